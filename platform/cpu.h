@@ -1,0 +1,21 @@
+// Processor features used by the template library.
+//
+// The CRC-32C instruction (SSE4.2 on x86-64) computes the same raw Castagnoli
+// update as the table-driven software path: no pre- or post-inversion. Call
+// the crc32c_* functions only when has_crc32c_instruction() is true.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// True when the processor has the CRC-32C instruction. The answer is read
+// once and cached.
+bool has_crc32c_instruction() noexcept;
+
+// One raw CRC-32C update of `crc` with a 32-bit or 64-bit word (bytes taken
+// least significant first), by the processor instruction.
+std::uint32_t crc32c_u32(std::uint32_t crc, std::uint32_t word) noexcept;
+std::uint32_t crc32c_u64(std::uint32_t crc, std::uint64_t word) noexcept;
+
+}  // namespace platform

@@ -31,7 +31,28 @@ __attribute__((target("sse4.2"))) std::uint32_t crc32c_u64(std::uint32_t crc,
                                                            std::uint64_t word) noexcept {
   return static_cast<std::uint32_t>(_mm_crc32_u64(crc, word));
 }
+
+__attribute__((target("sse4.2"))) std::uint32_t crc32c_range_u32(
+    std::uint32_t crc, const std::uint32_t* first, const std::uint32_t* last) noexcept {
+  for (; first < last; ++first) crc = _mm_crc32_u32(crc, *first);
+  return crc;
+}
+
+__attribute__((target("sse4.2"))) std::uint32_t crc32c_range_u64(
+    std::uint32_t crc, const std::uint64_t* first, const std::uint64_t* last) noexcept {
+  std::uint64_t c = crc;
+  for (; first < last; ++first) c = _mm_crc32_u64(c, *first);
+  return static_cast<std::uint32_t>(c);
+}
 #else
+std::uint32_t crc32c_range_u32(std::uint32_t crc, const std::uint32_t*,
+                               const std::uint32_t*) noexcept {
+  return crc;
+}
+std::uint32_t crc32c_range_u64(std::uint32_t crc, const std::uint64_t*,
+                               const std::uint64_t*) noexcept {
+  return crc;
+}
 std::uint32_t crc32c_u32(std::uint32_t crc, std::uint32_t) noexcept { return crc; }
 std::uint32_t crc32c_u64(std::uint32_t crc, std::uint64_t) noexcept { return crc; }
 #endif

@@ -18,4 +18,10 @@ bool has_crc32c_instruction() noexcept;
 std::uint32_t crc32c_u32(std::uint32_t crc, std::uint32_t word) noexcept;
 std::uint32_t crc32c_u64(std::uint32_t crc, std::uint64_t word) noexcept;
 
+// The same update over the words [first, last), one instruction per word.
+std::uint32_t crc32c_range_u32(std::uint32_t crc, const std::uint32_t* first,
+                               const std::uint32_t* last) noexcept;
+std::uint32_t crc32c_range_u64(std::uint32_t crc, const std::uint64_t* first,
+                               const std::uint64_t* last) noexcept;
+
 }  // namespace platform

@@ -272,14 +272,12 @@ std::uint32_t crc_capabilities() noexcept { return paths().capabilities; }
 
 std::uint32_t crc32c_range32_instruction(std::uint32_t crc, const std::uint32_t* first,
                                          const std::uint32_t* last) noexcept {
-  for (; first < last; ++first) crc = platform::crc32c_u32(crc, *first);
-  return crc;
+  return platform::crc32c_range_u32(crc, first, last);
 }
 
 std::uint32_t crc32c_range64_instruction(std::uint32_t crc, const std::uint64_t* first,
                                          const std::uint64_t* last) noexcept {
-  for (; first < last; ++first) crc = platform::crc32c_u64(crc, *first);
-  return crc;
+  return platform::crc32c_range_u64(crc, first, last);
 }
 
 std::uint32_t crc32c_strided_software(std::uint32_t crc, const std::uint64_t* first,

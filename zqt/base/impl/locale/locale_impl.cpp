@@ -1,0 +1,155 @@
+// The neutral locale implementation, facet lookup failure, the stream
+// allocator and the raise operations shared with the stream layer
+// (zqt/base/locale.h).
+#include <cstddef>
+#include <cstdint>
+
+#include "zqt/base/allocator.h"
+#include "zqt/base/codecvt.h"
+#include "zqt/base/ctype.h"
+#include "zqt/base/locale.h"
+#include "zqt/base/stdexcept.h"
+#include "zqt/base/zqt_errors.h"
+#include "zqt/base/zqt_except.h"
+
+namespace zqtc {
+
+locale::facet::~facet() = default;
+
+namespace impl {
+
+namespace {
+
+// Builds the facet of one id on `owner` (raising what the allocator or the
+// constructor raises).
+using facet_builder = const locale::facet* (*)(allocator& owner);
+
+template <class Facet>
+const locale::facet* build(allocator& owner) {
+  return new_object<Facet>(owner);
+}
+
+// The facets of the neutral locale by id; null where no facet class exists
+// yet (see the id table in zqt/base/locale.h).
+constexpr facet_builder kBuilders[locale_impl::facet_slots] = {
+    nullptr,                                        // 0: never used
+    nullptr,                                        // 1: collate<char>
+    &build<ctype<char>>,                            // 2
+    &build<codecvt<char, char, std::int32_t>>,      // 3
+    nullptr,                                        // 4: moneypunct<char, true>
+    nullptr,                                        // 5: moneypunct<char, false>
+    nullptr,                                        // 6: numpunct<char>
+    nullptr,                                        // 7: messages<char>
+    nullptr,                                        // 8: money_get<char>
+    nullptr,                                        // 9: money_put<char>
+    nullptr,                                        // 10: num_get<char>
+    nullptr,                                        // 11: num_put<char>
+    nullptr,                                        // 12: time_get<char>
+    nullptr,                                        // 13: time_put<char>
+    nullptr,                                        // 14: collate<char16_t>
+    &build<ctype<char16_t>>,                        // 15
+    &build<codecvt<char16_t, char, std::int32_t>>,  // 16
+    nullptr,                                        // 17: moneypunct<char16_t, true>
+    nullptr,                                        // 18: moneypunct<char16_t, false>
+    nullptr,                                        // 19: numpunct<char16_t>
+    nullptr,                                        // 20: messages<char16_t>
+    nullptr,                                        // 21: money_get<char16_t>
+    nullptr,                                        // 22: money_put<char16_t>
+    nullptr,                                        // 23: num_get<char16_t>
+    nullptr,                                        // 24: num_put<char16_t>
+    nullptr,                                        // 25: time_get<char16_t>
+    nullptr,                                        // 26: time_put<char16_t>
+    nullptr,                                        // 27: never used
+};
+
+// Destroys the facets built[id] for id below `end`, highest id first.
+void destroy_facets(const locale::facet* const* built, std::uint64_t end,
+                    allocator& owner) noexcept {
+  while (end != 0) {
+    const locale::facet* f = built[--end];
+    if (f == nullptr) continue;
+    const void* complete = dynamic_cast<const void*>(f);
+    f->~facet();
+    allocator::deallocate(owner, const_cast<void*>(complete));
+  }
+}
+
+}  // namespace
+
+locale_impl* build_neutral_locale(allocator& owner) {
+  const locale::facet* built[locale_impl::facet_slots] = {};
+  std::uint64_t id = 0;
+  try {
+    for (; id < locale_impl::facet_slots; ++id) {
+      if (kBuilders[id] != nullptr) built[id] = kBuilders[id](owner);
+    }
+    locale_impl* made = new_object<locale_impl>(owner, owner);
+    for (id = 0; id < locale_impl::facet_slots; ++id) made->facets[id] = built[id];
+    return made;
+  } catch (...) {
+    destroy_facets(built, id, owner);
+    throw;
+  }
+}
+
+void destroy_locale(locale_impl* made) noexcept {
+  allocator& owner = *made->owner;
+  destroy_facets(made->facets.data(), made->facets.size(), owner);
+  made->~locale_impl();
+  allocator::deallocate(owner, made);
+}
+
+void throw_locale_error(const char*, std::int32_t, const char* description) {
+  runtime_error e("zqt/base/impl/locale/locale_impl", 131, ERR_ZQT_LOCALE_ERROR());
+  e << msgarg_text("DESRC", description);
+  raise_exception(e);
+}
+
+allocator& ios_allocator() {
+  static const allocator_ref child =
+      allocator::get_for(allocator_purpose::named_children).get_child("zqt::ios base");
+  return *child;
+}
+
+}  // namespace impl
+
+// ---- The locale object and its holders ----
+
+impl::locale_impl* locale::classic_impl() {
+  // A raise leaves the holder unset, so the next call builds again.
+  static impl::locale_impl* const classic =
+      impl::build_neutral_locale(allocator::get_for(allocator_purpose::locale));
+  return classic;
+}
+
+impl::locale_impl* locale::global_impl() {
+  static impl::locale_impl* const global = classic_impl();
+  return global;
+}
+
+namespace {
+
+// Builds the locale during start-up, before other threads exist. A failure
+// here is left for the first user of the locale to see again.
+[[maybe_unused]] const bool g_locale_built = [] {
+  try {
+    locale::global_impl();
+    return true;
+  } catch (const exception& e) {
+    e.set_handled();
+    return false;
+  }
+}();
+
+}  // namespace
+
+locale::locale() : impl_(global_impl()) {}
+
+const basic_string<char>& locale::name() const noexcept { return impl_->name; }
+
+void throw_ios_failure(const char* file, std::int32_t line, const char* text) {
+  impl::ios_base_failure e(file, line, text);
+  raise_exception(e);
+}
+
+}  // namespace zqtc

@@ -1,0 +1,46 @@
+#include "basisclient/synchronization/semaphore_mutex.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "basisclient/impl/test_support.h"
+
+namespace Synchronization {
+namespace {
+
+using Basis::testing::crashStart;
+
+TEST(SemaphoreMutex, RecursiveAndExclusiveUnderContention) {
+  SemaphoreMutex m;
+  std::atomic<bool> wrongDepth{false};
+  Basis::testing::expectMutualExclusion(
+      8, 5000,
+      [&](int, int) {
+        m.lock();
+        m.lock();
+        if (m.lockCount() != 2) wrongDepth = true;
+      },
+      [&](int, int) {
+        m.unlock();
+        m.unlock();
+      });
+  EXPECT_FALSE(wrongDepth.load());
+  EXPECT_EQ(m.owner(), 0u);
+}
+
+using SemaphoreMutexDeathTest = Basis::testing::ThreadsafeDeathTest;
+
+// The "false" condition names no condition: the report has none.
+TEST_F(SemaphoreMutexDeathTest, UnlockByAnotherThreadCrashes) {
+  SemaphoreMutex m;
+  m.lock();
+  EXPECT_DEATH(std::thread([&] { m.unlock(); }).join(),
+               crashStart("basisclient/synchronization/impl/semaphore_mutex.cpp", "[0-9]+") +
+                   ".*\n    Error in SystemMutex locked by other thread/task 0x[0-9a-f]{16} 1\n");
+  m.unlock();
+}
+
+}  // namespace
+}  // namespace Synchronization

@@ -1,0 +1,32 @@
+#include "basisclient/synchronization/spin_lock.h"
+
+#include <gtest/gtest.h>
+
+#include "basisclient/impl/test_support.h"
+
+namespace Synchronization {
+namespace {
+
+using Basis::testing::crashStart;
+
+// More threads than processors, so that holders are preempted and waiters
+// must yield to let them finish.
+TEST(SpinLock, ContendedThreadsNeverShareIt) {
+  SpinLock lock;
+  Basis::testing::expectMutualExclusion(
+      16, 5000, [&](int, int) { lock.lock(); }, [&](int, int) { lock.unlock(); });
+}
+
+// Unlocking a free lock would retry forever; it ends the process instead.
+TEST(SpinLockDeathTest, UnlockOfAFreeLockCrashes) {
+  SpinLock lock;
+  lock.lock();
+  lock.unlock();
+  EXPECT_DEATH(lock.unlock(),
+               crashStart("basisclient/synchronization/impl/spin_lock.cpp", "[0-9]+") +
+                   "exception  1: no\\.1000000  \\(basisclient/synchronization/impl/"
+                   "spin_lock\\.cpp:[0-9]+\\)\n    Assertion failed: m_lock == 1\n");
+}
+
+}  // namespace
+}  // namespace Synchronization

@@ -1,0 +1,29 @@
+// The current date and time broken down into calendar fields, in UTC and in
+// the local time zone of the process.
+//
+// Each reading takes the wall clock anew, so two readings one after the
+// other may straddle a second or a minute. The local zone is the one the
+// process's TZ setting and the system's zone files name; update_time_zone
+// reads them again. All functions may be called from any thread.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct calendar_time {
+  std::uint16_t year;
+  std::uint16_t month;        // 1 to 12
+  std::uint16_t day_of_week;  // 0 Sunday to 6 Saturday
+  std::uint16_t day;          // 1 to 31
+  std::uint16_t hour;
+  std::uint16_t minute;
+  std::uint16_t second;
+  std::uint16_t milliseconds;
+};
+
+calendar_time utc_time_now() noexcept;
+calendar_time local_time_now() noexcept;
+void update_time_zone() noexcept;
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+// The clocks of the platform layer: a monotonic counter for measuring time
+// and the wall clock.
+//
+// The counter runs at counter_frequency() counts per second from an
+// arbitrary start; it never runs backwards and setting the wall clock does
+// not move it. The wall clock is UTC since 1970-01-01 and may jump when the
+// system time is set. All functions may be called from any thread.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Counts of monotonic_counter per second.
+std::uint64_t counter_frequency() noexcept;
+std::uint64_t monotonic_counter() noexcept;
+
+struct wall_time {
+  std::int64_t seconds;        // since 1970-01-01 00:00:00 UTC
+  std::uint32_t milliseconds;  // 0 to 999
+};
+
+wall_time wall_clock() noexcept;
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+// Who the running process is: its id and the path of its executable file.
+// Both functions may be called from any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+std::uint32_t current_process_id() noexcept;
+
+// Writes the absolute path of the running executable and a NUL into
+// `buffer` of `size` bytes and returns its length; returns 0 (buffer[0] NUL
+// when size > 0) when the path cannot be read or does not fit.
+std::size_t executable_path(char* buffer, std::size_t size) noexcept;
+
+}  // namespace platform

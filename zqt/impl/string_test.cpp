@@ -57,6 +57,13 @@ std::uint64_t record_field(const S& s, int index) {
   return v;
 }
 
+// Hides a constant count from the optimiser, which would otherwise warn about
+// the (unreachable) copy of that many characters behind the failing check.
+std::uint64_t opaque(std::uint64_t n) {
+  asm volatile("" : "+r"(n));
+  return n;
+}
+
 // Forges the size field, for reaching the length guards without memory of
 // that size.
 template <class S>
@@ -469,12 +476,12 @@ TEST(StringFailures, CharTable) {
        [](string& s) { s.resize_uninitialized(npos, true); }, is_a<underflow_error>, 1000017,
        under_text, under},
       {"append of a negative count to an empty string", [] { return string(); },
-       [](string& s) { s.append("abc", npos); }, is_a<underflow_error>, 1000017, under_text, under},
+       [](string& s) { s.append("abc", opaque(npos)); }, is_a<underflow_error>, 1000017, under_text, under},
       {"append of a negative count to a string", [] { return make(10); },
-       [](string& s) { s.append(npos - 5, 'x'); }, is_a<underflow_error>, 1000017, under_text,
+       [](string& s) { s.append(opaque(npos - 5), 'x'); }, is_a<underflow_error>, 1000017, under_text,
        under},
       {"insert of a negative count", [] { return make(10); },
-       [](string& s) { s.insert(2, "abc", npos - 1); }, is_a<underflow_error>, 1000017, under_text,
+       [](string& s) { s.insert(2, "abc", opaque(npos - 1)); }, is_a<underflow_error>, 1000017, under_text,
        under},
       {"a length with the top bit set cannot be reserved", [] { return make(100); },
        [](string& s) { s.append((std::uint64_t{1} << 63) - 1, 'x'); }, is_a<underflow_error>,

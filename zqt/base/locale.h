@@ -17,17 +17,17 @@
 // Facet ids (the character type char16_t is the system's 2-byte character):
 //
 //   char  char16_t  facet                          built
-//   1     14        collate                        not yet
+//   1     14        collate                        yes (zqt/base/collate.h)
 //   2     15        ctype                          yes (zqt/base/ctype.h)
 //   3     16        codecvt (to char, int32 state) yes (zqt/base/codecvt.h)
 //   4     17        moneypunct, international      not yet
 //   5     18        moneypunct, local              not yet
-//   6     19        numpunct                       not yet
+//   6     19        numpunct                       yes (zqt/base/numpunct.h)
 //   7     20        messages                       not yet
 //   8     21        money_get                      not yet
 //   9     22        money_put                      not yet
-//   10    23        num_get                        not yet
-//   11    24        num_put                        not yet
+//   10    23        num_get                        yes (zqt/base/num_get.h)
+//   11    24        num_put                        yes (zqt/base/num_put.h)
 //   12    25        time_get                       not yet
 //   13    26        time_put                       not yet
 //

@@ -6,8 +6,12 @@
 
 #include "zqt/base/allocator.h"
 #include "zqt/base/codecvt.h"
+#include "zqt/base/collate.h"
 #include "zqt/base/ctype.h"
 #include "zqt/base/locale.h"
+#include "zqt/base/num_get.h"
+#include "zqt/base/num_put.h"
+#include "zqt/base/numpunct.h"
 #include "zqt/base/stdexcept.h"
 #include "zqt/base/zqt_errors.h"
 #include "zqt/base/zqt_except.h"
@@ -29,34 +33,40 @@ const locale::facet* build(allocator& owner) {
   return new_object<Facet>(owner);
 }
 
+// For facets that build their temporary strings on the owner allocator.
+template <class Facet>
+const locale::facet* build_on_owner(allocator& owner) {
+  return new_object<Facet>(owner, owner);
+}
+
 // The facets of the neutral locale by id; null where no facet class exists
 // yet (see the id table in zqt/base/locale.h).
 constexpr facet_builder kBuilders[locale_impl::facet_slots] = {
     nullptr,                                        // 0: never used
-    nullptr,                                        // 1: collate<char>
+    &build<collate<char>>,                          // 1
     &build<ctype<char>>,                            // 2
     &build<codecvt<char, char, std::int32_t>>,      // 3
     nullptr,                                        // 4: moneypunct<char, true>
     nullptr,                                        // 5: moneypunct<char, false>
-    nullptr,                                        // 6: numpunct<char>
+    &build<numpunct<char>>,                         // 6
     nullptr,                                        // 7: messages<char>
     nullptr,                                        // 8: money_get<char>
     nullptr,                                        // 9: money_put<char>
-    nullptr,                                        // 10: num_get<char>
-    nullptr,                                        // 11: num_put<char>
+    &build_on_owner<num_get<char>>,                 // 10
+    &build_on_owner<num_put<char>>,                 // 11
     nullptr,                                        // 12: time_get<char>
     nullptr,                                        // 13: time_put<char>
-    nullptr,                                        // 14: collate<char16_t>
+    &build<collate<char16_t>>,                      // 14
     &build<ctype<char16_t>>,                        // 15
     &build<codecvt<char16_t, char, std::int32_t>>,  // 16
     nullptr,                                        // 17: moneypunct<char16_t, true>
     nullptr,                                        // 18: moneypunct<char16_t, false>
-    nullptr,                                        // 19: numpunct<char16_t>
+    &build<numpunct<char16_t>>,                     // 19
     nullptr,                                        // 20: messages<char16_t>
     nullptr,                                        // 21: money_get<char16_t>
     nullptr,                                        // 22: money_put<char16_t>
-    nullptr,                                        // 23: num_get<char16_t>
-    nullptr,                                        // 24: num_put<char16_t>
+    &build_on_owner<num_get<char16_t>>,             // 23
+    &build_on_owner<num_put<char16_t>>,             // 24
     nullptr,                                        // 25: time_get<char16_t>
     nullptr,                                        // 26: time_put<char16_t>
     nullptr,                                        // 27: never used

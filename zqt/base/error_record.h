@@ -26,6 +26,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "zqt/base/iosfwd.h"
+
 namespace zqtc {
 
 class allocator;
@@ -101,6 +103,9 @@ class error_entry {
   // always NUL-terminated (for size > 0): on a full buffer the last byte
   // becomes the NUL.
   std::size_t write_message(char* buffer, std::size_t size) const noexcept;
+  // Renders the message onto `out` through a msg_write_stream; false when
+  // the stream stopped the output.
+  bool write_message(ostream& out) const noexcept;
 
  private:
   friend class error_record;
@@ -137,6 +142,7 @@ class error_record {
   std::size_t write_message(char* buffer, std::size_t size) const noexcept {
     return first_entry()->write_message(buffer, size);
   }
+  bool write_message(ostream& out) const noexcept { return first_entry()->write_message(out); }
 
  private:
   friend class exception;
@@ -197,6 +203,33 @@ class msg_byte_stream final : public msg_parameter::out_ifc {
   char* buffer_;
   std::size_t size_;
   std::size_t used_ = 0;
+};
+
+// Renders onto an output stream through its unformatted write; the output
+// stops once the stream is not good. While the object exists the stream's
+// exception mask is 0 (its state is cleared first when it has a buffer);
+// the mask comes back when the object ends. An unused parameter has its
+// trailing blanks, carriage returns and line feeds cut; a value that still
+// holds a line feed is multi-line. A named one is written as
+// "; $" name "$=" value, as "$" name "$=" value after a multi-line
+// parameter, and a multi-line one as line feed, "$" name "$=", line feed,
+// value, line feed. An unnamed one is ". " value, or line feed, value, line
+// feed when multi-line.
+class msg_write_stream final : public msg_parameter::out_ifc {
+ public:
+  explicit msg_write_stream(ostream& out) noexcept;
+  ~msg_write_stream() override;
+  msg_write_stream(const msg_write_stream&) = delete;
+  msg_write_stream& operator=(const msg_write_stream&) = delete;
+
+  bool write(const char* data, std::size_t length) noexcept override;
+  bool write_unused(const char* name, std::size_t name_length, const char* value,
+                    std::size_t value_length) noexcept override;
+
+ private:
+  ostream& out_;
+  std::uint32_t saved_mask_;
+  bool previous_multi_line_ = false;
 };
 
 namespace impl {

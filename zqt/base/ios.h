@@ -122,9 +122,29 @@ class basic_ios : public ios_base {
   // mask is not 0).
   void init(streambuf_type* buffer, iostate mask = goodbit);
 
-  // Adds bits without testing the mask (the exception funnel of the
-  // stream operations).
+  // Adds bits without testing the mask.
   void add_state_quietly(iostate bits) noexcept { state_ |= bits; }
+
+  // The exception funnel of the stream operations; called inside a catch
+  // handler of the operation's guard. A zqtc::exception or an exception of
+  // the standard family adds badbit (without testing the mask) and is
+  // raised again when badbit is in the exception mask; otherwise a
+  // zqtc::exception is marked caught and the standard one dropped. Any
+  // other exception (thread cancellation included) continues untouched.
+  void absorb_exception();
+
+  // Runs work(bits) inside the exception funnel, then adds the bits it
+  // collected with setstate (raising failure when the mask selects one).
+  template <class Work>
+  void guarded(Work&& work) {
+    iostate bits = goodbit;
+    try {
+      work(bits);
+    } catch (...) {
+      absorb_exception();
+    }
+    if (bits != goodbit) setstate(bits);
+  }
 
  private:
   // Both write the exception mask back without testing the state.

@@ -26,6 +26,7 @@
 
 #include "zqt/base/char_traits.h"
 #include "zqt/base/ios_base.h"
+#include "zqt/base/iosfwd.h"
 
 namespace zqtc {
 
@@ -156,6 +157,10 @@ class basic_streambuf : public non_copyable, public non_copyconstructible {
   virtual int_type overflow(int_type c);
 
  private:
+  // Line extraction appends runs of the get area in one step.
+  template <class, class>
+  friend class basic_istream;
+
   CharT* gbeg_ = nullptr;
   CharT* gcur_ = nullptr;
   CharT* gend_ = nullptr;

@@ -11,7 +11,9 @@
 #include "platform/process.h"
 #include "zqt/base/critical_scope.h"
 #include "zqt/base/exception.h"
+#include "zqt/base/iostream.h"
 #include "zqt/base/never_destroyed.h"
+#include "zqt/base/std_streambuf.h"
 #include "zqt/base/zqt_errors.h"
 
 namespace zqtc_extern {
@@ -23,6 +25,28 @@ void unhandled::on_throw(const zqtc::exception&) {}
 void unhandled::set_in_flight(const zqtc::exception*) {}
 void unhandled::clear_in_flight(const zqtc::exception*) {}
 const zqtc::exception* unhandled::in_flight() { return untracked_in_flight(); }
+
+namespace {
+
+// Writes the abort line on zqtc::cerr, flushed twice; when the stream cannot
+// be built or does not take the line, straight to the standard error device,
+// so that the line is never lost.
+void write_abort_line(const char* text, std::size_t length) noexcept {
+  if (zqtc::ostream* err = zqtc::impl::standard_error_if_available(); err != nullptr) {
+    try {
+      err->clear();  // an earlier failure of the stream must not swallow the line
+      err->write(text, static_cast<zqtc::streamsize>(length));
+      err->flush();
+      err->flush();
+      if (err->good()) return;
+    } catch (...) {
+      // The device below is the last resort.
+    }
+  }
+  platform::write_stderr(text, length);
+}
+
+}  // namespace
 
 void ZqtCrashHandlers::abort(const char* file, std::int32_t line, const char* text) {
   // The whole line goes out in one write, so that lines of threads that
@@ -39,14 +63,16 @@ void ZqtCrashHandlers::abort(const char* file, std::int32_t line, const char* te
   char local[1024];
   char* line_text = total <= sizeof local ? local : static_cast<char*>(std::malloc(total));
   if (line_text == nullptr) {
-    // No memory for the line: write it in pieces rather than not at all.
-    platform::write_stderr("ABORT[", 6);
-    platform::write_stderr(file, file_length);
-    platform::write_stderr(":", 1);
-    platform::write_stderr(number, number_length);
-    platform::write_stderr("]: ", 3);
-    platform::write_stderr(text, text_length);
-    platform::write_stderr("\n", 1);
+    // No memory for the line: write it in pieces rather than not at all,
+    // holding the standard-error lock so that other threads stay out of it.
+    const zqtc::impl::standard_error_lock hold;
+    write_abort_line("ABORT[", 6);
+    write_abort_line(file, file_length);
+    write_abort_line(":", 1);
+    write_abort_line(number, number_length);
+    write_abort_line("]: ", 3);
+    write_abort_line(text, text_length);
+    write_abort_line("\n", 1);
   } else {
     char* p = line_text;
     auto put = [&p](const char* s, std::size_t n) {
@@ -60,7 +86,7 @@ void ZqtCrashHandlers::abort(const char* file, std::int32_t line, const char* te
     put("]: ", 3);
     put(text, text_length);
     put("\n", 1);
-    platform::write_stderr(line_text, total);
+    write_abort_line(line_text, total);
   }
   platform::abort_process();
 }

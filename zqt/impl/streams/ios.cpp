@@ -2,6 +2,8 @@
 // (zqt/base/ios_base.h, zqt/base/ios.h).
 #include "zqt/base/ios.h"
 
+#include <exception>
+
 #include "zqt/base/zqt_except.h"
 
 namespace zqtc {
@@ -62,6 +64,20 @@ template <class C, class T>
 void basic_ios<C, T>::init_fill() const {
   fill_ = ctype_or_raise().widen(' ');
   fill_set_ = true;
+}
+
+template <class C, class T>
+void basic_ios<C, T>::absorb_exception() {
+  try {
+    throw;
+  } catch (const exception& e) {
+    state_ |= badbit;
+    if ((exceptions_ & badbit) != 0) throw;
+    e.caught();
+  } catch (const std::exception&) {
+    state_ |= badbit;
+    if ((exceptions_ & badbit) != 0) throw;
+  }
 }
 
 template class basic_ios<char>;

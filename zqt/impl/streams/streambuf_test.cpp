@@ -6,54 +6,14 @@
 
 #include <string>
 
+#include "zqt/impl/streams/stream_test_support.h"
+
 namespace zqtc {
 namespace {
 
 using traits = char_traits<char>;
 
-// Areas of `area_size` characters over `source` (input) and into `sink`
-// (output); overflow and underflow move one area at a time and fail once
-// `sink_limit` characters were taken or `source` is exhausted.
-class chunked_buffer : public basic_streambuf<char> {
- public:
-  explicit chunked_buffer(std::string source = "", std::size_t area_size = 3,
-                          std::size_t sink_limit = 1000)
-      : source_(std::move(source)), area_size_(area_size), sink_limit_(sink_limit) {
-    setp(out_, out_ + area_size_);
-  }
-
-  std::string sink() const { return sink_ + std::string(pbase(), pptr()); }
-  int overflows = 0;
-  int underflows = 0;
-
- protected:
-  int_type overflow(int_type c) override {
-    ++overflows;
-    sink_.append(pbase(), pptr());
-    setp(out_, out_ + area_size_);
-    if (traits::eq_int_type(c, traits::eof())) return 0;
-    if (sink_.size() >= sink_limit_) return traits::eof();
-    return sputc(traits::to_char_type(c));
-  }
-  int_type underflow() override {
-    ++underflows;
-    if (read_ >= source_.size()) return traits::eof();
-    const std::size_t n = std::min(area_size_, source_.size() - read_);
-    source_.copy(in_, n, read_);
-    read_ += n;
-    setg(in_, in_, in_ + n);
-    return traits::to_int_type(in_[0]);
-  }
-
- private:
-  std::string source_;
-  std::size_t read_ = 0;
-  std::size_t area_size_;
-  std::size_t sink_limit_;
-  std::string sink_;
-  char in_[16];
-  char out_[16];
-};
+using chunked_buffer = testing::scripted_buffer;
 
 // A buffer with no areas and none of the virtual operations overridden.
 class bare_buffer : public basic_streambuf<char> {};
@@ -86,15 +46,16 @@ TEST(StreamBuffer, CopyLoopsCallTheVirtualsOnlyWhenAnAreaIsExhausted) {
 
   EXPECT_EQ(b.sputn("0123456789", 10), 10);
   EXPECT_EQ(b.overflows, 2);  // the third area is still being filled
-  EXPECT_EQ(b.sink(), "0123456789");
+  EXPECT_EQ(b.written(), "0123456789");
 }
 
 TEST(StreamBuffer, ShortReadAndShortWriteReportTheCountDone) {
-  chunked_buffer b("abcde", 3, 6);
+  chunked_buffer b("abcde", 3);
+  b.accept = 6;
   char got[16];
   EXPECT_EQ(b.sgetn(got, 8), 5);
   EXPECT_EQ(b.sputn("0123456789", 10), 6);
-  EXPECT_EQ(b.sink(), "012345");
+  EXPECT_EQ(b.written(), "012345");
 }
 
 TEST(StreamBuffer, PutBackStepsOverTheSameCharacterOnly) {
@@ -108,11 +69,12 @@ TEST(StreamBuffer, PutBackStepsOverTheSameCharacterOnly) {
 }
 
 TEST(StreamBufferIterators, OutputIteratorFailsAtTheFirstRefusalAndDropsTheRest) {
-  chunked_buffer b("", 2, 3);
+  chunked_buffer b("", 2);
+  b.accept = 3;
   ostreambuf_iterator<char> it(&b);
   for (char c : std::string("abcdef")) *it++ = c;
   EXPECT_TRUE(it.failed());
-  EXPECT_EQ(b.sink(), "abcd");  // e was refused, f never reached the buffer
+  EXPECT_EQ(b.written(), "abcd");  // e was refused, f never reached the buffer
   EXPECT_EQ(b.overflows, 2);
   EXPECT_TRUE(ostreambuf_iterator<char>(nullptr).failed());
 
@@ -121,7 +83,7 @@ TEST(StreamBufferIterators, OutputIteratorFailsAtTheFirstRefusalAndDropsTheRest)
   run.put("hello", 5);
   *run = '!';
   EXPECT_FALSE(run.failed());
-  EXPECT_EQ(whole.sink(), "hello!");
+  EXPECT_EQ(whole.written(), "hello!");
 }
 
 TEST(StreamBufferIterators, InputIteratorLooksAheadAndEndsAtEndOfFile) {

@@ -20,16 +20,16 @@
 //   1     14        collate                        yes (zqt/base/collate.h)
 //   2     15        ctype                          yes (zqt/base/ctype.h)
 //   3     16        codecvt (to char, int32 state) yes (zqt/base/codecvt.h)
-//   4     17        moneypunct, international      not yet
-//   5     18        moneypunct, local              not yet
+//   4     17        moneypunct, international      yes (zqt/base/moneypunct.h)
+//   5     18        moneypunct, local              yes (zqt/base/moneypunct.h)
 //   6     19        numpunct                       yes (zqt/base/numpunct.h)
-//   7     20        messages                       not yet
-//   8     21        money_get                      not yet
-//   9     22        money_put                      not yet
+//   7     20        messages                       yes (zqt/base/messages.h)
+//   8     21        money_get                      yes (zqt/base/money_get.h)
+//   9     22        money_put                      yes (zqt/base/money_put.h)
 //   10    23        num_get                        yes (zqt/base/num_get.h)
 //   11    24        num_put                        yes (zqt/base/num_put.h)
-//   12    25        time_get                       not yet
-//   13    26        time_put                       not yet
+//   12    25        time_get                       yes (zqt/base/time_get.h)
+//   13    26        time_put                       yes (zqt/base/time_put.h)
 //
 // The entries marked "not yet" stay empty (has_facet gives null, use_facet
 // raises the locale error) until their facet classes exist; each is added by

@@ -9,10 +9,16 @@
 #include "zqt/base/collate.h"
 #include "zqt/base/ctype.h"
 #include "zqt/base/locale.h"
+#include "zqt/base/messages.h"
+#include "zqt/base/money_get.h"
+#include "zqt/base/money_put.h"
+#include "zqt/base/moneypunct.h"
 #include "zqt/base/num_get.h"
 #include "zqt/base/num_put.h"
 #include "zqt/base/numpunct.h"
 #include "zqt/base/stdexcept.h"
+#include "zqt/base/time_get.h"
+#include "zqt/base/time_put.h"
 #include "zqt/base/zqt_errors.h"
 #include "zqt/base/zqt_except.h"
 
@@ -46,29 +52,29 @@ constexpr facet_builder kBuilders[locale_impl::facet_slots] = {
     &build<collate<char>>,                          // 1
     &build<ctype<char>>,                            // 2
     &build<codecvt<char, char, std::int32_t>>,      // 3
-    nullptr,                                        // 4: moneypunct<char, true>
-    nullptr,                                        // 5: moneypunct<char, false>
+    &build<moneypunct<char, true>>,                 // 4
+    &build<moneypunct<char, false>>,                // 5
     &build<numpunct<char>>,                         // 6
-    nullptr,                                        // 7: messages<char>
-    nullptr,                                        // 8: money_get<char>
-    nullptr,                                        // 9: money_put<char>
+    &build_on_owner<messages<char>>,                // 7
+    &build_on_owner<money_get<char>>,               // 8
+    &build_on_owner<money_put<char>>,               // 9
     &build_on_owner<num_get<char>>,                 // 10
     &build_on_owner<num_put<char>>,                 // 11
-    nullptr,                                        // 12: time_get<char>
-    nullptr,                                        // 13: time_put<char>
+    &build_on_owner<time_get<char>>,                // 12
+    &build_on_owner<time_put<char>>,                // 13
     &build<collate<char16_t>>,                      // 14
     &build<ctype<char16_t>>,                        // 15
     &build<codecvt<char16_t, char, std::int32_t>>,  // 16
-    nullptr,                                        // 17: moneypunct<char16_t, true>
-    nullptr,                                        // 18: moneypunct<char16_t, false>
+    &build<moneypunct<char16_t, true>>,             // 17
+    &build<moneypunct<char16_t, false>>,            // 18
     &build<numpunct<char16_t>>,                     // 19
-    nullptr,                                        // 20: messages<char16_t>
-    nullptr,                                        // 21: money_get<char16_t>
-    nullptr,                                        // 22: money_put<char16_t>
+    &build_on_owner<messages<char16_t>>,            // 20
+    &build_on_owner<money_get<char16_t>>,           // 21
+    &build_on_owner<money_put<char16_t>>,           // 22
     &build_on_owner<num_get<char16_t>>,             // 23
     &build_on_owner<num_put<char16_t>>,             // 24
-    nullptr,                                        // 25: time_get<char16_t>
-    nullptr,                                        // 26: time_put<char16_t>
+    &build_on_owner<time_get<char16_t>>,            // 25
+    &build_on_owner<time_put<char16_t>>,            // 26
     nullptr,                                        // 27: never used
 };
 

@@ -51,9 +51,8 @@ TEST(Locale, FacetsAtTheirIds) {
 TEST(Locale, MissingIdsGiveNullAndBadCast) {
   const zqtc::locale loc;
   zqtc::testing::recording_hooks hooks;
-  // 0 and 27 are never filled, 28 and above lie beyond the vector; 4 and 26
-  // wait for their facet classes.
-  for (std::uint64_t id : {0ull, 4ull, 26ull, 27ull, 28ull, 1000ull, ~0ull}) {
+  // 0 and 27 are never filled, 28 and above lie beyond the vector.
+  for (std::uint64_t id : {0ull, 27ull, 28ull, 1000ull, ~0ull}) {
     EXPECT_EQ(zqtc::has_facet(loc, id), nullptr) << id;
     try {
       zqtc::use_facet(loc, id);

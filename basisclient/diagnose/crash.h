@@ -1,23 +1,29 @@
 // The crash of the process after an assertion failure or an error nobody
 // can handle: a crash report on standard error, then the process ends.
 //
-// The report names the crash site and prints the exception with its causes:
-//   Crash at basisclient/synchronization/impl/spin_lock.cpp:31
+// The report names the crash site and prints the exception with its causes
+// (zqtc's printed form); every line is flushed at once:
+//   Crash at basisclient/synchronization/impl/spin_lock.cpp:26
 //   Reason:
-//   exception  1: no.1000000  (basisclient/synchronization/impl/spin_lock.cpp:31)
+//   exception  1: no.1000000  (basisclient/synchronization/impl/spin_lock.cpp:26)
 //       Assertion failed: m_lock == 1
 //   NO exception throw location recorded. Stack generation system error.
-// followed by a "Possible root cause: " line and printed form for every
-// other exception registered on the thread (newest first), and by the
-// exception being unwound when that is another one. An exception with
-// ERR_ZQT_UNHANDLED_EXC is reported as "Crash at unknown position" instead.
-// On standard error the report is preceded by an empty line; reports of
-// threads that crash at the same time do not interleave. The crash never
-// returns and never throws; it ends the process with SIGABRT.
+// followed by "Possible root cause: " and the printed form of every other
+// exception registered on the thread (newest first), and, while an
+// exception is being unwound that is not this one, by the line "Uncaught
+// exception detected (possibly root cause):" and what is known of it
+// (basisclient/diagnose/pending_exception.h). An exception with
+// ERR_ZQT_UNHANDLED_EXC gives the line "Crash at unknown position" (and
+// "Detail: " with the detail) instead of the position, reason and exception.
+// On standard error (zqtc::cerr) the report is preceded by an empty line;
+// reports of threads that crash at the same time do not interleave. A crash
+// never returns and never throws; it ends the process with SIGABRT.
 #pragma once
 
 #include <cstdint>
 #include <exception>
+
+#include "zqt/base/iosfwd.h"
 
 namespace zqtc {
 class exception;
@@ -37,5 +43,11 @@ namespace Diagnose {
 // crashWithReason with the message of an exception from outside the system.
 [[noreturn]] void crashForeign(const char* file, std::int32_t line,
                                const std::exception& foreign) noexcept;
+
+// Writes the report itself (see the top of this file) onto `out`, each line
+// flushed at once. The crash routine writes it to standard error; the trace
+// may write it into an entry of its own.
+void writeCrashReport(zqtc::ostream& out, const char* file, std::int32_t line, const char* detail,
+                      const zqtc::exception& e);
 
 }  // namespace Diagnose

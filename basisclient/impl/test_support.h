@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -84,6 +85,26 @@ inline std::string crashStart(const std::string& file, const std::string& line,
 // The same for a crash raised in this test file at a known line.
 inline std::string crashStart(const std::string& file, int line, const char* detail = nullptr) {
   return crashStart(file, std::to_string(line), detail);
+}
+
+// The regular expression of the printed form of an exception with one
+// record and no captured addresses: its header line with code, file and
+// `line` (a regular expression), the message (`message`, a regular
+// expression; literal_regex for plain text) and the throw-location line.
+inline std::string printedException(std::int32_t code, const std::string& file,
+                                    const std::string& line, const std::string& message) {
+  return literal_regex("exception  1: no." + std::to_string(code) + "  (" + file + ":") + line +
+         literal_regex(")\n    ") + message + "\n" +
+         literal_regex("NO exception throw location recorded. Stack generation system error.") +
+         "\n";
+}
+
+// The whole crash report of an assertion raised at `file`:`line` with
+// `code` and `message` (both regular expressions as above), and nothing
+// else on standard error.
+inline std::string assertionReport(const std::string& file, const std::string& line,
+                                   std::int32_t code, const std::string& message) {
+  return "^" + crashStart(file, line) + printedException(code, file, line, message) + "$";
 }
 
 // Sets (or, for null, unsets) an environment variable for the lifetime of

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "zqt/base/iosfwd.h"
+
 namespace zqtc {
 class exception;
 }
@@ -22,6 +24,13 @@ char* getSystemErrorText(std::int32_t code, char* buffer, std::size_t size) noex
 
 // The code the last failing system call on this thread left.
 std::int32_t getLastError() noexcept;
+
+// A system code to write on a stream: `out << SystemErrorCode{code}` writes
+// the code, a blank, "(", its text and ")".
+struct SystemErrorCode {
+  std::int32_t code;
+};
+zqtc::ostream& operator<<(zqtc::ostream& out, SystemErrorCode code);
 
 }  // namespace System
 

@@ -2,17 +2,19 @@
 // under the crash output lock, and the end of the process.
 #include "basisclient/diagnose/crash.h"
 
-#include <cstdio>
 #include <mutex>
 
 #include "basisclient/basis_errors.h"
 #include "basisclient/diagnose/assert_error.h"
+#include "basisclient/diagnose/pending_exception.h"
 #include "basisclient/synchronization/system_mutex.h"
 #include "platform/process.h"
 #include "zqt/base/critical_scope.h"
 #include "zqt/base/exception.h"
+#include "zqt/base/iostream.h"
 #include "zqt/base/msgarg.h"
 #include "zqt/base/never_destroyed.h"
+#include "zqt/base/std_streambuf.h"
 #include "zqt/base/zqt_errors.h"
 
 namespace Diagnose {
@@ -26,6 +28,10 @@ Synchronization::SystemMutex& crashOutputLock() noexcept {
   return lock.get();
 }
 
+// Reports being written on this thread. A crash inside a report (a broken
+// list of registered exceptions) must not walk that list again.
+thread_local int t_reports = 0;
+
 bool sameError(const zqtc::exception& a, const zqtc::exception& b) noexcept {
   return &a == &b || (a.record() != nullptr && a.record() == b.record());
 }
@@ -38,50 +44,76 @@ bool isRegistered(const zqtc::exception& e) noexcept {
   return false;
 }
 
-// ---- The report, written straight to the standard error handle ----
-
-void put(const char* text) noexcept {
-  platform::write_stderr(text, std::char_traits<char>::length(text));
+void endLine(zqtc::ostream& out) {
+  out.put('\n');
+  out.flush();
 }
 
-void putException(const zqtc::exception& e) noexcept {
-  char line[1200];
-  std::snprintf(line, sizeof line, "exception  1: no.%d  (%s:%d)\n", e.error_code(), e.file_name(),
-                e.line_number());
-  put(line);
-  char message[1024] = "";
-  if (e.record() != nullptr) e.record()->write_message(message, sizeof message);
-  std::snprintf(line, sizeof line, "    %s\n", message);
-  put(line);
-  e.set_handled();
-}
-
-void writeReport(const char* file, std::int32_t line, const char* detail,
-                 const zqtc::exception& e) noexcept {
-  if (e.is(zqtc::ERR_ZQT_UNHANDLED_EXC())) {
-    put("Crash at unknown position\n");
-    if (detail != nullptr) {
-      put("Detail: ");
-      put(detail);
-      put("\n");
+void writeRootCauses(zqtc::ostream& out, const zqtc::exception& e) {
+  for (const zqtc::exception* r = zqtc::exception::current_in_flight(); r != nullptr;
+       r = r->next_in_flight()) {
+    if (r == r->next_in_flight()) {
+      AssertError::triggerAssert("exc != exc->get_next_registered()", __FILE__, __LINE__);
     }
-    return;
+    if (sameError(*r, e)) continue;
+    out << "Possible root cause: " << *r;
   }
-  char text[64];
-  put("Crash at ");
-  put(file != nullptr ? file : "");
-  std::snprintf(text, sizeof text, ":%d\n", line);
-  put(text);
-  put("Reason:");
-  if (detail != nullptr) {
-    put(" ");
-    put(detail);
+}
+
+// The report on standard error, preceded by an empty line.
+void writeToStandardError(const char* file, std::int32_t line, const char* detail,
+                          const zqtc::exception& e) noexcept {
+  try {
+    zqtc::ostream* err = zqtc::impl::standard_error_if_available();
+    if (err != nullptr) {
+      err->clear();  // an earlier failure of the stream must not swallow the report
+      endLine(*err);
+      writeCrashReport(*err, file, line, detail, e);
+      err->flush();
+      return;
+    }
+    // Standard error is being built on this very thread: a stream of our
+    // own over the same handle.
+    zqtc::std_streambuf buffer(2);
+    zqtc::ostream out(&buffer);
+    endLine(out);
+    writeCrashReport(out, file, line, detail, e);
+    out.flush();
+  } catch (...) {
+    static constexpr char kLost[] = "Crash report could not be written\n";
+    platform::write_stderr(kLost, sizeof kLost - 1);
   }
-  put("\n");
-  putException(e);
 }
 
 }  // namespace
+
+void writeCrashReport(zqtc::ostream& out, const char* file, std::int32_t line, const char* detail,
+                      const zqtc::exception& e) {
+  ++t_reports;
+  if (e.is(zqtc::ERR_ZQT_UNHANDLED_EXC())) {
+    out << "Crash at unknown position";
+    endLine(out);
+    if (detail != nullptr) {
+      out << "Detail: " << detail;
+      endLine(out);
+    }
+  } else {
+    out << "Crash at " << (file != nullptr ? file : "") << ":" << line;
+    endLine(out);
+    out << "Reason:";
+    if (detail != nullptr) out << " " << detail;
+    endLine(out);
+    out << e;
+    if (t_reports == 1) writeRootCauses(out, e);
+  }
+  const zqtc::exception* newest = zqtc::exception::current_in_flight();
+  if (zqtc::uncaught_exception() && (newest == nullptr || !sameError(*newest, e))) {
+    out << "Uncaught exception detected (possibly root cause):";
+    endLine(out);
+    writePendingException(out);
+  }
+  --t_reports;
+}
 
 void crash(const char* file, std::int32_t line, const zqtc::exception& e) noexcept {
   crashWithDetail(file, line, nullptr, e);
@@ -98,8 +130,7 @@ void crashWithDetail(const char* file, std::int32_t line, const char* detail,
   }
   {
     const std::lock_guard<Synchronization::SystemMutex> lock(crashOutputLock());
-    put("\n");
-    writeReport(file, line, detail, e);
+    writeToStandardError(file, line, detail, e);
   }
   platform::abort_process();
 }

@@ -10,7 +10,7 @@
 namespace Synchronization {
 namespace {
 
-using Basis::testing::crashStart;
+using Basis::testing::assertionReport;
 
 TEST(SemaphoreMutex, RecursiveAndExclusiveUnderContention) {
   SemaphoreMutex m;
@@ -36,9 +36,10 @@ using SemaphoreMutexDeathTest = Basis::testing::ThreadsafeDeathTest;
 TEST_F(SemaphoreMutexDeathTest, UnlockByAnotherThreadCrashes) {
   SemaphoreMutex m;
   m.lock();
-  EXPECT_DEATH(std::thread([&] { m.unlock(); }).join(),
-               crashStart("basisclient/synchronization/impl/semaphore_mutex.cpp", "[0-9]+") +
-                   ".*\n    Error in SystemMutex locked by other thread/task 0x[0-9a-f]{16} 1\n");
+  EXPECT_DEATH(
+      std::thread([&] { m.unlock(); }).join(),
+      assertionReport("basisclient/synchronization/impl/semaphore_mutex.cpp", "[0-9]+", 2010005,
+                      "Error in SystemMutex locked by other thread/task 0x[0-9a-f]{16} 1"));
   m.unlock();
 }
 

@@ -7,7 +7,7 @@
 namespace Synchronization {
 namespace {
 
-using Basis::testing::crashStart;
+using Basis::testing::assertionReport;
 
 // More threads than processors, so that holders are preempted and waiters
 // must yield to let them finish.
@@ -22,10 +22,8 @@ TEST(SpinLockDeathTest, UnlockOfAFreeLockCrashes) {
   SpinLock lock;
   lock.lock();
   lock.unlock();
-  EXPECT_DEATH(lock.unlock(),
-               crashStart("basisclient/synchronization/impl/spin_lock.cpp", "[0-9]+") +
-                   "exception  1: no\\.1000000  \\(basisclient/synchronization/impl/"
-                   "spin_lock\\.cpp:[0-9]+\\)\n    Assertion failed: m_lock == 1\n");
+  EXPECT_DEATH(lock.unlock(), assertionReport("basisclient/synchronization/impl/spin_lock.cpp",
+                                              "[0-9]+", 1000000, "Assertion failed: m_lock == 1"));
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 namespace Synchronization {
 namespace {
 
-using Basis::testing::crashStart;
+using Basis::testing::assertionReport;
+using Basis::testing::literal_regex;
 using Basis::testing::runBounded;
 
 constexpr const char* kSource = "basisclient/synchronization/impl/system_mutex.cpp";
@@ -73,9 +74,10 @@ TEST_F(SystemMutexDeathTest, UnlockByAnotherThreadCrashes) {
   SystemMutex m;
   m.lock();
   m.lock();
-  EXPECT_DEATH(std::thread([&] { m.unlock(); }).join(),
-               crashStart(kSource, "[0-9]+") +
-                   ".*Error in SystemMutex locked by other thread/task 0x[0-9a-f]{16} 2\n");
+  EXPECT_DEATH(
+      std::thread([&] { m.unlock(); }).join(),
+      assertionReport(kSource, "[0-9]+", 2010005,
+                      "Error in SystemMutex locked by other thread/task 0x[0-9a-f]{16} 2"));
   m.unlock();
   m.unlock();
 }
@@ -131,9 +133,10 @@ TEST(SystemConditionVariableDeathTest, WaitWithoutOwningTheMutexCrashes) {
   SystemMutex m;
   SystemConditionVariable cv;
   EXPECT_DEATH(cv.wait(m),
-               crashStart(kSource, "[0-9]+") +
-                   ".*Assertion failed: mutex.m_lockCount != 0 && mutex.m_pOwner == "
-                   "\\(reinterpret_cast<void\\*>\\(size_t\\(GetCurrentThreadId\\(\\)\\)\\)\\)\n");
+               assertionReport(kSource, "[0-9]+", 1000000,
+                               literal_regex("Assertion failed: mutex.m_lockCount != 0 && "
+                                             "mutex.m_pOwner == (reinterpret_cast<void*>(size_t("
+                                             "GetCurrentThreadId())))")));
 }
 
 }  // namespace

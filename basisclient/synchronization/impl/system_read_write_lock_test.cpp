@@ -13,7 +13,8 @@
 namespace Synchronization {
 namespace {
 
-using Basis::testing::crashStart;
+using Basis::testing::assertionReport;
+using Basis::testing::literal_regex;
 using Basis::testing::runBounded;
 
 constexpr const char* kSource = "basisclient/synchronization/impl/system_read_write_lock.cpp";
@@ -120,9 +121,10 @@ TEST(SystemReadWriteLock, WritersAreAloneUnderContention) {
 TEST(SystemReadWriteLockDeathTest, UnlockSharedOfAFreeLockCrashes) {
   SystemReadWriteLock lock;
   EXPECT_DEATH(lock.unlockShared(),
-               crashStart(kSource, "[0-9]+") +
-                   ".*\n    Error in SystemReadWriteLock locked unexpected 0x0{16} 0; "
-                   "\\$condition\\$=m_pOwner == NULL && m_Counter > 0\n");
+               assertionReport(kSource, "[0-9]+", 2010081,
+                               literal_regex("Error in SystemReadWriteLock locked unexpected "
+                                             "0x0000000000000000 0; $condition$=m_pOwner == "
+                                             "NULL && m_Counter > 0")));
 }
 
 TEST(SystemReadWriteLockDeathTest, DestroyingALockWithAReaderCrashes) {
@@ -132,18 +134,20 @@ TEST(SystemReadWriteLockDeathTest, DestroyingALockWithAReaderCrashes) {
         lock->lockShared();
         lock.reset();
       },
-      crashStart(kSource, "[0-9]+") +
-          ".*\n    Error in SystemReadWriteLock locked unexpected 0x0{16} 1; "
-          "\\$condition\\$=m_pOwner == NULL && m_Counter == 0\n");
+      assertionReport(kSource, "[0-9]+", 2010081,
+                      literal_regex("Error in SystemReadWriteLock locked unexpected "
+                                    "0x0000000000000000 1; $condition$=m_pOwner == NULL && "
+                                    "m_Counter == 0")));
 }
 
 TEST(SystemReadWriteLockDeathTest, UnlockExclusiveByAReaderCrashes) {
   SystemReadWriteLock lock;
   lock.lockShared();
   EXPECT_DEATH(lock.unlockExclusive(),
-               crashStart(kSource, "[0-9]+") +
-                   ".*locked unexpected 0x0{16} 1; \\$condition\\$=m_pOwner == CURRENT_THREAD && "
-                   "m_Counter == -1\n");
+               assertionReport(kSource, "[0-9]+", 2010081,
+                               literal_regex("Error in SystemReadWriteLock locked unexpected "
+                                             "0x0000000000000000 1; $condition$=m_pOwner == "
+                                             "CURRENT_THREAD && m_Counter == -1")));
   lock.unlockShared();
 }
 

@@ -15,7 +15,8 @@
 namespace Synchronization {
 namespace {
 
-using Basis::testing::crashStart;
+using Basis::testing::assertionReport;
+using Basis::testing::literal_regex;
 using Basis::testing::runBounded;
 using std::chrono::steady_clock;
 
@@ -141,21 +142,25 @@ std::string systemText(int code) {
 
 TEST(SystemSemaphoreDeathTest, ReleasePastTheMaximumCrashes) {
   SystemSemaphore s(SystemSemaphore::maximumCount);
-  EXPECT_DEATH(s.signal(),
-               crashStart(kSource, "[0-9]+") +
-                   ".*Error in SystemSemaphore signal: rc=" + std::to_string(EOVERFLOW) + ": " +
-                   systemText(EOVERFLOW) + "; \\$condition\\$=ret != FALSE\n");
+  EXPECT_DEATH(
+      s.signal(),
+      assertionReport(
+          kSource, "[0-9]+", 2010015,
+          literal_regex("Error in SystemSemaphore signal: rc=" + std::to_string(EOVERFLOW) + ": " +
+                        systemText(EOVERFLOW) + "; $condition$=ret != FALSE")));
 }
 
 TEST(SystemSemaphoreDeathTest, InvalidInitialCountCrashes) {
-  EXPECT_DEATH(SystemSemaphore(-1), crashStart(kSource, "[0-9]+") +
-                                        ".*Error in SystemSemaphore init: rc=" +
-                                        std::to_string(EINVAL) + ": " + systemText(EINVAL) + "\n");
+  EXPECT_DEATH(SystemSemaphore(-1),
+               assertionReport(kSource, "[0-9]+", 2010012,
+                               literal_regex("Error in SystemSemaphore init: rc=" +
+                                             std::to_string(EINVAL) + ": " + systemText(EINVAL))));
 }
 
 TEST(SemaphoreDeathTest, SignalOfZeroCrashes) {
   Semaphore s(0);
-  EXPECT_DEATH(s.signal(0), crashStart(kSource, "[0-9]+") + ".*Assertion failed: count > 0\n");
+  EXPECT_DEATH(s.signal(0),
+               assertionReport(kSource, "[0-9]+", 1000000, "Assertion failed: count > 0"));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace System {
 namespace {
 
-using Basis::testing::crashStart;
+using Basis::testing::literal_regex;
 using zqtc::testing::rendered;
 
 std::string joined(const char* base, const char* sub) {
@@ -77,11 +77,11 @@ TEST(JoinPath, ReadOnlyResultIsRefused) {
 
 TEST(JoinPathDeathTest, AbsoluteSubPathIsAnAssertion) {
   zqtc::string result;
-  EXPECT_DEATH(
-      joinPath("/data", "/other", result),
-      crashStart("basisclient/system/impl/path.cpp", "[0-9]+") +
-          ".*\n    Generic file error; \\$condition\\$=isRelative\\(subPath, subPathLen\\); "
-          "\\$message\\$=Invalid subpath\n");
+  EXPECT_DEATH(joinPath("/data", "/other", result),
+               Basis::testing::assertionReport(
+                   "basisclient/system/impl/path.cpp", "[0-9]+", 2000001,
+                   literal_regex("Generic file error; $condition$=isRelative(subPath, subPathLen); "
+                                 "$message$=Invalid subpath")));
 }
 
 TEST(IsRelative, OnlyALeadingSlashMakesAPathAbsolute) {

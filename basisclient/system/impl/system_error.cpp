@@ -6,6 +6,7 @@
 #include "platform/system_error_text.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/msgarg.h"
+#include "zqt/base/ostream.h"
 
 namespace System {
 
@@ -28,6 +29,11 @@ char* getSystemErrorText(std::int32_t code, char* buffer, std::size_t size) noex
 }
 
 std::int32_t getLastError() noexcept { return platform::last_error(); }
+
+zqtc::ostream& operator<<(zqtc::ostream& out, SystemErrorCode code) {
+  char text[256];
+  return out << code.code << " (" << getSystemErrorText(code.code, text, sizeof text) << ")";
+}
 
 }  // namespace System
 

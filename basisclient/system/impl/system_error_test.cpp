@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "zqt/base/sstream.h"
+
 namespace System {
 namespace {
 
@@ -41,6 +43,14 @@ TEST(SystemErrorText, CutToTheBuffer) {
   buffer[0] = 'x';
   getSystemErrorText(ENOENT, buffer, 0);  // nothing written
   EXPECT_EQ(buffer[0], 'x');
+}
+
+TEST(SystemErrorText, CodeOnAStream) {
+  zqtc::ostringstream out(zqtc::allocator::get_default());
+  out << SystemErrorCode{ENOENT} << "|" << SystemErrorCode{0};
+  const zqtc::string text = out.str();
+  EXPECT_EQ(std::string(text.data(), text.size()),
+            std::to_string(ENOENT) + " (" + std::strerror(ENOENT) + ")|0 ([no error])");
 }
 
 TEST(SystemErrorText, LastErrorIsErrno) {

@@ -1,0 +1,3 @@
+#include "kelp/command.h"
+
+RepositoryAccess::Command::~Command() = default;

@@ -1,0 +1,155 @@
+// The text routines, the failure path, the option table and the path and
+// temporary-file functions of the system layer.
+#include "kelp/utils.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "kelp/names.h"
+#include "kelp/option_spellings.h"
+#include "kelp/parameter_store.h"
+#include "kelp/sys.h"
+#include "zqt/base/exception.h"
+
+namespace {
+
+zqtc::string messageOf(const zqtc::exception& theError) {
+  zqtc_adp::stringstream aText;
+  theError.record()->write_message(aText);
+  return aText.str();
+}
+
+zqtc::string pieces(const char* theText, char theDelimiter) {
+  zqtc::vector<zqtc::string> aParts;
+  utils::split(zqtc::string(theText), theDelimiter, aParts);
+  zqtc::string aText;
+  for (const zqtc::string& aPart : aParts) aText += "<" + aPart + ">";
+  return aText;
+}
+
+TEST(UtilsTest, TextRoutines) {
+  EXPECT_TRUE(utils::equalsIgnoreCase(zqtc::string("CheckOut"), zqtc::string("checkout")));
+  EXPECT_FALSE(utils::equalsIgnoreCase(zqtc::string("abc"), zqtc::string("abcd")));
+  EXPECT_TRUE(utils::equalsIgnoreCase(zqtc::string(), zqtc::string()));
+  EXPECT_FALSE(utils::equalsIgnoreCase(zqtc::string("\xc3\xa4"), zqtc::string("\xc3\x84")));
+  EXPECT_EQ(utils::toUpper(zqtc::string("aZ1\xe9")), "AZ1\xe9");
+  EXPECT_EQ(utils::trimRight(zqtc::string("  a b \t\r\n")), "  a b");
+  EXPECT_EQ(utils::trimRight(zqtc::string(" \t")), "");
+  EXPECT_EQ(pieces("a/b/c", '/'), "<a><b><c>");
+  EXPECT_EQ(pieces("a//b", '/'), "<a><><b>");
+  EXPECT_EQ(pieces("/a", '/'), "<><a>");
+  EXPECT_EQ(pieces("a/", '/'), "<a>");
+  EXPECT_EQ(pieces("", '/'), "");
+  zqtc::string aJoined("old");
+  utils::join(zqtc::vector<zqtc::string>(), ',', aJoined);
+  EXPECT_EQ(aJoined, "");
+}
+
+// The message is the text as written: dollar signs and backslashes are no
+// template syntax.
+TEST(UtilsTest, FailureMessageKeepsEveryCharacter) {
+  try {
+    KELP_FAIL("c", "kelp: Could not parse commandline argument: -$x$ C:\\ws $");
+    FAIL() << "no error";
+  } catch (const zqtc::logic_error& anError) {
+    EXPECT_EQ(messageOf(anError), "kelp: Could not parse commandline argument: -$x$ C:\\ws $");
+    EXPECT_EQ(anError.error_code(), 100);
+  }
+}
+
+TEST(OptionSpellingsTest, TableAndLookup) {
+  EXPECT_EQ(parameterSpellingCount(), 188u);
+  struct Case {
+    const char* itsSpelling;
+    const char* itsName;
+  };
+  const Case kCases[] = {
+      {"hostName", "hostName"}, {"HOSTNAME", "hostName"}, {"host", "hostName"},
+      {"DU", "deliveryUnit"},   {"du", "deliveryUnit"},   {"version_sp", "versionSP"},
+      {"s", "search"},          {"action", "action"},     {"passwd", "passWord"}};
+  for (const Case& aCase : kCases) {
+    EXPECT_EQ(
+        lookupParameterName(RCP<zqtc::string>(new zqtc::string(aCase.itsSpelling))).getValue(),
+        aCase.itsName);
+  }
+  for (const char* aName : {"hostNam", "verb", "b", "a,b", ""}) {
+    try {
+      lookupParameterName(RCP<zqtc::string>(new zqtc::string(aName)));
+      FAIL() << aName;
+    } catch (const zqtc::exception& anError) {
+      EXPECT_EQ(messageOf(anError), zqtc::string("The parameter: ") + aName + " is not supported");
+    }
+  }
+  EXPECT_TRUE(isPasswordSpelling(zqtc::string("SOURCEPASSWD")));
+  EXPECT_FALSE(isPasswordSpelling(zqtc::string("user")));
+}
+
+TEST(SysTest, PathJoining) {
+  struct Case {
+    const char* itsDirectory;
+    const char* itsName;
+    const char* itsResult;
+  };
+  const Case kCases[] = {
+      {"", "n", "n"}, {"/", "n", "//n"}, {"C:/", "n", "C:/n"}, {"C:\\x", "n", "C:/x/n"}};
+  for (const Case& aCase : kCases) {
+    zqtc::string aResult;
+    sys::concatPath(zqtc::string(aCase.itsDirectory), zqtc::string(aCase.itsName), aResult);
+    EXPECT_EQ(aResult, aCase.itsResult);
+  }
+  zqtc::string aName;
+  sys::makeStampedFileName(zqtc::string("/d"), zqtc::string("f"), zqtc::string(), false, aName);
+  EXPECT_EQ(aName, "/d/f.");
+}
+
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setParameters(RCP<ParameterStore>(new ParameterStore()));
+    char aTemplate[] = "/tmp/kelp_utils_test_XXXXXX";
+    ASSERT_NE(mkdtemp(aTemplate), nullptr);
+    itsBase = aTemplate;
+    setenv("TMPDIR", aTemplate, 1);
+  }
+  void TearDown() override {
+    unsetenv("TMPDIR");
+    const zqtc::string aCommand = "rm -rf " + itsBase;
+    ASSERT_EQ(system(aCommand.c_str()), 0);
+  }
+  zqtc::string itsBase;
+};
+
+// Names made within one tick are made unique by the exclusive creation.
+TEST_F(TempDirTest, PrivateDirectoryAndUniqueFiles) {
+  zqtc::string aFirst;
+  zqtc::string aSecond;
+  sys::makeTempFileName(zqtc::string("transport"), zqtc::string("tgz"), true, aFirst);
+  sys::makeTempFileName(zqtc::string("transport"), zqtc::string("tgz"), true, aSecond);
+  EXPECT_NE(aFirst, aSecond);
+  zqtc::string aDirectory;
+  sys::getTempDir(aDirectory);
+  EXPECT_TRUE(aFirst.starts_with(aDirectory + "/transport_"));
+  struct stat anInfo;
+  ASSERT_EQ(stat(aDirectory.c_str(), &anInfo), 0);
+  EXPECT_EQ(anInfo.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat(aSecond.c_str(), &anInfo), 0);
+  EXPECT_EQ(anInfo.st_mode & 0777, 0600u);
+}
+
+TEST_F(TempDirTest, ADirectoryThatIsNotPrivateIsRefused) {
+  zqtc::string aDirectory;
+  sys::getTempDir(aDirectory);
+  ASSERT_EQ(chmod(aDirectory.c_str(), 0755), 0);
+  try {
+    sys::getTempDir(aDirectory);
+    FAIL() << "no error";
+  } catch (const zqtc::exception& anError) {
+    EXPECT_EQ(messageOf(anError),
+              "Temporary directory is not private to the user: \"" + aDirectory + "\"");
+  }
+}
+
+}  // namespace

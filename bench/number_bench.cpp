@@ -1,10 +1,11 @@
 // Number text of the template library beside the standard library in the
-// same run: writing integers and doubles through zqtc::num_put, reading
-// them through zqtc::num_get, each over a stream buffer on memory, with
-// std::to_chars / std::from_chars and std::ostringstream /
-// std::istringstream as the baselines. Every row handles one value of a
-// fixed set of 1024 (integers of every length and sign, doubles of every
-// magnitude) per iteration.
+// same run: writing integers and doubles through a zqtc::ostream (and
+// directly through its num_put facet), reading them through a
+// zqtc::istream (and its num_get facet), each over a stream buffer on
+// memory, with std::to_chars / std::from_chars and std::ostringstream /
+// std::istringstream (rewound, not rebuilt) as the baselines. Every row
+// handles one value of a fixed set of 1024 (integers of every length and
+// sign, doubles of every magnitude) per iteration.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -17,9 +18,11 @@
 #include <vector>
 
 #include "zqt/base/ios_base.h"
+#include "zqt/base/istream.h"
 #include "zqt/base/locale.h"
 #include "zqt/base/num_get.h"
 #include "zqt/base/num_put.h"
+#include "zqt/base/ostream.h"
 #include "zqt/base/streambuf.h"
 
 namespace {
@@ -101,6 +104,19 @@ void put_facet(benchmark::State& state, const std::vector<V>& values, zqtc::stre
 }
 
 template <class V>
+void put_stream(benchmark::State& state, const std::vector<V>& values, zqtc::streamsize precision) {
+  memory_buffer buffer;
+  zqtc::ostream out(&buffer);
+  out.precision(precision);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    buffer.rewind_output();
+    out << values[i++ % kValues];
+    benchmark::DoNotOptimize(buffer.written());
+  }
+}
+
+template <class V>
 void put_ostringstream(benchmark::State& state, const std::vector<V>& values, int precision) {
   std::ostringstream s;
   s.precision(precision);
@@ -112,6 +128,7 @@ void put_ostringstream(benchmark::State& state, const std::vector<V>& values, in
   }
 }
 
+void BM_format_int64_stream(benchmark::State& state) { put_stream(state, integers(), 6); }
 void BM_format_int64_num_put(benchmark::State& state) { put_facet(state, integers(), 6); }
 void BM_format_int64_to_chars(benchmark::State& state) {
   char text[32];
@@ -127,6 +144,9 @@ void BM_format_int64_ostringstream(benchmark::State& state) {
 
 // Doubles: the general layout with 6 and with 17 significant digits; the
 // baseline std::to_chars writes the shortest text that reads back.
+void BM_format_double_stream(benchmark::State& state) {
+  put_stream(state, doubles(), state.range(0));
+}
 void BM_format_double_num_put(benchmark::State& state) {
   put_facet(state, doubles(), state.range(0));
 }
@@ -155,6 +175,20 @@ void get_facet(benchmark::State& state, const std::vector<std::string>& texts) {
     buffer.read_from(texts[i++ % kValues]);
     facet.get(zqtc::istreambuf_iterator<char>(&buffer), zqtc::istreambuf_iterator<char>(), stream,
               error, value);
+    benchmark::DoNotOptimize(value);
+  }
+}
+
+template <class V>
+void get_stream(benchmark::State& state, const std::vector<std::string>& texts) {
+  memory_buffer buffer;
+  zqtc::istream in(&buffer);
+  V value{};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    buffer.read_from(texts[i++ % kValues]);
+    in.clear();
+    in >> value;
     benchmark::DoNotOptimize(value);
   }
 }
@@ -192,6 +226,9 @@ const std::vector<std::string>& double_texts() {
   return texts;
 }
 
+void BM_parse_int64_stream(benchmark::State& state) {
+  get_stream<std::int64_t>(state, integer_texts());
+}
 void BM_parse_int64_num_get(benchmark::State& state) {
   get_facet<std::int64_t>(state, integer_texts());
 }
@@ -201,6 +238,7 @@ void BM_parse_int64_from_chars(benchmark::State& state) {
 void BM_parse_int64_istringstream(benchmark::State& state) {
   get_istringstream<std::int64_t>(state, integer_texts());
 }
+void BM_parse_double_stream(benchmark::State& state) { get_stream<double>(state, double_texts()); }
 void BM_parse_double_num_get(benchmark::State& state) { get_facet<double>(state, double_texts()); }
 void BM_parse_double_from_chars(benchmark::State& state) {
   get_from_chars<double>(state, double_texts());
@@ -211,15 +249,19 @@ void BM_parse_double_istringstream(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_format_int64_stream);
 BENCHMARK(BM_format_int64_num_put);
 BENCHMARK(BM_format_int64_to_chars);
 BENCHMARK(BM_format_int64_ostringstream);
+BENCHMARK(BM_format_double_stream)->Arg(6)->Arg(17);
 BENCHMARK(BM_format_double_num_put)->Arg(6)->Arg(17);
 BENCHMARK(BM_format_double_to_chars)->Arg(6)->Arg(17);
 BENCHMARK(BM_format_double_ostringstream)->Arg(6)->Arg(17);
+BENCHMARK(BM_parse_int64_stream);
 BENCHMARK(BM_parse_int64_num_get);
 BENCHMARK(BM_parse_int64_from_chars);
 BENCHMARK(BM_parse_int64_istringstream);
+BENCHMARK(BM_parse_double_stream);
 BENCHMARK(BM_parse_double_num_get);
 BENCHMARK(BM_parse_double_from_chars);
 BENCHMARK(BM_parse_double_istringstream);

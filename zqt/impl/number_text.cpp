@@ -76,11 +76,12 @@ void fixed_point_digits(double value, std::int64_t places, fixed_digits& out) no
   const char* dot =
       static_cast<const char*>(std::memchr(text, '.', static_cast<std::size_t>(end - text)));
   if (dot == nullptr) dot = end;
+  const char* fraction = dot == end ? end : dot + 1;
   const char* p = text;
-  if (dot - text == 1 && text[0] == '0') {
-    p = dot == end ? end : dot + 1;
+  if (dot - text == 1 && text[0] == '0') {  // below 1: "0." and leading zeros go
+    p = fraction;
     while (p != end && *p == '0') ++p;
-    out.point = -(p - (dot == end ? end : dot + 1));
+    out.point = -(p - fraction);
   } else {
     out.point = dot - text;
   }

@@ -11,6 +11,7 @@
 #include "zqt/base/decimal_to_binary.h"
 #include "zqt/base/numpunct.h"
 #include "zqt/base/string.h"
+#include "zqt/base/wide_arithmetic.h"
 
 namespace zqtc {
 
@@ -162,10 +163,11 @@ istreambuf_iterator<CharT> read_integer(istreambuf_iterator<CharT> in,
     ++digits;
     ++in_group;
     if (overflow) continue;
-    if (magnitude > (limit - d) / p.base) {
+    const impl::uint128 next = static_cast<impl::uint128>(magnitude) * p.base + d;
+    if (next > limit) {
       overflow = true;
     } else {
-      magnitude = magnitude * p.base + d;
+      magnitude = static_cast<std::uint64_t>(next);
     }
   }
   if (separated) groups.add(in_group);

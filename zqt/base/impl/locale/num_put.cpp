@@ -7,6 +7,7 @@
 
 #include "zqt/base/allocator.h"
 #include "zqt/base/ctype.h"
+#include "zqt/base/digit_chars.h"
 #include "zqt/base/number_text.h"
 #include "zqt/base/numpunct.h"
 #include "zqt/base/string.h"
@@ -52,40 +53,46 @@ char* put_power_of_two_digits(char* p, std::uint64_t u, unsigned shift,
   return p;
 }
 
+// Writes the two digits of v < 100 before `p`.
+inline char* put_two_digits(char* p, std::uint32_t v) noexcept {
+  p -= 2;
+  std::memcpy(p, kTwoDigits + 2 * v, 2);
+  return p;
+}
+
 // Writes the decimal digits of u (at least one) before `p`; returns the
-// first. Four digits per division keep the chain of dependent divisions
-// short; the two pairs of each group are independent of it.
+// first. Full groups of eight digits come off with one 64-bit division
+// each, and each group splits into four pairs in 32-bit arithmetic that
+// does not wait on the next division.
 char* put_decimal_digits(char* p, std::uint64_t u) noexcept {
-  for (; u >= 10000; u /= 10000) {
-    const auto group = static_cast<unsigned>(u % 10000);
-    p -= 4;
-    std::memcpy(p, kTwoDigits + 2 * (group / 100), 2);
-    std::memcpy(p + 2, kTwoDigits + 2 * (group % 100), 2);
+  constexpr std::uint64_t kGroup = 100000000;
+  for (; u >= kGroup; u /= kGroup) {
+    const auto group = static_cast<std::uint32_t>(u % kGroup);
+    const std::uint32_t high = group / 10000;
+    const std::uint32_t low = group % 10000;
+    put_two_digits(p, low % 100);
+    put_two_digits(p - 2, low / 100);
+    put_two_digits(p - 4, high % 100);
+    put_two_digits(p - 6, high / 100);
+    p -= 8;
   }
-  for (; u >= 100; u /= 100) {
-    const char* pair = kTwoDigits + 2 * (u % 100);
-    *--p = pair[1];
-    *--p = pair[0];
-  }
-  if (u >= 10) {
-    *--p = kTwoDigits[2 * u + 1];
-    *--p = kTwoDigits[2 * u];
-  } else {
-    *--p = static_cast<char>('0' + u);
-  }
+  auto v = static_cast<std::uint32_t>(u);
+  for (; v >= 100; v /= 100) p = put_two_digits(p, v % 100);
+  if (v >= 10) return put_two_digits(p, v);
+  *--p = static_cast<char>('0' + v);
   return p;
 }
 
 // The text of an integer under the flags f: `bits` is the value in the
 // width of its type taken as unsigned (hex and oct), `magnitude` and
-// `negative` its decimal form.
-void build_integer_text(integer_text& t, fmtflags f, std::uint64_t bits, std::uint64_t magnitude,
-                        bool negative) noexcept {
+// `negative` its decimal form. Inlined, like write_integer, into each
+// integer put: every number a stream writes passes here.
+[[gnu::always_inline]] inline void build_integer_text(integer_text& t, fmtflags f,
+                                                      std::uint64_t bits, std::uint64_t magnitude,
+                                                      bool negative) noexcept {
   const fmtflags base = f & ios_base::basefield;
   const bool showbase = (f & ios_base::showbase) != 0;
-  const auto digits = [f] {
-    return (f & ios_base::uppercase) != 0 ? impl::digit_chars_upper() : impl::digit_chars_lower();
-  };
+  const auto digits = [f] { return impl::digit_chars((f & ios_base::uppercase) != 0); };
   // A local cursor: stores through a member would be reloaded after every
   // character written.
   char* p = t.area + kIntegerArea;
@@ -178,8 +185,9 @@ inline ostreambuf_iterator<CharT> pad_and_write(ostreambuf_iterator<CharT> out, 
 
 // Punctuates, widens, pads and writes an integer text.
 template <class CharT>
-ostreambuf_iterator<CharT> write_integer(ostreambuf_iterator<CharT> out, ios_base& stream,
-                                         CharT fill, allocator& a, const integer_text& t) {
+[[gnu::always_inline]] inline ostreambuf_iterator<CharT> write_integer(
+    ostreambuf_iterator<CharT> out, ios_base& stream, CharT fill, allocator& a,
+    const integer_text& t) {
   const locale loc = stream.getloc();
   const auto& punct = use_facet<numpunct<CharT>>(loc);
   if constexpr (std::is_same_v<CharT, char16_t>) use_facet<ctype<char16_t>>(loc);

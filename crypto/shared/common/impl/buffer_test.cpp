@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
 
 #include "basisclient/diagnose/assert_error.h"
+#include "crypto/shared/common/impl/wipe_checking_allocator.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/stdexcept.h"
 #include "zqt/base/zqt_except.h"
@@ -20,31 +20,7 @@ namespace {
 
 using zqtc::testing::rendered;
 
-// Counts blocks and records, for every block given back, whether all of its
-// requested bytes were zero at that moment.
-class WipeCheckingAllocator : public zqtc::testing::counting_allocator {
- public:
-  void* allocate(std::size_t size, const void* caller) noexcept override {
-    void* block = counting_allocator::allocate(size, caller);
-    if (block != nullptr) sizes_[block] = size;
-    return block;
-  }
-  void deallocate(void* block, const void* caller) noexcept override {
-    if (block != nullptr) {
-      const auto* bytes = static_cast<const std::uint8_t*>(block);
-      bool zero = true;
-      for (std::size_t i = 0; i < sizes_[block]; ++i) zero = zero && bytes[i] == 0;
-      freed.push_back({sizes_[block], zero});
-      sizes_.erase(block);
-    }
-    counting_allocator::deallocate(block, caller);
-  }
-
-  std::vector<std::pair<std::size_t, bool>> freed;  // size, all zero
-
- private:
-  std::map<void*, std::size_t> sizes_;
-};
+using testing::WipeCheckingAllocator;
 
 std::string contentOf(const Buffer& b) {
   return b.size() == 0 ? std::string()

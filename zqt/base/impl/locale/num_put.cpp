@@ -77,7 +77,16 @@ char* put_decimal_digits(char* p, std::uint64_t u) noexcept {
     p -= 8;
   }
   auto v = static_cast<std::uint32_t>(u);
-  for (; v >= 100; v /= 100) p = put_two_digits(p, v % 100);
+  if (v >= 10000) {
+    const std::uint32_t low = v % 10000;
+    v /= 10000;
+    put_two_digits(p, low % 100);
+    p = put_two_digits(p - 2, low / 100);
+  }
+  if (v >= 100) {
+    p = put_two_digits(p, v % 100);
+    v /= 100;
+  }
   if (v >= 10) return put_two_digits(p, v);
   *--p = static_cast<char>('0' + v);
   return p;

@@ -107,6 +107,24 @@ inline std::string assertionReport(const std::string& file, const std::string& l
   return "^" + crashStart(file, line) + printedException(code, file, line, message) + "$";
 }
 
+// Hooks that keep the list of exceptions in flight on the calling thread
+// (the default hooks keep none), installed for the lifetime of the object.
+class InFlightHooks : public zqtc_extern::ZqtCrashHandlers {
+ public:
+  InFlightHooks() : previous_(zqtc_extern::replace_hooks({.unhandled = this})) {}
+  ~InFlightHooks() override { zqtc_extern::replace_hooks(previous_); }
+  InFlightHooks(const InFlightHooks&) = delete;
+  InFlightHooks& operator=(const InFlightHooks&) = delete;
+
+  void set_in_flight(const zqtc::exception* e) override { head_ = e; }
+  void clear_in_flight(const zqtc::exception*) override { head_ = nullptr; }
+  const zqtc::exception* in_flight() override { return head_; }
+
+ private:
+  static inline thread_local const zqtc::exception* head_ = nullptr;
+  zqtc_extern::hook_set previous_;
+};
+
 // Sets (or, for null, unsets) an environment variable for the lifetime of
 // the object and restores it afterwards.
 class ScopedEnvironment {

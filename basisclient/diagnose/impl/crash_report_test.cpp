@@ -19,22 +19,7 @@ namespace {
 constexpr char kNoLocation[] =
     "NO exception throw location recorded. Stack generation system error.\n";
 
-// Hooks that keep the list of exceptions in flight on the calling thread.
-class InFlightHooks : public zqtc_extern::ZqtCrashHandlers {
- public:
-  InFlightHooks() : previous_(zqtc_extern::replace_hooks({.unhandled = this})) {}
-  ~InFlightHooks() override { zqtc_extern::replace_hooks(previous_); }
-  InFlightHooks(const InFlightHooks&) = delete;
-  InFlightHooks& operator=(const InFlightHooks&) = delete;
-
-  void set_in_flight(const zqtc::exception* e) override { head_ = e; }
-  void clear_in_flight(const zqtc::exception*) override { head_ = nullptr; }
-  const zqtc::exception* in_flight() override { return head_; }
-
- private:
-  static inline thread_local const zqtc::exception* head_ = nullptr;
-  zqtc_extern::hook_set previous_;
-};
+using Basis::testing::InFlightHooks;
 
 std::string reportOf(const zqtc::exception& e, const char* detail = nullptr) {
   zqtc::ostringstream out(zqtc::allocator::get_default());

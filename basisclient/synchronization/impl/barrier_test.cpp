@@ -1,0 +1,95 @@
+#include "basisclient/synchronization/barrier.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "basisclient/execution/context.h"
+#include "basisclient/impl/test_support.h"
+
+namespace Synchronization {
+namespace {
+
+using Basis::testing::assertionReport;
+using Basis::testing::literal_regex;
+using Basis::testing::runBounded;
+using Basis::testing::ThreadsafeDeathTest;
+
+constexpr const char* kSource = "basisclient/synchronization/impl/barrier.cpp";
+
+TEST(Barrier, SignalBeforeWaitLetsTheWaitPassAtOnce) {
+  runBounded([] {
+    Barrier barrier;
+    EXPECT_EQ(barrier.state(), Barrier::kFresh);
+    barrier.signal();
+    EXPECT_EQ(barrier.state(), Barrier::kSignalledBeforeWait);
+    barrier.wait();
+    EXPECT_EQ(barrier.state(), Barrier::kSignalledAndWaited);
+  });
+}
+
+TEST(Barrier, WaiterSleepsUntilTheSignalFromAnotherThread) {
+  runBounded([] {
+    for (int round = 0; round < 200; ++round) {
+      Barrier barrier;
+      std::atomic<bool> passed{false};
+      std::thread waiter([&] {
+        barrier.wait();
+        passed = true;
+      });
+      if (round == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(passed.load());
+        EXPECT_NE(barrier.state(), Barrier::kFresh);  // the waiter's context
+      }
+      barrier.signal();
+      waiter.join();
+      EXPECT_TRUE(passed.load());
+      EXPECT_EQ(barrier.state(), Barrier::kSignalledAndWaited);
+    }
+  });
+}
+
+using BarrierDeathTest = ThreadsafeDeathTest;
+
+TEST_F(BarrierDeathTest, SecondSignalCrashes) {
+  EXPECT_DEATH(
+      {
+        Barrier barrier;
+        barrier.signal();
+        barrier.signal();
+      },
+      assertionReport(kSource, "[0-9]+", 1000000,
+                      literal_regex("Invalid use of barrier: signaled twice, context "
+                                    "0x0000000000000001 (<signal_before_wait>)")));
+}
+
+TEST_F(BarrierDeathTest, SecondWaitCrashes) {
+  EXPECT_DEATH(
+      {
+        Barrier barrier;
+        barrier.signal();
+        barrier.wait();
+        barrier.wait();
+      },
+      assertionReport(kSource, "[0-9]+", 1000000,
+                      literal_regex("Invalid use of barrier: already waited, context "
+                                    "0x0000000000000002 (<signal_and_waited>)")));
+}
+
+TEST_F(BarrierDeathTest, WakingWithoutTheSignalCrashes) {
+  EXPECT_DEATH(
+      {
+        Barrier barrier;
+        Execution::getCurrentContext().signal();  // a stray wake-up
+        barrier.wait();
+      },
+      assertionReport(kSource, "[0-9]+", 1000000,
+                      literal_regex("Invalid use of barrier: not signaled and waited, context ") +
+                          "0x[0-9a-f]{16}" + literal_regex(" (<SYSTEM>)")));
+}
+
+}  // namespace
+}  // namespace Synchronization

@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "basisclient/diagnose/impl/trace_test_support.h"
+#include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/primitive/impl/sha256_compress.h"
 #include "crypto/shared/primitive/impl/test_support.h"
 #include "crypto/shared/primitive/md5.h"
@@ -181,6 +183,32 @@ TEST(Hash, FactoryNumbersAndInitialState) {
   std::uint8_t out[20];
   sha1->final(out, sizeof out);
   EXPECT_EQ(hex(out, 20), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+}
+
+TEST(Hash, NullOrEmptyInputIsTracedAtDebugLevel) {
+  Diagnose::testing::ScopedRecordingHandler recorder;
+  SHA256 sha256;
+  MD5 md5;
+  SHA1 sha1;
+  {
+    Diagnose::testing::ScopedTopicLevel level(TRACE_CRYPTO, Diagnose::TraceTopic::Interface);
+    sha256.update(nullptr, 0);
+    EXPECT_TRUE(recorder->pieces().empty());
+  }
+  Diagnose::testing::ScopedTopicLevel level(TRACE_CRYPTO, Diagnose::TraceTopic::Debug);
+  const char byte = 'x';
+  sha256.update(nullptr, 7);
+  md5.update(&byte, 0);
+  sha1.update(nullptr, 0);
+  const auto pieces = recorder->pieces();
+  ASSERT_EQ(pieces.size(), 3u);
+  for (const auto& piece : pieces) {
+    EXPECT_EQ(piece.topic, "Crypto");
+    EXPECT_EQ(piece.level, Diagnose::TraceTopic::Debug);
+    EXPECT_EQ(piece.text.rfind("Null parameters! input=", 0), 0u) << piece.text;
+  }
+  EXPECT_EQ(pieces[0].text.substr(pieces[0].text.size() - 11), ", length=7\n");
+  EXPECT_EQ(pieces[1].text.substr(pieces[1].text.size() - 11), ", length=0\n");
 }
 
 }  // namespace

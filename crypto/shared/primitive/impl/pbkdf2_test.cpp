@@ -10,7 +10,9 @@
 #include <string>
 #include <utility>
 
+#include "basisclient/diagnose/impl/trace_test_support.h"
 #include "crypto/shared/common/buffer.h"
+#include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/primitive/impl/test_support.h"
 #include "zqt/base/stdexcept.h"
 #include "zqt/base/zqt_except.h"
@@ -106,7 +108,10 @@ TEST(PBKDF2HMACSHA256, RefusalsInOrder) {
       {[&](Buffer& out) { PBKDF2HMACSHA256::derive(password, salt, 0, 1, out); },
        "The outputSize must be set"},
   };
+  Diagnose::testing::ScopedRecordingHandler recorder;
+  Diagnose::testing::ScopedTopicLevel level(TRACE_CRYPTO, Diagnose::TraceTopic::Error);
   for (const Case& c : cases) {
+    recorder->clear();
     DynamicBuffer out;
     out.assign("kept", 4);
     try {
@@ -117,6 +122,11 @@ TEST(PBKDF2HMACSHA256, RefusalsInOrder) {
       EXPECT_EQ(typeid(e), typeid(zqtc::runtime_error));
     }
     EXPECT_EQ(out.size(), 4u);  // refused before the output is touched
+    const auto pieces = recorder->pieces();
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].topic, "Crypto");
+    EXPECT_EQ(pieces[0].level, Diagnose::TraceTopic::Error);
+    EXPECT_EQ(pieces[0].text, std::string(c.message) + "\n");
   }
 }
 

@@ -9,6 +9,7 @@
 #include "basisclient/diagnose/pending_exception.h"
 #include "basisclient/synchronization/system_mutex.h"
 #include "platform/process.h"
+#include "zqt/base/import.h"
 #include "zqt/base/critical_scope.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/iostream.h"
@@ -128,10 +129,11 @@ void crashWithDetail(const char* file, std::int32_t line, const char* detail,
     registered = e;
     if (registered.get() != nullptr) registered.get()->register_on_thread();
   }
-  {
-    const std::lock_guard<Synchronization::SystemMutex> lock(crashOutputLock());
-    writeToStandardError(file, line, detail, e);
-  }
+  // The lock is never given back: a second thread that crashes meanwhile
+  // waits here until the process is gone, so exactly one whole report is
+  // written. The owner may take it again if the report itself crashes.
+  crashOutputLock().lock();
+  writeToStandardError(zqtc::impl::strip_source_root(file), line, detail, e);
   platform::abort_process();
 }
 

@@ -46,7 +46,7 @@ class SHA1PRNG final : public RNG {
   void update(const void* data, std::size_t length);
   // out = HMAC(K, V | suffix | data); the suffix byte only when `suffix` is
   // 0 or 1, `data` may be empty.
-  void mac(std::uint8_t (&out)[outlen], int suffix, const void* data, std::size_t length) const;
+  void mac(std::uint8_t (&out)[outlen], int suffix, const void* data, std::size_t length);
 
   std::int32_t algorithm_ = 2;  // SHA-1, in the numbering of the in-house hashes
   SeedState state_ = SeedState::NotSeeded;

@@ -233,9 +233,10 @@ class Provider {
   // The provider of `type`, created on the first request for it (on the
   // crypto allocator, under the provider lock, so that concurrent first
   // requests make one). Types other than MSCrypto and Vaultcore trace
-  // "Wrong Provider" at error level and give null; so does a type whose
-  // provider this library does not carry. A provider whose construction
-  // fails stores nothing and the exception passes to the caller.
+  // "Wrong Provider" at error level and give null; a type whose provider
+  // this library does not carry (provider_makers.h) gives null with a
+  // warning. A provider whose construction fails stores nothing and the
+  // exception passes to the caller.
   static Provider* getInstance(Type type);
   // The provider of the process crypto configuration's type (creating that
   // configuration when needed).

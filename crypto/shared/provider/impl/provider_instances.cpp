@@ -1,0 +1,111 @@
+// The process's providers: one per type, created on first request under
+// the provider lock and kept until the process ends.
+
+#include <atomic>
+
+#include "basisclient/diagnose/trace_stream.h"
+#include "basisclient/synchronization/read_write_lock.h"
+#include "crypto/shared/common/crypto_allocator.h"
+#include "crypto/shared/common/crypto_trace.h"
+#include "crypto/shared/configuration/configuration.h"
+#include "crypto/shared/provider/provider.h"
+#include "crypto/shared/provider/provider_makers.h"
+#include "zqt/base/never_destroyed.h"
+
+namespace Crypto::Provider {
+namespace {
+
+// What each provider type has: its maker (the providers of the Windows and
+// the outside library are added with those providers; until then, none) and
+// its singleton, written under the provider lock held exclusively and read
+// under it held shared.
+struct TypeSlots {
+  std::atomic<ProviderMaker> maker{nullptr};
+  Provider* provider = nullptr;
+};
+
+TypeSlots msCrypto;
+TypeSlots vaultcore;
+
+TypeSlots* slotsOf(Type type) noexcept {
+  switch (type) {
+    case Type::MSCrypto:
+      return &msCrypto;
+    case Type::Vaultcore:
+      return &vaultcore;
+    case Type::NotSet:
+      break;
+  }
+  return nullptr;
+}
+
+// One lock serves both types.
+Synchronization::ReadWriteLock& providerLock() {
+  static zqtc::impl::never_destroyed<Synchronization::ReadWriteLock> lock(
+      "Crypto/VaultcoreProvider_init");
+  return lock.get();
+}
+
+const char* orEmpty(const char* text) noexcept { return text != nullptr ? text : ""; }
+
+}  // namespace
+
+ProviderMaker getProviderMaker(Type type) noexcept {
+  TypeSlots* slots = slotsOf(type);
+  return slots != nullptr ? slots->maker.load(std::memory_order_acquire) : nullptr;
+}
+
+ProviderMaker setProviderMaker(Type type, ProviderMaker maker) noexcept {
+  TypeSlots* slots = slotsOf(type);
+  return slots != nullptr ? slots->maker.exchange(maker, std::memory_order_acq_rel) : nullptr;
+}
+
+Provider* Provider::getInstance(Type type) {
+  TypeSlots* slots = slotsOf(type);
+  if (slots == nullptr) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error) << "Wrong Provider";
+    return nullptr;
+  }
+  Synchronization::ReadWriteLock& lock = providerLock();
+  {
+    Synchronization::SharedLockHandle reading(lock);
+    if (slots->provider != nullptr) return slots->provider;
+  }
+  Synchronization::ExclusiveLockHandle creating(lock);
+  if (slots->provider != nullptr) return slots->provider;
+  const ProviderMaker maker = slots->maker.load(std::memory_order_acquire);
+  if (maker == nullptr) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+        << "No crypto provider of type " << static_cast<std::int32_t>(type) << " in this library";
+    return nullptr;
+  }
+  Provider* created = maker(Crypto::getAllocator());
+  slots->provider = created;
+  if (type == Type::Vaultcore) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << "Using crypto lib " << orEmpty(created->getLibraryName()) << ":"
+        << orEmpty(created->getLibraryVersion());
+  }
+  return created;
+}
+
+Provider* Provider::getConfiguredInstance() {
+  Type type;
+  {
+    const Configuration::Handle configuration = Configuration::getConfiguration();
+    type = configuration->getProviderType();
+  }
+  return getInstance(type);
+}
+
+namespace impl {
+
+void forgetProvidersForTesting() noexcept {
+  Synchronization::ExclusiveLockHandle creating(providerLock());
+  msCrypto.provider = nullptr;
+  vaultcore.provider = nullptr;
+}
+
+}  // namespace impl
+
+}  // namespace Crypto::Provider

@@ -1,0 +1,99 @@
+// The two interfaces through which the client trace and the client runtime
+// meet.
+//
+// ORVEX::TraceContext is what trace code holds to reach the calling
+// thread's trace stream: the trace writer implements it, and so will the
+// environment. ORVEX::TraceRuntime is what the trace needs of the client
+// runtime that owns the writer, the settings and the thread streams; the
+// runtime implements it, tests supply doubles.
+//
+// Lock order: the runtime's operation lock (lock/unlock) comes before the
+// trace writer's mutex. The writer never waits for the runtime's lock while
+// it holds its own mutex: it asks getTraceFileName before it takes the
+// mutex, and every other operation below that the writer calls under its
+// mutex must not wait for the runtime's lock either.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "interfaces/orvex/impl/trace/trace_level_word.h"
+#include "zqt/base/iosfwd.h"
+
+namespace zqtc {
+class allocator;
+}
+
+namespace ORVEX {
+
+class TraceRuntime;
+class TraceThreadStreamMap;
+struct TraceSettings;
+
+class TraceContext {
+ public:
+  virtual ~TraceContext() = default;
+
+  // The runtime the context belongs to.
+  virtual TraceRuntime* getRuntime() const noexcept = 0;
+  // The calling thread's trace stream, created on first use; null when it
+  // cannot be had (the caller then writes nothing). The stream belongs to
+  // the calling thread; it hands what it holds on at every flush.
+  virtual zqtc::ostream* getStream() noexcept = 0;
+  // The same for a category, named by a mask of level-word bits (such as
+  // traceLevelBits(TRACE_SHIFT_SQL, 15)); the trace writer ignores the mask.
+  virtual zqtc::ostream* getStream(TraceLevelWord categoryMask) noexcept = 0;
+
+ protected:
+  TraceContext() = default;
+  TraceContext(const TraceContext&) = default;
+  TraceContext& operator=(const TraceContext&) = default;
+};
+
+class TraceRuntime {
+ public:
+  virtual ~TraceRuntime() = default;
+
+  // The runtime's allocator: thread streams and the writer's strings live
+  // there. It outlives the writer.
+  virtual zqtc::allocator& getAllocator() noexcept = 0;
+  // The runtime's operation lock (recursive).
+  virtual void lock() noexcept = 0;
+  virtual void unlock() noexcept = 0;
+
+  // The calling thread's copy of the settings in force, refreshed now; null
+  // while the level word is 0. Valid on the calling thread until its next
+  // call. Must not wait for the runtime's lock.
+  virtual const TraceSettings* traceMethodEnter() noexcept = 0;
+  // The trace writer, or null.
+  virtual TraceContext* getTraceWriter() noexcept = 0;
+  // The level word in force (read without a lock).
+  virtual TraceLevelWord getTraceFlags() const noexcept = 0;
+
+  // True while the application's trace callback is installed and active;
+  // the writer then hands every piece to writeExternalTrace instead of its
+  // file. Neither may wait for the runtime's lock.
+  virtual bool hasExternalTraceWriter() const noexcept = 0;
+  virtual void writeExternalTrace(const char* text, std::uint64_t length) noexcept = 0;
+
+  // The map from thread id to the thread's trace stream, which the writer
+  // fills on demand; null in runtimes without thread streams. Owned by the
+  // runtime, which destroys it (flushing every stream) before the writer.
+  virtual TraceThreadStreamMap* getTraceStreamMap() noexcept = 0;
+
+  // The trace file name the settings give (TraceSettingsSources::
+  // getTraceFileName), read under the runtime's lock into `buffer` of
+  // `size` bytes: 0 on success, else not 0 with an empty buffer. Called
+  // only while the caller holds no trace writer mutex.
+  virtual std::int32_t getTraceFileName(char* buffer, std::size_t size) noexcept = 0;
+  // True when the process is traced through the environment (both
+  // WYD_ORVEX_TRACEFILE and WYD_ORVEX_TRACEOPTS set).
+  virtual bool isTracedThroughEnvironment() const noexcept = 0;
+
+ protected:
+  TraceRuntime() = default;
+  TraceRuntime(const TraceRuntime&) = default;
+  TraceRuntime& operator=(const TraceRuntime&) = default;
+};
+
+}  // namespace ORVEX

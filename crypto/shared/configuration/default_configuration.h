@@ -56,7 +56,8 @@ class DefaultConfiguration final : public Configuration {
   // exclusively, SYSTEMPKI under it held shared.
   ContextHandle getHttpsSSLContext() override;
   ContextHandle getSystemPKISSLContext() override;
-  // Keeps both until the next reset.
+  // Keeps both until the next reset. Takes no lock: it must not run beside
+  // another keepSSLContext or a reset (nothing in the library calls it).
   void keepSSLContext(const ContextHandle& context, const Handle& configuration) override;
 
  private:

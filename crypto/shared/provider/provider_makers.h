@@ -17,7 +17,7 @@ namespace Crypto::Provider {
 class Provider;
 
 // Builds the provider on `a`, which it is to keep; raises when the
-// provider cannot be constructed.
+// provider cannot be constructed (a null result counts as no provider).
 using ProviderMaker = Provider* (*)(zqtc::allocator& a);
 
 // The maker of `type`, or null.

@@ -80,6 +80,7 @@ Provider* Provider::getInstance(Type type) {
     return nullptr;
   }
   Provider* created = maker(Crypto::getAllocator());
+  if (created == nullptr) return nullptr;
   slots->provider = created;
   if (type == Type::Vaultcore) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)

@@ -62,7 +62,6 @@ void compress(std::uint32_t* state, const std::uint8_t* blocks, std::size_t coun
     state[1] += b;
     state[2] += c;
     state[3] += d;
-    wipeMemory(x, sizeof x);
   }
 }
 

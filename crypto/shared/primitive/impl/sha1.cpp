@@ -47,7 +47,6 @@ void compress(std::uint32_t* state, const std::uint8_t* block) noexcept {
   state[2] += c;
   state[3] += d;
   state[4] += e;
-  wipeMemory(w, sizeof w);
 }
 
 }  // namespace

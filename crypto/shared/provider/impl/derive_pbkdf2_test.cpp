@@ -1,0 +1,82 @@
+// PBKDF2 through the configured provider: which path runs, what it traces,
+// and that the result is the standard one either way.
+#include "crypto/shared/provider/derive_pbkdf2.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "basisclient/diagnose/impl/trace_test_support.h"
+#include "crypto/shared/common/buffer.h"
+#include "crypto/shared/common/crypto_trace.h"
+#include "crypto/shared/configuration/configuration.h"
+#include "crypto/shared/configuration/impl/test_support.h"
+#include "crypto/shared/primitive/impl/test_support.h"
+#include "crypto/shared/provider/impl/fake_provider.h"
+
+namespace Crypto::Provider {
+namespace {
+
+using Diagnose::testing::ScopedRecordingHandler;
+using Diagnose::testing::ScopedTopicLevel;
+
+std::vector<std::string> tracedTexts(const Diagnose::testing::RecordingHandler& recorder) {
+  std::vector<std::string> texts;
+  for (const auto& piece : recorder.pieces()) {
+    if (piece.topic == "Crypto" && piece.text.find("PBKDF2") != std::string::npos) {
+      texts.push_back(piece.text);
+    }
+  }
+  return texts;
+}
+
+std::string derived(std::uint64_t iterations) {
+  FixedSizeBuffer<32, true> out;
+  derivePBKDF2HMACSHA256(zqtc::string("pencil"), ReferenceBuffer("0123456789abcdef"), 32,
+                         iterations, out);
+  return Primitive::testing::hex(std::as_const(out).data(), out.size());
+}
+
+std::string reference(int iterations) {
+  return Primitive::testing::hex(Primitive::testing::opensslPBKDF2(
+      Primitive::testing::bytesOf("pencil"), Primitive::testing::bytesOf("0123456789abcdef"),
+      iterations, 32));
+}
+
+TEST(DerivePBKDF2, AProviderWithoutTheDerivationFallsBackInHouse) {
+  testing::FakeProviderInstallation fakes;  // deriveKeyPBKDF2 raises "not implemented"
+  Crypto::testing::ScopedProcessConfiguration slot;
+  Provider::getConfiguredInstance();
+  Configuration::getCurrentConfiguration()->setProviderType(Type::MSCrypto);
+  ScopedRecordingHandler recorder;
+  ScopedTopicLevel level(TRACE_CRYPTO, Diagnose::TraceTopic::Debug);
+  EXPECT_EQ(derived(15000), reference(15000));
+  EXPECT_EQ(tracedTexts(*recorder),
+            (std::vector<std::string>{"Using VCX PBKDF2 implementation\n", "PBKDF2 not available\n",
+                                      "Using own PBKDF2 implementation\n"}));
+}
+
+TEST(DerivePBKDF2, AnUnavailableProviderIsNotAsked) {
+  testing::FakeProviderInstallation fakes;
+  fakes.settings().msCryptoAvailable = false;
+  Crypto::testing::ScopedProcessConfiguration slot;
+  Provider::getConfiguredInstance();
+  Configuration::getCurrentConfiguration()->setProviderType(Type::MSCrypto);
+  ScopedRecordingHandler recorder;
+  ScopedTopicLevel level(TRACE_CRYPTO, Diagnose::TraceTopic::Debug);
+  EXPECT_EQ(derived(2), reference(2));
+  EXPECT_EQ(tracedTexts(*recorder),
+            (std::vector<std::string>{"Using own PBKDF2 implementation\n"}));
+}
+
+TEST(DerivePBKDF2, BadInputIsRefusedInHouse) {
+  testing::FakeProviderInstallation fakes;
+  Crypto::testing::ScopedProcessConfiguration slot;
+  DynamicBuffer out;
+  EXPECT_THROW(derivePBKDF2HMACSHA256(zqtc::string("pw"), ReferenceBuffer(), 32, 1, out),
+               zqtc::runtime_error);
+}
+
+}  // namespace
+}  // namespace Crypto::Provider

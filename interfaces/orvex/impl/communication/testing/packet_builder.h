@@ -49,13 +49,19 @@ class PacketBuilder {
     return part;
   }
 
+  // Pads the part and adds its padded length; a reply part's buffer size
+  // becomes its padded length.
   void closePart(Segment& segment, Part& part) {
     part.finish();
     const auto length = static_cast<std::size_t>(part.getBufferLength());
     const std::size_t pad = padded(length);
     std::memset(part.getData() + length, 0, pad - length);
+    if (segment.getSegmentKind() != 1) part.setBufferSize(static_cast<std::int32_t>(pad));
     grow(segment, pad);
   }
+
+  // A reply's varpart size is its varpart length.
+  void finishReply() { packet().setVarpartSize(packet().getVarpartLength()); }
 
   // The bytes of the packet: header and varpart.
   Bytes bytes() {

@@ -1,0 +1,167 @@
+"""Bridge between the client library's tests and the test server's codec.
+
+The C++ tests hand packets to the test server's independent codec and
+compare how both sides read them, in one canonical text:
+
+    packet session=S count=C segments=N
+    segment kind=K type=T commit=X options=O parts=P      (requests)
+    segment kind=K function=F parts=P                     (replies)
+    part kind=K attributes=A arguments=N
+    data HEX
+    option ID TYPE VALUE        options of single-line option parts
+    line N / option ...         lines of multi-line option parts
+    error CODE POSITION LEVEL SQLSTATE TEXT
+    id ID | readlob LOCATOR OFFSET LENGTH | findlob LOCATOR START PATTERN
+
+Integers are decimal (ids unsigned), DOUBLE values and byte strings upper-case
+hexadecimal (DOUBLE as its 8 little-endian bytes).
+
+    codec_bridge.py describe-request FILE   the request in FILE
+    codec_bridge.py describe-reply FILE     the reply in FILE
+    codec_bridge.py samples                 packets built by the codec:
+                                            "sample NAME request|reply HEX",
+                                            the description, "end"
+
+A packet the codec refuses prints "refused: " and the codec's message.
+"""
+
+import struct
+import sys
+
+import calder_testserver.protocol as p
+
+SINGLE_LINE_KINDS = {27, 29, 34, 38, 39, 42, 43, 44, 64, 67, 68, 69, 70}
+MULTI_LINE_KINDS = {15, 72, 73, 74}
+ID_LIST_KINDS = {10, 13, 30, 75}
+
+
+def value_text(option):
+    if option.type == p.TypeCode.DOUBLE:
+        return struct.pack("<d", option.value).hex().upper()
+    if option.type in (p.TypeCode.STRING, p.TypeCode.NSTRING, p.TypeCode.BSTRING):
+        return option.value.hex().upper()
+    return str(int(option.value))
+
+
+def option_line(option):
+    return "option %d %d %s" % (option.id, option.type, value_text(option))
+
+
+def describe_part(part):
+    lines = ["part kind=%d attributes=%d arguments=%d" %
+             (part.kind, part.attributes, part.argument_count),
+             "data " + part.data.hex().upper()]
+    if part.kind in SINGLE_LINE_KINDS:
+        lines += [option_line(o) for o in p.decode_options(part)]
+    elif part.kind in MULTI_LINE_KINDS:
+        for number, options in enumerate(p.decode_multiline_options(part), 1):
+            lines.append("line %d" % number)
+            lines += [option_line(o) for o in options]
+    elif part.kind == p.PartKind.ERROR:
+        for e in p.decode_error_part(part):
+            lines.append("error %d %d %d %s %s" % (e.code, e.position, e.level,
+                                                   e.sql_state.hex().upper(),
+                                                   e.text.hex().upper()))
+    elif part.kind in ID_LIST_KINDS:
+        lines += ["id %d" % i for i in p.decode_id_list(part)]
+    elif part.kind == p.PartKind.READLOB_REQUEST:
+        lines += ["readlob %d %d %d" % (r.locator, r.offset, r.length)
+                  for r in p.decode_readlob_requests(part)]
+    elif part.kind == p.PartKind.FINDLOB_REQUEST:
+        lines += ["findlob %d %d %s" % (r.locator, r.start, r.pattern.hex().upper())
+                  for r in p.decode_findlob_requests(part)]
+    return lines
+
+
+def describe(packet, request):
+    lines = ["packet session=%d count=%d segments=%d" %
+             (packet.session_id, packet.packet_count, len(packet.segments))]
+    for s in packet.segments:
+        if request:
+            lines.append("segment kind=1 type=%d commit=%d options=%d parts=%d" %
+                         (s.message_type, s.commit, s.command_options, len(s.parts)))
+        else:
+            lines.append("segment kind=%d function=%d parts=%d" %
+                         (s.kind, s.function_code, len(s.parts)))
+        for part in s.parts:
+            lines += describe_part(part)
+    return lines
+
+
+def describe_file(path, request):
+    data = open(path, "rb").read()
+    try:
+        packet = p.decode_request(data) if request else p.decode_reply(data)
+        lines = describe(packet, request)
+    except p.ProtocolError as error:
+        lines = ["refused: %s" % error]
+    print("\n".join(lines))
+
+
+O = p.Option
+T = p.TypeCode
+
+
+def samples():
+    """(name, is_request, packet) of packets the codec builds."""
+    every_type = [O(1, T.TINYINT, 255), O(2, T.INT, -5), O(3, T.BIGINT, -(2 ** 63)),
+                  O(4, T.DOUBLE, -0.25), O(5, T.BOOLEAN, True), O(6, T.STRING, b"text"),
+                  O(7, T.NSTRING, b""), O(8, T.BSTRING, bytes(range(32)))]
+    yield "reply_every_option_type", False, p.Packet(
+        [p.ReplySegment(2, [p.options_part(p.PartKind.CONNECTOPTIONS, every_type)])],
+        session_id=2 ** 62, packet_count=7)
+    yield "reply_error_segment", False, p.Packet([p.error_segment(
+        [p.ErrorEntry(-10108, b"connection refused", level=2, position=4,
+                      sql_state=b"08S01"),
+         p.ErrorEntry(7, b"warning", level=0),
+         p.ErrorEntry(1, b"", level=1)], function_code=5,
+        parts=[p.options_part(p.PartKind.TRANSACTION_FLAGS,
+                              [O(0, T.BOOLEAN, True), O(2, T.INT, 3)])])])
+    yield "reply_multiline_and_ids", False, p.Packet([
+        p.ReplySegment(5, [
+            p.multiline_options_part(p.PartKind.TOPOLOGY_INFORMATION,
+                                     [[O(1, T.STRING, b"host1"), O(2, T.INT, 30015)],
+                                      [], [O(3, T.BOOLEAN, False)]]),
+            p.id_list_part(p.PartKind.RESULTSETID, [2 ** 64 - 1, 0, 12345]),
+            p.Part(p.PartKind.RESULTSET, bytes(range(13)), argument_count=1,
+                   attributes=p.PartAttributes.LAST_PACKET |
+                   p.PartAttributes.RESULTSET_CLOSED),
+        ]),
+        p.ReplySegment(2, [p.Part(p.PartKind.ROWSAFFECTED, struct.pack("<i", 1), 1)]),
+    ], session_id=99, packet_count=-1)
+    yield "reply_big_argument_count", False, p.Packet([p.ReplySegment(
+        2, [p.id_list_part(p.PartKind.STATEMENTID, list(range(32768)))])])
+    yield "reply_empty", False, p.Packet([])
+    yield "request_contents", True, p.Packet([p.RequestSegment(
+        p.MessageType.EXECUTEDIRECT, [
+            p.Part(p.PartKind.COMMAND, b"select * from dummy", 1),
+            p.workload_replay_context_part(b"x" * 40000),
+            p.readlob_request_part([p.ReadLobRequest(2 ** 63, 1, 1024)]),
+            p.findlob_request_part([p.FindLobRequest(5, 0, b"needle")]),
+            p.client_info_part([(b"APPLICATION", b"app"), (b"USER", None)]),
+        ], commit=1, command_options=0x21)], session_id=1, packet_count=2,
+        varpart_size=50000)
+
+
+def print_samples():
+    for name, request, packet in samples():
+        data = p.encode_request(packet) if request else p.encode_reply(packet)
+        decoded = p.decode_request(data) if request else p.decode_reply(data)
+        print("sample %s %s %s" % (name, "request" if request else "reply", data.hex().upper()))
+        print("\n".join(describe(decoded, request)))
+        print("end")
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] in ("describe-request", "describe-reply"):
+        describe_file(argv[2], argv[1] == "describe-request")
+    elif len(argv) == 2 and argv[1] == "samples":
+        print_samples()
+    else:
+        print(__doc__, file=sys.stderr)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

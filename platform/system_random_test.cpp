@@ -3,6 +3,8 @@
 // failing random source left out.
 #include "platform/system_random.h"
 
+#include "platform/failing_system_random.h"
+
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,21 +16,6 @@
 
 namespace platform {
 namespace {
-
-int failingSource(void*, std::size_t) noexcept { return EIO; }
-
-// Installs `source` for its lifetime.
-class InstalledSource {
- public:
-  explicit InstalledSource(system_random_source source)
-      : previous_(install_system_random_source(source)) {}
-  ~InstalledSource() { install_system_random_source(previous_); }
-  InstalledSource(const InstalledSource&) = delete;
-  InstalledSource& operator=(const InstalledSource&) = delete;
-
- private:
-  system_random_source previous_;
-};
 
 TEST(SystemRandom, KernelFillsWholeRequests) {
   // 1 MiB is more than one getrandom call hands out at once.
@@ -51,15 +38,15 @@ TEST(SystemRandom, KernelFillsWholeRequests) {
 TEST(SystemRandom, InstalledSourceIsUsedUntilRestored) {
   EXPECT_EQ(current_system_random_source(), &kernel_random);
   {
-    InstalledSource failing(&failingSource);
-    EXPECT_EQ(current_system_random_source(), &failingSource);
+    ScopedFailingSystemRandom failing;
+    EXPECT_EQ(current_system_random_source(), &ScopedFailingSystemRandom::fail);
     std::uint8_t byte;
     EXPECT_EQ(current_system_random_source()(&byte, 1), EIO);
   }
   EXPECT_EQ(current_system_random_source(), &kernel_random);
   // Null puts the kernel's generator back.
-  install_system_random_source(&failingSource);
-  EXPECT_EQ(install_system_random_source(nullptr), &failingSource);
+  install_system_random_source(&ScopedFailingSystemRandom::fail);
+  EXPECT_EQ(install_system_random_source(nullptr), &ScopedFailingSystemRandom::fail);
   EXPECT_EQ(current_system_random_source(), &kernel_random);
 }
 
@@ -94,7 +81,7 @@ TEST(EntropySources, FixedOrderWithEverySource) {
 }
 
 TEST(EntropySources, FailingRandomSourceIsLeftOut) {
-  InstalledSource failing(&failingSource);
+  ScopedFailingSystemRandom failing;
   const std::vector<std::size_t> expected = {4, 4, 4, 16, 16, 16, 16, 16, 18 * 8, 11 * 8};
   EXPECT_EQ(sourceSizes(), expected);
 }

@@ -6,19 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/impl/trace_capture.h"
 #include "crypto/shared/primitive/entropy_pool.h"
 #include "crypto/shared/primitive/impl/test_support.h"
 #include "crypto/shared/primitive/sha1_prng.h"
 #include "crypto/shared/primitive/sys_rng.h"
-#include "platform/system_random.h"
+#include "platform/failing_system_random.h"
 
 namespace Crypto::Primitive {
 namespace {
@@ -28,19 +28,7 @@ using testing::Bytes;
 using testing::fromHex;
 using testing::hex;
 
-int failingSource(void*, std::size_t) noexcept { return EIO; }
-
-// Installs a failing system random source for its lifetime.
-class FailingSystemSource {
- public:
-  FailingSystemSource() : previous_(platform::install_system_random_source(&failingSource)) {}
-  ~FailingSystemSource() { platform::install_system_random_source(previous_); }
-  FailingSystemSource(const FailingSystemSource&) = delete;
-  FailingSystemSource& operator=(const FailingSystemSource&) = delete;
-
- private:
-  platform::system_random_source previous_;
-};
+using FailingSystemSource = platform::ScopedFailingSystemRandom;
 
 struct PrngCase {
   Bytes seed;
@@ -190,10 +178,25 @@ TEST(SysRNG, FailingSourceIsAnErrorInTheTrace) {
   const std::vector<std::string> errors = trace.texts(Diagnose::TraceTopic::Error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("Crypto::Primitive::SysRNG.read failed: system random source error " +
-                                std::to_string(EIO) + " (",
+                                std::to_string(FailingSystemSource::error) + " (",
                             0),
             0u)
       << errors[0];
+}
+
+TEST(SysRNG, ALogonChallengeWithoutTheSystemGeneratorShowsAsAnError) {
+  // The SCRAM logon takes its 64-byte client challenge through randomFill.
+  TraceCapture trace(Diagnose::TraceTopic::Warning);
+  FailingSystemSource failing;
+  DynamicBuffer challenge(64);
+  challenge.randomFill();
+  EXPECT_EQ(challenge.size(), 64u);
+  const std::vector<std::string> all = trace.texts();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Error,
+                             "Crypto::Primitive::SysRNG.read failed: system random source error"));
+  EXPECT_EQ(trace.texts(Diagnose::TraceTopic::Warning),
+            std::vector<std::string>{"Crypto::Primitive::SysRNG.read failed, trying SHA1PRNG"});
 }
 
 TEST(SysRNG, TheSourceIsChosenOnTheFirstRead) {

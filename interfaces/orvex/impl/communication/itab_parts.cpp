@@ -28,9 +28,11 @@ std::int32_t ItabParameterPart::addDescription(const std::uint8_t* table,
 
 std::int32_t ChunkPartItab::addChunkHeader(std::int32_t first, std::int32_t second,
                                            std::int64_t third) noexcept {
-  const bool all = (addInt4(first) == PartStatus::OK) & (addInt4(second) == PartStatus::OK) &
-                   (addInt8(third) == PartStatus::OK);
-  return all ? PartStatus::OK : PartStatus::BUFFER_FULL;
+  // Each field is written when it fits, whatever happened to the one before.
+  std::int32_t status = addInt4(first);
+  if (addInt4(second) != PartStatus::OK) status = PartStatus::BUFFER_FULL;
+  if (addInt8(third) != PartStatus::OK) status = PartStatus::BUFFER_FULL;
+  return status == PartStatus::OK ? PartStatus::OK : PartStatus::BUFFER_FULL;
 }
 
 void ChunkPartItab::addChunkData(const void* bytes, std::uint32_t n) noexcept { addData(bytes, n); }

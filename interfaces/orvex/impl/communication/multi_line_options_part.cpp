@@ -22,29 +22,14 @@ std::int32_t MultiLineOptionsPartBase::nextOption() noexcept {
   const std::uint8_t* data = getData();
   const std::uint64_t at = position_;
   const std::uint8_t type = at + 1 < end ? data[at + 1] : 0;
-  std::uint64_t step = 0;
-  switch (static_cast<OptionType>(type)) {
-    case OptionType::TINYINT:
-    case OptionType::BOOLEAN:
-      step = 3;
-      break;
-    case OptionType::INT:
-      step = 6;
-      break;
-    case OptionType::BIGINT:
-    case OptionType::DOUBLE:
-      step = 10;
-      break;
-    case OptionType::STRING:
-    case OptionType::BSTRING: {
-      if (at + 4 > end) return PartStatus::REFUSED;
-      const std::int16_t length = loadInt16(data + at + 2);
-      if (length < 0) return PartStatus::REFUSED;
-      step = 4 + static_cast<std::uint64_t>(length);
-      break;
-    }
-    default:
-      return PartStatus::REFUSED;
+  std::uint64_t step = fixedOptionSize(type);
+  if (isStringOptionType(type, false)) {
+    if (at + 4 > end) return PartStatus::REFUSED;
+    const std::int16_t length = loadInt16(data + at + 2);
+    if (length < 0) return PartStatus::REFUSED;
+    step = 4 + static_cast<std::uint64_t>(length);
+  } else if (step == 0) {
+    return PartStatus::REFUSED;
   }
   if (at + step > end) return PartStatus::REFUSED;
   position_ = static_cast<std::uint32_t>(at + step);

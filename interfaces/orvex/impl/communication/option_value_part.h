@@ -33,6 +33,32 @@ concept OptionId = std::is_enum_v<T> || std::integral<T>;
 // The longest string value an option can carry (its length is an int16).
 inline constexpr std::uint32_t MAX_OPTION_STRING = 32767;
 
+// The bytes of an option whose value has a fixed width, id and type byte
+// included: 3 for TINYINT and BOOLEAN, 6 for INT, 10 for BIGINT and DOUBLE;
+// 0 for the string types and for codes that no option carries.
+constexpr std::uint32_t fixedOptionSize(std::uint8_t type) noexcept {
+  switch (static_cast<OptionType>(type)) {
+    case OptionType::TINYINT:
+    case OptionType::BOOLEAN:
+      return 3;
+    case OptionType::INT:
+      return 6;
+    case OptionType::BIGINT:
+    case OptionType::DOUBLE:
+      return 10;
+    default:
+      return 0;
+  }
+}
+
+// True for the string types: STRING and BSTRING, and NSTRING where
+// `withNString` (single-line option parts).
+constexpr bool isStringOptionType(std::uint8_t type, bool withNString) noexcept {
+  return type == static_cast<std::uint8_t>(OptionType::STRING) ||
+         type == static_cast<std::uint8_t>(OptionType::BSTRING) ||
+         (withNString && type == static_cast<std::uint8_t>(OptionType::NSTRING));
+}
+
 class OptionValuePart : public Part {
  public:
   OptionValuePart() noexcept = default;

@@ -20,19 +20,11 @@ using testing::unhex;
 
 enum class Id : std::uint8_t { A = 1, B = 2, C = 3 };
 
-// A part holding `data` with `count` arguments (capacity: the data plus
-// `spare` bytes).
-struct OptionBuffer {
+// A part holding `data` with `count` arguments and room for `spare` bytes
+// more.
+struct OptionBuffer : testing::PartBuffer {
   OptionBuffer(const Bytes& data, std::int32_t count, std::size_t spare = 0)
-      : bytes(PartHeader::SIZE + data.size() + spare, 0) {
-    if (!data.empty()) std::memcpy(bytes.data() + 16, data.data(), data.size());
-    storeInt32(bytes.data() + PartHeader::BUFFER_LENGTH, static_cast<std::int32_t>(data.size()));
-    storeInt32(bytes.data() + PartHeader::BUFFER_SIZE,
-               static_cast<std::int32_t>(data.size() + spare));
-    part().setArgumentCount(count);
-  }
-  Part part() { return Part(bytes.data(), bytes.data() + bytes.size()); }
-  std::vector<std::uint8_t> bytes;
+      : PartBuffer(data.size() + spare, data, count) {}
 };
 
 TEST(OptionsPart, AddersWriteEveryTypeAndTheReaderStepsOverThem) {

@@ -18,22 +18,7 @@ using testing::Bytes;
 using testing::hex;
 using testing::unhex;
 
-// A part header followed by `capacity` data bytes, with buffer size
-// `bufferSize` (default: the capacity).
-struct PartBuffer {
-  explicit PartBuffer(std::size_t capacity, std::int32_t bufferSize = -1)
-      : bytes(PartHeader::SIZE + capacity, 0) {
-    storeInt32(bytes.data() + PartHeader::BUFFER_SIZE,
-               bufferSize < 0 ? static_cast<std::int32_t>(capacity) : bufferSize);
-  }
-  Part part() { return Part(bytes.data(), bytes.data() + bytes.size()); }
-  Bytes data() const {
-    const auto length = loadInt32(bytes.data() + PartHeader::BUFFER_LENGTH);
-    return Bytes(bytes.begin() + 16, bytes.begin() + 16 + length);
-  }
-  void setLength(std::int32_t n) { storeInt32(bytes.data() + PartHeader::BUFFER_LENGTH, n); }
-  std::vector<std::uint8_t> bytes;
-};
+using testing::PartBuffer;
 
 TEST(PartWriters, AppendLittleEndianValuesUntilTheBufferSize) {
   PartBuffer b(17);
@@ -42,7 +27,7 @@ TEST(PartWriters, AppendLittleEndianValuesUntilTheBufferSize) {
   EXPECT_EQ(part.addInt2(-2), 0);
   EXPECT_EQ(part.addInt4(0x01020304), 0);
   EXPECT_EQ(part.addInt8(-1), 0);
-  EXPECT_EQ(hex(b.data()), "ABFEFF04030201FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(b.dataHex(), "ABFEFF04030201FFFFFFFFFFFFFFFF");
   EXPECT_EQ(part.getFreeSpace(), 2u);
   EXPECT_EQ(part.addInt4(1), 2);  // does not fit: nothing written
   EXPECT_EQ(part.getBufferLength(), 15);
@@ -53,7 +38,7 @@ TEST(PartWriters, AppendLittleEndianValuesUntilTheBufferSize) {
 }
 
 TEST(PartWriters, NeverWritePastTheBufferEvenWhenTheBufferSizeSaysSo) {
-  PartBuffer b(8, 1000);
+  PartBuffer b(8, {}, 0, 1000);
   Part part = b.part();
   EXPECT_EQ(part.getFreeSpace(), 8u);
   EXPECT_EQ(part.addInt8(5), 0);
@@ -133,11 +118,11 @@ TEST(PartWriters, LengthIndicatorsAtTheirBoundaries) {
   EXPECT_EQ(part.addLengthIndicator(246, false), nullptr);
   EXPECT_EQ(part.getBufferLength(), 0);
   EXPECT_EQ(part.addBuffer("abc", 3), 0);
-  EXPECT_EQ(hex(b.data()), "03616263");
+  EXPECT_EQ(b.dataHex(), "03616263");
   PartBuffer one(1);
   Part nul = one.part();
   EXPECT_NE(nul.addLengthIndicator(0, true), nullptr);
-  EXPECT_EQ(hex(one.data()), "FF");
+  EXPECT_EQ(one.dataHex(), "FF");
   EXPECT_EQ(nul.addLengthIndicator(0, true), nullptr);
   EXPECT_EQ(nul.addBuffer("", 0), 1);
 }
@@ -170,9 +155,7 @@ TEST(PartReaders, LengthIndicatedFieldsAreCheckedAgainstTheData) {
   };
   for (const Case& c : cases) {
     const Bytes data = unhex(c.data);
-    PartBuffer b(data.size());
-    std::memcpy(b.bytes.data() + 16, data.data(), data.size());
-    b.setLength(static_cast<std::int32_t>(data.size()));
+    PartBuffer b(data.size(), data);
     Part part = b.part();
     std::uint32_t position = c.position;
     std::int32_t length = 99;

@@ -26,21 +26,7 @@ using testing::Bytes;
 using testing::hex;
 using testing::unhex;
 
-struct PartBuffer {
-  explicit PartBuffer(std::size_t capacity, const Bytes& data = {}, std::int32_t count = 0)
-      : bytes(PartHeader::SIZE + capacity, 0) {
-    if (!data.empty()) std::memcpy(bytes.data() + 16, data.data(), data.size());
-    storeInt32(bytes.data() + PartHeader::BUFFER_LENGTH, static_cast<std::int32_t>(data.size()));
-    storeInt32(bytes.data() + PartHeader::BUFFER_SIZE, static_cast<std::int32_t>(capacity));
-    part().setArgumentCount(count);
-  }
-  Part part() { return Part(bytes.data(), bytes.data() + bytes.size()); }
-  std::string dataHex() {
-    Part p = part();
-    return hex(p.getData(), static_cast<std::size_t>(p.getBufferLength()));
-  }
-  std::vector<std::uint8_t> bytes;
-};
+using testing::PartBuffer;
 
 TEST(IdListParts, WriteAndReadIdsIntoTheBigArgumentCount) {
   const std::size_t ids = 32770;

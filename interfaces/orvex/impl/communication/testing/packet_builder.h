@@ -100,6 +100,36 @@ class PacketBuilder {
   std::vector<std::uint8_t> buffer_;
 };
 
+// A lone part header followed by `capacity` data bytes holding `data`, with
+// `count` arguments and buffer size `bufferSize` (default: the capacity).
+struct PartBuffer {
+  explicit PartBuffer(std::size_t capacity, const Bytes& data = {}, std::int32_t count = 0,
+                      std::int32_t bufferSize = -1)
+      : bytes(PartHeader::SIZE + capacity, 0) {
+    if (!data.empty()) std::memcpy(bytes.data() + PartHeader::SIZE, data.data(), data.size());
+    Part view = part();
+    view.setBufferSize(bufferSize < 0 ? static_cast<std::int32_t>(capacity) : bufferSize);
+    view.setArgumentCount(count);
+    setLength(static_cast<std::int32_t>(data.size()));
+  }
+  Part part() { return Part(bytes.data(), bytes.data() + bytes.size()); }
+  // The buffer length field, written directly.
+  void setLength(std::int32_t n) {
+    for (int i = 0; i < 4; ++i) {
+      bytes[PartHeader::BUFFER_LENGTH + static_cast<std::size_t>(i)] =
+          static_cast<std::uint8_t>(static_cast<std::uint32_t>(n) >> (8 * i));
+    }
+  }
+  // The data up to the buffer length, as hexadecimal.
+  std::string dataHex() {
+    Part p = part();
+    return p.getBufferLength() <= 0
+               ? std::string()
+               : hex(p.getData(), static_cast<std::size_t>(p.getBufferLength()));
+  }
+  std::vector<std::uint8_t> bytes;
+};
+
 // Bytes from a text.
 inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 

@@ -65,8 +65,8 @@ std::uint32_t Packet::getOrderedVarpartLength() const noexcept {
 
 namespace {
 
-// The segment at `offset` when its frame fits the varpart that ends at
-// `varpartEnd` (both offsets in the buffer; offset + 24 <= varpartEnd).
+// The segment at buffer offset `offset` when its frame fits the varpart
+// (Segment::getCheckedEnd); else none with the fault.
 Segment checkedSegment(const Packet& packet, std::size_t offset, LayoutFault* fault) noexcept {
   Segment segment(packet, offset);
   LayoutFault found = LayoutFault::NONE;

@@ -105,6 +105,9 @@ TEST(SafePointerHolder, ResetsUnderContentionNeverLeaveAUserBehind) {
         }
       });
     }
+    // On a loaded machine the users may not have run yet: let them in first,
+    // so that the resets below really meet users.
+    while (uses.load() == 0) std::this_thread::yield();
     for (int i = 1; i < kObjects; ++i) {
       Resource* old = holder.reset();
       ASSERT_NE(old, nullptr);

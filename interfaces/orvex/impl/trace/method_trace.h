@@ -1,0 +1,153 @@
+// The method trace of the connectivity library: every traced operation
+// writes ">" and its Class::method name on entry, detail lines, "<=" and
+// its return value, or "<" on its way out when it traced no return value.
+//
+//   ORVEX_METHOD_TRACE(trace, runtime, "Statement::execute");
+//   if (auto* out = trace.stream(TRACE_SHIFT_DEBUG, 15)) *out << "sql=" << sql << '\n';
+//   ...
+//   return trace.returns(ORVEX_OK);
+//
+// Rules this file keeps:
+// * A switched-off trace costs one byte test per call: the scope tests the
+//   switch of its category (TraceSwitches::METHOD_4, APPLICATION_4 for the
+//   APPLICATION category) and, when it is off, neither zeroes nor fills
+//   its record and touches no stream; leaving it tests one pointer.
+// * Lines go straight into the calling thread's stream of the runtime's
+//   trace writer, each ended by a line end and a flush, so that a line
+//   reaches the writer whole and lines of different threads never mix.
+// * The record belongs to one call on one thread. A call that started
+//   before the settings changed keeps its settings and writer and finishes
+//   its lines; one that sees the switches change may lose its exit line.
+// * Nothing here raises except through a stream whose exception mask the
+//   caller set.
+// * Return values print through printTraceValue (below): code elsewhere
+//   adds an overload for its own result types, and traceReturnValue and
+//   MethodTraceScope::returns take them as they take the built-in ones.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/retcode.h"
+#include "interfaces/orvex/impl/trace/trace_context.h"
+#include "interfaces/orvex/impl/trace/trace_switches.h"
+#include "zqt/base/iosfwd.h"
+
+namespace ORVEX {
+
+// The record of one traced call; all zero means not traced. Plain data so
+// that an untraced call leaves it untouched.
+struct MethodTrace {
+  // Non-null while the trace of the call is active: the calling thread's
+  // copy of the settings, as the runtime handed it out.
+  const TraceSettings* owner;
+  TraceContext* writer;   // supplies the thread's stream
+  TraceRuntime* runtime;  // where the level word is read
+  std::uint8_t returnTraced;
+
+  // The stream for a detail line of `category` (a TRACE_SHIFT_...) at
+  // `level`, or null: null without a record or a runtime, when the
+  // runtime's level word holds less than `level` for the category, and
+  // without a writer (the record's, else the runtime's).
+  static zqtc::ostream* getStream(const MethodTrace* record, std::uint32_t category,
+                                  std::uint32_t level) noexcept;
+  // The end of every traced call, also on the exceptional way out;
+  // `record` is null when the call opened no trace. traceMethodExit.
+  static void leave(MethodTrace* record) noexcept;
+};
+
+// Opens the trace of one call: asks `runtime` for its settings (none while
+// the level word is 0: the record stays untouched and inactive), stores
+// settings, runtime and writer, and writes ">", `name` and a line end into
+// the writer's stream for `category`, flushed. The caller has tested the
+// switch of the category. A null runtime opens nothing.
+void traceMethodEnter(TraceRuntime* runtime, MethodTrace& record, const char* name,
+                      std::uint32_t category) noexcept;
+
+// Writes "<" and a line end into the stream of category 0 when `record` is
+// active, has a writer, traced no return value, and switch METHOD_4 or
+// APPLICATION_4 is on.
+void traceMethodExit(MethodTrace& record) noexcept;
+
+namespace internal {
+// For an active record: marks the return as traced and gives the stream
+// for "<=" when METHOD_4 is on and the category is traced at level 4
+// ("<=" already written), else null. Null for a null or inactive record.
+zqtc::ostream* beginReturnLine(MethodTrace* record, std::uint32_t category) noexcept;
+// Ends the line begun above: a line end and a flush.
+void endReturnLine(zqtc::ostream& out) noexcept;
+}  // namespace internal
+
+// ---- Printing return values ----
+
+// ORVEX_Retcode by name ("ORVEX_OK"; any other value "INVALID(n)").
+void printTraceValue(zqtc::ostream& out, ORVEX_Retcode value);
+void printTraceValue(zqtc::ostream& out, std::int32_t value);
+void printTraceValue(zqtc::ostream& out, std::uint32_t value);
+// "true" or "false".
+void printTraceValue(zqtc::ostream& out, bool value);
+
+// Writes "<=" and `value` (printTraceValue), a line end and a flush, when
+// the active record's call is traced at level 4 of `category`; marks the
+// return as traced whenever the record is active. Returns `value`
+// unchanged, so that a call site can return what it traced.
+template <class T>
+const T& traceReturnValue(const T& value, MethodTrace* record, std::uint32_t category) noexcept {
+  if (zqtc::ostream* out = internal::beginReturnLine(record, category)) {
+    try {
+      printTraceValue(*out, value);
+    } catch (...) {
+    }
+    internal::endReturnLine(*out);
+  }
+  return value;
+}
+
+// The scope of one traced call: opens the trace when the switch of its
+// category is on and closes it on every way out.
+class MethodTraceScope {
+ public:
+  // `name` ("Class::method") must outlive the scope; `category` is
+  // TRACE_SHIFT_METHOD or TRACE_SHIFT_APPLICATION.
+  MethodTraceScope(TraceRuntime* runtime, const char* name,
+                   std::uint32_t category = TRACE_SHIFT_METHOD) noexcept
+      : active_(__builtin_expect(TraceSwitches::isOn(TraceSwitches::methodSwitchFor(category)), 0)
+                    ? open(runtime, name, category)
+                    : nullptr) {}
+  ~MethodTraceScope() {
+    if (active_ != nullptr) MethodTrace::leave(active_);
+  }
+  MethodTraceScope(const MethodTraceScope&) = delete;
+  MethodTraceScope& operator=(const MethodTraceScope&) = delete;
+
+  // The record while the call is traced, else null.
+  MethodTrace* record() noexcept { return active_; }
+  // MethodTrace::getStream of the record.
+  zqtc::ostream* stream(std::uint32_t category, std::uint32_t level) const noexcept {
+    return active_ == nullptr ? nullptr : MethodTrace::getStream(active_, category, level);
+  }
+  // traceReturnValue in the scope's category.
+  template <class T>
+  const T& returns(const T& value) noexcept {
+    if (active_ == nullptr) return value;
+    return traceReturnValue(value, active_, category_);
+  }
+
+ private:
+  // Zeroes the record, enters it and returns it (out of line: the
+  // switched-off path stays one byte test).
+  MethodTrace* open(TraceRuntime* runtime, const char* name, std::uint32_t category) noexcept;
+
+  MethodTrace* active_;     // &record_ once opened, else null
+  std::uint32_t category_;  // set once opened
+  MethodTrace record_;      // not initialised unless opened
+};
+
+}  // namespace ORVEX
+
+// Declares the scope `var` of the traced operation `name` on `runtime`:
+// ORVEX_METHOD_TRACE for the method-call category, and
+// ORVEX_APPLICATION_TRACE for operations of the APPLICATION category.
+#define ORVEX_METHOD_TRACE(var, runtime, name) \
+  ::ORVEX::MethodTraceScope var((runtime), (name), ::ORVEX::TRACE_SHIFT_METHOD)
+#define ORVEX_APPLICATION_TRACE(var, runtime, name) \
+  ::ORVEX::MethodTraceScope var((runtime), (name), ::ORVEX::TRACE_SHIFT_APPLICATION)

@@ -88,12 +88,11 @@ void printTraceValue(zqtc::ostream& out, std::int32_t value) { out << value; }
 void printTraceValue(zqtc::ostream& out, std::uint32_t value) { out << value; }
 void printTraceValue(zqtc::ostream& out, bool value) { out << (value ? "true" : "false"); }
 
-MethodTrace* MethodTraceScope::open(TraceRuntime* runtime, const char* name,
-                                    std::uint32_t category) noexcept {
-  std::memset(&record_, 0, sizeof record_);
-  category_ = category;
-  traceMethodEnter(runtime, record_, name, category);
-  return &record_;
+MethodTrace* MethodTraceScope::open(MethodTrace& record, std::uint32_t category,
+                                    TraceRuntime* runtime, const char* name) noexcept {
+  std::memset(&record, 0, sizeof record);
+  traceMethodEnter(runtime, record, name, category);
+  return &record;
 }
 
 }  // namespace ORVEX

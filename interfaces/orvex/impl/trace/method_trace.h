@@ -111,7 +111,7 @@ class MethodTraceScope {
   MethodTraceScope(TraceRuntime* runtime, const char* name,
                    std::uint32_t category = TRACE_SHIFT_METHOD) noexcept
       : active_(__builtin_expect(TraceSwitches::isOn(TraceSwitches::methodSwitchFor(category)), 0)
-                    ? open(runtime, name, category)
+                    ? open(record_, category_ = category, runtime, name)
                     : nullptr) {}
   ~MethodTraceScope() {
     if (active_ != nullptr) MethodTrace::leave(active_);
@@ -133,9 +133,10 @@ class MethodTraceScope {
   }
 
  private:
-  // Zeroes the record, enters it and returns it (out of line: the
-  // switched-off path stays one byte test).
-  MethodTrace* open(TraceRuntime* runtime, const char* name, std::uint32_t category) noexcept;
+  // Zeroes `record`, enters it and returns it (out of line, and without
+  // the scope itself, so that the switched-off path stays one byte test).
+  static MethodTrace* open(MethodTrace& record, std::uint32_t category, TraceRuntime* runtime,
+                           const char* name) noexcept;
 
   MethodTrace* active_;     // &record_ once opened, else null
   std::uint32_t category_;  // set once opened

@@ -138,19 +138,27 @@ class TraceWriter : public TraceContext {
   // Everything below runs under mutex_.
   void openFile(bool restarted) noexcept;
   void closeFileLocked(bool keepWrapCount) noexcept;
-  void writeToFile(const char* data, std::size_t length, bool noHeader) noexcept;
+  // Opens the file when none is open, restarts it when the piece would
+  // pass the size limit, writes the header into an empty file, then the
+  // piece.
+  void writeToFile(const char* data, std::size_t length) noexcept;
   void writeRaw(const char* data, std::size_t length) noexcept;
   void writeHeader() noexcept;
   std::size_t formatHeader(char* out, std::size_t size) const noexcept;
-  void writeBuffered(const char* data, std::size_t length, bool noHeader) noexcept;
+  // Flush mode (outside error mode): writeToFile; else the line buffer or
+  // the ring.
   void writePiece(const char* data, std::size_t length) noexcept;
+  void writeBuffered(const char* data, std::size_t length) noexcept;
   void writeBufferToFile() noexcept;
   void writeSettingsBanner() noexcept;
   void sendHeaderToExternalWriter() noexcept;
-  void resizeBuffer(std::uint64_t size) noexcept;
+  void replaceBuffer(std::uint64_t size) noexcept;
   void resetLocked() noexcept;
   void updateNameState() noexcept;
-  zqtc::string resolveFileName() const;
+  // The name to open: configured, else the settings' (fallback
+  // "ORVEX-%p.txt"), first "%p" replaced; false when the settings' name
+  // has never been read.
+  bool nameToOpen(zqtc::string& name) const;
 
   // Trace only on error (trace_error_mode.cpp).
   void setErrorTraceSettings(const TraceSettings& settings) noexcept;
@@ -158,7 +166,6 @@ class TraceWriter : public TraceContext {
   void storeInRing(const char* data, std::size_t length) noexcept;
   void dumpErrorTrace(DumpCause cause) noexcept;
   void writeRingBuffer(bool skipPartialLine) noexcept;
-  void writeText(const char* text) noexcept;
 
   TraceRuntime& runtime_;
   zqtc::allocator& allocator_;
@@ -179,6 +186,7 @@ class TraceWriter : public TraceContext {
   std::uint32_t wrapCount_ = 0;
   std::uint32_t lastThread_ = 0;
   bool headerPending_ = true;
+  bool closing_ = false;  // the destructor runs: ask the runtime nothing
 
   mutable Synchronization::SystemMutex mutex_;
   bool flushMode_ = false;

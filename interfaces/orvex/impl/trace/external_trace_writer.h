@@ -1,0 +1,37 @@
+// ExternalTraceWriter: the application's trace callback, which takes the
+// client trace in place of the trace file while it is installed.
+//
+// When the environment variable WYDSQL_EXTERNALWRITER_OFF is set (any
+// value), a callback is called once with the 28-byte text "::EXTERNAL TRACE
+// IS DISABLED" as it is installed and then forgotten. Installing and
+// writing may happen on any thread; the callback must be safe for
+// concurrent calls.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace ORVEX {
+
+// The application's callback: a text and its length in bytes (not
+// NUL-terminated).
+using ExternalTraceCallback = void (*)(const char* text, std::uint64_t length);
+
+class ExternalTraceWriter {
+ public:
+  // Installs `callback` (null removes it), under the rule for
+  // WYDSQL_EXTERNALWRITER_OFF; `disabled` tells whether that variable is
+  // set. True when a callback is active afterwards (the caller then
+  // recomputes the trace switches).
+  bool set(ExternalTraceCallback callback) noexcept;
+  bool set(ExternalTraceCallback callback, bool disabled) noexcept;
+
+  bool isActive() const noexcept { return callback_.load(std::memory_order_acquire) != nullptr; }
+  // Hands the text to the callback, if one is installed.
+  void write(const char* text, std::uint64_t length) const noexcept;
+
+ private:
+  std::atomic<ExternalTraceCallback> callback_{nullptr};
+};
+
+}  // namespace ORVEX

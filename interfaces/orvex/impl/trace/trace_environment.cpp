@@ -1,0 +1,77 @@
+#include "interfaces/orvex/impl/trace/trace_environment.h"
+
+#include <string_view>
+
+#include "basisclient/environment.h"
+#include "interfaces/orvex/impl/trace/bounded_text.h"
+
+namespace ORVEX {
+
+namespace {
+
+// Two digits or more with leading zeros, as "%0Nd".
+void appendPadded(internal::BoundedText& text, std::uint32_t value, int width) noexcept {
+  char digits[12];
+  internal::BoundedText number(digits, sizeof digits);
+  number.number(value);
+  for (int pad = width - static_cast<int>(number.size()); pad > 0; --pad) text << '0';
+  text << digits;
+}
+
+}  // namespace
+
+const TraceEnvironment& TraceEnvironment::process() noexcept {
+  static const TraceEnvironment environment(
+      Basis::getenv("WYD_ORVEX_TRACEFILE"), Basis::getenv("WYD_ORVEX_TRACEOPTS"),
+      System::getCurrentProcessId(), platform::local_time_now());
+  return environment;
+}
+
+TraceEnvironment::TraceEnvironment(const char* file, const char* options, std::uint32_t processId,
+                                   const platform::calendar_time& localTime) noexcept {
+  if (file == nullptr || options == nullptr) return;
+  active_ = true;
+
+  const std::string_view path(file);
+  const std::size_t slash = path.rfind('/');
+  const std::string_view directory =
+      slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+  const std::string_view fileName = path.substr(directory.size());
+  char prepared[2 * (MAX_FILE_NAME_LENGTH + 1)];
+  internal::BoundedText name(prepared, sizeof prepared);
+  if (fileName.empty()) {
+    name << file;
+  } else {
+    const std::size_t dot = fileName.rfind('.');
+    const std::string_view baseName = fileName.substr(0, dot);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : fileName.substr(dot + 1);
+    name.append(directory.data(), directory.size());
+    if (!baseName.empty()) {
+      name.append(baseName.data(), baseName.size()) << '-';
+      appendPadded(name, localTime.year, 4);
+      appendPadded(name, localTime.month, 2);
+      appendPadded(name, localTime.day, 2);
+      name << '-';
+      appendPadded(name, localTime.hour, 2);
+      appendPadded(name, localTime.minute, 2);
+      appendPadded(name, localTime.second, 2);
+    }
+    if (!extension.empty()) name.append(".", 1).append(extension.data(), extension.size());
+  }
+
+  // The first "%p" becomes the process id; the result is cut.
+  const std::string_view text(name.data(), name.size());
+  internal::BoundedText result(fileName_, sizeof fileName_);
+  const std::size_t at = text.find("%p");
+  if (at == std::string_view::npos) {
+    result.append(text.data(), text.size());
+  } else {
+    result.append(text.data(), at).number(processId);
+    result.append(text.data() + at + 2, text.size() - at - 2);
+  }
+
+  parseTraceOptions(options_, options);
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,101 @@
+#include "interfaces/orvex/impl/trace/trace_settings_control.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "basisclient/text.h"
+#include "interfaces/orvex/impl/trace/trace_context.h"
+#include "interfaces/orvex/impl/trace/trace_environment.h"
+#include "interfaces/orvex/impl/trace/trace_settings_sources.h"
+#include "interfaces/orvex/impl/trace/trace_shared_memory.h"
+#include "interfaces/orvex/impl/trace/trace_writer.h"
+
+namespace ORVEX {
+
+namespace {
+
+// The runtime's operation lock for a scope.
+class RuntimeLock {
+ public:
+  explicit RuntimeLock(TraceRuntime& runtime) noexcept : runtime_(runtime) { runtime_.lock(); }
+  ~RuntimeLock() { runtime_.unlock(); }
+  RuntimeLock(const RuntimeLock&) = delete;
+  RuntimeLock& operator=(const RuntimeLock&) = delete;
+
+ private:
+  TraceRuntime& runtime_;
+};
+
+}  // namespace
+
+TraceSettingsControl::TraceSettingsControl(TraceRuntime& runtime, TraceWriter& writer,
+                                           TraceSettingsSources& sources,
+                                           TraceSharedMemory& sharedMemory) noexcept
+    : runtime_(runtime), writer_(writer), sources_(sources), sharedMemory_(sharedMemory) {}
+
+bool TraceSettingsControl::start() noexcept {
+  const TraceLevelWord before = levelWord();
+  bool applied = false;
+  refresh(&applied);
+  {
+    const RuntimeLock lock(runtime_);
+    if (!applied && sources_.environment().isActive()) applySourceFlags();
+    char name[sizeof fileName_];
+    if (sources_.getTraceFileName(name, sizeof name) != 0) name[0] = '\0';
+    Basis::strlcpy(fileName_, name, sizeof fileName_);
+  }
+  return levelWord() != before;
+}
+
+bool TraceSettingsControl::refresh() noexcept {
+  bool applied = false;
+  return refresh(&applied);
+}
+
+bool TraceSettingsControl::refresh(bool* applied) noexcept {
+  *applied = false;
+  if (!sharedMemory_.hasChanged()) return false;
+  const std::lock_guard<TraceSharedMemory> spin(sharedMemory_);
+  if (!sharedMemory_.hasChanged()) return false;
+
+  const TraceLevelWord before = levelWord();
+  char flags[TraceSharedMemory::FLAGS_SIZE + 1];
+  const bool haveSlot = sharedMemory_.getFlags(flags);
+  {
+    const RuntimeLock lock(runtime_);
+    char name[sizeof fileName_];
+    if (sources_.getTraceFileName(name, sizeof name) != 0) name[0] = '\0';
+    if (std::strcmp(name, fileName_) != 0) {
+      writer_.setFileName(name);
+      Basis::strlcpy(fileName_, name, sizeof fileName_);
+    }
+    if (haveSlot && flags[0] != 'R') {
+      applyFlags(flags);
+    } else {
+      applySourceFlags();
+    }
+  }
+  sharedMemory_.acknowledge();
+  *applied = true;
+  return levelWord() != before;
+}
+
+void TraceSettingsControl::applySourceFlags() noexcept {
+  char flags[4096];
+  char error[256];
+  if (sources_.getTraceFlags(flags, sizeof flags, error, sizeof error) == 0) applyFlags(flags);
+}
+
+TraceFlagsOutcome TraceSettingsControl::applyFlags(const char* text) noexcept {
+  const TraceFlagsOutcome outcome = applyTraceFlags(text, settings_, writer_);
+  if (outcome.stopCounterReset) stopCounter_.store(0, std::memory_order_relaxed);
+  levelWord_.store(settings_.levelWord, std::memory_order_release);
+  return outcome;
+}
+
+bool TraceSettingsControl::countTraceStopError(std::int32_t code) noexcept {
+  if (!settings_.stopOnError || code != settings_.stopCode) return false;
+  return stopCounter_.fetch_add(1, std::memory_order_relaxed) + 1 >= settings_.stopCount;
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,376 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "interfaces/orvex/impl/orvex_errors.h"
+#include "interfaces/orvex/impl/trace/trace_environment.h"
+#include "interfaces/orvex/impl/trace/trace_settings_control.h"
+#include "interfaces/orvex/impl/trace/trace_settings_sources.h"
+#include "interfaces/orvex/impl/trace/trace_shared_memory.h"
+#include "interfaces/orvex/impl/trace/trace_store_records.h"
+#include "interfaces/orvex/impl/trace/trace_writer_test_support.h"
+#include "zqt/base/exception.h"
+#include "zqt/base/msgarg.h"
+
+namespace ORVEX {
+namespace {
+
+using testing::fileExists;
+using testing::readFile;
+using testing::TempDirectory;
+using testing::TraceFixture;
+
+const platform::calendar_time kTime = {2024, 1, 2, 2, 3, 4, 5, 0};  // Tuesday 2024-01-02 03:04:05
+
+std::string prepared(const char* file) {
+  return TraceEnvironment(file, "SQL", 42, kTime).fileName();
+}
+
+TEST(TraceEnvironmentTest, FileNamesGetTheStartTimeAndTheProcessId) {
+  EXPECT_EQ(prepared("/var/log/trace.prt"), "/var/log/trace-20240102-030405.prt");
+  EXPECT_EQ(prepared("trace"), "trace-20240102-030405");
+  EXPECT_EQ(prepared("trace."), "trace-20240102-030405");
+  EXPECT_EQ(prepared("a.b.c"), "a.b-20240102-030405.c");
+  EXPECT_EQ(prepared("dir/.prt"), "dir/.prt");
+  EXPECT_EQ(prepared("dir/"), "dir/");
+  EXPECT_EQ(prepared("t-%p.log"), "t-42-20240102-030405.log");
+  EXPECT_EQ(prepared("%p/%p.log"), "42/%p-20240102-030405.log");
+  EXPECT_EQ(prepared(""), "");
+  EXPECT_EQ(prepared(std::string(2000, 'n').c_str()).size(), 1023u);
+}
+
+TEST(TraceEnvironmentTest, BothVariablesAreNeeded) {
+  const TraceEnvironment fileOnly("trace.prt", nullptr, 42, kTime);
+  EXPECT_FALSE(fileOnly.isActive());
+  EXPECT_STREQ(fileOnly.fileName(), "");
+  const TraceEnvironment optionsOnly(nullptr, "SQL", 42, kTime);
+  EXPECT_FALSE(optionsOnly.isActive());
+  EXPECT_EQ(optionsOnly.options().sql, 0);
+  const TraceEnvironment both("trace.prt", "", 42, kTime);  // empty counts as set
+  EXPECT_TRUE(both.isActive());
+  const TraceEnvironment parsed("trace.prt", "sql=warning,SIZE=100,flush", 42, kTime);
+  EXPECT_EQ(parsed.options().sql, 3);
+  EXPECT_EQ(parsed.options().fileSize, 8192);
+}
+
+// A secure store double: records by key, with failures on demand.
+class FakeStore : public TraceStoreRecords {
+ public:
+  void selectUserProfile() override {
+    ++selects;
+    if (failProfile) {
+      zqtc::exception e(__FILE__, __LINE__, ERR_ORVEX_TRACESHM_CANNOT_OPEN_FILE());
+      e << zqtc::msgarg_text("file", "/home/u/.calder");
+      zqtc::raise_exception(e);
+    }
+    if (failWithoutMessage) throw 5;
+  }
+  std::int32_t getRecord(const char* name, char* value, std::size_t size) override {
+    if (readResult != FOUND) return readResult;
+    const auto found = records.find(name);
+    if (found == records.end()) return NOT_FOUND;
+    std::snprintf(value, size, "%s", found->second.c_str());
+    return FOUND;
+  }
+  std::int32_t putRecord(const char* name, const char* value) override {
+    if (refusePut) return 3;
+    records[name] = value;
+    return 0;
+  }
+
+  std::map<std::string, std::string> records;
+  std::int32_t readResult = FOUND;
+  bool refusePut = false;
+  bool failProfile = false;
+  bool failWithoutMessage = false;
+  int selects = 0;
+};
+
+const TraceEnvironment kNoEnvironment(nullptr, nullptr, 42, kTime);
+
+std::string fileName(TraceSettingsSources& sources, std::int32_t* rc, std::size_t size = 256) {
+  char buffer[1024];
+  *rc = sources.getTraceFileName(buffer, size);
+  return buffer;
+}
+
+TEST(TraceSettingsSourcesTest, TheEnvironmentNamesTheFileWhenItFits) {
+  const TraceEnvironment exact(std::string(255, 'e').c_str(), "SQL", 42, kTime);  // no '.'
+  TraceSettingsSources sources(exact, nullptr);
+  std::int32_t rc = -1;
+  EXPECT_EQ(fileName(sources, &rc).size(), 0u);  // 255 + the time stamp: too long
+  const std::string name(255 - 16, 'e');
+  const TraceEnvironment fits(name.c_str(), "SQL", 42, kTime);
+  TraceSettingsSources fitting(fits, nullptr);
+  EXPECT_EQ(fileName(fitting, &rc), name + "-20240102-030405");
+  EXPECT_EQ(rc, 0);
+  const TraceEnvironment over((name + "x").c_str(), "SQL", 42, kTime);
+  TraceSettingsSources tooLong(over, nullptr);
+  EXPECT_EQ(fileName(tooLong, &rc), "");
+  EXPECT_EQ(rc, 0);  // the writer then uses its fallback name
+}
+
+TEST(TraceSettingsSourcesTest, TheEnvironmentGivesItsOptionsAsFlags) {
+  const TraceEnvironment environment("t.prt", "sql=warning,SIZE=100,flush", 42, kTime);
+  FakeStore store;
+  store.records["WYD/ORVEX/TRACEFLAGS"] = "A";
+  TraceSettingsSources sources(environment, &store);
+  char flags[256];
+  char error[64];
+  EXPECT_EQ(sources.getTraceFlags(flags, sizeof flags, error, sizeof error), 0);
+  EXPECT_STREQ(flags, "D3:a3:F:s8192");
+  EXPECT_EQ(store.selects, 0);  // the store is not asked
+}
+
+TEST(TraceSettingsSourcesTest, AMissingFileNameRecordGetsTheDefault) {
+  FakeStore store;
+  TraceSettingsSources sources(kNoEnvironment, &store);
+  std::int32_t rc = -1;
+  EXPECT_EQ(fileName(sources, &rc), "orvextrace-%p.prt");
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(store.records["WYD/ORVEX/TRACEFILENAME"], "orvextrace-%p.prt");
+  store.records["WYD/ORVEX/TRACEFILENAME"] = "/srv/trace/mine.prt";
+  EXPECT_EQ(fileName(sources, &rc), "/srv/trace/mine.prt");
+  EXPECT_EQ(store.selects, 4);  // before every access
+}
+
+TEST(TraceSettingsSourcesTest, FileNameFailuresGiveAnEmptyNameAndKeepTheRecord) {
+  FakeStore store;
+  TraceSettingsSources sources(kNoEnvironment, &store);
+  std::int32_t rc = 0;
+  store.refusePut = true;
+  EXPECT_EQ(fileName(sources, &rc), "");
+  EXPECT_NE(rc, 0);
+  // A record that exists but cannot be read now is not overwritten.
+  store.refusePut = false;
+  store.records["WYD/ORVEX/TRACEFILENAME"] = "kept.prt";
+  store.readResult = 7;
+  EXPECT_EQ(fileName(sources, &rc), "");
+  EXPECT_NE(rc, 0);
+  EXPECT_EQ(store.records["WYD/ORVEX/TRACEFILENAME"], "kept.prt");
+  // A stored name longer than the caller's buffer is refused, not cut.
+  store.readResult = TraceStoreRecords::FOUND;
+  store.records["WYD/ORVEX/TRACEFILENAME"] = std::string(300, 'n');
+  EXPECT_EQ(fileName(sources, &rc), "");
+  EXPECT_NE(rc, 0);
+  // Without a store.
+  TraceSettingsSources none(kNoEnvironment, nullptr);
+  EXPECT_EQ(fileName(none, &rc), "");
+  EXPECT_NE(rc, 0);
+}
+
+TEST(TraceSettingsSourcesTest, FlagsFromTheStoreAndItsErrorTexts) {
+  FakeStore store;
+  TraceSettingsSources sources(kNoEnvironment, &store);
+  char flags[256];
+  char error[64];
+  const auto read = [&] { return sources.getTraceFlags(flags, sizeof flags, error, sizeof error); };
+
+  store.records["WYD/ORVEX/TRACEFLAGS"] = "d:p";
+  EXPECT_EQ(read(), 0);
+  EXPECT_STREQ(flags, "d:p");
+
+  store.records.clear();  // no record: no flags, not an error
+  EXPECT_EQ(read(), 0);
+  EXPECT_STREQ(flags, "");
+  EXPECT_STREQ(error, "");
+
+  store.readResult = 4;
+  EXPECT_EQ(read(), 1);
+  EXPECT_STREQ(flags, "");
+  EXPECT_STREQ(error, "error getuser");
+
+  store.readResult = TraceStoreRecords::FOUND;
+  store.failProfile = true;
+  EXPECT_EQ(read(), 1);
+  const std::string raised =
+      "profile path error: Cannot open shared memory file /home/u/.calder, rc=$sysrc$:$sysmsg$";
+  EXPECT_EQ(std::string(error), raised.substr(0, sizeof error - 1));
+
+  store.failProfile = false;
+  store.failWithoutMessage = true;
+  EXPECT_EQ(read(), 1);
+  EXPECT_STREQ(error, "profile path error: Unknown error (no message)");
+}
+
+TEST(TraceSettingsSourcesTest, ProfileRecordsAreNamedByProfileAndRecord) {
+  FakeStore store;
+  char value[32];
+  char error[8];
+  EXPECT_EQ(putProfileRecord(store, "OTHER", "X", "1", error, sizeof error), PROFILE_RECORD_OK);
+  EXPECT_EQ(store.records.count("WYD/OTHER/X"), 1u);
+  EXPECT_EQ(getProfileRecord(store, nullptr, "X", value, sizeof value, error, sizeof error),
+            PROFILE_RECORD_NOT_FOUND);
+  EXPECT_STREQ(error, "error p");  // cut to the caller's buffer
+  store.refusePut = true;
+  EXPECT_EQ(putProfileRecord(store, nullptr, "X", "1", error, sizeof error), PROFILE_RECORD_FAILED);
+  EXPECT_STREQ(error, "error p");
+}
+
+// ---- The settings in force and their application ----
+
+// The runtime's trace part as the runtime will compose it: writer, sources,
+// shared memory and control, with the runtime's role played by the test.
+class TraceControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override { internal::resetTraceFileEnvironmentCheck(); }
+
+  void build(const TraceEnvironment& environment) {
+    sources_.emplace(environment, &store_);
+    fixture_.runtime.sources = &*sources_;
+    fixture_.runtime.tracedThroughEnvironment = environment.isActive();
+    control_.emplace(fixture_.runtime, *fixture_.writer, *sources_, shm_);
+  }
+  // Keeps the runtime double's level word and settings in step with the
+  // control, as the runtime's getTraceFlags reads them.
+  void sync() {
+    fixture_.runtime.levelWord.store(control_->levelWord());
+    fixture_.runtime.settings = control_->settings();
+  }
+  std::string shmPath() const { return dir_.file("ORVEX.shm"); }
+  void setCounter(std::uint32_t value) {
+    const int fd = open(shmPath().c_str(), O_WRONLY);
+    const unsigned char bytes[4] = {static_cast<unsigned char>(value),
+                                    static_cast<unsigned char>(value >> 8), 0, 0};
+    ASSERT_EQ(pwrite(fd, bytes, 4, 0), 4);
+    close(fd);
+  }
+  void setSlot(const std::string& flags) {
+    const int fd = open(shmPath().c_str(), O_WRONLY);
+    const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
+    const unsigned char id[4] = {
+        static_cast<unsigned char>(pid), static_cast<unsigned char>(pid >> 8),
+        static_cast<unsigned char>(pid >> 16), static_cast<unsigned char>(pid >> 24)};
+    char field[256] = {};
+    std::memcpy(field, flags.data(), flags.size());
+    ASSERT_EQ(pwrite(fd, id, 4, 256 + 264 * 2), 4);
+    ASSERT_EQ(pwrite(fd, field, 256, 256 + 264 * 2 + 8), 256);
+    close(fd);
+  }
+
+  TempDirectory dir_;
+  FakeStore store_;
+  TraceSharedMemory shm_;
+  std::optional<TraceSettingsSources> sources_;
+  TraceFixture fixture_;
+  std::optional<TraceSettingsControl> control_;
+};
+
+TEST_F(TraceControlTest, TheEnvironmentSwitchesTheTraceOnAtStart) {
+  const std::string file = dir_.file("env.prt");
+  const TraceEnvironment environment(file.c_str(), "SQL,FLUSH", 42, kTime);
+  build(environment);
+  shm_.attachFile(shmPath().c_str());  // counter 0: no change to see
+  EXPECT_TRUE(control_->start());
+  sync();
+  EXPECT_EQ(control_->levelWord(),
+            traceLevelBits(TRACE_SHIFT_SQL, 15) | traceLevelBits(TRACE_SHIFT_DISTRIBUTION, 15));
+  EXPECT_TRUE(control_->settings().flush);
+  fixture_.line("traced");
+  const std::string text = readFile(environment.fileName());
+  EXPECT_NE(text.find("SQL Trace: Level DEBUG\nDistribution Trace: Level DEBUG\nFlush Trace\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("traced\n"), std::string::npos);
+}
+
+TEST_F(TraceControlTest, WithoutAttachedSharedMemoryTheEnvironmentStillApplies) {
+  const std::string file = dir_.file("env.prt");
+  const TraceEnvironment environment(file.c_str(), "API", 42, kTime);
+  build(environment);
+  EXPECT_TRUE(control_->start());
+  EXPECT_EQ(control_->levelWord(), traceLevelBits(TRACE_SHIFT_API, 15));
+  EXPECT_FALSE(control_->refresh());  // nothing attached: nothing changes
+}
+
+TEST_F(TraceControlTest, TheStoreAppliesOnlyAfterTheCounterChanges) {
+  store_.records["WYD/ORVEX/TRACEFLAGS"] = "a";
+  store_.records["WYD/ORVEX/TRACEFILENAME"] = dir_.file("store-%p.prt");
+  build(kNoEnvironment);
+  shm_.attachFile(shmPath().c_str());
+  EXPECT_FALSE(control_->start());
+  EXPECT_EQ(control_->levelWord(), 0u);
+  EXPECT_FALSE(control_->refresh());
+
+  setCounter(1);  // no slot for this process: the store
+  EXPECT_TRUE(control_->refresh());
+  sync();
+  EXPECT_EQ(control_->levelWord(),
+            traceLevelBits(TRACE_SHIFT_SQL, 15) | traceLevelBits(TRACE_SHIFT_DISTRIBUTION, 15));
+  EXPECT_FALSE(control_->refresh());  // seen
+  EXPECT_TRUE(fileExists(dir_.file("store-" + std::to_string(getpid()) + ".prt")));
+}
+
+TEST_F(TraceControlTest, TheProcessSlotComesFirstUnlessItSaysR) {
+  store_.records["WYD/ORVEX/TRACEFLAGS"] = "A";
+  store_.records["WYD/ORVEX/TRACEFILENAME"] = dir_.file("slot.prt");
+  build(kNoEnvironment);
+  shm_.attachFile(shmPath().c_str());
+  control_->start();
+  setSlot("D4:F");
+  setCounter(1);
+  EXPECT_TRUE(control_->refresh());
+  EXPECT_EQ(control_->levelWord(), traceLevelBits(TRACE_SHIFT_DISTRIBUTION, 4));
+  EXPECT_TRUE(control_->settings().flush);
+
+  setSlot("R whatever");
+  setCounter(2);
+  EXPECT_TRUE(control_->refresh());
+  EXPECT_EQ(control_->levelWord(), traceLevelBits(TRACE_SHIFT_API, 15));
+
+  // The store's file name changed: it becomes the writer's name.
+  store_.records["WYD/ORVEX/TRACEFILENAME"] = dir_.file("renamed.prt");
+  setCounter(3);
+  EXPECT_FALSE(control_->refresh());  // same level word
+  EXPECT_EQ(std::string(fixture_.writer->getFileName().c_str()), dir_.file("renamed.prt"));
+
+  // A store that cannot be read keeps the settings.
+  store_.readResult = 9;
+  setCounter(4);
+  EXPECT_FALSE(control_->refresh());
+  EXPECT_EQ(control_->levelWord(), traceLevelBits(TRACE_SHIFT_API, 15));
+}
+
+TEST_F(TraceControlTest, AMissingFlagsRecordSwitchesEverythingOffAndClosesTheFile) {
+  store_.records["WYD/ORVEX/TRACEFILENAME"] = dir_.file("off.prt");
+  build(kNoEnvironment);
+  shm_.attachFile(shmPath().c_str());
+  control_->start();
+  control_->applyFlags("d:F");
+  sync();
+  fixture_.line("on");
+  EXPECT_TRUE(fixture_.writer->isFileOpen());
+  setCounter(1);
+  EXPECT_TRUE(control_->refresh());
+  EXPECT_EQ(control_->levelWord(), 0u);
+  EXPECT_FALSE(fixture_.writer->isFileOpen());
+}
+
+TEST_F(TraceControlTest, StopOnErrorCountsTheStopCode) {
+  build(kNoEnvironment);
+  control_->applyFlags("a:e100/3");
+  EXPECT_FALSE(control_->countTraceStopError(100));
+  EXPECT_FALSE(control_->countTraceStopError(200));
+  EXPECT_FALSE(control_->countTraceStopError(100));
+  EXPECT_TRUE(control_->countTraceStopError(100));
+  control_->applyFlags("a:e100/0");  // the count starts again; 0 acts like 1
+  EXPECT_TRUE(control_->countTraceStopError(100));
+  control_->applyFlags("a");
+  EXPECT_FALSE(control_->countTraceStopError(100));
+}
+
+TEST_F(TraceControlTest, APacketItemKeepsItsLimitProcessWide) {
+  build(kNoEnvironment);
+  fixture_.writer->setFileName("/nonexistent-directory/p.prt");
+  control_->applyFlags("p4096");
+  EXPECT_EQ(getProcessPacketTraceLimit(), 4096);
+  control_->applyFlags("p");
+  EXPECT_EQ(getProcessPacketTraceLimit(), -1);
+  control_->applyFlags("");
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,0 +1,558 @@
+#include "interfaces/orvex/impl/trace/trace_writer.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "basisclient/environment.h"
+#include "basisclient/execution/context.h"
+#include "basisclient/system/file.h"
+#include "interfaces/orvex/impl/trace/bounded_text.h"
+#include "interfaces/orvex/impl/trace/trace_build_data.h"
+#include "interfaces/orvex/impl/trace/trace_thread_stream.h"
+#include "platform/file_access.h"
+#include "platform/private_file.h"
+#include "platform/system_name.h"
+#include "platform/thread.h"
+#include "zqt/base/allocator.h"
+
+namespace ORVEX {
+
+namespace {
+
+// Set once a process has passed the check for an existing trace file of
+// environment-driven tracing (see openFile).
+std::atomic<bool> g_environmentCheckPassed{false};
+
+constexpr char kFallbackName[] = "ORVEX-%p.txt";
+constexpr char kArchiveSuffix[] = ".archive";
+
+// The calling thread's operating-system id, read once per thread.
+std::uint32_t callingThreadId() noexcept {
+  thread_local const std::uint32_t id = Execution::getCurrentThreadId();
+  return id;
+}
+
+// The thread's stream as last found, remembered for the map of that serial.
+struct StreamCache {
+  std::uint64_t mapSerial = 0;
+  TraceThreadStream* stream = nullptr;
+};
+thread_local StreamCache t_streamCache;
+
+// `name` with its first "%p" replaced by the process id.
+void replaceProcessId(zqtc::string& name) {
+  const std::size_t at = name.find("%p");
+  if (at == zqtc::string::npos) return;
+  char digits[16];
+  internal::BoundedText pid(digits, sizeof digits);
+  pid.number(System::getCurrentProcessId());
+  name.replace(at, 2, pid.data(), pid.size());
+}
+
+}  // namespace
+
+namespace internal {
+
+void resetTraceFileEnvironmentCheck() noexcept {
+  g_environmentCheckPassed.store(false, std::memory_order_relaxed);
+}
+
+}  // namespace internal
+
+// Enters the writer: reads the settings' file name from the runtime when
+// the writer may need it (before the mutex, keeping the lock order), then
+// holds the mutex for the scope.
+class TraceWriter::Entry {
+ public:
+  explicit Entry(TraceWriter& writer, bool needName = false) noexcept : writer_(writer) {
+    char name[SETTINGS_NAME_SIZE];
+    bool read = false;
+    // A thread that holds the mutex already (a nested write) must not ask
+    // the runtime: it would wait for the runtime's lock under the mutex.
+    if ((needName || writer.needsSettingsName_.load(std::memory_order_acquire)) &&
+        writer.mutex_.owner() != platform::current_thread_id() && !writer.closing_) {
+      if (writer.runtime_.getTraceFileName(name, sizeof name) != 0) name[0] = '\0';
+      name[sizeof name - 1] = '\0';
+      read = true;
+    }
+    writer.mutex_.lock();
+    if (read) {
+      try {
+        writer.settingsName_ = name;
+        writer.settingsNameRead_ = true;
+      } catch (...) {
+        // Out of memory: the name as read before stays.
+      }
+    }
+  }
+  ~Entry() { writer_.mutex_.unlock(); }
+  Entry(const Entry&) = delete;
+  Entry& operator=(const Entry&) = delete;
+
+ private:
+  TraceWriter& writer_;
+};
+
+TraceWriter::TraceWriter(TraceRuntime& runtime) noexcept
+    : runtime_(runtime),
+      allocator_(runtime.getAllocator()),
+      fileName_(allocator_),
+      configuredName_(allocator_),
+      settingsName_(allocator_),
+      errorCodes_(allocator_) {
+  replaceBuffer(NORMAL_BUFFER_SIZE);
+}
+
+TraceWriter::~TraceWriter() {
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
+  closing_ = true;
+  if (errorMode_) {
+    if (dumping_) dumpErrorTrace(DumpCause::Closing);
+  } else if (!flushMode_) {
+    writeBufferToFile();
+  }
+  closeFileLocked(false);
+  errorCodes_.clear();
+  replaceBuffer(0);
+}
+
+// ---- Streams ----
+
+zqtc::ostream* TraceWriter::getStream() noexcept { return getThreadStream(true); }
+
+zqtc::ostream* TraceWriter::getStream(TraceLevelWord) noexcept { return getThreadStream(true); }
+
+zqtc::ostream* TraceWriter::getThreadStream(bool create) noexcept {
+  TraceThreadStreamMap* map = runtime_.getTraceStreamMap();
+  if (map == nullptr) return nullptr;
+  StreamCache& cache = t_streamCache;
+  if (cache.mapSerial == map->serial()) return &cache.stream->stream();
+
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
+  const std::uint32_t thread = callingThreadId();
+  TraceThreadStream* stream = map->find(thread);
+  if (stream == nullptr && create) {
+    stream = TraceThreadStream::create(allocator_, *this);
+    if (stream != nullptr && !map->insert(thread, stream)) {
+      TraceThreadStream::destroy(stream);
+      stream = nullptr;
+    }
+  }
+  if (stream == nullptr) return nullptr;
+  cache.mapSerial = map->serial();
+  cache.stream = stream;
+  return &stream->stream();
+}
+
+// ---- Writing ----
+
+void TraceWriter::write(const char* data, std::size_t length) noexcept {
+  if (length == 0) return;
+  if (runtime_.hasExternalTraceWriter()) {
+    {
+      std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
+      if (headerPending_) sendHeaderToExternalWriter();
+    }
+    runtime_.writeExternalTrace(data, length);
+    return;
+  }
+
+  const Entry entry(*this);
+  const std::uint32_t thread = callingThreadId();
+  if (lastThread_ == 0) {
+    lastThread_ = thread;
+  } else if (lastThread_ != thread) {
+    lastThread_ = thread;
+    char marker[40];
+    internal::BoundedText text(marker, sizeof marker);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char hex[8];
+    int digits = 0;
+    std::uint32_t id = thread;
+    do {
+      hex[digits++] = kHex[id & 15];
+      id >>= 4;
+    } while (id != 0);
+    text << "\n--- THREAD ";
+    while (digits > 0) text << hex[--digits];
+    text << " ---\n";
+    writePiece(text.data(), text.size());
+  }
+  if (errorMode_) checkForError();
+  writePiece(data, length);
+}
+
+void TraceWriter::writePiece(const char* data, std::size_t length) noexcept {
+  if (flushMode_ && !errorMode_) {
+    writeToFile(data, length);
+  } else {
+    writeBuffered(data, length);
+  }
+}
+
+void TraceWriter::writeBuffered(const char* data, std::size_t length) noexcept {
+  if (errorMode_) {
+    storeInRing(data, length);
+    return;
+  }
+  if (buffer_ == nullptr) return;
+  while (length > 0) {
+    std::size_t chunk = static_cast<std::size_t>(bufferSize_ - bufferPosition_);
+    if (chunk > length) chunk = length;
+    std::memcpy(buffer_ + bufferPosition_, data, chunk);
+    bufferPosition_ += chunk;
+    data += chunk;
+    length -= chunk;
+    if (bufferPosition_ == bufferSize_) writeBufferToFile();
+  }
+}
+
+void TraceWriter::writeBufferToFile() noexcept {
+  if (buffer_ == nullptr || bufferPosition_ == 0) return;
+  const std::size_t pending = static_cast<std::size_t>(bufferPosition_);
+  bufferPosition_ = 0;
+  writeToFile(buffer_, pending);
+}
+
+void TraceWriter::flushTrace() noexcept {
+  bool flushStream = false;
+  {
+    const Entry entry(*this);
+    if (errorMode_) return;
+    if (flushMode_) {
+      flushStream = true;
+    } else {
+      writeBufferToFile();
+    }
+  }
+  // The stream hands its bytes to write, which takes the mutex itself.
+  if (flushStream) {
+    if (zqtc::ostream* stream = getThreadStream(false)) stream->flush();
+  }
+}
+
+// ---- The file ----
+
+bool TraceWriter::nameToOpen(zqtc::string& name) const {
+  if (!configuredName_.empty()) {
+    name = configuredName_;
+  } else if (!settingsNameRead_) {
+    return false;
+  } else if (!settingsName_.empty()) {
+    name = settingsName_;
+  } else {
+    name = kFallbackName;
+  }
+  replaceProcessId(name);
+  return true;
+}
+
+void TraceWriter::openFile(bool restarted) noexcept {
+  try {
+    zqtc::string name(allocator_);
+    if (!nameToOpen(name)) return;
+    fileName_ = name;
+
+    // Among processes traced through the environment with one fixed file
+    // name, only one that finds no file of that name writes a trace.
+    if (!g_environmentCheckPassed.load(std::memory_order_acquire)) {
+      if (closing_) return;
+      if (runtime_.isTracedThroughEnvironment() && System::fileExists(name.c_str())) {
+        openAllowed_ = false;
+        updateNameState();
+        return;
+      }
+      g_environmentCheckPassed.store(true, std::memory_order_release);
+    }
+
+    if (openAllowed_) {
+      zqtc::string archive(name, allocator_);
+      archive.append(kArchiveSuffix);
+      platform::delete_file(archive.c_str());
+      platform::rename_file(name.c_str(), archive.c_str());
+      int descriptor = -1;
+      if (platform::create_private_file(name.c_str(), &descriptor) == 0) file_ = descriptor;
+    }
+  } catch (...) {
+    // Out of memory: no file; the next write tries again.
+  }
+  fileSize_ = 0;
+  wrapCount_ = restarted ? wrapCount_ + 1 : 0;
+  fileOpen_.store(file_ >= 0, std::memory_order_release);
+  updateNameState();
+}
+
+void TraceWriter::closeFile(bool keepWrapCount) noexcept {
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
+  closeFileLocked(keepWrapCount);
+}
+
+void TraceWriter::closeFileLocked(bool keepWrapCount) noexcept {
+  if (file_ >= 0) platform::close_private_file(file_);
+  file_ = -1;
+  fileOpen_.store(false, std::memory_order_release);
+  openAllowed_ = true;
+  fileSize_ = 0;
+  if (!keepWrapCount) wrapCount_ = 0;
+  updateNameState();
+}
+
+void TraceWriter::updateNameState() noexcept {
+  needsSettingsName_.store(file_ < 0 && openAllowed_ && configuredName_.empty(),
+                           std::memory_order_release);
+}
+
+void TraceWriter::writeToFile(const char* data, std::size_t length) noexcept {
+  if (file_ < 0) openFile(false);
+  if (file_ < 0) return;
+  // An empty file is not restarted: a piece larger than the limit is
+  // written whole into a new file.
+  if (sizeLimit_ != 0 && fileSize_ != 0 && fileSize_ + length > sizeLimit_) {
+    closeFileLocked(true);
+    openFile(true);
+    if (file_ < 0) return;
+  }
+  if (fileSize_ == 0) writeHeader();
+  writeRaw(data, length);
+}
+
+void TraceWriter::writeRaw(const char* data, std::size_t length) noexcept {
+  if (file_ < 0 || length == 0) return;
+  if (platform::write_fully(file_, data, length) == 0) fileSize_ += length;
+}
+
+std::size_t TraceWriter::formatHeader(char* out, std::size_t size) const noexcept {
+  char system[64];
+  char machine[64];
+  platform::operating_system_name(system, sizeof system);
+  platform::machine_architecture(machine, sizeof machine);
+  internal::BoundedText text(out, size);
+  text << traceLibraryBanner() << "\nSYSTEM: " << system << " / " << machine
+       << "\nBUILD AT: " << traceBuildTimeStamp() << "\nBRANCH: " << traceBuildBranch()
+       << "\nAPPLICATION: " << Basis::getExecutableName(false) << "\n";
+  return text.size();
+}
+
+void TraceWriter::writeHeader() noexcept {
+  char header[BANNER_SIZE];
+  writeRaw(header, formatHeader(header, sizeof header));
+  char banner[BANNER_SIZE];
+  writeRaw(banner, formatSettingsBanner(banner, sizeof banner));
+  // Written here, straight after the banner, in every mode: through the
+  // line buffer it would land inside the block being written.
+  if (wrapCount_ != 0) {
+    char warning[64];
+    internal::BoundedText text(warning, sizeof warning);
+    text << "\nWarning: Trace wrapped ";
+    text.number(static_cast<std::int32_t>(wrapCount_));
+    text << " times.\n";
+    writeRaw(text.data(), text.size());
+  }
+}
+
+std::size_t TraceWriter::formatSettingsBanner(char* out, std::size_t size) const noexcept {
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
+  internal::BoundedText text(out, size);
+  if (levelWord_ != 0 || flushMode_ || stopOnError_ || errorMode_ || sizeLimit_ != 0) {
+    text << "\n---\nEnabled Traces:\n\n";
+    static constexpr std::uint32_t kOrder[] = {TRACE_SHIFT_DEBUG,        TRACE_SHIFT_SQL,
+                                               TRACE_SHIFT_DISTRIBUTION, TRACE_SHIFT_PACKET,
+                                               TRACE_SHIFT_API,          TRACE_SHIFT_CSE};
+    for (const std::uint32_t shift : kOrder) {
+      const std::uint32_t level = traceLevelOf(levelWord_, shift);
+      if (level == 0) continue;
+      text << traceCategoryName(shift);
+      if (shift == TRACE_SHIFT_PACKET) {
+        text << ": ";
+        if (packetLimit_ == -1) {
+          text << "No Size Limit";
+        } else {
+          text.number(packetLimit_) << " bytes";
+        }
+      } else if (shift != TRACE_SHIFT_API && shift != TRACE_SHIFT_CSE) {
+        text << ": Level " << traceLevelName(level);
+      }
+      text << "\n";
+    }
+    if (stopOnError_) {
+      text << "Stop On Error Code (After ";
+      text.number(stopCount_) << (stopCount_ < 2 ? " Occurence): " : " Occurences): ");
+      text.number(stopCode_) << "\n";
+    }
+    if (errorMode_) {
+      text << "Trace Only On Error Codes ";
+      if (maxOccurrences_ == -1) {
+        text << "(Unlimited";
+      } else {
+        text << "(Max ";
+        text.number(maxOccurrences_);
+      }
+      text << (maxOccurrences_ == 1 ? " Occurence" : " Occurences") << ", Buffer Size = ";
+      text.number(bufferSize_) << "): ";
+      bool first = true;
+      for (const auto& code : errorCodes_) {
+        if (!first) text << ",";
+        first = false;
+        text.number(code.first);
+      }
+      text << "\n";
+    }
+    if (flushMode_) text << "Flush Trace\n";
+    if (sizeLimit_ != 0) {
+      text << "Trace File Size Limit: ";
+      text.number(sizeLimit_) << " bytes\n";
+    }
+  }
+  text << "\n---\n";
+  return text.size();
+}
+
+void TraceWriter::sendHeaderToExternalWriter() noexcept {
+  char header[BANNER_SIZE];
+  runtime_.writeExternalTrace(header, formatHeader(header, sizeof header));
+  char banner[BANNER_SIZE];
+  runtime_.writeExternalTrace(banner, formatSettingsBanner(banner, sizeof banner));
+  headerPending_ = false;
+}
+
+void TraceWriter::writeSettingsBanner() noexcept {
+  if (levelWord_ == 0) return;
+  if (runtime_.hasExternalTraceWriter()) {
+    if (headerPending_) {
+      sendHeaderToExternalWriter();
+    } else {
+      char banner[BANNER_SIZE];
+      runtime_.writeExternalTrace(banner, formatSettingsBanner(banner, sizeof banner));
+    }
+    return;
+  }
+  if (file_ < 0) {
+    writeToFile(nullptr, 0);  // opens the file: header and banner
+    return;
+  }
+  char banner[BANNER_SIZE];
+  const std::size_t length = formatSettingsBanner(banner, sizeof banner);
+  if (sizeLimit_ != 0 && fileSize_ + length > sizeLimit_) return;
+  writeToFile(banner, length);
+}
+
+// ---- Settings ----
+
+void TraceWriter::applySettings(const TraceSettings& settings) noexcept {
+  const Entry entry(*this);
+  if (!flushMode_ && levelWord_ != 0 && !errorMode_) writeBufferToFile();
+  levelWord_ = settings.levelWord;
+  packetLimit_ = settings.packetLimit;
+  if (!errorMode_ && settings.flush) replaceBuffer(NORMAL_BUFFER_SIZE);
+  flushMode_ = settings.flush;
+  setErrorTraceSettings(settings);
+  stopOnError_ = settings.stopOnError;
+  stopCode_ = settings.stopCode;
+  stopCount_ = settings.stopCount;
+  writeSettingsBanner();
+}
+
+void TraceWriter::reset() noexcept {
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
+  resetLocked();
+}
+
+void TraceWriter::resetLocked() noexcept {
+  sizeLimit_ = 0;
+  packetLimit_ = -1;
+  flushMode_ = false;
+  stopOnError_ = false;
+  stopCode_ = 0;
+  stopCount_ = 0;
+  errorMode_ = false;
+  errorCodes_.clear();
+  maxOccurrences_ = 0;
+  wrapped_ = false;
+  dumping_ = false;
+  dumpCode_ = 0;
+  skippedLines_ = 0;
+  replaceBuffer(NORMAL_BUFFER_SIZE);
+  levelWord_ = 0;
+  headerPending_ = true;
+}
+
+void TraceWriter::replaceBuffer(std::uint64_t size) noexcept {
+  bufferPosition_ = 0;
+  if (buffer_ != nullptr && size == bufferSize_) return;
+  if (buffer_ != nullptr) zqtc::allocator::deallocate(allocator_, buffer_);
+  buffer_ = nullptr;
+  bufferSize_ = 0;
+  if (size == 0) return;
+  buffer_ = static_cast<char*>(
+      zqtc::allocator::allocate_no_throw(allocator_, static_cast<std::size_t>(size) + 1));
+  if (buffer_ == nullptr) return;
+  buffer_[size] = '\0';
+  bufferSize_ = size;
+}
+
+void TraceWriter::setFileName(const char* name) noexcept {
+  const bool cleared = name == nullptr || name[0] == '\0';
+  const Entry entry(*this, cleared);
+  try {
+    if (cleared) {
+      configuredName_.clear();
+    } else {
+      configuredName_ = name;
+    }
+  } catch (...) {
+    configuredName_.clear();
+  }
+  if (file_ >= 0) {
+    closeFileLocked(false);
+    openFile(false);
+  } else {
+    openAllowed_ = true;
+  }
+  updateNameState();
+}
+
+void TraceWriter::setFileSizeLimit(std::uint64_t bytes) noexcept {
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
+  sizeLimit_ = bytes;
+  if (bytes != 0 && fileSize_ > bytes) closeFileLocked(false);
+}
+
+// ---- Observers ----
+
+zqtc::string TraceWriter::getFileName() noexcept {
+  const Entry entry(*this, true);
+  try {
+    zqtc::string name(allocator_);
+    if (!nameToOpen(name)) name.clear();
+    return name;
+  } catch (...) {
+    return zqtc::string(allocator_);
+  }
+}
+
+bool TraceWriter::isFlushMode() const noexcept {
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
+  return flushMode_;
+}
+
+bool TraceWriter::isErrorMode() const noexcept {
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
+  return errorMode_;
+}
+
+std::uint64_t TraceWriter::getFileSize() const noexcept {
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
+  return fileSize_;
+}
+
+std::uint32_t TraceWriter::getWrapCount() const noexcept {
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
+  return wrapCount_;
+}
+
+std::uint64_t TraceWriter::getBufferSize() const noexcept {
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
+  return bufferSize_;
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,15 @@
+// The name of the operating system and of the machine's processor
+// architecture, as the kernel reports them ("Linux", "x86_64").
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Write the text and a NUL into `buffer` of `size` bytes (cut to size - 1)
+// and return its length; "unknown" when the kernel does not tell. Any
+// thread may call them.
+std::size_t operating_system_name(char* buffer, std::size_t size) noexcept;
+std::size_t machine_architecture(char* buffer, std::size_t size) noexcept;
+
+}  // namespace platform

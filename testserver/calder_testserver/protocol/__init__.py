@@ -3,8 +3,10 @@
     decode_request(bytes) -> Packet of RequestSegments of Parts
     encode_reply(Packet of ReplySegments) -> bytes
     content builders and decoders for option parts, ERROR, TRANSACTION FLAGS
-    and the other fixed part contents
+    and the other fixed part contents; the leading session parts of a request
     broken.patch_field(bytes, "segment[0].part[0].buffer_length", n)
+    replies.catalogue() -> named valid and broken replies
+    reply_reading.read_reply(bytes) -> what a client reads from a reply
 
 Nothing here touches a socket; ProtocolError is the only exception raised for
 received bytes.
@@ -25,5 +27,13 @@ from .options import (Option, decode_multiline_options, decode_options, encode_o
                       multiline_options_part, option_value, options_part)
 from .packet import (Packet, Part, ReplySegment, RequestSegment, decode_reply, decode_request,
                      encode_reply, encode_request)
+from .replies import broken_replies, catalogue, valid_replies
+from .reply_reading import (ErrorReading, ReadPart, ReadReply, ReadSegment, TransactionReading,
+                            evaluate_transaction_flags, heap_copy, read_error_entries,
+                            read_reply, read_statement_sequence_info, validate_reply)
+from .session_parts import (Location, SessionContext, SessionParts, StatementContext,
+                            decode_profile, decode_session_context, decode_statement_context,
+                            profile_part, session_context_part, session_parts,
+                            statement_context_part)
 from .transaction_flags import decode_transaction_flags, transaction_flags_part
 from .vocabulary import *  # noqa: F401,F403 - the codes are part of the codec's interface

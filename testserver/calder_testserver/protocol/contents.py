@@ -2,7 +2,7 @@
 
 - id lists (RESULTSETID, STATEMENTID, DROP STATEMENT ID, WRITELOB REPLY):
   one 8-byte id per argument;
-- FETCHSIZE: one argument, an int32;
+- FETCHSIZE and OUTPUT STREAM RESULT: one argument, an int32;
 - READLOB REQUEST: 24-byte entries: uint64 locator, int64 offset, int32
   length, int32 0;
 - FINDLOB REQUEST: 280-byte entries: uint64 locator, int64 start (from 0),
@@ -79,13 +79,16 @@ def decode_id_list(part: Part) -> list[int]:
 # ---------------------------------------------------------------- fetch size
 
 
-def fetch_size_part(size: int) -> Part:
-    return Part(PartKind.FETCHSIZE, struct.pack(I32, checked(I32, size, "fetch size")), 1)
+def fetch_size_part(size: int, kind: int = PartKind.FETCHSIZE) -> Part:
+    """FETCHSIZE (or OUTPUT STREAM RESULT) part: one int32 argument."""
+    return Part(kind, struct.pack(I32, checked(I32, size, "int32 argument")), 1)
 
 
 def decode_fetch_size(part: Part) -> int:
+    """The one int32 argument of a FETCHSIZE or OUTPUT STREAM RESULT part."""
     if part.argument_count != 1:
-        raise ProtocolError(f"FETCHSIZE part has {part.argument_count} arguments, not 1")
+        raise ProtocolError(f"{printed_name(PartKind, part.kind)} part has "
+                            f"{part.argument_count} arguments, not 1")
     _expect_size(part, 4, "one int32")
     return struct.unpack(I32, part.data)[0]
 

@@ -12,6 +12,9 @@ compare how both sides read them, in one canonical text:
     line N / option ...         lines of multi-line option parts
     error CODE POSITION LEVEL SQLSTATE TEXT
     id ID | readlob LOCATOR OFFSET LENGTH | findlob LOCATOR START PATTERN
+    pair KEY VALUE          CLIENT INFO and SESSION VARIABLE pairs; VALUE is
+                            NULL for the NULL indicator
+    int32 VALUE             the argument of FETCHSIZE and OUTPUT STREAM RESULT
 
 Integers are decimal (ids unsigned), DOUBLE values and byte strings upper-case
 hexadecimal (DOUBLE as its 8 little-endian bytes).
@@ -22,7 +25,33 @@ hexadecimal (DOUBLE as its 8 little-endian bytes).
                                             "sample NAME request|reply HEX",
                                             the description, "end"
 
+    codec_bridge.py reply-list              names of the replies below, one a line
+    codec_bridge.py reply NAME              "reply NAME", "hex HEX", the reading
+    codec_bridge.py reply-truncations NAME  "truncation K valid|invalid" for the
+                                            first K bytes of the reply, K from 0
+                                            to its length - 1
+    codec_bridge.py read-reply FILE         the reading of the bytes in FILE
+
 A packet the codec refuses prints "refused: " and the codec's message.
+
+The reading is what a conforming client reads from a reply it received (all
+the bytes given): "invalid" when it must refuse it, else "valid" and the
+description of what it finds after validation (lengths normalised; segments
+and parts as its walk finds them), then "end". Besides the lines above:
+
+    error-missing           (after a segment line) an ERROR segment without
+                            an ERROR part
+    error ...               the ERROR entries the client reads, in order
+    error-stop N            entry N reaches past the part: it and the entries
+                            after it are not read
+    flags RESULT DDL        TRANSACTION FLAGS: the transaction result code
+                            (0..9) before the caller's flag is applied; DDL
+                            1 or 0, or - when option 3 is absent
+    sequence-info HEX       STATEMENT CONTEXT: the statement sequence info
+    copy HEX                RESULTSET and OUTPUTPARAMETERS: the 16 header
+                            bytes as validated and the data, what a copy
+                            of the part out of the reply holds
+    content refused: TEXT   the codec's strict reading of the content fails
 """
 
 import struct
@@ -33,6 +62,8 @@ import calder_testserver.protocol as p
 SINGLE_LINE_KINDS = {27, 29, 34, 38, 39, 42, 43, 44, 64, 67, 68, 69, 70}
 MULTI_LINE_KINDS = {15, 72, 73, 74}
 ID_LIST_KINDS = {10, 13, 30, 75}
+PAIR_KINDS = {57, 71}
+INT32_KINDS = {45, 59}
 
 
 def value_text(option):
@@ -62,6 +93,12 @@ def describe_part(part):
             lines.append("error %d %d %d %s %s" % (e.code, e.position, e.level,
                                                    e.sql_state.hex().upper(),
                                                    e.text.hex().upper()))
+    elif part.kind in PAIR_KINDS:
+        lines += ["pair %s %s" % (key.hex().upper(), "NULL" if value is None else
+                                   value.hex().upper())
+                  for key, value in p.decode_client_info(part)]
+    elif part.kind in INT32_KINDS:
+        lines.append("int32 %d" % p.decode_fetch_size(part))
     elif part.kind in ID_LIST_KINDS:
         lines += ["id %d" % i for i in p.decode_id_list(part)]
     elif part.kind == p.PartKind.READLOB_REQUEST:
@@ -152,11 +189,85 @@ def print_samples():
         print("end")
 
 
+def read_part_lines(part):
+    """The reading of one part of a validated reply."""
+    lines = ["part kind=%d attributes=%d arguments=%d" %
+             (part.kind, part.attributes, part.argument_count),
+             "data " + part.data.hex().upper()]
+    if part.kind == p.PartKind.ERROR:
+        reading = p.read_error_entries(part)
+        lines += ["error %d %d %d %s %s" % (e.code, e.position, e.level,
+                                            e.sql_state.hex().upper(), e.text.hex().upper())
+                  for e in reading.entries]
+        if reading.stop is not None:
+            lines.append("error-stop %d" % reading.stop)
+        return lines
+    try:
+        lines += describe_part(p.Part(part.kind, part.data, part.argument_count,
+                                      part.attributes))[2:]
+    except p.ProtocolError as error:
+        lines.append("content refused: %s" % error)
+    if part.kind == p.PartKind.TRANSACTION_FLAGS:
+        flags = p.evaluate_transaction_flags(part)
+        lines.append("flags %d %s" % (flags.result, "-" if flags.ddl_autocommit is None
+                                      else int(flags.ddl_autocommit)))
+    elif part.kind == p.PartKind.STATEMENT_CONTEXT:
+        info = p.read_statement_sequence_info(part)
+        if info is not None:
+            lines.append("sequence-info " + info.hex().upper())
+    elif part.kind in (p.PartKind.RESULTSET, p.PartKind.OUTPUTPARAMETERS):
+        lines.append("copy " + p.heap_copy(part).hex().upper())
+    return lines
+
+
+def reading_lines(data):
+    """The client's reading of the received bytes, ending in "end"."""
+    reply = p.read_reply(data)
+    if reply is None:
+        return ["invalid", "end"]
+    lines = ["valid", "packet session=%d count=%d segments=%d" %
+             (reply.session_id, reply.packet_count, len(reply.segments))]
+    for s in reply.segments:
+        lines.append("segment kind=%d function=%d parts=%d" %
+                     (s.kind, s.function_code, len(s.parts)))
+        if s.kind == p.SegmentKind.ERROR and s.find(p.PartKind.ERROR) is None:
+            lines.append("error-missing")
+        for part in s.parts:
+            lines += read_part_lines(part)
+    return lines + ["end"]
+
+
+def reply_bytes(name):
+    replies = p.catalogue()
+    if name not in replies:
+        raise SystemExit("unknown reply %r; see reply-list" % name)
+    return replies[name]
+
+
+def print_reply(name):
+    data = reply_bytes(name)
+    print("\n".join(["reply " + name, "hex " + data.hex().upper()] + reading_lines(data)))
+
+
+def print_truncations(name):
+    data = reply_bytes(name)
+    print("\n".join("truncation %d %s" % (k, "invalid" if p.read_reply(data[:k]) is None
+                                           else "valid") for k in range(len(data))))
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] in ("describe-request", "describe-reply"):
         describe_file(argv[2], argv[1] == "describe-request")
     elif len(argv) == 2 and argv[1] == "samples":
         print_samples()
+    elif len(argv) == 2 and argv[1] == "reply-list":
+        print("\n".join(p.catalogue()))
+    elif len(argv) == 3 and argv[1] == "reply":
+        print_reply(argv[2])
+    elif len(argv) == 3 and argv[1] == "reply-truncations":
+        print_truncations(argv[2])
+    elif len(argv) == 3 and argv[1] == "read-reply":
+        print("\n".join(reading_lines(open(argv[2], "rb").read())))
     else:
         print(__doc__, file=sys.stderr)
         return 2

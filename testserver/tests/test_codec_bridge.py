@@ -42,6 +42,9 @@ def test_reply_command_prints_the_hex_and_the_reading():
         "flags 4 -"]
     assert lines[-1] == "end"
     assert run("reply-list") == list(catalogue())
+    every = run("replies")
+    assert every.count("end") == len(catalogue())
+    assert every[every.index("reply error_warnings_and_errors"):][:len(lines)] == lines
 
 
 @pytest.mark.parametrize("name, expected", [
@@ -76,7 +79,7 @@ def test_broken_replies_are_refused_or_read_as_the_client_must(name, valid):
 def test_the_reading_of_a_valid_reply_extends_its_description():
     for name, packet in valid_replies().items():
         data = encode_reply(packet)
-        described = bridge.describe(packet, request=False)
+        described = bridge.describe(packet, request=False, contents=True)
         reading = bridge.reading_lines(data)
         extra = ("flags ", "sequence-info ", "copy ", "error-missing")
         assert [line for line in reading[1:-1] if not line.startswith(extra)] == described, name
@@ -96,9 +99,12 @@ def test_request_descriptions_carry_client_info_pairs_and_int32_arguments(tmp_pa
         Part(PartKind.COMMAND, b"x", 1)])]))
     path = tmp_path / "request"
     path.write_bytes(request)
-    lines = run("describe-request", str(path))
+    lines = run("contents-request", str(path))
     assert [line for line in lines if line.startswith(("pair", "int32"))] == [
         "pair 4B ", "pair 4E554C4C4544 NULL", "int32 -3", "int32 7", "pair 564152 31"]
+    # the earlier command prints what it printed before
+    assert [line for line in lines if not line.startswith(("pair", "int32"))] == run(
+        "describe-request", str(path))
 
 
 def test_the_earlier_commands_still_work(tmp_path):

@@ -4,7 +4,9 @@ server sends them, and broken ones made from them.
     valid_replies()    name -> Packet: RETURN and ERROR segments with their
                        function codes and the usual parts (ERROR entries of
                        every level, TRANSACTION FLAGS, STATEMENT CONTEXT,
-                       result sets, output parameters, rows affected)
+                       result sets, output parameters, rows affected), an
+                       empty RETURN segment for each function code, the
+                       most parts a segment may hold
     broken_replies()   name -> bytes: each header length and count of a
                        valid reply too small, too large, negative and
                        misaligned; missing pad bytes; an ERROR entry whose
@@ -15,17 +17,19 @@ What a client should read from each is reply_reading's business; the names
 say what was done to the bytes, not whether the client accepts them.
 """
 
+import functools
 import struct
 
 from .broken import locate, patch_bytes, patch_field
 from .contents import id_list_part
 from .error_part import ErrorEntry, error_entry_size, error_segment
 from .options import Option, options_part
-from .packet import Packet, Part, ReplySegment, encode_reply
+from .packet import MAX_PARTS_PER_SEGMENT, Packet, Part, ReplySegment, encode_reply
 from .session_parts import Location, SessionContext, session_context_part
 from .transaction_flags import transaction_flags_part
-from .vocabulary import (ErrorLevel, FunctionCode, PartAttributes, PartKind,
-                         StatementContextOption, TransactionFlag, TypeCode)
+from .vocabulary import (TRANSACTION_STARTING_FUNCTION_CODES, ErrorLevel, FunctionCode,
+                         PartAttributes, PartKind, StatementContextOption, TransactionFlag,
+                         TypeCode)
 
 F = TransactionFlag
 T = TypeCode
@@ -122,6 +126,12 @@ def valid_replies() -> dict[str, Packet]:
                                                 Location(2, b"anchor", 30041))),
             transaction_flags_part({F.WRITE_TRANSACTION_STARTED: True})])],
     }
+    for code in sorted({*FunctionCode, *TRANSACTION_STARTING_FUNCTION_CODES}):
+        replies[f"function_code_{code}"] = [ReplySegment(code)]
+    replies["result_set_big_argument_count"] = [ReplySegment(FunctionCode.QUERY, [
+        Part(PartKind.RESULTSET, bytes(40000), 40000, PartAttributes.LAST_PACKET)])]
+    replies["parts_32767"] = [ReplySegment(FunctionCode.QUERY, [
+        Part(PartKind.ROWSAFFECTED)] * MAX_PARTS_PER_SEGMENT)]
     return {name: (r if isinstance(r, Packet) else
                    Packet(r, session_id=SESSION_ID, packet_count=4))
             for name, r in replies.items()}
@@ -192,6 +202,11 @@ def broken_replies() -> dict[str, bytes]:
         one, "segment[0].part[0].argument_count", 3)
 
     # counts
+    more = valid["parts_32767"] + bytes([PartKind.ROWSAFFECTED]) + bytes(15)  # one part more
+    for path, value in (("varpart_length", len(more) - 32), ("varpart_size", len(more) - 32),
+                        ("segment[0].length", len(more) - 32), ("segment[0].part_count", 32768)):
+        more = patch_field(more, path, value)
+    broken["parts_32768"] = more
     broken["part_count_32768"] = patch_field(rows, "segment[0].part_count", 32768)
     broken["part_count_65535"] = patch_field(rows, "segment[0].part_count", 65535)
     broken["segment_count_65535"] = patch_field(rows, "segment_count", 65535)
@@ -207,6 +222,11 @@ def broken_replies() -> dict[str, bytes]:
 
 
 def catalogue() -> dict[str, bytes]:
+    return dict(_catalogue())
+
+
+@functools.cache
+def _catalogue() -> dict[str, bytes]:
     replies = {name: encode_reply(p) for name, p in valid_replies().items()}
     replies.update(broken_replies())
     return replies

@@ -202,8 +202,6 @@ def _read_segment(buffer: bytearray, at: int) -> ReadSegment:
     part = at + SEGMENT_HEADER_SIZE
     for j in range(part_count):
         if j:
-            if part_count == 1:
-                break
             part += PART_HEADER_SIZE + pad8(_get(buffer, "<i", part + 8))
             if not at < part < at + length:
                 break

@@ -12,6 +12,9 @@ compare how both sides read them, in one canonical text:
     line N / option ...         lines of multi-line option parts
     error CODE POSITION LEVEL SQLSTATE TEXT
     id ID | readlob LOCATOR OFFSET LENGTH | findlob LOCATOR START PATTERN
+
+and, in the outputs of the contents-* and reply commands only:
+
     pair KEY VALUE          CLIENT INFO and SESSION VARIABLE pairs; VALUE is
                             NULL for the NULL indicator
     int32 VALUE             the argument of FETCHSIZE and OUTPUT STREAM RESULT
@@ -25,8 +28,11 @@ hexadecimal (DOUBLE as its 8 little-endian bytes).
                                             "sample NAME request|reply HEX",
                                             the description, "end"
 
+    codec_bridge.py contents-request FILE   describe-request with the content lines
+    codec_bridge.py contents-reply FILE     describe-reply with the content lines
     codec_bridge.py reply-list              names of the replies below, one a line
     codec_bridge.py reply NAME              "reply NAME", "hex HEX", the reading
+    codec_bridge.py replies                 the same for every reply of the list
     codec_bridge.py reply-truncations NAME  "truncation K valid|invalid" for the
                                             first K bytes of the reply, K from 0
                                             to its length - 1
@@ -78,7 +84,7 @@ def option_line(option):
     return "option %d %d %s" % (option.id, option.type, value_text(option))
 
 
-def describe_part(part):
+def describe_part(part, contents=False):
     lines = ["part kind=%d attributes=%d arguments=%d" %
              (part.kind, part.attributes, part.argument_count),
              "data " + part.data.hex().upper()]
@@ -93,11 +99,11 @@ def describe_part(part):
             lines.append("error %d %d %d %s %s" % (e.code, e.position, e.level,
                                                    e.sql_state.hex().upper(),
                                                    e.text.hex().upper()))
-    elif part.kind in PAIR_KINDS:
+    elif contents and part.kind in PAIR_KINDS:
         lines += ["pair %s %s" % (key.hex().upper(), "NULL" if value is None else
                                    value.hex().upper())
                   for key, value in p.decode_client_info(part)]
-    elif part.kind in INT32_KINDS:
+    elif contents and part.kind in INT32_KINDS:
         lines.append("int32 %d" % p.decode_fetch_size(part))
     elif part.kind in ID_LIST_KINDS:
         lines += ["id %d" % i for i in p.decode_id_list(part)]
@@ -110,7 +116,7 @@ def describe_part(part):
     return lines
 
 
-def describe(packet, request):
+def describe(packet, request, contents=False):
     lines = ["packet session=%d count=%d segments=%d" %
              (packet.session_id, packet.packet_count, len(packet.segments))]
     for s in packet.segments:
@@ -121,15 +127,15 @@ def describe(packet, request):
             lines.append("segment kind=%d function=%d parts=%d" %
                          (s.kind, s.function_code, len(s.parts)))
         for part in s.parts:
-            lines += describe_part(part)
+            lines += describe_part(part, contents)
     return lines
 
 
-def describe_file(path, request):
+def describe_file(path, request, contents=False):
     data = open(path, "rb").read()
     try:
         packet = p.decode_request(data) if request else p.decode_reply(data)
-        lines = describe(packet, request)
+        lines = describe(packet, request, contents)
     except p.ProtocolError as error:
         lines = ["refused: %s" % error]
     print("\n".join(lines))
@@ -204,7 +210,7 @@ def read_part_lines(part):
         return lines
     try:
         lines += describe_part(p.Part(part.kind, part.data, part.argument_count,
-                                      part.attributes))[2:]
+                                      part.attributes), contents=True)[2:]
     except p.ProtocolError as error:
         lines.append("content refused: %s" % error)
     if part.kind == p.PartKind.TRANSACTION_FLAGS:
@@ -258,8 +264,13 @@ def print_truncations(name):
 def main(argv):
     if len(argv) == 3 and argv[1] in ("describe-request", "describe-reply"):
         describe_file(argv[2], argv[1] == "describe-request")
+    elif len(argv) == 3 and argv[1] in ("contents-request", "contents-reply"):
+        describe_file(argv[2], argv[1] == "contents-request", contents=True)
     elif len(argv) == 2 and argv[1] == "samples":
         print_samples()
+    elif len(argv) == 2 and argv[1] == "replies":
+        for name in p.catalogue():
+            print_reply(name)
     elif len(argv) == 2 and argv[1] == "reply-list":
         print("\n".join(p.catalogue()))
     elif len(argv) == 3 and argv[1] == "reply":

@@ -17,6 +17,7 @@
 #include "interfaces/orvex/impl/trace/trace_level_word.h"
 #include "interfaces/orvex/impl/trace/trace_settings.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
+#include "interfaces/orvex/impl/trace/trace_writer_test_support.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/msgarg.h"
@@ -261,6 +262,57 @@ TEST_F(ErrorTrace, ExceptionsCaughtAtABoundary) {
   EXPECT_EQ(lossy.getErrorCount(), 2u);
   EXPECT_TRUE(quiet.counted.empty());
   EXPECT_EQ(quiet.trace(), "");
+}
+
+// A traced error drives the trace writer's trace only on error: the error's
+// own lines are the last of the ring that the next piece of the same thread
+// dumps, a thread that records no error starts no dump, and the trace after
+// the error follows until the writer closes.
+TEST(ErrorTraceOnError, TheTracedErrorIsTheLastLineBeforeTheDumpMarker) {
+  internal::resetTraceFileEnvironmentCheck();
+  testing::TempDirectory dir;
+  const std::string file = dir.file("on-error.prt");
+  {
+    testing::TraceFixture f;
+    TraceSettings s = testing::settingsWith(SQL_ERRORS);
+    s.errorMode = true;
+    s.errorCodes[0] = -10821;
+    s.errorCodeCount = 1;
+    s.errorBufferSize = 8192;
+    s.maxOccurrences = -1;
+    f.writer->setFileName(file.c_str());
+    f.runtime.apply(*f.writer, s);
+    TraceSwitches::recompute(s.levelWord, false);
+
+    f.line("before the error");
+    Error failing(heap());
+    auto elsewhere = std::async(std::launch::async, [&] {
+      // Another thread's piece: it recorded no error and dumps nothing.
+      f.line("other thread");
+    });
+    ASSERT_EQ(elsewhere.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    failing.setRuntimeError(f.runtime, 5);
+    EXPECT_EQ(lastErrorRecord().flag, 1);
+    f.line("after the error");
+    EXPECT_EQ(lastErrorRecord().flag, 0);  // read and cleared by the dump
+    TraceSwitches::recompute(0, false);
+  }
+  const std::string body = testing::bodyOf(testing::readFile(file));
+  const std::size_t other = body.find("other thread\n");
+  ASSERT_NE(other, std::string::npos) << body;
+  EXPECT_EQ(body.substr(0, body.find("before the error\n")),
+            "\n<--- SKIPPED 0 LINES --->\n\n"
+            "<--- START DUMPING DUE TO ERROR OCCURRENCE 1/UNLIMITED (Error Code: -10821) --->\n")
+      << body;
+  // The thread markers of the ring stand between the two threads' lines.
+  EXPECT_EQ(body.substr(body.find("SQL ERROR")),
+            "SQL ERROR  :\n"
+            "  SQLCODE  : -10821\n"
+            "  MESSAGE  : Session not connected\n"
+            "\n<--- ERROR OCCURRENCE HERE 1/UNLIMITED (Error Code: -10821) --->\n"
+            "after the error\n"
+            "\n<--- END OF ERROR 1/UNLIMITED (Error Code: -10821) --->\n")
+      << body;
 }
 
 TEST(LastErrorRecord, EachThreadHasItsOwn) {

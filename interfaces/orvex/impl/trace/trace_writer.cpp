@@ -453,7 +453,10 @@ void TraceWriter::applySettings(const TraceSettings& settings) noexcept {
 }
 
 void TraceWriter::reset() noexcept {
-  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
+  const Entry entry(*this);
+  // The lines traced so far belong in the file; only the settings start
+  // again.
+  if (!errorMode_ && !flushMode_) writeBufferToFile();
   resetLocked();
 }
 

@@ -94,7 +94,9 @@ class TraceWriter : public TraceContext {
   void applySettings(const TraceSettings& settings) noexcept;
   // Back to the settings after construction (limits, flush, stop on
   // error, error mode with its codes, a buffer of 4096 bytes, level word
-  // 0, header pending for the external writer); file and names stay.
+  // 0, header pending for the external writer); file and names stay. The
+  // lines in the line buffer are written first (in error mode the ring is
+  // given up, as when error mode is switched off).
   void reset() noexcept;
 
   // The configured file name; null or empty means that the settings name

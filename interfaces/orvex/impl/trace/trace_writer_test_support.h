@@ -20,6 +20,7 @@
 #include <string>
 
 #include "basisclient/synchronization/system_mutex.h"
+#include "interfaces/orvex/impl/error_trace_runtime.h"
 #include "interfaces/orvex/impl/trace/external_trace_writer.h"
 #include "interfaces/orvex/impl/trace/trace_context.h"
 #include "interfaces/orvex/impl/trace/trace_settings.h"
@@ -132,8 +133,9 @@ inline std::string bodyOf(const std::string& text) {
   return text.substr(text.find("\n---\n", banner) + 5);
 }
 
-// The runtime's part of the client trace, played by the test.
-class TestTraceRuntime : public TraceRuntime {
+// The runtime's part of the client trace, played by the test; error
+// objects trace through it too (no trace stop).
+class TestTraceRuntime : public ErrorTraceRuntime {
  public:
   TestTraceRuntime() { streams_.emplace(zqtc::allocator::get_default()); }
   // Flushes and destroys the thread streams, as the runtime does before it
@@ -186,6 +188,9 @@ class TestTraceRuntime : public TraceRuntime {
     return rc;
   }
   bool isTracedThroughEnvironment() const noexcept override { return tracedThroughEnvironment; }
+
+  bool countTraceStopError(std::int32_t) noexcept override { return false; }
+  void switchTraceOff() noexcept override {}
 
   // Applies `s` as the runtime does: the level word, then the writer.
   void apply(TraceWriter& target, const TraceSettings& s) {

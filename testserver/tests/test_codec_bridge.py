@@ -10,7 +10,8 @@ import pytest
 
 from calder_testserver.protocol import (MessageType, Packet, Part, PartKind, RequestSegment,
                                         catalogue, client_info_part, encode_reply,
-                                        encode_request, fetch_size_part, valid_replies)
+                                        encode_request, fetch_size_part, profile_part,
+                                        valid_replies)
 
 BRIDGE = (pathlib.Path(__file__).resolve().parents[2] /
           "interfaces/orvex/impl/communication/testing/codec_bridge.py")
@@ -100,11 +101,20 @@ def test_request_descriptions_carry_client_info_pairs_and_int32_arguments(tmp_pa
     path = tmp_path / "request"
     path.write_bytes(request)
     lines = run("contents-request", str(path))
-    assert [line for line in lines if line.startswith(("pair", "int32"))] == [
-        "pair 4B ", "pair 4E554C4C4544 NULL", "int32 -3", "int32 7", "pair 564152 31"]
+    added = ("pair", "int32", "session-parts")
+    assert [line for line in lines if line.startswith(added)] == [
+        "session-parts 1", "pair 4B ", "pair 4E554C4C4544 NULL", "int32 -3", "int32 7",
+        "pair 564152 31"]
     # the earlier command prints what it printed before
-    assert [line for line in lines if not line.startswith(("pair", "int32"))] == run(
+    assert [line for line in lines if not line.startswith(added)] == run(
         "describe-request", str(path))
+
+
+def test_session_parts_out_of_order_are_named():
+    segment = RequestSegment(MessageType.EXECUTEDIRECT, [
+        Part(PartKind.COMMAND, b"x", 1), profile_part()])
+    assert bridge.session_parts_line(segment).startswith(
+        "session-parts refused: PROFILE part after")
 
 
 def test_the_earlier_commands_still_work(tmp_path):

@@ -137,15 +137,26 @@ def valid_replies() -> dict[str, Packet]:
             for name, r in replies.items()}
 
 
-def _length_variants(name: str, data: bytes, path: str) -> dict[str, bytes]:
-    """The field at path too small, too large, negative and misaligned."""
+def _field_variants(name: str, data: bytes, path: str) -> dict[str, bytes]:
+    """The field at path too small, too large, negative, zero and the
+    largest signed value; a length also misaligned. Counts step by 1,
+    lengths by 8."""
     field = locate(data, path)
     value = struct.unpack_from(field.fmt, data, field.offset)[0]
     bits = 8 * field.size
-    variants = {"small": value - 8, "large": value + 8, "negative": -8,
-                "misaligned": value + 3, "zero": 0, "huge": (1 << (bits - 1)) - 1}
-    return {f"{name}.{path}.{how}": patch_field(data, path, v & ((1 << bits) - 1))
-            for how, v in variants.items() if v & ((1 << bits) - 1) != value}
+    step = 1 if path.endswith("count") else 8
+    variants = {"small": value - step, "large": value + step, "negative": -step, "zero": 0,
+                "huge": (1 << (bits - 1)) - 1}
+    if step == 8:
+        variants["misaligned"] = value + 3
+    mask = (1 << bits) - 1
+    seen = {value}
+    patched = {}
+    for how, v in variants.items():
+        if v & mask not in seen and not (how == "small" and v < 0):
+            seen.add(v & mask)
+            patched[f"{name}.{path}.{how}"] = patch_field(data, path, v & mask)
+    return patched
 
 
 def _missing_pad(data: bytes, missing: int) -> bytes:
@@ -166,13 +177,13 @@ def broken_replies() -> dict[str, bytes]:
                      "segment[0].offset", "segment[0].part_count",
                      "segment[0].part[0].buffer_length", "segment[0].part[0].buffer_size",
                      "segment[0].part[0].argument_count"):
-            broken.update(_length_variants(name, data, path))
+            broken.update(_field_variants(name, data, path))
     for path in ("segment[1].length", "segment[1].part[0].buffer_length"):
-        broken.update(_length_variants("two_segments", two, path))
+        broken.update(_field_variants("two_segments", two, path))
     for path in ("segment[0].part[3].buffer_length", "segment[0].part[1].buffer_length"):
-        broken.update(_length_variants("query_result_set", rows, path))
+        broken.update(_field_variants("query_result_set", rows, path))
     for path in ("segment[0].part[0].buffer_length", "segment[0].part[0].argument_count"):
-        broken.update(_length_variants("error_warnings_and_errors", errors, path))
+        broken.update(_field_variants("error_warnings_and_errors", errors, path))
 
     # the last part lacks pad bytes; valid only up to 7 and only at the very end
     single = valid["procedure_output_parameters"]  # 3 data bytes, 5 pad bytes

@@ -18,6 +18,11 @@ and, in the outputs of the contents-* and reply commands only:
     pair KEY VALUE          CLIENT INFO and SESSION VARIABLE pairs; VALUE is
                             NULL for the NULL indicator
     int32 VALUE             the argument of FETCHSIZE and OUTPUT STREAM RESULT
+    session-parts N         (contents-request, after each segment line) the
+                            segment begins with N session parts (SESSION
+                            CONTEXT, STATEMENT CONTEXT, DROP STATEMENT ID,
+                            CLIENT INFO, PROFILE, in this order, each well
+                            formed), or "session-parts refused: TEXT"
 
 Integers are decimal (ids unsigned), DOUBLE values and byte strings upper-case
 hexadecimal (DOUBLE as its 8 little-endian bytes).
@@ -116,6 +121,13 @@ def describe_part(part, contents=False):
     return lines
 
 
+def session_parts_line(segment):
+    try:
+        return "session-parts %d" % p.session_parts(segment).count
+    except p.ProtocolError as error:
+        return "session-parts refused: %s" % error
+
+
 def describe(packet, request, contents=False):
     lines = ["packet session=%d count=%d segments=%d" %
              (packet.session_id, packet.packet_count, len(packet.segments))]
@@ -123,6 +135,8 @@ def describe(packet, request, contents=False):
         if request:
             lines.append("segment kind=1 type=%d commit=%d options=%d parts=%d" %
                          (s.message_type, s.commit, s.command_options, len(s.parts)))
+            if contents:
+                lines.append(session_parts_line(s))
         else:
             lines.append("segment kind=%d function=%d parts=%d" %
                          (s.kind, s.function_code, len(s.parts)))

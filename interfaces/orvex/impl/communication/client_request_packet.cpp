@@ -21,6 +21,10 @@ namespace {
 
 constexpr std::uint8_t kind(P::PartKind k) noexcept { return static_cast<std::uint8_t>(k); }
 
+// Growth beyond any packet size limit; larger requests are cut to it so that
+// the sum cannot wrap.
+constexpr std::uint64_t MAX_GROWTH = std::uint64_t{1} << 40;
+
 // The detail lines of the request's method traces.
 zqtc::ostream* detail(MethodTraceScope& trace) noexcept {
   return trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG);
@@ -98,10 +102,14 @@ RequestSegment RequestPacket::addSegment(std::uint8_t messageType, bool commit, 
   PhysicalConnectionHandle physical = connection.findConnection(physicalConnectionId);
   if (!segment.isValid()) return RequestSegment();
   segment.setCommit(commit ? 1 : 0);
+  SentParts sent;
 
   if (connection.needsSessionContext() && physicalConnectionId != 0) {
     if (!physical) return segment;
-    if (!addSessionContext(segment, connection, physical, trace)) return segment;
+    if (!addSessionContext(segment, connection, physical, trace, sent)) {
+      markSent(sent, connection, *physical);
+      return segment;
+    }
   }
 
   if (messageType != static_cast<std::uint8_t>(P::MessageType::BRISC_STREAM)) {
@@ -115,27 +123,29 @@ RequestSegment RequestPacket::addSegment(std::uint8_t messageType, bool commit, 
   }
 
   if (scrollable) {
-    segment.setCommandOptions(
-        static_cast<std::uint8_t>(segment.getCommandOptions() | P::CommandOptions::SCROLLABLE_CURSOR));
+    segment.setCommandOptions(static_cast<std::uint8_t>(segment.getCommandOptions() |
+                                                        P::CommandOptions::SCROLLABLE_CURSOR));
   }
 
   if (physical) {
-    if (physical->getDropStatementCount() > 0) {
+    const std::size_t queued = physical->getDropStatementCount();
+    if (queued > 0) {
       P::DropStatementIDPart ids(segment.addDropStatementIDPart());
       // Ids that do not fit stay queued for the next request.
-      while (ids.isValid() && physical->getDropStatementCount() > 0 &&
-             ids.addStatementID(physical->frontDropStatement()) == P::PartStatus::OK) {
-        physical->popDropStatement();
+      while (ids.isValid() && sent.drops < queued &&
+             ids.addStatementID(physical->getDropStatement(sent.drops)) == P::PartStatus::OK) {
+        ++sent.drops;
       }
-      if (ids.getArgumentCount() == 0) {
+      if (sent.drops == 0) {
         segment.discardPart(ids);
       } else {
         segment.closePart(ids);
       }
     }
-    SessionVariableChanges& changes = physical->getSessionVariableChanges();
-    if (physical->isClientInfoChanged() || changes.hasChanges()) {
-      const std::int32_t status = addClientInfo(segment, connection, *physical, changes);
+    SessionVariableCache& cache = physical->getSessionVariableCache();
+    if (physical->isClientInfoChanged() || cache.hasChanges()) {
+      const std::int32_t status = writeClientInfo(segment, connection, cache, sent.clientInfo);
+      sent.variables = status == P::PartStatus::OK;
       if (segment.getFreeSpace() < MIN_FREE_AFTER_CLIENT_INFO ||
           status == P::PartStatus::SEGMENT_PART_FAILED) {
         if (zqtc::ostream* out = detail(trace)) {
@@ -149,12 +159,26 @@ RequestSegment RequestPacket::addSegment(std::uint8_t messageType, bool commit, 
   }
 
   if (connection.serverIgnoresUnknownParts()) addProfile(segment);
+  if (physical) markSent(sent, connection, *physical);
   return segment;
 }
 
+void RequestPacket::markSent(const SentParts& sent, PacketConnection& connection,
+                             PacketPhysicalConnection& physical) noexcept {
+  if (sent.sessionContext) {
+    if (sent.firstAfterAnchor) connection.markSessionContextSent();
+    physical.clearSessionContextPending();
+  }
+  if (sent.drops > 0) physical.popDropStatements(sent.drops);
+  if (sent.variables) {
+    if (sent.clientInfo) physical.clearClientInfoChanged();
+    physical.getSessionVariableCache().clearChanges();
+  }
+}
+
 bool RequestPacket::addSessionContext(RequestSegment& segment, PacketConnection& connection,
-                                      PhysicalConnectionHandle& physical,
-                                      MethodTraceScope& trace) noexcept {
+                                      PhysicalConnectionHandle& physical, MethodTraceScope& trace,
+                                      SentParts& sent) noexcept {
   const bool notSent = !connection.isSessionContextSent();
   if (!physical->isSessionContextPending() && !notSent) return true;
   zqtc::ostream* out = detail(trace);
@@ -220,15 +244,13 @@ bool RequestPacket::addSessionContext(RequestSegment& segment, PacketConnection&
     return true;
   }
   segment.closePart(context);
-  if (notSent) {
-    if (out != nullptr) {
-      *out << "SESSION CONTEXT BEING SENT TO SERVER IN THE FIRST REQUEST PACKET AFTER ANCHOR "
-              "CONNECT\n";
-      out->flush();
-    }
-    connection.markSessionContextSent();
+  if (notSent && out != nullptr) {
+    *out << "SESSION CONTEXT BEING SENT TO SERVER IN THE FIRST REQUEST PACKET AFTER ANCHOR "
+            "CONNECT\n";
+    out->flush();
   }
-  physical->clearSessionContextPending();
+  sent.sessionContext = true;
+  sent.firstAfterAnchor = notSent;
   return true;
 }
 
@@ -285,7 +307,8 @@ std::int32_t RequestPacket::resizePacket(RequestSegment& segment, std::uint8_t**
   ORVEX_METHOD_TRACE(trace, runtime_, "RequestPacket::resizePacket");
   std::uint8_t* const oldBuffer = getBuffer();
   const std::uint64_t oldVarpartSize = oldBuffer == nullptr ? 0 : getVarpartSize();
-  const std::uint64_t currentSize = oldBuffer == nullptr ? 0 : oldVarpartSize + P::PacketHeader::SIZE;
+  const std::uint64_t currentSize =
+      oldBuffer == nullptr ? 0 : oldVarpartSize + P::PacketHeader::SIZE;
   std::uint64_t offset = 0;
   bool hasPosition = false;
   if (position != nullptr && *position != nullptr && oldBuffer != nullptr) {
@@ -296,13 +319,15 @@ std::int32_t RequestPacket::resizePacket(RequestSegment& segment, std::uint8_t**
   }
 
   // In 64 bits: a 32-bit sum could wrap to a small size and pass the limit.
-  const std::uint64_t newSize = P::alignedDown(currentSize + needed + 7);
+  // Without a buffer the packet grows into one that holds at least a header.
+  const std::uint64_t newSize = std::max<std::uint64_t>(
+      P::alignedDown(currentSize + std::min(needed, MAX_GROWTH) + 7), P::PacketHeader::SIZE);
   const std::uint64_t limit = connection.getPacketSizeLimit();
   if (zqtc::ostream* out = detail(trace)) {
     *out << "newSize=" << newSize << '\n' << "packetSizeLimit=" << limit << '\n';
     out->flush();
   }
-  if (newSize > limit || newSize > 0xFFFFFFFFu || newSize < P::PacketHeader::SIZE) {
+  if (newSize > limit || newSize > 0xFFFFFFFFu) {
     error.setRuntimeError(connection, 211);
     return 1;
   }
@@ -317,7 +342,8 @@ std::int32_t RequestPacket::resizePacket(RequestSegment& segment, std::uint8_t**
     return 1;
   }
   if (oldBuffer != nullptr) {
-    std::memcpy(fresh, oldBuffer, static_cast<std::size_t>(std::min<std::uint64_t>(currentSize, getSize())));
+    std::memcpy(fresh, oldBuffer,
+                static_cast<std::size_t>(std::min<std::uint64_t>(currentSize, getSize())));
   }
   giveBack();
   view(fresh, static_cast<std::size_t>(newSize));
@@ -333,13 +359,14 @@ std::int32_t RequestPacket::resizePacket(RequestSegment& segment, std::uint8_t**
   for (std::uint32_t s = 0; s < getNumberOfSegments() && at + P::SegmentHeader::SIZE <= used; ++s) {
     const std::int32_t length = P::loadInt32(fresh + at + P::SegmentHeader::SEGMENT_LENGTH);
     if (length < static_cast<std::int32_t>(P::SegmentHeader::SIZE)) break;
-    const std::uint64_t segmentEnd = std::min<std::uint64_t>(at + static_cast<std::uint64_t>(length), used);
+    const std::uint64_t segmentEnd =
+        std::min<std::uint64_t>(at + static_cast<std::uint64_t>(length), used);
     const std::uint16_t parts = P::loadUInt16(fresh + at + P::SegmentHeader::NUMBER_OF_PARTS);
     std::uint64_t part = at + P::SegmentHeader::SIZE;
     for (std::uint32_t k = 0; k < parts && part + P::PartHeader::SIZE <= segmentEnd; ++k) {
       std::uint8_t* header = fresh + part;
-      const std::int64_t size =
-          std::int64_t{P::loadInt32(header + P::PartHeader::BUFFER_SIZE)} + static_cast<std::int64_t>(growth);
+      const std::int64_t size = std::int64_t{P::loadInt32(header + P::PartHeader::BUFFER_SIZE)} +
+                                static_cast<std::int64_t>(growth);
       P::storeInt32(header + P::PartHeader::BUFFER_SIZE,
                     static_cast<std::int32_t>(std::min<std::int64_t>(size, 0x7FFFFFFF)));
       const std::int32_t partLength = P::loadInt32(header + P::PartHeader::BUFFER_LENGTH);
@@ -355,10 +382,22 @@ std::int32_t RequestPacket::resizePacket(RequestSegment& segment, std::uint8_t**
 
 bool RequestPacket::copyInto(RequestPacket& other) const noexcept {
   if (other.getBuffer() == getBuffer() || getBuffer() == nullptr) return true;
-  const std::uint64_t n = P::PacketHeader::SIZE + std::uint64_t{getVarpartLength()};
+  const std::uint64_t n = P::PacketHeader::SIZE + std::uint64_t{getOrderedVarpartLength()};
   if (other.getBuffer() == nullptr || n > other.getSize() || n > getSize()) return false;
   std::memcpy(other.getBuffer(), getBuffer(), static_cast<std::size_t>(n));
   return true;
+}
+
+void RequestPacket::prepareForSending(PacketConnection& connection,
+                                      PacketPhysicalConnection& physical) noexcept {
+  setSessionId(physical.getSessionId());
+  setPacketCount(physical.takePacketCount());
+  std::int64_t first = 0;
+  std::int64_t second = 0;
+  physical.getProfileTimes(first, second);
+  // A request without PROFILE part (1) is sent as it is.
+  setProfileTimes(first, second);
+  connection.traceRequestPacket(*this);
 }
 
 }  // namespace ORVEX

@@ -13,11 +13,16 @@
 //   needs, in this order, each only under its condition: SESSION CONTEXT,
 //   STATEMENT CONTEXT, DROP STATEMENT ID, CLIENT INFO, PROFILE. A part
 //   whose content does not fit is never sent with a count that disagrees
-//   with what it holds.
+//   with what it holds: an option or id is counted only once it was
+//   written, and a SESSION CONTEXT or PROFILE part cut short is taken out
+//   of the segment again.
 // * Growth is computed in 64 bits and never passes the connection's packet
 //   size limit.
+// * prepareForSending is the one place where a finished request meets the
+//   packet trace (PacketConnection::traceRequestPacket).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "interfaces/orvex/impl/communication/packet_connection.h"
@@ -73,10 +78,12 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   // Starts a request segment of `messageType` on `connection` for the
   // physical connection `physicalConnectionId` and adds the parts that the
   // connection needs (see the file comment). None when the segment cannot
-  // be started, when a SESSION CONTEXT cannot be built because a physical
-  // connection is missing (then the segment stands without further parts),
-  // or when the parts leave fewer than 2,000 free bytes; a segment given up
-  // stays counted in the header (the caller rebuilds the request).
+  // be started, or when the CLIENT INFO part does not fit or leaves fewer
+  // than 2,000 free bytes; a segment given up stays counted in the header
+  // (the caller rebuilds the request) and leaves the connection's marks,
+  // drop queue and session variable changes as they were, so that the
+  // rebuilt request sends them. When a SESSION CONTEXT is needed but a
+  // physical connection is missing, the segment stands without parts.
   RequestSegment addSegment(std::uint8_t messageType, bool commit, bool scrollable,
                             PacketConnection& connection, std::int32_t physicalConnectionId,
                             std::int64_t queryTimeout, bool prepare) noexcept;
@@ -90,32 +97,49 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   // not fit (the part then stands empty, as before the options).
   std::int32_t addStatementContext(RequestSegment& segment, PacketConnection& connection,
                                    std::int64_t queryTimeout, bool prepare) noexcept;
-  // The CLIENT INFO part: the connection's client info and the physical
-  // connection's session variable changes (client_info_writer.cpp). 0 also
-  // when no part could be added; 5 when a field does not fit; 1 when a
-  // value cannot be measured or converted to CESU-8. The client-info mark
-  // and the change map are cleared only when all of them were written.
+  // The CLIENT INFO part (client_info_part.cpp): one argument per client
+  // info property of `connection` (name, then the value in CESU-8, or the
+  // NULL indicator for a NULL value when the server accepts NULL client
+  // info values) and per change of `cache` (name, then the value or the
+  // NULL indicator for an unset variable), closed. 0 on success, and also
+  // when no part could be added (nothing written); 5 when a field does not
+  // fit; 1 when a value cannot be measured or converted to CESU-8. On 5
+  // and 1 the part is taken out of the segment again, and the
+  // client-info-changed mark and the change map stay as they were; on
+  // success the change map is emptied, and the mark cleared when the
+  // connection has client info properties.
   std::int32_t addClientInfo(RequestSegment& segment, PacketConnection& connection,
                              PacketPhysicalConnection& physical,
-                             SessionVariableChanges& changes) noexcept;
+                             SessionVariableCache& cache) noexcept;
 
   // ---- Growth and copies ----
 
-  // Grows the buffer by `needed` bytes (rounded up to 8) into a new block
-  // of the allocator: every part's buffer size grows with it, `segment`
-  // points at the same segment of the new buffer and `*position` (when
-  // `position` is given and holds an address of the buffer) at the same
-  // offset. 0 on success. 1 with runtime error 211 on `error` when the new
-  // size exceeds the connection's packet size limit (nothing changed); 1
-  // with a memory allocation failure counted on `error` when there is no
-  // memory (the packet has then lost its buffer).
-  std::int32_t resizePacket(RequestSegment& segment, std::uint8_t** position,
-                            std::uint64_t needed, PacketConnection& connection,
-                            Error& error) noexcept;
+  // Grows the buffer by `needed` bytes into a new block of the allocator
+  // (new size: old size + needed, rounded down to 8 after adding 7, in 64
+  // bits; also for needed 0): every part's buffer size grows with it,
+  // `segment` points at the same segment of the new buffer and `*position`
+  // (when `position` is given and holds an address of the buffer) at the
+  // same offset. Part views taken before point into the old buffer, which
+  // is gone: find the open part again through `position`. 0 on success. 1 with runtime error 211 on
+  // `error` when the new size exceeds the connection's packet size limit (nothing changed); 1 with
+  // a memory allocation failure counted on `error` when there is no memory (the packet has then
+  // lost its buffer).
+  std::int32_t resizePacket(RequestSegment& segment, std::uint8_t** position, std::uint64_t needed,
+                            PacketConnection& connection, Error& error) noexcept;
   // Copies the request (32 + varpart length bytes) into `other`'s buffer
   // when it is another one: false when that buffer is too small (nothing
   // copied).
   bool copyInto(RequestPacket& other) const noexcept;
+
+  // ---- Sending ----
+
+  // The steps of the connection's send step that touch only the finished
+  // request, in this order: the session id of `physical` and its next
+  // packet count into the header, its two times into the PROFILE part (when
+  // there is one), then the packet trace through
+  // connection.traceRequestPacket. The connection updates the STATEMENT
+  // CONTEXT part before and sends the buffer after.
+  void prepareForSending(PacketConnection& connection, PacketPhysicalConnection& physical) noexcept;
 
  private:
   // Gives the buffer back without touching the view.
@@ -125,10 +149,27 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   // The PROFILE part with both times -1; taken out again when its options
   // do not fit.
   void addProfile(RequestSegment& segment) noexcept;
+  // What the session parts of a segment took from the connection. It is
+  // marked as sent only once the segment is kept: a segment given up
+  // leaves the marks, the drop queue and the change map as they were.
+  struct SentParts {
+    bool sessionContext = false;    // a SESSION CONTEXT part was written,
+    bool firstAfterAnchor = false;  // the first since the anchor connect
+    std::size_t drops = 0;          // queued ids written, from the front
+    bool clientInfo = false;        // CLIENT INFO with the connection's properties
+    bool variables = false;         // CLIENT INFO written whole, changes included
+  };
   // The SESSION CONTEXT part; false when the segment is to stand without
   // further parts.
   bool addSessionContext(RequestSegment& segment, PacketConnection& connection,
-                         PhysicalConnectionHandle& physical, MethodTraceScope& trace) noexcept;
+                         PhysicalConnectionHandle& physical, MethodTraceScope& trace,
+                         SentParts& sent) noexcept;
+  void markSent(const SentParts& sent, PacketConnection& connection,
+                PacketPhysicalConnection& physical) noexcept;
+  // addClientInfo without clearing the marks; `hasProperties` tells whether
+  // the connection's client info had properties.
+  std::int32_t writeClientInfo(RequestSegment& segment, PacketConnection& connection,
+                               SessionVariableCache& cache, bool& hasProperties) noexcept;
 
   TraceRuntime* runtime_;
   zqtc::allocator* allocator_;  // not owned; owned buffers come from it

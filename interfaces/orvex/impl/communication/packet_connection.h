@@ -19,6 +19,9 @@
 #include "interfaces/orvex/impl/communication/shared_reference.h"
 #include "interfaces/orvex/impl/connection_item.h"
 
+namespace Communication::Protocol {
+class Packet;
+}
 namespace Synchronization {
 class SystemMutex;
 }
@@ -26,7 +29,9 @@ class SystemMutex;
 namespace ORVEX {
 
 class EncodedString;
+class Error;
 class PacketPhysicalConnection;
+class RequestPacket;
 class StatementSequenceInfo;
 
 // A counted handle on a physical connection; empty when there is none.
@@ -49,11 +54,11 @@ struct SessionVariableChange {
   bool isSet = true;  // false: the variable was unset
 };
 
-// The change map of a physical connection's session variable cache: the
-// changes not yet sent, in map order (by name).
-class SessionVariableChanges {
+// The session variable cache of a physical connection, as far as requests
+// use it: its change map, the changes not yet sent, in map order (by name).
+class SessionVariableCache {
  public:
-  virtual ~SessionVariableChanges() = default;
+  virtual ~SessionVariableCache() = default;
   // True when the map holds a change.
   virtual bool hasChanges() const noexcept = 0;
   // The change at `index` (0-based, map order): false past the last.
@@ -62,7 +67,7 @@ class SessionVariableChanges {
   virtual void clearChanges() noexcept = 0;
 
  protected:
-  SessionVariableChanges() = default;
+  SessionVariableCache() = default;
 };
 
 // The error a failed send reports: its code and message, which the physical
@@ -99,11 +104,24 @@ class PacketPhysicalConnection {
   virtual bool isClientInfoChanged() const noexcept = 0;
   virtual void clearClientInfoChanged() noexcept = 0;
   // The queue of statement ids waiting to be dropped by the server.
+  // The request reads the ids from the front and takes them out of the
+  // queue only once the request that holds them is kept.
   virtual std::size_t getDropStatementCount() const noexcept = 0;
-  virtual std::int64_t frontDropStatement() const noexcept = 0;
-  virtual void popDropStatement() noexcept = 0;
-  // The session variable changes not yet sent.
-  virtual SessionVariableChanges& getSessionVariableChanges() noexcept = 0;
+  // The id at `index` from the front (below getDropStatementCount).
+  virtual std::int64_t getDropStatement(std::size_t index) const noexcept = 0;
+  // Takes the first `count` ids out of the queue.
+  virtual void popDropStatements(std::size_t count) noexcept = 0;
+  // The session variable cache with the changes not yet sent.
+  virtual SessionVariableCache& getSessionVariableCache() noexcept = 0;
+
+  // ---- Sending ----
+
+  // The value for the packet count of the next request; the counter is
+  // then raised by 1.
+  virtual std::int32_t takePacketCount() noexcept = 0;
+  // The two times written into the PROFILE part of a request just before
+  // it is sent.
+  virtual void getProfileTimes(std::int64_t& first, std::int64_t& second) const noexcept = 0;
 
   // ---- Idle ping ----
 
@@ -136,11 +154,26 @@ class PacketConnection : public ConnectionItem {
 
   // ---- Request buffers ----
 
+  // Gives `packet` a buffer of `length` bytes (0: the packet size of the
+  // connection's communication) and resets its header: the connection's
+  // cached buffer, lent, when `length` is the packet size and that buffer
+  // is free, else one of the packet's allocator. 1 when `length` exceeds
+  // the packet size limit (runtime error 211 on `error`) or there is no
+  // memory (counted on `error`); the packet then has no buffer. Else 0.
+  virtual std::int32_t getRequestPacket(RequestPacket& packet, Error& error,
+                                        std::uint64_t length) noexcept = 0;
   // Takes back a buffer of `size` bytes that the connection lent.
   virtual void releasePacketBuffer(std::uint8_t* buffer, std::uint64_t size) noexcept = 0;
   // PACKETSIZELIMIT of the connection's communication, else
   // NO_COMMUNICATION_PACKET_SIZE_LIMIT.
   virtual std::uint64_t getPacketSizeLimit() const noexcept = 0;
+
+  // ---- Packet trace ----
+
+  // Writes the packet trace of `packet`, a request about to be sent, when
+  // the PACKET category of the client trace is on. The one call point is
+  // RequestPacket::prepareForSending.
+  virtual void traceRequestPacket(const Communication::Protocol::Packet& packet) noexcept = 0;
 
   // ---- Session context ----
 

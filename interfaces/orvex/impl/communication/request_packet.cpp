@@ -11,14 +11,15 @@ namespace Communication::Protocol {
 void RequestPacket::reset(std::size_t bufferSize) noexcept {
   if (!hasHeader()) return;
   std::uint8_t* header = getBuffer();
-  // Everything after the varpart size; the 16 bytes before it but that
-  // field itself.
+  // Every field but the varpart size: the 16 bytes before it and the 12
+  // after it.
   std::memset(header, 0, PacketHeader::VARPART_SIZE);
   std::memset(header + PacketHeader::NUMBER_OF_SEGMENTS, 0,
               PacketHeader::SIZE - PacketHeader::NUMBER_OF_SEGMENTS);
   if (bufferSize != 0) {
-    const std::size_t size = bufferSize < getSize() ? bufferSize : getSize();
-    setVarpartSize(static_cast<std::uint32_t>(size - PacketHeader::SIZE));
+    const std::uint64_t size = std::min<std::uint64_t>(bufferSize, getSize());
+    const std::uint64_t varpart = size > PacketHeader::SIZE ? size - PacketHeader::SIZE : 0;
+    setVarpartSize(static_cast<std::uint32_t>(std::min<std::uint64_t>(varpart, 0xFFFFFFFFu)));
   }
 }
 
@@ -29,9 +30,11 @@ RequestSegment RequestPacket::getFirstSegment() const noexcept {
 RequestSegment RequestPacket::addSegment(std::uint8_t messageType) noexcept {
   if (!hasHeader()) return RequestSegment();
   const std::uint64_t varpartLength = getVarpartLength();
-  const std::uint64_t usable = std::min<std::uint64_t>(getVarpartSize(), getSize() - PacketHeader::SIZE);
+  const std::uint64_t usable =
+      std::min<std::uint64_t>(getVarpartSize(), getSize() - PacketHeader::SIZE);
   const std::uint16_t segments = getNumberOfSegments();
-  if (varpartLength > usable || usable - varpartLength < SegmentHeader::SIZE || segments == 0xFFFF) {
+  if (varpartLength > usable || usable - varpartLength < SegmentHeader::SIZE ||
+      segments == 0xFFFF) {
     return RequestSegment();
   }
   RequestSegment segment(Segment(*this, PacketHeader::SIZE + varpartLength));

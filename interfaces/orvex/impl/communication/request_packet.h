@@ -27,7 +27,8 @@ class RequestPacket : public Packet {
   // Session id, packet count, varpart length, number of segments, packet
   // options, the reserved bytes and the compressed varpart length become 0;
   // with a non-zero `bufferSize` (clipped to the view) the varpart size
-  // becomes bufferSize - 32. Nothing without a 32-byte header.
+  // becomes bufferSize - 32 (0 below 32 bytes); with 0 it stays as it was.
+  // Nothing without a 32-byte header.
   void reset(std::size_t bufferSize) noexcept;
 
   // The segment at buffer + 32 (none without a header).

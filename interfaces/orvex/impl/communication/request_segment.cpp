@@ -33,13 +33,16 @@ SegmentFrame frameOf(const Segment& segment) noexcept {
   f.segmentOffset = static_cast<std::uint64_t>(offset);
   f.segmentLength = static_cast<std::uint64_t>(length);
   f.varpartLength = packet.getVarpartLength();
-  f.usableVarpart = std::min<std::uint64_t>(packet.getVarpartSize(),
-                                            packet.getSize() - PacketHeader::SIZE);
+  f.usableVarpart =
+      std::min<std::uint64_t>(packet.getVarpartSize(), packet.getSize() - PacketHeader::SIZE);
   f.sound = f.offsetInBuffer == PacketHeader::SIZE + f.segmentOffset &&
             f.segmentOffset + f.segmentLength == f.varpartLength &&
             f.varpartLength <= f.usableVarpart;
   return f;
 }
+
+// The largest buffer size a part header can announce (multiple of 8).
+constexpr std::uint64_t MAX_BUFFER_SIZE = 0x7FFFFFF8;
 
 // Adds n to the segment length and the varpart length.
 void grow(Segment& segment, const SegmentFrame& f, std::uint64_t n) noexcept {
@@ -75,7 +78,9 @@ Part RequestSegment::addPart(std::uint8_t kind, std::uint32_t minimumSize,
   std::memset(header, 0, PartHeader::SIZE);
   header[PartHeader::PART_KIND] = kind;
   const std::uint64_t room = alignedDown(f.usableVarpart - f.segmentOffset - f.segmentLength);
-  storeInt32(header + PartHeader::BUFFER_SIZE, static_cast<std::int32_t>(room - PartHeader::SIZE));
+  const std::uint64_t bufferSize =
+      std::min<std::uint64_t>(room - PartHeader::SIZE, MAX_BUFFER_SIZE);
+  storeInt32(header + PartHeader::BUFFER_SIZE, static_cast<std::int32_t>(bufferSize));
   setNumberOfParts(static_cast<std::uint16_t>(getNumberOfParts() + 1));
   grow(*this, f, PartHeader::SIZE);
   status = PartStatus::OK;
@@ -86,7 +91,11 @@ void RequestSegment::closePart(Part& part) noexcept {
   if (!part.isValid()) return;
   part.finish();
   const SegmentFrame f = frameOf(*this);
-  if (!f.sound) return;
+  // Only the open part, whose data begins at the end of the segment: a
+  // part closed twice is not added twice.
+  if (!f.sound || part.getData() != getPacket().getBuffer() + f.offsetInBuffer + f.segmentLength) {
+    return;
+  }
   const std::uint64_t length = static_cast<std::uint64_t>(std::max(0, part.getBufferLength()));
   const std::uint64_t paddedLength = padded(length);
   if (f.usableVarpart - f.segmentOffset < f.segmentLength + paddedLength) return;
@@ -138,9 +147,9 @@ Part RequestSegment::addDropStatementIDPart() noexcept {
 
 std::int32_t RequestSegment::addIdPart(std::uint8_t kind, std::int64_t id) noexcept {
   std::int32_t status = PartStatus::OK;
-  ResultSetIDPart ids(addPart(kind, 8, status));
+  StatementIDPart ids(addPart(kind, 8, status));
   if (!ids.isValid()) return status;
-  status = ids.addResultSetID(id);
+  status = ids.addStatementID(id);
   closePart(ids);
   return status;
 }

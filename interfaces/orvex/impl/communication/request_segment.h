@@ -39,7 +39,9 @@ class RequestSegment : public Segment {
   Part addPart(std::uint8_t kind, std::uint32_t minimumSize, std::int32_t& status) noexcept;
   // Calls the part's finish hook, pads its data with zero bytes to a
   // multiple of 8 and adds the padded length to the segment and the packet
-  // (when it fits the varpart). The argument count is not touched.
+  // (when it fits the varpart). The argument count is not touched. Only the
+  // open part, whose data begins at the end of the segment, grows the
+  // segment: closing a part a second time adds nothing.
   void closePart(Part& part) noexcept;
   // Takes the part just added (and not closed) out of the segment again:
   // one part less, its 16 header bytes off segment and packet lengths, the

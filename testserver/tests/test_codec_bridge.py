@@ -53,6 +53,9 @@ def test_reply_command_prints_the_hex_and_the_reading():
     ("error_text_past_part.second_entry", ["error 1347 0 0 3031303030 "
                                            + b"not recommended".hex().upper(),
                                            "error-stop 2", "flags 4 -"]),
+    ("return_segment_with_error_part", ["error-ignored"]),
+    ("error_segment_with_two_error_parts", ["error 301 0 1 3233303030 72656164",
+                                            "error-ignored"]),
     ("error_segment_without_error_part", ["error-missing", "sequence-info "
                                           + bytes(range(1, 21)).hex().upper()]),
     ("flags_committed_write_started", ["flags 7 -"]),
@@ -79,6 +82,8 @@ def test_broken_replies_are_refused_or_read_as_the_client_must(name, valid):
 
 def test_the_reading_of_a_valid_reply_extends_its_description():
     for name, packet in valid_replies().items():
+        if name in ("return_segment_with_error_part", "error_segment_with_two_error_parts"):
+            continue  # entries the client does not read: above
         data = encode_reply(packet)
         described = bridge.describe(packet, request=False, contents=True)
         reading = bridge.reading_lines(data)

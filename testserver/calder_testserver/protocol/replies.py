@@ -22,7 +22,7 @@ import struct
 
 from .broken import locate, patch_bytes, patch_field
 from .contents import id_list_part
-from .error_part import ErrorEntry, error_entry_size, error_segment
+from .error_part import ErrorEntry, error_entry_size, error_part, error_segment
 from .options import Option, options_part
 from .packet import MAX_PARTS_PER_SEGMENT, Packet, Part, ReplySegment, encode_reply
 from .session_parts import Location, SessionContext, session_context_part
@@ -117,6 +117,11 @@ def valid_replies() -> dict[str, Packet]:
             [ErrorEntry(129, "transaction rolled back by an internal error", level=1)],
             FunctionCode.QUERY, parts=(statement_context(), transaction_flags_part(
                 {F.ROLLED_BACK: True})))],
+        "return_segment_with_error_part": [ReplySegment(FunctionCode.DDL, [
+            error_part([ErrorEntry(1347, "not read", ErrorLevel.WARNING)])])],
+        "error_segment_with_two_error_parts": [error_segment(
+            [ErrorEntry(301, "read", sql_state="23000")], FunctionCode.DML_2,
+            parts=(error_part([ErrorEntry(302, "not read")]),))],
         "two_segments": [
             ReplySegment(FunctionCode.DML_2, [_int32_part(PartKind.ROWSAFFECTED, 1)]),
             error_segment([ErrorEntry(301, "unique constraint violated", sql_state="23000")],

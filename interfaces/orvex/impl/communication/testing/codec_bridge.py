@@ -53,6 +53,9 @@ and parts as its walk finds them), then "end". Besides the lines above:
     error-missing           (after a segment line) an ERROR segment without
                             an ERROR part
     error ...               the ERROR entries the client reads, in order
+                            (those of the first ERROR part of an ERROR segment)
+    error-ignored           an ERROR part whose entries the client does not
+                            read: in a RETURN segment, or not the first one
     error-stop N            entry N reaches past the part: it and the entries
                             after it are not read
     flags RESULT DDL        TRANSACTION FLAGS: the transaction result code
@@ -209,11 +212,14 @@ def print_samples():
         print("end")
 
 
-def read_part_lines(part):
-    """The reading of one part of a validated reply."""
+def read_part_lines(part, read_errors=True):
+    """The reading of one part of a validated reply; read_errors: the part is
+    the ERROR part whose entries the client reads."""
     lines = ["part kind=%d attributes=%d arguments=%d" %
              (part.kind, part.attributes, part.argument_count),
              "data " + part.data.hex().upper()]
+    if part.kind == p.PartKind.ERROR and not read_errors:
+        return lines + ["error-ignored"]
     if part.kind == p.PartKind.ERROR:
         reading = p.read_error_entries(part)
         lines += ["error %d %d %d %s %s" % (e.code, e.position, e.level,
@@ -250,10 +256,11 @@ def reading_lines(data):
     for s in reply.segments:
         lines.append("segment kind=%d function=%d parts=%d" %
                      (s.kind, s.function_code, len(s.parts)))
-        if s.kind == p.SegmentKind.ERROR and s.find(p.PartKind.ERROR) is None:
+        error_part = s.find(p.PartKind.ERROR) if s.kind == p.SegmentKind.ERROR else None
+        if s.kind == p.SegmentKind.ERROR and error_part is None:
             lines.append("error-missing")
         for part in s.parts:
-            lines += read_part_lines(part)
+            lines += read_part_lines(part, part is error_part)
     return lines + ["end"]
 
 

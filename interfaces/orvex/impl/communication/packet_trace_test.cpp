@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "interfaces/orvex/impl/communication/packet.h"
@@ -144,13 +142,27 @@ TEST(PacketTrace, GoldenRequestAndReply) {
   EXPECT_EQ(reply(a.packet()), GOLDEN_REPLY);
 }
 
+// The multi-byte header fields: offset and width.
+struct Field {
+  std::size_t at;
+  std::size_t width;
+};
+constexpr Field PACKET_FIELDS[] = {{0, 8}, {8, 4}, {12, 4}, {16, 4}, {20, 2}, {24, 4}};
+// Reply segments: the function code is the 16-bit field at 14.
+constexpr Field SEGMENT_FIELDS[] = {{0, 4}, {4, 4}, {8, 2}, {10, 2}, {14, 2}};
+constexpr Field PART_FIELDS[] = {{2, 2}, {4, 4}, {8, 4}, {12, 4}};
+
+template <std::size_t N>
+void swapFields(Bytes& buffer, std::size_t base, const Field (&fields)[N]) {
+  for (const Field& f : fields) {
+    std::uint8_t* p = buffer.data() + base + f.at;
+    std::reverse(p, p + f.width);
+  }
+}
+
 // Rewrites every header field of a packet built in the wire's order into
-// the other order (reply segments: the function code is the 16-bit field).
+// the other order.
 void swapHeaders(Bytes& buffer) {
-  auto swap = [&](std::size_t at, int width) {
-    std::uint8_t* p = buffer.data() + at;
-    for (int i = 0; i < width / 2; ++i) std::swap(p[i], p[width - 1 - i]);
-  };
   Packet native(buffer.data(), buffer.size());
   std::vector<std::size_t> segments;
   std::vector<std::size_t> parts;
@@ -160,13 +172,9 @@ void swapHeaders(Bytes& buffer) {
       parts.push_back(static_cast<std::size_t>(pc.part().getHeader() - buffer.data()));
     }
   }
-  using Fields = std::initializer_list<std::pair<std::size_t, int>>;
-  auto swapAll = [&](std::size_t base, Fields fields) {
-    for (const auto& [at, width] : fields) swap(base + at, width);
-  };
-  swapAll(0, {{0, 8}, {8, 4}, {12, 4}, {16, 4}, {20, 2}, {24, 4}});
-  for (const std::size_t s : segments) swapAll(s, {{0, 4}, {4, 4}, {8, 2}, {10, 2}, {14, 2}});
-  for (const std::size_t p : parts) swapAll(p, {{2, 2}, {4, 4}, {8, 4}, {12, 4}});
+  swapFields(buffer, 0, PACKET_FIELDS);
+  for (const std::size_t s : segments) swapFields(buffer, s, SEGMENT_FIELDS);
+  for (const std::size_t p : parts) swapFields(buffer, p, PART_FIELDS);
 }
 
 TEST(PacketTrace, SwappedPacketsPrintLikeNativeOnes) {
@@ -180,14 +188,7 @@ TEST(PacketTrace, SwappedPacketsPrintLikeNativeOnes) {
 
   // A big argument count (-1 in the 16-bit field) read swapped.
   PartBuffer lone(8, {0xAB}, 70000);
-  Bytes& h = lone.bytes;
-  std::swap(h[2], h[3]);
-  std::swap(h[4], h[7]);
-  std::swap(h[5], h[6]);
-  std::swap(h[8], h[11]);
-  std::swap(h[9], h[10]);
-  std::swap(h[12], h[15]);
-  std::swap(h[13], h[14]);
+  swapFields(lone.bytes, 0, PART_FIELDS);
   const std::string text =
       printed([&](zqtc::ostream& out) { printPart(out, 4, lone.part(), true, -1); });
   EXPECT_EQ(text.substr(0, text.find("        DATA:")),

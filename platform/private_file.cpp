@@ -1,7 +1,6 @@
 #include "platform/private_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,16 +10,10 @@ namespace platform {
 
 int create_private_file(const char* path, int* descriptor) noexcept {
   *descriptor = -1;
+  // The mode is the file's from its creation on: no moment in which it is
+  // open to others. The umask can only take bits away.
   const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
-  // The umask may have taken bits away; it never adds any, so 0600 or less
-  // is what the file has. Make it exactly 0600 on the descriptor itself.
-  if (fchmod(fd, 0600) != 0) {
-    const int error = errno;
-    close(fd);
-    unlink(path);
-    return error;
-  }
   *descriptor = fd;
   return 0;
 }

@@ -10,10 +10,10 @@
 
 namespace platform {
 
-// Creates `path` as a new, empty file of mode 0600 (whatever the umask)
-// open for writing and stores its descriptor in `*descriptor`. Fails with
-// EEXIST when anything is at the path, a symbolic link included: no link is
-// ever followed and no existing file is reused.
+// Creates `path` as a new, empty file of mode 0600 (less the umask, which
+// can only take bits away), set by the creation itself, open for writing and stores its descriptor
+// in `*descriptor`. Fails with EEXIST when anything is at the path, a symbolic link included: no
+// link is ever followed and no existing file is reused.
 int create_private_file(const char* path, int* descriptor) noexcept;
 
 // Writes all `size` bytes at `data`, retrying after interruptions and short

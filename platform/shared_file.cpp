@@ -10,10 +10,12 @@ namespace platform {
 
 namespace {
 
-// Writes `size` zero bytes from the start of the emptied file.
+// Makes the file `size` zero bytes: zeros are written over [0, size) and
+// only then is a longer file cut to `size`. The file is never made shorter
+// than `size`, so that another process which mapped it meanwhile (two
+// processes starting at once) never touches a page past its end.
 int fill_with_zeros(int fd, std::uint64_t size) noexcept {
   static const char zeros[4096] = {};
-  if (ftruncate(fd, 0) != 0) return errno;
   std::uint64_t offset = 0;
   while (offset < size) {
     const std::uint64_t chunk = size - offset < sizeof zeros ? size - offset : sizeof zeros;
@@ -26,7 +28,7 @@ int fill_with_zeros(int fd, std::uint64_t size) noexcept {
     if (written == 0) return EIO;
     offset += static_cast<std::uint64_t>(written);
   }
-  return 0;
+  return ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
 
 int fail(int fd, int error, int* descriptor) noexcept {
@@ -41,14 +43,16 @@ int open_private_shared_file(const char* path, std::uint64_t size, int* descript
                              bool* created) noexcept {
   *descriptor = -1;
   *created = false;
-  int fd = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0 && errno == ENOENT) {
+  int fd = -1;
+  // Another process may create the file between the two opens: then it is
+  // opened as it found it.
+  for (int attempt = 0; fd < 0 && attempt < 2; ++attempt) {
+    fd = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 || errno != ENOENT) break;
+    // Owner-only from its creation on, as create_private_file.
     fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    // As create_private_file: exactly 0600, whatever the umask took away.
-    if (fd >= 0) {
-      *created = true;
-      if (fchmod(fd, 0600) != 0) return fail(fd, errno, descriptor);
-    }
+    if (fd >= 0) *created = true;
+    if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return fail(-1, errno, descriptor);
 

@@ -134,14 +134,17 @@ TEST_F(TraceSharedMemoryTest, FlagsWithoutANulAreReadAsTheirWholeField) {
 }
 
 TEST_F(TraceSharedMemoryTest, AFileOfAnotherSizeIsReplacedByANewOne) {
-  { std::ofstream(path()) << std::string(100, 'x'); }
-  chmod(path().c_str(), 0600);
-  TraceSharedMemory shm;
-  shm.attachFile(path().c_str());
-  const std::string bytes = readFile(path());
-  ASSERT_EQ(bytes.size(), 26656u);
-  EXPECT_EQ(bytes.find('x'), std::string::npos);
-  EXPECT_EQ(readWord(path(), 8), 1u);
+  for (const std::size_t size : {std::size_t{100}, std::size_t{30000}}) {
+    SCOPED_TRACE(size);
+    { std::ofstream(path()) << std::string(size, 'x'); }
+    chmod(path().c_str(), 0600);
+    TraceSharedMemory shm;
+    shm.attachFile(path().c_str());
+    const std::string bytes = readFile(path());
+    ASSERT_EQ(bytes.size(), 26656u);
+    EXPECT_EQ(bytes.find('x'), std::string::npos);
+    EXPECT_EQ(readWord(path(), 8), 1u);
+  }
 }
 
 TEST_F(TraceSharedMemoryTest, AnExistingInitialisedFileKeepsItsContent) {

@@ -64,9 +64,8 @@ std::int32_t addChange(P::ClientInfoPart& part, const SessionVariableChange& cha
 }  // namespace
 
 std::int32_t RequestPacket::writeClientInfo(RequestSegment& segment, PacketConnection& connection,
-                                            SessionVariableCache& cache,
-                                            bool& hasProperties) noexcept {
-  hasProperties = false;
+                                            SessionVariableCache& cache, SentParts& sent) noexcept {
+  bool hasProperties = false;
   P::ClientInfoPart part(segment.addPart(static_cast<std::uint8_t>(P::PartKind::CLIENT_INFO)));
   if (!part.isValid()) return P::PartStatus::OK;
 
@@ -89,17 +88,19 @@ std::int32_t RequestPacket::writeClientInfo(RequestSegment& segment, PacketConne
     }
   }
   segment.closePart(part);
+  sent.clientInfo = hasProperties;
+  sent.variables = true;
   return P::PartStatus::OK;
 }
 
 std::int32_t RequestPacket::addClientInfo(RequestSegment& segment, PacketConnection& connection,
                                           PacketPhysicalConnection& physical,
                                           SessionVariableCache& cache) noexcept {
-  bool hasProperties = false;
-  const std::int32_t status = writeClientInfo(segment, connection, cache, hasProperties);
+  SentParts sent;
+  const std::int32_t status = writeClientInfo(segment, connection, cache, sent);
   // Only what was written whole is marked as sent.
-  if (status == P::PartStatus::OK) {
-    if (hasProperties) physical.clearClientInfoChanged();
+  if (sent.variables) {
+    if (sent.clientInfo) physical.clearClientInfoChanged();
     cache.clearChanges();
   }
   return status;

@@ -144,8 +144,7 @@ RequestSegment RequestPacket::addSegment(std::uint8_t messageType, bool commit, 
     }
     SessionVariableCache& cache = physical->getSessionVariableCache();
     if (physical->isClientInfoChanged() || cache.hasChanges()) {
-      const std::int32_t status = writeClientInfo(segment, connection, cache, sent.clientInfo);
-      sent.variables = status == P::PartStatus::OK;
+      const std::int32_t status = writeClientInfo(segment, connection, cache, sent);
       if (segment.getFreeSpace() < MIN_FREE_AFTER_CLIENT_INFO ||
           status == P::PartStatus::SEGMENT_PART_FAILED) {
         if (zqtc::ostream* out = detail(trace)) {

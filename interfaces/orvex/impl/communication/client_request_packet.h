@@ -104,10 +104,9 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   // NULL indicator for an unset variable), closed. 0 on success, and also
   // when no part could be added (nothing written); 5 when a field does not
   // fit; 1 when a value cannot be measured or converted to CESU-8. On 5
-  // and 1 the part is taken out of the segment again, and the
-  // client-info-changed mark and the change map stay as they were; on
-  // success the change map is emptied, and the mark cleared when the
-  // connection has client info properties.
+  // and 1 the part is taken out of the segment again. The change map is
+  // emptied, and the client-info-changed mark cleared when the connection
+  // has client info properties, only when the part was written whole.
   std::int32_t addClientInfo(RequestSegment& segment, PacketConnection& connection,
                              PacketPhysicalConnection& physical,
                              SessionVariableCache& cache) noexcept;
@@ -156,7 +155,7 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
     bool sessionContext = false;    // a SESSION CONTEXT part was written,
     bool firstAfterAnchor = false;  // the first since the anchor connect
     std::size_t drops = 0;          // queued ids written, from the front
-    bool clientInfo = false;        // CLIENT INFO with the connection's properties
+    bool clientInfo = false;        // CLIENT INFO held the connection's properties
     bool variables = false;         // CLIENT INFO written whole, changes included
   };
   // The SESSION CONTEXT part; false when the segment is to stand without
@@ -166,10 +165,11 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
                          SentParts& sent) noexcept;
   void markSent(const SentParts& sent, PacketConnection& connection,
                 PacketPhysicalConnection& physical) noexcept;
-  // addClientInfo without clearing the marks; `hasProperties` tells whether
-  // the connection's client info had properties.
+  // addClientInfo without clearing the marks; sets sent.variables when the
+  // part was written whole, and sent.clientInfo when it holds the
+  // connection's properties.
   std::int32_t writeClientInfo(RequestSegment& segment, PacketConnection& connection,
-                               SessionVariableCache& cache, bool& hasProperties) noexcept;
+                               SessionVariableCache& cache, SentParts& sent) noexcept;
 
   TraceRuntime* runtime_;
   zqtc::allocator* allocator_;  // not owned; owned buffers come from it

@@ -124,9 +124,53 @@ inline std::string describePart(const Part& part) {
   return out;
 }
 
+// The content lines that codec_bridge.py's contents-request and
+// contents-reply add: the pairs of CLIENT INFO and SESSION VARIABLE parts
+// ("pair KEY VALUE", VALUE NULL for the NULL indicator) and the int32 of
+// FETCHSIZE and OUTPUT STREAM RESULT.
+inline std::string describePartContents(const Part& part) {
+  std::string out = describePart(part);
+  const std::uint8_t kind = part.getPartKind();
+  if (kind == 57 || kind == 71) {
+    std::uint32_t position = 0;
+    for (std::int32_t n = 0; n < part.getArgumentCount(); ++n) {
+      std::int32_t keyLength = 0;
+      std::int32_t valueLength = 0;
+      const std::uint8_t* key = part.getLengthIndicatedData(position, keyLength);
+      const std::uint8_t* value = part.getLengthIndicatedData(position, valueLength);
+      out += "pair " + hexOf(key, static_cast<std::size_t>(keyLength > 0 ? keyLength : 0)) + " " +
+             (valueLength < 0 ? std::string("NULL")
+                              : hexOf(value, static_cast<std::size_t>(valueLength))) +
+             "\n";
+    }
+  } else if (kind == 45 || kind == 59) {
+    out += "int32 " + std::to_string(part.getInt4(0)) + "\n";
+  }
+  return out;
+}
+
+// The number of session parts at the front of a request segment: SESSION
+// CONTEXT, STATEMENT CONTEXT, DROP STATEMENT ID, CLIENT INFO, PROFILE, each
+// at most once and in this order (the "session-parts N" line).
+inline int countSessionParts(const Segment& segment) {
+  const std::uint8_t order[] = {34, 39, 75, 57, 38};
+  std::size_t next = 0;
+  int count = 0;
+  PartCursor parts(segment);
+  while (parts.next()) {
+    std::size_t k = next;
+    while (k < sizeof order && order[k] != parts.part().getPartKind()) ++k;
+    if (k == sizeof order) break;
+    next = k + 1;
+    ++count;
+  }
+  return count;
+}
+
 // The description of the packet in `packet`; `request` selects the request
-// form of the segment lines.
-inline std::string describePacket(const Packet& packet, bool request) {
+// form of the segment lines, `contents` the lines of the contents-request
+// and contents-reply commands.
+inline std::string describePacket(const Packet& packet, bool request, bool contents = false) {
   std::string out = "packet session=" + std::to_string(packet.getSessionId()) +
                     " count=" + std::to_string(packet.getPacketCount()) +
                     " segments=" + std::to_string(packet.getNumberOfSegments()) + "\n";
@@ -143,8 +187,10 @@ inline std::string describePacket(const Packet& packet, bool request) {
              " function=" + std::to_string(s.getFunctionCode());
     }
     out += " parts=" + std::to_string(s.getNumberOfParts()) + "\n";
+    if (request && contents) out += "session-parts " + std::to_string(countSessionParts(s)) + "\n";
     PartCursor parts(s);
-    while (parts.next()) out += describePart(parts.part());
+    while (parts.next())
+      out += contents ? describePartContents(parts.part()) : describePart(parts.part());
     if (parts.fault() != LayoutFault::NONE) {
       out += std::string("fault: ") + layoutFaultText(parts.fault()) + "\n";
     }

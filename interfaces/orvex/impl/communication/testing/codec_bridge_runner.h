@@ -1,0 +1,61 @@
+// Test support: runs testing/codec_bridge.py (the test server's codec, an
+// independent reading of the wire protocol) and compares its texts with
+// those of testing/packet_description.h.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "interfaces/orvex/impl/support/test_bytes.h"
+
+namespace Communication::Protocol::testing {
+
+// What the bridge prints for `arguments`.
+inline std::string runCodecBridge(const std::string& arguments) {
+  const std::string source = CALDER_SOURCE_DIR;
+  const std::string command =
+      "PYTHONPATH='" + source + "/testserver' PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 '" +
+      source + "/interfaces/orvex/impl/communication/testing/codec_bridge.py' " + arguments;
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// What the bridge's `command` (describe-request, contents-request, ...)
+// prints for the packet `bytes`.
+inline std::string codecDescriptionOf(const support::testing::Bytes& bytes,
+                                      const std::string& command) {
+  char path[] = "/tmp/orvex_request_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return "mkstemp failed";
+  close(fd);
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+  const std::string text = runCodecBridge(command + " '" + path + "'");
+  std::remove(path);
+  return text;
+}
+
+// Empty when the texts are equal, else both from the first line where they
+// differ.
+inline std::string firstDifference(const std::string& codec, const std::string& views) {
+  if (codec == views) return "";
+  std::size_t at = 0;
+  while (at < codec.size() && at < views.size() && codec[at] == views[at]) ++at;
+  const std::size_t line = codec.rfind('\n', at == 0 ? 0 : at - 1);
+  const std::size_t from = line == std::string::npos ? 0 : line + 1;
+  return "codec: " + codec.substr(from, 300) + "\nviews: " + views.substr(from, 300);
+}
+
+}  // namespace Communication::Protocol::testing

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,6 +39,14 @@ ParsedTraceOptions optionsFromSettings(const TraceSettings& s, const TraceFlagsO
   options.fileSize =
       outcome.fileSizeLimit == 0 ? -1 : static_cast<std::int64_t>(outcome.fileSizeLimit);
   options.flush = s.flush;
+  options.stopOnError = s.stopOnError;
+  options.stopCode = s.stopCode;
+  options.stopCount = s.stopCount;
+  options.errorMode = s.errorMode;
+  options.errorCodeCount = s.errorCodeCount;
+  std::copy(s.errorCodes, s.errorCodes + s.errorCodeCount, options.errorCodes);
+  options.errorBufferSize = static_cast<std::int64_t>(s.errorBufferSize);
+  options.maxOccurrences = s.maxOccurrences;
   return options;
 }
 
@@ -115,6 +124,40 @@ TEST(TraceOptionsTest, FlagsRoundTripThroughTheSettings) {
     TraceSettings settings;
     const TraceFlagsOutcome outcome = parseTraceFlags(flags.c_str(), settings);
     EXPECT_EQ(flagsOf(optionsFromSettings(settings, outcome)), flags);
+  }
+}
+
+// Flags texts of the examples -> settings -> flags text: each gives its
+// canonical text (the same where it is one already), which gives itself.
+TEST(TraceOptionsTest, FlagsTextsOfTheExamplesComeBackCanonical) {
+  const struct {
+    const char* text;
+    const char* canonical;
+  } cases[] = {
+      {"D3:a3:F:s8192", "D3:a3:F:s8192"},
+      {"A15", "A15"},
+      {"A7", "A15"},  // any value after "A" gives 15
+      {"p65536", "p65536"},
+      {"p", "p"},
+      {"a15:D4", "a15:D4"},
+      {"D4:a15", "D15:a15"},  // "a" overrode the DISTRIBUTION level
+      {"E10,20/4096/3", "E10,20/4096/3"},
+      {"E10", "E10/102400/-1"},
+      {"E10:a", "D15:a15:E10/102400/-1"},
+      {"e100/3", "e100/3"},
+      {"e100", "e100/1"},  // the count 1 that a missing one means
+      {"e0", ""},
+      {"s100", "s8192"},
+      {"D4:F:p512:s65536:e-10760/2:E-10760,10/8192/1",
+       "D4:F:p512:s65536:e-10760/2:E-10760,10/8192/1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (const char* text : {c.text, c.canonical}) {
+      TraceSettings settings;
+      const TraceFlagsOutcome outcome = parseTraceFlags(text, settings);
+      EXPECT_EQ(flagsOf(optionsFromSettings(settings, outcome)), c.canonical);
+    }
   }
 }
 

@@ -130,6 +130,15 @@ struct PartBuffer {
   std::vector<std::uint8_t> bytes;
 };
 
+// Writes `value` into the `width`-byte (2 or 4) little-endian field at
+// `offset` of `bytes`: the way the malformed-packet tables break a header.
+inline void patchField(Bytes& bytes, std::size_t offset, int width, std::int64_t value) {
+  for (int i = 0; i < width; ++i) {
+    bytes[offset + static_cast<std::size_t>(i)] =
+        static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+  }
+}
+
 // Bytes from a text.
 inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "interfaces/orvex/impl/communication/client_request_packet.h"
+#include "interfaces/orvex/impl/communication/heap_result_set_part.h"
 #include "interfaces/orvex/impl/communication/id_list_parts.h"
 #include "interfaces/orvex/impl/communication/lob_request_parts.h"
 #include "interfaces/orvex/impl/communication/testing/codec_bridge_runner.h"
@@ -184,6 +185,38 @@ TEST(RequestPacketCodec, RequestsCutShortStayWellFormed) {
       EXPECT_EQ(contents.find("refused"), std::string::npos) << contents;
     }
   }
+}
+
+// A RESULTSET part of a reply the codec built, copied into a heap result
+// set part, reads after the reply is gone as the codec read it in the reply.
+TEST(HeapResultSetPartCodec, CopyReadsAsTheCodecReadTheReplyPart) {
+  const std::string out = P::testing::runCodecBridge("samples");
+  const std::string name = "sample reply_multiline_and_ids reply ";
+  const std::size_t at = out.find(name);
+  ASSERT_NE(at, std::string::npos) << out.substr(0, 500);
+  const std::size_t lineEnd = out.find('\n', at);
+  support::testing::Bytes reply =
+      support::testing::unhex(out.substr(at + name.size(), lineEnd - at - name.size()).c_str());
+  const std::string codec = out.substr(lineEnd + 1, out.find("end\n", lineEnd) - lineEnd - 1);
+
+  HeapResultSetPart heap;
+  P::Packet packet(reply.data(), reply.size());
+  bool found = false;
+  for (P::SegmentCursor segments(packet); segments.next() && !found;) {
+    for (P::PartCursor parts(segments.segment()); parts.next();) {
+      if (parts.part().getPartKind() != kind(P::PartKind::RESULTSET)) continue;
+      ASSERT_TRUE(heap.assign(0, parts.part(), 1, zqtc::allocator::get_malloc_allocator(), nullptr,
+                              nullptr));
+      found = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(found);
+  std::fill(reply.begin(), reply.end(), 0xEE);
+  const std::string copy = P::testing::describePart(heap);
+  EXPECT_NE(codec.find(copy), std::string::npos) << "codec:\n" << codec << "copy:\n" << copy;
+  EXPECT_EQ(heap.getRowState().numberOfRows, heap.getArgumentCount());
+  EXPECT_EQ(heap.getCopySize(), 16u + static_cast<std::size_t>(heap.getBufferLength()));
 }
 
 }  // namespace

@@ -95,12 +95,12 @@ class PacketPhysicalConnection {
   // connection lives.
   virtual const char* getHostName(std::uint32_t& length) const noexcept = 0;
   virtual std::int32_t getPort() const noexcept = 0;
-  // Set when the physical connection is created; cleared after a SESSION
-  // CONTEXT part was written for it.
+  // Set when the physical connection is created; cleared once a request
+  // segment that holds a SESSION CONTEXT part for it is kept.
   virtual bool isSessionContextPending() const noexcept = 0;
   virtual void clearSessionContextPending() noexcept = 0;
-  // Set whenever the client info changed; cleared after the CLIENT INFO
-  // part was written.
+  // Set whenever the client info changed; cleared once a request segment
+  // that holds the whole CLIENT INFO part is kept.
   virtual bool isClientInfoChanged() const noexcept = 0;
   virtual void clearClientInfoChanged() noexcept = 0;
   // The queue of statement ids waiting to be dropped by the server.

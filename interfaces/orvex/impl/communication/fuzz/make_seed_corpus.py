@@ -7,7 +7,10 @@ the protocol independent of the client library: the samples of
 testing/codec_bridge.py (replies and a request with every kind of content),
 option parts of every type, and copies of them with one header field broken
 (lengths too small, too large, negative, misaligned; counts out of range) or
-cut short, so that the fuzzer starts at the edges of the frame.
+cut short, so that the fuzzer starts at the edges of the frame; and the test
+server's catalogue of named replies, valid and broken (ERROR entries cut
+short, transaction flags, statement contexts, missing pad bytes), as they
+stand.
 """
 
 import hashlib
@@ -71,6 +74,9 @@ def main(argv):
         for seed in [data, *broken(data)]:
             if len(seed) <= MAX_SEED:
                 seeds.add(seed)
+    for data in p.catalogue().values():
+        if len(data) <= MAX_SEED:
+            seeds.add(data)
     for seed in seeds:
         name = hashlib.sha1(seed).hexdigest()
         with open(os.path.join(argv[1], name), "wb") as out:

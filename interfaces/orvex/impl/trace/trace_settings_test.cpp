@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "basisclient/impl/test_support.h"
 #include "interfaces/orvex/impl/orvex_errors.h"
 #include "interfaces/orvex/impl/trace/trace_environment.h"
 #include "interfaces/orvex/impl/trace/trace_settings_control.h"
@@ -332,6 +336,39 @@ TEST_F(TraceControlTest, TheProcessSlotComesFirstUnlessItSaysR) {
   setCounter(4);
   EXPECT_FALSE(control_->refresh());
   EXPECT_EQ(control_->levelWord(), traceLevelBits(TRACE_SHIFT_API, 15));
+}
+
+// Threads that check at once apply one change of the counter once: one
+// banner in the file, one of them sees the level word change.
+TEST_F(TraceControlTest, OneChangeIsAppliedOnceByThreadsCheckingAtOnce) {
+  store_.records["WYD/ORVEX/TRACEFLAGS"] = "a";
+  store_.records["WYD/ORVEX/TRACEFILENAME"] = dir_.file("once.prt");
+  build(kNoEnvironment);
+  shm_.attachFile(shmPath().c_str());
+  control_->start();
+  setCounter(1);
+  constexpr int kThreads = 8;
+  std::atomic<int> ready{0};
+  std::atomic<int> changed{0};
+  Basis::testing::runBounded([&] {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+      threads.emplace_back([&] {
+        ready.fetch_add(1);
+        while (ready.load() < kThreads) std::this_thread::yield();
+        if (control_->refresh()) changed.fetch_add(1);
+      });
+    }
+    for (std::thread& t : threads) t.join();
+  });
+  EXPECT_EQ(changed.load(), 1);
+  EXPECT_FALSE(shm_.hasChanged());
+  const std::string text = readFile(dir_.file("once.prt"));
+  std::size_t banners = 0;
+  for (std::size_t at = 0; (at = text.find("Enabled Traces:", at)) != std::string::npos; ++at) {
+    ++banners;
+  }
+  EXPECT_EQ(banners, 1u) << text;
 }
 
 TEST_F(TraceControlTest, AMissingFlagsRecordSwitchesEverythingOffAndClosesTheFile) {

@@ -3,12 +3,42 @@
 #include "interfaces/orvex/impl/communication/option_enums.h"
 #include "interfaces/orvex/impl/communication/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/communication/typed_parts.h"
+#include "interfaces/orvex/impl/communication/wire_bytes.h"
 
 namespace Communication::Protocol {
 
+ReplyPartWalk::ReplyPartWalk(const Segment& segment) noexcept {
+  LayoutFault fault = LayoutFault::NONE;
+  const std::size_t end = segment.getCheckedEnd(fault);
+  if (end == 0) return;
+  const Packet& packet = segment.getPacket();
+  buffer_ = packet.getBuffer();
+  bufferEnd_ = buffer_ + packet.getSize();
+  swapped_ = packet.isSwapped();
+  at_ = segment.getOffsetInBuffer() + SegmentHeader::SIZE;
+  end_ = end;
+  left_ = loadUInt16(segment.getHeader() + SegmentHeader::NUMBER_OF_PARTS, swapped_);
+}
+
+bool ReplyPartWalk::next() noexcept {
+  // The rules of Segment::getFirstPart and getNextPart: a part's header and
+  // data lie in the segment, and a next part begins before its end.
+  if (left_ == 0 || at_ >= end_ || end_ - at_ < PartHeader::SIZE) return false;
+  std::uint8_t* header = buffer_ + at_;
+  const std::int32_t length = loadInt32(header + PartHeader::BUFFER_LENGTH, swapped_);
+  if (length < 0 || static_cast<std::uint64_t>(length) > end_ - at_ - PartHeader::SIZE) {
+    left_ = 0;
+    return false;
+  }
+  header_ = header;
+  at_ += PartHeader::SIZE + padded(static_cast<std::uint32_t>(length));
+  --left_;
+  return true;
+}
+
 Part findReplyPart(const Segment& segment, std::uint8_t kind) noexcept {
-  for (PartCursor parts(segment); parts.next();) {
-    if (parts.part().getPartKind() == kind) return parts.part();
+  for (ReplyPartWalk parts(segment); parts.next();) {
+    if (parts.getPartKind() == kind) return parts.part();
   }
   return Part();
 }

@@ -20,8 +20,37 @@
 
 namespace Communication::Protocol {
 
+// Walks the parts of one segment in order, as PartCursor does (the same
+// parts, the same end at the first layout fault), with the segment's frame
+// checked once instead of at every step: the walk of the reply step, where
+// a segment may hold thousands of parts.
+//
+//   for (ReplyPartWalk w(segment); w.next();) use(w.part());
+//
+// The walk builds no part view until asked for one (part()).
+class ReplyPartWalk {
+ public:
+  explicit ReplyPartWalk(const Segment& segment) noexcept;
+  // Moves to the next part; false after the announced parts, or at the first
+  // part whose header or data does not lie in the segment.
+  bool next() noexcept;
+  // The current part (after a true next).
+  Part part() const noexcept { return Part(header_, bufferEnd_); }
+  std::uint8_t* getHeader() const noexcept { return header_; }
+  std::uint8_t getPartKind() const noexcept { return header_[PartHeader::PART_KIND]; }
+
+ private:
+  std::uint8_t* buffer_ = nullptr;
+  std::uint8_t* bufferEnd_ = nullptr;
+  std::uint64_t at_ = 0;    // offset of the next part in the buffer
+  std::uint64_t end_ = 0;   // end of the segment; 0: nothing to walk
+  std::uint32_t left_ = 0;  // announced parts not yet handed out
+  bool swapped_ = false;
+  std::uint8_t* header_ = nullptr;  // the current part
+};
+
 // The first part of `segment` whose kind byte is `kind`, walking the parts
-// in order (PartCursor); a view without part when there is none or the
+// in order (ReplyPartWalk); a view without part when there is none or the
 // walk meets a layout fault first.
 Part findReplyPart(const Segment& segment, std::uint8_t kind) noexcept;
 

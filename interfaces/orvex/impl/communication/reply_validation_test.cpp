@@ -3,7 +3,8 @@
 // part may lack, and the lengths validation normalises. Each reply is
 // validated in an exact heap copy, so that any read past the bytes
 // received is a sanitizer report; every reply that passes is then walked
-// by every reader of the layer without a layout fault.
+// by every reader of the layer without a layout fault; the reply step's
+// part walk hands out the parts the part cursor does.
 #include "interfaces/orvex/impl/communication/reply_validation.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "interfaces/orvex/impl/communication/reply_parts.h"
 #include "interfaces/orvex/impl/communication/testing/packet_walk.h"
 #include "interfaces/orvex/impl/communication/testing/reply_samples.h"
 #include "interfaces/orvex/impl/communication/wire_bytes.h"
@@ -20,6 +22,22 @@ namespace Communication::Protocol {
 namespace {
 
 using testing::Bytes;
+
+// ReplyPartWalk and PartCursor hand out the same parts of every segment.
+void expectSameWalks(Bytes bytes) {
+  const Packet packet(bytes.data(), bytes.size());
+  for (SegmentCursor segments(packet); segments.next();) {
+    PartCursor cursor(segments.segment());
+    ReplyPartWalk walk(segments.segment());
+    for (bool more = true; more;) {
+      more = cursor.next();
+      ASSERT_EQ(walk.next(), more);
+      if (more) {
+        ASSERT_EQ(walk.getHeader(), cursor.part().getHeader());
+      }
+    }
+  }
+}
 
 struct Outcome {
   LayoutFault fault;
@@ -207,6 +225,7 @@ TEST(ReplyValidation, EveryByteValueAtEveryHeaderByteStaysInside) {
     for (int v = 0; v < 256; ++v) {
       Bytes bytes = sound;
       bytes[at] = static_cast<std::uint8_t>(v);
+      expectSameWalks(bytes);  // before validation mends anything
       refused += validate(bytes).fault != LayoutFault::NONE;
     }
   }

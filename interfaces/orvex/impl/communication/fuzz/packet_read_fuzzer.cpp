@@ -3,7 +3,8 @@
 // wire's byte order and byte-swapped; then validated as a reply and, when
 // that passes, read by the reply part readers. No input may make a reader
 // look past the bytes (the sanitizers report it) or loop without end, and a
-// reply that validation lets through must walk without a layout fault.
+// reply that validation lets through must walk without a layout fault. The
+// reply step's part walk must hand out the parts the part cursor does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +31,20 @@ class EntrySink final : public ErrorEntryVisitor {
  private:
   testing::ReadSink& sink_;
 };
+
+// ReplyPartWalk hands out exactly the parts PartCursor does.
+void compareWalks(const Packet& packet) {
+  for (SegmentCursor segments(packet); segments.next();) {
+    PartCursor cursor(segments.segment());
+    ReplyPartWalk walk(segments.segment());
+    for (;;) {
+      const bool more = cursor.next();
+      if (more != walk.next()) std::abort();
+      if (!more) break;
+      if (cursor.part().getHeader() != walk.getHeader()) std::abort();
+    }
+  }
+}
 
 // The reply part readers over every segment of a validated reply.
 void readReply(const Packet& packet, testing::ReadSink& sink) {
@@ -66,12 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::ReadSink sink;
   testing::walkPacket(Packet(bytes.data(), bytes.size()), sink);
   testing::walkPacket(Packet(bytes.data(), bytes.size(), 0), sink);
+  compareWalks(Packet(bytes.data(), bytes.size()));
+  compareWalks(Packet(bytes.data(), bytes.size(), 0));
 
   // Validation writes into the reply: a fresh copy.
   std::vector<std::uint8_t> reply(data, data + size);
   const Packet packet(reply.data(), reply.size());
   if (validateReply(packet, reply.size())) {
     if (testing::walkPacket(packet, sink) != LayoutFault::NONE) std::abort();
+    compareWalks(packet);
     readReply(packet, sink);
   }
   return sink.sum == 0x5EED ? 1 : 0;

@@ -23,6 +23,8 @@
 #include "interfaces/orvex/impl/communication/testing/packet_description.h"
 #include "interfaces/orvex/impl/communication/wire_bytes.h"
 #include "zqt/base/allocator.h"
+#include "zqt/base/bad_alloc.h"
+#include "zqt/base/malloc_allocator.h"
 
 namespace ORVEX {
 namespace {
@@ -30,6 +32,16 @@ namespace {
 namespace P = Communication::Protocol;
 
 zqtc::allocator& heap() { return zqtc::allocator::get_malloc_allocator(); }
+
+// An allocator that has no memory while `failing` is set.
+class FailingAllocator final : public zqtc_extern::ZqtMallocAllocator {
+ public:
+  FailingAllocator() noexcept : ZqtMallocAllocator("FailingAllocator", nullptr, 0) {}
+  void* allocate(std::size_t size, const void* caller) noexcept override {
+    return failing ? nullptr : ZqtMallocAllocator::allocate(size, caller);
+  }
+  bool failing = true;
+};
 
 class FakeClock final : public WallClock {
  public:
@@ -232,6 +244,32 @@ TEST(IdlePing, AFailedSendIsKeptAsTheConnectionsError) {
   EXPECT_STREQ(p.connection.stored.message, "Socket closed by peer");
   EXPECT_EQ(p.connection.getCommunicationTimeout(), 60000);
   EXPECT_EQ(p.connection.mutex.owner(), 0u);
+}
+
+TEST(IdlePing, WithoutMemoryForTheRequestNothingIsSent) {
+  FailingAllocator none;
+  FakeClock clock;
+  SharedReference<PingedConnection> handle = makeShared<PingedConnection>(heap());
+  IdlePing ping(PhysicalConnectionHandle(handle), 10, false, none, clock);
+  ping.run();
+  EXPECT_EQ(handle->sends(), 0u);
+  EXPECT_EQ(handle->mutex.owner(), 0u);
+  EXPECT_EQ(handle->getCommunicationTimeout(), 60000);
+  EXPECT_EQ(ping.getTimeUntilDue(), 10000000u);  // tried again next interval
+  none.failing = false;
+  clock.now += 10000;
+  ping.run();
+  EXPECT_EQ(handle->sends(), 1u);
+}
+
+TEST(IdlePing, WorkThatFindsNoMemoryIsNotAdded) {
+  FailingAllocator none;
+  IdleThread thread(none);
+  SharedReference<PingedConnection> handle = makeShared<PingedConnection>(heap());
+  const WorkHandle ping = makeShared<IdlePing>(heap(), PhysicalConnectionHandle(handle), 10, false,
+                                               heap(), WallClock::system());
+  EXPECT_THROW(thread.addWork(ping), zqtc::bad_alloc);
+  EXPECT_EQ(ping.useCount(), 1u);
 }
 
 TEST(IdlePing, ThePingDoesNotKeepItsConnectionAlive) {

@@ -95,12 +95,13 @@ def test_a_segment_longer_than_its_parts_is_refused_when_the_excess_was_not_rece
     assert validate_reply(bytearray(reply(first, bytes(64), segment(), count=2)))
 
 
-def test_later_segments_are_found_only_within_the_varpart_length():
+def test_segments_must_lie_within_the_varpart_length():
     two = reply(segment(ROWS), segment(function=11))
     assert [s.function_code for s in read_reply(two).segments] == [5, 11]
-    cut = bytearray(two)
-    put(cut, 12, 4, len(two) - 32 - 1, signed=False)
-    assert [s.function_code for s in read_reply(bytes(cut)).segments] == [5]
+    for short in (1, 8, 24, len(two) - 32 - 16):
+        cut = bytearray(two)
+        put(cut, 12, 4, len(two) - 32 - short, signed=False)
+        assert read_reply(bytes(cut)) is None, short
 
 
 def test_no_reading_looks_past_the_bytes_received():

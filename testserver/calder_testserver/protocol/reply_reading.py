@@ -17,6 +17,8 @@ validate_reply(buffer)
                    received makes the reply invalid:
                    - fewer than 32 bytes, or more than 2**31 - 1;
                    - a varpart length above the bytes after the header;
+                     from here on the varpart length is the end: every
+                     segment and part must lie within it;
                    - more segments than 24-byte headers fit;
                    - a segment length below 24, or (the last segment) more
                      than 7 bytes past the end; a segment length above the sum
@@ -82,6 +84,9 @@ def validate_reply(buffer: bytearray) -> bool:
     varpart_length = _get(buffer, "<I", 12)
     if varpart_length > remaining:
         return False
+    # The reply is the frame its header announces: bytes received after the
+    # varpart are not read, and nothing in it may reach past the varpart.
+    remaining = varpart_length
     if _get(buffer, "<I", 16) < varpart_length:
         _set(buffer, "<I", 16, varpart_length)
     segment_count = _get(buffer, "<H", 20)

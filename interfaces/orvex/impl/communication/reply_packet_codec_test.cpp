@@ -72,43 +72,19 @@ std::vector<NamedReply> catalogue() {
   return replies;
 }
 
-// True when the reply's segments, as the codec walks them, reach past its
-// varpart length into bytes received after it. The codec bounds a reply by
-// the bytes received; the client bounds it by the varpart length, the
-// bound its segment and part views keep, and refuses such a reply.
-bool reachesPastVarpart(const testing::Bytes& bytes) {
-  if (bytes.size() < 32) return false;
-  const std::uint64_t varpartEnd = 32 + std::uint64_t{loadUInt32(bytes.data() + 12)};
-  std::uint64_t at = 32;
-  for (std::uint32_t i = 0; i < loadUInt16(bytes.data() + 20); ++i) {
-    if (at + 24 > bytes.size()) return at + 24 > varpartEnd;
-    const std::int32_t length = loadInt32(bytes.data() + at);
-    if (at + 24 > varpartEnd || length <= 0) return true;
-    at += static_cast<std::uint64_t>(length);
-  }
-  return at > varpartEnd;
-}
-
 TEST(ReplyCodec, EveryReplyOfTheCatalogueIsReadAsTheCodecReadsIt) {
   const std::vector<NamedReply> replies = catalogue();
   ASSERT_GT(replies.size(), 150u) << "the bridge printed too few replies";
-  int valid = 0, invalid = 0, stricter = 0;
+  int valid = 0, invalid = 0;
   for (const NamedReply& r : replies) {
     std::vector<std::uint8_t> exact(r.bytes.begin(), r.bytes.end());
     const std::string ours = testing::readReply(exact);
     const std::string theirs = comparedLines(r.reading);
-    if (ours != theirs && ours == "invalid\nend\n" && theirs.rfind("valid\n", 0) == 0 &&
-        reachesPastVarpart(r.bytes)) {
-      ++stricter;
-      std::printf("refused, reaching past its varpart length: %s\n", r.name.c_str());
-      continue;
-    }
     EXPECT_EQ(ours, theirs) << r.name;
     (ours == "invalid\nend\n" ? invalid : valid)++;
   }
   EXPECT_GT(valid, 30);
   EXPECT_GT(invalid, 30);
-  EXPECT_LT(stricter, 10);
 }
 
 TEST(ReplyCodec, TruncationsAreRefusedAsTheCodecRefusesThem) {

@@ -174,6 +174,10 @@ class PacketConnection : public ConnectionItem {
   // the PACKET category of the client trace is on. The one call point is
   // RequestPacket::prepareForSending.
   virtual void traceRequestPacket(const Communication::Protocol::Packet& packet) noexcept = 0;
+  // Writes the packet trace of `packet`, a reply that has just passed its
+  // validation, when the PACKET category is on. The one call point is
+  // ReplyPacket::validate with a connection.
+  virtual void traceReplyPacket(const Communication::Protocol::Packet& packet) noexcept = 0;
 
   // ---- Session context ----
 

@@ -52,10 +52,13 @@ void ReplyPacket::moveTo(ReplyPacket& other) noexcept {
 }
 
 bool ReplyPacket::validate(std::uint64_t received, P::LayoutFault* fault) noexcept {
-  if (!P::validateReply(*this, received, fault)) return false;
-  // The packet trace of the reply: a validated reply is printed here
-  // (printReplyPacket) when the PACKET category is on, before anything
-  // reads it.
+  return P::validateReply(*this, received, fault);
+}
+
+bool ReplyPacket::validate(PacketConnection& connection, std::uint64_t received,
+                           P::LayoutFault* fault) noexcept {
+  if (!validate(received, fault)) return false;
+  connection.traceReplyPacket(*this);
   return true;
 }
 

@@ -59,6 +59,10 @@ class ReplyPacket : public Communication::Protocol::Packet {
   // error 79 ("Invalid reply packet structure"); `fault` tells why.
   bool validate(std::uint64_t received,
                 Communication::Protocol::LayoutFault* fault = nullptr) noexcept;
+  // validate, and on true the packet trace of the reply through
+  // `connection` before anything reads it.
+  bool validate(PacketConnection& connection, std::uint64_t received,
+                Communication::Protocol::LayoutFault* fault = nullptr) noexcept;
 
   std::int32_t getPhysicalConnectionId() const noexcept { return physicalConnectionId_; }
   zqtc::allocator* getAllocator() const noexcept { return allocator_; }

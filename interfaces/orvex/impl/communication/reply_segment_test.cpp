@@ -501,5 +501,16 @@ TEST(ReplyPacketBuffers, SegmentsOfAValidatedReply) {
   EXPECT_EQ(fault, P::LayoutFault::NO_PACKET_HEADER);
 }
 
+TEST(ReplyPacketBuffers, OnlyAValidatedReplyReachesThePacketTrace) {
+  Bytes bytes = P::testing::sampleReply();
+  ReplyConnection connection;
+  ReplyPacket reply(bytes.data(), bytes.size());
+  EXPECT_FALSE(reply.validate(connection, bytes.size() - 1));
+  EXPECT_TRUE(connection.tracedReplies.empty());
+  ASSERT_TRUE(reply.validate(connection, bytes.size()));
+  ASSERT_EQ(connection.tracedReplies.size(), 1u);
+  EXPECT_EQ(connection.tracedReplies[0], bytes);
+}
+
 }  // namespace
 }  // namespace ORVEX

@@ -180,6 +180,10 @@ class FakePacketConnection : public PacketConnection {
     const std::uint8_t* bytes = packet.getBuffer();
     traced.emplace_back(bytes, bytes + 32 + packet.getVarpartLength());
   }
+  void traceReplyPacket(const Communication::Protocol::Packet& packet) noexcept override {
+    const std::uint8_t* bytes = packet.getBuffer();
+    tracedReplies.emplace_back(bytes, bytes + 32 + packet.getVarpartLength());
+  }
 
   bool needsSessionContext() const noexcept override { return needsContext; }
   bool isSessionContextSent() const noexcept override { return sessionContextSent; }
@@ -216,9 +220,10 @@ class FakePacketConnection : public PacketConnection {
  public:
   std::uint64_t packetSize = DEFAULT_PACKET_SIZE;
   std::uint64_t packetSizeLimit = NO_COMMUNICATION_PACKET_SIZE_LIMIT;
-  std::uint8_t* cachedBuffer = nullptr;  // owned; of the allocator
-  std::vector<std::uint64_t> released;   // sizes of the buffers taken back
-  std::vector<std::vector<std::uint8_t>> traced;
+  std::uint8_t* cachedBuffer = nullptr;                  // owned; of the allocator
+  std::vector<std::uint64_t> released;                   // sizes of the buffers taken back
+  std::vector<std::vector<std::uint8_t>> traced;         // each request traced before sending
+  std::vector<std::vector<std::uint8_t>> tracedReplies;  // each reply traced after validation
 
   bool needsContext = false;
   bool sessionContextSent = true;

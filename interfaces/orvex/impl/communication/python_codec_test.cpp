@@ -19,6 +19,7 @@
 #include "interfaces/orvex/impl/communication/id_list_parts.h"
 #include "interfaces/orvex/impl/communication/itab_parts.h"
 #include "interfaces/orvex/impl/communication/lob_request_parts.h"
+#include "interfaces/orvex/impl/communication/testing/codec_bridge_runner.h"
 #include "interfaces/orvex/impl/communication/testing/packet_builder.h"
 #include "interfaces/orvex/impl/communication/testing/packet_description.h"
 #include "interfaces/orvex/impl/communication/typed_parts.h"
@@ -28,49 +29,12 @@ namespace {
 
 using testing::Bytes;
 using testing::describePacket;
+using testing::firstDifference;
 using testing::PacketBuilder;
-
-// Runs the bridge with `arguments` and returns what it printed.
-std::string runBridge(const std::string& arguments) {
-  const std::string source = CALDER_SOURCE_DIR;
-  const std::string command =
-      "PYTHONPATH='" + source + "/testserver' PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 '" +
-      source + "/interfaces/orvex/impl/communication/testing/codec_bridge.py' " + arguments;
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  if (pipe == nullptr) return out;
-  char chunk[4096];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-  pclose(pipe);
-  return out;
-}
 
 // What the codec reads in `bytes`.
 std::string codecDescription(const Bytes& bytes, bool request) {
-  char path[] = "/tmp/orvex_packet_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return "mkstemp failed";
-  close(fd);
-  {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
-  const std::string text =
-      runBridge(std::string(request ? "describe-request '" : "describe-reply '") + path + "'");
-  std::remove(path);
-  return text;
-}
-
-// Empty when the texts are equal, else the first line where they differ.
-std::string firstDifference(const std::string& a, const std::string& b) {
-  if (a == b) return "";
-  std::size_t at = 0;
-  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-  const std::size_t line = a.rfind('\n', at == 0 ? 0 : at - 1);
-  const std::size_t from = line == std::string::npos ? 0 : line + 1;
-  return "codec: " + a.substr(from, 200) + "\nviews: " + b.substr(from, 200);
+  return testing::codecDescriptionOf(bytes, request ? "describe-request" : "describe-reply");
 }
 
 std::string viewDescription(Bytes bytes, bool request) {
@@ -185,7 +149,7 @@ TEST(PythonCodec, DecodesRepliesBuiltThroughTheViews) {
 }
 
 TEST(PythonCodec, ViewsReadPacketsTheCodecBuilds) {
-  const std::string out = runBridge("samples");
+  const std::string out = testing::runCodecBridge("samples");
   std::size_t at = 0;
   int samples = 0;
   while ((at = out.find("sample ", at)) != std::string::npos) {

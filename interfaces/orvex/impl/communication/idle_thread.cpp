@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "zqt/base/allocator.h"
+#include "zqt/base/bad_alloc.h"
 #include "zqt/base/exception.h"
 
 namespace ORVEX {
@@ -64,18 +65,27 @@ void IdleThread::clear(List& list) noexcept {
 
 void IdleThread::addWork(const WorkHandle& work) {
   Node* node = zqtc::new_object<Node>(allocator_, work);
-  bool start = false;
+  bool signal = false;
+  bool added = true;
   {
+    // The thread is started under the mutex: another addWork meanwhile
+    // either finds it started or tries to start it itself.
     const std::lock_guard<Synchronization::SystemMutex> hold(mutex_);
-    append(pending_, node);
-    start = !started_;
-    started_ = true;
+    if (started_) {
+      signal = true;
+    } else if (Execution::Thread::start()) {
+      started_ = true;
+    } else {
+      reinit(getName(), Execution::Context::kThread);  // the next addWork tries again
+      added = false;
+    }
+    if (added) append(pending_, node);
   }
-  if (start) {
-    Execution::Thread::start();
-  } else {
-    wakeUp_.signal();
+  if (!added) {
+    destroy(node);
+    zqtc::throw_bad_alloc(__FILE__, __LINE__);
   }
+  if (signal) wakeUp_.signal();
 }
 
 void IdleThread::turn() noexcept {

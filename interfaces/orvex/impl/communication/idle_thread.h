@@ -4,8 +4,9 @@
 //
 // Rules this class keeps:
 // * The thread starts with the first addWork and runs until the object is
-//   destroyed; the destructor stops and joins it. Without work it sleeps
-//   until work is added or it is told to stop.
+//   destroyed (when it cannot be started, that addWork raises and adds
+//   nothing, and the next one tries again); the destructor stops and joins it. Without work it
+//   sleeps until work is added or it is told to stop.
 // * Items added by addWork wait in the pending list (under the mutex) and
 //   join the active list at the end of the worker's next turn; the active
 //   list is touched by the worker thread alone. Both lists take their

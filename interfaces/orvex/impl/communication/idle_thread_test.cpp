@@ -5,6 +5,7 @@
 #include "interfaces/orvex/impl/communication/idle_thread.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "zqt/base/allocator.h"
+#include "zqt/base/bad_alloc.h"
 #include "zqt/base/stdexcept.h"
 
 namespace ORVEX {
@@ -209,6 +211,46 @@ TEST(IdleThread, WorkAddedFromManyThreadsRunsOnce) {
     }
     return true;
   }));
+}
+
+// While it lives, new threads ask for a stack no system can map, so that
+// creating one fails.
+class NoThreadsCanStart {
+ public:
+  NoThreadsCanStart() {
+    pthread_getattr_default_np(&saved_);
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, std::size_t{1} << 46);
+    pthread_setattr_default_np(&huge);
+    pthread_attr_destroy(&huge);
+  }
+  ~NoThreadsCanStart() {
+    pthread_setattr_default_np(&saved_);
+    pthread_attr_destroy(&saved_);
+  }
+  NoThreadsCanStart(const NoThreadsCanStart&) = delete;
+  NoThreadsCanStart& operator=(const NoThreadsCanStart&) = delete;
+
+ private:
+  pthread_attr_t saved_;
+};
+
+TEST(IdleThread, AThreadThatCannotStartIsReportedAndTriedAgainByTheNextAddWork) {
+  IdleThread thread(heap());
+  const SharedReference<FakeWork> first = makeWork();
+  {
+    const NoThreadsCanStart noThreads;
+    EXPECT_THROW(thread.addWork(first), zqtc::bad_alloc);
+    EXPECT_EQ(first.useCount(), 1u);  // not added
+    EXPECT_THROW(thread.addWork(first), zqtc::bad_alloc);
+  }
+  const SharedReference<FakeWork> second = makeWork();
+  thread.addWork(second);
+  EXPECT_TRUE(eventually([&] { return second->runs == 1; }));
+  EXPECT_EQ(first->runs, 0);
+  thread.addWork(first);  // the running thread takes it over
+  EXPECT_TRUE(eventually([&] { return first->runs == 1; }));
 }
 
 }  // namespace

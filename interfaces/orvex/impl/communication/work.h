@@ -47,7 +47,8 @@ class WorkerThread {
   // Hands `work` (not empty) to the worker, which keeps a reference of its
   // own; the caller keeps its reference. May be called from any thread.
   // Raises zqtc::bad_alloc when the worker's allocator has no memory for
-  // it (nothing is added then).
+  // it or its thread cannot be started (nothing is added then; a later
+  // call tries to start the thread again).
   virtual void addWork(const WorkHandle& work) = 0;
 
  protected:

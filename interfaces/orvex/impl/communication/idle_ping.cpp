@@ -43,6 +43,8 @@ IdlePing::IdlePing(const PhysicalConnectionHandle& connection, std::int64_t inte
 bool IdlePing::isObsolete() noexcept { return connection_.expired(); }
 
 std::uint32_t IdlePing::getTimeUntilDue() noexcept {
+  // No interval, no ping: an item due at every turn would ping without pause.
+  if (intervalSeconds_ == 0) return NOT_DUE;
   const std::uint64_t now = clock_.currentTimeMillis();
   const std::uint64_t due = saturatingAdd(lastRun_, intervalMs_);
   if (now >= due) return 0;

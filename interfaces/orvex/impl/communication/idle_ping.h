@@ -11,8 +11,9 @@
 //   for that interval. Without pingDuringRequest it also skips a
 //   connection whose request still waits for its reply.
 // * Each run, whether it pings or not, makes the next one due one interval
-//   after its start. Times are wall-clock milliseconds in 64 bits; the time
-//   until due is clipped to the largest wait a work item can ask for.
+//   after its start; without a positive interval the ping is never due. Times are wall-clock
+//   milliseconds in 64 bits; the time until due is clipped to the largest wait a work item can ask
+//   for.
 // * A failed send is kept as the connection's communication error, which
 //   its next send reports; the ping itself never raises.
 #pragma once
@@ -65,7 +66,8 @@ class IdlePing final : public Work {
   // True once the connection is gone.
   bool isObsolete() noexcept override;
   // 0 when the interval since the last run has passed, else the
-  // microseconds left (at most Work::NOT_DUE).
+  // microseconds left (at most Work::NOT_DUE). Always NOT_DUE with an
+  // interval of 0 or less: such a ping never comes due.
   std::uint32_t getTimeUntilDue() noexcept override;
 
   // Builds the PING request in `buffer` of BUFFER_SIZE zeroed bytes.
@@ -79,7 +81,7 @@ class IdlePing final : public Work {
   WeakReference<PacketPhysicalConnection> connection_;
   std::uint64_t lastRun_;          // wall-clock milliseconds
   std::uint64_t intervalMs_ = 0;   // 0 until the first run
-  std::uint64_t intervalSeconds_;  // negative intervals count as 0
+  std::uint64_t intervalSeconds_;  // 0 (also for a negative interval): never due
   bool pingDuringRequest_;
 };
 

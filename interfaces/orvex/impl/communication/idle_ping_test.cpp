@@ -170,18 +170,30 @@ TEST(IdlePing, LongIntervalsAreCountedIn64Bits) {
       {4294, 0, 4294000000u},     // still fits
       {4295, 0, Work::NOT_DUE},   // 4,295,000,000 µs: clipped, not wrapped to 32,704
       {4295, 32, Work::NOT_DUE},  // (would be 0 in 32 bits: due at once)
-      {4295, 1000, 4294000000u},
-      {86400, 86400000 - 1, 1000u},  // a day
-      {86400, 86400000, 0u},
-      {INT64_MAX, 1000, Work::NOT_DUE},  // never, without overflow
-      {-5, 0, 0u},                       // a negative interval counts as 0
+      {4295, 1000, 4294000000u}, {86400, 86400000 - 1, 1000u},      // a day
+      {86400, 86400000, 0u},     {INT64_MAX, 1000, Work::NOT_DUE},  // never, without overflow
+      {0, 0, Work::NOT_DUE},  // no interval: never due, no ping storm
+      {-5, 0, Work::NOT_DUE},    {-5, 86400000, Work::NOT_DUE},
   };
   for (const Case& c : cases) {
     Pinged p(c.seconds);
+    if (c.seconds <= 0) {
+      EXPECT_EQ(p.ping.getTimeUntilDue(), Work::NOT_DUE) << c.seconds << " s";
+    }
     p.ping.run();
     p.clock.now += c.after;
     EXPECT_EQ(p.ping.getTimeUntilDue(), c.expected) << c.seconds << " s, " << c.after << " ms";
   }
+}
+
+TEST(IdlePing, WithoutAPositiveIntervalTheWorkerNeverPings) {
+  IdleThread thread(heap());
+  SharedReference<PingedConnection> handle = makeShared<PingedConnection>(heap());
+  thread.addWork(makeShared<IdlePing>(heap(), PhysicalConnectionHandle(handle), -1, false, heap(),
+                                      WallClock::system()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(handle->tries, 0);
+  EXPECT_EQ(handle->sends(), 0u);
 }
 
 TEST(IdlePing, ABusyConnectionIsSkippedForAWholeInterval) {

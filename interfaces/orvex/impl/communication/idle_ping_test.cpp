@@ -318,8 +318,14 @@ TEST(IdlePing, OnTheWorkerThread) {
   }
   EXPECT_EQ(busy->sends(), 0u);
   // Once the connections are gone, their pings are dropped without a send.
+  // The worker may still hold the strong reference of a run in progress:
+  // the last one goes when that run ends.
   handle.release();
   busy.release();
+  const auto released = std::chrono::steady_clock::now();
+  while (destroyed != 2 && std::chrono::steady_clock::now() - released < BOUND) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(destroyed, 2);
 }
 

@@ -24,7 +24,7 @@
 #include "interfaces/orvex/impl/communication/wire_bytes.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/bad_alloc.h"
-#include "zqt/base/malloc_allocator.h"
+#include "zqt/impl/test_support.h"
 
 namespace ORVEX {
 namespace {
@@ -32,16 +32,6 @@ namespace {
 namespace P = Communication::Protocol;
 
 zqtc::allocator& heap() { return zqtc::allocator::get_malloc_allocator(); }
-
-// An allocator that has no memory while `failing` is set.
-class FailingAllocator final : public zqtc_extern::ZqtMallocAllocator {
- public:
-  FailingAllocator() noexcept : ZqtMallocAllocator("FailingAllocator", nullptr, 0) {}
-  void* allocate(std::size_t size, const void* caller) noexcept override {
-    return failing ? nullptr : ZqtMallocAllocator::allocate(size, caller);
-  }
-  bool failing = true;
-};
 
 class FakeClock final : public WallClock {
  public:
@@ -259,7 +249,8 @@ TEST(IdlePing, AFailedSendIsKeptAsTheConnectionsError) {
 }
 
 TEST(IdlePing, WithoutMemoryForTheRequestNothingIsSent) {
-  FailingAllocator none;
+  zqtc::testing::counting_allocator none;
+  none.fail_after(0);
   FakeClock clock;
   SharedReference<PingedConnection> handle = makeShared<PingedConnection>(heap());
   IdlePing ping(PhysicalConnectionHandle(handle), 10, false, none, clock);
@@ -268,14 +259,15 @@ TEST(IdlePing, WithoutMemoryForTheRequestNothingIsSent) {
   EXPECT_EQ(handle->mutex.owner(), 0u);
   EXPECT_EQ(handle->getCommunicationTimeout(), 60000);
   EXPECT_EQ(ping.getTimeUntilDue(), 10000000u);  // tried again next interval
-  none.failing = false;
+  none.stop_failing();
   clock.now += 10000;
   ping.run();
   EXPECT_EQ(handle->sends(), 1u);
 }
 
 TEST(IdlePing, WorkThatFindsNoMemoryIsNotAdded) {
-  FailingAllocator none;
+  zqtc::testing::counting_allocator none;
+  none.fail_after(0);
   IdleThread thread(none);
   SharedReference<PingedConnection> handle = makeShared<PingedConnection>(heap());
   const WorkHandle ping = makeShared<IdlePing>(heap(), PhysicalConnectionHandle(handle), 10, false,

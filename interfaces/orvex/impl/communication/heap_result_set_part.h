@@ -5,7 +5,8 @@
 // Rules this class keeps:
 // * The copy is the part's 16 header bytes and its data (the buffer length,
 //   never more than the bytes that lie in the source view); the view of the
-//   base points at the copy and reads nothing outside it.
+//   base points at the copy and reads nothing outside it. The block it lies
+//   in may be larger (a buffer handed to assignInto).
 // * The copy comes from the allocator given with it and goes back to that
 //   allocator when it is replaced, cleared, or the object is destroyed.
 // * Assigning sets the row reader state (result_set_row_state.h) for the
@@ -46,9 +47,9 @@ class HeapResultSetPart : public Communication::Protocol::ResultSetPart {
               zqtc::allocator& allocator, const void* columnData,
               const void* columnDataEnd) noexcept;
   // The same into `buffer` of `bufferSize` bytes, a block of `allocator`
-  // that the object takes over. When bufferSize is below 16 + the buffer
-  // length, only the copy held is freed and the view emptied: the buffer
-  // is not taken (false).
+  // that the object takes over whole (bufferSize becomes the copy size).
+  // When bufferSize is below 16 + the buffer length, only the copy held is
+  // freed and the view emptied: the buffer is not taken (false).
   bool assignInto(std::int32_t value, const Part& source, std::uint8_t* buffer,
                   std::size_t bufferSize, std::int32_t format, zqtc::allocator& allocator,
                   const void* columnData, const void* columnDataEnd) noexcept;
@@ -57,7 +58,8 @@ class HeapResultSetPart : public Communication::Protocol::ResultSetPart {
   void clear() noexcept;
 
   std::int32_t getValue() const noexcept { return value_; }
-  // Bytes of the copy (16 + buffer length), 0 when empty.
+  // Bytes of the block the copy lies in, 0 when empty: 16 + buffer length
+  // after assign, the size of the taken buffer after assignInto.
   std::size_t getCopySize() const noexcept { return copySize_; }
   const RowState& getRowState() const noexcept { return rowState_; }
   RowState& getRowState() noexcept { return rowState_; }

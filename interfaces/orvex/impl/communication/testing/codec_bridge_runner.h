@@ -3,6 +3,7 @@
 // those of testing/packet_description.h.
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,18 +14,29 @@
 
 namespace Communication::Protocol::testing {
 
-// What the bridge prints for `arguments`.
+// What the bridge prints for `arguments`. When it cannot be run or does not
+// end with exit code 0, what it printed followed by a line "bridge exit N"
+// (N its exit code) or "bridge killed by signal N", so that a crashed bridge
+// can never pass for one that printed nothing.
 inline std::string runCodecBridge(const std::string& arguments) {
   const std::string source = CALDER_SOURCE_DIR;
   const std::string command =
       "PYTHONPATH='" + source + "/testserver' PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 '" +
       source + "/interfaces/orvex/impl/communication/testing/codec_bridge.py' " + arguments;
   std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-    pclose(pipe);
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "bridge exit -1 (not started)";
+  char chunk[65536];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
+  const int status = pclose(pipe);
+  if (status == 0) return out;
+  if (status > 0 && WIFEXITED(status)) {
+    out += "\nbridge exit " + std::to_string(WEXITSTATUS(status)) + "\n";
+  } else if (status > 0 && WIFSIGNALED(status)) {
+    out += "\nbridge killed by signal " + std::to_string(WTERMSIG(status)) + "\n";
+  } else {
+    out += "\nbridge exit -1 (status " + std::to_string(status) + ")\n";
   }
   return out;
 }

@@ -380,7 +380,8 @@ std::int32_t RequestPacket::resizePacket(RequestSegment& segment, std::uint8_t**
 }
 
 bool RequestPacket::copyInto(RequestPacket& other) const noexcept {
-  if (other.getBuffer() == getBuffer() || getBuffer() == nullptr) return true;
+  if (getBuffer() == nullptr) return false;  // no request to copy
+  if (other.getBuffer() == getBuffer()) return true;
   const std::uint64_t n = P::PacketHeader::SIZE + std::uint64_t{getOrderedVarpartLength()};
   if (other.getBuffer() == nullptr || n > other.getSize() || n > getSize()) return false;
   std::memcpy(other.getBuffer(), getBuffer(), static_cast<std::size_t>(n));

@@ -126,7 +126,8 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   std::int32_t resizePacket(RequestSegment& segment, std::uint8_t** position, std::uint64_t needed,
                             PacketConnection& connection, Error& error) noexcept;
   // Copies the request (32 + varpart length bytes) into `other`'s buffer
-  // when it is another one: false when that buffer is too small (nothing
+  // when it is another one (true: `other` holds the request): false when
+  // this packet has no buffer or `other`'s is missing or too small (nothing
   // copied).
   bool copyInto(RequestPacket& other) const noexcept;
 

@@ -437,6 +437,13 @@ TEST(ClientRequestPacket, CopyIntoCopiesTheUsedBytesOnly) {
   Request tiny(32 + 8);
   EXPECT_FALSE(r.packet.copyInto(tiny.packet));
   EXPECT_TRUE(r.packet.copyInto(r.packet));
+  // A packet without buffer holds no request: the target keeps its bytes,
+  // and says so.
+  Request empty;
+  empty.packet.releaseBuffer();
+  EXPECT_FALSE(empty.packet.copyInto(target.packet));
+  EXPECT_FALSE(empty.packet.copyInto(empty.packet));
+  EXPECT_EQ(target.describe(), r.describe());
 }
 
 TEST(ClientRequestPacket, PrepareForSendingStampsTimesAndTracesOnce) {

@@ -30,20 +30,6 @@ zqtc::ostream* detail(MethodTraceScope& trace) noexcept {
   return trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG);
 }
 
-// Forgets the connection when the segment has been started.
-class CurrentConnection {
- public:
-  CurrentConnection(PacketConnection*& slot, PacketConnection& connection) noexcept : slot_(slot) {
-    slot_ = &connection;
-  }
-  ~CurrentConnection() { slot_ = nullptr; }
-  CurrentConnection(const CurrentConnection&) = delete;
-  CurrentConnection& operator=(const CurrentConnection&) = delete;
-
- private:
-  PacketConnection*& slot_;
-};
-
 }  // namespace
 
 RequestPacket::RequestPacket(TraceRuntime* runtime, zqtc::allocator& allocator) noexcept
@@ -97,7 +83,6 @@ RequestSegment RequestPacket::addSegment(std::uint8_t messageType, bool commit, 
                                          std::int32_t physicalConnectionId,
                                          std::int64_t queryTimeout, bool prepare) noexcept {
   ORVEX_METHOD_TRACE(trace, runtime_, "RequestPacket::addSegment");
-  const CurrentConnection current(currentConnection_, connection);
   RequestSegment segment = P::RequestPacket::addSegment(messageType);
   PhysicalConnectionHandle physical = connection.findConnection(physicalConnectionId);
   if (!segment.isValid()) return RequestSegment();

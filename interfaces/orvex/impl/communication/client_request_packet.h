@@ -176,7 +176,6 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   zqtc::allocator* allocator_;  // not owned; owned buffers come from it
   PacketConnection* lender_ = nullptr;
   std::size_t lentSize_ = 0;
-  PacketConnection* currentConnection_ = nullptr;  // while a segment is being started
   std::uint32_t statementContextSetCount_ = 0;
 };
 

@@ -91,10 +91,7 @@ RequestSegment RequestPacket::addSegment(std::uint8_t messageType, bool commit, 
 
   if (connection.needsSessionContext() && physicalConnectionId != 0) {
     if (!physical) return segment;
-    if (!addSessionContext(segment, connection, physical, trace, sent)) {
-      markSent(sent, connection, *physical);
-      return segment;
-    }
+    if (!addSessionContext(segment, connection, physical, trace, sent)) return segment;
   }
 
   if (messageType != static_cast<std::uint8_t>(P::MessageType::BRISC_STREAM)) {

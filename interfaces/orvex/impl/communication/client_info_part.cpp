@@ -98,11 +98,7 @@ std::int32_t RequestPacket::addClientInfo(RequestSegment& segment, PacketConnect
                                           SessionVariableCache& cache) noexcept {
   SentParts sent;
   const std::int32_t status = writeClientInfo(segment, connection, cache, sent);
-  // Only what was written whole is marked as sent.
-  if (sent.variables) {
-    if (sent.clientInfo) physical.clearClientInfoChanged();
-    cache.clearChanges();
-  }
+  markClientInfoSent(sent, physical, cache);  // only what was written whole
   return status;
 }
 

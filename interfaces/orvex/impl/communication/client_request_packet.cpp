@@ -151,10 +151,14 @@ void RequestPacket::markSent(const SentParts& sent, PacketConnection& connection
     physical.clearSessionContextPending();
   }
   if (sent.drops > 0) physical.popDropStatements(sent.drops);
-  if (sent.variables) {
-    if (sent.clientInfo) physical.clearClientInfoChanged();
-    physical.getSessionVariableCache().clearChanges();
-  }
+  markClientInfoSent(sent, physical, physical.getSessionVariableCache());
+}
+
+void RequestPacket::markClientInfoSent(const SentParts& sent, PacketPhysicalConnection& physical,
+                                       SessionVariableCache& cache) noexcept {
+  if (!sent.variables) return;
+  if (sent.clientInfo) physical.clearClientInfoChanged();
+  cache.clearChanges();
 }
 
 bool RequestPacket::addSessionContext(RequestSegment& segment, PacketConnection& connection,

@@ -166,6 +166,10 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
                          SentParts& sent) noexcept;
   void markSent(const SentParts& sent, PacketConnection& connection,
                 PacketPhysicalConnection& physical) noexcept;
+  // The CLIENT INFO share of markSent, with the change map of `cache`: only
+  // a part written whole clears the marks.
+  static void markClientInfoSent(const SentParts& sent, PacketPhysicalConnection& physical,
+                                 SessionVariableCache& cache) noexcept;
   // addClientInfo without clearing the marks; sets sent.variables when the
   // part was written whole, and sent.clientInfo when it holds the
   // connection's properties.

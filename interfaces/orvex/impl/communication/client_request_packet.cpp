@@ -45,8 +45,7 @@ void RequestPacket::giveBack() noexcept {
   std::uint8_t* buffer = getBuffer();
   if (buffer == nullptr) return;
   if (lender_ != nullptr) {
-    std::exchange(lender_, nullptr)->releasePacketBuffer(buffer, lentSize_);
-    lentSize_ = 0;
+    std::exchange(lender_, nullptr)->releasePacketBuffer(buffer, getSize());
   } else {
     zqtc::allocator::deallocate(*allocator_, buffer);
   }
@@ -68,7 +67,6 @@ void RequestPacket::setBuffer(std::uint8_t* buffer, std::size_t size,
   }
   view(buffer, size);
   lender_ = lender;
-  lentSize_ = lender != nullptr ? size : 0;
   reset(size);
 }
 

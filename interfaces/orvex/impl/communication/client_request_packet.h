@@ -177,9 +177,8 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
                                SessionVariableCache& cache, SentParts& sent) noexcept;
 
   TraceRuntime* runtime_;
-  zqtc::allocator* allocator_;  // not owned; owned buffers come from it
-  PacketConnection* lender_ = nullptr;
-  std::size_t lentSize_ = 0;
+  zqtc::allocator* allocator_;          // not owned; owned buffers come from it
+  PacketConnection* lender_ = nullptr;  // lent the whole view: getSize() bytes go back
   std::uint32_t statementContextSetCount_ = 0;
 };
 

@@ -422,6 +422,20 @@ TEST(ClientRequestPacketGrowth, NoMemoryLosesTheBufferAndCountsTheFailure) {
   EXPECT_EQ(r.packet.getBuffer(), nullptr);
   EXPECT_FALSE(s.isValid());
   EXPECT_EQ(r.error.getErrorCode(), -10760);
+
+  // A lent buffer lost this way goes back to its lender, with its size.
+  r.connection.packetSize = 4096;
+  r.connection.primeCachedBuffer();
+  ASSERT_EQ(r.connection.getRequestPacket(r.packet, r.error, 0), 0);
+  ASSERT_TRUE(r.packet.hasBufferLender());
+  s = r.addSegment(EXECUTE, 0);
+  r.allocator.fail_after(0);
+  EXPECT_EQ(r.packet.resizePacket(s, nullptr, 64, r.connection, r.error), 1);
+  r.allocator.stop_failing();
+  EXPECT_EQ(r.packet.getBuffer(), nullptr);
+  EXPECT_FALSE(r.packet.hasBufferLender());
+  EXPECT_EQ(r.connection.released, std::vector<std::uint64_t>{4096});
+  EXPECT_NE(r.connection.cachedBuffer, nullptr);
 }
 
 // ---- Copies and sending ----

@@ -180,6 +180,14 @@ TEST(ReplySegmentErrors, SegmentsWithoutErrors) {
   EXPECT_EQ(error.getErrorCode(0), -10916);
   EXPECT_STREQ(error.getErrorText(0),
                "Internal Error: Error signalled but no message returned from server");
+  // An ERROR part of no entries signals an error that brings none along.
+  TraceStopRuntime runtime;
+  connection.runtime = &runtime;
+  Reply empty({});
+  Error none(heap());
+  EXPECT_TRUE(empty.segment(connection).getSQLError(none));
+  EXPECT_EQ(none.getErrorCount(), 0u);
+  EXPECT_TRUE(runtime.told.empty());
 }
 
 TEST(ReplySegmentErrors, AnEntryCutShortIsAProtocolError) {

@@ -5,15 +5,26 @@
 // look past the bytes (the sanitizers report it) or loop without end, and a
 // reply that validation lets through must walk without a layout fault. The
 // reply step's part walk must hand out the parts the part cursor does.
+// The packet trace prints every input as a request and as a reply, in both
+// byte orders, and a validated reply once more, into a stream that keeps
+// nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "interfaces/orvex/impl/communication/packet_trace.h"
 #include "interfaces/orvex/impl/communication/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/communication/reply_parts.h"
 #include "interfaces/orvex/impl/communication/reply_validation.h"
 #include "interfaces/orvex/impl/communication/testing/packet_walk.h"
+#include "interfaces/orvex/impl/trace/trace_flags.h"
+#include "zqt/base/ostream.h"
+#include "zqt/base/streambuf.h"
+
+// The process's packet trace limit belongs to the trace settings, which this
+// target does not build: every print below passes its own limit.
+std::int32_t ORVEX::getProcessPacketTraceLimit() noexcept { return 0; }
 
 namespace {
 
@@ -31,6 +42,32 @@ class EntrySink final : public ErrorEntryVisitor {
  private:
   testing::ReadSink& sink_;
 };
+
+// A stream buffer that takes every character and keeps none: its put area
+// starts over whenever it is full.
+class DiscardingBuffer final : public zqtc::basic_streambuf<char> {
+ public:
+  DiscardingBuffer() noexcept { setp(area_, area_ + sizeof area_); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    setp(area_, area_ + sizeof area_);
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  char area_[256];
+};
+
+// The packet trace of `bytes` read as a request and as a reply, in the
+// wire's byte order and byte-swapped; the data dumped whole in one order and
+// cut short in the other.
+void printBothWays(std::vector<std::uint8_t>& bytes, zqtc::ostream& out) {
+  printRequestPacket(out, Packet(bytes.data(), bytes.size()), 0);
+  printRequestPacket(out, Packet(bytes.data(), bytes.size(), 0), 20);
+  printReplyPacket(out, Packet(bytes.data(), bytes.size()), 20);
+  printReplyPacket(out, Packet(bytes.data(), bytes.size(), 0), 0);
+}
 
 // ReplyPartWalk hands out exactly the parts PartCursor does.
 void compareWalks(const Packet& packet) {
@@ -83,6 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::walkPacket(Packet(bytes.data(), bytes.size(), 0), sink);
   compareWalks(Packet(bytes.data(), bytes.size()));
   compareWalks(Packet(bytes.data(), bytes.size(), 0));
+  DiscardingBuffer discarded;
+  zqtc::ostream trace(&discarded);
+  printBothWays(bytes, trace);
 
   // Validation writes into the reply: a fresh copy.
   std::vector<std::uint8_t> reply(data, data + size);
@@ -91,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (testing::walkPacket(packet, sink) != LayoutFault::NONE) std::abort();
     compareWalks(packet);
     readReply(packet, sink);
+    printReplyPacket(trace, packet, 0);
   }
   return sink.sum == 0x5EED ? 1 : 0;
 }

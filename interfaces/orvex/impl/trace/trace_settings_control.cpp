@@ -59,6 +59,9 @@ bool TraceSettingsControl::refresh(bool* applied) noexcept {
   if (!sharedMemory_.hasChanged()) return false;
 
   const TraceLevelWord before = levelWord();
+  // The counter before the flags: the configuration program writes a slot
+  // before it changes the counter, so these flags are at least this new.
+  const std::uint32_t counter = sharedMemory_.changeCounter();
   char flags[TraceSharedMemory::FLAGS_SIZE + 1];
   const bool haveSlot = sharedMemory_.getFlags(flags);
   {
@@ -75,7 +78,7 @@ bool TraceSettingsControl::refresh(bool* applied) noexcept {
       applySourceFlags();
     }
   }
-  sharedMemory_.acknowledge();
+  sharedMemory_.acknowledge(counter);
   *applied = true;
   return levelWord() != before;
 }

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "basisclient/impl/test_support.h"
@@ -74,6 +76,7 @@ class FakeStore : public TraceStoreRecords {
     if (failWithoutMessage) throw 5;
   }
   std::int32_t getRecord(const char* name, char* value, std::size_t size) override {
+    if (onRead) std::exchange(onRead, nullptr)();
     if (readResult != FOUND) return readResult;
     const auto found = records.find(name);
     if (found == records.end()) return NOT_FOUND;
@@ -87,6 +90,7 @@ class FakeStore : public TraceStoreRecords {
   }
 
   std::map<std::string, std::string> records;
+  std::function<void()> onRead;  // runs once, at the next read
   std::int32_t readResult = FOUND;
   bool refusePut = false;
   bool failProfile = false;
@@ -336,6 +340,27 @@ TEST_F(TraceControlTest, TheProcessSlotComesFirstUnlessItSaysR) {
   setCounter(4);
   EXPECT_FALSE(control_->refresh());
   EXPECT_EQ(control_->levelWord(), traceLevelBits(TRACE_SHIFT_API, 15));
+}
+
+// The configuration program changes the slot and the counter again while
+// the first change is applied: the second change is still seen.
+TEST_F(TraceControlTest, AChangeDuringARefreshIsAppliedByTheNext) {
+  store_.records["WYD/ORVEX/TRACEFILENAME"] = dir_.file("again.prt");
+  build(kNoEnvironment);
+  shm_.attachFile(shmPath().c_str());
+  control_->start();
+  setSlot("D4");
+  setCounter(1);
+  store_.onRead = [this] {  // after the slot was read, under the runtime's lock
+    setSlot("D7");
+    setCounter(2);
+  };
+  EXPECT_TRUE(control_->refresh());
+  EXPECT_EQ(control_->levelWord(), traceLevelBits(TRACE_SHIFT_DISTRIBUTION, 4));
+  EXPECT_TRUE(shm_.hasChanged());
+  EXPECT_TRUE(control_->refresh());
+  EXPECT_EQ(control_->levelWord(), traceLevelBits(TRACE_SHIFT_DISTRIBUTION, 7));
+  EXPECT_FALSE(shm_.hasChanged());
 }
 
 // Threads that check at once apply one change of the counter once: one

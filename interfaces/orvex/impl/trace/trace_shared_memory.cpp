@@ -145,9 +145,8 @@ bool TraceSharedMemory::getFlags(char (&flags)[FLAGS_SIZE + 1]) noexcept {
   return true;
 }
 
-void TraceSharedMemory::acknowledge() noexcept {
+void TraceSharedMemory::acknowledge(std::uint32_t counter) noexcept {
   if (header_ == nullptr) return;
-  const std::uint32_t counter = load(header_ + CHANGE_COUNTER_OFFSET);
   lastSeen_.store(counter, std::memory_order_release);
   const std::int32_t slot = getOwnSlot();
   if (slot >= 0) store(slotAt(header_, slot) + SLOT_SEEN_COUNTER_OFFSET, counter);

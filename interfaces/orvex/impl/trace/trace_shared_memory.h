@@ -92,8 +92,10 @@ class TraceSharedMemory {
   // Copies the own slot's flags text into `flags` (NUL-terminated); false,
   // with an empty text, without a slot.
   bool getFlags(char (&flags)[FLAGS_SIZE + 1]) noexcept;
-  // Takes the change counter as seen: here and in the own slot, if any.
-  void acknowledge() noexcept;
+  // Takes `counter` as seen: here and in the own slot, if any. The caller
+  // passes the change counter it read before the slot's flags, so that a
+  // change made after that read is still seen by the next check.
+  void acknowledge(std::uint32_t counter) noexcept;
 
   void lock() noexcept { lock_.lock(); }
   void unlock() noexcept { lock_.unlock(); }

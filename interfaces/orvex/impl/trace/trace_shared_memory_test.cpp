@@ -102,11 +102,16 @@ TEST_F(TraceSharedMemoryTest, ACounterChangeIsSeenOnceAndAcknowledgedInTheSlot) 
   char flags[TraceSharedMemory::FLAGS_SIZE + 1];
   ASSERT_TRUE(shm.getFlags(flags));
   EXPECT_STREQ(flags, "a:F");
-  shm.acknowledge();
+  shm.acknowledge(7);
   EXPECT_FALSE(shm.hasChanged());
   EXPECT_EQ(readWord(path(), slotOffset(5) + 4), 7u);
   writeWord(path(), 0, 8);
   EXPECT_TRUE(shm.hasChanged());
+  // A change after the counter was read stays to be seen.
+  writeWord(path(), 0, 9);
+  shm.acknowledge(8);
+  EXPECT_TRUE(shm.hasChanged());
+  EXPECT_EQ(readWord(path(), slotOffset(5) + 4), 8u);
 }
 
 TEST_F(TraceSharedMemoryTest, TheLowestSlotOfTheProcessCountsAndIsRemembered) {

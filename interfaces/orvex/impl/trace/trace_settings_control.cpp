@@ -26,6 +26,15 @@ class RuntimeLock {
   TraceRuntime& runtime_;
 };
 
+// The stop rule word of `settings` (see stopRule_). A count below 1 stops
+// at the first occurrence, as 1 does.
+std::uint64_t stopRuleOf(const TraceSettings& settings) noexcept {
+  if (!settings.stopOnError) return 0;
+  const std::uint32_t count =
+      settings.stopCount < 1 ? 1u : static_cast<std::uint32_t>(settings.stopCount);
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(settings.stopCode)) << 32 | count;
+}
+
 }  // namespace
 
 TraceSettingsControl::TraceSettingsControl(TraceRuntime& runtime, TraceWriter& writer,
@@ -92,13 +101,18 @@ void TraceSettingsControl::applySourceFlags() noexcept {
 TraceFlagsOutcome TraceSettingsControl::applyFlags(const char* text) noexcept {
   const TraceFlagsOutcome outcome = applyTraceFlags(text, settings_, writer_);
   if (outcome.stopCounterReset) stopCounter_.store(0, std::memory_order_relaxed);
+  stopRule_.store(stopRuleOf(settings_), std::memory_order_release);
   levelWord_.store(settings_.levelWord, std::memory_order_release);
   return outcome;
 }
 
 bool TraceSettingsControl::countTraceStopError(std::int32_t code) noexcept {
-  if (!settings_.stopOnError || code != settings_.stopCode) return false;
-  return stopCounter_.fetch_add(1, std::memory_order_relaxed) + 1 >= settings_.stopCount;
+  const std::uint64_t rule = stopRule_.load(std::memory_order_acquire);
+  const auto count = static_cast<std::int32_t>(static_cast<std::uint32_t>(rule));
+  if (count == 0 || code != static_cast<std::int32_t>(static_cast<std::uint32_t>(rule >> 32))) {
+    return false;
+  }
+  return stopCounter_.fetch_add(1, std::memory_order_relaxed) + 1 >= count;
 }
 
 }  // namespace ORVEX

@@ -13,8 +13,8 @@
 // Locks: refresh and start take the shared memory's spin lock, then the
 // runtime's operation lock (TraceRuntime::lock), under which they call the
 // writer; so they must not be called with the runtime's lock held. applyFlags expects the caller to
-// serialise changes (the runtime's trace mutex or operation lock). The level word may be read from
-// any thread at any time.
+// serialise changes (the runtime's trace mutex or operation lock). The level word may be read and
+// countTraceStopError called from any thread at any time.
 #pragma once
 
 #include <atomic>
@@ -61,7 +61,8 @@ class TraceSettingsControl {
   // Counts a traced error of `code` towards stop on error: false unless
   // stop on error is on and `code` is the stop code; otherwise true once
   // the count reaches the configured number (the runtime then switches the
-  // trace off with applyFlags(nullptr)).
+  // trace off with applyFlags(nullptr)). Any thread, without a lock: it
+  // sees the stop code and count of one applyFlags whole.
   bool countTraceStopError(std::int32_t code) noexcept;
 
   // The settings in force; changed only by the operations above.
@@ -81,6 +82,10 @@ class TraceSettingsControl {
   TraceSharedMemory& sharedMemory_;
   TraceSettings settings_;
   std::atomic<TraceLevelWord> levelWord_{0};
+  // Stop on error as applyFlags last set it, one word for readers without
+  // the lock: the stop code in the high half, the count in the low half
+  // (at least 1; 0 when stop on error is off).
+  std::atomic<std::uint64_t> stopRule_{0};
   std::atomic<std::int32_t> stopCounter_{0};
   char fileName_[256] = {};  // the settings' file name as last read
 };

@@ -424,6 +424,27 @@ TEST_F(TraceControlTest, StopOnErrorCountsTheStopCode) {
   EXPECT_FALSE(control_->countTraceStopError(100));
 }
 
+// An error counted while new flags are applied (here: when the writer
+// asks for the file name) meets the old stop rule or the new one whole,
+// never the new count beside the old tally.
+TEST_F(TraceControlTest, ACountDuringAnApplySeesOneWholeStopRule) {
+  store_.records["WYD/ORVEX/TRACEFILENAME"] = dir_.file("stop.prt");
+  build(kNoEnvironment);
+  control_->applyFlags("e100/1000");
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(control_->countTraceStopError(100));
+  bool counted = false;
+  bool stopped = false;
+  store_.onRead = [&] {
+    counted = true;
+    stopped = control_->countTraceStopError(100);  // the 6th of 1000, or the 1st of 6
+  };
+  control_->applyFlags("e100/6");
+  ASSERT_TRUE(counted);
+  EXPECT_FALSE(stopped);
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(control_->countTraceStopError(100));
+  EXPECT_TRUE(control_->countTraceStopError(100));
+}
+
 TEST_F(TraceControlTest, APacketItemKeepsItsLimitProcessWide) {
   build(kNoEnvironment);
   fixture_.writer->setFileName("/nonexistent-directory/p.prt");

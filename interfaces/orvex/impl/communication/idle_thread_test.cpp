@@ -221,7 +221,7 @@ class NoThreadsCanStart {
     pthread_getattr_default_np(&saved_);
     pthread_attr_t huge;
     pthread_attr_init(&huge);
-    pthread_attr_setstacksize(&huge, std::size_t{1} << 46);
+    pthread_attr_setstacksize(&huge, std::size_t{1} << 62);  // beyond any address space
     pthread_setattr_default_np(&huge);
     pthread_attr_destroy(&huge);
   }

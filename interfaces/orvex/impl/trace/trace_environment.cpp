@@ -37,7 +37,7 @@ TraceEnvironment::TraceEnvironment(const char* file, const char* options, std::u
   const std::string_view directory =
       slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
   const std::string_view fileName = path.substr(directory.size());
-  char prepared[2 * (MAX_FILE_NAME_LENGTH + 1)];
+  char prepared[2 * TraceSettings::FILE_NAME_SIZE];
   internal::BoundedText name(prepared, sizeof prepared);
   if (fileName.empty()) {
     name << file;

@@ -8,8 +8,8 @@
 // "%04d%02d%02d-%02d%02d%02d" (only for a non-empty base name), and "."
 // with the extension (only for a non-empty extension); an empty file name
 // leaves the text as it is. Then the first "%p" is replaced by the process
-// id and the result cut to 1023 characters. The options are parsed once
-// (trace_options.h).
+// id and the result cut to TraceSettings::MAX_FILE_NAME_LENGTH (1023)
+// characters. The options are parsed once (trace_options.h).
 //
 // The process's object is read on first use and never changes; any thread
 // may read it.
@@ -19,14 +19,13 @@
 #include <cstdint>
 
 #include "interfaces/orvex/impl/trace/trace_options.h"
+#include "interfaces/orvex/impl/trace/trace_settings.h"
 #include "platform/calendar_time.h"
 
 namespace ORVEX {
 
 class TraceEnvironment {
  public:
-  static constexpr std::size_t MAX_FILE_NAME_LENGTH = 1023;
-
   // The process's environment, read on the first call.
   static const TraceEnvironment& process() noexcept;
 
@@ -44,7 +43,7 @@ class TraceEnvironment {
 
  private:
   bool active_ = false;
-  char fileName_[MAX_FILE_NAME_LENGTH + 1] = {};
+  char fileName_[TraceSettings::FILE_NAME_SIZE] = {};
   ParsedTraceOptions options_;
 };
 

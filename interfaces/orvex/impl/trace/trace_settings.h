@@ -7,6 +7,7 @@
 // is the state at runtime start: everything off, no packet limit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "interfaces/orvex/impl/trace/trace_level_word.h"
@@ -18,6 +19,11 @@ struct TraceSettings {
   static constexpr std::int32_t MAX_ERROR_CODES = 1000;
   // The buffer size of trace only on error when the flags name none.
   static constexpr std::uint64_t DEFAULT_ERROR_BUFFER_SIZE = 102400;
+  // The longest trace file name the settings give (the environment's
+  // prepared name is cut to it, a longer stored name is refused), and the
+  // buffer that holds every such name whole.
+  static constexpr std::size_t MAX_FILE_NAME_LENGTH = 1023;
+  static constexpr std::size_t FILE_NAME_SIZE = MAX_FILE_NAME_LENGTH + 1;
 
   TraceLevelWord levelWord = 0;
   std::int32_t packetLimit = -1;  // bytes of a packet to trace; -1: no limit

@@ -87,7 +87,7 @@ class TraceSettingsControl {
   // (at least 1; 0 when stop on error is off).
   std::atomic<std::uint64_t> stopRule_{0};
   std::atomic<std::int32_t> stopCounter_{0};
-  char fileName_[256] = {};  // the settings' file name as last read
+  char fileName_[TraceSettings::FILE_NAME_SIZE] = {};  // the settings' file name as last read
 };
 
 }  // namespace ORVEX

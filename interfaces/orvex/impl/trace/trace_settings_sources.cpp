@@ -4,6 +4,7 @@
 
 #include "basisclient/text.h"
 #include "interfaces/orvex/impl/trace/trace_environment.h"
+#include "interfaces/orvex/impl/trace/trace_settings.h"
 #include "interfaces/orvex/impl/trace/trace_store_records.h"
 
 namespace ORVEX {
@@ -22,9 +23,10 @@ std::int32_t TraceSettingsSources::getTraceFileName(char* buffer, std::size_t si
   }
   if (store_ == nullptr) return 1;
 
-  // Read into a buffer of the longest name that can be stored, so that a
-  // name too long for the caller is refused rather than cut.
-  char name[1024];
+  // Read into a buffer one longer than the longest name, so that a name
+  // too long, for the settings or for the caller, is refused rather than
+  // cut.
+  char name[TraceSettings::FILE_NAME_SIZE + 1];
   char error[256];
   std::int32_t rc =
       getProfileRecord(*store_, nullptr, FILE_NAME_RECORD, name, sizeof name, error, sizeof error);
@@ -38,7 +40,11 @@ std::int32_t TraceSettingsSources::getTraceFileName(char* buffer, std::size_t si
     rc = getProfileRecord(*store_, nullptr, FILE_NAME_RECORD, name, sizeof name, error,
                           sizeof error);
   }
-  if (rc != PROFILE_RECORD_OK || std::strlen(name) > size - 1) return 1;
+  const std::size_t length = std::strlen(name);
+  if (rc != PROFILE_RECORD_OK || length > TraceSettings::MAX_FILE_NAME_LENGTH ||
+      length > size - 1) {
+    return 1;
+  }
   Basis::strlcpy(buffer, name, size);
   return 0;
 }

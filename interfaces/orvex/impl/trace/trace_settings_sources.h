@@ -27,12 +27,15 @@ class TraceSettingsSources {
   // fails as "error getuser").
   TraceSettingsSources(const TraceEnvironment& environment, TraceStoreRecords* store) noexcept;
 
-  // The trace file name into `buffer` of `size` bytes: the environment's
-  // prepared name when it is active (an empty text, still result 0, when
-  // it does not fit into size - 1 characters); else the store record,
-  // which is first written with DEFAULT_FILE_NAME when it does not exist.
-  // 0 on success, else not 0 with an empty buffer (the writer then uses
-  // its fallback name).
+  // The trace file name into `buffer` of `size` bytes
+  // (TraceSettings::FILE_NAME_SIZE holds every name whole): the
+  // environment's prepared name when it is active (an empty text, still
+  // result 0, when it does not fit into size - 1 characters); else the
+  // store record, which is first written with DEFAULT_FILE_NAME when it
+  // does not exist, and refused when longer than
+  // TraceSettings::MAX_FILE_NAME_LENGTH or than size - 1 characters. 0 on
+  // success, else not 0 with an empty buffer (the writer then uses its
+  // fallback name).
   std::int32_t getTraceFileName(char* buffer, std::size_t size) noexcept;
 
   // The TraceFlags to apply into `buffer` of `size` bytes: the

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -100,26 +101,31 @@ class FakeStore : public TraceStoreRecords {
 
 const TraceEnvironment kNoEnvironment(nullptr, nullptr, 42, kTime);
 
-std::string fileName(TraceSettingsSources& sources, std::int32_t* rc, std::size_t size = 256) {
-  char buffer[1024];
+// The name in a buffer of `size` bytes, by default the one the writer and
+// the control read the name into.
+std::string fileName(TraceSettingsSources& sources, std::int32_t* rc,
+                     std::size_t size = TraceSettings::FILE_NAME_SIZE) {
+  char buffer[TraceSettings::FILE_NAME_SIZE + 64];
   *rc = sources.getTraceFileName(buffer, size);
   return buffer;
 }
 
-TEST(TraceSettingsSourcesTest, TheEnvironmentNamesTheFileWhenItFits) {
-  const TraceEnvironment exact(std::string(255, 'e').c_str(), "SQL", 42, kTime);  // no '.'
-  TraceSettingsSources sources(exact, nullptr);
+TEST(TraceSettingsSourcesTest, TheEnvironmentsNameIsKeptWhole) {
   std::int32_t rc = -1;
-  EXPECT_EQ(fileName(sources, &rc).size(), 0u);  // 255 + the time stamp: too long
+  // Every prepared name fits, the longest (cut to 1023) included.
+  for (const std::size_t length : {std::size_t{255}, std::size_t{600}, std::size_t{2000}}) {
+    const TraceEnvironment environment(std::string(length, 'e').c_str(), "SQL", 42, kTime);
+    TraceSettingsSources sources(environment, nullptr);
+    EXPECT_EQ(fileName(sources, &rc), environment.fileName()) << length;
+    EXPECT_EQ(rc, 0);
+  }
   const std::string name(255 - 16, 'e');
   const TraceEnvironment fits(name.c_str(), "SQL", 42, kTime);
   TraceSettingsSources fitting(fits, nullptr);
   EXPECT_EQ(fileName(fitting, &rc), name + "-20240102-030405");
+  // A caller's buffer too small for it gets an empty name, still result 0.
+  EXPECT_EQ(fileName(fitting, &rc, 255), "");
   EXPECT_EQ(rc, 0);
-  const TraceEnvironment over((name + "x").c_str(), "SQL", 42, kTime);
-  TraceSettingsSources tooLong(over, nullptr);
-  EXPECT_EQ(fileName(tooLong, &rc), "");
-  EXPECT_EQ(rc, 0);  // the writer then uses its fallback name
 }
 
 TEST(TraceSettingsSourcesTest, TheEnvironmentGivesItsOptionsAsFlags) {
@@ -160,10 +166,19 @@ TEST(TraceSettingsSourcesTest, FileNameFailuresGiveAnEmptyNameAndKeepTheRecord) 
   EXPECT_EQ(fileName(sources, &rc), "");
   EXPECT_NE(rc, 0);
   EXPECT_EQ(store.records["WYD/ORVEX/TRACEFILENAME"], "kept.prt");
-  // A stored name longer than the caller's buffer is refused, not cut.
+  // A stored name longer than the caller's buffer or than the longest
+  // name is refused, not cut; the longest is kept whole.
   store.readResult = TraceStoreRecords::FOUND;
   store.records["WYD/ORVEX/TRACEFILENAME"] = std::string(300, 'n');
-  EXPECT_EQ(fileName(sources, &rc), "");
+  EXPECT_EQ(fileName(sources, &rc, 300), "");
+  EXPECT_NE(rc, 0);
+  EXPECT_EQ(fileName(sources, &rc), std::string(300, 'n'));
+  EXPECT_EQ(rc, 0);
+  store.records["WYD/ORVEX/TRACEFILENAME"] = std::string(1023, 'n');
+  EXPECT_EQ(fileName(sources, &rc), std::string(1023, 'n'));
+  EXPECT_EQ(rc, 0);
+  store.records["WYD/ORVEX/TRACEFILENAME"] = std::string(1024, 'n');
+  EXPECT_EQ(fileName(sources, &rc, TraceSettings::FILE_NAME_SIZE + 64), "");
   EXPECT_NE(rc, 0);
   // Without a store.
   TraceSettingsSources none(kNoEnvironment, nullptr);
@@ -283,6 +298,22 @@ TEST_F(TraceControlTest, TheEnvironmentSwitchesTheTraceOnAtStart) {
   EXPECT_NE(text.find("SQL Trace: Level DEBUG\nDistribution Trace: Level DEBUG\nFlush Trace\n"),
             std::string::npos);
   EXPECT_NE(text.find("traced\n"), std::string::npos);
+}
+
+// A long name (over 255 characters) from the environment is the file the
+// trace goes to.
+TEST_F(TraceControlTest, TheTraceGoesToTheEnvironmentsLongName) {
+  const std::string directory = dir_.file(std::string(200, 'd'));
+  ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+  const std::string file = directory + "/" + std::string(100, 'f') + ".prt";
+  const TraceEnvironment environment(file.c_str(), "API,FLUSH", 42, kTime);
+  ASSERT_GT(std::strlen(environment.fileName()), 300u);
+  build(environment);
+  EXPECT_TRUE(control_->start());
+  sync();
+  fixture_.line("long");
+  EXPECT_EQ(std::string(fixture_.writer->getFileName().c_str()), environment.fileName());
+  EXPECT_NE(readFile(environment.fileName()).find("long\n"), std::string::npos);
 }
 
 TEST_F(TraceControlTest, WithoutAttachedSharedMemoryTheEnvironmentStillApplies) {

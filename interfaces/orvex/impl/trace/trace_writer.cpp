@@ -65,7 +65,7 @@ void resetTraceFileEnvironmentCheck() noexcept {
 class TraceWriter::Entry {
  public:
   explicit Entry(TraceWriter& writer, bool needName = false) noexcept : writer_(writer) {
-    char name[SETTINGS_NAME_SIZE];
+    char name[TraceSettings::FILE_NAME_SIZE];  // every name the settings give, whole
     bool read = false;
     // A thread that holds the mutex already (a nested write) must not ask
     // the runtime: it would wait for the runtime's lock under the mutex.

@@ -45,9 +45,6 @@ class TraceWriter : public TraceContext {
   static constexpr std::uint64_t NORMAL_BUFFER_SIZE = 4096;
   // The buffers of the header and of the settings banner.
   static constexpr std::size_t BANNER_SIZE = 2048;
-  // The buffer of the file name the settings give (at most 255
-  // characters).
-  static constexpr std::size_t SETTINGS_NAME_SIZE = 256;
 
   // Empty names, no file, every setting off, a line buffer of 4096 bytes;
   // strings and buffers on the runtime's allocator. `runtime` outlives the

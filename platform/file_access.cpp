@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/private_file.h"
+
 namespace platform {
 
 namespace {
@@ -24,27 +26,12 @@ int write_whole_file(const char* path, const char* data, std::size_t size, bool 
   const int fd = open(path, flags, 0666);
   *opened = fd >= 0;
   if (fd < 0) return errno;
-  int error = 0;
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    if (written == 0) {
-      error = EIO;
-      break;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return close_keeping(fd, error);
+  return close_keeping(fd, write_fully(fd, data, size));
 }
 
 int create_new_private_file(const char* path) noexcept {
-  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errno;
+  int fd = -1;
+  if (const int rc = create_private_file(path, &fd); rc != 0) return rc;
   return close_keeping(fd, 0);
 }
 

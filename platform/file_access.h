@@ -23,9 +23,10 @@ inline constexpr int not_private_directory = -1;
 int write_whole_file(const char* path, const char* data, std::size_t size, bool append,
                      bool* opened) noexcept;
 
-// Creates `path` as a new empty file of mode 0600; fails with EEXIST when
-// anything (a symbolic link included) is at the path, and never follows a
-// link.
+// Creates `path` as a new empty file of mode 0600 and closes it: the
+// creation of create_private_file (private_file.h), so it fails with EEXIST
+// when anything (a symbolic link included) is at the path, and never
+// follows a link.
 int create_new_private_file(const char* path) noexcept;
 
 // Removes the file `path` (not a directory).

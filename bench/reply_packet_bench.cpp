@@ -5,12 +5,14 @@
 // one RESULTSET part of 100 KB between its metadata, result set id,
 // statement context and transaction flags; and a batch reply that carries
 // one ROWSAFFECTED part per row (1,000 parts in one segment), where the
-// walk, not the bytes, is the work.
+// walk, not the bytes, is the work. Beside them, the part walk alone
+// (without validation) with PartCursor and with ReplyPartWalk.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "interfaces/orvex/impl/communication/id_list_parts.h"
@@ -139,7 +141,40 @@ void BM_ReplyMemcpy(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "query, 1 RESULTSET part" : "batch, 1000 parts");
 }
 
+// The part walk alone, without validation: every part of every segment
+// with PartCursor (range 1: 0) and, beside it, with ReplyPartWalk
+// (range 1: 1).
+template <class Walk>
+std::uint64_t walkParts(const P::Packet& packet) {
+  std::uint64_t sum = 0;
+  for (P::SegmentCursor segments(packet); segments.next();) {
+    for (Walk parts(segments.segment()); parts.next();) {
+      const P::Part& part = parts.part();
+      sum += part.getPartKind() + static_cast<std::uint64_t>(part.getArgumentCount()) +
+             part.getReadableLength();
+    }
+  }
+  return sum;
+}
+
+void BM_ReplyPartWalk(benchmark::State& state) {
+  std::vector<std::uint8_t> buffer = reply(state.range(0));
+  const P::Packet packet(buffer.data(), buffer.size());
+  if (!P::validateReply(packet, buffer.size())) state.SkipWithError("reply not valid");
+  const bool cursor = state.range(1) == 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::DoNotOptimize(cursor ? walkParts<P::PartCursor>(packet)
+                                    : walkParts<P::ReplyPartWalk>(packet));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+  state.SetLabel(std::string(state.range(0) == 0 ? "query, " : "batch, ") +
+                 (cursor ? "PartCursor" : "ReplyPartWalk"));
+}
+
 BENCHMARK(BM_ReplyValidateAndWalk)->Arg(0)->Arg(1);
+BENCHMARK(BM_ReplyPartWalk)->Args({1, 0})->Args({1, 1})->Args({0, 0})->Args({0, 1});
 BENCHMARK(BM_ReplyMemcpy)->Arg(0)->Arg(1);
 
 }  // namespace

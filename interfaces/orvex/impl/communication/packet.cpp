@@ -11,60 +11,6 @@ void report(LayoutFault* out, LayoutFault fault) noexcept {
   if (out != nullptr) *out = fault;
 }
 
-}  // namespace
-
-Packet::Packet(std::uint8_t* buffer, std::size_t size, std::int32_t byteOrder) noexcept
-    : buffer_(buffer), size_(buffer != nullptr ? size : 0), byteOrder_(byteOrder) {}
-
-std::int64_t Packet::getSessionId() const noexcept {
-  return hasHeader() ? loadInt64(buffer_ + PacketHeader::SESSION_ID) : 0;
-}
-void Packet::setSessionId(std::int64_t id) noexcept {
-  if (hasHeader()) storeInt64(buffer_ + PacketHeader::SESSION_ID, id);
-}
-std::int32_t Packet::getPacketCount() const noexcept {
-  return hasHeader() ? loadInt32(buffer_ + PacketHeader::PACKET_COUNT) : 0;
-}
-void Packet::setPacketCount(std::int32_t count) noexcept {
-  if (hasHeader()) storeInt32(buffer_ + PacketHeader::PACKET_COUNT, count);
-}
-std::uint32_t Packet::getVarpartLength() const noexcept {
-  return hasHeader() ? loadUInt32(buffer_ + PacketHeader::VARPART_LENGTH) : 0;
-}
-void Packet::setVarpartLength(std::uint32_t length) noexcept {
-  if (hasHeader()) storeUInt32(buffer_ + PacketHeader::VARPART_LENGTH, length);
-}
-std::uint32_t Packet::getVarpartSize() const noexcept {
-  return hasHeader() ? loadUInt32(buffer_ + PacketHeader::VARPART_SIZE) : 0;
-}
-void Packet::setVarpartSize(std::uint32_t size) noexcept {
-  if (hasHeader()) storeUInt32(buffer_ + PacketHeader::VARPART_SIZE, size);
-}
-std::uint16_t Packet::getNumberOfSegments() const noexcept {
-  return hasHeader() ? loadUInt16(buffer_ + PacketHeader::NUMBER_OF_SEGMENTS) : 0;
-}
-void Packet::setNumberOfSegments(std::uint16_t count) noexcept {
-  if (hasHeader()) storeUInt16(buffer_ + PacketHeader::NUMBER_OF_SEGMENTS, count);
-}
-std::uint8_t Packet::getPacketOptions() const noexcept {
-  return hasHeader() ? buffer_[PacketHeader::PACKET_OPTIONS] : 0;
-}
-void Packet::setPacketOptions(std::uint8_t options) noexcept {
-  if (hasHeader()) buffer_[PacketHeader::PACKET_OPTIONS] = options;
-}
-std::uint32_t Packet::getCompressedVarpartLength() const noexcept {
-  return hasHeader() ? loadUInt32(buffer_ + PacketHeader::COMPRESSED_VARPART_LENGTH) : 0;
-}
-void Packet::setCompressedVarpartLength(std::uint32_t length) noexcept {
-  if (hasHeader()) storeUInt32(buffer_ + PacketHeader::COMPRESSED_VARPART_LENGTH, length);
-}
-
-std::uint32_t Packet::getOrderedVarpartLength() const noexcept {
-  return hasHeader() ? loadUInt32(buffer_ + PacketHeader::VARPART_LENGTH, isSwapped()) : 0;
-}
-
-namespace {
-
 // The segment at buffer offset `offset` when its frame fits the varpart
 // (Segment::getCheckedEnd); else none with the fault.
 Segment checkedSegment(const Packet& packet, std::size_t offset, LayoutFault* fault) noexcept {

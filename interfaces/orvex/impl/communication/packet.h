@@ -21,6 +21,7 @@
 
 #include "interfaces/orvex/impl/communication/layout_fault.h"
 #include "interfaces/orvex/impl/communication/packet_layout.h"
+#include "interfaces/orvex/impl/communication/wire_bytes.h"
 
 namespace Communication::Protocol {
 
@@ -32,7 +33,8 @@ class Packet {
   Packet() noexcept = default;
   // A view on `size` bytes at `buffer`.
   Packet(std::uint8_t* buffer, std::size_t size,
-         std::int32_t byteOrder = NATIVE_BYTE_ORDER) noexcept;
+         std::int32_t byteOrder = NATIVE_BYTE_ORDER) noexcept
+      : buffer_(buffer), size_(buffer != nullptr ? size : 0), byteOrder_(byteOrder) {}
 
   std::uint8_t* getBuffer() const noexcept { return buffer_; }
   std::size_t getSize() const noexcept { return size_; }
@@ -44,20 +46,51 @@ class Packet {
 
   // ---- Header fields ----
 
-  std::int64_t getSessionId() const noexcept;
-  void setSessionId(std::int64_t id) noexcept;
-  std::int32_t getPacketCount() const noexcept;
-  void setPacketCount(std::int32_t count) noexcept;
-  std::uint32_t getVarpartLength() const noexcept;
-  void setVarpartLength(std::uint32_t length) noexcept;
-  std::uint32_t getVarpartSize() const noexcept;
-  void setVarpartSize(std::uint32_t size) noexcept;
-  std::uint16_t getNumberOfSegments() const noexcept;
-  void setNumberOfSegments(std::uint16_t count) noexcept;
-  std::uint8_t getPacketOptions() const noexcept;
-  void setPacketOptions(std::uint8_t options) noexcept;
-  std::uint32_t getCompressedVarpartLength() const noexcept;
-  void setCompressedVarpartLength(std::uint32_t length) noexcept;
+  // The 32 header bytes lie in the buffer when hasHeader, so these read and
+  // write at fixed offsets without further check.
+
+  std::int64_t getSessionId() const noexcept {
+    return hasHeader() ? loadInt64(buffer_ + PacketHeader::SESSION_ID) : 0;
+  }
+  void setSessionId(std::int64_t id) noexcept {
+    if (hasHeader()) storeInt64(buffer_ + PacketHeader::SESSION_ID, id);
+  }
+  std::int32_t getPacketCount() const noexcept {
+    return hasHeader() ? loadInt32(buffer_ + PacketHeader::PACKET_COUNT) : 0;
+  }
+  void setPacketCount(std::int32_t count) noexcept {
+    if (hasHeader()) storeInt32(buffer_ + PacketHeader::PACKET_COUNT, count);
+  }
+  std::uint32_t getVarpartLength() const noexcept {
+    return hasHeader() ? loadUInt32(buffer_ + PacketHeader::VARPART_LENGTH) : 0;
+  }
+  void setVarpartLength(std::uint32_t length) noexcept {
+    if (hasHeader()) storeUInt32(buffer_ + PacketHeader::VARPART_LENGTH, length);
+  }
+  std::uint32_t getVarpartSize() const noexcept {
+    return hasHeader() ? loadUInt32(buffer_ + PacketHeader::VARPART_SIZE) : 0;
+  }
+  void setVarpartSize(std::uint32_t size) noexcept {
+    if (hasHeader()) storeUInt32(buffer_ + PacketHeader::VARPART_SIZE, size);
+  }
+  std::uint16_t getNumberOfSegments() const noexcept {
+    return hasHeader() ? loadUInt16(buffer_ + PacketHeader::NUMBER_OF_SEGMENTS) : 0;
+  }
+  void setNumberOfSegments(std::uint16_t count) noexcept {
+    if (hasHeader()) storeUInt16(buffer_ + PacketHeader::NUMBER_OF_SEGMENTS, count);
+  }
+  std::uint8_t getPacketOptions() const noexcept {
+    return hasHeader() ? buffer_[PacketHeader::PACKET_OPTIONS] : 0;
+  }
+  void setPacketOptions(std::uint8_t options) noexcept {
+    if (hasHeader()) buffer_[PacketHeader::PACKET_OPTIONS] = options;
+  }
+  std::uint32_t getCompressedVarpartLength() const noexcept {
+    return hasHeader() ? loadUInt32(buffer_ + PacketHeader::COMPRESSED_VARPART_LENGTH) : 0;
+  }
+  void setCompressedVarpartLength(std::uint32_t length) noexcept {
+    if (hasHeader()) storeUInt32(buffer_ + PacketHeader::COMPRESSED_VARPART_LENGTH, length);
+  }
 
   // ---- Segment navigation (segment.h defines Segment) ----
 
@@ -77,7 +110,9 @@ class Packet {
   Segment getSegmentByNumber(std::int16_t number) const noexcept;
 
   // The varpart length in the view's byte order.
-  std::uint32_t getOrderedVarpartLength() const noexcept;
+  std::uint32_t getOrderedVarpartLength() const noexcept {
+    return hasHeader() ? loadUInt32(buffer_ + PacketHeader::VARPART_LENGTH, isSwapped()) : 0;
+  }
 
  private:
   std::uint8_t* buffer_ = nullptr;

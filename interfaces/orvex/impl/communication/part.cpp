@@ -1,6 +1,5 @@
 #include "interfaces/orvex/impl/communication/part.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -9,69 +8,7 @@
 
 namespace Communication::Protocol {
 
-namespace {
-
-// The bytes after the header that lie in the buffer, at most 2^31 - 1.
-std::uint32_t bytesAfterHeader(const std::uint8_t* header, const std::uint8_t* end) noexcept {
-  const auto n = static_cast<std::uint64_t>(end - header) - PartHeader::SIZE;
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, 0x7FFFFFFF));
-}
-
-// A header field clipped to [0, limit].
-std::uint32_t clipped(std::int32_t value, std::uint32_t limit) noexcept {
-  return value < 0 ? 0 : std::min(static_cast<std::uint32_t>(value), limit);
-}
-
-}  // namespace
-
-Part::Part(std::uint8_t* header, std::uint8_t* end) noexcept {
-  if (header != nullptr && end != nullptr && end >= header &&
-      static_cast<std::size_t>(end - header) >= PartHeader::SIZE) {
-    header_ = header;
-    end_ = end;
-  }
-}
-
-Part::~Part() = default;
-
 void Part::finish() {}
-
-std::uint8_t Part::getPartKind() const noexcept {
-  return header_ != nullptr ? header_[PartHeader::PART_KIND] : 0;
-}
-
-std::uint8_t Part::getPartAttributes() const noexcept {
-  return header_ != nullptr ? header_[PartHeader::PART_ATTRIBUTES] : 0;
-}
-
-void Part::setPartAttributes(std::uint8_t attributes) noexcept {
-  if (header_ != nullptr) header_[PartHeader::PART_ATTRIBUTES] = attributes;
-}
-
-std::int32_t Part::getArgumentCount() const noexcept {
-  if (header_ == nullptr) return 0;
-  return argumentCountOf(loadInt16(header_ + PartHeader::ARGUMENT_COUNT),
-                         loadInt32(header_ + PartHeader::BIG_ARGUMENT_COUNT));
-}
-
-std::int32_t Part::getBufferLength() const noexcept {
-  return header_ != nullptr ? loadInt32(header_ + PartHeader::BUFFER_LENGTH) : 0;
-}
-
-std::int32_t Part::getBufferSize() const noexcept {
-  return header_ != nullptr ? loadInt32(header_ + PartHeader::BUFFER_SIZE) : 0;
-}
-
-void Part::setBufferSize(std::int32_t size) noexcept {
-  if (header_ != nullptr) storeInt32(header_ + PartHeader::BUFFER_SIZE, size);
-}
-
-void Part::setArgumentCount(std::int32_t count) noexcept {
-  if (header_ == nullptr) return;
-  const ArgumentCountFields fields = argumentCountFields(count);
-  storeInt16(header_ + PartHeader::ARGUMENT_COUNT, fields.argumentCount);
-  storeInt32(header_ + PartHeader::BIG_ARGUMENT_COUNT, fields.bigArgumentCount);
-}
 
 void Part::incrementArgumentCount() noexcept {
   if (header_ == nullptr) return;
@@ -89,21 +26,21 @@ void Part::incrementArgumentCount() noexcept {
   }
 }
 
-std::uint32_t Part::getReadableLength() const noexcept {
-  if (header_ == nullptr) return 0;
-  return clipped(getBufferLength(), bytesAfterHeader(header_, end_));
-}
+namespace {
 
-std::uint32_t Part::getFreeSpace() const noexcept {
-  if (header_ == nullptr) return 0;
-  const std::uint32_t writable = clipped(getBufferSize(), bytesAfterHeader(header_, end_));
-  const std::int32_t length = getBufferLength();
+// The bytes free after a buffer length of `length` in `writable` bytes (0
+// when the length is outside them). Shared here rather than called through
+// getFreeSpace, which the compiler may not inline into the writers.
+std::uint32_t freeBytes(std::uint32_t writable, std::int32_t length) noexcept {
   if (length < 0 || static_cast<std::uint32_t>(length) > writable) return 0;
   return writable - static_cast<std::uint32_t>(length);
 }
 
-std::uint8_t* Part::getData() const noexcept {
-  return header_ != nullptr ? header_ + PartHeader::SIZE : nullptr;
+}  // namespace
+
+std::uint32_t Part::getFreeSpace() const noexcept {
+  if (header_ == nullptr) return 0;
+  return freeBytes(writableLength(), getBufferLength());
 }
 
 std::uint8_t* Part::getDataAt(std::uint32_t offset) const noexcept {
@@ -165,8 +102,9 @@ std::uint8_t* Part::getLengthIndicatedData(std::uint32_t& position,
 }
 
 std::uint8_t* Part::appendArea(std::uint32_t n) noexcept {
-  if (header_ == nullptr || n > getFreeSpace()) return nullptr;
+  if (header_ == nullptr) return nullptr;
   const std::int32_t length = getBufferLength();
+  if (n > freeBytes(writableLength(), length)) return nullptr;
   std::uint8_t* at = getData() + length;
   storeInt32(header_ + PartHeader::BUFFER_LENGTH, length + static_cast<std::int32_t>(n));
   return at;
@@ -220,8 +158,7 @@ std::int32_t Part::extendLength(std::uint32_t n) noexcept {
 
 std::int32_t Part::setBufferLength(std::int32_t n) noexcept {
   if (header_ == nullptr || n < 0) return PartStatus::BUFFER_FULL;
-  const std::uint32_t writable = clipped(getBufferSize(), bytesAfterHeader(header_, end_));
-  if (static_cast<std::uint32_t>(n) > writable) return PartStatus::BUFFER_FULL;
+  if (static_cast<std::uint32_t>(n) > writableLength()) return PartStatus::BUFFER_FULL;
   storeInt32(header_ + PartHeader::BUFFER_LENGTH, n);
   return PartStatus::OK;
 }

@@ -20,9 +20,11 @@
 //   that owns the packet.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "interfaces/orvex/impl/communication/packet_layout.h"
+#include "interfaces/orvex/impl/communication/wire_bytes.h"
 
 namespace Communication::Protocol {
 
@@ -44,10 +46,16 @@ class Part {
   // A view on the part header at `header` inside a buffer that ends at
   // `end`; a view without part when header is null or the 16 header bytes do
   // not lie before end.
-  Part(std::uint8_t* header, std::uint8_t* end) noexcept;
+  Part(std::uint8_t* header, std::uint8_t* end) noexcept {
+    if (header != nullptr && end != nullptr && end >= header &&
+        static_cast<std::size_t>(end - header) >= PartHeader::SIZE) {
+      header_ = header;
+      end_ = end;
+    }
+  }
   Part(const Part&) noexcept = default;
   Part& operator=(const Part&) noexcept = default;
-  virtual ~Part();
+  virtual ~Part() = default;
 
   // Called when the part is closed (RequestSegment::closePart), before its
   // padded length is added to the segment. Empty here.
@@ -59,17 +67,40 @@ class Part {
   std::uint8_t* getBufferEnd() const noexcept { return end_; }
 
   // ---- Header fields (0 without part) ----
+  // A view with part has its 16 header bytes before the end, so these read
+  // and write at fixed offsets without further check.
 
-  std::uint8_t getPartKind() const noexcept;
-  std::uint8_t getPartAttributes() const noexcept;
-  void setPartAttributes(std::uint8_t attributes) noexcept;
+  std::uint8_t getPartKind() const noexcept {
+    return header_ != nullptr ? header_[PartHeader::PART_KIND] : 0;
+  }
+  std::uint8_t getPartAttributes() const noexcept {
+    return header_ != nullptr ? header_[PartHeader::PART_ATTRIBUTES] : 0;
+  }
+  void setPartAttributes(std::uint8_t attributes) noexcept {
+    if (header_ != nullptr) header_[PartHeader::PART_ATTRIBUTES] = attributes;
+  }
   // The count by the rule of argumentCountOf.
-  std::int32_t getArgumentCount() const noexcept;
-  std::int32_t getBufferLength() const noexcept;
-  std::int32_t getBufferSize() const noexcept;
-  void setBufferSize(std::int32_t size) noexcept;
+  std::int32_t getArgumentCount() const noexcept {
+    if (header_ == nullptr) return 0;
+    return argumentCountOf(loadInt16(header_ + PartHeader::ARGUMENT_COUNT),
+                           loadInt32(header_ + PartHeader::BIG_ARGUMENT_COUNT));
+  }
+  std::int32_t getBufferLength() const noexcept {
+    return header_ != nullptr ? loadInt32(header_ + PartHeader::BUFFER_LENGTH) : 0;
+  }
+  std::int32_t getBufferSize() const noexcept {
+    return header_ != nullptr ? loadInt32(header_ + PartHeader::BUFFER_SIZE) : 0;
+  }
+  void setBufferSize(std::int32_t size) noexcept {
+    if (header_ != nullptr) storeInt32(header_ + PartHeader::BUFFER_SIZE, size);
+  }
   // Writes `count` by the rule of argumentCountFields.
-  void setArgumentCount(std::int32_t count) noexcept;
+  void setArgumentCount(std::int32_t count) noexcept {
+    if (header_ == nullptr) return;
+    const ArgumentCountFields fields = argumentCountFields(count);
+    storeInt16(header_ + PartHeader::ARGUMENT_COUNT, fields.argumentCount);
+    storeInt32(header_ + PartHeader::BIG_ARGUMENT_COUNT, fields.bigArgumentCount);
+  }
   // Counts one argument: the 16-bit field up to 32,767; from there -1 in it
   // and the count, 32,768 on, in the big field. A big count of 2^31 - 1
   // stays as it is.
@@ -79,7 +110,10 @@ class Part {
 
   // Data bytes that may be read: the buffer length, clipped to 0 and to the
   // bytes after the header that lie in the buffer.
-  std::uint32_t getReadableLength() const noexcept;
+  std::uint32_t getReadableLength() const noexcept {
+    if (header_ == nullptr) return 0;
+    return clipped(getBufferLength(), bytesAfterHeader());
+  }
   // Bytes that may still be appended: the buffer size, clipped to the
   // buffer, minus the buffer length (0 when the length is outside that).
   std::uint32_t getFreeSpace() const noexcept;
@@ -87,7 +121,9 @@ class Part {
   // ---- Readers ----
 
   // The data address (header + 16); null without part.
-  std::uint8_t* getData() const noexcept;
+  std::uint8_t* getData() const noexcept {
+    return header_ != nullptr ? header_ + PartHeader::SIZE : nullptr;
+  }
   // data + offset when offset is at most the readable length, else null.
   std::uint8_t* getDataAt(std::uint32_t offset) const noexcept;
   // The value at data + offset when its bytes lie inside the readable data,
@@ -152,6 +188,23 @@ class Part {
   std::uint8_t* appendArea(std::uint32_t n) noexcept;
 
  private:
+  // The bytes after the header that lie in the buffer, at most 2^31 - 1
+  // (with part).
+  std::uint32_t bytesAfterHeader() const noexcept {
+    const auto n = static_cast<std::uint64_t>(end_ - header_) - PartHeader::SIZE;
+    return n < 0x7FFFFFFF ? static_cast<std::uint32_t>(n) : 0x7FFFFFFF;
+  }
+  // The data bytes that may be written: the buffer size, clipped to 0 and
+  // to the bytes after the header (with part).
+  std::uint32_t writableLength() const noexcept {
+    return clipped(getBufferSize(), bytesAfterHeader());
+  }
+  // A header field clipped to [0, limit].
+  static std::uint32_t clipped(std::int32_t value, std::uint32_t limit) noexcept {
+    if (value < 0) return 0;
+    return static_cast<std::uint32_t>(value) < limit ? static_cast<std::uint32_t>(value) : limit;
+  }
+
   std::uint8_t* header_ = nullptr;  // the part header; null: no part
   std::uint8_t* end_ = nullptr;     // end of the buffer the part lies in
 };

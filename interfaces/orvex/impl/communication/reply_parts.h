@@ -22,8 +22,9 @@ namespace Communication::Protocol {
 
 // Walks the parts of one segment in order, as PartCursor does (the same
 // parts, the same end at the first layout fault), with the segment's frame
-// checked once instead of at every step: the walk of the reply step, where
-// a segment may hold thousands of parts.
+// checked once, without telling the fault: the walk of the reply step,
+// where a segment may hold thousands of parts. It is written apart from
+// PartCursor so that the tests and the fuzzer can hold each to the other.
 //
 //   for (ReplyPartWalk w(segment); w.next();) use(w.part());
 //

@@ -23,61 +23,6 @@ Segment::Segment(const Packet& packet, std::size_t offset) noexcept {
   }
 }
 
-std::int32_t Segment::getSegmentLength() const noexcept {
-  return isValid() ? loadInt32(header_ + SegmentHeader::SEGMENT_LENGTH) : 0;
-}
-void Segment::setSegmentLength(std::int32_t length) noexcept {
-  if (isValid()) storeInt32(header_ + SegmentHeader::SEGMENT_LENGTH, length);
-}
-std::int32_t Segment::getSegmentOffset() const noexcept {
-  return isValid() ? loadInt32(header_ + SegmentHeader::SEGMENT_OFFSET) : 0;
-}
-void Segment::setSegmentOffset(std::int32_t offset) noexcept {
-  if (isValid()) storeInt32(header_ + SegmentHeader::SEGMENT_OFFSET, offset);
-}
-std::uint16_t Segment::getNumberOfParts() const noexcept {
-  return isValid() ? loadUInt16(header_ + SegmentHeader::NUMBER_OF_PARTS) : 0;
-}
-void Segment::setNumberOfParts(std::uint16_t count) noexcept {
-  if (isValid()) storeUInt16(header_ + SegmentHeader::NUMBER_OF_PARTS, count);
-}
-std::int16_t Segment::getSegmentNumber() const noexcept {
-  return isValid() ? loadInt16(header_ + SegmentHeader::SEGMENT_NUMBER) : 0;
-}
-void Segment::setSegmentNumber(std::int16_t number) noexcept {
-  if (isValid()) storeInt16(header_ + SegmentHeader::SEGMENT_NUMBER, number);
-}
-std::uint8_t Segment::getSegmentKind() const noexcept {
-  return isValid() ? header_[SegmentHeader::SEGMENT_KIND] : 0;
-}
-void Segment::setSegmentKind(std::uint8_t kind) noexcept {
-  if (isValid()) header_[SegmentHeader::SEGMENT_KIND] = kind;
-}
-std::uint8_t Segment::getMessageType() const noexcept {
-  return isValid() ? header_[SegmentHeader::MESSAGE_TYPE] : 0;
-}
-void Segment::setMessageType(std::uint8_t type) noexcept {
-  if (isValid()) header_[SegmentHeader::MESSAGE_TYPE] = type;
-}
-std::uint8_t Segment::getCommit() const noexcept {
-  return isValid() ? header_[SegmentHeader::COMMIT] : 0;
-}
-void Segment::setCommit(std::uint8_t commit) noexcept {
-  if (isValid()) header_[SegmentHeader::COMMIT] = commit;
-}
-std::uint8_t Segment::getCommandOptions() const noexcept {
-  return isValid() ? header_[SegmentHeader::COMMAND_OPTIONS] : 0;
-}
-void Segment::setCommandOptions(std::uint8_t options) noexcept {
-  if (isValid()) header_[SegmentHeader::COMMAND_OPTIONS] = options;
-}
-std::int16_t Segment::getFunctionCode() const noexcept {
-  return isValid() ? loadInt16(header_ + SegmentHeader::FUNCTION_CODE) : 0;
-}
-void Segment::setFunctionCode(std::int16_t code) noexcept {
-  if (isValid()) storeInt16(header_ + SegmentHeader::FUNCTION_CODE, code);
-}
-
 std::size_t Segment::getCheckedEnd(LayoutFault& fault) const noexcept {
   fault = LayoutFault::NONE;
   if (!isValid() || !packet_.hasHeader()) {
@@ -111,20 +56,28 @@ std::size_t Segment::getCheckedEnd(LayoutFault& fault) const noexcept {
   return offset_ + static_cast<std::size_t>(length);
 }
 
-Part Segment::partAt(std::size_t at, std::size_t end, LayoutFault* fault) const noexcept {
-  if (at + PartHeader::SIZE > end) {
-    report(fault, LayoutFault::PART_HEADER_PAST_SEGMENT);
-    return Part();
-  }
-  std::uint8_t* buffer = packet_.getBuffer();
-  const std::int32_t length =
-      loadInt32(buffer + at + PartHeader::BUFFER_LENGTH, packet_.isSwapped());
-  if (length < 0) {
-    report(fault, LayoutFault::NEGATIVE_BUFFER_LENGTH);
-    return Part();
-  }
+namespace {
+
+// Whether the part at buffer offset `at` (at most `end`, the end of its
+// segment) has its header and data before end: NONE, or the fault.
+LayoutFault checkPartAt(const std::uint8_t* buffer, std::size_t at, std::size_t end,
+                        bool swapped) noexcept {
+  if (at + PartHeader::SIZE > end) return LayoutFault::PART_HEADER_PAST_SEGMENT;
+  const std::int32_t length = loadInt32(buffer + at + PartHeader::BUFFER_LENGTH, swapped);
+  if (length < 0) return LayoutFault::NEGATIVE_BUFFER_LENGTH;
   if (static_cast<std::size_t>(length) > end - at - PartHeader::SIZE) {
-    report(fault, LayoutFault::PART_DATA_PAST_SEGMENT);
+    return LayoutFault::PART_DATA_PAST_SEGMENT;
+  }
+  return LayoutFault::NONE;
+}
+
+}  // namespace
+
+Part Segment::partAt(std::size_t at, std::size_t end, LayoutFault* fault) const noexcept {
+  std::uint8_t* buffer = packet_.getBuffer();
+  const LayoutFault found = checkPartAt(buffer, at, end, packet_.isSwapped());
+  if (found != LayoutFault::NONE) {
+    report(fault, found);
     return Part();
   }
   return Part(buffer + at, buffer + packet_.getSize());
@@ -193,21 +146,45 @@ bool SegmentCursor::next() noexcept {
 
 bool PartCursor::next() noexcept {
   if (fault_ != LayoutFault::NONE) return false;
-  LayoutFault found = LayoutFault::NONE;
-  if (segment_.getCheckedEnd(found) == 0) {
+  const Packet& packet = segment_.getPacket();
+  std::uint8_t* buffer = packet.getBuffer();
+  const bool swapped = packet.isSwapped();
+  std::size_t at = 0;
+  if (steps_ == 0) {
+    // getFirstPart: the frame, the announced count, the part after the
+    // segment header.
+    LayoutFault found = LayoutFault::NONE;
+    end_ = segment_.getCheckedEnd(found);
+    if (end_ == 0) {
+      fault_ = found;
+      return false;
+    }
+    announced_ = loadUInt16(segment_.getHeader() + SegmentHeader::NUMBER_OF_PARTS, swapped);
+    if (announced_ == 0) return false;
+    at = segment_.getOffsetInBuffer() + SegmentHeader::SIZE;
+  } else {
+    // getNextPart: after the current part (whose header lies before end_)
+    // and its padded data, when that is still before the segment's end.
+    if (steps_ >= announced_) return false;
+    const std::int32_t length = loadInt32(buffer + at_ + PartHeader::BUFFER_LENGTH, swapped);
+    if (length < 0) {
+      fault_ = LayoutFault::NEGATIVE_BUFFER_LENGTH;
+      return false;
+    }
+    const std::uint64_t next = at_ + PartHeader::SIZE + padded(static_cast<std::uint32_t>(length));
+    if (next >= end_) {
+      fault_ = LayoutFault::PARTS_MISSING;
+      return false;
+    }
+    at = static_cast<std::size_t>(next);
+  }
+  const LayoutFault found = checkPartAt(buffer, at, end_, swapped);
+  if (found != LayoutFault::NONE) {
     fault_ = found;
     return false;
   }
-  const std::uint16_t announced = loadUInt16(segment_.getHeader() + SegmentHeader::NUMBER_OF_PARTS,
-                                             segment_.getPacket().isSwapped());
-  if (steps_ >= announced) return false;
-  const Part next =
-      steps_ == 0 ? segment_.getFirstPart(&found) : segment_.getNextPart(part_, &found);
-  if (!next.isValid()) {
-    fault_ = found != LayoutFault::NONE ? found : LayoutFault::PARTS_MISSING;
-    return false;
-  }
-  part_ = next;
+  part_ = Part(buffer + at, buffer + packet.getSize());
+  at_ = at;
   index_ = steps_++;
   return true;
 }

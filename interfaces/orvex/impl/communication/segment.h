@@ -24,6 +24,7 @@
 #include "interfaces/orvex/impl/communication/layout_fault.h"
 #include "interfaces/orvex/impl/communication/packet.h"
 #include "interfaces/orvex/impl/communication/part.h"
+#include "interfaces/orvex/impl/communication/wire_bytes.h"
 
 namespace Communication::Protocol {
 
@@ -44,26 +45,63 @@ class Segment {
 
   // ---- Header fields (the wire's order) ----
 
-  std::int32_t getSegmentLength() const noexcept;
-  void setSegmentLength(std::int32_t length) noexcept;
-  std::int32_t getSegmentOffset() const noexcept;
-  void setSegmentOffset(std::int32_t offset) noexcept;
-  std::uint16_t getNumberOfParts() const noexcept;
-  void setNumberOfParts(std::uint16_t count) noexcept;
-  std::int16_t getSegmentNumber() const noexcept;
-  void setSegmentNumber(std::int16_t number) noexcept;
-  std::uint8_t getSegmentKind() const noexcept;
-  void setSegmentKind(std::uint8_t kind) noexcept;
+  // A view with segment has its 24 header bytes in the buffer, so these
+  // read and write at fixed offsets without further check.
+
+  std::int32_t getSegmentLength() const noexcept {
+    return isValid() ? loadInt32(header_ + SegmentHeader::SEGMENT_LENGTH) : 0;
+  }
+  void setSegmentLength(std::int32_t length) noexcept {
+    if (isValid()) storeInt32(header_ + SegmentHeader::SEGMENT_LENGTH, length);
+  }
+  std::int32_t getSegmentOffset() const noexcept {
+    return isValid() ? loadInt32(header_ + SegmentHeader::SEGMENT_OFFSET) : 0;
+  }
+  void setSegmentOffset(std::int32_t offset) noexcept {
+    if (isValid()) storeInt32(header_ + SegmentHeader::SEGMENT_OFFSET, offset);
+  }
+  std::uint16_t getNumberOfParts() const noexcept {
+    return isValid() ? loadUInt16(header_ + SegmentHeader::NUMBER_OF_PARTS) : 0;
+  }
+  void setNumberOfParts(std::uint16_t count) noexcept {
+    if (isValid()) storeUInt16(header_ + SegmentHeader::NUMBER_OF_PARTS, count);
+  }
+  std::int16_t getSegmentNumber() const noexcept {
+    return isValid() ? loadInt16(header_ + SegmentHeader::SEGMENT_NUMBER) : 0;
+  }
+  void setSegmentNumber(std::int16_t number) noexcept {
+    if (isValid()) storeInt16(header_ + SegmentHeader::SEGMENT_NUMBER, number);
+  }
+  std::uint8_t getSegmentKind() const noexcept {
+    return isValid() ? header_[SegmentHeader::SEGMENT_KIND] : 0;
+  }
+  void setSegmentKind(std::uint8_t kind) noexcept {
+    if (isValid()) header_[SegmentHeader::SEGMENT_KIND] = kind;
+  }
   // Request segments.
-  std::uint8_t getMessageType() const noexcept;
-  void setMessageType(std::uint8_t type) noexcept;
-  std::uint8_t getCommit() const noexcept;
-  void setCommit(std::uint8_t commit) noexcept;
-  std::uint8_t getCommandOptions() const noexcept;
-  void setCommandOptions(std::uint8_t options) noexcept;
+  std::uint8_t getMessageType() const noexcept {
+    return isValid() ? header_[SegmentHeader::MESSAGE_TYPE] : 0;
+  }
+  void setMessageType(std::uint8_t type) noexcept {
+    if (isValid()) header_[SegmentHeader::MESSAGE_TYPE] = type;
+  }
+  std::uint8_t getCommit() const noexcept { return isValid() ? header_[SegmentHeader::COMMIT] : 0; }
+  void setCommit(std::uint8_t commit) noexcept {
+    if (isValid()) header_[SegmentHeader::COMMIT] = commit;
+  }
+  std::uint8_t getCommandOptions() const noexcept {
+    return isValid() ? header_[SegmentHeader::COMMAND_OPTIONS] : 0;
+  }
+  void setCommandOptions(std::uint8_t options) noexcept {
+    if (isValid()) header_[SegmentHeader::COMMAND_OPTIONS] = options;
+  }
   // Reply segments.
-  std::int16_t getFunctionCode() const noexcept;
-  void setFunctionCode(std::int16_t code) noexcept;
+  std::int16_t getFunctionCode() const noexcept {
+    return isValid() ? loadInt16(header_ + SegmentHeader::FUNCTION_CODE) : 0;
+  }
+  void setFunctionCode(std::int16_t code) noexcept {
+    if (isValid()) storeInt16(header_ + SegmentHeader::FUNCTION_CODE, code);
+  }
 
   // ---- Part navigation ----
 
@@ -121,7 +159,10 @@ class SegmentCursor {
 // Walks the parts of a segment in order: at most the number of parts the
 // segment header announces, stopping early at a fault. Announced parts that
 // are missing (the next would begin at or after the segment's end) are the
-// fault PARTS_MISSING.
+// fault PARTS_MISSING. The parts and faults are those of getFirstPart and
+// getNextPart; the segment's frame is checked once, at the first step, and
+// every later step stays inside the segment end found then (the length of
+// the current part is read at the step after it, as getNextPart reads it).
 class PartCursor {
  public:
   explicit PartCursor(const Segment& segment) noexcept : segment_(segment) {}
@@ -133,6 +174,9 @@ class PartCursor {
  private:
   Segment segment_;
   Part part_;
+  std::size_t at_ = 0;   // offset of the current part in the buffer
+  std::size_t end_ = 0;  // end of the segment (its checked frame)
+  std::uint32_t announced_ = 0;
   std::uint32_t index_ = 0;
   std::uint32_t steps_ = 0;
   LayoutFault fault_ = LayoutFault::NONE;

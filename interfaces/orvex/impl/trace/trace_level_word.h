@@ -10,6 +10,7 @@
 // constant text: any thread may use it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ORVEX {
@@ -59,5 +60,8 @@ const char* traceCategoryName(std::uint32_t shift) noexcept;
 // The level's name: "NONE" 0, "FATAL" 1, "ERROR" 2, "WARNING" 3, "INFO" 4,
 // "DEBUG" 15, and "NONE" for every level without a name.
 const char* traceLevelName(std::uint32_t level) noexcept;
+// The level whose name is the `length` characters at `name` (ASCII case
+// ignored) into `*level`; false, `*level` untouched, when no level has it.
+bool findTraceLevel(const char* name, std::size_t length, std::uint32_t* level) noexcept;
 
 }  // namespace ORVEX

@@ -98,14 +98,9 @@ std::int32_t parseTraceLevel(const char* text) noexcept {
 }
 
 std::int32_t parseTraceLevel(const char* text, std::size_t length) noexcept {
-  if (text == nullptr) return 15;
-  const std::string_view name(text, length);
-  if (equalsIgnoringCase(name, "NONE")) return 0;
-  if (equalsIgnoringCase(name, "FATAL")) return 1;
-  if (equalsIgnoringCase(name, "ERROR")) return 2;
-  if (equalsIgnoringCase(name, "WARNING")) return 3;
-  if (equalsIgnoringCase(name, "INFO")) return 4;
-  return 15;  // "DEBUG", empty and anything else
+  std::uint32_t level = TRACE_LEVEL_DEBUG;  // also for empty and unknown names
+  if (text != nullptr) findTraceLevel(text, length, &level);
+  return static_cast<std::int32_t>(level);
 }
 
 std::int64_t parseTraceSize(const char* text, std::size_t length) noexcept {

@@ -10,7 +10,6 @@
 // constant text: any thread may use it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace ORVEX {
@@ -35,6 +34,17 @@ inline constexpr std::uint32_t TRACE_LEVEL_WARNING = 3;
 inline constexpr std::uint32_t TRACE_LEVEL_INFO = 4;
 inline constexpr std::uint32_t TRACE_LEVEL_DEBUG = 15;
 
+// The one table of the level names, for naming a level and for finding the
+// level of a name.
+struct TraceLevelName {
+  std::uint32_t level;
+  const char* name;
+};
+inline constexpr TraceLevelName TRACE_LEVEL_NAMES[] = {
+    {TRACE_LEVEL_NONE, "NONE"},       {TRACE_LEVEL_FATAL, "FATAL"}, {TRACE_LEVEL_ERROR, "ERROR"},
+    {TRACE_LEVEL_WARNING, "WARNING"}, {TRACE_LEVEL_INFO, "INFO"},   {TRACE_LEVEL_DEBUG, "DEBUG"},
+};
+
 // The level of the category at `shift`.
 constexpr std::uint32_t traceLevelOf(TraceLevelWord word, std::uint32_t shift) noexcept {
   return (word >> shift) & 15u;
@@ -57,11 +67,8 @@ constexpr TraceLevelWord withTraceLevel(TraceLevelWord word, std::uint32_t shift
 // category.
 const char* traceCategoryName(std::uint32_t shift) noexcept;
 
-// The level's name: "NONE" 0, "FATAL" 1, "ERROR" 2, "WARNING" 3, "INFO" 4,
-// "DEBUG" 15, and "NONE" for every level without a name.
+// The level's name in TRACE_LEVEL_NAMES, "NONE" for every level without a
+// name.
 const char* traceLevelName(std::uint32_t level) noexcept;
-// The level whose name is the `length` characters at `name` (ASCII case
-// ignored) into `*level`; false, `*level` untouched, when no level has it.
-bool findTraceLevel(const char* name, std::size_t length, std::uint32_t* level) noexcept;
 
 }  // namespace ORVEX

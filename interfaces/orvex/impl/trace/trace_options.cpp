@@ -98,9 +98,12 @@ std::int32_t parseTraceLevel(const char* text) noexcept {
 }
 
 std::int32_t parseTraceLevel(const char* text, std::size_t length) noexcept {
-  std::uint32_t level = TRACE_LEVEL_DEBUG;  // also for empty and unknown names
-  if (text != nullptr) findTraceLevel(text, length, &level);
-  return static_cast<std::int32_t>(level);
+  if (text == nullptr) return 15;
+  const std::string_view name(text, length);
+  for (const TraceLevelName& entry : TRACE_LEVEL_NAMES) {
+    if (equalsIgnoringCase(name, entry.name)) return static_cast<std::int32_t>(entry.level);
+  }
+  return 15;  // empty and anything else
 }
 
 std::int64_t parseTraceSize(const char* text, std::size_t length) noexcept {

@@ -4,18 +4,17 @@
 
 #include "basisclient/environment.h"
 #include "interfaces/orvex/impl/trace/bounded_text.h"
+#include "platform/integer_print.h"
 
 namespace ORVEX {
 
 namespace {
 
-// Two digits or more with leading zeros, as "%0Nd".
-void appendPadded(internal::BoundedText& text, std::uint32_t value, int width) noexcept {
-  char digits[12];
-  internal::BoundedText number(digits, sizeof digits);
-  number.number(value);
-  for (int pad = width - static_cast<int>(number.size()); pad > 0; --pad) text << '0';
-  text << digits;
+// At least `width` digits, zeros in front, as "%0Nd".
+void appendPadded(internal::BoundedText& text, std::uint32_t value, std::int32_t width) noexcept {
+  char digits[24];
+  const std::int32_t length = platform::print_integer(digits, sizeof digits, value, width, 0);
+  if (length > 0) text.append(digits, static_cast<std::size_t>(length));
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ TEST(TraceEnvironmentTest, FileNamesGetTheStartTimeAndTheProcessId) {
   EXPECT_EQ(prepared("%p/%p.log"), "42/%p-20240102-030405.log");
   EXPECT_EQ(prepared(""), "");
   EXPECT_EQ(prepared(std::string(2000, 'n').c_str()).size(), 1023u);
+  const platform::calendar_time early = {7, 1, 2, 2, 3, 4, 5, 0};  // zeros in front of the year
+  EXPECT_STREQ(TraceEnvironment("t.prt", "", 42, early).fileName(), "t-00070102-030405.prt");
 }
 
 TEST(TraceEnvironmentTest, BothVariablesAreNeeded) {

@@ -6,6 +6,7 @@
 #include "basisclient/environment.h"
 #include "basisclient/execution/context.h"
 #include "basisclient/system/file.h"
+#include "basisclient/text.h"
 #include "interfaces/orvex/impl/trace/bounded_text.h"
 #include "interfaces/orvex/impl/trace/trace_build_data.h"
 #include "interfaces/orvex/impl/trace/trace_thread_stream.h"
@@ -164,19 +165,8 @@ void TraceWriter::write(const char* data, std::size_t length) noexcept {
   } else if (lastThread_ != thread) {
     lastThread_ = thread;
     char marker[40];
-    internal::BoundedText text(marker, sizeof marker);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    char hex[8];
-    int digits = 0;
-    std::uint32_t id = thread;
-    do {
-      hex[digits++] = kHex[id & 15];
-      id >>= 4;
-    } while (id != 0);
-    text << "\n--- THREAD ";
-    while (digits > 0) text << hex[--digits];
-    text << " ---\n";
-    writePiece(text.data(), text.size());
+    writePiece(marker, Basis::snprintf(marker, sizeof marker, "\n--- THREAD %X ---\n",
+                                       static_cast<unsigned>(thread)));
   }
   if (errorMode_) checkForError();
   writePiece(data, length);

@@ -4,6 +4,7 @@
 
 #include "basisclient/environment.h"
 #include "interfaces/orvex/impl/trace/bounded_text.h"
+#include "interfaces/orvex/impl/trace/process_id_name.h"
 #include "platform/integer_print.h"
 
 namespace ORVEX {
@@ -60,15 +61,10 @@ TraceEnvironment::TraceEnvironment(const char* file, const char* options, std::u
   }
 
   // The first "%p" becomes the process id; the result is cut.
-  const std::string_view text(name.data(), name.size());
   internal::BoundedText result(fileName_, sizeof fileName_);
-  const std::size_t at = text.find("%p");
-  if (at == std::string_view::npos) {
-    result.append(text.data(), text.size());
-  } else {
-    result.append(text.data(), at).number(processId);
-    result.append(text.data() + at + 2, text.size() - at - 2);
-  }
+  internal::appendWithProcessId(
+      std::string_view(name.data(), name.size()), processId,
+      [&result](const char* piece, std::size_t length) { result.append(piece, length); });
 
   parseTraceOptions(options_, options);
 }

@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "basisclient/environment.h"
 #include "basisclient/execution/context.h"
 #include "basisclient/system/file.h"
 #include "basisclient/text.h"
 #include "interfaces/orvex/impl/trace/bounded_text.h"
+#include "interfaces/orvex/impl/trace/process_id_name.h"
 #include "interfaces/orvex/impl/trace/trace_build_data.h"
 #include "interfaces/orvex/impl/trace/trace_thread_stream.h"
 #include "platform/file_access.h"
@@ -42,12 +44,11 @@ thread_local StreamCache t_streamCache;
 
 // `name` with its first "%p" replaced by the process id.
 void replaceProcessId(zqtc::string& name) {
-  const std::size_t at = name.find("%p");
-  if (at == zqtc::string::npos) return;
-  char digits[16];
-  internal::BoundedText pid(digits, sizeof digits);
-  pid.number(System::getCurrentProcessId());
-  name.replace(at, 2, pid.data(), pid.size());
+  zqtc::string replaced(name.get_allocator());
+  internal::appendWithProcessId(
+      std::string_view(name.data(), name.size()), System::getCurrentProcessId(),
+      [&replaced](const char* piece, std::size_t length) { replaced.append(piece, length); });
+  name.swap(replaced);
 }
 
 }  // namespace

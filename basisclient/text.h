@@ -35,8 +35,9 @@ int strcmp(const char* a, const char* b) noexcept;
 // to 57) and before the digits (239 to 248).
 int strcasecmp(const char* a, const char* b) noexcept;
 
-// The C library's comparisons of at most `n` bytes (strncasecmp: ASCII
-// letters without regard to case).
+// The C library's comparisons of at most `n` bytes in the "C" locale
+// (strncasecmp: ASCII letters without regard to case, whatever the process
+// locale; other bytes compare as they are).
 int strncmp(const char* a, const char* b, std::size_t n) noexcept;
 int strncasecmp(const char* a, const char* b, std::size_t n) noexcept;
 

@@ -1,7 +1,5 @@
 #include "basisclient/text.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -78,8 +76,22 @@ int strcasecmp(const char* a, const char* b) noexcept {
 
 int strncmp(const char* a, const char* b, std::size_t n) noexcept { return std::strncmp(a, b, n); }
 
+// ASCII folding whatever the process locale: the library runs inside other
+// programs, and a locale that folds 'I' to a dotless i, or letters above
+// 127, must not change which names match.
 int strncasecmp(const char* a, const char* b, std::size_t n) noexcept {
-  return ::strncasecmp(a, b, n);
+  const auto lower = [](unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int{c};
+  };
+  const auto* x = reinterpret_cast<const unsigned char*>(a);
+  const auto* y = reinterpret_cast<const unsigned char*>(b);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int cx = lower(x[i]);
+    const int cy = lower(y[i]);
+    if (cx != cy) return cx - cy;
+    if (cx == 0) return 0;
+  }
+  return 0;
 }
 
 }  // namespace Basis

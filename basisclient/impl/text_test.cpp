@@ -91,6 +91,10 @@ TEST(Strncmp, BoundedComparisons) {
   EXPECT_LT(strncmp("abcx", "abcy", 4), 0);
   EXPECT_EQ(strncasecmp("ABCx", "abcy", 3), 0);
   EXPECT_GT(strncasecmp("ABCz", "abcy", 4), 0);
+  // Only ASCII letters fold: bytes above 127 compare as they are.
+  EXPECT_NE(strncasecmp("\xC4", "\xE4", 1), 0);
+  EXPECT_EQ(strncasecmp("INFO", "info", 4), 0);
+  EXPECT_EQ(strncasecmp("ab", "AB", 10), 0);
 }
 
 }  // namespace

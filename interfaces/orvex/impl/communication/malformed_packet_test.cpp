@@ -111,11 +111,7 @@ TEST(MalformedPackets, EveryLengthFieldOutOfRangeIsAFault) {
   };
   for (const Case& c : cases) {
     Bytes bytes = soundReply();
-    if (c.width == 2) {
-      storeUInt16(bytes.data() + c.offset, static_cast<std::uint16_t>(c.value));
-    } else {
-      storeUInt32(bytes.data() + c.offset, static_cast<std::uint32_t>(c.value));
-    }
+    testing::patchField(bytes, c.offset, c.width, c.value);
     EXPECT_EQ(walk(bytes), c.fault) << c.name << ": " << layoutFaultText(walk(bytes));
   }
 }

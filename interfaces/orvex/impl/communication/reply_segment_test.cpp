@@ -20,6 +20,7 @@
 #include "interfaces/orvex/impl/communication/wire_bytes.h"
 #include "interfaces/orvex/impl/error.h"
 #include "interfaces/orvex/impl/error_trace_runtime.h"
+#include "interfaces/orvex/impl/error_trace_runtime_double.h"
 
 namespace ORVEX {
 namespace {
@@ -30,33 +31,7 @@ using P::testing::PacketBuilder;
 
 zqtc::allocator& heap() { return zqtc::allocator::get_malloc_allocator(); }
 
-// The trace stop of the runtime: counts the codes it is told.
-class TraceStopRuntime final : public ErrorTraceRuntime {
- public:
-  zqtc::allocator& getAllocator() noexcept override { return heap(); }
-  void lock() noexcept override {}
-  void unlock() noexcept override {}
-  const TraceSettings* traceMethodEnter() noexcept override { return nullptr; }
-  TraceContext* getTraceWriter() noexcept override { return nullptr; }
-  TraceLevelWord getTraceFlags() const noexcept override { return 0; }
-  bool hasExternalTraceWriter() const noexcept override { return false; }
-  void writeExternalTrace(const char*, std::uint64_t) noexcept override {}
-  TraceThreadStreamMap* getTraceStreamMap() noexcept override { return nullptr; }
-  std::int32_t getTraceFileName(char* buffer, std::size_t size) noexcept override {
-    if (size > 0) buffer[0] = 0;
-    return 1;
-  }
-  bool isTracedThroughEnvironment() const noexcept override { return false; }
-  bool countTraceStopError(std::int32_t code) noexcept override {
-    told.push_back(code);
-    return code == stopCode;
-  }
-  void switchTraceOff() noexcept override { ++switchedOff; }
-
-  std::vector<std::int32_t> told;
-  std::int32_t stopCode = 0;
-  int switchedOff = 0;
-};
+using TraceStopRuntime = ORVEX::testing::FakeErrorTraceRuntime;
 
 class ReplyConnection final : public testing::FakePacketConnection {
  public:
@@ -130,7 +105,7 @@ TEST(ReplySegmentErrors, EntriesAreAddedInOrderWithTheirFields) {
   EXPECT_STREQ(error.getSQLState(1), "");  // first byte 0: none
   EXPECT_EQ(error.getErrorLevel(2), 2);
   EXPECT_EQ(error.getErrorTextLength(2), 0u);
-  EXPECT_EQ(runtime.told, (std::vector<std::int32_t>{-708, 8, -10807}));
+  EXPECT_EQ(runtime.counted, (std::vector<std::int32_t>{-708, 8, -10807}));
   EXPECT_EQ(runtime.switchedOff, 0);
 }
 
@@ -187,7 +162,7 @@ TEST(ReplySegmentErrors, SegmentsWithoutErrors) {
   Error none(heap());
   EXPECT_TRUE(empty.segment(connection).getSQLError(none));
   EXPECT_EQ(none.getErrorCount(), 0u);
-  EXPECT_TRUE(runtime.told.empty());
+  EXPECT_TRUE(runtime.counted.empty());
 }
 
 TEST(ReplySegmentErrors, AnEntryCutShortIsAProtocolError) {
@@ -219,15 +194,15 @@ TEST(ReplySegmentErrors, AnEntryCutShortIsAProtocolError) {
     P::storeInt16(reply.bytes.data() + data - 16 + 2, static_cast<std::int16_t>(c.count));
     if (c.bufferLength >= 0) P::storeInt32(reply.bytes.data() + data - 8, c.bufferLength);
     reply.validate();
-    runtime.told.clear();
+    runtime.counted.clear();
     Error error(heap());
     EXPECT_TRUE(reply.segment(connection).getSQLError(error)) << c.name;
     ASSERT_EQ(error.getErrorCount(), c.entriesBefore + 1) << c.name;
     const auto last = static_cast<std::int64_t>(c.entriesBefore);
     EXPECT_EQ(error.getErrorCode(last), -10905) << c.name;
     EXPECT_STREQ(error.getErrorText(last), "Invalid reply packet structure");
-    EXPECT_EQ(runtime.told.size(), c.entriesBefore + 1) << c.name;
-    EXPECT_EQ(runtime.told.back(), -10905) << c.name;
+    EXPECT_EQ(runtime.counted.size(), c.entriesBefore + 1) << c.name;
+    EXPECT_EQ(runtime.counted.back(), -10905) << c.name;
   }
   // More entries announced than sent: the walk ends with the bytes.
   Reply more({{-1, 1, "first 6"}, {-2, 1, "second"}});

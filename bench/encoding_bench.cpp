@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/support/unicode_conversion.h"
+#include "interfaces/orvex/impl/text/unicode_conversion.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/communication/id_list_parts.h"
-#include "interfaces/orvex/impl/communication/protocol_vocabulary.h"
-#include "interfaces/orvex/impl/communication/reply_parts.h"
-#include "interfaces/orvex/impl/communication/reply_validation.h"
-#include "interfaces/orvex/impl/communication/testing/packet_builder.h"
-#include "interfaces/orvex/impl/communication/typed_parts.h"
+#include "interfaces/orvex/impl/protocol/id_list_parts.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/protocol/reply_parts.h"
+#include "interfaces/orvex/impl/protocol/reply_validation.h"
+#include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
+#include "interfaces/orvex/impl/protocol/typed_parts.h"
 
 namespace {
 

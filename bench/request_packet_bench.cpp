@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/communication/client_request_packet.h"
-#include "interfaces/orvex/impl/communication/protocol_vocabulary.h"
-#include "interfaces/orvex/impl/communication/testing/packet_connection_doubles.h"
-#include "interfaces/orvex/impl/error.h"
+#include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/protocol/testing/packet_connection_doubles.h"
 
 namespace {
 

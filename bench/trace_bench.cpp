@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "interfaces/orvex/impl/runtime/connect_properties.h"
+#include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "zqt/base/allocator.h"

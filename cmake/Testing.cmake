@@ -1,6 +1,7 @@
 # calder_test(<name> SOURCES <files...> LIBS <targets...>)
 # Builds one GoogleTest executable from *_test.cpp files that sit beside the
-# code they test and registers every test case with CTest.
+# code they test and registers every test case with CTest. CALDER_SOURCE_DIR
+# names the root of the tree, for tests that read files of it.
 function(calder_test name)
   if(NOT CALDER_TESTS)
     return()
@@ -8,31 +9,118 @@ function(calder_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE CALDER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endfunction()
 
-# calder_library(<target> [DEPS <targets...>] [TEST_DEPS <targets...>])
-# One static library per subsystem folder: every *.cpp below the folder that
-# is not a test; every *_test.cpp below it goes into one test executable
-# <target>_tests. Files are found by glob so that adding a file needs no
-# edit here.
+# calder_library(<target> [DIRS <folders...> | HEADERS <files...>]
+#                [DEPS <targets...>] [TEST_DEPS <targets...>])
+# One library per layer: every *.cpp below its folders (the current folder
+# when DIRS is not given) that is not a test, not a test helper (testing/)
+# and not a fuzz target; a layer of headers alone becomes an INTERFACE
+# library, as does one given as HEADERS (the files alone, not their folder).
+# Every *_test.cpp below the folders goes into one test executable
+# <target>_tests. Files are found by glob so that adding a file needs no edit
+# here.
+#
+# DEPS are the lower layers the library may use, TEST_DEPS what its tests
+# use besides. Both are recorded for the layer check (cmake/check_layers.py),
+# which fails the build when a file includes a header of a library that its
+# own library does not declare, directly or through the layers it declares.
 function(calder_library target)
-  cmake_parse_arguments(L "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB_RECURSE _all CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(L "" "" "DIRS;HEADERS;DEPS;TEST_DEPS" ${ARGN})
+  if(L_HEADERS)
+    set(L_DIRS "")
+  elseif(NOT L_DIRS)
+    set(L_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   set(_src "")
   set(_tests "")
-  foreach(f ${_all})
-    if(f MATCHES "_test\\.cpp$")
-      list(APPEND _tests ${f})
-    elseif(NOT f MATCHES "/(testdata|fuzz)/")
-      list(APPEND _src ${f})
-    endif()
+  set(_dirs "")
+  foreach(dir ${L_DIRS})
+    get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND _dirs ${dir})
+    file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    foreach(f ${_all})
+      if(f MATCHES "_test\\.cpp$")
+        list(APPEND _tests ${f})
+      elseif(NOT f MATCHES "/(testdata|testing|fuzz)/")
+        list(APPEND _src ${f})
+      endif()
+    endforeach()
   endforeach()
-  add_library(${target} STATIC ${_src})
-  target_link_libraries(${target} PUBLIC ${L_DEPS})
+  foreach(f ${L_HEADERS})
+    get_filename_component(f ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND _dirs ${f})
+  endforeach()
+  if(_src)
+    add_library(${target} STATIC ${_src})
+    target_link_libraries(${target} PUBLIC ${L_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${L_DEPS})
+  endif()
   if(_tests)
     calder_test(${target}_tests SOURCES ${_tests} LIBS ${target} ${L_TEST_DEPS})
   endif()
+  set_property(GLOBAL APPEND PROPERTY CALDER_LAYERS ${target})
+  set_property(GLOBAL PROPERTY CALDER_LAYER_${target}_DIRS ${_dirs})
+  set_property(GLOBAL PROPERTY CALDER_LAYER_${target}_DEPS ${L_DEPS})
+  set_property(GLOBAL PROPERTY CALDER_LAYER_${target}_TEST_DEPS ${L_TEST_DEPS})
+endfunction()
+
+# calder_check_layers(): called once, after every library is declared. Writes
+# the layers with their folders and declared dependencies to layers.json in
+# the build tree and adds the check to the default build; it runs again
+# whenever a source or header of a layer changes.
+function(calder_check_layers)
+  get_property(_layers GLOBAL PROPERTY CALDER_LAYERS)
+  set(_json "{\n  \"root\": \"${PROJECT_SOURCE_DIR}\",\n  \"layers\": [")
+  set(_sep "")
+  set(_files "")
+  foreach(t ${_layers})
+    get_property(_dirs GLOBAL PROPERTY CALDER_LAYER_${t}_DIRS)
+    get_property(_deps GLOBAL PROPERTY CALDER_LAYER_${t}_DEPS)
+    get_property(_tdeps GLOBAL PROPERTY CALDER_LAYER_${t}_TEST_DEPS)
+    set(_d "")
+    set(_s "")
+    foreach(x ${_dirs})
+      file(RELATIVE_PATH _r ${PROJECT_SOURCE_DIR} ${x})
+      string(APPEND _d "${_s}\"${_r}\"")
+      set(_s ", ")
+      if(IS_DIRECTORY ${x})
+        file(GLOB_RECURSE _f CONFIGURE_DEPENDS ${x}/*.h ${x}/*.cpp ${x}/*.inc)
+        list(APPEND _files ${_f})
+      else()
+        list(APPEND _files ${x})
+      endif()
+    endforeach()
+    set(_p "")
+    set(_s "")
+    foreach(x ${_deps})
+      string(APPEND _p "${_s}\"${x}\"")
+      set(_s ", ")
+    endforeach()
+    set(_q "")
+    set(_s "")
+    foreach(x ${_tdeps})
+      string(APPEND _q "${_s}\"${x}\"")
+      set(_s ", ")
+    endforeach()
+    string(APPEND _json "${_sep}\n    {\"name\": \"${t}\", \"dirs\": [${_d}], \"deps\": [${_p}], \"test_deps\": [${_q}]}")
+    set(_sep ",")
+  endforeach()
+  string(APPEND _json "\n  ]\n}\n")
+  file(WRITE ${CMAKE_BINARY_DIR}/layers.json.new "${_json}")
+  file(COPY_FILE ${CMAKE_BINARY_DIR}/layers.json.new ${CMAKE_BINARY_DIR}/layers.json ONLY_IF_DIFFERENT)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/layers.checked
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_layers.py ${CMAKE_BINARY_DIR}/layers.json
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/layers.checked
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/check_layers.py ${CMAKE_BINARY_DIR}/layers.json ${_files}
+    COMMENT "Checking that every include stays within the layers its library declares"
+    VERBATIM)
+  add_custom_target(check_layers ALL DEPENDS ${CMAKE_BINARY_DIR}/layers.checked)
 endfunction()

@@ -3,7 +3,7 @@
 // failing random source left out.
 #include "platform/system_random.h"
 
-#include "platform/failing_system_random.h"
+#include "platform/testing/failing_system_random.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>

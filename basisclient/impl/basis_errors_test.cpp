@@ -9,7 +9,7 @@
 #include "basisclient/system/system_error.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/msgarg.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace Basis {
 namespace {

@@ -7,7 +7,7 @@
 #include <climits>
 #include <string>
 
-#include "basisclient/impl/test_support.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
 
 namespace Basis {
 namespace {

@@ -14,7 +14,7 @@ from calder_testserver.protocol import (MessageType, Packet, Part, PartKind, Req
                                         valid_replies)
 
 BRIDGE = (pathlib.Path(__file__).resolve().parents[2] /
-          "interfaces/orvex/impl/communication/testing/codec_bridge.py")
+          "interfaces/orvex/impl/protocol/testing/codec_bridge.py")
 _spec = importlib.util.spec_from_file_location("codec_bridge", BRIDGE)
 bridge = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(bridge)

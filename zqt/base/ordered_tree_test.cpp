@@ -15,7 +15,7 @@
 #include "zqt/base/map.h"
 #include "zqt/base/set.h"
 #include "zqt/base/string.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace {
 

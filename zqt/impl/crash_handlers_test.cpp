@@ -8,7 +8,7 @@
 #include "zqt/base/exception.h"
 #include "zqt/base/import.h"
 #include "zqt/base/zqt_errors.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace zqtc {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/string.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -15,7 +16,7 @@
 #include "zqt/base/system_error.h"
 #include "zqt/base/zqt_errors.h"
 #include "zqt/base/zqt_except.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 // Stand-ins for the crypto layer's classes, which register themselves the
 // same way when that layer is linked.
@@ -79,9 +80,15 @@ void expect_raised(const std::function<void()>& raise,
   }
 }
 
+// Whether `e` is a T; a base of exception always is (a cast to it cannot
+// fail, and the compiler rejects the test of its never-null result).
 template <class T>
 bool is_a(const exception& e) {
-  return dynamic_cast<const T*>(&e) != nullptr;
+  if constexpr (std::is_base_of_v<T, exception>) {
+    return true;
+  } else {
+    return dynamic_cast<const T*>(&e) != nullptr;
+  }
 }
 
 // Every class with a constructor: its index, definition and parameters, and

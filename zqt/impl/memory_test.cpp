@@ -10,7 +10,7 @@
 #include "zqt/base/allocator.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/malloc_allocator.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace zqtc {
 namespace {

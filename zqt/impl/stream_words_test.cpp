@@ -10,7 +10,7 @@
 #include "zqt/base/sstream.h"
 #include "zqt/base/zqt_errors.h"
 #include "zqt/base/zqt_except.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace zqtc {
 namespace {

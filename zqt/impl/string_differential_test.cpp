@@ -21,7 +21,7 @@
 
 #include "zqt/base/string.h"
 #include "zqt/base/zqt_except.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace zqtc {
 namespace {

@@ -19,7 +19,7 @@
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/stdexcept.h"
 #include "zqt/base/zqt_except.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace zqtc {
 namespace {
@@ -476,13 +476,14 @@ TEST(StringFailures, CharTable) {
        [](string& s) { s.resize_uninitialized(npos, true); }, is_a<underflow_error>, 1000017,
        under_text, under},
       {"append of a negative count to an empty string", [] { return string(); },
-       [](string& s) { s.append("abc", opaque(npos)); }, is_a<underflow_error>, 1000017, under_text, under},
+       [](string& s) { s.append("abc", opaque(npos)); }, is_a<underflow_error>, 1000017, under_text,
+       under},
       {"append of a negative count to a string", [] { return make(10); },
-       [](string& s) { s.append(opaque(npos - 5), 'x'); }, is_a<underflow_error>, 1000017, under_text,
-       under},
+       [](string& s) { s.append(opaque(npos - 5), 'x'); }, is_a<underflow_error>, 1000017,
+       under_text, under},
       {"insert of a negative count", [] { return make(10); },
-       [](string& s) { s.insert(2, "abc", opaque(npos - 1)); }, is_a<underflow_error>, 1000017, under_text,
-       under},
+       [](string& s) { s.insert(2, "abc", opaque(npos - 1)); }, is_a<underflow_error>, 1000017,
+       under_text, under},
       {"a length with the top bit set cannot be reserved", [] { return make(100); },
        [](string& s) { s.append((std::uint64_t{1} << 63) - 1, 'x'); }, is_a<underflow_error>,
        1000017, under_text, under},

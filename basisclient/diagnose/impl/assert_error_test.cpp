@@ -10,7 +10,7 @@
 
 #include "basisclient/basis_errors.h"
 #include "basisclient/diagnose/crash.h"
-#include "basisclient/impl/test_support.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
 #include "zqt/base/exception_registry.h"
 #include "zqt/base/sstream.h"
 #include "zqt/base/zqt_errors.h"

@@ -7,7 +7,7 @@
 #include "basisclient/diagnose/assert_error.h"
 #include "basisclient/diagnose/crash.h"
 #include "basisclient/diagnose/pending_exception.h"
-#include "basisclient/impl/test_support.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
 #include "zqt/base/crash_handlers.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/sstream.h"

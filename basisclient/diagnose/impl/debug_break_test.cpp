@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "basisclient/impl/test_support.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
 
 namespace Diagnose {
 namespace {

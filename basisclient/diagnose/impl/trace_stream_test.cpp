@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "basisclient/diagnose/impl/trace_test_support.h"
 #include "basisclient/diagnose/trace_output.h"
-#include "basisclient/impl/test_support.h"
 #include "basisclient/system/clock.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
+#include "basisclient/testing/trace_recording.h"
 
 namespace Diagnose {
 namespace {

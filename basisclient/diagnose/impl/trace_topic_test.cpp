@@ -5,8 +5,8 @@
 #include <string>
 
 #include "basisclient/basis_errors.h"
-#include "basisclient/diagnose/impl/trace_test_support.h"
-#include "basisclient/impl/test_support.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
+#include "basisclient/testing/trace_recording.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/sstream.h"
 

@@ -12,7 +12,7 @@
 
 #include "basisclient/execution/impl/current_slot.h"
 #include "basisclient/execution/impl/system_context.h"
-#include "basisclient/impl/test_support.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
 
 namespace Execution {
 namespace {

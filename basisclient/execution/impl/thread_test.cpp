@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "basisclient/diagnose/impl/trace_test_support.h"
-#include "basisclient/impl/test_support.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
+#include "basisclient/testing/trace_recording.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/zqt_errors.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "basisclient/impl/test_support.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
 
 namespace Synchronization {
 namespace {

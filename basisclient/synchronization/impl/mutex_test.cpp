@@ -10,7 +10,7 @@
 
 #include "basisclient/execution/context.h"
 #include "basisclient/execution/thread.h"
-#include "basisclient/impl/test_support.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
 
 namespace Synchronization {
 namespace {

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "basisclient/impl/test_support.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
 
 namespace Synchronization {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "basisclient/impl/test_support.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
 
 namespace System {
 namespace {

@@ -17,7 +17,7 @@
 #include "basisclient/basis_errors.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/exception.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace System {
 namespace {

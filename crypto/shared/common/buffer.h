@@ -96,7 +96,10 @@ class Buffer {
   // ---- Random content ----
   // Each fills the free part (from the used size to the capacity) and sets
   // the used size to the capacity; a full buffer is left alone. A failure
-  // leaves the used size unchanged.
+  // leaves the used size unchanged. They draw on the generators and the
+  // providers above this layer and are defined with the providers
+  // (crypto/shared/provider/impl/buffer_random.cpp, library crypto_provider):
+  // a caller links that library.
 
   // The system generator, falling back on SHA1PRNG; runtime_error
   // "Crypto::Primitive::SHA1PRNG.read failed" when both fail.

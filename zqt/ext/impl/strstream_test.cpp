@@ -5,7 +5,7 @@
 #include <string>
 
 #include "zqt/base/bad_alloc.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace zqtc {
 namespace {

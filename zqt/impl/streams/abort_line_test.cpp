@@ -4,7 +4,7 @@
 
 #include "zqt/base/crash_handlers.h"
 #include "zqt/base/iostream.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace zqtc {
 namespace {

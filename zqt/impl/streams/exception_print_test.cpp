@@ -8,8 +8,8 @@
 #include "zqt/base/exception.h"
 #include "zqt/base/msgarg.h"
 #include "zqt/base/sstream.h"
-#include "zqt/impl/streams/stream_test_support.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
+#include "zqt/testing/stream_doubles.h"
 
 namespace zqtc {
 namespace {

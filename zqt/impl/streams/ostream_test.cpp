@@ -8,7 +8,7 @@
 #include <string>
 
 #include "zqt/base/sstream.h"
-#include "zqt/impl/streams/stream_test_support.h"
+#include "zqt/testing/stream_doubles.h"
 
 namespace zqtc {
 namespace {

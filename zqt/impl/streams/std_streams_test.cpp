@@ -8,7 +8,7 @@
 
 #include "zqt/base/iostream.h"
 #include "zqt/base/std_streambuf.h"
-#include "zqt/impl/streams/stream_test_support.h"
+#include "zqt/testing/stream_doubles.h"
 
 namespace zqtc {
 namespace {

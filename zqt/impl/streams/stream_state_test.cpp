@@ -7,8 +7,8 @@
 #include "zqt/base/istream.h"
 #include "zqt/base/ostream.h"
 #include "zqt/base/zqt_errors.h"
-#include "zqt/impl/streams/stream_test_support.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
+#include "zqt/testing/stream_doubles.h"
 
 namespace zqtc {
 namespace {

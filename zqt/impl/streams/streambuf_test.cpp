@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "zqt/impl/streams/stream_test_support.h"
+#include "zqt/testing/stream_doubles.h"
 
 namespace zqtc {
 namespace {

@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "basisclient/diagnose/assert_error.h"
-#include "crypto/shared/common/impl/wipe_checking_allocator.h"
+#include "crypto/shared/common/testing/wipe_checking_allocator.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/stdexcept.h"
 #include "zqt/base/zqt_except.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace Crypto {
 namespace {

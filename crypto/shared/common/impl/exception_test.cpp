@@ -12,7 +12,7 @@
 #include "zqt/base/sstream.h"
 #include "zqt/base/stdexcept.h"
 #include "zqt/base/zqt_errors.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace Crypto {
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "basisclient/impl/test_support.h"
-#include "crypto/shared/common/impl/trace_capture.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
+#include "crypto/shared/common/testing/trace_capture.h"
 #include "crypto/shared/configuration/client_configuration.h"
 #include "crypto/shared/configuration/default_configuration.h"
-#include "crypto/shared/ssl/impl/fake_context.h"
-#include "zqt/impl/test_support.h"
+#include "crypto/shared/ssl/testing/fake_context.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace Crypto {
 namespace {

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "basisclient/impl/test_support.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
 #include "crypto/shared/common/crypto_allocator.h"
 #include "crypto/shared/common/exception.h"
-#include "crypto/shared/common/impl/trace_capture.h"
-#include "crypto/shared/configuration/impl/test_support.h"
-#include "crypto/shared/provider/impl/fake_provider.h"
-#include "crypto/shared/ssl/impl/fake_context.h"
-#include "zqt/impl/test_support.h"
+#include "crypto/shared/common/testing/trace_capture.h"
+#include "crypto/shared/configuration/testing/process_configuration_scope.h"
+#include "crypto/shared/provider/testing/fake_provider.h"
+#include "crypto/shared/ssl/testing/fake_context.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace Crypto {
 namespace {

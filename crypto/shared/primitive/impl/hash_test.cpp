@@ -9,13 +9,13 @@
 #include <random>
 #include <string>
 
-#include "basisclient/diagnose/impl/trace_test_support.h"
+#include "basisclient/testing/trace_recording.h"
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/primitive/impl/sha256_compress.h"
-#include "crypto/shared/primitive/impl/test_support.h"
 #include "crypto/shared/primitive/md5.h"
 #include "crypto/shared/primitive/sha1.h"
 #include "crypto/shared/primitive/sha256.h"
+#include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
 
 namespace Crypto::Primitive {
 namespace {

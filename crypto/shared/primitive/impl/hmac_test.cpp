@@ -8,7 +8,7 @@
 #include <string>
 
 #include "crypto/shared/primitive/hmac.h"
-#include "crypto/shared/primitive/impl/test_support.h"
+#include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
 
 namespace Crypto::Primitive {
 namespace {

@@ -10,13 +10,13 @@
 #include <string>
 #include <utility>
 
-#include "basisclient/diagnose/impl/trace_test_support.h"
+#include "basisclient/testing/trace_recording.h"
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/crypto_trace.h"
-#include "crypto/shared/primitive/impl/test_support.h"
+#include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
 #include "zqt/base/stdexcept.h"
 #include "zqt/base/zqt_except.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace Crypto::Primitive {
 namespace {

@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "crypto/shared/common/buffer.h"
-#include "crypto/shared/common/impl/trace_capture.h"
+#include "crypto/shared/common/testing/trace_capture.h"
 #include "crypto/shared/primitive/entropy_pool.h"
-#include "crypto/shared/primitive/impl/test_support.h"
 #include "crypto/shared/primitive/sha1_prng.h"
 #include "crypto/shared/primitive/sys_rng.h"
-#include "platform/failing_system_random.h"
+#include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
+#include "platform/testing/failing_system_random.h"
 
 namespace Crypto::Primitive {
 namespace {
@@ -68,7 +67,7 @@ std::vector<std::vector<Bytes>> referenceOutputs(const std::vector<PrngCase>& ca
   close(fd);
   std::vector<std::vector<Bytes>> outputs;
   if (written) {
-    const std::string command = std::string("PYTHONPATH=") + CALDER_TESTSERVER_DIR +
+    const std::string command = std::string("PYTHONPATH=") + CALDER_SOURCE_DIR "/testserver" +
                                 " /usr/bin/python3 -m calder_testserver.scram_check < " + path;
     if (FILE* reply = popen(command.c_str(), "r")) {
       std::string line;
@@ -182,21 +181,6 @@ TEST(SysRNG, FailingSourceIsAnErrorInTheTrace) {
                             0),
             0u)
       << errors[0];
-}
-
-TEST(SysRNG, ALogonChallengeWithoutTheSystemGeneratorShowsAsAnError) {
-  // The SCRAM logon takes its 64-byte client challenge through randomFill.
-  TraceCapture trace(Diagnose::TraceTopic::Warning);
-  FailingSystemSource failing;
-  DynamicBuffer challenge(64);
-  challenge.randomFill();
-  EXPECT_EQ(challenge.size(), 64u);
-  const std::vector<std::string> all = trace.texts();
-  ASSERT_EQ(all.size(), 2u);
-  EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Error,
-                             "Crypto::Primitive::SysRNG.read failed: system random source error"));
-  EXPECT_EQ(trace.texts(Diagnose::TraceTopic::Warning),
-            std::vector<std::string>{"Crypto::Primitive::SysRNG.read failed, trying SHA1PRNG"});
 }
 
 TEST(SysRNG, TheSourceIsChosenOnTheFirstRead) {

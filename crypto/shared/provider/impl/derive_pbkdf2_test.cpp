@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "basisclient/diagnose/impl/trace_test_support.h"
+#include "basisclient/testing/trace_recording.h"
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/configuration/configuration.h"
-#include "crypto/shared/configuration/impl/test_support.h"
-#include "crypto/shared/primitive/impl/test_support.h"
-#include "crypto/shared/provider/impl/fake_provider.h"
+#include "crypto/shared/configuration/testing/process_configuration_scope.h"
+#include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
+#include "crypto/shared/provider/testing/fake_provider.h"
 
 namespace Crypto::Provider {
 namespace {

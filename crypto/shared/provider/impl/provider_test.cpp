@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "basisclient/impl/test_support.h"
-#include "crypto/shared/common/impl/trace_capture.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
+#include "crypto/shared/common/testing/trace_capture.h"
 #include "crypto/shared/common/trace_levels.h"
-#include "crypto/shared/configuration/impl/test_support.h"
-#include "crypto/shared/primitive/impl/test_support.h"
-#include "crypto/shared/provider/impl/fake_provider.h"
+#include "crypto/shared/configuration/testing/process_configuration_scope.h"
+#include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
 #include "crypto/shared/provider/provider_makers.h"
-#include "zqt/impl/test_support.h"
+#include "crypto/shared/provider/testing/fake_provider.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace Crypto::Provider {
 namespace {

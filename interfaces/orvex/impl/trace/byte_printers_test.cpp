@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/trace/test_text.h"
+#include "interfaces/orvex/impl/trace/testing/encoded_texts.h"
 
 namespace ORVEX {
 namespace {

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "interfaces/orvex/impl/host_type.h"
-#include "interfaces/orvex/impl/retcode.h"
-#include "interfaces/orvex/impl/sql_type.h"
+#include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/retcode.h"
+#include "interfaces/orvex/sql_type.h"
 #include "zqt/base/iosfwd.h"
 
 namespace ORVEX {

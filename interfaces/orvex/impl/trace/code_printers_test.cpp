@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "interfaces/orvex/impl/trace/test_text.h"
+#include "interfaces/orvex/impl/trace/testing/encoded_texts.h"
 #include "zqt/base/ostream.h"
 
 namespace ORVEX {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "interfaces/orvex/impl/host_type.h"
+#include "interfaces/orvex/host_type.h"
 #include "zqt/base/iosfwd.h"
 
 namespace ORVEX {

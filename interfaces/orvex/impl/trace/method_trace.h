@@ -27,9 +27,9 @@
 
 #include <cstdint>
 
-#include "interfaces/orvex/impl/retcode.h"
 #include "interfaces/orvex/impl/trace/trace_context.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
+#include "interfaces/orvex/retcode.h"
 #include "zqt/base/iosfwd.h"
 
 namespace ORVEX {

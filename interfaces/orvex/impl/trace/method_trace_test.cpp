@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "interfaces/orvex/impl/trace/method_trace_doubles.h"
+#include "interfaces/orvex/impl/trace/testing/method_trace_doubles.h"
 #include "zqt/base/ostream.h"
 
 namespace ORVEX {

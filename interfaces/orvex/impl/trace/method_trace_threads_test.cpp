@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "interfaces/orvex/impl/trace/method_trace.h"
-#include "interfaces/orvex/impl/trace/method_trace_doubles.h"
+#include "interfaces/orvex/impl/trace/testing/method_trace_doubles.h"
 #include "interfaces/orvex/impl/trace/trace_thread_stream.h"
 #include "interfaces/orvex/impl/trace/trace_writer.h"
 #include "zqt/base/ostream.h"

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "interfaces/orvex/impl/host_type.h"
+#include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/trace/trace_context.h"
 #include "zqt/base/iosfwd.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "interfaces/orvex/impl/trace/code_printers.h"
-#include "interfaces/orvex/impl/trace/method_trace_doubles.h"
-#include "interfaces/orvex/impl/trace/test_text.h"
+#include "interfaces/orvex/impl/trace/testing/encoded_texts.h"
+#include "interfaces/orvex/impl/trace/testing/method_trace_doubles.h"
 #include "zqt/base/ostream.h"
 
 namespace ORVEX {

@@ -6,7 +6,7 @@
 
 #include "interfaces/orvex/impl/trace/descriptor_printers.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
-#include "interfaces/orvex/impl/trace/test_text.h"
+#include "interfaces/orvex/impl/trace/testing/encoded_texts.h"
 #include "zqt/base/ostream.h"
 
 namespace ORVEX {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "interfaces/orvex/impl/support/host_length.h"
-#include "interfaces/orvex/impl/support/utf8_trace_writer.h"
+#include "interfaces/orvex/impl/text/host_length.h"
+#include "interfaces/orvex/impl/trace/utf8_trace_writer.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/ostream.h"
 

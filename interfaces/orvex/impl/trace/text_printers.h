@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "interfaces/orvex/impl/encoded_string.h"
+#include "interfaces/orvex/impl/text/encoded_string.h"
 #include "zqt/base/iosfwd.h"
 
 namespace ORVEX {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "interfaces/orvex/impl/support/test_bytes.h"
-#include "interfaces/orvex/impl/trace/test_text.h"
+#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "interfaces/orvex/impl/trace/testing/encoded_texts.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/ostream.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "interfaces/orvex/impl/last_error_record.h"
+#include "interfaces/orvex/impl/error_codes/last_error_record.h"
 #include "interfaces/orvex/impl/trace/bounded_text.h"
 #include "interfaces/orvex/impl/trace/trace_writer.h"
 

@@ -3,9 +3,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "interfaces/orvex/impl/last_error_record.h"
+#include "interfaces/orvex/impl/error_codes/last_error_record.h"
+#include "interfaces/orvex/impl/trace/testing/trace_writer_fixture.h"
 #include "interfaces/orvex/impl/trace/trace_writer.h"
-#include "interfaces/orvex/impl/trace/trace_writer_test_support.h"
 
 namespace ORVEX {
 namespace {

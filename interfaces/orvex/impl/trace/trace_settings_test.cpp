@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "basisclient/impl/test_support.h"
-#include "interfaces/orvex/impl/orvex_errors.h"
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
+#include "interfaces/orvex/impl/error_codes/orvex_errors.h"
+#include "interfaces/orvex/impl/trace/testing/trace_writer_fixture.h"
 #include "interfaces/orvex/impl/trace/trace_environment.h"
 #include "interfaces/orvex/impl/trace/trace_settings_control.h"
 #include "interfaces/orvex/impl/trace/trace_settings_sources.h"
 #include "interfaces/orvex/impl/trace/trace_shared_memory.h"
 #include "interfaces/orvex/impl/trace/trace_store_records.h"
-#include "interfaces/orvex/impl/trace/trace_writer_test_support.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/msgarg.h"
 

@@ -7,7 +7,7 @@
 #include "basisclient/basis_errors.h"
 #include "basisclient/environment.h"
 #include "basisclient/system/system_error.h"
-#include "interfaces/orvex/impl/orvex_errors.h"
+#include "interfaces/orvex/impl/error_codes/orvex_errors.h"
 #include "platform/file_access.h"
 #include "platform/file_mapping.h"
 #include "platform/shared_file.h"

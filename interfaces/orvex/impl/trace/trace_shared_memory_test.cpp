@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "interfaces/orvex/impl/trace/trace_writer_test_support.h"
+#include "interfaces/orvex/impl/trace/testing/trace_writer_fixture.h"
 #include "zqt/base/exception.h"
 
 namespace ORVEX {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "zqt/base/locale.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace {
 

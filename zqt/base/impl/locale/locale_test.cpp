@@ -11,7 +11,7 @@
 #include "zqt/base/ctype.h"
 #include "zqt/base/stdexcept.h"
 #include "zqt/base/zqt_except.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace {
 

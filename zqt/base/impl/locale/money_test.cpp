@@ -7,12 +7,12 @@
 #include <string>
 
 #include "zqt/base/ctype.h"
-#include "zqt/base/impl/locale/facet_test_support.h"
 #include "zqt/base/money_get.h"
 #include "zqt/base/money_put.h"
 #include "zqt/base/moneypunct.h"
 #include "zqt/base/zqt_except.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
+#include "zqt/testing/facet_doubles.h"
 
 namespace zqtc {
 namespace {

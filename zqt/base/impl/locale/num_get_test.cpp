@@ -13,10 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include "zqt/base/impl/locale/facet_test_support.h"
 #include "zqt/base/locale.h"
 #include "zqt/base/num_put.h"
 #include "zqt/base/sstream.h"
+#include "zqt/testing/facet_doubles.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "zqt/base/bad_alloc.h"
-#include "zqt/base/impl/locale/facet_test_support.h"
 #include "zqt/base/locale.h"
 #include "zqt/base/sstream.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
+#include "zqt/testing/facet_doubles.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "zqt/base/locale.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace {
 

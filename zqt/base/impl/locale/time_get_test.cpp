@@ -7,8 +7,8 @@
 #include <ctime>
 #include <string>
 
-#include "zqt/base/impl/locale/facet_test_support.h"
-#include "zqt/impl/test_support.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
+#include "zqt/testing/facet_doubles.h"
 
 namespace zqtc {
 namespace {

@@ -1,0 +1,41 @@
+// Reading a property value as the maps' users mean it, whatever encoding the
+// application stored it in: as a word ("TRUE", "OFF"), as an unsigned
+// number, or as a text that holds a marker.
+//
+// Rules this file keeps:
+// * The value is read character by character in its own encoding (ASCII,
+//   UTF-8 and CESU-8 byte by byte, UCS-2 and UCS-4 unit by unit in their
+//   byte order), so "TRUE" in UCS-2 reads as "TRUE". A character above
+//   U+007F matches no ASCII letter or digit.
+// * Letters are compared in any case (a-z against A-Z only).
+// * Nothing allocates or raises; any thread may read a value it owns.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/text/encoded_string.h"
+
+namespace ORVEX::PropertyValueText {
+
+// Whether the text equals `word` (8-bit, zero-terminated), letters in any
+// case.
+bool equalsIgnoreCase(const EncodedString& value, const char* word) noexcept;
+
+// "1", "TRUE" or "YES".
+bool isTrue(const EncodedString& value) noexcept;
+// "0", "OFF", "NO" or "FALSE".
+bool isOff(const EncodedString& value) noexcept;
+
+// The text read as the C library's unsigned decimal conversion reads it
+// with a 32-bit unsigned long: leading blanks, tabs, line feeds, vertical
+// tabs, form feeds and carriage returns are skipped, a "+" or "-" may
+// follow, then the digits up to the first other character. No digits give
+// 0; a number above 4294967295 gives 4294967295; a "-" gives the negated
+// value modulo 2^32 ("-1" is 4294967295).
+std::uint32_t toUInt32(const EncodedString& value) noexcept;
+
+// Whether `marker` (8-bit, zero-terminated, not empty) occurs anywhere in
+// the text, letters in any case.
+bool containsIgnoreCase(const EncodedString& value, const char* marker) noexcept;
+
+}  // namespace ORVEX::PropertyValueText

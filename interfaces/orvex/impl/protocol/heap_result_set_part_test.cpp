@@ -1,0 +1,121 @@
+// ORVEX::HeapResultSetPart: a RESULTSET part copied out of a reply into
+// memory of its own.
+#include "interfaces/orvex/impl/protocol/heap_result_set_part.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
+
+namespace ORVEX {
+namespace {
+
+namespace P = Communication::Protocol;
+
+// A 100-byte RESULTSET part of 7 rows in a reply buffer of its own.
+struct ReplyChunk {
+  ReplyChunk() : buffer(100, {}, 7) {
+    for (std::size_t i = 0; i < 100; ++i) {
+      buffer.bytes[16 + i] = static_cast<std::uint8_t>(i);
+    }
+    buffer.bytes[0] = static_cast<std::uint8_t>(P::PartKind::RESULTSET);
+    buffer.setLength(100);
+  }
+  P::Part part() { return buffer.part(); }
+  P::testing::PartBuffer buffer;
+};
+
+const int columns[3] = {1, 2, 3};
+
+TEST(HeapResultSetPart, CopyOutlivesTheReplyAndSetsTheRowState) {
+  zqtc::testing::counting_allocator allocator;
+  {
+    HeapResultSetPart heap;
+    {
+      ReplyChunk reply;
+      ASSERT_TRUE(heap.assign(42, reply.part(), 3, allocator, columns, columns + 3));
+      std::fill(reply.buffer.bytes.begin(), reply.buffer.bytes.end(), 0xEE);
+    }
+    EXPECT_EQ(heap.getCopySize(), 116u);
+    EXPECT_EQ(heap.getValue(), 42);
+    EXPECT_EQ(heap.getPartKind(), static_cast<std::uint8_t>(P::PartKind::RESULTSET));
+    EXPECT_EQ(heap.getArgumentCount(), 7);
+    ASSERT_EQ(heap.getReadableLength(), 100u);
+    EXPECT_EQ(heap.getData()[99], 99);
+    const HeapResultSetPart::RowState& state = heap.getRowState();
+    EXPECT_EQ(state.currentRow, heap.getData());
+    EXPECT_EQ(state.numberOfRows, 7);
+    EXPECT_EQ(state.bufferLength, 100);
+    EXPECT_EQ(state.columnData, columns);
+    EXPECT_EQ(state.columnDataEnd, columns + 3);
+    EXPECT_EQ(state.format, 3);
+    EXPECT_EQ(allocator.live_blocks(), 1);
+
+    // A new chunk replaces the copy; assigning its own view works too.
+    ReplyChunk next;
+    ASSERT_TRUE(heap.assign(1, next.part(), 1, allocator, nullptr, nullptr));
+    ASSERT_TRUE(heap.assign(2, heap, 1, allocator, nullptr, nullptr));
+    EXPECT_EQ(heap.getData()[5], 5);
+    EXPECT_EQ(allocator.live_blocks(), 1);
+  }
+  EXPECT_EQ(allocator.live_blocks(), 0);
+}
+
+TEST(HeapResultSetPart, CopyNeverReachesPastTheSourceBuffer) {
+  ReplyChunk reply;
+  reply.buffer.setLength(5000);  // announces more than the buffer holds
+  HeapResultSetPart heap;
+  ASSERT_TRUE(
+      heap.assign(0, reply.part(), 1, zqtc::allocator::get_malloc_allocator(), nullptr, nullptr));
+  EXPECT_EQ(heap.getCopySize(), 116u);
+  EXPECT_EQ(heap.getBufferLength(), 100);
+}
+
+TEST(HeapResultSetPart, AssignIntoTakesTheBufferOnlyWhenItIsLargeEnough) {
+  zqtc::testing::counting_allocator allocator;
+  ReplyChunk reply;
+  HeapResultSetPart heap;
+  ASSERT_TRUE(heap.assign(0, reply.part(), 1, allocator, nullptr, nullptr));
+  auto* small = static_cast<std::uint8_t*>(zqtc::allocator::allocate(allocator, 115));
+  EXPECT_FALSE(heap.assignInto(0, reply.part(), small, 115, 1, allocator, nullptr, nullptr));
+  EXPECT_FALSE(heap.isValid());
+  EXPECT_EQ(heap.getCopySize(), 0u);
+  EXPECT_EQ(allocator.live_blocks(), 1);  // only the handed buffer, still the caller's
+  zqtc::allocator::deallocate(allocator, small);
+
+  auto* large = static_cast<std::uint8_t*>(zqtc::allocator::allocate(allocator, 200));
+  ASSERT_TRUE(heap.assignInto(9, reply.part(), large, 200, 2, allocator, nullptr, nullptr));
+  EXPECT_EQ(heap.getHeader(), large);
+  EXPECT_EQ(heap.getCopySize(), 200u);
+  EXPECT_EQ(heap.getRowState().numberOfRows, 7);
+  heap.clear();
+  EXPECT_EQ(allocator.live_blocks(), 0);
+}
+
+TEST(HeapResultSetPart, ClearEmptiesAndNoMemoryKeepsTheCopy) {
+  zqtc::testing::counting_allocator allocator;
+  ReplyChunk reply;
+  HeapResultSetPart heap;
+  ASSERT_TRUE(heap.assign(0, reply.part(), 4, allocator, columns, columns + 3));
+  allocator.fail_after(0);
+  EXPECT_FALSE(heap.assign(0, P::Part(), 4, allocator, nullptr, nullptr));
+  allocator.stop_failing();
+  EXPECT_EQ(heap.getCopySize(), 116u);
+  heap.clear();
+  EXPECT_FALSE(heap.isValid());
+  EXPECT_EQ(heap.getCopySize(), 0u);
+  EXPECT_EQ(heap.getRowState().currentRow, nullptr);
+  EXPECT_EQ(heap.getRowState().numberOfRows, 0);
+  EXPECT_EQ(heap.getRowState().format, 1);
+  EXPECT_EQ(allocator.live_blocks(), 0);
+  // Without a part: a copy of 16 bytes.
+  ASSERT_TRUE(heap.assign(0, P::Part(), 1, allocator, nullptr, nullptr));
+  EXPECT_EQ(heap.getCopySize(), 16u);
+  EXPECT_EQ(heap.getRowState().numberOfRows, 0);
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,0 +1,210 @@
+// Option parts and multi-line option parts: the bytes of every option type,
+// the option step with its edge cases, searches, and the line step.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "interfaces/orvex/impl/protocol/multi_line_options_part.h"
+#include "interfaces/orvex/impl/protocol/options_part.h"
+#include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
+#include "interfaces/orvex/impl/protocol/wire_bytes.h"
+
+namespace Communication::Protocol {
+namespace {
+
+using testing::Bytes;
+using testing::hex;
+using testing::unhex;
+
+enum class Id : std::uint8_t { A = 1, B = 2, C = 3 };
+
+// A part holding `data` with `count` arguments and room for `spare` bytes
+// more.
+struct OptionBuffer : testing::PartBuffer {
+  OptionBuffer(const Bytes& data, std::int32_t count, std::size_t spare = 0)
+      : PartBuffer(data.size() + spare, data, count) {}
+};
+
+TEST(OptionsPart, AddersWriteEveryTypeAndTheReaderStepsOverThem) {
+  OptionBuffer b({}, 0, 64);
+  OptionsPart<Id> part(b.part());
+  ASSERT_EQ(part.addTinyIntOption(Id::A, 200), 0);
+  ASSERT_EQ(part.addIntOption(Id::B, -2), 0);
+  ASSERT_EQ(part.addBigIntOption(3, 0x0102030405060708), 0);
+  ASSERT_EQ(part.addDoubleOption(4, 1.5), 0);
+  ASSERT_EQ(part.addBooleanOption(5, true), 0);
+  ASSERT_EQ(part.addStringOption(6, "ab", 2), 0);
+  ASSERT_EQ(part.addNStringOption(7, "c", 1), 0);
+  ASSERT_EQ(part.addBStringOption(8, "\x00\x01", 2), 0);
+  for (int i = 0; i < 8; ++i) part.incrementArgumentCount();
+  EXPECT_EQ(hex(part.getData(), static_cast<std::size_t>(part.getBufferLength())),
+            "0101C8"
+            "0203FEFFFFFF"
+            "03040807060504030201"
+            "0407000000000000F83F"
+            "051C01"
+            "061D02006162"
+            "071E010063"
+            "0821020000"
+            "01");
+
+  std::vector<std::uint8_t> keys;
+  part.reset();
+  do keys.push_back(part.getOptionKeyByte());
+  while (part.nextOption() == 0);
+  EXPECT_EQ(keys, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(part.getOptionNumber(), 8);
+
+  EXPECT_EQ(part.findOption(Id::B), 0);
+  EXPECT_EQ(part.getInt(), -2);
+  EXPECT_EQ(part.getOptionKey(), Id::B);
+  EXPECT_EQ(part.findOptionId(3), 0);
+  EXPECT_EQ(part.getBigInt(), 0x0102030405060708);
+  EXPECT_EQ(part.findOptionId(5), 0);
+  EXPECT_TRUE(part.getBoolean());
+  EXPECT_EQ(part.findOptionId(6), 0);
+  std::int16_t length = 0;
+  const std::uint8_t* text = part.getString(length);
+  ASSERT_EQ(length, 2);
+  EXPECT_EQ(std::memcmp(text, "ab", 2), 0);
+  EXPECT_EQ(part.findOptionId(9), 100);
+}
+
+TEST(OptionsPart, StepEdges) {
+  struct Case {
+    const char* name;
+    const char* data;
+    std::int32_t count;
+    std::int32_t status;        // of the first step
+    std::int32_t optionNumber;  // afterwards
+  };
+  const Case cases[] = {
+      {"one option: the number is not below the count", "0103 05000000", 1, 100, 1},
+      {"a step to the next option", "0103 05000000 021C01", 2, 0, 2},
+      {"type 2 is carried by no option", "0102 00 021C01", 2, 1, 1},
+      {"type 34 and above", "0122 00 021C01", 2, 1, 1},
+      {"type 0 ends the part", "0100 021C01", 2, 100, 2},
+      {"a type byte beyond the data ends the part", "01", 2, 100, 2},
+      {"a string ending exactly at the data's end", "011D 0200 6162", 2, 100, 2},
+      {"a string length cut short", "011D 02", 2, 100, 2},
+      {"a negative string length", "011D FFFF 6162 021C01", 2, 100, 2},
+      {"an INT that leaves the data", "0103 050000", 2, 100, 2},
+      {"no option at all", "", 0, 100, 1},
+  };
+  for (const Case& c : cases) {
+    OptionBuffer b(unhex(c.data), c.count);
+    OptionsPart<Id> part(b.part());
+    EXPECT_EQ(part.nextOption(), c.status) << c.name;
+    EXPECT_EQ(part.getOptionNumber(), c.optionNumber) << c.name;
+  }
+  EXPECT_EQ(OptionsPart<Id>().nextOption(), 100);
+}
+
+TEST(OptionsPart, GettersGiveNeutralValuesForValuesCutShort) {
+  OptionBuffer b(unhex("0103 0500"), 1);
+  OptionsPart<Id> part(b.part());
+  EXPECT_EQ(part.getInt(), 0);
+  EXPECT_EQ(part.getBigInt(), 0);
+  EXPECT_TRUE(part.getBoolean());  // the byte at position + 2 is there
+  std::int16_t length = 5;
+  EXPECT_EQ(part.getString(length), nullptr);
+  EXPECT_EQ(length, 0);
+  OptionBuffer s(unhex("011D 0300 6162"), 1);
+  OptionsPart<Id> cut(s.part());
+  EXPECT_EQ(cut.getString(length), nullptr);
+  OptionBuffer e(unhex("011D 0000"), 1);
+  OptionsPart<Id> empty(e.part());
+  EXPECT_EQ(empty.getString(length), nullptr);
+  EXPECT_EQ(length, 0);
+}
+
+TEST(OptionsPart, SearchNeverMatchesBeyondTheData) {
+  // An empty part has no option 0.
+  OptionBuffer b({}, 0, 8);
+  OptionsPart<Id> part(b.part());
+  EXPECT_EQ(part.findOptionId(0), 100);
+  // An invalid option ends the search with 1.
+  OptionBuffer bad(unhex("0102 00 031C01"), 2);
+  OptionsPart<Id> invalid(bad.part());
+  EXPECT_EQ(invalid.findOption(Id::C), 1);
+}
+
+TEST(OptionsPart, AddersStopAtTheFirstStepThatDoesNotFit) {
+  OptionBuffer b({}, 0, 5);
+  OptionsPart<Id> part(b.part());
+  EXPECT_EQ(part.addIntOption(Id::A, 7), 2);
+  EXPECT_EQ(hex(part.getData(), static_cast<std::size_t>(part.getBufferLength())), "0103");
+  std::vector<char> longText(32768, 'x');
+  OptionBuffer big({}, 0, 40000);
+  OptionsPart<Id> large(big.part());
+  EXPECT_EQ(large.addStringOption(Id::A, longText.data(), 32768), 1);
+  EXPECT_EQ(large.getBufferLength(), 0);
+  EXPECT_EQ(large.addStringOption(Id::A, longText.data(), 32767), 0);
+  EXPECT_EQ(large.getBufferLength(), 4 + 32767);
+}
+
+TEST(MultiLineOptionsPart, WalksLinesAndOptions) {
+  // Line 1: A INT 5, B STRING "ab"; line 2: no options; line 3: C BOOLEAN 1.
+  OptionBuffer b(unhex("0200 0103 05000000 021D 0200 6162"
+                       "0000"
+                       "0100 031C 01"),
+                 3);
+  MultiLineOptionsPart<Id> part(b.part());
+  EXPECT_EQ(part.getLineOptionCount(), 2);
+  EXPECT_EQ(part.getOptionKey(), Id::A);
+  EXPECT_EQ(part.getInt(), 5);
+  EXPECT_EQ(part.nextOption(), 0);
+  EXPECT_EQ(part.getOptionKey(), Id::B);
+  EXPECT_EQ(part.nextOption(), 100);
+  EXPECT_EQ(part.nextOption(), 100);
+  EXPECT_EQ(part.getOptionNumber(), 3);
+  EXPECT_EQ(part.nextLine(), 0);
+  EXPECT_EQ(part.getLineNumber(), 2);
+  EXPECT_EQ(part.getLineOptionCount(), 0);
+  EXPECT_EQ(part.nextOption(), 100);  // a line of 0 options
+  EXPECT_EQ(part.nextLine(), 0);
+  EXPECT_EQ(part.getOptionKey(), Id::C);
+  EXPECT_TRUE(part.getBoolean());
+  EXPECT_EQ(part.nextLine(), 100);
+  // nextLine steps over the options not yet read.
+  MultiLineOptionsPart<Id> again(b.part());
+  EXPECT_EQ(again.nextLine(), 0);
+  EXPECT_EQ(again.nextLine(), 0);
+  EXPECT_EQ(again.getOptionKey(), Id::C);
+}
+
+TEST(MultiLineOptionsPart, RefusesWhatLinesDoNotCarry) {
+  struct Case {
+    const char* name;
+    const char* data;
+    std::int32_t status;
+  };
+  const Case cases[] = {
+      {"NSTRING", "0200 011E 0100 61 021C01", 1},
+      {"type 0", "0200 0100 021C01", 1},
+      {"a string past the data", "0200 011D 0500 61", 1},
+      {"a BIGINT past the data", "0200 0104 0000", 1},
+      {"an option at the end of the line", "0100 011C01", 100},
+  };
+  for (const Case& c : cases) {
+    OptionBuffer b(unhex(c.data), 1);
+    MultiLineOptionsPart<Id> part(b.part());
+    EXPECT_EQ(part.nextOption(), c.status) << c.name;
+  }
+  // A line count cut short: the next line is refused and the walk ends.
+  OptionBuffer b(unhex("0100 011C01 01"), 2);
+  MultiLineOptionsPart<Id> part(b.part());
+  EXPECT_EQ(part.nextLine(), 1);
+  EXPECT_EQ(part.getLineNumber(), 2);
+  EXPECT_EQ(part.getLineOptionCount(), 0);
+  EXPECT_EQ(part.nextLine(), 100);
+  // One readable byte: the first line holds no options.
+  OptionBuffer one(unhex("01"), 1);
+  EXPECT_EQ(MultiLineOptionsPart<Id>(one.part()).getLineOptionCount(), 0);
+  EXPECT_EQ(MultiLineOptionsPart<Id>().nextOption(), 1);
+}
+
+}  // namespace
+}  // namespace Communication::Protocol

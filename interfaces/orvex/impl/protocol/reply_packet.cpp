@@ -1,0 +1,73 @@
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
+
+#include <utility>
+
+#include "interfaces/orvex/impl/protocol/packet_connection.h"
+#include "interfaces/orvex/impl/protocol/reply_validation.h"
+#include "zqt/base/allocator.h"
+
+namespace ORVEX {
+
+namespace P = Communication::Protocol;
+
+ReplyPacket::~ReplyPacket() { release(); }
+
+void ReplyPacket::view(std::uint8_t* buffer, std::size_t size) noexcept {
+  static_cast<P::Packet&>(*this) = P::Packet(buffer, size);
+}
+
+void ReplyPacket::release() noexcept {
+  std::uint8_t* buffer = getBuffer();
+  if (allocator_ != nullptr && buffer != nullptr) {
+    if (lender_ != nullptr) {
+      lender_->releasePacketBuffer(buffer, lentSize_);
+    } else {
+      zqtc::allocator::deallocate(*allocator_, buffer);
+    }
+  }
+  view(nullptr, 0);
+  allocator_ = nullptr;
+  lender_ = nullptr;
+  lentSize_ = 0;
+}
+
+void ReplyPacket::assign(std::uint8_t* buffer, std::size_t size, zqtc::allocator* allocator,
+                         PacketConnection* lender, std::uint64_t lentSize,
+                         std::int32_t physicalConnectionId) noexcept {
+  release();
+  view(buffer, size);
+  allocator_ = allocator;
+  lender_ = lender;
+  lentSize_ = lentSize;
+  physicalConnectionId_ = physicalConnectionId;
+}
+
+void ReplyPacket::moveTo(ReplyPacket& other) noexcept {
+  if (&other == this) return;
+  other.assign(getBuffer(), getSize(), allocator_, lender_, lentSize_, physicalConnectionId_);
+  view(nullptr, 0);
+  allocator_ = nullptr;
+  lender_ = nullptr;
+  lentSize_ = 0;
+}
+
+bool ReplyPacket::validate(std::uint64_t received, P::LayoutFault* fault) noexcept {
+  return P::validateReply(*this, received, fault);
+}
+
+bool ReplyPacket::validate(PacketConnection& connection, std::uint64_t received,
+                           P::LayoutFault* fault) noexcept {
+  if (!validate(received, fault)) return false;
+  connection.traceReplyPacket(*this);
+  return true;
+}
+
+ReplySegment ReplyPacket::getFirstSegment(PacketConnection* connection) const noexcept {
+  return ReplySegment(P::Packet::getFirstSegment(), connection);
+}
+
+ReplySegment ReplyPacket::getNextSegment(const ReplySegment& segment) const noexcept {
+  return ReplySegment(P::Packet::getNextSegment(segment), segment.getConnection());
+}
+
+}  // namespace ORVEX

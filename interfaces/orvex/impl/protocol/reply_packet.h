@@ -1,0 +1,89 @@
+// ORVEX::ReplyPacket, a received reply: the packet view on its buffer, who
+// owns that buffer, the physical connection it came from, and its
+// validation.
+//
+// Rules this class keeps:
+// * A buffer is either borrowed (no allocator: the reply only looks at
+//   it), owned (freed through its allocator), or lent by a connection (no
+//   longer needed, it goes back to the lender with the lent size). Taking a
+//   buffer gives back the one held first; the destructor gives back what it
+//   holds. The byte-order flag is 1 whenever a buffer is taken.
+// * Nothing reads the reply before validate said true; segment and part
+//   views are valid while the reply holds its buffer.
+// * A reply and its views belong to the thread that received it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "interfaces/orvex/impl/protocol/layout_fault.h"
+#include "interfaces/orvex/impl/protocol/packet.h"
+#include "interfaces/orvex/impl/protocol/reply_segment.h"
+
+namespace zqtc {
+class allocator;
+}
+
+namespace ORVEX {
+
+class PacketConnection;
+
+class ReplyPacket : public Communication::Protocol::Packet {
+ public:
+  // A reply without buffer.
+  ReplyPacket() noexcept = default;
+  // A view on the `size` bytes at `buffer`, owned by no one here.
+  ReplyPacket(std::uint8_t* buffer, std::size_t size) noexcept : Packet(buffer, size) {}
+  ReplyPacket(const ReplyPacket&) = delete;
+  ReplyPacket& operator=(const ReplyPacket&) = delete;
+  // Gives the buffer back (release).
+  ~ReplyPacket();
+
+  // Gives back the buffer held, then takes `buffer` of `size` bytes: owned
+  // through `allocator` (null: borrowed), and when `lender` is given, lent
+  // by that connection, to which it goes back with `lentSize`.
+  void assign(std::uint8_t* buffer, std::size_t size, zqtc::allocator* allocator,
+              PacketConnection* lender, std::uint64_t lentSize,
+              std::int32_t physicalConnectionId) noexcept;
+  // With an allocator and a buffer: hands the buffer to the lender
+  // (PacketConnection::releasePacketBuffer) or frees it through the
+  // allocator. Then the reply has no buffer and no owner data.
+  void release() noexcept;
+  // `other` gives back what it holds and takes this reply's buffer, owner
+  // data and physical connection id; this reply is left without buffer.
+  // Nothing when `other` is this reply.
+  void moveTo(ReplyPacket& other) noexcept;
+
+  // True when the first `received` bytes may be read; the lengths are then
+  // normalised (reply_validation.h). On false the caller reports runtime
+  // error 79 ("Invalid reply packet structure"); `fault` tells why.
+  bool validate(std::uint64_t received,
+                Communication::Protocol::LayoutFault* fault = nullptr) noexcept;
+  // validate, and on true the packet trace of the reply through
+  // `connection` before anything reads it.
+  bool validate(PacketConnection& connection, std::uint64_t received,
+                Communication::Protocol::LayoutFault* fault = nullptr) noexcept;
+
+  std::int32_t getPhysicalConnectionId() const noexcept { return physicalConnectionId_; }
+  zqtc::allocator* getAllocator() const noexcept { return allocator_; }
+  PacketConnection* getBufferLender() const noexcept { return lender_; }
+
+  // ---- Segments of a validated reply ----
+
+  // The first segment, for reading on behalf of `connection` (which
+  // outlives the segment view); none when the reply announces no segment.
+  ReplySegment getFirstSegment(PacketConnection* connection) const noexcept;
+  // The segment after `segment`; none after the last one the reply holds.
+  // The announced number of segments is not consulted (SegmentCursor).
+  ReplySegment getNextSegment(const ReplySegment& segment) const noexcept;
+
+ private:
+  void view(std::uint8_t* buffer, std::size_t size) noexcept;
+
+  zqtc::allocator* allocator_ = nullptr;  // not owned; frees an owned buffer
+  PacketConnection* lender_ = nullptr;    // not owned; takes a lent buffer back
+  std::uint64_t lentSize_ = 0;
+  std::int32_t physicalConnectionId_ = 0;
+};
+
+}  // namespace ORVEX

@@ -1,0 +1,72 @@
+// ORVEX::ReplySegment, one segment of a validated reply as the connection
+// reads it: the part search, the server's errors and warnings, the
+// transaction result code and the statement sequence info.
+//
+// Rules this class keeps:
+// * It holds the segment view and the connection the reply belongs to
+//   (not owned; it outlives the view). The readers use the connection's
+//   ignored-warning list, its CESU8SQL property and its trace runtime.
+// * Every reader stays inside the reply (reply_parts.h); a malformed ERROR
+//   entry is reported as runtime error 79 ("Invalid reply packet
+//   structure"), never read past its part.
+// * A segment view belongs to the thread that owns the reply.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/protocol/part.h"
+#include "interfaces/orvex/impl/protocol/segment.h"
+
+namespace ORVEX {
+
+class Error;
+class PacketConnection;
+class StatementSequenceInfo;
+
+class ReplySegment : public Communication::Protocol::Segment {
+ public:
+  ReplySegment() noexcept = default;
+  ReplySegment(const Communication::Protocol::Segment& segment,
+               PacketConnection* connection) noexcept
+      : Segment(segment), connection_(connection) {}
+
+  PacketConnection* getConnection() const noexcept { return connection_; }
+
+  // The first part whose kind byte is `kind`; a view without part when
+  // there is none.
+  Communication::Protocol::Part findPart(std::uint8_t kind) const noexcept;
+
+  // True when the reply carries an error. Nothing but false for a segment
+  // that is not of kind 5 (ERROR). Without an ERROR part, runtime error 147
+  // ("Internal Error: Error signalled but no message returned from
+  // server") is added. Otherwise the part's entries are added to `error`
+  // in order, texts read as CESU-8 when the connection's CESU8SQL is set,
+  // else as UTF-8; warnings (level 0) whose code the connection ignores
+  // are left out. A part of one entry that is such a warning gives false;
+  // a longer part gives true even when every entry was left out. An entry
+  // cut short adds runtime error 79 after the entries before it (true).
+  // Each added code is told to the trace stop, and when entries were added
+  // the error object is traced (Error::traceErrorAndEvaluateTraceStopping:
+  // a trace stop reached by the last code switches the trace off). The
+  // runtime errors are traced through the connection (setRuntimeError).
+  bool getSQLError(Error& error) const noexcept;
+
+  // The transaction result code 0 to 9 (evaluateTransactionFlags of
+  // reply_parts.h) from the segment's TRANSACTION FLAGS part, the reply's
+  // function code and the current entry of `error`; option 3 sets
+  // `ddlAutocommit`. `messageType` is that of the request answered.
+  std::int32_t evaluateTransactionFlags(bool callerFlag, bool nonTransactionalPrepare,
+                                        bool& ddlAutocommit, std::uint32_t statusWord,
+                                        std::uint8_t messageType,
+                                        const Error& error) const noexcept;
+
+  // Copies the statement sequence info of the STATEMENT CONTEXT part into
+  // `holder` (StatementSequenceInfo::assign); nothing when there is none.
+  // False when the holder could not take the bytes for lack of memory.
+  bool getStatementSequenceInfo(StatementSequenceInfo& holder) const noexcept;
+
+ private:
+  PacketConnection* connection_ = nullptr;  // not owned
+};
+
+}  // namespace ORVEX

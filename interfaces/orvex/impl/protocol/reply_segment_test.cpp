@@ -1,0 +1,499 @@
+// The reply as the connection reads it: the buffer ownership of
+// ORVEX::ReplyPacket, and the ERROR entries, transaction result codes and
+// statement sequence info of ORVEX::ReplySegment, against a connection
+// double whose ignored warnings, text encoding and trace runtime a test
+// sets.
+#include "interfaces/orvex/impl/protocol/reply_segment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
+#include "interfaces/orvex/impl/protocol/statement_sequence_info.h"
+#include "interfaces/orvex/impl/protocol/testing/packet_connection_doubles.h"
+#include "interfaces/orvex/impl/protocol/testing/reply_samples.h"
+#include "interfaces/orvex/impl/protocol/wire_bytes.h"
+#include "interfaces/orvex/impl/trace/error_trace_runtime.h"
+#include "interfaces/orvex/impl/trace/testing/error_trace_runtime_double.h"
+
+namespace ORVEX {
+namespace {
+
+namespace P = Communication::Protocol;
+using P::testing::Bytes;
+using P::testing::PacketBuilder;
+
+zqtc::allocator& heap() { return zqtc::allocator::get_malloc_allocator(); }
+
+using TraceStopRuntime = ORVEX::testing::FakeErrorTraceRuntime;
+
+class ReplyConnection final : public testing::FakePacketConnection {
+ public:
+  ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override { return runtime; }
+  bool isCESU8SQL() const noexcept override { return cesu8; }
+  bool isIgnoredServerWarning(std::int32_t code) const noexcept override {
+    return ignored.count(code) != 0;
+  }
+
+  ErrorTraceRuntime* runtime = nullptr;
+  bool cesu8 = false;
+  std::set<std::int32_t> ignored;
+};
+
+struct Entry {
+  std::int32_t code;
+  std::int8_t level;
+  const char* text;
+  const char* sqlState = nullptr;
+  std::int32_t position = 0;
+};
+
+// A reply of one segment of `kind` with an ERROR part of `entries` (none:
+// no ERROR part), validated.
+class Reply {
+ public:
+  explicit Reply(const std::vector<Entry>& entries, bool withPart = true,
+                 P::SegmentKind kind = P::SegmentKind::ERROR) {
+    PacketBuilder b(1024);
+    P::Segment s = b.addReplySegment(static_cast<std::uint8_t>(kind), 5);
+    P::Part other = b.addPart(s, P::testing::kindByte(P::PartKind::ROWSAFFECTED));
+    other.addInt4(1);
+    b.closePart(s, other);
+    if (withPart) {
+      P::ErrorPart part(b.addPart(s, P::testing::kindByte(P::PartKind::ERROR)));
+      for (const Entry& e : entries) {
+        part.addError(e.code, e.position, static_cast<std::int32_t>(std::strlen(e.text)), e.level,
+                      reinterpret_cast<const std::uint8_t*>(e.sqlState), e.text);
+      }
+      b.closePart(s, part);
+    }
+    b.finishReply();
+    bytes = b.bytes();
+    validate();
+  }
+  void validate() {
+    packet.assign(bytes.data(), bytes.size(), nullptr, nullptr, 0, 1);
+    EXPECT_TRUE(packet.validate(bytes.size()));
+  }
+  ReplySegment segment(PacketConnection& c) { return packet.getFirstSegment(&c); }
+
+  Bytes bytes;
+  ReplyPacket packet;
+};
+
+TEST(ReplySegmentErrors, EntriesAreAddedInOrderWithTheirFields) {
+  ReplyConnection connection;
+  TraceStopRuntime runtime;
+  connection.runtime = &runtime;
+  Reply reply({{-708, 1, "syntax error", "42000", 12}, {8, 0, "warn"}, {-10807, 2, ""}});
+  Error error(heap());
+  EXPECT_TRUE(reply.segment(connection).getSQLError(error));
+  ASSERT_EQ(error.getErrorCount(), 3u);
+  EXPECT_EQ(error.getErrorCode(0), -708);
+  EXPECT_EQ(error.getErrorLevel(0), 1);
+  EXPECT_EQ(error.getErrorPosition(0), 12);
+  EXPECT_STREQ(error.getSQLState(0), "42000");
+  EXPECT_STREQ(error.getErrorText(0), "syntax error");
+  EXPECT_EQ(error.getErrorCode(1), 8);
+  EXPECT_EQ(error.getErrorLevel(1), 0);
+  EXPECT_STREQ(error.getSQLState(1), "");  // first byte 0: none
+  EXPECT_EQ(error.getErrorLevel(2), 2);
+  EXPECT_EQ(error.getErrorTextLength(2), 0u);
+  EXPECT_EQ(runtime.counted, (std::vector<std::int32_t>{-708, 8, -10807}));
+  EXPECT_EQ(runtime.switchedOff, 0);
+}
+
+TEST(ReplySegmentErrors, IgnoredWarnings) {
+  ReplyConnection connection;
+  connection.ignored = {8, 9};
+  {
+    // An ignored warning, then an error: one entry.
+    Reply reply({{8, 0, "ignored"}, {-1, 1, "error"}});
+    Error error(heap());
+    EXPECT_TRUE(reply.segment(connection).getSQLError(error));
+    ASSERT_EQ(error.getErrorCount(), 1u);
+    EXPECT_EQ(error.getErrorCode(0), -1);
+  }
+  {
+    // Only the ignored warning: no error.
+    Reply reply({{8, 0, "ignored"}});
+    Error error(heap());
+    EXPECT_FALSE(reply.segment(connection).getSQLError(error));
+    EXPECT_EQ(error.getErrorCount(), 0u);
+  }
+  {
+    // Two ignored warnings: an error without entries.
+    Reply reply({{8, 0, "a"}, {9, 0, "b"}});
+    Error error(heap());
+    EXPECT_TRUE(reply.segment(connection).getSQLError(error));
+    EXPECT_EQ(error.getErrorCount(), 0u);
+  }
+  {
+    // An ignored code at error level is not a warning.
+    Reply reply({{8, 1, "error"}});
+    Error error(heap());
+    EXPECT_TRUE(reply.segment(connection).getSQLError(error));
+    EXPECT_EQ(error.getErrorCount(), 1u);
+  }
+}
+
+TEST(ReplySegmentErrors, SegmentsWithoutErrors) {
+  ReplyConnection connection;
+  Error error(heap());
+  Reply ok({{1, 1, "not read"}}, true, P::SegmentKind::RETURN);
+  EXPECT_FALSE(ok.segment(connection).getSQLError(error));
+  EXPECT_EQ(error.getErrorCount(), 0u);
+  Reply missing({}, false);
+  EXPECT_TRUE(missing.segment(connection).getSQLError(error));
+  ASSERT_EQ(error.getErrorCount(), 1u);
+  EXPECT_EQ(error.getErrorCode(0), -10916);
+  EXPECT_STREQ(error.getErrorText(0),
+               "Internal Error: Error signalled but no message returned from server");
+  // An ERROR part of no entries signals an error that brings none along.
+  TraceStopRuntime runtime;
+  connection.runtime = &runtime;
+  Reply empty({});
+  Error none(heap());
+  EXPECT_TRUE(empty.segment(connection).getSQLError(none));
+  EXPECT_EQ(none.getErrorCount(), 0u);
+  EXPECT_TRUE(runtime.counted.empty());
+}
+
+TEST(ReplySegmentErrors, AnEntryCutShortIsAProtocolError) {
+  ReplyConnection connection;
+  TraceStopRuntime runtime;
+  connection.runtime = &runtime;
+  struct Case {
+    const char* name;
+    std::int32_t count;       // argument count written
+    std::size_t lengthField;  // data offset of a text length to break (or SIZE_MAX)
+    std::int32_t textLength;
+    std::int32_t bufferLength;  // of the part (-1: as built, 64)
+    std::uint64_t entriesBefore;
+  };
+  const Case cases[] = {
+      {"text past the part", 1, 8, 100, -1, 0},
+      {"negative text length", 1, 8, -1, -1, 0},
+      {"second text past the part", 2, 32 + 8, 15, -1, 1},
+      {"second text length INT_MAX", 2, 32 + 8, 0x7FFFFFFF, -1, 1},
+      {"second header past the part", 2, SIZE_MAX, 0, 40, 1},
+      {"one entry announced, none sent", 1, SIZE_MAX, 0, 0, 0},
+  };
+  const std::size_t data = 32 + 24 + 24 + 16;  // the ERROR part's data
+  for (const Case& c : cases) {
+    Reply reply({{-1, 1, "first 6"}, {-2, 1, "second"}});
+    if (c.lengthField != SIZE_MAX) {
+      P::storeInt32(reply.bytes.data() + data + c.lengthField, c.textLength);
+    }
+    P::storeInt16(reply.bytes.data() + data - 16 + 2, static_cast<std::int16_t>(c.count));
+    if (c.bufferLength >= 0) P::storeInt32(reply.bytes.data() + data - 8, c.bufferLength);
+    reply.validate();
+    runtime.counted.clear();
+    Error error(heap());
+    EXPECT_TRUE(reply.segment(connection).getSQLError(error)) << c.name;
+    ASSERT_EQ(error.getErrorCount(), c.entriesBefore + 1) << c.name;
+    const auto last = static_cast<std::int64_t>(c.entriesBefore);
+    EXPECT_EQ(error.getErrorCode(last), -10905) << c.name;
+    EXPECT_STREQ(error.getErrorText(last), "Invalid reply packet structure");
+    EXPECT_EQ(runtime.counted.size(), c.entriesBefore + 1) << c.name;
+    EXPECT_EQ(runtime.counted.back(), -10905) << c.name;
+  }
+  // More entries announced than sent: the walk ends with the bytes.
+  Reply more({{-1, 1, "first 6"}, {-2, 1, "second"}});
+  P::storeInt16(more.bytes.data() + data - 16 + 2, 3);
+  more.validate();
+  Error error(heap());
+  EXPECT_TRUE(more.segment(connection).getSQLError(error));
+  EXPECT_EQ(error.getErrorCount(), 2u);
+}
+
+TEST(ReplySegmentErrors, TextsAreReadInTheConnectionsEncoding) {
+  // U+1F600 as CESU-8 (a surrogate pair, 6 bytes).
+  const char cesu[] = "\xED\xA0\xBD\xED\xB8\x80";
+  ReplyConnection connection;
+  Reply reply({{1, 1, cesu}});
+  Error raw(heap());
+  reply.segment(connection).getSQLError(raw);
+  EXPECT_EQ(std::string(raw.getErrorText(0)), cesu);
+  connection.cesu8 = true;
+  Error converted(heap());
+  reply.segment(connection).getSQLError(converted);
+  EXPECT_EQ(std::string(converted.getErrorText(0)), "\xF0\x9F\x98\x80");
+}
+
+TEST(ReplySegmentErrors, TheTraceStopReachedByTheLastCodeSwitchesTheTraceOff) {
+  ReplyConnection connection;
+  TraceStopRuntime runtime;
+  connection.runtime = &runtime;
+  runtime.stopCode = -2;
+  Reply first({{-2, 1, "stop here"}, {-3, 1, "not here"}});
+  Error a(heap());
+  first.segment(connection).getSQLError(a);
+  EXPECT_EQ(runtime.switchedOff, 0);
+  Reply last({{-3, 1, "not here"}, {-2, 1, "stop here"}});
+  Error b(heap());
+  last.segment(connection).getSQLError(b);
+  EXPECT_EQ(runtime.switchedOff, 1);
+}
+
+// ---- Transaction flags ----
+
+struct Flag {
+  std::uint8_t id;
+  bool value;
+};
+
+// A validated RETURN reply with function code `code` and, unless `flags`
+// is null, a TRANSACTION FLAGS part of those BOOLEAN options; `cutLast`
+// leaves the last option's value byte out of the part.
+struct FlagsReply {
+  FlagsReply(std::int16_t code, const std::vector<Flag>* flags, bool cutLast = false) {
+    PacketBuilder b(512);
+    P::Segment s = b.addReplySegment(static_cast<std::uint8_t>(P::SegmentKind::RETURN), code);
+    if (flags != nullptr) {
+      P::TransactionFlagPart part(
+          b.addPart(s, P::testing::kindByte(P::PartKind::TRANSACTION_FLAGS)));
+      for (const Flag& f : *flags) part.addBooleanOption(f.id, f.value);
+      part.setArgumentCount(static_cast<std::int32_t>(flags->size()));
+      if (cutLast) part.setBufferLength(part.getBufferLength() - 1);
+      b.closePart(s, part);
+    }
+    b.finishReply();
+    bytes = b.bytes();
+    packet.assign(bytes.data(), bytes.size(), nullptr, nullptr, 0, 1);
+    EXPECT_TRUE(packet.validate(bytes.size()));
+  }
+  Bytes bytes;
+  ReplyPacket packet;
+};
+
+constexpr std::uint8_t EXECUTEDIRECT = 2, PREPARE = 3;
+
+TEST(ReplySegmentTransactionFlags, ThePartGivesTheResult) {
+  struct Case {
+    std::vector<Flag> flags;
+    bool cutLast;
+    bool callerFlag;
+    std::uint8_t messageType;
+    std::int32_t result;
+    bool ddl;  // starts true
+  };
+  const Case cases[] = {
+      {{}, false, false, EXECUTEDIRECT, 0, true},
+      {{{1, true}, {4, true}}, false, false, EXECUTEDIRECT, 7, true},
+      {{{0, true}, {4, true}, {6, true}}, false, false, EXECUTEDIRECT, 5, true},
+      {{{3, false}}, false, false, EXECUTEDIRECT, 0, false},
+      {{{3, true}}, false, false, EXECUTEDIRECT, 0, true},
+      {{{2, true}, {3, true}}, true, false, EXECUTEDIRECT, 0, false},  // value past the part
+      {{{0, true}}, false, false, EXECUTEDIRECT, 4, true},
+      {{{0, true}, {5, true}}, false, false, EXECUTEDIRECT, 8, true},
+      {{{0, true}, {5, false}}, false, false, EXECUTEDIRECT, 4, true},
+      {{{0, true}, {5, true}}, true, false, EXECUTEDIRECT, 4, true},
+      {{{0, false}, {4, true}}, false, false, EXECUTEDIRECT, 1, true},
+      {{{0, true}, {1, true}}, false, false, EXECUTEDIRECT, 3, true},
+      {{{1, true}, {5, true}}, false, false, EXECUTEDIRECT, 6, true},
+      {{{4, true}}, false, false, EXECUTEDIRECT, 1, true},
+      {{{4, false}, {5, true}}, false, false, EXECUTEDIRECT, 2, true},
+      {{{4, true}, {4, false}}, false, false, EXECUTEDIRECT, 1, true},  // the first one holds
+      {{{6, true}}, false, false, EXECUTEDIRECT, 5, true},
+      {{{6, true}}, true, false, EXECUTEDIRECT, 0, true},
+      // The caller's flag: 4 and 5 stay, others become 3, except for the
+      // messages that start no transaction.
+      {{{4, true}}, false, true, EXECUTEDIRECT, 3, true},
+      {{}, false, true, EXECUTEDIRECT, 3, true},
+      {{{0, true}}, false, true, EXECUTEDIRECT, 4, true},
+      {{{6, true}}, false, true, EXECUTEDIRECT, 5, true},
+      {{{4, true}}, false, true, PREPARE, 1, true},
+      {{{4, true}}, false, true, 69, 1, true},
+  };
+  ReplyConnection connection;
+  const Error none(heap());
+  int row = 0;
+  for (const Case& c : cases) {
+    FlagsReply reply(11, &c.flags, c.cutLast);
+    bool ddl = true;
+    EXPECT_EQ(reply.packet.getFirstSegment(&connection)
+                  .evaluateTransactionFlags(c.callerFlag, false, ddl, 0, c.messageType, none),
+              c.result)
+        << "row " << row;
+    EXPECT_EQ(ddl, c.ddl) << "row " << row;
+    ++row;
+  }
+}
+
+TEST(ReplySegmentTransactionFlags, WithoutThePart) {
+  struct Case {
+    const char* name;
+    std::int16_t functionCode;
+    std::uint8_t messageType;
+    bool callerFlag;
+    bool nonTransactionalPrepare;
+    std::uint32_t status;
+    std::int32_t errorCode, errorLevel;  // code 0: no error
+    std::int32_t result;
+  };
+  const Case cases[] = {
+      {"function code 11", 11, EXECUTEDIRECT, false, false, 0, 0, 0, 3},
+      {"function code 11 to a PREPARE", 11, PREPARE, false, false, 0, 0, 0, 0},
+      {"caller flag", 11, EXECUTEDIRECT, true, false, 0, 0, 0, 3},
+      {"caller flag, PREPARE", 11, PREPARE, true, false, 0, 0, 0, 0},
+      {"caller flag, function code 12", 12, EXECUTEDIRECT, true, false, 0, 0, 0, 3},
+      {"function code 12", 12, EXECUTEDIRECT, false, false, 0, 0, 0, 4},
+      {"function code 5", 5, EXECUTEDIRECT, false, false, 0, 0, 0, 2},
+      {"function code 7", 7, 13, false, false, 0, 0, 0, 2},
+      {"function code 8", 8, 13, false, false, 0, 0, 0, 2},
+      {"function code 9", 9, 13, false, false, 0, 0, 0, 2},
+      {"function code 10", 10, 13, false, false, 0, 0, 0, 2},
+      {"function code 16", 16, 13, false, false, 0, 0, 0, 2},
+      {"function code 20", 20, 13, false, false, 0, 0, 0, 2},
+      {"function code 6", 6, 13, false, false, 0, 0, 0, 0},
+      {"function code -1", -1, 13, false, false, 0, 0, 0, 0},
+      {"NIL", 5, 0, false, false, 0, 0, 0, 0},
+      {"CLOSERESULTSET", 5, 69, false, false, 0, 0, 0, 0},
+      {"DROPSTATEMENTID", 5, 70, false, false, 0, 0, 0, 0},
+      {"an error", 11, EXECUTEDIRECT, false, false, 0, -1, 1, 0},
+      {"an error, caller flag", 11, EXECUTEDIRECT, true, false, 0, -1, 1, 3},
+      {"an error, caller flag, PREPARE", 11, PREPARE, true, false, 0, -1, 1, 0},
+      {"a warning is no error", 11, EXECUTEDIRECT, false, false, 0, 5, 0, 3},
+      {"status 0x10", 11, EXECUTEDIRECT, false, false, 0x10, 0, 0, 2},
+      {"status 0x10, warning", 11, EXECUTEDIRECT, false, false, 0x10, 5, 0, 2},
+      {"status 0x10, caller flag", 11, EXECUTEDIRECT, true, false, 0x10, 0, 0, 0},
+      {"status 0x10, non-transactional prepare", 11, EXECUTEDIRECT, false, true, 0x10, 0, 0, 0},
+      {"status 0x10, error", 11, EXECUTEDIRECT, false, false, 0x10, -1, 1, 0},
+      {"status 0x10, error, other bits", 12, EXECUTEDIRECT, false, false, 0xFF, -1, 2, 0},
+      {"other status bits", 12, EXECUTEDIRECT, false, false, 0xEF, 0, 0, 4},
+  };
+  ReplyConnection connection;
+  for (const Case& c : cases) {
+    FlagsReply reply(c.functionCode, nullptr);
+    Error error(heap());
+    if (c.errorCode != 0) error.addError(c.errorCode, c.errorLevel, 1, "", "e", 1, 4);
+    bool ddl = true;
+    EXPECT_EQ(reply.packet.getFirstSegment(&connection)
+                  .evaluateTransactionFlags(c.callerFlag, c.nonTransactionalPrepare, ddl, c.status,
+                                            c.messageType, error),
+              c.result)
+        << c.name;
+    EXPECT_TRUE(ddl) << c.name;
+  }
+}
+
+// ---- Statement sequence info ----
+
+TEST(ReplySegmentStatementSequenceInfo, TheFirstSoundOption1IsTaken) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;  // BSTRING values of options with id 1, "#": id 2
+    std::int32_t cutBy;                // bytes taken off the buffer length
+    const char* expected;              // null: the holder is not touched
+  };
+  const Case cases[] = {
+      {"one option", {"ABCDE"}, 0, "ABCDE"},
+      {"an empty one passed over", {"", "XY"}, 0, "XY"},
+      {"after another id", {"#", "Q"}, 0, "Q"},
+      {"none", {"#"}, 0, nullptr},
+      {"only an empty one", {""}, 0, nullptr},
+      {"one running past the part", {"ABCDE"}, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    PacketBuilder b(512);
+    P::Segment s = b.addReplySegment(static_cast<std::uint8_t>(P::SegmentKind::RETURN), 5);
+    P::StatementContextPart part(
+        b.addPart(s, P::testing::kindByte(P::PartKind::STATEMENT_CONTEXT)));
+    for (const std::string& o : c.options) {
+      if (o == "#") {
+        part.addBigIntOption(2, 77);
+      } else {
+        part.addBStringOption(1, o.data(), static_cast<std::uint32_t>(o.size()));
+      }
+    }
+    part.setArgumentCount(static_cast<std::int32_t>(c.options.size()));
+    part.setBufferLength(part.getBufferLength() - c.cutBy);
+    b.closePart(s, part);
+    b.finishReply();
+    Bytes bytes = b.bytes();
+    ReplyPacket reply(bytes.data(), bytes.size());
+    ASSERT_TRUE(reply.validate(bytes.size())) << c.name;
+    ReplyConnection connection;
+    StatementSequenceInfo holder(heap());
+    holder.assign(reinterpret_cast<const std::uint8_t*>("old"), 3);
+    EXPECT_TRUE(reply.getFirstSegment(&connection).getStatementSequenceInfo(holder));
+    const std::string held(reinterpret_cast<const char*>(holder.data()), holder.length());
+    EXPECT_EQ(held, c.expected != nullptr ? c.expected : "old") << c.name;
+    EXPECT_EQ(holder.getSetCount(), c.expected != nullptr ? 2u : 1u) << c.name;
+  }
+}
+
+// ---- Buffers ----
+
+TEST(ReplyPacketBuffers, OwnedLentAndBorrowedBuffersGoBackWhereTheyCameFrom) {
+  testing::FakePacketConnection lender;
+  auto owned = [] { return static_cast<std::uint8_t*>(zqtc::allocator::allocate(heap(), 64)); };
+  Bytes borrowed(64, 0);
+  {
+    ReplyPacket reply;
+    EXPECT_EQ(reply.getBuffer(), nullptr);
+    reply.assign(owned(), 64, &heap(), nullptr, 0, 3);  // freed by the next assign
+    reply.assign(owned(), 64, &heap(), &lender, 4096, 4);
+    EXPECT_EQ(reply.getPhysicalConnectionId(), 4);
+    EXPECT_EQ(reply.getByteOrder(), P::NATIVE_BYTE_ORDER);
+    EXPECT_TRUE(lender.released.empty());
+    reply.assign(borrowed.data(), borrowed.size(), nullptr, nullptr, 0, 5);
+    EXPECT_EQ(lender.released, (std::vector<std::uint64_t>{4096}));
+
+    ReplyPacket consumer;
+    consumer.assign(owned(), 64, &heap(), nullptr, 0, 6);
+    reply.assign(owned(), 64, &heap(), &lender, 64, 7);
+    reply.moveTo(consumer);  // consumer frees its own and takes the lent one
+    EXPECT_EQ(reply.getBuffer(), nullptr);
+    EXPECT_EQ(consumer.getPhysicalConnectionId(), 7);
+    EXPECT_EQ(consumer.getBufferLender(), &lender);
+    consumer.moveTo(consumer);
+    EXPECT_NE(consumer.getBuffer(), nullptr);
+    consumer.release();
+    EXPECT_EQ(lender.released, (std::vector<std::uint64_t>{4096, 64}));
+    EXPECT_EQ(consumer.getBuffer(), nullptr);
+    reply.assign(owned(), 64, &heap(), nullptr, 0, 8);  // the destructor frees it
+  }
+  EXPECT_EQ(lender.released.size(), 2u);
+}
+
+TEST(ReplyPacketBuffers, SegmentsOfAValidatedReply) {
+  Bytes bytes = P::testing::sampleReply();
+  ReplyPacket reply(bytes.data(), bytes.size());
+  ASSERT_TRUE(reply.validate(bytes.size()));
+  ReplyConnection connection;
+  const ReplySegment first = reply.getFirstSegment(&connection);
+  EXPECT_EQ(first.getConnection(), &connection);
+  EXPECT_EQ(first.getSegmentKind(), 5);
+  EXPECT_EQ(first.findPart(P::testing::kindByte(P::PartKind::TRANSACTION_FLAGS)).getHeader(),
+            bytes.data() + 128);
+  EXPECT_FALSE(first.findPart(P::testing::kindByte(P::PartKind::STATEMENT_CONTEXT)).isValid());
+  const ReplySegment second = reply.getNextSegment(first);
+  EXPECT_EQ(second.getConnection(), &connection);
+  EXPECT_EQ(second.getFunctionCode(), 11);
+  EXPECT_FALSE(reply.getNextSegment(second).isValid());
+  P::LayoutFault fault = P::LayoutFault::NONE;
+  EXPECT_FALSE(reply.validate(bytes.size() + 1, &fault));
+  EXPECT_EQ(fault, P::LayoutFault::NO_PACKET_HEADER);
+}
+
+TEST(ReplyPacketBuffers, OnlyAValidatedReplyReachesThePacketTrace) {
+  Bytes bytes = P::testing::sampleReply();
+  ReplyConnection connection;
+  ReplyPacket reply(bytes.data(), bytes.size());
+  EXPECT_FALSE(reply.validate(connection, bytes.size() - 1));
+  EXPECT_TRUE(connection.tracedReplies.empty());
+  ASSERT_TRUE(reply.validate(connection, bytes.size()));
+  ASSERT_EQ(connection.tracedReplies.size(), 1u);
+  EXPECT_EQ(connection.tracedReplies[0], bytes);
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,0 +1,86 @@
+// The typed part views of the part kinds (protocol_vocabulary.h) whose
+// contents need no operation of the protocol layer beyond the generic part
+// readers and writers (part.h) and the option readers (options_part.h,
+// multi_line_options_part.h). Parts with fixed contents of their own have
+// headers of their own: id_list_parts.h, connect_options_part.h,
+// context_option_parts.h, error_part.h, lob_request_parts.h, itab_parts.h,
+// metadata_parts.h.
+//
+// Every view is built on a Part view (no part: a view without part) and
+// keeps the rules of part.h.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/protocol/multi_line_options_part.h"
+#include "interfaces/orvex/impl/protocol/option_enums.h"
+#include "interfaces/orvex/impl/protocol/options_part.h"
+#include "interfaces/orvex/impl/protocol/part.h"
+
+namespace Communication::Protocol {
+
+// A plain view of one part kind.
+#define ORVEX_PLAIN_PART(Name, Base)                         \
+  class Name : public Base {                                 \
+   public:                                                   \
+    Name() noexcept = default;                               \
+    explicit Name(const Part& part) noexcept : Base(part) {} \
+  }
+
+ORVEX_PLAIN_PART(CommandPart, Part);                    // 3 COMMAND
+ORVEX_PLAIN_PART(OutputParametersPart, Part);           // 41 OUTPUTPARAMETERS
+ORVEX_PLAIN_PART(ResultSetPart, OutputParametersPart);  // 5 RESULTSET
+ORVEX_PLAIN_PART(TransactionIDPart, Part);              // 11 TRANSACTION ID
+ORVEX_PLAIN_PART(RowsAffectedPart, Part);               // 12 ROWSAFFECTED
+ORVEX_PLAIN_PART(TableLocationPart, Part);              // 16 TABLE LOCATION
+ORVEX_PLAIN_PART(ReadLOBReplyPart, Part);               // 18 READLOB REPLY
+ORVEX_PLAIN_PART(WriteLOBRequestPart, Part);            // 28 WRITELOB REQUEST
+ORVEX_PLAIN_PART(PartitionInformationPart, Part);       // 40 PARTITION INFO
+ORVEX_PLAIN_PART(FetchSizePart, Part);                  // 45 FETCHSIZE: one int32
+ORVEX_PLAIN_PART(FindLOBReplyPart, Part);               // 50 FINDLOB REPLY
+ORVEX_PLAIN_PART(ClientInfoPart, Part);                 // 57 CLIENT INFO
+ORVEX_PLAIN_PART(StreamDataPart, Part);                 // 58 STREAM DATA, 59 OUTPUT STREAM RESULT
+ORVEX_PLAIN_PART(KtxRequestMetadata, Part);             // 60 KTX REQUEST METADATA
+ORVEX_PLAIN_PART(KtxReplyMetadata, Part);               // 61 KTX REPLY METADATA
+ORVEX_PLAIN_PART(SessionVariablePart, ClientInfoPart);  // 71 SESSION VARIABLE
+
+// Option parts.
+ORVEX_PLAIN_PART(SessionContextPart, OptionsPart<SessionContextEnum>);               // 34
+ORVEX_PLAIN_PART(ProfilePart, OptionsPart<ProfileElementEnum>);                      // 38
+ORVEX_PLAIN_PART(StatementContextPart, OptionsPart<StatementContextEnum>);           // 39
+ORVEX_PLAIN_PART(CommitOptionsPart, OptionsPart<CommitOptionsEnum>);                 // 43
+ORVEX_PLAIN_PART(FetchOptionsPart, OptionsPart<FetchOptionsEnum>);                   // 44
+ORVEX_PLAIN_PART(TransactionFlagPart, OptionsPart<TransactionFlagEnum>);             // 64
+ORVEX_PLAIN_PART(LOBFlagPart, OptionsPart<LOBFlagEnum>);                             // 68
+ORVEX_PLAIN_PART(XATransactionInfoPart, OptionsPart<XATransactionInfoOptionsEnum>);  // 70
+
+// Multi-line option parts.
+ORVEX_PLAIN_PART(TopologyInformationPart, MultiLineOptionsPart<TopologyInformationEnum>);  // 15
+ORVEX_PLAIN_PART(SQLReplyOptionsPart, MultiLineOptionsPart<SQLReplyOptionsEnum>);          // 73
+ORVEX_PLAIN_PART(PrintOptionsPart, MultiLineOptionsPart<SQLPrintOptionsEnum>);             // 74
+
+#undef ORVEX_PLAIN_PART
+
+// 32 PARAMETERS: the rows of bound parameter values.
+class ParametersPart : public Part {
+ public:
+  ParametersPart() noexcept = default;
+  explicit ParametersPart(const Part& part) noexcept : Part(part) {}
+
+  // The parameter data and its length: the data address and the readable
+  // length (null and 0 without part).
+  virtual std::uint8_t* getParameterData(std::int32_t& length) const noexcept;
+};
+
+// 76 TABLE PARAMETER: parameter data after a leading 4-byte field.
+class TableParameterPart : public ParametersPart {
+ public:
+  TableParameterPart() noexcept = default;
+  explicit TableParameterPart(const Part& part) noexcept : ParametersPart(part) {}
+
+  // data + 4 and the readable length - 4; null and 0 when fewer than 4
+  // bytes are readable.
+  std::uint8_t* getParameterData(std::int32_t& length) const noexcept override;
+};
+
+}  // namespace Communication::Protocol

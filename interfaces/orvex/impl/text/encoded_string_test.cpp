@@ -1,0 +1,579 @@
+#include "interfaces/orvex/impl/text/encoded_string.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "interfaces/orvex/impl/text/unicode_conversion.h"
+#include "zqt/base/bad_alloc.h"
+#include "zqt/base/malloc_allocator.h"
+#include "zqt/base/ostream.h"
+#include "zqt/base/stdexcept.h"
+#include "zqt/testing/stream_doubles.h"
+
+namespace ORVEX {
+namespace {
+
+using support::testing::Bytes;
+using support::testing::hex;
+using support::testing::unhex;
+using Enc = ORVEX_StringEncodingType;
+
+constexpr Enc::Encoding ALL_ENCODINGS[] = {Enc::Ascii, Enc::UCS2, Enc::UCS2_LE, Enc::UTF8,
+                                           Enc::CESU8, Enc::UCS4, Enc::UCS4_LE};
+
+zqtc::allocator& heap() { return zqtc::allocator::get_default(); }
+
+// A malloc allocator that refuses every block of `limit` bytes or more.
+class LimitedAllocator : public zqtc_extern::ZqtMallocAllocator {
+ public:
+  explicit LimitedAllocator(std::size_t limit) noexcept
+      : ZqtMallocAllocator("LimitedAllocator", nullptr, 0), limit_(limit) {}
+  void* allocate(std::size_t size, const void* caller) noexcept override {
+    return size >= limit_ ? nullptr : ZqtMallocAllocator::allocate(size, caller);
+  }
+
+ private:
+  std::size_t limit_;
+};
+
+EncodedString fromHex(const char* hexText, Enc::Encoding encoding) {
+  const Bytes data = unhex(hexText);
+  return EncodedString(data.data(), static_cast<std::int64_t>(data.size()), encoding, heap());
+}
+
+std::string bytesOf(const EncodedString& s) {
+  return hex(s.buffer(), static_cast<std::size_t>(s.byteLength()));
+}
+
+// "text" (7-bit) in `encoding`.
+EncodedString inEncoding(const char* text, Enc::Encoding encoding) {
+  EncodedString ascii(text, Enc::Ascii, heap());
+  EncodedString out(encoding, heap());
+  EXPECT_TRUE(out.append(ascii));
+  return out;
+}
+
+// ---- Storing ----
+
+TEST(EncodedStringSet, KeepsTheValidPrefix) {
+  struct Case {
+    const char* hexData;
+    std::int64_t length;
+    Enc::Encoding encoding;
+    const char* kept;
+    std::int64_t characters;
+  };
+  const Case cases[] = {
+      {"616263 00 646566", 7, Enc::Ascii, "616263", 3},
+      {"61C3", 2, Enc::UTF8, "61", 1},
+      {"80 61", 2, Enc::UTF8, "", 0},
+      {"0061 0062 00", 5, Enc::UCS2, "00610062", 2},
+      {"61 EDA0BD 41", 5, Enc::CESU8, "61", 1},
+      {"61 EDA0BDEDB880", 7, Enc::CESU8, "61EDA0BDEDB880", 2},
+      {"00000061 0000", 6, Enc::UCS4, "00000061", 1},
+      {"E9 00", EncodedString::NTS, Enc::Ascii, "E9", 1},
+      {"6100 6200 0000", EncodedString::NTS, Enc::UCS2_LE, "61006200", 2},
+  };
+  for (const Case& c : cases) {
+    const Bytes data = unhex(c.hexData);
+    EncodedString t(data.data(), c.length, c.encoding, heap());
+    EXPECT_EQ(bytesOf(t), c.kept) << c.hexData;
+    EXPECT_EQ(t.length(), c.characters) << c.hexData;
+    EXPECT_FALSE(t.isNull());
+    // The terminator of the unit size follows the text.
+    const auto unit = static_cast<std::size_t>(characterUnitSize(c.encoding));
+    EXPECT_EQ(std::memcmp(t.buffer() + t.byteLength(), "\0\0\0\0", unit), 0);
+    EXPECT_EQ(t.capacity(), static_cast<std::uint64_t>(t.byteLength()) + unit);
+  }
+}
+
+TEST(EncodedStringSet, NullEmptyAndCopies) {
+  EncodedString fresh(heap());
+  EXPECT_TRUE(fresh.isNull());
+  EXPECT_EQ(fresh.encoding(), Enc::Ascii);
+  EXPECT_EQ(fresh.capacity(), 0u);
+  EXPECT_STREQ(fresh.buffer(), "");
+  EncodedString empty("", Enc::UTF8, heap());
+  EXPECT_FALSE(empty.isNull());
+  EXPECT_TRUE(empty.isEmpty());
+  empty.set(nullptr, 5, Enc::UCS2);
+  EXPECT_TRUE(empty.isNull());
+  EXPECT_EQ(empty.encoding(), Enc::UCS2);
+  EXPECT_EQ(empty.byteLength(), 0);
+
+  zqtc_extern::ZqtMallocAllocator other("other", nullptr, 0);
+  const EncodedString text("abc", Enc::Ascii, heap());
+  const EncodedString copy(text, other);
+  EXPECT_EQ(&copy.allocator(), &other);
+  EXPECT_NE(copy.buffer(), text.buffer());
+  EXPECT_TRUE(copy.equals(text));
+  const EncodedString nullCopy(fresh, other);
+  EXPECT_TRUE(nullCopy.isNull());
+}
+
+TEST(EncodedStringSet, DataInsideItsOwnBuffer) {
+  EncodedString s("abcdef", Enc::Ascii, heap());
+  s.set(s.buffer() + 2, 3, Enc::Ascii);
+  EXPECT_EQ(bytesOf(s), "636465");
+  s.set(s.buffer(), EncodedString::NTS, Enc::Ascii);
+  EXPECT_EQ(bytesOf(s), "636465");
+}
+
+TEST(EncodedStringSet, RefusesBadLengthsAndEncodings) {
+  EncodedString s("abc", Enc::Ascii, heap());
+  EXPECT_THROW(s.set("x", -2, Enc::Ascii), zqtc::invalid_argument);
+  EXPECT_THROW(s.set("x", 1, static_cast<Enc::Encoding>(6)),
+               support::UC::invalid_character_encoding);
+  EXPECT_EQ(bytesOf(s), "616263");
+}
+
+// A read-only range of `bytes` bytes "a" that costs little memory: one
+// block of a memory file mapped again and again.
+class RepeatedText {
+ public:
+  explicit RepeatedText(std::size_t bytes) : size_(bytes) {
+    const std::size_t chunk = std::size_t{1} << 20;
+    const std::size_t span = (bytes + chunk - 1) / chunk * chunk;
+    const int fd = memfd_create("encoded_string_test", 0);
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(chunk)) != 0) return;
+    void* block = mmap(nullptr, chunk, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (block == MAP_FAILED) return;
+    std::memset(block, 'a', chunk);
+    munmap(block, chunk);
+    void* base = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) return;
+    base_ = static_cast<char*>(base);
+    span_ = span;
+    for (std::size_t offset = 0; offset < span; offset += chunk) {
+      if (mmap(base_ + offset, chunk, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) == MAP_FAILED) {
+        munmap(base_, span_);
+        base_ = nullptr;
+        break;
+      }
+    }
+    close(fd);
+  }
+  ~RepeatedText() {
+    if (base_ != nullptr) munmap(base_, span_);
+  }
+  const char* data() const { return base_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  char* base_ = nullptr;
+  std::size_t span_ = 0;
+  std::size_t size_;
+};
+
+// The longest text passes the length check (the allocator then refuses the
+// block); one byte more is refused before anything is allocated.
+TEST(EncodedStringSet, LengthLimit) {
+  const RepeatedText text(EncodedString::MAX_BYTE_LENGTH + 1);
+  if (text.data() == nullptr) GTEST_SKIP() << "cannot map the test text";
+  LimitedAllocator limited(1 << 20);
+  EncodedString s("abc", Enc::Ascii, limited);
+  EXPECT_THROW(s.set(text.data(), EncodedString::MAX_BYTE_LENGTH, Enc::Ascii), zqtc::bad_alloc);
+  EXPECT_THROW(s.set(text.data(), EncodedString::MAX_BYTE_LENGTH + 1, Enc::Ascii),
+               zqtc::invalid_argument);
+  EXPECT_EQ(bytesOf(s), "616263");
+}
+
+// ---- Growth ----
+
+TEST(EncodedStringReserve, GeometricUpTo131072) {
+  const std::pair<std::int64_t, std::uint64_t> table[] = {
+      {33, 64},         {32, 32},         {1, 32},         {100000, 131072},
+      {131072, 131072}, {131073, 131073}, {200000, 200000}};
+  for (const auto& [want, capacity] : table) {
+    EncodedString s(heap());
+    s.reserve(want);
+    EXPECT_EQ(s.capacity(), capacity) << want;
+    EXPECT_FALSE(s.isNull());
+    EXPECT_STREQ(s.buffer(), "");
+  }
+  EncodedString s("abc", Enc::Ascii, heap());
+  s.reserve(2);
+  EXPECT_EQ(s.capacity(), 4u);
+  s.reserve(40);
+  EXPECT_EQ(s.capacity(), 64u);
+  EXPECT_STREQ(s.buffer(), "abc");
+}
+
+TEST(EncodedStringReserve, FallsBackToTheExactSize) {
+  LimitedAllocator limited(64);
+  EncodedString s("abc", Enc::Ascii, limited);
+  s.reserve(33);
+  EXPECT_EQ(s.capacity(), 33u);
+  EXPECT_STREQ(s.buffer(), "abc");
+  EXPECT_THROW(s.reserve(64), zqtc::bad_alloc);
+  EXPECT_STREQ(s.buffer(), "abc");
+}
+
+// ---- Appending ----
+
+TEST(EncodedStringAppend, ConvertsIntoItsOwnEncoding) {
+  EncodedString s("ab", Enc::Ascii, heap());
+  EXPECT_TRUE(s.append(fromHex("C3A9", Enc::UTF8)));
+  EXPECT_EQ(bytesOf(s), "6162E9");
+  EXPECT_TRUE(s.append(fromHex("E4B8AD", Enc::UTF8)));
+  EXPECT_EQ(bytesOf(s), "6162E93F");
+  EXPECT_EQ(s.length(), 4);
+  EncodedString u(Enc::UCS2_LE, heap());
+  EXPECT_TRUE(u.append(fromHex("61 F09F9880", Enc::UTF8)));
+  EXPECT_EQ(bytesOf(u), "61003DD800DE");
+  EXPECT_FALSE(u.isNull());
+  EXPECT_EQ(std::memcmp(u.buffer() + u.byteLength(), "\0\0", 2), 0);
+}
+
+TEST(EncodedStringAppend, NullSelfAndSameEncoding) {
+  EncodedString s("abc", Enc::Ascii, heap());
+  const EncodedString none(Enc::UTF8, heap());
+  EXPECT_TRUE(s.append(none));
+  EXPECT_EQ(bytesOf(s), "616263");
+  EXPECT_TRUE(s.append(s));
+  EXPECT_EQ(bytesOf(s), "616263616263");
+  EXPECT_EQ(s.length(), 6);
+  EXPECT_EQ(s.capacity(), 32u);
+  EncodedString target(Enc::UTF8, heap());
+  EXPECT_TRUE(target.isNull());
+  EXPECT_TRUE(target.append(EncodedString("", Enc::UTF8, heap())));
+  EXPECT_FALSE(target.isNull());
+}
+
+TEST(EncodedStringAppend, FailedConversionKeepsTheOldText) {
+  EncodedString s(Enc::UCS2, heap());
+  EXPECT_FALSE(s.append(fromHex("0001F600", Enc::UCS4)));  // UCS-4 to UCS-2 holds no U+1F600
+  EXPECT_TRUE(s.isNull());
+  EXPECT_EQ(s.byteLength(), 0);
+  EncodedString t("ab", Enc::Ascii, heap());
+  EXPECT_FALSE(t.append(fromHex("00000061", Enc::UCS4)));
+  EXPECT_EQ(bytesOf(t), "6162");
+  EXPECT_STREQ(t.buffer(), "ab");
+  EXPECT_TRUE(t.appendConverted("\xC3\xA9", Enc::UTF8, EncodedString::NTS));
+  EXPECT_EQ(bytesOf(t), "6162E9");
+}
+
+// ---- Counting, hashing, ordering ----
+
+TEST(EncodedStringLength, ByEncoding) {
+  EXPECT_EQ(fromHex("61 C3A9 E4B8AD F09F9880", Enc::UTF8).length(), 4);
+  EXPECT_EQ(fromHex("61 EDA0BDEDB880 62", Enc::CESU8).length(), 3);
+  EXPECT_EQ(fromHex("0061 D83D DE00", Enc::UCS2).length(), 3);
+  EXPECT_EQ(fromHex("0001F600 00000061", Enc::UCS4).length(), 2);
+  EXPECT_EQ(EncodedString(heap()).length(), 0);
+}
+
+TEST(EncodedStringHash, SevenBitTextHashesAlikeInEveryEncoding) {
+  EXPECT_EQ(EncodedString("", Enc::Ascii, heap()).hash(), 0);
+  EXPECT_EQ(EncodedString("A", Enc::Ascii, heap()).hash(), 65);
+  EXPECT_EQ(EncodedString("AB", Enc::Ascii, heap()).hash(), 2081);
+  for (Enc::Encoding e : ALL_ENCODINGS) EXPECT_EQ(inEncoding("AB", e).hash(), 2081) << e;
+  // Wrapping arithmetic, returned as a signed value.
+  std::uint32_t h = 0;
+  const char* text = "SELECT * FROM DUMMY WHERE A = 1";
+  for (const char* p = text; *p != 0; ++p) h = h * 31 + static_cast<std::uint8_t>(*p);
+  EXPECT_EQ(EncodedString(text, Enc::Ascii, heap()).hash(), static_cast<std::int32_t>(h));
+  EXPECT_EQ(fromHex("41 C3A9", Enc::UTF8).hash(), 65);
+}
+
+TEST(EncodedStringCompare, AcrossEncodings) {
+  const EncodedString abc("abc", Enc::Ascii, heap());
+  EXPECT_EQ(abc.compare(inEncoding("abd", Enc::UCS2)), -1);
+  EXPECT_EQ(EncodedString("ab", Enc::Ascii, heap()).compare(abc), -1);
+  EXPECT_EQ(abc.compare(EncodedString("ab", Enc::Ascii, heap())), 1);
+  EXPECT_EQ(abc.compare(EncodedString("abc", Enc::Ascii, heap())), 0);
+  EXPECT_EQ(fromHex("E9", Enc::Ascii).compare(EncodedString("a", Enc::Ascii, heap())), 1);
+  // A supplementary character: its code point in UTF-8 and CESU-8, two
+  // units in UCS-2.
+  const EncodedString utf8 = fromHex("F09F9880", Enc::UTF8);
+  const EncodedString cesu8 = fromHex("EDA0BDEDB880", Enc::CESU8);
+  const EncodedString ucs2 = fromHex("D83DDE00", Enc::UCS2);
+  EXPECT_EQ(utf8.compare(cesu8), 0);
+  EXPECT_TRUE(utf8.equals(cesu8));
+  EXPECT_EQ(ucs2.compare(utf8), -1);
+  EXPECT_FALSE(ucs2.equals(utf8));
+  for (Enc::Encoding a : ALL_ENCODINGS) {
+    for (Enc::Encoding b : ALL_ENCODINGS) {
+      const EncodedString x = inEncoding("Key", a);
+      const EncodedString y = inEncoding("Kez", b);
+      if (a == Enc::UCS4 || a == Enc::UCS4_LE || b == Enc::UCS4 || b == Enc::UCS4_LE) {
+        EXPECT_THROW(x.compare(y), support::UC::invalid_character_encoding);
+      } else {
+        EXPECT_EQ(x.compare(y), -1) << a << " " << b;
+        EXPECT_EQ(y.compare(x), 1) << a << " " << b;
+        EXPECT_TRUE(x.equals(inEncoding("Key", b))) << a << " " << b;
+      }
+    }
+  }
+}
+
+TEST(EncodedStringEquals, LengthsFirst) {
+  EXPECT_TRUE(EncodedString("a", Enc::Ascii, heap()).equals(inEncoding("a", Enc::UTF8)));
+  // Different character counts are unequal without a comparison (which
+  // would raise for UCS-4).
+  EXPECT_FALSE(inEncoding("ab", Enc::UCS4).equals(inEncoding("a", Enc::UTF8)));
+  EXPECT_TRUE(inEncoding("ab", Enc::UCS4).equals(inEncoding("ab", Enc::UCS4)));
+  EXPECT_TRUE(EncodedString("", Enc::UTF8, heap()).equals(EncodedString(Enc::UTF8, heap())));
+}
+
+TEST(EncodedStringAffixes, PrefixAndSuffix) {
+  for (Enc::Encoding e : {Enc::Ascii, Enc::UCS2, Enc::UCS2_LE, Enc::UTF8, Enc::CESU8}) {
+    const EncodedString s = inEncoding("CURRENTSCHEMA", e);
+    EXPECT_TRUE(s.startsWith("CURRENT")) << e;
+    EXPECT_TRUE(s.startsWith("")) << e;
+    EXPECT_FALSE(s.startsWith("current")) << e;
+    EXPECT_FALSE(s.startsWith("CURRENTSCHEMAS")) << e;
+    EXPECT_TRUE(s.endsWith("SCHEMA", false)) << e;
+    EXPECT_FALSE(s.endsWith("schema", false)) << e;
+    EXPECT_TRUE(s.endsWith("schema", true)) << e;
+    EXPECT_FALSE(s.endsWith("XCURRENTSCHEMA", true)) << e;
+  }
+  EXPECT_FALSE(EncodedString("", Enc::Ascii, heap()).startsWith("a"));
+  EXPECT_TRUE(EncodedString("", Enc::Ascii, heap()).startsWith(""));
+  EXPECT_THROW(inEncoding("a", Enc::UCS4).startsWith("a"), support::UC::invalid_character_encoding);
+  EXPECT_THROW(inEncoding("a", Enc::UCS4_LE).endsWith("a", true),
+               support::UC::invalid_character_encoding);
+  // Characters after a supplementary one line up in every encoding.
+  EXPECT_TRUE(fromHex("EDA0BDEDB880 7877", Enc::CESU8).endsWith("xw", false));
+  EXPECT_TRUE(fromHex("F09F9880 7877", Enc::UTF8).endsWith("XW", true));
+  EXPECT_TRUE(fromHex("D83DDE00 00780077", Enc::UCS2).endsWith("xw", false));
+}
+
+// The trace masks the values of property keys ending in PASSWORD; the
+// key's encoding must not let a key slip through.
+TEST(EncodedStringAffixes, IgnoreCaseSuffixInEveryEncoding) {
+  for (Enc::Encoding e : ALL_ENCODINGS) {
+    EXPECT_TRUE(inEncoding("proxy_password", e).endsWithIgnoreCase("PROXY_PASSWORD")) << e;
+    EXPECT_TRUE(inEncoding("PASSWORD", e).endsWithIgnoreCase("password")) << e;
+    EXPECT_TRUE(inEncoding("myPassWord", e).endsWithIgnoreCase("PASSWORD")) << e;
+    EXPECT_FALSE(inEncoding("password2", e).endsWithIgnoreCase("PASSWORD")) << e;
+    EXPECT_FALSE(inEncoding("word", e).endsWithIgnoreCase("PASSWORD")) << e;
+  }
+  EXPECT_TRUE(fromHex("F09F9880 7061737377 6F7264", Enc::UTF8).endsWithIgnoreCase("PASSWORD"));
+  EXPECT_TRUE(fromHex("0001F600 00000050 00000057 00000044", Enc::UCS4).endsWithIgnoreCase("pwd"));
+  EXPECT_FALSE(EncodedString(static_cast<Enc::Encoding>(6), heap()).endsWithIgnoreCase("a"));
+}
+
+// ---- Sizes in other encodings ----
+
+TEST(EncodedStringByteLengthIn, TableValues) {
+  const EncodedString latin = fromHex("61E9", Enc::Ascii);
+  EXPECT_EQ(latin.byteLengthIn(Enc::UTF8), 3);
+  EXPECT_EQ(latin.byteLengthIn(Enc::CESU8), 3);
+  EXPECT_EQ(latin.byteLengthIn(Enc::UCS2), 4);
+  EXPECT_EQ(latin.byteLengthIn(Enc::Ascii), 2);
+  // A UCS-2 surrogate counts alone: a pair counts 6 towards UTF-8.
+  const EncodedString ucs2 = fromHex("0061 D83D DE00", Enc::UCS2);
+  EXPECT_EQ(ucs2.byteLengthIn(Enc::UTF8), 7);
+  EXPECT_EQ(ucs2.byteLengthIn(Enc::CESU8), 7);
+  EXPECT_EQ(ucs2.byteLengthIn(Enc::UCS2_LE), 6);
+  EXPECT_EQ(ucs2.byteLengthIn(Enc::UCS4_LE), EncodedString::LENGTH_UNKNOWN);
+  const EncodedString cesu8 = fromHex("61 EDA0BDEDB880", Enc::CESU8);
+  EXPECT_EQ(cesu8.byteLengthIn(Enc::UCS2), 6);
+  EXPECT_EQ(cesu8.byteLengthIn(Enc::UTF8), 5);
+  EXPECT_EQ(cesu8.byteLengthIn(Enc::Ascii), 2);
+  const EncodedString ucs4 = fromHex("00000061 0001F600 00200000", Enc::UCS4);
+  EXPECT_EQ(ucs4.byteLengthIn(Enc::UTF8), 1 + 4 + 5);
+  EXPECT_EQ(ucs4.byteLengthIn(Enc::CESU8), 1 + 6 + 6);
+  EXPECT_EQ(ucs4.byteLengthIn(Enc::UCS4), 12);
+  EXPECT_EQ(ucs4.byteLengthIn(Enc::UCS4_LE), EncodedString::LENGTH_UNKNOWN);
+  EXPECT_EQ(ucs4.byteLengthIn(Enc::UCS2_LE), EncodedString::LENGTH_UNKNOWN);
+  EXPECT_EQ(latin.byteLengthIn(static_cast<Enc::Encoding>(6)), EncodedString::LENGTH_UNKNOWN);
+}
+
+// Supplementary characters take a surrogate pair (4 bytes) in UCS-2, and
+// overlong sequences are copied as they stand into CESU-8 and UTF-8.
+TEST(EncodedStringByteLengthIn, CountsWhatTheConversionWrites) {
+  const EncodedString utf8 = fromHex("61 F09F9880 F4908080 C080 E08080", Enc::UTF8);
+  EXPECT_EQ(utf8.byteLengthIn(Enc::UCS2), 2 + 4 + 2 + 2 + 2);
+  EXPECT_EQ(utf8.byteLengthIn(Enc::CESU8), 1 + 6 + 6 + 2 + 3);
+  const EncodedString cesu8 = fromHex("C080 E08080 EDB880", Enc::CESU8);
+  EXPECT_EQ(cesu8.byteLengthIn(Enc::UTF8), 2 + 3 + 3);
+  for (const EncodedString* s : {&utf8, &cesu8}) {
+    for (Enc::Encoding target : ALL_ENCODINGS) {
+      std::vector<std::uint8_t> out(static_cast<std::size_t>(4 * s->byteLength() + 4));
+      std::size_t written = 0;
+      if (support::UC::convertString(target, out.data(), out.size(), &written, false, s->encoding(),
+                                     s->buffer(), static_cast<std::size_t>(s->byteLength()),
+                                     nullptr) == support::UC::CONVERT_SUCCESS) {
+        EXPECT_EQ(s->byteLengthIn(target), static_cast<std::int64_t>(written))
+            << s->encoding() << " -> " << target;
+      }
+    }
+  }
+}
+
+struct CodecCase {
+  std::int32_t source;
+  std::int32_t target;
+  const char* sourceHex;
+  const char* targetHex;
+  std::int32_t pairResult;
+  std::int32_t stop;
+  const char* sourceLengths;
+  const char* targetLengths;
+};
+
+const CodecCase CODEC_CASES[] = {
+#include "interfaces/orvex/impl/text/testing/conversion_test_cases.inc"
+};
+
+// Against Python's codecs: exact, except the counts that the table keeps
+// high for UCS-2 surrogate pairs (6 towards UTF-8, 2 towards ASCII).
+TEST(EncodedStringByteLengthIn, MatchesPythonCodecs) {
+  for (const CodecCase& c : CODEC_CASES) {
+    if (c.pairResult != 0 || c.stop >= 0) continue;
+    const auto source = static_cast<Enc::Encoding>(c.source);
+    const auto target = static_cast<Enc::Encoding>(c.target);
+    const EncodedString s = fromHex(c.sourceHex, source);
+    const auto expected = static_cast<std::int64_t>(unhex(c.targetHex).size());
+    const bool pairsCountHigh = (source == Enc::UCS2 || source == Enc::UCS2_LE) &&
+                                (target == Enc::UTF8 || target == Enc::Ascii);
+    if (pairsCountHigh) {
+      EXPECT_GE(s.byteLengthIn(target), expected) << c.sourceHex << " -> " << c.target;
+    } else {
+      EXPECT_EQ(s.byteLengthIn(target), expected) << c.sourceHex << " -> " << c.target;
+    }
+  }
+}
+
+// ---- Copying into application buffers ----
+
+struct BufferResult {
+  ORVEX_Retcode rc;
+  std::string bytes;
+  std::int64_t needed;
+};
+
+BufferResult copyOut(const EncodedString& s, Enc::Encoding target, std::int64_t length,
+                     bool terminate) {
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(length), 0xAA);
+  std::int64_t needed = -99;
+  std::uint8_t dummy = 0xAA;
+  const ORVEX_Retcode rc =
+      s.convertToBuffer(length == 0 ? &dummy : buffer.data(), target, length, &needed, terminate);
+  return {rc, hex(Bytes(buffer.begin(), buffer.end())), needed};
+}
+
+TEST(EncodedStringConvertToBuffer, SameEncoding) {
+  const EncodedString abc("abc", Enc::Ascii, heap());
+  struct Case {
+    std::int64_t length;
+    bool terminate;
+    ORVEX_Retcode rc;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {3, true, ORVEX_DATA_TRUNC, "616200"}, {4, true, ORVEX_OK, "61626300"},
+      {3, false, ORVEX_OK, "616263"},        {2, false, ORVEX_DATA_TRUNC, "6100"},
+      {0, false, ORVEX_DATA_TRUNC, ""},      {0, true, ORVEX_DATA_TRUNC, ""},
+      {5, false, ORVEX_OK, "616263AAAA"},
+  };
+  for (const Case& c : cases) {
+    const BufferResult r = copyOut(abc, Enc::Ascii, c.length, c.terminate);
+    EXPECT_EQ(r.rc, c.rc) << c.length << c.terminate;
+    EXPECT_EQ(r.bytes, c.bytes) << c.length << c.terminate;
+    EXPECT_EQ(r.needed, 3) << c.length << c.terminate;
+  }
+}
+
+// A truncated copy ends on a whole character: never half a UTF-8
+// sequence, half a UCS-2 unit or half a surrogate pair.
+TEST(EncodedStringConvertToBuffer, TruncationKeepsWholeCharacters) {
+  struct Case {
+    const char* hexText;
+    Enc::Encoding encoding;
+    Enc::Encoding target;
+    std::int64_t length;
+    bool terminate;
+    const char* bytes;
+    std::int64_t needed;
+  };
+  const Case cases[] = {
+      {"61 C3A9", Enc::UTF8, Enc::UTF8, 3, true, "6100AA", 3},
+      {"61 C3A9", Enc::UTF8, Enc::UTF8, 2, false, "6100", 3},
+      {"61 EDA0BDEDB880", Enc::CESU8, Enc::CESU8, 6, true, "6100AAAAAAAA", 7},
+      {"0061 0062", Enc::UCS2, Enc::UCS2, 5, true, "00610000AA", 4},
+      {"0061 D83DDE00", Enc::UCS2, Enc::UCS2, 6, true, "00610000AAAA", 6},
+      // Converting copies: without terminator the last unit still becomes
+      // zero, and the text before it ends on a whole character.
+      {"61 E9 62", Enc::Ascii, Enc::UTF8, 3, false, "610000", 4},
+      {"61 E9 62", Enc::Ascii, Enc::UTF8, 3, true, "610000", 4},
+      {"0061 D83DDE00", Enc::UCS2, Enc::UTF8, 4, false, "61AAAA00", 7},
+      {"61 F09F9880", Enc::UTF8, Enc::UCS2_LE, 5, false, "6100AA0000", 6},
+      {"61 62 F09F9880", Enc::UTF8, Enc::UCS2_LE, 7, false, "61006200AA0000", 8},
+      {"61 F09F9880", Enc::UTF8, Enc::UCS2_LE, 1, true, "AA", 6},
+  };
+  for (const Case& c : cases) {
+    const BufferResult r = copyOut(fromHex(c.hexText, c.encoding), c.target, c.length, c.terminate);
+    SCOPED_TRACE(::testing::Message() << c.hexText << " -> " << c.target << " " << c.length);
+    EXPECT_EQ(r.rc, ORVEX_DATA_TRUNC);
+    EXPECT_EQ(r.bytes, c.bytes);
+    EXPECT_EQ(r.needed, c.needed);
+  }
+}
+
+TEST(EncodedStringConvertToBuffer, ConvertingCopies) {
+  const EncodedString text = fromHex("61 F09F9880", Enc::UTF8);
+  BufferResult r = copyOut(text, Enc::UCS2, 8, true);
+  EXPECT_EQ(r.rc, ORVEX_OK);
+  EXPECT_EQ(r.bytes, "0061D83DDE000000");
+  EXPECT_EQ(r.needed, 6);
+  r = copyOut(text, Enc::UCS2, 6, false);
+  EXPECT_EQ(r.rc, ORVEX_OK);
+  EXPECT_EQ(r.needed, 6);
+  r = copyOut(text, Enc::UCS4_LE, 16, false);
+  EXPECT_EQ(r.rc, ORVEX_OK);
+  EXPECT_EQ(r.bytes,
+            "6100000000F60100"
+            "AAAAAAAAAAAAAAAA");
+  // A copy the conversion cannot make.
+  r = copyOut(fromHex("0001F600", Enc::UCS4), Enc::UCS2, 8, true);
+  EXPECT_EQ(r.rc, ORVEX_NOT_OK);
+  EXPECT_EQ(r.needed, -99);
+  // A null buffer asks for the length only.
+  std::int64_t needed = 0;
+  EXPECT_EQ(text.convertToBuffer(nullptr, Enc::UCS2, 0, &needed, false), ORVEX_DATA_TRUNC);
+  EXPECT_EQ(needed, 6);
+  EXPECT_EQ(text.convertToBuffer(nullptr, Enc::UCS2, 8, &needed, false), ORVEX_NOT_OK);
+  EXPECT_EQ(text.convertToBuffer(nullptr, Enc::UCS2, 0, nullptr, true), ORVEX_DATA_TRUNC);
+}
+
+TEST(EncodedStringAppendTo, TemplateLibraryString) {
+  zqtc::string out;
+  const EncodedString text = fromHex("61 C3A9", Enc::UTF8);
+  text.appendTo(out, Enc::UTF8);
+  text.appendTo(out, Enc::Ascii);
+  text.appendTo(out, Enc::UCS2);
+  EXPECT_EQ(hex(out.data(), out.size()),
+            "61C3A9"
+            "61E9"
+            "006100E9");
+  fromHex("0001F600", Enc::UCS4).appendTo(out, Enc::UCS2);
+  EXPECT_EQ(out.size(), 9u);
+}
+
+// ---- Printing ----
+
+TEST(PrintEncodingName, NamesAndUnknownValues) {
+  const std::pair<std::int32_t, const char*> table[] = {
+      {1, "ASCII"},        {2, "UCS2 (BE)"}, {3, "UCS2 (LE) (native)"}, {4, "UTF8"},
+      {5, "CESU8"},        {8, "UCS4 (BE)"}, {9, "UCS4 (LE) (native)"}, {6, "(unknown 6)"},
+      {-1, "(unknown -1)"}};
+  for (const auto& [encoding, name] : table) {
+    zqtc::testing::scripted_buffer buffer;
+    zqtc::ostream out(&buffer);
+    printEncodingName(out, encoding);
+    EXPECT_EQ(buffer.written(), name);
+  }
+}
+
+}  // namespace
+}  // namespace ORVEX

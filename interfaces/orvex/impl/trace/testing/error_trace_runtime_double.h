@@ -1,0 +1,80 @@
+// Test double of the runtime that the error trace drives: a level word the
+// test sets (the trace switches follow it), a trace writer that collects
+// every line in one string, and a trace stop that records each code it is
+// told and stops at the stopCount-th occurrence of stopCode (0: the first).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "interfaces/orvex/impl/trace/error_trace_runtime.h"
+#include "interfaces/orvex/impl/trace/trace_settings.h"
+#include "interfaces/orvex/impl/trace/trace_switches.h"
+#include "zqt/base/allocator.h"
+#include "zqt/base/sstream.h"
+#include "zqt/base/string.h"
+
+namespace ORVEX::testing {
+
+// The trace writer: one stream for every thread and category.
+class StringWriter : public TraceContext {
+ public:
+  explicit StringWriter(TraceRuntime& runtime) : runtime_(runtime) {}
+  TraceRuntime* getRuntime() const noexcept override { return &runtime_; }
+  zqtc::ostream* getStream() noexcept override { return &out_; }
+  zqtc::ostream* getStream(TraceLevelWord) noexcept override { return &out_; }
+  std::string text() {
+    const zqtc::string s = out_.str();
+    return std::string(s.data(), s.size());
+  }
+
+ private:
+  TraceRuntime& runtime_;
+  zqtc::ostringstream out_{zqtc::allocator::get_default()};
+};
+
+class FakeErrorTraceRuntime : public ErrorTraceRuntime {
+ public:
+  zqtc::allocator& getAllocator() noexcept override { return zqtc::allocator::get_default(); }
+  void lock() noexcept override {}
+  void unlock() noexcept override {}
+  const TraceSettings* traceMethodEnter() noexcept override {
+    return settings_.levelWord == 0 ? nullptr : &settings_;
+  }
+  TraceContext* getTraceWriter() noexcept override { return &writer_; }
+  TraceLevelWord getTraceFlags() const noexcept override { return settings_.levelWord; }
+  bool hasExternalTraceWriter() const noexcept override { return false; }
+  void writeExternalTrace(const char*, std::uint64_t) noexcept override {}
+  TraceThreadStreamMap* getTraceStreamMap() noexcept override { return nullptr; }
+  std::int32_t getTraceFileName(char* buffer, std::size_t size) noexcept override {
+    if (size > 0) buffer[0] = 0;
+    return 1;
+  }
+  bool isTracedThroughEnvironment() const noexcept override { return false; }
+
+  bool countTraceStopError(std::int32_t code) noexcept override {
+    counted.push_back(code);
+    return code == stopCode && ++stopSeen >= stopCount;
+  }
+  void switchTraceOff() noexcept override { ++switchedOff; }
+
+  // Sets the level word and the process-wide switches from it.
+  void setTraceFlags(TraceLevelWord word) {
+    settings_.levelWord = word;
+    TraceSwitches::recompute(word, false);
+  }
+  std::string trace() { return writer_.text(); }
+
+  std::vector<std::int32_t> counted;
+  std::int32_t stopCode = 0;
+  std::int32_t stopCount = 0;
+  std::int32_t stopSeen = 0;
+  int switchedOff = 0;
+
+ private:
+  TraceSettings settings_;
+  StringWriter writer_{*this};
+};
+
+}  // namespace ORVEX::testing

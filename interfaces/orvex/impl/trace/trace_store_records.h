@@ -2,9 +2,11 @@
 // writing single records by name, and access to them per profile with the
 // error texts the trace settings report.
 //
-// TraceStoreRecords is implemented by the secure store; tests supply
-// doubles. A profile record is named "WYD/", the profile name ("ORVEX" when
-// none is given), "/" and the record name. Values are UTF-8 texts.
+// The secure store knows nothing of the trace (the key store tool links the
+// store without it): TraceStoreRecords is implemented by an adapter in the
+// client runtime, which sits above both; tests supply doubles. A profile
+// record is named "WYD/", the profile name ("ORVEX" when none is given), "/"
+// and the record name. Values are UTF-8 texts.
 #pragma once
 
 #include <cstddef>

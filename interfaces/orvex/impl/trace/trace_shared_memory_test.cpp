@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
 #include "interfaces/orvex/impl/trace/testing/trace_writer_fixture.h"
 #include "zqt/base/exception.h"
 
@@ -215,9 +216,7 @@ TEST_F(TraceSharedMemoryTest, AFileOfAnotherUserIsNotUsed) {
 }
 
 TEST_F(TraceSharedMemoryTest, AttachByNameUsesThePrivateDirectoryUnderHome) {
-  const char* previous = std::getenv("HOME");
-  const std::string saved = previous == nullptr ? "" : previous;
-  setenv("HOME", dir_.path().c_str(), 1);
+  const Basis::testing::ScopedEnvironment home("HOME", dir_.path().c_str());
   {
     TraceSharedMemory shm;
     shm.attach("ORVEX");
@@ -230,11 +229,6 @@ TEST_F(TraceSharedMemoryTest, AttachByNameUsesThePrivateDirectoryUnderHome) {
   chmod(dir_.file(".calder").c_str(), 0755);
   TraceSharedMemory refused;
   EXPECT_EQ(codeOf([&] { refused.attach("ORVEX"); }), 200302);
-  if (previous == nullptr) {
-    unsetenv("HOME");
-  } else {
-    setenv("HOME", saved.c_str(), 1);
-  }
 }
 
 }  // namespace

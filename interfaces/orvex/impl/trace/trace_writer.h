@@ -34,6 +34,7 @@
 #include "basisclient/synchronization/system_mutex.h"
 #include "interfaces/orvex/impl/trace/trace_context.h"
 #include "interfaces/orvex/impl/trace/trace_settings.h"
+#include "platform/file.h"
 #include "zqt/base/map.h"
 #include "zqt/base/string.h"
 
@@ -169,7 +170,7 @@ class TraceWriter : public TraceContext {
   TraceRuntime& runtime_;
   zqtc::allocator& allocator_;
 
-  int file_ = -1;  // descriptor of the open trace file
+  platform::file_descriptor file_;  // the open trace file
   std::atomic<bool> fileOpen_{false};
   bool openAllowed_ = true;
   zqtc::string fileName_;        // the current file's name, "%p" replaced

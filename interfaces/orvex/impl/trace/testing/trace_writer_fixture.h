@@ -27,49 +27,21 @@
 #include "interfaces/orvex/impl/trace/trace_settings_sources.h"
 #include "interfaces/orvex/impl/trace/trace_thread_stream.h"
 #include "interfaces/orvex/impl/trace/trace_writer.h"
+#include "platform/testing/temporary_directory_and_umask.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX::testing {
 
 // A directory of mode 0700 of its own under the system's temporary
-// directory, removed with everything in it at the end of the test.
-class TempDirectory {
- public:
-  TempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "trace-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+// directory, removed with everything in it at the end of the test; reading
+// a file whole; the permission bits of a path (links not followed).
+using TempDirectory = platform::TemporaryDirectory;
+inline std::string readFile(const std::string& path) { return platform::readWholeFile(path); }
+inline std::uint32_t fileMode(const std::string& path) { return platform::permissionBits(path); }
 
 inline bool fileExists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
-}
-
-inline std::uint32_t fileMode(const std::string& path) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0) return 0;
-  return static_cast<std::uint32_t>(info.st_mode & 07777);
 }
 
 // The output of a shell command, without its last line end.

@@ -300,13 +300,22 @@ void TraceWriter::writeToFile(const char* data, std::size_t length) noexcept {
     openFile(true);
     if (!file_.is_open()) return;
   }
-  if (fileSize_ == 0) writeHeader();
+  if (fileSize_ == 0 && !writeHeader()) return;
   writeRaw(data, length);
 }
 
-void TraceWriter::writeRaw(const char* data, std::size_t length) noexcept {
-  if (!file_.is_open() || length == 0) return;
-  if (platform::write_fully(file_.get(), data, length) == 0) fileSize_ += length;
+bool TraceWriter::writeRaw(const char* data, std::size_t length) noexcept {
+  if (!file_.is_open()) return false;
+  std::size_t written = 0;
+  if (platform::write_fully(file_.get(), data, length, &written) == 0) {
+    fileSize_ += length;
+    return true;
+  }
+  // The file is opened for appending: after the cut the next piece lands
+  // at the new end. A file that cannot be cut keeps the part, and its size
+  // counts it.
+  if (written != 0 && platform::resize_file(file_, fileSize_) != 0) fileSize_ += written;
+  return false;
 }
 
 std::size_t TraceWriter::formatHeader(char* out, std::size_t size) const noexcept {
@@ -321,21 +330,23 @@ std::size_t TraceWriter::formatHeader(char* out, std::size_t size) const noexcep
   return text.size();
 }
 
-void TraceWriter::writeHeader() noexcept {
+bool TraceWriter::writeHeader() noexcept {
   char header[BANNER_SIZE];
-  writeRaw(header, formatHeader(header, sizeof header));
   char banner[BANNER_SIZE];
-  writeRaw(banner, formatSettingsBanner(banner, sizeof banner));
+  bool written = writeRaw(header, formatHeader(header, sizeof header)) &&
+                 writeRaw(banner, formatSettingsBanner(banner, sizeof banner));
   // Written here, straight after the banner, in every mode: through the
   // line buffer it would land inside the block being written.
-  if (wrapCount_ != 0) {
+  if (written && wrapCount_ != 0) {
     char warning[64];
     internal::BoundedText text(warning, sizeof warning);
     text << "\nWarning: Trace wrapped ";
     text.number(static_cast<std::int32_t>(wrapCount_));
     text << " times.\n";
-    writeRaw(text.data(), text.size());
+    written = writeRaw(text.data(), text.size());
   }
+  if (!written && fileSize_ != 0 && platform::resize_file(file_, 0) == 0) fileSize_ = 0;
+  return written;
 }
 
 std::size_t TraceWriter::formatSettingsBanner(char* out, std::size_t size) const noexcept {

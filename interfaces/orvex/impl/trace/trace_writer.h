@@ -21,8 +21,14 @@
 //   from the settings is read from the runtime before the mutex is taken,
 //   never while the writer holds it.
 // * Trace files are created owner-only (0600) as new files, never through
-//   a symbolic link; a failure to create one drops the trace silently and
-//   the next write tries again. Nothing here raises or reports a failure.
+//   a symbolic link and never reusing a file at the path; a failure to
+//   create one drops the trace silently and the next write tries again.
+// * A short write is continued until the piece is whole. A piece that
+//   cannot be written whole (a full disk) is dropped silently, and the file
+//   is cut back to its size before the piece, so that it holds whole pieces
+//   only and getFileSize() its size; a header that cannot be written whole
+//   empties the file again, and the next piece tries again. Nothing here
+//   raises or reports a failure.
 // * Headers and banners are composed in fixed 2048-byte buffers (at most
 //   2047 characters; the rest is cut), without allocation.
 #pragma once
@@ -142,8 +148,11 @@ class TraceWriter : public TraceContext {
   // pass the size limit, writes the header into an empty file, then the
   // piece.
   void writeToFile(const char* data, std::size_t length) noexcept;
-  void writeRaw(const char* data, std::size_t length) noexcept;
-  void writeHeader() noexcept;
+  // Writes the piece whole or not at all (see the rules above); false when
+  // it was dropped or no file is open.
+  bool writeRaw(const char* data, std::size_t length) noexcept;
+  // Header, banner and the wrap warning into the empty file, all or none.
+  bool writeHeader() noexcept;
   std::size_t formatHeader(char* out, std::size_t size) const noexcept;
   // Flush mode (outside error mode): writeToFile; else the line buffer or
   // the ring.

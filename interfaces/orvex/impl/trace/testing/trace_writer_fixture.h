@@ -1,7 +1,8 @@
 // Test helpers of the trace writer: a client runtime double that plays the
 // runtime's part of the trace (settings in force, lock, thread streams,
 // external writer, the settings' file name), a private temporary
-// directory, and file reading and masking for golden texts.
+// directory, file reading and masking for golden texts, and a fixture for
+// tests that write trace files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -214,6 +215,22 @@ struct TraceFixture {
 
   TestTraceRuntime runtime;
   std::optional<TraceWriter> writer;
+};
+
+// A test of the writer with a file: the check for an existing trace file
+// of environment-driven tracing starts afresh, and files go into a
+// temporary directory.
+class TraceFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { internal::resetTraceFileEnvironmentCheck(); }
+
+  // Sends `settings` as the runtime applies them, with the file `name`.
+  static void start(TraceFixture& f, const std::string& name, const TraceSettings& settings) {
+    f.writer->setFileName(name.c_str());
+    f.runtime.apply(*f.writer, settings);
+  }
+
+  TempDirectory dir_;
 };
 
 // Settings with the given level word (and everything else off).

@@ -6,8 +6,9 @@
 #include "kelp/run_logs.h"
 #include "kelp/sys.h"
 #include "kelp/utils.h"
-#include "platform/file_access.h"
-#include "platform/file_system.h"
+#include "platform/directory.h"
+#include "platform/file.h"
+#include "platform/process_identity.h"
 #include "zqt/base/iostream.h"
 
 namespace sys {
@@ -56,8 +57,12 @@ void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool
     return;
   }
   bool anOpened = false;
-  const int anError = platform::write_whole_file(thePath.c_str(), theContent.data(),
-                                                 theContent.size(), theAppend, &anOpened);
+  // Owner-only: kelp writes its performance trace and exports of the
+  // user's repository content through here.
+  const int anError = platform::write_whole_file(
+      thePath.c_str(), theContent.data(), theContent.size(),
+      theAppend ? platform::whole_file_write::append : platform::whole_file_write::replace,
+      platform::owner_only_file_mode, &anOpened);
   if (anError == 0) return;
   if (!anOpened) {
     KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
@@ -126,7 +131,8 @@ void makeTempFileName(const zqtc::string& theBaseName, const zqtc::string& theEx
   // the name, and a taken one gets a counter.
   const zqtc::string aStem(theFileName.data(), theFileName.size() - theExtension.size() - 1);
   for (std::uint32_t aCounter = 1;; ++aCounter) {
-    const int anError = platform::create_new_private_file(theFileName.c_str());
+    platform::file_descriptor aFile;
+    const int anError = platform::create_private_file(theFileName.c_str(), &aFile);
     if (anError == 0) return;
     if (anError != EEXIST || aCounter > 1000) {
       KELP_FAIL("aCreated", "Failed to create temporary file: \""

@@ -1,4 +1,4 @@
-#include "platform/file_mapping.h"
+#include "platform/file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -40,23 +40,23 @@ class FileMapping : public ::testing::Test {
 
 TEST_F(FileMapping, ReadWriteRangePastTheEndGrowsTheFileOtherAccessRefusesIt) {
   const std::string path = file("short", 100);
-  int fd = -1;
+  file_descriptor fd;
   ASSERT_EQ(open_file_for_mapping(path.c_str(), mapping_access::read, &fd), 0);
   EXPECT_EQ(prepare_mapping(fd, mapping_access::read, 101), EINVAL);
   EXPECT_EQ(prepare_mapping(fd, mapping_access::copy_on_write, 101), EINVAL);
   EXPECT_EQ(prepare_mapping(fd, mapping_access::read, 100), 0);
   EXPECT_EQ(prepare_mapping(fd, mapping_access::read, 0), EINVAL);
-  close_mapped_file(fd);
+  fd.close();
   EXPECT_EQ(sizeOf(path), 100u);
 
   ASSERT_EQ(open_file_for_mapping(path.c_str(), mapping_access::read_write, &fd), 0);
   EXPECT_EQ(prepare_mapping(fd, mapping_access::read_write, 5000), 0);
-  close_mapped_file(fd);
+  fd.close();
   EXPECT_EQ(sizeOf(path), 5000u);
 }
 
 TEST_F(FileMapping, OnlyRegularFilesAreOpened) {
-  int fd = -1;
+  file_descriptor fd;
   EXPECT_EQ(open_file_for_mapping(directory_.c_str(), mapping_access::read, &fd), EISDIR);
   const std::string fifo = directory_ + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -68,13 +68,13 @@ TEST_F(FileMapping, OnlyRegularFilesAreOpened) {
 
 TEST_F(FileMapping, SharedViewsReachTheFileCopiesDoNot) {
   const std::string path = file("data", 2 * page_size());
-  int fd = -1;
+  file_descriptor fd;
   ASSERT_EQ(open_file_for_mapping(path.c_str(), mapping_access::read_write, &fd), 0);
   void* shared = nullptr;
   void* copy = nullptr;
   ASSERT_EQ(map_view(fd, mapping_access::read_write, false, page_size(), 10, &shared), 0);
   ASSERT_EQ(map_view(fd, mapping_access::copy_on_write, false, 0, 10, &copy), 0);
-  close_mapped_file(fd);
+  fd.close();
   // Page 2 starts with the byte at offset 4096: 4096 % 26 = 14, 'o'.
   EXPECT_EQ(static_cast<char*>(shared)[0], static_cast<char>('a' + page_size() % 26));
   static_cast<char*>(shared)[0] = 'S';
@@ -92,12 +92,12 @@ TEST_F(FileMapping, SharedViewsReachTheFileCopiesDoNot) {
 
 TEST_F(FileMapping, UnalignedOffsetsAndEmptyViewsFail) {
   const std::string path = file("data", 100);
-  int fd = -1;
+  file_descriptor fd;
   ASSERT_EQ(open_file_for_mapping(path.c_str(), mapping_access::read, &fd), 0);
   void* view = nullptr;
   EXPECT_EQ(map_view(fd, mapping_access::read, false, 100, 10, &view), EINVAL);
   EXPECT_EQ(map_view(fd, mapping_access::read, false, 0, 0, &view), EINVAL);
-  close_mapped_file(fd);
+  fd.close();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@ namespace platform {
 
 std::uint32_t current_process_id() noexcept { return static_cast<std::uint32_t>(getpid()); }
 
+std::uint32_t effective_user_id() noexcept { return static_cast<std::uint32_t>(geteuid()); }
+
 std::size_t executable_path(char* buffer, std::size_t size) noexcept {
   if (size == 0) return 0;
   buffer[0] = '\0';

@@ -1,5 +1,5 @@
-// Who the running process is: its id and the path of its executable file.
-// Both functions may be called from any thread.
+// Who the running process is: its id, the path of its executable file and
+// the user it acts for. All functions may be called from any thread.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,9 @@
 namespace platform {
 
 std::uint32_t current_process_id() noexcept;
+
+// The effective user id of the process.
+std::uint32_t effective_user_id() noexcept;
 
 // Writes the absolute path of the running executable and a NUL into
 // `buffer` of `size` bytes and returns its length; returns 0 (buffer[0] NUL

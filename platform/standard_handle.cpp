@@ -1,32 +1,19 @@
 #include "platform/standard_handle.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/file.h"
 
 namespace platform {
 
 std::size_t write_standard(standard_handle handle, const char* data, std::size_t size) noexcept {
-  const int fd = static_cast<int>(handle);
   std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
+  write_fully(static_cast<int>(handle), data, size, &done);
   return done;
 }
 
 std::size_t read_standard(standard_handle handle, char* area, std::size_t size) noexcept {
-  const int fd = static_cast<int>(handle);
-  for (;;) {
-    const ssize_t n = ::read(fd, area, size);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) return 0;
-  }
+  std::size_t got = 0;
+  read_some(static_cast<int>(handle), area, size, &got);
+  return got;
 }
 
 }  // namespace platform

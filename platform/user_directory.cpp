@@ -1,4 +1,5 @@
-#include "platform/user_directory.h"
+// user_private_directory of platform/directory.h.
+#include "platform/directory.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -6,8 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-#include "platform/file_access.h"
 
 namespace platform {
 

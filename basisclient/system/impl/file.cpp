@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/file_system.h"
+#include "platform/file.h"
 
 namespace System {
 

@@ -6,7 +6,7 @@
 #include "basisclient/basis_errors.h"
 #include "basisclient/diagnose/trace_stream.h"
 #include "basisclient/system/system_error.h"
-#include "platform/file_mapping.h"
+#include "platform/file.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/msgarg.h"
 
@@ -20,19 +20,6 @@ namespace {
   Diagnose::appendSystemError(e, code);
   zqtc::raise_exception(e);
 }
-
-// Closes the file when the opening ends, however it ends.
-class OpenFile {
- public:
-  explicit OpenFile(int descriptor) noexcept : descriptor_(descriptor) {}
-  ~OpenFile() { platform::close_mapped_file(descriptor_); }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int get() const noexcept { return descriptor_; }
-
- private:
-  int descriptor_;
-};
 
 }  // namespace
 
@@ -66,14 +53,14 @@ void MemoryMapping::open(zqtc::smartptr_handle<MemoryMapping>& result, zqtc::all
   const platform::mapping_access viewAccess =
       (flags & kCopyOnWrite) != 0 ? platform::mapping_access::copy_on_write : fileAccess;
 
-  int descriptor = -1;
-  if (const int rc = platform::open_file_for_mapping(fileName, fileAccess, &descriptor); rc != 0) {
+  // Closed when the opening ends, however it ends; the view outlives it.
+  platform::file_descriptor file;
+  if (const int rc = platform::open_file_for_mapping(fileName, fileAccess, &file); rc != 0) {
     failOpen(fileName, rc);
   }
-  const OpenFile file(descriptor);
   if (length == kToEndOfFile) {
     std::uint64_t size = 0;
-    if (const int rc = platform::mapped_file_size(file.get(), &size); rc != 0) {
+    if (const int rc = platform::mapped_file_size(file, &size); rc != 0) {
       failOpen(fileName, rc);
     }
     if (fileOffset > size) failOpen(fileName, EINVAL);
@@ -82,13 +69,12 @@ void MemoryMapping::open(zqtc::smartptr_handle<MemoryMapping>& result, zqtc::all
   // An empty range maps nothing (an empty file has only that one).
   if (length == 0) failOpen(fileName, EINVAL);
   if (length > ~std::uint64_t{0} - fileOffset) failOpen(fileName, EOVERFLOW);
-  if (const int rc = platform::prepare_mapping(file.get(), viewAccess, fileOffset + length);
-      rc != 0) {
+  if (const int rc = platform::prepare_mapping(file, viewAccess, fileOffset + length); rc != 0) {
     failOpen(fileName, rc);
   }
   void* viewBase = nullptr;
-  if (const int rc = platform::map_view(file.get(), viewAccess, (flags & kExecutable) != 0,
-                                        alignedOffset, offsetInPage + length, &viewBase);
+  if (const int rc = platform::map_view(file, viewAccess, (flags & kExecutable) != 0, alignedOffset,
+                                        offsetInPage + length, &viewBase);
       rc != 0) {
     failOpen(fileName, rc);
   }

@@ -8,10 +8,8 @@
 #include "basisclient/environment.h"
 #include "basisclient/system/system_error.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
-#include "platform/file_access.h"
-#include "platform/file_mapping.h"
-#include "platform/shared_file.h"
-#include "platform/user_directory.h"
+#include "platform/directory.h"
+#include "platform/file.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/msgarg.h"
 
@@ -84,17 +82,19 @@ void TraceSharedMemory::attachFile(const char* path) {
         zqtc::exception(__FILE__, __LINE__, ERR_ORVEX_TRACESHM_ALREADY_ATTACHED()));
   }
   path_ = path;
-  int descriptor = -1;
-  bool created = false;
-  if (const int rc = platform::open_private_shared_file(path, FILE_SIZE, &descriptor, &created);
-      rc != 0) {
-    failOpen(path, rc);
-  }
   void* view = nullptr;
-  const int rc = platform::map_view(descriptor, platform::mapping_access::read_write, false, 0,
-                                    FILE_SIZE, &view);
-  platform::close_mapped_file(descriptor);
-  if (rc != 0) failMapping(path, rc);
+  {
+    // The view outlives the descriptor.
+    platform::file_descriptor file;
+    bool created = false;
+    if (const int rc = platform::open_private_shared_file(path, FILE_SIZE, &file, &created);
+        rc != 0) {
+      failOpen(path, rc);
+    }
+    const int rc =
+        platform::map_view(file, platform::mapping_access::read_write, false, 0, FILE_SIZE, &view);
+    if (rc != 0) failMapping(path, rc);
+  }
 
   header_ = static_cast<unsigned char*>(view);
   if (load(header_ + INITIALISED_OFFSET) != 1) {

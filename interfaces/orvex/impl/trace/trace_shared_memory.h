@@ -17,7 +17,7 @@
 //
 // Rules this class keeps:
 // * The file is the user's own: "<name>.shm" in the user's private
-//   directory (platform/user_directory.h), created owner-only (0600) and
+//   directory (platform/directory.h), created owner-only (0600) and
 //   zero-filled when missing or of another size; a symbolic link is never
 //   followed and a file of another user is never used.
 // * The library only reads the change counter and the slots' process ids

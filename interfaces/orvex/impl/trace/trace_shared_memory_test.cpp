@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include <functional>
 #include <string>
 
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
 #include "interfaces/orvex/impl/trace/testing/trace_writer_fixture.h"
+#include "platform/testing/scoped_system_call.h"
 #include "zqt/base/exception.h"
 
 namespace ORVEX {
@@ -152,6 +155,65 @@ TEST_F(TraceSharedMemoryTest, AFileOfAnotherSizeIsReplacedByANewOne) {
   }
 }
 
+// Another process that has the file mapped while this one refills it (two
+// processes starting at once): a file cut shorter than its mapping, even
+// for a moment, kills that process with SIGBUS at its next access. Here the
+// other process is a mapping of the test, touched at every write and cut
+// of the refill, in a child process (the death test's, which makes the file
+// in a directory of its own) whose death the test would see.
+unsigned char* g_otherMapping = nullptr;
+
+void touchOtherMapping() {
+  for (std::uint32_t at = 0; at < TraceSharedMemory::FILE_SIZE; at += 4096) {
+    static_cast<void>(*static_cast<volatile unsigned char*>(g_otherMapping + at));
+  }
+  static_cast<void>(
+      *static_cast<volatile unsigned char*>(g_otherMapping + TraceSharedMemory::FILE_SIZE - 1));
+}
+
+ssize_t touchingWrite(int descriptor, const void* data, std::size_t size) noexcept {
+  if (descriptor > 2) touchOtherMapping();
+  return platform::system_calls().write.system()(descriptor, data, size);
+}
+
+int touchingFtruncate(int descriptor, off_t size) noexcept {
+  touchOtherMapping();
+  const int rc = platform::system_calls().ftruncate.system()(descriptor, size);
+  touchOtherMapping();
+  return rc;
+}
+
+TEST_F(TraceSharedMemoryTest, ARefillNeverCutsTheFileUnderAnotherProcesssMapping) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const std::size_t size :
+       {std::size_t{TraceSharedMemory::FILE_SIZE + 1}, std::size_t{30000}}) {
+    SCOPED_TRACE(size);
+    { std::ofstream(path()) << std::string(size, 'x'); }
+    chmod(path().c_str(), 0600);
+    EXPECT_EXIT(
+        {
+          const int fd = open(path().c_str(), O_RDWR);
+          void* view = mmap(nullptr, TraceSharedMemory::FILE_SIZE, PROT_READ, MAP_SHARED, fd, 0);
+          if (view == MAP_FAILED) std::_Exit(2);
+          g_otherMapping = static_cast<unsigned char*>(view);
+          const platform::ScopedSystemCall write(platform::system_calls().write, &touchingWrite);
+          const platform::ScopedSystemCall cut(platform::system_calls().ftruncate,
+                                               &touchingFtruncate);
+          TraceSharedMemory shm;
+          shm.attachFile(path().c_str());
+          touchOtherMapping();
+          // The other process sees the refilled, initialised file, which
+          // holds exactly its size, zeros but the header.
+          const std::string bytes = readFile(path());
+          const bool refilled = g_otherMapping[TraceSharedMemory::INITIALISED_OFFSET] == 1 &&
+                                bytes.size() == TraceSharedMemory::FILE_SIZE &&
+                                bytes.find('x') == std::string::npos;
+          std::_Exit(refilled ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(TraceSharedMemoryTest, AnExistingInitialisedFileKeepsItsContent) {
   {
     TraceSharedMemory first;
@@ -215,9 +277,7 @@ TEST_F(TraceSharedMemoryTest, AFileOfAnotherUserIsNotUsed) {
 }
 
 TEST_F(TraceSharedMemoryTest, AttachByNameUsesThePrivateDirectoryUnderHome) {
-  const char* previous = std::getenv("HOME");
-  const std::string saved = previous == nullptr ? "" : previous;
-  setenv("HOME", dir_.path().c_str(), 1);
+  const Basis::testing::ScopedEnvironment home("HOME", dir_.path().c_str());
   {
     TraceSharedMemory shm;
     shm.attach("ORVEX");
@@ -230,11 +290,6 @@ TEST_F(TraceSharedMemoryTest, AttachByNameUsesThePrivateDirectoryUnderHome) {
   chmod(dir_.file(".calder").c_str(), 0755);
   TraceSharedMemory refused;
   EXPECT_EQ(codeOf([&] { refused.attach("ORVEX"); }), 200302);
-  if (previous == nullptr) {
-    unsetenv("HOME");
-  } else {
-    setenv("HOME", saved.c_str(), 1);
-  }
 }
 
 }  // namespace

@@ -12,8 +12,7 @@
 #include "interfaces/orvex/impl/trace/process_id_name.h"
 #include "interfaces/orvex/impl/trace/trace_build_data.h"
 #include "interfaces/orvex/impl/trace/trace_thread_stream.h"
-#include "platform/file_access.h"
-#include "platform/private_file.h"
+#include "platform/file.h"
 #include "platform/system_name.h"
 #include "platform/thread.h"
 #include "zqt/base/allocator.h"
@@ -261,15 +260,14 @@ void TraceWriter::openFile(bool restarted) noexcept {
       archive.append(kArchiveSuffix);
       platform::delete_file(archive.c_str());
       platform::rename_file(name.c_str(), archive.c_str());
-      int descriptor = -1;
-      if (platform::create_private_file(name.c_str(), &descriptor) == 0) file_ = descriptor;
+      platform::create_private_file(name.c_str(), &file_);
     }
   } catch (...) {
     // Out of memory: no file; the next write tries again.
   }
   fileSize_ = 0;
   wrapCount_ = restarted ? wrapCount_ + 1 : 0;
-  fileOpen_.store(file_ >= 0, std::memory_order_release);
+  fileOpen_.store(file_.is_open(), std::memory_order_release);
   updateNameState();
 }
 
@@ -279,8 +277,7 @@ void TraceWriter::closeFile(bool keepWrapCount) noexcept {
 }
 
 void TraceWriter::closeFileLocked(bool keepWrapCount) noexcept {
-  if (file_ >= 0) platform::close_private_file(file_);
-  file_ = -1;
+  file_.close();
   fileOpen_.store(false, std::memory_order_release);
   openAllowed_ = true;
   fileSize_ = 0;
@@ -289,27 +286,36 @@ void TraceWriter::closeFileLocked(bool keepWrapCount) noexcept {
 }
 
 void TraceWriter::updateNameState() noexcept {
-  needsSettingsName_.store(file_ < 0 && openAllowed_ && configuredName_.empty(),
+  needsSettingsName_.store(!file_.is_open() && openAllowed_ && configuredName_.empty(),
                            std::memory_order_release);
 }
 
 void TraceWriter::writeToFile(const char* data, std::size_t length) noexcept {
-  if (file_ < 0) openFile(false);
-  if (file_ < 0) return;
+  if (!file_.is_open()) openFile(false);
+  if (!file_.is_open()) return;
   // An empty file is not restarted: a piece larger than the limit is
   // written whole into a new file.
   if (sizeLimit_ != 0 && fileSize_ != 0 && fileSize_ + length > sizeLimit_) {
     closeFileLocked(true);
     openFile(true);
-    if (file_ < 0) return;
+    if (!file_.is_open()) return;
   }
-  if (fileSize_ == 0) writeHeader();
+  if (fileSize_ == 0 && !writeHeader()) return;
   writeRaw(data, length);
 }
 
-void TraceWriter::writeRaw(const char* data, std::size_t length) noexcept {
-  if (file_ < 0 || length == 0) return;
-  if (platform::write_fully(file_, data, length) == 0) fileSize_ += length;
+bool TraceWriter::writeRaw(const char* data, std::size_t length) noexcept {
+  if (!file_.is_open()) return false;
+  std::size_t written = 0;
+  if (platform::write_fully(file_.get(), data, length, &written) == 0) {
+    fileSize_ += length;
+    return true;
+  }
+  // The file is opened for appending: after the cut the next piece lands
+  // at the new end. A file that cannot be cut keeps the part, and its size
+  // counts it.
+  if (written != 0 && platform::resize_file(file_, fileSize_) != 0) fileSize_ += written;
+  return false;
 }
 
 std::size_t TraceWriter::formatHeader(char* out, std::size_t size) const noexcept {
@@ -324,21 +330,23 @@ std::size_t TraceWriter::formatHeader(char* out, std::size_t size) const noexcep
   return text.size();
 }
 
-void TraceWriter::writeHeader() noexcept {
+bool TraceWriter::writeHeader() noexcept {
   char header[BANNER_SIZE];
-  writeRaw(header, formatHeader(header, sizeof header));
   char banner[BANNER_SIZE];
-  writeRaw(banner, formatSettingsBanner(banner, sizeof banner));
+  bool written = writeRaw(header, formatHeader(header, sizeof header)) &&
+                 writeRaw(banner, formatSettingsBanner(banner, sizeof banner));
   // Written here, straight after the banner, in every mode: through the
   // line buffer it would land inside the block being written.
-  if (wrapCount_ != 0) {
+  if (written && wrapCount_ != 0) {
     char warning[64];
     internal::BoundedText text(warning, sizeof warning);
     text << "\nWarning: Trace wrapped ";
     text.number(static_cast<std::int32_t>(wrapCount_));
     text << " times.\n";
-    writeRaw(text.data(), text.size());
+    written = writeRaw(text.data(), text.size());
   }
+  if (!written && fileSize_ != 0 && platform::resize_file(file_, 0) == 0) fileSize_ = 0;
+  return written;
 }
 
 std::size_t TraceWriter::formatSettingsBanner(char* out, std::size_t size) const noexcept {
@@ -417,7 +425,7 @@ void TraceWriter::writeSettingsBanner() noexcept {
     }
     return;
   }
-  if (file_ < 0) {
+  if (!file_.is_open()) {
     writeToFile(nullptr, 0);  // opens the file: header and banner
     return;
   }
@@ -496,7 +504,7 @@ void TraceWriter::setFileName(const char* name) noexcept {
   } catch (...) {
     configuredName_.clear();
   }
-  if (file_ >= 0) {
+  if (file_.is_open()) {
     closeFileLocked(false);
     openFile(false);
   } else {

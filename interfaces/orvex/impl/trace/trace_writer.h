@@ -21,8 +21,14 @@
 //   from the settings is read from the runtime before the mutex is taken,
 //   never while the writer holds it.
 // * Trace files are created owner-only (0600) as new files, never through
-//   a symbolic link; a failure to create one drops the trace silently and
-//   the next write tries again. Nothing here raises or reports a failure.
+//   a symbolic link and never reusing a file at the path; a failure to
+//   create one drops the trace silently and the next write tries again.
+// * A short write is continued until the piece is whole. A piece that
+//   cannot be written whole (a full disk) is dropped silently, and the file
+//   is cut back to its size before the piece, so that it holds whole pieces
+//   only and getFileSize() its size; a header that cannot be written whole
+//   empties the file again, and the next piece tries again. Nothing here
+//   raises or reports a failure.
 // * Headers and banners are composed in fixed 2048-byte buffers (at most
 //   2047 characters; the rest is cut), without allocation.
 #pragma once
@@ -34,6 +40,7 @@
 #include "basisclient/synchronization/system_mutex.h"
 #include "interfaces/orvex/impl/trace/trace_context.h"
 #include "interfaces/orvex/impl/trace/trace_settings.h"
+#include "platform/file.h"
 #include "zqt/base/map.h"
 #include "zqt/base/string.h"
 
@@ -141,8 +148,11 @@ class TraceWriter : public TraceContext {
   // pass the size limit, writes the header into an empty file, then the
   // piece.
   void writeToFile(const char* data, std::size_t length) noexcept;
-  void writeRaw(const char* data, std::size_t length) noexcept;
-  void writeHeader() noexcept;
+  // Writes the piece whole or not at all (see the rules above); false when
+  // it was dropped or no file is open.
+  bool writeRaw(const char* data, std::size_t length) noexcept;
+  // Header, banner and the wrap warning into the empty file, all or none.
+  bool writeHeader() noexcept;
   std::size_t formatHeader(char* out, std::size_t size) const noexcept;
   // Flush mode (outside error mode): writeToFile; else the line buffer or
   // the ring.
@@ -169,7 +179,7 @@ class TraceWriter : public TraceContext {
   TraceRuntime& runtime_;
   zqtc::allocator& allocator_;
 
-  int file_ = -1;  // descriptor of the open trace file
+  platform::file_descriptor file_;  // the open trace file
   std::atomic<bool> fileOpen_{false};
   bool openAllowed_ = true;
   zqtc::string fileName_;        // the current file's name, "%p" replaced

@@ -26,7 +26,6 @@ using testing::fileMode;
 using testing::maskHeader;
 using testing::readFile;
 using testing::settingsWith;
-using testing::TempDirectory;
 using testing::TraceFixture;
 
 constexpr TraceLevelWord kSqlDebug = traceLevelBits(TRACE_SHIFT_SQL, 15);
@@ -45,18 +44,7 @@ std::string bannerOf(const TraceSettings& settings, std::uint64_t sizeLimit = 0)
   return banner;
 }
 
-class TraceWriterTest : public ::testing::Test {
- protected:
-  void SetUp() override { internal::resetTraceFileEnvironmentCheck(); }
-
-  // Sends `settings` as the runtime applies them, with the file `name`.
-  void start(TraceFixture& f, const std::string& name, const TraceSettings& settings) {
-    f.writer->setFileName(name.c_str());
-    f.runtime.apply(*f.writer, settings);
-  }
-
-  TempDirectory dir_;
-};
+using TraceWriterTest = testing::TraceFileTest;
 
 // ---- Header, banner, thread markers ----
 

@@ -1,7 +1,8 @@
 // Test helpers of the trace writer: a client runtime double that plays the
 // runtime's part of the trace (settings in force, lock, thread streams,
 // external writer, the settings' file name), a private temporary
-// directory, and file reading and masking for golden texts.
+// directory, file reading and masking for golden texts, and a fixture for
+// tests that write trace files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,49 +28,21 @@
 #include "interfaces/orvex/impl/trace/trace_settings_sources.h"
 #include "interfaces/orvex/impl/trace/trace_thread_stream.h"
 #include "interfaces/orvex/impl/trace/trace_writer.h"
+#include "platform/testing/temporary_directory_and_umask.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX::testing {
 
 // A directory of mode 0700 of its own under the system's temporary
-// directory, removed with everything in it at the end of the test.
-class TempDirectory {
- public:
-  TempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "trace-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+// directory, removed with everything in it at the end of the test; reading
+// a file whole; the permission bits of a path (links not followed).
+using TempDirectory = platform::TemporaryDirectory;
+inline std::string readFile(const std::string& path) { return platform::readWholeFile(path); }
+inline std::uint32_t fileMode(const std::string& path) { return platform::permissionBits(path); }
 
 inline bool fileExists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
-}
-
-inline std::uint32_t fileMode(const std::string& path) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0) return 0;
-  return static_cast<std::uint32_t>(info.st_mode & 07777);
 }
 
 // The output of a shell command, without its last line end.
@@ -242,6 +215,22 @@ struct TraceFixture {
 
   TestTraceRuntime runtime;
   std::optional<TraceWriter> writer;
+};
+
+// A test of the writer with a file: the check for an existing trace file
+// of environment-driven tracing starts afresh, and files go into a
+// temporary directory.
+class TraceFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { internal::resetTraceFileEnvironmentCheck(); }
+
+  // Sends `settings` as the runtime applies them, with the file `name`.
+  static void start(TraceFixture& f, const std::string& name, const TraceSettings& settings) {
+    f.writer->setFileName(name.c_str());
+    f.runtime.apply(*f.writer, settings);
+  }
+
+  TempDirectory dir_;
 };
 
 // Settings with the given level word (and everything else off).

@@ -1,0 +1,43 @@
+// Directories: whether one exists, creating one, the private directory
+// (mode 0700, owned by the effective user) and the per-user directory of
+// the tool set, "$HOME/.calder", where files of one user that several of
+// the user's processes share are kept (the trace shared memory).
+//
+// Paths are NUL-terminated and use '/'. Every function returns 0 on
+// success, the system's error number or not_private_directory, and may be
+// called from any thread (user_private_directory not while another thread
+// changes the environment).
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Returned for an object at the path that is no private directory (see
+// ensure_private_directory).
+inline constexpr int not_private_directory = -1;
+
+// True when `path` names an existing directory (links followed).
+bool directory_exists(const char* path) noexcept;
+
+// Creates the directory `path` with mode 0777 less the umask (a directory
+// the user asked for, shaped by the user's umask); the parent must exist.
+int create_directory(const char* path) noexcept;
+
+// Makes sure `path` is a directory of mode 0700 that the calling user owns:
+// creates it when nothing is there (`*created` true), with exactly 0700
+// whatever the umask. An existing object counts only when it is a directory
+// itself (no symbolic link), is owned by the effective user and grants
+// nothing to group or others; anything else gives not_private_directory.
+int ensure_private_directory(const char* path, bool* created) noexcept;
+
+// Writes the path of the per-user directory and a NUL into `buffer` of
+// `size` bytes and makes sure it is a private directory
+// (ensure_private_directory), creating it when missing. The home directory
+// is $HOME when it is set and not empty, else the one the user database
+// names for the effective user. ENAMETOOLONG when the path does not fit,
+// ENOENT without a home directory; the buffer holds an empty text on
+// failure.
+int user_private_directory(char* buffer, std::size_t size) noexcept;
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+// Directories: the private directory (0700 whatever the umask, existing
+// ones checked for kind, owner and mode) and the per-user directory under
+// $HOME.
+#include "platform/directory.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/testing/temporary_directory_and_umask.h"
+
+namespace platform {
+namespace {
+
+TEST(PrivateDirectory, IsCreatedOwnerOnlyWhateverTheUmask) {
+  TemporaryDirectory dir;
+  for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}, mode_t{0777}}) {
+    SCOPED_TRACE(mask);
+    const std::string path = dir.file("private-" + std::to_string(mask));
+    bool created = false;
+    {
+      const ScopedUmask umask(mask);
+      ASSERT_EQ(ensure_private_directory(path.c_str(), &created), 0);
+    }
+    EXPECT_TRUE(created);
+    EXPECT_EQ(permissionBits(path), 0700u);
+    ASSERT_EQ(ensure_private_directory(path.c_str(), &created), 0);
+    EXPECT_FALSE(created);
+  }
+}
+
+TEST(PrivateDirectory, AnythingButAnOwnerOnlyDirectoryIsRefused) {
+  TemporaryDirectory dir;
+  const std::string open = dir.file("open");
+  ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0755), 0);
+  const std::string file = dir.file("file");
+  writeTestFile(file, "");
+  const std::string link = dir.file("link");
+  ASSERT_EQ(symlink(dir.path().c_str(), link.c_str()), 0);  // a 0700 directory of the user
+  for (const std::string& path : {open, file, link}) {
+    SCOPED_TRACE(path);
+    bool created = true;
+    EXPECT_EQ(ensure_private_directory(path.c_str(), &created), not_private_directory);
+    EXPECT_FALSE(created);
+  }
+  bool created = false;
+  EXPECT_EQ(ensure_private_directory(dir.file("missing/private").c_str(), &created), ENOENT);
+}
+
+TEST(UserPrivateDirectory, IsDotCalderUnderHome) {
+  TemporaryDirectory dir;
+  const char* previous = std::getenv("HOME");
+  const std::string saved = previous == nullptr ? "" : previous;
+  setenv("HOME", (dir.path() + "//").c_str(), 1);
+  char path[4096];
+  EXPECT_EQ(user_private_directory(path, sizeof path), 0);
+  EXPECT_EQ(std::string(path), dir.file(".calder"));
+  EXPECT_EQ(permissionBits(dir.file(".calder")), 0700u);
+  char small[8];
+  EXPECT_EQ(user_private_directory(small, sizeof small), ENAMETOOLONG);
+  EXPECT_STREQ(small, "");
+  if (previous == nullptr) {
+    unsetenv("HOME");
+  } else {
+    setenv("HOME", saved.c_str(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,82 @@
+// The system calls through which platform/ reaches files, in one table
+// whose entries a test may replace, so that a full disk (ENOSPC), a short
+// write, an interrupted read (EINTR) or a failed rename can be injected
+// under any function of this folder.
+//
+// Every function of platform/ that opens, reads, writes, syncs, cuts,
+// renames, removes or closes a file calls the entry of this table, never
+// the C library itself. An entry keeps the C library's signature and
+// convention: it returns -1 and sets errno on failure, and a write or read
+// may move fewer bytes than asked for.
+//
+// An entry is read atomically, so replacing one while other threads call
+// it is defined; a test replaces entries before the threads it tests start
+// and puts the previous ones back (platform/testing/scoped_system_call.h).
+// Adding a call (the sockets' connect, send, recv) is one signature, one
+// member and one default in system_calls.cpp.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstddef>
+
+namespace platform {
+
+// One entry: the function in use, the kernel's call unless a test
+// installed another.
+template <class Function>
+class system_call {
+ public:
+  // Not explicit: the table is an aggregate of entries initialised from their
+  // kernel calls.
+  constexpr system_call(Function kernel_call) noexcept
+      : system_(kernel_call), in_use_(kernel_call) {}
+  system_call(const system_call&) = delete;
+  system_call& operator=(const system_call&) = delete;
+
+  // Calls the function in use.
+  template <class... Arguments>
+  auto operator()(Arguments... arguments) const noexcept {
+    return in_use()(arguments...);
+  }
+
+  Function in_use() const noexcept { return in_use_.load(std::memory_order_acquire); }
+  // The kernel's call, for a replacement that passes calls on.
+  Function system() const noexcept { return system_; }
+  // Installs `replacement` (null: the kernel's call again) and returns the
+  // function in use before.
+  Function install(Function replacement) noexcept {
+    return in_use_.exchange(replacement != nullptr ? replacement : system_,
+                            std::memory_order_acq_rel);
+  }
+
+ private:
+  const Function system_;
+  std::atomic<Function> in_use_;
+};
+
+struct system_call_table {
+  using open_function = int (*)(const char* path, int flags, mode_t mode) noexcept;
+  using close_function = int (*)(int descriptor) noexcept;
+  using read_function = ssize_t (*)(int descriptor, void* area, std::size_t size) noexcept;
+  using write_function = ssize_t (*)(int descriptor, const void* data, std::size_t size) noexcept;
+  using fsync_function = int (*)(int descriptor) noexcept;
+  using ftruncate_function = int (*)(int descriptor, off_t size) noexcept;
+  using rename_function = int (*)(const char* from, const char* to) noexcept;
+  using unlink_function = int (*)(const char* path) noexcept;
+
+  system_call<open_function> open;
+  system_call<close_function> close;
+  system_call<read_function> read;
+  system_call<write_function> write;
+  system_call<fsync_function> fsync;
+  system_call<ftruncate_function> ftruncate;
+  system_call<rename_function> rename;
+  system_call<unlink_function> unlink;
+};
+
+// The one table of the process.
+system_call_table& system_calls() noexcept;
+
+}  // namespace platform

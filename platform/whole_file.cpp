@@ -1,0 +1,87 @@
+// write_whole_file of platform/file.h: replacing a file at once, or
+// appending to it.
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include "platform/file_opening.h"
+#include "platform/system_calls.h"
+
+namespace platform {
+
+namespace {
+
+// Tells the replacements of one process apart; the exclusive creation
+// tells them apart from every other file.
+std::atomic<std::uint32_t> replacement_counter{0};
+
+// Creates the file beside `path` that will replace it, under a name of its
+// own ("<path>.<pid>.<n>.tmp") in the same directory, so that the rename
+// stays within one file system. A taken name is passed over.
+int create_replacement(const char* path, std::uint32_t mode, char (&name)[PATH_MAX],
+                       file_descriptor* file) noexcept {
+  int rc = EEXIST;
+  for (int attempt = 0; rc == EEXIST && attempt < 100; ++attempt) {
+    const int length =
+        std::snprintf(name, sizeof name, "%s.%ld.%u.tmp", path, static_cast<long>(getpid()),
+                      replacement_counter.fetch_add(1, std::memory_order_relaxed));
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof name) return ENAMETOOLONG;
+    rc = create_exclusive_file(name, O_WRONLY, mode, file);
+  }
+  return rc;
+}
+
+int replace_whole_file(const char* path, const char* data, std::size_t size, std::uint32_t mode,
+                       bool* opened) noexcept {
+  char name[PATH_MAX];
+  file_descriptor file;
+  int rc = create_replacement(path, mode, name, &file);
+  *opened = rc == 0;
+  if (rc != 0) return rc;
+  rc = write_fully(file.get(), data, size);
+  // Synced before the rename: after a crash the path holds the old content
+  // or the whole new one, never an empty file.
+  if (rc == 0 && system_calls().fsync(file.get()) != 0) rc = errno;
+  if (const int closed = file.close(); rc == 0) rc = closed;
+  if (rc == 0) rc = rename_file(name, path);
+  if (rc != 0) delete_file(name);
+  return rc;
+}
+
+int append_to_file(const char* path, const char* data, std::size_t size, std::uint32_t mode,
+                   bool* opened) noexcept {
+  file_descriptor file;
+  int rc = ENOENT;
+  // Another process may create the file between the two opens: then it is
+  // opened as it found it.
+  for (int attempt = 0; rc == ENOENT && attempt < 2; ++attempt) {
+    struct stat info;
+    rc = open_existing_file(path, O_WRONLY | O_APPEND, &file, &info);
+    if (rc == 0 && !S_ISREG(info.st_mode)) rc = EINVAL;
+    if (rc != ENOENT) break;
+    rc = create_exclusive_file(path, O_WRONLY | O_APPEND, mode, &file);
+    if (rc == EEXIST) rc = ENOENT;
+  }
+  *opened = rc == 0;
+  if (rc != 0) return rc;
+  rc = write_fully(file.get(), data, size);
+  if (const int closed = file.close(); rc == 0) rc = closed;
+  return rc;
+}
+
+}  // namespace
+
+int write_whole_file(const char* path, const char* data, std::size_t size, whole_file_write how,
+                     std::uint32_t mode, bool* opened) noexcept {
+  return how == whole_file_write::append ? append_to_file(path, data, size, mode, opened)
+                                         : replace_whole_file(path, data, size, mode, opened);
+}
+
+}  // namespace platform

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/protocol/packet_layout.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_connection_doubles.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_description.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
+#include "interfaces/orvex/impl/protocol/wire_bytes.h"
 #include "interfaces/orvex/impl/trace/testing/method_trace_doubles.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
 
@@ -372,6 +374,21 @@ TEST(ClientRequestPacketGrowth, GrowsByTheNeedRoundedAndMovesHandles) {
   EXPECT_EQ(r.packet.getSize(), 1048680u);
   EXPECT_NE(r.packet.getBuffer(), before);
   EXPECT_EQ(r.describe().find("fault"), std::string::npos);
+}
+
+// Growth raises every part's buffer size at most to the largest multiple of
+// 8 a part header announces, as a part that is added gets it.
+TEST(ClientRequestPacketGrowth, BufferSizesStopAtTheLargestPartSize) {
+  Request r(4096);
+  RequestSegment s = r.addSegment(EXECUTE, 0);
+  P::Part open = s.addPart(static_cast<std::uint8_t>(P::PartKind::COMMAND));
+  ASSERT_TRUE(open.isValid());
+  std::uint8_t* position = open.getData();
+  P::storeInt32(position - P::PartHeader::SIZE + P::PartHeader::BUFFER_SIZE, 0x7FFFFFF0);
+  ASSERT_EQ(r.packet.resizePacket(s, &position, 64, r.connection, r.error), 0);
+  const P::Part grown(position - P::PartHeader::SIZE, r.packet.getBuffer() + r.packet.getSize());
+  EXPECT_EQ(static_cast<std::uint64_t>(grown.getBufferSize()), P::PartHeader::MAX_BUFFER_SIZE);
+  EXPECT_EQ(P::PartHeader::MAX_BUFFER_SIZE, 0x7FFFFFF8u);
 }
 
 TEST(ClientRequestPacketGrowth, LentBufferGoesBackToTheConnection) {

@@ -318,14 +318,18 @@ TEST(ClientRequestSegment, ProfileThatDoesNotFitIsLeftOut) {
   }
 }
 
-// The SESSION CONTEXT part is left out when its six options do not fit;
-// the marks stay, so that a later request sends it.
+// The SESSION CONTEXT part is left out when its six options do not fit:
+// the segment stands without it, and the marks stay, so that a later
+// request sends it. (No CLIENT INFO is pending here: one that does not fit
+// would give the segment up, and then no mark is touched anyway.)
 TEST(ClientRequestSegment, SessionContextThatDoesNotFitIsLeftOutAndStaysPending) {
   BusyRequest r;
+  r.anchor().clientInfoChanged = false;
   RequestPacket small(nullptr, r.allocator);
   ASSERT_EQ(r.connection.getRequestPacket(small, r.error, 32 + 24 + 16 + 40), 0);
   RequestSegment s = small.addSegment(EXECUTE, false, false, r.connection, 1, 0, false);
-  ASSERT_TRUE(s.isValid() || small.getNumberOfSegments() == 1);
+  ASSERT_TRUE(s.isValid());
+  EXPECT_EQ(small.getNumberOfSegments(), 1);
   P::PartCursor parts(small.getFirstSegment());
   while (parts.next()) {
     EXPECT_NE(parts.part().getPartKind(), 34);
@@ -333,6 +337,9 @@ TEST(ClientRequestSegment, SessionContextThatDoesNotFitIsLeftOutAndStaysPending)
   }
   EXPECT_FALSE(r.connection.sessionContextSent);
   EXPECT_TRUE(r.anchor().sessionContextPending);
+  // The parts that were sent are marked: the one id that fitted left the queue.
+  ASSERT_EQ(r.anchor().dropQueue.size(), 1u);
+  EXPECT_EQ(r.anchor().dropQueue[0], 11);
   EXPECT_EQ(P::testing::describePacket(small, true).find("fault"), std::string::npos);
 }
 

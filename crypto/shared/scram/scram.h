@@ -64,7 +64,9 @@ class SCRAM {
   std::int32_t getAlgorithm() const noexcept { return m_Algorithm; }
 
  protected:
-  // Steps 2 to 4 of the key schedule, from SaltedPassword in `storedKey`.
+  // The rest of the key schedule, from SaltedPassword in `storedKey`:
+  // ServerKey into `serverKey`, ClientKey into `clientKey` (or `storedKey`
+  // when it is null), then StoredKey over SaltedPassword.
   void deriveFromSaltedPassword(std::uint8_t* storedKey, std::uint8_t* serverKey, const void* salt,
                                 std::size_t saltLength, std::uint8_t* clientKey);
   zqtc::allocator& getAllocator() const noexcept { return m_Allocator; }

@@ -14,11 +14,13 @@
 //   server proof     HMAC(ServerKey, client challenge | salt | server challenge)
 // These are the proofs of this protocol, not those of RFC 5802.
 //
-// Every intermediate value lives in one work block of 4L bytes, which is
-// wiped after each generateClient and when the object is destroyed; so is
-// every other copy of password-equivalent material. The caller compares the
-// server's proof with the expected one by Crypto::Buffer::
-// isEqualConstantTime. An object serves one logon on one thread.
+// Every intermediate value lives in one work block of 4L bytes from the
+// object's allocator, which is wiped after each generateClient (also when
+// the key schedule fails) and when the object is destroyed. The PBKDF2
+// variant derives SaltedPassword into a block of the same allocator that
+// is wiped before it goes back. The caller compares the server's proof
+// with the expected one by Crypto::Buffer::isEqualConstantTime. An object
+// serves one logon on one thread.
 #pragma once
 
 #include <cstddef>

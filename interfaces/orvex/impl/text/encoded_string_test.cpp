@@ -395,12 +395,13 @@ TEST(EncodedStringByteLengthIn, TableValues) {
 TEST(EncodedStringByteLengthIn, EveryPairOfEncodings) {
   constexpr std::int64_t U = EncodedString::LENGTH_UNKNOWN;
   const auto none = static_cast<Enc::Encoding>(6);
-  const Enc::Encoding targets[] = {Enc::Ascii, Enc::UCS2, Enc::UCS2_LE, Enc::UTF8,
-                                   Enc::CESU8, Enc::UCS4, Enc::UCS4_LE, none};
+  constexpr std::size_t TARGETS = 8;
+  const Enc::Encoding targets[TARGETS] = {Enc::Ascii, Enc::UCS2, Enc::UCS2_LE, Enc::UTF8,
+                                          Enc::CESU8, Enc::UCS4, Enc::UCS4_LE, none};
   const struct {
     Enc::Encoding source;
     const char* text;
-    std::int64_t sizes[std::size(targets)];  // in the order of `targets`
+    std::int64_t sizes[TARGETS];  // in the order of `targets`
   } rows[] = {
       // chars 2, bytes 2: 2 per byte into UCS-2; 1 or 2 per byte into UTF-8.
       {Enc::Ascii, "61E9", {2, 4, 4, 3, 3, U, U, U}},
@@ -419,7 +420,7 @@ TEST(EncodedStringByteLengthIn, EveryPairOfEncodings) {
   for (const auto& row : rows) {
     const EncodedString s = fromHex(row.text, row.source);
     ASSERT_EQ(s.byteLength(), static_cast<std::int64_t>(unhex(row.text).size())) << row.text;
-    for (std::size_t t = 0; t < std::size(targets); ++t) {
+    for (std::size_t t = 0; t < TARGETS; ++t) {
       EXPECT_EQ(s.byteLengthIn(targets[t]), row.sizes[t]) << row.source << " -> " << targets[t];
     }
   }

@@ -4,7 +4,7 @@
 // its record on first use and links it into the process-wide list of
 // definitions (zqt/base/error_definition.h). Templates that name $sysrc$ and
 // $sysmsg$ get both from Diagnose::appendSystemError
-// (basisclient/diagnose/system_error.h). Parameters a raise site adds that
+// (basisclient/system/system_error.h). Parameters a raise site adds that
 // the template does not name are appended to the rendered message.
 #pragma once
 

@@ -31,8 +31,9 @@ class SystemContextPool {
     return pool.get();
   }
 
-  // Steps 2 and 3 of createSystemContext: a context for the calling thread,
-  // reused or new, on the active list. The thread's slot reads "destroyed"
+  // The context createSystemContext installs: one from the free list (the
+  // ended ones swept onto it first) or a new one, bound to the calling
+  // thread and put on the active list. The thread's slot reads "destroyed"
   // meanwhile.
   SystemContext& take() noexcept {
     SystemContext* context = nullptr;

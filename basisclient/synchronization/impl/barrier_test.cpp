@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "basisclient/execution/context.h"
@@ -39,10 +38,15 @@ TEST(Barrier, WaiterSleepsUntilTheSignalFromAnotherThread) {
         barrier.wait();
         passed = true;
       });
-      if (round == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (round % 2 == 0) {
+        // The word becomes the waiter's context just before it sleeps
+        // (runBounded ends the run should it never get there); from then on
+        // only the signal lets it pass. Odd rounds signal at once and so
+        // race the waiter.
+        while (barrier.state() == Barrier::kFresh) std::this_thread::yield();
+        EXPECT_NE(barrier.state(), Barrier::kSignalledBeforeWait);
+        EXPECT_NE(barrier.state(), Barrier::kSignalledAndWaited);
         EXPECT_FALSE(passed.load());
-        EXPECT_NE(barrier.state(), Barrier::kFresh);  // the waiter's context
       }
       barrier.signal();
       waiter.join();

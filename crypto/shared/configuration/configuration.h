@@ -202,7 +202,8 @@ class Configuration : public zqtc::allocated_refcounted {
   bool fipsRequested_ = false;
 };
 
-// Whether `text` (null allowed) holds PEM text: any "-----BEGIN" line.
+// Whether `text` (null allowed) holds PEM text: "-----BEGIN" anywhere in
+// it, the letters in any case (ASCII folding, whatever the process locale).
 bool holdsPEMText(const char* text) noexcept;
 
 }  // namespace Crypto

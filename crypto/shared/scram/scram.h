@@ -14,11 +14,13 @@
 //   server proof     HMAC(ServerKey, client challenge | salt | server challenge)
 // These are the proofs of this protocol, not those of RFC 5802.
 //
-// Every intermediate value lives in one work block of 4L bytes, which is
-// wiped after each generateClient and when the object is destroyed; so is
-// every other copy of password-equivalent material. The caller compares the
-// server's proof with the expected one by Crypto::Buffer::
-// isEqualConstantTime. An object serves one logon on one thread.
+// Every intermediate value lives in one work block of 4L bytes from the
+// object's allocator, which is wiped after each generateClient (also when
+// the key schedule fails) and when the object is destroyed. The PBKDF2
+// variant derives SaltedPassword into a block of the same allocator that
+// is wiped before it goes back. The caller compares the server's proof
+// with the expected one by Crypto::Buffer::isEqualConstantTime. An object
+// serves one logon on one thread.
 #pragma once
 
 #include <cstddef>
@@ -64,7 +66,9 @@ class SCRAM {
   std::int32_t getAlgorithm() const noexcept { return m_Algorithm; }
 
  protected:
-  // Steps 2 to 4 of the key schedule, from SaltedPassword in `storedKey`.
+  // The rest of the key schedule, from SaltedPassword in `storedKey`:
+  // ServerKey into `serverKey`, ClientKey into `clientKey` (or `storedKey`
+  // when it is null), then StoredKey over SaltedPassword.
   void deriveFromSaltedPassword(std::uint8_t* storedKey, std::uint8_t* serverKey, const void* salt,
                                 std::size_t saltLength, std::uint8_t* clientKey);
   zqtc::allocator& getAllocator() const noexcept { return m_Allocator; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -303,18 +304,47 @@ TEST(Buffer, CompareAndEquality) {
 }
 
 TEST(Buffer, ConstantTimeEquality) {
-  DynamicBuffer four;
-  four.assign("abcd", 4);
+  using namespace std::string_literals;
+  const struct {
+    std::string own;  // the buffer's content
+    std::string given;
+    bool equal;
+  } cases[] = {
+      {"abc", "abc", true},
+      {"abc", "xbc", false},   // first byte differs
+      {"abc", "abd", false},   // last byte differs
+      {"abc", "abcd", false},  // given longer
+      {"abcd", "abc", false},  // given shorter
+      {"abc", "ab", false},
+      {"", "", true},
+      {"", "a", false},
+      {"a", "", false},
+      // Bytes compared as bytes, zero bytes included.
+      {"a\0c"s, "a\0c"s, true},
+      {"a\0c"s, "a\0d"s, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.own + " vs " + c.given);
+    DynamicBuffer dynamic;
+    dynamic.assign(c.own.data(), c.own.size());
+    const ReferenceBuffer reference(c.own.data(), c.own.size());
+    FixedSizeBuffer<8, true> fixed;
+    fixed.assign(c.own.data(), c.own.size());
+    for (const Buffer* b :
+         {static_cast<const Buffer*>(&dynamic), static_cast<const Buffer*>(&reference),
+          static_cast<const Buffer*>(&fixed)}) {
+      EXPECT_EQ(b->isEqualConstantTime(c.given.data(), c.given.size()), c.equal);
+      // It agrees with the plain comparison.
+      EXPECT_EQ(b->isEqual(c.given.data(), c.given.size()), c.equal);
+    }
+  }
+  // A shorter given range is never read: a null pointer with length 0 is safe.
   DynamicBuffer three;
   three.assign("abc", 3);
-  EXPECT_FALSE(four.isEqualConstantTime("abc", 3));
-  EXPECT_TRUE(three.isEqualConstantTime("abc", 3));
-  EXPECT_FALSE(three.isEqualConstantTime("abd", 3));
-  EXPECT_FALSE(three.isEqualConstantTime("xbc", 3));
-  EXPECT_FALSE(three.isEqualConstantTime("abcd", 4));
-  // A shorter given range is never read: a null pointer with length 0 is safe.
   EXPECT_FALSE(three.isEqualConstantTime(nullptr, 0));
   EXPECT_TRUE(DynamicBuffer().isEqualConstantTime(nullptr, 0));
+  const char one = 'a';
+  EXPECT_FALSE(three.isEqualConstantTime(&one, 1));
 
   // Every single-bit difference at every position is seen.
   std::uint8_t bytes[32];

@@ -124,11 +124,13 @@ TEST(CryptoException, InitializationKeepsItsMessage) {
   const InitializationException e("Crypto configuration not initialized", __FILE__, __LINE__);
   EXPECT_EQ(e.error_code(), 301101);
   EXPECT_EQ(tagOf(e), tag(200));
-  raiseAndCatch(e, [](const zqtc::exception& caught) {
+  ASSERT_TRUE(e.has_record());
+  raiseAndCatch(e, [&e](const zqtc::exception& caught) {
     EXPECT_EQ(typeid(caught), typeid(Exception));
     EXPECT_EQ(caught.error_code(), 301101);
     EXPECT_EQ(rendered(caught), "Crypto configuration not initialized");
-    EXPECT_EQ(caught.record(), caught.record());
+    // What is caught shares the raised object's record, not a copy of it.
+    EXPECT_EQ(caught.record(), e.record());
   });
 }
 
@@ -187,7 +189,8 @@ TEST(CryptoException, FactoriesRebuildEmptyObjects) {
     zqtc::allocated_ptr<zqtc::exception> built;
     factory(built, in, a);
     ASSERT_TRUE(built);
-    EXPECT_EQ(typeid(*built), c.type);
+    const zqtc::exception& object = *built;
+    EXPECT_EQ(typeid(object), c.type);
     EXPECT_FALSE(built->has_record());
     EXPECT_EQ(built->error_code(), -2);
     if (auto* store = dynamic_cast<const RootKeyStoreException*>(built.get())) {

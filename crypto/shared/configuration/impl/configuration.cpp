@@ -5,6 +5,7 @@
 #include "basisclient/diagnose/assert_error.h"
 #include "basisclient/diagnose/trace_entry_exit.h"
 #include "basisclient/environment.h"
+#include "basisclient/text.h"
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/configuration/impl/trace_this_argument.h"
 #include "crypto/shared/ssl/context.h"
@@ -36,7 +37,15 @@ void keyFileStore(zqtc::string& path, const char* directory, const char* fileNam
 }  // namespace
 
 bool holdsPEMText(const char* text) noexcept {
-  return text != nullptr && std::strstr(text, "-----BEGIN") != nullptr;
+  if (text == nullptr) return false;
+  // Letters in any case: a key that reaches the trace because its marker
+  // was written in lower case is as secret as any other. strncasecmp stops
+  // at the end of `text`, so no byte beyond it is read.
+  static constexpr char kMarker[] = "-----BEGIN";
+  for (const char* at = text; *at != '\0'; ++at) {
+    if (Basis::strncasecmp(at, kMarker, sizeof kMarker - 1) == 0) return true;
+  }
+  return false;
 }
 
 Configuration::Configuration(zqtc::allocator& a)

@@ -140,8 +140,8 @@ TEST(Configuration, PemKeyStoresAreMaskedInTheTrace) {
   c->setExternalKeyStoreName(kPemKeyStore);
   c->setInternalKeyStoreName(kPemKeyStore);
   c->setExternalSSLConfiguration("vaultcore", kPemKeyStore, "trust.pem");
-  // A private key alone counts as well as a certificate.
-  c->setExternalSSLConfiguration(nullptr, "-----BEGIN PRIVATE KEY-----\nU2VjcmV0\n", nullptr);
+  // A private key alone counts as well as a certificate, its marker in any case.
+  c->setExternalSSLConfiguration(nullptr, "-----begin private key-----\nU2VjcmV0\n", nullptr);
   c->setExternalSSLConfiguration("mscrypto", "client.pse", nullptr);
   EXPECT_STREQ(c->getInternalKeyStoreName(), kPemKeyStore);  // stored in full
 
@@ -154,17 +154,34 @@ TEST(Configuration, PemKeyStoresAreMaskedInTheTrace) {
   EXPECT_EQ(trace.texts(Diagnose::TraceTopic::Info), info);
   for (const std::string& text : trace.texts()) {
     EXPECT_EQ(text.find("BEGIN"), std::string::npos) << text;
+    EXPECT_EQ(text.find("begin"), std::string::npos) << text;
     EXPECT_EQ(text.find("U2VjcmV0"), std::string::npos) << text;
   }
 }
 
 TEST(Configuration, HoldsPemText) {
-  EXPECT_FALSE(holdsPEMText(nullptr));
-  EXPECT_FALSE(holdsPEMText(""));
-  EXPECT_FALSE(holdsPEMText("/home/u/.wyd/client.pse"));
-  EXPECT_FALSE(holdsPEMText("----BEGIN CERTIFICATE-----"));
-  EXPECT_TRUE(holdsPEMText("-----BEGIN CERTIFICATE-----"));
-  EXPECT_TRUE(holdsPEMText("junk\n-----BEGIN RSA PRIVATE KEY-----\n"));
+  const struct {
+    const char* text;
+    bool pem;
+  } cases[] = {
+      {nullptr, false},
+      {"", false},
+      {"/home/u/.wyd/client.pse", false},
+      {"----BEGIN CERTIFICATE-----", false},
+      {"-----BEGI", false},
+      {"-----BEGIN CERTIFICATE-----", true},
+      {"junk\n-----BEGIN RSA PRIVATE KEY-----\n", true},
+      // The marker in any case.
+      {"-----begin private key-----\nU2VjcmV0\n", true},
+      {"junk -----BeGiN CERTIFICATE-----", true},
+      {"-----BEGIN", true},
+      // Folding is ASCII only: a dotless or dotted i is not an I.
+      {"-----BEG\xC4\xB0N", false},
+      {"-----beg\xC4\xB1n", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(holdsPEMText(c.text), c.pem) << (c.text == nullptr ? "(null)" : c.text);
+  }
 }
 
 TEST(Configuration, ExternalSslConfiguration) {

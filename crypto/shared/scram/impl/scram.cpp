@@ -109,13 +109,14 @@ void SCRAMPBKDF2SHA256::deriveKeys(std::uint8_t* storedKey, std::uint8_t* server
     e << zqtc::msgarg_uint64("SaltLength", saltLength);
     zqtc::raise_exception(e);
   }
-  // The password is handed on as a view of the caller's bytes, not copied;
-  // SaltedPassword lives in a buffer that wipes itself.
+  // The password is handed on as a view of the caller's bytes, not copied.
+  // SaltedPassword lives in a block of the object's allocator that its
+  // buffer wipes before giving it back (also when the derivation raises).
   const zqtc::string passwordView =
       zqtc::string::view(static_cast<const char*>(password), passwordLength);
   FixedSizeBuffer<kSaltLength, false> saltBuffer;
   saltBuffer.assign(salt, saltLength);
-  FixedSizeBuffer<kSaltedPasswordLength, true> saltedPassword;
+  DynamicBuffer saltedPassword(getAllocator(), kSaltedPasswordLength);
   Provider::derivePBKDF2HMACSHA256(passwordView, saltBuffer, kSaltedPasswordLength, m_Iterations,
                                    saltedPassword);
   saltedPassword.copyTo(storedKey, getLength());

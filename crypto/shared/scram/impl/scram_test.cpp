@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -295,6 +300,127 @@ TEST(SCRAM, TheWorkBlockIsWipedAndFreed) {
     EXPECT_TRUE(zero);
   }
   EXPECT_EQ(workBlocks, 1);
+}
+
+// ---- Wipes ----
+// Each place that wipes password-equivalent bytes is checked on its own: the
+// two halves of the work block after generateClient, the work block when a
+// key schedule fails, when the object is destroyed, and the PBKDF2
+// variant's SaltedPassword block.
+
+using Crypto::testing::WipeCheckingAllocator;
+
+// The four L-byte areas of the work block, in order.
+const char* const kAreas[] = {"ClientKey", "ClientSignature", "StoredKey", "ServerKey"};
+
+// The object's work block: the last block its constructor allocates.
+std::uint8_t* workBlockOf(const WipeCheckingAllocator& a, const SCRAM& scram) {
+  const auto [block, size] = a.lastAllocated();
+  EXPECT_EQ(size, 4 * scram.getLength());
+  return block;
+}
+
+// Every area of the work block is all zero (each named on failure).
+void expectAreasZero(const std::uint8_t* work, std::size_t l) {
+  for (std::size_t area = 0; area < std::size(kAreas); ++area) {
+    const std::uint8_t* begin = work + area * l;
+    EXPECT_TRUE(std::all_of(begin, begin + l, [](std::uint8_t b) { return b == 0; }))
+        << kAreas[area] << " area holds " << hex(begin, l);
+  }
+}
+
+struct Kind {
+  const char* name;
+  std::function<std::unique_ptr<SCRAM>(zqtc::allocator&)> make;
+};
+
+const Kind kKinds[] = {
+    {"SCRAM MD5", [](zqtc::allocator& a) { return std::make_unique<SCRAM>(Algorithm::MD5, a); }},
+    {"SCRAM SHA1", [](zqtc::allocator& a) { return std::make_unique<SCRAM>(Algorithm::SHA1, a); }},
+    {"SCRAM SHA256",
+     [](zqtc::allocator& a) { return std::make_unique<SCRAM>(Algorithm::SHA256, a); }},
+    {"SCRAMPBKDF2SHA256",
+     [](zqtc::allocator& a) { return std::make_unique<SCRAMPBKDF2SHA256>(2, a); }},
+};
+
+std::int32_t generate(SCRAM& scram, bool withServerProof) {
+  static const Bytes password = testing::bytesOf("pencil"), salt(16, 3), challenge(64, 9);
+  std::uint8_t proof[32], server[32];
+  return scram.generateClient(proof, withServerProof ? server : nullptr, challenge.data(), 64,
+                              salt.data(), salt.size(), challenge.data(), 64, password.data(),
+                              password.size());
+}
+
+TEST(SCRAMWipes, GenerateClientLeavesEveryAreaOfTheWorkBlockZero) {
+  for (const Kind& kind : kKinds) {
+    for (bool withServerProof : {true, false}) {
+      SCOPED_TRACE(std::string(kind.name) + (withServerProof ? " with" : " without") +
+                   " server proof");
+      WipeCheckingAllocator a;
+      const std::unique_ptr<SCRAM> scram = kind.make(a);
+      const std::uint8_t* work = workBlockOf(a, *scram);
+      ASSERT_EQ(generate(*scram, withServerProof), 0);
+      expectAreasZero(work, scram->getLength());
+    }
+  }
+}
+
+// A key schedule that fails after it wrote into the work block.
+class FailingHalfway : public SCRAM {
+ public:
+  explicit FailingHalfway(zqtc::allocator& a) : SCRAM(Algorithm::SHA256, a) {}
+  void deriveKeys(std::uint8_t* storedKey, std::uint8_t* serverKey, const void*, std::size_t,
+                  const void*, std::size_t, std::uint8_t* clientKey) override {
+    std::memset(storedKey, 0x5A, getLength());
+    std::memset(serverKey, 0x5A, getLength());
+    std::memset(clientKey, 0x5A, getLength());
+    zqtc::raise_exception(zqtc::runtime_error(__FILE__, __LINE__, "derivation failed"));
+  }
+};
+
+TEST(SCRAMWipes, AFailedKeyScheduleLeavesTheWorkBlockZero) {
+  WipeCheckingAllocator a;
+  FailingHalfway scram(a);
+  const std::uint8_t* work = workBlockOf(a, scram);
+  EXPECT_THROW(generate(scram, true), zqtc::runtime_error);
+  expectAreasZero(work, scram.getLength());
+}
+
+// Whatever the work block holds when the object goes (here: bytes a logon
+// cut short could leave), it goes back to the allocator zeroed.
+TEST(SCRAMWipes, TheDestructorWipesTheWorkBlockWhateverItHolds) {
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    WipeCheckingAllocator a;
+    const std::uint8_t* work = nullptr;
+    {
+      const std::unique_ptr<SCRAM> scram = kind.make(a);
+      std::uint8_t* block = workBlockOf(a, *scram);
+      std::memset(block, 0x5A, 4 * scram->getLength());
+      work = block;
+    }
+    EXPECT_EQ(a.zeroWhenFreed(work), std::optional<bool>(true));
+    EXPECT_EQ(a.live_blocks(), 0);
+  }
+}
+
+// SaltedPassword of the PBKDF2 variant lives in a block of the object's
+// allocator, the only one a generateClient gives back, and goes back zeroed,
+// also when the derivation refuses its input.
+TEST(SCRAMWipes, ThePBKDF2SaltedPasswordGoesBackZeroed) {
+  for (std::uint64_t iterations : {2, 0}) {  // 0: "rounds must be at least one"
+    SCOPED_TRACE(iterations);
+    WipeCheckingAllocator a;
+    SCRAMPBKDF2SHA256 scram(iterations, a);
+    const std::size_t before = a.freed.size();
+    if (iterations == 0) {
+      EXPECT_THROW(generate(scram, true), zqtc::runtime_error);
+    } else {
+      EXPECT_EQ(generate(scram, true), 0);
+    }
+    ASSERT_EQ(a.freed.size(), before + 1);
+    EXPECT_EQ(a.freed.back(), (std::pair<std::size_t, bool>{32, true}));
+  }
 }
 
 }  // namespace

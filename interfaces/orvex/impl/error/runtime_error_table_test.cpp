@@ -1,4 +1,4 @@
-// The runtime error table as data, checked against the documented rows
+// The runtime error table as data, checked against the expected rows
 // (runtime_error_rows.inc), and every row formatted through the error
 // object against snprintf.
 #include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
@@ -23,7 +23,7 @@ namespace {
 
 using RuntimeErrorFormat::Slot;
 
-struct DocumentedRow {
+struct ExpectedRow {
   std::int32_t index;
   std::int32_t sqlCode;
   std::string sqlState;
@@ -52,11 +52,11 @@ std::string trim(const std::string& s) {
 }
 
 // "| index | code | state | "format" |" lines.
-std::vector<DocumentedRow> documentedRows() {
+std::vector<ExpectedRow> expectedRows() {
   static const char* const text =
 #include "interfaces/orvex/impl/error_codes/runtime_error_rows.inc"
       ;
-  std::vector<DocumentedRow> rows;
+  std::vector<ExpectedRow> rows;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
@@ -73,13 +73,13 @@ std::vector<DocumentedRow> documentedRows() {
   return rows;
 }
 
-TEST(RuntimeErrorTable, EveryRowIsTheDocumentedOne) {
-  const std::vector<DocumentedRow> documented = documentedRows();
-  ASSERT_EQ(documented.size(), 214u);
-  ASSERT_EQ(RUNTIME_ERROR_ROWS, documented.size());
-  for (std::size_t i = 0; i < documented.size(); ++i) {
+TEST(RuntimeErrorTable, EveryRowIsTheListedOne) {
+  const std::vector<ExpectedRow> listed = expectedRows();
+  ASSERT_EQ(listed.size(), 214u);
+  ASSERT_EQ(RUNTIME_ERROR_ROWS, listed.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
     const RuntimeErrorRow& row = RUNTIME_ERROR_TABLE[i];
-    const DocumentedRow& d = documented[i];
+    const ExpectedRow& d = listed[i];
     EXPECT_EQ(row.index, d.index) << "row " << i;
     EXPECT_EQ(row.sqlCode, d.sqlCode) << "index " << d.index;
     EXPECT_EQ(row.sqlState, d.sqlState) << "index " << d.index;
@@ -194,7 +194,7 @@ std::string printfReference(const std::string& format, const std::vector<Value>&
 #pragma GCC diagnostic pop
 
 template <std::size_t Row>
-void checkRow(const DocumentedRow& documented, zqtc::allocator& a) {
+void checkRow(const ExpectedRow& listed, zqtc::allocator& a) {
   const auto args = RowArguments<Row>::make();
   Error error(a);
   std::apply(
@@ -217,26 +217,25 @@ void checkRow(const DocumentedRow& documented, zqtc::allocator& a) {
       },
       args);
 
-  const std::string expected = printfReference(documented.format, values);
+  const std::string expected = printfReference(listed.format, values);
   EXPECT_EQ(std::string(error.getErrorText(0), error.getErrorTextLength(0)), expected)
-      << "index " << documented.index;
-  EXPECT_EQ(error.getErrorCode(0), documented.sqlCode) << "index " << documented.index;
-  EXPECT_STREQ(error.getSQLState(0), documented.sqlState.c_str()) << "index " << documented.index;
+      << "index " << listed.index;
+  EXPECT_EQ(error.getErrorCode(0), listed.sqlCode) << "index " << listed.index;
+  EXPECT_STREQ(error.getSQLState(0), listed.sqlState.c_str()) << "index " << listed.index;
   EXPECT_EQ(error.getErrorLevel(0), 1);
   EXPECT_EQ(error.getErrorPosition(0), 1);
 }
 
 template <std::size_t... Row>
-void checkRows(const std::vector<DocumentedRow>& documented, zqtc::allocator& a,
+void checkRows(const std::vector<ExpectedRow>& listed, zqtc::allocator& a,
                std::index_sequence<Row...>) {
-  (checkRow<Row>(documented[Row], a), ...);
+  (checkRow<Row>(listed[Row], a), ...);
 }
 
 TEST(RuntimeErrorTable, EveryRowFormatsLikePrintf) {
-  const std::vector<DocumentedRow> documented = documentedRows();
-  ASSERT_EQ(documented.size(), RUNTIME_ERROR_ROWS);
-  checkRows(documented, zqtc::allocator::get_default(),
-            std::make_index_sequence<RUNTIME_ERROR_ROWS>{});
+  const std::vector<ExpectedRow> listed = expectedRows();
+  ASSERT_EQ(listed.size(), RUNTIME_ERROR_ROWS);
+  checkRows(listed, zqtc::allocator::get_default(), std::make_index_sequence<RUNTIME_ERROR_ROWS>{});
 }
 
 }  // namespace

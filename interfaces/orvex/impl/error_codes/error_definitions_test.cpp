@@ -1,5 +1,5 @@
 // The error definitions of the library and network families as a table,
-// checked against the documented definitions (error_definition_rows.inc),
+// checked against the expected rows (error_definition_rows.inc),
 // and the renderings their raise sites rely on.
 #include <gtest/gtest.h>
 
@@ -16,17 +16,17 @@
 namespace ORVEX {
 namespace {
 
-struct Documented {
+struct ExpectedDefinition {
   std::int32_t code;
   std::string messageTemplate;
 };
 
 // name -> code and template, from "| code | `name` | "template" | raised by |".
-std::map<std::string, Documented> documentedDefinitions() {
+std::map<std::string, ExpectedDefinition> expectedDefinitions() {
   static const char* const text =
 #include "interfaces/orvex/impl/error_codes/error_definition_rows.inc"
       ;
-  std::map<std::string, Documented> rows;
+  std::map<std::string, ExpectedDefinition> rows;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
@@ -115,13 +115,13 @@ const Definition DEFINITIONS[] = {
     DEFINITION(ERR_NETWORK_HTTP_PROXY_CONNECT_FAIL),
 };
 
-TEST(LibraryErrorDefinitions, EveryDefinitionIsTheDocumentedOne) {
-  const std::map<std::string, Documented> documented = documentedDefinitions();
-  ASSERT_EQ(documented.size(), 62u);
-  ASSERT_EQ(std::size(DEFINITIONS), documented.size());
+TEST(LibraryErrorDefinitions, EveryDefinitionIsTheListedOne) {
+  const std::map<std::string, ExpectedDefinition> expected = expectedDefinitions();
+  ASSERT_EQ(expected.size(), 62u);
+  ASSERT_EQ(std::size(DEFINITIONS), expected.size());
   for (const Definition& d : DEFINITIONS) {
-    const auto row = documented.find(d.name);
-    ASSERT_NE(row, documented.end()) << d.name;
+    const auto row = expected.find(d.name);
+    ASSERT_NE(row, expected.end()) << d.name;
     const zqtc::error_definition& record = d.getter();
     EXPECT_EQ(&record, &d.getter()) << d.name;
     EXPECT_EQ(record.code(), row->second.code) << d.name;

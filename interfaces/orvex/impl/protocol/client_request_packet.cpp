@@ -350,8 +350,9 @@ std::int32_t RequestPacket::resizePacket(RequestSegment& segment, std::uint8_t**
       std::uint8_t* header = fresh + part;
       const std::int64_t size = std::int64_t{P::loadInt32(header + P::PartHeader::BUFFER_SIZE)} +
                                 static_cast<std::int64_t>(growth);
+      constexpr auto largest = static_cast<std::int64_t>(P::PartHeader::MAX_BUFFER_SIZE);
       P::storeInt32(header + P::PartHeader::BUFFER_SIZE,
-                    static_cast<std::int32_t>(std::min<std::int64_t>(size, 0x7FFFFFFF)));
+                    static_cast<std::int32_t>(std::min<std::int64_t>(size, largest)));
       const std::int32_t partLength = P::loadInt32(header + P::PartHeader::BUFFER_LENGTH);
       part += P::PartHeader::SIZE + P::padded(static_cast<std::uint32_t>(std::max(0, partLength)));
     }

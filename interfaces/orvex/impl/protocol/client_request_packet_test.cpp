@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/protocol/packet_layout.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_connection_doubles.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_description.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
+#include "interfaces/orvex/impl/protocol/wire_bytes.h"
 #include "interfaces/orvex/impl/trace/testing/method_trace_doubles.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
 
@@ -316,14 +318,18 @@ TEST(ClientRequestSegment, ProfileThatDoesNotFitIsLeftOut) {
   }
 }
 
-// The SESSION CONTEXT part is left out when its six options do not fit;
-// the marks stay, so that a later request sends it.
+// The SESSION CONTEXT part is left out when its six options do not fit:
+// the segment stands without it, and the marks stay, so that a later
+// request sends it. (No CLIENT INFO is pending here: one that does not fit
+// would give the segment up, and then no mark is touched anyway.)
 TEST(ClientRequestSegment, SessionContextThatDoesNotFitIsLeftOutAndStaysPending) {
   BusyRequest r;
+  r.anchor().clientInfoChanged = false;
   RequestPacket small(nullptr, r.allocator);
   ASSERT_EQ(r.connection.getRequestPacket(small, r.error, 32 + 24 + 16 + 40), 0);
   RequestSegment s = small.addSegment(EXECUTE, false, false, r.connection, 1, 0, false);
-  ASSERT_TRUE(s.isValid() || small.getNumberOfSegments() == 1);
+  ASSERT_TRUE(s.isValid());
+  EXPECT_EQ(small.getNumberOfSegments(), 1);
   P::PartCursor parts(small.getFirstSegment());
   while (parts.next()) {
     EXPECT_NE(parts.part().getPartKind(), 34);
@@ -331,6 +337,9 @@ TEST(ClientRequestSegment, SessionContextThatDoesNotFitIsLeftOutAndStaysPending)
   }
   EXPECT_FALSE(r.connection.sessionContextSent);
   EXPECT_TRUE(r.anchor().sessionContextPending);
+  // The parts that were sent are marked: the one id that fitted left the queue.
+  ASSERT_EQ(r.anchor().dropQueue.size(), 1u);
+  EXPECT_EQ(r.anchor().dropQueue[0], 11);
   EXPECT_EQ(P::testing::describePacket(small, true).find("fault"), std::string::npos);
 }
 
@@ -372,6 +381,21 @@ TEST(ClientRequestPacketGrowth, GrowsByTheNeedRoundedAndMovesHandles) {
   EXPECT_EQ(r.packet.getSize(), 1048680u);
   EXPECT_NE(r.packet.getBuffer(), before);
   EXPECT_EQ(r.describe().find("fault"), std::string::npos);
+}
+
+// Growth raises every part's buffer size at most to the largest multiple of
+// 8 a part header announces, as a part that is added gets it.
+TEST(ClientRequestPacketGrowth, BufferSizesStopAtTheLargestPartSize) {
+  Request r(4096);
+  RequestSegment s = r.addSegment(EXECUTE, 0);
+  P::Part open = s.addPart(static_cast<std::uint8_t>(P::PartKind::COMMAND));
+  ASSERT_TRUE(open.isValid());
+  std::uint8_t* position = open.getData();
+  P::storeInt32(position - P::PartHeader::SIZE + P::PartHeader::BUFFER_SIZE, 0x7FFFFFF0);
+  ASSERT_EQ(r.packet.resizePacket(s, &position, 64, r.connection, r.error), 0);
+  const P::Part grown(position - P::PartHeader::SIZE, r.packet.getBuffer() + r.packet.getSize());
+  EXPECT_EQ(static_cast<std::uint64_t>(grown.getBufferSize()), P::PartHeader::MAX_BUFFER_SIZE);
+  EXPECT_EQ(P::PartHeader::MAX_BUFFER_SIZE, 0x7FFFFFF8u);
 }
 
 TEST(ClientRequestPacketGrowth, LentBufferGoesBackToTheConnection) {

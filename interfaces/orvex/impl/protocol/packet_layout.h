@@ -60,6 +60,9 @@ struct PartHeader {
   static constexpr std::size_t BIG_ARGUMENT_COUNT = 4;  // int32; 0 beside a 16-bit count
   static constexpr std::size_t BUFFER_LENGTH = 8;       // int32: data bytes, without padding
   static constexpr std::size_t BUFFER_SIZE = 12;        // int32: data bytes the part may use
+  // The largest buffer size a request part announces: the largest multiple
+  // of 8 that the int32 field holds.
+  static constexpr std::uint64_t MAX_BUFFER_SIZE = 0x7FFFFFF8;
 };
 
 // Parts and their data are aligned to 8 bytes.

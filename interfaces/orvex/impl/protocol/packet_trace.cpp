@@ -10,6 +10,7 @@
 #include "interfaces/orvex/impl/protocol/vocabulary_print.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
 #include "interfaces/orvex/impl/trace/byte_printers.h"
+#include "interfaces/orvex/impl/trace/sql_password_masking.h"
 #include "interfaces/orvex/impl/trace/trace_flags.h"
 #include "zqt/base/ostream.h"
 
@@ -209,16 +210,23 @@ zqtc::ostream& printPart(zqtc::ostream& out, std::uint32_t number, const Part& p
       break;
   }
   // The dump covers the data that lies in the buffer (all of it for a part
-  // the segment navigation handed out).
+  // the segment navigation handed out). SQL text shows no password.
   const auto inBuffer = static_cast<std::uint64_t>(part.getBufferEnd() - h) - PartHeader::SIZE;
   const std::uint64_t wanted = length < 0 ? 0 : static_cast<std::uint64_t>(length);
   const std::uint8_t* data = h + PartHeader::SIZE;
+  const auto dump = [&out, data, kind](std::uint64_t n) {
+    if (static_cast<PartKind>(kind) == PartKind::COMMAND) {
+      ORVEX::SqlPasswordMasking::printMaskedHexDump(out, data, static_cast<std::size_t>(n), 0);
+    } else {
+      printPartData(out, data, static_cast<std::size_t>(n), 0);
+    }
+  };
   if (dataLimit <= 0 || dataLimit >= length) {
-    printPartData(out, data, wanted < inBuffer ? wanted : inBuffer, 0);
+    dump(wanted < inBuffer ? wanted : inBuffer);
     return out;
   }
   const auto limit = static_cast<std::uint64_t>(dataLimit);
-  printPartData(out, data, limit < inBuffer ? limit : inBuffer, 0);
+  dump(limit < inBuffer ? limit : inBuffer);
   return endLine(out << "      <Remaining part data suppressed due to trace packet size limit of = "
                      << dataLimit << ">");
 }

@@ -17,6 +17,10 @@
 //   reads them the same way.
 // * The data of AUTHENTICATION parts (logon proofs, tokens, session
 //   cookies) is never dumped; its length is printed instead.
+// * The SQL text of COMMAND parts is dumped with "***" in place of the
+//   literal after each PASSWORD keyword (trace/sql_password_masking.h), in
+//   the hex digits as in the characters; the dump then shows the masked
+//   text, shorter than the part's LENGTH.
 // * Nothing is allocated; nothing raises unless the stream's exception mask
 //   asks for it.
 #pragma once

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -427,6 +428,75 @@ TEST(PacketTrace, AuthenticationDataIsMasked) {
       << granted;
   EXPECT_EQ(granted.find("cookie"), std::string::npos);
   EXPECT_EQ(granted.find("suppressed"), std::string::npos);
+}
+
+// The dump lines of the packet's first part, between "DATA:" and the next
+// part or the end of the packet.
+std::string firstPartDump(const std::string& text) {
+  const std::size_t begin = text.find("        DATA:\n") + 14;
+  std::size_t end = text.find("      PART 2 ", begin);
+  if (end == std::string::npos) end = text.find("</REQUEST>", begin);
+  return text.substr(begin, end - begin);
+}
+
+// SQL text in COMMAND parts shows no password, neither in the characters
+// nor in the hex digits, whatever the data limit; other parts are dumped as
+// they are.
+TEST(PacketTrace, PasswordsInCommandTextAreMasked) {
+  const struct {
+    const char* statement;
+    const char* secret;
+    const char* shown;
+  } cases[] = {
+      {"ALTER USER u PASSWORD Secret1", "Secret1", "ALTER USER u PASSWORD ***"},
+      {"create user u password \"Se\"\"cret pw\" no force_first_password_change", "Se\"\"cret",
+       "create user u password *** no force_first_password_change"},
+      {"CREATE USER u\n  PASSWORD\n  'pa''ss'\n  VALID FOR SQL", "pa''ss",
+       "CREATE USER u\n  PASSWORD\n  ***\n  VALID FOR SQL"},
+      {"ALTER USER \"PASSWORD\" PASSWORD p\xC3\xA9\xED\xA0\xBD\xED\xB8\x80w", "p\xC3\xA9\xED",
+       "ALTER USER \"PASSWORD\" PASSWORD ***"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    const std::string secretHex = support::testing::hex(bytesOf(c.secret)).substr(0, 8);
+    const std::string spacedHex = secretHex.substr(0, 2) + " " + secretHex.substr(2, 2) + " " +
+                                  secretHex.substr(4, 2) + " " + secretHex.substr(6, 2);
+    PacketBuilder b(512);
+    Segment s = b.addSegment(static_cast<std::uint8_t>(MessageType::EXECUTEDIRECT));
+    addPart(b, s, PartKind::COMMAND, bytesOf(c.statement), 1);
+    const std::string text = request(b.packet(), 0);
+    const std::string shown = c.shown;
+    EXPECT_EQ(firstPartDump(text), printed([&](zqtc::ostream& out) {
+                printPartData(out, reinterpret_cast<const std::uint8_t*>(shown.data()),
+                              shown.size(), 0);
+              }));
+    EXPECT_EQ(text.find(c.secret), std::string::npos) << text;
+    EXPECT_EQ(text.find(spacedHex), std::string::npos) << text;
+    EXPECT_NE(text.find("        LENGTH: " + std::to_string(std::strlen(c.statement)) + " "),
+              std::string::npos);
+  }
+
+  // A data limit that cuts the literal dumps the masked beginning.
+  const std::string statement = "ALTER USER u PASSWORD \"abcdefgh\" VALID";
+  PacketBuilder b(256);
+  Segment s = b.addSegment(static_cast<std::uint8_t>(MessageType::EXECUTEDIRECT));
+  Part command = addPart(b, s, PartKind::COMMAND, bytesOf(statement), 1);
+  const auto cut = static_cast<std::int32_t>(statement.find('d'));
+  const std::string limited = part(command, cut);
+  const std::string masked = "ALTER USER u PASSWORD ***";
+  EXPECT_EQ(limited.substr(limited.find("        DATA:\n") + 14),
+            printed([&](zqtc::ostream& out) {
+              printPartData(out, reinterpret_cast<const std::uint8_t*>(masked.data()),
+                            masked.size(), 0);
+            }) + "      <Remaining part data suppressed due to trace packet size limit of = " +
+                std::to_string(cut) + ">\n");
+  EXPECT_EQ(limited.find("abc"), std::string::npos) << limited;
+
+  // Only COMMAND parts carry SQL text.
+  PacketBuilder other(256);
+  Segment os = other.addSegment(static_cast<std::uint8_t>(MessageType::EXECUTE));
+  addPart(other, os, PartKind::PARAMETERS, bytesOf("PASSWORD x"), 1);
+  EXPECT_NE(request(other.packet(), 0).find("|PASSWORD x      |"), std::string::npos);
 }
 
 }  // namespace

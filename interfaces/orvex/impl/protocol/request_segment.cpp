@@ -41,9 +41,6 @@ SegmentFrame frameOf(const Segment& segment) noexcept {
   return f;
 }
 
-// The largest buffer size a part header can announce (multiple of 8).
-constexpr std::uint64_t MAX_BUFFER_SIZE = 0x7FFFFFF8;
-
 // Adds n to the segment length and the varpart length.
 void grow(Segment& segment, const SegmentFrame& f, std::uint64_t n) noexcept {
   segment.setSegmentLength(static_cast<std::int32_t>(f.segmentLength + n));
@@ -79,7 +76,7 @@ Part RequestSegment::addPart(std::uint8_t kind, std::uint32_t minimumSize,
   header[PartHeader::PART_KIND] = kind;
   const std::uint64_t room = alignedDown(f.usableVarpart - f.segmentOffset - f.segmentLength);
   const std::uint64_t bufferSize =
-      std::min<std::uint64_t>(room - PartHeader::SIZE, MAX_BUFFER_SIZE);
+      std::min<std::uint64_t>(room - PartHeader::SIZE, PartHeader::MAX_BUFFER_SIZE);
   storeInt32(header + PartHeader::BUFFER_SIZE, static_cast<std::int32_t>(bufferSize));
   setNumberOfParts(static_cast<std::uint16_t>(getNumberOfParts() + 1));
   grow(*this, f, PartHeader::SIZE);

@@ -114,10 +114,29 @@ class EncodedString {
   // text). The connect-property trace uses it to find the values it masks,
   // so the key's encoding must not matter.
   bool endsWithIgnoreCase(const char* suffix) const;
-  // The bytes the text needs in `target`, terminator not counted: exactly
-  // what the conversion writes, except that a UCS-2 surrogate pair counts 6
-  // towards UTF-8 and a UCS-2 surrogate pair 2 towards ASCII (both more
-  // than written). LENGTH_UNKNOWN for a pair the conversion does not carry.
+  // The bytes the text needs in `target`, terminator not counted; the same
+  // encoding gives the byte length. By source (rows) and target, "chars"
+  // being length() and "unknown" LENGTH_UNKNOWN, which callers treat as a
+  // size they do not know:
+  //   source | ASCII | UCS-2        | UTF-8             | CESU-8         | UCS-4
+  //   ASCII  |   -   | 2 per byte   | 1 per byte < 80, else 2 (both)     | unknown
+  //   UCS-2  | chars | bytes        | per unit: < 80 1, < 800 2, else 3  | unknown
+  //          |       |              | (both)                             |
+  //   UTF-8  | chars | per char: 2, |        -          | as it stands   | unknown
+  //          |       | 4 from 10000 |                   | up to 3 bytes, |
+  //          |       | to 10FFFF    |                   | 6 for 4 bytes  |
+  //   CESU-8 | chars | per char: 2  | as it stands; a   |       -        | unknown
+  //          |       | < 10000,     | surrogate pair 4  |                |
+  //          |       | else 4       |                   |                |
+  //   UCS-4  | chars | unknown      | by value, 1 to 6  | < 10000 1 to 3,| same order:
+  //          |       |              |                   | else 6         | bytes; other:
+  //          |       |              |                   |                | unknown
+  // An encoding without descriptor, as source or target, gives unknown. A
+  // size may exceed what the conversion writes (a UCS-2 surrogate pair
+  // counts 6 towards UTF-8 and 2 towards ASCII, a CESU-8 sequence of four
+  // to six bytes 4 towards UCS-2), never fall below it: UTF-8 from U+10000
+  // counts the surrogate pair UCS-2 gets, and overlong sequences count as
+  // the bytes they are copied as.
   std::int64_t byteLengthIn(Encoding target) const;
 
   // ---- Output ----

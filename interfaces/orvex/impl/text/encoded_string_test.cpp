@@ -388,8 +388,47 @@ TEST(EncodedStringByteLengthIn, TableValues) {
   EXPECT_EQ(latin.byteLengthIn(static_cast<Enc::Encoding>(6)), EncodedString::LENGTH_UNKNOWN);
 }
 
+// Every source and target encoding against the table of byteLengthIn, over
+// one text per source: U+0061, U+00E9, U+4E2D and U+1F600, and in CESU-8
+// and UCS-4 also a character of five UTF-8 bytes (U+200000). -4 marks the
+// pairs that are not sized; 6 is an encoding without descriptor.
+TEST(EncodedStringByteLengthIn, EveryPairOfEncodings) {
+  constexpr std::int64_t U = EncodedString::LENGTH_UNKNOWN;
+  const auto none = static_cast<Enc::Encoding>(6);
+  constexpr std::size_t TARGETS = 8;
+  const Enc::Encoding targets[TARGETS] = {Enc::Ascii, Enc::UCS2, Enc::UCS2_LE, Enc::UTF8,
+                                          Enc::CESU8, Enc::UCS4, Enc::UCS4_LE, none};
+  const struct {
+    Enc::Encoding source;
+    const char* text;
+    std::int64_t sizes[TARGETS];  // in the order of `targets`
+  } rows[] = {
+      // chars 2, bytes 2: 2 per byte into UCS-2; 1 or 2 per byte into UTF-8.
+      {Enc::Ascii, "61E9", {2, 4, 4, 3, 3, U, U, U}},
+      // 5 units: per unit 1, 2, 3, and 3 for each surrogate.
+      {Enc::UCS2, "0061 00E9 4E2D D83D DE00", {5, 10, 10, 12, 12, U, U, U}},
+      {Enc::UCS2_LE, "6100 E900 2D4E 3DD8 00DE", {5, 10, 10, 12, 12, U, U, U}},
+      // 4 chars: U+1F600 is a surrogate pair in UCS-2, 6 bytes in CESU-8.
+      {Enc::UTF8, "61 C3A9 E4B8AD F09F9880", {4, 10, 10, 10, 12, U, U, U}},
+      // 5 chars: the pair and the five-byte sequence count 4 towards UCS-2;
+      // into UTF-8 the pair is 4 bytes, the rest as it stands.
+      {Enc::CESU8, "61 C3A9 E4B8AD EDA0BDEDB880 F888808080", {5, 14, 14, 15, 17, U, U, U}},
+      // 5 chars: 1 to 5 bytes by value into UTF-8, 6 from U+10000 into CESU-8.
+      {Enc::UCS4, "00000061 000000E9 00004E2D 0001F600 00200000", {5, U, U, 15, 18, 20, U, U}},
+      {Enc::UCS4_LE, "61000000 E9000000 2D4E0000 00F60100 00002000", {5, U, U, 15, 18, U, 20, U}},
+  };
+  for (const auto& row : rows) {
+    const EncodedString s = fromHex(row.text, row.source);
+    ASSERT_EQ(s.byteLength(), static_cast<std::int64_t>(unhex(row.text).size())) << row.text;
+    for (std::size_t t = 0; t < TARGETS; ++t) {
+      EXPECT_EQ(s.byteLengthIn(targets[t]), row.sizes[t]) << row.source << " -> " << targets[t];
+    }
+  }
+}
+
 // Supplementary characters take a surrogate pair (4 bytes) in UCS-2, and
-// overlong sequences are copied as they stand into CESU-8 and UTF-8.
+// overlong sequences are copied as they stand into CESU-8 and UTF-8: every
+// pair that is sized counts what the conversion writes.
 TEST(EncodedStringByteLengthIn, CountsWhatTheConversionWrites) {
   const EncodedString utf8 = fromHex("61 F09F9880 F4908080 C080 E08080", Enc::UTF8);
   EXPECT_EQ(utf8.byteLengthIn(Enc::UCS2), 2 + 4 + 2 + 2 + 2);
@@ -402,7 +441,8 @@ TEST(EncodedStringByteLengthIn, CountsWhatTheConversionWrites) {
       std::size_t written = 0;
       if (support::UC::convertString(target, out.data(), out.size(), &written, false, s->encoding(),
                                      s->buffer(), static_cast<std::size_t>(s->byteLength()),
-                                     nullptr) == support::UC::CONVERT_SUCCESS) {
+                                     nullptr) == support::UC::CONVERT_SUCCESS &&
+          s->byteLengthIn(target) != EncodedString::LENGTH_UNKNOWN) {
         EXPECT_EQ(s->byteLengthIn(target), static_cast<std::int64_t>(written))
             << s->encoding() << " -> " << target;
       }
@@ -426,13 +466,22 @@ const CodecCase CODEC_CASES[] = {
 };
 
 // Against Python's codecs: exact, except the counts that the table keeps
-// high for UCS-2 surrogate pairs (6 towards UTF-8, 2 towards ASCII).
+// high for UCS-2 surrogate pairs (6 towards UTF-8, 2 towards ASCII), and
+// the pairs it does not size (every source into UCS-4 of another encoding,
+// UCS-4 into UCS-2), which give -4 even where the conversion carries them.
 TEST(EncodedStringByteLengthIn, MatchesPythonCodecs) {
+  const auto isUCS4 = [](std::int32_t e) { return e == Enc::UCS4 || e == Enc::UCS4_LE; };
+  const auto isUCS2 = [](std::int32_t e) { return e == Enc::UCS2 || e == Enc::UCS2_LE; };
   for (const CodecCase& c : CODEC_CASES) {
     if (c.pairResult != 0 || c.stop >= 0) continue;
     const auto source = static_cast<Enc::Encoding>(c.source);
     const auto target = static_cast<Enc::Encoding>(c.target);
     const EncodedString s = fromHex(c.sourceHex, source);
+    if (source != target && (isUCS4(target) || (isUCS4(source) && isUCS2(target)))) {
+      EXPECT_EQ(s.byteLengthIn(target), EncodedString::LENGTH_UNKNOWN)
+          << c.sourceHex << " -> " << c.target;
+      continue;
+    }
     const auto expected = static_cast<std::int64_t>(unhex(c.targetHex).size());
     const bool pairsCountHigh = (source == Enc::UCS2 || source == Enc::UCS2_LE) &&
                                 (target == Enc::UTF8 || target == Enc::Ascii);

@@ -415,15 +415,26 @@ EngineResult ucs4ToCESU8(Cursor& c) noexcept {
 // ---- From CESU-8 ----
 
 // Every sequence becomes one unit; a pair is written whole or not at all.
+// A four- to six-byte sequence above U+10FFFF becomes U+FFFD; one of
+// U+10000 to U+10FFFF, which CESU-8 writes as a surrogate pair, is refused
+// rather than cut to its low 16 bits.
 template <bool Big>
 EngineResult cesu8ToUCS2(Cursor& c) noexcept {
   while (c.in < c.inEnd) {
-    if (isInvalidCESU8Lead(*c.in)) return ENGINE_SOURCE_INVALID;
+    if (UTF8::isContinuation(*c.in)) return ENGINE_SOURCE_INVALID;
     const CESU8Step step = readCESU8(c, true);
     if (step.status != ENGINE_OK) return step.status;
+    std::uint32_t value = step.value;
+    if (step.length >= 4 && !step.pair) {
+      if (value > MAX_CODE_POINT) {
+        value = REPLACEMENT_CHARACTER;
+      } else if (value >= 0x10000) {
+        return ENGINE_SOURCE_INVALID;
+      }
+    }
     const std::size_t need = step.pair ? 4 : 2;
     if (need > c.outLeft()) return ENGINE_TARGET_TOO_SMALL;
-    c.out += putUTF16<Big>(c.out, step.value);
+    c.out += putUTF16<Big>(c.out, value);
     c.in += step.length;
   }
   return ENGINE_OK;

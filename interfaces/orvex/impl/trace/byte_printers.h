@@ -1,11 +1,12 @@
 // Trace printers of byte strings: compact upper-case hexadecimal, and the
 // hex dump of the packet trace.
 //
-// Both read exactly `length` bytes from `data` (nothing for a null pointer
+// They read exactly `length` bytes from `data` (nothing for a null pointer
 // or a length of 0) and never raise except through the stream's own
 // exception mask.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "zqt/base/iosfwd.h"
@@ -22,5 +23,29 @@ zqtc::ostream& printHex(zqtc::ostream& out, const void* data, std::uint64_t leng
 // blanks to 79; then a line end. The stream is flushed after each line.
 zqtc::ostream& printHexDump(zqtc::ostream& out, const void* data, std::uint64_t length,
                             std::uint32_t indent);
+
+// The dump of printHexDump over bytes handed in pieces: what the pieces
+// write in turn is dumped as one run, the offsets counted from the first
+// byte of the first piece. A line is written once its 16 bytes are there;
+// finish writes the last, shorter one (the destructor does it otherwise).
+class HexDumpWriter {
+ public:
+  HexDumpWriter(zqtc::ostream& out, std::uint32_t indent) noexcept : out_(out), indent_(indent) {}
+  HexDumpWriter(const HexDumpWriter&) = delete;
+  HexDumpWriter& operator=(const HexDumpWriter&) = delete;
+  ~HexDumpWriter() { finish(); }
+
+  void write(const void* data, std::uint64_t length);
+  void finish();
+
+ private:
+  static constexpr std::size_t BYTES_PER_LINE = 16;
+
+  zqtc::ostream& out_;
+  std::uint32_t indent_;
+  std::uint64_t offset_ = 0;                // of the first byte in line_
+  std::uint8_t line_[BYTES_PER_LINE] = {};  // bytes of the line not written yet
+  std::size_t filled_ = 0;
+};
 
 }  // namespace ORVEX

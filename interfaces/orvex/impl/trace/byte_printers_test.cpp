@@ -82,5 +82,33 @@ TEST(PrintHexDump, MatchesTheLayoutForEveryByteAndIndent) {
   EXPECT_EQ(dumpOf(bytes.data(), 0, 2), "");
 }
 
+// Pieces of any sizes, empty ones included, dump as the whole run does.
+TEST(HexDumpWriter, PiecesDumpAsOneRun) {
+  std::vector<std::uint8_t> bytes(100);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 13);
+  const std::string whole = dumpOf(bytes.data(), bytes.size(), 3);
+  const std::vector<std::vector<std::size_t>> cuts = {
+      {100}, {1, 99}, {15, 1, 84}, {0, 16, 0, 16, 68}, {7, 7, 7, 7, 7, 7, 7, 51}, {99, 1}};
+  for (const std::vector<std::size_t>& pieces : cuts) {
+    CapturedStream out;
+    {
+      HexDumpWriter dump(out.out(), 3);
+      std::size_t at = 0;
+      for (std::size_t n : pieces) {
+        dump.write(bytes.data() + at, n);
+        at += n;
+      }
+    }  // the last line on destruction
+    EXPECT_EQ(out.text(), whole) << pieces.size() << " pieces";
+  }
+  CapturedStream out;
+  HexDumpWriter dump(out.out(), 0);
+  dump.write("abc", 3);
+  EXPECT_EQ(out.text(), "");  // a line waits for its 16 bytes
+  dump.finish();
+  dump.finish();  // once only
+  EXPECT_EQ(out.text(), dumpOf("abc", 3, 0));
+}
+
 }  // namespace
 }  // namespace ORVEX

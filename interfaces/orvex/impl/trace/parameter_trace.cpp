@@ -136,7 +136,8 @@ std::int32_t characterEncoding(std::int32_t hostType) noexcept {
   }
 }
 
-// Writes the value of the row (step 6 of the value row).
+// Writes the DATA column of a value row: the row's value in its host
+// type's form, after the indicator column let it through.
 void printValue(zqtc::ostream& out, const ParameterTraceRecord& record,
                 const std::int64_t* indicator) {
   const TracedParameter& parameter = *record.parameter;
@@ -244,7 +245,9 @@ const char* closingIndicatorName(std::int64_t v) noexcept {
 
 enum class Next { Value, Done };
 
-// The indicator column of an input value (step 5).
+// The INDICATOR column of an input value: a name that ends the row (NULL,
+// DEFAULT, IGNORE, DATA AT EXEC), or the length, NTS, LOB COPY or a
+// DECIMAL's precision and scale; Next::Value when the DATA column follows.
 Next inputIndicator(zqtc::ostream& out, RowFormat& row, std::int32_t hostType, std::int64_t v) {
   if (const char* name = closingIndicatorName(v)) {
     out << name << '\n';
@@ -290,7 +293,9 @@ Next inputIndicator(zqtc::ostream& out, RowFormat& row, std::int32_t hostType, s
   return Next::Value;
 }
 
-// The indicator column of an output value (step 5).
+// The INDICATOR column of an output value, by the row's status and the
+// indicator (N/A, NULL, KEEPALIVE, NO TOTAL or the length); Next::Value
+// when the DATA column follows.
 Next outputIndicator(zqtc::ostream& out, RowFormat& row, std::int32_t status, std::int64_t v) {
   if (status != 0 && status != 2 && status != 3) {
     row.field(13) << "N/A";

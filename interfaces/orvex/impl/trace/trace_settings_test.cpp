@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -240,9 +241,16 @@ TEST(TraceSettingsSourcesTest, ProfileRecordsAreNamedByProfileAndRecord) {
 
 // The runtime's trace part as the runtime will compose it: writer, sources,
 // shared memory and control, with the runtime's role played by the test.
+// It runs in its private directory: a trace opened under a default name
+// (in the working directory) goes there and is removed with it.
 class TraceControlTest : public ::testing::Test {
  protected:
-  void SetUp() override { internal::resetTraceFileEnvironmentCheck(); }
+  void SetUp() override {
+    internal::resetTraceFileEnvironmentCheck();
+    previousDirectory_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+  }
+  void TearDown() override { std::filesystem::current_path(previousDirectory_); }
 
   void build(const TraceEnvironment& environment) {
     sources_.emplace(environment, &store_);
@@ -278,6 +286,7 @@ class TraceControlTest : public ::testing::Test {
   }
 
   TempDirectory dir_;
+  std::filesystem::path previousDirectory_;
   FakeStore store_;
   TraceSharedMemory shm_;
   std::optional<TraceSettingsSources> sources_;

@@ -9,7 +9,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -98,7 +97,7 @@ using TurkishLocale = testing::TurkishLocaleTest;
 // The C library folds 'i' to 0xDD and 'I' to 0xFD here; the ASCII folding
 // and every comparison built on it stay as in the "C" locale.
 TEST_F(TurkishLocale, FoldingAndComparisonsStayASCII) {
-  ASSERT_EQ(std::toupper('i'), DOTTED_CAPITAL_I);  // the premise of this test
+  ASSERT_EQ(libraryUpper('i'), DOTTED_CAPITAL_I);  // the premise of this test
   EXPECT_EQ(toUpperASCII('i'), 'I');
   EXPECT_EQ(toLowerASCII('I'), 'i');
   EXPECT_EQ(toLowerASCII(static_cast<char>(DOTTED_CAPITAL_I)), static_cast<char>(0xDD));

@@ -35,10 +35,22 @@ class TurkishLocaleTest : public ::testing::Test {
                    << " is not installed: run scripts/setup, which generates it";
     }
     set_ = true;
-    if (std::toupper('i') != DOTTED_CAPITAL_I || std::tolower('I') != DOTLESS_SMALL_I) {
+    if (libraryUpper('i') != DOTTED_CAPITAL_I || libraryLower('I') != DOTLESS_SMALL_I) {
       GTEST_SKIP() << "the locale " << LOCALE
                    << " does not fold 'i' to 0xDD and 'I' to 0xFD: it tests nothing here";
     }
+  }
+
+  // The C library's case folding of `c` in the process locale, called at
+  // run time: an optimising compiler may fold a call with a constant
+  // argument as in the "C" locale (GCC does at -O1).
+  static int libraryUpper(int c) {
+    volatile int v = c;
+    return std::toupper(v);
+  }
+  static int libraryLower(int c) {
+    volatile int v = c;
+    return std::tolower(v);
   }
 
   void TearDown() override {

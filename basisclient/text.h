@@ -1,7 +1,9 @@
-// Bounded formatting, copying and comparing of NUL-terminated byte texts.
+// Bounded formatting, copying and comparing of byte texts.
 //
 // Every function writes only inside the buffer it is given and always
-// leaves a NUL-terminated text there. All may be called from any thread.
+// leaves a NUL-terminated text there. The comparisons without regard to
+// case fold ASCII letters only (basisclient/ascii_case.h), whatever the
+// process locale. All may be called from any thread.
 #pragma once
 
 #include <cstdarg>
@@ -35,10 +37,15 @@ int strcmp(const char* a, const char* b) noexcept;
 // to 57) and before the digits (239 to 248).
 int strcasecmp(const char* a, const char* b) noexcept;
 
-// The C library's comparisons of at most `n` bytes in the "C" locale
-// (strncasecmp: ASCII letters without regard to case, whatever the process
-// locale; other bytes compare as they are).
+// The C library's comparisons of at most `n` bytes in the "C" locale: the
+// texts end at their first byte 0. strncasecmp returns 0 when they are
+// equal but for the case of ASCII letters, else x - y of the first pair of
+// bytes that differ after folding to lower case.
 int strncmp(const char* a, const char* b, std::size_t n) noexcept;
 int strncasecmp(const char* a, const char* b, std::size_t n) noexcept;
+
+// As strncasecmp for the `n` bytes at `a` and at `b`, a byte 0 being a byte
+// like any other: for texts with a length, such as a string view.
+int memcasecmp(const void* a, const void* b, std::size_t n) noexcept;
 
 }  // namespace Basis

@@ -36,10 +36,6 @@ class SilentRuntime : public ORVEX::TraceRuntime {
   bool hasExternalTraceWriter() const noexcept override { return false; }
   void writeExternalTrace(const char*, std::uint64_t) noexcept override {}
   ORVEX::TraceThreadStreamMap* getTraceStreamMap() noexcept override { return nullptr; }
-  std::int32_t getTraceFileName(char* buffer, std::size_t size) noexcept override {
-    if (size > 0) *buffer = 0;
-    return 1;
-  }
   bool isTracedThroughEnvironment() const noexcept override { return false; }
 };
 

@@ -1,7 +1,7 @@
 #include "kelp/utils.h"
 
-#include <cctype>
-
+#include "basisclient/ascii_case.h"
+#include "basisclient/text.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/stdexcept.h"
 
@@ -35,20 +35,15 @@ void assertionFailed(const char* theCondition, const char* theFile, int theLine,
 void rcpNullPointer() { KELP_FAIL("itsPointer", "RCP nullpointer exception"); }
 
 bool equalsIgnoreCase(const zqtc::string& theFirst, const zqtc::string& theSecond) noexcept {
-  if (theFirst.size() != theSecond.size()) return false;
-  for (zqtc::string::size_type i = 0; i < theFirst.size(); ++i) {
-    const unsigned char a = static_cast<unsigned char>(theFirst[i]);
-    const unsigned char b = static_cast<unsigned char>(theSecond[i]);
-    if (a != b && std::tolower(a) != std::tolower(b)) return false;
-  }
-  return true;
+  return theFirst.size() == theSecond.size() &&
+         Basis::memcasecmp(theFirst.data(), theSecond.data(), theFirst.size()) == 0;
 }
 
 zqtc::string toUpper(const zqtc::string& theText) {
   zqtc::string aResult;
   aResult.reserve(theText.size());
   for (char aChar : theText) {
-    aResult.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(aChar))));
+    aResult.push_back(Basis::toUpperASCII(aChar));
   }
   return aResult;
 }

@@ -3,8 +3,8 @@
 // Every failure of the tool is raised through utils::assertionFailed: a
 // zqtc::logic_error with error code 100 whose rendered message is exactly
 // the text the caller wrote into its message stream. The text routines work
-// on bytes; case folding uses the C locale, so only ASCII letters change
-// case. None of them keeps state.
+// on bytes; case folding changes ASCII letters only, whatever the process
+// locale (basisclient/ascii_case.h). None of them keeps state.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +25,10 @@ inline constexpr std::int32_t logicErrorCode = 100;
 [[noreturn]] void assertionFailed(const char* theCondition, const char* theFile, int theLine,
                                   zqtc_adp::stringstream& theMessage);
 
-// True when both have the same length and all bytes are equal after
-// tolower.
+// True when both have the same length and all bytes are equal but for the
+// case of ASCII letters.
 bool equalsIgnoreCase(const zqtc::string& theFirst, const zqtc::string& theSecond) noexcept;
-// A copy with toupper applied to every byte.
+// A copy with every ASCII letter in upper case; other bytes stay.
 zqtc::string toUpper(const zqtc::string& theText);
 // A copy without the trailing run of blanks, line feeds, carriage returns
 // and tabs.

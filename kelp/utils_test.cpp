@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "basisclient/testing/turkish_locale.h"
 #include "kelp/names.h"
 #include "kelp/option_spellings.h"
 #include "kelp/parameter_store.h"
@@ -50,6 +51,25 @@ TEST(UtilsTest, TextRoutines) {
 
 // The message is the text as written: dollar signs and backslashes are no
 // template syntax.
+using TurkishLocale = Basis::testing::TurkishLocaleTest;
+
+// The C library folds 'i' to 0xDD and 'I' to 0xFD here: action words,
+// option spellings and upper-case copies still go by ASCII case alone, and
+// the Turkish letters match no ASCII letter.
+TEST_F(TurkishLocale, ActionWordsAndOptionsMatchInAnyASCIICase) {
+  EXPECT_TRUE(utils::equalsIgnoreCase(zqtc::string("init"), zqtc::string("INIT")));
+  EXPECT_TRUE(matchesIgnoreCase(actions::commit(), zqtc::string("COMMIT")));
+  EXPECT_TRUE(matchesIgnoreCase(actions::list(), zqtc::string("List")));
+  EXPECT_TRUE(matchesIgnoreCase(actions::import(), zqtc::string("IMPORT")));
+  EXPECT_FALSE(utils::equalsIgnoreCase(zqtc::string("\xDDNIT"), zqtc::string("init")));
+  EXPECT_FALSE(utils::equalsIgnoreCase(zqtc::string("\xFDnit"), zqtc::string("INIT")));
+  EXPECT_EQ(utils::toUpper(zqtc::string("commit -i")), "COMMIT -I");
+  EXPECT_EQ(utils::toUpper(zqtc::string("\xFD\xDD")), "\xFD\xDD");
+  RCP<zqtc::string> aCanonical;
+  ASSERT_TRUE(findParameterName(zqtc::string("FILENAME"), aCanonical));
+  EXPECT_EQ(aCanonical.getValue(), "fileName");
+}
+
 TEST(UtilsTest, FailureMessageKeepsEveryCharacter) {
   try {
     KELP_FAIL("c", "kelp: Could not parse commandline argument: -$x$ C:\\ws $");

@@ -1,8 +1,10 @@
 #include "basisclient/text.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "basisclient/ascii_case.h"
 #include "zqt/base/crash_handlers.h"
 #include "zqt/base/import.h"
 
@@ -56,42 +58,44 @@ int strcmp(const char* a, const char* b) noexcept {
 
 namespace {
 
-int foldedRank(unsigned char c) noexcept {
-  if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + ('a' - 'A'));
-  return static_cast<unsigned char>(c - 0x41);
+// The one comparison without regard to case: at most `n` pairs of bytes,
+// each byte folded to lower case (ASCII letters only, whatever the process
+// locale: the library runs inside other programs, and a locale that folds
+// 'I' to a dotless i, or letters above 127, must not change which names
+// match). The first pair that differs gives rank(x) - rank(y); with
+// `texts`, a pair of bytes 0 ends both texts.
+template <class Rank>
+int compareFolded(const void* a, const void* b, std::size_t n, bool texts, Rank rank) noexcept {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int rx = rank(toLowerASCII(x[i]));
+    const int ry = rank(toLowerASCII(y[i]));
+    if (rx != ry) return rx - ry;
+    if (texts && x[i] == 0) return 0;
+  }
+  return 0;
 }
+
+int byteValue(unsigned char c) noexcept { return c; }
+
+// strcasecmp's order: (byte - 0x41) mod 256.
+int rankFromA(unsigned char c) noexcept { return static_cast<unsigned char>(c - 0x41); }
 
 }  // namespace
 
 int strcasecmp(const char* a, const char* b) noexcept {
-  const auto* x = reinterpret_cast<const unsigned char*>(a);
-  const auto* y = reinterpret_cast<const unsigned char*>(b);
-  for (;; ++x, ++y) {
-    const int rx = foldedRank(*x);
-    const int ry = foldedRank(*y);
-    if (rx != ry) return rx - ry;
-    if (*x == 0) return 0;
-  }
+  return compareFolded(a, b, SIZE_MAX, true, rankFromA);
 }
 
 int strncmp(const char* a, const char* b, std::size_t n) noexcept { return std::strncmp(a, b, n); }
 
-// ASCII folding whatever the process locale: the library runs inside other
-// programs, and a locale that folds 'I' to a dotless i, or letters above
-// 127, must not change which names match.
 int strncasecmp(const char* a, const char* b, std::size_t n) noexcept {
-  const auto lower = [](unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int{c};
-  };
-  const auto* x = reinterpret_cast<const unsigned char*>(a);
-  const auto* y = reinterpret_cast<const unsigned char*>(b);
-  for (std::size_t i = 0; i < n; ++i) {
-    const int cx = lower(x[i]);
-    const int cy = lower(y[i]);
-    if (cx != cy) return cx - cy;
-    if (cx == 0) return 0;
-  }
-  return 0;
+  return compareFolded(a, b, n, true, byteValue);
+}
+
+int memcasecmp(const void* a, const void* b, std::size_t n) noexcept {
+  return compareFolded(a, b, n, false, byteValue);
 }
 
 }  // namespace Basis

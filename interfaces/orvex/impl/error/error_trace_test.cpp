@@ -129,8 +129,7 @@ TEST_F(ErrorTrace, WhereTheEntriesAreWritten) {
 }
 
 TEST_F(ErrorTrace, TraceStopsAfterTheConfiguredOccurrences) {
-  runtime.stopCode = -10821;
-  runtime.stopCount = 2;
+  runtime.stopAfter(-10821, 2);
   error.setRuntimeError(item, 5);
   EXPECT_EQ(runtime.switchedOff, 0);
   error.setRuntimeError(item, 92, 7);  // another code

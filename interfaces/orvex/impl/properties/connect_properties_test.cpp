@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "basisclient/ascii_case.h"
 #include "interfaces/orvex/impl/properties/property_names.h"
 #include "interfaces/orvex/impl/text/unicode_conversion.h"
 #include "interfaces/orvex/impl/trace/testing/encoded_texts.h"
@@ -72,7 +73,7 @@ TEST(ConnectPropertiesNames, EveryAliasStoresItsCanonicalName) {
   for (const PropertyNames::Alias& row : PropertyNames::ALIASES) {
     ConnectProperties map(heap());
     std::string upper = row.alias;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper) c = Basis::toUpperASCII(c);
     map.setProperty(upper.c_str(), "x");
     ASSERT_EQ(keysOf(map), std::vector<std::string>{row.canonical}) << row.alias;
     EXPECT_STREQ(map.getProperty(row.alias, nullptr), "x");

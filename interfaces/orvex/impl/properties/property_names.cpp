@@ -3,11 +3,16 @@
 
 #include <cstring>
 
+#include "basisclient/ascii_case.h"
+#include "basisclient/text.h"
+
 namespace ORVEX::PropertyNames {
 namespace {
 
-constexpr char upper(char c) noexcept {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+using Basis::toUpperASCII;
+
+bool equalsIgnoreCase(const char* a, const char* b) noexcept {
+  return Basis::strcasecmp(a, b) == 0;
 }
 
 }  // namespace
@@ -24,12 +29,6 @@ const Alias ALIASES[9] = {
     {"cseAlterTableBatchsize", "CLIENTSIDE_ENCRYPTION_ALTER_TABLE_BATCHSIZE"},
 };
 
-bool equalsIgnoreCase(const char* a, const char* b) noexcept {
-  for (; *a != 0 && upper(*a) == upper(*b); ++a, ++b) {
-  }
-  return *a == 0 && *b == 0;
-}
-
 const char* canonicalNameOf(const char* name) noexcept {
   if (name == nullptr) return nullptr;
   for (const Alias& row : ALIASES) {
@@ -44,13 +43,13 @@ void appendUpperCased(zqtc::string& out, const char* name) {
   std::size_t upperEnd = length;
   if (length >= prefixLength) {
     std::size_t i = 0;
-    while (i < prefixLength && upper(name[i]) == SESSION_VARIABLE_PREFIX[i]) ++i;
+    while (i < prefixLength && toUpperASCII(name[i]) == SESSION_VARIABLE_PREFIX[i]) ++i;
     if (i == prefixLength) upperEnd = prefixLength;
   }
   char chunk[64];
   std::size_t filled = 0;
   for (std::size_t i = 0; i < upperEnd; ++i) {
-    chunk[filled++] = upper(name[i]);
+    chunk[filled++] = toUpperASCII(name[i]);
     if (filled == sizeof chunk) {
       out.append(chunk, filled);
       filled = 0;

@@ -38,9 +38,6 @@ const char* canonicalNameOf(const char* name) noexcept;
 // failure.
 void appendUpperCased(zqtc::string& out, const char* name);
 
-// Letters compared in any case; both texts zero-terminated and not null.
-bool equalsIgnoreCase(const char* a, const char* b) noexcept;
-
 // The distribution scope of a DISTRIBUTION-like property: "statement" and
 // "statement_only" 2, "connection" 1, "all" 3 (any case); every other text
 // and no text (null) 0.

@@ -1,6 +1,7 @@
 // Property values read character by character in their own encoding.
 #include "interfaces/orvex/impl/properties/property_value_text.h"
 
+#include "basisclient/ascii_case.h"
 #include "interfaces/orvex/impl/text/character_iterators.h"
 
 namespace ORVEX::PropertyValueText {
@@ -28,10 +29,6 @@ auto withCharacters(const EncodedString& value, Read&& read) {
   }
 }
 
-constexpr std::uint32_t folded(std::uint32_t c) noexcept {
-  return c >= 'a' && c <= 'z' ? c - 32 : c;
-}
-
 constexpr bool isCSpace(std::uint32_t c) noexcept { return c == ' ' || (c >= 9 && c <= 13); }
 
 // Whether the characters from `it` on begin with `word`; `it` is moved
@@ -39,7 +36,8 @@ constexpr bool isCSpace(std::uint32_t c) noexcept { return c == ' ' || (c >= 9 &
 template <class It>
 bool matchWord(It& it, const char* word) noexcept {
   for (; *word != 0; ++word, it.advance()) {
-    if (it.atEnd() || folded(it.current()) != folded(static_cast<unsigned char>(*word))) {
+    const std::uint32_t expected = static_cast<unsigned char>(*word);
+    if (it.atEnd() || Basis::toUpperASCII(it.current()) != Basis::toUpperASCII(expected)) {
       return false;
     }
   }

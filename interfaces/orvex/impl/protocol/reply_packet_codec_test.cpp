@@ -22,29 +22,6 @@ namespace {
 
 using testing::runCodecBridge;
 
-// The lines both readings print, without the content lines of option and
-// id parts (python_codec_test compares those).
-std::string comparedLines(const std::string& text) {
-  static const char* const kept[] = {"valid",          "invalid", "packet ", "segment ",
-                                     "error",          "part ",   "data ",   "flags ",
-                                     "sequence-info ", "copy ",   "end"};
-  std::string out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    for (const char* k : kept) {
-      if (line.rfind(k, 0) == 0) {
-        out += line + "\n";
-        break;
-      }
-    }
-    at = end + 1;
-  }
-  return out;
-}
-
 struct NamedReply {
   std::string name;
   testing::Bytes bytes;
@@ -79,7 +56,7 @@ TEST(ReplyCodec, EveryReplyOfTheCatalogueIsReadAsTheCodecReadsIt) {
   for (const NamedReply& r : replies) {
     std::vector<std::uint8_t> exact(r.bytes.begin(), r.bytes.end());
     const std::string ours = testing::readReply(exact);
-    const std::string theirs = comparedLines(r.reading);
+    const std::string theirs = testing::comparedLines(r.reading);
     EXPECT_EQ(ours, theirs) << r.name;
     (ours == "invalid\nend\n" ? invalid : valid)++;
   }
@@ -131,7 +108,8 @@ TEST(ReplyCodec, RepliesBuiltThroughTheViewsAreReadAsTheCodecReadsThem) {
   for (std::size_t missing : {0, 1, 7, 8}) {
     testing::Bytes cut(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(missing));
     storeUInt32(cut.data() + 12, static_cast<std::uint32_t>(cut.size() - 32));
-    const std::string theirs = comparedLines(testing::codecDescriptionOf(cut, "read-reply"));
+    const std::string theirs =
+        testing::comparedLines(testing::codecDescriptionOf(cut, "read-reply"));
     std::vector<std::uint8_t> exact(cut.begin(), cut.end());
     EXPECT_EQ(testing::readReply(exact), theirs) << missing << " pad bytes missing";
     EXPECT_EQ(theirs.rfind("valid\n", 0) == 0, missing < 8) << theirs;

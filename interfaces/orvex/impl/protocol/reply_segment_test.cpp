@@ -231,7 +231,7 @@ TEST(ReplySegmentErrors, TheTraceStopReachedByTheLastCodeSwitchesTheTraceOff) {
   ReplyConnection connection;
   TraceStopRuntime runtime;
   connection.runtime = &runtime;
-  runtime.stopCode = -2;
+  runtime.stopAfter(-2, 1);
   Reply first({{-2, 1, "stop here"}, {-3, 1, "not here"}});
   Error a(heap());
   first.segment(connection).getSQLError(a);

@@ -3,6 +3,7 @@
 // character values by the iterator of its encoding.
 #include <cstring>
 
+#include "basisclient/ascii_case.h"
 #include "interfaces/orvex/impl/text/character_iterators.h"
 #include "interfaces/orvex/impl/text/encoded_string.h"
 #include "interfaces/orvex/impl/text/unicode_conversion.h"
@@ -43,7 +44,7 @@ auto withIterator(std::int32_t encoding, const void* data, std::int64_t bytes, b
 }
 
 constexpr std::uint32_t folded(std::uint32_t c, bool fold) noexcept {
-  return fold && c >= 'A' && c <= 'Z' ? c + 32 : c;
+  return fold ? Basis::toLowerASCII(c) : c;
 }
 
 // -1, 0 or 1 as the character sequences of `a` and `b` compare.

@@ -18,7 +18,8 @@ class ErrorTraceRuntime : public TraceRuntime {
  public:
   // Counts one occurrence of `code` towards the configured trace stop:
   // false unless stopping on this code is configured; true when its count
-  // has now been reached.
+  // has now been reached. Implementations count with a TraceStopCounter
+  // (trace_stop_counter.h), the one keeper of that rule.
   virtual bool countTraceStopError(std::int32_t code) noexcept = 0;
   // Switches the trace off, overriding the settings applied before.
   virtual void switchTraceOff() noexcept = 0;

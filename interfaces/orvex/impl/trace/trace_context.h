@@ -8,13 +8,12 @@
 // runtime implements it, tests supply doubles.
 //
 // Lock order: the runtime's operation lock (lock/unlock) comes before the
-// trace writer's mutex. The writer never waits for the runtime's lock while
-// it holds its own mutex: it asks getTraceFileName before it takes the
-// mutex, and every other operation below that the writer calls under its
-// mutex must not wait for the runtime's lock either.
+// trace writer's mutex. The writer never waits for the runtime's lock: no
+// operation below that the writer calls under its mutex may wait for it,
+// and the trace file name is pushed into the writer (by the settings
+// control, trace_settings_control.h), never asked of the runtime.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "interfaces/orvex/impl/trace/trace_level_word.h"
@@ -81,11 +80,6 @@ class TraceRuntime {
   // runtime, which destroys it (flushing every stream) before the writer.
   virtual TraceThreadStreamMap* getTraceStreamMap() noexcept = 0;
 
-  // The trace file name the settings give (TraceSettingsSources::
-  // getTraceFileName), read under the runtime's lock into `buffer` of
-  // `size` bytes: 0 on success, else not 0 with an empty buffer. Called
-  // only while the caller holds no trace writer mutex.
-  virtual std::int32_t getTraceFileName(char* buffer, std::size_t size) noexcept = 0;
   // True when the process is traced through the environment (both
   // WYD_ORVEX_TRACEFILE and WYD_ORVEX_TRACEOPTS set).
   virtual bool isTracedThroughEnvironment() const noexcept = 0;

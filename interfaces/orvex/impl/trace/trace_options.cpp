@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "basisclient/text.h"
 #include "interfaces/orvex/impl/trace/bounded_text.h"
 
 namespace ORVEX {
@@ -13,14 +14,9 @@ namespace {
 constexpr std::size_t kMaxOptionsLength = 4095;
 constexpr std::int64_t kMinFileSize = 8192;
 
-bool equalsIgnoringCase(std::string_view text, std::string_view upperLiteral) noexcept {
-  if (text.size() != upperLiteral.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != upperLiteral[i]) return false;
-  }
-  return true;
+bool equalsIgnoringCase(std::string_view text, std::string_view word) noexcept {
+  return text.size() == word.size() &&
+         Basis::memcasecmp(text.data(), word.data(), text.size()) == 0;
 }
 
 bool isBlank(char c) noexcept { return c == ' '; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "basisclient/testing/turkish_locale.h"
 #include "interfaces/orvex/impl/trace/trace_flags.h"
 #include "interfaces/orvex/impl/trace/trace_options.h"
 
@@ -214,6 +215,21 @@ TEST(TraceOptionsTest, LevelNames) {
   for (const auto& c : cases) EXPECT_EQ(parseTraceLevel(c.text), c.level) << c.text;
   EXPECT_EQ(parseTraceLevel(nullptr), 15);
   EXPECT_EQ(parseTraceLevel("infox", 4), 4);  // only the length given is read
+}
+
+using TurkishLocale = Basis::testing::TurkishLocaleTest;
+
+// Keys and level names with 'i' and 'I' are read by ASCII case whatever
+// the locale; the Turkish letters 0xDD and 0xFD match neither.
+TEST_F(TurkishLocale, KeysAndLevelNamesFoldASCIIOnly) {
+  const ParsedTraceOptions o = parsed("sql=\xFDnfo,distribution=info,Api=Fatal,debug=\xDDNFO");
+  EXPECT_EQ(o.distribution, 4);
+  EXPECT_EQ(o.api, 1);
+  EXPECT_EQ(o.debug, 15);
+  EXPECT_EQ(o.sql, 15);
+  EXPECT_EQ(parsed("D\xDDSTRIBUTION=INFO").distribution, 0);
+  EXPECT_EQ(parseTraceLevel("INFO"), 4);
+  EXPECT_EQ(parseTraceLevel("\xDDNFO"), 15);
 }
 
 TEST(TraceOptionsTest, Sizes) {

@@ -1,9 +1,7 @@
 #include "interfaces/orvex/impl/trace/trace_settings_control.h"
 
-#include <cstring>
 #include <mutex>
 
-#include "basisclient/text.h"
 #include "interfaces/orvex/impl/trace/trace_context.h"
 #include "interfaces/orvex/impl/trace/trace_environment.h"
 #include "interfaces/orvex/impl/trace/trace_settings_sources.h"
@@ -26,15 +24,6 @@ class RuntimeLock {
   TraceRuntime& runtime_;
 };
 
-// The stop rule word of `settings` (see stopRule_). A count below 1 stops
-// at the first occurrence, as 1 does.
-std::uint64_t stopRuleOf(const TraceSettings& settings) noexcept {
-  if (!settings.stopOnError) return 0;
-  const std::uint32_t count =
-      settings.stopCount < 1 ? 1u : static_cast<std::uint32_t>(settings.stopCount);
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(settings.stopCode)) << 32 | count;
-}
-
 }  // namespace
 
 TraceSettingsControl::TraceSettingsControl(TraceRuntime& runtime, TraceWriter& writer,
@@ -49,9 +38,7 @@ bool TraceSettingsControl::start() noexcept {
   {
     const RuntimeLock lock(runtime_);
     if (!applied && sources_.environment().isActive()) applySourceFlags();
-    char name[sizeof fileName_];
-    if (sources_.getTraceFileName(name, sizeof name) != 0) name[0] = '\0';
-    Basis::strlcpy(fileName_, name, sizeof fileName_);
+    pushFileName();
   }
   return levelWord() != before;
 }
@@ -75,12 +62,7 @@ bool TraceSettingsControl::refresh(bool* applied) noexcept {
   const bool haveSlot = sharedMemory_.getFlags(flags);
   {
     const RuntimeLock lock(runtime_);
-    char name[sizeof fileName_];
-    if (sources_.getTraceFileName(name, sizeof name) != 0) name[0] = '\0';
-    if (std::strcmp(name, fileName_) != 0) {
-      writer_.setFileName(name);
-      Basis::strlcpy(fileName_, name, sizeof fileName_);
-    }
+    pushFileName();
     if (haveSlot && flags[0] != 'R') {
       applyFlags(flags);
     } else {
@@ -92,6 +74,12 @@ bool TraceSettingsControl::refresh(bool* applied) noexcept {
   return levelWord() != before;
 }
 
+void TraceSettingsControl::pushFileName() noexcept {
+  char name[TraceSettings::FILE_NAME_SIZE];
+  if (sources_.getTraceFileName(name, sizeof name) != 0) name[0] = '\0';
+  writer_.setSettingsFileName(name);
+}
+
 void TraceSettingsControl::applySourceFlags() noexcept {
   char flags[4096];
   char error[256];
@@ -100,19 +88,13 @@ void TraceSettingsControl::applySourceFlags() noexcept {
 
 TraceFlagsOutcome TraceSettingsControl::applyFlags(const char* text) noexcept {
   const TraceFlagsOutcome outcome = applyTraceFlags(text, settings_, writer_);
-  if (outcome.stopCounterReset) stopCounter_.store(0, std::memory_order_relaxed);
-  stopRule_.store(stopRuleOf(settings_), std::memory_order_release);
+  stop_.configure(settings_, outcome.stopCounterReset);
   levelWord_.store(settings_.levelWord, std::memory_order_release);
   return outcome;
 }
 
 bool TraceSettingsControl::countTraceStopError(std::int32_t code) noexcept {
-  const std::uint64_t rule = stopRule_.load(std::memory_order_acquire);
-  const auto count = static_cast<std::int32_t>(static_cast<std::uint32_t>(rule));
-  if (count == 0 || code != static_cast<std::int32_t>(static_cast<std::uint32_t>(rule >> 32))) {
-    return false;
-  }
-  return stopCounter_.fetch_add(1, std::memory_order_relaxed) + 1 >= count;
+  return stop_.count(code);
 }
 
 }  // namespace ORVEX

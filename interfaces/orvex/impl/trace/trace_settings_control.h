@@ -22,6 +22,7 @@
 
 #include "interfaces/orvex/impl/trace/trace_flags.h"
 #include "interfaces/orvex/impl/trace/trace_settings.h"
+#include "interfaces/orvex/impl/trace/trace_stop_counter.h"
 
 namespace ORVEX {
 
@@ -42,12 +43,14 @@ class TraceSettingsControl {
   // failures are the caller's to ignore): refresh(); when that applied
   // nothing and the process is traced through the environment, the
   // environment's flags are applied once. Then the settings' file name is
-  // remembered for later comparison. True when the level word changed.
+  // given to the writer (TraceWriter::setSettingsFileName). True when the
+  // level word changed.
   bool start() noexcept;
 
   // When the shared memory's change counter moved: the settings' file name
-  // becomes the writer's configured name when it differs from the one
-  // remembered; then the flags of this process's slot are applied, or,
+  // is given to the writer, where one that differs from the name it holds
+  // replaces it and the configured name (TraceWriter::
+  // setSettingsFileName); then the flags of this process's slot are applied, or,
   // without a slot or with one whose text begins with "R", the flags of the
   // environment or the store (nothing when those cannot be read); the
   // change is acknowledged. True when the level word changed.
@@ -58,11 +61,11 @@ class TraceSettingsControl {
   // trace-stop count again.
   TraceFlagsOutcome applyFlags(const char* text) noexcept;
 
-  // Counts a traced error of `code` towards stop on error: false unless
-  // stop on error is on and `code` is the stop code; otherwise true once
-  // the count reaches the configured number (the runtime then switches the
-  // trace off with applyFlags(nullptr)). Any thread, without a lock: it
-  // sees the stop code and count of one applyFlags whole.
+  // Counts a traced error of `code` towards stop on error
+  // (TraceStopCounter::count): true once the stop code has been traced the
+  // configured number of times (the runtime then switches the trace off
+  // with applyFlags(nullptr)). Any thread, without a lock: it sees the stop
+  // code and count of one applyFlags whole.
   bool countTraceStopError(std::int32_t code) noexcept;
 
   // The settings in force; changed only by the operations above.
@@ -73,6 +76,9 @@ class TraceSettingsControl {
  private:
   // refresh; `*applied` tells whether the sources were read.
   bool refresh(bool* applied) noexcept;
+  // Under the runtime's lock: the file name the settings give, to the
+  // writer (the one way a settings' name reaches it).
+  void pushFileName() noexcept;
   // Under the runtime's lock: the flags of the environment or the store.
   void applySourceFlags() noexcept;
 
@@ -82,12 +88,7 @@ class TraceSettingsControl {
   TraceSharedMemory& sharedMemory_;
   TraceSettings settings_;
   std::atomic<TraceLevelWord> levelWord_{0};
-  // Stop on error as applyFlags last set it, one word for readers without
-  // the lock: the stop code in the high half, the count in the low half
-  // (at least 1; 0 when stop on error is off).
-  std::atomic<std::uint64_t> stopRule_{0};
-  std::atomic<std::int32_t> stopCounter_{0};
-  char fileName_[TraceSettings::FILE_NAME_SIZE] = {};  // the settings' file name as last read
+  TraceStopCounter stop_;  // stop on error as applyFlags last set it
 };
 
 }  // namespace ORVEX

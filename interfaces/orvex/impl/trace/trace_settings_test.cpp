@@ -254,7 +254,6 @@ class TraceControlTest : public ::testing::Test {
 
   void build(const TraceEnvironment& environment) {
     sources_.emplace(environment, &store_);
-    fixture_.runtime.sources = &*sources_;
     fixture_.runtime.tracedThroughEnvironment = environment.isActive();
     control_.emplace(fixture_.runtime, *fixture_.writer, *sources_, shm_);
   }
@@ -466,21 +465,29 @@ TEST_F(TraceControlTest, StopOnErrorCountsTheStopCode) {
   EXPECT_FALSE(control_->countTraceStopError(100));
 }
 
+// Runs while the writer hands the settings banner to the external trace
+// writer, inside an apply of new flags.
+std::function<void()> g_duringApply;
+void callDuringApply(const char*, std::uint64_t) {
+  if (g_duringApply) g_duringApply();
+}
+
 // An error counted while new flags are applied (here: when the writer
-// asks for the file name) meets the old stop rule or the new one whole,
-// never the new count beside the old tally.
+// hands its banner to the external trace writer) meets the old stop rule or
+// the new one whole, never the new count beside the old tally.
 TEST_F(TraceControlTest, ACountDuringAnApplySeesOneWholeStopRule) {
-  store_.records["WYD/ORVEX/TRACEFILENAME"] = dir_.file("stop.prt");
   build(kNoEnvironment);
-  control_->applyFlags("e100/1000");
+  fixture_.runtime.external.set(&callDuringApply, false);
+  control_->applyFlags("a:e100/1000");
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(control_->countTraceStopError(100));
   bool counted = false;
   bool stopped = false;
-  store_.onRead = [&] {
+  g_duringApply = [&] {
     counted = true;
     stopped = control_->countTraceStopError(100);  // the 6th of 1000, or the 1st of 6
   };
-  control_->applyFlags("e100/6");
+  control_->applyFlags("a:e100/6");
+  g_duringApply = nullptr;
   ASSERT_TRUE(counted);
   EXPECT_FALSE(stopped);
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(control_->countTraceStopError(100));

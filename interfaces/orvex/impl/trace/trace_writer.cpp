@@ -14,7 +14,6 @@
 #include "interfaces/orvex/impl/trace/trace_thread_stream.h"
 #include "platform/file.h"
 #include "platform/system_name.h"
-#include "platform/thread.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX {
@@ -59,40 +58,6 @@ void resetTraceFileEnvironmentCheck() noexcept {
 }
 
 }  // namespace internal
-
-// Enters the writer: reads the settings' file name from the runtime when
-// the writer may need it (before the mutex, keeping the lock order), then
-// holds the mutex for the scope.
-class TraceWriter::Entry {
- public:
-  explicit Entry(TraceWriter& writer, bool needName = false) noexcept : writer_(writer) {
-    char name[TraceSettings::FILE_NAME_SIZE];  // every name the settings give, whole
-    bool read = false;
-    // A thread that holds the mutex already (a nested write) must not ask
-    // the runtime: it would wait for the runtime's lock under the mutex.
-    if ((needName || writer.needsSettingsName_.load(std::memory_order_acquire)) &&
-        writer.mutex_.owner() != platform::current_thread_id() && !writer.closing_) {
-      if (writer.runtime_.getTraceFileName(name, sizeof name) != 0) name[0] = '\0';
-      name[sizeof name - 1] = '\0';
-      read = true;
-    }
-    writer.mutex_.lock();
-    if (read) {
-      try {
-        writer.settingsName_ = name;
-        writer.settingsNameRead_ = true;
-      } catch (...) {
-        // Out of memory: the name as read before stays.
-      }
-    }
-  }
-  ~Entry() { writer_.mutex_.unlock(); }
-  Entry(const Entry&) = delete;
-  Entry& operator=(const Entry&) = delete;
-
- private:
-  TraceWriter& writer_;
-};
 
 TraceWriter::TraceWriter(TraceRuntime& runtime) noexcept
     : runtime_(runtime),
@@ -158,7 +123,7 @@ void TraceWriter::write(const char* data, std::size_t length) noexcept {
     return;
   }
 
-  const Entry entry(*this);
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
   const std::uint32_t thread = callingThreadId();
   if (lastThread_ == 0) {
     lastThread_ = thread;
@@ -207,7 +172,7 @@ void TraceWriter::writeBufferToFile() noexcept {
 void TraceWriter::flushTrace() noexcept {
   bool flushStream = false;
   {
-    const Entry entry(*this);
+    std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
     if (errorMode_) return;
     if (flushMode_) {
       flushStream = true;
@@ -223,24 +188,22 @@ void TraceWriter::flushTrace() noexcept {
 
 // ---- The file ----
 
-bool TraceWriter::nameToOpen(zqtc::string& name) const {
+zqtc::string TraceWriter::nameToOpen() const {
+  zqtc::string name(allocator_);
   if (!configuredName_.empty()) {
     name = configuredName_;
-  } else if (!settingsNameRead_) {
-    return false;
   } else if (!settingsName_.empty()) {
     name = settingsName_;
   } else {
     name = kFallbackName;
   }
   replaceProcessId(name);
-  return true;
+  return name;
 }
 
 void TraceWriter::openFile(bool restarted) noexcept {
   try {
-    zqtc::string name(allocator_);
-    if (!nameToOpen(name)) return;
+    const zqtc::string name = nameToOpen();
     fileName_ = name;
 
     // Among processes traced through the environment with one fixed file
@@ -249,7 +212,6 @@ void TraceWriter::openFile(bool restarted) noexcept {
       if (closing_) return;
       if (runtime_.isTracedThroughEnvironment() && System::fileExists(name.c_str())) {
         openAllowed_ = false;
-        updateNameState();
         return;
       }
       g_environmentCheckPassed.store(true, std::memory_order_release);
@@ -268,7 +230,6 @@ void TraceWriter::openFile(bool restarted) noexcept {
   fileSize_ = 0;
   wrapCount_ = restarted ? wrapCount_ + 1 : 0;
   fileOpen_.store(file_.is_open(), std::memory_order_release);
-  updateNameState();
 }
 
 void TraceWriter::closeFile(bool keepWrapCount) noexcept {
@@ -282,12 +243,6 @@ void TraceWriter::closeFileLocked(bool keepWrapCount) noexcept {
   openAllowed_ = true;
   fileSize_ = 0;
   if (!keepWrapCount) wrapCount_ = 0;
-  updateNameState();
-}
-
-void TraceWriter::updateNameState() noexcept {
-  needsSettingsName_.store(!file_.is_open() && openAllowed_ && configuredName_.empty(),
-                           std::memory_order_release);
 }
 
 void TraceWriter::writeToFile(const char* data, std::size_t length) noexcept {
@@ -438,7 +393,7 @@ void TraceWriter::writeSettingsBanner() noexcept {
 // ---- Settings ----
 
 void TraceWriter::applySettings(const TraceSettings& settings) noexcept {
-  const Entry entry(*this);
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
   if (!flushMode_ && levelWord_ != 0 && !errorMode_) writeBufferToFile();
   levelWord_ = settings.levelWord;
   packetLimit_ = settings.packetLimit;
@@ -452,7 +407,7 @@ void TraceWriter::applySettings(const TraceSettings& settings) noexcept {
 }
 
 void TraceWriter::reset() noexcept {
-  const Entry entry(*this);
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
   // The lines traced so far belong in the file; only the settings start
   // again.
   if (!errorMode_ && !flushMode_) writeBufferToFile();
@@ -493,10 +448,9 @@ void TraceWriter::replaceBuffer(std::uint64_t size) noexcept {
 }
 
 void TraceWriter::setFileName(const char* name) noexcept {
-  const bool cleared = name == nullptr || name[0] == '\0';
-  const Entry entry(*this, cleared);
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
   try {
-    if (cleared) {
+    if (name == nullptr) {
       configuredName_.clear();
     } else {
       configuredName_ = name;
@@ -504,13 +458,29 @@ void TraceWriter::setFileName(const char* name) noexcept {
   } catch (...) {
     configuredName_.clear();
   }
+  reopenForNewName();
+}
+
+void TraceWriter::setSettingsFileName(const char* name) noexcept {
+  if (name == nullptr) name = "";
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
+  if (settingsName_ == name) return;
+  try {
+    settingsName_ = name;
+  } catch (...) {
+    settingsName_.clear();
+  }
+  configuredName_.clear();
+  reopenForNewName();
+}
+
+void TraceWriter::reopenForNewName() noexcept {
   if (file_.is_open()) {
     closeFileLocked(false);
     openFile(false);
   } else {
     openAllowed_ = true;
   }
-  updateNameState();
 }
 
 void TraceWriter::setFileSizeLimit(std::uint64_t bytes) noexcept {
@@ -521,12 +491,10 @@ void TraceWriter::setFileSizeLimit(std::uint64_t bytes) noexcept {
 
 // ---- Observers ----
 
-zqtc::string TraceWriter::getFileName() noexcept {
-  const Entry entry(*this, true);
+zqtc::string TraceWriter::getFileName() const noexcept {
+  std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
   try {
-    zqtc::string name(allocator_);
-    if (!nameToOpen(name)) name.clear();
-    return name;
+    return nameToOpen();
   } catch (...) {
     return zqtc::string(allocator_);
   }

@@ -17,9 +17,11 @@
 //   the runtime's stream map are guarded by one recursive mutex. The
 //   thread marker is decided under it, so each change of writer is marked
 //   once, and pieces (whole lines in the normal case) never mix.
-// * Lock order: the runtime's lock before the writer's mutex. The file name
-//   from the settings is read from the runtime before the mutex is taken,
-//   never while the writer holds it.
+// * Lock order: the runtime's lock before the writer's mutex. The writer
+//   never takes the runtime's lock: the file name comes to it by one way
+//   only, pushed (setFileName by the application's trace options,
+//   setSettingsFileName by the settings control); it never asks the
+//   runtime for one.
 // * Trace files are created owner-only (0600) as new files, never through
 //   a symbolic link and never reusing a file at the path; a failure to
 //   create one drops the trace silently and the next write tries again.
@@ -107,6 +109,14 @@ class TraceWriter : public TraceContext {
   // the file. An open file is closed (its wrap count reset) and the file of
   // the new name opened at once.
   void setFileName(const char* name) noexcept;
+  // The file name the settings give (TraceSettingsSources::
+  // getTraceFileName; null or empty: none, "ORVEX-%p.txt" is then used),
+  // as the settings control reads it at start and at every refresh. A name
+  // that differs from the one held replaces it and clears the configured
+  // name (a new name from the settings overrides the application's); an
+  // open file is then closed and the file of the new name opened at once,
+  // as by setFileName. The same name again changes nothing.
+  void setSettingsFileName(const char* name) noexcept;
   // The file size limit in bytes (0: none). A file already larger than a
   // new limit is closed; the next write archives it and starts a new one.
   void setFileSizeLimit(std::uint64_t bytes) noexcept;
@@ -118,9 +128,8 @@ class TraceWriter : public TraceContext {
 
   // The name of the file to write: the configured name, else the settings'
   // name ("ORVEX-%p.txt" when they give none), its first "%p" replaced by
-  // the process id. Asks the runtime (without the writer's mutex) when no
-  // name is configured.
-  zqtc::string getFileName() noexcept;
+  // the process id (empty when memory runs out).
+  zqtc::string getFileName() const noexcept;
   bool isFlushMode() const noexcept;
   bool isErrorMode() const noexcept;
   bool isFileOpen() const noexcept { return fileOpen_.load(std::memory_order_acquire); }
@@ -163,11 +172,12 @@ class TraceWriter : public TraceContext {
   void sendHeaderToExternalWriter() noexcept;
   void replaceBuffer(std::uint64_t size) noexcept;
   void resetLocked() noexcept;
-  void updateNameState() noexcept;
+  // After a new name: an open file is closed and the new one opened, else
+  // opening is allowed again.
+  void reopenForNewName() noexcept;
   // The name to open: configured, else the settings' (fallback
-  // "ORVEX-%p.txt"), first "%p" replaced; false when the settings' name
-  // has never been read.
-  bool nameToOpen(zqtc::string& name) const;
+  // "ORVEX-%p.txt"), first "%p" replaced; raises the allocator's failure.
+  zqtc::string nameToOpen() const;
 
   // Trace only on error (trace_error_mode.cpp).
   void setErrorTraceSettings(const TraceSettings& settings) noexcept;
@@ -184,11 +194,7 @@ class TraceWriter : public TraceContext {
   bool openAllowed_ = true;
   zqtc::string fileName_;        // the current file's name, "%p" replaced
   zqtc::string configuredName_;  // empty: the settings name the file
-  zqtc::string settingsName_;    // the settings' name as last read
-  bool settingsNameRead_ = false;
-  // True while the next write may need the settings' name: no file open,
-  // opening allowed, no configured name. Read before the mutex is taken.
-  std::atomic<bool> needsSettingsName_{true};
+  zqtc::string settingsName_;    // the settings' name as last pushed
   std::uint64_t fileSize_ = 0;
   std::uint64_t sizeLimit_ = 0;
   std::int32_t packetLimit_ = -1;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -206,7 +207,7 @@ TEST_F(TraceWriterTest, OnlyTheFirstPercentPBecomesTheProcessId) {
 TEST_F(TraceWriterTest, SettingsNameAndItsFallback) {
   {
     TraceFixture f;
-    f.runtime.settingsFileName = dir_.file("settings-%p.prt");
+    f.writer->setSettingsFileName(dir_.file("settings-%p.prt").c_str());
     f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
     EXPECT_TRUE(fileExists(dir_.file("settings-" + pid() + ".prt")));
   }
@@ -216,7 +217,7 @@ TEST_F(TraceWriterTest, SettingsNameAndItsFallback) {
     std::filesystem::current_path(dir_.path());
     {
       TraceFixture f;
-      f.runtime.settingsFileName = "";
+      f.writer->setSettingsFileName("");
       f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
     }
     std::filesystem::current_path(previous);
@@ -224,17 +225,60 @@ TEST_F(TraceWriterTest, SettingsNameAndItsFallback) {
   }
 }
 
-TEST_F(TraceWriterTest, TheSettingsNameIsReadWithoutTheWriterMutex) {
+// A new name from the settings replaces the one the application set and
+// opens its file at once; the same name again changes nothing.
+TEST_F(TraceWriterTest, ANewSettingsNameOverridesTheConfiguredOne) {
   TraceFixture f;
-  f.runtime.settingsFileName = dir_.file("probe.prt");
-  f.runtime.probeWriterMutex = true;
-  f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+  TraceSettings flush = settingsWith(kSqlDebug);
+  flush.flush = true;
+  f.writer->setSettingsFileName(dir_.file("first.prt").c_str());
+  start(f, dir_.file("configured.prt"), flush);
   f.line("one");
-  f.writer->closeFile(false);
-  f.line("two");  // opens again
+  f.writer->setSettingsFileName(dir_.file("first.prt").c_str());
+  EXPECT_EQ(std::string(f.writer->getFileName().c_str()), dir_.file("configured.prt"));
+  f.writer->setSettingsFileName(dir_.file("second.prt").c_str());
+  EXPECT_EQ(std::string(f.writer->getFileName().c_str()), dir_.file("second.prt"));
+  EXPECT_TRUE(f.writer->isFileOpen());
+  f.line("two");
+  EXPECT_NE(readFile(dir_.file("configured.prt")).find("one\n"), std::string::npos);
+  EXPECT_NE(readFile(dir_.file("second.prt")).find("two\n"), std::string::npos);
+  EXPECT_FALSE(fileExists(dir_.file("first.prt")));
+  // The application's name clears back to the settings' name.
   f.writer->setFileName(nullptr);
-  EXPECT_GE(f.runtime.fileNameReads.load(), 2);
-  EXPECT_FALSE(f.runtime.writerMutexHeld.load());
+  EXPECT_EQ(std::string(f.writer->getFileName().c_str()), dir_.file("second.prt"));
+}
+
+// The writer never asks for the runtime's lock: with another thread holding
+// it throughout, naming, opening, writing, closing and applying settings
+// all complete.
+TEST_F(TraceWriterTest, TheWriterNeverWaitsForTheRuntimesLock) {
+  TraceFixture f;
+  std::promise<void> held;
+  std::promise<void> release;
+  std::thread holder([&] {
+    f.runtime.lock();
+    held.set_value();
+    release.get_future().wait();
+    f.runtime.unlock();
+  });
+  held.get_future().wait();
+  Basis::testing::runBounded(
+      [&] {
+        f.writer->setSettingsFileName(dir_.file("free-%p.prt").c_str());
+        f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+        f.line("one");
+        f.writer->closeFile(false);
+        f.line("two");  // opens again
+        f.writer->setFileName(dir_.file("other.prt").c_str());
+        f.writer->setFileName(nullptr);
+        EXPECT_EQ(std::string(f.writer->getFileName().c_str()),
+                  dir_.file("free-" + pid() + ".prt"));
+        f.writer->flushTrace();
+      },
+      std::chrono::seconds(60));
+  release.set_value();
+  holder.join();
+  EXPECT_NE(readFile(dir_.file("free-" + pid() + ".prt")).find("two\n"), std::string::npos);
 }
 
 // The runtime holds its lock while it gives the writer a name and settings;
@@ -242,14 +286,15 @@ TEST_F(TraceWriterTest, TheSettingsNameIsReadWithoutTheWriterMutex) {
 // deadlock against it.
 TEST_F(TraceWriterTest, RuntimeLockAndWriterMutexNeverWaitForEachOther) {
   TraceFixture f;
-  f.runtime.settingsFileName = dir_.file("order.prt");
+  f.writer->setSettingsFileName(dir_.file("order.prt").c_str());
   f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
   Basis::testing::runBounded(
       [&] {
         std::thread runtimeSide([&] {
           for (int i = 0; i < 300; ++i) {
             f.runtime.lock();
-            f.writer->setFileName(nullptr);
+            f.writer->setSettingsFileName(
+                dir_.file(i % 2 == 0 ? "order.prt" : "again.prt").c_str());
             f.writer->applySettings(settingsWith(kSqlDebug));
             f.runtime.unlock();
           }
@@ -495,7 +540,7 @@ TEST_F(TraceWriterTest, EnvironmentTracingWritesNothingWhenTheFileExists) {
   { std::ofstream(name) << "first process\n"; }
   TraceFixture f;
   f.runtime.tracedThroughEnvironment = true;
-  f.runtime.settingsFileName = name;
+  f.writer->setSettingsFileName(name.c_str());
   TraceSettings s = settingsWith(kSqlDebug);
   s.flush = true;
   f.runtime.apply(*f.writer, s);

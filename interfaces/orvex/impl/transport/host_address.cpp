@@ -1,6 +1,9 @@
 #include "interfaces/orvex/impl/transport/host_address.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "basisclient/text.h"
 
 namespace support {
 namespace {
@@ -19,7 +22,6 @@ bool isAlphanumeric(char c) noexcept { return isLetter(c) || isDigit(c); }
 bool isHexDigit(char c) noexcept {
   return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-char lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // The range [begin, end) of a text without white space at either end.
 struct Range {
@@ -120,11 +122,8 @@ bool parsePort(const char* p, const char* end, std::int32_t& port) noexcept {
 }
 
 bool startsWithIgnoreCase(Range r, const char* prefix) noexcept {
-  const char* p = r.begin;
-  for (; *prefix != 0; ++prefix, ++p) {
-    if (p == r.end || lower(*p) != *prefix) return false;
-  }
-  return true;
+  const std::size_t n = std::strlen(prefix);
+  return r.size() >= n && Basis::memcasecmp(r.begin, prefix, n) == 0;
 }
 
 // One decimal number 0-255 without leading zeros at p; advances p.
@@ -248,11 +247,9 @@ bool parseWebSocketAddress(const char* text, std::size_t length, const char*& ho
 
 const char* stripIPv4MappedPrefix(const char* text) {
   if (text == nullptr) return text;
-  const char* prefix = "::ffff:";
-  const char* p = text;
-  for (; *prefix != 0; ++prefix, ++p) {
-    if (lower(*p) != *prefix) return text;
-  }
+  constexpr char prefix[] = "::ffff:";
+  if (Basis::strncasecmp(text, prefix, sizeof prefix - 1) != 0) return text;
+  const char* p = text + sizeof prefix - 1;
   const char* rest = p;
   for (int octet = 0; octet < 4; ++octet) {
     if (octet > 0 && *p++ != '.') return text;

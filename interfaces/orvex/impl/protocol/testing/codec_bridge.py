@@ -42,6 +42,8 @@ hexadecimal (DOUBLE as its 8 little-endian bytes).
                                             first K bytes of the reply, K from 0
                                             to its length - 1
     codec_bridge.py read-reply FILE         the reading of the bytes in FILE
+    codec_bridge.py read-replies FILE       the reading of each packet in FILE,
+                                            one a line in hexadecimal, in order
 
 A packet the codec refuses prints "refused: " and the codec's message.
 
@@ -300,6 +302,9 @@ def main(argv):
         print_truncations(argv[2])
     elif len(argv) == 3 and argv[1] == "read-reply":
         print("\n".join(reading_lines(open(argv[2], "rb").read())))
+    elif len(argv) == 3 and argv[1] == "read-replies":
+        for line in open(argv[2]).read().splitlines():
+            print("\n".join(reading_lines(bytes.fromhex(line))))
     else:
         print(__doc__, file=sys.stderr)
         return 2

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "interfaces/orvex/impl/text/testing/hex_bytes.h"
 
@@ -57,6 +58,32 @@ inline std::string codecDescriptionOf(const support::testing::Bytes& bytes,
   const std::string text = runCodecBridge(command + " '" + path + "'");
   std::remove(path);
   return text;
+}
+
+// The bridge's reading of each reply of `replies` ("read-replies"), in
+// order, each ending with its line "end"; fewer readings than replies when
+// the bridge failed (the last one then holds what it printed).
+inline std::vector<std::string> codecReadingsOf(
+    const std::vector<support::testing::Bytes>& replies) {
+  char path[] = "/tmp/orvex_replies_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return {"mkstemp failed"};
+  close(fd);
+  {
+    std::ofstream out(path);
+    for (const support::testing::Bytes& r : replies) {
+      out << support::testing::hex(r.data(), r.size()) << "\n";
+    }
+  }
+  const std::string text = runCodecBridge(std::string("read-replies '") + path + "'");
+  std::remove(path);
+  std::vector<std::string> readings;
+  std::size_t from = 0;
+  for (std::size_t end; (end = text.find("\nend\n", from)) != std::string::npos; from = end + 5) {
+    readings.push_back(text.substr(from, end + 5 - from));
+  }
+  if (from < text.size()) readings.push_back(text.substr(from));
+  return readings;
 }
 
 // Empty when the texts are equal, else both from the first line where they

@@ -101,4 +101,28 @@ inline std::string readReply(std::vector<std::uint8_t>& bytes) {
   return out + "end\n";
 }
 
+// The lines of a reading that both readReply and the bridge's reply
+// commands print: the bridge's content lines of option and id parts left
+// out (python_codec_test compares those).
+inline std::string comparedLines(const std::string& text) {
+  static const char* const kept[] = {"valid",          "invalid", "packet ", "segment ",
+                                     "error",          "part ",   "data ",   "flags ",
+                                     "sequence-info ", "copy ",   "end"};
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    for (const char* k : kept) {
+      if (line.rfind(k, 0) == 0) {
+        out += line + "\n";
+        break;
+      }
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
 }  // namespace Communication::Protocol::testing

@@ -1,7 +1,8 @@
 // Test double of the runtime that the error trace drives: a level word the
 // test sets (the trace switches follow it), a trace writer that collects
-// every line in one string, and a trace stop that records each code it is
-// told and stops at the stopCount-th occurrence of stopCode (0: the first).
+// every line in one string, and the trace stop: every code it is told is
+// recorded and counted by the runtime's own counter (TraceStopCounter),
+// whose rule the test sets with stopAfter.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "interfaces/orvex/impl/trace/error_trace_runtime.h"
 #include "interfaces/orvex/impl/trace/trace_settings.h"
+#include "interfaces/orvex/impl/trace/trace_stop_counter.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/sstream.h"
@@ -47,15 +49,11 @@ class FakeErrorTraceRuntime : public ErrorTraceRuntime {
   bool hasExternalTraceWriter() const noexcept override { return false; }
   void writeExternalTrace(const char*, std::uint64_t) noexcept override {}
   TraceThreadStreamMap* getTraceStreamMap() noexcept override { return nullptr; }
-  std::int32_t getTraceFileName(char* buffer, std::size_t size) noexcept override {
-    if (size > 0) buffer[0] = 0;
-    return 1;
-  }
   bool isTracedThroughEnvironment() const noexcept override { return false; }
 
   bool countTraceStopError(std::int32_t code) noexcept override {
     counted.push_back(code);
-    return code == stopCode && ++stopSeen >= stopCount;
+    return stop_.count(code);
   }
   void switchTraceOff() noexcept override { ++switchedOff; }
 
@@ -65,15 +63,21 @@ class FakeErrorTraceRuntime : public ErrorTraceRuntime {
     TraceSwitches::recompute(word, false);
   }
   std::string trace() { return writer_.text(); }
+  // Stop on error at the `count`-th occurrence of `code`, counted from now.
+  void stopAfter(std::int32_t code, std::int32_t count) {
+    TraceSettings rule;
+    rule.stopOnError = true;
+    rule.stopCode = code;
+    rule.stopCount = count;
+    stop_.configure(rule, true);
+  }
 
   std::vector<std::int32_t> counted;
-  std::int32_t stopCode = 0;
-  std::int32_t stopCount = 0;
-  std::int32_t stopSeen = 0;
   int switchedOff = 0;
 
  private:
   TraceSettings settings_;
+  TraceStopCounter stop_;
   StringWriter writer_{*this};
 };
 

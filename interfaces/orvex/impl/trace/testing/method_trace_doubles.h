@@ -64,10 +64,6 @@ class FakeTraceRuntime : public TraceRuntime {
   bool hasExternalTraceWriter() const noexcept override { return false; }
   void writeExternalTrace(const char*, std::uint64_t) noexcept override {}
   TraceThreadStreamMap* getTraceStreamMap() noexcept override { return map_; }
-  std::int32_t getTraceFileName(char* buffer, std::size_t size) noexcept override {
-    if (size > 0) *buffer = 0;
-    return 1;
-  }
   bool isTracedThroughEnvironment() const noexcept override { return false; }
 
  private:

@@ -1,8 +1,8 @@
 // Test helpers of the trace writer: a client runtime double that plays the
 // runtime's part of the trace (settings in force, lock, thread streams,
-// external writer, the settings' file name), a private temporary
-// directory, file reading and masking for golden texts, and a fixture for
-// tests that write trace files.
+// external writer, trace stop), a private temporary directory, file
+// reading and masking for golden texts, and a fixture for tests that write
+// trace files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,11 +11,9 @@
 
 #include <atomic>
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,7 +23,7 @@
 #include "interfaces/orvex/impl/trace/external_trace_writer.h"
 #include "interfaces/orvex/impl/trace/trace_context.h"
 #include "interfaces/orvex/impl/trace/trace_settings.h"
-#include "interfaces/orvex/impl/trace/trace_settings_sources.h"
+#include "interfaces/orvex/impl/trace/trace_stop_counter.h"
 #include "interfaces/orvex/impl/trace/trace_thread_stream.h"
 #include "interfaces/orvex/impl/trace/trace_writer.h"
 #include "platform/testing/temporary_directory_and_umask.h"
@@ -107,7 +105,8 @@ inline std::string bodyOf(const std::string& text) {
 }
 
 // The runtime's part of the client trace, played by the test; error
-// objects trace through it too (no trace stop).
+// objects trace through it too (the trace stop counts with `stop`, off
+// until a test configures it).
 class TestTraceRuntime : public ErrorTraceRuntime {
  public:
   TestTraceRuntime() { streams_.emplace(zqtc::allocator::get_default()); }
@@ -137,32 +136,9 @@ class TestTraceRuntime : public ErrorTraceRuntime {
     return withStreams && streams_ ? &*streams_ : nullptr;
   }
 
-  std::int32_t getTraceFileName(char* buffer, std::size_t size) noexcept override {
-    fileNameReads.fetch_add(1);
-    if (probeWriterMutex && writer != nullptr) {
-      // Another thread must get through the writer's mutex now: the caller
-      // may not hold it while it waits for the runtime's lock.
-      auto probe = std::async(std::launch::async, [this] { writer->getFileSize(); });
-      if (probe.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-        writerMutexHeld.store(true);
-      }
-    }
-    lock();
-    std::int32_t rc = 0;
-    if (sources != nullptr) {
-      rc = sources->getTraceFileName(buffer, size);
-    } else if (settingsFileName.size() < size) {
-      std::snprintf(buffer, size, "%s", settingsFileName.c_str());
-    } else {
-      buffer[0] = '\0';
-      rc = 1;
-    }
-    unlock();
-    return rc;
-  }
   bool isTracedThroughEnvironment() const noexcept override { return tracedThroughEnvironment; }
 
-  bool countTraceStopError(std::int32_t) noexcept override { return false; }
+  bool countTraceStopError(std::int32_t code) noexcept override { return stop.count(code); }
   void switchTraceOff() noexcept override {}
 
   // Applies `s` as the runtime does: the level word, then the writer.
@@ -176,13 +152,9 @@ class TestTraceRuntime : public ErrorTraceRuntime {
   std::atomic<TraceLevelWord> levelWord{0};
   ExternalTraceWriter external;
   TraceWriter* writer = nullptr;
-  TraceSettingsSources* sources = nullptr;
-  std::string settingsFileName;  // when no sources are set
+  TraceStopCounter stop;
   bool tracedThroughEnvironment = false;
   bool withStreams = true;
-  bool probeWriterMutex = false;
-  std::atomic<int> fileNameReads{0};
-  std::atomic<bool> writerMutexHeld{false};
 
  private:
   Synchronization::SystemMutex lock_;

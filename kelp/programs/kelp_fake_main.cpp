@@ -2,7 +2,7 @@
 // repository connection and its workspace (kelp/fake/), for the tests of the
 // command line and the command sequences.
 #include "kelp/fake/fake_neighbours.h"
-#include "kelp/program_entry.h"
+#include "kelp/command_line/program_entry.h"
 
 int main(int argc, char** argv) {
   fake::installFakeNeighbours();

@@ -1,4 +1,4 @@
 // The kelp program.
-#include "kelp/program_entry.h"
+#include "kelp/command_line/program_entry.h"
 
 int main(int argc, char** argv) { return kelpMain(argc, argv); }

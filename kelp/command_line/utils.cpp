@@ -1,4 +1,4 @@
-#include "kelp/utils.h"
+#include "kelp/command_line/utils.h"
 
 #include <cctype>
 

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "kelp/ordered_multimap.h"
+#include "kelp/command_line/ordered_multimap.h"
 #include "zqt/base/map.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"

@@ -1,12 +1,12 @@
-#include "kelp/dispatcher.h"
+#include "kelp/command_line/dispatcher.h"
 
-#include "kelp/command.h"
-#include "kelp/names.h"
-#include "kelp/neighbour_services.h"
-#include "kelp/parameter_store.h"
-#include "kelp/run_logs.h"
-#include "kelp/statistics.h"
-#include "kelp/sys.h"
+#include "kelp/commands/command.h"
+#include "kelp/command_line/names.h"
+#include "kelp/command_line/neighbour_services.h"
+#include "kelp/command_line/parameter_store.h"
+#include "kelp/command_line/run_logs.h"
+#include "kelp/command_line/statistics.h"
+#include "kelp/command_line/sys.h"
 #include "zqt/base/iostream.h"
 
 using namespace RepositoryAccess;

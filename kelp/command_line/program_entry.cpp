@@ -1,16 +1,16 @@
-#include "kelp/program_entry.h"
+#include "kelp/command_line/program_entry.h"
 
 #include <exception>
 
-#include "kelp/dispatcher.h"
-#include "kelp/environment_defaults.h"
-#include "kelp/names.h"
-#include "kelp/neighbour_services.h"
-#include "kelp/option_spellings.h"
-#include "kelp/parameter_parser.h"
-#include "kelp/run_logs.h"
-#include "kelp/statistics.h"
-#include "kelp/sys.h"
+#include "kelp/command_line/dispatcher.h"
+#include "kelp/command_line/environment_defaults.h"
+#include "kelp/command_line/names.h"
+#include "kelp/command_line/neighbour_services.h"
+#include "kelp/command_line/option_spellings.h"
+#include "kelp/command_line/parameter_parser.h"
+#include "kelp/command_line/run_logs.h"
+#include "kelp/command_line/statistics.h"
+#include "kelp/command_line/sys.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/iostream.h"
 

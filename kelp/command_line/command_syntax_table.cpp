@@ -8,9 +8,9 @@
 // copies; its order is the order in which the parser tries the entries.
 #include <initializer_list>
 
-#include "kelp/command_syntax.h"
-#include "kelp/sys.h"
-#include "kelp/utils.h"
+#include "kelp/command_line/command_syntax.h"
+#include "kelp/command_line/sys.h"
+#include "kelp/command_line/utils.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "kelp/parameter_parser.h"
+#include "kelp/command_line/parameter_parser.h"
 
-#include "kelp/command_syntax.h"
-#include "kelp/names.h"
-#include "kelp/option_spellings.h"
-#include "kelp/sys.h"
-#include "kelp/utils.h"
+#include "kelp/command_line/command_syntax.h"
+#include "kelp/command_line/names.h"
+#include "kelp/command_line/option_spellings.h"
+#include "kelp/command_line/sys.h"
+#include "kelp/command_line/utils.h"
 #include "zqt/base/iostream.h"
 
 namespace {

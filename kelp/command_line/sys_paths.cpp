@@ -1,5 +1,5 @@
 // Path joining of the system layer.
-#include "kelp/sys.h"
+#include "kelp/command_line/sys.h"
 
 namespace sys {
 

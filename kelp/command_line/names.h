@@ -10,14 +10,15 @@
 // only the comparisons with what users type ignore case. One thread only.
 #pragma once
 
-#include "kelp/rcp.h"
+#include "kelp/command_line/rcp.h"
 #include "zqt/base/string.h"
 
 // X(name) for every canonical parameter name, in the order of definition.
 #define KELP_PARAMETER_NAMES(X)                                                                    \
   X(compath)                                                                                       \
-  X(action) X(activationMode) X(active) X(alias) X(autoActivate) X(base) X(browse) X(caption) X(   \
-      changeId) X(changeNumber) X(changeStatus) X(changeTrackingStatus) X(clientFormat) X(content) \
+  X(action)                                                                                        \
+  X(activationMode) X(active) X(alias) X(autoActivate) X(base) X(browse) X(caption) X(changeId) X( \
+      changeNumber) X(changeStatus) X(changeTrackingStatus) X(clientFormat) X(content)             \
       X(contributorStatus) X(contributor) X(createdBy) X(database) X(debug) X(debugPaths) X(       \
           debugKelpignore) X(deliveryUnit) X(description) X(determineXrefs) X(dUCheck)             \
           X(sslEncrypt) X(exportVersion) X(fast) X(fileName) X(force) X(forceRemove) X(from) X(    \
@@ -54,24 +55,24 @@
 // X(function, text) for every action word.
 #define KELP_ACTION_NAMES(X)                                                                    \
   X(activate, "activate")                                                                       \
-  X(assign, "assign") X(checkOut, "checkOut") X(commit, "commit") X(create, "create")           \
-      X(delete_, "delete") X(discard, "discard") X(export_, "export") X(help, "help")           \
-          X(import, "import") X(list, "list") X(merge, "merge") X(mergeTool, "mergeTool")       \
-              X(move, "move") X(push, "push") X(reBase, "reBase") X(release, "release")         \
-                  X(resolve, "resolve") X(revert, "revert") X(set, "set") X(show, "show")       \
-                      X(status, "status") X(takeOver, "takeOver") X(track, "track")             \
-                          X(transport, "transport") X(unAssign, "unAssign")                     \
-                              X(unDeploy, "unDeploy") X(unTrack, "unTrack") X(update, "update") \
-                                  X(validate, "validate") X(version, "version")
+  X(assign, "assign")                                                                           \
+  X(checkOut, "checkOut") X(commit, "commit") X(create, "create") X(delete_, "delete")          \
+      X(discard, "discard") X(export_, "export") X(help, "help") X(import, "import")            \
+          X(list, "list") X(merge, "merge") X(mergeTool, "mergeTool") X(move, "move")           \
+              X(push, "push") X(reBase, "reBase") X(release, "release") X(resolve, "resolve")   \
+                  X(revert, "revert") X(set, "set") X(show, "show") X(status, "status")         \
+                      X(takeOver, "takeOver") X(track, "track") X(transport, "transport")       \
+                          X(unAssign, "unAssign") X(unDeploy, "unDeploy") X(unTrack, "unTrack") \
+                              X(update, "update") X(validate, "validate") X(version, "version")
 
 // X(name) for every WHAT keyword.
-#define KELP_WHAT_NAMES(X)                                                                      \
-  X(activeObjects)                                                                              \
-  X(allInactiveWorkSpaces) X(allPackages) X(change) X(changes) X(changeTrackingStatus)          \
-      X(contributor) X(deliveryUnit) X(deliveryUnits) X(deliveryUnitStatus) X(exportVersions)   \
-          X(history) X(inactiveObjects) X(inactiveWorkSpace) X(inactiveWorkSpaces) X(languages) \
-              X(object) X(objects) X(package) X(packages) X(rootPackages) X(trackedPackages)    \
-                  X(vendor) X(workSpace)
+#define KELP_WHAT_NAMES(X)                                                                        \
+  X(activeObjects)                                                                                \
+  X(allInactiveWorkSpaces)                                                                        \
+  X(allPackages) X(change) X(changes) X(changeTrackingStatus) X(contributor) X(deliveryUnit)      \
+      X(deliveryUnits) X(deliveryUnitStatus) X(exportVersions) X(history) X(inactiveObjects)      \
+          X(inactiveWorkSpace) X(inactiveWorkSpaces) X(languages) X(object) X(objects) X(package) \
+              X(packages) X(rootPackages) X(trackedPackages) X(vendor) X(workSpace)
 
 #define KELP_DECLARE_NAME(name, ...) const RCP<zqtc::string>& name();
 

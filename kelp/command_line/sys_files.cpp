@@ -1,11 +1,11 @@
 // File operations and temporary files of the system layer.
 #include <cerrno>
 
-#include "kelp/names.h"
-#include "kelp/parameter_store.h"
-#include "kelp/run_logs.h"
-#include "kelp/sys.h"
-#include "kelp/utils.h"
+#include "kelp/command_line/names.h"
+#include "kelp/command_line/parameter_store.h"
+#include "kelp/command_line/run_logs.h"
+#include "kelp/command_line/sys.h"
+#include "kelp/command_line/utils.h"
 #include "platform/file_access.h"
 #include "platform/file_system.h"
 #include "zqt/base/iostream.h"

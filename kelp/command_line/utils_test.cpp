@@ -1,6 +1,6 @@
 // The text routines, the failure path, the option table and the path and
 // temporary-file functions of the system layer.
-#include "kelp/utils.h"
+#include "kelp/command_line/utils.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "kelp/names.h"
-#include "kelp/option_spellings.h"
-#include "kelp/parameter_store.h"
-#include "kelp/sys.h"
+#include "kelp/command_line/names.h"
+#include "kelp/command_line/option_spellings.h"
+#include "kelp/command_line/parameter_store.h"
+#include "kelp/command_line/sys.h"
 #include "zqt/base/exception.h"
 
 namespace {

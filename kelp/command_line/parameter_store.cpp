@@ -1,6 +1,6 @@
-#include "kelp/parameter_store.h"
+#include "kelp/command_line/parameter_store.h"
 
-#include "kelp/utils.h"
+#include "kelp/command_line/utils.h"
 
 namespace {
 

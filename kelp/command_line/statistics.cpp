@@ -1,4 +1,4 @@
-#include "kelp/statistics.h"
+#include "kelp/command_line/statistics.h"
 
 namespace statistics {
 

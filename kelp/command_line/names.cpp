@@ -1,4 +1,4 @@
-#include "kelp/names.h"
+#include "kelp/command_line/names.h"
 
 namespace {
 

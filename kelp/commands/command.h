@@ -17,7 +17,7 @@ class Command {
   Command() = default;
   Command(const Command&) = delete;
   Command& operator=(const Command&) = delete;
-  virtual ~Command();
+  virtual ~Command() = default;
   virtual void execute() = 0;
 };
 

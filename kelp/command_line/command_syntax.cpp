@@ -1,9 +1,9 @@
-#include "kelp/command_syntax.h"
+#include "kelp/command_line/command_syntax.h"
 
 #include <cctype>
 
-#include "kelp/names.h"
-#include "kelp/utils.h"
+#include "kelp/command_line/names.h"
+#include "kelp/command_line/utils.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The environment default table: one row per variable.
-#include "kelp/environment_defaults.h"
+#include "kelp/command_line/environment_defaults.h"
 
-#include "kelp/names.h"
-#include "kelp/parameter_store.h"
-#include "kelp/sys.h"
+#include "kelp/command_line/names.h"
+#include "kelp/command_line/parameter_store.h"
+#include "kelp/command_line/sys.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The parameter store and the tool's reference pointer.
-#include "kelp/parameter_store.h"
+#include "kelp/command_line/parameter_store.h"
 
 #include <gtest/gtest.h>
 
-#include "kelp/names.h"
-#include "kelp/rcp.h"
+#include "kelp/command_line/names.h"
+#include "kelp/command_line/rcp.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/sstream.h"
 

@@ -1,5 +1,5 @@
 // The matching of positional words against usages, and the table.
-#include "kelp/command_syntax.h"
+#include "kelp/command_line/command_syntax.h"
 
 #include <stdlib.h>
 

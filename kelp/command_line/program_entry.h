@@ -11,7 +11,7 @@
 // command line or the parameters are written.
 #pragma once
 
-#include "kelp/parameter_store.h"
+#include "kelp/command_line/parameter_store.h"
 #include "zqt/base/ostream.h"
 
 // The run; the arguments are UTF-8 texts, the program path first. Returns

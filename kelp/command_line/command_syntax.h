@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "kelp/command_line/action.h"
 #include "kelp/command_line/ordered_multimap.h"
 #include "zqt/base/map.h"
 #include "zqt/base/string.h"
@@ -75,6 +76,11 @@ class ActionSyntax {
 
 using CommandSyntaxTable = zqtc::vector<ActionSyntax>;
 
-// The table of all usages, built anew on each call (in advanced mode when
-// KELP_ADVANCED holds exactly "yes"); owned by the caller.
+// The command syntax table of theActions (kelp/command_line/action.h): one
+// entry per usage entry of a row, in row order, read in advanced mode when
+// KELP_ADVANCED holds exactly "yes"; built anew on each call and owned by
+// the caller. Fails ("Internal error. Malformed command syntax: " and the
+// line) on a usage line that breaks the notation.
+CommandSyntaxTable buildCommandSyntaxes(ActionTable theActions);
+// The same for the table of the run (installedActions).
 CommandSyntaxTable buildCommandSyntaxes();

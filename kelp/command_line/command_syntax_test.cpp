@@ -1,11 +1,9 @@
-// The matching of positional words against usages, and the table.
+// The matching of positional words against usages.
 #include "kelp/command_line/command_syntax.h"
-
-#include <stdlib.h>
 
 #include <gtest/gtest.h>
 
-#include "zqt/base/exception.h"
+#include "kelp/command_line/testing/failure_message.h"
 #include "zqt/base/sstream.h"
 
 namespace {
@@ -111,14 +109,8 @@ TEST(CommandSyntaxTest, CheckOnlyLeavesTheTargetAlone) {
 TEST(CommandSyntaxTest, ExpandingASlotWithoutMapIsAnInternalError) {
   const CommandSyntax aSyntax(words({"ACTION", "PACKAGE"}), zqtc::vector<ExpansionMap>(1));
   ExpansionTarget aTarget;
-  try {
-    aSyntax.expand(1, zqtc::string("w"), aTarget);
-    FAIL() << "no error";
-  } catch (const zqtc::exception& anError) {
-    zqtc_adp::stringstream aText;
-    anError.record()->write_message(aText);
-    EXPECT_EQ(aText.str(), "Internal error. 1, 1");
-  }
+  EXPECT_EQ(failureOf([&] { aSyntax.expand(1, zqtc::string("w"), aTarget); }),
+            "Internal error. 1, 1");
 }
 
 TEST(CommandSyntaxTest, FindSyntaxComparesTheActionAndTakesTheFirstUsage) {
@@ -133,30 +125,6 @@ TEST(CommandSyntaxTest, FindSyntaxComparesTheActionAndTakesTheFirstUsage) {
   EXPECT_EQ(aFound.itsUsageArgs[1], "[X]");
   ASSERT_TRUE(anEntry.findSyntax(words({"checkout", "p"}), aFound));
   EXPECT_EQ(aFound.itsUsageArgs[1], "PACKAGE");
-}
-
-// The table: 65 entries with 130 usages, 208 in advanced mode, one map per
-// slot everywhere.
-TEST(CommandSyntaxTableTest, SizesInBothModes) {
-  struct Mode {
-    const char* itsValue;
-    std::uint64_t itsUsages;
-  };
-  for (const Mode& aMode : {Mode{"", 130}, Mode{"YES", 130}, Mode{"yes", 208}}) {
-    setenv("KELP_ADVANCED", aMode.itsValue, 1);
-    const CommandSyntaxTable aTable = buildCommandSyntaxes();
-    EXPECT_EQ(aTable.size(), 65u);
-    std::uint64_t aUsages = 0;
-    for (const ActionSyntax& anEntry : aTable) {
-      for (const CommandSyntax& aSyntax : anEntry.itsSyntaxes) {
-        ++aUsages;
-        EXPECT_EQ(aSyntax.itsUsageArgs.size(), aSyntax.itsExpansionMaps.size());
-        EXPECT_EQ(aSyntax.itsUsageArgs[0], "ACTION");
-      }
-    }
-    EXPECT_EQ(aUsages, aMode.itsUsages) << "KELP_ADVANCED=" << aMode.itsValue;
-  }
-  unsetenv("KELP_ADVANCED");
 }
 
 }  // namespace

@@ -1,32 +1,18 @@
-// The action dispatcher and its command sequences.
+// The action dispatcher: runs the row of the run's action table
+// (kelp/command_line/action.h) that the action parameter names.
 //
-// dispatchAction runs the command or the command sequence of the action
-// parameter (compared without regard to case); any other word, and no
-// action at all, runs the help. A sequence chains commands with parameters
-// switched on, off or replaced between its steps, statistics printed or
-// reset, and later steps chosen by the results of earlier ones. Nothing here
-// catches an error: an error of any step ends the whole run (kelp/
-// program_entry.h). One thread only.
+// dispatchAction compares the value of action with the rows' names without
+// regard to case; the row of the first equal name that has a runner runs.
+// Any other word, and no action at all, runs the row of the help. Running a
+// row first makes the setup its flags ask for and then calls its runner
+// once. Nothing here catches an error: an error of the setup or of the
+// runner ends the whole run (kelp/command_line/program_entry.h). One thread
+// only.
 #pragma once
 
-#include "zqt/base/string.h"
+#include "kelp/command_line/action.h"
 
 void dispatchAction();
 
-// The sequences; push runs the activate sequence, delete runs the checkOut,
-// push and discard sequences.
-void runActivateSequence();
-void runAssignSequence();
-void runPushSequence();
-void runDiscardSequence();
-void runMergeToolSequence();
-void runRevertSequence();
-void runTakeOverSequence();
-void runUnAssignSequence();
-void runCheckOutSequence();
-void runDeleteSequence();
-void runTransportSequence();
-
-// Writes a step label: with verbose to standard output, with trace to
-// traceLog, each followed by a line feed and flushed; never to commandLog.
-void writeStepLabel(const zqtc::string& theLabel);
+// The setup of theAction's flags, then its runner.
+void runAction(const Action& theAction);

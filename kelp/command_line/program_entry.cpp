@@ -110,7 +110,8 @@ void printParameters(zqtc::ostream& theStream, const ParameterStore& theStore) {
   }
 }
 
-int kelpMain(int theArgumentCount, const char* const* theArguments) {
+int kelpMain(int theArgumentCount, const char* const* theArguments, ActionTable theActions) {
+  installActions(theActions);
   // Copies of the arguments, owned here for the whole run.
   zqtc::vector<zqtc::string> anArguments;
   for (int i = 0; i < theArgumentCount; ++i) anArguments.push_back(zqtc::string(theArguments[i]));

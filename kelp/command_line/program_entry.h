@@ -11,12 +11,14 @@
 // command line or the parameters are written.
 #pragma once
 
+#include "kelp/command_line/action.h"
 #include "kelp/command_line/parameter_store.h"
 #include "zqt/base/ostream.h"
 
-// The run; the arguments are UTF-8 texts, the program path first. Returns
-// exitCode.
-int kelpMain(int theArgumentCount, const char* const* theArguments);
+// The run of the program's action table theActions (installed for the run
+// before the command line is parsed; it must live until the process ends);
+// the arguments are UTF-8 texts, the program path first. Returns exitCode.
+int kelpMain(int theArgumentCount, const char* const* theArguments, ActionTable theActions);
 
 // Writes every entry as "\"name\":value", separated by ",\n"; the values of
 // passWord, sourcePassWord and targetPassWord as "***".

@@ -1,13 +1,16 @@
 // The tool's commands: RepositoryAccess::Command and its 25 classes, one per
-// command, each in a file of its own named after it.
+// command, each body in a file of its own named after it.
 //
-// A command has no data members; the dispatcher (kelp/dispatcher.h) creates
-// it on the stack for one call of execute and destroys it right after,
-// also when execute raises. Every input comes from the parameter store, the
-// open workspace, the repository connection and the run statistics; errors
-// leave execute as the tool's exceptions. actionHelp belongs to the command
-// line (kelp/action_help.cpp); the others are the workspace and
-// administration commands of kelp/commands/.
+// A command has no data members; its runner in the action table
+// (kelp/actions/action_table.cpp, runCommand of
+// kelp/actions/sequence_steps.h) creates it on the stack for one call of
+// execute and destroys it right after, also when execute raises. Every input
+// comes from the parameter store, the open workspace, the repository
+// connection and the run statistics; errors leave execute as the tool's
+// exceptions. This header is the commands' interface alone: the bodies of
+// the workspace and administration commands are kelp/commands/action_*.cpp
+// (library kelp_commands; kelp_fake links its doubles of kelp/fake/
+// instead), the help's is kelp/help/action_help.cpp.
 #pragma once
 
 namespace RepositoryAccess {

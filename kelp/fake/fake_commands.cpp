@@ -13,8 +13,6 @@
 // parameters.
 #include <cstdlib>
 
-#include "kelp/commands/command.h"
-#include "kelp/fake/fake_neighbours.h"
 #include "kelp/command_line/names.h"
 #include "kelp/command_line/neighbour_services.h"
 #include "kelp/command_line/option_spellings.h"
@@ -24,11 +22,11 @@
 #include "kelp/command_line/statistics.h"
 #include "kelp/command_line/sys.h"
 #include "kelp/command_line/utils.h"
+#include "kelp/commands/command.h"
+#include "kelp/fake/fake_neighbours.h"
 #include "zqt/base/iostream.h"
 
 namespace {
-
-using NameConstant = const RCP<zqtc::string>& (*)();
 
 // The parameters the sequences switch on, off or replace between steps.
 const NameConstant kWatched[] = {

@@ -5,6 +5,7 @@
 
 #include "kelp/command_line/names.h"
 #include "kelp/command_line/rcp.h"
+#include "kelp/command_line/testing/failure_message.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/sstream.h"
 
@@ -41,8 +42,9 @@ TEST(RcpTest, SharesCountsAndDeletesOnce) {
       EXPECT_EQ(aFirst.useCount(), 3);
     }
     EXPECT_EQ(aFirst.useCount(), 2);
-    aSecond = aSecond;  // self-assignment keeps the count
-    aSecond = aFirst;   // a copy of the same group too
+    const RCP<Tracked>& aSame = aSecond;
+    aSecond = aSame;   // self-assignment keeps the count
+    aSecond = aFirst;  // a copy of the same group too
     EXPECT_EQ(aFirst.useCount(), 2);
     EXPECT_EQ(aDeaths, 0);
   }
@@ -68,9 +70,7 @@ TEST(RcpTest, EmptyAccessFailsWithTheNullPointerMessage) {
     aCopy->size();
     FAIL() << "no error";
   } catch (const zqtc::exception& anError) {
-    zqtc_adp::stringstream aText;
-    anError.record()->write_message(aText);
-    EXPECT_EQ(aText.str(), "RCP nullpointer exception");
+    EXPECT_EQ(messageOf(anError), "RCP nullpointer exception");
     EXPECT_EQ(anError.error_code(), 100);
   }
 }

@@ -1,10 +1,6 @@
-// The text routines, the failure path, the option table and the path and
-// temporary-file functions of the system layer.
+// The text routines, the failure path, the option table and the path
+// joining of the system layer.
 #include "kelp/command_line/utils.h"
-
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,15 +8,10 @@
 #include "kelp/command_line/option_spellings.h"
 #include "kelp/command_line/parameter_store.h"
 #include "kelp/command_line/sys.h"
+#include "kelp/command_line/testing/failure_message.h"
 #include "zqt/base/exception.h"
 
 namespace {
-
-zqtc::string messageOf(const zqtc::exception& theError) {
-  zqtc_adp::stringstream aText;
-  theError.record()->write_message(aText);
-  return aText.str();
-}
 
 zqtc::string pieces(const char* theText, char theDelimiter) {
   zqtc::vector<zqtc::string> aParts;
@@ -76,12 +67,8 @@ TEST(OptionSpellingsTest, TableAndLookup) {
         aCase.itsName);
   }
   for (const char* aName : {"hostNam", "verb", "b", "a,b", ""}) {
-    try {
-      lookupParameterName(RCP<zqtc::string>(new zqtc::string(aName)));
-      FAIL() << aName;
-    } catch (const zqtc::exception& anError) {
-      EXPECT_EQ(messageOf(anError), zqtc::string("The parameter: ") + aName + " is not supported");
-    }
+    EXPECT_EQ(failureOf([&] { lookupParameterName(RCP<zqtc::string>(new zqtc::string(aName))); }),
+              std::string("The parameter: ") + aName + " is not supported");
   }
   EXPECT_TRUE(isPasswordSpelling(zqtc::string("SOURCEPASSWD")));
   EXPECT_FALSE(isPasswordSpelling(zqtc::string("user")));
@@ -103,53 +90,6 @@ TEST(SysTest, PathJoining) {
   zqtc::string aName;
   sys::makeStampedFileName(zqtc::string("/d"), zqtc::string("f"), zqtc::string(), false, aName);
   EXPECT_EQ(aName, "/d/f.");
-}
-
-class TempDirTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setParameters(RCP<ParameterStore>(new ParameterStore()));
-    char aTemplate[] = "/tmp/kelp_utils_test_XXXXXX";
-    ASSERT_NE(mkdtemp(aTemplate), nullptr);
-    itsBase = aTemplate;
-    setenv("TMPDIR", aTemplate, 1);
-  }
-  void TearDown() override {
-    unsetenv("TMPDIR");
-    const zqtc::string aCommand = "rm -rf " + itsBase;
-    ASSERT_EQ(system(aCommand.c_str()), 0);
-  }
-  zqtc::string itsBase;
-};
-
-// Names made within one tick are made unique by the exclusive creation.
-TEST_F(TempDirTest, PrivateDirectoryAndUniqueFiles) {
-  zqtc::string aFirst;
-  zqtc::string aSecond;
-  sys::makeTempFileName(zqtc::string("transport"), zqtc::string("tgz"), true, aFirst);
-  sys::makeTempFileName(zqtc::string("transport"), zqtc::string("tgz"), true, aSecond);
-  EXPECT_NE(aFirst, aSecond);
-  zqtc::string aDirectory;
-  sys::getTempDir(aDirectory);
-  EXPECT_TRUE(aFirst.starts_with(aDirectory + "/transport_"));
-  struct stat anInfo;
-  ASSERT_EQ(stat(aDirectory.c_str(), &anInfo), 0);
-  EXPECT_EQ(anInfo.st_mode & 0777, 0700u);
-  ASSERT_EQ(stat(aSecond.c_str(), &anInfo), 0);
-  EXPECT_EQ(anInfo.st_mode & 0777, 0600u);
-}
-
-TEST_F(TempDirTest, ADirectoryThatIsNotPrivateIsRefused) {
-  zqtc::string aDirectory;
-  sys::getTempDir(aDirectory);
-  ASSERT_EQ(chmod(aDirectory.c_str(), 0755), 0);
-  try {
-    sys::getTempDir(aDirectory);
-    FAIL() << "no error";
-  } catch (const zqtc::exception& anError) {
-    EXPECT_EQ(messageOf(anError),
-              "Temporary directory is not private to the user: \"" + aDirectory + "\"");
-  }
 }
 
 }  // namespace

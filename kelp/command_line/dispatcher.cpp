@@ -18,8 +18,7 @@ const Action* findAction(const zqtc::string& theWord) {
   return nullptr;
 }
 
-}  // namespace
-
+// The setup of theAction's flags, then its runner.
 void runAction(const Action& theAction) {
   if ((theAction.itsSetup & setup::locksWorkSpace) != 0) {
     workSpace().openWorkSpace(true);
@@ -29,6 +28,8 @@ void runAction(const Action& theAction) {
   if ((theAction.itsSetup & setup::connects) != 0) repositoryConnection().connect();
   theAction.itsRunner();
 }
+
+}  // namespace
 
 void dispatchAction() {
   const Action* anAction = findAction(getParameterValue(parameters::action()));

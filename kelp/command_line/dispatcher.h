@@ -13,6 +13,3 @@
 #include "kelp/command_line/action.h"
 
 void dispatchAction();
-
-// The setup of theAction's flags, then its runner.
-void runAction(const Action& theAction);

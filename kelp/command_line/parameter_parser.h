@@ -3,12 +3,13 @@
 //
 // Options ("--name=value", "--name" and "-c", the last two with the value
 // "X") are stored under the canonical names of their spellings
-// (kelp/command_line/option_spellings.h); the positional words are matched against the
-// command syntax table (kelp/command_line/command_syntax.h), whose expansion gives the
-// remaining entries, among them action and what. "--help", "-help" and "-h"
-// stand for the word help, "--version" and "-version" for version. Every
-// failure is the tool's logic error; passwords never appear in what the
-// parser prints or raises.
+// (kelp/command_line/option_spellings.h); the positional words are matched
+// against the command syntax table of the run's action table
+// (buildCommandSyntaxes, kelp/command_line/command_syntax.h), whose
+// expansion gives the remaining entries, among them action and what.
+// "--help", "-help" and "-h" stand for the word help, "--version" and
+// "-version" for version. Every failure is the tool's logic error;
+// passwords never appear in what the parser prints or raises.
 #pragma once
 
 #include "kelp/command_line/ordered_multimap.h"

@@ -4,9 +4,9 @@
 // Rules this file keeps:
 // * Names order byte by byte (unsigned, a prefix first), case-sensitively:
 //   every name that reaches the store is a canonical name constant
-//   (kelp/command_line/names.h). Several entries may share a name; they keep the order in
-//   which they were added, and the first one is the one that single-value
-//   readers see.
+//   (kelp/command_line/names.h). Several entries may share a name; they
+//   keep the order in which they were added, and the first one is the one
+//   that single-value readers see.
 // * A flag is an entry whose value does not matter: typed on the command
 //   line it holds "X", set by the program it holds the empty string.
 // * Entries share their strings with the caller (the name constant's

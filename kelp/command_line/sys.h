@@ -5,8 +5,8 @@
 // that would change the disk honours the simulation mode (flag parameter
 // simulate): it prints "Simulation: File system write operation: ..." on
 // standard output (and, with trace, into traceLog) and changes nothing.
-// Failures are the tool's logic errors (kelp/command_line/utils.h) naming the operation,
-// the path and the system error number. One thread only.
+// Failures are the tool's logic errors (kelp/command_line/utils.h) naming
+// the operation, the path and the system error number. One thread only.
 #pragma once
 
 #include <cstdint>

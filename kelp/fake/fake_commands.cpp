@@ -1,6 +1,8 @@
 // The fake commands of kelp_fake: each prints "fake" and its class name with
 // the parameters that the command sequences switch, then does what the
-// sequences rely on of the real command.
+// sequences rely on of the real command. kelp_fake links these bodies in
+// place of kelp/commands/, so every class of kelp/commands/command.h but the
+// help has one here.
 //
 // Environment of the test:
 //   KELP_FAKE_FAIL=<class>              the command raises an error

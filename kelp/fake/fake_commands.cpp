@@ -1,6 +1,8 @@
 // The fake commands of kelp_fake: each prints "fake" and its class name with
 // the parameters that the command sequences switch, then does what the
-// sequences rely on of the real command.
+// sequences rely on of the real command. kelp_fake links these bodies in
+// place of kelp/commands/, so every class of kelp/commands/command.h but the
+// help has one here.
 //
 // Environment of the test:
 //   KELP_FAKE_FAIL=<class>              the command raises an error
@@ -13,22 +15,20 @@
 // parameters.
 #include <cstdlib>
 
-#include "kelp/command.h"
+#include "kelp/command_line/names.h"
+#include "kelp/command_line/neighbour_services.h"
+#include "kelp/command_line/option_spellings.h"
+#include "kelp/command_line/parameter_store.h"
+#include "kelp/command_line/program_entry.h"
+#include "kelp/command_line/run_logs.h"
+#include "kelp/command_line/statistics.h"
+#include "kelp/command_line/sys.h"
+#include "kelp/command_line/utils.h"
+#include "kelp/commands/command.h"
 #include "kelp/fake/fake_neighbours.h"
-#include "kelp/names.h"
-#include "kelp/neighbour_services.h"
-#include "kelp/option_spellings.h"
-#include "kelp/parameter_store.h"
-#include "kelp/program_entry.h"
-#include "kelp/run_logs.h"
-#include "kelp/statistics.h"
-#include "kelp/sys.h"
-#include "kelp/utils.h"
 #include "zqt/base/iostream.h"
 
 namespace {
-
-using NameConstant = const RCP<zqtc::string>& (*)();
 
 // The parameters the sequences switch on, off or replace between steps.
 const NameConstant kWatched[] = {

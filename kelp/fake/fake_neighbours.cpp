@@ -1,11 +1,11 @@
 #include "kelp/fake/fake_neighbours.h"
 
-#include "kelp/names.h"
-#include "kelp/neighbour_services.h"
-#include "kelp/parameter_store.h"
-#include "kelp/run_logs.h"
-#include "kelp/sys.h"
-#include "kelp/utils.h"
+#include "kelp/command_line/names.h"
+#include "kelp/command_line/neighbour_services.h"
+#include "kelp/command_line/parameter_store.h"
+#include "kelp/command_line/run_logs.h"
+#include "kelp/command_line/sys.h"
+#include "kelp/command_line/utils.h"
 #include "zqt/base/iostream.h"
 
 namespace fake {

@@ -1,3 +1,0 @@
-#include "kelp/command.h"
-
-RepositoryAccess::Command::~Command() = default;

@@ -1,0 +1,34 @@
+// The option spellings: every option name the command line accepts, mapped
+// to its canonical parameter name (kelp/command_line/names.h).
+//
+// 188 spellings for 130 names: every canonical name is a spelling of
+// itself, 58 are short or alternative forms. A name is looked up without
+// regard to ASCII case and only whole (no prefixes or abbreviations); no two
+// spellings are equal without regard to case, so each spelling in any case
+// denotes exactly one name. The table is built on the first lookup and read
+// only afterwards. One thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "kelp/command_line/rcp.h"
+#include "zqt/base/string.h"
+
+// The canonical name constant for the spelling theName; fails with "The
+// parameter: " + name + " is not supported" when it is no spelling.
+RCP<zqtc::string> lookupParameterName(const RCP<zqtc::string>& theName);
+
+// The same without failing: true and theCanonical set when theName is a
+// spelling.
+bool findParameterName(const zqtc::string& theName, RCP<zqtc::string>& theCanonical);
+
+// True when theName is a spelling of passWord, sourcePassWord or
+// targetPassWord, whose values the tool never shows.
+bool isPasswordSpelling(const zqtc::string& theName);
+
+// True when theName is one of the parameters whose values the tool shows as
+// "***".
+bool isPasswordParameter(const zqtc::string& theCanonicalName);
+
+// The number of spellings in the table.
+std::uint64_t parameterSpellingCount();

@@ -1,0 +1,41 @@
+// Environment, clock and local time of the system layer.
+#include <cstdio>
+
+#include "basisclient/environment.h"
+#include "kelp/command_line/sys.h"
+#include "platform/calendar_time.h"
+#include "platform/clock.h"
+#include "platform/environment_variables.h"
+
+namespace sys {
+
+zqtc::string getEnv(const char* theName) {
+  const char* aValue = Basis::getenv(theName);
+  return zqtc::string(aValue == nullptr ? "" : aValue);
+}
+
+void removeEnv(const char* theName) { platform::remove_environment_variable(theName); }
+
+void getCurrentTimeText(zqtc::string& theText) {
+  static const char* const aDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const aMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const platform::calendar_time aNow = platform::local_time_now();
+  char aText[64];
+  std::snprintf(aText, sizeof aText, "%s %s %02u %02u:%02u:%02u %04u\n",
+                aDays[aNow.day_of_week % 7], aMonths[(aNow.month + 11) % 12],
+                static_cast<unsigned>(aNow.day), static_cast<unsigned>(aNow.hour),
+                static_cast<unsigned>(aNow.minute), static_cast<unsigned>(aNow.second),
+                static_cast<unsigned>(aNow.year));
+  theText = aText;
+}
+
+std::uint32_t getTickCount() {
+  const std::uint64_t aCounter = platform::monotonic_counter();
+  const std::uint64_t aFrequency = platform::counter_frequency();
+  const std::uint64_t aMilliseconds =
+      aCounter / aFrequency * 1000 + aCounter % aFrequency * 1000 / aFrequency;
+  return static_cast<std::uint32_t>(aMilliseconds);
+}
+
+}  // namespace sys

@@ -31,8 +31,8 @@ from converter_rows import (ALPHANUM, ASCII, BINARY, CESU8, CHAR, DATA_TRUNC, DA
                             converter_table, length_header)
 from calder_testserver import decimal_rules as rules  # noqa: E402
 from calder_testserver.cpp_table import main  # noqa: E402
-from calder_testserver.decimal_encoding import (DECIMAL64, DECIMAL128, FINITE,  # noqa: E402
-                                                Fields, encode_bid, encode_dpd,
+from calder_testserver.decimal_encoding import (DECIMAL64, DECIMAL128,  # noqa: E402
+                                                encode_bid, encode_dpd,
                                                 fields_from_decimal, to_memory)
 
 GENERATOR = "string_output_tables.py"
@@ -389,7 +389,8 @@ def text_table():
     table.group("headers", "value length headers: one byte, 246 with 16 bits, 247 with 32 "
                 "bits, 255 NULL,\n248-254 error 33; without a header the length comes from "
                 "the value")
-    long_text = cesu8("x" * 299 + "\u00e9")
+    long_text = cesu8("x" * 298 + "\u00e9")  # 300 bytes: header F6 2C 01
+    assert length_header(long_text)[:3] == b"\xf6\x2c\x01"
     for host in (ASCII, UCS2_BE):
         add(f"header_246_{HOST_NAMES[host]}", NVARCHAR, long_text, host, 700)
     value = bytes([247]) + len(abc).to_bytes(4, "little") + abc

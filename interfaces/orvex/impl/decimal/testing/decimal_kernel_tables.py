@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "..", "testserver"
 
 from calder_testserver.cpp_table import Hex, Table, main  # noqa: E402
 from calder_testserver.decimal_encoding import (DECIMAL64, DECIMAL128, FINITE, INFINITY,  # noqa: E402
-                                                QNAN, SNAN, Fields, decode_bid,
+                                                QNAN, SNAN, Fields,
                                                 encode_bid, fields_from_decimal)
 
 GENERATOR = "decimal_kernel_tables.py"

@@ -177,6 +177,27 @@ def quantize_table():
         flags = (INVALID if "Invalid_operation" in case.conditions else 0) | \
             (INEXACT if "Inexact" in case.conditions else 0)
         groups.setdefault(case.rounding, []).append((case.id, x, y, result, flags))
+    table.group("edge_cases", "the kernel's quantize cases, worked out with Python's decimal")
+    for row_id, x, y, mode in [("1.005_to_0.01", "1.005", "1E-2", 0),
+                               ("1.015_to_0.01", "1.015", "1E-2", 0),
+                               ("1e40_to_1e-7", "1E40", "1E-7", 0),
+                               ("4e-9_to_1e-7_mode0", "4E-9", "1E-7", 0),
+                               ("4e-9_to_1e-7_mode2", "4E-9", "1E-7", 2),
+                               ("-4e-9_to_1e-7_mode1", "-4E-9", "1E-7", 1),
+                               ("-4e-9_to_1e-7_mode2", "-4E-9", "1E-7", 2),
+                               ("inf_to_1", "Infinity", "1", 0), ("1_to_inf", "1", "-Infinity", 0),
+                               ("inf_to_inf", "-Infinity", "Infinity", 0),
+                               ("snan_to_1", "sNaN7", "1", 0), ("1_to_nan", "1", "-NaN3", 0),
+                               ("zero_to_1e5", "-0.00", "1E5", 0)]:
+        context = DECIMAL128.context([decimal.ROUND_HALF_EVEN, decimal.ROUND_FLOOR,
+                                      decimal.ROUND_CEILING, decimal.ROUND_DOWN,
+                                      decimal.ROUND_HALF_UP][mode])
+        result = context.quantize(decimal.Decimal(x), decimal.Decimal(y))
+        flags = (INVALID if context.flags[decimal.InvalidOperation] else 0) | \
+            (INEXACT if context.flags[decimal.Inexact] else 0)
+        table.row(row_id, *(bits(DECIMAL128, encode_bid(DECIMAL128, fields_from_decimal(
+            decimal.Decimal(v)))) for v in (x, y)), mode,
+            bits(DECIMAL128, encode_bid(DECIMAL128, fields_from_decimal(result))), Hex(flags, 2))
     for rounding, rows in groups.items():
         table.group(f"quantize_{rounding}", f"rounding {rounding} (mode {MODES[rounding]})")
         for case_id, x, y, result, flags in rows:

@@ -61,8 +61,12 @@ def parse_exponent_suffix(text: str) -> int | None:
     return -value if negative else value
 
 
-def from_string(text: str) -> tuple[int, Fields | None]:
-    """Decimal128::fromString: (result code, value when OK)."""
+def _literal_parts(text: str, most_integer_digits: int):
+    """The start both literal readers share: blanks, one sign, leading zeros,
+    the integer digits, and with a point the fraction digits up to the last
+    nonzero one. Returns (code, negative, integer, fraction, tail): code is
+    None when the caller goes on with tail (the text behind the digits), else
+    its result (OK alone means the text was zeros only)."""
     i, n = 0, len(text)
     while i < n and text[i] in BLANKS:
         i += 1
@@ -71,35 +75,42 @@ def from_string(text: str) -> tuple[int, Fields | None]:
         negative = text[i] == "-"
         i += 1
     if i == n:
-        return NOT_OK, None
+        return NOT_OK, negative, "", "", ""
     while i < n and text[i] == "0":
         i += 1
     if i == n:
-        return OK, Fields(0, FINITE, 0, 0)
+        return OK, negative, "", "", ""
     rest = text[i:]
     point = rest.find(".")
-    if point >= 0:
-        integer = rest[:point]
-        if len(integer) > 34:
-            return OVERFLOW, None
-        if any(c not in DIGITS for c in integer):
-            return NOT_OK, None
-        j = point + 1
-        last_nonzero = 0
-        while j < len(rest) and rest[j] in DIGITS:
-            if rest[j] != "0":
-                last_nonzero = j - point
-            j += 1
-        fraction = rest[point + 1:point + 1 + last_nonzero][:34 - len(integer)]
-        suffix = parse_exponent_suffix(rest[j:])
-    else:
+    if point < 0:
         j = 0
         while j < len(rest) and rest[j] in DIGITS:
             j += 1
-        integer, fraction = rest[:j], ""
-        if len(integer) > 34:
-            return OVERFLOW, None
-        suffix = parse_exponent_suffix(rest[j:])
+        if j > most_integer_digits:
+            return OVERFLOW, negative, "", "", ""
+        return None, negative, rest[:j], "", rest[j:]
+    integer = rest[:point]
+    if len(integer) > most_integer_digits:
+        return OVERFLOW, negative, "", "", ""
+    if any(c not in DIGITS for c in integer):
+        return NOT_OK, negative, "", "", ""
+    j, last_nonzero = point + 1, 0
+    while j < len(rest) and rest[j] in DIGITS:
+        if rest[j] != "0":
+            last_nonzero = j - point
+        j += 1
+    return None, negative, integer, rest[point + 1:point + 1 + last_nonzero], rest[j:]
+
+
+def from_string(text: str) -> tuple[int, Fields | None]:
+    """Decimal128::fromString: (result code, value when OK)."""
+    code, negative, integer, fraction, tail = _literal_parts(text, 34)
+    if code == OK:
+        return OK, Fields(0, FINITE, 0, 0)
+    if code is not None:
+        return code, None
+    fraction = fraction[:34 - len(integer)]  # cut, not rounded
+    suffix = parse_exponent_suffix(tail)
     if suffix is None:
         return NOT_OK, None
     coefficient = int(integer + fraction) if integer + fraction else 0
@@ -258,44 +269,14 @@ def to_numeric_struct(value: Fields, precision: int, scale: int) -> tuple[int, b
 
 
 def numeric_struct_from_string(text: str) -> tuple[int, bytes | None]:
-    i, n = 0, len(text)
-    sign = 1
-    while i < n and text[i] in BLANKS:
-        i += 1
-    if i < n and text[i] in "+-":
-        sign = 0 if text[i] == "-" else 1
-        i += 1
-    if i == n:
-        return NOT_OK, None
-    while i < n and text[i] == "0":
-        i += 1
-    if i == n:
+    code, negative, integer, fraction, tail = _literal_parts(text, 38)
+    if code == OK:
         return OK, numeric_struct(38, 0, 1, 0)
-    rest = text[i:]
-    point = rest.find(".")
-    if point >= 0:
-        integer = rest[:point]
-        if len(integer) > 38:
-            return OVERFLOW, None
-        if any(c not in DIGITS for c in integer):
-            return NOT_OK, None
-        j, last_nonzero = point + 1, 0
-        while j < len(rest) and rest[j] in DIGITS:
-            if rest[j] != "0":
-                last_nonzero = j - point
-            j += 1
-        if any(c not in BLANKS for c in rest[j:]):
-            return NOT_OK, None
-        scale = min(38 - len(integer), last_nonzero)
-        fraction = rest[point + 1:point + 1 + scale]
-    else:
-        j = 0
-        while j < len(rest) and rest[j] in DIGITS:
-            j += 1
-        integer, fraction, scale = rest[:j], "", 0
-        if len(integer) > 38:
-            return OVERFLOW, None
-        if any(c not in BLANKS for c in rest[j:]):
-            return NOT_OK, None
+    if code is not None:
+        return code, None
+    if any(c not in BLANKS for c in tail):
+        return NOT_OK, None
+    fraction = fraction[:38 - len(integer)]
     digits = integer + fraction
-    return OK, numeric_struct(38, scale, sign, int(digits) if digits else 0)
+    return OK, numeric_struct(38, len(fraction), 0 if negative else 1,
+                              int(digits) if digits else 0)

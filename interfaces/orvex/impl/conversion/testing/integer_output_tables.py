@@ -63,17 +63,10 @@ def integer_rows(table):
                 "decimal text,\nOVERFLOW, buffer and indicator untouched")
     for type_code in COLUMN_RANGES:
         for value in column_values(type_code):
-            for host, (size, signed) in INTEGER_HOSTS.items():
-                low, high = (-2**(8 * size - 1), 2**(8 * size - 1) - 1) if signed else \
-                    (0, 2**(8 * size) - 1)
-                outcome = Outcome(size)
-                if low <= value <= high:
-                    outcome.write(0, (value % 2**(8 * size)).to_bytes(size, "little"))
-                    outcome.indicator = size
-                else:
-                    outcome.result, outcome.error, outcome.error_text = OVERFLOW, 10, str(value)
+            for host, (size, _) in INTEGER_HOSTS.items():
                 add_row(table, f"{name(type_code, value)}_to_{HOST_NAMES[host]}", type_code,
-                        wire(type_code, value), False, host, size, size, outcome)
+                        wire(type_code, value), False, host, size, size,
+                        integer_outcome(type_code, value, host, size, size))
 
 
 def text_rows(table):
@@ -93,8 +86,8 @@ def text_rows(table):
                     lengths = [unit * n, unit * (n + 1)]
                 for length in lengths:
                     for terminate in (False, True):
-                        outcome = Outcome(length)
-                        deliver_text(text, unit, big_endian, length, terminate, outcome)
+                        outcome = integer_outcome(type_code, value, host, length, length,
+                                                  terminate)
                         add_row(table, f"{name(type_code, value)}_to_{HOST_NAMES[host]}_"
                                 f"{length}{'_z' if terminate else ''}", type_code,
                                 wire(type_code, value), False, host, length, length, outcome,
@@ -106,12 +99,9 @@ def numeric_rows(table):
                 "sign 1 positive, 0 negative; indicator 19")
     for type_code in COLUMN_RANGES:
         for value in column_values(type_code):
-            outcome = Outcome(19)
-            outcome.write(0, rules.numeric_struct(NUMERIC_PRECISION[type_code], 0,
-                                                  0 if value < 0 else 1, abs(value)))
-            outcome.indicator = 19
             add_row(table, f"{name(type_code, value)}_to_numeric", type_code,
-                    wire(type_code, value), False, NUMERIC, 19, 19, outcome)
+                    wire(type_code, value), False, NUMERIC, 19, 19,
+                    integer_outcome(type_code, value, NUMERIC, 19, 19))
 
 
 def packed_outcome(value, precision, scale, byte_length, buffer_size, indicator_in):
@@ -204,16 +194,13 @@ def decfloat_rows(table):
         for value in column_values(type_code):
             for host in (DECFLOAT_INTEL, DECFLOAT_IBM):
                 for length in (8, 16, 20):
-                    outcome = Outcome(length)
-                    data = decfloat_bytes(value, host, length)
-                    outcome.write(0, data)
-                    outcome.indicator = len(data)
+                    outcome = integer_outcome(type_code, value, host, length, length)
                     add_row(table, f"{name(type_code, value)}_to_{HOST_NAMES[host]}_{length}",
                             type_code, wire(type_code, value), False, host, length, length,
                             outcome)
     for length in (0, 4, 9, 12, 15):
         for host in (DECFLOAT_INTEL, DECFLOAT_IBM):
-            outcome = Outcome(length).fail(43)
+            outcome = integer_outcome(INT, 7, host, length, length)
             add_row(table, f"int_7_to_{HOST_NAMES[host]}_{length}", INT, wire(INT, 7), False,
                     host, length, length, outcome)
 

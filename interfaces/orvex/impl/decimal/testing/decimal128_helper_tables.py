@@ -69,6 +69,20 @@ def from_string_table():
             ("34_digit_coefficient", "1234567890123456789012345678901234"),
             ("vertical_tab_and_form_feed", "\v\f7\v")]:
         add(row_id, text)
+    table.group("cut_not_rounded", "library rule: fraction digits past 34 digits in all are "
+                "cut, where Python's\ndecimal128 context would round (each row differs from "
+                "the rounded value)")
+    context = DECIMAL128.context()
+    for row_id, text in [("35th_digit_9", "1." + "9" * 34), ("35th_digit_5", "2." + "0" * 32 +
+                                                              "15"),
+                         ("negative_35th_digit_6", "-0.1234567890123456789012345678901234" +
+                          "6"),
+                         ("integer_34_fraction_9", "1" * 34 + ".9"),
+                         ("40_digits", "12345678901234567890.12345678901234567890")]:
+        code, value = rules.from_string(text)
+        rounded = fields_from_decimal(context.create_decimal(text))
+        assert code == rules.OK and rules.to_decimal(value) != rules.to_decimal(rounded), text
+        table.row(row_id, text, code, b128(value))
     table.group("python_decimal", "random literals of at most 34 digits without trailing "
                 "fraction zeros: the value that Python's decimal reads")
     rng = random.Random(13101)

@@ -173,8 +173,8 @@ def to_ucs2(data, length, terminate, big_endian, outcome):
                 raise Ambiguous("four-byte sequence in the counted rest")
             rest += 1
             pos += n
-    if not data and length < 2:
-        raise Ambiguous("empty value into a buffer below one unit")
+    if not data and length < 2 and not terminate:
+        raise Ambiguous("empty value into a buffer below one unit, without terminator")
     outcome.indicator = written + 2 * rest
     if terminate and length >= 2:
         outcome.write(written, b"\0\0")

@@ -49,7 +49,7 @@ def from_string_table():
         code, value = rules.from_string(text)
         table.row(row_id, text, code, b128(value))
 
-    table.group("edge_cases", "the literal cases of the helpers' description")
+    table.group("edge_cases", "literal edge cases")
     for row_id, text in [
             ("blanks_plus_zeros", "  +000"), ("minus_zero", "-0"), ("minus_zero_point", "-0.0"),
             ("lone_point", "."), ("exponent_only", "E5"), ("trailing_fraction_zeros", "1.2500"),
@@ -118,7 +118,7 @@ def text_table():
         table.row(row_id, f"{bits >> 64:016X}", f"{bits & (2**64 - 1):016X}",
                   rules.to_string(value), rules.to_scientific_string(value), length)
 
-    table.group("edge_cases", "the text cases of the helpers' description")
+    table.group("edge_cases", "text edge cases")
     add("500", F(0, 5, 2))
     add("0.00123", F(0, 123, -5))
     add("12.3", F(0, 123, -1))
@@ -184,7 +184,7 @@ def packed_table():
         "(coefficient from the digits, exponent -scale). data is hex bytes in memory order.",
         BITS,
     ], ["group", "id", "data", "precision", "scale", "ok", "value"])
-    table.group("cases", "the packed cases of the helpers' description, signs and bad nibbles")
+    table.group("cases", "packed edge cases, signs and bad nibbles")
     for row_id, data, precision, scale in [
             ("12.3", "123C", 3, 1), ("pad_nibble", "01234D", 4, 0),
             ("pad_nibble_scale2", "01234D", 4, 2), ("sign_5_fails", "1235", 3, 0),
@@ -249,7 +249,7 @@ def numeric_tables():
         "Precision is always 38; at most 38 integer digits; fraction digits up to 38 in",
         "all, trailing zeros dropped; no exponent.", RESULTS,
     ], ["group", "id", "text", "result", "numeric"])
-    text_table.group("cases", "the literal cases of the helpers' description and limits")
+    text_table.group("cases", "literal edge cases and limits")
     for row_id, text in [("zero_point_zero", "0.0"), ("1.50", "1.50"), ("negative", " -12.5 "),
                          ("plus", "+7"), ("empty", ""), ("sign_only", "-"), ("zeros", "000"),
                          ("38_digits", "9" * 38), ("39_digits", "9" * 39),

@@ -101,7 +101,7 @@ def narrowing_table():
             fields, flags = narrow_special(value_fields)
         table.row(row_id, b128(value_fields), mode, b64(fields), Hex(flags, 2))
 
-    table.group("edge_cases", "the narrowing cases of the kernel's description")
+    table.group("edge_cases", "narrowing edge cases")
     for digit, name in [(7, "last7"), (5, "even_tie"), (15, "odd_tie")]:
         # 17 digits: 16 leading digits, then the last one.
         leading = 1234567890123456 if name != "odd_tie" else 1234567890123457

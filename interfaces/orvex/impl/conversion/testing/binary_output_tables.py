@@ -62,7 +62,9 @@ def binary_outcome(type_code, value, has_header, host, length, terminate=False, 
     k = max(0, min(n, (length - width) // (2 * width) if terminate else length // (2 * width)))
     text = data[:k].hex().upper().encode(codec)
     outcome.write(0, text)
-    if terminate:
+    if terminate and length >= width:
+        # Below one character the buffer cannot hold the terminator: nothing
+        # is written there rather than writing past the buffer.
         outcome.write(len(text), bytes(width))
     outcome.indicator = n * 2 * width
     outcome.result = DATA_TRUNC if k < n else OK

@@ -90,6 +90,10 @@ class Outcome:
         self.check_indicator = True
 
     def write(self, offset, data):
+        # A converter writes only inside the buffer length the application gave.
+        if offset < 0 or offset + len(data) > len(self.buffer):
+            raise ValueError(f"write of {len(data)} bytes at {offset} passes a buffer of "
+                             f"{len(self.buffer)}")
         self.buffer[offset:offset + len(data)] = data
 
     def fail(self, error, result=NOT_OK, text=None, check_output=False):

@@ -27,32 +27,13 @@
 #include "interfaces/orvex/impl/trace/trace_settings_sources.h"
 #include "interfaces/orvex/impl/trace/trace_thread_stream.h"
 #include "interfaces/orvex/impl/trace/trace_writer.h"
+#include "platform/testing/temporary_directory.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX::testing {
 
-// A directory of mode 0700 of its own under the system's temporary
-// directory, removed with everything in it at the end of the test.
-class TempDirectory {
- public:
-  TempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "trace-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+// A private temporary directory (platform/testing/temporary_directory.h).
+using platform::testing::TempDirectory;
 
 inline std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -8,24 +8,25 @@
 #include "crypto/shared/common/crypto_allocator.h"
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/configuration/configuration.h"
+#include "crypto/shared/provider/mscrypto/mscrypto_provider.h"
 #include "crypto/shared/provider/provider.h"
 #include "crypto/shared/provider/provider_makers.h"
+#include "crypto/shared/provider/vaultcore/vaultcore_provider.h"
 #include "zqt/base/never_destroyed.h"
 
 namespace Crypto::Provider {
 namespace {
 
-// What each provider type has: its maker (the providers of the Windows and
-// the outside library are added with those providers; until then, none) and
-// its singleton, written under the provider lock held exclusively and read
-// under it held shared.
+// What each provider type has: its maker (the library's own providers
+// unless a test installs another) and its singleton, written under the
+// provider lock held exclusively and read under it held shared.
 struct TypeSlots {
-  std::atomic<ProviderMaker> maker{nullptr};
+  std::atomic<ProviderMaker> maker;
   Provider* provider = nullptr;
 };
 
-TypeSlots msCrypto;
-TypeSlots vaultcore;
+TypeSlots msCrypto{{&makeMSCryptoProvider}};
+TypeSlots vaultcore{{&makeVaultcoreProvider}};
 
 TypeSlots* slotsOf(Type type) noexcept {
   switch (type) {

@@ -1,14 +1,14 @@
 // Test helpers: the real providers of this library. The outside library is
 // loaded from beside the test program (the build places it there), with a
-// key-file directory (KRYFORDIR) of the test program's own and the process
-// crypto configuration made when none is installed.
+// key-file directory of the test program's own and the process crypto
+// configuration made when none is installed.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
 #include "crypto/shared/common/crypto_allocator.h"
 #include "crypto/shared/configuration/configuration.h"
 #include "crypto/shared/provider/mscrypto/mscrypto_provider.h"
@@ -18,24 +18,26 @@
 
 namespace Crypto::Provider::testing {
 
-// The key-file directory of the test program, made on first use and removed
-// at its end; KRYFORDIR names it unless it was set already.
+// The key-file directory of the test program's library, made on first use
+// and removed at its end.
 inline const std::string& keyFileDirectory() {
   static platform::testing::TempDirectory directory("vaultcore-keyfiles");
-  static const std::string path = [] {
-    setenv("KRYFORDIR", directory.path().c_str(), 0);
-    return std::string(getenv("KRYFORDIR"));
-  }();
+  static const std::string path = directory.path().string();
   return path;
 }
 
-// The process's library, loaded (a failure to load fails the test).
+// The process's library, loaded (a failure to load fails the test). While
+// it loads, KRYFORDIR names keyFileDirectory(); afterwards the variable is
+// as it was, so that other tests see the environment they set.
 inline VaultcoreLib& loadedVaultcoreLib() {
-  keyFileDirectory();
   if (!Configuration::getCurrentConfiguration()) Configuration::getConfiguration();
-  VaultcoreLib& library = VaultcoreLib::getInstance();
-  EXPECT_TRUE(library.isLoaded()) << (library.getErrorText() ? library.getErrorText() : "");
-  return library;
+  VaultcoreLib* library = nullptr;
+  {
+    Basis::testing::ScopedEnvironment keyFiles("KRYFORDIR", keyFileDirectory().c_str());
+    library = &VaultcoreLib::getInstance();
+  }
+  EXPECT_TRUE(library->isLoaded()) << (library->getErrorText() ? library->getErrorText() : "");
+  return *library;
 }
 
 // A Vaultcore provider of its own on `a` (by default the crypto allocator),

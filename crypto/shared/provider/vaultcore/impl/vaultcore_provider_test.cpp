@@ -289,7 +289,7 @@ TEST(VaultcoreProvider, WithoutStoreMakersTheStoreIsNotImplementedYet) {
 // ---- A library that cannot be loaded ----
 
 TEST(VaultcoreProvider, ALibraryThatCannotBeLoadedIsTriedAgainByIsAvailable) {
-  testing::keyFileDirectory();
+  Basis::testing::ScopedEnvironment keyFiles("KRYFORDIR", testing::keyFileDirectory().c_str());
   Crypto::testing::ScopedProcessConfiguration configuration(Configuration::getConfiguration());
   platform::testing::TempDirectory empty("vaultcore-empty");
   VaultcoreLib library(Crypto::getAllocator(), empty.path().c_str());

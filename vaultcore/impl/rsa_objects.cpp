@@ -65,6 +65,13 @@ unsigned char* encode(EVP_PKEY* key, bool privateKey, std::int32_t format, std::
   return data;
 }
 
+bool onlyNulBytes(const unsigned char* at, std::size_t length) noexcept {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (at[i] != 0) return false;
+  }
+  return true;
+}
+
 // The RSA key in `blob` (any format), private or public as `selection`
 // asks; null when it is none.
 EVP_PKEY* decode(const void* blob, std::uint32_t length, int selection) {
@@ -74,7 +81,10 @@ EVP_PKEY* decode(const void* blob, std::uint32_t length, int selection) {
       OSSL_DECODER_CTX_new_for_pkey(&key, nullptr, nullptr, "RSA", selection, s->context, nullptr);
   const auto* at = static_cast<const unsigned char*>(blob);
   std::size_t left = length;
-  if (decoder == nullptr || OSSL_DECODER_from_data(decoder, &at, &left) != 1 || left != 0) {
+  // Whole blobs only; NUL bytes after them (a text blob with its
+  // terminator) are allowed.
+  if (decoder == nullptr || OSSL_DECODER_from_data(decoder, &at, &left) != 1 ||
+      !onlyNulBytes(at, left)) {
     EVP_PKEY_free(key);
     key = nullptr;
   }

@@ -11,9 +11,10 @@
 //   the layer's error code (ERRNO) and its text (TEXT).
 // * Nothing is written beyond the output space a call is given; updates
 //   and finals check it before anything is transformed.
-// * An AES context owns a provider handle and two keys (the imported key
-//   and the working key, a fresh duplicate per message); all of them are
-//   given back, and the context's pending bytes wiped, when it is released.
+// * An AES context owns a provider handle and two keys (the imported key,
+//   and the working key, its duplicate, which each new IV starts afresh);
+//   all of them are given back, and the context's pending bytes wiped, when
+//   it is set up again or released.
 // * The provider keeps no state of its own; any thread may use it, a
 //   context one thread at a time.
 #pragma once

@@ -1,6 +1,7 @@
 #include "interfaces/orvex/impl/trace/trace_topic_bridge.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "basisclient/diagnose/trace_stream.h"
 #include "basisclient/diagnose/trace_topic.h"
@@ -59,11 +60,16 @@ void TraceOrvexWrapper::formatPrefix(std::uint64_t timeMicros, std::int32_t leve
   unsigned month = 0;
   unsigned day = 0;
   civilFromDays(days, year, month, day);
+  // Composed in room for any year, then cut to the prefix (29 characters
+  // for the years 0 to 9999).
+  char text[96] = {};
   std::snprintf(
-      prefix, PREFIX_SIZE, " %04lld-%02u-%02u %02lld:%02lld:%02lld.%06lld %c",
+      text, sizeof text, " %04lld-%02u-%02u %02lld:%02lld:%02lld.%06lld %c",
       static_cast<long long>(year), month, day, static_cast<long long>(secondOfDay / 3600),
       static_cast<long long>(secondOfDay / 60 % 60), static_cast<long long>(secondOfDay % 60),
       static_cast<long long>(micros), letterOf(level));
+  std::memcpy(prefix, text, PREFIX_SIZE - 1);
+  prefix[PREFIX_SIZE - 1] = '\0';
 }
 
 void TraceOrvexWrapper::writeLine(zqtc::ostream& out, const char* prefix, const char* component,

@@ -162,11 +162,12 @@ void destroy(const MSCryptoAPI& table, KeyHandle& key) {
   key = nullptr;
 }
 
-// A fresh working key from the imported one, with `iv`.
+// The working key for a message from `iv`: a duplicate of the imported key
+// the first time; later the layer's new IV alone starts the message afresh
+// (aes_keys.h), which spares a key set-up per message.
 void startMessage(const MSCryptoAPI& table, AESRecord& r, const std::uint8_t* iv) {
   const CryptoApi::FunctionSet& api = table.entries();
-  destroy(table, r.working);
-  if (!api.duplicateKey(r.imported, r.working)) {
+  if (r.working == nullptr && !api.duplicateKey(r.imported, r.working)) {
     raiseLayerError(table, "Cannot instantiate key (ErrNo: $ERRNO$ Text: $TEXT$)");
   }
   if (!api.setKeyIV(r.working, iv, kBlock)) {

@@ -1,41 +1,25 @@
 #include "crypto/shared/x509/certificate_store.h"
 
-#include <atomic>
-
 #include "basisclient/diagnose/trace_stream.h"
 #include "crypto/shared/common/crypto_trace.h"
+#include "crypto/shared/provider/provider_type_slots.h"
 #include "zqt/base/stdexcept.h"
 
 namespace Crypto::X509 {
 namespace {
 
 // The stores of both providers come with the TLS code; until then, none.
-std::atomic<CertificateStoreMaker> msCryptoMaker{nullptr};
-std::atomic<CertificateStoreMaker> vaultcoreMaker{nullptr};
-
-std::atomic<CertificateStoreMaker>* slotOf(Provider::Type provider) noexcept {
-  switch (provider) {
-    case Provider::Type::MSCrypto:
-      return &msCryptoMaker;
-    case Provider::Type::Vaultcore:
-      return &vaultcoreMaker;
-    case Provider::Type::NotSet:
-      break;
-  }
-  return nullptr;
-}
+Provider::ProviderTypeSlots<CertificateStoreMaker> makers{nullptr, nullptr};
 
 }  // namespace
 
 CertificateStoreMaker getCertificateStoreMaker(Provider::Type provider) noexcept {
-  std::atomic<CertificateStoreMaker>* slot = slotOf(provider);
-  return slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
+  return makers.get(provider);
 }
 
 CertificateStoreMaker setCertificateStoreMaker(Provider::Type provider,
                                                CertificateStoreMaker maker) noexcept {
-  std::atomic<CertificateStoreMaker>* slot = slotOf(provider);
-  return slot != nullptr ? slot->exchange(maker, std::memory_order_acq_rel) : nullptr;
+  return makers.set(provider, maker);
 }
 
 CertificateStore::Handle CertificateStore::createInstance(Provider::Type provider, const char* name,
@@ -43,7 +27,7 @@ CertificateStore::Handle CertificateStore::createInstance(Provider::Type provide
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
       << "ENTER CertificateStore::createInstance (type=" << static_cast<std::int32_t>(provider)
       << ", store=" << (name != nullptr ? name : "") << ")";
-  const CertificateStoreMaker maker = getCertificateStoreMaker(provider);
+  const CertificateStoreMaker maker = makers.get(provider);
   if (maker == nullptr) {
     zqtc::runtime_error e(__FILE__, __LINE__, "not implemented");
     zqtc::raise_exception(e);

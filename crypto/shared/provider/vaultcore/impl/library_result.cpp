@@ -8,26 +8,25 @@
 namespace Crypto::Provider::impl {
 
 void raiseLibraryFailure(std::int32_t result, const char* message, const char* parameter,
-                         std::source_location where) {
-  const auto line = static_cast<std::int32_t>(where.line());
+                         const char* file, std::int32_t line) {
   if (result == vaultcore::VC_E_NOMEM) {
-    zqtc::bad_alloc e(where.file_name(), line, message);
+    zqtc::bad_alloc e(file, line, message);
     e << zqtc::msgarg_int(parameter, result, true);
     zqtc::raise_exception(e);
   }
-  zqtc::runtime_error e(where.file_name(), line, message);
+  zqtc::runtime_error e(file, line, message);
   e << zqtc::msgarg_int(parameter, result, true);
   zqtc::raise_exception(e);
 }
 
-void raiseRuntime(const char* message, std::source_location where) {
-  zqtc::runtime_error e(where.file_name(), static_cast<std::int32_t>(where.line()), message);
+void raiseRuntime(const char* message, const char* file, std::int32_t line) {
+  zqtc::runtime_error e(file, line, message);
   zqtc::raise_exception(e);
 }
 
-void raiseAssertion(const char* message, const char* condition, std::source_location where) {
-  Diagnose::AssertError e(where.file_name(), static_cast<std::int32_t>(where.line()), message,
-                          condition);
+void raiseAssertion(const char* message, const char* condition, const char* file,
+                    std::int32_t line) {
+  Diagnose::AssertError e(file, line, message, condition);
   e.raise();
 }
 

@@ -10,6 +10,7 @@
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/common/wipe_memory.h"
 #include "crypto/shared/configuration/configuration.h"
+#include "crypto/shared/provider/vaultcore/impl/library_names.h"
 #include "crypto/shared/provider/vaultcore/impl/library_result.h"
 #include "crypto/shared/provider/vaultcore/impl/vaultcore_contexts.h"
 #include "crypto/shared/x509/certificate.h"
@@ -24,23 +25,6 @@ using impl::raiseLibraryFailure;
 using impl::raiseRuntime;
 using vaultcoreimpl::HashRecord;
 using vaultcoreimpl::recordOf;
-
-// The library's name of a hash; null for a type without one.
-const char* hashName(HashType type) noexcept {
-  switch (type) {
-    case HashType::MD5:
-      return "MD5";
-    case HashType::SHA1:
-      return "SHA1";
-    case HashType::SHA256:
-      return "SHA256";
-    case HashType::SHA384:
-      return "SHA384";
-    case HashType::SHA512:
-      return "SHA512";
-  }
-  return nullptr;
-}
 
 [[noreturn]] void raiseWithType(const char* message, HashType type) {
   zqtc::runtime_error e(__FILE__, __LINE__, message);
@@ -178,7 +162,7 @@ void VaultcoreProvider::initHash(HashContext& context, HashType type) {
   record->type = type;
   context = reinterpret_cast<HashContext>(record);
   try {
-    const char* name = hashName(type);
+    const char* name = impl::libraryHashName(type);
     if (name == nullptr) raiseWithType("initHash: Unsupported hash type ($type$)", type);
     checkCreated(crypto_->createAlgParamHashByIdentifier(factory, name, &record->param),
                  record->param,

@@ -11,6 +11,7 @@
 #include "basisclient/diagnose/trace_stream.h"
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/common/wipe_memory.h"
+#include "crypto/shared/provider/vaultcore/impl/library_names.h"
 #include "crypto/shared/provider/vaultcore/impl/library_result.h"
 #include "crypto/shared/provider/vaultcore/impl/vaultcore_contexts.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_provider.h"
@@ -21,6 +22,7 @@ namespace {
 
 using impl::checkCreated;
 using impl::checkResult;
+using impl::libraryHashName;
 using impl::raiseAssertion;
 using impl::raiseLibraryFailure;
 using impl::raiseRuntime;
@@ -32,22 +34,6 @@ constexpr const char* kValidationText = "The quick brown fox jumps over the lazy
 RSARecord& requireRecord(RSAContext context) {
   if (context == nullptr) raiseAssertion("empty pointer", "(ctx)");
   return *recordOf(context);
-}
-
-const char* hashName(HashType type) noexcept {
-  switch (type) {
-    case HashType::MD5:
-      return "MD5";
-    case HashType::SHA1:
-      return "SHA1";
-    case HashType::SHA256:
-      return "SHA256";
-    case HashType::SHA384:
-      return "SHA384";
-    case HashType::SHA512:
-      return "SHA512";
-  }
-  return nullptr;
 }
 
 [[noreturn]] void noKey(const char* message, const char* reason) {
@@ -70,6 +56,15 @@ void releasePublic(const vaultcore::VcxCryptoInterface& crypto, RSARecord& r, co
   r.verification = nullptr;
   checkResult(crypto.releasePublicKey(r.publicKey), message);
   r.publicKey = nullptr;
+}
+
+// The OAEP parameter both directions share, made on first use.
+void encryptionParamOf(const vaultcore::VcxCryptoInterface& crypto, RSARecord& r) {
+  if (r.encryptionParam != nullptr) return;
+  checkCreated(crypto.createAlgParamEncryptionByParams(r.factory, "RSA", "PKCS_EME_OAEP",
+                                                       &r.encryptionParam),
+               r.encryptionParam,
+               "VCXCryptFactory_createAlgParamEncryptionByParams failed (error=$error$)");
 }
 
 }  // namespace
@@ -148,12 +143,7 @@ void VaultcoreProvider::rsaEncrypt(RSAContext& context, const void* input,
   RSARecord& r = requireRecord(context);
   if (r.factory == nullptr) raiseAssertion("empty pointer", "(context->pFactory)");
   guarded(*this, context, [&] {
-    if (r.encryptionParam == nullptr) {
-      checkCreated(crypto_->createAlgParamEncryptionByParams(r.factory, "RSA", "PKCS_EME_OAEP",
-                                                             &r.encryptionParam),
-                   r.encryptionParam,
-                   "VCXCryptFactory_createAlgParamEncryptionByParams failed (error=$error$)");
-    }
+    encryptionParamOf(*crypto_, r);
     if (r.encryption == nullptr) {
       checkCreated(crypto_->createEncryptionCtx(r.factory, r.encryptionParam, &r.encryption),
                    r.encryption, "VCXCryptFactory_createEncryptionCtx failed (error=$error$)");
@@ -171,12 +161,7 @@ void VaultcoreProvider::rsaDecrypt(RSAContext& context, const void* input,
   RSARecord& r = requireRecord(context);
   if (r.factory == nullptr) raiseAssertion("empty pointer", "(context->pFactory)");
   guarded(*this, context, [&] {
-    if (r.encryptionParam == nullptr) {
-      checkCreated(crypto_->createAlgParamEncryptionByParams(r.factory, "RSA", "PKCS_EME_OAEP",
-                                                             &r.encryptionParam),
-                   r.encryptionParam,
-                   "VCXCryptFactory_createAlgParamEncryptionByParams failed (error=$error$)");
-    }
+    encryptionParamOf(*crypto_, r);
     if (r.decryption == nullptr) {
       checkCreated(crypto_->createDecryptionCtx(r.factory, r.encryptionParam, &r.decryption),
                    r.decryption, "VCXCryptFactory_createDecryptionCtx failed (error=$error$)");
@@ -194,7 +179,7 @@ namespace {
 // anew (with both contexts released) when the hash changed.
 void signatureParamFor(const vaultcore::VcxCryptoInterface& crypto, RSARecord& r, HashType hash,
                        const char* direction, const char* contextName) {
-  const char* name = hashName(hash);
+  const char* name = libraryHashName(hash);
   if (name == nullptr) raiseRuntime("Unsupported hash algorithm");
   if (r.signatureParam != nullptr && std::strcmp(r.signatureHash, name) != 0) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -140,6 +141,9 @@ TEST_F(TraceTopicBridgeFile, ALongEntryIsOneLine) {
 TEST_F(TraceTopicBridgeFile, EntriesOfSeveralThreadsStayWhole) {
   start(15);
   TraceOrvexWrapper wrapper(&*fixture_.writer);
+  // This thread writes first, so that every worker's piece is marked with
+  // its thread.
+  fixture_.line("begin");
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
@@ -151,12 +155,36 @@ TEST_F(TraceTopicBridgeFile, EntriesOfSeveralThreadsStayWhole) {
     });
   }
   for (std::thread& t : threads) t.join();
-  const std::vector<std::string> lines = bridged();
-  EXPECT_EQ(lines.size(), 200u);
+  // Each thread's stream reaches the file in pieces, marked whenever the
+  // writing thread changes; joined per thread they are whole lines.
+  const std::string text = readFile(dir_.file("trace.prt"));
+  const std::regex marker("\n--- THREAD ([0-9A-F]+) ---\n");
+  std::map<std::string, std::string> perThread;
+  std::string current = "start";
+  std::size_t at = 0;
+  for (std::sregex_iterator m(text.begin(), text.end(), marker), end; m != end; ++m) {
+    perThread[current] += text.substr(at, static_cast<std::size_t>(m->position()) - at);
+    current = (*m)[1];
+    at = static_cast<std::size_t>(m->position() + m->length());
+  }
+  perThread[current] += text.substr(at);
   const std::regex form(
       " \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6} d "
-      "\\[BridgeTest\\|trace_topic_bridge_test\\.cpp:\\d+\\] thread \\d entry \\d+");
-  for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, form)) << line;
+      "\\[BridgeTest\\|trace_topic_bridge_test\\.cpp:\\d+\\] thread (\\d) entry (\\d+)");
+  std::map<std::string, int> entries;  // per writing thread, in order
+  for (const auto& [thread, stream] : perThread) {
+    std::istringstream in(stream);
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("[BridgeTest|") == std::string::npos) continue;
+      std::smatch parts;
+      ASSERT_TRUE(std::regex_match(line, parts, form)) << line;
+      const std::string key = thread + "/" + parts[1].str();
+      EXPECT_EQ(std::stoi(parts[2].str()), entries[key]++) << line;
+    }
+  }
+  int total = 0;
+  for (const auto& [key, count] : entries) total += count;
+  EXPECT_EQ(total, 200);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the provider lock and kept until the process ends.
 
 #include <atomic>
+#include <vector>
 
 #include "basisclient/diagnose/trace_stream.h"
 #include "basisclient/synchronization/read_write_lock.h"
@@ -103,9 +104,19 @@ Provider* Provider::getConfiguredInstance() {
 namespace impl {
 
 void forgetProvidersForTesting() noexcept {
+  // The library's own providers are never destroyed: a forgotten one stays
+  // reachable here for the rest of the process (its users may hold it).
+  static std::vector<Provider*>* forgotten = new std::vector<Provider*>;
   Synchronization::ExclusiveLockHandle creating(providerLock());
-  msCrypto.provider = nullptr;
-  vaultcore.provider = nullptr;
+  for (TypeSlots* slots : {&msCrypto, &vaultcore}) {
+    if (slots->provider == nullptr) continue;
+    try {
+      forgotten->push_back(slots->provider);
+    } catch (...) {
+      // Without room the provider is merely unreachable; tests only.
+    }
+    slots->provider = nullptr;
+  }
 }
 
 }  // namespace impl

@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <ctime>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -43,6 +44,18 @@ std::string referencePrefix(std::uint64_t micros, char letter) {
                 parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
                 static_cast<long long>(local % 1000000), letter);
   return text;
+}
+
+// Whether `line` begins with a prefix of the bridge's form (a blank, date,
+// time with microseconds, a blank) and the letter `letter`.
+bool hasPrefix(const std::string& line, char letter) {
+  static const char form[] = " dddd-dd-dd dd:dd:dd.dddddd ";
+  if (line.size() < 29) return false;
+  for (std::size_t i = 0; i + 1 < sizeof form; ++i) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(line[i])) != 0;
+    if (form[i] == 'd' ? !digit : line[i] != form[i]) return false;
+  }
+  return line[28] == letter;
 }
 
 TEST(TraceTopicBridge, PrefixesAgainstTheCalendar) {
@@ -109,11 +122,9 @@ TEST_F(TraceTopicBridgeFile, EntriesLandInTheTraceFileWhileDebugIs15) {
     const int line = __LINE__ - 1;
     const std::vector<std::string> lines = bridged();
     ASSERT_EQ(lines.size(), 1u);
-    const std::regex form(
-        " \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6} e "
-        "\\[BridgeTest\\|trace_topic_bridge_test\\.cpp:" +
-        std::to_string(line) + "\\] an error entry 42");
-    EXPECT_TRUE(std::regex_match(lines[0], form)) << lines[0];
+    EXPECT_TRUE(hasPrefix(lines[0], 'e')) << lines[0];
+    EXPECT_EQ(lines[0].substr(29), " [BridgeTest|trace_topic_bridge_test.cpp:" +
+                                       std::to_string(line) + "] an error entry 42");
   }
   // Once the wrapper is gone, no handler takes topic entries.
   DIAGNOSE_TRACE(TRACE_BRIDGE_TEST, Diagnose::TraceTopic::Error) << "after";
@@ -158,28 +169,36 @@ TEST_F(TraceTopicBridgeFile, EntriesOfSeveralThreadsStayWhole) {
   // Each thread's stream reaches the file in pieces, marked whenever the
   // writing thread changes; joined per thread they are whole lines.
   const std::string text = readFile(dir_.file("trace.prt"));
-  const std::regex marker("\n--- THREAD ([0-9A-F]+) ---\n");
+  const std::string marker = "\n--- THREAD ";
   std::map<std::string, std::string> perThread;
   std::string current = "start";
   std::size_t at = 0;
-  for (std::sregex_iterator m(text.begin(), text.end(), marker), end; m != end; ++m) {
-    perThread[current] += text.substr(at, static_cast<std::size_t>(m->position()) - at);
-    current = (*m)[1];
-    at = static_cast<std::size_t>(m->position() + m->length());
+  for (std::size_t found; (found = text.find(marker, at)) != std::string::npos;) {
+    perThread[current] += text.substr(at, found - at);
+    const std::size_t id = found + marker.size();
+    const std::size_t close = text.find(" ---\n", id);
+    ASSERT_NE(close, std::string::npos);
+    current = text.substr(id, close - id);
+    at = close + 5;
   }
   perThread[current] += text.substr(at);
-  const std::regex form(
-      " \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6} d "
-      "\\[BridgeTest\\|trace_topic_bridge_test\\.cpp:\\d+\\] thread (\\d) entry (\\d+)");
   std::map<std::string, int> entries;  // per writing thread, in order
   for (const auto& [thread, stream] : perThread) {
     std::istringstream in(stream);
     for (std::string line; std::getline(in, line);) {
       if (line.find("[BridgeTest|") == std::string::npos) continue;
-      std::smatch parts;
-      ASSERT_TRUE(std::regex_match(line, parts, form)) << line;
-      const std::string key = thread + "/" + parts[1].str();
-      EXPECT_EQ(std::stoi(parts[2].str()), entries[key]++) << line;
+      ASSERT_TRUE(hasPrefix(line, 'd')) << line;
+      int source = 0;
+      int writer = 0;
+      int entry = 0;
+      int used = 0;
+      ASSERT_EQ(std::sscanf(line.c_str() + 29,
+                            " [BridgeTest|trace_topic_bridge_test.cpp:%d] thread %d entry %d%n",
+                            &source, &writer, &entry, &used),
+                3)
+          << line;
+      EXPECT_EQ(static_cast<std::size_t>(used), line.size() - 29) << line;
+      EXPECT_EQ(entry, entries[thread + "/" + std::to_string(writer)]++) << line;
     }
   }
   int total = 0;

@@ -159,6 +159,9 @@ class VaultcoreProvider final : public Provider {
   // The factory, created now when there is none (raising when the library
   // offers none).
   vaultcore::VcxFactory* requireFactory();
+  // encryptInit and decryptInit.
+  void initNamed(CipherContext& context, const char* cipherName, const std::uint8_t* key,
+                 const std::uint8_t* iv, bool padding, bool encrypt);
 
   VaultcoreLib* library_;
   Synchronization::ReadWriteLock storeLock_{"Crypto::Provider::VaultcoreProvider"};

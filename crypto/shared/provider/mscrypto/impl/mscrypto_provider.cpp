@@ -153,6 +153,18 @@ void finishDecryption(const MSCryptoAPI& table, AESRecord& r, void* output,
   outputLength = written;
 }
 
+// A whole message: the update with the whole space, then the final step
+// into the space after what it wrote; the length is the sum.
+void wholeMessage(const MSCryptoAPI& table, AESRecord& r, bool encrypt, const void* input,
+                  std::uint32_t inputLength, void* output, std::uint32_t& outputLength) {
+  std::uint32_t first = outputLength;
+  update(table, r, encrypt, input, inputLength, output, first);
+  std::uint32_t last = outputLength - first;
+  auto* rest = static_cast<std::uint8_t*>(output) + first;
+  encrypt ? finishEncryption(table, r, rest, last) : finishDecryption(table, r, rest, last);
+  outputLength = first + last;
+}
+
 // Destroys `key` (null: nothing) and clears it.
 void destroy(const MSCryptoAPI& table, KeyHandle& key) {
   if (key == nullptr) return;
@@ -298,22 +310,12 @@ void MSCryptoProvider::aesDecryptFinal(AESContext& context, void* output,
 
 void MSCryptoProvider::aesEncrypt(AESContext context, const void* input, std::uint32_t inputLength,
                                   void* output, std::uint32_t& outputLength) {
-  AESRecord& r = requireRecord(context);
-  std::uint32_t first = outputLength;
-  update(*table_, r, true, input, inputLength, output, first);
-  std::uint32_t last = outputLength - first;
-  finishEncryption(*table_, r, static_cast<std::uint8_t*>(output) + first, last);
-  outputLength = first + last;
+  wholeMessage(*table_, requireRecord(context), true, input, inputLength, output, outputLength);
 }
 
 void MSCryptoProvider::aesDecrypt(AESContext context, const void* input, std::uint32_t inputLength,
                                   void* output, std::uint32_t& outputLength) {
-  AESRecord& r = requireRecord(context);
-  std::uint32_t first = outputLength;
-  update(*table_, r, false, input, inputLength, output, first);
-  std::uint32_t last = outputLength - first;
-  finishDecryption(*table_, r, static_cast<std::uint8_t*>(output) + first, last);
-  outputLength = first + last;
+  wholeMessage(*table_, requireRecord(context), false, input, inputLength, output, outputLength);
 }
 
 // ---- Random bytes and certificates ----

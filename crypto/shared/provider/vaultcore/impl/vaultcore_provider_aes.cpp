@@ -158,6 +158,18 @@ void finishDecryption(const VaultcoreLib& library, AESRecord& r, void* output,
   outputLength = length;
 }
 
+// A whole message: the update with the whole space, then the final step
+// into the space after what it wrote; the length is the sum.
+void wholeMessage(const VaultcoreLib& library, AESRecord& r, bool encrypt, const void* input,
+                  std::uint32_t inputLength, void* output, std::uint32_t& outputLength) {
+  std::uint32_t first = outputLength;
+  update(library, r, encrypt, input, inputLength, output, first);
+  std::uint32_t last = outputLength - first;
+  auto* rest = static_cast<std::uint8_t*>(output) + first;
+  encrypt ? finishEncryption(library, r, rest, last) : finishDecryption(library, r, rest, last);
+  outputLength = first + last;
+}
+
 }  // namespace
 
 void VaultcoreProvider::createAESContext(AESContext& context) {
@@ -280,22 +292,12 @@ void VaultcoreProvider::aesDecryptFinal(AESContext& context, void* output,
 
 void VaultcoreProvider::aesEncrypt(AESContext context, const void* input, std::uint32_t inputLength,
                                    void* output, std::uint32_t& outputLength) {
-  AESRecord& r = requireRecord(context);
-  std::uint32_t first = outputLength;
-  update(*library_, r, true, input, inputLength, output, first);
-  std::uint32_t last = outputLength - first;
-  finishEncryption(*library_, r, static_cast<std::uint8_t*>(output) + first, last);
-  outputLength = first + last;
+  wholeMessage(*library_, requireRecord(context), true, input, inputLength, output, outputLength);
 }
 
 void VaultcoreProvider::aesDecrypt(AESContext context, const void* input, std::uint32_t inputLength,
                                    void* output, std::uint32_t& outputLength) {
-  AESRecord& r = requireRecord(context);
-  std::uint32_t first = outputLength;
-  update(*library_, r, false, input, inputLength, output, first);
-  std::uint32_t last = outputLength - first;
-  finishDecryption(*library_, r, static_cast<std::uint8_t*>(output) + first, last);
-  outputLength = first + last;
+  wholeMessage(*library_, requireRecord(context), false, input, inputLength, output, outputLength);
 }
 
 }  // namespace Crypto::Provider

@@ -146,26 +146,25 @@ bool isAria(const char* cipherName) noexcept {
 
 void VaultcoreProvider::encryptInit(CipherContext& context, const char* cipherName,
                                     const std::uint8_t* key, const std::uint8_t* iv, bool padding) {
-  CipherRecord& r = requireRecord(context);
-  if (!isAria(cipherName)) {
-    cipherNotSupported(cipherName, "Cipher not supported (was: $was$, supported cipher: $sup$)");
-  }
-  try {
-    initDirection(*crypto_, requireFactory(), r, true, key, iv, padding);
-  } catch (...) {
-    cleanupCipher(context);
-    throw;
-  }
+  initNamed(context, cipherName, key, iv, padding, true);
 }
 
 void VaultcoreProvider::decryptInit(CipherContext& context, const char* cipherName,
                                     const std::uint8_t* key, const std::uint8_t* iv, bool padding) {
+  initNamed(context, cipherName, key, iv, padding, false);
+}
+
+void VaultcoreProvider::initNamed(CipherContext& context, const char* cipherName,
+                                  const std::uint8_t* key, const std::uint8_t* iv, bool padding,
+                                  bool encrypt) {
   CipherRecord& r = requireRecord(context);
   if (!isAria(cipherName)) {
-    cipherNotSupported(cipherName, "Cipher not supported (was: $was$, , supported cipher: $sup$)");
+    cipherNotSupported(cipherName,
+                       encrypt ? "Cipher not supported (was: $was$, supported cipher: $sup$)"
+                               : "Cipher not supported (was: $was$, , supported cipher: $sup$)");
   }
   try {
-    initDirection(*crypto_, requireFactory(), r, false, key, iv, padding);
+    initDirection(*crypto_, requireFactory(), r, encrypt, key, iv, padding);
   } catch (...) {
     cleanupCipher(context);
     throw;

@@ -41,8 +41,9 @@ TEST(RcpTest, SharesCountsAndDeletesOnce) {
       EXPECT_EQ(aFirst.useCount(), 3);
     }
     EXPECT_EQ(aFirst.useCount(), 2);
-    aSecond = aSecond;  // self-assignment keeps the count
-    aSecond = aFirst;   // a copy of the same group too
+    const RCP<Tracked>& aSame = aSecond;
+    aSecond = aSame;   // self-assignment keeps the count
+    aSecond = aFirst;  // a copy of the same group too
     EXPECT_EQ(aFirst.useCount(), 2);
     EXPECT_EQ(aDeaths, 0);
   }

@@ -187,7 +187,8 @@ TEST(CryptoException, FactoriesRebuildEmptyObjects) {
     zqtc::allocated_ptr<zqtc::exception> built;
     factory(built, in, a);
     ASSERT_TRUE(built);
-    EXPECT_EQ(typeid(*built), c.type);
+    const zqtc::exception& object = *built;
+    EXPECT_EQ(typeid(object), c.type);
     EXPECT_FALSE(built->has_record());
     EXPECT_EQ(built->error_code(), -2);
     if (auto* store = dynamic_cast<const RootKeyStoreException*>(built.get())) {

@@ -29,7 +29,7 @@ using testing::settingsWith;
 using testing::TempDirectory;
 using testing::TraceFixture;
 
-constexpr TraceLevelWord kSqlDebug = traceLevelBits(TRACE_SHIFT_SQL, 15);
+constexpr TraceLevelWord kWriterSqlDebug = traceLevelBits(TRACE_SHIFT_SQL, 15);
 
 std::string pid() { return std::to_string(getpid()); }
 
@@ -80,7 +80,7 @@ TEST_F(TraceWriterTest, FileStartsWithHeaderAndBannerOfTheExample) {
 
 TEST_F(TraceWriterTest, HeaderNamesThisExecutable) {
   TraceFixture f;
-  start(f, dir_.file("trace.prt"), settingsWith(kSqlDebug));
+  start(f, dir_.file("trace.prt"), settingsWith(kWriterSqlDebug));
   const std::string text = readFile(dir_.file("trace.prt"));
   char exe[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
@@ -167,7 +167,7 @@ TEST_F(TraceWriterTest, BannersOfSettings) {
 
 TEST_F(TraceWriterTest, ThreadMarkersAtEachChangeOfWriter) {
   TraceFixture f;
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   start(f, dir_.file("trace.prt"), s);
 
@@ -210,7 +210,7 @@ TEST_F(TraceWriterTest, ThreadMarkersAtEachChangeOfWriter) {
 
 TEST_F(TraceWriterTest, OnlyTheFirstPercentPBecomesTheProcessId) {
   TraceFixture f;
-  start(f, dir_.file("t-%p-%p.prt"), settingsWith(kSqlDebug));
+  start(f, dir_.file("t-%p-%p.prt"), settingsWith(kWriterSqlDebug));
   EXPECT_TRUE(fileExists(dir_.file("t-" + pid() + "-%p.prt")));
   EXPECT_EQ(std::string(f.writer->getFileName().c_str()), dir_.file("t-" + pid() + "-%p.prt"));
 }
@@ -219,7 +219,7 @@ TEST_F(TraceWriterTest, SettingsNameAndItsFallback) {
   {
     TraceFixture f;
     f.runtime.settingsFileName = dir_.file("settings-%p.prt");
-    f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+    f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
     EXPECT_TRUE(fileExists(dir_.file("settings-" + pid() + ".prt")));
   }
   {
@@ -229,7 +229,7 @@ TEST_F(TraceWriterTest, SettingsNameAndItsFallback) {
     {
       TraceFixture f;
       f.runtime.settingsFileName = "";
-      f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+      f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
     }
     std::filesystem::current_path(previous);
     EXPECT_TRUE(fileExists(dir_.file("ORVEX-" + pid() + ".txt")));
@@ -240,7 +240,7 @@ TEST_F(TraceWriterTest, TheSettingsNameIsReadWithoutTheWriterMutex) {
   TraceFixture f;
   f.runtime.settingsFileName = dir_.file("probe.prt");
   f.runtime.probeWriterMutex = true;
-  f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+  f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
   f.line("one");
   f.writer->closeFile(false);
   f.line("two");  // opens again
@@ -255,14 +255,14 @@ TEST_F(TraceWriterTest, TheSettingsNameIsReadWithoutTheWriterMutex) {
 TEST_F(TraceWriterTest, RuntimeLockAndWriterMutexNeverWaitForEachOther) {
   TraceFixture f;
   f.runtime.settingsFileName = dir_.file("order.prt");
-  f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+  f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
   Basis::testing::runBounded(
       [&] {
         std::thread runtimeSide([&] {
           for (int i = 0; i < 300; ++i) {
             f.runtime.lock();
             f.writer->setFileName(nullptr);
-            f.writer->applySettings(settingsWith(kSqlDebug));
+            f.writer->applySettings(settingsWith(kWriterSqlDebug));
             f.runtime.unlock();
           }
         });
@@ -285,7 +285,7 @@ TEST_F(TraceWriterTest, FilesAreCreatedOwnerOnlyWhateverTheUmask) {
   const mode_t previous = umask(0);
   {
     TraceFixture f;
-    start(f, dir_.file("mode.prt"), settingsWith(kSqlDebug));
+    start(f, dir_.file("mode.prt"), settingsWith(kWriterSqlDebug));
   }
   umask(previous);
   EXPECT_EQ(fileMode(dir_.file("mode.prt")), 0600u);
@@ -297,7 +297,7 @@ TEST_F(TraceWriterTest, ASymbolicLinkAtTheTracePathIsNeverFollowed) {
   ASSERT_EQ(symlink(victim.c_str(), dir_.file("link.prt").c_str()), 0);
   {
     TraceFixture f;
-    start(f, dir_.file("link.prt"), settingsWith(kSqlDebug));
+    start(f, dir_.file("link.prt"), settingsWith(kWriterSqlDebug));
     f.line("secret trace");
   }
   EXPECT_EQ(readFile(victim), "precious\n");
@@ -311,7 +311,7 @@ TEST_F(TraceWriterTest, ASymbolicLinkAtTheTracePathIsNeverFollowed) {
 TEST_F(TraceWriterTest, AFileThatCannotBeCreatedDropsTheTraceAndIsTriedAgain) {
   TraceFixture f;
   const std::string sub = dir_.file("later");
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   start(f, sub + "/trace.prt", s);
   f.line("lost");
@@ -328,7 +328,7 @@ TEST_F(TraceWriterTest, AFileThatCannotBeCreatedDropsTheTraceAndIsTriedAgain) {
 
 TEST_F(TraceWriterTest, BufferedLinesReachTheFileInBlocksAndOnFlush) {
   TraceFixture f;
-  start(f, dir_.file("buffered.prt"), settingsWith(kSqlDebug));
+  start(f, dir_.file("buffered.prt"), settingsWith(kWriterSqlDebug));
   const std::uint64_t afterBanner = f.writer->getFileSize();
   const std::string line(99, 'x');  // 100 bytes with the line end
   for (int i = 0; i < 40; ++i) f.line(line);
@@ -342,7 +342,7 @@ TEST_F(TraceWriterTest, BufferedLinesReachTheFileInBlocksAndOnFlush) {
 
 TEST_F(TraceWriterTest, LongLinesReachTheWriterIn256BytePieces) {
   TraceFixture f;
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   start(f, dir_.file("pieces.prt"), s);
   const std::uint64_t afterBanner = f.writer->getFileSize();
@@ -366,9 +366,9 @@ TEST_F(TraceWriterTest, WithTheLevelWordZeroNoBannerIsWritten) {
 
 TEST_F(TraceWriterTest, LevelWordZeroClosesTheFileAfterWritingWhatIsPending) {
   TraceFixture f;
-  start(f, dir_.file("off.prt"), settingsWith(kSqlDebug));
+  start(f, dir_.file("off.prt"), settingsWith(kWriterSqlDebug));
   f.line("pending");
-  TraceSettings live = settingsWith(kSqlDebug);
+  TraceSettings live = settingsWith(kWriterSqlDebug);
   applyTraceFlags("", live, *f.writer);
   EXPECT_FALSE(f.writer->isFileOpen());
   EXPECT_NE(readFile(dir_.file("off.prt")).find("pending\n"), std::string::npos);
@@ -379,7 +379,7 @@ TEST_F(TraceWriterTest, LevelWordZeroClosesTheFileAfterWritingWhatIsPending) {
 TEST_F(TraceWriterTest, ResetKeepsTheBufferedLinesAndTheFile) {
   TraceFixture f;
   f.writer->setFileSizeLimit(65536);
-  start(f, dir_.file("reset.prt"), settingsWith(kSqlDebug));
+  start(f, dir_.file("reset.prt"), settingsWith(kWriterSqlDebug));
   f.line("before reset");
   f.writer->reset();
   EXPECT_TRUE(f.writer->isFileOpen());
@@ -387,7 +387,7 @@ TEST_F(TraceWriterTest, ResetKeepsTheBufferedLinesAndTheFile) {
   char banner[TraceWriter::BANNER_SIZE];
   f.writer->formatSettingsBanner(banner, sizeof banner);
   EXPECT_STREQ(banner, "\n---\n");  // no size limit, nothing on
-  f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+  f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
   f.line("after reset");
   f.writer->flushTrace();
   EXPECT_EQ(testing::bodyOf(readFile(dir_.file("reset.prt"))),
@@ -400,7 +400,7 @@ TEST_F(TraceWriterTest, ResetKeepsTheBufferedLinesAndTheFile) {
 TEST_F(TraceWriterTest, SizeLimitRestartsTheFileAndKeepsOneArchive) {
   TraceFixture f;
   f.writer->setFileSizeLimit(8192);
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   start(f, dir_.file("wrap.prt"), s);
   const std::string line(99, 'w');
@@ -432,7 +432,7 @@ TEST_F(TraceWriterTest, SizeLimitRestartsTheFileAndKeepsOneArchive) {
 TEST_F(TraceWriterTest, BufferedWritingRestartsOnBlocksWithTheWarningAfterTheHeader) {
   TraceFixture f;
   f.writer->setFileSizeLimit(8192);
-  start(f, dir_.file("blocks.prt"), settingsWith(kSqlDebug));
+  start(f, dir_.file("blocks.prt"), settingsWith(kWriterSqlDebug));
   const std::string line(49, 'b');
   for (int i = 0; i < 400; ++i) f.line(line);
   ASSERT_GE(f.writer->getWrapCount(), 1u);
@@ -458,7 +458,7 @@ TEST_F(TraceWriterTest, BufferedWritingRestartsOnBlocksWithTheWarningAfterTheHea
 TEST_F(TraceWriterTest, APieceLargerThanTheRoomIsWrittenWholeIntoTheNewFile) {
   TraceFixture f;
   f.writer->setFileSizeLimit(100);  // smaller than header and banner
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   start(f, dir_.file("tiny.prt"), s);
   f.line("one");
@@ -469,7 +469,7 @@ TEST_F(TraceWriterTest, APieceLargerThanTheRoomIsWrittenWholeIntoTheNewFile) {
 
 TEST_F(TraceWriterTest, ALowerLimitClosesALargerFileAndTheNextWriteArchivesIt) {
   TraceFixture f;
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   start(f, dir_.file("lower.prt"), s);
   for (int i = 0; i < 100; ++i) f.line(std::string(99, 'l'));
@@ -487,7 +487,7 @@ TEST_F(TraceWriterTest, ANewNameResetsTheWrapCountAndArchivesTheFileOfTheNewName
   { std::ofstream(newName) << "previous run\n"; }
   TraceFixture f;
   f.writer->setFileSizeLimit(8192);
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   start(f, oldName, s);
   while (f.writer->getWrapCount() < 1) f.line(std::string(99, 'o'));
@@ -508,7 +508,7 @@ TEST_F(TraceWriterTest, EnvironmentTracingWritesNothingWhenTheFileExists) {
   TraceFixture f;
   f.runtime.tracedThroughEnvironment = true;
   f.runtime.settingsFileName = name;
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   f.runtime.apply(*f.writer, s);
   f.line("second process");
@@ -535,7 +535,7 @@ TEST_F(TraceWriterTest, ExternalWriterGetsHeaderAndBannerOnceAndAgainAfterReset)
   g_external.clear();
   TraceFixture f;
   f.runtime.external.set(&collect, false);
-  f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+  f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
   f.line("one");
   f.line("two");
   const std::string banner = "\n---\nEnabled Traces:\n\nSQL Trace: Level DEBUG\n\n---\n";
@@ -543,13 +543,13 @@ TEST_F(TraceWriterTest, ExternalWriterGetsHeaderAndBannerOnceAndAgainAfterReset)
 
   g_external.clear();
   f.writer->reset();
-  f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+  f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
   f.line("three");
   EXPECT_EQ(maskHeader(g_external), expectedHeader() + banner + "three\n");
 
   // A settings change without reset: the banner alone.
   g_external.clear();
-  f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+  f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
   EXPECT_EQ(g_external, banner);
   EXPECT_FALSE(f.writer->isFileOpen());
 }
@@ -573,7 +573,7 @@ TEST_F(TraceWriterTest, WithoutAStreamMapThereIsNoStream) {
   TraceFixture f;
   f.runtime.withStreams = false;
   EXPECT_EQ(f.writer->getStream(), nullptr);
-  EXPECT_EQ(f.writer->getStream(kSqlDebug), nullptr);
+  EXPECT_EQ(f.writer->getStream(kWriterSqlDebug), nullptr);
 }
 
 TEST_F(TraceWriterTest, EachThreadHasItsOwnStreamForTheRuntimesLife) {
@@ -595,7 +595,7 @@ TEST_F(TraceWriterTest, EachThreadHasItsOwnStreamForTheRuntimesLife) {
 // the file whole, none is lost, none mixes with another.
 void traceConcurrently(bool flush, const std::string& name) {
   TraceFixture f;
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = flush;
   f.writer->setFileName(name.c_str());
   f.runtime.apply(*f.writer, s);

@@ -194,6 +194,7 @@ class vector {
     } else {
       if constexpr (std::is_trivial_v<T>) {
         insert_built(end_, n - size(), [](T* target, size_type count) {
+          impl::assume_storage_count<T>(count);  // the count lies in storage we got
           std::memset(static_cast<void*>(target), 0, count * sizeof(T));
         });
       } else {
@@ -383,7 +384,6 @@ class vector {
   template <class Build>
   T* move_storage_around(T* pos, size_type gap, size_type capacity, Build& build) {
     T* storage = impl::allocate_elements<T>(*alloc_, capacity);
-    impl::assume_storage_count<T>(gap);  // the gap lies in that storage
     T* hole = storage + (pos - begin_);
     T* storage_end;
     try {

@@ -1,5 +1,4 @@
-# What keeps the build fast as the tree grows, each measured on the 2-core
-# machine class (see README "Build by hand"):
+# What keeps the build fast as the tree grows:
 # * CALDER_UNITY: each library and test program compiles its sources in
 #   batches of CALDER_UNITY_BATCH files, so that the shared headers (the
 #   template library, the test framework) are read and their templates
@@ -7,7 +6,9 @@
 #   edit should recompile one file; CI turns it on, and the presets' own
 #   builds keep every file compiling alone.
 # * CALDER_PCH: the test programs share one precompiled test framework
-#   header (every test includes it anyway).
+#   header (every test includes it anyway). It pays with clang, whose
+#   precompiled headers are small; GCC's (about 100 MB with -g) cost about
+#   as much to load as the header costs to read.
 # * ccache, when it is installed, for the rebuilds of a developer's tree.
 option(CALDER_UNITY "Compile the sources of each target in batches (unity build)" OFF)
 set(CALDER_UNITY_BATCH 8 CACHE STRING "Source files in one unity batch")

@@ -5,10 +5,11 @@
 #   compiled once a batch instead of once a file. Off by default, where an
 #   edit should recompile one file; CI turns it on, and the presets' own
 #   builds keep every file compiling alone.
-# * CALDER_PCH: the test programs share one precompiled test framework
-#   header (every test includes it anyway). It pays with clang, whose
-#   precompiled headers are small; GCC's (about 100 MB with -g) cost about
-#   as much to load as the header costs to read.
+# * CALDER_PCH: with clang, the test programs share one precompiled test
+#   framework header (every test includes it anyway). GCC does without: its
+#   precompiled header (about 100 MB with -g) costs about as much to load as
+#   the header costs to read, and GCC 12 at -O2 reports standard-library
+#   string bounds in some tests with it that it does not report without.
 # * ccache, when it is installed, for the rebuilds of a developer's tree.
 option(CALDER_UNITY "Compile the sources of each target in batches (unity build)" OFF)
 set(CALDER_UNITY_BATCH 8 CACHE STRING "Source files in one unity batch")
@@ -17,7 +18,7 @@ set(CALDER_UNITY_BATCH 8 CACHE STRING "Source files in one unity batch")
 # for the same files one by one): CI's optimised GCC build compiles the
 # tests file by file.
 option(CALDER_UNITY_TESTS "Compile the test programs in unity batches too (with CALDER_UNITY)" ON)
-option(CALDER_PCH "Precompile the test framework header for the test programs" ON)
+option(CALDER_PCH "Precompile the test framework header for the test programs (clang)" ON)
 option(CALDER_CCACHE "Compile through ccache when it is installed" ON)
 
 if(CALDER_UNITY)
@@ -41,7 +42,7 @@ endif()
 # precompiled test framework header, which the first test program builds and
 # the others reuse (the test programs share their compile options).
 function(calder_use_test_pch target)
-  if(NOT CALDER_PCH)
+  if(NOT CALDER_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
   get_property(_owner GLOBAL PROPERTY CALDER_TEST_PCH_OWNER)

@@ -114,7 +114,6 @@ TEST(PiecewiseRead, CharacterValuesAddUpInEveryHostTypeAndBufferSize) {
     const std::string whole = readWhole(ORVEX_SQLTYPE_NVARCHAR, c.value, c.hostType);
     for (std::size_t length = c.smallest; length < whole.size() + 6; ++length) {
       for (const bool terminate : {false, true}) {
-        if (c.hostType == ORVEX_HOSTTYPE_BINARY && terminate) continue;
         EXPECT_EQ(hex(Bytes(whole.begin(), whole.end())),
                   [&] {
                     const std::string got = readPiecewise(ORVEX_SQLTYPE_NVARCHAR, c.value,

@@ -21,6 +21,19 @@ bool isHighSurrogateSequence(const std::uint8_t* p) noexcept {
   return p[0] == 0xED && p[1] >= 0xA0 && p[1] <= 0xAF;
 }
 
+// The count of leading bytes below 0x80 among the `n` at `p`, eight at a
+// time while they last.
+std::size_t asciiPrefix(const std::uint8_t* p, std::size_t n) noexcept {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if ((word & 0x8080808080808080ull) != 0) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
 [[noreturn]] void raiseMalformed(const ConversionOptions& options) {
   raiseConversionFailed(__FILE__, __LINE__, 33, options);
 }
@@ -83,9 +96,9 @@ ORVEX_Retcode latin1(const CharacterText& text, HostVariable& host,
   }
   const std::size_t room = bufferRoom(host);
   std::uint8_t* out = hostBytes(host);
-  std::size_t written = 0;
-  std::size_t at = 0;
-  while (at < end && written < room && p[at] < 0x80) out[written++] = p[at++];
+  std::size_t at = asciiPrefix(p, end < room ? end : room);
+  if (at != 0) std::memcpy(out, p, at);
+  std::size_t written = at;
   std::size_t count = written;
   if (at < end) {
     // Decoding phase: from the first byte above 7F, or once the buffer is
@@ -229,6 +242,15 @@ ORVEX_Retcode utf8(const CharacterText& text, HostVariable& host,
   std::size_t written = 0;
   std::size_t at = 0;
   while (at < n && !noRoom) {
+    if (p[at] < 0x80) {
+      const std::size_t left = room - written;
+      const std::size_t run = asciiPrefix(p + at, n - at < left ? n - at : left);
+      if (run == 0) break;
+      std::memcpy(out + written, p + at, run);
+      written += run;
+      at += run;
+      continue;
+    }
     const Utf8Character c = utf8Character(p + at, n - at, options);
     const std::size_t length = utf8Length(c.code);
     if (length > room - written) break;
@@ -255,6 +277,33 @@ ORVEX_Retcode utf8(const CharacterText& text, HostVariable& host,
 }
 
 // ---- CESU-8 and UTF-32, through the conversion engine ----
+
+// True when the bytes are CESU-8 as the engine reads it: sequences of one to
+// three bytes with their continuation bytes, every surrogate half paired
+// (a high one directly followed by a low one). The engine copies CESU-8
+// into CESU-8 as it stands, so the CESU8 target checks it first.
+bool isWellFormedCESU8(const std::uint8_t* p, std::size_t n) noexcept {
+  for (std::size_t at = 0; at < n;) {
+    at += asciiPrefix(p + at, n - at);
+    if (at == n) break;
+    const auto length = static_cast<std::size_t>(sequenceLength(p[at]));
+    if (length == 0 || length > 3 || length > n - at) return false;
+    for (std::size_t i = 1; i < length; ++i) {
+      if (!support::UTF8::isContinuation(p[at + i])) return false;
+    }
+    if (length == 3 && p[at] == 0xED && p[at + 1] >= 0xA0) {
+      // A surrogate half: a high one (A0-AF) with a low one (ED B0-BF) behind it.
+      if (p[at + 1] >= 0xB0 || n - at < 6 || p[at + 3] != 0xED || p[at + 4] < 0xB0 ||
+          p[at + 4] > 0xBF || !support::UTF8::isContinuation(p[at + 5])) {
+        return false;
+      }
+      at += 6;
+    } else {
+      at += length;
+    }
+  }
+  return true;
+}
 
 ORVEX_Retcode converted(const CharacterText& text, HostVariable& host,
                         const ConversionOptions& options, std::int32_t encoding,
@@ -330,6 +379,7 @@ ORVEX_Retcode toCESU8(const DatabaseValue& value, HostVariable& host,
   AlphanumField field;
   const CharacterText text = textFor(value, host, options, false, field, false);
   if (text.done) return text.result;
+  if (!isWellFormedCESU8(text.data, text.length)) raiseMalformed(options);
   return converted(text, host, options, ORVEX_StringEncodingType::CESU8,
                    static_cast<std::int64_t>(text.length));
 }

@@ -185,6 +185,15 @@ TEST(StringConverters, Cesu8AndUtf32ThroughTheConversionEngine) {
       {"6162636465", UCS4LE, 16, false, false, 5, "65000000", 4, OK},
       {"61622020", UCS4LE, 16, false, true, 0, "6100000062000000", 8, OK},
       {"6180", UCS4LE, 16, false, false, 0, "", 0, ERROR_33},
+      // Malformed CESU-8 into CESU8: the engine copies CESU-8 unchecked, the
+      // converter checks it.
+      {"618062", CESU8, 16, false, false, 0, "", 0, ERROR_33},
+      {"61EDB080", CESU8, 16, false, false, 0, "", 0, ERROR_33},      // a low surrogate alone
+      {"61EDA08062", CESU8, 16, false, false, 0, "", 0, ERROR_33},    // a high one alone
+      {"61EDA080", CESU8, 16, false, false, 0, "", 0, ERROR_33},      // a high one at the end
+      {"EDA080E282AC", CESU8, 16, false, false, 0, "", 0, ERROR_33},  // high, then no surrogate
+      {"F09F9880", CESU8, 16, false, false, 0, "", 0, ERROR_33},      // no four-byte forms
+      {"61C3", CESU8, 16, false, false, 0, "", 0, ERROR_33},
   };
   runTextCases(ORVEX_SQLTYPE_VARCHAR2, cases, std::size(cases));
 }

@@ -77,12 +77,17 @@ ORVEX_Retcode writePackedDecimal(const std::uint8_t* digits, std::size_t count,
   if (!zero) {
     const std::int64_t first = (p - exponent - s) + (p % 2 == 0 ? 1 : 0);
     const std::int64_t lastDigitNibble = p % 2 == 0 ? p : p - 1;
-    for (std::int64_t k = 0; k < n; ++k) {
-      const std::int64_t position = k + first;
-      if (position > lastDigitNibble) break;
-      const auto byte = static_cast<std::size_t>(position / 2);
-      out[byte] |= static_cast<std::uint8_t>(position % 2 == 0 ? digits[k] << 4 : digits[k]);
+    // Digits up to the last digit nibble; whole bytes two digits at a time.
+    const std::int64_t end = n < lastDigitNibble - first + 1 ? n : lastDigitNibble - first + 1;
+    std::int64_t k = 0;
+    if (end > 0 && first % 2 != 0) {
+      out[first / 2] |= digits[0];
+      k = 1;
     }
+    for (; k + 1 < end; k += 2) {
+      out[(k + first) / 2] = static_cast<std::uint8_t>((digits[k] << 4) | digits[k + 1]);
+    }
+    if (k < end) out[(k + first) / 2] |= static_cast<std::uint8_t>(digits[k] << 4);
   }
   out[fieldBytes - 1] |= negative ? 0x0D : 0x0C;
   setIndicator(host, static_cast<std::int64_t>(fieldBytes));

@@ -1,13 +1,10 @@
 // The dispatch matrix: one converter row per type code.
 #include "interfaces/orvex/impl/conversion/dispatch_matrix.h"
 
-#include "interfaces/orvex/impl/conversion/converter_rows.h"
 #include "interfaces/orvex/sql_type.h"
 
 namespace ORVEX::Conversion {
 namespace {
-
-constexpr std::size_t TYPE_CODE_COUNT = 83;
 
 using RowTable = std::array<const ConverterRow*, TYPE_CODE_COUNT>;
 
@@ -49,17 +46,8 @@ constexpr RowTable makeRows() noexcept {
   return rows;
 }
 
-constexpr RowTable ROWS = makeRows();
-
 }  // namespace
 
-OutputConverter findOutputConverter(std::uint32_t typeCode, std::int32_t hostType) noexcept {
-  if (typeCode >= TYPE_CODE_COUNT || hostType < 0 ||
-      static_cast<std::size_t>(hostType) >= HOST_TYPE_COUNT) {
-    return nullptr;
-  }
-  const ConverterRow* row = ROWS[typeCode];
-  return row == nullptr ? nullptr : (*row)[static_cast<std::size_t>(hostType)];
-}
+constexpr RowTable OUTPUT_CONVERTER_ROWS = makeRows();
 
 }  // namespace ORVEX::Conversion

@@ -20,13 +20,26 @@
 // are not built yet: their pairs raise runtime error 4.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-#include "interfaces/orvex/impl/conversion/conversion_records.h"
+#include "interfaces/orvex/impl/conversion/converter_rows.h"
 
 namespace ORVEX::Conversion {
 
+inline constexpr std::size_t TYPE_CODE_COUNT = 83;
+
+// The row of every type code below TYPE_CODE_COUNT, null for a code without
+// converters.
+extern const std::array<const ConverterRow*, TYPE_CODE_COUNT> OUTPUT_CONVERTER_ROWS;
+
 // The converter of the pair, or null when the matrix does not list it.
-OutputConverter findOutputConverter(std::uint32_t typeCode, std::int32_t hostType) noexcept;
+inline OutputConverter findOutputConverter(std::uint32_t typeCode, std::int32_t hostType) noexcept {
+  if (typeCode >= TYPE_CODE_COUNT || static_cast<std::uint32_t>(hostType) >= HOST_TYPE_COUNT) {
+    return nullptr;
+  }
+  const ConverterRow* row = OUTPUT_CONVERTER_ROWS[typeCode];
+  return row == nullptr ? nullptr : (*row)[static_cast<std::size_t>(hostType)];
+}
 
 }  // namespace ORVEX::Conversion

@@ -71,19 +71,10 @@ TextDelivery textDeliveryFor(std::int32_t hostType) noexcept {
   }
 }
 
-void requireHostSize(const HostVariable& host, std::size_t size, const ConversionOptions& options) {
-  if (bufferRoom(host) < size) {
-    raiseWithSizes(__FILE__, __LINE__, 41, static_cast<std::int64_t>(size), host.bufferLength,
-                   options);
-  }
-}
-
-ORVEX_Retcode storeFixed(const void* bytes, std::size_t size, HostVariable& host,
-                         const ConversionOptions& options) {
-  requireHostSize(host, size, options);
-  std::memcpy(host.data, bytes, size);
-  setIndicator(host, static_cast<std::int64_t>(size));
-  return ORVEX_OK;
+void raiseHostTooShort(const HostVariable& host, std::size_t size,
+                       const ConversionOptions& options) {
+  raiseWithSizes(__FILE__, __LINE__, 41, static_cast<std::int64_t>(size), host.bufferLength,
+                 options);
 }
 
 }  // namespace ORVEX::Conversion

@@ -57,13 +57,25 @@ inline constexpr TextDelivery deliverTextUCS4BE = &deliverTextUnits<4, true>;
 // that is no text.
 TextDelivery textDeliveryFor(std::int32_t hostType) noexcept;
 
-// Raises runtime error 41 (needed `size`, supplied the buffer length) when
-// the buffer is shorter than a fixed-size host value of `size` bytes.
-void requireHostSize(const HostVariable& host, std::size_t size, const ConversionOptions& options);
+// Raises runtime error 41 (needed `size`, supplied the buffer length).
+[[noreturn, gnu::cold]] void raiseHostTooShort(const HostVariable& host, std::size_t size,
+                                               const ConversionOptions& options);
+
+// Raises runtime error 41 when the buffer is shorter than a fixed-size host
+// value of `size` bytes.
+inline void requireHostSize(const HostVariable& host, std::size_t size,
+                            const ConversionOptions& options) {
+  if (bufferRoom(host) < size) raiseHostTooShort(host, size, options);
+}
 
 // Stores the `size` bytes of a fixed-size host value after
 // requireHostSize; the indicator receives the size. ORVEX_OK.
-ORVEX_Retcode storeFixed(const void* bytes, std::size_t size, HostVariable& host,
-                         const ConversionOptions& options);
+inline ORVEX_Retcode storeFixed(const void* bytes, std::size_t size, HostVariable& host,
+                                const ConversionOptions& options) {
+  requireHostSize(host, size, options);
+  std::memcpy(host.data, bytes, size);
+  setIndicator(host, static_cast<std::int64_t>(size));
+  return ORVEX_OK;
+}
 
 }  // namespace ORVEX::Conversion

@@ -30,17 +30,26 @@ Decimal128 Decimal128::fromInt64(std::int64_t value) noexcept {
 }
 
 std::size_t Decimal128::getDigits(const Decimal128& value, std::uint8_t* digits) noexcept {
-  uint128 c = coefficientOf(value);
+  const uint128 c = coefficientOf(value);
   const int n = DecimalArithmetic::digitCount(c);
-  // Nine digits at a time come off with one 128-bit division.
   int at = n;
-  while (c != 0) {
-    auto chunk = static_cast<std::uint32_t>(c % 1000000000u);
-    c /= 1000000000u;
-    for (int i = 0; i < 9 && at > 0; ++i) {
-      digits[--at] = static_cast<std::uint8_t>(chunk % 10);
-      chunk /= 10;
+  // Two digits a step off 64-bit divisions; a coefficient of 10^19 and more
+  // first gives up its low 19 digits to one 128-bit division.
+  const auto putDigits = [&digits, &at](std::uint64_t v, int count) {
+    for (; count >= 2; count -= 2) {
+      const auto pair = static_cast<std::uint32_t>(v % 100);
+      v /= 100;
+      digits[--at] = static_cast<std::uint8_t>(pair % 10);
+      digits[--at] = static_cast<std::uint8_t>(pair / 10);
     }
+    if (count == 1) digits[--at] = static_cast<std::uint8_t>(v % 10);
+  };
+  if (highOf(c) != 0) {
+    constexpr std::uint64_t E19 = 10000000000000000000ull;
+    putDigits(static_cast<std::uint64_t>(c % E19), 19);
+    putDigits(static_cast<std::uint64_t>(c / E19), at);
+  } else {
+    putDigits(lowOf(c), at);
   }
   return static_cast<std::size_t>(n);
 }

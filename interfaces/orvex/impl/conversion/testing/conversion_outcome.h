@@ -16,6 +16,7 @@ struct ConversionOutcome {
   std::optional<ORVEX_Retcode> failure;  // the return code of a raised failure
   std::int32_t sqlCode = 0;              // of the failure's runtime error
   std::string message;                   // of the failure's runtime error
+  std::string valueText;                 // the failure's value text as its message shows it
   bool failed() const noexcept { return failure.has_value(); }
 };
 
@@ -32,6 +33,7 @@ inline ConversionOutcome convert(std::int32_t typeCode, const DatabaseValue& val
     outcome.failure = e.returnCode();
     outcome.sqlCode = e.error().getErrorCode(0);
     outcome.message = e.error().getErrorText(0);
+    outcome.valueText = e.hasValueText() ? e.valueText() : "unknown";
   }
   return outcome;
 }

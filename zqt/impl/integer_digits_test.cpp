@@ -55,7 +55,9 @@ TEST(DigitWriters, MatchToCharsAtEveryWidthsBoundaries) {
     EXPECT_EQ(written([&](char* end) { return writeInt64Decimal(v, end); }), expected) << v;
     EXPECT_EQ(written([&](char* end) { return writeInt64Digits(v, DIGITS_DECIMAL, end); }),
               expected);
-    for (const auto& [flags, base] : {std::pair{DIGITS_OCTAL, 8}, std::pair{HEX_UPPER, 16}}) {
+    for (const auto& form : {std::pair{DIGITS_OCTAL, 8}, std::pair{HEX_UPPER, 16}}) {
+      const std::uint32_t flags = form.first;
+      const int base = form.second;
       char bits[32];
       *std::to_chars(bits, bits + 32, static_cast<std::uint64_t>(v), base).ptr = 0;
       std::string upper = bits;

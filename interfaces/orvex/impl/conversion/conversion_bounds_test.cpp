@@ -21,19 +21,12 @@ using testing::GuardedHostBuffer;
 
 // Texts that reach the number, date and decimal parsers, and CESU-8 with
 // surrogates, blanks and malformed sequences for the text converters.
-const char* const SAMPLES[] = {"12.5",
-                               " -42 ",
-                               "1e39",
-                               "2020-02-29 10:00:00.5",
-                               "24:00:00",
-                               "\xED\xA0\xBD\xED\xB8\x80",
-                               "ab  ",
-                               "\xC3\xA9\xE2\x82\xAC",
-                               "\x80",
-                               "9999999999999999999999999999999999",
-                               "0.000",
-                               "\x85"
-                               "42"};
+const char* const SAMPLES[] = {"12.5",     " -42 ",
+                               "1e39",     "2020-02-29 10:00:00.5",
+                               "24:00:00", "\xED\xA0\xBD\xED\xB8\x80",
+                               "ab  ",     "\xC3\xA9\xE2\x82\xAC",
+                               "\x80",     "9999999999999999999999999999999999",
+                               "0.000",    "\x85\x34\x32"};
 
 std::vector<std::uint8_t> randomInput(std::mt19937_64& random) {
   std::vector<std::uint8_t> input(10 + random() % 40);

@@ -13,8 +13,8 @@ namespace {
 // at both ends of the float range, on purpose (float_narrowing.h).
 TEST(FloatNarrowing, EachFamilyKeepsItsOwnRule) {
   constexpr float KEEP = -99.0f;  // out untouched
-  const double maxFloat = std::numeric_limits<float>::max();
-  const double minNormal = std::numeric_limits<float>::min();
+  const auto maxFloat = static_cast<double>(std::numeric_limits<float>::max());
+  const auto minNormal = static_cast<double>(std::numeric_limits<float>::min());
   const double nextAbove = std::nextafter(maxFloat, 1e300);
   const struct {
     double value;

@@ -66,8 +66,8 @@ def started(module: str, *args: str, tmp_path: pathlib.Path, lifetime: float = 6
     port_file = tmp_path / f"{module}-{number}.port"
     log = tmp_path / f"{module}-{number}.log"
     process = subprocess.Popen(
-        [sys.executable, "-m", f"calder_testserver.{module}", "--port-file", str(port_file),
-         "--lifetime", str(lifetime), "--log", str(log), *args],
+        [sys.executable, "-m", f"calder_testserver.{module}", *args, "--port-file",
+         str(port_file), "--lifetime", str(lifetime), "--log", str(log)],
         stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment(),
         cwd=PACKAGE_ROOT)
     try:

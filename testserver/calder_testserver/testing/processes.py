@@ -31,11 +31,13 @@ class Started:
         events = [json.loads(line) for line in self.log.read_text().splitlines()]
         return [e for e in events if event is None or e["event"] == event]
 
-    def wait_for_event(self, event: str, bound: float = 10.0) -> list[dict]:
+    def wait_for_event(self, event: str, bound: float = 10.0, where=None) -> list[dict]:
+        """The events of that name, once one of them meets where (any, when
+        where is None) or the bound has passed."""
         deadline = time.monotonic() + bound
         while time.monotonic() < deadline:
             found = self.log_events(event)
-            if found:
+            if any(where is None or where(e) for e in found):
                 return found
             time.sleep(0.02)
         raise AssertionError(f"no {event!r} event within {bound} s")

@@ -191,14 +191,52 @@ def websocket_handshake(sock: socket.socket, path: str, host: str) -> None:
         raise ClientError("websocket-accept", headers.get("sec-websocket-accept", ""))
 
 
-class Channel:
-    """One channel to a server: open, send, receive, close."""
+class _Recording:
+    """A stream that records, as capture files hold them, every read as one
+    record of the receive file; the channel records what it sends."""
 
-    def __init__(self, stream, packet_size_limit: int = 2147483647):
+    VERSION = b"calder testserver client\0"
+
+    def __init__(self, stream, base: str):
         self.stream = stream
+        self.files = {}
+        for name, title in (("send", b"Request Packets\0"), ("recv", b"Reply Packets\0")):
+            fd = os.open(f"{base}_{name}.bin", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+            self.files[name] = os.fdopen(fd, "wb")
+            for record in (title, self.VERSION, b"End of Header\0"):
+                self.record(name, record)
+
+    def record(self, name: str, data: bytes) -> None:
+        self.files[name].write(struct.pack("<i", len(data)) + data)
+        self.files[name].flush()
+
+    def send(self, data: bytes) -> None:
+        self.stream.send(data)
+
+    def receive_exactly(self, n: int) -> bytes:
+        data = self.stream.receive_exactly(n)
+        self.record("recv", data)
+        return data
+
+    def close(self) -> None:
+        for f in self.files.values():
+            f.close()
+        self.stream.close()
+
+
+class Channel:
+    """One channel to a server: open, send, receive, close. With capture
+    set to a base name, it writes BASE_send.bin and BASE_recv.bin."""
+
+    def __init__(self, stream, packet_size_limit: int = 2147483647, capture: str | None = None):
+        self.stream = _Recording(stream, capture) if capture else stream
         self.limit = packet_size_limit
         self.first_checked = False
         self.last_wire_length = 0
+
+    def _record_request(self, data: bytes) -> None:
+        if isinstance(self.stream, _Recording):
+            self.stream.record("send", data)
 
     @classmethod
     def tcp(cls, port: int, timeout: float = 10.0, **kw) -> "Channel":
@@ -248,6 +286,7 @@ class Channel:
 
     def open(self) -> tuple[int, int, int, int]:
         """The initialization exchange; the four values of the reply."""
+        self._record_request(INITIALIZATION_REQUEST)
         self.stream.send(INITIALIZATION_REQUEST)
         reply = self.stream.receive_exactly(8)
         return reply[0], struct.unpack_from("<H", reply, 1)[0], reply[3], \
@@ -255,6 +294,7 @@ class Channel:
 
     def send(self, packet: bytes, compress: bool = False) -> int:
         """Sends the packet; returns its length on the wire."""
+        self._record_request(packet)
         wire = compression.compress_by_rule(packet) if compress else packet
         self.stream.send(wire)
         return len(wire)
@@ -271,7 +311,8 @@ class Channel:
             varpart, = struct.unpack_from("<I", header, 12)
             if struct.unpack_from("<h", header, 46)[0] == 17:
                 # a skipped packet: its body, when it has one, is drained
-                self.stream.receive_exactly(max(varpart - 24, 0))
+                if varpart > 24:
+                    self.stream.receive_exactly(varpart - 24)
                 continue
             compressed = compression.is_compressed(header)
             if compressed:

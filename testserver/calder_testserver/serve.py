@@ -88,9 +88,10 @@ class Session:
             return False
         return True
 
-    def _read_request(self) -> tuple[bytes, int, bool]:
-        """The uncompressed request, its length on the wire, and whether it
-        came compressed. A broken compressed request is answered here."""
+    def _read_request(self) -> tuple[bytes, int, bytes]:
+        """The uncompressed request, its length on the wire, and its 56 header
+        bytes as they came (compressed or not). A broken compressed request
+        is answered here."""
         while True:
             header = self._receive(32, "request header")
             wire = compression.wire_length(header)
@@ -99,9 +100,9 @@ class Session:
                 raise Closed
             packet = header + self._receive(wire - 32, "request body")
             if not compression.is_compressed(header):
-                return packet, wire, False
+                return packet, wire, packet[:56]
             try:
-                return compression.decompress(packet), wire, True
+                return compression.decompress(packet), wire, packet[:56]
             except compression.CompressionError as error:
                 self._refuse(packet, f"compressed request: {error}")
 
@@ -112,8 +113,11 @@ class Session:
         session_id, packet_count = struct.unpack_from("<qi", packet)
         self._send(commands.refusal_reply(reason, session_id, packet_count), Plan("REPORT"))
 
-    def _answer(self, packet: bytes, wire: int, compressed: bool) -> None:
+    def _answer(self, packet: bytes, wire: int, wire_header: bytes) -> None:
         session_id, packet_count = struct.unpack_from("<qi", packet)
+        compressed = compression.is_compressed(wire_header)
+        self.log("request", connection=self.number, wire=wire, compressed=compressed,
+                 length=len(packet), header=packet[:56].hex(), wire_header=wire_header.hex())
         try:
             request = decode_request(packet)
         except ProtocolError as error:
@@ -127,9 +131,7 @@ class Session:
             text = "PING"
         elif message_type == MessageType.EXECUTEDIRECT and command is not None:
             text = command.data.decode("ascii", "replace")
-        self.log("request", connection=self.number, wire=wire, compressed=compressed,
-                 length=len(packet), type=message_type, header=packet[:56].hex(),
-                 command=text)
+        self.log("command", connection=self.number, type=message_type, command=text)
         try:
             plan = commands.parse("REPORT" if text is None else text)
         except CommandError as error:

@@ -320,3 +320,26 @@ def test_only_loopback_is_served(tmp_path):
                            "0.0.0.0", "--lifetime", "1"], capture_output=True, timeout=30,
                           env=environment(), cwd=tmp_path)
     assert done.returncode != 0 and b"not a loopback address" in done.stderr
+
+
+def test_the_log_shows_each_request_as_it_came(tmp_path):
+    packet = request_packet(b"REPORT", extra=bytes(30000))
+    with started("serve", tmp_path=tmp_path) as running:
+        with opened(running.port) as channel:
+            channel.send(packet, compress=True)
+            channel.receive()
+            channel.send(patch_field(packet, "segment[0].part[0].buffer_length", 9))
+            channel.receive()
+        first, second = running.wait_for_event("request", where=lambda e: e["length"] == len(packet)
+                                               and not e["compressed"])
+    wire_header = bytes.fromhex(first["wire_header"])
+    assert first["compressed"] and first["wire"] < len(packet)
+    assert bytes.fromhex(first["header"]) == packet[:56]
+    # the compressed header differs only in the three fields compression sets
+    assert wire_header[:12] + wire_header[16:22] + wire_header[23:24] + wire_header[28:] == \
+        packet[:12] + packet[16:22] + packet[23:24] + packet[28:56]
+    assert struct.unpack_from("<I", wire_header, 12)[0] == first["wire"] - 32
+    assert struct.unpack_from("<I", wire_header, 24)[0] == len(packet) - 32
+    # a refused request is logged as it came too
+    assert not second["compressed"] and second["wire"] == len(packet)
+    assert running.log_events("refused")

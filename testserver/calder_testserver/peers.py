@@ -18,6 +18,7 @@ takes them only as arguments.
 
 import argparse
 import contextlib
+import ctypes
 import os
 import shutil
 import signal
@@ -35,6 +36,15 @@ READY_BOUND = 15.0
 
 class PeerError(RuntimeError):
     pass
+
+
+PR_SET_PDEATHSIG = 1
+
+
+def _end_with_launcher() -> None:
+    """In the peer's process before it starts: SIGTERM when the launcher
+    dies, even by SIGKILL, so that no peer outlives its bounded launcher."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 def _wait_until_listening(port: int, process: subprocess.Popen, bound: float) -> None:
@@ -74,7 +84,8 @@ def _running(command_for, config_for=None, attempts: int = 3):
             log = open(os.path.join(directory, "peer.log"), "ab")
             process = subprocess.Popen(command_for(port, directory), stdin=subprocess.DEVNULL,
                                        stdout=log, stderr=subprocess.STDOUT,
-                                       start_new_session=True)
+                                       start_new_session=True,
+                                       preexec_fn=_end_with_launcher)
             log.close()
             try:
                 _wait_until_listening(port, process, READY_BOUND)

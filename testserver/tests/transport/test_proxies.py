@@ -199,3 +199,21 @@ def test_launcher_command_line_announces_and_stops(server, tmp_path):
     assert launcher.process.returncode == 0
     with pytest.raises(OSError):
         socket.create_connection(("127.0.0.1", launcher.port), timeout=2).close()
+
+
+def test_peer_ends_when_its_launcher_is_killed(tmp_path):
+    import os
+    import signal
+    import time
+    with started("peers", "microsocks", tmp_path=tmp_path) as launcher:
+        os.kill(launcher.process.pid, signal.SIGKILL)
+        launcher.process.wait(10)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                socket.create_connection(("127.0.0.1", launcher.port), timeout=1).close()
+            except OSError:
+                break
+            time.sleep(0.05)
+        else:
+            raise AssertionError("microsocks still listens after its launcher was killed")

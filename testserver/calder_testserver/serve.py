@@ -18,8 +18,7 @@ import time
 from . import commands, compression
 from .commands import CommandError, Plan
 from .protocol import MessageType, PartKind, ProtocolError, catalogue, decode_request
-from .serving import (EventLog, Lifetime, announce, common_arguments, listen, recv_exactly,
-                      serve_connections)
+from .serving import EventLog, common_arguments, recv_exactly, run_server
 
 INITIALIZATION_REQUEST = bytes.fromhex("FFFFFFFF04001404000100010101")
 DEFAULT_INITIALIZATION_REPLY = bytes.fromhex("0414000401000000")
@@ -202,19 +201,8 @@ def main(argv: list[str] | None = None) -> int:
     if args.list_replies:
         sys.stdout.write("".join(f"{name}\n" for name in catalogue()))
         return 0
-    log = EventLog(args.log)
-    with Lifetime(args) as life:
-        listener = listen(args.host, args.port)
-        announce(listener.getsockname()[1], args.port_file)
-
-        def handle(sock, number):
-            Session(sock, number, args, life.stopped, log).run()
-
-        threading.Thread(target=serve_connections, args=(listener, life, handle, log),
-                         daemon=True).start()
-        life.wait()
-    log("exit")
-    return 0
+    return run_server(args, lambda sock, number, stopped, log: Session(
+        sock, number, args, stopped, log).run())
 
 
 if __name__ == "__main__":

@@ -156,6 +156,22 @@ def close_quietly(sock: socket.socket) -> None:
     sock.close()
 
 
+def run_server(args: argparse.Namespace, session) -> int:
+    """Listens as args say, announces the port, and runs
+    session(sock, number, stopped, log) for every connection until the
+    lifetime ends; the exit status."""
+    log = EventLog(args.log)
+    with Lifetime(args) as life:
+        listener = listen(args.host, args.port)
+        announce(listener.getsockname()[1], args.port_file)
+        threading.Thread(target=serve_connections, daemon=True, args=(
+            listener, life, lambda sock, number: session(sock, number, life.stopped, log),
+            log)).start()
+        life.wait()
+    log("exit")
+    return 0
+
+
 def serve_connections(listener: socket.socket, life: Lifetime, handle, log: EventLog) -> None:
     """Accepts until the lifetime ends, handing each connection to
     handle(sock) on a daemon thread of its own."""

@@ -25,8 +25,7 @@ import struct
 import sys
 import threading
 
-from .serving import (EventLog, Lifetime, announce, close_quietly, common_arguments, listen,
-                      recv_exactly, serve_connections)
+from .serving import close_quietly, common_arguments, recv_exactly, run_server
 
 METHOD_NONE, METHOD_USER_PASSWORD, METHOD_TOKEN = 0, 2, 128
 RULESET, HOST_UNREACHABLE, CONNECTION_REFUSED = 2, 4, 5
@@ -194,18 +193,8 @@ def relay(a: socket.socket, b: socket.socket, stopped: threading.Event) -> None:
 def main(argv: list[str] | None = None) -> int:
     args = arguments().parse_args(argv)
     credentials = read_credentials(args.credentials_file)
-    log = EventLog(args.log)
-    with Lifetime(args) as life:
-        listener = listen(args.host, args.port)
-        announce(listener.getsockname()[1], args.port_file)
-
-        def handle(sock, number):
-            SocksSession(sock, number, args, credentials, life.stopped, log).run()
-
-        threading.Thread(target=serve_connections, args=(listener, life, handle, log),
-                         daemon=True).start()
-        life.wait()
-    return 0
+    return run_server(args, lambda sock, number, stopped, log: SocksSession(
+        sock, number, args, credentials, stopped, log).run())
 
 
 if __name__ == "__main__":

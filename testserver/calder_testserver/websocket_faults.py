@@ -28,8 +28,7 @@ import threading
 
 from . import commands, websocket_frames
 from .serve import Session, server_arguments
-from .serving import (EventLog, Lifetime, announce, close_quietly, common_arguments, listen,
-                      recv_exactly, serve_connections)
+from .serving import close_quietly, common_arguments, recv_exactly, run_server
 from .websocket_frames import BINARY, CLOSE, PING, PONG
 
 REASONS = {200: "OK", 400: "Bad Request", 403: "Forbidden", 404: "Not Found",
@@ -183,18 +182,8 @@ def _packets(sock: socket.socket):
 def main(argv: list[str] | None = None) -> int:
     args = arguments().parse_args(argv)
     fault = parse_fault(args.fault)
-    log = EventLog(args.log)
-    with Lifetime(args) as life:
-        listener = listen(args.host, args.port)
-        announce(listener.getsockname()[1], args.port_file)
-
-        def handle(sock, number):
-            FaultSession(sock, number, args, fault, life.stopped, log).run()
-
-        threading.Thread(target=serve_connections, args=(listener, life, handle, log),
-                         daemon=True).start()
-        life.wait()
-    return 0
+    return run_server(args, lambda sock, number, stopped, log: FaultSession(
+        sock, number, args, fault, stopped, log).run())
 
 
 if __name__ == "__main__":

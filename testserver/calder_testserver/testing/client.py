@@ -114,6 +114,18 @@ def _connect(port: int, timeout: float) -> socket.socket:
     return sock
 
 
+def _prepared(port: int, timeout: float, exchange, *args) -> socket.socket:
+    """A connection to the port on which exchange(sock, *args) has run; closed
+    again when the exchange fails."""
+    sock = _connect(port, timeout)
+    try:
+        exchange(sock, *args)
+    except BaseException:
+        sock.close()
+        raise
+    return sock
+
+
 def socks5_connect(sock: socket.socket, host: str, port: int, user: bytes = b"",
                    password: bytes = b"") -> None:
     """The SOCKS5 exchange: the four methods offered, the chosen one run,
@@ -245,35 +257,20 @@ class Channel:
     @classmethod
     def socks5(cls, proxy_port: int, port: int, user: bytes = b"", password: bytes = b"",
                host: str = "127.0.0.1", timeout: float = 10.0) -> "Channel":
-        sock = _connect(proxy_port, timeout)
-        try:
-            socks5_connect(sock, host, port, user, password)
-        except BaseException:
-            sock.close()
-            raise
-        return cls(_SocketStream(sock))
+        return cls(_SocketStream(_prepared(proxy_port, timeout, socks5_connect, host, port,
+                                           user, password)))
 
     @classmethod
     def http(cls, proxy_port: int, port: int, user: str = "", password: str = "",
              host: str = "127.0.0.1", timeout: float = 10.0) -> "Channel":
-        sock = _connect(proxy_port, timeout)
-        try:
-            http_connect(sock, host, port, user, password)
-        except BaseException:
-            sock.close()
-            raise
-        return cls(_SocketStream(sock))
+        return cls(_SocketStream(_prepared(proxy_port, timeout, http_connect, host, port,
+                                           user, password)))
 
     @classmethod
     def websocket(cls, port: int, path: str = "/", timeout: float = 10.0,
                   frame_limit: int = 1 << 20) -> "Channel":
-        sock = _connect(port, timeout)
-        try:
-            websocket_handshake(sock, path, f"127.0.0.1:{port}")
-        except BaseException:
-            sock.close()
-            raise
-        return cls(_WebSocketStream(sock, frame_limit))
+        return cls(_WebSocketStream(_prepared(port, timeout, websocket_handshake, path,
+                                              f"127.0.0.1:{port}"), frame_limit))
 
     def __enter__(self) -> "Channel":
         return self

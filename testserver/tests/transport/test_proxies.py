@@ -10,8 +10,7 @@ import pytest
 
 from calder_testserver import peers
 from calder_testserver.serving import free_port
-from calder_testserver.testing.client import (Channel, ClientError, request_packet,
-                                              socks5_connect)
+from calder_testserver.testing.client import Channel, ClientError, request_packet
 from calder_testserver.testing.processes import started
 
 CREDENTIALS = {"user": b"calder", "password": b"s3cret"}

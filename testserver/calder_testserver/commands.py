@@ -16,10 +16,13 @@ from dataclasses import dataclass, field
 from . import compression
 from .protocol import (ErrorEntry, FunctionCode, Packet, Part, PartKind, ReplySegment,
                        catalogue, encode_reply, error_segment, patch_field)
+from .protocol.wire import pad8
 
 # the code of the ERROR entry for a request the server refuses
 REFUSED_CODE = 9001
 SMALLEST_SIZE = 72  # packet, segment and part header
+LARGEST_SIZE = 0xFFFFFFFF + 32  # the varpart length is a uint32
+LARGEST_BUILT = 1 << 28  # larger replies are announced by their header only (CUT)
 FILLS = ("ZERO", "COUNT", "RANDOM")
 BAD_COMPRESSIONS = ("equal", "zero", "above", "short", "corrupt")
 
@@ -88,8 +91,8 @@ def parse(text: str) -> Plan:
 
     if head == "SIZE":
         plan.size = number("SIZE")
-        if plan.size < SMALLEST_SIZE:
-            raise CommandError(f"SIZE {plan.size} is below {SMALLEST_SIZE}")
+        if not SMALLEST_SIZE <= plan.size <= LARGEST_SIZE:
+            raise CommandError(f"SIZE {plan.size} is outside {SMALLEST_SIZE}..{LARGEST_SIZE}")
     elif head == "REPLY":
         plan.reply_name = word("REPLY")
         if plan.reply_name not in catalogue():
@@ -131,6 +134,10 @@ def parse(text: str) -> Plan:
             plan.close = True
         else:
             raise CommandError(f"unknown modifier {words[at - 1]!r}")
+    if plan.size > LARGEST_BUILT and (plan.cut is None or plan.cut > LARGEST_BUILT or
+                                      plan.compression or plan.bad_compression):
+        raise CommandError(f"SIZE above {LARGEST_BUILT} needs CUT of at most that, "
+                           "without compression")
     return plan
 
 
@@ -146,19 +153,23 @@ def fill(kind: str, n: int) -> bytes:
     return random.Random(n).randbytes(n)
 
 
-def sized_reply(size: int, fill_kind: str, session_id: int, packet_count: int) -> bytes:
+def sized_reply(size: int, fill_kind: str, session_id: int, packet_count: int,
+                cut: int | None = None) -> bytes:
     """A reply of exactly size bytes: one RETURN segment, function code
     QUERY, one RESULTSET part; without its pad bytes when size is not a
-    multiple of 8."""
-    data = fill(fill_kind, size - SMALLEST_SIZE)
-    packet = encode_reply(Packet([ReplySegment(FunctionCode.QUERY, [
-        Part(PartKind.RESULTSET, data, 1)])], session_id, packet_count))
-    if len(packet) == size:
-        return packet
-    cut = packet[:size]  # the last part lacks its pad bytes
-    cut = patch_field(cut, "varpart_length", size - 32)
-    cut = patch_field(cut, "varpart_size", size - 32)
-    return patch_field(cut, "segment[0].length", size - 32)
+    multiple of 8. With cut, only its first cut bytes are made (so that a
+    header can announce more than is ever built)."""
+    n = size - SMALLEST_SIZE
+    take = n if cut is None else max(0, min(n, cut - SMALLEST_SIZE))
+    data = fill(fill_kind, n)[:take] if fill_kind == "RANDOM" else fill(fill_kind, take)
+    head = encode_reply(Packet([ReplySegment(FunctionCode.QUERY, [
+        Part(PartKind.RESULTSET, b"", 1)])], session_id, packet_count))
+    for path, value in (("varpart_length", size - 32), ("varpart_size", size - 32),
+                        ("segment[0].length", size - 32),
+                        ("segment[0].part[0].buffer_length", n),
+                        ("segment[0].part[0].buffer_size", pad8(n))):
+        head = patch_field(head, path, value)
+    return (head + data)[:cut]
 
 
 def empty_reply(session_id: int, packet_count: int, function_code: int = 0) -> bytes:

@@ -146,7 +146,9 @@ class Session:
         if plan.kind == "PING":
             reply = commands.empty_reply(sid, count)
         elif plan.kind == "SIZE":
-            reply = commands.sized_reply(plan.size, plan.fill, sid, count)
+            reply = commands.sized_reply(plan.size, plan.fill, sid, count,
+                                         None if plan.compression or plan.bad_compression
+                                         else plan.cut)
         elif plan.kind == "REPLY":
             reply = commands.with_header(catalogue()[plan.reply_name], plan)
         else:

@@ -231,6 +231,18 @@ def test_skipped_packets_come_first(server, text):
         assert len(command(channel, "SIZE 100 SKIP 2 BODY 5")) == 100  # drained
 
 
+@pytest.mark.parametrize("size", [2147483647, 2147483648, 4294967327])
+def test_header_of_a_reply_larger_than_any_limit(server, size):
+    with opened(server.port) as channel:
+        command(channel, "PING")
+        channel.send(request_packet(f"SIZE {size} CUT 100".encode()))
+        sock = channel.stream.sock
+        data = recv_exactly(sock, 200)
+        assert sock.recv(1) == b""
+    assert len(data) == 100 and struct.unpack_from("<I", data, 12)[0] == size - 32
+    assert data[72:] == fill("COUNT", 28)
+
+
 def test_cut_reply_then_close(server):
     with opened(server.port) as channel:
         channel.send(request_packet(b"SIZE 5000 CUT 100"))
@@ -269,7 +281,9 @@ def test_slow_replies_arrive_whole(server, text):
 
 
 @pytest.mark.parametrize("text, reason", [
-    ("BOGUS", "unknown command"), ("SIZE", "needs a number"), ("SIZE 71", "below 72"),
+    ("BOGUS", "unknown command"), ("SIZE", "needs a number"), ("SIZE 71", "outside 72.."),
+    ("SIZE 4294967328", "outside 72.."), ("SIZE 268435457", "needs CUT"),
+    ("SIZE 268435457 CUT 268435457", "needs CUT"), ("SIZE 300000000 CUT 56 AUTO", "needs CUT"),
     ("SIZE 100 FILL BLUE", "not one of"), ("REPLY no_such", "no reply named"),
     ("PING WIBBLE", "unknown modifier"), ("STALL 5 CLOSE", "takes no modifiers"),
     ("", "empty command"),

@@ -31,8 +31,8 @@ def server_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser
                         help="initialization reply bytes in hex (default %(default)s)")
     parser.add_argument("--init-then", choices=("serve", "close", "stall"), default="serve",
                         help="what follows the initialization reply")
-    parser.add_argument("--compress-replies", action="store_true",
-                        help="compress replies by the sender's rule unless a command says")
+    parser.add_argument("--plain-replies", action="store_true",
+                        help="send generated replies uncompressed unless a command says")
     parser.add_argument("--max-request", type=int, default=DEFAULT_MAX_REQUEST,
                         help="largest request packet accepted, in bytes")
     return parser
@@ -143,19 +143,23 @@ class Session:
         if plan.kind == "STALL":
             self._stall(plan.stall_ms)
             raise Closed
+        # a reply too large to build is made as far as it is cut, and not compressed
+        header_only = plan.kind == "SIZE" and plan.size > commands.LARGEST_BUILT
         if plan.kind == "PING":
             reply = commands.empty_reply(sid, count)
         elif plan.kind == "SIZE":
             reply = commands.sized_reply(plan.size, plan.fill, sid, count,
-                                         None if plan.compression or plan.bad_compression
-                                         else plan.cut)
+                                         plan.cut if header_only else None)
         elif plan.kind == "REPLY":
             reply = commands.with_header(catalogue()[plan.reply_name], plan)
         else:
             reply = commands.report_reply(
                 commands.report(wire, compressed, packet, message_type, len(request.segments)),
                 sid, count)
-        default = "AUTO" if self.args.compress_replies else "PLAIN"
+        # generated replies follow the sender's rule; catalogue replies go as
+        # they stand unless the command asks for compression
+        default = ("PLAIN" if self.args.plain_replies or plan.kind == "REPLY" or header_only
+                   else "AUTO")
         skipped = b"".join(commands.skipped_packet(sid, count, plan.skip_body)
                            for _ in range(plan.skip))
         self._send(skipped + commands.compressed_as_asked(reply, plan, default), plan)

@@ -12,6 +12,9 @@ and breaks the exchange as KIND says:
     none            no fault: a plain bridge
     status CODE     answers the opening handshake with CODE instead of 101
     empty-frame     an empty binary frame before every frame it sends
+    fragmented      every payload of two bytes or more as a binary frame without
+                    FIN and a continuation frame with the rest
+    text            every payload in a text frame instead of a binary one
     oversized N     in place of the first reply, one frame of a valid N-byte reply
     close           in place of the first reply, a close frame (status 1000)
     ping HEX        a ping with that payload before the first reply
@@ -29,7 +32,7 @@ import threading
 from . import commands, websocket_frames
 from .serve import Session, server_arguments
 from .serving import close_quietly, common_arguments, recv_exactly, run_server
-from .websocket_frames import BINARY, CLOSE, PING, PONG
+from .websocket_frames import BINARY, CLOSE, CONTINUATION, PING, PONG, TEXT
 
 REASONS = {200: "OK", 400: "Bad Request", 403: "Forbidden", 404: "Not Found",
            426: "Upgrade Required", 500: "Internal Server Error", 503: "Service Unavailable"}
@@ -41,13 +44,15 @@ def arguments() -> argparse.ArgumentParser:
         prog="python3 -m calder_testserver.websocket_faults",
         description=__doc__.splitlines()[0])))
     parser.add_argument("--fault", nargs="+", default=["none"], metavar="KIND",
-                        help="none | status CODE | empty-frame | oversized N | close | ping HEX")
+                        help="none | status CODE | empty-frame | fragmented | text | oversized N | close | "
+             "ping HEX")
     return parser
 
 
 def parse_fault(words: list[str]) -> tuple[str, object]:
     kind = words[0]
-    takes = {"none": None, "empty-frame": None, "close": None, "status": int,
+    takes = {"none": None, "empty-frame": None, "fragmented": None, "text": None,
+             "close": None, "status": int,
              "oversized": int, "ping": bytes.fromhex}
     if kind not in takes or (takes[kind] is None) != (len(words) == 1) or len(words) > 2:
         raise ValueError(f"not a fault: {' '.join(words)}")
@@ -78,9 +83,19 @@ class FaultSession:
         self.send_lock = threading.Lock()
         self.closing = threading.Event()
 
-    def send_frame(self, opcode: int, payload: bytes) -> None:
+    def send_frame(self, opcode: int, payload: bytes, fin: bool = True) -> None:
         with self.send_lock:
-            self.sock.sendall(websocket_frames.encode(opcode, payload, mask=False))
+            self.sock.sendall(websocket_frames.encode(opcode, payload, mask=False, fin=fin))
+
+    def send_data(self, payload: bytes) -> None:
+        if self.kind == "empty-frame":
+            self.send_frame(BINARY, b"")
+        if self.kind == "fragmented" and len(payload) >= 2:
+            half = len(payload) // 2
+            self.send_frame(BINARY, payload[:half], fin=False)
+            self.send_frame(CONTINUATION, payload[half:])
+        else:
+            self.send_frame(TEXT if self.kind == "text" else BINARY, payload)
 
     def run(self) -> None:
         request = read_handshake(self.sock)
@@ -151,9 +166,7 @@ class FaultSession:
                     if self.kind == "oversized":
                         session_id, count = struct.unpack_from("<qi", payload)
                         payload = commands.sized_reply(self.value, "COUNT", session_id, count)
-                if self.kind == "empty-frame":
-                    self.send_frame(BINARY, b"")
-                self.send_frame(BINARY, payload)
+                self.send_data(payload)
             if not self.closing.is_set():
                 self.closing.set()
                 self.send_frame(CLOSE, struct.pack(">H", 1000))

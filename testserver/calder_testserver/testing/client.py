@@ -93,7 +93,8 @@ class _WebSocketStream:
             if frame.opcode == websocket_frames.PING:
                 self.sock.sendall(websocket_frames.encode(websocket_frames.PONG,
                                                           frame.payload or b"\0"))
-            elif frame.opcode in (websocket_frames.BINARY, websocket_frames.CONTINUATION):
+            elif frame.opcode in (websocket_frames.BINARY, websocket_frames.CONTINUATION,
+                                  websocket_frames.TEXT):
                 self.queue += frame.payload
         data = bytes(self.queue[:n])
         del self.queue[:n]
@@ -236,6 +237,12 @@ class _Recording:
         self.stream.close()
 
 
+def _tunnelled_handshake(sock: socket.socket, port: int, user: str, password: str,
+                         path: str, host: str) -> None:
+    http_connect(sock, "127.0.0.1", port, user, password)
+    websocket_handshake(sock, path, host)
+
+
 class Channel:
     """One channel to a server: open, send, receive, close. With capture
     set to a base name, it writes BASE_send.bin and BASE_recv.bin."""
@@ -268,9 +275,17 @@ class Channel:
 
     @classmethod
     def websocket(cls, port: int, path: str = "/", timeout: float = 10.0,
-                  frame_limit: int = 1 << 20) -> "Channel":
-        return cls(_WebSocketStream(_prepared(port, timeout, websocket_handshake, path,
-                                              f"127.0.0.1:{port}"), frame_limit))
+                  frame_limit: int = 1 << 20, proxy_port: int | None = None,
+                  user: str = "", password: str = "") -> "Channel":
+        """A WebSocket to the port; with proxy_port, inside an HTTP CONNECT
+        tunnel of that proxy."""
+        host = f"127.0.0.1:{port}"
+        if proxy_port is None:
+            sock = _prepared(port, timeout, websocket_handshake, path, host)
+        else:
+            sock = _prepared(proxy_port, timeout, _tunnelled_handshake, port, user, password,
+                             path, host)
+        return cls(_WebSocketStream(sock, frame_limit))
 
     def __enter__(self) -> "Channel":
         return self

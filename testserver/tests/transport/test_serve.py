@@ -142,10 +142,11 @@ def test_incompressible_request_goes_plain(server):
 @pytest.mark.parametrize("fill_kind", ["ZERO", "COUNT"])
 def test_sized_replies_plain_and_compressed(server, size, fill_kind):
     with opened(server.port) as channel:
-        plain = command(channel, f"SIZE {size} FILL {fill_kind}")
+        plain = command(channel, f"SIZE {size} FILL {fill_kind} PLAIN")
+        assert channel.last_wire_length == 0
         forced = command(channel, f"SIZE {size} FILL {fill_kind} COMPRESS")
         forced_wire = channel.last_wire_length
-        auto = command(channel, f"SIZE {size} FILL {fill_kind} AUTO")
+        auto = command(channel, f"SIZE {size} FILL {fill_kind}")  # the default rule
         auto_wire = channel.last_wire_length
     assert len(plain) == size
     reading = read_reply(plain)
@@ -162,15 +163,26 @@ def test_random_fill_is_stable_and_does_not_compress(server):
         assert command(channel, "size 20000 fill random") == first
 
 
-def test_server_option_compresses_replies_by_rule(tmp_path):
-    with started("serve", "--compress-replies", tmp_path=tmp_path) as running:
+def test_server_option_sends_replies_plain(tmp_path):
+    with started("serve", "--plain-replies", tmp_path=tmp_path) as running:
         with opened(running.port) as channel:
-            command(channel, "SIZE 10239")
-            assert channel.last_wire_length == 0
             command(channel, "SIZE 10240")
-            assert 0 < channel.last_wire_length < 10240 * 95 // 100
-            command(channel, "SIZE 10240 PLAIN")
             assert channel.last_wire_length == 0
+            command(channel, "SIZE 10240 AUTO")
+            assert 0 < channel.last_wire_length < 10240 * 95 // 100
+            command(channel, "SIZE 10239 AUTO")
+            assert channel.last_wire_length == 0
+
+
+def test_catalogue_replies_go_as_they_stand_unless_asked(server):
+    data = catalogue()["result_set_big_argument_count"]
+    assert len(data) > 10240
+    with opened(server.port) as channel:
+        command(channel, "PING")
+        assert command(channel, "REPLY result_set_big_argument_count") == data
+        assert channel.last_wire_length == 0
+        assert command(channel, "REPLY result_set_big_argument_count AUTO") == data
+        assert 0 < channel.last_wire_length < len(data)
 
 
 @pytest.mark.parametrize("kind, error", [

@@ -9,7 +9,7 @@ import struct
 import pytest
 import websockets
 
-from calder_testserver import websocket_frames
+from calder_testserver import peers, websocket_frames
 from calder_testserver.serve import INITIALIZATION_REQUEST
 from calder_testserver.testing.client import Channel, ClientError, request_packet
 from calder_testserver.testing.processes import started
@@ -40,7 +40,8 @@ def exchange(channel: Channel, *texts: str, compress: bool = False) -> list[byte
 def test_bridge_carries_packets_as_frames(bridge):
     with Channel.websocket(bridge.port, "/calder", frame_limit=4 << 20) as channel:
         assert channel.open() == (4, 20, 4, 1)
-        ping, sized, big = exchange(channel, "PING", "SIZE 20000 COMPRESS", "SIZE 2097152")
+        ping, sized, big = exchange(channel, "PING", "SIZE 20000 COMPRESS",
+                                     "SIZE 2097152 PLAIN")
         frames = [f for f in channel.stream.frames if f.opcode == websocket_frames.BINARY]
     assert [len(f.payload) for f in frames] == [8, 56, channel.last_wire_length or
                                                 len(frames[2].payload), 2097152]
@@ -68,13 +69,25 @@ def test_bridge_in_chunks_and_a_server_that_cuts(server, tmp_path):
                  tmp_path=tmp_path) as running:
         with Channel.websocket(running.port) as channel:
             channel.open()
-            assert len(exchange(channel, "SIZE 300000")[0]) == 300000
+            assert len(exchange(channel, "SIZE 300000 PLAIN")[0]) == 300000
             channel.send(request_packet(b"SIZE 5000 CUT 100"))
             with pytest.raises(ClientError) as caught:
                 channel.receive()
     assert caught.value.kind == "disconnect"
     assert sum(len(f.payload) for f in channel.stream.frames
                if f.opcode == websocket_frames.BINARY) == 8 + 300000 + 100
+
+
+def test_bridge_through_an_http_connect_tunnel(bridge):
+    credentials = {"user": b"calder", "password": b"s3cret"}
+    with peers.tinyproxy(credentials, [bridge.port]) as proxy:
+        with Channel.websocket(bridge.port, "/calder", proxy_port=proxy, user="calder",
+                               password="s3cret") as channel:
+            assert channel.open() == (4, 20, 4, 1)
+            assert [len(r) for r in exchange(channel, "PING", "SIZE 30000")] == [56, 30000]
+        with pytest.raises(ClientError) as caught:
+            Channel.websocket(bridge.port, "/calder", proxy_port=proxy, user="calder")
+        assert caught.value.kind == "proxy"
 
 
 # ------------------------------------------------------------ the fault peer
@@ -84,7 +97,7 @@ async def library_client(port: int) -> list[bytes]:
     async with websockets.connect(f"ws://127.0.0.1:{port}/x", compression=None) as ws:
         await ws.send(INITIALIZATION_REQUEST)
         received = [await ws.recv()]
-        await ws.send(request_packet(b"SIZE 70000"))
+        await ws.send(request_packet(b"SIZE 70000 PLAIN"))
         received.append(await ws.recv())
         return received
 
@@ -111,6 +124,18 @@ def test_fault_peer_empty_frames_are_frames(tmp_path):
             channel.open()
             assert [len(r) for r in exchange(channel, "PING", "SIZE 100")] == [56, 100]
     assert [len(f.payload) for f in channel.stream.frames] == [0, 8, 0, 56, 0, 100]
+
+
+@pytest.mark.parametrize("kind, opcodes", [
+    ("fragmented", [(2, False), (0, True)] * 3),
+    ("text", [(1, True)] * 3),
+])
+def test_fault_peer_fragments_and_text_frames(tmp_path, kind, opcodes):
+    with started("websocket_faults", "--fault", kind, tmp_path=tmp_path) as peer:
+        with Channel.websocket(peer.port) as channel:
+            channel.open()
+            assert [len(r) for r in exchange(channel, "PING", "SIZE 100")] == [56, 100]
+    assert [(f.opcode, f.fin) for f in channel.stream.frames] == opcodes
 
 
 def test_fault_peer_oversized_frame(tmp_path):

@@ -11,7 +11,7 @@ names exactly.
 
 import hashlib
 import random
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 
 from . import compression
 from .protocol import (ErrorEntry, FunctionCode, Packet, Part, PartKind, ReplySegment,
@@ -49,7 +49,6 @@ class Plan:
     pieces: int = 0
     cut: int | None = None
     close: bool = False
-    extra: dict = field(default_factory=dict)
 
 
 _COMMANDS = ("PING", "REPORT", "SIZE", "REPLY", "STALL", "CLOSE")

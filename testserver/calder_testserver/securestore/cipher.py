@@ -17,6 +17,8 @@ cipher under a 24-byte key, the default key and the record checksum key.
   the scrambling key.
 """
 
+import functools
+
 from . import des
 from .key_material import KeyMaterial
 
@@ -107,5 +109,8 @@ def checksum_key(buffer: bytes, material: KeyMaterial) -> bytes | None:
     return cbc_encrypt(key, buffer)
 
 
+@functools.lru_cache(maxsize=8)
 def record_hmac_key(material: KeyMaterial) -> bytes:
+    """The HMAC key of the record checksum (kept per material: a reference
+    needs no wiping)."""
     return checksum_key(material.checksum_key_value, material)

@@ -99,7 +99,8 @@ def test_shorter_key_lengths_zero_fill_the_missing_keys(key_length, thirds):
 
 def test_default_key_is_the_form_deciphered_with_two_key_triple_des_cbc():
     material = FIXED
-    expected = openssl_cbc(material.default_key_decipher, material.default_key_form, decrypt=True)
+    expected = openssl_cbc(material.default_key_deciphering_key, material.default_key_enciphered,
+                           decrypt=True)
     assert cipher.default_key(material) == expected
 
 
@@ -122,7 +123,7 @@ def test_checksum_key_refuses_fewer_than_eight_bytes():
 
 def test_checksum_key_is_the_buffer_enciphered_under_the_deciphered_scrambling_value():
     value = FIXED.checksum_key_value
-    key = openssl(FIXED.checksum_scramble_key, modes.ECB(), FIXED.checksum_scramble_value,
+    key = openssl(FIXED.checksum_scrambling_key, modes.ECB(), FIXED.checksum_scrambling_value,
                   decrypt=True)
     scrambled = cipher.checksum_key(value, FIXED)
     assert scrambled == openssl_cbc(key, value)

@@ -60,8 +60,8 @@ def openssl_cbc(key, data, decrypt=False):
 
 
 def openssl_hmac_key():
-    scramble = Cipher(algorithms.TripleDES(FIXED.checksum_scramble_key), modes.ECB()).decryptor()
-    key = scramble.update(FIXED.checksum_scramble_value) + scramble.finalize()
+    scramble = Cipher(algorithms.TripleDES(FIXED.checksum_scrambling_key), modes.ECB()).decryptor()
+    key = scramble.update(FIXED.checksum_scrambling_value) + scramble.finalize()
     return openssl_cbc(key, FIXED.checksum_key_value)
 
 

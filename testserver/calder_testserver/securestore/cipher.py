@@ -82,7 +82,7 @@ def tdes2_cbc_decrypt(key16: bytes, data: bytes) -> bytes:
 
 
 def default_key(material: KeyMaterial) -> bytes:
-    return tdes2_cbc_decrypt(material.default_key_decipher, material.default_key_form)
+    return tdes2_cbc_decrypt(material.default_key_deciphering_key, material.default_key_enciphered)
 
 
 def effective_key(key: bytes, material: KeyMaterial) -> bytes:
@@ -105,7 +105,7 @@ def checksum_key(buffer: bytes, material: KeyMaterial) -> bytes | None:
     buffer unchanged) when it is shorter than 8 bytes."""
     if len(buffer) < 8:
         return None
-    key = cbc_decrypt(material.checksum_scramble_key, material.checksum_scramble_value)
+    key = cbc_decrypt(material.checksum_scrambling_key, material.checksum_scrambling_value)
     return cbc_encrypt(key, buffer)
 
 

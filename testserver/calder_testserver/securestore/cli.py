@@ -82,6 +82,9 @@ def _parser() -> argparse.ArgumentParser:
     lock.add_argument("--kind", choices=("update", "read"), default="update")
     _writer_options(lock)
 
+    settings_command = commands.add_parser("settings", help="the key-material settings file")
+    settings_command.add_argument("--create", action="store_true")
+
     flip = commands.add_parser("flip", help="XOR one byte of a file")
     flip.add_argument("file")
     flip.add_argument("offset", type=_offset)
@@ -200,6 +203,15 @@ def _lock(args, out) -> None:
         ("live", "yes" if lock_file.has_live_holder(store.lock_path) else "no")]), file=out)
 
 
+def _settings(args, out) -> None:
+    path = args.settings or settings.default_path()
+    if args.create:
+        print(f"{'created' if settings.create(path) else 'exists'} {path}", file=out)
+    settings.load(path)
+    if not args.create:
+        print(path, file=out)
+
+
 def _flip(args, out) -> None:
     with open(args.file, "r+b") as f:
         size = f.seek(0, os.SEEK_END)
@@ -215,7 +227,8 @@ def _flip(args, out) -> None:
 
 
 _COMMANDS = {"dump": _dump, "records": _records, "write": _write, "put": _put,
-             "delete": _delete, "key": _key, "lock": _lock, "flip": _flip}
+             "delete": _delete, "key": _key, "lock": _lock, "settings": _settings,
+             "flip": _flip}
 
 
 def main(argv=None, out=None) -> int:

@@ -109,12 +109,15 @@ def checksum(material: KeyMaterial, covered_header: bytes, payload: bytes) -> by
 
 
 def checksum_ok(record: Record, material: KeyMaterial, as_written: bool = False) -> bool:
-    """Whether the stored checksum matches. Marking a record deleted changes a
-    covered byte without a new checksum, so a deleted record matches only as
-    written (as_written: with its deletion indicator taken as 0)."""
+    """Whether the stored checksum matches the record's bytes. Marking a record
+    deleted changes a covered byte without a new checksum, so with as_written
+    a deleted record also matches with its deletion indicator taken as 0."""
     covered = bytearray(record.header[:CHECKSUM_OFFSET - PREAMBLE_SIZE])
-    if as_written and record.deleted == 1:
-        covered[DELETION_OFFSET - PREAMBLE_SIZE] = 0
+    if checksum(material, bytes(covered), record.payload) == record.stored_checksum:
+        return True
+    if not (as_written and record.deleted == 1):
+        return False
+    covered[DELETION_OFFSET - PREAMBLE_SIZE] = 0
     return checksum(material, bytes(covered), record.payload) == record.stored_checksum
 
 
@@ -230,7 +233,8 @@ def build_record(key: bytes, text: bytes, plaintext: bool, store_key: bytes,
         payload = cipher.store_encrypt(store_key, envelope.build(text, random_bytes), material)
     covered = (fixed_fields.pad(key, KEY_WIDTH) + writer.pack()
                + bytes([0, 1 if plaintext else 0, 0]) + bytes(9))
-    preamble = MAGIC + (HEADER_SIZE + len(payload)).to_bytes(4, "big") + bytes([RECORD_TYPE]) + bytes(7)
+    preamble = (MAGIC + (HEADER_SIZE + len(payload)).to_bytes(4, "big") + bytes([RECORD_TYPE])
+                + bytes(7))
     return preamble + covered + checksum(material, covered, payload) + payload
 
 

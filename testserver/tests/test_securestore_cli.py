@@ -2,6 +2,7 @@
 its standard output and error, and its exit code."""
 
 import os
+import socket
 import subprocess
 import sys
 
@@ -13,8 +14,9 @@ from calder_testserver.securestore.testing.key_material import FIXED, write_sett
 TESTSERVER = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def run(*args, home, stdin=None):
-    env = dict(os.environ, HOME=str(home), PYTHONDONTWRITEBYTECODE="1")
+def run(*args, home, stdin=None, **variables):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("WYD_")}
+    env.update(HOME=str(home), PYTHONDONTWRITEBYTECODE="1", **variables)
     return subprocess.run([sys.executable, "-m", "calder_testserver.securestore", *args],
                           input=stdin, capture_output=True, text=True, cwd=TESTSERVER, env=env,
                           timeout=60)
@@ -98,6 +100,40 @@ def test_flip_fails_the_dump_and_flipping_back_restores_it(home):
     assert "checksum=bad kind=6" in ok(run("records", store, home=home))
     ok(run("flip", data, str(last), "0x80", home=home), f"{last}: {new} -> {old}\n")
     ok(run("dump", store, home=home))
+
+
+def test_extra_keys_are_tried_after_the_key_file_and_the_default_key(home):
+    store = str(home / "store")
+    old_key = "11" * 24
+    ok(run("write", store, "K password=p", "--key", old_key, home=home))
+    ok(run("key", store, "--set", "22" * 24, home=home))
+    result = run("dump", store, home=home)
+    assert result.returncode == 1 and result.stderr.startswith(
+        "securestore: -5: Record \"WYD/K/DB_PASSWORD\" was inserted with an encryption key")
+    ok(run("--show-secrets", "--extra-key", "33" * 24, "--extra-key", old_key, "dump", store,
+           home=home), "K password=p\n")
+    assert "kind=2 keyused=3 text\n" in ok(run("--extra-key", old_key, "records", store,
+                                                home=home))
+    assert "kind=5 keyused=-\n" in ok(run("records", store, home=home))
+
+
+def test_store_directory_of_this_platform(home):
+    host = socket.gethostname()
+    uid = os.getuid()
+    ok(run("path", home=home), f"{home}/.calder/.wyd/{host}/S-1-22-1-{uid}\n")
+    ok(run("path", home=home, WYD_USE_IDENT="my-ident.1"),
+       f"{home}/.calder/.wyd/my-ident.1/S-1-22-1-{uid}\n")
+    ok(run("path", home=home, WYD_USE_IDENT="not valid"),
+       f"{home}/.calder/.wyd/{host}/S-1-22-1-{uid}\n")
+    ok(run("path", home=home, WYD_USE_STORE_PATH="/some/dir"), "/some/dir\n")
+    ok(run("path", home=home, WYD_USE_STORE_PATH="", WYD_USE_IDENT="X"),
+       f"{home}/.calder/.wyd/X/S-1-22-1-{uid}\n")
+    both = run("path", home=home, WYD_USE_STORE_PATH="/some/dir", WYD_USE_IDENT="X")
+    assert (both.returncode, both.stderr) == (
+        1, "securestore: Both the environment variable WYD_USE_STORE_PATH: /some/dir and the "
+           "environment variable WYD_USE_IDENT: X cannot be set together.\n")
+    ok(run("path", "--no-ident", home=home, WYD_USE_STORE_PATH="/some/dir", WYD_USE_IDENT="X"),
+       "/some/dir\n")
 
 
 def test_flip_reports_the_byte_and_refuses_offsets_outside_the_file(home):

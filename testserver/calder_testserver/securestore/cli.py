@@ -5,7 +5,7 @@ import argparse
 import os
 import sys
 
-from . import data_file, key_file, lines, lock_file, profiles, settings
+from . import data_file, key_file, lines, lock_file, profiles, settings, store_path
 from .errors import WRONG_KEY, StoreError
 from .store import Store
 from .writer_info import current
@@ -45,6 +45,8 @@ def _parser() -> argparse.ArgumentParser:
     parser.add_argument("--system", default="WYD", help="system name of the file names")
     parser.add_argument("--show-secrets", action="store_true",
                         help="print deciphered secret texts")
+    parser.add_argument("--extra-key", type=_key_argument, action="append", default=[],
+                        help="a further key tried after the key file's and the default key")
     commands = parser.add_subparsers(dest="command", required=True)
 
     commands.add_parser("dump", help="the store's profiles").add_argument("dir")
@@ -82,6 +84,10 @@ def _parser() -> argparse.ArgumentParser:
     lock.add_argument("--kind", choices=("update", "read"), default="update")
     _writer_options(lock)
 
+    path = commands.add_parser("path", help="the store directory of this platform")
+    path.add_argument("--uid", type=int)
+    path.add_argument("--no-ident", action="store_true")
+
     settings_command = commands.add_parser("settings", help="the key-material settings file")
     settings_command.add_argument("--create", action="store_true")
 
@@ -93,7 +99,7 @@ def _parser() -> argparse.ArgumentParser:
 
 
 def _store(args) -> Store:
-    return Store(args.dir, settings.load(args.settings), args.system)
+    return Store(args.dir, settings.load(args.settings), args.system, args.extra_key)
 
 
 def _dump(args, out) -> None:
@@ -114,7 +120,8 @@ def _record_line(store: Store, record: data_file.Record, show_secrets: bool) -> 
     if checksum == "bad":
         return lines.fields(pairs + [("kind", 6), ("keyused", "-")])
     try:
-        text, used = data_file.decode_payload(record, store.store_key(), store.material)
+        text, used = data_file.decode_payload(record, store.store_key(), store.material,
+                                              store.extra_keys)
     except StoreError as error:
         return lines.fields(pairs + [("kind", 5 if error.code == WRONG_KEY else 6),
                                      ("keyused", "-")])
@@ -203,6 +210,10 @@ def _lock(args, out) -> None:
         ("live", "yes" if lock_file.has_live_holder(store.lock_path) else "no")]), file=out)
 
 
+def _path(args, out) -> None:
+    print(store_path.store_directory(uid=args.uid, allow_ident=not args.no_ident), file=out)
+
+
 def _settings(args, out) -> None:
     path = args.settings or settings.default_path()
     if args.create:
@@ -227,7 +238,8 @@ def _flip(args, out) -> None:
 
 
 _COMMANDS = {"dump": _dump, "records": _records, "write": _write, "put": _put,
-             "delete": _delete, "key": _key, "lock": _lock, "settings": _settings,
+             "delete": _delete, "key": _key, "lock": _lock, "path": _path,
+             "settings": _settings,
              "flip": _flip}
 
 
@@ -239,7 +251,7 @@ def main(argv=None, out=None) -> int:
     except StoreError as error:
         print(f"securestore: {error.code}: {error.message}", file=sys.stderr)
         return EXIT_STORE_ERROR
-    except (OSError, ValueError) as error:
+    except (OSError, ValueError, KeyError) as error:
         print(f"securestore: {error}", file=sys.stderr)
         return EXIT_STORE_ERROR
     return 0

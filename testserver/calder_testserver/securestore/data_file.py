@@ -184,23 +184,25 @@ def decode_payload(record: Record, store_key: bytes, material: KeyMaterial,
                      "\"stashctl\" utility")
 
 
-def read_record(record: Record, store_key: bytes, material: KeyMaterial) -> Found:
+def read_record(record: Record, store_key: bytes, material: KeyMaterial,
+                extra_keys=()) -> Found:
     """Reads one record as the store's reader does once it has found it."""
     if not record.complete:
         raise StoreError(DAMAGED, f"Premature end of file when reading "
                          f"{record.length - HEADER_SIZE} bytes of payload data")
     if not checksum_ok(record, material):
         raise StoreError(DAMAGED, "Checksum over data header and payload incorrect")
-    text, used = decode_payload(record, store_key, material)
+    text, used = decode_payload(record, store_key, material, extra_keys)
     return Found(text, 1 if record.plaintext == 1 else 0, record.writer, used, record)
 
 
-def get_record(data: bytes, key: bytes, store_key: bytes, material: KeyMaterial) -> Found:
+def get_record(data: bytes, key: bytes, store_key: bytes, material: KeyMaterial,
+               extra_keys=()) -> Found:
     """The first active record of the key; StoreError(1) when there is none."""
     wanted = comparison_key(key)
     for record in scan(data):
         if record.key_field == wanted and record.deleted != 1:
-            return read_record(record, store_key, material)
+            return read_record(record, store_key, material, extra_keys)
     raise StoreError(NOT_FOUND, f"Record with key \"{key.decode('latin-1')}\" not found in "
                      "secure storage")
 

@@ -16,9 +16,11 @@ from .writer_info import WriterInfo, current
 
 
 class Store:
-    def __init__(self, directory: str, material: KeyMaterial, system: str = "WYD"):
+    def __init__(self, directory: str, material: KeyMaterial, system: str = "WYD",
+                 extra_keys=()):
         self.directory = directory
         self.material = material
+        self.extra_keys = list(extra_keys)  # tried after the key file's and the default key
         base = os.path.join(directory, f"KVLT_{system}")
         self.data_path = base + ".DAT"
         self.data_backup_path = base + ".DA_"
@@ -42,10 +44,8 @@ class Store:
         return data_file.scan(self.data())
 
     def get(self, key: bytes) -> data_file.Found:
-        return data_file.get_record(self.data(), key, self.store_key(), self.material)
-
-    def read(self, record: data_file.Record) -> data_file.Found:
-        return data_file.read_record(record, self.store_key(), self.material)
+        return data_file.get_record(self.data(), key, self.store_key(), self.material,
+                                    self.extra_keys)
 
     # Writing.
 

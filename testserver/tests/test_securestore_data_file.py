@@ -306,8 +306,6 @@ def test_a_flipped_byte_anywhere_in_a_record_fails_its_read():
     (lambda d: d[:16] + b"\x02" + d[17:],
      "Record type indicator 2 read from header at file position 0 not supported"),
     (lambda d: d[:100], "Premature end of file when reading data header"),
-    (lambda d: d[:12] + (175).to_bytes(4, "big") + d[16:],
-     "Record length read at file position 0 (175) is below the record header size (176)"),
     (lambda d: d[:-1], "Premature end of file when reading 10 bytes of payload data")])
 def test_framing_damage(change, message):
     data = put(b"", b"WYD/K/X", b"host:30015", True)
@@ -318,6 +316,16 @@ def test_framing_damage(change, message):
 def test_a_record_length_of_98640_passes_the_bound():
     data = put(b"", b"WYD/K/X", b"p" * (98640 - 176), True, limits=False)
     assert len(get(data, b"WYD/K/X").text) == 98640 - 176
+
+
+@pytest.mark.parametrize("length", [0, 24, 175])
+def test_a_record_length_below_the_header_ends_the_scan(length):
+    # Taken as it stands, a length of 0 would read the same record forever.
+    data = put(b"", b"WYD/K/X", b"host:30015", True)
+    data = data[:12] + length.to_bytes(4, "big") + data[16:]
+    with fails(DAMAGED, f"Record length read at file position 0 ({length}) is below the record "
+               "header size (176)"):
+        list(itertools.islice(data_file.scan(data), 3))
 
 
 @pytest.mark.parametrize("fragment", [1, 12, 23])

@@ -345,3 +345,14 @@ def test_a_truncated_record_of_another_key_does_not_hide_earlier_records():
     assert get(data, b"WYD/K/X").text == b"x"
     with fails(NOT_FOUND):
         get(data, b"WYD/K/Z")
+
+
+def test_a_record_appended_after_a_fragment_is_out_of_frame():
+    # The record layer appends at the end of the file whatever lies before:
+    # after a remnant of a cut-off append the new record cannot be read.
+    data = put(b"", b"WYD/K/X", b"x", True) + b"StashBox"
+    data = put(data, b"WYD/K/Y", b"y", True)
+    assert get(data, b"WYD/K/X").text == b"x"
+    with fails(DAMAGED, "Record at file position 177 does not start with preamble; maybe file "
+               "is no StashBox file"):
+        get(data, b"WYD/K/Y")

@@ -1,5 +1,6 @@
 """The command line of the reference: dump, records, write, put, delete,
-key, lock and flip (testserver/README-securestore.md describes each)."""
+key, lock, path, settings and flip (testserver/README-securestore.md
+describes each, with its output lines and exit codes)."""
 
 import argparse
 import os
@@ -79,8 +80,9 @@ def _parser() -> argparse.ArgumentParser:
 
     lock = commands.add_parser("lock", help="the lock file")
     lock.add_argument("dir")
-    lock.add_argument("--write", action="store_true")
-    lock.add_argument("--hold", action="store_true")
+    making = lock.add_mutually_exclusive_group()
+    making.add_argument("--write", action="store_true")
+    making.add_argument("--hold", action="store_true")
     lock.add_argument("--kind", choices=("update", "read"), default="update")
     _writer_options(lock)
 

@@ -3,7 +3,9 @@
 The tables below are the standard's, in its own numbering: bit 1 is the most
 significant bit of the first byte. Blocks and keys are 8-byte strings; the
 parity bit of each key byte is dropped by permuted choice 1, so it is ignored.
-Each bit permutation is turned, once, into one lookup table per input byte.
+Each bit permutation is turned, once, into one lookup table per input byte,
+and each S-box with P into one table of 64 words (P is linear, so the words
+of the eight boxes are ORed).
 """
 
 # Initial permutation IP and its inverse.
@@ -126,14 +128,25 @@ def key_schedule(key: bytes) -> list[int]:
     return keys
 
 
+def _box_lookup(box: int) -> list[int]:
+    """S-box `box` followed by P, indexed by its six input bits: the outer two
+    bits choose the row, the inner four the column."""
+    lookup = []
+    for six in range(64):
+        row = ((six >> 4) & 2) | (six & 1)
+        value = S[box][row * 16 + ((six >> 1) & 0xF)]
+        lookup.append(_p(value << (28 - 4 * box)))
+    return lookup
+
+
+_SP = [_box_lookup(box) for box in range(8)]
+
+
 def _f(right: int, round_key: int) -> int:
     x = _e(right) ^ round_key
-    out = 0
-    for box in range(8):
-        six = (x >> (42 - 6 * box)) & 0x3F
-        row = ((six >> 4) & 2) | (six & 1)
-        out = (out << 4) | S[box][row * 16 + ((six >> 1) & 0xF)]
-    return _p(out)
+    return (_SP[0][x >> 42] | _SP[1][(x >> 36) & 0x3F] | _SP[2][(x >> 30) & 0x3F]
+            | _SP[3][(x >> 24) & 0x3F] | _SP[4][(x >> 18) & 0x3F] | _SP[5][(x >> 12) & 0x3F]
+            | _SP[6][(x >> 6) & 0x3F] | _SP[7][x & 0x3F])
 
 
 def _crypt(block: bytes, round_keys) -> bytes:

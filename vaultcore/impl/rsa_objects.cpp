@@ -149,13 +149,22 @@ EVP_PKEY_CTX* oaepContext(const char* function, EVP_PKEY* key, bool encrypt) {
   return context;
 }
 
-std::int32_t createParam(const char* function, VcxFactory* f, VcxAlgParam::Type type,
-                         VcxAlgParam** param, VcxAlgParam*& made) {
-  if (readyFactory(function, f) == nullptr) return lastErrorCode();
-  if (param == nullptr) return fail(function, VC_E_INVALID_ARGUMENT, "no output");
+// A new parameter object of `type` (with *param cleared), or nullptr with
+// the failure's code in `code`.
+VcxAlgParam* createParam(const char* function, VcxFactory* f, VcxAlgParam::Type type,
+                         VcxAlgParam** param, std::int32_t& code) {
+  if (readyFactory(function, f) == nullptr) {
+    code = lastErrorCode();
+    return nullptr;
+  }
+  if (param == nullptr) {
+    code = fail(function, VC_E_INVALID_ARGUMENT, "no output");
+    return nullptr;
+  }
   *param = nullptr;
-  made = newObject<VcxAlgParam>(function, type);
-  return made != nullptr ? VC_OK : VC_E_NOMEM;
+  VcxAlgParam* made = newObject<VcxAlgParam>(function, type);
+  code = made != nullptr ? VC_OK : VC_E_NOMEM;
+  return made;
 }
 
 // Whether `key` holds the private exponent.
@@ -193,15 +202,15 @@ std::uint64_t longestBlob(EVP_PKEY* key, bool privateKey) noexcept {
 // ---- Keys ----
 
 std::int32_t createAlgParamKeyPairRSA(VcxFactory* f, std::uint32_t bits, VcxAlgParam** param) {
-  VcxAlgParam* made = nullptr;
   if (bits < kMinimumBits || bits > kMaximumBits) {
     if (param != nullptr) *param = nullptr;
     return fail("createAlgParamKeyPairRSA", VC_E_INVALID_ARGUMENT,
                 "an RSA key has %u to %u bits, not %u", kMinimumBits, kMaximumBits, bits);
   }
-  const std::int32_t r =
-      createParam("createAlgParamKeyPairRSA", f, VcxAlgParam::Type::KeyPair, param, made);
-  if (r != VC_OK) return r;
+  std::int32_t r = VC_OK;
+  VcxAlgParam* made =
+      createParam("createAlgParamKeyPairRSA", f, VcxAlgParam::Type::KeyPair, param, r);
+  if (made == nullptr) return r;
   made->bits = bits;
   *param = made;
   return VC_OK;
@@ -351,10 +360,10 @@ std::int32_t createAlgParamEncryptionByParams(VcxFactory* f, const char* algorit
     return fail("createAlgParamEncryptionByParams", VC_E_UNKNOWN_NAME,
                 "only RSA with PKCS_EME_OAEP is offered");
   }
-  VcxAlgParam* made = nullptr;
-  const std::int32_t r = createParam("createAlgParamEncryptionByParams", f,
-                                     VcxAlgParam::Type::Encryption, param, made);
-  if (r != VC_OK) return r;
+  std::int32_t r = VC_OK;
+  VcxAlgParam* made =
+      createParam("createAlgParamEncryptionByParams", f, VcxAlgParam::Type::Encryption, param, r);
+  if (made == nullptr) return r;
   *param = made;
   return VC_OK;
 }
@@ -478,10 +487,10 @@ std::int32_t createAlgParamSignatureByParams(VcxFactory* f, const char* algorith
     return fail("createAlgParamSignatureByParams", VC_E_UNKNOWN_NAME, "unknown hash %s",
                 hash != nullptr ? hash : "(null)");
   }
-  VcxAlgParam* made = nullptr;
-  const std::int32_t r =
-      createParam("createAlgParamSignatureByParams", f, VcxAlgParam::Type::Signature, param, made);
-  if (r != VC_OK) {
+  std::int32_t r = VC_OK;
+  VcxAlgParam* made =
+      createParam("createAlgParamSignatureByParams", f, VcxAlgParam::Type::Signature, param, r);
+  if (made == nullptr) {
     EVP_MD_free(digest);
     return r;
   }

@@ -13,10 +13,8 @@
 # * ccache, when it is installed, for the rebuilds of a developer's tree.
 option(CALDER_UNITY "Compile the sources of each target in batches (unity build)" OFF)
 set(CALDER_UNITY_BATCH 8 CACHE STRING "Source files in one unity batch")
-# GCC 12 optimising whole batches of tests inlines the standard library's
-# string code across them and reports bounds it cannot rule out (it does not
-# for the same files one by one): CI's optimised GCC build compiles the
-# tests file by file.
+# The test programs compile in batches too; off, each test file compiles
+# alone (what a search for a batch's warning wants).
 option(CALDER_UNITY_TESTS "Compile the test programs in unity batches too (with CALDER_UNITY)" ON)
 option(CALDER_PCH "Precompile the test framework header for the test programs (clang)" ON)
 option(CALDER_CCACHE "Compile through ccache when it is installed" ON)

@@ -25,8 +25,6 @@ constexpr int kIntegerArea = 24;
 constexpr int kGroupedArea = 64;
 // Every pointer is this wide: 0x and 16 digits.
 constexpr streamsize kPointerWidth = 18;
-// Texts up to this length are written character by character.
-constexpr std::uint64_t kShortRun = 24;
 
 constexpr char kTwoDigits[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"

@@ -95,15 +95,20 @@ def _code_points(text: str) -> str:
     return " ".join(f"U+{ord(c):04X}" for c in text)
 
 
+def _hosts(text: str):
+    """(encoding, host bytes) of text in every host encoding that holds it."""
+    for encoding in HOST_ENCODINGS:
+        try:
+            yield encoding, encode_host(text, encoding)
+        except UnicodeEncodeError:
+            pass
+
+
 def cesu8_rows() -> list[list[str]]:
     rows = []
     for group, text in CODE_POINT_CLASSES:
-        for encoding in HOST_ENCODINGS:
-            try:
-                host = encode_host(text, encoding)
-            except UnicodeEncodeError:
-                continue
-            value = cesu8(text)
+        value = cesu8(text)
+        for encoding, host in _hosts(text):
             rows.append([group, _code_points(text), encoding, host.hex(), value.hex(),
                          "1" if all(b < 0x80 for b in value) else "0",
                          ",".join(str(s) for s in character_boundaries(text, encoding))])
@@ -113,11 +118,7 @@ def cesu8_rows() -> list[list[str]]:
 def hex_text_rows() -> list[list[str]]:
     rows = []
     for group, text in HEX_TEXTS:
-        for encoding in HOST_ENCODINGS:
-            try:
-                host = encode_host(text, encoding)
-            except UnicodeEncodeError:
-                continue
+        for encoding, host in _hosts(text):
             result = decode_hex_text(hex_text_characters(host, encoding))
             if result.value is not None:
                 rows.append([group, encoding, host.hex(), "ok", result.value.hex(),

@@ -26,7 +26,9 @@ of 2**31 bytes or more).
 
 decode: HEX holds whole fields; one line per field, tab-separated: type
 code, header length (1, 2, 4 or 6, type code included), value length (-1
-for NULL), value as lower-case hex. Bytes that are not whole fields print
+for NULL), value as lower-case hex, and for a character type code's value
+its text as code points ("U+0061 U+1F600", a surrogate pair joined), or
+"not-cesu8" when the bytes are not CESU-8 (empty for other fields). Bytes that are not whole fields print
 one line "error: text" and exit with 1.
 
 Exit status 2 for a bad command line.
@@ -38,7 +40,7 @@ import sys
 from . import cesu8_reference
 from .hex_text_reference import decode_hex_text, hex_text_characters
 from .protocol.errors import ProtocolError
-from .protocol.parameter_fields import (FIXED_LENGTHS, NULLABLE_TYPE_CODES,
+from .protocol.parameter_fields import (FIXED_LENGTHS, NULLABLE_TYPE_CODES, ParameterField,
                                         decode_parameter_fields, encode_parameter_field)
 
 CHARACTER_TYPE_CODES = frozenset({8, 9, 10, 11, 29, 30, 35, 52, 55})
@@ -106,10 +108,20 @@ def expected_field(type_code: int, host: str, data: bytes = b"",
         raise Refusal("length", str(e)) from None
 
 
+def _text_column(field: ParameterField) -> str:
+    if field.value is None or field.type_code not in CHARACTER_TYPE_CODES:
+        return ""
+    try:
+        text = cesu8_reference.text_of_cesu8(field.value)
+    except UnicodeDecodeError:
+        return "not-cesu8"
+    return " ".join(f"U+{ord(c):04X}" for c in text)
+
+
 def decoded_lines(data: bytes) -> list[str]:
     """The decode command's output lines for whole fields."""
     return [f"{f.type_code}\t{f.header_length}\t{-1 if f.value is None else len(f.value)}\t"
-            f"{'' if f.value is None else f.value.hex()}"
+            f"{'' if f.value is None else f.value.hex()}\t{_text_column(f)}"
             for f in decode_parameter_fields(data)]
 
 

@@ -66,6 +66,11 @@ def text_of_cesu8(data: bytes) -> str:
     return units.encode("utf-16-be", "surrogatepass").decode("utf-16-be", "surrogatepass")
 
 
+def code_points(text: str) -> str:
+    """The characters of text as U+XXXX, separated by blanks."""
+    return " ".join(f"U+{ord(c):04X}" for c in text)
+
+
 def encode_host(text: str, encoding: str) -> bytes:
     """text in the host encoding; UnicodeEncodeError when it cannot hold it
     (ASCII above U+00FF)."""

@@ -40,8 +40,9 @@ import sys
 from . import cesu8_reference
 from .hex_text_reference import decode_hex_text, hex_text_characters
 from .protocol.errors import ProtocolError
-from .protocol.parameter_fields import (FIXED_LENGTHS, NULLABLE_TYPE_CODES, ParameterField,
-                                        decode_parameter_fields, encode_parameter_field)
+from .protocol.parameter_fields import (NULLABLE_TYPE_CODES, ParameterField,
+                                        decode_parameter_fields, encode_parameter_field,
+                                        is_null_type_code)
 
 CHARACTER_TYPE_CODES = frozenset({8, 9, 10, 11, 29, 30, 35, 52, 55})
 BINARY_TYPE_CODES = frozenset({12, 13, 33, 74, 75})
@@ -98,10 +99,9 @@ def expected_field(type_code: int, host: str, data: bytes = b"",
         raise Refusal("type", f"type code {type_code} is not a byte")
     if host == NULL_HOST and type_code not in NULLABLE_TYPE_CODES:
         raise Refusal("type", f"type code {type_code} has no NULL form")
+    if host != NULL_HOST and is_null_type_code(type_code):
+        raise Refusal("type", f"the NULL type code {type_code} carries no value")
     value = None if host == NULL_HOST else field_value(type_code, host, data)
-    fixed = FIXED_LENGTHS.get(type_code)
-    if value is not None and fixed is not None and len(value) != fixed:
-        raise Refusal("length", f"type code {type_code} holds {fixed} bytes, not {len(value)}")
     try:
         return encode_parameter_field(type_code, value, long_form)
     except ValueError as e:
@@ -112,10 +112,9 @@ def _text_column(field: ParameterField) -> str:
     if field.value is None or field.type_code not in CHARACTER_TYPE_CODES:
         return ""
     try:
-        text = cesu8_reference.text_of_cesu8(field.value)
+        return cesu8_reference.code_points(cesu8_reference.text_of_cesu8(field.value))
     except UnicodeDecodeError:
         return "not-cesu8"
-    return " ".join(f"U+{ord(c):04X}" for c in text)
 
 
 def decoded_lines(data: bytes) -> list[str]:

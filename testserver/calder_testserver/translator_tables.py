@@ -44,7 +44,8 @@ Every file starts with the line of its column names. All fields are ASCII.
 import os
 import sys
 
-from .cesu8_reference import HOST_ENCODINGS, cesu8, character_boundaries, encode_host
+from .cesu8_reference import (HOST_ENCODINGS, cesu8, character_boundaries, code_points,
+                              encode_host)
 from .hex_text_reference import decode_hex_text, hex_of_bytes, hex_text_characters
 from .protocol.parameter_fields import FIXED_LENGTHS, encode_parameter_field, null_type_code
 
@@ -91,10 +92,6 @@ HEX_TEXTS = [
 FIELD_LENGTHS = [0, 1, 245, 246, 65535, 65536]
 
 
-def _code_points(text: str) -> str:
-    return " ".join(f"U+{ord(c):04X}" for c in text)
-
-
 def _hosts(text: str):
     """(encoding, host bytes) of text in every host encoding that holds it."""
     for encoding in HOST_ENCODINGS:
@@ -109,7 +106,7 @@ def cesu8_rows() -> list[list[str]]:
     for group, text in CODE_POINT_CLASSES:
         value = cesu8(text)
         for encoding, host in _hosts(text):
-            rows.append([group, _code_points(text), encoding, host.hex(), value.hex(),
+            rows.append([group, code_points(text), encoding, host.hex(), value.hex(),
                          "1" if all(b < 0x80 for b in value) else "0",
                          ",".join(str(s) for s in character_boundaries(text, encoding))])
     return rows

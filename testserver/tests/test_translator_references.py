@@ -42,6 +42,7 @@ def test_commands_run_as_modules(tmp_path):
     (["encode", "29", "BINARY", "61"], 1, None),
     (["encode", "52", "NULL"], 1, "error type: type code 52 has no NULL form\n"),
     (["encode", "3", "BINARY", "01"], 1, "error length: type code 3 holds 4 bytes, not 1\n"),
+    (["encode", "157", "UTF8", "61"], 1, "error type: the NULL type code 157 carries no value\n"),
     (["decode", "1d026162" "9d" "0df700000000"], 0,
      "29\t2\t2\t6162\tU+0061 U+0062\n157\t1\t-1\t\t\n13\t6\t0\t\t\n"),
     (["decode", "1d06eda0bdedb880" "1d00" "1d01ff" "0d01ff"], 0,

@@ -7,6 +7,7 @@
     broken.patch_field(bytes, "segment[0].part[0].buffer_length", n)
     replies.catalogue() -> named valid and broken replies
     reply_reading.read_reply(bytes) -> what a client reads from a reply
+    parameter_fields: the fields of a PARAMETERS part, encoded and decoded
 
 Nothing here touches a socket; ProtocolError is the only exception raised for
 received bytes.
@@ -25,6 +26,8 @@ from .errors import ProtocolError
 from .indicator import decode_indicated, encode_indicated
 from .options import (Option, decode_multiline_options, decode_options, encode_option,
                       multiline_options_part, option_value, options_part)
+from .parameter_fields import (ParameterField, decode_parameter_field, decode_parameter_fields,
+                               decode_parameters_part, encode_parameter_field)
 from .packet import (Packet, Part, ReplySegment, RequestSegment, decode_reply, decode_request,
                      encode_reply, encode_request)
 from .replies import broken_replies, catalogue, valid_replies

@@ -42,7 +42,7 @@ constexpr bool kEntryOptional[] = {
 static_assert(sizeof kEntryNames / sizeof kEntryNames[0] == 127);
 
 // The support note that documents the FIPS 140-2 operation of the library.
-constexpr const char* kFipsNote = "2909249";
+constexpr const char* kFipsNote = "1001";
 
 constexpr const char* kVersionPrefix = "Vaultcore";
 

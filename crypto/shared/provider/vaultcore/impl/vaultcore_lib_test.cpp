@@ -67,13 +67,14 @@ class VaultcoreLoading : public ::testing::Test {
   // The installer folder CALDER_INSTALLATION_PATH/SID/WYD00/exe with a copy
   // of the library `from` (a folder), and the three variables naming it.
   std::string installFrom(const std::string& from) {
-    const std::filesystem::path exe = std::filesystem::path(installFolder_.path()) / "HDB" / "WYD00" / "exe";
+    const std::filesystem::path exe =
+        std::filesystem::path(installFolder_.path()) / "CLD" / "WYD00" / "exe";
     std::filesystem::create_directories(exe);
     std::filesystem::copy_file(from + "/" + VaultcoreLib::fileName(),
                                exe / VaultcoreLib::fileName(),
                                std::filesystem::copy_options::overwrite_existing);
     setenv("CALDER_INSTALLATION_PATH", installFolder_.path().c_str(), 1);
-    setenv("SID", "HDB", 1);
+    setenv("SID", "CLD", 1);
     setenv("INSTANCE_NUMBER", "00", 1);
     return (exe / VaultcoreLib::fileName()).string();
   }
@@ -148,9 +149,9 @@ TEST_F(VaultcoreLoading, AMissingFileIsLookedForInTheInstallerFolder) {
   VaultcoreLib library(Crypto::getAllocator(), emptyFolder_.path().c_str());
   ASSERT_TRUE(library.initialize()) << text(library.getErrorText());
   EXPECT_EQ(text(library.getLibraryFile()), installed);
-  EXPECT_EQ(installed.substr(installed.size() - std::string("/HDB/WYD00/exe/").size() -
+  EXPECT_EQ(installed.substr(installed.size() - std::string("/CLD/WYD00/exe/").size() -
                              std::string(VaultcoreLib::fileName()).size()),
-            std::string("/HDB/WYD00/exe/") + VaultcoreLib::fileName());
+            std::string("/CLD/WYD00/exe/") + VaultcoreLib::fileName());
   EXPECT_TRUE(
       trace_.contains(Diagnose::TraceTopic::Error,
                       "Cannot load VaultcoreLib " + emptyFolder_.file(VaultcoreLib::fileName())));
@@ -181,7 +182,7 @@ TEST_F(VaultcoreLoading, InstallerPartsMustStayBelowTheInstallation) {
 TEST_F(VaultcoreLoading, AnOutdatedLibraryIsRefused) {
   VaultcoreLib library(Crypto::getAllocator(), variant("old_version").c_str());
   const std::string expected =
-      "Outdated tessancryptolib version found. Your version Cryptolib 8.5.30 of tessancrypto lib "
+      "Outdated tessancryptolib version found. Your version Oldcrypt 1.0.0 of tessancrypto lib "
       "is out-of-maintenance and no longer supported. Please install a current version of "
       "tessancrypto lib/VaultcoreLib";
   try {
@@ -209,7 +210,7 @@ TEST_F(VaultcoreLoadingWithFips, ARefusedFipsKernelUnloadsTheLibrary) {
   EXPECT_EQ(
       text(library.getErrorText()),
       "FIPS 140-2 mode can not be enabled. Error during VaultcoreLib initialization, see note "
-      "2909249");
+      "1001");
   // unload ran: the entries are gone.
   EXPECT_EQ(library.function<void (*)()>(Entry::tessancr_init), nullptr);
   EXPECT_FALSE(library.isLoaded());

@@ -32,7 +32,7 @@ class UnavailableWorkSpace final : public WorkSpaceAccess {
   bool createdByThisRun() override { return false; }
   void exit() override {}
   void remove() override {}
-  RCP<WorkSpaceConfigFile> getConfigFile() override { notAvailable("The workspace"); }
+  RCP<WorkSpaceConnectionFields> getConfigFile() override { notAvailable("The workspace"); }
   void collectFilesOnDisk(const zqtc::vector<zqtc::string>&, bool, bool, bool,
                           zqtc::vector<zqtc::string>&) override {
     notAvailable("The workspace");

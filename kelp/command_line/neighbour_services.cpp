@@ -65,6 +65,8 @@ void installNeighbours(ConnectionAccess& theConnection, WorkSpaceAccess& theWork
   installed() = Installed{&theConnection, &theWorkSpace, &thePerfTrace};
 }
 
+void installWorkSpace(WorkSpaceAccess& theWorkSpace) { installed().itsWorkSpace = &theWorkSpace; }
+
 ConnectionAccess& repositoryConnection() { return *installed().itsConnection; }
 WorkSpaceAccess& workSpace() { return *installed().itsWorkSpace; }
 PerfTraceAccess& perfTrace() { return *installed().itsPerfTrace; }

@@ -85,6 +85,9 @@ class PerfTraceAccess {
 // Installs the implementations the run uses; each stays the caller's.
 void installNeighbours(ConnectionAccess& theConnection, WorkSpaceAccess& theWorkSpace,
                        PerfTraceAccess& thePerfTrace);
+// Installs theWorkSpace alone, keeping the other two (the program that has
+// a workspace but no connection yet).
+void installWorkSpace(WorkSpaceAccess& theWorkSpace);
 ConnectionAccess& repositoryConnection();
 WorkSpaceAccess& workSpace();
 PerfTraceAccess& perfTrace();

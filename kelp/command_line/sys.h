@@ -67,6 +67,9 @@ void getts(const zqtc::string& thePath, zqtc::string& theTime);
 // Creates the directory (its parent must exist); false when it exists
 // already or in simulation mode.
 bool createDir(const zqtc::string& thePath);
+// createDir with exactly mode 0700 whatever the umask (the settings
+// directory of a workspace and its subdirectories).
+bool createPrivateDir(const zqtc::string& thePath);
 // Creates every missing directory of the path, parents first; returns how
 // many it created.
 std::uint32_t createDirRecursive(const zqtc::string& thePath);

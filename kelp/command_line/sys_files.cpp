@@ -178,6 +178,20 @@ bool createDir(const zqtc::string& thePath) {
   return true;
 }
 
+bool createPrivateDir(const zqtc::string& thePath) {
+  if (dirExists(thePath)) return false;
+  if (simulated("Create directory \"" + thePath + "\"")) return false;
+  bool aCreated = false;
+  int anError = platform::ensure_private_directory(thePath.c_str(), &aCreated);
+  // Something that is no directory stands at the path.
+  if (anError == platform::not_private_directory) anError = EEXIST;
+  if (anError != 0) {
+    KELP_FAIL("aCreated",
+              "Failed to create directory: \"" << thePath << "\". System error code: " << anError);
+  }
+  return aCreated;
+}
+
 std::uint32_t createDirRecursive(const zqtc::string& thePath) {
   zqtc::set<zqtc::string> aPrefixes;
   getPathPrefixes(thePath, aPrefixes);

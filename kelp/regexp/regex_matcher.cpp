@@ -5,6 +5,7 @@
 // A walk that fails may leave the target state changed: every choice
 // point saves the state it starts from and puts it back before it tries
 // its next way, and before it fails itself.
+#include <algorithm>
 #include <cstring>
 
 #include "kelp/regexp/regex.h"
@@ -128,10 +129,10 @@ matcher::mark matcher::save() {
 
 void matcher::restore(const mark& theMark) {
   itsPosition = theMark.position;
-  std::memcpy(itsCaptures.begin(), itsSaved.data() + theMark.captures,
-              itsCaptures.size() * sizeof(capture));
-  std::memcpy(itsLoops.begin(), itsSavedLoops.data() + theMark.loops,
-              itsLoops.size() * sizeof(loop_state));
+  // copy_n, not memcpy: the vectors of a pattern without loops or groups
+  // have no storage, and memcpy must not be given their null pointer.
+  std::copy_n(itsSaved.data() + theMark.captures, itsCaptures.size(), itsCaptures.begin());
+  std::copy_n(itsSavedLoops.data() + theMark.loops, itsLoops.size(), itsLoops.begin());
 }
 
 void matcher::forget(const mark& theMark) {
@@ -166,7 +167,7 @@ bool matcher::step(const node*& theNode) {
       if (itsPosition == itsEnd || *itsPosition == '\n' || *itsPosition == '\r') return false;
       ++itsPosition;
       break;
-    case string: {
+    case kind::string: {
       const auto* aRun = static_cast<const string_node*>(theNode);
       if (static_cast<std::size_t>(itsEnd - itsPosition) < aRun->size ||
           std::memcmp(itsPosition, aRun->bytes, aRun->size) != 0) {
@@ -329,7 +330,7 @@ std::size_t matcher::fixedWidth(const repetition_node* theNode) {
       return 1;
     case character_class:
       return static_cast<const class_node*>(aBody)->element_count == 0 ? 1 : 0;
-    case string:
+    case kind::string:
       return static_cast<const string_node*>(aBody)->size;
     default:
       return 0;
@@ -356,9 +357,8 @@ bool matcher::fixedWidthLoop(const repetition_node* theNode, std::size_t theWidt
   const std::size_t aGroups = itsCaptures.size();
   const auto aTry = [&](std::int32_t theCount) {
     itsPosition = aStart + static_cast<std::size_t>(theCount) * theWidth;
-    std::memcpy(itsCaptures.begin(), itsSaved.data() + anEntry.captures, aGroups * sizeof(capture));
-    std::memcpy(itsLoops.begin(), itsSavedLoops.data() + anEntry.loops,
-                itsLoops.size() * sizeof(loop_state));
+    std::copy_n(itsSaved.data() + anEntry.captures, aGroups, itsCaptures.begin());
+    std::copy_n(itsSavedLoops.data() + anEntry.loops, itsLoops.size(), itsLoops.begin());
     return walk(aRest);
   };
   bool aMatched = false;
@@ -445,9 +445,8 @@ bool matcher::simpleLoop(const repetition_node* theNode) {
     const capture* const aCaptures =
         aKeepsCaptures ? aSaved.data() + aFirstMark + (i - aFirstPosition) * aGroups
                        : aSaved.data() + anEntry.captures;
-    std::memcpy(itsCaptures.begin(), aCaptures, aGroups * sizeof(capture));
-    std::memcpy(itsLoops.begin(), itsSavedLoops.data() + anEntry.loops,
-                itsLoops.size() * sizeof(loop_state));
+    std::copy_n(aCaptures, aGroups, itsCaptures.begin());
+    std::copy_n(itsSavedLoops.data() + anEntry.loops, itsLoops.size(), itsLoops.begin());
     itsPositions.resize(i + 1);
     aSaved.resize(aKeepsCaptures ? aFirstMark + (i - aFirstPosition + 1) * aGroups : aFirstMark);
     aMatched = walk(aRest);

@@ -184,6 +184,14 @@ TEST(UtilsTextTest, YesNoQuestions) {
   EXPECT_EQ(answered("", true), "Resolve it? (Y/n): Again? (y/N): [no,no]");
 }
 
+}  // namespace
+
+// The address sanitizer's allocator ends the process on a request it cannot
+// meet; the allocation failure below needs the C library's answer, null.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+namespace {
+
 TEST(UtilsTextTest, OwnedBuffers) {
   RCP<utils::CharBuf> aBuffer(new utils::CharBuf(16));
   EXPECT_NE(aBuffer->get(), nullptr);

@@ -36,10 +36,7 @@ constexpr int kWord = 'w';
 class Parser {
  public:
   Parser(const char* theText, std::size_t theSize, Allocator& theAllocator)
-      : itsTextStart(theText),
-        itsTextEnd(theText + theSize),
-        itsTokenEnd(theText),
-        itsAllocator(theAllocator) {}
+      : itsTextEnd(theText + theSize), itsTokenEnd(theText), itsAllocator(theAllocator) {}
 
   void nextToken();
   int parseObject(Object& theObject);
@@ -52,7 +49,6 @@ class Parser {
   void scanNumber();
   void unescapeString(const char* theStart, const char* theEnd);
 
-  const char* const itsTextStart;
   const char* const itsTextEnd;
   const char* itsTokenStart = nullptr;
   const char* itsTokenEnd;

@@ -367,7 +367,7 @@ void compiler::parseQuantifier(node* theAtomStart, std::int32_t theGroupsBefore)
   if (aLazy) ++itsPosition;
 
   // The repetition applies to the last byte of a literal run alone.
-  if (theAtomStart->kind == string) {
+  if (theAtomStart->kind == kind::string) {
     auto* aRun = static_cast<string_node*>(theAtomStart);
     if (aRun->size > 1) {
       const unsigned aLast = static_cast<unsigned char>(aRun->bytes[aRun->size - 1]);
@@ -376,7 +376,7 @@ void compiler::parseQuantifier(node* theAtomStart, std::int32_t theGroupsBefore)
       theAtomStart = appendLiteral(aLast);
     }
   }
-  if (itsTail->kind == string) itsTail->flags |= final;
+  if (itsTail->kind == kind::string) itsTail->flags |= final;
 
   auto* aRepetition = make<repetition_node>(repetition);
   aRepetition->minimum = aMinimum;
@@ -537,10 +537,10 @@ void compiler::parseAtomEscape(node*& theAtomStart) {
 
 node* compiler::appendLiteral(unsigned theByte) {
   string_node* aRun = nullptr;
-  if (itsTail->kind == string && (itsTail->flags & final) == 0) {
+  if (itsTail->kind == kind::string && (itsTail->flags & final) == 0) {
     aRun = static_cast<string_node*>(itsTail);
   } else {
-    aRun = make<string_node>(string);
+    aRun = make<string_node>(kind::string);
     aRun->release = &releaseString;
     append(aRun);
   }

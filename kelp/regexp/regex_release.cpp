@@ -18,7 +18,7 @@ void regex_free_nodes(node* first, node* stop, allocator& allocator) noexcept {
 
 void regex_free_node_data(node* node, allocator& allocator) noexcept {
   switch (node->kind) {
-    case string:
+    case kind::string:
       static_cast<string_node*>(node)->release(node, allocator);
       break;
     case character_class:

@@ -66,7 +66,7 @@ TEST_F(WorkSpaceOnDiskTest, CreateMakesThePrivateSettingsDirectory) {
 }
 
 TEST_F(WorkSpaceOnDiskTest, WhatCreateRefuses) {
-  const auto created = [this](const char* theDirectory) {
+  const auto created = [](const char* theDirectory) {
     freshRun();
     if (theDirectory != nullptr)
       setParameterValue(parameters::workSpace(), zqtc::string(theDirectory));

@@ -230,13 +230,20 @@ void stripListNumbers(const zqtc::string& theText, zqtc::string& theOut) {
 
 void writeHtmlPage(const zqtc::string& theBody, const zqtc::string& theTitle,
                    zqtc::string& theOut) {
-  zqtc::string aPage("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>\n");
-  aPage.append(theTitle);
-  aPage.append(
+  // The fixed parts are strings, not literals: appending a literal longer
+  // than the inline buffer after a text of unknown length makes GCC -O3
+  // warn of the in-place copy that the length check never takes.
+  static const zqtc::string kHead(
+      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>\n");
+  static const zqtc::string kStyle(
       "\n</title>\n<style type=\"text/css\">\n<!--\nli {margin-bottom: 8px;}\n"
       "pre {margin-bottom: 0;}\n//-->\n</style>\n</head>\n<body>\n");
+  static const zqtc::string kEnd("\n</body>\n</html>");
+  zqtc::string aPage(kHead);
+  aPage.append(theTitle);
+  aPage.append(kStyle);
   aPage.append(theBody);
-  aPage.append("\n</body>\n</html>");
+  aPage.append(kEnd);
   stripListNumbers(aPage, theOut);
 }
 

@@ -24,6 +24,10 @@ struct calendar_time {
 
 calendar_time utc_time_now() noexcept;
 calendar_time local_time_now() noexcept;
+// The UTC fields of a moment given in seconds and nanoseconds since
+// 1970-01-01 00:00 UTC (a file's last write); the milliseconds are cut,
+// not rounded.
+calendar_time utc_time_of(std::int64_t seconds, std::uint32_t nanoseconds) noexcept;
 void update_time_zone() noexcept;
 
 }  // namespace platform

@@ -18,6 +18,15 @@ bool directory_exists(const char* path) noexcept {
 
 int create_directory(const char* path) noexcept { return mkdir(path, 0777) == 0 ? 0 : errno; }
 
+int remove_directory(const char* path) noexcept { return rmdir(path) == 0 ? 0 : errno; }
+
+int current_directory(char* buffer, std::size_t size) noexcept {
+  if (getcwd(buffer, size) != nullptr) return 0;
+  const int error = errno;
+  if (size > 0) buffer[0] = '\0';
+  return error;
+}
+
 int ensure_private_directory(const char* path, bool* created) noexcept {
   *created = false;
   if (mkdir(path, 0700) == 0) {

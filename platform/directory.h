@@ -24,6 +24,14 @@ bool directory_exists(const char* path) noexcept;
 // the user asked for, shaped by the user's umask); the parent must exist.
 int create_directory(const char* path) noexcept;
 
+// Removes the empty directory `path` (ENOTEMPTY when it holds entries).
+int remove_directory(const char* path) noexcept;
+
+// Writes the absolute path of the current directory and a NUL into
+// `buffer` of `size` bytes: ERANGE when it does not fit, ENOENT when the
+// directory was removed.
+int current_directory(char* buffer, std::size_t size) noexcept;
+
 // Makes sure `path` is a directory of mode 0700 that the calling user owns:
 // creates it when nothing is there (`*created` true), with exactly 0700
 // whatever the umask. An existing object counts only when it is a directory

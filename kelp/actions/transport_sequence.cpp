@@ -68,7 +68,7 @@ void closeConnection() {
 }  // namespace
 
 void runTransportSequence() {
-  const RCP<WorkSpaceConfigFile> aConfig = workSpace().getConfigFile();
+  const RCP<WorkSpaceConnectionFields> aConfig = workSpace().getConfigFile();
   Side aCurrent;
   if (!aConfig.isNull()) {
     aCurrent.itsKey = aConfig->itsKey;

@@ -1,7 +1,6 @@
 #include "kelp/command_line/command_syntax.h"
 
-#include <cctype>
-
+#include "basisclient/ascii_case.h"
 #include "kelp/command_line/names.h"
 #include "kelp/command_line/utils.h"
 
@@ -34,7 +33,9 @@ Slot readSlot(const zqtc::string& theText) {
     aSlot.itsOptional = true;
     aText = aText.substr(1, aText.size() - 2);
   }
-  aSlot.itsPlaceholder = !aText.empty() && std::isupper(static_cast<unsigned char>(aText[0])) != 0;
+  // A placeholder starts with an ASCII capital, whatever the process locale
+  // says of the bytes above 0x7F (in ISO 8859-9, 0xC7 is a capital).
+  aSlot.itsPlaceholder = !aText.empty() && Basis::toLowerASCII(aText[0]) != aText[0];
   if (!aSlot.itsPlaceholder) utils::split(aText, '|', aSlot.itsAlternatives);
   return aSlot;
 }

@@ -44,7 +44,7 @@ const Usages kDeleteUsages = {
 };
 const Usages kAloneUsages = {"ACTION{action=$}"};
 
-const Action kSyntaxActions[] = {
+const Action kSyntaxTableRows[] = {
     {&actions::delete_,
      &noRunner,
      setup::none,
@@ -70,7 +70,7 @@ TEST(CommandSyntaxTableTest, RowsAndTheNotationInBothModes) {
   };
   for (const Mode& aMode : kModes) {
     setenv("KELP_ADVANCED", aMode.itsValue, 1);
-    EXPECT_EQ(render(buildCommandSyntaxes(ActionTable(kSyntaxActions))), aMode.itsTable)
+    EXPECT_EQ(render(buildCommandSyntaxes(ActionTable(kSyntaxTableRows))), aMode.itsTable)
         << "KELP_ADVANCED=" << aMode.itsValue;
   }
   unsetenv("KELP_ADVANCED");
@@ -78,9 +78,9 @@ TEST(CommandSyntaxTableTest, RowsAndTheNotationInBothModes) {
 
 TEST(CommandSyntaxTableTest, TheRunsTableIsTheInstalledOne) {
   EXPECT_TRUE(buildCommandSyntaxes().empty());
-  installActions(ActionTable(kSyntaxActions));
+  installActions(ActionTable(kSyntaxTableRows));
   EXPECT_EQ(render(buildCommandSyntaxes()),
-            render(buildCommandSyntaxes(ActionTable(kSyntaxActions))));
+            render(buildCommandSyntaxes(ActionTable(kSyntaxTableRows))));
   installActions(ActionTable());
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "basisclient/testing/turkish_locale.h"
 #include "kelp/command_line/testing/failure_message.h"
 #include "zqt/base/sstream.h"
 
@@ -87,6 +88,17 @@ TEST(CommandSyntaxTest, MatchingTable) {
     EXPECT_EQ(expansion(usage(aCase.itsSlots), words(aCase.itsWords)), aCase.itsExpansion)
         << *aCase.itsSlots.begin() << " with " << aCase.itsWords.size() << " words";
   }
+}
+
+// Only an ASCII capital makes a placeholder: in ISO 8859-9 the C library
+// calls 0xC7 and 0xDD capitals, yet slots starting with them stay keywords.
+using CommandSyntaxLocaleTest = Basis::testing::TurkishLocaleTest;
+
+TEST_F(CommandSyntaxLocaleTest, OnlyAnASCIICapitalMakesAPlaceholder) {
+  EXPECT_EQ(expansion(usage({"ACTION", "\xC7ok"}), words({"x", "other"})), "-");
+  EXPECT_EQ(expansion(usage({"ACTION", "\xDDki"}), words({"x", "\xDDki"})),
+            "slot0=x slot1=\xDDki ");
+  EXPECT_EQ(expansion(usage({"ACTION", "Zed"}), words({"x", "other"})), "slot0=x slot1=other ");
 }
 
 TEST(CommandSyntaxTest, OnlyAValueOfOneDollarIsReplaced) {

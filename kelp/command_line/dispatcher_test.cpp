@@ -32,7 +32,9 @@ class RecordingWorkSpace final : public WorkSpaceAccess {
   bool createdByThisRun() override { return false; }
   void exit() override {}
   void remove() override {}
-  RCP<WorkSpaceConfigFile> getConfigFile() override { return RCP<WorkSpaceConfigFile>(); }
+  RCP<WorkSpaceConnectionFields> getConfigFile() override {
+    return RCP<WorkSpaceConnectionFields>();
+  }
   void collectFilesOnDisk(const zqtc::vector<zqtc::string>&, bool, bool, bool,
                           zqtc::vector<zqtc::string>&) override {}
 };

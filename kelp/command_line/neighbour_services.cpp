@@ -32,7 +32,7 @@ class UnavailableWorkSpace final : public WorkSpaceAccess {
   bool createdByThisRun() override { return false; }
   void exit() override {}
   void remove() override {}
-  RCP<WorkSpaceConfigFile> getConfigFile() override { notAvailable("The workspace"); }
+  RCP<WorkSpaceConnectionFields> getConfigFile() override { notAvailable("The workspace"); }
   void collectFilesOnDisk(const zqtc::vector<zqtc::string>&, bool, bool, bool,
                           zqtc::vector<zqtc::string>&) override {
     notAvailable("The workspace");
@@ -64,6 +64,8 @@ void installNeighbours(ConnectionAccess& theConnection, WorkSpaceAccess& theWork
                        PerfTraceAccess& thePerfTrace) {
   installed() = Installed{&theConnection, &theWorkSpace, &thePerfTrace};
 }
+
+void installWorkSpace(WorkSpaceAccess& theWorkSpace) { installed().itsWorkSpace = &theWorkSpace; }
 
 ConnectionAccess& repositoryConnection() { return *installed().itsConnection; }
 WorkSpaceAccess& workSpace() { return *installed().itsWorkSpace; }

@@ -37,7 +37,7 @@ class ConnectionAccess {
 };
 
 // The fields of the workspace configuration that the transport reads.
-struct WorkSpaceConfigFile {
+struct WorkSpaceConnectionFields {
   zqtc::string itsKey;
   zqtc::string itsHostName;
   zqtc::string itsUser;
@@ -65,7 +65,7 @@ class WorkSpaceAccess {
   // appended.
   virtual void remove() = 0;
   // The configuration's connection fields, empty without a configuration.
-  virtual RCP<WorkSpaceConfigFile> getConfigFile() = 0;
+  virtual RCP<WorkSpaceConnectionFields> getConfigFile() = 0;
   // The status of thePackages (the two mode flags and noRecursive as the
   // status calculation takes them): appends the files found on disk under
   // those packages to theFiles, in the order of the status's file set.
@@ -85,6 +85,9 @@ class PerfTraceAccess {
 // Installs the implementations the run uses; each stays the caller's.
 void installNeighbours(ConnectionAccess& theConnection, WorkSpaceAccess& theWorkSpace,
                        PerfTraceAccess& thePerfTrace);
+// Installs theWorkSpace alone, keeping the other two (the program that has
+// a workspace but no connection yet).
+void installWorkSpace(WorkSpaceAccess& theWorkSpace);
 ConnectionAccess& repositoryConnection();
 WorkSpaceAccess& workSpace();
 PerfTraceAccess& perfTrace();

@@ -1,19 +1,39 @@
-// The repository tool's system layer: environment, time, path joining, the
-// file operations of the command line and the tool's temporary files.
+// The repository tool's file-system layer and environment: whole-file
+// reads and writes, existence, sizes and last-write times, directories
+// (also whole chains), listings, moves, environment lookup, the current
+// time and the tool's temporary files. The path arithmetic is
+// kelp/command_line/sys_paths.h.
 //
-// Paths are UTF-8 texts; joining normalises '\' to '/'. Every operation
-// that would change the disk honours the simulation mode (flag parameter
-// simulate): it prints "Simulation: File system write operation: ..." on
-// standard output (and, with trace, into traceLog) and changes nothing.
-// Failures are the tool's logic errors (kelp/command_line/utils.h) naming
-// the operation, the path and the system error number. One thread only.
+// Rules this layer keeps:
+// * Paths are UTF-8 texts used as given (any mix of '/' and '\' is
+//   normalised only where a name is built). File contents are raw bytes.
+// * Every operation that would change the disk honours the simulation mode
+//   (flag parameter simulate): it prints "Simulation: File system write
+//   operation: ..." on standard output (and, with trace, into traceLog)
+//   and changes nothing. Reads always happen.
+// * A whole file is replaced at once: written beside its path, synced and
+//   renamed over it (platform/file.h), so that a crash or a full disk
+//   leaves the old content or the whole new one, never a part. Files this
+//   layer creates are owner-only (0600).
+// * Listings do not follow symbolic links: a link in a listed directory is
+//   skipped and reported, so that a walk over a package tree never leaves it.
+// * Failures are the tool's logic errors (kelp/command_line/utils.h)
+//   naming the operation, the path and the system error number.
+// One thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "kelp/command_line/rcp.h"
+#include "kelp/command_line/sys_paths.h"
+#include "zqt/base/set.h"
 #include "zqt/base/string.h"
+#include "zqt/base/vector.h"
 
 namespace sys {
+
+// The count of readFile that asks for the whole file.
+inline constexpr std::uint32_t wholeFile = 0xFFFFFFFFu;
 
 // The value of the environment variable, or the empty string when it is
 // not set.
@@ -25,34 +45,59 @@ void removeEnv(const char* theName);
 // The local time of now in the layout "Thu Jun 01 10:00:00 2020" and a line
 // end.
 void getCurrentTimeText(zqtc::string& theText);
-// Milliseconds of the monotonic clock, as a 32-bit value that wraps.
-std::uint32_t getTickCount();
 
-// The path with every '\' replaced by '/'.
-void normalizePath(const zqtc::string& thePath, zqtc::string& theResult);
-// Directory and name joined by one '/' (see the tool's path rules): an empty
-// directory gives the name; a one-character directory always gets a '/'; a
-// longer one gets it unless it ends with '/'.
-void concatPath(const zqtc::string& theDirectory, const zqtc::string& theName,
-                zqtc::string& theResult);
-// theDirectory joined with theBaseName, with theAddTickCount "_" and the
-// tick count, then "." and theExtension.
-void makeStampedFileName(const zqtc::string& theDirectory, const zqtc::string& theBaseName,
-                         const zqtc::string& theExtension, bool theAddTickCount,
-                         zqtc::string& theResult);
-
-// True for an existing file that is not a directory.
+// True for an existing file that is not a directory (links followed).
 bool fileExists(const zqtc::string& thePath);
 bool dirExists(const zqtc::string& thePath);
-// Creates the directory (its parent must exist); false when it exists
-// already or in simulation mode.
-bool createDir(const zqtc::string& thePath);
-// Writes the whole content: appended, or into the created or truncated file.
+// The size of the file in bytes, its low 32 bits.
+std::uint32_t getFileSize(const zqtc::string& thePath);
+// The first theCount bytes of the file (wholeFile: all of it, up to 4 GiB);
+// a file shorter than theCount fails ("not all bytes read").
+RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount);
+RCP<zqtc::string> readWholeFile(const zqtc::string& thePath);
+// Writes the whole content: appended (the file created when missing), or
+// replacing the file at once.
 void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool theAppend);
 void overwriteFile(const zqtc::string& thePath, const zqtc::string& theContent);
 void appendFile(const zqtc::string& thePath, const zqtc::string& theContent);
+// The file's last write in UTC, "YYYY-MM-DD HH:MM:SS.mmm UTC" (the
+// milliseconds of the file system's time, cut). In simulation mode
+// theTime stays untouched.
+void getts(const zqtc::string& thePath, zqtc::string& theTime);
+// Creates the directory (its parent must exist); false when it exists
+// already or in simulation mode.
+bool createDir(const zqtc::string& thePath);
+// createDir with exactly mode 0700 whatever the umask (the settings
+// directory of a workspace and its subdirectories).
+bool createPrivateDir(const zqtc::string& thePath);
+// Creates every missing directory of the path, parents first; returns how
+// many it created.
+std::uint32_t createDirRecursive(const zqtc::string& thePath);
+// createDirRecursive of the file's directory part.
+std::uint32_t createDirForFile(const zqtc::string& theFileName);
+// createDirForFile unless theHandled holds the directory part already;
+// the directory part is added to theHandled.
+void createDirForFileOnce(const zqtc::string& theFileName, zqtc::set<zqtc::string>& theHandled);
 // Deletes the file; nothing happens when there is none.
 void deleteFile(const zqtc::string& thePath);
+// Removes the empty directory; false when there is none (or in simulation
+// mode), true when this call removed it.
+bool removeDir(const zqtc::string& thePath);
+// With theDeleteFiles the files directly in the directory are deleted
+// first (not its subdirectories); then removeDir.
+bool removeDirWithFiles(const zqtc::string& thePath, bool theDeleteFiles);
+// Appends the files and the directories directly in theDirectory, each
+// joined to it: then sorts the whole file vector (what it held before
+// included) by bytes; the directories keep the order of the file system.
+// A symbolic link is neither: it is skipped, and reported on standard
+// output as "Skipped symbolic link: \"" path "\"" (and in traceLog with
+// trace). A directory that cannot be listed fails with "Invalid
+// Directory: " and its name.
+void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFiles,
+             zqtc::vector<zqtc::string>& theDirectories);
+void listFiles(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFiles);
+// Copies the source to the target (new file times) and deletes the source.
+void moveFile(const zqtc::string& theSource, const zqtc::string& theTarget);
 
 // The tool's temporary directory: "kelptmp-" and the user id under TMPDIR
 // (when that is an absolute path) or /tmp. It is created with mode 0700 when

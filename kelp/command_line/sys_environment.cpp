@@ -1,10 +1,9 @@
-// Environment, clock and local time of the system layer.
+// Environment and local time of the system layer.
 #include <cstdio>
 
 #include "basisclient/environment.h"
 #include "kelp/command_line/sys.h"
 #include "platform/calendar_time.h"
-#include "platform/clock.h"
 #include "platform/environment_variables.h"
 
 namespace sys {
@@ -28,14 +27,6 @@ void getCurrentTimeText(zqtc::string& theText) {
                 static_cast<unsigned>(aNow.minute), static_cast<unsigned>(aNow.second),
                 static_cast<unsigned>(aNow.year));
   theText = aText;
-}
-
-std::uint32_t getTickCount() {
-  const std::uint64_t aCounter = platform::monotonic_counter();
-  const std::uint64_t aFrequency = platform::counter_frequency();
-  const std::uint64_t aMilliseconds =
-      aCounter / aFrequency * 1000 + aCounter % aFrequency * 1000 / aFrequency;
-  return static_cast<std::uint32_t>(aMilliseconds);
 }
 
 }  // namespace sys

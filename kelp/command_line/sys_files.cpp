@@ -1,13 +1,18 @@
-// File operations and temporary files of the system layer.
+// The file operations of the system layer and its temporary files.
+#include <algorithm>
 #include <cerrno>
 
 #include "kelp/command_line/names.h"
 #include "kelp/command_line/parameter_store.h"
+#include "kelp/command_line/path_debugging.h"
 #include "kelp/command_line/run_logs.h"
 #include "kelp/command_line/sys.h"
 #include "kelp/command_line/utils.h"
+#include "platform/calendar_time.h"
 #include "platform/directory.h"
+#include "platform/directory_listing.h"
 #include "platform/file.h"
+#include "platform/file_reading.h"
 #include "platform/process_identity.h"
 #include "zqt/base/iostream.h"
 
@@ -19,16 +24,33 @@ const char* boolText(bool theValue) { return theValue ? "true" : "false"; }
 
 bool isSimulation() { return isParameterSet(parameters::simulate()); }
 
-// The simulation line for an operation that is announced instead of done.
-void announce(const zqtc::string& theOperation) {
-  zqtc::cout() << "Simulation: File system write operation: " << theOperation << zqtc::endl;
-  if (isParameterSet(parameters::trace()))
-    traceLog() << "Simulation: File system write operation: " << theOperation << "\n";
+// A line on standard output and, with trace, in traceLog.
+void report(const zqtc::string& theLine) {
+  zqtc::cout() << theLine << zqtc::endl;
+  if (isParameterSet(parameters::trace())) traceLog() << theLine << "\n";
 }
 
-// A numbered debugging line of the path functions (flag debugPaths).
-void debugLine(const char* theLabel, const zqtc::string& theValue) {
-  if (isParameterSet(parameters::debugPaths())) zqtc::cout() << theLabel << theValue << zqtc::endl;
+// The simulation line for an operation that is announced instead of done.
+void announce(const zqtc::string& theOperation) {
+  report("Simulation: File system write operation: " + theOperation);
+}
+
+// True in simulation mode, after announcing theOperation: the caller then
+// does nothing.
+bool simulated(const zqtc::string& theOperation) {
+  if (!isSimulation()) return false;
+  announce(theOperation);
+  return true;
+}
+
+// Two digits, or three for the milliseconds, with leading zeros.
+void appendPadded(zqtc::string& theText, unsigned theValue, int theDigits) {
+  char aDigits[8];
+  for (int i = theDigits - 1; i >= 0; --i) {
+    aDigits[i] = static_cast<char>('0' + theValue % 10);
+    theValue /= 10;
+  }
+  theText.append(aDigits, static_cast<zqtc::string::size_type>(theDigits));
 }
 
 }  // namespace
@@ -37,28 +59,62 @@ bool fileExists(const zqtc::string& thePath) { return platform::file_exists(theP
 
 bool dirExists(const zqtc::string& thePath) { return platform::directory_exists(thePath.c_str()); }
 
-bool createDir(const zqtc::string& thePath) {
-  if (dirExists(thePath)) return false;
-  if (isSimulation()) {
-    announce("Create directory \"" + thePath + "\"");
-    return false;
-  }
-  const int anError = platform::create_directory(thePath.c_str());
+std::uint32_t getFileSize(const zqtc::string& thePath) {
+  platform::file_descriptor aFile;
+  std::uint64_t aSize = 0;
+  const int anError = platform::open_file_for_reading(thePath.c_str(), &aFile, &aSize);
   if (anError != 0) {
-    KELP_FAIL("aCreated",
-              "Failed to create directory: \"" << thePath << "\". System error code: " << anError);
+    KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
+              "Failed to open file for reading (getFileSize): \""
+                  << thePath << "\". System error code: " << anError);
   }
-  return true;
+  return static_cast<std::uint32_t>(aSize);
+}
+
+RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount) {
+  platform::file_descriptor aFile;
+  std::uint64_t aSize = 0;
+  int anError = platform::open_file_for_reading(thePath.c_str(), &aFile, &aSize);
+  if (anError != 0) {
+    KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
+              "Failed to open file for reading (readFile): \""
+                  << thePath << "\". System error code: " << anError);
+  }
+  const std::uint32_t aFileSize =
+      theCount == wholeFile ? static_cast<std::uint32_t>(aSize) : theCount;
+  RCP<zqtc::string> aContent(new zqtc::string());
+  aContent->resize_uninitialized(aFileSize, true);
+  char* const anArea = aContent->begin();
+  std::uint32_t aBytesRead = 0;
+  while (aBytesRead < aFileSize) {
+    std::size_t aGot = 0;
+    anError = platform::read_some(aFile.get(), anArea + aBytesRead, aFileSize - aBytesRead, &aGot);
+    if (anError != 0) {
+      KELP_FAIL("aSuccess", "Cannot read from file (no success) (readFile): \""
+                                << thePath << "\". System error code: " << anError);
+    }
+    if (aGot == 0) break;
+    aBytesRead += static_cast<std::uint32_t>(aGot);
+  }
+  if (aBytesRead != aFileSize) {
+    KELP_FAIL("aBytesRead == aFileSize",
+              "Cannot read from file (not all bytes read) (readFile): \"" << thePath << "\".");
+  }
+  return aContent;
+}
+
+RCP<zqtc::string> readWholeFile(const zqtc::string& thePath) {
+  return readFile(thePath, wholeFile);
 }
 
 void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool theAppend) {
-  if (isSimulation()) {
-    announce(zqtc::string("Write file (append: ") + boolText(theAppend) + ") \"" + thePath + "\"");
+  if (simulated(zqtc::string("Write file (append: ") + boolText(theAppend) + ") \"" + thePath +
+                "\"")) {
     return;
   }
   bool anOpened = false;
-  // Owner-only: kelp writes its performance trace and exports of the
-  // user's repository content through here.
+  // Owner-only: kelp writes its workspace files, logs, performance trace
+  // and exports of the user's repository content through here.
   const int anError = platform::write_whole_file(
       thePath.c_str(), theContent.data(), theContent.size(),
       theAppend ? platform::whole_file_write::append : platform::whole_file_write::replace,
@@ -83,12 +139,86 @@ void appendFile(const zqtc::string& thePath, const zqtc::string& theContent) {
   writeFile(thePath, theContent, true);
 }
 
+void getts(const zqtc::string& thePath, zqtc::string& theTime) {
+  if (isSimulation()) return;
+  platform::file_status aStatus;
+  const int anError = platform::read_file_status(thePath.c_str(), true, &aStatus);
+  if (anError != 0) {
+    KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
+              "Internal error: Could not retrieve timestamp for file (CreateFile): " << thePath);
+  }
+  const platform::calendar_time aTime =
+      platform::utc_time_of(aStatus.modified_seconds, aStatus.modified_nanoseconds);
+  zqtc::string aText;
+  appendPadded(aText, aTime.year, 4);
+  aText.push_back('-');
+  appendPadded(aText, aTime.month, 2);
+  aText.push_back('-');
+  appendPadded(aText, aTime.day, 2);
+  aText.push_back(' ');
+  appendPadded(aText, aTime.hour, 2);
+  aText.push_back(':');
+  appendPadded(aText, aTime.minute, 2);
+  aText.push_back(':');
+  appendPadded(aText, aTime.second, 2);
+  aText.push_back('.');
+  appendPadded(aText, aTime.milliseconds, 3);
+  aText.append(" UTC");
+  theTime = aText;
+}
+
+bool createDir(const zqtc::string& thePath) {
+  if (dirExists(thePath)) return false;
+  if (simulated("Create directory \"" + thePath + "\"")) return false;
+  const int anError = platform::create_directory(thePath.c_str());
+  if (anError != 0) {
+    KELP_FAIL("aCreated",
+              "Failed to create directory: \"" << thePath << "\". System error code: " << anError);
+  }
+  return true;
+}
+
+bool createPrivateDir(const zqtc::string& thePath) {
+  if (dirExists(thePath)) return false;
+  if (simulated("Create directory \"" + thePath + "\"")) return false;
+  bool aCreated = false;
+  int anError = platform::ensure_private_directory(thePath.c_str(), &aCreated);
+  // Something that is no directory stands at the path.
+  if (anError == platform::not_private_directory) anError = EEXIST;
+  if (anError != 0) {
+    KELP_FAIL("aCreated",
+              "Failed to create directory: \"" << thePath << "\". System error code: " << anError);
+  }
+  return aCreated;
+}
+
+std::uint32_t createDirRecursive(const zqtc::string& thePath) {
+  zqtc::set<zqtc::string> aPrefixes;
+  getPathPrefixes(thePath, aPrefixes);
+  std::uint32_t aCreated = 0;
+  for (const zqtc::string& aPrefix : aPrefixes) {
+    if (createDir(aPrefix)) ++aCreated;
+  }
+  return aCreated;
+}
+
+std::uint32_t createDirForFile(const zqtc::string& theFileName) {
+  zqtc::string aDirectory;
+  getDirPart(theFileName, aDirectory);
+  return createDirRecursive(aDirectory);
+}
+
+void createDirForFileOnce(const zqtc::string& theFileName, zqtc::set<zqtc::string>& theHandled) {
+  zqtc::string aDirectory;
+  getDirPart(theFileName, aDirectory);
+  if (theHandled.find(aDirectory) != theHandled.end()) return;
+  createDirRecursive(aDirectory);
+  theHandled.insert(aDirectory);
+}
+
 void deleteFile(const zqtc::string& thePath) {
   if (!fileExists(thePath)) return;
-  if (isSimulation()) {
-    announce("Delete file \"" + thePath + "\"");
-    return;
-  }
+  if (simulated("Delete file \"" + thePath + "\"")) return;
   const int anError = platform::delete_file(thePath.c_str());
   if (anError != 0) {
     KELP_FAIL("aSuccess",
@@ -96,15 +226,74 @@ void deleteFile(const zqtc::string& thePath) {
   }
 }
 
+bool removeDir(const zqtc::string& thePath) {
+  if (!dirExists(thePath)) return false;
+  if (simulated("Delete directory \"" + thePath + "\"")) return false;
+  const int anError = platform::remove_directory(thePath.c_str());
+  if (anError != 0) {
+    KELP_FAIL("aDeleted",
+              "Failed to delete directory \"" << thePath << "\". System error code: " << anError);
+  }
+  return true;
+}
+
+bool removeDirWithFiles(const zqtc::string& thePath, bool theDeleteFiles) {
+  if (theDeleteFiles && dirExists(thePath)) {
+    zqtc::vector<zqtc::string> aFiles;
+    listFiles(thePath, aFiles);
+    for (const zqtc::string& aFile : aFiles) deleteFile(aFile);
+  }
+  return removeDir(thePath);
+}
+
+void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFiles,
+             zqtc::vector<zqtc::string>& theDirectories) {
+  platform::directory_listing aListing;
+  int anError = aListing.open(theDirectory.c_str());
+  if (anError != 0)
+    KELP_FAIL("hFind != INVALID_HANDLE_VALUE", "Invalid Directory: " << theDirectory);
+  for (;;) {
+    const char* aName = nullptr;
+    platform::file_kind aKind = platform::file_kind::other;
+    anError = aListing.next(&aName, &aKind);
+    if (anError != 0) {
+      KELP_FAIL("FindNextFile", "Failed to list directory: \""
+                                    << theDirectory << "\". System error code: " << anError);
+    }
+    if (aName == nullptr) break;
+    zqtc::string aPath;
+    concatPath(theDirectory, zqtc::string(aName), aPath);
+    if (aKind == platform::file_kind::symbolic_link) {
+      report("Skipped symbolic link: \"" + aPath + "\"");
+    } else if (aKind == platform::file_kind::directory) {
+      theDirectories.push_back(aPath);
+    } else {
+      theFiles.push_back(aPath);
+    }
+  }
+  std::sort(theFiles.begin(), theFiles.end());
+}
+
+void listFiles(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFiles) {
+  zqtc::vector<zqtc::string> aDirectories;
+  listDir(theDirectory, theFiles, aDirectories);
+}
+
+void moveFile(const zqtc::string& theSource, const zqtc::string& theTarget) {
+  const RCP<zqtc::string> aContent = readWholeFile(theSource);
+  overwriteFile(theTarget, *aContent);
+  deleteFile(theSource);
+}
+
 void getTempDir(zqtc::string& theDirectory) {
   zqtc::string aBase = getEnv("TMPDIR");
   if (aBase.empty() || aBase[0] != '/') aBase = "/tmp";
   while (aBase.size() > 1 && aBase[aBase.size() - 1] == '/') aBase.erase(aBase.size() - 1, 1);
-  debugLine("getTempDir 1 (theTempDir): ", aBase);
+  debugPathLine("getTempDir 1 (theTempDir): ", aBase);
   zqtc_adp::stringstream aName;
   aName << "kelptmp-" << platform::effective_user_id();
   concatPath(aBase, aName.str(), theDirectory);
-  debugLine("getTempDir 2 (theTempDir): ", theDirectory);
+  debugPathLine("getTempDir 2 (theTempDir): ", theDirectory);
   if (isSimulation()) {
     if (!dirExists(theDirectory)) announce("Create directory \"" + theDirectory + "\"");
     return;

@@ -150,9 +150,8 @@ TEST_F(TempDirTest, ADescriptorBeingWrittenIsNotInherited) {
   {
     platform::ScopedSystemCall aListing(platform::system_calls().write,
                                         &listChildDescriptorsThenWrite);
-    aFailure = failureOf([&] {
-      sys::writeFile(zqtc::string(aFile.c_str()), zqtc::string("content"), false);
-    });
+    aFailure = failureOf(
+        [&] { sys::writeFile(zqtc::string(aFile.c_str()), zqtc::string("content"), false); });
   }
   EXPECT_EQ(aFailure, "(no error)");
   ASSERT_GE(theWritingDescriptor, 0) << "the write never reached the system call";

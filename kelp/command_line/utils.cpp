@@ -1,8 +1,14 @@
 #include "kelp/command_line/utils.h"
 
+#include <cstdlib>
+
 #include "basisclient/ascii_case.h"
 #include "basisclient/text.h"
+#include "kelp/command_line/names.h"
+#include "kelp/command_line/parameter_store.h"
+#include "kelp/command_line/run_logs.h"
 #include "zqt/base/exception.h"
+#include "zqt/base/iostream.h"
 #include "zqt/base/stdexcept.h"
 
 namespace utils {
@@ -77,4 +83,225 @@ void join(const zqtc::vector<zqtc::string>& theParts, char theSeparator, zqtc::s
   theResult = aResult;
 }
 
+bool isPositiveInteger(const zqtc::string& theText) noexcept {
+  if (theText.empty()) return false;
+  for (char aChar : theText) {
+    if (aChar < '0' || aChar > '9') return false;
+  }
+  return true;
+}
+
+bool endsWith(const zqtc::string& theText, char theChar) noexcept {
+  return !theText.empty() && theText[theText.size() - 1] == theChar;
+}
+
+zqtc::pair<zqtc::string, zqtc::string> splitFirst(const zqtc::string& theText, char theSeparator) {
+  bool anOpenQuote = false;
+  for (zqtc::string::size_type i = 0; i < theText.size(); ++i) {
+    const char aChar = theText[i];
+    if (aChar == '"') {
+      anOpenQuote = !anOpenQuote;
+    } else if (aChar == theSeparator && !anOpenQuote) {
+      return zqtc::pair<zqtc::string, zqtc::string>(zqtc::string(theText.data(), i),
+                                                    theText.substr(i + 1));
+    }
+  }
+  if (anOpenQuote) KELP_FAIL("!aOpenQuote", "Unclosed quote: " << theText);
+  return zqtc::pair<zqtc::string, zqtc::string>(theText, zqtc::string());
+}
+
+zqtc::string replaceAll(const zqtc::string& theText, const zqtc::string& theFrom,
+                        const zqtc::string& theTo) {
+  zqtc::string aResult(theText);
+  if (theFrom.empty()) return aResult;
+  for (zqtc::string::size_type aPosition = aResult.find(theFrom); aPosition != zqtc::string::npos;
+       aPosition = aResult.find(theFrom, aPosition + theTo.size())) {
+    aResult.replace(aPosition, theFrom.size(), theTo);
+  }
+  return aResult;
+}
+
+zqtc::string quote(const zqtc::string& theText) { return "\"" + theText + "\""; }
+
+zqtc::string toString(std::int32_t theValue) {
+  zqtc_adp::stringstream aText;
+  aText << theValue;
+  return aText.str();
+}
+
+RCP<zqtc::string> toUTF8(const zqtc::string& theText) {
+  RCP<zqtc::string> aResult(new zqtc::string());
+  aResult->reserve(theText.size());
+  for (char aChar : theText) {
+    const auto aByte = static_cast<unsigned char>(aChar);
+    if (aByte < 0x80) {
+      aResult->push_back(aChar);
+    } else {
+      aResult->push_back(static_cast<char>(0xC0 | (aByte >> 6)));
+      aResult->push_back(static_cast<char>(0x80 | (aByte & 0x3F)));
+    }
+  }
+  return aResult;
+}
+
+namespace {
+
+// The byte as the UTF-8 messages show it: the byte itself, then its value
+// in lower-case hexadecimal in a field of two characters filled with
+// blanks.
+zqtc::string describeByte(unsigned char theByte) {
+  static const char kDigits[] = "0123456789abcdef";
+  zqtc::string aText;
+  aText.push_back(static_cast<char>(theByte));
+  aText.append("\" 0x");
+  aText.push_back(theByte < 0x10 ? ' ' : kDigits[theByte >> 4]);
+  aText.push_back(kDigits[theByte & 0x0F]);
+  return aText;
+}
+
+}  // namespace
+
+RCP<zqtc::string> fromUTF8(const zqtc::string& theText) {
+  RCP<zqtc::string> aResult(new zqtc::string());
+  aResult->reserve(theText.size());
+  bool aContinuationDue = false;
+  unsigned aLead = 0;
+  for (char aChar : theText) {
+    const auto aByte = static_cast<unsigned char>(aChar);
+    if (aContinuationDue) {
+      if ((aByte & 0xC0) != 0x80) {
+        KELP_FAIL("(aByte & 0xC0) == 0x80",
+                  "Invalid second UTF-8 byte (\"" << describeByte(aByte) << ")");
+      }
+      aResult->push_back(static_cast<char>(((aLead << 6) | (aByte & 0x3Fu)) & 0xFFu));
+      aContinuationDue = false;
+    } else if (aByte < 0x80) {
+      aResult->push_back(aChar);
+    } else if ((aByte & 0xE0) == 0xC0) {
+      aLead = aByte;
+      aContinuationDue = true;
+    } else {
+      KELP_FAIL("(aByte & 0xE0) == 0xC0",
+                "Invalid UTF-8 start byte (\"" << describeByte(aByte) << ")");
+    }
+  }
+  return aResult;
+}
+
+bool askYesNo(const zqtc::string& theQuestion, bool theDefault) {
+  const char* const aSuffix = theDefault ? " (Y/n): " : " (y/N): ";
+  const bool aTrace = isParameterSet(parameters::trace());
+  zqtc::cout() << theQuestion << aSuffix;
+  zqtc::cout().flush();
+  if (aTrace) {
+    traceLog() << theQuestion << aSuffix;
+    traceLog().flush();
+  }
+  zqtc::istream& anIn = zqtc::cin();
+  const auto aFirst = anIn.get();
+  bool anAnswer = false;
+  if (aFirst == '\n') {
+    anAnswer = theDefault;
+  } else if (aFirst == 'y' || aFirst == 'Y') {
+    anAnswer = true;
+  }
+  // One answer line per question: the rest of the typed line goes.
+  for (auto aNext = aFirst; aNext != '\n' && anIn.good();) aNext = anIn.get();
+  anIn.clear();
+  return anAnswer;
+}
+
+void stripListNumbers(const zqtc::string& theText, zqtc::string& theOut) {
+  // The states: 0 anywhere, 1-3 after "<", "<l", "<li", 4 after "<li>".
+  int aState = 0;
+  for (char aByte : theText) {
+    if (aState == 4) {
+      if (aByte >= '0' && aByte <= '9') continue;
+      aState = 0;
+      if (aByte == '*' || aByte == ')') continue;
+      theOut.push_back(aByte);
+      continue;
+    }
+    theOut.push_back(aByte);
+    static const char kOpening[] = "<li>";
+    aState = aByte == kOpening[aState] ? aState + 1 : 0;
+  }
+}
+
+void writeHtmlPage(const zqtc::string& theBody, const zqtc::string& theTitle,
+                   zqtc::string& theOut) {
+  // The fixed parts are strings, not literals: appending a literal longer
+  // than the inline buffer after a text of unknown length makes GCC -O3
+  // warn of the in-place copy that the length check never takes.
+  static const zqtc::string kHead(
+      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>\n");
+  static const zqtc::string kStyle(
+      "\n</title>\n<style type=\"text/css\">\n<!--\nli {margin-bottom: 8px;}\n"
+      "pre {margin-bottom: 0;}\n//-->\n</style>\n</head>\n<body>\n");
+  static const zqtc::string kEnd("\n</body>\n</html>");
+  zqtc::string aPage(kHead);
+  aPage.append(theTitle);
+  aPage.append(kStyle);
+  aPage.append(theBody);
+  aPage.append(kEnd);
+  stripListNumbers(aPage, theOut);
+}
+
+void stripTags(const zqtc::string& theText, zqtc::string& theOut) {
+  bool anInTag = false;
+  for (char aByte : theText) {
+    if (anInTag) {
+      if (aByte == '>') anInTag = false;
+    } else if (aByte == '<') {
+      anInTag = true;
+    } else {
+      theOut.push_back(aByte);
+    }
+  }
+}
+
+zqtc::allocator& getAllocator() {
+  static const zqtc::allocator_ref anAllocator =
+      zqtc::allocator::get_malloc_allocator().get_child("kelp");
+  return *anAllocator;
+}
+
+CharBuf::CharBuf(std::uint64_t theSize)
+    : itsCharPtr(static_cast<char*>(std::malloc(theSize == 0 ? 1 : theSize))), itsSize(theSize) {
+  if (itsCharPtr == nullptr) {
+    KELP_FAIL("itsCharPtr", "Could not allocate: " << theSize << " bytes.");
+  }
+}
+
+CharBuf::~CharBuf() { std::free(itsCharPtr); }
+
 }  // namespace utils
+
+zqtc::string escapeRegExp(const zqtc::string& theText) {
+  zqtc::string aResult;
+  aResult.reserve(theText.size() + theText.size() / 4);
+  for (char aChar : theText) {
+    switch (aChar) {
+      case '\\':
+      case '.':
+      case '(':
+      case ')':
+      case '[':
+      case ']':
+      case '{':
+      case '}':
+      case '*':
+      case '+':
+      case '?':
+      case '^':
+      case '$':
+      case '|':
+        aResult.push_back('\\');
+        break;
+      default:
+        break;
+    }
+    aResult.push_back(aChar);
+  }
+  return aResult;
+}

@@ -7,8 +7,12 @@
 // locale (basisclient/ascii_case.h). None of them keeps state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "kelp/command_line/rcp.h"
+#include "zqt/base/allocator.h"
+#include "zqt/base/pair.h"
 #include "zqt/base/sstream.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
@@ -40,7 +44,84 @@ void split(const zqtc::string& theText, char theDelimiter, zqtc::vector<zqtc::st
 // Replaces theResult by theParts with theSeparator between neighbours.
 void join(const zqtc::vector<zqtc::string>& theParts, char theSeparator, zqtc::string& theResult);
 
+// True when theText is not empty and every byte is a decimal digit.
+bool isPositiveInteger(const zqtc::string& theText) noexcept;
+// True when theText is not empty and its last byte is theChar.
+bool endsWith(const zqtc::string& theText, char theChar) noexcept;
+// theText cut at the first theSeparator that stands outside double quotes
+// (a double quote flips the quoted state and stays in the text): the bytes
+// before it and the bytes after it; without such a separator theText and
+// the empty text. Fails with "Unclosed quote: " and theText when the text
+// ends inside quotes and holds no separator outside them.
+zqtc::pair<zqtc::string, zqtc::string> splitFirst(const zqtc::string& theText, char theSeparator);
+// A copy with every occurrence of theFrom (not empty) replaced by theTo;
+// the search goes on after the inserted text, which is never searched.
+zqtc::string replaceAll(const zqtc::string& theText, const zqtc::string& theFrom,
+                        const zqtc::string& theTo);
+// theText between double quotes; nothing is escaped.
+zqtc::string quote(const zqtc::string& theText);
+// The decimal text of theValue, a '-' before a negative one.
+zqtc::string toString(std::int32_t theValue);
+// theText read as Latin-1 and written as UTF-8.
+RCP<zqtc::string> toUTF8(const zqtc::string& theText);
+// theText read as UTF-8 of one- and two-byte characters and written one
+// byte per character (the low eight bits of a code above 0xFF). A byte
+// that cannot start a character fails with "Invalid UTF-8 start byte
+// (\"<byte>\" 0x<hex>)", a bad continuation with "Invalid second UTF-8
+// byte (...)" (the value in lower-case hexadecimal, two characters, space
+// filled); a lead byte at the end is dropped.
+RCP<zqtc::string> fromUTF8(const zqtc::string& theText);
+
+// Asks theQuestion on standard output (and in traceLog with trace),
+// followed by " (Y/n): " or " (y/N): ", and reads one answer line from
+// standard input: an empty line gives theDefault, a first character 'y' or
+// 'Y' yes, anything else (end of input included) no. The rest of the line
+// is discarded; the answer is not logged.
+bool askYesNo(const zqtc::string& theQuestion, bool theDefault);
+// Appends to theOut the HTML page with theTitle and theBody (the head with
+// its style sheet, the body), passed through stripListNumbers.
+void writeHtmlPage(const zqtc::string& theBody, const zqtc::string& theTitle, zqtc::string& theOut);
+// Appends to theOut every byte of theText outside a tag ('<' up to and
+// including the next '>'; an unclosed tag drops the rest).
+void stripTags(const zqtc::string& theText, zqtc::string& theOut);
+// Appends theText to theOut without the item numbers that follow "<li>": a
+// run of digits after "<li>" is dropped, and so is a '*' or ')' that ends
+// it.
+void stripListNumbers(const zqtc::string& theText, zqtc::string& theOut);
+
+// The tool's allocator: the child "kelp" of the process malloc allocator,
+// made on first use and kept until the process ends. Compiled regular
+// expressions and their matches take their memory from it.
+zqtc::allocator& getAllocator();
+
+// An owned, uninitialised buffer of a fixed size from the C library's heap
+// (the framed bytes of repository requests and replies, shared through
+// RCP). Not copied; the destructor frees the bytes.
+class CharBuf {
+ public:
+  // Fails with "Could not allocate: " theSize " bytes." when the heap has
+  // no memory.
+  explicit CharBuf(std::uint64_t theSize);
+  ~CharBuf();
+  CharBuf(const CharBuf&) = delete;
+  CharBuf& operator=(const CharBuf&) = delete;
+
+  char* get() const noexcept { return itsCharPtr; }
+  std::uint64_t getSize() const noexcept { return itsSize; }
+
+ private:
+  char* itsCharPtr;
+  std::uint64_t itsSize;
+};
+
 }  // namespace utils
+
+// A copy of theText in which every character that has a meaning in a
+// regular expression (the backslash and . ( ) [ ] { } * + ? ^ $ |) is
+// preceded by a backslash, so that the expression built from it matches
+// exactly theText: a path embedded in a pattern matches only itself, also
+// under a directory named "c++" or "a+b".
+zqtc::string escapeRegExp(const zqtc::string& theText);
 
 // Raises the tool's logic error with the streamed message, for example
 //   KELP_FAIL("it != end", "The parameter: " << aName << " is not supported");

@@ -65,14 +65,14 @@ class FakeWorkSpace final : public RepositoryAccess::WorkSpaceAccess {
     zqtc::cout().flush();
   }
   void remove() override { traceLine(zqtc::string("fake remove")); }
-  RCP<RepositoryAccess::WorkSpaceConfigFile> getConfigFile() override {
+  RCP<RepositoryAccess::WorkSpaceConnectionFields> getConfigFile() override {
     const zqtc::string aConfig = sys::getEnv("KELP_FAKE_CONFIG");
-    if (!itsOpen || aConfig.empty()) return RCP<RepositoryAccess::WorkSpaceConfigFile>();
+    if (!itsOpen || aConfig.empty()) return RCP<RepositoryAccess::WorkSpaceConnectionFields>();
     zqtc::vector<zqtc::string> aFields;
     utils::split(aConfig, ',', aFields);
     aFields.resize(3);
-    return RCP<RepositoryAccess::WorkSpaceConfigFile>(
-        new RepositoryAccess::WorkSpaceConfigFile{aFields[0], aFields[1], aFields[2]});
+    return RCP<RepositoryAccess::WorkSpaceConnectionFields>(
+        new RepositoryAccess::WorkSpaceConnectionFields{aFields[0], aFields[1], aFields[2]});
   }
   void collectFilesOnDisk(const zqtc::vector<zqtc::string>& thePackages, bool theFirstMode,
                           bool theSecondMode, bool theNoRecursive,

@@ -723,7 +723,8 @@ class RealProgramTest(FakeRunTest):
             (['checkout'], 'kelp: The command "checkOut" is not available in this build.\n'),
             (['--version'], 'kelp: The command "version" is not available in this build.\n'),
             (['push'], 'kelp: The command "commit" is not available in this build.\n'),
-            (['delete', 'package', 'p'], 'kelp: The workspace is not available in this build.\n'),
+            (['delete', 'package', 'p'],
+             'kelp: The repository connection is not available in this build.\n'),
             (['help', 'nothing'], 'No help found.\n'),
             (['help', 'create', 'dus'], 'No help found.\n'),
         ]
@@ -742,6 +743,47 @@ class RealProgramTest(FakeRunTest):
         self.assertIn('\n  kelp version\n', out)
         self.assertEqual(self.real(['help', '--perf']),
                          (1, self.real(['help'])[1], 'kelp: The performance trace is not available in this build.\n'))
+
+
+class WorkSpaceProgramTest(FakeRunTest):
+    """kelp itself in a workspace on disk: a command whose setup opens the
+    workspace finds it from a subdirectory, and the run closes it (command
+    log appended) also when the command fails; outside a workspace nothing
+    is written. (The commands that lock it are not built yet; the lock is
+    tested in kelp/workspace/workspace_processes_test.cpp.)"""
+
+    SETTINGS = '._SYS_KELP_settings'
+    NO_CONNECTION = 'kelp: The repository connection is not available in this build.\n'
+
+    def setUp(self):
+        super().setUp()
+        self.settings = os.path.join(self.dir, 'c++', 'ws', self.SETTINGS)
+        os.makedirs(os.path.join(self.dir, 'c++', 'ws', 'pkg'))
+        os.mkdir(self.settings, 0o700)
+        for sub in ('SYS', 'diff', 'base', 'logs'):
+            os.mkdir(os.path.join(self.settings, sub), 0o700)
+        with open(os.path.join(self.settings, '.kelpConfig'), 'w') as config:
+            config.write('{"name":"ws","trackedPackages":[]}')
+        with open(os.path.join(self.settings, '.kelpStatus'), 'w') as status:
+            status.write('{"name":"ws","filenames":[],"conflicts":[]}')
+        self.logs = os.path.join(self.settings, 'logs')
+
+    def real(self, args, cwd):
+        return run(KELP, args, cwd=os.path.join(self.dir, cwd), tmpdir=self.tmp)
+
+    def test_a_failed_command_closes_the_workspace(self):
+        self.assertEqual(self.real(['delete', 'package', 'p'], 'c++/ws/pkg'),
+                         (1, '', self.NO_CONNECTION))
+        with open(os.path.join(self.logs, 'commands.log')) as log:
+            self.assertIn('\nkelp delete package p\n', log.read())
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.logs, 'commands.log')).st_mode),
+                         0o600)
+        self.assertEqual(sorted(os.listdir(self.settings)),
+                         ['.kelpConfig', '.kelpStatus', 'SYS', 'base', 'diff', 'logs'])
+
+    def test_outside_a_workspace_nothing_is_written(self):
+        self.assertEqual(self.real(['delete', 'package', 'p'], 'c++'), (1, '', self.NO_CONNECTION))
+        self.assertEqual(os.listdir(self.logs), [])
 
 
 def tests_of(suite):

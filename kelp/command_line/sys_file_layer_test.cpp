@@ -1,0 +1,221 @@
+// The file-system layer: whole-file reads and writes, sizes and times,
+// directory chains, listings (links skipped), moves, the simulation mode
+// and what a full disk or a failed rename leaves.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "kelp/command_line/names.h"
+#include "kelp/command_line/parameter_store.h"
+#include "kelp/command_line/sys.h"
+#include "kelp/command_line/testing/failure_message.h"
+#include "platform/testing/injected_file_faults.h"
+#include "platform/testing/temporary_directory_and_umask.h"
+#include "zqt/base/iostream.h"
+
+namespace {
+
+using platform::readWholeFile;
+using platform::writeTestFile;
+
+class SysFileLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setParameters(RCP<ParameterStore>(new ParameterStore())); }
+
+  zqtc::string path(const char* theName) const {
+    return zqtc::string(itsDirectory.file(theName).c_str());
+  }
+  // What theCall prints on standard output.
+  template <class TheCall>
+  static std::string printed(TheCall&& theCall) {
+    testing::internal::CaptureStdout();
+    theCall();
+    zqtc::cout().flush();
+    return testing::internal::GetCapturedStdout();
+  }
+
+  platform::TemporaryDirectory itsDirectory;
+};
+
+TEST_F(SysFileLayerTest, ReadingWholeFilesAndParts) {
+  writeTestFile(itsDirectory.file("five"), std::string("a\0b\r\n", 5));
+  writeTestFile(itsDirectory.file("empty"), "");
+  const RCP<zqtc::string> aContent = sys::readWholeFile(path("five"));
+  EXPECT_EQ(std::string(aContent->data(), aContent->size()), std::string("a\0b\r\n", 5));
+  EXPECT_EQ(sys::readFile(path("five"), 2)->size(), 2u);
+  EXPECT_EQ(*sys::readWholeFile(path("empty")), "");
+  EXPECT_EQ(sys::getFileSize(path("five")), 5u);
+  EXPECT_TRUE(sys::fileExists(path("five")));
+  EXPECT_FALSE(sys::dirExists(path("five")));
+  EXPECT_FALSE(sys::fileExists(zqtc::string(itsDirectory.path().c_str())));
+  EXPECT_TRUE(sys::dirExists(zqtc::string(itsDirectory.path().c_str())));
+  EXPECT_FALSE(sys::fileExists(path("missing")));
+  EXPECT_FALSE(sys::dirExists(path("missing")));
+  const std::string aFive = itsDirectory.file("five");
+  EXPECT_EQ(failureOf([&] { sys::readFile(path("five"), 11); }),
+            "Cannot read from file (not all bytes read) (readFile): \"" + aFive + "\".");
+  const std::string aMissing = itsDirectory.file("missing");
+  EXPECT_EQ(
+      failureOf([&] { sys::readWholeFile(path("missing")); }),
+      "Failed to open file for reading (readFile): \"" + aMissing + "\". System error code: 2");
+  EXPECT_EQ(
+      failureOf([&] { sys::getFileSize(path("missing")); }),
+      "Failed to open file for reading (getFileSize): \"" + aMissing + "\". System error code: 2");
+}
+
+TEST_F(SysFileLayerTest, WritingReplacesAtOnceOrAppends) {
+  sys::appendFile(path("log"), zqtc::string("one\n"));
+  sys::appendFile(path("log"), zqtc::string("two\n"));
+  EXPECT_EQ(readWholeFile(itsDirectory.file("log")), "one\ntwo\n");
+  EXPECT_EQ(platform::permissionBits(itsDirectory.file("log")), 0600u);
+  sys::overwriteFile(path("log"), zqtc::string());
+  EXPECT_EQ(readWholeFile(itsDirectory.file("log")), "");
+  // Nothing is left beside the file.
+  EXPECT_EQ(itsDirectory.names(), "log");
+  EXPECT_EQ(failureOf([&] { sys::overwriteFile(path("missing/x"), zqtc::string("x")); }),
+            "Failed to open file for writing (append: false): \"" + itsDirectory.file("missing/x") +
+                "\". System error code: 2");
+}
+
+// A full disk in the middle of a replacement, or a rename that fails,
+// leaves the old content whole and nothing beside it.
+TEST_F(SysFileLayerTest, AFailedReplacementKeepsTheOldContent) {
+  writeTestFile(itsDirectory.file("status"), "old content");
+  const std::string aNew(100000, 'n');
+  {
+    platform::ScopedFileFaults aFaults;
+    aFaults.set_disk_space(1000);
+    EXPECT_EQ(failureOf([&] { sys::overwriteFile(path("status"), zqtc::string(aNew.c_str())); }),
+              "Cannot write to file (append: false) (no success): \"" +
+                  itsDirectory.file("status") + "\". System error code: 28");
+  }
+  EXPECT_EQ(readWholeFile(itsDirectory.file("status")), "old content");
+  EXPECT_EQ(itsDirectory.names(), "status");
+  {
+    platform::ScopedFileFaults aFaults;
+    aFaults.fail(platform::ScopedFileFaults::failing_call::rename, EIO);
+    EXPECT_NE(failureOf([&] { sys::overwriteFile(path("status"), zqtc::string("new")); }),
+              "(no error)");
+  }
+  EXPECT_EQ(readWholeFile(itsDirectory.file("status")), "old content");
+  EXPECT_EQ(itsDirectory.names(), "status");
+}
+
+TEST_F(SysFileLayerTest, LastWriteTimesInUtcMilliseconds) {
+  writeTestFile(itsDirectory.file("f"), "x");
+  // 2020-06-01 09:05:03.007999 UTC: the milliseconds are cut.
+  const struct timespec aTimes[2] = {{1591002303, 7999999}, {1591002303, 7999999}};
+  ASSERT_EQ(utimensat(AT_FDCWD, itsDirectory.file("f").c_str(), aTimes, 0), 0);
+  zqtc::string aTime;
+  sys::getts(path("f"), aTime);
+  EXPECT_EQ(aTime, "2020-06-01 09:05:03.007 UTC");
+  EXPECT_EQ(failureOf([&] { sys::getts(path("missing"), aTime); }),
+            "Internal error: Could not retrieve timestamp for file (CreateFile): " +
+                itsDirectory.file("missing"));
+}
+
+TEST_F(SysFileLayerTest, DirectoriesAndChains) {
+  EXPECT_FALSE(sys::createDir(zqtc::string(itsDirectory.path().c_str())));
+  EXPECT_EQ(
+      failureOf([&] { sys::createDir(path("a/b")); }),
+      "Failed to create directory: \"" + itsDirectory.file("a/b") + "\". System error code: 2");
+  EXPECT_EQ(sys::createDirRecursive(path("a/b")), 2u);
+  EXPECT_TRUE(sys::dirExists(path("a/b")));
+  EXPECT_EQ(sys::createDirRecursive(path("a/b")), 0u);
+  EXPECT_EQ(sys::createDirForFile(path("c/d/file.txt")), 2u);
+  zqtc::set<zqtc::string> aHandled;
+  sys::createDirForFileOnce(path("e/f.txt"), aHandled);
+  ASSERT_EQ(rmdir(itsDirectory.file("e").c_str()), 0);
+  // Handled once: the directory is not made again.
+  sys::createDirForFileOnce(path("e/g.txt"), aHandled);
+  EXPECT_FALSE(sys::dirExists(path("e")));
+  writeTestFile(itsDirectory.file("a/b/x"), "x");
+  EXPECT_EQ(
+      failureOf([&] { sys::removeDir(path("a/b")); }),
+      "Failed to delete directory \"" + itsDirectory.file("a/b") + "\". System error code: 39");
+  EXPECT_TRUE(sys::removeDirWithFiles(path("a/b"), true));
+  EXPECT_FALSE(sys::removeDir(path("a/b")));
+  EXPECT_FALSE(sys::removeDirWithFiles(path("missing"), true));
+}
+
+TEST_F(SysFileLayerTest, ListingsSortFilesAndSkipLinks) {
+  for (const char* aName : {"b", "C", "a"}) writeTestFile(itsDirectory.file(aName), "x");
+  ASSERT_EQ(mkdir(itsDirectory.file("sub").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("/etc", itsDirectory.file("to_etc").c_str()), 0);
+  ASSERT_EQ(symlink("/etc/passwd", itsDirectory.file("to_passwd").c_str()), 0);
+  zqtc::vector<zqtc::string> aFiles;
+  aFiles.push_back(zqtc::string("~earlier"));
+  zqtc::vector<zqtc::string> aDirectories;
+  const std::string anOutput = printed(
+      [&] { sys::listDir(zqtc::string(itsDirectory.path().c_str()), aFiles, aDirectories); });
+  const std::string aBase = itsDirectory.path() + "/";
+  ASSERT_EQ(aFiles.size(), 4u);
+  EXPECT_EQ(aFiles[0], (aBase + "C").c_str());
+  EXPECT_EQ(aFiles[1], (aBase + "a").c_str());
+  EXPECT_EQ(aFiles[2], (aBase + "b").c_str());
+  EXPECT_EQ(aFiles[3], "~earlier");
+  ASSERT_EQ(aDirectories.size(), 1u);
+  EXPECT_EQ(aDirectories[0], (aBase + "sub").c_str());
+  // Both links are reported, in the order of the file system.
+  EXPECT_NE(anOutput.find("Skipped symbolic link: \"" + aBase + "to_etc\"\n"), std::string::npos);
+  EXPECT_NE(anOutput.find("Skipped symbolic link: \"" + aBase + "to_passwd\"\n"),
+            std::string::npos);
+  EXPECT_EQ(failureOf([&] {
+              zqtc::vector<zqtc::string> aNone;
+              sys::listFiles(path("missing"), aNone);
+            }),
+            "Invalid Directory: " + itsDirectory.file("missing"));
+}
+
+TEST_F(SysFileLayerTest, MovingCopiesAndDeletes) {
+  writeTestFile(itsDirectory.file("from"), "content");
+  sys::moveFile(path("from"), path("to"));
+  EXPECT_EQ(readWholeFile(itsDirectory.file("to")), "content");
+  EXPECT_FALSE(sys::fileExists(path("from")));
+  sys::deleteFile(path("from"));
+}
+
+// In simulation mode every change is announced and nothing changes; reads
+// still happen.
+TEST_F(SysFileLayerTest, SimulationAnnouncesChanges) {
+  writeTestFile(itsDirectory.file("present"), "x");
+  ASSERT_EQ(mkdir(itsDirectory.file("dir").c_str(), 0700), 0);
+  setParameterFlag(parameters::simulate());
+  const std::string aBase = itsDirectory.path() + "/";
+  struct Case {
+    std::function<void()> itsCall;
+    std::string itsLine;  // empty: nothing printed
+  };
+  zqtc::string aTime("unchanged");
+  const Case kCases[] = {
+      {[&] { sys::overwriteFile(path("new"), zqtc::string("x")); },
+       "Simulation: File system write operation: Write file (append: false) \"" + aBase +
+           "new\"\n"},
+      {[&] { sys::appendFile(path("new"), zqtc::string("x")); },
+       "Simulation: File system write operation: Write file (append: true) \"" + aBase + "new\"\n"},
+      {[&] { EXPECT_FALSE(sys::createDir(path("newdir"))); },
+       "Simulation: File system write operation: Create directory \"" + aBase + "newdir\"\n"},
+      {[&] { EXPECT_EQ(sys::createDirRecursive(path("n1/n2")), 0u); },
+       "Simulation: File system write operation: Create directory \"" + aBase +
+           "n1\"\nSimulation: File system write operation: Create directory \"" + aBase +
+           "n1/n2\"\n"},
+      {[&] { sys::deleteFile(path("present")); },
+       "Simulation: File system write operation: Delete file \"" + aBase + "present\"\n"},
+      {[&] { sys::deleteFile(path("missing")); }, ""},
+      {[&] { EXPECT_FALSE(sys::removeDir(path("dir"))); },
+       "Simulation: File system write operation: Delete directory \"" + aBase + "dir\"\n"},
+      {[&] { sys::getts(path("present"), aTime); }, ""},
+      {[&] { EXPECT_EQ(*sys::readWholeFile(path("present")), "x"); }, ""},
+  };
+  for (const Case& aCase : kCases) EXPECT_EQ(printed(aCase.itsCall), aCase.itsLine);
+  EXPECT_EQ(aTime, "unchanged");
+  EXPECT_EQ(itsDirectory.names(), "dir present");
+  EXPECT_TRUE(sys::dirExists(path("dir")));
+}
+
+}  // namespace

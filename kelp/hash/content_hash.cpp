@@ -1,0 +1,45 @@
+#include "kelp/hash/content_hash.h"
+
+#include "kelp/command_line/utils.h"
+#include "zqt/base/sstream.h"
+
+zqtc::string hash::calc(const zqtc::string& theText) {
+  hash anEngine;
+  anEngine.input(theText.data(), static_cast<std::uint32_t>(theText.size()));
+  std::uint32_t aWords[5];
+  anEngine.result(aWords);
+  zqtc_adp::stringstream aText;
+  for (int i = 0; i < 5; ++i) {
+    if (i != 0) aText << ".";
+    aText << aWords[i];
+  }
+  return aText.str();
+}
+
+void hash::input(const char* theBytes, std::uint32_t theCount) {
+  if (theCount == 0) return;
+  if (itsComputed) itsCorrupted = true;
+  if (itsCorrupted) KELP_FAIL("!itsCorrupted", "Invalid state");
+  const std::uint64_t aBits = std::uint64_t{theCount} * 8;
+  if (itsBitLength > ~std::uint64_t{0} - aBits) {
+    itsCorrupted = true;
+    KELP_FAIL("false", "Invalid state: msg too long");
+  }
+  itsBitLength += aBits;
+  itsDigest.update(theBytes, theCount);
+}
+
+void hash::result(std::uint32_t (&theWords)[5]) {
+  if (itsCorrupted) KELP_FAIL("!itsCorrupted", "The stream is corrupted");
+  if (!itsComputed) {
+    unsigned char aDigest[Crypto::Primitive::SHA1::digestLength];
+    itsDigest.final(aDigest, sizeof aDigest);
+    for (int i = 0; i < 5; ++i) {
+      const unsigned char* p = aDigest + 4 * i;
+      itsWords[i] = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                    (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+    }
+    itsComputed = true;
+  }
+  for (int i = 0; i < 5; ++i) theWords[i] = itsWords[i];
+}

@@ -1,0 +1,357 @@
+// Reading and writing the workspace's config and status files.
+#include "kelp/workspace/workspace_files.h"
+
+#include <cstdlib>
+
+#include "kelp/command_line/names.h"
+#include "kelp/command_line/parameter_store.h"
+#include "kelp/command_line/run_logs.h"
+#include "kelp/command_line/sys.h"
+#include "kelp/command_line/sys_relations.h"
+#include "kelp/command_line/utils.h"
+#include "kelp/hash/content_hash.h"
+#include "kelp/json/json.h"
+#include "zqt/base/iostream.h"
+
+namespace RepositoryAccess {
+
+namespace {
+
+// The parsed text of a workspace file, with the allocator its values
+// belong to.
+struct ParsedFile {
+  json::Allocator itsAllocator;
+  json::Object itsObject;
+};
+
+void parse(const zqtc::string& theFileName, ParsedFile& theParsed) {
+  const RCP<zqtc::string> aContent = sys::readWholeFile(theFileName);
+  if (!json::jsonParse(aContent->data(), aContent->size(), theParsed.itsObject,
+                       theParsed.itsAllocator)) {
+    KELP_FAIL("jsonParse", "Could not parse workspace file \"" << theFileName << "\"");
+  }
+}
+
+// The members other than theKnown, each as the JSON text of its value.
+void keepUnknownMembers(const json::Object& theObject, std::initializer_list<const char*> theKnown,
+                        zqtc::map<zqtc::string, zqtc::string>& theUnknown) {
+  for (const auto& aMember : theObject) {
+    bool aKnown = false;
+    for (const char* aName : theKnown) aKnown = aKnown || aMember.first == aName;
+    if (aKnown) continue;
+    zqtc_adp::stringstream aText;
+    json::write(aText, aMember.second);
+    theUnknown.insert(zqtc::pair<const zqtc::string, zqtc::string>(aMember.first, aText.str()));
+  }
+}
+
+// ",\n" and "\"name\":" and the JSON text of each kept member.
+void writeUnknownMembers(zqtc::ostream& theText,
+                         const zqtc::map<zqtc::string, zqtc::string>& theUnknown) {
+  for (const auto& aMember : theUnknown) {
+    theText << ",\n\"";
+    json::writeString(theText, aMember.first);
+    theText << "\":" << aMember.second;
+  }
+}
+
+// "\"name\":\"value\",\n" with the value escaped.
+void writeStringMember(zqtc::ostream& theText, const char* theName, const zqtc::string& theValue) {
+  theText << "\"" << theName << "\":\"";
+  json::writeString(theText, theValue);
+  theText << "\",\n";
+}
+
+// A line on standard output and, with trace, in traceLog.
+void report(const zqtc::string& theLine) {
+  zqtc::cout() << theLine << zqtc::endl;
+  if (isParameterSet(parameters::trace())) traceLog() << theLine << "\n";
+}
+
+// theSub is a sub package of theSuper: theSuper and a '.' begin it, and it
+// is longer.
+bool isSubPackage(const zqtc::string& theSub, const zqtc::string& theSuper) {
+  return theSub.size() > theSuper.size() + 1 && theSub.starts_with(theSuper) &&
+         theSub[theSuper.size()] == '.';
+}
+
+std::int32_t leadingNumber(const zqtc::string& theText) {
+  const long long aValue = std::strtoll(theText.c_str(), nullptr, 10);
+  return aValue > 2147483647LL    ? 2147483647
+         : aValue < -2147483648LL ? -2147483647 - 1
+                                  : static_cast<std::int32_t>(aValue);
+}
+
+}  // namespace
+
+WorkSpaceFile::~WorkSpaceFile() = default;
+
+// ---- The config file ----
+
+WorkSpaceConfigFile::WorkSpaceConfigFile(const zqtc::string& theFileName)
+    : WorkSpaceFile(theFileName) {}
+
+WorkSpaceConfigFile::WorkSpaceConfigFile(const zqtc::string& theFileName,
+                                         const zqtc::string& theName, const zqtc::string& theKey,
+                                         const zqtc::string& theHostName,
+                                         const zqtc::string& theUser,
+                                         const RCP<Version>& theClientFormatVersion)
+    : WorkSpaceFile(theFileName),
+      itsName(theName),
+      itsKey(theKey),
+      itsHostName(theHostName),
+      itsUser(theUser),
+      itsClientFormatVersion(theClientFormatVersion) {}
+
+void WorkSpaceConfigFile::read() {
+  ParsedFile aFile;
+  parse(itsFileName, aFile);
+  const json::Object& anObject = aFile.itsObject;
+  itsName = json::getString(anObject, zqtc::string("name"));
+  struct Optional {
+    const char* itsName;
+    zqtc::string& itsValue;
+  };
+  const Optional kOptional[] = {
+      {"hostname", itsHostName}, {"user", itsUser}, {"database", itsDatabase}, {"key", itsKey}};
+  for (const Optional& aMember : kOptional) {
+    const zqtc::string aName(aMember.itsName);
+    if (json::hasMember(anObject, aName)) aMember.itsValue = json::getString(anObject, aName);
+  }
+  const zqtc::string aVersionName("client_format_version");
+  if (json::hasMember(anObject, aVersionName)) {
+    itsClientFormatVersion = RCP<Version>(new Version(json::getString(anObject, aVersionName)));
+    const Version aCurrent(::getClientFormatVersion());
+    if (aCurrent.getMajor() < itsClientFormatVersion->getMajor()) {
+      zqtc::string aCurrentText;
+      zqtc::string aFileText;
+      aCurrent.toString(aCurrentText);
+      itsClientFormatVersion->toString(aFileText);
+      KELP_FAIL("aCurrent.getMajor() >= aFile.getMajor()",
+                "Outdated Kelp version (Kelp client format version: "
+                    << aCurrentText << ", workspace file client format version: " << aFileText);
+    }
+  }
+  for (const json::Value& aPackage : json::getList(anObject, zqtc::string("trackedPackages"))) {
+    itsTrackedPackages.insert(json::asString(aPackage));
+  }
+  keepUnknownMembers(
+      anObject,
+      {"name", "hostname", "user", "key", "database", "client_format_version", "trackedPackages"},
+      itsUnknownMembers);
+}
+
+void WorkSpaceConfigFile::write() {
+  zqtc_adp::stringstream aText;
+  aText << "{\n";
+  writeStringMember(aText, "name", itsName);
+  writeStringMember(aText, "hostname", itsHostName);
+  writeStringMember(aText, "user", itsUser);
+  writeStringMember(aText, "database", itsDatabase);
+  writeStringMember(aText, "key", itsKey);
+  // Always the running client's version.
+  writeStringMember(aText, "client_format_version", ::getClientFormatVersion());
+  aText << "\"trackedPackages\":[";
+  bool aFirst = true;
+  for (const zqtc::string& aPackage : itsTrackedPackages) {
+    aText << (aFirst ? "\"" : ",\n\"");
+    aFirst = false;
+    json::writeString(aText, aPackage);
+    aText << "\"";
+  }
+  aText << "]";
+  writeUnknownMembers(aText, itsUnknownMembers);
+  aText << "\n}\n";
+  sys::overwriteFile(itsFileName, aText.str());
+  itsModified = false;
+}
+
+void WorkSpaceConfigFile::trackPackage(const zqtc::string& thePackage,
+                                       zqtc::set<zqtc::string>& theRemoved) {
+  if (itsTrackedPackages.find(thePackage) != itsTrackedPackages.end()) {
+    report("Package \"" + thePackage + "\" is already tracked.");
+    return;
+  }
+  for (const zqtc::string& aTracked : itsTrackedPackages) {
+    if (isSubPackage(thePackage, aTracked)) {
+      report("Package \"" + thePackage + "\" is already tracked (the tracked package \"" +
+             aTracked + "\" is a super package of it).");
+      return;
+    }
+  }
+  for (const zqtc::string& aTracked : itsTrackedPackages) {
+    if (isSubPackage(aTracked, thePackage)) theRemoved.insert(aTracked);
+  }
+  for (const zqtc::string& aRemoved : theRemoved) itsTrackedPackages.erase(aRemoved);
+  itsTrackedPackages.insert(thePackage);
+  itsModified = true;
+}
+
+void WorkSpaceConfigFile::untrackPackage(const zqtc::string& thePackage) {
+  if (itsTrackedPackages.erase(thePackage) == 0) {
+    report("Package \"" + thePackage + "\" is already untracked.");
+    return;
+  }
+  itsModified = true;
+}
+
+// ---- The status file ----
+
+const zqtc::string& dummyChangeHash() {
+  static const zqtc::string aHash =
+      hash::calc(zqtc::string("tHE_hAsH_vAlUe_oF_tHiS_sTrInG_rEpReSeNtS_a_dUmMy_cHaNgE"));
+  return aHash;
+}
+
+WorkSpaceStatusFile::WorkSpaceStatusFile(const zqtc::string& theFileName,
+                                         const zqtc::string& theWorkSpaceDirectory)
+    : WorkSpaceFile(theFileName), itsWorkSpaceDirectory(theWorkSpaceDirectory) {}
+
+WorkSpaceStatusFile::WorkSpaceStatusFile(const zqtc::string& theFileName,
+                                         const zqtc::string& theName,
+                                         const zqtc::string& theWorkSpaceDirectory)
+    : WorkSpaceFile(theFileName), itsName(theName), itsWorkSpaceDirectory(theWorkSpaceDirectory) {}
+
+void WorkSpaceStatusFile::read() {
+  ParsedFile aFile;
+  parse(itsFileName, aFile);
+  const json::Object& anObject = aFile.itsObject;
+  itsName = json::getString(anObject, zqtc::string("name"));
+  const zqtc::string aBaseVersionName("baseversion");
+  for (const json::Value& anEntry : json::getList(anObject, zqtc::string("filenames"))) {
+    const json::Object& aRecord = json::asObject(anEntry);
+    FileStatus aStatus;
+    const zqtc::string& aRelative = json::getString(aRecord, zqtc::string("filename"));
+    aStatus.itsSha1Value = json::getString(aRecord, zqtc::string("sha1value"));
+    aStatus.itsTimeStamp = json::getString(aRecord, zqtc::string("timest"));
+    if (json::hasMember(aRecord, aBaseVersionName)) {
+      aStatus.itsBaseVersion = leadingNumber(json::getString(aRecord, aBaseVersionName));
+    }
+    zqtc::string anAbsolute;
+    sys::relativeToAbsoluteName(aRelative, itsWorkSpaceDirectory, anAbsolute);
+    // Of two entries for one file the first stays.
+    itsFileNames.insert(zqtc::pair<const zqtc::string, FileStatus>(anAbsolute, aStatus));
+  }
+  for (const json::Value& aConflict : json::getList(anObject, zqtc::string("conflicts"))) {
+    zqtc::string anAbsolute;
+    sys::relativeToAbsoluteName(json::asString(aConflict), itsWorkSpaceDirectory, anAbsolute);
+    itsConflicts.insert(anAbsolute);
+  }
+  keepUnknownMembers(anObject, {"name", "filenames", "conflicts"}, itsUnknownMembers);
+}
+
+void WorkSpaceStatusFile::write() {
+  zqtc_adp::stringstream aText;
+  aText << "{\n";
+  writeStringMember(aText, "name", itsName);
+  aText << "\"filenames\":[";
+  bool aFirst = true;
+  for (const auto& aRecord : itsFileNames) {
+    zqtc::string aRelative;
+    sys::absoluteToRelativeFileName(aRecord.first, itsWorkSpaceDirectory, aRelative);
+    aText << (aFirst ? "" : ",\n") << "{\"filename\":\"";
+    aFirst = false;
+    json::writeString(aText, aRelative);
+    aText << "\",\"sha1value\":\"";
+    json::writeString(aText, aRecord.second.itsSha1Value);
+    aText << "\",\"timest\":\"";
+    json::writeString(aText, aRecord.second.itsTimeStamp);
+    aText << "\",\"baseversion\":\"" << aRecord.second.itsBaseVersion << "\"}";
+  }
+  aText << "],\n\"conflicts\":[";
+  zqtc::set<zqtc::string> aRelativeConflicts;
+  for (const zqtc::string& aConflict : itsConflicts) {
+    zqtc::string aRelative;
+    sys::absoluteToRelativeFileName(aConflict, itsWorkSpaceDirectory, aRelative);
+    aRelativeConflicts.insert(aRelative);
+  }
+  aFirst = true;
+  for (const zqtc::string& aConflict : aRelativeConflicts) {
+    aText << (aFirst ? "\"" : ",\n\"");
+    aFirst = false;
+    json::writeString(aText, aConflict);
+    aText << "\"";
+  }
+  aText << "]";
+  writeUnknownMembers(aText, itsUnknownMembers);
+  aText << "\n}\n";
+  sys::overwriteFile(itsFileName, aText.str());
+  itsModified = false;
+}
+
+const zqtc::string& WorkSpaceStatusFile::getSha1Value(const zqtc::string& theFile) const {
+  const FileStatuses::const_iterator it = itsFileNames.find(theFile);
+  if (it == itsFileNames.end()) {
+    KELP_FAIL("it != itsFileNames.end()", "Could not find hash status information for file: \""
+                                              << theFile << "\" in workspace file.");
+  }
+  return it->second.itsSha1Value;
+}
+
+const zqtc::string& WorkSpaceStatusFile::getTimeStamp(const zqtc::string& theFile) const {
+  const FileStatuses::const_iterator it = itsFileNames.find(theFile);
+  if (it == itsFileNames.end()) {
+    KELP_FAIL("it != itsFileNames.end()",
+              "Could not find time stamp status information for file: \""
+                  << theFile << "\" in workspace file.");
+  }
+  return it->second.itsTimeStamp;
+}
+
+std::int32_t WorkSpaceStatusFile::getBaseVersion(const zqtc::string& theFile) const {
+  const FileStatuses::const_iterator it = itsFileNames.find(theFile);
+  return it == itsFileNames.end() ? 0 : it->second.itsBaseVersion;
+}
+
+void WorkSpaceStatusFile::setFileStatus(const zqtc::string& theFile,
+                                        const zqtc::string& theSha1Value,
+                                        const zqtc::string& theTimeStamp,
+                                        std::int32_t theBaseVersion) {
+  itsFileNames.erase(theFile);
+  itsFileNames.insert(zqtc::pair<const zqtc::string, FileStatus>(
+      theFile, FileStatus{theSha1Value, theTimeStamp, theBaseVersion}));
+  itsModified = true;
+}
+
+void WorkSpaceStatusFile::setBaseVersion(const zqtc::string& theFile, std::int32_t theBaseVersion) {
+  const FileStatuses::iterator it = itsFileNames.find(theFile);
+  if (it == itsFileNames.end()) {
+    setFileStatus(theFile, dummyChangeHash(), zqtc::string(), theBaseVersion);
+    return;
+  }
+  it->second.itsBaseVersion = theBaseVersion;
+  itsModified = true;
+}
+
+void WorkSpaceStatusFile::markChanged(const zqtc::string& theFile) {
+  markChanged(theFile, getBaseVersion(theFile));
+}
+
+void WorkSpaceStatusFile::markChanged(const zqtc::string& theFile, std::int32_t theBaseVersion) {
+  setFileStatus(theFile, dummyChangeHash(), zqtc::string(), theBaseVersion);
+}
+
+void WorkSpaceStatusFile::removeFileStatus(const zqtc::string& theFile) {
+  itsFileNames.erase(theFile);
+  itsModified = true;
+}
+
+void WorkSpaceStatusFile::addConflict(const zqtc::string& theFile) {
+  itsConflicts.insert(theFile);
+  itsModified = true;
+}
+
+void WorkSpaceStatusFile::removeConflict(const zqtc::string& theFile) {
+  itsConflicts.erase(theFile);
+  itsModified = true;
+}
+
+void WorkSpaceStatusFile::getFileStatuses(FileStatuses& theStatuses) const {
+  for (const auto& aRecord : itsFileNames) theStatuses.insert(aRecord);
+}
+
+void WorkSpaceStatusFile::getFileNames(zqtc::set<zqtc::string>& theNames) const {
+  for (const auto& aRecord : itsFileNames) theNames.insert(aRecord.first);
+}
+
+}  // namespace RepositoryAccess

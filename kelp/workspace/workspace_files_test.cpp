@@ -1,0 +1,243 @@
+// The config and status files: their text on disk, what reading keeps and
+// refuses, tracking packages, the status records.
+#include "kelp/workspace/workspace_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/hash/content_hash.h"
+#include "kelp/workspace/testing/workspace_fixture.h"
+#include "zqt/base/iostream.h"
+
+namespace {
+
+using platform::readWholeFile;
+using platform::writeTestFile;
+using RepositoryAccess::WorkSpaceConfigFile;
+using RepositoryAccess::WorkSpaceStatusFile;
+
+class WorkSpaceFilesTest : public kelp_testing::WorkSpaceTest {
+ protected:
+  // A config file read from theText.
+  RCP<WorkSpaceConfigFile> configOf(const std::string& theText) {
+    writeTestFile(path("config"), theText);
+    RCP<WorkSpaceConfigFile> aConfig(new WorkSpaceConfigFile(zpath("config")));
+    aConfig->read();
+    return aConfig;
+  }
+  std::string configFailure(const std::string& theText) {
+    return failureOf([&] { configOf(theText); });
+  }
+  // What theCall prints on standard output.
+  template <class TheCall>
+  static std::string printed(TheCall&& theCall) {
+    testing::internal::CaptureStdout();
+    theCall();
+    zqtc::cout().flush();
+    return testing::internal::GetCapturedStdout();
+  }
+  const zqtc::string itsWorkSpace{"/r/ws"};
+};
+
+TEST_F(WorkSpaceFilesTest, ANewConfigFileOnDisk) {
+  WorkSpaceConfigFile aConfig(zpath("config"), zqtc::string("ws"), zqtc::string("k"),
+                              zqtc::string("h:30015"), zqtc::string("u"),
+                              RCP<Version>(new Version(getClientFormatVersion())));
+  aConfig.write();
+  EXPECT_EQ(readWholeFile(path("config")),
+            "{\n\"name\":\"ws\",\n\"hostname\":\"h:30015\",\n\"user\":\"u\",\n\"database\":\"\",\n"
+            "\"key\":\"k\",\n\"client_format_version\":\"0001.0001.0000\",\n"
+            "\"trackedPackages\":[]\n}\n");
+  EXPECT_EQ(platform::permissionBits(path("config")), 0600u);
+}
+
+// Unknown members survive a track and a write; a file without a client
+// format version gets the running one when it is written again.
+TEST_F(WorkSpaceFilesTest, UnknownMembersAndTheFormatVersion) {
+  RCP<WorkSpaceConfigFile> aConfig = configOf(
+      "{\"name\":\"ws\",\"comment\":\"keep\",\"trackedPackages\":[\"p\"],\"zz\":[1,{\"b\":true}],"
+      "\"key\":\"k\"}");
+  EXPECT_TRUE(aConfig->getClientFormatVersion().isNull());
+  EXPECT_EQ(aConfig->getKey(), "k");
+  EXPECT_EQ(aConfig->getHostName(), "");
+  EXPECT_FALSE(aConfig->isModified());
+  zqtc::set<zqtc::string> aRemoved;
+  aConfig->trackPackage(zqtc::string("q"), aRemoved);
+  EXPECT_TRUE(aConfig->isModified());
+  aConfig->write();
+  EXPECT_FALSE(aConfig->isModified());
+  EXPECT_EQ(readWholeFile(path("config")),
+            "{\n\"name\":\"ws\",\n\"hostname\":\"\",\n\"user\":\"\",\n\"database\":\"\",\n"
+            "\"key\":\"k\",\n\"client_format_version\":\"0001.0001.0000\",\n"
+            "\"trackedPackages\":[\"p\",\n\"q\"],\n\"comment\":\"keep\",\n"
+            "\"zz\":[1,{\"b\":true}]\n}\n");
+  // And it reads back as it was.
+  const std::string aWritten = readWholeFile(path("config"));
+  RCP<WorkSpaceConfigFile> anAgain(new WorkSpaceConfigFile(zpath("config")));
+  anAgain->read();
+  EXPECT_EQ(anAgain->getTrackedPackages().size(), 2u);
+  anAgain->write();
+  EXPECT_EQ(readWholeFile(path("config")), aWritten);
+}
+
+TEST_F(WorkSpaceFilesTest, WhatTheConfigReaderRefuses) {
+  const std::string aFile = path("config");
+  EXPECT_EQ(configFailure(""), "Could not parse workspace file \"" + aFile + "\"");
+  EXPECT_EQ(configFailure("[1]"), "Could not parse workspace file \"" + aFile + "\"");
+  EXPECT_EQ(configFailure("{\"trackedPackages\":[]}"),
+            "Could not find \"name\" in object: \"{\"trackedPackages\":[]}\"");
+  EXPECT_EQ(configFailure("{\"name\":\"ws\"}"),
+            "Could not find \"trackedPackages\" in object: \"{\"name\":\"ws\"}\"");
+  EXPECT_EQ(configFailure("{\"name\":\"ws\",\"key\":1,\"trackedPackages\":[]}"),
+            "The type of \"key\" is not a string in: "
+            "\"{\"key\":1,\"name\":\"ws\",\"trackedPackages\":[]}\"");
+  EXPECT_EQ(configFailure("{\"name\":\"ws\",\"trackedPackages\":[1]}"), "The type is wrong");
+  EXPECT_EQ(configFailure("{\"name\":\"ws\",\"client_format_version\":\"0002.0000.0000\","
+                          "\"trackedPackages\":[]}"),
+            "Outdated Kelp version (Kelp client format version: 1.1.0, workspace file client "
+            "format version: 2.0.0");
+  EXPECT_EQ(configFailure("{\"name\":\"ws\",\"client_format_version\":\"2.0\","
+                          "\"trackedPackages\":[]}"),
+            "Bad version: 2.0, expected version of the format: "
+            "[0-9][0-9][0-9][0-9].[0-9][0-9][0-9][0-9].[0-9][0-9][0-9][0-9]");
+  RCP<WorkSpaceConfigFile> aNewer = configOf(
+      "{\"name\":\"ws\",\"client_format_version\":\"0001.0009.0000\",\"trackedPackages\":[]}");
+  EXPECT_EQ(aNewer->getClientFormatVersion()->getMinor(), 9);
+}
+
+TEST_F(WorkSpaceFilesTest, TrackingPackages) {
+  RCP<WorkSpaceConfigFile> aConfig =
+      configOf("{\"name\":\"ws\",\"trackedPackages\":[\"a\",\"x.b\",\"x.c\",\"xy\"]}");
+  zqtc::set<zqtc::string> aRemoved;
+  EXPECT_EQ(printed([&] { aConfig->trackPackage(zqtc::string("a.b"), aRemoved); }),
+            "Package \"a.b\" is already tracked (the tracked package \"a\" is a super package of "
+            "it).\n");
+  EXPECT_EQ(printed([&] { aConfig->trackPackage(zqtc::string("a"), aRemoved); }),
+            "Package \"a\" is already tracked.\n");
+  EXPECT_FALSE(aConfig->isModified());
+  EXPECT_EQ(printed([&] { aConfig->trackPackage(zqtc::string("x"), aRemoved); }), "");
+  EXPECT_EQ(aRemoved.size(), 2u);
+  EXPECT_TRUE(aRemoved.find(zqtc::string("x.b")) != aRemoved.end());
+  EXPECT_TRUE(aConfig->isModified());
+  aRemoved.clear();
+  aConfig->trackPackage(zqtc::string("ab"), aRemoved);
+  EXPECT_TRUE(aRemoved.empty());
+  EXPECT_EQ(printed([&] { aConfig->untrackPackage(zqtc::string("x.b")); }),
+            "Package \"x.b\" is already untracked.\n");
+  aConfig->untrackPackage(zqtc::string("xy"));
+  std::string aTracked;
+  for (const zqtc::string& aPackage : aConfig->getTrackedPackages()) {
+    aTracked += "<" + std::string(aPackage.c_str()) + ">";
+  }
+  EXPECT_EQ(aTracked, "<a><ab><x>");
+}
+
+// Package names with quoted components (and any other text) are written
+// escaped: before, a."b.c" went out raw and the next run could not read
+// the config file any more.
+TEST_F(WorkSpaceFilesTest, EveryStringIsWrittenEscaped) {
+  const zqtc::string aQuoted("a.\"b.c\".d");
+  const zqtc::string aControl("p\\q/\r\t");
+  {
+    WorkSpaceConfigFile aConfig(zpath("config"), zqtc::string("w\"s"), zqtc::string("k\n"),
+                                zqtc::string(), zqtc::string(), RCP<Version>());
+    zqtc::set<zqtc::string> aRemoved;
+    aConfig.trackPackage(aQuoted, aRemoved);
+    aConfig.trackPackage(aControl, aRemoved);
+    aConfig.write();
+  }
+  WorkSpaceConfigFile aRead(zpath("config"));
+  aRead.read();
+  EXPECT_EQ(aRead.getName(), "w\"s");
+  EXPECT_EQ(aRead.getKey(), "k\n");
+  EXPECT_TRUE(aRead.getTrackedPackages().find(aQuoted) != aRead.getTrackedPackages().end());
+  EXPECT_TRUE(aRead.getTrackedPackages().find(aControl) != aRead.getTrackedPackages().end());
+  // File names in the status file too ('\\' is a separator to the tool).
+  const zqtc::string aFile = itsWorkSpace + "/pkg/\"odd\"/name\x01\xC3\xA4.txt";
+  {
+    WorkSpaceStatusFile aStatus(zpath("status"), zqtc::string("ws"), itsWorkSpace);
+    aStatus.setFileStatus(aFile, zqtc::string("1.2.3.4.5"), zqtc::string("t"), 3);
+    aStatus.addConflict(aFile);
+    aStatus.write();
+  }
+  WorkSpaceStatusFile aStatus(zpath("status"), itsWorkSpace);
+  aStatus.read();
+  EXPECT_EQ(aStatus.getBaseVersion(aFile), 3);
+  EXPECT_TRUE(aStatus.getConflicts().find(aFile) != aStatus.getConflicts().end());
+}
+
+TEST_F(WorkSpaceFilesTest, TheStatusFileOnDisk) {
+  WorkSpaceStatusFile anEmpty(zpath("status"), zqtc::string("ws"), itsWorkSpace);
+  anEmpty.write();
+  EXPECT_EQ(readWholeFile(path("status")),
+            "{\n\"name\":\"ws\",\n\"filenames\":[],\n\"conflicts\":[]\n}\n");
+  WorkSpaceStatusFile aStatus(zpath("status"), zqtc::string("ws"), itsWorkSpace);
+  aStatus.setFileStatus(zqtc::string("/r/ws/p/b.txt"), zqtc::string("1.2.3.4.5"),
+                        zqtc::string("2020-06-01 09:05:03.007 UTC"), 7);
+  aStatus.setFileStatus(zqtc::string("/r/ws/a.txt"), zqtc::string("9.9.9.9.9"), zqtc::string(), 0);
+  aStatus.addConflict(zqtc::string("/r/ws/p/b.txt"));
+  aStatus.addConflict(zqtc::string("/r/ws/a.txt"));
+  aStatus.write();
+  EXPECT_EQ(readWholeFile(path("status")),
+            "{\n\"name\":\"ws\",\n\"filenames\":["
+            "{\"filename\":\"a.txt\",\"sha1value\":\"9.9.9.9.9\",\"timest\":\"\","
+            "\"baseversion\":\"0\"},\n"
+            "{\"filename\":\"p\\/b.txt\",\"sha1value\":\"1.2.3.4.5\","
+            "\"timest\":\"2020-06-01 09:05:03.007 UTC\",\"baseversion\":\"7\"}],\n"
+            "\"conflicts\":[\"a.txt\",\n\"p\\/b.txt\"]\n}\n");
+}
+
+TEST_F(WorkSpaceFilesTest, ReadingStatusRecords) {
+  writeTestFile(path("status"),
+                "{\"name\":\"ws\",\"filenames\":["
+                "{\"filename\":\"a.txt\",\"sha1value\":\"1\",\"timest\":\"t\"},"
+                "{\"filename\":\"p\\\\b.txt\",\"sha1value\":\"2\",\"timest\":\"\","
+                "\"baseversion\":\"12x\"},"
+                "{\"filename\":\"a.txt\",\"sha1value\":\"later\",\"timest\":\"\"}],"
+                "\"conflicts\":[\"p/b.txt\"],\"extra\":{\"k\":\"v\"}}");
+  WorkSpaceStatusFile aStatus(zpath("status"), itsWorkSpace);
+  aStatus.read();
+  EXPECT_EQ(aStatus.getBaseVersion(zqtc::string("/r/ws/a.txt")), 0);
+  EXPECT_EQ(aStatus.getSha1Value(zqtc::string("/r/ws/a.txt")), "1");
+  EXPECT_EQ(aStatus.getBaseVersion(zqtc::string("/r/ws/p/b.txt")), 12);
+  EXPECT_EQ(aStatus.getTimeStamp(zqtc::string("/r/ws/a.txt")), "t");
+  EXPECT_EQ(aStatus.getRecords().size(), 2u);
+  EXPECT_FALSE(aStatus.isModified());
+  EXPECT_EQ(aStatus.getBaseVersion(zqtc::string("/r/ws/none")), 0);
+  EXPECT_EQ(failureOf([&] { aStatus.getSha1Value(zqtc::string("/r/ws/none")); }),
+            "Could not find hash status information for file: \"/r/ws/none\" in workspace file.");
+  EXPECT_EQ(failureOf([&] { aStatus.getTimeStamp(zqtc::string("/r/ws/none")); }),
+            "Could not find time stamp status information for file: \"/r/ws/none\" in workspace "
+            "file.");
+  aStatus.write();
+  EXPECT_NE(readWholeFile(path("status")).find(",\n\"extra\":{\"k\":\"v\"}\n}\n"),
+            std::string::npos);
+}
+
+TEST_F(WorkSpaceFilesTest, ChangeMarksAndBaseVersions) {
+  EXPECT_EQ(RepositoryAccess::dummyChangeHash(),
+            hash::calc(zqtc::string("tHE_hAsH_vAlUe_oF_tHiS_sTrInG_rEpReSeNtS_a_dUmMy_cHaNgE")));
+  WorkSpaceStatusFile aStatus(zpath("status"), zqtc::string("ws"), itsWorkSpace);
+  const zqtc::string aFile("/r/ws/f");
+  aStatus.setBaseVersion(aFile, 4);
+  EXPECT_EQ(aStatus.getSha1Value(aFile), RepositoryAccess::dummyChangeHash());
+  EXPECT_EQ(aStatus.getTimeStamp(aFile), "");
+  aStatus.setFileStatus(aFile, zqtc::string("h"), zqtc::string("t"), 1);
+  aStatus.setBaseVersion(aFile, 5);
+  EXPECT_EQ(aStatus.getSha1Value(aFile), "h");
+  EXPECT_EQ(aStatus.getBaseVersion(aFile), 5);
+  aStatus.markChanged(aFile);
+  EXPECT_EQ(aStatus.getSha1Value(aFile), RepositoryAccess::dummyChangeHash());
+  EXPECT_EQ(aStatus.getBaseVersion(aFile), 5);
+  aStatus.markChanged(aFile, 9);
+  EXPECT_EQ(aStatus.getBaseVersion(aFile), 9);
+  aStatus.write();
+  aStatus.removeConflict(zqtc::string("/r/ws/absent"));
+  EXPECT_TRUE(aStatus.isModified());
+  aStatus.removeFileStatus(aFile);
+  EXPECT_EQ(aStatus.getBaseVersion(aFile), 0);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The entries of one directory, read without following symbolic links: a
+// link is reported as a link, never as what it leads to, so that a caller
+// that walks a tree never leaves it through a link.
+//
+// The directory itself is opened through the system call table (links on
+// the way to it followed), close-on-exec. Entries come in the order of the
+// file system, "." and ".." left out. Functions return 0 or the system's
+// error number. An object is used by one thread at a time.
+#pragma once
+
+#include <dirent.h>
+
+#include "platform/file_reading.h"
+
+namespace platform {
+
+class directory_listing {
+ public:
+  directory_listing() noexcept = default;
+  ~directory_listing();
+  directory_listing(const directory_listing&) = delete;
+  directory_listing& operator=(const directory_listing&) = delete;
+
+  // Opens the directory `path`: ENOTDIR for another object, ENOENT when
+  // nothing is there. A listing opens one directory once.
+  int open(const char* path) noexcept;
+  // The next entry: its name (valid until the next call) and its kind, the
+  // link's own for a symbolic link. `*name` is null after the last entry.
+  int next(const char** name, file_kind* kind) noexcept;
+
+ private:
+  DIR* directory_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+// Listing a directory without following links: a link is a link, whatever
+// it leads to (a directory, a file, nothing).
+#include "platform/directory_listing.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "platform/testing/temporary_directory_and_umask.h"
+
+namespace platform {
+namespace {
+
+std::map<std::string, file_kind> listing(const std::string& path) {
+  std::map<std::string, file_kind> entries;
+  directory_listing list;
+  EXPECT_EQ(list.open(path.c_str()), 0);
+  for (;;) {
+    const char* name = nullptr;
+    file_kind kind = file_kind::other;
+    EXPECT_EQ(list.next(&name, &kind), 0);
+    if (name == nullptr) break;
+    entries[name] = kind;
+  }
+  return entries;
+}
+
+TEST(DirectoryListingTest, LinksAreListedAsLinks) {
+  TemporaryDirectory directory;
+  writeTestFile(directory.file("file"), "x");
+  ASSERT_EQ(mkdir(directory.file("sub").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(directory.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/", directory.file("to_root").c_str()), 0);
+  ASSERT_EQ(symlink(directory.file("file").c_str(), directory.file("to_file").c_str()), 0);
+  ASSERT_EQ(symlink("missing", directory.file("dangling").c_str()), 0);
+  const std::map<std::string, file_kind> expected = {
+      {"file", file_kind::regular},
+      {"sub", file_kind::directory},
+      {"fifo", file_kind::other},
+      {"to_root", file_kind::symbolic_link},
+      {"to_file", file_kind::symbolic_link},
+      {"dangling", file_kind::symbolic_link},
+  };
+  EXPECT_EQ(listing(directory.path()), expected);
+  EXPECT_TRUE(listing(directory.file("sub")).empty());
+}
+
+TEST(DirectoryListingTest, WhatCannotBeListed) {
+  TemporaryDirectory directory;
+  writeTestFile(directory.file("file"), "x");
+  directory_listing missing;
+  EXPECT_EQ(missing.open(directory.file("missing").c_str()), ENOENT);
+  directory_listing file;
+  EXPECT_EQ(file.open(directory.file("file").c_str()), ENOTDIR);
+  const char* name = nullptr;
+  file_kind kind;
+  EXPECT_EQ(file.next(&name, &kind), EBADF);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,36 @@
+// Reading files that the user or the tools name: what the file system
+// records about a path (its kind, size and last write), and opening a
+// regular file to read it.
+//
+// Paths are NUL-terminated and use '/'. A function returns 0 on success or
+// the system's error number, and may be called from any thread. Opening
+// goes through the system call table (platform/system_calls.h); the
+// descriptor is close-on-exec.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/file.h"
+
+namespace platform {
+
+enum class file_kind : std::uint8_t { regular, directory, symbolic_link, other };
+
+struct file_status {
+  file_kind kind;
+  std::uint64_t size;
+  // The last write, in seconds and nanoseconds since 1970-01-01 00:00 UTC.
+  std::int64_t modified_seconds;
+  std::uint32_t modified_nanoseconds;
+};
+
+// The status of `path`; with `follow_links` that of the object a symbolic
+// link leads to, else that of the link itself (kind symbolic_link).
+int read_file_status(const char* path, bool follow_links, file_status* status) noexcept;
+
+// Opens the regular file `path` (links followed) for reading into `*file`
+// and reads its size into `*size`. A directory gives EISDIR, any other
+// object that is not a regular file EINVAL (a FIFO does not hold the open).
+int open_file_for_reading(const char* path, file_descriptor* file, std::uint64_t* size) noexcept;
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// Opening files to read them: only regular files, and a FIFO at the path
+// does not hold the open; the status of a path and of a link itself.
+#include "platform/file_reading.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/testing/temporary_directory_and_umask.h"
+
+namespace platform {
+namespace {
+
+TEST(FileReadingTest, OnlyRegularFilesAreOpened) {
+  TemporaryDirectory directory;
+  writeTestFile(directory.file("file"), "12345");
+  ASSERT_EQ(mkfifo(directory.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink(directory.file("file").c_str(), directory.file("link").c_str()), 0);
+  file_descriptor file;
+  std::uint64_t size = 0;
+  ASSERT_EQ(open_file_for_reading(directory.file("link").c_str(), &file, &size), 0);
+  EXPECT_EQ(size, 5u);
+  char area[8];
+  std::size_t got = 0;
+  EXPECT_EQ(read_some(file.get(), area, sizeof area, &got), 0);
+  EXPECT_EQ(std::string(area, got), "12345");
+  file_descriptor other;
+  EXPECT_EQ(open_file_for_reading(directory.path().c_str(), &other, &size), EISDIR);
+  EXPECT_EQ(open_file_for_reading(directory.file("fifo").c_str(), &other, &size), EINVAL);
+  EXPECT_EQ(open_file_for_reading(directory.file("missing").c_str(), &other, &size), ENOENT);
+  EXPECT_FALSE(other.is_open());
+}
+
+TEST(FileReadingTest, StatusOfAPathAndOfALink) {
+  TemporaryDirectory directory;
+  writeTestFile(directory.file("file"), "abc");
+  ASSERT_EQ(symlink(directory.file("file").c_str(), directory.file("link").c_str()), 0);
+  struct timespec times[2] = {{1591002303, 7000000}, {1591002303, 7999999}};
+  ASSERT_EQ(utimensat(AT_FDCWD, directory.file("file").c_str(), times, 0), 0);
+  file_status status{};
+  ASSERT_EQ(read_file_status(directory.file("link").c_str(), true, &status), 0);
+  EXPECT_EQ(status.kind, file_kind::regular);
+  EXPECT_EQ(status.size, 3u);
+  EXPECT_EQ(status.modified_seconds, 1591002303);
+  EXPECT_EQ(status.modified_nanoseconds, 7999999u);
+  ASSERT_EQ(read_file_status(directory.file("link").c_str(), false, &status), 0);
+  EXPECT_EQ(status.kind, file_kind::symbolic_link);
+  EXPECT_EQ(read_file_status(directory.file("missing").c_str(), true, &status), ENOENT);
+}
+
+}  // namespace
+}  // namespace platform

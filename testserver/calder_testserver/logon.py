@@ -154,7 +154,7 @@ def _expect_kinds(segment, expected: list[int], optional: set[int]) -> dict:
     """The parts by kind, when the segment holds exactly the expected kinds
     in order, each optional one at most once where it stands."""
     found = [p.kind for p in segment.parts]
-    wanted = [k for k in expected if k not in optional or k in found]
+    wanted = [int(k) for k in expected if k not in optional or k in found]
     if found != wanted:
         raise Refused(f"parts {found}, not {wanted}")
     return {p.kind: p for p in segment.parts}
@@ -181,8 +181,8 @@ class Logon:
     def answer(self, request: Packet, first_reply: bool) -> Answer:
         segment = request.segments[0]
         step = "connect" if segment.message_type == MessageType.CONNECT else "authenticate"
-        sid, count = ((request.session_id, request.packet_count) if first_reply
-                      else (self.settings.session_id, request.packet_count))
+        # the first reply of a connection passes the client's first-reply check
+        sid, count = (0, 0) if first_reply else (self.settings.session_id, request.packet_count)
         try:
             token = (self._connect(request) if step == "connect"
                      else self._authenticate(request))

@@ -82,7 +82,8 @@ class LogonResult:
     sent: list = field(default_factory=list)  # the request packets, decoded form
 
 
-def _client_context(application: bytes) -> Part:
+def client_context_part(application: bytes) -> Part:
+    """The CLIENT CONTEXT part of an AUTHENTICATE request."""
     return options_part(PartKind.CLIENT_CONTEXT, [
         Option(ClientContextOption.CLIENT_VERSION, TypeCode.STRING, LIBRARY_VERSION),
         Option(ClientContextOption.CLIENT_TYPE, TypeCode.STRING, CLIENT_TYPE),
@@ -116,7 +117,7 @@ def authenticate_and_connect(channel, credentials: Credentials,
 
     ok, token, status = initiator.evaluate(None)
     while status == STATUS_TOKEN:
-        parts = [_client_context(application)]
+        parts = [client_context_part(application)]
         if workload_replay_context is not None:
             parts.append(workload_replay_context_part(workload_replay_context))
         parts.append(Part(PartKind.AUTHENTICATION, token, 1))

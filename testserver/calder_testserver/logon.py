@@ -125,7 +125,11 @@ class ReceivedFile:
         self._lock = threading.Lock()
         self._file = None
         if path:
-            fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o600)
+            fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_APPEND | os.O_NOFOLLOW, 0o600)
+            if os.fstat(fd).st_uid != os.getuid():
+                os.close(fd)
+                raise OSError(f"{path} belongs to another user")
+            os.fchmod(fd, 0o600)  # a file that was there already becomes owner-only too
             self._file = os.fdopen(fd, "a", encoding="utf-8")
 
     def __call__(self, record: str, **fields) -> None:

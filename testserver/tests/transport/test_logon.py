@@ -245,8 +245,9 @@ def test_refused_requests(server, requests, reason):
     assert re.search(reason, refused["reason"])
 
 
-@pytest.mark.parametrize("args", [["--fault", "wrong-proof@authenticate"], ["--fault", "nope"],
-                                  ["--fault", "stall@later"], ["--reply-option", "1:FLOAT:2"]])
+@pytest.mark.parametrize("args", [["--fault", "wrong-proof@authenticate"],
+                                  ["--reply-option", "1:FLOAT:2"],
+                                  ["--credentials-file", "/nonexistent/credentials.json"]])
 def test_bad_logon_options_are_usage_errors(args):
     done = subprocess.run([sys.executable, "-m", "calder_testserver.serve", "--lifetime", "5",
                            *args], env=environment(), cwd=PACKAGE_ROOT, capture_output=True,

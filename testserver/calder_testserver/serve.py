@@ -3,7 +3,8 @@
     python3 -m calder_testserver.serve --port-file DIR/port [--lifetime 120] ...
 
 Each connection runs the initialization exchange, then answers request
-packets through the packet codec as commands.py says. Session is the
+packets through the packet codec as commands.py says, and the logon
+dialogue's AUTHENTICATE and CONNECT requests as logon.py says. Session is the
 connection's handler; it works on any connected stream socket, so the
 WebSocket fault peer runs it in-process over a socket pair.
 """
@@ -35,7 +36,7 @@ def server_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser
                         help="send generated replies uncompressed unless a command says")
     parser.add_argument("--max-request", type=int, default=DEFAULT_MAX_REQUEST,
                         help="largest request packet accepted, in bytes")
-    return logon_arguments(parser)
+    return parser
 
 
 def logon_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser:
@@ -242,8 +243,8 @@ class Session:
 
 
 def main(argv: list[str] | None = None) -> int:
-    parser = server_arguments(common_arguments(argparse.ArgumentParser(
-        prog="python3 -m calder_testserver.serve", description=__doc__.splitlines()[0])))
+    parser = logon_arguments(server_arguments(common_arguments(argparse.ArgumentParser(
+        prog="python3 -m calder_testserver.serve", description=__doc__.splitlines()[0]))))
     parser.add_argument("--list-replies", action="store_true",
                         help="print the names of the reply catalogue and exit")
     args = parser.parse_args(argv)

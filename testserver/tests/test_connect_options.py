@@ -4,6 +4,7 @@ sends), on the wire and decoded by the codec's table check, and the faults
 that check finds."""
 
 import dataclasses
+import json
 
 import pytest
 
@@ -14,6 +15,7 @@ from calder_testserver.protocol import (CLIENT_ROWS, MessageType, Option, Packet
 from calder_testserver.protocol.vocabulary import ConnectOption as C
 from calder_testserver.testing.connect_options_model import (fill_connect_options, records,
                                                              row_slot_image_types)
+from calder_testserver.testing.connect_options_model import main as model_main
 
 B, I, S = TypeCode.BOOLEAN, TypeCode.INT, TypeCode.STRING
 
@@ -170,3 +172,14 @@ def test_decoder_refuses_broken_option_bytes():
         decode_connect_options(Part(PartKind.CONNECTOPTIONS, good.data, len(BASE) - 1))
     with pytest.raises(ProtocolError, match="not CONNECTOPTIONS"):
         decode_connect_options(Part(PartKind.CLIENT_CONTEXT, good.data, len(BASE)))
+
+
+def test_model_command_prints_the_records(tmp_path, capsys):
+    properties = tmp_path / "properties.json"
+    properties.write_text(json.dumps({"compress": "true", "LOCALE": "fr"}))
+    assert model_main(["--properties", str(properties), "--os-user", "me",
+                       "--local-address", "10.1.1.1"]) == 0
+    printed = [json.loads(line) for line in capsys.readouterr().out.splitlines()]
+    assert printed == records(fill_connect_options({"COMPRESS": "TRUE", "LOCALE": "fr"}, b"",
+                                                   b"me", b"10.1.1.1"))
+    assert {r["name"]: r["value"] for r in printed}["OSUser"] == "me"

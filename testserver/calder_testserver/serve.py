@@ -3,7 +3,8 @@
     python3 -m calder_testserver.serve --port-file DIR/port [--lifetime 120] ...
 
 Each connection runs the initialization exchange, then answers request
-packets through the packet codec as commands.py says. Session is the
+packets through the packet codec as commands.py says, and the logon
+dialogue's AUTHENTICATE and CONNECT requests as logon.py says. Session is the
 connection's handler; it works on any connected stream socket, so the
 WebSocket fault peer runs it in-process over a socket pair.
 """
@@ -15,7 +16,7 @@ import sys
 import threading
 import time
 
-from . import commands, compression
+from . import commands, compression, logon
 from .commands import CommandError, Plan
 from .protocol import MessageType, PartKind, ProtocolError, catalogue, decode_request
 from .serving import EventLog, common_arguments, recv_exactly, run_server
@@ -38,6 +39,31 @@ def server_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser
     return parser
 
 
+def logon_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser:
+    """The options of the authenticate-and-connect exchange (README.md)."""
+    group = parser.add_argument_group("logon exchange")
+    group.add_argument("--credentials-file",
+                       help="JSON object with user and password the SCRIPTED logon accepts")
+    group.add_argument("--auth-rounds", type=int, default=1, choices=range(1, 256),
+                       metavar="N", help="AUTHENTICATE requests before the CONNECT")
+    group.add_argument("--session-id", type=int, default=logon.DEFAULT_SESSION_ID,
+                       help="session id of the logon replies after the first")
+    group.add_argument("--fault", action="append", default=[], metavar="KIND[@STEP]",
+                       help=f"one of {', '.join(logon.FAULTS)}; STEP authenticate, "
+                       "authenticate:N or connect")
+    group.add_argument("--error-code", type=int, default=logon.AUTHENTICATION_FAILED,
+                       help="code of the ERROR reply of the error fault")
+    group.add_argument("--error-text", default=logon.DEFAULT_ERROR_TEXT,
+                       help="text of the ERROR reply of the error fault")
+    group.add_argument("--cookie", help="session cookie text sent in the CONNECT reply")
+    group.add_argument("--logon-name", help="logon name sent in the CONNECT reply")
+    group.add_argument("--reply-option", action="append", default=[], metavar="ID:TYPE:VALUE",
+                       help="an option of the CONNECT reply's CONNECTOPTIONS part")
+    group.add_argument("--received-file",
+                       help="append what the logon exchange received, one JSON object a line")
+    return parser
+
+
 class Closed(Exception):
     """The connection ends here (the client closed, or a command closes it)."""
 
@@ -46,12 +72,16 @@ class Session:
     """One connection of the test server."""
 
     def __init__(self, sock: socket.socket, number: int, args: argparse.Namespace,
-                 stopped: threading.Event, log: EventLog):
+                 stopped: threading.Event, log: EventLog, logon_setup=None):
         self.sock = sock
         self.number = number
         self.args = args
         self.stopped = stopped
         self.log = log
+        self.replies = 0  # replies sent on this connection
+        # (settings, received file) of the logon exchange, None without one
+        self.logon = None if logon_setup is None else logon.Logon(logon_setup[0], number,
+                                                                   logon_setup[1])
 
     def run(self) -> None:
         try:
@@ -124,6 +154,10 @@ class Session:
             return
         first = request.segments[0] if request.segments else None
         message_type = first.message_type if first else 0
+        if self.logon is not None and message_type in (MessageType.AUTHENTICATE,
+                                                       MessageType.CONNECT):
+            self._answer_logon(request)
+            return
         command = first.find(PartKind.COMMAND) if first else None
         text = None
         if message_type == MessageType.PING:
@@ -164,6 +198,15 @@ class Session:
                            for _ in range(plan.skip))
         self._send(skipped + commands.compressed_as_asked(reply, plan, default), plan)
 
+    def _answer_logon(self, request) -> None:
+        answer = self.logon.answer(request, first_reply=self.replies == 0)
+        if answer.action == "close":
+            raise Closed
+        if answer.action == "stall":
+            self._stall(None)
+            raise Closed
+        self._send(answer.data, Plan("REPORT"))
+
     def _send(self, data: bytes, plan: Plan) -> None:
         if plan.delay_ms:
             if self.stopped.wait(plan.delay_ms / 1000):
@@ -178,6 +221,7 @@ class Session:
                 time.sleep(0.001)
         else:
             self.sock.sendall(data)
+        self.replies += 1
         if plan.cut is not None or plan.close:
             raise Closed
 
@@ -199,16 +243,20 @@ class Session:
 
 
 def main(argv: list[str] | None = None) -> int:
-    parser = server_arguments(common_arguments(argparse.ArgumentParser(
-        prog="python3 -m calder_testserver.serve", description=__doc__.splitlines()[0])))
+    parser = logon_arguments(server_arguments(common_arguments(argparse.ArgumentParser(
+        prog="python3 -m calder_testserver.serve", description=__doc__.splitlines()[0]))))
     parser.add_argument("--list-replies", action="store_true",
                         help="print the names of the reply catalogue and exit")
     args = parser.parse_args(argv)
     if args.list_replies:
         sys.stdout.write("".join(f"{name}\n" for name in catalogue()))
         return 0
+    try:
+        setup = (logon.LogonSettings.from_arguments(args), logon.ReceivedFile(args.received_file))
+    except (ValueError, KeyError, OSError) as error:
+        parser.error(f"logon options: {error}")
     return run_server(args, lambda sock, number, stopped, log: Session(
-        sock, number, args, stopped, log).run())
+        sock, number, args, stopped, log, setup).run())
 
 
 if __name__ == "__main__":

@@ -2,8 +2,9 @@
 
     decode_request(bytes) -> Packet of RequestSegments of Parts
     encode_reply(Packet of ReplySegments) -> bytes
-    content builders and decoders for option parts, ERROR, TRANSACTION FLAGS
-    and the other fixed part contents; the leading session parts of a request
+    content builders and decoders for option parts, the client's
+    CONNECTOPTIONS, ERROR, TRANSACTION FLAGS and the other fixed part
+    contents; the leading session parts of a request
     broken.patch_field(bytes, "segment[0].part[0].buffer_length", n)
     replies.catalogue() -> named valid and broken replies
     reply_reading.read_reply(bytes) -> what a client reads from a reply
@@ -14,6 +15,8 @@ received bytes.
 """
 
 from .broken import locate, patch_bytes, patch_field
+from .connect_options import (CLIENT_ROWS, check_client_options, connect_options_part,
+                              decode_connect_options, option_record)
 from .contents import (FindLobRequest, ItabDescription, ReadLobRequest, client_info_part,
                        decode_client_info, decode_fetch_size, decode_findlob_requests,
                        decode_id_list, decode_itab_description, decode_metadata_extension,

@@ -62,6 +62,21 @@ bool isSecret(const char* name, std::size_t nameLength, const char* value,
   return PropertyMasking::isMasked(key, text);
 }
 
+// Where the options of `text` begin: after the "/" that ends the location
+// (the whole length when there is none yet).
+std::size_t optionsStart(const char* text) noexcept {
+  const char* location = std::strstr(text, "://");
+  if (location == nullptr) return std::strlen(text);
+  location += 3;
+  const char* search = location;
+  if (*location == '[') {
+    const char* bracket = std::strchr(location, ']');
+    if (bracket != nullptr) search = bracket;
+  }
+  const char* slash = std::strchr(search, '/');
+  return slash == nullptr ? std::strlen(text) : static_cast<std::size_t>(slash + 1 - text);
+}
+
 }  // namespace
 
 ConnectionURI::ConnectionURI(zqtc::allocator& allocator) noexcept
@@ -172,7 +187,7 @@ zqtc::string ConnectionURI::getMaskedText() const {
 }
 
 void ConnectionURI::appendOption(zqtc::string& uri, const char* name, const char* value) {
-  if (!uri.empty() && uri[uri.size() - 1] != '/') uri.push_back('&');
+  if (uri.size() > optionsStart(uri.c_str())) uri.push_back('&');
   appendEscaped(uri, name, true);
   uri.push_back('=');
   appendEscaped(uri, value, false);

@@ -77,8 +77,9 @@ class ConnectionURI {
   // The text with the values of secret options masked (see the top).
   zqtc::string getMaskedText() const;
 
-  // Appends "name=value" to `uri`, escaped as described above, with a "&"
-  // before it unless `uri` ends in "/".
+  // Appends "name=value" to `uri` (which holds at least the location and
+  // its "/"), escaped as described above, with a "&" before it unless it is
+  // the first option.
   static void appendOption(zqtc::string& uri, const char* name, const char* value);
   // `text` with every secret value masked, also when it is not a valid URI
   // (every "&"-separated item NAME=VALUE whose name, after its last "/",

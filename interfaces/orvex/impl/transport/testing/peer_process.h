@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -73,6 +74,24 @@ inline bool programInstalled(const std::string& program) {
 inline bool pythonHas(const std::string& module) {
   const std::string command = "/usr/bin/python3 -c 'import " + module + "' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
+}
+
+// What `python3 -m calder_testserver.<module> <arguments>` prints (standard
+// output and error), run to its end; its exit status into `*status`.
+inline std::string runTestServerModule(const std::string& module, const std::string& arguments,
+                                       int* status = nullptr) {
+  const std::string command = "PYTHONPATH='" + testServerDirectory() +
+                              "' PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m calder_testserver." +
+                              module + " " + arguments + " 2>&1";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "(not started)";
+  char chunk[4096];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
+  const int rc = pclose(pipe);
+  if (status != nullptr) *status = rc;
+  return out;
 }
 
 class PeerProcess {

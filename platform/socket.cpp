@@ -154,8 +154,7 @@ int bind_socket(const file_descriptor& socket, const socket_address& address) no
 
 int enable_keep_alive(const file_descriptor& socket) noexcept {
   const int on = 1;
-  return errorOf(
-      system_calls().setsockopt(socket.get(), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on));
+  return errorOf(system_calls().setsockopt(socket.get(), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on));
 }
 
 int set_keep_alive_idle(const file_descriptor& socket, int seconds) noexcept {

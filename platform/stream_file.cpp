@@ -31,8 +31,8 @@ int open_stream_file(const char* path, stream_file_access access, bool sync_writ
                      file_descriptor* file, bool* regular) noexcept {
   *regular = false;
   if (access == stream_file_access::read) return openForReading(path, O_RDONLY, file, regular);
-  const bool reads = access == stream_file_access::read_write ||
-                     access == stream_file_access::read_write_truncate;
+  const bool reads =
+      access == stream_file_access::read_write || access == stream_file_access::read_write_truncate;
   int flags = reads ? O_RDWR : O_WRONLY;
   if (access == stream_file_access::append) flags |= O_APPEND;
   if (sync_writes) flags |= O_SYNC;

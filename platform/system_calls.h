@@ -7,9 +7,9 @@
 // renames, removes or closes a file, and every socket call of
 // platform/socket.h (socket, bind, connect, poll, send, recv, the socket
 // options, fcntl, getsockname), calls the entry of this table, never the C
-// library itself; name resolution (getaddrinfo) is called directly. An entry keeps the C library's signature and
-// convention: it returns -1 and sets errno on failure, and a write or read
-// may move fewer bytes than asked for.
+// library itself; name resolution (getaddrinfo) is called directly. An entry keeps the C library's
+// signature and convention: it returns -1 and sets errno on failure, and a write or read may move
+// fewer bytes than asked for.
 //
 // An entry is read atomically, so replacing one while other threads call
 // it is defined; a test replaces entries before the threads it tests start
@@ -70,8 +70,7 @@ struct system_call_table {
   using rename_function = int (*)(const char* from, const char* to) noexcept;
   using unlink_function = int (*)(const char* path) noexcept;
   using socket_function = int (*)(int domain, int type, int protocol) noexcept;
-  using bind_function = int (*)(int descriptor, const sockaddr* address,
-                                socklen_t length) noexcept;
+  using bind_function = int (*)(int descriptor, const sockaddr* address, socklen_t length) noexcept;
   using connect_function = int (*)(int descriptor, const sockaddr* address,
                                    socklen_t length) noexcept;
   using poll_function = int (*)(pollfd* descriptors, nfds_t count, int timeout_ms) noexcept;

@@ -89,6 +89,8 @@ class basic_filebuf : public basic_streambuf<CharT, Traits> {
   int_type overflow(int_type c) override;
 
  private:
+  // Width, conversion and facet from `facet`.
+  void take_facet(const facet_type& facet) noexcept;
   bool allocate_buffers();
   void free_buffers() noexcept;
   bool enter_input();
@@ -96,6 +98,8 @@ class basic_filebuf : public basic_streambuf<CharT, Traits> {
   void leave_putback() noexcept;
   void release_window() noexcept;
   bool map_window();
+  // Makes the external bytes the get area (char without conversion).
+  int_type deliver_external() noexcept;
   bool flush_output();
   bool write_bytes(const char* data, std::size_t size) noexcept;
   bool write_unshift();
@@ -148,8 +152,7 @@ class basic_fstream : public basic_iostream<CharT, Traits> {
     this->init(&buffer_);
   }
   // Opens `name` in `mode` as open does.
-  basic_fstream(const char* name, ios_base::openmode mode,
-                allocator& a = allocator::get_default())
+  basic_fstream(const char* name, ios_base::openmode mode, allocator& a = allocator::get_default())
       : basic_fstream(a) {
     open(name, mode);
   }

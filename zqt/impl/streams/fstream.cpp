@@ -35,23 +35,24 @@ bool accessOf(ios_base::openmode mode, platform::stream_file_access& access, boo
   return true;
 }
 
-constexpr std::size_t default_internal_size() {
-  return 4096;
-}
+constexpr std::size_t default_internal_size() { return 4096; }
 
 }  // namespace
 
 template <class C, class T>
 basic_filebuf<C, T>::basic_filebuf(allocator& a) : allocator_(&a) {
-  const locale loc = this->getloc();
-  facet_ = has_facet<facet_type>(loc);
-  if (facet_ != nullptr) {
-    const int encoding = facet_->encoding();
-    constant_width_ = encoding > 0;
-    width_ = encoding > 0 ? encoding : 1;
-    max_width_ = facet_->max_length() > 0 ? facet_->max_length() : 1;
-    no_conversion_ = facet_->always_noconv();
-  }
+  // A locale without the facet leaves it null: no conversion.
+  if (const facet_type* facet = has_facet<facet_type>(this->getloc())) take_facet(*facet);
+}
+
+template <class C, class T>
+void basic_filebuf<C, T>::take_facet(const facet_type& facet) noexcept {
+  facet_ = &facet;
+  const int encoding = facet.encoding();
+  constant_width_ = encoding > 0;
+  width_ = encoding > 0 ? encoding : 1;
+  max_width_ = facet.max_length() > 0 ? facet.max_length() : 1;
+  no_conversion_ = facet.always_noconv();
 }
 
 template <class C, class T>
@@ -63,12 +64,7 @@ basic_filebuf<C, T>::~basic_filebuf() {
 template <class C, class T>
 void basic_filebuf<C, T>::imbue(const locale& loc) {
   if (input_ || output_ || error_) return;
-  facet_ = &use_facet<facet_type>(loc);
-  const int encoding = facet_->encoding();
-  constant_width_ = encoding > 0;
-  width_ = encoding > 0 ? encoding : 1;
-  max_width_ = facet_->max_length() > 0 ? facet_->max_length() : 1;
-  no_conversion_ = facet_->always_noconv();
+  take_facet(use_facet<facet_type>(loc));
 }
 
 template <class C, class T>
@@ -137,8 +133,7 @@ bool basic_filebuf<C, T>::allocate_buffers() {
   if (internal_ != nullptr) return true;
   const std::uint64_t page = platform::page_size();
   const std::size_t size =
-      page == 0 ? default_internal_size()
-                : static_cast<std::size_t>(page * ((page + 4095) / page));
+      page == 0 ? default_internal_size() : static_cast<std::size_t>(page * ((page + 4095) / page));
   try {
     setbuf(nullptr, static_cast<streamsize>(size));
   } catch (...) {
@@ -240,6 +235,19 @@ bool basic_filebuf<C, T>::map_window() {
 }
 
 template <class C, class T>
+typename basic_filebuf<C, T>::int_type basic_filebuf<C, T>::deliver_external() noexcept {
+  // Without conversion the bytes read are the characters.
+  if constexpr (std::is_same_v<C, char>) {
+    converted_ = data_end_;
+    this->setg(external_, external_, data_end_);
+    return T::to_int_type(*this->gptr());
+  } else {
+    enter_error();
+    return T::eof();
+  }
+}
+
+template <class C, class T>
 typename basic_filebuf<C, T>::int_type basic_filebuf<C, T>::underflow() {
   if (putback_) {
     leave_putback();
@@ -271,14 +279,7 @@ typename basic_filebuf<C, T>::int_type basic_filebuf<C, T>::underflow() {
       return T::eof();
     }
     if (no_conversion_ || facet_ == nullptr) {
-      if constexpr (std::is_same_v<C, char>) {
-        converted_ = data_end_;
-        this->setg(external_, external_, data_end_);
-        return T::to_int_type(*this->gptr());
-      } else {
-        enter_error();
-        return T::eof();
-      }
+      return deliver_external();
     }
     end_state_ = state_;
     const char* from_next = external_;
@@ -286,14 +287,7 @@ typename basic_filebuf<C, T>::int_type basic_filebuf<C, T>::underflow() {
     const codecvt_base::result r = facet_->in(state_, external_, data_end_, from_next, internal_,
                                               internal_ + internal_size_, to_next);
     if (r == codecvt_base::noconv) {
-      if constexpr (std::is_same_v<C, char>) {
-        converted_ = data_end_;
-        this->setg(external_, external_, data_end_);
-        return T::to_int_type(*this->gptr());
-      } else {
-        enter_error();
-        return T::eof();
-      }
+      return deliver_external();
     }
     if (r == codecvt_base::error) {
       enter_error();

@@ -55,7 +55,8 @@ TEST(FileStream, WrittenAndReadBackAcrossWindowsAndPlainReads) {
     fstream out(path.c_str(), ios_base::out | ios_base::binary);
     ASSERT_TRUE(out.is_open());
     for (std::size_t at = 0; at < data.size(); at += 7777) {
-      out.write(data.data() + at, static_cast<streamsize>(std::min<std::size_t>(7777, data.size() - at)));
+      out.write(data.data() + at,
+                static_cast<streamsize>(std::min<std::size_t>(7777, data.size() - at)));
     }
     out.close();
     EXPECT_TRUE(out.good());

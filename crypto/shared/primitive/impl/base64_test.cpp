@@ -70,8 +70,10 @@ TEST(Base64, EqualsPythonOnRandomDataOfEveryLengthUpTo100AndDecodesBack) {
     while (url.size() % 4 != 0) url += '=';
     EXPECT_EQ(decoded(url, input.size(), true), input);
   }
-  // Length 0 is refused, not encoded as the empty text Python gives.
-  EXPECT_EQ(raised([] { encoded(Bytes(), false); }), "invalid_argument size is 0");
+  // Length 0 is refused, where Python gives the empty text.
+  const std::uint8_t none[1] = {0};
+  zqtc::string out(zqtc::allocator::get_default());
+  EXPECT_EQ(raised([&] { Base64::encode(none, 0, out); }), "invalid_argument size is 0");
 }
 
 TEST(Base64, Rfc4648VectorsInBothAlphabets) {
@@ -80,8 +82,11 @@ TEST(Base64, Rfc4648VectorsInBothAlphabets) {
     const char* standard;
     const char* urlSafe;
   } vectors[] = {
-      {"f", "Zg==", "Zg"},         {"fo", "Zm8=", "Zm8"},         {"foo", "Zm9v", "Zm9v"},
-      {"foob", "Zm9vYg==", "Zm9vYg"}, {"fooba", "Zm9vYmE=", "Zm9vYmE"},
+      {"f", "Zg==", "Zg"},
+      {"fo", "Zm8=", "Zm8"},
+      {"foo", "Zm9v", "Zm9v"},
+      {"foob", "Zm9vYg==", "Zm9vYg"},
+      {"fooba", "Zm9vYmE=", "Zm9vYmE"},
       {"foobar", "Zm9vYmFy", "Zm9vYmFy"},
   };
   for (const auto& v : vectors) {

@@ -31,11 +31,12 @@ inline std::vector<PythonBase64> pythonBase64Of(const std::vector<Bytes>& inputs
     for (const Bytes& input : inputs) out << "x" << hex(input) << "\n";
   }
   const std::string command =
-      std::string("/usr/bin/python3 -c 'import base64,sys\n"
-                  "for line in open(sys.argv[1]):\n"
-                  "    b = bytes.fromhex(line.strip()[1:])\n"
-                  "    print(\"s\" + base64.b64encode(b).decode(), "
-                  "\"u\" + base64.urlsafe_b64encode(b).decode().rstrip(\"=\"))\n' ") +
+      std::string(
+          "/usr/bin/python3 -c 'import base64,sys\n"
+          "for line in open(sys.argv[1]):\n"
+          "    b = bytes.fromhex(line.strip()[1:])\n"
+          "    print(\"s\" + base64.b64encode(b).decode(), "
+          "\"u\" + base64.urlsafe_b64encode(b).decode().rstrip(\"=\"))\n' ") +
       path;
   std::vector<PythonBase64> results;
   FILE* pipe = popen(command.c_str(), "r");

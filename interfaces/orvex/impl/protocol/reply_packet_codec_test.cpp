@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "interfaces/orvex/impl/protocol/testing/codec_bridge_runner.h"
-#include "interfaces/orvex/impl/protocol/testing/reply_catalogue.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
+#include "interfaces/orvex/impl/protocol/testing/reply_catalogue.h"
 #include "interfaces/orvex/impl/protocol/testing/reply_reading.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"

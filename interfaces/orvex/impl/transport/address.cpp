@@ -32,14 +32,15 @@ ResolvePolicy parseResolvePolicy(const char* text) noexcept {
 
 Address::Address(const ORVEX::RuntimeItem& item, ResolvePolicy policy, const char* host,
                  std::uint16_t port)
-    : item_(item), host_(host, std::strlen(host), *item.allocator), port_(port),
+    : item_(item),
+      host_(host, std::strlen(host), *item.allocator),
+      port_(port),
       remaining_(*item.allocator) {
   ORVEX::MethodTraceScope trace(item.runtime->getTraceRuntime(), "Address::Address");
-  const platform::address_family family = policy == ResolvePolicy::IPv4Only
-                                              ? platform::address_family::ipv4
-                                          : policy == ResolvePolicy::IPv6Only
-                                              ? platform::address_family::ipv6
-                                              : platform::address_family::unspecified;
+  const platform::address_family family =
+      policy == ResolvePolicy::IPv4Only   ? platform::address_family::ipv4
+      : policy == ResolvePolicy::IPv6Only ? platform::address_family::ipv6
+                                          : platform::address_family::unspecified;
   char service[8];
   std::snprintf(service, sizeof service, "%u", static_cast<unsigned>(port));
   ORVEX::AddrInfoList resolved(*item.allocator);
@@ -53,8 +54,8 @@ Address::Address(const ORVEX::RuntimeItem& item, ResolvePolicy policy, const cha
   }
   const bool ipv6First =
       policy == ResolvePolicy::FirstPreferIPv6 || policy == ResolvePolicy::IPv6First;
-  const bool grouped = policy == ResolvePolicy::FirstPreferIPv4 ||
-                       policy == ResolvePolicy::IPv4First || ipv6First;
+  const bool grouped =
+      policy == ResolvePolicy::FirstPreferIPv4 || policy == ResolvePolicy::IPv4First || ipv6First;
   if (grouped) {
     for (const platform::socket_address& entry : resolved) {
       if (ipv6First ? platform::is_ipv6(entry) : platform::is_ipv4(entry)) {

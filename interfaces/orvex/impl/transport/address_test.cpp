@@ -58,11 +58,14 @@ TEST(AddressResolution, PoliciesOrderAndKeepTheResolvedAddresses) {
     const char* host;
     std::vector<std::string> expected;
   } rows[] = {
-      {ResolvePolicy::IPv4First, "mixed",
+      {ResolvePolicy::IPv4First,
+       "mixed",
        {"127.0.0.1:30015", "127.0.0.2:30015", "::1:30015", "::2:30015"}},
-      {ResolvePolicy::IPv6First, "mixed",
+      {ResolvePolicy::IPv6First,
+       "mixed",
        {"::1:30015", "::2:30015", "127.0.0.1:30015", "127.0.0.2:30015"}},
-      {ResolvePolicy::All, "mixed",
+      {ResolvePolicy::All,
+       "mixed",
        {"::1:30015", "127.0.0.1:30015", "::2:30015", "127.0.0.2:30015"}},
       {ResolvePolicy::FirstPreferIPv4, "mixed", {"127.0.0.1:30015"}},
       {ResolvePolicy::FirstPreferIPv6, "mixed", {"::1:30015"}},

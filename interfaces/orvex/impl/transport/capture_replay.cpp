@@ -44,7 +44,8 @@ bool firstCommand(const std::uint8_t* segment, std::size_t length, const std::ui
   for (std::uint32_t i = 0; i < parts; ++i) {
     if (length < at + PartHeader::SIZE) return false;
     const std::int32_t bufferLength = loadInt32(segment + at + PartHeader::BUFFER_LENGTH);
-    if (bufferLength < 0 || length - at - PartHeader::SIZE < static_cast<std::size_t>(bufferLength)) {
+    if (bufferLength < 0 ||
+        length - at - PartHeader::SIZE < static_cast<std::size_t>(bufferLength)) {
       return false;
     }
     if (segment[at + PartHeader::PART_KIND] == COMMAND) {
@@ -52,7 +53,8 @@ bool firstCommand(const std::uint8_t* segment, std::size_t length, const std::ui
       size = bufferLength;
       return true;
     }
-    at += PartHeader::SIZE + Communication::Protocol::padded(static_cast<std::uint64_t>(bufferLength));
+    at += PartHeader::SIZE +
+          Communication::Protocol::padded(static_cast<std::uint64_t>(bufferLength));
   }
   return false;
 }

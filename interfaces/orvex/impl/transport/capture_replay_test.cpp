@@ -110,7 +110,8 @@ TEST_F(CaptureReplaySession, ACapturedSessionReplaysWithoutAServer) {
   {
     PeerProcess server("serve", testing::serverArguments());
     ASSERT_NE(server.port(), 0) << server.output();
-    Channel channel(uriFor(server.port(), "CAPTUREREPLAYSTATE=Capture&CAPTUREREPLAYTESTNAME=" + base()));
+    Channel channel(
+        uriFor(server.port(), "CAPTUREREPLAYSTATE=Capture&CAPTUREREPLAYTESTNAME=" + base()));
     EXPECT_EQ(channel->captureMode(), CaptureReplay::Mode::capture);
     captured = run(channel, session());
   }
@@ -120,10 +121,12 @@ TEST_F(CaptureReplaySession, ACapturedSessionReplaysWithoutAServer) {
   const std::string send = fileText(base() + "_send.bin");
   ASSERT_GT(send.size(), 40u);
   EXPECT_EQ(send.substr(0, 20), std::string("\x10\0\0\0Request Packets\0", 20));
-  EXPECT_EQ(fileText(base() + "_recv.bin").substr(0, 18), std::string("\x0e\0\0\0Reply Packets\0", 18));
+  EXPECT_EQ(fileText(base() + "_recv.bin").substr(0, 18),
+            std::string("\x0e\0\0\0Reply Packets\0", 18));
   // The test server's own reader of the format.
   int status = -1;
-  const std::string reading = testing::runTestServerModule("capture_file", "'" + base() + "'", &status);
+  const std::string reading =
+      testing::runTestServerModule("capture_file", "'" + base() + "'", &status);
   EXPECT_EQ(status, 0) << reading;
   EXPECT_NE(reading.find("mode send 0600 recv 0600"), std::string::npos) << reading;
   EXPECT_NE(reading.find("compressed 1"), std::string::npos) << reading;
@@ -135,7 +138,8 @@ TEST_F(CaptureReplaySession, ACapturedSessionReplaysWithoutAServer) {
   const ScopedEnvironment allowed(CaptureReplay::REPLAY_ENVIRONMENT, "1");
   std::vector<Step> steps = session();
   steps.back().compress = false;
-  Channel replay(uriFor(testing::closedPort(), "CAPTUREREPLAYSTATE=REPLAY&CAPTUREREPLAYTESTNAME=" + base()));
+  Channel replay(
+      uriFor(testing::closedPort(), "CAPTUREREPLAYSTATE=REPLAY&CAPTUREREPLAYTESTNAME=" + base()));
   EXPECT_EQ(replay->captureMode(), CaptureReplay::Mode::replay);
   EXPECT_EQ(run(replay, steps), captured);
   std::uint32_t values[4];
@@ -150,7 +154,8 @@ TEST_F(CaptureReplaySession, ReplayNeedsItsEnvironmentVariableAndTheSameStatemen
   {
     PeerProcess server("serve", testing::serverArguments());
     ASSERT_NE(server.port(), 0);
-    Channel channel(uriFor(server.port(), "CAPTUREREPLAYSTATE=capture&CAPTUREREPLAYTESTNAME=" + base()));
+    Channel channel(
+        uriFor(server.port(), "CAPTUREREPLAYSTATE=capture&CAPTUREREPLAYTESTNAME=" + base()));
     run(channel, session());
   }
   const std::string uri =
@@ -233,12 +238,14 @@ Bytes request(std::int32_t count, const std::vector<std::uint8_t>& types,
       Bytes part(16, 0);
       part[0] = 3;
       Communication::Protocol::storeUInt16(segment.data() + 8, 1);
-      Communication::Protocol::storeUInt32(part.data() + 8, static_cast<std::uint32_t>(command.size()));
+      Communication::Protocol::storeUInt32(part.data() + 8,
+                                           static_cast<std::uint32_t>(command.size()));
       part.insert(part.end(), command.begin(), command.end());
       part.resize(16 + Communication::Protocol::padded(command.size()), 0);
       segment.insert(segment.end(), part.begin(), part.end());
     }
-    Communication::Protocol::storeUInt32(segment.data(), static_cast<std::uint32_t>(segment.size()));
+    Communication::Protocol::storeUInt32(segment.data(),
+                                         static_cast<std::uint32_t>(segment.size()));
     out.insert(out.end(), segment.begin(), segment.end());
   }
   return out;

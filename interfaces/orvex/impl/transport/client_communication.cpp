@@ -12,7 +12,8 @@ CommunicationHandle::Handle ClientCommunication::create(const char* uri,
   if (parsed.getScheme() != "vexa" || parsed.getSubscheme() != "remote") {
     raiseInvalidCommunicationURI(uri, allocator, __FILE__, __LINE__);
   }
-  return Handle::adopt(zqtc::new_object<SocketCommunication>(allocator, parsed, runtime, allocator));
+  return Handle::adopt(
+      zqtc::new_object<SocketCommunication>(allocator, parsed, runtime, allocator));
 }
 
 void ClientCommunication::setUserName(const void* text, std::int64_t byteLength,

@@ -58,8 +58,7 @@ IdleThread* ClientFactory::createIdleThread(zqtc::allocator& allocator) noexcept
 IdlePing* ClientFactory::createIdlePing(const PhysicalConnectionHandle& connection,
                                         std::int64_t intervalSeconds, bool pingDuringRequest,
                                         zqtc::allocator& allocator) noexcept {
-  return newOrNull<IdlePing>(allocator, connection, intervalSeconds, pingDuringRequest,
-                             allocator);
+  return newOrNull<IdlePing>(allocator, connection, intervalSeconds, pingDuringRequest, allocator);
 }
 
 ClientFactory& ClientFactory::system() noexcept {

@@ -1,7 +1,7 @@
 #include "interfaces/orvex/impl/transport/communication_runtime.h"
 
-#include "interfaces/orvex/impl/transport/client_factory.h"
 #include "interfaces/orvex/impl/trace/trace_build_data.h"
+#include "interfaces/orvex/impl/transport/client_factory.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX {

@@ -53,10 +53,10 @@ void appendEscaped(zqtc::string& out, const char* text, bool isName) {
   }
 }
 
-bool isSecret(const char* name, std::size_t nameLength, const char* value,
-              std::size_t valueLength, zqtc::allocator& allocator) {
-  const EncodedString key(name, static_cast<std::int64_t>(nameLength), EncodedString::Encoding::Ascii,
-                          allocator);
+bool isSecret(const char* name, std::size_t nameLength, const char* value, std::size_t valueLength,
+              zqtc::allocator& allocator) {
+  const EncodedString key(name, static_cast<std::int64_t>(nameLength),
+                          EncodedString::Encoding::Ascii, allocator);
   const EncodedString text(value, static_cast<std::int64_t>(valueLength),
                            EncodedString::Encoding::Ascii, allocator);
   return PropertyMasking::isMasked(key, text);
@@ -201,8 +201,8 @@ zqtc::string ConnectionURI::maskedUriText(const char* text, zqtc::allocator& all
   for (;;) {
     const char* itemEnd = std::strchr(item, '&');
     if (itemEnd == nullptr) itemEnd = end;
-    const char* equals = static_cast<const char*>(
-        std::memchr(item, '=', static_cast<std::size_t>(itemEnd - item)));
+    const char* equals =
+        static_cast<const char*>(std::memchr(item, '=', static_cast<std::size_t>(itemEnd - item)));
     if (equals == nullptr) {
       out.append(item, static_cast<std::size_t>(itemEnd - item));
     } else {

@@ -103,7 +103,7 @@ TEST(ConnectionURIProperties, BooleansAndIntegers) {
     const char* name;
     bool expected;
   } booleans[] = {
-      {"t1", true},  {"T2", true},  {"t3", true},   {"F1", false},
+      {"t1", true},  {"T2", true},  {"t3", true},  {"F1", false},
       {"F2", false}, {"F3", false}, {"F4", false},
   };
   for (const auto& b : booleans) {
@@ -116,8 +116,8 @@ TEST(ConnectionURIProperties, BooleansAndIntegers) {
     std::uint32_t expected;
   } integers[] = {
       // "abc" holds no number: the read leaves its starting value, the default.
-      {"I1", 5000}, {"i2", 77}, {"I3", 4294967295u}, {"I4", 77},         {"I5", 42},
-      {"I6", 7},    {"I7", 4294967295u}, {"I8", 77},  {"ABSENT", 77},
+      {"I1", 5000}, {"i2", 77},          {"I3", 4294967295u}, {"I4", 77},     {"I5", 42},
+      {"I6", 7},    {"I7", 4294967295u}, {"I8", 77},          {"ABSENT", 77},
   };
   for (const auto& i : integers) EXPECT_EQ(uri.getIntProperty(i.name, 77), i.expected) << i.name;
   EXPECT_EQ(uri.getProperty("absent"), nullptr);
@@ -127,7 +127,7 @@ TEST(ConnectionURIProperties, BooleansAndIntegers) {
 
 TEST(ConnectionURIBuilder, NoValueCanEndItsItemOrSetAnotherOption) {
   const char* const hostile[] = {
-      "x&ENCRYPT=false", "a=b", "100%", "%26", "&", "=", "%", "a&&b", "/x/", "tab\there",
+      "x&ENCRYPT=false",   "a=b", "100%", "%26", "&", "=", "%", "a&&b", "/x/", "tab\there",
       "\xC3\xA9t\xC3\xA9",
   };
   for (const char* value : hostile) {
@@ -151,8 +151,8 @@ TEST(ConnectionURIBuilder, NoValueCanEndItsItemOrSetAnotherOption) {
 TEST(ClientCommunicationCreate, SchemeAndSubschemeAreComparedWithCase) {
   for (const char* text : {"VEXA:remote://h:1/", "vexa:Remote://h:1/", "http:remote://h:1/",
                            "vexa:local://h:1/PASSWORD=p"}) {
-    const testing::RaisedError e = raisedBy(
-        [&] { ClientCommunication::create(text, defaultCommunicationRuntime(), heap()); });
+    const testing::RaisedError e =
+        raisedBy([&] { ClientCommunication::create(text, defaultCommunicationRuntime(), heap()); });
     EXPECT_EQ(e.code, ERR_ORVEX_INVALID_COMMUNICATIONURI().code()) << text;
     EXPECT_EQ(e.message.find("PASSWORD=p"), std::string::npos) << e.message;
   }

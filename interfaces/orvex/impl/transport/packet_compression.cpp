@@ -12,8 +12,8 @@ namespace ORVEX::PacketCompression {
 
 namespace {
 
-using Communication::Protocol::PacketHeader;
 using Communication::Protocol::loadUInt32;
+using Communication::Protocol::PacketHeader;
 using Communication::Protocol::storeUInt32;
 
 }  // namespace
@@ -23,16 +23,15 @@ std::size_t compressRequest(const std::uint8_t* packet, std::size_t length,
   if (length < THRESHOLD) return 0;
   if (length > static_cast<std::size_t>(std::numeric_limits<int>::max())) return 0;
   buffer.resize(length * 95 / 100);
-  const int compressed =
-      LZ4_compress_default(reinterpret_cast<const char*>(packet + HEADER_SIZE),
-                           reinterpret_cast<char*>(buffer.data() + HEADER_SIZE),
-                           static_cast<int>(length - HEADER_SIZE),
-                           static_cast<int>(buffer.size() - HEADER_SIZE));
+  const int compressed = LZ4_compress_default(reinterpret_cast<const char*>(packet + HEADER_SIZE),
+                                              reinterpret_cast<char*>(buffer.data() + HEADER_SIZE),
+                                              static_cast<int>(length - HEADER_SIZE),
+                                              static_cast<int>(buffer.size() - HEADER_SIZE));
   if (compressed <= 0) return 0;
   std::uint8_t* header = buffer.data();
   std::memcpy(header, packet, HEADER_SIZE);
   storeUInt32(header + PacketHeader::COMPRESSED_VARPART_LENGTH,
-                  loadUInt32(packet + PacketHeader::VARPART_LENGTH));
+              loadUInt32(packet + PacketHeader::VARPART_LENGTH));
   storeUInt32(header + PacketHeader::VARPART_LENGTH, static_cast<std::uint32_t>(compressed) + 24);
   header[PacketHeader::PACKET_OPTIONS] |= PacketHeader::COMPRESSED;
   return static_cast<std::size_t>(compressed) + HEADER_SIZE;
@@ -44,9 +43,9 @@ bool decompressBody(const std::uint8_t* block, std::size_t compressedSize, std::
       bodySize > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     return false;
   }
-  const int n = LZ4_decompress_safe(reinterpret_cast<const char*>(block),
-                                    reinterpret_cast<char*>(body), static_cast<int>(compressedSize),
-                                    static_cast<int>(bodySize));
+  const int n =
+      LZ4_decompress_safe(reinterpret_cast<const char*>(block), reinterpret_cast<char*>(body),
+                          static_cast<int>(compressedSize), static_cast<int>(bodySize));
   return n >= 0 && static_cast<std::size_t>(n) == bodySize;
 }
 

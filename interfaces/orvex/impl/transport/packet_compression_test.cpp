@@ -45,8 +45,8 @@ TEST(PacketCompression, TheThresholdAndTheHeaderOfACompressedPacket) {
   // packet's own but for the wire length it keeps.
   Bytes back(at.size());
   std::copy(c, c + 56, back.begin());
-  ASSERT_TRUE(PacketCompression::decompressBody(c + 56, length - 56, back.data() + 56,
-                                                at.size() - 56));
+  ASSERT_TRUE(
+      PacketCompression::decompressBody(c + 56, length - 56, back.data() + 56, at.size() - 56));
   PacketCompression::restoreHeader(back.data());
   EXPECT_EQ(P::loadUInt32(back.data() + 24), length - 32);
   P::storeUInt32(back.data() + 24, 0);
@@ -66,7 +66,8 @@ TEST(PacketCompression, IncompressiblePacketsGoAsTheyAre) {
 TEST(PacketCompression, DecompressionRefusesAnotherSizeAndBrokenBlocks) {
   zqtc::vector<std::uint8_t> buffer(zqtc::allocator::get_default());
   const Bytes packet = testing::commandRequest("REPORT", 50000);
-  const std::size_t length = PacketCompression::compressRequest(packet.data(), packet.size(), buffer);
+  const std::size_t length =
+      PacketCompression::compressRequest(packet.data(), packet.size(), buffer);
   ASSERT_GT(length, 0u);
   const std::size_t body = packet.size() - 56;
   Bytes out(body + 100);
@@ -75,7 +76,8 @@ TEST(PacketCompression, DecompressionRefusesAnotherSizeAndBrokenBlocks) {
       PacketCompression::decompressBody(buffer.data() + 56, length - 56, out.data(), body + 8));
   EXPECT_FALSE(
       PacketCompression::decompressBody(buffer.data() + 56, length - 56, out.data(), body - 8));
-  EXPECT_FALSE(PacketCompression::decompressBody(buffer.data() + 56, length - 60, out.data(), body));
+  EXPECT_FALSE(
+      PacketCompression::decompressBody(buffer.data() + 56, length - 60, out.data(), body));
   Bytes broken(buffer.data() + 56, buffer.data() + length);
   for (std::size_t i = 0; i < broken.size(); i += 3) broken[i] = 0xFF;
   EXPECT_FALSE(PacketCompression::decompressBody(broken.data(), broken.size(), out.data(), body));

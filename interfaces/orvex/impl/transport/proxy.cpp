@@ -11,9 +11,9 @@ Proxy::Proxy(const ORVEX::RuntimeItem& item, zqtc::allocated_ptr<Address> proxyA
              const char* targetHost, std::uint16_t targetPort)
     // The budget starts before the base class connects, so that the exchange
     // gets what the connect left of it.
-    : Proxy(Deadline(connectTimeoutMs < 0 ? -1 : connectTimeoutMs), item, std::move(proxyAddress), std::move(bindAddress),
-            connectTimeoutMs, keepAlive, settings, targetHost, targetPort) {}
-
+    : Proxy(Deadline(connectTimeoutMs < 0 ? -1 : connectTimeoutMs), item, std::move(proxyAddress),
+            std::move(bindAddress), connectTimeoutMs, keepAlive, settings, targetHost, targetPort) {
+}
 
 Proxy::Proxy(const Deadline& budget, const ORVEX::RuntimeItem& item,
              zqtc::allocated_ptr<Address> proxyAddress, zqtc::allocated_ptr<Address> bindAddress,

@@ -21,8 +21,8 @@ class Proxy final : public SimpleClientSocket {
   // `targetHost` the database server's host as it stands in the location.
   Proxy(const ORVEX::RuntimeItem& item, zqtc::allocated_ptr<Address> proxyAddress,
         zqtc::allocated_ptr<Address> bindAddress, std::int32_t connectTimeoutMs,
-        const KeepAliveSettings& keepAlive, const ProxySettings& settings,
-        const char* targetHost, std::uint16_t targetPort);
+        const KeepAliveSettings& keepAlive, const ProxySettings& settings, const char* targetHost,
+        std::uint16_t targetPort);
 
  private:
   Proxy(const Deadline& budget, const ORVEX::RuntimeItem& item,

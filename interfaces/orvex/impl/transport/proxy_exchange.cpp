@@ -41,8 +41,7 @@ void readExactly(const Exchange& x, void* data, std::size_t length) {
 
 [[noreturn]] void raiseNotSocks5(const ProxySettings& settings) {
   zqtc::exception e(__FILE__, __LINE__, ORVEX::ERR_NETWORK_PROXY_NOTSOCKSV5());
-  e << zqtc::msgarg_text("host", settings.host.c_str())
-    << zqtc::msgarg_uint("port", settings.port);
+  e << zqtc::msgarg_text("host", settings.host.c_str()) << zqtc::msgarg_uint("port", settings.port);
   zqtc::raise_exception(e);
 }
 
@@ -237,8 +236,7 @@ void httpConnect(Communication::Raw::ClientSocket& stream, const ProxySettings& 
     if (blank != zqtc::string::npos && blank + 4 <= line.size()) {
       const char* digits = line.data() + blank + 1;
       if (digits[0] >= '0' && digits[0] <= '9' && digits[1] >= '0' && digits[1] <= '9' &&
-          digits[2] >= '0' && digits[2] <= '9' &&
-          (blank + 4 == line.size() || digits[3] == ' ')) {
+          digits[2] >= '0' && digits[2] <= '9' && (blank + 4 == line.size() || digits[3] == ' ')) {
         status = (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
         reasonAt = blank + 4 < line.size() ? blank + 5 : line.size();
       }

@@ -49,6 +49,10 @@ struct SocksRecord {
   PeerBytes request;
 };
 
+void append(PeerBytes& to, const PeerBytes& bytes) {
+  to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
 // Answers the greeting with `method`, reads the sub-negotiation of method
 // 2 or 128 and answers `authReply`, reads the CONNECT request and answers
 // `reply`, then plays the database server (initialization reply).
@@ -57,42 +61,26 @@ LoopbackPeer::Script socks(SocksRecord& record, std::uint8_t method, PeerBytes r
   return [&record, method, reply, authReply](PeerConnection& c) {
     record.greeting = c.read(6);
     c.write(PeerBytes{5, method});
-    if (method == 2) {
-      PeerBytes head = c.read(2);
-      if (head.size() < 2) return;
-      PeerBytes user = c.read(head[1]);
-      PeerBytes passwordLength = c.read(1);
-      if (passwordLength.empty()) return;
-      PeerBytes password = c.read(passwordLength[0]);
-      record.authentication = head;
-      record.authentication.insert(record.authentication.end(), user.begin(), user.end());
-      record.authentication.insert(record.authentication.end(), passwordLength.begin(),
-                                   passwordLength.end());
-      record.authentication.insert(record.authentication.end(), password.begin(), password.end());
-      c.write(authReply);
-    } else if (method == 128) {
-      PeerBytes head = c.read(5);
-      if (head.size() < 5) return;
-      const std::size_t tokenLength = std::size_t{head[1]} << 24 | std::size_t{head[2]} << 16 |
-                                      std::size_t{head[3]} << 8 | head[4];
-      PeerBytes token = c.read(tokenLength);
-      PeerBytes locationLength = c.read(1);
-      if (locationLength.empty()) return;
-      PeerBytes location = c.read(locationLength[0]);
-      record.authentication = head;
-      record.authentication.insert(record.authentication.end(), token.begin(), token.end());
-      record.authentication.insert(record.authentication.end(), locationLength.begin(),
-                                   locationLength.end());
-      record.authentication.insert(record.authentication.end(), location.begin(), location.end());
+    if (method == 2 || method == 128) {
+      // Method 2: 1, a length byte and the user name. Method 128: 1, four
+      // length bytes (big-endian) and the token. Then both: a length byte
+      // and the password or location id.
+      const std::size_t head = method == 2 ? 2 : 5;
+      record.authentication = c.read(head);
+      if (record.authentication.size() < head) return;
+      std::size_t length = 0;
+      for (std::size_t i = 1; i < head; ++i) length = length << 8 | record.authentication[i];
+      append(record.authentication, c.read(length));
+      const PeerBytes second = c.read(1);
+      if (second.empty()) return;
+      append(record.authentication, second);
+      append(record.authentication, c.read(second[0]));
       c.write(authReply);
     }
     if (method != 0 && method != 2 && method != 128) return;
-    PeerBytes head = c.read(5, std::chrono::seconds(2));
-    if (head.size() == 5) {
-      PeerBytes rest = c.read(head[4] + std::size_t{2});
-      record.request = head;
-      record.request.insert(record.request.end(), rest.begin(), rest.end());
-    }
+    record.request = c.read(5, std::chrono::seconds(2));
+    if (record.request.size() == 5)
+      append(record.request, c.read(record.request[4] + std::size_t{2}));
     if (reply.empty()) return;
     c.write(reply);
     // Tunnel: the database server's side.
@@ -128,7 +116,8 @@ TEST(Socks5Exchange, TheReplyIsReadExactlySoThatTunnelBytesAreKept) {
     PeerBytes reply;
   } rows[] = {
       {"IPv4 bound address", SUCCESS},
-      {"IPv6 bound address", PeerBytes{5, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2}},
+      {"IPv6 bound address",
+       PeerBytes{5, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2}},
       {"domain name bound address", PeerBytes{5, 0, 0, 3, 4, 'h', 'o', 's', 't', 1, 2}},
       {"empty domain name", PeerBytes{5, 0, 0, 3, 0, 1, 2}},
   };
@@ -164,35 +153,77 @@ TEST(Socks5Exchange, RefusalsOfTheProxy) {
     std::int32_t code;
     std::string message;  // PORT stands for the proxy's port
   } rows[] = {
-      {"method 255", {5, 255}, {}, ERR_NETWORK_PROXY_AUTH_UNSUPPORTED().code(),
+      {"method 255",
+       {5, 255},
+       {},
+       ERR_NETWORK_PROXY_AUTH_UNSUPPORTED().code(),
        "Proxy server authentication (255): authentication mode is unsupported"},
-      {"method 1", {5, 1}, {}, ERR_NETWORK_PROXY_AUTH_UNSUPPORTED().code(),
+      {"method 1",
+       {5, 1},
+       {},
+       ERR_NETWORK_PROXY_AUTH_UNSUPPORTED().code(),
        "Proxy server authentication (1): authentication mode is unsupported"},
       {"version 4", {4, 0}, {}, ERR_NETWORK_PROXY_NOTSOCKSV5().code(), notSocks},
-      {"closed after the greeting", {}, {}, ERR_NETWORK_SOCKET_SHUTDOWN().code(),
+      {"closed after the greeting",
+       {},
+       {},
+       ERR_NETWORK_SOCKET_SHUTDOWN().code(),
        "Socket closed by peer"},
       {"one byte of reply", {5, 0}, {5}, ERR_NETWORK_PROXY_NOTSOCKSV5().code(), notSocks},
-      {"reply version 4", {5, 0}, {4, 0, 0, 1, 0, 0, 0, 0, 0, 0},
-       ERR_NETWORK_PROXY_NOTSOCKSV5().code(), notSocks},
-      {"unknown bound address type", {5, 0}, {5, 0, 0, 7, 0, 0},
-       ERR_NETWORK_PROXY_NOTSOCKSV5().code(), notSocks},
-      {"code 1", {5, 0}, {5, 1, 0, 1}, ERR_NETWORK_PROXY_CONNECT_SOCKSSERVER_FAIL().code(),
+      {"reply version 4",
+       {5, 0},
+       {4, 0, 0, 1, 0, 0, 0, 0, 0, 0},
+       ERR_NETWORK_PROXY_NOTSOCKSV5().code(),
+       notSocks},
+      {"unknown bound address type",
+       {5, 0},
+       {5, 0, 0, 7, 0, 0},
+       ERR_NETWORK_PROXY_NOTSOCKSV5().code(),
+       notSocks},
+      {"code 1",
+       {5, 0},
+       {5, 1, 0, 1},
+       ERR_NETWORK_PROXY_CONNECT_SOCKSSERVER_FAIL().code(),
        "Proxy server connect: general SOCKS server failure"},
-      {"code 2", {5, 0}, {5, 2}, ERR_NETWORK_PROXY_CONNECT_RULESET().code(),
+      {"code 2",
+       {5, 0},
+       {5, 2},
+       ERR_NETWORK_PROXY_CONNECT_RULESET().code(),
        "Proxy server connect: connection not allowed by ruleset"},
-      {"code 3", {5, 0}, {5, 3}, ERR_NETWORK_PROXY_CONNECT_NET_UNREACHABLE().code(),
+      {"code 3",
+       {5, 0},
+       {5, 3},
+       ERR_NETWORK_PROXY_CONNECT_NET_UNREACHABLE().code(),
        "Proxy server connect: Network unreachable"},
-      {"code 4", {5, 0}, {5, 4}, ERR_NETWORK_PROXY_CONNECT_HOST_UNREACHABLE().code(),
+      {"code 4",
+       {5, 0},
+       {5, 4},
+       ERR_NETWORK_PROXY_CONNECT_HOST_UNREACHABLE().code(),
        "Proxy server connect: Host unreachable"},
-      {"code 5", {5, 0}, {5, 5}, ERR_NETWORK_PROXY_CONNECT_CONN_REFUSED().code(),
+      {"code 5",
+       {5, 0},
+       {5, 5},
+       ERR_NETWORK_PROXY_CONNECT_CONN_REFUSED().code(),
        "Proxy server connect: Connection refused"},
-      {"code 6", {5, 0}, {5, 6}, ERR_NETWORK_PROXY_CONNECT_TTL_EXPIRED().code(),
+      {"code 6",
+       {5, 0},
+       {5, 6},
+       ERR_NETWORK_PROXY_CONNECT_TTL_EXPIRED().code(),
        "Proxy server connect: TTL expired"},
-      {"code 7", {5, 0}, {5, 7}, ERR_NETWORK_PROXY_CONNECT_CMD_UNSUPPORTED().code(),
+      {"code 7",
+       {5, 0},
+       {5, 7},
+       ERR_NETWORK_PROXY_CONNECT_CMD_UNSUPPORTED().code(),
        "Proxy server connect: Command not supported"},
-      {"code 8", {5, 0}, {5, 8}, ERR_NETWORK_PROXY_CONNECT_BAD_ADDRESS_TYPE().code(),
+      {"code 8",
+       {5, 0},
+       {5, 8},
+       ERR_NETWORK_PROXY_CONNECT_BAD_ADDRESS_TYPE().code(),
        "Proxy server connect: Address type not supported"},
-      {"code 9", {5, 0}, {5, 9}, ERR_NETWORK_PROXY_CONNECT_FAIL().code(),
+      {"code 9",
+       {5, 0},
+       {5, 9},
+       ERR_NETWORK_PROXY_CONNECT_FAIL().code(),
        "Proxy server connect: proxy CONNECT request failed [9]"},
   };
   for (const auto& row : rows) {
@@ -224,7 +255,7 @@ TEST(Socks5Exchange, UserNameAndPasswordWithTheirLimits) {
   const struct {
     const char* what;
     std::string options;
-    std::string sent;    // user name and password as the proxy saw them, "" when refused
+    std::string sent;  // user name and password as the proxy saw them, "" when refused
     std::int32_t code;
   } rows[] = {
       {"plain", "PROXY_USERID=alice&PROXY_PASSWORD=s3cret", "alice/s3cret", 0},
@@ -317,8 +348,8 @@ TEST(Socks5Exchange, TheTargetHostUpTo255Bytes) {
   LoopbackPeer proxy(socks(record, 0, {5, 4}));
   Channel channel(throughProxy(30015, proxy.port()));
   (void)channel;
-  Channel longHost("vexa:remote://" + host255 + ":30015/PROXY_HOST=127.0.0.1&PROXY_PORT=" +
-                   std::to_string(proxy.port()));
+  Channel longHost("vexa:remote://" + host255 +
+                   ":30015/PROXY_HOST=127.0.0.1&PROXY_PORT=" + std::to_string(proxy.port()));
   EXPECT_EQ(raisedBy([&] { longHost->open(5000); }).code,
             ERR_NETWORK_PROXY_CONNECT_HOST_UNREACHABLE().code());
   proxy.join();
@@ -326,8 +357,8 @@ TEST(Socks5Exchange, TheTargetHostUpTo255Bytes) {
   EXPECT_EQ(record.request[4], 255);
   SocksRecord tooLong;
   LoopbackPeer second(socks(tooLong, 0, {5, 4}));
-  Channel longer("vexa:remote://" + host255 + "h:30015/PROXY_HOST=127.0.0.1&PROXY_PORT=" +
-                 std::to_string(second.port()));
+  Channel longer("vexa:remote://" + host255 +
+                 "h:30015/PROXY_HOST=127.0.0.1&PROXY_PORT=" + std::to_string(second.port()));
   EXPECT_EQ(raisedBy([&] { longer->open(5000); }).code,
             ERR_NETWORK_PROXY_CALDER_HOSTNAME_TOO_LONG().code());
   second.join();
@@ -409,18 +440,25 @@ TEST(HttpConnectExchange, AnswersThatFail) {
     std::int32_t code;
     std::string message;
   } rows[] = {
-      {"407", {"HTTP/1.1 407 Proxy Authentication Required\r\n\r\n"},
+      {"407",
+       {"HTTP/1.1 407 Proxy Authentication Required\r\n\r\n"},
        ERR_NETWORK_HTTP_PROXY_CONNECT_FAIL().code(),
        "HTTP proxy server connect: CONNECT request failed [407 : Proxy Authentication Required]"},
-      {"100 is not a tunnel", {"HTTP/1.1 100 Continue\r\n\r\n"},
+      {"100 is not a tunnel",
+       {"HTTP/1.1 100 Continue\r\n\r\n"},
        ERR_NETWORK_HTTP_PROXY_CONNECT_FAIL().code(),
        "HTTP proxy server connect: CONNECT request failed [100 : Continue]"},
-      {"300", {"HTTP/1.1 300 Multiple Choices\r\n\r\n"},
+      {"300",
+       {"HTTP/1.1 300 Multiple Choices\r\n\r\n"},
        ERR_NETWORK_HTTP_PROXY_CONNECT_FAIL().code(),
        "HTTP proxy server connect: CONNECT request failed [300 : Multiple Choices]"},
-      {"not HTTP", {"SSH-2.0-OpenSSH\r\n\r\n"}, ERR_NETWORK_HTTP_PROXY_CONNECT_FAIL().code(),
+      {"not HTTP",
+       {"SSH-2.0-OpenSSH\r\n\r\n"},
+       ERR_NETWORK_HTTP_PROXY_CONNECT_FAIL().code(),
        "HTTP proxy server connect: CONNECT request failed [SSH-2.0-OpenSSH]"},
-      {"closed before the empty line", {"HTTP/1.1 200 OK\r\n"}, ERR_NETWORK_SOCKET_SHUTDOWN().code(),
+      {"closed before the empty line",
+       {"HTTP/1.1 200 OK\r\n"},
+       ERR_NETWORK_SOCKET_SHUTDOWN().code(),
        "Socket closed by peer"},
   };
   for (const auto& row : rows) {
@@ -491,10 +529,9 @@ class RealProxy : public ::testing::Test {
     std::vector<std::string> all = arguments;
     all.push_back("--lifetime");
     all.push_back("60");
-    auto p = std::make_unique<PeerProcess>(arguments[0] == "socks" ? "socks_peer" : "peers",
-                                           arguments[0] == "socks"
-                                               ? std::vector<std::string>(all.begin() + 1, all.end())
-                                               : all);
+    auto p = std::make_unique<PeerProcess>(
+        arguments[0] == "socks" ? "socks_peer" : "peers",
+        arguments[0] == "socks" ? std::vector<std::string>(all.begin() + 1, all.end()) : all);
     return p;
   }
   // Opens a channel through the proxy and runs one round trip.
@@ -564,13 +601,13 @@ TEST_F(RealProxy, Tinyproxy) {
 }
 
 TEST_F(RealProxy, TheTestServersSocksPeerWithTheTokenMethod) {
-  auto token = peer({"socks", "--credentials-file",
-                     credentials(R"({"token": "tok-123", "location": "YS5i"})")});
+  auto token = peer(
+      {"socks", "--credentials-file", credentials(R"({"token": "tok-123", "location": "YS5i"})")});
   ASSERT_NE(token->port(), 0) << token->output();
-  EXPECT_EQ(roundTrip(token->port(),
-                      "PROXY_USERID=tok-123&PROXY_PASSWORD=pw&PROXY_NIMBO_ACCOUNT=a.b")
-                .code,
-            0);
+  EXPECT_EQ(
+      roundTrip(token->port(), "PROXY_USERID=tok-123&PROXY_PASSWORD=pw&PROXY_NIMBO_ACCOUNT=a.b")
+          .code,
+      0);
   EXPECT_EQ(roundTrip(token->port(), "PROXY_USERID=tok-123&PROXY_PASSWORD=YS5i").code, 0);
   EXPECT_EQ(roundTrip(token->port(), "PROXY_USERID=other&PROXY_PASSWORD=YS5i").code,
             ERR_NETWORK_PROXY_AUTH_TESSANCLOUD_REJECT().code());

@@ -50,8 +50,7 @@ class ClientSocket : public Stream {
     return recv(data, length, true, timeOut);
   }
   // Receives exactly `length` bytes, or with `partial` at least one.
-  virtual std::size_t recv(void* data, std::size_t length, bool partial,
-                           std::int64_t& timeOut) = 0;
+  virtual std::size_t recv(void* data, std::size_t length, bool partial, std::int64_t& timeOut) = 0;
   // The numeric text of the local address into `text` (emptied first);
   // left empty when it cannot be had.
   virtual void getLocalAddress(zqtc::string& text) noexcept = 0;

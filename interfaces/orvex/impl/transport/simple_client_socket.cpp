@@ -77,11 +77,11 @@ void SimpleClientSocket::connectOne(std::int64_t remainingMs, const KeepAliveSet
   if (started != 0 && started != EINPROGRESS) raiseSystemCallError("connect", started);
   if (started == EINPROGRESS) {
     bool ready = false;
-    const int wait = remainingMs < 0 ? -1
+    const int wait = remainingMs < 0            ? -1
                      : remainingMs > 0x7FFFFFFF ? 0x7FFFFFFF
                                                 : static_cast<int>(remainingMs);
-    if (const int rc = platform::wait_for_socket(socket, platform::socket_wait::writable, wait,
-                                                 &ready)) {
+    if (const int rc =
+            platform::wait_for_socket(socket, platform::socket_wait::writable, wait, &ready)) {
       raiseSystemCallError("poll", rc);
     }
     if (!ready) raiseTimeout(remainingMs);
@@ -159,8 +159,8 @@ std::size_t SimpleClientSocket::recv(void* data, std::size_t length, bool partia
 
 bool SimpleClientSocket::waitReadable(std::int32_t timeoutMs) {
   bool ready = false;
-  if (const int rc = platform::wait_for_socket(socket_, platform::socket_wait::readable, timeoutMs,
-                                               &ready)) {
+  if (const int rc =
+          platform::wait_for_socket(socket_, platform::socket_wait::readable, timeoutMs, &ready)) {
     raiseSystemCallError("poll", rc, hostSuffix().c_str());
   }
   return ready;

@@ -52,8 +52,9 @@ class ClientSocketTest : public ::testing::Test {
 
 TEST_F(ClientSocketTest, TheSecondAddressIsTriedWhenTheFirstRefuses) {
   LoopbackPeer peer([](PeerConnection& c) { c.write(std::string("hi")); });
-  runtime.factory.hosts["two"] = {ORVEX::testing::addressOf("127.0.0.1", ORVEX::testing::closedPort()),
-                                  ORVEX::testing::addressOf("127.0.0.1", peer.port())};
+  runtime.factory.hosts["two"] = {
+      ORVEX::testing::addressOf("127.0.0.1", ORVEX::testing::closedPort()),
+      ORVEX::testing::addressOf("127.0.0.1", peer.port())};
   auto socket = connect("two", peer.port());
   EXPECT_EQ(socket->address().currentPort(), peer.port());
   char got[2];
@@ -126,7 +127,8 @@ TEST_F(ClientSocketTest, ANonBlockingConnectIsCheckedWithSoError) {
 TEST_F(ClientSocketTest, ABindAddressThatCannotBeBoundFailsTheAttempt) {
   // 192.0.2.1 (documentation range) is on no interface here: bind refuses it
   // before any packet could leave.
-  const ORVEX::testing::RaisedError e = raisedBy([&] { connect("127.0.0.1", 9, 5000, "192.0.2.1"); });
+  const ORVEX::testing::RaisedError e =
+      raisedBy([&] { connect("127.0.0.1", 9, 5000, "192.0.2.1"); });
   EXPECT_EQ(e.code, ORVEX::ERR_NETWORK_SYSTEM_CALL_FAILED().code());
   EXPECT_NE(e.message.find("System call 'bind' failed"), std::string::npos) << e.message;
   LoopbackPeer peer([](PeerConnection& c) { c.write(std::string("x")); });

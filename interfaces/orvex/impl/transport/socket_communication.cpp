@@ -55,8 +55,7 @@ std::uint16_t proxyPort(const zqtc::string& text, const ConnectionURI& uri) {
   if (negative || value < 1 || value > 65535) {
     const zqtc::string masked = uri.getMaskedText();
     zqtc::exception e(__FILE__, __LINE__, ERR_ORVEX_INVALID_COMMUNICATIONURI());
-    e << zqtc::msgarg_text("uri", masked.c_str())
-      << zqtc::msgarg_text("PROXY_PORT", text.c_str());
+    e << zqtc::msgarg_text("uri", masked.c_str()) << zqtc::msgarg_text("PROXY_PORT", text.c_str());
     zqtc::raise_exception(e);
   }
   return static_cast<std::uint16_t>(value);
@@ -94,7 +93,8 @@ SocketCommunication::SocketCommunication(const ConnectionURI& uri, Communication
   }
   port_ = static_cast<std::uint16_t>(port);
   if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, 15)) {
-    *out << "location=" << location << '\n' << "m_host=" << host_ << '\n'
+    *out << "location=" << location << '\n'
+         << "m_host=" << host_ << '\n'
          << "m_port=" << port_ << '\n';
     out->flush();
   }
@@ -182,7 +182,7 @@ void SocketCommunication::connectSocket(std::int32_t timeoutMs) {
         zqtc::new_object<Network::SimpleClientWebSocket>(
             allocator, runtimeItem, packetSizeLimit_, timeoutMs,
             static_cast<std::int32_t>(webSocketPingTimeout_ > 0x7FFFFFFF ? 0x7FFFFFFF
-                                                                          : webSocketPingTimeout_),
+                                                                         : webSocketPingTimeout_),
             webSocketUrl_.c_str(), proxy_, host_.c_str(), port_, policy_),
         allocator);
     return;
@@ -254,9 +254,8 @@ void SocketCommunication::setUpTls(const Network::Deadline& deadline) {
       configuration->setExternalCreateSelfSignedCertificate(true);
     }
   }
-  tls_ = tlsFilterFactory().createClientFilter(
-      *current_, type, configuration, allocator,
-      replication ? "sslDatabaseReplication" : "ENCRYPT");
+  tls_ = tlsFilterFactory().createClientFilter(*current_, type, configuration, allocator,
+                                               replication ? "sslDatabaseReplication" : "ENCRYPT");
   tls_->setTimeout(deadline.streamTimeout());
   tls_->connect();
   tls_->setTimeout(-1);
@@ -323,7 +322,8 @@ void SocketCommunication::send(const void* data, std::size_t length, std::int32_
     const std::uint8_t* wire = packet;
     std::size_t wireLength = length;
     if (compress) {
-      const std::size_t compressed = PacketCompression::compressRequest(packet, length, compression_);
+      const std::size_t compressed =
+          PacketCompression::compressRequest(packet, length, compression_);
       if (compressed > 0) {
         wire = compression_.data();
         wireLength = compressed;
@@ -345,9 +345,9 @@ void SocketCommunication::send(const void* data, std::size_t length, std::int32_
   }
 }
 
-void SocketCommunication::receive(std::uint8_t*& buffer, std::size_t capacity,
-                                  std::size_t& length, std::int32_t timeoutMs,
-                                  std::int64_t& timeMicros, zqtc::allocator& allocator) {
+void SocketCommunication::receive(std::uint8_t*& buffer, std::size_t capacity, std::size_t& length,
+                                  std::int32_t timeoutMs, std::int64_t& timeMicros,
+                                  zqtc::allocator& allocator) {
   MethodTraceScope trace(item().runtime->getTraceRuntime(), "SocketCommunication::receive");
   timeMicros = 0;
   if (current_ == nullptr && !replaying()) raise(ERR_ORVEX_SESSION_NOT_CONNECTED());
@@ -385,7 +385,8 @@ void SocketCommunication::receivePacket(std::uint8_t*& buffer, std::size_t capac
       if (wireVarpart + std::uint64_t{PacketHeader::SIZE} > packetSizeLimit_) {
         raise(ERR_ORVEX_REPLY_TOO_LARGE());
       }
-      if (wireVarpart > SegmentHeader::SIZE) time += drain(wireVarpart - SegmentHeader::SIZE, deadline);
+      if (wireVarpart > SegmentHeader::SIZE)
+        time += drain(wireVarpart - SegmentHeader::SIZE, deadline);
       continue;
     }
     const bool compressed = (header[PacketHeader::PACKET_OPTIONS] & PacketHeader::COMPRESSED) != 0;
@@ -401,8 +402,8 @@ void SocketCommunication::receivePacket(std::uint8_t*& buffer, std::size_t capac
       raise(ERR_ORVEX_REPLY_TOO_LARGE());
     }
     const std::uint64_t bodySize = varpart - SegmentHeader::SIZE;
-    if (compressed && (compressedSize == 0 || compressedSize >= bodySize ||
-                       compressedSize > packetSizeLimit_)) {
+    if (compressed &&
+        (compressedSize == 0 || compressedSize >= bodySize || compressedSize > packetSizeLimit_)) {
       raise(ERR_ORVEX_REPLY_TOO_LARGE());
     }
     // A new buffer becomes the caller's only with the whole reply in it: a
@@ -441,8 +442,8 @@ std::int64_t SocketCommunication::receiveAndDecompressBody(std::uint8_t* packet,
                          "SocketCommunication::receiveAndDecompressBody");
   compression_.resize(compressedSize);
   const std::int64_t time = readFully(compression_.data(), compressedSize, deadline);
-  const bool decompressed = PacketCompression::decompressBody(
-      compression_.data(), compressedSize, packet + REPLY_HEADER_SIZE, bodySize);
+  const bool decompressed = PacketCompression::decompressBody(compression_.data(), compressedSize,
+                                                              packet + REPLY_HEADER_SIZE, bodySize);
   PacketCompression::restoreHeader(packet);
   if (!decompressed) raise(ERR_ORVEX_PACKET_DECOMPRESS_FAILED());
   lastWireLength_ = compressedSize + REPLY_HEADER_SIZE;

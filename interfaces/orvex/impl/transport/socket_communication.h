@@ -68,8 +68,8 @@ class SocketCommunication final : public ClientCommunication {
   std::uint64_t getPacketSizeLimit() const noexcept override { return packetSizeLimit_; }
   void getInitializationReply(std::uint32_t values[4]) const noexcept override;
   void open(std::int32_t timeoutMs) override;
-  void send(const void* data, std::size_t length, std::int32_t timeoutMs,
-            std::int64_t& timeMicros, bool compress) override;
+  void send(const void* data, std::size_t length, std::int32_t timeoutMs, std::int64_t& timeMicros,
+            bool compress) override;
   void receive(std::uint8_t*& buffer, std::size_t capacity, std::size_t& length,
                std::int32_t timeoutMs, std::int64_t& timeMicros,
                zqtc::allocator& allocator) override;

@@ -73,13 +73,13 @@ TEST(SocketCommunicationSettings, ProxyPortOutsideItsRangeIsRefusedNotCut) {
     const char* value;
     std::uint16_t port;  // 0: refused
   } rows[] = {
-      {"1080", 1080}, {" 42", 42},  {"+7", 7},     {"65535", 65535}, {"8080abc", 8080},
-      {"0", 0},       {"65536", 0}, {"70000", 0},  {"-1", 0},        {"abc", 0},
+      {"1080", 1080}, {" 42", 42},   {"+7", 7},         {"65535", 65535}, {"8080abc", 8080},
+      {"0", 0},       {"65536", 0},  {"70000", 0},      {"-1", 0},        {"abc", 0},
       {"", 0},        {"131073", 0}, {"4294967297", 0},
   };
   for (const auto& row : rows) {
-    const std::string uri = uriFor(30015, std::string("PROXY_HOST=p&PROXY_PORT=") + row.value +
-                                              "&PROXY_PASSWORD=secret");
+    const std::string uri = uriFor(
+        30015, std::string("PROXY_HOST=p&PROXY_PORT=") + row.value + "&PROXY_PASSWORD=secret");
     if (row.port != 0) {
       Channel channel(uri);
       EXPECT_EQ(channel->proxySettings().port, row.port) << row.value;
@@ -168,7 +168,15 @@ class TestServerChannel : public ::testing::Test {
     server_ = std::make_unique<PeerProcess>("serve", testing::serverArguments(std::move(options)));
     ASSERT_NE(server_->port(), 0) << server_->output();
   }
-  std::string uri(const std::string& options = "") const { return uriFor(server_->port(), options); }
+  std::string uri(const std::string& options = "") const {
+    return uriFor(server_->port(), options);
+  }
+  // A channel to the server, opened.
+  std::unique_ptr<Channel> opened(const std::string& options = "") {
+    auto channel = std::make_unique<Channel>(uri(options));
+    (*channel)->open(5000);
+    return channel;
+  }
   void SetUp() override { ORVEX_SKIP_UNLESS(testing::testServerMissing()); }
 
   std::unique_ptr<PeerProcess> server_;
@@ -176,30 +184,23 @@ class TestServerChannel : public ::testing::Test {
 
 TEST_F(TestServerChannel, OpenRunsTheInitializationExchange) {
   start();
-  Channel channel(uri());
-  channel->open(5000);
-  std::uint32_t values[4];
-  channel->getInitializationReply(values);
-  EXPECT_EQ(values[0], 4u);
-  EXPECT_EQ(values[1], 20u);
-  EXPECT_EQ(values[2], 4u);
-  EXPECT_EQ(values[3], 1u);
-  EXPECT_EQ(raisedBy([&] { channel->open(5000); }).code, ERR_ORVEX_SESSION_ALREADY_CONNECTED().code());
+  auto opened_ = opened();
+  Channel& channel = *opened_;
+  EXPECT_EQ(channel.initializationReply(), (std::vector<std::uint32_t>{4, 20, 4, 1}));
+  EXPECT_EQ(raisedBy([&] { channel->open(5000); }).code,
+            ERR_ORVEX_SESSION_ALREADY_CONNECTED().code());
   zqtc::string local(zqtc::allocator::get_default());
   channel->getLocalAddress(local);
   EXPECT_EQ(std::string(local.c_str()), "127.0.0.1");
 }
 
 TEST_F(TestServerChannel, OtherInitializationRepliesAreStoredAsTheyCome) {
+  // Byte 0, the uint16 at 1-2, byte 3, the uint16 at 4-5; bytes 6-7 unread.
   start({"--init-reply", "FF3412FE785600AA"});
-  Channel channel(uri());
-  channel->open(5000);
-  std::uint32_t values[4];
-  channel->getInitializationReply(values);
-  EXPECT_EQ(values[0], 0xFFu);
-  EXPECT_EQ(values[1], 0x1234u);
-  EXPECT_EQ(values[2], 0xFEu);
-  EXPECT_EQ(values[3], 0x5678u);
+  auto opened_ = opened();
+  Channel& channel = *opened_;
+  EXPECT_EQ(channel.initializationReply(),
+            (std::vector<std::uint32_t>{0xFF, 0x1234, 0xFE, 0x5678}));
 }
 
 TEST_F(TestServerChannel, AShortInitializationReplyFailsTheOpen) {
@@ -211,8 +212,8 @@ TEST_F(TestServerChannel, AShortInitializationReplyFailsTheOpen) {
 
 TEST_F(TestServerChannel, ARequestAndItsReplyAndTheFirstReplyCheck) {
   start();
-  Channel channel(uri());
-  channel->open(5000);
+  auto opened_ = opened();
+  Channel& channel = *opened_;
   channel.send(commandRequest("PING"));
   const Bytes reply = channel.receive();
   ASSERT_EQ(reply.size(), 56u);
@@ -227,8 +228,8 @@ TEST_F(TestServerChannel, ARequestAndItsReplyAndTheFirstReplyCheck) {
 TEST_F(TestServerChannel, AFirstReplyWithASessionIdOrCountIsNotTheServers) {
   start();
   for (const char* command : {"PING SESSION 1", "PING COUNT 3"}) {
-    Channel channel(uri());
-    channel->open(5000);
+    auto opened_ = opened();
+    Channel& channel = *opened_;
     channel.send(commandRequest(command));
     EXPECT_EQ(raisedBy([&] { channel.receive(); }).code,
               ERR_ORVEX_CONNECT_NOT_CALDER_SERVER().code())
@@ -241,8 +242,8 @@ TEST_F(TestServerChannel, AFirstReplyWithASessionIdOrCountIsNotTheServers) {
 
 TEST_F(TestServerChannel, RepliesInPiecesAndSkippedPacketsWithABody) {
   start();
-  Channel channel(uri());
-  channel->open(5000);
+  auto opened_ = opened();
+  Channel& channel = *opened_;
   const struct {
     const char* command;
     std::size_t length;
@@ -266,8 +267,8 @@ TEST_F(TestServerChannel, RepliesInPiecesAndSkippedPacketsWithABody) {
 
 TEST_F(TestServerChannel, RepliesAboveTheLimitAreRefusedAndTheLimitItselfPasses) {
   start();
-  Channel channel(uri("PACKETSIZELIMIT=1048576"));
-  channel->open(5000);
+  auto opened_ = opened("PACKETSIZELIMIT=1048576");
+  Channel& channel = *opened_;
   channel.send(commandRequest("SIZE 1048576"));
   EXPECT_EQ(channel.receive(10000, 1024).size(), 1048576u);
   EXPECT_TRUE(channel.tookNewBuffer());
@@ -278,8 +279,8 @@ TEST_F(TestServerChannel, RepliesAboveTheLimitAreRefusedAndTheLimitItselfPasses)
 
 TEST_F(TestServerChannel, AnErrorReplyAlwaysArrivesInANewBuffer) {
   start();
-  Channel channel(uri());
-  channel->open(5000);
+  auto opened_ = opened();
+  Channel& channel = *opened_;
   channel.send(commandRequest("PING"));
   channel.receive();
   channel.send(commandRequest("REPLY error_single"));
@@ -293,8 +294,8 @@ TEST_F(TestServerChannel, AnErrorReplyAlwaysArrivesInANewBuffer) {
 
 TEST_F(TestServerChannel, AServerThatClosesMidReply) {
   start();
-  Channel channel(uri());
-  channel->open(5000);
+  auto opened_ = opened();
+  Channel& channel = *opened_;
   channel.send(commandRequest("SIZE 5000 CUT 100"));
   EXPECT_EQ(raisedBy([&] { channel.receive(); }).code, ERR_NETWORK_SOCKET_SHUTDOWN().code());
   EXPECT_EQ(raisedBy([&] { channel.receive(); }).code, ERR_ORVEX_SESSION_NOT_CONNECTED().code());
@@ -303,8 +304,8 @@ TEST_F(TestServerChannel, AServerThatClosesMidReply) {
 TEST_F(TestServerChannel, AStallPastTheReceiveTimeOutEndsWithinItsBound) {
   start();
   for (const char* command : {"STALL", "SIZE 100 DELAY 5000"}) {
-    Channel channel(uri());
-    channel->open(5000);
+    auto opened_ = opened();
+    Channel& channel = *opened_;
     channel.send(commandRequest(command));
     const auto start = Clock::now();
     const testing::RaisedError e = raisedBy([&] { channel.receive(1500); });
@@ -317,8 +318,8 @@ TEST_F(TestServerChannel, AStallPastTheReceiveTimeOutEndsWithinItsBound) {
 
 TEST_F(TestServerChannel, AbortFromAnotherThreadEndsABlockedReceiveWithinASecond) {
   start();
-  Channel channel(uri());
-  channel->open(5000);
+  auto opened_ = opened();
+  Channel& channel = *opened_;
   channel.send(commandRequest("STALL"));
   std::atomic<bool> received{false};
   testing::RaisedError e;
@@ -339,15 +340,17 @@ TEST_F(TestServerChannel, AbortFromAnotherThreadEndsABlockedReceiveWithinASecond
 
 TEST_F(TestServerChannel, CompressedRepliesAreDecompressedIntoTheCallersBuffer) {
   start();
-  Channel channel(uri());
-  channel->open(5000);
+  auto opened_ = opened();
+  Channel& channel = *opened_;
   const struct {
     const char* command;
     std::size_t length;
     bool compressed;
   } rows[] = {
-      {"SIZE 10239 AUTO", 10239, false},  {"SIZE 10240 AUTO", 10240, true},
-      {"SIZE 10241 AUTO", 10241, true},   {"SIZE 200 COMPRESS", 200, true},
+      {"SIZE 10239 AUTO", 10239, false},
+      {"SIZE 10240 AUTO", 10240, true},
+      {"SIZE 10241 AUTO", 10241, true},
+      {"SIZE 200 COMPRESS", 200, true},
       {"SIZE 20000 FILL RANDOM AUTO", 20000, false},
       {"SIZE 300000 FILL ZERO COMPRESS", 300000, true},
   };
@@ -385,8 +388,8 @@ TEST_F(TestServerChannel, BrokenCompressedRepliesAreRefused) {
       {"corrupt", ERR_ORVEX_PACKET_DECOMPRESS_FAILED().code()},
   };
   for (const auto& row : rows) {
-    Channel channel(uri());
-    channel->open(5000);
+    auto opened_ = opened();
+    Channel& channel = *opened_;
     channel.send(commandRequest(std::string("SIZE 20000 BADCOMPRESS ") + row.kind + " CLOSE"));
     EXPECT_EQ(raisedBy([&] { channel.receive(3000); }).code, row.code) << row.kind;
   }
@@ -401,14 +404,14 @@ std::string reportOf(const Bytes& reply) {
 
 TEST_F(TestServerChannel, RequestsAreCompressedFromTheThresholdOn) {
   start();
-  Channel channel(uri());
-  channel->open(5000);
+  auto opened_ = opened();
+  Channel& channel = *opened_;
   const struct {
     std::size_t length;
     bool compress;
     bool compressed;
   } rows[] = {
-      {10232, true, false}, {10240, true, true}, {10248, true, true},
+      {10232, true, false},  {10240, true, true},  {10248, true, true},
       {10240, false, false}, {200000, true, true},
   };
   for (const auto& row : rows) {
@@ -432,6 +435,16 @@ TEST_F(TestServerChannel, RequestsAreCompressedFromTheThresholdOn) {
 }
 
 // ---- Replies checked before anything is allocated (in-process peer) ----
+
+// Counts the allocations made on it.
+class AllocationCounter final : public zqtc::testing::counting_allocator {
+ public:
+  void* allocate(std::size_t size, const void* caller) noexcept override {
+    ++allocations;
+    return counting_allocator::allocate(size, caller);
+  }
+  int allocations = 0;
+};
 
 // A peer that answers the initialization request and then sends `reply`
 // to the first request.
@@ -481,7 +494,7 @@ TEST(SocketCommunicationReplies, HeadersThatAnnounceTooMuchOrTooLittleAreRefused
     Channel channel(uriFor(peer.port(), row.options));
     channel->open(5000);
     channel.send(commandRequest("PING"));
-    zqtc::testing::counting_allocator counting;
+    AllocationCounter counting;
     std::uint8_t small[64];
     std::uint8_t* buffer = small;
     std::size_t length = 0;
@@ -489,7 +502,7 @@ TEST(SocketCommunicationReplies, HeadersThatAnnounceTooMuchOrTooLittleAreRefused
     const testing::RaisedError e =
         raisedBy([&] { channel->receive(buffer, sizeof small, length, 3000, time, counting); });
     EXPECT_EQ(e.code, row.code) << row.what << ": " << e.message;
-    EXPECT_EQ(counting.live_blocks(), 0) << row.what;
+    EXPECT_EQ(counting.allocations, 0) << row.what;
     EXPECT_EQ(buffer, small) << row.what;
   }
 }
@@ -511,9 +524,9 @@ TEST(SocketCommunicationReplies, AFailedBodyReadGivesTheNewBufferBack) {
   std::uint8_t* buffer = small;
   std::size_t length = 0;
   std::int64_t time = 0;
-  EXPECT_EQ(raisedBy([&] { channel->receive(buffer, sizeof small, length, 3000, time, counting); })
-                .code,
-            ERR_NETWORK_SOCKET_SHUTDOWN().code());
+  EXPECT_EQ(
+      raisedBy([&] { channel->receive(buffer, sizeof small, length, 3000, time, counting); }).code,
+      ERR_NETWORK_SOCKET_SHUTDOWN().code());
   EXPECT_EQ(counting.live_blocks(), 0);
   EXPECT_EQ(buffer, small);
 }

@@ -111,8 +111,7 @@ SimpleClientWebSocket::SimpleClientWebSocket(const ORVEX::RuntimeItem& item,
           zqtc::new_object<Address>(*item.allocator, item, policy, host, port), *item.allocator);
       tcp_ = zqtc::allocated_ptr<SimpleClientSocket>(
           zqtc::new_object<SimpleClientSocket>(*item.allocator, item, std::move(address),
-                                               zqtc::allocated_ptr<Address>(), budgetMs,
-                                               keepAlive),
+                                               zqtc::allocated_ptr<Address>(), budgetMs, keepAlive),
           *item.allocator);
     }
     handshake(url, host, port, budget);
@@ -384,14 +383,14 @@ void SimpleClientWebSocket::readPayload(std::uint64_t length, const std::uint8_t
   std::int64_t time = 0;
   if (control != nullptr) {
     tcp_->recvWithin(control, static_cast<std::size_t>(length), false, -1, time);
-    if (maskKey != nullptr) Frames::applyMask(control, static_cast<std::size_t>(length), maskKey, 0);
+    if (maskKey != nullptr)
+      Frames::applyMask(control, static_cast<std::size_t>(length), maskKey, 0);
     return;
   }
   zqtc::vector<std::uint8_t> piece(*item_.allocator);
   piece.resize(length < PIECE ? static_cast<std::size_t>(length) : PIECE);
   for (std::uint64_t done = 0; done < length;) {
-    const std::size_t n =
-        length - done < PIECE ? static_cast<std::size_t>(length - done) : PIECE;
+    const std::size_t n = length - done < PIECE ? static_cast<std::size_t>(length - done) : PIECE;
     tcp_->recvWithin(piece.data(), n, false, -1, time);
     if (maskKey != nullptr) Frames::applyMask(piece.data(), n, maskKey, done);
     {

@@ -56,9 +56,9 @@ class SimpleClientWebSocket final : public Communication::Raw::ClientSocket {
   // `pingTimeoutMs`: quiet time before a ping, 0 none; `url`: the request
   // target of the handshake, as given.
   SimpleClientWebSocket(const ORVEX::RuntimeItem& item, std::uint64_t frameLimit,
-                        std::int32_t connectTimeoutMs, std::int32_t pingTimeoutMs,
-                        const char* url, const ProxySettings& proxy, const char* host,
-                        std::uint16_t port, ResolvePolicy policy);
+                        std::int32_t connectTimeoutMs, std::int32_t pingTimeoutMs, const char* url,
+                        const ProxySettings& proxy, const char* host, std::uint16_t port,
+                        ResolvePolicy policy);
   ~SimpleClientWebSocket() override;
   SimpleClientWebSocket(const SimpleClientWebSocket&) = delete;
   SimpleClientWebSocket& operator=(const SimpleClientWebSocket&) = delete;
@@ -83,8 +83,7 @@ class SimpleClientWebSocket final : public Communication::Raw::ClientSocket {
 
   void handshake(const char* url, const char* host, std::uint16_t port, const Deadline& budget);
   // One final frame, masked; waits at most `timeoutMs` in all (-1: none).
-  void sendFrame(std::uint8_t opcode, const void* data, std::size_t length,
-                 std::int32_t timeoutMs);
+  void sendFrame(std::uint8_t opcode, const void* data, std::size_t length, std::int32_t timeoutMs);
   // The receiving thread's body: reads frames until the end, then records
   // why it ended.
   void receiveFrames() noexcept;

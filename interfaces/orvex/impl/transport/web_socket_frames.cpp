@@ -62,7 +62,8 @@ std::size_t writeHeader(std::uint8_t opcode, std::uint64_t length, const std::ui
     out[n++] = static_cast<std::uint8_t>(length);
   } else {
     out[n++] = static_cast<std::uint8_t>(mask | 127);
-    for (int shift = 56; shift >= 0; shift -= 8) out[n++] = static_cast<std::uint8_t>(length >> shift);
+    for (int shift = 56; shift >= 0; shift -= 8)
+      out[n++] = static_cast<std::uint8_t>(length >> shift);
   }
   if (maskKey != nullptr) {
     std::memcpy(out + n, maskKey, 4);
@@ -102,7 +103,8 @@ zqtc::string checkHandshakeAnswer(const zqtc::string& answer, const char* key,
     return problem;
   }
   zqtc::string value(allocator);
-  if (!headerValue(answer, "Upgrade", value) || Basis::strcasecmp(value.c_str(), "websocket") != 0) {
+  if (!headerValue(answer, "Upgrade", value) ||
+      Basis::strcasecmp(value.c_str(), "websocket") != 0) {
     problem.append("handshake answer without \"Upgrade: websocket\"");
     return problem;
   }
@@ -110,8 +112,7 @@ zqtc::string checkHandshakeAnswer(const zqtc::string& answer, const char* key,
     problem.append("handshake answer without \"Connection: Upgrade\"");
     return problem;
   }
-  if (!headerValue(answer, "Sec-WebSocket-Accept", value) ||
-      value != acceptValue(key, allocator)) {
+  if (!headerValue(answer, "Sec-WebSocket-Accept", value) || value != acceptValue(key, allocator)) {
     problem.append("handshake answer without the Sec-WebSocket-Accept of its key");
     return problem;
   }

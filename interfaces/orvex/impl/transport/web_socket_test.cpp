@@ -56,8 +56,8 @@ TEST(WebSocketFrames, HeadersByPayloadLength) {
   };
   for (const auto& row : rows) {
     std::uint8_t header[Frames::MAX_HEADER];
-    const std::size_t n = Frames::writeHeader(Frames::BINARY, row.length, row.masked ? key : nullptr,
-                                              header);
+    const std::size_t n =
+        Frames::writeHeader(Frames::BINARY, row.length, row.masked ? key : nullptr, header);
     EXPECT_EQ(PeerBytes(header, header + n), row.header) << row.length;
   }
   // Masking in pieces equals masking at once, and twice gives the bytes back.
@@ -78,7 +78,8 @@ TEST(WebSocketFrames, TheHandshakeAnswer) {
   const char* key = "dGhlIHNhbXBsZSBub25jZQ==";
   EXPECT_EQ(std::string(Frames::acceptValue(key, heap()).c_str()), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
   const std::string good =
-      "HTTP/1.1 101 Switching Protocols\r\nupgrade: WebSocket\r\nConnection: keep-alive, Upgrade\r\n"
+      "HTTP/1.1 101 Switching Protocols\r\nupgrade: WebSocket\r\nConnection: keep-alive, "
+      "Upgrade\r\n"
       "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n";
   const struct {
     std::string answer;
@@ -169,7 +170,9 @@ TEST_F(WebSocketChannel, RoundTripsThroughTheBridge) {
     const char* command;
     std::size_t length;
   } rows[] = {
-      {"PING", 56}, {"SIZE 10240 COMPRESS", 10240}, {"SIZE 2000000", 2000000},
+      {"PING", 56},
+      {"SIZE 10240 COMPRESS", 10240},
+      {"SIZE 2000000", 2000000},
       {"PING SKIP 2 BODY 50", 56},
   };
   for (const auto& row : rows) {
@@ -258,9 +261,9 @@ TEST_F(WebSocketChannel, ThroughTinyproxysConnectTunnel) {
                               std::to_string(peer->port()), "--lifetime", "60"});
   ASSERT_NE(proxy.port(), 0) << proxy.output();
   // proxyHttp is not set: the WebSocket takes the proxy as an HTTP proxy.
-  Channel channel(ws(peer->port(), "PROXY_HOST=127.0.0.1&PROXY_PORT=" +
-                                       std::to_string(proxy.port()) +
-                                       "&PROXY_USERID=alice&PROXY_PASSWORD=s3cret"));
+  Channel channel(
+      ws(peer->port(), "PROXY_HOST=127.0.0.1&PROXY_PORT=" + std::to_string(proxy.port()) +
+                           "&PROXY_USERID=alice&PROXY_PASSWORD=s3cret"));
   channel->open(10000);
   channel.send(commandRequest("SIZE 4000"));
   EXPECT_EQ(channel.receive().size(), 4000u);
@@ -279,10 +282,18 @@ bool acceptHandshake(PeerConnection& c) {
   const std::size_t at = request.find("Sec-WebSocket-Key: ");
   if (at == std::string::npos) return false;
   const std::string key = request.substr(at + 19, request.find("\r\n", at) - at - 19);
-  c.write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-          "Sec-WebSocket-Accept: " +
-          std::string(Frames::acceptValue(key.c_str(), heap()).c_str()) + "\r\n\r\n");
+  c.write(
+      "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Accept: " +
+      std::string(Frames::acceptValue(key.c_str(), heap()).c_str()) + "\r\n\r\n");
   return true;
+}
+
+// Accepts the WebSocket and stays quiet until the client closes.
+LoopbackPeer::Script quietWebSocket() {
+  return [](PeerConnection& c) {
+    if (acceptHandshake(c)) c.waitForClose(std::chrono::seconds(10));
+  };
 }
 
 class InProcessWebSocket : public ::testing::Test {
@@ -296,9 +307,7 @@ class InProcessWebSocket : public ::testing::Test {
 };
 
 TEST_F(InProcessWebSocket, AbortEndsAWaitingReceiveWithinASecond) {
-  LoopbackPeer peer([](PeerConnection& c) {
-    if (acceptHandshake(c)) c.waitForClose(std::chrono::seconds(10));
-  });
+  LoopbackPeer peer(quietWebSocket());
   auto socket = open(peer.port());
   char b[1];
   std::int64_t time = 0;
@@ -317,9 +326,7 @@ TEST_F(InProcessWebSocket, AbortEndsAWaitingReceiveWithinASecond) {
 }
 
 TEST_F(InProcessWebSocket, ReceiveTimeOutsAndADeadlineThatPassed) {
-  LoopbackPeer peer([](PeerConnection& c) {
-    if (acceptHandshake(c)) c.waitForClose(std::chrono::seconds(10));
-  });
+  LoopbackPeer peer(quietWebSocket());
   auto socket = open(peer.port());
   char b[1];
   std::int64_t time = 0;

@@ -22,8 +22,8 @@ class Channel {
  public:
   explicit Channel(const std::string& uri,
                    CommunicationRuntime& runtime = defaultCommunicationRuntime())
-      : handle_(ClientCommunication::create(uri.c_str(), runtime,
-                                            zqtc::allocator::get_default())) {}
+      : handle_(ClientCommunication::create(uri.c_str(), runtime, zqtc::allocator::get_default())) {
+  }
 
   SocketCommunication& operator*() { return static_cast<SocketCommunication&>(*handle_.get()); }
   SocketCommunication* operator->() { return &**this; }
@@ -45,6 +45,12 @@ class Channel {
     newBuffer_ = buffer != storage.data();
     if (newBuffer_) zqtc::allocator::deallocate(zqtc::allocator::get_default(), buffer);
     return reply;
+  }
+  // The four values of the initialization reply.
+  std::vector<std::uint32_t> initializationReply() {
+    std::uint32_t values[4] = {};
+    (*this)->getInitializationReply(values);
+    return std::vector<std::uint32_t>(values, values + 4);
   }
   // Whether the last receive took a new buffer.
   bool tookNewBuffer() const { return newBuffer_; }

@@ -36,8 +36,10 @@ inline Bytes commandRequest(const std::string& command, std::size_t totalLength 
   P::Part part = segment.addPart(static_cast<std::uint8_t>(P::PartKind::COMMAND));
   part.addArgument(text.data(), static_cast<std::uint32_t>(text.size()));
   segment.closePart(part);
-  P::storeUInt64(buffer.data() + P::PacketHeader::SESSION_ID, static_cast<std::uint64_t>(sessionId));
-  P::storeUInt32(buffer.data() + P::PacketHeader::PACKET_COUNT, static_cast<std::uint32_t>(packetCount));
+  P::storeUInt64(buffer.data() + P::PacketHeader::SESSION_ID,
+                 static_cast<std::uint64_t>(sessionId));
+  P::storeUInt32(buffer.data() + P::PacketHeader::PACKET_COUNT,
+                 static_cast<std::uint32_t>(packetCount));
   buffer.resize(P::PacketHeader::SIZE + packet.getVarpartLength());
   return buffer;
 }
@@ -46,8 +48,7 @@ inline Bytes commandRequest(const std::string& command, std::size_t totalLength 
 // code `functionCode` with `body` bytes after the segment header (the
 // varpart length counts them).
 inline Bytes replyPacket(std::int64_t sessionId, std::int32_t packetCount,
-                         std::int16_t functionCode, const Bytes& body = {},
-                         std::uint8_t kind = 2) {
+                         std::int16_t functionCode, const Bytes& body = {}, std::uint8_t kind = 2) {
   namespace P = Communication::Protocol;
   Bytes out(56, 0);
   const auto varpart = static_cast<std::uint32_t>(24 + body.size());

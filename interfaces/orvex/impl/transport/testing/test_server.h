@@ -22,10 +22,10 @@ inline std::string testServerMissing(const std::string& module = "serve.py") {
   return "";
 }
 
-#define ORVEX_SKIP_UNLESS(reason)               \
-  do {                                          \
-    const std::string why_ = (reason);          \
-    if (!why_.empty()) GTEST_SKIP() << why_;    \
+#define ORVEX_SKIP_UNLESS(reason)            \
+  do {                                       \
+    const std::string why_ = (reason);       \
+    if (!why_.empty()) GTEST_SKIP() << why_; \
   } while (false)
 
 // The test server with `options`, for at most two minutes.

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -109,7 +110,9 @@ Bytes largeRequest() {
     text += "insert into t values (" + std::to_string(i) + ", 'row " + std::to_string(i % 997) +
             "');\n";
   }
-  std::memcpy(request.data() + 72, text.data(), request.size() - 72);
+  if (request.size() > 72)
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(request.size() - 72),
+              request.begin() + 72);
   return request;
 }
 

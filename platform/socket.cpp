@@ -220,11 +220,13 @@ int send_some(const file_descriptor& socket, const void* data, std::size_t size,
   }
 }
 
-int receive_some(const file_descriptor& socket, void* area, std::size_t size,
-                 std::size_t* got) noexcept {
+namespace {
+
+int receiveWith(const file_descriptor& socket, void* area, std::size_t size, int flags,
+                std::size_t* got) noexcept {
   *got = 0;
   for (;;) {
-    const ssize_t n = system_calls().recv(socket.get(), area, size, 0);
+    const ssize_t n = system_calls().recv(socket.get(), area, size, flags);
     if (n >= 0) {
       *got = static_cast<std::size_t>(n);
       return 0;
@@ -234,14 +236,33 @@ int receive_some(const file_descriptor& socket, void* area, std::size_t size,
   }
 }
 
-int set_send_timeout(const file_descriptor& socket, int timeout_ms) noexcept {
+int setTimeoutOption(const file_descriptor& socket, int option, int timeout_ms) noexcept {
   timeval value{};
   if (timeout_ms > 0) {
     value.tv_sec = timeout_ms / 1000;
     value.tv_usec = (timeout_ms % 1000) * 1000;
   }
-  return errorOf(
-      system_calls().setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value));
+  return errorOf(system_calls().setsockopt(socket.get(), SOL_SOCKET, option, &value, sizeof value));
+}
+
+}  // namespace
+
+int receive_some(const file_descriptor& socket, void* area, std::size_t size,
+                 std::size_t* got) noexcept {
+  return receiveWith(socket, area, size, 0, got);
+}
+
+int receive_now(const file_descriptor& socket, void* area, std::size_t size,
+                std::size_t* got) noexcept {
+  return receiveWith(socket, area, size, MSG_DONTWAIT, got);
+}
+
+int set_receive_timeout(const file_descriptor& socket, int timeout_ms) noexcept {
+  return setTimeoutOption(socket, SO_RCVTIMEO, timeout_ms);
+}
+
+int set_send_timeout(const file_descriptor& socket, int timeout_ms) noexcept {
+  return setTimeoutOption(socket, SO_SNDTIMEO, timeout_ms);
 }
 
 int local_address(const file_descriptor& socket, socket_address* address) noexcept {

@@ -107,6 +107,12 @@ int send_some(const file_descriptor& socket, const void* data, std::size_t size,
 // peer has closed its side.
 int receive_some(const file_descriptor& socket, void* area, std::size_t size,
                  std::size_t* got) noexcept;
+// One receive that never waits (MSG_DONTWAIT): EAGAIN when nothing is there.
+int receive_now(const file_descriptor& socket, void* area, std::size_t size,
+                std::size_t* got) noexcept;
+// The time a blocking receive may wait (SO_RCVTIMEO) in milliseconds; 0:
+// none. A receive that waited so long without data gives EAGAIN.
+int set_receive_timeout(const file_descriptor& socket, int timeout_ms) noexcept;
 // The time a blocking send may wait (SO_SNDTIMEO) in milliseconds; 0: none.
 int set_send_timeout(const file_descriptor& socket, int timeout_ms) noexcept;
 // The local address the socket is bound to (getsockname).

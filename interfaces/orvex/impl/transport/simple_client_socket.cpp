@@ -183,23 +183,29 @@ std::size_t SimpleClientSocket::recvWithin(void* data, std::size_t length, bool 
       } else if (deadline.hasBudget() && deadline.remaining() < slice) {
         slice = deadline.remaining();
       }
-      bool ready = false;
-      if (const int rc = platform::wait_for_socket(socket_, platform::socket_wait::readable,
-                                                   static_cast<int>(slice), &ready)) {
-        raiseSystemCallError("poll", rc);
+      // A blocking receive that gives up after the slice (SO_RCVTIMEO, set
+      // only when the slice changes): one system call when data comes.
+      std::size_t got = 0;
+      int rc;
+      if (slice <= 0) {
+        rc = platform::receive_now(socket_, bytes + done, length - done, &got);
+      } else {
+        if (slice != receiveSlice_) {
+          if (const int set = platform::set_receive_timeout(socket_, static_cast<int>(slice))) {
+            raiseSystemCallError("setsockopt", set);
+          }
+          receiveSlice_ = slice;
+        }
+        rc = platform::receive_some(socket_, bytes + done, length - done, &got);
       }
-      if (ready) {
-        std::size_t got = 0;
-        const int rc = platform::receive_some(socket_, bytes + done, length - done, &got);
-        timeOut += watch.elapsedMicros();
-        if (rc == EAGAIN) continue;
-        if (rc != 0) raiseSystemCallError("recv", rc);
+      timeOut += watch.elapsedMicros();
+      if (rc == 0) {
         if (got == 0) raiseShutdown();
         done += got;
         if (partial) break;
         continue;
       }
-      timeOut += watch.elapsedMicros();
+      if (rc != EAGAIN) raiseSystemCallError("recv", rc);
       if (abort_.load(std::memory_order_acquire)) raiseAborted();
       if (timeout == 0 || deadline.passed()) raiseTimeout(timeout);
     }

@@ -11,7 +11,9 @@
 // names the address tried (" {address:port}") at the end of its message.
 //
 // Sending never raises SIGPIPE; receiving waits in slices of at most one
-// second, so that abort (from any thread) ends it within about a second.
+// second (a blocking receive with SO_RCVTIMEO, so that data that comes is
+// taken with one system call), so that abort (from any thread) ends it
+// within about a second.
 // A time-out of -1 is none; 0 means the caller's deadline has passed, and
 // the next call fails at once with ERR_NETWORK_CONNECT_TIMEOUT (a receive
 // still takes bytes that are already there).
@@ -85,6 +87,7 @@ class SimpleClientSocket : public Communication::Raw::ClientSocket {
   zqtc::allocated_ptr<Address> address_;
   platform::file_descriptor socket_;
   std::int32_t timeout_ = -1;
+  std::int64_t receiveSlice_ = 0;  // the SO_RCVTIMEO in force; 0: none set
   std::atomic<bool> abort_{false};
 };
 

@@ -92,17 +92,18 @@ class FileRuntime : public ORVEX::TraceRuntime {
   ORVEX::TraceThreadStreamMap streams_;  // destroyed first: its streams flush into the writer
 };
 
-struct Numbers {
+struct SummedNumbers {
   std::int32_t values[16];
 };
 
-Numbers numbers() {
-  Numbers n{};
+SummedNumbers summedNumbers() {
+  SummedNumbers n{};
   for (std::int32_t i = 0; i < 16; ++i) n.values[i] = i * 3 + 1;
   return n;
 }
 
-[[gnu::noinline]] std::int32_t sumTraced(ORVEX::TraceRuntime* runtime, const Numbers& n) {
+[[gnu::noinline]] std::int32_t sumTracedToFile(ORVEX::TraceRuntime* runtime,
+                                               const SummedNumbers& n) {
   ORVEX_METHOD_TRACE(trace, runtime, "Bench::sum");
   std::int32_t sum = 0;
   for (const std::int32_t v : n.values) sum += v;
@@ -120,11 +121,11 @@ void tracedToFile(benchmark::State& state, const char* flags) {
   std::uint64_t calls = 0;
   {
     FileRuntime runtime(file, flags);
-    const Numbers n = numbers();
+    const SummedNumbers n = summedNumbers();
     for (auto _ : state) {
       ORVEX::TraceRuntime* r = &runtime;
       benchmark::DoNotOptimize(r);
-      benchmark::DoNotOptimize(sumTraced(r, n));
+      benchmark::DoNotOptimize(sumTracedToFile(r, n));
       ++calls;
     }
   }
@@ -140,7 +141,7 @@ std::size_t formatLines(char* buffer, std::size_t size, std::int32_t sum) {
   return length < 0 ? 0 : static_cast<std::size_t>(length);
 }
 
-[[gnu::noinline]] std::int32_t sumUntraced(const Numbers& n) {
+[[gnu::noinline]] std::int32_t sumUntraced(const SummedNumbers& n) {
   std::int32_t sum = 0;
   for (const std::int32_t v : n.values) sum += v;
   return sum;
@@ -150,7 +151,7 @@ std::size_t formatLines(char* buffer, std::size_t size, std::int32_t sum) {
 // length), then `restart` once 64 MiB are written.
 template <class Write, class Restart>
 void untracedToFile(benchmark::State& state, Write write, Restart restart) {
-  const Numbers n = numbers();
+  const SummedNumbers n = summedNumbers();
   std::uint64_t written = 0;
   for (auto _ : state) {
     char lines[64];

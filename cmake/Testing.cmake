@@ -1,7 +1,11 @@
 # calder_test(<name> SOURCES <files...> LIBS <targets...>)
 # Builds one GoogleTest executable from *_test.cpp files that sit beside the
-# code they test and registers every test case with CTest. CALDER_SOURCE_DIR
-# names the root of the tree, for tests that read files of it.
+# code they test and registers every test case with CTest, or, with
+# CALDER_TEST_PER_CASE off (CI), the executable as one test that runs all its
+# cases in one process: the same cases without a process start for each.
+# CALDER_SOURCE_DIR names the root of the tree, for tests that read files of
+# it.
+option(CALDER_TEST_PER_CASE "Register every test case with CTest (off: one test per executable)" ON)
 function(calder_test name)
   if(NOT CALDER_TESTS)
     return()
@@ -10,8 +14,17 @@ function(calder_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE CALDER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+  calder_use_test_pch(${name})
+  if(NOT CALDER_UNITY_TESTS)
+    set_property(TARGET ${name} PROPERTY UNITY_BUILD OFF)
+  endif()
+  if(CALDER_TEST_PER_CASE)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 300)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
+  endif()
 endfunction()
 
 # calder_library(<target> [DIRS <folders...> | HEADERS <files...>]

@@ -1,6 +1,13 @@
-# Warnings are errors everywhere in our own code.
+# The warnings of our own code. Every preset and CI turn them into errors
+# (CALDER_WERROR); a build configured by hand without a preset only reports
+# them, so that a newer compiler's new warnings do not stop it.
+option(CALDER_WERROR "Treat warnings as errors (ON in every preset and in CI)" OFF)
+
 add_compile_options(
-  -Wall -Wextra -Werror -Wpedantic
+  -Wall -Wextra -Wpedantic
   -Wshadow -Wnon-virtual-dtor -Wcast-align -Wold-style-cast
   -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
   $<$<COMPILE_LANGUAGE:CXX>:-Woverloaded-virtual>)
+if(CALDER_WERROR)
+  add_compile_options(-Werror)
+endif()

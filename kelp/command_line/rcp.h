@@ -62,10 +62,15 @@ class RCP {
 
  private:
   void drop() noexcept {
-    if (--*itsCounter == 0) {
-      delete itsCounter;
-      delete itsPointer;
-    }
+    if (--*itsCounter == 0) destroyGroup();
+  }
+  // The last RCP's clean-up, out of line like the standard library's shared
+  // pointer's: the rare path stays out of every copy's inline drop, so the
+  // optimiser, which cannot count the group's other members, does not take a
+  // copy's drop for a delete of the counter they still use.
+  [[gnu::noinline]] void destroyGroup() noexcept {
+    delete itsCounter;
+    delete itsPointer;
   }
 
   T* itsPointer;

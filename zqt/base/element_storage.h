@@ -45,6 +45,17 @@ T* allocate_elements(allocator& a, std::uint64_t count) {
   return static_cast<T*>(allocate_elements(a, count, sizeof(T)));
 }
 
+// Tells the compiler what holds for `count` elements of T in storage that
+// an allocation gave: their byte size is at most PTRDIFF_MAX, the largest
+// object. The count guard passes counts up to max_element_count, whose byte
+// size may be larger, but no allocator can give such a block (malloc refuses
+// more than PTRDIFF_MAX bytes, and no address space holds as much), so code
+// that fills storage it got never sees such a count.
+template <class T>
+constexpr void assume_storage_count(std::uint64_t count) noexcept {
+  if (count > static_cast<std::uint64_t>(PTRDIFF_MAX) / sizeof(T)) __builtin_unreachable();
+}
+
 // Gives `storage` back to `a` when it is not null and nulls it.
 template <class T>
 void release_storage(allocator& a, T*& storage) noexcept {

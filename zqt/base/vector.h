@@ -192,15 +192,18 @@ class vector {
     if (n <= size()) {
       erase_tail(begin_ + n);
     } else {
-      insert_built(end_, n - size(), [this](T* target, size_type count) {
-        if constexpr (std::is_trivial_v<T>) {
+      if constexpr (std::is_trivial_v<T>) {
+        insert_built(end_, n - size(), [](T* target, size_type count) {
+          impl::assume_storage_count<T>(count);  // the count lies in storage we got
           std::memset(static_cast<void*>(target), 0, count * sizeof(T));
-        } else {
+        });
+      } else {
+        insert_built(end_, n - size(), [this](T* target, size_type count) {
           impl::range_rollback<T> built(target);
           for (; count != 0; --count, built.advance()) impl::construct_on(*alloc_, built.end());
           built.release();
-        }
-      });
+        });
+      }
     }
   }
   // Shrinks to the first `n` elements, or appends copies of `value`.

@@ -218,50 +218,50 @@ TEST(Vector, SelfReferencingArguments) {
 
 // An element whose copy raises on request; it has no move, so a growing
 // vector must copy it.
-struct fragile {
+struct fragile_element {
   static inline int countdown = -1;
   static inline int live = 0;
   int value;
-  explicit fragile(int v) : value(v) { ++live; }
-  fragile(const fragile& other) : value(other.value) {
+  explicit fragile_element(int v) : value(v) { ++live; }
+  fragile_element(const fragile_element& other) : value(other.value) {
     if (countdown >= 0 && countdown-- == 0) throw std::runtime_error("fragile");
     ++live;
   }
-  fragile& operator=(const fragile&) = default;
-  ~fragile() { --live; }
-  bool operator==(const fragile&) const = default;
+  fragile_element& operator=(const fragile_element&) = default;
+  ~fragile_element() { --live; }
+  bool operator==(const fragile_element&) const = default;
 };
 
 TEST(Vector, RaisingCopyLeavesTheVectorUnchanged) {
   counting_allocator a;
   {
-    zqtc::vector<fragile> v(a);
+    zqtc::vector<fragile_element> v(a);
     v.reserve(4);
     for (int i = 0; i < 4; ++i) v.emplace_back(i);
-    const fragile extra(99);
+    const fragile_element extra(99);
     // The k-th copy raises: the relocation of the old elements (k < 4) or the
     // new element itself.
     for (int k = 0; k <= 4; ++k) {
-      const fragile* storage = v.data();
-      fragile::countdown = k == 4 ? 0 : k + 1;
+      const fragile_element* storage = v.data();
+      fragile_element::countdown = k == 4 ? 0 : k + 1;
       EXPECT_THROW(v.push_back(extra), std::runtime_error) << k;
-      fragile::countdown = -1;
+      fragile_element::countdown = -1;
       EXPECT_EQ(v.data(), storage);
       EXPECT_EQ(v.size(), 4u);
-      EXPECT_EQ(fragile::live, 5);
+      EXPECT_EQ(fragile_element::live, 5);
       EXPECT_EQ(a.live_blocks(), 1);
     }
     for (int k = 0; k < 3; ++k) {
-      fragile::countdown = k;
-      const fragile range[3] = {fragile(7), fragile(8), fragile(9)};
+      fragile_element::countdown = k;
+      const fragile_element range[3] = {fragile_element(7), fragile_element(8), fragile_element(9)};
       EXPECT_THROW(v.insert(v.begin() + 1, range, range + 3), std::runtime_error);
-      fragile::countdown = -1;
+      fragile_element::countdown = -1;
       EXPECT_EQ(v.size(), 4u);
       EXPECT_EQ(a.live_blocks(), 1);
     }
     for (int i = 0; i < 4; ++i) EXPECT_EQ(v[i].value, i);
   }
-  EXPECT_EQ(fragile::live, 0);
+  EXPECT_EQ(fragile_element::live, 0);
   EXPECT_EQ(a.live_blocks(), 0);
 }
 

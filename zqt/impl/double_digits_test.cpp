@@ -55,7 +55,8 @@ Exact exact_digits(double x) {
   char text[80];
   std::snprintf(text, sizeof text, "%.40e", std::fabs(x));
   Exact e;
-  e.digits = std::string(1, text[0]) + std::string(text + 2, 40);
+  e.digits.assign(1, text[0]);
+  e.digits.append(text + 2, 40);
   e.exponent = std::atoi(std::strchr(text, 'e') + 1) + 1;
   return e;
 }

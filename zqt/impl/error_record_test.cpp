@@ -23,7 +23,7 @@ exception with_params(const char* message_template, const std::vector<param>& pa
   return e;
 }
 
-std::string rendered(const exception& e, std::size_t size = 512) {
+std::string rendered_within(const exception& e, std::size_t size = 512) {
   std::vector<char> buffer(size + 1, '#');
   const std::size_t length = e.record()->write_message(buffer.data(), size);
   EXPECT_EQ(buffer[size], '#') << "wrote past the buffer";
@@ -61,7 +61,7 @@ TEST(MessageRendering, TemplateRules) {
       {"t", {{"", "x"}, {"n", "y"}}, "t. x; $n$=y"},
   };
   for (const case_t& c : cases) {
-    EXPECT_EQ(rendered(with_params(c.message_template, c.params)), c.expected)
+    EXPECT_EQ(rendered_within(with_params(c.message_template, c.params)), c.expected)
         << c.message_template;
   }
 }
@@ -76,19 +76,19 @@ TEST(MessageRendering, FixedBuffer) {
   };
   for (const case_t c : {case_t{8, "ab123cd"}, case_t{7, "ab123c"}, case_t{5, "ab12"},
                          case_t{4, "ab"}, case_t{2, "a"}, case_t{1, ""}, case_t{0, ""}}) {
-    EXPECT_EQ(rendered(e, c.size), c.expected) << c.size;
+    EXPECT_EQ(rendered_within(e, c.size), c.expected) << c.size;
   }
   const exception unused = with_params("t", {{"a", "xyz"}, {"b", "1"}});
-  EXPECT_EQ(rendered(unused, 11), "t; $a$=xyz");
-  EXPECT_EQ(rendered(unused, 8), "t");
+  EXPECT_EQ(rendered_within(unused, 11), "t; $a$=xyz");
+  EXPECT_EQ(rendered_within(unused, 8), "t");
 }
 
 // Rendering leaves the record as it was, so a second rendering and the
 // parameter lookup see the parameters in the order they were added.
 TEST(MessageRendering, LeavesParametersInPlace) {
   const exception e = with_params("$A$ $B$", {{"B", "2"}, {"A", "1", true}, {"A", "0"}});
-  EXPECT_EQ(rendered(e), "1 2; $A$=0");
-  EXPECT_EQ(rendered(e), "1 2; $A$=0");
+  EXPECT_EQ(rendered_within(e), "1 2; $A$=0");
+  EXPECT_EQ(rendered_within(e), "1 2; $A$=0");
   const msg_parameter* first = e.record()->first_entry()->first_parameter();
   EXPECT_STREQ(first->name(), "B");
   EXPECT_STREQ(e.parameter_value("A"), "1");
@@ -141,7 +141,7 @@ TEST(MessageArguments, AbsentNameOrTextAddsNothing) {
   exception e("f.cpp", 1, 1, "t");
   e << msgarg_text(nullptr, "v") << msgarg_text("n", nullptr) << msgarg_int(nullptr, 1)
     << msgarg_text("kept", "");
-  EXPECT_EQ(rendered(e), "t; $kept$=");
+  EXPECT_EQ(rendered_within(e), "t; $kept$=");
   e.set_handled();
 }
 

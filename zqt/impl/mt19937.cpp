@@ -9,15 +9,15 @@ namespace {
 
 constexpr std::uint32_t kMiddle = 397;
 constexpr std::uint32_t kMatrix = 0x9908B0DFu;
-constexpr std::uint32_t kUpper = 0x80000000u;
-constexpr std::uint32_t kLower = 0x7FFFFFFFu;
+constexpr std::uint32_t kUpperMask = 0x80000000u;
+constexpr std::uint32_t kLowerMask = 0x7FFFFFFFu;
 constexpr std::uint32_t kDefaultSeed = 4357;
 
 // One step of the recurrence: the word that replaces `current`, from the
 // upper bit of `current`, the lower bits of `next` and the word `middle`
 // places ahead.
 std::uint32_t twist(std::uint32_t current, std::uint32_t next, std::uint32_t middle) noexcept {
-  const std::uint32_t y = (current & kUpper) | (next & kLower);
+  const std::uint32_t y = (current & kUpperMask) | (next & kLowerMask);
   return middle ^ (y >> 1) ^ ((y & 1u) != 0 ? kMatrix : 0u);
 }
 

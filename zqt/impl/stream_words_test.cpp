@@ -48,7 +48,9 @@ TEST(TypeTagStreams, EveryRegisteredClassRoundTrips) {
     allocated_ptr<exception> again;
     found(again, tag, a);
     ASSERT_TRUE(again);
-    EXPECT_EQ(typeid(*again), typeid(*first_object)) << index;
+    const exception& rebuilt = *again;
+    const exception& original = *first_object;
+    EXPECT_EQ(typeid(rebuilt), typeid(original)) << index;
     EXPECT_FALSE(again->has_record());
     EXPECT_EQ(again->error_code(), -2);
     EXPECT_TRUE(tag.good());

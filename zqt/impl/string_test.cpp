@@ -358,7 +358,7 @@ struct snapshot {
 };
 
 template <class E>
-bool is_a(const exception& e) {
+bool raises_a(const exception& e) {
   return dynamic_cast<const E*>(&e) != nullptr;
 }
 
@@ -420,72 +420,72 @@ string hello_view() { return string::view("hello"); }
 TEST(StringFailures, CharTable) {
   static const std::string long_text = text(200);
   const std::vector<failure_case<string>> cases = {
-      {"append to a view", hello_view, [](string& s) { s.append("x"); }, is_a<rvalue_error>,
+      {"append to a view", hello_view, [](string& s) { s.append("x"); }, raises_a<rvalue_error>,
        1000011, "RValue change: hello", rvalue},
-      {"push_back to a view", hello_view, [](string& s) { s.push_back('x'); }, is_a<rvalue_error>,
+      {"push_back to a view", hello_view, [](string& s) { s.push_back('x'); },
+       raises_a<rvalue_error>, 1000011, "RValue change: hello", rvalue},
+      {"mutable end of a view", hello_view, [](string& s) { s.end(); }, raises_a<rvalue_error>,
        1000011, "RValue change: hello", rvalue},
-      {"mutable end of a view", hello_view, [](string& s) { s.end(); }, is_a<rvalue_error>, 1000011,
-       "RValue change: hello", rvalue},
       {"erase, clear, resize, reserve of a view", hello_view, [](string& s) { s.clear(); },
-       is_a<rvalue_error>, 1000011, "RValue change: hello", rvalue},
+       raises_a<rvalue_error>, 1000011, "RValue change: hello", rvalue},
       {"a short string assigned to a view", hello_view, [](string& s) { s = make(10); },
-       is_a<rvalue_error>, 1000011, "RValue change: hello", rvalue},
+       raises_a<rvalue_error>, 1000011, "RValue change: hello", rvalue},
       {"a long string assigned to a view", hello_view, [](string& s) { s = make(45); },
-       is_a<rvalue_error>, 1000011, "RValue change: hello", rvalue},
+       raises_a<rvalue_error>, 1000011, "RValue change: hello", rvalue},
       {"a view shows its first 127 characters", [] { return string::view(long_text.c_str()); },
-       [](string& s) { s.erase(); }, is_a<rvalue_error>, 1000011,
+       [](string& s) { s.erase(); }, raises_a<rvalue_error>, 1000011,
        "RValue change: " + long_text.substr(0, 127), rvalue},
       {"an empty view", [] { return string::view(nullptr); }, [](string& s) { s = "x"; },
-       is_a<rvalue_error>, 1000011, "RValue change: ", rvalue},
+       raises_a<rvalue_error>, 1000011, "RValue change: ", rvalue},
       {"erase beyond the size", [] { return make(3); }, [](string& s) { s.erase(4); },
-       is_a<out_of_range>, 1000003, "Index 4 out of range [0, 3)", range},
+       raises_a<out_of_range>, 1000003, "Index 4 out of range [0, 3)", range},
       {"substring source beyond its size", [] { return make(3); },
-       [](string& s) { s.append(make(5), 6, 1); }, is_a<out_of_range>, 1000003,
+       [](string& s) { s.append(make(5), 6, 1); }, raises_a<out_of_range>, 1000003,
        "Index 6 out of range [0, 5)", range},
       {"assign of a substring", [] { return make(3); }, [](string& s) { s.assign(make(5), 9); },
-       is_a<out_of_range>, 1000003, "Index 9 out of range [0, 5)", range},
+       raises_a<out_of_range>, 1000003, "Index 9 out of range [0, 5)", range},
       {"replace position", [] { return make(3); },
-       [](string& s) { s.replace(7, 1, make(5), 0, 1); }, is_a<out_of_range>, 1000003,
+       [](string& s) { s.replace(7, 1, make(5), 0, 1); }, raises_a<out_of_range>, 1000003,
        "Index 7 out of range [0, 3)", range},
       {"replace source position", [] { return make(3); },
-       [](string& s) { s.replace(0, 1, make(5), 8, 1); }, is_a<out_of_range>, 1000003,
+       [](string& s) { s.replace(0, 1, make(5), 8, 1); }, raises_a<out_of_range>, 1000003,
        "Index 8 out of range [0, 5)", range},
       {"replace of an iterator range longer than the size", [] { return make(3); },
        [](string& s) { s.replace(s.cbegin(), s.cbegin() + 5, &"x"[0], &"x"[1]); },
-       is_a<out_of_range>, 1000003, "Index 5 out of range [0, 3)", range},
+       raises_a<out_of_range>, 1000003, "Index 5 out of range [0, 3)", range},
       {"insert at an iterator beyond the end", [] { return make(3); },
-       [](string& s) { s.insert(s.cbegin() + 4, 'x'); }, is_a<out_of_range>, 1000003,
+       [](string& s) { s.insert(s.cbegin() + 4, 'x'); }, raises_a<out_of_range>, 1000003,
        "Index 4 out of range [0, 3)", iterator_range},
       {"insert at a position beyond the size", [] { return make(3); },
-       [](string& s) { s.insert(4, "x", 1); }, is_a<out_of_range>, 1000003,
+       [](string& s) { s.insert(4, "x", 1); }, raises_a<out_of_range>, 1000003,
        "Index 4 out of range [0, 3)", range},
       {"erase of an iterator range ending beyond the size", [] { return make(3); },
-       [](string& s) { s.erase(s.cbegin() + 1, s.cbegin() + 6); }, is_a<out_of_range>, 1000003,
+       [](string& s) { s.erase(s.cbegin() + 1, s.cbegin() + 6); }, raises_a<out_of_range>, 1000003,
        "Index 6 out of range [0, 3)", iterator_range},
       {"substr beyond the size", [] { return make(3); }, [](string& s) { (void)s.substr(4); },
-       is_a<out_of_range>, 1000003, "Index 4 out of range [0, 3)", range},
+       raises_a<out_of_range>, 1000003, "Index 4 out of range [0, 3)", range},
       {"capacity constructor with the top bit", [] { return make(3); },
        [](string&) { string t(std::uint64_t{1} << 63, allocator::get_default()); },
-       is_a<underflow_error>, 1000017, under_text, under},
+       raises_a<underflow_error>, 1000017, under_text, under},
       {"reserve npos", [] { return make(3); }, [](string& s) { s.reserve(npos); },
-       is_a<underflow_error>, 1000017, under_text, under},
+       raises_a<underflow_error>, 1000017, under_text, under},
       {"resize with the top bit", [] { return make(3); },
-       [](string& s) { s.resize(std::uint64_t{1} << 63); }, is_a<underflow_error>, 1000017,
+       [](string& s) { s.resize(std::uint64_t{1} << 63); }, raises_a<underflow_error>, 1000017,
        under_text, under},
       {"resize_uninitialized with the top bit", [] { return make(45); },
-       [](string& s) { s.resize_uninitialized(npos, true); }, is_a<underflow_error>, 1000017,
+       [](string& s) { s.resize_uninitialized(npos, true); }, raises_a<underflow_error>, 1000017,
        under_text, under},
       {"append of a negative count to an empty string", [] { return string(); },
-       [](string& s) { s.append("abc", opaque(npos)); }, is_a<underflow_error>, 1000017, under_text,
-       under},
+       [](string& s) { s.append("abc", opaque(npos)); }, raises_a<underflow_error>, 1000017,
+       under_text, under},
       {"append of a negative count to a string", [] { return make(10); },
-       [](string& s) { s.append(opaque(npos - 5), 'x'); }, is_a<underflow_error>, 1000017,
+       [](string& s) { s.append(opaque(npos - 5), 'x'); }, raises_a<underflow_error>, 1000017,
        under_text, under},
       {"insert of a negative count", [] { return make(10); },
-       [](string& s) { s.insert(2, "abc", opaque(npos - 1)); }, is_a<underflow_error>, 1000017,
+       [](string& s) { s.insert(2, "abc", opaque(npos - 1)); }, raises_a<underflow_error>, 1000017,
        under_text, under},
       {"a length with the top bit set cannot be reserved", [] { return make(100); },
-       [](string& s) { s.append((std::uint64_t{1} << 63) - 1, 'x'); }, is_a<underflow_error>,
+       [](string& s) { s.append((std::uint64_t{1} << 63) - 1, 'x'); }, raises_a<underflow_error>,
        1000017, under_text, under},
       {"push_back at 2^64 - 10",
        [] {
@@ -493,21 +493,21 @@ TEST(StringFailures, CharTable) {
          forge_size(s, npos - 9);
          return s;
        },
-       [](string& s) { s.push_back('x'); }, is_a<overflow_error>, 1000024, over_text, over},
+       [](string& s) { s.push_back('x'); }, raises_a<overflow_error>, 1000024, over_text, over},
       {"append that would wrap with the block overhead",
        [] {
          string s;
          forge_size(s, npos - 20);
          return s;
        },
-       [](string& s) { s.append(12, 'x'); }, is_a<overflow_error>, 1000024, over_text, over},
+       [](string& s) { s.append(12, 'x'); }, raises_a<overflow_error>, 1000024, over_text, over},
       {"append that just fits the overhead goes on to the growth rule",
        [] {
          string s;
          forge_size(s, npos - 20);
          return s;
        },
-       [](string& s) { s.append(11, 'x'); }, is_a<underflow_error>, 1000017, under_text, under},
+       [](string& s) { s.append(11, 'x'); }, raises_a<underflow_error>, 1000017, under_text, under},
   };
   check_failures(cases);
 }
@@ -515,23 +515,23 @@ TEST(StringFailures, CharTable) {
 TEST(StringFailures, TwoByteTable) {
   const std::vector<failure_case<u16string>> cases = {
       {"characters above 255 show as '?'", [] { return u16string::view(u"a\u00e9\u4e2dz"); },
-       [](u16string& s) { s.push_back(u'x'); }, is_a<rvalue_error>, 1000011,
+       [](u16string& s) { s.push_back(u'x'); }, raises_a<rvalue_error>, 1000011,
        "RValue change: a\xe9?z", rvalue},
       {"erase beyond the size", [] { return u16string(u"abc"); }, [](u16string& s) { s.erase(4); },
-       is_a<out_of_range>, 1000003, "Index 4 out of range [0, 3)", range},
+       raises_a<out_of_range>, 1000003, "Index 4 out of range [0, 3)", range},
       {"reserve with the top bit", [] { return u16string(u"abc"); },
-       [](u16string& s) { s.reserve(npos >> 1 << 1); }, is_a<underflow_error>, 1000017, under_text,
-       under},
+       [](u16string& s) { s.reserve(npos >> 1 << 1); }, raises_a<underflow_error>, 1000017,
+       under_text, under},
       {"push_back at 2^64 - 6",
        [] {
          u16string s;
          forge_size(s, npos - 5);
          return s;
        },
-       [](u16string& s) { s.push_back(u'x'); }, is_a<overflow_error>, 1000024, over_text, over},
+       [](u16string& s) { s.push_back(u'x'); }, raises_a<overflow_error>, 1000024, over_text, over},
       // 2n + 10 bytes would wrap: reported as the allocation it cannot be.
       {"a capacity whose block size wraps", [] { return u16string(u"abc"); },
-       [](u16string& s) { s.reserve((std::uint64_t{1} << 63) - 5); }, is_a<bad_alloc>, 1000002,
+       [](u16string& s) { s.reserve((std::uint64_t{1} << 63) - 5); }, raises_a<bad_alloc>, 1000002,
        "Allocation failed . trying to allocate ; $items: $=9223372036854775808", nullptr},
   };
   check_failures(cases);

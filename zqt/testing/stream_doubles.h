@@ -142,7 +142,7 @@ inline child_result run_child(const std::string& input, const std::function<void
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char chunk[4096];
-      const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+      const ssize_t n = ::read(fds[i].fd, chunk, sizeof chunk);
       if (n > 0) {
         sinks[i]->append(chunk, static_cast<std::size_t>(n));
       } else {

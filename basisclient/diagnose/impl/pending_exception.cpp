@@ -8,7 +8,7 @@ namespace Diagnose {
 
 namespace {
 
-void endLine(zqtc::ostream& out) {
+void endPendingLine(zqtc::ostream& out) {
   out.put('\n');
   out.flush();
 }
@@ -20,16 +20,16 @@ void writePendingException(zqtc::ostream& out, const char* heading) {
   if (registered == nullptr && !zqtc::uncaught_exception()) return;
   if (heading != nullptr) {
     out << heading;
-    endLine(out);
+    endPendingLine(out);
   }
   if (registered != nullptr) {
     out << *registered;
     return;
   }
   out << "Unknown pending exception";
-  endLine(out);
+  endPendingLine(out);
   out << "Throw location of the exception unknown";
-  endLine(out);
+  endPendingLine(out);
 }
 
 }  // namespace Diagnose

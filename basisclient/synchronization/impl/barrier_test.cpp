@@ -16,7 +16,7 @@ using Basis::testing::literal_regex;
 using Basis::testing::runBounded;
 using Basis::testing::ThreadsafeDeathTest;
 
-constexpr const char* kSource = "basisclient/synchronization/impl/barrier.cpp";
+constexpr const char* kBarrierSource = "basisclient/synchronization/impl/barrier.cpp";
 
 TEST(Barrier, SignalBeforeWaitLetsTheWaitPassAtOnce) {
   runBounded([] {
@@ -65,7 +65,7 @@ TEST_F(BarrierDeathTest, SecondSignalCrashes) {
         barrier.signal();
         barrier.signal();
       },
-      assertionReport(kSource, "[0-9]+", 1000000,
+      assertionReport(kBarrierSource, "[0-9]+", 1000000,
                       literal_regex("Invalid use of barrier: signaled twice, context "
                                     "0x0000000000000001 (<signal_before_wait>)")));
 }
@@ -78,7 +78,7 @@ TEST_F(BarrierDeathTest, SecondWaitCrashes) {
         barrier.wait();
         barrier.wait();
       },
-      assertionReport(kSource, "[0-9]+", 1000000,
+      assertionReport(kBarrierSource, "[0-9]+", 1000000,
                       literal_regex("Invalid use of barrier: already waited, context "
                                     "0x0000000000000002 (<signal_and_waited>)")));
 }
@@ -90,7 +90,7 @@ TEST_F(BarrierDeathTest, WakingWithoutTheSignalCrashes) {
         Execution::getCurrentContext().signal();  // a stray wake-up
         barrier.wait();
       },
-      assertionReport(kSource, "[0-9]+", 1000000,
+      assertionReport(kBarrierSource, "[0-9]+", 1000000,
                       literal_regex("Invalid use of barrier: not signaled and waited, context ") +
                           "0x[0-9a-f]{16}" + literal_regex(" (<SYSTEM>)")));
 }

@@ -10,7 +10,7 @@ namespace Synchronization {
 
 namespace {
 
-constexpr impl::OwnerExchangeTexts kOwnerTexts{
+constexpr impl::OwnerExchangeTexts kMutexOwnerTexts{
     "mutex at $addr$ not locked but expected with $expected$ by context $context$ at "
     "$contextaddr$",
     nullptr,
@@ -88,7 +88,7 @@ void Mutex::takeOwnership(Execution::Context& context) noexcept {
     e.raise();
   }
   impl::exchangeOwner(owner_, this, impl::ownerWordOf(context), impl::kNoOwner, context,
-                      kOwnerTexts);
+                      kMutexOwnerTexts);
   lockCount_.store(1, std::memory_order_relaxed);
 }
 
@@ -99,7 +99,7 @@ std::int32_t Mutex::unlock(Execution::Context& context) noexcept {
     const std::int32_t count = lockCount_.load(std::memory_order_relaxed) - 1;
     lockCount_.store(count, std::memory_order_relaxed);
     if (count != 0) return count;
-    impl::exchangeOwner(owner_, this, impl::kNoOwner, self, context, kOwnerTexts);
+    impl::exchangeOwner(owner_, this, impl::kNoOwner, self, context, kMutexOwnerTexts);
     inner_.unlock();
     return 0;
   }

@@ -10,7 +10,7 @@ namespace Synchronization {
 
 namespace {
 
-constexpr impl::OwnerExchangeTexts kOwnerTexts{
+constexpr impl::OwnerExchangeTexts kRwLockOwnerTexts{
     "rwlock at $addr$ not locked but expected with $expected$ by context $context$ at "
     "$contextaddr$",
     "rwlock at $addr$ in destroyed state, but expected with $expected$ by context $context$ at "
@@ -57,7 +57,7 @@ void ReadWriteLock::lockExclusive(Execution::Context& context) noexcept {
   }
   lockBits_.store(impl::RWL_EXCL_LOCK, std::memory_order_release);
   impl::exchangeOwner(owner_, this, impl::ownerWordOf(context), impl::kNoOwner, context,
-                      kOwnerTexts);
+                      kRwLockOwnerTexts);
 }
 
 void ReadWriteLock::lockExclusive() noexcept { lockExclusive(Execution::getCurrentContext()); }
@@ -67,7 +67,7 @@ void ReadWriteLock::unlockExclusive(Execution::Context& context) noexcept {
     Diagnose::AssertError::triggerAssert("m_LockBits & impl::RWL_EXCL_LOCK", __FILE__, __LINE__);
   }
   impl::exchangeOwner(owner_, this, impl::kNoOwner, impl::ownerWordOf(context), context,
-                      kOwnerTexts);
+                      kRwLockOwnerTexts);
   lockBits_.store(0, std::memory_order_release);
   systemLock_.unlockExclusive();
   exclusiveMutex_.unlock();

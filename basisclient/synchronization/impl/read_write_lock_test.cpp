@@ -18,7 +18,7 @@ using Basis::testing::literal_regex;
 using Basis::testing::runBounded;
 using Basis::testing::ThreadsafeDeathTest;
 
-constexpr const char* kSource = "basisclient/synchronization/impl/read_write_lock.cpp";
+constexpr const char* kRwLockSource = "basisclient/synchronization/impl/read_write_lock.cpp";
 
 TEST(ReadWriteLock, SharedHoldersAreCountedInTheLockBits) {
   runBounded([] {
@@ -99,7 +99,7 @@ TEST_F(ReadWriteLockDeathTest, SharedCountsOtherThanOneCrash) {
         ReadWriteLock lock;
         lock.lockShared(2);
       },
-      assertionReport(kSource, "[0-9]+", 1000000, "Assertion failed: lockCount == 1"));
+      assertionReport(kRwLockSource, "[0-9]+", 1000000, "Assertion failed: lockCount == 1"));
 }
 
 TEST_F(ReadWriteLockDeathTest, UnlockingMoreSharedHoldsThanHeldCrashes) {
@@ -109,7 +109,7 @@ TEST_F(ReadWriteLockDeathTest, UnlockingMoreSharedHoldsThanHeldCrashes) {
         lock.lockShared();
         lock.unlockShared(Execution::getCurrentContext(), 2);
       },
-      assertionReport(kSource, "[0-9]+", 2010047,
+      assertionReport(kRwLockSource, "[0-9]+", 2010047,
                       literal_regex("Error in RWLock not enough shared locks to unlock; "
                                     "$condition$=old_SharedCount >= lockCount; $context$=<SYSTEM>; "
                                     "$LockBits$=0x1; $unlock_count$=0x2")));
@@ -121,7 +121,7 @@ TEST_F(ReadWriteLockDeathTest, DestroyingAHeldLockCrashes) {
         ReadWriteLock lock;
         lock.lockExclusive();
       },
-      assertionReport(kSource, "[0-9]+", 2010046,
+      assertionReport(kRwLockSource, "[0-9]+", 2010046,
                       literal_regex("Error in RWLock destructor: locked unexpected; "
                                     "$condition$=m_LockBits==0 && s_pInvalidContextPtr == "
                                     "firstOwner; $context$=unknown owner; $m_pOwner$=") +

@@ -14,7 +14,7 @@ using Basis::testing::assertionReport;
 using Basis::testing::literal_regex;
 using Basis::testing::runBounded;
 
-constexpr const char* kSource = "basisclient/synchronization/impl/system_mutex.cpp";
+constexpr const char* kSystemMutexSource = "basisclient/synchronization/impl/system_mutex.cpp";
 
 TEST(SystemMutex, RecursiveLocksCountUpAndTheLastUnlockFrees) {
   SystemMutex m;
@@ -76,7 +76,7 @@ TEST_F(SystemMutexDeathTest, UnlockByAnotherThreadCrashes) {
   m.lock();
   EXPECT_DEATH(
       std::thread([&] { m.unlock(); }).join(),
-      assertionReport(kSource, "[0-9]+", 2010005,
+      assertionReport(kSystemMutexSource, "[0-9]+", 2010005,
                       "Error in SystemMutex locked by other thread/task 0x[0-9a-f]{16} 2"));
   m.unlock();
   m.unlock();
@@ -133,7 +133,7 @@ TEST(SystemConditionVariableDeathTest, WaitWithoutOwningTheMutexCrashes) {
   SystemMutex m;
   SystemConditionVariable cv;
   EXPECT_DEATH(cv.wait(m),
-               assertionReport(kSource, "[0-9]+", 1000000,
+               assertionReport(kSystemMutexSource, "[0-9]+", 1000000,
                                literal_regex("Assertion failed: mutex.m_lockCount != 0 && "
                                              "mutex.m_pOwner == (reinterpret_cast<void*>(size_t("
                                              "GetCurrentThreadId())))")));

@@ -17,7 +17,8 @@ using Basis::testing::assertionReport;
 using Basis::testing::literal_regex;
 using Basis::testing::runBounded;
 
-constexpr const char* kSource = "basisclient/synchronization/impl/system_read_write_lock.cpp";
+constexpr const char* kSystemRwLockSource =
+    "basisclient/synchronization/impl/system_read_write_lock.cpp";
 
 // The last reader to leave is another thread than the first one to come:
 // the writer gets in only after both have left.
@@ -121,7 +122,7 @@ TEST(SystemReadWriteLock, WritersAreAloneUnderContention) {
 TEST(SystemReadWriteLockDeathTest, UnlockSharedOfAFreeLockCrashes) {
   SystemReadWriteLock lock;
   EXPECT_DEATH(lock.unlockShared(),
-               assertionReport(kSource, "[0-9]+", 2010081,
+               assertionReport(kSystemRwLockSource, "[0-9]+", 2010081,
                                literal_regex("Error in SystemReadWriteLock locked unexpected "
                                              "0x0000000000000000 0; $condition$=m_pOwner == "
                                              "NULL && m_Counter > 0")));
@@ -134,7 +135,7 @@ TEST(SystemReadWriteLockDeathTest, DestroyingALockWithAReaderCrashes) {
         lock->lockShared();
         lock.reset();
       },
-      assertionReport(kSource, "[0-9]+", 2010081,
+      assertionReport(kSystemRwLockSource, "[0-9]+", 2010081,
                       literal_regex("Error in SystemReadWriteLock locked unexpected "
                                     "0x0000000000000000 1; $condition$=m_pOwner == NULL && "
                                     "m_Counter == 0")));
@@ -144,7 +145,7 @@ TEST(SystemReadWriteLockDeathTest, UnlockExclusiveByAReaderCrashes) {
   SystemReadWriteLock lock;
   lock.lockShared();
   EXPECT_DEATH(lock.unlockExclusive(),
-               assertionReport(kSource, "[0-9]+", 2010081,
+               assertionReport(kSystemRwLockSource, "[0-9]+", 2010081,
                                literal_regex("Error in SystemReadWriteLock locked unexpected "
                                              "0x0000000000000000 1; $condition$=m_pOwner == "
                                              "CURRENT_THREAD && m_Counter == -1")));

@@ -20,7 +20,8 @@ using Basis::testing::literal_regex;
 using Basis::testing::runBounded;
 using std::chrono::steady_clock;
 
-constexpr const char* kSource = "basisclient/synchronization/impl/system_semaphore.cpp";
+constexpr const char* kSystemSemaphoreSource =
+    "basisclient/synchronization/impl/system_semaphore.cpp";
 
 // The units a semaphore holds, counted by taking them all, then given back.
 std::int32_t unitsOf(SystemSemaphore& s) {
@@ -145,22 +146,22 @@ TEST(SystemSemaphoreDeathTest, ReleasePastTheMaximumCrashes) {
   EXPECT_DEATH(
       s.signal(),
       assertionReport(
-          kSource, "[0-9]+", 2010015,
+          kSystemSemaphoreSource, "[0-9]+", 2010015,
           literal_regex("Error in SystemSemaphore signal: rc=" + std::to_string(EOVERFLOW) + ": " +
                         systemText(EOVERFLOW) + "; $condition$=ret != FALSE")));
 }
 
 TEST(SystemSemaphoreDeathTest, InvalidInitialCountCrashes) {
   EXPECT_DEATH(SystemSemaphore(-1),
-               assertionReport(kSource, "[0-9]+", 2010012,
+               assertionReport(kSystemSemaphoreSource, "[0-9]+", 2010012,
                                literal_regex("Error in SystemSemaphore init: rc=" +
                                              std::to_string(EINVAL) + ": " + systemText(EINVAL))));
 }
 
 TEST(SemaphoreDeathTest, SignalOfZeroCrashes) {
   Semaphore s(0);
-  EXPECT_DEATH(s.signal(0),
-               assertionReport(kSource, "[0-9]+", 1000000, "Assertion failed: count > 0"));
+  EXPECT_DEATH(s.signal(0), assertionReport(kSystemSemaphoreSource, "[0-9]+", 1000000,
+                                            "Assertion failed: count > 0"));
 }
 
 }  // namespace

@@ -214,9 +214,10 @@ class Provider {
   // ---- Key derivation and random bytes ----
 
   // Derives `keyLength` bytes from `passPhrase` (NUL-terminated) and the
-  // `inputLength` bytes at `input` into `output`.
+  // `inputLength` bytes at `input` into `output` (resized to `keyLength`,
+  // filled, its used size set).
   virtual void deriveKey(const char* passPhrase, KDFType kdf, std::uint32_t keyLength,
-                         const void* input, std::uint32_t inputLength, void* output) = 0;
+                         const void* input, std::uint32_t inputLength, Buffer& output) = 0;
   // PBKDF2 with HMAC-SHA256: `output` is resized to `outputLength`, filled
   // and its used size set.
   virtual void deriveKeyPBKDF2(const string& password, const Buffer& salt,

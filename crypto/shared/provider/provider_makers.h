@@ -31,7 +31,8 @@ ProviderMaker setProviderMaker(Type type, ProviderMaker maker) noexcept;
 namespace impl {
 
 // Forgets the providers created so far, without destroying them (their
-// makers' owners do that), so that the next getInstance creates anew. Only
+// makers' owners do that; the library's own stay reachable for the rest of
+// the process), so that the next getInstance creates anew. Only
 // for tests, while no other thread uses the providers.
 void forgetProvidersForTesting() noexcept;
 

@@ -11,6 +11,11 @@
 #pragma once
 
 #include "zqt/base/allocated_refcounted.h"
+#include "zqt/base/smartptr_handle.h"
+
+namespace Crypto::X509 {
+class CertificateStore;
+}
 
 namespace Crypto::SSL {
 
@@ -22,6 +27,10 @@ class Context : public zqtc::allocated_refcounted {
   // TLS errors of the crypto subsystem (for example ErrorSSLCreateContext,
   // "Cannot create SSL context: $ErrorText$").
   virtual void initialize() = 0;
+
+  // Hands out the context's certificate store with a reference added;
+  // base class: none (an empty handle).
+  virtual void getCertificateStore(zqtc::smartptr_handle<X509::CertificateStore>& store);
 };
 
 }  // namespace Crypto::SSL

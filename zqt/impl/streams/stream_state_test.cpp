@@ -14,9 +14,9 @@ namespace zqtc {
 namespace {
 
 using testing::scripted_buffer;
-constexpr auto bad = ios_base::badbit;
-constexpr auto eof = ios_base::eofbit;
-constexpr auto fail = ios_base::failbit;
+constexpr auto state_bad = ios_base::badbit;
+constexpr auto state_eof = ios_base::eofbit;
+constexpr auto state_fail = ios_base::failbit;
 
 std::string message_of(const exception& e) { return e.what(); }
 
@@ -36,15 +36,15 @@ TEST(StreamState, ConstructionAndDefaults) {
   EXPECT_EQ(out.getloc().implementation(), locale().implementation());
 
   ostream unbuffered;
-  EXPECT_EQ(unbuffered.rdstate(), bad);
+  EXPECT_EQ(unbuffered.rdstate(), state_bad);
   EXPECT_EQ(unbuffered.exceptions(), 0u);
   istream no_input;
-  EXPECT_EQ(no_input.rdstate(), bad);
+  EXPECT_EQ(no_input.rdstate(), state_bad);
 }
 
 TEST(StreamState, NullBufferWithAMaskRaisesAtInit) {
   try {
-    ostream out(nullptr, bad);
+    ostream out(nullptr, state_bad);
     FAIL() << "no failure raised";
   } catch (const ios_base::failure& e) {
     EXPECT_EQ(message_of(e), "zqt::basic_ios<Char,Traits>::init invalid buffer");
@@ -67,15 +67,15 @@ TEST(StreamState, ClearAndTheExceptionMask) {
   };
   const case_t cases[] = {
       {true, 0, 0, 0, false},
-      {true, 0, bad | eof | fail, bad | eof | fail, false},
-      {true, fail, eof, eof, false},
-      {true, fail, eof | fail, eof | fail, true},
-      {true, eof, eof, eof, true},
-      {true, bad, fail, fail, false},
-      {true, bad | eof | fail, 0, 0, false},
-      {false, 0, 0, bad, false},
-      {false, bad, 0, bad, true},
-      {false, fail, eof, bad | eof, false},
+      {true, 0, state_bad | state_eof | state_fail, state_bad | state_eof | state_fail, false},
+      {true, state_fail, state_eof, state_eof, false},
+      {true, state_fail, state_eof | state_fail, state_eof | state_fail, true},
+      {true, state_eof, state_eof, state_eof, true},
+      {true, state_bad, state_fail, state_fail, false},
+      {true, state_bad | state_eof | state_fail, 0, 0, false},
+      {false, 0, 0, state_bad, false},
+      {false, state_bad, 0, state_bad, true},
+      {false, state_fail, state_eof, state_bad | state_eof, false},
   };
   for (const case_t& c : cases) {
     scripted_buffer b;
@@ -100,10 +100,10 @@ TEST(StreamState, ClearAndTheExceptionMask) {
 TEST(StreamState, SettingTheMaskTestsTheBitsAlreadySet) {
   scripted_buffer b;
   ostream out(&b);
-  out.setstate(eof);
-  EXPECT_THROW(out.exceptions(eof), ios_base::failure);
-  EXPECT_EQ(out.exceptions(), eof);
-  EXPECT_NO_THROW(out.exceptions(bad));
+  out.setstate(state_eof);
+  EXPECT_THROW(out.exceptions(state_eof), ios_base::failure);
+  EXPECT_EQ(out.exceptions(), state_eof);
+  EXPECT_NO_THROW(out.exceptions(state_bad));
 }
 
 TEST(StreamState, TestsOfTheState) {
@@ -112,9 +112,11 @@ TEST(StreamState, TestsOfTheState) {
     bool good, eof, fail, bad, truth;
   };
   const case_t cases[] = {
-      {0, true, false, false, false, true},          {eof, false, true, false, false, true},
-      {fail, false, false, true, false, false},      {bad, false, false, true, true, false},
-      {eof | fail, false, true, true, false, false},
+      {0, true, false, false, false, true},
+      {state_eof, false, true, false, false, true},
+      {state_fail, false, false, true, false, false},
+      {state_bad, false, false, true, true, false},
+      {state_eof | state_fail, false, true, true, false, false},
   };
   for (const case_t& c : cases) {
     scripted_buffer b;
@@ -133,11 +135,11 @@ TEST(StreamState, AStreamThatIsNotGoodAddsFailbitAndDoesNothing) {
   scripted_buffer b;
   ostream out(&b);
   out << "one";
-  out.setstate(eof);
+  out.setstate(state_eof);
   out << "two";
   out.put('x');
   out.write("three", 5);
-  EXPECT_EQ(out.rdstate(), eof | fail);
+  EXPECT_EQ(out.rdstate(), state_eof | state_fail);
   EXPECT_EQ(b.written(), "one");
   out.clear();
   out << "four";
@@ -147,16 +149,16 @@ TEST(StreamState, AStreamThatIsNotGoodAddsFailbitAndDoesNothing) {
   ostream unbuffered;
   unbuffered.clear(0);  // badbit stays without a buffer
   unbuffered.put('x');
-  EXPECT_EQ(unbuffered.rdstate(), bad | fail);
+  EXPECT_EQ(unbuffered.rdstate(), state_bad | state_fail);
 }
 
 TEST(StreamState, TheSentryRaisesForFailbitInTheMask) {
   scripted_buffer b;
   ostream out(&b);
-  out.setstate(eof);
-  out.exceptions(fail);
+  out.setstate(state_eof);
+  out.exceptions(state_fail);
   EXPECT_THROW(out << "x", ios_base::failure);
-  EXPECT_EQ(out.rdstate(), eof | fail);
+  EXPECT_EQ(out.rdstate(), state_eof | state_fail);
 }
 
 // ---- The exception funnel ----
@@ -167,7 +169,7 @@ TEST(StreamFunnel, ALibraryExceptionOfTheBufferBecomesBadbitAndIsMarkedCaught) {
   b.raise_on_overflow = scripted_buffer::raise::library;
   ostream out(&b);
   out.write("abcdef", 6);
-  EXPECT_EQ(out.rdstate(), bad);
+  EXPECT_EQ(out.rdstate(), state_bad);
   ASSERT_EQ(hooks.caught.size(), 1u);
   EXPECT_EQ(hooks.caught[0], scripted_buffer::library_code);
   EXPECT_TRUE(hooks.forgotten.empty());
@@ -178,7 +180,7 @@ TEST(StreamFunnel, WithBadbitInTheMaskTheVeryExceptionReachesTheCaller) {
   scripted_buffer b("", 2);
   b.raise_on_overflow = scripted_buffer::raise::library;
   ostream out(&b);
-  out.exceptions(bad);
+  out.exceptions(state_bad);
   try {
     out.write("abcdef", 6);
     FAIL() << "nothing raised";
@@ -189,7 +191,7 @@ TEST(StreamFunnel, WithBadbitInTheMaskTheVeryExceptionReachesTheCaller) {
     EXPECT_STREQ(e.what(), "buffer failed");
     e.set_handled();
   }
-  EXPECT_EQ(out.rdstate(), bad);
+  EXPECT_EQ(out.rdstate(), state_bad);
   EXPECT_TRUE(hooks.caught.empty());
 }
 
@@ -199,13 +201,13 @@ TEST(StreamFunnel, StandardExceptionsFollowTheSameRuleWithoutCaughtMarking) {
   b.raise_on_overflow = scripted_buffer::raise::standard;
   ostream out(&b);
   out << "abcdef";
-  EXPECT_EQ(out.rdstate(), bad);
+  EXPECT_EQ(out.rdstate(), state_bad);
   EXPECT_TRUE(hooks.caught.empty());
 
   out.clear();
-  out.exceptions(bad);
+  out.exceptions(state_bad);
   EXPECT_THROW(out << "abcdef", std::runtime_error);
-  EXPECT_EQ(out.rdstate(), bad);
+  EXPECT_EQ(out.rdstate(), state_bad);
 }
 
 TEST(StreamFunnel, EveryOperationGoesThroughIt) {
@@ -246,11 +248,11 @@ TEST(StreamFunnel, InputOperationsToo) {
   istream in(&b);
   char got[4];
   in.read(got, 3);
-  EXPECT_EQ(in.rdstate(), bad);
+  EXPECT_EQ(in.rdstate(), state_bad);
   EXPECT_EQ(hooks.caught.size(), 1u);
 
   in.clear();
-  in.exceptions(bad);
+  in.exceptions(state_bad);
   EXPECT_THROW(in.get(), exception);
   try {
     string line;
@@ -269,29 +271,29 @@ TEST(StreamFunnel, InputOperationsToo) {
 TEST(StreamFunnel, CollectedBitsRaiseOutsideIt) {
   scripted_buffer b("abcd");
   istream in(&b);
-  in.exceptions(fail);
+  in.exceptions(state_fail);
   char got[10];
   EXPECT_THROW(in.read(got, 10), ios_base::failure);
-  EXPECT_EQ(in.rdstate(), eof | fail);
+  EXPECT_EQ(in.rdstate(), state_eof | state_fail);
   EXPECT_EQ(in.gcount(), 4);
 
   scripted_buffer refusing("", 2);
   refusing.accept = 2;
   ostream out(&refusing);
-  out.exceptions(bad);
+  out.exceptions(state_bad);
   EXPECT_THROW(out << "abcdef", ios_base::failure);
-  EXPECT_EQ(out.rdstate(), bad);
+  EXPECT_EQ(out.rdstate(), state_bad);
 }
 
 TEST(StreamFunnel, ANullTextSetsBadbit) {
   scripted_buffer b;
   ostream out(&b);
   out << static_cast<const char*>(nullptr);
-  EXPECT_EQ(out.rdstate(), bad);
+  EXPECT_EQ(out.rdstate(), state_bad);
   EXPECT_EQ(b.written(), "");
 
   ostream raising(&b);
-  raising.exceptions(bad);
+  raising.exceptions(state_bad);
   try {
     raising << static_cast<const char*>(nullptr);
     FAIL();
@@ -308,14 +310,14 @@ TEST(StreamFunnel, SyncFailuresAreBadbit) {
   out << "x";
   EXPECT_TRUE(out.good());  // without unitbuf nothing syncs
   out.flush();
-  EXPECT_EQ(out.rdstate(), bad);
+  EXPECT_EQ(out.rdstate(), state_bad);
 
   scripted_buffer each;
   each.sync_result = -1;
   ostream unit(&each);
   unit.setf(ios_base::unitbuf);
   unit << "x";
-  EXPECT_EQ(unit.rdstate(), bad);
+  EXPECT_EQ(unit.rdstate(), state_bad);
   EXPECT_EQ(each.syncs, 1);
 }
 
@@ -333,7 +335,7 @@ TEST(StreamFunnel, ATiedStreamIsFlushedFirstAndKeepsItsOwnFailures) {
   EXPECT_TRUE(in.good());
   EXPECT_TRUE(tied.bad());
 
-  in.setstate(eof);
+  in.setstate(state_eof);
   in >> c;  // a stream that is not good does not flush its tie
   EXPECT_EQ(tied_buffer.syncs, 1);
 }

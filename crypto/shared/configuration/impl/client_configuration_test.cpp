@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "basisclient/testing/bounded_runs_and_crash_reports.h"
 #include "crypto/shared/configuration/default_configuration.h"
 #include "crypto/shared/configuration/testing/process_configuration_scope.h"
+#include "crypto/shared/provider/provider_makers.h"
 #include "crypto/shared/provider/testing/fake_provider.h"
 #include "crypto/shared/ssl/testing/fake_context.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
@@ -68,10 +68,13 @@ TEST_F(ClientConfigurationTest, StoreDefaultsByWhatIsInstalled) {
     SCOPED_TRACE(std::string(k.kryfordir != nullptr ? k.kryfordir : "(unset)") +
                  (k.providers ? " providers" : "") + (k.available ? " available" : ""));
     ScopedEnvironment kryfordir("KRYFORDIR", k.kryfordir);
-    std::optional<FakeProviderInstallation> providers;
+    // The library carries the outside library's provider; a case without
+    // it takes its maker away.
+    FakeProviderInstallation providers;
     if (k.providers) {
-      providers.emplace();
-      providers->settings().vaultcoreAvailable = k.available;
+      providers.settings().vaultcoreAvailable = k.available;
+    } else {
+      setProviderMaker(Provider::Type::Vaultcore, nullptr);
     }
     const Configuration::Handle c = create();
     EXPECT_NE(dynamic_cast<ClientConfiguration*>(c.get()), nullptr);

@@ -14,6 +14,7 @@
 #include "crypto/shared/configuration/testing/process_configuration_scope.h"
 #include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
 #include "crypto/shared/provider/testing/fake_provider.h"
+#include "crypto/shared/provider/testing/real_providers.h"
 
 namespace Crypto::Provider {
 namespace {
@@ -68,6 +69,17 @@ TEST(DerivePBKDF2, AnUnavailableProviderIsNotAsked) {
   EXPECT_EQ(derived(2), reference(2));
   EXPECT_EQ(tracedTexts(*recorder),
             (std::vector<std::string>{"Using own PBKDF2 implementation\n"}));
+}
+
+TEST(DerivePBKDF2, TheOutsideLibrarysDerivationAnswersWhenItIsLoaded) {
+  Crypto::testing::ScopedProcessConfiguration slot;
+  testing::loadedVaultcoreLib();  // and the default process configuration
+  ASSERT_EQ(Configuration::getCurrentConfiguration()->getProviderType(), Type::Vaultcore);
+  ScopedRecordingHandler recorder;
+  ScopedTopicLevel level(TRACE_CRYPTO, Diagnose::TraceTopic::Debug);
+  EXPECT_EQ(derived(15000), reference(15000));
+  EXPECT_EQ(tracedTexts(*recorder),
+            (std::vector<std::string>{"Using VCX PBKDF2 implementation\n"}));
 }
 
 TEST(DerivePBKDF2, BadInputIsRefusedInHouse) {

@@ -2,30 +2,32 @@
 // the provider lock and kept until the process ends.
 
 #include <atomic>
+#include <vector>
 
 #include "basisclient/diagnose/trace_stream.h"
 #include "basisclient/synchronization/read_write_lock.h"
 #include "crypto/shared/common/crypto_allocator.h"
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/configuration/configuration.h"
+#include "crypto/shared/provider/mscrypto/mscrypto_provider.h"
 #include "crypto/shared/provider/provider.h"
 #include "crypto/shared/provider/provider_makers.h"
+#include "crypto/shared/provider/vaultcore/vaultcore_provider.h"
 #include "zqt/base/never_destroyed.h"
 
 namespace Crypto::Provider {
 namespace {
 
-// What each provider type has: its maker (the providers of the Windows and
-// the outside library are added with those providers; until then, none) and
-// its singleton, written under the provider lock held exclusively and read
-// under it held shared.
+// What each provider type has: its maker (the library's own providers
+// unless a test installs another) and its singleton, written under the
+// provider lock held exclusively and read under it held shared.
 struct TypeSlots {
-  std::atomic<ProviderMaker> maker{nullptr};
+  std::atomic<ProviderMaker> maker;
   Provider* provider = nullptr;
 };
 
-TypeSlots msCrypto;
-TypeSlots vaultcore;
+TypeSlots msCrypto{{&makeMSCryptoProvider}};
+TypeSlots vaultcore{{&makeVaultcoreProvider}};
 
 TypeSlots* slotsOf(Type type) noexcept {
   switch (type) {
@@ -102,9 +104,19 @@ Provider* Provider::getConfiguredInstance() {
 namespace impl {
 
 void forgetProvidersForTesting() noexcept {
+  // The library's own providers are never destroyed: a forgotten one stays
+  // reachable here for the rest of the process (its users may hold it).
+  static std::vector<Provider*>* forgotten = new std::vector<Provider*>;
   Synchronization::ExclusiveLockHandle creating(providerLock());
-  msCrypto.provider = nullptr;
-  vaultcore.provider = nullptr;
+  for (TypeSlots* slots : {&msCrypto, &vaultcore}) {
+    if (slots->provider == nullptr) continue;
+    try {
+      forgotten->push_back(slots->provider);
+    } catch (...) {
+      // Without room the provider is merely unreachable; tests only.
+    }
+    slots->provider = nullptr;
+  }
 }
 
 }  // namespace impl

@@ -14,8 +14,10 @@
 #include "crypto/shared/common/trace_levels.h"
 #include "crypto/shared/configuration/testing/process_configuration_scope.h"
 #include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
+#include "crypto/shared/provider/mscrypto/mscrypto_provider.h"
 #include "crypto/shared/provider/provider_makers.h"
 #include "crypto/shared/provider/testing/fake_provider.h"
+#include "crypto/shared/provider/vaultcore/vaultcore_provider.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace Crypto::Provider {
@@ -37,16 +39,20 @@ TEST(ProviderInstances, RefusedTypesCreateNothing) {
             std::vector<std::string>(4, "Wrong Provider"));
 }
 
-TEST(ProviderInstances, NoProviderWithoutItsMaker) {
-  // This library does not carry the providers yet.
-  EXPECT_EQ(getProviderMaker(Type::MSCrypto), nullptr);
-  EXPECT_EQ(getProviderMaker(Type::Vaultcore), nullptr);
-  TraceCapture trace(Diagnose::TraceTopic::Warning);
-  EXPECT_EQ(Provider::getInstance(Type::Vaultcore), nullptr);
-  EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Warning, "No crypto provider of type 2"));
+TEST(ProviderInstances, MakersAreTheLibrarysProvidersAndOnlyTheirTypesHaveOne) {
+  EXPECT_EQ(getProviderMaker(Type::MSCrypto), &makeMSCryptoProvider);
+  EXPECT_EQ(getProviderMaker(Type::Vaultcore), &makeVaultcoreProvider);
   EXPECT_EQ(setProviderMaker(Type::NotSet, [](zqtc::allocator&) -> Provider* { return nullptr; }),
             nullptr);
   EXPECT_EQ(getProviderMaker(Type::NotSet), nullptr);
+}
+
+TEST(ProviderInstances, NoProviderWithoutItsMaker) {
+  FakeProviderInstallation fakes;
+  setProviderMaker(Type::Vaultcore, nullptr);
+  TraceCapture trace(Diagnose::TraceTopic::Warning);
+  EXPECT_EQ(Provider::getInstance(Type::Vaultcore), nullptr);
+  EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Warning, "No crypto provider of type 2"));
 }
 
 TEST(ProviderInstances, OneLazyInstancePerType) {

@@ -127,7 +127,8 @@ class FakeProvider final : public Provider {
   std::uint64_t rsaGetPrivateKeySize(RSAContext) override { missing(); }
   void rsaValidateKeyPair(RSAContext&) override { missing(); }
 
-  void deriveKey(const char*, KDFType, std::uint32_t, const void*, std::uint32_t, void*) override {
+  void deriveKey(const char*, KDFType, std::uint32_t, const void*, std::uint32_t,
+                 Buffer&) override {
     missing();
   }
   void deriveKeyPBKDF2(const string&, const Buffer&, std::uint64_t, std::uint64_t,

@@ -1,7 +1,8 @@
 // Test double of the TLS contexts: a context that remembers the
 // configuration and kind it was made for, counts makings, initialisations
 // and destructions, can be told to fail its initialisation or to take its
-// time being made, and notices makings that overlap. Install it with
+// time being made, notices makings that overlap, and hands out the
+// certificate store a test gives it. Install it with
 // FakeContextInstallation (a maker for both provider types).
 #pragma once
 
@@ -12,6 +13,7 @@
 #include "crypto/shared/configuration/configuration.h"
 #include "crypto/shared/ssl/context.h"
 #include "crypto/shared/ssl/context_factory.h"
+#include "crypto/shared/x509/certificate_store.h"
 #include "zqt/base/stdexcept.h"
 
 namespace Crypto::SSL::testing {
@@ -45,6 +47,12 @@ class FakeContext final : public Context {
     }
     ++fakeContextCounters().initialized;
   }
+
+  // Hands out `store` (empty unless a test sets it).
+  void getCertificateStore(zqtc::smartptr_handle<X509::CertificateStore>& out) override {
+    out = store;
+  }
+  X509::CertificateStore::Handle store;
 
   Configuration* configuration() const { return configuration_; }
   ContextType type() const { return type_; }

@@ -28,7 +28,7 @@
 namespace ORVEX {
 namespace {
 
-zqtc::allocator& heap() { return zqtc::allocator::get_default(); }
+zqtc::allocator& traceHeap() { return zqtc::allocator::get_default(); }
 
 using FakeRuntime = testing::FakeErrorTraceRuntime;
 
@@ -47,7 +47,7 @@ class ErrorTrace : public ::testing::Test {
 
   FakeRuntime runtime;
   FakeItem item{&runtime};
-  Error error{heap()};
+  Error error{traceHeap()};
 };
 
 constexpr TraceLevelWord METHODS = traceLevelBits(TRACE_SHIFT_METHOD, 4);
@@ -58,7 +58,7 @@ TEST_F(ErrorTrace, EntryLayoutByLevel) {
   error.addError(-10807, 2, 1, "08S01", "down", 4, ORVEX_StringEncodingType::UTF8);
   error.addError(5, 1, 3, "", "plain\n", 6, ORVEX_StringEncodingType::UTF8);
   error.addMemoryAllocationFailed(1);
-  zqtc::ostringstream out(heap());
+  zqtc::ostringstream out(traceHeap());
   error.traceErrors(out);
   EXPECT_EQ(std::string(out.str().data()),
             "SQL WARNING  :\n"
@@ -76,7 +76,7 @@ TEST_F(ErrorTrace, EntryLayoutByLevel) {
             "  SQLCODE  : -10760\n"
             "  SQLSTATE : HY001\n"
             "  MESSAGE  : Memory allocation failed.\n");
-  zqtc::ostringstream one(heap());
+  zqtc::ostringstream one(traceHeap());
   error.traceError(one, 2);
   EXPECT_EQ(std::string(one.str().data()), "SQL ERROR  :\n  SQLCODE  : 5\n  MESSAGE  : plain\n\n");
 }
@@ -118,7 +118,7 @@ TEST_F(ErrorTrace, WhereTheEntriesAreWritten) {
   for (const Case& c : cases) {
     FakeRuntime r;
     r.setTraceFlags(c.flags);
-    Error e(heap());
+    Error e(traceHeap());
     e.setRuntimeError(r, 5);
     EXPECT_EQ(r.trace().find("  MESSAGE  : Session not connected\n") != std::string::npos,
               c.written)
@@ -152,7 +152,7 @@ TEST_F(ErrorTrace, TheCodeEvaluated) {
   EXPECT_EQ(runtime.counted, std::vector<std::int32_t>{-10760});
   EXPECT_EQ(lastErrorRecord().code, -10760);
   // Without a runtime only the record is set.
-  Error other(heap());
+  Error other(traceHeap());
   FakeItem alone(nullptr);
   other.setRuntimeError(alone, 92, 3);
   EXPECT_EQ(other.getErrorCode(0), -10101);
@@ -196,7 +196,7 @@ TEST_F(ErrorTrace, ExceptionsCaughtAtABoundary) {
   EXPECT_EQ(runtime.counted, (std::vector<std::int32_t>{-10910, -10757, -10922}));
 
   // Earlier errors lost: only counted, nothing traced.
-  Error lossy(heap());
+  Error lossy(traceHeap());
   lossy.addMemoryAllocationFailed(1);
   FakeRuntime quiet;
   quiet.setTraceFlags(SQL_ERRORS);
@@ -228,7 +228,7 @@ TEST(ErrorTraceOnError, TheTracedErrorIsTheLastLineBeforeTheDumpMarker) {
     TraceSwitches::recompute(s.levelWord, false);
 
     f.line("before the error");
-    Error failing(heap());
+    Error failing(traceHeap());
     auto elsewhere = std::async(std::launch::async, [&] {
       // Another thread's piece: it recorded no error and dumps nothing.
       f.line("other thread");
@@ -259,7 +259,7 @@ TEST(ErrorTraceOnError, TheTracedErrorIsTheLastLineBeforeTheDumpMarker) {
 }
 
 TEST(LastErrorRecord, EachThreadHasItsOwn) {
-  Error e(heap());
+  Error e(traceHeap());
   e.addError(-1, 1, 1, "", "mine", 4, ORVEX_StringEncodingType::UTF8);
   EXPECT_EQ(lastErrorRecord().flag, 1);
   EXPECT_EQ(lastErrorRecord().code, -1);

@@ -19,8 +19,6 @@ namespace P = Communication::Protocol;
 
 namespace {
 
-constexpr std::uint8_t kind(P::PartKind k) noexcept { return static_cast<std::uint8_t>(k); }
-
 // Growth beyond any packet size limit; larger requests are cut to it so that
 // the sum cannot wrap.
 constexpr std::uint64_t MAX_GROWTH = std::uint64_t{1} << 40;
@@ -199,7 +197,7 @@ bool RequestPacket::addSessionContext(RequestSegment& segment, PacketConnection&
          << " SESSION ID: " << primary->getSessionId() << '\n';
     out->flush();
   }
-  P::SessionContextPart context(segment.addPart(kind(P::PartKind::SESSION_CONTEXT)));
+  P::SessionContextPart context(segment.addPart(P::partKindCode(P::PartKind::SESSION_CONTEXT)));
   using E = P::SessionContextEnum;
   std::uint32_t primaryHostLength = 0;
   const char* primaryHost = primary->getHostName(primaryHostLength);
@@ -242,7 +240,7 @@ std::int32_t RequestPacket::addStatementContext(RequestSegment& segment,
                                                 std::int64_t queryTimeout, bool prepare) noexcept {
   const StatementSequenceInfo& info = connection.getStatementSequenceInfo();
   if (!info.hasInfo()) return P::PartStatus::OK;
-  P::StatementContextPart context(segment.addPart(kind(P::PartKind::STATEMENT_CONTEXT)));
+  P::StatementContextPart context(segment.addPart(P::partKindCode(P::PartKind::STATEMENT_CONTEXT)));
   if (!context.isValid()) return P::PartStatus::SEGMENT_PART_FAILED;
   const std::int32_t count = context.getArgumentCount();
   const std::int32_t length = context.getBufferLength();
@@ -272,7 +270,7 @@ std::int32_t RequestPacket::addStatementContext(RequestSegment& segment,
 }
 
 void RequestPacket::addProfile(RequestSegment& segment) noexcept {
-  P::ProfilePart profile(segment.addPart(kind(P::PartKind::PROFILE)));
+  P::ProfilePart profile(segment.addPart(P::partKindCode(P::PartKind::PROFILE)));
   if (!profile.isValid()) return;
   if (profile.addBigIntOption(P::ProfileElementEnum::FirstTime, -1) != P::PartStatus::OK ||
       profile.addBigIntOption(P::ProfileElementEnum::SecondTime, -1) != P::PartStatus::OK) {

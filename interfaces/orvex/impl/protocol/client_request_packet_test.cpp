@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -140,7 +141,9 @@ struct BusyRequest : Request {
     connection.addClientInfo("APPLICATION", "app");
   }
   FakePhysicalConnection& anchor() {
-    return static_cast<FakePhysicalConnection&>(*connection.findConnection(1));
+    PacketPhysicalConnection* found = connection.findConnection(1).get();
+    if (found == nullptr) std::abort();  // the constructor added it
+    return static_cast<FakePhysicalConnection&>(*found);
   }
 };
 

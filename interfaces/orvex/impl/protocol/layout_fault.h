@@ -31,6 +31,11 @@ enum class LayoutFault : std::uint8_t {
 // The runtime error that a layout fault of a reply is reported as.
 constexpr std::int32_t LAYOUT_FAULT_RUNTIME_ERROR = 79;
 
+// Stores `fault` in `*out` when the caller asked for it (out not null).
+inline void reportLayoutFault(LayoutFault* out, LayoutFault fault) noexcept {
+  if (out != nullptr) *out = fault;
+}
+
 // A short English description of the fault, for diagnostics and tests.
 const char* layoutFaultText(LayoutFault fault) noexcept;
 

@@ -1,5 +1,6 @@
 #include "interfaces/orvex/impl/protocol/packet.h"
 
+#include "interfaces/orvex/impl/protocol/layout_fault.h"
 #include "interfaces/orvex/impl/protocol/segment.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
 
@@ -7,17 +8,13 @@ namespace Communication::Protocol {
 
 namespace {
 
-void report(LayoutFault* out, LayoutFault fault) noexcept {
-  if (out != nullptr) *out = fault;
-}
-
 // The segment at buffer offset `offset` when its frame fits the varpart
 // (Segment::getCheckedEnd); else none with the fault.
 Segment checkedSegment(const Packet& packet, std::size_t offset, LayoutFault* fault) noexcept {
   Segment segment(packet, offset);
   LayoutFault found = LayoutFault::NONE;
   if (segment.getCheckedEnd(found) == 0) {
-    report(fault, found);
+    reportLayoutFault(fault, found);
     return Segment();
   }
   return segment;
@@ -26,33 +23,33 @@ Segment checkedSegment(const Packet& packet, std::size_t offset, LayoutFault* fa
 }  // namespace
 
 Segment Packet::getFirstSegment(LayoutFault* fault) const noexcept {
-  report(fault, LayoutFault::NONE);
+  reportLayoutFault(fault, LayoutFault::NONE);
   if (!hasHeader()) {
-    report(fault, LayoutFault::NO_PACKET_HEADER);
+    reportLayoutFault(fault, LayoutFault::NO_PACKET_HEADER);
     return Segment();
   }
   const std::uint32_t varpartLength = getOrderedVarpartLength();
   if (varpartLength > size_ - PacketHeader::SIZE) {
-    report(fault, LayoutFault::VARPART_PAST_BUFFER);
+    reportLayoutFault(fault, LayoutFault::VARPART_PAST_BUFFER);
     return Segment();
   }
   if (loadUInt16(buffer_ + PacketHeader::NUMBER_OF_SEGMENTS, isSwapped()) == 0) {
     return Segment();
   }
   if (varpartLength < SegmentHeader::SIZE) {
-    report(fault, LayoutFault::VARPART_TOO_SHORT);
+    reportLayoutFault(fault, LayoutFault::VARPART_TOO_SHORT);
     return Segment();
   }
   return checkedSegment(*this, PacketHeader::SIZE, fault);
 }
 
 Segment Packet::getNextSegment(const Segment& segment, LayoutFault* fault) const noexcept {
-  report(fault, LayoutFault::NONE);
+  reportLayoutFault(fault, LayoutFault::NONE);
   if (!segment.isValid() || segment.getPacket().getBuffer() != buffer_) return Segment();
   LayoutFault found = LayoutFault::NONE;
   const std::size_t next = segment.getCheckedEnd(found);
   if (next == 0) {
-    report(fault, found);
+    reportLayoutFault(fault, found);
     return Segment();
   }
   // getCheckedEnd keeps every segment inside the varpart, itself inside the

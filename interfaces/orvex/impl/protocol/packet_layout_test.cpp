@@ -256,6 +256,7 @@ TEST(PacketNavigation, LastPartMayLackItsPadding) {
   b.closePart(s, p);
   const Bytes whole = b.bytes();
   Bytes bytes(whole.begin(), whole.end() - 3);
+  ASSERT_EQ(bytes.size(), 32u + 24 + 16 + 13);
   storeUInt32(bytes.data() + 12, 24 + 16 + 13);
   storeInt32(bytes.data() + 32, 24 + 16 + 13);
   Packet packet(bytes.data(), bytes.size());

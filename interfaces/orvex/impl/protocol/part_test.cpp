@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "interfaces/orvex/impl/protocol/part.h"
@@ -19,6 +20,16 @@ using testing::hex;
 using testing::unhex;
 
 using testing::PartBuffer;
+
+// The test part buffer holds its data within its capacity: data longer than
+// the capacity, or a capacity that the header cannot be added to, is refused
+// instead of written past the buffer.
+TEST(PartBufferHelper, RefusesDataBeyondItsCapacity) {
+  EXPECT_THROW(PartBuffer(2, Bytes{1, 2, 3}), std::length_error);
+  EXPECT_THROW(PartBuffer(std::numeric_limits<std::size_t>::max() - 8), std::length_error);
+  PartBuffer exact(3, Bytes{1, 2, 3});
+  EXPECT_EQ(exact.dataHex(), "010203");
+}
 
 TEST(PartWriters, AppendLittleEndianValuesUntilTheBufferSize) {
   PartBuffer b(17);

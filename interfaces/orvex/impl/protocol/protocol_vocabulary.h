@@ -142,6 +142,9 @@ enum class PartKind : std::uint8_t {
   INCOMPLETE_PARAMETER = 77,
 };
 
+// The part kind as the byte of the part header.
+constexpr std::uint8_t partKindCode(PartKind k) noexcept { return static_cast<std::uint8_t>(k); }
+
 // Part header byte 1, a bit set.
 struct PartAttributes {
   enum : std::uint8_t {

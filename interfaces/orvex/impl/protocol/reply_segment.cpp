@@ -16,8 +16,6 @@ namespace P = Communication::Protocol;
 
 namespace {
 
-constexpr std::uint8_t kind(P::PartKind k) noexcept { return static_cast<std::uint8_t>(k); }
-
 // Runtime error 147 or 79 on `error`: traced through the connection when
 // there is one.
 template <class Index>
@@ -79,7 +77,7 @@ bool ReplySegment::getSQLError(Error& error) const noexcept {
       connection_ != nullptr ? connection_->getErrorTraceRuntime() : nullptr;
   ORVEX_METHOD_TRACE(trace, runtime, "ReplySegment::getSQLError");
   if (getSegmentKind() != static_cast<std::uint8_t>(P::SegmentKind::ERROR)) return false;
-  const P::ErrorPart part(findPart(kind(P::PartKind::ERROR)));
+  const P::ErrorPart part(findPart(P::partKindCode(P::PartKind::ERROR)));
   if (!part.isValid()) {
     addRuntimeError(error, connection_, CheckedRuntimeErrorIndex<>(147));
     return true;
@@ -108,14 +106,14 @@ std::int32_t ReplySegment::evaluateTransactionFlags(bool callerFlag, bool nonTra
   context.functionCode = getFunctionCode();
   context.errorCode = error.getErrorCode();
   context.errorLevel = error.getErrorLevel();
-  return P::evaluateTransactionFlags(findPart(kind(P::PartKind::TRANSACTION_FLAGS)), context,
-                                     ddlAutocommit);
+  return P::evaluateTransactionFlags(findPart(P::partKindCode(P::PartKind::TRANSACTION_FLAGS)),
+                                     context, ddlAutocommit);
 }
 
 bool ReplySegment::getStatementSequenceInfo(StatementSequenceInfo& holder) const noexcept {
   std::uint32_t length = 0;
-  const std::uint8_t* bytes =
-      P::findStatementSequenceInfo(findPart(kind(P::PartKind::STATEMENT_CONTEXT)), length);
+  const std::uint8_t* bytes = P::findStatementSequenceInfo(
+      findPart(P::partKindCode(P::PartKind::STATEMENT_CONTEXT)), length);
   return bytes == nullptr || holder.assign(bytes, length);
 }
 

@@ -273,7 +273,7 @@ struct FlagsReply {
   ReplyPacket packet;
 };
 
-constexpr std::uint8_t EXECUTEDIRECT = 2, PREPARE = 3;
+constexpr std::uint8_t REPLY_EXECUTEDIRECT = 2, REPLY_PREPARE = 3;
 
 TEST(ReplySegmentTransactionFlags, ThePartGivesTheResult) {
   struct Case {
@@ -285,31 +285,31 @@ TEST(ReplySegmentTransactionFlags, ThePartGivesTheResult) {
     bool ddl;  // starts true
   };
   const Case cases[] = {
-      {{}, false, false, EXECUTEDIRECT, 0, true},
-      {{{1, true}, {4, true}}, false, false, EXECUTEDIRECT, 7, true},
-      {{{0, true}, {4, true}, {6, true}}, false, false, EXECUTEDIRECT, 5, true},
-      {{{3, false}}, false, false, EXECUTEDIRECT, 0, false},
-      {{{3, true}}, false, false, EXECUTEDIRECT, 0, true},
-      {{{2, true}, {3, true}}, true, false, EXECUTEDIRECT, 0, false},  // value past the part
-      {{{0, true}}, false, false, EXECUTEDIRECT, 4, true},
-      {{{0, true}, {5, true}}, false, false, EXECUTEDIRECT, 8, true},
-      {{{0, true}, {5, false}}, false, false, EXECUTEDIRECT, 4, true},
-      {{{0, true}, {5, true}}, true, false, EXECUTEDIRECT, 4, true},
-      {{{0, false}, {4, true}}, false, false, EXECUTEDIRECT, 1, true},
-      {{{0, true}, {1, true}}, false, false, EXECUTEDIRECT, 3, true},
-      {{{1, true}, {5, true}}, false, false, EXECUTEDIRECT, 6, true},
-      {{{4, true}}, false, false, EXECUTEDIRECT, 1, true},
-      {{{4, false}, {5, true}}, false, false, EXECUTEDIRECT, 2, true},
-      {{{4, true}, {4, false}}, false, false, EXECUTEDIRECT, 1, true},  // the first one holds
-      {{{6, true}}, false, false, EXECUTEDIRECT, 5, true},
-      {{{6, true}}, true, false, EXECUTEDIRECT, 0, true},
+      {{}, false, false, REPLY_EXECUTEDIRECT, 0, true},
+      {{{1, true}, {4, true}}, false, false, REPLY_EXECUTEDIRECT, 7, true},
+      {{{0, true}, {4, true}, {6, true}}, false, false, REPLY_EXECUTEDIRECT, 5, true},
+      {{{3, false}}, false, false, REPLY_EXECUTEDIRECT, 0, false},
+      {{{3, true}}, false, false, REPLY_EXECUTEDIRECT, 0, true},
+      {{{2, true}, {3, true}}, true, false, REPLY_EXECUTEDIRECT, 0, false},  // value past the part
+      {{{0, true}}, false, false, REPLY_EXECUTEDIRECT, 4, true},
+      {{{0, true}, {5, true}}, false, false, REPLY_EXECUTEDIRECT, 8, true},
+      {{{0, true}, {5, false}}, false, false, REPLY_EXECUTEDIRECT, 4, true},
+      {{{0, true}, {5, true}}, true, false, REPLY_EXECUTEDIRECT, 4, true},
+      {{{0, false}, {4, true}}, false, false, REPLY_EXECUTEDIRECT, 1, true},
+      {{{0, true}, {1, true}}, false, false, REPLY_EXECUTEDIRECT, 3, true},
+      {{{1, true}, {5, true}}, false, false, REPLY_EXECUTEDIRECT, 6, true},
+      {{{4, true}}, false, false, REPLY_EXECUTEDIRECT, 1, true},
+      {{{4, false}, {5, true}}, false, false, REPLY_EXECUTEDIRECT, 2, true},
+      {{{4, true}, {4, false}}, false, false, REPLY_EXECUTEDIRECT, 1, true},  // the first one holds
+      {{{6, true}}, false, false, REPLY_EXECUTEDIRECT, 5, true},
+      {{{6, true}}, true, false, REPLY_EXECUTEDIRECT, 0, true},
       // The caller's flag: 4 and 5 stay, others become 3, except for the
       // messages that start no transaction.
-      {{{4, true}}, false, true, EXECUTEDIRECT, 3, true},
-      {{}, false, true, EXECUTEDIRECT, 3, true},
-      {{{0, true}}, false, true, EXECUTEDIRECT, 4, true},
-      {{{6, true}}, false, true, EXECUTEDIRECT, 5, true},
-      {{{4, true}}, false, true, PREPARE, 1, true},
+      {{{4, true}}, false, true, REPLY_EXECUTEDIRECT, 3, true},
+      {{}, false, true, REPLY_EXECUTEDIRECT, 3, true},
+      {{{0, true}}, false, true, REPLY_EXECUTEDIRECT, 4, true},
+      {{{6, true}}, false, true, REPLY_EXECUTEDIRECT, 5, true},
+      {{{4, true}}, false, true, REPLY_PREPARE, 1, true},
       {{{4, true}}, false, true, 69, 1, true},
   };
   ReplyConnection connection;
@@ -339,13 +339,13 @@ TEST(ReplySegmentTransactionFlags, WithoutThePart) {
     std::int32_t result;
   };
   const Case cases[] = {
-      {"function code 11", 11, EXECUTEDIRECT, false, false, 0, 0, 0, 3},
-      {"function code 11 to a PREPARE", 11, PREPARE, false, false, 0, 0, 0, 0},
-      {"caller flag", 11, EXECUTEDIRECT, true, false, 0, 0, 0, 3},
-      {"caller flag, PREPARE", 11, PREPARE, true, false, 0, 0, 0, 0},
-      {"caller flag, function code 12", 12, EXECUTEDIRECT, true, false, 0, 0, 0, 3},
-      {"function code 12", 12, EXECUTEDIRECT, false, false, 0, 0, 0, 4},
-      {"function code 5", 5, EXECUTEDIRECT, false, false, 0, 0, 0, 2},
+      {"function code 11", 11, REPLY_EXECUTEDIRECT, false, false, 0, 0, 0, 3},
+      {"function code 11 to a PREPARE", 11, REPLY_PREPARE, false, false, 0, 0, 0, 0},
+      {"caller flag", 11, REPLY_EXECUTEDIRECT, true, false, 0, 0, 0, 3},
+      {"caller flag, PREPARE", 11, REPLY_PREPARE, true, false, 0, 0, 0, 0},
+      {"caller flag, function code 12", 12, REPLY_EXECUTEDIRECT, true, false, 0, 0, 0, 3},
+      {"function code 12", 12, REPLY_EXECUTEDIRECT, false, false, 0, 0, 0, 4},
+      {"function code 5", 5, REPLY_EXECUTEDIRECT, false, false, 0, 0, 0, 2},
       {"function code 7", 7, 13, false, false, 0, 0, 0, 2},
       {"function code 8", 8, 13, false, false, 0, 0, 0, 2},
       {"function code 9", 9, 13, false, false, 0, 0, 0, 2},
@@ -357,17 +357,18 @@ TEST(ReplySegmentTransactionFlags, WithoutThePart) {
       {"NIL", 5, 0, false, false, 0, 0, 0, 0},
       {"CLOSERESULTSET", 5, 69, false, false, 0, 0, 0, 0},
       {"DROPSTATEMENTID", 5, 70, false, false, 0, 0, 0, 0},
-      {"an error", 11, EXECUTEDIRECT, false, false, 0, -1, 1, 0},
-      {"an error, caller flag", 11, EXECUTEDIRECT, true, false, 0, -1, 1, 3},
-      {"an error, caller flag, PREPARE", 11, PREPARE, true, false, 0, -1, 1, 0},
-      {"a warning is no error", 11, EXECUTEDIRECT, false, false, 0, 5, 0, 3},
-      {"status 0x10", 11, EXECUTEDIRECT, false, false, 0x10, 0, 0, 2},
-      {"status 0x10, warning", 11, EXECUTEDIRECT, false, false, 0x10, 5, 0, 2},
-      {"status 0x10, caller flag", 11, EXECUTEDIRECT, true, false, 0x10, 0, 0, 0},
-      {"status 0x10, non-transactional prepare", 11, EXECUTEDIRECT, false, true, 0x10, 0, 0, 0},
-      {"status 0x10, error", 11, EXECUTEDIRECT, false, false, 0x10, -1, 1, 0},
-      {"status 0x10, error, other bits", 12, EXECUTEDIRECT, false, false, 0xFF, -1, 2, 0},
-      {"other status bits", 12, EXECUTEDIRECT, false, false, 0xEF, 0, 0, 4},
+      {"an error", 11, REPLY_EXECUTEDIRECT, false, false, 0, -1, 1, 0},
+      {"an error, caller flag", 11, REPLY_EXECUTEDIRECT, true, false, 0, -1, 1, 3},
+      {"an error, caller flag, PREPARE", 11, REPLY_PREPARE, true, false, 0, -1, 1, 0},
+      {"a warning is no error", 11, REPLY_EXECUTEDIRECT, false, false, 0, 5, 0, 3},
+      {"status 0x10", 11, REPLY_EXECUTEDIRECT, false, false, 0x10, 0, 0, 2},
+      {"status 0x10, warning", 11, REPLY_EXECUTEDIRECT, false, false, 0x10, 5, 0, 2},
+      {"status 0x10, caller flag", 11, REPLY_EXECUTEDIRECT, true, false, 0x10, 0, 0, 0},
+      {"status 0x10, non-transactional prepare", 11, REPLY_EXECUTEDIRECT, false, true, 0x10, 0, 0,
+       0},
+      {"status 0x10, error", 11, REPLY_EXECUTEDIRECT, false, false, 0x10, -1, 1, 0},
+      {"status 0x10, error, other bits", 12, REPLY_EXECUTEDIRECT, false, false, 0xFF, -1, 2, 0},
+      {"other status bits", 12, REPLY_EXECUTEDIRECT, false, false, 0xEF, 0, 0, 4},
   };
   ReplyConnection connection;
   for (const Case& c : cases) {

@@ -55,6 +55,7 @@ TEST(ReplyValidation, OnlyTheLastPartOfTheReplyMayLackPadBytes) {
   // The sender did not send 5 of the last part's 7 pad bytes: the last
   // segment is cut to the bytes present.
   Bytes bytes = testing::sampleReply();
+  ASSERT_GT(bytes.size(), 32u + 5);
   bytes.resize(bytes.size() - 5);
   storeUInt32(bytes.data() + 12, static_cast<std::uint32_t>(bytes.size() - 32));
   const Validated o = validated(bytes);

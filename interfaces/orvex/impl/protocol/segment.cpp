@@ -2,17 +2,10 @@
 
 #include <cstdint>
 
+#include "interfaces/orvex/impl/protocol/layout_fault.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
 
 namespace Communication::Protocol {
-
-namespace {
-
-void report(LayoutFault* out, LayoutFault fault) noexcept {
-  if (out != nullptr) *out = fault;
-}
-
-}  // namespace
 
 Segment::Segment(const Packet& packet, std::size_t offset) noexcept {
   if (packet.getBuffer() != nullptr && offset <= packet.getSize() &&
@@ -77,18 +70,18 @@ Part Segment::partAt(std::size_t at, std::size_t end, LayoutFault* fault) const 
   std::uint8_t* buffer = packet_.getBuffer();
   const LayoutFault found = checkPartAt(buffer, at, end, packet_.isSwapped());
   if (found != LayoutFault::NONE) {
-    report(fault, found);
+    reportLayoutFault(fault, found);
     return Part();
   }
   return Part(buffer + at, buffer + packet_.getSize());
 }
 
 Part Segment::getFirstPart(LayoutFault* fault) const noexcept {
-  report(fault, LayoutFault::NONE);
+  reportLayoutFault(fault, LayoutFault::NONE);
   LayoutFault found = LayoutFault::NONE;
   const std::size_t end = getCheckedEnd(found);
   if (end == 0) {
-    report(fault, found);
+    reportLayoutFault(fault, found);
     return Part();
   }
   if (loadUInt16(header_ + SegmentHeader::NUMBER_OF_PARTS, packet_.isSwapped()) == 0) return Part();
@@ -97,11 +90,11 @@ Part Segment::getFirstPart(LayoutFault* fault) const noexcept {
 
 Part Segment::getNextPart(const Part& part, LayoutFault* fault) const noexcept {
   if (!part.isValid()) return getFirstPart(fault);
-  report(fault, LayoutFault::NONE);
+  reportLayoutFault(fault, LayoutFault::NONE);
   LayoutFault found = LayoutFault::NONE;
   const std::size_t end = getCheckedEnd(found);
   if (end == 0) {
-    report(fault, found);
+    reportLayoutFault(fault, found);
     return Part();
   }
   const bool swapped = packet_.isSwapped();
@@ -115,7 +108,7 @@ Part Segment::getNextPart(const Part& part, LayoutFault* fault) const noexcept {
   const std::size_t current = at - base;
   const std::int32_t length = loadInt32(part.getHeader() + PartHeader::BUFFER_LENGTH, swapped);
   if (length < 0) {
-    report(fault, LayoutFault::NEGATIVE_BUFFER_LENGTH);
+    reportLayoutFault(fault, LayoutFault::NEGATIVE_BUFFER_LENGTH);
     return Part();
   }
   const std::uint64_t next =

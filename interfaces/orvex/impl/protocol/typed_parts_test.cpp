@@ -199,9 +199,11 @@ TEST(ErrorPart, EntrySizesAndBytes) {
   EXPECT_EQ(next, 56u);
   EXPECT_FALSE(part.getError(56, entry, next));
   // A text running past the data, and a negative text length.
-  storeInt32(part.getData() + 32 + 8, 7);
+  std::uint8_t* const data = part.getData();
+  ASSERT_NE(data, nullptr);
+  storeInt32(data + 32 + 8, 7);
   EXPECT_FALSE(part.getError(32, entry, next));
-  storeInt32(part.getData() + 32 + 8, -1);
+  storeInt32(data + 32 + 8, -1);
   EXPECT_FALSE(part.getError(32, entry, next));
 }
 

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -16,6 +15,7 @@
 
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/testing/method_trace_doubles.h"
+#include "interfaces/orvex/impl/trace/testing/trace_writer_fixture.h"
 #include "interfaces/orvex/impl/trace/trace_thread_stream.h"
 #include "interfaces/orvex/impl/trace/trace_writer.h"
 #include "zqt/base/ostream.h"
@@ -24,9 +24,10 @@ namespace ORVEX {
 namespace {
 
 using testing::FakeTraceRuntime;
+using testing::readFile;
 
-constexpr TraceLevelWord METHOD_4 = traceLevelBits(TRACE_SHIFT_METHOD, 4);
-constexpr TraceLevelWord DEBUG_15 = traceLevelBits(TRACE_SHIFT_DEBUG, 15);
+constexpr TraceLevelWord THREADS_METHOD_4 = traceLevelBits(TRACE_SHIFT_METHOD, 4);
+constexpr TraceLevelWord THREADS_DEBUG_15 = traceLevelBits(TRACE_SHIFT_DEBUG, 15);
 
 class WriterRuntime : public FakeTraceRuntime {
  public:
@@ -40,13 +41,6 @@ class WriterRuntime : public FakeTraceRuntime {
   TraceThreadStreamMap map_;
   TraceWriter writer_;
 };
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void runConcurrently(WriterRuntime& runtime, int threads, int calls) {
   std::mutex mutex;
@@ -89,7 +83,7 @@ TEST(MethodTraceThreads, WholeLinesFromManyThreads) {
     {
       WriterRuntime runtime;
       TraceSettings settings;
-      settings.levelWord = METHOD_4 | DEBUG_15;
+      settings.levelWord = THREADS_METHOD_4 | THREADS_DEBUG_15;
       settings.flush = flush;
       runtime.setLevelWord(settings.levelWord);
       runtime.writer().setFileName(path.c_str());

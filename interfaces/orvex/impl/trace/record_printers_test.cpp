@@ -15,7 +15,7 @@ namespace {
 using testing::CapturedStream;
 
 // How the stream prints a pointer.
-std::string pointerText(const void* p) {
+std::string printedPointer(const void* p) {
   CapturedStream out;
   out.out() << p;
   return out.text();
@@ -80,7 +80,7 @@ TEST(DescriptorPrinters, ShmDescriptorAndBriscItab) {
   const void* p = &anchor;
   CapturedStream out;
   printShmDescriptor(out.out(), {1, -2, 7, p, 4096, 65536, -1});
-  EXPECT_EQ(out.text(), "KTX VERSION: 1.-2\nSHM_DESC(shmId=7, shmPtr=[" + pointerText(p) +
+  EXPECT_EQ(out.text(), "KTX VERSION: 1.-2\nSHM_DESC(shmId=7, shmPtr=[" + printedPointer(p) +
                             "], shmOffset=4096, shmSize=65536, shmInstanceId=-1)\n");
   CapturedStream hex;
   hex.out() << zqtc::hex;
@@ -89,9 +89,9 @@ TEST(DescriptorPrinters, ShmDescriptorAndBriscItab) {
 
   CapturedStream itab;
   printBriscItab(itab.out(), {0, 1, p, nullptr, p, p, true});
-  const std::string pt = pointerText(p);
+  const std::string pt = printedPointer(p);
   EXPECT_EQ(itab.text(), "BRISC ITAB:\n  MAJOR: 0\n  MINOR: 1\n  DESCRIPTOR: [" + pt +
-                             "]\n  MEMORY: [" + pointerText(nullptr) + "]\n  USERDATA: [" + pt +
+                             "]\n  MEMORY: [" + printedPointer(nullptr) + "]\n  USERDATA: [" + pt +
                              "]\n  TABLECOMPLETE: true\n  CALLBACK: [" + pt + "]\n");
 }
 

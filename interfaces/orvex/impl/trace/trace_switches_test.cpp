@@ -4,10 +4,8 @@
 
 #include <set>
 
-namespace ORVEX {
+namespace ORVEX::TraceSwitches {
 namespace {
-
-using namespace TraceSwitches;
 
 // The switches that are on for `word`.
 std::set<std::uint32_t> onFor(TraceLevelWord word, bool externalWriter) {
@@ -32,12 +30,14 @@ TEST(TraceSwitches, EachSwitchFollowsItsCategoryAndLevel) {
       {TRACE_SHIFT_SQL, 14, {SQL_1, SQL_2, SQL_3, SQL_4, SQL_ANY, ANY}},
       {TRACE_SHIFT_SQL, 15, {SQL_1, SQL_2, SQL_3, SQL_4, SQL_15, SQL_ANY, ANY}},
       {TRACE_SHIFT_DISTRIBUTION, 1, {DISTRIBUTION_1, DISTRIBUTION_ANY, ANY}},
-      {TRACE_SHIFT_DISTRIBUTION, 4,
+      {TRACE_SHIFT_DISTRIBUTION,
+       4,
        {DISTRIBUTION_1, DISTRIBUTION_2_OR_EXTERNAL, DISTRIBUTION_3, DISTRIBUTION_4,
         DISTRIBUTION_ANY, ANY}},
-      {TRACE_SHIFT_DISTRIBUTION, 15,
-       {DISTRIBUTION_1, DISTRIBUTION_2_OR_EXTERNAL, DISTRIBUTION_3, DISTRIBUTION_4,
-        DISTRIBUTION_15, DISTRIBUTION_ANY, ANY}},
+      {TRACE_SHIFT_DISTRIBUTION,
+       15,
+       {DISTRIBUTION_1, DISTRIBUTION_2_OR_EXTERNAL, DISTRIBUTION_3, DISTRIBUTION_4, DISTRIBUTION_15,
+        DISTRIBUTION_ANY, ANY}},
       {TRACE_SHIFT_DEBUG, 4, {DEBUG_ANY, ANY}},
       {TRACE_SHIFT_DEBUG, 15, {DEBUG_15, DEBUG_ANY, ANY}},
       {TRACE_SHIFT_PACKET, 15, {PACKET_15, PACKET_ANY, ANY}},
@@ -70,4 +70,4 @@ TEST(TraceSwitches, AnExternalWriterSetsSwitchSixWhateverTheLevels) {
 }
 
 }  // namespace
-}  // namespace ORVEX
+}  // namespace ORVEX::TraceSwitches

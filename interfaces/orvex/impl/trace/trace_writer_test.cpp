@@ -29,7 +29,7 @@ using testing::readFile;
 using testing::settingsWith;
 using testing::TraceFixture;
 
-constexpr TraceLevelWord kSqlDebug = traceLevelBits(TRACE_SHIFT_SQL, 15);
+constexpr TraceLevelWord kWriterSqlDebug = traceLevelBits(TRACE_SHIFT_SQL, 15);
 
 std::string pid() { return std::to_string(getpid()); }
 
@@ -69,7 +69,7 @@ TEST_F(TraceWriterTest, FileStartsWithHeaderAndBannerOfTheExample) {
 
 TEST_F(TraceWriterTest, HeaderNamesThisExecutable) {
   TraceFixture f;
-  start(f, dir_.file("trace.prt"), settingsWith(kSqlDebug));
+  start(f, dir_.file("trace.prt"), settingsWith(kWriterSqlDebug));
   const std::string text = readFile(dir_.file("trace.prt"));
   char exe[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
@@ -156,7 +156,7 @@ TEST_F(TraceWriterTest, BannersOfSettings) {
 
 TEST_F(TraceWriterTest, ThreadMarkersAtEachChangeOfWriter) {
   TraceFixture f;
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   start(f, dir_.file("trace.prt"), s);
 
@@ -199,7 +199,7 @@ TEST_F(TraceWriterTest, ThreadMarkersAtEachChangeOfWriter) {
 
 TEST_F(TraceWriterTest, OnlyTheFirstPercentPBecomesTheProcessId) {
   TraceFixture f;
-  start(f, dir_.file("t-%p-%p.prt"), settingsWith(kSqlDebug));
+  start(f, dir_.file("t-%p-%p.prt"), settingsWith(kWriterSqlDebug));
   EXPECT_TRUE(fileExists(dir_.file("t-" + pid() + "-%p.prt")));
   EXPECT_EQ(std::string(f.writer->getFileName().c_str()), dir_.file("t-" + pid() + "-%p.prt"));
 }
@@ -208,7 +208,7 @@ TEST_F(TraceWriterTest, SettingsNameAndItsFallback) {
   {
     TraceFixture f;
     f.writer->setSettingsFileName(dir_.file("settings-%p.prt").c_str());
-    f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+    f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
     EXPECT_TRUE(fileExists(dir_.file("settings-" + pid() + ".prt")));
   }
   {
@@ -218,7 +218,7 @@ TEST_F(TraceWriterTest, SettingsNameAndItsFallback) {
     {
       TraceFixture f;
       f.writer->setSettingsFileName("");
-      f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+      f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
     }
     std::filesystem::current_path(previous);
     EXPECT_TRUE(fileExists(dir_.file("ORVEX-" + pid() + ".txt")));
@@ -229,7 +229,7 @@ TEST_F(TraceWriterTest, SettingsNameAndItsFallback) {
 // opens its file at once; the same name again changes nothing.
 TEST_F(TraceWriterTest, ANewSettingsNameOverridesTheConfiguredOne) {
   TraceFixture f;
-  TraceSettings flush = settingsWith(kSqlDebug);
+  TraceSettings flush = settingsWith(kWriterSqlDebug);
   flush.flush = true;
   f.writer->setSettingsFileName(dir_.file("first.prt").c_str());
   start(f, dir_.file("configured.prt"), flush);
@@ -265,7 +265,7 @@ TEST_F(TraceWriterTest, TheWriterNeverWaitsForTheRuntimesLock) {
   Basis::testing::runBounded(
       [&] {
         f.writer->setSettingsFileName(dir_.file("free-%p.prt").c_str());
-        f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+        f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
         f.line("one");
         f.writer->closeFile(false);
         f.line("two");  // opens again
@@ -287,7 +287,7 @@ TEST_F(TraceWriterTest, TheWriterNeverWaitsForTheRuntimesLock) {
 TEST_F(TraceWriterTest, RuntimeLockAndWriterMutexNeverWaitForEachOther) {
   TraceFixture f;
   f.writer->setSettingsFileName(dir_.file("order.prt").c_str());
-  f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+  f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
   Basis::testing::runBounded(
       [&] {
         std::thread runtimeSide([&] {
@@ -295,7 +295,7 @@ TEST_F(TraceWriterTest, RuntimeLockAndWriterMutexNeverWaitForEachOther) {
             f.runtime.lock();
             f.writer->setSettingsFileName(
                 dir_.file(i % 2 == 0 ? "order.prt" : "again.prt").c_str());
-            f.writer->applySettings(settingsWith(kSqlDebug));
+            f.writer->applySettings(settingsWith(kWriterSqlDebug));
             f.runtime.unlock();
           }
         });
@@ -318,7 +318,7 @@ TEST_F(TraceWriterTest, FilesAreCreatedOwnerOnlyWhateverTheUmask) {
   const mode_t previous = umask(0);
   {
     TraceFixture f;
-    start(f, dir_.file("mode.prt"), settingsWith(kSqlDebug));
+    start(f, dir_.file("mode.prt"), settingsWith(kWriterSqlDebug));
   }
   umask(previous);
   EXPECT_EQ(fileMode(dir_.file("mode.prt")), 0600u);
@@ -330,7 +330,7 @@ TEST_F(TraceWriterTest, ASymbolicLinkAtTheTracePathIsNeverFollowed) {
   ASSERT_EQ(symlink(victim.c_str(), dir_.file("link.prt").c_str()), 0);
   {
     TraceFixture f;
-    start(f, dir_.file("link.prt"), settingsWith(kSqlDebug));
+    start(f, dir_.file("link.prt"), settingsWith(kWriterSqlDebug));
     f.line("secret trace");
   }
   EXPECT_EQ(readFile(victim), "precious\n");
@@ -344,7 +344,7 @@ TEST_F(TraceWriterTest, ASymbolicLinkAtTheTracePathIsNeverFollowed) {
 TEST_F(TraceWriterTest, AFileThatCannotBeCreatedDropsTheTraceAndIsTriedAgain) {
   TraceFixture f;
   const std::string sub = dir_.file("later");
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   start(f, sub + "/trace.prt", s);
   f.line("lost");
@@ -361,7 +361,7 @@ TEST_F(TraceWriterTest, AFileThatCannotBeCreatedDropsTheTraceAndIsTriedAgain) {
 
 TEST_F(TraceWriterTest, BufferedLinesReachTheFileInBlocksAndOnFlush) {
   TraceFixture f;
-  start(f, dir_.file("buffered.prt"), settingsWith(kSqlDebug));
+  start(f, dir_.file("buffered.prt"), settingsWith(kWriterSqlDebug));
   const std::uint64_t afterBanner = f.writer->getFileSize();
   const std::string line(99, 'x');  // 100 bytes with the line end
   for (int i = 0; i < 40; ++i) f.line(line);
@@ -375,7 +375,7 @@ TEST_F(TraceWriterTest, BufferedLinesReachTheFileInBlocksAndOnFlush) {
 
 TEST_F(TraceWriterTest, LongLinesReachTheWriterIn256BytePieces) {
   TraceFixture f;
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   start(f, dir_.file("pieces.prt"), s);
   const std::uint64_t afterBanner = f.writer->getFileSize();
@@ -399,9 +399,9 @@ TEST_F(TraceWriterTest, WithTheLevelWordZeroNoBannerIsWritten) {
 
 TEST_F(TraceWriterTest, LevelWordZeroClosesTheFileAfterWritingWhatIsPending) {
   TraceFixture f;
-  start(f, dir_.file("off.prt"), settingsWith(kSqlDebug));
+  start(f, dir_.file("off.prt"), settingsWith(kWriterSqlDebug));
   f.line("pending");
-  TraceSettings live = settingsWith(kSqlDebug);
+  TraceSettings live = settingsWith(kWriterSqlDebug);
   applyTraceFlags("", live, *f.writer);
   EXPECT_FALSE(f.writer->isFileOpen());
   EXPECT_NE(readFile(dir_.file("off.prt")).find("pending\n"), std::string::npos);
@@ -412,7 +412,7 @@ TEST_F(TraceWriterTest, LevelWordZeroClosesTheFileAfterWritingWhatIsPending) {
 TEST_F(TraceWriterTest, ResetKeepsTheBufferedLinesAndTheFile) {
   TraceFixture f;
   f.writer->setFileSizeLimit(65536);
-  start(f, dir_.file("reset.prt"), settingsWith(kSqlDebug));
+  start(f, dir_.file("reset.prt"), settingsWith(kWriterSqlDebug));
   f.line("before reset");
   f.writer->reset();
   EXPECT_TRUE(f.writer->isFileOpen());
@@ -420,7 +420,7 @@ TEST_F(TraceWriterTest, ResetKeepsTheBufferedLinesAndTheFile) {
   char banner[TraceWriter::BANNER_SIZE];
   f.writer->formatSettingsBanner(banner, sizeof banner);
   EXPECT_STREQ(banner, "\n---\n");  // no size limit, nothing on
-  f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+  f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
   f.line("after reset");
   f.writer->flushTrace();
   EXPECT_EQ(testing::bodyOf(readFile(dir_.file("reset.prt"))),
@@ -433,7 +433,7 @@ TEST_F(TraceWriterTest, ResetKeepsTheBufferedLinesAndTheFile) {
 TEST_F(TraceWriterTest, SizeLimitRestartsTheFileAndKeepsOneArchive) {
   TraceFixture f;
   f.writer->setFileSizeLimit(8192);
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   start(f, dir_.file("wrap.prt"), s);
   const std::string line(99, 'w');
@@ -465,7 +465,7 @@ TEST_F(TraceWriterTest, SizeLimitRestartsTheFileAndKeepsOneArchive) {
 TEST_F(TraceWriterTest, BufferedWritingRestartsOnBlocksWithTheWarningAfterTheHeader) {
   TraceFixture f;
   f.writer->setFileSizeLimit(8192);
-  start(f, dir_.file("blocks.prt"), settingsWith(kSqlDebug));
+  start(f, dir_.file("blocks.prt"), settingsWith(kWriterSqlDebug));
   const std::string line(49, 'b');
   for (int i = 0; i < 400; ++i) f.line(line);
   ASSERT_GE(f.writer->getWrapCount(), 1u);
@@ -491,7 +491,7 @@ TEST_F(TraceWriterTest, BufferedWritingRestartsOnBlocksWithTheWarningAfterTheHea
 TEST_F(TraceWriterTest, APieceLargerThanTheRoomIsWrittenWholeIntoTheNewFile) {
   TraceFixture f;
   f.writer->setFileSizeLimit(100);  // smaller than header and banner
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   start(f, dir_.file("tiny.prt"), s);
   f.line("one");
@@ -502,7 +502,7 @@ TEST_F(TraceWriterTest, APieceLargerThanTheRoomIsWrittenWholeIntoTheNewFile) {
 
 TEST_F(TraceWriterTest, ALowerLimitClosesALargerFileAndTheNextWriteArchivesIt) {
   TraceFixture f;
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   start(f, dir_.file("lower.prt"), s);
   for (int i = 0; i < 100; ++i) f.line(std::string(99, 'l'));
@@ -520,7 +520,7 @@ TEST_F(TraceWriterTest, ANewNameResetsTheWrapCountAndArchivesTheFileOfTheNewName
   { std::ofstream(newName) << "previous run\n"; }
   TraceFixture f;
   f.writer->setFileSizeLimit(8192);
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   start(f, oldName, s);
   while (f.writer->getWrapCount() < 1) f.line(std::string(99, 'o'));
@@ -541,7 +541,7 @@ TEST_F(TraceWriterTest, EnvironmentTracingWritesNothingWhenTheFileExists) {
   TraceFixture f;
   f.runtime.tracedThroughEnvironment = true;
   f.writer->setSettingsFileName(name.c_str());
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = true;
   f.runtime.apply(*f.writer, s);
   f.line("second process");
@@ -568,7 +568,7 @@ TEST_F(TraceWriterTest, ExternalWriterGetsHeaderAndBannerOnceAndAgainAfterReset)
   g_external.clear();
   TraceFixture f;
   f.runtime.external.set(&collect, false);
-  f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+  f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
   f.line("one");
   f.line("two");
   const std::string banner = "\n---\nEnabled Traces:\n\nSQL Trace: Level DEBUG\n\n---\n";
@@ -576,13 +576,13 @@ TEST_F(TraceWriterTest, ExternalWriterGetsHeaderAndBannerOnceAndAgainAfterReset)
 
   g_external.clear();
   f.writer->reset();
-  f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+  f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
   f.line("three");
   EXPECT_EQ(maskHeader(g_external), expectedHeader() + banner + "three\n");
 
   // A settings change without reset: the banner alone.
   g_external.clear();
-  f.runtime.apply(*f.writer, settingsWith(kSqlDebug));
+  f.runtime.apply(*f.writer, settingsWith(kWriterSqlDebug));
   EXPECT_EQ(g_external, banner);
   EXPECT_FALSE(f.writer->isFileOpen());
 }
@@ -606,7 +606,7 @@ TEST_F(TraceWriterTest, WithoutAStreamMapThereIsNoStream) {
   TraceFixture f;
   f.runtime.withStreams = false;
   EXPECT_EQ(f.writer->getStream(), nullptr);
-  EXPECT_EQ(f.writer->getStream(kSqlDebug), nullptr);
+  EXPECT_EQ(f.writer->getStream(kWriterSqlDebug), nullptr);
 }
 
 TEST_F(TraceWriterTest, EachThreadHasItsOwnStreamForTheRuntimesLife) {
@@ -628,7 +628,7 @@ TEST_F(TraceWriterTest, EachThreadHasItsOwnStreamForTheRuntimesLife) {
 // the file whole, none is lost, none mixes with another.
 void traceConcurrently(bool flush, const std::string& name) {
   TraceFixture f;
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(kWriterSqlDebug);
   s.flush = flush;
   f.writer->setFileName(name.c_str());
   f.runtime.apply(*f.writer, s);

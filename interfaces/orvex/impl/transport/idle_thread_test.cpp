@@ -24,7 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto BOUND = std::chrono::seconds(10);
 
-zqtc::allocator& heap() { return zqtc::allocator::get_malloc_allocator(); }
+zqtc::allocator& threadHeap() { return zqtc::allocator::get_malloc_allocator(); }
 
 // Polls `condition` until it holds or BOUND has passed.
 template <class Condition>
@@ -81,11 +81,11 @@ class FakeWork final : public Work {
 };
 
 SharedReference<FakeWork> makeWork(std::atomic<int>* destroyed = nullptr) {
-  return makeShared<FakeWork>(heap(), destroyed);
+  return makeShared<FakeWork>(threadHeap(), destroyed);
 }
 
 TEST(IdleThread, AnItemDueNowRunsOnceTheThreadHasTakenItOver) {
-  IdleThread thread(heap());
+  IdleThread thread(threadHeap());
   const SharedReference<FakeWork> work = makeWork();
   thread.addWork(work);
   EXPECT_TRUE(eventually([&] { return work->runs == 1; }));
@@ -95,7 +95,7 @@ TEST(IdleThread, AnItemDueNowRunsOnceTheThreadHasTakenItOver) {
 }
 
 TEST(IdleThread, AnItemRunsWhenItIsDueAndAgainEachTimeItIsDue) {
-  IdleThread thread(heap());
+  IdleThread thread(threadHeap());
   const SharedReference<FakeWork> work = makeWork();
   const std::int64_t start = nowMicros();
   work->dueAt = start + 100000;
@@ -110,10 +110,10 @@ TEST(IdleThread, AnItemRunsWhenItIsDueAndAgainEachTimeItIsDue) {
 TEST(IdleThread, ItemsRunInTheOrderTheyWereAdded) {
   std::vector<int> order;
   std::mutex orderMutex;
-  IdleThread thread(heap());
+  IdleThread thread(threadHeap());
   std::vector<SharedReference<FakeWork>> items;
   for (int id = 0; id < 5; ++id) {
-    items.push_back(makeShared<FakeWork>(heap(), nullptr, &order, &orderMutex, id));
+    items.push_back(makeShared<FakeWork>(threadHeap(), nullptr, &order, &orderMutex, id));
     items.back()->dueAt = INT64_MAX;  // not yet
     thread.addWork(items.back());
   }
@@ -132,7 +132,7 @@ TEST(IdleThread, ItemsRunInTheOrderTheyWereAdded) {
 
 TEST(IdleThread, ObsoleteItemsAreDroppedWithoutRunning) {
   std::atomic<int> destroyed{0};
-  IdleThread thread(heap());
+  IdleThread thread(threadHeap());
   {
     const SharedReference<FakeWork> work = makeWork(&destroyed);
     work->dueAt = INT64_MAX;
@@ -145,7 +145,7 @@ TEST(IdleThread, ObsoleteItemsAreDroppedWithoutRunning) {
 }
 
 TEST(IdleThread, AFailingItemFailsAloneAndRunsAgainWhenDue) {
-  IdleThread thread(heap());
+  IdleThread thread(threadHeap());
   const SharedReference<FakeWork> failing = makeWork();
   failing->raise = true;
   failing->repeatAfter = 1000;
@@ -158,7 +158,7 @@ TEST(IdleThread, AFailingItemFailsAloneAndRunsAgainWhenDue) {
 
 TEST(IdleThread, WithoutWorkTheThreadSleepsUntilWorkIsAdded) {
   std::atomic<int> destroyed{0};
-  IdleThread thread(heap());
+  IdleThread thread(threadHeap());
   {
     const SharedReference<FakeWork> gone = makeWork(&destroyed);
     gone->obsolete = true;
@@ -178,12 +178,12 @@ TEST(IdleThread, DestroyingStopsTheThreadAtOnceAndDropsItsItems) {
   std::atomic<int> destroyed{0};
   const auto start = Clock::now();
   {
-    IdleThread never(heap());  // never started
+    IdleThread never(threadHeap());  // never started
   }
   const SharedReference<FakeWork> kept = makeWork(&destroyed);
   kept->dueAt = INT64_MAX;  // the thread waits as long as it may
   {
-    IdleThread thread(heap());
+    IdleThread thread(threadHeap());
     thread.addWork(kept);
     thread.addWork(makeWork(&destroyed));  // perhaps still pending at the end
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -194,7 +194,7 @@ TEST(IdleThread, DestroyingStopsTheThreadAtOnceAndDropsItsItems) {
 }
 
 TEST(IdleThread, WorkAddedFromManyThreadsRunsOnce) {
-  IdleThread thread(heap());
+  IdleThread thread(threadHeap());
   constexpr int THREADS = 8, EACH = 40;
   std::vector<SharedReference<FakeWork>> items;
   for (int i = 0; i < THREADS * EACH; ++i) items.push_back(makeWork());
@@ -237,7 +237,7 @@ class NoThreadsCanStart {
 };
 
 TEST(IdleThread, AThreadThatCannotStartIsReportedAndTriedAgainByTheNextAddWork) {
-  IdleThread thread(heap());
+  IdleThread thread(threadHeap());
   const SharedReference<FakeWork> first = makeWork();
   {
     const NoThreadsCanStart noThreads;

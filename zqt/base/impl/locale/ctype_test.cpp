@@ -15,8 +15,10 @@ namespace {
 
 using mask = zqtc::ctype_base::mask;
 
-const zqtc::ctype<char>& narrow() { return zqtc::use_facet<zqtc::ctype<char>>(zqtc::locale()); }
-const zqtc::ctype<char16_t>& wide() {
+const zqtc::ctype<char>& narrow_ctype() {
+  return zqtc::use_facet<zqtc::ctype<char>>(zqtc::locale());
+}
+const zqtc::ctype<char16_t>& wide_ctype() {
   return zqtc::use_facet<zqtc::ctype<char16_t>>(zqtc::locale());
 }
 
@@ -38,14 +40,14 @@ TEST(Ctype, SevenBitCodesMatchTheCLibrary) {
   for (int c = 0; c < 128; ++c) {
     const char ch = static_cast<char>(c);
     for (const auto& k : kClasses) {
-      EXPECT_EQ(narrow().is(k.bit, ch), k.reference(c) != 0) << k.name << " " << c;
-      EXPECT_EQ(wide().is(k.bit, static_cast<char16_t>(c)), k.reference(c) != 0)
+      EXPECT_EQ(narrow_ctype().is(k.bit, ch), k.reference(c) != 0) << k.name << " " << c;
+      EXPECT_EQ(wide_ctype().is(k.bit, static_cast<char16_t>(c)), k.reference(c) != 0)
           << k.name << " " << c;
     }
-    EXPECT_EQ(narrow().toupper(ch), static_cast<char>(::toupper(c))) << c;
-    EXPECT_EQ(narrow().tolower(ch), static_cast<char>(::tolower(c))) << c;
-    EXPECT_EQ(wide().toupper(static_cast<char16_t>(c)), ::toupper(c)) << c;
-    EXPECT_EQ(wide().tolower(static_cast<char16_t>(c)), ::tolower(c)) << c;
+    EXPECT_EQ(narrow_ctype().toupper(ch), static_cast<char>(::toupper(c))) << c;
+    EXPECT_EQ(narrow_ctype().tolower(ch), static_cast<char>(::tolower(c))) << c;
+    EXPECT_EQ(wide_ctype().toupper(static_cast<char16_t>(c)), ::toupper(c)) << c;
+    EXPECT_EQ(wide_ctype().tolower(static_cast<char16_t>(c)), ::tolower(c)) << c;
   }
 }
 
@@ -53,39 +55,39 @@ TEST(Ctype, CodesFrom128BelongToNoClass) {
   constexpr mask kAll = 0x1FF;
   for (int c = 128; c < 256; ++c) {
     const char ch = static_cast<char>(c);
-    EXPECT_FALSE(narrow().is(kAll, ch)) << c;
-    EXPECT_EQ(narrow().toupper(ch), ch) << c;
-    EXPECT_EQ(narrow().tolower(ch), ch) << c;
+    EXPECT_FALSE(narrow_ctype().is(kAll, ch)) << c;
+    EXPECT_EQ(narrow_ctype().toupper(ch), ch) << c;
+    EXPECT_EQ(narrow_ctype().tolower(ch), ch) << c;
   }
   for (std::uint32_t c = 128; c < 0x10000; c += 7) {
     const auto ch = static_cast<char16_t>(c);
-    EXPECT_FALSE(wide().is(kAll, ch)) << c;
-    EXPECT_EQ(wide().toupper(ch), ch) << c;
-    EXPECT_EQ(wide().tolower(ch), ch) << c;
+    EXPECT_FALSE(wide_ctype().is(kAll, ch)) << c;
+    EXPECT_EQ(wide_ctype().toupper(ch), ch) << c;
+    EXPECT_EQ(wide_ctype().tolower(ch), ch) << c;
   }
-  EXPECT_FALSE(wide().is(kAll, u'\xFFFF'));
+  EXPECT_FALSE(wide_ctype().is(kAll, u'\xFFFF'));
 }
 
 TEST(Ctype, EdgeCases) {
   using b = zqtc::ctype_base;
-  EXPECT_TRUE(narrow().is(b::space, '\t'));
-  EXPECT_TRUE(narrow().is(b::space, '\n'));
-  EXPECT_FALSE(narrow().is(b::print, '\t'));
-  EXPECT_FALSE(narrow().is(b::space, static_cast<char>(160)));
-  EXPECT_TRUE(narrow().is(b::xdigit, 'F'));
-  EXPECT_FALSE(narrow().is(b::xdigit, 'G'));
-  EXPECT_FALSE(narrow().is(b::alpha, static_cast<char>(200)));
-  EXPECT_EQ(narrow().toupper(static_cast<char>(224)), static_cast<char>(224));
-  EXPECT_EQ(wide().toupper(u'a'), u'A');
-  EXPECT_EQ(wide().toupper(u'\u0101'), u'\u0101');
-  EXPECT_FALSE(wide().is(b::alpha, u'\u0101'));
-  EXPECT_EQ(narrow().widen('x'), 'x');
-  EXPECT_EQ(wide().widen(static_cast<char>(0xE9)), u'\u00E9');
+  EXPECT_TRUE(narrow_ctype().is(b::space, '\t'));
+  EXPECT_TRUE(narrow_ctype().is(b::space, '\n'));
+  EXPECT_FALSE(narrow_ctype().is(b::print, '\t'));
+  EXPECT_FALSE(narrow_ctype().is(b::space, static_cast<char>(160)));
+  EXPECT_TRUE(narrow_ctype().is(b::xdigit, 'F'));
+  EXPECT_FALSE(narrow_ctype().is(b::xdigit, 'G'));
+  EXPECT_FALSE(narrow_ctype().is(b::alpha, static_cast<char>(200)));
+  EXPECT_EQ(narrow_ctype().toupper(static_cast<char>(224)), static_cast<char>(224));
+  EXPECT_EQ(wide_ctype().toupper(u'a'), u'A');
+  EXPECT_EQ(wide_ctype().toupper(u'\u0101'), u'\u0101');
+  EXPECT_FALSE(wide_ctype().is(b::alpha, u'\u0101'));
+  EXPECT_EQ(narrow_ctype().widen('x'), 'x');
+  EXPECT_EQ(wide_ctype().widen(static_cast<char>(0xE9)), u'\u00E9');
 }
 
 TEST(Ctype, TableValues) {
   const mask* t = zqtc::ctype_base::classic_table();
-  EXPECT_EQ(narrow().table(), t);
+  EXPECT_EQ(narrow_ctype().table(), t);
   const std::vector<std::pair<int, mask>> expected = {
       {0, 0x4},    {8, 0x4},    {9, 0x5},    {13, 0x5},   {14, 0x4},  {31, 0x4},   {32, 0x3},
       {33, 0x82},  {47, 0x82},  {48, 0x142}, {57, 0x142}, {58, 0x82}, {64, 0x82},  {65, 0x12a},
@@ -106,35 +108,35 @@ TEST(Ctype, RangeForms) {
     const std::string s = text.substr(0, n);
     const std::u16string w = wtext.substr(0, n);
     std::vector<mask> masks(n + 1, 0xFFFF), wmasks(n + 1, 0xFFFF);
-    EXPECT_EQ(narrow().is(s.data(), s.data() + s.size(), masks.data()), s.data() + s.size());
-    EXPECT_EQ(wide().is(w.data(), w.data() + w.size(), wmasks.data()), w.data() + w.size());
+    EXPECT_EQ(narrow_ctype().is(s.data(), s.data() + s.size(), masks.data()), s.data() + s.size());
+    EXPECT_EQ(wide_ctype().is(w.data(), w.data() + w.size(), wmasks.data()), w.data() + w.size());
     for (std::size_t i = 0; i < n; ++i) {
-      EXPECT_EQ(masks[i], narrow().table()[static_cast<unsigned char>(s[i])]);
-      EXPECT_EQ(wmasks[i], w[i] < 256 ? narrow().table()[w[i]] : 0);
+      EXPECT_EQ(masks[i], narrow_ctype().table()[static_cast<unsigned char>(s[i])]);
+      EXPECT_EQ(wmasks[i], w[i] < 256 ? narrow_ctype().table()[w[i]] : 0);
     }
     EXPECT_EQ(masks[n], 0xFFFF);  // nothing written past the range
     EXPECT_EQ(wmasks[n], 0xFFFF);
     for (mask m : {b::alpha, b::space, b::digit, b::punct, mask{0}}) {
       std::size_t first_in = 0, first_out = 0, wfirst_in = 0, wfirst_out = 0;
-      while (first_in < n && !narrow().is(m, s[first_in])) ++first_in;
-      while (first_out < n && narrow().is(m, s[first_out])) ++first_out;
-      while (wfirst_in < n && !wide().is(m, w[wfirst_in])) ++wfirst_in;
-      while (wfirst_out < n && wide().is(m, w[wfirst_out])) ++wfirst_out;
-      EXPECT_EQ(narrow().scan_is(m, s.data(), s.data() + n), s.data() + first_in);
-      EXPECT_EQ(narrow().scan_not(m, s.data(), s.data() + n), s.data() + first_out);
-      EXPECT_EQ(wide().scan_is(m, w.data(), w.data() + n), w.data() + wfirst_in);
-      EXPECT_EQ(wide().scan_not(m, w.data(), w.data() + n), w.data() + wfirst_out);
+      while (first_in < n && !narrow_ctype().is(m, s[first_in])) ++first_in;
+      while (first_out < n && narrow_ctype().is(m, s[first_out])) ++first_out;
+      while (wfirst_in < n && !wide_ctype().is(m, w[wfirst_in])) ++wfirst_in;
+      while (wfirst_out < n && wide_ctype().is(m, w[wfirst_out])) ++wfirst_out;
+      EXPECT_EQ(narrow_ctype().scan_is(m, s.data(), s.data() + n), s.data() + first_in);
+      EXPECT_EQ(narrow_ctype().scan_not(m, s.data(), s.data() + n), s.data() + first_out);
+      EXPECT_EQ(wide_ctype().scan_is(m, w.data(), w.data() + n), w.data() + wfirst_in);
+      EXPECT_EQ(wide_ctype().scan_not(m, w.data(), w.data() + n), w.data() + wfirst_out);
     }
   }
   std::string s = "mIxEd \xE0 Case";
-  EXPECT_EQ(narrow().toupper(s.data(), s.data() + s.size()), s.data() + s.size());
+  EXPECT_EQ(narrow_ctype().toupper(s.data(), s.data() + s.size()), s.data() + s.size());
   EXPECT_EQ(s, "MIXED \xE0 CASE");
-  narrow().tolower(s.data(), s.data() + s.size());
+  narrow_ctype().tolower(s.data(), s.data() + s.size());
   EXPECT_EQ(s, "mixed \xE0 case");
   std::u16string w = u"mIx\u0101\u00E0Q";
-  wide().toupper(w.data(), w.data() + w.size());
+  wide_ctype().toupper(w.data(), w.data() + w.size());
   EXPECT_EQ(w, u"MIX\u0101\u00E0Q");
-  wide().tolower(w.data(), w.data() + w.size());
+  wide_ctype().tolower(w.data(), w.data() + w.size());
   EXPECT_EQ(w, u"mix\u0101\u00E0q");
 }
 

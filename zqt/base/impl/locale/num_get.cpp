@@ -34,12 +34,12 @@ constexpr std::array<std::uint8_t, 128> kDigitValues = [] {
   return t;
 }();
 
-inline unsigned code(char c) noexcept { return static_cast<unsigned char>(c); }
-inline unsigned code(char16_t c) noexcept { return c; }
+inline unsigned digit_code(char c) noexcept { return static_cast<unsigned char>(c); }
+inline unsigned digit_code(char16_t c) noexcept { return c; }
 
 template <class CharT>
 unsigned digit_value(CharT c) noexcept {
-  const unsigned k = code(c);
+  const unsigned k = digit_code(c);
   return k < kDigitValues.size() ? kDigitValues[k] : kNoDigit;
 }
 

@@ -17,8 +17,8 @@ using zqtc::testing::test_stream;
 using zqtc::testing::text_buffer;
 using zqtc::testing::widen;
 
-constexpr ios_base::iostate kFail = ios_base::failbit;
-constexpr ios_base::iostate kEof = ios_base::eofbit;
+constexpr ios_base::iostate kGetFail = ios_base::failbit;
+constexpr ios_base::iostate kGetEof = ios_base::eofbit;
 
 // A record with every field set to a marker, so that stored fields show.
 std::tm marked() {
@@ -80,46 +80,46 @@ constexpr int U = -77;
 
 const read_case kReadCases[] = {
     // get_time: eofbit is added at the end of the input, also on success.
-    {reader::time, "12:34:56", kEof, "", 12, 34, 56, U, U, U, U},
+    {reader::time, "12:34:56", kGetEof, "", 12, 34, 56, U, U, U, U},
     {reader::time, "12:34:56 pm", 0, " pm", 12, 34, 56, U, U, U, U},
     {reader::time, "7:5:3x", 0, "x", 7, 5, 3, U, U, U, U},
-    {reader::time, "99:99:99", kEof, "", 99, 99, 99, U, U, U, U},    // no range checks
-    {reader::time, "12:3x:56", kFail, ":56", 12, 3, U, U, U, U, U},  // the 'x' is taken
-    {reader::time, "12:34", kFail | kEof, "", 12, 34, U, U, U, U, U},
-    {reader::time, "", kFail | kEof, "", U, U, U, U, U, U, U},
-    {reader::time, "+1:00:00", kFail, "+1:00:00", U, U, U, U, U, U, U},
-    {reader::time, "99999999999:00:00", kFail, ":00:00", INT_MAX, U, U, U, U, U, U},
+    {reader::time, "99:99:99", kGetEof, "", 99, 99, 99, U, U, U, U},    // no range checks
+    {reader::time, "12:3x:56", kGetFail, ":56", 12, 3, U, U, U, U, U},  // the 'x' is taken
+    {reader::time, "12:34", kGetFail | kGetEof, "", 12, 34, U, U, U, U, U},
+    {reader::time, "", kGetFail | kGetEof, "", U, U, U, U, U, U, U},
+    {reader::time, "+1:00:00", kGetFail, "+1:00:00", U, U, U, U, U, U, U},
+    {reader::time, "99999999999:00:00", kGetFail, ":00:00", INT_MAX, U, U, U, U, U, U},
     // get_date: eofbit only on failure.
     {reader::date, "12/31/99", 0, "", U, U, U, 31, 11, 99, U},
     {reader::date, "01/01/2020", 0, "", U, U, U, 1, 0, 2020, U},  // the year as written
-    {reader::date, "13/01/99", kFail, "/01/99", U, U, U, U, 12, U, U},
-    {reader::date, "00/01/99", kFail, "/01/99", U, U, U, U, -1, U, U},
-    {reader::date, "12/32/99", kFail, "/99", U, U, U, 32, 11, U, U},
-    {reader::date, "12/0/99", kFail, "/99", U, U, U, 0, 11, U, U},
-    {reader::date, "12-31-99", kFail, "31-99", U, U, U, U, 11, U, U},
-    {reader::date, "12/31/", kFail | kEof, "", U, U, U, 31, 11, U, U},
+    {reader::date, "13/01/99", kGetFail, "/01/99", U, U, U, U, 12, U, U},
+    {reader::date, "00/01/99", kGetFail, "/01/99", U, U, U, U, -1, U, U},
+    {reader::date, "12/32/99", kGetFail, "/99", U, U, U, 32, 11, U, U},
+    {reader::date, "12/0/99", kGetFail, "/99", U, U, U, 0, 11, U, U},
+    {reader::date, "12-31-99", kGetFail, "31-99", U, U, U, U, 11, U, U},
+    {reader::date, "12/31/", kGetFail | kGetEof, "", U, U, U, 31, 11, U, U},
     // get_weekday: the longest name that matched; nothing read past it.
     {reader::weekday, "Sunday", 0, "", U, U, U, U, U, U, 0},
     {reader::weekday, "Sun,", 0, ",", U, U, U, U, U, U, 0},
     {reader::weekday, "Saturday", 0, "", U, U, U, U, U, U, 6},
     {reader::weekday, "Satur", 0, "", U, U, U, U, U, U,
      6},  // "Sat" matched, "ur" fitted "Saturday"
-    {reader::weekday, "Sx", kFail, "x", U, U, U, U, U, U, U},
+    {reader::weekday, "Sx", kGetFail, "x", U, U, U, U, U, U, U},
     {reader::weekday, "Wed 1", 0, " 1", U, U, U, U, U, U, 3},
-    {reader::weekday, "sunday", kFail, "sunday", U, U, U, U, U, U, U},  // case-sensitive
-    {reader::weekday, "", kFail | kEof, "", U, U, U, U, U, U, U},
+    {reader::weekday, "sunday", kGetFail, "sunday", U, U, U, U, U, U, U},  // case-sensitive
+    {reader::weekday, "", kGetFail | kGetEof, "", U, U, U, U, U, U, U},
     // get_monthname.
     {reader::monthname, "May", 0, "", U, U, U, U, 4, U, U},
     {reader::monthname, "Sept", 0, "", U, U, U, U, 8, U, U},
     {reader::monthname, "September.", 0, ".", U, U, U, U, 8, U, U},
-    {reader::monthname, "Ma", kFail | kEof, "", U, U, U, U, U, U, U},
+    {reader::monthname, "Ma", kGetFail | kGetEof, "", U, U, U, U, U, U, U},
     {reader::monthname, "Dec", 0, "", U, U, U, U, 11, U, U},
     // get_year: full years, any number of digits.
-    {reader::year, "2020", kEof, "", U, U, U, U, U, 120, U},
+    {reader::year, "2020", kGetEof, "", U, U, U, U, U, 120, U},
     {reader::year, "99 ", 0, " ", U, U, U, U, U, -1801, U},
-    {reader::year, "", kFail | kEof, "", U, U, U, U, U, U, U},
-    {reader::year, "x1", kFail, "x1", U, U, U, U, U, U, U},
-    {reader::year, "99999999999", kFail | kEof, "", U, U, U, U, U, INT_MAX, U},
+    {reader::year, "", kGetFail | kGetEof, "", U, U, U, U, U, U, U},
+    {reader::year, "x1", kGetFail, "x1", U, U, U, U, U, U, U},
+    {reader::year, "99999999999", kGetFail | kGetEof, "", U, U, U, U, U, INT_MAX, U},
 };
 
 template <class CharT>
@@ -182,7 +182,7 @@ TEST(TimeGet, FormattedReading) {
       {"%I %p", "01 XM", 4, 0, 1, U, U, U, U, U},  // stops at the p
       {"%H%Q%M", "10x", 5, 0, 10, U, U, U, U, U},  // %Q does nothing; %M finds no digit
       {"%y", "99", 2, 0, U, U, U, 99, U, U},
-      {"%d", "40", 1, kFail, U, 40, U, U, U, U},
+      {"%d", "40", 1, kGetFail, U, 40, U, U, U, U},
       {"%%", "%", 2, 0, U, U, U, U, U, U},  // the conversion '%' reads nothing
   };
   for (const format_case& c : cases) {

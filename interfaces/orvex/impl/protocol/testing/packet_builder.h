@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -105,12 +106,20 @@ class PacketBuilder {
 struct PartBuffer {
   explicit PartBuffer(std::size_t capacity, const Bytes& data = {}, std::int32_t count = 0,
                       std::int32_t bufferSize = -1)
-      : bytes(PartHeader::SIZE + capacity, 0) {
+      : bytes(PartHeader::SIZE + checkedCapacity(capacity, data.size()), 0) {
     if (!data.empty()) std::memcpy(bytes.data() + PartHeader::SIZE, data.data(), data.size());
     Part view = part();
     view.setBufferSize(bufferSize < 0 ? static_cast<std::int32_t>(capacity) : bufferSize);
     view.setArgumentCount(count);
     setLength(static_cast<std::int32_t>(data.size()));
+  }
+  // `capacity`, refused (std::length_error) when it cannot hold `size` data
+  // bytes or when the header and it together do not fit in a vector.
+  static std::size_t checkedCapacity(std::size_t capacity, std::size_t size) {
+    if (size > capacity || capacity > Bytes().max_size() - PartHeader::SIZE) {
+      throw std::length_error("PartBuffer: the data does not fit the capacity");
+    }
+    return capacity;
   }
   Part part() { return Part(bytes.data(), bytes.data() + bytes.size()); }
   // The buffer length field, written directly.

@@ -1,0 +1,55 @@
+# What keeps the build fast as the tree grows:
+# * CALDER_UNITY: each library and test program compiles its sources in
+#   batches of CALDER_UNITY_BATCH files, so that the shared headers (the
+#   template library, the test framework) are read and their templates
+#   compiled once a batch instead of once a file. Off by default, where an
+#   edit should recompile one file; CI turns it on, and the presets' own
+#   builds keep every file compiling alone.
+# * CALDER_PCH: with clang, the test programs share one precompiled test
+#   framework header (every test includes it anyway). GCC does without: its
+#   precompiled header (about 100 MB with -g) costs about as much to load as
+#   the header costs to read, and GCC 12 at -O2 reports standard-library
+#   string bounds in some tests with it that it does not report without.
+# * ccache, when it is installed, for the rebuilds of a developer's tree.
+option(CALDER_UNITY "Compile the sources of each target in batches (unity build)" OFF)
+set(CALDER_UNITY_BATCH 8 CACHE STRING "Source files in one unity batch")
+# GCC 12 optimising whole batches of tests inlines the standard library's
+# string code across them and reports bounds it cannot rule out (it does not
+# for the same files one by one): CI's optimised GCC build compiles the
+# tests file by file.
+option(CALDER_UNITY_TESTS "Compile the test programs in unity batches too (with CALDER_UNITY)" ON)
+option(CALDER_PCH "Precompile the test framework header for the test programs (clang)" ON)
+option(CALDER_CCACHE "Compile through ccache when it is installed" ON)
+
+if(CALDER_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CALDER_UNITY_BATCH})
+endif()
+
+if(CALDER_CCACHE)
+  find_program(CALDER_CCACHE_PROGRAM ccache)
+  if(CALDER_CCACHE_PROGRAM)
+    # The precompiled header needs these to be cached at all.
+    set(_calder_launcher ${CMAKE_COMMAND} -E env
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${CALDER_CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${_calder_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${_calder_launcher})
+  endif()
+endif()
+
+# calder_use_test_pch(<target>): compiles the test program <target> with the
+# precompiled test framework header, which the first test program builds and
+# the others reuse (the test programs share their compile options).
+function(calder_use_test_pch target)
+  if(NOT CALDER_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  get_property(_owner GLOBAL PROPERTY CALDER_TEST_PCH_OWNER)
+  if(_owner)
+    target_precompile_headers(${target} REUSE_FROM ${_owner})
+  else()
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    set_property(GLOBAL PROPERTY CALDER_TEST_PCH_OWNER ${target})
+  endif()
+endfunction()

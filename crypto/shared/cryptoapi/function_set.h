@@ -1,0 +1,34 @@
+// The entries of the CryptoAPI-like layer as one set of function
+// addresses, which the Windows-style provider's run-time table is filled
+// from (crypto/shared/provider/mscrypto/mscrypto_api.h). Tests hand that
+// table a set with an entry missing.
+#pragma once
+
+#include "crypto/shared/cryptoapi/aes_keys.h"
+#include "crypto/shared/cryptoapi/certificates.h"
+#include "crypto/shared/cryptoapi/last_error.h"
+
+namespace Crypto::CryptoApi {
+
+struct FunctionSet {
+  decltype(&CryptoApi::acquireContext) acquireContext;
+  decltype(&CryptoApi::releaseContext) releaseContext;
+  decltype(&CryptoApi::importAes256Key) importAes256Key;
+  decltype(&CryptoApi::duplicateKey) duplicateKey;
+  decltype(&CryptoApi::destroyKey) destroyKey;
+  decltype(&CryptoApi::setKeyIV) setKeyIV;
+  decltype(&CryptoApi::setKeyPadding) setKeyPadding;
+  decltype(&CryptoApi::encrypt) encrypt;
+  decltype(&CryptoApi::decrypt) decrypt;
+  decltype(&CryptoApi::generateRandom) generateRandom;
+  decltype(&CryptoApi::createCertificateContext) createCertificateContext;
+  decltype(&CryptoApi::freeCertificateContext) freeCertificateContext;
+  decltype(&CryptoApi::certificateEncoded) certificateEncoded;
+  decltype(&CryptoApi::lastError) lastError;
+  decltype(&CryptoApi::errorText) errorText;
+};
+
+// This layer's entries.
+const FunctionSet& functions() noexcept;
+
+}  // namespace Crypto::CryptoApi

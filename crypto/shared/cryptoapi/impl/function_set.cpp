@@ -1,0 +1,26 @@
+#include "crypto/shared/cryptoapi/function_set.h"
+
+namespace Crypto::CryptoApi {
+
+const FunctionSet& functions() noexcept {
+  static constexpr FunctionSet set = {
+      &acquireContext,
+      &releaseContext,
+      &importAes256Key,
+      &duplicateKey,
+      &destroyKey,
+      &setKeyIV,
+      &setKeyPadding,
+      &encrypt,
+      &decrypt,
+      &generateRandom,
+      &createCertificateContext,
+      &freeCertificateContext,
+      &certificateEncoded,
+      &lastError,
+      &errorText,
+  };
+  return set;
+}
+
+}  // namespace Crypto::CryptoApi

@@ -1,0 +1,38 @@
+#include "crypto/shared/x509/certificate_store.h"
+
+#include "basisclient/diagnose/trace_stream.h"
+#include "crypto/shared/common/crypto_trace.h"
+#include "crypto/shared/provider/provider_type_slots.h"
+#include "zqt/base/stdexcept.h"
+
+namespace Crypto::X509 {
+namespace {
+
+// The stores of both providers come with the TLS code; until then, none.
+Provider::ProviderTypeSlots<CertificateStoreMaker> makers{nullptr, nullptr};
+
+}  // namespace
+
+CertificateStoreMaker getCertificateStoreMaker(Provider::Type provider) noexcept {
+  return makers.get(provider);
+}
+
+CertificateStoreMaker setCertificateStoreMaker(Provider::Type provider,
+                                               CertificateStoreMaker maker) noexcept {
+  return makers.set(provider, maker);
+}
+
+CertificateStore::Handle CertificateStore::createInstance(Provider::Type provider, const char* name,
+                                                          zqtc::allocator& a) {
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "ENTER CertificateStore::createInstance (type=" << static_cast<std::int32_t>(provider)
+      << ", store=" << (name != nullptr ? name : "") << ")";
+  const CertificateStoreMaker maker = makers.get(provider);
+  if (maker == nullptr) {
+    zqtc::runtime_error e(__FILE__, __LINE__, "not implemented");
+    zqtc::raise_exception(e);
+  }
+  return Handle::adopt(maker(name, a));
+}
+
+}  // namespace Crypto::X509

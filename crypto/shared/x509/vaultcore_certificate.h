@@ -1,0 +1,31 @@
+// Crypto::X509::Vaultcore::Certificate: a certificate decoded by the outside
+// cryptographic library. It takes over the library's certificate and gives
+// it back through the library when the last reference goes.
+#pragma once
+
+#include "crypto/shared/x509/certificate.h"
+#include "vaultcore/vaultcore_api.h"
+
+namespace Crypto::Provider {
+class VaultcoreLib;
+}
+
+namespace Crypto::X509::Vaultcore {
+
+class Certificate final : public X509::Certificate {
+ public:
+  // Takes over `decoded`; `library` outlives the certificate.
+  Certificate(vaultcore::VcCertificate* decoded, const Provider::VaultcoreLib& library,
+              zqtc::allocator& a) noexcept
+      : X509::Certificate(a), decoded_(decoded), library_(library) {}
+  ~Certificate() override;
+
+  void getEncoded(Buffer& der) const override;
+  void getBase64Encoded(zqtc::string& text) const override;
+
+ private:
+  vaultcore::VcCertificate* decoded_;  // owned
+  const Provider::VaultcoreLib& library_;
+};
+
+}  // namespace Crypto::X509::Vaultcore

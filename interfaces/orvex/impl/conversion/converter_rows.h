@@ -1,0 +1,55 @@
+// The converter rows of the dispatch matrix: for each family of type codes,
+// the converter of every host type (indexed by ORVEX_HostType), null where
+// the family refuses the host type. Each family's file defines its rows;
+// dispatch_matrix.cpp names the row of every type code.
+#pragma once
+
+#include <array>
+
+#include "interfaces/orvex/impl/conversion/conversion_records.h"
+
+namespace ORVEX::Conversion {
+
+using ConverterRow = std::array<OutputConverter, HOST_TYPE_COUNT>;
+
+// binary_output_converter.cpp: BINARY, VARBINARY, BSTRING, ST_GEOMETRY,
+// ST_POINT; BRISCSTRUCT.
+extern const ConverterRow BINARY_CONVERTERS;
+extern const ConverterRow BRISCSTRUCT_CONVERTERS;
+
+// integer_output_converter.cpp: TINYINT, SMALLINT, INT, BIGINT.
+extern const ConverterRow TINYINT_CONVERTERS;
+extern const ConverterRow SMALLINT_CONVERTERS;
+extern const ConverterRow INT_CONVERTERS;
+extern const ConverterRow BIGINT_CONVERTERS;
+
+// string_output_converter.cpp: the character columns and ALPHANUM.
+extern const ConverterRow CHARACTER_CONVERTERS;
+extern const ConverterRow ALPHANUM_CONVERTERS;
+
+// table_output_converter.cpp: TABLE.
+extern const ConverterRow TABLE_CONVERTERS;
+
+// pending_converters.cpp: the families whose converters are not built yet;
+// their accepted host types raise runtime error 4.
+extern const ConverterRow DECIMAL_CONVERTERS;
+extern const ConverterRow FLOATING_POINT_CONVERTERS;
+extern const ConverterRow DATE_TIME_CONVERTERS;
+extern const ConverterRow BOOLEAN_CONVERTERS;
+extern const ConverterRow DAYDATE_FAMILY_CONVERTERS;
+extern const ConverterRow FIXED_POINT_CONVERTERS;
+
+// A row built from a list of (host type, converter) pairs.
+struct RowEntry {
+  std::int32_t hostType;
+  OutputConverter converter;
+};
+
+template <std::size_t N>
+constexpr ConverterRow makeRow(const RowEntry (&entries)[N]) noexcept {
+  ConverterRow row{};
+  for (const RowEntry& e : entries) row[static_cast<std::size_t>(e.hostType)] = e.converter;
+  return row;
+}
+
+}  // namespace ORVEX::Conversion

@@ -1,0 +1,27 @@
+// The output conversion dispatcher: the single entry through which a
+// fetched column value, an output parameter or a value read by getObject
+// reaches an application host variable.
+//
+// It remaps the type code by the connection's data format version (when
+// the options carry a connection item: ALPHANUM is read as NVARCHAR up to
+// version 3, DATE as DAYDATE and TIME as SECONDTIME from version 3 on;
+// TIMESTAMP never), picks the one converter that the dispatch matrix
+// (dispatch_matrix.h) names for the type code and host type, runs it and
+// returns its result. An unsupported pair raises OutputConversionException
+// with runtime error 69; a converter's exception passes through.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/conversion/conversion_records.h"
+
+namespace ORVEX::Conversion {
+
+// The type code the conversion uses for `typeCode` under `options`.
+std::uint32_t remappedTypeCode(std::uint32_t typeCode, const ConversionOptions& options) noexcept;
+
+std::int64_t convertDatabaseToHostValue(std::int32_t typeCode, const DatabaseValue& value,
+                                        std::int32_t hostType, HostVariable& host,
+                                        const ConversionOptions& options);
+
+}  // namespace ORVEX::Conversion

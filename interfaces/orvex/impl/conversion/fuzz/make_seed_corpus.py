@@ -1,0 +1,60 @@
+"""Writes the seed corpus of conversion_fuzzer into a directory.
+
+    make_seed_corpus.py DIRECTORY
+
+One seed per pair of the dispatch matrix that the library converts, each
+with a value of its family (texts for the number, date and decimal parsers,
+CESU-8 with a surrogate pair, packed-decimal words, integers at their
+limits, binary bytes), in the input layout of
+testing/conversion_fuzz_input.h, so that the fuzzer starts inside every
+converter.
+"""
+
+import hashlib
+import os
+import struct
+import sys
+
+CHARACTER = [8, 9, 10, 11, 29, 30, 35, 52]
+BINARY = [12, 13, 33, 74, 75, 49]
+INTEGER = {1: 1, 2: 2, 3: 4, 4: 8}
+TEXTS = [b"12.5", b" -42 ", b"1e39", b"2020-02-29 10:00:00.5", b"24:00:00", b"2020-01-01",
+         b"\xed\xa0\xbd\xed\xb8\x80ab  ", b"\xc3\xa9\xe2\x82\xac", b"0.000", b"1E-6176"]
+HOSTS = list(range(0, 44))
+
+
+def seed(type_code, host, flags, buffer_length, start, indicator, precision, scale, value):
+    """The fuzz input of one call."""
+    return (bytes([type_code, host + 1, flags, 4]) + struct.pack("<H", buffer_length) +
+            bytes([start, indicator, precision, scale]) + value)
+
+
+def seeds():
+    for code in CHARACTER + [55]:
+        for host in HOSTS:
+            for text in TEXTS:
+                value = (b"\x85" + text) if code == 55 else text
+                yield seed(code, host, 1, 32, 0, 1, 9, 2, value)
+    for code in BINARY:
+        for host in HOSTS:
+            yield seed(code, host, 1, 9, 2, 0, 0, 0, b"\x01\xab\x20\x20")
+    for code, size in INTEGER.items():
+        limit = 1 << (8 * size - 1)
+        for host in HOSTS:
+            for v in (0, -1, limit - 1, -limit if size > 1 else 255):
+                raw = (v % (1 << (8 * size))).to_bytes(size, "little")
+                yield seed(code, host, 0, 24, 0, 1, 19, 3, b"\x01" + raw)
+    yield seed(45, 2, 8 | 32, 0, 0, 0, 0, 0, b"")
+
+
+def main():
+    directory = sys.argv[1]
+    os.makedirs(directory, exist_ok=True)
+    for data in seeds():
+        name = hashlib.sha1(data).hexdigest()
+        with open(os.path.join(directory, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,242 @@
+// The routines every converter shares: the value length header, byte copy,
+// text delivery in every width, the DECIMAL host description and packed
+// decimal output.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/impl/conversion/decimal_host_variable.h"
+#include "interfaces/orvex/impl/conversion/host_delivery.h"
+#include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
+#include "interfaces/orvex/impl/conversion/testing/guarded_host_buffer.h"
+#include "interfaces/orvex/impl/conversion/testing/wire_values.h"
+#include "interfaces/orvex/impl/conversion/value_length_header.h"
+#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+
+namespace ORVEX::Conversion {
+namespace {
+
+using support::testing::hex;
+using testing::Bytes;
+using testing::GuardedHostBuffer;
+
+// The SQL code of the runtime error `run` raises, 0 when it raises none.
+std::int32_t raisedSqlCode(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const OutputConversionException& e) {
+    e.caught();
+    return e.error().getErrorCode(0);
+  }
+  return 0;
+}
+
+TEST(ValueLengthHeader, EveryLeadByte) {
+  const ConversionOptions options;
+  std::uint32_t length = 99;
+  const Bytes shortForm = {3, 'a', 'b', 'c'};
+  EXPECT_EQ(readLengthHeader(shortForm.data(), length, 33, options), shortForm.data() + 1);
+  EXPECT_EQ(length, 3u);
+  const Bytes medium = {246, 0x2C, 0x01};
+  EXPECT_EQ(readLengthHeader(medium.data(), length, 33, options), medium.data() + 3);
+  EXPECT_EQ(length, 300u);
+  const Bytes wide = {247, 0x01, 0x00, 0x01, 0x00};
+  EXPECT_EQ(readLengthHeader(wide.data(), length, 33, options), wide.data() + 5);
+  EXPECT_EQ(length, 65537u);
+  const Bytes null = {255};
+  EXPECT_EQ(readLengthHeader(null.data(), length, 33, options), nullptr);
+  EXPECT_EQ(length, 0u);
+  for (int lead = 248; lead <= 254; ++lead) {
+    const Bytes bad = {static_cast<std::uint8_t>(lead), 0, 0, 0, 0};
+    EXPECT_EQ(raisedSqlCode([&] { readLengthHeader(bad.data(), length, 33, options); }), -10427)
+        << lead;
+  }
+  // Without header the DatabaseValue gives the length; a first byte 255 is
+  // NULL there too, an empty value is no NULL.
+  ConversionOptions noHeader;
+  noHeader.hasLengthHeader = false;
+  const Bytes raw = {255, 1};
+  EXPECT_TRUE(readValueBytes({raw.data(), 2}, noHeader).isNull);
+  EXPECT_FALSE(readValueBytes({raw.data(), 0}, noHeader).isNull);
+  EXPECT_EQ(readValueBytes({raw.data() + 1, 1}, noHeader).length, 1u);
+}
+
+TEST(ByteCopy, CutsAtTheBufferAndChopsBlanks) {
+  const struct {
+    std::string bytes;
+    std::size_t buffer;
+    bool chop;
+    std::int64_t indicator;
+    ORVEX_Retcode result;
+  } cases[] = {
+      {"abc", 3, false, 3, ORVEX_OK}, {"abc", 2, false, 3, ORVEX_DATA_TRUNC},
+      {"ab  ", 2, true, 2, ORVEX_OK}, {"ab  ", 2, false, 4, ORVEX_DATA_TRUNC},
+      {"", 0, false, 0, ORVEX_OK},    {"   ", 0, true, 0, ORVEX_OK},
+  };
+  for (const auto& c : cases) {
+    GuardedHostBuffer buffer(c.buffer);
+    HostVariable host = buffer.variable();
+    ConversionOptions options;
+    options.chopBlanks = c.chop;
+    options.terminate = true;  // never a terminator for bytes
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+    EXPECT_EQ(copyBytesToHost(bytes, c.bytes.size(), host, options), c.result) << c.bytes;
+    EXPECT_EQ(buffer.indicator(), c.indicator) << c.bytes;
+    EXPECT_TRUE(buffer.guardsIntact());
+  }
+  // No indicator: the bytes are still copied.
+  GuardedHostBuffer buffer(4);
+  HostVariable host = buffer.variableWithoutIndicator();
+  EXPECT_EQ(copyBytesToHost(reinterpret_cast<const std::uint8_t*>("xy"), 2, host, {}), ORVEX_OK);
+  EXPECT_EQ(buffer.text(2), "xy");
+}
+
+TEST(TextDelivery, EveryWidthByteOrderAndTerminator) {
+  const struct {
+    std::int32_t hostType;
+    std::size_t buffer;
+    bool terminate;
+    const char* expectedHex;  // the buffer's written bytes
+    std::int64_t indicator;
+    ORVEX_Retcode result;
+  } cases[] = {
+      {2, 4, true, "2D313200", 4, ORVEX_DATA_TRUNC},  // -123 into 4 bytes
+      {2, 5, true, "2D31323300", 4, ORVEX_OK},
+      {2, 4, false, "2D313233", 4, ORVEX_OK},
+      {2, 0, false, "", 4, ORVEX_DATA_TRUNC},
+      {21, 10, true, "2D003100320033000000", 8, ORVEX_OK},  // LE: the character first
+      {20, 9, true, "002D003100320000", 8, ORVEX_DATA_TRUNC},
+      {20, 9, false, "002D003100320033", 8, ORVEX_OK},
+      {20, 1, true, "", 8, ORVEX_DATA_TRUNC},
+      {42, 8, true, "2D00000000000000", 16, ORVEX_DATA_TRUNC},
+      {41, 16, false, "0000002D000000310000003200000033", 16, ORVEX_OK},
+      {41, 3, false, "", 16, ORVEX_DATA_TRUNC},
+  };
+  for (const auto& c : cases) {
+    GuardedHostBuffer buffer(c.buffer + 1);  // one spare byte shows a write past the room
+    HostVariable host = buffer.variable();
+    host.bufferLength = static_cast<std::int64_t>(c.buffer);
+    ConversionOptions options;
+    options.terminate = c.terminate;
+    const std::size_t written = std::string(c.expectedHex).size() / 2;
+    EXPECT_EQ(textDeliveryFor(c.hostType)("-123", 4, host, options), c.result)
+        << c.hostType << "/" << c.buffer;
+    EXPECT_EQ(hex(buffer.bytes(written)), c.expectedHex) << c.hostType << "/" << c.buffer;
+    EXPECT_TRUE(buffer.untouchedFrom(written > c.buffer ? c.buffer : written));
+    EXPECT_TRUE(buffer.untouchedFrom(c.buffer));
+    EXPECT_EQ(buffer.indicator(), c.indicator);
+  }
+  EXPECT_EQ(textDeliveryFor(ORVEX_HOSTTYPE_INT4), nullptr);
+}
+
+TEST(DecimalHostVariable, DescribedByTheBufferLengthOrTheIndicator) {
+  GuardedHostBuffer buffer(8);
+  const ConversionOptions options;
+  HostVariable byLength{buffer.data(), 0x40000F02, nullptr};
+  DecimalHostLength d = decodeDecimalHostLength(byLength, options);
+  EXPECT_EQ(d.precision, 15);
+  EXPECT_EQ(d.scale, 2);
+  EXPECT_EQ(d.byteLength, 8u);
+  std::int64_t word = 0x40000703;
+  HostVariable byIndicator{buffer.data(), 8, &word};
+  d = decodeDecimalHostLength(byIndicator, options);
+  EXPECT_EQ(d.precision, 7);
+  EXPECT_EQ(d.scale, 3);
+  EXPECT_EQ(d.byteLength, 8u);
+  // Bits above 31 are not tested.
+  word = 0x1234567840000703;
+  EXPECT_EQ(decodeDecimalHostLength(byIndicator, options).precision, 7);
+
+  HostVariable plain{buffer.data(), 8, nullptr};
+  EXPECT_EQ(raisedSqlCode([&] { decodeDecimalHostLength(plain, options); }), -10416);
+  word = 8;
+  EXPECT_EQ(raisedSqlCode([&] { decodeDecimalHostLength(byIndicator, options); }), -10416);
+  word = 0x40001D03;  // 15 bytes needed
+  EXPECT_EQ(raisedSqlCode([&] { decodeDecimalHostLength(byIndicator, options); }), -10427);
+}
+
+TEST(PackedDecimal, PlacesDigitsByPrecisionAndScale) {
+  const struct {
+    std::vector<std::uint8_t> digits;
+    std::int64_t exponent;
+    bool negative;
+    std::int32_t precision;
+    std::int32_t scale;
+    std::size_t byteLength;
+    const char* packed;
+    ORVEX_Retcode result;
+  } cases[] = {
+      {{1, 2, 3, 4, 5, 6}, 3, false, 15, 2, 8, "000000000012345C", ORVEX_DATA_TRUNC},
+      {{1, 2, 3, 4, 5}, 5, false, 7, 2, 4, "1234500C", ORVEX_OK},
+      {{1, 2, 3, 4, 5}, 5, true, 7, 2, 8, "1234500D00000000", ORVEX_OK},
+      {{1, 2, 5}, 2, false, 5, 1, 3, "00125C", ORVEX_OK},
+      {{1, 2, 5, 5}, 2, false, 5, 1, 3, "00125C", ORVEX_DATA_TRUNC},
+      {{1, 2, 5, 0}, 2, false, 5, 1, 3, "00125C", ORVEX_DATA_TRUNC},
+      {{}, 0, false, 5, 1, 3, "00000C", ORVEX_OK},
+      {{0}, 0, true, 4, 0, 3, "00000D", ORVEX_DATA_TRUNC},  // 0.0: one fraction digit
+      {{5}, -2, false, 4, 4, 3, "00050C", ORVEX_OK},        // 0.005 as P4 S4: even P, pad nibble
+      {{9}, -9, false, 3, 2, 2, "000C", ORVEX_DATA_TRUNC},  // every digit dropped
+      {{1}, 0, false, 0, 0, 1, "0C", ORVEX_DATA_TRUNC},
+  };
+  for (const auto& c : cases) {
+    GuardedHostBuffer buffer(c.byteLength);
+    HostVariable host = buffer.variable();
+    const DecimalHostLength target{c.precision, c.scale, c.byteLength};
+    EXPECT_EQ(writePackedDecimal(c.digits.data(), c.digits.size(), c.exponent, c.negative, host,
+                                 target, ConversionOptions{}, false),
+              c.result)
+        << c.packed;
+    EXPECT_EQ(hex(buffer.bytes(c.byteLength)), c.packed);
+    EXPECT_EQ(buffer.indicator(), (c.precision + 2) / 2);
+    EXPECT_EQ(host.bufferLength, static_cast<std::int64_t>(c.byteLength));
+    EXPECT_TRUE(buffer.guardsIntact());
+  }
+  // The truncation report can be suppressed.
+  GuardedHostBuffer buffer(3);
+  HostVariable host = buffer.variable();
+  const std::uint8_t digits[] = {1, 2, 5, 5};
+  EXPECT_EQ(writePackedDecimal(digits, 4, 2, false, host, {5, 1, 3}, ConversionOptions{}, true),
+            ORVEX_OK);
+}
+
+TEST(PackedDecimal, OverflowNamesTheValue) {
+  GuardedHostBuffer buffer(8);
+  HostVariable host = buffer.variable();
+  const std::uint8_t one[] = {1};
+  try {
+    writePackedDecimal(one, 1, 15, false, host, {15, 2, 8}, ConversionOptions{}, false);
+    FAIL() << "no overflow";
+  } catch (const OutputConversionException& e) {
+    e.caught();
+    EXPECT_EQ(e.returnCode(), ORVEX_OVERFLOW);
+    EXPECT_STREQ(e.valueText(), ".1E15");
+    EXPECT_NE(std::string(e.error().getErrorText(0))
+                  .find("value '.1E15', target precision 15, "
+                        "target scale 2"),
+              std::string::npos);
+  }
+  const std::uint8_t digits[] = {1, 2, 3, 4, 5};
+  try {
+    writePackedDecimal(digits, 5, -3, true, host, {1, 5, 8}, ConversionOptions{}, false);
+    FAIL() << "no overflow";
+  } catch (const OutputConversionException& e) {
+    e.caught();
+    EXPECT_STREQ(e.valueText(), "-.12345E-3");
+  }
+  EXPECT_TRUE(buffer.untouchedFrom(0));
+}
+
+TEST(FixedSizeHostValues, NeedTheirSizeInTheBuffer) {
+  GuardedHostBuffer buffer(3);
+  HostVariable host = buffer.variable();
+  const std::uint32_t v = 7;
+  EXPECT_EQ(raisedSqlCode([&] { storeFixed(&v, sizeof v, host, ConversionOptions{}); }), -10401);
+  EXPECT_TRUE(buffer.untouchedFrom(0));
+  EXPECT_TRUE(buffer.guardsIntact());
+}
+
+}  // namespace
+}  // namespace ORVEX::Conversion

@@ -1,0 +1,215 @@
+"""The test server on a loopback TCP port (README.md: "The test server").
+
+    python3 -m calder_testserver.serve --port-file DIR/port [--lifetime 120] ...
+
+Each connection runs the initialization exchange, then answers request
+packets through the packet codec as commands.py says. Session is the
+connection's handler; it works on any connected stream socket, so the
+WebSocket fault peer runs it in-process over a socket pair.
+"""
+
+import argparse
+import socket
+import struct
+import sys
+import threading
+import time
+
+from . import commands, compression
+from .commands import CommandError, Plan
+from .protocol import MessageType, PartKind, ProtocolError, catalogue, decode_request
+from .serving import EventLog, common_arguments, recv_exactly, run_server
+
+INITIALIZATION_REQUEST = bytes.fromhex("FFFFFFFF04001404000100010101")
+DEFAULT_INITIALIZATION_REPLY = bytes.fromhex("0414000401000000")
+DEFAULT_MAX_REQUEST = 1 << 28
+
+
+def server_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser:
+    parser.add_argument("--init-reply", type=bytes.fromhex,
+                        default=DEFAULT_INITIALIZATION_REPLY,
+                        help="initialization reply bytes in hex (default %(default)s)")
+    parser.add_argument("--init-then", choices=("serve", "close", "stall"), default="serve",
+                        help="what follows the initialization reply")
+    parser.add_argument("--plain-replies", action="store_true",
+                        help="send generated replies uncompressed unless a command says")
+    parser.add_argument("--max-request", type=int, default=DEFAULT_MAX_REQUEST,
+                        help="largest request packet accepted, in bytes")
+    return parser
+
+
+class Closed(Exception):
+    """The connection ends here (the client closed, or a command closes it)."""
+
+
+class Session:
+    """One connection of the test server."""
+
+    def __init__(self, sock: socket.socket, number: int, args: argparse.Namespace,
+                 stopped: threading.Event, log: EventLog):
+        self.sock = sock
+        self.number = number
+        self.args = args
+        self.stopped = stopped
+        self.log = log
+
+    def run(self) -> None:
+        try:
+            if not self._initialize():
+                return
+            while not self.stopped.is_set():
+                self._answer(*self._read_request())
+        except Closed:
+            pass
+
+    # ------------------------------------------------------------ reading
+
+    def _receive(self, n: int, what: str) -> bytes:
+        data = recv_exactly(self.sock, n)
+        if len(data) < n:
+            if data:
+                self.log("truncated", connection=self.number, what=what, expected=n,
+                         received=len(data))
+            raise Closed
+        return data
+
+    def _initialize(self) -> bool:
+        request = self._receive(len(INITIALIZATION_REQUEST), "initialization request")
+        if request != INITIALIZATION_REQUEST:
+            self.log("init-mismatch", connection=self.number, received=request.hex())
+            return False
+        self.log("init", connection=self.number)
+        self.sock.sendall(self.args.init_reply)
+        if self.args.init_then == "close":
+            return False
+        if self.args.init_then == "stall":
+            self._stall(None)
+            return False
+        return True
+
+    def _read_request(self) -> tuple[bytes, int, bytes]:
+        """The uncompressed request, its length on the wire, and its 56 header
+        bytes as they came (compressed or not). A broken compressed request
+        is answered here."""
+        while True:
+            header = self._receive(32, "request header")
+            wire = compression.wire_length(header)
+            if wire > self.args.max_request:
+                self.log("too-large", connection=self.number, wire=wire)
+                raise Closed
+            packet = header + self._receive(wire - 32, "request body")
+            if not compression.is_compressed(header):
+                return packet, wire, packet[:56]
+            try:
+                return compression.decompress(packet), wire, packet[:56]
+            except compression.CompressionError as error:
+                self._refuse(packet, f"compressed request: {error}")
+
+    # ------------------------------------------------------------ answering
+
+    def _refuse(self, packet: bytes, reason: str) -> None:
+        self.log("refused", connection=self.number, reason=reason)
+        session_id, packet_count = struct.unpack_from("<qi", packet)
+        self._send(commands.refusal_reply(reason, session_id, packet_count), Plan("REPORT"))
+
+    def _answer(self, packet: bytes, wire: int, wire_header: bytes) -> None:
+        session_id, packet_count = struct.unpack_from("<qi", packet)
+        compressed = compression.is_compressed(wire_header)
+        self.log("request", connection=self.number, wire=wire, compressed=compressed,
+                 length=len(packet), header=packet[:56].hex(), wire_header=wire_header.hex())
+        try:
+            request = decode_request(packet)
+        except ProtocolError as error:
+            self._refuse(packet, str(error))
+            return
+        first = request.segments[0] if request.segments else None
+        message_type = first.message_type if first else 0
+        command = first.find(PartKind.COMMAND) if first else None
+        text = None
+        if message_type == MessageType.PING:
+            text = "PING"
+        elif message_type == MessageType.EXECUTEDIRECT and command is not None:
+            text = command.data.decode("ascii", "replace")
+        self.log("command", connection=self.number, type=message_type, command=text)
+        try:
+            plan = commands.parse("REPORT" if text is None else text)
+        except CommandError as error:
+            self._refuse(packet, str(error))
+            return
+        sid = session_id if plan.session_id is None else plan.session_id
+        count = packet_count if plan.packet_count is None else plan.packet_count
+        if plan.kind == "CLOSE":
+            raise Closed
+        if plan.kind == "STALL":
+            self._stall(plan.stall_ms)
+            raise Closed
+        # a reply too large to build is made as far as it is cut, and not compressed
+        header_only = plan.kind == "SIZE" and plan.size > commands.LARGEST_BUILT
+        if plan.kind == "PING":
+            reply = commands.empty_reply(sid, count)
+        elif plan.kind == "SIZE":
+            reply = commands.sized_reply(plan.size, plan.fill, sid, count,
+                                         plan.cut if header_only else None)
+        elif plan.kind == "REPLY":
+            reply = commands.with_header(catalogue()[plan.reply_name], plan)
+        else:
+            reply = commands.report_reply(
+                commands.report(wire, compressed, packet, message_type, len(request.segments)),
+                sid, count)
+        # generated replies follow the sender's rule; catalogue replies go as
+        # they stand unless the command asks for compression
+        default = ("PLAIN" if self.args.plain_replies or plan.kind == "REPLY" or header_only
+                   else "AUTO")
+        skipped = b"".join(commands.skipped_packet(sid, count, plan.skip_body)
+                           for _ in range(plan.skip))
+        self._send(skipped + commands.compressed_as_asked(reply, plan, default), plan)
+
+    def _send(self, data: bytes, plan: Plan) -> None:
+        if plan.delay_ms:
+            if self.stopped.wait(plan.delay_ms / 1000):
+                raise Closed
+        if plan.cut is not None:
+            data = data[:plan.cut]
+        self.log("reply", connection=self.number, length=len(data), header=data[:56].hex())
+        if plan.pieces:
+            self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            for at in range(0, len(data), plan.pieces):
+                self.sock.sendall(data[at:at + plan.pieces])
+                time.sleep(0.001)
+        else:
+            self.sock.sendall(data)
+        if plan.cut is not None or plan.close:
+            raise Closed
+
+    def _stall(self, milliseconds: int | None) -> None:
+        """Sends nothing until the time is up, the client closes or the
+        server ends; bytes the client sends meanwhile are read and dropped."""
+        end = None if milliseconds is None else time.monotonic() + milliseconds / 1000
+        self.log("stall", connection=self.number, ms=milliseconds)
+        self.sock.settimeout(0.1)
+        try:
+            while not self.stopped.is_set() and (end is None or time.monotonic() < end):
+                try:
+                    if not self.sock.recv(65536):
+                        return
+                except socket.timeout:
+                    continue
+        finally:
+            self.sock.settimeout(None)
+
+
+def main(argv: list[str] | None = None) -> int:
+    parser = server_arguments(common_arguments(argparse.ArgumentParser(
+        prog="python3 -m calder_testserver.serve", description=__doc__.splitlines()[0])))
+    parser.add_argument("--list-replies", action="store_true",
+                        help="print the names of the reply catalogue and exit")
+    args = parser.parse_args(argv)
+    if args.list_replies:
+        sys.stdout.write("".join(f"{name}\n" for name in catalogue()))
+        return 0
+    return run_server(args, lambda sock, number, stopped, log: Session(
+        sock, number, args, stopped, log).run())
+
+
+if __name__ == "__main__":
+    sys.exit(main())

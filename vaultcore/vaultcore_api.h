@@ -1,0 +1,387 @@
+// The binary interface of Vaultcore, the cryptographic library that the
+// crypto provider loads by file name at run time (docs/vaultcore.md).
+//
+// Rules this interface keeps:
+// * Every exported entry has C linkage and a name from VAULTCORE_EXPORTS
+//   below; the loader looks them up by these names in this order, and the
+//   library exports exactly these (and nothing else).
+// * Lifecycle, property, key-file, trace and AES entries return 0 on
+//   success; the TLS start-up returns 1 on success; the certificate decoder
+//   returns 0, VC_CERT_NOMEM (4) or another positive code. Factory and
+//   object operations of the crypto interface return a non-negative value on
+//   success and one of the negative VC_E_ codes on failure.
+// * A failing entry leaves its code and a text in the calling thread's last
+//   error (tessancr_get_last_error, tessancr_get_error_text).
+// * Lengths marked in/out hold the space offered on entry and the bytes
+//   written on return; nothing is written beyond the space offered.
+// * Objects are released by their own release operation; release of null
+//   succeeds. Secret bytes (keys, key schedules, derived bytes, decrypted
+//   work areas) are wiped before their memory goes back.
+// * The factory and the library may be used by several threads at once; an
+//   object belongs to one thread at a time.
+#pragma once
+
+#include <cstdint>
+
+namespace vaultcore {
+
+// ---- Result codes ----
+
+inline constexpr std::int32_t VC_OK = 0;
+// Negative failures of the factory and object operations (and of the
+// lifecycle entries where they fail).
+inline constexpr std::int32_t VC_E_FAILURE = static_cast<std::int32_t>(0x80000001u);
+inline constexpr std::int32_t VC_E_NOMEM = static_cast<std::int32_t>(0x80000002u);
+inline constexpr std::int32_t VC_E_INVALID_ARGUMENT = static_cast<std::int32_t>(0x80000003u);
+inline constexpr std::int32_t VC_E_BUFFER_TOO_SMALL = static_cast<std::int32_t>(0x80000004u);
+inline constexpr std::int32_t VC_E_NOT_SUPPORTED = static_cast<std::int32_t>(0x80000005u);
+// A signature that does not verify: no error, the answer "no".
+inline constexpr std::int32_t VC_E_VERIFY_MISMATCH = static_cast<std::int32_t>(0x80000006u);
+// Input that does not decrypt or decode (bad padding, not a key).
+inline constexpr std::int32_t VC_E_BAD_DATA = static_cast<std::int32_t>(0x80000007u);
+// A call out of order (no key or IV yet, data after the end of a message).
+inline constexpr std::int32_t VC_E_STATE = static_cast<std::int32_t>(0x80000008u);
+inline constexpr std::int32_t VC_E_NOT_INITIALIZED = static_cast<std::int32_t>(0x80000009u);
+// tessancr_init: the FIPS 140-2 kernel was requested and cannot be started.
+inline constexpr std::int32_t VC_E_FIPS_REFUSED = static_cast<std::int32_t>(0x8000000Au);
+inline constexpr std::int32_t VC_E_NO_KEY = static_cast<std::int32_t>(0x8000000Bu);
+inline constexpr std::int32_t VC_E_UNKNOWN_NAME = static_cast<std::int32_t>(0x8000000Cu);
+
+// tessansecu_decode_cert.
+inline constexpr std::int32_t VC_CERT_OK = 0;
+inline constexpr std::int32_t VC_CERT_BAD_ENCODING = 2;
+inline constexpr std::int32_t VC_CERT_INVALID_ARGUMENT = 3;
+inline constexpr std::int32_t VC_CERT_NOMEM = 4;
+
+// tessanssl_startup.
+inline constexpr std::int32_t VC_TLS_STARTED = 1;
+
+// tessancr_aes_init modes. CLEAR wipes an area set up before and frees what
+// it holds; key and key size are then ignored.
+inline constexpr std::int32_t VC_AES_CLEAR = 0;
+inline constexpr std::int32_t VC_AES_CBC_ENCRYPT = 1;
+inline constexpr std::int32_t VC_AES_CBC_DECRYPT = 2;
+// The caller's area for one AES state.
+inline constexpr std::uint32_t VC_AES_STATE_SIZE = 528;
+
+// tessansecu_encode_cert formats.
+inline constexpr std::int32_t VC_CERT_FORMAT_DER = 1;
+inline constexpr std::int32_t VC_CERT_FORMAT_BASE64 = 2;
+
+// RSA key blob formats (docs/vaultcore.md): PKCS #1 DER, the standard
+// containers in DER (SubjectPublicKeyInfo, PKCS #8 PrivateKeyInfo), and
+// those containers as PEM text. Imports accept each of them.
+inline constexpr std::int32_t VC_KEY_FORMAT_PKCS1_DER = 1;
+inline constexpr std::int32_t VC_KEY_FORMAT_DER = 2;
+inline constexpr std::int32_t VC_KEY_FORMAT_PEM = 3;
+
+// Property names.
+inline constexpr const char* VC_PROPERTY_FIPS_ACTIVE = "FIPS_140_2_CRYPTO_KERNEL_ACTIVE";
+inline constexpr const char* VC_PROPERTY_FIPS_VERSION = "FIPS_140_2_CRYPTO_KERNEL_VERSION";
+
+// The name of the crypto interface in the function list.
+inline constexpr const char* VC_CRYPTO_INTERFACE_NAME = "TESSANVCX_1";
+// The function-list version this interface describes.
+inline constexpr std::int32_t VC_FUNCTION_LIST_VERSION = 2;
+
+// ---- Records ----
+
+struct VcVersion {
+  std::uint32_t size;  // sizeof(VcVersion)
+  const char* name;    // "Vaultcore" and the version, e.g. "Vaultcore 1.0.0"
+  std::int32_t major;
+  std::int32_t minor;
+  std::int32_t patch;
+  const char* backend;  // the version text of the library underneath
+};
+
+// A (length, address) pair of the AES block calls.
+struct VcData {
+  std::uint32_t length;
+  std::uint8_t* data;
+};
+struct VcConstData {
+  std::uint32_t length;
+  const std::uint8_t* data;
+};
+
+// Trace callbacks: the level the caller wants (1 error, 2 warning, 3 info,
+// 5 debug), and one message with the library's part and function names.
+using VcTraceLevelCallback = std::int32_t (*)();
+using VcTraceCallback = std::int32_t (*)(std::int32_t level, const char* part1, const char* part2,
+                                         const char* text);
+
+// ---- Objects ----
+
+struct VcCertificate;
+struct VcxFactory;
+struct VcxAlgParam;  // every parameter kind (hash, cipher, key pair, ...)
+struct VcxHashCtx;
+struct VcxSecretKey;
+struct VcxCipherCtx;
+struct VcxPrivateKey;
+struct VcxPublicKey;
+struct VcxEncryptionCtx;
+struct VcxDecryptionCtx;
+struct VcxSignatureCtx;
+struct VcxVerificationCtx;
+struct VcxKdfCtx;
+
+// The crypto interface "TESSANVCX_1". Out parameters receive new objects
+// that the caller releases.
+struct VcxCryptoInterface {
+  std::uint32_t size;  // sizeof(VcxCryptoInterface)
+
+  std::int32_t (*createCryptFactory)(VcxFactory** factory);
+  std::int32_t (*releaseFactory)(VcxFactory* factory);
+  std::int32_t (*randomBytes)(VcxFactory* factory, void* buffer, std::uint64_t length);
+  // Every parameter object, whatever its kind.
+  std::int32_t (*releaseAlgParam)(VcxAlgParam* param);
+
+  // Hashes: "MD5", "SHA1", "SHA256", "SHA384", "SHA512". getValue writes the
+  // digest (length in/out) and leaves the context to be reset.
+  std::int32_t (*createAlgParamHashByIdentifier)(VcxFactory* f, const char* name,
+                                                 VcxAlgParam** param);
+  std::int32_t (*createHashCtx)(VcxFactory* f, const VcxAlgParam* param, VcxHashCtx** ctx);
+  std::int32_t (*hashMore)(VcxHashCtx* ctx, const void* data, std::uint64_t length);
+  std::int32_t (*hashGetValue)(VcxHashCtx* ctx, void* digest, std::uint32_t* length);
+  std::int32_t (*hashReset)(VcxHashCtx* ctx);
+  std::int32_t (*releaseHashCtx)(VcxHashCtx* ctx);
+
+  // Named ciphers: "ARIA256;CBC;PEM" (PKCS #7 padding) or "ARIA256;CBC;RAW"
+  // (none). A message is all, or more ... end; after its end the context
+  // takes data again once it has a new IV (cipherSetIV) or key.
+  std::int32_t (*createAlgParamCipherByName)(VcxFactory* f, const char* name, VcxAlgParam** param);
+  std::int32_t (*createSecretKeyByBlob)(VcxFactory* f, const VcxAlgParam* param, const void* bytes,
+                                        std::uint32_t length, VcxSecretKey** key);
+  std::int32_t (*secretKeyGetBits)(const VcxSecretKey* key, void* bytes, std::uint32_t* length);
+  std::int32_t (*secretKeySetBits)(VcxSecretKey* key, const void* bytes, std::uint32_t length);
+  std::int32_t (*releaseSecretKey)(VcxSecretKey* key);
+  std::int32_t (*createCipherCtxEncryption)(VcxFactory* f, const VcxAlgParam* param,
+                                            VcxCipherCtx** ctx);
+  std::int32_t (*createCipherCtxDecryption)(VcxFactory* f, const VcxAlgParam* param,
+                                            VcxCipherCtx** ctx);
+  std::int32_t (*cipherSetKey)(VcxCipherCtx* ctx, const VcxSecretKey* key);
+  std::int32_t (*cipherSetIV)(VcxCipherCtx* ctx, const void* iv, std::uint32_t length);
+  std::int32_t (*cipherAll)(VcxCipherCtx* ctx, const void* input, std::uint32_t inputLength,
+                            void* output, std::uint32_t* outputLength);
+  std::int32_t (*cipherMore)(VcxCipherCtx* ctx, const void* input, std::uint32_t inputLength,
+                             void* output, std::uint32_t* outputLength);
+  std::int32_t (*cipherEnd)(VcxCipherCtx* ctx, void* output, std::uint32_t* outputLength);
+  std::int32_t (*releaseCipherCtx)(VcxCipherCtx* ctx);
+
+  // RSA keys. getSize gives the length of the longest blob the key exports
+  // in any format, so that it serves as the space of an export.
+  std::int32_t (*createAlgParamKeyPairRSA)(VcxFactory* f, std::uint32_t bits, VcxAlgParam** param);
+  std::int32_t (*createKeyPair)(VcxFactory* f, const VcxAlgParam* param, VcxPrivateKey** privateKey,
+                                VcxPublicKey** publicKey);
+  std::int32_t (*importPrivateKey)(VcxFactory* f, const void* blob, std::uint32_t length,
+                                   VcxPrivateKey** key);
+  std::int32_t (*importPublicKey)(VcxFactory* f, const void* blob, std::uint32_t length,
+                                  VcxPublicKey** key);
+  std::int32_t (*privateKeyExportToBlob)(const VcxPrivateKey* key, std::int32_t format, void* blob,
+                                         std::uint64_t* length);
+  std::int32_t (*publicKeyExportToBlob)(const VcxPublicKey* key, std::int32_t format, void* blob,
+                                        std::uint64_t* length);
+  std::int32_t (*privateKeyGetSize)(const VcxPrivateKey* key, std::uint64_t* size);
+  std::int32_t (*publicKeyGetSize)(const VcxPublicKey* key, std::uint64_t* size);
+  std::int32_t (*releasePrivateKey)(VcxPrivateKey* key);
+  std::int32_t (*releasePublicKey)(VcxPublicKey* key);
+
+  // RSA encryption: "RSA" with "PKCS_EME_OAEP" (SHA-1, MGF1 with SHA-1, no
+  // label: the defaults of PKCS #1).
+  std::int32_t (*createAlgParamEncryptionByParams)(VcxFactory* f, const char* algorithm,
+                                                   const char* scheme, VcxAlgParam** param);
+  std::int32_t (*createEncryptionCtx)(VcxFactory* f, const VcxAlgParam* param,
+                                      VcxEncryptionCtx** ctx);
+  std::int32_t (*createDecryptionCtx)(VcxFactory* f, const VcxAlgParam* param,
+                                      VcxDecryptionCtx** ctx);
+  std::int32_t (*encryptionInit)(VcxEncryptionCtx* ctx, const VcxPublicKey* key);
+  std::int32_t (*encryptionEncrypt)(VcxEncryptionCtx* ctx, const void* input,
+                                    std::uint64_t inputLength, void* output,
+                                    std::uint64_t* outputLength);
+  std::int32_t (*decryptionInit)(VcxDecryptionCtx* ctx, const VcxPrivateKey* key);
+  std::int32_t (*decryptionDecrypt)(VcxDecryptionCtx* ctx, const void* input,
+                                    std::uint64_t inputLength, void* output,
+                                    std::uint64_t* outputLength);
+  std::int32_t (*releaseEncryptionCtx)(VcxEncryptionCtx* ctx);
+  std::int32_t (*releaseDecryptionCtx)(VcxDecryptionCtx* ctx);
+
+  // Signatures: "RSA", a hash name, "PKCS_BT_01" (PKCS #1 v1.5). verify
+  // gives VC_OK or VC_E_VERIFY_MISMATCH for a well-formed call.
+  std::int32_t (*createAlgParamSignatureByParams)(VcxFactory* f, const char* algorithm,
+                                                  const char* hash, const char* scheme,
+                                                  VcxAlgParam** param);
+  std::int32_t (*createSignatureCtx)(VcxFactory* f, const VcxAlgParam* param,
+                                     VcxSignatureCtx** ctx);
+  std::int32_t (*createVerificationCtx)(VcxFactory* f, const VcxAlgParam* param,
+                                        VcxVerificationCtx** ctx);
+  std::int32_t (*signatureInit)(VcxSignatureCtx* ctx, const VcxPrivateKey* key);
+  std::int32_t (*signatureSign)(VcxSignatureCtx* ctx, const void* data, std::uint64_t length,
+                                void* signature, std::uint64_t* signatureLength);
+  std::int32_t (*verificationInit)(VcxVerificationCtx* ctx, const VcxPublicKey* key);
+  std::int32_t (*verificationVerify)(VcxVerificationCtx* ctx, const void* data,
+                                     std::uint64_t length, const void* signature,
+                                     std::uint64_t signatureLength);
+  std::int32_t (*releaseSignatureCtx)(VcxSignatureCtx* ctx);
+  std::int32_t (*releaseVerificationCtx)(VcxVerificationCtx* ctx);
+
+  // Key derivation: KDF1 (one hash of secret and info, the hash's length),
+  // KDF2 (hashes of secret, a 32-bit big-endian counter from 1 and info),
+  // PBKDF2 with "HMAC-SHA256".
+  std::int32_t (*createAlgParamKDF1)(VcxFactory* f, const char* hash, const void* info,
+                                     std::uint32_t infoLength, VcxAlgParam** param);
+  std::int32_t (*createAlgParamKDF2)(VcxFactory* f, std::uint32_t keyLength, const char* hash,
+                                     const void* info, std::uint32_t infoLength,
+                                     VcxAlgParam** param);
+  std::int32_t (*createAlgParamPBKDF2)(VcxFactory* f, std::uint64_t keyLength, const char* prf,
+                                       std::uint64_t iterations, const void* salt,
+                                       std::uint64_t saltLength, VcxAlgParam** param);
+  std::int32_t (*createKDFCtx)(VcxFactory* f, const VcxAlgParam* param, VcxKdfCtx** ctx);
+  std::int32_t (*kdfDeriveKey)(VcxKdfCtx* ctx, const void* secret, std::uint64_t length);
+  std::int32_t (*kdfGetDerivedBytes)(VcxKdfCtx* ctx, void* bytes, std::uint64_t* length);
+  std::int32_t (*releaseKDFCtx)(VcxKdfCtx* ctx);
+};
+
+// The object-interface list of tessanvcx_get_function_list.
+struct VcxFunctionList {
+  std::uint32_t size;  // sizeof(VcxFunctionList)
+  // The interface named `name` (VC_CRYPTO_INTERFACE_NAME); VC_E_UNKNOWN_NAME
+  // for any other.
+  std::int32_t (*getInterface)(const VcxFunctionList* list, const char* name, const void** iface);
+  void (*release)(VcxFunctionList* list);
+};
+
+// ---- Entry signatures of the entries the crypto provider calls ----
+
+extern "C" {
+using tessancr_init_fn = std::int32_t (*)();
+using tessancr_shutdown_fn = std::int32_t (*)();
+using tessancr_get_version_fn = std::int32_t (*)(const VcVersion** version);
+using tessancr_set_property_int_fn = std::int32_t (*)(const char* name, std::int32_t value);
+using tessancr_set_property_string_fn = std::int32_t (*)(const char* name, const char* value);
+using tessancr_get_property_int_fn = std::int32_t (*)(const char* name, std::int32_t* value);
+// Writes at most size - 1 characters and a NUL.
+using tessancr_get_property_string_fn = std::int32_t (*)(const char* name, char* buffer,
+                                                         std::uint32_t size);
+using tessancr_configure_fn = std::int32_t (*)(const char* name, const char* value);
+// An existing directory; key-store files are looked for there.
+using tessancr_set_keyfile_directory_fn = std::int32_t (*)(const char* directory);
+using tessancr_register_trace_callbacks_fn = std::int32_t (*)(VcTraceLevelCallback level,
+                                                              VcTraceCallback message);
+using tessancr_remove_trace_callbacks_fn = std::int32_t (*)();
+using tessancr_get_last_error_fn = std::int32_t (*)();
+// A new NUL-terminated copy of the text of `code` (the thread's own text
+// when `code` is its last error), freed with tessancr_free_error_text.
+using tessancr_get_error_text_fn = std::int32_t (*)(std::int32_t code, char** text);
+using tessancr_free_error_text_fn = void (*)(char* text);
+using tessancr_clear_error_fn = void (*)();
+using tessancr_random_bytes_fn = std::int32_t (*)(void* buffer, std::uint32_t length);
+// Sets up the area (VC_AES_STATE_SIZE bytes, zero before its first set-up)
+// for a 256-bit key and a mode, and writes the handle for the block calls.
+using tessancr_aes_init_fn = std::int32_t (*)(void* area, std::uint32_t areaSize,
+                                              const std::uint8_t* key, std::uint32_t keyBits,
+                                              std::int32_t mode, void** handle);
+// Whole 16-byte blocks of `input` under the 16-byte `iv` into `output`
+// (length in/out); in place is allowed. The chaining value is the caller's.
+using tessancr_aes_crypt_fn = std::int32_t (*)(void* handle, const VcConstData* iv,
+                                               const VcConstData* input, VcData* output);
+using tessanssl_startup_fn = std::int32_t (*)();
+using tessansecu_free_cert_fn = void (*)(VcCertificate* certificate);
+using tessansecu_ref_cert_fn = VcCertificate* (*)(VcCertificate* certificate);
+// The whole of `length` bytes must be one DER certificate.
+using tessansecu_decode_cert_fn = std::int32_t (*)(const std::uint8_t* der, std::uint32_t length,
+                                                   VcCertificate** certificate);
+// DER or base64 of DER (no line breaks, no NUL); length in/out.
+using tessansecu_encode_cert_fn = std::int32_t (*)(const VcCertificate* certificate,
+                                                   std::int32_t format, std::uint8_t* output,
+                                                   std::uint32_t* length);
+using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, const char* locale,
+                                                        VcxFunctionList** list,
+                                                        const char** errorText,
+                                                        const char* application,
+                                                        std::int32_t flags);
+}
+
+}  // namespace vaultcore
+
+// ---- The exported entries ----
+// X(name, optional) for each of the 127 entries, in the loader's order, by
+// family: initialisation, properties, configuration and key-store files
+// (14); trace (3); errors (4); certificate references (3); random (1);
+// direct AES (3); TLS context (11); TLS virtual hosts (5); TLS start-up and
+// errors (4); TLS connection (22); memory channels (7); certificate lists
+// and decoding (4); certificate encoding (2); store-and-forward profiles,
+// certificates, signatures and digests (31); distinguished names (6);
+// in-memory key stores (6); the function list (1). The optional ones are
+// the four property entries and the configuration entry.
+// clang-format off
+#define VAULTCORE_EXPORTS(X)                                                      \
+  X(tessancr_init, false) X(tessancr_shutdown, false) X(tessancr_get_version, false) \
+  X(tessancr_set_property_int, true) X(tessancr_set_property_string, true)        \
+  X(tessancr_get_property_int, true) X(tessancr_get_property_string, true)        \
+  X(tessancr_configure, true) X(tessancr_set_keyfile_directory, false)            \
+  X(tessancr_get_keyfile_directory, false) X(tessancr_keyfile_exists, false)      \
+  X(tessancr_keyfile_create, false) X(tessancr_keyfile_remove, false)             \
+  X(tessancr_keyfile_list, false)                                                 \
+  X(tessancr_register_trace_callbacks, false) X(tessancr_remove_trace_callbacks, false) \
+  X(tessancr_set_trace_level, false)                                              \
+  X(tessancr_get_last_error, false) X(tessancr_get_error_text, false)             \
+  X(tessancr_free_error_text, false) X(tessancr_clear_error, false)               \
+  X(tessansecu_free_cert, false) X(tessansecu_cert_from_list, false)              \
+  X(tessansecu_ref_cert, false)                                                   \
+  X(tessancr_random_bytes, false)                                                 \
+  X(tessancr_aes_init, false) X(tessancr_aes_encrypt, false) X(tessancr_aes_decrypt, false) \
+  X(tessanssl_ctx_new, false) X(tessanssl_ctx_free, false)                        \
+  X(tessanssl_ctx_set_keystore, false) X(tessanssl_ctx_set_truststore, false)     \
+  X(tessanssl_ctx_set_verify, false) X(tessanssl_ctx_set_ciphers, false)          \
+  X(tessanssl_ctx_set_protocols, false) X(tessanssl_ctx_set_session_cache, false) \
+  X(tessanssl_ctx_get_certificate_store, false) X(tessanssl_ctx_set_sni_callback, false) \
+  X(tessanssl_ctx_get_error, false)                                               \
+  X(tessanssl_vhost_new, false) X(tessanssl_vhost_free, false)                    \
+  X(tessanssl_vhost_add, false) X(tessanssl_vhost_remove, false)                  \
+  X(tessanssl_vhost_set_name, false)                                              \
+  X(tessanssl_startup, false) X(tessanssl_cleanup, false)                         \
+  X(tessanssl_get_error, false) X(tessanssl_error_string, false)                  \
+  X(tessanssl_conn_new, false) X(tessanssl_conn_free, false)                      \
+  X(tessanssl_conn_set_io, false) X(tessanssl_conn_connect, false)                \
+  X(tessanssl_conn_accept, false) X(tessanssl_conn_read, false)                   \
+  X(tessanssl_conn_write, false) X(tessanssl_conn_shutdown, false)                \
+  X(tessanssl_conn_get_state, false) X(tessanssl_conn_pending, false)             \
+  X(tessanssl_conn_get_peer_cert, false) X(tessanssl_conn_get_peer_chain, false)  \
+  X(tessanssl_conn_get_cipher, false) X(tessanssl_conn_get_protocol, false)       \
+  X(tessanssl_conn_get_session, false) X(tessanssl_conn_set_session, false)       \
+  X(tessanssl_conn_set_sni, false) X(tessanssl_conn_get_alpn, false)              \
+  X(tessanssl_conn_set_alpn, false) X(tessanssl_conn_renegotiate, false)          \
+  X(tessanssl_conn_get_verify_result, false) X(tessanssl_conn_set_timeout, false) \
+  X(tessanssl_mem_new, false) X(tessanssl_mem_free, false)                        \
+  X(tessanssl_mem_write, false) X(tessanssl_mem_read, false)                      \
+  X(tessanssl_mem_pending, false) X(tessanssl_mem_reset, false)                   \
+  X(tessanssl_mem_set_eof, false)                                                 \
+  X(tessansecu_cert_list_new, false) X(tessansecu_cert_list_free, false)          \
+  X(tessansecu_cert_list_count, false) X(tessansecu_decode_cert, false)           \
+  X(tessansecu_encode_cert, false) X(tessansecu_decode_cert_text, false)          \
+  X(tessanssf_profile_open, false) X(tessanssf_profile_close, false)              \
+  X(tessanssf_profile_create, false) X(tessanssf_profile_delete, false)           \
+  X(tessanssf_profile_get_cert, false) X(tessanssf_profile_set_cert, false)       \
+  X(tessanssf_profile_list, false) X(tessanssf_profile_change_pin, false)         \
+  X(tessanssf_cert_get_subject, false) X(tessanssf_cert_get_issuer, false)        \
+  X(tessanssf_cert_get_serial, false) X(tessanssf_cert_get_validity, false)       \
+  X(tessanssf_cert_verify, false) X(tessanssf_sign_data, false)                   \
+  X(tessanssf_verify_data, false) X(tessanssf_sign_digest, false)                 \
+  X(tessanssf_verify_digest, false) X(tessanssf_digest_init, false)               \
+  X(tessanssf_digest_update, false) X(tessanssf_digest_final, false)              \
+  X(tessanssf_envelope_seal, false) X(tessanssf_envelope_open, false)             \
+  X(tessanssf_get_last_error, false) X(tessanssf_free_buffer, false)              \
+  X(tessanssf_request_create, false) X(tessanssf_request_import, false)           \
+  X(tessanssf_pin_set, false) X(tessanssf_pin_clear, false)                       \
+  X(tessanssf_trust_add, false) X(tessanssf_trust_remove, false)                  \
+  X(tessanssf_trust_list, false)                                                  \
+  X(tessansecu_dn_parse, false) X(tessansecu_dn_free, false)                      \
+  X(tessansecu_dn_to_string, false) X(tessansecu_dn_get_issuer, false)            \
+  X(tessansecu_dn_get_subject, false) X(tessansecu_dn_compare, false)             \
+  X(tessanpse_mem_new, false) X(tessanpse_mem_free, false)                        \
+  X(tessanpse_mem_add_cert, false) X(tessanpse_mem_add_key, false)                \
+  X(tessanpse_mem_find_cert, false) X(tessanpse_mem_list, false)                  \
+  X(tessanvcx_get_function_list, false)
+// clang-format on

@@ -76,7 +76,6 @@ class CaptureReplay {
   zqtc::fstream send_;
   zqtc::fstream receive_;
   zqtc::vector<std::uint8_t> record_;
-  std::size_t recordUsed_ = 0;  // bytes of record_ already handed out (replayReply)
 };
 
 }  // namespace ORVEX

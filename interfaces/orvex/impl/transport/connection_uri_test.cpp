@@ -10,6 +10,7 @@
 
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
 #include "interfaces/orvex/impl/transport/client_communication.h"
+#include "interfaces/orvex/impl/transport/testing/default_heap.h"
 #include "interfaces/orvex/impl/transport/testing/raised_error.h"
 
 namespace ORVEX {
@@ -17,7 +18,7 @@ namespace {
 
 using testing::raisedBy;
 
-zqtc::allocator& heap() { return zqtc::allocator::get_default(); }
+using testing::defaultHeap;
 
 // The options as "NAME=VALUE;" in key order.
 std::string optionsOf(const ConnectionURI& uri) {
@@ -53,7 +54,7 @@ TEST(ConnectionURIGrammar, ValidTextsAndWhatTheyHold) {
       {"vexa:remote://h/a%3Db=1", "vexa", "remote", "h", "A=B=1;"},
   };
   for (const auto& row : rows) {
-    const ConnectionURI uri(row.text, heap());
+    const ConnectionURI uri(row.text, defaultHeap());
     EXPECT_EQ(std::string(uri.getText().c_str()), row.text);
     EXPECT_EQ(std::string(uri.getScheme().c_str()), row.scheme) << row.text;
     EXPECT_EQ(std::string(uri.getSubscheme().c_str()), row.subscheme) << row.text;
@@ -79,16 +80,16 @@ TEST(ConnectionURIGrammar, InvalidTextsNameThemselvesWithSecretsMasked) {
       {"x:y:zz/key=-----BEGIN PRIVATE KEY-----", "x:y:zz/key=***"},
   };
   for (const auto& row : rows) {
-    const testing::RaisedError e = raisedBy([&] { ConnectionURI uri(row.text, heap()); });
+    const testing::RaisedError e = raisedBy([&] { ConnectionURI uri(row.text, defaultHeap()); });
     EXPECT_EQ(e.code, ERR_ORVEX_INVALID_COMMUNICATIONURI().code()) << row.text;
     EXPECT_EQ(e.message, std::string("Invalid communication URI: ") + row.shown) << row.text;
   }
-  EXPECT_EQ(raisedBy([] { ConnectionURI uri(nullptr, heap()); }).message,
+  EXPECT_EQ(raisedBy([] { ConnectionURI uri(nullptr, defaultHeap()); }).message,
             "Invalid communication URI: (null pointer)");
 }
 
 TEST(ConnectionURIGrammar, AFailedParseKeepsWhatTheURIHad) {
-  ConnectionURI uri("vexa:remote://h/A=1", heap());
+  ConnectionURI uri("vexa:remote://h/A=1", defaultHeap());
   EXPECT_NE(raisedBy([&] { uri.parse("broken"); }).code, 0);
   EXPECT_EQ(std::string(uri.getLocation().c_str()), "h");
   EXPECT_EQ(optionsOf(uri), "A=1;");
@@ -98,7 +99,7 @@ TEST(ConnectionURIProperties, BooleansAndIntegers) {
   const ConnectionURI uri(
       "vexa:remote://h/T1=1&T2=true&T3=YeS&F1=on&F2=&F3=0&F4=yes "
       "&I1=5000&I2=-5&I3=5000000000&I4=abc&I5= 42&I6=7x&I7=4294967295&I8=",
-      heap());
+      defaultHeap());
   const struct {
     const char* name;
     bool expected;
@@ -131,12 +132,12 @@ TEST(ConnectionURIBuilder, NoValueCanEndItsItemOrSetAnotherOption) {
       "\xC3\xA9t\xC3\xA9",
   };
   for (const char* value : hostile) {
-    zqtc::string text(heap());
+    zqtc::string text(defaultHeap());
     text.append("vexa:remote://h:1/");
     ConnectionURI::appendOption(text, "ENCRYPT", "TRUE");
     ConnectionURI::appendOption(text, "PASSWORD", value);
     ConnectionURI::appendOption(text, "odd=name&X", value);
-    const ConnectionURI uri(text.c_str(), heap());
+    const ConnectionURI uri(text.c_str(), defaultHeap());
     EXPECT_EQ(uri.getOptions().size(), 3u) << value;
     EXPECT_TRUE(uri.getBooleanProperty("ENCRYPT", false)) << value;
     ASSERT_NE(uri.getProperty("PASSWORD"), nullptr) << value;
@@ -151,13 +152,13 @@ TEST(ConnectionURIBuilder, NoValueCanEndItsItemOrSetAnotherOption) {
 TEST(ClientCommunicationCreate, SchemeAndSubschemeAreComparedWithCase) {
   for (const char* text : {"VEXA:remote://h:1/", "vexa:Remote://h:1/", "http:remote://h:1/",
                            "vexa:local://h:1/PASSWORD=p"}) {
-    const testing::RaisedError e =
-        raisedBy([&] { ClientCommunication::create(text, defaultCommunicationRuntime(), heap()); });
+    const testing::RaisedError e = raisedBy(
+        [&] { ClientCommunication::create(text, defaultCommunicationRuntime(), defaultHeap()); });
     EXPECT_EQ(e.code, ERR_ORVEX_INVALID_COMMUNICATIONURI().code()) << text;
     EXPECT_EQ(e.message.find("PASSWORD=p"), std::string::npos) << e.message;
   }
-  const CommunicationHandle::Handle channel =
-      ClientCommunication::create("vexa:remote://h:1/", defaultCommunicationRuntime(), heap());
+  const CommunicationHandle::Handle channel = ClientCommunication::create(
+      "vexa:remote://h:1/", defaultCommunicationRuntime(), defaultHeap());
   EXPECT_EQ(channel->getPacketSize(), 1048576u);
   EXPECT_EQ(std::string(channel->getConnectionURI().getLocation().c_str()), "h:1");
 }

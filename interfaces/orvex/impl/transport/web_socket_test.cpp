@@ -16,6 +16,7 @@
 
 #include "interfaces/orvex/impl/error_codes/network_errors.h"
 #include "interfaces/orvex/impl/transport/testing/channel.h"
+#include "interfaces/orvex/impl/transport/testing/default_heap.h"
 #include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
 #include "interfaces/orvex/impl/transport/testing/packets.h"
 #include "interfaces/orvex/impl/transport/testing/raised_error.h"
@@ -38,7 +39,7 @@ using testing::raisedBy;
 using testing::uriFor;
 using Clock = std::chrono::steady_clock;
 
-zqtc::allocator& heap() { return zqtc::allocator::get_default(); }
+using testing::defaultHeap;
 
 TEST(WebSocketFrames, HeadersByPayloadLength) {
   const std::uint8_t key[4] = {1, 2, 3, 4};
@@ -76,7 +77,8 @@ TEST(WebSocketFrames, HeadersByPayloadLength) {
 TEST(WebSocketFrames, TheHandshakeAnswer) {
   // RFC 6455, section 1.3.
   const char* key = "dGhlIHNhbXBsZSBub25jZQ==";
-  EXPECT_EQ(std::string(Frames::acceptValue(key, heap()).c_str()), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
+  EXPECT_EQ(std::string(Frames::acceptValue(key, defaultHeap()).c_str()),
+            "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
   const std::string good =
       "HTTP/1.1 101 Switching Protocols\r\nupgrade: WebSocket\r\nConnection: keep-alive, "
       "Upgrade\r\n"
@@ -101,8 +103,9 @@ TEST(WebSocketFrames, TheHandshakeAnswer) {
        "handshake answer without the Sec-WebSocket-Accept of its key"},
   };
   for (const auto& row : rows) {
-    const zqtc::string answer(row.answer.data(), row.answer.size(), heap());
-    EXPECT_EQ(std::string(Frames::checkHandshakeAnswer(answer, key, heap()).c_str()), row.problem)
+    const zqtc::string answer(row.answer.data(), row.answer.size(), defaultHeap());
+    EXPECT_EQ(std::string(Frames::checkHandshakeAnswer(answer, key, defaultHeap()).c_str()),
+              row.problem)
         << row.answer;
   }
 }
@@ -163,7 +166,7 @@ TEST_F(WebSocketChannel, RoundTripsThroughTheBridge) {
   std::uint32_t values[4];
   channel->getInitializationReply(values);
   EXPECT_EQ(values[1], 20u);
-  zqtc::string local(heap());
+  zqtc::string local(defaultHeap());
   channel->getLocalAddress(local);
   EXPECT_EQ(std::string(local.c_str()), "127.0.0.1");
   const struct {
@@ -285,7 +288,7 @@ bool acceptHandshake(PeerConnection& c) {
   c.write(
       "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
       "Sec-WebSocket-Accept: " +
-      std::string(Frames::acceptValue(key.c_str(), heap()).c_str()) + "\r\n\r\n");
+      std::string(Frames::acceptValue(key.c_str(), defaultHeap()).c_str()) + "\r\n\r\n");
   return true;
 }
 
@@ -300,8 +303,8 @@ class InProcessWebSocket : public ::testing::Test {
  protected:
   std::unique_ptr<Network::SimpleClientWebSocket> open(std::uint16_t port) {
     return std::make_unique<Network::SimpleClientWebSocket>(
-        runtime.item(), 1 << 20, 5000, 0, "/", Network::ProxySettings(heap()), "127.0.0.1", port,
-        Network::ResolvePolicy::IPv4First);
+        runtime.item(), 1 << 20, 5000, 0, "/", Network::ProxySettings(defaultHeap()), "127.0.0.1",
+        port, Network::ResolvePolicy::IPv4First);
   }
   testing::ScriptedRuntime runtime;
 };
@@ -372,8 +375,8 @@ TEST_F(InProcessWebSocket, AHandshakeThatNeverComesKeepsTheConnectBudget) {
   const auto start = Clock::now();
   const testing::RaisedError e = raisedBy([&] {
     Network::SimpleClientWebSocket socket(runtime.item(), 1 << 20, 600, 0, "/",
-                                          Network::ProxySettings(heap()), "127.0.0.1", peer.port(),
-                                          Network::ResolvePolicy::IPv4First);
+                                          Network::ProxySettings(defaultHeap()), "127.0.0.1",
+                                          peer.port(), Network::ResolvePolicy::IPv4First);
   });
   EXPECT_EQ(e.code, ERR_NETWORK_CONNECT_TIMEOUT().code()) << e.message;
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));

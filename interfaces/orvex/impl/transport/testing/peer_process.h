@@ -23,30 +23,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/temporary_directory_and_umask.h"
+
 namespace ORVEX::testing {
 
 // A private temporary directory (0700), removed with its files.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    char pattern[] = "/tmp/orvex_transport_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    path_ = made == nullptr ? std::string() : std::string(made);
-  }
-  ~TemporaryDirectory() {
-    if (!path_.empty()) {
-      const std::string command = "rm -rf '" + path_ + "'";
-      (void)std::system(command.c_str());
-    }
-  }
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using platform::TemporaryDirectory;
 
 // Where the test server's Python package lives: CALDER_TESTSERVER_DIR when
 // set, else testserver/ of the source tree.

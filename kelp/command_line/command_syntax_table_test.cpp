@@ -44,7 +44,7 @@ const Usages kDeleteUsages = {
 };
 const Usages kAloneUsages = {"ACTION{action=$}"};
 
-const Action kRows[] = {
+const Action kSyntaxActions[] = {
     {&actions::delete_,
      &noRunner,
      setup::none,
@@ -70,7 +70,7 @@ TEST(CommandSyntaxTableTest, RowsAndTheNotationInBothModes) {
   };
   for (const Mode& aMode : kModes) {
     setenv("KELP_ADVANCED", aMode.itsValue, 1);
-    EXPECT_EQ(render(buildCommandSyntaxes(ActionTable(kRows))), aMode.itsTable)
+    EXPECT_EQ(render(buildCommandSyntaxes(ActionTable(kSyntaxActions))), aMode.itsTable)
         << "KELP_ADVANCED=" << aMode.itsValue;
   }
   unsetenv("KELP_ADVANCED");
@@ -78,8 +78,9 @@ TEST(CommandSyntaxTableTest, RowsAndTheNotationInBothModes) {
 
 TEST(CommandSyntaxTableTest, TheRunsTableIsTheInstalledOne) {
   EXPECT_TRUE(buildCommandSyntaxes().empty());
-  installActions(ActionTable(kRows));
-  EXPECT_EQ(render(buildCommandSyntaxes()), render(buildCommandSyntaxes(ActionTable(kRows))));
+  installActions(ActionTable(kSyntaxActions));
+  EXPECT_EQ(render(buildCommandSyntaxes()),
+            render(buildCommandSyntaxes(ActionTable(kSyntaxActions))));
   installActions(ActionTable());
 }
 

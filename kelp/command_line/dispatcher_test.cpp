@@ -55,7 +55,7 @@ RecordingConnection gConnection;
 RecordingWorkSpace gWorkSpace;
 NoPerfTrace gPerfTrace;
 
-const Action kRows[] = {
+const Action kDispatchedActions[] = {
     {&actions::activate, &runActivate, setup::none, {}},
     {&actions::checkOut, &runCheckOut, setup::locksWorkSpace | setup::connects, {}},
     {&actions::commit, &runCommit, setup::opensWorkSpace | setup::locksWorkSpace, {}},
@@ -68,7 +68,7 @@ class DispatcherTest : public ::testing::Test {
  protected:
   void SetUp() override {
     installNeighbours(gConnection, gWorkSpace, gPerfTrace);
-    installActions(ActionTable(kRows));
+    installActions(ActionTable(kDispatchedActions));
   }
   void TearDown() override { installActions(ActionTable()); }
 

@@ -18,11 +18,14 @@ string literals of upper-case hexadecimal digits (read them with
 ``main`` gives every generator the same command line: without arguments it
 writes its tables beside itself; with ``--check`` it compares them with the
 files there and exits 1 when one differs (the test suite runs that).
+``read_rows`` reads a written table back, for tests of what the rows say.
 """
 
 from __future__ import annotations
 
+import ast
 import os
+import re
 import sys
 import textwrap
 from collections.abc import Iterable
@@ -122,6 +125,23 @@ class Table:
 
     def group_names(self) -> list[str]:
         return list(self._groups)
+
+
+def read_rows(path: str) -> list[dict]:
+    """The rows of a written table as Python values, keyed by the column
+    names of its ``// Row:`` line."""
+    with open(path, encoding="utf-8") as handle:
+        text = handle.read()
+    columns = re.search(r"^// Row: \{(.*)\}$", text, re.M).group(1).split(", ")
+    rows = []
+    for line in text.splitlines():
+        if not line.startswith("{"):
+            continue
+        literal = re.sub(r"\b(0x[0-9A-F]+|\d+)(ull|ll|u)\b", r"\1", line.rstrip(","))
+        literal = literal.replace("true", "True").replace("false", "False")
+        literal = literal.replace("nullptr", "None").replace("INT64_MIN", str(-2**63))
+        rows.append(dict(zip(columns, ast.literal_eval("[" + literal[1:-1] + "]"))))
+    return rows
 
 
 def main(folder: str, tables: Iterable[Table], argv: list[str] | None = None) -> int:

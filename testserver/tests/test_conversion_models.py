@@ -2,14 +2,14 @@
 wherever the whole value fits: what they cut or refuse is then the only part
 that comes from the library's own rules."""
 
-import ast
 import glob
 import os
-import re
 import struct
 import sys
 
 import pytest
+
+from calder_testserver.cpp_table import read_rows
 
 TESTING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "interfaces",
                        "orvex", "impl", "conversion", "testing")
@@ -85,21 +85,6 @@ def test_text_to_double_and_float_is_python_float(text):
         assert single.error == 10
     else:
         assert bytes(single.buffer) == struct.pack("<f", float(text))
-
-
-def read_rows(path):
-    """The rows of a generated table as Python values."""
-    text = open(path, encoding="utf-8").read()
-    columns = re.search(r"^// Row: \{(.*)\}$", text, re.M).group(1).split(", ")
-    rows_out = []
-    for line in text.splitlines():
-        if not line.startswith("{"):
-            continue
-        literal = re.sub(r"\b(0x[0-9A-F]+|\d+)(ull|ll|u)\b", r"\1", line.rstrip(","))
-        literal = literal.replace("true", "True").replace("false", "False")
-        literal = literal.replace("nullptr", "None").replace("INT64_MIN", str(-2**63))
-        rows_out.append(dict(zip(columns, ast.literal_eval("[" + literal[1:-1] + "]"))))
-    return rows_out
 
 
 CONVERTER_TABLES = sorted(glob.glob(os.path.join(TESTING, "*_output_rows.inc")) +

@@ -23,6 +23,10 @@ enum class Error : std::uint32_t {
 Error lastError() noexcept;
 void setLastError(Error error) noexcept;
 
+// How the layer's calls fail: sets `error` as the last error, drops what
+// OpenSSL queued on the way, and returns false.
+bool failWith(Error error) noexcept;
+
 // The text of `code` (any 32-bit value) into `buffer` of `size` bytes (cut
 // to size - 1, NUL-terminated when size > 0); returns its length, 0 for a
 // code without text.

@@ -38,12 +38,6 @@ constexpr std::uint32_t kProviderMarker = 0x43415050u;
 constexpr std::uint32_t kKeyMarker = 0x4341504bu;
 constexpr std::uint32_t kBlock = 16;
 
-bool failWith(Error error) noexcept {
-  setLastError(error);
-  ERR_clear_error();
-  return false;
-}
-
 bool validKey(const KeyData* key) noexcept { return key != nullptr && key->marker == kKeyMarker; }
 
 const EVP_CIPHER* aes256cbc() noexcept { return EVP_aes_256_cbc(); }

@@ -21,12 +21,6 @@ namespace {
 
 constexpr std::uint32_t kMarker = 0x43415043u;
 
-bool failWith(Error error) noexcept {
-  setLastError(error);
-  ERR_clear_error();
-  return false;
-}
-
 }  // namespace
 
 bool createCertificateContext(const void* der, std::uint32_t length,

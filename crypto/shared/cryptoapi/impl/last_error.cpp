@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <openssl/err.h>
+
 namespace Crypto::CryptoApi {
 namespace {
 
@@ -33,6 +35,12 @@ const char* textOf(std::uint32_t code) noexcept {
 
 Error lastError() noexcept { return last; }
 void setLastError(Error error) noexcept { last = error; }
+
+bool failWith(Error error) noexcept {
+  setLastError(error);
+  ERR_clear_error();
+  return false;
+}
 
 std::size_t errorText(std::uint32_t code, char* buffer, std::size_t size) noexcept {
   if (size == 0) return 0;

@@ -12,10 +12,9 @@ namespace {
 
 using testing::readFile;
 using testing::settingsWith;
+using testing::SQL_DEBUG;
 using testing::TempDirectory;
 using testing::TraceFixture;
-
-constexpr TraceLevelWord kSqlDebug = traceLevelBits(TRACE_SHIFT_SQL, 15);
 
 // Whether `text` holds `secret` in the clear: as its bytes, or as 2-byte
 // or 4-byte units in either byte order.
@@ -55,7 +54,7 @@ TEST(PropertiesTraceFileTest, SecretsOfTracedPropertiesNeverReachTheFile) {
     const std::string file = dir.file(flush ? "flush.prt" : "buffered.prt");
     {
       TraceFixture f;
-      TraceSettings s = settingsWith(kSqlDebug);
+      TraceSettings s = settingsWith(SQL_DEBUG);
       s.flush = flush;
       f.writer->setFileName(file.c_str());
       f.runtime.apply(*f.writer, s);

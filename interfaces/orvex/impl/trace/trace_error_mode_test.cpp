@@ -13,14 +13,13 @@ namespace {
 using testing::bodyOf;
 using testing::readFile;
 using testing::settingsWith;
+using testing::SQL_DEBUG;
 using testing::TempDirectory;
 using testing::TraceFixture;
 
-constexpr TraceLevelWord kSqlDebug = traceLevelBits(TRACE_SHIFT_SQL, 15);
-
 TraceSettings errorSettings(std::initializer_list<std::int32_t> codes, std::uint64_t bufferSize,
                             std::int32_t maxOccurrences) {
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(SQL_DEBUG);
   s.errorMode = true;
   for (const std::int32_t code : codes) s.errorCodes[s.errorCodeCount++] = code;
   s.errorBufferSize = bufferSize;
@@ -176,7 +175,7 @@ TEST_F(TraceErrorModeTest, UnlistedCodesAndLevelWordZeroStartNoDump) {
 TEST_F(TraceErrorModeTest, SwitchingErrorModeOffWritesNothingOfTheRing) {
   apply(errorSettings({10}, 4096, -1));
   line("kept in the ring");
-  TraceSettings off = settingsWith(kSqlDebug);
+  TraceSettings off = settingsWith(SQL_DEBUG);
   off.flush = true;
   apply(off);
   EXPECT_FALSE(fixture_->writer->isErrorMode());

@@ -26,13 +26,12 @@ using testing::fileExists;
 using testing::maskHeader;
 using testing::readFile;
 using testing::settingsWith;
+using testing::SQL_DEBUG;
 using testing::TraceFixture;
 using failing_call = ScopedFileFaults::failing_call;
 
-constexpr TraceLevelWord kSqlDebug = traceLevelBits(TRACE_SHIFT_SQL, 15);
-
 TraceSettings flushSettings() {
-  TraceSettings s = settingsWith(kSqlDebug);
+  TraceSettings s = settingsWith(SQL_DEBUG);
   s.flush = true;
   return s;
 }
@@ -72,7 +71,7 @@ TEST_F(TraceWriterFileFaultsTest, ShortAndInterruptedWritesAreCompletedNotLost) 
   const auto run = [this](const std::string& name, bool flush, ScopedFileFaults* faults) {
     TraceFixture f;
     f.writer->setFileSizeLimit(6000);
-    TraceSettings s = settingsWith(kSqlDebug);
+    TraceSettings s = settingsWith(SQL_DEBUG);
     s.flush = flush;
     start(f, dir_.file(name), s);
     for (int n = 0; n < 300; ++n) {
@@ -148,7 +147,7 @@ TEST_F(TraceWriterFileFaultsTest, AFullDiskLosesOnlyTheBufferedBlockThatFailed) 
   TraceFixture f;
   ScopedFileFaults faults;
   const std::string name = dir_.file("buffered.prt");
-  start(f, name, settingsWith(kSqlDebug));
+  start(f, name, settingsWith(SQL_DEBUG));
   const std::uint64_t afterBanner = f.writer->getFileSize();
   faults.set_disk_space(1000);  // less than one block
   const std::string line(99, 'x');

@@ -20,7 +20,7 @@ using impl::raiseLibraryFailure;
 using vaultcoreimpl::CipherRecord;
 using vaultcoreimpl::recordOf;
 
-constexpr const char* kCipherName = "aria-256-cbc";
+constexpr const char* kAriaCipherName = "aria-256-cbc";
 constexpr std::uint32_t kKeyLength = 32;
 constexpr std::uint32_t kIVLength = 16;
 
@@ -134,12 +134,12 @@ void initDirection(const vaultcore::VcxCryptoInterface& crypto, vaultcore::VcxFa
 [[noreturn]] void cipherNotSupported(const char* cipherName, const char* message) {
   zqtc::invalid_argument e(__FILE__, __LINE__, message);
   e << zqtc::msgarg_text("was", cipherName != nullptr ? cipherName : "NULL")
-    << zqtc::msgarg_text("sup", kCipherName);
+    << zqtc::msgarg_text("sup", kAriaCipherName);
   zqtc::raise_exception(e);
 }
 
 bool isAria(const char* cipherName) noexcept {
-  return cipherName != nullptr && std::strcmp(cipherName, kCipherName) == 0;
+  return cipherName != nullptr && std::strcmp(cipherName, kAriaCipherName) == 0;
 }
 
 }  // namespace
@@ -173,12 +173,12 @@ void VaultcoreProvider::initNamed(CipherContext& context, const char* cipherName
 
 void VaultcoreProvider::encryptReset(CipherContext& context, const std::uint8_t* key,
                                      const std::uint8_t* iv) {
-  encryptInit(context, kCipherName, key, iv, requireRecord(context).padding != 0);
+  encryptInit(context, kAriaCipherName, key, iv, requireRecord(context).padding != 0);
 }
 
 void VaultcoreProvider::decryptReset(CipherContext& context, const std::uint8_t* key,
                                      const std::uint8_t* iv) {
-  decryptInit(context, kCipherName, key, iv, requireRecord(context).padding != 0);
+  decryptInit(context, kAriaCipherName, key, iv, requireRecord(context).padding != 0);
 }
 
 void VaultcoreProvider::encrypt(CipherContext context, const void* input, std::uint32_t inputLength,

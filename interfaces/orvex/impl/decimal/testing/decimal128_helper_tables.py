@@ -11,7 +11,6 @@ Run from anywhere: /usr/bin/python3 decimal128_helper_tables.py [--check]
 import decimal
 import os
 import random
-import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -22,7 +21,7 @@ from calder_testserver import decimal_rules as rules  # noqa: E402
 from calder_testserver.cpp_table import Table, main  # noqa: E402
 from calder_testserver.decimal_encoding import (DECIMAL128, FINITE, Fields,  # noqa: E402
                                                 encode_bid, fields_from_decimal)
-from decimal_kernel_tables import binary_to_decimal  # noqa: E402
+from decimal_kernel_tables import binary_to_decimal, bits_of  # noqa: E402
 
 GENERATOR = "decimal128_helper_tables.py"
 RESULTS = "Result codes: 0 OK, 1 NOT_OK, 2 DATA_TRUNC, 3 OVERFLOW."
@@ -262,12 +261,6 @@ def numeric_tables():
     return [from_table, to_table, text_table]
 
 
-def float_bits(x, single):
-    if single:
-        return f"{struct.unpack('<I', struct.pack('<f', x))[0]:08X}"
-    return f"{struct.unpack('<Q', struct.pack('<d', x))[0]:016X}"
-
-
 def from_binary_helper_table():
     table = Table("decimal128_from_binary_rows.inc", GENERATOR, [
         "Decimal128::fromFloat (single = true) and Decimal128::fromDouble (false): binary",
@@ -277,10 +270,14 @@ def from_binary_helper_table():
     ], ["group", "id", "single", "binary", "failed", "value"])
     context = DECIMAL128.context()
 
-    def add(row_id, x, single):
-        fields, flags = binary_to_decimal(x, single, 0)
+    def add(row_id, bits, single):
+        """A row of the float (single) or double with these bits: the input is
+        its bit pattern, so a float row converts the float itself, not the
+        double it was written as."""
+        binary = f"{bits:0{8 if single else 16}X}"
+        fields, flags = binary_to_decimal(bits, single, 0)
         if fields.kind != FINITE or flags & 0x01:
-            table.row(row_id, single, float_bits(x, single), True, "")
+            table.row(row_id, single, binary, True, "")
             return
         value = decimal.Decimal((fields.sign, tuple(map(int, str(fields.coefficient))),
                                  fields.exponent))
@@ -292,10 +289,9 @@ def from_binary_helper_table():
         context.clear_flags()
         result = context.quantize(value, decimal.Decimal((0, (1,), exponent)))
         if context.flags[decimal.InvalidOperation]:
-            table.row(row_id, single, float_bits(x, single), True, "")
+            table.row(row_id, single, binary, True, "")
             return
-        table.row(row_id, single, float_bits(x, single), False,
-                  b128(fields_from_decimal(result)))
+        table.row(row_id, single, binary, False, b128(fields_from_decimal(result)))
 
     table.group("float", "fromFloat: the float's value rounded to exponent -7; 10^27 and "
                 "more, infinities and NaNs fail")
@@ -303,14 +299,16 @@ def from_binary_helper_table():
                       ("zero", 0.0), ("negative_zero", -0.0), ("-2.5", -2.5),
                       ("1e-8", 1e-8), ("5e-8", 5e-8), ("1.5e-7", 1.5e-7),
                       ("3.4e38", 3.4e38), ("infinity", float("inf")),
-                      ("nan", float("nan")), ("123456.789", 123456.789)]:
-        add(f"float_{row_id}", x, True)
+                      ("nan", None), ("123456.789", 123456.789)]:
+        # Each written value is rounded to the nearest float; the NaN is
+        # given by its bits.
+        add(f"float_{row_id}", 0x7FC00000 if x is None else bits_of(x, True), True)
     table.group("double", "fromDouble: 17 significant digits; NaNs fail")
     for row_id, x in [("0.1", 0.1), ("3.0", 3.0), ("zero", 0.0), ("-1e300", -1e300),
                       ("5e-324", 5e-324), ("1/3", 1 / 3), ("2^63", 2.0**63),
                       ("1.7976931348623157e308", 1.7976931348623157e308),
-                      ("123.456", 123.456), ("nan", float("nan"))]:
-        add(f"double_{row_id}", x, False)
+                      ("123.456", 123.456), ("nan", None)]:
+        add(f"double_{row_id}", 0x7FF8000000000000 if x is None else bits_of(x, False), False)
     return table
 
 

@@ -209,27 +209,42 @@ def widening_table():
 
 # Binary to decimal ---------------------------------------------------------
 
-def binary_to_decimal(x: float, single: bool, mode: int):
-    """decimal128 fields and flags of a float (single) or double x."""
-    bits_format = "<f" if single else "<d"
-    flags = 0
-    raw = struct.unpack("<I" if single else "<Q", struct.pack(bits_format, x))[0]
-    mantissa_bits = 23 if single else 52
-    exponent_mask = (1 << (8 if single else 11)) - 1
-    sign = raw >> (31 if single else 63)
-    biased = (raw >> mantissa_bits) & exponent_mask
-    mantissa = raw & ((1 << mantissa_bits) - 1)
+BINARY_LAYOUTS = {True: (23, 8), False: (52, 11)}  # single: (mantissa bits, exponent bits)
+
+
+def binary_to_decimal(bits: int, single: bool, mode: int):
+    """decimal128 fields and flags of the float (single) or double whose bit
+    pattern is bits. Everything is read from the bits, never from a Python
+    float: that is a double, which holds a single-precision input only if it
+    was rounded to one beforehand, and widening a float NaN to it quiets a
+    signalling NaN."""
+    mantissa_bits, exponent_bits = BINARY_LAYOUTS[single]
+    exponent_mask = (1 << exponent_bits) - 1
+    sign = bits >> (mantissa_bits + exponent_bits)
+    biased = (bits >> mantissa_bits) & exponent_mask
+    mantissa = bits & ((1 << mantissa_bits) - 1)
     if biased == exponent_mask:
         if mantissa == 0:
             return Fields(sign, INFINITY), 0
         quiet = mantissa >> (mantissa_bits - 1)
-        payload = (mantissa & ((1 << (mantissa_bits - 1)) - 1)) * 2**(88 if single else 59)
+        payload = (mantissa & ((1 << (mantissa_bits - 1)) - 1)) << (88 if single else 59)
         return Fields(sign, QNAN, payload if payload < 10**33 else 0), 0 if quiet else INVALID
-    if biased == 0 and mantissa != 0:
-        flags |= SUBNORMAL
-    exact = decimal.Decimal(x)  # the binary value's exact decimal expansion
-    if len(exact.as_tuple().digits) <= 34:
-        return fields_from_decimal(exact), flags
+    if biased == 0 and mantissa == 0:
+        return Fields(sign, FINITE, 0, 0), 0
+    flags = SUBNORMAL if biased == 0 else 0
+    # The value m * 2^k, m odd.
+    bias = exponent_mask >> 1
+    m = mantissa if biased == 0 else mantissa | (1 << mantissa_bits)
+    k = max(biased, 1) - bias - mantissa_bits
+    while m % 2 == 0:
+        m, k = m // 2, k + 1
+    # The exact decimal expansion: an integer with exponent 0, or m * 5^-k
+    # with exponent k. It is the result when its coefficient is below 10^34
+    # (for a fraction that needs k >= -48: 5^49 alone exceeds 10^34).
+    coefficient, exponent = (m << k, 0) if k >= 0 else (m * 5**-k, k)
+    if coefficient < 10**34:
+        return Fields(sign, FINITE, coefficient, exponent), flags
+    exact = dec(sign, coefficient, exponent)
     context = decimal.Context(prec=34, rounding=ROUNDINGS[mode], Emax=6144, Emin=-6143,
                               clamp=1, traps=[])
     result = context.create_decimal(exact)
@@ -238,16 +253,14 @@ def binary_to_decimal(x: float, single: bool, mode: int):
     return fields_from_decimal(result), flags
 
 
-def float_bits(x, single):
+def bits_of(x: float, single: bool) -> int:
+    """The bit pattern of the float (single: the float nearest to x) or
+    double x; for finite and infinite values only, a NaN is given by its
+    bits."""
+    assert not math.isnan(x), "NaN rows give their bits"
     if single:
-        return f"{struct.unpack('<I', struct.pack('<f', x))[0]:08X}"
-    return f"{struct.unpack('<Q', struct.pack('<d', x))[0]:016X}"
-
-
-def from_bits(bits, single):
-    if single:
-        return struct.unpack("<f", struct.pack("<I", bits))[0]
-    return struct.unpack("<d", struct.pack("<Q", bits))[0]
+        return struct.unpack("<I", struct.pack("<f", x))[0]
+    return struct.unpack("<Q", struct.pack("<d", x))[0]
 
 
 def binary_table():
@@ -261,13 +274,9 @@ def binary_table():
     ], ["group", "id", "single", "binary", "mode", "result", "flags"])
 
     def add(row_id, bits, single, mode=0):
-        x = from_bits(bits, single)
-        fields, flags = binary_to_decimal(x, single, mode)
+        fields, flags = binary_to_decimal(bits, single, mode)
         table.row(row_id, single, f"{bits:0{8 if single else 16}X}", mode, b128(fields),
                   Hex(flags, 2))
-
-    def bits_of(x, single):
-        return int(float_bits(x, single), 16)
 
     table.group("edge_cases", "the kernel's binary-to-decimal cases and the exact forms")
     for single in (False, True):
@@ -308,8 +317,9 @@ def binary_table():
     for n in range(120):
         single = n % 3 == 0
         bits = rng.getrandbits(32 if single else 64)
-        if (bits >> (23 if single else 52)) & (0xFF if single else 0x7FF) in (0xFF, 0x7FF):
-            continue
+        mantissa_bits, exponent_bits = BINARY_LAYOUTS[single]
+        if (bits >> mantissa_bits) & ((1 << exponent_bits) - 1) == (1 << exponent_bits) - 1:
+            continue  # infinities and NaNs have their own rows
         add(f"random{n:03d}", bits, single)
     return table
 

@@ -205,6 +205,9 @@ class TraceFileTest : public ::testing::Test {
   TempDirectory dir_;
 };
 
+// The SQL topic at its most detailed level: what most trace tests switch on.
+inline constexpr TraceLevelWord SQL_DEBUG = traceLevelBits(TRACE_SHIFT_SQL, 15);
+
 // Settings with the given level word (and everything else off).
 inline TraceSettings settingsWith(TraceLevelWord levelWord) {
   TraceSettings s;

@@ -4,18 +4,22 @@
 // under any function of this folder.
 //
 // Every function of platform/ that opens, reads, writes, syncs, cuts,
-// renames, removes or closes a file calls the entry of this table, never
-// the C library itself. An entry keeps the C library's signature and
-// convention: it returns -1 and sets errno on failure, and a write or read
-// may move fewer bytes than asked for.
+// renames, removes or closes a file, and every socket call of
+// platform/socket.h (socket, bind, connect, poll, send, recv, the socket
+// options, fcntl, getsockname), calls the entry of this table, never the C
+// library itself; name resolution (getaddrinfo) is called directly. An entry keeps the C library's
+// signature and convention: it returns -1 and sets errno on failure, and a write or read may move
+// fewer bytes than asked for.
 //
 // An entry is read atomically, so replacing one while other threads call
 // it is defined; a test replaces entries before the threads it tests start
 // and puts the previous ones back (platform/testing/scoped_system_call.h).
-// Adding a call (the sockets' connect, send, recv) is one signature, one
-// member and one default in system_calls.cpp.
+// Adding a call is one signature, one member and one default in
+// system_calls.cpp.
 #pragma once
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -65,6 +69,23 @@ struct system_call_table {
   using ftruncate_function = int (*)(int descriptor, off_t size) noexcept;
   using rename_function = int (*)(const char* from, const char* to) noexcept;
   using unlink_function = int (*)(const char* path) noexcept;
+  using socket_function = int (*)(int domain, int type, int protocol) noexcept;
+  using bind_function = int (*)(int descriptor, const sockaddr* address, socklen_t length) noexcept;
+  using connect_function = int (*)(int descriptor, const sockaddr* address,
+                                   socklen_t length) noexcept;
+  using poll_function = int (*)(pollfd* descriptors, nfds_t count, int timeout_ms) noexcept;
+  using send_function = ssize_t (*)(int descriptor, const void* data, std::size_t size,
+                                    int flags) noexcept;
+  using recv_function = ssize_t (*)(int descriptor, void* area, std::size_t size,
+                                    int flags) noexcept;
+  using getsockopt_function = int (*)(int descriptor, int level, int name, void* value,
+                                      socklen_t* length) noexcept;
+  using setsockopt_function = int (*)(int descriptor, int level, int name, const void* value,
+                                      socklen_t length) noexcept;
+  // fcntl with an int argument (F_GETFL, F_SETFL).
+  using fcntl_function = int (*)(int descriptor, int command, int argument) noexcept;
+  using getsockname_function = int (*)(int descriptor, sockaddr* address,
+                                       socklen_t* length) noexcept;
 
   system_call<open_function> open;
   system_call<close_function> close;
@@ -74,6 +95,16 @@ struct system_call_table {
   system_call<ftruncate_function> ftruncate;
   system_call<rename_function> rename;
   system_call<unlink_function> unlink;
+  system_call<socket_function> socket;
+  system_call<bind_function> bind;
+  system_call<connect_function> connect;
+  system_call<poll_function> poll;
+  system_call<send_function> send;
+  system_call<recv_function> recv;
+  system_call<getsockopt_function> getsockopt;
+  system_call<setsockopt_function> setsockopt;
+  system_call<fcntl_function> fcntl;
+  system_call<getsockname_function> getsockname;
 };
 
 // The one table of the process.

@@ -13,6 +13,7 @@
 
 #include "interfaces/orvex/impl/protocol/testing/codec_bridge_runner.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
+#include "interfaces/orvex/impl/protocol/testing/reply_catalogue.h"
 #include "interfaces/orvex/impl/protocol/testing/reply_reading.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
@@ -22,32 +23,9 @@ namespace {
 
 using testing::runCodecBridge;
 
-struct NamedReply {
-  std::string name;
-  testing::Bytes bytes;
-  std::string reading;  // the codec's
-};
+using testing::NamedReply;
 
-std::vector<NamedReply> catalogue() {
-  const std::string out = runCodecBridge("replies");
-  std::vector<NamedReply> replies;
-  std::size_t at = 0;
-  while ((at = out.find("reply ", at)) != std::string::npos) {
-    const std::size_t nameEnd = out.find('\n', at);
-    const std::size_t hexEnd = out.find('\n', nameEnd + 1);
-    const std::size_t end = out.find("\nend\n", hexEnd);
-    if (nameEnd == std::string::npos || hexEnd == std::string::npos || end == std::string::npos) {
-      break;
-    }
-    NamedReply r;
-    r.name = out.substr(at + 6, nameEnd - at - 6);
-    r.bytes = testing::unhex(out.substr(nameEnd + 5, hexEnd - nameEnd - 5).c_str());
-    r.reading = out.substr(hexEnd + 1, end + 5 - hexEnd - 1);
-    replies.push_back(r);
-    at = end + 5;
-  }
-  return replies;
-}
+std::vector<NamedReply> catalogue() { return testing::replyCatalogue(); }
 
 TEST(ReplyCodec, EveryReplyOfTheCatalogueIsReadAsTheCodecReadsIt) {
   const std::vector<NamedReply> replies = catalogue();

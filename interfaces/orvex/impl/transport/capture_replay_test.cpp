@@ -1,0 +1,284 @@
+// Capture and replay: a session captured against the test server (files
+// owner-only, read back by the test server's independent capture reader)
+// and replayed with no server at all, giving the same replies; replay
+// switched on only with its environment variable; the refusals of the
+// properties and files; and the request comparison as a table.
+#include "interfaces/orvex/impl/transport/capture_replay.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "interfaces/orvex/impl/error_codes/orvex_errors.h"
+#include "interfaces/orvex/impl/protocol/wire_bytes.h"
+#include "interfaces/orvex/impl/transport/testing/channel.h"
+#include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
+#include "interfaces/orvex/impl/transport/testing/packets.h"
+#include "interfaces/orvex/impl/transport/testing/raised_error.h"
+#include "interfaces/orvex/impl/transport/testing/test_server.h"
+
+namespace ORVEX {
+namespace {
+
+using testing::Bytes;
+using testing::Channel;
+using testing::commandRequest;
+using testing::PeerProcess;
+using testing::raisedBy;
+using testing::uriFor;
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old != nullptr) old_ = old;
+    had_ = old != nullptr;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (had_) {
+      setenv(name_, old_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+unsigned modeOf(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+// The requests of the session, and whether each asks for compression.
+struct Step {
+  Bytes request;
+  bool compress;
+};
+std::vector<Step> session() {
+  return {
+      {commandRequest("PING"), false},
+      {commandRequest("SIZE 20000 COMPRESS"), false},
+      {commandRequest("PING SKIP 2 BODY 40"), false},
+      {commandRequest("SIZE 3000 SKIP 1"), false},
+      {commandRequest("REPORT", 30000), true},
+  };
+}
+
+std::vector<Bytes> run(Channel& channel, const std::vector<Step>& steps) {
+  std::vector<Bytes> replies;
+  channel->open(5000);
+  for (const Step& step : steps) {
+    channel.send(step.request, step.compress);
+    replies.push_back(channel.receive());
+  }
+  return replies;
+}
+
+class CaptureReplaySession : public ::testing::Test {
+ protected:
+  void SetUp() override { ORVEX_SKIP_UNLESS(testing::testServerMissing("capture_file.py")); }
+  std::string base() const { return directory_.file("session"); }
+  testing::TemporaryDirectory directory_;
+};
+
+TEST_F(CaptureReplaySession, ACapturedSessionReplaysWithoutAServer) {
+  std::vector<Bytes> captured;
+  // A file left at the path with wider rights is made owner-only too.
+  std::ofstream(base() + "_recv.bin") << "old";
+  chmod((base() + "_recv.bin").c_str(), 0644);
+  const mode_t umaskBefore = umask(0);
+  {
+    PeerProcess server("serve", testing::serverArguments());
+    ASSERT_NE(server.port(), 0) << server.output();
+    Channel channel(
+        uriFor(server.port(), "CAPTUREREPLAYSTATE=Capture&CAPTUREREPLAYTESTNAME=" + base()));
+    EXPECT_EQ(channel->captureMode(), CaptureReplay::Mode::capture);
+    captured = run(channel, session());
+  }
+  umask(umaskBefore);
+  EXPECT_EQ(modeOf(base() + "_send.bin"), 0600u);
+  EXPECT_EQ(modeOf(base() + "_recv.bin"), 0600u);
+  const std::string send = fileText(base() + "_send.bin");
+  ASSERT_GT(send.size(), 40u);
+  EXPECT_EQ(send.substr(0, 20), std::string("\x10\0\0\0Request Packets\0", 20));
+  EXPECT_EQ(fileText(base() + "_recv.bin").substr(0, 18),
+            std::string("\x0e\0\0\0Reply Packets\0", 18));
+  // The test server's own reader of the format.
+  int status = -1;
+  const std::string reading =
+      testing::runTestServerModule("capture_file", "'" + base() + "'", &status);
+  EXPECT_EQ(status, 0) << reading;
+  EXPECT_NE(reading.find("mode send 0600 recv 0600"), std::string::npos) << reading;
+  EXPECT_NE(reading.find("compressed 1"), std::string::npos) << reading;
+  EXPECT_NE(reading.find("skipped"), std::string::npos) << reading;
+  EXPECT_EQ(reading.substr(reading.size() - 4), "end\n") << reading;
+
+  // Replay: no server, the same replies. A compressed request was recorded
+  // uncompressed, so it matches with compression off as well.
+  const ScopedEnvironment allowed(CaptureReplay::REPLAY_ENVIRONMENT, "1");
+  std::vector<Step> steps = session();
+  steps.back().compress = false;
+  Channel replay(
+      uriFor(testing::closedPort(), "CAPTUREREPLAYSTATE=REPLAY&CAPTUREREPLAYTESTNAME=" + base()));
+  EXPECT_EQ(replay->captureMode(), CaptureReplay::Mode::replay);
+  EXPECT_EQ(run(replay, steps), captured);
+  std::uint32_t values[4];
+  replay->getInitializationReply(values);
+  EXPECT_EQ(values[1], 20u);
+  // The recording is at its end.
+  EXPECT_EQ(raisedBy([&] { replay.send(commandRequest("PING")); }).code,
+            ERR_ORVEX_CAPTURE_REPLAY_READ_FAIL().code());
+}
+
+TEST_F(CaptureReplaySession, ReplayNeedsItsEnvironmentVariableAndTheSameStatements) {
+  {
+    PeerProcess server("serve", testing::serverArguments());
+    ASSERT_NE(server.port(), 0);
+    Channel channel(
+        uriFor(server.port(), "CAPTUREREPLAYSTATE=capture&CAPTUREREPLAYTESTNAME=" + base()));
+    run(channel, session());
+  }
+  const std::string uri =
+      uriFor(testing::closedPort(), "CAPTUREREPLAYSTATE=replay&CAPTUREREPLAYTESTNAME=" + base());
+  for (const char* value : {static_cast<const char*>(nullptr), "0", "yes", ""}) {
+    const ScopedEnvironment unset(CaptureReplay::REPLAY_ENVIRONMENT, value);
+    const testing::RaisedError e = raisedBy([&] { Channel channel(uri); });
+    EXPECT_EQ(e.code, ERR_ORVEX_CAPTURE_REPLAY_BAD_STATE_ARG().code()) << (value ? value : "unset");
+    EXPECT_NE(e.message.find("WYD_ORVEX_REPLAY=1"), std::string::npos) << e.message;
+  }
+  const ScopedEnvironment allowed(CaptureReplay::REPLAY_ENVIRONMENT, "1");
+  Channel channel(uri);
+  channel->open(5000);
+  channel.send(commandRequest("PING"));
+  channel.receive();
+  // Another statement text than the one captured.
+  EXPECT_EQ(raisedBy([&] { channel.send(commandRequest("SIZE 20001 COMPRESS")); }).code,
+            ERR_ORVEX_CAPTURE_REPLAY_SEND_PACKET_FAIL().code());
+}
+
+TEST(CaptureReplayProperties, Refusals) {
+  testing::TemporaryDirectory directory;
+  const ScopedEnvironment allowed(CaptureReplay::REPLAY_ENVIRONMENT, "1");
+  const std::string base = directory.file("t");
+  std::ofstream(base + "_send.bin") << "";
+  const struct {
+    std::string options;
+    std::int32_t code;
+    std::string message;
+  } rows[] = {
+      {"CAPTUREREPLAYSTATE=record&CAPTUREREPLAYTESTNAME=x",
+       ERR_ORVEX_CAPTURE_REPLAY_BAD_STATE_ARG().code(),
+       "Capture Replay: CAPTUREREPLAYSTATE must be one of: (capture, replay)"},
+      {"CAPTUREREPLAYSTATE=replay", ERR_ORVEX_CAPTURE_REPLAY_MISSING_FILE_PARAMETER().code(),
+       "Capture Replay: missing CAPTUREREPLAYTESTNAME property"},
+      {"CAPTUREREPLAYSTATE=replay&CAPTUREREPLAYTESTNAME=" + directory.file("none"),
+       ERR_ORVEX_CAPTURE_REPLAY_FILE_DNE().code(),
+       "Capture Replay: file " + directory.file("none") + "_send.bin does not exist"},
+      {"CAPTUREREPLAYSTATE=replay&CAPTUREREPLAYTESTNAME=" + base,
+       ERR_ORVEX_CAPTURE_REPLAY_READ_FAIL().code(), "Capture Replay: error reading binary files"},
+      {"CAPTUREREPLAYSTATE=capture&CAPTUREREPLAYTESTNAME=" + directory.file("no/such/dir"),
+       ERR_ORVEX_CAPTURE_REPLAY_WRITE_FAIL().code(), "Capture Replay: error writing binary files"},
+  };
+  for (const auto& row : rows) {
+    const testing::RaisedError e = raisedBy([&] { Channel channel(uriFor(1, row.options)); });
+    EXPECT_EQ(e.code, row.code) << row.options;
+    EXPECT_EQ(e.message, row.message) << row.options;
+  }
+  // Neither state: nothing happens.
+  for (const char* options : {"", "CAPTUREREPLAYSTATE=", "CAPTUREREPLAYTESTNAME=x"}) {
+    Channel channel(uriFor(1, options));
+    EXPECT_EQ(channel->captureMode(), CaptureReplay::Mode::off) << options;
+  }
+}
+
+TEST(CaptureReplayProperties, ACaptureFileIsNeverWrittenThroughALink) {
+  testing::TemporaryDirectory directory;
+  const std::string target = directory.file("target");
+  std::ofstream(target) << "keep";
+  ASSERT_EQ(symlink(target.c_str(), directory.file("t_send.bin").c_str()), 0);
+  const testing::RaisedError e = raisedBy([&] {
+    Channel channel(
+        uriFor(1, "CAPTUREREPLAYSTATE=capture&CAPTUREREPLAYTESTNAME=" + directory.file("t")));
+  });
+  EXPECT_EQ(e.code, ERR_ORVEX_CAPTURE_REPLAY_WRITE_FAIL().code());
+  EXPECT_EQ(fileText(target), "keep");
+}
+
+// A request of `segments` segments of the given message types, each with a
+// COMMAND part of `command` (when not empty).
+Bytes request(std::int32_t count, const std::vector<std::uint8_t>& types,
+              const std::string& command) {
+  Bytes out(32, 0);
+  Communication::Protocol::storeUInt32(out.data() + 8, static_cast<std::uint32_t>(count));
+  Communication::Protocol::storeUInt16(out.data() + 20, static_cast<std::uint16_t>(types.size()));
+  for (const std::uint8_t type : types) {
+    Bytes segment(24, 0);
+    segment[13] = type;
+    if (!command.empty()) {
+      Bytes part(16, 0);
+      part[0] = 3;
+      Communication::Protocol::storeUInt16(segment.data() + 8, 1);
+      Communication::Protocol::storeUInt32(part.data() + 8,
+                                           static_cast<std::uint32_t>(command.size()));
+      part.insert(part.end(), command.begin(), command.end());
+      part.resize(16 + Communication::Protocol::padded(command.size()), 0);
+      segment.insert(segment.end(), part.begin(), part.end());
+    }
+    Communication::Protocol::storeUInt32(segment.data(),
+                                         static_cast<std::uint32_t>(segment.size()));
+    out.insert(out.end(), segment.begin(), segment.end());
+  }
+  return out;
+}
+
+TEST(CaptureReplayComparison, WhatARecordedRequestMustMatch) {
+  const Bytes select = request(1, {2}, "select 1");
+  const struct {
+    const char* what;
+    Bytes generated;
+    Bytes recorded;
+    bool match;
+  } rows[] = {
+      {"the same", select, select, true},
+      {"another statement text", select, request(1, {2}, "select 2"), false},
+      {"another statement length", select, request(1, {2}, "select 10"), false},
+      {"another packet count", select, request(2, {2}, "select 1"), false},
+      {"another message type", select, request(1, {3}, "select 1"), false},
+      {"another segment count", select, request(1, {2, 2}, "select 1"), false},
+      {"EXECUTE parts are not compared", request(1, {13}, "a"), request(1, {13}, "b"), true},
+      {"PREPARE texts are", request(1, {3}, "a"), request(1, {3}, "b"), false},
+      {"no COMMAND part in EXECUTEDIRECT", request(1, {2}, ""), request(1, {2}, ""), false},
+      {"a recorded record too short", select, Bytes(select.begin(), select.end() - 8), false},
+      {"a recorded header only", select, Bytes(select.begin(), select.begin() + 32), false},
+      {"an empty record", select, Bytes(), false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(CaptureReplay::compareRequests(row.generated.data(), row.generated.size(),
+                                             row.recorded.data(), row.recorded.size()),
+              row.match)
+        << row.what;
+  }
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,0 +1,89 @@
+// ORVEX::CommunicationHandle, the channel of one physical connection as the
+// client runtime sees it, and ORVEX::ClientCommunication, its base class
+// with the logon user name and the factory ClientCommunication::create,
+// which parses a communication URI and makes the socket channel
+// (socket_communication.h), the only kind of channel there is.
+//
+// A channel is shared by counted reference: create hands out one, the
+// last release destroys it on the allocator it was made on. One thread at
+// a time opens, sends and receives (under the physical connection's
+// lock); abort may come from any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "interfaces/orvex/impl/text/encoded_string.h"
+#include "interfaces/orvex/impl/transport/communication_runtime.h"
+#include "interfaces/orvex/impl/transport/connection_uri.h"
+#include "zqt/base/allocated_refcounted.h"
+#include "zqt/base/smartptr_handle.h"
+
+namespace ORVEX {
+
+class CommunicationHandle : public zqtc::allocated_refcounted {
+ public:
+  using Handle = zqtc::smartptr_handle<CommunicationHandle>;
+
+  // The numeric text of the socket's local address (not the TLS filter's);
+  // empty when there is no socket.
+  virtual void getLocalAddress(zqtc::string& text) = 0;
+  virtual std::uint64_t getPacketSize() const noexcept = 0;
+  virtual std::uint64_t getPacketSizeLimit() const noexcept = 0;
+  // The four values of the server's initialization reply.
+  virtual void getInitializationReply(std::uint32_t values[4]) const noexcept = 0;
+  // Connects within `timeoutMs` (-1: no limit, 0: an error) and runs the
+  // initialization exchange.
+  virtual void open(std::int32_t timeoutMs) = 0;
+  // Sends one request packet within `timeoutMs` (-1 or 0: no limit),
+  // compressed when `compress` is set and it pays; `timeMicros` receives
+  // the stream's time.
+  virtual void send(const void* data, std::size_t length, std::int32_t timeoutMs,
+                    std::int64_t& timeMicros, bool compress) = 0;
+  // Receives one reply packet into `buffer` (of `capacity` bytes), or into
+  // a new buffer from `allocator` that then replaces `buffer` and belongs
+  // to the caller; `length` receives the packet length.
+  virtual void receive(std::uint8_t*& buffer, std::size_t capacity, std::size_t& length,
+                       std::int32_t timeoutMs, std::int64_t& timeMicros,
+                       zqtc::allocator& allocator) = 0;
+  virtual const ConnectionURI& getConnectionURI() const noexcept = 0;
+  // Makes a waiting receive give up (within about a second).
+  virtual void abort() noexcept = 0;
+  // Bytes on the wire of the last compressed packet; 0 otherwise.
+  virtual std::uint64_t getLastWireLength() const noexcept = 0;
+
+ protected:
+  explicit CommunicationHandle(zqtc::allocator& allocator) noexcept
+      : zqtc::allocated_refcounted(allocator) {}
+};
+
+class ClientCommunication : public CommunicationHandle {
+ public:
+  static constexpr std::uint64_t DEFAULT_PACKET_SIZE = 1048576;
+  static constexpr std::uint64_t DEFAULT_PACKET_SIZE_LIMIT = 2147483647;
+
+  // Parses `uri`; its scheme must be exactly "vexa" and its subscheme
+  // exactly "remote" (else ERR_ORVEX_INVALID_COMMUNICATIONURI), and makes
+  // a socket channel on `allocator` that reads its settings from the URI's
+  // options now. Errors of the construction pass through.
+  static Handle create(const char* uri, CommunicationRuntime& runtime, zqtc::allocator& allocator);
+
+  std::uint64_t getPacketSize() const noexcept override { return DEFAULT_PACKET_SIZE; }
+  std::uint64_t getPacketSizeLimit() const noexcept override { return DEFAULT_PACKET_SIZE_LIMIT; }
+
+  // Replaces the logon user name.
+  void setUserName(const void* text, std::int64_t byteLength, EncodedString::Encoding encoding);
+  const EncodedString& getUserName() const noexcept { return userName_; }
+
+ protected:
+  ClientCommunication(CommunicationRuntime& runtime, zqtc::allocator& allocator) noexcept
+      : CommunicationHandle(allocator), item_{&runtime, &allocator}, userName_(allocator) {}
+
+  const RuntimeItem& item() const noexcept { return item_; }
+
+ private:
+  RuntimeItem item_;
+  EncodedString userName_;
+};
+
+}  // namespace ORVEX

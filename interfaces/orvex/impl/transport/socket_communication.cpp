@@ -1,0 +1,453 @@
+#include "interfaces/orvex/impl/transport/socket_communication.h"
+
+#include <cstring>
+
+#include "crypto/shared/configuration/client_configuration.h"
+#include "interfaces/orvex/impl/error_codes/network_errors.h"
+#include "interfaces/orvex/impl/error_codes/orvex_errors.h"
+#include "interfaces/orvex/impl/protocol/packet_layout.h"
+#include "interfaces/orvex/impl/protocol/wire_bytes.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/transport/host_address.h"
+#include "interfaces/orvex/impl/transport/packet_compression.h"
+#include "interfaces/orvex/impl/transport/proxy.h"
+#include "interfaces/orvex/impl/transport/simple_client_socket.h"
+#include "interfaces/orvex/impl/transport/tls_filter.h"
+#include "interfaces/orvex/impl/transport/web_socket.h"
+#include "zqt/base/exception.h"
+#include "zqt/base/msgarg.h"
+#include "zqt/base/ostream.h"
+
+namespace ORVEX {
+
+namespace {
+
+using Communication::Protocol::loadInt16;
+using Communication::Protocol::loadInt32;
+using Communication::Protocol::loadInt64;
+using Communication::Protocol::loadUInt16;
+using Communication::Protocol::loadUInt32;
+using Communication::Protocol::PacketHeader;
+using Communication::Protocol::SegmentHeader;
+
+constexpr std::uint64_t MAX_PACKET = 2147483647;
+// The varpart length from which a reply is too large whatever the limit.
+constexpr std::uint64_t VARPART_TOO_LARGE = 2147483616;
+constexpr std::uint8_t ERROR_SEGMENT = 5;
+
+[[noreturn]] void raise(const zqtc::error_definition& definition) {
+  zqtc::raise_exception(zqtc::exception(__FILE__, __LINE__, definition));
+}
+
+// PROXY_PORT as a decimal number: leading white space and a sign allowed,
+// reading stops at the first other character, no digits give 0. Anything
+// outside 1-65535 is refused rather than cut to 16 bits.
+std::uint16_t proxyPort(const zqtc::string& text, const ConnectionURI& uri) {
+  const char* p = text.c_str();
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  std::uint64_t value = 0;
+  while (*p >= '0' && *p <= '9') {
+    if (value < 1000000) value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+    ++p;
+  }
+  if (negative || value < 1 || value > 65535) {
+    const zqtc::string masked = uri.getMaskedText();
+    zqtc::exception e(__FILE__, __LINE__, ERR_ORVEX_INVALID_COMMUNICATIONURI());
+    e << zqtc::msgarg_text("uri", masked.c_str()) << zqtc::msgarg_text("PROXY_PORT", text.c_str());
+    zqtc::raise_exception(e);
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+void assignProperty(zqtc::string& target, const ConnectionURI& uri, const char* name) {
+  if (const zqtc::string* value = uri.getProperty(name)) target = *value;
+}
+
+const char* textOrNull(const ConnectionURI& uri, const char* name) {
+  const zqtc::string* value = uri.getProperty(name);
+  return value == nullptr ? nullptr : value->c_str();
+}
+
+}  // namespace
+
+const std::uint8_t SocketCommunication::INITIALIZATION_REQUEST[14] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0x04, 0x00, 0x14, 0x04, 0x00, 0x01, 0x00, 0x01, 0x01, 0x01};
+
+SocketCommunication::SocketCommunication(const ConnectionURI& uri, CommunicationRuntime& runtime,
+                                         zqtc::allocator& allocator)
+    : ClientCommunication(runtime, allocator),
+      uri_(uri, allocator),
+      host_(allocator),
+      proxy_(allocator),
+      webSocketUrl_(allocator),
+      compression_(allocator),
+      capture_(allocator) {
+  capture_.open(uri_, runtime.getVersionText());
+  MethodTraceScope trace(runtime.getTraceRuntime(), "SocketCommunication::SocketCommunication");
+  std::int32_t port = 0;
+  const zqtc::string& location = uri_.getLocation();
+  if (!support::parseHostAndPort(location.data(), location.size(), host_, port)) {
+    raiseInvalidCommunicationURI(uri_.getText().c_str(), allocator, __FILE__, __LINE__);
+  }
+  port_ = static_cast<std::uint16_t>(port);
+  if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, 15)) {
+    *out << "location=" << location << '\n'
+         << "m_host=" << host_ << '\n'
+         << "m_port=" << port_ << '\n';
+    out->flush();
+  }
+  packetSize_ = uri_.getIntProperty("PACKETSIZE", DEFAULT_PACKET_SIZE);
+  if (packetSize_ < DEFAULT_PACKET_SIZE || packetSize_ > MAX_PACKET) {
+    packetSize_ = DEFAULT_PACKET_SIZE;
+  }
+  packetSizeLimit_ = uri_.getIntProperty("PACKETSIZELIMIT", DEFAULT_PACKET_SIZE_LIMIT);
+  if (packetSizeLimit_ < packetSize_) packetSizeLimit_ = packetSize_;
+  if (packetSizeLimit_ > MAX_PACKET) packetSizeLimit_ = MAX_PACKET;
+  proxy_.httpProxy = flag("proxyHttp", false);
+  assignProperty(proxy_.host, uri_, "PROXY_HOST");
+  if (const zqtc::string* proxyPortText = uri_.getProperty("PROXY_PORT")) {
+    proxy_.port = proxyPort(*proxyPortText, uri_);
+  }
+  assignProperty(proxy_.userId, uri_, "PROXY_USERID");
+  assignProperty(proxy_.password, uri_, "PROXY_PASSWORD");
+  assignProperty(proxy_.account, uri_, "PROXY_NIMBO_ACCOUNT");
+  assignProperty(webSocketUrl_, uri_, "WEBSOCKETURL");
+  webSocketPingTimeout_ = uri_.getIntProperty("WEBSOCKETPINGTIMEOUT", 30000);
+  if (const zqtc::string* policy = uri_.getProperty("resolveHostName")) {
+    policy_ = Network::parseResolvePolicy(policy->c_str());
+  }
+}
+
+SocketCommunication::~SocketCommunication() { close(); }
+
+void SocketCommunication::getLocalAddress(zqtc::string& text) {
+  text.clear();
+  if (socket_) socket_->getLocalAddress(text);
+}
+
+void SocketCommunication::getInitializationReply(std::uint32_t values[4]) const noexcept {
+  values[0] = reply0_;
+  values[1] = reply1_;
+  values[2] = reply2_;
+  values[3] = reply3_;
+}
+
+void SocketCommunication::close() noexcept {
+  current_ = nullptr;
+  tls_.reset();
+  socket_.reset();
+  capture_.close();
+}
+
+void SocketCommunication::abort() noexcept {
+  if (socket_) socket_->abort();
+}
+
+void SocketCommunication::open(std::int32_t timeoutMs) {
+  MethodTraceScope trace(item().runtime->getTraceRuntime(), "SocketCommunication::open");
+  if (current_ != nullptr) raise(ERR_ORVEX_SESSION_ALREADY_CONNECTED());
+  if (timeoutMs == 0) raise(ERR_ORVEX_CONNECT_TIMEOUT());
+  const Network::Deadline deadline(timeoutMs < 0 ? -1 : timeoutMs);
+  try {
+    if (!replaying()) {
+      connectSocket(timeoutMs);
+      current_ = socket_.get();
+      setUpTls(deadline);
+    }
+    sendInitializationRequest(deadline);
+    std::uint8_t reply[INITIALIZATION_REPLY_SIZE];
+    readFully(reply, sizeof reply, deadline);
+    reply0_ = reply[0];
+    reply1_ = loadUInt16(reply + 1);
+    reply2_ = reply[3];
+    reply3_ = loadUInt16(reply + 4);
+  } catch (const zqtc::exception& e) {
+    close();
+    if (e.is(ERR_NETWORK_CONNECT_TIMEOUT())) {
+      e.caught();
+      raise(ERR_ORVEX_CONNECT_TIMEOUT());
+    }
+    throw;
+  }
+}
+
+void SocketCommunication::connectSocket(std::int32_t timeoutMs) {
+  MethodTraceScope trace(item().runtime->getTraceRuntime(), "SocketCommunication::connectSocket");
+  const RuntimeItem& runtimeItem = item();
+  zqtc::allocator& allocator = *runtimeItem.allocator;
+  if (!webSocketUrl_.empty()) {
+    socket_ = zqtc::allocated_ptr<Communication::Raw::ClientSocket>(
+        zqtc::new_object<Network::SimpleClientWebSocket>(
+            allocator, runtimeItem, packetSizeLimit_, timeoutMs,
+            static_cast<std::int32_t>(webSocketPingTimeout_ > 0x7FFFFFFF ? 0x7FFFFFFF
+                                                                         : webSocketPingTimeout_),
+            webSocketUrl_.c_str(), proxy_, host_.c_str(), port_, policy_),
+        allocator);
+    return;
+  }
+  Network::KeepAliveSettings keepAlive;
+  keepAlive.count = static_cast<std::int32_t>(uri_.getIntProperty("TCPKEEPALIVECOUNT", 5));
+  keepAlive.idleSeconds = static_cast<std::int32_t>(uri_.getIntProperty("TCPKEEPALIVEIDLE", 200));
+  keepAlive.interval = static_cast<std::int32_t>(uri_.getIntProperty("TCPKEEPALIVEINTERVAL", 4));
+  zqtc::allocated_ptr<Network::Address> bindAddress;
+  if (const zqtc::string* bind = uri_.getProperty("BINDADDRESS")) {
+    bindAddress = zqtc::allocated_ptr<Network::Address>(
+        zqtc::new_object<Network::Address>(allocator, runtimeItem, policy_, bind->c_str(), 0),
+        allocator);
+  }
+  if (proxy_.hasProxy()) {
+    zqtc::allocated_ptr<Network::Address> address(
+        zqtc::new_object<Network::Address>(allocator, runtimeItem, policy_, proxy_.host.c_str(),
+                                           proxy_.port),
+        allocator);
+    socket_ = zqtc::allocated_ptr<Communication::Raw::ClientSocket>(
+        zqtc::new_object<Network::Proxy>(allocator, runtimeItem, std::move(address),
+                                         std::move(bindAddress), timeoutMs, keepAlive, proxy_,
+                                         host_.c_str(), port_),
+        allocator);
+    return;
+  }
+  zqtc::allocated_ptr<Network::Address> address(
+      zqtc::new_object<Network::Address>(allocator, runtimeItem, policy_, host_.c_str(), port_),
+      allocator);
+  socket_ = zqtc::allocated_ptr<Communication::Raw::ClientSocket>(
+      zqtc::new_object<Network::SimpleClientSocket>(allocator, runtimeItem, std::move(address),
+                                                    std::move(bindAddress), timeoutMs, keepAlive),
+      allocator);
+}
+
+void SocketCommunication::setUpTls(const Network::Deadline& deadline) {
+  const bool replication = flag("sslDatabaseReplication", false);
+  const bool encrypt = flag("ENCRYPT", false);
+  if (!replication && !encrypt) return;
+  zqtc::allocator& allocator = *item().allocator;
+  Crypto::Configuration::Handle configuration = Crypto::ClientConfiguration::create(allocator);
+  Crypto::SSL::ContextType type = Crypto::SSL::ContextType::EXTERNAL;
+  if (replication) {
+    configuration->setProviderType(static_cast<Crypto::Provider::Type>(2));
+    configuration->setExternalCertificateVerificationRequired(true);
+    configuration->setHostname(host_.c_str());
+    if (const char* name = textOrNull(uri_, "sslHostNameInCertificate")) {
+      configuration->setTargetPrincipalName(name);
+    }
+    configuration->setExternalCreateSelfSignedCertificate(false);
+    type = Crypto::SSL::ContextType::DATABASE_REPLICATION;
+  } else {
+    configuration->setExternalSSLConfiguration(textOrNull(uri_, "sslCryptoProvider"),
+                                               textOrNull(uri_, "sslKeyStore"),
+                                               textOrNull(uri_, "sslTrustStore"));
+    if (flag("sslValidateCertificate", true)) {
+      configuration->setExternalCertificateVerificationRequired(true);
+      if (const char* name = textOrNull(uri_, "sslHostNameInCertificate")) {
+        configuration->setTargetPrincipalName(name);
+      }
+    } else {
+      configuration->setExternalCertificateVerificationRequired(false);
+    }
+    if (flag("sslSNIRequest", true)) {
+      configuration->setHostname(host_.c_str());
+      if (const char* name = textOrNull(uri_, "sslSNIHostname")) configuration->setSNIName(name);
+    }
+    if (flag("sslCreateSelfSignedCertificate", false)) {
+      configuration->setExternalCreateSelfSignedCertificate(true);
+    }
+  }
+  tls_ = tlsFilterFactory().createClientFilter(*current_, type, configuration, allocator,
+                                               replication ? "sslDatabaseReplication" : "ENCRYPT");
+  tls_->setTimeout(deadline.streamTimeout());
+  tls_->connect();
+  tls_->setTimeout(-1);
+  current_ = tls_.get();
+}
+
+void SocketCommunication::sendInitializationRequest(const Network::Deadline& deadline) {
+  if (replaying()) {
+    capture_.skipRequest();
+    return;
+  }
+  if (capturing()) capture_.recordRequest(INITIALIZATION_REQUEST, sizeof INITIALIZATION_REQUEST);
+  std::int64_t time = 0;
+  current_->setTimeout(deadline.streamTimeout());
+  current_->send(INITIALIZATION_REQUEST, sizeof INITIALIZATION_REQUEST, time);
+  current_->setTimeout(-1);
+}
+
+std::int64_t SocketCommunication::readFully(void* buffer, std::size_t n,
+                                            const Network::Deadline& deadline) {
+  if (replaying()) {
+    capture_.replayReply(buffer, n);
+    return 0;
+  }
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  std::int64_t total = 0;
+  for (std::size_t got = 0; got < n;) {
+    if (deadline.hasBudget()) current_->setTimeout(deadline.streamTimeout());
+    std::int64_t time = 0;
+    try {
+      got += current_->receive(bytes + got, n - got, time);
+    } catch (...) {
+      if (deadline.hasBudget()) current_->setTimeout(-1);
+      throw;
+    }
+    if (deadline.hasBudget()) current_->setTimeout(-1);
+    total += time;
+  }
+  if (capturing()) capture_.recordReply(buffer, n);
+  return total;
+}
+
+std::int64_t SocketCommunication::drain(std::size_t n, const Network::Deadline& deadline) {
+  // One read of the whole body, so that capture records it as one record
+  // and replay finds it so; its size was checked against the limit.
+  zqtc::vector<std::uint8_t> body(*item().allocator);
+  body.resize(n);
+  return readFully(body.data(), n, deadline);
+}
+
+void SocketCommunication::send(const void* data, std::size_t length, std::int32_t timeoutMs,
+                               std::int64_t& timeMicros, bool compress) {
+  MethodTraceScope trace(item().runtime->getTraceRuntime(), "SocketCommunication::send");
+  timeMicros = 0;
+  if (current_ == nullptr && !replaying()) raise(ERR_ORVEX_SESSION_NOT_CONNECTED());
+  lastWireLength_ = 0;
+  try {
+    const auto* packet = static_cast<const std::uint8_t*>(data);
+    if (replaying()) {
+      capture_.replayRequest(packet, length);
+      return;
+    }
+    if (capturing()) capture_.recordRequest(data, length);
+    const std::uint8_t* wire = packet;
+    std::size_t wireLength = length;
+    if (compress) {
+      const std::size_t compressed =
+          PacketCompression::compressRequest(packet, length, compression_);
+      if (compressed > 0) {
+        wire = compression_.data();
+        wireLength = compressed;
+        lastWireLength_ += compressed;
+      }
+    }
+    const bool timed = timeoutMs != -1 && timeoutMs != 0;
+    if (timed) current_->setTimeout(timeoutMs);
+    try {
+      current_->send(wire, wireLength, timeMicros);
+    } catch (...) {
+      if (timed) current_->setTimeout(-1);
+      throw;
+    }
+    if (timed) current_->setTimeout(-1);
+  } catch (...) {
+    close();
+    throw;
+  }
+}
+
+void SocketCommunication::receive(std::uint8_t*& buffer, std::size_t capacity, std::size_t& length,
+                                  std::int32_t timeoutMs, std::int64_t& timeMicros,
+                                  zqtc::allocator& allocator) {
+  MethodTraceScope trace(item().runtime->getTraceRuntime(), "SocketCommunication::receive");
+  timeMicros = 0;
+  if (current_ == nullptr && !replaying()) raise(ERR_ORVEX_SESSION_NOT_CONNECTED());
+  lastWireLength_ = 0;
+  length = 0;
+  try {
+    receivePacket(buffer, capacity, length, timeoutMs, timeMicros, allocator);
+  } catch (...) {
+    close();
+    throw;
+  }
+}
+
+void SocketCommunication::receivePacket(std::uint8_t*& buffer, std::size_t capacity,
+                                        std::size_t& length, std::int32_t timeoutMs,
+                                        std::int64_t& timeMicros, zqtc::allocator& allocator) {
+  std::uint8_t header[REPLY_HEADER_SIZE];
+  std::int64_t time = 0;
+  for (;;) {
+    const Network::Deadline deadline(timeoutMs > 0 ? timeoutMs : -1);
+    time += readFully(header, sizeof header, deadline);
+    if (!firstReplyChecked_) {
+      if (loadInt64(header + PacketHeader::SESSION_ID) != 0 ||
+          loadInt32(header + PacketHeader::PACKET_COUNT) != 0) {
+        raise(ERR_ORVEX_CONNECT_NOT_CALDER_SERVER());
+      }
+      firstReplyChecked_ = true;
+    }
+    const std::uint32_t wireVarpart = loadUInt32(header + PacketHeader::VARPART_LENGTH);
+    if (wireVarpart < SegmentHeader::SIZE) raise(ERR_ORVEX_PROTOCOL_ERROR());
+    if (loadInt16(header + PacketHeader::SIZE + SegmentHeader::FUNCTION_CODE) ==
+        SKIPPED_FUNCTION_CODE) {
+      // The packet is not an answer: its body (as it is on the wire) is
+      // read and dropped, so that the next packet starts where it should.
+      if (wireVarpart + std::uint64_t{PacketHeader::SIZE} > packetSizeLimit_) {
+        raise(ERR_ORVEX_REPLY_TOO_LARGE());
+      }
+      if (wireVarpart > SegmentHeader::SIZE)
+        time += drain(wireVarpart - SegmentHeader::SIZE, deadline);
+      continue;
+    }
+    const bool compressed = (header[PacketHeader::PACKET_OPTIONS] & PacketHeader::COMPRESSED) != 0;
+    std::uint64_t varpart = wireVarpart;
+    std::uint64_t compressedSize = 0;
+    if (compressed) {
+      compressedSize = wireVarpart - SegmentHeader::SIZE;
+      varpart = loadUInt32(header + PacketHeader::COMPRESSED_VARPART_LENGTH);
+      if (varpart < SegmentHeader::SIZE) raise(ERR_ORVEX_PROTOCOL_ERROR());
+    }
+    const std::uint64_t packetLength = varpart + PacketHeader::SIZE;
+    if (varpart >= VARPART_TOO_LARGE || packetLength > packetSizeLimit_) {
+      raise(ERR_ORVEX_REPLY_TOO_LARGE());
+    }
+    const std::uint64_t bodySize = varpart - SegmentHeader::SIZE;
+    if (compressed &&
+        (compressedSize == 0 || compressedSize >= bodySize || compressedSize > packetSizeLimit_)) {
+      raise(ERR_ORVEX_REPLY_TOO_LARGE());
+    }
+    // A new buffer becomes the caller's only with the whole reply in it: a
+    // failed read gives it back.
+    std::uint8_t* target = buffer;
+    const bool fresh = capacity < packetLength ||
+                       header[PacketHeader::SIZE + SegmentHeader::SEGMENT_KIND] == ERROR_SEGMENT;
+    if (fresh) {
+      target = static_cast<std::uint8_t*>(
+          zqtc::allocator::allocate(allocator, static_cast<std::size_t>(packetLength)));
+    }
+    try {
+      std::memcpy(target, header, sizeof header);
+      if (compressed) {
+        time += receiveAndDecompressBody(target, static_cast<std::size_t>(compressedSize),
+                                         static_cast<std::size_t>(bodySize), deadline);
+      } else {
+        time += readFully(target + REPLY_HEADER_SIZE, static_cast<std::size_t>(bodySize), deadline);
+      }
+    } catch (...) {
+      if (fresh) zqtc::allocator::deallocate(allocator, target);
+      throw;
+    }
+    buffer = target;
+    length = static_cast<std::size_t>(packetLength);
+    timeMicros = time;
+    return;
+  }
+}
+
+std::int64_t SocketCommunication::receiveAndDecompressBody(std::uint8_t* packet,
+                                                           std::size_t compressedSize,
+                                                           std::size_t bodySize,
+                                                           const Network::Deadline& deadline) {
+  MethodTraceScope trace(item().runtime->getTraceRuntime(),
+                         "SocketCommunication::receiveAndDecompressBody");
+  compression_.resize(compressedSize);
+  const std::int64_t time = readFully(compression_.data(), compressedSize, deadline);
+  const bool decompressed = PacketCompression::decompressBody(compression_.data(), compressedSize,
+                                                              packet + REPLY_HEADER_SIZE, bodySize);
+  PacketCompression::restoreHeader(packet);
+  if (!decompressed) raise(ERR_ORVEX_PACKET_DECOMPRESS_FAILED());
+  lastWireLength_ = compressedSize + REPLY_HEADER_SIZE;
+  return time;
+}
+
+}  // namespace ORVEX

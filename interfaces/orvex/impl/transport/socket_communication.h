@@ -1,0 +1,133 @@
+// ORVEX::SocketCommunication, the one channel implementation: a raw stream
+// (plain socket, SOCKS5 or HTTP CONNECT proxy socket, or WebSocket;
+// optionally under the TLS filter) carrying the initialization exchange and
+// then request and reply packets, with LZ4 compression and capture and
+// replay. docs/wire-protocol.md ("Transport") has the bytes.
+//
+// Settings, read from the URI's options when the channel is made:
+//   PACKETSIZE (1048576; below it or above 2147483647: 1048576),
+//   PACKETSIZELIMIT (2147483647; below the packet size: the packet size),
+//   proxyHttp, PROXY_HOST, PROXY_PORT (1080; outside 1-65535 an error),
+//   PROXY_USERID, PROXY_PASSWORD, PROXY_NIMBO_ACCOUNT, WEBSOCKETURL,
+//   WEBSOCKETPINGTIMEOUT (30000), resolveHostName, BINDADDRESS,
+//   TCPKEEPALIVECOUNT/IDLE/INTERVAL (5, 200, 4), ENCRYPT and the ssl...
+//   properties, CAPTUREREPLAYSTATE and CAPTUREREPLAYTESTNAME.
+//
+// Rules:
+// * Every wait keeps to the operation's time budget (open: the connect
+//   time-out, which also covers the proxy exchange and the WebSocket
+//   handshake; send and receive: their time-out); a deadline that has
+//   passed fails the next stream call at once.
+// * A reply is checked before anything is allocated for it: a varpart
+//   length below 24 (also the one announced inside a compressed reply) is
+//   ERR_ORVEX_PROTOCOL_ERROR; a packet above PACKETSIZELIMIT, or a varpart
+//   length of 2147483616 or more, is ERR_ORVEX_REPLY_TOO_LARGE.
+// * The first reply must carry session id 0 and packet count 0
+//   (ERR_ORVEX_CONNECT_NOT_CALDER_SERVER otherwise).
+// * A reply packet of function code 17 is skipped, its body read and
+//   dropped, and the next packet is read.
+// * Any error of open, send or receive closes the channel (socket, TLS
+//   filter, capture files); later sends and receives fail with
+//   ERR_ORVEX_SESSION_NOT_CONNECTED, and open may be called again. A connect
+//   time-out during open is reported as ERR_ORVEX_CONNECT_TIMEOUT.
+// * With TLS asked for (ENCRYPT, sslDatabaseReplication) open builds the
+//   crypto configuration and asks the TLS filter factory (tls_filter.h),
+//   which fails until the TLS layer exists: nothing goes out in the clear.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/transport/address.h"
+#include "interfaces/orvex/impl/transport/capture_replay.h"
+#include "interfaces/orvex/impl/transport/client_communication.h"
+#include "interfaces/orvex/impl/transport/deadline.h"
+#include "interfaces/orvex/impl/transport/proxy_settings.h"
+#include "interfaces/orvex/impl/transport/raw_stream.h"
+#include "zqt/base/allocated_ptr.h"
+#include "zqt/base/vector.h"
+
+namespace ORVEX {
+
+class SocketCommunication final : public ClientCommunication {
+ public:
+  // The 14 bytes of the initialization request.
+  static const std::uint8_t INITIALIZATION_REQUEST[14];
+  static constexpr std::size_t INITIALIZATION_REPLY_SIZE = 8;
+  // Packet header and first segment header, read first.
+  static constexpr std::size_t REPLY_HEADER_SIZE = 56;
+  // The function code of a reply packet that is skipped.
+  static constexpr std::int16_t SKIPPED_FUNCTION_CODE = 17;
+
+  // Reads the settings of `uri` (see the top) and opens the capture files.
+  SocketCommunication(const ConnectionURI& uri, CommunicationRuntime& runtime,
+                      zqtc::allocator& allocator);
+  ~SocketCommunication() override;
+
+  void getLocalAddress(zqtc::string& text) override;
+  std::uint64_t getPacketSize() const noexcept override { return packetSize_; }
+  std::uint64_t getPacketSizeLimit() const noexcept override { return packetSizeLimit_; }
+  void getInitializationReply(std::uint32_t values[4]) const noexcept override;
+  void open(std::int32_t timeoutMs) override;
+  void send(const void* data, std::size_t length, std::int32_t timeoutMs, std::int64_t& timeMicros,
+            bool compress) override;
+  void receive(std::uint8_t*& buffer, std::size_t capacity, std::size_t& length,
+               std::int32_t timeoutMs, std::int64_t& timeMicros,
+               zqtc::allocator& allocator) override;
+  const ConnectionURI& getConnectionURI() const noexcept override { return uri_; }
+  void abort() noexcept override;
+  std::uint64_t getLastWireLength() const noexcept override { return lastWireLength_; }
+
+  // True while a stream is there (after a successful open, until close).
+  bool isConnected() const noexcept { return current_ != nullptr; }
+  // Deletes the TLS filter and the socket and closes the capture files.
+  void close() noexcept;
+
+  // The settings read from the URI.
+  const zqtc::string& host() const noexcept { return host_; }
+  std::uint16_t port() const noexcept { return port_; }
+  const Network::ProxySettings& proxySettings() const noexcept { return proxy_; }
+  CaptureReplay::Mode captureMode() const noexcept { return capture_.mode(); }
+
+ private:
+  void connectSocket(std::int32_t timeoutMs);
+  void setUpTls(const Network::Deadline& deadline);
+  void sendInitializationRequest(const Network::Deadline& deadline);
+  // Reads exactly `n` bytes (replay: from the receive file; capture: then
+  // recorded as one record); returns the stream's time.
+  std::int64_t readFully(void* buffer, std::size_t n, const Network::Deadline& deadline);
+  // Reads and drops `n` bytes (one read).
+  std::int64_t drain(std::size_t n, const Network::Deadline& deadline);
+  std::int64_t receiveAndDecompressBody(std::uint8_t* packet, std::size_t compressedSize,
+                                        std::size_t bodySize, const Network::Deadline& deadline);
+  void receivePacket(std::uint8_t*& buffer, std::size_t capacity, std::size_t& length,
+                     std::int32_t timeoutMs, std::int64_t& timeMicros, zqtc::allocator& allocator);
+  bool replaying() const noexcept { return capture_.mode() == CaptureReplay::Mode::replay; }
+  bool capturing() const noexcept { return capture_.mode() == CaptureReplay::Mode::capture; }
+  // The boolean and integer property readers of the URI.
+  bool flag(const char* name, bool defaultValue) const {
+    return uri_.getBooleanProperty(name, defaultValue);
+  }
+
+  Communication::Raw::Stream* current_ = nullptr;  // not owned: the socket or the TLS filter
+  zqtc::allocated_ptr<Communication::Raw::ClientSocket> socket_;
+  zqtc::allocated_ptr<Communication::Raw::Stream> tls_;
+  std::uint64_t packetSize_ = DEFAULT_PACKET_SIZE;
+  std::uint64_t packetSizeLimit_ = DEFAULT_PACKET_SIZE_LIMIT;
+  ConnectionURI uri_;
+  zqtc::string host_;
+  std::uint16_t port_ = 0;
+  Network::ProxySettings proxy_;
+  zqtc::string webSocketUrl_;
+  std::uint32_t webSocketPingTimeout_ = 30000;
+  Network::ResolvePolicy policy_ = Network::ResolvePolicy::IPv4First;
+  std::uint8_t reply0_ = 0;
+  std::uint16_t reply1_ = 0;
+  std::uint8_t reply2_ = 0;
+  std::uint16_t reply3_ = 0;
+  bool firstReplyChecked_ = false;
+  zqtc::vector<std::uint8_t> compression_;
+  std::uint64_t lastWireLength_ = 0;
+  CaptureReplay capture_;
+};
+
+}  // namespace ORVEX

@@ -1,0 +1,116 @@
+// Network::SimpleClientWebSocket: the raw client socket whose bytes travel
+// as binary WebSocket frames (RFC 6455; docs/wire-protocol.md). Its
+// constructor opens a TCP connection to the database server's host and
+// port (through an HTTP CONNECT tunnel of the proxy when one is set, also
+// when the proxy is configured for SOCKS5), sends the opening handshake,
+// checks the answer (status 101 and the Sec-WebSocket-Accept of its key)
+// and starts a receiving thread.
+//
+// The receiving thread reads every incoming frame: data frames (binary,
+// text, continuation) append their payload to a queue, an empty one
+// included (it carries nothing and ends nothing); a ping is answered with a
+// pong of the same payload; after pingTimeout milliseconds without a frame
+// it sends a 1-byte ping of its own; a close frame, the end of the
+// connection, a data frame larger than the frame limit or any other error
+// end it. It waits in slices of at most one second, so close ends it
+// within about a second.
+//
+// Rules:
+// * Bytes already queued are always delivered, also after the thread
+//   ended; a receive on an empty queue after the end fails with
+//   ERR_NETWORK_WEBSOCKET_FAIL_DISCONNECT (mode "recv").
+// * A time-out of -1 is none; 0 means the caller's deadline has passed
+//   (fail at once, as every raw stream). A receive waits in slices of at
+//   most one second: abort ends it with ERR_NETWORK_SOCKET_ABORTED within
+//   about a second.
+// * close sends a close frame (1000), stops and joins the thread (bounded)
+//   and closes the connection; isConnected is false from then on, and
+//   send and receive fail with ERR_NETWORK_WEBSOCKET_FAIL_DISCONNECT.
+// * The connect and the handshake keep within the connect time-out;
+//   running out of it is ERR_NETWORK_CONNECT_TIMEOUT, any other failure
+//   ERR_NETWORK_WEBSOCKET_ERROR with msg telling what failed.
+// * Frames of the caller (data, close) and of the thread (pong, ping)
+//   never interleave: one mutex serialises every frame sent.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "interfaces/orvex/impl/transport/address.h"
+#include "interfaces/orvex/impl/transport/communication_runtime.h"
+#include "interfaces/orvex/impl/transport/deadline.h"
+#include "interfaces/orvex/impl/transport/proxy_settings.h"
+#include "interfaces/orvex/impl/transport/raw_stream.h"
+#include "interfaces/orvex/impl/transport/simple_client_socket.h"
+#include "platform/mutex.h"
+#include "zqt/base/allocated_ptr.h"
+#include "zqt/base/vector.h"
+
+namespace Network {
+
+class WebSocketRecvThread;
+
+class SimpleClientWebSocket final : public Communication::Raw::ClientSocket {
+ public:
+  // `frameLimit`: the largest data frame accepted (the packet size limit);
+  // `pingTimeoutMs`: quiet time before a ping, 0 none; `url`: the request
+  // target of the handshake, as given.
+  SimpleClientWebSocket(const ORVEX::RuntimeItem& item, std::uint64_t frameLimit,
+                        std::int32_t connectTimeoutMs, std::int32_t pingTimeoutMs, const char* url,
+                        const ProxySettings& proxy, const char* host, std::uint16_t port,
+                        ResolvePolicy policy);
+  ~SimpleClientWebSocket() override;
+  SimpleClientWebSocket(const SimpleClientWebSocket&) = delete;
+  SimpleClientWebSocket& operator=(const SimpleClientWebSocket&) = delete;
+
+  // One binary frame of `length` bytes.
+  std::size_t send(const void* data, std::size_t length, std::int64_t& timeOut) override;
+  std::size_t recv(void* data, std::size_t length, bool partial, std::int64_t& timeOut) override;
+  void setTimeout(std::int32_t milliseconds) override {
+    receiveTimeout_.store(milliseconds, std::memory_order_release);
+  }
+  // The host part of the TCP connection's local address.
+  void getLocalAddress(zqtc::string& text) noexcept override;
+  void abort() noexcept override;
+
+  void close() noexcept;
+  bool isConnected() const noexcept { return connected_.load(std::memory_order_acquire); }
+  // Pings the receiving thread has sent.
+  std::uint32_t pingsSent() const noexcept { return pings_.load(std::memory_order_acquire); }
+
+ private:
+  friend class WebSocketRecvThread;
+
+  void handshake(const char* url, const char* host, std::uint16_t port, const Deadline& budget);
+  // One final frame, masked; waits at most `timeoutMs` in all (-1: none).
+  void sendFrame(std::uint8_t opcode, const void* data, std::size_t length, std::int32_t timeoutMs);
+  // The receiving thread's body: reads frames until the end, then records
+  // why it ended.
+  void receiveFrames() noexcept;
+  void readFrames();
+  void readPayload(std::uint64_t length, const std::uint8_t* maskKey, std::uint8_t* control);
+
+  ORVEX::RuntimeItem item_;
+  zqtc::allocated_ptr<SimpleClientSocket> tcp_;
+  std::uint64_t frameLimit_;
+  std::int32_t pingTimeout_;
+  std::atomic<std::int32_t> receiveTimeout_{-1};
+  std::atomic<bool> connected_{false};
+  std::atomic<bool> aborted_{false};
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> closeSent_{false};
+  std::atomic<std::uint32_t> pings_{0};
+
+  platform::Mutex sendMutex_;  // one frame at a time on the connection
+  platform::Mutex mutex_;      // guards what follows
+  platform::ConditionVariable hasData_;
+  zqtc::vector<std::uint8_t> queue_;
+  std::size_t queueStart_ = 0;  // the first byte of queue_ not yet taken
+  bool threadError_ = false;
+  bool threadStopped_ = false;
+  zqtc::string errorText_;
+
+  zqtc::allocated_ptr<WebSocketRecvThread> thread_;
+};
+
+}  // namespace Network

@@ -1,0 +1,386 @@
+// The WebSocket transport: the frame and handshake functions against
+// RFC 6455, then channels over the test server's WebSocket bridge
+// (python3-websockets) and its fault peer (frames written by hand): the
+// round trip, frames larger than the packet size up to the limit, an empty
+// data frame that ends nothing, a close frame, pings both ways, a status
+// other than 101, and the WebSocket through tinyproxy's CONNECT tunnel;
+// in-process peers for abort, receive time-outs and close.
+#include "interfaces/orvex/impl/transport/web_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "interfaces/orvex/impl/error_codes/network_errors.h"
+#include "interfaces/orvex/impl/transport/testing/channel.h"
+#include "interfaces/orvex/impl/transport/testing/default_heap.h"
+#include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
+#include "interfaces/orvex/impl/transport/testing/packets.h"
+#include "interfaces/orvex/impl/transport/testing/raised_error.h"
+#include "interfaces/orvex/impl/transport/testing/scripted_runtime.h"
+#include "interfaces/orvex/impl/transport/testing/test_server.h"
+#include "interfaces/orvex/impl/transport/web_socket_frames.h"
+
+namespace ORVEX {
+namespace {
+
+namespace Frames = Network::WebSocketFrames;
+using testing::Bytes;
+using testing::Channel;
+using testing::commandRequest;
+using testing::LoopbackPeer;
+using testing::PeerBytes;
+using testing::PeerConnection;
+using testing::PeerProcess;
+using testing::raisedBy;
+using testing::uriFor;
+using Clock = std::chrono::steady_clock;
+
+using testing::defaultHeap;
+
+TEST(WebSocketFrames, HeadersByPayloadLength) {
+  const std::uint8_t key[4] = {1, 2, 3, 4};
+  const struct {
+    std::uint64_t length;
+    bool masked;
+    PeerBytes header;
+  } rows[] = {
+      {0, false, {0x82, 0x00}},
+      {125, false, {0x82, 125}},
+      {126, false, {0x82, 126, 0, 126}},
+      {65535, true, {0x82, 0xFE, 0xFF, 0xFF, 1, 2, 3, 4}},
+      {65536, false, {0x82, 127, 0, 0, 0, 0, 0, 1, 0, 0}},
+      {0x123456789AULL, true, {0x82, 0xFF, 0, 0, 0, 0x12, 0x34, 0x56, 0x78, 0x9A, 1, 2, 3, 4}},
+  };
+  for (const auto& row : rows) {
+    std::uint8_t header[Frames::MAX_HEADER];
+    const std::size_t n =
+        Frames::writeHeader(Frames::BINARY, row.length, row.masked ? key : nullptr, header);
+    EXPECT_EQ(PeerBytes(header, header + n), row.header) << row.length;
+  }
+  // Masking in pieces equals masking at once, and twice gives the bytes back.
+  PeerBytes data(1000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+  PeerBytes whole = data;
+  Frames::applyMask(whole.data(), whole.size(), key, 0);
+  PeerBytes pieces = data;
+  Frames::applyMask(pieces.data(), 333, key, 0);
+  Frames::applyMask(pieces.data() + 333, 667, key, 333);
+  EXPECT_EQ(whole, pieces);
+  Frames::applyMask(whole.data(), whole.size(), key, 0);
+  EXPECT_EQ(whole, data);
+}
+
+TEST(WebSocketFrames, TheHandshakeAnswer) {
+  // RFC 6455, section 1.3.
+  const char* key = "dGhlIHNhbXBsZSBub25jZQ==";
+  EXPECT_EQ(std::string(Frames::acceptValue(key, defaultHeap()).c_str()),
+            "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
+  const std::string good =
+      "HTTP/1.1 101 Switching Protocols\r\nupgrade: WebSocket\r\nConnection: keep-alive, "
+      "Upgrade\r\n"
+      "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n";
+  const struct {
+    std::string answer;
+    const char* problem;  // "" passes
+  } rows[] = {
+      {good, ""},
+      {"HTTP/1.1 403 Forbidden\r\n\r\n",
+       "handshake answered with \"HTTP/1.1 403 Forbidden\", not 101 Switching Protocols"},
+      {"HTTP/1.1 1010 X\r\n\r\n",
+       "handshake answered with \"HTTP/1.1 1010 X\", not 101 Switching Protocols"},
+      {"HTTP/1.1 101 Switching Protocols\r\nConnection: Upgrade\r\n"
+       "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n",
+       "handshake answer without \"Upgrade: websocket\""},
+      {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+       "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n",
+       "handshake answer without \"Connection: Upgrade\""},
+      {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+       "Sec-WebSocket-Accept: AAAAAAAAAAAAAAAAAAAAAAAAAAA=\r\n\r\n",
+       "handshake answer without the Sec-WebSocket-Accept of its key"},
+  };
+  for (const auto& row : rows) {
+    const zqtc::string answer(row.answer.data(), row.answer.size(), defaultHeap());
+    EXPECT_EQ(std::string(Frames::checkHandshakeAnswer(answer, key, defaultHeap()).c_str()),
+              row.problem)
+        << row.answer;
+  }
+}
+
+// ---- The test server's bridge and fault peer ----
+
+class WebSocketChannel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ORVEX_SKIP_UNLESS(testing::testServerMissing("websocket_faults.py"));
+    if (!testing::pythonHas("websockets")) GTEST_SKIP() << "python3-websockets is not installed";
+  }
+  // The fault peer with `fault`; with `log`, logging its events there.
+  std::unique_ptr<PeerProcess> faults(const std::vector<std::string>& fault,
+                                      const std::string& log = "") {
+    std::vector<std::string> args = {"--lifetime", "60"};
+    if (!log.empty()) args.insert(args.end(), {"--log", log});
+    args.push_back("--fault");
+    args.insert(args.end(), fault.begin(), fault.end());
+    auto peer = std::make_unique<PeerProcess>("websocket_faults", args);
+    EXPECT_NE(peer->port(), 0) << peer->output();
+    return peer;
+  }
+  std::unique_ptr<PeerProcess> logged(const std::vector<std::string>& fault, std::string& log) {
+    log = logs_.file("log" + std::to_string(++logCount_));
+    return faults(fault, log);
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Waits (bounded) until `needle` shows in the file at `path`.
+  static bool waitFor(const std::string& path, const std::string& needle,
+                      std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+    const auto until = Clock::now() + bound;
+    while (Clock::now() < until) {
+      if (read(path).find(needle) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  static std::string ws(std::uint16_t port, const std::string& options = "") {
+    return uriFor(port, "WEBSOCKETURL=/calder" + (options.empty() ? "" : "&" + options));
+  }
+
+  testing::TemporaryDirectory logs_;
+  int logCount_ = 0;
+};
+
+TEST_F(WebSocketChannel, RoundTripsThroughTheBridge) {
+  PeerProcess server("serve", testing::serverArguments());
+  ASSERT_NE(server.port(), 0) << server.output();
+  PeerProcess bridge("websocket_bridge",
+                     {"--target-port", std::to_string(server.port()), "--lifetime", "60"});
+  ASSERT_NE(bridge.port(), 0) << bridge.output();
+  Channel channel(ws(bridge.port()));
+  channel->open(10000);
+  std::uint32_t values[4];
+  channel->getInitializationReply(values);
+  EXPECT_EQ(values[1], 20u);
+  zqtc::string local(defaultHeap());
+  channel->getLocalAddress(local);
+  EXPECT_EQ(std::string(local.c_str()), "127.0.0.1");
+  const struct {
+    const char* command;
+    std::size_t length;
+  } rows[] = {
+      {"PING", 56},
+      {"SIZE 10240 COMPRESS", 10240},
+      {"SIZE 2000000", 2000000},
+      {"PING SKIP 2 BODY 50", 56},
+  };
+  for (const auto& row : rows) {
+    channel.send(commandRequest(row.command));
+    EXPECT_EQ(channel.receive(10000, 1 << 21).size(), row.length) << row.command;
+  }
+  channel.send(commandRequest("REPORT", 300000), true);
+  EXPECT_EQ(channel.receive().size() > 56, true);
+}
+
+TEST_F(WebSocketChannel, AnEmptyDataFrameIsAFrameNotAClose) {
+  auto peer = faults({"empty-frame"});
+  Channel channel(ws(peer->port()));
+  channel->open(10000);
+  for (const char* command : {"PING", "SIZE 5000", "PING"}) {
+    channel.send(commandRequest(command));
+    EXPECT_NO_THROW(channel.receive(5000)) << command;
+  }
+}
+
+TEST_F(WebSocketChannel, FramesUpToThePacketSizeLimitAreAccepted) {
+  {
+    auto peer = faults({"oversized", "3000000"});
+    Channel channel(ws(peer->port()));
+    channel->open(10000);
+    channel.send(commandRequest("PING"));
+    EXPECT_EQ(channel.receive(10000, 1 << 22).size(), 3000000u);
+  }
+  auto peer = faults({"oversized", "1048600"});
+  Channel channel(ws(peer->port(), "PACKETSIZELIMIT=1048576"));
+  channel->open(10000);
+  channel.send(commandRequest("PING"));
+  const testing::RaisedError e = raisedBy([&] { channel.receive(10000); });
+  EXPECT_EQ(e.code, ERR_NETWORK_WEBSOCKET_FAIL_DISCONNECT().code()) << e.message;
+  EXPECT_EQ(e.message, "WebSocket recv failed, socket has been disconnected");
+}
+
+TEST_F(WebSocketChannel, ACloseFrameEndsTheChannel) {
+  auto peer = faults({"close"});
+  Channel channel(ws(peer->port()));
+  channel->open(10000);
+  channel.send(commandRequest("PING"));
+  EXPECT_EQ(raisedBy([&] { channel.receive(10000); }).code,
+            ERR_NETWORK_WEBSOCKET_FAIL_DISCONNECT().code());
+  EXPECT_FALSE(channel->isConnected());
+}
+
+TEST_F(WebSocketChannel, AStatusOtherThan101FailsTheOpen) {
+  for (const char* status : {"403", "200", "426"}) {
+    auto peer = faults({"status", status});
+    Channel channel(ws(peer->port()));
+    const testing::RaisedError e = raisedBy([&] { channel->open(10000); });
+    EXPECT_EQ(e.code, ERR_NETWORK_WEBSOCKET_ERROR().code()) << status;
+    EXPECT_NE(e.message.find(std::string("HTTP/1.1 ") + status), std::string::npos) << e.message;
+  }
+}
+
+TEST_F(WebSocketChannel, PingsAreAnsweredWithTheirPayloadAndAQuietLineIsPinged) {
+  for (const char* payload : {"0102030405", ""}) {
+    std::string log;
+    auto peer = logged({"ping", payload}, log);
+    Channel channel(ws(peer->port()));
+    channel->open(10000);
+    channel.send(commandRequest("PING"));
+    EXPECT_EQ(channel.receive(10000).size(), 56u);
+    EXPECT_TRUE(waitFor(log, std::string("\"opcode\": 10, \"length\": ") +
+                                 std::to_string(std::strlen(payload) / 2) + ", \"payload\": \"" +
+                                 payload + "\""))
+        << read(log);
+  }
+  std::string log;
+  auto peer = logged({"none"}, log);
+  Channel channel(ws(peer->port(), "WEBSOCKETPINGTIMEOUT=300"));
+  channel->open(10000);
+  EXPECT_TRUE(waitFor(log, "\"opcode\": 9, \"length\": 1")) << read(log);
+  channel.send(commandRequest("PING"));
+  EXPECT_EQ(channel.receive(10000).size(), 56u);
+}
+
+TEST_F(WebSocketChannel, ThroughTinyproxysConnectTunnel) {
+  if (!testing::programInstalled("tinyproxy")) GTEST_SKIP() << "tinyproxy is not installed";
+  auto peer = faults({"none"});
+  const std::string credentials = peer->directory().file("credentials.json");
+  std::ofstream(credentials) << R"({"user": "alice", "password": "s3cret"})";
+  PeerProcess proxy("peers", {"tinyproxy", "--credentials-file", credentials, "--connect-port",
+                              std::to_string(peer->port()), "--lifetime", "60"});
+  ASSERT_NE(proxy.port(), 0) << proxy.output();
+  // proxyHttp is not set: the WebSocket takes the proxy as an HTTP proxy.
+  Channel channel(
+      ws(peer->port(), "PROXY_HOST=127.0.0.1&PROXY_PORT=" + std::to_string(proxy.port()) +
+                           "&PROXY_USERID=alice&PROXY_PASSWORD=s3cret"));
+  channel->open(10000);
+  channel.send(commandRequest("SIZE 4000"));
+  EXPECT_EQ(channel.receive().size(), 4000u);
+}
+
+// ---- In-process peers ----
+
+// Answers the handshake with 101 and the right accept value.
+bool acceptHandshake(PeerConnection& c) {
+  std::string request;
+  while (request.find("\r\n\r\n") == std::string::npos) {
+    const PeerBytes b = c.read(1);
+    if (b.empty()) return false;
+    request += static_cast<char>(b[0]);
+  }
+  const std::size_t at = request.find("Sec-WebSocket-Key: ");
+  if (at == std::string::npos) return false;
+  const std::string key = request.substr(at + 19, request.find("\r\n", at) - at - 19);
+  c.write(
+      "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Accept: " +
+      std::string(Frames::acceptValue(key.c_str(), defaultHeap()).c_str()) + "\r\n\r\n");
+  return true;
+}
+
+// Accepts the WebSocket and stays quiet until the client closes.
+LoopbackPeer::Script quietWebSocket() {
+  return [](PeerConnection& c) {
+    if (acceptHandshake(c)) c.waitForClose(std::chrono::seconds(10));
+  };
+}
+
+class InProcessWebSocket : public ::testing::Test {
+ protected:
+  std::unique_ptr<Network::SimpleClientWebSocket> open(std::uint16_t port) {
+    return std::make_unique<Network::SimpleClientWebSocket>(
+        runtime.item(), 1 << 20, 5000, 0, "/", Network::ProxySettings(defaultHeap()), "127.0.0.1",
+        port, Network::ResolvePolicy::IPv4First);
+  }
+  testing::ScriptedRuntime runtime;
+};
+
+TEST_F(InProcessWebSocket, AbortEndsAWaitingReceiveWithinASecond) {
+  LoopbackPeer peer(quietWebSocket());
+  auto socket = open(peer.port());
+  char b[1];
+  std::int64_t time = 0;
+  testing::RaisedError e;
+  Clock::time_point ended;
+  std::thread receiving([&] {
+    e = raisedBy([&] { socket->recv(b, 1, true, time); });
+    ended = Clock::now();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto aborted = Clock::now();
+  socket->abort();
+  receiving.join();
+  EXPECT_EQ(e.code, ERR_NETWORK_SOCKET_ABORTED().code()) << e.message;
+  EXPECT_LT(ended - aborted, std::chrono::milliseconds(1200));
+}
+
+TEST_F(InProcessWebSocket, ReceiveTimeOutsAndADeadlineThatPassed) {
+  LoopbackPeer peer(quietWebSocket());
+  auto socket = open(peer.port());
+  char b[1];
+  std::int64_t time = 0;
+  for (const std::int32_t timeout : {0, 1500}) {
+    socket->setTimeout(timeout);
+    const auto start = Clock::now();
+    const testing::RaisedError e = raisedBy([&] { socket->recv(b, 1, true, time); });
+    EXPECT_EQ(e.code, ERR_NETWORK_CONNECT_TIMEOUT().code()) << timeout;
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(timeout));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(timeout + 700));
+  }
+}
+
+TEST_F(InProcessWebSocket, AfterCloseItIsNotConnectedAndFramesAreMasked) {
+  PeerBytes frame;
+  LoopbackPeer peer([&](PeerConnection& c) {
+    if (!acceptHandshake(c)) return;
+    frame = c.read(2 + 4 + 3);
+    c.waitForClose(std::chrono::seconds(10));
+  });
+  auto socket = open(peer.port());
+  EXPECT_TRUE(socket->isConnected());
+  std::int64_t time = 0;
+  socket->send("abc", 3, time);
+  socket->close();
+  EXPECT_FALSE(socket->isConnected());
+  EXPECT_EQ(raisedBy([&] { socket->send("x", 1, time); }).message,
+            "WebSocket send failed, socket has been disconnected");
+  char b[1];
+  EXPECT_EQ(raisedBy([&] { socket->recv(b, 1, true, time); }).message,
+            "WebSocket recv failed, socket has been disconnected");
+  peer.join();
+  ASSERT_EQ(frame.size(), 9u);
+  EXPECT_EQ(frame[0], 0x82);
+  EXPECT_EQ(frame[1], 0x83);
+  PeerBytes payload(frame.begin() + 6, frame.end());
+  Frames::applyMask(payload.data(), payload.size(), frame.data() + 2, 0);
+  EXPECT_EQ(std::string(payload.begin(), payload.end()), "abc");
+}
+
+TEST_F(InProcessWebSocket, AHandshakeThatNeverComesKeepsTheConnectBudget) {
+  LoopbackPeer peer([](PeerConnection& c) { c.waitForClose(std::chrono::seconds(10)); });
+  const auto start = Clock::now();
+  const testing::RaisedError e = raisedBy([&] {
+    Network::SimpleClientWebSocket socket(runtime.item(), 1 << 20, 600, 0, "/",
+                                          Network::ProxySettings(defaultHeap()), "127.0.0.1",
+                                          peer.port(), Network::ResolvePolicy::IPv4First);
+  });
+  EXPECT_EQ(e.code, ERR_NETWORK_CONNECT_TIMEOUT().code()) << e.message;
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+}
+
+}  // namespace
+}  // namespace ORVEX

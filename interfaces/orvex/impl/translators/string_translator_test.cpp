@@ -279,6 +279,17 @@ TEST(StringTranslatorInput, EncryptedColumns) {
   }
 }
 
+TEST(StringTranslatorInput, TheWriterNamesWhyItRefusesAValue) {
+  Translation x;
+  ASSERT_EQ(x.f.part.addParameter(29, 1, false), 0);  // a value still open
+  EXPECT_EQ(x.t->addDataToParametersPart(x.f.part, 29, "a", 1, x.f.item), ORVEX_NOT_OK);
+  EXPECT_EQ(x.f.lastRuntimeError(), 33);
+  Translation full(false, false, nullptr, 100, 2);
+  EXPECT_EQ(full.t->addDataToParametersPart(full.f.part, 29, "a", 1, full.f.item),
+            ORVEX_BUFFER_FULL);
+  EXPECT_EQ(full.f.lastRuntimeError(), -1);
+}
+
 TEST(StringTranslatorInput, AlphanumWritesStrings) {
   TranslatorFixture f;
   ParameterMetaData m;

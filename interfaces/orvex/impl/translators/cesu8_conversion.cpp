@@ -97,6 +97,23 @@ std::int32_t hostTypeOf(SourceEncoding source) noexcept {
   return ORVEX_HOSTTYPE_NOT_SET;
 }
 
+SourceEncoding sourceEncodingOf(std::int32_t hostType) noexcept {
+  switch (hostType) {
+    case ORVEX_HOSTTYPE_UCS2_BE:
+      return SourceEncoding::UCS2_BE;
+    case ORVEX_HOSTTYPE_UCS2_LE:
+      return SourceEncoding::UCS2_LE;
+    case ORVEX_HOSTTYPE_UCS4_BE:
+      return SourceEncoding::UCS4_BE;
+    case ORVEX_HOSTTYPE_UCS4_LE:
+      return SourceEncoding::UCS4_LE;
+    case ORVEX_HOSTTYPE_UTF8:
+      return SourceEncoding::UTF8;
+    default:
+      return SourceEncoding::ASCII;
+  }
+}
+
 std::uint32_t decodeUTF8Character(const std::uint8_t*& p, const std::uint8_t* end) noexcept {
   static constexpr std::uint32_t OFFSETS[7] = {0,          0,           0x3080,     0xE2080,
                                                0x3C82080u, 0xFA082080u, 0x82082080u};

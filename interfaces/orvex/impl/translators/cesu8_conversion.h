@@ -24,6 +24,9 @@ enum class SourceEncoding : std::uint8_t { ASCII, UCS2_BE, UCS2_LE, UCS4_BE, UCS
 
 // The host type a source encoding is bound as (the names in messages).
 std::int32_t hostTypeOf(SourceEncoding source) noexcept;
+// The source encoding of a character host type: UTF8, UCS2 and UCS4 of
+// either byte order; ASCII for every other host type.
+SourceEncoding sourceEncodingOf(std::int32_t hostType) noexcept;
 
 // The CESU-8 byte length of [begin, end) and whether every character is
 // below 0x80.

@@ -30,23 +30,6 @@ const CESU8Row CESU8_ROWS[] = {
 #include "interfaces/orvex/impl/translators/testing/cesu8_rows.inc"
 };
 
-SourceEncoding sourceFor(int hostType) {
-  switch (hostType) {
-    case ORVEX_HOSTTYPE_UTF8:
-      return SourceEncoding::UTF8;
-    case ORVEX_HOSTTYPE_UCS2_BE:
-      return SourceEncoding::UCS2_BE;
-    case ORVEX_HOSTTYPE_UCS2_LE:
-      return SourceEncoding::UCS2_LE;
-    case ORVEX_HOSTTYPE_UCS4_BE:
-      return SourceEncoding::UCS4_BE;
-    case ORVEX_HOSTTYPE_UCS4_LE:
-      return SourceEncoding::UCS4_LE;
-    default:
-      return SourceEncoding::ASCII;
-  }
-}
-
 std::string convert(SourceEncoding source, const Bytes& in, CESU8Scan* scanOut = nullptr) {
   const CESU8Scan scan = scanCESU8Length(source, in.data(), in.data() + in.size());
   std::string out(scan.length + 8, '\x55');
@@ -63,7 +46,7 @@ TEST(CESU8Conversion, EveryHostEncodingAgainstTheCodecs) {
     if (r.host_type == ORVEX_HOSTTYPE_CESU8) continue;  // copied, not converted
     const Bytes in = unhex(r.host);
     CESU8Scan scan;
-    EXPECT_EQ(convert(sourceFor(r.host_type), in, &scan), r.cesu8) << r.group << "/" << r.id;
+    EXPECT_EQ(convert(sourceEncodingOf(r.host_type), in, &scan), r.cesu8) << r.group << "/" << r.id;
     bool sevenBit = true;
     for (std::uint8_t b : unhex(r.cesu8)) sevenBit = sevenBit && b < 0x80;
     EXPECT_EQ(scan.sevenBit, sevenBit) << r.group << "/" << r.id;

@@ -29,23 +29,6 @@ Blank blankOf(const CharacterHost& host) noexcept {
   return Blank{{0x20, 0, 0, 0}, 1};
 }
 
-SourceEncoding sourceOf(std::int32_t hostType) noexcept {
-  switch (hostType) {
-    case ORVEX_HOSTTYPE_UCS2_BE:
-      return SourceEncoding::UCS2_BE;
-    case ORVEX_HOSTTYPE_UCS2_LE:
-      return SourceEncoding::UCS2_LE;
-    case ORVEX_HOSTTYPE_UCS4_BE:
-      return SourceEncoding::UCS4_BE;
-    case ORVEX_HOSTTYPE_UCS4_LE:
-      return SourceEncoding::UCS4_LE;
-    case ORVEX_HOSTTYPE_UTF8:
-      return SourceEncoding::UTF8;
-    default:
-      return SourceEncoding::ASCII;
-  }
-}
-
 const std::uint8_t* bytes(const void* data) noexcept {
   return static_cast<const std::uint8_t*>(data);
 }
@@ -205,8 +188,9 @@ StringTranslator::Retcode StringTranslator::appendInput(
     return GenericTranslator::fastAddCharacterData(*this, part, item, data, length, hostType, true,
                                                    append, longForm);
   }
-  return GenericTranslator::addCharacterData(*this, part, item, sourceOf(hostType), bytes(data),
-                                             bytes(data) + length, true, append, longForm, false);
+  return GenericTranslator::addCharacterData(*this, part, item, sourceEncodingOf(hostType),
+                                             bytes(data), bytes(data) + length, true, append,
+                                             longForm, false);
 }
 
 StringTranslator::Retcode StringTranslator::appendAsciiInput(

@@ -60,15 +60,7 @@ struct Translation {
   // The whole value through the input dispatcher.
   ORVEX_Retcode whole(int hostType, const Bytes& data, std::int64_t indicator,
                       std::int64_t bufferLength = 64, bool terminate = false) {
-    std::int64_t ind = indicator;
-    Parameter p;
-    p.hostType = hostType;
-    static std::uint8_t none[1];  // an empty value still has a buffer
-    p.data = data.empty() ? none : const_cast<std::uint8_t*>(data.data());
-    p.lengthIndicator = indicator == INT64_MIN ? nullptr : &ind;
-    p.bufferLength = bufferLength;
-    p.terminate = terminate;
-    return t->translateInput(f.part, p, f.item, 0, 0);
+    return f.bindAndTranslate(*t, hostType, data, indicator, bufferLength, terminate);
   }
   ORVEX_Retcode piece(int hostType, const Bytes& data, bool continues) {
     std::int64_t indicator = static_cast<std::int64_t>(data.size());

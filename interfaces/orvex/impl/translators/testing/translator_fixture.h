@@ -10,6 +10,7 @@
 #include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
 #include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "interfaces/orvex/impl/translators/translator.h"
 #include "interfaces/orvex/impl/translators/translator_item.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
 
@@ -89,6 +90,21 @@ struct TranslatorFixture {
     return hex(part.getRowAt(part.usedLength), part.currentHeaderLength + part.currentDataLength);
   }
   void resetPart() { part = ParametersPart(buffer.part()); }
+  // Binds `data` (an empty value still gets a buffer) with `indicator`
+  // (INT64_MIN: none) and converts it through the input dispatcher.
+  ORVEX_Retcode bindAndTranslate(Translator& translator, std::int32_t hostType, const Bytes& data,
+                                 std::int64_t indicator, std::int64_t bufferLength,
+                                 bool terminate) {
+    static std::uint8_t none[1];
+    std::int64_t ind = indicator;
+    Parameter p;
+    p.hostType = hostType;
+    p.data = data.empty() ? none : const_cast<std::uint8_t*>(data.data());
+    p.lengthIndicator = indicator == INT64_MIN ? nullptr : &ind;
+    p.bufferLength = bufferLength;
+    p.terminate = terminate;
+    return translator.translateInput(part, p, item, 0, 0);
+  }
 
   Communication::Protocol::testing::PartBuffer buffer;
   zqtc::testing::counting_allocator allocator;       // the translators' allocator

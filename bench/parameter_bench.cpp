@@ -40,7 +40,7 @@ struct BoundValues {
   std::size_t bytes = 0;
 };
 
-BoundValues make(bool accented) {
+BoundValues makeBoundValues(bool accented) {
   std::mt19937 random(accented ? 2 : 1);
   BoundValues v;
   v.data.resize(PARAMETERS * SLOT);
@@ -63,8 +63,8 @@ BoundValues make(bool accented) {
 }
 
 const BoundValues& values(bool accented) {
-  static const BoundValues plain = make(false);
-  static const BoundValues utf8 = make(true);
+  static const BoundValues plain = makeBoundValues(false);
+  static const BoundValues utf8 = makeBoundValues(true);
   return accented ? utf8 : plain;
 }
 
@@ -116,7 +116,7 @@ struct Surroundings {
   TranslatorItem item{connection, error, zqtc::allocator::get_default(), settings};
 };
 
-ParameterMetaData column(std::uint8_t typeCode) {
+ParameterMetaData parameterColumn(std::uint8_t typeCode) {
   ParameterMetaData m;
   m.typeCode = typeCode;
   m.length = 20;
@@ -125,21 +125,21 @@ ParameterMetaData column(std::uint8_t typeCode) {
 
 void BM_Parameters_VarcharFromAscii(benchmark::State& state) {
   Surroundings s;
-  StringTranslator t(1, column(ORVEX_SQLTYPE_VARCHAR1), s.item, false, false, false);
+  StringTranslator t(1, parameterColumn(ORVEX_SQLTYPE_VARCHAR1), s.item, false, false, false);
   writeParameters(state, t, s.item, ORVEX_HOSTTYPE_ASCII, values(false));
 }
 BENCHMARK(BM_Parameters_VarcharFromAscii)->Unit(benchmark::kMillisecond);
 
 void BM_Parameters_VarcharFromUtf8(benchmark::State& state) {
   Surroundings s;
-  StringTranslator t(1, column(ORVEX_SQLTYPE_NVARCHAR), s.item, false, false, false);
+  StringTranslator t(1, parameterColumn(ORVEX_SQLTYPE_NVARCHAR), s.item, false, false, false);
   writeParameters(state, t, s.item, ORVEX_HOSTTYPE_UTF8, values(true));
 }
 BENCHMARK(BM_Parameters_VarcharFromUtf8)->Unit(benchmark::kMillisecond);
 
 void BM_Parameters_VarbinaryFromBinary(benchmark::State& state) {
   Surroundings s;
-  BinaryTranslator t(1, column(ORVEX_SQLTYPE_VARBINARY), s.item);
+  BinaryTranslator t(1, parameterColumn(ORVEX_SQLTYPE_VARBINARY), s.item);
   writeParameters(state, t, s.item, ORVEX_HOSTTYPE_BINARY, values(false));
 }
 BENCHMARK(BM_Parameters_VarbinaryFromBinary)->Unit(benchmark::kMillisecond);

@@ -424,10 +424,43 @@ Translator::Retcode Translator::translateNullInput(ParametersPart& part,
 
 // ---- Data at execute ----
 
-Translator::Retcode Translator::putData(ParametersPart& part, const TranslatorItem& item,
-                                        std::int32_t hostType, const void* data,
-                                        const std::int64_t* indicator, bool terminate,
-                                        std::int64_t* putDataOffset) {
+namespace {
+
+// The append operation a host type's pieces go to.
+enum class PieceKind { None, Binary, Ascii, Ascii7Bit, UTF8, UCS2BE, UCS2LE, CESU8 };
+
+PieceKind pieceKindOf(std::int32_t hostType) noexcept {
+  switch (hostType) {
+    case ORVEX_HOSTTYPE_BINARY:
+    case ORVEX_HOSTTYPE_BLOB:
+      return PieceKind::Binary;
+    case ORVEX_HOSTTYPE_ASCII:
+    case ORVEX_HOSTTYPE_ASCII_CLOB:
+      return PieceKind::Ascii;
+    case ORVEX_HOSTTYPE_ASCII_7BIT:
+      return PieceKind::Ascii7Bit;
+    case ORVEX_HOSTTYPE_UTF8:
+    case ORVEX_HOSTTYPE_UTF8_CLOB:
+      return PieceKind::UTF8;
+    case ORVEX_HOSTTYPE_UCS2_BE:
+    case ORVEX_HOSTTYPE_UCS2_BE_CLOB:
+      return PieceKind::UCS2BE;
+    case ORVEX_HOSTTYPE_UCS2_LE:
+    case ORVEX_HOSTTYPE_UCS2_LE_CLOB:
+      return PieceKind::UCS2LE;
+    case ORVEX_HOSTTYPE_CESU8:
+    case HOSTTYPE_CESU8_LOB:
+      return PieceKind::CESU8;
+    default:
+      return PieceKind::None;
+  }
+}
+
+}  // namespace
+
+// The checks of every piece: 0 when the piece goes on, else the result.
+Translator::Retcode Translator::checkPiece(const TranslatorItem& item, std::int32_t hostType,
+                                           const std::int64_t* indicator) const noexcept {
   if (indicator != nullptr && (*indicator == NULL_DATA || *indicator == DEFAULT_PARAM)) {
     item.setRuntimeError<std::int32_t>(124, indexArgument());
     return ORVEX_NOT_OK;
@@ -435,6 +468,16 @@ Translator::Retcode Translator::putData(ParametersPart& part, const TranslatorIt
   if (hostType == ORVEX_HOSTTYPE_BLOB && indicator != nullptr && *indicator == 0) {
     return ORVEX_NO_DATA_FOUND;
   }
+  if (pieceKindOf(hostType) == PieceKind::None) return unsupported(item, hostType);
+  return ORVEX_OK;
+}
+
+Translator::Retcode Translator::putData(ParametersPart& part, const TranslatorItem& item,
+                                        std::int32_t hostType, const void* data,
+                                        const std::int64_t* indicator, bool terminate,
+                                        std::int64_t* putDataOffset) {
+  const Retcode checked = checkPiece(item, hostType, indicator);
+  if (checked != ORVEX_OK) return checked;
   if (isEncrypted()) {
     // The append operations have no encryption step: a piece would reach
     // the server in plain text.
@@ -442,29 +485,22 @@ Translator::Retcode Translator::putData(ParametersPart& part, const TranslatorIt
     return ORVEX_NOT_OK;
   }
   const bool longForm = putDataOffset == nullptr || *putDataOffset != -1;
-  switch (hostType) {
-    case ORVEX_HOSTTYPE_BINARY:
-    case ORVEX_HOSTTYPE_BLOB:
+  const PieceKind kind = pieceKindOf(hostType);
+  switch (kind) {
+    case PieceKind::Binary:
       return appendBinaryInput(part, item, data, indicator, 0, terminate, putDataOffset, longForm);
-    case ORVEX_HOSTTYPE_ASCII:
-    case ORVEX_HOSTTYPE_ASCII_CLOB:
-    case ORVEX_HOSTTYPE_ASCII_7BIT:
+    case PieceKind::Ascii:
+    case PieceKind::Ascii7Bit:
       return appendAsciiInput(part, item, data, indicator, 0, terminate,
-                              hostType == ORVEX_HOSTTYPE_ASCII_7BIT, putDataOffset, longForm);
-    case ORVEX_HOSTTYPE_UTF8:
-    case ORVEX_HOSTTYPE_UTF8_CLOB:
+                              kind == PieceKind::Ascii7Bit, putDataOffset, longForm);
+    case PieceKind::UTF8:
       return appendUTF8Input(part, item, data, indicator, 0, terminate, putDataOffset, longForm);
-    case ORVEX_HOSTTYPE_UCS2_BE:
-    case ORVEX_HOSTTYPE_UCS2_BE_CLOB:
+    case PieceKind::UCS2BE:
       return appendUCS2BEInput(part, item, data, indicator, 0, terminate, putDataOffset, longForm);
-    case ORVEX_HOSTTYPE_UCS2_LE:
-    case ORVEX_HOSTTYPE_UCS2_LE_CLOB:
+    case PieceKind::UCS2LE:
       return appendUCS2LEInput(part, item, data, indicator, 0, terminate, putDataOffset, longForm);
-    case ORVEX_HOSTTYPE_CESU8:
-    case HOSTTYPE_CESU8_LOB:
-      return appendCESU8Input(part, item, data, indicator, 0, terminate, putDataOffset, longForm);
     default:
-      return unsupported(item, hostType);
+      return appendCESU8Input(part, item, data, indicator, 0, terminate, putDataOffset, longForm);
   }
 }
 
@@ -472,36 +508,24 @@ Translator::Retcode Translator::putData(WriteLOBRequestPart& part, const Transla
                                         std::int32_t hostType, const void* data,
                                         const std::int64_t* indicator, std::int64_t bufferLength,
                                         std::int64_t* putDataOffset) {
-  if (indicator != nullptr && (*indicator == NULL_DATA || *indicator == DEFAULT_PARAM)) {
-    item.setRuntimeError<std::int32_t>(124, indexArgument());
-    return ORVEX_NOT_OK;
-  }
-  if (hostType == ORVEX_HOSTTYPE_BLOB && indicator != nullptr && *indicator == 0) {
-    return ORVEX_NO_DATA_FOUND;
-  }
-  switch (hostType) {
-    case ORVEX_HOSTTYPE_BINARY:
-    case ORVEX_HOSTTYPE_BLOB:
+  const Retcode checked = checkPiece(item, hostType, indicator);
+  if (checked != ORVEX_OK) return checked;
+  const PieceKind kind = pieceKindOf(hostType);
+  switch (kind) {
+    case PieceKind::Binary:
       return appendBinaryInput(part, item, data, indicator, bufferLength, putDataOffset);
-    case ORVEX_HOSTTYPE_ASCII:
-    case ORVEX_HOSTTYPE_ASCII_CLOB:
-    case ORVEX_HOSTTYPE_ASCII_7BIT:
+    case PieceKind::Ascii:
+    case PieceKind::Ascii7Bit:
       return appendAsciiInput(part, item, data, indicator, bufferLength,
-                              hostType == ORVEX_HOSTTYPE_ASCII_7BIT, putDataOffset);
-    case ORVEX_HOSTTYPE_UTF8:
-    case ORVEX_HOSTTYPE_UTF8_CLOB:
+                              kind == PieceKind::Ascii7Bit, putDataOffset);
+    case PieceKind::UTF8:
       return appendUTF8Input(part, item, data, indicator, bufferLength, putDataOffset);
-    case ORVEX_HOSTTYPE_UCS2_BE:
-    case ORVEX_HOSTTYPE_UCS2_BE_CLOB:
+    case PieceKind::UCS2BE:
       return appendUCS2BEInput(part, item, data, indicator, bufferLength, putDataOffset);
-    case ORVEX_HOSTTYPE_UCS2_LE:
-    case ORVEX_HOSTTYPE_UCS2_LE_CLOB:
+    case PieceKind::UCS2LE:
       return appendUCS2LEInput(part, item, data, indicator, bufferLength, putDataOffset);
-    case ORVEX_HOSTTYPE_CESU8:
-    case HOSTTYPE_CESU8_LOB:
-      return appendCESU8Input(part, item, data, indicator, bufferLength, putDataOffset);
     default:
-      return unsupported(item, hostType);
+      return appendCESU8Input(part, item, data, indicator, bufferLength, putDataOffset);
   }
 }
 

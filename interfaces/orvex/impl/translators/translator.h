@@ -334,6 +334,8 @@ class Translator : public ValueMetaData {
 
  private:
   Retcode unsupported(const TranslatorItem& item, std::int32_t hostType) const noexcept;
+  Retcode checkPiece(const TranslatorItem& item, std::int32_t hostType,
+                     const std::int64_t* indicator) const noexcept;
 
   ClientEncryption::ColumnCipherRef cipher_;  // null: the column is not encrypted
 };

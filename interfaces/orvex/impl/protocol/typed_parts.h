@@ -62,6 +62,16 @@ ORVEX_PLAIN_PART(PrintOptionsPart, MultiLineOptionsPart<SQLPrintOptionsEnum>);  
 #undef ORVEX_PLAIN_PART
 
 // 32 PARAMETERS: the rows of bound parameter values.
+//
+// Writing a row (the translators): the fields of the current row lie behind
+// the part's buffer length; `usedLength` bytes of them are finished. A field
+// is begun with addParameter, which writes its header at row offset
+// usedLength and leaves it open (currentHeaderLength, currentDataLength);
+// the caller copies the value bytes to getFieldData() and then finishes the
+// field (finishField) or drops it (dropField). Bytes of an open or dropped
+// field are not part of the row: the part is as before until finishField.
+// The row becomes part of the buffer length when the statement closes it.
+// Field layout: docs/wire-protocol.md, "Parameter fields".
 class ParametersPart : public Part {
  public:
   ParametersPart() noexcept = default;
@@ -70,6 +80,54 @@ class ParametersPart : public Part {
   // The parameter data and its length: the data address and the readable
   // length (null and 0 without part).
   virtual std::uint8_t* getParameterData(std::int32_t& length) const noexcept;
+
+  // The data length of a type code whose values have a fixed size (the
+  // field is the type code byte and the value); 0 for the type codes with a
+  // length header, and for the NULL forms (code | 0x80), whose field is the
+  // type code byte alone.
+  static std::uint32_t fixedValueLength(std::uint8_t typeCode) noexcept;
+  // Header bytes of a field of `length` bytes: 1 for fixed-size and NULL
+  // type codes; else 2 (up to 245), 4 (up to 65,535) or 6 (above, or with
+  // longForm).
+  static std::uint32_t headerLength(std::uint8_t typeCode, std::uint64_t length,
+                                    bool longForm) noexcept;
+
+  // Begins a field of `length` value bytes in the current row: 1 when a
+  // field is open (currentDataLength not 0); 2 when header and value do not
+  // fit into the room less usedLength (both current lengths cleared,
+  // nothing written); else writes the header and returns 0. Length
+  // headers: 1 byte for 0 to 245, byte 246 and a 16-bit length up to
+  // 65,535, else (and always with longForm) byte 247 and a 32-bit length,
+  // all little-endian.
+  std::int32_t addParameter(std::uint8_t typeCode, std::uint64_t length, bool longForm) noexcept;
+  // The bytes the part may still take behind its buffer length (the room).
+  std::uint64_t getRoom() const noexcept { return getFreeSpace(); }
+  // The address of row offset `offset` (data + buffer length + offset); the
+  // caller has checked it against the room. Null without part.
+  std::uint8_t* getRowAt(std::uint64_t offset) const noexcept;
+  // Where the value bytes of the open field go.
+  std::uint8_t* getFieldData() const noexcept {
+    return getRowAt(std::uint64_t{usedLength} + currentHeaderLength);
+  }
+  // Adds the open field to the row: usedLength grows by both current
+  // lengths, which return to 0.
+  void finishField() noexcept {
+    usedLength += currentHeaderLength + currentDataLength;
+    currentHeaderLength = 0;
+    currentDataLength = 0;
+  }
+  // Forgets the open field: the row is as before addParameter.
+  void dropField() noexcept {
+    currentHeaderLength = 0;
+    currentDataLength = 0;
+  }
+
+  // Row state, kept by the writers (0 in a new view).
+  std::uint32_t currentHeaderLength = 0;  // header of the open field, type code included
+  std::uint32_t currentDataLength = 0;    // value bytes of the open field
+  std::uint32_t usedLength = 0;           // finished bytes of the current row
+  std::uint32_t lastValueStart = 0;       // row offset of the last character field's type code
+  std::uint32_t lastValueLength = 0;      // running byte length of that field's value
 };
 
 // 76 TABLE PARAMETER: parameter data after a leading 4-byte field.

@@ -1,0 +1,165 @@
+// Bound parameters written into a parameters part by the translators,
+// beside a memcpy of the same value bytes in the same run: 1,000,000 short
+// values a round (1 to 20 bytes), reported in ns per value.
+//
+//   VARCHAR from ASCII host text     through StringTranslator
+//   VARCHAR from UTF-8 host text     (accented letters: converted)
+//   VARBINARY from BINARY host data  through BinaryTranslator
+//   memcpy of the value bytes        the baseline
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/impl/protocol/packet_layout.h"
+#include "interfaces/orvex/impl/translators/binary_translator.h"
+#include "interfaces/orvex/impl/translators/string_translator.h"
+#include "interfaces/orvex/sql_type.h"
+
+namespace {
+
+using namespace ORVEX;
+using namespace ORVEX::Conversion;
+
+constexpr std::size_t PARAMETERS = 1000000;
+constexpr std::int64_t SLOT = 24;  // bytes of one bound value
+
+void perParameter(benchmark::State& state) {
+  state.counters["ns_per_value"] = benchmark::Counter(
+      static_cast<double>(PARAMETERS),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Column-wise bound values: SLOT bytes each, lengths in the indicators.
+struct BoundValues {
+  std::vector<std::uint8_t> data;
+  std::vector<std::int64_t> indicators;
+  std::size_t bytes = 0;
+};
+
+BoundValues makeBoundValues(bool accented) {
+  std::mt19937 random(accented ? 2 : 1);
+  BoundValues v;
+  v.data.resize(PARAMETERS * SLOT);
+  v.indicators.resize(PARAMETERS);
+  for (std::size_t i = 0; i < PARAMETERS; ++i) {
+    std::uint8_t* p = v.data.data() + i * SLOT;
+    std::size_t n = 1 + random() % 20;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (accented && k + 1 < n && random() % 4 == 0) {
+        p[k++] = 0xC3;  // U+00E9
+        p[k] = 0xA9;
+      } else {
+        p[k] = static_cast<std::uint8_t>('a' + random() % 26);
+      }
+    }
+    v.indicators[i] = static_cast<std::int64_t>(n);
+    v.bytes += n;
+  }
+  return v;
+}
+
+const BoundValues& values(bool accented) {
+  static const BoundValues plain = makeBoundValues(false);
+  static const BoundValues utf8 = makeBoundValues(true);
+  return accented ? utf8 : plain;
+}
+
+class BenchItem : public ConnectionItem {
+ public:
+  ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override { return nullptr; }
+};
+
+// A parameters part with room for every value of a round.
+struct PartArea {
+  PartArea() : bytes(Communication::Protocol::PartHeader::SIZE + PARAMETERS * (SLOT + 6), 0) {
+    Communication::Protocol::Part p(bytes.data(), bytes.data() + bytes.size());
+    p.setBufferSize(
+        static_cast<std::int32_t>(bytes.size() - Communication::Protocol::PartHeader::SIZE));
+  }
+  ParametersPart part() {
+    return ParametersPart(Communication::Protocol::Part(bytes.data(), bytes.data() + bytes.size()));
+  }
+  std::vector<std::uint8_t> bytes;
+};
+
+void writeParameters(benchmark::State& state, Translator& translator, const TranslatorItem& item,
+                     std::int32_t hostType, const BoundValues& v) {
+  PartArea area;
+  Parameter binding;
+  binding.hostType = hostType;
+  binding.data = const_cast<std::uint8_t*>(v.data.data());
+  binding.lengthIndicator = const_cast<std::int64_t*>(v.indicators.data());
+  binding.bufferLength = SLOT;
+  for (auto _ : state) {
+    ParametersPart part = area.part();
+    for (std::size_t row = 0; row < PARAMETERS; ++row) {
+      if (translator.translateInput(part, binding, item, static_cast<std::int64_t>(row), 0) !=
+          ORVEX_OK) {
+        state.SkipWithError("a value was refused");
+        return;
+      }
+    }
+    benchmark::DoNotOptimize(area.bytes.data());
+    benchmark::ClobberMemory();
+  }
+  perParameter(state);
+}
+
+struct Surroundings {
+  BenchItem connection;
+  ConnectionSettings settings;
+  Error error{zqtc::allocator::get_default()};
+  TranslatorItem item{connection, error, zqtc::allocator::get_default(), settings};
+};
+
+ParameterMetaData parameterColumn(std::uint8_t typeCode) {
+  ParameterMetaData m;
+  m.typeCode = typeCode;
+  m.length = 20;
+  return m;
+}
+
+void BM_Parameters_VarcharFromAscii(benchmark::State& state) {
+  Surroundings s;
+  StringTranslator t(1, parameterColumn(ORVEX_SQLTYPE_VARCHAR1), s.item, false, false, false);
+  writeParameters(state, t, s.item, ORVEX_HOSTTYPE_ASCII, values(false));
+}
+BENCHMARK(BM_Parameters_VarcharFromAscii)->Unit(benchmark::kMillisecond);
+
+void BM_Parameters_VarcharFromUtf8(benchmark::State& state) {
+  Surroundings s;
+  StringTranslator t(1, parameterColumn(ORVEX_SQLTYPE_NVARCHAR), s.item, false, false, false);
+  writeParameters(state, t, s.item, ORVEX_HOSTTYPE_UTF8, values(true));
+}
+BENCHMARK(BM_Parameters_VarcharFromUtf8)->Unit(benchmark::kMillisecond);
+
+void BM_Parameters_VarbinaryFromBinary(benchmark::State& state) {
+  Surroundings s;
+  BinaryTranslator t(1, parameterColumn(ORVEX_SQLTYPE_VARBINARY), s.item);
+  writeParameters(state, t, s.item, ORVEX_HOSTTYPE_BINARY, values(false));
+}
+BENCHMARK(BM_Parameters_VarbinaryFromBinary)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same value bytes copied one value at a time.
+void BM_Parameters_MemcpyOfTheValues(benchmark::State& state) {
+  const BoundValues& v = values(false);
+  std::vector<std::uint8_t> out(v.bytes);
+  for (auto _ : state) {
+    std::uint8_t* at = out.data();
+    for (std::size_t row = 0; row < PARAMETERS; ++row) {
+      const auto n = static_cast<std::size_t>(v.indicators[row]);
+      std::memcpy(at, v.data.data() + row * SLOT, n);
+      at += n;
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  perParameter(state);
+}
+BENCHMARK(BM_Parameters_MemcpyOfTheValues)->Unit(benchmark::kMillisecond);
+
+}  // namespace

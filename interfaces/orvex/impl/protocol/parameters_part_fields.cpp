@@ -1,0 +1,75 @@
+// The field writer of ParametersPart (typed_parts.h): headers and room.
+#include "interfaces/orvex/impl/protocol/typed_parts.h"
+
+namespace Communication::Protocol {
+
+std::uint32_t ParametersPart::fixedValueLength(std::uint8_t typeCode) noexcept {
+  switch (typeCode) {
+    case 1:   // TINYINT
+    case 28:  // BOOLEAN
+      return 1;
+    case 2:  // SMALLINT
+      return 2;
+    case 3:   // INT
+    case 6:   // REAL
+    case 14:  // DATE
+    case 15:  // TIME
+    case 63:  // DAYDATE
+    case 64:  // SECONDTIME
+      return 4;
+    case 4:   // BIGINT
+    case 7:   // DOUBLE
+    case 16:  // TIMESTAMP
+    case 61:  // LONGDATE
+    case 62:  // SECONDDATE
+    case 81:  // FIXED8
+      return 8;
+    case 82:  // FIXED12
+      return 12;
+    case 5:   // DECIMAL
+    case 76:  // FIXED16
+      return 16;
+    default:
+      return 0;
+  }
+}
+
+std::uint32_t ParametersPart::headerLength(std::uint8_t typeCode, std::uint64_t length,
+                                           bool longForm) noexcept {
+  if ((typeCode & 0x80) != 0 || fixedValueLength(typeCode) != 0) return 1;
+  if (longForm || length > 65535) return 6;
+  return length <= 245 ? 2 : 4;
+}
+
+std::uint8_t* ParametersPart::getRowAt(std::uint64_t offset) const noexcept {
+  std::uint8_t* data = getData();
+  if (data == nullptr) return nullptr;
+  return data + static_cast<std::uint32_t>(getBufferLength()) + offset;
+}
+
+std::int32_t ParametersPart::addParameter(std::uint8_t typeCode, std::uint64_t length,
+                                          bool longForm) noexcept {
+  if (currentDataLength != 0) return PartStatus::REFUSED;
+  const std::uint32_t header = headerLength(typeCode, length, longForm);
+  // 64-bit sums: no length can wrap the room test around.
+  if (length > 0xFFFFFFFFu || std::uint64_t{usedLength} + header + length > getRoom()) {
+    dropField();
+    return PartStatus::BUFFER_FULL;
+  }
+  std::uint8_t* at = getRowAt(usedLength);
+  at[0] = typeCode;
+  if (header == 2) {
+    at[1] = static_cast<std::uint8_t>(length);
+  } else if (header == 4) {
+    at[1] = 246;
+    storeUInt16(at + 2, static_cast<std::uint16_t>(length));
+  } else if (header == 6) {
+    at[1] = 247;
+    storeUInt32(at + 2, static_cast<std::uint32_t>(length));
+  }
+  currentHeaderLength = header;
+  currentDataLength = static_cast<std::uint32_t>(length);
+  return PartStatus::OK;
+}
+
+}  // namespace Communication::Protocol

@@ -1,0 +1,77 @@
+// ORVEX::Conversion::BinaryTranslator: the parameter translator of BINARY,
+// VARBINARY, BSTRING, ST_GEOMETRY and ST_POINT. Binary host data is sent
+// as it is; character host data (any of the seven encodings) must be
+// hexadecimal text (hex_text.h), and the bytes it spells are sent. Every
+// other host type gets the base's error 14.
+//
+// The field carries the translator's type code, ST_GEOMETRY and ST_POINT
+// as VARBINARY. Encrypted columns: the value is checked against the
+// declared length in bytes (error 73, the text in upper-case hexadecimal)
+// and encrypted; an encrypted spatial column is refused (error 33). Every
+// length is checked before a byte is written; a failed value leaves the
+// row as it was.
+//
+// Pieces (appendBinaryInput) extend the open value of the row in place and
+// leave it open; the data-at-execute caller closes it
+// (Translator::finishPiecewiseValue) before the next value of the row.
+#pragma once
+
+#include "interfaces/orvex/impl/translators/cesu8_conversion.h"
+#include "interfaces/orvex/impl/translators/translator.h"
+
+namespace ORVEX::Conversion {
+
+class BinaryTranslator : public Translator {
+ public:
+  BinaryTranslator(std::uint32_t index, const ParameterMetaData& metadata,
+                   const TranslatorItem& item);
+  ~BinaryTranslator() override;
+
+  Retcode translateBinaryInput(ParametersPart&, const TranslatorItem&, const void* data,
+                               const std::int64_t* indicator, std::int64_t bufferLength) override;
+  Retcode appendBinaryInput(ParametersPart&, const TranslatorItem&, const void* data,
+                            const std::int64_t* indicator, std::int64_t bufferLength,
+                            bool terminate, std::int64_t* putDataOffset, bool longForm) override;
+  using Translator::appendBinaryInput;
+  Retcode translateAsciiInput(ParametersPart&, const TranslatorItem&, const void* data,
+                              const std::int64_t* indicator, std::int64_t bufferLength,
+                              bool terminate, bool strict7Bit) override;
+#define ORVEX_BINARY_TEXT_INPUT(name)                                    \
+  Retcode name(ParametersPart&, const TranslatorItem&, const void* data, \
+               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) override
+  ORVEX_BINARY_TEXT_INPUT(translateUCS2BEInput);
+  ORVEX_BINARY_TEXT_INPUT(translateUCS2LEInput);
+  ORVEX_BINARY_TEXT_INPUT(translateUCS4LEInput);
+  ORVEX_BINARY_TEXT_INPUT(translateUCS4BEInput);
+  ORVEX_BINARY_TEXT_INPUT(translateUTF8Input);
+  ORVEX_BINARY_TEXT_INPUT(translateCESU8Input);
+#undef ORVEX_BINARY_TEXT_INPUT
+
+  // The type code on the wire: ST_GEOMETRY and ST_POINT as VARBINARY.
+  static std::uint8_t switchSpatialType(std::uint8_t typeCode) noexcept;
+
+ protected:
+  // The hexadecimal text of a character host value into its bytes:
+  // `hostType` names the source in messages.
+  Retcode textInput(ParametersPart& part, const TranslatorItem& item, SourceEncoding source,
+                    std::int32_t hostType, const void* data, const std::int64_t* indicator,
+                    std::int64_t bufferLength, bool terminate);
+
+ private:
+  // addInputData: the spatial-encryption refusal, then the bytes.
+  Retcode addInputData(ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
+                       const std::uint8_t* data, std::uint64_t length);
+  // addDataToDataPart: the value as one finished field.
+  Retcode addDataToDataPart(ParametersPart& part, const std::uint8_t* data, std::uint64_t length,
+                            const TranslatorItem& item);
+  // Runtime error 36 quoting the text from its first non-whitespace
+  // character, in CESU-8.
+  void setStringConversionError(const TranslatorItem& item, std::int32_t hostType,
+                                SourceEncoding source, const std::uint8_t* begin,
+                                const std::uint8_t* end) const noexcept;
+  // The BINARY length rule: false with error 71 (or 67 past 2^31 - 1).
+  bool binaryLength(const TranslatorItem& item, const std::int64_t* indicator,
+                    std::int64_t bufferLength, std::uint64_t& length) const noexcept;
+};
+
+}  // namespace ORVEX::Conversion

@@ -1,0 +1,178 @@
+#include "interfaces/orvex/impl/translators/character_field_writer.h"
+
+#include <cstring>
+
+#include "interfaces/orvex/impl/trace/code_printers.h"
+
+namespace ORVEX::Conversion::GenericTranslator {
+
+namespace {
+
+using Communication::Protocol::PartStatus::BUFFER_FULL;
+
+constexpr std::uint64_t MAX_VALUE_LENGTH = 0x7FFFFFFF;
+
+void noSpaceLeft(const TranslatorItem& item) { item.setRuntimeError<>(67); }
+
+void pieceRefused(const Translator& translator, const TranslatorItem& item, std::int32_t hostType) {
+  item.setRuntimeError<std::int32_t, const char*>(32, translator.indexArgument(),
+                                                  printHostTypeName(hostType));
+}
+
+// The address of `length` more bytes of the last value of the row, with
+// its 32-bit length raised; null (error 67 or 32, nothing written) when
+// the piece cannot extend it.
+std::uint8_t* extendLastValue(const Translator& translator, ParametersPart& part,
+                              const TranslatorItem& item, std::uint64_t length,
+                              std::int32_t hostType) {
+  if (std::uint64_t{part.lastValueLength} + length > MAX_VALUE_LENGTH) {
+    noSpaceLeft(item);
+    return nullptr;
+  }
+  // The last value must be the last field of the row, in the 6-byte form,
+  // and the piece must fit behind it.
+  const std::uint64_t valueEnd = std::uint64_t{part.lastValueStart} + 6 + part.lastValueLength;
+  const bool isLastLongValue = part.currentDataLength == 0 && valueEnd == part.usedLength &&
+                               part.getRowAt(0) != nullptr &&
+                               part.getRowAt(part.lastValueStart)[1] == 247;
+  if (!isLastLongValue || std::uint64_t{part.usedLength} + length > part.getRoom()) {
+    pieceRefused(translator, item, hostType);
+    return nullptr;
+  }
+  const auto total = static_cast<std::uint32_t>(part.lastValueLength + length);
+  Communication::Protocol::storeUInt32(part.getRowAt(part.lastValueStart + 2), total);
+  std::uint8_t* at = part.getRowAt(part.usedLength);
+  part.usedLength += static_cast<std::uint32_t>(length);
+  part.lastValueLength = total;
+  part.currentHeaderLength = 0;
+  part.currentDataLength = 0;
+  return at;
+}
+
+// Begins a new STRING value of `length` bytes: its data address, or null
+// with the result in `rc` (5, or 1 with error 33).
+std::uint8_t* beginValue(const Translator& translator, ParametersPart& part,
+                         const TranslatorItem& item, std::uint64_t length, bool longForm,
+                         std::int32_t hostType, ORVEX_Retcode& rc) {
+  const std::uint32_t start = part.usedLength;
+  const std::int32_t added = part.addParameter(STRING_TYPE_CODE, length, longForm);
+  if (added == BUFFER_FULL) {
+    rc = ORVEX_BUFFER_FULL;
+    return nullptr;
+  }
+  if (added != 0) {
+    translator.setConversionFailedError(item, hostType);
+    rc = ORVEX_NOT_OK;
+    return nullptr;
+  }
+  part.lastValueStart = start;
+  part.lastValueLength = static_cast<std::uint32_t>(length);
+  rc = ORVEX_OK;
+  return part.getFieldData();
+}
+
+}  // namespace
+
+ORVEX_Retcode addCharacterData(const Translator& translator, ParametersPart& part,
+                               const TranslatorItem& item, SourceEncoding source,
+                               const std::uint8_t* begin, const std::uint8_t* end, bool finish,
+                               bool append, bool longForm, bool checkTrailingBlank) {
+  const std::int32_t hostType = hostTypeOf(source);
+  const CESU8Scan scan = scanCESU8Length(source, begin, end);
+  if (scan.length > MAX_VALUE_LENGTH) {
+    noSpaceLeft(item);
+    return ORVEX_NOT_OK;
+  }
+  if (append) {
+    std::uint8_t* at = extendLastValue(translator, part, item, scan.length, hostType);
+    if (at == nullptr) return ORVEX_NOT_OK;
+    writeCESU8(source, begin, end, scan.sevenBit, at);
+    return ORVEX_OK;
+  }
+  ORVEX_Retcode rc = ORVEX_OK;
+  std::uint8_t* at = beginValue(translator, part, item, scan.length, longForm, hostType, rc);
+  if (at == nullptr) return rc;
+  writeCESU8(source, begin, end, scan.sevenBit, at);
+  if (checkTrailingBlank && checkTrailingBlankChopped(translator, item, at, scan.length, source,
+                                                      begin, end, scan.sevenBit)) {
+    part.dropField();
+    return ORVEX_NOT_OK;
+  }
+  if (finish) part.finishField();
+  return ORVEX_OK;
+}
+
+ORVEX_Retcode fastAddCharacterData(const Translator& translator, ParametersPart& part,
+                                   const TranslatorItem& item, const void* data,
+                                   std::int64_t length, std::int32_t hostType, bool finish,
+                                   bool append, bool longForm) {
+  if (length < 0 || static_cast<std::uint64_t>(length) > MAX_VALUE_LENGTH) {
+    noSpaceLeft(item);
+    return ORVEX_NOT_OK;
+  }
+  const auto n = static_cast<std::uint64_t>(length);
+  std::uint8_t* at = nullptr;
+  if (append) {
+    at = extendLastValue(translator, part, item, n, hostType);
+    if (at == nullptr) return ORVEX_NOT_OK;
+  } else {
+    ORVEX_Retcode rc = ORVEX_OK;
+    at = beginValue(translator, part, item, n, longForm, hostType, rc);
+    if (at == nullptr) return rc;
+  }
+  if (n != 0) std::memcpy(at, data, n);
+  if (!append && finish) part.finishField();
+  return ORVEX_OK;
+}
+
+bool checkTrailingBlankChopped(const Translator& translator, const TranslatorItem& item,
+                               const std::uint8_t* converted, std::uint64_t length, SourceEncoding,
+                               const std::uint8_t*, const std::uint8_t*, bool sevenBit) {
+  const ConnectionSettings& settings = item.settings();
+  const bool applies = settings.diagnostics.everBusinessSuiteMode || settings.chopBlanksInput ||
+                       translator.getChopBlanksInput();
+  if (!applies || length == 0 || converted[length - 1] != 0x20) return false;
+  // The value text (the converted bytes are those the source gives again):
+  // whole up to 200 bytes, else its first 199 bytes and "...".
+  char text[1 + 200 + 4 + 1];
+  std::size_t t = 0;
+  text[t++] = '"';
+  const std::uint64_t quoted = length > 200 ? 199 : length;
+  std::memcpy(text + t, converted, quoted);
+  t += quoted;
+  text[t++] = '"';
+  if (length > 200) {
+    std::memcpy(text + t, "...", 3);
+    t += 3;
+  }
+  text[t] = 0;
+  // The hexadecimal of the first 200 bytes, a line feed before each 16.
+  static const char DIGITS[] = "0123456789abcdef";
+  char hexText[200 * 2 + 13 + 3 + 1];
+  std::size_t h = 0;
+  const std::uint64_t shown = length > 200 ? 200 : length;
+  for (std::uint64_t i = 0; i < shown; ++i) {
+    if (i % 16 == 0) hexText[h++] = '\n';
+    hexText[h++] = DIGITS[converted[i] >> 4];
+    hexText[h++] = DIGITS[converted[i] & 0x0F];
+  }
+  if (length > 200) {
+    std::memcpy(hexText + h, "...", 3);
+    h += 3;
+  }
+  hexText[h] = 0;
+  const ConnectionDiagnostics& d = settings.diagnostics;
+  item.setRuntimeError<std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t,
+                       std::int32_t, const char*, const char*, const char*, const char*,
+                       std::int32_t, const char*, const char*, const char*, std::int32_t,
+                       std::int32_t, std::int32_t, const char*, const char*>(
+      210, d.everBusinessSuiteMode ? 1 : 0, d.sqlModeName, d.setSqlModeCount,
+      settings.chopBlanksInput ? 1 : 0, translator.getChopBlanksInput() ? 1 : 0, d.initCount,
+      d.initialConnectAt, d.lastConnectAt, d.disconnectAt, d.lastCommunicationErrorAt,
+      settings.dataFormatVersion, d.propertyDataFormatSupport, d.propertySqlMode,
+      d.propertyChopBlanksInput, sevenBit ? 1 : 0, translator.indexArgument(),
+      static_cast<std::int32_t>(length), text, hexText);
+  return true;
+}
+
+}  // namespace ORVEX::Conversion::GenericTranslator

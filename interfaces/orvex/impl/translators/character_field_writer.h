@@ -1,0 +1,54 @@
+// GenericTranslator: writes character values as STRING fields (type code
+// 29, CESU-8 bytes) into the parameters part, whole or piece by piece.
+//
+// Every length is checked before a byte is written: a value that fails
+// leaves the row as it was (no field added, none left open). Results:
+// ORVEX_OK; ORVEX_NOT_OK with a runtime error on the item; ORVEX_BUFFER_FULL
+// when the part has no room for a new value (no error; the caller starts a
+// new request).
+//
+// Appending (`append`) extends the last value written into the row: the
+// value must have been started in the 6-byte header form (`longForm`) and
+// nothing may have been written behind it; its 32-bit length is rewritten
+// in place. A piece that breaks either rule, or does not fit, fails with
+// runtime error 32.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/translators/cesu8_conversion.h"
+#include "interfaces/orvex/impl/translators/translator.h"
+
+namespace ORVEX::Conversion::GenericTranslator {
+
+// The type code of every character value.
+inline constexpr std::uint8_t STRING_TYPE_CODE = 29;
+
+// Converts [begin, end) of `source` into CESU-8 and writes it: error 67 for
+// 2^31 bytes or more; a new value through addParameter (error 33 when a
+// field is open); `finish` closes it; `checkTrailingBlank` runs
+// checkTrailingBlankChopped on the converted bytes (the value is dropped
+// when it reports).
+ORVEX_Retcode addCharacterData(const Translator& translator, ParametersPart& part,
+                               const TranslatorItem& item, SourceEncoding source,
+                               const std::uint8_t* begin, const std::uint8_t* end, bool finish,
+                               bool append, bool longForm, bool checkTrailingBlank);
+
+// The same for bytes that need no conversion (7-bit text, CESU-8):
+// `hostType` names the source in messages.
+ORVEX_Retcode fastAddCharacterData(const Translator& translator, ParametersPart& part,
+                                   const TranslatorItem& item, const void* data,
+                                   std::int64_t length, std::int32_t hostType, bool finish,
+                                   bool append, bool longForm);
+
+// After chopping should have removed trailing blanks: when the check
+// applies (business-suite SQL mode ever set, the connection's or the
+// translator's CHOPBLANKSINPUT) and the converted bytes end in 0x20, adds
+// runtime error 210 with the connection's facts and the value (text and
+// hexadecimal of its first 200 bytes) and returns true.
+bool checkTrailingBlankChopped(const Translator& translator, const TranslatorItem& item,
+                               const std::uint8_t* converted, std::uint64_t length,
+                               SourceEncoding source, const std::uint8_t* begin,
+                               const std::uint8_t* end, bool sevenBit);
+
+}  // namespace ORVEX::Conversion::GenericTranslator

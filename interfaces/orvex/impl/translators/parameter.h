@@ -1,0 +1,49 @@
+// The parameter record: the metadata of one parameter of a prepared
+// statement (ParameterMetaData) and the application's binding of it
+// (Parameter), as far as the translators read them. The prepared statement
+// fills both; a Parameter lends the application's buffers.
+//
+// Row addressing (valueAt, indicatorAt): row-wise binding (rowSize > 0)
+// steps by the row size; column-wise binding by getBytesLength(); with
+// address binding the data is an array of per-row value addresses.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/translators/column_cipher.h"
+
+namespace ORVEX::Conversion {
+
+// The parameter modes of the metadata.
+inline constexpr std::uint8_t PARAMETER_MODE_IN = 1;
+inline constexpr std::uint8_t PARAMETER_MODE_INOUT = 2;
+inline constexpr std::uint8_t PARAMETER_MODE_OUT = 4;
+
+struct ParameterMetaData {
+  std::uint8_t typeCode = 0;   // ORVEX_SQLType
+  std::int32_t length = 0;     // declared length (precision); negative: none
+  std::int32_t fraction = -1;  // declared scale; negative: none
+  std::uint8_t mode = PARAMETER_MODE_IN;
+  bool nullable = true;
+  // The column's cipher when it is encrypted on the client, else null.
+  ClientEncryption::ColumnCipherRef cipher;
+};
+
+struct Parameter {
+  std::int32_t hostType = 0;                // ORVEX_HostType
+  void* data = nullptr;                     // the bound buffer (or the address array)
+  std::int64_t* lengthIndicator = nullptr;  // the indicator array; null when none
+  std::int64_t bufferLength = 0;            // bound buffer length in bytes
+  bool addressBinding = false;              // data is an array of per-row addresses
+  bool terminate = false;                   // the buffer holds a zero-terminated string
+  std::int32_t numericScale = 32767;        // NUMERIC: 32767 means the struct's own scale
+
+  // The byte length of one bound host variable: the natural size of the
+  // fixed-size host types, the bound buffer length for the others.
+  std::int64_t getBytesLength() const noexcept;
+  // The value of row `row` (0-based) and its indicator (null when none).
+  void* valueAt(std::int64_t row, std::int64_t rowSize) const noexcept;
+  std::int64_t* indicatorAt(std::int64_t row, std::int64_t rowSize) const noexcept;
+};
+
+}  // namespace ORVEX::Conversion

@@ -1,0 +1,758 @@
+// The translator base: construction, the default of every operation, the
+// input and output dispatchers and the client-side encryption hooks.
+#include "interfaces/orvex/impl/translators/translator.h"
+
+#include <cstring>
+
+#include "interfaces/orvex/impl/trace/code_printers.h"
+#include "interfaces/orvex/impl/translators/cesu8_conversion.h"
+#include "interfaces/orvex/sql_type.h"
+#include "zqt/base/stdexcept.h"
+
+namespace ORVEX::Conversion {
+
+Translator::Translator(std::uint32_t index, const ParameterMetaData& metadata,
+                       const TranslatorItem& item)
+    : cipher_(metadata.cipher) {
+  typeCode_ = metadata.typeCode;
+  if ((typeCode_ == ORVEX_SQLTYPE_ST_GEOMETRY || typeCode_ == ORVEX_SQLTYPE_ST_POINT) &&
+      item.settings().spatialTypes == 0) {
+    typeCode_ = ORVEX_SQLTYPE_VARBINARY;
+  }
+  precision_ = metadata.length < 0 ? 5000 : metadata.length;
+  scale_ = metadata.fraction < 0 ? 32767 : metadata.fraction;
+  index_ = index;
+  mode_ = metadata.mode;
+  nullable_ = metadata.nullable;
+}
+
+Translator::~Translator() = default;
+
+const char* Translator::sqlTypeName() const noexcept { return printSQLTypeName(typeCode_); }
+
+void Translator::setConversionFailedError(const TranslatorItem& item,
+                                          std::int32_t hostType) const noexcept {
+  item.setRuntimeError<std::int32_t, const char*, const char*>(
+      33, indexArgument(), printHostTypeName(hostType), sqlTypeName());
+}
+
+void Translator::setConversionNotSupportedError(const TranslatorItem& item,
+                                                std::int32_t hostType) const noexcept {
+  item.setRuntimeError<std::int32_t, const char*, const char*>(
+      14, indexArgument(), printHostTypeName(hostType), sqlTypeName());
+}
+
+void Translator::setNullPointerError(const TranslatorItem& item,
+                                     std::int32_t hostType) const noexcept {
+  item.setRuntimeError<std::int32_t, const char*, const char*>(
+      40, indexArgument(), printHostTypeName(hostType), sqlTypeName());
+}
+
+Translator::Retcode Translator::unsupported(const TranslatorItem& item,
+                                            std::int32_t hostType) const noexcept {
+  setConversionNotSupportedError(item, hostType);
+  return ORVEX_NOT_OK;
+}
+
+// ---- Defaults ----
+
+Translator::Retcode Translator::isNull(const ColumnData& row, std::int64_t& indicator,
+                                       const TranslatorItem& item) {
+  // A value with a length header: 255 is its NULL. A value that cannot be
+  // located is a column this translator cannot read.
+  if (row.field == nullptr || row.length == 0) return unsupported(item, ORVEX_HOSTTYPE_NOT_SET);
+  if (row.field[0] == 0xFF) indicator = NULL_DATA;
+  return ORVEX_OK;
+}
+
+#define ORVEX_DEFAULT(signature, hostType) \
+  Translator::Retcode Translator::signature { return unsupported(item, hostType); }
+
+ORVEX_DEFAULT(appendBinaryOutput(const ColumnData&, OutputBuffer&, const TranslatorItem& item),
+              ORVEX_HOSTTYPE_BINARY)
+ORVEX_DEFAULT(appendAsciiOutput(const ColumnData&, OutputBuffer&, bool sevenBit,
+                                const TranslatorItem& item),
+              sevenBit ? ORVEX_HOSTTYPE_ASCII_7BIT : ORVEX_HOSTTYPE_ASCII)
+ORVEX_DEFAULT(appendUTF8Output(const ColumnData&, OutputBuffer&, const TranslatorItem& item),
+              ORVEX_HOSTTYPE_UTF8)
+ORVEX_DEFAULT(appendCESU8Output(const ColumnData&, OutputBuffer&, const TranslatorItem& item),
+              ORVEX_HOSTTYPE_CESU8)
+ORVEX_DEFAULT(appendUCS4LEOutput(const ColumnData&, OutputBuffer&, const TranslatorItem& item),
+              ORVEX_HOSTTYPE_UCS4_LE)
+ORVEX_DEFAULT(appendUCS4BEOutput(const ColumnData&, OutputBuffer&, const TranslatorItem& item),
+              ORVEX_HOSTTYPE_UCS4_BE)
+ORVEX_DEFAULT(appendUCS2Output(const ColumnData&, OutputBuffer&, bool littleEndian,
+                               const TranslatorItem& item),
+              littleEndian ? ORVEX_HOSTTYPE_UCS2_LE : ORVEX_HOSTTYPE_UCS2_BE)
+ORVEX_DEFAULT(translateBinaryLOBOutput(const ColumnData&, OutputBuffer&, std::int64_t,
+                                       const TranslatorItem& item),
+              ORVEX_HOSTTYPE_BLOB)
+ORVEX_DEFAULT(translateAsciiLOBOutput(const ColumnData&, OutputBuffer&, std::int64_t,
+                                      const TranslatorItem& item),
+              ORVEX_HOSTTYPE_ASCII_CLOB)
+ORVEX_DEFAULT(translateUCS2LOBOutput(const ColumnData&, OutputBuffer&, bool littleEndian,
+                                     std::int64_t, const TranslatorItem& item),
+              littleEndian ? ORVEX_HOSTTYPE_UCS2_LE_CLOB : ORVEX_HOSTTYPE_UCS2_BE_CLOB)
+ORVEX_DEFAULT(translateUTF8LOBOutput(const ColumnData&, OutputBuffer&, std::int64_t,
+                                     const TranslatorItem& item),
+              ORVEX_HOSTTYPE_UTF8_CLOB)
+ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const GuidValue&),
+              ORVEX_HOSTTYPE_GUID)
+ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const OdbcNumeric&,
+                             std::int32_t),
+              ORVEX_HOSTTYPE_NUMERIC)
+ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const OdbcTimestamp&),
+              ORVEX_HOSTTYPE_TIMESTAMP)
+ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const OdbcTime&),
+              ORVEX_HOSTTYPE_TIME)
+ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const OdbcDate&),
+              ORVEX_HOSTTYPE_DATE)
+ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const float&),
+              ORVEX_HOSTTYPE_FLOAT)
+ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const double&),
+              ORVEX_HOSTTYPE_DOUBLE)
+ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::uint64_t&),
+              ORVEX_HOSTTYPE_UINT8)
+ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::uint32_t&),
+              ORVEX_HOSTTYPE_UINT4)
+ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::uint16_t&),
+              ORVEX_HOSTTYPE_UINT2)
+ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::uint8_t&),
+              ORVEX_HOSTTYPE_UINT1)
+ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::int64_t&),
+              ORVEX_HOSTTYPE_INT8)
+ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::int32_t&),
+              ORVEX_HOSTTYPE_INT4)
+ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::int16_t&),
+              ORVEX_HOSTTYPE_INT2)
+ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::int8_t&),
+              ORVEX_HOSTTYPE_INT1)
+ORVEX_DEFAULT(translateDefaultInput(ParametersPart&, const TranslatorItem& item),
+              ORVEX_HOSTTYPE_NOT_SET)
+ORVEX_DEFAULT(translateBinaryInput(ParametersPart&, const TranslatorItem& item, const void*,
+                                   const std::int64_t*, std::int64_t),
+              ORVEX_HOSTTYPE_BINARY)
+ORVEX_DEFAULT(appendBinaryInput(WriteLOBRequestPart&, const TranslatorItem& item, const void*,
+                                const std::int64_t*, std::int64_t, std::int64_t*),
+              ORVEX_HOSTTYPE_BINARY)
+ORVEX_DEFAULT(appendBinaryInput(ParametersPart&, const TranslatorItem& item, const void*,
+                                const std::int64_t*, std::int64_t, bool, std::int64_t*, bool),
+              ORVEX_HOSTTYPE_BINARY)
+ORVEX_DEFAULT(translateAsciiInput(ParametersPart&, const TranslatorItem& item, const void*,
+                                  const std::int64_t*, std::int64_t, bool, bool strict7Bit),
+              strict7Bit ? ORVEX_HOSTTYPE_ASCII_7BIT : ORVEX_HOSTTYPE_ASCII)
+ORVEX_DEFAULT(appendAsciiInput(WriteLOBRequestPart&, const TranslatorItem& item, const void*,
+                               const std::int64_t*, std::int64_t, bool strict7Bit, std::int64_t*),
+              strict7Bit ? ORVEX_HOSTTYPE_ASCII_7BIT : ORVEX_HOSTTYPE_ASCII)
+ORVEX_DEFAULT(appendAsciiInput(ParametersPart&, const TranslatorItem& item, const void*,
+                               const std::int64_t*, std::int64_t, bool, bool strict7Bit,
+                               std::int64_t*, bool),
+              strict7Bit ? ORVEX_HOSTTYPE_ASCII_7BIT : ORVEX_HOSTTYPE_ASCII)
+
+#define ORVEX_DEFAULT_TEXT(name, hostType)                                     \
+  ORVEX_DEFAULT(name(ParametersPart&, const TranslatorItem& item, const void*, \
+                     const std::int64_t*, std::int64_t, bool),                 \
+                hostType)
+#define ORVEX_DEFAULT_APPEND(name, hostType)                                        \
+  ORVEX_DEFAULT(name(WriteLOBRequestPart&, const TranslatorItem& item, const void*, \
+                     const std::int64_t*, std::int64_t, std::int64_t*),             \
+                hostType)                                                           \
+  ORVEX_DEFAULT(name(ParametersPart&, const TranslatorItem& item, const void*,      \
+                     const std::int64_t*, std::int64_t, bool, std::int64_t*, bool), \
+                hostType)
+ORVEX_DEFAULT_TEXT(translateUCS2BEInput, ORVEX_HOSTTYPE_UCS2_BE)
+ORVEX_DEFAULT_APPEND(appendUCS2BEInput, ORVEX_HOSTTYPE_UCS2_BE)
+ORVEX_DEFAULT_TEXT(translateUCS2LEInput, ORVEX_HOSTTYPE_UCS2_LE)
+ORVEX_DEFAULT_APPEND(appendUCS2LEInput, ORVEX_HOSTTYPE_UCS2_LE)
+ORVEX_DEFAULT_TEXT(translateUCS4LEInput, ORVEX_HOSTTYPE_UCS4_LE)
+ORVEX_DEFAULT_TEXT(translateUCS4BEInput, ORVEX_HOSTTYPE_UCS4_BE)
+ORVEX_DEFAULT_TEXT(translateUTF8Input, ORVEX_HOSTTYPE_UTF8)
+ORVEX_DEFAULT_APPEND(appendUTF8Input, ORVEX_HOSTTYPE_UTF8)
+ORVEX_DEFAULT_TEXT(translateCESU8Input, ORVEX_HOSTTYPE_CESU8)
+ORVEX_DEFAULT_APPEND(appendCESU8Input, ORVEX_HOSTTYPE_CESU8)
+#undef ORVEX_DEFAULT_TEXT
+#undef ORVEX_DEFAULT_APPEND
+
+#define ORVEX_DEFAULT_SIZED(name, hostType)                                    \
+  ORVEX_DEFAULT(name(ParametersPart&, const TranslatorItem& item, const void*, \
+                     const std::int64_t*, std::int64_t),                       \
+                hostType)
+ORVEX_DEFAULT_SIZED(translateDecimalInput, ORVEX_HOSTTYPE_DECIMAL)
+ORVEX_DEFAULT_SIZED(translateIBMDecFloatInput, ORVEX_HOSTTYPE_DECFLOAT_IBM)
+ORVEX_DEFAULT_SIZED(translateIntelDecFloatInput, ORVEX_HOSTTYPE_DECFLOAT_INTEL)
+#undef ORVEX_DEFAULT_SIZED
+ORVEX_DEFAULT(translateOrbisPacked_8_3_Input(ParametersPart&, const TranslatorItem& item,
+                                             const void*),
+              ORVEX_HOSTTYPE_PACKED_8_3)
+ORVEX_DEFAULT(translateOrbisPacked_15_3_Input(ParametersPart&, const TranslatorItem& item,
+                                              const void*),
+              ORVEX_HOSTTYPE_PACKED_15_3)
+ORVEX_DEFAULT(translateOrbisTimestampInput(ParametersPart&, const TranslatorItem& item,
+                                           const void*),
+              ORVEX_HOSTTYPE_ORBISTIMESTAMP)
+
+// The LOB host types without a name in the public enumeration.
+inline constexpr std::int32_t HOSTTYPE_UTF16_BE_LOB = 38;
+inline constexpr std::int32_t HOSTTYPE_UTF16_LE_LOB = 39;
+inline constexpr std::int32_t HOSTTYPE_CESU8_LOB = 40;
+
+#define ORVEX_DEFAULT_LOB(name, hostType)                                                      \
+  ORVEX_DEFAULT(name(ParametersPart&, const TranslatorItem& item, LOBVariable*, std::int64_t*, \
+                     std::int64_t),                                                            \
+                hostType)
+ORVEX_DEFAULT_LOB(translateBinaryLOBInput, ORVEX_HOSTTYPE_BLOB)
+ORVEX_DEFAULT_LOB(translateAsciiLOBInput, ORVEX_HOSTTYPE_ASCII_CLOB)
+ORVEX_DEFAULT_LOB(translateUCS2BELOBInput, ORVEX_HOSTTYPE_UCS2_BE_CLOB)
+ORVEX_DEFAULT_LOB(translateUCS2LELOBInput, ORVEX_HOSTTYPE_UCS2_LE_CLOB)
+ORVEX_DEFAULT_LOB(translateUTF8LOBInput, ORVEX_HOSTTYPE_UTF8_CLOB)
+ORVEX_DEFAULT_LOB(translateCESU8LOBInput, HOSTTYPE_CESU8_LOB)
+ORVEX_DEFAULT_LOB(translateUTF16BELOBInput, HOSTTYPE_UTF16_BE_LOB)
+ORVEX_DEFAULT_LOB(translateUTF16LELOBInput, HOSTTYPE_UTF16_LE_LOB)
+#undef ORVEX_DEFAULT_LOB
+ORVEX_DEFAULT(translateBRISCStreamInput(ParametersPart&, const TranslatorItem& item,
+                                        BRISCStreamDescriptor*),
+              ORVEX_HOSTTYPE_BRISC_STREAM)
+ORVEX_DEFAULT(putBRISCStream(ParametersPart&, const TranslatorItem& item, std::int64_t),
+              ORVEX_HOSTTYPE_BRISC_STREAM)
+ORVEX_DEFAULT(getBRISCStream(const ColumnData&, const TranslatorItem& item),
+              ORVEX_HOSTTYPE_BRISC_STREAM)
+#undef ORVEX_DEFAULT
+
+ReadLOB* Translator::createReadLOB(const ColumnData&, const TranslatorItem& item, std::int64_t,
+                                   std::int64_t, std::int32_t) {
+  setConversionNotSupportedError(item, ORVEX_HOSTTYPE_BLOB);
+  return nullptr;
+}
+
+WriteLOB* Translator::createWriteLOB(const Parameter& binding, const TranslatorItem& item,
+                                     std::int64_t) {
+  setConversionNotSupportedError(item, binding.hostType);
+  return nullptr;
+}
+
+WriteLOB* Translator::createWriteLOB(ParametersPart&, const Parameter& binding,
+                                     const TranslatorItem& item, std::int64_t, bool& bufferFull) {
+  bufferFull = false;
+  setConversionNotSupportedError(item, binding.hostType);
+  return nullptr;
+}
+
+std::int64_t Translator::getBRISCStreamRowSize() { return 0; }
+
+bool Translator::getChopBlanksInput() const noexcept { return false; }
+
+void Translator::traceReadData(Retcode, const OutputBuffer&) {}
+
+void Translator::reportParameterSizeTooLarge(const TranslatorItem& item, const char* text) {
+  setParameterSizeTooLargeError(item, text);
+}
+
+void Translator::setParameterSizeTooLargeError(const TranslatorItem& item, const char* text) {
+  item.setRuntimeError<std::int32_t, const char*>(73, indexArgument(), text);
+}
+
+// ---- The input dispatcher ----
+
+namespace {
+
+bool marksDataAtExecute(std::int64_t indicator) noexcept {
+  return indicator == DATA_AT_EXEC || indicator <= DATA_AT_EXEC_OFFSET;
+}
+
+// BINARY and the character host types whose empty value may come without
+// a buffer (not CESU8).
+bool mayBeEmptyWithoutBuffer(std::int32_t hostType) noexcept {
+  switch (hostType) {
+    case ORVEX_HOSTTYPE_BINARY:
+    case ORVEX_HOSTTYPE_ASCII:
+    case ORVEX_HOSTTYPE_ASCII_7BIT:
+    case ORVEX_HOSTTYPE_UTF8:
+    case ORVEX_HOSTTYPE_UCS2_BE:
+    case ORVEX_HOSTTYPE_UCS2_LE:
+    case ORVEX_HOSTTYPE_UCS4_BE:
+    case ORVEX_HOSTTYPE_UCS4_LE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+template <class T>
+const T& valueOf(const void* data) noexcept {
+  return *static_cast<const T*>(data);
+}
+
+}  // namespace
+
+Translator::Retcode Translator::translateInput(ParametersPart& part, const Parameter& binding,
+                                               const TranslatorItem& item, std::int64_t row,
+                                               std::int64_t rowSize) {
+  std::int64_t* indicator = binding.indicatorAt(row, rowSize);
+  if (indicator != nullptr && *indicator == NULL_DATA) return translateNullInput(part, item);
+  if (indicator != nullptr && *indicator == DEFAULT_PARAM) return translateDefaultInput(part, item);
+  const void* data = binding.valueAt(row, rowSize);
+  if (data == nullptr) {
+    const bool atExecute = indicator != nullptr && marksDataAtExecute(*indicator);
+    const bool empty = binding.bufferLength == 0 || (indicator != nullptr && *indicator == 0);
+    if (!atExecute && !(mayBeEmptyWithoutBuffer(binding.hostType) && empty)) {
+      item.setRuntimeError<std::int32_t>(86, indexArgument());
+      return ORVEX_NOT_OK;
+    }
+  }
+  const std::int64_t length = binding.getBytesLength();
+  const bool terminate = binding.terminate;
+  switch (binding.hostType) {
+    case ORVEX_HOSTTYPE_UINT1:
+      return translateInput(part, item, valueOf<std::uint8_t>(data));
+    case ORVEX_HOSTTYPE_INT1:
+      return translateInput(part, item, valueOf<std::int8_t>(data));
+    case ORVEX_HOSTTYPE_UINT2:
+      return translateInput(part, item, valueOf<std::uint16_t>(data));
+    case ORVEX_HOSTTYPE_INT2:
+      return translateInput(part, item, valueOf<std::int16_t>(data));
+    case ORVEX_HOSTTYPE_UINT4:
+      return translateInput(part, item, valueOf<std::uint32_t>(data));
+    case ORVEX_HOSTTYPE_INT4:
+      return translateInput(part, item, valueOf<std::int32_t>(data));
+    case ORVEX_HOSTTYPE_UINT8:
+      return translateInput(part, item, valueOf<std::uint64_t>(data));
+    case ORVEX_HOSTTYPE_INT8:
+      return translateInput(part, item, valueOf<std::int64_t>(data));
+    case ORVEX_HOSTTYPE_DOUBLE:
+      return translateInput(part, item, valueOf<double>(data));
+    case ORVEX_HOSTTYPE_FLOAT:
+      return translateInput(part, item, valueOf<float>(data));
+    case ORVEX_HOSTTYPE_GUID:
+      return translateInput(part, item, valueOf<GuidValue>(data));
+    case ORVEX_HOSTTYPE_NUMERIC:
+      return translateInput(part, item, valueOf<OdbcNumeric>(data), binding.numericScale);
+    case ORVEX_HOSTTYPE_DATE:
+      return translateInput(part, item, valueOf<OdbcDate>(data));
+    case ORVEX_HOSTTYPE_TIME:
+      return translateInput(part, item, valueOf<OdbcTime>(data));
+    case ORVEX_HOSTTYPE_TIMESTAMP:
+      return translateInput(part, item, valueOf<OdbcTimestamp>(data));
+    case ORVEX_HOSTTYPE_BINARY:
+      return translateBinaryInput(part, item, data, indicator, length);
+    case ORVEX_HOSTTYPE_DECIMAL:
+      return translateDecimalInput(part, item, data, indicator, length);
+    case ORVEX_HOSTTYPE_DECFLOAT_IBM:
+      return translateIBMDecFloatInput(part, item, data, indicator, length);
+    case ORVEX_HOSTTYPE_DECFLOAT_INTEL:
+      return translateIntelDecFloatInput(part, item, data, indicator, length);
+    case ORVEX_HOSTTYPE_PACKED_8_3:
+      return translateOrbisPacked_8_3_Input(part, item, data);
+    case ORVEX_HOSTTYPE_PACKED_15_3:
+      return translateOrbisPacked_15_3_Input(part, item, data);
+    case ORVEX_HOSTTYPE_ORBISTIMESTAMP:
+      return translateOrbisTimestampInput(part, item, data);
+    case ORVEX_HOSTTYPE_ASCII:
+      return translateAsciiInput(part, item, data, indicator, length, terminate, false);
+    case ORVEX_HOSTTYPE_ASCII_7BIT:
+      return translateAsciiInput(part, item, data, indicator, length, terminate, true);
+    case ORVEX_HOSTTYPE_UTF8:
+      return translateUTF8Input(part, item, data, indicator, length, terminate);
+    case ORVEX_HOSTTYPE_UCS2_BE:
+      return translateUCS2BEInput(part, item, data, indicator, length, terminate);
+    case ORVEX_HOSTTYPE_UCS2_LE:
+      return translateUCS2LEInput(part, item, data, indicator, length, terminate);
+    case ORVEX_HOSTTYPE_CESU8:
+      return translateCESU8Input(part, item, data, indicator, length, terminate);
+    case ORVEX_HOSTTYPE_UCS4_BE:
+      return translateUCS4BEInput(part, item, data, indicator, length, terminate);
+    case ORVEX_HOSTTYPE_UCS4_LE:
+      return translateUCS4LEInput(part, item, data, indicator, length, terminate);
+    case ORVEX_HOSTTYPE_BLOB:
+      return translateBinaryLOBInput(
+          part, item, const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)), indicator,
+          row);
+    case ORVEX_HOSTTYPE_ASCII_CLOB:
+      return translateAsciiLOBInput(part, item,
+                                    const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)),
+                                    indicator, row);
+    case ORVEX_HOSTTYPE_UTF8_CLOB:
+      return translateUTF8LOBInput(part, item,
+                                   const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)),
+                                   indicator, row);
+    case ORVEX_HOSTTYPE_UCS2_BE_CLOB:
+      return translateUCS2BELOBInput(
+          part, item, const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)), indicator,
+          row);
+    case ORVEX_HOSTTYPE_UCS2_LE_CLOB:
+      return translateUCS2LELOBInput(
+          part, item, const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)), indicator,
+          row);
+    case HOSTTYPE_CESU8_LOB:
+      return translateCESU8LOBInput(part, item,
+                                    const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)),
+                                    indicator, row);
+    case HOSTTYPE_UTF16_BE_LOB:
+      return translateUTF16BELOBInput(
+          part, item, const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)), indicator,
+          row);
+    case HOSTTYPE_UTF16_LE_LOB:
+      return translateUTF16LELOBInput(
+          part, item, const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)), indicator,
+          row);
+    case ORVEX_HOSTTYPE_BRISC_STREAM:
+      return translateBRISCStreamInput(
+          part, item,
+          const_cast<BRISCStreamDescriptor*>(static_cast<const BRISCStreamDescriptor*>(data)));
+    default:
+      return unsupported(item, binding.hostType);
+  }
+}
+
+Translator::Retcode Translator::translateNullInput(ParametersPart& part,
+                                                   const TranslatorItem& item) {
+  Retcode rc;
+  if (isEncrypted()) {
+    rc = putEncryptedNullValue(part, printHostTypeName(ORVEX_HOSTTYPE_NOT_SET), item);
+    if (rc != ORVEX_OK) return rc;
+  } else {
+    const std::int32_t added =
+        part.addParameter(static_cast<std::uint8_t>(typeCode_ | ORVEX_SQLTYPE_NULL_BIT), 0, false);
+    if (added == Communication::Protocol::PartStatus::BUFFER_FULL) return ORVEX_BUFFER_FULL;
+    if (added != 0) {
+      setConversionFailedError(item, ORVEX_HOSTTYPE_NOT_SET);
+      return ORVEX_NOT_OK;
+    }
+  }
+  part.finishField();
+  return ORVEX_OK;
+}
+
+// ---- Data at execute ----
+
+namespace {
+
+// The append operation a host type's pieces go to.
+enum class PieceKind { None, Binary, Ascii, Ascii7Bit, UTF8, UCS2BE, UCS2LE, CESU8 };
+
+PieceKind pieceKindOf(std::int32_t hostType) noexcept {
+  switch (hostType) {
+    case ORVEX_HOSTTYPE_BINARY:
+    case ORVEX_HOSTTYPE_BLOB:
+      return PieceKind::Binary;
+    case ORVEX_HOSTTYPE_ASCII:
+    case ORVEX_HOSTTYPE_ASCII_CLOB:
+      return PieceKind::Ascii;
+    case ORVEX_HOSTTYPE_ASCII_7BIT:
+      return PieceKind::Ascii7Bit;
+    case ORVEX_HOSTTYPE_UTF8:
+    case ORVEX_HOSTTYPE_UTF8_CLOB:
+      return PieceKind::UTF8;
+    case ORVEX_HOSTTYPE_UCS2_BE:
+    case ORVEX_HOSTTYPE_UCS2_BE_CLOB:
+      return PieceKind::UCS2BE;
+    case ORVEX_HOSTTYPE_UCS2_LE:
+    case ORVEX_HOSTTYPE_UCS2_LE_CLOB:
+      return PieceKind::UCS2LE;
+    case ORVEX_HOSTTYPE_CESU8:
+    case HOSTTYPE_CESU8_LOB:
+      return PieceKind::CESU8;
+    default:
+      return PieceKind::None;
+  }
+}
+
+}  // namespace
+
+// The checks of every piece: 0 when the piece goes on, else the result.
+Translator::Retcode Translator::checkPiece(const TranslatorItem& item, std::int32_t hostType,
+                                           const std::int64_t* indicator) const noexcept {
+  if (indicator != nullptr && (*indicator == NULL_DATA || *indicator == DEFAULT_PARAM)) {
+    item.setRuntimeError<std::int32_t>(124, indexArgument());
+    return ORVEX_NOT_OK;
+  }
+  if (hostType == ORVEX_HOSTTYPE_BLOB && indicator != nullptr && *indicator == 0) {
+    return ORVEX_NO_DATA_FOUND;
+  }
+  if (pieceKindOf(hostType) == PieceKind::None) return unsupported(item, hostType);
+  return ORVEX_OK;
+}
+
+Translator::Retcode Translator::putData(ParametersPart& part, const TranslatorItem& item,
+                                        std::int32_t hostType, const void* data,
+                                        const std::int64_t* indicator, bool terminate,
+                                        std::int64_t* putDataOffset) {
+  const Retcode checked = checkPiece(item, hostType, indicator);
+  if (checked != ORVEX_OK) return checked;
+  if (isEncrypted()) {
+    // The append operations have no encryption step: a piece would reach
+    // the server in plain text.
+    setConversionFailedError(item, hostType);
+    return ORVEX_NOT_OK;
+  }
+  const bool longForm = putDataOffset == nullptr || *putDataOffset != -1;
+  const PieceKind kind = pieceKindOf(hostType);
+  switch (kind) {
+    case PieceKind::Binary:
+      return appendBinaryInput(part, item, data, indicator, 0, terminate, putDataOffset, longForm);
+    case PieceKind::Ascii:
+    case PieceKind::Ascii7Bit:
+      return appendAsciiInput(part, item, data, indicator, 0, terminate,
+                              kind == PieceKind::Ascii7Bit, putDataOffset, longForm);
+    case PieceKind::UTF8:
+      return appendUTF8Input(part, item, data, indicator, 0, terminate, putDataOffset, longForm);
+    case PieceKind::UCS2BE:
+      return appendUCS2BEInput(part, item, data, indicator, 0, terminate, putDataOffset, longForm);
+    case PieceKind::UCS2LE:
+      return appendUCS2LEInput(part, item, data, indicator, 0, terminate, putDataOffset, longForm);
+    default:
+      return appendCESU8Input(part, item, data, indicator, 0, terminate, putDataOffset, longForm);
+  }
+}
+
+Translator::Retcode Translator::putData(WriteLOBRequestPart& part, const TranslatorItem& item,
+                                        std::int32_t hostType, const void* data,
+                                        const std::int64_t* indicator, std::int64_t bufferLength,
+                                        std::int64_t* putDataOffset) {
+  const Retcode checked = checkPiece(item, hostType, indicator);
+  if (checked != ORVEX_OK) return checked;
+  const PieceKind kind = pieceKindOf(hostType);
+  switch (kind) {
+    case PieceKind::Binary:
+      return appendBinaryInput(part, item, data, indicator, bufferLength, putDataOffset);
+    case PieceKind::Ascii:
+    case PieceKind::Ascii7Bit:
+      return appendAsciiInput(part, item, data, indicator, bufferLength,
+                              kind == PieceKind::Ascii7Bit, putDataOffset);
+    case PieceKind::UTF8:
+      return appendUTF8Input(part, item, data, indicator, bufferLength, putDataOffset);
+    case PieceKind::UCS2BE:
+      return appendUCS2BEInput(part, item, data, indicator, bufferLength, putDataOffset);
+    case PieceKind::UCS2LE:
+      return appendUCS2LEInput(part, item, data, indicator, bufferLength, putDataOffset);
+    default:
+      return appendCESU8Input(part, item, data, indicator, bufferLength, putDataOffset);
+  }
+}
+
+// ---- Output ----
+
+namespace {
+
+bool isLOBHostType(std::int32_t hostType) noexcept {
+  return (hostType >= ORVEX_HOSTTYPE_BLOB && hostType <= ORVEX_HOSTTYPE_UCS2_LE_CLOB) ||
+         (hostType >= HOSTTYPE_UTF16_BE_LOB && hostType <= HOSTTYPE_CESU8_LOB);
+}
+
+// The terminator width of a host type's text (0: none).
+std::int64_t terminatorWidth(std::int32_t hostType) noexcept {
+  switch (hostType) {
+    case ORVEX_HOSTTYPE_ASCII:
+    case ORVEX_HOSTTYPE_ASCII_7BIT:
+    case ORVEX_HOSTTYPE_UTF8:
+    case ORVEX_HOSTTYPE_CESU8:
+      return 1;
+    case ORVEX_HOSTTYPE_UCS2_BE:
+    case ORVEX_HOSTTYPE_UCS2_LE:
+      return 2;
+    case ORVEX_HOSTTYPE_UCS4_BE:
+    case ORVEX_HOSTTYPE_UCS4_LE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+Translator::Retcode Translator::getData(const ColumnData& row, OutputBuffer& host,
+                                        std::int32_t hostType, const TranslatorItem& item) {
+  std::int64_t indicator = 0;
+  const Retcode nullCheck = isNull(row, indicator, item);
+  if (nullCheck != ORVEX_OK) return nullCheck;
+  if (indicator == NULL_DATA) {
+    if (host.lengthIndicator != nullptr) *host.lengthIndicator = NULL_DATA;
+    const std::int64_t width = terminatorWidth(hostType);
+    if (host.terminate && host.data != nullptr && width != 0 && host.byteLength >= width) {
+      std::memset(host.data, 0, static_cast<std::size_t>(width));
+    }
+    return ORVEX_OK;
+  }
+  const bool lob = isLOBHostType(hostType);
+  if (lob && host.dataOffset != nullptr && *host.dataOffset != 0 && *host.dataOffset != 1) {
+    item.setRuntimeError<std::int32_t>(100, indexArgument());
+    return ORVEX_NOT_OK;
+  }
+  try {
+    return translateOutput(row, host, hostType, lob, item);
+  } catch (const zqtc::invalid_argument&) {
+    item.setRuntimeError<const char*, std::int32_t>(69, printHostTypeName(hostType),
+                                                    indexArgument());
+    return ORVEX_NOT_OK;
+  }
+}
+
+Translator::Retcode Translator::translateOutput(const ColumnData& row, OutputBuffer& host,
+                                                std::int32_t hostType, bool lob,
+                                                const TranslatorItem& item) {
+  const std::int64_t offset = host.dataOffset != nullptr ? *host.dataOffset : 0;
+  Retcode rc;
+  if (lob) {
+    switch (hostType) {
+      case ORVEX_HOSTTYPE_BLOB:
+        rc = translateBinaryLOBOutput(row, host, offset, item);
+        break;
+      case ORVEX_HOSTTYPE_ASCII_CLOB:
+        rc = translateAsciiLOBOutput(row, host, offset, item);
+        break;
+      case ORVEX_HOSTTYPE_UTF8_CLOB:
+        rc = translateUTF8LOBOutput(row, host, offset, item);
+        break;
+      case ORVEX_HOSTTYPE_UCS2_BE_CLOB:
+      case ORVEX_HOSTTYPE_UCS2_LE_CLOB:
+        rc = translateUCS2LOBOutput(row, host, hostType == ORVEX_HOSTTYPE_UCS2_LE_CLOB, offset,
+                                    item);
+        break;
+      default:
+        throw zqtc::invalid_argument(__FILE__, __LINE__);
+    }
+  } else {
+    switch (hostType) {
+      case ORVEX_HOSTTYPE_BINARY:
+        rc = appendBinaryOutput(row, host, item);
+        break;
+      case ORVEX_HOSTTYPE_ASCII:
+      case ORVEX_HOSTTYPE_ASCII_7BIT:
+        rc = appendAsciiOutput(row, host, hostType == ORVEX_HOSTTYPE_ASCII_7BIT, item);
+        break;
+      case ORVEX_HOSTTYPE_UTF8:
+        rc = appendUTF8Output(row, host, item);
+        break;
+      case ORVEX_HOSTTYPE_UCS2_BE:
+      case ORVEX_HOSTTYPE_UCS2_LE:
+        rc = appendUCS2Output(row, host, hostType == ORVEX_HOSTTYPE_UCS2_LE, item);
+        break;
+      case ORVEX_HOSTTYPE_CESU8:
+        rc = appendCESU8Output(row, host, item);
+        break;
+      case ORVEX_HOSTTYPE_UCS4_BE:
+        rc = appendUCS4BEOutput(row, host, item);
+        break;
+      case ORVEX_HOSTTYPE_UCS4_LE:
+        rc = appendUCS4LEOutput(row, host, item);
+        break;
+      default:
+        throw zqtc::invalid_argument(__FILE__, __LINE__);
+    }
+  }
+  if (rc != ORVEX_OK && rc != ORVEX_DATA_TRUNC && rc != ORVEX_NEED_DATA) traceReadData(rc, host);
+  return rc;
+}
+
+// ---- Client-side encryption ----
+
+std::int32_t Translator::getEncryptionType() const noexcept {
+  if (cipher_ == nullptr || cipher_->isAsymmetric() || !cipher_->hasIV()) return 0;
+  return cipher_->getIVType();
+}
+
+Translator::Retcode Translator::encryptAndAddData(ParametersPart& part, const TranslatorItem& item,
+                                                  const std::uint8_t* plaintext,
+                                                  std::uint64_t length) {
+  if (cipher_ == nullptr) {
+    item.setRuntimeError<std::int32_t>(178, indexArgument());
+    return ORVEX_NOT_OK;
+  }
+  if (part.currentDataLength != 0) return ORVEX_NOT_OK;
+  const std::uint64_t cipherLength = cipher_->getCipherTextLength(length);
+  if (cipherLength == 0) {
+    item.setRuntimeError<std::int32_t>(178, indexArgument());
+    return ORVEX_NOT_OK;
+  }
+  // The room is checked before anything is encrypted or written.
+  const std::int32_t added = part.addParameter(90, cipherLength, false);
+  if (added == Communication::Protocol::PartStatus::BUFFER_FULL) return ORVEX_BUFFER_FULL;
+  if (added != 0) return ORVEX_NOT_OK;
+  const char* failure = nullptr;
+  const std::int64_t written = cipher_->encrypt(plaintext, length, part.getFieldData(), failure);
+  if (written <= 0 || static_cast<std::uint64_t>(written) != cipherLength) {
+    part.dropField();
+    if (failure != nullptr) {
+      item.setRuntimeError<std::int32_t, const char*>(179, indexArgument(), failure);
+    } else {
+      item.setRuntimeError<std::int32_t>(178, indexArgument());
+    }
+    return ORVEX_NOT_OK;
+  }
+  return ORVEX_OK;
+}
+
+Translator::Retcode Translator::addEncryptedValue(ParametersPart& part, const TranslatorItem& item,
+                                                  const std::uint8_t* value, std::uint64_t length) {
+  Retcode rc;
+  if (getEncryptionType() == 1) {
+    OwnedBytes plaintext;
+    if (!plaintext.allocate(item.allocator(), length + 1)) {
+      item.error().addMemoryAllocationFailed(1);
+      return ORVEX_NOT_OK;
+    }
+    plaintext.block()[0] = 1;  // the value is present
+    if (length != 0) std::memcpy(plaintext.block() + 1, value, length);
+    rc = encryptAndAddData(part, item, plaintext.data(), length + 1);
+  } else {
+    rc = encryptAndAddData(part, item, value, length);
+  }
+  if (rc == ORVEX_OK) part.finishField();
+  return rc;
+}
+
+Translator::Retcode Translator::putEncryptedNullValue(ParametersPart& part, const char*,
+                                                      const TranslatorItem& item) {
+  if (getEncryptionType() == 1) {
+    static const std::uint8_t ones[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    static const std::uint8_t marker[1] = {0};
+    if (typeCode_ == ORVEX_SQLTYPE_REAL) return encryptAndAddData(part, item, ones, 4);
+    if (typeCode_ == ORVEX_SQLTYPE_DOUBLE) return encryptAndAddData(part, item, ones, 8);
+    return encryptAndAddData(part, item, marker, 1);
+  }
+  const std::int32_t added =
+      part.addParameter(ORVEX_SQLTYPE_VARBINARY | ORVEX_SQLTYPE_NULL_BIT, 0, false);
+  if (added == Communication::Protocol::PartStatus::BUFFER_FULL) return ORVEX_BUFFER_FULL;
+  if (added != 0) {
+    setConversionFailedError(item, ORVEX_HOSTTYPE_NOT_SET);
+    return ORVEX_NOT_OK;
+  }
+  return ORVEX_OK;
+}
+
+bool Translator::createEncodedStringFromInput(const TranslatorItem& item, std::int32_t hostType,
+                                              const void* data, std::uint64_t length,
+                                              OwnedBytes& text) const noexcept {
+  const auto* begin = static_cast<const std::uint8_t*>(data);
+  SourceEncoding source;
+  switch (hostType) {
+    case ORVEX_HOSTTYPE_ASCII:
+    case ORVEX_HOSTTYPE_UTF8:
+    case ORVEX_HOSTTYPE_CESU8:
+      text.lend(begin, length);
+      return true;
+    case ORVEX_HOSTTYPE_UCS2_BE:
+      source = SourceEncoding::UCS2_BE;
+      break;
+    case ORVEX_HOSTTYPE_UCS2_LE:
+      source = SourceEncoding::UCS2_LE;
+      break;
+    case ORVEX_HOSTTYPE_UCS4_BE:
+      source = SourceEncoding::UCS4_BE;
+      break;
+    case ORVEX_HOSTTYPE_UCS4_LE:
+      source = SourceEncoding::UCS4_LE;
+      break;
+    default:
+      setConversionFailedError(item, hostType);
+      return false;
+  }
+  const CESU8Scan scan = scanCESU8Length(source, begin, begin + length);
+  if (!text.allocate(item.allocator(), scan.length)) {
+    item.error().addMemoryAllocationFailed(1);
+    return false;
+  }
+  writeCESU8(source, begin, begin + length, scan.sevenBit, text.block());
+  return true;
+}
+
+}  // namespace ORVEX::Conversion

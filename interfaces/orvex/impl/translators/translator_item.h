@@ -1,0 +1,74 @@
+// ORVEX::Conversion::TranslatorItem: what a translator uses of the
+// connection item it works for (the statement or the connection): the
+// error object that receives its errors, the item through which they are
+// traced, the allocator of its connection, and the connection settings the
+// translators read.
+//
+// The item lends every reference; they must outlive it. One statement uses
+// an item at a time (under the connection's lock).
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/error/connection_item.h"
+#include "interfaces/orvex/impl/error/error.h"
+#include "zqt/base/allocator.h"
+
+namespace ORVEX::Conversion {
+
+// The connection facts that the error 210 report (a trailing blank left in
+// a value that should have been chopped) shows; texts are never null.
+struct ConnectionDiagnostics {
+  bool everBusinessSuiteMode = false;  // the connection was ever in that SQL mode
+  const char* sqlModeName = "INTERNAL";
+  std::int32_t setSqlModeCount = 0;
+  std::int32_t initCount = 0;
+  const char* initialConnectAt = "";
+  const char* lastConnectAt = "";
+  const char* disconnectAt = "";
+  const char* lastCommunicationErrorAt = "";
+  const char* propertyDataFormatSupport = "null";
+  const char* propertySqlMode = "null";
+  const char* propertyChopBlanksInput = "null";
+};
+
+// The connection settings a translator reads when it is created or used.
+struct ConnectionSettings {
+  bool chopBlanks = false;       // CHOPBLANKS
+  bool chopBlanksInput = false;  // CHOPBLANKSINPUT
+  bool spaceOption = false;      // SPACEOPTION
+  std::int32_t dataFormatVersion = 8;
+  std::int32_t spatialTypes = 0;  // SPATIALTYPES: 0, 1 or 2 (spatialTypesSetting)
+  ConnectionDiagnostics diagnostics;
+};
+
+// The SPATIALTYPES setting of a connect property value: "2" gives 2,
+// another true value 1, an absent (null) or false value ("", "0",
+// "FALSE", "NO", "OFF" in any case) 0.
+std::int32_t spatialTypesSetting(const char* value) noexcept;
+
+class TranslatorItem {
+ public:
+  TranslatorItem(const ConnectionItem& item, Error& error, zqtc::allocator& allocator,
+                 const ConnectionSettings& settings) noexcept
+      : item_(&item), error_(&error), allocator_(&allocator), settings_(&settings) {}
+
+  const ConnectionItem& connectionItem() const noexcept { return *item_; }
+  Error& error() const noexcept { return *error_; }
+  zqtc::allocator& allocator() const noexcept { return *allocator_; }
+  const ConnectionSettings& settings() const noexcept { return *settings_; }
+
+  // Records row `index` of the runtime error table (error.h).
+  template <class... Args>
+  void setRuntimeError(CheckedRuntimeErrorIndex<Args...> index, Args... args) const noexcept {
+    error_->setRuntimeError(*item_, index, args...);
+  }
+
+ private:
+  const ConnectionItem* item_;
+  Error* error_;
+  zqtc::allocator* allocator_;
+  const ConnectionSettings* settings_;
+};
+
+}  // namespace ORVEX::Conversion

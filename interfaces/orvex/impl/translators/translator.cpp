@@ -3,6 +3,7 @@
 #include "interfaces/orvex/impl/translators/translator.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "interfaces/orvex/impl/trace/code_printers.h"
 #include "interfaces/orvex/impl/translators/cesu8_conversion.h"
@@ -277,9 +278,15 @@ bool mayBeEmptyWithoutBuffer(std::int32_t hostType) noexcept {
   }
 }
 
+// The host variable's value, copied out: a host buffer need not be aligned
+// for its type, and a value bound as data at execute comes without a
+// buffer (it reads as zero here; its pieces come with putData).
 template <class T>
-const T& valueOf(const void* data) noexcept {
-  return *static_cast<const T*>(data);
+T valueOf(const void* data) noexcept {
+  static_assert(std::is_trivially_copyable_v<T>);
+  T value{};
+  if (data != nullptr) std::memcpy(&value, data, sizeof value);
+  return value;
 }
 
 }  // namespace

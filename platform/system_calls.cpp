@@ -24,6 +24,10 @@ int system_fsync(int descriptor) noexcept { return ::fsync(descriptor); }
 int system_ftruncate(int descriptor, off_t size) noexcept { return ::ftruncate(descriptor, size); }
 int system_rename(const char* from, const char* to) noexcept { return std::rename(from, to); }
 int system_unlink(const char* path) noexcept { return ::unlink(path); }
+off_t system_lseek(int descriptor, off_t offset, int whence) noexcept {
+  return ::lseek(descriptor, offset, whence);
+}
+int system_link(const char* existing, const char* name) noexcept { return ::link(existing, name); }
 
 constinit system_call_table table{
     .open{&system_open},
@@ -34,6 +38,8 @@ constinit system_call_table table{
     .ftruncate{&system_ftruncate},
     .rename{&system_rename},
     .unlink{&system_unlink},
+    .lseek{&system_lseek},
+    .link{&system_link},
 };
 
 }  // namespace

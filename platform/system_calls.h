@@ -3,9 +3,9 @@
 // write, an interrupted read (EINTR) or a failed rename can be injected
 // under any function of this folder.
 //
-// Every function of platform/ that opens, reads, writes, syncs, cuts,
-// renames, removes or closes a file calls the entry of this table, never
-// the C library itself. An entry keeps the C library's signature and
+// Every function of platform/ that opens, reads, writes, positions, syncs,
+// cuts, renames, links, removes or closes a file calls the entry of this
+// table, never the C library itself. An entry keeps the C library's signature and
 // convention: it returns -1 and sets errno on failure, and a write or read
 // may move fewer bytes than asked for.
 //
@@ -65,6 +65,8 @@ struct system_call_table {
   using ftruncate_function = int (*)(int descriptor, off_t size) noexcept;
   using rename_function = int (*)(const char* from, const char* to) noexcept;
   using unlink_function = int (*)(const char* path) noexcept;
+  using lseek_function = off_t (*)(int descriptor, off_t offset, int whence) noexcept;
+  using link_function = int (*)(const char* existing, const char* name) noexcept;
 
   system_call<open_function> open;
   system_call<close_function> close;
@@ -74,6 +76,8 @@ struct system_call_table {
   system_call<ftruncate_function> ftruncate;
   system_call<rename_function> rename;
   system_call<unlink_function> unlink;
+  system_call<lseek_function> lseek;
+  system_call<link_function> link;
 };
 
 // The one table of the process.

@@ -1,0 +1,201 @@
+// Reading the data file record by record, each record checked whole
+// (docs/secure-store.md, "Reading rules").
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "crypto/shared/common/wipe_memory.h"
+#include "interfaces/securestore/files/record_checksum.h"
+#include "interfaces/securestore/files/store_files_internal.h"
+#include "platform/owned_file.h"
+
+namespace stashbox_internal {
+
+namespace {
+
+constexpr char kDataMagic[] = "StashBoxData";  // 12 bytes
+constexpr std::size_t kReadBlock = 65536;
+
+// Sequential reads of the data file through one buffer.
+class Reader {
+ public:
+  explicit Reader(const platform::file_descriptor& file) noexcept : file_(file) {}
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  ~Reader() { Crypto::wipeMemory(buffer_, sizeof buffer_); }
+
+  // Exactly `n` bytes into `out` from the position; false at the end of the
+  // file or on a read error (then `error_` is set).
+  bool read(std::uint8_t* out, std::size_t n) noexcept {
+    while (n > 0) {
+      if (next_ == filled_ && !refill()) return false;
+      const std::size_t take = n < filled_ - next_ ? n : filled_ - next_;
+      std::memcpy(out, buffer_ + next_, take);
+      next_ += take;
+      out += take;
+      n -= take;
+    }
+    return true;
+  }
+  int error() const noexcept { return error_; }
+
+ private:
+  bool refill() noexcept {
+    std::size_t got = 0;
+    error_ = platform::read_some(file_.get(), buffer_, sizeof buffer_, &got);
+    next_ = 0;
+    filled_ = got;
+    return error_ == 0 && got > 0;
+  }
+
+  const platform::file_descriptor& file_;
+  std::uint8_t buffer_[kReadBlock];
+  std::size_t next_ = 0;
+  std::size_t filled_ = 0;
+  int error_ = 0;
+};
+
+std::uint32_t bigEndian32(const std::uint8_t* p) noexcept {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+bool allZero(const std::uint8_t* p, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] != 0) return false;
+  }
+  return true;
+}
+
+// What is wrong with a record, or null.
+const char* recordProblem(const std::uint8_t* preamble, const std::uint8_t* header,
+                          const std::uint8_t* payload, std::size_t payloadLength,
+                          const ChecksumKey& key) noexcept {
+  std::uint8_t checksum[20];
+  key.compute(header, payload, payloadLength, checksum);
+  const bool same = std::memcmp(checksum, header + kChecksumAt, sizeof checksum) == 0;
+  Crypto::wipeMemory(checksum, sizeof checksum);
+  if (!same) return "Checksum over data header and payload incorrect";
+  if (!allZero(preamble + 17, 7) || header[kDeletedAt] > 1 || header[kPlaintextAt] > 1 ||
+      header[kRawAt] > 1) {
+    return "Record holds reserved bytes or indicators out of range";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::int32_t scanRecords(const platform::file_descriptor& file, bool lenient, RecordVisitor visit,
+                         void* state, std::uint64_t* tail) noexcept {
+  platform::file_facts facts;
+  if (platform::open_file_facts(file, &facts) != 0) {
+    setMessage("The data file cannot be examined");
+    return STASHBOX_FILE_ERROR;
+  }
+  if (platform::seek_file(file, 0, platform::seek_origin::start) != 0) {
+    setMessage("The data file cannot be read from its start");
+    return STASHBOX_FILE_ERROR;
+  }
+  const std::uint64_t size = facts.size;
+  if (tail != nullptr) *tail = size;
+  ChecksumKey key;
+  auto* reader = static_cast<Reader*>(std::malloc(sizeof(Reader)));
+  if (reader == nullptr) return STASHBOX_NO_MEMORY;
+  new (reader) Reader(file);
+  Bytes record;
+  std::int32_t rc = STASHBOX_OK;
+  std::uint64_t position = 0;
+  for (;;) {
+    if (size - position < kPreambleSize) {
+      if (tail != nullptr) *tail = position;
+      break;
+    }
+    std::uint8_t preamble[kPreambleSize];
+    if (!reader->read(preamble, sizeof preamble)) {
+      setMessage("Premature end of file when reading data header");
+      rc = STASHBOX_DAMAGED;
+      break;
+    }
+    const auto at = static_cast<unsigned long>(position);
+    if (std::memcmp(preamble, kDataMagic, 12) != 0) {
+      setMessage(
+          "Record at file position %lu does not start with preamble; maybe file is no "
+          "StashBox file",
+          at);
+      rc = STASHBOX_DAMAGED;
+      break;
+    }
+    const std::uint32_t length = bigEndian32(preamble + 12);
+    if (length > kMaxRecordLength) {
+      setMessage(
+          "Record length read at file position %lu (%lu) exceeds the maximum expected "
+          "record length (%lu)",
+          at, static_cast<unsigned long>(length), static_cast<unsigned long>(kMaxRecordLength));
+      rc = STASHBOX_DAMAGED;
+      break;
+    }
+    if (preamble[16] != 1) {
+      setMessage("Record type indicator %d read from header at file position %lu not supported",
+                 preamble[16], at);
+      rc = STASHBOX_DAMAGED;
+      break;
+    }
+    if (length < kRecordHeaderSize) {
+      setMessage("Record length read at file position %lu (%lu) is shorter than a record header",
+                 at, static_cast<unsigned long>(length));
+      rc = STASHBOX_DAMAGED;
+      break;
+    }
+    const bool complete = position + length <= size;
+    const std::size_t present =
+        static_cast<std::size_t>((complete ? position + length : size) - position) - kPreambleSize;
+    if (!record.resize(present)) {
+      rc = STASHBOX_NO_MEMORY;
+      break;
+    }
+    if (!reader->read(record.data, present)) {
+      setMessage("Premature end of file when reading data header");
+      rc = STASHBOX_DAMAGED;
+      break;
+    }
+    if (!complete) {
+      // An append that has not finished or that a crash cut off, unless the
+      // bytes there form a whole record: then its length field is damaged.
+      if (present >= kHeaderSize && recordProblem(preamble, record.data, record.data + kHeaderSize,
+                                                  present - kHeaderSize, key) == nullptr) {
+        setMessage(
+            "Record length read at file position %lu (%lu) points past the end of its "
+            "record",
+            at, static_cast<unsigned long>(length));
+        rc = STASHBOX_DAMAGED;
+      } else if (tail != nullptr) {
+        *tail = position;
+      }
+      break;
+    }
+    RecordView view{position, record.data, record.data + kHeaderSize,
+                    static_cast<std::uint32_t>(present - kHeaderSize), true};
+    if (const char* problem =
+            recordProblem(preamble, view.header, view.payload, view.payloadLength, key);
+        problem != nullptr) {
+      view.intact = false;
+      if (!lenient) {
+        setMessage("%s", problem);
+        rc = STASHBOX_DAMAGED;
+        break;
+      }
+    }
+    bool stop = false;
+    rc = visit(view, state, &stop);
+    if (rc != STASHBOX_OK || stop) break;
+    position += length;
+  }
+  if (rc == STASHBOX_OK && reader->error() != 0) {
+    setMessage("The data file cannot be read; error code %d", reader->error());
+    rc = STASHBOX_FILE_ERROR;
+  }
+  reader->~Reader();
+  std::free(reader);
+  return rc;
+}
+
+}  // namespace stashbox_internal

@@ -258,8 +258,12 @@ std::int32_t writeRecords(StashBoxPutRequest* const* requests, std::size_t count
   Marks marks{fields, count, {}, {}, found};
   std::uint64_t tail = 0;
   std::int32_t rc = scanRecords(file, false, &collectActive, &marks, &tail);
-  // The new records, and a deleted record for every value removed, in one
-  // write: from that write on, the last record of each key says what it is.
+  // The new records, and a deleted record for every value the update
+  // removes beside them, in one write: from that write on, the last record
+  // of each key says what it is. An update of deletions alone needs none
+  // (each mark is one byte).
+  bool writes = false;
+  for (std::size_t i = 0; i < count; ++i) writes = writes || requests[i]->data != nullptr;
   Bytes update;
   std::uint8_t info[STASHBOX_WRITER_INFO];
   writerInfo(info);
@@ -274,7 +278,9 @@ std::int32_t writeRecords(StashBoxPutRequest* const* requests, std::size_t count
         rc = STASHBOX_NO_MEMORY;
       }
     } else if (found[i]) {
-      if (!appendRecord(&update, fields[i], info, true, true, nullptr, 0)) rc = STASHBOX_NO_MEMORY;
+      if (writes && !appendRecord(&update, fields[i], info, true, true, nullptr, 0)) {
+        rc = STASHBOX_NO_MEMORY;
+      }
     } else {
       codes[i] = STASHBOX_NOT_FOUND;
     }
@@ -289,8 +295,13 @@ std::int32_t writeRecords(StashBoxPutRequest* const* requests, std::size_t count
     if (tail < facts.size) {
       io = platform::resize_file(file, tail);
       if (io == 0) io = platform::sync_file(file);
+      if (io != 0) {
+        setMessage("Unable to cut the incomplete record at the end of \"%s\"; error code %d",
+                   n.data, io);
+        rc = STASHBOX_FILE_ERROR;
+      }
     }
-    if (io == 0 && update.size > 0) {
+    if (rc == STASHBOX_OK && update.size > 0) {
       io = platform::write_at(file, tail, update.data, update.size);
       if (io == 0) io = platform::sync_file(file);
       if (io != 0) {

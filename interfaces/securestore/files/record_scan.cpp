@@ -72,7 +72,16 @@ const char* recordProblem(const std::uint8_t* preamble, const std::uint8_t* head
                           const ChecksumKey& key) noexcept {
   std::uint8_t checksum[20];
   key.compute(header, payload, payloadLength, checksum);
-  const bool same = std::memcmp(checksum, header + kChecksumAt, sizeof checksum) == 0;
+  bool same = std::memcmp(checksum, header + kChecksumAt, sizeof checksum) == 0;
+  if (!same && header[kDeletedAt] == 1) {
+    // Marking a record deleted does not renew its checksum: it was made
+    // with the indicator 0.
+    std::uint8_t active[kChecksummedHeaderSize];
+    std::memcpy(active, header, sizeof active);
+    active[kDeletedAt] = 0;
+    key.compute(active, payload, payloadLength, checksum);
+    same = std::memcmp(checksum, header + kChecksumAt, sizeof checksum) == 0;
+  }
   Crypto::wipeMemory(checksum, sizeof checksum);
   if (!same) return "Checksum over data header and payload incorrect";
   if (!allZero(preamble + 17, 7) || header[kDeletedAt] > 1 || header[kPlaintextAt] > 1 ||
@@ -80,6 +89,30 @@ const char* recordProblem(const std::uint8_t* preamble, const std::uint8_t* head
     return "Record holds reserved bytes or indicators out of range";
   }
   return nullptr;
+}
+
+// Whether the bytes from a record's preamble to the end of the file hold a
+// whole record that verifies: the record itself with the length the file
+// leaves it, or one that starts later. A record cut off by a crash holds
+// neither (the later records of its update were never written).
+bool holdsWholeRecord(const std::uint8_t* preamble, const std::uint8_t* rest, std::size_t present,
+                      const ChecksumKey& key) noexcept {
+  if (present >= kHeaderSize &&
+      recordProblem(preamble, rest, rest + kHeaderSize, present - kHeaderSize, key) == nullptr) {
+    return true;
+  }
+  // A later record starts somewhere in `rest`, the bytes after the preamble.
+  for (std::size_t start = 0; start + kRecordHeaderSize <= present; ++start) {
+    const std::uint8_t* at = rest + start;
+    if (std::memcmp(at, kDataMagic, 12) != 0 || at[16] != 1) continue;
+    const std::uint32_t length = bigEndian32(at + 12);
+    if (length < kRecordHeaderSize || start + length > present) continue;
+    if (recordProblem(at, at + kPreambleSize, at + kRecordHeaderSize, length - kRecordHeaderSize,
+                      key) == nullptr) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -159,9 +192,8 @@ std::int32_t scanRecords(const platform::file_descriptor& file, bool lenient, Re
     }
     if (!complete) {
       // An append that has not finished or that a crash cut off, unless the
-      // bytes there form a whole record: then its length field is damaged.
-      if (present >= kHeaderSize && recordProblem(preamble, record.data, record.data + kHeaderSize,
-                                                  present - kHeaderSize, key) == nullptr) {
+      // bytes there hold a whole record: then the length field is damaged.
+      if (holdsWholeRecord(preamble, record.data, present, key)) {
         setMessage(
             "Record length read at file position %lu (%lu) points past the end of its "
             "record",

@@ -227,6 +227,84 @@ std::int32_t collectActive(const RecordView& record, void* state, bool*) noexcep
   return STASHBOX_OK;
 }
 
+// The offsets of the records to mark deleted.
+std::size_t markCount(const Marks& marks) noexcept {
+  return marks.offsets.size / sizeof(std::uint64_t);
+}
+std::uint64_t markAt(const Marks& marks, std::size_t m) noexcept {
+  std::uint64_t offset;
+  std::memcpy(&offset, marks.offsets.data + m * sizeof offset, sizeof offset);
+  return offset;
+}
+
+// Appends the update to the data file and syncs it; then, once the new
+// records are on disk, marks the older ones deleted and syncs again. A
+// record cut off at the end is what a crash left (no writer runs while
+// this one holds the update lock): it is cut off first.
+std::int32_t appendAndMark(const platform::file_descriptor& file, std::uint64_t tail,
+                           const Bytes& update, const Marks& marks) noexcept {
+  const FileNames& n = names();
+  platform::file_facts facts;
+  platform::open_file_facts(file, &facts);
+  if (tail < facts.size) {
+    int io = platform::resize_file(file, tail);
+    if (io == 0) io = platform::sync_file(file);
+    if (io != 0) {
+      setMessage("Unable to cut the incomplete record at the end of \"%s\"; error code %d", n.data,
+                 io);
+      return STASHBOX_FILE_ERROR;
+    }
+  }
+  if (update.size > 0) {
+    int io = platform::write_at(file, tail, update.data, update.size);
+    if (io == 0) io = platform::sync_file(file);
+    if (io != 0) {
+      setMessage("EOF at writing record data");
+      return STASHBOX_FILE_ERROR;
+    }
+  }
+  static const std::uint8_t kDeleted = 1;
+  for (std::size_t m = 0; m < markCount(marks); ++m) {
+    if (platform::write_at(file, markAt(marks, m) + kDeletedOffset, &kDeleted, 1) != 0) {
+      setMessage("EOF when updating the deletion indicator");
+      return STASHBOX_FILE_ERROR;
+    }
+  }
+  if (markCount(marks) > 0 && platform::sync_file(file) != 0) {
+    setMessage("EOF when updating the deletion indicator");
+    return STASHBOX_FILE_ERROR;
+  }
+  return STASHBOX_OK;
+}
+
+// The data file as appendAndMark would leave it, written beside it and
+// renamed over it.
+std::int32_t replaceWhole(const platform::file_descriptor& file, std::uint64_t tail,
+                          const Bytes& update, const Marks& marks) noexcept {
+  const FileNames& n = names();
+  Bytes image;
+  std::size_t got = 0;
+  if (!image.resize(static_cast<std::size_t>(tail) + update.size)) return STASHBOX_NO_MEMORY;
+  if (platform::seek_file(file, 0, platform::seek_origin::start) != 0 ||
+      platform::read_fully(file, image.data, static_cast<std::size_t>(tail), &got) != 0 ||
+      got != tail) {
+    setMessage("The data file \"%s\" cannot be read", n.data);
+    return STASHBOX_FILE_ERROR;
+  }
+  for (std::size_t m = 0; m < markCount(marks); ++m)
+    image.data[markAt(marks, m) + kDeletedOffset] = 1;
+  if (update.size > 0) std::memcpy(image.data + tail, update.data, update.size);
+  if (const std::int32_t rc = writeScratch(n.dataNew, image.data, image.size); rc != STASHBOX_OK) {
+    return rc;
+  }
+  if (const std::int32_t rc = commitScratch(n.dataNew, n.data, n.dataDirectory);
+      rc != STASHBOX_OK) {
+    platform::delete_file(n.dataNew);
+    return rc;
+  }
+  return STASHBOX_OK;
+}
+
 std::int32_t writeRecords(StashBoxPutRequest* const* requests, std::size_t count,
                           std::int32_t* codes) noexcept {
   const FileNames& n = names();
@@ -258,18 +336,15 @@ std::int32_t writeRecords(StashBoxPutRequest* const* requests, std::size_t count
   Marks marks{fields, count, {}, {}, found};
   std::uint64_t tail = 0;
   std::int32_t rc = scanRecords(file, false, &collectActive, &marks, &tail);
-  // The new records, and a deleted record for every value the update
-  // removes beside them, in one write: from that write on, the last record
-  // of each key says what it is. An update of deletions alone needs none
-  // (each mark is one byte).
+  // The new records, in one piece.
   bool writes = false;
-  for (std::size_t i = 0; i < count; ++i) writes = writes || requests[i]->data != nullptr;
   Bytes update;
   std::uint8_t info[STASHBOX_WRITER_INFO];
   writerInfo(info);
   for (std::size_t i = 0; rc == STASHBOX_OK && i < count; ++i) {
     const StashBoxPutRequest& request = *requests[i];
     if (request.data != nullptr) {
+      writes = true;
       Bytes payload;
       rc = buildPayload(request.data, std::strlen(request.data), request.plaintext != 0, key,
                         &payload);
@@ -277,62 +352,23 @@ std::int32_t writeRecords(StashBoxPutRequest* const* requests, std::size_t count
                                              request.plaintext != 0, payload.data, payload.size)) {
         rc = STASHBOX_NO_MEMORY;
       }
-    } else if (found[i]) {
-      if (writes && !appendRecord(&update, fields[i], info, true, true, nullptr, 0)) {
-        rc = STASHBOX_NO_MEMORY;
-      }
-    } else {
+    } else if (!found[i]) {
       codes[i] = STASHBOX_NOT_FOUND;
     }
   }
   Crypto::wipeMemory(key, sizeof key);
-  int io = 0;
+  // Several records written at once (a profile) replace the data file
+  // whole, so that a reader sees all of them or none; one record is
+  // appended, and a deletion alone only marks.
   if (rc == STASHBOX_OK) {
-    platform::file_facts facts;
-    platform::open_file_facts(file, &facts);
-    // A record cut off at the end is what a crash left: no writer runs
-    // while this one holds the update lock.
-    if (tail < facts.size) {
-      io = platform::resize_file(file, tail);
-      if (io == 0) io = platform::sync_file(file);
-      if (io != 0) {
-        setMessage("Unable to cut the incomplete record at the end of \"%s\"; error code %d",
-                   n.data, io);
-        rc = STASHBOX_FILE_ERROR;
-      }
-    }
-    if (rc == STASHBOX_OK && update.size > 0) {
-      io = platform::write_at(file, tail, update.data, update.size);
-      if (io == 0) io = platform::sync_file(file);
-      if (io != 0) {
-        setMessage("EOF at writing record data");
-        rc = STASHBOX_FILE_ERROR;
-      }
-    }
-  }
-  // The older records are marked only once the new ones are on disk.
-  const std::size_t markCount = marks.offsets.size / sizeof(std::uint64_t);
-  bool marked = false;
-  for (std::size_t m = 0; rc == STASHBOX_OK && m < markCount; ++m) {
-    std::uint64_t offset;
-    std::memcpy(&offset, marks.offsets.data + m * sizeof offset, sizeof offset);
-    static const std::uint8_t kDeleted = 1;
-    if (platform::write_at(file, offset + kDeletedOffset, &kDeleted, 1) != 0) {
-      setMessage("EOF when updating the deletion indicator");
-      rc = STASHBOX_FILE_ERROR;
-    }
-    marked = true;
-  }
-  if (rc == STASHBOX_OK && marked && platform::sync_file(file) != 0) {
-    setMessage("EOF when updating the deletion indicator");
-    rc = STASHBOX_FILE_ERROR;
+    rc = writes && count > 1 ? replaceWhole(file, tail, update, marks)
+                             : appendAndMark(file, tail, update, marks);
   }
   for (std::size_t i = 0; rc == STASHBOX_OK && i < count; ++i) {
     if (codes[i] == STASHBOX_NOT_FOUND) {
       setMessage("Record with key \"%s\" not found in secure storage", requests[i]->key);
     }
   }
-  if (rc == STASHBOX_OK && io != 0) rc = STASHBOX_FILE_ERROR;
   delete[] fields;
   delete[] found;
   return rc;

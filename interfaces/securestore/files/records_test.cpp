@@ -6,6 +6,8 @@
 // replaced key, backups, and the message chain of a retried read.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -257,7 +259,7 @@ TEST_F(Records, ARetriedReadThatSucceedsReportsItsWaitingCycle) {
             "payload incorrect");
 }
 
-TEST_F(Records, ManyRecordsInOneUpdateAndTheLastRecordDecides) {
+TEST_F(Records, ManyRecordsInOneUpdateReplaceTheFileWhole) {
   StashBoxPutRequest* requests[3];
   const char* keys[] = {"WYD/P/DB_CON_ENV", "WYD/P/DB_DATABASE_NAME", "WYD/P/DB_PASSWORD"};
   const char* values[] = {"h:1", "DB", "pw"};
@@ -268,21 +270,27 @@ TEST_F(Records, ManyRecordsInOneUpdateAndTheLastRecordDecides) {
     requests[i]->plaintext = i < 2 ? 1 : 0;
   }
   EXPECT_EQ(StashBoxPutRecords(requests, 3), STASHBOX_OK);
-  // Clearing the database name in the same update as a new password: one
-  // append holds the new record and a deleted one for the cleared key.
+  // Clearing the database name in the same update as a new password: the
+  // data file is replaced whole (a reader sees the old file or the new one),
+  // with the new record appended and the old ones marked.
   requests[1]->data = nullptr;
   values[2] = "pw2";
   requests[2]->data = values[2];
-  const std::size_t before = bytes(dataFile()).size();
+  const std::string before = bytes(dataFile());
+  struct stat oldFile;
+  stat(dataFile().c_str(), &oldFile);
   EXPECT_EQ(StashBoxPutRecords(requests + 1, 2), STASHBOX_OK);
   EXPECT_EQ(requests[1]->result->code, STASHBOX_OK);
+  struct stat newFile;
+  stat(dataFile().c_str(), &newFile);
+  EXPECT_NE(oldFile.st_ino, newFile.st_ino);
   const std::string file = bytes(dataFile());
   const auto records = recordsOf(file);
-  ASSERT_EQ(records.size(), 5u);
-  EXPECT_EQ(records[3].first, before);
-  EXPECT_EQ(file.substr(records[3].first + 24, 22), "WYD/P/DB_DATABASE_NAME");
-  EXPECT_EQ(file[records[3].first + 144], 1) << "the update's deleted record";
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(file.substr(0, before.size() - 176 - 128).size(), records[2].first);
   EXPECT_EQ(file[records[1].first + 144], 1) << "the old database name, marked";
+  EXPECT_EQ(file[records[2].first + 144], 1) << "the old password, marked";
+  EXPECT_EQ(file[records[3].first + 144], 0);
   EXPECT_EQ(get("WYD/P/DB_DATABASE_NAME").code, STASHBOX_NOT_FOUND);
   EXPECT_EQ(get("WYD/P/DB_PASSWORD").text, "pw2");
   // A record checked before anything is written: the second key is too long.

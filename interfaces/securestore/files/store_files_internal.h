@@ -186,11 +186,12 @@ bool appendCopy(Bytes* out, const RecordView& record, const std::uint8_t* payloa
 
 // ---- Files ----
 
-// Writes `size` bytes as the new content of `target`: into `scratch`
-// (created anew, any remnant removed first), synced, renamed over
-// `target`, directory synced. 0 or STASHBOX_FILE_ERROR with a message.
-std::int32_t replaceFile(const char* target, const char* scratch, const char* directory,
-                         const std::uint8_t* data, std::size_t size) noexcept;
+// Writes `size` bytes as the new file `scratch` (a remnant of an earlier
+// run is removed first), synced: 0 or STASHBOX_FILE_ERROR with a message.
+std::int32_t writeScratch(const char* scratch, const std::uint8_t* data, std::size_t size) noexcept;
+// Renames `scratch` over `target` and syncs `directory`: 0 or
+// STASHBOX_FILE_ERROR with a message.
+std::int32_t commitScratch(const char* scratch, const char* target, const char* directory) noexcept;
 
 // ---- Lock ----
 

@@ -115,7 +115,13 @@ std::int32_t ensureKeyMaterial() noexcept {
   if (!configuredKeyMaterialPath(path)) {
     char directory[PATH_MAX];
     if (const int rc = platform::user_private_directory(directory, sizeof directory); rc != 0) {
-      setMessage("The user's directory for the key material cannot be had; error code %d", rc);
+      if (rc == platform::not_private_directory) {
+        setMessage(
+            "The user's directory $HOME/.calder for the key material is refused: it must "
+            "be a directory of the user's own that only the user may use (mode 0700)");
+      } else {
+        setMessage("The user's directory for the key material cannot be had; error code %d", rc);
+      }
       return STASHBOX_CONFIGURATION;
     }
     if (std::snprintf(path, sizeof path, "%s/%s", directory, STASHBOX_KEY_MATERIAL_FILE) >=

@@ -58,24 +58,6 @@ std::int32_t convertRecord(const RecordView& record, void* state, bool*) noexcep
   return STASHBOX_OK;
 }
 
-// Writes `size` bytes as the new file `scratch` (a remnant is removed
-// first), synced: 0 or STASHBOX_FILE_ERROR.
-std::int32_t writeScratch(const char* scratch, const std::uint8_t* data,
-                          std::size_t size) noexcept {
-  platform::delete_file(scratch);
-  platform::file_descriptor file;
-  int rc = platform::create_owned_file(scratch, owner(), &file);
-  if (rc == 0) rc = platform::write_fully(file.get(), data, size);
-  if (rc == 0) rc = platform::sync_file(file);
-  if (const int closed = file.close(); rc == 0) rc = closed;
-  if (rc != 0) {
-    setMessage("EOF at writing record data to temporary file \"%s\"; error code %d", scratch, rc);
-    platform::delete_file(scratch);
-    return STASHBOX_FILE_ERROR;
-  }
-  return STASHBOX_OK;
-}
-
 // The 92 bytes of the key file as they are.
 std::int32_t copyKeyFile(const char* path, std::uint8_t* content) noexcept {
   platform::file_descriptor file;
@@ -83,16 +65,6 @@ std::int32_t copyKeyFile(const char* path, std::uint8_t* content) noexcept {
   if (openStoreFile(path, false, false, &file) != STASHBOX_OK ||
       platform::read_fully(file, content, kKeyFileSize, &got) != 0 || got != kKeyFileSize) {
     setMessage("Cannot write to key file \"%s\"", path);
-    return STASHBOX_FILE_ERROR;
-  }
-  return STASHBOX_OK;
-}
-
-std::int32_t commit(const char* scratch, const char* target, const char* directory) noexcept {
-  int rc = platform::rename_file(scratch, target);
-  if (rc == 0) rc = platform::sync_directory(directory);
-  if (rc != 0) {
-    setMessage("Unable to rename \"%s\" to \"%s\"; error code %d", scratch, target, rc);
     return STASHBOX_FILE_ERROR;
   }
   return STASHBOX_OK;
@@ -162,8 +134,8 @@ std::int32_t rewrite(StashBoxRewriteRequest* request) noexcept {
       keyFileContent(request->newKey, content);
       if (rc == STASHBOX_OK) rc = writeScratch(n.keyNew, content, sizeof content);
       Crypto::wipeMemory(content, sizeof content);
-      if (rc == STASHBOX_OK) rc = commit(n.keyNew, n.key, n.keyDirectory);
-      if (rc == STASHBOX_OK && haveData) rc = commit(n.dataNew, n.data, n.dataDirectory);
+      if (rc == STASHBOX_OK) rc = commitScratch(n.keyNew, n.key, n.keyDirectory);
+      if (rc == STASHBOX_OK && haveData) rc = commitScratch(n.dataNew, n.data, n.dataDirectory);
       if (rc == STASHBOX_OK && keyPresent) {
         platform::delete_file(n.keyBackup);
         platform::sync_directory(n.keyDirectory);
@@ -171,7 +143,7 @@ std::int32_t rewrite(StashBoxRewriteRequest* request) noexcept {
       if (rc != STASHBOX_OK) setMessage("Cannot write new key into key file \"%s\"", n.key);
     }
   } else if (rc == STASHBOX_OK && haveData) {
-    rc = commit(n.dataNew, n.data, n.dataDirectory);
+    rc = commitScratch(n.dataNew, n.data, n.dataDirectory);
   }
   if (rc != STASHBOX_OK && rc != STASHBOX_WRONG_KEY) platform::delete_file(n.dataNew);
   Crypto::wipeMemory(currentKey, sizeof currentKey);

@@ -6,6 +6,7 @@
 #include "zqt/base/error_record.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/iostream.h"
+#include "zqt/base/sstream.h"
 
 namespace {
 
@@ -15,9 +16,14 @@ void printError(const zqtc::exception& e) {
   if (!e.has_record()) {
     err << "Error: Unknown error (no message).\n";
   } else {
-    char message[512];
-    e.record()->write_message(message, sizeof message);
-    err << "Error " << e.error_code() << ": " << message << ".\n";
+    // The message, cut to 511 characters.
+    zqtc::ostringstream text(zqtc::allocator::get_default());
+    e.record()->write_message(text);
+    const zqtc::string message = text.str();
+    err << "Error " << e.error_code() << ": ";
+    err.write(message.data(),
+              static_cast<std::streamsize>(message.size() < 511 ? message.size() : 511));
+    err << ".\n";
   }
   err.flush();
 }

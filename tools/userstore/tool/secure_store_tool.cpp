@@ -250,6 +250,7 @@ std::int32_t SecureStoreTool::run() {
       return 0;
     case SET:
     case ADD:
+      checkSetArguments();
       start();
       result = setCommand();
       break;
@@ -257,11 +258,14 @@ std::int32_t SecureStoreTool::run() {
       start();
       result = addFromDirectory();
       break;
-    case DELETE:
+    case DELETE: {
+      zqtc::string key = arguments_[0];
+      SecureStore::normalizeKey(key);
       start();
       result = deleteProfile();
       compact();
       break;
+    }
     case CHANGEKEY:
       start();
       result = changeKey();
@@ -381,6 +385,16 @@ std::int32_t SecureStoreTool::list() {
 
 // ---- SET and ADD ----
 
+void SecureStoreTool::checkSetArguments() {
+  zqtc::string key = arguments_[0];
+  SecureStore::normalizeKey(key);
+  if (arguments_.size() < 4 && !interactive_) {
+    zqtc::exception e(__FILE__, __LINE__, ERR_SECSTORE_PASSWORD_MISSING());
+    e << zqtc::msgarg_text("command", "set");
+    zqtc::raise_exception(e);
+  }
+}
+
 std::int32_t SecureStoreTool::setCommand() {
   zqtc::string key = arguments_[0];
   SecureStore::normalizeKey(key);
@@ -473,7 +487,11 @@ std::int32_t SecureStoreTool::setProfile(const zqtc::string& key, const char* en
   PutRequests requests;
   requests.add(environmentName.c_str(), environment, true);
   if (verbose_) line(database != nullptr ? "Storing " : "Clearing ", databaseName.c_str());
-  requests.add(databaseName.c_str(), database, true);
+  // A database record whose name is longer than a record key cannot exist:
+  // there is nothing to clear.
+  if (database != nullptr || databaseName.size() <= STASHBOX_KEY_FIELD) {
+    requests.add(databaseName.c_str(), database, true);
+  }
   if (verbose_) line("Storing ", userName.c_str());
   requests.add(userName.c_str(), user, true);
   if (verbose_) line("Storing ", passwordName.c_str());

@@ -64,6 +64,9 @@ class SecureStoreTool {
   bool checkKeyFile();
 
   std::int32_t list();
+  // The checks of SET and ADD made before the store is touched: the key,
+  // and a password given or to be asked for.
+  void checkSetArguments();
   std::int32_t setCommand();
   std::int32_t setProfile(const zqtc::string& key, const char* environment, const char* database,
                           const char* user, const char* password, bool add);

@@ -461,6 +461,12 @@ std::int32_t StashBoxPutRecords(StashBoxPutRequest* const* requests, std::size_t
   // gets it for the duration of this call.
   bool tookLock = false;
   if (rc == STASHBOX_OK && !holdsLock()) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (requests[i]->data != nullptr && requests[i]->plaintext == 0) {
+        prepareRandom();
+        break;
+      }
+    }
     tookLock = stashbox_lockAcquireWithin(STASHBOX_LOCK_WAIT_MS);
     if (!tookLock) rc = STASHBOX_LOCKED;
   }
@@ -482,6 +488,8 @@ std::int32_t StashBoxPutRecords(StashBoxPutRequest* const* requests, std::size_t
   if (count == 0) freeResult(newResult(rc));
   return rc;
 }
+
+void StashBoxPrepareUpdate() noexcept { prepareRandom(); }
 
 void StashBoxPutRecord(StashBoxPutRequest* request) noexcept {
   StashBoxPutRequest* const requests[] = {request};

@@ -155,6 +155,11 @@ std::int32_t readPayload(const RecordView& record, const ReadKeys& keys, char** 
   return *text != nullptr ? STASHBOX_OK : STASHBOX_NO_MEMORY;
 }
 
+void prepareRandom() noexcept {
+  // A request of no bytes only fills the generator when it needs it.
+  Rng_RandomBytes(nullptr, 0);
+}
+
 std::int32_t buildPayload(const char* text, std::size_t length, bool plaintext,
                           const std::uint8_t* key, Bytes* out) noexcept {
   if (plaintext) return out->append(text, length) ? STASHBOX_OK : STASHBOX_NO_MEMORY;

@@ -107,6 +107,12 @@ void StashBoxPutRecord(StashBoxPutRequest* request) noexcept;
 // of the update.
 std::int32_t StashBoxPutRecords(StashBoxPutRequest* const* requests, std::size_t count) noexcept;
 
+// Does beforehand what the first enciphered write of a process spends most
+// of a second on (filling the pseudo-random generator). A caller that takes
+// the update lock itself calls it first, so that the lock is held only for
+// the update and other processes do not wait out their timeout behind it.
+void StashBoxPrepareUpdate() noexcept;
+
 StashBoxGetRequest* StashBoxGetRecordNew() noexcept;
 void StashBoxGetRecordFree(StashBoxGetRequest* request) noexcept;
 // Reads the record of the request's key.

@@ -174,6 +174,10 @@ std::int32_t readPayload(const RecordView& record, const ReadKeys& keys, char** 
                          std::uint32_t* textLength, std::int32_t* keyUsed) noexcept;
 // Appends the payload of `text` (plain, or a fresh envelope enciphered
 // under `key`): 0, STASHBOX_RANDOM_FAILED or STASHBOX_NO_MEMORY.
+// Fills the pseudo-random generator the envelopes draw from, once per
+// process (most of a second of clock polling), so that it can be done
+// before the update lock is taken rather than while other processes wait.
+void prepareRandom() noexcept;
 std::int32_t buildPayload(const char* text, std::size_t length, bool plaintext,
                           const std::uint8_t* key, Bytes* out) noexcept;
 // Appends a whole record: preamble, header (key field, writer information,

@@ -170,6 +170,8 @@ void StashBoxRewriteRequestFree(StashBoxRewriteRequest* request) noexcept {
 void StashBoxRewrite(StashBoxRewriteRequest* request) noexcept {
   std::int32_t rc = enterSection();
   const bool held = holdsLock();
+  // Re-enciphering draws random envelopes: filled before the lock is taken.
+  if (request->newKey != nullptr && !held) prepareRandom();
   if (rc == STASHBOX_OK && !held) rc = stashbox_lockAcquire();
   if (rc == STASHBOX_OK) {
     rc = rewrite(request);

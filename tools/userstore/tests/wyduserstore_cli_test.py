@@ -411,6 +411,16 @@ class LockAndRepair(StoreTest):
         self.assertEqual(rc, 1)
         self.assertIn('Secure Store Error: (-6) The data file backup at location "%s" exists.'
                       % backup, out)
+        # COMPACT and DELETE report the failure of their compaction.
+        message = ('The data file backup at location "%s" exists. This indicates that a '
+                   'previous conversion process terminated incompletely and the current data '
+                   'file might be corrupt. Review the current status of the secure storage with '
+                   'the "list" command. If necessary, restore the backup by renaming it to "%s" '
+                   'and check again. When you have the correct file restored as data file, '
+                   'delete the backup file manually.' % (backup, self.home.file('KVLT_WYD.DAT')))
+        self.assertEqual(self.run_tool('compact'),
+                         (1, 'Secure Store Error: (-6) %s\n' % message,
+                          error_line(91005, ('Secure store call failed: ' + message)[:511])))
         self.assertEqual(self.run_tool('removeremnant'), (0, '', ''))
         self.assertFalse(os.path.exists(backup))
         self.ok('-x', 'set', 'k1', 'h:2', 'u', 'p')

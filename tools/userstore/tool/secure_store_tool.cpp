@@ -246,7 +246,7 @@ std::int32_t SecureStoreTool::run() {
       return list();
     case COMPACT:
       configureStore();
-      compact();
+      compactReporting();
       return 0;
     case SET:
     case ADD:
@@ -263,7 +263,7 @@ std::int32_t SecureStoreTool::run() {
       SecureStore::normalizeKey(key);
       start();
       result = deleteProfile();
-      compact();
+      compactReporting();
       break;
     }
     case CHANGEKEY:
@@ -286,6 +286,25 @@ void SecureStoreTool::compact() {
   StashBoxRewriteRequest* request = StashBoxRewriteRequestNew();
   if (request == nullptr) return;
   StashBoxRewrite(request);
+  StashBoxRewriteRequestFree(request);
+}
+
+void SecureStoreTool::compactReporting() {
+  // Under the store lock, waited for as for the updates, so that another
+  // process's update is no failure; any other failure is reported.
+  const SecureStoreLock lock(SecureStore::DEFAULT_LOCK_TIMEOUT_MS, true);
+  lock.requireHeld();
+  StashBoxRewriteRequest* request = StashBoxRewriteRequestNew();
+  if (request == nullptr) {
+    zqtc::raise_exception(
+        zqtc::exception(__FILE__, __LINE__, ERR_SECSTORE_GETAPI_INITIALIZATION_FAILED()));
+  }
+  StashBoxRewrite(request);
+  if (request->result == nullptr || request->result->code != STASHBOX_OK) {
+    printStoreError(request->result);
+    StashBoxRewriteRequestFree(request);
+    raisePending();
+  }
   StashBoxRewriteRequestFree(request);
 }
 
@@ -455,6 +474,10 @@ std::int32_t SecureStoreTool::setProfile(const zqtc::string& key, const char* en
       }
     }
   } giveBack{this};
+  // The slow part of the first enciphered write before the lock: sixteen
+  // processes setting profiles at once would otherwise wait out the lock
+  // timeout behind each other.
+  StashBoxPrepareUpdate();
   const SecureStoreLock lock(SecureStore::DEFAULT_LOCK_TIMEOUT_MS, true);
   lock.requireHeld();
   // Under the lock, so that of several processes updating a new store only

@@ -73,7 +73,10 @@ class SecureStoreTool {
   std::int32_t deleteProfile();
   std::int32_t addFromDirectory();
   std::int32_t changeKey();
+  // A compaction whose result is not looked at (the modification-time
+  // wait retries it), and one that reports a failure (COMPACT, DELETE).
   void compact();
+  void compactReporting();
   void collectKeys(zqtc::vector<zqtc::string>& keys);
   bool printProfile(const zqtc::string& key, bool fromDirectory);
   void waitForModificationTime(std::int64_t before);

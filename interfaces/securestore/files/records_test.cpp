@@ -207,6 +207,12 @@ TEST_F(Records, KeyFileChecksAndAReplacedKey) {
   setBytes(keyName, key);
   EXPECT_EQ(get("WYD/K1/DB_PASSWORD", false).message,
             "Key file \"" + keyName + "\" has wrong type code");
+  std::string magic = key;
+  magic[0] = 'R';
+  magic[11] = '\x01';
+  setBytes(keyName, magic);
+  EXPECT_EQ(get("WYD/K1/DB_PASSWORD", false).message,
+            "Key file \"" + keyName + "\" does not begin with \"StashBoxKey\"");
   setBytes(keyName, "");
   EXPECT_EQ(get("WYD/K1/DB_PASSWORD").text, "under default") << "an empty key file is none";
   // Under a key file's key, then that key replaced: the record is refused;

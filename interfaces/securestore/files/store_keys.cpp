@@ -170,7 +170,10 @@ std::int32_t loadKeyFile(const char* path, std::uint8_t* key, bool* present) noe
   if (got != kKeyFileSize) {
     setMessage("Key file \"%s\" has content that is shorter than the expected length", path);
     rc = STASHBOX_DAMAGED;
-  } else if (std::memcmp(content, kKeyMagic, 11) != 0 || content[11] != 1) {
+  } else if (std::memcmp(content, kKeyMagic, 11) != 0) {
+    setMessage("Key file \"%s\" does not begin with \"StashBoxKey\"", path);
+    rc = STASHBOX_DAMAGED;
+  } else if (content[11] != 1) {
     setMessage("Key file \"%s\" has wrong type code", path);
     rc = STASHBOX_DAMAGED;
   } else {

@@ -240,6 +240,40 @@ class Profiles(StoreTest):
     def test_empty_store(self):
         self.assertEqual(self.run_tool('list'), (100, header(self.home, key_file=False), ''))
 
+    def test_a_store_that_cannot_be_read_is_an_error(self):
+        self.set_profiles(['k1', 'h:1', 'u1', 'p1'])
+        key_file, data_file = self.home.file('KVLT_WYD.KEY'), self.home.file('KVLT_WYD.DAT')
+        with open(key_file, 'rb') as f:
+            key = f.read()
+        with open(data_file, 'rb') as f:
+            data = f.read()
+        # (file, content, command, store message): each message names the
+        # fault, and the listing of an unreadable store ends with 1, not with
+        # the 100 of a store without profiles.
+        cases = [
+            (key_file, b'R' + key[1:], 'list',
+             'Key file "%s" does not begin with "StashBoxKey"' % key_file),
+            (key_file, key[:11] + b'\x02' + key[12:], 'list',
+             'Key file "%s" has wrong type code' % key_file),
+            (key_file, key[:10], 'list',
+             'Key file "%s" has content that is shorter than the expected length' % key_file),
+            (data_file, data[:20] + b'\x01' + data[21:], 'compact',
+             'Record holds reserved bytes or indicators out of range'),
+        ]
+        for path, content, command, message in cases:
+            with self.subTest(message=message):
+                with open(path, 'wb') as f:
+                    f.write(content)
+                try:
+                    self.assertEqual(self.run_tool(command),
+                                     (1, 'Secure Store Error: (-6) %s\n' % message,
+                                      error_line(91005, 'Secure store call failed: ' + message)))
+                finally:
+                    for name, clean in ((key_file, key), (data_file, data)):
+                        with open(name, 'wb') as f:
+                            f.write(clean)
+        self.assertEqual(self.run_tool('list', 'k1'), (0, profile_lines('k1', 'h:1', 'u1'), ''))
+
     def test_add_and_delete(self):
         self.set_profiles(['k1', 'h:1', 'u1', 'p1'])
         self.assertEqual(self.run_tool('-x', 'add', 'k1', 'other:2', 'u', 'p'),

@@ -329,9 +329,11 @@ void SecureStoreTool::collectKeys(zqtc::vector<zqtc::string>& keys) {
   if (request == nullptr) return;
   StashBoxGetStatus(request);
   if (request->result == nullptr || request->result->code != STASHBOX_OK) {
+    // A store that cannot be read is an error (exit code 1), not a store
+    // without profiles (100).
     printStoreError(request->result);
     StashBoxStatusRequestFree(request);
-    return;
+    raisePending();
   }
   line("DATA FILE       : ", request->dataFileName);
   if (stashbox_keyFileExists()) line("KEY FILE        : ", request->keyFileName);

@@ -18,7 +18,8 @@ constexpr char kRefusedKey[] = "SQLOPT";
 
 void wipe(EncodedString& text) noexcept {
   if (text.byteLength() > 0) {
-    Crypto::wipeMemory(const_cast<char*>(text.buffer()), static_cast<std::size_t>(text.byteLength()));
+    Crypto::wipeMemory(const_cast<char*>(text.buffer()),
+                       static_cast<std::size_t>(text.byteLength()));
   }
 }
 
@@ -79,8 +80,8 @@ std::int32_t UserStoreKeyResolution::resolve(const char* key, UserStoreKeyContex
     try {
       const std::int64_t time = SecureStore::getDataFileTime(host, false, directory);
       EncodedString keyText(key, ORVEX_StringEncodingType::Ascii, allocator);
-      if (cache.valid_ && time != 0 && time <= cache.time_ && sameBytes(cache.directory_, directory) &&
-          sameBytes(cache.key_, keyText)) {
+      if (cache.valid_ && time != 0 && time <= cache.time_ &&
+          sameBytes(cache.directory_, directory) && sameBytes(cache.key_, keyText)) {
         copyInto(values.serverList, cache.serverList_, ORVEX_StringEncodingType::Ascii);
         copyInto(values.userName, cache.userName_, ORVEX_StringEncodingType::UTF8);
         copyInto(values.password, cache.password_, ORVEX_StringEncodingType::UTF8);
@@ -99,7 +100,8 @@ std::int32_t UserStoreKeyResolution::resolve(const char* key, UserStoreKeyContex
         e.caught();
       }
       // Whatever the outcome, the user is the connection's current user.
-      context.properties.setProperty("CURRENTUSER", values.userName.isNull() ? "" : values.userName.buffer());
+      context.properties.setProperty("CURRENTUSER",
+                                     values.userName.isNull() ? "" : values.userName.buffer());
       if (found) {
         resolved = true;
         try {

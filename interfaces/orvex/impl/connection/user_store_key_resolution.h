@@ -80,7 +80,7 @@ class UserStoreKeyResolution {
  public:
   // The results of resolve.
   static constexpr std::int32_t RESOLVED = 0;
-  static constexpr std::int32_t REFUSED = 1;     // runtime error 45
+  static constexpr std::int32_t REFUSED = 1;         // runtime error 45
   static constexpr std::int32_t NOT_RESOLVED = 100;  // runtime error 46 (or 45)
   // The least time the store read may wait for the store's lock.
   static constexpr std::uint32_t MINIMUM_LOCK_TIMEOUT_MS = 10000;
@@ -94,7 +94,8 @@ class UserStoreKeyResolution {
 
   // The host name of the resolution: TESSANLOCALHOST when set and not
   // empty, else VIRTUALHOSTNAME, else the runtime's host name.
-  static const char* hostName(const ConnectProperties& properties, const char* runtimeHostName) noexcept;
+  static const char* hostName(const ConnectProperties& properties,
+                              const char* runtimeHostName) noexcept;
 };
 
 }  // namespace ORVEX

@@ -170,8 +170,9 @@ void StashBoxRewriteRequestFree(StashBoxRewriteRequest* request) noexcept {
 void StashBoxRewrite(StashBoxRewriteRequest* request) noexcept {
   std::int32_t rc = enterSection();
   const bool held = holdsLock();
-  // Re-enciphering draws random envelopes: filled before the lock is taken.
-  if (request->newKey != nullptr && !held) prepareRandom();
+  // Every secret record is rewritten in a fresh envelope: the generator is
+  // filled before the lock is taken.
+  if (!held) prepareRandom();
   if (rc == STASHBOX_OK && !held) rc = stashbox_lockAcquire();
   if (rc == STASHBOX_OK) {
     rc = rewrite(request);

@@ -28,6 +28,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
@@ -811,7 +812,8 @@ class CrashSafety(StoreTest):
 
 
 class Concurrency(StoreTest):
-    """Sixteen processes updating one fresh store at once lose no update."""
+    """Sixteen processes updating one fresh store at once lose no update; a
+    reader during COMPACT always finds its profile."""
 
     def test_sixteen_processes(self):
         def one(i):
@@ -830,6 +832,34 @@ class Concurrency(StoreTest):
             for i in range(16):
                 self.assertIn('KEY%02d env=host%02d:1 user=user%02d password=pw%02d\n'
                               % (i, i, i, i), dump)
+
+
+    def test_a_reader_during_compact_finds_its_profile(self):
+        self.set_profiles(['k1', 'h:1', 'u1', 'p1'], ['k2', 'h:2', 'u2', 'p2'])
+        self.ok('-x', 'set', 'k2', 'h:3', 'u2', 'p2')  # deleted records to compact
+        done = threading.Event()
+        compacted = []
+
+        def compacting():
+            try:
+                for _ in range(4):
+                    compacted.append(self.run_tool('compact'))
+            finally:
+                done.set()
+
+        def reading():
+            reads = []
+            while not done.is_set() or not reads:
+                reads.append(self.run_tool('list', 'k1'))
+            return reads
+
+        with ThreadPoolExecutor(max_workers=3) as pool:
+            readers = [pool.submit(reading) for _ in range(2)]
+            pool.submit(compacting).result()
+            reads = [r for reader in readers for r in reader.result()]
+        self.assertEqual(compacted, [(0, '', '')] * 4)
+        for result in reads:
+            self.assertEqual(result, (0, profile_lines('k1', 'h:1', 'u1'), ''))
 
 
 if __name__ == '__main__':

@@ -14,17 +14,11 @@ namespace stashbox_internal {
 
 namespace {
 
-constexpr char kDataMagic[] = "StashBoxData";
-
 void putBigEndian32(std::uint8_t* p, std::uint32_t value) noexcept {
   p[0] = static_cast<std::uint8_t>(value >> 24);
   p[1] = static_cast<std::uint8_t>(value >> 16);
   p[2] = static_cast<std::uint8_t>(value >> 8);
   p[3] = static_cast<std::uint8_t>(value);
-}
-
-std::uint32_t bigEndian32(const std::uint8_t* p) noexcept {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
 // The SHA-1 of an envelope: bytes 0 to 11 and everything from 32 on.

@@ -13,7 +13,6 @@ namespace stashbox_internal {
 
 namespace {
 
-constexpr char kDataMagic[] = "StashBoxData";  // 12 bytes
 constexpr std::size_t kReadBlock = 65536;
 
 // Sequential reads of the data file through one buffer.
@@ -54,10 +53,6 @@ class Reader {
   std::size_t filled_ = 0;
   int error_ = 0;
 };
-
-std::uint32_t bigEndian32(const std::uint8_t* p) noexcept {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
 
 bool allZero(const std::uint8_t* p, std::size_t n) noexcept {
   for (std::size_t i = 0; i < n; ++i) {

@@ -37,6 +37,16 @@ inline constexpr std::size_t kRawAt = 122;
 inline constexpr std::size_t kChecksumAt = 132;
 // Offset of the deletion indicator from the start of a record.
 inline constexpr std::uint64_t kDeletedOffset = kPreambleSize + kDeletedAt;
+// The magic at the start of every record (12 bytes, no NUL in the file).
+inline constexpr char kDataMagic[] = "StashBoxData";
+
+// The big-endian 32-bit number at `p`.
+inline std::uint32_t bigEndian32(const std::uint8_t* p) noexcept {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// A malloc'd copy of `text` (null for null or when memory is short).
+char* copyText(const char* text) noexcept;
 
 struct FileNames {
   char data[PATH_MAX];

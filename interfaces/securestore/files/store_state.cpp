@@ -36,6 +36,13 @@ constexpr char kLowMemoryMessage[] =
     "information about the incident are recorded in the developer trace";
 StashBoxResult g_lowMemoryResult{STASHBOX_NO_MEMORY, const_cast<char*>(kLowMemoryMessage)};
 
+bool join(char* out, const char* path, const char* systemName, const char* ending) noexcept {
+  const int length = std::snprintf(out, PATH_MAX, "%s/KVLT_%s.%s", path, systemName, ending);
+  return length > 0 && length < PATH_MAX;
+}
+
+}  // namespace
+
 char* copyText(const char* text) noexcept {
   if (text == nullptr) return nullptr;
   const std::size_t length = std::strlen(text);
@@ -43,13 +50,6 @@ char* copyText(const char* text) noexcept {
   if (copy != nullptr) std::memcpy(copy, text, length + 1);
   return copy;
 }
-
-bool join(char* out, const char* path, const char* systemName, const char* ending) noexcept {
-  const int length = std::snprintf(out, PATH_MAX, "%s/KVLT_%s.%s", path, systemName, ending);
-  return length > 0 && length < PATH_MAX;
-}
-
-}  // namespace
 
 std::int32_t buildNames(FileNames* names, bool report) noexcept {
   g_configurationLock.lock();

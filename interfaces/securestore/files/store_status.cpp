@@ -10,13 +10,6 @@ namespace stashbox_internal {
 
 namespace {
 
-char* copyText(const char* text) noexcept {
-  const std::size_t length = std::strlen(text);
-  auto* copy = static_cast<char*>(std::malloc(length + 1));
-  if (copy != nullptr) std::memcpy(copy, text, length + 1);
-  return copy;
-}
-
 struct Listing {
   const DecidingRecords* deciding;
   ReadKeys keys;

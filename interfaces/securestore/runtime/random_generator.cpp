@@ -22,7 +22,7 @@ std::uint8_t g_state[36];
 std::uint32_t g_pool[kPoolSize];
 std::uint32_t g_poolCount = 0;
 std::uint32_t g_capacity = 128;
-bool g_initialized = false;
+bool g_generatorInitialized = false;
 int g_toggle = 0;
 std::uint64_t g_steps = 0;
 std::uint32_t g_timerResolution = 0;
@@ -73,7 +73,7 @@ std::int32_t Rng_RandomBytes(void* buffer, std::size_t length) noexcept {
 void Rng_PseudoRandomInit() noexcept {
   ThrCSLock(&g_lock);
   if (g_timerResolution == 0) g_timerResolution = iRng_InitHighResTimer();
-  g_initialized = true;
+  g_generatorInitialized = true;
   iRng_FillEntropyPool(kFillCount, true);
   iRng_CompleteUpdate();
   ThrCSUnlock(&g_lock);
@@ -152,7 +152,7 @@ std::int32_t iRng_RandomStep(std::uint8_t* output, std::size_t* produced) noexce
   }
   if (rc != HA_OK) {
     Crypto::wipeMemory(&context, sizeof context);
-    g_initialized = false;
+    g_generatorInitialized = false;
     RNG_TRACE_ERROR("rngxxi", "%.64s() : SHA-256 hash alg. returned with returncode: %d\n",
                     "iRng_RandomStep", rc);
     return RNG_STEP_FAILED;
@@ -179,7 +179,7 @@ void iRng_CompleteUpdate() noexcept {
   }
   for (int i = 0; i < 32; ++i) g_state[i] ^= context.digest[i];
   Crypto::wipeMemory(&context, sizeof context);
-  if (g_initialized && g_poolCount > g_capacity) g_capacity = g_poolCount;
+  if (g_generatorInitialized && g_poolCount > g_capacity) g_capacity = g_poolCount;
   Crypto::wipeMemory(g_pool, sizeof g_pool);
   g_poolCount = 0;
 }
@@ -189,12 +189,12 @@ std::uint32_t iRng_FillEntropyPool(std::uint32_t count, bool reset) noexcept {
   std::uint32_t start = 0;
   if (reset) {
     Crypto::wipeMemory(g_pool, sizeof g_pool);
-    if (g_initialized) g_capacity = count;
+    if (g_generatorInitialized) g_capacity = count;
   } else {
     start = g_poolCount;
     if (count < start) return g_poolCount;
     std::memset(g_pool + start, 0, (count - start) * sizeof g_pool[0]);
-    if (g_initialized && count > g_capacity) g_capacity = count;
+    if (g_generatorInitialized && count > g_capacity) g_capacity = count;
   }
   for (std::uint32_t i = start; i < count; i += 2) {
     const std::uint64_t decade = milliseconds() / 10;
@@ -274,9 +274,9 @@ std::uint32_t iRng_InitHighResTimer() noexcept {
   return result;
 }
 
-bool iRng_IsInitialized() noexcept { return g_initialized; }
-void iRng_SetInitialized(bool initialized) noexcept { g_initialized = initialized; }
-std::uint32_t iRng_EffectiveCapacity() noexcept { return g_initialized ? g_capacity : 0; }
+bool iRng_IsInitialized() noexcept { return g_generatorInitialized; }
+void iRng_SetInitialized(bool initialized) noexcept { g_generatorInitialized = initialized; }
+std::uint32_t iRng_EffectiveCapacity() noexcept { return g_generatorInitialized ? g_capacity : 0; }
 std::uint32_t iRng_PoolCount() noexcept { return g_poolCount; }
 std::uint64_t iRng_StepCount() noexcept { return g_steps; }
 bool iRng_UsesNanoClock() noexcept { return g_usePfnanoclock; }

@@ -27,13 +27,15 @@ struct CapturingStream {
 };
 
 // The va_list forms called with arguments.
-void traceWith(DpTrcHandle handle, std::int32_t flags, const char* format, ...) {
+__attribute__((format(printf, 3, 4))) void traceWith(DpTrcHandle handle, std::int32_t flags,
+                                                     const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
   DpTrc(handle, DPTRC_ENCODING_UNICODE, flags, format, arguments);
   va_end(arguments);
 }
-void locatedWith(DpTrcHandle handle, std::int32_t encoding, const char* format, ...) {
+__attribute__((format(printf, 3, 4))) void locatedWith(DpTrcHandle handle, std::int32_t encoding,
+                                                       const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
   DpTrcLocated(handle, encoding, 3, format, arguments);

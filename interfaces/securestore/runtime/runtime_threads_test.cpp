@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -56,6 +57,7 @@ TEST(RuntimeThreads, RecursiveMutexKeepsItsOwnTag) {
   EXPECT_EQ(ThrRecMtxLock(&mutex), THR_OK);
   EXPECT_EQ(ThrRecMtxUnlock(&mutex), THR_OK);
   EXPECT_EQ(ThrRecMtxUnlock(&mutex), THR_OK);
+  std::free(mutex.tag);  // the layer's records live for the process: no destroy
 }
 
 using RuntimeThreadsDeathTest = Basis::testing::ThreadsafeDeathTest;
@@ -64,6 +66,7 @@ TEST_F(RuntimeThreadsDeathTest, AnUnlockTooManyAbortsNamingTheTag) {
   ThrRecMtx mutex;
   ThrRecMtxInit(&mutex, "tagged");
   EXPECT_DEATH(ThrRecMtxUnlock(&mutex), "ThrRecMtxUnlock: PANIC: #unlock > #lock, tag: \"tagged\"");
+  std::free(mutex.tag);
 }
 
 TEST(RuntimeThreads, ThreadLocalKeysHoldAValuePerThread) {

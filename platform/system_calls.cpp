@@ -58,6 +58,10 @@ int system_fcntl(int descriptor, int command, int argument) noexcept {
 int system_getsockname(int descriptor, sockaddr* address, socklen_t* length) noexcept {
   return ::getsockname(descriptor, address, length);
 }
+off_t system_lseek(int descriptor, off_t offset, int whence) noexcept {
+  return ::lseek(descriptor, offset, whence);
+}
+int system_link(const char* existing, const char* name) noexcept { return ::link(existing, name); }
 
 constinit system_call_table table{
     .open{&system_open},
@@ -78,6 +82,8 @@ constinit system_call_table table{
     .setsockopt{&system_setsockopt},
     .fcntl{&system_fcntl},
     .getsockname{&system_getsockname},
+    .lseek{&system_lseek},
+    .link{&system_link},
 };
 
 }  // namespace

@@ -3,13 +3,14 @@
 // write, an interrupted read (EINTR) or a failed rename can be injected
 // under any function of this folder.
 //
-// Every function of platform/ that opens, reads, writes, syncs, cuts,
-// renames, removes or closes a file, and every socket call of
+// Every function of platform/ that opens, reads, writes, positions, syncs,
+// cuts, renames, links, removes or closes a file, and every socket call of
 // platform/socket.h (socket, bind, connect, poll, send, recv, the socket
 // options, fcntl, getsockname), calls the entry of this table, never the C
-// library itself; name resolution (getaddrinfo) is called directly. An entry keeps the C library's
-// signature and convention: it returns -1 and sets errno on failure, and a write or read may move
-// fewer bytes than asked for.
+// library itself; name resolution (getaddrinfo) is called directly. An
+// entry keeps the C library's signature and convention: it returns -1 and
+// sets errno on failure, and a write or read may move fewer bytes than
+// asked for.
 //
 // An entry is read atomically, so replacing one while other threads call
 // it is defined; a test replaces entries before the threads it tests start
@@ -86,6 +87,8 @@ struct system_call_table {
   using fcntl_function = int (*)(int descriptor, int command, int argument) noexcept;
   using getsockname_function = int (*)(int descriptor, sockaddr* address,
                                        socklen_t* length) noexcept;
+  using lseek_function = off_t (*)(int descriptor, off_t offset, int whence) noexcept;
+  using link_function = int (*)(const char* existing, const char* name) noexcept;
 
   system_call<open_function> open;
   system_call<close_function> close;
@@ -105,6 +108,8 @@ struct system_call_table {
   system_call<setsockopt_function> setsockopt;
   system_call<fcntl_function> fcntl;
   system_call<getsockname_function> getsockname;
+  system_call<lseek_function> lseek;
+  system_call<link_function> link;
 };
 
 // The one table of the process.

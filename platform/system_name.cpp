@@ -31,4 +31,10 @@ std::size_t machine_architecture(char* buffer, std::size_t size) noexcept {
   return copy_cut(names.machine, buffer, size);
 }
 
+std::size_t host_name(char* buffer, std::size_t size) noexcept {
+  utsname names;
+  if (uname(&names) != 0) return copy_cut("", buffer, size);
+  return copy_cut(names.nodename, buffer, size);
+}
+
 }  // namespace platform

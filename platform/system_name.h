@@ -1,5 +1,6 @@
 // The name of the operating system and of the machine's processor
-// architecture, as the kernel reports them ("Linux", "x86_64").
+// architecture, as the kernel reports them ("Linux", "x86_64"), and the
+// machine's host name.
 #pragma once
 
 #include <cstddef>
@@ -11,5 +12,9 @@ namespace platform {
 // thread may call them.
 std::size_t operating_system_name(char* buffer, std::size_t size) noexcept;
 std::size_t machine_architecture(char* buffer, std::size_t size) noexcept;
+
+// The host name (the kernel's node name) in the same way, but an empty text
+// and 0 when the kernel does not tell.
+std::size_t host_name(char* buffer, std::size_t size) noexcept;
 
 }  // namespace platform

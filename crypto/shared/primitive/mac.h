@@ -22,6 +22,8 @@ namespace Algorithm {
 inline constexpr std::int32_t MD5 = 1;
 inline constexpr std::int32_t SHA1 = 2;
 inline constexpr std::int32_t SHA256 = 3;
+inline constexpr std::int32_t SHA384 = 4;
+inline constexpr std::int32_t SHA512 = 5;
 }  // namespace Algorithm
 
 class MAC {

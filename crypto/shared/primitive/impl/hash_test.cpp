@@ -15,6 +15,7 @@
 #include "crypto/shared/primitive/md5.h"
 #include "crypto/shared/primitive/sha1.h"
 #include "crypto/shared/primitive/sha256.h"
+#include "crypto/shared/primitive/testing/digest_in_pieces.h"
 #include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
 
 namespace Crypto::Primitive {
@@ -35,20 +36,7 @@ std::unique_ptr<MAC> makeHash(std::int32_t number) {
   }
 }
 
-// The digest of `message` fed in pieces of `piece` bytes (0: all at once).
-std::string digestOf(MAC& hash, const Bytes& message, std::size_t piece = 0) {
-  hash.init();
-  if (piece == 0) {
-    hash.update(message.data(), message.size());
-  } else {
-    for (std::size_t at = 0; at < message.size(); at += piece) {
-      hash.update(message.data() + at, std::min(piece, message.size() - at));
-    }
-  }
-  std::uint8_t out[32];
-  hash.final(out, sizeof out);
-  return hex(out, hash.getLength());
-}
+using testing::digestInPieces;
 
 TEST(Hash, PublishedExamples) {
   struct Case {
@@ -86,7 +74,7 @@ TEST(Hash, PublishedExamples) {
     std::string message;
     for (int i = 0; i < c.repeat; ++i) message += c.message;
     auto hash = makeHash(c.number);
-    EXPECT_EQ(digestOf(*hash, bytesOf(message)), c.digest) << c.number << " " << c.message;
+    EXPECT_EQ(digestInPieces(*hash, bytesOf(message)), c.digest) << c.number << " " << c.message;
   }
 }
 
@@ -97,9 +85,9 @@ TEST(Hash, EveryLengthTo300AgainstOpenSSLWholeAndInPieces) {
     for (std::size_t length = 0; length <= 300; ++length) {
       const Bytes message = testing::randomBytes(random, length);
       const std::string expected = hex(testing::opensslDigest(number, message));
-      ASSERT_EQ(digestOf(*hash, message), expected) << number << " length " << length;
+      ASSERT_EQ(digestInPieces(*hash, message), expected) << number << " length " << length;
       for (std::size_t piece : {1, 63, 64, 65}) {
-        ASSERT_EQ(digestOf(*hash, message, piece), expected)
+        ASSERT_EQ(digestInPieces(*hash, message, piece), expected)
             << number << " length " << length << " piece " << piece;
       }
     }

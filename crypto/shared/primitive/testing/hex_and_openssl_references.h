@@ -42,8 +42,8 @@ inline Bytes randomBytes(std::mt19937_64& random, std::size_t n) {
   return out;
 }
 
-// The OpenSSL message digest of algorithm number 1 (MD5), 2 (SHA-1) or 3
-// (SHA-256).
+// The OpenSSL message digest of algorithm number 1 (MD5), 2 (SHA-1), 3
+// (SHA-256), 4 (SHA-384) or 5 (SHA-512).
 inline const EVP_MD* opensslMD(std::int32_t number) {
   switch (number) {
     case 1:
@@ -52,6 +52,10 @@ inline const EVP_MD* opensslMD(std::int32_t number) {
       return EVP_sha1();
     case 3:
       return EVP_sha256();
+    case 4:
+      return EVP_sha384();
+    case 5:
+      return EVP_sha512();
     default:
       throw std::invalid_argument("algorithm number");
   }

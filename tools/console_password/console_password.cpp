@@ -1,0 +1,70 @@
+#include "tools/console_password/console_password.h"
+
+#include "basisclient/system/system_error.h"
+#include "crypto/shared/common/wipe_memory.h"
+#include "platform/file.h"
+#include "platform/standard_handle.h"
+#include "platform/terminal.h"
+#include "zqt/base/exception.h"
+#include "zqt/base/msgarg.h"
+
+namespace {
+
+// Switches the echo back on however the scope ends.
+class EchoOff {
+ public:
+  EchoOff() {
+    if (const int rc = platform::switch_echo_off(platform::standard_handle::input); rc != 0) {
+      raiseGetPasswordError("tcsetattr", rc);
+    }
+  }
+  ~EchoOff() { platform::restore_echo(); }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+};
+
+// Reads up to the line end or CONSOLE_PASSWORD_MAX characters into `line`;
+// returns the count kept (the line end is not kept).
+std::size_t readLine(char* line) {
+  std::size_t count = 0;
+  bool lineEnd = false;
+  while (count < CONSOLE_PASSWORD_MAX) {
+    char c = 0;
+    std::size_t got = 0;
+    if (const int rc = platform::read_some(0, &c, 1, &got); rc != 0)
+      raiseGetPasswordError("read", rc);
+    if (got == 0) break;
+    if (c == '\n') {
+      lineEnd = true;
+      break;
+    }
+    line[count++] = c;
+  }
+  if (lineEnd && count > 0 && line[count - 1] == '\r') --count;
+  return count;
+}
+
+}  // namespace
+
+void raiseGetPasswordError(const char* call, std::int32_t code) {
+  zqtc::exception e(__FILE__, __LINE__, ERR_GETPASSWD_SYSTEM_CALL_FAILED());
+  e << zqtc::msgarg_text("call", call);
+  Diagnose::appendSystemError(e, code != 0 ? code : System::getLastError());
+  zqtc::raise_exception(e);
+}
+
+void readPasswordFromConsole(zqtc::string& password) {
+  char line[CONSOLE_PASSWORD_MAX];
+  std::size_t count = 0;
+  if (platform::is_terminal(platform::standard_handle::input)) {
+    {
+      const EchoOff echoOff;
+      count = readLine(line);
+    }
+    platform::write_standard(platform::standard_handle::output, "\n", 1);
+  } else {
+    count = readLine(line);
+  }
+  password.assign(line, count);
+  Crypto::wipeMemory(line, sizeof line);
+}

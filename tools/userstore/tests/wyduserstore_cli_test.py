@@ -1,0 +1,867 @@
+#!/usr/bin/python3
+"""wyduserstore as a user runs it.
+
+Runs the real program with argument vectors and an environment of its own (a
+temporary HOME, or WYD_USE_STORE_PATH) and compares exit code, standard
+output and standard error byte for byte. Besides the commands and their
+errors: the password prompt through a pseudo-terminal, the store files read
+and written by the test server's independent reference
+(testserver/calder_testserver/securestore, written from the format, not from
+this code) in both directions, the process killed at every write step of an
+update, and sixteen processes updating one store at once.
+
+Usage: wyduserstore_cli_test.py WYDUSERSTORE WYDUSERSTORE_STOPPABLE [Test...]
+"""
+
+import fcntl
+import os
+import pty
+import pwd
+import re
+import select
+import shutil
+import signal
+import socket
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+import time
+import unittest
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.abspath(os.path.join(HERE, '..', '..', '..'))
+# The reference lives in the test server; WYD_STORE_REFERENCE may name
+# another testserver/ folder that holds it.
+REFERENCE_ROOT = os.environ.get('WYD_STORE_REFERENCE', os.path.join(SOURCE, 'testserver'))
+HAVE_REFERENCE = os.path.isdir(os.path.join(REFERENCE_ROOT, 'calder_testserver', 'securestore'))
+WYD = STOPPABLE = None
+TIMEOUT = 60
+
+USAGE = ''.join(line + '\n' for line in [
+    'Usage: wyduserstore [options] command [arguments] ',
+    '',
+    'Options:',
+    '  -u <USER>       perform operation for other operating system user',
+    '  -v              verbose mode, print operations done',
+    '  -i              interactive mode, ask for missing values',
+    '  -h              this help message',
+    '  -H <HOST>       assume host name <HOST>',
+    'Commands (the command name is case insensitive):',
+    '  Help',
+    '        Print help message.',
+    '  Set <KEY> <ENV>[@<DATABASE>] <USERNAME> <PASSWORD>',
+    '        Add or update a profile entry.',
+    '        <KEY>       entry key name',
+    '        <ENV>       database location (host:port)',
+    '        <USERNAME>  user name',
+    '        <PASSWORD>  password',
+    '        <DATABASE>  database name in Tenvo environment',
+    '  AddFromDir <DIR>',
+    '        Add entries from a store in <DIR> without overwriting existing keys.',
+    '        <DIR>       store directory from which entries to be read',
+    '  Delete <KEY>',
+    '        Delete entry with key <KEY>.',
+    '  List [<KEY> ...]',
+    '        List entries of store. The passwords are not shown.',
+    '  ListFromDir <DIR>',
+    '        List entries from a store in <DIR>.',
+    '        <DIR>       store directory from which entries to be read',
+    '  ChangeKey',
+    '        Generate new encryption key and encrypt passwords again.',
+])
+
+LOCK_TIMEOUT_MESSAGE = (
+    "Timeout waiting for the secure store access lock. Please confirm the issue is reproducible "
+    "with 'wyduserstore list' command. Proper -H argument or WYD_USE_IDENT environment variable "
+    "may be needed for selecting the correct store exhibiting the issue. Once the issue is "
+    "confirmed, please use the undocumented 'wyduserstore ForcedUnlock' command to remove the "
+    "stale lock file. The same -H or WYD_USE_IDENT environment varialbe is needed. While "
+    "performing the forced unlock, make sure no other process is accessing the secure store")
+
+
+def error_line(code, message):
+    return 'Error %d: %s.\n' % (code, message)
+
+
+class Home:
+    """A temporary home directory of mode 0700; the store directory in it."""
+
+    def __init__(self, ident=None):
+        self.path = tempfile.mkdtemp(prefix='wyduserstore-')
+        os.chmod(self.path, 0o700)
+        self.ident = ident or socket.gethostname()
+        self.store = os.path.join(self.path, '.calder', '.wyd', self.ident,
+                                  'S-1-22-1-%d' % os.geteuid())
+
+    def env(self, **extra):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith('WYD_') and k not in ('PFCLOCK', 'TESSAN_USE_WIN_TIMER')}
+        env['HOME'] = self.path
+        env.update(extra)
+        return env
+
+    def file(self, name):
+        return os.path.join(self.store, name)
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+def run(args, home, program=None, stdin=b'', env=None, user=None):
+    """Runs wyduserstore with argv[0] "wyduserstore": (exit code, stdout, stderr)."""
+    def become():
+        if user is not None:
+            os.setgid(user)
+            os.setuid(user)
+    done = subprocess.run(['wyduserstore'] + list(args), executable=program or WYD,
+                          env=env if env is not None else home.env(), input=stdin,
+                          capture_output=True, timeout=TIMEOUT,
+                          preexec_fn=become if user is not None else None)
+    return done.returncode, done.stdout.decode('utf-8', 'replace'), done.stderr.decode(
+        'utf-8', 'replace')
+
+
+def reference(args, home, check=True):
+    """Runs the reference's command line: (exit code, stdout, stderr)."""
+    env = home.env(PYTHONPATH=REFERENCE_ROOT, PYTHONDONTWRITEBYTECODE='1')
+    done = subprocess.run([sys.executable, '-m', 'calder_testserver.securestore'] + list(args),
+                          env=env, capture_output=True, timeout=TIMEOUT, cwd=REFERENCE_ROOT)
+    if check and done.returncode != 0:
+        raise AssertionError('reference %s failed: %s' % (args, done.stderr.decode()))
+    return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+
+def header(home, key_file=True):
+    text = 'DATA FILE       : %s\n' % home.file('KVLT_WYD.DAT')
+    if key_file:
+        text += 'KEY FILE        : %s\n' % home.file('KVLT_WYD.KEY')
+    return text + '\n'
+
+
+def profile_lines(key, env, user, database=None):
+    text = 'KEY %s\n  ENV : %s\n  USER: %s\n' % (key, env, user)
+    if database is not None:
+        text += '  DATABASE: %s\n' % database
+    return text
+
+
+class StoreTest(unittest.TestCase):
+    def setUp(self):
+        self.home = Home()
+
+    def tearDown(self):
+        self.home.remove()
+
+    def run_tool(self, *args, **kw):
+        return run(args, self.home, **kw)
+
+    def ok(self, *args, **kw):
+        rc, out, err = self.run_tool(*args, **kw)
+        self.assertEqual((rc, err), (0, ''), out)
+        return out
+
+    def set_profiles(self, *profiles):
+        for p in profiles:
+            self.ok('-x', 'set', *p)
+
+
+class CommandLine(StoreTest):
+    """Usage text and the command-line errors: none touches the store."""
+
+    def test_usage(self):
+        for args in ([], ['-h'], ['help'], ['HeLp', 'more', 'words'], ['-v', '-h', 'bogus']):
+            self.assertEqual(self.run_tool(*args), (0, USAGE, ''), args)
+
+    def test_errors(self):
+        cases = [
+            (['-u'], 91101, 'Option -u needs an argument'),
+            (['bogus'], 91104, 'Unknown command bogus'),
+            (['-v', 'LiSt2'], 91104, 'Unknown command LiSt2'),
+            (['delete'], 91105, 'Profile key missing for command delete'),
+            (['Set'], 91105, 'Profile key missing for command Set'),
+            (['ADD', 'k'], 91106, 'Connection environment argument missing for command ADD'),
+            (['set', 'k', 'h:1'], 91107, 'Username argument missing for command set'),
+            (['set', 'k', 'h:1', 'u', 'p', 'x'], 91108, 'Too many arguments for command set'),
+            (['delete', 'a', 'b'], 91108, 'Too many arguments for command delete'),
+            (['ChangeKey', 'x'], 91108, 'Too many arguments for command ChangeKey'),
+            (['forcedunlock', 'x'], 91108, 'Too many arguments for command forcedunlock'),
+            (['removeremnant', 'x'], 91108, 'Too many arguments for command removeremnant'),
+            (['listfromdir'], 91114, 'Store directory missing for command listfromdir'),
+            (['AddFromDir', 'a', 'b'], 91108, 'Too many arguments for command AddFromDir'),
+            (['-H', 'host', 'list'], 91113, 'Option -H is invalid for Windows'),
+            (['SET', 'k', 'h:1', 'u'], 91112,
+             'Password argument missing for command set in non-interactive mode'),
+            (['set', 'k/1', 'h:1', 'u', 'p'], 91003, 'Invalid secure store key'),
+            (['set', 'k 1', 'h:1', 'u', 'p'], 91003, 'Invalid secure store key'),
+            (['delete', 'a.b-c/'], 91003, 'Invalid secure store key'),
+        ]
+        for args, code, message in cases:
+            self.assertEqual(self.run_tool(*args), (1, '', error_line(code, message)), args)
+            self.assertFalse(os.path.exists(self.home.store), args)
+
+    def test_exit_codes_outside_0_to_255_are_mapped(self):
+        # REMOVEREMNANT ends with the code of the lock it could not take: a
+        # lock file others may write is refused (-3), which exits 253.
+        self.set_profiles(['k', 'h:1', 'u', 'p'])
+        with open(self.home.file('KVLT_WYD.LCK'), 'w') as f:
+            f.write('x')
+        os.chmod(self.home.file('KVLT_WYD.LCK'), 0o666)
+        self.assertEqual(self.run_tool('removeremnant'), (253, '', ''))
+
+
+class Profiles(StoreTest):
+    """SET, ADD, LIST, DELETE and their output."""
+
+    def test_set_list_and_database_name(self):
+        self.assertEqual(self.run_tool('-x', 'set', 'k1', 'host1:30015', 'user1', 'pw1'),
+                         (0, '', ''))
+        self.assertEqual(self.run_tool('-x', 'SET', 'K2', 'host2:30015@DB2', 'user2', 'pw2'),
+                         (0, '', ''))
+        expected = (header(self.home) + profile_lines('K1', 'host1:30015', 'user1') +
+                    profile_lines('K2', 'host2:30015', 'user2', 'DB2'))
+        self.assertEqual(self.run_tool('list'), (0, expected, ''))
+        # Listed keys are shown as typed; a missing one makes it 100.
+        self.assertEqual(self.run_tool('list', 'k2', 'k3'),
+                         (100, profile_lines('k2', 'host2:30015', 'user2', 'DB2') +
+                          'KEY k3 NOT FOUND\n', ''))
+        # SET without a database name clears the one stored.
+        self.ok('-x', 'set', 'k2', 'host2:30016', 'user2', 'pw2')
+        self.assertEqual(self.run_tool('list', 'k2'),
+                         (0, profile_lines('k2', 'host2:30016', 'user2'), ''))
+        for name in ('KVLT_WYD.DAT', 'KVLT_WYD.KEY'):
+            self.assertEqual(stat.S_IMODE(os.stat(self.home.file(name)).st_mode), 0o600)
+        for level in (self.home.store, os.path.dirname(self.home.store)):
+            self.assertEqual(stat.S_IMODE(os.stat(level).st_mode), 0o700)
+
+    def test_empty_store(self):
+        self.assertEqual(self.run_tool('list'), (100, header(self.home, key_file=False), ''))
+
+    def test_a_store_that_cannot_be_read_is_an_error(self):
+        self.set_profiles(['k1', 'h:1', 'u1', 'p1'])
+        key_file, data_file = self.home.file('KVLT_WYD.KEY'), self.home.file('KVLT_WYD.DAT')
+        with open(key_file, 'rb') as f:
+            key = f.read()
+        with open(data_file, 'rb') as f:
+            data = f.read()
+        # (file, content, command, store message): each message names the
+        # fault, and the listing of an unreadable store ends with 1, not with
+        # the 100 of a store without profiles.
+        cases = [
+            (key_file, b'R' + key[1:], 'list',
+             'Key file "%s" does not begin with "StashBoxKey"' % key_file),
+            (key_file, key[:11] + b'\x02' + key[12:], 'list',
+             'Key file "%s" has wrong type code' % key_file),
+            (key_file, key[:10], 'list',
+             'Key file "%s" has content that is shorter than the expected length' % key_file),
+            (data_file, data[:20] + b'\x01' + data[21:], 'compact',
+             'Record holds reserved bytes or indicators out of range'),
+        ]
+        for path, content, command, message in cases:
+            with self.subTest(message=message):
+                with open(path, 'wb') as f:
+                    f.write(content)
+                try:
+                    self.assertEqual(self.run_tool(command),
+                                     (1, 'Secure Store Error: (-6) %s\n' % message,
+                                      error_line(91005, 'Secure store call failed: ' + message)))
+                finally:
+                    for name, clean in ((key_file, key), (data_file, data)):
+                        with open(name, 'wb') as f:
+                            f.write(clean)
+        self.assertEqual(self.run_tool('list', 'k1'), (0, profile_lines('k1', 'h:1', 'u1'), ''))
+
+    def test_add_and_delete(self):
+        self.set_profiles(['k1', 'h:1', 'u1', 'p1'])
+        self.assertEqual(self.run_tool('-x', 'add', 'k1', 'other:2', 'u', 'p'),
+                         (0, 'Skip adding existing key "K1"\n', ''))
+        self.assertEqual(self.run_tool('-x', 'add', 'k2', 'h:2', 'u2', 'p2'), (0, '', ''))
+        self.assertEqual(self.run_tool('list', 'k1'), (0, profile_lines('k1', 'h:1', 'u1'), ''))
+        self.assertEqual(self.run_tool('-x', 'delete', 'k1'), (0, '', ''))
+        self.assertEqual(self.run_tool('list'),
+                         (0, header(self.home) + profile_lines('K2', 'h:2', 'u2'), ''))
+        self.assertEqual(self.run_tool('-x', 'delete', 'k1'), (100, '', ''))
+        # DELETE compacts: no deleted record is left.
+        rc, out, err = self.run_tool('-v', 'list')
+        self.assertIn('DELETED RECORDS : 0\n', out)
+
+    def test_verbose_set_delete_and_changekey(self):
+        store = self.home.store
+        set_out = ''.join(line + '\n' for line in [
+            'Store directory: ' + store,
+            'Execute SET command',
+            'Store values:',
+            'WYD/K1/DB_CON_ENV: h:1',
+            'WYD/K1/DB_DATABASE_NAME: ',
+            'WYD/K1/DB_USER: u1',
+            'WYD/K1/DB_PASSWORD: ***',
+            'Store directory: ' + store,
+            'Store directory: ' + store,
+            'Execute CHANGEKEY command',
+            'Updated key file but no key needs to be re-encrypted.',
+            'Command CHANGEKEY completed successfully',
+            'Storing WYD/K1/DB_CON_ENV',
+            'Clearing WYD/K1/DB_DATABASE_NAME',
+            'Storing WYD/K1/DB_USER',
+            'Storing WYD/K1/DB_PASSWORD',
+            'Command SET completed successfully',
+        ])
+        self.assertEqual(self.run_tool('-v', '-x', 'set', 'k1', 'h:1', 'u1', 'secret1'),
+                         (0, set_out, ''))
+        delete_out = ''.join(line + '\n' for line in [
+            'Store directory: ' + store,
+            'Execute DELETE command',
+            'Delete values:',
+            'WYD/K1/DB_CON_ENV',
+            'WYD/K1/DB_DATABASE_NAME',
+            'WYD/K1/DB_USER',
+            'WYD/K1/DB_PASSWORD',
+            'Store directory: ' + store,
+            'Store directory: ' + store,
+            'Deleting WYD/K1/DB_CON_ENV',
+            'Deleting WYD/K1/DB_DATABASE_NAME',
+            'Deleting WYD/K1/DB_USER',
+            'Deleting WYD/K1/DB_PASSWORD',
+            'Command DELETE completed successfully',
+        ])
+        self.assertEqual(self.run_tool('-v', '-x', 'delete', 'k1'), (0, delete_out, ''))
+        self.set_profiles(['a', 'h:1', 'u', 'p'], ['b', 'h:2', 'u', 'p'])
+        self.assertEqual(self.run_tool('-v', '-x', 'changekey'),
+                         (0, 'Store directory: %s\nExecute CHANGEKEY command\n'
+                             'Updated key file and re-encrypted 2 keys.\n'
+                             'Command CHANGEKEY completed successfully\n' % store, ''))
+        self.assertEqual(self.run_tool('-x', 'changekey'), (0, '', ''))
+        self.assertEqual(self.run_tool('compact'), (0, '', ''))
+
+    def test_a_key_too_long_for_a_record_writes_nothing(self):
+        key = 'K' * 44
+        self.assertEqual(self.run_tool('-x', 'set', key, 'h:1', 'u', 'p'), (0, '', ''))
+        rc, out, err = self.run_tool('-x', 'set', key + 'X', 'h:1@DB', 'u', 'p')
+        name = 'WYD/%sX/DB_DATABASE_NAME' % key
+        store_error = ('Record key "%s" is longer than the permitted length of 64 characters'
+                       % name)
+        self.assertEqual((rc, out, err), (1, 'Secure Store Error: (-1) %s\n' % store_error,
+                                          error_line(91005, 'Secure store call failed: ' +
+                                                     store_error)))
+        self.assertEqual(self.run_tool('list', key + 'X'),
+                         (100, 'KEY %sX NOT FOUND\n' % key, ''))
+
+    def test_every_update_moves_the_modification_time_a_second(self):
+        self.set_profiles(['k1', 'h:1', 'u', 'p'])
+        for args in (['set', 'k1', 'h:2', 'u', 'p'], ['add', 'k2', 'h:1', 'u', 'p'],
+                     ['delete', 'k2'], ['changekey']):
+            before = int(os.stat(self.home.file('KVLT_WYD.DAT')).st_mtime)
+            self.ok(*args)
+            after = int(os.stat(self.home.file('KVLT_WYD.DAT')).st_mtime)
+            self.assertGreaterEqual(after, before + 1, args)
+        # A modification time in the future cannot be passed within the ten
+        # seconds the tool waits: it fails with 91010; with -x it does not wait.
+        future = time.time() + 60
+        os.utime(self.home.file('KVLT_WYD.DAT'), (future, future))
+        self.assertEqual(self.run_tool('-x', 'set', 'k1', 'h:4', 'u', 'p'), (0, '', ''))
+        os.utime(self.home.file('KVLT_WYD.DAT'), (future, future))
+        begin = time.monotonic()
+        self.assertEqual(self.run_tool('set', 'k1', 'h:5', 'u', 'p'),
+                         (1, '', error_line(91010, 'Failed to advance last modified time of the '
+                                            'secure store file')))
+        self.assertGreaterEqual(time.monotonic() - begin, 10)
+        self.assertEqual(self.run_tool('list', 'k1'), (0, profile_lines('k1', 'h:5', 'u'), ''))
+
+    def test_passwords_appear_nowhere_in_clear(self):
+        password = 'Pa55-w0rd-in-clear'
+        rc, out, err = self.run_tool('-v', '-x', 'set', 'k1', 'h:1', 'u', password)
+        self.assertEqual(rc, 0)
+        self.assertNotIn(password, out + err)
+        self.ok('-x', 'changekey')
+        self.ok('compact')
+        for directory, _, files in os.walk(self.home.path):
+            for name in files:
+                with open(os.path.join(directory, name), 'rb') as f:
+                    self.assertNotIn(password.encode(), f.read(), name)
+        rc, out, err = self.run_tool('-v', 'list')
+        self.assertNotIn(password, out)
+
+
+class LockAndRepair(StoreTest):
+    """FORCEDUNLOCK, REMOVEREMNANT and a live holder of the lock."""
+
+    def hold_lock(self):
+        """A child that holds an open-file-description lock on the lock file."""
+        path = self.home.file('KVLT_WYD.LCK')
+        code = ('import fcntl, os, struct, sys\n'
+                'fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o600)\n'
+                'fcntl.fcntl(fd, 37, struct.pack("hhqqi", fcntl.F_WRLCK, 0, 0, 0, 0))\n'
+                'print("held", flush=True)\n'
+                'sys.stdin.read()\n')
+        child = subprocess.Popen([sys.executable, '-c', code, path], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE)
+        self.assertEqual(child.stdout.readline(), b'held\n')
+        return child
+
+    def test_forced_unlock(self):
+        self.set_profiles(['k1', 'h:1', 'u', 'p'])
+        lock = self.home.file('KVLT_WYD.LCK')
+        self.assertEqual(self.run_tool('forcedunlock'), (0, 'No stale lock to be removed.\n', ''))
+        complete = b'StashBoxLock\x01\x01' + bytes(8) + b' ' * 48
+        for content, text in ((complete, 'WARNING: Removing UNEXPECTED lock.\n'),
+                              (b'12345', 'WARNING: Removing CORRUPTED lock.\n')):
+            with open(lock, 'wb') as f:
+                f.write(content)
+            self.assertEqual(self.run_tool('forcedunlock'), (0, text, ''))
+            self.assertFalse(os.path.exists(lock))
+        # A stale lock does not stop an update: it is taken over.
+        with open(lock, 'wb') as f:
+            f.write(complete)
+        self.ok('-x', 'set', 'k2', 'h:2', 'u', 'p')
+        self.assertFalse(os.path.exists(lock))
+
+    def test_a_live_holder_is_neither_removed_nor_waited_for_long(self):
+        self.set_profiles(['k1', 'h:1', 'u', 'p'])
+        child = self.hold_lock()
+        try:
+            rc, out, err = self.run_tool('forcedunlock')
+            self.assertEqual(rc, 1)
+            self.assertIn('is held by a running process; it is not removed', err)
+            self.assertTrue(os.path.exists(self.home.file('KVLT_WYD.LCK')))
+            begin = time.monotonic()
+            # The final error line cuts the message at 511 characters.
+            self.assertEqual(self.run_tool('-x', 'set', 'k1', 'h:2', 'u', 'p'),
+                             (1, '', error_line(91009, LOCK_TIMEOUT_MESSAGE[:511])))
+            self.assertLess(time.monotonic() - begin, 20)
+        finally:
+            child.communicate(b'')
+        self.assertEqual(self.run_tool('list', 'k1'), (0, profile_lines('k1', 'h:1', 'u'), ''))
+
+    def test_remove_remnant(self):
+        self.set_profiles(['k1', 'h:1', 'u', 'p'])
+        self.assertEqual(self.run_tool('removeremnant'), (0, '', ''))
+        backup = self.home.file('KVLT_WYD.DA_')
+        with open(backup, 'wb') as f:
+            f.write(b'old')
+        rc, out, err = self.run_tool('-x', 'set', 'k1', 'h:2', 'u', 'p')
+        self.assertEqual(rc, 1)
+        self.assertIn('Secure Store Error: (-6) The data file backup at location "%s" exists.'
+                      % backup, out)
+        # COMPACT and DELETE report the failure of their compaction.
+        message = ('The data file backup at location "%s" exists. This indicates that a '
+                   'previous conversion process terminated incompletely and the current data '
+                   'file might be corrupt. Review the current status of the secure storage with '
+                   'the "list" command. If necessary, restore the backup by renaming it to "%s" '
+                   'and check again. When you have the correct file restored as data file, '
+                   'delete the backup file manually.' % (backup, self.home.file('KVLT_WYD.DAT')))
+        self.assertEqual(self.run_tool('compact'),
+                         (1, 'Secure Store Error: (-6) %s\n' % message,
+                          error_line(91005, ('Secure store call failed: ' + message)[:511])))
+        self.assertEqual(self.run_tool('removeremnant'), (0, '', ''))
+        self.assertFalse(os.path.exists(backup))
+        self.ok('-x', 'set', 'k1', 'h:2', 'u', 'p')
+
+
+class OtherStores(StoreTest):
+    """LISTFROMDIR and ADDFROMDIR, WYD_USE_STORE_PATH and WYD_USE_IDENT, -u."""
+
+    def test_list_and_add_from_a_directory(self):
+        source = Home()
+        try:
+            make_levels(source.store)
+            env = self.home.env(WYD_USE_STORE_PATH=source.store)
+            for p in (['a', 'h:1', 'ua', 'pa'], ['b', 'h:2@DB', 'ub', 'pb']):
+                self.assertEqual(run(['-x', 'set'] + p, self.home, env=env)[0], 0)
+            self.set_profiles(['a', 'mine:1', 'me', 'mypw'])
+            expected = ('DATA FILE       : %s/KVLT_WYD.DAT\nKEY FILE        : %s/KVLT_WYD.KEY\n\n'
+                        % (source.store, source.store) + profile_lines('A', 'h:1', 'ua') +
+                        profile_lines('B', 'h:2', 'ub', 'DB'))
+            self.assertEqual(self.run_tool('listfromdir', source.store), (0, expected, ''))
+            out = self.ok('-x', 'addfromdir', source.store)
+            self.assertEqual(out, expected.split('KEY A')[0] + 'Skip adding existing key "A"\n')
+            self.assertEqual(self.run_tool('list'),
+                             (0, header(self.home) + profile_lines('A', 'mine:1', 'me') +
+                              profile_lines('B', 'h:2', 'ub', 'DB'), ''))
+            empty = tempfile.mkdtemp()
+            self.assertEqual(self.run_tool('listfromdir', empty),
+                             (100, 'DATA FILE       : %s/KVLT_WYD.DAT\n\n' % empty, ''))
+            shutil.rmtree(empty)
+        finally:
+            source.remove()
+
+    def test_store_path_and_identity(self):
+        target = tempfile.mkdtemp()
+        try:
+            env = self.home.env(WYD_USE_STORE_PATH=target)
+            self.assertEqual(run(['-x', 'set', 'k', 'h:1', 'u', 'p'], self.home, env=env)[0], 0)
+            self.assertTrue(os.path.exists(os.path.join(target, 'KVLT_WYD.DAT')))
+            missing = os.path.join(target, 'missing')
+            cases = [
+                ({'WYD_USE_STORE_PATH': missing}, 91013,
+                 'WYD_USE_STORE_PATH location does not exist: ' + missing),
+                ({'WYD_USE_STORE_PATH': os.path.join(target, 'KVLT_WYD.DAT')}, 91002,
+                 'File %s/KVLT_WYD.DAT exists and is not a directory, cannot read or store '
+                 'profile data' % target),
+                ({'WYD_USE_STORE_PATH': target, 'WYD_USE_IDENT': 'TEST-1'}, 91012,
+                 'Both the environment variable WYD_USE_STORE_PATH: %s and the environment '
+                 'variable WYD_USE_IDENT: TEST-1 cannot be set together.' % target),
+            ]
+            for extra, code, message in cases:
+                self.assertEqual(run(['list'], self.home, env=self.home.env(**extra)),
+                                 (1, '', error_line(code, message)), extra)
+            # An identity replaces the host name; an invalid one counts as unset.
+            env = self.home.env(WYD_USE_IDENT='TEST-1')
+            self.assertEqual(run(['-x', 'set', 'k', 'h:1', 'u', 'p'], self.home, env=env)[0], 0)
+            self.assertTrue(os.path.exists(Home.store_of(self.home, 'TEST-1')))
+            env = self.home.env(WYD_USE_IDENT='bad ident')
+            self.assertEqual(run(['list'], self.home, env=env)[0], 100)
+        finally:
+            shutil.rmtree(target, ignore_errors=True)
+
+    def test_refused_directories(self):
+        self.set_profiles(['k', 'h:1', 'u', 'p'])
+        level = os.path.dirname(self.home.store)
+        cases = [
+            ('group-writable', lambda: os.chmod(level, 0o770), lambda: os.chmod(level, 0o700),
+             'group or others may write it'),
+            ('another owner', lambda: os.chown(level, 65534, -1), lambda: os.chown(level, 0, -1),
+             'it belongs to another user'),
+        ]
+        for name, spoil, mend, reason in cases:
+            spoil()
+            try:
+                self.assertEqual(self.run_tool('list'),
+                                 (1, '', error_line(91014, 'Store directory %s is refused: %s'
+                                                    % (level, reason))), name)
+            finally:
+                mend()
+        moved = level + '.moved'
+        os.rename(level, moved)
+        os.symlink(moved, level)
+        self.assertEqual(self.run_tool('list'),
+                         (1, '', error_line(91014, 'Store directory %s is refused: it is a '
+                                            'symbolic link' % level)))
+
+    def test_other_users(self):
+        self.set_profiles(['k', 'h:1', 'u', 'p'])
+        me = pwd.getpwuid(os.geteuid()).pw_name
+        self.assertEqual(run(['-u', 'no-such-user-here', 'list'], self.home),
+                         (1, '', error_line(91001, "System call 'getpwnam_r' failed, "
+                                            "rc=2:no such user account")))
+        if os.geteuid() != 0:
+            self.skipTest('needs root to act as another user')
+        # Another user's store needs administrator rights.
+        nobody = 65534
+        home = Home()
+        try:
+            os.chown(home.path, nobody, nobody)
+            self.assertEqual(run(['-u', me, 'list'], home, user=nobody),
+                             (1, '', error_line(91006, 'Administrative privileges required')))
+        finally:
+            home.remove()
+        # -u with one's own name is the own store (its home from the user
+        # database); the store is handed back to the user after the update.
+        account_home = pwd.getpwuid(os.geteuid()).pw_dir
+        self.assertTrue(account_home)
+
+
+def make_levels(path):
+    """Makes `path` and every missing level above it with mode 0700."""
+    missing = []
+    while not os.path.exists(path):
+        missing.append(path)
+        path = os.path.dirname(path)
+    for level in reversed(missing):
+        os.mkdir(level, 0o700)
+
+
+def store_of(home, ident):
+    return os.path.join(home.path, '.calder', '.wyd', ident, 'S-1-22-1-%d' % os.geteuid())
+
+
+Home.store_of = staticmethod(store_of)
+
+
+class Terminal(StoreTest):
+    """The password prompt of -i through a pseudo-terminal."""
+
+    def spawn(self, args):
+        pid, master = pty.fork()
+        if pid == 0:
+            os.execve(WYD, ['wyduserstore'] + args, self.home.env())
+        return pid, master
+
+    def read_until(self, master, text, seconds=20):
+        got = b''
+        deadline = time.monotonic() + seconds
+        while text.encode() not in got:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                self.fail('no %r in %r' % (text, got))
+            ready, _, _ = select.select([master], [], [], left)
+            if ready:
+                try:
+                    chunk = os.read(master, 1024)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                got += chunk
+        return got
+
+    def wait(self, pid, seconds=20):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            done, status = os.waitpid(pid, os.WNOHANG)
+            if done == pid:
+                return status
+            time.sleep(0.02)
+        os.kill(pid, signal.SIGKILL)
+        self.fail('the tool did not end')
+
+    def echo(self, master):
+        return bool(termios.tcgetattr(master)[3] & termios.ECHO)
+
+    def test_prompt_without_echo(self):
+        pid, master = self.spawn(['-i', '-x', 'set', 'k1', 'h:1', 'u1'])
+        try:
+            self.read_until(master, 'Password:')
+            self.assertFalse(self.echo(master), 'echo off while the password is typed')
+            os.write(master, b'typed secret\n')
+            status = self.wait(pid)
+            rest = self.read_until(master, '\n') if self.echo(master) else b''
+            self.assertNotIn(b'typed secret', rest)
+            self.assertTrue(self.echo(master), 'echo back on')
+        finally:
+            os.close(master)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        self.assertEqual(self.run_tool('list', 'k1'), (0, profile_lines('k1', 'h:1', 'u1'), ''))
+        if HAVE_REFERENCE:
+            out = reference(['--show-secrets', 'dump', self.home.store], self.home)[1]
+            self.assertIn('password=typed%20secret', out)
+
+    def test_interrupt_restores_the_echo(self):
+        pid, master = self.spawn(['-i', '-x', 'set', 'k1', 'h:1', 'u1'])
+        try:
+            self.read_until(master, 'Password:')
+            self.assertFalse(self.echo(master))
+            os.write(master, b'\x03')  # Ctrl-C
+            status = self.wait(pid)
+            self.assertTrue(self.echo(master), 'echo back on after Ctrl-C')
+        finally:
+            os.close(master)
+        self.assertEqual(os.waitstatus_to_exitcode(status), -signal.SIGINT)
+
+    def test_input_that_is_no_terminal(self):
+        for typed, stored in ((b'from a pipe\n', 'from%20a%20pipe'), (b'no line end', 'no%20line%20end'),
+                              (b'crlf\r\n', 'crlf'), (b'\n', '')):
+            rc, out, err = self.run_tool('-i', '-x', 'set', 'k1', 'h:1', 'u1', stdin=typed)
+            self.assertEqual((rc, out, err), (0, 'Password:', ''), typed)
+            if HAVE_REFERENCE:
+                dump = reference(['--show-secrets', 'dump', self.home.store], self.home)[1]
+                self.assertIn('password=%s\n' % stored, dump, typed)
+
+
+@unittest.skipUnless(HAVE_REFERENCE, 'the store reference is not in this source tree')
+class Reference(StoreTest):
+    """The store files against the independent reference, both ways."""
+
+    def test_files_the_tool_writes_read_in_the_reference(self):
+        self.set_profiles(['k1', 'h:1', 'u1', 'p1'], ['k2', 'h:2@DB2', 'u2', 'p 2'])
+        self.ok('-x', 'set', 'k1', 'h:1b', 'u1b', 'p1b')  # one replaced
+        self.ok('-x', 'set', 'k3', 'h:3', 'u3', 'p3')
+        self.ok('-x', 'delete', 'k3')
+        out = reference(['--show-secrets', 'dump', self.home.store], self.home)[1]
+        self.assertEqual(out, 'K1 env=h:1b user=u1b password=p1b\n'
+                              'K2 env=h:2 database=DB2 user=u2 password=p%202\n')
+        self.ok('-x', 'changekey')
+        self.assertEqual(reference(['--show-secrets', 'dump', self.home.store], self.home)[1], out)
+
+    def test_files_the_reference_writes_read_in_the_tool(self):
+        make_levels(self.home.store)
+        reference(['settings', '--create'], self.home)
+        reference(['write', self.home.store, 'RK1 env=r:1 user=ru1 password=rp1',
+                   'RK2 env=r:2 database=RDB user=ru2 password=rp2', '--key', 'random'], self.home)
+        self.assertEqual(self.run_tool('list'),
+                         (0, header(self.home) + profile_lines('RK1', 'r:1', 'ru1') +
+                          profile_lines('RK2', 'r:2', 'ru2', 'RDB'), ''))
+        # The passwords read by the tool's reader, written again by it and
+        # read by the reference.
+        other = tempfile.mkdtemp()
+        try:
+            env = self.home.env(WYD_USE_STORE_PATH=other)
+            self.assertEqual(run(['-x', 'addfromdir', self.home.store], self.home, env=env)[0], 0)
+            out = reference(['--show-secrets', 'dump', other], self.home)[1]
+            self.assertEqual(out, 'RK1 env=r:1 user=ru1 password=rp1\n'
+                                  'RK2 env=r:2 database=RDB user=ru2 password=rp2\n')
+        finally:
+            shutil.rmtree(other)
+        # A record the reference appends is read by the tool, and the other
+        # way round.
+        reference(['put', self.home.store, 'WYD/RK1/DB_USER', 'appended', '--plain'], self.home)
+        self.assertEqual(self.run_tool('list', 'rk1'), (0, profile_lines('rk1', 'r:1', 'appended'), ''))
+
+    def test_a_flipped_byte_fails_both_readers(self):
+        self.set_profiles(['k1', 'h:1', 'u1', 'p1'])
+        data = self.home.file('KVLT_WYD.DAT')
+        with open(data, 'rb') as f:
+            clean = f.read()
+        # One byte of each field the checksum covers, in each record.
+        lengths = []
+        at = 0
+        while at + 24 <= len(clean):
+            lengths.append((at, struct.unpack('>I', clean[at + 12:at + 16])[0]))
+            at += lengths[-1][1]
+        offsets = [start + field for start, length in lengths for field in (30, 100, 150, 160, length - 1)]
+
+        def probe(offset):
+            home = Home()
+            try:
+                shutil.copytree(self.home.path, home.path, dirs_exist_ok=True)
+                reference(['flip', home.file('KVLT_WYD.DAT'), str(offset)], home)
+                tool = run(['list', 'k1'], home)
+                records = reference(['records', home.store], home, check=False)[1]
+                return offset, tool, records
+            finally:
+                home.remove()
+
+        with ThreadPoolExecutor(max_workers=4) as pool:
+            for offset, tool, records in pool.map(probe, offsets):
+                self.assertEqual(tool[:2], (1, ''), offset)
+                self.assertTrue(tool[2].startswith('Error 91005: Secure store call failed: '
+                                                   'Checksum over data header and payload '
+                                                   'incorrect <-- Waiting cycle number 4'),
+                                (offset, tool[2]))
+                # The reference reads every record and reports its checksum.
+                self.assertIn('checksum=bad', records, offset)
+
+
+class CrashSafety(StoreTest):
+    """The process killed at every write step of SET, DELETE and COMPACT."""
+
+    OLD = {'A': ('old:1', 'olduser'), 'B': ('b:1', 'buser')}
+
+    def prepare(self):
+        self.set_profiles(['a', 'old:1', 'olduser', 'oldpw'], ['b', 'b:1', 'buser', 'bpw'],
+                          ['c', 'c:1', 'cuser', 'cpw'])
+        self.ok('-x', 'set', 'c', 'c:2', 'cuser', 'cpw2')  # a deleted record to compact
+
+    def steps(self, args):
+        home = Home()
+        try:
+            shutil.copytree(self.home.path, home.path, dirs_exist_ok=True)
+            report = os.path.join(home.path, 'steps')
+            env = home.env(WYD_TEST_WRITE_STEPS_FILE=report)
+            rc = run(args, home, program=STOPPABLE, env=env)[0]
+            self.assertEqual(rc, 0, args)
+            with open(report) as f:
+                return int(f.read())
+        finally:
+            home.remove()
+
+    def profiles_read_by_the_tool(self, home):
+        """The profiles as the tool reads them, from its LIST."""
+        rc, out, err = run(['list'], home)
+        self.assertIn(rc, (0, 100), err)
+        found = {}
+        for key, env, user in re.findall(r'KEY (\S+)\n  ENV : (\S+)\n  USER: (\S+)\n', out):
+            found[key] = (env, user)
+        return found
+
+    def check(self, args, allowed):
+        """Kills `args` at each of its steps; each profile afterwards is one of
+        `allowed[key]` (None: absent)."""
+        total = self.steps(args)
+        self.assertGreater(total, 2, args)
+
+        def at(step):
+            home = Home()
+            try:
+                shutil.copytree(self.home.path, home.path, dirs_exist_ok=True)
+                env = home.env(WYD_TEST_STOP_AT_WRITE_STEP=str(step))
+                rc = run(args, home, program=STOPPABLE, env=env)[0]
+                found = self.profiles_read_by_the_tool(home)
+                # The store opens for updates again.
+                after = run(['-x', 'set', 'z', 'z:1', 'zuser', 'zpw'], home)
+                return step, rc, found, after
+            finally:
+                home.remove()
+
+        with ThreadPoolExecutor(max_workers=4) as pool:
+            for step, rc, found, after in pool.map(at, range(1, total + 1)):
+                self.assertEqual(rc, -signal.SIGKILL, 'step %d' % step)
+                for key, choices in allowed.items():
+                    self.assertIn(found.get(key), choices, 'step %d of %s: %s' % (step, args, key))
+                self.assertEqual(after, (0, '', ''), 'step %d' % step)
+
+    def test_set(self):
+        self.prepare()
+        self.check(['-x', 'set', 'a', 'new:1', 'newuser', 'newpw'],
+                   {'A': [('old:1', 'olduser'), ('new:1', 'newuser')], 'B': [('b:1', 'buser')],
+                    'C': [('c:2', 'cuser')]})
+
+    def test_delete(self):
+        self.prepare()
+        self.check(['-x', 'delete', 'b'],
+                   {'A': [('old:1', 'olduser')], 'B': [('b:1', 'buser'), None],
+                    'C': [('c:2', 'cuser')]})
+
+    def test_compact(self):
+        self.prepare()
+        self.check(['compact'], {'A': [('old:1', 'olduser')], 'B': [('b:1', 'buser')],
+                                 'C': [('c:2', 'cuser')]})
+
+
+class Concurrency(StoreTest):
+    """Sixteen processes updating one fresh store at once lose no update; a
+    reader during COMPACT always finds its profile."""
+
+    def test_sixteen_processes(self):
+        def one(i):
+            return run(['set', 'key%02d' % i, 'host%02d:1' % i, 'user%02d' % i, 'pw%02d' % i],
+                       self.home)
+
+        with ThreadPoolExecutor(max_workers=16) as pool:
+            results = list(pool.map(one, range(16)))
+        for i, result in enumerate(results):
+            self.assertEqual(result, (0, '', ''), i)
+        out = self.ok('list')
+        for i in range(16):
+            self.assertIn(profile_lines('KEY%02d' % i, 'host%02d:1' % i, 'user%02d' % i), out)
+        if HAVE_REFERENCE:
+            dump = reference(['--show-secrets', 'dump', self.home.store], self.home)[1]
+            for i in range(16):
+                self.assertIn('KEY%02d env=host%02d:1 user=user%02d password=pw%02d\n'
+                              % (i, i, i, i), dump)
+
+
+    def test_a_reader_during_compact_finds_its_profile(self):
+        self.set_profiles(['k1', 'h:1', 'u1', 'p1'], ['k2', 'h:2', 'u2', 'p2'])
+        self.ok('-x', 'set', 'k2', 'h:3', 'u2', 'p2')  # deleted records to compact
+        done = threading.Event()
+        compacted = []
+
+        def compacting():
+            try:
+                for _ in range(4):
+                    compacted.append(self.run_tool('compact'))
+            finally:
+                done.set()
+
+        def reading():
+            reads = []
+            while not done.is_set() or not reads:
+                reads.append(self.run_tool('list', 'k1'))
+            return reads
+
+        with ThreadPoolExecutor(max_workers=3) as pool:
+            readers = [pool.submit(reading) for _ in range(2)]
+            pool.submit(compacting).result()
+            reads = [r for reader in readers for r in reader.result()]
+        self.assertEqual(compacted, [(0, '', '')] * 4)
+        for result in reads:
+            self.assertEqual(result, (0, profile_lines('k1', 'h:1', 'u1'), ''))
+
+
+if __name__ == '__main__':
+    WYD, STOPPABLE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)

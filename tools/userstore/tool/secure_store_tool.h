@@ -1,0 +1,94 @@
+// wyduserstore's one class: the command line parsed into a command, its
+// arguments and options, the command run against the secure store, and the
+// exit code. Output goes to standard output; the final error line (written
+// by the program entry) to standard error.
+//
+// Exit codes: 0 success; 100 a listed profile was not found or the store
+// holds none (LIST, LISTFROMDIR, ADDFROMDIR), or DELETE found no profile;
+// 1 any error, and ADDFROMDIR when a profile of the other store was not
+// readable; REMOVEREMNANT the code of StashBoxRemoveRemnants.
+//
+// Every update (SET, ADD, ADDFROMDIR, DELETE, CHANGEKEY) moves the data
+// file's modification time forward by at least one second unless -x is
+// given, because processes that cache a resolved profile notice changes
+// only through that time. One object per run; single-threaded.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/securestore/files/stash_box.h"
+#include "zqt/base/exception.h"
+#include "zqt/base/string.h"
+#include "zqt/base/vector.h"
+
+namespace ORVEX {
+class EncodedString;
+}
+
+class SecureStoreTool {
+ public:
+  enum Command : std::int32_t {
+    NONE = 0,
+    HELP = 1,
+    LIST = 2,
+    LISTFROMDIR = 3,
+    COMPACT = 4,
+    SET = 5,
+    ADD = 6,
+    ADDFROMDIR = 7,
+    DELETE = 8,
+    CHANGEKEY = 9,
+    REMOVEREMNANT = 10,
+    FORCEDUNLOCK = 11,
+  };
+
+  // Parses argv[1..argc); errors are kept for run.
+  SecureStoreTool(int argc, char** argv);
+  SecureStoreTool(const SecureStoreTool&) = delete;
+  SecureStoreTool& operator=(const SecureStoreTool&) = delete;
+  ~SecureStoreTool();
+
+  // Raises a pending parse error, else runs the command: its exit code
+  // (which may lie outside 0-255: the program entry maps it).
+  std::int32_t run();
+
+ private:
+  void parseArguments(int argc, char** argv);
+  void parseCommand(int at, int argc, char** argv);
+  void setError(const zqtc::exception& e) noexcept;
+  void setError(const zqtc::error_definition& definition, const char* command);
+  [[noreturn]] void raisePending();
+
+  void configureStore(const char* directory = nullptr);
+  void printStoreError(const StashBoxResult* result);
+  bool checkKeyFile();
+
+  std::int32_t list();
+  // The checks of SET and ADD made before the store is touched: the key,
+  // and a password given or to be asked for.
+  void checkSetArguments();
+  std::int32_t setCommand();
+  std::int32_t setProfile(const zqtc::string& key, const char* environment, const char* database,
+                          const char* user, const char* password, bool add);
+  std::int32_t deleteProfile();
+  std::int32_t addFromDirectory();
+  std::int32_t changeKey();
+  // A compaction whose result is not looked at (the modification-time
+  // wait retries it), and one that reports a failure (COMPACT, DELETE).
+  void compact();
+  void compactReporting();
+  void collectKeys(zqtc::vector<zqtc::string>& keys);
+  bool printProfile(const zqtc::string& key, bool fromDirectory);
+  void waitForModificationTime(std::int64_t before);
+  void giveStoreBack();
+
+  Command command_ = NONE;
+  zqtc::string commandWord_;
+  zqtc::vector<zqtc::string> arguments_;
+  zqtc::exception_holder pending_;
+  bool verbose_ = false;
+  bool interactive_ = false;
+  bool skipTime_ = false;
+  zqtc::string otherUser_;
+  zqtc::string directory_;  // DIR of LISTFROMDIR and ADDFROMDIR
+};

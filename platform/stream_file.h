@@ -1,5 +1,5 @@
-// Files read and written through the template library's file streams
-// (zqt/base/fstream.h): opening by access kind, positioning, syncing.
+// Files read and written through the template library's file streams:
+// opening by access kind, positioning, syncing.
 //
 // Rules every function here keeps (besides those of file.h):
 // * A file opened to be written is owner-only: created anew with mode 0600

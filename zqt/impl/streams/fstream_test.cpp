@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/testing/temporary_directory_and_umask.h"
 #include "zqt/base/locale.h"
 
 namespace zqtc {
@@ -31,10 +32,7 @@ class Directory {
   std::string path_;
 };
 
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string contents(const std::string& path) { return platform::readWholeFile(path); }
 
 unsigned modeOf(const std::string& path) {
   struct stat info;

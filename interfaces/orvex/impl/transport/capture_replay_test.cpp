@@ -21,6 +21,7 @@
 #include "interfaces/orvex/impl/transport/testing/packets.h"
 #include "interfaces/orvex/impl/transport/testing/raised_error.h"
 #include "interfaces/orvex/impl/transport/testing/test_server.h"
+#include "platform/testing/temporary_directory_and_umask.h"
 
 namespace ORVEX {
 namespace {
@@ -59,10 +60,7 @@ class ScopedEnvironment {
   bool had_ = false;
 };
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string fileText(const std::string& path) { return platform::readWholeFile(path); }
 
 unsigned modeOf(const std::string& path) {
   struct stat info;

@@ -23,6 +23,7 @@
 #include "interfaces/orvex/impl/transport/testing/scripted_runtime.h"
 #include "interfaces/orvex/impl/transport/testing/test_server.h"
 #include "interfaces/orvex/impl/transport/web_socket_frames.h"
+#include "platform/testing/temporary_directory_and_umask.h"
 
 namespace ORVEX {
 namespace {
@@ -133,10 +134,7 @@ class WebSocketChannel : public ::testing::Test {
     log = logs_.file("log" + std::to_string(++logCount_));
     return faults(fault, log);
   }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static std::string read(const std::string& path) { return platform::readWholeFile(path); }
   // Waits (bounded) until `needle` shows in the file at `path`.
   static bool waitFor(const std::string& path, const std::string& needle,
                       std::chrono::milliseconds bound = std::chrono::seconds(10)) {

@@ -98,10 +98,7 @@ class PeerProcess {
 
   std::uint16_t port() const { return port_; }
   // What the peer wrote to its standard error and output so far.
-  std::string output() const {
-    std::ifstream in(directory_.file("output"));
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string output() const { return platform::readWholeFile(directory_.file("output")); }
   const TemporaryDirectory& directory() const { return directory_; }
 
   // SIGTERM, then after `bound` SIGKILL; reaps the process.

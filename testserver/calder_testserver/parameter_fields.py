@@ -7,7 +7,8 @@ bytes decode to: the reference the client's translator tests call.
 encode: TYPE is the field's type code (decimal); HOST the host type of the
 value: BINARY (1), ASCII (2), UTF8 (4), UCS2BE (20), UCS2LE (21), CESU8 (37),
 UCS4BE (41), UCS4LE (42), by name in any case or by number, or NULL (no HEX);
-HEX the host bytes (empty for an empty value). --long asks for the 5-byte
+HEX the host bytes (empty for an empty value; "-": read from standard
+input, for every HEX here). --long asks for the 5-byte
 length header. It prints the field as lower-case hex and a line feed.
   - character type codes (CHAR 8, VARCHAR1 9, NCHAR 10, NVARCHAR 11, STRING
     29, NSTRING 30, VARCHAR2 35, SHORTTEXT 52, ALPHANUM 55) take character
@@ -125,6 +126,10 @@ def decoded_lines(data: bytes) -> list[str]:
 
 
 def _hex_argument(text: str) -> bytes:
+    # "-": the hex is standard input (a value of 64 KiB or more is longer
+    # than one command-line argument may be).
+    if text == "-":
+        text = sys.stdin.read()
     try:
         return bytes.fromhex(text)
     except ValueError:

@@ -3,11 +3,13 @@ bytes decode to: the reference the client's translator tests call.
 
     python3 -m calder_testserver.parameter_fields encode TYPE HOST [HEX] [--long]
     python3 -m calder_testserver.parameter_fields decode HEX
+    python3 -m calder_testserver.parameter_fields batch
 
 encode: TYPE is the field's type code (decimal); HOST the host type of the
 value: BINARY (1), ASCII (2), UTF8 (4), UCS2BE (20), UCS2LE (21), CESU8 (37),
 UCS4BE (41), UCS4LE (42), by name in any case or by number, or NULL (no HEX);
-HEX the host bytes (empty for an empty value). --long asks for the 5-byte
+HEX the host bytes (empty for an empty value; "-": read from standard
+input, for every HEX here). --long asks for the 5-byte
 length header. It prints the field as lower-case hex and a line feed.
   - character type codes (CHAR 8, VARCHAR1 9, NCHAR 10, NVARCHAR 11, STRING
     29, NSTRING 30, VARCHAR2 35, SHORTTEXT 52, ALPHANUM 55) take character
@@ -30,6 +32,11 @@ for NULL), value as lower-case hex, and for a character type code's value
 its text as code points ("U+0061 U+1F600", a surrogate pair joined), or
 "not-cesu8" when the bytes are not CESU-8 (empty for other fields). Bytes that are not whole fields print
 one line "error: text" and exit with 1.
+
+batch: each line of standard input is an encode or decode command line
+(words separated by blanks, '' an empty HEX; HEX not "-"); prints what that command prints, then the line
+"exit N" with its exit status; exits 0 at the end of the input. One process
+for many fields.
 
 Exit status 2 for a bad command line.
 """
@@ -125,6 +132,10 @@ def decoded_lines(data: bytes) -> list[str]:
 
 
 def _hex_argument(text: str) -> bytes:
+    # "-": the hex is standard input (a value of 64 KiB or more is longer
+    # than one command-line argument may be).
+    if text == "-":
+        text = sys.stdin.read()
     try:
         return bytes.fromhex(text)
     except ValueError:
@@ -142,12 +153,35 @@ def _parser() -> argparse.ArgumentParser:
     encode.add_argument("--long", action="store_true", help="the 5-byte length header")
     decode = commands.add_parser("decode", help="the fields of bytes")
     decode.add_argument("data", type=_hex_argument)
+    commands.add_parser("batch", help="one encode or decode command line a line of standard input")
     return parser
+
+
+def _batch(parser: argparse.ArgumentParser) -> int:
+    """Runs each line of standard input as the words of an encode or decode
+    command line, printing its output and then "exit N", N its status."""
+    for line in sys.stdin:
+        words = ["" if w in ("''", '""') else w for w in line.split()]
+        if not words:
+            continue
+        if words[0] not in ("encode", "decode") or "-" in words:
+            print(f"{parser.prog}: a batch line is an encode or decode command line "
+                  "without '-'", file=sys.stderr)
+            status = 2
+        else:
+            try:
+                status = main(words)
+            except SystemExit as e:
+                status = e.code if isinstance(e.code, int) else 2
+        print(f"exit {status}", flush=True)
+    return 0
 
 
 def main(argv: list[str] | None = None) -> int:
     parser = _parser()
     args = parser.parse_args(argv)
+    if args.command == "batch":
+        return _batch(parser)
     if args.command == "decode":
         try:
             lines = decoded_lines(args.data)

@@ -26,6 +26,38 @@ def test_commands_run_as_modules(tmp_path):
     assert sorted(os.listdir(tmp_path)) == sorted(translator_tables.TABLES)
 
 
+def test_hex_from_standard_input():
+    # A value of 64 KiB is longer than one command-line argument may be.
+    env = dict(os.environ, PYTHONDONTWRITEBYTECODE="1")
+    value = "61" * 65536
+    for args, given, out in [
+            (["encode", "29", "ASCII", "-"], value, "1df700000100" + value + "\n"),
+            (["decode", "-"], "1df700000100" + value,
+             "29\t6\t65536\t" + value + "\t" + " ".join(["U+0061"] * 65536) + "\n")]:
+        done = subprocess.run([sys.executable, "-m", "calder_testserver.parameter_fields", *args],
+                              cwd=TESTSERVER, input=given, capture_output=True, text=True,
+                              timeout=30, env=env)
+        assert done.returncode == 0, done.stderr
+        assert done.stdout == out
+
+
+def test_batch_runs_a_command_line_a_line():
+    env = dict(os.environ, PYTHONDONTWRITEBYTECODE="1")
+    given = ("encode 29 UCS2BE 00e9\n\nencode 29 UTF8 ''\ndecode 1d01619d\nencode 52 NULL\n"
+             "encode 29 ASCII -\nbatch\ndecode 1df8\n")
+    done = subprocess.run([sys.executable, "-m", "calder_testserver.parameter_fields", "batch"],
+                          cwd=TESTSERVER, input=given, capture_output=True, text=True,
+                          timeout=30, env=env)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout == (
+        "1d02c3a9\nexit 0\n1d00\nexit 0\n"
+        "29\t2\t1\t61\tU+0061\n157\t1\t-1\t\t\nexit 0\n"
+        "error type: type code 52 has no NULL form\nexit 1\n"
+        "exit 2\nexit 2\n"
+        "error: parameter fields: invalid length header byte 248 of type code 29 (at byte 1)\n"
+        "exit 1\n")
+
+
 @pytest.mark.parametrize("args, status, out", [
     (["encode", "29", "UCS4BE", "0001f600"], 0, "1d06eda0bdedb880\n"),
     (["encode", "29", "ascii", "e9"], 0, "1d02c3a9\n"),

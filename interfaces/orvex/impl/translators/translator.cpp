@@ -410,6 +410,23 @@ Translator::Retcode Translator::translateInput(ParametersPart& part, const Param
   }
 }
 
+// The type code of a parameter's NULL field: the NULL form of its own type
+// code. SHORTTEXT, ALPHANUM, ST_GEOMETRY and ST_POINT have none (the bytes
+// 180, 183, 202 and 203 are no type's NULL); their values travel as STRING
+// and VARBINARY fields, so their NULL is the NULL form of those.
+std::uint8_t Translator::nullFieldTypeCode(std::uint8_t typeCode) noexcept {
+  switch (typeCode) {
+    case ORVEX_SQLTYPE_SHORTTEXT:
+    case ORVEX_SQLTYPE_ALPHANUM:
+      return static_cast<std::uint8_t>(ORVEX_SQLTYPE_STRING | ORVEX_SQLTYPE_NULL_BIT);
+    case ORVEX_SQLTYPE_ST_GEOMETRY:
+    case ORVEX_SQLTYPE_ST_POINT:
+      return static_cast<std::uint8_t>(ORVEX_SQLTYPE_VARBINARY | ORVEX_SQLTYPE_NULL_BIT);
+    default:
+      return static_cast<std::uint8_t>(typeCode | ORVEX_SQLTYPE_NULL_BIT);
+  }
+}
+
 Translator::Retcode Translator::translateNullInput(ParametersPart& part,
                                                    const TranslatorItem& item) {
   Retcode rc;
@@ -417,8 +434,7 @@ Translator::Retcode Translator::translateNullInput(ParametersPart& part,
     rc = putEncryptedNullValue(part, printHostTypeName(ORVEX_HOSTTYPE_NOT_SET), item);
     if (rc != ORVEX_OK) return rc;
   } else {
-    const std::int32_t added =
-        part.addParameter(static_cast<std::uint8_t>(typeCode_ | ORVEX_SQLTYPE_NULL_BIT), 0, false);
+    const std::int32_t added = part.addParameter(nullFieldTypeCode(typeCode_), 0, false);
     if (added == Communication::Protocol::PartStatus::BUFFER_FULL) return ORVEX_BUFFER_FULL;
     if (added != 0) {
       setConversionFailedError(item, ORVEX_HOSTTYPE_NOT_SET);

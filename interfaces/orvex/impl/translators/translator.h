@@ -261,6 +261,8 @@ class Translator : public ValueMetaData {
   // Writes the NULL field (the type code with the NULL bit), or for an
   // encrypted column the encrypted NULL; 5 when the part has no room.
   Retcode translateNullInput(ParametersPart& part, const TranslatorItem& item);
+  // The type code of the NULL field of a parameter of `typeCode`.
+  static std::uint8_t nullFieldTypeCode(std::uint8_t typeCode) noexcept;
   // One piece of data supplied at execution time, into the parameters part:
   // indicators -1 and -5 give runtime error 124; a BLOB piece of length 0
   // gives ORVEX_NO_DATA_FOUND; an encrypted column refuses pieces (error

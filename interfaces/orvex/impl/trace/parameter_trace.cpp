@@ -114,8 +114,9 @@ T load(const void* p) noexcept {
   return value;
 }
 
-// The encoding of a character host type, or 0.
-std::int32_t characterEncoding(std::int32_t hostType) noexcept {
+}  // namespace
+
+std::int32_t characterHostEncoding(std::int32_t hostType) noexcept {
   switch (hostType) {
     case ORVEX_HOSTTYPE_ASCII:
       return ORVEX_StringEncodingType::Ascii;
@@ -135,6 +136,8 @@ std::int32_t characterEncoding(std::int32_t hostType) noexcept {
       return 0;
   }
 }
+
+namespace {
 
 // Writes the DATA column of a value row: the row's value in its host
 // type's form, after the indicator column let it through.
@@ -158,7 +161,7 @@ void printValue(zqtc::ostream& out, const ParameterTraceRecord& record,
     if (bytes >= 0 && length > bytes) length = bytes;
     return length;
   };
-  if (const std::int32_t encoding = characterEncoding(hostType)) {
+  if (const std::int32_t encoding = characterHostEncoding(hostType)) {
     out << "'";
     printHostString(out, {encoding, value, dataLength(), VALUE_LIMIT});
     out << "'";

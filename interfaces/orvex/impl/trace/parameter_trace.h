@@ -84,6 +84,10 @@ zqtc::ostream& printParameterBinding(zqtc::ostream& out, std::int32_t index,
 zqtc::ostream& traceParameterBindingOutput(zqtc::ostream& out,
                                            const ParameterTraceRecord& record) noexcept;
 
+// The string encoding (ORVEX_StringEncodingType) of a character host type,
+// or 0 for any other host type.
+std::int32_t characterHostEncoding(std::int32_t hostType) noexcept;
+
 // The ODBC date as "%.04d-%.02d-%.02d".
 zqtc::ostream& printDate(zqtc::ostream& out, const OdbcDate& date);
 // The ODBC time as "%.02d:%.02d:%.02d".

@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "interfaces/orvex/impl/trace/code_printers.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/trace/parameter_trace.h"
 #include "interfaces/orvex/impl/translators/character_host_length.h"
 #include "interfaces/orvex/impl/translators/hex_text.h"
+#include "interfaces/orvex/impl/translators/host_data_trace.h"
 #include "interfaces/orvex/sql_type.h"
 
 namespace ORVEX::Conversion {
@@ -17,7 +20,10 @@ constexpr std::uint64_t MAX_BINARY_LENGTH = 0x7FFFFFFF;
 
 BinaryTranslator::BinaryTranslator(std::uint32_t index, const ParameterMetaData& metadata,
                                    const TranslatorItem& item)
-    : Translator(index, metadata, item) {}
+    : Translator(index, metadata, item) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
+                     "BinaryTranslator::BinaryTranslator(ParameterMetaData)");
+}
 
 BinaryTranslator::~BinaryTranslator() = default;
 
@@ -50,63 +56,108 @@ BinaryTranslator::Retcode BinaryTranslator::translateBinaryInput(ParametersPart&
                                                                  const void* data,
                                                                  const std::int64_t* indicator,
                                                                  std::int64_t bufferLength) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "BinaryTranslator::translateBinaryInput");
   std::uint64_t length = 0;
-  if (!binaryLength(item, indicator, bufferLength, length)) return ORVEX_NOT_OK;
-  if (isEncrypted() && getTypeCode() != switchSpatialType(getTypeCode())) {
-    setConversionFailedError(item, ORVEX_HOSTTYPE_BINARY);
-    return ORVEX_NOT_OK;
-  }
-  if (data == nullptr) {
-    setNullPointerError(item, ORVEX_HOSTTYPE_BINARY);
-    return ORVEX_NOT_OK;
-  }
-  return addDataToDataPart(part, static_cast<const std::uint8_t*>(data), length, item);
+  if (!binaryLength(item, indicator, bufferLength, length)) return trace.returns(ORVEX_NOT_OK);
+  return trace.returns(addBinaryData(part, item, static_cast<const std::uint8_t*>(data), length));
 }
 
-BinaryTranslator::Retcode BinaryTranslator::addInputData(ParametersPart& part,
-                                                         const TranslatorItem& item,
-                                                         std::int32_t hostType,
-                                                         const std::uint8_t* data,
-                                                         std::uint64_t length) {
-  if (isEncrypted() && getTypeCode() != switchSpatialType(getTypeCode())) {
-    setConversionFailedError(item, hostType);
-    return ORVEX_NOT_OK;
+bool BinaryTranslator::refusesEncryptedSpatial(const TranslatorItem& item,
+                                               std::int32_t hostType) const noexcept {
+  if (!isEncrypted() || getTypeCode() == switchSpatialType(getTypeCode())) return false;
+  setConversionFailedError(item, hostType);
+  return true;
+}
+
+BinaryTranslator::Retcode BinaryTranslator::addBinaryData(ParametersPart& part,
+                                                          const TranslatorItem& item,
+                                                          const std::uint8_t* data,
+                                                          std::uint64_t length) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "BinaryTranslator::addInputData(BINARY)");
+  if (refusesEncryptedSpatial(item, ORVEX_HOSTTYPE_BINARY)) return trace.returns(ORVEX_NOT_OK);
+  if (data == nullptr) {
+    setNullPointerError(item, ORVEX_HOSTTYPE_BINARY);
+    return trace.returns(ORVEX_NOT_OK);
   }
-  return addDataToDataPart(part, data, length, item);
+  return trace.returns(addDataToDataPart(part, data, length, item));
+}
+
+BinaryTranslator::Retcode BinaryTranslator::addTextData(ParametersPart& part,
+                                                        const TranslatorItem& item,
+                                                        SourceEncoding source,
+                                                        std::int32_t hostType, const void* data,
+                                                        std::int64_t length) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "BinaryTranslator::addInputData(STRING)");
+  if (refusesEncryptedSpatial(item, hostType)) return trace.returns(ORVEX_NOT_OK);
+  OwnedBytes decoded;
+  const Retcode rc = convertDataToNaturalType(item, source, hostType, data, length, decoded);
+  if (rc != ORVEX_OK) return trace.returns(rc);
+  return trace.returns(addDataToDataPart(part, decoded.data(), decoded.length(), item));
+}
+
+BinaryTranslator::Retcode BinaryTranslator::convertDataToNaturalType(
+    const TranslatorItem& item, SourceEncoding source, std::int32_t hostType, const void* data,
+    std::int64_t length, OwnedBytes& decoded) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
+                     "BinaryTranslator::convertDataToNaturalType(ASCII_STRING)");
+  if (data == nullptr) {
+    // A missing buffer is refused even when the value is empty.
+    setNullPointerError(item, hostType);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const auto* begin = static_cast<const std::uint8_t*>(data);
+  const std::uint8_t* end = begin + length;
+  const HexTextScan scan = scanHexText(source, begin, end);
+  if (!scan.valid) {
+    setStringConversionError(item, hostType, source, scan.quoted, end);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (!decoded.allocate(item.allocator(), (scan.digits + 1) / 2)) {
+    item.error().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  decodeHexText(source, scan, end, decoded.block());
+  return trace.returns(ORVEX_OK);
 }
 
 BinaryTranslator::Retcode BinaryTranslator::addDataToDataPart(ParametersPart& part,
                                                               const std::uint8_t* data,
                                                               std::uint64_t length,
                                                               const TranslatorItem& item) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "BinaryTranslator::addDataToDataPart()");
   if (isEncrypted()) {
     if (getLength() >= 0 && length > static_cast<std::uint64_t>(getLength())) {
-      OwnedBytes text;
-      if (!text.allocate(item.allocator(), 2 * length + 1)) {
-        item.error().addMemoryAllocationFailed(1);
-        return ORVEX_NOT_OK;
-      }
-      writeUpperHex(data, length, reinterpret_cast<char*>(text.block()));
-      text.block()[2 * length] = 0;
-      setParameterSizeTooLargeError(item, reinterpret_cast<const char*>(text.data()));
-      return ORVEX_NOT_OK;
+      // The error text never quotes the value: it would reach the trace.
+      setParameterSizeTooLargeError(item, ENCRYPTED_VALUE_TEXT);
+      return trace.returns(ORVEX_NOT_OK);
     }
-    return addEncryptedValue(part, item, data, length);
+    return trace.returns(addEncryptedValue(part, item, data, length));
   }
   const std::int32_t added = part.addParameter(switchSpatialType(getTypeCode()), length, false);
-  if (added == Communication::Protocol::PartStatus::BUFFER_FULL) return ORVEX_BUFFER_FULL;
+  if (added == Communication::Protocol::PartStatus::BUFFER_FULL) {
+    return trace.returns(ORVEX_BUFFER_FULL);
+  }
   if (added != 0) {
     item.setRuntimeError<std::int32_t, const char*>(32, indexArgument(), "BINARY");
-    return ORVEX_NOT_OK;
+    return trace.returns(ORVEX_NOT_OK);
   }
   if (length != 0) std::memcpy(part.getFieldData(), data, length);
   part.finishField();
-  return ORVEX_OK;
+  return trace.returns(ORVEX_OK);
 }
 
 BinaryTranslator::Retcode BinaryTranslator::appendBinaryInput(
     ParametersPart& part, const TranslatorItem& item, const void* data,
     const std::int64_t* indicator, std::int64_t bufferLength, bool, std::int64_t*, bool) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "BinaryTranslator::appendBinaryInput");
+  return trace.returns(appendPiece(part, item, data, indicator, bufferLength));
+}
+
+BinaryTranslator::Retcode BinaryTranslator::appendPiece(ParametersPart& part,
+                                                        const TranslatorItem& item,
+                                                        const void* data,
+                                                        const std::int64_t* indicator,
+                                                        std::int64_t bufferLength) {
   std::uint64_t length = 0;
   if (!binaryLength(item, indicator, bufferLength, length)) return ORVEX_NOT_OK;
   if (data == nullptr && length != 0) {
@@ -137,34 +188,22 @@ BinaryTranslator::Retcode BinaryTranslator::appendBinaryInput(
 
 // ---- Hexadecimal text ----
 
-BinaryTranslator::Retcode BinaryTranslator::textInput(
-    ParametersPart& part, const TranslatorItem& item, SourceEncoding source, std::int32_t hostType,
-    const void* data, const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) {
+BinaryTranslator::Retcode BinaryTranslator::textInput(const char* traceName, ParametersPart& part,
+                                                      const TranslatorItem& item,
+                                                      SourceEncoding source, std::int32_t hostType,
+                                                      const void* data,
+                                                      const std::int64_t* indicator,
+                                                      std::int64_t bufferLength, bool terminate) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), traceName);
+  traceHostData(trace, isEncrypted(), characterHostEncoding(hostType), data, bufferLength,
+                indicator);
   std::int64_t length = 0;
   CharacterHost host = characterHostOf(hostType);
   if (!characterHostLength(*this, item, host, data, indicator, bufferLength, terminate, true,
                            length)) {
-    return ORVEX_NOT_OK;
+    return trace.returns(ORVEX_NOT_OK);
   }
-  if (data == nullptr) {
-    // convertDataToNaturalType refuses a missing buffer even when empty.
-    setNullPointerError(item, hostType);
-    return ORVEX_NOT_OK;
-  }
-  const auto* begin = static_cast<const std::uint8_t*>(data);
-  const std::uint8_t* end = begin + length;
-  const HexTextScan scan = scanHexText(source, begin, end);
-  if (!scan.valid) {
-    setStringConversionError(item, hostType, source, scan.quoted, end);
-    return ORVEX_NOT_OK;
-  }
-  OwnedBytes decoded;
-  if (!decoded.allocate(item.allocator(), (scan.digits + 1) / 2)) {
-    item.error().addMemoryAllocationFailed(1);
-    return ORVEX_NOT_OK;
-  }
-  decodeHexText(source, scan, end, decoded.block());
-  return addInputData(part, item, hostType, decoded.data(), decoded.length());
+  return trace.returns(addTextData(part, item, source, hostType, data, length));
 }
 
 void BinaryTranslator::setStringConversionError(const TranslatorItem& item, std::int32_t hostType,
@@ -186,15 +225,16 @@ void BinaryTranslator::setStringConversionError(const TranslatorItem& item, std:
 BinaryTranslator::Retcode BinaryTranslator::translateAsciiInput(
     ParametersPart& part, const TranslatorItem& item, const void* data,
     const std::int64_t* indicator, std::int64_t bufferLength, bool terminate, bool) {
-  return textInput(part, item, SourceEncoding::ASCII, ORVEX_HOSTTYPE_ASCII, data, indicator,
-                   bufferLength, terminate);
+  return textInput("BinaryTranslator::translateAsciiInput", part, item, SourceEncoding::ASCII,
+                   ORVEX_HOSTTYPE_ASCII, data, indicator, bufferLength, terminate);
 }
 
-#define ORVEX_HEX_INPUT(name, source, hostType)                                               \
-  BinaryTranslator::Retcode BinaryTranslator::name(                                           \
-      ParametersPart& part, const TranslatorItem& item, const void* data,                     \
-      const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) {             \
-    return textInput(part, item, source, hostType, data, indicator, bufferLength, terminate); \
+#define ORVEX_HEX_INPUT(name, source, hostType)                                                 \
+  BinaryTranslator::Retcode BinaryTranslator::name(                                             \
+      ParametersPart& part, const TranslatorItem& item, const void* data,                       \
+      const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) {               \
+    return textInput("BinaryTranslator::" #name, part, item, source, hostType, data, indicator, \
+                     bufferLength, terminate);                                                  \
   }
 ORVEX_HEX_INPUT(translateUCS2BEInput, SourceEncoding::UCS2_BE, ORVEX_HOSTTYPE_UCS2_BE)
 ORVEX_HEX_INPUT(translateUCS2LEInput, SourceEncoding::UCS2_LE, ORVEX_HOSTTYPE_UCS2_LE)

@@ -6,8 +6,8 @@
 //
 // The field carries the translator's type code, ST_GEOMETRY and ST_POINT
 // as VARBINARY. Encrypted columns: the value is checked against the
-// declared length in bytes (error 73, the text in upper-case hexadecimal)
-// and encrypted; an encrypted spatial column is refused (error 33). Every
+// declared length in bytes (error 73, which never quotes the value) and
+// encrypted; an encrypted spatial column is refused (error 33). Every
 // length is checked before a byte is written; a failed value leaves the
 // row as it was.
 //
@@ -51,16 +51,30 @@ class BinaryTranslator : public Translator {
   static std::uint8_t switchSpatialType(std::uint8_t typeCode) noexcept;
 
  protected:
-  // The hexadecimal text of a character host value into its bytes:
-  // `hostType` names the source in messages.
-  Retcode textInput(ParametersPart& part, const TranslatorItem& item, SourceEncoding source,
-                    std::int32_t hostType, const void* data, const std::int64_t* indicator,
-                    std::int64_t bufferLength, bool terminate);
+  // The hexadecimal text of a character host value into its bytes, as the
+  // traced operation `traceName`: `hostType` names the source in messages.
+  Retcode textInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                    SourceEncoding source, std::int32_t hostType, const void* data,
+                    const std::int64_t* indicator, std::int64_t bufferLength, bool terminate);
 
  private:
-  // addInputData: the spatial-encryption refusal, then the bytes.
-  Retcode addInputData(ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
-                       const std::uint8_t* data, std::uint64_t length);
+  // Error 33 (true) for a value of an encrypted spatial column.
+  bool refusesEncryptedSpatial(const TranslatorItem& item, std::int32_t hostType) const noexcept;
+  // addInputData(BINARY): the spatial-encryption refusal, error 40 for a
+  // null address, then the bytes.
+  Retcode addBinaryData(ParametersPart& part, const TranslatorItem& item, const std::uint8_t* data,
+                        std::uint64_t length);
+  // addInputData(STRING): the spatial-encryption refusal, then the bytes
+  // the text spells.
+  Retcode addTextData(ParametersPart& part, const TranslatorItem& item, SourceEncoding source,
+                      std::int32_t hostType, const void* data, std::int64_t length);
+  // The bytes of the hexadecimal text into `decoded`: error 40 for a null
+  // address (also when empty), error 36 for a text that is no hexadecimal.
+  Retcode convertDataToNaturalType(const TranslatorItem& item, SourceEncoding source,
+                                   std::int32_t hostType, const void* data, std::int64_t length,
+                                   OwnedBytes& decoded);
+  Retcode appendPiece(ParametersPart& part, const TranslatorItem& item, const void* data,
+                      const std::int64_t* indicator, std::int64_t bufferLength);
   // addDataToDataPart: the value as one finished field.
   Retcode addDataToDataPart(ParametersPart& part, const std::uint8_t* data, std::uint64_t length,
                             const TranslatorItem& item);

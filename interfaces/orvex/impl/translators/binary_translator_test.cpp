@@ -193,7 +193,7 @@ TEST(BinaryTranslatorInput, EncryptedColumns) {
   {
     Binary x(13, std::make_shared<TestCipher>(2), 4);
     EXPECT_EQ(x.whole(ORVEX_HOSTTYPE_BINARY, unhex("0102030405"), 5), ORVEX_NOT_OK);
-    EXPECT_EQ(x.f.lastErrorText(), "inserted value too large for column 3: 0102030405");
+    EXPECT_EQ(x.f.lastErrorText(), "inserted value too large for column 3: *** (encrypted)");
     EXPECT_EQ(x.f.part.usedLength, 0u);
   }
   {

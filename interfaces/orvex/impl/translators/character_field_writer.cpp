@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "interfaces/orvex/impl/trace/code_printers.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
 
 namespace ORVEX::Conversion::GenericTranslator {
 
@@ -71,12 +72,10 @@ std::uint8_t* beginValue(const Translator& translator, ParametersPart& part,
   return part.getFieldData();
 }
 
-}  // namespace
-
-ORVEX_Retcode addCharacterData(const Translator& translator, ParametersPart& part,
-                               const TranslatorItem& item, SourceEncoding source,
-                               const std::uint8_t* begin, const std::uint8_t* end, bool finish,
-                               bool append, bool longForm, bool checkTrailingBlank) {
+ORVEX_Retcode writeCharacterData(const Translator& translator, ParametersPart& part,
+                                 const TranslatorItem& item, SourceEncoding source,
+                                 const std::uint8_t* begin, const std::uint8_t* end, bool finish,
+                                 bool append, bool longForm, bool checkTrailingBlank) {
   const std::int32_t hostType = hostTypeOf(source);
   const CESU8Scan scan = scanCESU8Length(source, begin, end);
   if (scan.length > MAX_VALUE_LENGTH) {
@@ -102,10 +101,9 @@ ORVEX_Retcode addCharacterData(const Translator& translator, ParametersPart& par
   return ORVEX_OK;
 }
 
-ORVEX_Retcode fastAddCharacterData(const Translator& translator, ParametersPart& part,
-                                   const TranslatorItem& item, const void* data,
-                                   std::int64_t length, std::int32_t hostType, bool finish,
-                                   bool append, bool longForm) {
+ORVEX_Retcode copyCharacterData(const Translator& translator, ParametersPart& part,
+                                const TranslatorItem& item, const void* data, std::int64_t length,
+                                std::int32_t hostType, bool finish, bool append, bool longForm) {
   if (length < 0 || static_cast<std::uint64_t>(length) > MAX_VALUE_LENGTH) {
     noSpaceLeft(item);
     return ORVEX_NOT_OK;
@@ -123,6 +121,42 @@ ORVEX_Retcode fastAddCharacterData(const Translator& translator, ParametersPart&
   if (n != 0) std::memcpy(at, data, n);
   if (!append && finish) part.finishField();
   return ORVEX_OK;
+}
+
+}  // namespace
+
+ORVEX_Retcode addCharacterData(const Translator& translator, ParametersPart& part,
+                               const TranslatorItem& item, SourceEncoding source,
+                               const std::uint8_t* begin, const std::uint8_t* end, bool finish,
+                               bool append, bool longForm, bool checkTrailingBlank) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "GenericTranslator::addCharacterData");
+  return trace.returns(writeCharacterData(translator, part, item, source, begin, end, finish,
+                                          append, longForm, checkTrailingBlank));
+}
+
+ORVEX_Retcode fastAddCharacterData(const Translator& translator, ParametersPart& part,
+                                   const TranslatorItem& item, const void* data,
+                                   std::int64_t length, std::int32_t hostType, bool finish,
+                                   bool append, bool longForm) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "GenericTranslator::fastAddCharacterData");
+  return trace.returns(
+      copyCharacterData(translator, part, item, data, length, hostType, finish, append, longForm));
+}
+
+ORVEX_Retcode fastAdd7BitData(const Translator& translator, ParametersPart& part,
+                              const TranslatorItem& item, const void* data, std::int64_t length,
+                              std::int32_t hostType, bool finish, bool append, bool longForm) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "GenericTranslator::fastAdd7BitData");
+  return trace.returns(fastAddCharacterData(translator, part, item, data, length, hostType, finish,
+                                            append, longForm));
+}
+
+ORVEX_Retcode fastAddCESU8Data(const Translator& translator, ParametersPart& part,
+                               const TranslatorItem& item, const void* data, std::int64_t length,
+                               bool finish, bool append, bool longForm) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "GenericTranslator::fastAddCESU8Data");
+  return trace.returns(fastAddCharacterData(translator, part, item, data, length,
+                                            ORVEX_HOSTTYPE_CESU8, finish, append, longForm));
 }
 
 bool checkTrailingBlankChopped(const Translator& translator, const TranslatorItem& item,

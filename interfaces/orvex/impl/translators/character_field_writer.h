@@ -12,6 +12,9 @@
 // nothing may have been written behind it; its 32-bit length is rewritten
 // in place. A piece that breaks either rule, or does not fit, fails with
 // runtime error 32.
+//
+// Each writer below opens a method trace entry of its own name
+// ("GenericTranslator::addCharacterData", ...) and traces its result.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,14 @@ ORVEX_Retcode fastAddCharacterData(const Translator& translator, ParametersPart&
                                    const TranslatorItem& item, const void* data,
                                    std::int64_t length, std::int32_t hostType, bool finish,
                                    bool append, bool longForm);
+// fastAddCharacterData for 7-bit text.
+ORVEX_Retcode fastAdd7BitData(const Translator& translator, ParametersPart& part,
+                              const TranslatorItem& item, const void* data, std::int64_t length,
+                              std::int32_t hostType, bool finish, bool append, bool longForm);
+// fastAddCharacterData for CESU-8 host data, copied without a check.
+ORVEX_Retcode fastAddCESU8Data(const Translator& translator, ParametersPart& part,
+                               const TranslatorItem& item, const void* data, std::int64_t length,
+                               bool finish, bool append, bool longForm);
 
 // After chopping should have removed trailing blanks: when the check
 // applies (business-suite SQL mode ever set, the connection's or the

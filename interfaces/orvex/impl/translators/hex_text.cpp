@@ -95,12 +95,4 @@ void decodeHexText(SourceEncoding source, const HexTextScan& scan, const std::ui
   }
 }
 
-void writeUpperHex(const std::uint8_t* data, std::uint64_t length, char* out) noexcept {
-  static const char DIGITS[] = "0123456789ABCDEF";
-  for (std::uint64_t i = 0; i < length; ++i) {
-    *out++ = DIGITS[data[i] >> 4];
-    *out++ = DIGITS[data[i] & 0x0F];
-  }
-}
-
 }  // namespace ORVEX::Conversion

@@ -26,7 +26,4 @@ HexTextScan scanHexText(SourceEncoding source, const std::uint8_t* begin,
 void decodeHexText(SourceEncoding source, const HexTextScan& scan, const std::uint8_t* end,
                    std::uint8_t* out) noexcept;
 
-// Upper-case hexadecimal of `length` bytes into `out` (2 * length bytes).
-void writeUpperHex(const std::uint8_t* data, std::uint64_t length, char* out) noexcept;
-
 }  // namespace ORVEX::Conversion

@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "interfaces/orvex/impl/conversion/delivered_characters.h"
+#include "interfaces/orvex/impl/trace/parameter_trace.h"
 #include "interfaces/orvex/impl/translators/character_field_writer.h"
 #include "interfaces/orvex/impl/translators/character_host_length.h"
+#include "interfaces/orvex/impl/translators/host_data_trace.h"
+#include "interfaces/orvex/string_encoding_type.h"
 
 namespace ORVEX::Conversion {
 
@@ -49,7 +52,10 @@ StringTranslator::StringTranslator(std::uint32_t index, const ParameterMetaData&
     : Translator(index, metadata, item),
       chopBlanks_(chopBlanks),
       chopBlanksInput_(chopBlanksInput),
-      spaceOption_(spaceOption) {}
+      spaceOption_(spaceOption) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
+                     "StringTranslator::StringTranslator(ParameterMetaData)");
+}
 
 StringTranslator::~StringTranslator() = default;
 
@@ -60,6 +66,18 @@ AlphanumTranslator::~AlphanumTranslator() = default;
 StringTranslator::Retcode StringTranslator::translateAsciiInput(
     ParametersPart& part, const TranslatorItem& item, const void* data,
     const std::int64_t* indicator, std::int64_t bufferLength, bool terminate, bool strict7Bit) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "StringTranslator::translateAsciiInput");
+  traceHostData(trace, isEncrypted(), ORVEX_StringEncodingType::Ascii, data, bufferLength,
+                indicator);
+  return trace.returns(
+      asciiInput(part, item, data, indicator, bufferLength, terminate, strict7Bit));
+}
+
+StringTranslator::Retcode StringTranslator::asciiInput(ParametersPart& part,
+                                                       const TranslatorItem& item, const void* data,
+                                                       const std::int64_t* indicator,
+                                                       std::int64_t bufferLength, bool terminate,
+                                                       bool strict7Bit) {
   const CharacterHost host = characterHostOf(ORVEX_HOSTTYPE_ASCII);
   std::int64_t length = 0;
   if (!characterHostLength(*this, item, host, data, indicator, bufferLength, terminate,
@@ -82,24 +100,27 @@ StringTranslator::Retcode StringTranslator::translateAsciiInput(
                          static_cast<std::uint64_t>(length));
   }
   if (sevenBit || blanked) {
-    return GenericTranslator::fastAddCharacterData(*this, part, item, data, length,
-                                                   ORVEX_HOSTTYPE_ASCII, true, false, false);
+    return GenericTranslator::fastAdd7BitData(*this, part, item, data, length, ORVEX_HOSTTYPE_ASCII,
+                                              true, false, false);
   }
   return GenericTranslator::addCharacterData(*this, part, item, SourceEncoding::ASCII, bytes(data),
                                              bytes(data) + length, true, false, false, true);
 }
 
-StringTranslator::Retcode StringTranslator::wholeInput(ParametersPart& part,
+StringTranslator::Retcode StringTranslator::wholeInput(const char* traceName, ParametersPart& part,
                                                        const TranslatorItem& item,
                                                        SourceEncoding source, const void* data,
                                                        const std::int64_t* indicator,
                                                        std::int64_t bufferLength, bool terminate) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), traceName);
+  traceHostData(trace, isEncrypted(), characterHostEncoding(hostTypeOf(source)), data, bufferLength,
+                indicator);
   std::int64_t length = 0;
   if (!characterHostLength(*this, item, characterHostOf(hostTypeOf(source)), data, indicator,
                            bufferLength, terminate, chopBlanksInput_, length)) {
-    return ORVEX_NOT_OK;
+    return trace.returns(ORVEX_NOT_OK);
   }
-  return addCharacterInput(part, item, source, data, length);
+  return trace.returns(addCharacterInput(part, item, source, data, length));
 }
 
 StringTranslator::Retcode StringTranslator::addCharacterInput(ParametersPart& part,
@@ -118,15 +139,16 @@ StringTranslator::Retcode StringTranslator::addCharacterInput(ParametersPart& pa
     return GenericTranslator::addCharacterData(*this, part, item, source, bytes(data),
                                                bytes(data) + length, true, false, false, true);
   }
-  return GenericTranslator::fastAddCharacterData(*this, part, item, BLANK, 1, hostType, true, false,
-                                                 false);
+  return GenericTranslator::fastAdd7BitData(*this, part, item, BLANK, 1, hostType, true, false,
+                                            false);
 }
 
-#define ORVEX_WHOLE_INPUT(name, source)                                              \
-  StringTranslator::Retcode StringTranslator::name(                                  \
-      ParametersPart& part, const TranslatorItem& item, const void* data,            \
-      const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) {    \
-    return wholeInput(part, item, source, data, indicator, bufferLength, terminate); \
+#define ORVEX_WHOLE_INPUT(name, source)                                                \
+  StringTranslator::Retcode StringTranslator::name(                                    \
+      ParametersPart& part, const TranslatorItem& item, const void* data,              \
+      const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) {      \
+    return wholeInput("StringTranslator::" #name, part, item, source, data, indicator, \
+                      bufferLength, terminate);                                        \
   }
 ORVEX_WHOLE_INPUT(translateUCS2BEInput, SourceEncoding::UCS2_BE)
 ORVEX_WHOLE_INPUT(translateUCS2LEInput, SourceEncoding::UCS2_LE)
@@ -138,6 +160,16 @@ ORVEX_WHOLE_INPUT(translateUTF8Input, SourceEncoding::UTF8)
 StringTranslator::Retcode StringTranslator::translateCESU8Input(
     ParametersPart& part, const TranslatorItem& item, const void* data,
     const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "StringTranslator::translateCESU8Input");
+  traceHostData(trace, isEncrypted(), ORVEX_StringEncodingType::CESU8, data, bufferLength,
+                indicator);
+  return trace.returns(cesu8Input(part, item, data, indicator, bufferLength, terminate));
+}
+
+StringTranslator::Retcode StringTranslator::cesu8Input(ParametersPart& part,
+                                                       const TranslatorItem& item, const void* data,
+                                                       const std::int64_t* indicator,
+                                                       std::int64_t bufferLength, bool terminate) {
   std::int64_t length = 0;
   if (!characterHostLength(*this, item, characterHostOf(ORVEX_HOSTTYPE_CESU8), data, indicator,
                            bufferLength, terminate, chopBlanksInput_, length)) {
@@ -152,13 +184,21 @@ StringTranslator::Retcode StringTranslator::translateCESU8Input(
     return addBytesInput(part, item, ORVEX_HOSTTYPE_CESU8, data,
                          static_cast<std::uint64_t>(length));
   }
-  return GenericTranslator::fastAddCharacterData(*this, part, item, data, length,
-                                                 ORVEX_HOSTTYPE_CESU8, true, false, false);
+  return GenericTranslator::fastAddCESU8Data(*this, part, item, data, length, true, false, false);
 }
 
 // ---- Pieces ----
 
 StringTranslator::Retcode StringTranslator::appendInput(
+    const char* traceName, ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
+    const void* data, const std::int64_t* indicator, std::int64_t bufferLength, bool terminate,
+    bool strict7Bit, const std::int64_t* putDataOffset, bool longForm) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), traceName);
+  return trace.returns(appendPiece(part, item, hostType, data, indicator, bufferLength, terminate,
+                                   strict7Bit, putDataOffset, longForm));
+}
+
+StringTranslator::Retcode StringTranslator::appendPiece(
     ParametersPart& part, const TranslatorItem& item, std::int32_t hostType, const void* data,
     const std::int64_t* indicator, std::int64_t bufferLength, bool terminate, bool strict7Bit,
     const std::int64_t* putDataOffset, bool longForm) {
@@ -185,8 +225,8 @@ StringTranslator::Retcode StringTranslator::appendInput(
     length = blank.length;
   }
   if (hostType == ORVEX_HOSTTYPE_CESU8) {
-    return GenericTranslator::fastAddCharacterData(*this, part, item, data, length, hostType, true,
-                                                   append, longForm);
+    return GenericTranslator::fastAddCESU8Data(*this, part, item, data, length, true, append,
+                                               longForm);
   }
   return GenericTranslator::addCharacterData(*this, part, item, sourceEncodingOf(hostType),
                                              bytes(data), bytes(data) + length, true, append,
@@ -197,17 +237,17 @@ StringTranslator::Retcode StringTranslator::appendAsciiInput(
     ParametersPart& part, const TranslatorItem& item, const void* data,
     const std::int64_t* indicator, std::int64_t bufferLength, bool terminate, bool strict7Bit,
     std::int64_t* putDataOffset, bool longForm) {
-  return appendInput(part, item, ORVEX_HOSTTYPE_ASCII, data, indicator, bufferLength, terminate,
-                     strict7Bit, putDataOffset, longForm);
+  return appendInput("StringTranslator::appendAsciiInput", part, item, ORVEX_HOSTTYPE_ASCII, data,
+                     indicator, bufferLength, terminate, strict7Bit, putDataOffset, longForm);
 }
 
-#define ORVEX_APPEND_INPUT(name, hostType)                                                    \
-  StringTranslator::Retcode StringTranslator::name(                                           \
-      ParametersPart& part, const TranslatorItem& item, const void* data,                     \
-      const std::int64_t* indicator, std::int64_t bufferLength, bool terminate,               \
-      std::int64_t* putDataOffset, bool longForm) {                                           \
-    return appendInput(part, item, hostType, data, indicator, bufferLength, terminate, false, \
-                       putDataOffset, longForm);                                              \
+#define ORVEX_APPEND_INPUT(name, hostType)                                                \
+  StringTranslator::Retcode StringTranslator::name(                                       \
+      ParametersPart& part, const TranslatorItem& item, const void* data,                 \
+      const std::int64_t* indicator, std::int64_t bufferLength, bool terminate,           \
+      std::int64_t* putDataOffset, bool longForm) {                                       \
+    return appendInput("StringTranslator::" #name, part, item, hostType, data, indicator, \
+                       bufferLength, terminate, false, putDataOffset, longForm);          \
   }
 ORVEX_APPEND_INPUT(appendUCS2BEInput, ORVEX_HOSTTYPE_UCS2_BE)
 ORVEX_APPEND_INPUT(appendUCS2LEInput, ORVEX_HOSTTYPE_UCS2_LE)
@@ -221,24 +261,29 @@ StringTranslator::Retcode StringTranslator::addBytesInput(ParametersPart& part,
                                                           const TranslatorItem& item,
                                                           std::int32_t hostType, const void* data,
                                                           std::uint64_t length) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "StringTranslator::addInputData(CESU8_STRING)");
   if (data == nullptr) {
     setNullPointerError(item, hostType);
-    return ORVEX_NOT_OK;
+    return trace.returns(ORVEX_NOT_OK);
   }
-  return addDataToParametersPart(part, STRING_TYPE_CODE, data, length, item);
+  return trace.returns(addDataToParametersPart(part, STRING_TYPE_CODE, data, length, item));
 }
 
 StringTranslator::Retcode StringTranslator::addTextInput(ParametersPart& part,
                                                          const TranslatorItem& item,
                                                          std::int32_t hostType, const void* data,
                                                          std::uint64_t length) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "StringTranslator::addInputData(STRING)");
   if (data == nullptr) {
     setNullPointerError(item, hostType);
-    return ORVEX_NOT_OK;
+    return trace.returns(ORVEX_NOT_OK);
   }
   OwnedBytes text;
-  if (!createEncodedStringFromInput(item, hostType, data, length, text)) return ORVEX_NOT_OK;
-  return addDataToParametersPart(part, STRING_TYPE_CODE, text.data(), text.length(), item);
+  if (!createEncodedStringFromInput(item, hostType, data, length, text)) {
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  return trace.returns(
+      addDataToParametersPart(part, STRING_TYPE_CODE, text.data(), text.length(), item));
 }
 
 StringTranslator::Retcode StringTranslator::addDataToParametersPart(ParametersPart& part,
@@ -246,6 +291,13 @@ StringTranslator::Retcode StringTranslator::addDataToParametersPart(ParametersPa
                                                                     const void* data,
                                                                     std::uint64_t length,
                                                                     const TranslatorItem& item) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "StringTranslator::addDataToParametersPart()");
+  return trace.returns(writeField(part, typeCode, data, length, item));
+}
+
+StringTranslator::Retcode StringTranslator::writeField(ParametersPart& part, std::uint8_t typeCode,
+                                                       const void* data, std::uint64_t length,
+                                                       const TranslatorItem& item) {
   if (length > 0x7FFFFFFF) {
     item.setRuntimeError<>(67);
     return ORVEX_NOT_OK;
@@ -262,14 +314,8 @@ StringTranslator::Retcode StringTranslator::addDataToParametersPart(ParametersPa
     return ORVEX_OK;
   }
   if (length != 0 && countCESU8Characters(bytes(data), length) > getLength()) {
-    OwnedBytes text;
-    if (!text.allocate(item.allocator(), length + 1)) {
-      item.error().addMemoryAllocationFailed(1);
-      return ORVEX_NOT_OK;
-    }
-    std::memcpy(text.block(), data, length);
-    text.block()[length] = 0;
-    setParameterSizeTooLargeError(item, reinterpret_cast<const char*>(text.data()));
+    // The error text never quotes the value: it would reach the trace.
+    setParameterSizeTooLargeError(item, ENCRYPTED_VALUE_TEXT);
     return ORVEX_NOT_OK;
   }
   return addEncryptedValue(part, item, bytes(data), length);

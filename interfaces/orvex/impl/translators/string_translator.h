@@ -61,28 +61,42 @@ class StringTranslator : public Translator {
 
   // Writes a finished field of `typeCode` holding `length` bytes (plain),
   // or the encrypted value (characters counted against the declared
-  // length, error 73). 5 when the part has no room; 1 with error 33 when a
+  // length, error 73 without the value). 5 when the part has no room; 1 with error 33 when a
   // field is open, 67 for 2^31 bytes or more.
   Retcode addDataToParametersPart(ParametersPart& part, std::uint8_t typeCode, const void* data,
                                   std::uint64_t length, const TranslatorItem& item);
 
  private:
+  Retcode asciiInput(ParametersPart& part, const TranslatorItem& item, const void* data,
+                     const std::int64_t* indicator, std::int64_t bufferLength, bool terminate,
+                     bool strict7Bit);
+  Retcode cesu8Input(ParametersPart& part, const TranslatorItem& item, const void* data,
+                     const std::int64_t* indicator, std::int64_t bufferLength, bool terminate);
   // The whole-value path of UTF-8, UCS-2 and UCS-4 sources.
   Retcode addCharacterInput(ParametersPart& part, const TranslatorItem& item, SourceEncoding source,
                             const void* data, std::int64_t length);
-  Retcode wholeInput(ParametersPart& part, const TranslatorItem& item, SourceEncoding source,
-                     const void* data, const std::int64_t* indicator, std::int64_t bufferLength,
-                     bool terminate);
+  // The traced operation `traceName` of a UTF-8, UCS-2 or UCS-4 value.
+  Retcode wholeInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                     SourceEncoding source, const void* data, const std::int64_t* indicator,
+                     std::int64_t bufferLength, bool terminate);
   // addInputData(CESU8_STRING): the bytes as they are.
   Retcode addBytesInput(ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
                         const void* data, std::uint64_t length);
   // addInputData(STRING): UCS-2 and UCS-4 converted into CESU-8 first.
   Retcode addTextInput(ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
                        const void* data, std::uint64_t length);
-  Retcode appendInput(ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
+  // The traced piece operation `traceName`.
+  Retcode appendInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                      std::int32_t hostType, const void* data, const std::int64_t* indicator,
+                      std::int64_t bufferLength, bool terminate, bool strict7Bit,
+                      const std::int64_t* putDataOffset, bool longForm);
+  Retcode appendPiece(ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
                       const void* data, const std::int64_t* indicator, std::int64_t bufferLength,
                       bool terminate, bool strict7Bit, const std::int64_t* putDataOffset,
                       bool longForm);
+  // The untraced body of addDataToParametersPart.
+  Retcode writeField(ParametersPart& part, std::uint8_t typeCode, const void* data,
+                     std::uint64_t length, const TranslatorItem& item);
 
   bool chopBlanks_;       // CHOPBLANKS: kept, not read by the input operations
   bool chopBlanksInput_;  // CHOPBLANKSINPUT

@@ -242,7 +242,7 @@ TEST(StringTranslatorInput, EncryptedColumns) {
     // NVARCHAR(3): four characters are too many; U+1F600 counts once.
     Translation x(false, false, std::make_shared<TestCipher>(2), 3);
     EXPECT_EQ(x.whole(ORVEX_HOSTTYPE_ASCII, unhex("61626364"), 4), ORVEX_NOT_OK);
-    EXPECT_EQ(x.f.lastErrorText(), "inserted value too large for column 1: abcd");
+    EXPECT_EQ(x.f.lastErrorText(), "inserted value too large for column 1: *** (encrypted)");
     EXPECT_EQ(x.f.part.usedLength, 0u);
     EXPECT_EQ(x.whole(ORVEX_HOSTTYPE_ASCII, unhex("616263"), 3), ORVEX_OK);
     EXPECT_EQ(x.f.row(), "5A04023B3839");

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "interfaces/orvex/impl/trace/code_printers.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/translators/cesu8_conversion.h"
 #include "interfaces/orvex/sql_type.h"
 #include "zqt/base/stdexcept.h"
@@ -15,6 +16,7 @@ namespace ORVEX::Conversion {
 Translator::Translator(std::uint32_t index, const ParameterMetaData& metadata,
                        const TranslatorItem& item)
     : cipher_(metadata.cipher) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "Translator::Translator(ParameterMetaData)");
   typeCode_ = metadata.typeCode;
   if ((typeCode_ == ORVEX_SQLTYPE_ST_GEOMETRY || typeCode_ == ORVEX_SQLTYPE_ST_POINT) &&
       item.settings().spatialTypes == 0) {
@@ -249,6 +251,7 @@ void Translator::reportParameterSizeTooLarge(const TranslatorItem& item, const c
 }
 
 void Translator::setParameterSizeTooLargeError(const TranslatorItem& item, const char* text) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "Translator::setParameterSizeTooLargeError");
   item.setRuntimeError<std::int32_t, const char*>(73, indexArgument(), text);
 }
 
@@ -676,6 +679,13 @@ std::int32_t Translator::getEncryptionType() const noexcept {
 Translator::Retcode Translator::encryptAndAddData(ParametersPart& part, const TranslatorItem& item,
                                                   const std::uint8_t* plaintext,
                                                   std::uint64_t length) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "Translator::encryptAndAddData");
+  return trace.returns(encryptIntoPart(part, item, plaintext, length));
+}
+
+Translator::Retcode Translator::encryptIntoPart(ParametersPart& part, const TranslatorItem& item,
+                                                const std::uint8_t* plaintext,
+                                                std::uint64_t length) {
   if (cipher_ == nullptr) {
     item.setRuntimeError<std::int32_t>(178, indexArgument());
     return ORVEX_NOT_OK;

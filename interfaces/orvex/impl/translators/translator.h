@@ -335,6 +335,9 @@ class Translator : public ValueMetaData {
   const ClientEncryption::Cipher* cipher() const noexcept { return cipher_.get(); }
 
  private:
+  // The untraced body of encryptAndAddData.
+  Retcode encryptIntoPart(ParametersPart& part, const TranslatorItem& item,
+                          const std::uint8_t* plaintext, std::uint64_t length);
   Retcode unsupported(const TranslatorItem& item, std::int32_t hostType) const noexcept;
   Retcode checkPiece(const TranslatorItem& item, std::int32_t hostType,
                      const std::int64_t* indicator) const noexcept;

@@ -1,8 +1,8 @@
 // ORVEX::Conversion::TranslatorItem: what a translator uses of the
 // connection item it works for (the statement or the connection): the
-// error object that receives its errors, the item through which they are
-// traced, the allocator of its connection, and the connection settings the
-// translators read.
+// error object that receives its errors, the item through which they and
+// the translators' method trace are traced, the allocator of its connection, and the connection
+// settings the translators read.
 //
 // The item lends every reference; they must outlive it. One statement uses
 // an item at a time (under the connection's lock).
@@ -12,6 +12,7 @@
 
 #include "interfaces/orvex/impl/error/connection_item.h"
 #include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/trace/error_trace_runtime.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX::Conversion {
@@ -57,6 +58,9 @@ class TranslatorItem {
   Error& error() const noexcept { return *error_; }
   zqtc::allocator& allocator() const noexcept { return *allocator_; }
   const ConnectionSettings& settings() const noexcept { return *settings_; }
+  // The runtime the translators' method trace goes to; null while the
+  // item has none (nothing is traced then).
+  TraceRuntime* traceRuntime() const noexcept { return item_->getErrorTraceRuntime(); }
 
   // Records row `index` of the runtime error table (error.h).
   template <class... Args>

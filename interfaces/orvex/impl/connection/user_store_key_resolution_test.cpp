@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <ctime>
+
 #include <string>
 
 #include "interfaces/orvex/impl/error/connection_item.h"
@@ -82,12 +84,14 @@ class UserStoreKey : public ::testing::Test {
 
   // Sets the data file's modification time `seconds` from now, as the tool's
   // wait after an update moves it.
+  // Sets the data file's modification time to `seconds` after the test's
+  // start (one fixed moment: an update between two calls may take longer
+  // than a second).
   void setDataFileTime(long seconds) {
-    struct timeval now;
-    gettimeofday(&now, nullptr);
-    const struct timeval times[2] = {{now.tv_sec + seconds, 0}, {now.tv_sec + seconds, 0}};
+    const struct timeval times[2] = {{start_ + seconds, 0}, {start_ + seconds, 0}};
     ASSERT_EQ(utimes((directory_ + "/KVLT_WYD.DAT").c_str(), times), 0);
   }
+  const time_t start_ = time(nullptr);
 
   struct Resolution {
     std::int32_t result;

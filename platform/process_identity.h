@@ -17,4 +17,15 @@ std::uint32_t effective_user_id() noexcept;
 // when size > 0) when the path cannot be read or does not fit.
 std::size_t executable_path(char* buffer, std::size_t size) noexcept;
 
+// Writes the login name of the effective user and a NUL into `buffer` of
+// `size` bytes and returns the size the name needs, its NUL included (so a
+// result above `size` means the name did not fit and the buffer holds an
+// empty text); 0 with an empty text when the user has no name.
+std::size_t user_name(char* buffer, std::size_t size) noexcept;
+
+// Writes the computer's host name and a NUL into `buffer` of `size` bytes
+// and returns its length; 0 with an empty text when it cannot be read or
+// does not fit.
+std::size_t host_name(char* buffer, std::size_t size) noexcept;
+
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "interfaces/orvex/impl/trace/trace_build_data.h"
 #include "interfaces/orvex/impl/trace/trace_environment.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
+#include "platform/clock.h"
 #include "platform/process_identity.h"
 #include "platform/thread.h"
 #include "zqt/base/allocator.h"
@@ -42,7 +43,8 @@ ClientRuntime::ClientRuntime(const ClientRuntimeSetup& setup)
                setup.store),
       control_(*this, writer_, sources_, sharedMemory_),
       osUserName_(readOSUserName(allocator_)),
-      factory_(setup.factory != nullptr ? setup.factory : &ownFactory_) {
+      factory_(setup.factory != nullptr ? setup.factory : &ownFactory_),
+      clockMs_(setup.clockMs) {
   try {
     if (setup.sharedMemoryFile != nullptr) {
       sharedMemory_.attachFile(setup.sharedMemoryFile);
@@ -60,6 +62,14 @@ ClientRuntime::ClientRuntime(const ClientRuntimeSetup& setup)
 ClientRuntime::~ClientRuntime() = default;
 
 zqtc::allocator& ClientRuntime::getAllocator() noexcept { return allocator_; }
+
+std::int64_t ClientRuntime::currentTimeMillis() const noexcept {
+  if (clockMs_ != nullptr) return clockMs_();
+  const std::uint64_t frequency = platform::counter_frequency();
+  const std::uint64_t counter = platform::monotonic_counter();
+  return static_cast<std::int64_t>(counter / frequency * 1000 +
+                                   counter % frequency * 1000 / frequency);
+}
 
 std::uint64_t ClientRuntime::getCurrentThreadId() const noexcept {
   return platform::current_thread_id();
@@ -109,20 +119,13 @@ void ClientRuntime::getClientId(zqtc::string& out) const {
 bool ClientRuntime::openCommunication(const char* uri, Channel& channel, std::uint64_t& packetSize,
                                       std::uint64_t& packetSizeLimit, RuntimeErrorRecord& error,
                                       std::int32_t timeoutMs) noexcept {
-  try {
+  return reportingFailure(error, [&] {
     Channel opened = ClientCommunication::create(uri, *this, allocator_);
     opened->open(timeoutMs);
     packetSize = opened->getPacketSize();
     packetSizeLimit = opened->getPacketSizeLimit();
     if (!(opened == channel)) channel = opened;
-    return true;
-  } catch (const zqtc::exception& e) {
-    error.setFromException(e);
-    e.caught();
-  } catch (...) {
-    error.setFromException(zqtc::exception(zqtc::impl::empty_exception));
-  }
-  return false;
+  });
 }
 
 namespace {
@@ -136,35 +139,21 @@ void raiseNotConnected() {
 bool ClientRuntime::send(const Channel& channel, const void* data, std::size_t length,
                          std::int32_t timeoutMs, std::int64_t& timeMicros, bool compress,
                          RuntimeErrorRecord& error) noexcept {
-  try {
+  return reportingFailure(error, [&] {
     if (!channel) raiseNotConnected();
     channel->send(data, length, timeoutMs, timeMicros, compress);
-    return true;
-  } catch (const zqtc::exception& e) {
-    error.setFromException(e);
-    e.caught();
-  } catch (...) {
-    error.setFromException(zqtc::exception(zqtc::impl::empty_exception));
-  }
-  return false;
+  });
 }
 
 bool ClientRuntime::receive(const Channel& channel, std::uint8_t*& buffer, std::size_t& length,
                             zqtc::allocator& allocator, std::int32_t timeoutMs,
                             std::int64_t& timeMicros, RuntimeErrorRecord& error) noexcept {
-  try {
+  return reportingFailure(error, [&] {
     if (!channel) raiseNotConnected();
     std::size_t received = 0;
     channel->receive(buffer, length, received, timeoutMs, timeMicros, allocator);
     length = received;
-    return true;
-  } catch (const zqtc::exception& e) {
-    error.setFromException(e);
-    e.caught();
-  } catch (...) {
-    error.setFromException(zqtc::exception(zqtc::impl::empty_exception));
-  }
-  return false;
+  });
 }
 
 void ClientRuntime::getLocalAddress(const Channel& channel, zqtc::string& out) const noexcept {

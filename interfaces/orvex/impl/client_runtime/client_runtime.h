@@ -52,6 +52,7 @@ class ConnectOptionsPart;
 namespace ORVEX {
 
 class ConnectProperties;
+struct AuthenticateArguments;
 class TraceEnvironment;
 class TraceStoreRecords;
 
@@ -69,6 +70,9 @@ struct ClientRuntimeSetup {
   ClientFactory* factory = nullptr;
   // Tells whether WYDSQL_EXTERNALWRITER_OFF is set; null: the environment.
   const bool* externalWriterOff = nullptr;
+  // The clock of the logon's deadline in milliseconds; null: the
+  // platform's monotonic clock.
+  std::int64_t (*clockMs)() noexcept = nullptr;
 };
 
 class ClientRuntime final : public ErrorTraceRuntime, public CommunicationRuntime {
@@ -86,6 +90,8 @@ class ClientRuntime final : public ErrorTraceRuntime, public CommunicationRuntim
   void lock() noexcept override { operationLock_.lock(); }
   void unlock() noexcept override { operationLock_.unlock(); }
   std::uint64_t getCurrentThreadId() const noexcept;
+  // Milliseconds of the clock that logon deadlines are measured on.
+  std::int64_t currentTimeMillis() const noexcept;
   bool isSingleThreaded() noexcept override { return false; }
   TraceRuntime* getTraceRuntime() noexcept override { return this; }
   ClientFactory& getFactory() noexcept override { return *factory_; }
@@ -133,6 +139,12 @@ class ClientRuntime final : public ErrorTraceRuntime, public CommunicationRuntim
   // when they did not all fit. Nothing without a channel.
   std::int32_t fillConnectOptions(const Channel& channel, const char* applicationUser,
                                   Communication::Protocol::ConnectOptionsPart& part) const;
+
+  // The logon over the channel of `arguments` (authenticate_and_connect.h):
+  // true when the caller has a reply to evaluate, false with the failure in
+  // `error`.
+  bool authenticateAndConnect(const AuthenticateArguments& arguments,
+                              RuntimeErrorRecord& error) noexcept;
 
   // ---- Trace ----
 
@@ -185,6 +197,7 @@ class ClientRuntime final : public ErrorTraceRuntime, public CommunicationRuntim
   zqtc::string osUserName_;
   ClientFactory ownFactory_;
   ClientFactory* factory_;
+  std::int64_t (*clockMs_)() noexcept;
 };
 
 }  // namespace ORVEX

@@ -7,9 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zqtc {
-class exception;
-}
+#include "zqt/base/exception.h"
 
 namespace ORVEX {
 
@@ -29,5 +27,20 @@ struct RuntimeErrorRecord {
   // or more keeps its first MESSAGE_SIZE - 4 bytes followed by "...".
   void set(std::int32_t errorCode, const char* text, std::size_t length) noexcept;
 };
+
+// Runs `body`; an exception it raises fills `error` and gives false.
+template <class Body>
+bool reportingFailure(RuntimeErrorRecord& error, Body body) noexcept {
+  try {
+    body();
+    return true;
+  } catch (const zqtc::exception& e) {
+    error.setFromException(e);
+    e.caught();
+  } catch (...) {
+    error.setFromException(zqtc::exception(zqtc::impl::empty_exception));
+  }
+  return false;
+}
 
 }  // namespace ORVEX

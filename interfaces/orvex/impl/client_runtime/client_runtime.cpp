@@ -61,6 +61,11 @@ ClientRuntime::ClientRuntime(const ClientRuntimeSetup& setup)
 
 ClientRuntime::~ClientRuntime() = default;
 
+ClientRuntime* GetClientRuntime(char*, int) {
+  static ClientRuntime runtime;
+  return &runtime;
+}
+
 zqtc::allocator& ClientRuntime::getAllocator() noexcept { return allocator_; }
 
 std::int64_t ClientRuntime::currentTimeMillis() const noexcept {

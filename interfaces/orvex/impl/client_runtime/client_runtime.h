@@ -200,4 +200,10 @@ class ClientRuntime final : public ErrorTraceRuntime, public CommunicationRuntim
   std::int64_t (*clockMs_)() noexcept;
 };
 
+// The process's client runtime, created on the first call (also when
+// several threads make it at once; a construction that raises is tried
+// again by the next call) and living to the end of the process. Both
+// arguments are ignored.
+ClientRuntime* GetClientRuntime(char* buffer = nullptr, int size = 0);
+
 }  // namespace ORVEX

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -223,6 +224,27 @@ TEST(ClientRuntimeTest, ChannelOperationsReportIntoTheErrorRecord) {
   EXPECT_TRUE(address.empty());
   EXPECT_EQ(runtime.getLastTransferSize(channel), 0u);
   runtime.abortCommunication(channel);
+}
+
+TEST(ClientRuntimeTest, TheProcessHasOneRuntime) {
+  // The process's runtime attaches the trace shared memory in the user's
+  // directory: here a directory of the test's own.
+  platform::TemporaryDirectory home;
+  const char* realHome = std::getenv("HOME");
+  const std::string saved = realHome != nullptr ? realHome : "";
+  setenv("HOME", home.path().c_str(), 1);
+  ClientRuntime* first = nullptr;
+  std::thread other([&] { first = GetClientRuntime(); });
+  ClientRuntime* second = GetClientRuntime(nullptr, 0);
+  other.join();
+  char buffer[8];
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(GetClientRuntime(buffer, sizeof buffer), second);
+  if (realHome != nullptr) {
+    setenv("HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
 }
 
 TEST(ClientRuntimeTest, ClientIdAndUserName) {

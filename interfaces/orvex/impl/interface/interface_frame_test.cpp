@@ -284,7 +284,8 @@ TEST_F(InterfaceFrameTest, TraceOptionsAndConnectProperties) {
   copy.setProperty("sql", "0");
   EXPECT_STREQ(options.getProperty("SQL"), "1");
   EXPECT_STREQ(copy.getProperty("SQL"), "0");
-  copy = copy;
+  const ORVEX_ConnectProperties& same = copy;
+  copy = same;  // assignment to itself keeps the map
   EXPECT_STREQ(copy.getProperty("SQL"), "0");
   copy = options;
   EXPECT_STREQ(copy.getProperty("SQL"), "1");

@@ -22,6 +22,7 @@
 #include "interfaces/orvex/impl/protocol/testing/codec_bridge_runner.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
 #include "interfaces/orvex/impl/trace/trace_environment.h"
+#include "platform/testing/temporary_directory_and_umask.h"
 
 namespace ORVEX {
 namespace {
@@ -452,8 +453,10 @@ TEST(AuthenticateAndConnectTest, ThePacketTraceNeverShowsTokensProofsOrCookies) 
   ExchangeRun run(logon);
   gPacketTrace.clear();
   run.runtime().setExternalTraceWriter(capturePacketTrace);
+  platform::TemporaryDirectory dir;
   ConnectProperties options(zqtc::allocator::get_default());
   options.setProperty("PACKET", "1");
+  options.setProperty("FILENAME", dir.file("trace.prt").c_str());
   run.runtime().setTraceOptions(options);
   run.arguments.trace = run.runtime().getTraceWriter();
   ASSERT_TRUE(run.run()) << run.error.message;

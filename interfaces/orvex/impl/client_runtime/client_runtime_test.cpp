@@ -77,7 +77,7 @@ class RuntimeTraceTest : public ::testing::Test {
 };
 
 TEST_F(RuntimeTraceTest, EachSourceIsAppliedWhenTheCounterMovesAndSeenByEveryThread) {
-  const TraceEnvironment traced("env.prt", "DEBUG", 42, kStartTime);
+  const TraceEnvironment traced(dir.file("env.prt").c_str(), "DEBUG", 42, kStartTime);
   struct Case {
     const char* name;
     const TraceEnvironment* environment;

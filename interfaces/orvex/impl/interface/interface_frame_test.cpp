@@ -20,6 +20,7 @@
 #include "interfaces/orvex/impl/interface/orvex_environment.h"
 #include "interfaces/orvex/impl/interface/testing/implementation_doubles.h"
 #include "interfaces/orvex/impl/trace/trace_environment.h"
+#include "platform/testing/temporary_directory_and_umask.h"
 
 namespace ORVEX {
 namespace {
@@ -268,8 +269,10 @@ TEST_F(InterfaceFrameTest, EnvironmentRegistryAndItsFailures) {
 }
 
 TEST_F(InterfaceFrameTest, TraceOptionsAndConnectProperties) {
+  platform::TemporaryDirectory dir;
   ORVEX_ConnectProperties options;
   options.setProperty("SQL", "1");
+  options.setProperty("FILENAME", dir.file("trace.prt").c_str());
   environment->setTraceOptions(options);
   EXPECT_EQ(traceLevelOf(runtime.getTraceFlags(), TRACE_SHIFT_SQL), 15u);
   ORVEX_ConnectProperties reported;

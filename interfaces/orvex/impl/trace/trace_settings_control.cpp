@@ -93,6 +93,13 @@ TraceFlagsOutcome TraceSettingsControl::applyFlags(const char* text) noexcept {
   return outcome;
 }
 
+void TraceSettingsControl::applyLevels(TraceLevelWord word, bool flush) noexcept {
+  settings_.levelWord = word;
+  settings_.flush = flush;
+  levelWord_.store(word, std::memory_order_release);
+  writer_.applySettings(settings_);
+}
+
 bool TraceSettingsControl::countTraceStopError(std::int32_t code) noexcept {
   return stop_.count(code);
 }

@@ -61,6 +61,11 @@ class TraceSettingsControl {
   // trace-stop count again.
   TraceFlagsOutcome applyFlags(const char* text) noexcept;
 
+  // The application's choice (the runtime's setTraceOptions): the level
+  // word and the flush flag replace those in force, the rest of the
+  // settings stays; the record goes to the writer.
+  void applyLevels(TraceLevelWord word, bool flush) noexcept;
+
   // Counts a traced error of `code` towards stop on error
   // (TraceStopCounter::count): true once the stop code has been traced the
   // configured number of times (the runtime then switches the trace off

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "basisclient/testing/bounded_runs_and_crash_reports.h"
+#include "interfaces/orvex/impl/trace/testing/trace_shared_memory_file.h"
 #include "interfaces/orvex/impl/trace/testing/trace_writer_fixture.h"
 #include "platform/testing/scoped_system_call.h"
 #include "zqt/base/exception.h"
@@ -25,40 +26,11 @@ using testing::fileMode;
 using testing::readFile;
 using testing::TempDirectory;
 
-// The configuration program's side: plain reads and writes of the file.
-std::uint32_t readWord(const std::string& path, std::uint32_t offset) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  unsigned char bytes[4] = {};
-  EXPECT_EQ(pread(fd, bytes, 4, offset), 4);
-  close(fd);
-  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
-         (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-
-void writeBytes(const std::string& path, std::uint32_t offset, const void* data, std::size_t size) {
-  const int fd = open(path.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(pwrite(fd, data, size, offset), static_cast<ssize_t>(size));
-  close(fd);
-}
-
-void writeWord(const std::string& path, std::uint32_t offset, std::uint32_t value) {
-  const unsigned char bytes[4] = {
-      static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-      static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-  writeBytes(path, offset, bytes, 4);
-}
-
-constexpr std::uint32_t slotOffset(std::uint32_t n) { return 256 + 264 * n; }
-
-// Writes a slot as the configuration program does: process id and flags.
-void writeSlot(const std::string& path, std::uint32_t n, std::uint32_t processId,
-               const std::string& flags) {
-  writeWord(path, slotOffset(n), processId);
-  char field[256] = {};
-  std::memcpy(field, flags.data(), std::min<std::size_t>(flags.size(), sizeof field));
-  writeBytes(path, slotOffset(n) + 8, field, sizeof field);
-}
+using testing::readWord;
+using testing::slotOffset;
+using testing::writeBytes;
+using testing::writeSlot;
+using testing::writeWord;
 
 std::int32_t codeOf(const std::function<void()>& body) {
   try {

@@ -1,4 +1,4 @@
-#include "interfaces/orvex/impl/runtime/secure_store_trace_records.h"
+#include "interfaces/orvex/impl/client_runtime/secure_store_trace_records.h"
 
 #include <cstring>
 

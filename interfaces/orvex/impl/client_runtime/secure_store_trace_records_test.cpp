@@ -2,7 +2,7 @@
 // directory: written and read back through the profile record functions,
 // found by the store's own reader, cut to the caller's buffer, and a
 // missing record reported as the trace settings expect.
-#include "interfaces/orvex/impl/runtime/secure_store_trace_records.h"
+#include "interfaces/orvex/impl/client_runtime/secure_store_trace_records.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

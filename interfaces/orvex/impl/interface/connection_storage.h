@@ -1,0 +1,26 @@
+// ORVEX::ConnectionStorage: what an ORVEX_Connection handle holds, on the
+// implementation connection's allocator: the connection, the handle's
+// embedded error handle, and the links of its environment's registry.
+#pragma once
+
+#include "interfaces/orvex/impl/interface/orvex_error_handle.h"
+
+class ORVEX_Connection;
+
+namespace ORVEX {
+
+class Connection;
+
+struct ConnectionStorage {
+  Connection* item = nullptr;  // never null once built
+  ORVEX_Connection* owner = nullptr;
+  ORVEX_ErrorHndl error;                  // filled by ORVEX_ConnectionItem::error
+  ConnectionStorage* previous = nullptr;  // the environment's registry
+  ConnectionStorage* next = nullptr;
+};
+
+// Process-wide: the no-implementation path (the shared error handle
+// pointed at the out-of-memory object again).
+void takeNoImplementationPath() noexcept;
+
+}  // namespace ORVEX

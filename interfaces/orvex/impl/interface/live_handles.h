@@ -1,0 +1,19 @@
+// The process-wide record of the interface handles that exist, so that a
+// call on a handle already released (or never made by the library) is
+// refused before anything behind it is touched: only the handle's address
+// is compared, the handle itself is not read.
+//
+// Every operation takes one process-wide mutex; they may run on any thread.
+#pragma once
+
+namespace ORVEX {
+
+// Records `handle`; false when there is no memory for the record (the
+// caller then gives the handle up).
+bool registerLiveHandle(const void* handle) noexcept;
+// Forgets `handle`; nothing when it is not recorded.
+void unregisterLiveHandle(const void* handle) noexcept;
+// True while `handle` is recorded.
+bool isLiveHandle(const void* handle) noexcept;
+
+}  // namespace ORVEX

@@ -1,0 +1,28 @@
+// ORVEX_ConnectProperties: the property map an application fills before it
+// connects, a value it owns. The map lives on the global malloc allocator
+// (or, for a copy, on the source map's); when it cannot be allocated the
+// handle is empty: setters do nothing and getters give the default.
+#pragma once
+
+namespace ORVEX {
+class ConnectProperties;
+}
+
+class ORVEX_ConnectProperties {
+ public:
+  ORVEX_ConnectProperties() noexcept;
+  ORVEX_ConnectProperties(const ORVEX_ConnectProperties& other) noexcept;
+  ORVEX_ConnectProperties& operator=(const ORVEX_ConnectProperties& other) noexcept;
+  ~ORVEX_ConnectProperties();
+
+  // The value is taken as ASCII text.
+  void setProperty(const char* name, const char* value) noexcept;
+  const char* getProperty(const char* name, const char* defaultValue = nullptr) const noexcept;
+  void eraseProperty(const char* name) noexcept;
+
+  bool isEmpty() const noexcept { return properties_ == nullptr; }
+  ORVEX::ConnectProperties* get() const noexcept { return properties_; }
+
+ private:
+  ORVEX::ConnectProperties* properties_ = nullptr;  // owned; null: empty handle
+};

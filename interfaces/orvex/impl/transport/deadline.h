@@ -19,8 +19,10 @@ std::int64_t monotonicMicros() noexcept;
 class Deadline {
  public:
   // From now, `budgetMs` milliseconds (-1: none).
+  // The start is now rounded up to the next millisecond, so that the
+  // budget never ends before its full time has gone by.
   explicit Deadline(std::int64_t budgetMs) noexcept
-      : start_(monotonicMillis()), budget_(budgetMs) {}
+      : start_((monotonicMicros() + 999) / 1000), budget_(budgetMs) {}
 
   bool hasBudget() const noexcept { return budget_ >= 0; }
   std::int64_t budget() const noexcept { return budget_; }

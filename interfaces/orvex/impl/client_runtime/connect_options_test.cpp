@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -77,6 +78,7 @@ std::vector<std::uint8_t> connectRequest(const std::vector<Fill>& fills,
 std::vector<std::vector<std::string>> optionLines(const std::vector<std::uint8_t>& request) {
   const std::string description = P::testing::codecDescriptionOf(
       support::testing::Bytes(request.begin(), request.end()), "describe-request");
+  std::vector<std::vector<std::string>> complaints;
   std::vector<std::vector<std::string>> segments;
   std::size_t at = 0;
   while (at < description.size()) {
@@ -84,14 +86,17 @@ std::vector<std::vector<std::string>> optionLines(const std::vector<std::uint8_t
     const std::string line = description.substr(at, end - at);
     if (line.rfind("segment ", 0) == 0) segments.emplace_back();
     if (line.rfind("refused", 0) == 0 || line.rfind("bridge", 0) == 0) {
-      segments.insert(segments.begin(), {line});
+      complaints.push_back({line});
     } else if (line.rfind("option ", 0) == 0 && !segments.empty()) {
       segments.back().push_back(line);
     }
     if (end == std::string::npos) break;
     at = end + 1;
   }
-  return segments;
+  // The complaints come first, the last one foremost.
+  std::reverse(complaints.begin(), complaints.end());
+  for (std::vector<std::string>& segment : segments) complaints.push_back(std::move(segment));
+  return complaints;
 }
 
 // The option lines of one fill.

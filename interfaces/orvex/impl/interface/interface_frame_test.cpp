@@ -5,6 +5,7 @@
 // contents; the environment's registry and the property and trace calls.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -177,11 +178,10 @@ TEST_F(InterfaceFrameTest, EmptyPropertiesRefuseWithoutAnError) {
   ASSERT_NE(map, nullptr);
   ORVEX_ConnectProperties empty;
   // An empty handle: what a failed allocation leaves.
-  struct Emptied {
-    ORVEX::ConnectProperties* p;
-  };
+  static_assert(sizeof empty == sizeof(ORVEX::ConnectProperties*));
   ORVEX::ConnectProperties* kept = empty.get();
-  reinterpret_cast<Emptied*>(&empty)->p = nullptr;
+  ORVEX::ConnectProperties* const none = nullptr;
+  std::memcpy(static_cast<void*>(&empty), &none, sizeof none);
   implementation().recordError(10, "28000", "stale");
   EXPECT_EQ(connection->connect(empty), ORVEX_NOT_OK);
   EXPECT_EQ(connection->connect("u", 1, "", 0, ORVEX_StringEncodingType::Ascii, empty),
@@ -189,7 +189,7 @@ TEST_F(InterfaceFrameTest, EmptyPropertiesRefuseWithoutAnError) {
   EXPECT_EQ(connection->connect("h", "d", "u", "p", empty), ORVEX_NOT_OK);
   EXPECT_EQ(connection->error().getErrorCode(), 0);  // cleared, nothing recorded
   EXPECT_TRUE(implementation().calls.empty());
-  reinterpret_cast<Emptied*>(&empty)->p = kept;
+  std::memcpy(static_cast<void*>(&empty), &kept, sizeof kept);
 }
 
 TEST_F(InterfaceFrameTest, TheMutexIsLeftWhenTheImplementationRaises) {

@@ -16,7 +16,9 @@ import secrets
 import threading
 from dataclasses import dataclass, field
 
+from . import logon_methods
 from . import scripted_method as scripted
+from .auth_tokens import DEFAULT_FORM, TokenForm, decode_token, encode_token
 from .commands import REFUSED_CODE
 from .protocol import (ClientContextOption, ErrorEntry, MessageType, Option, Packet, Part,
                        PartKind, ProtocolError, ReplySegment, TypeCode, decode_connect_options,
@@ -24,6 +26,8 @@ from .protocol import (ClientContextOption, ErrorEntry, MessageType, Option, Pac
                        encode_reply, error_segment, option_record, options_part)
 from .protocol.connect_options import ROW_OF_ID
 from .protocol.vocabulary import ConnectOption
+from .token_faults import TOKEN_FAULTS, faulty_token
+from .user_store import UserStore
 
 AUTHENTICATION_FAILED = 10
 FAULTS = ("no-auth-part", "empty-auth-part", "wrong-proof", "stall", "error", "close")
@@ -33,6 +37,48 @@ _CLIENT_ID = re.compile(rb"[0-9]+@.+", re.DOTALL)
 _TYPE_NAMES = {"INT": TypeCode.INT, "BIGINT": TypeCode.BIGINT, "TINYINT": TypeCode.TINYINT,
                "BOOLEAN": TypeCode.BOOLEAN, "STRING": TypeCode.STRING,
                "BSTRING": TypeCode.BSTRING}
+
+
+def parse_token_fault(text: str) -> tuple[str, str]:
+    """KIND[@STEP] -> (step, kind), STEP authenticate (default) or connect."""
+    kind, _, step = text.partition("@")
+    if kind not in TOKEN_FAULTS:
+        raise ValueError(f"unknown token fault {kind!r}; one of {', '.join(TOKEN_FAULTS)}")
+    if step not in ("", "authenticate", "connect"):
+        raise ValueError(f"token fault step {step!r}: authenticate or connect")
+    return step or "authenticate", kind
+
+
+def named_reply_options(args) -> list[Option]:
+    """The CONNECT reply options the named switches ask for (README.md)."""
+    options = []
+    if args.data_format_version is not None:
+        options.append(Option(ConnectOption.DataFormatVersion2, TypeCode.INT,
+                              args.data_format_version))
+    if args.server_version is not None:
+        options.append(Option(ConnectOption.FullVersionString, TypeCode.STRING,
+                              args.server_version.encode("utf-8")))
+    if args.database_name is not None:
+        options.append(Option(ConnectOption.DatabaseName, TypeCode.STRING,
+                              args.database_name.encode("utf-8")))
+    if args.compression:
+        options.append(Option(ConnectOption.CompressionLevelAndFlags, TypeCode.INT, 0x300))
+    flags = args.flag_set
+    if args.idle_ping is not None:
+        flags = (flags or 0) | 0x400 | (0x800 if args.idle_ping_during_request else 0)
+        options.append(Option(ConnectOption.QUILMPingTime, TypeCode.INT, args.idle_ping))
+    if flags is not None:
+        options.append(Option(ConnectOption.FlagSet1, TypeCode.INT, flags))
+    for text in args.capability:
+        name, _, value = text.partition("=")
+        if value.lower() not in ("", "true", "false"):
+            raise ValueError(f"--capability {text!r}: NAME, NAME=true or NAME=false")
+        try:
+            option_id = ConnectOption[name]
+        except KeyError:
+            raise ValueError(f"--capability {text!r}: no connect option {name}") from None
+        options.append(Option(option_id, TypeCode.BOOLEAN, value.lower() != "false"))
+    return options
 
 
 class Refused(Exception):
@@ -97,6 +143,16 @@ class LogonSettings:
     cookie: bytes | None = None
     logon_name: bytes | None = None
     reply_options: list = field(default_factory=list)
+    # the real logon methods: the user database, the methods in the order
+    # the server prefers them, what they share, and the reply token's form
+    store: UserStore | None = None
+    methods: tuple = logon_methods.METHOD_ORDER
+    method_context: logon_methods.MethodContext = field(
+        default_factory=lambda: logon_methods.MethodContext(None))
+    token_form: TokenForm = DEFAULT_FORM
+    token_faults: dict = field(default_factory=dict)  # step -> kind
+    first_session_id: int = 0
+    first_packet_count: int = 0
 
     @classmethod
     def from_arguments(cls, args) -> "LogonSettings":
@@ -104,7 +160,33 @@ class LogonSettings:
                        error_code=args.error_code, error_text=args.error_text,
                        cookie=None if args.cookie is None else args.cookie.encode(),
                        logon_name=None if args.logon_name is None else args.logon_name.encode(),
-                       reply_options=[parse_reply_option(o) for o in args.reply_option])
+                       reply_options=named_reply_options(args) + [
+                           parse_reply_option(o) for o in args.reply_option],
+                       token_form=TokenForm.parse(args.token_form),
+                       first_session_id=args.first_reply_session_id,
+                       first_packet_count=args.first_reply_packet_count)
+        if args.methods:
+            chosen = tuple(args.methods.split(","))
+            unknown = [m for m in chosen if m not in logon_methods.METHOD_ORDER]
+            if unknown:
+                raise ValueError(f"--methods: unknown {', '.join(unknown)}; of "
+                                 f"{', '.join(logon_methods.METHOD_ORDER)}")
+            settings.methods = chosen
+        for text in args.token_fault:
+            step, kind = parse_token_fault(text)
+            settings.token_faults[step] = kind
+        if args.user_db:
+            settings.store = UserStore.open(args.user_db)
+        if args.ldap_fault is not None and args.ldap_fault not in logon_methods.LDAP_FAULTS:
+            raise ValueError(f"--ldap-fault {args.ldap_fault!r}: one of "
+                             f"{', '.join(logon_methods.LDAP_FAULTS)}")
+        settings.method_context = logon_methods.MethodContext(
+            settings.store, ldap_key=logon_methods.LdapKey(args.ldap_key),
+            faults=logon_methods.MethodFaults(
+                salt_length=args.salt_length, iterations=args.send_iterations,
+                wrong_server_proof=settings.faults.get(("connect", 0)) == "wrong-proof",
+                ldap=args.ldap_fault),
+            cookie=settings.cookie, cookie_length=args.cookie_length)
         for text in args.fault:
             key, kind = parse_fault(text)
             settings.faults[key] = kind
@@ -181,12 +263,14 @@ class Logon:
         self.saved_session_id = 0  # the first non-zero session id sent
         self.client_nonce = self.server_nonce = b""
         self.connected = False
+        self.method = None  # the real method the server chose, None for SCRIPTED
 
     def answer(self, request: Packet, first_reply: bool) -> Answer:
         segment = request.segments[0]
         step = "connect" if segment.message_type == MessageType.CONNECT else "authenticate"
         # the first reply of a connection passes the client's first-reply check
-        sid, count = (0, 0) if first_reply else (self.settings.session_id, request.packet_count)
+        sid, count = ((self.settings.first_session_id, self.settings.first_packet_count)
+                      if first_reply else (self.settings.session_id, request.packet_count))
         try:
             token = (self._connect(request) if step == "connect"
                      else self._authenticate(request))
@@ -211,6 +295,8 @@ class Logon:
             return self._reply(error_segment([ErrorEntry(code, text)]), sid, count)
         if step == "connect":
             self.connected = True
+        if self.method is not None:
+            token = self._method_token(step, token)
         auth = Part(PartKind.AUTHENTICATION, token, 1)
         if fault == "no-auth-part":
             auth = None
@@ -220,6 +306,15 @@ class Logon:
         if step == "connect":
             parts.append(options_part(PartKind.CONNECTOPTIONS, self._reply_options()))
         return self._reply(ReplySegment(0, parts), sid, count)
+
+    def _method_token(self, step: str, data) -> bytes:
+        """The reply token of the real method: its name and its data, in the
+        token form asked for, or broken as a token fault asks."""
+        parameters = [self.method.name.encode("ascii"), data]
+        kind = self.settings.token_faults.get(step)
+        if kind is not None:
+            return faulty_token(kind, parameters, self.settings.token_form)
+        return encode_token(parameters, self.settings.token_form)
 
     def _reply(self, segment: ReplySegment, sid: int, count: int) -> Answer:
         if sid and not self.saved_session_id:
@@ -254,20 +349,48 @@ class Logon:
                           f"not {expected}")
         replay = parts.get(PartKind.WORKLOAD_REPLAY_CONTEXT)
         replay = None if replay is None else _text(decode_workload_replay_context(replay))
-        user, nonce = scripted.read_client_token(
-            _single_argument(parts[PartKind.AUTHENTICATION], "AUTHENTICATION"), "authenticate")
+        data = _single_argument(parts[PartKind.AUTHENTICATION], "AUTHENTICATION")
+        record = {"connection": self.connection, "session_id": request.session_id,
+                  "packet_count": request.packet_count, "parts": _kinds(segment),
+                  "client_version": _text(context[0].value),
+                  "client_type": _text(context[1].value),
+                  "application": _text(context[2].value), "workload_replay_context": replay}
+        parameters = decode_token(data)
+        if len(parameters) < 2 or parameters[1] != scripted.METHOD:
+            return self._authenticate_real(parameters, record)
+        user, nonce = scripted.read_client_token(data, "authenticate")
         self.round += 1
-        self.received("authenticate", connection=self.connection, round=self.round,
-                      session_id=request.session_id, packet_count=request.packet_count,
-                      parts=_kinds(segment), client_version=_text(context[0].value),
-                      client_type=_text(context[1].value), application=_text(context[2].value),
-                      workload_replay_context=replay, user=_text(user),
+        self.received("authenticate", round=self.round, **record, user=_text(user),
                       method=scripted.METHOD.decode(), nonce_length=len(nonce))
         if self.settings.user is None or user != self.settings.user:
             return None
         self.client_nonce = nonce
         self.server_nonce = secrets.token_bytes(scripted.SERVER_NONCE_SIZE)
         return scripted.challenge_token(self.server_nonce, self.settings.rounds - self.round)
+
+    def _authenticate_real(self, parameters: list[bytes], record: dict):
+        """The chosen method's reply data; None when the logon is denied."""
+        user, pairs = parameters[0], parameters[1:]
+        if not pairs or len(pairs) % 2:
+            raise Refused(f"first token is not [user, method, data, ...] ({len(parameters)} "
+                          "parameters)")
+        offered = {}
+        for name, data in zip(pairs[::2], pairs[1::2]):
+            text = name.decode("ascii", "backslashreplace")
+            if text in offered:
+                raise Refused(f"the method {text} is offered twice")
+            offered[text] = data
+        self.round = self.settings.rounds  # a real method takes one AUTHENTICATE round
+        context = self.settings.method_context
+        candidates = (logon_methods.make_method(n, context) for n in self.settings.methods
+                      if n in offered)
+        self.method = next((m for m in candidates if m.available(user)), None)
+        self.received("authenticate", round=1, **record, user=_text(user),
+                      offered=",".join(offered),
+                      method=None if self.method is None else self.method.name)
+        if self.method is None:
+            return None
+        return self.method.challenge(user, offered[self.method.name])
 
     def _connect(self, request: Packet) -> bytes | None:
         """The CONNECT reply's token, None when the logon is denied."""
@@ -284,8 +407,12 @@ class Logon:
             raise Refused("the CONNECT request's CLIENT CONTEXT part is not empty")
         session = parts.get(PartKind.SESSION_CONTEXT)
         session = None if session is None else decode_session_context(session)
-        user, proof = scripted.read_client_token(
-            _single_argument(parts[PartKind.AUTHENTICATION], "AUTHENTICATION"), "connect")
+        data = _single_argument(parts[PartKind.AUTHENTICATION], "AUTHENTICATION")
+        if self.method is None:
+            user, proof = scripted.read_client_token(data, "connect")
+            method_name = scripted.METHOD.decode()
+        else:
+            user, method_name, proof = self._read_final_token(data)
         options = decode_connect_options(parts[PartKind.CONNECTOPTIONS])
         client_id = _single_argument(parts[PartKind.CLIENTID], "CLIENTID")
         if not _CLIENT_ID.fullmatch(client_id):
@@ -298,10 +425,12 @@ class Logon:
         self.received("connect", connection=self.connection, session_id=request.session_id,
                       packet_count=request.packet_count, parts=_kinds(segment),
                       client_id=_text(client_id), user=_text(user),
-                      method=scripted.METHOD.decode(), options=len(options), **extra)
+                      method=method_name, options=len(options), **extra)
         for position, option in enumerate(options, start=1):
             self.received("connect-option", connection=self.connection, position=position,
                           row=ROW_OF_ID[option.id].number, **option_record(option))
+        if self.method is not None:
+            return self.method.finish(user, proof)
         password = self.settings.password
         if (password is None or user != self.settings.user or not secrets.compare_digest(
                 proof, scripted.client_proof(password, self.client_nonce, self.server_nonce))):
@@ -310,3 +439,12 @@ class Logon:
         if self.settings.faults.get(("connect", 0)) == "wrong-proof":
             answer = bytes([answer[0] ^ 0xFF]) + answer[1:]
         return scripted.final_token(answer, self.settings.cookie, self.settings.logon_name)
+
+    def _read_final_token(self, data: bytes) -> tuple[bytes, str, bytes]:
+        """(user, method name, data) of a real method's CONNECT token."""
+        parameters = decode_token(data)
+        name = self.method.name.encode("ascii")
+        if len(parameters) != 3 or parameters[1] != name:
+            raise Refused(f"CONNECT token is not [user, {self.method.name}, data] "
+                          f"({len(parameters)} parameters)")
+        return parameters[0], self.method.name, parameters[2]

@@ -11,12 +11,14 @@ WebSocket fault peer runs it in-process over a socket pair.
 
 import argparse
 import socket
+import sqlite3
 import struct
 import sys
 import threading
 import time
 
-from . import commands, compression, logon
+from . import commands, compression, db_connect_info, logon, logon_methods, token_faults
+from .auth_tokens import COUNT_ORDERS, LENGTH_FORMS
 from .commands import CommandError, Plan
 from .protocol import MessageType, PartKind, ProtocolError, catalogue, decode_request
 from .serving import EventLog, common_arguments, recv_exactly, run_server
@@ -61,6 +63,49 @@ def logon_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser:
                        help="an option of the CONNECT reply's CONNECTOPTIONS part")
     group.add_argument("--received-file",
                        help="append what the logon exchange received, one JSON object a line")
+    group.add_argument("--first-reply-session-id", type=int, default=0, metavar="N",
+                       help="session id of the connection's first logon reply (default 0)")
+    group.add_argument("--first-reply-packet-count", type=int, default=0, metavar="N",
+                       help="packet count of the connection's first logon reply (default 0)")
+    real = parser.add_argument_group("real logon methods")
+    real.add_argument("--user-db", help="the SQLite user database (calder_testserver.users)")
+    real.add_argument("--methods", metavar="M1,M2,...",
+                      help="the methods the server takes, in the order it prefers them "
+                      f"(default {','.join(logon_methods.METHOD_ORDER)})")
+    real.add_argument("--ldap-key", metavar="PEM",
+                      help="the server's RSA private key; generated there when missing")
+    real.add_argument("--ldap-fault", metavar="KIND",
+                      help=f"one of {', '.join(logon_methods.LDAP_FAULTS)}")
+    real.add_argument("--salt-length", type=int, metavar="N",
+                      help="send the SCRAM salt cut or lengthened to N bytes")
+    real.add_argument("--send-iterations", type=int, metavar="N",
+                      help="send this iteration count instead of the stored one")
+    real.add_argument("--cookie-length", type=int, default=logon_methods.COOKIE_SIZE,
+                      metavar="N", help="length of the cookie a ticket logon grants")
+    real.add_argument("--token-form", default="short", metavar="LENGTH[/COUNT]",
+                      help=f"how reply tokens are written: LENGTH one of "
+                      f"{', '.join(LENGTH_FORMS)}, COUNT one of {', '.join(COUNT_ORDERS)}")
+    real.add_argument("--token-fault", action="append", default=[], metavar="KIND[@STEP]",
+                      help=f"one of {', '.join(token_faults.TOKEN_FAULTS)}; STEP "
+                      "authenticate (default) or connect")
+    reply = parser.add_argument_group("CONNECT reply options")
+    reply.add_argument("--data-format-version", type=int, metavar="N")
+    reply.add_argument("--server-version", metavar="TEXT")
+    reply.add_argument("--database-name", metavar="TEXT")
+    reply.add_argument("--compression", action="store_true",
+                       help="CompressionLevelAndFlags 0x300: compression accepted")
+    reply.add_argument("--idle-ping", type=int, metavar="N",
+                       help="FlagSet1 bit 0x400 and QUILMPingTime N")
+    reply.add_argument("--idle-ping-during-request", action="store_true",
+                       help="with --idle-ping: FlagSet1 bit 0x800 too")
+    reply.add_argument("--flag-set", type=lambda t: int(t, 0), metavar="BITS",
+                       help="FlagSet1 (further bits ORed in by --idle-ping)")
+    reply.add_argument("--capability", action="append", default=[], metavar="NAME[=false]",
+                       help="a BOOLEAN connect option by name, true unless =false")
+    info = parser.add_argument_group("DBCONNECTINFO")
+    info.add_argument("--database", action="append", default=[], metavar="NAME[=HOST:PORT]",
+                      help="a database served here, or elsewhere")
+    info.add_argument("--dbconnectinfo-fault", choices=db_connect_info.FAULTS)
     return parser
 
 
@@ -79,6 +124,7 @@ class Session:
         self.stopped = stopped
         self.log = log
         self.replies = 0  # replies sent on this connection
+        self.databases = getattr(args, "databases", [])
         # (settings, received file) of the logon exchange, None without one
         self.logon = None if logon_setup is None else logon.Logon(logon_setup[0], number,
                                                                    logon_setup[1])
@@ -158,6 +204,9 @@ class Session:
                                                        MessageType.CONNECT):
             self._answer_logon(request)
             return
+        if message_type == MessageType.DB_CONNECT_INFO:
+            self._answer_db_connect_info(request, packet)
+            return
         command = first.find(PartKind.COMMAND) if first else None
         text = None
         if message_type == MessageType.PING:
@@ -207,6 +256,18 @@ class Session:
             raise Closed
         self._send(answer.data, Plan("REPORT"))
 
+    def _answer_db_connect_info(self, request, packet: bytes) -> None:
+        try:
+            fields = db_connect_info.request_fields(request)
+        except ProtocolError as error:
+            self._refuse(packet, str(error))
+            return
+        self.log("dbconnectinfo", connection=self.number, **fields)
+        self._send(db_connect_info.reply(fields["database"], self.databases,
+                                         getattr(self.args, "dbconnectinfo_fault", None),
+                                         request.session_id,
+                                         request.packet_count), Plan("REPORT"))
+
     def _send(self, data: bytes, plan: Plan) -> None:
         if plan.delay_ms:
             if self.stopped.wait(plan.delay_ms / 1000):
@@ -253,7 +314,8 @@ def main(argv: list[str] | None = None) -> int:
         return 0
     try:
         setup = (logon.LogonSettings.from_arguments(args), logon.ReceivedFile(args.received_file))
-    except (ValueError, KeyError, OSError) as error:
+        args.databases = [db_connect_info.parse_database(d) for d in args.database]
+    except (ValueError, KeyError, OSError, sqlite3.Error) as error:
         parser.error(f"logon options: {error}")
     return run_server(args, lambda sock, number, stopped, log: Session(
         sock, number, args, stopped, log, setup).run())

@@ -165,28 +165,6 @@ class LogonSettings:
                        token_form=TokenForm.parse(args.token_form),
                        first_session_id=args.first_reply_session_id,
                        first_packet_count=args.first_reply_packet_count)
-        if args.methods:
-            chosen = tuple(args.methods.split(","))
-            unknown = [m for m in chosen if m not in logon_methods.METHOD_ORDER]
-            if unknown:
-                raise ValueError(f"--methods: unknown {', '.join(unknown)}; of "
-                                 f"{', '.join(logon_methods.METHOD_ORDER)}")
-            settings.methods = chosen
-        for text in args.token_fault:
-            step, kind = parse_token_fault(text)
-            settings.token_faults[step] = kind
-        if args.user_db:
-            settings.store = UserStore.open(args.user_db)
-        if args.ldap_fault is not None and args.ldap_fault not in logon_methods.LDAP_FAULTS:
-            raise ValueError(f"--ldap-fault {args.ldap_fault!r}: one of "
-                             f"{', '.join(logon_methods.LDAP_FAULTS)}")
-        settings.method_context = logon_methods.MethodContext(
-            settings.store, ldap_key=logon_methods.LdapKey(args.ldap_key),
-            faults=logon_methods.MethodFaults(
-                salt_length=args.salt_length, iterations=args.send_iterations,
-                wrong_server_proof=settings.faults.get(("connect", 0)) == "wrong-proof",
-                ldap=args.ldap_fault),
-            cookie=settings.cookie, cookie_length=args.cookie_length)
         for text in args.fault:
             key, kind = parse_fault(text)
             settings.faults[key] = kind
@@ -195,7 +173,34 @@ class LogonSettings:
                 credentials = json.load(source)
             settings.user = credentials["user"].encode("utf-8")
             settings.password = credentials["password"].encode("utf-8")
+        settings._take_real_method_arguments(args)
         return settings
+
+    def _take_real_method_arguments(self, args) -> None:
+        """The switches of the real logon methods (after the fault switches,
+        since wrong-proof acts on them too)."""
+        if args.methods:
+            chosen = tuple(args.methods.split(","))
+            unknown = [m for m in chosen if m not in logon_methods.METHOD_ORDER]
+            if unknown:
+                raise ValueError(f"--methods: unknown {', '.join(unknown)}; of "
+                                 f"{', '.join(logon_methods.METHOD_ORDER)}")
+            self.methods = chosen
+        for text in args.token_fault:
+            step, kind = parse_token_fault(text)
+            self.token_faults[step] = kind
+        if args.user_db:
+            self.store = UserStore.open(args.user_db)
+        if args.ldap_fault is not None and args.ldap_fault not in logon_methods.LDAP_FAULTS:
+            raise ValueError(f"--ldap-fault {args.ldap_fault!r}: one of "
+                             f"{', '.join(logon_methods.LDAP_FAULTS)}")
+        self.method_context = logon_methods.MethodContext(
+            self.store, ldap_key=logon_methods.LdapKey(args.ldap_key),
+            faults=logon_methods.MethodFaults(
+                salt_length=args.salt_length, iterations=args.send_iterations,
+                wrong_server_proof=self.faults.get(("connect", 0)) == "wrong-proof",
+                ldap=args.ldap_fault),
+            cookie=self.cookie, cookie_length=args.cookie_length)
 
 
 class ReceivedFile:

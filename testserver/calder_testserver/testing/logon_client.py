@@ -8,6 +8,7 @@ with the final token, the connect options and the client id.
         result = authenticate_and_connect(channel, Credentials(b"U", b"P"))
         result.outcome  # "connected" or "error" (the reply carries an ERROR part)
 
+The real methods run through `initiator=method_initiators.Driver(...)`.
 A failed exchange raises LogonError with a kind: "protocol-error" (a reply
 without AUTHENTICATION and ERROR part), "protocol-error-authentication" (an
 empty AUTHENTICATION part), "server-proof" (a CONNECT reply whose server
@@ -105,8 +106,11 @@ def authenticate_and_connect(channel, credentials: Credentials,
                              workload_replay_context: bytes | None = None,
                              session_context=None, os_user: bytes = b"tester",
                              client_id: bytes = b"4711@localhost",
-                             local_address: bytes = b"127.0.0.1") -> LogonResult:
-    initiator = ScriptedInitiator(credentials)
+                             local_address: bytes = b"127.0.0.1",
+                             initiator=None) -> LogonResult:
+    """initiator: the SCRIPTED initiator of the credentials by default, or a
+    method_initiators.Driver."""
+    initiator = initiator or ScriptedInitiator(credentials)
     saved_session_id = 0
     sent = []
 
@@ -130,7 +134,8 @@ def authenticate_and_connect(channel, credentials: Credentials,
         ok, token, status = initiator.evaluate(
             _authentication(segment.find(PartKind.AUTHENTICATION)))
         if not ok:
-            raise LogonError("initiator", "the AUTHENTICATE reply was not accepted")
+            raise LogonError("initiator", getattr(initiator, "error", "")
+                             or "the AUTHENTICATE reply was not accepted")
     parts = [] if session_context is None else [session_context_part(session_context)]
     options = fill_connect_options(properties or {}, application_user, os_user, local_address)
     parts += [Part(PartKind.CLIENT_CONTEXT), Part(PartKind.AUTHENTICATION, token, 1),
@@ -142,5 +147,6 @@ def authenticate_and_connect(channel, credentials: Credentials,
         return LogonResult("error", reply, initiator, sent)
     ok, _, _ = initiator.evaluate(_authentication(auth))
     if not ok:
-        raise LogonError("server-proof", "the CONNECT reply's server proof does not verify")
+        raise LogonError("server-proof", getattr(initiator, "error", "")
+                         or "the CONNECT reply's server proof does not verify")
     return LogonResult("connected", reply, initiator, sent)

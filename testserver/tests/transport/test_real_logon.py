@@ -282,3 +282,26 @@ def test_db_connect_info_request_off_its_layout_is_refused(server):
     reply = db_connect_info(server.port, Option(2, TypeCode.STRING, b"x"))
     (entry,) = decode_error_part(reply.segments[0].find(PartKind.ERROR))
     assert entry.code == 9001 and "option 2" in entry.text.decode()
+
+
+class RawInitiator:
+    """Offers fixed data under a method name, for requests off a layout."""
+
+    def __init__(self, name, data):
+        self.name, self.data = name, data
+
+    def evaluate(self, data):
+        return self.data, 2
+
+
+@pytest.mark.parametrize("user, methods, reason", [
+    (USER, [RawInitiator("SCRAMSHA256", b"c" * 63)], "client challenge of 63 bytes"),
+    (USER, [RawInitiator("LDAP", [b"n" * 64, b"\x02" + bytes(7)])], "capability 0200"),
+    (USER, [RawInitiator("SCRAMSHA256", b"c" * 64)] * 2, "offered twice"),
+    (b"SOMEONE", [RawInitiator("JWT", JWT)], "a ticket logon has none"),
+    (USER, [RawInitiator("SessionCookie", b"x" * 32)], "not a 32-byte cookie and PID@HOST"),
+])
+def test_client_tokens_off_the_layout_are_refused(server, user, methods, reason):
+    result, _ = logon(server.port, user, methods)
+    code, text = error_of(result)
+    assert code == 9001 and reason in text

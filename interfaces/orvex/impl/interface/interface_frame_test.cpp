@@ -254,6 +254,7 @@ TEST_F(InterfaceFrameTest, LiveHandlesForwardInTheirFrame) {
     EXPECT_EQ(c.depth, 0) << m.name;
     c.clearError();
   }
+  EXPECT_EQ(connection->warning(), nullptr);
   // The implementation's code passes through.
   implementation().answer = ORVEX_NO_DATA_FOUND;
   EXPECT_EQ(connection->commit(), ORVEX_NO_DATA_FOUND);
@@ -281,6 +282,8 @@ TEST_F(InterfaceFrameTest, HandlesWithoutImplementationOrReleasedAnswerWithTheFa
     handle->lock();
     handle->unlock();
     handle->clearError();
+    EXPECT_EQ(handle->warning(), nullptr);
+    handle->clearWarnings();
   }
   // Releasing again, a foreign or a null handle frees nothing.
   const int releases = fake.releases;

@@ -123,9 +123,11 @@ class FakeConnection final : public Connection {
     record("setTableTypes");
     tableTypes = p;
   }
+  // An index outside the counters answers 999999.
   std::uint64_t getCounter(int index) const noexcept override {
     record("getCounter " + std::to_string(index));
-    return counters.at(static_cast<std::size_t>(index));
+    const auto at = static_cast<std::size_t>(index);
+    return at < counters.size() ? counters[at] : 999999u;
   }
 
   ORVEX_Retcode xopenStart(const ORVEX_Xid* xid, int flags) override {

@@ -17,6 +17,7 @@
 #include "interfaces/orvex/impl/interface/connection_storage.h"
 #include "interfaces/orvex/impl/interface/orvex_client_info.h"
 #include "interfaces/orvex/impl/interface/orvex_connect_properties.h"
+#include "interfaces/orvex/impl/interface/orvex_xid.h"
 #include "interfaces/orvex/impl/interface/testing/connection_handle_fixture.h"
 
 namespace ORVEX {
@@ -39,6 +40,23 @@ TEST_F(ConnectionHandleTest, TheFirstTableTypesPointerStays) {
   EXPECT_EQ(connection->getTableTypes(), &p);
   connection->setTableTypes(nullptr);
   EXPECT_EQ(implementation().tableTypes, &p);
+}
+
+TEST_F(ConnectionHandleTest, XaCallsReceiveTheCallersIdentifier) {
+  const ORVEX_Xid xid;
+  const std::vector<std::function<ORVEX_Retcode(ORVEX_Connection&)>> calls = {
+      [&](ORVEX_Connection& c) { return c.xaStart(&xid, ORVEX_Connection::TMRESUME); },
+      [&](ORVEX_Connection& c) { return c.xaEnd(&xid, ORVEX_Connection::TMSUSPEND); },
+      [&](ORVEX_Connection& c) { return c.xaPrepare(&xid); },
+      [&](ORVEX_Connection& c) { return c.xaCommit(&xid, false); },
+      [&](ORVEX_Connection& c) { return c.xaRollback(&xid); },
+      [&](ORVEX_Connection& c) { return c.xaForget(&xid); },
+  };
+  for (const auto& call : calls) {
+    implementation().lastXid = nullptr;
+    EXPECT_EQ(call(*connection), ORVEX_OK);
+    EXPECT_EQ(implementation().lastXid, &xid);
+  }
 }
 
 TEST_F(ConnectionHandleTest, StatementsWithoutHandleAreGivenBackAndReported) {

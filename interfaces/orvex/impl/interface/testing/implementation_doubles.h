@@ -204,7 +204,8 @@ class FakeConnection final : public Connection {
   std::array<std::uint64_t, COUNTER_COUNT> counters{};
   bool hasClientInfo = true;
   bool routeDirectExecute = false;
-  void* statement = nullptr;  // what the statement factories return
+  void* statement = nullptr;           // what the statement factories return
+  const ORVEX_Xid* lastXid = nullptr;  // as the last XA call received it
   bool raiseOnCommit = false;
   int clears = 0;
   int depth = 0;
@@ -218,7 +219,8 @@ class FakeConnection final : public Connection {
     return answer;
   }
   static std::string flag(bool value) { return value ? "1" : "0"; }
-  static std::string xidText(const ORVEX_Xid* xid) {
+  std::string xidText(const ORVEX_Xid* xid) {
+    lastXid = xid;
     return xid != nullptr ? "xid " + std::to_string(xid->formatID) : "no xid";
   }
   ErrorTraceRuntime* runtime_;

@@ -1,8 +1,10 @@
 // ORVEX::ConnectionStorage: what an ORVEX_Connection handle holds, on the
 // implementation connection's allocator: the connection, the handle's
-// embedded error handle, and the links of its environment's registry.
+// embedded client-info and error handles, and the links of its
+// environment's registry.
 #pragma once
 
+#include "interfaces/orvex/impl/interface/orvex_client_info.h"
 #include "interfaces/orvex/impl/interface/orvex_error_handle.h"
 
 class ORVEX_Connection;
@@ -14,6 +16,7 @@ class Connection;
 struct ConnectionStorage {
   Connection* item = nullptr;  // never null once built
   ORVEX_Connection* owner = nullptr;
+  ORVEX_ClientInfo clientInfo;            // filled by ORVEX_Connection::getClientInfo
   ORVEX_ErrorHndl error;                  // filled by ORVEX_ConnectionItem::error
   ConnectionStorage* previous = nullptr;  // the environment's registry
   ConnectionStorage* next = nullptr;

@@ -14,6 +14,8 @@
 #include "interfaces/orvex/string_encoding_type.h"
 
 class ORVEX_Connection;
+class ORVEX_XidList;
+struct ORVEX_Xid;
 
 namespace zqtc {
 class allocator;
@@ -21,9 +23,12 @@ class allocator;
 
 namespace ORVEX {
 
+class ClientInfo;
 class ClientRuntime;
 class ConnectProperties;
 class Error;
+class PreparedStatement;
+class Statement;
 
 class Connection : public ConnectionItem {
  public:
@@ -35,6 +40,8 @@ class Connection : public ConnectionItem {
   virtual void unlock() noexcept = 0;
   // The error object of the connection, as the application looks at it.
   virtual Error& applicationCheckError() noexcept = 0;
+  // The same object, where calls record their errors.
+  virtual Error& error() noexcept = 0;
   virtual void clearError() noexcept = 0;
 
   // Texts of `length` bytes (-3: terminated) in `encoding`.
@@ -54,6 +61,75 @@ class Connection : public ConnectionItem {
   virtual bool isConnected() const noexcept = 0;
   // The handle that stands for the connection, or null.
   virtual void setHandle(ORVEX_Connection* handle) noexcept = 0;
+
+  // Drops the communication at once; called without the API mutex.
+  virtual ORVEX_Retcode abort() = 0;
+  // Cancels the running call (with `force`: ends the session on the
+  // server); called without the API mutex. ORVEX_NO_DATA_FOUND when
+  // nothing runs.
+  virtual ORVEX_Retcode cancel(bool force) = 0;
+
+  // ---- Settings ----
+
+  // Refused (with an error) while an XA transaction runs.
+  virtual void setAutoCommit(bool value) = 0;
+  virtual bool getAutoCommit() const = 0;
+  virtual void setSQLMode(int mode) = 0;
+  virtual ORVEX_Retcode setTransactionIsolation(int level) = 0;
+  virtual int getTransactionIsolation() const = 0;
+  virtual int getKernelVersion() const = 0;
+  // The current schema converted into `buffer` (`size` bytes) in
+  // `encoding`; its length in `lengthIndicator`, problems in the error.
+  virtual void getCurrentSchema(void* buffer, ORVEX_StringEncodingType::Encoding encoding,
+                                std::int64_t size, std::int64_t* lengthIndicator) const = 0;
+  // Writes the negotiated features into `features` as keys.
+  virtual ORVEX_Retcode getConnectionFeatures(ConnectProperties& features) = 0;
+  // The connection's client information, or null.
+  virtual ClientInfo* getClientInfo() = 0;
+
+  // ---- State ----
+
+  // True while the connection has an XA transaction object.
+  virtual bool isDistributedTransaction() const = 0;
+  // 0 no transaction, 1 read transaction, 2 write transaction.
+  virtual int getTransactionStatus() const = 0;
+  // The feature SCROLLABLERESULT.
+  virtual bool isScrollableResultSupported() const noexcept = 0;
+  virtual bool isCommitRedirected() const noexcept = 0;
+  // The server runs the Vantor edition.
+  virtual bool isVantorServer() const noexcept = 0;
+  // The application's table-types pointer (not owned), or null.
+  virtual void* getTableTypes() const noexcept = 0;
+  virtual void setTableTypes(void* tableTypes) noexcept = 0;
+  // The profile counters, COUNTER_COUNT of them.
+  static constexpr int COUNTER_COUNT = 41;
+  // `index` is below COUNTER_COUNT.
+  virtual std::uint64_t getCounter(int index) const noexcept = 0;
+
+  // ---- XA ----
+
+  // The X/Open XA requests with the caller's values; `flags` as in X/Open.
+  virtual ORVEX_Retcode xopenStart(const ORVEX_Xid* xid, int flags) = 0;
+  virtual ORVEX_Retcode xopenEnd(const ORVEX_Xid* xid, int flags) = 0;
+  virtual ORVEX_Retcode xopenPrepare(const ORVEX_Xid* xid) = 0;
+  virtual ORVEX_Retcode xopenCommit(const ORVEX_Xid* xid, bool onePhase) = 0;
+  virtual ORVEX_Retcode xopenRollback(const ORVEX_Xid* xid) = 0;
+  virtual ORVEX_Retcode xopenForget(const ORVEX_Xid* xid) = 0;
+  // Fills `list` through ORVEX_XidList::addItems.
+  virtual ORVEX_Retcode xopenRecover(int flags, ORVEX_XidList* list) = 0;
+
+  // ---- Statements ----
+
+  // True when direct executions are routed (routeDirectExecute set, the
+  // DISTRIBUTION mode STATEMENT or ALL, more than one topology entry): every
+  // statement is then a prepared one.
+  virtual bool isRouteDirectExecute() const = 0;
+  // A new statement, or null.
+  virtual Statement* createStatement() = 0;
+  virtual PreparedStatement* createPreparedStatement() = 0;
+  // Destroys a statement this connection made.
+  virtual void releaseStatement(Statement* statement) = 0;
+  virtual void releaseStatement(PreparedStatement* statement) = 0;
 
  protected:
   Connection() = default;

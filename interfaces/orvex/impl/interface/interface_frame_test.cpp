@@ -1,8 +1,9 @@
 // The exported interface frame: every method of the connection handle on a
-// live handle (forwarded under the API mutex, the error cleared first), on
-// a handle without implementation and on a released handle (the failure
-// value and the out-of-memory error, nothing touched); the error handle's
-// contents; the environment's registry and the property and trace calls.
+// live handle (forwarded in its frame: under the API mutex with the error
+// cleared first, under the mutex only, or unlocked), on a handle without
+// implementation and on a released handle (the failure value and the
+// out-of-memory error, nothing touched); the error handle's contents; the
+// environment's registry and the property and trace calls.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,8 +20,9 @@
 #include "interfaces/orvex/impl/interface/orvex_connect_properties.h"
 #include "interfaces/orvex/impl/interface/orvex_connection.h"
 #include "interfaces/orvex/impl/interface/orvex_environment.h"
+#include "interfaces/orvex/impl/interface/orvex_xid.h"
+#include "interfaces/orvex/impl/interface/testing/connection_handle_fixture.h"
 #include "interfaces/orvex/impl/interface/testing/implementation_doubles.h"
-#include "interfaces/orvex/impl/trace/trace_environment.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 
 namespace ORVEX {
@@ -29,82 +31,192 @@ namespace {
 using testing::FakeConnection;
 using testing::FakeEnvironment;
 
-constexpr platform::calendar_time kFrameTime = {2024, 1, 2, 2, 3, 4, 5, 0};
-const TraceEnvironment kFrameEnvironment(nullptr, nullptr, 42, kFrameTime);
+class InterfaceFrameTest : public testing::ConnectionHandleFixture {};
 
-ClientRuntimeSetup frameRuntimeSetup() {
-  ClientRuntimeSetup s;
-  s.environment = &kFrameEnvironment;
-  s.sharedMemoryFile = "/nonexistent/ORVEX.shm";
-  return s;
-}
-
-// A runtime, an environment double behind an ORVEX_Environment, and one
-// connection handle.
-class InterfaceFrameTest : public ::testing::Test {
- protected:
-  InterfaceFrameTest() : runtime(frameRuntimeSetup()), fake(runtime) {
-    installEnvironmentMaker({FakeEnvironment::make, FakeEnvironment::destroy});
-    FakeEnvironment::next = &fake;
-    environment.emplace(&runtime);
-    connection = environment->createConnection();
-  }
-  ~InterfaceFrameTest() override {
-    environment.reset();
-    FakeEnvironment::next = nullptr;
-  }
-  FakeConnection& implementation() { return *fake.made.at(0); }
-
-  ClientRuntime runtime;
-  FakeEnvironment fake;
-  std::optional<ORVEX_Environment> environment;
-  ORVEX_Connection* connection = nullptr;
-};
+// The frame a method runs in: connection frame (API mutex, error cleared),
+// field frame (mutex only), unlocked (neither), or none of them.
+enum class Frame { CONNECTION, FIELD, UNLOCKED, NONE };
 
 // One call of the connection handle and what it returns, as an integer.
 struct MethodCase {
   const char* name;
   std::function<int(ORVEX_Connection&)> call;
   int failure;              // on a handle without implementation
-  const char* forwardedAs;  // the implementation's call; null: none
+  Frame frame;              // on a live handle
+  const char* forwardedAs;  // the implementation's calls, ", " between them
+  int live = 0;             // the result on a live handle with the double
+  int liveError = 0;        // the code of the error the call records
 };
 
 std::vector<MethodCase> connectionMethods(ORVEX_ConnectProperties& properties) {
   using E = ORVEX_StringEncodingType;
+  using C = ORVEX_Connection;
+  static ORVEX_Xid xid = [] {
+    ORVEX_Xid x;
+    x.formatID = 7;
+    return x;
+  }();
+  static char foreign = 0;
+  constexpr Frame CF = Frame::CONNECTION;
+  constexpr Frame FF = Frame::FIELD;
+  constexpr Frame UF = Frame::UNLOCKED;
+  constexpr Frame NF = Frame::NONE;
   return {
-      {"connect 9",
-       [](ORVEX_Connection& c) { return int(c.connect("h", 1, "d", 1, "u", 1, "p", 1, E::Ascii)); },
-       1, "connect h u"},
+      {"connect 9", [](C& c) { return int(c.connect("h", 1, "d", 1, "u", 1, "p", 1, E::Ascii)); },
+       1, CF, "connect h u"},
       {"connect 10",
-       [&](ORVEX_Connection& c) {
-         return int(c.connect("h", 1, "d", 1, "u", 1, "p", 1, E::Ascii, properties));
+       [&](C& c) { return int(c.connect("h", 1, "d", 1, "u", 1, "p", 1, E::Ascii, properties)); },
+       1, CF, "connect h u"},
+      {"connect 5", [](C& c) { return int(c.connect("h", "d", "u", "p", E::UTF8)); }, 1, CF,
+       "connect h u"},
+      {"connect 4", [](C& c) { return int(c.connect("h", "d", "u", "p")); }, 1, CF, "connect h u"},
+      {"connect 4+map", [&](C& c) { return int(c.connect("h", "d", "u", "p", properties)); }, 1, CF,
+       "connect h u"},
+      {"connect 5+map",
+       [&](C& c) { return int(c.connect("h", "d", "u", "p", E::UTF8, properties)); }, 1, CF,
+       "connect h u"},
+      {"connect map", [&](C& c) { return int(c.connect(properties)); }, 1, CF, "connect  "},
+      {"connect URL", [&](C& c) { return int(c.connect("url", 3, "", 0, E::Ascii, properties)); },
+       1, CF, "connectByURL url"},
+      {"connect ()", [](C& c) { return int(c.connect()); }, 1, CF, "connectByURL (none)"},
+      {"close", [](C& c) { return int(c.close()); }, 1, CF, "close 0"},
+      {"commitWorkRelease", [](C& c) { return int(c.commitWorkRelease()); }, 1, CF, "close 1"},
+      {"disconnect", [](C& c) { return int(c.disconnect()); }, 1, CF, "close 2"},
+      {"abort", [](C& c) { return int(c.abort()); }, 1, UF, "abort"},
+      {"cancel", [](C& c) { return int(c.cancel()); }, 1, UF, "cancel 0"},
+      {"cancel force", [](C& c) { return int(c.cancel(true)); }, 1, UF, "cancel 1"},
+      {"commit", [](C& c) { return int(c.commit()); }, 1, CF, "commit"},
+      {"rollback", [](C& c) { return int(c.rollback()); }, 1, CF, "rollback"},
+      {"setAutoCommit",
+       [](C& c) {
+         c.setAutoCommit(false);
+         return 0;
        },
-       1, "connect h u"},
-      {"connect 5", [](ORVEX_Connection& c) { return int(c.connect("h", "d", "u", "p", E::UTF8)); },
-       1, "connect h u"},
-      {"connect 4", [](ORVEX_Connection& c) { return int(c.connect("h", "d", "u", "p")); }, 1,
-       "connect h u"},
-      {"connect 4+map",
-       [&](ORVEX_Connection& c) { return int(c.connect("h", "d", "u", "p", properties)); }, 1,
-       "connect h u"},
-      {"connect map", [&](ORVEX_Connection& c) { return int(c.connect(properties)); }, 1,
-       "connect  "},
-      {"connect URL",
-       [&](ORVEX_Connection& c) { return int(c.connect("url", 3, "", 0, E::Ascii, properties)); },
-       1, "connectByURL url"},
-      {"connect ()", [](ORVEX_Connection& c) { return int(c.connect()); }, 1,
-       "connectByURL (none)"},
-      {"close", [](ORVEX_Connection& c) { return int(c.close()); }, 1, "close 0"},
-      {"commitWorkRelease", [](ORVEX_Connection& c) { return int(c.commitWorkRelease()); }, 1,
-       "close 1"},
-      {"disconnect", [](ORVEX_Connection& c) { return int(c.disconnect()); }, 1, "close 2"},
-      {"commit", [](ORVEX_Connection& c) { return int(c.commit()); }, 1, "commit"},
-      {"rollback", [](ORVEX_Connection& c) { return int(c.rollback()); }, 1, "rollback"},
-      {"isConnected", [](ORVEX_Connection& c) { return int(c.isConnected()); }, 0, nullptr},
-      {"isUnicodeDatabase", [](ORVEX_Connection& c) { return int(c.isUnicodeDatabase()); }, 0,
-       nullptr},
-      {"checkConnection", [](ORVEX_Connection& c) { return int(c.checkConnection()); }, 0, nullptr},
+       0, CF, "setAutoCommit 0"},
+      {"getAutoCommit", [](C& c) { return int(c.getAutoCommit()); }, 0, CF, "getAutoCommit", 1},
+      {"setSQLMode",
+       [](C& c) {
+         c.setSQLMode(ORVEX_SQLMODE_ORACLE);
+         return 0;
+       },
+       0, CF, "setSQLMode 5"},
+      {"setTransactionIsolation", [](C& c) { return int(c.setTransactionIsolation(8)); }, 1, CF,
+       "setTransactionIsolation 8"},
+      {"getTransactionIsolation", [](C& c) { return c.getTransactionIsolation(); }, 0, CF,
+       "getTransactionIsolation", 3},
+      {"getKernelVersion", [](C& c) { return c.getKernelVersion(); }, 0, CF, "getKernelVersion",
+       20050},
+      {"isConnected", [](C& c) { return int(c.isConnected()); }, 0, CF, "isConnected", 1},
+      {"isDistributedTransaction", [](C& c) { return int(c.isDistributedTransaction()); }, 0, CF,
+       "isDistributedTransaction", 1},
+      {"getTransactionStatus", [](C& c) { return int(c.getTransactionStatus()); }, 0, CF,
+       "getTransactionStatus", 2},
+      {"isUnicodeDatabase", [](C& c) { return int(c.isUnicodeDatabase()); }, 0, CF, "", 1},
+      // The indicator times 10, plus 1 when the buffer holds the name.
+      {"getCurrentSchema",
+       [](C& c) {
+         char buffer[8] = {};
+         std::int64_t indicator = 0;
+         c.getCurrentSchema(buffer, E::UTF8, sizeof buffer, &indicator);
+         return int(indicator) * 10 + int(std::strcmp(buffer, "S1") == 0);
+       },
+       0, CF, "getCurrentSchema 4 8", 21},
+      {"getConnectionFeatures",
+       [&](C& c) {
+         ORVEX_ConnectProperties features;
+         const int result = c.getConnectionFeatures(features);
+         return result * 10 + int(features.getProperty("SCROLLABLERESULT") != nullptr);
+       },
+       10, CF, "getConnectionFeatures", 1},
+      {"getClientInfo", [](C& c) { return int(c.getClientInfo() != nullptr); }, 0, CF,
+       "getClientInfo", 1},
+      {"isScrollableCursorSupported", [](C& c) { return int(c.isScrollableCursorSupported()); }, 0,
+       FF, "isScrollableResultSupported", 1},
+      {"isCommitRedirectedConnection", [](C& c) { return int(c.isCommitRedirectedConnection()); },
+       0, FF, "isCommitRedirected", 1},
+      {"isVantorServer", [](C& c) { return int(c.isVantorServer()); }, 0, FF, "isVantorServer", 1},
+      {"getTableTypes", [](C& c) { return int(c.getTableTypes() != nullptr); }, 0, FF,
+       "getTableTypes"},
+      {"getCounter 0", [](C& c) { return int(c.getCounter(0)); }, 0, FF, "getCounter 0", 1000},
+      {"getCounter 40", [](C& c) { return int(c.getCounter(40)); }, 0, FF, "getCounter 40", 1040},
+      {"getCounter 41", [](C& c) { return int(c.getCounter(41)); }, 0, FF, ""},
+      {"getCounter -1", [](C& c) { return int(c.getCounter(-1)); }, 0, FF, ""},
+      {"xaStart", [](C& c) { return int(c.xaStart(&xid, C::TMJOIN)); }, 1, CF,
+       "xopenStart xid 7 2097152"},
+      {"xaEnd", [](C& c) { return int(c.xaEnd(&xid, C::TMFAIL)); }, 1, CF,
+       "xopenEnd xid 7 536870912"},
+      {"xaPrepare", [](C& c) { return int(c.xaPrepare(&xid)); }, 1, CF, "xopenPrepare xid 7"},
+      {"xaCommit", [](C& c) { return int(c.xaCommit(&xid, true)); }, 1, CF, "xopenCommit xid 7 1"},
+      {"xaRollback", [](C& c) { return int(c.xaRollback(&xid)); }, 1, CF, "xopenRollback xid 7"},
+      {"xaForget", [](C& c) { return int(c.xaForget(nullptr)); }, 1, CF, "xopenForget no xid"},
+      // The result times 10, plus the count of the list.
+      {"xaRecover",
+       [](C& c) {
+         ORVEX_XidList list;
+         const int result = c.xaRecover(C::TMNOFLAGS, &list);
+         return result * 10 + list.getCount();
+       },
+       10, CF, "xopenRecover 0", 1},
+      {"createStatement", [](C& c) { return int(c.createStatement() != nullptr); }, 0, CF,
+       "isRouteDirectExecute, createStatement", 0, -10760},
+      {"createPreparedStatement", [](C& c) { return int(c.createPreparedStatement() != nullptr); },
+       0, CF, "createPreparedStatement", 0, -10760},
+      {"releaseStatement null",
+       [](C& c) {
+         c.releaseStatement(static_cast<ORVEX_Statement*>(nullptr));
+         return 0;
+       },
+       0, UF, ""},
+      {"releaseStatement foreign",
+       [](C& c) {
+         c.releaseStatement(reinterpret_cast<ORVEX_Statement*>(&foreign));
+         return 0;
+       },
+       0, UF, ""},
+      {"releaseStatement prepared null",
+       [](C& c) {
+         c.releaseStatement(static_cast<ORVEX_PreparedStatement*>(nullptr));
+         return 0;
+       },
+       0, CF, ""},
+      {"releaseStatement prepared foreign",
+       [](C& c) {
+         c.releaseStatement(reinterpret_cast<ORVEX_PreparedStatement*>(&foreign));
+         return 0;
+       },
+       0, CF, ""},
+      {"createBatchPreparedStatement",
+       [](C& c) { return int(c.createBatchPreparedStatement() != nullptr); }, 0, FF, "", 0, -10602},
+      {"releaseStatement batch",
+       [](C& c) {
+         c.releaseStatement(reinterpret_cast<ORVEX_BatchPreparedStatement*>(&foreign));
+         return 0;
+       },
+       0, FF, "", 0, -10602},
+      {"checkConnection", [](C& c) { return int(c.checkConnection()); }, 0, NF, "", 1},
   };
+}
+
+// The calls `m` makes on the implementation, each marked as the double
+// marks it.
+std::string expectedCalls(const MethodCase& m) {
+  const char* mark =
+      m.frame == Frame::CONNECTION || m.frame == Frame::FIELD ? " (locked)" : " (unlocked)";
+  std::string out;
+  std::string forwarded = m.forwardedAs;
+  for (std::size_t at = 0; !forwarded.empty();) {
+    const std::size_t end = forwarded.find(", ", at);
+    out += (out.empty() ? "" : ", ") + forwarded.substr(at, end - at) + mark;
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  return out;
+}
+
+std::string joinedCalls(const std::vector<std::string>& calls) {
+  std::string out;
+  for (const std::string& c : calls) out += (out.empty() ? "" : ", ") + c;
+  return out;
 }
 
 // The out-of-memory error, as the application reads it.
@@ -115,7 +227,7 @@ void expectOutOfMemoryError(ORVEX_ErrorHndl& error, const char* name) {
   EXPECT_TRUE(static_cast<bool>(error)) << name;
 }
 
-TEST_F(InterfaceFrameTest, LiveHandlesForwardUnderTheMutexWithTheErrorCleared) {
+TEST_F(InterfaceFrameTest, LiveHandlesForwardInTheirFrame) {
   ASSERT_NE(connection, nullptr);
   EXPECT_EQ(implementation().handle, connection);
   ORVEX_ConnectProperties properties;
@@ -124,21 +236,29 @@ TEST_F(InterfaceFrameTest, LiveHandlesForwardUnderTheMutexWithTheErrorCleared) {
     c.calls.clear();
     c.recordError(10, "28000", "stale");
     const int clears = c.clears;
-    const int result = m.call(*connection);
-    if (m.forwardedAs == nullptr) {
-      EXPECT_EQ(result, 1) << m.name;
-      continue;
+    EXPECT_EQ(m.call(*connection), m.live) << m.name;
+    EXPECT_EQ(joinedCalls(c.calls), expectedCalls(m)) << m.name;
+    // Only the connection frame clears; the other frames leave the stale
+    // entry first, and what the call records follows it.
+    const bool cleared = m.frame == Frame::CONNECTION;
+    EXPECT_EQ(c.clears, clears + (cleared ? 1 : 0)) << m.name;
+    const Error& e = c.applicationCheckError();
+    const std::uint64_t count = (cleared ? 0u : 1u) + (m.liveError != 0 ? 1u : 0u);
+    ASSERT_EQ(e.getErrorCount(), count) << m.name;
+    if (!cleared) {
+      EXPECT_EQ(e.getErrorCode(0), 10) << m.name;
     }
-    EXPECT_EQ(result, ORVEX_OK) << m.name;
-    ASSERT_EQ(c.calls.size(), 1u) << m.name;
-    EXPECT_EQ(c.calls[0], std::string(m.forwardedAs) + " (locked)") << m.name;
-    EXPECT_EQ(c.clears, clears + 1) << m.name;
-    EXPECT_EQ(connection->error().getErrorCode(), 0) << m.name;
+    if (m.liveError != 0) {
+      EXPECT_EQ(e.getErrorCode(static_cast<std::int64_t>(count - 1)), m.liveError) << m.name;
+    }
     EXPECT_EQ(c.depth, 0) << m.name;
+    c.clearError();
   }
+  EXPECT_EQ(connection->warning(), nullptr);
   // The implementation's code passes through.
   implementation().answer = ORVEX_NO_DATA_FOUND;
   EXPECT_EQ(connection->commit(), ORVEX_NO_DATA_FOUND);
+  EXPECT_EQ(connection->cancel(), ORVEX_NO_DATA_FOUND);
 }
 
 TEST_F(InterfaceFrameTest, HandlesWithoutImplementationOrReleasedAnswerWithTheFailureValue) {
@@ -162,6 +282,8 @@ TEST_F(InterfaceFrameTest, HandlesWithoutImplementationOrReleasedAnswerWithTheFa
     handle->lock();
     handle->unlock();
     handle->clearError();
+    EXPECT_EQ(handle->warning(), nullptr);
+    handle->clearWarnings();
   }
   // Releasing again, a foreign or a null handle frees nothing.
   const int releases = fake.releases;

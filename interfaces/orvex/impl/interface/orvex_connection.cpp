@@ -1,8 +1,7 @@
 #include "interfaces/orvex/impl/interface/orvex_connection.h"
 
 #include "interfaces/orvex/impl/error/error.h"
-#include "interfaces/orvex/impl/interface/connection_storage.h"
-#include "interfaces/orvex/impl/interface/implementation_objects.h"
+#include "interfaces/orvex/impl/interface/connection_frames.h"
 #include "interfaces/orvex/impl/interface/live_handles.h"
 #include "interfaces/orvex/impl/interface/orvex_connect_properties.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
@@ -17,18 +16,6 @@ void takeNoImplementationPath() noexcept {
 }  // namespace ORVEX
 
 namespace {
-
-// Leaves the connection's API mutex however the call ends.
-class ApiMutexHold {
- public:
-  explicit ApiMutexHold(ORVEX::Connection& c) noexcept : c_(c) { c_.lock(); }
-  ~ApiMutexHold() { c_.unlock(); }
-  ApiMutexHold(const ApiMutexHold&) = delete;
-  ApiMutexHold& operator=(const ApiMutexHold&) = delete;
-
- private:
-  ORVEX::Connection& c_;
-};
 
 constexpr std::int64_t kTerminated = -3;
 
@@ -48,18 +35,6 @@ ORVEX_ErrorHndl& ORVEX_ConnectionItem::error() noexcept {
 
 void ORVEX_ConnectionItem::clearError() noexcept {
   if (ORVEX::Connection* c = implementation()) c->clearError();
-}
-
-template <class Result, class Call>
-Result ORVEX_Connection::inConnectionFrame(Result failure, Call call) const {
-  ORVEX::Connection* c = implementation();
-  if (c == nullptr) {
-    ORVEX::takeNoImplementationPath();
-    return failure;
-  }
-  const ApiMutexHold hold(*c);  // left also when the call raises
-  c->clearError();
-  return call(*c);
 }
 
 ORVEX_Retcode ORVEX_Connection::connect(const char* host, std::int64_t hostLength, const char*,
@@ -102,6 +77,13 @@ ORVEX_Retcode ORVEX_Connection::connect(const char* host, const char* database, 
                  ORVEX_StringEncodingType::Ascii, properties);
 }
 
+ORVEX_Retcode ORVEX_Connection::connect(const char* host, const char* database, const char* user,
+                                        const char* password, Encoding encoding,
+                                        const ORVEX_ConnectProperties& properties) {
+  return connect(host, kTerminated, database, kTerminated, user, kTerminated, password, kTerminated,
+                 encoding, properties);
+}
+
 ORVEX_Retcode ORVEX_Connection::connect(const ORVEX_ConnectProperties& properties) {
   return inConnectionFrame(ORVEX_NOT_OK, [&](ORVEX::Connection& c) {
     if (properties.isEmpty()) return ORVEX_NOT_OK;
@@ -122,7 +104,7 @@ ORVEX_Retcode ORVEX_Connection::connect() {
   return inConnectionFrame(ORVEX_NOT_OK, [&](ORVEX::Connection& c) {
     ORVEX_ConnectProperties temporary;
     if (temporary.isEmpty()) {
-      c.applicationCheckError().addMemoryAllocationFailed(1);
+      c.error().addMemoryAllocationFailed(1);
       return ORVEX_NOT_OK;
     }
     return c.connectByURL(nullptr, 0, nullptr, 0, ORVEX_StringEncodingType::Ascii,
@@ -146,6 +128,14 @@ ORVEX_Retcode ORVEX_Connection::disconnect() {
   return inConnectionFrame(ORVEX_NOT_OK, [](ORVEX::Connection& c) {
     return c.close(ORVEX::Connection::CloseMode::DISCONNECT);
   });
+}
+
+ORVEX_Retcode ORVEX_Connection::abort() {
+  return inUnlockedFrame(ORVEX_NOT_OK, [](ORVEX::Connection& c) { return c.abort(); });
+}
+
+ORVEX_Retcode ORVEX_Connection::cancel(bool force) {
+  return inUnlockedFrame(ORVEX_NOT_OK, [&](ORVEX::Connection& c) { return c.cancel(force); });
 }
 
 ORVEX_Retcode ORVEX_Connection::commit() {

@@ -4,23 +4,38 @@
 // made only by ORVEX_Environment::createConnection and ends with
 // ORVEX_Environment::releaseConnection.
 //
-// The calling frame of every locked method: refuse a handle that is not
-// live (released, or never made by the library: only its address is
-// compared) or has no storage, through the no-implementation path (the
-// process-wide error handle pointed at the out-of-memory error object, the
-// method's failure value); otherwise take the connection's API mutex, clear
-// its error, call, leave the mutex (also when the call raises; the
-// exception then passes on to the caller).
+// Every method first refuses a handle that is not live (released, or never
+// made by the library: only its address is compared) or has no storage,
+// through the no-implementation path (the process-wide error handle pointed
+// at the out-of-memory error object, the method's failure value). Then one
+// of three frames:
+// * connection frame: take the connection's API mutex, clear its error,
+//   call, leave the mutex (also when the call raises; the exception then
+//   passes on to the caller);
+// * field frame: the same without clearing the error (reads and writes of
+//   one field of the connection);
+// * unlocked: call at once, without the mutex and without clearing, so
+//   that another thread can stop a long call (cancel, abort).
+// The failure value is given with each method when it is not ORVEX_NOT_OK,
+// false, 0 or null.
 #pragma once
 
 #include <cstdint>
 
 #include "interfaces/orvex/impl/interface/orvex_error_handle.h"
+#include "interfaces/orvex/impl/interface/orvex_sql_mode.h"
+#include "interfaces/orvex/impl/interface/orvex_sql_warning.h"
 #include "interfaces/orvex/retcode.h"
 #include "interfaces/orvex/string_encoding_type.h"
 
+class ORVEX_BatchPreparedStatement;
+class ORVEX_ClientInfo;
 class ORVEX_ConnectProperties;
 class ORVEX_Environment;
+class ORVEX_PreparedStatement;
+class ORVEX_Statement;
+class ORVEX_XidList;
+struct ORVEX_Xid;
 
 namespace ORVEX {
 class Connection;
@@ -33,6 +48,9 @@ class ORVEX_ConnectionItem {
   // implementation the process-wide out-of-memory handle. Takes no lock.
   ORVEX_ErrorHndl& error() noexcept;
   void clearError() noexcept;
+  // Warnings are entries of the error object: always null.
+  ORVEX_SQLWarning* warning() noexcept { return nullptr; }
+  void clearWarnings() noexcept {}
 
  protected:
   friend class ORVEX_Environment;
@@ -51,6 +69,21 @@ class ORVEX_Connection : public ORVEX_ConnectionItem {
  public:
   using Encoding = ORVEX_StringEncodingType::Encoding;
 
+  enum TransactionStatus : int {
+    NO_TRANSACTION = 0,
+    READ_TRANSACTION = 1,
+    WRITE_TRANSACTION = 2,
+  };
+  // The X/Open XA flags.
+  enum XaTransactionFlags : int {
+    TMNOFLAGS = 0,
+    TMJOIN = 0x200000,
+    TMRESUME = 0x8000000,
+    TMSUSPEND = 0x2000000,
+    TMSUCCESS = 0x4000000,
+    TMFAIL = 0x20000000,
+  };
+
   // The logon with host, user and password (byte lengths, -3: terminated);
   // the database name is not used.
   ORVEX_Retcode connect(const char* host, std::int64_t hostLength, const char* database,
@@ -66,6 +99,9 @@ class ORVEX_Connection : public ORVEX_ConnectionItem {
                         const char* password);
   ORVEX_Retcode connect(const char* host, const char* database, const char* user,
                         const char* password, const ORVEX_ConnectProperties& properties);
+  ORVEX_Retcode connect(const char* host, const char* database, const char* user,
+                        const char* password, Encoding encoding,
+                        const ORVEX_ConnectProperties& properties);
   // Every connect datum from the properties.
   ORVEX_Retcode connect(const ORVEX_ConnectProperties& properties);
   // The connect-by-URL forms.
@@ -77,10 +113,67 @@ class ORVEX_Connection : public ORVEX_ConnectionItem {
   ORVEX_Retcode close();
   ORVEX_Retcode commitWorkRelease();
   ORVEX_Retcode disconnect();
+  // Unlocked; abort leaves the error as it is.
+  ORVEX_Retcode abort();
+  ORVEX_Retcode cancel(bool force = false);
   ORVEX_Retcode commit();
   ORVEX_Retcode rollback();
+
+  void setAutoCommit(bool value);
+  bool getAutoCommit() const;
+  void setSQLMode(ORVEX_SQLMode mode);
+  ORVEX_Retcode setTransactionIsolation(int level);
+  int getTransactionIsolation() const;
+  int getKernelVersion() const;
   bool isConnected() const;
+  bool isDistributedTransaction() const;
+  TransactionStatus getTransactionStatus();
   bool isUnicodeDatabase() const;
+  // The outcome shows only in the error and the indicator.
+  void getCurrentSchema(void* buffer, Encoding encoding, std::int64_t bufferSize,
+                        std::int64_t* lengthIndicator) const;
+  // ORVEX_NOT_OK for an empty map, before the frame: the connection's error
+  // is then neither cleared nor set.
+  ORVEX_Retcode getConnectionFeatures(ORVEX_ConnectProperties& features);
+  // The handle's client-info handle on the connection's map; null when the
+  // connection has none.
+  ORVEX_ClientInfo* getClientInfo();
+
+  // Field frame.
+  bool isScrollableCursorSupported();
+  bool isCommitRedirectedConnection();
+  bool isVantorServer() const;
+  void* getTableTypes() const;
+  // Stores `tableTypes` only while no pointer is stored: the first non-null
+  // one stays.
+  void setTableTypes(void* tableTypes);
+  // The profile counter at `index`; 0 for an index outside 0 to 40.
+  std::uint64_t getCounter(int index) const;
+
+  // The X/Open XA calls, with the caller's values.
+  ORVEX_Retcode xaStart(const ORVEX_Xid* xid, XaTransactionFlags flags);
+  ORVEX_Retcode xaEnd(const ORVEX_Xid* xid, XaTransactionFlags flags);
+  ORVEX_Retcode xaPrepare(const ORVEX_Xid* xid);
+  ORVEX_Retcode xaCommit(const ORVEX_Xid* xid, bool onePhase);
+  ORVEX_Retcode xaRollback(const ORVEX_Xid* xid);
+  ORVEX_Retcode xaForget(const ORVEX_Xid* xid);
+  ORVEX_Retcode xaRecover(XaTransactionFlags flags, ORVEX_XidList* list);
+
+  // Statements. The statement handles are not built yet: a statement the
+  // connection makes is given back, and the call records the error of a
+  // handle that cannot be allocated (-10760) and returns null. While the
+  // connection routes direct executions createStatement is
+  // createPreparedStatement.
+  ORVEX_Statement* createStatement();
+  ORVEX_PreparedStatement* createPreparedStatement();
+  // Nothing for null and for a handle the library did not make (a plain
+  // statement without error clearing, a prepared one after it).
+  void releaseStatement(ORVEX_Statement* statement);
+  void releaseStatement(ORVEX_PreparedStatement* statement);
+  // Batch prepared statements are not supported: runtime error 63 is
+  // appended to the connection's error (nothing cleared) and null returned.
+  ORVEX_BatchPreparedStatement* createBatchPreparedStatement();
+  void releaseStatement(ORVEX_BatchPreparedStatement* statement);
   // True when the handle is live and has its implementation; else the
   // no-implementation path and false.
   bool checkConnection() const noexcept;
@@ -99,4 +192,8 @@ class ORVEX_Connection : public ORVEX_ConnectionItem {
 
   template <class Result, class Call>
   Result inConnectionFrame(Result failure, Call call) const;
+  template <class Result, class Call>
+  Result inFieldFrame(Result failure, Call call) const;
+  template <class Result, class Call>
+  Result inUnlockedFrame(Result failure, Call call) const;
 };

@@ -176,3 +176,10 @@ void ORVEX_Environment::setTracewriter(ORVEX::ExternalTraceCallback callback) co
   if (holder_ == nullptr) return;
   holder_->environment.getRuntime().setExternalTraceWriter(callback);
 }
+
+void ORVEX_Environment::getSupportedKtxVersions(VersionIdRanges*& ranges) const noexcept {
+  static constexpr VersionIdRange kSupportedKtxVersion{};
+  if (ranges == nullptr) return;
+  ranges->ranges = &kSupportedKtxVersion;
+  ranges->count = 1;
+}

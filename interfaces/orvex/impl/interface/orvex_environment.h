@@ -9,10 +9,12 @@
 // handles, so releasing twice never frees twice.
 #pragma once
 
+#include "interfaces/orvex/impl/interface/version_id_ranges.h"
 #include "interfaces/orvex/impl/trace/external_trace_writer.h"
 
 class ORVEX_Connection;
 class ORVEX_ConnectProperties;
+class ORVEX_Profile;
 
 namespace ORVEX {
 class ClientRuntime;
@@ -42,6 +44,13 @@ class ORVEX_Environment {
   // The map emptied, then the runtime's trace settings written into it.
   void getTraceOptions(ORVEX_ConnectProperties& options) const noexcept;
   void setTracewriter(ORVEX::ExternalTraceCallback callback) const noexcept;
+
+  // Points `*ranges` at the library's single range record (all fields 0),
+  // count 1; nothing for null.
+  void getSupportedKtxVersions(VersionIdRanges*& ranges) const noexcept;
+  // The profile handle on the runtime's profile. The profile class is not
+  // built yet: null.
+  ORVEX_Profile* getProfile() const noexcept { return nullptr; }
 
   bool isEmpty() const noexcept { return holder_ == nullptr; }
 

@@ -11,6 +11,7 @@
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/properties/client_info.h"
 #include "interfaces/orvex/impl/properties/property_value_text.h"
+#include "interfaces/orvex/impl/text/character_iterators.h"
 
 namespace ORVEX {
 namespace {
@@ -43,6 +44,34 @@ zqtc::string textOr(const ConnectProperties& properties, const char* name, const
   zqtc::string text = asciiValue(properties, name, present);
   if (!present) text = fallback;
   return text;
+}
+
+template <class It>
+bool allPrintable(It it) noexcept {
+  for (; !it.atEnd(); it.advance()) {
+    if (it.current() < 0x20 || it.current() > 0x7E) return false;
+  }
+  return true;
+}
+
+// Whether every character of `value`, read in its own encoding, is
+// printable 7-bit ASCII (20-7E). The 8-bit encodings are walked byte by
+// byte: every byte of a UTF-8 or CESU-8 sequence lies above 7E.
+bool isPrintableAscii(const EncodedString& value) noexcept {
+  const char* data = value.buffer();
+  const auto bytes = static_cast<std::size_t>(value.byteLength());
+  switch (value.encoding()) {
+    case ORVEX_StringEncodingType::UCS2:
+      return allPrintable(support::UCS2BEIterator(data, bytes));
+    case ORVEX_StringEncodingType::UCS2_LE:
+      return allPrintable(support::UCS2LEIterator(data, bytes));
+    case ORVEX_StringEncodingType::UCS4:
+      return allPrintable(support::UCS4BEIterator(data, bytes));
+    case ORVEX_StringEncodingType::UCS4_LE:
+      return allPrintable(support::UCS4LEIterator(data, bytes));
+    default:
+      return allPrintable(support::ASCIIIterator(data, bytes));
+  }
 }
 
 }  // namespace
@@ -189,7 +218,7 @@ void ConnectPropertyChecks::readProxy() {
   }
   f.proxyPort = p.getUInt4Property("PROXY_PORT", 1080);
   setAscii(f.proxyUserId, "PROXY_USERID");
-  setAscii(f.proxyPassword, "PROXY_PASSWORD");
+  setSecret(f.proxyPassword, "PROXY_PASSWORD");
   setAscii(f.proxyNimboAccount, "PROXY_NIMBO_ACCOUNT");
 }
 
@@ -211,15 +240,7 @@ void ConnectPropertyChecks::readStatementCacheSizes() {
 void ConnectPropertyChecks::readKeyStore() {
   ConnectProperties& p = c_.properties;
   if (!p.containsProperty("CLIENTSIDE_ENCRYPTION_KEYSTORE_PASSWORD")) return;
-  // The password's bytes as stored: no copy of the secret but the field.
-  const EncodedString* password = p.findValue("CLIENTSIDE_ENCRYPTION_KEYSTORE_PASSWORD", false);
-  ConnectionFields::wipe(c_.fields.keyStorePassword);
-  if (password != nullptr && !password->isNull()) {
-    ConnectionFields::setText(c_.fields.keyStorePassword, password->buffer(),
-                              password->byteLength());
-  } else {
-    ConnectionFields::setText(c_.fields.keyStorePassword, "");
-  }
+  setSecret(c_.fields.keyStorePassword, "CLIENTSIDE_ENCRYPTION_KEYSTORE_PASSWORD");
   if (p.containsProperty("CLIENTSIDE_ENCRYPTION_KEYSTORE_FILENAME")) {
     const zqtc::string name = textOr(p, "CLIENTSIDE_ENCRYPTION_KEYSTORE_FILENAME", "");
     c_.services.setKeyStoreFileName(name.c_str());
@@ -259,15 +280,8 @@ ORVEX_Retcode ConnectPropertyChecks::checkPropertiesNetworkGroup() {
     p.setProperty("NETWORKGROUP", group);
   }
   zqtc::string group = textOr(p, "NETWORKGROUP", "");
-  // Every character must be printable 7-bit ASCII; one that has no 8-bit
-  // form makes the text shorter than the value and is refused as well.
   const EncodedString* value = p.findValue("NETWORKGROUP", false);
-  bool printable = value == nullptr || value->isEmpty() ||
-                   static_cast<std::int64_t>(group.size()) == value->length();
-  for (const char ch : group) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x20 || byte > 0x7E) printable = false;
-  }
+  const bool printable = value == nullptr || isPrintableAscii(*value);
   if (!printable) {
     c_.error.setRuntimeError(c_.item, 175);
     return ORVEX_NOT_OK;
@@ -485,6 +499,14 @@ void ConnectPropertyChecks::setAscii(EncodedString& field, const char* name) {
   bool present = false;
   const zqtc::string text = asciiValue(c_.properties, name, present);
   ConnectionFields::setText(field, text.c_str(), static_cast<std::int64_t>(text.size()));
+}
+
+void ConnectPropertyChecks::setSecret(EncodedString& field, const char* name) {
+  ConnectionFields::wipe(field);
+  ConnectionFields::setText(field, "");
+  const EncodedString* value = c_.properties.findValue(name, false);
+  // Converted straight into the field: no other copy of the secret is made.
+  if (value != nullptr && !field.append(*value)) ConnectionFields::setText(field, "");
 }
 
 std::int64_t textCharacterCount(ORVEX_StringEncodingType::Encoding encoding,

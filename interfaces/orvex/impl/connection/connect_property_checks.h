@@ -116,6 +116,9 @@ class ConnectPropertyChecks {
   // The boolean, with the property rewritten "1" or "0".
   bool rewriteBoolean(const char* name, bool defaultValue);
   void setAscii(EncodedString& field, const char* name);
+  // The secret value of `name` as 8-bit text in `field` (empty when it has
+  // none), the field's old value wiped first.
+  void setSecret(EncodedString& field, const char* name);
 
   ConnectPropertyContext c_;
 };

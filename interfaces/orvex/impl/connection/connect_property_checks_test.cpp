@@ -331,6 +331,23 @@ TEST_F(PropertyChecks, ANetworkGroupWithAByteOutsidePrintableAsciiIsRefused) {
     EXPECT_EQ(o.property("NETWORKGROUP"), row.group) << label;
     EXPECT_EQ(o.firstErrorCode(), row.result == ORVEX_OK ? 0 : -10727) << label;
   }
+  // Characters count, not bytes: a UCS-2 value is read as its letters, and
+  // a character without an 8-bit form is refused, not dropped.
+  const struct {
+    const char16_t* value;
+    ORVEX_Retcode result;
+    std::string group;
+  } wide[] = {{u"AbC", ORVEX_OK, "abc"}, {u"a\u0100", ORVEX_NOT_OK, ""}};
+  for (const auto& row : wide) {
+    ConnectionTestObjects o;
+    o.properties.setProperty("NETWORKGROUP", row.value, ORVEX_StringEncodingType::UCS2_LE, false);
+    EXPECT_EQ(o.checks().checkProperties(), row.result);
+    if (row.result == ORVEX_OK) {
+      EXPECT_EQ(o.property("NETWORKGROUP"), row.group);
+    } else {
+      EXPECT_EQ(o.firstErrorCode(), -10727);
+    }
+  }
   // The refusal names the rule.
   ConnectionTestObjects o;
   o.properties.setProperty("NETWORKGROUP", "a\nb");

@@ -9,8 +9,7 @@
 // * Texts are ASCII EncodedStrings on the allocator given at construction,
 //   which must outlive the fields. The two secrets (keyStorePassword,
 //   proxyPassword) are wiped when they are replaced by reset() and when the
-//   fields end; the trace printer (connection_fields_trace.h) never prints
-//   them.
+//   fields end.
 // * No lock: the owning connection serialises access (its API mutex).
 #pragma once
 

@@ -1,10 +1,10 @@
 #include "interfaces/orvex/impl/connection/connect_options_evaluation.h"
 
 #include "interfaces/orvex/impl/connection/connection_fields.h"
-#include "interfaces/orvex/impl/connection/connection_mode_names.h"
 #include "interfaces/orvex/impl/connection/property_numbers.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/properties/client_info.h"
+#include "interfaces/orvex/impl/properties/property_names.h"
 #include "interfaces/orvex/impl/protocol/connect_options_part.h"
 #include "interfaces/orvex/impl/protocol/vocabulary_print.h"
 
@@ -31,6 +31,39 @@ void traceChoice(const ConnectionTrace& trace, bool value, const char* yes, cons
     trace.line(SQL, INFO, no);
   }
 }
+
+// The capabilities the server states as BOOLEAN options, in the order they
+// are evaluated and traced; the server's endianness lies between the two
+// runs. A row with `onlySets` turns its field on and never off.
+const CapabilityOption kCapabilitiesBeforeEndianness[] = {
+    {&P::ConnectOptionsPart::getScrollableResultSet,
+     &ConnectionScalarFields::scrollableResultSetSupported, false,
+     "SCROLLABLE RESULT SET SUPPORTED", "SCROLLABLE RESULT SET REJECTED BY SERVER"},
+    {&P::ConnectOptionsPart::getClientInfoNullValueSupported,
+     &ConnectionScalarFields::clientInfoNullValueSupported, true,
+     "SERVER CAN HANDLE NULL VALUES FOR CLIENT INFO", nullptr},
+    {&P::ConnectOptionsPart::getNonTransactionalPrepare,
+     &ConnectionScalarFields::nonTransactionalPrepare, true, "PREPARE DOES NOT START TRANSACTION",
+     nullptr},
+    {&P::ConnectOptionsPart::getImplicitLobStreaming, &ConnectionScalarFields::implicitLobStreaming,
+     true, "IMPLICIT LOB STREAMING SUPPORTED", nullptr},
+};
+const CapabilityOption kCapabilitiesAfterEndianness[] = {
+    {&P::ConnectOptionsPart::getCachedViewProperty, &ConnectionScalarFields::cachedViewTimestamps,
+     false, "CACHED VIEW TIMESTAMPS SUPPORTED", "CACHED VIEW TIMESTAMPS UNSUPPORTED BY SERVER"},
+    {&P::ConnectOptionsPart::getMasterCommitRedirectionSupported,
+     &ConnectionScalarFields::masterCommitRedirectionSupported, false,
+     "MASTER COMMIT REDIRECTION SUPPORTED", "MASTER COMMIT REDIRECTION UNSUPPORTED BY SERVER"},
+    {&P::ConnectOptionsPart::getQueryTimeoutSupported,
+     &ConnectionScalarFields::queryTimeoutSupported, false, "QUERY TIMEOUT SUPPORTED",
+     "QUERY TIMEOUT UNSUPPORTED BY SERVER"},
+    {&P::ConnectOptionsPart::getImplicitXASessionSupported,
+     &ConnectionScalarFields::implicitXASessionSupported, false,
+     "IMPLICIT XA SESSION FOR S2PC SUPPORTED", "IMPLICIT XA SESSION FOR S2PC REJECTED BY SERVER"},
+    {&P::ConnectOptionsPart::getXOpenXAProtocolSupported,
+     &ConnectionScalarFields::xaTransactionSupported, false, "XA TRANSACTION SUPPORTED",
+     "XA TRANSACTION UNSUPPORTED BY SERVER"},
+};
 
 }  // namespace
 
@@ -122,7 +155,8 @@ void ConnectOptionsEvaluation::evaluatePrimaryOptions(ConnectOptionsPart& option
   if (offered) negotiated = options.getClientDistributionMode();
   if (offered && !f.ignoreTopology) {
     updateDistributionMode(negotiated, indexServerCount, reconnectRequired);
-    t.line(DIST, INFO, "DISTRIBUTION MODE NEGOTIATED IS: ", distributionModeName(negotiated));
+    t.line(DIST, INFO,
+           "DISTRIBUTION MODE NEGOTIATED IS: ", PropertyNames::distributionScopeName(negotiated));
   } else {
     f.distributionNotSupportedByServer = true;
     f.distributionMode = DISTRIBUTION_OFF;
@@ -146,40 +180,12 @@ void ConnectOptionsEvaluation::evaluatePrimaryOptions(ConnectOptionsPart& option
       t.line(SQL, INFO, "BRISC ITAB AS PARAMETER SUPPORTED");
     }
   }
-  f.scrollableResultSetSupported = options.getScrollableResultSet();
-  traceChoice(t, f.scrollableResultSetSupported, "SCROLLABLE RESULT SET SUPPORTED",
-              "SCROLLABLE RESULT SET REJECTED BY SERVER");
-  if (options.getClientInfoNullValueSupported()) {
-    f.clientInfoNullValueSupported = true;
-    t.line(SQL, INFO, "SERVER CAN HANDLE NULL VALUES FOR CLIENT INFO");
-  }
-  if (options.getNonTransactionalPrepare()) {
-    f.nonTransactionalPrepare = true;
-    t.line(SQL, INFO, "PREPARE DOES NOT START TRANSACTION");
-  }
-  if (options.getImplicitLobStreaming()) {
-    f.implicitLobStreaming = true;
-    t.line(SQL, INFO, "IMPLICIT LOB STREAMING SUPPORTED");
-  }
+  evaluateBooleans(options, kCapabilitiesBeforeEndianness);
   if (options.getEndianness() == 0) {
     f.serverIsBigEndian = true;
     t.line(SQL, INFO, "SERVER IS BIG ENDIAN");
   }
-  f.cachedViewTimestamps = options.getCachedViewProperty();
-  traceChoice(t, f.cachedViewTimestamps, "CACHED VIEW TIMESTAMPS SUPPORTED",
-              "CACHED VIEW TIMESTAMPS UNSUPPORTED BY SERVER");
-  f.masterCommitRedirectionSupported = options.getMasterCommitRedirectionSupported();
-  traceChoice(t, f.masterCommitRedirectionSupported, "MASTER COMMIT REDIRECTION SUPPORTED",
-              "MASTER COMMIT REDIRECTION UNSUPPORTED BY SERVER");
-  f.queryTimeoutSupported = options.getQueryTimeoutSupported();
-  traceChoice(t, f.queryTimeoutSupported, "QUERY TIMEOUT SUPPORTED",
-              "QUERY TIMEOUT UNSUPPORTED BY SERVER");
-  f.implicitXASessionSupported = options.getImplicitXASessionSupported();
-  traceChoice(t, f.implicitXASessionSupported, "IMPLICIT XA SESSION FOR S2PC SUPPORTED",
-              "IMPLICIT XA SESSION FOR S2PC REJECTED BY SERVER");
-  f.xaTransactionSupported = options.getXOpenXAProtocolSupported();
-  traceChoice(t, f.xaTransactionSupported, "XA TRANSACTION SUPPORTED",
-              "XA TRANSACTION UNSUPPORTED BY SERVER");
+  evaluateBooleans(options, kCapabilitiesAfterEndianness);
   const std::int32_t reconnectWait = options.getClientReconnectWaitTimeout();
   if (reconnectWait >= 0) {
     f.initialReconnectWaitTimeout = reconnectWait;
@@ -189,6 +195,17 @@ void ConnectOptionsEvaluation::evaluatePrimaryOptions(ConnectOptionsPart& option
   if (c_.properties.containsProperty("RECONNECT")) {
     f.reconnectEnabled = c_.properties.getBooleanProperty("RECONNECT", true);
     t.line(SQL, INFO, "RECONNECT SETTING BY APP: ", f.reconnectEnabled);
+  }
+}
+
+template <std::size_t N>
+void ConnectOptionsEvaluation::evaluateBooleans(ConnectOptionsPart& options,
+                                                const CapabilityOption (&rows)[N]) {
+  for (const CapabilityOption& row : rows) {
+    const bool value = (options.*row.get)();
+    bool& field = c_.fields.*row.field;
+    if (!row.onlySets || value) field = value;
+    traceChoice(c_.trace, value, row.yes, row.no);
   }
 }
 
@@ -207,7 +224,8 @@ ORVEX_Retcode ConnectOptionsEvaluation::evaluateTail(ConnectOptionsPart& options
   f.secondarySessionFallback = p.getBooleanProperty("secondarySessionFallback", fallbackDefault);
   t.line(DIST, TRACE_LEVEL_ERROR,
          "Secondary Session Fallback: ", f.secondarySessionFallback ? "Enabled" : "Disabled");
-  t.line(DIST, TRACE_LEVEL_ERROR, "DISTRIBUTION: ", distributionModeName(f.distributionMode));
+  t.line(DIST, TRACE_LEVEL_ERROR,
+         "DISTRIBUTION: ", PropertyNames::distributionScopeName(f.distributionMode));
 
   bool present = false;
   const zqtc::string requestedText = asciiValue(p, "DATAFORMATSUPPORT", present);
@@ -323,12 +341,14 @@ void ConnectOptionsEvaluation::updateDistributionMode(std::int32_t mode,
   const std::int32_t old = f.distributionMode;
   if (indexServerCount != 1 && ((old ^ mode) & 1) != 0) {
     c_.trace.header(DIST, TRACE_LEVEL_ERROR, "UPDATE DISTRIBUTION MODE");
-    c_.trace.line(DIST, TRACE_LEVEL_ERROR, "CHANGED FROM ", distributionModeName(old), " TO ",
-                  distributionModeName(mode), " WITH ", indexServerCount,
+    c_.trace.line(DIST, TRACE_LEVEL_ERROR, "CHANGED FROM ",
+                  PropertyNames::distributionScopeName(old), " TO ",
+                  PropertyNames::distributionScopeName(mode), " WITH ", indexServerCount,
                   " indexservers, FORCING RECONNECT");
     reconnectRequired = true;
   }
-  if (mode != old) c_.properties.setProperty("DISTRIBUTION", distributionModeName(mode));
+  if (mode != old)
+    c_.properties.setProperty("DISTRIBUTION", PropertyNames::distributionScopeName(mode));
   f.distributionMode = mode;
 }
 

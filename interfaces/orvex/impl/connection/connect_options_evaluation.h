@@ -39,6 +39,7 @@ class ConnectProperties;
 class ConnectionItem;
 class Error;
 struct ConnectionFields;
+struct ConnectionScalarFields;
 
 // What the evaluation needs of the physical connection the reply came on.
 // The physical connection implements it; tests supply a double
@@ -78,6 +79,17 @@ inline constexpr std::int32_t MESSAGE_CLOSERESULTSET = 69;
 inline constexpr std::int32_t MESSAGE_DROPSTATEMENTID = 70;
 // The request flag that lets an EXECUTE be repeated although it was sent.
 inline constexpr std::uint32_t REQUEST_FLAG_REPEATABLE_EXECUTE = 0x4000;
+
+// A capability the server states as a BOOLEAN option: the option's getter,
+// the field it sets, whether it only ever sets the field (else the field
+// takes the value), and the trace lines for true and false (null: none).
+struct CapabilityOption {
+  bool (Communication::Protocol::ConnectOptionsPart::*get)() noexcept;
+  bool ConnectionScalarFields::*field;
+  bool onlySets;
+  const char* yes;
+  const char* no;
+};
 
 class ConnectOptionsEvaluation {
  public:
@@ -139,6 +151,8 @@ class ConnectOptionsEvaluation {
   ORVEX_Retcode evaluateTail(ConnectOptionsPart& options, std::int32_t engineDataFormat,
                              bool& reconnectRequired);
   void evaluateFlagSet1(ConnectOptionsPart& options);
+  template <std::size_t N>
+  void evaluateBooleans(ConnectOptionsPart& options, const CapabilityOption (&rows)[N]);
 
   ConnectOptionsContext c_;
 };

@@ -31,10 +31,6 @@ std::map<std::string, std::string> outcomeOf(ConnectionTestObjects& o,
                                              const RecordingConnectReplyConnection& physical) {
   const ConnectionFields& f = o.fields;
   auto n = [](auto value) { return std::to_string(static_cast<std::int64_t>(value)); };
-  const std::string databaseName =
-      f.databaseName.isNull() ? "<null>"
-                              : std::string(f.databaseName.buffer(),
-                                            static_cast<std::size_t>(f.databaseName.byteLength()));
   return {
       {"serverId", n(physical.serverId)},
       {"compressed", n(physical.compressed)},
@@ -74,7 +70,7 @@ std::map<std::string, std::string> outcomeOf(ConnectionTestObjects& o,
       {"CLIENTSIDE_ENCRYPTION_PROTOCOL_VERSION",
        o.property("CLIENTSIDE_ENCRYPTION_PROTOCOL_VERSION")},
       {"cseAlterTableBatchSize", n(f.cseAlterTableBatchSize)},
-      {"databaseName", databaseName},
+      {"databaseName", testing::encodedText(f.databaseName)},
       {"maxLazyDroppedStatements", n(f.maxLazyDroppedStatements)},
       {"holdCursorOverRollbackSupported", n(f.holdCursorOverRollbackSupported)},
       {"supports32BitFetchSize", n(f.supports32BitFetchSize)},

@@ -6,12 +6,12 @@
 #include "basisclient/environment.h"
 #include "interfaces/orvex/impl/connection/connect_property_services.h"
 #include "interfaces/orvex/impl/connection/connection_fields.h"
-#include "interfaces/orvex/impl/connection/connection_mode_names.h"
 #include "interfaces/orvex/impl/connection/property_numbers.h"
+#include "interfaces/orvex/impl/connection/sql_mode_names.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/properties/client_info.h"
+#include "interfaces/orvex/impl/properties/property_names.h"
 #include "interfaces/orvex/impl/properties/property_value_text.h"
-#include "interfaces/orvex/impl/text/character_iterators.h"
 
 namespace ORVEX {
 namespace {
@@ -44,34 +44,6 @@ zqtc::string textOr(const ConnectProperties& properties, const char* name, const
   zqtc::string text = asciiValue(properties, name, present);
   if (!present) text = fallback;
   return text;
-}
-
-template <class It>
-bool allPrintable(It it) noexcept {
-  for (; !it.atEnd(); it.advance()) {
-    if (it.current() < 0x20 || it.current() > 0x7E) return false;
-  }
-  return true;
-}
-
-// Whether every character of `value`, read in its own encoding, is
-// printable 7-bit ASCII (20-7E). The 8-bit encodings are walked byte by
-// byte: every byte of a UTF-8 or CESU-8 sequence lies above 7E.
-bool isPrintableAscii(const EncodedString& value) noexcept {
-  const char* data = value.buffer();
-  const auto bytes = static_cast<std::size_t>(value.byteLength());
-  switch (value.encoding()) {
-    case ORVEX_StringEncodingType::UCS2:
-      return allPrintable(support::UCS2BEIterator(data, bytes));
-    case ORVEX_StringEncodingType::UCS2_LE:
-      return allPrintable(support::UCS2LEIterator(data, bytes));
-    case ORVEX_StringEncodingType::UCS4:
-      return allPrintable(support::UCS4BEIterator(data, bytes));
-    case ORVEX_StringEncodingType::UCS4_LE:
-      return allPrintable(support::UCS4LEIterator(data, bytes));
-    default:
-      return allPrintable(support::ASCIIIterator(data, bytes));
-  }
 }
 
 }  // namespace
@@ -150,7 +122,7 @@ ORVEX_Retcode ConnectPropertyChecks::checkProperties() noexcept {
     if (f.ignoreTopology) {
       f.distributionMode = DISTRIBUTION_OFF;
       p.setProperty("IGNORETOPOLOGY", "1");
-      p.setProperty("DISTRIBUTION", distributionModeName(DISTRIBUTION_OFF));
+      p.setProperty("DISTRIBUTION", PropertyNames::distributionScopeName(DISTRIBUTION_OFF));
     }
     f.tableInputParameterSupport = readBoolean("tableInputParameterSupport", false);
     f.lockUserStoreOnKeyRead = readBoolean("lockUserStoreOnKeyRead", true);
@@ -187,7 +159,8 @@ void ConnectPropertyChecks::completeClientInfo() {
 void ConnectPropertyChecks::readDistributionAndTopology() {
   ConnectProperties& p = c_.properties;
   if (!hasValue(p, "DISTRIBUTION")) p.setProperty("DISTRIBUTION", "STATEMENT");
-  c_.fields.distributionMode = distributionModeOf(p.findValue("DISTRIBUTION", false));
+  c_.fields.distributionMode =
+      PropertyNames::distributionScopeOf(textOr(p, "DISTRIBUTION", "").c_str());
   if (!hasValue(p, "ISOLATIONLEVEL")) p.setProperty("ISOLATIONLEVEL", "1");
   c_.fields.splitBatchThreshold =
       PropertyNumbers::toInt(textOr(p, "SPLITBATCHTHRESHOLD", "0").c_str());
@@ -262,7 +235,8 @@ void ConnectPropertyChecks::checkPropertiesWebSocket() {
                   "CONNECTION DISTRIBUTION");
     f.distributionMode =
         f.distributionMode == DISTRIBUTION_ALL ? DISTRIBUTION_STATEMENT : DISTRIBUTION_OFF;
-    c_.properties.setProperty("DISTRIBUTION", distributionModeName(f.distributionMode));
+    c_.properties.setProperty("DISTRIBUTION",
+                              PropertyNames::distributionScopeName(f.distributionMode));
   }
 }
 
@@ -281,7 +255,7 @@ ORVEX_Retcode ConnectPropertyChecks::checkPropertiesNetworkGroup() {
   }
   zqtc::string group = textOr(p, "NETWORKGROUP", "");
   const EncodedString* value = p.findValue("NETWORKGROUP", false);
-  const bool printable = value == nullptr || isPrintableAscii(*value);
+  const bool printable = value == nullptr || PropertyValueText::isPrintableAscii(*value);
   if (!printable) {
     c_.error.setRuntimeError(c_.item, 175);
     return ORVEX_NOT_OK;

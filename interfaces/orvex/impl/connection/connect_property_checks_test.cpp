@@ -63,11 +63,7 @@ Probe field(T ConnectionScalarFields::*member) {
   };
 }
 Probe text(EncodedString ConnectionFields::*member) {
-  return [member](ConnectionTestObjects& o) {
-    const EncodedString& s = o.fields.*member;
-    return s.isNull() ? std::string("<null>")
-                      : std::string(s.buffer(), static_cast<std::size_t>(s.byteLength()));
-  };
+  return [member](ConnectionTestObjects& o) { return testing::encodedText(o.fields.*member); };
 }
 Probe property(const char* name) {
   return [name](ConnectionTestObjects& o) { return o.property(name); };

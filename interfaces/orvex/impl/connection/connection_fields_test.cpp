@@ -7,12 +7,12 @@
 
 #include <string>
 
+#include "interfaces/orvex/impl/connection/testing/encoded_text.h"
+
 namespace ORVEX {
 namespace {
 
-std::string textOf(const EncodedString& s) {
-  return s.isNull() ? "<null>" : std::string(s.buffer(), static_cast<std::size_t>(s.byteLength()));
-}
+using testing::encodedText;
 
 TEST(ConnectionFields, ResetWipesTheSecretsAndRestoresTheDefaults) {
   zqtc::allocator& heap = zqtc::allocator::get_default();
@@ -40,7 +40,7 @@ TEST(ConnectionFields, ResetWipesTheSecretsAndRestoresTheDefaults) {
   EXPECT_EQ(std::string(proxyBytes, 11), std::string(11, '\0'));
   for (const EncodedString* text : {&fields.keyStorePassword, &fields.proxyPassword,
                                     &fields.networkGroup, &fields.databaseName}) {
-    EXPECT_EQ(textOf(*text), "<null>");
+    EXPECT_EQ(encodedText(*text), "<null>");
   }
   EXPECT_TRUE(fields.ignoredServerWarnings.empty());
   EXPECT_EQ(fields.distributionMode, fresh.distributionMode);

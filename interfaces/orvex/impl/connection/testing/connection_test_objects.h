@@ -10,6 +10,7 @@
 #include "interfaces/orvex/impl/connection/connect_options_evaluation.h"
 #include "interfaces/orvex/impl/connection/connect_property_checks.h"
 #include "interfaces/orvex/impl/connection/connection_fields.h"
+#include "interfaces/orvex/impl/connection/testing/encoded_text.h"
 #include "interfaces/orvex/impl/connection/testing/recording_connect_property_services.h"
 #include "interfaces/orvex/impl/error/connection_item.h"
 #include "interfaces/orvex/impl/error/error.h"

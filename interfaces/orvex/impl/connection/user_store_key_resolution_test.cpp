@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "interfaces/orvex/impl/connection/testing/encoded_text.h"
 #include "interfaces/orvex/impl/error/connection_item.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
@@ -31,10 +32,7 @@ class NoRuntimeItem : public ConnectionItem {
   ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override { return nullptr; }
 };
 
-std::string textOf(const EncodedString& s) {
-  return s.isNull() ? std::string("<null>")
-                    : std::string(s.buffer(), static_cast<std::size_t>(s.byteLength()));
-}
+using testing::encodedText;
 
 class UserStoreKey : public ::testing::Test {
  protected:
@@ -107,10 +105,10 @@ class UserStoreKey : public ::testing::Test {
     ConnectionLogonValues values(heap());
     Resolution r;
     r.result = UserStoreKeyResolution::resolve(key, context, values);
-    r.serverList = textOf(values.serverList);
-    r.userName = textOf(values.userName);
-    r.password = textOf(values.password);
-    r.databaseName = textOf(values.databaseName);
+    r.serverList = encodedText(values.serverList);
+    r.userName = encodedText(values.userName);
+    r.password = encodedText(values.password);
+    r.databaseName = encodedText(values.databaseName);
     const char* current = properties.getProperty("CURRENTUSER", nullptr);
     r.currentUser = current != nullptr ? current : "<none>";
     r.errorCode = error.hasError() ? error.getErrorCode() : 0;

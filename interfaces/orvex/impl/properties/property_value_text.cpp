@@ -60,6 +60,15 @@ bool isOff(const EncodedString& value) noexcept {
          equalsIgnoreCase(value, "NO") || equalsIgnoreCase(value, "FALSE");
 }
 
+bool isPrintableAscii(const EncodedString& value) noexcept {
+  return withCharacters(value, [](auto it) {
+    for (; !it.atEnd(); it.advance()) {
+      if (it.current() < 0x20 || it.current() > 0x7E) return false;
+    }
+    return true;
+  });
+}
+
 std::uint32_t toUInt32(const EncodedString& value) noexcept {
   return withCharacters(value, [](auto it) -> std::uint32_t {
     while (!it.atEnd() && isCSpace(it.current())) it.advance();

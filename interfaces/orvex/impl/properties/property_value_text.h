@@ -34,6 +34,11 @@ bool isOff(const EncodedString& value) noexcept;
 // value modulo 2^32 ("-1" is 4294967295).
 std::uint32_t toUInt32(const EncodedString& value) noexcept;
 
+// Whether every character is printable 7-bit ASCII (20-7E); true for the
+// empty text. A byte of a UTF-8 or CESU-8 sequence lies above 7E, so such a
+// character never passes.
+bool isPrintableAscii(const EncodedString& value) noexcept;
+
 // Whether `marker` (8-bit, zero-terminated, not empty) occurs anywhere in
 // the text, letters in any case.
 bool containsIgnoreCase(const EncodedString& value, const char* marker) noexcept;

@@ -3,7 +3,10 @@
 // process-wide allocator, the operation lock and thread ids, the client
 // trace with its settings, the creation of channels, the sending and
 // receiving of packets, the client id and the logon exchange with the
-// server (authenticate_and_connect.h).
+// server (authenticate_and_connect.h). It implements Runtime (runtime.h)
+// and adds five operations of its own; it is also the runtime the trace
+// (TraceRuntime) and the transport (CommunicationRuntime) work for. The
+// process's one is GetClientRuntime's (runtime_getters.h).
 //
 // Trace settings: they start all off. The sources outside the application
 // (this process's slot of the trace shared memory, else the environment
@@ -13,7 +16,10 @@
 // (TraceSettingsControl). Settings are process-wide: every connection and
 // thread sees the same ones (traceMethodEnter hands each thread its copy).
 // setTraceOptions and switchTraceOff override them until the next change of
-// the counter.
+// the counter. Whenever the DEBUG level turns on or off, the crypto,
+// authentication and outside-library trace topics follow once
+// (DebugTraceTopics); while the runtime lives, the basis trace topics write
+// into the client trace (TraceOrvexWrapper).
 //
 // Locks: the trace mutex guards every change of the settings made by the
 // application and every recomputation of the trace switches; the operation
@@ -78,7 +84,7 @@ struct ClientRuntimeSetup {
   std::int64_t (*clockMs)() noexcept = nullptr;
 };
 
-class ClientRuntime final : public Runtime, public ErrorTraceRuntime, public CommunicationRuntime {
+class ClientRuntime final : public Runtime, public CommunicationRuntime {
  public:
   explicit ClientRuntime(const ClientRuntimeSetup& setup = ClientRuntimeSetup());
   // Destroys the thread streams (flushing them), then the writer.

@@ -11,7 +11,9 @@
 // ORVEX::GetClientRuntime and ORVEX::GetSingleThreadClientRuntime
 // (runtime_getters.h).
 //
-// The operations are declared in a fixed order that other code may rely
+// A runtime is also what the trace and the error objects work for
+// (ErrorTraceRuntime, interfaces/orvex/impl/trace/). The operations are
+// declared in a fixed order that other code may rely
 // on. Those with a body here are the answers every runtime gives unless it
 // says otherwise; the operations named reserved have no purpose beyond
 // those answers. The channel operations and authenticateAndConnect never
@@ -24,6 +26,7 @@
 
 #include "interfaces/orvex/impl/client_runtime/runtime_error_record.h"
 #include "interfaces/orvex/impl/client_runtime/runtime_profile.h"
+#include "interfaces/orvex/impl/trace/error_trace_runtime.h"
 #include "interfaces/orvex/impl/trace/external_trace_writer.h"
 #include "interfaces/orvex/impl/trace/trace_level_word.h"
 #include "interfaces/orvex/impl/transport/client_communication.h"
@@ -47,11 +50,11 @@ class TraceThreadStreamMap;
 struct AuthenticateArguments;
 struct TraceSettings;
 
-class Runtime {
+class Runtime : public ErrorTraceRuntime {
  public:
   using Channel = CommunicationHandle::Handle;
 
-  virtual ~Runtime() = default;
+  ~Runtime() override = default;
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
@@ -61,7 +64,7 @@ class Runtime {
   virtual int isMultiThreaded() noexcept { return 1; }
   virtual bool reservedBoolean1() noexcept { return false; }
   // The process-wide allocator.
-  virtual zqtc::allocator& getAllocator() noexcept = 0;
+  zqtc::allocator& getAllocator() noexcept override = 0;
 
   // ---- Channels ----
 
@@ -105,8 +108,8 @@ class Runtime {
   // ---- Process-wide services ----
 
   // The operation lock (recursive for its owner).
-  virtual void lock() noexcept = 0;
-  virtual void unlock() noexcept = 0;
+  void lock() noexcept override = 0;
+  void unlock() noexcept override = 0;
   // The platform's id of the calling thread, or 0 where threads are not
   // told apart.
   virtual std::uint64_t getCurrentThreadId() const noexcept = 0;
@@ -115,13 +118,13 @@ class Runtime {
 
   // The settings in force as a record of the caller's, refreshed now; null
   // while the level word is 0. Valid until the caller's next call.
-  virtual const TraceSettings* traceMethodEnter() noexcept = 0;
+  const TraceSettings* traceMethodEnter() noexcept override = 0;
   // Copies the level word, the packet trace limit, the flush flag and the
   // fields of trace only on error into `target`; nothing for null. Stop on
   // error is not copied: it is counted in the runtime alone.
   virtual void copyTraceSettings(TraceSettings* target) const noexcept = 0;
-  virtual TraceContext* getTraceWriter() noexcept = 0;
-  virtual TraceLevelWord getTraceFlags() const noexcept = 0;
+  TraceContext* getTraceWriter() noexcept override = 0;
+  TraceLevelWord getTraceFlags() const noexcept override = 0;
   // Applies the sources again when the trace shared memory's change counter
   // moved, and computes the trace switches the first time and after every
   // change. True while the SQL trace is active.
@@ -132,7 +135,7 @@ class Runtime {
     return false;
   }
   // Switches the trace off, overriding the settings applied before.
-  virtual void switchTraceOff() noexcept = 0;
+  void switchTraceOff() noexcept override = 0;
   // The application's trace options (DEBUG, LONG, CSE, SQL, APPLICATION,
   // API, PACKET, DISTRIBUTION, FILENAME, FLUSH), replacing the settings in
   // force.
@@ -155,14 +158,14 @@ class Runtime {
   virtual const char* getReservedText2() const noexcept = 0;
   // Writes out what the trace writer holds.
   virtual void flushTrace() noexcept = 0;
-  virtual bool hasExternalTraceWriter() const noexcept = 0;
+  bool hasExternalTraceWriter() const noexcept override = 0;
   // Installs the application's trace callback (null: none).
   virtual void setExternalTraceWriter(ExternalTraceCallback callback) noexcept = 0;
   // Hands the text to the callback while it is installed and active.
-  virtual void writeExternalTrace(const char* text, std::uint64_t length) noexcept = 0;
+  void writeExternalTrace(const char* text, std::uint64_t length) noexcept override = 0;
   // Counts one traced error of `code` towards stop on error: true once it
   // reached the configured count.
-  virtual bool countTraceStopError(std::int32_t code) noexcept = 0;
+  bool countTraceStopError(std::int32_t code) noexcept override = 0;
   // The map from thread to trace stream that the trace writer fills.
   virtual TraceThreadStreamMap* getThreadTraceStreams() noexcept = 0;
   // 0 in every runtime here.

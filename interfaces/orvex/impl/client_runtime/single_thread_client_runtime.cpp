@@ -127,6 +127,14 @@ TraceThreadStreamMap* SingleThreadClientRuntime::getThreadTraceStreams() noexcep
   return client_.getThreadTraceStreams();
 }
 
+TraceThreadStreamMap* SingleThreadClientRuntime::getTraceStreamMap() noexcept {
+  return client_.getTraceStreamMap();
+}
+
+bool SingleThreadClientRuntime::isTracedThroughEnvironment() const noexcept {
+  return client_.isTracedThroughEnvironment();
+}
+
 ClientFactory& SingleThreadClientRuntime::getFactory() noexcept { return client_.getFactory(); }
 
 }  // namespace ORVEX

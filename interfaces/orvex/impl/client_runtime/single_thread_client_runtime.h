@@ -75,6 +75,10 @@ class SingleThreadClientRuntime final : public Runtime {
   std::int32_t getReservedCount() const noexcept override { return 0; }
   ClientFactory& getFactory() noexcept override;
 
+  // For the trace (trace_context.h): the client runtime's.
+  TraceThreadStreamMap* getTraceStreamMap() noexcept override;
+  bool isTracedThroughEnvironment() const noexcept override;
+
   // The runtime everything is forwarded to.
   ClientRuntime& clientRuntime() const noexcept { return client_; }
 

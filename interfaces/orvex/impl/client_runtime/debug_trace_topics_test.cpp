@@ -86,7 +86,7 @@ TEST_F(DebugTraceTopicsTest, TheTopicsFollowEachChangeOfTheDebugLevelOnce) {
        on},
       {"the store without record",
        [&] {
-         isolated.store.records.clear();
+         isolated.store.records.erase("WYD/ORVEX/TRACEFLAGS");
          runtime.loadTraceFromEnvironment();
        },
        off},

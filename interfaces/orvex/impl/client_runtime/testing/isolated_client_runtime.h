@@ -1,7 +1,8 @@
 // Test support: a client runtime that touches nothing of the user's: its
 // trace shared memory is a file in a temporary directory (created new,
-// counter 0), its store records a double, its environment one that traces
-// nothing, and WYDSQL_EXTERNALWRITER_OFF counts as unset.
+// counter 0), its store records a double that names a trace file in that
+// directory, its environment one that traces nothing, and
+// WYDSQL_EXTERNALWRITER_OFF counts as unset.
 #pragma once
 
 #include <string>
@@ -20,6 +21,7 @@ namespace ORVEX::testing {
 class IsolatedRuntimeSources {
  protected:
   IsolatedRuntimeSources() {
+    store.records["WYD/ORVEX/TRACEFILENAME"] = directory.file("trace.prt");
     TraceSharedMemory creator;  // creates the file as a new one: counter 0
     creator.attachFile(sharedMemoryFile_.c_str());
   }

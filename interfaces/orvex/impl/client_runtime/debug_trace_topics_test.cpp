@@ -52,12 +52,12 @@ TEST_F(DebugTraceTopicsTest, TheTopicsFollowEachChangeOfTheDebugLevelOnce) {
   const std::string on = "7/7/7";
   const std::string off = "-2/-2/-2";
   const std::string untouched = "0/0/0";
-  struct Step {
+  struct TopicStep {
     const char* action;
     std::function<void()> run;
     std::string levels;  // of the three topics afterwards
   };
-  const std::vector<Step> steps = {
+  const std::vector<TopicStep> steps = {
       {"construction with DEBUG off", [] {}, untouched},
       {"an option without DEBUG", [&] { options({"SQL"}); }, untouched},
       {"the option DEBUG", [&] { options({"DEBUG"}); }, on},
@@ -98,7 +98,7 @@ TEST_F(DebugTraceTopicsTest, TheTopicsFollowEachChangeOfTheDebugLevelOnce) {
        on},
       {"through the single-thread runtime", [&] { single.switchTraceOff(); }, off},
   };
-  for (const Step& step : steps) {
+  for (const TopicStep& step : steps) {
     step.run();
     EXPECT_EQ(topicLevels(), step.levels) << step.action;
   }

@@ -35,12 +35,12 @@ TEST(RuntimeProfileTest, CountersOfTheRegisteredConnections) {
   Profile profile;
   Profile::Counters first{};
   Profile::Counters second{};
-  struct Step {
+  struct CounterStep {
     const char* action;
     std::function<void()> run;
     std::string profileCounters;
   };
-  const std::vector<Step> steps = {
+  const std::vector<CounterStep> steps = {
       {"new", [] {}, "0 0 0 0"},
       {"collected without connections", [&] { profile.collectCounters(); }, "0 0 0 0"},
       {"two connections collected",
@@ -74,7 +74,7 @@ TEST(RuntimeProfileTest, CountersOfTheRegisteredConnections) {
        },
        "0 0 0 0"},
   };
-  for (const Step& step : steps) {
+  for (const CounterStep& step : steps) {
     step.run();
     EXPECT_EQ(someCounters(profile), step.profileCounters) << step.action;
   }

@@ -13,13 +13,13 @@
 //
 // A runtime is also what the trace and the error objects work for
 // (ErrorTraceRuntime, interfaces/orvex/impl/trace/). The operations are
-// declared in a fixed order that other code may rely
-// on. Those with a body here are the answers every runtime gives unless it
-// says otherwise; the operations named reserved have no purpose beyond
-// those answers. The channel operations and authenticateAndConnect never
-// raise: they return false and describe the failure in the caller's
-// RuntimeErrorRecord. Every operation may be called from any thread of a
-// process that uses ClientRuntime.
+// declared in a fixed order that other code may rely on. Those with a body
+// here are the answers every runtime gives unless it says otherwise; the
+// operations named reserved have no purpose beyond those answers. The
+// channel operations and authenticateAndConnect never raise: they return
+// false and describe the failure in the caller's RuntimeErrorRecord. The
+// client runtime may be called from any thread; the single-thread runtime
+// from one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "interfaces/orvex/impl/client_runtime/connect_options.h"
-#include "interfaces/orvex/impl/client_runtime/secure_store_trace_records.h"
 #include "interfaces/orvex/impl/client_runtime/wiped_buffer.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
 #include "interfaces/orvex/impl/text/unicode_conversion.h"
@@ -46,9 +45,11 @@ ClientRuntime::ClientRuntime(const ClientRuntimeSetup& setup)
       sources_(setup.environment != nullptr ? *setup.environment : TraceEnvironment::process(),
                setup.store),
       control_(*this, writer_, sources_, sharedMemory_),
+      debugTopics_(control_),
       osUserName_(readOSUserName(allocator_)),
       factory_(setup.factory != nullptr ? setup.factory : &ownFactory_),
-      clockMs_(setup.clockMs) {
+      clockMs_(setup.clockMs),
+      topicBridge_(&writer_) {
   try {
     if (setup.sharedMemoryFile != nullptr) {
       sharedMemory_.attachFile(setup.sharedMemoryFile);
@@ -61,20 +62,10 @@ ClientRuntime::ClientRuntime(const ClientRuntimeSetup& setup)
   } catch (...) {
   }
   control_.start();
+  debugTopics_.follow();
 }
 
 ClientRuntime::~ClientRuntime() = default;
-
-ClientRuntime* GetClientRuntime(char*, int) {
-  // The process's runtime reads the trace's store records in the user's
-  // secure store.
-  static ClientRuntime runtime([] {
-    ClientRuntimeSetup setup;
-    setup.store = &clientTraceStoreRecords();
-    return setup;
-  }());
-  return &runtime;
-}
 
 zqtc::allocator& ClientRuntime::getAllocator() noexcept { return allocator_; }
 
@@ -192,6 +183,22 @@ void ClientRuntime::abortCommunication(const Channel& channel) const noexcept {
   if (channel) channel->abort();
 }
 
+void ClientRuntime::getUserName(const Channel& channel, const char*& text, std::int64_t& length,
+                                ORVEX_StringEncodingType::Encoding& encoding) const noexcept {
+  // Only the channels ClientCommunication::create makes carry a user name.
+  const auto* named = channel ? dynamic_cast<const ClientCommunication*>(&*channel) : nullptr;
+  if (named == nullptr || named->getUserName().isNull()) {
+    text = "";
+    length = 0;
+    encoding = ORVEX_StringEncodingType::Ascii;
+    return;
+  }
+  const EncodedString& name = named->getUserName();
+  text = name.buffer() != nullptr ? name.buffer() : "";
+  length = name.buffer() != nullptr ? name.byteLength() : 0;
+  encoding = name.encoding();
+}
+
 std::int32_t ClientRuntime::fillConnectOptions(
     const Channel& channel, const char* applicationUser,
     Communication::Protocol::ConnectOptionsPart& part) const {
@@ -211,8 +218,31 @@ std::int32_t ClientRuntime::fillConnectOptions(
 const TraceSettings* ClientRuntime::traceMethodEnter() noexcept {
   if (control_.levelWord() == 0) return nullptr;
   thread_local TraceSettings copy;
-  copy = control_.settings();
+  copyTraceSettings(&copy);
   return &copy;
+}
+
+void ClientRuntime::copyTraceSettings(TraceSettings* target) const noexcept {
+  if (target == nullptr) return;
+  const TraceSettings& s = control_.settings();
+  target->levelWord = control_.levelWord();
+  target->packetLimit = s.packetLimit;
+  target->flush = s.flush;
+  target->errorMode = s.errorMode;
+  const std::int32_t count = s.errorCodeCount < 0 ? 0
+                             : s.errorCodeCount > TraceSettings::MAX_ERROR_CODES
+                                 ? TraceSettings::MAX_ERROR_CODES
+                                 : s.errorCodeCount;
+  std::memcpy(target->errorCodes, s.errorCodes,
+              static_cast<std::size_t>(count) * sizeof s.errorCodes[0]);
+  target->errorCodeCount = count;
+  target->errorBufferSize = s.errorBufferSize;
+  target->maxOccurrences = s.maxOccurrences;
+}
+
+zqtc::string& ClientRuntime::getReservedText1(zqtc::string& out) const {
+  out = zqtc::string(allocator_);
+  return out;
 }
 
 bool ClientRuntime::isTracedThroughEnvironment() const noexcept {
@@ -229,13 +259,38 @@ void ClientRuntime::recomputeSwitches() noexcept {
 }
 
 void ClientRuntime::switchTraceOff() noexcept {
-  const std::lock_guard<Synchronization::SystemMutex> guard(traceMutex_);
-  control_.applyFlags(nullptr);
-  recomputeSwitches();
+  {
+    const std::lock_guard<Synchronization::SystemMutex> guard(traceMutex_);
+    control_.applyFlags(nullptr);
+    recomputeSwitches();
+  }
+  debugTopics_.follow();
+}
+
+bool ClientRuntime::applyTraceFlags(const char* text) noexcept {
+  {
+    const std::lock_guard<Synchronization::SystemMutex> guard(operationLock_);
+    control_.applyFlags(text);
+  }
+  debugTopics_.follow();
+  return isSQLTraceActive();
+}
+
+void ClientRuntime::refreshTraceFromSharedMemory(bool& changed) noexcept {
+  changed = control_.refresh();
+  debugTopics_.follow();
+}
+
+void ClientRuntime::loadTraceFromEnvironment() noexcept {
+  char flags[4096];
+  char error[256];
+  const std::lock_guard<Synchronization::SystemMutex> guard(operationLock_);
+  if (sources_.getTraceFlags(flags, sizeof flags, error, sizeof error) == 0) applyTraceFlags(flags);
 }
 
 bool ClientRuntime::refreshTraceSettings() noexcept {
-  const bool changed = control_.refresh();
+  bool changed = false;
+  refreshTraceFromSharedMemory(changed);
   if (changed || switchesPending_) {
     const std::lock_guard<Synchronization::SystemMutex> guard(traceMutex_);
     recomputeSwitches();

@@ -3,7 +3,10 @@
 // process-wide allocator, the operation lock and thread ids, the client
 // trace with its settings, the creation of channels, the sending and
 // receiving of packets, the client id and the logon exchange with the
-// server (authenticate_and_connect.h).
+// server (authenticate_and_connect.h). It implements Runtime (runtime.h)
+// and adds five operations of its own; it is also the runtime the trace
+// (TraceRuntime) and the transport (CommunicationRuntime) work for. The
+// process's one is GetClientRuntime's (runtime_getters.h).
 //
 // Trace settings: they start all off. The sources outside the application
 // (this process's slot of the trace shared memory, else the environment
@@ -13,7 +16,10 @@
 // (TraceSettingsControl). Settings are process-wide: every connection and
 // thread sees the same ones (traceMethodEnter hands each thread its copy).
 // setTraceOptions and switchTraceOff override them until the next change of
-// the counter.
+// the counter. Whenever the DEBUG level turns on or off, the crypto,
+// authentication and outside-library trace topics follow once
+// (DebugTraceTopics); while the runtime lives, the basis trace topics write
+// into the client trace (TraceOrvexWrapper).
 //
 // Locks: the trace mutex guards every change of the settings made by the
 // application and every recomputation of the trace switches; the operation
@@ -31,6 +37,8 @@
 #include <mutex>
 
 #include "basisclient/synchronization/system_mutex.h"
+#include "interfaces/orvex/impl/client_runtime/debug_trace_topics.h"
+#include "interfaces/orvex/impl/client_runtime/runtime.h"
 #include "interfaces/orvex/impl/client_runtime/runtime_error_record.h"
 #include "interfaces/orvex/impl/trace/error_trace_runtime.h"
 #include "interfaces/orvex/impl/trace/external_trace_writer.h"
@@ -38,6 +46,7 @@
 #include "interfaces/orvex/impl/trace/trace_settings_sources.h"
 #include "interfaces/orvex/impl/trace/trace_shared_memory.h"
 #include "interfaces/orvex/impl/trace/trace_thread_stream.h"
+#include "interfaces/orvex/impl/trace/trace_topic_bridge.h"
 #include "interfaces/orvex/impl/trace/trace_writer.h"
 #include "interfaces/orvex/impl/transport/client_communication.h"
 #include "interfaces/orvex/impl/transport/client_factory.h"
@@ -75,7 +84,7 @@ struct ClientRuntimeSetup {
   std::int64_t (*clockMs)() noexcept = nullptr;
 };
 
-class ClientRuntime final : public ErrorTraceRuntime, public CommunicationRuntime {
+class ClientRuntime final : public Runtime, public CommunicationRuntime {
  public:
   explicit ClientRuntime(const ClientRuntimeSetup& setup = ClientRuntimeSetup());
   // Destroys the thread streams (flushing them), then the writer.
@@ -83,100 +92,90 @@ class ClientRuntime final : public ErrorTraceRuntime, public CommunicationRuntim
   ClientRuntime(const ClientRuntime&) = delete;
   ClientRuntime& operator=(const ClientRuntime&) = delete;
 
-  // ---- Process-wide services ----
+  // ---- The operations of Runtime (runtime.h), in its order ----
 
-  // The process-wide allocator.
-  zqtc::allocator& getAllocator() noexcept override;
-  void lock() noexcept override { operationLock_.lock(); }
-  void unlock() noexcept override { operationLock_.unlock(); }
-  std::uint64_t getCurrentThreadId() const noexcept;
-  // Milliseconds of the clock that logon deadlines are measured on.
-  std::int64_t currentTimeMillis() const noexcept;
   bool isSingleThreaded() noexcept override { return false; }
-  TraceRuntime* getTraceRuntime() noexcept override { return this; }
-  ClientFactory& getFactory() noexcept override { return *factory_; }
-  std::uint32_t getGeneration() noexcept override { return 0; }
-  const char* getVersionText() noexcept override;
-
-  // "<process id>@<host>": the host (`hostLength` bytes in `encoding`)
-  // converted to CESU-8, or "invalid hostname" when it cannot be.
-  void getClientId(const void* host, std::size_t hostLength,
-                   ORVEX_StringEncodingType::Encoding encoding, zqtc::string& out) const;
-  // The client id of this computer (its host name read as UTF-8).
-  void getClientId(zqtc::string& out) const;
-  // The login name of the process's user, "Unknown" when the platform gives
-  // none in 256 bytes; read once.
-  const zqtc::string& getOSUserName() const noexcept { return osUserName_; }
-
-  // ---- Channels ----
-
-  using Channel = CommunicationHandle::Handle;
-
-  // Creates a channel for `uri`, opens it within `timeoutMs` and stores it
-  // in `channel` (the old one released); the packet sizes into the out
-  // arguments. On failure `channel` stays as it was.
+  zqtc::allocator& getAllocator() noexcept override;
   bool openCommunication(const char* uri, Channel& channel, std::uint64_t& packetSize,
                          std::uint64_t& packetSizeLimit, RuntimeErrorRecord& error,
-                         std::int32_t timeoutMs) noexcept;
-  // Sends `length` bytes (-1: no time-out); an empty channel reference is
-  // ERR_ORVEX_SESSION_NOT_CONNECTED.
+                         std::int32_t timeoutMs) noexcept override;
+  void getLocalAddress(const Channel& channel, zqtc::string& out) const noexcept override;
+  bool authenticateAndConnect(const AuthenticateArguments& arguments,
+                              RuntimeErrorRecord& error) noexcept override;
+  void getUserName(const Channel& channel, const char*& text, std::int64_t& length,
+                   ORVEX_StringEncodingType::Encoding& encoding) const noexcept override;
   bool send(const Channel& channel, const void* data, std::size_t length, std::int32_t timeoutMs,
-            std::int64_t& timeMicros, bool compress, RuntimeErrorRecord& error) noexcept;
-  // Receives one reply into `buffer` of `length` bytes; on return `length`
-  // is the reply's and `buffer` may be a new one from `allocator` (the
-  // caller's to free).
+            std::int64_t& timeMicros, bool compress, RuntimeErrorRecord& error) noexcept override;
   bool receive(const Channel& channel, std::uint8_t*& buffer, std::size_t& length,
                zqtc::allocator& allocator, std::int32_t timeoutMs, std::int64_t& timeMicros,
-               RuntimeErrorRecord& error) noexcept;
-  // The channel's local address text; empty without channel or on error.
-  void getLocalAddress(const Channel& channel, zqtc::string& out) const noexcept;
-  // Bytes of the last compressed transfer; 0 without channel or on error.
-  std::uint64_t getLastTransferSize(const Channel& channel) const noexcept;
-  void abortCommunication(const Channel& channel) const noexcept;
-
-  // The CONNECTOPTIONS of a CONNECT request over `channel` into `part`
-  // (connect_options.h): CONNECT_OPTIONS_WRITTEN, or CONNECT_OPTIONS_NO_ROOM
-  // when they did not all fit. Nothing without a channel.
-  std::int32_t fillConnectOptions(const Channel& channel, const char* applicationUser,
-                                  Communication::Protocol::ConnectOptionsPart& part) const;
-
-  // The logon over the channel of `arguments` (authenticate_and_connect.h):
-  // true when the caller has a reply to evaluate, false with the failure in
-  // `error`.
-  bool authenticateAndConnect(const AuthenticateArguments& arguments,
-                              RuntimeErrorRecord& error) noexcept;
-
-  // ---- Trace ----
-
+               RuntimeErrorRecord& error) noexcept override;
+  std::uint64_t getLastTransferSize(const Channel& channel) const noexcept override;
+  void abortCommunication(const Channel& channel) const noexcept override;
+  void lock() noexcept override { operationLock_.lock(); }
+  void unlock() noexcept override { operationLock_.unlock(); }
+  std::uint64_t getCurrentThreadId() const noexcept override;
+  // The calling thread's copy of the settings (thread-local storage).
   const TraceSettings* traceMethodEnter() noexcept override;
+  void copyTraceSettings(TraceSettings* target) const noexcept override;
   TraceContext* getTraceWriter() noexcept override { return &writer_; }
-  TraceWriter& traceWriter() noexcept { return writer_; }
   TraceLevelWord getTraceFlags() const noexcept override { return control_.levelWord(); }
+  bool refreshTraceSettings() noexcept override;
+  void switchTraceOff() noexcept override;
+  void setTraceOptions(const ConnectProperties& options) noexcept override;
+  void getTraceOptions(ConnectProperties& options) const override;
+  zqtc::string& getReservedText1(zqtc::string& out) const override;
+  const zqtc::string& getOSUserName() const noexcept override { return osUserName_; }
+  std::int32_t fillConnectOptions(const Channel& channel, const char* applicationUser,
+                                  Communication::Protocol::ConnectOptionsPart& part) const override;
+  const char* getReservedText2() const noexcept override { return ""; }
+  void flushTrace() noexcept override { writer_.flushTrace(); }
   bool hasExternalTraceWriter() const noexcept override { return external_.isActive(); }
+  void setExternalTraceWriter(ExternalTraceCallback callback) noexcept override;
   void writeExternalTrace(const char* text, std::uint64_t length) noexcept override {
     if (external_.isActive()) external_.write(text, length);
   }
-  TraceThreadStreamMap* getTraceStreamMap() noexcept override { return &streams_; }
-  bool isTracedThroughEnvironment() const noexcept override;
   bool countTraceStopError(std::int32_t code) noexcept override;
-  void switchTraceOff() noexcept override;
+  TraceThreadStreamMap* getThreadTraceStreams() noexcept override { return &streams_; }
+  std::int32_t getReservedCount() const noexcept override { return 0; }
+  ClientFactory& getFactory() noexcept override { return *factory_; }
 
-  // Applies the sources again when the shared memory's change counter
-  // moved, and computes the trace switches the first time and after every
-  // change. True while the SQL trace is active.
-  bool refreshTraceSettings() noexcept;
-  // The application's trace options (DEBUG, LONG, CSE, SQL, APPLICATION,
-  // API, PACKET, DISTRIBUTION, FILENAME, FLUSH), replacing the settings in
-  // force.
-  void setTraceOptions(const ConnectProperties& options) noexcept;
-  // The settings in force as those options (values "1" or "0", FILENAME
-  // when the writer has a name).
-  void getTraceOptions(ConnectProperties& options) const;
-  void setExternalTraceWriter(ExternalTraceCallback callback) noexcept;
-  void flushTrace() noexcept { writer_.flushTrace(); }
+  // ---- The client runtime's own operations ----
+
+  // Applies a trace flags text (trace_flags.h; null: everything off) to
+  // the settings in force; the caller recomputes the trace switches. True
+  // while the SQL trace is active.
+  virtual bool applyTraceFlags(const char* text) noexcept;
   // True when the external writer is active or the SQL or DISTRIBUTION
   // level is not 0.
-  bool isSQLTraceActive() const noexcept;
+  virtual bool isSQLTraceActive() const noexcept;
+  // Applies the sources again when the shared memory's change counter
+  // moved; `changed` tells whether the level word changed.
+  virtual void refreshTraceFromSharedMemory(bool& changed) noexcept;
+  // Applies the flags of the environment, else of the secure store's
+  // record TRACEFLAGS (a missing record switches everything off; a store
+  // that cannot be read changes nothing).
+  virtual void loadTraceFromEnvironment() noexcept;
+  // "<process id>@<host>": the host (`hostLength` bytes in `encoding`)
+  // converted to CESU-8, or "invalid hostname" when it cannot be.
+  virtual void getClientId(const void* host, std::size_t hostLength,
+                           ORVEX_StringEncodingType::Encoding encoding, zqtc::string& out) const;
+
+  // ---- For the trace and the transport (trace_context.h,
+  // communication_runtime.h) ----
+
+  TraceRuntime* getTraceRuntime() noexcept override { return this; }
+  std::uint32_t getGeneration() noexcept override { return 0; }
+  const char* getVersionText() noexcept override;
+  TraceThreadStreamMap* getTraceStreamMap() noexcept override { return &streams_; }
+  bool isTracedThroughEnvironment() const noexcept override;
+
+  // ---- Helpers of the runtime's own code and its tests ----
+
+  // Milliseconds of the clock that logon deadlines are measured on.
+  std::int64_t currentTimeMillis() const noexcept;
+  // The client id of this computer (its host name read as UTF-8).
+  void getClientId(zqtc::string& out) const;
+  TraceWriter& traceWriter() noexcept { return writer_; }
   // The settings in force (for tests and the banner).
   TraceSettings traceSettings() const noexcept;
 
@@ -193,17 +192,15 @@ class ClientRuntime final : public ErrorTraceRuntime, public CommunicationRuntim
   bool externalWriterOff_;
   TraceSettingsSources sources_;
   TraceSettingsControl control_;
-  bool switchesPending_ = true;  // the switches were not computed yet
+  DebugTraceTopics debugTopics_;  // follows the DEBUG level of control_
+  bool switchesPending_ = true;   // the switches were not computed yet
   zqtc::string osUserName_;
   ClientFactory ownFactory_;
   ClientFactory* factory_;
   std::int64_t (*clockMs_)() noexcept;
+  // Last: the basis trace topics write into the client trace while the
+  // runtime lives.
+  TraceOrvexWrapper topicBridge_;
 };
-
-// The process's client runtime, created on the first call (also when
-// several threads make it at once; a construction that raises is tried
-// again by the next call) and living to the end of the process. Both
-// arguments are ignored.
-ClientRuntime* GetClientRuntime(char* buffer = nullptr, int size = 0);
 
 }  // namespace ORVEX

@@ -4,6 +4,7 @@
 // seen by every thread; the channel operations' error records; the client
 // id and the user name.
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
+#include "interfaces/orvex/impl/client_runtime/runtime_getters.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -233,9 +234,9 @@ TEST(ClientRuntimeTest, TheProcessHasOneRuntime) {
   const char* realHome = std::getenv("HOME");
   const std::string saved = realHome != nullptr ? realHome : "";
   setenv("HOME", home.path().c_str(), 1);
-  ClientRuntime* first = nullptr;
+  Runtime* first = nullptr;
   std::thread other([&] { first = GetClientRuntime(); });
-  ClientRuntime* second = GetClientRuntime(nullptr, 0);
+  Runtime* second = GetClientRuntime(nullptr, 0);
   other.join();
   char buffer[8];
   EXPECT_EQ(first, second);

@@ -57,6 +57,7 @@ void ClientRuntime::setTraceOptions(const ConnectProperties& options) noexcept {
     e.caught();
   }
   recomputeSwitches();
+  debugTopics_.follow();
 }
 
 void ClientRuntime::getTraceOptions(ConnectProperties& options) const {

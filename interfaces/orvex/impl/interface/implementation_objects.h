@@ -24,7 +24,7 @@ class allocator;
 namespace ORVEX {
 
 class ClientInfo;
-class ClientRuntime;
+class Runtime;
 class ConnectProperties;
 class Error;
 class PreparedStatement;
@@ -141,7 +141,7 @@ class Environment {
  public:
   virtual ~Environment() = default;
   virtual zqtc::allocator& getAllocator() noexcept = 0;
-  virtual ClientRuntime& getRuntime() noexcept = 0;
+  virtual Runtime& getRuntime() noexcept = 0;
   // A new connection on `allocator`; null when none can be had.
   virtual Connection* getConnection(zqtc::allocator& allocator) noexcept = 0;
   // Takes a connection back and destroys it.
@@ -158,7 +158,7 @@ class Environment {
 // one is used. The maker returns an environment on `runtime`'s allocator or
 // null, and the destroyer destroys one it made.
 struct EnvironmentMaker {
-  Environment* (*make)(ClientRuntime& runtime) noexcept = nullptr;
+  Environment* (*make)(Runtime& runtime) noexcept = nullptr;
   void (*destroy)(Environment* environment) noexcept = nullptr;
 };
 void installEnvironmentMaker(const EnvironmentMaker& maker) noexcept;

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "basisclient/synchronization/system_mutex.h"
-#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
+#include "interfaces/orvex/impl/client_runtime/runtime.h"
 #include "interfaces/orvex/impl/interface/connection_storage.h"
 #include "interfaces/orvex/impl/interface/implementation_objects.h"
 #include "interfaces/orvex/impl/interface/live_handles.h"
@@ -80,7 +80,7 @@ void ORVEX_Environment::destroyConnectionHandle(ORVEX::Environment& environment,
   }
 }
 
-ORVEX_Environment::ORVEX_Environment(ORVEX::ClientRuntime* runtime) noexcept {
+ORVEX_Environment::ORVEX_Environment(ORVEX::Runtime* runtime) noexcept {
   const ORVEX::EnvironmentMaker& maker = ORVEX::environmentMaker();
   if (runtime == nullptr || maker.make == nullptr) return;
   ORVEX::Environment* environment = maker.make(*runtime);
@@ -156,7 +156,7 @@ void ORVEX_Environment::releaseConnection(ORVEX_Connection* connection) const no
 
 void ORVEX_Environment::setTraceOptions(const ORVEX_ConnectProperties& options) const noexcept {
   if (holder_ == nullptr || options.isEmpty()) return;
-  ORVEX::ClientRuntime& runtime = holder_->environment.getRuntime();
+  ORVEX::Runtime& runtime = holder_->environment.getRuntime();
   runtime.setTraceOptions(*options.get());
   runtime.refreshTraceSettings();
 }

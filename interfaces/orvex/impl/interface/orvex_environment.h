@@ -17,7 +17,7 @@ class ORVEX_ConnectProperties;
 class ORVEX_Profile;
 
 namespace ORVEX {
-class ClientRuntime;
+class Runtime;
 class Environment;
 struct ConnectionStorage;
 struct EnvironmentHolder;
@@ -25,7 +25,7 @@ struct EnvironmentHolder;
 
 class ORVEX_Environment {
  public:
-  explicit ORVEX_Environment(ORVEX::ClientRuntime* runtime) noexcept;
+  explicit ORVEX_Environment(ORVEX::Runtime* runtime) noexcept;
   ~ORVEX_Environment();
   ORVEX_Environment(const ORVEX_Environment&) = delete;
   ORVEX_Environment& operator=(const ORVEX_Environment&) = delete;

@@ -76,7 +76,7 @@ class ScriptedChannel final : public ClientCommunication {
     length = reply.bytes.size();
   }
   const ConnectionURI& getConnectionURI() const noexcept override { return uri_; }
-  void abort() noexcept override {}
+  void abort() noexcept override { aborted = true; }
   std::uint64_t getLastWireLength() const noexcept override { return 0; }
 
   std::deque<Reply> replies;
@@ -85,6 +85,7 @@ class ScriptedChannel final : public ClientCommunication {
   std::vector<std::int32_t> receiveTimeouts;
   std::string localAddress = "192.0.2.7";
   int freshBuffers = 0;
+  bool aborted = false;  // abort was called
 
  private:
   ConnectionURI uri_;

@@ -231,12 +231,12 @@ class FakeConnection final : public Connection {
 
 class FakeEnvironment final : public Environment {
  public:
-  explicit FakeEnvironment(ClientRuntime& runtime) noexcept : runtime_(runtime) {}
+  explicit FakeEnvironment(Runtime& runtime) noexcept : runtime_(runtime) {}
   ~FakeEnvironment() override {
     for (FakeConnection* c : live) delete c;
   }
   zqtc::allocator& getAllocator() noexcept override { return zqtc::allocator::get_default(); }
-  ClientRuntime& getRuntime() noexcept override { return runtime_; }
+  Runtime& getRuntime() noexcept override { return runtime_; }
   Connection* getConnection(zqtc::allocator&) noexcept override {
     if (refuse) return nullptr;
     live.push_back(new FakeConnection(&runtime_));
@@ -263,11 +263,11 @@ class FakeEnvironment final : public Environment {
 
   // The environment the installed maker hands out; null: none.
   static inline FakeEnvironment* next = nullptr;
-  static Environment* make(ClientRuntime&) noexcept { return next; }
+  static Environment* make(Runtime&) noexcept { return next; }
   static void destroy(Environment*) noexcept {}
 
  private:
-  ClientRuntime& runtime_;
+  Runtime& runtime_;
 };
 
 }  // namespace ORVEX::testing

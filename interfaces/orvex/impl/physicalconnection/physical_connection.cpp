@@ -16,6 +16,7 @@
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/trace/trace_level_word.h"
 #include "interfaces/orvex/impl/transport/client_communication.h"
+#include "interfaces/orvex/impl/transport/connection_uri.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/ostream.h"
 
@@ -27,8 +28,8 @@ bool isTimeoutCode(std::int32_t code) noexcept {
   return code == ERR_ORVEX_CONNECT_TIMEOUT().code() || code == ERR_NETWORK_CONNECT_TIMEOUT().code();
 }
 
-// The text of an EncodedString value as the URL carries it (its bytes).
-std::string bytesOf(const EncodedString& value) {
+// The bytes of a property name or value.
+std::string textOf(const EncodedString& value) {
   return value.buffer() == nullptr
              ? std::string()
              : std::string(value.buffer(), static_cast<std::size_t>(value.byteLength()));
@@ -124,12 +125,13 @@ ORVEX_Retcode PhysicalConnection::getConnectionURL(std::string& url,
     if (properties.empty()) return ORVEX_OK;
     zqtc::ostream* out = sessionTraceLine(*runtime_, TRACE_SHIFT_SQL, TRACE_LEVEL_INFO);
     if (out != nullptr) *out << "CONNECTION URL: " << url.c_str() << '\n';
-    bool first = true;
+    // Escaped by the URI's own builder: no name or value can end its item
+    // and set another option of the channel.
+    zqtc::string text(url.c_str(), runtime_->getAllocator());
     for (const auto& entry : properties.entries()) {
-      if (!first) url += "&";
-      first = false;
-      url += bytesOf(entry.first) + "=" + bytesOf(entry.second);
+      ConnectionURI::appendOption(text, textOf(entry.first).c_str(), textOf(entry.second).c_str());
     }
+    url.assign(text.c_str(), text.size());
     if (out != nullptr) {
       properties.trace(*out);
       out->flush();

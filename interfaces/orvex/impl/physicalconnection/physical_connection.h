@@ -88,8 +88,12 @@ class PhysicalConnection final : public PacketPhysicalConnection {
   std::int32_t open(InitializationReplyInfo& info, Error& error, const ConnectBudget& budget,
                     bool secondary = false) noexcept;
   // The communication URI: "vexa:remote://" address "/" and the connect
-  // properties of `properties` as name=value joined by "&". ORVEX_NOT_OK
-  // with runtime error 50 without a host.
+  // properties of `properties` as name=value joined by "&", escaped as
+  // ConnectionURI::appendOption does (a value never sets another option).
+  // With the SQL trace at INFO and properties: "CONNECTION URL: " and the
+  // URI up to its "/", then the properties with their secrets masked; the
+  // whole URI is never traced. ORVEX_NOT_OK with runtime error 50 without a
+  // host.
   ORVEX_Retcode getConnectionURL(std::string& url, const ConnectProperties& properties,
                                  Error& error) const noexcept;
   // The logon with `initiator`: 0, or 1 with runtime error 5 (not

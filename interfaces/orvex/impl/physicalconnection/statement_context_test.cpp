@@ -24,7 +24,7 @@ namespace P = Communication::Protocol;
 
 constexpr std::uint8_t kExecuteMessage = 2;
 
-const std::uint8_t* bytesOf(const char* text) {
+const std::uint8_t* textBytes(const char* text) {
   return reinterpret_cast<const std::uint8_t*>(text);
 }
 
@@ -74,17 +74,17 @@ TEST(StatementContextTest, ARequestBuiltEarlierGoesOutWithTheConnectionsSequence
     RequestSegment segment =
         request.Communication::Protocol::RequestPacket::addSegment(kExecuteMessage);
     if (*c.built != '\0') {
-      ASSERT_TRUE(connection.sequenceInfo.assign(bytesOf(c.built),
+      ASSERT_TRUE(connection.sequenceInfo.assign(textBytes(c.built),
                                                  static_cast<std::uint32_t>(std::strlen(c.built))));
       ASSERT_EQ(request.addStatementContext(segment, connection, 0, false), 0);
     }
     const std::uint32_t stamped = request.getStatementContextSetCount();
     // The next reply's sequence info, or one more change and a clear.
     if (*c.now != '\0') {
-      ASSERT_TRUE(connection.sequenceInfo.assign(bytesOf(c.now),
+      ASSERT_TRUE(connection.sequenceInfo.assign(textBytes(c.now),
                                                  static_cast<std::uint32_t>(std::strlen(c.now))));
     } else {
-      ASSERT_TRUE(connection.sequenceInfo.assign(bytesOf("X"), 1));
+      ASSERT_TRUE(connection.sequenceInfo.assign(textBytes("X"), 1));
       ASSERT_TRUE(connection.sequenceInfo.assign(nullptr, 0));
     }
     ASSERT_NE(stamped, connection.sequenceInfo.getSetCount());
@@ -107,11 +107,11 @@ TEST(StatementContextTest, ACurrentRequestIsSentUntouched) {
   ASSERT_EQ(connection.getRequestPacket(request, error, 4096), 0);
   RequestSegment segment =
       request.Communication::Protocol::RequestPacket::addSegment(kExecuteMessage);
-  ASSERT_TRUE(connection.sequenceInfo.assign(bytesOf("ABCDE"), 5));
+  ASSERT_TRUE(connection.sequenceInfo.assign(textBytes("ABCDE"), 5));
   ASSERT_EQ(request.addStatementContext(segment, connection, 0, false), 0);
   // Other bytes in the part: the stamp says current, so they stay.
-  std::uint8_t* at = std::search(request.getBuffer(), request.getBuffer() + 4096, bytesOf("ABCDE"),
-                                 bytesOf("ABCDE") + 5);
+  std::uint8_t* at = std::search(request.getBuffer(), request.getBuffer() + 4096,
+                                 textBytes("ABCDE"), textBytes("ABCDE") + 5);
   std::memcpy(at, "QQQQQ", 5);
   EXPECT_EQ(updateStatementContextInRequest(request, connection, error), ORVEX_OK);
   EXPECT_EQ(contextOf(request), "1:QQQQQ");

@@ -3,6 +3,7 @@
 // reply (the test server has no DBCONNECTINFO of its own).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
+#include "interfaces/orvex/impl/protocol/testing/reply_samples.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
 #include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
 #include "interfaces/orvex/impl/transport/testing/packets.h"
@@ -35,6 +37,13 @@ Bytes replyWith(std::uint8_t kind, std::uint8_t partKind,
   b.closePart(segment, options);
   b.finishReply();
   return b.bytes();
+}
+
+// `reply` with session id 0, so that it passes the check of a channel's
+// first reply.
+Bytes firstReplyOf(Bytes reply) {
+  std::fill(reply.begin(), reply.begin() + 8, std::uint8_t{0});
+  return reply;
 }
 
 void addString(P::OptionsPart<std::uint8_t>& part, std::uint8_t id, const std::string& text) {
@@ -75,6 +84,8 @@ TEST(DatabaseConnectInfoTest, TheReplysOptionsFillHostPortAndFlagOrAreAProtocolE
        replyWith(2, 67, [](P::OptionsPart<std::uint8_t>& p) { addString(p, 5, "internal"); }), -1,
        "", 0, false, 0},
       {"another part", replyWith(2, 69, [](P::OptionsPart<std::uint8_t>&) {}), 1, "", 0, false, 0},
+      // The server's errors (the first entry: -708 "syntax").
+      {"error segment", firstReplyOf(P::testing::sampleReply()), 1, "", 0, false, -708},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,9 @@
 // A physical connection against the test server over TCP: open, logon with
 // the SCRIPTED initiator, round trips through the send and receive steps
-// with their counters, close; the open within its budget against a closed
-// port, a stalled server and a used-up budget; the database-name query
-// that the server answers without a DBCONNECTINFO part.
+// with their counters, close; the logon refused before anything is sent;
+// the database-name query that the server answers without a DBCONNECTINFO
+// part. And the open within its budget against a closed port, a peer that
+// never answers the initialization, and a used-up budget.
 #include <gtest/gtest.h>
 
 #include <chrono>

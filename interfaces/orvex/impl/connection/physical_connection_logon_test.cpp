@@ -259,6 +259,34 @@ TEST(LogonDetails, WarningsStayReadableAndTheFailuresNameTheirError) {
   EXPECT_EQ(bare.evaluatedWithOptions, false);
 }
 
+// Memory running out while the anchor site type property or the DBSID is
+// written fails the logon with the memory-allocation error; the DBSID keeps
+// its value.
+TEST(LogonDetails, MemoryShortageFailsTheLogon) {
+  struct Case {
+    const char* name;
+    bool properties;  // else the DBSID's allocator fails
+    std::vector<std::string> calls;
+  };
+  for (const Case& c :
+       {Case{"properties", true, {"release"}},
+        Case{"dbsid", false, {"authenticate", "getSQLError", "setFlags", "release"}}}) {
+    SCOPED_TRACE(c.name);
+    ScriptedLogonContext context;
+    context.connectReply = buildReply(ConnectReply{});
+    context.dbsidValue.set("OLD", EncodedString::NTS, ORVEX_StringEncodingType::CESU8);
+    (c.properties ? context.propertiesAllocator : context.dbsidAllocator).fail_after(0);
+    bool reconnect = false;
+    EXPECT_EQ(PhysicalConnectionLogon::doConnection(context, false, reconnect), ORVEX_NOT_OK);
+    EXPECT_EQ(context.calls, c.calls);
+    EXPECT_EQ(context.errors().getErrorCount(), 1u);
+    EXPECT_EQ(context.errors().getErrorCode(), -10760);
+    EXPECT_EQ(ScriptedLogonContext::textOf(context.dbsidValue), "OLD");
+    context.propertiesAllocator.stop_failing();
+    context.dbsidAllocator.stop_failing();
+  }
+}
+
 TEST(LogonDetails, ReplayContextAndFlagsFollowTheReconnectFlag) {
   for (const bool isReconnect : {false, true}) {
     SCOPED_TRACE(isReconnect);

@@ -1,7 +1,9 @@
 // Test double of ConnectionLogonContext: a logical connection whose fields
 // a test sets directly and whose steps follow a script (the results of
 // authenticate, updateTopology and evaluateConnectOption, the entries
-// authenticate records, the CONNECT reply the server sends). Every step
+// authenticate records, the CONNECT reply the server sends, the allocators
+// of the connect properties and of the DBSID, which can be told to
+// fail). Every step
 // call is logged by name, and every trace line is kept with its category
 // and level. The reply's errors are read by the real
 // ReplySegment::getSQLError through a packet connection double.
@@ -24,6 +26,7 @@
 #include "interfaces/orvex/impl/text/encoded_string.h"
 #include "interfaces/orvex/impl/trace/trace_level_word.h"
 #include "zqt/base/sstream.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace ORVEX::testing {
 
@@ -50,8 +53,8 @@ class ScriptedLogonContext final : public ConnectionLogonContext {
   ScriptedLogonContext()
       : user(ORVEX_StringEncodingType::UTF8, heap()),
         password("secret-password", ORVEX_StringEncodingType::UTF8, heap()),
-        dbsidValue(ORVEX_StringEncodingType::CESU8, heap()),
-        properties_(heap()),
+        dbsidValue(ORVEX_StringEncodingType::CESU8, dbsidAllocator),
+        properties_(propertiesAllocator),
         error_(heap()) {
     user.set("APPUSER", EncodedString::NTS, ORVEX_StringEncodingType::UTF8);
   }
@@ -71,6 +74,8 @@ class ScriptedLogonContext final : public ConnectionLogonContext {
   bool evaluationRequiresReconnect = false;
 
   // ---- Fields ----
+  zqtc::testing::counting_allocator propertiesAllocator;
+  zqtc::testing::counting_allocator dbsidAllocator;
   EncodedString user;
   EncodedString password;  // never handed to the logon step; must not be traced
   std::uint8_t cookie[SESSION_COOKIE_SIZE + 1] = {};

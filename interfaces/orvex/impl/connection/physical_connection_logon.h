@@ -5,12 +5,12 @@
 //
 // Results of doConnection:
 //
-//   authenticate | reply entries          | result
-//   -------------+------------------------+--------------------------------
-//   non-zero     | (not read)             | 1, failure path
-//   0            | none                   | 0
-//   0            | warnings (level 0) only| 4, the warnings stay readable
-//   0            | any error              | 1, failure path
+//   authenticate | entries the reply adds  | result
+//   -------------+-------------------------+--------------------------------
+//   non-zero     | (not read)              | 1, failure path
+//   0            | none                    | 0
+//   0            | warnings (level 0) only | 4, the warnings stay readable
+//   0            | any error               | 1, failure path
 //
 // An entry already on the error list before the logon never decides the
 // result: only what authenticate and the reply add is looked at. After the

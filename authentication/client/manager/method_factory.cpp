@@ -1,5 +1,8 @@
 #include "authentication/client/manager/method_factory.h"
 
+#include "authentication/client/manager/method_scram_pbkdf2_sha256.h"
+#include "authentication/client/manager/method_scram_sha256.h"
+#include "authentication/client/manager/method_session_cookie.h"
 #include "basisclient/diagnose/trace_stream.h"
 #include "crypto/shared/common/crypto_trace.h"
 
@@ -26,14 +29,16 @@ struct MethodRow {
 
 // The rows, one per method type.
 constexpr MethodRow kMethodRows[] = {
-    {MethodType::SCRAMSHA256, LogonNameUse::Required, nullptr},
+    {MethodType::SCRAMSHA256, LogonNameUse::Required, &makeMethod<MethodSCRAMSHA256::Initiator>},
     {MethodType::GSS, LogonNameUse::Passed, nullptr},
     {MethodType::SAML, LogonNameUse::NotPassed, nullptr},
     {MethodType::TessanLogon, LogonNameUse::NotPassed, nullptr},
-    {MethodType::SessionCookie, LogonNameUse::NotPassed, nullptr},
+    {MethodType::SessionCookie, LogonNameUse::NotPassed,
+     &makeMethod<MethodSessionCookie::Initiator>},
     {MethodType::JWT, LogonNameUse::NotPassed, nullptr},
     {MethodType::LDAP, LogonNameUse::Required, nullptr},
-    {MethodType::SCRAMPBKDF2SHA256, LogonNameUse::Required, nullptr},
+    {MethodType::SCRAMPBKDF2SHA256, LogonNameUse::Required,
+     &makeMethod<MethodSCRAMPBKDF2SHA256::Initiator>},
 };
 
 }  // namespace

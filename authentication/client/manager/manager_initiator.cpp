@@ -3,7 +3,6 @@
 #include <cstring>
 #include <utility>
 
-#include "authentication/client/manager/method_factory.h"
 #include "authentication/client/manager/token_writing.h"
 #include "authentication/shared/manager/codec_parameter_reader.h"
 #include "basisclient/diagnose/trace_stream.h"
@@ -25,11 +24,13 @@ Manager::Manager(zqtc::allocator& a) : allocator_(a), methods_(a), request_(a), 
 
 Manager::~Manager() = default;  // methods wipe their buffers; request_ wipes itself
 
-zqtc::allocated_ptr<Manager::Initiator> Manager::Initiator::create(zqtc::allocator& a) {
-  return zqtc::allocated_ptr<Initiator>(zqtc::new_object<Initiator>(a, a), a);
+zqtc::allocated_ptr<Manager::Initiator> Manager::Initiator::create(zqtc::allocator& a,
+                                                                   MethodFactory factory) {
+  return zqtc::allocated_ptr<Initiator>(zqtc::new_object<Initiator>(a, a, factory), a);
 }
 
-Manager::Initiator::Initiator(zqtc::allocator& a) : Manager(a), errorTexts_(a) {}
+Manager::Initiator::Initiator(zqtc::allocator& a, MethodFactory factory)
+    : Manager(a), factory_(factory), errorTexts_(a) {}
 
 Manager::Initiator::~Initiator() = default;
 
@@ -51,7 +52,7 @@ bool Manager::Initiator::getLogonName(const std::uint8_t*& data, std::size_t& le
 
 bool Manager::Initiator::addMethod(std::int32_t type, const char* traceText) {
   try {
-    zqtc::allocated_ptr<Method> method = createMethod(
+    zqtc::allocated_ptr<Method> method = factory_(
         type, logonName_.empty() ? nullptr : logonName_.data(), logonName_.size(), allocator_);
     if (!method) return true;
     const char* name = method->getName();

@@ -31,6 +31,7 @@
 #include <cstdint>
 
 #include "authentication/client/manager/method.h"
+#include "authentication/client/manager/method_factory.h"
 #include "authentication/client/manager/offer_order.h"
 #include "crypto/shared/common/buffer.h"
 #include "zqt/base/allocated_ptr.h"
@@ -71,9 +72,11 @@ class Manager {
 
 class Manager::Initiator final : public Manager {
  public:
-  // A new driver in memory of `a` (which must outlive it).
-  static zqtc::allocated_ptr<Initiator> create(zqtc::allocator& a);
-  explicit Initiator(zqtc::allocator& a);
+  // A new driver in memory of `a` (which must outlive it), whose methods
+  // come from `factory`.
+  static zqtc::allocated_ptr<Initiator> create(zqtc::allocator& a,
+                                               MethodFactory factory = &createMethod);
+  explicit Initiator(zqtc::allocator& a, MethodFactory factory = &createMethod);
   ~Initiator() override;
 
   // A copy of the bytes (empty for none). Returns true.
@@ -123,6 +126,7 @@ class Manager::Initiator final : public Manager {
   bool failWith(const char* text, EvalStatus& status);
   void addErrorText(const zqtc::string& text);
 
+  MethodFactory factory_;
   OfferMode offerMode_ = OfferMode::Password;
   zqtc::vector<zqtc::string> errorTexts_;
 };

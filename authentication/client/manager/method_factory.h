@@ -28,4 +28,10 @@ namespace Authentication::Client {
 zqtc::allocated_ptr<Method> createMethod(std::int32_t type, const void* logonName,
                                          std::size_t logonNameLength, zqtc::allocator& a);
 
+// The factory's signature, for the driver that takes one (createMethod
+// unless a test hands it another).
+using MethodFactory = zqtc::allocated_ptr<Method> (*)(std::int32_t type, const void* logonName,
+                                                      std::size_t logonNameLength,
+                                                      zqtc::allocator& a);
+
 }  // namespace Authentication::Client

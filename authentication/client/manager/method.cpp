@@ -81,4 +81,18 @@ bool Method::writeToken(const CodecParameterCollection& token, Crypto::Reference
   return true;
 }
 
+bool VerifierMethod::isApplicable(const CodecParameterList& parameters) const {
+  return isReplyOfThisMethod(parameters, false);
+}
+
+bool VerifierMethod::setPlainVerifier(const void* data, std::size_t length) {
+  return storePlainVerifier(data, length);
+}
+
+bool VerifierMethod::reportFailure(const char* stateName, EvalStatus& status) {
+  DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error) << "status=" << stateName;
+  status = EvalStatus::Error;
+  return false;
+}
+
 }  // namespace Authentication::Client

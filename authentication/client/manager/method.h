@@ -127,4 +127,22 @@ class Method {
   Crypto::DynamicBuffer verifier_;  // the verifier as set
 };
 
+// The shared mechanics of the methods that keep a verifier (every method
+// but Kerberos): a reply is theirs when it has exactly two parameters, the
+// first their wire name; the verifier is copied into a wiped buffer (null
+// or empty refused); a failure is traced as "status=" and the name of the
+// state it happened in.
+class VerifierMethod : public Method {
+ public:
+  bool isApplicable(const CodecParameterList& parameters) const override;
+  bool setPlainVerifier(const void* data, std::size_t length) override;
+
+ protected:
+  using Method::Method;
+
+  // The Error trace "status=" `stateName`; sets `status` to Error and
+  // returns false (the caller enters its error state).
+  static bool reportFailure(const char* stateName, EvalStatus& status);
+};
+
 }  // namespace Authentication::Client

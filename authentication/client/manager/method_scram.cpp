@@ -10,32 +10,19 @@ namespace Authentication::Client {
 
 MethodSCRAM::MethodSCRAM(zqtc::allocator& a, std::int32_t type, const char* name,
                          const void* logonName, std::size_t logonNameLength)
-    : Method(a, type, name, logonName, logonNameLength),
+    : VerifierMethod(a, type, name, logonName, logonNameLength),
       clientChallenge_(a),
       expectedServerProof_(a) {}
 
 const char* MethodSCRAM::stateName(State state) noexcept {
-  switch (state) {
-    case INITIALIZED:
-      return "INITIALIZED";
-    case REQUEST_VERIFIED:
-      return "REQUEST VERIFIED";
-    case CLIENT_NONCE_SENT:
-      return "CLIENT NONCE SENT";
-    case SERVER_NONCE_SENT:
-      return "SERVER NONCE SENT";
-    case COMPLETED:
-      return "COMPLETED";
-    case AUTHENTICATED:
-      return "AUTHENTICATED";
-    case ERROR:
-      return "ERROR";
-  }
-  return "UNKNOWN";
-}
-
-bool MethodSCRAM::isApplicable(const CodecParameterList& parameters) const {
-  return isReplyOfThisMethod(parameters, false);
+  static const char* const names[] = {"INITIALIZED",
+                                      "REQUEST VERIFIED",
+                                      "CLIENT NONCE SENT",
+                                      "SERVER NONCE SENT",
+                                      "COMPLETED",
+                                      "AUTHENTICATED",
+                                      "ERROR"};
+  return state >= INITIALIZED && state <= ERROR ? names[state] : "UNKNOWN";
 }
 
 bool MethodSCRAM::isCompleted() const noexcept {
@@ -43,10 +30,6 @@ bool MethodSCRAM::isCompleted() const noexcept {
 }
 
 bool MethodSCRAM::isAuthenticated() const noexcept { return state_ == AUTHENTICATED; }
-
-bool MethodSCRAM::setPlainVerifier(const void* data, std::size_t length) {
-  return storePlainVerifier(data, length);
-}
 
 bool MethodSCRAM::evaluate(const CodecParameterList& parameters, Crypto::ReferenceBuffer& output,
                            EvalStatus& status) {
@@ -151,11 +134,9 @@ bool MethodSCRAM::finalStep(const CodecParameterList& parameters, EvalStatus& st
 }
 
 bool MethodSCRAM::fail(EvalStatus& status) {
-  DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error)
-      << "status=" << stateName(state_);
+  const char* name = stateName(state_);
   state_ = ERROR;
-  status = EvalStatus::Error;
-  return false;
+  return reportFailure(name, status);
 }
 
 }  // namespace Authentication::Client

@@ -32,7 +32,7 @@
 
 namespace Authentication::Client {
 
-class MethodSCRAM : public Method {
+class MethodSCRAM : public VerifierMethod {
  public:
   enum State : std::int32_t {
     INITIALIZED = 0,
@@ -46,12 +46,10 @@ class MethodSCRAM : public Method {
   static constexpr std::size_t kClientChallengeSize = 64;
   static constexpr std::size_t kProofSize = 32;
 
-  bool isApplicable(const CodecParameterList& parameters) const override;
   bool evaluate(const CodecParameterList& parameters, Crypto::ReferenceBuffer& output,
                 EvalStatus& status) override;
   bool isCompleted() const noexcept override;
   bool isAuthenticated() const noexcept override;
-  bool setPlainVerifier(const void* data, std::size_t length) override;
 
   State getState() const noexcept { return state_; }
   static const char* stateName(State state) noexcept;

@@ -6,31 +6,14 @@
 namespace Authentication::Client::MethodSessionCookie {
 
 Initiator::Initiator(zqtc::allocator& a, const void* logonName, std::size_t logonNameLength)
-    : Method(a, MethodType::SessionCookie, kName, logonName, logonNameLength) {}
+    : VerifierMethod(a, MethodType::SessionCookie, kName, logonName, logonNameLength) {}
 
 const char* Initiator::stateName(State state) noexcept {
-  switch (state) {
-    case INITIALIZED:
-      return "INITIALIZED";
-    case COMPLETED:
-      return "COMPLETED";
-    case AUTHENTICATED:
-      return "AUTHENTICATED";
-    case ERROR:
-      return "ERROR";
-  }
-  return "UNKNOWN";
-}
-
-bool Initiator::isApplicable(const CodecParameterList& parameters) const {
-  return isReplyOfThisMethod(parameters, false);
+  static const char* const names[] = {"INITIALIZED", "COMPLETED", "AUTHENTICATED", "ERROR"};
+  return state >= INITIALIZED && state <= ERROR ? names[state] : "UNKNOWN";
 }
 
 bool Initiator::isCompleted() const noexcept { return state_ != INITIALIZED; }
-
-bool Initiator::setPlainVerifier(const void* data, std::size_t length) {
-  return storePlainVerifier(data, length);
-}
 
 bool Initiator::evaluate(const CodecParameterList&, Crypto::ReferenceBuffer& output,
                          EvalStatus& status) {
@@ -67,11 +50,9 @@ bool Initiator::evaluate(const CodecParameterList&, Crypto::ReferenceBuffer& out
 }
 
 bool Initiator::fail(EvalStatus& status) {
-  DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error)
-      << "status=" << stateName(state_);
+  const char* name = stateName(state_);
   state_ = ERROR;
-  status = EvalStatus::Error;
-  return false;
+  return reportFailure(name, status);
 }
 
 }  // namespace Authentication::Client::MethodSessionCookie

@@ -25,19 +25,17 @@ namespace Authentication::Client::MethodSessionCookie {
 
 inline constexpr const char* kName = "SessionCookie";
 
-class Initiator final : public Method {
+class Initiator final : public VerifierMethod {
  public:
   enum State : std::int32_t { INITIALIZED = 0, COMPLETED = 1, AUTHENTICATED = 2, ERROR = 3 };
 
   // The factory passes no logon name; the driver sets it later.
   Initiator(zqtc::allocator& a, const void* logonName, std::size_t logonNameLength);
 
-  bool isApplicable(const CodecParameterList& parameters) const override;
   bool evaluate(const CodecParameterList& parameters, Crypto::ReferenceBuffer& output,
                 EvalStatus& status) override;
   bool isCompleted() const noexcept override;
   bool isAuthenticated() const noexcept override { return state_ == AUTHENTICATED; }
-  bool setPlainVerifier(const void* data, std::size_t length) override;
 
   State getState() const noexcept { return state_; }
   static const char* stateName(State state) noexcept;

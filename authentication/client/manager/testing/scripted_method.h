@@ -19,14 +19,11 @@ struct MethodScript {
   std::string errorText;  // what getErrorText appends
 };
 
-class ScriptedMethod final : public Method {
+class ScriptedMethod final : public VerifierMethod {
  public:
   ScriptedMethod(zqtc::allocator& a, std::int32_t type, const char* name, MethodScript script)
-      : Method(a, type, name), script_(std::move(script)) {}
+      : VerifierMethod(a, type, name), script_(std::move(script)) {}
 
-  bool isApplicable(const CodecParameterList& parameters) const override {
-    return isReplyOfThisMethod(parameters, false);
-  }
   bool evaluate(const CodecParameterList& parameters, Crypto::ReferenceBuffer& output,
                 EvalStatus& status) override {
     output.assign(Crypto::ReferenceBuffer());

@@ -1,5 +1,7 @@
 #include "authentication/client/manager/method_factory.h"
 
+#include "authentication/client/manager/method_ldap.h"
+#include "authentication/client/manager/ticket_methods.h"
 #include "basisclient/diagnose/trace_stream.h"
 #include "crypto/shared/common/crypto_trace.h"
 
@@ -28,11 +30,11 @@ struct MethodRow {
 constexpr MethodRow kMethodRows[] = {
     {MethodType::SCRAMSHA256, LogonNameUse::Required, nullptr},
     {MethodType::GSS, LogonNameUse::Passed, nullptr},
-    {MethodType::SAML, LogonNameUse::NotPassed, nullptr},
-    {MethodType::TessanLogon, LogonNameUse::NotPassed, nullptr},
+    {MethodType::SAML, LogonNameUse::NotPassed, makeMethod<MethodSAML::Initiator>},
+    {MethodType::TessanLogon, LogonNameUse::NotPassed, makeMethod<MethodTessanLogon::Initiator>},
     {MethodType::SessionCookie, LogonNameUse::NotPassed, nullptr},
-    {MethodType::JWT, LogonNameUse::NotPassed, nullptr},
-    {MethodType::LDAP, LogonNameUse::Required, nullptr},
+    {MethodType::JWT, LogonNameUse::NotPassed, makeMethod<MethodJWT::Initiator>},
+    {MethodType::LDAP, LogonNameUse::Required, makeMethod<MethodLDAP::Initiator>},
     {MethodType::SCRAMPBKDF2SHA256, LogonNameUse::Required, nullptr},
 };
 

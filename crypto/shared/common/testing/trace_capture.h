@@ -1,9 +1,8 @@
 // Test helper: the crypto trace of a scope as whole entries. It records
 // every piece of the basis trace (Diagnose::testing::ScopedRecordingHandler)
-// with TRACE_CRYPTO at the level asked for, and joins the pieces of each
-// entry up to its line feed. An entry flushed at a line feed while still
-// open, such as the Enter line of a traced scope, counts as one entry up to
-// there.
+// with TRACE_CRYPTO (or the crypto topic given) at the level asked for, and joins the pieces of
+// each entry up to its line feed. An entry flushed at a line feed while still open, such as the
+// Enter line of a traced scope, counts as one entry up to there.
 #pragma once
 
 #include <algorithm>
@@ -22,8 +21,9 @@ class TraceCapture {
  public:
   static constexpr std::int32_t anyLevel = -100;
 
-  explicit TraceCapture(std::int8_t level = Diagnose::TraceTopic::DebugFull)
-      : level_(TRACE_CRYPTO, level) {}
+  explicit TraceCapture(std::int8_t level = Diagnose::TraceTopic::DebugFull,
+                        Diagnose::TraceTopic& topic = TRACE_CRYPTO)
+      : level_(topic, level) {}
 
   // The texts of the entries at `level`, without their line feeds, in the
   // order they ended.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "authentication/client/manager/testing/openssl_ldap_reference.h"
+#include "authentication/client/manager/testing/server_tokens.h"
 #include "crypto/shared/common/exception.h"
 #include "crypto/shared/provider/testing/real_providers.h"
 
@@ -16,13 +17,10 @@ namespace Authentication::Client {
 namespace {
 
 using testing::Bytes;
+using testing::bytesOf;
 
-Bytes bytesOf(const Crypto::Buffer& b) {
-  const std::uint8_t* data = std::as_const(b).data();
-  return Bytes(data, data + b.size());
-}
-
-Bytes pattern(std::size_t size, std::uint8_t first) {
+// `size` bytes counting up from `first`.
+Bytes countingBytes(std::size_t size, std::uint8_t first) {
   Bytes b(size);
   for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(first + i);
   return b;
@@ -61,8 +59,8 @@ TEST_F(LdapCredentialEncryptionTest, TheReferenceOpensTheAnswer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(importKey(c.keyBlob));
-    const Bytes nonce = pattern(c.nonceSize, 0x40);
-    const Bytes password = pattern(c.passwordSize, 0x61);
+    const Bytes nonce = countingBytes(c.nonceSize, 0x40);
+    const Bytes password = countingBytes(c.passwordSize, 0x61);
     ASSERT_TRUE(encrypt(nonce, password));
     EXPECT_EQ(encryption_.encryptedSessionKey().size(), 256u);
     EXPECT_LE(encryption_.encryptedPassword().size(), 512u);
@@ -103,7 +101,8 @@ TEST_F(LdapCredentialEncryptionTest, RefusesWhatDoesNotFit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.nonceSize) + " " + std::to_string(c.passwordSize));
     refusal_ = LdapRefusal{};
-    const bool accepted = encrypt(pattern(c.nonceSize, 1), pattern(c.passwordSize, 0x30));
+    const bool accepted =
+        encrypt(countingBytes(c.nonceSize, 1), countingBytes(c.passwordSize, 0x30));
     EXPECT_EQ(accepted, c.text == nullptr);
     if (c.text == nullptr) continue;
     EXPECT_STREQ(refusal_.text, c.text);
@@ -119,7 +118,7 @@ TEST_F(LdapCredentialEncryptionTest, TakesOnly2048BitKeys) {
   EXPECT_EQ(refusal_.value, 1024u);
   EXPECT_TRUE(importKey(testing::referenceRsaKey(2048).publicSpkiDer));
   // What is no key at all is the import's exception.
-  const Bytes garbage = pattern(100, 7);
+  const Bytes garbage = countingBytes(100, 7);
   EXPECT_THROW(importKey(garbage), Crypto::Exception);
 }
 

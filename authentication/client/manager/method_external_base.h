@@ -9,12 +9,12 @@
 //
 // Tokens:
 //
-//   | step               | parameters                             |
-//   |--------------------|----------------------------------------|
-//   | first request      | wire name; ticket                      |
-//   | AUTHENTICATE reply | wire name; database logon name         |
-//   | with CONNECT       | wire name; empty parameter             |
-//   | CONNECT reply      | wire name; session cookie (may be empty)|
+//   | step               | parameters                               |
+//   |--------------------|------------------------------------------|
+//   | first request      | wire name; ticket                        |
+//   | AUTHENTICATE reply | wire name; database logon name           |
+//   | with CONNECT       | wire name; empty parameter               |
+//   | CONNECT reply      | wire name; session cookie (may be empty) |
 //
 // States and the step that leaves each:
 //

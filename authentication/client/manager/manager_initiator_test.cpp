@@ -36,7 +36,12 @@ std::map<std::int32_t, testing::MethodScript> driverTestScripts;
 zqtc::allocated_ptr<Method> scriptedFactory(std::int32_t type, const void* name, std::size_t length,
                                             zqtc::allocator& a) {
   const auto found = driverTestScripts.find(type);
-  if (found == driverTestScripts.end()) return createMethod(type, name, length, a);
+  if (found == driverTestScripts.end()) {
+    // LDAP would join every password exchange; these scripts are about the
+    // two SCRAM methods alone.
+    if (type == MethodType::LDAP) return {};
+    return createMethod(type, name, length, a);
+  }
   const char* wireName = type == MethodType::SCRAMSHA256 ? "SCRIPTED-LAST" : "SCRIPTED";
   return zqtc::allocated_ptr<Method>(
       zqtc::new_object<testing::ScriptedMethod>(a, a, type, wireName, found->second), a);
@@ -80,6 +85,7 @@ TEST(LogonDriver, OffersTheMethodsThatFitTheCredentialsInOrder) {
     bool hasPassword;
     OfferMode mode;
     bool prepared;
+    bool sends;  // the first request goes out
     std::vector<std::string> offered;
     OfferMode modeAfter;
   };
@@ -89,14 +95,25 @@ TEST(LogonDriver, OffersTheMethodsThatFitTheCredentialsInOrder) {
        true,
        OfferMode::Password,
        true,
-       {"SCRAMPBKDF2SHA256", "SCRAMSHA256"},
+       true,
+       {"LDAP", "SCRAMPBKDF2SHA256", "SCRAMSHA256"},
        OfferMode::Password},
-      {"name, no password", "user", false, OfferMode::Password, false, {}, OfferMode::External},
-      {"password, no name", "", true, OfferMode::Password, false, {}, OfferMode::External},
+      // The ticket methods are prepared, but a verifier that carries no
+      // ticket prefix leaves nothing to offer.
+      {"name, no password",
+       "user",
+       false,
+       OfferMode::Password,
+       true,
+       false,
+       {},
+       OfferMode::External},
+      {"password, no name", "", true, OfferMode::Password, true, false, {}, OfferMode::External},
       {"session cookie with a name",
        "user",
        false,
        OfferMode::SessionCookie,
+       true,
        true,
        {"SessionCookie"},
        OfferMode::SessionCookie},
@@ -104,6 +121,7 @@ TEST(LogonDriver, OffersTheMethodsThatFitTheCredentialsInOrder) {
        "",
        false,
        OfferMode::SessionCookie,
+       false,
        false,
        {},
        OfferMode::SessionCookie},
@@ -115,7 +133,11 @@ TEST(LogonDriver, OffersTheMethodsThatFitTheCredentialsInOrder) {
     EXPECT_EQ(x.driver->prepare(c.hasPassword), c.prepared) << c.what;
     EXPECT_EQ(x.driver->getOfferMode(), c.modeAfter) << c.what;
     EXPECT_TRUE(x.driver->setPlainVerifier("verifier", 8)) << c.what;
-    EXPECT_EQ(x.step(""), c.prepared) << c.what;
+    EXPECT_EQ(x.step(""), c.sends) << c.what;
+    if (c.prepared && !c.sends) {
+      EXPECT_EQ(x.status, EvalStatus::Error) << c.what;
+      continue;
+    }
     if (!c.prepared) {
       // Nothing to offer: the status stays Initial, which the runtime
       // reports as an invalid authentication packet.
@@ -170,9 +192,9 @@ TEST(LogonDriver, PasswordLogonTranscripts) {
     ASSERT_TRUE(x.driver->setPlainVerifier("pw", 2));
     ASSERT_TRUE(x.step("")) << c.what;
     const std::vector<std::string> first = x.sent();
-    ASSERT_EQ(first.size(), 5u) << c.what;
+    ASSERT_EQ(first.size(), 7u) << c.what;  // the name, then LDAP and both SCRAM methods
     ScramServer server(c.pbkdf2);
-    server.prove(first[c.pbkdf2 ? 2 : 4], "pw");
+    server.prove(first[c.pbkdf2 ? 4 : 6], "pw");
 
     ASSERT_TRUE(x.step(server.challengeReply())) << c.what;
     EXPECT_EQ(x.status, EvalStatus::Completed) << c.what;
@@ -296,7 +318,7 @@ TEST(LogonDriver, TheDestroyedDriverLeavesNoPasswordOrProofInFreedMemory) {
     ASSERT_TRUE(x.driver->prepare(true));
     ASSERT_TRUE(x.driver->setPlainVerifier(password.data(), password.size()));
     ASSERT_TRUE(x.step(""));
-    server.prove(x.sent()[2], password);
+    server.prove(x.sent()[4], password);  // after the name and LDAP's offer
     ASSERT_TRUE(x.step(server.challengeReply()));
     ASSERT_TRUE(x.step(replyOf(server.name(), {server.serverProof})));
     ASSERT_EQ(x.status, EvalStatus::Authenticated);

@@ -26,12 +26,12 @@ TEST(MethodFactory, MakesTheMethodOfEachTypeThatIsBuilt) {
       {0, "", "", false},
       {MethodType::SCRAMSHA256, "SCRAMSHA256", "", true},
       {MethodType::GSS, "", "", false},  // not built here
-      {MethodType::SAML, "", "", false},
-      {MethodType::TessanLogon, "", "", false},
+      {MethodType::SAML, "SAML", "SAML", false},
+      {MethodType::TessanLogon, "TessanLogon", "TessanLogon", false},
       {MethodType::SessionCookie, "SessionCookie", "SessionCookie", false},
       {MethodType::SPNEGO, "", "", false},
-      {MethodType::JWT, "", "", false},
-      {MethodType::LDAP, "", "", false},
+      {MethodType::JWT, "JWT", "JWT", false},
+      {MethodType::LDAP, "LDAP", "", true},
       {MethodType::SCRAMPBKDF2SHA256, "SCRAMPBKDF2SHA256", "", true},
       {10, "", "", false},
   };

@@ -1,12 +1,13 @@
 // Test helper: an allocator that keeps a copy of every block given back to
-// it, so that a test can show a secret (password, cookie, proof) was wiped
-// before its memory went back: no freed block may still hold it. It also
-// counts the blocks still live.
+// it, so that a test can show a secret (password, ticket, cookie, proof) was
+// wiped before its memory went back: no freed block may still hold it. It
+// also counts the blocks still live (a leak shows as blocks left).
 #pragma once
 
 #include <cstddef>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zqt/testing/allocator_and_crash_doubles.h"
@@ -15,6 +16,11 @@ namespace Authentication::Client::testing {
 
 class SecretScanningAllocator : public zqtc::testing::counting_allocator {
  public:
+  SecretScanningAllocator() = default;
+  // Each of `secrets` is looked for by blocksWithSecret.
+  explicit SecretScanningAllocator(std::vector<std::string> secrets)
+      : secrets_(std::move(secrets)) {}
+
   void* allocate(std::size_t size, const void* caller) noexcept override {
     void* block = counting_allocator::allocate(size, caller);
     if (block != nullptr) sizes_[block] = size;
@@ -36,7 +42,22 @@ class SecretScanningAllocator : public zqtc::testing::counting_allocator {
     return false;
   }
 
+  // Blocks given back that still held one of the secrets of the constructor.
+  int blocksWithSecret() const {
+    int count = 0;
+    for (const std::string& block : freed_) {
+      for (const std::string& secret : secrets_) {
+        if (block.find(secret) != std::string::npos) {
+          ++count;
+          break;
+        }
+      }
+    }
+    return count;
+  }
+
  private:
+  std::vector<std::string> secrets_;
   std::map<void*, std::size_t> sizes_;
   std::vector<std::string> freed_;
 };

@@ -1,6 +1,8 @@
 // Test helper: the crypto trace of a scope as whole entries. It records
 // every piece of the basis trace (Diagnose::testing::ScopedRecordingHandler)
-// with TRACE_CRYPTO at the level asked for, and joins the pieces of each
+// with TRACE_CRYPTO (or the one or two topics given, such as
+// TRACE_AUTHENTICATION and TRACE_AUTHENTICATION_CODEC) at the level asked
+// for, and joins the pieces of each
 // entry up to its line feed. An entry flushed at a line feed while still
 // open, such as the Enter line of a traced scope, counts as one entry up to
 // there.
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,7 +26,12 @@ class TraceCapture {
   static constexpr std::int32_t anyLevel = -100;
 
   explicit TraceCapture(std::int8_t level = Diagnose::TraceTopic::DebugFull)
-      : level_(TRACE_CRYPTO, level) {}
+      : TraceCapture(TRACE_CRYPTO, level) {}
+  TraceCapture(Diagnose::TraceTopic& topic, std::int8_t level,
+               Diagnose::TraceTopic* alsoTopic = nullptr)
+      : level_(topic, level) {
+    if (alsoTopic != nullptr) alsoLevel_.emplace(*alsoTopic, level);
+  }
 
   // The texts of the entries at `level`, without their line feeds, in the
   // order they ended.
@@ -52,6 +60,7 @@ class TraceCapture {
  private:
   Diagnose::testing::ScopedRecordingHandler recorder_;
   Diagnose::testing::ScopedTopicLevel level_;
+  std::optional<Diagnose::testing::ScopedTopicLevel> alsoLevel_;
 };
 
 }  // namespace Crypto::testing

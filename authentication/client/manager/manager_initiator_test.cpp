@@ -1,0 +1,311 @@
+// The logon exchange driver: which methods it offers for which credentials
+// and in which order, transcripts of whole exchanges against scripted
+// server replies (the first AUTHENTICATE token, the chosen method's
+// continuation, the CONNECT token, the CONNECT reply), and the failures:
+// each ends with a false result and the Error status, whatever status an
+// earlier step or another method left behind.
+#include "authentication/client/manager/manager_initiator.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "authentication/client/manager/method_scram_pbkdf2_sha256.h"
+#include "authentication/client/manager/method_scram_sha256.h"
+#include "authentication/client/manager/testing/scram_server.h"
+#include "authentication/client/manager/testing/scripted_method.h"
+#include "authentication/client/manager/testing/secret_scanning_allocator.h"
+#include "authentication/client/manager/testing/server_tokens.h"
+
+namespace Authentication::Client {
+namespace {
+
+using testing::parametersOf;
+using testing::replyOf;
+using testing::ScramServer;
+using testing::tokenOf;
+
+// The scripted methods the driver's factory hands out in place of the
+// built ones, by type (the other types come from createMethod).
+std::map<std::int32_t, testing::MethodScript> driverTestScripts;
+
+zqtc::allocated_ptr<Method> scriptedFactory(std::int32_t type, const void* name, std::size_t length,
+                                            zqtc::allocator& a) {
+  const auto found = driverTestScripts.find(type);
+  if (found == driverTestScripts.end()) return createMethod(type, name, length, a);
+  const char* wireName = type == MethodType::SCRAMSHA256 ? "SCRIPTED-LAST" : "SCRIPTED";
+  return zqtc::allocated_ptr<Method>(
+      zqtc::new_object<testing::ScriptedMethod>(a, a, type, wireName, found->second), a);
+}
+
+// A driver and the last token it handed out.
+struct Exchange {
+  explicit Exchange(zqtc::allocator& a, MethodFactory factory = &createMethod)
+      : driver(Manager::Initiator::create(a, factory)) {}
+
+  bool step(const std::string& reply) {
+    return driver->evaluate(reply.empty() ? nullptr : reply.data(), reply.size(), token, length,
+                            status);
+  }
+  std::vector<std::string> sent() const { return parametersOf(token, length); }
+  std::string errors() const {
+    zqtc::string text;
+    driver->getErrorMessages(text);
+    return text.c_str();
+  }
+
+  zqtc::allocated_ptr<Manager::Initiator> driver;
+  const std::uint8_t* token = nullptr;
+  std::size_t length = 0;
+  EvalStatus status = EvalStatus::Initial;
+};
+
+// The names in a first request: the logon name, then every second
+// parameter from the wire names on (each method sends name and data).
+std::vector<std::string> offeredNames(const std::vector<std::string>& request) {
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i < request.size(); i += 2) names.push_back(request[i]);
+  return names;
+}
+
+TEST(LogonDriver, OffersTheMethodsThatFitTheCredentialsInOrder) {
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  struct Case {
+    const char* what;
+    std::string logonName;
+    bool hasPassword;
+    OfferMode mode;
+    bool prepared;
+    std::vector<std::string> offered;
+    OfferMode modeAfter;
+  };
+  const Case cases[] = {
+      {"name and password",
+       "user",
+       true,
+       OfferMode::Password,
+       true,
+       {"SCRAMPBKDF2SHA256", "SCRAMSHA256"},
+       OfferMode::Password},
+      {"name, no password", "user", false, OfferMode::Password, false, {}, OfferMode::External},
+      {"password, no name", "", true, OfferMode::Password, false, {}, OfferMode::External},
+      {"session cookie with a name",
+       "user",
+       false,
+       OfferMode::SessionCookie,
+       true,
+       {"SessionCookie"},
+       OfferMode::SessionCookie},
+      {"session cookie without a name",
+       "",
+       false,
+       OfferMode::SessionCookie,
+       false,
+       {},
+       OfferMode::SessionCookie},
+  };
+  for (const Case& c : cases) {
+    Exchange x(a);
+    x.driver->setLogonName(c.logonName.data(), c.logonName.size());
+    x.driver->setOfferMode(c.mode);
+    EXPECT_EQ(x.driver->prepare(c.hasPassword), c.prepared) << c.what;
+    EXPECT_EQ(x.driver->getOfferMode(), c.modeAfter) << c.what;
+    EXPECT_TRUE(x.driver->setPlainVerifier("verifier", 8)) << c.what;
+    EXPECT_EQ(x.step(""), c.prepared) << c.what;
+    if (!c.prepared) {
+      // Nothing to offer: the status stays Initial, which the runtime
+      // reports as an invalid authentication packet.
+      EXPECT_EQ(x.status, EvalStatus::Initial) << c.what;
+      EXPECT_EQ(x.token, nullptr) << c.what;
+      continue;
+    }
+    EXPECT_EQ(x.status, EvalStatus::Continue) << c.what;
+    const std::vector<std::string> request = x.sent();
+    ASSERT_FALSE(request.empty()) << c.what;
+    EXPECT_EQ(request[0], c.logonName) << c.what;
+    EXPECT_EQ(offeredNames(request), c.offered) << c.what;
+    EXPECT_FALSE(x.driver->prepare(c.hasPassword)) << "prepare once only: " << c.what;
+  }
+}
+
+TEST(LogonDriver, PreparesASingleMethodOfAType) {
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  struct Case {
+    std::int32_t type;
+    bool prepared;
+  };
+  for (const Case& c : {Case{MethodType::SCRAMSHA256, true}, Case{MethodType::SPNEGO, false},
+                        Case{MethodType::SessionCookie, true}, Case{0, false}}) {
+    Exchange x(a);
+    x.driver->setLogonName("user", 4);
+    EXPECT_EQ(x.driver->prepareSingleMethod(c.type), c.prepared) << c.type;
+    EXPECT_EQ(x.driver->getMethods().size(), c.prepared ? 1u : 0u) << c.type;
+    if (c.prepared) {
+      EXPECT_EQ(x.driver->getMethods()[0]->getType(), c.type);
+    }
+  }
+}
+
+TEST(LogonDriver, PasswordLogonTranscripts) {
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  struct Case {
+    const char* what;
+    bool pbkdf2;
+    bool forged;  // the server's proof differs in its last byte
+  };
+  const Case cases[] = {
+      {"server chooses PBKDF2", true, false},
+      {"server chooses SHA-256", false, false},
+      {"PBKDF2, forged server proof", true, true},
+      {"SHA-256, forged server proof", false, true},
+  };
+  for (const Case& c : cases) {
+    Exchange x(a);
+    x.driver->setLogonName("user", 4);
+    ASSERT_TRUE(x.driver->prepare(true));
+    ASSERT_TRUE(x.driver->setPlainVerifier("pw", 2));
+    ASSERT_TRUE(x.step("")) << c.what;
+    const std::vector<std::string> first = x.sent();
+    ASSERT_EQ(first.size(), 5u) << c.what;
+    ScramServer server(c.pbkdf2);
+    server.prove(first[c.pbkdf2 ? 2 : 4], "pw");
+
+    ASSERT_TRUE(x.step(server.challengeReply())) << c.what;
+    EXPECT_EQ(x.status, EvalStatus::Completed) << c.what;
+    const std::vector<std::string> connect = x.sent();
+    ASSERT_EQ(connect.size(), 3u) << c.what;
+    EXPECT_EQ(connect[0], "user");
+    EXPECT_EQ(connect[1], server.name());
+    EXPECT_EQ(parametersOf(connect[2]), std::vector<std::string>{server.clientProof}) << c.what;
+
+    std::string proof = server.serverProof;
+    if (c.forged) proof.back() ^= 0x80;
+    const std::uint8_t* before = x.token;
+    EXPECT_EQ(x.step(replyOf(server.name(), {proof})), !c.forged) << c.what;
+    EXPECT_EQ(x.status, c.forged ? EvalStatus::Error : EvalStatus::Authenticated) << c.what;
+    EXPECT_EQ(x.token, before) << "no further token: " << c.what;
+    EXPECT_EQ(x.driver->getSessionCookie(), nullptr);
+    EXPECT_EQ(x.errors(), "") << "SCRAM gives no error text";
+  }
+}
+
+TEST(LogonDriver, SessionCookieTranscript) {
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  Exchange x(a);
+  x.driver->setLogonName("user", 4);
+  x.driver->setOfferMode(OfferMode::SessionCookie);
+  ASSERT_TRUE(x.driver->prepare(false));
+  const std::string verifier = std::string(32, 'K') + "4711@host";
+  ASSERT_TRUE(x.driver->setPlainVerifier(verifier.data(), verifier.size()));
+  ASSERT_TRUE(x.step(""));
+  EXPECT_EQ(x.status, EvalStatus::Continue);
+  EXPECT_EQ(x.sent(), (std::vector<std::string>{"user", "SessionCookie", verifier}));
+  for (const char* reply : {"any", "more"}) {
+    ASSERT_TRUE(x.step(tokenOf({"SessionCookie", reply})));
+    EXPECT_EQ(x.status, EvalStatus::Completed);
+    EXPECT_EQ(x.sent(), (std::vector<std::string>{"user", "SessionCookie", ""}));
+  }
+}
+
+TEST(LogonDriver, RepliesItCannotUseEndInErrorWhateverTheStatusWas) {
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  struct Case {
+    const char* what;
+    std::string reply;
+    const char* errors;
+  };
+  const Case cases[] = {
+      {"a reply that does not read", std::string("\x05\x00\x01", 3),
+       "Could not parse input parameters"},
+      {"a reply no method takes", tokenOf({"LDAP", "x"}), ""},
+      {"a reply without a method name", tokenOf({""}), ""},
+  };
+  for (const Case& c : cases) {
+    Exchange x(a);
+    x.driver->setLogonName("user", 4);
+    ASSERT_TRUE(x.driver->prepare(true));
+    ASSERT_TRUE(x.driver->setPlainVerifier("pw", 2));
+    ASSERT_TRUE(x.step(""));
+    ASSERT_EQ(x.status, EvalStatus::Continue);
+    EXPECT_FALSE(x.step(c.reply)) << c.what;
+    EXPECT_EQ(x.status, EvalStatus::Error) << c.what;
+    EXPECT_EQ(x.errors(), c.errors) << c.what;
+  }
+
+  Exchange early(a);
+  EXPECT_FALSE(early.step(""));
+  EXPECT_EQ(early.status, EvalStatus::Initial) << "before prepare nothing changes";
+}
+
+TEST(LogonDriver, OneMethodsFailureNeitherSpoilsNorRescuesTheExchange) {
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  // The last method offered fails in the first request: the request of the
+  // others still goes out, with the status Continue, and its text is kept.
+  driverTestScripts = {
+      {MethodType::SCRAMSHA256, {true, false, true, EvalStatus::Completed, "ticket refused"}}};
+  {
+    Exchange x(a, &scriptedFactory);
+    x.driver->setLogonName("user", 4);
+    ASSERT_TRUE(x.driver->prepare(true));
+    ASSERT_TRUE(x.driver->setPlainVerifier("pw", 2));
+    EXPECT_TRUE(x.step(""));
+    EXPECT_EQ(x.status, EvalStatus::Continue);
+    EXPECT_EQ(offeredNames(x.sent()), std::vector<std::string>{"SCRAMPBKDF2SHA256"});
+    EXPECT_EQ(x.errors(), "ticket refused");
+  }
+  // Every method fails: nothing to send.
+  driverTestScripts = {
+      {MethodType::SCRAMSHA256, {true, false, true, EvalStatus::Completed, "a"}},
+      {MethodType::SCRAMPBKDF2SHA256, {true, false, true, EvalStatus::Completed, "b"}}};
+  {
+    Exchange x(a, &scriptedFactory);
+    x.driver->setLogonName("user", 4);
+    ASSERT_TRUE(x.driver->prepare(true));
+    EXPECT_FALSE(x.step(""));
+    EXPECT_EQ(x.status, EvalStatus::Error);
+    EXPECT_EQ(x.errors(), "b\na");
+  }
+  // The chosen method fails on the reply and leaves the status as it was
+  // (Continue): the driver still reports Error.
+  driverTestScripts = {
+      {MethodType::SCRAMPBKDF2SHA256, {false, true, false, EvalStatus::Completed, "refused"}}};
+  {
+    Exchange x(a, &scriptedFactory);
+    x.driver->setLogonName("user", 4);
+    ASSERT_TRUE(x.driver->prepare(true));
+    ASSERT_TRUE(x.step(""));
+    ASSERT_EQ(x.status, EvalStatus::Continue);
+    EXPECT_FALSE(x.step(tokenOf({"SCRIPTED", "x"})));
+    EXPECT_EQ(x.status, EvalStatus::Error);
+    EXPECT_EQ(x.errors(), "refused");
+  }
+  driverTestScripts.clear();
+}
+
+TEST(LogonDriver, TheDestroyedDriverLeavesNoPasswordOrProofInFreedMemory) {
+  testing::SecretScanningAllocator a;
+  const std::string password = "Geheim-\xE2\x82\xAC-Passwort";
+  ScramServer server(true);
+  {
+    Exchange x(a);
+    x.driver->setLogonName("user", 4);
+    ASSERT_TRUE(x.driver->prepare(true));
+    ASSERT_TRUE(x.driver->setPlainVerifier(password.data(), password.size()));
+    ASSERT_TRUE(x.step(""));
+    server.prove(x.sent()[2], password);
+    ASSERT_TRUE(x.step(server.challengeReply()));
+    ASSERT_TRUE(x.step(replyOf(server.name(), {server.serverProof})));
+    ASSERT_EQ(x.status, EvalStatus::Authenticated);
+  }
+  EXPECT_EQ(a.live_blocks(), 0);
+  EXPECT_FALSE(a.anyFreedBlockHolds(password));
+  EXPECT_FALSE(a.anyFreedBlockHolds(server.clientProof));
+  EXPECT_FALSE(a.anyFreedBlockHolds(server.serverProof));
+}
+
+}  // namespace
+}  // namespace Authentication::Client

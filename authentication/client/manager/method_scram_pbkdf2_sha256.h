@@ -1,0 +1,45 @@
+// The password method "SCRAMPBKDF2SHA256" (type 9): SCRAM over SHA-256 whose
+// salted password is PBKDF2-HMAC-SHA256 with the server's iteration count.
+// The server's challenge is {salt, server challenge, iterations}, the
+// iterations four bytes, high byte first. See method_scram.h.
+//
+// Checks of the challenge, in this order, each an error of the logon:
+//   | value      | accepted                | trace when refused                        |
+//   |------------|-------------------------|-------------------------------------------|
+//   | salt       | exactly 16 bytes        | "Salt length is too small: " / "Salt length is too
+//   big: " | | iterations | a parameter of 4 bytes  | "Rounds are not in the correct size: "    |
+//   | iterations | at least 15,000         | "Number of iterations is too small: "     |
+// (The primitive derives from 16-byte salts only: a longer one is refused
+// here, as a failed logon, before it could raise there.)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "authentication/client/manager/method_scram.h"
+
+namespace Authentication::Client::MethodSCRAMPBKDF2SHA256 {
+
+inline constexpr const char* kName = "SCRAMPBKDF2SHA256";
+inline constexpr std::size_t kSaltSize = 16;
+inline constexpr std::uint32_t kMinIterations = 15000;
+
+class Initiator final : public MethodSCRAM {
+ public:
+  // The logon name is required (the factory creates none without it).
+  Initiator(zqtc::allocator& a, const void* logonName, std::size_t logonNameLength);
+
+  // The server's iteration count, once a challenge was accepted.
+  std::uint32_t getIterations() const noexcept { return iterations_; }
+
+ protected:
+  std::size_t challengeParameterCount() const noexcept override { return 3; }
+  bool checkChallenge(const CodecParameterList& challenge) override;
+  zqtc::allocated_ptr<Crypto::Primitive::SCRAM> makeProofs() override;
+  const char* proofMismatchText() const noexcept override;
+
+ private:
+  std::uint32_t iterations_ = 0;
+};
+
+}  // namespace Authentication::Client::MethodSCRAMPBKDF2SHA256

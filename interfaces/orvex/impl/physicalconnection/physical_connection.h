@@ -1,0 +1,250 @@
+// ORVEX::PhysicalConnection: one network session between the client and one
+// server location. It opens the channel through the client runtime within
+// the connect budget, runs the logon (the runtime's authenticate-and-connect
+// exchange), sends requests and receives replies with their statistics,
+// keeps a communication error that later transfers return at once, asks a
+// server where the database of a name is served (DBCONNECTINFO), and
+// closes with its statistics trace.
+//
+// Rules this class keeps:
+// * Open, logon, send, receive, close and the database-name query hold the
+//   connection's recursive mutex. The idle ping reaches the connection only
+//   through tryLock, which never waits; abort takes no lock and relies on
+//   the transport to end a blocked transfer.
+// * The stored communication error is written under the mutex, so a
+//   concurrent send sees no error or the whole record.
+// * Send and receive allocate nothing of their own; a reply that does not
+//   fit the caller's buffer arrives in a new buffer of the caller's
+//   allocator, which the caller frees.
+// * The owner (physical_connection_owner.h) and the runtime outlive the
+//   connection. Shared ownership goes through PhysicalConnectionHandle
+//   (makeShared on the owner's allocator).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "basisclient/synchronization/system_mutex.h"
+#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
+#include "interfaces/orvex/impl/client_runtime/runtime_error_record.h"
+#include "interfaces/orvex/impl/physicalconnection/connect_budget.h"
+#include "interfaces/orvex/impl/physicalconnection/server_location.h"
+#include "interfaces/orvex/impl/protocol/packet_connection.h"
+#include "interfaces/orvex/impl/trace/id_printers.h"
+
+namespace ORVEX {
+
+class AuthenticationInitiator;
+class EncodedString;
+class Error;
+class PhysicalConnectionOwner;
+class ReplyPacket;
+
+// Send and receive statistics; times in microseconds as the runtime
+// measures them.
+struct TransferStatistics {
+  std::int64_t lastSendTime = -1;
+  std::int64_t lastReceiveTime = -1;
+  std::int64_t sendTimeSum = 0;
+  std::int32_t sendCount = 0;
+  std::uint64_t bytesSent = 0;
+  std::uint64_t wireBytesSent = 0;
+  std::int64_t receiveTimeSum = 0;
+  std::int32_t receiveCount = 0;
+  std::uint64_t bytesReceived = 0;
+  std::uint64_t wireBytesReceived = 0;
+  std::int64_t serverProcessingTime = 0;
+};
+
+// The four values of the server's initialization reply.
+struct InitializationReplyInfo {
+  std::uint16_t values[4] = {};
+};
+
+class PhysicalConnection final : public PacketPhysicalConnection {
+ public:
+  static constexpr std::uint64_t MIN_PACKET_SIZE = 0x100000;
+  static constexpr std::uint64_t INITIAL_PACKET_SIZE_LIMIT = 0x7FFFFFFF;
+
+  // Not connected; server connection id -1, session context pending.
+  PhysicalConnection(std::int32_t clientConnectionId, ClientRuntime& runtime,
+                     PhysicalConnectionOwner& owner, ServerLocation location,
+                     bool hintRouted = false);
+  // Closes (with the close trace when still connected).
+  ~PhysicalConnection() override;
+  PhysicalConnection(const PhysicalConnection&) = delete;
+  PhysicalConnection& operator=(const PhysicalConnection&) = delete;
+
+  // ---- Session ----
+
+  // Opens the channel to the location within `budget`: 0, or 1 with
+  // runtime error 52 (time-out), 48 (other code) or 47 (no code) on
+  // `error`, the location then marked unreachable. `secondary`: a session
+  // that sends the session context of the anchor and primary sessions when
+  // the server supports that.
+  std::int32_t open(InitializationReplyInfo& info, Error& error, const ConnectBudget& budget,
+                    bool secondary = false) noexcept;
+  // The communication URI: "vexa:remote://" address "/" and the connect
+  // properties of `properties` as name=value joined by "&", escaped as
+  // ConnectionURI::appendOption does (a value never sets another option).
+  // With the SQL trace at INFO and properties: "CONNECTION URL: " and the
+  // URI up to its "/", then the properties with their secrets masked; the
+  // whole URI is never traced. ORVEX_NOT_OK with runtime error 50 without a
+  // host.
+  ORVEX_Retcode getConnectionURL(std::string& url, const ConnectProperties& properties,
+                                 Error& error) const noexcept;
+  // The logon with `initiator`: 0, or 1 with runtime error 5 (not
+  // connected), 52 (budget used up, time-out) or 48 on `error`. On success
+  // `userName` becomes the logon name the server reported, `reply` owns the
+  // CONNECT reply and the session id and packet count are taken from it.
+  // `sessionCookie` holds 32 bytes; `sessionCookieLength` is 32 to log on
+  // with the cookie, else 0.
+  std::int32_t authenticate(EncodedString& userName, const EncodedString& password,
+                            std::uint8_t* sessionCookie, std::size_t sessionCookieLength,
+                            ReplyPacket& reply, const ConnectBudget& budget, Error& error,
+                            AuthenticationInitiator& initiator,
+                            const char* replayContextInfo = nullptr) noexcept;
+  // Closes the session with the close trace; nothing when not connected.
+  void close() noexcept;
+  // Releases the channel without trace or statistics.
+  void dropCommunication() noexcept;
+  // Asks the runtime to abort the channel (a blocked transfer returns).
+  void abort() noexcept;
+
+  // ---- Transfers ----
+
+  // One request of `length` bytes; `wireBytes` grows by the bytes that
+  // crossed the wire. False with `error` filled (also the stored error).
+  bool send(const std::uint8_t* request, std::uint64_t length, std::uint64_t& wireBytes,
+            RuntimeErrorRecord& error) noexcept;
+  // One reply into `reply` of `length` bytes (in: capacity, out: the
+  // reply's length); a larger reply arrives in a new buffer of `allocator`.
+  bool receive(std::uint8_t*& reply, std::uint64_t& length, std::uint64_t& wireBytes,
+               zqtc::allocator& allocator, RuntimeErrorRecord& error) noexcept;
+  // Keeps `error`: every later send and receive fails with it at once.
+  void setCommunicationError(const RuntimeErrorRecord& error) noexcept;
+
+  // ---- DBCONNECTINFO ----
+
+  // Asks the server where the database `databaseName` (network group
+  // `networkGroup`, both ASCII or CESU-8) is served: 0 with `host`, `port`
+  // and `isConnected` set; 1 with runtime error 53 (options do not fit),
+  // 47 (transfer failed), the server's errors, a memory failure, or no
+  // entry when the reply holds no DBCONNECTINFO part. A malformed reply or
+  // an unknown option raises ERR_ORVEX_PROTOCOL_ERROR; every buffer is
+  // freed on every path.
+  std::int32_t getMasterIndexServerByDBName(const std::string& databaseName,
+                                            const std::string& networkGroup, bool& isConnected,
+                                            std::int32_t& port, std::string& host,
+                                            zqtc::allocator& allocator, Error& error);
+
+  // ---- Accessors ----
+
+  ClientRuntime& getRuntime() const noexcept { return *runtime_; }
+  const ServerLocation& getLocation() const noexcept { return location_; }
+  std::int32_t getServerConnectionId() const noexcept { return serverConnectionId_; }
+  void setServerConnectionId(std::int32_t id) noexcept { serverConnectionId_ = id; }
+  std::int32_t getReplyPacketCount() const noexcept { return replyPacketCount_; }
+  std::uint64_t getPacketSize() const noexcept { return packetSize_; }
+  std::uint64_t getPacketSizeLimit() const noexcept { return packetSizeLimit_; }
+  bool isHintRouted() const noexcept { return hintRouted_; }
+  bool isSuperseded() const noexcept { return superseded_; }
+  void setSuperseded() noexcept { superseded_ = true; }
+  void setCompressionEnabled() noexcept { compression_ = true; }
+  bool isCompressionEnabled() const noexcept { return compression_; }
+  bool isBusy() const noexcept { return busy_.load(std::memory_order_acquire); }
+  void setBusy(bool busy) noexcept { busy_.store(busy, std::memory_order_release); }
+  void setSessionContextPending() noexcept { sessionContextPending_ = true; }
+  void setClientInfoChanged() noexcept { clientInfoChanged_ = true; }
+  void queueDropStatement(std::int64_t id) { dropQueue_.push_back(id); }
+  const TransferStatistics& getStatistics() const noexcept { return statistics_; }
+  void addServerProcessingTime(std::int64_t micros) noexcept {
+    statistics_.serverProcessingTime += micros;
+  }
+  // The socket's local address ("" without channel).
+  void getLocalAddress(zqtc::string& text) const noexcept;
+  // The stored communication error (code 0: none).
+  const RuntimeErrorRecord& getCommunicationError() const noexcept { return storedError_; }
+
+  // ---- PacketPhysicalConnection ----
+
+  std::int32_t getConnectionId() const noexcept override { return clientConnectionId_; }
+  std::int64_t getSessionId() const noexcept override { return sessionId_; }
+  std::int32_t getSiteVolumeId() const noexcept override { return location_.siteVolumeId; }
+  const char* getHostName(std::uint32_t& length) const noexcept override;
+  std::int32_t getPort() const noexcept override { return location_.port; }
+  bool isSessionContextPending() const noexcept override { return sessionContextPending_; }
+  void clearSessionContextPending() noexcept override { sessionContextPending_ = false; }
+  bool isClientInfoChanged() const noexcept override { return clientInfoChanged_; }
+  void clearClientInfoChanged() noexcept override { clientInfoChanged_ = false; }
+  std::size_t getDropStatementCount() const noexcept override { return dropQueue_.size(); }
+  std::int64_t getDropStatement(std::size_t index) const noexcept override {
+    return dropQueue_[index];
+  }
+  void popDropStatements(std::size_t count) noexcept override;
+  SessionVariableCache& getSessionVariableCache() noexcept override { return noVariables_; }
+  std::int32_t takePacketCount() noexcept override { return packetCounter_++; }
+  void getProfileTimes(std::int64_t& first, std::int64_t& second) const noexcept override {
+    first = statistics_.lastSendTime;
+    second = statistics_.lastReceiveTime;
+  }
+  // The idle ping's hook: the mutex when taken without waiting, else null.
+  Synchronization::SystemMutex* tryLock() noexcept override;
+  bool isRequestOutstanding() const noexcept override { return isBusy(); }
+  bool isConnected() const noexcept override { return static_cast<bool>(channel_); }
+  bool send(const std::uint8_t* data, std::size_t length,
+            CommunicationErrorRecord& error) noexcept override;
+  void setCommunicationError(const CommunicationErrorRecord& error) noexcept override;
+  std::int32_t getCommunicationTimeout() const noexcept override { return timeoutMs_; }
+  void setCommunicationTimeout(std::int32_t milliseconds) noexcept override {
+    timeoutMs_ = milliseconds;
+  }
+
+ private:
+  // No session variables are known here yet: an empty change map.
+  class NoSessionVariables final : public SessionVariableCache {
+   public:
+    bool hasChanges() const noexcept override { return false; }
+    bool getChange(std::size_t, SessionVariableChange&) const noexcept override { return false; }
+    void clearChanges() noexcept override {}
+  };
+
+  // The connect properties an open sends (step 2 and 3 of the open).
+  void addSessionContextProperties(ConnectProperties& properties, bool secondary);
+  void reportOpenFailure(const RuntimeErrorRecord& failure, Error& error) noexcept;
+  void traceCloseStatistics() noexcept;
+  bool isAnyTraceActive() const noexcept;
+
+  ClientRuntime* runtime_;
+  PhysicalConnectionOwner* owner_;
+  ServerLocation location_;
+  mutable Synchronization::SystemMutex mutex_;
+  ClientRuntime::Channel channel_;
+  std::int32_t clientConnectionId_;
+  std::int64_t sessionId_ = 0;
+  std::int32_t replyPacketCount_ = 0;
+  std::int32_t packetCounter_ = 0;  // the packet count of the next request
+  std::uint64_t packetSize_ = MIN_PACKET_SIZE;
+  std::uint64_t packetSizeLimit_ = INITIAL_PACKET_SIZE_LIMIT;
+  std::int32_t serverConnectionId_ = -1;
+  bool sessionContextPending_ = true;
+  bool clientInfoChanged_ = false;
+  bool superseded_ = false;
+  bool hintRouted_;
+  bool compression_ = false;
+  std::atomic<bool> busy_{false};
+  TransferStatistics statistics_;
+  TraceTimeRecord lastSendAt_{};
+  TraceTimeRecord lastReceiveAt_{};
+  TraceTimeRecord openedAt_{};
+  TraceTimeRecord closedAt_{};
+  std::int32_t timeoutMs_ = -1;
+  std::deque<std::int64_t> dropQueue_;
+  NoSessionVariables noVariables_;
+  RuntimeErrorRecord storedError_;
+};
+
+}  // namespace ORVEX

@@ -1,0 +1,114 @@
+// A physical connection without a server: the session context an open
+// sends for secondary and hint-routed sessions (read from the URI trace),
+// the idle ping's hook on the mutex, and shared ownership through handles.
+#include "interfaces/orvex/impl/physicalconnection/physical_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/captured_trace.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
+
+namespace ORVEX {
+namespace {
+
+TEST(PhysicalConnectionTest, AnOpenSendsTheSessionContextOnlyWhereItIsWanted) {
+  struct Case {
+    const char* name;
+    bool hintRouted;
+    bool secondary;
+    bool serverSupports;
+    std::int32_t primaryId;
+    const char* marker;  // the property that marks the context, or null for none
+    bool internalError;
+  };
+  const Case cases[] = {
+      {"hint-routed", true, false, false, 2, "HINTROUTED: 1", false},
+      {"secondary, supported", false, true, true, 2, "IS_SECONDARY_CONNECTION: 1", false},
+      {"secondary, not supported", false, true, false, 2, nullptr, false},
+      {"primary session", false, false, true, 2, nullptr, false},
+      {"no primary id", true, false, false, 0, nullptr, true},
+      {"primary gone", true, false, false, 3, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClientRuntime runtime(testing::physicalConnectionTestSetup());
+    testing::PhysicalConnectionOwnerDouble owner(&runtime);
+    owner.anchorId = 1;
+    owner.primaryId = c.primaryId;
+    owner.contextOnSecondary = c.serverSupports;
+    owner.addSession(1, 201, 1001, "anchor-host", 30041);
+    owner.addSession(2, 202, 1002, "primary-host", 30043);
+    owner.properties.setProperty("CURRENTSCHEMA", "S1");  // so that the URI is traced
+    ServerLocation location;
+    location.host = "127.0.0.1";
+    location.port = testing::closedPort();
+    PhysicalConnection physical(9, runtime, owner, location, c.hintRouted);
+    testing::CapturedTrace trace(runtime, {"SQL"});
+    Error error(runtime.getAllocator());
+    InitializationReplyInfo info;
+    EXPECT_EQ(
+        physical.open(info, error, ConnectBudget{runtime.currentTimeMillis(), 2000}, c.secondary),
+        1);  // nothing listens
+    const std::string text = trace.text();
+    const char* context[] = {"PRIMARYCONNID: 202",         "PRIMARYLOCHOST: primary-host",
+                             "PRIMARYLOCPORT: 30043",      "ANCHORCONNID: 201",
+                             "ANCHORLOCHOST: anchor-host", "ANCHORLOCPORT: 30041"};
+    for (const char* line : context) {
+      EXPECT_EQ(text.find(line) != std::string::npos, c.marker != nullptr) << line << "\n" << text;
+    }
+    if (c.marker != nullptr) {
+      EXPECT_NE(text.find(c.marker), std::string::npos) << text;
+      EXPECT_NE(text.find("  ANCHOR  CONN IS: 201 SESSION ID: 1001\n"
+                          "  PRIMARY CONN IS: 202 SESSION ID: 1002\n"),
+                std::string::npos)
+          << text;
+    }
+    EXPECT_EQ(text.find("INTERNAL ERROR: FOUND INVALID PRIMARY (0) OR ANCHOR (1) CONNECTION ID - "
+                        "NOT SENDING CONTEXT") != std::string::npos,
+              c.internalError)
+        << text;
+  }
+}
+
+TEST(PhysicalConnectionTest, TheIdlePingsHookNeverWaitsForTheMutex) {
+  ClientRuntime runtime(testing::physicalConnectionTestSetup());
+  testing::PhysicalConnectionOwnerDouble owner(&runtime);
+  PhysicalConnection physical(1, runtime, owner, ServerLocation{});
+  Synchronization::SystemMutex* held = physical.tryLock();
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(physical.tryLock(), held);  // recursive for its owner
+  held->unlock();
+  Synchronization::SystemMutex* other = held;
+  std::thread([&] { other = physical.tryLock(); }).join();
+  EXPECT_EQ(other, nullptr);  // another thread holds it: no ping this round
+  held->unlock();
+  std::thread([&] {
+    other = physical.tryLock();
+    if (other != nullptr) other->unlock();
+  }).join();
+  EXPECT_EQ(other, held);
+}
+
+TEST(PhysicalConnectionTest, HandlesShareTheConnectionAndWeakOnesSeeItGo) {
+  ClientRuntime runtime(testing::physicalConnectionTestSetup());
+  testing::PhysicalConnectionOwnerDouble owner(&runtime);
+  SharedReference<PhysicalConnection> made =
+      makeShared<PhysicalConnection>(runtime.getAllocator(), 7, runtime, owner, ServerLocation{});
+  PhysicalConnectionHandle handle = made;  // as the set and the idle ping hold it
+  EXPECT_EQ(handle.useCount(), 2u);
+  const WeakReference<PacketPhysicalConnection> weak(handle);
+  EXPECT_EQ(weak.lock()->getConnectionId(), 7);
+  made.release();
+  EXPECT_FALSE(weak.expired());
+  handle.release();
+  EXPECT_TRUE(weak.expired());
+  EXPECT_FALSE(weak.lock());
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,0 +1,23 @@
+// ORVEX::ProfileCounters: the 41 unsigned 64-bit profile counters of a
+// connection, read by the application by number. The send and receive
+// steps keep the six transfer counters named below.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ORVEX {
+
+struct ProfileCounters {
+  static constexpr std::size_t COUNT = 41;
+  static constexpr std::size_t SENDS = 6;
+  static constexpr std::size_t BYTES_SENT = 7;
+  static constexpr std::size_t BYTES_RECEIVED = 8;
+  static constexpr std::size_t WIRE_BYTES_SENT = 36;
+  static constexpr std::size_t WIRE_BYTES_RECEIVED = 37;
+  static constexpr std::size_t RECEIVES = 38;
+
+  std::uint64_t values[COUNT] = {};
+};
+
+}  // namespace ORVEX

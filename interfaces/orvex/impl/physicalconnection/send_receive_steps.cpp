@@ -1,0 +1,129 @@
+#include "interfaces/orvex/impl/physicalconnection/send_receive_steps.h"
+
+#include <mutex>
+
+#include "interfaces/orvex/impl/client_runtime/runtime_error_record.h"
+#include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/physicalconnection/physical_connection.h"
+#include "interfaces/orvex/impl/physicalconnection/session_trace_lines.h"
+#include "interfaces/orvex/impl/physicalconnection/statement_context.h"
+#include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/trace/error_trace_runtime.h"
+#include "interfaces/orvex/impl/trace/trace_level_word.h"
+#include "platform/clock.h"
+#include "zqt/base/ostream.h"
+
+namespace ORVEX {
+
+std::int64_t currentTimeMicroseconds() noexcept {
+  static const std::uint64_t frequency = platform::counter_frequency();
+  if (frequency == 0) return 0;
+  const std::uint64_t counts = platform::monotonic_counter();
+  return static_cast<std::int64_t>(counts / frequency * 1000000 +
+                                   counts % frequency * 1000000 / frequency);
+}
+
+namespace {
+
+zqtc::ostream* sqlLine(PacketConnection& connection) noexcept {
+  TraceRuntime* runtime = connection.getErrorTraceRuntime();
+  return runtime == nullptr ? nullptr
+                            : sessionTraceLine(*runtime, TRACE_SHIFT_SQL, TRACE_LEVEL_INFO);
+}
+
+}  // namespace
+
+void SendReceiveSteps::setCurrentPhysicalConnection(const PhysicalHandle& physical) noexcept {
+  std::lock_guard<Synchronization::SystemMutex> hold(slotMutex_);
+  current_ = physical;
+  if (current_) current_->setBusy(true);
+}
+
+void SendReceiveSteps::clearCurrentPhysicalConnection() noexcept {
+  std::lock_guard<Synchronization::SystemMutex> hold(slotMutex_);
+  if (current_) current_->setBusy(false);
+  current_.release();
+}
+
+SendReceiveSteps::PhysicalHandle SendReceiveSteps::getCurrentPhysicalConnection() const noexcept {
+  std::lock_guard<Synchronization::SystemMutex> hold(slotMutex_);
+  return current_;
+}
+
+void SendReceiveSteps::recordFailure(const char* step, const RuntimeErrorRecord& record,
+                                     const void* address) noexcept {
+  lastError_.valid = true;
+  lastError_.at = localTraceTime();
+  try {
+    lastError_.text = std::to_string(record.code) + " : " + record.message;
+  } catch (...) {
+    lastError_.text.clear();
+  }
+  if (zqtc::ostream* out = sqlLine(*connection_)) {
+    *out << "::COMMUNICATION ERROR - " << step << " - " << lastError_.text.c_str() << " - ";
+    printTimestamp(*out, lastError_.at);
+    *out << " [" << address << "]";
+    endSessionTraceLine(*out);
+  }
+}
+
+bool SendReceiveSteps::doSend(const PhysicalHandle& physical, RequestPacket& request, Error& error,
+                              RuntimeErrorRecord& record, bool allowedDuringReconnect,
+                              std::uint8_t*& buffer, std::uint64_t& capacity) noexcept {
+  if (!physical || (reconnecting_ && !allowedDuringReconnect)) {
+    error.setRuntimeError(*connection_, 5);
+    return false;
+  }
+  if (updateStatementContextInRequest(request, *connection_, error) != ORVEX_OK) return false;
+  request.prepareForSending(*connection_, *physical);
+  buffer = request.getBuffer();
+  const std::uint64_t length =
+      Communication::Protocol::PacketHeader::SIZE + request.getOrderedVarpartLength();
+  capacity = Communication::Protocol::PacketHeader::SIZE + request.getVarpartSize();
+  setCurrentPhysicalConnection(physical);
+  if (zqtc::ostream* out = sqlLine(*connection_)) {
+    *out << "CONNECTION OBJECT : [" << static_cast<const void*>(connection_) << "]";
+    endSessionTraceLine(*out);
+  }
+  counters_.values[ProfileCounters::BYTES_SENT] += length;
+  if (!physical->send(buffer, length, counters_.values[ProfileCounters::WIRE_BYTES_SENT], record)) {
+    recordFailure("doSend", record, static_cast<const void*>(&physical));
+    return false;
+  }
+  ++counters_.values[ProfileCounters::SENDS];
+  if (zqtc::ostream* out = sqlLine(*connection_)) {
+    *out << "SEND TIME: " << physical->getStatistics().lastSendTime << " USEC";
+    endSessionTraceLine(*out);
+  }
+  return true;
+}
+
+bool SendReceiveSteps::doReceive(PhysicalConnection& physical, std::uint8_t*& buffer,
+                                 std::uint64_t& length, RuntimeErrorRecord& record) noexcept {
+  receiving_.store(true, std::memory_order_release);
+  const bool received = physical.receive(
+      buffer, length, counters_.values[ProfileCounters::WIRE_BYTES_RECEIVED], *allocator_, record);
+  receiving_.store(false, std::memory_order_release);
+  if (!received) {
+    recordFailure("doReceive", record, static_cast<const void*>(connection_));
+    return false;
+  }
+  counters_.values[ProfileCounters::BYTES_RECEIVED] += length;
+  ++counters_.values[ProfileCounters::RECEIVES];
+  if (zqtc::ostream* out = sqlLine(*connection_)) {
+    *out << "RECV TIME: " << physical.getStatistics().lastReceiveTime << " USEC";
+    endSessionTraceLine(*out);
+  }
+  return true;
+}
+
+void SendReceiveSteps::traceCommunicationError(const char* context, const char* message) noexcept {
+  if (zqtc::ostream* out = sqlLine(*connection_)) {
+    *out << "::COMMUNICATION ERROR - " << context << "(comm err) - " << message << ' ';
+    printTimestamp(*out, lastError_.at);
+    *out << " [" << static_cast<const void*>(connection_) << "]";
+    endSessionTraceLine(*out);
+  }
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,86 @@
+// The send and receive steps when the transfer cannot happen: no physical
+// connection, a reconnect in progress, a kept communication error, and a
+// channel that is gone; each failed transfer leaves the connection's last
+// communication error.
+#include "interfaces/orvex/impl/physicalconnection/send_receive_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "interfaces/orvex/impl/client_runtime/runtime_error_record.h"
+#include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/impl/protocol/client_request_packet.h"
+
+namespace ORVEX {
+namespace {
+
+TEST(SendReceiveStepsTest, AFailedSendIsRefusedOrRecordedAsTheLastCommunicationError) {
+  struct Case {
+    const char* name;
+    bool withPhysical;
+    bool reconnecting;
+    bool allowedDuringReconnect;
+    std::int32_t storedCode;  // a communication error kept before (0: none)
+    std::int32_t errorCode;   // on the error list (runtime error 5: -10821)
+    std::string lastError;    // the last communication error ("": none)
+  };
+  const Case cases[] = {
+      {"no physical connection", false, false, false, 0, -10821, ""},
+      {"during a reconnect", true, true, false, 0, -10821, ""},
+      // Not connected: the runtime's send fails with "Session not connected".
+      {"allowed during a reconnect", true, true, true, 0, 0, "200102 : Session not connected"},
+      {"kept error", true, false, false, 89006, 0, "89006 : kept by the idle ping"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::PhysicalSession s(1);
+    if (c.storedCode != 0) {
+      RuntimeErrorRecord kept;
+      const char* text = "kept by the idle ping";
+      kept.set(c.storedCode, text, std::strlen(text));
+      s.connection->setCommunicationError(kept);
+    }
+    SendReceiveSteps steps(s.owner.packets, s.runtime.getAllocator());
+    steps.setReconnectInProgress(c.reconnecting);
+    Error error(s.runtime.getAllocator());
+    RequestPacket request(nullptr, s.runtime.getAllocator());
+    ASSERT_EQ(s.owner.packets.getRequestPacket(request, error, 0), 0);
+    ASSERT_TRUE(request.Communication::Protocol::RequestPacket::addSegment(25).isValid());
+    RuntimeErrorRecord record;
+    std::uint8_t* buffer = nullptr;
+    std::uint64_t capacity = 0;
+    const SendReceiveSteps::PhysicalHandle none;
+    EXPECT_FALSE(steps.doSend(c.withPhysical ? s.connection : none, request, error, record,
+                              c.allowedDuringReconnect, buffer, capacity));
+    EXPECT_EQ(error.getErrorCode(), c.errorCode);
+    EXPECT_EQ(steps.lastCommunicationError().valid, !c.lastError.empty());
+    EXPECT_EQ(steps.lastCommunicationError().text, c.lastError);
+    EXPECT_EQ(steps.counters().values[ProfileCounters::SENDS], 0u);
+    if (!c.lastError.empty()) {
+      EXPECT_EQ(std::to_string(record.code) + " : " + record.message, c.lastError);
+      EXPECT_TRUE(s.connection->isBusy());  // in flight until the round trip is cleared
+    }
+    EXPECT_EQ(s.connection->getStatistics().bytesSent, 0u);
+  }
+}
+
+TEST(SendReceiveStepsTest, AFailedReceiveIsRecordedAndCountsNothing) {
+  testing::PhysicalSession s(1);
+  SendReceiveSteps steps(s.owner.packets, s.runtime.getAllocator());
+  std::uint8_t storage[64] = {};
+  std::uint8_t* buffer = storage;
+  std::uint64_t length = sizeof storage;
+  RuntimeErrorRecord record;
+  EXPECT_FALSE(steps.doReceive(*s.connection, buffer, length, record));
+  EXPECT_FALSE(steps.isReceiveInProgress());
+  EXPECT_EQ(steps.lastCommunicationError().text, "200102 : Session not connected");
+  EXPECT_EQ(steps.counters().values[ProfileCounters::RECEIVES], 0u);
+  EXPECT_EQ(steps.counters().values[ProfileCounters::BYTES_RECEIVED], 0u);
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,8 +1,10 @@
 #include "authentication/client/manager/method_factory.h"
 
+#include "authentication/client/manager/method_ldap.h"
 #include "authentication/client/manager/method_scram_pbkdf2_sha256.h"
 #include "authentication/client/manager/method_scram_sha256.h"
 #include "authentication/client/manager/method_session_cookie.h"
+#include "authentication/client/manager/ticket_methods.h"
 #include "basisclient/diagnose/trace_stream.h"
 #include "crypto/shared/common/crypto_trace.h"
 
@@ -31,12 +33,12 @@ struct MethodRow {
 constexpr MethodRow kMethodRows[] = {
     {MethodType::SCRAMSHA256, LogonNameUse::Required, &makeMethod<MethodSCRAMSHA256::Initiator>},
     {MethodType::GSS, LogonNameUse::Passed, nullptr},
-    {MethodType::SAML, LogonNameUse::NotPassed, nullptr},
-    {MethodType::TessanLogon, LogonNameUse::NotPassed, nullptr},
+    {MethodType::SAML, LogonNameUse::NotPassed, makeMethod<MethodSAML::Initiator>},
+    {MethodType::TessanLogon, LogonNameUse::NotPassed, makeMethod<MethodTessanLogon::Initiator>},
     {MethodType::SessionCookie, LogonNameUse::NotPassed,
      &makeMethod<MethodSessionCookie::Initiator>},
-    {MethodType::JWT, LogonNameUse::NotPassed, nullptr},
-    {MethodType::LDAP, LogonNameUse::Required, nullptr},
+    {MethodType::JWT, LogonNameUse::NotPassed, makeMethod<MethodJWT::Initiator>},
+    {MethodType::LDAP, LogonNameUse::Required, makeMethod<MethodLDAP::Initiator>},
     {MethodType::SCRAMPBKDF2SHA256, LogonNameUse::Required,
      &makeMethod<MethodSCRAMPBKDF2SHA256::Initiator>},
 };

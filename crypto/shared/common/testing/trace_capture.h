@@ -25,8 +25,9 @@ class TraceCapture {
  public:
   static constexpr std::int32_t anyLevel = -100;
 
-  explicit TraceCapture(std::int8_t level = Diagnose::TraceTopic::DebugFull)
-      : TraceCapture(TRACE_CRYPTO, level) {}
+  explicit TraceCapture(std::int8_t level = Diagnose::TraceTopic::DebugFull,
+                        Diagnose::TraceTopic& topic = TRACE_CRYPTO)
+      : level_(topic, level) {}
   TraceCapture(Diagnose::TraceTopic& topic, std::int8_t level,
                Diagnose::TraceTopic* alsoTopic = nullptr)
       : level_(topic, level) {

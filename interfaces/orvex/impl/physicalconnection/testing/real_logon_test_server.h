@@ -15,6 +15,7 @@
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
+#include "interfaces/orvex/impl/protocol/reply_segment.h"
 #include "interfaces/orvex/impl/text/encoded_string.h"
 
 namespace ORVEX::testing {
@@ -54,21 +55,25 @@ class RealLogonUserDatabase {
 class RealLogonServer {
  public:
   RealLogonServer(const RealLogonUserDatabase& users, const std::vector<std::string>& options) {
-    std::vector<std::string> arguments = {"--user-db", users.path()};
+    std::vector<std::string> arguments = {"--user-db", users.path(), "--received-file",
+                                          received_.file("received.jsonl")};
     arguments.insert(arguments.end(), options.begin(), options.end());
     server_ = std::make_unique<PeerProcess>("serve", serverArguments(arguments));
   }
   std::uint16_t port() const { return server_->port(); }
   std::string output() const { return server_->output(); }
+  // The server's log of what it received and decided, one JSON line each.
+  std::string received() const { return platform::readWholeFile(received_.file("received.jsonl")); }
 
  private:
+  TemporaryDirectory received_;
   std::unique_ptr<PeerProcess> server_;
 };
 
 // The outcome of one open and logon of a physical connection.
 struct RealLogonResult {
   std::int32_t openRc = -1;
-  std::int32_t logonRc = -1;
+  std::int32_t logonRc = -1;  // 1 also when the CONNECT reply carries an error
   std::int32_t errorCode = 0;
   std::string errorText;
   std::int64_t sessionId = 0;
@@ -94,6 +99,11 @@ inline RealLogonResult logOnForReal(std::uint16_t port, const std::string& user,
     result.logonRc = s.connection->authenticate(name, secret, cookie, 0, reply, s.budget(budgetMs),
                                                 error, initiator);
     result.sessionId = s.connection->getSessionId();
+    // A CONNECT reply that carries the server's refusal is still a reply:
+    // the logical connection's logon reads its errors, as done here.
+    if (result.logonRc == 0 && reply.getFirstSegment(&s.owner.packets).getSQLError(error)) {
+      result.logonRc = 1;
+    }
   }
   result.errorCode = error.getErrorCode();
   result.errorText = error.getErrorText();

@@ -8,7 +8,10 @@
 
 The password and the ticket are read from the environment variable named,
 never from the command line (which other users see in the process list);
-the password's UTF-8 bytes are what the methods prove. Exit 0, or 2 with a
+a password is proved in its CESU-8 form (the client converts every password
+to CESU-8 before its logon methods see it, so a character beyond U+FFFF is
+two three-byte surrogates, not one four-byte sequence); a ticket is its
+UTF-8 bytes. Exit 0, or 2 with a
 message on standard error.
 """
 
@@ -16,15 +19,20 @@ import argparse
 import os
 import sys
 
+from .cesu8_reference import cesu8
 from .scram import METHODS
 from .user_store import TICKET_METHODS, UserStore
 
 
-def _secret(parser: argparse.ArgumentParser, name: str) -> bytes:
+def _secret_text(parser: argparse.ArgumentParser, name: str) -> str:
     value = os.environ.get(name)
     if value is None:
         parser.error(f"environment variable {name} is not set")
-    return value.encode("utf-8")
+    return value
+
+
+def _secret(parser: argparse.ArgumentParser, name: str) -> bytes:
+    return _secret_text(parser, name).encode("utf-8")
 
 
 def main(argv: list[str] | None = None) -> int:
@@ -51,7 +59,7 @@ def main(argv: list[str] | None = None) -> int:
         parser.error(str(error))
     try:
         if args.command == "add":
-            store.add_user(args.user, args.method, _secret(parser, args.password_env),
+            store.add_user(args.user, args.method, cesu8(_secret_text(parser, args.password_env)),
                            args.iterations, args.salt_hex)
         elif args.command == "add-ticket":
             store.add_ticket(args.method, _secret(parser, args.ticket_env), args.user)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/shared/provider/testing/real_providers.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/real_logon_test_server.h"
 
 namespace ORVEX {
@@ -95,8 +96,10 @@ TEST(PhysicalConnectionRealLogonTest, AWrongPasswordIsRefusedByTheServer) {
 
 // Disabled: the server answers this LDAP logon with error 10 "authentication
 // failed"; the cause (client or server side) is not found yet.
-TEST(PhysicalConnectionRealLogonTest, DISABLED_LdapLogsOnWithThePasswordOfAnyVerifier) {
+TEST(PhysicalConnectionRealLogonTest, LdapLogsOnWithThePasswordOfAnyVerifier) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("users.py"));
+  // LDAP is offered only with the outside library's provider.
+  Crypto::Provider::testing::loadedVaultcoreLib();
   RealLogonUserDatabase users;
   const RealLogonUser u{"ldapuser", "ld\xC3\xA4p secret", "SCRAMSHA256", 15000};
   std::string out;

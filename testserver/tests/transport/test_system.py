@@ -103,10 +103,10 @@ def test_a_database_of_another_member_redirects_there(system):
 
 
 def test_a_refusing_member_accepts_and_closes(system):
-    with Channel.tcp(system.port["refuse"], timeout=5) as channel:
-        with pytest.raises(ClientError) as raised:
-            channel.open()
-    assert raised.value.kind == "shutdown"
+    # nothing is sent, so that the close comes as an end of stream, not a reset
+    with socket.create_connection(("127.0.0.1", system.port["refuse"]), timeout=5) as sock:
+        assert sock.recv(1) == b""
+    system.wait_for_event("refuse", where=lambda e: e["member"] == "refuse")
 
 
 def test_an_error_member_answers_the_logon_with_an_error(system):

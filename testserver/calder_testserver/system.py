@@ -143,7 +143,7 @@ def _stall(sock, number, stopped, log) -> None:
 
 
 def run(args: argparse.Namespace, setups: list[MemberSetup], settings: logon.LogonSettings,
-        log: EventLog) -> int:
+        received: logon.ReceivedFile, log: EventLog) -> int:
     with Lifetime(args) as life:
         listeners = {s.member.name: listen(args.host) for s in setups}
         ports = {name: sock.getsockname()[1] for name, sock in listeners.items()}
@@ -154,7 +154,7 @@ def run(args: argparse.Namespace, setups: list[MemberSetup], settings: logon.Log
             if setup.mode == "down":
                 listeners.pop(name).close()  # the port is known, and closed
                 continue
-            handler = _member_handler(args, setup, members, ports, settings, life)
+            handler = _member_handler(args, setup, members, ports, (settings, received), life)
             threading.Thread(target=serve_connections, daemon=True, args=(
                 listeners[name], life, handler(_member_log(log, name)),
                 _member_log(log, name))).start()
@@ -165,8 +165,10 @@ def run(args: argparse.Namespace, setups: list[MemberSetup], settings: logon.Log
     return 0
 
 
-def _member_handler(args, setup: MemberSetup, members, ports, settings, life):
-    """handler(log) -> handle(sock, number) for one member's connections."""
+def _member_handler(args, setup: MemberSetup, members, ports, logon_setup, life):
+    """handler(log) -> handle(sock, number) for one member's connections;
+    logon_setup: the logon settings all share, and the received file."""
+    settings, received = logon_setup
     if setup.mode == "refuse":
         return lambda log: lambda sock, number: _refuse(sock, number, life.stopped, log)
     if setup.mode == "stall":
@@ -178,7 +180,6 @@ def _member_handler(args, setup: MemberSetup, members, ports, settings, life):
         settings, topology=topology_part(members, setup.member.name, fault),
         faults=({**settings.faults, logon.parse_fault("error")[0]: "error"}
                 if setup.mode == "error" else settings.faults))
-    received = logon.ReceivedFile(None)
     return lambda log: lambda sock, number: Session(
         sock, number, member_args, life.stopped, log, (member_settings, received)).run()
 
@@ -206,10 +207,11 @@ def main(argv: list[str] | None = None) -> int:
     try:
         setups = configuration(args)
         settings = logon.LogonSettings.from_arguments(args)
+        received = logon.ReceivedFile(args.received_file)
         listen(args.host).close()  # a host that is not loopback is a usage error
     except (ValueError, KeyError, TypeError, OSError, sqlite3.Error) as error:
         parser.error(str(error))
-    return run(args, setups, settings, EventLog(args.log))
+    return run(args, setups, settings, received, EventLog(args.log))
 
 
 if __name__ == "__main__":

@@ -150,9 +150,13 @@ def test_the_switches_form_and_the_fault_of_every_member(tmp_path):
                                        "password": GOOD.password.decode()}))
     with started("system", "--member", "a,master,volume=7", "--member", "b,site=3,volume=8",
                  "--topology-fault", "no-master", "--credentials-file", str(credentials),
+                 "--received-file", str(tmp_path / "received.jsonl"),
                  tmp_path=tmp_path, port_switch="--ports-file",
                  read_port=json.loads) as running:
         for name in ("a", "b"):
             records = topology_of(running.port[name])
             assert [r.site_volume_id for r in records] == [0x01000007, 0x03000008]
             assert master(records) is None and refusal(records, running.port[name]) is None
+    received = [json.loads(line) for line in
+                (tmp_path / "received.jsonl").read_text().splitlines()]
+    assert [r["connection"] for r in received if r["record"] == "connect"] == [1, 1]

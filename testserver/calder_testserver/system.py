@@ -31,8 +31,9 @@ from .serving import DEFAULT_LIFETIME, EventLog, Lifetime, listen, serve_connect
 from .topology import TOPOLOGY_FAULTS, Member, topology_part
 
 MODES = ("serve", "down", "refuse", "error", "stall")
-_MEMBER_FIELDS = {f.name: f.type for f in dataclasses.fields(Member)
-                  if f.name not in ("name", "host", "port")}
+# the fields a configuration gives; host and port come from the listener
+_MEMBER_FIELDS = tuple(f.name for f in dataclasses.fields(Member)
+                       if f.name not in ("name", "host", "port"))
 
 
 @dataclasses.dataclass

@@ -10,8 +10,9 @@ import socket
 import pytest
 
 from calder_testserver.logon import AUTHENTICATION_FAILED
-from calder_testserver.protocol import PartKind, decode_error_part, decode_options
-from calder_testserver.testing.client import Channel, ClientError
+from calder_testserver.protocol import (MessageType, PartKind, decode_error_part,
+                                        decode_options, decode_reply)
+from calder_testserver.testing.client import Channel, ClientError, request_packet
 from calder_testserver.testing.db_connect_info_client import database_name, db_connect_info
 from calder_testserver.testing.logon_client import Credentials, authenticate_and_connect
 from calder_testserver.testing.processes import started
@@ -59,11 +60,21 @@ def logon(port, timeout=5.0):
         return authenticate_and_connect(channel, GOOD)
 
 
-def topology_of(port):
-    result = logon(port)
-    assert result.outcome == "connected"
-    part = result.reply.segments[0].find(PartKind.TOPOLOGY_INFORMATION)
+def topology_in(reply):
+    part = reply.segments[0].find(PartKind.TOPOLOGY_INFORMATION)
     return read_topology(part.argument_count, part.data)
+
+
+def topology_of(port):
+    """The topology of the CONNECT reply; a PING on the session brings the same."""
+    with Channel.tcp(port, timeout=5) as channel:
+        channel.open()
+        result = authenticate_and_connect(channel, GOOD)
+        assert result.outcome == "connected"
+        channel.send(request_packet(message_type=MessageType.PING,
+                                    session_id=result.reply.session_id, packet_count=1))
+        assert topology_in(decode_reply(channel.receive())) == topology_in(result.reply)
+    return topology_in(result.reply)
 
 
 @pytest.mark.parametrize("name", ["master", "worker", "other"])

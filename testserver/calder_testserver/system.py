@@ -155,10 +155,12 @@ def run(args: argparse.Namespace, setups: list[MemberSetup], settings: logon.Log
             if setup.mode == "down":
                 listeners.pop(name).close()  # the port is known, and closed
                 continue
-            handler = _member_handler(args, setup, members, ports, (settings, received), life)
+            member_log = _member_log(log, name)
+            handle = _member_handler(args, setup, members, ports, (settings, received), life)
             threading.Thread(target=serve_connections, daemon=True, args=(
-                listeners[name], life, handler(_member_log(log, name)),
-                _member_log(log, name))).start()
+                listeners[name], life,
+                lambda sock, number, handle=handle, member_log=member_log:
+                handle(sock, number, member_log), member_log)).start()
         write_ports(args.ports_file, ports)
         log("system", ports=ports)
         life.wait()
@@ -167,13 +169,13 @@ def run(args: argparse.Namespace, setups: list[MemberSetup], settings: logon.Log
 
 
 def _member_handler(args, setup: MemberSetup, members, ports, logon_setup, life):
-    """handler(log) -> handle(sock, number) for one member's connections;
-    logon_setup: the logon settings all share, and the received file."""
+    """handle(sock, number, log) for one member's connections; logon_setup:
+    the logon settings all share, and the received file."""
     settings, received = logon_setup
     if setup.mode == "refuse":
-        return lambda log: lambda sock, number: _refuse(sock, number, life.stopped, log)
+        return lambda sock, number, log: _refuse(sock, number, life.stopped, log)
     if setup.mode == "stall":
-        return lambda log: lambda sock, number: _stall(sock, number, life.stopped, log)
+        return lambda sock, number, log: _stall(sock, number, life.stopped, log)
     member_args = copy.copy(args)
     member_args.databases = [resolved_database(d, ports, args.host) for d in setup.databases]
     fault = setup.topology_fault or args.topology_fault
@@ -181,7 +183,7 @@ def _member_handler(args, setup: MemberSetup, members, ports, logon_setup, life)
         settings, topology=topology_part(members, setup.member.name, fault),
         faults=({**settings.faults, logon.parse_fault("error")[0]: "error"}
                 if setup.mode == "error" else settings.faults))
-    return lambda log: lambda sock, number: Session(
+    return lambda sock, number, log: Session(
         sock, number, member_args, life.stopped, log, (member_settings, received)).run()
 
 

@@ -171,8 +171,10 @@ def sized_reply(size: int, fill_kind: str, session_id: int, packet_count: int,
     return (head + data)[:cut]
 
 
-def empty_reply(session_id: int, packet_count: int, function_code: int = 0) -> bytes:
-    return encode_reply(Packet([ReplySegment(function_code)], session_id, packet_count))
+def empty_reply(session_id: int, packet_count: int, function_code: int = 0,
+                parts: tuple = ()) -> bytes:
+    return encode_reply(Packet([ReplySegment(function_code, list(parts))], session_id,
+                               packet_count))
 
 
 def report_reply(report: str, session_id: int, packet_count: int) -> bytes:

@@ -153,6 +153,7 @@ class LogonSettings:
     token_faults: dict = field(default_factory=dict)  # step -> kind
     first_session_id: int = 0
     first_packet_count: int = 0
+    topology: Part | None = None  # the TOPOLOGY INFORMATION part of the CONNECT reply
 
     @classmethod
     def from_arguments(cls, args) -> "LogonSettings":
@@ -310,6 +311,8 @@ class Logon:
         parts = [] if auth is None else [auth]
         if step == "connect":
             parts.append(options_part(PartKind.CONNECTOPTIONS, self._reply_options()))
+            if self.settings.topology is not None:
+                parts.append(self.settings.topology)
         return self._reply(ReplySegment(0, parts), sid, count)
 
     def _method_token(self, step: str, data) -> bytes:

@@ -229,7 +229,10 @@ class Session:
         # a reply too large to build is made as far as it is cut, and not compressed
         header_only = plan.kind == "SIZE" and plan.size > commands.LARGEST_BUILT
         if plan.kind == "PING":
-            reply = commands.empty_reply(sid, count)
+            # a member of a system refreshes the client's topology with every ping
+            topology = None if self.logon is None else self.logon.settings.topology
+            reply = commands.empty_reply(sid, count, parts=() if topology is None
+                                         else (topology,))
         elif plan.kind == "SIZE":
             reply = commands.sized_reply(plan.size, plan.fill, sid, count,
                                          plan.cut if header_only else None)

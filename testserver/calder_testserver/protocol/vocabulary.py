@@ -300,6 +300,21 @@ class ServiceType(IntEnum):
     TARN = 9
 
 
+class TopologyOption(IntEnum):
+    """Option ids of a line of the TOPOLOGY INFORMATION part (one line a
+    server; 9, 11 and 12 are taken by the server and read by no client)."""
+    Host = 1
+    Port = 2
+    HostText = 3
+    HostNumber = 4
+    SiteVolumeId = 5
+    Master = 6
+    Own = 7
+    Service = 8
+    Standby = 10
+    SiteType = 13
+
+
 class TransactionFlag(IntEnum):
     """Option ids of the TRANSACTION FLAGS part; BOOLEAN except where noted."""
     ROLLED_BACK = 0

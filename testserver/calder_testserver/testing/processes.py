@@ -61,19 +61,21 @@ def wait_for_file(path: pathlib.Path, process: subprocess.Popen, bound: float) -
 
 @contextlib.contextmanager
 def started(module: str, *args: str, tmp_path: pathlib.Path, lifetime: float = 60,
-            stdin=subprocess.DEVNULL):
-    """The module running; stopped with SIGTERM (bounded) on leaving."""
+            stdin=subprocess.DEVNULL, port_switch: str = "--port-file", read_port=int):
+    """The module running; stopped with SIGTERM (bounded) on leaving. The
+    system launcher takes port_switch="--ports-file", read_port=json.loads:
+    its port is then a dict of member name to port."""
     tmp_path.mkdir(parents=True, exist_ok=True)
     number = len(list(tmp_path.glob("*.port")))
     port_file = tmp_path / f"{module}-{number}.port"
     log = tmp_path / f"{module}-{number}.log"
     process = subprocess.Popen(
-        [sys.executable, "-m", f"calder_testserver.{module}", *args, "--port-file",
+        [sys.executable, "-m", f"calder_testserver.{module}", *args, port_switch,
          str(port_file), "--lifetime", str(lifetime), "--log", str(log)],
         stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment(),
         cwd=PACKAGE_ROOT)
     try:
-        port = int(wait_for_file(port_file, process, START_BOUND))
+        port = read_port(wait_for_file(port_file, process, START_BOUND))
         yield Started(process, port, log)
     finally:
         stop(process)

@@ -9,12 +9,11 @@ import pytest
 from calder_testserver.db_connect_info import UNKNOWN_DATABASE_CODE
 from calder_testserver.logon import AUTHENTICATION_FAILED
 from calder_testserver.logon_methods import LdapKey
-from calder_testserver.protocol import (MessageType, Option, Packet, PartKind, RequestSegment,
-                                        TypeCode, decode_error_part, decode_options,
-                                        decode_reply, encode_request, option_value,
-                                        options_part)
+from calder_testserver.protocol import (Option, PartKind, TypeCode, decode_error_part,
+                                        decode_options, option_value)
 from calder_testserver.protocol.vocabulary import ConnectOption as C
 from calder_testserver.testing.client import Channel, ClientError
+from calder_testserver.testing.db_connect_info_client import database_name, db_connect_info
 from calder_testserver.testing.logon_client import LogonError, authenticate_and_connect
 from calder_testserver.testing.method_initiators import (Driver, LdapInitiator,
                                                          ScramInitiator,
@@ -247,19 +246,6 @@ def test_connect_reply_option_switches(tmp_path, user_db):
     assert {k: option_value(options, k) for k in expected} == expected
 
 
-def db_connect_info(port, *options):
-    request = encode_request(Packet([RequestSegment(MessageType.DB_CONNECT_INFO, [
-        options_part(PartKind.DBCONNECTINFO, list(options))])], 0, 0))
-    with Channel.tcp(port, timeout=5) as channel:
-        channel.open()
-        channel.send(request)
-        return decode_reply(channel.receive())
-
-
-def _name(text):
-    return Option(1, TypeCode.STRING, text)
-
-
 @pytest.mark.parametrize("name, fault, expected", [
     (b"HERE", None, [(4, True)]),
     (b"FAR", None, [(2, b"db.example"), (3, 30041), (4, False)]),
@@ -271,7 +257,7 @@ def test_db_connect_info(tmp_path, user_db, name, fault, expected):
     args = ["--database", "HERE", "--database", "FAR=db.example:30041"]
     args += [] if fault is None else ["--dbconnectinfo-fault", fault]
     with start(tmp_path, user_db, *args) as running:
-        reply = db_connect_info(running.port, _name(name), Option(5, TypeCode.STRING, b"g"))
+        reply = db_connect_info(running.port, database_name(name), Option(5, TypeCode.STRING, b"g"))
         (event,) = running.wait_for_event("dbconnectinfo")
     assert (event["database"], event["network_group"]) == (name.decode(), "g")
     segment = reply.segments[0]

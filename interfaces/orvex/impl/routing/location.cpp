@@ -107,7 +107,11 @@ bool Location::update(const TopologyUpdateRecord& record) {
 
 bool Location::matchesAddress(const HostPort& address) const noexcept {
   if (address.port != address_.port) return false;
-  return address == address_ || address == HostPort{networkHost_, address_.port};
+  const zqtc::string& host = address.host;
+  const auto same = [&host](const zqtc::string& other) {
+    return host.size() == other.size() && std::memcmp(host.data(), other.data(), host.size()) == 0;
+  };
+  return same(address_.host) || same(networkHost_);
 }
 
 void Location::getAddress(EncodedString& out) const {

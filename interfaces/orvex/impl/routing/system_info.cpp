@@ -292,4 +292,19 @@ void SystemInfo::printTopology(zqtc::ostream& out) const {
   out << '\n';
 }
 
+void SystemInfo::traceTopology() const {
+  zqtc::ostream* out =
+      locations_.empty()
+          ? nullptr
+          : beginRoutingTraceLine(runtime_, TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR);
+  if (out == nullptr) {
+    writeRoutingTraceLine(runtime_, TRACE_SHIFT_DEBUG, TRACE_LEVEL_ERROR,
+                          "Connection Topology Not Found");
+    return;
+  }
+  writeRoutingTraceLine(runtime_, TRACE_SHIFT_DEBUG, TRACE_LEVEL_INFO, "Connection Topology:");
+  printTopology(*out);
+  out->flush();
+}
+
 }  // namespace ORVEX

@@ -74,6 +74,10 @@ class SystemInfo {
   // The topology table ("TOPOLOGY OF SYSTEM ", the column heads, one line
   // per location, the owner's unreachable list).
   void printTopology(zqtc::ostream& out) const;
+  // "Connection Topology:" and the table into the DISTRIBUTION trace when
+  // it is on and the system has locations; else the line "Connection
+  // Topology Not Found".
+  void traceTopology() const;
 
   const LocationList& locations() const noexcept { return locations_; }
   bool isMultiSite() const noexcept { return multiSite_; }

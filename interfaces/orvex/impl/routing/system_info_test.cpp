@@ -10,6 +10,7 @@
 
 #include "interfaces/orvex/impl/routing/location_manager.h"
 #include "interfaces/orvex/impl/routing/testing/topology_part_writer.h"
+#include "interfaces/orvex/impl/trace/testing/method_trace_doubles.h"
 #include "zqt/base/sstream.h"
 
 namespace ORVEX {
@@ -212,6 +213,16 @@ TEST(SystemInfo, PrintsItsTopologyTable) {
   EXPECT_NE(table.find("  N XXXX XXXXXXXXX       30015   INDEX host-d 0x"), std::string::npos)
       << table;
   EXPECT_NE(table.find("Unreachable locations: [::1]:30015 \n\n"), std::string::npos) << table;
+
+  // The trace writes the same table, or that there is none.
+  testing::StringTraceContext context;
+  testing::FakeTraceRuntime runtime(&context);
+  runtime.setLevelWord(traceLevelBits(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR) |
+                       traceLevelBits(TRACE_SHIFT_DEBUG, TRACE_LEVEL_ERROR) |
+                       traceLevelBits(TRACE_SHIFT_METHOD, TRACE_LEVEL_INFO));
+  SystemInfo traced(&f.manager, systemTestHeap(), &runtime);
+  traced.traceTopology();
+  EXPECT_EQ(context.text(), "Connection Topology Not Found\n");
 }
 
 }  // namespace

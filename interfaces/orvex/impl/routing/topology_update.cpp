@@ -10,8 +10,7 @@ namespace ORVEX {
 namespace {
 
 using Communication::Protocol::MultiLineOptionsPartBase;
-using Communication::Protocol::PartStatus::OK;
-using Communication::Protocol::PartStatus::REFUSED;
+namespace PartStatus = Communication::Protocol::PartStatus;
 
 // The option ids of a topology line.
 enum TopologyOption : std::uint8_t {
@@ -151,7 +150,7 @@ TopologyRefusal TopologyUpdate::read(const Communication::Protocol::Part& part,
   std::uint8_t sites[256] = {};
   std::int32_t indexServers = 0;
   for (std::int32_t line = 1; line <= lines; ++line) {
-    if (line > 1 && reader.nextLine() != OK) {
+    if (line > 1 && reader.nextLine() != PartStatus::OK) {
       writeRoutingTraceLine(runtime, TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR,
                             "IGNORING TOPOLOGY UPDATE DUE TO MALFORMED TOPOLOGY PART");
       traceDisabling(runtime);
@@ -160,7 +159,7 @@ TopologyRefusal TopologyUpdate::read(const Communication::Protocol::Part& part,
     TopologyUpdateRecord record;
     for (std::int32_t option = 0; option < reader.getLineOptionCount(); ++option) {
       readTopologyOption(reader, record, runtime);
-      if (reader.nextOption() == REFUSED) {
+      if (reader.nextOption() == PartStatus::REFUSED) {
         writeRoutingTraceLine(runtime, TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR,
                               "IGNORING TOPOLOGY UPDATE DUE TO MALFORMED TOPOLOGY PART");
         traceDisabling(runtime);

@@ -200,7 +200,7 @@ TEST(PhysicalConnectionAgainstTestServerTest,
 TEST(PhysicalConnectionAgainstTestServerTest,
      DatabaseQueryWithoutDBConnectInfoPartGivesOneAndNoError) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing());
-  testing::LogonTestServer server;
+  testing::LogonTestServer server({"--database", "DB1", "--dbconnectinfo-fault", "no-part"});
   ASSERT_NE(server.port(), 0) << server.output();
   testing::PhysicalSession s(server.port());
   Error error(s.runtime.getAllocator());
@@ -209,7 +209,8 @@ TEST(PhysicalConnectionAgainstTestServerTest,
   bool isConnected = true;
   std::int32_t port = -1;
   std::string host = "unchanged";
-  // The server answers message type 82 with its REPORT reply.
+  // The server answers message type 82 with a reply that holds no
+  // DBCONNECTINFO part.
   EXPECT_EQ(s.connection->getMasterIndexServerByDBName("DB1", "internal", isConnected, port, host,
                                                        s.runtime.getAllocator(), error),
             1);

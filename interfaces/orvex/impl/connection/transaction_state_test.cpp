@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct SequenceCase {
   Ids write;
   Ids candidates = {};
 };
+
+// gtest names a failing case by its name.
+void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
 
 class TransactionSequences : public ::testing::TestWithParam<SequenceCase> {};
 

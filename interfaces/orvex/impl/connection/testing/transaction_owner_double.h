@@ -27,10 +27,12 @@ class TransactionOwnerDouble : public TransactionOwner {
     if (transaction != nullptr) transaction->setPrimaryConnectionId(id);
   }
 
-  // What was written to the trace so far.
-  std::string trace() {
+  // What was written to the trace so far (the stream hands its text over
+  // when asked; it is kept here).
+  const std::string& trace() {
     const zqtc::string text = trace_.str();
-    return std::string(text.data(), text.size());
+    written_.append(text.data(), text.size());
+    return written_;
   }
 
   TraceLevelWord traceFlags = 0;
@@ -42,6 +44,7 @@ class TransactionOwnerDouble : public TransactionOwner {
 
  private:
   zqtc::ostringstream trace_{zqtc::allocator::get_default()};
+  std::string written_;
 };
 
 }  // namespace ORVEX::testing

@@ -24,12 +24,16 @@
 #include "crypto/shared/primitive/hmac.h"
 #include "crypto/shared/primitive/pbkdf2.h"
 #include "crypto/shared/scram/scram.h"
+#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/client_runtime/logon_driver_initiator.h"
 #include "interfaces/orvex/impl/error/error.h"
-#include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/impl/physicalconnection/physical_connection.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/physical_connection_owner_double.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
+#include "interfaces/orvex/impl/protocol/shared_reference.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
 #include "interfaces/orvex/impl/text/encoded_string.h"
+#include "interfaces/orvex/impl/trace/trace_environment.h"
 #include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
 #include "interfaces/orvex/impl/transport/testing/packets.h"
 
@@ -86,7 +90,7 @@ std::vector<Bytes> logonTokenParameters(const std::uint8_t* data, std::size_t le
       size = data[at + 1] | (std::size_t{data[at + 2]} << 8);
       header = 3;
     } else if (data[at] == 0xF7 && at + 5 <= length) {
-      size = ORVEX::Communication::Protocol::loadUInt32(data + at + 1);
+      size = ::Communication::Protocol::loadUInt32(data + at + 1);
       header = 5;
     }
     if (at + header + size > length) return {};
@@ -101,7 +105,7 @@ Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end());
 // One part: kind, attributes, argument count, big argument count, buffer
 // length, buffer size, then the data padded to 8 bytes.
 void appendPart(Bytes& out, std::uint8_t kind, std::int16_t arguments, const Bytes& data) {
-  namespace P = ORVEX::Communication::Protocol;
+  namespace P = ::Communication::Protocol;
   Bytes header(16, 0);
   header[0] = kind;
   P::storeUInt16(header.data() + 2, static_cast<std::uint16_t>(arguments));
@@ -116,7 +120,7 @@ void appendPart(Bytes& out, std::uint8_t kind, std::int16_t arguments, const Byt
 // in `partCount` parts.
 Bytes logonReply(std::int64_t sessionId, std::int32_t packetCount, std::uint16_t partCount,
                  const Bytes& parts) {
-  namespace P = ORVEX::Communication::Protocol;
+  namespace P = ::Communication::Protocol;
   Bytes out = ORVEX::testing::replyPacket(sessionId, packetCount, 0, parts);
   P::storeUInt16(out.data() + 32 + 8, partCount);
   return out;
@@ -146,7 +150,7 @@ const LogonVerifier& logonVerifier() {
 
 // The AUTHENTICATION part's data of a request, empty when there is none.
 Bytes authenticationData(const Bytes& request) {
-  namespace P = ORVEX::Communication::Protocol;
+  namespace P = ::Communication::Protocol;
   if (request.size() < 56) return {};
   const std::uint16_t parts = P::loadUInt16(request.data() + 32 + 8);
   std::size_t at = 56;
@@ -177,7 +181,7 @@ class LogonPeer {
 
  private:
   static Bytes buildAuthenticateReply() {
-    namespace P = ORVEX::Communication::Protocol;
+    namespace P = ::Communication::Protocol;
     const LogonVerifier& v = logonVerifier();
     const std::uint8_t iterations[4] = {static_cast<std::uint8_t>(LOGON_ITERATIONS >> 24),
                                         static_cast<std::uint8_t>(LOGON_ITERATIONS >> 16),
@@ -195,7 +199,7 @@ class LogonPeer {
   // The CONNECT reply: the server proof and the connect options the test
   // server sends by default.
   static Bytes connectReply(const Bytes& clientChallenge, std::int32_t packetCount) {
-    namespace P = ORVEX::Communication::Protocol;
+    namespace P = ::Communication::Protocol;
     const LogonVerifier& v = logonVerifier();
     Crypto::Primitive::HMACSHA256 hmac;
     hmac.init(v.serverKey.data(), v.serverKey.size());
@@ -231,7 +235,7 @@ class LogonPeer {
   }
 
   void serve(PeerConnection& c) {
-    namespace P = ORVEX::Communication::Protocol;
+    namespace P = ::Communication::Protocol;
     const std::int64_t began = threadCpuNanoseconds();
     if (c.read(14).size() == 14) {
       c.write(ORVEX::testing::initializationReply());
@@ -259,9 +263,19 @@ class LogonPeer {
   LoopbackPeer peer_;
 };
 
+// A runtime with all traces off and no shared memory file.
+ORVEX::ClientRuntimeSetup logonRuntimeSetup() {
+  static const ORVEX::TraceEnvironment environment(
+      nullptr, nullptr, 42, platform::calendar_time{2024, 1, 2, 2, 3, 4, 5, 0});
+  ORVEX::ClientRuntimeSetup s;
+  s.environment = &environment;
+  s.sharedMemoryFile = "/nonexistent/ORVEX.shm";
+  return s;
+}
+
 void BM_LogonScramPbkdf2_15000(benchmark::State& state) {
   LogonPeer peer;
-  ORVEX::ClientRuntime runtime(ORVEX::testing::physicalConnectionTestSetup());
+  ORVEX::ClientRuntime runtime(logonRuntimeSetup());
   ORVEX::testing::PhysicalConnectionOwnerDouble owner(&runtime);
   zqtc::allocator& a = runtime.getAllocator();
   ORVEX::ServerLocation location;

@@ -148,7 +148,8 @@ void PhysicalConnection::reportOpenFailure(const RuntimeErrorRecord& failure,
   if (failure.code == ERR_ORVEX_CONNECT_TIMEOUT().code()) {
     error.setRuntimeError(*owner_, 52);
   } else if (failure.code != 0) {
-    const std::string where = "(" + location_.address() + ")";
+    std::string where(1, '(');
+    where.append(location_.address()).push_back(')');
     error.setRuntimeError(*owner_, 48, "RTE", failure.code, failure.message, where.c_str());
   } else {
     error.setRuntimeError(*owner_, 47, "RTE", failure.message);
@@ -271,8 +272,9 @@ std::int32_t PhysicalConnection::authenticate(
     if (isTimeoutCode(failure.code)) {
       error.setRuntimeError(*owner_, 52);
     } else {
-      const std::string where =
-          "(" + location_.host + ":" + std::to_string(static_cast<int>(location_.port)) + ")";
+      std::string where(1, '(');
+      where.append(location_.host).append(1, ':');
+      where.append(std::to_string(static_cast<int>(location_.port))).push_back(')');
       error.setRuntimeError(*owner_, 48, "RTE", failure.code, failure.message, where.c_str());
     }
     return 1;

@@ -9,8 +9,14 @@ std::string ServerLocation::address() const {
   if (first != std::string::npos) {
     text = host.substr(first, host.find_last_not_of(blanks) - first + 1);
   }
-  if (text.find(':') != std::string::npos && text.front() != '[') text = "[" + text + "]";
-  if (port != 0) text += ":" + std::to_string(port);
+  if (text.find(':') != std::string::npos && text.front() != '[') {
+    text.insert(0, 1, '[');
+    text.push_back(']');
+  }
+  if (port != 0) {
+    text.push_back(':');
+    text.append(std::to_string(port));
+  }
   return text;
 }
 

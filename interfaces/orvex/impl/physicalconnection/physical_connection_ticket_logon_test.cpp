@@ -55,11 +55,15 @@ class PhysicalConnectionTicketLogonTest : public ::testing::Test {
   }
   std::uint16_t port() const { return server_->port(); }
 
-  // The result's error text and trace hold no ticket of any case.
+  // The result's error text and trace hold no piece of 12 characters of
+  // any case's ticket (a hex dump's text column shows such pieces).
   static void expectNoTicketIn(const RealLogonResult& r) {
     for (const TicketCase& c : ticketCases()) {
-      EXPECT_EQ(r.errorText.find(c.ticket), std::string::npos) << r.errorText;
-      EXPECT_EQ(r.trace.find(c.ticket), std::string::npos) << r.trace;
+      for (std::size_t at = 0; at + 12 <= c.ticket.size(); ++at) {
+        const std::string piece = c.ticket.substr(at, 12);
+        ASSERT_EQ(r.errorText.find(piece), std::string::npos) << piece << "\n" << r.errorText;
+        ASSERT_EQ(r.trace.find(piece), std::string::npos) << piece << "\n" << r.trace;
+      }
     }
   }
 

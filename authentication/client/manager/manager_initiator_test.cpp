@@ -20,6 +20,7 @@
 #include "authentication/client/manager/testing/scripted_method.h"
 #include "authentication/client/manager/testing/secret_scanning_allocator.h"
 #include "authentication/client/manager/testing/server_tokens.h"
+#include "crypto/shared/provider/testing/real_providers.h"
 
 namespace Authentication::Client {
 namespace {
@@ -50,7 +51,16 @@ zqtc::allocated_ptr<Method> scriptedFactory(std::int32_t type, const void* name,
 // A driver and the last token it handed out.
 struct Exchange {
   explicit Exchange(zqtc::allocator& a, MethodFactory factory = &createMethod)
-      : driver(Manager::Initiator::create(a, factory)) {}
+      : driver(makeDriver(a, factory)) {}
+
+  // LDAP joins the password methods only with the outside library's
+  // provider: it is loaded first, so that every test (alone or after the
+  // others) sees the same offer.
+  static zqtc::allocated_ptr<Manager::Initiator> makeDriver(zqtc::allocator& a,
+                                                            MethodFactory factory) {
+    Crypto::Provider::testing::loadedVaultcoreLib();
+    return Manager::Initiator::create(a, factory);
+  }
 
   bool step(const std::string& reply) {
     return driver->evaluate(reply.empty() ? nullptr : reply.data(), reply.size(), token, length,

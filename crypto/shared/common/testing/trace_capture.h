@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -29,9 +28,9 @@ class TraceCapture {
       : TraceCapture(TRACE_CRYPTO, level) {}
   TraceCapture(Diagnose::TraceTopic& topic, std::int8_t level,
                Diagnose::TraceTopic* alsoTopic = nullptr)
-      : level_(topic, level) {
-    if (alsoTopic != nullptr) alsoLevel_.emplace(*alsoTopic, level);
-  }
+      // Without a second topic the first is set twice; the inner scope
+      // ends first and gives back the level the outer one set.
+      : level_(topic, level), alsoLevel_(alsoTopic != nullptr ? *alsoTopic : topic, level) {}
 
   // The texts of the entries at `level`, without their line feeds, in the
   // order they ended.
@@ -60,7 +59,7 @@ class TraceCapture {
  private:
   Diagnose::testing::ScopedRecordingHandler recorder_;
   Diagnose::testing::ScopedTopicLevel level_;
-  std::optional<Diagnose::testing::ScopedTopicLevel> alsoLevel_;
+  Diagnose::testing::ScopedTopicLevel alsoLevel_;
 };
 
 }  // namespace Crypto::testing

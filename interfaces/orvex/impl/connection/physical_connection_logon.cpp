@@ -4,11 +4,11 @@
 #include <new>
 
 #include "interfaces/orvex/impl/connection/connection_logon_context.h"
-#include "interfaces/orvex/impl/connection/site_type_name.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "interfaces/orvex/impl/protocol/connect_options_part.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
+#include "interfaces/orvex/impl/routing/site_volume_id.h"
 #include "interfaces/orvex/impl/text/encoded_string.h"
 #include "interfaces/orvex/impl/trace/text_printers.h"
 #include "interfaces/orvex/impl/trace/trace_level_word.h"

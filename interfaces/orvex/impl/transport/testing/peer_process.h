@@ -79,14 +79,19 @@ inline std::string runTestServerModule(const std::string& module, const std::str
 class PeerProcess {
  public:
   // Starts `python3 -m calder_testserver.<module> <arguments>` with
-  // --port-file and --exit-on-stdin-eof added, and waits at most
-  // `startBound` for the port. port() is 0 when it did not come.
+  // `portSwitch` (naming the port file) and --exit-on-stdin-eof added, and
+  // waits at most `startBound` for the port. port() is 0 when it did not
+  // come. With another switch than --port-file (the system's --ports-file,
+  // a JSON object) it waits for the file to be written and leaves port()
+  // 0; portFileText() reads it.
   PeerProcess(const std::string& module, const std::vector<std::string>& arguments,
-              std::chrono::milliseconds startBound = std::chrono::seconds(20)) {
+              std::chrono::milliseconds startBound = std::chrono::seconds(20),
+              const std::string& portSwitch = "--port-file")
+      : singlePort_(portSwitch == "--port-file") {
     portFile_ = directory_.file("port");
     std::vector<std::string> argv = {"/usr/bin/python3", "-m", "calder_testserver." + module};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    argv.push_back("--port-file");
+    argv.push_back(portSwitch);
     argv.push_back(portFile_);
     argv.push_back("--exit-on-stdin-eof");
     start(argv);
@@ -97,6 +102,8 @@ class PeerProcess {
   PeerProcess& operator=(const PeerProcess&) = delete;
 
   std::uint16_t port() const { return port_; }
+  // What the peer wrote into its port file ("" before it wrote it).
+  std::string portFileText() const { return platform::readWholeFile(portFile_); }
   // What the peer wrote to its standard error and output so far.
   std::string output() const { return platform::readWholeFile(directory_.file("output")); }
   const TemporaryDirectory& directory() const { return directory_; }
@@ -161,11 +168,15 @@ class PeerProcess {
   void waitForPort(std::chrono::milliseconds bound) {
     const auto until = std::chrono::steady_clock::now() + bound;
     while (std::chrono::steady_clock::now() < until && pid_ > 0) {
-      std::ifstream in(portFile_);
-      unsigned port = 0;
-      if (in >> port && port > 0 && port < 65536) {
-        port_ = static_cast<std::uint16_t>(port);
-        return;
+      if (!singlePort_) {
+        if (!portFileText().empty()) return;
+      } else {
+        std::ifstream in(portFile_);
+        unsigned port = 0;
+        if (in >> port && port > 0 && port < 65536) {
+          port_ = static_cast<std::uint16_t>(port);
+          return;
+        }
       }
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -177,6 +188,7 @@ class PeerProcess {
   }
 
   TemporaryDirectory directory_;
+  bool singlePort_;
   std::string portFile_;
   pid_t pid_ = -1;
   int stdin_ = -1;

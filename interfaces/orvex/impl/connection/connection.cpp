@@ -1,0 +1,193 @@
+#include "interfaces/orvex/impl/connection/connection.h"
+
+#include <chrono>
+
+#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
+#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/physicalconnection/session_trace_lines.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/allocator.h"
+#include "zqt/base/exception.h"
+#include "zqt/base/ostream.h"
+
+namespace ORVEX::Session {
+
+namespace {
+
+constexpr std::uint32_t kProxyPort = 1080;
+// Counter 2 counts the connections created.
+constexpr std::size_t kConnectionsCreatedCounter = 2;
+
+std::uint32_t millisecondsNow() noexcept {
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count());
+}
+
+}  // namespace
+
+ConnectionCredentials::ConnectionCredentials(zqtc::allocator& a) noexcept
+    : serverNode(ORVEX_StringEncodingType::Ascii, a),
+      user(ORVEX_StringEncodingType::UTF8, a),
+      password(ORVEX_StringEncodingType::UTF8, a),
+      anchorDbsid(a) {}
+
+ConnectionCredentials::~ConnectionCredentials() { clear(); }
+
+void ConnectionCredentials::clear() noexcept {
+  for (EncodedString* text : {&serverNode, &user, &password, &anchorDbsid}) {
+    ConnectionFields::wipe(*text);
+  }
+  clearSessionCookie();
+}
+
+void ConnectionCredentials::clearSessionCookie() noexcept {
+  for (std::uint8_t& byte : sessionCookie) byte = 0;
+}
+
+Connection::Connection(Environment& environment, zqtc::allocator& allocator)
+    : Connection(environment, allocator, true) {}
+
+Connection::Connection(const Connection& source)
+    : Connection(*source.environment_, *source.allocator_, false) {
+  MethodTraceScope trace(runtime_, "Connection::Connection(clone)");
+  settings_.connectToMaster = source.settings_.connectToMaster;
+  settings_.systemIndex = source.settings_.systemIndex;
+  fields_.systemReplicationProtocolVersion = source.fields_.systemReplicationProtocolVersion;
+  fields_.distributionMode = source.fields_.distributionMode;
+  fields_.distributionNotSupportedByServer = source.fields_.distributionNotSupportedByServer;
+  fields_.autoCommit = source.fields_.autoCommit;
+  fields_.spatialTypes = source.fields_.spatialTypes;
+  fields_.cachedViewTimestamps = source.fields_.cachedViewTimestamps;
+  fields_.ignoreTopology = source.fields_.ignoreTopology;
+}
+
+Connection::Connection(Environment& environment, zqtc::allocator& allocator, bool counted)
+    : ConnectionItemState(static_cast<const ORVEX::Connection&>(*this), this, allocator),
+      environment_(&environment),
+      runtime_(&environment.getRuntime()),
+      client_(&environment.clientRuntime()),
+      allocator_(&allocator),
+      properties_(allocator),
+      clientInfo_(allocator),
+      credentials_(allocator),
+      cursorPrefix_("SQLCURS_", ORVEX_StringEncodingType::Ascii, allocator),
+      fields_(allocator),
+      random_(millisecondsNow()),
+      transaction_(allocator, *this),
+      sequenceInfo_(allocator),
+      lastCommunicationError_(allocator),
+      sessionVariables_(allocator),
+      currentMap_(sessionVariables_.createMap()) {
+  topology_ =
+      static_cast<SystemInfo*>(zqtc::allocator::allocate_no_throw(allocator, sizeof(SystemInfo)));
+  if (topology_ != nullptr) {
+    ::new (topology_) SystemInfo(&environment.locationManager(), allocator, runtime_);
+  }
+  MethodTraceScope trace(runtime_, "Connection::Connection");
+  credentials_.clearSessionCookie();
+  resetState();
+  if (counted) ++counters_[kConnectionsCreatedCounter];
+}
+
+Connection::~Connection() {
+  MethodTraceScope trace(runtime_, "Connection::~Connection");
+  close(CloseMode::ROLLBACK);
+  clearItemErrors();
+  ConnectionTrace(runtime_, this).header(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "RELEASE CONNECTION");
+  if (std::uint8_t* buffer = packetBuffer_.exchange(nullptr)) {
+    zqtc::allocator::deallocate(*allocator_, buffer);
+  }
+  ConnectionFields::wipe(credentials_.password);
+  // The handle's teardown may destroy the connection while it holds the
+  // API mutex once.
+  if (apiMutex_.lockCount() > 0) apiMutex_.unlock();
+  if (topology_ != nullptr) {
+    topology_->~SystemInfo();
+    zqtc::allocator::deallocate(*allocator_, topology_);
+    topology_ = nullptr;
+  }
+}
+
+void Connection::resetState() noexcept {
+  credentials_.clear();
+  fields_.connectTimeout = 0;
+  fields_.nodeConnectTimeout = 60000;
+  fields_.communicationTimeout = 0;
+  ConnectionFields::wipe(fields_.proxyHost);
+  ConnectionFields::wipe(fields_.proxyUserId);
+  ConnectionFields::wipe(fields_.proxyPassword);
+  ConnectionFields::wipe(fields_.proxyNimboAccount);
+  ConnectionFields::wipe(fields_.webSocketUrl);
+  ConnectionFields::wipe(fields_.databaseName);
+  ConnectionFields::wipe(fields_.currentSchema);
+  fields_.proxyHttp = false;
+  fields_.proxyPort = kProxyPort;
+  fields_.webSocketPingTimeout = 30000;
+  fields_.reconnectEnabled = true;
+  fields_.sqlMode = SQLMODE_INTERNAL;
+  settings_.isolationLevel = 1;
+  settings_.connectPending = true;
+  if (topology_ != nullptr) topology_->clear();
+  try {
+    transaction_.end(true);
+  } catch (const zqtc::exception& e) {
+    // Ending a transaction without members raises nothing; should it, the
+    // record stays as it was and the reset goes on.
+    e.caught();
+  }
+  if (std::uint8_t* buffer = packetBuffer_.exchange(nullptr)) {
+    zqtc::allocator::deallocate(*allocator_, buffer);
+  }
+  ++settings_.stateResetCount;
+}
+
+ORVEX_Retcode Connection::release(bool keepCookie) noexcept {
+  if (anchor_) {
+    anchor_->close();
+    anchor_.release();
+  }
+  active_.release();
+  if (!keepCookie) credentials_.clearSessionCookie();
+  return ORVEX_OK;
+}
+
+ORVEX_Retcode Connection::close(CloseMode) {
+  MethodTraceScope trace(runtime_, "Connection::close");
+  std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  const bool wasConnected = isConnected();
+  release(false);
+  if (wasConnected) timeStamps_.lastDisconnect = localTraceTime();
+  resetState();
+  return trace.returns(ORVEX_OK);
+}
+
+bool Connection::isConnected() const noexcept { return anchor_ && anchor_->isConnected(); }
+
+std::int32_t Connection::getAnchorConnectionId() const noexcept {
+  return anchor_ ? anchor_->getConnectionId() : 0;
+}
+
+void Connection::replaceCurrentSessionVariableMap(
+    const SharedReference<SessionVariableMap>& map) noexcept {
+  if (map.useCount() != 0) {
+    currentMap_ = map;
+  } else {
+    currentMap_.release();
+  }
+}
+
+void Connection::collectCounters(Counters& target) noexcept {
+  for (std::size_t i = 0; i < counters_.size(); ++i) {
+    target[i] += counters_[i];
+    counters_[i] = 0;
+  }
+}
+
+std::uint64_t Connection::getCounter(int index) const noexcept {
+  return index >= 0 && static_cast<std::size_t>(index) < counters_.size()
+             ? counters_[static_cast<std::size_t>(index)]
+             : 0;
+}
+
+}  // namespace ORVEX::Session

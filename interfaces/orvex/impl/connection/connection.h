@@ -1,0 +1,372 @@
+// ORVEX::Session::Connection: the logical connection. One object per
+// application connection, made by its environment (environment.h) and
+// reached by the application through the exported ORVEX_Connection handle
+// (interface/implementation_objects.h). It holds what a session needs
+// across its physical connections: connect properties and client
+// information, credentials and server list, the anchor session, the
+// transaction, the session variables, the time-outs and time stamps, and
+// its two mutexes.
+//
+// Rules this class keeps:
+// * Every member lives on the allocator given at construction, which
+//   outlives the connection; the environment frees the connection through
+//   it.
+// * The application uses the connection on one thread at a time under its
+//   API mutex; the internal mutex guards the short sections of close.
+//   Physical connection numbers come from an atomic counter (first 1),
+//   so they stay unique when another thread opens a session.
+// * The password and the session cookie are never traced; the password is
+//   wiped when it is replaced and at destruction.
+// * Both constructors end with the full state reset, so that a new and a
+//   closed connection have the same settings. A clone shares its source's
+//   environment and allocator and copies only the settings named at the
+//   clone constructor.
+// * The destructor closes with every option off (its errors discarded) and
+//   releases the API mutex once when the destroying thread still holds it,
+//   so that the handle's teardown may destroy a connection it has locked.
+//
+// The operations that the exported handle offers but that this library
+// does not provide yet fail with runtime error 4 ("Feature (%s) not
+// implemented yet ...") and ORVEX_NOT_OK (connection_unbuilt_operations.cpp).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <random>
+
+#include "basisclient/synchronization/system_mutex.h"
+#include "interfaces/orvex/impl/connection/connect_property_checks.h"
+#include "interfaces/orvex/impl/connection/connect_property_services.h"
+#include "interfaces/orvex/impl/connection/connection_fields.h"
+#include "interfaces/orvex/impl/connection/connection_item_state.h"
+#include "interfaces/orvex/impl/connection/connection_logon_context.h"
+#include "interfaces/orvex/impl/connection/environment.h"
+#include "interfaces/orvex/impl/connection/session_variable_cache.h"
+#include "interfaces/orvex/impl/connection/transaction_state.h"
+#include "interfaces/orvex/impl/interface/implementation_objects.h"
+#include "interfaces/orvex/impl/physicalconnection/connect_budget.h"
+#include "interfaces/orvex/impl/physicalconnection/physical_connection.h"
+#include "interfaces/orvex/impl/physicalconnection/physical_connection_owner.h"
+#include "interfaces/orvex/impl/properties/client_info.h"
+#include "interfaces/orvex/impl/properties/connect_properties.h"
+#include "interfaces/orvex/impl/protocol/packet_connection.h"
+#include "interfaces/orvex/impl/protocol/statement_sequence_info.h"
+#include "interfaces/orvex/impl/routing/location.h"
+#include "interfaces/orvex/impl/routing/system_info.h"
+#include "interfaces/orvex/impl/text/encoded_string.h"
+#include "interfaces/orvex/impl/trace/id_printers.h"
+
+namespace ORVEX::Session {
+
+// The credentials and identity of the session (the password and the
+// cookie are secrets).
+struct ConnectionCredentials {
+  explicit ConnectionCredentials(zqtc::allocator& a) noexcept;
+  ~ConnectionCredentials();
+  ConnectionCredentials(const ConnectionCredentials&) = delete;
+  ConnectionCredentials& operator=(const ConnectionCredentials&) = delete;
+  // Every text empty (the password wiped), the cookie zeroed.
+  void clear() noexcept;
+  void clearSessionCookie() noexcept;
+  bool hasSessionCookie() const noexcept { return sessionCookie[0] != 0; }
+
+  EncodedString serverNode;  // ASCII
+  EncodedString user;        // UTF-8
+  EncodedString password;    // UTF-8, secret
+  EncodedString anchorDbsid;
+  // SESSION_COOKIE_SIZE bytes and a terminating zero; all zero: none.
+  std::uint8_t sessionCookie[ConnectionLogonContext::SESSION_COOKIE_SIZE + 1] = {};
+};
+
+// The four time stamps of the connection, each invalid until set.
+struct ConnectionTimeStamps {
+  TraceTimeRecord initialConnect{};
+  TraceTimeRecord lastConnect{};
+  TraceTimeRecord lastDisconnect{};
+  TraceTimeRecord lastCommunicationError{};
+};
+
+// What the topology of the last logon said of the session's own server.
+struct OwnServer {
+  SiteVolumeId siteVolumeId = NO_SITE_VOLUME_ID;
+  SiteType siteType = SITE_TYPE_NONE;
+  bool master = false;
+  bool standby = false;
+};
+
+// Settings of the connection beyond its connection fields, with the values
+// of a new connection.
+struct ConnectionSettings {
+  bool connectToMaster = false;      // copied by the clone
+  std::uint32_t systemIndex = 0;     // copied by the clone; 0 unknown
+  std::uint16_t isolationLevel = 1;  // 1 read committed
+  bool connectPending = true;
+  std::int32_t lastAnchorConnectionId = 0;
+  std::int32_t lastExecuteConnectionId = 0;
+  std::uint32_t cseProtocolVersion = 3;
+  std::uint32_t keyLookupRowLimit = 10000;
+  std::uint32_t maxLazyDroppedStatements = 50;
+  std::uint32_t secondarySiteId = 255;
+  bool multiSiteTopology = false;
+  bool cloudEditionServer = false;
+  bool tableParameterRequested = false;
+  bool businessSuiteModeSeen = false;
+  std::uint64_t stateResetCount = 0;
+  std::uint32_t heartbeatSeconds = 0;
+  bool heartbeat = false;
+};
+
+class Connection final : public ORVEX::Connection,
+                         public ConnectionItemState,
+                         public PhysicalConnectionOwner,
+                         public PacketConnection,
+                         public TransactionOwner,
+                         private ConnectPropertyServices {
+ public:
+  using Counters = Environment::Counters;
+  using Handle = SharedReference<PhysicalConnection>;
+
+  // A new, unconnected connection of `environment` on `allocator`; counts
+  // itself in its profile counter 2. Raises what building a member raises
+  // (zqtc::bad_alloc), the members built so far destroyed.
+  Connection(Environment& environment, zqtc::allocator& allocator);
+  // The clone: unconnected, on `source`'s environment and allocator, with
+  // its connect-to-master request, system index, system replication
+  // protocol version, distribution mode and support, AUTOCOMMIT,
+  // SPATIALTYPES, CACHEDVIEWTS and IGNORETOPOLOGY; not counted.
+  explicit Connection(const Connection& source);
+  ~Connection() override;
+  Connection& operator=(const Connection&) = delete;
+
+  // ---- The exported connection's calls ----
+
+  ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override { return runtime_; }
+  zqtc::allocator& getAllocator() noexcept override { return *allocator_; }
+  void lock() noexcept override { apiMutex_.lock(); }
+  void unlock() noexcept override { apiMutex_.unlock(); }
+  Error& applicationCheckError() noexcept override { return checkItemErrors(); }
+  Error& error() noexcept override { return itemErrors(); }
+  void clearError() noexcept override { clearItemErrors(); }
+
+  // Connection::connect with isReconnect false and no connection id.
+  ORVEX_Retcode connect(const char* host, std::int64_t hostLength, const char* user,
+                        std::int64_t userLength, const char* password, std::int64_t passwordLength,
+                        ORVEX_StringEncodingType::Encoding encoding,
+                        const ConnectProperties& properties) override;
+  // The whole connect: see connection_connect.cpp. `connectionId`, when
+  // not null, receives the anchor's physical connection id.
+  ORVEX_Retcode connect(const char* host, std::int64_t hostLength, const char* user,
+                        std::int64_t userLength, const char* password, std::int64_t passwordLength,
+                        ORVEX_StringEncodingType::Encoding encoding,
+                        const ConnectProperties& properties, bool isReconnect,
+                        std::int32_t* connectionId);
+  ORVEX_Retcode connectByURL(const char* text, std::int64_t length, const char* text2,
+                             std::int64_t length2, ORVEX_StringEncodingType::Encoding encoding,
+                             ConnectProperties& properties) override;
+  // Closes every physical connection, records the disconnect time and
+  // runs the state reset. The transaction end that commit and rollback
+  // need is not built: open work is left to the server.
+  ORVEX_Retcode close(CloseMode mode) override;
+  ORVEX_Retcode commit() override;
+  ORVEX_Retcode rollback() override;
+  bool isConnected() const noexcept override;
+  void setHandle(ORVEX_Connection* handle) noexcept override { handle_ = handle; }
+  ORVEX_Retcode abort() override;
+  ORVEX_Retcode cancel(bool force) override;
+
+  void setAutoCommit(bool value) override { fields_.autoCommit = value; }
+  bool getAutoCommit() const override { return fields_.autoCommit; }
+  void setSQLMode(int mode) override;
+  // Stores the level; the SQL text that carries it to the sessions is not
+  // sent by this library yet.
+  ORVEX_Retcode setTransactionIsolation(int level) override;
+  int getTransactionIsolation() const override { return settings_.isolationLevel; }
+  int getKernelVersion() const override { return fields_.kernelVersion; }
+  void getCurrentSchema(void* buffer, ORVEX_StringEncodingType::Encoding encoding,
+                        std::int64_t size, std::int64_t* lengthIndicator) const override;
+  ORVEX_Retcode getConnectionFeatures(ConnectProperties& features) override;
+  ClientInfo* getClientInfo() override { return &clientInfo_; }
+
+  bool isDistributedTransaction() const override { return false; }
+  int getTransactionStatus() const override { return static_cast<int>(transaction_.getState()); }
+  bool isScrollableResultSupported() const noexcept override {
+    return fields_.scrollableResultSetSupported;
+  }
+  bool isCommitRedirected() const noexcept override { return transaction_.isCommitRedirected(); }
+  bool isVantorServer() const noexcept override { return fields_.vantorServer; }
+  void* getTableTypes() const noexcept override { return tableTypes_; }
+  void setTableTypes(void* tableTypes) noexcept override { tableTypes_ = tableTypes; }
+  std::uint64_t getCounter(int index) const noexcept override;
+
+  ORVEX_Retcode xopenStart(const ORVEX_Xid* xid, int flags) override;
+  ORVEX_Retcode xopenEnd(const ORVEX_Xid* xid, int flags) override;
+  ORVEX_Retcode xopenPrepare(const ORVEX_Xid* xid) override;
+  ORVEX_Retcode xopenCommit(const ORVEX_Xid* xid, bool onePhase) override;
+  ORVEX_Retcode xopenRollback(const ORVEX_Xid* xid) override;
+  ORVEX_Retcode xopenForget(const ORVEX_Xid* xid) override;
+  ORVEX_Retcode xopenRecover(int flags, ORVEX_XidList* list) override;
+
+  bool isRouteDirectExecute() const override { return false; }
+  Statement* createStatement() override;
+  PreparedStatement* createPreparedStatement() override;
+  void releaseStatement(Statement* statement) override;
+  void releaseStatement(PreparedStatement* statement) override;
+
+  // ---- What a physical connection needs of its owner ----
+
+  const ConnectProperties& getConnectProperties() const noexcept override { return properties_; }
+  std::int32_t getRequestPacket(RequestPacket& packet, Error& error,
+                                std::uint64_t size) noexcept override;
+  const char* getClientInfoValue(const char* name) const noexcept override;
+  std::int32_t getAnchorConnectionId() const noexcept override;
+  std::int32_t getPrimaryConnectionId() const noexcept override {
+    return transaction_.getPrimaryConnectionId();
+  }
+  bool findSession(std::int32_t id, SessionOfConnection& out) const noexcept override;
+  bool supportsSessionContextOnSecondary() const noexcept override {
+    return fields_.serverSupportsSessionContextOnSecondary;
+  }
+  void locationReachabilityChanged(const ServerLocation& location,
+                                   bool reachable) noexcept override;
+
+  // ---- What requests and replies need of the connection ----
+
+  void releasePacketBuffer(std::uint8_t* buffer, std::uint64_t size) noexcept override;
+  std::uint64_t getPacketSizeLimit() const noexcept override;
+  void traceRequestPacket(const Communication::Protocol::Packet& packet) noexcept override;
+  void traceReplyPacket(const Communication::Protocol::Packet& packet) noexcept override;
+  bool needsSessionContext() const noexcept override;
+  bool isSessionContextSent() const noexcept override { return !settings_.connectPending; }
+  void markSessionContextSent() noexcept override { settings_.connectPending = false; }
+  std::int32_t getCurrentConnectionId() const noexcept override { return getAnchorConnectionId(); }
+  std::int32_t getPrimaryConnection() const noexcept override { return getPrimaryConnectionId(); }
+  PhysicalConnectionHandle findConnection(std::int32_t id) noexcept override;
+  bool isQueryTimeoutSupported() const noexcept override { return fields_.queryTimeoutSupported; }
+  bool serverIgnoresUnknownParts() const noexcept override {
+    return fields_.serverIgnoresUnknownParts;
+  }
+  bool isClientInfoNullValueSupported() const noexcept override {
+    return fields_.clientInfoNullValueSupported;
+  }
+  bool isNonTransactionalPrepare() const noexcept override {
+    return fields_.nonTransactionalPrepare;
+  }
+  bool isCESU8SQL() const noexcept override { return fields_.cesu8Sql; }
+  bool isIgnoredServerWarning(std::int32_t code) const noexcept override;
+  StatementSequenceInfo& getStatementSequenceInfo() noexcept override { return sequenceInfo_; }
+  bool getClientInfo(std::size_t index, ClientInfoEntry& out) const noexcept override;
+
+  // ---- What the transaction record needs ----
+
+  TraceLevelWord getTraceFlags() const noexcept override { return runtime_->getTraceFlags(); }
+  zqtc::ostream* getTraceStream() noexcept override;
+  PrimaryConnectionChoice getPrimaryConnectionChoice() const noexcept override {
+    return static_cast<PrimaryConnectionChoice>(fields_.primaryConnectionStrategy);
+  }
+  std::int32_t getLastExecuteConnectionId() const noexcept override {
+    return settings_.lastExecuteConnectionId;
+  }
+  void updatePrimaryConnection(std::int32_t id) override;
+
+  // ---- Physical connections ----
+
+  // Creates the physical connection for `location` into `handle` and opens
+  // it within `budget`, following one database-name redirect when
+  // `allowRedirect`: 0, 4 (a warning) or 1 with the error recorded. The
+  // handle holds the new physical connection even when the open failed.
+  ORVEX_Retcode getPhysicalConnection(const LocationHandle& location, Handle& handle,
+                                      SiteVolumeId& masterSiteVolumeId, const ConnectBudget& budget,
+                                      bool allowRedirect) noexcept;
+  // Closes every physical connection; unless `keepCookie`, the session
+  // cookie is cleared. 0.
+  ORVEX_Retcode release(bool keepCookie) noexcept;
+  // The state reset: settings back to those of a new connection.
+  void resetState() noexcept;
+
+  // ---- Reading the state ----
+
+  Environment& environment() const noexcept { return *environment_; }
+  ClientRuntime& clientRuntime() const noexcept { return *client_; }
+  ConnectionFields& fields() noexcept { return fields_; }
+  const ConnectionFields& fields() const noexcept { return fields_; }
+  const ConnectionSettings& settings() const noexcept { return settings_; }
+  const ConnectionTimeStamps& timeStamps() const noexcept { return timeStamps_; }
+  const ConnectionCredentials& credentials() const noexcept { return credentials_; }
+  ConnectProperties& connectProperties() noexcept { return properties_; }
+  Transaction& transaction() noexcept { return transaction_; }
+  // The anchor session, empty while unconnected.
+  const Handle& anchor() const noexcept { return anchor_; }
+  // The number the last physical connection got (0: none yet).
+  std::int32_t lastPhysicalConnectionNumber() const noexcept {
+    return physicalCounter_.load(std::memory_order_relaxed);
+  }
+  const OwnServer& ownServer() const noexcept { return ownServer_; }
+  // Null when it could not be allocated.
+  const SystemInfo* topology() const noexcept { return topology_; }
+  const SharedReference<SessionVariableMap>& currentSessionVariableMap() const noexcept {
+    return currentMap_;
+  }
+  // Adds the profile counters into `target` and zeroes them.
+  void collectCounters(Counters& target) noexcept;
+  // The item every runtime error of the connection names.
+  const ORVEX::ConnectionItem& asItem() const noexcept {
+    return static_cast<const ORVEX::Connection&>(*this);
+  }
+  // This connection as the requests see it.
+  PacketConnection* asPacketConnection() noexcept { return this; }
+
+ private:
+  friend class ConnectionLogon;
+  friend class ConnectWalk;
+
+  // ConnectPropertyServices.
+  const char* operatingSystemUserName() noexcept override;
+  void setKeyStoreFileName(const char* fileName) override;
+  void resizeStatementCache(std::int32_t size, std::int32_t trackSize) override;
+
+  // The members both constructors build alike, in their order.
+  Connection(Environment& environment, zqtc::allocator& allocator, bool counted);
+  // Makes `map` the current session variable map when it is alive, else
+  // none.
+  void replaceCurrentSessionVariableMap(const SharedReference<SessionVariableMap>& map) noexcept;
+  using PacketPrinter = zqtc::ostream& (*)(zqtc::ostream&, const Communication::Protocol::Packet&,
+                                           std::int32_t);
+  // The packet trace of one request or reply at PACKET level INFO.
+  void tracePacket(const Communication::Protocol::Packet& packet, PacketPrinter print) noexcept;
+  // What the connect property checks work on.
+  ConnectPropertyContext propertyContext() noexcept;
+  // The runtime error of an operation this library does not provide.
+  ORVEX_Retcode notBuilt(const char* feature) noexcept;
+
+  Environment* environment_;
+  Runtime* runtime_;
+  ClientRuntime* client_;
+  zqtc::allocator* allocator_;
+  ORVEX_Connection* handle_ = nullptr;
+  Counters counters_{};
+  ConnectProperties properties_;
+  ClientInfo clientInfo_;
+  ConnectionCredentials credentials_;
+  EncodedString cursorPrefix_;
+  ConnectionFields fields_;
+  ConnectionSettings settings_;
+  Handle anchor_;
+  Synchronization::SystemMutex internalMutex_;
+  Synchronization::SystemMutex apiMutex_;
+  std::atomic<std::int32_t> physicalCounter_{0};
+  std::mt19937 random_;
+  Handle active_;
+  Transaction transaction_;
+  StatementSequenceInfo sequenceInfo_;
+  void* tableTypes_ = nullptr;  // the application's; not owned
+  std::atomic<std::uint8_t*> packetBuffer_{nullptr};
+  std::uint64_t packetBufferSize_ = 0;
+  ConnectionTimeStamps timeStamps_;
+  zqtc::string lastCommunicationError_;
+  SessionVariableMaps sessionVariables_;
+  SharedReference<SessionVariableMap> currentMap_;
+  SystemInfo* topology_ = nullptr;  // owned, on allocator_; null when none could be had
+  OwnServer ownServer_;
+};
+
+}  // namespace ORVEX::Session

@@ -1,0 +1,94 @@
+#include "interfaces/orvex/impl/connection/connection_logon.h"
+
+#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
+#include "interfaces/orvex/impl/client_runtime/logon_driver_initiator.h"
+#include "interfaces/orvex/impl/connection/connect_property_checks.h"
+#include "interfaces/orvex/impl/connection/physical_connection_logon.h"
+#include "interfaces/orvex/impl/protocol/connect_options_part.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/protocol/reply_segment.h"
+#include "interfaces/orvex/impl/routing/topology_update.h"
+#include "zqt/base/ostream.h"
+
+namespace ORVEX::Session {
+
+ORVEX_Retcode ConnectionLogon::logOn(bool isReconnect, bool& connectOptionsMismatch) noexcept {
+  c_.ownServer_ = OwnServer{};
+  return PhysicalConnectionLogon::doConnection(*this, isReconnect, connectOptionsMismatch);
+}
+
+std::uint64_t ConnectionLogon::currentTimeMillis() noexcept {
+  return static_cast<std::uint64_t>(c_.client_->currentTimeMillis());
+}
+
+void ConnectionLogon::restartConnectBudget(std::uint64_t startMs, std::uint64_t lengthMs) noexcept {
+  budget_.startMs = static_cast<std::int64_t>(startMs);
+  budget_.lengthMs = static_cast<std::int64_t>(lengthMs);
+}
+
+std::int32_t ConnectionLogon::authenticate(std::uint32_t cookieLength, ReplyPacket& reply,
+                                           const char* replayContext) noexcept {
+  try {
+    LogonDriverInitiator initiator(*c_.allocator_);
+    initiator.setMethodSelection(AuthenticationInitiator::METHOD_DEFAULT);
+    return physical_.authenticate(c_.credentials_.user, c_.credentials_.password,
+                                  c_.credentials_.sessionCookie, cookieLength, reply, budget_,
+                                  error(), initiator, replayContext);
+  } catch (const zqtc::exception& e) {
+    error().setFromException(item(), e, 129);
+    return 1;
+  }
+}
+
+bool ConnectionLogon::getSQLError(const ReplySegment& segment) noexcept {
+  return segment.getSQLError(error());
+}
+
+void ConnectionLogon::setFlagsFromConnectionProperties(bool isReconnect) noexcept {
+  ConnectPropertyChecks(c_.propertyContext()).setFlagsFromConnectionProperties(isReconnect);
+}
+
+std::int32_t ConnectionLogon::updateTopology(const ReplySegment& segment,
+                                             const EncodedString&) noexcept {
+  namespace P = Communication::Protocol;
+  try {
+    TopologyUpdate update(*c_.allocator_);
+    TopologyReceipt receipt;
+    receipt.connectPort = physical_.getLocation().port;
+    receipt.runtime = c_.runtime_;
+    const P::Part part = segment.findPart(P::partKindCode(P::PartKind::TOPOLOGY_INFORMATION));
+    if (update.read(part, receipt) != TopologyRefusal::None || update.empty()) return 0;
+    indexServerCount_ = update.indexServerCount();
+    for (const TopologyUpdateRecord& record : update.records()) {
+      if (!record.own) continue;
+      c_.ownServer_ =
+          OwnServer{record.siteVolumeId, record.siteType, record.master, record.standby};
+    }
+    if (c_.topology_ != nullptr) c_.topology_->addOrUpdateTopology(update, LocationHandle());
+    return 0;
+  } catch (const zqtc::exception& e) {
+    e.caught();
+    return 1;
+  }
+}
+
+std::int32_t ConnectionLogon::evaluateConnectOption(
+    const Communication::Protocol::ConnectOptionsPart& options, bool& reconnectRequired) noexcept {
+  Communication::Protocol::ConnectOptionsPart reader(options);
+  ConnectOptionsEvaluation evaluation(ConnectOptionsContext{c_.properties_, c_.clientInfo_,
+                                                            c_.fields_, error(), item(),
+                                                            ConnectionTrace(c_.runtime_, &c_)});
+  return evaluation.evaluateConnectOption(*this, reader, indexServerCount_, reconnectRequired,
+                                          true);
+}
+
+zqtc::ostream* ConnectionLogon::traceStream(std::uint32_t category, std::uint32_t level) noexcept {
+  return ConnectionTrace(c_.runtime_, &c_).at(category, level);
+}
+
+void ConnectionLogon::traceBlock(zqtc::ostream& out) const {
+  out << "  CLIENT CONNECTION ID: " << physical_.getConnectionId() << '\n'
+      << "  SERVER CONNECTION ID: " << physical_.getServerConnectionId() << '\n';
+}
+
+}  // namespace ORVEX::Session

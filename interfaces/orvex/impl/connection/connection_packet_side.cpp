@@ -1,0 +1,166 @@
+// The connection as its physical connections, its requests and replies and
+// its transaction record see it.
+#include <cstring>
+#include <utility>
+
+#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
+#include "interfaces/orvex/impl/connection/connect_property_checks.h"
+#include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/protocol/packet_trace.h"
+#include "zqt/base/allocator.h"
+#include "zqt/base/ostream.h"
+
+namespace ORVEX::Session {
+
+std::int32_t Connection::getRequestPacket(RequestPacket& packet, Error& error,
+                                          std::uint64_t size) noexcept {
+  packet.releaseBuffer();
+  const std::uint64_t packetSize =
+      anchor_ ? anchor_->getPacketSize() : PhysicalConnection::MIN_PACKET_SIZE;
+  if (size == 0) size = packetSize;
+  if (size > getPacketSizeLimit()) {
+    error.setRuntimeError(asItem(), 211);
+    return 1;
+  }
+  std::uint8_t* buffer = nullptr;
+  PacketConnection* lender = nullptr;
+  if (size == packetSize) {
+    buffer = packetBuffer_.exchange(nullptr);
+    if (buffer != nullptr && packetBufferSize_ != size) {
+      zqtc::allocator::deallocate(*allocator_, buffer);
+      buffer = nullptr;
+    }
+    if (buffer == nullptr) {
+      buffer = static_cast<std::uint8_t*>(
+          zqtc::allocator::allocate_no_throw(*allocator_, static_cast<std::size_t>(size)));
+    }
+    lender = this;
+  } else {
+    buffer = static_cast<std::uint8_t*>(
+        zqtc::allocator::allocate_no_throw(packet.getAllocator(), static_cast<std::size_t>(size)));
+  }
+  if (buffer == nullptr) {
+    error.addMemoryAllocationFailed(1);
+    return 1;
+  }
+  packet.setBuffer(buffer, static_cast<std::size_t>(size), lender);
+  return 0;
+}
+
+void Connection::releasePacketBuffer(std::uint8_t* buffer, std::uint64_t size) noexcept {
+  if (buffer == nullptr) return;
+  packetBufferSize_ = size;
+  if (std::uint8_t* old = packetBuffer_.exchange(buffer)) {
+    zqtc::allocator::deallocate(*allocator_, old);
+  }
+}
+
+std::uint64_t Connection::getPacketSizeLimit() const noexcept {
+  return anchor_ ? anchor_->getPacketSizeLimit() : NO_COMMUNICATION_PACKET_SIZE_LIMIT;
+}
+
+void Connection::traceRequestPacket(const Communication::Protocol::Packet& packet) noexcept {
+  tracePacket(packet, &Communication::Protocol::printRequestPacket);
+}
+
+void Connection::traceReplyPacket(const Communication::Protocol::Packet& packet) noexcept {
+  tracePacket(packet, &Communication::Protocol::printReplyPacket);
+}
+
+void Connection::tracePacket(const Communication::Protocol::Packet& packet,
+                             PacketPrinter print) noexcept {
+  const ConnectionTrace trace(runtime_, this);
+  if (zqtc::ostream* out = trace.at(TRACE_SHIFT_PACKET, TRACE_LEVEL_INFO)) {
+    try {
+      print(*out, packet, Communication::Protocol::packetTraceDataLimit());
+      out->flush();
+    } catch (const zqtc::exception&) {
+      // The dump is lost; the packet is sent or read all the same.
+    }
+  }
+}
+
+bool Connection::needsSessionContext() const noexcept {
+  return properties_.containsProperty("ASSOCIATEDCONNECTIONID") || fields_.distributionMode > 1 ||
+         settings_.connectPending;
+}
+
+PhysicalConnectionHandle Connection::findConnection(std::int32_t id) noexcept {
+  if (anchor_ && anchor_->getConnectionId() == id) return anchor_;
+  return PhysicalConnectionHandle();
+}
+
+bool Connection::isIgnoredServerWarning(std::int32_t code) const noexcept {
+  for (const std::int32_t ignored : fields_.ignoredServerWarnings) {
+    if (ignored == 0 || ignored == code) return true;
+  }
+  return false;
+}
+
+bool Connection::getClientInfo(std::size_t index, ClientInfoEntry& out) const noexcept {
+  const auto& entries = clientInfo_.entries();
+  if (index >= entries.size()) return false;
+  auto it = entries.begin();
+  std::advance(it, static_cast<std::ptrdiff_t>(index));
+  out.name = it->first.buffer();
+  out.nameLength = static_cast<std::uint32_t>(it->first.byteLength());
+  out.value = &it->second;
+  out.isNull = false;
+  return true;
+}
+
+const char* Connection::getClientInfoValue(const char* name) const noexcept {
+  return clientInfo_.getProperty(name, nullptr);
+}
+
+bool Connection::findSession(std::int32_t id, SessionOfConnection& out) const noexcept {
+  if (!anchor_ || anchor_->getConnectionId() != id) return false;
+  out.serverConnectionId = anchor_->getServerConnectionId();
+  out.sessionId = anchor_->getSessionId();
+  out.host = anchor_->getLocation().host.c_str();
+  out.port = anchor_->getLocation().port;
+  return true;
+}
+
+void Connection::locationReachabilityChanged(const ServerLocation& location,
+                                             bool reachable) noexcept {
+  try {
+    HostPort address{zqtc::string(location.host.c_str(), *allocator_),
+                     static_cast<std::uint16_t>(location.port)};
+    LocationManager& manager = environment_->locationManager();
+    if (reachable) {
+      manager.removeUnreachable(address);
+    } else {
+      manager.addUnreachable(address);
+    }
+  } catch (const zqtc::exception& e) {
+    // The list stays as it was; the next open tries the location again.
+    e.caught();
+  }
+}
+
+zqtc::ostream* Connection::getTraceStream() noexcept {
+  TraceContext* writer = runtime_->getTraceWriter();
+  return writer == nullptr ? nullptr : writer->getStream(traceLevelBits(TRACE_SHIFT_SQL, 15));
+}
+
+void Connection::updatePrimaryConnection(std::int32_t id) {
+  if (id == transaction_.getPrimaryConnectionId()) return;
+  transaction_.assertNotHintRouted(id);
+  transaction_.setPrimaryConnectionId(id);
+}
+
+const char* Connection::operatingSystemUserName() noexcept {
+  return runtime_->getOSUserName().c_str();
+}
+
+// The process-wide key store of client-side encryption is not part of this
+// library yet; its file name has nowhere to go.
+void Connection::setKeyStoreFileName(const char*) {}
+
+// The parse-info cache is not part of this library yet.
+void Connection::resizeStatementCache(std::int32_t, std::int32_t) {}
+
+}  // namespace ORVEX::Session

@@ -1,0 +1,43 @@
+// The connection's settings as the exported handle reads and writes them.
+#include "interfaces/orvex/impl/connection/connect_property_checks.h"
+#include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+
+namespace ORVEX::Session {
+
+ConnectPropertyContext Connection::propertyContext() noexcept {
+  return ConnectPropertyContext{properties_,
+                                clientInfo_,
+                                fields_,
+                                *this,
+                                itemErrors(),
+                                asItem(),
+                                ConnectionTrace(runtime_, this)};
+}
+
+void Connection::setSQLMode(int mode) {
+  ConnectPropertyChecks(propertyContext()).setSQLMode(mode);
+  if (fields_.sqlMode == SQLMODE_TESSANCORVID) settings_.businessSuiteModeSeen = true;
+}
+
+ORVEX_Retcode Connection::setTransactionIsolation(int level) {
+  MethodTraceScope trace(runtime_, "Connection::setTransactionIsolation");
+  settings_.isolationLevel = static_cast<std::uint16_t>(level);
+  return trace.returns(ORVEX_OK);
+}
+
+void Connection::getCurrentSchema(void* buffer, ORVEX_StringEncodingType::Encoding encoding,
+                                  std::int64_t size, std::int64_t* lengthIndicator) const {
+  std::int64_t needed = 0;
+  fields_.currentSchema.convertToBuffer(buffer, encoding, size, &needed, true);
+  if (lengthIndicator != nullptr) *lengthIndicator = needed;
+}
+
+// The communication of every physical connection ends at once; a blocked
+// transfer returns with its error.
+ORVEX_Retcode Connection::abort() {
+  if (anchor_) anchor_->abort();
+  return ORVEX_OK;
+}
+
+}  // namespace ORVEX::Session

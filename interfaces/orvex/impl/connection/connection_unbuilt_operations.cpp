@@ -1,0 +1,47 @@
+// The operations of the exported connection that belong to the request
+// path, statements, transactions and XA, which this library does not
+// provide yet: each records runtime error 4 on the connection and fails.
+#include "interfaces/orvex/impl/connection/connection.h"
+
+namespace ORVEX::Session {
+
+ORVEX_Retcode Connection::notBuilt(const char* feature) noexcept {
+  itemErrors().setRuntimeError(asItem(), 4, feature, "connection", static_cast<std::int32_t>(0));
+  return ORVEX_NOT_OK;
+}
+
+ORVEX_Retcode Connection::connectByURL(const char*, std::int64_t, const char*, std::int64_t,
+                                       ORVEX_StringEncodingType::Encoding, ConnectProperties&) {
+  return notBuilt("connect by URL");
+}
+
+ORVEX_Retcode Connection::commit() { return notBuilt("commit"); }
+ORVEX_Retcode Connection::rollback() { return notBuilt("rollback"); }
+ORVEX_Retcode Connection::cancel(bool) { return notBuilt("cancel"); }
+ORVEX_Retcode Connection::getConnectionFeatures(ConnectProperties&) {
+  return notBuilt("connection features");
+}
+
+ORVEX_Retcode Connection::xopenStart(const ORVEX_Xid*, int) { return notBuilt("XA start"); }
+ORVEX_Retcode Connection::xopenEnd(const ORVEX_Xid*, int) { return notBuilt("XA end"); }
+ORVEX_Retcode Connection::xopenPrepare(const ORVEX_Xid*) { return notBuilt("XA prepare"); }
+ORVEX_Retcode Connection::xopenCommit(const ORVEX_Xid*, bool) { return notBuilt("XA commit"); }
+ORVEX_Retcode Connection::xopenRollback(const ORVEX_Xid*) { return notBuilt("XA rollback"); }
+ORVEX_Retcode Connection::xopenForget(const ORVEX_Xid*) { return notBuilt("XA forget"); }
+ORVEX_Retcode Connection::xopenRecover(int, ORVEX_XidList*) { return notBuilt("XA recover"); }
+
+Statement* Connection::createStatement() {
+  notBuilt("statement");
+  return nullptr;
+}
+
+PreparedStatement* Connection::createPreparedStatement() {
+  notBuilt("prepared statement");
+  return nullptr;
+}
+
+// No statement is ever made here, so none comes back.
+void Connection::releaseStatement(Statement*) {}
+void Connection::releaseStatement(PreparedStatement*) {}
+
+}  // namespace ORVEX::Session

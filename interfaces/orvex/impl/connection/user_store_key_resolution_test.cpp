@@ -15,6 +15,7 @@
 #include <string>
 
 #include "interfaces/orvex/impl/connection/testing/encoded_text.h"
+#include "interfaces/orvex/impl/connection/testing/user_store_profiles.h"
 #include "interfaces/orvex/impl/error/connection_item.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
@@ -36,48 +37,11 @@ using testing::encodedText;
 
 class UserStoreKey : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* name : {"HOME", "WYD_USE_IDENT", "WYD_USE_STORE_PATH", "TESSANLOCALHOST"}) {
-      const char* value = getenv(name);
-      saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
-      unsetenv(name);
-    }
-    setenv("HOME", home_.path().c_str(), 1);
-    EncodedString directory(heap());
-    SecureStore::initialize(kHost, directory);
-    directory_ = directory.buffer();
-  }
-  void TearDown() override {
-    for (const Saved& s : saved_) {
-      if (s.present) {
-        setenv(s.name, s.value.c_str(), 1);
-      } else {
-        unsetenv(s.name);
-      }
-    }
-  }
+  void SetUp() override { directory_ = testing::UserStoreHome::storeDirectory(kHost); }
 
-  // The four records of a profile as the tool writes them (the password
-  // enciphered, a null value deletes its record), in one update.
   void writeProfile(const char* key, const char* environment, const char* user,
                     const char* password, const char* database) {
-    EncodedString directory(heap());
-    SecureStore::initialize(kHost, directory);
-    const zqtc::string k(key);
-    const zqtc::string names[] = {SecureStore::recordName(k, SecureStore::CONNECTION_ENVIRONMENT),
-                                  SecureStore::recordName(k, SecureStore::USER),
-                                  SecureStore::recordName(k, SecureStore::PASSWORD),
-                                  SecureStore::recordName(k, SecureStore::DATABASE_NAME)};
-    const char* values[] = {environment, user, password, database};
-    StashBoxPutRequest* requests[4];
-    for (int i = 0; i < 4; ++i) {
-      requests[i] = StashBoxPutRecordNew();
-      requests[i]->key = names[i].c_str();
-      requests[i]->data = values[i];
-      requests[i]->plaintext = i == 2 ? 0 : 1;
-    }
-    EXPECT_EQ(StashBoxPutRecords(requests, 4), STASHBOX_OK);
-    for (StashBoxPutRequest* request : requests) StashBoxPutRecordFree(request);
+    testing::UserStoreHome::writeProfile(kHost, key, environment, user, password, database);
   }
 
   // Sets the data file's modification time `seconds` from now, as the tool's
@@ -117,13 +81,7 @@ class UserStoreKey : public ::testing::Test {
   }
 
   static constexpr const char* kHost = "resolverhost";
-  struct Saved {
-    const char* name;
-    bool present;
-    std::string value;
-  };
-  std::vector<Saved> saved_;
-  platform::TemporaryDirectory home_;
+  testing::UserStoreHome home_;
   std::string directory_;
   UserStoreProfileCache cache_{heap()};
   NoRuntimeItem item_;

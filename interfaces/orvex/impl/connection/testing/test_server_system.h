@@ -1,19 +1,21 @@
 // Test support: the test server as a system of several servers
 // (calder_testserver.system, testserver/README.md), each member given as a
-// --member switch, logging on "logon-user" / "logon-password" (the
-// credentials in a file, never on the command line), with its event log
-// readable by the test. Bounded: the system starts within 20 s and lives
+// --member switch, with the user "logon-user" / "logon-password" in its
+// user database (a SCRAM verifier only; the password reaches the user tool
+// through the environment), and its event log readable by the test. Bounded: the system starts within 20 s and lives
 // at most two minutes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "interfaces/orvex/impl/physicalconnection/testing/real_logon_test_server.h"
 #include "interfaces/orvex/impl/transport/testing/test_server.h"
 
 namespace ORVEX::testing {
@@ -26,13 +28,11 @@ class TestServerSystem {
   // `members`: the values of the --member switches ("a,master,volume=1").
   explicit TestServerSystem(const std::vector<std::string>& members,
                             const std::vector<std::string>& options = {}) {
-    {
-      std::ofstream credentials(directory_.file("credentials.json"));
-      credentials << R"({"user": ")" << kSystemUser << R"(", "password": ")" << kSystemPassword
-                  << R"("})";
-    }
-    std::vector<std::string> arguments = {"--credentials-file", directory_.file("credentials.json"),
-                                          "--log", directory_.file("events.jsonl")};
+    users_.add(RealLogonUser{kSystemUser, kSystemPassword, "SCRAMSHA256"});
+    // Members answer that they run arrays completely, as servers do.
+    std::vector<std::string> arguments = {"--user-db",    users_.path(),
+                                          "--log",        directory_.file("events.jsonl"),
+                                          "--capability", "CompleteArrayExecution"};
     for (const std::string& member : members) {
       arguments.push_back("--member");
       arguments.push_back(member);
@@ -62,16 +62,34 @@ class TestServerSystem {
     }
     return list;
   }
-  // The number of logons (INIT exchanges) member `name` served so far.
-  std::size_t logons(const std::string& name) const {
-    const std::string events = platform::readWholeFile(directory_.file("events.jsonl"));
-    const std::regex init("\"event\": \"init\"[^\\n]*\"member\": \"" + name + "\"");
-    return static_cast<std::size_t>(std::distance(
-        std::sregex_iterator(events.begin(), events.end(), init), std::sregex_iterator()));
+  // The sessions of member `name` that a client opened and has not closed
+  // yet, as its event log tells (accepted minus closed connections).
+  std::ptrdiff_t openSessions(const std::string& name) const {
+    const std::string log = events();
+    const auto count = [&log, &name](const char* event) {
+      const std::regex line("\"event\": \"" + std::string(event) + "\"[^\\n]*\"member\": \"" +
+                            name + "\"");
+      return std::distance(std::sregex_iterator(log.begin(), log.end(), line),
+                           std::sregex_iterator());
+    };
+    return count("accept") - count("closed");
+  }
+  // Waits at most `bound` for `name` to hold `sessions` open sessions.
+  bool waitForOpenSessions(const std::string& name, std::ptrdiff_t sessions,
+                           std::chrono::milliseconds bound = std::chrono::seconds(5)) const {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (openSessions(name) != sessions) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
   }
   std::string output() const { return process_->output(); }
+  // The event log, one JSON object a line.
+  std::string events() const { return platform::readWholeFile(directory_.file("events.jsonl")); }
 
  private:
+  RealLogonUserDatabase users_;
   TemporaryDirectory directory_;
   std::unique_ptr<PeerProcess> process_;
 };

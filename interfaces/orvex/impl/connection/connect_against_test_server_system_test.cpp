@@ -1,0 +1,202 @@
+// Connect against the test server as a system of several servers: through
+// the exported handles a host list whose first entry is down, the master
+// when the business-suite mode asks for it, a database-name redirect and a
+// requested site type; the numbers of the physical connections; a connect
+// budget used up by a stalling member.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "interfaces/orvex/impl/connection/testing/session_runtime.h"
+#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
+#include "interfaces/orvex/impl/connection/testing/user_store_profiles.h"
+#include "interfaces/orvex/impl/interface/orvex_connect_properties.h"
+#include "interfaces/orvex/impl/interface/orvex_connection.h"
+#include "interfaces/orvex/impl/interface/orvex_environment.h"
+#include "interfaces/orvex/impl/interface/orvex_error_handle.h"
+
+namespace ORVEX {
+namespace {
+
+using testing::kSystemPassword;
+using testing::kSystemUser;
+using testing::SessionRuntime;
+using testing::TestServerSystem;
+
+struct Property {
+  const char* name;
+  const char* value;
+};
+
+struct SystemConnectCase {
+  const char* name;
+  std::vector<std::string> members;
+  std::vector<const char*> hosts;  // the host list, by member name
+  std::vector<Property> properties;
+  ORVEX_Retcode result;
+  std::int32_t errorCode;      // when the connect fails
+  const char* connectedMember;  // when it succeeds: the only member with an open session
+  std::vector<std::string> systemOptions = {};
+};
+
+class ConnectAgainstSystem : public ::testing::TestWithParam<SystemConnectCase> {};
+
+TEST_P(ConnectAgainstSystem, ThroughTheExportedHandles) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  const SystemConnectCase& k = GetParam();
+  TestServerSystem system(k.members, k.systemOptions);
+  ASSERT_TRUE(system.started()) << system.output();
+  std::string hosts;
+  for (const char* member : k.hosts) {
+    if (!hosts.empty()) hosts += ';';
+    hosts += "127.0.0.1:" + std::to_string(system.port(member));
+  }
+
+  ClientRuntime runtime(testing::physicalConnectionTestSetup());
+  ORVEX_Environment environment(&runtime);
+  ORVEX_Connection* connection = environment.createConnection();
+  ASSERT_NE(connection, nullptr);
+  ORVEX_ConnectProperties properties;
+  for (const Property& p : k.properties) properties.setProperty(p.name, p.value);
+  const ORVEX_Retcode rc =
+      connection->connect(hosts.c_str(), "ignored", kSystemUser, kSystemPassword, properties);
+  EXPECT_EQ(rc, k.result) << connection->error().getErrorText();
+  if (k.result == ORVEX_NOT_OK) {
+    EXPECT_EQ(connection->error().getErrorCode(), k.errorCode)
+        << connection->error().getErrorText();
+    EXPECT_FALSE(connection->isConnected());
+  } else {
+    EXPECT_TRUE(connection->isConnected());
+    for (const std::string& member : k.members) {
+      const std::string name = member.substr(0, member.find(','));
+      EXPECT_TRUE(system.waitForOpenSessions(name, name == k.connectedMember ? 1 : 0))
+          << name << "\n"
+          << system.events();
+    }
+  }
+  environment.releaseConnection(connection);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectAgainstSystem,
+    ::testing::Values(
+        SystemConnectCase{"FirstHostDown",
+                          {"a,master,mode=down", "b,master,volume=2"},
+                          {"a", "b"},
+                          {},
+                          ORVEX_OK,
+                          0,
+                          "b"},
+        SystemConnectCase{"OnlyHostsDown",
+                          {"a,mode=down", "b,master,mode=down"},
+                          {"a", "b"},
+                          {},
+                          ORVEX_NOT_OK,
+                          -10709,
+                          nullptr},
+        SystemConnectCase{"SecondarySiteAskedFor",
+                          {"a,master", "b,site=2,site_type=2,master"},
+                          {"a", "b"},
+                          {{"SITETYPE", "SECONDARY"}},
+                          ORVEX_OK,
+                          0,
+                          "b"},
+        SystemConnectCase{"NoServerOfTheSiteType",
+                          {"a,master", "b,volume=2"},
+                          {"a", "b"},
+                          {{"SITETYPE", "SECONDARY"}},
+                          ORVEX_NOT_OK,
+                          -10724,
+                          nullptr},
+        SystemConnectCase{"MasterInBusinessSuiteMode",
+                          {"a,volume=1", "b,master,volume=2"},
+                          {"a"},
+                          {{"SQLMODE", "TESSANCORVID"}},
+                          ORVEX_OK,
+                          0,
+                          "b",
+                          {"--reply-option", "ClientDistributionMode:INT:2"}},
+        SystemConnectCase{"DatabaseOnAnotherMember",
+                          {"a,master,db=DB1=@b", "b,volume=2,db=DB1"},
+                          {"a"},
+                          {{"DATABASENAME", "DB1"}},
+                          ORVEX_OK,
+                          0,
+                          "b"},
+        SystemConnectCase{"UnparsableServerList", {"a,master"}, {}, {}, ORVEX_NOT_OK, -10719,
+                          nullptr}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The server list, user and password of a user-store profile (its first
+// server down), with nothing but KEY given to the exported connect.
+TEST(ConnectAgainstSystemSessions, AUserStoreKeyNamesServersAndCredentials) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,mode=down", "b,master,volume=2"});
+  ASSERT_TRUE(system.started()) << system.output();
+  testing::UserStoreHome home("connecthost");
+  testing::UserStoreHome::writeProfile("connecthost", "SYSTEMKEY", system.hostList({"a", "b"}).c_str(),
+                                       kSystemUser, kSystemPassword, nullptr);
+
+  ClientRuntime runtime(testing::physicalConnectionTestSetup());
+  ORVEX_Environment environment(&runtime);
+  ORVEX_Connection* connection = environment.createConnection();
+  ASSERT_NE(connection, nullptr);
+  ORVEX_ConnectProperties properties;
+  properties.setProperty("KEY", "SYSTEMKEY");
+  EXPECT_EQ(connection->connect(properties), ORVEX_OK) << connection->error().getErrorText();
+  EXPECT_TRUE(system.waitForOpenSessions("b", 1));
+  properties.setProperty("KEY", "NOSUCHKEY");
+  EXPECT_EQ(connection->connect(properties), ORVEX_NOT_OK);
+  EXPECT_FALSE(connection->isConnected());
+  environment.releaseConnection(connection);
+}
+
+TEST(ConnectAgainstSystemSessions, PhysicalConnectionsAreNumberedFromOneAlsoWhenOneFails) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,mode=down", "b,master,volume=2"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  Session::Connection& c = s.connection();
+  ConnectProperties properties(c.getAllocator());
+  const std::string hosts = system.hostList({"a", "b"});
+  ASSERT_EQ(c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS,
+                      kSystemPassword, EncodedString::NTS, ORVEX_StringEncodingType::Ascii,
+                      properties),
+            ORVEX_OK)
+      << c.error().getErrorText();
+  ASSERT_TRUE(c.anchor());
+  EXPECT_EQ(c.anchor()->getConnectionId(), 2);
+  EXPECT_EQ(c.lastPhysicalConnectionNumber(), 2);
+  EXPECT_EQ(c.timeStamps().lastConnect.valid, 1);
+  EXPECT_FALSE(c.settings().connectPending);
+  s.release(c);
+}
+
+TEST(ConnectAgainstSystemSessions, AStallingMemberUsesUpTheConnectTimeoutAndNoMore) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,master,mode=stall", "b,mode=stall", "c,volume=3"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  Session::Connection& c = s.connection();
+  ConnectProperties properties(c.getAllocator());
+  properties.setProperty("CONNECTTIMEOUT", "800");
+  const std::string hosts = system.hostList({"a", "b", "c"});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS,
+                      kSystemPassword, EncodedString::NTS, ORVEX_StringEncodingType::Ascii,
+                      properties),
+            ORVEX_NOT_OK);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(c.error().getErrorCode(), -10709);
+  EXPECT_NE(std::string(c.error().getErrorText()).find("connect timeout expired"),
+            std::string::npos)
+      << c.error().getErrorText();
+  EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+  EXPECT_EQ(system.openSessions("c"), 0);
+  s.release(c);
+}
+
+}  // namespace
+}  // namespace ORVEX

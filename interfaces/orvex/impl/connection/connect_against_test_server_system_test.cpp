@@ -36,7 +36,7 @@ struct SystemConnectCase {
   std::vector<const char*> hosts;  // the host list, by member name
   std::vector<Property> properties;
   ORVEX_Retcode result;
-  std::int32_t errorCode;      // when the connect fails
+  std::int32_t errorCode;       // when the connect fails
   const char* connectedMember;  // when it succeeds: the only member with an open session
   std::vector<std::string> systemOptions = {};
 };
@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                           ORVEX_OK,
                           0,
                           "b"},
-        SystemConnectCase{"UnparsableServerList", {"a,master"}, {}, {}, ORVEX_NOT_OK, -10719,
-                          nullptr}),
+        SystemConnectCase{
+            "UnparsableServerList", {"a,master"}, {}, {}, ORVEX_NOT_OK, -10719, nullptr}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // The server list, user and password of a user-store profile (its first
@@ -136,8 +136,9 @@ TEST(ConnectAgainstSystemSessions, AUserStoreKeyNamesServersAndCredentials) {
   TestServerSystem system({"a,mode=down", "b,master,volume=2"});
   ASSERT_TRUE(system.started()) << system.output();
   testing::UserStoreHome home("connecthost");
-  testing::UserStoreHome::writeProfile("connecthost", "SYSTEMKEY", system.hostList({"a", "b"}).c_str(),
-                                       kSystemUser, kSystemPassword, nullptr);
+  testing::UserStoreHome::writeProfile("connecthost", "SYSTEMKEY",
+                                       system.hostList({"a", "b"}).c_str(), kSystemUser,
+                                       kSystemPassword, nullptr);
 
   ClientRuntime runtime(testing::physicalConnectionTestSetup());
   ORVEX_Environment environment(&runtime);
@@ -161,10 +162,10 @@ TEST(ConnectAgainstSystemSessions, PhysicalConnectionsAreNumberedFromOneAlsoWhen
   Session::Connection& c = s.connection();
   ConnectProperties properties(c.getAllocator());
   const std::string hosts = system.hostList({"a", "b"});
-  ASSERT_EQ(c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS,
-                      kSystemPassword, EncodedString::NTS, ORVEX_StringEncodingType::Ascii,
-                      properties),
-            ORVEX_OK)
+  ASSERT_EQ(
+      c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS, kSystemPassword,
+                EncodedString::NTS, ORVEX_StringEncodingType::Ascii, properties),
+      ORVEX_OK)
       << c.error().getErrorText();
   ASSERT_TRUE(c.anchor());
   EXPECT_EQ(c.anchor()->getConnectionId(), 2);
@@ -184,10 +185,10 @@ TEST(ConnectAgainstSystemSessions, AStallingMemberUsesUpTheConnectTimeoutAndNoMo
   properties.setProperty("CONNECTTIMEOUT", "800");
   const std::string hosts = system.hostList({"a", "b", "c"});
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS,
-                      kSystemPassword, EncodedString::NTS, ORVEX_StringEncodingType::Ascii,
-                      properties),
-            ORVEX_NOT_OK);
+  EXPECT_EQ(
+      c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS, kSystemPassword,
+                EncodedString::NTS, ORVEX_StringEncodingType::Ascii, properties),
+      ORVEX_NOT_OK);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(c.error().getErrorCode(), -10709);
   EXPECT_NE(std::string(c.error().getErrorText()).find("connect timeout expired"),
@@ -196,6 +197,44 @@ TEST(ConnectAgainstSystemSessions, AStallingMemberUsesUpTheConnectTimeoutAndNoMo
   EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
   EXPECT_EQ(system.openSessions("c"), 0);
   s.release(c);
+}
+
+// A redirect that cannot be followed opens nothing further: with
+// IGNORETOPOLOGY runtime error 53; a port the redirect names beyond 65535
+// (which a 16-bit port would wrap into another server's) runtime error 50.
+TEST(ConnectAgainstSystemSessions, RedirectsThatCannotBeFollowedOpenNothingElse) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  struct Case {
+    const char* name;
+    const char* database;  // the db= of member a
+    const char* ignoreTopology;
+    const char* text;  // in the error text
+  };
+  const Case cases[] = {
+      {"IgnoreTopology", "DB1=@b", "1", "cannot send database name"},
+      {"PortBeyondRange", "DB1=127.0.0.1:70000", "0", "no reachable host left"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TestServerSystem system({std::string("a,master,db=") + k.database, "b,volume=2,db=DB1"});
+    ASSERT_TRUE(system.started()) << system.output();
+    SessionRuntime s;
+    Session::Connection& c = s.connection();
+    ConnectProperties properties(c.getAllocator());
+    properties.setProperty("DATABASENAME", "DB1");
+    properties.setProperty("IGNORETOPOLOGY", k.ignoreTopology);
+    const std::string hosts = system.hostList({"a"});
+    EXPECT_EQ(
+        c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS,
+                  kSystemPassword, EncodedString::NTS, ORVEX_StringEncodingType::Ascii, properties),
+        ORVEX_NOT_OK);
+    EXPECT_EQ(c.error().getErrorCode(), -10709);
+    EXPECT_NE(std::string(c.error().getErrorText()).find(k.text), std::string::npos)
+        << c.error().getErrorText();
+    EXPECT_EQ(c.lastPhysicalConnectionNumber(), 1);
+    EXPECT_EQ(system.openSessions("b"), 0);
+    s.release(c);
+  }
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 namespace ORVEX {
 namespace {
 
-using testing::SessionRuntime;
 using Session::Connection;
+using testing::SessionRuntime;
 
 TEST(ConnectionLifetime, ANewConnectionHasTheDefaultsAndCountsItself) {
   SessionRuntime s;

@@ -2,8 +2,8 @@
 // (calder_testserver.system, testserver/README.md), each member given as a
 // --member switch, with the user "logon-user" / "logon-password" in its
 // user database (a SCRAM verifier only; the password reaches the user tool
-// through the environment), and its event log readable by the test. Bounded: the system starts within 20 s and lives
-// at most two minutes.
+// through the environment), and its event log readable by the test. Bounded: the system starts
+// within 20 s and lives at most two minutes.
 #pragma once
 
 #include <chrono>

@@ -86,7 +86,7 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator, boo
   }
   MethodTraceScope trace(runtime_, "Connection::Connection");
   credentials_.clearSessionCookie();
-  resetState();
+  resetState(true);
   if (counted) ++counters_[kConnectionsCreatedCounter];
 }
 
@@ -109,26 +109,64 @@ Connection::~Connection() {
   }
 }
 
-void Connection::resetState() noexcept {
-  credentials_.clear();
-  fields_.connectTimeout = 0;
-  fields_.nodeConnectTimeout = 60000;
-  fields_.communicationTimeout = 0;
-  ConnectionFields::wipe(fields_.proxyHost);
-  ConnectionFields::wipe(fields_.proxyUserId);
-  ConnectionFields::wipe(fields_.proxyPassword);
-  ConnectionFields::wipe(fields_.proxyNimboAccount);
-  ConnectionFields::wipe(fields_.webSocketUrl);
-  ConnectionFields::wipe(fields_.databaseName);
-  ConnectionFields::wipe(fields_.currentSchema);
-  fields_.proxyHttp = false;
-  fields_.proxyPort = kProxyPort;
-  fields_.webSocketPingTimeout = 30000;
-  fields_.reconnectEnabled = true;
-  fields_.sqlMode = SQLMODE_INTERNAL;
+void Connection::resetState(bool resetConnectSettings) noexcept {
+  ++settings_.stateResetCount;
+  ConnectionFields& f = fields_;
+  if (resetConnectSettings) {
+    credentials_.clear();
+    for (EncodedString* text :
+         {&f.databaseName, &f.keyStorePassword, &f.currentSchema, &f.proxyHost, &f.proxyUserId,
+          &f.proxyPassword, &f.proxyNimboAccount, &f.webSocketUrl, &f.networkGroup}) {
+      ConnectionFields::wipe(*text);
+    }
+    properties_ = ConnectProperties(*allocator_);
+    f.connectTimeout = 0;
+    f.communicationTimeout = 0;
+    f.nodeConnectTimeout = 60000;
+    f.emptyTimestampIsNull = true;
+    f.isoTimestampOutput = false;
+    f.lobSupportedDatabaseProcedure = false;
+    f.ignoredServerWarnings.clear();
+    f.proxyHttp = false;
+    f.proxyPort = kProxyPort;
+    f.webSocketPingTimeout = 30000;
+    f.initialReconnectWaitTimeout = 0;
+    f.reconnectWaitTimeout = 0;
+    f.reconnectWaitTimeoutSet = false;
+  }
+  if (topology_ != nullptr) topology_->clear();
+  active_.release();
+  // The settings every reset brings back to those of a new connection.
+  const ConnectionScalarFields fresh;
+  f.autoCommit = false;
+  f.nonTransactionalPrepare = false;
+  f.implicitLobStreaming = false;
+  f.reconnectEnabled = true;
+  f.chopBlanksInput = f.spaceOption = f.reportDecFloatScale = f.compatibleMetadata = false;
+  f.disableDateToCharacter = false;
+  f.simulateNoDataFound = true;
+  f.chopBlanks = f.briscTimeFormat = f.briscVarcharMode = f.serverIgnoresUnknownParts = false;
+  f.splitBatchCommands = f.partitionAwareConnectionSelect = true;
+  f.briscItabParameterSupported = f.ktxEnabled = false;
+  f.decimalPointSeparator = '.';
+  f.splitBatchThreshold = 0;
+  f.partitionSelectStrategy = fresh.partitionSelectStrategy;
+  f.primaryConnectionStrategy = fresh.primaryConnectionStrategy;
+  f.sqlMode = SQLMODE_INTERNAL;
+  f.dataFormatVersion = 1;
+  f.maxBatchRowCount = DEFAULT_MAX_BATCH_ROW_COUNT;
+  f.systemReplicationProtocolVersion = 2;
+  f.distributionMode = DISTRIBUTION_OFF;
+  f.distributionNotSupportedByServer = false;
+  f.kernelVersion = 0;
+  f.encrypt = false;
+  f.holdCursorOverRollbackSupported = false;
+  f.cursorHoldability = 20;
+  f.routeDirectExecute = false;
+  f.secondarySessionFallback = true;
+  settings_.systemIndex = 0;
   settings_.isolationLevel = 1;
   settings_.connectPending = true;
-  if (topology_ != nullptr) topology_->clear();
   try {
     transaction_.end(true);
   } catch (const zqtc::exception& e) {
@@ -136,10 +174,15 @@ void Connection::resetState() noexcept {
     // record stays as it was and the reset goes on.
     e.caught();
   }
+  f.scrollableResultSetSupported = f.clientInfoNullValueSupported = false;
+  f.hasAssociatedConnection = false;
   if (std::uint8_t* buffer = packetBuffer_.exchange(nullptr)) {
     zqtc::allocator::deallocate(*allocator_, buffer);
   }
-  ++settings_.stateResetCount;
+  settings_.maxLazyDroppedStatements = 50;
+  f.supports32BitFetchSize = f.implicitXAJoinOnPrepareSupported = false;
+  f.serverSupportsSessionContextOnSecondary = f.vantorServer = false;
+  f.tableInputParameterSupport = false;
 }
 
 ORVEX_Retcode Connection::release(bool keepCookie) noexcept {
@@ -158,7 +201,7 @@ ORVEX_Retcode Connection::close(CloseMode) {
   const bool wasConnected = isConnected();
   release(false);
   if (wasConnected) timeStamps_.lastDisconnect = localTraceTime();
-  resetState();
+  resetState(true);
   return trace.returns(ORVEX_OK);
 }
 

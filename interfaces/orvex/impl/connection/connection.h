@@ -280,8 +280,11 @@ class Connection final : public ORVEX::Connection,
   // Closes every physical connection; unless `keepCookie`, the session
   // cookie is cleared. 0.
   ORVEX_Retcode release(bool keepCookie) noexcept;
-  // The state reset: settings back to those of a new connection.
-  void resetState() noexcept;
+  // The state reset: every setting the connect and the server's connect
+  // options set back to that of a new connection; with
+  // `resetConnectSettings` also the credentials, the connect properties,
+  // the time-outs, the proxy and WebSocket settings.
+  void resetState(bool resetConnectSettings) noexcept;
 
   // ---- Reading the state ----
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "interfaces/orvex/impl/connection/testing/session_runtime.h"
@@ -171,6 +172,8 @@ TEST(ConnectAgainstSystemSessions, PhysicalConnectionsAreNumberedFromOneAlsoWhen
   EXPECT_EQ(c.anchor()->getConnectionId(), 2);
   EXPECT_EQ(c.lastPhysicalConnectionNumber(), 2);
   EXPECT_EQ(c.timeStamps().lastConnect.valid, 1);
+  // Without HEARTBEATTIME no idle ping follows the logon's two requests.
+  EXPECT_EQ(system.requests("b"), 2);
   EXPECT_FALSE(c.settings().connectPending);
   s.release(c);
 }
@@ -196,6 +199,30 @@ TEST(ConnectAgainstSystemSessions, AStallingMemberUsesUpTheConnectTimeoutAndNoMo
       << c.error().getErrorText();
   EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
   EXPECT_EQ(system.openSessions("c"), 0);
+  s.release(c);
+}
+
+// HEARTBEATTIME: the anchor gets idle pings from the environment's worker,
+// the first at once.
+TEST(ConnectAgainstSystemSessions, HeartbeatTimeStartsIdlePings) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,master"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  Session::Connection& c = s.connection();
+  ConnectProperties properties(c.getAllocator());
+  properties.setProperty("HEARTBEATTIME", "60");
+  const std::string hosts = system.hostList({"a"});
+  ASSERT_EQ(
+      c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS, kSystemPassword,
+                EncodedString::NTS, ORVEX_StringEncodingType::Ascii, properties),
+      ORVEX_OK)
+      << c.error().getErrorText();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (system.requests("a") < 3 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(system.requests("a"), 3) << system.events();
   s.release(c);
 }
 

@@ -277,6 +277,10 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode getPhysicalConnection(const LocationHandle& location, Handle& handle,
                                       SiteVolumeId& masterSiteVolumeId, const ConnectBudget& budget,
                                       bool allowRedirect) noexcept;
+  // With HEARTBEATTIME (seconds) set, hands an idle ping of `session` to
+  // the environment's idle-ping worker; nothing when there is no worker or
+  // no memory for the ping (the session then simply gets no pings).
+  void startIdlePing(const Handle& session) noexcept;
   // Closes every physical connection; unless `keepCookie`, the session
   // cookie is cleared. 0.
   ORVEX_Retcode release(bool keepCookie) noexcept;

@@ -352,6 +352,7 @@ int ConnectWalk::tryCandidate(const LocationHandle& location) {
   ConnectionLogon logon(c_, *taken_, budget);
   const ORVEX_Retcode logged = logon.logOn(isReconnect_, optionsMismatch_);
   if (taken_) taken_->setCommunicationTimeout(communicationTimeout);
+  c_.startIdlePing(taken_);
   if (logged != ORVEX_OK) {
     if (logged != ORVEX_SUCCESS_WITH_INFO && error.getErrorLevel() != 0) {
       taken_.release();

@@ -7,6 +7,8 @@
 #include "interfaces/orvex/impl/connection/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/text_printers.h"
+#include "interfaces/orvex/impl/transport/idle_ping.h"
+#include "interfaces/orvex/impl/transport/idle_thread.h"
 #include "zqt/base/ostream.h"
 
 namespace ORVEX::Session {
@@ -108,6 +110,21 @@ ORVEX_Retcode Connection::getPhysicalConnection(const LocationHandle& location, 
   if (!error.hasError()) error.setRuntimeError(asItem(), 50);
   release(false);
   return trace.returns(ORVEX_NOT_OK);
+}
+
+void Connection::startIdlePing(const Handle& session) noexcept {
+  const std::uint32_t seconds = properties_.getUInt4Property("HEARTBEATTIME", 0);
+  IdleThread* worker = environment_->idleThread();
+  if (seconds == 0 || worker == nullptr || !session) return;
+  try {
+    const WorkHandle ping = makeShared<IdlePing>(*allocator_, PhysicalConnectionHandle(session),
+                                                 static_cast<std::int64_t>(seconds),
+                                                 fields_.idlePingDuringRequest, *allocator_);
+    worker->addWork(ping);
+  } catch (const zqtc::exception& e) {
+    // No ping for this session; it works all the same.
+    e.caught();
+  }
 }
 
 }  // namespace ORVEX::Session

@@ -62,17 +62,12 @@ class TestServerSystem {
     }
     return list;
   }
+  // The requests member `name` received so far.
+  std::ptrdiff_t requests(const std::string& name) const { return countEvents("request", name); }
   // The sessions of member `name` that a client opened and has not closed
   // yet, as its event log tells (accepted minus closed connections).
   std::ptrdiff_t openSessions(const std::string& name) const {
-    const std::string log = events();
-    const auto count = [&log, &name](const char* event) {
-      const std::regex line("\"event\": \"" + std::string(event) + "\"[^\\n]*\"member\": \"" +
-                            name + "\"");
-      return std::distance(std::sregex_iterator(log.begin(), log.end(), line),
-                           std::sregex_iterator());
-    };
-    return count("accept") - count("closed");
+    return countEvents("accept", name) - countEvents("closed", name);
   }
   // Waits at most `bound` for `name` to hold `sessions` open sessions.
   bool waitForOpenSessions(const std::string& name, std::ptrdiff_t sessions,
@@ -85,6 +80,14 @@ class TestServerSystem {
     return true;
   }
   std::string output() const { return process_->output(); }
+  // The event log's lines of `event` of member `name`.
+  std::ptrdiff_t countEvents(const char* event, const std::string& name) const {
+    const std::string log = events();
+    const std::regex line("\"event\": \"" + std::string(event) + "\"[^\\n]*\"member\": \"" + name +
+                          "\"");
+    return std::distance(std::sregex_iterator(log.begin(), log.end(), line),
+                         std::sregex_iterator());
+  }
   // The event log, one JSON object a line.
   std::string events() const { return platform::readWholeFile(directory_.file("events.jsonl")); }
 

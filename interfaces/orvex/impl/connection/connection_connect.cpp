@@ -16,6 +16,7 @@
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/connection_logon.h"
 #include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/connection/location_budget.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
 #include "interfaces/orvex/impl/physicalconnection/session_trace_lines.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
@@ -310,19 +311,12 @@ ORVEX_Retcode ConnectWalk::orderCandidates() {
 }
 
 bool ConnectWalk::locationBudget(ConnectBudget& budget) {
-  const std::int64_t current = now();
-  const std::int64_t node = c_.fields_.nodeConnectTimeout;
-  budget.startMs = current;
-  if (total_ == 0) {
-    budget.lengthMs = node;
-    return true;
-  }
-  const std::int64_t remaining = start_ + total_ - current;
-  if (remaining <= 0) {
+  budget.startMs = now();
+  if (!ORVEX::locationBudget(total_, start_, budget.startMs, c_.fields_.nodeConnectTimeout,
+                             budget.lengthMs)) {
     c_.itemErrors().setRuntimeError(c_.asItem(), 52);
     return false;
   }
-  budget.lengthMs = node == 0 ? remaining : std::min(remaining, node);
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/captured_trace.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/test_locations.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
 #include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
 
@@ -44,10 +45,8 @@ TEST(PhysicalConnectionTest, AnOpenSendsTheSessionContextOnlyWhereItIsWanted) {
     owner.addSession(1, 201, 1001, "anchor-host", 30041);
     owner.addSession(2, 202, 1002, "primary-host", 30043);
     owner.properties.setProperty("CURRENTSCHEMA", "S1");  // so that the URI is traced
-    ServerLocation location;
-    location.host = "127.0.0.1";
-    location.port = testing::closedPort();
-    PhysicalConnection physical(9, runtime, owner, location, c.hintRouted);
+    PhysicalConnection physical(
+        9, runtime, owner, testing::hostLocation("127.0.0.1", testing::closedPort()), c.hintRouted);
     testing::CapturedTrace trace(runtime, {"SQL"});
     Error error(runtime.getAllocator());
     InitializationReplyInfo info;
@@ -78,7 +77,7 @@ TEST(PhysicalConnectionTest, AnOpenSendsTheSessionContextOnlyWhereItIsWanted) {
 TEST(PhysicalConnectionTest, TheIdlePingsHookNeverWaitsForTheMutex) {
   ClientRuntime runtime(testing::physicalConnectionTestSetup());
   testing::PhysicalConnectionOwnerDouble owner(&runtime);
-  PhysicalConnection physical(1, runtime, owner, ServerLocation{});
+  PhysicalConnection physical(1, runtime, owner, LocationHandle());
   Synchronization::SystemMutex* held = physical.tryLock();
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(physical.tryLock(), held);  // recursive for its owner
@@ -98,7 +97,7 @@ TEST(PhysicalConnectionTest, HandlesShareTheConnectionAndWeakOnesSeeItGo) {
   ClientRuntime runtime(testing::physicalConnectionTestSetup());
   testing::PhysicalConnectionOwnerDouble owner(&runtime);
   SharedReference<PhysicalConnection> made =
-      makeShared<PhysicalConnection>(runtime.getAllocator(), 7, runtime, owner, ServerLocation{});
+      makeShared<PhysicalConnection>(runtime.getAllocator(), 7, runtime, owner, LocationHandle());
   PhysicalConnectionHandle handle = made;  // as the set and the idle ping hold it
   EXPECT_EQ(handle.useCount(), 2u);
   const WeakReference<PacketPhysicalConnection> weak(handle);

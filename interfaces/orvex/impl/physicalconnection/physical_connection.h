@@ -152,6 +152,10 @@ class PhysicalConnection final : public PacketPhysicalConnection {
   ClientRuntime& getRuntime() const noexcept { return *runtime_; }
   // A new reference to the location, empty when there is none.
   LocationHandle getLocation() const noexcept { return location_; }
+  // The location's site type (SITE_TYPE_NONE without location).
+  SiteType getSiteType() const noexcept {
+    return location_ ? location_->siteType() : SITE_TYPE_NONE;
+  }
   std::int32_t getServerConnectionId() const noexcept { return serverConnectionId_; }
   void setServerConnectionId(std::int32_t id) noexcept { serverConnectionId_ = id; }
   std::int32_t getReplyPacketCount() const noexcept { return replyPacketCount_; }

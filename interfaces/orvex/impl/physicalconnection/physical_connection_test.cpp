@@ -1,10 +1,12 @@
 // A physical connection without a server: the session context an open
 // sends for secondary and hint-routed sessions (read from the URI trace),
-// the idle ping's hook on the mutex, and shared ownership through handles.
+// the shared location a failed open marks unreachable, the idle ping's
+// hook on the mutex, and shared ownership through handles.
 #include "interfaces/orvex/impl/physicalconnection/physical_connection.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -72,6 +74,30 @@ TEST(PhysicalConnectionTest, AnOpenSendsTheSessionContextOnlyWhereItIsWanted) {
               c.internalError)
         << text;
   }
+}
+
+TEST(PhysicalConnectionTest, AFailedOpenMarksTheSharedLocationUnreachableOnce) {
+  ClientRuntime runtime(testing::physicalConnectionTestSetup());
+  testing::PhysicalConnectionOwnerDouble owner(&runtime);
+  const std::uint16_t port = testing::closedPort();
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  const LocationHandle location = testing::hostLocation("127.0.0.1", port);
+  PhysicalConnection first(1, runtime, owner, location);
+  PhysicalConnection second(2, runtime, owner, location);
+  testing::CapturedTrace trace(runtime, {"DISTRIBUTION"});
+  for (PhysicalConnection* physical : {&first, &second}) {
+    Error error(runtime.getAllocator());
+    InitializationReplyInfo info;
+    EXPECT_EQ(physical->open(info, error, ConnectBudget{runtime.currentTimeMillis(), 2000}), 1);
+  }
+  EXPECT_FALSE(location->isReachable());
+  ASSERT_EQ(owner.reachability.size(), 1u);  // the second open found it unreachable already
+  EXPECT_EQ(owner.reachability[0].first, address);
+  EXPECT_FALSE(owner.reachability[0].second);
+  const std::string text = trace.text();
+  const std::string line = "LOCATION " + address + " CHANGED FROM REACHABLE TO UNREACHABLE\n";
+  EXPECT_EQ(text.find(line), text.rfind(line)) << text;
+  EXPECT_NE(text.find(line), std::string::npos) << text;
 }
 
 TEST(PhysicalConnectionTest, TheIdlePingsHookNeverWaitsForTheMutex) {

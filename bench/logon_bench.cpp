@@ -29,6 +29,7 @@
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/physicalconnection/physical_connection.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/physical_connection_owner_double.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/test_locations.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/protocol/shared_reference.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
@@ -278,9 +279,7 @@ void BM_LogonScramPbkdf2_15000(benchmark::State& state) {
   ORVEX::ClientRuntime runtime(logonRuntimeSetup());
   ORVEX::testing::PhysicalConnectionOwnerDouble owner(&runtime);
   zqtc::allocator& a = runtime.getAllocator();
-  ORVEX::ServerLocation location;
-  location.host = "127.0.0.1";
-  location.port = peer.port();
+  const ORVEX::LocationHandle location = ORVEX::testing::hostLocation("127.0.0.1", peer.port());
   const zqtc::basic_string<char> password(LOGON_PASSWORD);
   const Crypto::ReferenceBuffer salt(logonVerifier().salt.data(), logonVerifier().salt.size());
   Crypto::FixedSizeBuffer<32, true> derived;

@@ -9,6 +9,7 @@
 
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/captured_trace.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/test_locations.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
 #include "interfaces/orvex/impl/transport/connection_uri.h"
 
@@ -17,12 +18,7 @@ namespace {
 
 using Properties = std::vector<std::pair<const char*, const char*>>;
 
-ServerLocation urlTestLocation(const char* host) {
-  ServerLocation location;
-  location.host = host;
-  location.port = 30015;
-  return location;
-}
+LocationHandle urlTestLocation(const char* host) { return testing::hostLocation(host, 30015); }
 
 TEST(ConnectionUrlTest, TheAddressAndThePropertiesMakeTheUri) {
   struct Case {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "interfaces/orvex/impl/client_runtime/authenticate_and_connect.h"
@@ -17,6 +18,7 @@
 #include "interfaces/orvex/impl/trace/trace_level_word.h"
 #include "interfaces/orvex/impl/transport/client_communication.h"
 #include "interfaces/orvex/impl/transport/connection_uri.h"
+#include "interfaces/orvex/impl/transport/host_address.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/ostream.h"
 
@@ -39,10 +41,27 @@ void copyRecord(RuntimeErrorRecord& to, std::int32_t code, const char* message) 
   to.set(code, message, std::strlen(message));
 }
 
+// The address the channel is opened to: the network host when the location
+// has one, else its host, without surrounding white space; in brackets
+// when it holds a colon; then ":" and the port.
+std::string addressOf(const Location& location) {
+  const zqtc::string& host =
+      location.networkHost().empty() ? location.host() : location.networkHost();
+  const std::string_view blanks = " \t\r\n";
+  std::string_view text(host.data(), host.size());
+  const std::size_t first = text.find_first_not_of(blanks);
+  text = first == std::string_view::npos
+             ? std::string_view()
+             : text.substr(first, text.find_last_not_of(blanks) - first + 1);
+  zqtc::string address(host.get_allocator());
+  support::formatHostAndPort(text.data(), text.size(), location.port(), address);
+  return std::string(address.data(), address.size());
+}
+
 }  // namespace
 
 PhysicalConnection::PhysicalConnection(std::int32_t clientConnectionId, ClientRuntime& runtime,
-                                       PhysicalConnectionOwner& owner, ServerLocation location,
+                                       PhysicalConnectionOwner& owner, LocationHandle location,
                                        bool hintRouted)
     : runtime_(&runtime),
       owner_(&owner),
@@ -53,8 +72,16 @@ PhysicalConnection::PhysicalConnection(std::int32_t clientConnectionId, ClientRu
 PhysicalConnection::~PhysicalConnection() { close(); }
 
 const char* PhysicalConnection::getHostName(std::uint32_t& length) const noexcept {
-  length = static_cast<std::uint32_t>(location_.host.size());
-  return location_.host.c_str();
+  if (!location_) {
+    length = 0;
+    return "";
+  }
+  length = static_cast<std::uint32_t>(location_->host().size());
+  return location_->host().c_str();
+}
+
+std::int32_t PhysicalConnection::getSiteVolumeId() const noexcept {
+  return static_cast<std::int32_t>(location_ ? location_->siteVolumeId() : NO_SITE_VOLUME_ID);
 }
 
 void PhysicalConnection::popDropStatements(std::size_t count) noexcept {
@@ -116,12 +143,12 @@ void PhysicalConnection::addSessionContextProperties(ConnectProperties& properti
 ORVEX_Retcode PhysicalConnection::getConnectionURL(std::string& url,
                                                    const ConnectProperties& properties,
                                                    Error& error) const noexcept {
-  if (location_.host.empty()) {
+  if (!location_ || location_->host().empty()) {
     error.setRuntimeError(*owner_, 50);
     return ORVEX_NOT_OK;
   }
   try {
-    url = "vexa:remote://" + location_.address() + "/";
+    url = "vexa:remote://" + addressOf(*location_) + "/";
     if (properties.empty()) return ORVEX_OK;
     zqtc::ostream* out = sessionTraceLine(*runtime_, TRACE_SHIFT_SQL, TRACE_LEVEL_INFO);
     if (out != nullptr) *out << "CONNECTION URL: " << url.c_str() << '\n';
@@ -149,7 +176,7 @@ void PhysicalConnection::reportOpenFailure(const RuntimeErrorRecord& failure,
     error.setRuntimeError(*owner_, 52);
   } else if (failure.code != 0) {
     std::string where(1, '(');
-    where.append(location_.address()).push_back(')');
+    where.append(addressOf(*location_)).push_back(')');
     error.setRuntimeError(*owner_, 48, "RTE", failure.code, failure.message, where.c_str());
   } else {
     error.setRuntimeError(*owner_, 47, "RTE", failure.message);
@@ -161,16 +188,20 @@ void PhysicalConnection::reportOpenFailure(const RuntimeErrorRecord& failure,
     *out << " FAILED " << error.getErrorCode() << " / " << error.getErrorText();
     endSessionTraceLine(*out);
   }
-  if (location_.reachable) {
-    if (zqtc::ostream* out =
-            sessionTraceLine(*runtime_, TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO)) {
-      *out << "LOCATION " << location_.address().c_str()
-           << " CHANGED FROM REACHABLE TO UNREACHABLE";
-      endSessionTraceLine(*out);
-    }
-    location_.reachable = false;
-    owner_->locationReachabilityChanged(location_, false);
+  markLocationReachable(false);
+}
+
+void PhysicalConnection::markLocationReachable(bool reachable) noexcept {
+  if (location_->isReachable() == reachable) return;
+  if (zqtc::ostream* out =
+          sessionTraceLine(*runtime_, TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO)) {
+    *out << "LOCATION " << *location_
+         << (reachable ? " CHANGED FROM UNREACHABLE TO REACHABLE"
+                       : " CHANGED FROM REACHABLE TO UNREACHABLE");
+    endSessionTraceLine(*out);
   }
+  location_->setReachable(reachable);
+  owner_->locationReachabilityChanged(*location_, reachable);
 }
 
 std::int32_t PhysicalConnection::open(InitializationReplyInfo& info, Error& error,
@@ -181,8 +212,8 @@ std::int32_t PhysicalConnection::open(InitializationReplyInfo& info, Error& erro
   try {
     ConnectProperties properties(owner_->getConnectProperties());
     addSessionContextProperties(properties, secondary);
-    if (!location_.webSocketUrl.empty()) {
-      properties.setProperty("WEBSOCKETURL", location_.webSocketUrl.c_str());
+    if (location_ && !location_->webSocketPath().empty()) {
+      properties.setProperty("WEBSOCKETURL", location_->webSocketPath().c_str());
     }
     if (getConnectionURL(url, properties, error) != ORVEX_OK) return 1;
   } catch (...) {
@@ -212,16 +243,7 @@ std::int32_t PhysicalConnection::open(InitializationReplyInfo& info, Error& erro
     *out << " [" << static_cast<const void*>(this) << "]";
     endSessionTraceLine(*out);
   }
-  if (!location_.reachable) {
-    if (zqtc::ostream* out =
-            sessionTraceLine(*runtime_, TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO)) {
-      *out << "LOCATION " << location_.address().c_str()
-           << " CHANGED FROM UNREACHABLE TO REACHABLE";
-      endSessionTraceLine(*out);
-    }
-    location_.reachable = true;
-    owner_->locationReachabilityChanged(location_, true);
-  }
+  markLocationReachable(true);
   return 0;
 }
 
@@ -273,8 +295,8 @@ std::int32_t PhysicalConnection::authenticate(
       error.setRuntimeError(*owner_, 52);
     } else {
       std::string where(1, '(');
-      where.append(location_.host).append(1, ':');
-      where.append(std::to_string(static_cast<int>(location_.port))).push_back(')');
+      where.append(location_->host().c_str(), location_->host().size()).append(1, ':');
+      where.append(std::to_string(static_cast<int>(location_->port()))).push_back(')');
       error.setRuntimeError(*owner_, 48, "RTE", failure.code, failure.message, where.c_str());
     }
     return 1;

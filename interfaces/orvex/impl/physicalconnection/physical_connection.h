@@ -19,6 +19,11 @@
 // * The owner (physical_connection_owner.h) and the runtime outlive the
 //   connection. Shared ownership goes through PhysicalConnectionHandle
 //   (makeShared on the owner's allocator).
+// * The location is the routing layer's shared Location: the connection
+//   holds one reference for its whole life and writes only its reachable
+//   flag (an atomic); every other field belongs to the topology that made
+//   it. An empty location handle makes open and getConnectionURL fail
+//   with runtime error 50.
 #pragma once
 
 #include <atomic>
@@ -31,8 +36,8 @@
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/client_runtime/runtime_error_record.h"
 #include "interfaces/orvex/impl/physicalconnection/connect_budget.h"
-#include "interfaces/orvex/impl/physicalconnection/server_location.h"
 #include "interfaces/orvex/impl/protocol/packet_connection.h"
+#include "interfaces/orvex/impl/routing/location.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
 
 namespace ORVEX {
@@ -70,8 +75,9 @@ class PhysicalConnection final : public PacketPhysicalConnection {
   static constexpr std::uint64_t INITIAL_PACKET_SIZE_LIMIT = 0x7FFFFFFF;
 
   // Not connected; server connection id -1, session context pending.
+  // Takes over the reference of `location` (the caller's becomes empty).
   PhysicalConnection(std::int32_t clientConnectionId, ClientRuntime& runtime,
-                     PhysicalConnectionOwner& owner, ServerLocation location,
+                     PhysicalConnectionOwner& owner, LocationHandle location,
                      bool hintRouted = false);
   // Closes (with the close trace when still connected).
   ~PhysicalConnection() override;
@@ -144,7 +150,12 @@ class PhysicalConnection final : public PacketPhysicalConnection {
   // ---- Accessors ----
 
   ClientRuntime& getRuntime() const noexcept { return *runtime_; }
-  const ServerLocation& getLocation() const noexcept { return location_; }
+  // A new reference to the location, empty when there is none.
+  LocationHandle getLocation() const noexcept { return location_; }
+  // The location's site type (SITE_TYPE_NONE without location).
+  SiteType getSiteType() const noexcept {
+    return location_ ? location_->siteType() : SITE_TYPE_NONE;
+  }
   std::int32_t getServerConnectionId() const noexcept { return serverConnectionId_; }
   void setServerConnectionId(std::int32_t id) noexcept { serverConnectionId_ = id; }
   std::int32_t getReplyPacketCount() const noexcept { return replyPacketCount_; }
@@ -173,9 +184,10 @@ class PhysicalConnection final : public PacketPhysicalConnection {
 
   std::int32_t getConnectionId() const noexcept override { return clientConnectionId_; }
   std::int64_t getSessionId() const noexcept override { return sessionId_; }
-  std::int32_t getSiteVolumeId() const noexcept override { return location_.siteVolumeId; }
+  // The location's site/volume id as a signed value (-1 without location).
+  std::int32_t getSiteVolumeId() const noexcept override;
   const char* getHostName(std::uint32_t& length) const noexcept override;
-  std::int32_t getPort() const noexcept override { return location_.port; }
+  std::int32_t getPort() const noexcept override { return location_ ? location_->port() : 0; }
   bool isSessionContextPending() const noexcept override { return sessionContextPending_; }
   void clearSessionContextPending() noexcept override { sessionContextPending_ = false; }
   bool isClientInfoChanged() const noexcept override { return clientInfoChanged_; }
@@ -215,12 +227,15 @@ class PhysicalConnection final : public PacketPhysicalConnection {
   // The connect properties an open sends (step 2 and 3 of the open).
   void addSessionContextProperties(ConnectProperties& properties, bool secondary);
   void reportOpenFailure(const RuntimeErrorRecord& failure, Error& error) noexcept;
+  // Sets the location's reachable flag to `reachable` when it differs,
+  // with the trace line and the owner told.
+  void markLocationReachable(bool reachable) noexcept;
   void traceCloseStatistics() noexcept;
   bool isAnyTraceActive() const noexcept;
 
   ClientRuntime* runtime_;
   PhysicalConnectionOwner* owner_;
-  ServerLocation location_;
+  LocationHandle location_;
   mutable Synchronization::SystemMutex mutex_;
   ClientRuntime::Channel channel_;
   std::int32_t clientConnectionId_;

@@ -168,7 +168,7 @@ TEST(PhysicalConnectionOpenTest, OpenEndsWithinItsBudgetWithTheErrorOfItsCause) 
     }
     ASSERT_EQ(s.owner.reachability.size(), 1u);
     EXPECT_FALSE(s.owner.reachability[0].second);
-    EXPECT_FALSE(s.connection->getLocation().reachable);
+    EXPECT_FALSE(s.connection->getLocation()->isReachable());
   }
 }
 

@@ -18,7 +18,7 @@ namespace ORVEX {
 class ConnectProperties;
 class Error;
 class RequestPacket;
-struct ServerLocation;
+class Location;
 
 // What the open of a secondary or hint-routed session sends of another
 // session of the same logical connection.
@@ -48,8 +48,7 @@ class PhysicalConnectionOwner : public ConnectionItem {
   // The server's connect option: session context on secondary sessions.
   virtual bool supportsSessionContextOnSecondary() const noexcept = 0;
   // Tells the location manager that `location` became reachable or not.
-  virtual void locationReachabilityChanged(const ServerLocation& location,
-                                           bool reachable) noexcept = 0;
+  virtual void locationReachabilityChanged(const Location& location, bool reachable) noexcept = 0;
 
  protected:
   PhysicalConnectionOwner() = default;

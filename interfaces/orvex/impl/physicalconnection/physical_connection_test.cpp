@@ -1,15 +1,18 @@
 // A physical connection without a server: the session context an open
 // sends for secondary and hint-routed sessions (read from the URI trace),
-// the idle ping's hook on the mutex, and shared ownership through handles.
+// the shared location a failed open marks unreachable, the idle ping's
+// hook on the mutex, and shared ownership through handles.
 #include "interfaces/orvex/impl/physicalconnection/physical_connection.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/captured_trace.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/test_locations.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
 #include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
 
@@ -44,10 +47,8 @@ TEST(PhysicalConnectionTest, AnOpenSendsTheSessionContextOnlyWhereItIsWanted) {
     owner.addSession(1, 201, 1001, "anchor-host", 30041);
     owner.addSession(2, 202, 1002, "primary-host", 30043);
     owner.properties.setProperty("CURRENTSCHEMA", "S1");  // so that the URI is traced
-    ServerLocation location;
-    location.host = "127.0.0.1";
-    location.port = testing::closedPort();
-    PhysicalConnection physical(9, runtime, owner, location, c.hintRouted);
+    PhysicalConnection physical(
+        9, runtime, owner, testing::hostLocation("127.0.0.1", testing::closedPort()), c.hintRouted);
     testing::CapturedTrace trace(runtime, {"SQL"});
     Error error(runtime.getAllocator());
     InitializationReplyInfo info;
@@ -75,10 +76,34 @@ TEST(PhysicalConnectionTest, AnOpenSendsTheSessionContextOnlyWhereItIsWanted) {
   }
 }
 
+TEST(PhysicalConnectionTest, AFailedOpenMarksTheSharedLocationUnreachableOnce) {
+  ClientRuntime runtime(testing::physicalConnectionTestSetup());
+  testing::PhysicalConnectionOwnerDouble owner(&runtime);
+  const std::uint16_t port = testing::closedPort();
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  const LocationHandle location = testing::hostLocation("127.0.0.1", port);
+  PhysicalConnection first(1, runtime, owner, location);
+  PhysicalConnection second(2, runtime, owner, location);
+  testing::CapturedTrace trace(runtime, {"DISTRIBUTION"});
+  for (PhysicalConnection* physical : {&first, &second}) {
+    Error error(runtime.getAllocator());
+    InitializationReplyInfo info;
+    EXPECT_EQ(physical->open(info, error, ConnectBudget{runtime.currentTimeMillis(), 2000}), 1);
+  }
+  EXPECT_FALSE(location->isReachable());
+  ASSERT_EQ(owner.reachability.size(), 1u);  // the second open found it unreachable already
+  EXPECT_EQ(owner.reachability[0].first, address);
+  EXPECT_FALSE(owner.reachability[0].second);
+  const std::string text = trace.text();
+  const std::string line = "LOCATION " + address + " CHANGED FROM REACHABLE TO UNREACHABLE\n";
+  EXPECT_EQ(text.find(line), text.rfind(line)) << text;
+  EXPECT_NE(text.find(line), std::string::npos) << text;
+}
+
 TEST(PhysicalConnectionTest, TheIdlePingsHookNeverWaitsForTheMutex) {
   ClientRuntime runtime(testing::physicalConnectionTestSetup());
   testing::PhysicalConnectionOwnerDouble owner(&runtime);
-  PhysicalConnection physical(1, runtime, owner, ServerLocation{});
+  PhysicalConnection physical(1, runtime, owner, LocationHandle());
   Synchronization::SystemMutex* held = physical.tryLock();
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(physical.tryLock(), held);  // recursive for its owner
@@ -98,7 +123,7 @@ TEST(PhysicalConnectionTest, HandlesShareTheConnectionAndWeakOnesSeeItGo) {
   ClientRuntime runtime(testing::physicalConnectionTestSetup());
   testing::PhysicalConnectionOwnerDouble owner(&runtime);
   SharedReference<PhysicalConnection> made =
-      makeShared<PhysicalConnection>(runtime.getAllocator(), 7, runtime, owner, ServerLocation{});
+      makeShared<PhysicalConnection>(runtime.getAllocator(), 7, runtime, owner, LocationHandle());
   PhysicalConnectionHandle handle = made;  // as the set and the idle ping hold it
   EXPECT_EQ(handle.useCount(), 2u);
   const WeakReference<PacketPhysicalConnection> weak(handle);

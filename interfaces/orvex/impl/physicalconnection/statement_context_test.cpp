@@ -250,7 +250,7 @@ TEST(StatementContextTest, AReplyHandsOverProcessingTimeSchemaWaitTimeoutAndRefu
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::PhysicalConnectionOwnerDouble owner(&runtime);
-    PhysicalConnection physical(1, runtime, owner, ServerLocation{}, c.hintRouted);
+    PhysicalConnection physical(1, runtime, owner, LocationHandle(), c.hintRouted);
     testing::FakePacketConnection connection;
     Error error(runtime.getAllocator());
     ReplyContextState state;

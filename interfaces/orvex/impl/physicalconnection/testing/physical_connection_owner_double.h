@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "interfaces/orvex/impl/physicalconnection/physical_connection_owner.h"
-#include "interfaces/orvex/impl/physicalconnection/server_location.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_connection_doubles.h"
+#include "interfaces/orvex/impl/routing/location.h"
+#include "interfaces/orvex/impl/transport/host_address.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX::testing {
@@ -44,9 +45,11 @@ class PhysicalConnectionOwnerDouble final : public PhysicalConnectionOwner {
     return true;
   }
   bool supportsSessionContextOnSecondary() const noexcept override { return contextOnSecondary; }
-  void locationReachabilityChanged(const ServerLocation& location,
-                                   bool reachable) noexcept override {
-    reachability.emplace_back(location.address(), reachable);
+  void locationReachabilityChanged(const Location& location, bool reachable) noexcept override {
+    zqtc::string address;
+    support::formatHostAndPort(location.host().data(), location.host().size(), location.port(),
+                               address);
+    reachability.emplace_back(std::string(address.data(), address.size()), reachable);
   }
 
   // A live session of the set with `id`.

@@ -12,6 +12,7 @@
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/physicalconnection/physical_connection.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/physical_connection_owner_double.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/test_locations.h"
 #include "interfaces/orvex/impl/protocol/shared_reference.h"
 #include "interfaces/orvex/impl/trace/trace_environment.h"
 #include "interfaces/orvex/impl/transport/testing/test_server.h"
@@ -37,11 +38,8 @@ class PhysicalSession {
  public:
   explicit PhysicalSession(std::uint16_t port)
       : runtime(physicalConnectionTestSetup()), owner(&runtime) {
-    ServerLocation location;
-    location.host = "127.0.0.1";
-    location.port = port;
-    connection =
-        makeShared<PhysicalConnection>(runtime.getAllocator(), 1, runtime, owner, location);
+    connection = makeShared<PhysicalConnection>(runtime.getAllocator(), 1, runtime, owner,
+                                                hostLocation("127.0.0.1", port));
   }
   // A budget of `lengthMs` from now.
   ConnectBudget budget(std::int64_t lengthMs) const {

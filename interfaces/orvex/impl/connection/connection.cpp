@@ -73,6 +73,7 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator, boo
       credentials_(allocator),
       cursorPrefix_("SQLCURS_", ORVEX_StringEncodingType::Ascii, allocator),
       fields_(allocator),
+      set_(*runtime_, allocator),
       random_(millisecondsNow()),
       transaction_(allocator, *this),
       sequenceInfo_(allocator),
@@ -186,10 +187,7 @@ void Connection::resetState(bool resetConnectSettings) noexcept {
 }
 
 ORVEX_Retcode Connection::release(bool keepCookie) noexcept {
-  if (anchor_) {
-    anchor_->close();
-    anchor_.release();
-  }
+  set_.closeAll();
   active_.release();
   if (!keepCookie) credentials_.clearSessionCookie();
   return ORVEX_OK;
@@ -205,10 +203,10 @@ ORVEX_Retcode Connection::close(CloseMode) {
   return trace.returns(ORVEX_OK);
 }
 
-bool Connection::isConnected() const noexcept { return anchor_ && anchor_->isConnected(); }
+bool Connection::isConnected() const noexcept { return set_.isAnyConnected(); }
 
 std::int32_t Connection::getAnchorConnectionId() const noexcept {
-  return anchor_ ? anchor_->getConnectionId() : 0;
+  return set_.getAnchorConnectionId();
 }
 
 void Connection::replaceCurrentSessionVariableMap(

@@ -47,6 +47,7 @@
 #include "interfaces/orvex/impl/physicalconnection/connect_budget.h"
 #include "interfaces/orvex/impl/physicalconnection/physical_connection.h"
 #include "interfaces/orvex/impl/physicalconnection/physical_connection_owner.h"
+#include "interfaces/orvex/impl/physicalconnection/physical_connection_set.h"
 #include "interfaces/orvex/impl/properties/client_info.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "interfaces/orvex/impl/protocol/packet_connection.h"
@@ -226,8 +227,7 @@ class Connection final : public ORVEX::Connection,
   bool supportsSessionContextOnSecondary() const noexcept override {
     return fields_.serverSupportsSessionContextOnSecondary;
   }
-  void locationReachabilityChanged(const ServerLocation& location,
-                                   bool reachable) noexcept override;
+  void locationReachabilityChanged(const Location& location, bool reachable) noexcept override;
 
   // ---- What requests and replies need of the connection ----
 
@@ -302,7 +302,8 @@ class Connection final : public ORVEX::Connection,
   ConnectProperties& connectProperties() noexcept { return properties_; }
   Transaction& transaction() noexcept { return transaction_; }
   // The anchor session, empty while unconnected.
-  const Handle& anchor() const noexcept { return anchor_; }
+  Handle anchor() const noexcept { return set_.findConnection(set_.getAnchorConnectionId()); }
+  const PhysicalConnectionSet& physicalConnections() const noexcept { return set_; }
   // The number the last physical connection got (0: none yet).
   std::int32_t lastPhysicalConnectionNumber() const noexcept {
     return physicalCounter_.load(std::memory_order_relaxed);
@@ -357,7 +358,7 @@ class Connection final : public ORVEX::Connection,
   EncodedString cursorPrefix_;
   ConnectionFields fields_;
   ConnectionSettings settings_;
-  Handle anchor_;
+  PhysicalConnectionSet set_;
   Synchronization::SystemMutex internalMutex_;
   Synchronization::SystemMutex apiMutex_;
   std::atomic<std::int32_t> physicalCounter_{0};

@@ -375,7 +375,7 @@ int ConnectWalk::tryCandidate(const LocationHandle& location) {
 ORVEX_Retcode ConnectWalk::finish() {
   Connection::Handle anchor = taken_;
   taken_.release();
-  c_.anchor_ = anchor;
+  c_.set_.addAnchorConnection(anchor);
   c_.fields_.anchorSiteType = static_cast<std::uint32_t>(c_.ownServer_.siteType);
   c_.fields_.anchorSiteVolumeId = c_.ownServer_.siteVolumeId;
   const std::int32_t id = anchor->getConnectionId();
@@ -386,7 +386,7 @@ ORVEX_Retcode ConnectWalk::finish() {
   }
   c_.settings_.lastExecuteConnectionId = 0;
   if (connectionId_ != nullptr) *connectionId_ = id;
-  if (!c_.clientInfo_.empty()) anchor->setClientInfoChanged();
+  if (!c_.clientInfo_.empty()) c_.set_.setClientInfoNeededOnAll();
   // CURRENTSCHEMA: the SET SCHEMA text that carries it belongs to the
   // request path, which this library does not provide yet.
   std::uint32_t isolation = checks().getIsolationLevelProperty();

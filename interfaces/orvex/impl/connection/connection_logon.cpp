@@ -54,7 +54,7 @@ std::int32_t ConnectionLogon::updateTopology(const ReplySegment& segment,
   try {
     TopologyUpdate update(*c_.allocator_);
     TopologyReceipt receipt;
-    receipt.connectPort = physical_.getLocation().port;
+    receipt.connectPort = static_cast<std::uint16_t>(physical_.getPort());
     receipt.runtime = c_.runtime_;
     const P::Part part = segment.findPart(P::partKindCode(P::PartKind::TOPOLOGY_INFORMATION));
     if (update.read(part, receipt) != TopologyRefusal::None || update.empty()) return 0;

@@ -17,8 +17,9 @@ namespace ORVEX::Session {
 std::int32_t Connection::getRequestPacket(RequestPacket& packet, Error& error,
                                           std::uint64_t size) noexcept {
   packet.releaseBuffer();
+  const Handle anchor = this->anchor();
   const std::uint64_t packetSize =
-      anchor_ ? anchor_->getPacketSize() : PhysicalConnection::MIN_PACKET_SIZE;
+      anchor ? anchor->getPacketSize() : PhysicalConnection::MIN_PACKET_SIZE;
   if (size == 0) size = packetSize;
   if (size > getPacketSizeLimit()) {
     error.setRuntimeError(asItem(), 211);
@@ -58,7 +59,8 @@ void Connection::releasePacketBuffer(std::uint8_t* buffer, std::uint64_t size) n
 }
 
 std::uint64_t Connection::getPacketSizeLimit() const noexcept {
-  return anchor_ ? anchor_->getPacketSizeLimit() : NO_COMMUNICATION_PACKET_SIZE_LIMIT;
+  const Handle anchor = this->anchor();
+  return anchor ? anchor->getPacketSizeLimit() : NO_COMMUNICATION_PACKET_SIZE_LIMIT;
 }
 
 void Connection::traceRequestPacket(const Communication::Protocol::Packet& packet) noexcept {
@@ -88,8 +90,7 @@ bool Connection::needsSessionContext() const noexcept {
 }
 
 PhysicalConnectionHandle Connection::findConnection(std::int32_t id) noexcept {
-  if (anchor_ && anchor_->getConnectionId() == id) return anchor_;
-  return PhysicalConnectionHandle();
+  return set_.findConnection(id);
 }
 
 bool Connection::isIgnoredServerWarning(std::int32_t code) const noexcept {
@@ -116,19 +117,19 @@ const char* Connection::getClientInfoValue(const char* name) const noexcept {
 }
 
 bool Connection::findSession(std::int32_t id, SessionOfConnection& out) const noexcept {
-  if (!anchor_ || anchor_->getConnectionId() != id) return false;
-  out.serverConnectionId = anchor_->getServerConnectionId();
-  out.sessionId = anchor_->getSessionId();
-  out.host = anchor_->getLocation().host.c_str();
-  out.port = anchor_->getLocation().port;
+  const Handle session = set_.findConnection(id);
+  if (!session) return false;
+  std::uint32_t length = 0;
+  out.serverConnectionId = session->getServerConnectionId();
+  out.sessionId = session->getSessionId();
+  out.host = session->getHostName(length);
+  out.port = session->getPort();
   return true;
 }
 
-void Connection::locationReachabilityChanged(const ServerLocation& location,
-                                             bool reachable) noexcept {
+void Connection::locationReachabilityChanged(const Location& location, bool reachable) noexcept {
   try {
-    HostPort address{zqtc::string(location.host.c_str(), *allocator_),
-                     static_cast<std::uint16_t>(location.port)};
+    const HostPort& address = location.address();
     LocationManager& manager = environment_->locationManager();
     if (reachable) {
       manager.removeUnreachable(address);

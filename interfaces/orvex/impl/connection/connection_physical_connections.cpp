@@ -15,16 +15,6 @@ namespace ORVEX::Session {
 
 namespace {
 
-// The physical connection's location record of a routing location.
-ServerLocation serverLocationOf(const Location& location) {
-  ServerLocation server;
-  server.host.assign(location.host().data(), location.host().size());
-  server.port = location.port();
-  server.siteType = location.siteType();
-  server.siteVolumeId = static_cast<std::int32_t>(location.siteVolumeId());
-  return server;
-}
-
 std::string asciiText(const EncodedString& text) {
   return text.isEmpty() ? std::string()
                         : std::string(text.buffer(), static_cast<std::size_t>(text.byteLength()));
@@ -43,7 +33,7 @@ ORVEX_Retcode Connection::getPhysicalConnection(const LocationHandle& location, 
   try {
     handle = makeShared<PhysicalConnection>(*allocator_, number, *client_,
                                             static_cast<PhysicalConnectionOwner&>(*this),
-                                            serverLocationOf(*location));
+                                            LocationHandle(location));
   } catch (const zqtc::exception& e) {
     e.caught();
     return trace.returns(ORVEX_NOT_OK);

@@ -36,7 +36,7 @@ void Connection::getCurrentSchema(void* buffer, ORVEX_StringEncodingType::Encodi
 // The communication of every physical connection ends at once; a blocked
 // transfer returns with its error.
 ORVEX_Retcode Connection::abort() {
-  if (anchor_) anchor_->abort();
+  if (const Handle anchor = this->anchor()) anchor->abort();
   return ORVEX_OK;
 }
 

@@ -178,6 +178,28 @@ TEST(ConnectionTopology, ReadsOrRefusesTheTopologyOfAReply) {
   }
 }
 
+TEST(ConnectionTopology, AReplyWithoutTopologyChangesNothing) {
+  TopologyFixture f;
+  EXPECT_EQ(f.topology.updateTopology(nullptr, f.session, f.indexServerCount, f.dbsid), 0);
+  EXPECT_EQ(f.indexServerCount, 0);
+  EXPECT_TRUE(f.topology.systemInfo().locations().empty());
+  EXPECT_FALSE(f.owner.objects.fields.ignoreTopology);
+}
+
+TEST(ConnectionTopology, TracesTheRecordsOfAnAcceptedTopology) {
+  TopologyFixture f;
+  f.owner.objects.runtime.setTraceFlags(traceLevelBits(TRACE_SHIFT_METHOD, TRACE_LEVEL_INFO) |
+                                        traceLevelBits(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG));
+  ASSERT_EQ(f.update({indexServer("host-a", 1, 1, true), indexServer("host-b", 1, 2)}), 0);
+  const std::string trace = f.trace();
+  EXPECT_NE(trace.find("CONNECTED TO: host-a:30015\n=== UPDATE RECORDS: (2)\n"), std::string::npos)
+      << trace;
+
+  f.owner.objects.fields.ignoreTopology = true;
+  ASSERT_EQ(f.update({indexServer("host-a", 1, 1, true)}), 0);
+  EXPECT_NE(f.trace().find("IGNORING TOPOLOGY UPDATE\n"), std::string::npos);
+}
+
 TEST(ConnectionTopology, TakesTheOwnServersLocationForTheSession) {
   TopologyFixture f;
   ASSERT_EQ(f.update({indexServer("[::1]:30015", 3, 1, true, 0), indexServer("host-b", 3, 2)}), 0);

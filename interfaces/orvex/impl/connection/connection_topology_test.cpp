@@ -395,15 +395,20 @@ TEST(ConnectionTopology, DoublesTheBackOffWithinItsBounds) {
   f.owner.objects.properties.setProperty("HINTROUTINGBACKOFFMIN", "10");
   f.owner.objects.properties.setProperty("HINTROUTINGBACKOFFMAX", "8");
   EXPECT_EQ(f.topology.hintRoutingBackoff(), nullptr);
-  std::vector<std::uint64_t> intervals;
-  for (int failure = 0; failure < 9; ++failure) {
+  f.topology.backOffHintRouting();
+  const HintRoutingBackoff* made = f.topology.hintRoutingBackoff();
+  ASSERT_NE(made, nullptr);
+  const HintRoutingBackoff& backoff = *made;
+  std::vector<std::uint64_t> intervals{backoff.intervalSeconds()};
+  for (int failure = 1; failure < 9; ++failure) {
     f.topology.backOffHintRouting();
-    intervals.push_back(f.topology.hintRoutingBackoff()->intervalSeconds());
+    intervals.push_back(backoff.intervalSeconds());
   }
-  EXPECT_EQ(f.topology.hintRoutingBackoff()->minimumSeconds(), 5u);
-  EXPECT_EQ(f.topology.hintRoutingBackoff()->maximumSeconds(), 300u);
+  EXPECT_EQ(f.topology.hintRoutingBackoff(), made) << "made once";
+  EXPECT_EQ(backoff.minimumSeconds(), 5u);
+  EXPECT_EQ(backoff.maximumSeconds(), 300u);
   EXPECT_EQ(intervals, (std::vector<std::uint64_t>{5, 10, 20, 40, 80, 160, 300, 300, 300}));
-  EXPECT_FALSE(f.topology.hintRoutingBackoff()->isRetryAllowed());
+  EXPECT_FALSE(backoff.isRetryAllowed());
 }
 
 TEST(ConnectionTopology, ResetForgetsTheSystemButNotTheBackOff) {

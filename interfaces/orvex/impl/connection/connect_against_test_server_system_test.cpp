@@ -21,6 +21,7 @@
 namespace ORVEX {
 namespace {
 
+using testing::connectAsSystemUser;
 using testing::kSystemPassword;
 using testing::kSystemUser;
 using testing::SessionRuntime;
@@ -163,11 +164,7 @@ TEST(ConnectAgainstSystemSessions, PhysicalConnectionsAreNumberedFromOneAlsoWhen
   Session::Connection& c = s.connection();
   ConnectProperties properties(c.getAllocator());
   const std::string hosts = system.hostList({"a", "b"});
-  ASSERT_EQ(
-      c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS, kSystemPassword,
-                EncodedString::NTS, ORVEX_StringEncodingType::Ascii, properties),
-      ORVEX_OK)
-      << c.error().getErrorText();
+  ASSERT_EQ(connectAsSystemUser(c, hosts, properties), ORVEX_OK) << c.error().getErrorText();
   ASSERT_TRUE(c.anchor());
   EXPECT_EQ(c.anchor()->getConnectionId(), 2);
   EXPECT_EQ(c.lastPhysicalConnectionNumber(), 2);
@@ -188,10 +185,7 @@ TEST(ConnectAgainstSystemSessions, AStallingMemberUsesUpTheConnectTimeoutAndNoMo
   properties.setProperty("CONNECTTIMEOUT", "800");
   const std::string hosts = system.hostList({"a", "b", "c"});
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(
-      c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS, kSystemPassword,
-                EncodedString::NTS, ORVEX_StringEncodingType::Ascii, properties),
-      ORVEX_NOT_OK);
+  EXPECT_EQ(connectAsSystemUser(c, hosts, properties), ORVEX_NOT_OK);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(c.error().getErrorCode(), -10709);
   EXPECT_NE(std::string(c.error().getErrorText()).find("connect timeout expired"),
@@ -213,11 +207,7 @@ TEST(ConnectAgainstSystemSessions, HeartbeatTimeStartsIdlePings) {
   ConnectProperties properties(c.getAllocator());
   properties.setProperty("HEARTBEATTIME", "60");
   const std::string hosts = system.hostList({"a"});
-  ASSERT_EQ(
-      c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS, kSystemPassword,
-                EncodedString::NTS, ORVEX_StringEncodingType::Ascii, properties),
-      ORVEX_OK)
-      << c.error().getErrorText();
+  ASSERT_EQ(connectAsSystemUser(c, hosts, properties), ORVEX_OK) << c.error().getErrorText();
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (system.requests("a") < 3 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -251,10 +241,7 @@ TEST(ConnectAgainstSystemSessions, RedirectsThatCannotBeFollowedOpenNothingElse)
     properties.setProperty("DATABASENAME", "DB1");
     properties.setProperty("IGNORETOPOLOGY", k.ignoreTopology);
     const std::string hosts = system.hostList({"a"});
-    EXPECT_EQ(
-        c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS,
-                  kSystemPassword, EncodedString::NTS, ORVEX_StringEncodingType::Ascii, properties),
-        ORVEX_NOT_OK);
+    EXPECT_EQ(connectAsSystemUser(c, hosts, properties), ORVEX_NOT_OK);
     EXPECT_EQ(c.error().getErrorCode(), -10709);
     EXPECT_NE(std::string(c.error().getErrorText()).find(k.text), std::string::npos)
         << c.error().getErrorText();

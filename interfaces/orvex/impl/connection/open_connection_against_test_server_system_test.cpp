@@ -14,17 +14,9 @@
 namespace ORVEX {
 namespace {
 
-using testing::kSystemPassword;
-using testing::kSystemUser;
+using testing::connectAsSystemUser;
 using testing::SessionRuntime;
 using testing::TestServerSystem;
-
-ORVEX_Retcode connectTo(Session::Connection& c, const std::string& hosts) {
-  ConnectProperties properties(c.getAllocator());
-  return c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS,
-                   kSystemPassword, EncodedString::NTS, ORVEX_StringEncodingType::Ascii,
-                   properties);
-}
 
 TEST(OpenConnectionAgainstSystem, AnotherVolumeAndTheRefusals) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
@@ -38,7 +30,9 @@ TEST(OpenConnectionAgainstSystem, AnotherVolumeAndTheRefusals) {
   EXPECT_NE(std::string(c.error().getErrorText()).find("no reachable host left"),
             std::string::npos);
 
-  ASSERT_EQ(connectTo(c, system.hostList({"a"})), ORVEX_OK) << c.error().getErrorText();
+  ASSERT_EQ(connectAsSystemUser(c, system.hostList({"a"}), ConnectProperties(c.getAllocator())),
+            ORVEX_OK)
+      << c.error().getErrorText();
   struct Case {
     const char* name;
     SiteTypeVolumeId target;
@@ -73,7 +67,9 @@ TEST(OpenConnectionAgainstSystem, AnUnreachableSecondarySiteBacksOffToTheAnchor)
   ASSERT_TRUE(system.started()) << system.output();
   SessionRuntime s;
   Session::Connection& c = s.connection();
-  ASSERT_EQ(connectTo(c, system.hostList({"a"})), ORVEX_OK) << c.error().getErrorText();
+  ASSERT_EQ(connectAsSystemUser(c, system.hostList({"a"}), ConnectProperties(c.getAllocator())),
+            ORVEX_OK)
+      << c.error().getErrorText();
   const std::int32_t anchor = c.getAnchorConnectionId();
   const SiteTypeVolumeId secondary{1, SITE_TYPE_SECONDARY};
   EXPECT_EQ(c.openConnection(secondary, c.error(), false), anchor) << c.error().getErrorText();

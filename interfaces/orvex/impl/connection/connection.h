@@ -21,6 +21,11 @@
 //   closed connection have the same settings. A clone shares its source's
 //   environment and allocator and copies only the settings named at the
 //   clone constructor.
+// * A physical connection keeps the location it was opened to (a server-list
+//   entry, without site and volume); the site of a session is what the
+//   topology of its logon names as the session's own server. The anchor's
+//   is kept in fields().anchorSiteType and anchorSiteVolumeId, and
+//   openConnection compares against those, not against the set's record.
 // * The destructor closes with every option off (its errors discarded) and
 //   releases the API mutex once when the destroying thread still holds it,
 //   so that the handle's teardown may destroy a connection it has locked.

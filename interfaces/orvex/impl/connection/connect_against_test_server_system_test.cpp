@@ -17,6 +17,7 @@
 #include "interfaces/orvex/impl/interface/orvex_connection.h"
 #include "interfaces/orvex/impl/interface/orvex_environment.h"
 #include "interfaces/orvex/impl/interface/orvex_error_handle.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/captured_trace.h"
 
 namespace ORVEX {
 namespace {
@@ -214,6 +215,29 @@ TEST(ConnectAgainstSystemSessions, HeartbeatTimeStartsIdlePings) {
   }
   EXPECT_EQ(system.requests("a"), 3) << system.events();
   s.release(c);
+}
+
+// The connect's trace names the server list and the user, never the
+// password, whatever the categories traced.
+TEST(ConnectAgainstSystemSessions, TheTraceNeverShowsThePassword) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,mode=down", "b,master,volume=2"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  std::string text;
+  {
+    testing::CapturedTrace trace(s.runtime, {"SQL", "DISTRIBUTION", "DEBUG", "PACKET", "API"});
+    Session::Connection& c = s.connection();
+    ConnectProperties properties(c.getAllocator());
+    properties.setProperty("CONNECTTIMEOUT", "20000");
+    ASSERT_EQ(connectAsSystemUser(c, system.hostList({"a", "b"}), properties), ORVEX_OK)
+        << c.error().getErrorText();
+    s.release(c);
+    text = trace.text();
+  }
+  EXPECT_NE(text.find("LOCATION: '"), std::string::npos) << text.substr(0, 2000);
+  EXPECT_NE(text.find(kSystemUser), std::string::npos);
+  EXPECT_EQ(text.find(kSystemPassword), std::string::npos);
 }
 
 // A redirect that cannot be followed opens nothing further: with

@@ -23,11 +23,13 @@ import json
 import os
 import sqlite3
 import sys
+import tempfile
 import threading
 
 from . import db_connect_info, logon
-from .serve import Session, logon_arguments, server_arguments
+from .serve import Session, logon_arguments, request_faults, server_arguments, session_settings
 from .serving import DEFAULT_LIFETIME, EventLog, Lifetime, listen, serve_connections
+from .sql_session import SharedDatabase
 from .topology import TOPOLOGY_FAULTS, Member, topology_part
 
 MODES = ("serve", "down", "refuse", "error", "stall")
@@ -42,6 +44,7 @@ class MemberSetup:
     mode: str = "serve"
     databases: tuple = ()  # NAME, NAME=HOST:PORT or NAME=@MEMBER
     topology_fault: str | None = None
+    request_faults: tuple = ()  # KIND[:M]@N of this member's sessions
 
 
 def member_setup(entry: dict) -> MemberSetup:
@@ -52,6 +55,8 @@ def member_setup(entry: dict) -> MemberSetup:
     if mode not in MODES:
         raise ValueError(f"member mode {mode!r}: one of {', '.join(MODES)}")
     databases = tuple(entry.pop("databases", ()))
+    faults = tuple(entry.pop("request_faults", ()))
+    request_faults(list(faults))  # each parses, one a request
     fault = entry.pop("topology_fault", None)
     if fault is not None and fault not in TOPOLOGY_FAULTS:
         raise ValueError(f"topology fault {fault!r}: one of {', '.join(TOPOLOGY_FAULTS)}")
@@ -64,18 +69,20 @@ def member_setup(entry: dict) -> MemberSetup:
     member = Member(name, **entry)
     if not 0 <= member.site <= 254 or not 0 <= member.volume < 0xFFFFFF:
         raise ValueError(f"member {name}: site 0..254 and volume 0..{0xFFFFFE}")
-    return MemberSetup(member, mode, databases, fault)
+    return MemberSetup(member, mode, databases, fault, faults)
 
 
 def parse_member_switch(text: str) -> dict:
     """NAME[,KEY=VALUE...]: master and standby alone mean true; db=VALUE adds
     a database."""
     name, *pairs = text.split(",")
-    entry = {"name": name, "databases": []}
+    entry = {"name": name, "databases": [], "request_faults": []}
     for pair in pairs:
         key, has_value, value = pair.partition("=")
         if key == "db":
             entry["databases"].append(value)
+        elif key == "request_fault":
+            entry["request_faults"].append(value)
         elif key in ("mode", "topology_fault"):
             entry[key] = value
         elif key in ("master", "standby"):
@@ -178,6 +185,9 @@ def _member_handler(args, setup: MemberSetup, members, ports, logon_setup, life)
         return lambda sock, number, log: _stall(sock, number, life.stopped, log)
     member_args = copy.copy(args)
     member_args.databases = [resolved_database(d, ports, args.host) for d in setup.databases]
+    # the member's own request faults replace those of the switch for the same request
+    member_args.request_faults = {**request_faults(args.request_fault),
+                                  **request_faults(list(setup.request_faults))}
     fault = setup.topology_fault or args.topology_fault
     member_settings = dataclasses.replace(
         settings, topology=topology_part(members, setup.member.name, fault),
@@ -207,14 +217,19 @@ def main(argv: list[str] | None = None) -> int:
     args = parser.parse_args(argv)
     if bool(args.config) == bool(args.member):
         parser.error("either --config or --member")
-    try:
-        setups = configuration(args)
-        settings = logon.LogonSettings.from_arguments(args)
-        received = logon.ReceivedFile(args.received_file)
-        listen(args.host).close()  # a host that is not loopback is a usage error
-    except (ValueError, KeyError, TypeError, OSError, sqlite3.Error) as error:
-        parser.error(str(error))
-    return run(args, setups, settings, received, EventLog(args.log))
+    with tempfile.TemporaryDirectory(prefix="calder-sql-") as directory:
+        try:
+            setups = configuration(args)
+            settings = logon.LogonSettings.from_arguments(args)
+            received = logon.ReceivedFile(args.received_file)
+            listen(args.host).close()  # a host that is not loopback is a usage error
+            request_faults(args.request_fault)
+            # one database for all members: a row one member commits, every member sees
+            args.session_settings = session_settings(
+                args, SharedDatabase.create(directory).path)
+        except (ValueError, KeyError, TypeError, OSError, sqlite3.Error) as error:
+            parser.error(str(error))
+        return run(args, setups, settings, received, EventLog(args.log))
 
 
 if __name__ == "__main__":

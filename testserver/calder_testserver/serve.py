@@ -54,13 +54,16 @@ def server_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser
                          help="the current schema a session starts with")
     session.add_argument("--no-isolation-flag", action="store_true",
                          help="SET TRANSACTION ISOLATION LEVEL replies without the new level")
+    session.add_argument("--reconnect-wait-timeout", type=int, metavar="SECONDS",
+                         help="STATEMENT CONTEXT option 6 in every session reply")
     return parser
 
 
 def session_settings(args: argparse.Namespace, database: str | None) -> SessionSettings:
     """The session switches; ValueError for a bad one."""
     return SessionSettings(database, args.default_schema, not args.no_isolation_flag,
-                           [session_commands.parse_variable(v) for v in args.session_variable])
+                           [session_commands.parse_variable(v) for v in args.session_variable],
+                           args.reconnect_wait_timeout)
 
 
 def request_faults(texts: list[str]) -> dict[int, RequestFault]:

@@ -49,11 +49,6 @@ class Armed:
     error: ErrorEntry | None = None
     fault: RequestFault | None = None
 
-    def merge(self, other: "Armed") -> None:
-        self.flags = self.flags if other.flags is None else other.flags
-        self.error = other.error or self.error
-        self.fault = other.fault or self.fault
-
 
 @dataclass
 class SessionCommand:

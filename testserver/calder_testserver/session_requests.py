@@ -37,6 +37,7 @@ class SessionSettings:
     schema: str = "CALDER"  # the current schema a session starts with
     report_isolation: bool = True  # NEW_ISOLATION_LEVEL in SET ISOLATION replies
     variables: list = field(default_factory=list)  # reported in the first reply
+    reconnect_wait_timeout: int | None = None  # in every reply's STATEMENT CONTEXT
 
 
 @dataclass
@@ -61,6 +62,7 @@ class SessionRequests:
         self.log = log
         self.number = number
         self._variables = list(settings.variables)  # until the first reply carries them
+        self._wait_timeout = settings.reconnect_wait_timeout
 
     def close(self) -> None:
         self.sql.close()
@@ -119,7 +121,7 @@ class SessionRequests:
         except ProtocolError as error:
             return self._error(SqlError(SYNTAX_ERROR, str(error)), 0, sid, count)
         self.log(event, connection=self.number, ids=[f"{i:016x}" for i in ids])
-        return Answer(sql_replies.reply(0, self._take_variables(), sid, count))
+        return Answer(self._reply(0, Outcome(0), Armed(), sid, count))
 
     def _sql(self, data: bytes, commit_byte: int, armed: Armed, sid: int, count: int) -> Answer:
         try:
@@ -136,11 +138,10 @@ class SessionRequests:
     def _command(self, command: SessionCommand, armed: Armed, sid: int, count: int) -> Answer:
         self.log("session-command", connection=self.number, kind=command.kind)
         if command.kind == "ARM":
-            return Answer(sql_replies.reply(0, self._take_variables(), sid, count),
-                          arm=command.arm)
+            return Answer(self._reply(0, Outcome(0), Armed(), sid, count), arm=command.arm)
         if command.kind == "VARIABLE":
-            parts = sql_replies.reply_parts(variables=self._take_and(command.variables))
-            return Answer(sql_replies.reply(0, parts, sid, count))
+            self._variables += command.variables
+            return Answer(self._reply(0, Outcome(0), armed, sid, count))
         if command.kind == "ROWS":
             try:
                 rows = self.sql.rows(command.query)
@@ -155,17 +156,16 @@ class SessionRequests:
     # ------------------------------------------------------------ replies
 
     def _take_variables(self) -> list:
-        return sql_replies.reply_parts(variables=self._take_and([]))
-
-    def _take_and(self, more: list) -> list:
-        variables, self._variables = self._variables + list(more), []
+        """The variables to report, once: those of the switch in the
+        session's first reply, those of a VARIABLE command in its own."""
+        variables, self._variables = self._variables, []
         return variables
 
     def _reply(self, code: int, outcome: Outcome, armed: Armed, sid: int, count: int,
                lead: tuple = ()) -> bytes:
         flags = outcome.flags if armed.flags is None else armed.flags
         parts = [*lead, *sql_replies.reply_parts(outcome.rows_affected, outcome.schema, flags,
-                                                 self._take_and([]))]
+                                                 self._take_variables(), self._wait_timeout)]
         return sql_replies.reply(code, parts, sid, count)
 
     def _json_reply(self, value, outcome: Outcome, armed: Armed, sid: int, count: int) -> bytes:

@@ -3,7 +3,8 @@
 parts in this order, each only when there is something to say:
 
     ROWSAFFECTED        one int32 (writes)
-    STATEMENT CONTEXT   option 3 STRING, the current schema in CESU-8
+    STATEMENT CONTEXT   option 3 STRING, the current schema in CESU-8; option
+                        6 INT, the reconnect wait timeout in seconds
     TRANSACTION FLAGS   the flags of the outcome, or those a test armed
     SESSION VARIABLE    name/value pairs; a NULL value unsets the variable
 
@@ -21,19 +22,25 @@ from .protocol import (ErrorEntry, Option, Packet, Part, PartKind, ReplySegment,
 SQL_STATE = b"HY000"
 
 
-def schema_part(schema: str) -> Part:
-    return options_part(PartKind.STATEMENT_CONTEXT, [
-        Option(StatementContextOption.CURRENT_SCHEMA, TypeCode.STRING, cesu8(schema))])
+def statement_context(schema: str | None, reconnect_wait_timeout: int | None) -> list[Part]:
+    """The STATEMENT CONTEXT part of a reply, when it has something to say."""
+    options = []
+    if schema is not None:
+        options.append(Option(StatementContextOption.CURRENT_SCHEMA, TypeCode.STRING,
+                              cesu8(schema)))
+    if reconnect_wait_timeout is not None:
+        options.append(Option(StatementContextOption.CLIENT_RECONNECT_WAIT_TIMEOUT, TypeCode.INT,
+                              reconnect_wait_timeout))
+    return [options_part(PartKind.STATEMENT_CONTEXT, options)] if options else []
 
 
 def reply_parts(rows_affected: int | None = None, schema: str | None = None,
-                flags=(), variables=()) -> list[Part]:
+                flags=(), variables=(), reconnect_wait_timeout: int | None = None) -> list[Part]:
     """flags: (id, value) pairs or a dict; variables: (name, value or None)."""
     parts = []
     if rows_affected is not None:
         parts.append(Part(PartKind.ROWSAFFECTED, struct.pack("<i", rows_affected), 1))
-    if schema is not None:
-        parts.append(schema_part(schema))
+    parts += statement_context(schema, reconnect_wait_timeout)
     if flags:
         parts.append(transaction_flags_part(flags))
     if variables:

@@ -36,6 +36,12 @@ from .sql_text import LOCK_CONFLICT, SYNTAX_ERROR, SqlError, statement
 DATABASE_NAME = "sessions.sqlite"
 LOCK_WAIT_SECONDS = 0.2  # a writer that finds the lock taken waits this long
 
+# What a client's SQL may never do, whatever its text: reach another file
+# (ATTACH) or change how the database works (PRAGMA). A query of ROWS may only read.
+_NEVER = frozenset({sqlite3.SQLITE_ATTACH, sqlite3.SQLITE_DETACH, sqlite3.SQLITE_PRAGMA})
+_READING = frozenset({sqlite3.SQLITE_SELECT, sqlite3.SQLITE_READ, sqlite3.SQLITE_FUNCTION,
+                      sqlite3.SQLITE_RECURSIVE})
+
 
 @dataclass
 class Outcome:
@@ -69,13 +75,20 @@ class SqlSession:
         self.ddl_commit = True
         self.schema = schema
         self._report_isolation = report_isolation
+        self._reading = False  # within rows(): only reading is authorised
 
     @property
     def db(self) -> sqlite3.Connection:
         if self._db is None:  # opened on first use: most test sessions run no SQL
             self._db = sqlite3.connect(self._path, timeout=LOCK_WAIT_SECONDS,
                                        isolation_level=None, check_same_thread=True)
+            self._db.set_authorizer(self._authorize)
         return self._db
+
+    def _authorize(self, action: int, *_) -> int:
+        if action in _NEVER or (self._reading and action not in _READING):
+            return sqlite3.SQLITE_DENY
+        return sqlite3.SQLITE_OK
 
     @property
     def in_transaction(self) -> bool:
@@ -139,10 +152,14 @@ class SqlSession:
     def rows(self, query: str) -> list[list]:
         """The rows of a query, as this session sees them (its own open
         transaction included)."""
+        db = self.db
+        self._reading = True
         try:
-            return [list(row) for row in self.db.execute(query).fetchall()]
+            return [list(row) for row in db.execute(query).fetchall()]
         except (sqlite3.Error, sqlite3.Warning, ValueError) as error:
             raise SqlError(SYNTAX_ERROR, str(error)) from None
+        finally:
+            self._reading = False
 
     def close(self) -> None:
         """Ends the session: what it left uncommitted is rolled back."""

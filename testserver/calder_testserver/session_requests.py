@@ -51,6 +51,14 @@ def _text(data: bytes) -> str:
     return data.decode("utf-8", "backslashreplace")
 
 
+def sql_text_of(data: bytes) -> str:
+    """The text of an SQL command: CESU-8 as the client writes it (a
+    supplementary character as two three-byte surrogates), four-byte UTF-8
+    taken too; UnicodeDecodeError for other bytes."""
+    units = data.decode("utf-8", "surrogatepass")
+    return units.encode("utf-16-be", "surrogatepass").decode("utf-16-be", "surrogatepass")
+
+
 def is_sql(text: str) -> bool:
     words = text.split()
     return bool(words) and words[0].upper() in SQL_KEYWORDS
@@ -125,7 +133,7 @@ class SessionRequests:
 
     def _sql(self, data: bytes, commit_byte: int, armed: Armed, sid: int, count: int) -> Answer:
         try:
-            text = data.decode("utf-8", "surrogatepass")
+            text = sql_text_of(data)
         except UnicodeDecodeError as error:
             return self._error(SqlError(SYNTAX_ERROR, f"SQL text: {error}"), 0, sid, count)
         self.log("sql", connection=self.number, text=text, auto_commit=bool(commit_byte))

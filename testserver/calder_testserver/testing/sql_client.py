@@ -15,6 +15,7 @@ import json
 import struct
 from dataclasses import dataclass, field
 
+from ..cesu8_reference import cesu8, text_of_cesu8
 from ..protocol import (ErrorEntry, MessageType, Option, Packet, Part, PartKind, RequestSegment,
                         StatementContextOption, TypeCode, decode_client_info, decode_error_part,
                         decode_options, decode_reply, encode_request, evaluate_transaction_flags,
@@ -34,6 +35,7 @@ class Result:
     flag_ids: list = field(default_factory=list)  # the option ids in order
     rows_affected: int | None = None
     schema: str | None = None
+    schema_bytes: bytes | None = None  # option 3 as it came
     reconnect_wait_timeout: int | None = None
     variables: list = field(default_factory=list)  # (name, value or None) bytes
     error: ErrorEntry | None = None
@@ -61,7 +63,8 @@ def read_result(data: bytes) -> Result:
         elif part.kind == PartKind.STATEMENT_CONTEXT:
             for option in decode_options(part):
                 if option.id == StatementContextOption.CURRENT_SCHEMA:
-                    result.schema = option.value.decode("utf-8", "surrogatepass")
+                    result.schema_bytes = option.value
+                    result.schema = text_of_cesu8(option.value)
                 elif option.id == StatementContextOption.CLIENT_RECONNECT_WAIT_TIMEOUT:
                     result.reconnect_wait_timeout = option.value
         elif part.kind == PartKind.SESSION_VARIABLE:
@@ -102,11 +105,10 @@ class SqlClient:
         return read_result(self.channel.receive())
 
     def execute(self, text: str, auto_commit: bool = False, lead: tuple = ()) -> Result:
-        """EXECUTEDIRECT of the text (CESU-8 is UTF-8 for the texts tests use),
-        after the parts of lead."""
-        return self.request(MessageType.EXECUTEDIRECT, [
-            *lead, Part(PartKind.COMMAND, text.encode("utf-8", "surrogatepass"), 1)],
-            int(auto_commit))
+        """EXECUTEDIRECT of the text in CESU-8, as the client library writes
+        it, after the parts of lead."""
+        return self.request(MessageType.EXECUTEDIRECT,
+                            [*lead, Part(PartKind.COMMAND, cesu8(text), 1)], int(auto_commit))
 
     def commit(self, redirected: bool = False) -> Result:
         """COMMIT with its COMMITOPTIONS part; XA COMMIT as a redirected

@@ -12,7 +12,8 @@ A session command that breaks its rules raises CommandError (the server
 refuses it as it refuses other commands).
 
 Every request is logged (`commit`, `rollback`, `disconnect`, `sql`,
-`drop-statement`, `close-result-set`, `client-info`) before it is answered.
+`session-command`, `drop-statement`, `close-result-set`, and the session parts
+it carries: `session-context`, `client-info`) before it is answered.
 """
 
 import json
@@ -20,7 +21,8 @@ from dataclasses import dataclass, field
 
 from . import sql_replies
 from .protocol import (FunctionCode, MessageType, Part, PartKind, ProtocolError,
-                       TransactionFlag, decode_client_info, decode_id_list)
+                       TransactionFlag, decode_client_info, decode_id_list,
+                       decode_session_context)
 from .session_commands import Armed, SessionCommand, parse_command
 from .sql_session import Outcome, SqlSession
 from .sql_text import SQL_KEYWORDS, SYNTAX_ERROR, SqlError
@@ -186,8 +188,16 @@ class SessionRequests:
                                               code, [], sid, count))
 
     def _log_session_parts(self, segment) -> None:
-        """Lazily dropped statements and the client's session variables."""
+        """The session context, lazily dropped statements and the client's
+        session variables."""
         try:
+            for part in segment.find_all(PartKind.SESSION_CONTEXT):
+                context = decode_session_context(part)
+                self.log("session-context", connection=self.number,
+                         primary=[context.primary.site_volume_id, _text(context.primary.host),
+                                  context.primary.port],
+                         anchor=[context.anchor.site_volume_id, _text(context.anchor.host),
+                                 context.anchor.port])
             for part in segment.find_all(PartKind.DROP_STATEMENT_ID):
                 self.log("drop-statement", connection=self.number, lazy=True,
                          ids=[f"{i:016x}" for i in decode_id_list(part)])

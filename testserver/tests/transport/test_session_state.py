@@ -11,7 +11,8 @@ import pytest
 
 from calder_testserver.cesu8_reference import cesu8
 from calder_testserver.commands import REFUSED_CODE
-from calder_testserver.protocol import PartKind, id_list_part
+from calder_testserver.protocol import (Location, PartKind, SessionContext, id_list_part,
+                                        session_context_part)
 from calder_testserver.sql_text import INVALID_NAME, NOT_SERVED, SYNTAX_ERROR
 from calder_testserver.testing.client import ClientError
 from calder_testserver.testing.processes import started
@@ -306,10 +307,14 @@ def test_drops_and_closes_are_answered_and_logged(server):
         assert client.drop_statement(0x0102030405060708).function_code == 0
         assert client.close_result_set(0xFEDCBA9876543210).kind == RETURN
         lazy = id_list_part(PartKind.DROP_STATEMENT_ID, [5, 6])
-        assert client.execute("STATE", lead=(lazy,)).kind == RETURN
+        context = session_context_part(SessionContext(Location(0x01000002, b"primary", 30015),
+                                                      Location(0x01000001, b"anchor", 30013)))
+        assert client.execute("STATE", lead=(context, lazy)).kind == RETURN
         missing = client.request(70, [])
         assert (missing.kind, missing.error.code) == (ERROR, SYNTAX_ERROR)
     server.wait_for_event("drop-statement", where=lambda e: e["ids"] == ["0102030405060708"])
     server.wait_for_event("close-result-set", where=lambda e: e["ids"] == ["fedcba9876543210"])
     server.wait_for_event("drop-statement", where=lambda e: e.get("lazy") and
                           e["ids"] == ["0000000000000005", "0000000000000006"])
+    server.wait_for_event("session-context", where=lambda e: e["primary"] == [
+        0x01000002, "primary", 30015] and e["anchor"] == [0x01000001, "anchor", 30013])

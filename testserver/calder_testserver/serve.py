@@ -10,6 +10,7 @@ WebSocket fault peer runs it in-process over a socket pair.
 """
 
 import argparse
+import contextlib
 import socket
 import sqlite3
 import struct
@@ -64,6 +65,21 @@ def session_settings(args: argparse.Namespace, database: str | None) -> SessionS
     return SessionSettings(database, args.default_schema, not args.no_isolation_flag,
                            [session_commands.parse_variable(v) for v in args.session_variable],
                            args.reconnect_wait_timeout)
+
+
+@contextlib.contextmanager
+def session_state(args: argparse.Namespace, parser: argparse.ArgumentParser):
+    """The process's SQL database, which all its sessions share, in a private
+    directory removed at the end; the session switches parsed into args
+    (request_faults, session_settings). A bad switch is a usage error."""
+    with tempfile.TemporaryDirectory(prefix="calder-sql-") as directory:
+        try:
+            args.request_faults = request_faults(args.request_fault)
+            args.session_settings = session_settings(args,
+                                                     SharedDatabase.create(directory).path)
+        except ValueError as error:
+            parser.error(f"session options: {error}")
+        yield
 
 
 def request_faults(texts: list[str]) -> dict[int, RequestFault]:
@@ -400,13 +416,7 @@ def main(argv: list[str] | None = None) -> int:
         args.databases = [db_connect_info.parse_database(d) for d in args.database]
     except (ValueError, KeyError, OSError, sqlite3.Error) as error:
         parser.error(f"logon options: {error}")
-    with tempfile.TemporaryDirectory(prefix="calder-sql-") as directory:
-        try:
-            args.request_faults = request_faults(args.request_fault)
-            args.session_settings = session_settings(
-                args, SharedDatabase.create(directory).path)
-        except (ValueError, CommandError) as error:
-            parser.error(f"session options: {error}")
+    with session_state(args, parser):
         return run_server(args, lambda sock, number, stopped, log: Session(
             sock, number, args, stopped, log, setup).run())
 

@@ -162,10 +162,10 @@ def parse_command(text: str) -> SessionCommand | None:
 def parse_request_fault(text: str) -> tuple[int, RequestFault]:
     """KIND[:M]@N: the fault of the session's N-th request (from 1, logon
     requests not counted); M the byte count of cut."""
-    spec, at, number = text.rpartition("@")
+    head, at, number = text.rpartition("@")
     if not at:
         raise ValueError(f"request fault {text!r}: KIND[:M]@N")
-    kind, _, cut = spec.partition(":")
+    kind, _, cut = head.partition(":")
     if kind not in REQUEST_FAULTS:
         raise ValueError(f"request fault {kind!r}: one of {', '.join(REQUEST_FAULTS)}")
     if (kind == "cut") != bool(cut):

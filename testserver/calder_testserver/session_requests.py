@@ -25,7 +25,7 @@ from .protocol import (FunctionCode, MessageType, Part, PartKind, ProtocolError,
                        decode_session_context)
 from .session_commands import Armed, SessionCommand, parse_command
 from .sql_session import Outcome, SqlSession
-from .sql_text import SQL_KEYWORDS, SYNTAX_ERROR, SqlError
+from .sql_text import SQL_KEYWORDS, SYNTAX_ERROR, SqlError, statement
 
 COMMIT_TYPES = (MessageType.COMMIT, MessageType.XA_COMMIT)
 HOUSEKEEPING = {MessageType.CLOSERESULTSET: (PartKind.RESULTSETID, "close-result-set"),
@@ -59,6 +59,14 @@ def sql_text_of(data: bytes) -> str:
     taken too; UnicodeDecodeError for other bytes."""
     units = data.decode("utf-8", "surrogatepass")
     return units.encode("utf-16-be", "surrogatepass").decode("utf-16-be", "surrogatepass")
+
+
+def function_code_of(text: str) -> int:
+    """The function code of the statement, 0 when the text is none."""
+    try:
+        return statement(text).function_code
+    except SqlError:
+        return 0
 
 
 def is_sql(text: str) -> bool:
@@ -99,7 +107,7 @@ class SessionRequests:
                 return self._command(command, armed, sid, count)
             return self._sql(text, first.commit, armed, sid, count)
         if kind in HOUSEKEEPING:
-            return self._housekeeping(first, kind, sid, count)
+            return self._housekeeping(first, kind, armed, sid, count)
         if kind == MessageType.DISCONNECT:
             self.log("disconnect", connection=self.number,
                      open_transaction=self.sql.in_transaction)
@@ -121,7 +129,7 @@ class SessionRequests:
         flag = TransactionFlag.COMMITTED if commit else TransactionFlag.ROLLED_BACK
         return Answer(self._reply(code, Outcome(code, flags={flag: True}), armed, sid, count))
 
-    def _housekeeping(self, segment, kind: int, sid: int, count: int) -> Answer:
+    def _housekeeping(self, segment, kind: int, armed: Armed, sid: int, count: int) -> Answer:
         part_kind, event = HOUSEKEEPING[kind]
         part = segment.find(part_kind)
         try:
@@ -131,7 +139,7 @@ class SessionRequests:
         except ProtocolError as error:
             return self._error(SqlError(SYNTAX_ERROR, str(error)), 0, sid, count)
         self.log(event, connection=self.number, ids=[f"{i:016x}" for i in ids])
-        return Answer(self._reply(0, Outcome(0), Armed(), sid, count))
+        return Answer(self._reply(0, Outcome(0), armed, sid, count))
 
     def _sql(self, data: bytes, commit_byte: int, armed: Armed, sid: int, count: int) -> Answer:
         try:
@@ -142,7 +150,7 @@ class SessionRequests:
         try:
             outcome = self.sql.execute(text, auto_commit=bool(commit_byte))
         except SqlError as error:
-            return self._error(error, 0, sid, count)
+            return self._error(error, function_code_of(text), sid, count)
         return Answer(self._reply(outcome.function_code, outcome, armed, sid, count))
 
     def _command(self, command: SessionCommand, armed: Armed, sid: int, count: int) -> Answer:

@@ -23,13 +23,11 @@ import json
 import os
 import sqlite3
 import sys
-import tempfile
 import threading
 
 from . import db_connect_info, logon
-from .serve import Session, logon_arguments, request_faults, server_arguments, session_settings
+from .serve import Session, logon_arguments, request_faults, server_arguments, session_state
 from .serving import DEFAULT_LIFETIME, EventLog, Lifetime, listen, serve_connections
-from .sql_session import SharedDatabase
 from .topology import TOPOLOGY_FAULTS, Member, topology_part
 
 MODES = ("serve", "down", "refuse", "error", "stall")
@@ -74,7 +72,7 @@ def member_setup(entry: dict) -> MemberSetup:
 
 def parse_member_switch(text: str) -> dict:
     """NAME[,KEY=VALUE...]: master and standby alone mean true; db=VALUE adds
-    a database."""
+    a database, request_fault=VALUE a request fault."""
     name, *pairs = text.split(",")
     entry = {"name": name, "databases": [], "request_faults": []}
     for pair in pairs:
@@ -217,18 +215,15 @@ def main(argv: list[str] | None = None) -> int:
     args = parser.parse_args(argv)
     if bool(args.config) == bool(args.member):
         parser.error("either --config or --member")
-    with tempfile.TemporaryDirectory(prefix="calder-sql-") as directory:
-        try:
-            setups = configuration(args)
-            settings = logon.LogonSettings.from_arguments(args)
-            received = logon.ReceivedFile(args.received_file)
-            listen(args.host).close()  # a host that is not loopback is a usage error
-            request_faults(args.request_fault)
-            # one database for all members: a row one member commits, every member sees
-            args.session_settings = session_settings(
-                args, SharedDatabase.create(directory).path)
-        except (ValueError, KeyError, TypeError, OSError, sqlite3.Error) as error:
-            parser.error(str(error))
+    try:
+        setups = configuration(args)
+        settings = logon.LogonSettings.from_arguments(args)
+        received = logon.ReceivedFile(args.received_file)
+        listen(args.host).close()  # a host that is not loopback is a usage error
+    except (ValueError, KeyError, TypeError, OSError, sqlite3.Error) as error:
+        parser.error(str(error))
+    # one database for all members: a row one member's session commits, all see
+    with session_state(args, parser):
         return run(args, setups, settings, received, EventLog(args.log))
 
 

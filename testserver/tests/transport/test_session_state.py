@@ -6,6 +6,8 @@ and errors, the request faults (by ARM, and by switch on one member of a
 system), DISCONNECT and the housekeeping requests."""
 
 import json
+import subprocess
+import sys
 
 import pytest
 
@@ -15,7 +17,7 @@ from calder_testserver.protocol import (Location, PartKind, SessionContext, id_l
                                         session_context_part)
 from calder_testserver.sql_text import INVALID_NAME, NOT_SERVED, SYNTAX_ERROR
 from calder_testserver.testing.client import ClientError
-from calder_testserver.testing.processes import started
+from calder_testserver.testing.processes import PACKAGE_ROOT, environment, started
 from calder_testserver.testing.sql_client import SqlClient
 
 TA_NONE, TA_WRITETRANS, TA_READTRANS, TA_COMMIT, TA_ROLLBACK, TA_CLOSE_SESSION = range(6)
@@ -104,19 +106,21 @@ def test_set_statements_and_their_flags(server, text, isolation, ddl_commit, sta
         assert state.items() <= client.state().items()
 
 
-@pytest.mark.parametrize("text, code", [
-    ("INSERT INTO NOSUCH VALUES (1)", SYNTAX_ERROR),
-    ("DELETE FROM T; DROP TABLE T", SYNTAX_ERROR),
-    ("SELECT X FROM T", NOT_SERVED),
-    ("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED", INVALID_NAME),
-    ("SET SCHEMA A;DROP TABLE T", SYNTAX_ERROR),
-    ("ATTACH DATABASE 'elsewhere' AS E", REFUSED_CODE),
-    ("ROWS DELETE FROM T", REFUSED_CODE),
+@pytest.mark.parametrize("text, code, function_code", [
+    ("INSERT INTO NOSUCH VALUES (1)", SYNTAX_ERROR, 2),
+    ("DELETE FROM T; DROP TABLE T", SYNTAX_ERROR, 4),
+    ("CREATE TABLE T (X INT)", SYNTAX_ERROR, 1),
+    ("SELECT X FROM T", NOT_SERVED, 0),
+    ("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED", INVALID_NAME, 0),
+    ("SET SCHEMA A;DROP TABLE T", SYNTAX_ERROR, 0),
+    ("ATTACH DATABASE 'elsewhere' AS E", REFUSED_CODE, 0),
+    ("ROWS DELETE FROM T", REFUSED_CODE, 0),
 ])
-def test_bad_sql_gets_an_sql_error(server, text, code):
+def test_bad_sql_gets_an_sql_error(server, text, code, function_code):
     with SqlClient.tcp(server.port) as client:
         reply = client.execute(text)
-        assert (reply.kind, reply.error.code, reply.error.level) == (ERROR, code, 1)
+        assert (reply.kind, reply.error.code, reply.error.level, reply.function_code) == \
+            (ERROR, code, 1, function_code)
         if code != REFUSED_CODE:
             assert reply.error.sql_state == b"HY000"
         assert client.rows("SELECT COUNT(*) FROM sqlite_master WHERE name = 'T'") == [[1]]
@@ -318,3 +322,18 @@ def test_drops_and_closes_are_answered_and_logged(server):
                           e["ids"] == ["0000000000000005", "0000000000000006"])
     server.wait_for_event("session-context", where=lambda e: e["primary"] == [
         0x01000002, "primary", 30015] and e["anchor"] == [0x01000001, "anchor", 30013])
+
+
+@pytest.mark.parametrize("module, args, message", [
+    ("serve", ["--request-fault", "melt@1"], b"session options"),
+    ("serve", ["--request-fault", "drop@2", "--request-fault", "stall@2"], b"session options"),
+    ("serve", ["--session-variable", "=1"], b"session options"),
+    ("websocket_faults", ["--request-fault", "cut@1"], b"session options"),
+    ("system", ["--member", "a,request_fault=drop"], b"request fault"),
+])
+def test_bad_session_switches_are_usage_errors(module, args, message):
+    done = subprocess.run([sys.executable, "-m", f"calder_testserver.{module}", "--lifetime", "5",
+                           *args, *(["--ports-file", "/nonexistent/ports"] if module == "system"
+                                    else [])],
+                          env=environment(), cwd=PACKAGE_ROOT, capture_output=True, timeout=20)
+    assert done.returncode == 2 and message in done.stderr

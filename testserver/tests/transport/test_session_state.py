@@ -8,6 +8,7 @@ system), DISCONNECT and the housekeeping requests."""
 import json
 import subprocess
 import sys
+import time
 
 import pytest
 
@@ -257,8 +258,11 @@ def test_a_dropped_session_loses_what_it_left_uncommitted(server, table):
         client.execute("ARM CLOSE")
         with pytest.raises(ClientError):
             client.commit()
-    server.wait_for_event("closed")
-    assert count(server.port) == 0
+    with SqlClient.tcp(server.port) as other:  # the write lock goes with the session
+        deadline = time.monotonic() + 5
+        while (written := other.execute("INSERT INTO T VALUES (2)", auto_commit=True)).error:
+            assert written.error.code == 9102 and time.monotonic() < deadline
+        assert other.rows("SELECT X FROM T") == [[2]]
 
 
 @pytest.fixture(scope="module")

@@ -10,68 +10,18 @@
 #include <string>
 
 #include "interfaces/orvex/impl/connection/request_flags.h"
-#include "interfaces/orvex/impl/connection/testing/session_runtime.h"
-#include "interfaces/orvex/impl/connection/testing/test_server_commands.h"
-#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
+#include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 
 namespace ORVEX {
 namespace {
 
-using testing::kSystemPassword;
-using testing::kSystemUser;
-using testing::SessionRuntime;
-using testing::TestServerSystem;
-
 constexpr std::uint8_t kExecuteDirect =
     static_cast<std::uint8_t>(Communication::Protocol::MessageType::EXECUTEDIRECT);
 
-// A connection of its own runtime, connected to member "a" of a one-member
-// system with the properties given.
-class ConnectedToSystem {
- public:
-  explicit ConnectedToSystem(
-      std::initializer_list<std::pair<const char*, const char*>> settings = {})
-      : system_({"a,master"}), c(s_.connection()), properties_(c.getAllocator()) {
-    for (const auto& [name, value] : settings) properties_.setProperty(name, value);
-  }
-  // The reply gives its buffer back to the connection before it goes.
-  ~ConnectedToSystem() {
-    reply.release();
-    s_.release(c);
-  }
-
-  ORVEX_Retcode connect() {
-    const std::string hosts = system_.hostList({"a"});
-    return c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS,
-                     kSystemPassword, EncodedString::NTS, ORVEX_StringEncodingType::Ascii,
-                     properties_);
-  }
-  // sqlaexecute of `command` on `id` with `flags`.
-  ORVEX_Retcode execute(const std::string& command, std::uint32_t flags = 0, std::int32_t id = 0) {
-    RequestPacket request(nullptr, c.getAllocator());
-    if (!testing::buildCommandRequest(c, request, error, command)) return ORVEX_NOT_OK;
-    reply.release();
-    return c.sqlaexecute(id, request, reply, flags, error, false, true);
-  }
-  const TestServerSystem& system() const { return system_; }
-
- private:
-  TestServerSystem system_;
-  SessionRuntime s_;
-
- public:
-  Session::Connection& c;
-  Error error{c.getAllocator()};
-  ReplyPacket reply;
-
- private:
-  ConnectProperties properties_;
-};
-
 TEST(RequestPathAgainstTestServer, RoundTripsOnThePrimaryAndInTwoSteps) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
-  ConnectedToSystem t;
+  testing::ConnectedSystemConnection t;
   ASSERT_TRUE(t.system().started()) << t.system().output();
   ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
   const std::int32_t anchor = t.c.getAnchorConnectionId();
@@ -117,7 +67,7 @@ TEST(RequestPathAgainstTestServer, AFailedTransferReportsTheConnectionDown) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    ConnectedToSystem t({{"COMMUNICATIONTIMEOUT", "500"}, {"RECONNECT", "0"}});
+    testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "500"}, {"RECONNECT", "0"}});
     ASSERT_TRUE(t.system().started()) << t.system().output();
     ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
     const auto start = std::chrono::steady_clock::now();
@@ -135,7 +85,7 @@ TEST(RequestPathAgainstTestServer, AFailedTransferReportsTheConnectionDown) {
 
 TEST(RequestPathAgainstTestServer, TheNextRequestAfterADroppedSessionReconnectsFirst) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
-  ConnectedToSystem t({{"COMMUNICATIONTIMEOUT", "2000"}});
+  testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "2000"}});
   ASSERT_TRUE(t.system().started()) << t.system().output();
   ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
   ASSERT_EQ(t.execute("PING CLOSE"), ORVEX_OK) << t.error.getErrorText();

@@ -16,14 +16,15 @@
 
 namespace ORVEX::testing {
 
-// `request` holds an EXECUTEDIRECT of `command`; false when no buffer or
-// room could be had.
+// `request` holds an EXECUTEDIRECT of `command` (the segment's commit flag
+// `autoCommit`); false when no buffer or room could be had.
 inline bool buildCommandRequest(Session::Connection& connection, RequestPacket& request,
-                                Error& error, const std::string& command) {
+                                Error& error, const std::string& command, bool autoCommit = false) {
   namespace P = Communication::Protocol;
   if (connection.getRequestPacket(request, error, 0) != 0) return false;
   P::RequestSegment segment = request.P::RequestPacket::addSegment(
       static_cast<std::uint8_t>(P::MessageType::EXECUTEDIRECT));
+  segment.setCommit(autoCommit ? 1 : 0);
   P::Part part = segment.addPart(static_cast<std::uint8_t>(P::PartKind::COMMAND));
   if (!part.isValid()) return false;
   part.addArgument(command.data(), static_cast<std::uint32_t>(command.size()));

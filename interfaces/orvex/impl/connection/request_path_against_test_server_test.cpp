@@ -52,6 +52,9 @@ TEST(RequestPathAgainstTestServer, RoundTripsOnThePrimaryAndInTwoSteps) {
       << t.error.getErrorText();
   EXPECT_FALSE(t.c.sendReceiveSteps().getCurrentPhysicalConnection());
   EXPECT_EQ(t.reply.getPhysicalConnectionId(), anchor);
+  // The buffer now belongs to the reply alone: the request gave it up.
+  EXPECT_EQ(request.getBuffer(), nullptr);
+  EXPECT_FALSE(request.hasBufferLender());
 }
 
 TEST(RequestPathAgainstTestServer, AFailedTransferReportsTheConnectionDown) {

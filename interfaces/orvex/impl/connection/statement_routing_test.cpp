@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "interfaces/orvex/impl/connection/testing/error_entries.h"
 #include "interfaces/orvex/impl/connection/testing/statement_routing_owner_double.h"
 #include "interfaces/orvex/impl/trace/trace_level_word.h"
 
@@ -22,8 +23,8 @@ using Locations = std::vector<SiteTypeVolumeId>;
 // A physical connection by location; ids are site type * 100 + volume.
 using Connections = std::vector<SiteTypeVolumeId>;
 
-constexpr SiteTypeVolumeId P(std::uint32_t volume) { return {volume, SITE_TYPE_PRIMARY}; }
-constexpr SiteTypeVolumeId S(std::uint32_t volume) { return {volume, SITE_TYPE_SECONDARY}; }
+constexpr SiteTypeVolumeId Pri(std::uint32_t volume) { return {volume, SITE_TYPE_PRIMARY}; }
+constexpr SiteTypeVolumeId Sec(std::uint32_t volume) { return {volume, SITE_TYPE_SECONDARY}; }
 std::int32_t idOf(SiteTypeVolumeId location) {
   return static_cast<std::int32_t>(location.siteType * 100 + volumeIdOf(location.volumeId));
 }
@@ -82,194 +83,32 @@ constexpr Setting NO_ACTIVE_ACTIVE{DISTRIBUTION_STATEMENT, 0};
 constexpr Setting ANCHOR_ON_SECONDARY_WRITE{DISTRIBUTION_STATEMENT, 2, 2, 1, true,
                                             SITE_TYPE_SECONDARY};
 
+// name, setting, locations, index, open, openable -> id, index, calls [, update, failing joins]
+// clang-format off
 const ChoiceCase CHOICE_CASES[] = {
-    {"OffWithoutActiveActiveTakesThePrimary",
-     OFF_NO_ACTIVE_ACTIVE,
-     {S(10), P(11)},
-     0,
-     {S(10), P(11)},
-     {},
-     1,
-     0,
-     {}},
-    {"EmptyLocationSetTakesThePrimary", ROUND_ROBIN, {}, 0, {P(10)}, {}, 1, 0, {}},
-    {"OffWithActiveActiveRoutesASecondaryFirstLocation",
-     OFF_ACTIVE_ACTIVE,
-     {S(10)},
-     0,
-     {S(10)},
-     {},
-     210,
-     0,
-     {"join 210 read"}},
-    {"OffWithActiveActiveKeepsOtherLocationsOnThePrimary",
-     OFF_ACTIVE_ACTIVE,
-     {P(10), S(11)},
-     0,
-     {P(10), S(11)},
-     {},
-     1,
-     0,
-     {}},
-    {"RoundRobinTakesTheIndexAndAdvances",
-     ROUND_ROBIN,
-     {P(10), P(11), P(12)},
-     1,
-     {P(10), P(11), P(12)},
-     {},
-     111,
-     2,
-     {"join 111 read"}},
-    {"RoundRobinWrapsAfterTheLast",
-     ROUND_ROBIN,
-     {P(10), P(11), P(12)},
-     2,
-     {P(10), P(11), P(12)},
-     {},
-     112,
-     0,
-     {"join 112 read"}},
-    {"RoundRobinIndexOfALargerSetStartsOver",
-     ROUND_ROBIN,
-     {P(10), P(11), P(12)},
-     5,
-     {P(10), P(11), P(12)},
-     {},
-     110,
-     1,
-     {"join 110 read"}},
-    {"SelectOneKeepsItsIndex",
-     SELECT_ONE,
-     {P(10), P(11), P(12)},
-     1,
-     {P(10), P(11), P(12)},
-     {},
-     111,
-     1,
-     {"join 111 read"}},
-    {"FirstFitPrefersAnOpenConnectionOverEarlierLocations",
-     FIRST_FIT,
-     {P(10), P(11)},
-     0,
-     {P(11)},
-     {P(10)},
-     111,
-     0,
-     {"join 111 read"}},
-    {"FirstFitOpensTheFirstLocationThatOpens",
-     FIRST_FIT,
-     {P(10), P(11)},
-     0,
-     {},
-     {P(11)},
-     111,
-     0,
-     {"open 1/10", "open 1/11", "join 111 read"}},
-    {"FirstFitWithNothingToOpenTakesThePrimary",
-     FIRST_FIT,
-     {P(10), P(11)},
-     0,
-     {},
-     {},
-     1,
-     0,
-     {"open 1/10", "open 1/11"}},
-    {"SecondaryInAWriteTransactionRunsOnItsPrimarySiteVolume",
-     WRITE,
-     {S(10)},
-     0,
-     {S(10), P(10)},
-     {},
-     110,
-     0,
-     {"join 110 write"},
-     true},
-    {"SecondaryAtRepeatableReadRunsOnItsPrimarySiteVolume",
-     REPEATABLE_READ,
-     {S(10)},
-     0,
-     {S(10), P(10)},
-     {},
-     110,
-     0,
-     {"join 110 read"}},
-    {"SecondaryWithoutActiveActiveRunsOnItsPrimarySiteVolume",
-     NO_ACTIVE_ACTIVE,
-     {S(10)},
-     0,
-     {S(10), P(10)},
-     {},
-     110,
-     0,
-     {"join 110 read"}},
-    {"SecondaryFirstInAWriteTransactionWithDistributionOffTakesThePrimary",
-     OFF_ACTIVE_ACTIVE_WRITE,
-     {S(10)},
-     0,
-     {S(10), P(10)},
-     {},
-     1,
-     0,
-     {}},
-    {"LaterSecondaryInAWriteTransactionAsksForItsVolume",
-     WRITE,
-     {P(10), S(11)},
-     1,
-     {S(11), P(11)},
-     {},
-     111,
-     0,
-     {"volume 11", "join 111 read"},
-     true},
-    {"AnchorOnTheSecondarySiteUsesSecondaryLocationsInAWriteTransaction",
-     ANCHOR_ON_SECONDARY_WRITE,
-     {S(10)},
-     0,
-     {S(10), P(10)},
-     {},
-     210,
-     0,
-     {"join 210 write"},
-     true},
-    {"InvalidLocationTakesThePrimary",
-     ROUND_ROBIN,
-     {{NO_VOLUME_ID, SITE_TYPE_PRIMARY}},
-     0,
-     {},
-     {},
-     1,
-     0,
-     {}},
-    {"InvalidVolumeBitsWithASiteByteTakeThePrimary",
-     ROUND_ROBIN,
-     {{0x01000000u | NO_VOLUME_ID, SITE_TYPE_PRIMARY}},
-     0,
-     {},
-     {},
-     1,
-     0,
-     {}},
-    {"LocationThatCannotBeOpenedTakesThePrimary",
-     ROUND_ROBIN,
-     {P(10)},
-     0,
-     {},
-     {},
-     1,
-     0,
-     {"open 1/10"}},
-    {"FailedJoinGivesNoConnection",
-     ROUND_ROBIN,
-     {P(10)},
-     0,
-     {P(10)},
-     {},
-     0,
-     0,
-     {"join 110 read"},
-     false,
-     {110}},
+    {"OffWithoutActiveActiveTakesThePrimary", OFF_NO_ACTIVE_ACTIVE, {Sec(10), Pri(11)}, 0, {Sec(10), Pri(11)}, {}, 1, 0, {}},
+    {"EmptyLocationSetTakesThePrimary", ROUND_ROBIN, {}, 0, {Pri(10)}, {}, 1, 0, {}},
+    {"OffWithActiveActiveRoutesASecondaryFirstLocation", OFF_ACTIVE_ACTIVE, {Sec(10)}, 0, {Sec(10)}, {}, 210, 0, {"join 210 read"}},
+    {"OffWithActiveActiveKeepsOtherLocationsOnThePrimary", OFF_ACTIVE_ACTIVE, {Pri(10), Sec(11)}, 0, {Pri(10), Sec(11)}, {}, 1, 0, {}},
+    {"RoundRobinTakesTheIndexAndAdvances", ROUND_ROBIN, {Pri(10), Pri(11), Pri(12)}, 1, {Pri(10), Pri(11), Pri(12)}, {}, 111, 2, {"join 111 read"}},
+    {"RoundRobinWrapsAfterTheLast", ROUND_ROBIN, {Pri(10), Pri(11), Pri(12)}, 2, {Pri(10), Pri(11), Pri(12)}, {}, 112, 0, {"join 112 read"}},
+    {"RoundRobinIndexOfALargerSetStartsOver", ROUND_ROBIN, {Pri(10), Pri(11), Pri(12)}, 5, {Pri(10), Pri(11), Pri(12)}, {}, 110, 1, {"join 110 read"}},
+    {"SelectOneKeepsItsIndex", SELECT_ONE, {Pri(10), Pri(11), Pri(12)}, 1, {Pri(10), Pri(11), Pri(12)}, {}, 111, 1, {"join 111 read"}},
+    {"FirstFitPrefersAnOpenConnectionOverEarlierLocations", FIRST_FIT, {Pri(10), Pri(11)}, 0, {Pri(11)}, {Pri(10)}, 111, 0, {"join 111 read"}},
+    {"FirstFitOpensTheFirstLocationThatOpens", FIRST_FIT, {Pri(10), Pri(11)}, 0, {}, {Pri(11)}, 111, 0, {"open 1/10", "open 1/11", "join 111 read"}},
+    {"FirstFitWithNothingToOpenTakesThePrimary", FIRST_FIT, {Pri(10), Pri(11)}, 0, {}, {}, 1, 0, {"open 1/10", "open 1/11"}},
+    {"SecondaryInAWriteTransactionRunsOnItsPrimarySiteVolume", WRITE, {Sec(10)}, 0, {Sec(10), Pri(10)}, {}, 110, 0, {"join 110 write"}, true},
+    {"SecondaryAtRepeatableReadRunsOnItsPrimarySiteVolume", REPEATABLE_READ, {Sec(10)}, 0, {Sec(10), Pri(10)}, {}, 110, 0, {"join 110 read"}},
+    {"SecondaryWithoutActiveActiveRunsOnItsPrimarySiteVolume", NO_ACTIVE_ACTIVE, {Sec(10)}, 0, {Sec(10), Pri(10)}, {}, 110, 0, {"join 110 read"}},
+    {"SecondaryFirstInAWriteTransactionWithDistributionOffTakesThePrimary", OFF_ACTIVE_ACTIVE_WRITE, {Sec(10)}, 0, {Sec(10), Pri(10)}, {}, 1, 0, {}},
+    {"LaterSecondaryInAWriteTransactionAsksForItsVolume", WRITE, {Pri(10), Sec(11)}, 1, {Sec(11), Pri(11)}, {}, 111, 0, {"volume 11", "join 111 read"}, true},
+    {"AnchorOnTheSecondarySiteUsesSecondaryLocationsInAWriteTransaction", ANCHOR_ON_SECONDARY_WRITE, {Sec(10)}, 0, {Sec(10), Pri(10)}, {}, 210, 0, {"join 210 write"}, true},
+    {"InvalidLocationTakesThePrimary", ROUND_ROBIN, {{NO_VOLUME_ID, SITE_TYPE_PRIMARY}}, 0, {}, {}, 1, 0, {}},
+    {"InvalidVolumeBitsWithASiteByteTakeThePrimary", ROUND_ROBIN, {{0x01000000u | NO_VOLUME_ID, SITE_TYPE_PRIMARY}}, 0, {}, {}, 1, 0, {}},
+    {"LocationThatCannotBeOpenedTakesThePrimary", ROUND_ROBIN, {Pri(10)}, 0, {}, {}, 1, 0, {"open 1/10"}},
+    {"FailedJoinGivesNoConnection", ROUND_ROBIN, {Pri(10)}, 0, {Pri(10)}, {}, 0, 0, {"join 110 read"}, false, {110}},
 };
+// clang-format on
 
 class StatementRoutingChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -293,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatementRoutingChoice, ::testing::ValuesIn(CHOI
 // The draws are checked against a second generator with the same seed.
 TEST(StatementRoutingDraw, RoundRobinStartsAtARandomPositionThenFollowsAndWraps) {
   StatementRoutingOwnerDouble connection;
-  const Locations locations{P(10), P(11), P(12)};
+  const Locations locations{Pri(10), Pri(11), Pri(12)};
   prepare(connection, ROUND_ROBIN, locations, {});
   zqtc::mt19937 reference;
   reference.seed(StatementRoutingOwnerDouble::GENERATOR_SEED);
@@ -312,7 +151,7 @@ TEST(StatementRoutingDraw, RoundRobinStartsAtARandomPositionThenFollowsAndWraps)
 
 TEST(StatementRoutingDraw, SelectOneKeepsItsLocationUntilTheSetShrinksBelowIt) {
   StatementRoutingOwnerDouble connection;
-  const Locations locations{P(10), P(11), P(12), P(13), P(14)};
+  const Locations locations{Pri(10), Pri(11), Pri(12), Pri(13), Pri(14)};
   prepare(connection, SELECT_ONE, locations, {});
   zqtc::mt19937 reference;
   reference.seed(StatementRoutingOwnerDouble::GENERATOR_SEED);
@@ -323,9 +162,9 @@ TEST(StatementRoutingDraw, SelectOneKeepsItsLocationUntilTheSetShrinksBelowIt) {
               idOf(locations[expected]));
     EXPECT_EQ(index, expected);
   }
-  const Locations shrunk{P(20), P(21)};
-  connection.open[StatementRoutingOwnerDouble::keyOf(P(20))] = idOf(P(20));
-  connection.open[StatementRoutingOwnerDouble::keyOf(P(21))] = idOf(P(21));
+  const Locations shrunk{Pri(20), Pri(21)};
+  connection.open[StatementRoutingOwnerDouble::keyOf(Pri(20))] = idOf(Pri(20));
+  connection.open[StatementRoutingOwnerDouble::keyOf(Pri(21))] = idOf(Pri(21));
   index = 2;  // as a set of five left it
   expected = reference() % 2;
   EXPECT_EQ(selectPhysicalConnection(connection, shrunk, index, false, connection.ownError),
@@ -353,69 +192,22 @@ constexpr Setting ANCHOR_ON_SECONDARY{DISTRIBUTION_STATEMENT, 2, 2, 1, false, SI
 
 // The site map: site 1 primary, site 2 secondary, site 3 tertiary. The
 // primary connection 1 lies on site 1, volume 10.
+// name, setting, site, open, openable -> id, errors, calls [, where an open lands]
+// clang-format off
 const ForcedCase FORCED_CASES[] = {
-    {"WithoutActiveActiveIsRefused", NO_ACTIVE_ACTIVE, 2, {S(10)}, {}, 0, {-10723}, {}},
-    {"InAWriteTransactionIsRefused", WRITE, 2, {S(10)}, {}, 0, {-10721}, {}},
-    {"WriteTransactionIsReportedBeforeTheIsolationLevel",
-     WRITE_REPEATABLE_READ,
-     2,
-     {S(10)},
-     {},
-     0,
-     {-10721},
-     {}},
-    {"AtRepeatableReadIsRefused", REPEATABLE_READ, 2, {S(10)}, {}, 0, {-10722}, {}},
-    {"ToASiteTheTopologyDoesNotNameIsRefused",
-     ROUND_ROBIN,
-     9,
-     {S(10)},
-     {},
-     0,
-     {-10711},
-     {"refresh"}},
-    {"ToTheAnchorsOwnSiteTakesThePrimaryWithoutOpening",
-     ROUND_ROBIN,
-     1,
-     {},
-     {},
-     1,
-     {},
-     {"refresh"}},
-    {"ToTheAnchorsOwnSecondarySiteTakesThePrimary",
-     ANCHOR_ON_SECONDARY,
-     2,
-     {},
-     {},
-     1,
-     {},
-     {"refresh"}},
-    {"TakesAnOpenConnectionOnTheSite", ROUND_ROBIN, 2, {S(10)}, {}, 210, {}, {"refresh"}},
-    {"OpensAForceRoutedConnectionOnTheSite",
-     ROUND_ROBIN,
-     2,
-     {},
-     {S(10)},
-     210,
-     {},
-     {"refresh", "open 2/10 forced"}},
-    {"AnOpenThatLandsOnAnotherSiteIsRefused",
-     ROUND_ROBIN,
-     2,
-     {},
-     {S(10)},
-     0,
-     {-10711},
-     {"refresh", "open 2/10 forced"},
-     0x03000000u | 10},
-    {"AFailedOpenLeavesOnlyTheRefusal",
-     ROUND_ROBIN,
-     3,
-     {},
-     {},
-     0,
-     {-10711},
-     {"refresh", "open 3/10 forced"}},
+    {"WithoutActiveActiveIsRefused", NO_ACTIVE_ACTIVE, 2, {Sec(10)}, {}, 0, {-10723}, {}},
+    {"InAWriteTransactionIsRefused", WRITE, 2, {Sec(10)}, {}, 0, {-10721}, {}},
+    {"WriteTransactionIsReportedBeforeTheIsolationLevel", WRITE_REPEATABLE_READ, 2, {Sec(10)}, {}, 0, {-10721}, {}},
+    {"AtRepeatableReadIsRefused", REPEATABLE_READ, 2, {Sec(10)}, {}, 0, {-10722}, {}},
+    {"ToASiteTheTopologyDoesNotNameIsRefused", ROUND_ROBIN, 9, {Sec(10)}, {}, 0, {-10711}, {"refresh"}},
+    {"ToTheAnchorsOwnSiteTakesThePrimaryWithoutOpening", ROUND_ROBIN, 1, {}, {}, 1, {}, {"refresh"}},
+    {"ToTheAnchorsOwnSecondarySiteTakesThePrimary", ANCHOR_ON_SECONDARY, 2, {}, {}, 1, {}, {"refresh"}},
+    {"TakesAnOpenConnectionOnTheSite", ROUND_ROBIN, 2, {Sec(10)}, {}, 210, {}, {"refresh"}},
+    {"OpensAForceRoutedConnectionOnTheSite", ROUND_ROBIN, 2, {}, {Sec(10)}, 210, {}, {"refresh", "open 2/10 forced"}},
+    {"AnOpenThatLandsOnAnotherSiteIsRefused", ROUND_ROBIN, 2, {}, {Sec(10)}, 0, {-10711}, {"refresh", "open 2/10 forced"}, 0x03000000u | 10},
+    {"AFailedOpenLeavesOnlyTheRefusal", ROUND_ROBIN, 3, {}, {}, 0, {-10711}, {"refresh", "open 3/10 forced"}},
 };
+// clang-format on
 
 class StatementRoutingForced : public ::testing::TestWithParam<ForcedCase> {};
 
@@ -430,7 +222,7 @@ TEST_P(StatementRoutingForced, TakesTheSiteOrRefusesWithOneError) {
   Error error(zqtc::allocator::get_default());
 
   EXPECT_EQ(selectPhysicalConnectionForceRouted(connection, error, c.siteId), c.result);
-  EXPECT_EQ(StatementRoutingOwnerDouble::codes(error), c.errors);
+  EXPECT_EQ(testing::errorCodesOf(error), c.errors);
   EXPECT_EQ(connection.calls, c.calls);
   // Forced routing adds nothing to the transaction.
   EXPECT_TRUE(connection.record.getReadMembers().empty());
@@ -441,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatementRoutingForced, ::testing::ValuesIn(FORC
 
 TEST(StatementRoutingForcedTrace, WritesTheChoiceIntoTheDistributionTrace) {
   StatementRoutingOwnerDouble connection;
-  prepare(connection, ROUND_ROBIN, {S(10)}, {});
+  prepare(connection, ROUND_ROBIN, {Sec(10)}, {});
   connection.siteMap = {{2, SITE_TYPE_SECONDARY}};
   connection.siteVolumeOf[1] = 0x01000000u | 10;
   connection.runtime.setTraceFlags(traceLevelBits(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO));
@@ -472,63 +264,19 @@ void PrintTo(const AllCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr Setting CONNECTION_DISTRIBUTION{DISTRIBUTION_CONNECTION, 2};
 
+// name, setting, locations, open -> result, ids, calls [, XA start succeeds, failing joins]
+// clang-format off
 const AllCase ALL_CASES[] = {
-    {"ConnectionDistributionTakesThePrimaryOnly",
-     CONNECTION_DISTRIBUTION,
-     {P(10), P(11)},
-     {P(10), P(11)},
-     true,
-     {1},
-     {}},
+    {"ConnectionDistributionTakesThePrimaryOnly", CONNECTION_DISTRIBUTION, {Pri(10), Pri(11)}, {Pri(10), Pri(11)}, true, {1}, {}},
     {"EmptyLocationSetTakesThePrimaryOnly", ROUND_ROBIN, {}, {}, true, {1}, {}},
-    {"OneLocationStartsNoDistributedTransaction",
-     ROUND_ROBIN,
-     {P(10)},
-     {P(10)},
-     true,
-     {110},
-     {"prefetch", "join 110 write"}},
-    {"TwoLocationsStartADistributedTransaction",
-     ROUND_ROBIN,
-     {P(10), P(11)},
-     {P(10), P(11)},
-     true,
-     {110, 111},
-     {"prefetch", "join 110 write", "xastart", "join 111 write"}},
-    {"EqualConnectionsCollapse",
-     ROUND_ROBIN,
-     {P(10), P(10)},
-     {P(10)},
-     true,
-     {110},
-     {"prefetch", "join 110 write", "xastart", "join 110 write"}},
-    {"AFailedStartGivesNothing",
-     ROUND_ROBIN,
-     {P(10), P(11)},
-     {P(10), P(11)},
-     false,
-     {},
-     {"prefetch", "join 110 write", "xastart"},
-     false},
-    {"AFailedFirstLocationGivesNothing",
-     ROUND_ROBIN,
-     {P(10), P(11)},
-     {P(10), P(11)},
-     false,
-     {},
-     {"prefetch", "join 110 write"},
-     true,
-     {110}},
-    {"AFailedLaterLocationGivesNothing",
-     ROUND_ROBIN,
-     {P(10), P(11)},
-     {P(10), P(11)},
-     false,
-     {},
-     {"prefetch", "join 110 write", "xastart", "join 111 write"},
-     true,
-     {111}},
+    {"OneLocationStartsNoDistributedTransaction", ROUND_ROBIN, {Pri(10)}, {Pri(10)}, true, {110}, {"prefetch", "join 110 write"}},
+    {"TwoLocationsStartADistributedTransaction", ROUND_ROBIN, {Pri(10), Pri(11)}, {Pri(10), Pri(11)}, true, {110, 111}, {"prefetch", "join 110 write", "xastart", "join 111 write"}},
+    {"EqualConnectionsCollapse", ROUND_ROBIN, {Pri(10), Pri(10)}, {Pri(10)}, true, {110}, {"prefetch", "join 110 write", "xastart", "join 110 write"}},
+    {"AFailedStartGivesNothing", ROUND_ROBIN, {Pri(10), Pri(11)}, {Pri(10), Pri(11)}, false, {}, {"prefetch", "join 110 write", "xastart"}, false},
+    {"AFailedFirstLocationGivesNothing", ROUND_ROBIN, {Pri(10), Pri(11)}, {Pri(10), Pri(11)}, false, {}, {"prefetch", "join 110 write"}, true, {110}},
+    {"AFailedLaterLocationGivesNothing", ROUND_ROBIN, {Pri(10), Pri(11)}, {Pri(10), Pri(11)}, false, {}, {"prefetch", "join 110 write", "xastart", "join 111 write"}, true, {111}},
 };
+// clang-format on
 
 class StatementRoutingAll : public ::testing::TestWithParam<AllCase> {};
 

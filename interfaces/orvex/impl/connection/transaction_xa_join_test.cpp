@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/orvex/impl/connection/testing/error_entries.h"
 #include "interfaces/orvex/impl/connection/testing/xa_join_services_double.h"
 
 namespace ORVEX {
@@ -17,19 +18,6 @@ using Outcome = XAJoinServicesDouble::Outcome;
 using Words = std::vector<std::string>;
 using Codes = std::vector<std::int32_t>;
 using Bytes = std::vector<std::uint8_t>;
-
-Codes codesOf(const Error& error) {
-  Codes out;
-  for (std::uint64_t i = 0; i < error.getErrorCount(); ++i) {
-    out.push_back(error.getErrorCode(static_cast<std::int64_t>(i)));
-  }
-  return out;
-}
-
-std::string currentText(const Error& error) {
-  const char* text = error.getErrorText();
-  return text == nullptr ? "" : text;
-}
 
 // Little-endian fields, as the wire carries them.
 void put(Bytes& out, std::uint64_t value, int width) {
@@ -90,6 +78,7 @@ struct BuildCase {
 
 void PrintTo(const BuildCase& c, std::ostream* out) { *out << c.name; }
 
+// clang-format off
 const BuildCase BUILD_CASES[] = {
     {"NoRoomForTheSegment", 40, {1}, 1, {-10902}},
     {"NoRoomForThePart", 56, {1}, 1, {-10902}},
@@ -97,6 +86,7 @@ const BuildCase BUILD_CASES[] = {
     {"TransactionIdDoesNotFit", 80, std::vector<std::uint8_t>(9, 7), 1, {-10901}},
     {"TransactionIdThatJustFits", 80, std::vector<std::uint8_t>(8, 7), 0, {}},
 };
+// clang-format on
 
 class XAJoinRequestBuild : public ::testing::TestWithParam<BuildCase> {};
 
@@ -115,7 +105,7 @@ TEST_P(XAJoinRequestBuild, SendsNothingWhenTheRequestCannotBeBuilt) {
   std::int32_t id = 4;
 
   EXPECT_EQ(joinDistributedTransaction(connection, id, error), c.result);
-  EXPECT_EQ(codesOf(error), c.errors);
+  EXPECT_EQ(testing::errorCodesOf(error), c.errors);
   EXPECT_EQ(connection.sent.size(), c.result == 0 ? 1u : 0u);
   EXPECT_EQ(connection.calls.back(), "unlock");
 }
@@ -137,63 +127,17 @@ struct AttemptCase {
 
 void PrintTo(const AttemptCase& c, std::ostream* out) { *out << c.name; }
 
+// name, outcomes, reopened ids, volume -> result, id, errors, current error text, calls
+// clang-format off
 const AttemptCase ATTEMPT_CASES[] = {
-    {"JoinsOnTheFirstAttempt",
-     {Outcome::OK},
-     {},
-     10,
-     0,
-     4,
-     {},
-     "",
-     {"lock", "execute 4", "unlock"}},
-    {"AFailureOtherThanALostConnectionIsReturned",
-     {Outcome::FAILED},
-     {},
-     10,
-     1,
-     4,
-     {XAJoinServicesDouble::FAILED_CODE},
-     "request failed",
-     {"lock", "execute 4", "unlock"}},
-    {"ALostConnectionJoinsOnANewConnectionToItsVolume",
-     {Outcome::LOST, Outcome::OK},
-     {5},
-     10,
-     0,
-     5,
-     {},
-     "",
-     {"lock", "execute 4", "forget 4", "open 1/10", "unlock", "lock", "execute 5", "unlock"}},
-    {"AFailedReconnectReturnsTheLostConnectionsError",
-     {Outcome::LOST},
-     {0},
-     10,
-     1,
-     4,
-     {XAJoinServicesDouble::LOST_CODE},
-     "connection 4 lost",
-     {"lock", "execute 4", "forget 4", "open 1/10", "unlock"}},
-    {"AnUnknownVolumeReturnsTheLostConnectionsError",
-     {Outcome::LOST},
-     {5},
-     NO_VOLUME_ID,
-     1,
-     4,
-     {XAJoinServicesDouble::LOST_CODE},
-     "connection 4 lost",
-     {"lock", "execute 4", "forget 4", "unlock"}},
-    {"ThreeLostConnectionsFailWithTheLastOnesError",
-     {Outcome::LOST, Outcome::LOST, Outcome::LOST},
-     {5, 6, 7},
-     10,
-     1,
-     6,
-     {XAJoinServicesDouble::LOST_CODE},
-     "connection 6 lost",
-     {"lock", "execute 4", "forget 4", "open 1/10", "unlock", "lock", "execute 5", "forget 5",
-      "open 1/10", "unlock", "lock", "execute 6", "unlock"}},
+    {"JoinsOnTheFirstAttempt", {Outcome::OK}, {}, 10, 0, 4, {}, "", {"lock", "execute 4", "unlock"}},
+    {"AFailureOtherThanALostConnectionIsReturned", {Outcome::FAILED}, {}, 10, 1, 4, {XAJoinServicesDouble::FAILED_CODE}, "request failed", {"lock", "execute 4", "unlock"}},
+    {"ALostConnectionJoinsOnANewConnectionToItsVolume", {Outcome::LOST, Outcome::OK}, {5}, 10, 0, 5, {}, "", {"lock", "execute 4", "forget 4", "open 1/10", "unlock", "lock", "execute 5", "unlock"}},
+    {"AFailedReconnectReturnsTheLostConnectionsError", {Outcome::LOST}, {0}, 10, 1, 4, {XAJoinServicesDouble::LOST_CODE}, "connection 4 lost", {"lock", "execute 4", "forget 4", "open 1/10", "unlock"}},
+    {"AnUnknownVolumeReturnsTheLostConnectionsError", {Outcome::LOST}, {5}, NO_VOLUME_ID, 1, 4, {XAJoinServicesDouble::LOST_CODE}, "connection 4 lost", {"lock", "execute 4", "forget 4", "unlock"}},
+    {"ThreeLostConnectionsFailWithTheLastOnesError", {Outcome::LOST, Outcome::LOST, Outcome::LOST}, {5, 6, 7}, 10, 1, 6, {XAJoinServicesDouble::LOST_CODE}, "connection 6 lost", {"lock", "execute 4", "forget 4", "open 1/10", "unlock", "lock", "execute 5", "forget 5", "open 1/10", "unlock", "lock", "execute 6", "unlock"}},
 };
+// clang-format on
 
 class XAJoinAttempts : public ::testing::TestWithParam<AttemptCase> {};
 
@@ -208,8 +152,8 @@ TEST_P(XAJoinAttempts, JoinOrReportWhatStoppedThem) {
 
   EXPECT_EQ(joinDistributedTransaction(connection, id, error), c.result);
   EXPECT_EQ(id, c.idAfter);
-  EXPECT_EQ(codesOf(error), c.errors);
-  EXPECT_EQ(currentText(error), c.errorText);
+  EXPECT_EQ(testing::errorCodesOf(error), c.errors);
+  EXPECT_EQ(testing::currentErrorText(error), c.errorText);
   EXPECT_EQ(connection.calls, c.calls);
   // Only a join that succeeded makes the connection a write member.
   EXPECT_EQ(connection.record.isWriteMember(c.idAfter), c.result == 0);
@@ -232,14 +176,7 @@ TEST(XAJoinImplicit, MarksACandidateAndSendsNothing) {
       {"new candidate", false, true, true, 0, true, 0, {}},
       {"already a candidate", true, true, true, 0, true, 0, {}},
       {"no such physical connection: explicit join", false, false, true, 0, false, 1, {}},
-      {"no distributed transaction: the record's refusal",
-       false,
-       true,
-       false,
-       1,
-       false,
-       0,
-       {-10922}},
+      {"no distributed transaction: refused", false, true, false, 1, false, 0, {-10922}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,7 +195,7 @@ TEST(XAJoinImplicit, MarksACandidateAndSendsNothing) {
     EXPECT_EQ(joinDistributedTransaction(connection, id, error), c.result);
     EXPECT_EQ(connection.record.isXAJoinCandidate(4), c.candidate);
     EXPECT_EQ(connection.sent.size(), c.sent);
-    EXPECT_EQ(codesOf(error), c.errors);
+    EXPECT_EQ(testing::errorCodesOf(error), c.errors);
   }
 }
 

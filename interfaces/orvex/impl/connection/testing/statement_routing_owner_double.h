@@ -131,15 +131,6 @@ class StatementRoutingOwnerDouble : public StatementRoutingOwner {
     return std::to_string(location.siteType) + "/" + std::to_string(location.volumeId);
   }
 
-  // The code of every entry of `e`, in order.
-  static std::vector<std::int32_t> codes(const Error& e) {
-    std::vector<std::int32_t> out;
-    for (std::uint64_t i = 0; i < e.getErrorCount(); ++i) {
-      out.push_back(e.getErrorCode(static_cast<std::int64_t>(i)));
-    }
-    return out;
-  }
-
   std::int32_t distribution = DISTRIBUTION_STATEMENT;
   std::int32_t replication = 2;
   std::int32_t strategy = 2;

@@ -127,7 +127,10 @@ void Connection::handleCommErrors(const char* name, std::int32_t connectionId,
 
 ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
   MethodTraceScope trace(runtime_, "Connection::reconnect");
-  if (!fields_.reconnectEnabled) return trace.returns(ORVEX_NOT_OK);
+  // A closed connection has nothing saved to connect with.
+  if (!fields_.reconnectEnabled || credentials_.serverNode.isEmpty()) {
+    return trace.returns(ORVEX_NOT_OK);
+  }
   const ConnectionTrace lines(runtime_, this);
   lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR, "RECONNECT");
   lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "::RECONNECT ReconnectWaitTimeout - ",

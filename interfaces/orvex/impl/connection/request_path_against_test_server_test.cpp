@@ -83,6 +83,8 @@ TEST(RequestPathAgainstTestServer, AFailedTransferReportsTheConnectionDown) {
     // Without RECONNECT the next request finds no session.
     EXPECT_EQ(t.execute("PING"), ORVEX_NOT_OK);
     EXPECT_EQ(t.error.getErrorCode(), -10821) << t.error.getErrorText();
+    // No connect was tried for it: the connection's list still tells why it went down.
+    EXPECT_EQ(t.c.error().getErrorCode(), k.code) << t.c.error().getErrorText();
   }
 }
 

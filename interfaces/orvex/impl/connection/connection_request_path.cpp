@@ -32,8 +32,13 @@ Connection::Handle Connection::resolvePhysicalConnection(std::int32_t& connectio
   } else {
     connectionId = getPrimaryConnection();
     found = set_.findConnection(connectionId);
+    const std::int32_t lost = connectionId;
     if (!found && fields_.reconnectEnabled && reconnect(connectionId) == ORVEX_OK) {
       found = set_.findConnection(connectionId);
+      // The request has not been sent yet: it goes to the new session once.
+      ConnectionTrace(runtime_, this)
+          .line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR, "::RECONNECT BEFORE REQUEST - lost ",
+                lost, ", request sent on ", connectionId);
     }
   }
   if (found.useCount() == 0) found.release();

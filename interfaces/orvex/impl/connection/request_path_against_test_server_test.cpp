@@ -2,8 +2,9 @@
 // server system: a round trip through sqlaexecute on the primary, the send
 // now / receive later form, and the failures of a transfer: a reply cut
 // short, a stall ended by the communication time-out, a session the
-// server dropped between two requests (the next request on the primary
-// reconnects first), a send with no session left.
+// server dropped between two requests (reconnected, the next request on
+// the new session), a request on the primary after its sessions were
+// released (reconnected before it is sent).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -68,10 +69,10 @@ TEST(RequestPathAgainstTestServer, AFailedTransferReportsTheConnectionDown) {
       {"reply cut short", "SIZE 5000 CUT 100", -10807},
       {"stall past the communication time-out", "STALL", -10807},
   };
+  testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "500"}, {"RECONNECT", "0"}});
+  ASSERT_TRUE(t.system().started()) << t.system().output();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "500"}, {"RECONNECT", "0"}});
-    ASSERT_TRUE(t.system().started()) << t.system().output();
     ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(t.execute(k.command), ORVEX_NOT_OK);
@@ -88,7 +89,7 @@ TEST(RequestPathAgainstTestServer, AFailedTransferReportsTheConnectionDown) {
   }
 }
 
-TEST(RequestPathAgainstTestServer, TheNextRequestAfterADroppedSessionReconnectsFirst) {
+TEST(RequestPathAgainstTestServer, ADroppedSessionReconnectsAndTheNextRequestRunsOnTheNewSession) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
   testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "2000"}});
   ASSERT_TRUE(t.system().started()) << t.system().output();
@@ -97,14 +98,27 @@ TEST(RequestPathAgainstTestServer, TheNextRequestAfterADroppedSessionReconnectsF
   ASSERT_TRUE(t.system().waitForOpenSessions("a", 0));
   // The dropped session fails the next request; it is not repeated.
   EXPECT_EQ(t.execute("PING"), ORVEX_NOT_OK);
-  const std::int32_t code = t.error.getErrorCode();
-  EXPECT_TRUE(code == -10807 || code == -10108) << t.error.getErrorText();
+  // The test server names no version: the old-server rule reconnects.
+  EXPECT_EQ(t.error.getErrorCode(), -10108) << t.error.getErrorText();
   EXPECT_EQ(t.system().countEvents("command", "a"), 1) << t.system().events();
   // The request after it runs on a new session.
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_TRUE(t.c.isConnected());
+  EXPECT_TRUE(t.system().waitForOpenSessions("a", 1));
+}
+
+TEST(RequestPathAgainstTestServer, ARequestOnAPrimaryThatIsGoneReconnectsBeforeItIsSent) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t;
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  t.c.release(true);
+  ASSERT_TRUE(t.system().waitForOpenSessions("a", 0));
+  ASSERT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
+  EXPECT_EQ(t.reply.getPhysicalConnectionId(), t.c.getPrimaryConnectionId());
+  EXPECT_EQ(t.system().countEvents("command", "a"), 1);  // sent once, on the new session
   EXPECT_TRUE(t.system().waitForOpenSessions("a", 1));
 }
 

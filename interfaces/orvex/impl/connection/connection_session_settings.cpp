@@ -79,10 +79,14 @@ ORVEX_Retcode Connection::setTransactionIsolation(int level, bool skipPrimary, b
     case IsolationChange::SEND:
       break;
   }
+  // The replies of the fan-out's own SET statements report the level being
+  // set; the running fan-out sets it on every session and stores it.
+  if (settingIsolationLevel_) return trace.returns(ORVEX_OK);
   ++counters_[ISOLATION_LEVEL_CHANGES_COUNTER];
   const ConnectionTrace lines(runtime_, this);
   lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "::SET ISOLATION LEVEL ", level);
   std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  settingIsolationLevel_ = true;
   ORVEX_Retcode result = ORVEX_NOT_OK;
   try {
     zqtc::string sql(*allocator_);
@@ -101,6 +105,7 @@ ORVEX_Retcode Connection::setTransactionIsolation(int level, bool skipPrimary, b
     itemErrors().addMemoryAllocationFailed(1);
     result = ORVEX_NOT_OK;
   }
+  settingIsolationLevel_ = false;
   return trace.returns(result);
 }
 

@@ -113,6 +113,16 @@ TEST(ConnectionSessionSettings, NoConfiguredSchemaSendsNothing) {
   EXPECT_EQ(t.c.itemErrors().getErrorCount(), 0u);
 }
 
+// Commit and rollback without a session reach no server: the exchange
+// reports the session as not connected.
+TEST(ConnectionSessionSettings, CommitAndRollbackWithoutSessionFail) {
+  for (const bool commit : {true, false}) {
+    Settings t;
+    EXPECT_EQ(commit ? t.c.commit() : t.c.rollback(), ORVEX_NOT_OK) << commit;
+    EXPECT_EQ(t.c.itemErrors().getErrorCode(), -10821) << commit << " " << t.errorText();
+  }
+}
+
 TEST(ConnectionSessionSettings, GetClientInfoClearsTheErrors) {
   Settings t;
   EXPECT_EQ(t.c.setTransactionIsolation(4), ORVEX_NOT_OK);

@@ -5,7 +5,7 @@
 
 namespace ORVEX::Session {
 
-bool Connection::isReconnectInProgress() const noexcept { return false; }
+bool Connection::isReconnectInProgress() const noexcept { return steps_.isReconnectInProgress(); }
 
 std::int32_t Connection::primaryConnectionForSessionSql() {
   std::int32_t id = transaction_.getPrimaryConnectionId();
@@ -21,8 +21,8 @@ std::int32_t Connection::joinSessionToTransaction(std::int32_t, bool) {
   return 0;
 }
 
-ORVEX_Retcode Connection::executeSqlInternal(const char*, std::int32_t, bool, bool) noexcept {
-  return notBuilt("internal SQL");
-}
+// The topology's master connection is not held by the connection yet: a
+// redirected commit goes to the primary.
+std::int32_t Connection::masterConnectionForCommit() noexcept { return 0; }
 
 }  // namespace ORVEX::Session

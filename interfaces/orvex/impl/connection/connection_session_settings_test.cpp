@@ -123,6 +123,27 @@ TEST(ConnectionSessionSettings, CommitAndRollbackWithoutSessionFail) {
   }
 }
 
+// The current schema into the caller's buffer: the length indicator
+// always names the full length, a short buffer gets what fits, and nothing
+// is reported.
+TEST(ConnectionSessionSettings, CurrentSchemaIntoBuffersOfEverySize) {
+  struct Case {
+    std::int64_t size;
+    const char* expected;
+  };
+  static constexpr Case CASES[] = {{16, "SCHEMA_A"}, {9, "SCHEMA_A"}, {8, "SCHEMA_"}, {4, "SCH"}};
+  for (const Case& c : CASES) {
+    Settings t;
+    ConnectionFields::setText(t.c.fields().currentSchema, "SCHEMA_A");
+    char buffer[16] = {};
+    std::int64_t indicator = -1;
+    t.c.getCurrentSchema(buffer, ORVEX_StringEncodingType::Ascii, c.size, &indicator);
+    EXPECT_EQ(indicator, 8) << c.size;
+    EXPECT_STREQ(buffer, c.expected) << c.size;
+    EXPECT_EQ(t.c.itemErrors().getErrorCount(), 0u) << c.size;
+  }
+}
+
 TEST(ConnectionSessionSettings, GetClientInfoClearsTheErrors) {
   Settings t;
   EXPECT_EQ(t.c.setTransactionIsolation(4), ORVEX_NOT_OK);

@@ -189,18 +189,22 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode abort() override;
   ORVEX_Retcode cancel(bool force) override;
 
-  void setAutoCommit(bool value) override { fields_.autoCommit = value; }
+  // setAutoCommit(value, true).
+  void setAutoCommit(bool value) override { setAutoCommit(value, true); }
   bool getAutoCommit() const override { return fields_.autoCommit; }
   void setSQLMode(int mode) override;
-  // Stores the level; the SQL text that carries it to the sessions is not
-  // sent by this library yet.
+  // setTransactionIsolation(level, false, false, true).
   ORVEX_Retcode setTransactionIsolation(int level) override;
   int getTransactionIsolation() const override { return settings_.isolationLevel; }
   int getKernelVersion() const override { return fields_.kernelVersion; }
   void getCurrentSchema(void* buffer, ORVEX_StringEncodingType::Encoding encoding,
                         std::int64_t size, std::int64_t* lengthIndicator) const override;
   ORVEX_Retcode getConnectionFeatures(ConnectProperties& features) override;
-  ClientInfo* getClientInfo() override { return &clientInfo_; }
+  // The connection's client information (never null), its errors cleared.
+  ClientInfo* getClientInfo() override {
+    clearItemErrors();
+    return &clientInfo_;
+  }
 
   bool isDistributedTransaction() const override { return false; }
   int getTransactionStatus() const override { return static_cast<int>(transaction_.getState()); }
@@ -331,6 +335,44 @@ class Connection final : public ORVEX::Connection,
   // the time-outs, the proxy and WebSocket settings.
   void resetState(bool resetConnectSettings) noexcept;
 
+  // ---- Session settings, transactions and the current schema ----
+  // (connection_session_settings.cpp, connection_transactions.cpp,
+  // connection_current_schema.cpp; what they use of the request path in
+  // connection_session_sql_bridge.cpp.)
+
+  // Runs `sql` (zero-terminated) on every open session, the primary first
+  // unless `skipPrimary`, routed sessions left out with `skipRouted`; every
+  // execution may run during a reconnect when `reconnect`. 0, or 1 at the
+  // first failure with its error on the connection (sessions before it
+  // already run with the setting).
+  ORVEX_Retcode executeSqlInternalOnAllOpenSessions(const char* sql, bool skipPrimary,
+                                                    bool skipRouted, bool reconnect) noexcept;
+  // Sets isolation level `level` (0-3) on every open session and, on
+  // success, on the connection (with `rememberInProperties` also as the
+  // connect property ISOLATIONLEVEL). The level in force: 0, nothing sent.
+  // During a reconnect, unless `reconnect`: runtime error 5. Outside 0-3:
+  // runtime error 92. A failed fan-out keeps the old level.
+  ORVEX_Retcode setTransactionIsolation(int level, bool skipPrimary, bool reconnect,
+                                        bool rememberInProperties) noexcept;
+  // Switches the auto-commit of DDL statements on every open session; on
+  // success the connection's flag follows.
+  ORVEX_Retcode setDDLAutocommit(bool on) noexcept;
+  // Sets auto-commit; with `updateProperty` also the connect property
+  // AUTOCOMMIT ("1"/"0"), and switching it on inside a transaction commits
+  // (the commit's outcome stays in the error list). Refused with runtime
+  // error 169 while an XA transaction is in progress.
+  void setAutoCommit(bool on, bool updateProperty) noexcept;
+  // Set by the XA start and end.
+  void setXATransactionInProgress(bool on) noexcept { xaTransactionInProgress_ = on; }
+  // Sends SET SCHEMA with the configured current schema on the anchor
+  // session (`isReconnect`: also during a reconnect); 0 at once when none
+  // is configured. A schema that is not one SQL identifier of at most 127
+  // bytes: runtime error 44 and 1, nothing sent.
+  ORVEX_Retcode setCurrentSchema(bool isReconnect) noexcept;
+  // Sends `sql` (zero-terminated) as one direct execution on physical
+  // connection `connectionId`.
+  ORVEX_Retcode executeSqlInternal(const char* sql, std::int32_t connectionId,
+                                   bool allowedWhileReconnecting, bool fallbackAllowed) noexcept;
   // ---- The request path, reply processing and communication errors ----
   // (connection_request_path.cpp, connection_reply_processing.cpp,
   // connection_communication_errors.cpp; the request flags in
@@ -427,6 +469,7 @@ class Connection final : public ORVEX::Connection,
  private:
   friend class ConnectionLogon;
   friend class ConnectWalk;
+  friend class ConnectionOpenSessions;
 
   // TransactionJoinServices.
   Transaction& getTransaction() noexcept override { return transaction_; }
@@ -454,6 +497,14 @@ class Connection final : public ORVEX::Connection,
   ConnectPropertyContext propertyContext() noexcept;
   // The runtime error of an operation this library does not provide.
   ORVEX_Retcode notBuilt(const char* feature) noexcept;
+  // Commit (`commit`) or rollback: one request, its outcome in the errors.
+  ORVEX_Retcode endTransaction(bool commit) noexcept;
+  // The master's physical connection for a redirected commit; 0: none.
+  std::int32_t masterConnectionForCommit() noexcept;
+  // What the session settings use of the request path and the topology.
+  bool isReconnectInProgress() const noexcept;
+  std::int32_t primaryConnectionForSessionSql();
+  std::int32_t joinSessionToTransaction(std::int32_t id, bool isForWriteCommand);
 
   Environment* environment_;
   Runtime* runtime_;
@@ -484,6 +535,9 @@ class Connection final : public ORVEX::Connection,
   SharedReference<SessionVariableMap> currentMap_;
   ConnectionTopology topology_;
   OwnServer ownServer_;
+  // Session settings and transactions.
+  bool xaTransactionInProgress_ = false;
+  bool settingIsolationLevel_ = false;  // while the level is sent to the sessions
 
   // ---- The request path's state ----
   // Closes every physical connection after a communication error (with

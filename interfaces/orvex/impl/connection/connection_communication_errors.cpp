@@ -195,7 +195,7 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
   if (result != ORVEX_NOT_OK) {
     // The session settings the application had come back; the statements
     // made on the old session must be prepared or executed anew.
-    result = setTransactionIsolation(isolationLevel);
+    result = setTransactionIsolation(isolationLevel, false, true, false);
     ddlAutocommit_ = ddlAutocommit;
   } else {
     settings_.isolationLevel = isolationLevel;

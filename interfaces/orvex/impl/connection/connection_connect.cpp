@@ -386,13 +386,6 @@ ORVEX_Retcode ConnectWalk::finish() {
   c_.settings_.lastExecuteConnectionId = 0;
   if (connectionId_ != nullptr) *connectionId_ = id;
   if (!c_.clientInfo_.empty()) c_.set_.setClientInfoNeededOnAll();
-  // CURRENTSCHEMA: the SET SCHEMA text that carries it belongs to the
-  // request path, which this library does not provide yet.
-  std::uint32_t isolation = checks().getIsolationLevelProperty();
-  if (isolation > 3) isolation = 3;
-  if (isolation != c_.settings_.isolationLevel) {
-    c_.setTransactionIsolation(static_cast<int>(isolation));
-  }
   c_.settings_.lastAnchorConnectionId = anchor->getServerConnectionId();
   lines_.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "LAST ANCHOR_CONNECTION_ID ",
               c_.settings_.lastAnchorConnectionId);
@@ -400,6 +393,17 @@ ORVEX_Retcode ConnectWalk::finish() {
   c_.timeStamps_.lastConnect = localTraceTime();
   if (c_.timeStamps_.initialConnect.valid == 0) {
     c_.timeStamps_.initialConnect = c_.timeStamps_.lastConnect;
+  }
+  // The new session starts in the configured schema and at the
+  // configured isolation level.
+  if (c_.setCurrentSchema(isReconnect_) != ORVEX_OK) {
+    c_.release(false);
+    return ORVEX_NOT_OK;
+  }
+  std::uint32_t isolation = checks().getIsolationLevelProperty();
+  if (isolation > 3) isolation = 3;
+  if (isolation != c_.settings_.isolationLevel) {
+    c_.setTransactionIsolation(static_cast<int>(isolation), false, isReconnect_, false);
   }
   lines_.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "CONNECT END");
   return result_;

@@ -100,8 +100,6 @@ TEST(ConnectionLifetime, OperationsNotProvidedFailWithRuntimeError4) {
     ORVEX_Retcode (*call)(Connection&);
   };
   const Case cases[] = {
-      {"commit", [](Connection& x) { return x.commit(); }},
-      {"rollback", [](Connection& x) { return x.rollback(); }},
       {"XA start", [](Connection& x) { return x.xopenStart(nullptr, 0); }},
       {"statement",
        [](Connection& x) { return x.createStatement() == nullptr ? ORVEX_NOT_OK : ORVEX_OK; }},

@@ -20,12 +20,6 @@ void Connection::setSQLMode(int mode) {
   if (fields_.sqlMode == SQLMODE_TESSANCORVID) settings_.businessSuiteModeSeen = true;
 }
 
-ORVEX_Retcode Connection::setTransactionIsolation(int level) {
-  MethodTraceScope trace(runtime_, "Connection::setTransactionIsolation");
-  settings_.isolationLevel = static_cast<std::uint16_t>(level);
-  return trace.returns(ORVEX_OK);
-}
-
 void Connection::getCurrentSchema(void* buffer, ORVEX_StringEncodingType::Encoding encoding,
                                   std::int64_t size, std::int64_t* lengthIndicator) const {
   std::int64_t needed = 0;

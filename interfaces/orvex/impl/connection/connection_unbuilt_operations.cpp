@@ -15,8 +15,6 @@ ORVEX_Retcode Connection::connectByURL(const char*, std::int64_t, const char*, s
   return notBuilt("connect by URL");
 }
 
-ORVEX_Retcode Connection::commit() { return notBuilt("commit"); }
-ORVEX_Retcode Connection::rollback() { return notBuilt("rollback"); }
 ORVEX_Retcode Connection::cancel(bool) { return notBuilt("cancel"); }
 ORVEX_Retcode Connection::getConnectionFeatures(ConnectProperties&) {
   return notBuilt("connection features");

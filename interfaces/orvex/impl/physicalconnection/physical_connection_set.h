@@ -102,6 +102,12 @@ class PhysicalConnectionSet {
   SiteVolumeId getAnchorSiteVolumeId() const noexcept { return anchorSiteVolumeId_; }
   SiteType getAnchorSiteType() const noexcept { return anchorSiteType_; }
   std::size_t size() const noexcept { return connections_.size(); }
+  // Adds every client connection id to the set `ids` (insert of an int32).
+  // Raises what the insert raises (zqtc::bad_alloc).
+  template <class IdSet>
+  void collectConnectionIds(IdSet& ids) const {
+    for (const auto& entry : connections_) ids.insert(entry.first);
+  }
 
  private:
   // Site-map order: volume id (unsigned), then site type (signed).

@@ -1,0 +1,52 @@
+// The logical connection's own requests; see connection_requests.h.
+#include "interfaces/orvex/impl/connection/connection_requests.h"
+
+#include "interfaces/orvex/impl/protocol/part.h"
+#include "interfaces/orvex/impl/protocol/request_segment.h"
+
+namespace ORVEX {
+
+namespace P = Communication::Protocol;
+
+CommitTarget chooseCommitTarget(std::int32_t primaryId, bool commitRedirected,
+                                std::size_t writeMemberCount, std::int32_t masterId) noexcept {
+  if (commitRedirected && writeMemberCount >= 2 && masterId != 0) {
+    return {masterId, P::MessageType::XA_COMMIT};
+  }
+  return {primaryId, P::MessageType::COMMIT};
+}
+
+bool addTransactionEndSegment(RequestPacket& packet, PacketConnection& connection,
+                              P::MessageType messageType,
+                              std::int32_t physicalConnectionId) noexcept {
+  P::RequestSegment segment = packet.addSegment(static_cast<std::uint8_t>(messageType), false,
+                                                false, connection, physicalConnectionId, 0, false);
+  if (!segment.isValid()) return false;
+  if (messageType == P::MessageType::ROLLBACK) return true;
+  P::Part options = segment.addPart(P::partKindCode(P::PartKind::COMMITOPTIONS));
+  if (options.isValid()) {
+    // Option 1, type BOOLEAN (28), value false.
+    static constexpr std::uint8_t OPTION[] = {1, 28, 0};
+    for (const std::uint8_t byte : OPTION) {
+      if (options.addInt1(byte) != 0) break;
+    }
+    options.setArgumentCount(1);
+    segment.closePart(options);
+  }
+  return true;
+}
+
+bool addInternalSqlSegment(RequestPacket& packet, PacketConnection& connection,
+                           std::int32_t physicalConnectionId, bool autoCommit, const char* sql,
+                           std::uint32_t length) noexcept {
+  P::RequestSegment segment =
+      packet.addSegment(static_cast<std::uint8_t>(P::MessageType::EXECUTEDIRECT), autoCommit, false,
+                        connection, physicalConnectionId, 0, false);
+  if (!segment.isValid()) return false;
+  P::Part command = segment.addPart(P::partKindCode(P::PartKind::COMMAND), length);
+  if (!command.isValid() || command.addArgument(sql, length) != 0) return false;
+  segment.closePart(command);
+  return true;
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,124 @@
+// The settings that must hold on every open session of the connection, the
+// isolation level and the auto-commit of DDL statements, carried to each
+// session as SQL text of the connection's own (sql_on_all_sessions.h).
+#include <charconv>
+#include <mutex>
+
+#include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/connection/session_setting_sql.h"
+#include "interfaces/orvex/impl/connection/sql_on_all_sessions.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/bad_alloc.h"
+
+namespace ORVEX::Session {
+namespace {
+
+// The connection's profile counter of isolation level changes.
+constexpr std::size_t ISOLATION_LEVEL_CHANGES_COUNTER = 5;
+
+}  // namespace
+
+// The connection as the fan-out sees it.
+class ConnectionOpenSessions final : public SessionSqlServices {
+ public:
+  explicit ConnectionOpenSessions(Connection& connection) noexcept : c_(connection) {}
+
+  void collectConnectionIds(IdSet& ids) const override {
+    c_.physicalConnections().collectConnectionIds(ids);
+  }
+  std::int32_t getPrimaryConnection() override { return c_.primaryConnectionForSessionSql(); }
+  bool isRoutedConnection(std::int32_t id) const noexcept override {
+    const Connection::Handle session = c_.physicalConnections().findConnection(id);
+    return session && session->isHintRouted();
+  }
+  std::int32_t joinToCurrentTransaction(std::int32_t id, bool isForWriteCommand) override {
+    return c_.joinSessionToTransaction(id, isForWriteCommand);
+  }
+  ORVEX_Retcode executeSqlInternal(const char* sql, std::int32_t id, bool allowedWhileReconnecting,
+                                   bool fallbackAllowed) override {
+    return c_.executeSqlInternal(sql, id, allowedWhileReconnecting, fallbackAllowed);
+  }
+
+ private:
+  Connection& c_;
+};
+
+ORVEX_Retcode Connection::executeSqlInternalOnAllOpenSessions(const char* sql, bool skipPrimary,
+                                                              bool skipRouted,
+                                                              bool reconnect) noexcept {
+  ConnectionOpenSessions sessions(*this);
+  try {
+    return executeSqlOnAllOpenSessions(sessions, sql, skipPrimary, skipRouted, reconnect,
+                                       *allocator_);
+  } catch (const zqtc::bad_alloc& e) {
+    e.caught();
+    itemErrors().addMemoryAllocationFailed(1);
+  } catch (const zqtc::exception& e) {
+    itemErrors().setFromException(asItem(), e, 159);
+  }
+  return ORVEX_NOT_OK;
+}
+
+ORVEX_Retcode Connection::setTransactionIsolation(int level) {
+  return setTransactionIsolation(level, false, false, true);
+}
+
+ORVEX_Retcode Connection::setTransactionIsolation(int level, bool skipPrimary, bool reconnect,
+                                                  bool rememberInProperties) noexcept {
+  MethodTraceScope trace(runtime_, "Connection::setTransactionIsolation");
+  switch (classifyIsolationChange(settings_.isolationLevel, level, isReconnectInProgress(),
+                                  reconnect)) {
+    case IsolationChange::UNCHANGED:
+      return trace.returns(ORVEX_OK);
+    case IsolationChange::NOT_CONNECTED:
+      itemErrors().setRuntimeError(asItem(), 5);
+      return trace.returns(ORVEX_NOT_OK);
+    case IsolationChange::INVALID_LEVEL:
+      itemErrors().setRuntimeError(asItem(), 92, static_cast<std::int32_t>(level));
+      return trace.returns(ORVEX_NOT_OK);
+    case IsolationChange::SEND:
+      break;
+  }
+  // The replies of the fan-out's own SET statements report the level being
+  // set; the running fan-out sets it on every session and stores it.
+  if (settingIsolationLevel_) return trace.returns(ORVEX_OK);
+  ++counters_[ISOLATION_LEVEL_CHANGES_COUNTER];
+  const ConnectionTrace lines(runtime_, this);
+  lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "::SET ISOLATION LEVEL ", level);
+  std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  settingIsolationLevel_ = true;
+  ORVEX_Retcode result = ORVEX_NOT_OK;
+  try {
+    zqtc::string sql(*allocator_);
+    buildIsolationLevelSql(level, sql);
+    result = executeSqlInternalOnAllOpenSessions(sql.c_str(), skipPrimary, true, reconnect);
+    if (result == ORVEX_OK) {
+      settings_.isolationLevel = static_cast<std::uint16_t>(level);
+      if (rememberInProperties) {
+        char digits[12] = {};
+        std::to_chars(digits, digits + sizeof digits - 1, level);
+        properties_.setProperty("ISOLATIONLEVEL", digits);
+      }
+    }
+  } catch (const zqtc::bad_alloc& e) {
+    e.caught();
+    itemErrors().addMemoryAllocationFailed(1);
+    result = ORVEX_NOT_OK;
+  }
+  settingIsolationLevel_ = false;
+  return trace.returns(result);
+}
+
+ORVEX_Retcode Connection::setDDLAutocommit(bool on) noexcept {
+  MethodTraceScope trace(runtime_, "Connection::setDDLAutocommit");
+  std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  const char* sql = ddlAutocommitSql(on);
+  const ORVEX_Retcode result = executeSqlInternalOnAllOpenSessions(sql, false, true, true);
+  ConnectionTrace(runtime_, this)
+      .line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "::", sql,
+            result == ORVEX_OK ? " successful" : " failed");
+  if (result == ORVEX_OK) ddlAutocommit_ = on;
+  return trace.returns(result);
+}
+
+}  // namespace ORVEX::Session

@@ -1,0 +1,134 @@
+// The connection's transaction control: commit and rollback as one request
+// to one physical connection (the primary, or the master under commit
+// redirection), auto-commit, and the direct execution of the connection's
+// own SQL. The transaction record follows the reply's transaction action in
+// the reply processing, not these requests.
+#include <mutex>
+#include <string>
+
+#include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/connection/connection_requests.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+
+namespace ORVEX::Session {
+namespace {
+
+namespace P = Communication::Protocol;
+
+// The code of an exchange whose session was reconnected after a
+// communication error.
+constexpr std::int32_t SESSION_RECONNECTED_CODE = -10108;
+constexpr std::int32_t CONNECTION_DOWN_CODES[] = {-10807, -10806};
+
+bool isConnectionDownCode(std::int32_t code) noexcept {
+  for (const std::int32_t down : CONNECTION_DOWN_CODES) {
+    if (code == down) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ORVEX_Retcode Connection::commit() {
+  MethodTraceScope trace(runtime_, "Connection::commit");
+  return trace.returns(endTransaction(true));
+}
+
+ORVEX_Retcode Connection::rollback() {
+  MethodTraceScope trace(runtime_, "Connection::rollback");
+  return trace.returns(endTransaction(false));
+}
+
+ORVEX_Retcode Connection::endTransaction(bool commit) noexcept {
+  clearItemErrors();
+  const ConnectionTrace lines(runtime_, this);
+  lines.header(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, commit ? "COMMIT" : "ROLLBACK");
+  std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  RequestPacket request(runtime_, *allocator_);
+  if (const std::int32_t rc = getRequestPacket(request, itemErrors(), 0); rc != 0) {
+    return static_cast<ORVEX_Retcode>(rc);
+  }
+  CommitTarget target{primaryConnectionForSessionSql(),
+                      commit ? P::MessageType::COMMIT : P::MessageType::ROLLBACK};
+  if (commit && transaction_.isCommitRedirected() && transaction_.getWriteMembers().size() >= 2) {
+    target = chooseCommitTarget(target.connectionId, true, transaction_.getWriteMembers().size(),
+                                masterConnectionForCommit());
+    if (target.messageType == P::MessageType::XA_COMMIT) {
+      lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_DEBUG,
+                 "Master commit redirection to physical conn id(", target.connectionId, ")");
+    }
+  }
+  if (!addTransactionEndSegment(request, *this, target.messageType, target.connectionId)) {
+    itemErrors().setRuntimeError(asItem(), 77);
+    return ORVEX_NOT_OK;
+  }
+  ReplyPacket reply;
+  const std::uint32_t flags = commit ? COMMIT_REQUEST_FLAGS : ROLLBACK_REQUEST_FLAGS;
+  ORVEX_Retcode result =
+      sqlaexecute(target.connectionId, request, reply, flags, itemErrors(), false, true);
+  if (result != ORVEX_OK) {
+    const std::int32_t code = itemErrors().getErrorCode();
+    if (code == SESSION_RECONNECTED_CODE) {
+      lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR,
+                   commit ? "RECONNECT ERROR CLEARED - commit/sqlaexecute - [SESSION RECOVERABLE]"
+                          : "RECONNECT ERROR CLEARED - rollback/sqlaexecute -");
+      clearItemErrors();
+      return ORVEX_OK;
+    }
+    if (commit && isConnectionDownCode(code)) {
+      lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR,
+                   "RECONNECT CONTEXT - commit/sqlaexecute - ERROR CONFIRMED [CONN LOST]");
+    }
+    return result;
+  }
+  if (itemErrors().getErrorCode() != 0 && itemErrors().getErrorLevel() != 0) return ORVEX_NOT_OK;
+  return result;
+}
+
+void Connection::setAutoCommit(bool on, bool updateProperty) noexcept {
+  MethodTraceScope trace(runtime_, "Connection::setAutoCommit");
+  clearItemErrors();
+  const ConnectionTrace lines(runtime_, this);
+  if (xaTransactionInProgress_) {
+    lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_ERROR,
+               on ? "::SET AUTOCOMMIT ON" : "::SET AUTOCOMMIT OFF",
+               " - [FAILED] - XA TRANSACTION IN PROGRESS");
+    itemErrors().setRuntimeError(asItem(), 169);
+    return;
+  }
+  const bool wasOn = fields_.autoCommit;
+  fields_.autoCommit = on;
+  lines.header(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, on ? "SET AUTOCOMMIT ON" : "SET AUTOCOMMIT OFF");
+  if (!updateProperty) return;
+  properties_.setProperty("AUTOCOMMIT", on ? "1" : "0");
+  // Switching auto-commit on ends the open transaction; the application
+  // reads the commit's outcome in the error list.
+  if (!wasOn && on && transaction_.getState() != TransactionState::NONE) commit();
+}
+
+ORVEX_Retcode Connection::executeSqlInternal(const char* sql, std::int32_t connectionId,
+                                             bool allowedWhileReconnecting,
+                                             bool fallbackAllowed) noexcept {
+  MethodTraceScope trace(runtime_, "Connection::executeSqlInternal");
+  RequestPacket request(runtime_, *allocator_);
+  if (const std::int32_t rc = getRequestPacket(request, itemErrors(), 0); rc != 0) {
+    return trace.returns(static_cast<ORVEX_Retcode>(rc));
+  }
+  const std::size_t length = std::char_traits<char>::length(sql);
+  if (!addInternalSqlSegment(request, *this, connectionId, fields_.autoCommit, sql,
+                             static_cast<std::uint32_t>(length))) {
+    itemErrors().setRuntimeError(asItem(), 77);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  ReplyPacket reply;
+  const ORVEX_Retcode result = sqlaexecute(connectionId, request, reply, INTERNAL_SQL_REQUEST_FLAGS,
+                                           itemErrors(), allowedWhileReconnecting, fallbackAllowed);
+  // A statement the server refused fails, so that a setting it could not
+  // make is not taken as made; warnings stay on the list.
+  if (result == ORVEX_OK && itemErrors().getErrorCode() != 0 && itemErrors().getErrorLevel() != 0) {
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  return trace.returns(result);
+}
+
+}  // namespace ORVEX::Session

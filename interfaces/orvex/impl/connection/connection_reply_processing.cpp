@@ -1,7 +1,7 @@
 // The common step of every received reply (doProcessReply): the reply
 // takes the received buffer over, is validated, and what it tells the
 // connection regardless of the request is applied: the server's errors
-// (ignored warnings left out), the statement context to echo, the server's
+// (ignored warnings left out), the topology, the statement context to echo, the server's
 // reconnect wait timeout and current schema, the transaction action and
 // the DDL auto-commit flag, the isolation level, and the loss of the
 // session on the server side. updateTransactionStatus applies the action
@@ -78,6 +78,17 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
   }
   if (segment.getFunctionCode() == kFunctionCodeLeaveHintRouting) set_.closeAllHintRouted();
   const bool errorReply = segment.getSQLError(error);
+  try {
+    // A reply's topology refreshes the connection's view of the system; a
+    // refused or failed one leaves the reply itself intact.
+    LocationHandle sessionLocation = physical.getLocation();
+    std::int32_t indexServers = 0;
+    topology_.updateTopology(&segment, sessionLocation, indexServers, credentials_.anchorDbsid);
+  } catch (const zqtc::exception& e) {
+    e.caught();
+    error.addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
 
   if (!segment.getStatementSequenceInfo(sequenceInfo_)) {
     error.addMemoryAllocationFailed(1);

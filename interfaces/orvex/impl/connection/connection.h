@@ -178,6 +178,9 @@ class Connection final : public ORVEX::Connection,
   // none is in use. Takes no connection mutex.
   ORVEX_Retcode abort() override;
   ORVEX_Retcode cancel(bool force) override;
+  // executeSqlInternal on the primary (the anchor while no primary is
+  // chosen), not while a reconnect runs, falling back to the primary.
+  ORVEX_Retcode executeSqlInternal(const char* sql) override;
 
   void setAutoCommit(bool value) override { fields_.autoCommit = value; }
   bool getAutoCommit() const override { return fields_.autoCommit; }

@@ -130,6 +130,11 @@ ORVEX_Retcode Connection::executeSqlInternal(const char* sql, std::int32_t conne
   return trace.returns(ORVEX_OK);
 }
 
+ORVEX_Retcode Connection::executeSqlInternal(const char* sql) {
+  const std::int32_t primary = getPrimaryConnectionId();
+  return executeSqlInternal(sql, primary != 0 ? primary : getAnchorConnectionId(), false, true);
+}
+
 ORVEX_Retcode Connection::testAllPhysicalConnections(Error& target) noexcept {
   MethodTraceScope trace(runtime_, "Connection::testAllPhysicalConnections");
   if (set_.size() < 2) return trace.returns(ORVEX_OK);

@@ -412,10 +412,10 @@ class Connection final : public ORVEX::Connection,
   void dropStatement(const StatementId& id) noexcept { serverObjects_.dropStatement(id); }
   // Queues `id` on its physical connection for the DROP STATEMENT ID part
   // of that connection's next request: false when the physical connection
-  // is unknown or its queue holds the lazy-drop maximum already.
+  // is unknown or its queue holds the lazy-drop maximum (of the server's
+  // connect options) already.
   bool enqueueLazyDropStatement(const StatementId& id) noexcept override;
-  // The drops' own state: the receiving flag the request path sets while a
-  // reply is received, the deferred drops, the keep-alive registry.
+  // The drops' own state: the deferred drops, the keep-alive registry.
   ServerObjectRelease& serverObjects() noexcept { return serverObjects_; }
   // "SQLCURS_" and the next value of the cursor counter (first 1).
   // Raises zqtc::bad_alloc.
@@ -521,8 +521,12 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode sendHousekeepingRequest(std::int32_t connectionId, RequestPacket& request,
                                         Error& error) noexcept override;
   void fallBackToPrimary(std::int32_t lostConnectionId) noexcept override;
+  bool isReceivingReply() const noexcept override { return steps_.isReceiveInProgress(); }
+  // The limit the server's connect options gave (0: no lazy drops).
   std::uint32_t lazyDropLimit() const noexcept override {
-    return settings_.maxLazyDroppedStatements;
+    return fields_.maxLazyDroppedStatements > 0
+               ? static_cast<std::uint32_t>(fields_.maxLazyDroppedStatements)
+               : 0;
   }
   void countProfile(std::size_t index) noexcept override;
   Error& ownError() noexcept override { return itemErrors(); }

@@ -81,7 +81,7 @@ ORVEX_Retcode Connection::close(bool commit, bool skipTransactionEnd, bool keepS
 ORVEX_Retcode Connection::abort() {
   // A counted reference of its own: the connection in use may be released
   // by the call it serves while the abort runs.
-  const Handle inUse = active_;
+  const Handle inUse = steps_.getCurrentPhysicalConnection();
   if (!inUse) return ORVEX_NO_DATA_FOUND;
   inUse->abort();
   return ORVEX_OK;

@@ -73,7 +73,7 @@ TEST(StatementQuestions, CursorsOfHoldabilityNoneCloseWithTheirTransaction) {
     std::uint64_t transaction;
     bool open;
   } cases[] = {
-      {21, current, true},  {21, current + 1, false}, {20, current + 1, true},
+      {21, current, true},     {21, current + 1, false}, {20, current + 1, true},
       {22, current + 1, true}, {23, current + 1, true},
   };
   for (const auto& k : cases) {
@@ -102,8 +102,8 @@ TEST(StatementQuestions, SQLModeNamesAndTheUseOfAnyPhysicalConnection) {
   for (const auto& u : uses) {
     c.fields().systemReplicationProtocolVersion = u.protocolVersion;
     c.setTransactionIsolation(u.isolationLevel);
-    EXPECT_EQ(c.canUseAnyPhysicalConnection(), u.any) << u.protocolVersion << " "
-                                                      << u.isolationLevel;
+    EXPECT_EQ(c.canUseAnyPhysicalConnection(), u.any)
+        << u.protocolVersion << " " << u.isolationLevel;
   }
   s.release(c);
 }
@@ -190,15 +190,16 @@ TEST(ConnectedConnection, ACloseWhoseCommitFailsStaysOpenAndTheNextCloseSkipsThe
 
 TEST(ConnectedConnection, QueuesLazyDropsUpToTheMaximumOnKnownPhysicalConnectionsOnly) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
-  TestServerSystem system({"a,master"});
+  // Flag 2 of the connect options: the server takes lazily dropped ids.
+  TestServerSystem system({"a,master"}, {"--flag-set", "2"});
   ASSERT_TRUE(system.started()) << system.output();
   SessionRuntime s;
   Connection& c = connectedTo(s, system);
   const std::int32_t anchor = c.getAnchorConnectionId();
   ASSERT_NE(anchor, 0);
   EXPECT_FALSE(c.enqueueLazyDropStatement(StatementId{1, anchor + 1}));
-  const std::uint32_t maximum = c.settings().maxLazyDroppedStatements;
-  ASSERT_GT(maximum, 0u);
+  const auto maximum = static_cast<std::uint32_t>(c.fields().maxLazyDroppedStatements);
+  ASSERT_EQ(maximum, 50u);
   for (std::uint32_t i = 1; i <= maximum; ++i) {
     ASSERT_TRUE(c.enqueueLazyDropStatement(StatementId{static_cast<std::int64_t>(i), anchor}));
   }

@@ -21,7 +21,7 @@ constexpr std::size_t kRollbacksCounter = 4;
 bool Connection::enqueueLazyDropStatement(const StatementId& id) noexcept {
   MethodTraceScope trace(runtime_, "Connection::enqueueLazyDropStatement");
   const Handle physical = set_.findConnection(id.connectionId);
-  if (!physical || physical->getDropStatementCount() >= settings_.maxLazyDroppedStatements) {
+  if (!physical || physical->getDropStatementCount() >= lazyDropLimit()) {
     return trace.returns(false);
   }
   try {

@@ -100,7 +100,7 @@ void ServerObjectRelease::dropStatement(const StatementId& id) noexcept {
   MethodTraceScope trace(host_.dropTraceRuntime(), "Connection::dropStatement");
   if (id.id == 0 || host_.isClosing()) return;
   Error& own = host_.ownError();
-  if (receiving_) {
+  if (host_.isReceivingReply()) {
     try {
       deferred_.push_back(id);
     } catch (const zqtc::exception& e) {

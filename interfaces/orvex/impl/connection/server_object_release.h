@@ -100,6 +100,8 @@ class ServerObjectReleaseHost {
   virtual bool enqueueLazyDropStatement(const StatementId& id) noexcept = 0;
   virtual std::uint32_t lazyDropLimit() const noexcept = 0;
   virtual bool isClosing() const noexcept = 0;
+  // True while a reply is being received on the connection.
+  virtual bool isReceivingReply() const noexcept = 0;
   virtual void countProfile(std::size_t index) noexcept = 0;
   // The connection's own error object and the item its errors name.
   virtual Error& ownError() noexcept = 0;
@@ -126,9 +128,6 @@ class ServerObjectRelease {
   // its physical connection accepts it, else with a DROPSTATEMENTID request.
   void dropStatement(const StatementId& id) noexcept;
 
-  // The receiving flag: set while a reply is being received.
-  void setReceiving(bool receiving) noexcept { receiving_ = receiving; }
-  bool isReceiving() const noexcept { return receiving_; }
   std::size_t deferredCount() const noexcept { return deferred_.size(); }
   // Takes the whole deferred queue and drops its entries in queue order
   // (the receiving flag must be clear).
@@ -159,7 +158,6 @@ class ServerObjectRelease {
 
   ServerObjectReleaseHost& host_;
   zqtc::allocator& allocator_;
-  bool receiving_ = false;
   zqtc::vector<StatementId> deferred_;
   zqtc::map<ResultSetId, KeepAlive> keepAlive_;
 };

@@ -95,7 +95,7 @@ TEST(StatementDrop, IsDeferredLazyDirectOrNothingByTheConnectionsState) {
     f.host.closing = c.closing;
     f.host.maxLazy = c.maxLazy;
     f.host.acceptLazy = c.acceptLazy;
-    f.release.setReceiving(c.receiving);
+    f.host.receiving = c.receiving;
     f.release.dropStatement(StatementId{0x1234, 2});
     EXPECT_EQ(f.host.lazyOffers, c.lazyOffers);
     EXPECT_EQ(f.host.sent.size(), c.sent);
@@ -120,12 +120,12 @@ TEST(StatementDrop, StatementIdZeroSendsNothing) {
 
 TEST(StatementDrop, DropsDeferredDuringAReplyGoOutAfterItInQueueOrder) {
   ReleaseFixture f;
-  f.release.setReceiving(true);
+  f.host.receiving = true;
   f.release.dropStatement(StatementId{7, 1});
   f.release.dropStatement(StatementId{8, 2});
   f.release.dropStatement(StatementId{9, 1});
   EXPECT_TRUE(f.host.sent.empty());
-  f.release.setReceiving(false);
+  f.host.receiving = false;
   f.release.dropDeferredStatements();
   ASSERT_EQ(f.host.sent.size(), 3u);
   EXPECT_EQ(f.host.sent[0].value, 7);

@@ -61,6 +61,7 @@ class RecordingReleaseHost : public ServerObjectReleaseHost {
   }
   std::uint32_t lazyDropLimit() const noexcept override { return maxLazy; }
   bool isClosing() const noexcept override { return closing; }
+  bool isReceivingReply() const noexcept override { return receiving; }
   void countProfile(std::size_t index) noexcept override { ++counters[index]; }
   Error& ownError() noexcept override { return own; }
   const ConnectionItem& errorItem() const noexcept override { return packets; }
@@ -78,6 +79,7 @@ class RecordingReleaseHost : public ServerObjectReleaseHost {
   std::uint32_t maxLazy = 0;
   bool acceptLazy = false;
   bool closing = false;
+  bool receiving = false;
   std::uint64_t counters[41] = {};
 };
 

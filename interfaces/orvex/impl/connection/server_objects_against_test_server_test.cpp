@@ -130,14 +130,16 @@ TEST(AbortAgainstTheServer, EndsACallBlockedInItsReceiveFromAnotherThread) {
   std::future<ORVEX_Retcode> blocked = std::async(std::launch::async, [&] {
     return c.executeSqlInternal("STALL 20000", c.getAnchorConnectionId(), false, false);
   });
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  ORVEX_Retcode aborted = ORVEX_NO_DATA_FOUND;
-  while (aborted == ORVEX_NO_DATA_FOUND && std::chrono::steady_clock::now() < until) {
-    aborted = c.abort();
-    if (aborted == ORVEX_NO_DATA_FOUND) std::this_thread::yield();
+  // An abort that comes before the transfer began may be spent on the
+  // send; abort again until the call returns, within a bound.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool abortedInUse = false;
+  while (blocked.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready &&
+         std::chrono::steady_clock::now() < until) {
+    if (c.abort() == ORVEX_OK) abortedInUse = true;
   }
-  EXPECT_EQ(aborted, ORVEX_OK);
-  ASSERT_EQ(blocked.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_TRUE(abortedInUse);
+  ASSERT_EQ(blocked.wait_for(std::chrono::seconds(0)), std::future_status::ready);
   EXPECT_EQ(blocked.get(), ORVEX_NOT_OK);
   EXPECT_NE(c.error().getErrorCode(), 0);
   s.release(c);

@@ -184,18 +184,6 @@ ORVEX_Retcode Connection::release(bool keepCookie) noexcept {
   return ORVEX_OK;
 }
 
-ORVEX_Retcode Connection::close(CloseMode) {
-  MethodTraceScope trace(runtime_, "Connection::close");
-  std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
-  closing_ = true;
-  const bool wasConnected = isConnected();
-  release(false);
-  if (wasConnected) timeStamps_.lastDisconnect = localTraceTime();
-  resetState(true);
-  closing_ = false;
-  return trace.returns(ORVEX_OK);
-}
-
 bool Connection::isConnected() const noexcept { return set_.isAnyConnected(); }
 
 std::int32_t Connection::getAnchorConnectionId() const noexcept {

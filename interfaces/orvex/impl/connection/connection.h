@@ -49,6 +49,7 @@
 #include "interfaces/orvex/impl/connection/connection_topology.h"
 #include "interfaces/orvex/impl/connection/connection_topology_owner.h"
 #include "interfaces/orvex/impl/connection/environment.h"
+#include "interfaces/orvex/impl/connection/server_object_release.h"
 #include "interfaces/orvex/impl/connection/session_variable_cache.h"
 #include "interfaces/orvex/impl/connection/transaction_joins.h"
 #include "interfaces/orvex/impl/connection/transaction_state.h"
@@ -136,7 +137,8 @@ class Connection final : public ORVEX::Connection,
                          public TransactionOwner,
                          public ConnectionTopologyOwner,
                          private TransactionJoinServices,
-                         private ConnectPropertyServices {
+                         private ConnectPropertyServices,
+                         private ServerObjectReleaseHost {
  public:
   using Counters = Environment::Counters;
   using Handle = SharedReference<PhysicalConnection>;
@@ -178,16 +180,21 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode connectByURL(const char* text, std::int64_t length, const char* text2,
                              std::int64_t length2, ORVEX_StringEncodingType::Encoding encoding,
                              ConnectProperties& properties) override;
-  // Closes every physical connection, records the disconnect time and
-  // runs the state reset. The transaction end that commit and rollback
-  // need is not built: open work is left to the server.
+  // close(commit, skipTransactionEnd, ...) as the exported close (ROLLBACK),
+  // commitWorkRelease (COMMIT) and disconnect (DISCONNECT) call it.
   ORVEX_Retcode close(CloseMode mode) override;
   ORVEX_Retcode commit() override;
   ORVEX_Retcode rollback() override;
   bool isConnected() const noexcept override;
   void setHandle(ORVEX_Connection* handle) noexcept override { handle_ = handle; }
+  // Aborts the communication of the physical connection in use at once
+  // (no request is sent; the blocked call fails there): 0, or 100 when
+  // none is in use. Takes no connection mutex.
   ORVEX_Retcode abort() override;
   ORVEX_Retcode cancel(bool force) override;
+  // executeSqlInternal on the primary (the anchor while no primary is
+  // chosen), not while a reconnect runs, falling back to the primary.
+  ORVEX_Retcode executeSqlInternal(const char* sql) override;
 
   // setAutoCommit(value, true).
   void setAutoCommit(bool value) override { setAutoCommit(value, true); }
@@ -369,10 +376,6 @@ class Connection final : public ORVEX::Connection,
   // is configured. A schema that is not one SQL identifier of at most 127
   // bytes: runtime error 44 and 1, nothing sent.
   ORVEX_Retcode setCurrentSchema(bool isReconnect) noexcept;
-  // Sends `sql` (zero-terminated) as one direct execution on physical
-  // connection `connectionId`.
-  ORVEX_Retcode executeSqlInternal(const char* sql, std::int32_t connectionId,
-                                   bool allowedWhileReconnecting, bool fallbackAllowed) noexcept;
   // ---- The request path, reply processing and communication errors ----
   // (connection_request_path.cpp, connection_reply_processing.cpp,
   // connection_communication_errors.cpp; the request flags in
@@ -466,6 +469,73 @@ class Connection final : public ORVEX::Connection,
   // This connection as the requests see it.
   PacketConnection* asPacketConnection() noexcept { return this; }
 
+  // ---- Server cursors, statements and LOBs; statements on the connection
+  // (connection_server_objects.cpp) ----
+
+  // CLOSERESULTSET for `id`; 0 or 1 with the request's errors in `error`.
+  ORVEX_Retcode dropCursor(const ResultSetId& id, Error& error) noexcept {
+    return serverObjects_.dropCursor(id, error);
+  }
+  // dropCursor, or, while LOBs of the cursor are kept alive, its drop
+  // left to the last of them.
+  ORVEX_Retcode closeCursor(const ResultSetId& id, Error& error) noexcept {
+    return serverObjects_.closeCursor(id, error);
+  }
+  // DROPSTATEMENTID for `id`: deferred while a reply is received, lazily
+  // with a later request when allowed; leaves no error.
+  void dropStatement(const StatementId& id) noexcept { serverObjects_.dropStatement(id); }
+  // Queues `id` on its physical connection for the DROP STATEMENT ID part
+  // of that connection's next request: false when the physical connection
+  // is unknown or its queue holds the lazy-drop maximum (of the server's
+  // connect options) already.
+  bool enqueueLazyDropStatement(const StatementId& id) noexcept override;
+  // The drops' own state: the deferred drops, the keep-alive registry.
+  ServerObjectRelease& serverObjects() noexcept { return serverObjects_; }
+  // "SQLCURS_" and the next value of the cursor counter (first 1).
+  // Raises zqtc::bad_alloc.
+  void initStatementCursorName(EncodedString& cursorName);
+  // False only for a cursor of holdability 21 (held over neither commit
+  // nor rollback) opened in another transaction than the current one.
+  bool isCursorOpenInCurrentTransaction(std::int32_t holdability,
+                                        std::uint64_t transactionNumber) const noexcept;
+  // The SQL mode's name; empty for 0, 1 and unknown modes.
+  const char* getSQLModeName() const noexcept;
+  // True when a statement may run on any physical connection: system
+  // replication protocol above 0, isolation level 0 or 1, no write
+  // transaction.
+  bool canUseAnyPhysicalConnection() const noexcept;
+  // Hooks after a reply of function code 1 (DDL), 11 (commit), 12
+  // (rollback).
+  void onDDL() noexcept;
+  void onCommit() noexcept;
+  void onRollback() noexcept;
+
+  // ---- Close and diagnostics (connection_close.cpp,
+  // connection_diagnostics.cpp) ----
+
+  // Ends the connection: unless `skipTransactionEnd` (or a close already
+  // began), commits or rolls back first; then closes every physical
+  // connection, resets the state and records the disconnect. 1 with
+  // runtime error 5 when no physical connection is connected; 1 when the
+  // commit fails or the rollback fails other than by a connection down
+  // (the connection stays open, a further close skips the transaction
+  // end); else 0.
+  ORVEX_Retcode close(bool commit, bool skipTransactionEnd, bool keepSessionCookie,
+                      bool transactionResetArgument, bool resetStatistics) noexcept;
+  // Sends `sql` (zero-terminated) as one EXECUTEDIRECT on physical
+  // connection `connectionId`; the connection's error list is written only
+  // on failure. 0, the failing code, or 1.
+  ORVEX_Retcode executeSqlInternal(const char* sql, std::int32_t connectionId,
+                                   bool allowedWhileReconnecting, bool fallbackAllowed) noexcept;
+  // Sets the isolation level again on every physical connection in
+  // ascending id order when there are two or more; the first failure's
+  // errors go to `target`.
+  ORVEX_Retcode testAllPhysicalConnections(Error& target) noexcept;
+  // The connection trace dump.
+  void traceConnection(zqtc::ostream& out) noexcept;
+  bool isClosing() const noexcept override { return closing_; }
+  bool isDisconnected() const noexcept { return disconnected_; }
+
  private:
   friend class ConnectionLogon;
   friend class ConnectWalk;
@@ -538,6 +608,37 @@ class Connection final : public ORVEX::Connection,
   // Session settings and transactions.
   bool xaTransactionInProgress_ = false;
   bool settingIsolationLevel_ = false;  // while the level is sent to the sessions
+
+  // Server cursors, statements and LOBs; statements on the connection.
+  PacketConnection& requestConnection() noexcept override { return *this; }
+  bool requestAutoCommit() const noexcept override { return fields_.autoCommit; }
+  ORVEX_Retcode sendHousekeepingRequest(std::int32_t connectionId, RequestPacket& request,
+                                        Error& error) noexcept override;
+  void fallBackToPrimary(std::int32_t lostConnectionId) noexcept override;
+  bool isReceivingReply() const noexcept override { return steps_.isReceiveInProgress(); }
+  // The limit the server's connect options gave (0: no lazy drops).
+  std::uint32_t lazyDropLimit() const noexcept override {
+    return fields_.maxLazyDroppedStatements > 0
+               ? static_cast<std::uint32_t>(fields_.maxLazyDroppedStatements)
+               : 0;
+  }
+  void countProfile(std::size_t index) noexcept override;
+  Error& ownError() noexcept override { return itemErrors(); }
+  const ConnectionItem& errorItem() const noexcept override { return asItem(); }
+  TraceRuntime* dropTraceRuntime() const noexcept override { return runtime_; }
+  Synchronization::SystemMutex& internalMutex() noexcept override { return internalMutex_; }
+  ServerObjectRelease serverObjects_{*this, *allocator_};
+  std::atomic<std::uint32_t> cursorCounter_{0};
+
+  // Sends a request of the connection's own on physical connection
+  // `connectionId` through the request path and releases its reply: 0, or
+  // the failing code with `error` filled.
+  ORVEX_Retcode sendOwnRequest(std::int32_t connectionId, RequestPacket& request,
+                               std::uint32_t requestFlags, Error& error,
+                               bool allowedWhileReconnecting, bool fallbackAllowed) noexcept;
+
+  // Close and diagnostics (the closing flag is the request path's).
+  bool disconnected_ = false;
 
   // ---- The request path's state ----
   // Closes every physical connection after a communication error (with

@@ -36,17 +36,4 @@ bool addTransactionEndSegment(RequestPacket& packet, PacketConnection& connectio
   return true;
 }
 
-bool addInternalSqlSegment(RequestPacket& packet, PacketConnection& connection,
-                           std::int32_t physicalConnectionId, bool autoCommit, const char* sql,
-                           std::uint32_t length) noexcept {
-  P::RequestSegment segment =
-      packet.addSegment(static_cast<std::uint8_t>(P::MessageType::EXECUTEDIRECT), autoCommit, false,
-                        connection, physicalConnectionId, 0, false);
-  if (!segment.isValid()) return false;
-  P::Part command = segment.addPart(P::partKindCode(P::PartKind::COMMAND), length);
-  if (!command.isValid() || command.addArgument(sql, length) != 0) return false;
-  segment.closePart(command);
-  return true;
-}
-
 }  // namespace ORVEX

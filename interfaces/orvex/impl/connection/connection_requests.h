@@ -41,12 +41,4 @@ bool addTransactionEndSegment(RequestPacket& packet, PacketConnection& connectio
                               Communication::Protocol::MessageType messageType,
                               std::int32_t physicalConnectionId) noexcept;
 
-// Starts an EXECUTEDIRECT segment for `physicalConnectionId` with
-// `autoCommit` in its auto-commit byte and the `length` bytes at `sql` as
-// its COMMAND part. False when the segment cannot be started or the text
-// does not fit.
-bool addInternalSqlSegment(RequestPacket& packet, PacketConnection& connection,
-                           std::int32_t physicalConnectionId, bool autoCommit, const char* sql,
-                           std::uint32_t length) noexcept;
-
 }  // namespace ORVEX

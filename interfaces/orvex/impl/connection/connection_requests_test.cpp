@@ -84,25 +84,5 @@ TEST(ConnectionRequestsTest, TransactionEndSegments) {
   }
 }
 
-TEST(ConnectionRequestsTest, InternalSqlIsOneDirectExecutionWithTheText) {
-  for (const bool autoCommit : {false, true}) {
-    BuiltRequest r;
-    const std::string sql = "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE";
-    ASSERT_TRUE(addInternalSqlSegment(r.packet, r.connection, 1, autoCommit, sql.data(),
-                                      static_cast<std::uint32_t>(sql.size())));
-    EXPECT_EQ(r.segment().getMessageType(),
-              static_cast<std::uint8_t>(P::MessageType::EXECUTEDIRECT));
-    EXPECT_EQ(r.segment().getCommit(), autoCommit ? 1 : 0);
-    EXPECT_EQ(r.bytesOf(P::PartKind::COMMAND), sql);
-  }
-}
-
-TEST(ConnectionRequestsTest, AnSqlTextThatDoesNotFitIsRefused) {
-  BuiltRequest r;
-  const std::string sql(8192, 'S');
-  EXPECT_FALSE(addInternalSqlSegment(r.packet, r.connection, 1, false, sql.data(),
-                                     static_cast<std::uint32_t>(sql.size())));
-}
-
 }  // namespace
 }  // namespace ORVEX

@@ -27,11 +27,4 @@ void Connection::getCurrentSchema(void* buffer, ORVEX_StringEncodingType::Encodi
   if (lengthIndicator != nullptr) *lengthIndicator = needed;
 }
 
-// The communication of every physical connection ends at once; a blocked
-// transfer returns with its error.
-ORVEX_Retcode Connection::abort() {
-  if (const Handle anchor = this->anchor()) anchor->abort();
-  return ORVEX_OK;
-}
-
 }  // namespace ORVEX::Session

@@ -106,29 +106,4 @@ void Connection::setAutoCommit(bool on, bool updateProperty) noexcept {
   if (!wasOn && on && transaction_.getState() != TransactionState::NONE) commit();
 }
 
-ORVEX_Retcode Connection::executeSqlInternal(const char* sql, std::int32_t connectionId,
-                                             bool allowedWhileReconnecting,
-                                             bool fallbackAllowed) noexcept {
-  MethodTraceScope trace(runtime_, "Connection::executeSqlInternal");
-  RequestPacket request(runtime_, *allocator_);
-  if (const std::int32_t rc = getRequestPacket(request, itemErrors(), 0); rc != 0) {
-    return trace.returns(static_cast<ORVEX_Retcode>(rc));
-  }
-  const std::size_t length = std::char_traits<char>::length(sql);
-  if (!addInternalSqlSegment(request, *this, connectionId, fields_.autoCommit, sql,
-                             static_cast<std::uint32_t>(length))) {
-    itemErrors().setRuntimeError(asItem(), 77);
-    return trace.returns(ORVEX_NOT_OK);
-  }
-  ReplyPacket reply;
-  const ORVEX_Retcode result = sqlaexecute(connectionId, request, reply, INTERNAL_SQL_REQUEST_FLAGS,
-                                           itemErrors(), allowedWhileReconnecting, fallbackAllowed);
-  // A statement the server refused fails, so that a setting it could not
-  // make is not taken as made; warnings stay on the list.
-  if (result == ORVEX_OK && itemErrors().getErrorCode() != 0 && itemErrors().getErrorLevel() != 0) {
-    return trace.returns(ORVEX_NOT_OK);
-  }
-  return trace.returns(result);
-}
-
 }  // namespace ORVEX::Session

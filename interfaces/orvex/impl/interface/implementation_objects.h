@@ -69,6 +69,11 @@ class Connection : public ConnectionItem {
   // nothing runs.
   virtual ORVEX_Retcode cancel(bool force) = 0;
 
+  // Runs `sql` (zero-terminated) as the connection runs its own SQL texts:
+  // one direct execution on the primary physical connection, nothing read
+  // back but the result. 0, or 1 with the error on the connection.
+  virtual ORVEX_Retcode executeSqlInternal(const char* sql) = 0;
+
   // ---- Settings ----
 
   // Refused (with an error) while an XA transaction runs.

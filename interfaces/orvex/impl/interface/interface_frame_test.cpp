@@ -85,6 +85,8 @@ std::vector<MethodCase> connectionMethods(ORVEX_ConnectProperties& properties) {
       {"abort", [](C& c) { return int(c.abort()); }, 1, UF, "abort"},
       {"cancel", [](C& c) { return int(c.cancel()); }, 1, UF, "cancel 0"},
       {"cancel force", [](C& c) { return int(c.cancel(true)); }, 1, UF, "cancel 1"},
+      {"executeSqlInternal", [](C& c) { return int(c.executeSqlInternal("SELECT 1")); }, 1, CF,
+       "executeSqlInternal SELECT 1"},
       {"commit", [](C& c) { return int(c.commit()); }, 1, CF, "commit"},
       {"rollback", [](C& c) { return int(c.rollback()); }, 1, CF, "rollback"},
       {"setAutoCommit",

@@ -138,6 +138,12 @@ ORVEX_Retcode ORVEX_Connection::cancel(bool force) {
   return inUnlockedFrame(ORVEX_NOT_OK, [&](ORVEX::Connection& c) { return c.cancel(force); });
 }
 
+ORVEX_Retcode ORVEX_Connection::executeSqlInternal(const char* sql) {
+  return inConnectionFrame(ORVEX_NOT_OK, [&](ORVEX::Connection& c) {
+    return sql == nullptr ? ORVEX_NOT_OK : c.executeSqlInternal(sql);
+  });
+}
+
 ORVEX_Retcode ORVEX_Connection::commit() {
   return inConnectionFrame(ORVEX_NOT_OK, [](ORVEX::Connection& c) { return c.commit(); });
 }

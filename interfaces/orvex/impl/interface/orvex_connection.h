@@ -116,6 +116,9 @@ class ORVEX_Connection : public ORVEX_ConnectionItem {
   // Unlocked; abort leaves the error as it is.
   ORVEX_Retcode abort();
   ORVEX_Retcode cancel(bool force = false);
+  // Runs `sql` (zero-terminated, not null) as the connection runs its own
+  // SQL: one direct execution on the primary session; no result set.
+  ORVEX_Retcode executeSqlInternal(const char* sql);
   ORVEX_Retcode commit();
   ORVEX_Retcode rollback();
 

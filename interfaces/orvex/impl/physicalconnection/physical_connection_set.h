@@ -109,6 +109,16 @@ class PhysicalConnectionSet {
     for (const auto& entry : connections_) ids.insert(entry.first);
   }
 
+  // The smallest connection id above `after` (0: the first), 0 when none;
+  // walks the ids in ascending order.
+  std::int32_t nextConnectionId(std::int32_t after) const noexcept;
+  // The set trace: " PHYSICAL CONNECTION SET TRACE", the anchor id and its
+  // site/volume id, the number of connections, then per connection in
+  // ascending id order "  ------" and its trace block.
+  void trace(zqtc::ostream& out) const noexcept;
+  // The trace block of one physical connection.
+  static void traceConnection(zqtc::ostream& out, const PhysicalConnection& connection);
+
  private:
   // Site-map order: volume id (unsigned), then site type (signed).
   struct SiteOrder {

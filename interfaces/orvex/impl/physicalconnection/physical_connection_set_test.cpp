@@ -12,6 +12,7 @@
 #include "interfaces/orvex/impl/physicalconnection/testing/captured_trace.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_locations.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "zqt/base/sstream.h"
 
 namespace ORVEX {
 namespace {
@@ -261,6 +262,47 @@ TEST_F(PhysicalConnectionSetTest, ClosingHintRoutedKeepsSecondaryEntriesOnlyForA
         << text;
     EXPECT_NE(text.find("CLOSING SERVER CONNECTION ID: 303\n"), std::string::npos) << text;
   }
+}
+
+}  // namespace
+}  // namespace ORVEX
+
+namespace ORVEX {
+namespace {
+
+TEST_F(PhysicalConnectionSetTest, ItsTraceWalksTheConnectionsInAscendingIdOrder) {
+  PhysicalConnectionSet set(runtime, runtime.getAllocator());
+  EXPECT_EQ(set.nextConnectionId(0), 0);
+  set.addAnchorConnection(connection(3, onSite(1, 7), SITE_TYPE_PRIMARY));
+  set.addConnection(connection(1, onSite(1, 2), SITE_TYPE_PRIMARY));
+  set.addConnection(connection(2, onSite(2, 5), SITE_TYPE_SECONDARY, true));
+  std::vector<std::int32_t> ids;
+  for (std::int32_t id = set.nextConnectionId(0); id != 0; id = set.nextConnectionId(id)) {
+    ids.push_back(id);
+  }
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 2, 3}));
+
+  zqtc::ostringstream out(runtime.getAllocator());
+  set.trace(out);
+  const std::string text(out.str().c_str());
+  EXPECT_EQ(text.rfind(" PHYSICAL CONNECTION SET TRACE\n  ANCHOR CONNECTION ID: 3\n", 0), 0u)
+      << text;
+  EXPECT_NE(text.find("  # PHYSICAL CONNS    : 3\n  ------\n  PHYSICAL CONNECTION - ["),
+            std::string::npos)
+      << text;
+  std::vector<std::size_t> at;
+  for (const char* line : {"  CLIENT CONNECTION ID: 1\n", "  CLIENT CONNECTION ID: 2\n",
+                           "  CLIENT CONNECTION ID: 3\n"}) {
+    at.push_back(text.find(line));
+    EXPECT_NE(at.back(), std::string::npos) << line << text;
+  }
+  EXPECT_LT(at[0], at[1]);
+  EXPECT_LT(at[1], at[2]);
+  EXPECT_NE(text.find("  SITE TYPE           : SECONDARY\n  SITE ID             : 2\n"
+                      "  VOLUME ID           : 5\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  HINT ROUTED?        : YES\n"), std::string::npos) << text;
 }
 
 }  // namespace

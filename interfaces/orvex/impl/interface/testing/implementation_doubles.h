@@ -78,6 +78,9 @@ class FakeConnection final : public Connection {
 
   ORVEX_Retcode abort() override { return recorded("abort"); }
   ORVEX_Retcode cancel(bool force) override { return recorded("cancel " + flag(force)); }
+  ORVEX_Retcode executeSqlInternal(const char* sql) override {
+    return recorded(std::string("executeSqlInternal ") + sql);
+  }
 
   void setAutoCommit(bool value) override { record("setAutoCommit " + flag(value)); }
   bool getAutoCommit() const override { return record("getAutoCommit"), autoCommit; }

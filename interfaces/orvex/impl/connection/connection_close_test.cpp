@@ -1,0 +1,231 @@
+// Close, abort, the connection trace dump, lazy statement drops and the
+// statement layer's questions of a logical connection, unconnected and
+// connected to the test server.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "interfaces/orvex/impl/connection/testing/session_runtime.h"
+#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
+#include "zqt/base/sstream.h"
+
+namespace ORVEX {
+namespace {
+
+using Session::Connection;
+using Session::StatementId;
+using testing::kSystemPassword;
+using testing::kSystemUser;
+using testing::SessionRuntime;
+using testing::TestServerSystem;
+using CloseMode = ORVEX::Connection::CloseMode;
+
+std::string traceOf(Connection& c) {
+  zqtc::ostringstream out(zqtc::allocator::get_default());
+  c.traceConnection(out);
+  return std::string(out.str().c_str());
+}
+
+// A connection of `s` logged on to the system's member "a".
+Connection& connectedTo(SessionRuntime& s, const TestServerSystem& system) {
+  Connection& c = s.connection();
+  const std::string host = system.hostList({"a"});
+  ConnectProperties properties(c.getAllocator());
+  EXPECT_EQ(c.connect(host.c_str(), static_cast<std::int64_t>(host.size()), kSystemUser,
+                      static_cast<std::int64_t>(sizeof kSystemUser - 1), kSystemPassword,
+                      static_cast<std::int64_t>(sizeof kSystemPassword - 1),
+                      ORVEX_StringEncodingType::Ascii, properties),
+            ORVEX_OK)
+      << c.error().getErrorText();
+  return c;
+}
+
+TEST(UnconnectedConnection, RefusesEveryCloseAndHasNothingToAbortOrTest) {
+  SessionRuntime s;
+  Connection& c = s.connection();
+  for (const CloseMode mode : {CloseMode::ROLLBACK, CloseMode::COMMIT, CloseMode::DISCONNECT}) {
+    EXPECT_EQ(c.close(mode), ORVEX_NOT_OK);
+    EXPECT_EQ(c.error().getErrorCode(), -10821);
+    EXPECT_FALSE(c.isDisconnected());
+  }
+  EXPECT_EQ(c.abort(), ORVEX_NO_DATA_FOUND);
+  Error target(c.getAllocator());
+  EXPECT_EQ(c.testAllPhysicalConnections(target), ORVEX_OK);
+  EXPECT_FALSE(target.hasError());
+  const std::string trace = traceOf(c);
+  EXPECT_NE(trace.find("  LAST KNOWN STATE    : DISCONNECTED\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("  LAST SQL ERROR      :-10821 / Session not connected\n"),
+            std::string::npos)
+      << trace;
+  EXPECT_EQ(trace.find("PHYSICAL CONNECTION SET TRACE"), std::string::npos) << trace;
+  EXPECT_EQ(trace.rfind("==END CONNECTION TRACE\n"), trace.size() - 23) << trace;
+  s.release(c);
+}
+
+TEST(StatementQuestions, CursorsOfHoldabilityNoneCloseWithTheirTransaction) {
+  SessionRuntime s;
+  Connection& c = s.connection();
+  const std::uint64_t current = c.transaction().getTransactionCounter();
+  const struct {
+    std::int32_t holdability;
+    std::uint64_t transaction;
+    bool open;
+  } cases[] = {
+      {21, current, true},     {21, current + 1, false}, {20, current + 1, true},
+      {22, current + 1, true}, {23, current + 1, true},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(c.isCursorOpenInCurrentTransaction(k.holdability, k.transaction), k.open)
+        << k.holdability << " " << k.transaction;
+  }
+  s.release(c);
+}
+
+TEST(StatementQuestions, SQLModeNames) {
+  SessionRuntime s;
+  Connection& c = s.connection();
+  const struct {
+    std::int32_t mode;
+    const char* name;
+  } modes[] = {{0, ""}, {1, ""}, {2, "INTERNAL"}, {3, "ANSI"}, {6, "TESSANCORVID"}, {7, ""}};
+  for (const auto& m : modes) {
+    c.fields().sqlMode = m.mode;
+    EXPECT_STREQ(c.getSQLModeName(), m.name) << m.mode;
+  }
+  s.release(c);
+}
+
+// The isolation level is set on a connected session only.
+TEST(ConnectedConnection, AnyPhysicalConnectionServesOnlyReadCommittedWithReplication) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,master"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  Connection& c = connectedTo(s, system);
+  const struct {
+    std::uint32_t protocolVersion;
+    int isolationLevel;
+    bool any;
+  } uses[] = {{2, 1, true}, {2, 0, true}, {0, 1, false}, {2, 2, false}, {1, 3, false}};
+  for (const auto& u : uses) {
+    c.fields().systemReplicationProtocolVersion = u.protocolVersion;
+    ASSERT_EQ(c.setTransactionIsolation(u.isolationLevel), ORVEX_OK) << c.error().getErrorText();
+    EXPECT_EQ(c.canUseAnyPhysicalConnection(), u.any)
+        << u.protocolVersion << " " << u.isolationLevel;
+  }
+  s.release(c);
+}
+
+TEST(StatementQuestions, CursorNamesAreNumberedOnceAcrossThreads) {
+  SessionRuntime s;
+  Connection& c = s.connection();
+  constexpr int kPerThread = 200;
+  std::vector<std::string> names[2];
+  const auto makeNames = [&](std::vector<std::string>& into) {
+    for (int i = 0; i < kPerThread; ++i) {
+      EncodedString name(ORVEX_StringEncodingType::Ascii, c.getAllocator());
+      c.initStatementCursorName(name);
+      into.emplace_back(name.buffer(), static_cast<std::size_t>(name.byteLength()));
+    }
+  };
+  std::thread other(makeNames, std::ref(names[1]));
+  makeNames(names[0]);
+  other.join();
+  std::vector<bool> seen(2 * kPerThread + 1, false);
+  for (const auto& list : names) {
+    for (const std::string& name : list) {
+      ASSERT_EQ(name.rfind("SQLCURS_", 0), 0u) << name;
+      const int number = std::stoi(name.substr(8));
+      ASSERT_GE(number, 1);
+      ASSERT_LE(number, 2 * kPerThread);
+      EXPECT_FALSE(seen[static_cast<std::size_t>(number)]) << name;
+      seen[static_cast<std::size_t>(number)] = true;
+    }
+  }
+  s.release(c);
+}
+
+TEST(ConnectedConnection, ClosesByEachModeAndTracesBothStates) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,master"});
+  ASSERT_TRUE(system.started()) << system.output();
+  for (const CloseMode mode : {CloseMode::ROLLBACK, CloseMode::DISCONNECT}) {
+    SessionRuntime s;
+    Connection& c = connectedTo(s, system);
+    ASSERT_TRUE(system.waitForOpenSessions("a", 1)) << system.events();
+    const std::string connected = traceOf(c);
+    for (const char* line :
+         {"  LAST KNOWN STATE    : CONNECTED\n", "  CLIENT CONNECTION ID: 1\n",
+          "  PRIMARY CONNECTION ID: 1\n", "  ISOLATION LEVEL     : READ COMMITTED (1)\n",
+          "  TRANSACTION STATUS  : NO TRANSACTION\n", " PHYSICAL CONNECTION SET TRACE\n",
+          "  # PHYSICAL CONNS    : 1\n", "  ------\n  PHYSICAL CONNECTION - ["}) {
+      EXPECT_NE(connected.find(line), std::string::npos) << line << "\n" << connected;
+    }
+    EXPECT_EQ(connected.find("LAST DISCONNECTED AT"), std::string::npos) << connected;
+
+    EXPECT_EQ(c.close(mode), ORVEX_OK) << c.error().getErrorText();
+    EXPECT_FALSE(c.isConnected());
+    EXPECT_TRUE(c.isDisconnected());
+    EXPECT_FALSE(c.isClosing());
+    EXPECT_TRUE(system.waitForOpenSessions("a", 0)) << system.events();
+    const std::string closed = traceOf(c);
+    EXPECT_NE(closed.find("  LAST KNOWN STATE    : DISCONNECTED\n  CONNECTED AT        : 2"),
+              std::string::npos)
+        << closed;
+    EXPECT_NE(closed.find("\n  DISCONNECTED AT     : 2"), std::string::npos) << closed;
+    EXPECT_EQ(closed.find("PHYSICAL CONNECTION SET TRACE"), std::string::npos) << closed;
+    s.release(c);
+  }
+}
+
+TEST(ConnectedConnection, ACloseWhoseCommitFailsStaysOpenAndTheNextCloseSkipsTheCommit) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,master"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  Connection& c = connectedTo(s, system);
+  // The server refuses the commit of the first close.
+  ASSERT_EQ(c.executeSqlInternal("ARM ERROR 9200 TEXT commit refused"), ORVEX_OK)
+      << c.error().getErrorText();
+  EXPECT_EQ(c.close(CloseMode::COMMIT), ORVEX_NOT_OK);
+  EXPECT_EQ(c.error().getErrorCode(), 9200);
+  EXPECT_TRUE(c.isConnected());
+  EXPECT_TRUE(c.isClosing());
+  EXPECT_TRUE(system.waitForOpenSessions("a", 1)) << system.events();
+  EXPECT_EQ(c.close(CloseMode::COMMIT), ORVEX_OK) << c.error().getErrorText();
+  EXPECT_FALSE(c.isConnected());
+  EXPECT_FALSE(c.isClosing());
+  EXPECT_TRUE(system.waitForOpenSessions("a", 0)) << system.events();
+  s.release(c);
+}
+
+TEST(ConnectedConnection, QueuesLazyDropsUpToTheMaximumOnKnownPhysicalConnectionsOnly) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  // Flag 2 of the connect options: the server takes lazily dropped ids.
+  TestServerSystem system({"a,master"}, {"--flag-set", "2"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  Connection& c = connectedTo(s, system);
+  const std::int32_t anchor = c.getAnchorConnectionId();
+  ASSERT_NE(anchor, 0);
+  EXPECT_FALSE(c.enqueueLazyDropStatement(StatementId{1, anchor + 1}));
+  const auto maximum = static_cast<std::uint32_t>(c.fields().maxLazyDroppedStatements);
+  ASSERT_EQ(maximum, 50u);
+  for (std::uint32_t i = 1; i <= maximum; ++i) {
+    ASSERT_TRUE(c.enqueueLazyDropStatement(StatementId{static_cast<std::int64_t>(i), anchor}));
+  }
+  EXPECT_FALSE(c.enqueueLazyDropStatement(StatementId{999, anchor}));
+  EXPECT_EQ(c.anchor()->getDropStatementCount(), maximum);
+  const std::uint64_t before = c.getCounter(13);
+  // A statement the queue refuses is dropped with a request of its own and
+  // leaves no error.
+  c.dropStatement(StatementId{1000, anchor});
+  EXPECT_EQ(c.getCounter(13), before + 1);
+  EXPECT_FALSE(c.error().hasError());
+  s.release(c);
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,0 +1,108 @@
+// The connection side of server cursors and statements: lazy drops on the
+// physical connections, the housekeeping requests of the drops, the
+// fall-back after a lost secondary session, default cursor names, and the
+// hooks and questions of the statement layer.
+#include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/connection/sql_mode_names.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX::Session {
+
+namespace {
+
+// Holdability of cursors held over neither commit nor rollback.
+constexpr std::int32_t kHoldabilityNone = 21;
+constexpr std::size_t kCommitsCounter = 3;
+constexpr std::size_t kRollbacksCounter = 4;
+
+}  // namespace
+
+bool Connection::enqueueLazyDropStatement(const StatementId& id) noexcept {
+  MethodTraceScope trace(runtime_, "Connection::enqueueLazyDropStatement");
+  const Handle physical = set_.findConnection(id.connectionId);
+  if (!physical || physical->getDropStatementCount() >= lazyDropLimit()) {
+    return trace.returns(false);
+  }
+  try {
+    physical->queueDropStatement(id.id);
+  } catch (const zqtc::exception& e) {
+    // No room in the queue: the caller drops the statement itself.
+    e.caught();
+    return trace.returns(false);
+  }
+  return trace.returns(true);
+}
+
+ORVEX_Retcode Connection::sendHousekeepingRequest(std::int32_t connectionId, RequestPacket& request,
+                                                  Error& error) noexcept {
+  return sendOwnRequest(connectionId, request, kHousekeepingRequestFlags, error, false, true);
+}
+
+void Connection::fallBackToPrimary(std::int32_t lostConnectionId) noexcept {
+  if (lostConnectionId != transaction_.getPrimaryConnectionId()) return;
+  try {
+    updatePrimaryConnection(set_.getAnchorConnectionId());
+  } catch (const zqtc::exception& e) {
+    // The anchor is hint-routed in this transaction; the primary stays and
+    // the next statement reports the lost session.
+    e.caught();
+  }
+}
+
+void Connection::countProfile(std::size_t index) noexcept {
+  if (index < counters_.size()) ++counters_[index];
+}
+
+void Connection::initStatementCursorName(EncodedString& cursorName) {
+  const std::uint32_t number = cursorCounter_.fetch_add(1, std::memory_order_relaxed) + 1;
+  char digits[16];
+  std::size_t length = 0;
+  for (std::uint32_t rest = number; rest != 0 || length == 0; rest /= 10) {
+    digits[length++] = static_cast<char>('0' + rest % 10);
+  }
+  char text[32] = "SQLCURS_";
+  std::size_t at = 8;
+  while (length > 0) text[at++] = digits[--length];
+  cursorName.set(text, static_cast<std::int64_t>(at), ORVEX_StringEncodingType::Ascii);
+}
+
+bool Connection::isCursorOpenInCurrentTransaction(std::int32_t holdability,
+                                                  std::uint64_t transactionNumber) const noexcept {
+  return holdability != kHoldabilityNone ||
+         transactionNumber == transaction_.getTransactionCounter();
+}
+
+const char* Connection::getSQLModeName() const noexcept { return sqlModeName(fields_.sqlMode); }
+
+bool Connection::canUseAnyPhysicalConnection() const noexcept {
+  return fields_.systemReplicationProtocolVersion != 0 && settings_.isolationLevel <= 1 &&
+         transaction_.getState() != TransactionState::WRITE;
+}
+
+// The parse-info cache is not part of this library yet: nothing to
+// invalidate.
+void Connection::onDDL() noexcept { MethodTraceScope trace(runtime_, "Connection::onDDL"); }
+
+void Connection::onCommit() noexcept {
+  countProfile(kCommitsCounter);
+  try {
+    transaction_.end(false);
+  } catch (const zqtc::exception& e) {
+    // Ending the record raises nothing without members; it stays as it was.
+    e.caught();
+  }
+}
+
+// The exported statements' rollback hooks belong to the statement layer,
+// which is not part of this library yet.
+void Connection::onRollback() noexcept {
+  countProfile(kRollbacksCounter);
+  try {
+    transaction_.end(false);
+  } catch (const zqtc::exception& e) {
+    e.caught();
+  }
+}
+
+}  // namespace ORVEX::Session

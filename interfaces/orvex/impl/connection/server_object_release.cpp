@@ -1,0 +1,156 @@
+// Dropping server cursors and prepared statements, deferred, lazy or with
+// a request of their own, and the keep-alive registry of cursors whose LOBs
+// outlive their result set.
+#include "interfaces/orvex/impl/connection/server_object_release.h"
+
+#include <mutex>
+
+#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/trace/id_printers.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX::Session {
+
+namespace {
+
+namespace P = Communication::Protocol;
+
+constexpr std::int32_t kNoSegmentRoom = 77;
+
+}  // namespace
+
+ServerObjectRelease::ServerObjectRelease(ServerObjectReleaseHost& host,
+                                         zqtc::allocator& allocator) noexcept
+    : host_(host), allocator_(allocator), deferred_(allocator), keepAlive_(allocator) {}
+
+std::int32_t ServerObjectRelease::buildRequest(RequestPacket& request, std::uint8_t messageType,
+                                               std::uint8_t partKind, std::int64_t value,
+                                               std::int32_t connectionId, std::size_t counter,
+                                               Error& error) noexcept {
+  PacketConnection& connection = host_.requestConnection();
+  if (connection.getRequestPacket(request, error, 0) != 0) return ORVEX_NOT_OK;
+  RequestSegment segment = request.addSegment(messageType, host_.requestAutoCommit(), false,
+                                              connection, connectionId, 0, false);
+  if (!segment.isValid()) return kNoSegmentRoom;
+  const std::int32_t status = partKind == static_cast<std::uint8_t>(P::PartKind::RESULTSETID)
+                                  ? segment.addResultSetIDPart(value)
+                                  : segment.addStatementIDPart(value);
+  host_.countProfile(counter);
+  return status == 0 ? ORVEX_OK : ORVEX_NOT_OK;
+}
+
+void ServerObjectRelease::absorbLostSession(Error& error, std::int32_t connectionId,
+                                            const char* operation) noexcept {
+  if (error.getErrorCode() != kSecondarySessionLostCode) return;
+  error.clear();
+  if (zqtc::ostream* out =
+          ConnectionTrace(host_.dropTraceRuntime(), this).at(TRACE_SHIFT_DISTRIBUTION, 2)) {
+    try {
+      printCurrentTime(*out << "::SECONDARY SESSION FALLBACK TO PRIMARY/ANCHOR - " << operation
+                            << ' ')
+          << '\n';
+      out->flush();
+    } catch (const zqtc::exception& e) {
+      // The trace line is lost; the fallback goes on.
+      e.caught();
+    }
+  }
+  host_.fallBackToPrimary(connectionId);
+}
+
+ORVEX_Retcode ServerObjectRelease::dropCursor(const ResultSetId& id, Error& error) noexcept {
+  MethodTraceScope trace(host_.dropTraceRuntime(), "Connection::dropCursor");
+  if (id.isEmpty()) return trace.returns(ORVEX_OK);
+  RequestPacket request(host_.dropTraceRuntime(), allocator_);
+  const std::int32_t built =
+      buildRequest(request, static_cast<std::uint8_t>(P::MessageType::CLOSERESULTSET),
+                   static_cast<std::uint8_t>(P::PartKind::RESULTSETID), id.partValue(),
+                   id.connectionId, kClosedCursorsCounter, error);
+  if (built == kNoSegmentRoom) {
+    // The runtime error stays in the connection's own error object.
+    host_.ownError().setRuntimeError(host_.errorItem(), kNoSegmentRoom);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  ORVEX_Retcode result = built == ORVEX_OK ? ORVEX_OK : ORVEX_NOT_OK;
+  if (result == ORVEX_OK) {
+    result = host_.sendHousekeepingRequest(id.connectionId, request, error);
+    if (result == ORVEX_NOT_OK) absorbLostSession(error, id.connectionId, "Connection::dropCursor");
+  }
+  request.releaseBuffer();
+  host_.ownError().clear();
+  return trace.returns(result);
+}
+
+ORVEX_Retcode ServerObjectRelease::closeCursor(const ResultSetId& id, Error& error) noexcept {
+  MethodTraceScope trace(host_.dropTraceRuntime(), "Connection::closeCursor");
+  {
+    std::lock_guard<Synchronization::SystemMutex> hold(host_.internalMutex());
+    const auto found = keepAlive_.find(id);
+    if (found != keepAlive_.end() && found->second.count > 0) {
+      found->second.closePending = true;
+      return trace.returns(ORVEX_OK);
+    }
+  }
+  return trace.returns(dropCursor(id, error));
+}
+
+void ServerObjectRelease::dropStatement(const StatementId& id) noexcept {
+  MethodTraceScope trace(host_.dropTraceRuntime(), "Connection::dropStatement");
+  if (id.id == 0 || host_.isClosing()) return;
+  Error& own = host_.ownError();
+  if (host_.isReceivingReply()) {
+    try {
+      deferred_.push_back(id);
+    } catch (const zqtc::exception& e) {
+      // The drop is lost; the statement dies with its physical connection.
+      e.caught();
+    }
+    own.clear();
+    return;
+  }
+  if (host_.lazyDropLimit() > 0 && host_.enqueueLazyDropStatement(id)) {
+    host_.countProfile(kDroppedStatementsCounter);
+    return;
+  }
+  RequestPacket request(host_.dropTraceRuntime(), allocator_);
+  if (buildRequest(request, static_cast<std::uint8_t>(P::MessageType::DROPSTATEMENTID),
+                   static_cast<std::uint8_t>(P::PartKind::STATEMENTID), id.id, id.connectionId,
+                   kDroppedStatementsCounter, own) == ORVEX_OK) {
+    if (host_.sendHousekeepingRequest(id.connectionId, request, own) == ORVEX_NOT_OK) {
+      absorbLostSession(own, id.connectionId, "Connection::dropStatement");
+    }
+  }
+  request.releaseBuffer();
+  own.clear();
+}
+
+void ServerObjectRelease::dropDeferredStatements() noexcept {
+  zqtc::vector<StatementId> taken(allocator_);
+  taken.swap(deferred_);
+  for (const StatementId& id : taken) dropStatement(id);
+}
+
+void ServerObjectRelease::registerKeepAliveLOB(const ResultSetId& id) {
+  std::lock_guard<Synchronization::SystemMutex> hold(host_.internalMutex());
+  ++keepAlive_[id].count;
+}
+
+ORVEX_Retcode ServerObjectRelease::keepAliveLOBClosed(const ResultSetId& id) noexcept {
+  std::lock_guard<Synchronization::SystemMutex> hold(host_.internalMutex());
+  const auto found = keepAlive_.find(id);
+  if (found == keepAlive_.end()) return ORVEX_OK;
+  if (--found->second.count == 0 && found->second.closePending) {
+    dropCursor(id, host_.ownError());
+    keepAlive_.erase(found);
+  }
+  return ORVEX_OK;
+}
+
+std::int64_t ServerObjectRelease::keepAliveCount(const ResultSetId& id) const noexcept {
+  const auto found = keepAlive_.find(id);
+  return found == keepAlive_.end() ? 0 : found->second.count;
+}
+
+}  // namespace ORVEX::Session

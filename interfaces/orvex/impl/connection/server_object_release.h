@@ -1,0 +1,165 @@
+// ORVEX::Session::ServerObjectRelease: how a logical connection tells the
+// server that it is done with a cursor (CLOSERESULTSET) or a prepared
+// statement (DROPSTATEMENTID).
+//
+// Rules this class keeps:
+// * Drops are housekeeping: a statement drop leaves no error anywhere, a
+//   cursor drop only its result and the request's errors in the caller's
+//   error object.
+// * A statement drop asked for while a reply is being received is kept in
+//   the deferred queue and sent after that reply (dropDeferredStatements),
+//   so that no second request interleaves on the same physical connection.
+// * With lazy drop on, a statement id that its physical connection accepts
+//   travels with that connection's next request instead of a request of
+//   its own.
+// * The loss of a non-anchor physical connection (-10729) is absorbed: the
+//   error is removed and the host falls back to its primary connection.
+// * A cursor whose LOBs are kept alive is dropped only when the last of
+//   them is closed; the keep-alive registry is guarded by the host's
+//   internal (re-entrant) mutex, held also during that drop.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "basisclient/synchronization/system_mutex.h"
+#include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/protocol/packet_connection.h"
+#include "interfaces/orvex/retcode.h"
+#include "zqt/base/allocator.h"
+#include "zqt/base/map.h"
+#include "zqt/base/vector.h"
+
+namespace ORVEX {
+class ConnectionItem;
+class TraceRuntime;
+}  // namespace ORVEX
+
+namespace ORVEX::Session {
+
+// A server cursor: its 8 opaque id bytes and the physical connection that
+// holds it. All zero id bytes: no server cursor.
+struct ResultSetId {
+  std::uint8_t bytes[8] = {};
+  std::int32_t connectionId = 0;
+
+  bool isEmpty() const noexcept {
+    for (const std::uint8_t b : bytes) {
+      if (b != 0) return false;
+    }
+    return true;
+  }
+  // The id bytes as the RESULTSETID part carries them.
+  std::int64_t partValue() const noexcept {
+    std::int64_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  }
+  // Ordered by the id bytes, then by the connection id.
+  friend bool operator<(const ResultSetId& a, const ResultSetId& b) noexcept {
+    const int order = std::memcmp(a.bytes, b.bytes, sizeof a.bytes);
+    return order != 0 ? order < 0 : a.connectionId < b.connectionId;
+  }
+};
+
+// A prepared statement on the server: its id (0: none) and the physical
+// connection that holds it.
+struct StatementId {
+  std::int64_t id = 0;
+  std::int32_t connectionId = 0;
+};
+
+// The profile counters the drops count.
+inline constexpr std::size_t kDroppedStatementsCounter = 13;
+inline constexpr std::size_t kClosedCursorsCounter = 14;
+// The error of a physical connection, not the anchor, that the network or
+// the server dropped.
+inline constexpr std::int32_t kSecondarySessionLostCode = -10729;
+// The request flags of every housekeeping request.
+inline constexpr std::uint32_t kHousekeepingRequestFlags = 0xC2;
+
+// What the drops need of their connection.
+class ServerObjectReleaseHost {
+ public:
+  virtual ~ServerObjectReleaseHost() = default;
+  // The connection requests are built for.
+  virtual PacketConnection& requestConnection() noexcept = 0;
+  virtual bool requestAutoCommit() const noexcept = 0;
+  // Sends `request` on physical connection `connectionId` with the
+  // housekeeping request flags, not while a reconnect runs, falling back
+  // to the primary allowed; the reply is released. 0, or 1 with `error`
+  // filled.
+  virtual ORVEX_Retcode sendHousekeepingRequest(std::int32_t connectionId, RequestPacket& request,
+                                                Error& error) noexcept = 0;
+  // The physical connection `lostConnectionId` is gone: the following
+  // statements go to the primary (or the anchor).
+  virtual void fallBackToPrimary(std::int32_t lostConnectionId) noexcept = 0;
+  // True when the statement id was queued to travel with a later request
+  // of its physical connection.
+  virtual bool enqueueLazyDropStatement(const StatementId& id) noexcept = 0;
+  virtual std::uint32_t lazyDropLimit() const noexcept = 0;
+  virtual bool isClosing() const noexcept = 0;
+  // True while a reply is being received on the connection.
+  virtual bool isReceivingReply() const noexcept = 0;
+  virtual void countProfile(std::size_t index) noexcept = 0;
+  // The connection's own error object and the item its errors name.
+  virtual Error& ownError() noexcept = 0;
+  virtual const ConnectionItem& errorItem() const noexcept = 0;
+  virtual TraceRuntime* dropTraceRuntime() const noexcept = 0;
+  virtual Synchronization::SystemMutex& internalMutex() noexcept = 0;
+};
+
+class ServerObjectRelease {
+ public:
+  // `host` and `allocator` outlive the object.
+  ServerObjectRelease(ServerObjectReleaseHost& host, zqtc::allocator& allocator) noexcept;
+  ServerObjectRelease(const ServerObjectRelease&) = delete;
+  ServerObjectRelease& operator=(const ServerObjectRelease&) = delete;
+
+  // Sends CLOSERESULTSET for `id` with `error`: 0 (also at once for an
+  // empty id) or 1. The connection's own error state is cleared at the end,
+  // except after runtime error 77 (no room for the segment).
+  ORVEX_Retcode dropCursor(const ResultSetId& id, Error& error) noexcept;
+  // dropCursor, unless LOBs of the cursor are kept alive: then the cursor
+  // is marked close-pending, 0 is returned and the last closed LOB drops it.
+  ORVEX_Retcode closeCursor(const ResultSetId& id, Error& error) noexcept;
+  // Drops the statement: deferred while a reply is received, lazily when
+  // its physical connection accepts it, else with a DROPSTATEMENTID request.
+  void dropStatement(const StatementId& id) noexcept;
+
+  std::size_t deferredCount() const noexcept { return deferred_.size(); }
+  // Takes the whole deferred queue and drops its entries in queue order
+  // (the receiving flag must be clear).
+  void dropDeferredStatements() noexcept;
+
+  // One more kept-alive LOB of cursor `id`. Raises zqtc::bad_alloc.
+  void registerKeepAliveLOB(const ResultSetId& id);
+  // A kept-alive LOB of cursor `id` was closed: the count goes down; the
+  // last one of a close-pending cursor drops it. 0.
+  ORVEX_Retcode keepAliveLOBClosed(const ResultSetId& id) noexcept;
+  // The kept-alive LOB count of cursor `id` (0 when none is registered).
+  std::int64_t keepAliveCount(const ResultSetId& id) const noexcept;
+
+ private:
+  struct KeepAlive {
+    std::int64_t count = 0;
+    bool closePending = false;
+  };
+  // Builds a one-part request of `messageType` for `connectionId` into
+  // `request`: 0, 1 (no packet or the part did not fit) or 77 when no
+  // segment could be started.
+  std::int32_t buildRequest(RequestPacket& request, std::uint8_t messageType, std::uint8_t partKind,
+                            std::int64_t value, std::int32_t connectionId, std::size_t counter,
+                            Error& error) noexcept;
+  // After a send that failed with `error`: a lost secondary session is
+  // absorbed (error removed, primary updated, `operation` traced).
+  void absorbLostSession(Error& error, std::int32_t connectionId, const char* operation) noexcept;
+
+  ServerObjectReleaseHost& host_;
+  zqtc::allocator& allocator_;
+  zqtc::vector<StatementId> deferred_;
+  zqtc::map<ResultSetId, KeepAlive> keepAlive_;
+};
+
+}  // namespace ORVEX::Session

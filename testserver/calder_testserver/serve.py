@@ -10,18 +10,24 @@ WebSocket fault peer runs it in-process over a socket pair.
 """
 
 import argparse
+import contextlib
 import socket
 import sqlite3
 import struct
 import sys
+import tempfile
 import threading
 import time
 
-from . import commands, compression, db_connect_info, logon, logon_methods, token_faults
+from . import (commands, compression, db_connect_info, logon, logon_methods, session_commands,
+               token_faults)
 from .auth_tokens import COUNT_ORDERS, LENGTH_FORMS
 from .commands import CommandError, Plan
 from .protocol import MessageType, PartKind, ProtocolError, catalogue, decode_request
 from .serving import EventLog, common_arguments, recv_exactly, run_server
+from .session_commands import Armed, RequestFault
+from .session_requests import SessionRequests, SessionSettings
+from .sql_session import SharedDatabase
 
 INITIALIZATION_REQUEST = bytes.fromhex("FFFFFFFF04001404000100010101")
 DEFAULT_INITIALIZATION_REPLY = bytes.fromhex("0414000401000000")
@@ -38,7 +44,52 @@ def server_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser
                         help="send generated replies uncompressed unless a command says")
     parser.add_argument("--max-request", type=int, default=DEFAULT_MAX_REQUEST,
                         help="largest request packet accepted, in bytes")
+    session = parser.add_argument_group("session state")
+    session.add_argument("--request-fault", action="append", default=[], metavar="KIND[:M]@N",
+                         help=f"one of {', '.join(session_commands.REQUEST_FAULTS)} for the "
+                         "session's N-th request (logon requests not counted)")
+    session.add_argument("--session-variable", action="append", default=[],
+                         metavar="NAME[=VALUE]",
+                         help="reported set (or, without =, unset) in the session's first reply")
+    session.add_argument("--default-schema", default="CALDER",
+                         help="the current schema a session starts with")
+    session.add_argument("--no-isolation-flag", action="store_true",
+                         help="SET TRANSACTION ISOLATION LEVEL replies without the new level")
+    session.add_argument("--reconnect-wait-timeout", type=int, metavar="SECONDS",
+                         help="STATEMENT CONTEXT option 6 in every session reply")
     return parser
+
+
+def session_settings(args: argparse.Namespace, database: str | None) -> SessionSettings:
+    """The session switches; ValueError for a bad one."""
+    return SessionSettings(database, args.default_schema, not args.no_isolation_flag,
+                           [session_commands.parse_variable(v) for v in args.session_variable],
+                           args.reconnect_wait_timeout)
+
+
+@contextlib.contextmanager
+def session_state(args: argparse.Namespace, parser: argparse.ArgumentParser):
+    """The process's SQL database, which all its sessions share, in a private
+    directory removed at the end; the session switches parsed into args
+    (request_faults, session_settings). A bad switch is a usage error."""
+    with tempfile.TemporaryDirectory(prefix="calder-sql-") as directory:
+        try:
+            args.request_faults = request_faults(args.request_fault)
+            args.session_settings = session_settings(args,
+                                                     SharedDatabase.create(directory).path)
+        except ValueError as error:
+            parser.error(f"session options: {error}")
+        yield
+
+
+def request_faults(texts: list[str]) -> dict[int, RequestFault]:
+    faults = {}
+    for text in texts:
+        number, fault = session_commands.parse_request_fault(text)
+        if number in faults:
+            raise ValueError(f"request fault {text!r}: request {number} has one already")
+        faults[number] = fault
+    return faults
 
 
 def logon_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser:
@@ -125,6 +176,12 @@ class Session:
         self.log = log
         self.replies = 0  # replies sent on this connection
         self.databases = getattr(args, "databases", [])
+        self.requests = 0  # requests of the session, logon requests not counted
+        self.faults = getattr(args, "request_faults", None) or {}
+        self.armed = Armed()  # what the next request gets
+        self.fault = None  # the fault of the request being answered
+        self.session = SessionRequests(getattr(args, "session_settings", None)
+                                       or SessionSettings(), log, number)
         # (settings, received file) of the logon exchange, None without one
         self.logon = None if logon_setup is None else logon.Logon(logon_setup[0], number,
                                                                    logon_setup[1])
@@ -137,6 +194,8 @@ class Session:
                 self._answer(*self._read_request())
         except Closed:
             pass
+        finally:
+            self.session.close()  # what the session left uncommitted is rolled back
 
     # ------------------------------------------------------------ reading
 
@@ -200,9 +259,13 @@ class Session:
             return
         first = request.segments[0] if request.segments else None
         message_type = first.message_type if first else 0
+        self.fault = None
         if self.logon is not None and message_type in (MessageType.AUTHENTICATE,
                                                        MessageType.CONNECT):
             self._answer_logon(request)
+            return
+        armed = self._take_armed()
+        if first is not None and self._answer_session(request, packet, armed):
             return
         if message_type == MessageType.DB_CONNECT_INFO:
             self._answer_db_connect_info(request, packet)
@@ -250,6 +313,37 @@ class Session:
                            for _ in range(plan.skip))
         self._send(skipped + commands.compressed_as_asked(reply, plan, default), plan)
 
+    def _take_armed(self) -> Armed:
+        """Counts the request; what a switch or ARM chose for it. A request
+        that is to be closed or stalled ends the connection here."""
+        self.requests += 1
+        armed, self.armed = self.armed, Armed()
+        self.fault = self.faults.get(self.requests) or armed.fault
+        if self.fault is not None:
+            self.log("request-fault", connection=self.number, request=self.requests,
+                     kind=self.fault.kind)
+        if self.fault is not None and self.fault.kind == "close":
+            raise Closed
+        if self.fault is not None and self.fault.kind == "stall":
+            self._stall(None)
+            raise Closed
+        return armed
+
+    def _answer_session(self, request, packet: bytes, armed: Armed) -> bool:
+        """Answers a request of the session state (session_requests.py);
+        False when it is none."""
+        try:
+            answer = self.session.answer(request, armed)
+        except CommandError as error:
+            self._refuse(packet, str(error))
+            return True
+        if answer is None:
+            return False
+        if answer.arm is not None:
+            self.armed = answer.arm
+        self._send(answer.data, Plan("REPORT", close=answer.close))
+        return True
+
     def _answer_logon(self, request) -> None:
         answer = self.logon.answer(request, first_reply=self.replies == 0)
         if answer.action == "close":
@@ -277,6 +371,8 @@ class Session:
                 raise Closed
         if plan.cut is not None:
             data = data[:plan.cut]
+        if self.fault is not None and self.fault.kind == "cut":
+            data = data[:self.fault.cut]
         self.log("reply", connection=self.number, length=len(data), header=data[:56].hex())
         if plan.pieces:
             self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -286,8 +382,8 @@ class Session:
         else:
             self.sock.sendall(data)
         self.replies += 1
-        if plan.cut is not None or plan.close:
-            raise Closed
+        if plan.cut is not None or plan.close or self.fault is not None:
+            raise Closed  # a fault left is drop or cut: both close after the reply
 
     def _stall(self, milliseconds: int | None) -> None:
         """Sends nothing until the time is up, the client closes or the
@@ -320,8 +416,9 @@ def main(argv: list[str] | None = None) -> int:
         args.databases = [db_connect_info.parse_database(d) for d in args.database]
     except (ValueError, KeyError, OSError, sqlite3.Error) as error:
         parser.error(f"logon options: {error}")
-    return run_server(args, lambda sock, number, stopped, log: Session(
-        sock, number, args, stopped, log, setup).run())
+    with session_state(args, parser):
+        return run_server(args, lambda sock, number, stopped, log: Session(
+            sock, number, args, stopped, log, setup).run())
 
 
 if __name__ == "__main__":

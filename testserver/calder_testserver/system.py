@@ -26,7 +26,7 @@ import sys
 import threading
 
 from . import db_connect_info, logon
-from .serve import Session, logon_arguments, server_arguments
+from .serve import Session, logon_arguments, request_faults, server_arguments, session_state
 from .serving import DEFAULT_LIFETIME, EventLog, Lifetime, listen, serve_connections
 from .topology import TOPOLOGY_FAULTS, Member, topology_part
 
@@ -42,6 +42,7 @@ class MemberSetup:
     mode: str = "serve"
     databases: tuple = ()  # NAME, NAME=HOST:PORT or NAME=@MEMBER
     topology_fault: str | None = None
+    request_faults: tuple = ()  # KIND[:M]@N of this member's sessions
 
 
 def member_setup(entry: dict) -> MemberSetup:
@@ -52,6 +53,8 @@ def member_setup(entry: dict) -> MemberSetup:
     if mode not in MODES:
         raise ValueError(f"member mode {mode!r}: one of {', '.join(MODES)}")
     databases = tuple(entry.pop("databases", ()))
+    faults = tuple(entry.pop("request_faults", ()))
+    request_faults(list(faults))  # each parses, one a request
     fault = entry.pop("topology_fault", None)
     if fault is not None and fault not in TOPOLOGY_FAULTS:
         raise ValueError(f"topology fault {fault!r}: one of {', '.join(TOPOLOGY_FAULTS)}")
@@ -64,18 +67,20 @@ def member_setup(entry: dict) -> MemberSetup:
     member = Member(name, **entry)
     if not 0 <= member.site <= 254 or not 0 <= member.volume < 0xFFFFFF:
         raise ValueError(f"member {name}: site 0..254 and volume 0..{0xFFFFFE}")
-    return MemberSetup(member, mode, databases, fault)
+    return MemberSetup(member, mode, databases, fault, faults)
 
 
 def parse_member_switch(text: str) -> dict:
     """NAME[,KEY=VALUE...]: master and standby alone mean true; db=VALUE adds
-    a database."""
+    a database, request_fault=VALUE a request fault."""
     name, *pairs = text.split(",")
-    entry = {"name": name, "databases": []}
+    entry = {"name": name, "databases": [], "request_faults": []}
     for pair in pairs:
         key, has_value, value = pair.partition("=")
         if key == "db":
             entry["databases"].append(value)
+        elif key == "request_fault":
+            entry["request_faults"].append(value)
         elif key in ("mode", "topology_fault"):
             entry[key] = value
         elif key in ("master", "standby"):
@@ -178,6 +183,9 @@ def _member_handler(args, setup: MemberSetup, members, ports, logon_setup, life)
         return lambda sock, number, log: _stall(sock, number, life.stopped, log)
     member_args = copy.copy(args)
     member_args.databases = [resolved_database(d, ports, args.host) for d in setup.databases]
+    # the member's own request faults replace those of the switch for the same request
+    member_args.request_faults = {**request_faults(args.request_fault),
+                                  **request_faults(list(setup.request_faults))}
     fault = setup.topology_fault or args.topology_fault
     member_settings = dataclasses.replace(
         settings, topology=topology_part(members, setup.member.name, fault),
@@ -214,7 +222,9 @@ def main(argv: list[str] | None = None) -> int:
         listen(args.host).close()  # a host that is not loopback is a usage error
     except (ValueError, KeyError, TypeError, OSError, sqlite3.Error) as error:
         parser.error(str(error))
-    return run(args, setups, settings, received, EventLog(args.log))
+    # one database for all members: a row one member's session commits, all see
+    with session_state(args, parser):
+        return run(args, setups, settings, received, EventLog(args.log))
 
 
 if __name__ == "__main__":

@@ -30,7 +30,7 @@ import sys
 import threading
 
 from . import commands, websocket_frames
-from .serve import Session, server_arguments
+from .serve import Session, server_arguments, session_state
 from .serving import close_quietly, common_arguments, recv_exactly, run_server
 from .websocket_frames import BINARY, CLOSE, CONTINUATION, PING, PONG, TEXT
 
@@ -193,10 +193,12 @@ def _packets(sock: socket.socket):
 
 
 def main(argv: list[str] | None = None) -> int:
-    args = arguments().parse_args(argv)
+    parser = arguments()
+    args = parser.parse_args(argv)
     fault = parse_fault(args.fault)
-    return run_server(args, lambda sock, number, stopped, log: FaultSession(
-        sock, number, args, fault, stopped, log).run())
+    with session_state(args, parser):
+        return run_server(args, lambda sock, number, stopped, log: FaultSession(
+            sock, number, args, fault, stopped, log).run())
 
 
 if __name__ == "__main__":

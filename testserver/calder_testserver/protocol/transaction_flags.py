@@ -10,10 +10,11 @@ from .packet import Part
 from .vocabulary import PartKind, TransactionFlag, TypeCode
 
 
-def transaction_flags_part(flags: dict[int, bool | int]) -> Part:
-    """A TRANSACTION FLAGS part with one option per flag, in dict order."""
+def transaction_flags_part(flags: dict[int, bool | int] | list[tuple[int, bool | int]]) -> Part:
+    """A TRANSACTION FLAGS part with one option per flag, in order; a list of
+    (id, value) pairs may name an id twice."""
     options = []
-    for flag, value in flags.items():
+    for flag, value in (flags.items() if isinstance(flags, dict) else flags):
         if flag == TransactionFlag.NEW_ISOLATION_LEVEL:
             options.append(Option(flag, TypeCode.INT, value))
         else:

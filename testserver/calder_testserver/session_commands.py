@@ -1,0 +1,179 @@
+"""The commands and switches with which a test steers what the session does
+around its requests (README.md, "Transactions, SQL and session state"):
+what the next request gets (ARM), session variables the server reports
+(VARIABLE, --session-variable), what the session holds (STATE, ROWS) and the
+faults of a given request (--request-fault).
+
+    parse_command("ARM FLAGS COMMITTED ISOLATION=3")
+        -> SessionCommand("ARM", arm=Armed(flags=[(1, True), (2, 3)]))
+    parse_request_fault("cut:20@3") -> (3, RequestFault("cut", 20))
+
+CommandError (commands.py) for a text that breaks these rules.
+"""
+
+from dataclasses import dataclass, field
+
+from .commands import CommandError
+from .protocol import ErrorEntry, ErrorLevel, TransactionFlag
+
+COMMANDS = ("ARM", "VARIABLE", "STATE", "ROWS")
+REQUEST_FAULTS = ("drop", "cut", "stall", "close")
+
+# flag names of ARM FLAGS; ISOLATION takes a number, the others 0 or 1 (default 1)
+FLAG_NAMES = {
+    "ROLLED-BACK": TransactionFlag.ROLLED_BACK,
+    "COMMITTED": TransactionFlag.COMMITTED,
+    "ISOLATION": TransactionFlag.NEW_ISOLATION_LEVEL,
+    "DDL": TransactionFlag.DDL_COMMIT_MODE,
+    "WRITE-STARTED": TransactionFlag.WRITE_TRANSACTION_STARTED,
+    "NO-WRITE-STARTED": TransactionFlag.NO_WRITE_TRANSACTION_STARTED,
+    "SESSION-CLOSING": TransactionFlag.SESSION_CLOSING,
+}
+
+
+@dataclass(frozen=True)
+class RequestFault:
+    """drop: the reply is sent, then the connection closed; cut: only the
+    first `cut` bytes of the reply, then closed; stall: no reply, the
+    connection held open; close: no reply, the connection closed."""
+    kind: str
+    cut: int = 0
+
+
+@dataclass
+class Armed:
+    """What the next request of the session gets. flags: the TRANSACTION
+    FLAGS options (id, value) in order that replace the reply's own, [] for
+    a reply without the part, None to leave the reply's own."""
+    flags: list | None = None
+    error: ErrorEntry | None = None
+    fault: RequestFault | None = None
+
+
+@dataclass
+class SessionCommand:
+    kind: str  # one of COMMANDS
+    arm: Armed = field(default_factory=Armed)
+    variables: list = field(default_factory=list)  # (name, value or None) as bytes
+    query: str = ""
+
+
+def _number(word: str, what: str) -> int:
+    try:
+        return int(word, 0)
+    except ValueError:
+        raise CommandError(f"{what}: {word!r} is not a number") from None
+
+
+def parse_flags(words: list[str]) -> list:
+    """NONE, or flag names (or ids) each with an optional =VALUE."""
+    if [w.upper() for w in words] == ["NONE"]:
+        return []
+    if not words:
+        raise CommandError("ARM FLAGS needs NONE or at least one flag")
+    flags = []
+    for word in words:
+        name, has_value, value = word.partition("=")
+        flag = FLAG_NAMES.get(name.upper())
+        if flag is None:
+            flag = _number(name, "ARM FLAGS")
+            if not 0 <= flag <= 255:
+                raise CommandError(f"ARM FLAGS: option id {flag} is not a byte")
+        if flag == TransactionFlag.NEW_ISOLATION_LEVEL:
+            if not has_value:
+                raise CommandError("ARM FLAGS: ISOLATION needs =LEVEL")
+            flags.append((flag, _number(value, "ISOLATION")))
+        else:
+            number = _number(value, name) if has_value else 1
+            if number not in (0, 1):
+                raise CommandError(f"ARM FLAGS: {name} takes 0 or 1")
+            flags.append((flag, bool(number)))
+    return flags
+
+
+def _parse_arm(words: list[str]) -> Armed:
+    if not words:
+        raise CommandError("ARM needs FLAGS, ERROR, DROP, CUT, STALL or CLOSE")
+    what, rest = words[0].upper(), words[1:]
+    if what == "FLAGS":
+        return Armed(flags=parse_flags(rest))
+    if what == "ERROR":
+        if not rest:
+            raise CommandError("ARM ERROR needs a code")
+        code, level, text = _number(rest[0], "ARM ERROR"), ErrorLevel.ERROR, "armed error"
+        at = 1
+        if at < len(rest) and rest[at].upper() == "LEVEL":
+            if at + 1 >= len(rest):
+                raise CommandError("ARM ERROR LEVEL needs a number")
+            level = _number(rest[at + 1], "LEVEL")
+            if not -128 <= level <= 127:
+                raise CommandError("ARM ERROR LEVEL is a signed byte")
+            at += 2
+        if at < len(rest):
+            if rest[at].upper() != "TEXT" or at + 1 >= len(rest):
+                raise CommandError("ARM ERROR: LEVEL n and TEXT words... may follow the code")
+            text = " ".join(rest[at + 1:])
+        return Armed(error=ErrorEntry(code, text, level))
+    if what in ("DROP", "STALL", "CLOSE") and not rest:
+        return Armed(fault=RequestFault(what.lower()))
+    if what == "CUT" and len(rest) == 1:
+        return Armed(fault=RequestFault("cut", _cut(rest[0])))
+    raise CommandError(f"ARM {' '.join(words)!r}: FLAGS ..., ERROR code ..., DROP, CUT m, "
+                       "STALL or CLOSE")
+
+
+def _cut(word: str) -> int:
+    cut = _number(word, "CUT")
+    if cut < 0:
+        raise CommandError("CUT takes a byte count of 0 or more")
+    return cut
+
+
+def parse_variable(word: str) -> tuple[bytes, bytes | None]:
+    """NAME=VALUE sets (an empty VALUE is the empty text), NAME alone unsets."""
+    name, has_value, value = word.partition("=")
+    if not name:
+        raise CommandError(f"session variable {word!r} has no name")
+    return name.encode("utf-8"), value.encode("utf-8") if has_value else None
+
+
+def parse_command(text: str) -> SessionCommand | None:
+    """The session command of the text, None when its first word names none."""
+    words = text.split()
+    if not words or words[0].upper() not in COMMANDS:
+        return None
+    head = words[0].upper()
+    if head == "ARM":
+        return SessionCommand(head, arm=_parse_arm(words[1:]))
+    if head == "VARIABLE":
+        if len(words) < 2:
+            raise CommandError("VARIABLE needs NAME=VALUE or NAME")
+        return SessionCommand(head, variables=[parse_variable(w) for w in words[1:]])
+    if head == "ROWS":
+        query = text.strip()[len(words[0]):].strip()
+        if not query.split() or query.split()[0].upper() not in ("SELECT", "WITH"):
+            raise CommandError("ROWS needs a SELECT query")
+        return SessionCommand(head, query=query)
+    if len(words) > 1:
+        raise CommandError("STATE takes nothing after it")
+    return SessionCommand(head)
+
+
+def parse_request_fault(text: str) -> tuple[int, RequestFault]:
+    """KIND[:M]@N: the fault of the session's N-th request (from 1, logon
+    requests not counted); M the byte count of cut."""
+    head, at, number = text.rpartition("@")
+    if not at:
+        raise ValueError(f"request fault {text!r}: KIND[:M]@N")
+    kind, _, cut = head.partition(":")
+    if kind not in REQUEST_FAULTS:
+        raise ValueError(f"request fault {kind!r}: one of {', '.join(REQUEST_FAULTS)}")
+    if (kind == "cut") != bool(cut):
+        raise ValueError(f"request fault {text!r}: cut, and only cut, takes :M")
+    n = int(number, 0)
+    if n < 1:
+        raise ValueError(f"request fault {text!r}: requests count from 1")
+    try:
+        return n, RequestFault(kind, _cut(cut) if cut else 0)
+    except CommandError as error:
+        raise ValueError(str(error)) from None

@@ -1,0 +1,62 @@
+"""The replies of the session's SQL, transaction and housekeeping requests
+(docs/wire-protocol.md, "Transactions and session state"): one segment, its
+parts in this order, each only when there is something to say:
+
+    ROWSAFFECTED        one int32 (writes)
+    STATEMENT CONTEXT   option 3 STRING, the current schema in CESU-8; option
+                        6 INT, the reconnect wait timeout in seconds
+    TRANSACTION FLAGS   the flags of the outcome, or those a test armed
+    SESSION VARIABLE    name/value pairs; a NULL value unsets the variable
+
+An SQL error is an ERROR segment (level 1, SQL state HY000) with the
+function code the statement would have had.
+"""
+
+import struct
+
+from .cesu8_reference import cesu8
+from .protocol import (ErrorEntry, Option, Packet, Part, PartKind, ReplySegment,
+                       StatementContextOption, TypeCode, client_info_part, encode_reply,
+                       error_segment, options_part, transaction_flags_part)
+
+SQL_STATE = b"HY000"
+
+
+def statement_context(schema: str | None, reconnect_wait_timeout: int | None) -> list[Part]:
+    """The STATEMENT CONTEXT part of a reply, when it has something to say."""
+    options = []
+    if schema is not None:
+        options.append(Option(StatementContextOption.CURRENT_SCHEMA, TypeCode.STRING,
+                              cesu8(schema)))
+    if reconnect_wait_timeout is not None:
+        options.append(Option(StatementContextOption.CLIENT_RECONNECT_WAIT_TIMEOUT, TypeCode.INT,
+                              reconnect_wait_timeout))
+    return [options_part(PartKind.STATEMENT_CONTEXT, options)] if options else []
+
+
+def reply_parts(rows_affected: int | None = None, schema: str | None = None,
+                flags=(), variables=(), reconnect_wait_timeout: int | None = None) -> list[Part]:
+    """flags: (id, value) pairs or a dict; variables: (name, value or None)."""
+    parts = []
+    if rows_affected is not None:
+        parts.append(Part(PartKind.ROWSAFFECTED, struct.pack("<i", rows_affected), 1))
+    parts += statement_context(schema, reconnect_wait_timeout)
+    if flags:
+        parts.append(transaction_flags_part(flags))
+    if variables:
+        parts.append(client_info_part(list(variables), PartKind.SESSION_VARIABLE))
+    return parts
+
+
+def reply(function_code: int, parts: list[Part], session_id: int, packet_count: int) -> bytes:
+    return encode_reply(Packet([ReplySegment(function_code, parts)], session_id, packet_count))
+
+
+def error_reply(entry: ErrorEntry, function_code: int, parts: list[Part], session_id: int,
+                packet_count: int) -> bytes:
+    return encode_reply(Packet([error_segment([entry], function_code, tuple(parts))],
+                               session_id, packet_count))
+
+
+def sql_error_entry(code: int, text: str) -> ErrorEntry:
+    return ErrorEntry(code, text, sql_state=SQL_STATE)

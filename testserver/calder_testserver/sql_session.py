@@ -1,0 +1,168 @@
+"""The SQL side of one test server session: its own SQLite connection to the
+database all sessions of the server (and all members of a system) share,
+its transaction, isolation level, DDL commit mode and current schema, and
+what each statement does to them.
+
+    database = SharedDatabase.create(directory)   # once per process
+    session = SqlSession(database.path, schema="CALDER")
+    outcome = session.execute("INSERT INTO T VALUES (1)", auto_commit=False)
+    outcome.function_code, outcome.rows_affected, outcome.flags
+    session.commit(); session.rollback(); session.close()
+
+A write or DDL statement begins the session's SQLite transaction when none
+is open, so that nothing it did is seen by another session before COMMIT;
+ROLLBACK undoes it. The database is in WAL mode: a reader sees the last
+committed state and never waits; a second writer gets LOCK_CONFLICT after a
+short bounded wait. SQLite runs every transaction serialisably, whatever
+level a session set: the level is kept and reported, not enforced.
+
+Transaction flags (TRANSACTION FLAGS option ids) of each outcome:
+    write or DDL, auto-commit byte 1    COMMITTED (the statement committed)
+    DDL while DDL commit mode is on     COMMITTED (with the open transaction)
+    write or DDL that began the         WRITE_TRANSACTION_STARTED
+      transaction
+    SET TRANSACTION ISOLATION LEVEL     NEW_ISOLATION_LEVEL (unless the server
+                                        was told not to report it)
+    SET TRANSACTION AUTOCOMMIT DDL      DDL_COMMIT_MODE
+"""
+
+import os
+import sqlite3
+from dataclasses import dataclass, field
+
+from .protocol import TransactionFlag
+from .sql_text import LOCK_CONFLICT, SYNTAX_ERROR, SqlError, statement
+
+DATABASE_NAME = "sessions.sqlite"
+LOCK_WAIT_SECONDS = 0.2  # a writer that finds the lock taken waits this long
+
+# What a client's SQL may never do, whatever its text: reach another file
+# (ATTACH) or change how the database works (PRAGMA). A query of ROWS may only read.
+_NEVER = frozenset({sqlite3.SQLITE_ATTACH, sqlite3.SQLITE_DETACH, sqlite3.SQLITE_PRAGMA})
+_READING = frozenset({sqlite3.SQLITE_SELECT, sqlite3.SQLITE_READ, sqlite3.SQLITE_FUNCTION,
+                      sqlite3.SQLITE_RECURSIVE})
+
+
+@dataclass
+class Outcome:
+    function_code: int
+    rows_affected: int | None = None  # ROWSAFFECTED, None: no such part
+    flags: dict = field(default_factory=dict)  # TransactionFlag -> bool | int
+    schema: str | None = None  # the current schema, when the reply names it
+
+
+class SharedDatabase:
+    """The SQLite file of a server process, in a directory of its own."""
+
+    def __init__(self, path: str):
+        self.path = path
+
+    @classmethod
+    def create(cls, directory: str) -> "SharedDatabase":
+        path = os.path.join(directory, DATABASE_NAME)
+        with sqlite3.connect(path) as first:
+            first.execute("PRAGMA journal_mode=WAL")
+        return cls(path)
+
+
+class SqlSession:
+    """The SQL state of one connection; used by its thread only."""
+
+    def __init__(self, path: str | None, schema: str, report_isolation: bool = True):
+        self._path = path or ":memory:"
+        self._db: sqlite3.Connection | None = None
+        self.isolation_level = 1
+        self.ddl_commit = True
+        self.schema = schema
+        self._report_isolation = report_isolation
+        self._reading = False  # within rows(): only reading is authorised
+
+    @property
+    def db(self) -> sqlite3.Connection:
+        if self._db is None:  # opened on first use: most test sessions run no SQL
+            self._db = sqlite3.connect(self._path, timeout=LOCK_WAIT_SECONDS,
+                                       isolation_level=None, check_same_thread=True)
+            self._db.set_authorizer(self._authorize)
+        return self._db
+
+    def _authorize(self, action: int, *_) -> int:
+        if action in _NEVER or (self._reading and action not in _READING):
+            return sqlite3.SQLITE_DENY
+        return sqlite3.SQLITE_OK
+
+    @property
+    def in_transaction(self) -> bool:
+        return self._db is not None and self._db.in_transaction
+
+    def execute(self, text: str, auto_commit: bool) -> Outcome:
+        """Runs one statement; SqlError when it fails (the transaction stays
+        as it was before the statement)."""
+        what = statement(text)
+        if what.kind == "isolation":
+            self.isolation_level = what.level
+            flags = {TransactionFlag.NEW_ISOLATION_LEVEL: what.level} \
+                if self._report_isolation else {}
+            return Outcome(what.function_code, flags=flags)
+        if what.kind == "ddl-commit":
+            self.ddl_commit = what.on
+            return Outcome(what.function_code,
+                           flags={TransactionFlag.DDL_COMMIT_MODE: what.on})
+        if what.kind == "schema":
+            self.schema = what.name
+            return Outcome(what.function_code, schema=what.name)
+        return self._change(what.text, what.function_code, what.kind == "ddl", auto_commit)
+
+    def _change(self, text: str, function_code: int, ddl: bool, auto_commit: bool) -> Outcome:
+        began = not self.in_transaction
+        if began:
+            self.db.execute("BEGIN")
+        try:
+            cursor = self.db.execute(text)
+        except sqlite3.OperationalError as error:
+            self._undo_begin(began)
+            locked = "locked" in str(error) or "busy" in str(error)
+            raise SqlError(LOCK_CONFLICT if locked else SYNTAX_ERROR, str(error)) from None
+        except (sqlite3.Error, sqlite3.Warning, ValueError) as error:
+            self._undo_begin(began)
+            raise SqlError(SYNTAX_ERROR, str(error)) from None
+        rows = None if ddl else cursor.rowcount
+        if auto_commit or (ddl and self.ddl_commit):
+            self._end("COMMIT")
+            return Outcome(function_code, rows, {TransactionFlag.COMMITTED: True})
+        flags = {TransactionFlag.WRITE_TRANSACTION_STARTED: True} if began else {}
+        return Outcome(function_code, rows, flags)
+
+    def _undo_begin(self, began: bool) -> None:
+        if began and self.in_transaction:
+            self.db.execute("ROLLBACK")
+
+    def _end(self, how: str) -> None:
+        if self.in_transaction:
+            try:
+                self.db.execute(how)
+            except sqlite3.OperationalError as error:
+                raise SqlError(LOCK_CONFLICT, str(error)) from None
+
+    def commit(self) -> None:
+        self._end("COMMIT")
+
+    def rollback(self) -> None:
+        self._end("ROLLBACK")
+
+    def rows(self, query: str) -> list[list]:
+        """The rows of a query, as this session sees them (its own open
+        transaction included)."""
+        db = self.db
+        self._reading = True
+        try:
+            return [list(row) for row in db.execute(query).fetchall()]
+        except (sqlite3.Error, sqlite3.Warning, ValueError) as error:
+            raise SqlError(SYNTAX_ERROR, str(error)) from None
+        finally:
+            self._reading = False
+
+    def close(self) -> None:
+        """Ends the session: what it left uncommitted is rolled back."""
+        if self._db is not None:
+            self._db.close()  # SQLite rolls an open transaction back
+            self._db = None

@@ -1,0 +1,124 @@
+"""The SQL texts the test server reads itself, and the kind of every other
+statement it hands to SQLite.
+
+    statement("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE")
+        -> Statement("isolation", level=3)
+    statement('SET SCHEMA "A"";B"') -> Statement("schema", name='A";B')
+    statement("INSERT INTO T VALUES (1)") -> Statement("write", function_code=2)
+
+Identifiers follow SQL: a regular identifier (a letter or underscore, then
+letters, digits, underscores, "#" and "$") stands for its upper-case form;
+a delimited identifier is enclosed in double quotes, a double quote inside
+it written twice, and stands for exactly the characters between. Whatever
+follows the one identifier of SET SCHEMA, blanks aside, makes the text an
+error: a name with a quote or a semicolon in it is one name, never the start
+of a second statement. SqlError is the only exception raised.
+"""
+
+import re
+from dataclasses import dataclass
+
+# Server error codes of the SQL the test server answers (README.md)
+SYNTAX_ERROR = 9101  # a text that is not a statement this server runs
+LOCK_CONFLICT = 9102  # another session holds the lock
+NOT_SERVED = 9103  # a statement the test server does not serve (queries)
+INVALID_NAME = 9104  # an isolation level, on/off word or identifier it cannot take
+
+ISOLATION_LEVELS = {"READ COMMITTED": 1, "REPEATABLE READ": 2, "SERIALIZABLE": 3}
+
+# Function codes of the replies (the server's choice, docs/wire-protocol.md):
+# DDL for DDL and the SET statements
+DDL_FUNCTION_CODE = 1
+WRITE_FUNCTION_CODES = {"INSERT": 2, "REPLACE": 2, "UPDATE": 3, "DELETE": 4}
+DDL_KEYWORDS = ("CREATE", "DROP", "ALTER")
+QUERY_KEYWORDS = ("SELECT", "WITH", "VALUES")
+# the first words of a text the server takes for SQL (other texts are commands)
+SQL_KEYWORDS = frozenset({"SET", *WRITE_FUNCTION_CODES, *DDL_KEYWORDS, *QUERY_KEYWORDS})
+
+_REGULAR = re.compile(r"[A-Za-z_][A-Za-z0-9_#$]*")
+_BLANKS = " \t\r\n"
+_SET_SCHEMA = re.compile(r"[ \t\r\n]*SET[ \t\r\n]+SCHEMA(?=[ \t\r\n\"]|$)", re.IGNORECASE)
+
+
+class SqlError(ValueError):
+    """A statement the server answers with an ERROR reply of this code."""
+
+    def __init__(self, code: int, text: str):
+        super().__init__(text)
+        self.code = code
+        self.text = text
+
+
+@dataclass(frozen=True)
+class Statement:
+    kind: str  # isolation, ddl-commit, schema, write, ddl, query
+    level: int = 0  # isolation: 1-3
+    on: bool = False  # ddl-commit
+    name: str = ""  # schema
+    function_code: int = 0  # write, ddl
+    text: str = ""  # write, ddl: the text SQLite runs
+
+
+def identifier(text: str) -> tuple[str, int]:
+    """The identifier at the start of text (blanks before it skipped) and
+    the offset just past it."""
+    at = len(text) - len(text.lstrip(_BLANKS))
+    if text.startswith('"', at):
+        name, at = [], at + 1
+        while True:
+            end = text.find('"', at)
+            if end < 0:
+                raise SqlError(SYNTAX_ERROR, "delimited identifier without its closing quote")
+            name.append(text[at:end])
+            if text.startswith('"', end + 1):  # a doubled quote stands for one
+                name.append('"')
+                at = end + 2
+                continue
+            if not name or not "".join(name):
+                raise SqlError(INVALID_NAME, "empty delimited identifier")
+            return "".join(name), end + 1
+    match = _REGULAR.match(text, at)
+    if not match:
+        raise SqlError(SYNTAX_ERROR, f"identifier expected at offset {at}")
+    return match.group().upper(), match.end()
+
+
+def _words(text: str) -> list[str]:
+    return text.upper().split()
+
+
+def statement(text: str) -> Statement:
+    """What the text asks for; SqlError when the server cannot take it."""
+    words = _words(text)
+    if not words or words[0] not in SQL_KEYWORDS:
+        raise SqlError(SYNTAX_ERROR, f"not a statement: {text[:40]!r}")
+    head = words[0]
+    if head == "SET":
+        return _set_statement(text, words)
+    if head in QUERY_KEYWORDS:
+        raise SqlError(NOT_SERVED, "the test server serves no result sets")
+    if head in DDL_KEYWORDS:
+        return Statement("ddl", function_code=DDL_FUNCTION_CODE, text=text)
+    return Statement("write", function_code=WRITE_FUNCTION_CODES[head], text=text)
+
+
+def _set_statement(text: str, words: list[str]) -> Statement:
+    if words[:4] == ["SET", "TRANSACTION", "ISOLATION", "LEVEL"]:
+        name = " ".join(words[4:])
+        if name not in ISOLATION_LEVELS:
+            raise SqlError(INVALID_NAME, f"isolation level {name!r}: one of "
+                           f"{', '.join(ISOLATION_LEVELS)}")
+        return Statement("isolation", level=ISOLATION_LEVELS[name],
+                         function_code=DDL_FUNCTION_CODE)
+    if words[:4] == ["SET", "TRANSACTION", "AUTOCOMMIT", "DDL"]:
+        if words[4:] not in (["ON"], ["OFF"]):
+            raise SqlError(INVALID_NAME, "SET TRANSACTION AUTOCOMMIT DDL takes ON or OFF")
+        return Statement("ddl-commit", on=words[4] == "ON", function_code=DDL_FUNCTION_CODE)
+    keyword = _SET_SCHEMA.match(text)
+    if keyword:
+        rest = text[keyword.end():]
+        name, end = identifier(rest)
+        if rest[end:].strip(_BLANKS):
+            raise SqlError(SYNTAX_ERROR, "SET SCHEMA names one identifier and nothing after it")
+        return Statement("schema", name=name, function_code=DDL_FUNCTION_CODE)
+    raise SqlError(SYNTAX_ERROR, f"not a SET statement this server runs: {text[:40]!r}")

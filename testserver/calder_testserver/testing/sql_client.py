@@ -1,0 +1,141 @@
+"""The suite's client of a session's SQL, transaction and housekeeping
+requests, over client.Channel, reading each reply as the client library
+does (protocol/reply_reading.py): the transaction action its TRANSACTION
+FLAGS part gives, the first new isolation level, the DDL commit mode, the
+rows affected, the current schema of its STATEMENT CONTEXT part, the
+session variables and the ERROR entry.
+
+    with SqlClient.tcp(port) as client:
+        client.execute("INSERT INTO T VALUES (1)").action   # 1: write transaction
+        client.commit().action                              # 3: committed
+        client.rows("SELECT X FROM T")                       # [[1]]
+"""
+
+import json
+import struct
+from dataclasses import dataclass, field
+
+from ..cesu8_reference import cesu8, text_of_cesu8
+from ..protocol import (ErrorEntry, MessageType, Option, Packet, Part, PartKind, RequestSegment,
+                        StatementContextOption, TypeCode, decode_client_info, decode_error_part,
+                        decode_options, decode_reply, encode_request, evaluate_transaction_flags,
+                        SegmentKind, id_list_part, options_part, read_reply)
+from .client import Channel
+
+COMMIT_OPTION = 1  # COMMITOPTIONS option 1, BOOLEAN false in every COMMIT
+
+
+@dataclass
+class Result:
+    kind: int  # segment kind: 2 RETURN, 5 ERROR
+    function_code: int
+    action: int | None = None  # the transaction action; None without the part
+    isolation_level: int | None = None  # the first option 2
+    ddl_commit: bool | None = None  # option 3
+    flag_ids: list = field(default_factory=list)  # the option ids in order
+    rows_affected: int | None = None
+    schema: str | None = None
+    schema_bytes: bytes | None = None  # option 3 as it came
+    reconnect_wait_timeout: int | None = None
+    variables: list = field(default_factory=list)  # (name, value or None) bytes
+    error: ErrorEntry | None = None
+    text: bytes | None = None  # the COMMAND part of a session command's reply
+
+
+def read_result(data: bytes) -> Result:
+    """What a client takes from the reply bytes."""
+    read = read_reply(data)
+    if read is None or not read.segments:
+        raise AssertionError(f"unreadable reply {data[:64].hex()}")
+    segment = read.segments[0]
+    result = Result(segment.kind, segment.function_code)
+    decoded = decode_reply(data).segments[0]
+    flags = segment.find(PartKind.TRANSACTION_FLAGS)
+    if flags is not None:
+        reading = evaluate_transaction_flags(flags)
+        result.action, result.ddl_commit = reading.result, reading.ddl_autocommit
+        options = decode_options(decoded.find(PartKind.TRANSACTION_FLAGS))
+        result.flag_ids = [o.id for o in options]
+        result.isolation_level = next((o.value for o in options if o.id == 2), None)
+    for part in decoded.parts:
+        if part.kind == PartKind.ROWSAFFECTED:
+            result.rows_affected = struct.unpack_from("<i", part.data)[0]
+        elif part.kind == PartKind.STATEMENT_CONTEXT:
+            for option in decode_options(part):
+                if option.id == StatementContextOption.CURRENT_SCHEMA:
+                    result.schema_bytes = option.value
+                    result.schema = text_of_cesu8(option.value)
+                elif option.id == StatementContextOption.CLIENT_RECONNECT_WAIT_TIMEOUT:
+                    result.reconnect_wait_timeout = option.value
+        elif part.kind == PartKind.SESSION_VARIABLE:
+            result.variables = decode_client_info(part)
+        elif part.kind == PartKind.ERROR:
+            result.error = decode_error_part(part)[0]
+        elif part.kind == PartKind.COMMAND:
+            result.text = part.data
+    if result.kind == SegmentKind.ERROR and result.error is None:
+        raise AssertionError("an ERROR segment without its entry")
+    return result
+
+
+class SqlClient:
+    def __init__(self, channel: Channel):
+        self.channel = channel
+        self.count = 0  # packet count of the next request
+
+    @classmethod
+    def tcp(cls, port: int, timeout: float = 10.0) -> "SqlClient":
+        channel = Channel.tcp(port, timeout=timeout)
+        channel.open()
+        return cls(channel)
+
+    def __enter__(self) -> "SqlClient":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.channel.close()
+
+    def send(self, message_type: int, parts: list[Part], commit: int = 0) -> None:
+        self.channel.send(encode_request(Packet(
+            [RequestSegment(message_type, parts, commit=commit)], 0, self.count)))
+        self.count += 1
+
+    def request(self, message_type: int, parts: list[Part], commit: int = 0) -> Result:
+        self.send(message_type, parts, commit)
+        return read_result(self.channel.receive())
+
+    def execute(self, text: str, auto_commit: bool = False, lead: tuple = ()) -> Result:
+        """EXECUTEDIRECT of the text in CESU-8, as the client library writes
+        it, after the parts of lead."""
+        return self.request(MessageType.EXECUTEDIRECT,
+                            [*lead, Part(PartKind.COMMAND, cesu8(text), 1)], int(auto_commit))
+
+    def commit(self, redirected: bool = False) -> Result:
+        """COMMIT with its COMMITOPTIONS part; XA COMMIT as a redirected
+        commit sends it to the master."""
+        return self.request(MessageType.XA_COMMIT if redirected else MessageType.COMMIT,
+                            [options_part(PartKind.COMMITOPTIONS,
+                                          [Option(COMMIT_OPTION, TypeCode.BOOLEAN, False)])])
+
+    def rollback(self) -> Result:
+        return self.request(MessageType.ROLLBACK, [])
+
+    def disconnect(self) -> Result:
+        return self.request(MessageType.DISCONNECT, [])
+
+    def drop_statement(self, statement_id: int) -> Result:
+        return self.request(MessageType.DROPSTATEMENTID,
+                            [id_list_part(PartKind.STATEMENTID, [statement_id])])
+
+    def close_result_set(self, result_set_id: int) -> Result:
+        return self.request(MessageType.CLOSERESULTSET,
+                            [id_list_part(PartKind.RESULTSETID, [result_set_id])])
+
+    def rows(self, query: str) -> list:
+        result = self.execute(f"ROWS {query}")
+        if result.error is not None:
+            raise AssertionError(f"ROWS {query}: {result.error.code} {result.error.text!r}")
+        return json.loads(result.text)
+
+    def state(self) -> dict:
+        return json.loads(self.execute("STATE").text)

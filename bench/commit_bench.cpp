@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/testing/channel_round_trip.h"
 #include "interfaces/orvex/impl/client_runtime/runtime_getters.h"
 #include "interfaces/orvex/impl/interface/orvex_connection.h"
 #include "interfaces/orvex/impl/interface/orvex_environment.h"
 #include "interfaces/orvex/impl/interface/orvex_error_handle.h"
-#include "interfaces/orvex/impl/transport/testing/channel.h"
-#include "interfaces/orvex/impl/transport/testing/packets.h"
 #include "interfaces/orvex/impl/transport/testing/peer_process.h"
 
 namespace {
@@ -57,15 +56,6 @@ class CommitPeer {
   std::unique_ptr<PeerProcess> process_;
 };
 
-// A COMMIT request: a packet header and one segment header, no parts.
-Bytes commitRequest() {
-  Bytes request = ORVEX::testing::replyPacket(0, 0, 0);
-  request[32 + 12] = 1;   // a request segment
-  request[32 + 13] = 67;  // COMMIT
-  request[32 + 14] = 0;
-  return request;
-}
-
 void BM_CommitThroughTheInterface(benchmark::State& state) {
   CommitPeer peer;
   if (const std::string why = peer.problem(); !why.empty()) {
@@ -102,15 +92,10 @@ void BM_CommitRequestThroughTheChannel(benchmark::State& state) {
   }
   ORVEX::testing::Channel channel(ORVEX::testing::uriFor(peer.port()));
   channel->open(5000);
-  const Bytes request = commitRequest();
+  const Bytes request = ORVEX::testing::bareRequest(67);  // COMMIT
   std::vector<std::uint8_t> storage(4096);
   for (auto _ : state) {
-    std::int64_t time = 0;
-    channel->send(request.data(), request.size(), -1, time, false);
-    std::uint8_t* buffer = storage.data();
-    std::size_t length = 0;
-    channel->receive(buffer, storage.size(), length, -1, time, zqtc::allocator::get_default());
-    if (length < 56) {
+    if (ORVEX::testing::channelRoundTrip(channel, request, storage) < 56) {
       state.SkipWithError("no COMMIT reply");
       break;
     }

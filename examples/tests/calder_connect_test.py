@@ -12,7 +12,9 @@ Usage: calder_connect_test.py CALDER_CONNECT WYDUSERSTORE [Test...]
 """
 
 import os
-import re
+import pty
+import select
+import termios
 import shutil
 import subprocess
 import sys
@@ -124,6 +126,40 @@ class CalderConnect(unittest.TestCase):
         self.skip_while_commit_is_not_built(err)
         self.assertEqual((code, err), (0, ''))
         self.assertTrue(out.endswith('committed\ndisconnected\n'), out)
+
+    def test_the_password_typed_on_the_terminal_is_not_echoed(self):
+        server = self.server('--database-name', 'DEMO')
+        master, terminal = pty.openpty()
+        self.addCleanup(os.close, master)
+        env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin')}
+        process = subprocess.Popen([CONNECT, '-n', '127.0.0.1:%d' % server.port, '-u', USER],
+                                   env=env, stdin=terminal, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(process.kill)
+        # Typed once the program has switched the echo off (input typed
+        # before that is discarded), within a bound.
+        deadline = time.monotonic() + RUN_BOUND
+        while termios.tcgetattr(terminal)[3] & termios.ECHO:
+            self.assertLess(time.monotonic(), deadline, 'the echo stayed on')
+            time.sleep(0.01)
+        os.close(terminal)
+        os.write(master, (PASSWORD + '\n').encode())
+        out, err = process.communicate(timeout=RUN_BOUND)
+        echoed = b''
+        while select.select([master], [], [], 0)[0]:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            echoed += chunk
+        self.assertNotIn(PASSWORD.encode(), echoed)
+        self.assertNotIn(PASSWORD.encode(), out + err)
+        self.assertTrue(err.startswith(b'Password: '), err)
+        # The line feed the hidden input did not echo, then the steps.
+        self.assertTrue(out.startswith(b'\nconnected: database DEMO, server calder test server\n'),
+                        out + err)
 
     def test_failures_print_one_error_line_and_exit_1(self):
         # (name, server options or None for no server, connect arguments

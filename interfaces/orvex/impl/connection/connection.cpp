@@ -197,10 +197,12 @@ ORVEX_Retcode Connection::release(bool keepCookie) noexcept {
 ORVEX_Retcode Connection::close(CloseMode) {
   MethodTraceScope trace(runtime_, "Connection::close");
   std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  closing_ = true;
   const bool wasConnected = isConnected();
   release(false);
   if (wasConnected) timeStamps_.lastDisconnect = localTraceTime();
   resetState(true);
+  closing_ = false;
   return trace.returns(ORVEX_OK);
 }
 

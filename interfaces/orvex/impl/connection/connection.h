@@ -35,6 +35,7 @@
 #include <random>
 
 #include "basisclient/synchronization/system_mutex.h"
+#include "interfaces/orvex/impl/client_runtime/runtime_error_record.h"
 #include "interfaces/orvex/impl/connection/connect_property_checks.h"
 #include "interfaces/orvex/impl/connection/connect_property_services.h"
 #include "interfaces/orvex/impl/connection/connection_fields.h"
@@ -48,9 +49,12 @@
 #include "interfaces/orvex/impl/physicalconnection/physical_connection.h"
 #include "interfaces/orvex/impl/physicalconnection/physical_connection_owner.h"
 #include "interfaces/orvex/impl/physicalconnection/physical_connection_set.h"
+#include "interfaces/orvex/impl/physicalconnection/send_receive_steps.h"
+#include "interfaces/orvex/impl/physicalconnection/statement_context.h"
 #include "interfaces/orvex/impl/properties/client_info.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "interfaces/orvex/impl/protocol/packet_connection.h"
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/protocol/statement_sequence_info.h"
 #include "interfaces/orvex/impl/routing/location.h"
 #include "interfaces/orvex/impl/routing/system_info.h"
@@ -296,6 +300,67 @@ class Connection final : public ORVEX::Connection,
   // the time-outs, the proxy and WebSocket settings.
   void resetState(bool resetConnectSettings) noexcept;
 
+  // ---- The request path, reply processing and communication errors ----
+  // (connection_request_path.cpp, connection_reply_processing.cpp,
+  // connection_communication_errors.cpp; the request flags in
+  // request_flags.h.)
+
+  // One round trip on physical connection `connectionId` (0: the primary,
+  // reconnected first when it is gone and RECONNECT is on): send, receive,
+  // doProcessReply. Errors go to `error` (cleared first); a failed
+  // transfer also leaves a copy in the connection's own list.
+  ORVEX_Retcode sqlaexecute(std::int32_t connectionId, RequestPacket& request, ReplyPacket& reply,
+                            const std::uint32_t& flags, Error& error, bool allowedWhileReconnecting,
+                            bool fallbackAllowed) noexcept;
+  ORVEX_Retcode sqlaexecute_clientconnection(const Handle& physical, RequestPacket& request,
+                                             ReplyPacket& reply, const std::uint32_t& flags,
+                                             Error& error, bool allowedWhileReconnecting,
+                                             bool fallbackAllowed) noexcept;
+  // The send now, receive later form: sqlasend leaves the physical
+  // connection marked active until sqlareceive took the reply.
+  ORVEX_Retcode sqlasend(std::int32_t connectionId, RequestPacket& request,
+                         const std::uint32_t& flags, Error& error) noexcept;
+  ORVEX_Retcode sqlasend_clientconnection(const Handle& physical, RequestPacket& request,
+                                          const std::uint32_t& flags, Error& error) noexcept;
+  // `connectionId` 0 fails with runtime error 5: a pending reply has no
+  // primary fallback.
+  ORVEX_Retcode sqlareceive(std::int32_t connectionId, RequestPacket& request, ReplyPacket& reply,
+                            const std::uint32_t& flags, std::uint8_t messageType, bool autoCommit,
+                            Error& error) noexcept;
+  ORVEX_Retcode sqlareceive_clientconnection(const Handle& physical, RequestPacket& request,
+                                             ReplyPacket& reply, const std::uint32_t& flags,
+                                             std::uint8_t messageType, bool autoCommit,
+                                             Error& error) noexcept;
+  // The live physical connection of `connectionId`; 0 becomes the
+  // primary's id (after a reconnect when it is gone and RECONNECT is on).
+  Handle resolvePhysicalConnection(std::int32_t& connectionId) noexcept;
+  // The common step of every received reply: takes the reply buffer over,
+  // validates the reply and applies what it tells to the connection.
+  ORVEX_Retcode doProcessReply(PhysicalConnection& physical, RequestPacket& request,
+                               ReplyPacket& reply, std::uint8_t* replyBuffer,
+                               std::uint64_t replyLength, std::uint32_t flags,
+                               std::uint8_t messageType, bool autoCommit,
+                               RuntimeErrorRecord& record, Error& error) noexcept;
+  // Applies transaction action `action` reported by `connectionId`.
+  ORVEX_Retcode updateTransactionStatus(std::int32_t connectionId, std::int32_t action,
+                                        std::uint32_t flags, RuntimeErrorRecord& record,
+                                        Error& error) noexcept;
+  // Chooses the error a failed transfer (or a session the server closed)
+  // reports, resets the connection and reconnects where allowed; adds one
+  // entry to `error`.
+  void handleCommErrors(const char* name, std::int32_t connectionId,
+                        const RuntimeErrorRecord& record, Error& error, std::uint32_t flags,
+                        bool receiveFailed, bool fromTransactionUpdate) noexcept;
+  // Connects again with the saved connect arguments, retrying within the
+  // reconnect wait timeout; `connectionId` receives the new primary's id.
+  ORVEX_Retcode reconnect(std::int32_t& connectionId) noexcept;
+  // Stops the waiting of a running reconnect (any thread).
+  void cancelReconnect() noexcept { cancelReconnect_.store(true, std::memory_order_release); }
+  const SendReceiveSteps& sendReceiveSteps() const noexcept { return steps_; }
+  bool lastFailureWasReceive() const noexcept { return lastFailureWasReceive_; }
+  bool isSessionRecoverable() const noexcept { return replyContext_.reconnectAllowed; }
+  bool isDDLAutocommit() const noexcept { return ddlAutocommit_; }
+
   // ---- Reading the state ----
 
   Environment& environment() const noexcept { return *environment_; }
@@ -381,6 +446,25 @@ class Connection final : public ORVEX::Connection,
   SharedReference<SessionVariableMap> currentMap_;
   SystemInfo* topology_ = nullptr;  // owned, on allocator_; null when none could be had
   OwnServer ownServer_;
+
+  // ---- The request path's state ----
+  // Closes every physical connection after a communication error (with
+  // RECONNECT off the whole close), ending the transaction.
+  void resetAfterCommunicationError(std::int32_t failedId) noexcept;
+  // The secondary-session fallback test of a failed request.
+  bool secondaryMayFallBack(std::int32_t failedId, std::uint8_t messageType, bool sendFailed,
+                            std::uint32_t flags) const noexcept;
+  // Where a failed transfer ends: routing fallbacks or handleCommErrors.
+  void failTransfer(const Handle& physical, std::int32_t failedId, std::uint8_t messageType,
+                    bool sendFailed, std::uint32_t flags, bool fallbackAllowed,
+                    const RuntimeErrorRecord& record, Error& error) noexcept;
+  SendReceiveSteps steps_{*this, *allocator_};
+  ReplyContextState replyContext_;
+  bool ddlAutocommit_ = true;
+  bool closing_ = false;  // set while close runs
+  bool lastFailureWasReceive_ = false;
+  bool cancelledWithDisconnect_ = false;
+  std::atomic<bool> cancelReconnect_{false};
 };
 
 }  // namespace ORVEX::Session

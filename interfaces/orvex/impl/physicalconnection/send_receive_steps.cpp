@@ -50,6 +50,16 @@ SendReceiveSteps::PhysicalHandle SendReceiveSteps::getCurrentPhysicalConnection(
   return current_;
 }
 
+void SendReceiveSteps::noteCommunicationError(std::int32_t code, const char* message) noexcept {
+  lastError_.valid = true;
+  lastError_.at = localTraceTime();
+  try {
+    lastError_.text = std::to_string(code) + " : " + (message == nullptr ? "" : message);
+  } catch (...) {
+    lastError_.text.clear();
+  }
+}
+
 void SendReceiveSteps::recordFailure(const char* step, const RuntimeErrorRecord& record,
                                      const void* address) noexcept {
   lastError_.valid = true;

@@ -83,6 +83,9 @@ class SendReceiveSteps {
 
   const ProfileCounters& counters() const noexcept { return counters_; }
   const LastCommunicationError& lastCommunicationError() const noexcept { return lastError_; }
+  // Records a session the server ended as the last communication error:
+  // the local time and "<code> : <message>"; nothing is traced.
+  void noteCommunicationError(std::int32_t code, const char* message) noexcept;
   // "::COMMUNICATION ERROR - <context>(comm err) - <message> <time> [<connection>]"
   // when the SQL trace is on.
   void traceCommunicationError(const char* context, const char* message) noexcept;

@@ -68,6 +68,13 @@ void RequestPacket::setBuffer(std::uint8_t* buffer, std::size_t size,
   reset(size);
 }
 
+std::uint8_t* RequestPacket::takeBuffer() noexcept {
+  std::uint8_t* buffer = getBuffer();
+  lender_ = nullptr;
+  view(nullptr, 0);
+  return buffer;
+}
+
 bool RequestPacket::isAutoCommit() const noexcept {
   if (getNumberOfSegments() == 0) return false;
   const RequestSegment first = getFirstSegment();

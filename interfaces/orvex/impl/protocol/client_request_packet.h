@@ -66,6 +66,10 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   // Gives the buffer back to its lender or its allocator; the packet then
   // has none.
   void releaseBuffer() noexcept;
+  // Hands the buffer to the caller (a reply received into it): the packet
+  // then has none and gives nothing back; the caller gives the buffer to
+  // its lender (when hasBufferLender was true) or to getAllocator().
+  std::uint8_t* takeBuffer() noexcept;
 
   TraceRuntime* getRuntime() const noexcept { return runtime_; }
   zqtc::allocator& getAllocator() const noexcept { return *allocator_; }

@@ -1,0 +1,217 @@
+// The common step of every received reply (doProcessReply): the reply
+// takes the received buffer over, is validated, and what it tells the
+// connection regardless of the request is applied: the server's errors
+// (ignored warnings left out), the statement context to echo, the server's
+// reconnect wait timeout and current schema, the transaction action and
+// the DDL auto-commit flag, the isolation level, and the loss of the
+// session on the server side. updateTransactionStatus applies the action
+// to the transaction record.
+#include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/connection/request_flags.h"
+#include "interfaces/orvex/impl/connection/transaction_actions.h"
+#include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/protocol/options_part.h"
+#include "interfaces/orvex/impl/trace/byte_printers.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/ostream.h"
+
+namespace ORVEX::Session {
+
+namespace {
+
+constexpr std::uint8_t kStatementContextPart = 39;
+constexpr std::uint8_t kTransactionFlagsPart = 64;
+constexpr std::uint8_t kIsolationLevelOption = 2;
+constexpr std::int16_t kFunctionCodeLeaveHintRouting = 14;
+constexpr std::int32_t kServerErrorNoReconnect = 596;
+constexpr std::int32_t kServerErrorStaleParseInfo = 716;
+constexpr std::size_t kCommitCounter = 3;
+
+// The new isolation level of the first option 2 of a TRANSACTION FLAGS
+// part; false without one.
+bool isolationLevelOf(const Communication::Protocol::Part& flags, std::int32_t& level) noexcept {
+  if (!flags.isValid()) return false;
+  Communication::Protocol::OptionsPartBase options(flags);
+  if (options.findOptionId(kIsolationLevelOption) != 0) return false;
+  level = options.getInt();
+  return true;
+}
+
+}  // namespace
+
+ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPacket& request,
+                                         ReplyPacket& reply, std::uint8_t* replyBuffer,
+                                         std::uint64_t replyLength, std::uint32_t flags,
+                                         std::uint8_t messageType, bool autoCommit,
+                                         RuntimeErrorRecord& record, Error& error) noexcept {
+  MethodTraceScope trace(runtime_, "Connection::doProcessReply");
+  const ConnectionTrace lines(runtime_, this);
+  const std::int32_t id = physical.getConnectionId();
+  reply.release();
+  if (replyBuffer == request.getBuffer()) {
+    const std::uint64_t capacity = request.getSize();
+    const Handle anchor = this->anchor();
+    const std::uint64_t packetSize =
+        anchor ? anchor->getPacketSize() : PhysicalConnection::MIN_PACKET_SIZE;
+    const bool lent = request.hasBufferLender() && capacity == packetSize;
+    zqtc::allocator* owner = request.hasBufferLender() ? allocator_ : &request.getAllocator();
+    request.takeBuffer();
+    reply.assign(replyBuffer, static_cast<std::size_t>(replyLength), owner, lent ? this : nullptr,
+                 lent ? capacity : 0, id);
+  } else {
+    reply.assign(replyBuffer, static_cast<std::size_t>(replyLength), allocator_, nullptr, 0, id);
+  }
+
+  const bool valid = reply.validate(*this, replyLength);
+  const ReplySegment segment = valid ? reply.getFirstSegment(this) : ReplySegment();
+  if (!segment.isValid()) {
+    if (zqtc::ostream* out = lines.at(TRACE_SHIFT_PACKET, TRACE_LEVEL_DEBUG)) {
+      *out << "<INVALID REPLY>\n";
+      printHexDump(*out, replyBuffer, replyLength, 0);
+      *out << "</INVALID REPLY>\n";
+      out->flush();
+    }
+    error.setRuntimeError(asItem(), 79);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (segment.getFunctionCode() == kFunctionCodeLeaveHintRouting) set_.closeAllHintRouted();
+  const bool errorReply = segment.getSQLError(error);
+
+  if (!segment.getStatementSequenceInfo(sequenceInfo_)) {
+    error.addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const std::int32_t action = segment.evaluateTransactionFlags(
+      autoCommit, fields_.nonTransactionalPrepare, ddlAutocommit_, flags, messageType, error);
+
+  replyContext_.reconnectWaitTimeout = fields_.reconnectWaitTimeout;
+  replyContext_.initialReconnectWaitTimeout = fields_.initialReconnectWaitTimeout;
+  replyContext_.reconnectWaitTimeoutSet = fields_.reconnectWaitTimeoutSet;
+  bool schemaChanged = false;
+  const ORVEX_Retcode context = updateStatementContextFromReply(
+      physical, segment.findPart(kStatementContextPart), static_cast<std::int32_t>(flags),
+      replyContext_, schemaChanged, *this, error);
+  fields_.reconnectWaitTimeout = replyContext_.reconnectWaitTimeout;
+  fields_.initialReconnectWaitTimeout = replyContext_.initialReconnectWaitTimeout;
+  if (schemaChanged) {
+    try {
+      fields_.currentSchema.set(replyContext_.currentSchema.data(),
+                                static_cast<std::int64_t>(replyContext_.currentSchema.size()),
+                                ORVEX_StringEncodingType::CESU8);
+    } catch (const zqtc::exception& e) {
+      e.caught();
+      error.addMemoryAllocationFailed(1);
+      return trace.returns(ORVEX_NOT_OK);
+    }
+  }
+  if (context != ORVEX_OK) return trace.returns(context);
+
+  const std::int32_t replyId = reply.getPhysicalConnectionId();
+  const ORVEX_Retcode status = updateTransactionStatus(replyId, action, flags, record, error);
+  if (status != ORVEX_OK) return trace.returns(status);
+  try {
+    if (transaction_.isWriteMember(replyId)) transaction_.addWriteMemberAsOfLastReply(replyId);
+  } catch (const zqtc::exception& e) {
+    error.setFromException(asItem(), e, 159);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (transaction_.getState() == TransactionState::WRITE) {
+    transaction_.setCommandCounter(transaction_.getCommandCounter() + 1);
+  }
+
+  std::int32_t level = 0;
+  if (isolationLevelOf(segment.findPart(kTransactionFlagsPart), level)) {
+    setTransactionIsolation(level);
+    lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "::ISOLATION LEVEL ", settings_.isolationLevel);
+  }
+
+  if (errorReply) {
+    const std::int32_t code = error.getErrorCode();
+    if (code == kServerErrorNoReconnect) return trace.returns(ORVEX_NOT_OK);
+    if (error.getErrorLevel() == 2) {
+      steps_.noteCommunicationError(record.code != 0 ? record.code : code,
+                                    record.code != 0 ? record.message : error.getErrorText());
+      if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
+        *out << "::COMMUNICATION ERROR - sqlaexecute(release) - "
+             << steps_.lastCommunicationError().text.c_str() << " - ";
+        printTimestamp(*out, steps_.lastCommunicationError().at);
+        *out << " [" << static_cast<const void*>(this) << "]\n";
+        out->flush();
+      }
+      if (!closing_) {
+        if (transaction_.getState() == TransactionState::WRITE && fields_.reconnectEnabled) {
+          close(CloseMode::DISCONNECT);
+        }
+        return trace.returns(ORVEX_NOT_OK);
+      }
+    }
+    if (code == kServerErrorStaleParseInfo) {
+      lines.line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_ERROR, "STALE PARSEINFO METADATA ERROR RECEIVED");
+      return trace.returns(ORVEX_NOT_OK);
+    }
+  }
+  if (error.getErrorCount() != 0 && error.getErrorLevel() == 0) {
+    return trace.returns(ORVEX_SUCCESS_WITH_INFO);
+  }
+  return trace.returns(ORVEX_OK);
+}
+
+ORVEX_Retcode Connection::updateTransactionStatus(std::int32_t connectionId, std::int32_t action,
+                                                  std::uint32_t flags, RuntimeErrorRecord& record,
+                                                  Error& error) noexcept {
+  MethodTraceScope trace(runtime_, "Connection::updateTransactionStatus");
+  const ConnectionTrace lines(runtime_, this);
+  const char* name = transactionActionName(action);
+  if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_METHOD, TRACE_LEVEL_DEBUG)) {
+    *out << "connectionId=" << connectionId << "\naction=";
+    if (name != nullptr) {
+      *out << name;
+    } else {
+      *out << "INVALID(" << action << ")";
+    }
+    *out << '\n';
+  }
+  if (transaction_.isHintRouted(connectionId)) {
+    lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO,
+               "SKIP UPDATE TRANSACTION STATUS FOR HINT ROUTED CONNECTION:", connectionId);
+    return trace.returns(ORVEX_OK);
+  }
+  try {
+    if (action == static_cast<std::int32_t>(TransactionAction::COMMIT) ||
+        action == static_cast<std::int32_t>(TransactionAction::COMMIT_WITH_READ_TRANSACTION) ||
+        action == static_cast<std::int32_t>(TransactionAction::COMMIT_WITH_WRITE_TRANSACTION)) {
+      ++counters_[kCommitCounter];
+    }
+    const TransactionActionResult applied =
+        applyTransactionAction(transaction_, action, connectionId);
+    if (applied == TransactionActionResult::APPLIED) {
+      if (zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO)) {
+        *out << (action == 0 ? "TRANSACTION NOT UPDATED:" : "TRANSACTION UPDATED:") << '\n'
+             << transaction_;
+        out->flush();
+      }
+      return trace.returns(ORVEX_OK);
+    }
+  } catch (const zqtc::exception& e) {
+    error.setFromException(asItem(), e, 159);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  // The server closed the session (or sent an action no server sends).
+  release(true);
+  if (record.code == 0) {
+    const char* text = error.getErrorText();
+    record.set(error.getErrorCode(), text, text == nullptr ? 0 : error.getErrorTextLength());
+  }
+  handleCommErrors("UPDATETRANSSTATUS", connectionId, record, error, flags, false, true);
+  const std::int32_t code = error.getErrorCode();
+  if (code == -10108 || code == -10807 || code == -10806) itemErrors().assign(error);
+  if (zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, TRACE_LEVEL_ERROR)) {
+    *out << "TA_CLOSE_SESSION TRANSACTION UPDATED:\n" << transaction_;
+    out->flush();
+  }
+  return trace.returns(ORVEX_NOT_OK);
+}
+
+}  // namespace ORVEX::Session

@@ -1,0 +1,232 @@
+// The request path of the connection: every request travels through
+// sqlaexecute (or sqlasend and, later, sqlareceive) on one physical
+// connection of the set. The physical connection with a request in flight
+// is the send step's active one, so that a cancel finds the busy session;
+// it is cleared after the receive and after every failure. A failed
+// transfer ends in a routing fallback or in handleCommErrors.
+#include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/connection/request_flags.h"
+#include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/ostream.h"
+
+namespace ORVEX::Session {
+
+namespace {
+
+using Communication::Protocol::MessageType;
+
+constexpr std::size_t kSecondaryFallbackCounter = 40;
+
+const char* stepName(bool sendFailed) noexcept { return sendFailed ? "SEND" : "RECV"; }
+
+}  // namespace
+
+Connection::Handle Connection::resolvePhysicalConnection(std::int32_t& connectionId) noexcept {
+  Handle found;
+  if (connectionId != 0) {
+    found = set_.findConnection(connectionId);
+  } else {
+    connectionId = getPrimaryConnection();
+    found = set_.findConnection(connectionId);
+    if (!found && fields_.reconnectEnabled && reconnect(connectionId) == ORVEX_OK) {
+      found = set_.findConnection(connectionId);
+    }
+  }
+  if (found.useCount() == 0) found.release();
+  return found;
+}
+
+ORVEX_Retcode Connection::sqlaexecute(std::int32_t connectionId, RequestPacket& request,
+                                      ReplyPacket& reply, const std::uint32_t& flags, Error& error,
+                                      bool allowedWhileReconnecting,
+                                      bool fallbackAllowed) noexcept {
+  MethodTraceScope trace(runtime_, "Connection::sqlaexecute");
+  const Handle physical = resolvePhysicalConnection(connectionId);
+  if (!physical) {
+    error.clear();
+    error.setRuntimeError(asItem(), 5);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  return trace.returns(sqlaexecute_clientconnection(physical, request, reply, flags, error,
+                                                    allowedWhileReconnecting, fallbackAllowed));
+}
+
+ORVEX_Retcode Connection::sqlaexecute_clientconnection(const Handle& physical,
+                                                       RequestPacket& request, ReplyPacket& reply,
+                                                       const std::uint32_t& flags, Error& error,
+                                                       bool allowedWhileReconnecting,
+                                                       bool fallbackAllowed) noexcept {
+  MethodTraceScope trace(runtime_, "Connection::sqlaexecute_clientconnection");
+  error.clear();
+  const Communication::Protocol::RequestSegment first = request.getFirstSegment();
+  const std::uint8_t messageType = first.getMessageType();
+  const bool autoCommit = first.getCommit() != 0;
+  RuntimeErrorRecord record;
+  std::uint8_t* buffer = nullptr;
+  std::uint64_t capacity = 0;
+  const std::uint64_t errorsBefore = error.getErrorCount();
+  const bool sent =
+      steps_.doSend(physical, request, error, record, allowedWhileReconnecting, buffer, capacity);
+  if (error.getErrorCount() != errorsBefore) {
+    steps_.clearCurrentPhysicalConnection();
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  std::uint64_t length = capacity;
+  const bool received = sent && steps_.doReceive(*physical, buffer, length, record);
+  const std::int32_t id = physical->getConnectionId();
+  if ((flags & REQUEST_RECORDS_LAST_EXECUTE) != 0) settings_.lastExecuteConnectionId = id;
+  steps_.clearCurrentPhysicalConnection();
+  if (received) {
+    return trace.returns(doProcessReply(*physical, request, reply, buffer, length, flags,
+                                        messageType, autoCommit, record, error));
+  }
+  failTransfer(physical, id, messageType, !sent, flags, fallbackAllowed, record, error);
+  itemErrors().assign(error);
+  return trace.returns(ORVEX_NOT_OK);
+}
+
+bool Connection::secondaryMayFallBack(std::int32_t failedId, std::uint8_t messageType,
+                                      bool sendFailed, std::uint32_t flags) const noexcept {
+  if (!fields_.secondarySessionFallback || transaction_.isWriteMemberAsOfLastReply(failedId) ||
+      settings_.isolationLevel != 1) {
+    return false;
+  }
+  switch (static_cast<MessageType>(messageType)) {
+    case MessageType::EXECUTEDIRECT:
+      return sendFailed;
+    case MessageType::EXECUTE:
+      return sendFailed || (flags & REQUEST_EXECUTE_REPEATABLE_AFTER_RECEIVE) != 0;
+    case MessageType::PREPARE:
+    case MessageType::CLOSERESULTSET:
+    case MessageType::DROPSTATEMENTID:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Connection::failTransfer(const Handle& physical, std::int32_t failedId,
+                              std::uint8_t messageType, bool sendFailed, std::uint32_t flags,
+                              bool fallbackAllowed, const RuntimeErrorRecord& record,
+                              Error& error) noexcept {
+  const ConnectionTrace lines(runtime_, this);
+  const auto traceStep = [&](const char* what) {
+    lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR, what);
+    lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR,
+               " SEND/RECV ERROR    : ", stepName(sendFailed));
+  };
+  if ((flags & REQUEST_FORCE_ROUTED) != 0) {
+    traceStep("Force routed connection to the secondary lost -");
+    error.setRuntimeError(asItem(), 170);
+    set_.closeAllHintRouted();
+    return;
+  }
+  if (physical && physical->isHintRouted() && (flags & REQUEST_HINT_ROUTED) != 0) {
+    traceStep(
+        "Hint based routed connection to the secondary lost, attempting fallback to the "
+        "primary -");
+    error.setRuntimeError(asItem(), 161);
+    set_.closeAllHintRouted();
+    return;
+  }
+  const std::int32_t anchorId = getAnchorConnectionId();
+  if (fallbackAllowed && physical &&
+      secondaryMayFallBack(failedId, messageType, sendFailed, flags) && anchorId != 0 &&
+      anchorId != failedId) {
+    ++counters_[kSecondaryFallbackCounter];
+    traceStep("Secondary connection appears dead, attempting fallback to the primary/anchor -");
+    error.setRuntimeError(asItem(), 177);
+    set_.removeConnection(failedId);
+    return;
+  }
+  if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
+    *out << "::COMMUNICATION ERROR - sqlaexecute - ";
+    printTimestamp(*out, steps_.lastCommunicationError().at);
+    *out << " [" << static_cast<const void*>(this) << "]\n"
+         << "  CONNECTION CLOSING : " << closing_ << '\n'
+         << "  RECONNECT ALLOWED  : " << ((flags & REQUEST_NO_RECONNECT) == 0) << '\n';
+    out->flush();
+  }
+  handleCommErrors("SQLAEXECUTE", failedId, record, error, flags, !sendFailed, false);
+}
+
+ORVEX_Retcode Connection::sqlasend(std::int32_t connectionId, RequestPacket& request,
+                                   const std::uint32_t& flags, Error& error) noexcept {
+  MethodTraceScope trace(runtime_, "Connection::sqlasend");
+  const Handle physical = resolvePhysicalConnection(connectionId);
+  if (!physical) {
+    error.clear();
+    error.setRuntimeError(asItem(), 5);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  return trace.returns(sqlasend_clientconnection(physical, request, flags, error));
+}
+
+ORVEX_Retcode Connection::sqlasend_clientconnection(const Handle& physical, RequestPacket& request,
+                                                    const std::uint32_t& flags,
+                                                    Error& error) noexcept {
+  MethodTraceScope trace(runtime_, "Connection::sqlasend_clientconnection");
+  error.clear();
+  RuntimeErrorRecord record;
+  std::uint8_t* buffer = nullptr;
+  std::uint64_t capacity = 0;
+  const std::uint64_t errorsBefore = error.getErrorCount();
+  const bool sent = steps_.doSend(physical, request, error, record, false, buffer, capacity);
+  if (error.getErrorCount() != errorsBefore) {
+    steps_.clearCurrentPhysicalConnection();
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const std::int32_t id = physical->getConnectionId();
+  if ((flags & REQUEST_RECORDS_LAST_EXECUTE) != 0) settings_.lastExecuteConnectionId = id;
+  if (sent) return trace.returns(ORVEX_OK);
+  steps_.clearCurrentPhysicalConnection();
+  handleCommErrors("SQLASEND", id, record, error, flags, false, false);
+  itemErrors().assign(error);
+  return trace.returns(ORVEX_NOT_OK);
+}
+
+ORVEX_Retcode Connection::sqlareceive(std::int32_t connectionId, RequestPacket& request,
+                                      ReplyPacket& reply, const std::uint32_t& flags,
+                                      std::uint8_t messageType, bool autoCommit,
+                                      Error& error) noexcept {
+  MethodTraceScope trace(runtime_, "Connection::sqlareceive");
+  if (connectionId == 0) {
+    error.clear();
+    error.setRuntimeError(asItem(), 5);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  return trace.returns(sqlareceive_clientconnection(set_.findConnection(connectionId), request,
+                                                    reply, flags, messageType, autoCommit, error));
+}
+
+ORVEX_Retcode Connection::sqlareceive_clientconnection(const Handle& physical,
+                                                       RequestPacket& request, ReplyPacket& reply,
+                                                       const std::uint32_t& flags,
+                                                       std::uint8_t messageType, bool autoCommit,
+                                                       Error& error) noexcept {
+  MethodTraceScope trace(runtime_, "Connection::sqlareceive_clientconnection");
+  error.clear();
+  if (!physical || steps_.isReconnectInProgress()) {
+    error.setRuntimeError(asItem(), 5);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  RuntimeErrorRecord record;
+  std::uint8_t* buffer = request.getBuffer();
+  std::uint64_t length = Communication::Protocol::PacketHeader::SIZE + request.getVarpartSize();
+  steps_.setCurrentPhysicalConnection(physical);
+  const bool received = steps_.doReceive(*physical, buffer, length, record);
+  steps_.clearCurrentPhysicalConnection();
+  if (received) {
+    return trace.returns(doProcessReply(*physical, request, reply, buffer, length, flags,
+                                        messageType, autoCommit, record, error));
+  }
+  handleCommErrors("SQLARECEIVE", physical->getConnectionId(), record, error, flags, true, false);
+  itemErrors().assign(error);
+  return trace.returns(ORVEX_NOT_OK);
+}
+
+}  // namespace ORVEX::Session

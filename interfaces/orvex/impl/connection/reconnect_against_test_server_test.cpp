@@ -1,0 +1,91 @@
+// Communication errors and the reconnect against the test server, whose
+// sessions drop between two requests when armed: the request that met the
+// dropped session is never sent again; the error tells whether the
+// connection reconnected (-10108), lost its transaction (-10806 with
+// connDownRollbackError) or is down (-10807); the drop of a statement id
+// never reconnects; a reconnected connection serves the next request on
+// its new session.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "interfaces/orvex/impl/connection/request_flags.h"
+#include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
+
+namespace ORVEX {
+namespace {
+
+// The flags of a commit and of the drop of a statement id.
+constexpr std::uint32_t kCommitFlags = 0x842;
+constexpr std::uint32_t kDropStatementFlags = 0xC2;
+
+TEST(ReconnectAgainstTestServer, ADroppedSessionEndsInTheErrorOfItsRequest) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  struct Case {
+    const char* name;
+    bool writeTransaction;  // a write transaction open on the session that drops
+    std::uint32_t flags;    // of the request that meets the dropped session
+    std::int32_t code;
+    const char* text;              // a piece of the error text
+    std::ptrdiff_t sessionsAfter;  // open sessions once the error is reported
+  };
+  const Case cases[] = {
+      {"commit outside a transaction", false, kCommitFlags, -10108, "reconnected", 1},
+      {"a write transaction is lost", true, 0, -10806, "transaction rolled back", 1},
+      {"the drop of a statement id never reconnects", false, kDropStatementFlags, -10807,
+       "Connection down", 0},
+  };
+  testing::ConnectedSystemConnection t(
+      {{"COMMUNICATIONTIMEOUT", "3000"}, {"connDownRollbackError", "1"}});
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    t.c.close(ORVEX::Connection::CloseMode::DISCONNECT);
+    ASSERT_TRUE(t.system().waitForOpenSessions("a", 0));
+    ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+    if (k.writeTransaction) {
+      ASSERT_EQ(t.execute("SET TRANSACTION AUTOCOMMIT DDL OFF"), ORVEX_OK);
+      ASSERT_EQ(t.execute("ARM FLAGS WRITE-STARTED"), ORVEX_OK);
+      ASSERT_EQ(t.execute("STATE"), ORVEX_OK);
+      ASSERT_EQ(t.c.transaction().getState(), TransactionState::WRITE);
+    }
+    ASSERT_EQ(t.execute("ARM DROP"), ORVEX_OK);
+    ASSERT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
+    ASSERT_TRUE(t.system().waitForOpenSessions("a", 0));
+    const std::ptrdiff_t commands = t.system().countEvents("command", "a");
+
+    EXPECT_EQ(t.execute("PING", k.flags), ORVEX_NOT_OK);
+    EXPECT_EQ(t.error.getErrorCode(), k.code) << t.error.getErrorText();
+    EXPECT_NE(std::string(t.error.getErrorText()).find(k.text), std::string::npos)
+        << t.error.getErrorText();
+    EXPECT_EQ(t.c.transaction().getState(), TransactionState::NONE);
+    EXPECT_TRUE(t.system().waitForOpenSessions("a", k.sessionsAfter));
+    // The failed request reached no session: it was not sent again.
+    EXPECT_EQ(t.system().countEvents("command", "a"), commands) << t.system().events();
+    EXPECT_FALSE(t.c.sendReceiveSteps().isReconnectInProgress());
+    if (k.sessionsAfter == 1) {
+      ASSERT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
+      EXPECT_EQ(t.c.getTransactionIsolation(), 1);
+      EXPECT_TRUE(t.c.isDDLAutocommit() != k.writeTransaction);  // the settings came back
+    }
+  }
+}
+
+TEST(ReconnectAgainstTestServer, WithoutReconnectNothingReconnectsAndAnUnknownIdHasNoSession) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t({{"RECONNECT", "0"}});
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  const std::int32_t anchor = t.c.getAnchorConnectionId();
+  // Without RECONNECT, reconnect does nothing.
+  std::int32_t id = 0;
+  EXPECT_EQ(t.c.reconnect(id), ORVEX_NOT_OK);
+  EXPECT_EQ(t.execute("PING", 0, anchor), ORVEX_OK) << t.error.getErrorText();
+  EXPECT_EQ(t.execute("PING", 0, anchor + 100), ORVEX_NOT_OK);
+  EXPECT_EQ(t.error.getErrorCode(), -10821);
+  EXPECT_EQ(t.system().countEvents("command", "a"), 1);
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,0 +1,128 @@
+// What the reply processing applies to the connection, against the test
+// server: the TRANSACTION FLAGS the server arms for the next reply move the
+// transaction (read, write, commit, rollback, and both combined), set the
+// isolation level (the first option 2 only) and the DDL auto-commit flag;
+// a session the server closes ends in a connection-down error without
+// RECONNECT; server errors reach the error list (warnings give
+// SUCCESS_WITH_INFO); a statement context with a reconnect wait timeout
+// becomes the connection's.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
+
+namespace ORVEX {
+namespace {
+
+constexpr int kCommitCounter = 3;
+
+TEST(ReplyProcessingAgainstTestServer, TransactionFlagsMoveTheTransaction) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  struct Row {
+    const char* name;
+    std::vector<const char*> armed;  // one ARM FLAGS ... before each STATE
+    TransactionState state;
+    bool anchorWriteMember;
+    bool anchorReadMember;
+    std::uint64_t commits;
+    std::uint32_t commandCounter;
+  };
+  const Row rows[] = {
+      {"write", {"WRITE-STARTED"}, TransactionState::WRITE, true, false, 0, 1},
+      {"read", {"NO-WRITE-STARTED"}, TransactionState::READ, false, true, 0, 0},
+      {"none", {"NONE"}, TransactionState::NONE, false, false, 0, 0},
+      {"write, then commit",
+       {"WRITE-STARTED", "COMMITTED"},
+       TransactionState::NONE,
+       false,
+       false,
+       1,
+       0},
+      {"commit with a new write transaction",
+       {"WRITE-STARTED", "COMMITTED WRITE-STARTED"},
+       TransactionState::WRITE,
+       true,
+       false,
+       1,
+       1},
+      {"read, then rollback",
+       {"NO-WRITE-STARTED", "ROLLED-BACK"},
+       TransactionState::NONE,
+       false,
+       false,
+       0,
+       0},
+      {"rollback with a new read transaction",
+       {"WRITE-STARTED", "ROLLED-BACK NO-WRITE-STARTED"},
+       TransactionState::READ,
+       false,
+       true,
+       0,
+       0},
+  };
+  testing::ConnectedSystemConnection t;
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Each row on a new session and transaction.
+    t.c.close(ORVEX::Connection::CloseMode::DISCONNECT);
+    ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+    const std::int32_t anchor = t.c.getAnchorConnectionId();
+    const std::uint64_t commitsBefore = t.c.getCounter(kCommitCounter);
+    for (const char* flags : row.armed) {
+      ASSERT_EQ(t.execute(std::string("ARM FLAGS ") + flags), ORVEX_OK) << t.error.getErrorText();
+      ASSERT_EQ(t.execute("STATE"), ORVEX_OK) << flags << ": " << t.error.getErrorText();
+    }
+    Transaction& transaction = t.c.transaction();
+    EXPECT_EQ(transaction.getState(), row.state);
+    EXPECT_EQ(transaction.isWriteMember(anchor), row.anchorWriteMember);
+    EXPECT_EQ(transaction.isWriteMemberAsOfLastReply(anchor), row.anchorWriteMember);
+    EXPECT_EQ(transaction.isReadMember(anchor), row.anchorReadMember);
+    EXPECT_EQ(transaction.getCommandCounter(), row.commandCounter);
+    EXPECT_EQ(t.c.getCounter(kCommitCounter) - commitsBefore, row.commits);
+  }
+}
+
+TEST(ReplyProcessingAgainstTestServer, IsolationLevelDdlFlagErrorsAndStatementContext) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t({}, {"--reconnect-wait-timeout", "7"});
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+
+  ASSERT_EQ(t.execute("ARM FLAGS ISOLATION=2 ISOLATION=3"), ORVEX_OK) << t.error.getErrorText();
+  ASSERT_EQ(t.execute("STATE"), ORVEX_OK) << t.error.getErrorText();
+  EXPECT_EQ(t.c.getTransactionIsolation(), 2);  // only the first counts
+
+  EXPECT_TRUE(t.c.isDDLAutocommit());
+  ASSERT_EQ(t.execute("SET TRANSACTION AUTOCOMMIT DDL OFF"), ORVEX_OK) << t.error.getErrorText();
+  EXPECT_FALSE(t.c.isDDLAutocommit());
+  EXPECT_EQ(t.c.fields().reconnectWaitTimeout, 7);
+  EXPECT_TRUE(t.c.isSessionRecoverable());
+
+  ASSERT_EQ(t.execute("ARM ERROR 4711 LEVEL 0 TEXT a warning"), ORVEX_OK);
+  EXPECT_EQ(t.execute("STATE"), ORVEX_SUCCESS_WITH_INFO);
+  EXPECT_EQ(t.error.getErrorCode(), 4711);
+
+  ASSERT_EQ(t.execute("ARM ERROR 4712"), ORVEX_OK);
+  EXPECT_EQ(t.execute("STATE"), ORVEX_OK);  // an ordinary error: the caller reads it
+  EXPECT_EQ(t.error.getErrorCode(), 4712);
+  EXPECT_TRUE(t.c.isConnected());
+}
+
+TEST(ReplyProcessingAgainstTestServer, ASessionTheServerClosesIsDownWithoutReconnect) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t({{"RECONNECT", "0"}});
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  ASSERT_EQ(t.execute("ARM FLAGS SESSION-CLOSING"), ORVEX_OK) << t.error.getErrorText();
+  EXPECT_EQ(t.execute("STATE"), ORVEX_NOT_OK);
+  EXPECT_EQ(t.error.getErrorCode(), -10807) << t.error.getErrorText();
+  EXPECT_EQ(t.c.error().getErrorCode(), -10807);
+  EXPECT_FALSE(t.c.isConnected());
+  EXPECT_TRUE(t.system().waitForOpenSessions("a", 0));
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,0 +1,112 @@
+// The request path of a connected logical connection against the test
+// server system: a round trip through sqlaexecute on the primary, the send
+// now / receive later form, and the failures of a transfer: a reply cut
+// short, a stall ended by the communication time-out, a session the
+// server dropped between two requests (the next request on the primary
+// reconnects first), a send with no session left.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "interfaces/orvex/impl/connection/request_flags.h"
+#include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+
+namespace ORVEX {
+namespace {
+
+constexpr std::uint8_t kExecuteDirect =
+    static_cast<std::uint8_t>(Communication::Protocol::MessageType::EXECUTEDIRECT);
+
+TEST(RequestPathAgainstTestServer, RoundTripsOnThePrimaryAndInTwoSteps) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t;
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  const std::int32_t anchor = t.c.getAnchorConnectionId();
+
+  ASSERT_EQ(t.execute("PING", REQUEST_RECORDS_LAST_EXECUTE), ORVEX_OK) << t.error.getErrorText();
+  EXPECT_EQ(t.reply.getPhysicalConnectionId(), anchor);
+  EXPECT_TRUE(t.reply.getFirstSegment(&t.c).isValid());
+  EXPECT_EQ(t.c.settings().lastExecuteConnectionId, anchor);
+  EXPECT_FALSE(t.c.sendReceiveSteps().getCurrentPhysicalConnection());
+  // The reply came in the connection's own request buffer and gives it back.
+  EXPECT_EQ(t.reply.getBufferLender(), t.c.asPacketConnection());
+
+  // A reply larger than the request's buffer arrives in a buffer of its own.
+  ASSERT_EQ(t.execute("SIZE 2000000"), ORVEX_OK) << t.error.getErrorText();
+  EXPECT_EQ(t.reply.getSize(), 2000000u);
+  EXPECT_EQ(t.reply.getBufferLender(), nullptr);
+
+  RequestPacket request(nullptr, t.c.getAllocator());
+  ASSERT_TRUE(testing::buildCommandRequest(t.c, request, t.error, "PING"));
+  const std::uint32_t none = 0;
+  ASSERT_EQ(t.c.sqlasend(anchor, request, none, t.error), ORVEX_OK) << t.error.getErrorText();
+  EXPECT_TRUE(t.c.sendReceiveSteps().getCurrentPhysicalConnection());
+  EXPECT_EQ(t.c.sqlareceive(0, request, t.reply, none, kExecuteDirect, false, t.error),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(t.error.getErrorCode(), -10821);
+  ASSERT_EQ(t.c.sqlareceive(anchor, request, t.reply, none, kExecuteDirect, false, t.error),
+            ORVEX_OK)
+      << t.error.getErrorText();
+  EXPECT_FALSE(t.c.sendReceiveSteps().getCurrentPhysicalConnection());
+  EXPECT_EQ(t.reply.getPhysicalConnectionId(), anchor);
+  // The buffer now belongs to the reply alone: the request gave it up.
+  EXPECT_EQ(request.getBuffer(), nullptr);
+  EXPECT_FALSE(request.hasBufferLender());
+}
+
+TEST(RequestPathAgainstTestServer, AFailedTransferReportsTheConnectionDown) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  struct Case {
+    const char* name;
+    const char* command;
+    std::int32_t code;  // of the error reported
+  };
+  const Case cases[] = {
+      {"reply cut short", "SIZE 5000 CUT 100", -10807},
+      {"stall past the communication time-out", "STALL", -10807},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "500"}, {"RECONNECT", "0"}});
+    ASSERT_TRUE(t.system().started()) << t.system().output();
+    ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(t.execute(k.command), ORVEX_NOT_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(t.error.getErrorCode(), k.code) << t.error.getErrorText();
+    EXPECT_EQ(t.c.error().getErrorCode(), k.code);  // the connection's own copy
+    EXPECT_FALSE(t.c.sendReceiveSteps().getCurrentPhysicalConnection());
+    EXPECT_FALSE(t.c.isConnected());
+    // Without RECONNECT the next request finds no session.
+    EXPECT_EQ(t.execute("PING"), ORVEX_NOT_OK);
+    EXPECT_EQ(t.error.getErrorCode(), -10821) << t.error.getErrorText();
+    // No connect was tried for it: the connection's list still tells why it went down.
+    EXPECT_EQ(t.c.error().getErrorCode(), k.code) << t.c.error().getErrorText();
+  }
+}
+
+TEST(RequestPathAgainstTestServer, TheNextRequestAfterADroppedSessionReconnectsFirst) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "2000"}});
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  ASSERT_EQ(t.execute("PING CLOSE"), ORVEX_OK) << t.error.getErrorText();
+  ASSERT_TRUE(t.system().waitForOpenSessions("a", 0));
+  // The dropped session fails the next request; it is not repeated.
+  EXPECT_EQ(t.execute("PING"), ORVEX_NOT_OK);
+  const std::int32_t code = t.error.getErrorCode();
+  EXPECT_TRUE(code == -10807 || code == -10108) << t.error.getErrorText();
+  EXPECT_EQ(t.system().countEvents("command", "a"), 1) << t.system().events();
+  // The request after it runs on a new session.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_TRUE(t.c.isConnected());
+  EXPECT_TRUE(t.system().waitForOpenSessions("a", 1));
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -17,10 +17,12 @@
 #include "interfaces/orvex/impl/interface/orvex_connection.h"
 #include "interfaces/orvex/impl/interface/orvex_environment.h"
 #include "interfaces/orvex/impl/interface/orvex_error_handle.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/captured_trace.h"
 
 namespace ORVEX {
 namespace {
 
+using testing::connectAsSystemUser;
 using testing::kSystemPassword;
 using testing::kSystemUser;
 using testing::SessionRuntime;
@@ -163,11 +165,7 @@ TEST(ConnectAgainstSystemSessions, PhysicalConnectionsAreNumberedFromOneAlsoWhen
   Session::Connection& c = s.connection();
   ConnectProperties properties(c.getAllocator());
   const std::string hosts = system.hostList({"a", "b"});
-  ASSERT_EQ(
-      c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS, kSystemPassword,
-                EncodedString::NTS, ORVEX_StringEncodingType::Ascii, properties),
-      ORVEX_OK)
-      << c.error().getErrorText();
+  ASSERT_EQ(connectAsSystemUser(c, hosts, properties), ORVEX_OK) << c.error().getErrorText();
   ASSERT_TRUE(c.anchor());
   EXPECT_EQ(c.anchor()->getConnectionId(), 2);
   EXPECT_EQ(c.lastPhysicalConnectionNumber(), 2);
@@ -188,10 +186,7 @@ TEST(ConnectAgainstSystemSessions, AStallingMemberUsesUpTheConnectTimeoutAndNoMo
   properties.setProperty("CONNECTTIMEOUT", "800");
   const std::string hosts = system.hostList({"a", "b", "c"});
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(
-      c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS, kSystemPassword,
-                EncodedString::NTS, ORVEX_StringEncodingType::Ascii, properties),
-      ORVEX_NOT_OK);
+  EXPECT_EQ(connectAsSystemUser(c, hosts, properties), ORVEX_NOT_OK);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(c.error().getErrorCode(), -10709);
   EXPECT_NE(std::string(c.error().getErrorText()).find("connect timeout expired"),
@@ -213,17 +208,36 @@ TEST(ConnectAgainstSystemSessions, HeartbeatTimeStartsIdlePings) {
   ConnectProperties properties(c.getAllocator());
   properties.setProperty("HEARTBEATTIME", "60");
   const std::string hosts = system.hostList({"a"});
-  ASSERT_EQ(
-      c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS, kSystemPassword,
-                EncodedString::NTS, ORVEX_StringEncodingType::Ascii, properties),
-      ORVEX_OK)
-      << c.error().getErrorText();
+  ASSERT_EQ(connectAsSystemUser(c, hosts, properties), ORVEX_OK) << c.error().getErrorText();
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (system.requests("a") < 3 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(system.requests("a"), 3) << system.events();
   s.release(c);
+}
+
+// The connect's trace names the server list and the user, never the
+// password, whatever the categories traced.
+TEST(ConnectAgainstSystemSessions, TheTraceNeverShowsThePassword) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,mode=down", "b,master,volume=2"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  std::string text;
+  {
+    testing::CapturedTrace trace(s.runtime, {"SQL", "DISTRIBUTION", "DEBUG", "PACKET", "API"});
+    Session::Connection& c = s.connection();
+    ConnectProperties properties(c.getAllocator());
+    properties.setProperty("CONNECTTIMEOUT", "20000");
+    ASSERT_EQ(connectAsSystemUser(c, system.hostList({"a", "b"}), properties), ORVEX_OK)
+        << c.error().getErrorText();
+    s.release(c);
+    text = trace.text();
+  }
+  EXPECT_NE(text.find("LOCATION: '"), std::string::npos) << text.substr(0, 2000);
+  EXPECT_NE(text.find(kSystemUser), std::string::npos);
+  EXPECT_EQ(text.find(kSystemPassword), std::string::npos);
 }
 
 // A redirect that cannot be followed opens nothing further: with
@@ -251,10 +265,7 @@ TEST(ConnectAgainstSystemSessions, RedirectsThatCannotBeFollowedOpenNothingElse)
     properties.setProperty("DATABASENAME", "DB1");
     properties.setProperty("IGNORETOPOLOGY", k.ignoreTopology);
     const std::string hosts = system.hostList({"a"});
-    EXPECT_EQ(
-        c.connect(hosts.c_str(), EncodedString::NTS, kSystemUser, EncodedString::NTS,
-                  kSystemPassword, EncodedString::NTS, ORVEX_StringEncodingType::Ascii, properties),
-        ORVEX_NOT_OK);
+    EXPECT_EQ(connectAsSystemUser(c, hosts, properties), ORVEX_NOT_OK);
     EXPECT_EQ(c.error().getErrorCode(), -10709);
     EXPECT_NE(std::string(c.error().getErrorText()).find(k.text), std::string::npos)
         << c.error().getErrorText();

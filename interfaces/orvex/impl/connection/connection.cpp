@@ -79,12 +79,8 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator, boo
       sequenceInfo_(allocator),
       lastCommunicationError_(allocator),
       sessionVariables_(allocator),
-      currentMap_(sessionVariables_.createMap()) {
-  topology_ =
-      static_cast<SystemInfo*>(zqtc::allocator::allocate_no_throw(allocator, sizeof(SystemInfo)));
-  if (topology_ != nullptr) {
-    ::new (topology_) SystemInfo(&environment.locationManager(), allocator, runtime_);
-  }
+      currentMap_(sessionVariables_.createMap()),
+      topology_(*this, &environment.locationManager(), allocator) {
   MethodTraceScope trace(runtime_, "Connection::Connection");
   credentials_.clearSessionCookie();
   resetState(true);
@@ -103,11 +99,6 @@ Connection::~Connection() {
   // The handle's teardown may destroy the connection while it holds the
   // API mutex once.
   if (apiMutex_.lockCount() > 0) apiMutex_.unlock();
-  if (topology_ != nullptr) {
-    topology_->~SystemInfo();
-    zqtc::allocator::deallocate(*allocator_, topology_);
-    topology_ = nullptr;
-  }
 }
 
 void Connection::resetState(bool resetConnectSettings) noexcept {
@@ -135,7 +126,7 @@ void Connection::resetState(bool resetConnectSettings) noexcept {
     f.reconnectWaitTimeout = 0;
     f.reconnectWaitTimeoutSet = false;
   }
-  if (topology_ != nullptr) topology_->clear();
+  topology_.resetSessionState();
   active_.release();
   // The settings every reset brings back to those of a new connection.
   const ConnectionScalarFields fresh;

@@ -21,6 +21,11 @@
 //   closed connection have the same settings. A clone shares its source's
 //   environment and allocator and copies only the settings named at the
 //   clone constructor.
+// * A physical connection keeps the location it was opened to (a server-list
+//   entry, without site and volume); the site of a session is what the
+//   topology of its logon names as the session's own server. The anchor's
+//   is kept in fields().anchorSiteType and anchorSiteVolumeId, and
+//   openConnection compares against those, not against the set's record.
 // * The destructor closes with every option off (its errors discarded) and
 //   releases the API mutex once when the destroying thread still holds it,
 //   so that the handle's teardown may destroy a connection it has locked.
@@ -41,8 +46,11 @@
 #include "interfaces/orvex/impl/connection/connection_fields.h"
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
 #include "interfaces/orvex/impl/connection/connection_logon_context.h"
+#include "interfaces/orvex/impl/connection/connection_topology.h"
+#include "interfaces/orvex/impl/connection/connection_topology_owner.h"
 #include "interfaces/orvex/impl/connection/environment.h"
 #include "interfaces/orvex/impl/connection/session_variable_cache.h"
+#include "interfaces/orvex/impl/connection/transaction_joins.h"
 #include "interfaces/orvex/impl/connection/transaction_state.h"
 #include "interfaces/orvex/impl/interface/implementation_objects.h"
 #include "interfaces/orvex/impl/physicalconnection/connect_budget.h"
@@ -126,6 +134,8 @@ class Connection final : public ORVEX::Connection,
                          public PhysicalConnectionOwner,
                          public PacketConnection,
                          public TransactionOwner,
+                         public ConnectionTopologyOwner,
+                         private TransactionJoinServices,
                          private ConnectPropertyServices {
  public:
   using Counters = Environment::Counters;
@@ -278,6 +288,33 @@ class Connection final : public ORVEX::Connection,
   }
   void updatePrimaryConnection(std::int32_t id) override;
 
+  // ---- What the topology component needs ----
+
+  const ConnectionItem& item() const noexcept override { return asItem(); }
+  TraceRuntime* traceRuntime() noexcept override { return runtime_; }
+  void closeAllHintRouted() noexcept override { set_.closeAllHintRouted(); }
+  std::int32_t getFirstUsableConnectionId() const noexcept override {
+    return set_.getFirstUsableConnectionId();
+  }
+  void setSessionContextNeededOnAll() noexcept override { set_.setSessionContextNeededOnAll(); }
+  std::int32_t findConnectionIdForSite(SiteTypeVolumeId id,
+                                       bool multiSite) const noexcept override {
+    return set_.findConnectionIdForSite(id, multiSite);
+  }
+  void removeConnection(std::int32_t id) noexcept override { set_.removeConnection(id); }
+  SiteType getSiteTypeOfConnection(std::int32_t id) const noexcept override;
+  std::int32_t getLastAssignedConnectionId() const noexcept override {
+    return lastPhysicalConnectionNumber();
+  }
+  // Opens, logs on and adds a further physical connection for `target`:
+  // its id, or 0 with the reason in `error`; for the secondary site of a
+  // primary anchor (hint-based routing) a failure backs off and falls back
+  // to the volume's primary-site session.
+  std::int32_t openConnection(SiteTypeVolumeId target, Error& error, bool force) override;
+  std::int32_t joinToCurrentTransaction(std::int32_t id, bool isForWriteCommand,
+                                        Error& error) override;
+  void cachePendingPrefetch() override;
+
   // ---- Physical connections ----
 
   // Creates the physical connection for `location` into `handle` and opens
@@ -365,13 +402,13 @@ class Connection final : public ORVEX::Connection,
 
   Environment& environment() const noexcept { return *environment_; }
   ClientRuntime& clientRuntime() const noexcept { return *client_; }
-  ConnectionFields& fields() noexcept { return fields_; }
+  ConnectionFields& fields() noexcept override { return fields_; }
   const ConnectionFields& fields() const noexcept { return fields_; }
   const ConnectionSettings& settings() const noexcept { return settings_; }
   const ConnectionTimeStamps& timeStamps() const noexcept { return timeStamps_; }
   const ConnectionCredentials& credentials() const noexcept { return credentials_; }
-  ConnectProperties& connectProperties() noexcept { return properties_; }
-  Transaction& transaction() noexcept { return transaction_; }
+  ConnectProperties& connectProperties() noexcept override { return properties_; }
+  Transaction& transaction() noexcept override { return transaction_; }
   // The anchor session, empty while unconnected.
   Handle anchor() const noexcept { return set_.findConnection(set_.getAnchorConnectionId()); }
   const PhysicalConnectionSet& physicalConnections() const noexcept { return set_; }
@@ -380,8 +417,7 @@ class Connection final : public ORVEX::Connection,
     return physicalCounter_.load(std::memory_order_relaxed);
   }
   const OwnServer& ownServer() const noexcept { return ownServer_; }
-  // Null when it could not be allocated.
-  const SystemInfo* topology() const noexcept { return topology_; }
+  const ConnectionTopology& topology() const noexcept { return topology_; }
   const SharedReference<SessionVariableMap>& currentSessionVariableMap() const noexcept {
     return currentMap_;
   }
@@ -397,6 +433,14 @@ class Connection final : public ORVEX::Connection,
  private:
   friend class ConnectionLogon;
   friend class ConnectWalk;
+
+  // TransactionJoinServices.
+  Transaction& getTransaction() noexcept override { return transaction_; }
+  void startTransaction(std::int32_t id, bool isForWriteCommand) override;
+  bool isRoutedConnection(std::int32_t id) const noexcept override;
+  bool xaStart() override;
+  bool joinDistributedTransaction(std::int32_t& id) override;
+  void setRuntimeError(std::int32_t number) noexcept override;
 
   // ConnectPropertyServices.
   const char* operatingSystemUserName() noexcept override;
@@ -444,7 +488,7 @@ class Connection final : public ORVEX::Connection,
   zqtc::string lastCommunicationError_;
   SessionVariableMaps sessionVariables_;
   SharedReference<SessionVariableMap> currentMap_;
-  SystemInfo* topology_ = nullptr;  // owned, on allocator_; null when none could be had
+  ConnectionTopology topology_;
   OwnServer ownServer_;
 
   // ---- The request path's state ----

@@ -173,8 +173,8 @@ ORVEX_Retcode ConnectWalk::run(const char* host, std::int64_t hostLength, const 
       }
       return trace.returns(ORVEX_NOT_OK);
     }
-    if (!optionsMismatch_ && isValidSiteVolumeId(master_) && c_.topology_ != nullptr) {
-      const SiteVolumeId now = c_.topology_->getMasterSiteVolumeId().volumeId;
+    if (!optionsMismatch_ && isValidSiteVolumeId(master_)) {
+      const SiteVolumeId now = c_.topology_.systemInfo().getMasterSiteVolumeId().volumeId;
       if (isValidSiteVolumeId(now) && now != master_) {
         if (zqtc::ostream* out = lines_.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
           *out << "FOUND CHANGE OF MASTER SITE/VOLUME ID FROM ";
@@ -299,10 +299,9 @@ ORVEX_Retcode ConnectWalk::orderCandidates() {
       }
       master_ = manager.getMasterSiteVolumeId(c_.settings_.systemIndex).volumeId;
     }
-  } else if (c_.settings_.connectToMaster && c_.topology_ != nullptr &&
-             !c_.topology_->locations().empty()) {
-    c_.topology_->getLocations(candidates_, mode, siteTypeHint_, true);
-    master_ = c_.topology_->getMasterSiteVolumeId().volumeId;
+  } else if (c_.settings_.connectToMaster && !c_.topology_.systemInfo().locations().empty()) {
+    c_.topology_.systemInfo().getLocations(candidates_, mode, siteTypeHint_, true);
+    master_ = c_.topology_.systemInfo().getMasterSiteVolumeId().volumeId;
   } else {
     manager.reorderUnreachableLocations(candidates_);
   }

@@ -32,7 +32,7 @@ TEST(ConnectionLifetime, ANewConnectionHasTheDefaultsAndCountsItself) {
   EXPECT_EQ(c.timeStamps().lastDisconnect.valid, 0);
   EXPECT_FALSE(c.isConnected());
   EXPECT_TRUE(c.currentSessionVariableMap());
-  EXPECT_NE(c.topology(), nullptr);
+  EXPECT_TRUE(c.topology().systemInfo().locations().empty());
   EXPECT_EQ(c.getCounter(2), 1u);
   s.release(c);
   // The released connection's counters went into the environment's.

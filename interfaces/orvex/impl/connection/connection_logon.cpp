@@ -7,7 +7,6 @@
 #include "interfaces/orvex/impl/protocol/connect_options_part.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_segment.h"
-#include "interfaces/orvex/impl/routing/topology_update.h"
 #include "zqt/base/ostream.h"
 
 namespace ORVEX::Session {
@@ -49,23 +48,18 @@ void ConnectionLogon::setFlagsFromConnectionProperties(bool isReconnect) noexcep
 }
 
 std::int32_t ConnectionLogon::updateTopology(const ReplySegment& segment,
-                                             const EncodedString&) noexcept {
-  namespace P = Communication::Protocol;
+                                             const EncodedString& dbsid) noexcept {
   try {
-    TopologyUpdate update(*c_.allocator_);
-    TopologyReceipt receipt;
-    receipt.connectPort = static_cast<std::uint16_t>(physical_.getPort());
-    receipt.runtime = c_.runtime_;
-    const P::Part part = segment.findPart(P::partKindCode(P::PartKind::TOPOLOGY_INFORMATION));
-    if (update.read(part, receipt) != TopologyRefusal::None || update.empty()) return 0;
-    indexServerCount_ = update.indexServerCount();
-    for (const TopologyUpdateRecord& record : update.records()) {
-      if (!record.own) continue;
+    // The topology names the session's own server: its location replaces
+    // the server-list entry the session was opened to.
+    LocationHandle own = physical_.getLocation();
+    const std::int32_t result =
+        c_.topology_.updateTopology(&segment, own, indexServerCount_, dbsid);
+    if (own) {
       c_.ownServer_ =
-          OwnServer{record.siteVolumeId, record.siteType, record.master, record.standby};
+          OwnServer{own->siteVolumeId(), own->siteType(), own->isMaster(), own->isStandby()};
     }
-    if (c_.topology_ != nullptr) c_.topology_->addOrUpdateTopology(update, LocationHandle());
-    return 0;
+    return result;
   } catch (const zqtc::exception& e) {
     e.caught();
     return 1;

@@ -55,6 +55,9 @@ class ConnectionLogon final : public ConnectionLogonContext, private ConnectRepl
   void release() noexcept override { c_.release(false); }
   zqtc::ostream* traceStream(std::uint32_t category, std::uint32_t level) noexcept override;
 
+  // The bound physical connection as the connect-option evaluation sees it.
+  ConnectReplyConnection& replyConnection() noexcept { return *this; }
+
  private:
   // ---- ConnectReplyConnection ----
   std::int32_t clientConnectionId() const noexcept override { return physical_.getConnectionId(); }

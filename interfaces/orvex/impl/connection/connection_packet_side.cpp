@@ -147,11 +147,7 @@ zqtc::ostream* Connection::getTraceStream() noexcept {
   return writer == nullptr ? nullptr : writer->getStream(traceLevelBits(TRACE_SHIFT_SQL, 15));
 }
 
-void Connection::updatePrimaryConnection(std::int32_t id) {
-  if (id == transaction_.getPrimaryConnectionId()) return;
-  transaction_.assertNotHintRouted(id);
-  transaction_.setPrimaryConnectionId(id);
-}
+void Connection::updatePrimaryConnection(std::int32_t id) { topology_.updatePrimaryConnection(id); }
 
 const char* Connection::operatingSystemUserName() noexcept {
   return runtime_->getOSUserName().c_str();

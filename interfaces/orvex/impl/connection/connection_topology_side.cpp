@@ -1,0 +1,51 @@
+// The connection as its topology component and its transaction joins see
+// it.
+#include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/connection/transaction_joins.h"
+
+namespace ORVEX::Session {
+
+SiteType Connection::getSiteTypeOfConnection(std::int32_t id) const noexcept {
+  const Handle session = set_.findConnection(id);
+  return session ? session->getSiteType() : SITE_TYPE_NONE;
+}
+
+std::int32_t Connection::joinToCurrentTransaction(std::int32_t id, bool isForWriteCommand, Error&) {
+  return ORVEX::joinToCurrentTransaction(static_cast<TransactionJoinServices&>(*this), id,
+                                         isForWriteCommand);
+}
+
+// No result-set prefetch is made by this library yet.
+void Connection::cachePendingPrefetch() {}
+
+void Connection::startTransaction(std::int32_t id, bool) {
+  const bool changed = topology_.updatePrimaryConnection(id);
+  const ConnectionTrace lines(runtime_, this);
+  if (zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO)) {
+    if (changed) {
+      *out << "TRANSACTION: PRIMARY CHANGED\n" << transaction_ << '\n';
+    } else {
+      *out << "TRANSACTION: NO CHANGE OF PRIMARY SESSION\n";
+    }
+    out->flush();
+  }
+}
+
+bool Connection::isRoutedConnection(std::int32_t id) const noexcept {
+  const Handle session = set_.findConnection(id);
+  return session && session->isHintRouted();
+}
+
+bool Connection::xaStart() { return notBuilt("XA start") == ORVEX_OK; }
+
+bool Connection::joinDistributedTransaction(std::int32_t&) {
+  return notBuilt("XA join") == ORVEX_OK;
+}
+
+// The joins set one runtime error only, the invalid transaction state.
+void Connection::setRuntimeError(std::int32_t) noexcept {
+  itemErrors().setRuntimeError(asItem(), RUNTIME_ERROR_INVALID_TRANSACTION_STATE);
+}
+
+}  // namespace ORVEX::Session

@@ -1,0 +1,86 @@
+// Further physical connections of a connected logical connection, against
+// the test server system: a session on another volume, the refusals (the
+// anchor's own volume, a second session for one volume, no anchor, a
+// volume the topology does not know), and the hint-routed session to a
+// secondary site that cannot be reached: backed off, with the anchor's
+// volume serving instead, and no second attempt while the back-off runs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interfaces/orvex/impl/connection/testing/session_runtime.h"
+#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
+
+namespace ORVEX {
+namespace {
+
+using testing::connectAsSystemUser;
+using testing::SessionRuntime;
+using testing::TestServerSystem;
+
+TEST(OpenConnectionAgainstSystem, AnotherVolumeAndTheRefusals) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,master,volume=1", "b,volume=2"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  Session::Connection& c = s.connection();
+
+  // Not connected: the topology is empty.
+  EXPECT_EQ(c.openConnection(SiteTypeVolumeId{2, SITE_TYPE_PRIMARY}, c.error(), false), 0);
+  EXPECT_NE(std::string(c.error().getErrorText()).find("no reachable host left"),
+            std::string::npos);
+
+  ASSERT_EQ(connectAsSystemUser(c, system.hostList({"a"}), ConnectProperties(c.getAllocator())),
+            ORVEX_OK)
+      << c.error().getErrorText();
+  struct Case {
+    const char* name;
+    SiteTypeVolumeId target;
+    std::int32_t result;
+    const char* text;  // in the error text when the result is 0
+  };
+  const Case cases[] = {
+      {"AnotherVolume", {2, SITE_TYPE_PRIMARY}, 2, nullptr},
+      {"ThatVolumeAgain", {2, SITE_TYPE_PRIMARY}, 0, "Attempt to open multiple"},
+      {"TheAnchorsVolume", {1, SITE_TYPE_PRIMARY}, 0, "Cannot reconnect anchor connection"},
+      {"AnUnknownVolume", {7, SITE_TYPE_PRIMARY}, 0, "no reachable host left"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    c.clearError();
+    EXPECT_EQ(c.openConnection(k.target, c.error(), false), k.result) << c.error().getErrorText();
+    if (k.text != nullptr) {
+      EXPECT_NE(std::string(c.error().getErrorText()).find(k.text), std::string::npos)
+          << c.error().getErrorText();
+    }
+  }
+  EXPECT_TRUE(system.waitForOpenSessions("b", 1));
+  EXPECT_EQ(c.physicalConnections().size(), 2u);
+  s.release(c);
+  EXPECT_TRUE(system.waitForOpenSessions("b", 0));
+}
+
+TEST(OpenConnectionAgainstSystem, AnUnreachableSecondarySiteBacksOffToTheAnchor) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,master,volume=1", "b,site=2,volume=1,site_type=2,mode=down"},
+                          {"--reply-option", "ClientDistributionMode:INT:2"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  Session::Connection& c = s.connection();
+  ASSERT_EQ(connectAsSystemUser(c, system.hostList({"a"}), ConnectProperties(c.getAllocator())),
+            ORVEX_OK)
+      << c.error().getErrorText();
+  const std::int32_t anchor = c.getAnchorConnectionId();
+  const SiteTypeVolumeId secondary{1, SITE_TYPE_SECONDARY};
+  EXPECT_EQ(c.openConnection(secondary, c.error(), false), anchor) << c.error().getErrorText();
+  ASSERT_NE(c.topology().hintRoutingBackoff(), nullptr);
+  const std::int32_t numbered = c.lastPhysicalConnectionNumber();
+  // While the back-off runs no session is even made.
+  c.clearError();
+  EXPECT_EQ(c.openConnection(secondary, c.error(), false), anchor);
+  EXPECT_EQ(c.lastPhysicalConnectionNumber(), numbered);
+  s.release(c);
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/testing/channel_round_trip.h"
 #include "interfaces/orvex/impl/transport/packet_compression.h"
-#include "interfaces/orvex/impl/transport/testing/channel.h"
 #include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
 #include "interfaces/orvex/impl/transport/testing/packets.h"
 
@@ -46,14 +46,8 @@ LoopbackPeer::Script echo(bool initialization) {
   };
 }
 
-// The request: a packet header and one segment header.
-Bytes smallRequest() {
-  Bytes request = ORVEX::testing::replyPacket(0, 0, 0);
-  request[32 + 12] = 1;   // a request segment
-  request[32 + 13] = 25;  // PING
-  request[32 + 14] = 0;
-  return request;
-}
+// The request: a PING of a packet header and one segment header.
+Bytes smallRequest() { return ORVEX::testing::bareRequest(25); }
 
 void BM_RoundTripThroughTheChannel(benchmark::State& state) {
   LoopbackPeer peer(echo(true));
@@ -62,12 +56,7 @@ void BM_RoundTripThroughTheChannel(benchmark::State& state) {
   const Bytes request = smallRequest();
   std::vector<std::uint8_t> storage(4096);
   for (auto _ : state) {
-    std::int64_t time = 0;
-    channel->send(request.data(), request.size(), -1, time, false);
-    std::uint8_t* buffer = storage.data();
-    std::size_t length = 0;
-    channel->receive(buffer, storage.size(), length, -1, time, zqtc::allocator::get_default());
-    benchmark::DoNotOptimize(length);
+    benchmark::DoNotOptimize(ORVEX::testing::channelRoundTrip(channel, request, storage));
   }
   state.SetItemsProcessed(state.iterations());
   channel->close();

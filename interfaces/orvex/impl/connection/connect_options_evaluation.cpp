@@ -358,7 +358,9 @@ void ConnectOptionsEvaluation::getServerVersion(ConnectOptionsPart& options) {
   const std::uint8_t* text = options.getFullVersionString(length);
   f.serverMajorVersion = f.serverRevision = f.serverPatch = 0;
   f.serverBuildEpoch = 0;
+  ConnectionFields::wipe(f.serverFullVersion);
   if (text != nullptr && length > 0) {
+    ConnectionFields::setText(f.serverFullVersion, reinterpret_cast<const char*>(text), length);
     parseServerFullVersionString(reinterpret_cast<const char*>(text),
                                  static_cast<std::size_t>(length), f.serverMajorVersion,
                                  f.serverRevision, f.serverPatch, f.serverBuildEpoch);

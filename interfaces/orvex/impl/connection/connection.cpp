@@ -151,6 +151,7 @@ void Connection::resetState(bool resetConnectSettings) noexcept {
   f.distributionMode = DISTRIBUTION_OFF;
   f.distributionNotSupportedByServer = false;
   f.kernelVersion = 0;
+  ConnectionFields::wipe(f.serverFullVersion);  // shown until the session ends
   f.encrypt = false;
   f.holdCursorOverRollbackSupported = false;
   f.cursorHoldability = 20;

@@ -213,6 +213,12 @@ class Connection final : public ORVEX::Connection,
     return &clientInfo_;
   }
 
+  // What the server named at logon.
+  const char* getDatabaseName() const noexcept override { return fields_.databaseName.buffer(); }
+  const char* getServerVersion() const noexcept override {
+    return fields_.serverFullVersion.buffer();
+  }
+
   bool isDistributedTransaction() const override { return false; }
   int getTransactionStatus() const override { return static_cast<int>(transaction_.getState()); }
   bool isScrollableResultSupported() const noexcept override {

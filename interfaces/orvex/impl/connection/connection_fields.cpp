@@ -14,6 +14,7 @@ ConnectionFields::ConnectionFields(zqtc::allocator& allocator) noexcept
       keyStorePassword(allocator),
       networkGroup(allocator),
       currentSchema(allocator),
+      serverFullVersion(allocator),
       ignoredServerWarnings(allocator) {}
 
 ConnectionFields::~ConnectionFields() {
@@ -25,7 +26,7 @@ void ConnectionFields::reset() noexcept {
   static_cast<ConnectionScalarFields&>(*this) = ConnectionScalarFields{};
   for (EncodedString* text :
        {&databaseName, &proxyHost, &proxyUserId, &proxyPassword, &proxyNimboAccount, &webSocketUrl,
-        &keyStorePassword, &networkGroup, &currentSchema}) {
+        &keyStorePassword, &networkGroup, &currentSchema, &serverFullVersion}) {
     wipe(*text);
   }
   ignoredServerWarnings.clear();

@@ -166,6 +166,7 @@ struct ConnectionFields : ConnectionScalarFields {
   EncodedString keyStorePassword;  // secret; empty when not set
   EncodedString networkGroup;      // lower case
   EncodedString currentSchema;
+  EncodedString serverFullVersion;  // the text of the logon reply's FullVersionString
   // SQL codes of server warnings to drop; 0 stands for every warning.
   zqtc::vector<std::int32_t> ignoredServerWarnings;
 };

@@ -92,6 +92,14 @@ class Connection : public ConnectionItem {
   // The connection's client information, or null.
   virtual ClientInfo* getClientInfo() = 0;
 
+  // ---- What the server named at logon, for applications to show ----
+
+  // The database name (the one asked for, else the one the server named),
+  // ASCII; "" when none is known.
+  virtual const char* getDatabaseName() const noexcept { return ""; }
+  // The server's full version text of its logon reply; "" when none.
+  virtual const char* getServerVersion() const noexcept { return ""; }
+
   // ---- State ----
 
   // True while the connection has an XA transaction object.

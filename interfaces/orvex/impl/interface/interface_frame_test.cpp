@@ -137,6 +137,12 @@ std::vector<MethodCase> connectionMethods(ORVEX_ConnectProperties& properties) {
       {"isCommitRedirectedConnection", [](C& c) { return int(c.isCommitRedirectedConnection()); },
        0, FF, "isCommitRedirected", 1},
       {"isVantorServer", [](C& c) { return int(c.isVantorServer()); }, 0, FF, "isVantorServer", 1},
+      // 1 for the double's text, 0 for "" (never null).
+      {"getDatabaseName", [](C& c) { return int(std::strcmp(c.getDatabaseName(), "DB1") == 0); }, 0,
+       FF, "getDatabaseName", 1},
+      {"getServerVersion",
+       [](C& c) { return int(std::strcmp(c.getServerVersion(), "4.00.000") == 0); }, 0, FF,
+       "getServerVersion", 1},
       {"getTableTypes", [](C& c) { return int(c.getTableTypes() != nullptr); }, 0, FF,
        "getTableTypes"},
       {"getCounter 0", [](C& c) { return int(c.getCounter(0)); }, 0, FF, "getCounter 0", 1000},

@@ -153,6 +153,12 @@ class ORVEX_Connection : public ORVEX_ConnectionItem {
   // The profile counter at `index`; 0 for an index outside 0 to 40.
   std::uint64_t getCounter(int index) const;
 
+  // What the server named at logon, field frame: the database name and
+  // the server's full version text, "" when unknown. The text lives until
+  // the next connect or close.
+  const char* getDatabaseName() const;
+  const char* getServerVersion() const;
+
   // The X/Open XA calls, with the caller's values.
   ORVEX_Retcode xaStart(const ORVEX_Xid* xid, XaTransactionFlags flags);
   ORVEX_Retcode xaEnd(const ORVEX_Xid* xid, XaTransactionFlags flags);

@@ -121,6 +121,10 @@ class FakeConnection final : public Connection {
     return record("isCommitRedirected"), commitRedirected;
   }
   bool isVantorServer() const noexcept override { return record("isVantorServer"), vantor; }
+  const char* getDatabaseName() const noexcept override { return record("getDatabaseName"), "DB1"; }
+  const char* getServerVersion() const noexcept override {
+    return record("getServerVersion"), "4.00.000";
+  }
   void* getTableTypes() const noexcept override { return record("getTableTypes"), tableTypes; }
   void setTableTypes(void* p) noexcept override {
     record("setTableTypes");

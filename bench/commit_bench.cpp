@@ -1,0 +1,108 @@
+// COMMIT round trips through the exported interface (ORVEX_Connection::commit
+// on a connection logged on to the test server over loopback TCP) beside the
+// transport's raw round trip of a COMMIT request through the socket channel
+// to the same server, in the same run (goal: within 1.3x). Both go to the
+// test server (Python), which answers COMMIT with its committed reply, so
+// the ratio shows what the connection adds on top of the channel.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/testing/channel_round_trip.h"
+#include "interfaces/orvex/impl/client_runtime/runtime_getters.h"
+#include "interfaces/orvex/impl/interface/orvex_connection.h"
+#include "interfaces/orvex/impl/interface/orvex_environment.h"
+#include "interfaces/orvex/impl/interface/orvex_error_handle.h"
+#include "interfaces/orvex/impl/transport/testing/peer_process.h"
+
+namespace {
+
+using ORVEX::testing::Bytes;
+using ORVEX::testing::PeerProcess;
+
+constexpr const char* COMMIT_BENCH_USER = "benchuser";
+constexpr const char* COMMIT_BENCH_PASSWORD = "bench password";
+
+// The test server on loopback with the bench user in its user database.
+class CommitPeer {
+ public:
+  CommitPeer() {
+    ::setenv("CALDER_BENCH_PASSWORD", COMMIT_BENCH_PASSWORD, 1);
+    ORVEX::testing::runTestServerModule(
+        "users",
+        "add --db '" + users_.file("users.sqlite") + "' --user " + COMMIT_BENCH_USER +
+            " --password-env CALDER_BENCH_PASSWORD --method SCRAMSHA256",
+        &status_);
+    ::unsetenv("CALDER_BENCH_PASSWORD");
+    process_ = std::make_unique<PeerProcess>(
+        "serve",
+        std::vector<std::string>{"--user-db", users_.file("users.sqlite"), "--lifetime", "600"});
+  }
+  // "" when the server runs, else why not.
+  std::string problem() const {
+    if (status_ != 0) return "the bench user could not be added (scripts/setup)";
+    if (process_->port() == 0) return "the test server did not start: " + process_->output();
+    return "";
+  }
+  std::uint16_t port() const { return process_->port(); }
+
+ private:
+  ORVEX::testing::TemporaryDirectory users_;
+  int status_ = -1;
+  std::unique_ptr<PeerProcess> process_;
+};
+
+void BM_CommitThroughTheInterface(benchmark::State& state) {
+  CommitPeer peer;
+  if (const std::string why = peer.problem(); !why.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  ORVEX_Environment environment(ORVEX::GetClientRuntime());
+  ORVEX_Connection* connection = environment.createConnection();
+  const std::string host = "127.0.0.1:" + std::to_string(peer.port());
+  if (connection == nullptr ||
+      connection->connect(host.c_str(), "", COMMIT_BENCH_USER, COMMIT_BENCH_PASSWORD) != ORVEX_OK) {
+    state.SkipWithError(connection == nullptr ? "no connection"
+                                              : connection->error().getErrorText());
+    environment.releaseConnection(connection);
+    return;
+  }
+  for (auto _ : state) {
+    if (connection->commit() != ORVEX_OK) {
+      state.SkipWithError(connection->error().getErrorText());
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+  connection->disconnect();
+  environment.releaseConnection(connection);
+}
+BENCHMARK(BM_CommitThroughTheInterface)->UseRealTime();
+
+void BM_CommitRequestThroughTheChannel(benchmark::State& state) {
+  CommitPeer peer;
+  if (const std::string why = peer.problem(); !why.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  ORVEX::testing::Channel channel(ORVEX::testing::uriFor(peer.port()));
+  channel->open(5000);
+  const Bytes request = ORVEX::testing::bareRequest(67);  // COMMIT
+  std::vector<std::uint8_t> storage(4096);
+  for (auto _ : state) {
+    if (ORVEX::testing::channelRoundTrip(channel, request, storage) < 56) {
+      state.SkipWithError("no COMMIT reply");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+  channel->close();
+}
+BENCHMARK(BM_CommitRequestThroughTheChannel)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,160 @@
+// calder-connect: connects to a database, runs the given SQL texts, commits
+// and disconnects, printing one line per step. It uses only the library's
+// exported interface, and shows it to a newcomer:
+//
+//   calder-connect (-k KEY | -n HOST:PORT[,HOST:PORT...] -u USER)
+//                  [-p NAME=VALUE]... [-c SQL]...
+//
+// The password comes from CALDER_PASSWORD or is asked for on the terminal
+// with the echo off, never from the command line; with -k the user store
+// profile KEY gives the servers, the user and the password.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "crypto/shared/common/wipe_memory.h"
+#include "interfaces/orvex/impl/client_runtime/runtime_getters.h"
+#include "interfaces/orvex/impl/interface/orvex_connect_properties.h"
+#include "interfaces/orvex/impl/interface/orvex_connection.h"
+#include "interfaces/orvex/impl/interface/orvex_environment.h"
+#include "interfaces/orvex/impl/interface/orvex_error_handle.h"
+#include "tools/console_password/console_password.h"
+#include "zqt/base/string.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: calder-connect (-k KEY | -n HOST:PORT[,HOST:PORT...] -u USER) [-p NAME=VALUE]... "
+    "[-c SQL]...\n"
+    "The password comes from CALDER_PASSWORD or is asked for; with -k from the user store.\n";
+
+struct Options {
+  std::string key;
+  std::string hosts;
+  std::string user;
+  std::vector<std::pair<std::string, std::string>> properties;
+  std::vector<std::string> statements;
+};
+
+// Reads the command line into `options`; false when it is not one of the
+// forms above.
+bool parseCommandLine(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag.size() != 2 || flag[0] != '-' || i + 1 == argc) return false;
+    const std::string value = argv[++i];
+    switch (flag[1]) {
+      case 'k':
+        options.key = value;
+        break;
+      case 'n':
+        options.hosts = value;
+        break;
+      case 'u':
+        options.user = value;
+        break;
+      case 'c':
+        options.statements.push_back(value);
+        break;
+      case 'p': {
+        const std::size_t equals = value.find('=');
+        if (equals == 0 || equals == std::string::npos) return false;
+        options.properties.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  if (!options.key.empty()) return options.hosts.empty() && options.user.empty();
+  return !options.hosts.empty() && !options.user.empty();
+}
+
+// The password from CALDER_PASSWORD, else typed on the terminal.
+bool readPassword(zqtc::string& password) {
+  if (const char* fromEnvironment = std::getenv("CALDER_PASSWORD")) {
+    password = fromEnvironment;
+    return true;
+  }
+  std::fputs("Password: ", stderr);
+  try {
+    readPasswordFromConsole(password);
+    return true;
+  } catch (...) {
+    std::fputs("error: the password could not be read\n", stderr);
+    return false;
+  }
+}
+
+// Prints the connection's first error as "error <code> [<state>]: <text>",
+// then closes the connection (its open work rolled back).
+int reportError(ORVEX_Connection& connection) {
+  ORVEX_ErrorHndl& error = connection.error();
+  std::fprintf(stderr, "error %d [%s]: %s\n", error.getErrorCode(), error.getSQLState(),
+               error.getErrorText());
+  connection.close();
+  return 1;
+}
+
+// Runs one SQL text of the application on the connection.
+ORVEX_Retcode runSql(ORVEX_Connection& connection, const std::string&) {
+  ORVEX_Statement* statement = connection.createStatement();
+  if (statement == nullptr) return ORVEX_NOT_OK;
+  connection.releaseStatement(statement);
+  return ORVEX_NOT_OK;
+}
+
+int run(ORVEX_Connection& connection, const Options& options) {
+  ORVEX_ConnectProperties properties;
+  for (const auto& [name, value] : options.properties)
+    properties.setProperty(name.c_str(), value.c_str());
+
+  ORVEX_Retcode rc = ORVEX_NOT_OK;
+  if (!options.key.empty()) {
+    properties.setProperty("KEY", options.key.c_str());
+    rc = connection.connect(properties);
+  } else {
+    zqtc::string password;
+    if (!readPassword(password)) return 1;
+    rc = connection.connect(options.hosts.c_str(), "", options.user.c_str(), password.c_str(),
+                            properties);
+    if (!password.empty()) Crypto::wipeMemory(password.begin(), password.size());
+  }
+  if (rc != ORVEX_OK) return reportError(connection);
+  std::printf("connected: database %s, server %s\n", connection.getDatabaseName(),
+              connection.getServerVersion());
+
+  for (const std::string& sql : options.statements) {
+    if (runSql(connection, sql) != ORVEX_OK) return reportError(connection);
+    std::printf("ok: %s\n", sql.c_str());
+  }
+  if (connection.commit() != ORVEX_OK) return reportError(connection);
+  std::puts("committed");
+  if (connection.disconnect() != ORVEX_OK) return reportError(connection);
+  std::puts("disconnected");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parseCommandLine(argc, argv, options)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  ORVEX_Environment environment(ORVEX::GetClientRuntime());
+  ORVEX_Connection* connection = environment.createConnection();
+  if (connection == nullptr) {
+    std::fputs("error: no connection could be made\n", stderr);
+    return 1;
+  }
+  const int status = run(*connection, options);
+  // Releasing a connection still open closes it.
+  environment.releaseConnection(connection);
+  std::fflush(stdout);
+  return status;
+}

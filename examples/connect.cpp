@@ -99,14 +99,8 @@ int reportError(ORVEX_Connection& connection) {
   return 1;
 }
 
-// Runs one SQL text of the application on the connection.
-ORVEX_Retcode runSql(ORVEX_Connection& connection, const std::string&) {
-  ORVEX_Statement* statement = connection.createStatement();
-  if (statement == nullptr) return ORVEX_NOT_OK;
-  connection.releaseStatement(statement);
-  return ORVEX_NOT_OK;
-}
-
+// Connects, runs each -c text as the connection's own SQL, commits and
+// disconnects, printing a line per step.
 int run(ORVEX_Connection& connection, const Options& options) {
   ORVEX_ConnectProperties properties;
   for (const auto& [name, value] : options.properties)
@@ -128,7 +122,7 @@ int run(ORVEX_Connection& connection, const Options& options) {
               connection.getServerVersion());
 
   for (const std::string& sql : options.statements) {
-    if (runSql(connection, sql) != ORVEX_OK) return reportError(connection);
+    if (connection.executeSqlInternal(sql.c_str()) != ORVEX_OK) return reportError(connection);
     std::printf("ok: %s\n", sql.c_str());
   }
   if (connection.commit() != ORVEX_OK) return reportError(connection);

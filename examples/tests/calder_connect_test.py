@@ -99,10 +99,6 @@ class CalderConnect(unittest.TestCase):
         self.assertNotIn(PASSWORD, out.decode() + err.decode())
         return process.returncode, out.decode(), err.decode(), elapsed
 
-    def skip_while_commit_is_not_built(self, err):
-        if 'Feature (commit) not implemented yet' in err:
-            self.skipTest('the library does not commit yet')
-
     def test_host_list_connects_commits_and_disconnects(self):
         server = self.server('--database-name', 'DEMO')
         # The first host of the list has nothing listening.
@@ -110,10 +106,29 @@ class CalderConnect(unittest.TestCase):
         code, out, err, _ = self.run_connect(['-n', hosts, '-u', USER, '-p', 'CONNECTTIMEOUT=5000'])
         self.assertTrue(out.startswith('connected: database DEMO, server calder test server\n'),
                         out + err)
-        self.skip_while_commit_is_not_built(err)
         self.assertEqual((code, out, err),
                          (0, 'connected: database DEMO, server calder test server\n'
                              'committed\ndisconnected\n', ''))
+
+    def test_each_sql_text_runs_in_order_then_commits(self):
+        server = self.server('--database-name', 'DEMO')
+        code, out, err, _ = self.run_connect(
+            ['-n', '127.0.0.1:%d' % server.port, '-u', USER,
+             '-c', 'CREATE TABLE T (A INT)', '-c', 'INSERT INTO T VALUES (1)'])
+        self.assertEqual((code, out, err),
+                         (0, 'connected: database DEMO, server calder test server\n'
+                             'ok: CREATE TABLE T (A INT)\nok: INSERT INTO T VALUES (1)\n'
+                             'committed\ndisconnected\n', ''))
+
+    def test_an_sql_error_ends_the_run_after_the_texts_before_it(self):
+        server = self.server('--database-name', 'DEMO')
+        code, out, err, _ = self.run_connect(
+            ['-n', '127.0.0.1:%d' % server.port, '-u', USER,
+             '-c', 'CREATE TABLE T (A INT)', '-c', 'NOT SQL AT ALL', '-c', 'DROP TABLE T'])
+        self.assertEqual(code, 1, out + err)
+        self.assertEqual(out, 'connected: database DEMO, server calder test server\n'
+                              'ok: CREATE TABLE T (A INT)\n')
+        self.assertRegex(err, r'^error \d+ \[[0-9A-Z]*\]: .+\n$')
 
     def test_user_store_key_gives_host_user_and_password(self):
         server = self.server('--database-name', 'DEMO')
@@ -123,7 +138,6 @@ class CalderConnect(unittest.TestCase):
                        timeout=RUN_BOUND, stdout=subprocess.DEVNULL)
         code, out, err, _ = self.run_connect(['-k', 'DEMOKEY'], password=None)
         self.assertTrue(out.startswith('connected: database DEMO, server'), out + err)
-        self.skip_while_commit_is_not_built(err)
         self.assertEqual((code, err), (0, ''))
         self.assertTrue(out.endswith('committed\ndisconnected\n'), out)
 

@@ -16,8 +16,6 @@ namespace {
 using Session::Connection;
 using Session::ResultSetId;
 using Session::StatementId;
-using testing::kSystemPassword;
-using testing::kSystemUser;
 using testing::SessionRuntime;
 using testing::TestServerSystem;
 
@@ -25,11 +23,7 @@ Connection& loggedOn(SessionRuntime& s, const TestServerSystem& system) {
   Connection& c = s.connection();
   const std::string host = system.hostList({"a"});
   ConnectProperties properties(c.getAllocator());
-  EXPECT_EQ(c.connect(host.c_str(), static_cast<std::int64_t>(host.size()), kSystemUser,
-                      static_cast<std::int64_t>(sizeof kSystemUser - 1), kSystemPassword,
-                      static_cast<std::int64_t>(sizeof kSystemPassword - 1),
-                      ORVEX_StringEncodingType::Ascii, properties),
-            ORVEX_OK)
+  EXPECT_EQ(testing::connectAsSystemUser(c, host, properties), ORVEX_OK)
       << c.error().getErrorText();
   return c;
 }

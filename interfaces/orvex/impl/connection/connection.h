@@ -138,7 +138,8 @@ class Connection final : public ORVEX::Connection,
                          public ConnectionTopologyOwner,
                          private TransactionJoinServices,
                          private ConnectPropertyServices,
-                         private ServerObjectReleaseHost {
+                         private ServerObjectReleaseHost,
+                         private ClientInfoChangeListener {
  public:
   using Counters = Environment::Counters;
   using Handle = SharedReference<PhysicalConnection>;
@@ -382,6 +383,23 @@ class Connection final : public ORVEX::Connection,
   // is configured. A schema that is not one SQL identifier of at most 127
   // bytes: runtime error 44 and 1, nothing sent.
   ORVEX_Retcode setCurrentSchema(bool isReconnect) noexcept;
+  // ---- Session variables (connection_session_variables.cpp) ----
+
+  // A new map of the session variable cache holding the connection's
+  // current session variables, for a new physical connection; empty when
+  // the connection has no current map. Raises zqtc::bad_alloc.
+  SessionVariableMapHandle copyOfCurrentSessionVariables();
+  // Takes the SESSION VARIABLE part of `segment`, a reply of `physical`,
+  // into the map of every other live session and the current map: a
+  // variable with a value is set, one with a NULL value unset. 0; 1 with
+  // the memory allocation failure on `error` (the variables before stay).
+  ORVEX_Retcode updateSessionVariableCache(PhysicalConnection& physical,
+                                           const ReplySegment& segment, Error& error) noexcept;
+  // Sets "_SYS_DEFAULT_SCHEMA" to the current schema (CESU-8) in every
+  // map but `physical`'s, whose reply named the schema. 0, or 1 as above.
+  ORVEX_Retcode setCurrentSchemaInSessionVariableCache(PhysicalConnection& physical,
+                                                       Error& error) noexcept;
+
   // ---- The request path, reply processing and communication errors ----
   // (connection_request_path.cpp, connection_reply_processing.cpp,
   // connection_communication_errors.cpp; the request flags in
@@ -554,6 +572,9 @@ class Connection final : public ORVEX::Connection,
   bool xaStart() override;
   bool joinDistributedTransaction(std::int32_t& id) override;
   void setRuntimeError(std::int32_t number) noexcept override;
+
+  // ClientInfoChangeListener: every session sends the client info again.
+  void markClientInfoChanged() noexcept override;
 
   // ConnectPropertyServices.
   const char* operatingSystemUserName() noexcept override;

@@ -79,9 +79,16 @@ std::int32_t Connection::openConnection(SiteTypeVolumeId target, Error& error, b
     error.setRuntimeError(asItem(), 50);
   } else {
     const std::int32_t number = physicalCounter_.fetch_add(1, std::memory_order_relaxed) + 1;
+    // A session on the secondary site of a primary anchor starts from a
+    // copy of the connection's current session variables; any other
+    // shares the anchor's map.
+    const SessionVariableMapHandle variables =
+        isPrimaryOrNone(anchorType) && target.siteType == SITE_TYPE_SECONDARY
+            ? copyOfCurrentSessionVariables()
+            : anchor->getSessionVariableMap();
     session = makeShared<PhysicalConnection>(*allocator_, number, *client_,
                                              static_cast<PhysicalConnectionOwner&>(*this), location,
-                                             hintRouted || force);
+                                             hintRouted || force, variables);
   }
   if (error.hasError()) return trace.returns(hintRouted ? fallBack() : 0);
 

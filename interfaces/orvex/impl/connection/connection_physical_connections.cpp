@@ -31,9 +31,11 @@ ORVEX_Retcode Connection::getPhysicalConnection(const LocationHandle& location, 
   Error& error = itemErrors();
   const std::int32_t number = physicalCounter_.fetch_add(1, std::memory_order_relaxed) + 1;
   try {
-    handle = makeShared<PhysicalConnection>(*allocator_, number, *client_,
-                                            static_cast<PhysicalConnectionOwner&>(*this),
-                                            LocationHandle(location));
+    // The new session starts with every session variable change since
+    // the connect.
+    handle = makeShared<PhysicalConnection>(
+        *allocator_, number, *client_, static_cast<PhysicalConnectionOwner&>(*this),
+        LocationHandle(location), false, copyOfCurrentSessionVariables());
   } catch (const zqtc::exception& e) {
     e.caught();
     return trace.returns(ORVEX_NOT_OK);

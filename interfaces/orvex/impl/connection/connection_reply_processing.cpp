@@ -1,11 +1,11 @@
 // The common step of every received reply (doProcessReply): the reply
 // takes the received buffer over, is validated, and what it tells the
 // connection regardless of the request is applied: the server's errors
-// (ignored warnings left out), the topology, the statement context to echo, the server's
-// reconnect wait timeout and current schema, the transaction action and
-// the DDL auto-commit flag, the isolation level, and the loss of the
-// session on the server side. updateTransactionStatus applies the action
-// to the transaction record.
+// (ignored warnings left out), the topology, the session variables, the
+// statement context to echo, the server's reconnect wait timeout and
+// current schema, the transaction action and the DDL auto-commit flag, the
+// isolation level, and the loss of the session on the server side.
+// updateTransactionStatus applies the action to the transaction record.
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/connection_trace.h"
 #include "interfaces/orvex/impl/connection/request_flags.h"
@@ -89,6 +89,9 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
     error.addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
+  if (updateSessionVariableCache(physical, segment, error) != ORVEX_OK) {
+    return trace.returns(ORVEX_NOT_OK);
+  }
 
   if (!segment.getStatementSequenceInfo(sequenceInfo_)) {
     error.addMemoryAllocationFailed(1);
@@ -106,7 +109,10 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
       replyContext_, schemaChanged, *this, error);
   fields_.reconnectWaitTimeout = replyContext_.reconnectWaitTimeout;
   fields_.initialReconnectWaitTimeout = replyContext_.initialReconnectWaitTimeout;
-  if (schemaChanged) {
+  // A schema the reply names is the connection's current schema whether or
+  // not it differs from the one reported before: a connect in between set
+  // the configured one.
+  if (replyContext_.schemaReported) {
     try {
       fields_.currentSchema.set(replyContext_.currentSchema.data(),
                                 static_cast<std::int64_t>(replyContext_.currentSchema.size()),
@@ -116,6 +122,11 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
       error.addMemoryAllocationFailed(1);
       return trace.returns(ORVEX_NOT_OK);
     }
+  }
+  // It is the other sessions' default schema too.
+  if (replyContext_.schemaReported &&
+      setCurrentSchemaInSessionVariableCache(physical, error) != ORVEX_OK) {
+    return trace.returns(ORVEX_NOT_OK);
   }
   if (context != ORVEX_OK) return trace.returns(context);
 

@@ -80,18 +80,18 @@ void SessionVariableMaps::removeExpired() noexcept {
 }
 
 void SessionVariableMaps::set(const char* name, std::size_t nameLength, const char* text,
-                              std::size_t textLength, const SessionVariableMap* skip) {
+                              std::size_t textLength, const SessionVariableCache* skip) {
   update(name, nameLength, text, textLength, true, skip);
 }
 
 void SessionVariableMaps::unset(const char* name, std::size_t nameLength,
-                                const SessionVariableMap* skip) {
+                                const SessionVariableCache* skip) {
   update(name, nameLength, "", 0, false, skip);
 }
 
 void SessionVariableMaps::update(const char* name, std::size_t nameLength, const char* text,
                                  std::size_t textLength, bool isSet,
-                                 const SessionVariableMap* skip) {
+                                 const SessionVariableCache* skip) {
   Entry* entry = first_;
   while (entry != nullptr) {
     const SharedReference<SessionVariableMap> map = entry->map.lock();

@@ -94,8 +94,8 @@ class SessionVariableMaps {
   // The name is set to `text` / unset in every live map but `skip` (the
   // reporting session's own map; null: none).
   void set(const char* name, std::size_t nameLength, const char* text, std::size_t textLength,
-           const SessionVariableMap* skip);
-  void unset(const char* name, std::size_t nameLength, const SessionVariableMap* skip);
+           const SessionVariableCache* skip);
+  void unset(const char* name, std::size_t nameLength, const SessionVariableCache* skip);
 
   // The number of list entries, dead ones not yet removed included.
   std::size_t entryCount() const noexcept { return count_; }
@@ -108,7 +108,7 @@ class SessionVariableMaps {
   };
 
   void update(const char* name, std::size_t nameLength, const char* text, std::size_t textLength,
-              bool isSet, const SessionVariableMap* skip);
+              bool isSet, const SessionVariableCache* skip);
   SharedReference<SessionVariableMap> append(SharedReference<SessionVariableMap> map);
   // Unlinks and frees `entry`; returns the one after it.
   Entry* remove(Entry* entry) noexcept;

@@ -62,12 +62,13 @@ std::string addressOf(const Location& location) {
 
 PhysicalConnection::PhysicalConnection(std::int32_t clientConnectionId, ClientRuntime& runtime,
                                        PhysicalConnectionOwner& owner, LocationHandle location,
-                                       bool hintRouted)
+                                       bool hintRouted, SessionVariableMapHandle sessionVariables)
     : runtime_(&runtime),
       owner_(&owner),
       location_(std::move(location)),
       clientConnectionId_(clientConnectionId),
-      hintRouted_(hintRouted) {}
+      hintRouted_(hintRouted),
+      sessionVariables_(std::move(sessionVariables)) {}
 
 PhysicalConnection::~PhysicalConnection() { close(); }
 

@@ -64,6 +64,11 @@ struct TransferStatistics {
   std::int64_t serverProcessingTime = 0;
 };
 
+// The session variable map a physical connection holds (shared with the
+// logical connection's cache and, for sessions of one site, with the
+// anchor); empty: the connection knows of no session variables.
+using SessionVariableMapHandle = SharedReference<SessionVariableCache>;
+
 // The four values of the server's initialization reply.
 struct InitializationReplyInfo {
   std::uint16_t values[4] = {};
@@ -75,10 +80,11 @@ class PhysicalConnection final : public PacketPhysicalConnection {
   static constexpr std::uint64_t INITIAL_PACKET_SIZE_LIMIT = 0x7FFFFFFF;
 
   // Not connected; server connection id -1, session context pending.
-  // Takes over the reference of `location` (the caller's becomes empty).
+  // Takes over the reference of `location` (the caller's becomes empty)
+  // and keeps `sessionVariables` (may be empty) for its whole life.
   PhysicalConnection(std::int32_t clientConnectionId, ClientRuntime& runtime,
                      PhysicalConnectionOwner& owner, LocationHandle location,
-                     bool hintRouted = false);
+                     bool hintRouted = false, SessionVariableMapHandle sessionVariables = {});
   // Closes (with the close trace when still connected).
   ~PhysicalConnection() override;
   PhysicalConnection(const PhysicalConnection&) = delete;
@@ -177,6 +183,8 @@ class PhysicalConnection final : public PacketPhysicalConnection {
   }
   // The socket's local address ("" without channel).
   void getLocalAddress(zqtc::string& text) const noexcept;
+  // A new reference to the session variable map; empty when it has none.
+  SessionVariableMapHandle getSessionVariableMap() const noexcept { return sessionVariables_; }
   // The stored communication error (code 0: none).
   const RuntimeErrorRecord& getCommunicationError() const noexcept { return storedError_; }
 
@@ -197,7 +205,10 @@ class PhysicalConnection final : public PacketPhysicalConnection {
     return dropQueue_[index];
   }
   void popDropStatements(std::size_t count) noexcept override;
-  SessionVariableCache& getSessionVariableCache() noexcept override { return noVariables_; }
+  // The session variable map, or an empty change map without one.
+  SessionVariableCache& getSessionVariableCache() noexcept override {
+    return sessionVariables_ ? *sessionVariables_ : noVariables_;
+  }
   std::int32_t takePacketCount() noexcept override { return packetCounter_++; }
   void getProfileTimes(std::int64_t& first, std::int64_t& second) const noexcept override {
     first = statistics_.lastSendTime;
@@ -216,7 +227,7 @@ class PhysicalConnection final : public PacketPhysicalConnection {
   }
 
  private:
-  // No session variables are known here yet: an empty change map.
+  // The change map of a connection without session variable map: empty.
   class NoSessionVariables final : public SessionVariableCache {
    public:
     bool hasChanges() const noexcept override { return false; }
@@ -258,6 +269,7 @@ class PhysicalConnection final : public PacketPhysicalConnection {
   TraceTimeRecord closedAt_{};
   std::int32_t timeoutMs_ = -1;
   std::deque<std::int64_t> dropQueue_;
+  SessionVariableMapHandle sessionVariables_;
   NoSessionVariables noVariables_;
   RuntimeErrorRecord storedError_;
 };

@@ -129,6 +129,7 @@ ORVEX_Retcode updateStatementContextFromReply(PhysicalConnection& physical, cons
                                               bool& schemaChanged, PacketConnection& connection,
                                               Error& error) noexcept {
   schemaChanged = false;
+  state.schemaReported = false;
   if (!part.isValid()) return ORVEX_OK;
   P::StatementContextPart context(part);
   physical.addServerProcessingTime(context.findOptionId(kProcessingTime) == 0 ? context.getBigInt()
@@ -143,6 +144,7 @@ ORVEX_Retcode updateStatementContextFromReply(PhysicalConnection& physical, cons
               : std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
       schemaChanged = schema != state.currentSchema;
       state.currentSchema = schema;
+      state.schemaReported = true;
     } catch (...) {
       error.addMemoryAllocationFailed(1);
       return ORVEX_NOT_OK;

@@ -44,7 +44,8 @@ ORVEX_Retcode updateStatementContextInRequest(RequestPacket& request, PacketConn
 
 // The connection's state that replies change.
 struct ReplyContextState {
-  std::string currentSchema;  // CESU-8
+  std::string currentSchema;    // CESU-8
+  bool schemaReported = false;  // the last reply's part named a schema
   std::int32_t initialReconnectWaitTimeout = 0;
   std::int32_t reconnectWaitTimeout = 0;
   bool reconnectAllowed = true;

@@ -100,6 +100,26 @@ TEST(SessionVariablesAgainstSystem, AReportedChangeGoesOnceToEveryOtherSession) 
   EXPECT_EQ(clientInfoPairs(t.system, "a", names), Pairs{"X-;"}) << t.system.events();
 }
 
+// The server reports its session defaults (one set, one unset) in the first
+// reply of each session: the other session is sent them once with its next
+// request, the reporting one never.
+TEST(SessionVariablesAgainstSystem, ServerDefaultsReportedBySessionsReachTheOtherOnce) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  std::vector<std::string> options = kSecondaryReachable;
+  options.insert(options.end(), {"--session-variable", "V=1", "--session-variable", "W"});
+  TwoSessionConnection t(kPrimaryAndSecondary, options);
+  ASSERT_EQ(t.failure, "");
+  // A session command's reply carries them (a PING's does not).
+  ASSERT_TRUE(run(t.c, "STATE", t.anchor));
+  ASSERT_TRUE(t.openSecond({1, SITE_TYPE_SECONDARY})) << t.failure;
+  ASSERT_TRUE(run(t.c, "STATE", t.second));
+  for (const std::int32_t id : {t.anchor, t.second, t.anchor}) ASSERT_TRUE(run(t.c, "PING", id));
+  for (const char* member : {"a", "b"}) {
+    EXPECT_EQ(clientInfoPairs(t.system, member, {"V", "W"}), Pairs{"V=1;W-;"}) << member << "\n"
+                                                                               << t.system.events();
+  }
+}
+
 TEST(SessionVariablesAgainstSystem, AReconnectedSessionGetsEveryVariableSinceTheConnect) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
   testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "3000"}});

@@ -23,7 +23,7 @@ namespace {
 using testing::clientInfoPairs;
 using testing::TwoSessionConnection;
 
-using Pairs = std::vector<std::string>;
+using ClientInfoParts = std::vector<std::string>;
 
 const std::vector<std::string> kPrimaryAndSecondary = {"a,master,volume=1",
                                                        "b,site=2,volume=1,site_type=2"};
@@ -32,7 +32,7 @@ const std::vector<std::string> kSecondaryReachable = {"--reply-option",
 
 // The connection's own SQL (through the client's request segment, which
 // carries the session parts) on physical connection `id`.
-::testing::AssertionResult run(Session::Connection& c, const char* command, std::int32_t id) {
+::testing::AssertionResult runOwnSql(Session::Connection& c, const char* command, std::int32_t id) {
   c.clearError();
   if (c.executeSqlInternal(command, id, false, false) == ORVEX_OK) {
     return ::testing::AssertionSuccess();
@@ -46,7 +46,7 @@ TEST(SessionVariablesAgainstSystem, ANewSessionStartsWithWhatItsSiteHasNotSeen) 
     const char* name;
     std::vector<std::string> members;
     SiteTypeVolumeId target;
-    Pairs received;  // by the new session with its first request
+    ClientInfoParts received;  // by the new session with its first request
   };
   const Case cases[] = {
       {"TheSecondarySiteGetsACopy", kPrimaryAndSecondary, {1, SITE_TYPE_SECONDARY}, {"X=1;Y-;"}},
@@ -59,11 +59,13 @@ TEST(SessionVariablesAgainstSystem, ANewSessionStartsWithWhatItsSiteHasNotSeen) 
     SCOPED_TRACE(k.name);
     TwoSessionConnection t(k.members, kSecondaryReachable);
     ASSERT_EQ(t.failure, "");
-    ASSERT_TRUE(run(t.c, "VARIABLE X=1 Y", t.anchor));
+    ASSERT_TRUE(runOwnSql(t.c, "VARIABLE X=1 Y", t.anchor));
     ASSERT_TRUE(t.openSecond(k.target)) << t.failure;
-    for (const std::int32_t id : {t.second, t.second, t.anchor}) ASSERT_TRUE(run(t.c, "PING", id));
+    for (const std::int32_t id : {t.second, t.second, t.anchor})
+      ASSERT_TRUE(runOwnSql(t.c, "PING", id));
     EXPECT_EQ(clientInfoPairs(t.system, "b", {"X", "Y"}), k.received) << t.system.events();
-    EXPECT_EQ(clientInfoPairs(t.system, "a", {"X", "Y"}), Pairs()) << "the reporter is not told";
+    EXPECT_EQ(clientInfoPairs(t.system, "a", {"X", "Y"}), ClientInfoParts())
+        << "the reporter is not told";
   }
 }
 
@@ -92,12 +94,12 @@ TEST(SessionVariablesAgainstSystem, AReportedChangeGoesOnceToEveryOtherSession) 
       {"PING", true},
   };
   for (const Step& step : steps)
-    ASSERT_TRUE(run(t.c, step.command, step.onA ? t.anchor : t.second));
+    ASSERT_TRUE(runOwnSql(t.c, step.command, step.onA ? t.anchor : t.second));
   const std::set<std::string> names = {"E", "X", "_SYS_DEFAULT_SCHEMA"};
   EXPECT_EQ(clientInfoPairs(t.system, "b", names),
-            (Pairs{"E=;X=1;", "X=3;", "_SYS_DEFAULT_SCHEMA=CALDER;"}))
+            (ClientInfoParts{"E=;X=1;", "X=3;", "_SYS_DEFAULT_SCHEMA=CALDER;"}))
       << t.system.events();
-  EXPECT_EQ(clientInfoPairs(t.system, "a", names), Pairs{"X-;"}) << t.system.events();
+  EXPECT_EQ(clientInfoPairs(t.system, "a", names), ClientInfoParts{"X-;"}) << t.system.events();
 }
 
 // The server reports its session defaults (one set, one unset) in the first
@@ -110,13 +112,15 @@ TEST(SessionVariablesAgainstSystem, ServerDefaultsReportedBySessionsReachTheOthe
   TwoSessionConnection t(kPrimaryAndSecondary, options);
   ASSERT_EQ(t.failure, "");
   // A session command's reply carries them (a PING's does not).
-  ASSERT_TRUE(run(t.c, "STATE", t.anchor));
+  ASSERT_TRUE(runOwnSql(t.c, "STATE", t.anchor));
   ASSERT_TRUE(t.openSecond({1, SITE_TYPE_SECONDARY})) << t.failure;
-  ASSERT_TRUE(run(t.c, "STATE", t.second));
-  for (const std::int32_t id : {t.anchor, t.second, t.anchor}) ASSERT_TRUE(run(t.c, "PING", id));
+  ASSERT_TRUE(runOwnSql(t.c, "STATE", t.second));
+  for (const std::int32_t id : {t.anchor, t.second, t.anchor})
+    ASSERT_TRUE(runOwnSql(t.c, "PING", id));
   for (const char* member : {"a", "b"}) {
-    EXPECT_EQ(clientInfoPairs(t.system, member, {"V", "W"}), Pairs{"V=1;W-;"}) << member << "\n"
-                                                                               << t.system.events();
+    EXPECT_EQ(clientInfoPairs(t.system, member, {"V", "W"}), ClientInfoParts{"V=1;W-;"})
+        << member << "\n"
+        << t.system.events();
   }
 }
 
@@ -125,18 +129,19 @@ TEST(SessionVariablesAgainstSystem, AReconnectedSessionGetsEveryVariableSinceThe
   testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "3000"}});
   ASSERT_TRUE(t.system().started()) << t.system().output();
   ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
-  ASSERT_TRUE(run(t.c, "VARIABLE X=1 Y=2", t.c.getAnchorConnectionId()));
-  ASSERT_TRUE(run(t.c, "VARIABLE Y", t.c.getAnchorConnectionId()));
+  ASSERT_TRUE(runOwnSql(t.c, "VARIABLE X=1 Y=2", t.c.getAnchorConnectionId()));
+  ASSERT_TRUE(runOwnSql(t.c, "VARIABLE Y", t.c.getAnchorConnectionId()));
   ASSERT_EQ(t.execute("ARM DROP"), ORVEX_OK);
   ASSERT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
   ASSERT_TRUE(t.system().waitForOpenSessions("a", 0));
-  EXPECT_EQ(clientInfoPairs(t.system(), "a", {"X", "Y"}), Pairs());
+  EXPECT_EQ(clientInfoPairs(t.system(), "a", {"X", "Y"}), ClientInfoParts());
 
   EXPECT_EQ(t.execute("PING"), ORVEX_NOT_OK);
   EXPECT_EQ(t.error.getErrorCode(), -10108) << t.error.getErrorText();
-  ASSERT_TRUE(run(t.c, "PING", t.c.getAnchorConnectionId()));
-  ASSERT_TRUE(run(t.c, "PING", t.c.getAnchorConnectionId()));
-  EXPECT_EQ(clientInfoPairs(t.system(), "a", {"X", "Y"}), Pairs{"X=1;Y-;"}) << t.system().events();
+  ASSERT_TRUE(runOwnSql(t.c, "PING", t.c.getAnchorConnectionId()));
+  ASSERT_TRUE(runOwnSql(t.c, "PING", t.c.getAnchorConnectionId()));
+  EXPECT_EQ(clientInfoPairs(t.system(), "a", {"X", "Y"}), ClientInfoParts{"X=1;Y-;"})
+      << t.system().events();
 }
 
 TEST(SessionVariablesAgainstSystem, AClientInfoChangeGoesWithTheNextRequestOfEverySession) {
@@ -145,13 +150,13 @@ TEST(SessionVariablesAgainstSystem, AClientInfoChangeGoesWithTheNextRequestOfEve
   ASSERT_EQ(t.failure, "");
   ASSERT_TRUE(t.openSecond({1, SITE_TYPE_SECONDARY})) << t.failure;
   // Both sessions have sent the client info of the connect.
-  for (const std::int32_t id : {t.anchor, t.second}) ASSERT_TRUE(run(t.c, "PING", id));
+  for (const std::int32_t id : {t.anchor, t.second}) ASSERT_TRUE(runOwnSql(t.c, "PING", id));
   t.c.getClientInfo()->setProperty("CHANGED", "app", ORVEX_StringEncodingType::Ascii);
   for (const std::int32_t id : {t.anchor, t.second, t.anchor, t.second}) {
-    ASSERT_TRUE(run(t.c, "PING", id));
+    ASSERT_TRUE(runOwnSql(t.c, "PING", id));
   }
   for (const char* member : {"a", "b"}) {
-    EXPECT_EQ(clientInfoPairs(t.system, member, {"CHANGED"}), Pairs{"CHANGED=app;"})
+    EXPECT_EQ(clientInfoPairs(t.system, member, {"CHANGED"}), ClientInfoParts{"CHANGED=app;"})
         << member << "\n"
         << t.system.events();
   }
@@ -175,7 +180,7 @@ TEST(SessionVariablesAgainstSystem, TheSchemaAReplyNamesIsCurrentAfterEveryConne
     SCOPED_TRACE(round);
     ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
     EXPECT_EQ(currentSchemaOf(t.c), "");  // none configured
-    ASSERT_TRUE(run(t.c, "STATE", t.c.getAnchorConnectionId()));
+    ASSERT_TRUE(runOwnSql(t.c, "STATE", t.c.getAnchorConnectionId()));
     EXPECT_EQ(currentSchemaOf(t.c), "CALDER");
     ASSERT_EQ(t.c.close(ORVEX::Connection::CloseMode::DISCONNECT), ORVEX_OK);
   }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr char kDefaultSchemaVariable[] = "_SYS_DEFAULT_SCHEMA";
 
-const char* textOf(const std::uint8_t* bytes) noexcept {
+const char* bytesOrEmpty(const std::uint8_t* bytes) noexcept {
   return bytes == nullptr ? "" : reinterpret_cast<const char*>(bytes);
 }
 
@@ -44,10 +44,10 @@ ORVEX_Retcode Connection::updateSessionVariableCache(PhysicalConnection& physica
   try {
     while (reader.next(entry)) {
       if (entry.isSet) {
-        sessionVariables_.set(textOf(entry.name), entry.nameLength, textOf(entry.value),
+        sessionVariables_.set(bytesOrEmpty(entry.name), entry.nameLength, bytesOrEmpty(entry.value),
                               entry.valueLength, origin);
       } else {
-        sessionVariables_.unset(textOf(entry.name), entry.nameLength, origin);
+        sessionVariables_.unset(bytesOrEmpty(entry.name), entry.nameLength, origin);
       }
     }
   } catch (const zqtc::exception& e) {

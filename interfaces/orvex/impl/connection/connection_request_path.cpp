@@ -86,11 +86,8 @@ ORVEX_Retcode Connection::sqlaexecute_clientconnection(const Handle& physical,
   if ((flags & REQUEST_RECORDS_LAST_EXECUTE) != 0) settings_.lastExecuteConnectionId = id;
   steps_.clearCurrentPhysicalConnection();
   if (received) {
-    const ORVEX_Retcode result = doProcessReply(*physical, request, reply, buffer, length, flags,
-                                                messageType, autoCommit, record, error);
-    // Statement drops asked for while this reply was received go out now.
-    if (serverObjects_.deferredCount() != 0) serverObjects_.dropDeferredStatements();
-    return trace.returns(result);
+    return trace.returns(doProcessReply(*physical, request, reply, buffer, length, flags,
+                                        messageType, autoCommit, record, error));
   }
   failTransfer(physical, id, messageType, !sent, flags, fallbackAllowed, record, error);
   itemErrors().assign(error);

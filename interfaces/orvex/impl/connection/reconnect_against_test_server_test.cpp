@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <regex>
 #include <string>
 
 #include "interfaces/orvex/impl/connection/request_flags.h"
@@ -69,6 +71,48 @@ TEST(ReconnectAgainstTestServer, ADroppedSessionEndsInTheErrorOfItsRequest) {
       EXPECT_EQ(t.c.getTransactionIsolation(), 1);
       EXPECT_TRUE(t.c.isDDLAutocommit() != k.writeTransaction);  // the settings came back
     }
+  }
+}
+
+// The number of SQL events of member "a" whose text is `sql`.
+std::ptrdiff_t sqlEvents(const testing::ConnectedSystemConnection& t, const std::string& sql) {
+  const std::string log = t.system().events();
+  const std::regex line("\"event\": \"sql\"[^\\n]*\"member\": \"a\"[^\\n]*\"text\": \"" + sql +
+                        "\"");
+  return std::distance(std::sregex_iterator(log.begin(), log.end(), line), std::sregex_iterator());
+}
+
+// A new session starts with DDL auto-commit on: a reconnect switches it off
+// again on the new session when the application had it off, and leaves it
+// alone otherwise.
+TEST(ReconnectAgainstTestServer, TheNewSessionGetsDdlAutocommitOffAgain) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  const std::string off = "SET TRANSACTION AUTOCOMMIT DDL OFF";
+  struct Case {
+    const char* name;
+    bool ddlOff;          // the application switched DDL auto-commit off
+    std::ptrdiff_t sent;  // SET ... OFF statements the server saw in the end
+  };
+  const Case cases[] = {{"off before the drop", true, 2}, {"on before the drop", false, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "3000"}});
+    ASSERT_TRUE(t.system().started()) << t.system().output();
+    ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+    const bool autoCommit = t.c.getAutoCommit();
+    if (k.ddlOff) {
+      ASSERT_EQ(t.c.setDDLAutocommit(false), ORVEX_OK) << t.c.error().getErrorText();
+    }
+    ASSERT_EQ(t.execute("ARM DROP"), ORVEX_OK);
+    ASSERT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
+    ASSERT_TRUE(t.system().waitForOpenSessions("a", 0));
+
+    EXPECT_EQ(t.execute("PING", kCommitFlags), ORVEX_NOT_OK);
+    EXPECT_EQ(t.error.getErrorCode(), -10108) << t.error.getErrorText();
+    EXPECT_TRUE(t.system().waitForOpenSessions("a", 1));
+    EXPECT_EQ(sqlEvents(t, off), k.sent) << t.system().events();
+    EXPECT_EQ(t.c.isDDLAutocommit(), !k.ddlOff);
+    EXPECT_EQ(t.c.getAutoCommit(), autoCommit) << "AUTOCOMMIT as it was";
   }
 }
 

@@ -17,6 +17,7 @@ namespace ORVEX {
 namespace {
 
 constexpr int kCommitCounter = 3;
+constexpr int kRollbackCounter = 4;
 
 TEST(ReplyProcessingAgainstTestServer, TransactionFlagsMoveTheTransaction) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
@@ -27,40 +28,40 @@ TEST(ReplyProcessingAgainstTestServer, TransactionFlagsMoveTheTransaction) {
     bool anchorWriteMember;
     bool anchorReadMember;
     std::uint64_t commits;
+    std::uint64_t rollbacks;
     std::uint32_t commandCounter;
   };
+  using S = TransactionState;
   const Row rows[] = {
-      {"write", {"WRITE-STARTED"}, TransactionState::WRITE, true, false, 0, 1},
-      {"read", {"NO-WRITE-STARTED"}, TransactionState::READ, false, true, 0, 0},
-      {"none", {"NONE"}, TransactionState::NONE, false, false, 0, 0},
-      {"write, then commit",
-       {"WRITE-STARTED", "COMMITTED"},
-       TransactionState::NONE,
-       false,
-       false,
-       1,
-       0},
+      {"write", {"WRITE-STARTED"}, S::WRITE, true, false, 0, 0, 1},
+      {"read", {"NO-WRITE-STARTED"}, S::READ, false, true, 0, 0, 0},
+      {"none", {"NONE"}, S::NONE, false, false, 0, 0, 0},
+      {"write, then commit", {"WRITE-STARTED", "COMMITTED"}, S::NONE, false, false, 1, 0, 0},
       {"commit with a new write transaction",
        {"WRITE-STARTED", "COMMITTED WRITE-STARTED"},
-       TransactionState::WRITE,
+       S::WRITE,
        true,
        false,
        1,
-       1},
-      {"read, then rollback",
-       {"NO-WRITE-STARTED", "ROLLED-BACK"},
-       TransactionState::NONE,
-       false,
-       false,
        0,
-       0},
+       1},
+      {"read, then rollback", {"NO-WRITE-STARTED", "ROLLED-BACK"}, S::NONE, false, false, 0, 1, 0},
       {"rollback with a new read transaction",
        {"WRITE-STARTED", "ROLLED-BACK NO-WRITE-STARTED"},
-       TransactionState::READ,
+       S::READ,
        false,
        true,
        0,
+       1,
        0},
+      {"rollback with a new write transaction",
+       {"WRITE-STARTED", "ROLLED-BACK WRITE-STARTED"},
+       S::WRITE,
+       true,
+       false,
+       0,
+       1,
+       1},
   };
   testing::ConnectedSystemConnection t;
   ASSERT_TRUE(t.system().started()) << t.system().output();
@@ -71,6 +72,7 @@ TEST(ReplyProcessingAgainstTestServer, TransactionFlagsMoveTheTransaction) {
     ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
     const std::int32_t anchor = t.c.getAnchorConnectionId();
     const std::uint64_t commitsBefore = t.c.getCounter(kCommitCounter);
+    const std::uint64_t rollbacksBefore = t.c.getCounter(kRollbackCounter);
     for (const char* flags : row.armed) {
       ASSERT_EQ(t.execute(std::string("ARM FLAGS ") + flags), ORVEX_OK) << t.error.getErrorText();
       ASSERT_EQ(t.execute("STATE"), ORVEX_OK) << flags << ": " << t.error.getErrorText();
@@ -82,6 +84,7 @@ TEST(ReplyProcessingAgainstTestServer, TransactionFlagsMoveTheTransaction) {
     EXPECT_EQ(transaction.isReadMember(anchor), row.anchorReadMember);
     EXPECT_EQ(transaction.getCommandCounter(), row.commandCounter);
     EXPECT_EQ(t.c.getCounter(kCommitCounter) - commitsBefore, row.commits);
+    EXPECT_EQ(t.c.getCounter(kRollbackCounter) - rollbacksBefore, row.rollbacks);
   }
 }
 

@@ -6,28 +6,19 @@
 #include <gtest/gtest.h>
 
 #include "interfaces/orvex/impl/connection/request_flags.h"
-#include "interfaces/orvex/impl/connection/testing/session_runtime.h"
-#include "interfaces/orvex/impl/connection/testing/test_server_commands.h"
-#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
+#include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
 
 namespace ORVEX {
 namespace {
 
-using testing::connectAsSystemUser;
-using testing::SessionRuntime;
-using testing::TestServerSystem;
-
 TEST(HintRoutedReplyAgainstSystem, EndsTheBackOffOnlyForAHintRoutedRequest) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
-  TestServerSystem system({"a,master,volume=1", "b,site=2,volume=1,site_type=2",
-                           "c,site=2,volume=2,site_type=2,mode=down"},
-                          {"--reply-option", "ClientDistributionMode:INT:2"});
-  ASSERT_TRUE(system.started()) << system.output();
-  SessionRuntime s;
-  Session::Connection& c = s.connection();
-  ASSERT_EQ(connectAsSystemUser(c, system.hostList({"a"}), ConnectProperties(c.getAllocator())),
-            ORVEX_OK)
-      << c.error().getErrorText();
+  testing::ConnectedSystemConnection t({}, {"--reply-option", "ClientDistributionMode:INT:2"},
+                                       {"a,master,volume=1", "b,site=2,volume=1,site_type=2",
+                                        "c,site=2,volume=2,site_type=2,mode=down"});
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  Session::Connection& c = t.c;
   const std::int32_t anchor = c.getAnchorConnectionId();
   const std::int32_t secondary =
       c.openConnection(SiteTypeVolumeId{1, SITE_TYPE_SECONDARY}, c.error(), false);
@@ -52,17 +43,10 @@ TEST(HintRoutedReplyAgainstSystem, EndsTheBackOffOnlyForAHintRoutedRequest) {
     ASSERT_NE(backoff, nullptr);
     ASSERT_FALSE(backoff->isRetryAllowed());
 
-    Error error(c.getAllocator());
-    RequestPacket request(nullptr, c.getAllocator());
-    ASSERT_TRUE(testing::buildCommandRequest(c, request, error, "PING"));
-    ReplyPacket reply;
-    ASSERT_EQ(c.sqlaexecute(secondary, request, reply, k.flags, error, false, false), ORVEX_OK)
-        << error.getErrorText();
-    reply.release();
+    ASSERT_EQ(t.execute("PING", k.flags, secondary), ORVEX_OK) << t.error.getErrorText();
     EXPECT_EQ(backoff->isRetryAllowed(), k.backOffEnds);
     EXPECT_EQ(backoff->intervalSeconds() == 0, k.backOffEnds);
   }
-  s.release(c);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Test support: a logical connection of its own session runtime and a
-// one-member test server system ("a", the master) started for it, with
+// test server system (by default one member, "a", the master) started for it, with
 // the connect properties and system switches given; requests carrying a
 // command of the test server go through the connection's sqlaexecute.
 #pragma once
@@ -19,9 +19,12 @@ class ConnectedSystemConnection {
  public:
   using Settings = std::initializer_list<std::pair<const char*, const char*>>;
 
+  // `members` as TestServerSystem takes them; the connection connects to
+  // "a".
   explicit ConnectedSystemConnection(Settings settings = {},
-                                     const std::vector<std::string>& systemOptions = {})
-      : system_({"a,master"}, systemOptions), c(s_.connection()), properties_(c.getAllocator()) {
+                                     const std::vector<std::string>& systemOptions = {},
+                                     const std::vector<std::string>& members = {"a,master"})
+      : system_(members, systemOptions), c(s_.connection()), properties_(c.getAllocator()) {
     for (const auto& [name, value] : settings) properties_.setProperty(name, value);
   }
   // The reply gives its buffer back to the connection before it goes.

@@ -2,7 +2,8 @@
 // server system: answered for a hint-routed request, it shows the site is
 // reachable again, and the back-off that another secondary session's
 // failure started ends; a reply to a request not routed by hint leaves the
-// back-off running.
+// back-off running. A hint-routed session's reply never moves the
+// transaction.
 #include <gtest/gtest.h>
 
 #include "interfaces/orvex/impl/connection/request_flags.h"
@@ -13,7 +14,9 @@ namespace {
 
 TEST(HintRoutedReplyAgainstSystem, EndsTheBackOffOnlyForAHintRoutedRequest) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
-  testing::ConnectedSystemConnection t({}, {"--reply-option", "ClientDistributionMode:INT:2"},
+  testing::ConnectedSystemConnection t({},
+                                       {"--reply-option", "ClientDistributionMode:INT:2",
+                                        "--reply-option", "ActiveActiveProtocolVersion:INT:2"},
                                        {"a,master,volume=1", "b,site=2,volume=1,site_type=2",
                                         "c,site=2,volume=2,site_type=2,mode=down"});
   ASSERT_TRUE(t.system().started()) << t.system().output();
@@ -47,6 +50,11 @@ TEST(HintRoutedReplyAgainstSystem, EndsTheBackOffOnlyForAHintRoutedRequest) {
     EXPECT_EQ(backoff->isRetryAllowed(), k.backOffEnds);
     EXPECT_EQ(backoff->intervalSeconds() == 0, k.backOffEnds);
   }
+
+  ASSERT_EQ(t.execute("ARM FLAGS WRITE-STARTED", 0, secondary), ORVEX_OK);
+  EXPECT_EQ(t.execute("STATE", REQUEST_HINT_ROUTED, secondary), ORVEX_OK) << t.error.getErrorText();
+  EXPECT_EQ(c.transaction().getState(), TransactionState::NONE);
+  EXPECT_FALSE(c.transaction().isMember(secondary));
 }
 
 }  // namespace

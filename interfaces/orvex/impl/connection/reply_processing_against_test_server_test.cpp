@@ -5,7 +5,8 @@
 // a session the server closes ends in a connection-down error without
 // RECONNECT; server errors reach the error list (warnings give
 // SUCCESS_WITH_INFO); a statement context with a reconnect wait timeout
-// becomes the connection's.
+// becomes the connection's; a reply whose transaction action the
+// transaction cannot take is an internal error.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,6 +126,29 @@ TEST(ReplyProcessingAgainstTestServer, ASessionTheServerClosesIsDownWithoutRecon
   EXPECT_EQ(t.c.error().getErrorCode(), -10807);
   EXPECT_FALSE(t.c.isConnected());
   EXPECT_TRUE(t.system().waitForOpenSessions("a", 0));
+}
+
+// A write transaction reported by a session that is not the transaction's
+// primary cannot be taken: runtime error 159, the transaction as it was.
+TEST(ReplyProcessingAgainstTestServer, AnActionTheTransactionCannotTakeIsAnInternalError) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t({}, {}, {"a,master,volume=1", "b,volume=2"});
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  const std::int32_t anchor = t.c.getAnchorConnectionId();
+  const std::int32_t other =
+      t.c.openConnection(SiteTypeVolumeId{2, SITE_TYPE_PRIMARY}, t.error, false);
+  ASSERT_NE(other, 0) << t.error.getErrorText();
+  ASSERT_EQ(t.execute("ARM FLAGS WRITE-STARTED", 0, anchor), ORVEX_OK);
+  ASSERT_EQ(t.execute("STATE", 0, anchor), ORVEX_OK) << t.error.getErrorText();
+  ASSERT_EQ(t.c.transaction().getState(), TransactionState::WRITE);
+
+  ASSERT_EQ(t.execute("ARM FLAGS WRITE-STARTED", 0, other), ORVEX_OK);
+  EXPECT_EQ(t.execute("STATE", 0, other), ORVEX_NOT_OK);
+  EXPECT_EQ(t.error.getErrorCode(), -10922) << t.error.getErrorText();
+  EXPECT_EQ(t.c.transaction().getState(), TransactionState::WRITE);
+  EXPECT_FALSE(t.c.transaction().isWriteMember(other));
+  EXPECT_TRUE(t.c.isConnected());
 }
 
 }  // namespace

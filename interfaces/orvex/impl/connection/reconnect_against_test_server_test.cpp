@@ -4,13 +4,15 @@
 // connection reconnected (-10108), lost its transaction (-10806 with
 // connDownRollbackError) or is down (-10807); the drop of a statement id
 // never reconnects; a reconnected connection serves the next request on
-// its new session.
+// its new session; with the servers gone the reconnect keeps trying for
+// its wait time, and a cancel ends its waiting within a second.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "interfaces/orvex/impl/connection/request_flags.h"
 #include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
@@ -129,6 +131,52 @@ TEST(ReconnectAgainstTestServer, WithoutReconnectNothingReconnectsAndAnUnknownId
   EXPECT_EQ(t.execute("PING", 0, anchor + 100), ORVEX_NOT_OK);
   EXPECT_EQ(t.error.getErrorCode(), -10821);
   EXPECT_EQ(t.system().countEvents("command", "a"), 1);
+}
+
+// The test server names no version: the old-server rule reconnects after
+// every failure, here with the servers gone for good.
+TEST(ReconnectAgainstTestServer, RetriesForItsWaitTimeUnlessCancelled) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  using Clock = std::chrono::steady_clock;
+  struct Case {
+    const char* name;
+    const char* waitTimeout;  // CLIENTRECONNECTWAITTIMEOUT, seconds
+    bool cancel;              // another thread cancels once the reconnect runs
+    std::chrono::milliseconds atLeast;
+    std::chrono::milliseconds below;
+  };
+  const Case cases[] = {
+      // Attempts at 0 and 1 s: the wait before the second is min(1 - 0, 5).
+      {"a wait time of 1 s", "1", false, std::chrono::milliseconds(950),
+       std::chrono::milliseconds(3000)},
+      // A 10 s wait time ended by the cancel at the first second's end.
+      {"cancelled", "10", true, std::chrono::milliseconds(0), std::chrono::milliseconds(3000)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    testing::ConnectedSystemConnection t(
+        {{"COMMUNICATIONTIMEOUT", "3000"}, {"CLIENTRECONNECTWAITTIMEOUT", k.waitTimeout}});
+    ASSERT_TRUE(t.system().started()) << t.system().output();
+    ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+    t.stopSystem();
+    std::thread canceller([&t, &k] {
+      if (!k.cancel) return;
+      const auto deadline = Clock::now() + std::chrono::seconds(10);
+      while (!t.c.sendReceiveSteps().isReconnectInProgress() && Clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+      t.c.cancelReconnect();
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(t.execute("PING"), ORVEX_NOT_OK);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    canceller.join();
+    EXPECT_EQ(t.error.getErrorCode(), -10807) << t.error.getErrorText();
+    EXPECT_GE(took, k.atLeast);
+    EXPECT_LT(took, k.below);
+    EXPECT_FALSE(t.c.sendReceiveSteps().isReconnectInProgress());
+    EXPECT_FALSE(t.c.isConnected());
+  }
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ class ConnectedSystemConnection {
     return c.sqlaexecute(id, request, reply, flags, error, false, true);
   }
   const TestServerSystem& system() const { return system_; }
+  // The servers go away: every later connect of `c` fails.
+  void stopSystem() { system_.stop(); }
 
  private:
   TestServerSystem system_;

@@ -19,8 +19,8 @@ namespace {
 namespace P = Communication::Protocol;
 using P::testing::PartBuffer;
 
-constexpr std::uint8_t kExecute = static_cast<std::uint8_t>(P::MessageType::EXECUTE);
-constexpr std::uint8_t kExecuteDirect = static_cast<std::uint8_t>(P::MessageType::EXECUTEDIRECT);
+constexpr std::uint8_t kXAExecute = static_cast<std::uint8_t>(P::MessageType::EXECUTE);
+constexpr std::uint8_t kXAExecuteDirect = static_cast<std::uint8_t>(P::MessageType::EXECUTEDIRECT);
 
 TEST(ImplicitXASessionAgainstTestServer, OnlyAnExecuteReplyOfThePrimaryOpensIt) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
@@ -37,7 +37,7 @@ TEST(ImplicitXASessionAgainstTestServer, OnlyAnExecuteReplyOfThePrimaryOpensIt) 
     bool ddlAutocommit = true;
     bool joinOnPrepare = false;
     bool redirection = false;  // the server redirects commits to its master
-    std::uint8_t messageType = kExecute;
+    std::uint8_t messageType = kXAExecute;
     bool fromPrimary = true;  // the reply came from the transaction's primary
     bool withPart = true;
     std::int32_t claimedLength = -1;  // the part's buffer length; -1: the id's
@@ -66,7 +66,7 @@ TEST(ImplicitXASessionAgainstTestServer, OnlyAnExecuteReplyOfThePrimaryOpensIt) 
       with(base, [](Case& r) { r.name = "not supported", r.supported = false; }),
       with(base, [](Case& r) { r.name = "auto-commit on", r.autoCommit = true; }),
       with(base, [](Case& r) { r.name = "DDL auto-commit off", r.ddlAutocommit = false; }),
-      with(base, [](Case& r) { r.name = "direct execution", r.messageType = kExecuteDirect; }),
+      with(base, [](Case& r) { r.name = "direct execution", r.messageType = kXAExecuteDirect; }),
       with(base, [](Case& r) { r.name = "reply of another connection", r.fromPrimary = false; }),
       with(base, [](Case& r) { r.name = "no TRANSACTION ID part", r.withPart = false; }),
       with(base, [](Case& r) { r.name = "empty part", r.claimedLength = 0; }),

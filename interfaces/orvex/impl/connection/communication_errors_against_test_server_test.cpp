@@ -44,9 +44,7 @@ TEST(CommunicationErrorsAgainstTestServer, SendAndReceiveFailuresOfANewServer) {
   ASSERT_TRUE(t.system().started()) << t.system().output();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    t.c.close(ORVEX::Connection::CloseMode::DISCONNECT);
-    ASSERT_TRUE(t.system().waitForOpenSessions("a", 0));
-    ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+    ASSERT_EQ(t.connectAnew(), ORVEX_OK) << t.c.error().getErrorText();
     ASSERT_FALSE(t.c.fields().serverBeforeRevision40);
     const std::int32_t anchor = t.c.getAnchorConnectionId();
     if (k.failure == Failure::SEND) {

@@ -45,9 +45,7 @@ TEST(ReconnectAgainstTestServer, ADroppedSessionEndsInTheErrorOfItsRequest) {
   ASSERT_TRUE(t.system().started()) << t.system().output();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    t.c.close(ORVEX::Connection::CloseMode::DISCONNECT);
-    ASSERT_TRUE(t.system().waitForOpenSessions("a", 0));
-    ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+    ASSERT_EQ(t.connectAnew(), ORVEX_OK) << t.c.error().getErrorText();
     if (k.writeTransaction) {
       ASSERT_EQ(t.execute("SET TRANSACTION AUTOCOMMIT DDL OFF"), ORVEX_OK);
       ASSERT_EQ(t.execute("ARM FLAGS WRITE-STARTED"), ORVEX_OK);

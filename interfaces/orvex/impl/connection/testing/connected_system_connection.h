@@ -41,6 +41,13 @@ class ConnectedSystemConnection {
                      kSystemPassword, EncodedString::NTS, ORVEX_StringEncodingType::Ascii,
                      properties_);
   }
+  // A new session: the connection closed (DISCONNECT) and, once member "a"
+  // has no session left, connected again.
+  ORVEX_Retcode connectAnew() {
+    c.close(ORVEX::Connection::CloseMode::DISCONNECT);
+    if (!system_.waitForOpenSessions("a", 0)) return ORVEX_NOT_OK;
+    return connect();
+  }
   // sqlaexecute of an EXECUTEDIRECT of `command` on `id` with `flags`,
   // auto-commit as given; the reply in `reply`, the errors in `error`.
   ORVEX_Retcode execute(const std::string& command, std::uint32_t flags = 0, std::int32_t id = 0,

@@ -6,7 +6,9 @@
 // RECONNECT; server errors reach the error list (warnings give
 // SUCCESS_WITH_INFO); a statement context with a reconnect wait timeout
 // becomes the connection's; a reply whose transaction action the
-// transaction cannot take is an internal error.
+// transaction cannot take is an internal error; the server errors that
+// fail the reply (596, 716, an error of level 2) and the close a level-2
+// error brings on in a write transaction with RECONNECT.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -149,6 +151,47 @@ TEST(ReplyProcessingAgainstTestServer, AnActionTheTransactionCannotTakeIsAnInter
   EXPECT_EQ(t.c.transaction().getState(), TransactionState::WRITE);
   EXPECT_FALSE(t.c.transaction().isWriteMember(other));
   EXPECT_TRUE(t.c.isConnected());
+}
+
+TEST(ReplyProcessingAgainstTestServer, ServerErrorsThatFailTheReply) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  struct Case {
+    const char* name;
+    const char* error;  // ARM ERROR ...
+    bool writeTransaction;
+    std::int32_t code;
+    bool connected;  // afterwards
+  };
+  const struct {
+    const char* reconnect;
+    std::vector<Case> cases;
+  } settings[] = {
+      {"1",
+       {{"596", "596", false, 596, true},
+        {"stale parse information", "716", false, 716, true},
+        {"level 2", "4713 LEVEL 2", false, 4713, true},
+        {"level 2 in a write transaction", "4713 LEVEL 2", true, 4713, false}}},
+      {"0", {{"level 2 in a write transaction, no RECONNECT", "4713 LEVEL 2", true, 4713, true}}},
+  };
+  for (const auto& setting : settings) {
+    testing::ConnectedSystemConnection t({{"RECONNECT", setting.reconnect}});
+    ASSERT_TRUE(t.system().started()) << t.system().output();
+    for (const Case& k : setting.cases) {
+      SCOPED_TRACE(k.name);
+      ASSERT_EQ(t.connectAnew(), ORVEX_OK) << t.c.error().getErrorText();
+      if (k.writeTransaction) {
+        ASSERT_EQ(t.execute("ARM FLAGS WRITE-STARTED"), ORVEX_OK);
+        ASSERT_EQ(t.execute("STATE"), ORVEX_OK) << t.error.getErrorText();
+        ASSERT_EQ(t.c.transaction().getState(), TransactionState::WRITE);
+      }
+      ASSERT_EQ(t.execute(std::string("ARM ERROR ") + k.error), ORVEX_OK);
+      EXPECT_EQ(t.execute("STATE"), ORVEX_NOT_OK);
+      EXPECT_EQ(t.error.getErrorCode(), k.code) << t.error.getErrorText();
+      EXPECT_EQ(t.c.isConnected(), k.connected);
+      const std::string last = t.c.sendReceiveSteps().lastCommunicationError().text.c_str();
+      EXPECT_EQ(last == "4713 : armed error", k.code == 4713) << last;
+    }
+  }
 }
 
 }  // namespace

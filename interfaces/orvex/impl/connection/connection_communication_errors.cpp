@@ -143,12 +143,18 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
   }
   const ConnectionTrace lines(runtime_, this);
   lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR, "RECONNECT");
-  lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "::RECONNECT ReconnectWaitTimeout - ",
-             fields_.reconnectWaitTimeout);
   ORVEX_Retcode result = ORVEX_NOT_OK;
   const std::uint16_t isolationLevel = settings_.isolationLevel;
   const bool ddlAutocommit = ddlAutocommit_;
   try {
+    if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
+      // What the connection had when the reconnect began.
+      set_.trace(*out);
+      out->flush();
+      environment_->locationManager().traceTopology(topology_.locationManagerSystemId());
+    }
+    lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "::RECONNECT ReconnectWaitTimeout - ",
+               fields_.reconnectWaitTimeout);
     if (const char* name = properties_.getProperty("CAPTUREREPLAYSTATE", nullptr)) {
       char renamed[512] = {};
       std::snprintf(renamed, sizeof renamed, "%s_r", name);

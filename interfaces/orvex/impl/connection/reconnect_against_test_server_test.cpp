@@ -5,7 +5,8 @@
 // connDownRollbackError) or is down (-10807); the drop of a statement id
 // never reconnects; a reconnected connection serves the next request on
 // its new session; with the servers gone the reconnect keeps trying for
-// its wait time, and a cancel ends its waiting within a second.
+// its wait time, and a cancel ends its waiting within a second; the
+// distribution trace of a reconnect shows what the connection had.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 
 #include "interfaces/orvex/impl/connection/request_flags.h"
 #include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
+#include "platform/testing/temporary_directory_and_umask.h"
 
 namespace ORVEX {
 namespace {
@@ -174,6 +176,38 @@ TEST(ReconnectAgainstTestServer, RetriesForItsWaitTimeUnlessCancelled) {
     EXPECT_LT(took, k.below);
     EXPECT_FALSE(t.c.sendReceiveSteps().isReconnectInProgress());
     EXPECT_FALSE(t.c.isConnected());
+  }
+}
+
+TEST(ReconnectAgainstTestServer, TracesTheSessionsItHadAndTheTopology) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "3000"}});
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  platform::TemporaryDirectory directory;
+  const std::string file = directory.file("trace.prt");
+  ConnectProperties options(zqtc::allocator::get_default());
+  options.setProperty("DISTRIBUTION", "1");
+  options.setProperty("FILENAME", file.c_str());
+  t.runtime().setTraceOptions(options);
+  // The settings are the process's: off again whatever happens below.
+  const struct TraceOff {
+    ClientRuntime& runtime;
+    ~TraceOff() { runtime.switchTraceOff(); }
+  } traceOff{t.runtime()};
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  ASSERT_EQ(t.execute("ARM DROP"), ORVEX_OK);
+  ASSERT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
+  ASSERT_TRUE(t.system().waitForOpenSessions("a", 0));
+  EXPECT_EQ(t.execute("PING", kCommitFlags), ORVEX_NOT_OK);
+  EXPECT_EQ(t.error.getErrorCode(), -10108) << t.error.getErrorText();
+  t.runtime().flushTrace();
+  const std::string trace = platform::readWholeFile(file);
+  // In this order, each after the one before.
+  std::size_t at = 0;
+  for (const char* line : {"::RECONNECT ", " PHYSICAL CONNECTION SET TRACE",
+                           "::RECONNECT ReconnectWaitTimeout - ", "::RECONNECT END "}) {
+    at = trace.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << trace;
   }
 }
 

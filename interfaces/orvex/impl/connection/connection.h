@@ -664,9 +664,6 @@ class Connection final : public ORVEX::Connection,
   // Closes every physical connection after a communication error (with
   // RECONNECT off the whole close), ending the transaction.
   void resetAfterCommunicationError(std::int32_t failedId) noexcept;
-  // The secondary-session fallback test of a failed request.
-  bool secondaryMayFallBack(std::int32_t failedId, std::uint8_t messageType, bool sendFailed,
-                            std::uint32_t flags) const noexcept;
   // Where a failed transfer ends: routing fallbacks or handleCommErrors.
   void failTransfer(const Handle& physical, std::int32_t failedId, std::uint8_t messageType,
                     bool sendFailed, std::uint32_t flags, bool fallbackAllowed,

@@ -18,6 +18,8 @@ namespace ORVEX {
 namespace {
 
 enum class Target { HINT_ROUTED, SECOND_VOLUME };
+// The profile counter of the fallbacks from a secondary session.
+constexpr int kSecondaryFallbacks = 40;
 
 TEST(RoutingFallbacksAgainstSystem, AFailedSendEndsInTheFallbackItsRequestAllows) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
@@ -60,7 +62,9 @@ TEST(RoutingFallbacksAgainstSystem, AFailedSendEndsInTheFallbackItsRequestAllows
     broken.set(-10807, text, std::strlen(text));
     t.c.physicalConnections().findConnection(failing)->setCommunicationError(broken);
 
+    const std::uint64_t fallbacks = t.c.getCounter(kSecondaryFallbacks);
     EXPECT_EQ(t.execute("PING", k.flags, failing), ORVEX_NOT_OK);
+    EXPECT_EQ(t.c.getCounter(kSecondaryFallbacks) - fallbacks, k.code == -10729 ? 1u : 0u);
     EXPECT_EQ(t.error.getErrorCode(), k.code) << t.error.getErrorText();
     EXPECT_EQ(t.c.error().getErrorCode(), k.code) << "copied into the connection's list";
     const PhysicalConnectionSet& set = t.c.physicalConnections();

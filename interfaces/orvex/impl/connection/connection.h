@@ -445,6 +445,17 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode updateTransactionStatus(std::int32_t connectionId, std::int32_t action,
                                         std::uint32_t flags, RuntimeErrorRecord& record,
                                         Error& error) noexcept;
+  // The implicit distributed transaction of a reply (only with the server's
+  // implicit XA session, auto-commit off, and DDL auto-commit on or the XA
+  // join on prepare): an EXECUTE reply of the transaction's primary
+  // `connectionId` with a TRANSACTION ID part sets the XA transaction id
+  // and, when the server redirects commits, the commit-redirection flag.
+  // ORVEX_NOT_OK with runtime error 79 for a part cut short, 159 for an
+  // invalid transaction state.
+  ORVEX_Retcode processImplicitXASession(std::uint8_t messageType, std::int32_t connectionId,
+                                         std::int64_t sessionId,
+                                         const Communication::Protocol::Part& transactionIdPart,
+                                         Error& error) noexcept;
   // Chooses the error a failed transfer (or a session the server closed)
   // reports, resets the connection and reconnects where allowed; adds one
   // entry to `error`.
@@ -454,6 +465,9 @@ class Connection final : public ORVEX::Connection,
   // Connects again with the saved connect arguments, retrying within the
   // reconnect wait timeout; `connectionId` receives the new primary's id.
   ORVEX_Retcode reconnect(std::int32_t& connectionId) noexcept;
+  // After a reconnect: DDL auto-commit off on the new session (which starts
+  // with it on), sent with AUTOCOMMIT off for the time of the request.
+  ORVEX_Retcode switchDdlAutocommitOffAfterReconnect() noexcept;
   // Stops the waiting of a running reconnect (any thread).
   void cancelReconnect() noexcept { cancelReconnect_.store(true, std::memory_order_release); }
   const SendReceiveSteps& sendReceiveSteps() const noexcept { return steps_; }
@@ -671,9 +685,6 @@ class Connection final : public ORVEX::Connection,
   // Closes every physical connection after a communication error (with
   // RECONNECT off the whole close), ending the transaction.
   void resetAfterCommunicationError(std::int32_t failedId) noexcept;
-  // The secondary-session fallback test of a failed request.
-  bool secondaryMayFallBack(std::int32_t failedId, std::uint8_t messageType, bool sendFailed,
-                            std::uint32_t flags) const noexcept;
   // Where a failed transfer ends: routing fallbacks or handleCommErrors.
   void failTransfer(const Handle& physical, std::int32_t failedId, std::uint8_t messageType,
                     bool sendFailed, std::uint32_t flags, bool fallbackAllowed,

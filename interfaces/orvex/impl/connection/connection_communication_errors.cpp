@@ -125,6 +125,16 @@ void Connection::handleCommErrors(const char* name, std::int32_t connectionId,
   }
 }
 
+ORVEX_Retcode Connection::switchDdlAutocommitOffAfterReconnect() noexcept {
+  // The SET statement itself must not be committed by the request's
+  // auto-commit.
+  const bool autoCommit = fields_.autoCommit;
+  fields_.autoCommit = false;
+  const ORVEX_Retcode result = setDDLAutocommit(false);
+  fields_.autoCommit = autoCommit;
+  return result;
+}
+
 ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
   MethodTraceScope trace(runtime_, "Connection::reconnect");
   // A closed connection has nothing saved to connect with.
@@ -133,12 +143,18 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
   }
   const ConnectionTrace lines(runtime_, this);
   lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR, "RECONNECT");
-  lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "::RECONNECT ReconnectWaitTimeout - ",
-             fields_.reconnectWaitTimeout);
   ORVEX_Retcode result = ORVEX_NOT_OK;
   const std::uint16_t isolationLevel = settings_.isolationLevel;
   const bool ddlAutocommit = ddlAutocommit_;
   try {
+    if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
+      // What the connection had when the reconnect began.
+      set_.trace(*out);
+      out->flush();
+      environment_->locationManager().traceTopology(topology_.locationManagerSystemId());
+    }
+    lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "::RECONNECT ReconnectWaitTimeout - ",
+               fields_.reconnectWaitTimeout);
     if (const char* name = properties_.getProperty("CAPTUREREPLAYSTATE", nullptr)) {
       char renamed[512] = {};
       std::snprintf(renamed, sizeof renamed, "%s_r", name);
@@ -193,10 +209,11 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
     result = ORVEX_NOT_OK;
   }
   if (result != ORVEX_NOT_OK) {
-    // The session settings the application had come back; the statements
-    // made on the old session must be prepared or executed anew.
+    // The session settings the application had come back on the new
+    // session, which starts with DDL auto-commit on. The statements made on
+    // the old session must be prepared or executed anew.
     result = setTransactionIsolation(isolationLevel, false, true, false);
-    ddlAutocommit_ = ddlAutocommit;
+    if (result == ORVEX_OK && !ddlAutocommit) result = switchDdlAutocommitOffAfterReconnect();
   } else {
     settings_.isolationLevel = isolationLevel;
     ddlAutocommit_ = ddlAutocommit;

@@ -24,10 +24,19 @@ namespace {
 constexpr std::uint8_t kStatementContextPart = 39;
 constexpr std::uint8_t kTransactionFlagsPart = 64;
 constexpr std::uint8_t kIsolationLevelOption = 2;
+constexpr std::uint8_t kDdlAutocommitOption = 3;
+constexpr std::uint8_t kTransactionIdPart = 11;
 constexpr std::int16_t kFunctionCodeLeaveHintRouting = 14;
 constexpr std::int32_t kServerErrorNoReconnect = 596;
 constexpr std::int32_t kServerErrorStaleParseInfo = 716;
 constexpr std::size_t kCommitCounter = 3;
+constexpr std::size_t kRollbackCounter = 4;
+
+bool hasOption(const Communication::Protocol::Part& flags, std::uint8_t id) noexcept {
+  if (!flags.isValid()) return false;
+  Communication::Protocol::OptionsPartBase options(flags);
+  return options.findOptionId(id) == 0;
+}
 
 // The new isolation level of the first option 2 of a TRANSACTION FLAGS
 // part; false without one.
@@ -49,6 +58,12 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
   MethodTraceScope trace(runtime_, "Connection::doProcessReply");
   const ConnectionTrace lines(runtime_, this);
   const std::int32_t id = physical.getConnectionId();
+  // A hint-routed request was answered: the secondary site is reachable.
+  if (physical.isHintRouted() && (flags & REQUEST_HINT_ROUTED) != 0) {
+    if (HintRoutingBackoff* backoff = topology_.hintRoutingBackoff()) backoff->reset();
+  }
+  // Statement drops asked for while this reply was received go out first.
+  if (serverObjects_.deferredCount() != 0) serverObjects_.dropDeferredStatements();
   reply.release();
   if (replyBuffer == request.getBuffer()) {
     const std::uint64_t capacity = request.getSize();
@@ -99,6 +114,10 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
   }
   const std::int32_t action = segment.evaluateTransactionFlags(
       autoCommit, fields_.nonTransactionalPrepare, ddlAutocommit_, flags, messageType, error);
+  if (hasOption(segment.findPart(kTransactionFlagsPart), kDdlAutocommitOption)) {
+    lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO,
+               "::DDL AUTOCOMMIT: ", ddlAutocommit_ ? "ON" : "OFF");
+  }
 
   replyContext_.reconnectWaitTimeout = fields_.reconnectWaitTimeout;
   replyContext_.initialReconnectWaitTimeout = fields_.initialReconnectWaitTimeout;
@@ -129,6 +148,10 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
     return trace.returns(ORVEX_NOT_OK);
   }
   if (context != ORVEX_OK) return trace.returns(context);
+  if (processImplicitXASession(messageType, id, physical.getSessionId(),
+                               segment.findPart(kTransactionIdPart), error) != ORVEX_OK) {
+    return trace.returns(ORVEX_NOT_OK);
+  }
 
   const std::int32_t replyId = reply.getPhysicalConnectionId();
   const ORVEX_Retcode status = updateTransactionStatus(replyId, action, flags, record, error);
@@ -200,11 +223,21 @@ ORVEX_Retcode Connection::updateTransactionStatus(std::int32_t connectionId, std
                "SKIP UPDATE TRANSACTION STATUS FOR HINT ROUTED CONNECTION:", connectionId);
     return trace.returns(ORVEX_OK);
   }
+  if (zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO)) {
+    *out << "TRANSACTION ACTION " << (name != nullptr ? name : "INVALID") << '\n' << transaction_;
+    out->flush();
+  }
   try {
     if (action == static_cast<std::int32_t>(TransactionAction::COMMIT) ||
         action == static_cast<std::int32_t>(TransactionAction::COMMIT_WITH_READ_TRANSACTION) ||
         action == static_cast<std::int32_t>(TransactionAction::COMMIT_WITH_WRITE_TRANSACTION)) {
       ++counters_[kCommitCounter];
+    }
+    // The rollback actions are the connection's rollback: counted as such.
+    if (action == static_cast<std::int32_t>(TransactionAction::ROLLBACK) ||
+        action == static_cast<std::int32_t>(TransactionAction::ROLLBACK_WITH_READ_TRANSACTION) ||
+        action == static_cast<std::int32_t>(TransactionAction::ROLLBACK_WITH_WRITE_TRANSACTION)) {
+      ++counters_[kRollbackCounter];
     }
     const TransactionActionResult applied =
         applyTransactionAction(transaction_, action, connectionId);

@@ -4,6 +4,7 @@
 // is the send step's active one, so that a cancel finds the busy session;
 // it is cleared after the receive and after every failure. A failed
 // transfer ends in a routing fallback or in handleCommErrors.
+#include "interfaces/orvex/impl/connection/connect_options_evaluation.h"
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/connection_trace.h"
 #include "interfaces/orvex/impl/connection/request_flags.h"
@@ -16,8 +17,6 @@
 namespace ORVEX::Session {
 
 namespace {
-
-using Communication::Protocol::MessageType;
 
 constexpr std::size_t kSecondaryFallbackCounter = 40;
 
@@ -86,35 +85,12 @@ ORVEX_Retcode Connection::sqlaexecute_clientconnection(const Handle& physical,
   if ((flags & REQUEST_RECORDS_LAST_EXECUTE) != 0) settings_.lastExecuteConnectionId = id;
   steps_.clearCurrentPhysicalConnection();
   if (received) {
-    const ORVEX_Retcode result = doProcessReply(*physical, request, reply, buffer, length, flags,
-                                                messageType, autoCommit, record, error);
-    // Statement drops asked for while this reply was received go out now.
-    if (serverObjects_.deferredCount() != 0) serverObjects_.dropDeferredStatements();
-    return trace.returns(result);
+    return trace.returns(doProcessReply(*physical, request, reply, buffer, length, flags,
+                                        messageType, autoCommit, record, error));
   }
   failTransfer(physical, id, messageType, !sent, flags, fallbackAllowed, record, error);
   itemErrors().assign(error);
   return trace.returns(ORVEX_NOT_OK);
-}
-
-bool Connection::secondaryMayFallBack(std::int32_t failedId, std::uint8_t messageType,
-                                      bool sendFailed, std::uint32_t flags) const noexcept {
-  if (!fields_.secondarySessionFallback || transaction_.isWriteMemberAsOfLastReply(failedId) ||
-      settings_.isolationLevel != 1) {
-    return false;
-  }
-  switch (static_cast<MessageType>(messageType)) {
-    case MessageType::EXECUTEDIRECT:
-      return sendFailed;
-    case MessageType::EXECUTE:
-      return sendFailed || (flags & REQUEST_EXECUTE_REPEATABLE_AFTER_RECEIVE) != 0;
-    case MessageType::PREPARE:
-    case MessageType::CLOSERESULTSET:
-    case MessageType::DROPSTATEMENTID:
-      return true;
-    default:
-      return false;
-  }
 }
 
 void Connection::failTransfer(const Handle& physical, std::int32_t failedId,
@@ -142,9 +118,13 @@ void Connection::failTransfer(const Handle& physical, std::int32_t failedId,
     return;
   }
   const std::int32_t anchorId = getAnchorConnectionId();
+  const ConnectOptionsEvaluation evaluation(ConnectOptionsContext{
+      properties_, clientInfo_, fields_, error, asItem(), ConnectionTrace(runtime_, this)});
   if (fallbackAllowed && physical &&
-      secondaryMayFallBack(failedId, messageType, sendFailed, flags) && anchorId != 0 &&
-      anchorId != failedId) {
+      evaluation.isSecondarySessionFallbackAllowed(
+          transaction_.isWriteMemberAsOfLastReply(failedId), settings_.isolationLevel, messageType,
+          !sendFailed, flags) &&
+      anchorId != 0 && anchorId != failedId) {
     ++counters_[kSecondaryFallbackCounter];
     traceStep("Secondary connection appears dead, attempting fallback to the primary/anchor -");
     error.setRuntimeError(asItem(), 177);

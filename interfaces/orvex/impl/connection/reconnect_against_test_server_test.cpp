@@ -4,14 +4,20 @@
 // connection reconnected (-10108), lost its transaction (-10806 with
 // connDownRollbackError) or is down (-10807); the drop of a statement id
 // never reconnects; a reconnected connection serves the next request on
-// its new session.
+// its new session; with the servers gone the reconnect keeps trying for
+// its wait time, and a cancel ends its waiting within a second; the
+// distribution trace of a reconnect shows what the connection had.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <regex>
 #include <string>
+#include <thread>
 
 #include "interfaces/orvex/impl/connection/request_flags.h"
 #include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
+#include "platform/testing/temporary_directory_and_umask.h"
 
 namespace ORVEX {
 namespace {
@@ -41,9 +47,7 @@ TEST(ReconnectAgainstTestServer, ADroppedSessionEndsInTheErrorOfItsRequest) {
   ASSERT_TRUE(t.system().started()) << t.system().output();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    t.c.close(ORVEX::Connection::CloseMode::DISCONNECT);
-    ASSERT_TRUE(t.system().waitForOpenSessions("a", 0));
-    ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+    ASSERT_EQ(t.connectAnew(), ORVEX_OK) << t.c.error().getErrorText();
     if (k.writeTransaction) {
       ASSERT_EQ(t.execute("SET TRANSACTION AUTOCOMMIT DDL OFF"), ORVEX_OK);
       ASSERT_EQ(t.execute("ARM FLAGS WRITE-STARTED"), ORVEX_OK);
@@ -72,6 +76,48 @@ TEST(ReconnectAgainstTestServer, ADroppedSessionEndsInTheErrorOfItsRequest) {
   }
 }
 
+// The number of SQL events of member "a" whose text is `sql`.
+std::ptrdiff_t sqlEvents(const testing::ConnectedSystemConnection& t, const std::string& sql) {
+  const std::string log = t.system().events();
+  const std::regex line("\"event\": \"sql\"[^\\n]*\"member\": \"a\"[^\\n]*\"text\": \"" + sql +
+                        "\"");
+  return std::distance(std::sregex_iterator(log.begin(), log.end(), line), std::sregex_iterator());
+}
+
+// A new session starts with DDL auto-commit on: a reconnect switches it off
+// again on the new session when the application had it off, and leaves it
+// alone otherwise.
+TEST(ReconnectAgainstTestServer, TheNewSessionGetsDdlAutocommitOffAgain) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  const std::string off = "SET TRANSACTION AUTOCOMMIT DDL OFF";
+  struct Case {
+    const char* name;
+    bool ddlOff;          // the application switched DDL auto-commit off
+    std::ptrdiff_t sent;  // SET ... OFF statements the server saw in the end
+  };
+  const Case cases[] = {{"off before the drop", true, 2}, {"on before the drop", false, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "3000"}});
+    ASSERT_TRUE(t.system().started()) << t.system().output();
+    ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+    const bool autoCommit = t.c.getAutoCommit();
+    if (k.ddlOff) {
+      ASSERT_EQ(t.c.setDDLAutocommit(false), ORVEX_OK) << t.c.error().getErrorText();
+    }
+    ASSERT_EQ(t.execute("ARM DROP"), ORVEX_OK);
+    ASSERT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
+    ASSERT_TRUE(t.system().waitForOpenSessions("a", 0));
+
+    EXPECT_EQ(t.execute("PING", kCommitFlags), ORVEX_NOT_OK);
+    EXPECT_EQ(t.error.getErrorCode(), -10108) << t.error.getErrorText();
+    EXPECT_TRUE(t.system().waitForOpenSessions("a", 1));
+    EXPECT_EQ(sqlEvents(t, off), k.sent) << t.system().events();
+    EXPECT_EQ(t.c.isDDLAutocommit(), !k.ddlOff);
+    EXPECT_EQ(t.c.getAutoCommit(), autoCommit) << "AUTOCOMMIT as it was";
+  }
+}
+
 TEST(ReconnectAgainstTestServer, WithoutReconnectNothingReconnectsAndAnUnknownIdHasNoSession) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
   testing::ConnectedSystemConnection t({{"RECONNECT", "0"}});
@@ -85,6 +131,84 @@ TEST(ReconnectAgainstTestServer, WithoutReconnectNothingReconnectsAndAnUnknownId
   EXPECT_EQ(t.execute("PING", 0, anchor + 100), ORVEX_NOT_OK);
   EXPECT_EQ(t.error.getErrorCode(), -10821);
   EXPECT_EQ(t.system().countEvents("command", "a"), 1);
+}
+
+// The test server names no version: the old-server rule reconnects after
+// every failure, here with the servers gone for good.
+TEST(ReconnectAgainstTestServer, RetriesForItsWaitTimeUnlessCancelled) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  using Clock = std::chrono::steady_clock;
+  struct Case {
+    const char* name;
+    const char* waitTimeout;  // CLIENTRECONNECTWAITTIMEOUT, seconds
+    bool cancel;              // another thread cancels once the reconnect runs
+    std::chrono::milliseconds atLeast;
+    std::chrono::milliseconds below;
+  };
+  const Case cases[] = {
+      // Attempts at 0 and 1 s: the wait before the second is min(1 - 0, 5).
+      {"a wait time of 1 s", "1", false, std::chrono::milliseconds(950),
+       std::chrono::milliseconds(3000)},
+      // A 10 s wait time ended by the cancel at the first second's end.
+      {"cancelled", "10", true, std::chrono::milliseconds(0), std::chrono::milliseconds(3000)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    testing::ConnectedSystemConnection t(
+        {{"COMMUNICATIONTIMEOUT", "3000"}, {"CLIENTRECONNECTWAITTIMEOUT", k.waitTimeout}});
+    ASSERT_TRUE(t.system().started()) << t.system().output();
+    ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+    t.stopSystem();
+    std::thread canceller([&t, &k] {
+      if (!k.cancel) return;
+      const auto deadline = Clock::now() + std::chrono::seconds(10);
+      while (!t.c.sendReceiveSteps().isReconnectInProgress() && Clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+      t.c.cancelReconnect();
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(t.execute("PING"), ORVEX_NOT_OK);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    canceller.join();
+    EXPECT_EQ(t.error.getErrorCode(), -10807) << t.error.getErrorText();
+    EXPECT_GE(took, k.atLeast);
+    EXPECT_LT(took, k.below);
+    EXPECT_FALSE(t.c.sendReceiveSteps().isReconnectInProgress());
+    EXPECT_FALSE(t.c.isConnected());
+  }
+}
+
+TEST(ReconnectAgainstTestServer, TracesTheSessionsItHadAndTheTopology) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "3000"}});
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  platform::TemporaryDirectory directory;
+  const std::string file = directory.file("trace.prt");
+  ConnectProperties options(zqtc::allocator::get_default());
+  options.setProperty("DISTRIBUTION", "1");
+  options.setProperty("FILENAME", file.c_str());
+  t.runtime().setTraceOptions(options);
+  // The settings are the process's: off again whatever happens below.
+  const struct TraceOff {
+    ClientRuntime& runtime;
+    ~TraceOff() { runtime.switchTraceOff(); }
+  } traceOff{t.runtime()};
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  ASSERT_EQ(t.execute("ARM DROP"), ORVEX_OK);
+  ASSERT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
+  ASSERT_TRUE(t.system().waitForOpenSessions("a", 0));
+  EXPECT_EQ(t.execute("PING", kCommitFlags), ORVEX_NOT_OK);
+  EXPECT_EQ(t.error.getErrorCode(), -10108) << t.error.getErrorText();
+  t.runtime().flushTrace();
+  const std::string trace = platform::readWholeFile(file);
+  // In this order, each after the one before.
+  std::size_t at = 0;
+  for (const char* line : {"::RECONNECT ", " PHYSICAL CONNECTION SET TRACE",
+                           "::RECONNECT ReconnectWaitTimeout - ", "::RECONNECT END "}) {
+    at = trace.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << trace;
+  }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 // a session the server closes ends in a connection-down error without
 // RECONNECT; server errors reach the error list (warnings give
 // SUCCESS_WITH_INFO); a statement context with a reconnect wait timeout
-// becomes the connection's.
+// becomes the connection's; a reply whose transaction action the
+// transaction cannot take is an internal error; the server errors that
+// fail the reply (596, 716, an error of level 2) and the close a level-2
+// error brings on in a write transaction with RECONNECT.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +20,7 @@ namespace ORVEX {
 namespace {
 
 constexpr int kCommitCounter = 3;
+constexpr int kRollbackCounter = 4;
 
 TEST(ReplyProcessingAgainstTestServer, TransactionFlagsMoveTheTransaction) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
@@ -27,40 +31,40 @@ TEST(ReplyProcessingAgainstTestServer, TransactionFlagsMoveTheTransaction) {
     bool anchorWriteMember;
     bool anchorReadMember;
     std::uint64_t commits;
+    std::uint64_t rollbacks;
     std::uint32_t commandCounter;
   };
+  using S = TransactionState;
   const Row rows[] = {
-      {"write", {"WRITE-STARTED"}, TransactionState::WRITE, true, false, 0, 1},
-      {"read", {"NO-WRITE-STARTED"}, TransactionState::READ, false, true, 0, 0},
-      {"none", {"NONE"}, TransactionState::NONE, false, false, 0, 0},
-      {"write, then commit",
-       {"WRITE-STARTED", "COMMITTED"},
-       TransactionState::NONE,
-       false,
-       false,
-       1,
-       0},
+      {"write", {"WRITE-STARTED"}, S::WRITE, true, false, 0, 0, 1},
+      {"read", {"NO-WRITE-STARTED"}, S::READ, false, true, 0, 0, 0},
+      {"none", {"NONE"}, S::NONE, false, false, 0, 0, 0},
+      {"write, then commit", {"WRITE-STARTED", "COMMITTED"}, S::NONE, false, false, 1, 0, 0},
       {"commit with a new write transaction",
        {"WRITE-STARTED", "COMMITTED WRITE-STARTED"},
-       TransactionState::WRITE,
+       S::WRITE,
        true,
        false,
        1,
-       1},
-      {"read, then rollback",
-       {"NO-WRITE-STARTED", "ROLLED-BACK"},
-       TransactionState::NONE,
-       false,
-       false,
        0,
-       0},
+       1},
+      {"read, then rollback", {"NO-WRITE-STARTED", "ROLLED-BACK"}, S::NONE, false, false, 0, 1, 0},
       {"rollback with a new read transaction",
        {"WRITE-STARTED", "ROLLED-BACK NO-WRITE-STARTED"},
-       TransactionState::READ,
+       S::READ,
        false,
        true,
        0,
+       1,
        0},
+      {"rollback with a new write transaction",
+       {"WRITE-STARTED", "ROLLED-BACK WRITE-STARTED"},
+       S::WRITE,
+       true,
+       false,
+       0,
+       1,
+       1},
   };
   testing::ConnectedSystemConnection t;
   ASSERT_TRUE(t.system().started()) << t.system().output();
@@ -71,6 +75,7 @@ TEST(ReplyProcessingAgainstTestServer, TransactionFlagsMoveTheTransaction) {
     ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
     const std::int32_t anchor = t.c.getAnchorConnectionId();
     const std::uint64_t commitsBefore = t.c.getCounter(kCommitCounter);
+    const std::uint64_t rollbacksBefore = t.c.getCounter(kRollbackCounter);
     for (const char* flags : row.armed) {
       ASSERT_EQ(t.execute(std::string("ARM FLAGS ") + flags), ORVEX_OK) << t.error.getErrorText();
       ASSERT_EQ(t.execute("STATE"), ORVEX_OK) << flags << ": " << t.error.getErrorText();
@@ -82,6 +87,7 @@ TEST(ReplyProcessingAgainstTestServer, TransactionFlagsMoveTheTransaction) {
     EXPECT_EQ(transaction.isReadMember(anchor), row.anchorReadMember);
     EXPECT_EQ(transaction.getCommandCounter(), row.commandCounter);
     EXPECT_EQ(t.c.getCounter(kCommitCounter) - commitsBefore, row.commits);
+    EXPECT_EQ(t.c.getCounter(kRollbackCounter) - rollbacksBefore, row.rollbacks);
   }
 }
 
@@ -122,6 +128,70 @@ TEST(ReplyProcessingAgainstTestServer, ASessionTheServerClosesIsDownWithoutRecon
   EXPECT_EQ(t.c.error().getErrorCode(), -10807);
   EXPECT_FALSE(t.c.isConnected());
   EXPECT_TRUE(t.system().waitForOpenSessions("a", 0));
+}
+
+// A write transaction reported by a session that is not the transaction's
+// primary cannot be taken: runtime error 159, the transaction as it was.
+TEST(ReplyProcessingAgainstTestServer, AnActionTheTransactionCannotTakeIsAnInternalError) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t({}, {}, {"a,master,volume=1", "b,volume=2"});
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  const std::int32_t anchor = t.c.getAnchorConnectionId();
+  const std::int32_t other =
+      t.c.openConnection(SiteTypeVolumeId{2, SITE_TYPE_PRIMARY}, t.error, false);
+  ASSERT_NE(other, 0) << t.error.getErrorText();
+  ASSERT_EQ(t.execute("ARM FLAGS WRITE-STARTED", 0, anchor), ORVEX_OK);
+  ASSERT_EQ(t.execute("STATE", 0, anchor), ORVEX_OK) << t.error.getErrorText();
+  ASSERT_EQ(t.c.transaction().getState(), TransactionState::WRITE);
+
+  ASSERT_EQ(t.execute("ARM FLAGS WRITE-STARTED", 0, other), ORVEX_OK);
+  EXPECT_EQ(t.execute("STATE", 0, other), ORVEX_NOT_OK);
+  EXPECT_EQ(t.error.getErrorCode(), -10922) << t.error.getErrorText();
+  EXPECT_EQ(t.c.transaction().getState(), TransactionState::WRITE);
+  EXPECT_FALSE(t.c.transaction().isWriteMember(other));
+  EXPECT_TRUE(t.c.isConnected());
+}
+
+TEST(ReplyProcessingAgainstTestServer, ServerErrorsThatFailTheReply) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  struct Case {
+    const char* name;
+    const char* error;  // ARM ERROR ...
+    bool writeTransaction;
+    std::int32_t code;
+    bool connected;  // afterwards
+  };
+  const struct {
+    const char* reconnect;
+    std::vector<Case> cases;
+  } settings[] = {
+      {"1",
+       {{"596", "596", false, 596, true},
+        {"stale parse information", "716", false, 716, true},
+        {"level 2", "4713 LEVEL 2", false, 4713, true},
+        {"level 2 in a write transaction", "4713 LEVEL 2", true, 4713, false}}},
+      {"0", {{"level 2 in a write transaction, no RECONNECT", "4713 LEVEL 2", true, 4713, true}}},
+  };
+  for (const auto& setting : settings) {
+    testing::ConnectedSystemConnection t({{"RECONNECT", setting.reconnect}});
+    ASSERT_TRUE(t.system().started()) << t.system().output();
+    for (const Case& k : setting.cases) {
+      SCOPED_TRACE(k.name);
+      ASSERT_EQ(t.connectAnew(), ORVEX_OK) << t.c.error().getErrorText();
+      if (k.writeTransaction) {
+        ASSERT_EQ(t.execute("ARM FLAGS WRITE-STARTED"), ORVEX_OK);
+        ASSERT_EQ(t.execute("STATE"), ORVEX_OK) << t.error.getErrorText();
+        ASSERT_EQ(t.c.transaction().getState(), TransactionState::WRITE);
+      }
+      ASSERT_EQ(t.execute(std::string("ARM ERROR ") + k.error), ORVEX_OK);
+      EXPECT_EQ(t.execute("STATE"), ORVEX_NOT_OK);
+      EXPECT_EQ(t.error.getErrorCode(), k.code) << t.error.getErrorText();
+      EXPECT_EQ(t.c.isConnected(), k.connected);
+      const std::string last = t.c.sendReceiveSteps().lastCommunicationError().text.c_str();
+      EXPECT_EQ(last == "4713 : armed error", k.code == 4713) << last;
+    }
+  }
 }
 
 }  // namespace

@@ -4,11 +4,16 @@
 // short, a stall ended by the communication time-out, a session the
 // server dropped between two requests (reconnected, the next request on
 // the new session), a request on the primary after its sessions were
-// released (reconnected before it is sent).
+// released (reconnected before it is sent); the drop of a statement asked
+// for while a reply is received goes out once that reply is in, in both
+// forms.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <regex>
 #include <string>
+#include <thread>
 
 #include "interfaces/orvex/impl/connection/request_flags.h"
 #include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
@@ -56,6 +61,51 @@ TEST(RequestPathAgainstTestServer, RoundTripsOnThePrimaryAndInTwoSteps) {
   // The buffer now belongs to the reply alone: the request gave it up.
   EXPECT_EQ(request.getBuffer(), nullptr);
   EXPECT_FALSE(request.hasBufferLender());
+}
+
+// The drop-statement events of member "a" that name the statement 0x5678.
+std::ptrdiff_t dropsOfStatement5678(const testing::ConnectedSystemConnection& t) {
+  const std::string log = t.system().events();
+  const std::regex line(
+      "\"event\": \"drop-statement\"[^\\n]*\"member\": \"a\"[^\\n]*"
+      "\"0000000000005678\"");
+  return std::distance(std::sregex_iterator(log.begin(), log.end(), line), std::sregex_iterator());
+}
+
+TEST(RequestPathAgainstTestServer, AStatementDropAskedForDuringAReceiveGoesOutAfterIt) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t;
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  const std::int32_t anchor = t.c.getAnchorConnectionId();
+  const std::uint32_t none = 0;
+  for (const bool twoSteps : {false, true}) {
+    SCOPED_TRACE(twoSteps ? "sqlasend and sqlareceive" : "sqlaexecute");
+    const std::ptrdiff_t before = dropsOfStatement5678(t);
+    // Another thread drops a statement while the delayed reply is awaited.
+    std::thread dropper([&t, anchor] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!t.c.sendReceiveSteps().isReceiveInProgress()) {
+        if (std::chrono::steady_clock::now() > deadline) return;
+        std::this_thread::yield();
+      }
+      t.c.dropStatement(Session::StatementId{0x5678, anchor});
+    });
+    RequestPacket request(nullptr, t.c.getAllocator());
+    ASSERT_TRUE(testing::buildCommandRequest(t.c, request, t.error, "PING DELAY 700"));
+    ORVEX_Retcode result = ORVEX_NOT_OK;
+    if (twoSteps) {
+      ASSERT_EQ(t.c.sqlasend(anchor, request, none, t.error), ORVEX_OK) << t.error.getErrorText();
+      result = t.c.sqlareceive(anchor, request, t.reply, none, kExecuteDirect, false, t.error);
+    } else {
+      result = t.c.sqlaexecute(anchor, request, t.reply, none, t.error, false, true);
+    }
+    dropper.join();
+    EXPECT_EQ(result, ORVEX_OK) << t.error.getErrorText();
+    t.reply.release();
+    EXPECT_EQ(t.c.serverObjects().deferredCount(), 0u);
+    EXPECT_EQ(dropsOfStatement5678(t), before + 1) << t.system().events();
+  }
 }
 
 TEST(RequestPathAgainstTestServer, AFailedTransferReportsTheConnectionDown) {

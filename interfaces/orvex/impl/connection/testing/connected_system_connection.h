@@ -1,5 +1,5 @@
 // Test support: a logical connection of its own session runtime and a
-// one-member test server system ("a", the master) started for it, with
+// test server system (by default one member, "a", the master) started for it, with
 // the connect properties and system switches given; requests carrying a
 // command of the test server go through the connection's sqlaexecute.
 #pragma once
@@ -19,9 +19,12 @@ class ConnectedSystemConnection {
  public:
   using Settings = std::initializer_list<std::pair<const char*, const char*>>;
 
+  // `members` as TestServerSystem takes them; the connection connects to
+  // "a".
   explicit ConnectedSystemConnection(Settings settings = {},
-                                     const std::vector<std::string>& systemOptions = {})
-      : system_({"a,master"}, systemOptions), c(s_.connection()), properties_(c.getAllocator()) {
+                                     const std::vector<std::string>& systemOptions = {},
+                                     const std::vector<std::string>& members = {"a,master"})
+      : system_(members, systemOptions), c(s_.connection()), properties_(c.getAllocator()) {
     for (const auto& [name, value] : settings) properties_.setProperty(name, value);
   }
   // The reply gives its buffer back to the connection before it goes.
@@ -38,6 +41,13 @@ class ConnectedSystemConnection {
                      kSystemPassword, EncodedString::NTS, ORVEX_StringEncodingType::Ascii,
                      properties_);
   }
+  // A new session: the connection closed (DISCONNECT) and, once member "a"
+  // has no session left, connected again.
+  ORVEX_Retcode connectAnew() {
+    c.close(ORVEX::Connection::CloseMode::DISCONNECT);
+    if (!system_.waitForOpenSessions("a", 0)) return ORVEX_NOT_OK;
+    return connect();
+  }
   // sqlaexecute of an EXECUTEDIRECT of `command` on `id` with `flags`,
   // auto-commit as given; the reply in `reply`, the errors in `error`.
   ORVEX_Retcode execute(const std::string& command, std::uint32_t flags = 0, std::int32_t id = 0,
@@ -48,6 +58,10 @@ class ConnectedSystemConnection {
     return c.sqlaexecute(id, request, reply, flags, error, false, true);
   }
   const TestServerSystem& system() const { return system_; }
+  // The client runtime of the connection (its trace settings).
+  ClientRuntime& runtime() { return s_.runtime; }
+  // The servers go away: every later connect of `c` fails.
+  void stopSystem() { system_.stop(); }
 
  private:
   TestServerSystem system_;

@@ -53,6 +53,8 @@ class TestServerSystem {
                : 0;
   }
   bool started() const { return !process_->portFileText().empty(); }
+  // Ends every member at once (bounded); the event log stays readable.
+  void stop() { process_->stop(); }
   // "127.0.0.1:PORT" of each member, joined by ";".
   std::string hostList(std::initializer_list<const char*> names) const {
     std::string list;

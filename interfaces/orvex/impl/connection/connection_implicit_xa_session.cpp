@@ -1,0 +1,59 @@
+// The implicit distributed transaction the server opens for a statement
+// executed with auto-commit off: the TRANSACTION ID part of an EXECUTE
+// reply of the transaction's primary names it, and the connection keeps
+// the id (for the XA joins of further physical connections) and, when the
+// server redirects commits to its master, the commit-redirection flag.
+//
+// The join of an XA join candidate completed by a prepared statement's
+// reply (implicit XA join state 2) belongs to the prepared statements,
+// which keep that state; they are not part of this library yet.
+#include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/bad_alloc.h"
+
+namespace ORVEX::Session {
+
+ORVEX_Retcode Connection::processImplicitXASession(
+    std::uint8_t messageType, std::int32_t connectionId, std::int64_t sessionId,
+    const Communication::Protocol::Part& transactionIdPart, Error& error) noexcept {
+  namespace P = Communication::Protocol;
+  if (!fields_.implicitXASessionSupported || fields_.autoCommit ||
+      !(ddlAutocommit_ || fields_.implicitXAJoinOnPrepareSupported)) {
+    return ORVEX_OK;
+  }
+  if (messageType != static_cast<std::uint8_t>(P::MessageType::EXECUTE) ||
+      !transactionIdPart.isValid() || transactionIdPart.getBufferLength() <= 0 ||
+      transaction_.getPrimaryConnectionId() != connectionId) {
+    return ORVEX_OK;
+  }
+  MethodTraceScope trace(runtime_, "Connection::processImplicitXASession");
+  // The first (only) argument is the id's bytes; a part that claims more
+  // than the reply holds cannot be read.
+  const auto length = static_cast<std::uint32_t>(transactionIdPart.getBufferLength());
+  if (transactionIdPart.getArgumentCount() < 1 || transactionIdPart.getReadableLength() < length) {
+    error.setRuntimeError(asItem(), 79);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  try {
+    transaction_.setXATransactionId(connectionId, transactionIdPart.getData(), length);
+  } catch (const zqtc::bad_alloc& e) {
+    e.caught();
+    error.addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  } catch (const zqtc::exception& e) {
+    error.setFromException(asItem(), e, 159);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (fields_.masterCommitRedirectionSupported) {
+    transaction_.setCommitRedirected(true);
+    ConnectionTrace(runtime_, this)
+        .line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_DEBUG, "Session(", sessionId,
+              ") - master commit redirection is set");
+  }
+  return trace.returns(ORVEX_OK);
+}
+
+}  // namespace ORVEX::Session

@@ -4,14 +4,16 @@
 
 namespace ORVEX {
 
-void Profile::addConnection(Counters& counters) {
+void Profile::addConnection(Counters& counters, Gather gather, void* context) {
   const std::lock_guard<std::mutex> guard(mutex_);
-  connections_.push_back(&counters);
+  connections_.push_back(Registration{&counters, gather, context});
 }
 
 void Profile::removeConnection(Counters& counters) noexcept {
   const std::lock_guard<std::mutex> guard(mutex_);
-  const auto found = std::find(connections_.begin(), connections_.end(), &counters);
+  const auto found =
+      std::find_if(connections_.begin(), connections_.end(),
+                   [&counters](const Registration& r) { return r.counters == &counters; });
   if (found != connections_.end()) connections_.erase(found);
 }
 
@@ -19,10 +21,12 @@ void Profile::collectLocked() noexcept {
   if (connections_.empty()) return;
   counters_[0] = 0;
   counters_[1] = 0;
-  for (Counters* connection : connections_) {
+  for (const Registration& connection : connections_) {
+    if (connection.gather != nullptr) connection.gather(connection.context);
+    Counters& counts = *connection.counters;
     for (std::size_t i = 0; i < COUNTER_COUNT; ++i) {
-      counters_[i] += (*connection)[i];
-      (*connection)[i] = 0;
+      counters_[i] += counts[i];
+      counts[i] = 0;
     }
   }
 }

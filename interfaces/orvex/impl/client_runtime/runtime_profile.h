@@ -31,9 +31,17 @@ class Profile {
   Profile(const Profile&) = delete;
   Profile& operator=(const Profile&) = delete;
 
+  // What a registration may run, under the profile's mutex, right before
+  // its counters are collected: it moves further counts into them (an
+  // environment those of its live connections). It takes no lock that is
+  // held anywhere while the profile's mutex is taken.
+  using Gather = void (*)(void* context) noexcept;
+
   // Registers the counters of a connection, which stay registered (and
-  // alive) until removeConnection. Raises std::bad_alloc without memory.
-  void addConnection(Counters& counters);
+  // alive) until removeConnection; `gather`, when not null, is called with
+  // `context` before each collection of them. Raises std::bad_alloc
+  // without memory.
+  void addConnection(Counters& counters, Gather gather = nullptr, void* context = nullptr);
   // Takes them out of the registry; nothing when they are not in it.
   void removeConnection(Counters& counters) noexcept;
 
@@ -48,8 +56,14 @@ class Profile {
  private:
   void collectLocked() noexcept;
 
+  struct Registration {
+    Counters* counters;  // not owned
+    Gather gather;
+    void* context;
+  };
+
   mutable std::mutex mutex_;
-  std::vector<Counters*> connections_;  // not owned
+  std::vector<Registration> connections_;
   Counters counters_{};
 };
 

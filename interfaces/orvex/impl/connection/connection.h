@@ -21,11 +21,12 @@
 //   closed connection have the same settings. A clone shares its source's
 //   environment and allocator and copies only the settings named at the
 //   clone constructor.
-// * A physical connection keeps the location it was opened to (a server-list
-//   entry, without site and volume); the site of a session is what the
-//   topology of its logon names as the session's own server. The anchor's
-//   is kept in fields().anchorSiteType and anchorSiteVolumeId, and
-//   openConnection compares against those, not against the set's record.
+// * A physical connection opened to a server-list entry (no site, no
+//   volume) takes, at its logon, the topology's location of its own server;
+//   the physical connection set records the anchor with that location's
+//   site/volume id and site type. fields().anchorSiteType and
+//   anchorSiteVolumeId keep a copy of that record, which outlives the
+//   set's closeAll for the reconnect.
 // * The destructor closes with every option off (its errors discarded) and
 //   releases the API mutex once when the destroying thread still holds it,
 //   so that the handle's teardown may destroy a connection it has locked.
@@ -98,14 +99,6 @@ struct ConnectionTimeStamps {
   TraceTimeRecord lastConnect{};
   TraceTimeRecord lastDisconnect{};
   TraceTimeRecord lastCommunicationError{};
-};
-
-// What the topology of the last logon said of the session's own server.
-struct OwnServer {
-  SiteVolumeId siteVolumeId = NO_SITE_VOLUME_ID;
-  SiteType siteType = SITE_TYPE_NONE;
-  bool master = false;
-  bool standby = false;
 };
 
 // Settings of the connection beyond its connection fields, with the values
@@ -493,7 +486,6 @@ class Connection final : public ORVEX::Connection,
   std::int32_t lastPhysicalConnectionNumber() const noexcept {
     return physicalCounter_.load(std::memory_order_relaxed);
   }
-  const OwnServer& ownServer() const noexcept { return ownServer_; }
   const ConnectionTopology& topology() const noexcept { return topology_; }
   const SharedReference<SessionVariableMap>& currentSessionVariableMap() const noexcept {
     return currentMap_;
@@ -645,7 +637,6 @@ class Connection final : public ORVEX::Connection,
   SessionVariableMaps sessionVariables_;
   SharedReference<SessionVariableMap> currentMap_;
   ConnectionTopology topology_;
-  OwnServer ownServer_;
   // Session settings and transactions.
   bool xaTransactionInProgress_ = false;
   bool settingIsolationLevel_ = false;  // while the level is sent to the sessions

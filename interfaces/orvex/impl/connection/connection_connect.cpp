@@ -353,19 +353,24 @@ int ConnectWalk::tryCandidate(const LocationHandle& location) {
     }
     result_ = ORVEX_SUCCESS_WITH_INFO;
   }
-  const OwnServer& own = c_.ownServer_;
-  if ((requestedSiteType_ == SITE_TYPE_PRIMARY && own.siteType == SITE_TYPE_SECONDARY) ||
+  // The session's location is the topology's entry of its server now (a
+  // server-list entry when the topology was ignored: no site type, no
+  // roles).
+  const LocationHandle own = taken_->getLocation();
+  const SiteType siteType = own ? own->siteType() : SITE_TYPE_NONE;
+  if ((requestedSiteType_ == SITE_TYPE_PRIMARY && siteType == SITE_TYPE_SECONDARY) ||
       (requestedSiteType_ == SITE_TYPE_SECONDARY &&
-       (own.siteType == SITE_TYPE_PRIMARY || own.siteType == SITE_TYPE_NONE))) {
+       (siteType == SITE_TYPE_PRIMARY || siteType == SITE_TYPE_NONE))) {
     drop(false);
     siteTypeMismatch_ = true;
     return 1;
   }
   const DistributionMode mode = static_cast<DistributionMode>(c_.fields_.distributionMode);
-  if (c_.fields_.sqlMode == SQLMODE_TESSANCORVID && !own.master && !own.standby &&
+  if (c_.fields_.sqlMode == SQLMODE_TESSANCORVID &&
+      !(own && (own->isMaster() || own->isStandby())) &&
       (mode == DistributionMode::Statement || mode == DistributionMode::All)) {
     drop(false);
-    siteTypeHint_ = own.siteType;
+    siteTypeHint_ = siteType;
     return 1;
   }
   return 0;
@@ -375,8 +380,10 @@ ORVEX_Retcode ConnectWalk::finish() {
   Connection::Handle anchor = taken_;
   taken_.release();
   c_.set_.addAnchorConnection(anchor);
-  c_.fields_.anchorSiteType = static_cast<std::uint32_t>(c_.ownServer_.siteType);
-  c_.fields_.anchorSiteVolumeId = c_.ownServer_.siteVolumeId;
+  // The set's record of the anchor, kept past its closeAll for the
+  // reconnect's requested site type and read by the routing.
+  c_.fields_.anchorSiteType = static_cast<std::uint32_t>(c_.set_.getAnchorSiteType());
+  c_.fields_.anchorSiteVolumeId = c_.set_.getAnchorSiteVolumeId();
   const std::int32_t id = anchor->getConnectionId();
   Transaction& transaction = c_.transaction_;
   if (id != transaction.getPrimaryConnectionId()) {
@@ -386,14 +393,7 @@ ORVEX_Retcode ConnectWalk::finish() {
   c_.settings_.lastExecuteConnectionId = 0;
   if (connectionId_ != nullptr) *connectionId_ = id;
   if (!c_.clientInfo_.empty()) c_.set_.setClientInfoNeededOnAll();
-  c_.settings_.lastAnchorConnectionId = anchor->getServerConnectionId();
-  lines_.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "LAST ANCHOR_CONNECTION_ID ",
-              c_.settings_.lastAnchorConnectionId);
   c_.settings_.connectPending = false;
-  c_.timeStamps_.lastConnect = localTraceTime();
-  if (c_.timeStamps_.initialConnect.valid == 0) {
-    c_.timeStamps_.initialConnect = c_.timeStamps_.lastConnect;
-  }
   // The new session starts in the configured schema and at the
   // configured isolation level.
   if (c_.setCurrentSchema(isReconnect_) != ORVEX_OK) {
@@ -404,6 +404,14 @@ ORVEX_Retcode ConnectWalk::finish() {
   if (isolation > 3) isolation = 3;
   if (isolation != c_.settings_.isolationLevel) {
     c_.setTransactionIsolation(static_cast<int>(isolation), false, isReconnect_, false);
+  }
+  c_.settings_.lastAnchorConnectionId = anchor->getServerConnectionId();
+  lines_.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "LAST ANCHOR_CONNECTION_ID ",
+              c_.settings_.lastAnchorConnectionId);
+  // Only a connect that succeeded is a connect time.
+  c_.timeStamps_.lastConnect = localTraceTime();
+  if (c_.timeStamps_.initialConnect.valid == 0) {
+    c_.timeStamps_.initialConnect = c_.timeStamps_.lastConnect;
   }
   lines_.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "CONNECT END");
   return result_;

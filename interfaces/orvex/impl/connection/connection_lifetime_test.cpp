@@ -1,7 +1,8 @@
 // The logical connection and its environment without a server: the values
 // of a new connection, the clone, destruction with the API mutex held, the
-// reconnected flag, the counters, the installed environment maker and the
-// operations this library does not provide.
+// reconnected flag, the counters (of released and of live connections),
+// the installed environment maker and the operations this library does
+// not provide.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,6 +91,30 @@ TEST(ConnectionLifetime, TheSecondCollectionAddsNothing) {
   EXPECT_EQ(target[2], 1u);
   s.environment->collectCounters(target);
   EXPECT_EQ(target[2], 1u);
+}
+
+// Collecting the connections' counters takes each live connection's counts
+// into the environment once; the runtime's profile collection gathers them
+// through the environment.
+TEST(ConnectionLifetime, CollectionTakesTheLiveConnectionsCountsOnce) {
+  SessionRuntime s;
+  Connection& first = s.connection();
+  Connection& second = s.connection();
+  s.environment->collectConnectionCounters();
+  EXPECT_EQ(s.environment->getCounter(2), 2u);
+  EXPECT_EQ(first.getCounter(2), 0u);
+  EXPECT_EQ(second.getCounter(2), 0u);
+  s.environment->collectConnectionCounters();
+  s.release(first);
+  EXPECT_EQ(s.environment->getCounter(2), 2u);
+
+  Connection& third = s.connection();
+  s.runtime.getProfile().collectCounters();
+  EXPECT_EQ(s.runtime.getProfile().getCounter(2), 3u);
+  EXPECT_EQ(third.getCounter(2), 0u);
+  EXPECT_EQ(s.environment->getCounter(2), 0u);
+  s.release(second);
+  s.release(third);
 }
 
 TEST(ConnectionLifetime, OperationsNotProvidedFailWithRuntimeError4) {

@@ -12,7 +12,6 @@
 namespace ORVEX::Session {
 
 ORVEX_Retcode ConnectionLogon::logOn(bool isReconnect, bool& connectOptionsMismatch) noexcept {
-  c_.ownServer_ = OwnServer{};
   return PhysicalConnectionLogon::doConnection(*this, isReconnect, connectOptionsMismatch);
 }
 
@@ -51,14 +50,13 @@ std::int32_t ConnectionLogon::updateTopology(const ReplySegment& segment,
                                              const EncodedString& dbsid) noexcept {
   try {
     // The topology names the session's own server: its location replaces
-    // the server-list entry the session was opened to.
+    // the server-list entry the session was opened to, so that the session
+    // has its site, volume, site type and roles (the physical connection
+    // set records the anchor with them).
     LocationHandle own = physical_.getLocation();
     const std::int32_t result =
         c_.topology_.updateTopology(&segment, own, indexServerCount_, dbsid);
-    if (own) {
-      c_.ownServer_ =
-          OwnServer{own->siteVolumeId(), own->siteType(), own->isMaster(), own->isStandby()};
-    }
+    physical_.replaceLocation(own);
     return result;
   } catch (const zqtc::exception& e) {
     e.caught();

@@ -38,9 +38,8 @@ std::int32_t Connection::openConnection(SiteTypeVolumeId target, Error& error, b
     error.setRuntimeError(asItem(), 47, "secondary connect", "no anchor connection");
     return trace.returns(0);
   }
-  // The anchor's site as its logon's topology named it (the set knows the
-  // server-list location the anchor was opened to).
-  const SiteType anchorType = static_cast<SiteType>(fields_.anchorSiteType);
+  // The set's record of the anchor: the site of its logon's topology.
+  const SiteType anchorType = set_.getAnchorSiteType();
   const bool hintRouted =
       isPrimaryOrNone(anchorType) && target.siteType == SITE_TYPE_SECONDARY && !force;
   // The failure path of a hint-routed attempt: the back-off records it and
@@ -63,7 +62,7 @@ std::int32_t Connection::openConnection(SiteTypeVolumeId target, Error& error, b
     return trace.returns(0);
   }
   if (target.siteType == anchorType &&
-      volumeIdOf(target.volumeId) == volumeIdOf(fields_.anchorSiteVolumeId)) {
+      volumeIdOf(target.volumeId) == volumeIdOf(set_.getAnchorSiteVolumeId())) {
     error.setRuntimeError(asItem(), 47, "reconnect", "Cannot reconnect anchor connection");
     return trace.returns(0);
   }
@@ -181,6 +180,9 @@ std::int32_t Connection::openConnection(SiteTypeVolumeId target, Error& error, b
   }
   set_.addConnection(session);
   startIdlePing(session);
+  if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO)) {
+    traceConnection(*out);
+  }
   if (!clientInfo_.empty()) session->setClientInfoChanged();
   if (warning) return trace.returns(hintRouted ? fallBack() : 0);
   if (hintRouted) {

@@ -1,5 +1,7 @@
 #include "interfaces/orvex/impl/connection/environment.h"
 
+#include <algorithm>
+#include <mutex>
 #include <new>
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
@@ -34,7 +36,12 @@ Environment::Environment(Runtime& runtime, ClientRuntime& client)
       allocator_(&runtime.getAllocator()),
       locations_(runtime.getAllocator(), &runtime),
       userStoreCache_(runtime.getAllocator()) {
-  runtime.getProfile().addConnection(counters_);
+  runtime.getProfile().addConnection(
+      counters_,
+      [](void* environment) noexcept {
+        static_cast<Environment*>(environment)->collectConnectionCounters();
+      },
+      this);
   idleThread_ = runtime.getFactory().createIdleThread(*allocator_);
   runtime.refreshTraceSettings();
   MethodTraceScope trace(&runtime, "Environment::Environment");
@@ -81,10 +88,17 @@ ORVEX::Connection* Environment::getConnection(zqtc::allocator& allocator) noexce
   Connection* made = nullptr;
   try {
     made = zqtc::new_object<Connection>(allocator, *this, allocator);
+    const std::lock_guard<Synchronization::SystemMutex> guard(connectionsMutex_);
+    connections_.push_back(made);
   } catch (const zqtc::exception& e) {
     e.caught();
   } catch (const std::bad_alloc&) {
-    // No memory: no connection.
+    // No memory for the connection or for its registration: none.
+    if (made != nullptr) {
+      made->~Connection();
+      zqtc::allocator::deallocate(allocator, made);
+      made = nullptr;
+    }
   }
   if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
     *out << "connection=" << static_cast<const void*>(made) << '\n';
@@ -97,7 +111,12 @@ void Environment::releaseConnection(ORVEX::Connection* connection) noexcept {
   MethodTraceScope trace(runtime_, "Environment::releaseConnection");
   auto* own = static_cast<Connection*>(connection);
   if (own == nullptr) return;
-  own->collectCounters(counters_);
+  {
+    const std::lock_guard<Synchronization::SystemMutex> guard(connectionsMutex_);
+    const auto found = std::find(connections_.begin(), connections_.end(), own);
+    if (found != connections_.end()) connections_.erase(found);
+    own->collectCounters(counters_);
+  }
   zqtc::allocator& a = own->getAllocator();
   own->~Connection();
   zqtc::allocator::deallocate(a, own);
@@ -118,6 +137,11 @@ void Environment::collectCounters(Counters& target) noexcept {
     target[i] += counters_[i];
     counters_[i] = 0;
   }
+}
+
+void Environment::collectConnectionCounters() noexcept {
+  const std::lock_guard<Synchronization::SystemMutex> guard(connectionsMutex_);
+  for (Connection* connection : connections_) connection->collectCounters(counters_);
 }
 
 void Environment::addCounters(std::uint64_t* source, std::size_t count) noexcept {

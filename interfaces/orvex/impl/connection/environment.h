@@ -11,11 +11,21 @@
 //   environment.
 // * getConnection and releaseConnection run under the caller's control:
 //   the exported environment handle serialises them with its own registry
-//   mutex. The counters are changed only there and by collectCounters.
+//   mutex. The counters are changed there, by collectCounters and by
+//   collectConnectionCounters.
+// * The environment knows its live connections (registered by
+//   getConnection until releaseConnection, under its connections mutex) so
+//   that collectConnectionCounters, which the runtime's profile runs
+//   before it takes the environment's counters, gathers their counts too.
+//   A connection counts under its API mutex; the collection does not take
+//   it, so a count made meanwhile may wait for the next collection.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
+
+#include "basisclient/synchronization/system_mutex.h"
 
 #include "interfaces/orvex/impl/connection/user_store_key_resolution.h"
 #include "interfaces/orvex/impl/interface/implementation_objects.h"
@@ -67,6 +77,10 @@ class Environment final : public ORVEX::Environment {
   void getTraceOptions(ConnectProperties& options) const;
   // Adds the counters into `target` and zeroes them.
   void collectCounters(Counters& target) noexcept;
+  // Adds the counters of every live connection into the environment's and
+  // zeroes them (the connections' statements are not held by this library
+  // yet, so there are no statement counters to gather first).
+  void collectConnectionCounters() noexcept;
   // Adds `source` into the counters and zeroes it.
   void addCounters(std::uint64_t* source, std::size_t count) noexcept;
   std::uint64_t getCounter(std::size_t index) const noexcept {
@@ -88,6 +102,10 @@ class Environment final : public ORVEX::Environment {
   LocationManager locations_;
   IdleThread* idleThread_ = nullptr;  // owned, on allocator_
   UserStoreProfileCache userStoreCache_;
+  // The connections getConnection made and releaseConnection has not taken
+  // back yet (not owned).
+  Synchronization::SystemMutex connectionsMutex_;
+  std::vector<Connection*> connections_;
 };
 
 }  // namespace Session

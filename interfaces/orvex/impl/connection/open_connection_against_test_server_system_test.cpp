@@ -3,13 +3,15 @@
 // anchor's own volume, a second session for one volume, no anchor, a
 // volume the topology does not know), and the hint-routed session to a
 // secondary site that cannot be reached: backed off, with the anchor's
-// volume serving instead, and no second attempt while the back-off runs.
+// volume serving instead, and no second attempt while the back-off runs;
+// the connection's dump in the distribution trace after a new session.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "interfaces/orvex/impl/connection/testing/session_runtime.h"
 #include "interfaces/orvex/impl/connection/testing/test_server_system.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/captured_trace.h"
 
 namespace ORVEX {
 namespace {
@@ -80,6 +82,39 @@ TEST(OpenConnectionAgainstSystem, AnUnreachableSecondarySiteBacksOffToTheAnchor)
   EXPECT_EQ(c.openConnection(secondary, c.error(), false), anchor);
   EXPECT_EQ(c.lastPhysicalConnectionNumber(), numbered);
   s.release(c);
+}
+
+// After the new session is added, the distribution trace at INFO holds the
+// connection's dump, which lists it with the site its topology names.
+TEST(OpenConnectionAgainstSystem, ANewSessionIsFollowedByTheConnectionDump) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,master,volume=1", "b,volume=2"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  std::string text;
+  {
+    testing::CapturedTrace trace(s.runtime, {"DISTRIBUTION"});
+    Session::Connection& c = s.connection();
+    ASSERT_EQ(connectAsSystemUser(c, system.hostList({"a"}), ConnectProperties(c.getAllocator())),
+              ORVEX_OK)
+        << c.error().getErrorText();
+    EXPECT_EQ(c.openConnection(SiteTypeVolumeId{2, SITE_TYPE_PRIMARY}, c.error(), false), 2)
+        << c.error().getErrorText();
+    text = trace.text();
+    s.release(c);
+  }
+  const std::size_t opened = text.find("::DISTRIBUTED CONNECT");
+  ASSERT_NE(opened, std::string::npos) << text;
+  const std::size_t dump = text.find("==CONNECTION TRACE - ", opened);
+  ASSERT_NE(dump, std::string::npos) << text.substr(opened);
+  const std::size_t end = text.find("==END CONNECTION TRACE", dump);
+  ASSERT_NE(end, std::string::npos);
+  const std::string block = text.substr(dump, end - dump);
+  EXPECT_NE(block.find("  # PHYSICAL CONNS    : 2\n"), std::string::npos) << block;
+  EXPECT_NE(block.find("  CLIENT CONNECTION ID: 2\n  SITE TYPE           : PRIMARY\n"
+                       "  SITE ID             : 1\n  VOLUME ID           : 2\n"),
+            std::string::npos)
+      << block;
 }
 
 }  // namespace

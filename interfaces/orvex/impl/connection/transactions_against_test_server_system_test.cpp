@@ -162,6 +162,8 @@ TEST(TransactionsAgainstSystem, ConfiguredCurrentSchemaHostileNamesIncluded) {
     if (c.result != ORVEX_OK) {
       EXPECT_EQ(connection.error().getErrorCode(), -10709) << c.schema;
     }
+    // Only a connect that succeeded records its time.
+    EXPECT_EQ(connection.timeStamps().lastConnect.valid, c.result == ORVEX_OK ? 1 : 0) << c.schema;
     EXPECT_EQ(sqlTexts(t.system), c.sent) << c.schema << "\n" << t.system.events();
     s.release(connection);
   }

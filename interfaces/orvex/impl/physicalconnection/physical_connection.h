@@ -20,10 +20,10 @@
 //   connection. Shared ownership goes through PhysicalConnectionHandle
 //   (makeShared on the owner's allocator).
 // * The location is the routing layer's shared Location: the connection
-//   holds one reference for its whole life and writes only its reachable
-//   flag (an atomic); every other field belongs to the topology that made
-//   it. An empty location handle makes open and getConnectionURL fail
-//   with runtime error 50.
+//   holds one reference and writes only its reachable flag (an atomic);
+//   every other field belongs to the topology that made it. The logon
+//   replaces a server-list location by the topology's own entry once. An empty location handle
+//   makes open and getConnectionURL fail with runtime error 50.
 #pragma once
 
 #include <atomic>
@@ -158,6 +158,13 @@ class PhysicalConnection final : public PacketPhysicalConnection {
   ClientRuntime& getRuntime() const noexcept { return *runtime_; }
   // A new reference to the location, empty when there is none.
   LocationHandle getLocation() const noexcept { return location_; }
+  // Replaces the location by `location` (the topology's entry of the
+  // session's own server, which its logon reply named); nothing for an
+  // empty handle. Only while no other thread holds the connection: during
+  // its logon, before it is shared.
+  void replaceLocation(const LocationHandle& location) noexcept {
+    if (location) location_ = location;
+  }
   // The location's site type (SITE_TYPE_NONE without location).
   SiteType getSiteType() const noexcept {
     return location_ ? location_->siteType() : SITE_TYPE_NONE;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "interfaces/orvex/impl/connection/testing/recording_connection_statement.h"
 #include "interfaces/orvex/impl/connection/testing/session_runtime.h"
 #include "interfaces/orvex/impl/connection/testing/test_server_system.h"
 #include "zqt/base/sstream.h"
@@ -26,11 +27,14 @@ std::string traceOf(Connection& c) {
   return std::string(out.str().c_str());
 }
 
-// A connection of `s` logged on to the system's member "a".
-Connection& connectedTo(SessionRuntime& s, const TestServerSystem& system) {
+// A connection of `s` logged on to the system's member "a", with the
+// connect property RECONNECT when `reconnect` is given.
+Connection& connectedTo(SessionRuntime& s, const TestServerSystem& system,
+                        const char* reconnect = nullptr) {
   Connection& c = s.connection();
   const std::string host = system.hostList({"a"});
   ConnectProperties properties(c.getAllocator());
+  if (reconnect != nullptr) properties.setProperty("RECONNECT", reconnect);
   EXPECT_EQ(testing::connectAsSystemUser(c, host, properties), ORVEX_OK)
       << c.error().getErrorText();
   return c;
@@ -110,6 +114,36 @@ TEST(ConnectedConnection, AnyPhysicalConnectionServesOnlyReadCommittedWithReplic
         << u.protocolVersion << " " << u.isolationLevel;
   }
   s.release(c);
+}
+
+// Two index servers in the topology of the logon: direct executions are
+// routed when the property asks for it and the server negotiated statement
+// distribution.
+TEST(ConnectedConnection, RoutesDirectExecutionsByThePropertyAndTheDistribution) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  const struct {
+    const char* routeDirectExecute;
+    const char* negotiated;  // the server's ClientDistributionMode
+    bool routed;
+  } cases[] = {
+      {"1", "ClientDistributionMode:INT:2", true},
+      {"1", "ClientDistributionMode:INT:0", false},
+      {"0", "ClientDistributionMode:INT:2", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.routeDirectExecute) + " " + k.negotiated);
+    TestServerSystem system({"a,master,volume=1", "b,volume=2"}, {"--reply-option", k.negotiated});
+    ASSERT_TRUE(system.started()) << system.output();
+    SessionRuntime s;
+    Connection& c = s.connection();
+    ConnectProperties properties(c.getAllocator());
+    properties.setProperty("routeDirectExecute", k.routeDirectExecute);
+    ASSERT_EQ(testing::connectAsSystemUser(c, system.hostList({"a"}), properties), ORVEX_OK)
+        << c.error().getErrorText();
+    ASSERT_EQ(c.topology().indexServerCount(), 2);
+    EXPECT_EQ(c.isRouteDirectExecute(), k.routed);
+    s.release(c);
+  }
 }
 
 TEST(StatementQuestions, CursorNamesAreNumberedOnceAcrossThreads) {
@@ -193,6 +227,70 @@ TEST(ConnectedConnection, ACloseWhoseCommitFailsStaysOpenAndTheNextCloseSkipsThe
   EXPECT_FALSE(c.isClosing());
   EXPECT_TRUE(system.waitForOpenSessions("a", 0)) << system.events();
   s.release(c);
+}
+
+TEST(ConnectedConnection, CloseBringsTheSessionSettingsBackToThoseOfANewConnection) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,master"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  Connection& c = connectedTo(s, system);
+  ASSERT_EQ(c.setDDLAutocommit(false), ORVEX_OK) << c.error().getErrorText();
+  ASSERT_EQ(c.setTransactionIsolation(3), ORVEX_OK) << c.error().getErrorText();
+  c.setAutoCommit(true);
+  ASSERT_FALSE(c.isDDLAutocommit());
+  EXPECT_EQ(c.close(CloseMode::ROLLBACK), ORVEX_OK) << c.error().getErrorText();
+  EXPECT_TRUE(c.isDDLAutocommit());
+  EXPECT_EQ(c.getTransactionIsolation(), 1);
+  EXPECT_FALSE(c.getAutoCommit());
+  s.release(c);
+}
+
+// The session goes away under the close: dropped by the server after the
+// request before the close, or closed instead of answering the close's
+// rollback. The rollback meets the lost session; the close goes on.
+TEST(ConnectedConnection, ClosesASessionTheServerDropped) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  const struct {
+    const char* name;
+    const char* arm;
+    bool requestBeforeClose;
+    const char* reconnect;
+    std::int32_t code;  // left in the error list by the close
+  } cases[] = {
+      {"dropped between two requests", "ARM DROP", true, "0", -10807},
+      {"closed at the close's rollback", "ARM CLOSE", false, "0", -10807},
+      // A closing connection never reconnects.
+      {"dropped, with reconnect", "ARM DROP", true, "1", -10807},
+  };
+  TestServerSystem system({"a,master"});
+  ASSERT_TRUE(system.started()) << system.output();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(system.waitForOpenSessions("a", 0)) << system.events();
+    SessionRuntime s;
+    Connection& c = connectedTo(s, system, k.reconnect);
+    std::vector<std::string> log;
+    Session::testing::RecordingConnectionStatement held("held", log);
+    c.registerExportedStatement(held);
+    EXPECT_NE(traceOf(c).find("  # OF STATEMENTS     : 1\n"), std::string::npos) << traceOf(c);
+    ASSERT_EQ(c.executeSqlInternal(k.arm), ORVEX_OK) << c.error().getErrorText();
+    if (k.requestBeforeClose) {
+      ASSERT_EQ(c.executeSqlInternal("PING"), ORVEX_OK) << c.error().getErrorText();
+      ASSERT_TRUE(system.waitForOpenSessions("a", 0)) << system.events();
+    }
+    EXPECT_EQ(c.close(CloseMode::ROLLBACK), ORVEX_OK) << c.error().getErrorText();
+    EXPECT_EQ(c.error().getErrorCode(), k.code) << c.error().getErrorText();
+    EXPECT_FALSE(c.isConnected());
+    EXPECT_TRUE(c.isDisconnected());
+    EXPECT_FALSE(c.isClosing());
+    EXPECT_TRUE(system.waitForOpenSessions("a", 0)) << system.events();
+    // A second close finds nothing connected.
+    EXPECT_EQ(c.close(CloseMode::ROLLBACK), ORVEX_NOT_OK);
+    EXPECT_EQ(c.error().getErrorCode(), -10821);
+    c.unregisterExportedStatement(held);
+    s.release(c);
+  }
 }
 
 TEST(ConnectedConnection, QueuesLazyDropsUpToTheMaximumOnKnownPhysicalConnectionsOnly) {

@@ -534,6 +534,9 @@ class Connection final : public ORVEX::Connection,
     exportedStatements_.remove(statement);
   }
   std::size_t exportedStatementCount() const noexcept { return exportedStatements_.size(); }
+  // After a successful reconnect: every exported statement marked
+  // reconnected.
+  void markExportedStatementsReconnected() noexcept { exportedStatements_.markAllReconnected(); }
   // Adds the counters of every exported statement into `counters` (each
   // statement's counters 28 and 29 stay out and all become 0).
   void foldStatementCounters(Counters& counters) noexcept {

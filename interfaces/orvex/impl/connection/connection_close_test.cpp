@@ -3,6 +3,7 @@
 // connected to the test server.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -291,6 +292,57 @@ TEST(ConnectedConnection, ClosesASessionTheServerDropped) {
     c.unregisterExportedStatement(held);
     s.release(c);
   }
+}
+
+// The members whose sessions received the SQL text `sql`, in log order.
+std::vector<std::string> membersThatRan(const TestServerSystem& system, const std::string& sql) {
+  std::vector<std::string> members;
+  const std::string log = system.events();
+  const std::regex member("\"member\": \"([a-z]+)\"");
+  std::size_t at = 0;
+  while (at < log.size()) {
+    std::size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    std::smatch found;
+    if (line.find("\"event\": \"sql\"") != std::string::npos &&
+        line.find("\"" + sql + "\"") != std::string::npos &&
+        std::regex_search(line, found, member)) {
+      members.push_back(found[1]);
+    }
+    at = end + 1;
+  }
+  return members;
+}
+
+TEST(ConnectedConnection, TestsEverySessionInAscendingOrderUpToTheFirstFailure) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,master,volume=1", "b,volume=2", "c,volume=3"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  Connection& c = connectedTo(s, system);
+  Error target(c.getAllocator());
+  // One session: nothing to compare it with, nothing sent.
+  EXPECT_EQ(c.testAllPhysicalConnections(target), ORVEX_OK);
+  const std::string sql = "SET TRANSACTION ISOLATION LEVEL READ COMMITTED";
+  EXPECT_TRUE(membersThatRan(system, sql).empty()) << system.events();
+  // Opened in the order c, b: the ids are a 1, c 2, b 3.
+  ASSERT_EQ(c.openConnection(SiteTypeVolumeId{3, SITE_TYPE_PRIMARY}, c.error(), false), 2)
+      << c.error().getErrorText();
+  ASSERT_EQ(c.openConnection(SiteTypeVolumeId{2, SITE_TYPE_PRIMARY}, c.error(), false), 3)
+      << c.error().getErrorText();
+  EXPECT_EQ(c.testAllPhysicalConnections(target), ORVEX_OK) << target.getErrorText();
+  EXPECT_EQ(membersThatRan(system, sql), (std::vector<std::string>{"a", "c", "b"}))
+      << system.events();
+
+  // The session with id 2 refuses the text: the one behind it is not tested.
+  ASSERT_EQ(c.executeSqlInternal("ARM ERROR 9300 TEXT test refused", 2, false, false), ORVEX_OK)
+      << c.error().getErrorText();
+  EXPECT_EQ(c.testAllPhysicalConnections(target), ORVEX_NOT_OK);
+  EXPECT_EQ(target.getErrorCode(), 9300) << target.getErrorText();
+  EXPECT_EQ(membersThatRan(system, sql), (std::vector<std::string>{"a", "c", "b", "a"}))
+      << system.events();
+  s.release(c);
 }
 
 TEST(ConnectedConnection, QueuesLazyDropsUpToTheMaximumOnKnownPhysicalConnectionsOnly) {

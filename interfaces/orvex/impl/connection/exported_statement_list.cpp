@@ -42,6 +42,11 @@ void ExportedStatementList::rollbackAll() noexcept {
   for (ConnectionStatement* statement : statements_) statement->onRollback();
 }
 
+void ExportedStatementList::markAllReconnected() noexcept {
+  std::lock_guard<Synchronization::SystemMutex> hold(mutex_);
+  for (ConnectionStatement* statement : statements_) statement->setReconnected();
+}
+
 void ExportedStatementList::foldCounters(StatementCounters& target) noexcept {
   std::lock_guard<Synchronization::SystemMutex> hold(mutex_);
   for (ConnectionStatement* statement : statements_) {

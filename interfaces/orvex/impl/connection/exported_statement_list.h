@@ -5,7 +5,8 @@
 //
 // Rules this file keeps:
 // * The list has a mutex of its own; every walk (the rollback hooks, the
-//   folding of counters, the count of the trace dump) holds it, so that a
+//   reconnect marks, the folding of counters, the count of the trace dump)
+//   holds it, so that a
 //   statement added or removed on another thread is never half seen.
 // * The list does not own its statements: a statement is removed before it
 //   is destroyed.
@@ -32,6 +33,9 @@ class ConnectionStatement {
   virtual ~ConnectionStatement() = default;
   // Called after the connection's transaction was rolled back.
   virtual void onRollback() noexcept = 0;
+  // Called after the connection reconnected: the statement's server
+  // objects are gone until it is prepared or executed anew.
+  virtual void setReconnected() noexcept = 0;
   // The statement's profile counters, folded into the connection's.
   virtual StatementCounters& profileCounters() noexcept = 0;
 
@@ -60,6 +64,8 @@ class ExportedStatementList {
   std::size_t size() const noexcept;
   // Calls every listed statement's rollback hook, in list order.
   void rollbackAll() noexcept;
+  // Marks every listed statement reconnected.
+  void markAllReconnected() noexcept;
   // foldStatementCounters of every listed statement into `target`.
   void foldCounters(StatementCounters& target) noexcept;
 

@@ -19,7 +19,7 @@ namespace {
 
 using testing::RecordingConnectionStatement;
 
-TEST(ExportedStatements, RollbackHooksRunInListOrderForListedStatementsOnly) {
+TEST(ExportedStatements, RollbackHooksAndReconnectMarksReachListedStatementsOnly) {
   std::vector<std::string> log;
   RecordingConnectionStatement a("a", log), b("b", log), c("c", log);
   ExportedStatementList list(zqtc::allocator::get_malloc_allocator());
@@ -31,6 +31,10 @@ TEST(ExportedStatements, RollbackHooksRunInListOrderForListedStatementsOnly) {
   EXPECT_EQ(list.size(), 2u);
   list.rollbackAll();
   EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));
+  list.markAllReconnected();
+  EXPECT_TRUE(a.reconnected);
+  EXPECT_FALSE(b.reconnected);
+  EXPECT_TRUE(c.reconnected);
 }
 
 TEST(ExportedStatements, CountersFoldIntoTheConnectionWithoutTheStatementsOwn) {

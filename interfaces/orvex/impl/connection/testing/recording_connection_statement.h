@@ -1,6 +1,7 @@
 // Test double of a statement the application holds: records each rollback
 // hook call, with its own name, into a log the test shares between several
-// statements, and keeps profile counters the test fills.
+// statements, keeps whether it was marked reconnected and profile counters
+// the test fills.
 #pragma once
 
 #include <string>
@@ -16,9 +17,11 @@ class RecordingConnectionStatement final : public ConnectionStatement {
       : name_(std::move(name)), log_(log) {}
 
   void onRollback() noexcept override { log_.push_back(name_); }
+  void setReconnected() noexcept override { reconnected = true; }
   StatementCounters& profileCounters() noexcept override { return counters; }
 
   StatementCounters counters{};
+  bool reconnected = false;
 
  private:
   std::string name_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"

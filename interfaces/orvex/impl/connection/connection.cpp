@@ -131,6 +131,7 @@ void Connection::resetState(bool resetConnectSettings) noexcept {
   // The settings every reset brings back to those of a new connection.
   const ConnectionScalarFields fresh;
   f.autoCommit = false;
+  ddlAutocommit_ = true;
   f.nonTransactionalPrepare = false;
   f.implicitLobStreaming = false;
   f.reconnectEnabled = true;

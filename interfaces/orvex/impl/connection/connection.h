@@ -50,6 +50,7 @@
 #include "interfaces/orvex/impl/connection/connection_topology.h"
 #include "interfaces/orvex/impl/connection/connection_topology_owner.h"
 #include "interfaces/orvex/impl/connection/environment.h"
+#include "interfaces/orvex/impl/connection/exported_statement_list.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
 #include "interfaces/orvex/impl/connection/session_variable_cache.h"
 #include "interfaces/orvex/impl/connection/transaction_joins.h"
@@ -232,7 +233,9 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode xopenForget(const ORVEX_Xid* xid) override;
   ORVEX_Retcode xopenRecover(int flags, ORVEX_XidList* list) override;
 
-  bool isRouteDirectExecute() const override { return false; }
+  // routesDirectExecute (direct_execute_routing.h) of the connection's
+  // routeDirectExecute, index server count and distribution mode.
+  bool isRouteDirectExecute() const override;
   Statement* createStatement() override;
   PreparedStatement* createPreparedStatement() override;
   void releaseStatement(Statement* statement) override;
@@ -538,7 +541,37 @@ class Connection final : public ORVEX::Connection,
   // (rollback).
   void onDDL() noexcept;
   void onCommit() noexcept;
+  // Ends the transaction; while the application holds the connection, every
+  // exported statement's rollback hook runs then, in list order.
   void onRollback() noexcept;
+
+  // ---- The exported statements and the kept-alive LOBs
+  // (connection_statements.cpp) ----
+
+  // The statements the application holds through the exported interface
+  // (not owned; removed before they are destroyed). Registering raises
+  // zqtc::bad_alloc.
+  void registerExportedStatement(ConnectionStatement& statement) {
+    exportedStatements_.add(statement);
+  }
+  void unregisterExportedStatement(ConnectionStatement& statement) noexcept {
+    exportedStatements_.remove(statement);
+  }
+  std::size_t exportedStatementCount() const noexcept { return exportedStatements_.size(); }
+  // After a successful reconnect: every exported statement marked
+  // reconnected.
+  void markExportedStatementsReconnected() noexcept { exportedStatements_.markAllReconnected(); }
+  // Adds the counters of every exported statement into `counters` (each
+  // statement's counters 28 and 29 stay out and all become 0).
+  void foldStatementCounters(Counters& counters) noexcept {
+    exportedStatements_.foldCounters(counters);
+  }
+  // The LOB layer's store of the LOBs kept alive on this connection (not
+  // owned; null: none).
+  void setKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept { keepAliveLOBs_ = store; }
+  // Closes the kept-alive LOB `lob`; the last kept-alive LOB of a closed
+  // result set drops its cursor. 1 when the connection does not hold `lob`.
+  ORVEX_Retcode closeLOB(const void* lob) noexcept;
 
   // ---- Close and diagnostics (connection_close.cpp,
   // connection_diagnostics.cpp) ----
@@ -661,6 +694,9 @@ class Connection final : public ORVEX::Connection,
   Synchronization::SystemMutex& internalMutex() noexcept override { return internalMutex_; }
   ServerObjectRelease serverObjects_{*this, *allocator_};
   std::atomic<std::uint32_t> cursorCounter_{0};
+  // The exported statements and the kept-alive LOBs.
+  ExportedStatementList exportedStatements_{*allocator_};
+  KeepAliveLOBStore* keepAliveLOBs_ = nullptr;  // the LOB layer's; not owned
 
   // Sends a request of the connection's own on physical connection
   // `connectionId` through the request path and releases its reply: 0, or

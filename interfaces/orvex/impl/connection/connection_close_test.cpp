@@ -3,10 +3,12 @@
 // connected to the test server.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "interfaces/orvex/impl/connection/testing/recording_connection_statement.h"
 #include "interfaces/orvex/impl/connection/testing/session_runtime.h"
 #include "interfaces/orvex/impl/connection/testing/test_server_system.h"
 #include "zqt/base/sstream.h"
@@ -26,11 +28,14 @@ std::string traceOf(Connection& c) {
   return std::string(out.str().c_str());
 }
 
-// A connection of `s` logged on to the system's member "a".
-Connection& connectedTo(SessionRuntime& s, const TestServerSystem& system) {
+// A connection of `s` logged on to the system's member "a", with the
+// connect property RECONNECT when `reconnect` is given.
+Connection& connectedTo(SessionRuntime& s, const TestServerSystem& system,
+                        const char* reconnect = nullptr) {
   Connection& c = s.connection();
   const std::string host = system.hostList({"a"});
   ConnectProperties properties(c.getAllocator());
+  if (reconnect != nullptr) properties.setProperty("RECONNECT", reconnect);
   EXPECT_EQ(testing::connectAsSystemUser(c, host, properties), ORVEX_OK)
       << c.error().getErrorText();
   return c;
@@ -110,6 +115,36 @@ TEST(ConnectedConnection, AnyPhysicalConnectionServesOnlyReadCommittedWithReplic
         << u.protocolVersion << " " << u.isolationLevel;
   }
   s.release(c);
+}
+
+// Two index servers in the topology of the logon: direct executions are
+// routed when the property asks for it and the server negotiated statement
+// distribution.
+TEST(ConnectedConnection, RoutesDirectExecutionsByThePropertyAndTheDistribution) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  const struct {
+    const char* routeDirectExecute;
+    const char* negotiated;  // the server's ClientDistributionMode
+    bool routed;
+  } cases[] = {
+      {"1", "ClientDistributionMode:INT:2", true},
+      {"1", "ClientDistributionMode:INT:0", false},
+      {"0", "ClientDistributionMode:INT:2", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.routeDirectExecute) + " " + k.negotiated);
+    TestServerSystem system({"a,master,volume=1", "b,volume=2"}, {"--reply-option", k.negotiated});
+    ASSERT_TRUE(system.started()) << system.output();
+    SessionRuntime s;
+    Connection& c = s.connection();
+    ConnectProperties properties(c.getAllocator());
+    properties.setProperty("routeDirectExecute", k.routeDirectExecute);
+    ASSERT_EQ(testing::connectAsSystemUser(c, system.hostList({"a"}), properties), ORVEX_OK)
+        << c.error().getErrorText();
+    ASSERT_EQ(c.topology().indexServerCount(), 2);
+    EXPECT_EQ(c.isRouteDirectExecute(), k.routed);
+    s.release(c);
+  }
 }
 
 TEST(StatementQuestions, CursorNamesAreNumberedOnceAcrossThreads) {
@@ -192,6 +227,121 @@ TEST(ConnectedConnection, ACloseWhoseCommitFailsStaysOpenAndTheNextCloseSkipsThe
   EXPECT_FALSE(c.isConnected());
   EXPECT_FALSE(c.isClosing());
   EXPECT_TRUE(system.waitForOpenSessions("a", 0)) << system.events();
+  s.release(c);
+}
+
+TEST(ConnectedConnection, CloseBringsTheSessionSettingsBackToThoseOfANewConnection) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,master"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  Connection& c = connectedTo(s, system);
+  ASSERT_EQ(c.setDDLAutocommit(false), ORVEX_OK) << c.error().getErrorText();
+  ASSERT_EQ(c.setTransactionIsolation(3), ORVEX_OK) << c.error().getErrorText();
+  c.setAutoCommit(true);
+  ASSERT_FALSE(c.isDDLAutocommit());
+  EXPECT_EQ(c.close(CloseMode::ROLLBACK), ORVEX_OK) << c.error().getErrorText();
+  EXPECT_TRUE(c.isDDLAutocommit());
+  EXPECT_EQ(c.getTransactionIsolation(), 1);
+  EXPECT_FALSE(c.getAutoCommit());
+  s.release(c);
+}
+
+// The session goes away under the close: dropped by the server after the
+// request before the close, or closed instead of answering the close's
+// rollback. The rollback meets the lost session; the close goes on.
+TEST(ConnectedConnection, ClosesASessionTheServerDropped) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  const struct {
+    const char* name;
+    const char* arm;
+    bool requestBeforeClose;
+    const char* reconnect;
+    std::int32_t code;  // left in the error list by the close
+  } cases[] = {
+      {"dropped between two requests", "ARM DROP", true, "0", -10807},
+      {"closed at the close's rollback", "ARM CLOSE", false, "0", -10807},
+      // A closing connection never reconnects.
+      {"dropped, with reconnect", "ARM DROP", true, "1", -10807},
+  };
+  TestServerSystem system({"a,master"});
+  ASSERT_TRUE(system.started()) << system.output();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(system.waitForOpenSessions("a", 0)) << system.events();
+    SessionRuntime s;
+    Connection& c = connectedTo(s, system, k.reconnect);
+    std::vector<std::string> log;
+    Session::testing::RecordingConnectionStatement held("held", log);
+    c.registerExportedStatement(held);
+    EXPECT_NE(traceOf(c).find("  # OF STATEMENTS     : 1\n"), std::string::npos) << traceOf(c);
+    ASSERT_EQ(c.executeSqlInternal(k.arm), ORVEX_OK) << c.error().getErrorText();
+    if (k.requestBeforeClose) {
+      ASSERT_EQ(c.executeSqlInternal("PING"), ORVEX_OK) << c.error().getErrorText();
+      ASSERT_TRUE(system.waitForOpenSessions("a", 0)) << system.events();
+    }
+    EXPECT_EQ(c.close(CloseMode::ROLLBACK), ORVEX_OK) << c.error().getErrorText();
+    EXPECT_EQ(c.error().getErrorCode(), k.code) << c.error().getErrorText();
+    EXPECT_FALSE(c.isConnected());
+    EXPECT_TRUE(c.isDisconnected());
+    EXPECT_FALSE(c.isClosing());
+    EXPECT_TRUE(system.waitForOpenSessions("a", 0)) << system.events();
+    // A second close finds nothing connected.
+    EXPECT_EQ(c.close(CloseMode::ROLLBACK), ORVEX_NOT_OK);
+    EXPECT_EQ(c.error().getErrorCode(), -10821);
+    c.unregisterExportedStatement(held);
+    s.release(c);
+  }
+}
+
+// The members whose sessions received the SQL text `sql`, in log order.
+std::vector<std::string> membersThatRan(const TestServerSystem& system, const std::string& sql) {
+  std::vector<std::string> members;
+  const std::string log = system.events();
+  const std::regex member("\"member\": \"([a-z]+)\"");
+  std::size_t at = 0;
+  while (at < log.size()) {
+    std::size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    std::smatch found;
+    if (line.find("\"event\": \"sql\"") != std::string::npos &&
+        line.find("\"" + sql + "\"") != std::string::npos &&
+        std::regex_search(line, found, member)) {
+      members.push_back(found[1]);
+    }
+    at = end + 1;
+  }
+  return members;
+}
+
+TEST(ConnectedConnection, TestsEverySessionInAscendingOrderUpToTheFirstFailure) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,master,volume=1", "b,volume=2", "c,volume=3"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  Connection& c = connectedTo(s, system);
+  Error target(c.getAllocator());
+  // One session: nothing to compare it with, nothing sent.
+  EXPECT_EQ(c.testAllPhysicalConnections(target), ORVEX_OK);
+  const std::string sql = "SET TRANSACTION ISOLATION LEVEL READ COMMITTED";
+  EXPECT_TRUE(membersThatRan(system, sql).empty()) << system.events();
+  // Opened in the order c, b: the ids are a 1, c 2, b 3.
+  ASSERT_EQ(c.openConnection(SiteTypeVolumeId{3, SITE_TYPE_PRIMARY}, c.error(), false), 2)
+      << c.error().getErrorText();
+  ASSERT_EQ(c.openConnection(SiteTypeVolumeId{2, SITE_TYPE_PRIMARY}, c.error(), false), 3)
+      << c.error().getErrorText();
+  EXPECT_EQ(c.testAllPhysicalConnections(target), ORVEX_OK) << target.getErrorText();
+  EXPECT_EQ(membersThatRan(system, sql), (std::vector<std::string>{"a", "c", "b"}))
+      << system.events();
+
+  // The session with id 2 refuses the text: the one behind it is not tested.
+  ASSERT_EQ(c.executeSqlInternal("ARM ERROR 9300 TEXT test refused", 2, false, false), ORVEX_OK)
+      << c.error().getErrorText();
+  EXPECT_EQ(c.testAllPhysicalConnections(target), ORVEX_NOT_OK);
+  EXPECT_EQ(target.getErrorCode(), 9300) << target.getErrorText();
+  EXPECT_EQ(membersThatRan(system, sql), (std::vector<std::string>{"a", "c", "b", "a"}))
+      << system.events();
   s.release(c);
 }
 

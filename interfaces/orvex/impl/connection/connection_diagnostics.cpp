@@ -81,9 +81,7 @@ void Connection::traceConnection(zqtc::ostream& out) noexcept {
       printTransactionState(out, transaction_.getState());
       out << "\n  DISTRIBUTED TRANS?  : "
           << (transaction_.getXATransactionId().empty() ? "NO" : "YES")
-          << '\n'
-          // Statements are not held by this library yet.
-          << "  # OF STATEMENTS     : 0\n";
+          << "\n  # OF STATEMENTS     : " << exportedStatementCount() << '\n';
       if (failed) {
         out << "  CURRENT SQL ERROR   : " << error.getErrorCode() << " / " << error.getErrorText()
             << '\n';

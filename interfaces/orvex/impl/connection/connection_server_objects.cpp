@@ -2,8 +2,11 @@
 // physical connections, the housekeeping requests of the drops, the
 // fall-back after a lost secondary session, default cursor names, and the
 // hooks and questions of the statement layer.
+#include <cstring>
+
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/sql_mode_names.h"
+#include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/exception.h"
 
@@ -20,6 +23,18 @@ constexpr std::size_t kRollbacksCounter = 4;
 
 bool Connection::enqueueLazyDropStatement(const StatementId& id) noexcept {
   MethodTraceScope trace(runtime_, "Connection::enqueueLazyDropStatement");
+  if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, 15)) {
+    try {
+      TraceIdentifier printed{};
+      std::memcpy(printed.id, &id.id, sizeof printed.id);
+      printed.number = id.connectionId;
+      printStatementID(*out << "stmtId=", printed)
+          << "\nm_maxLazyDroppedStatements=" << lazyDropLimit() << '\n';
+    } catch (const zqtc::exception& e) {
+      // The argument lines are lost; the queueing goes on.
+      e.caught();
+    }
+  }
   const Handle physical = set_.findConnection(id.connectionId);
   if (!physical || physical->getDropStatementCount() >= lazyDropLimit()) {
     return trace.returns(false);
@@ -94,8 +109,6 @@ void Connection::onCommit() noexcept {
   }
 }
 
-// The exported statements' rollback hooks belong to the statement layer,
-// which is not part of this library yet.
 void Connection::onRollback() noexcept {
   countProfile(kRollbacksCounter);
   try {
@@ -103,6 +116,9 @@ void Connection::onRollback() noexcept {
   } catch (const zqtc::exception& e) {
     e.caught();
   }
+  // Only statements the application holds through its connection handle
+  // have rollback hooks to run.
+  if (handle_ != nullptr) exportedStatements_.rollbackAll();
 }
 
 }  // namespace ORVEX::Session

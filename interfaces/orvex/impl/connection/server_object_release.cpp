@@ -3,6 +3,7 @@
 // outlive their result set.
 #include "interfaces/orvex/impl/connection/server_object_release.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "interfaces/orvex/impl/connection/connection_trace.h"
@@ -146,6 +147,36 @@ ORVEX_Retcode ServerObjectRelease::keepAliveLOBClosed(const ResultSetId& id) noe
     keepAlive_.erase(found);
   }
   return ORVEX_OK;
+}
+
+ORVEX_Retcode ServerObjectRelease::closeLOB(KeepAliveLOBStore& lobs, const void* lob) noexcept {
+  MethodTraceScope trace(host_.dropTraceRuntime(), "Connection::closeLOB");
+  if (!lobs.checkLOB(lob)) return trace.returns(ORVEX_NOT_OK);
+  const std::int64_t index = lobs.lobIndex(lob);
+  const ConnectionTrace lines(host_.dropTraceRuntime(), this);
+  lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "::LOB CLOSE (KEEPALIVE)\nINDEX: ", index);
+  std::lock_guard<Synchronization::SystemMutex> hold(host_.internalMutex());
+  // Without a read LOB the empty cursor is looked up, which is never
+  // registered.
+  ResultSetId cursor;
+  std::int64_t locator = 0;
+  if (lobs.findReadLOB(index, cursor, locator)) {
+    if (zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO)) {
+      try {
+        TraceIdentifier printed{};
+        std::memcpy(printed.id, cursor.bytes, sizeof printed.id);
+        printed.number = cursor.connectionId;
+        printResultSetID(*out << "LOCATOR: " << locator << "\nRESULT ID: ", printed) << '\n';
+        out->flush();
+      } catch (const zqtc::exception& e) {
+        // The trace lines are lost; the close goes on.
+        e.caught();
+      }
+    }
+    lobs.removeReadLOB(index);
+  }
+  lobs.removeLOB(lob);
+  return trace.returns(keepAliveLOBClosed(cursor));
 }
 
 std::int64_t ServerObjectRelease::keepAliveCount(const ResultSetId& id) const noexcept {

@@ -110,6 +110,27 @@ class ServerObjectReleaseHost {
   virtual Synchronization::SystemMutex& internalMutex() noexcept = 0;
 };
 
+// The connection's kept-alive LOBs as their close needs them: the LOB
+// handles and read LOBs the connection holds as their LOB host (the LOB
+// layer keeps them). A LOB handle is opaque here.
+class KeepAliveLOBStore {
+ public:
+  virtual ~KeepAliveLOBStore() = default;
+  // True when `lob` is one of the connection's LOB handles.
+  virtual bool checkLOB(const void* lob) const noexcept = 0;
+  // The index `lob` was kept alive under (its read LOB is under column 1
+  // and that index).
+  virtual std::int64_t lobIndex(const void* lob) const noexcept = 0;
+  // The cursor and the locator of the read LOB under column 1 and `index`;
+  // false when there is none.
+  virtual bool findReadLOB(std::int64_t index, ResultSetId& cursor,
+                           std::int64_t& locator) const noexcept = 0;
+  // Removes and destroys the read LOB under column 1 and `index`.
+  virtual void removeReadLOB(std::int64_t index) noexcept = 0;
+  // Removes the LOB handle `lob`.
+  virtual void removeLOB(const void* lob) noexcept = 0;
+};
+
 class ServerObjectRelease {
  public:
   // `host` and `allocator` outlive the object.
@@ -138,6 +159,11 @@ class ServerObjectRelease {
   // A kept-alive LOB of cursor `id` was closed: the count goes down; the
   // last one of a close-pending cursor drops it. 0.
   ORVEX_Retcode keepAliveLOBClosed(const ResultSetId& id) noexcept;
+  // Closes the kept-alive LOB `lob` of `lobs`: its read LOB and handle
+  // removed, its cursor's count down (the last LOB of a close-pending
+  // cursor drops it, keepAliveLOBClosed). 1 when `lobs` does not hold
+  // `lob`, else 0.
+  ORVEX_Retcode closeLOB(KeepAliveLOBStore& lobs, const void* lob) noexcept;
   // The kept-alive LOB count of cursor `id` (0 when none is registered).
   std::int64_t keepAliveCount(const ResultSetId& id) const noexcept;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "interfaces/orvex/impl/connection/testing/keep_alive_lob_store_double.h"
 #include "interfaces/orvex/impl/connection/testing/recording_release_host.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 
@@ -174,6 +175,48 @@ TEST(KeepAliveCursor, WhoseLOBsAreAllClosedIsDroppedAtOnceByItsClose) {
   EXPECT_EQ(f.host.sent[0].connectionId, 1);
   EXPECT_EQ(f.release.closeCursor(other, f.callerError), ORVEX_OK);
   EXPECT_EQ(f.host.sent.size(), 1u);
+}
+
+TEST(KeepAliveLOBClose, TheLastLOBOfAClosedResultSetDropsItsCursor) {
+  ReleaseFixture f;
+  testing::KeepAliveLOBStoreDouble lobs;
+  const ResultSetId id = cursor(0x42, 2);
+  const testing::KeptAliveLOB first{1}, second{2};
+  for (const testing::KeptAliveLOB* lob : {&first, &second}) {
+    lobs.keep(*lob, id, 0x700 + lob->index);
+    f.release.registerKeepAliveLOB(id);
+  }
+  EXPECT_EQ(f.release.closeCursor(id, f.callerError), ORVEX_OK);
+  EXPECT_EQ(f.release.closeLOB(lobs, &first), ORVEX_OK);
+  EXPECT_TRUE(f.host.sent.empty());
+  EXPECT_EQ(lobs.readLOBs.count(1), 0u);
+  EXPECT_EQ(lobs.handles.count(&first), 0u);
+  EXPECT_EQ(f.release.keepAliveCount(id), 1);
+  EXPECT_EQ(f.release.closeLOB(lobs, &second), ORVEX_OK);
+  ASSERT_EQ(f.host.sent.size(), 1u);
+  EXPECT_EQ(f.host.sent[0].messageType, kCloseCursor);
+  EXPECT_EQ(f.host.sent[0].connectionId, 2);
+  EXPECT_EQ(f.host.sent[0].value, id.partValue());
+  EXPECT_TRUE(lobs.readLOBs.empty());
+  // The entry went with the drop: closing a LOB again is refused.
+  EXPECT_EQ(f.release.closeLOB(lobs, &second), ORVEX_NOT_OK);
+  EXPECT_EQ(f.host.sent.size(), 1u);
+}
+
+TEST(KeepAliveLOBClose, ALOBTheStoreDoesNotHoldOrWithoutReadLOBChangesNoCursor) {
+  ReleaseFixture f;
+  testing::KeepAliveLOBStoreDouble lobs;
+  const ResultSetId id = cursor(0x42, 1);
+  const testing::KeptAliveLOB kept{1}, unknown{1}, orphan{3};
+  lobs.keep(kept, id, 0x701);
+  lobs.handles.insert(&orphan);  // a handle whose read LOB is gone
+  f.release.registerKeepAliveLOB(id);
+  EXPECT_EQ(f.release.closeCursor(id, f.callerError), ORVEX_OK);
+  EXPECT_EQ(f.release.closeLOB(lobs, &unknown), ORVEX_NOT_OK);
+  EXPECT_EQ(f.release.closeLOB(lobs, &orphan), ORVEX_OK);
+  EXPECT_EQ(lobs.handles.count(&orphan), 0u);
+  EXPECT_EQ(f.release.keepAliveCount(id), 1);
+  EXPECT_TRUE(f.host.sent.empty());
 }
 
 }  // namespace

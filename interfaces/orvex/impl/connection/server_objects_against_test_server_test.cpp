@@ -6,6 +6,7 @@
 #include <future>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "interfaces/orvex/impl/connection/testing/session_runtime.h"
 #include "interfaces/orvex/impl/connection/testing/test_server_system.h"
@@ -65,6 +66,42 @@ TEST(StatementDropsAgainstTheServer, GoAloneOrWithTheNextRequestAsTheServerAllow
         << system.events();
     s.release(c);
   }
+}
+
+// A statement drop asked for while a reply is being received waits for that
+// reply and then goes out on its own. The statement layer asks for such
+// drops from inside reply processing; here another thread asks while the
+// server holds its reply back.
+TEST(StatementDropsAgainstTheServer, AskedForDuringAReplyGoOutAfterIt) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  TestServerSystem system({"a,master"});
+  ASSERT_TRUE(system.started()) << system.output();
+  SessionRuntime s;
+  Connection& c = loggedOn(s, system);
+  const std::int32_t anchor = c.getAnchorConnectionId();
+  std::future<ORVEX_Retcode> delayed = std::async(std::launch::async, [&] {
+    return c.executeSqlInternal("PING DELAY 1000", anchor, false, false);
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!c.sendReceiveSteps().isReceiveInProgress() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(c.sendReceiveSteps().isReceiveInProgress());
+  c.dropStatement(StatementId{0x4321, anchor});
+  EXPECT_EQ(c.serverObjects().deferredCount(), 1u);
+  EXPECT_EQ(eventsNaming(system, "drop-statement", "0000000000004321", false), 0);
+  ASSERT_EQ(delayed.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(delayed.get(), ORVEX_OK) << c.error().getErrorText();
+  EXPECT_EQ(c.serverObjects().deferredCount(), 0u);
+  EXPECT_FALSE(c.error().hasError()) << c.error().getErrorText();
+  const std::string log = system.events();
+  const std::size_t ping = log.find("PING DELAY 1000");
+  const std::size_t drop = log.find("0000000000004321");
+  ASSERT_NE(ping, std::string::npos) << log;
+  ASSERT_NE(drop, std::string::npos) << log;
+  EXPECT_LT(ping, drop) << log;
+  EXPECT_EQ(eventsNaming(system, "drop-statement", "0000000000004321", false), 1) << log;
+  s.release(c);
 }
 
 TEST(CursorDropAgainstTheServer, SendsTheResultSetIdAndCountsIt) {

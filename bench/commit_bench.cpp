@@ -1,9 +1,13 @@
 // COMMIT round trips through the exported interface (ORVEX_Connection::commit
 // on a connection logged on to the test server over loopback TCP) beside the
-// transport's raw round trip of a COMMIT request through the socket channel
-// to the same server, in the same run (goal: within 1.3x). Both go to the
-// test server (Python), which answers COMMIT with its committed reply, so
-// the ratio shows what the connection adds on top of the channel.
+// transport's raw round trip of the same COMMIT request (its COMMITOPTIONS
+// part included) through the socket channel to the same server, in the same
+// run (goal: within 1.3x). Both go to the test server (Python), which reads
+// the same request and answers it with the same committed reply, so the
+// ratio shows what the connection adds on top of the channel. The server's
+// time is most of both figures and follows the machine's load: compare the
+// medians of interleaved repetitions (--benchmark_repetitions=8
+// --benchmark_enable_random_interleaving=true).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "bench/testing/channel_round_trip.h"
+#include "bench/testing/commit_request.h"
 #include "interfaces/orvex/impl/client_runtime/runtime_getters.h"
 #include "interfaces/orvex/impl/interface/orvex_connection.h"
 #include "interfaces/orvex/impl/interface/orvex_environment.h"
@@ -92,8 +97,16 @@ void BM_CommitRequestThroughTheChannel(benchmark::State& state) {
   }
   ORVEX::testing::Channel channel(ORVEX::testing::uriFor(peer.port()));
   channel->open(5000);
-  const Bytes request = ORVEX::testing::bareRequest(67);  // COMMIT
+  const Bytes request = ORVEX::testing::commitRequest();
   std::vector<std::uint8_t> storage(4096);
+  // The server answers this request as it answers a commit (not with a
+  // refusal), before the round trips are timed.
+  if (!ORVEX::testing::isCommitReply(storage.data(),
+                                     ORVEX::testing::channelRoundTrip(channel, request, storage))) {
+    state.SkipWithError("no COMMIT reply");
+    channel->close();
+    return;
+  }
   for (auto _ : state) {
     if (ORVEX::testing::channelRoundTrip(channel, request, storage) < 56) {
       state.SkipWithError("no COMMIT reply");

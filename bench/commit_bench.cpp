@@ -5,9 +5,10 @@
 // run (goal: within 1.3x). Both go to the test server (Python), which reads
 // the same request and answers it with the same committed reply, so the
 // ratio shows what the connection adds on top of the channel. The server's
-// time is most of both figures and follows the machine's load: compare the
-// medians of interleaved repetitions (--benchmark_repetitions=8
-// --benchmark_enable_random_interleaving=true).
+// CPU time (server_cpu_us) is most of both figures and varies from one
+// server process to the next with the machine's load: compare the medians
+// of interleaved repetitions (--benchmark_repetitions=8
+// --benchmark_enable_random_interleaving=true), and the CPU columns.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -18,6 +19,7 @@
 
 #include "bench/testing/channel_round_trip.h"
 #include "bench/testing/commit_request.h"
+#include "bench/testing/process_cpu_time.h"
 #include "interfaces/orvex/impl/client_runtime/runtime_getters.h"
 #include "interfaces/orvex/impl/interface/orvex_connection.h"
 #include "interfaces/orvex/impl/interface/orvex_environment.h"
@@ -54,6 +56,17 @@ class CommitPeer {
     return "";
   }
   std::uint16_t port() const { return process_->port(); }
+  // The server's CPU time so far (microseconds, -1 when unknown).
+  std::int64_t cpuMicros() const { return ORVEX::testing::processCpuMicros(process_->pid()); }
+  // The server's CPU time per round trip since `before`, as the counter
+  // server_cpu_us: the wall time of a round trip is about the client's CPU
+  // time and this, so it shows which side a slower figure comes from.
+  void countCpu(benchmark::State& state, std::int64_t before) const {
+    const std::int64_t after = cpuMicros();
+    if (before < 0 || after < before) return;
+    state.counters["server_cpu_us"] =
+        benchmark::Counter(static_cast<double>(after - before), benchmark::Counter::kAvgIterations);
+  }
 
  private:
   ORVEX::testing::TemporaryDirectory users_;
@@ -77,12 +90,14 @@ void BM_CommitThroughTheInterface(benchmark::State& state) {
     environment.releaseConnection(connection);
     return;
   }
+  const std::int64_t serverBefore = peer.cpuMicros();
   for (auto _ : state) {
     if (connection->commit() != ORVEX_OK) {
       state.SkipWithError(connection->error().getErrorText());
       break;
     }
   }
+  peer.countCpu(state, serverBefore);
   state.SetItemsProcessed(state.iterations());
   connection->disconnect();
   environment.releaseConnection(connection);
@@ -107,12 +122,14 @@ void BM_CommitRequestThroughTheChannel(benchmark::State& state) {
     channel->close();
     return;
   }
+  const std::int64_t serverBefore = peer.cpuMicros();
   for (auto _ : state) {
     if (ORVEX::testing::channelRoundTrip(channel, request, storage) < 56) {
       state.SkipWithError("no COMMIT reply");
       break;
     }
   }
+  peer.countCpu(state, serverBefore);
   state.SetItemsProcessed(state.iterations());
   channel->close();
 }

@@ -1,9 +1,14 @@
 // COMMIT round trips through the exported interface (ORVEX_Connection::commit
 // on a connection logged on to the test server over loopback TCP) beside the
-// transport's raw round trip of a COMMIT request through the socket channel
-// to the same server, in the same run (goal: within 1.3x). Both go to the
-// test server (Python), which answers COMMIT with its committed reply, so
-// the ratio shows what the connection adds on top of the channel.
+// transport's raw round trip of the same COMMIT request (its COMMITOPTIONS
+// part included) through the socket channel to the same server, in the same
+// run (goal: within 1.3x). Both go to the test server (Python), which reads
+// the same request and answers it with the same committed reply, so the
+// ratio shows what the connection adds on top of the channel. The server's
+// CPU time (server_cpu_us) is most of both figures and varies from one
+// server process to the next with the machine's load: compare the medians
+// of interleaved repetitions (--benchmark_repetitions=8
+// --benchmark_enable_random_interleaving=true), and the CPU columns.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -13,6 +18,8 @@
 #include <vector>
 
 #include "bench/testing/channel_round_trip.h"
+#include "bench/testing/commit_request.h"
+#include "bench/testing/process_cpu_time.h"
 #include "interfaces/orvex/impl/client_runtime/runtime_getters.h"
 #include "interfaces/orvex/impl/interface/orvex_connection.h"
 #include "interfaces/orvex/impl/interface/orvex_environment.h"
@@ -49,6 +56,17 @@ class CommitPeer {
     return "";
   }
   std::uint16_t port() const { return process_->port(); }
+  // The server's CPU time so far (microseconds, -1 when unknown).
+  std::int64_t cpuMicros() const { return ORVEX::testing::processCpuMicros(process_->pid()); }
+  // The server's CPU time per round trip since `before`, as the counter
+  // server_cpu_us: the wall time of a round trip is about the client's CPU
+  // time and this, so it shows which side a slower figure comes from.
+  void countCpu(benchmark::State& state, std::int64_t before) const {
+    const std::int64_t after = cpuMicros();
+    if (before < 0 || after < before) return;
+    state.counters["server_cpu_us"] =
+        benchmark::Counter(static_cast<double>(after - before), benchmark::Counter::kAvgIterations);
+  }
 
  private:
   ORVEX::testing::TemporaryDirectory users_;
@@ -72,12 +90,14 @@ void BM_CommitThroughTheInterface(benchmark::State& state) {
     environment.releaseConnection(connection);
     return;
   }
+  const std::int64_t serverBefore = peer.cpuMicros();
   for (auto _ : state) {
     if (connection->commit() != ORVEX_OK) {
       state.SkipWithError(connection->error().getErrorText());
       break;
     }
   }
+  peer.countCpu(state, serverBefore);
   state.SetItemsProcessed(state.iterations());
   connection->disconnect();
   environment.releaseConnection(connection);
@@ -92,14 +112,24 @@ void BM_CommitRequestThroughTheChannel(benchmark::State& state) {
   }
   ORVEX::testing::Channel channel(ORVEX::testing::uriFor(peer.port()));
   channel->open(5000);
-  const Bytes request = ORVEX::testing::bareRequest(67);  // COMMIT
+  const Bytes request = ORVEX::testing::commitRequest();
   std::vector<std::uint8_t> storage(4096);
+  // The server answers this request as it answers a commit (not with a
+  // refusal), before the round trips are timed.
+  if (!ORVEX::testing::isCommitReply(storage.data(),
+                                     ORVEX::testing::channelRoundTrip(channel, request, storage))) {
+    state.SkipWithError("no COMMIT reply");
+    channel->close();
+    return;
+  }
+  const std::int64_t serverBefore = peer.cpuMicros();
   for (auto _ : state) {
     if (ORVEX::testing::channelRoundTrip(channel, request, storage) < 56) {
       state.SkipWithError("no COMMIT reply");
       break;
     }
   }
+  peer.countCpu(state, serverBefore);
   state.SetItemsProcessed(state.iterations());
   channel->close();
 }

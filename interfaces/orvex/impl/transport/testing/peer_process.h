@@ -107,6 +107,8 @@ class PeerProcess {
   // What the peer wrote to its standard error and output so far.
   std::string output() const { return platform::readWholeFile(directory_.file("output")); }
   const TemporaryDirectory& directory() const { return directory_; }
+  // The peer's process id; -1 once it was stopped (or when it did not start).
+  pid_t pid() const { return pid_; }
 
   // SIGTERM, then after `bound` SIGKILL; reaps the process.
   void stop(std::chrono::milliseconds bound = std::chrono::seconds(5)) {

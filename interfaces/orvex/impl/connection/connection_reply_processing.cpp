@@ -38,6 +38,15 @@ bool hasOption(const Communication::Protocol::Part& flags, std::uint8_t id) noex
   return options.findOptionId(id) == 0;
 }
 
+// The trace name of a transaction action; "INVALID(" value ")" outside 0-9.
+void printActionName(zqtc::ostream& out, std::int32_t action) {
+  if (const char* name = transactionActionName(action)) {
+    out << name;
+  } else {
+    out << "INVALID(" << action << ")";
+  }
+}
+
 // The new isolation level of the first option 2 of a TRANSACTION FLAGS
 // part; false without one.
 bool isolationLevelOf(const Communication::Protocol::Part& flags, std::int32_t& level) noexcept {
@@ -208,14 +217,9 @@ ORVEX_Retcode Connection::updateTransactionStatus(std::int32_t connectionId, std
                                                   Error& error) noexcept {
   MethodTraceScope trace(runtime_, "Connection::updateTransactionStatus");
   const ConnectionTrace lines(runtime_, this);
-  const char* name = transactionActionName(action);
   if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_METHOD, TRACE_LEVEL_DEBUG)) {
     *out << "connectionId=" << connectionId << "\naction=";
-    if (name != nullptr) {
-      *out << name;
-    } else {
-      *out << "INVALID(" << action << ")";
-    }
+    printActionName(*out, action);
     *out << '\n';
   }
   if (transaction_.isHintRouted(connectionId)) {
@@ -224,7 +228,9 @@ ORVEX_Retcode Connection::updateTransactionStatus(std::int32_t connectionId, std
     return trace.returns(ORVEX_OK);
   }
   if (zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO)) {
-    *out << "TRANSACTION ACTION " << (name != nullptr ? name : "INVALID") << '\n' << transaction_;
+    *out << "TRANSACTION ACTION ";
+    printActionName(*out, action);
+    *out << '\n' << transaction_;
     out->flush();
   }
   try {

@@ -161,15 +161,30 @@ TEST(RequestPathAgainstTestServer, ADroppedSessionReconnectsAndTheNextRequestRun
 
 TEST(RequestPathAgainstTestServer, ARequestOnAPrimaryThatIsGoneReconnectsBeforeItIsSent) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
-  testing::ConnectedSystemConnection t;
-  ASSERT_TRUE(t.system().started()) << t.system().output();
-  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
-  t.c.release(true);
-  ASSERT_TRUE(t.system().waitForOpenSessions("a", 0));
-  ASSERT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
-  EXPECT_EQ(t.reply.getPhysicalConnectionId(), t.c.getPrimaryConnectionId());
-  EXPECT_EQ(t.system().countEvents("command", "a"), 1);  // sent once, on the new session
-  EXPECT_TRUE(t.system().waitForOpenSessions("a", 1));
+  struct Case {
+    const char* reconnect;  // the RECONNECT property
+    ORVEX_Retcode result;
+    std::int32_t code;
+    std::ptrdiff_t commands;  // the server saw the request this often
+    std::ptrdiff_t sessions;  // open afterwards
+  };
+  const Case cases[] = {{"1", ORVEX_OK, 0, 1, 1}, {"0", ORVEX_NOT_OK, -10821, 0, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.reconnect);
+    testing::ConnectedSystemConnection t({{"RECONNECT", k.reconnect}});
+    ASSERT_TRUE(t.system().started()) << t.system().output();
+    ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+    t.c.release(true);
+    ASSERT_TRUE(t.system().waitForOpenSessions("a", 0));
+    ASSERT_EQ(t.execute("PING"), k.result) << t.error.getErrorText();
+    EXPECT_EQ(t.error.getErrorCode(), k.code);
+    if (k.result == ORVEX_OK) {
+      EXPECT_EQ(t.reply.getPhysicalConnectionId(), t.c.getPrimaryConnectionId());
+    }
+    // Sent at most once, on the new session.
+    EXPECT_EQ(t.system().countEvents("command", "a"), k.commands);
+    EXPECT_TRUE(t.system().waitForOpenSessions("a", k.sessions));
+  }
 }
 
 }  // namespace

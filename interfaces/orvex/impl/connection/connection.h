@@ -544,6 +544,9 @@ class Connection final : public ORVEX::Connection,
   // Ends the transaction; while the application holds the connection, every
   // exported statement's rollback hook runs then, in list order.
   void onRollback() noexcept;
+  // The rollback hooks of onRollback alone, for a rollback a reply reports
+  // (the transaction record is ended by the action itself).
+  void runStatementRollbackHooks() noexcept;
 
   // ---- The exported statements and the kept-alive LOBs
   // (connection_statements.cpp) ----

@@ -214,6 +214,7 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
     // the old session must be prepared or executed anew.
     result = setTransactionIsolation(isolationLevel, false, true, false);
     if (result == ORVEX_OK && !ddlAutocommit) result = switchDdlAutocommitOffAfterReconnect();
+    if (result == ORVEX_OK) markExportedStatementsReconnected();
   } else {
     settings_.isolationLevel = isolationLevel;
     ddlAutocommit_ = ddlAutocommit;

@@ -239,11 +239,13 @@ ORVEX_Retcode Connection::updateTransactionStatus(std::int32_t connectionId, std
         action == static_cast<std::int32_t>(TransactionAction::COMMIT_WITH_WRITE_TRANSACTION)) {
       ++counters_[kCommitCounter];
     }
-    // The rollback actions are the connection's rollback: counted as such.
+    // The rollback actions are the connection's rollback: counted as such,
+    // and the statements the application holds run their rollback hooks.
     if (action == static_cast<std::int32_t>(TransactionAction::ROLLBACK) ||
         action == static_cast<std::int32_t>(TransactionAction::ROLLBACK_WITH_READ_TRANSACTION) ||
         action == static_cast<std::int32_t>(TransactionAction::ROLLBACK_WITH_WRITE_TRANSACTION)) {
       ++counters_[kRollbackCounter];
+      runStatementRollbackHooks();
     }
     const TransactionActionResult applied =
         applyTransactionAction(transaction_, action, connectionId);

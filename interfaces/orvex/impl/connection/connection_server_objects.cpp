@@ -116,6 +116,10 @@ void Connection::onRollback() noexcept {
   } catch (const zqtc::exception& e) {
     e.caught();
   }
+  runStatementRollbackHooks();
+}
+
+void Connection::runStatementRollbackHooks() noexcept {
   // Only statements the application holds through its connection handle
   // have rollback hooks to run.
   if (handle_ != nullptr) exportedStatements_.rollbackAll();

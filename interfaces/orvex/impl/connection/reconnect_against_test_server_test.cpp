@@ -14,9 +14,11 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "interfaces/orvex/impl/connection/request_flags.h"
 #include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
+#include "interfaces/orvex/impl/connection/testing/recording_connection_statement.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 
 namespace ORVEX {
@@ -102,6 +104,9 @@ TEST(ReconnectAgainstTestServer, TheNewSessionGetsDdlAutocommitOffAgain) {
     ASSERT_TRUE(t.system().started()) << t.system().output();
     ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
     const bool autoCommit = t.c.getAutoCommit();
+    std::vector<std::string> hooks;
+    Session::testing::RecordingConnectionStatement held("held", hooks);
+    t.c.registerExportedStatement(held);
     if (k.ddlOff) {
       ASSERT_EQ(t.c.setDDLAutocommit(false), ORVEX_OK) << t.c.error().getErrorText();
     }
@@ -115,6 +120,8 @@ TEST(ReconnectAgainstTestServer, TheNewSessionGetsDdlAutocommitOffAgain) {
     EXPECT_EQ(sqlEvents(t, off), k.sent) << t.system().events();
     EXPECT_EQ(t.c.isDDLAutocommit(), !k.ddlOff);
     EXPECT_EQ(t.c.getAutoCommit(), autoCommit) << "AUTOCOMMIT as it was";
+    EXPECT_TRUE(held.reconnected) << "a statement of the old session is marked reconnected";
+    t.c.unregisterExportedStatement(held);
   }
 }
 

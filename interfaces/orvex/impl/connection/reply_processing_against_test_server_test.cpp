@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
+#include "interfaces/orvex/impl/connection/testing/recording_connection_statement.h"
 
 namespace ORVEX {
 namespace {
@@ -68,8 +69,16 @@ TEST(ReplyProcessingAgainstTestServer, TransactionFlagsMoveTheTransaction) {
   };
   testing::ConnectedSystemConnection t;
   ASSERT_TRUE(t.system().started()) << t.system().output();
+  // A statement the application holds: every rollback a reply reports runs
+  // its rollback hook.
+  int handleToken = 0;
+  t.c.setHandle(reinterpret_cast<ORVEX_Connection*>(&handleToken));
+  std::vector<std::string> hooks;
+  Session::testing::RecordingConnectionStatement held("held", hooks);
+  t.c.registerExportedStatement(held);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    hooks.clear();
     // Each row on a new session and transaction.
     t.c.close(ORVEX::Connection::CloseMode::DISCONNECT);
     ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
@@ -88,7 +97,10 @@ TEST(ReplyProcessingAgainstTestServer, TransactionFlagsMoveTheTransaction) {
     EXPECT_EQ(transaction.getCommandCounter(), row.commandCounter);
     EXPECT_EQ(t.c.getCounter(kCommitCounter) - commitsBefore, row.commits);
     EXPECT_EQ(t.c.getCounter(kRollbackCounter) - rollbacksBefore, row.rollbacks);
+    EXPECT_EQ(hooks.size(), row.rollbacks);
   }
+  t.c.unregisterExportedStatement(held);
+  t.c.setHandle(nullptr);
 }
 
 TEST(ReplyProcessingAgainstTestServer, IsolationLevelDdlFlagErrorsAndStatementContext) {

@@ -177,9 +177,10 @@ def empty_reply(session_id: int, packet_count: int, function_code: int = 0,
                                packet_count))
 
 
-def report_reply(report: str, session_id: int, packet_count: int) -> bytes:
+def report_reply(report: str, session_id: int, packet_count: int, parts=()) -> bytes:
+    """The REPORT text in a COMMAND part, then the further parts."""
     return encode_reply(Packet([ReplySegment(0, [
-        Part(PartKind.COMMAND, report.encode("ascii"), 1)])], session_id, packet_count))
+        Part(PartKind.COMMAND, report.encode("ascii"), 1), *parts])], session_id, packet_count))
 
 
 def refusal_reply(reason: str, session_id: int, packet_count: int) -> bytes:

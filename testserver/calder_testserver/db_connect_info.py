@@ -67,11 +67,13 @@ def request_fields(request: Packet) -> dict:
 
 
 def reply(name: str, databases: list[Database], fault: str | None, session_id: int,
-          packet_count: int) -> bytes:
+          packet_count: int, further=()) -> bytes:
+    """further: parts after the reply's own (an error reply's too)."""
     found = next((d for d in databases if d.name == name), None)
     if found is None:
         segment = error_segment([ErrorEntry(UNKNOWN_DATABASE_CODE,
-                                            f"test server knows no database {name}")])
+                                            f"test server knows no database {name}")],
+                                parts=tuple(further))
         return encode_reply(Packet([segment], session_id, packet_count))
     options = [] if found.host is None else [
         Option(HOST, TypeCode.STRING, found.host.encode("utf-8")),
@@ -80,4 +82,5 @@ def reply(name: str, databases: list[Database], fault: str | None, session_id: i
     if fault == "unknown-option":
         options.append(Option(UNKNOWN_OPTION, TypeCode.INT, 0))
     parts = [] if fault == "no-part" else [options_part(PartKind.DBCONNECTINFO, options)]
+    parts += further
     return encode_reply(Packet([ReplySegment(0, parts)], session_id, packet_count))

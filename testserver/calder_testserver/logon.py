@@ -27,6 +27,7 @@ from .protocol import (ClientContextOption, ErrorEntry, MessageType, Option, Pac
 from .protocol.connect_options import ROW_OF_ID
 from .protocol.vocabulary import ConnectOption
 from .token_faults import TOKEN_FAULTS, faulty_token
+from .topology import SystemTopology
 from .user_store import UserStore
 
 AUTHENTICATION_FAILED = 10
@@ -153,7 +154,7 @@ class LogonSettings:
     token_faults: dict = field(default_factory=dict)  # step -> kind
     first_session_id: int = 0
     first_packet_count: int = 0
-    topology: Part | None = None  # the TOPOLOGY INFORMATION part of the CONNECT reply
+    topology: SystemTopology | None = None  # a member's, sent in its CONNECT reply
 
     @classmethod
     def from_arguments(cls, args) -> "LogonSettings":
@@ -312,7 +313,7 @@ class Logon:
         if step == "connect":
             parts.append(options_part(PartKind.CONNECTOPTIONS, self._reply_options()))
             if self.settings.topology is not None:
-                parts.append(self.settings.topology)
+                parts.append(self.settings.topology.part())
         return self._reply(ReplySegment(0, parts), sid, count)
 
     def _method_token(self, step: str, data) -> bytes:

@@ -180,11 +180,13 @@ class Session:
         self.faults = getattr(args, "request_faults", None) or {}
         self.armed = Armed()  # what the next request gets
         self.fault = None  # the fault of the request being answered
-        self.session = SessionRequests(getattr(args, "session_settings", None)
-                                       or SessionSettings(), log, number)
         # (settings, received file) of the logon exchange, None without one
         self.logon = None if logon_setup is None else logon.Logon(logon_setup[0], number,
                                                                    logon_setup[1])
+        # a member of a system: the topology it sends
+        topology = None if self.logon is None else self.logon.settings.topology
+        self.session = SessionRequests(getattr(args, "session_settings", None)
+                                       or SessionSettings(), log, number, topology)
 
     def run(self) -> None:
         try:
@@ -268,7 +270,7 @@ class Session:
         if first is not None and self._answer_session(request, packet, armed):
             return
         if message_type == MessageType.DB_CONNECT_INFO:
-            self._answer_db_connect_info(request, packet)
+            self._answer_db_connect_info(request, packet, armed)
             return
         command = first.find(PartKind.COMMAND) if first else None
         text = None
@@ -291,11 +293,14 @@ class Session:
             raise Closed
         # a reply too large to build is made as far as it is cut, and not compressed
         header_only = plan.kind == "SIZE" and plan.size > commands.LARGEST_BUILT
+        # the armed topology change goes with the replies built here, but SIZE
+        # (of an exact size) and catalogue replies (as they stand)
+        changed = self.session.topology_parts(armed)
         if plan.kind == "PING":
             # a member of a system refreshes the client's topology with every ping
-            topology = None if self.logon is None else self.logon.settings.topology
+            topology = self.session.topology
             reply = commands.empty_reply(sid, count, parts=() if topology is None
-                                         else (topology,))
+                                         else (topology.part(armed.topology),))
         elif plan.kind == "SIZE":
             reply = commands.sized_reply(plan.size, plan.fill, sid, count,
                                          plan.cut if header_only else None)
@@ -304,7 +309,7 @@ class Session:
         else:
             reply = commands.report_reply(
                 commands.report(wire, compressed, packet, message_type, len(request.segments)),
-                sid, count)
+                sid, count, changed)
         # generated replies follow the sender's rule; catalogue replies go as
         # they stand unless the command asks for compression
         default = ("PLAIN" if self.args.plain_replies or plan.kind == "REPLY" or header_only
@@ -340,7 +345,7 @@ class Session:
         if answer is None:
             return False
         if answer.arm is not None:
-            self.armed = answer.arm
+            self.armed = answer.arm.after(armed)
         self._send(answer.data, Plan("REPORT", close=answer.close))
         return True
 
@@ -353,7 +358,7 @@ class Session:
             raise Closed
         self._send(answer.data, Plan("REPORT"))
 
-    def _answer_db_connect_info(self, request, packet: bytes) -> None:
+    def _answer_db_connect_info(self, request, packet: bytes, armed: Armed) -> None:
         try:
             fields = db_connect_info.request_fields(request)
         except ProtocolError as error:
@@ -362,8 +367,8 @@ class Session:
         self.log("dbconnectinfo", connection=self.number, **fields)
         self._send(db_connect_info.reply(fields["database"], self.databases,
                                          getattr(self.args, "dbconnectinfo_fault", None),
-                                         request.session_id,
-                                         request.packet_count), Plan("REPORT"))
+                                         request.session_id, request.packet_count,
+                                         self.session.topology_parts(armed)), Plan("REPORT"))
 
     def _send(self, data: bytes, plan: Plan) -> None:
         if plan.delay_ms:

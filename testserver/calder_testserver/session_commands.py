@@ -6,6 +6,8 @@ faults of a given request (--request-fault).
 
     parse_command("ARM FLAGS COMMITTED ISOLATION=3")
         -> SessionCommand("ARM", arm=Armed(flags=[(1, True), (2, 3)]))
+    parse_command("ARM TOPOLOGY MASTER=b WITHOUT=a")
+        -> SessionCommand("ARM", arm=Armed(topology=TopologyChange(("b",), ("a",))))
     parse_request_fault("cut:20@3") -> (3, RequestFault("cut", 20))
 
 CommandError (commands.py) for a text that breaks these rules.
@@ -15,6 +17,7 @@ from dataclasses import dataclass, field
 
 from .commands import CommandError
 from .protocol import ErrorEntry, ErrorLevel, TransactionFlag
+from .topology import TopologyChange
 
 COMMANDS = ("ARM", "VARIABLE", "STATE", "ROWS")
 REQUEST_FAULTS = ("drop", "cut", "stall", "close")
@@ -44,10 +47,22 @@ class RequestFault:
 class Armed:
     """What the next request of the session gets. flags: the TRANSACTION
     FLAGS options (id, value) in order that replace the reply's own, [] for
-    a reply without the part, None to leave the reply's own."""
+    a reply without the part, None to leave the reply's own. topology: the
+    change of the system's topology the reply carries."""
     flags: list | None = None
     error: ErrorEntry | None = None
     fault: RequestFault | None = None
+    topology: TopologyChange | None = None
+
+    def after(self, previous: "Armed") -> "Armed":
+        """What is armed once this ARM is answered, previous what was armed
+        before it. The topology is armed beside the rest: ARM TOPOLOGY
+        replaces only an armed topology and keeps armed flags (an armed
+        error or fault was the ARM's own), any other ARM replaces the rest
+        and keeps an armed topology."""
+        if self.topology is not None:
+            return Armed(flags=previous.flags, topology=self.topology)
+        return Armed(self.flags, self.error, self.fault, previous.topology)
 
 
 @dataclass
@@ -91,12 +106,28 @@ def parse_flags(words: list[str]) -> list:
     return flags
 
 
+def parse_topology_change(words: list[str]) -> TopologyChange:
+    """MASTER=NAME and WITHOUT=NAME, each any number of times, at least one
+    word; whether the names are members is the session's to check."""
+    if not words:
+        raise CommandError("ARM TOPOLOGY needs MASTER=NAME or WITHOUT=NAME")
+    named = {"MASTER": [], "WITHOUT": []}
+    for word in words:
+        key, _, name = word.partition("=")
+        if key.upper() not in named or not name:
+            raise CommandError(f"ARM TOPOLOGY: {word!r} is not MASTER=NAME or WITHOUT=NAME")
+        named[key.upper()].append(name)
+    return TopologyChange(tuple(named["MASTER"]), tuple(named["WITHOUT"]))
+
+
 def _parse_arm(words: list[str]) -> Armed:
     if not words:
-        raise CommandError("ARM needs FLAGS, ERROR, DROP, CUT, STALL or CLOSE")
+        raise CommandError("ARM needs FLAGS, ERROR, TOPOLOGY, DROP, CUT, STALL or CLOSE")
     what, rest = words[0].upper(), words[1:]
     if what == "FLAGS":
         return Armed(flags=parse_flags(rest))
+    if what == "TOPOLOGY":
+        return Armed(topology=parse_topology_change(rest))
     if what == "ERROR":
         if not rest:
             raise CommandError("ARM ERROR needs a code")
@@ -118,8 +149,8 @@ def _parse_arm(words: list[str]) -> Armed:
         return Armed(fault=RequestFault(what.lower()))
     if what == "CUT" and len(rest) == 1:
         return Armed(fault=RequestFault("cut", _cut(rest[0])))
-    raise CommandError(f"ARM {' '.join(words)!r}: FLAGS ..., ERROR code ..., DROP, CUT m, "
-                       "STALL or CLOSE")
+    raise CommandError(f"ARM {' '.join(words)!r}: FLAGS ..., ERROR code ..., TOPOLOGY ..., "
+                       "DROP, CUT m, STALL or CLOSE")
 
 
 def _cut(word: str) -> int:

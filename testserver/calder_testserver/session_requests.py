@@ -4,12 +4,14 @@ XA COMMIT and ROLLBACK, DISCONNECT, CLOSERESULTSET and DROPSTATEMENTID,
 EXECUTEDIRECT of SQL (sql_text.py) and of the session commands
 (session_commands.py).
 
-    requests = SessionRequests(settings, log, number)
+    requests = SessionRequests(settings, log, number, topology)  # topology: a member's
     answer = requests.answer(request, armed)   # None: not a request of this kind
     answer.data, answer.close, answer.arm
 
 A session command that breaks its rules raises CommandError (the server
-refuses it as it refuses other commands).
+refuses it as it refuses other commands). A reply whose request was armed
+with a topology change (ARM TOPOLOGY, a member of a system only) carries the
+member's TOPOLOGY INFORMATION part so changed, as its last part.
 
 Every request is logged (`commit`, `rollback`, `disconnect`, `sql`,
 `session-command`, `drop-statement`, `close-result-set`, and the session parts
@@ -20,12 +22,14 @@ import json
 from dataclasses import dataclass, field
 
 from . import sql_replies
+from .commands import CommandError
 from .protocol import (FunctionCode, MessageType, Part, PartKind, ProtocolError,
                        TransactionFlag, decode_client_info, decode_id_list,
                        decode_session_context)
 from .session_commands import Armed, SessionCommand, parse_command
 from .sql_session import Outcome, SqlSession
 from .sql_text import SQL_KEYWORDS, SYNTAX_ERROR, SqlError, statement
+from .topology import SystemTopology
 
 COMMIT_TYPES = (MessageType.COMMIT, MessageType.XA_COMMIT)
 HOUSEKEEPING = {MessageType.CLOSERESULTSET: (PartKind.RESULTSETID, "close-result-set"),
@@ -75,10 +79,12 @@ def is_sql(text: str) -> bool:
 
 
 class SessionRequests:
-    def __init__(self, settings: SessionSettings, log, number: int):
+    def __init__(self, settings: SessionSettings, log, number: int,
+                 topology: SystemTopology | None = None):
         self.sql = SqlSession(settings.database, settings.schema, settings.report_isolation)
         self.log = log
         self.number = number
+        self.topology = topology  # None: the server is no member of a system
         self._variables = list(settings.variables)  # until the first reply carries them
         self._wait_timeout = settings.reconnect_wait_timeout
 
@@ -101,7 +107,8 @@ class SessionRequests:
         sid, count = request.session_id, request.packet_count
         if armed.error is not None:
             self.log("armed-error", connection=self.number, code=armed.error.code)
-            return Answer(sql_replies.error_reply(armed.error, 0, [], sid, count))
+            return Answer(sql_replies.error_reply(armed.error, 0, self.topology_parts(armed), sid,
+                                                  count))
         if text is not None:
             if command is not None:
                 return self._command(command, armed, sid, count)
@@ -125,7 +132,7 @@ class SessionRequests:
         try:
             self.sql.commit() if commit else self.sql.rollback()
         except SqlError as error:
-            return self._error(error, code, sid, count)
+            return self._error(error, code, armed, sid, count)
         flag = TransactionFlag.COMMITTED if commit else TransactionFlag.ROLLED_BACK
         return Answer(self._reply(code, Outcome(code, flags={flag: True}), armed, sid, count))
 
@@ -137,7 +144,7 @@ class SessionRequests:
                 raise ProtocolError(f"{event} request without its id part")
             ids = decode_id_list(part)
         except ProtocolError as error:
-            return self._error(SqlError(SYNTAX_ERROR, str(error)), 0, sid, count)
+            return self._error(SqlError(SYNTAX_ERROR, str(error)), 0, armed, sid, count)
         self.log(event, connection=self.number, ids=[f"{i:016x}" for i in ids])
         return Answer(self._reply(0, Outcome(0), armed, sid, count))
 
@@ -145,17 +152,20 @@ class SessionRequests:
         try:
             text = sql_text_of(data)
         except UnicodeDecodeError as error:
-            return self._error(SqlError(SYNTAX_ERROR, f"SQL text: {error}"), 0, sid, count)
+            return self._error(SqlError(SYNTAX_ERROR, f"SQL text: {error}"), 0, armed, sid,
+                               count)
         self.log("sql", connection=self.number, text=text, auto_commit=bool(commit_byte))
         try:
             outcome = self.sql.execute(text, auto_commit=bool(commit_byte))
         except SqlError as error:
-            return self._error(error, function_code_of(text), sid, count)
+            return self._error(error, function_code_of(text), armed, sid, count)
         return Answer(self._reply(outcome.function_code, outcome, armed, sid, count))
 
     def _command(self, command: SessionCommand, armed: Armed, sid: int, count: int) -> Answer:
         self.log("session-command", connection=self.number, kind=command.kind)
         if command.kind == "ARM":
+            if command.arm.topology is not None:
+                self._check_topology_change(command.arm.topology)
             return Answer(self._reply(0, Outcome(0), Armed(), sid, count), arm=command.arm)
         if command.kind == "VARIABLE":
             self._variables += command.variables
@@ -164,14 +174,28 @@ class SessionRequests:
             try:
                 rows = self.sql.rows(command.query)
             except SqlError as error:
-                return self._error(error, 0, sid, count)
+                return self._error(error, 0, armed, sid, count)
             return Answer(self._json_reply(rows, Outcome(0), armed, sid, count))
         state = {"isolation_level": self.sql.isolation_level, "ddl_commit": self.sql.ddl_commit,
                  "schema": self.sql.schema, "in_transaction": self.sql.in_transaction}
         return Answer(self._json_reply(state, Outcome(0, schema=self.sql.schema), armed, sid,
                                        count))
 
+    def _check_topology_change(self, change) -> None:
+        if self.topology is None:
+            raise CommandError("ARM TOPOLOGY: this server is no member of a system")
+        try:
+            self.topology.check(change)
+        except ValueError as error:
+            raise CommandError(f"ARM TOPOLOGY: {error}") from None
+
     # ------------------------------------------------------------ replies
+
+    def topology_parts(self, armed: Armed) -> list:
+        """The changed TOPOLOGY INFORMATION part when one was armed."""
+        if armed.topology is None or self.topology is None:
+            return []
+        return [self.topology.part(armed.topology)]
 
     def _take_variables(self) -> list:
         """The variables to report, once: those of the switch in the
@@ -183,17 +207,18 @@ class SessionRequests:
                lead: tuple = ()) -> bytes:
         flags = outcome.flags if armed.flags is None else armed.flags
         parts = [*lead, *sql_replies.reply_parts(outcome.rows_affected, outcome.schema, flags,
-                                                 self._take_variables(), self._wait_timeout)]
+                                                 self._take_variables(), self._wait_timeout),
+                 *self.topology_parts(armed)]
         return sql_replies.reply(code, parts, sid, count)
 
     def _json_reply(self, value, outcome: Outcome, armed: Armed, sid: int, count: int) -> bytes:
         text = json.dumps(value, separators=(",", ":")).encode("utf-8")
         return self._reply(0, outcome, armed, sid, count, (Part(PartKind.COMMAND, text, 1),))
 
-    def _error(self, error: SqlError, code: int, sid: int, count: int) -> Answer:
+    def _error(self, error: SqlError, code: int, armed: Armed, sid: int, count: int) -> Answer:
         self.log("sql-error", connection=self.number, code=error.code, text=error.text)
         return Answer(sql_replies.error_reply(sql_replies.sql_error_entry(error.code, error.text),
-                                              code, [], sid, count))
+                                              code, self.topology_parts(armed), sid, count))
 
     def _log_session_parts(self, segment) -> None:
         """The session context, lazily dropped statements and the client's

@@ -28,7 +28,7 @@ import threading
 from . import db_connect_info, logon
 from .serve import Session, logon_arguments, request_faults, server_arguments, session_state
 from .serving import DEFAULT_LIFETIME, EventLog, Lifetime, listen, serve_connections
-from .topology import TOPOLOGY_FAULTS, Member, topology_part
+from .topology import TOPOLOGY_FAULTS, Member, SystemTopology
 
 MODES = ("serve", "down", "refuse", "error", "stall")
 # the fields a configuration gives; host and port come from the listener
@@ -188,7 +188,7 @@ def _member_handler(args, setup: MemberSetup, members, ports, logon_setup, life)
                                   **request_faults(list(setup.request_faults))}
     fault = setup.topology_fault or args.topology_fault
     member_settings = dataclasses.replace(
-        settings, topology=topology_part(members, setup.member.name, fault),
+        settings, topology=SystemTopology(tuple(members), setup.member.name, fault),
         faults=({**settings.faults, logon.parse_fault("error")[0]: "error"}
                 if setup.mode == "error" else settings.faults))
     return lambda sock, number, log: Session(

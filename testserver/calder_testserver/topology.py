@@ -15,10 +15,15 @@ options (README.md, "A system of several servers").
 
 Option 5 comes before option 13 in every line, since a client that reads
 option 5 starts the site type afresh. A topology fault breaks the part for
-the client's validation tests (TOPOLOGY_FAULTS).
+the client's validation tests (TOPOLOGY_FAULTS). A TopologyChange (ARM
+TOPOLOGY) moves the master flags or leaves lines out of one later part:
+
+    system = SystemTopology(members, own="b")
+    system.part()                                              # as connected
+    system.part(TopologyChange(masters=("b",), without=("a",)))  # one reply's
 """
 
-from dataclasses import dataclass
+from dataclasses import dataclass, replace
 
 from .protocol import Option, Part, PartKind, TypeCode, multiline_options_part
 from .protocol.vocabulary import ServiceType, TopologyOption as T
@@ -71,7 +76,8 @@ def topology_lines(members: list[Member], own: str, fault: str | None = None
     if fault is not None and fault not in TOPOLOGY_FAULTS:
         raise ValueError(f"unknown topology fault {fault!r}; one of "
                          f"{', '.join(TOPOLOGY_FAULTS)}")
-    own_index = next(i for i, m in enumerate(members) if m.name == own)
+    # no own index: the own line was left out (TopologyChange.without)
+    own_index = next((i for i, m in enumerate(members) if m.name == own), None)
     # the fault of a single line goes to a line of another server where there is one
     victim = next((i for i in range(len(members)) if i != own_index), own_index)
     lines = []
@@ -96,7 +102,7 @@ def topology_lines(members: list[Member], own: str, fault: str | None = None
         if index == own_index and fault != "no-own":
             line.append(Option(T.Own, TypeCode.BOOLEAN, True))
         lines.append(line)
-    if fault == "duplicate-ids" and len(members) == 1:
+    if fault == "duplicate-ids" and len(members) == 1 and own_index is not None:
         lines.append(list(lines[0][:-1]))  # the same server again, not as own
     return lines
 
@@ -104,3 +110,39 @@ def topology_lines(members: list[Member], own: str, fault: str | None = None
 def topology_part(members: list[Member], own: str, fault: str | None = None) -> Part:
     return multiline_options_part(PartKind.TOPOLOGY_INFORMATION,
                                   topology_lines(members, own, fault))
+
+
+@dataclass(frozen=True)
+class TopologyChange:
+    """What one later reply's topology changes: the master flag on the
+    members of masters only (none named: the flags as configured), and the
+    lines of the members of without left out (the own one included)."""
+    masters: tuple[str, ...] = ()
+    without: tuple[str, ...] = ()
+
+
+@dataclass(frozen=True)
+class SystemTopology:
+    """The topology one member of a system sends: the whole system, its own
+    line marked, broken by its fault if it has one."""
+    members: tuple[Member, ...]
+    own: str
+    fault: str | None = None
+
+    def check(self, change: TopologyChange) -> None:
+        """ValueError for a change that names a member the system lacks, or
+        one member twice."""
+        names = [*change.masters, *change.without]
+        unknown = [n for n in names if n not in {m.name for m in self.members}]
+        if unknown:
+            raise ValueError(f"no member {', '.join(unknown)} in the system")
+        if len(set(names)) != len(names):
+            raise ValueError("each member once")
+
+    def part(self, change: TopologyChange | None = None) -> Part:
+        members = list(self.members)
+        if change is not None:
+            if change.masters:
+                members = [replace(m, master=m.name in change.masters) for m in members]
+            members = [m for m in members if m.name not in change.without]
+        return topology_part(members, self.own, self.fault)

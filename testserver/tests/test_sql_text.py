@@ -5,10 +5,11 @@ import pytest
 
 from calder_testserver.commands import CommandError
 from calder_testserver.protocol import TransactionFlag as F
-from calder_testserver.session_commands import (RequestFault, parse_command, parse_flags,
-                                                parse_request_fault)
+from calder_testserver.session_commands import (Armed, RequestFault, parse_command,
+                                                parse_flags, parse_request_fault)
 from calder_testserver.sql_text import (INVALID_NAME, NOT_SERVED, SYNTAX_ERROR, SqlError,
                                         identifier, statement)
+from calder_testserver.topology import TopologyChange
 
 
 @pytest.mark.parametrize("text, name, rest", [
@@ -108,6 +109,16 @@ def test_armed_faults(text, fault):
     assert parse_command(text).arm.fault == fault
 
 
+@pytest.mark.parametrize("text, change", [
+    ("ARM TOPOLOGY MASTER=b", TopologyChange(masters=("b",))),
+    ("arm topology without=Worker", TopologyChange(without=("Worker",))),
+    ("ARM TOPOLOGY WITHOUT=a MASTER=b MASTER=c WITHOUT=d",
+     TopologyChange(("b", "c"), ("a", "d"))),
+])
+def test_armed_topology_changes(text, change):
+    assert parse_command(text).arm == Armed(topology=change)
+
+
 def test_other_session_commands():
     assert parse_command("VARIABLE A=1 B= C").variables == [(b"A", b"1"), (b"B", b""),
                                                             (b"C", None)]
@@ -120,6 +131,7 @@ def test_other_session_commands():
     "ARM", "ARM FLAGS", "ARM FLAGS ISOLATION", "ARM FLAGS COMMITTED=2", "ARM FLAGS BOGUS",
     "ARM FLAGS 256", "ARM CUT", "ARM CUT -1", "ARM CUT 1 2", "ARM DROP NOW", "ARM ERROR",
     "ARM ERROR x", "ARM ERROR 1 LEVEL", "ARM ERROR 1 LEVEL 300", "ARM ERROR 1 WORDS",
+    "ARM TOPOLOGY", "ARM TOPOLOGY MASTER", "ARM TOPOLOGY MASTER=", "ARM TOPOLOGY OWN=a",
     "VARIABLE", "VARIABLE =1", "ROWS", "ROWS DELETE FROM T", "ROWS ATTACH 'x' AS x",
     "STATE NOW",
 ])

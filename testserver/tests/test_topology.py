@@ -10,7 +10,8 @@ import pytest
 from calder_testserver import system
 from calder_testserver.testing.topology_client import (Record, duplicate_ids, host_and_port,
                                                        master, read_topology, refusal)
-from calder_testserver.topology import TOPOLOGY_FAULTS, Member, topology_part
+from calder_testserver.topology import (TOPOLOGY_FAULTS, Member, SystemTopology,
+                                        TopologyChange, topology_part)
 
 MEMBERS = [Member("a", port=30001, site=1, volume=1, master=True, load=0.5),
            Member("b", port=30002, site=1, volume=2, service=1, standby=True),
@@ -75,6 +76,40 @@ def test_every_fault_is_tested_and_a_single_member_can_carry_each():
     assert refusal(read(alone, "a", "unparsable-host"), 30001) is not None
     with pytest.raises(ValueError, match="unknown topology fault"):
         topology_part(alone, "a", "no-such")
+
+
+@pytest.mark.parametrize("change, fault, names, masters", [
+    (None, None, ["a", "b", "c"], ["a", "c"]),
+    (TopologyChange(masters=("b",)), None, ["a", "b", "c"], ["b"]),
+    (TopologyChange(masters=("a", "b")), None, ["a", "b", "c"], ["a", "b"]),
+    (TopologyChange(without=("a",)), None, ["b", "c"], ["c"]),
+    (TopologyChange(masters=("c",), without=("a",)), None, ["b", "c"], ["c"]),
+    # the own line left out, and every line
+    (TopologyChange(without=("b",)), None, ["a", "c"], ["a", "c"]),
+    (TopologyChange(without=("a", "b", "c")), None, [], []),
+    # the member's fault stays in a changed part
+    (TopologyChange(without=("c",)), "no-master", ["a", "b"], []),
+])
+def test_a_changed_topology_sent_by_b(change, fault, names, masters):
+    part = SystemTopology(tuple(MEMBERS), "b", fault).part(change)
+    records = read_topology(part.argument_count, part.data)
+    name_of = {m.port: m.name for m in MEMBERS}
+    assert [name_of[r.port] for r in records] == names
+    assert [name_of[r.port] for r in records if r.master] == masters
+    assert [name_of[r.port] for r in records if r.own] == (["b"] if "b" in names else [])
+    if change is None:
+        assert part == topology_part(MEMBERS, "b", fault)
+
+
+@pytest.mark.parametrize("change, message", [
+    (TopologyChange(masters=("x",)), "no member x"),
+    (TopologyChange(masters=("a",), without=("y", "z")), "no member y, z"),
+    (TopologyChange(masters=("a",), without=("a",)), "each member once"),
+    (TopologyChange(without=("b", "b")), "each member once"),
+])
+def test_a_change_names_each_member_of_the_system_once(change, message):
+    with pytest.raises(ValueError, match=message):
+        SystemTopology(tuple(MEMBERS), "b").check(change)
 
 
 @pytest.mark.parametrize("data, expected", [

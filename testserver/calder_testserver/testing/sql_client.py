@@ -3,7 +3,8 @@ requests, over client.Channel, reading each reply as the client library
 does (protocol/reply_reading.py): the transaction action its TRANSACTION
 FLAGS part gives, the first new isolation level, the DDL commit mode, the
 rows affected, the current schema of its STATEMENT CONTEXT part, the
-session variables and the ERROR entry.
+session variables, the ERROR entry and the topology a member sends
+(topology_client.py).
 
     with SqlClient.tcp(port) as client:
         client.execute("INSERT INTO T VALUES (1)").action   # 1: write transaction
@@ -21,6 +22,7 @@ from ..protocol import (ErrorEntry, MessageType, Option, Packet, Part, PartKind,
                         decode_options, decode_reply, encode_request, evaluate_transaction_flags,
                         SegmentKind, id_list_part, options_part, read_reply)
 from .client import Channel
+from .topology_client import Record, read_topology
 
 COMMIT_OPTION = 1  # COMMITOPTIONS option 1, BOOLEAN false in every COMMIT
 
@@ -40,6 +42,7 @@ class Result:
     variables: list = field(default_factory=list)  # (name, value or None) bytes
     error: ErrorEntry | None = None
     text: bytes | None = None  # the COMMAND part of a session command's reply
+    topology: list[Record] | None = None  # the TOPOLOGY INFORMATION lines; None: no part
 
 
 def read_result(data: bytes) -> Result:
@@ -73,6 +76,8 @@ def read_result(data: bytes) -> Result:
             result.error = decode_error_part(part)[0]
         elif part.kind == PartKind.COMMAND:
             result.text = part.data
+        elif part.kind == PartKind.TOPOLOGY_INFORMATION:
+            result.topology = read_topology(part.argument_count, part.data)
     if result.kind == SegmentKind.ERROR and result.error is None:
         raise AssertionError("an ERROR segment without its entry")
     return result
@@ -136,6 +141,9 @@ class SqlClient:
         if result.error is not None:
             raise AssertionError(f"ROWS {query}: {result.error.code} {result.error.text!r}")
         return json.loads(result.text)
+
+    def ping(self) -> Result:
+        return self.request(MessageType.PING, [])
 
     def state(self) -> dict:
         return json.loads(self.execute("STATE").text)

@@ -79,9 +79,8 @@ bool readPassword(zqtc::string& password) {
     password = fromEnvironment;
     return true;
   }
-  std::fputs("Password: ", stderr);
   try {
-    readPasswordFromConsole(password);
+    readPasswordFromConsole(password, "Password: ", platform::standard_handle::error);
     return true;
   } catch (...) {
     std::fputs("error: the password could not be read\n", stderr);

@@ -1,5 +1,7 @@
 #include "tools/console_password/console_password.h"
 
+#include <cstring>
+
 #include "basisclient/system/system_error.h"
 #include "crypto/shared/common/wipe_memory.h"
 #include "platform/file.h"
@@ -53,16 +55,19 @@ void raiseGetPasswordError(const char* call, std::int32_t code) {
   zqtc::raise_exception(e);
 }
 
-void readPasswordFromConsole(zqtc::string& password) {
+void readPasswordFromConsole(zqtc::string& password, const char* prompt,
+                             platform::standard_handle promptTo) {
   char line[CONSOLE_PASSWORD_MAX];
   std::size_t count = 0;
   if (platform::is_terminal(platform::standard_handle::input)) {
     {
       const EchoOff echoOff;
+      platform::write_standard(promptTo, prompt, std::strlen(prompt));
       count = readLine(line);
     }
     platform::write_standard(platform::standard_handle::output, "\n", 1);
   } else {
+    platform::write_standard(promptTo, prompt, std::strlen(prompt));
     count = readLine(line);
   }
   password.assign(line, count);

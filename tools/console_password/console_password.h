@@ -12,11 +12,14 @@
 // * Input that is not a terminal (a pipe, a file) is read as it is: one
 //   line, no echo to switch.
 // * The whole line is kept: only its line end (LF, or CR LF) is dropped; at
-//   most 1024 characters are read. The caller prints its own prompt first.
+//   most 1024 characters are read.
+// * The prompt is written only once the echo is off, so that nothing typed
+//   as soon as it shows is echoed.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/standard_handle.h"
 #include "zqt/base/error_definition.h"
 #include "zqt/base/string.h"
 
@@ -26,10 +29,12 @@ ZQTC_ERROR_DEFINITION(ERR_GETPASSWD_SYSTEM_CALL_FAILED, 91201,
 // The most characters one read takes.
 inline constexpr std::size_t CONSOLE_PASSWORD_MAX = 1024;
 
-// Reads one line into `password` (replacing its content); on a terminal
-// without echo, followed by a line feed on standard output (Enter was not
-// echoed). Raises 91201 when a system call fails.
-void readPasswordFromConsole(zqtc::string& password);
+// Writes `prompt` (zero-terminated) to `promptTo`, then reads one line
+// into `password` (replacing its content); on a terminal the prompt and
+// the line go without echo, followed by a line feed on standard output
+// (Enter was not echoed). Raises 91201 when a system call fails.
+void readPasswordFromConsole(zqtc::string& password, const char* prompt,
+                             platform::standard_handle promptTo);
 
 // Raises 91201 with `call`, `code` (0: the calling thread's last error) and
 // the system's text for it.

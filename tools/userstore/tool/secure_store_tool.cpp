@@ -429,9 +429,8 @@ std::int32_t SecureStoreTool::setCommand() {
   if (arguments_.size() > 3) {
     password = arguments_[3];
   } else if (interactive_) {
-    out() << "Password:";
     out().flush();
-    readPasswordFromConsole(password);
+    readPasswordFromConsole(password, "Password:", platform::standard_handle::output);
   } else {
     zqtc::exception e(__FILE__, __LINE__, ERR_SECSTORE_PASSWORD_MISSING());
     e << zqtc::msgarg_text("command", "set");

@@ -293,9 +293,8 @@ class Session:
             raise Closed
         # a reply too large to build is made as far as it is cut, and not compressed
         header_only = plan.kind == "SIZE" and plan.size > commands.LARGEST_BUILT
-        # the armed topology change goes with the replies built here, but SIZE
-        # (of an exact size) and catalogue replies (as they stand)
-        changed = self.session.topology_parts(armed)
+        # an armed topology change goes with PING and REPORT replies; SIZE
+        # replies (of an exact size) and catalogue replies (as they stand) lack it
         if plan.kind == "PING":
             # a member of a system refreshes the client's topology with every ping
             topology = self.session.topology
@@ -309,7 +308,7 @@ class Session:
         else:
             reply = commands.report_reply(
                 commands.report(wire, compressed, packet, message_type, len(request.segments)),
-                sid, count, changed)
+                sid, count, self.session.topology_parts(armed))
         # generated replies follow the sender's rule; catalogue replies go as
         # they stand unless the command asks for compression
         default = ("PLAIN" if self.args.plain_replies or plan.kind == "REPLY" or header_only

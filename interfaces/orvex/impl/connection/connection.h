@@ -544,9 +544,10 @@ class Connection final : public ORVEX::Connection,
   // Ends the transaction; while the application holds the connection, every
   // exported statement's rollback hook runs then, in list order.
   void onRollback() noexcept;
-  // The rollback hooks of onRollback alone, for a rollback a reply reports
-  // (the transaction record is ended by the action itself).
-  void runStatementRollbackHooks() noexcept;
+  // onRollback without ending the transaction record, for a rollback a
+  // reply reports (its action ends the record): the rollback counted and,
+  // while the application holds the connection, the rollback hooks run.
+  void noteRollback() noexcept;
 
   // ---- The exported statements and the kept-alive LOBs
   // (connection_statements.cpp) ----

@@ -11,8 +11,10 @@
 #include "interfaces/orvex/impl/connection/request_flags.h"
 #include "interfaces/orvex/impl/connection/transaction_actions.h"
 #include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/physicalconnection/profile_counters.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/options_part.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/trace/byte_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/ostream.h"
@@ -21,16 +23,16 @@ namespace ORVEX::Session {
 
 namespace {
 
-constexpr std::uint8_t kStatementContextPart = 39;
-constexpr std::uint8_t kTransactionFlagsPart = 64;
+namespace P = Communication::Protocol;
+
+constexpr std::uint8_t kStatementContextPart = P::partKindCode(P::PartKind::STATEMENT_CONTEXT);
+constexpr std::uint8_t kTransactionFlagsPart = P::partKindCode(P::PartKind::TRANSACTION_FLAGS);
 constexpr std::uint8_t kIsolationLevelOption = 2;
 constexpr std::uint8_t kDdlAutocommitOption = 3;
-constexpr std::uint8_t kTransactionIdPart = 11;
+constexpr std::uint8_t kTransactionIdPart = P::partKindCode(P::PartKind::TRANSACTION_ID);
 constexpr std::int16_t kFunctionCodeLeaveHintRouting = 14;
 constexpr std::int32_t kServerErrorNoReconnect = 596;
 constexpr std::int32_t kServerErrorStaleParseInfo = 716;
-constexpr std::size_t kCommitCounter = 3;
-constexpr std::size_t kRollbackCounter = 4;
 
 bool hasOption(const Communication::Protocol::Part& flags, std::uint8_t id) noexcept {
   if (!flags.isValid()) return false;
@@ -237,15 +239,14 @@ ORVEX_Retcode Connection::updateTransactionStatus(std::int32_t connectionId, std
     if (action == static_cast<std::int32_t>(TransactionAction::COMMIT) ||
         action == static_cast<std::int32_t>(TransactionAction::COMMIT_WITH_READ_TRANSACTION) ||
         action == static_cast<std::int32_t>(TransactionAction::COMMIT_WITH_WRITE_TRANSACTION)) {
-      ++counters_[kCommitCounter];
+      countProfile(ProfileCounters::COMMITS);
     }
     // The rollback actions are the connection's rollback: counted as such,
     // and the statements the application holds run their rollback hooks.
     if (action == static_cast<std::int32_t>(TransactionAction::ROLLBACK) ||
         action == static_cast<std::int32_t>(TransactionAction::ROLLBACK_WITH_READ_TRANSACTION) ||
         action == static_cast<std::int32_t>(TransactionAction::ROLLBACK_WITH_WRITE_TRANSACTION)) {
-      ++counters_[kRollbackCounter];
-      runStatementRollbackHooks();
+      noteRollback();
     }
     const TransactionActionResult applied =
         applyTransactionAction(transaction_, action, connectionId);

@@ -6,6 +6,7 @@
 
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/sql_mode_names.h"
+#include "interfaces/orvex/impl/physicalconnection/profile_counters.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/exception.h"
@@ -16,8 +17,6 @@ namespace {
 
 // Holdability of cursors held over neither commit nor rollback.
 constexpr std::int32_t kHoldabilityNone = 21;
-constexpr std::size_t kCommitsCounter = 3;
-constexpr std::size_t kRollbacksCounter = 4;
 
 }  // namespace
 
@@ -100,7 +99,7 @@ bool Connection::canUseAnyPhysicalConnection() const noexcept {
 void Connection::onDDL() noexcept { MethodTraceScope trace(runtime_, "Connection::onDDL"); }
 
 void Connection::onCommit() noexcept {
-  countProfile(kCommitsCounter);
+  countProfile(ProfileCounters::COMMITS);
   try {
     transaction_.end(false);
   } catch (const zqtc::exception& e) {
@@ -110,16 +109,16 @@ void Connection::onCommit() noexcept {
 }
 
 void Connection::onRollback() noexcept {
-  countProfile(kRollbacksCounter);
   try {
     transaction_.end(false);
   } catch (const zqtc::exception& e) {
     e.caught();
   }
-  runStatementRollbackHooks();
+  noteRollback();
 }
 
-void Connection::runStatementRollbackHooks() noexcept {
+void Connection::noteRollback() noexcept {
+  countProfile(ProfileCounters::ROLLBACKS);
   // Only statements the application holds through its connection handle
   // have rollback hooks to run.
   if (handle_ != nullptr) exportedStatements_.rollbackAll();

@@ -1,6 +1,7 @@
 // ORVEX::ProfileCounters: the 41 unsigned 64-bit profile counters of a
 // connection, read by the application by number. The send and receive
-// steps keep the six transfer counters named below.
+// steps keep the six transfer counters named below; the connection counts
+// its commits and rollbacks.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,8 @@ namespace ORVEX {
 
 struct ProfileCounters {
   static constexpr std::size_t COUNT = 41;
+  static constexpr std::size_t COMMITS = 3;
+  static constexpr std::size_t ROLLBACKS = 4;
   static constexpr std::size_t SENDS = 6;
   static constexpr std::size_t BYTES_SENT = 7;
   static constexpr std::size_t BYTES_RECEIVED = 8;

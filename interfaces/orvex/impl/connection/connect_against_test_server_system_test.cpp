@@ -12,7 +12,7 @@
 
 #include "interfaces/orvex/impl/connection/testing/session_runtime.h"
 #include "interfaces/orvex/impl/connection/testing/test_server_system.h"
-#include "interfaces/orvex/impl/connection/testing/user_store_profiles.h"
+#include "interfaces/orvex/impl/logon_settings/testing/user_store_profiles.h"
 #include "interfaces/orvex/impl/interface/orvex_connect_properties.h"
 #include "interfaces/orvex/impl/interface/orvex_connection.h"
 #include "interfaces/orvex/impl/interface/orvex_environment.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
-#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/physicalconnection/session_trace_lines.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/allocator.h"

@@ -6,8 +6,8 @@
 
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/connection_requests.h"
-#include "interfaces/orvex/impl/connection/connection_trace.h"
-#include "interfaces/orvex/impl/connection/session_setting_sql.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
+#include "interfaces/orvex/impl/logon_settings/session_setting_sql.h"
 #include "interfaces/orvex/impl/physicalconnection/session_trace_lines.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"

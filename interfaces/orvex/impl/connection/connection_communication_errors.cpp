@@ -11,7 +11,7 @@
 
 #include "interfaces/orvex/impl/connection/communication_error_choice.h"
 #include "interfaces/orvex/impl/connection/connection.h"
-#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/connection/request_flags.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/error_codes/network_errors.h"

@@ -12,11 +12,11 @@
 // * At most three rounds follow the first (business-suite mode without a
 //   master reached, a mismatch of connect options or of the master).
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
-#include "interfaces/orvex/impl/connection/connect_property_checks.h"
+#include "interfaces/orvex/impl/logon_settings/connect_property_checks.h"
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/connection_logon.h"
-#include "interfaces/orvex/impl/connection/connection_trace.h"
-#include "interfaces/orvex/impl/connection/location_budget.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
+#include "interfaces/orvex/impl/logon_settings/location_budget.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
 #include "interfaces/orvex/impl/physicalconnection/session_trace_lines.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"

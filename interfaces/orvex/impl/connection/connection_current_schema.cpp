@@ -3,7 +3,7 @@
 // into the statement (session_setting_sql.h), so no schema name can end
 // the statement or add to it.
 #include "interfaces/orvex/impl/connection/connection.h"
-#include "interfaces/orvex/impl/connection/session_setting_sql.h"
+#include "interfaces/orvex/impl/logon_settings/session_setting_sql.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/bad_alloc.h"
 

@@ -8,7 +8,7 @@
 // reply (implicit XA join state 2) belongs to the prepared statements,
 // which keep that state; they are not part of this library yet.
 #include "interfaces/orvex/impl/connection/connection.h"
-#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"

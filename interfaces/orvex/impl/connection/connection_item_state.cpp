@@ -1,6 +1,6 @@
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
 
-#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/error_trace_runtime.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/trace_level_word.h"

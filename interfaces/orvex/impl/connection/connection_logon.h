@@ -10,7 +10,7 @@
 // connection and the budget outlive it.
 #pragma once
 
-#include "interfaces/orvex/impl/connection/connect_options_evaluation.h"
+#include "interfaces/orvex/impl/logon_settings/connect_options_evaluation.h"
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/connection_logon_context.h"
 

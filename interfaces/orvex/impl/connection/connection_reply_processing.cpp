@@ -7,9 +7,9 @@
 // isolation level, and the loss of the session on the server side.
 // updateTransactionStatus applies the action to the transaction record.
 #include "interfaces/orvex/impl/connection/connection.h"
-#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/connection/request_flags.h"
-#include "interfaces/orvex/impl/connection/transaction_actions.h"
+#include "interfaces/orvex/impl/transactions/transaction_actions.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/physicalconnection/profile_counters.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"

@@ -4,9 +4,9 @@
 // is the send step's active one, so that a cancel finds the busy session;
 // it is cleared after the receive and after every failure. A failed
 // transfer ends in a routing fallback or in handleCommErrors.
-#include "interfaces/orvex/impl/connection/connect_options_evaluation.h"
+#include "interfaces/orvex/impl/logon_settings/connect_options_evaluation.h"
 #include "interfaces/orvex/impl/connection/connection.h"
-#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/connection/request_flags.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"

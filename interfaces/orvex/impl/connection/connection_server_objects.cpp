@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "interfaces/orvex/impl/connection/connection.h"
-#include "interfaces/orvex/impl/connection/sql_mode_names.h"
+#include "interfaces/orvex/impl/logon_settings/sql_mode_names.h"
 #include "interfaces/orvex/impl/physicalconnection/profile_counters.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"

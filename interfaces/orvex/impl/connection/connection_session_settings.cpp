@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "interfaces/orvex/impl/connection/connection.h"
-#include "interfaces/orvex/impl/connection/session_setting_sql.h"
+#include "interfaces/orvex/impl/logon_settings/session_setting_sql.h"
 #include "interfaces/orvex/impl/connection/sql_on_all_sessions.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/bad_alloc.h"

@@ -7,7 +7,7 @@
 // sessions start; each session sends its pending changes with the CLIENT
 // INFO part of its next request.
 #include "interfaces/orvex/impl/connection/connection.h"
-#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/session_variable_part.h"
 #include "interfaces/orvex/impl/trace/text_printers.h"

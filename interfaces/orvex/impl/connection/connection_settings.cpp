@@ -1,5 +1,5 @@
 // The connection's settings as the exported handle reads and writes them.
-#include "interfaces/orvex/impl/connection/connect_property_checks.h"
+#include "interfaces/orvex/impl/logon_settings/connect_property_checks.h"
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"

@@ -1,8 +1,8 @@
 #include "interfaces/orvex/impl/connection/connection_topology.h"
 
-#include "interfaces/orvex/impl/connection/connection_fields.h"
+#include "interfaces/orvex/impl/logon_settings/connection_fields.h"
 #include "interfaces/orvex/impl/connection/connection_topology_owner.h"
-#include "interfaces/orvex/impl/connection/transaction_state.h"
+#include "interfaces/orvex/impl/transactions/transaction_state.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "interfaces/orvex/impl/properties/property_value_text.h"

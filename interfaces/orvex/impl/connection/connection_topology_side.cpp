@@ -1,8 +1,8 @@
 // The connection as its topology component and its transaction joins see
 // it.
 #include "interfaces/orvex/impl/connection/connection.h"
-#include "interfaces/orvex/impl/connection/connection_trace.h"
-#include "interfaces/orvex/impl/connection/transaction_joins.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
+#include "interfaces/orvex/impl/transactions/transaction_joins.h"
 
 namespace ORVEX::Session {
 

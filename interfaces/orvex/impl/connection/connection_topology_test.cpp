@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/connection/connection_fields.h"
+#include "interfaces/orvex/impl/logon_settings/connection_fields.h"
 #include "interfaces/orvex/impl/connection/testing/connection_topology_owner_double.h"
 #include "interfaces/orvex/impl/routing/location_manager.h"
 #include "interfaces/orvex/impl/routing/testing/topology_part_writer.h"

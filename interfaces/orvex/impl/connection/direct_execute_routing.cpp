@@ -1,7 +1,7 @@
 // The direct-execute routing rule; see direct_execute_routing.h.
 #include "interfaces/orvex/impl/connection/direct_execute_routing.h"
 
-#include "interfaces/orvex/impl/connection/connection_fields.h"
+#include "interfaces/orvex/impl/logon_settings/connection_fields.h"
 
 namespace ORVEX::Session {
 

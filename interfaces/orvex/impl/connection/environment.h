@@ -27,7 +27,7 @@
 
 #include "basisclient/synchronization/system_mutex.h"
 
-#include "interfaces/orvex/impl/connection/user_store_key_resolution.h"
+#include "interfaces/orvex/impl/logon_settings/user_store_key_resolution.h"
 #include "interfaces/orvex/impl/interface/implementation_objects.h"
 #include "interfaces/orvex/impl/routing/location_manager.h"
 

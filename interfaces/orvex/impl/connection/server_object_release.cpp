@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"

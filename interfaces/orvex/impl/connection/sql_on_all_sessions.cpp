@@ -1,7 +1,7 @@
 // SQL on every open session; see sql_on_all_sessions.h.
 #include "interfaces/orvex/impl/connection/sql_on_all_sessions.h"
 
-#include "interfaces/orvex/impl/connection/session_setting_sql.h"
+#include "interfaces/orvex/impl/logon_settings/session_setting_sql.h"
 
 namespace ORVEX {
 

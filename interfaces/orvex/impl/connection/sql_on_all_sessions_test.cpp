@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/connection/session_setting_sql.h"
+#include "interfaces/orvex/impl/logon_settings/session_setting_sql.h"
 #include "interfaces/orvex/impl/connection/testing/recording_session_sql_services.h"
 #include "zqt/base/allocator.h"
 

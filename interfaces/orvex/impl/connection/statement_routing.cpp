@@ -1,7 +1,7 @@
 #include "interfaces/orvex/impl/connection/statement_routing.h"
 
-#include "interfaces/orvex/impl/connection/connection_fields.h"
-#include "interfaces/orvex/impl/connection/transaction_state.h"
+#include "interfaces/orvex/impl/logon_settings/connection_fields.h"
+#include "interfaces/orvex/impl/transactions/transaction_state.h"
 #include "interfaces/orvex/impl/error/connection_item.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/trace/error_trace_runtime.h"

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "interfaces/orvex/impl/connection/connection_trace.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/routing/site_volume_id.h"
 
 namespace zqtc {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "interfaces/orvex/impl/connection/testing/error_entries.h"
+#include "interfaces/orvex/impl/error/testing/error_entries.h"
 #include "interfaces/orvex/impl/connection/testing/statement_routing_owner_double.h"
 #include "interfaces/orvex/impl/trace/trace_level_word.h"
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "interfaces/orvex/impl/connection/connection_topology_owner.h"
-#include "interfaces/orvex/impl/connection/testing/connection_test_objects.h"
-#include "interfaces/orvex/impl/connection/testing/transaction_owner_double.h"
-#include "interfaces/orvex/impl/connection/transaction_state.h"
+#include "interfaces/orvex/impl/logon_settings/testing/connection_test_objects.h"
+#include "interfaces/orvex/impl/transactions/testing/transaction_owner_double.h"
+#include "interfaces/orvex/impl/transactions/transaction_state.h"
 
 namespace ORVEX::testing {
 

@@ -21,11 +21,11 @@
 #include <utility>
 #include <vector>
 
-#include "interfaces/orvex/impl/connection/connection_fields.h"
+#include "interfaces/orvex/impl/logon_settings/connection_fields.h"
 #include "interfaces/orvex/impl/connection/statement_routing_owner.h"
-#include "interfaces/orvex/impl/connection/testing/connection_test_objects.h"
-#include "interfaces/orvex/impl/connection/testing/transaction_owner_double.h"
-#include "interfaces/orvex/impl/connection/transaction_state.h"
+#include "interfaces/orvex/impl/logon_settings/testing/connection_test_objects.h"
+#include "interfaces/orvex/impl/transactions/testing/transaction_owner_double.h"
+#include "interfaces/orvex/impl/transactions/transaction_state.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/mt19937.h"

@@ -1,0 +1,136 @@
+#include "interfaces/orvex/impl/logon_settings/user_store_key_resolution.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "basisclient/environment.h"
+#include "crypto/shared/common/wipe_memory.h"
+#include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/properties/connect_properties.h"
+#include "interfaces/securestore/profiles/secure_store.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX {
+
+namespace {
+
+constexpr char kRefusedKey[] = "SQLOPT";
+
+void wipe(EncodedString& text) noexcept {
+  if (text.byteLength() > 0) {
+    Crypto::wipeMemory(const_cast<char*>(text.buffer()),
+                       static_cast<std::size_t>(text.byteLength()));
+  }
+}
+
+bool sameBytes(const EncodedString& a, const EncodedString& b) noexcept {
+  return a.byteLength() == b.byteLength() &&
+         std::memcmp(a.buffer(), b.buffer(), static_cast<std::size_t>(a.byteLength())) == 0;
+}
+
+void copyInto(EncodedString& target, const EncodedString& source,
+              ORVEX_StringEncodingType::Encoding encoding) {
+  if (source.isNull()) {
+    target.set(nullptr, 0, encoding);
+  } else {
+    target.set(source.buffer(), source.byteLength(), encoding);
+  }
+}
+
+}  // namespace
+
+UserStoreProfileCache::UserStoreProfileCache(zqtc::allocator& allocator) noexcept
+    : directory_(allocator),
+      key_(allocator),
+      serverList_(allocator),
+      userName_(allocator),
+      password_(allocator),
+      databaseName_(allocator) {}
+
+UserStoreProfileCache::~UserStoreProfileCache() { wipe(password_); }
+
+void UserStoreProfileCache::clear() noexcept {
+  wipe(password_);
+  valid_ = false;
+  time_ = 0;
+}
+
+const char* UserStoreKeyResolution::hostName(const ConnectProperties& properties,
+                                             const char* runtimeHostName) noexcept {
+  const char* local = Basis::getenv("TESSANLOCALHOST");
+  if (local != nullptr && local[0] != '\0') return local;
+  const char* virtualHost = properties.getProperty("VIRTUALHOSTNAME", nullptr);
+  if (virtualHost != nullptr) return virtualHost;
+  return runtimeHostName != nullptr ? runtimeHostName : "";
+}
+
+std::int32_t UserStoreKeyResolution::resolve(const char* key, UserStoreKeyContext& context,
+                                             ConnectionLogonValues& values) noexcept {
+  if (key == nullptr || std::strcmp(key, kRefusedKey) == 0) {
+    context.error.setRuntimeError(context.item, 45);
+    return REFUSED;
+  }
+  UserStoreProfileCache& cache = context.cache;
+  zqtc::allocator& allocator = values.serverList.allocator();
+  EncodedString directory(allocator);
+  bool resolved = false;
+  {
+    const std::lock_guard<Synchronization::SystemMutex> guard(cache.lock());
+    const char* host = hostName(context.properties, context.runtimeHostName);
+    try {
+      const std::int64_t time = SecureStore::getDataFileTime(host, false, directory);
+      EncodedString keyText(key, ORVEX_StringEncodingType::Ascii, allocator);
+      if (cache.valid_ && time != 0 && time <= cache.time_ &&
+          sameBytes(cache.directory_, directory) && sameBytes(cache.key_, keyText)) {
+        copyInto(values.serverList, cache.serverList_, ORVEX_StringEncodingType::Ascii);
+        copyInto(values.userName, cache.userName_, ORVEX_StringEncodingType::UTF8);
+        copyInto(values.password, cache.password_, ORVEX_StringEncodingType::UTF8);
+        copyInto(values.databaseName, cache.databaseName_, ORVEX_StringEncodingType::Ascii);
+        return RESOLVED;
+      }
+      const std::uint32_t timeout = context.connectTimeoutMs > MINIMUM_LOCK_TIMEOUT_MS
+                                        ? context.connectTimeoutMs
+                                        : MINIMUM_LOCK_TIMEOUT_MS;
+      bool found = false;
+      try {
+        found = SecureStore::getProfile(key, host, values.serverList, values.userName,
+                                        values.password, values.databaseName, true, timeout,
+                                        context.lockUserStoreOnKeyRead);
+      } catch (const zqtc::exception& e) {
+        e.caught();
+      }
+      // Whatever the outcome, the user is the connection's current user.
+      context.properties.setProperty("CURRENTUSER",
+                                     values.userName.isNull() ? "" : values.userName.buffer());
+      if (found) {
+        resolved = true;
+        try {
+          cache.clear();
+          copyInto(cache.directory_, directory, directory.encoding());
+          copyInto(cache.key_, keyText, ORVEX_StringEncodingType::Ascii);
+          copyInto(cache.serverList_, values.serverList, ORVEX_StringEncodingType::Ascii);
+          copyInto(cache.userName_, values.userName, ORVEX_StringEncodingType::UTF8);
+          copyInto(cache.password_, values.password, ORVEX_StringEncodingType::UTF8);
+          copyInto(cache.databaseName_, values.databaseName, ORVEX_StringEncodingType::Ascii);
+          cache.time_ = time;
+          cache.valid_ = true;
+        } catch (const zqtc::exception& e) {
+          e.caught();
+          cache.clear();
+        }
+      }
+    } catch (const zqtc::exception& e) {
+      // The store directory could not be had: no directory to name.
+      e.caught();
+    }
+  }
+  if (resolved) return RESOLVED;
+  if (directory.isNull() || directory.isEmpty()) {
+    context.error.setRuntimeError(context.item, 45);
+  } else {
+    context.error.setRuntimeError(context.item, 46, directory.buffer());
+  }
+  return NOT_RESOLVED;
+}
+
+}  // namespace ORVEX

@@ -20,11 +20,11 @@
 #include "bench/testing/channel_round_trip.h"
 #include "bench/testing/commit_request.h"
 #include "bench/testing/process_cpu_time.h"
-#include "interfaces/orvex/impl/client_runtime/runtime_getters.h"
-#include "interfaces/orvex/impl/interface/orvex_connection.h"
-#include "interfaces/orvex/impl/interface/orvex_environment.h"
-#include "interfaces/orvex/impl/interface/orvex_error_handle.h"
 #include "interfaces/orvex/impl/transport/testing/peer_process.h"
+#include "interfaces/orvex/orvex_connection.h"
+#include "interfaces/orvex/orvex_environment.h"
+#include "interfaces/orvex/orvex_error_handle.h"
+#include "interfaces/orvex/runtime_getters.h"
 
 namespace {
 

@@ -83,25 +83,112 @@ function(calder_library target)
   set_property(GLOBAL PROPERTY CALDER_LAYER_${target}_TEST_DEPS ${L_TEST_DEPS})
 endfunction()
 
-# calder_check_layers(): called once, after every library is declared. Writes
-# the layers with their folders and declared dependencies to layers.json in
-# the build tree and adds the check to the default build; it runs again
-# whenever a source or header of a layer changes.
-function(calder_check_layers)
-  get_property(_layers GLOBAL PROPERTY CALDER_LAYERS)
-  set(_json "{\n  \"root\": \"${PROJECT_SOURCE_DIR}\",\n  \"layers\": [")
-  set(_sep "")
+# _calder_json_list(<out> <items...>): the items as a JSON list of strings.
+function(_calder_json_list out)
+  set(_j "")
+  set(_s "")
+  foreach(x ${ARGN})
+    string(APPEND _j "${_s}\"${x}\"")
+    set(_s ", ")
+  endforeach()
+  set(${out} "[${_j}]" PARENT_SCOPE)
+endfunction()
+
+# _calder_targets(<out> <directory>): every target declared in the directory
+# and below it.
+function(_calder_targets out dir)
+  get_property(_all DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${_subdirs})
+    _calder_targets(_below ${sub})
+    list(APPEND _all ${_below})
+  endforeach()
+  set(${out} ${_all} PARENT_SCOPE)
+endfunction()
+
+# _calder_programs_json(<json> <files> <layers...>): the members "programs"
+# and "aggregates" of layers.json: every executable with its sources in the
+# tree (none generated) and what it links, and every interface target that
+# is no layer (orvex, crypto) with what it names; <files> gets the files of
+# the programs' folders.
+function(_calder_programs_json out_json out_files)
+  set(_layers ${ARGN})
+  _calder_targets(_targets ${PROJECT_SOURCE_DIR})
+  set(_programs "")
+  set(_aggregates "")
+  set(_dirs "")
   set(_files "")
+  foreach(t ${_targets})
+    get_target_property(_type ${t} TYPE)
+    if(_type STREQUAL "EXECUTABLE")
+      get_target_property(_sources ${t} SOURCES)
+      get_target_property(_base ${t} SOURCE_DIR)
+      get_target_property(_links ${t} LINK_LIBRARIES)
+      set(_rel "")
+      foreach(x ${_sources})
+        get_filename_component(x ${x} ABSOLUTE BASE_DIR ${_base})
+        file(RELATIVE_PATH _r ${PROJECT_SOURCE_DIR} ${x})
+        string(FIND "${x}/" "${PROJECT_BINARY_DIR}/" _generated)
+        if(NOT _r MATCHES "^\\.\\./" AND NOT _generated EQUAL 0)
+          list(APPEND _rel ${_r})
+          get_filename_component(_dir ${x} DIRECTORY)
+          list(APPEND _dirs ${_dir})
+        endif()
+      endforeach()
+      if(NOT _links)
+        set(_links "")
+      endif()
+      _calder_json_list(_s ${_rel})
+      _calder_json_list(_l ${_links})
+      list(APPEND _programs "{\"name\": \"${t}\", \"sources\": ${_s}, \"links\": ${_l}}")
+    elseif(_type STREQUAL "INTERFACE_LIBRARY" AND NOT t IN_LIST _layers)
+      get_target_property(_links ${t} INTERFACE_LINK_LIBRARIES)
+      if(NOT _links)
+        set(_links "")
+      endif()
+      _calder_json_list(_l ${_links})
+      list(APPEND _aggregates "\"${t}\": ${_l}")
+    endif()
+  endforeach()
+  # The sources and the helpers beside and below them.
+  list(REMOVE_DUPLICATES _dirs)
+  foreach(dir ${_dirs})
+    file(GLOB_RECURSE _f CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.cpp ${dir}/*.inc)
+    list(APPEND _files ${_f})
+  endforeach()
+  list(JOIN _programs ",\n    " _programs)
+  list(JOIN _aggregates ",\n    " _aggregates)
+  set(${out_json} "  \"programs\": [\n    ${_programs}\n  ],\n  \"aggregates\": {\n    ${_aggregates}\n  }" PARENT_SCOPE)
+  set(${out_files} ${_files} PARENT_SCOPE)
+endfunction()
+
+# calder_check_layers([APPLICATIONS <folders...>]): called once, after every
+# library and program is declared. Writes to layers.json in the build tree
+# what the check (cmake/check_layers.py) reads: the layers with their
+# folders and declared dependencies, the page whose library table ranks
+# them, every program with its sources and what it links, the targets that
+# stand for several layers (orvex, crypto) with what they name, and the
+# APPLICATIONS folders, whose files include no header of another library's
+# inside (impl/). Adds the check to the default build; it runs again
+# whenever a source or header of a layer or a program changes, or the page.
+# With the tests, the check's own test runs as check_layers_test.
+function(calder_check_layers)
+  cmake_parse_arguments(C "" "" "APPLICATIONS" ${ARGN})
+  get_property(_layers GLOBAL PROPERTY CALDER_LAYERS)
+  set(_architecture docs/ARCHITECTURE.md)
+  _calder_json_list(_apps ${C_APPLICATIONS})
+  set(_json "{\n  \"root\": \"${PROJECT_SOURCE_DIR}\",\n  \"architecture\": \"${_architecture}\",")
+  string(APPEND _json "\n  \"applications\": ${_apps},\n  \"layers\": [")
+  set(_sep "")
+  set(_files ${PROJECT_SOURCE_DIR}/${_architecture})
   foreach(t ${_layers})
     get_property(_dirs GLOBAL PROPERTY CALDER_LAYER_${t}_DIRS)
     get_property(_deps GLOBAL PROPERTY CALDER_LAYER_${t}_DEPS)
     get_property(_tdeps GLOBAL PROPERTY CALDER_LAYER_${t}_TEST_DEPS)
-    set(_d "")
-    set(_s "")
+    set(_rel "")
     foreach(x ${_dirs})
       file(RELATIVE_PATH _r ${PROJECT_SOURCE_DIR} ${x})
-      string(APPEND _d "${_s}\"${_r}\"")
-      set(_s ", ")
+      list(APPEND _rel ${_r})
       if(IS_DIRECTORY ${x})
         file(GLOB_RECURSE _f CONFIGURE_DEPENDS ${x}/*.h ${x}/*.cpp ${x}/*.inc)
         list(APPEND _files ${_f})
@@ -109,22 +196,15 @@ function(calder_check_layers)
         list(APPEND _files ${x})
       endif()
     endforeach()
-    set(_p "")
-    set(_s "")
-    foreach(x ${_deps})
-      string(APPEND _p "${_s}\"${x}\"")
-      set(_s ", ")
-    endforeach()
-    set(_q "")
-    set(_s "")
-    foreach(x ${_tdeps})
-      string(APPEND _q "${_s}\"${x}\"")
-      set(_s ", ")
-    endforeach()
-    string(APPEND _json "${_sep}\n    {\"name\": \"${t}\", \"dirs\": [${_d}], \"deps\": [${_p}], \"test_deps\": [${_q}]}")
+    _calder_json_list(_d ${_rel})
+    _calder_json_list(_p ${_deps})
+    _calder_json_list(_q ${_tdeps})
+    string(APPEND _json "${_sep}\n    {\"name\": \"${t}\", \"dirs\": ${_d}, \"deps\": ${_p}, \"test_deps\": ${_q}}")
     set(_sep ",")
   endforeach()
-  string(APPEND _json "\n  ]\n}\n")
+  _calder_programs_json(_programs _program_files ${_layers})
+  list(APPEND _files ${_program_files})
+  string(APPEND _json "\n  ],\n${_programs}\n}\n")
   file(WRITE ${CMAKE_BINARY_DIR}/layers.json.new "${_json}")
   file(COPY_FILE ${CMAKE_BINARY_DIR}/layers.json.new ${CMAKE_BINARY_DIR}/layers.json ONLY_IF_DIFFERENT)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -133,7 +213,17 @@ function(calder_check_layers)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_layers.py ${CMAKE_BINARY_DIR}/layers.json
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/layers.checked
     DEPENDS ${PROJECT_SOURCE_DIR}/cmake/check_layers.py ${CMAKE_BINARY_DIR}/layers.json ${_files}
-    COMMENT "Checking that every include stays within the layers its library declares"
+    COMMENT "Checking the ranks of the libraries and that every include stays within what its library declares or its program links"
     VERBATIM)
   add_custom_target(check_layers ALL DEPENDS ${CMAKE_BINARY_DIR}/layers.checked)
+  if(CALDER_TESTS)
+    # The check against small trees with one injected fault each (label
+    # testserver: Python alone, it does not change with the compiler).
+    add_test(NAME check_layers_test
+             COMMAND /usr/bin/python3 -m pytest -q -p no:cacheprovider
+                     ${PROJECT_SOURCE_DIR}/cmake/check_layers_test.py
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/cmake)
+    set_tests_properties(check_layers_test PROPERTIES ENVIRONMENT PYTHONDONTWRITEBYTECODE=1
+                         TIMEOUT 120 LABELS testserver)
+  endif()
 endfunction()

@@ -16,11 +16,7 @@
 #include <vector>
 
 #include "crypto/shared/common/wipe_memory.h"
-#include "interfaces/orvex/impl/client_runtime/runtime_getters.h"
-#include "interfaces/orvex/impl/interface/orvex_connect_properties.h"
-#include "interfaces/orvex/impl/interface/orvex_connection.h"
-#include "interfaces/orvex/impl/interface/orvex_environment.h"
-#include "interfaces/orvex/impl/interface/orvex_error_handle.h"
+#include "interfaces/orvex/orvex.h"
 #include "tools/console_password/console_password.h"
 #include "zqt/base/string.h"
 

@@ -6,7 +6,7 @@
 // server (authenticate_and_connect.h). It implements Runtime (runtime.h)
 // and adds five operations of its own; it is also the runtime the trace
 // (TraceRuntime) and the transport (CommunicationRuntime) work for. The
-// process's one is GetClientRuntime's (runtime_getters.h).
+// process's one is GetClientRuntime's (interfaces/orvex/runtime_getters.h).
 //
 // Trace settings: they start all off. The sources outside the application
 // (this process's slot of the trace shared memory, else the environment

@@ -4,7 +4,7 @@
 // seen by every thread; the channel operations' error records; the client
 // id and the user name.
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
-#include "interfaces/orvex/impl/client_runtime/runtime_getters.h"
+#include "interfaces/orvex/runtime_getters.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

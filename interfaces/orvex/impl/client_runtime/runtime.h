@@ -9,7 +9,7 @@
 // (single_thread_client_runtime.h), which forwards to it for callers that
 // use the library from one thread at a time. Applications get them through
 // ORVEX::GetClientRuntime and ORVEX::GetSingleThreadClientRuntime
-// (runtime_getters.h).
+// (interfaces/orvex/runtime_getters.h).
 //
 // A runtime is also what the trace and the error objects work for
 // (ErrorTraceRuntime, interfaces/orvex/impl/trace/). The operations are

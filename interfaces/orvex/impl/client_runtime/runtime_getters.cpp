@@ -1,4 +1,4 @@
-#include "interfaces/orvex/impl/client_runtime/runtime_getters.h"
+#include "interfaces/orvex/runtime_getters.h"
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/client_runtime/secure_store_trace_records.h"

@@ -3,7 +3,7 @@
 // the first calls of both getters all get the same two objects, whatever
 // the arguments; and the process's client runtime reads the client trace's
 // records in the real secure store of the user (a temporary home).
-#include "interfaces/orvex/impl/client_runtime/runtime_getters.h"
+#include "interfaces/orvex/runtime_getters.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

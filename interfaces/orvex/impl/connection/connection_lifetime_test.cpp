@@ -8,8 +8,8 @@
 #include <string>
 
 #include "interfaces/orvex/impl/connection/testing/session_runtime.h"
-#include "interfaces/orvex/impl/interface/orvex_connection.h"
-#include "interfaces/orvex/impl/interface/orvex_environment.h"
+#include "interfaces/orvex/orvex_connection.h"
+#include "interfaces/orvex/orvex_environment.h"
 
 namespace ORVEX {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "interfaces/orvex/impl/connection/testing/session_runtime.h"
 #include "interfaces/orvex/impl/connection/testing/test_server_system.h"
-#include "interfaces/orvex/impl/interface/orvex_connect_properties.h"
-#include "interfaces/orvex/impl/interface/orvex_connection.h"
-#include "interfaces/orvex/impl/interface/orvex_environment.h"
-#include "interfaces/orvex/impl/interface/orvex_error_handle.h"
+#include "interfaces/orvex/orvex_connect_properties.h"
+#include "interfaces/orvex/orvex_connection.h"
+#include "interfaces/orvex/orvex_environment.h"
+#include "interfaces/orvex/orvex_error_handle.h"
 
 namespace ORVEX {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "interfaces/orvex/impl/interface/connection_storage.h"
 #include "interfaces/orvex/impl/interface/implementation_objects.h"
-#include "interfaces/orvex/impl/interface/orvex_connection.h"
+#include "interfaces/orvex/orvex_connection.h"
 
 namespace ORVEX {
 

@@ -15,10 +15,10 @@
 
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/interface/connection_storage.h"
-#include "interfaces/orvex/impl/interface/orvex_client_info.h"
-#include "interfaces/orvex/impl/interface/orvex_connect_properties.h"
-#include "interfaces/orvex/impl/interface/orvex_xid.h"
 #include "interfaces/orvex/impl/interface/testing/connection_handle_fixture.h"
+#include "interfaces/orvex/orvex_client_info.h"
+#include "interfaces/orvex/orvex_connect_properties.h"
+#include "interfaces/orvex/orvex_xid.h"
 
 namespace ORVEX {
 namespace {

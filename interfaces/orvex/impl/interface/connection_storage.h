@@ -4,8 +4,8 @@
 // environment's registry.
 #pragma once
 
-#include "interfaces/orvex/impl/interface/orvex_client_info.h"
-#include "interfaces/orvex/impl/interface/orvex_error_handle.h"
+#include "interfaces/orvex/orvex_client_info.h"
+#include "interfaces/orvex/orvex_error_handle.h"
 
 class ORVEX_Connection;
 
@@ -21,6 +21,10 @@ struct ConnectionStorage {
   ConnectionStorage* previous = nullptr;  // the environment's registry
   ConnectionStorage* next = nullptr;
 };
+
+// The process-wide handle of the no-implementation path, pointed at the
+// out-of-memory error object (again) by every call that takes the path.
+ORVEX_ErrorHndl& noImplementationErrorHandle() noexcept;
 
 // Process-wide: the no-implementation path (the shared error handle
 // pointed at the out-of-memory object again).

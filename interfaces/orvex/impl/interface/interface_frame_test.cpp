@@ -17,12 +17,12 @@
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/interface/connection_storage.h"
 #include "interfaces/orvex/impl/interface/live_handles.h"
-#include "interfaces/orvex/impl/interface/orvex_connect_properties.h"
-#include "interfaces/orvex/impl/interface/orvex_connection.h"
-#include "interfaces/orvex/impl/interface/orvex_environment.h"
-#include "interfaces/orvex/impl/interface/orvex_xid.h"
 #include "interfaces/orvex/impl/interface/testing/connection_handle_fixture.h"
 #include "interfaces/orvex/impl/interface/testing/implementation_doubles.h"
+#include "interfaces/orvex/orvex_connect_properties.h"
+#include "interfaces/orvex/orvex_connection.h"
+#include "interfaces/orvex/orvex_environment.h"
+#include "interfaces/orvex/orvex_xid.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 
 namespace ORVEX {

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "interfaces/orvex/impl/interface/orvex_connection.h"
-#include "interfaces/orvex/impl/interface/orvex_environment.h"
-#include "interfaces/orvex/impl/interface/orvex_sql_warning.h"
-#include "interfaces/orvex/impl/interface/orvex_xid.h"
+#include "interfaces/orvex/orvex_connection.h"
+#include "interfaces/orvex/orvex_environment.h"
+#include "interfaces/orvex/orvex_sql_warning.h"
+#include "interfaces/orvex/orvex_xid.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX {

@@ -1,4 +1,4 @@
-#include "interfaces/orvex/impl/interface/orvex_client_info.h"
+#include "interfaces/orvex/orvex_client_info.h"
 
 #include "interfaces/orvex/impl/properties/client_info.h"
 #include "zqt/base/exception.h"

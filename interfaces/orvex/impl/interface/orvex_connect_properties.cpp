@@ -1,4 +1,4 @@
-#include "interfaces/orvex/impl/interface/orvex_connect_properties.h"
+#include "interfaces/orvex/orvex_connect_properties.h"
 
 #include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "zqt/base/allocator.h"

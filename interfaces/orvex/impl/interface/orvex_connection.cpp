@@ -1,10 +1,10 @@
-#include "interfaces/orvex/impl/interface/orvex_connection.h"
+#include "interfaces/orvex/orvex_connection.h"
 
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/interface/connection_frames.h"
 #include "interfaces/orvex/impl/interface/live_handles.h"
-#include "interfaces/orvex/impl/interface/orvex_connect_properties.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
+#include "interfaces/orvex/orvex_connect_properties.h"
 #include "zqt/base/exception.h"
 
 namespace ORVEX {
@@ -28,7 +28,7 @@ ORVEX::Connection* ORVEX_ConnectionItem::implementation() const noexcept {
 
 ORVEX_ErrorHndl& ORVEX_ConnectionItem::error() noexcept {
   ORVEX::Connection* c = implementation();
-  if (c == nullptr) return noImplementationErrorHandle();
+  if (c == nullptr) return ORVEX::noImplementationErrorHandle();
   storage_->error = ORVEX_ErrorHndl(&c->applicationCheckError());
   return storage_->error;
 }

@@ -1,7 +1,7 @@
 // ORVEX_Connection: the settings, state and field methods.
 #include "interfaces/orvex/impl/interface/connection_frames.h"
-#include "interfaces/orvex/impl/interface/orvex_client_info.h"
-#include "interfaces/orvex/impl/interface/orvex_connect_properties.h"
+#include "interfaces/orvex/orvex_client_info.h"
+#include "interfaces/orvex/orvex_connect_properties.h"
 
 void ORVEX_Connection::setAutoCommit(bool value) {
   inConnectionFrame(0, [&](ORVEX::Connection& c) {

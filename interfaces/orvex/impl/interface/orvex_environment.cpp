@@ -1,4 +1,4 @@
-#include "interfaces/orvex/impl/interface/orvex_environment.h"
+#include "interfaces/orvex/orvex_environment.h"
 
 #include <mutex>
 
@@ -7,9 +7,9 @@
 #include "interfaces/orvex/impl/interface/connection_storage.h"
 #include "interfaces/orvex/impl/interface/implementation_objects.h"
 #include "interfaces/orvex/impl/interface/live_handles.h"
-#include "interfaces/orvex/impl/interface/orvex_connect_properties.h"
-#include "interfaces/orvex/impl/interface/orvex_connection.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
+#include "interfaces/orvex/orvex_connect_properties.h"
+#include "interfaces/orvex/orvex_connection.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/exception.h"
 

@@ -1,6 +1,7 @@
-#include "interfaces/orvex/impl/interface/orvex_error_handle.h"
+#include "interfaces/orvex/orvex_error_handle.h"
 
 #include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/interface/connection_storage.h"
 
 ORVEX_ErrorHndl::operator bool() const noexcept {
   return error_ != nullptr && error_->getErrorCode() != 0;
@@ -34,7 +35,7 @@ void ORVEX_ErrorHndl::setMemoryAllocationFailed() noexcept {
   shared_ = true;
 }
 
-ORVEX_ErrorHndl& noImplementationErrorHandle() noexcept {
+ORVEX_ErrorHndl& ORVEX::noImplementationErrorHandle() noexcept {
   static ORVEX_ErrorHndl handle;
   handle.setMemoryAllocationFailed();
   return handle;

@@ -1,4 +1,4 @@
-#include "interfaces/orvex/impl/interface/orvex_xid.h"
+#include "interfaces/orvex/orvex_xid.h"
 
 #include <cstring>
 

@@ -1,5 +1,6 @@
-// ExternalTraceWriter: the application's trace callback, which takes the
-// client trace in place of the trace file while it is installed.
+// ExternalTraceWriter: holds the application's trace callback
+// (external_trace_callback.h), which takes the client trace in place of the
+// trace file while it is installed.
 //
 // When the environment variable WYDSQL_EXTERNALWRITER_OFF is set (any
 // value), a callback is called once with the 28-byte text "::EXTERNAL TRACE
@@ -11,11 +12,9 @@
 #include <atomic>
 #include <cstdint>
 
-namespace ORVEX {
+#include "interfaces/orvex/external_trace_callback.h"
 
-// The application's callback: a text and its length in bytes (not
-// NUL-terminated).
-using ExternalTraceCallback = void (*)(const char* text, std::uint64_t length);
+namespace ORVEX {
 
 class ExternalTraceWriter {
  public:

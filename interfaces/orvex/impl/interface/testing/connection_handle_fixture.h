@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
-#include "interfaces/orvex/impl/interface/orvex_connection.h"
-#include "interfaces/orvex/impl/interface/orvex_environment.h"
 #include "interfaces/orvex/impl/interface/testing/implementation_doubles.h"
 #include "interfaces/orvex/impl/trace/trace_environment.h"
+#include "interfaces/orvex/orvex_connection.h"
+#include "interfaces/orvex/orvex_environment.h"
 
 namespace ORVEX::testing {
 

@@ -14,8 +14,8 @@
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/interface/implementation_objects.h"
-#include "interfaces/orvex/impl/interface/orvex_xid.h"
 #include "interfaces/orvex/impl/properties/client_info.h"
+#include "interfaces/orvex/orvex_xid.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX::testing {

@@ -35,7 +35,3 @@ class ORVEX_ErrorHndl {
   ORVEX::Error* error_ = nullptr;
   bool shared_ = false;  // the shared out-of-memory object, never changed
 };
-
-// The process-wide handle of the no-implementation path, pointed at the
-// out-of-memory error object (again) by every call that takes the path.
-ORVEX_ErrorHndl& noImplementationErrorHandle() noexcept;

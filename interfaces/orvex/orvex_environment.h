@@ -9,8 +9,8 @@
 // handles, so releasing twice never frees twice.
 #pragma once
 
-#include "interfaces/orvex/impl/interface/version_id_ranges.h"
-#include "interfaces/orvex/impl/trace/external_trace_writer.h"
+#include "interfaces/orvex/external_trace_callback.h"
+#include "interfaces/orvex/version_id_ranges.h"
 
 class ORVEX_Connection;
 class ORVEX_ConnectProperties;

@@ -22,9 +22,9 @@
 
 #include <cstdint>
 
-#include "interfaces/orvex/impl/interface/orvex_error_handle.h"
-#include "interfaces/orvex/impl/interface/orvex_sql_mode.h"
-#include "interfaces/orvex/impl/interface/orvex_sql_warning.h"
+#include "interfaces/orvex/orvex_error_handle.h"
+#include "interfaces/orvex/orvex_sql_mode.h"
+#include "interfaces/orvex/orvex_sql_warning.h"
 #include "interfaces/orvex/retcode.h"
 #include "interfaces/orvex/string_encoding_type.h"
 

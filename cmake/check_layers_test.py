@@ -1,0 +1,174 @@
+"""The layer check against a small tree that keeps every rule, and the same
+tree with one fault injected at a time: each fault is reported, with the
+file and line or the library it concerns, and fails the check.
+
+The tree: libraries base, mid (on base, with an inside below mid/impl/) and
+top (on mid, its tests also on extra), extra; the aggregate all (top, mid,
+base); a program in examples/ on all, a benchmark in bench/ with a helper in
+bench/testing/ on mid, and an application library app/lib on base."""
+import copy
+import json
+
+import pytest
+
+import check_layers
+
+FILES = {
+    'base/base.h': '#pragma once\n#include <cstdint>\n',
+    'base/impl/detail.h': '#pragma once\n',
+    'mid/mid.h': '#pragma once\n#include "base/base.h"\n',
+    'mid/impl/inside.h': '#pragma once\n#include "mid/mid.h"\n',
+    'mid/mid.cpp': '#include "mid/mid.h"\n#include "mid/impl/inside.h"\n',
+    'top/top.h': '#pragma once\n#include "mid/mid.h"\n#include "base/base.h"\n',
+    'top/top_test.cpp': '#include "top/top.h"\n#include "extra/extra.h"\n',
+    'extra/extra.h': '#pragma once\n',
+    'examples/example.cpp': '#include "top/top.h"\n#include "base/base.h"\n',
+    'bench/bench.cpp': '#include "bench/testing/helper.h"\n#include "mid/impl/inside.h"\n',
+    'bench/testing/helper.h': '#pragma once\n#include "base/base.h"\n',
+    'app/lib/app.h': '#pragma once\n#include "base/base.h"\n',
+}
+
+CONFIG = {
+    'architecture': 'docs/ARCHITECTURE.md',
+    'applications': ['examples', 'app'],
+    'layers': [
+        {'name': 'base', 'dirs': ['base'], 'deps': [], 'test_deps': []},
+        {'name': 'mid', 'dirs': ['mid'], 'deps': ['base'], 'test_deps': []},
+        {'name': 'extra', 'dirs': ['extra'], 'deps': [], 'test_deps': []},
+        {'name': 'top', 'dirs': ['top'], 'deps': ['mid'], 'test_deps': ['extra']},
+        {'name': 'app_lib', 'dirs': ['app/lib'], 'deps': ['base'], 'test_deps': []},
+    ],
+    'programs': [
+        {'name': 'example', 'sources': ['examples/example.cpp'], 'links': ['all', 'Threads::Threads']},
+        {'name': 'bench', 'sources': ['bench/bench.cpp'], 'links': ['mid']},
+        {'name': 'top_tests', 'sources': ['top/top_test.cpp'], 'links': ['top', 'extra']},
+    ],
+    'aggregates': {'all': ['top', 'mid', 'base']},
+}
+
+# The head of the page, then one row per library; mid has a second row that
+# continues its first.
+TABLE = ['base', 'mid', 'mid', 'extra', 'top', 'app_lib']
+
+
+def page(rows):
+    lines = ['# Architecture', '', 'The libraries, each depending only on libraries listed before it:',
+             '', '| library | folder | what it holds |', '|---|---|---|']
+    lines += [f'| `{r}` | `{r}/` | the {r} layer |' if r else '| (nothing) | - | - |' for r in rows]
+    return '\n'.join(lines + ['', 'Text after the table.', '| not a row of it | - | - |', ''])
+
+
+def run_check(tmp_path, capsys, files=FILES, config=CONFIG, rows=TABLE):
+    """Writes the tree and its layers.json below tmp_path, runs the check:
+    (exit code, the reported faults)."""
+    for rel, text in files.items():
+        (tmp_path / rel).parent.mkdir(parents=True, exist_ok=True)
+        (tmp_path / rel).write_text(text)
+    (tmp_path / 'docs').mkdir(exist_ok=True)
+    (tmp_path / 'docs/ARCHITECTURE.md').write_text(page(rows))
+    path = tmp_path / 'layers.json'
+    path.write_text(json.dumps(dict(config, root=str(tmp_path))))
+    code = check_layers.main(str(path))
+    return code, capsys.readouterr().err.splitlines()
+
+
+def test_a_tree_that_keeps_every_rule_passes(tmp_path, capsys):
+    assert run_check(tmp_path, capsys) == (0, [])
+
+
+def with_deps(name, deps=None, test_deps=None):
+    config = copy.deepcopy(CONFIG)
+    for l in config['layers']:
+        if l['name'] == name:
+            l['deps'] = deps if deps is not None else l['deps']
+            l['test_deps'] = test_deps if test_deps is not None else l['test_deps']
+    return config
+
+
+def with_file(rel, text):
+    return dict(FILES, **{rel: text})
+
+
+RANK = 'which does not stand before'
+
+
+@pytest.mark.parametrize('config, rows, expected', [
+    pytest.param(with_deps('base', deps=['mid']), TABLE,
+                 [f'base declares mid in DEPS, {RANK} base in the library table of '
+                  'docs/ARCHITECTURE.md (line 8, base line 7)'],
+                 id='a declared cycle'),
+    pytest.param(with_deps('mid', deps=['base', 'top']), TABLE,
+                 [f'mid declares top in DEPS, {RANK} mid in the library table of '
+                  'docs/ARCHITECTURE.md (line 11, mid line 8)'],
+                 id='a dependency on a later row'),
+    pytest.param(with_deps('mid', test_deps=['extra']), TABLE,
+                 [f'mid declares extra in TEST_DEPS, {RANK} mid in the library table of '
+                  'docs/ARCHITECTURE.md (line 10, mid line 8)'],
+                 id='a test dependency on a later row'),
+    pytest.param(with_deps('base', deps=['base']), TABLE,
+                 [f'base declares base in DEPS, {RANK} base in the library table of '
+                  'docs/ARCHITECTURE.md (line 7, base line 7)'],
+                 id='a library on itself'),
+    pytest.param(CONFIG, ['base', 'mid', 'top', 'app_lib'],
+                 ['extra has no row in the library table of docs/ARCHITECTURE.md'],
+                 id='a library without a row'),
+    pytest.param(CONFIG, TABLE[:3] + [None] + TABLE[3:],
+                 ['docs/ARCHITECTURE.md:10: the row of the library table names no library'],
+                 id='a row naming no library'),
+    pytest.param(CONFIG, ['mid', 'base', 'extra', 'top', 'app_lib'],
+                 [f'mid declares base in DEPS, {RANK} mid in the library table of '
+                  'docs/ARCHITECTURE.md (line 8, mid line 7)'],
+                 id='rows in the wrong order'),
+])
+def test_ranks_follow_the_library_table(tmp_path, capsys, config, rows, expected):
+    assert run_check(tmp_path, capsys, config=config, rows=rows) == (1, expected)
+
+
+def test_a_page_without_the_library_table_fails(tmp_path, capsys):
+    run_check(tmp_path, capsys)
+    (tmp_path / 'docs/ARCHITECTURE.md').write_text('# Architecture\n')
+    assert check_layers.main(str(tmp_path / 'layers.json')) == 1
+    assert capsys.readouterr().err.startswith('docs/ARCHITECTURE.md: no library table')
+
+
+@pytest.mark.parametrize('rel, text, expected', [
+    pytest.param('base/base.h', '#pragma once\n#include "mid/mid.h"\n',
+                 'base/base.h:2: includes mid/mid.h of mid, which base does not declare',
+                 id='a library including upward'),
+    pytest.param('mid/mid.cpp', '#include "extra/extra.h"\n',
+                 'mid/mid.cpp:1: includes extra/extra.h of extra, which mid does not declare',
+                 id='a library including sideways'),
+    pytest.param('top/top.h', '#include "extra/extra.h"\n',
+                 'top/top.h:1: includes extra/extra.h of extra, which top does not declare',
+                 id='library code using a test dependency'),
+    pytest.param('mid/mid.h', '#include "bench/testing/helper.h"\n',
+                 'mid/mid.h:1: includes bench/testing/helper.h, which belongs to no library',
+                 id='a library including a file of no library'),
+    pytest.param('examples/example.cpp', '#include "top/top.h"\n#include "mid/impl/inside.h"\n',
+                 'examples/example.cpp:2: includes mid/impl/inside.h, a header of the inside '
+                 '(impl/) of mid; the files of examples/ include only exported headers',
+                 id='an example including an inside header'),
+    pytest.param('app/lib/app.h', '#include "base/base.h"\n#include "base/impl/detail.h"\n',
+                 'app/lib/app.h:2: includes base/impl/detail.h, a header of the inside (impl/) '
+                 'of base; the files of app/ include only exported headers',
+                 id='an application library including an inside header'),
+    pytest.param('bench/bench.cpp', '#include "extra/extra.h"\n',
+                 'bench/bench.cpp:1: includes extra/extra.h of extra, which the programs of '
+                 'bench/ do not link',
+                 id='a bench file including an undeclared library'),
+    pytest.param('bench/testing/helper.h', '#pragma once\n#include "top/top.h"\n',
+                 'bench/testing/helper.h:2: includes top/top.h of top, which the programs of '
+                 'bench/ do not link',
+                 id='a bench helper including an undeclared library'),
+    pytest.param('bench/bench.cpp', '#include "examples/example.cpp"\n',
+                 'bench/bench.cpp:1: includes examples/example.cpp, which belongs to no library',
+                 id='a program file including another program folder'),
+])
+def test_includes_stay_within_what_is_declared_or_linked(tmp_path, capsys, rel, text, expected):
+    assert run_check(tmp_path, capsys, files=with_file(rel, text)) == (1, [expected])
+
+
+def test_an_application_may_include_its_own_inside(tmp_path, capsys):
+    files = dict(with_file('app/lib/app.h', '#pragma once\n#include "app/lib/impl/own.h"\n'),
+                 **{'app/lib/impl/own.h': '#pragma once\n#include "base/base.h"\n'})
+    assert run_check(tmp_path, capsys, files=files) == (0, [])

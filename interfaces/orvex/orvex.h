@@ -1,0 +1,26 @@
+// The chief header of the connectivity library: every exported header,
+// for applications that include the whole interface at once. Each of them
+// can also be included alone; none includes anything but other exported
+// headers and the standard library, and none of the library's inside
+// (impl/) is part of the interface.
+//
+// An application takes a runtime (runtime_getters.h), builds an
+// ORVEX_Environment on it, creates connections there and reads the outcome
+// of every call in its return code and the item's error handle.
+#pragma once
+
+#include "interfaces/orvex/external_trace_callback.h"
+#include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/orvex_client_info.h"
+#include "interfaces/orvex/orvex_connect_properties.h"
+#include "interfaces/orvex/orvex_connection.h"
+#include "interfaces/orvex/orvex_environment.h"
+#include "interfaces/orvex/orvex_error_handle.h"
+#include "interfaces/orvex/orvex_sql_mode.h"
+#include "interfaces/orvex/orvex_sql_warning.h"
+#include "interfaces/orvex/orvex_xid.h"
+#include "interfaces/orvex/retcode.h"
+#include "interfaces/orvex/runtime_getters.h"
+#include "interfaces/orvex/sql_type.h"
+#include "interfaces/orvex/string_encoding_type.h"
+#include "interfaces/orvex/version_id_ranges.h"

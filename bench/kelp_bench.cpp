@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "kelp/command_line/sys.h"
+#include "kelp/base/sys.h"
 #include "kelp/hash/content_hash.h"
 #include "kelp/regexp/name_patterns.h"
 #include "platform/command_process.h"

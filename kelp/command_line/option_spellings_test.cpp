@@ -7,7 +7,7 @@
 #include <string>
 
 #include "basisclient/testing/turkish_locale.h"
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/testing/failure_message.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "kelp/command_line/rcp.h"
+#include "kelp/base/rcp.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
 

@@ -1,14 +1,14 @@
 // The text routines, the failure path and the path joining of the system
 // layer.
-#include "kelp/command_line/utils.h"
+#include "kelp/base/utils.h"
 
 #include <gtest/gtest.h>
 
 #include "basisclient/testing/turkish_locale.h"
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/sys.h"
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/sys.h"
+#include "kelp/base/testing/failure_message.h"
 #include "zqt/base/exception.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Path names: one table per function, from the rules of
-// kelp/command_line/sys_paths.h; "(untouched)" marks an output that the
+// kelp/base/sys_paths.h; "(untouched)" marks an output that the
 // function leaves as it was.
-#include "kelp/command_line/sys_paths.h"
+#include "kelp/base/sys_paths.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/testing/failure_message.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 
 namespace {

@@ -17,13 +17,13 @@ namespace {
 
 using PathFunction = void (*)(const zqtc::string&, zqtc::string&);
 
-struct Case {
+struct PathCase {
   const char* itsPath;
   const char* itsResult;
 };
 
-void expectTable(PathFunction theFunction, std::initializer_list<Case> theCases) {
-  for (const Case& aCase : theCases) {
+void expectTable(PathFunction theFunction, std::initializer_list<PathCase> theCases) {
+  for (const PathCase& aCase : theCases) {
     zqtc::string aResult("(untouched)");
     theFunction(zqtc::string(aCase.itsPath), aResult);
     EXPECT_EQ(std::string(aResult.c_str()), aCase.itsResult) << "path \"" << aCase.itsPath << "\"";

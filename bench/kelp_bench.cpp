@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "kelp/command_line/sys.h"
+#include "kelp/base/sys.h"
 #include "kelp/hash/content_hash.h"
 #include "kelp/regexp/name_patterns.h"
 #include "platform/command_process.h"
@@ -41,7 +41,7 @@ class FileTree {
       const std::string aDirectory = itsRoot + "/pkg" + std::to_string(d);
       std::filesystem::create_directory(aDirectory);
       for (int f = 0; f < 100; ++f) {
-        const std::string aFile = aDirectory + "/object" + std::to_string(f) + ".calculationview";
+        const std::string aFile = aDirectory + "/object" + std::to_string(f) + ".reportlayout";
         std::string aContent(100 + aRandom() % 3900, '\0');
         for (char& aChar : aContent) aChar = static_cast<char>(' ' + aRandom() % 95);
         std::ofstream(aFile, std::ios::binary) << aContent;
@@ -96,13 +96,13 @@ void ContentHash_Sha1sum(benchmark::State& state) {
 const std::vector<std::string>& fileNames() {
   static const std::vector<std::string> aNames = [] {
     std::vector<std::string> aList;
-    const char* const kNames[] = {"view.calculationview",
+    const char* const kNames[] = {"view.reportlayout",
                                   "a.b.c",
                                   "noSuffix",
                                   ".profile",
                                   "name.",
                                   "x,y.txt",
-                                  "Customer Orders (2020).hdbtable",
+                                  "Customer Orders (2020).tabledef",
                                   "\xC3\xA4nderung.properties"};
     for (int i = 0; i < 64; ++i) aList.push_back(kNames[i % std::size(kNames)]);
     return aList;

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/base/utils.h"
 #include "kelp/command_line/command_syntax.h"
-#include "kelp/command_line/utils.h"
 
 namespace {
 

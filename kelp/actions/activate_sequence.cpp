@@ -2,7 +2,7 @@
 #include "kelp/actions/sequences.h"
 
 #include "kelp/actions/sequence_steps.h"
-#include "kelp/command_line/parameter_store.h"
+#include "kelp/base/parameter_store.h"
 #include "kelp/command_line/statistics.h"
 #include "kelp/commands/command.h"
 

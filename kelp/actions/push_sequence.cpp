@@ -3,8 +3,8 @@
 #include "kelp/actions/sequences.h"
 
 #include "kelp/actions/sequence_steps.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/run_logs.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/run_logs.h"
 #include "kelp/commands/command.h"
 
 using namespace RepositoryAccess;

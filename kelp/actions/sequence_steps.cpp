@@ -1,7 +1,7 @@
 #include "kelp/actions/sequence_steps.h"
 
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/run_logs.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/run_logs.h"
 #include "kelp/command_line/statistics.h"
 #include "zqt/base/iostream.h"
 

@@ -9,7 +9,7 @@
 // thread only.
 #pragma once
 
-#include "kelp/command_line/names.h"
+#include "kelp/base/names.h"
 #include "zqt/base/string.h"
 
 // Creates the command on the stack for one call of execute; the runner of a

@@ -4,10 +4,10 @@
 #include "kelp/actions/sequences.h"
 
 #include "kelp/actions/sequence_steps.h"
-#include "kelp/command_line/neighbour_services.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/run_logs.h"
-#include "kelp/command_line/sys.h"
+#include "kelp/base/neighbour_services.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/run_logs.h"
+#include "kelp/base/sys.h"
 #include "kelp/commands/command.h"
 #include "zqt/base/iostream.h"
 

@@ -25,7 +25,7 @@
 #include <initializer_list>
 #include <span>
 
-#include "kelp/command_line/names.h"
+#include "kelp/base/names.h"
 
 // The setup that the dispatcher makes before a row's runner, combined with
 // "|": first the workspace, then the connection.

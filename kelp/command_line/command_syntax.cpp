@@ -1,8 +1,8 @@
 #include "kelp/command_line/command_syntax.h"
 
 #include "basisclient/ascii_case.h"
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/utils.h"
+#include "kelp/base/names.h"
+#include "kelp/base/utils.h"
 
 namespace {
 

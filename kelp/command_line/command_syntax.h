@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
+#include "kelp/base/ordered_multimap.h"
 #include "kelp/command_line/action.h"
-#include "kelp/command_line/ordered_multimap.h"
 #include "zqt/base/map.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"

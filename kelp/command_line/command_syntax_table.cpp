@@ -1,8 +1,8 @@
 // The command syntax table, read from the usage lines of the action rows
 // in the notation of kelp/command_line/action.h.
+#include "kelp/base/sys.h"
+#include "kelp/base/utils.h"
 #include "kelp/command_line/command_syntax.h"
-#include "kelp/command_line/sys.h"
-#include "kelp/command_line/utils.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/base/testing/failure_message.h"
 #include "kelp/command_line/action.h"
 #include "kelp/command_line/command_syntax.h"
-#include "kelp/command_line/testing/failure_message.h"
 #include "zqt/base/sstream.h"
 
 namespace {

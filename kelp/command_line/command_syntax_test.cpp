@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "basisclient/testing/turkish_locale.h"
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/testing/failure_message.h"
 #include "zqt/base/sstream.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "kelp/command_line/dispatcher.h"
 
-#include "kelp/command_line/neighbour_services.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/utils.h"
+#include "kelp/base/neighbour_services.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/utils.h"
 
 using namespace RepositoryAccess;
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "kelp/command_line/neighbour_services.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/neighbour_services.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/testing/failure_message.h"
 
 namespace {
 

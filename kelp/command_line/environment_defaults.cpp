@@ -1,9 +1,9 @@
 // The environment default table: one row per variable.
 #include "kelp/command_line/environment_defaults.h"
 
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/sys.h"
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/sys.h"
 
 namespace {
 

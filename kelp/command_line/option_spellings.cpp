@@ -1,8 +1,8 @@
 // The option spelling table: one row per spelling.
 #include "kelp/command_line/option_spellings.h"
 
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/utils.h"
+#include "kelp/base/names.h"
+#include "kelp/base/utils.h"
 #include "zqt/base/map.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The option spellings: every option name the command line accepts, mapped
-// to its canonical parameter name (kelp/command_line/names.h).
+// to its canonical parameter name (kelp/base/names.h).
 //
 // 188 spellings for 130 names: every canonical name is a spelling of
 // itself, 58 are short or alternative forms. A name is looked up without
@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "kelp/command_line/rcp.h"
+#include "kelp/base/rcp.h"
 #include "zqt/base/string.h"
 
 // The canonical name constant for the spelling theName; fails with "The

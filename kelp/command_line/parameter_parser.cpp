@@ -1,10 +1,10 @@
 #include "kelp/command_line/parameter_parser.h"
 
+#include "kelp/base/names.h"
+#include "kelp/base/sys.h"
+#include "kelp/base/utils.h"
 #include "kelp/command_line/command_syntax.h"
-#include "kelp/command_line/names.h"
 #include "kelp/command_line/option_spellings.h"
-#include "kelp/command_line/sys.h"
-#include "kelp/command_line/utils.h"
 #include "zqt/base/iostream.h"
 
 namespace {

@@ -12,8 +12,8 @@
 // passwords never appear in what the parser prints or raises.
 #pragma once
 
-#include "kelp/command_line/ordered_multimap.h"
-#include "kelp/command_line/parameter_store.h"
+#include "kelp/base/ordered_multimap.h"
+#include "kelp/base/parameter_store.h"
 #include "zqt/base/ostream.h"
 #include "zqt/base/string.h"
 

@@ -2,15 +2,15 @@
 
 #include <exception>
 
+#include "kelp/base/names.h"
+#include "kelp/base/neighbour_services.h"
+#include "kelp/base/run_logs.h"
+#include "kelp/base/sys.h"
 #include "kelp/command_line/dispatcher.h"
 #include "kelp/command_line/environment_defaults.h"
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/neighbour_services.h"
 #include "kelp/command_line/option_spellings.h"
 #include "kelp/command_line/parameter_parser.h"
-#include "kelp/command_line/run_logs.h"
 #include "kelp/command_line/statistics.h"
-#include "kelp/command_line/sys.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/iostream.h"
 

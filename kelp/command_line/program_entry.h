@@ -11,8 +11,8 @@
 // command line or the parameters are written.
 #pragma once
 
+#include "kelp/base/parameter_store.h"
 #include "kelp/command_line/action.h"
-#include "kelp/command_line/parameter_store.h"
 #include "zqt/base/ostream.h"
 
 // The run of the program's action table theActions (installed for the run

@@ -1,5 +1,5 @@
 // The import command; it answers "not available" until it is built.
-#include "kelp/command_line/neighbour_services.h"
+#include "kelp/base/neighbour_services.h"
 #include "kelp/commands/command.h"
 
 void RepositoryAccess::actionImport::execute() { notAvailable("The command \"import\""); }

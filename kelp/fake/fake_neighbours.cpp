@@ -1,11 +1,11 @@
 #include "kelp/fake/fake_neighbours.h"
 
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/neighbour_services.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/run_logs.h"
-#include "kelp/command_line/sys.h"
-#include "kelp/command_line/utils.h"
+#include "kelp/base/names.h"
+#include "kelp/base/neighbour_services.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/run_logs.h"
+#include "kelp/base/sys.h"
+#include "kelp/base/utils.h"
 #include "zqt/base/iostream.h"
 
 namespace fake {

@@ -1,6 +1,6 @@
 #include "kelp/hash/content_hash.h"
 
-#include "kelp/command_line/utils.h"
+#include "kelp/base/utils.h"
 #include "zqt/base/sstream.h"
 
 zqtc::string hash::calc(const zqtc::string& theText) {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/testing/failure_message.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 
 namespace {

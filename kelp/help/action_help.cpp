@@ -1,10 +1,10 @@
 // The help command, in its first form: the usages of the command syntax
 // table, for all actions or for the one the user names. The help texts and
 // the HTML page come with the help module.
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/utils.h"
 #include "kelp/command_line/command_syntax.h"
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/utils.h"
 #include "kelp/commands/command.h"
 #include "zqt/base/iostream.h"
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/testing/failure_message.h"
 #include "kelp/workspace/testing/workspace_fixture.h"
 #include "zqt/base/iostream.h"
 

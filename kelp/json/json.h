@@ -29,7 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kelp/command_line/rcp.h"
+#include "kelp/base/rcp.h"
 #include "zqt/base/map.h"
 #include "zqt/base/ostream.h"
 #include "zqt/base/string.h"

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "kelp/command_line/testing/case_table.h"
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/testing/case_table.h"
+#include "kelp/base/testing/failure_message.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 #include "zqt/base/sstream.h"
 

@@ -1,5 +1,5 @@
 // The tool's JSON writer and the readers of parsed members.
-#include "kelp/command_line/utils.h"
+#include "kelp/base/utils.h"
 #include "kelp/json/json.h"
 #include "zqt/base/sstream.h"
 

@@ -1,7 +1,7 @@
 // The kelp program: the command line run with the action table of the real
 // commands and the process's workspace.
 #include "kelp/actions/action_table.h"
-#include "kelp/command_line/neighbour_services.h"
+#include "kelp/base/neighbour_services.h"
 #include "kelp/command_line/program_entry.h"
 #include "kelp/workspace/workspace_access.h"
 

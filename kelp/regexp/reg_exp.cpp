@@ -1,6 +1,6 @@
 #include "kelp/regexp/reg_exp.h"
 
-#include "kelp/command_line/utils.h"
+#include "kelp/base/utils.h"
 #include "zqt/base/stdexcept.h"
 #include "zqt/base/zqt_except.h"
 

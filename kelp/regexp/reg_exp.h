@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "kelp/command_line/rcp.h"
+#include "kelp/base/rcp.h"
 #include "kelp/regexp/regex.h"
 #include "zqt/base/string.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kelp/command_line/testing/case_table.h"
+#include "kelp/base/testing/case_table.h"
 #include "kelp/regexp/regex.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/zqt_except.h"

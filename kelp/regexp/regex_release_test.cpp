@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "kelp/command_line/rcp.h"
+#include "kelp/base/rcp.h"
 #include "kelp/regexp/regex.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/zqt_except.h"

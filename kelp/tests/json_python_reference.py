@@ -16,7 +16,7 @@ TABLE = None
 
 
 def unescape(field):
-    """%HH is the byte HH, %% a '%' (kelp/command_line/testing/case_table.h)."""
+    """%HH is the byte HH, %% a '%' (kelp/base/testing/case_table.h)."""
     out = bytearray()
     raw = field.encode('latin-1')
     i = 0

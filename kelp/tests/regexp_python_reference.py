@@ -15,7 +15,7 @@ TABLE = None
 
 
 def unescape(field):
-    """%HH is the byte HH, %% a '%' (kelp/command_line/testing/case_table.h)."""
+    """%HH is the byte HH, %% a '%' (kelp/base/testing/case_table.h)."""
     out = bytearray()
     i = 0
     raw = field.encode('latin-1')

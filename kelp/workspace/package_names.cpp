@@ -1,11 +1,11 @@
 #include "kelp/workspace/package_names.h"
 
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/path_debugging.h"
-#include "kelp/command_line/sys_paths.h"
-#include "kelp/command_line/sys_relations.h"
-#include "kelp/command_line/utils.h"
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/path_debugging.h"
+#include "kelp/base/sys_paths.h"
+#include "kelp/base/sys_relations.h"
+#include "kelp/base/utils.h"
 #include "kelp/workspace/workspace.h"
 #include "zqt/base/set.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/testing/failure_message.h"
 #include "kelp/workspace/testing/workspace_fixture.h"
 
 namespace {

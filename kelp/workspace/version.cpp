@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "kelp/command_line/utils.h"
+#include "kelp/base/utils.h"
 #include "zqt/base/sstream.h"
 #include "zqt/base/vector.h"
 

@@ -3,14 +3,14 @@
 
 #include <cerrno>
 
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/path_debugging.h"
-#include "kelp/command_line/run_logs.h"
-#include "kelp/command_line/sys.h"
-#include "kelp/command_line/sys_process.h"
-#include "kelp/command_line/sys_relations.h"
-#include "kelp/command_line/utils.h"
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/path_debugging.h"
+#include "kelp/base/run_logs.h"
+#include "kelp/base/sys.h"
+#include "kelp/base/sys_process.h"
+#include "kelp/base/sys_relations.h"
+#include "kelp/base/utils.h"
 #include "kelp/regexp/reg_exp.h"
 #include "platform/file.h"
 #include "zqt/base/exception.h"

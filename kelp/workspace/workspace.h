@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "kelp/command_line/rcp.h"
+#include "kelp/base/rcp.h"
 #include "kelp/workspace/workspace_files.h"
 #include "platform/lock_file.h"
 #include "zqt/base/set.h"

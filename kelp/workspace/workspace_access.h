@@ -1,10 +1,9 @@
 // The process's workspace (kelp/workspace/workspace.h) as the command line
 // reaches it (RepositoryAccess::WorkSpaceAccess of
-// kelp/command_line/neighbour_services.h): the program installs it before
-// the run.
+// kelp/base/neighbour_services.h): the program installs it before the run.
 #pragma once
 
-#include "kelp/command_line/neighbour_services.h"
+#include "kelp/base/neighbour_services.h"
 
 namespace RepositoryAccess {
 

@@ -3,12 +3,12 @@
 
 #include <cstdlib>
 
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/run_logs.h"
-#include "kelp/command_line/sys.h"
-#include "kelp/command_line/sys_relations.h"
-#include "kelp/command_line/utils.h"
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/run_logs.h"
+#include "kelp/base/sys.h"
+#include "kelp/base/sys_relations.h"
+#include "kelp/base/utils.h"
 #include "kelp/hash/content_hash.h"
 #include "kelp/json/json.h"
 #include "zqt/base/iostream.h"

@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "kelp/command_line/rcp.h"
+#include "kelp/base/rcp.h"
 #include "kelp/workspace/version.h"
 #include "zqt/base/map.h"
 #include "zqt/base/set.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "kelp/command_line/sys.h"
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/sys.h"
+#include "kelp/base/testing/failure_message.h"
 #include "kelp/workspace/testing/workspace_fixture.h"
 #include "platform/system_calls.h"
 #include "platform/testing/scoped_system_call.h"

@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "kelp/command_line/sys.h"
-#include "kelp/command_line/sys_process.h"
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/sys.h"
+#include "kelp/base/sys_process.h"
+#include "kelp/base/testing/failure_message.h"
 #include "kelp/workspace/testing/workspace_fixture.h"
 #include "platform/testing/injected_file_faults.h"
 #include "zqt/base/iostream.h"

@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/run_logs.h"
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/run_logs.h"
 #include "kelp/workspace/workspace.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 

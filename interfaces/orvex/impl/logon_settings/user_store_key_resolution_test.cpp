@@ -14,10 +14,10 @@
 
 #include <string>
 
-#include "interfaces/orvex/impl/logon_settings/testing/encoded_text.h"
-#include "interfaces/orvex/impl/logon_settings/testing/user_store_profiles.h"
 #include "interfaces/orvex/impl/error/connection_item.h"
 #include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/logon_settings/testing/encoded_text.h"
+#include "interfaces/orvex/impl/logon_settings/testing/user_store_profiles.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "interfaces/securestore/files/stash_box.h"
 #include "interfaces/securestore/profiles/secure_store.h"
@@ -132,7 +132,7 @@ TEST_F(UserStoreKey, AChangedStoreIsReadAgain) {
   EXPECT_EQ(resolve("K1").serverList, "old:1");
   EXPECT_TRUE(cache_.valid());
   // A data file not newer than the cached time: the cached profile.
-  writeProfile("K1", "new:2", "newuser", "newsecret", "NEWDB");
+  writeProfile("K1", "new:2", "newuser", "newsecret", "ARCHIVE");
   setDataFileTime(-10);
   EXPECT_EQ(resolve("K1").serverList, "old:1");
   // Moved forward, as every update of the tool moves it: read again.
@@ -141,7 +141,7 @@ TEST_F(UserStoreKey, AChangedStoreIsReadAgain) {
   EXPECT_EQ(changed.serverList, "new:2");
   EXPECT_EQ(changed.userName, "newuser");
   EXPECT_EQ(changed.password, "newsecret");
-  EXPECT_EQ(changed.databaseName, "NEWDB");
+  EXPECT_EQ(changed.databaseName, "ARCHIVE");
   // Another key is read from the store, whatever the time.
   writeProfile("K2", "other:3", "user2", "secret2", nullptr);
   setDataFileTime(-10);

@@ -1,8 +1,8 @@
 // The installation of the neighbours and the stand-ins used until a build
 // installs real ones.
-#include "kelp/command_line/neighbour_services.h"
+#include "kelp/base/neighbour_services.h"
 
-#include "kelp/command_line/utils.h"
+#include "kelp/base/utils.h"
 
 namespace RepositoryAccess {
 

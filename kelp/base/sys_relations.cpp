@@ -1,10 +1,10 @@
 // Directory relations of the system layer, with their two caches.
-#include "kelp/command_line/sys_relations.h"
+#include "kelp/base/sys_relations.h"
 
-#include "kelp/command_line/path_debugging.h"
-#include "kelp/command_line/rcp.h"
-#include "kelp/command_line/sys_paths.h"
-#include "kelp/command_line/utils.h"
+#include "kelp/base/path_debugging.h"
+#include "kelp/base/rcp.h"
+#include "kelp/base/sys_paths.h"
+#include "kelp/base/utils.h"
 #include "zqt/base/map.h"
 #include "zqt/base/vector.h"
 

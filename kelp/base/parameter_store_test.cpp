@@ -1,11 +1,11 @@
 // The parameter store and the tool's reference pointer.
-#include "kelp/command_line/parameter_store.h"
+#include "kelp/base/parameter_store.h"
 
 #include <gtest/gtest.h>
 
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/rcp.h"
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/names.h"
+#include "kelp/base/rcp.h"
+#include "kelp/base/testing/failure_message.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/sstream.h"
 

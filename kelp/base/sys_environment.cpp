@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "basisclient/environment.h"
-#include "kelp/command_line/sys.h"
+#include "kelp/base/sys.h"
 #include "platform/calendar_time.h"
 #include "platform/environment_variables.h"
 

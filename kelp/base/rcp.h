@@ -6,7 +6,7 @@
 // deletes the object with an ordinary delete. The counter is changed without
 // locking: an RCP and all its copies belong to one thread, which holds for
 // the whole tool. Checked access through an empty RCP fails with "RCP
-// nullpointer exception" (the tool's logic error, kelp/command_line/utils.h).
+// nullpointer exception" (the tool's logic error, kelp/base/utils.h).
 #pragma once
 
 namespace utils {

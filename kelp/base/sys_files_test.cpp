@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/sys.h"
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/sys.h"
+#include "kelp/base/testing/failure_message.h"
 #include "platform/testing/scoped_system_call.h"
 
 namespace {

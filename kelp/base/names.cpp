@@ -1,4 +1,4 @@
-#include "kelp/command_line/names.h"
+#include "kelp/base/names.h"
 
 namespace {
 

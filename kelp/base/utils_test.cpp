@@ -1,15 +1,14 @@
-// The text routines, the failure path, the option table and the path
-// joining of the system layer.
-#include "kelp/command_line/utils.h"
+// The text routines, the failure path and the path joining of the system
+// layer.
+#include "kelp/base/utils.h"
 
 #include <gtest/gtest.h>
 
 #include "basisclient/testing/turkish_locale.h"
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/option_spellings.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/sys.h"
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/sys.h"
+#include "kelp/base/testing/failure_message.h"
 #include "zqt/base/exception.h"
 
 namespace {
@@ -40,14 +39,12 @@ TEST(UtilsTest, TextRoutines) {
   EXPECT_EQ(aJoined, "");
 }
 
-// The message is the text as written: dollar signs and backslashes are no
-// template syntax.
 using TurkishLocale = Basis::testing::TurkishLocaleTest;
 
-// The C library folds 'i' to 0xDD and 'I' to 0xFD here: action words,
-// option spellings and upper-case copies still go by ASCII case alone, and
-// the Turkish letters match no ASCII letter.
-TEST_F(TurkishLocale, ActionWordsAndOptionsMatchInAnyASCIICase) {
+// The C library folds 'i' to 0xDD and 'I' to 0xFD here: action words and
+// upper-case copies still go by ASCII case alone, and the Turkish letters
+// match no ASCII letter.
+TEST_F(TurkishLocale, ActionWordsMatchInAnyASCIICase) {
   EXPECT_TRUE(utils::equalsIgnoreCase(zqtc::string("init"), zqtc::string("INIT")));
   EXPECT_TRUE(matchesIgnoreCase(actions::commit(), zqtc::string("COMMIT")));
   EXPECT_TRUE(matchesIgnoreCase(actions::list(), zqtc::string("List")));
@@ -56,11 +53,10 @@ TEST_F(TurkishLocale, ActionWordsAndOptionsMatchInAnyASCIICase) {
   EXPECT_FALSE(utils::equalsIgnoreCase(zqtc::string("\xFDnit"), zqtc::string("INIT")));
   EXPECT_EQ(utils::toUpper(zqtc::string("commit -i")), "COMMIT -I");
   EXPECT_EQ(utils::toUpper(zqtc::string("\xFD\xDD")), "\xFD\xDD");
-  RCP<zqtc::string> aCanonical;
-  ASSERT_TRUE(findParameterName(zqtc::string("FILENAME"), aCanonical));
-  EXPECT_EQ(aCanonical.getValue(), "fileName");
 }
 
+// The message is the text as written: dollar signs and backslashes are no
+// template syntax.
 TEST(UtilsTest, FailureMessageKeepsEveryCharacter) {
   try {
     KELP_FAIL("c", "kelp: Could not parse commandline argument: -$x$ C:\\ws $");
@@ -69,29 +65,6 @@ TEST(UtilsTest, FailureMessageKeepsEveryCharacter) {
     EXPECT_EQ(messageOf(anError), "kelp: Could not parse commandline argument: -$x$ C:\\ws $");
     EXPECT_EQ(anError.error_code(), 100);
   }
-}
-
-TEST(OptionSpellingsTest, TableAndLookup) {
-  EXPECT_EQ(parameterSpellingCount(), 188u);
-  struct Case {
-    const char* itsSpelling;
-    const char* itsName;
-  };
-  const Case kCases[] = {
-      {"hostName", "hostName"}, {"HOSTNAME", "hostName"}, {"host", "hostName"},
-      {"DU", "deliveryUnit"},   {"du", "deliveryUnit"},   {"version_sp", "versionSP"},
-      {"s", "search"},          {"action", "action"},     {"passwd", "passWord"}};
-  for (const Case& aCase : kCases) {
-    EXPECT_EQ(
-        lookupParameterName(RCP<zqtc::string>(new zqtc::string(aCase.itsSpelling))).getValue(),
-        aCase.itsName);
-  }
-  for (const char* aName : {"hostNam", "verb", "b", "a,b", ""}) {
-    EXPECT_EQ(failureOf([&] { lookupParameterName(RCP<zqtc::string>(new zqtc::string(aName))); }),
-              std::string("The parameter: ") + aName + " is not supported");
-  }
-  EXPECT_TRUE(isPasswordSpelling(zqtc::string("SOURCEPASSWD")));
-  EXPECT_FALSE(isPasswordSpelling(zqtc::string("user")));
 }
 
 TEST(SysTest, PathJoining) {

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/testing/failure_message.h"
-#include "kelp/command_line/utils.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/testing/failure_message.h"
+#include "kelp/base/utils.h"
 #include "zqt/base/iostream.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "kelp/command_line/utils.h"
+#include "kelp/base/utils.h"
 
 #include <cstdlib>
 
 #include "basisclient/ascii_case.h"
 #include "basisclient/text.h"
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/run_logs.h"
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/run_logs.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/iostream.h"
 #include "zqt/base/stdexcept.h"

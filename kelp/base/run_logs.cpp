@@ -1,4 +1,4 @@
-#include "kelp/command_line/run_logs.h"
+#include "kelp/base/run_logs.h"
 
 std::uint8_t exitCode = 0;
 

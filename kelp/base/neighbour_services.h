@@ -1,6 +1,6 @@
-// What the command line calls of its neighbours: the tool's one repository
-// connection, the open workspace and the performance trace, as small
-// interfaces.
+// What the command line and the commands call of their neighbours: the
+// tool's one repository connection, the open workspace and the performance
+// trace, as small interfaces.
 //
 // The program installs one implementation of each before the run; until
 // then (and in a build that has none yet) each answers with a clear "not
@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "kelp/command_line/rcp.h"
+#include "kelp/base/rcp.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
 

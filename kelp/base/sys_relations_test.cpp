@@ -1,15 +1,15 @@
 // Directory relations: relative names, sub-directories and files in
 // directories, from the names alone; repeated questions come from the
 // caches.
-#include "kelp/command_line/sys_relations.h"
+#include "kelp/base/sys_relations.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/testing/failure_message.h"
 #include "zqt/base/iostream.h"
 
 namespace {

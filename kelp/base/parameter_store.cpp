@@ -1,6 +1,6 @@
-#include "kelp/command_line/parameter_store.h"
+#include "kelp/base/parameter_store.h"
 
-#include "kelp/command_line/utils.h"
+#include "kelp/base/utils.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/path_debugging.h"
-#include "kelp/command_line/run_logs.h"
-#include "kelp/command_line/sys.h"
-#include "kelp/command_line/utils.h"
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/path_debugging.h"
+#include "kelp/base/run_logs.h"
+#include "kelp/base/sys.h"
+#include "kelp/base/utils.h"
 #include "platform/calendar_time.h"
 #include "platform/directory.h"
 #include "platform/directory_listing.h"

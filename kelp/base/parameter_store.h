@@ -4,7 +4,7 @@
 // Rules this file keeps:
 // * Names order byte by byte (unsigned, a prefix first), case-sensitively:
 //   every name that reaches the store is a canonical name constant
-//   (kelp/command_line/names.h). Several entries may share a name; they
+//   (kelp/base/names.h). Several entries may share a name; they
 //   keep the order in which they were added, and the first one is the one
 //   that single-value readers see.
 // * A flag is an entry whose value does not matter: typed on the command
@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
-#include "kelp/command_line/ordered_multimap.h"
-#include "kelp/command_line/rcp.h"
+#include "kelp/base/ordered_multimap.h"
+#include "kelp/base/rcp.h"
 #include "zqt/base/ostream.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"

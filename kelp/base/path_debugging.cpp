@@ -1,7 +1,7 @@
-#include "kelp/command_line/path_debugging.h"
+#include "kelp/base/path_debugging.h"
 
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/parameter_store.h"
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
 #include "zqt/base/iostream.h"
 
 namespace sys {

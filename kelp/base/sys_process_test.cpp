@@ -1,7 +1,7 @@
 // The console and process utilities: command words, the browser started
 // with an argument vector (a URL with shell syntax stays one argument),
 // the lock text and the password prompt.
-#include "kelp/command_line/sys_process.h"
+#include "kelp/base/sys_process.h"
 
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/testing/failure_message.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 #include "zqt/base/iostream.h"
 
@@ -111,8 +111,7 @@ TEST_F(DisplayUrlTest, WithoutABrowser) {
 }
 
 TEST(SysProcessTest, TheLockTextNamesTheProgramAndTheProcess) {
-  EXPECT_EQ(*makeLockContent(),
-            ("name: kelp_command_line_tests, id: " + std::to_string(getpid())).c_str());
+  EXPECT_EQ(*makeLockContent(), ("name: kelp_base_tests, id: " + std::to_string(getpid())).c_str());
 }
 
 // The password is read from standard input (here a pipe, which has no

@@ -9,7 +9,7 @@
 // holds. One thread only.
 #pragma once
 
-#include "kelp/command_line/rcp.h"
+#include "kelp/base/rcp.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
 

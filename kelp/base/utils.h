@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kelp/command_line/rcp.h"
+#include "kelp/base/rcp.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/pair.h"
 #include "zqt/base/sstream.h"

@@ -4,7 +4,7 @@
 // not asked).
 //
 // Names are '/' paths; before comparing, both directory names get the form
-// of withTrailingSlash (kelp/command_line/sys_paths.h). Comparisons are
+// of withTrailingSlash (kelp/base/sys_paths.h). Comparisons are
 // byte-wise and case-sensitive. The two questions that the status
 // calculation and the ignore rules ask again and again are answered from
 // process-wide caches that are never emptied: since no answer depends on

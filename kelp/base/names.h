@@ -10,7 +10,7 @@
 // only the comparisons with what users type ignore case. One thread only.
 #pragma once
 
-#include "kelp/command_line/rcp.h"
+#include "kelp/base/rcp.h"
 #include "zqt/base/string.h"
 
 // The lists keep one name a line (clang-format would pack them).

@@ -1,7 +1,7 @@
 // Path names: one table per function, from the rules of
-// kelp/command_line/sys_paths.h; "(untouched)" marks an output that the
+// kelp/base/sys_paths.h; "(untouched)" marks an output that the
 // function leaves as it was.
-#include "kelp/command_line/sys_paths.h"
+#include "kelp/base/sys_paths.h"
 
 #include <unistd.h>
 
@@ -9,21 +9,21 @@
 
 #include <string>
 
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/testing/failure_message.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 
 namespace {
 
 using PathFunction = void (*)(const zqtc::string&, zqtc::string&);
 
-struct Case {
+struct PathCase {
   const char* itsPath;
   const char* itsResult;
 };
 
-void expectTable(PathFunction theFunction, std::initializer_list<Case> theCases) {
-  for (const Case& aCase : theCases) {
+void expectTable(PathFunction theFunction, std::initializer_list<PathCase> theCases) {
+  for (const PathCase& aCase : theCases) {
     zqtc::string aResult("(untouched)");
     theFunction(zqtc::string(aCase.itsPath), aResult);
     EXPECT_EQ(std::string(aResult.c_str()), aCase.itsResult) << "path \"" << aCase.itsPath << "\"";

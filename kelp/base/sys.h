@@ -2,7 +2,7 @@
 // reads and writes, existence, sizes and last-write times, directories
 // (also whole chains), listings, moves, environment lookup, the current
 // time and the tool's temporary files. The path arithmetic is
-// kelp/command_line/sys_paths.h.
+// kelp/base/sys_paths.h.
 //
 // Rules this layer keeps:
 // * Paths are UTF-8 texts used as given (any mix of '/' and '\' is
@@ -17,15 +17,15 @@
 //   layer creates are owner-only (0600).
 // * Listings do not follow symbolic links: a link in a listed directory is
 //   skipped and reported, so that a walk over a package tree never leaves it.
-// * Failures are the tool's logic errors (kelp/command_line/utils.h)
+// * Failures are the tool's logic errors (kelp/base/utils.h)
 //   naming the operation, the path and the system error number.
 // One thread only.
 #pragma once
 
 #include <cstdint>
 
-#include "kelp/command_line/rcp.h"
-#include "kelp/command_line/sys_paths.h"
+#include "kelp/base/rcp.h"
+#include "kelp/base/sys_paths.h"
 #include "zqt/base/set.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"

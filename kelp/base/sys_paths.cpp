@@ -1,10 +1,10 @@
 // Path names of the system layer.
-#include "kelp/command_line/sys_paths.h"
+#include "kelp/base/sys_paths.h"
 
 #include <cerrno>
 
-#include "kelp/command_line/path_debugging.h"
-#include "kelp/command_line/utils.h"
+#include "kelp/base/path_debugging.h"
+#include "kelp/base/utils.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
 #include "zqt/base/vector.h"

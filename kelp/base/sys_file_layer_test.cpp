@@ -10,10 +10,10 @@
 #include <functional>
 #include <string>
 
-#include "kelp/command_line/names.h"
-#include "kelp/command_line/parameter_store.h"
-#include "kelp/command_line/sys.h"
-#include "kelp/command_line/testing/failure_message.h"
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/sys.h"
+#include "kelp/base/testing/failure_message.h"
 #include "platform/testing/injected_file_faults.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 #include "zqt/base/iostream.h"

@@ -28,7 +28,8 @@ function(calder_test name)
 endfunction()
 
 # calder_library(<target> [DIRS <folders...> | HEADERS <files...>]
-#                [DEPS <targets...>] [TEST_DEPS <targets...>])
+#                [DEPS <targets...>] [TEST_DEPS <targets...>]
+#                [PRIVATE_HEADERS <files...>])
 # One library per layer: every *.cpp below its folders (the current folder
 # when DIRS is not given) that is not a test, not a test helper (testing/)
 # and not a fuzz target; a layer of headers alone becomes an INTERFACE
@@ -41,8 +42,11 @@ endfunction()
 # use besides. Both are recorded for the layer check (cmake/check_layers.py),
 # which fails the build when a file includes a header of a library that its
 # own library does not declare, directly or through the layers it declares.
+# PRIVATE_HEADERS are headers of the library that only its own files (its
+# tests included) may include, whatever another library declares; the
+# layer check refuses them elsewhere (calder_private_headers_json).
 function(calder_library target)
-  cmake_parse_arguments(L "" "" "DIRS;HEADERS;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "" "DIRS;HEADERS;DEPS;TEST_DEPS;PRIVATE_HEADERS" ${ARGN})
   if(L_HEADERS)
     set(L_DIRS "")
   elseif(NOT L_DIRS)
@@ -81,6 +85,34 @@ function(calder_library target)
   set_property(GLOBAL PROPERTY CALDER_LAYER_${target}_DIRS ${_dirs})
   set_property(GLOBAL PROPERTY CALDER_LAYER_${target}_DEPS ${L_DEPS})
   set_property(GLOBAL PROPERTY CALDER_LAYER_${target}_TEST_DEPS ${L_TEST_DEPS})
+  foreach(f ${L_PRIVATE_HEADERS})
+    get_filename_component(f ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(GLOBAL APPEND PROPERTY CALDER_LAYER_${target}_PRIVATE_HEADERS ${f})
+  endforeach()
+endfunction()
+
+# calder_private_headers_json(<var> <layers...>): the "private_headers"
+# member of layers.json, each library's private headers relative to the
+# root of the tree: "private_headers": {"<library>": ["<file>", ...], ...}.
+function(calder_private_headers_json var)
+  set(_json "\"private_headers\": {")
+  set(_sep "")
+  foreach(t ${ARGN})
+    get_property(_private GLOBAL PROPERTY CALDER_LAYER_${t}_PRIVATE_HEADERS)
+    if(NOT _private)
+      continue()
+    endif()
+    set(_h "")
+    set(_s "")
+    foreach(x ${_private})
+      file(RELATIVE_PATH _r ${PROJECT_SOURCE_DIR} ${x})
+      string(APPEND _h "${_s}\"${_r}\"")
+      set(_s ", ")
+    endforeach()
+    string(APPEND _json "${_sep}\"${t}\": [${_h}]")
+    set(_sep ", ")
+  endforeach()
+  set(${var} "${_json}}" PARENT_SCOPE)
 endfunction()
 
 # calder_check_layers(): called once, after every library is declared. Writes
@@ -124,7 +156,8 @@ function(calder_check_layers)
     string(APPEND _json "${_sep}\n    {\"name\": \"${t}\", \"dirs\": [${_d}], \"deps\": [${_p}], \"test_deps\": [${_q}]}")
     set(_sep ",")
   endforeach()
-  string(APPEND _json "\n  ]\n}\n")
+  calder_private_headers_json(_private_json ${_layers})
+  string(APPEND _json "\n  ],\n  ${_private_json}\n}\n")
   file(WRITE ${CMAKE_BINARY_DIR}/layers.json.new "${_json}")
   file(COPY_FILE ${CMAKE_BINARY_DIR}/layers.json.new ${CMAKE_BINARY_DIR}/layers.json ONLY_IF_DIFFERENT)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -137,3 +170,9 @@ function(calder_check_layers)
     VERBATIM)
   add_custom_target(check_layers ALL DEPENDS ${CMAKE_BINARY_DIR}/layers.checked)
 endfunction()
+
+# The layer check's own test: its rules on a small tree of its own.
+if(CALDER_TESTS)
+  add_test(NAME check_layers_test
+           COMMAND /usr/bin/python3 -B ${CMAKE_CURRENT_LIST_DIR}/check_layers_test.py)
+endif()

@@ -10,8 +10,10 @@ libraries it declares, directly or through their declarations; tests
 (*_test.cpp) and test helpers (below testing/, fuzz/ or testdata/) may also
 include those of the test dependencies. Quoted includes are resolved from the
 root of the tree, then from the including file's folder; angle-bracket
-includes are system headers and are not checked. Prints every violation and
-exits 1 when there is one."""
+includes are system headers and are not checked. A library's private headers
+(layers.json "private_headers") may be included only by the files of that
+library, its tests included (private_header_fault). Prints every violation
+and exits 1 when there is one."""
 import json
 import os
 import re
@@ -19,6 +21,16 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 TEST_SCOPE = re.compile(r'(_test\.cpp$)|(/(testing|fuzz|testdata)/)')
+
+
+def private_header_fault(private, rel, line, inc, target, me):
+    """The fault of `rel` (of library `me`) including `target` at `line`
+    when `target` is a private header of another library; else None.
+    `private` maps each private header to its library."""
+    theirs = private.get(target)
+    if theirs is None or theirs == me:
+        return None
+    return f'{rel}:{line}: includes {inc}, a private header of {theirs}'
 
 
 def main(path):
@@ -49,6 +61,7 @@ def main(path):
             todo.extend(d for d in layers[n]['deps'] if d in layers)
         return seen
 
+    private = {h: n for n, headers in config.get('private_headers', {}).items() for h in headers}
     allowed = {n: {n} | closure(l['deps']) for n, l in layers.items()}
     allowed_tests = {n: allowed[n] | closure(l['test_deps']) for n, l in layers.items()}
 
@@ -85,6 +98,10 @@ def main(path):
                     elif theirs not in scope:
                         faults.append(f'{rel}:{line}: includes {inc} of {theirs}, '
                                       f'which {me} does not declare')
+                    else:
+                        fault = private_header_fault(private, rel, line, inc, target, me)
+                        if fault:
+                            faults.append(fault)
     for fault in sorted(set(faults)):
         print(fault, file=sys.stderr)
     return 1 if faults else 0

@@ -15,9 +15,9 @@
 // * An operation that takes an error object records its reason there; the
 //   request path also leaves a copy of a failed transfer's error in the
 //   connection's own list (error()).
-// * Only the routing choice, the transaction join, rollback,
-//   initStatementCursorName and registerExportedStatement may raise (what
-//   the transaction record raises, out of memory).
+// * Only the operations not marked noexcept may raise: what the
+//   transaction record raises (an invalid transaction state) and
+//   zqtc::bad_alloc.
 #pragma once
 
 #include <cstdint>

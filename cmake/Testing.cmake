@@ -28,7 +28,8 @@ function(calder_test name)
 endfunction()
 
 # calder_library(<target> [DIRS <folders...> | HEADERS <files...>]
-#                [DEPS <targets...>] [TEST_DEPS <targets...>])
+#                [DEPS <targets...>] [TEST_DEPS <targets...>]
+#                [PRIVATE_HEADERS <files...>])
 # One library per layer: every *.cpp below its folders (the current folder
 # when DIRS is not given) that is not a test, not a test helper (testing/)
 # and not a fuzz target; a layer of headers alone becomes an INTERFACE
@@ -41,8 +42,11 @@ endfunction()
 # use besides. Both are recorded for the layer check (cmake/check_layers.py),
 # which fails the build when a file includes a header of a library that its
 # own library does not declare, directly or through the layers it declares.
+# PRIVATE_HEADERS are headers of the library that only its own files (its
+# tests included) may include, whatever another library declares; the
+# layer check refuses them elsewhere.
 function(calder_library target)
-  cmake_parse_arguments(L "" "" "DIRS;HEADERS;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "" "DIRS;HEADERS;DEPS;TEST_DEPS;PRIVATE_HEADERS" ${ARGN})
   if(L_HEADERS)
     set(L_DIRS "")
   elseif(NOT L_DIRS)
@@ -81,6 +85,11 @@ function(calder_library target)
   set_property(GLOBAL PROPERTY CALDER_LAYER_${target}_DIRS ${_dirs})
   set_property(GLOBAL PROPERTY CALDER_LAYER_${target}_DEPS ${L_DEPS})
   set_property(GLOBAL PROPERTY CALDER_LAYER_${target}_TEST_DEPS ${L_TEST_DEPS})
+  foreach(f ${L_PRIVATE_HEADERS})
+    get_filename_component(f ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH f ${PROJECT_SOURCE_DIR} ${f})
+    set_property(GLOBAL APPEND PROPERTY CALDER_LAYER_${target}_PRIVATE_HEADERS ${f})
+  endforeach()
 endfunction()
 
 # _calder_json_list(<out> <items...>): the items as a JSON list of strings.
@@ -169,7 +178,8 @@ endfunction()
 # them, every program with its sources and what it links, the targets that
 # stand for several layers (orvex, crypto) with what they name, and the
 # APPLICATIONS folders, whose files include no header of another library's
-# inside (impl/). Adds the check to the default build; it runs again
+# inside (impl/); each layer with the headers that only its own files may
+# include (PRIVATE_HEADERS). Adds the check to the default build; it runs again
 # whenever a source or header of a layer or a program changes, or the page.
 # With the tests, the check's own test runs as check_layers_test.
 function(calder_check_layers)
@@ -199,7 +209,9 @@ function(calder_check_layers)
     _calder_json_list(_d ${_rel})
     _calder_json_list(_p ${_deps})
     _calder_json_list(_q ${_tdeps})
-    string(APPEND _json "${_sep}\n    {\"name\": \"${t}\", \"dirs\": ${_d}, \"deps\": ${_p}, \"test_deps\": ${_q}}")
+    get_property(_private GLOBAL PROPERTY CALDER_LAYER_${t}_PRIVATE_HEADERS)
+    _calder_json_list(_h ${_private})
+    string(APPEND _json "${_sep}\n    {\"name\": \"${t}\", \"dirs\": ${_d}, \"deps\": ${_p}, \"test_deps\": ${_q}, \"private_headers\": ${_h}}")
     set(_sep ",")
   endforeach()
   _calder_programs_json(_programs _program_files ${_layers})

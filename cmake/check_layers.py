@@ -20,6 +20,9 @@ the libraries. The rules, each checked by a function of its own:
   and of the libraries it declares, directly or through their declarations;
   tests (*_test.cpp) and test helpers (below testing/, fuzz/ or testdata/)
   also those of the test dependencies.
+* Private headers. A header a library names private (private_headers) is
+  included only by the files of that library, its tests included, whatever
+  another library declares.
 * Program files. A program source that belongs to no library (an example, a
   benchmark, a program's main) makes its folder a program folder. Every file
   below that folder outside the libraries (the sources and their helpers)
@@ -173,6 +176,24 @@ def library_faults(tree, layers):
     return faults
 
 
+def private_header_faults(tree, layers):
+    """Includes of a library's private header from the files of any other
+    library."""
+    private = {h: n for n, l in layers.items() for h in l.get('private_headers', [])}
+    if not private:
+        return []
+    faults = []
+    for name, l in layers.items():
+        for d in l['dirs']:
+            for rel in tree.files(d):
+                me = tree.owner(rel)
+                for line, inc, target in tree.includes(rel):
+                    theirs = private.get(target)
+                    if theirs is not None and theirs != me:
+                        faults.append(f'{rel}:{line}: includes {inc}, a private header of {theirs}')
+    return faults
+
+
 def linked_libraries(layers, links, aggregates):
     """The libraries a link line names, those of its aggregates included."""
     found, seen, todo = set(), set(), list(links)
@@ -241,6 +262,7 @@ def main(path):
     page = config['architecture']
     faults = rank_faults(layers, library_table(os.path.join(root, page)), page)
     faults += library_faults(tree, layers)
+    faults += private_header_faults(tree, layers)
     faults += program_faults(tree, layers, config['programs'], config['aggregates'])
     faults += application_faults(tree, config['applications'])
     for fault in sorted(set(faults)):

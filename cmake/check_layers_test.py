@@ -172,3 +172,30 @@ def test_an_application_may_include_its_own_inside(tmp_path, capsys):
     files = dict(with_file('app/lib/app.h', '#pragma once\n#include "app/lib/impl/own.h"\n'),
                  **{'app/lib/impl/own.h': '#pragma once\n#include "base/base.h"\n'})
     assert run_check(tmp_path, capsys, files=files) == (0, [])
+
+
+def with_private_header():
+    """The tree with mid/impl/inside.h a private header of mid."""
+    config = copy.deepcopy(CONFIG)
+    for l in config['layers']:
+        if l['name'] == 'mid':
+            l['private_headers'] = ['mid/impl/inside.h']
+    return config
+
+
+PRIVATE = 'includes mid/impl/inside.h, a private header of mid'
+
+
+@pytest.mark.parametrize('rel, text, expected', [
+    pytest.param('mid/mid.cpp', '#include "mid/impl/inside.h"\n', [], id='from its own library'),
+    pytest.param('mid/mid_test.cpp', '#include "mid/impl/inside.h"\n', [], id='from its own tests'),
+    pytest.param('top/top.h', '#include "mid/impl/inside.h"\n', [f'top/top.h:1: {PRIVATE}'],
+                 id='from a library that declares it'),
+    pytest.param('top/top_test.cpp', '#include "mid/impl/inside.h"\n',
+                 [f'top/top_test.cpp:1: {PRIVATE}'], id='from the tests of such a library'),
+])
+def test_a_private_header_stays_in_its_library(tmp_path, capsys, rel, text, expected):
+    # The bench's own include of the header is taken out: programs are not what this shows.
+    files = dict(with_file(rel, text), **{'bench/bench.cpp': '#include "bench/testing/helper.h"\n'})
+    code, faults = run_check(tmp_path, capsys, files=files, config=with_private_header())
+    assert (code, faults) == (1 if expected else 0, expected)

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
-#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/physicalconnection/session_trace_lines.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/exception.h"
@@ -74,7 +74,6 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator, boo
       cursorPrefix_("SQLCURS_", ORVEX_StringEncodingType::Ascii, allocator),
       fields_(allocator),
       set_(*runtime_, allocator),
-      random_(millisecondsNow()),
       transaction_(allocator, *this),
       sequenceInfo_(allocator),
       lastCommunicationError_(allocator),
@@ -82,6 +81,7 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator, boo
       currentMap_(sessionVariables_.createMap()),
       topology_(*this, &environment.locationManager(), allocator) {
   MethodTraceScope trace(runtime_, "Connection::Connection");
+  random_.seed(millisecondsNow());
   credentials_.clearSessionCookie();
   resetState(true);
   if (counted) ++counters_[kConnectionsCreatedCounter];

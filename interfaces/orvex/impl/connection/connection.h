@@ -38,13 +38,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <random>
 
 #include "basisclient/synchronization/system_mutex.h"
 #include "interfaces/orvex/impl/client_runtime/runtime_error_record.h"
-#include "interfaces/orvex/impl/logon_settings/connect_property_checks.h"
-#include "interfaces/orvex/impl/logon_settings/connect_property_services.h"
-#include "interfaces/orvex/impl/logon_settings/connection_fields.h"
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
 #include "interfaces/orvex/impl/connection/connection_logon_context.h"
 #include "interfaces/orvex/impl/connection/connection_topology.h"
@@ -53,9 +49,11 @@
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
 #include "interfaces/orvex/impl/connection/session_variable_cache.h"
-#include "interfaces/orvex/impl/transactions/transaction_joins.h"
-#include "interfaces/orvex/impl/transactions/transaction_state.h"
+#include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/interface/implementation_objects.h"
+#include "interfaces/orvex/impl/logon_settings/connect_property_checks.h"
+#include "interfaces/orvex/impl/logon_settings/connect_property_services.h"
+#include "interfaces/orvex/impl/logon_settings/connection_fields.h"
 #include "interfaces/orvex/impl/physicalconnection/connect_budget.h"
 #include "interfaces/orvex/impl/physicalconnection/physical_connection.h"
 #include "interfaces/orvex/impl/physicalconnection/physical_connection_owner.h"
@@ -71,6 +69,9 @@
 #include "interfaces/orvex/impl/routing/system_info.h"
 #include "interfaces/orvex/impl/text/encoded_string.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
+#include "interfaces/orvex/impl/transactions/transaction_joins.h"
+#include "interfaces/orvex/impl/transactions/transaction_state.h"
+#include "zqt/base/mt19937.h"
 
 namespace ORVEX::Session {
 
@@ -130,6 +131,7 @@ class Connection final : public ORVEX::Connection,
                          public PacketConnection,
                          public TransactionOwner,
                          public ConnectionTopologyOwner,
+                         public StatementConnection,
                          private TransactionJoinServices,
                          private ConnectPropertyServices,
                          private ServerObjectReleaseHost,
@@ -236,10 +238,37 @@ class Connection final : public ORVEX::Connection,
   // routesDirectExecute (direct_execute_routing.h) of the connection's
   // routeDirectExecute, index server count and distribution mode.
   bool isRouteDirectExecute() const override;
+  // Made and destroyed by the installed statement factory
+  // (statement_factory.h), the new statement counted in profile counter
+  // 10 (prepared: 11); without a factory runtime error 4 and null
+  // (connection_statements.cpp).
   Statement* createStatement() override;
   PreparedStatement* createPreparedStatement() override;
   void releaseStatement(Statement* statement) override;
   void releaseStatement(PreparedStatement* statement) override;
+
+  // ---- What statements, result sets and LOBs need beyond the operations
+  // below (statement_connection.h; the choice of the physical connection
+  // in connection_statement_routing.cpp) ----
+
+  ConnectionTrace connectionTrace() const noexcept override { return {runtime_, this}; }
+  PacketConnection& packetConnection() noexcept override { return *this; }
+  std::int32_t primaryConnectionForStatement() override;
+  std::uint64_t currentTransactionNumber() const noexcept override {
+    return transaction_.getTransactionCounter();
+  }
+  std::int32_t selectPhysicalConnection(StatementLocations locations, std::uint32_t& locationIndex,
+                                        bool isUpdateCommand, Error& error) override;
+  std::int32_t selectPhysicalConnection(SiteTypeVolumeId location, bool isUpdateCommand,
+                                        Error& error) override;
+  bool getAllPhysicalConnections(ConnectionIdSet& ids, StatementLocations locations,
+                                 bool isUpdateCommand, Error& error) override;
+  std::int32_t getOrUpdatePrimaryConnection(std::int32_t failedId, Error& error) override;
+  std::int32_t selectPhysicalConnectionForceRouted(Error& error, std::uint8_t siteId) override;
+  void collectStatementCounters(StatementCounters& statement) noexcept override {
+    Session::foldStatementCounters(statement, counters_);
+  }
+  const ConnectionScalarFields& sessionSettings() const noexcept override { return fields_; }
 
   // ---- What a physical connection needs of its owner ----
 
@@ -407,7 +436,7 @@ class Connection final : public ORVEX::Connection,
   // transfer also leaves a copy in the connection's own list.
   ORVEX_Retcode sqlaexecute(std::int32_t connectionId, RequestPacket& request, ReplyPacket& reply,
                             const std::uint32_t& flags, Error& error, bool allowedWhileReconnecting,
-                            bool fallbackAllowed) noexcept;
+                            bool fallbackAllowed) noexcept override;
   ORVEX_Retcode sqlaexecute_clientconnection(const Handle& physical, RequestPacket& request,
                                              ReplyPacket& reply, const std::uint32_t& flags,
                                              Error& error, bool allowedWhileReconnecting,
@@ -415,14 +444,14 @@ class Connection final : public ORVEX::Connection,
   // The send now, receive later form: sqlasend leaves the physical
   // connection marked active until sqlareceive took the reply.
   ORVEX_Retcode sqlasend(std::int32_t connectionId, RequestPacket& request,
-                         const std::uint32_t& flags, Error& error) noexcept;
+                         const std::uint32_t& flags, Error& error) noexcept override;
   ORVEX_Retcode sqlasend_clientconnection(const Handle& physical, RequestPacket& request,
                                           const std::uint32_t& flags, Error& error) noexcept;
   // `connectionId` 0 fails with runtime error 5: a pending reply has no
   // primary fallback.
   ORVEX_Retcode sqlareceive(std::int32_t connectionId, RequestPacket& request, ReplyPacket& reply,
                             const std::uint32_t& flags, std::uint8_t messageType, bool autoCommit,
-                            Error& error) noexcept;
+                            Error& error) noexcept override;
   ORVEX_Retcode sqlareceive_clientconnection(const Handle& physical, RequestPacket& request,
                                              ReplyPacket& reply, const std::uint32_t& flags,
                                              std::uint8_t messageType, bool autoCommit,
@@ -511,12 +540,12 @@ class Connection final : public ORVEX::Connection,
   }
   // dropCursor, or, while LOBs of the cursor are kept alive, its drop
   // left to the last of them.
-  ORVEX_Retcode closeCursor(const ResultSetId& id, Error& error) noexcept {
+  ORVEX_Retcode closeCursor(const ResultSetId& id, Error& error) noexcept override {
     return serverObjects_.closeCursor(id, error);
   }
   // DROPSTATEMENTID for `id`: deferred while a reply is received, lazily
   // with a later request when allowed; leaves no error.
-  void dropStatement(const StatementId& id) noexcept { serverObjects_.dropStatement(id); }
+  void dropStatement(const StatementId& id) noexcept override { serverObjects_.dropStatement(id); }
   // Queues `id` on its physical connection for the DROP STATEMENT ID part
   // of that connection's next request: false when the physical connection
   // is unknown or its queue holds the lazy-drop maximum (of the server's
@@ -526,11 +555,11 @@ class Connection final : public ORVEX::Connection,
   ServerObjectRelease& serverObjects() noexcept { return serverObjects_; }
   // "SQLCURS_" and the next value of the cursor counter (first 1).
   // Raises zqtc::bad_alloc.
-  void initStatementCursorName(EncodedString& cursorName);
+  void initStatementCursorName(EncodedString& cursorName) override;
   // False only for a cursor of holdability 21 (held over neither commit
   // nor rollback) opened in another transaction than the current one.
   bool isCursorOpenInCurrentTransaction(std::int32_t holdability,
-                                        std::uint64_t transactionNumber) const noexcept;
+                                        std::uint64_t transactionNumber) const noexcept override;
   // The SQL mode's name; empty for 0, 1 and unknown modes.
   const char* getSQLModeName() const noexcept;
   // True when a statement may run on any physical connection: system
@@ -539,11 +568,11 @@ class Connection final : public ORVEX::Connection,
   bool canUseAnyPhysicalConnection() const noexcept;
   // Hooks after a reply of function code 1 (DDL), 11 (commit), 12
   // (rollback).
-  void onDDL() noexcept;
-  void onCommit() noexcept;
+  void onDDL() noexcept override;
+  void onCommit() noexcept override;
   // Ends the transaction; while the application holds the connection, every
   // exported statement's rollback hook runs then, in list order.
-  void onRollback() noexcept;
+  void onRollback() noexcept override;
   // onRollback without ending the transaction record, for a rollback a
   // reply reports (its action ends the record): the rollback counted and,
   // while the application holds the connection, the rollback hooks run.
@@ -555,10 +584,10 @@ class Connection final : public ORVEX::Connection,
   // The statements the application holds through the exported interface
   // (not owned; removed before they are destroyed). Registering raises
   // zqtc::bad_alloc.
-  void registerExportedStatement(ConnectionStatement& statement) {
+  void registerExportedStatement(ConnectionStatement& statement) override {
     exportedStatements_.add(statement);
   }
-  void unregisterExportedStatement(ConnectionStatement& statement) noexcept {
+  void unregisterExportedStatement(ConnectionStatement& statement) noexcept override {
     exportedStatements_.remove(statement);
   }
   std::size_t exportedStatementCount() const noexcept { return exportedStatements_.size(); }
@@ -597,7 +626,7 @@ class Connection final : public ORVEX::Connection,
   // Sets the isolation level again on every physical connection in
   // ascending id order when there are two or more; the first failure's
   // errors go to `target`.
-  ORVEX_Retcode testAllPhysicalConnections(Error& target) noexcept;
+  ORVEX_Retcode testAllPhysicalConnections(Error& target) noexcept override;
   // The connection trace dump.
   void traceConnection(zqtc::ostream& out) noexcept;
   bool isClosing() const noexcept override { return closing_; }
@@ -607,6 +636,7 @@ class Connection final : public ORVEX::Connection,
   friend class ConnectionLogon;
   friend class ConnectWalk;
   friend class ConnectionOpenSessions;
+  friend class StatementRoutingSide;
 
   // TransactionJoinServices.
   Transaction& getTransaction() noexcept override { return transaction_; }
@@ -662,7 +692,7 @@ class Connection final : public ORVEX::Connection,
   Synchronization::SystemMutex internalMutex_;
   Synchronization::SystemMutex apiMutex_;
   std::atomic<std::int32_t> physicalCounter_{0};
-  std::mt19937 random_;
+  zqtc::mt19937 random_;  // seeded by the constructor
   Handle active_;
   Transaction transaction_;
   StatementSequenceInfo sequenceInfo_;

@@ -1,6 +1,7 @@
 // The operations of the exported connection that belong to the request
-// path, statements, transactions and XA, which this library does not
-// provide yet: each records runtime error 4 on the connection and fails.
+// path, transactions and XA, which this library does not provide yet: each
+// records runtime error 4 on the connection and fails (so do statements
+// while no statement factory is installed, connection_statements.cpp).
 #include "interfaces/orvex/impl/connection/connection.h"
 
 namespace ORVEX::Session {
@@ -27,19 +28,5 @@ ORVEX_Retcode Connection::xopenCommit(const ORVEX_Xid*, bool) { return notBuilt(
 ORVEX_Retcode Connection::xopenRollback(const ORVEX_Xid*) { return notBuilt("XA rollback"); }
 ORVEX_Retcode Connection::xopenForget(const ORVEX_Xid*) { return notBuilt("XA forget"); }
 ORVEX_Retcode Connection::xopenRecover(int, ORVEX_XidList*) { return notBuilt("XA recover"); }
-
-Statement* Connection::createStatement() {
-  notBuilt("statement");
-  return nullptr;
-}
-
-PreparedStatement* Connection::createPreparedStatement() {
-  notBuilt("prepared statement");
-  return nullptr;
-}
-
-// No statement is ever made here, so none comes back.
-void Connection::releaseStatement(Statement*) {}
-void Connection::releaseStatement(PreparedStatement*) {}
 
 }  // namespace ORVEX::Session

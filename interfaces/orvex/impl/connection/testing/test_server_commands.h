@@ -1,7 +1,8 @@
 // Test support: requests of the logical connection that carry a command of
 // the test server (testserver/README.md, "Requests and the reply each
 // gets"): an EXECUTEDIRECT whose COMMAND part holds the text, in a packet
-// of the connection's own request buffers.
+// of the connection's own request buffers (any connection that statements
+// see, the logical connection or its double).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
@@ -18,7 +19,7 @@ namespace ORVEX::testing {
 
 // `request` holds an EXECUTEDIRECT of `command` (the segment's commit flag
 // `autoCommit`); false when no buffer or room could be had.
-inline bool buildCommandRequest(Session::Connection& connection, RequestPacket& request,
+inline bool buildCommandRequest(Session::StatementConnection& connection, RequestPacket& request,
                                 Error& error, const std::string& command, bool autoCommit = false) {
   namespace P = Communication::Protocol;
   if (connection.getRequestPacket(request, error, 0) != 0) return false;

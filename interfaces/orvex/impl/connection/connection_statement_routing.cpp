@@ -1,0 +1,114 @@
+// The choice of the physical connection for a statement on the logical
+// connection: StatementRoutingSide lends the connection's settings, its
+// physical connection set, its topology and its transaction to the choice
+// of statement_routing.h, one side per call; the primary connection a
+// statement runs on without locations comes from the topology.
+#include "interfaces/orvex/impl/connection/connection.h"
+
+namespace ORVEX::Session {
+
+// A friend of the connection; holds nothing of its own.
+class StatementRoutingSide final : public StatementRoutingOwner {
+ public:
+  explicit StatementRoutingSide(Connection& c) noexcept : c_(c) {}
+
+  std::int32_t distributionMode() const noexcept override { return c_.fields_.distributionMode; }
+  std::int32_t systemReplicationProtocolVersion() const noexcept override {
+    return c_.fields_.systemReplicationProtocolVersion;
+  }
+  std::int32_t partitionSelectStrategy() const noexcept override {
+    return c_.fields_.partitionSelectStrategy;
+  }
+  std::int32_t isolationLevel() const noexcept override { return c_.settings_.isolationLevel; }
+  SiteType anchorSiteType() const noexcept override { return c_.set_.getAnchorSiteType(); }
+  std::int32_t anchorConnectionId() const noexcept override {
+    return c_.set_.getAnchorConnectionId();
+  }
+  Transaction& transaction() noexcept override { return c_.transaction_; }
+  zqtc::mt19937& randomGenerator() noexcept override { return c_.random_; }
+  Error& error() noexcept override { return c_.itemErrors(); }
+  const ConnectionItem& item() const noexcept override { return c_.asItem(); }
+  ConnectionTrace trace() const noexcept override { return c_.connectionTrace(); }
+
+  // Site types 0 and PRIMARY stand for each other while the topology names
+  // several sites, as for the topology's own lookups.
+  std::int32_t findOpenConnection(SiteTypeVolumeId location) noexcept override {
+    return c_.set_.findConnectionIdForSite(location, c_.topology_.isMultiSite());
+  }
+  std::int32_t openConnection(SiteTypeVolumeId location, Error& error, bool forceRouted) override {
+    return c_.openConnection(location, error, forceRouted);
+  }
+  std::uint8_t siteIdOfConnection(std::int32_t id) const noexcept override {
+    return c_.set_.getSiteIdOfConnection(id);
+  }
+  std::uint32_t volumeIdOfConnection(std::int32_t id) const noexcept override {
+    return c_.set_.getVolumeIdOfConnection(id);
+  }
+
+  std::int32_t getPrimaryConnection() override { return c_.topology_.getPrimaryConnection(); }
+  bool updatePrimaryConnection(std::int32_t id) override {
+    return c_.topology_.updatePrimaryConnection(id);
+  }
+  std::int32_t getOrOpenConnection(SiteTypeVolumeId location) override {
+    return c_.topology_.getOrOpenConnection(location);
+  }
+  std::int32_t getConnectionForVolume(std::uint32_t volumeId) override {
+    return c_.topology_.getConnectionForVolume(volumeId);
+  }
+  // The topology keeps its site map in step with its system information:
+  // both are rebuilt from the records of every accepted topology.
+  bool refreshedSiteType(std::uint8_t siteId, SiteType& type) override {
+    const auto& sites = c_.topology_.siteTypeMap();
+    const auto found = sites.find(siteId);
+    if (found == sites.end()) return false;
+    type = found->second;
+    return true;
+  }
+
+  std::int32_t joinToCurrentTransaction(std::int32_t id, bool isForWriteCommand,
+                                        Error& error) override {
+    return c_.joinToCurrentTransaction(id, isForWriteCommand, error);
+  }
+  // XA is not built: runtime error 4 on the connection's own list, the
+  // list the choice passes here.
+  bool xaStart(Error&) override { return c_.xaStart(); }
+  void cachePendingPrefetch() override { c_.cachePendingPrefetch(); }
+
+ private:
+  Connection& c_;
+};
+
+std::int32_t Connection::selectPhysicalConnection(StatementLocations locations,
+                                                  std::uint32_t& locationIndex,
+                                                  bool isUpdateCommand, Error& error) {
+  StatementRoutingSide side(*this);
+  return ORVEX::selectPhysicalConnection(side, locations, locationIndex, isUpdateCommand, error);
+}
+
+std::int32_t Connection::selectPhysicalConnection(SiteTypeVolumeId location, bool isUpdateCommand,
+                                                  Error& error) {
+  StatementRoutingSide side(*this);
+  return ORVEX::selectPhysicalConnection(side, location, isUpdateCommand, error);
+}
+
+bool Connection::getAllPhysicalConnections(ConnectionIdSet& ids, StatementLocations locations,
+                                           bool isUpdateCommand, Error& error) {
+  StatementRoutingSide side(*this);
+  return ORVEX::getAllPhysicalConnections(side, ids, locations, isUpdateCommand, error);
+}
+
+std::int32_t Connection::getOrUpdatePrimaryConnection(std::int32_t failedId, Error& error) {
+  StatementRoutingSide side(*this);
+  return ORVEX::getOrUpdatePrimaryConnection(side, failedId, error);
+}
+
+std::int32_t Connection::selectPhysicalConnectionForceRouted(Error& error, std::uint8_t siteId) {
+  StatementRoutingSide side(*this);
+  return ORVEX::selectPhysicalConnectionForceRouted(side, error, siteId);
+}
+
+std::int32_t Connection::primaryConnectionForStatement() {
+  return topology_.getPrimaryConnection();
+}
+
+}  // namespace ORVEX::Session

@@ -1,0 +1,181 @@
+// ORVEX::Session::StatementConnection: the logical connection as its
+// statements, prepared statements, result sets and LOBs see it. They reach
+// their connection through this interface alone and never include
+// connection.h: the logical connection implements it by forwarding to its
+// own operations, and tests of the layers above use the recording double
+// of testing/recording_statement_connection.h.
+//
+// Rules the implementations keep:
+// * Every operation runs on the thread of the application's current call
+//   on the connection or on one of its items, under the connection's API
+//   mutex; none takes that mutex itself. The exported statement list has a
+//   mutex of its own (exported_statement_list.h).
+// * Connection ids are signed 32-bit; 0 means none, and as the id of a
+//   round trip it means the primary physical connection.
+// * An operation that takes an error object records its reason there; the
+//   request path also leaves a copy of a failed transfer's error in the
+//   connection's own list (error()).
+// * Only the operations not marked noexcept may raise: what the
+//   transaction record raises (an invalid transaction state) and
+//   zqtc::bad_alloc.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/connection/exported_statement_list.h"
+#include "interfaces/orvex/impl/connection/server_object_release.h"
+#include "interfaces/orvex/impl/connection/statement_routing.h"
+#include "interfaces/orvex/impl/logon_settings/connection_fields.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
+#include "interfaces/orvex/retcode.h"
+
+namespace zqtc {
+class allocator;
+}
+
+namespace ORVEX {
+class ConnectionItem;
+class EncodedString;
+class Error;
+class PacketConnection;
+class ReplyPacket;
+class RequestPacket;
+class TraceRuntime;
+}  // namespace ORVEX
+
+namespace ORVEX::Session {
+
+class StatementConnection {
+ public:
+  virtual ~StatementConnection() = default;
+
+  // ---- What an item of the connection is bound to ----
+
+  // Statements, result sets and everything they own live on it; it
+  // outlives them.
+  virtual zqtc::allocator& getAllocator() noexcept = 0;
+  // The connection's own error list and the item its runtime errors name
+  // (statement creation reports there).
+  virtual Error& error() noexcept = 0;
+  virtual const ConnectionItem& errorItem() const noexcept = 0;
+  // The runtime requests are traced through (may be null) and the
+  // connection's category trace, whose address names the connection in an
+  // item's trace lines.
+  virtual TraceRuntime* traceRuntime() noexcept = 0;
+  virtual ConnectionTrace connectionTrace() const noexcept = 0;
+
+  // ---- Requests ----
+
+  // The connection request segments are started on
+  // (RequestPacket::addSegment); it also tells what the server's connect
+  // options said (query time-outs) and the command encoding (CESU8SQL).
+  virtual PacketConnection& packetConnection() noexcept = 0;
+  // Gives `packet` a buffer of `size` bytes (0: the packet size): 0, or 1
+  // with the packet left without buffer and the reason on `error` (runtime
+  // error 211 beyond the packet size limit).
+  virtual std::int32_t getRequestPacket(RequestPacket& packet, Error& error,
+                                        std::uint64_t size) noexcept = 0;
+  // One round trip on physical connection `connectionId`: send, receive and
+  // the common reply step; the reply in `reply`, errors in `error`.
+  // `allowedWhileReconnecting` lets it run during a reconnect,
+  // `fallbackAllowed` lets a failed transfer fall back to the primary.
+  virtual ORVEX_Retcode sqlaexecute(std::int32_t connectionId, RequestPacket& request,
+                                    ReplyPacket& reply, const std::uint32_t& flags, Error& error,
+                                    bool allowedWhileReconnecting,
+                                    bool fallbackAllowed) noexcept = 0;
+  // The send now, receive later form (prefetch, batch streams): sqlasend
+  // leaves the physical connection busy until sqlareceive on the same
+  // `connectionId` (never 0: runtime error 5) took the reply of the request
+  // of `messageType`.
+  virtual ORVEX_Retcode sqlasend(std::int32_t connectionId, RequestPacket& request,
+                                 const std::uint32_t& flags, Error& error) noexcept = 0;
+  virtual ORVEX_Retcode sqlareceive(std::int32_t connectionId, RequestPacket& request,
+                                    ReplyPacket& reply, const std::uint32_t& flags,
+                                    std::uint8_t messageType, bool autoCommit,
+                                    Error& error) noexcept = 0;
+
+  // ---- The transaction ----
+
+  // The physical connection to send on for `connectionId`, joined to the
+  // current transaction (`isForWriteCommand`: a write command); 0 with the
+  // reason in `error`.
+  virtual std::int32_t joinToCurrentTransaction(std::int32_t connectionId, bool isForWriteCommand,
+                                                Error& error) = 0;
+  // The transaction's primary connection, chosen first (the first usable
+  // one) when no transaction runs and none is set; 0 while there is none.
+  virtual std::int32_t primaryConnectionForStatement() = 0;
+  // The counter of the connection's transaction: a statement records it
+  // with each command, its result sets compare it.
+  virtual std::uint64_t currentTransactionNumber() const noexcept = 0;
+  // 0 no transaction, 1 read transaction, 2 write transaction.
+  virtual int getTransactionStatus() const = 0;
+  // 1 read committed, 2 repeatable read, 3 serializable (0 allowed).
+  virtual int getTransactionIsolation() const = 0;
+  // Rolls the current transaction back (one ROLLBACK request).
+  virtual ORVEX_Retcode rollback() = 0;
+  // After a reply of function code 1 (DDL), 11 (commit), 12 (rollback);
+  // a rollback also runs the rollback hook of every exported statement.
+  virtual void onDDL() noexcept = 0;
+  virtual void onCommit() noexcept = 0;
+  virtual void onRollback() noexcept = 0;
+
+  // ---- The choice of the physical connection (statement_routing.h) ----
+
+  virtual std::int32_t selectPhysicalConnection(StatementLocations locations,
+                                                std::uint32_t& locationIndex, bool isUpdateCommand,
+                                                Error& error) = 0;
+  virtual std::int32_t selectPhysicalConnection(SiteTypeVolumeId location, bool isUpdateCommand,
+                                                Error& error) = 0;
+  virtual bool getAllPhysicalConnections(ConnectionIdSet& ids, StatementLocations locations,
+                                         bool isUpdateCommand, Error& error) = 0;
+  virtual std::int32_t getOrUpdatePrimaryConnection(std::int32_t failedId, Error& error) = 0;
+  virtual std::int32_t selectPhysicalConnectionForceRouted(Error& error, std::uint8_t siteId) = 0;
+  // Sets the isolation level again on every physical connection (two or
+  // more): 0, or the first failure's code with its errors in `target`.
+  virtual ORVEX_Retcode testAllPhysicalConnections(Error& target) noexcept = 0;
+
+  // ---- Server cursors and statements (server_object_release.h) ----
+
+  // CLOSERESULTSET for `id` (left to the last kept-alive LOB of the
+  // cursor, when there is one): 0 or 1 with the request's errors in
+  // `error`.
+  virtual ORVEX_Retcode closeCursor(const ResultSetId& id, Error& error) noexcept = 0;
+  // Drops the server's statement `id`; leaves no error.
+  virtual void dropStatement(const StatementId& id) noexcept = 0;
+
+  // ---- Statements on the connection ----
+
+  // "SQLCURS_" and the next value of the connection's cursor counter
+  // (first 1). Raises zqtc::bad_alloc.
+  virtual void initStatementCursorName(EncodedString& cursorName) = 0;
+  // False only for a cursor of holdability 21 (held over neither commit
+  // nor rollback) opened in another transaction than the current one.
+  virtual bool isCursorOpenInCurrentTransaction(std::int32_t holdability,
+                                                std::uint64_t transactionNumber) const noexcept = 0;
+  // True when direct executions are routed like prepared statements.
+  virtual bool isRouteDirectExecute() const = 0;
+  // The statements the application holds (not owned; one is unregistered
+  // before it is destroyed): rollback, reconnect and the profile
+  // collection reach them. Registering raises zqtc::bad_alloc.
+  virtual void registerExportedStatement(ConnectionStatement& statement) = 0;
+  virtual void unregisterExportedStatement(ConnectionStatement& statement) noexcept = 0;
+  // Adds a statement's profile counters into the connection's, as its
+  // release does (foldStatementCounters: counters 28 and 29 stay out, the
+  // statement's become 0).
+  virtual void collectStatementCounters(StatementCounters& statement) noexcept = 0;
+
+  // ---- Settings ----
+
+  // The settings of the connection's connect and of the server's connect
+  // options (auto-commit, distribution, fetch size, prefetch, value
+  // handling, holdability, server capabilities ...), read only. The texts
+  // and the secrets are not part of them.
+  virtual const ConnectionScalarFields& sessionSettings() const noexcept = 0;
+
+ protected:
+  StatementConnection() = default;
+  StatementConnection(const StatementConnection&) = default;
+  StatementConnection& operator=(const StatementConnection&) = default;
+};
+
+}  // namespace ORVEX::Session

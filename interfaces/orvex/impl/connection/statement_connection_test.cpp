@@ -1,0 +1,144 @@
+// The connection as statements see it (statement_connection.h): the
+// logical connection, connected to the test server system, and the
+// recording double honour the same contract where it is cheap to state:
+// request buffers within the packet size limit, a request built and sent
+// through the interface, the cursor names and the rule of cursors held over
+// neither commit nor rollback. The choice of the physical connection runs
+// on the logical connection itself.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
+#include "interfaces/orvex/impl/connection/testing/recording_statement_connection.h"
+#include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/protocol/packet_connection.h"
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
+
+namespace ORVEX {
+namespace {
+
+using Session::StatementConnection;
+
+// The logical connection, connected to a one-member test server system
+// (started only when the test server is there).
+class LogicalConnection {
+ public:
+  LogicalConnection() {
+    if (!testing::testServerMissing("system.py").empty()) return;
+    t_.emplace();
+    connected_ = t_->system().started() && t_->connect() == ORVEX_OK;
+  }
+  // Empty when the connection is ready, else why not.
+  std::string unavailable() const {
+    if (!t_) return "no test server";
+    if (!connected_) return "not connected: " + t_->system().output();
+    return "";
+  }
+  StatementConnection& connection() { return t_->c; }
+  // The reply of the round trip came from the server.
+  void checkRoundTrip(ReplyPacket& reply) {
+    EXPECT_TRUE(reply.getFirstSegment(&t_->c).isValid());
+    reply.release();
+  }
+
+ private:
+  std::optional<testing::ConnectedSystemConnection> t_;
+  bool connected_ = false;
+};
+
+// The recording double.
+class RecordingDouble {
+ public:
+  std::string unavailable() const { return ""; }
+  StatementConnection& connection() { return c_; }
+  void checkRoundTrip(ReplyPacket&) {
+    ASSERT_FALSE(c_.calls.empty());
+    EXPECT_EQ(c_.calls.back(), "sqlaexecute 0 type 2 flags 0x0");
+  }
+
+ private:
+  Session::testing::RecordingStatementConnection c_;
+};
+
+template <class Fixture>
+class StatementConnectionContract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string why = fixture.unavailable();
+    if (why == "no test server") GTEST_SKIP() << why;
+    ASSERT_EQ(why, "");
+  }
+  Fixture fixture;
+};
+
+using Implementations = ::testing::Types<LogicalConnection, RecordingDouble>;
+TYPED_TEST_SUITE(StatementConnectionContract, Implementations);
+
+TYPED_TEST(StatementConnectionContract, RequestsAreBuiltWithinTheLimitAndSent) {
+  StatementConnection& c = this->fixture.connection();
+  Error error(c.getAllocator());
+
+  RequestPacket tooLarge(c.traceRuntime(), c.getAllocator());
+  const std::uint64_t limit = c.packetConnection().getPacketSizeLimit();
+  EXPECT_EQ(c.getRequestPacket(tooLarge, error, limit + 1), 1);
+  EXPECT_EQ(tooLarge.getBuffer(), nullptr);
+  EXPECT_EQ(error.getErrorCode(), -10924);
+  error.clear();
+
+  RequestPacket request(c.traceRuntime(), c.getAllocator());
+  ASSERT_TRUE(testing::buildCommandRequest(c, request, error, "PING"));
+  EXPECT_EQ(request.getSize(), 1048576u) << "the packet size without PACKETSIZE";
+  ReplyPacket reply;
+  const std::uint32_t none = 0;
+  ASSERT_EQ(c.sqlaexecute(0, request, reply, none, error, false, true), ORVEX_OK)
+      << error.getErrorText();
+  EXPECT_EQ(error.getErrorCount(), 0u);
+  this->fixture.checkRoundTrip(reply);
+}
+
+TYPED_TEST(StatementConnectionContract, CursorsAreNamedInTurnAndEndWithTheirTransaction) {
+  StatementConnection& c = this->fixture.connection();
+  EncodedString name(ORVEX_StringEncodingType::Ascii, c.getAllocator());
+  for (const char* expected : {"SQLCURS_1", "SQLCURS_2"}) {
+    c.initStatementCursorName(name);
+    EXPECT_STREQ(name.buffer(), expected);
+  }
+
+  constexpr std::int32_t COMMIT = 20;
+  constexpr std::int32_t NONE = 21;
+  const std::uint64_t now = c.currentTransactionNumber();
+  EXPECT_TRUE(c.isCursorOpenInCurrentTransaction(NONE, now));
+  EXPECT_FALSE(c.isCursorOpenInCurrentTransaction(NONE, now + 1));
+  EXPECT_TRUE(c.isCursorOpenInCurrentTransaction(COMMIT, now + 1));
+}
+
+// The choice of the physical connection runs on the connection's own
+// settings, physical connections and transaction: without locations, and
+// for an invalid location, the statement runs on the primary connection,
+// which the choice makes the anchor when none was chosen yet.
+TEST(StatementConnectionRouting, AStatementWithoutLocationRunsOnThePrimary) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t;
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  StatementConnection& c = t.c;
+  const std::int32_t anchor = t.c.getAnchorConnectionId();
+  ASSERT_NE(anchor, 0);
+
+  std::uint32_t index = NO_LOCATION_INDEX;
+  EXPECT_EQ(c.selectPhysicalConnection(StatementLocations{}, index, false, t.error), anchor);
+  EXPECT_EQ(t.c.getPrimaryConnectionId(), anchor);
+  EXPECT_EQ(c.selectPhysicalConnection(SiteTypeVolumeId{}, true, t.error), anchor);
+  ConnectionIdSet ids(c.getAllocator());
+  ASSERT_TRUE(c.getAllPhysicalConnections(ids, StatementLocations{}, false, t.error));
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(*ids.begin(), anchor);
+  EXPECT_EQ(c.primaryConnectionForStatement(), anchor);
+  EXPECT_EQ(t.error.getErrorCount(), 0u) << t.error.getErrorText();
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,0 +1,178 @@
+// Test double of the logical connection as statements, result sets and
+// LOBs see it (statement_connection.h). Every call is recorded as words
+// ("sqlaexecute 0 type 2 flags 0x200a", "join 4 write", "closeCursor 7 on
+// 2", "onRollback"); the calls that would reach a server answer what the
+// test scripted (`answer`, with an error entry of `failureCode` when that is
+// not 0), the choices of a physical connection answer `routedId`. Requests
+// are built on a FakePacketConnection, whose buffer rules are the real
+// connection's. The rules every connection keeps hold here too (the
+// contract test runs against both): cursor names "SQLCURS_" 1, 2, ...;
+// a cursor of holdability 21 is closed outside its transaction; a request
+// beyond the packet size limit gets no buffer.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/protocol/testing/packet_connection_doubles.h"
+#include "interfaces/orvex/impl/text/encoded_string.h"
+#include "zqt/base/allocator.h"
+
+namespace ORVEX::Session::testing {
+
+class RecordingStatementConnection final : public StatementConnection {
+ public:
+  // The holdability whose cursors end with their transaction.
+  static constexpr std::int32_t HOLD_NONE = 21;
+
+  RecordingStatementConnection() = default;
+  RecordingStatementConnection(const RecordingStatementConnection&) = delete;
+  RecordingStatementConnection& operator=(const RecordingStatementConnection&) = delete;
+
+  zqtc::allocator& getAllocator() noexcept override { return allocator; }
+  Error& error() noexcept override { return own; }
+  const ConnectionItem& errorItem() const noexcept override { return packets; }
+  TraceRuntime* traceRuntime() noexcept override { return nullptr; }
+  ConnectionTrace connectionTrace() const noexcept override { return {nullptr, this}; }
+
+  PacketConnection& packetConnection() noexcept override { return packets; }
+  std::int32_t getRequestPacket(RequestPacket& packet, Error& e,
+                                std::uint64_t size) noexcept override {
+    record("getRequestPacket " + std::to_string(size));
+    return packets.getRequestPacket(packet, e, size);
+  }
+  ORVEX_Retcode sqlaexecute(std::int32_t id, RequestPacket& request, ReplyPacket&,
+                            const std::uint32_t& flags, Error& e, bool, bool) noexcept override {
+    return answered(e, "sqlaexecute " + std::to_string(id) + requestWords(request, flags));
+  }
+  ORVEX_Retcode sqlasend(std::int32_t id, RequestPacket& request, const std::uint32_t& flags,
+                         Error& e) noexcept override {
+    return answered(e, "sqlasend " + std::to_string(id) + requestWords(request, flags));
+  }
+  ORVEX_Retcode sqlareceive(std::int32_t id, RequestPacket&, ReplyPacket&, const std::uint32_t&,
+                            std::uint8_t messageType, bool, Error& e) noexcept override {
+    return answered(e,
+                    "sqlareceive " + std::to_string(id) + " type " + std::to_string(messageType));
+  }
+
+  std::int32_t joinToCurrentTransaction(std::int32_t id, bool isForWriteCommand, Error&) override {
+    record("join " + std::to_string(id) + (isForWriteCommand ? " write" : " read"));
+    return id;
+  }
+  std::int32_t primaryConnectionForStatement() override {
+    record("primary");
+    return primaryId;
+  }
+  std::uint64_t currentTransactionNumber() const noexcept override { return transactionNumber; }
+  int getTransactionStatus() const override { return transactionStatus; }
+  int getTransactionIsolation() const override { return isolationLevel; }
+  ORVEX_Retcode rollback() override { return answered(own, "rollback"); }
+  void onDDL() noexcept override { record("onDDL"); }
+  void onCommit() noexcept override { record("onCommit"); }
+  void onRollback() noexcept override { record("onRollback"); }
+
+  std::int32_t selectPhysicalConnection(StatementLocations locations, std::uint32_t&, bool update,
+                                        Error&) override {
+    return routed("select " + std::to_string(locations.size()) + " locations", update);
+  }
+  std::int32_t selectPhysicalConnection(SiteTypeVolumeId location, bool update, Error&) override {
+    return routed("select volume " + std::to_string(location.volumeId), update);
+  }
+  bool getAllPhysicalConnections(ConnectionIdSet& ids, StatementLocations locations, bool update,
+                                 Error&) override {
+    ids.clear();
+    ids.insert(routed("all " + std::to_string(locations.size()) + " locations", update));
+    return true;
+  }
+  std::int32_t getOrUpdatePrimaryConnection(std::int32_t failedId, Error&) override {
+    record("fallback from " + std::to_string(failedId));
+    return primaryId;
+  }
+  std::int32_t selectPhysicalConnectionForceRouted(Error&, std::uint8_t siteId) override {
+    record("force site " + std::to_string(siteId));
+    return routedId;
+  }
+  ORVEX_Retcode testAllPhysicalConnections(Error& target) noexcept override {
+    return answered(target, "testAll");
+  }
+
+  ORVEX_Retcode closeCursor(const ResultSetId& id, Error& e) noexcept override {
+    return answered(e, "closeCursor " + std::to_string(id.partValue()) + " on " +
+                           std::to_string(id.connectionId));
+  }
+  void dropStatement(const StatementId& id) noexcept override {
+    record("dropStatement " + std::to_string(id.id) + " on " + std::to_string(id.connectionId));
+  }
+
+  void initStatementCursorName(EncodedString& cursorName) override {
+    const std::string name = "SQLCURS_" + std::to_string(++cursorCounter);
+    cursorName.set(name.data(), static_cast<std::int64_t>(name.size()),
+                   ORVEX_StringEncodingType::Ascii);
+  }
+  bool isCursorOpenInCurrentTransaction(std::int32_t holdability,
+                                        std::uint64_t number) const noexcept override {
+    return holdability != HOLD_NONE || number == transactionNumber;
+  }
+  bool isRouteDirectExecute() const override { return routeDirectExecute; }
+  void registerExportedStatement(ConnectionStatement& statement) override {
+    exported.push_back(&statement);
+  }
+  void unregisterExportedStatement(ConnectionStatement& statement) noexcept override {
+    std::erase(exported, &statement);
+  }
+  void collectStatementCounters(StatementCounters& statement) noexcept override {
+    foldStatementCounters(statement, counters);
+  }
+  const ConnectionScalarFields& sessionSettings() const noexcept override { return settings; }
+
+  // ---- What the test sets and reads ----
+
+  zqtc::allocator& allocator = zqtc::allocator::get_malloc_allocator();
+  ORVEX::testing::FakePacketConnection packets{allocator};
+  Error own{allocator};
+  ORVEX_Retcode answer = ORVEX_OK;
+  std::int32_t failureCode = 0;  // added to the error object when not 0
+  std::int32_t primaryId = 1;
+  std::int32_t routedId = 1;
+  std::uint64_t transactionNumber = 0;
+  int transactionStatus = 0;
+  int isolationLevel = 1;
+  bool routeDirectExecute = false;
+  std::uint32_t cursorCounter = 0;
+  ConnectionScalarFields settings;
+  StatementCounters counters{};
+  std::vector<ConnectionStatement*> exported;  // not owned
+  std::vector<std::string> calls;
+
+ private:
+  void record(std::string call) { calls.push_back(std::move(call)); }
+  // " type T flags 0xF" of the request's first segment.
+  static std::string requestWords(RequestPacket& request, std::uint32_t flags) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", flags);
+    const int type =
+        request.getBuffer() == nullptr ? -1 : request.getFirstSegment().getMessageType();
+    return " type " + std::to_string(type) + " flags 0x" + hex;
+  }
+  ORVEX_Retcode answered(Error& e, std::string call) {
+    record(std::move(call));
+    if (failureCode != 0) {
+      static constexpr char MESSAGE[] = "scripted failure";
+      e.addError(failureCode, 1, 0, "HY000", MESSAGE, sizeof MESSAGE - 1,
+                 ORVEX_StringEncodingType::UTF8);
+    }
+    return answer;
+  }
+  std::int32_t routed(std::string call, bool update) {
+    record(std::move(call) + (update ? " update" : ""));
+    return routedId;
+  }
+};
+
+}  // namespace ORVEX::Session::testing

@@ -1,0 +1,54 @@
+// Test double of the statement factory (statement_factory.h): makes
+// "statements" that are tokens of its own (never dereferenced), records
+// every creation and release with the token and the connection it was
+// asked on. Installed for the life of the object, the factory installed
+// before put back after it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_factory.h"
+
+namespace ORVEX::Session::testing {
+
+class RecordingStatementFactory final : public StatementFactory {
+ public:
+  struct Call {
+    std::string what;  // "create", "createPrepared", "release", "releasePrepared"
+    const void* statement;
+    StatementConnection* connection;
+  };
+
+  RecordingStatementFactory() noexcept : previous_(installStatementFactory(this)) {}
+  ~RecordingStatementFactory() override { installStatementFactory(previous_); }
+  RecordingStatementFactory(const RecordingStatementFactory&) = delete;
+  RecordingStatementFactory& operator=(const RecordingStatementFactory&) = delete;
+
+  Statement* createStatement(StatementConnection& connection) noexcept override {
+    calls.push_back({"create", &statementToken, &connection});
+    return static_cast<Statement*>(static_cast<void*>(&statementToken));
+  }
+  PreparedStatement* createPreparedStatement(StatementConnection& connection) noexcept override {
+    calls.push_back({"createPrepared", &preparedToken, &connection});
+    return static_cast<PreparedStatement*>(static_cast<void*>(&preparedToken));
+  }
+  void releaseStatement(StatementConnection& connection, Statement* statement) noexcept override {
+    calls.push_back({"release", statement, &connection});
+  }
+  void releaseStatement(StatementConnection& connection,
+                        PreparedStatement* statement) noexcept override {
+    calls.push_back({"releasePrepared", statement, &connection});
+  }
+
+  // What the two kinds of "statement" point at.
+  char statementToken = 's';
+  char preparedToken = 'p';
+  std::vector<Call> calls;
+
+ private:
+  StatementFactory* previous_;
+};
+
+}  // namespace ORVEX::Session::testing

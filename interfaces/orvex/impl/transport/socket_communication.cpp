@@ -55,7 +55,10 @@ std::uint16_t proxyPort(const zqtc::string& text, const ConnectionURI& uri) {
   if (negative || value < 1 || value > 65535) {
     const zqtc::string masked = uri.getMaskedText();
     zqtc::exception e(__FILE__, __LINE__, ERR_ORVEX_INVALID_COMMUNICATIONURI());
-    e << zqtc::msgarg_text("uri", masked.c_str()) << zqtc::msgarg_text("PROXY_PORT", text.c_str());
+    // The URI (masked) shows the value; the unnamed argument says why it
+    // is refused.
+    e << zqtc::msgarg_text("uri", masked.c_str())
+      << zqtc::msgarg_text("", "PROXY_PORT must be a number from 1 to 65535");
     zqtc::raise_exception(e);
   }
   return static_cast<std::uint16_t>(value);

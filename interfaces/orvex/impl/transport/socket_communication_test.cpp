@@ -87,9 +87,11 @@ TEST(SocketCommunicationSettings, ProxyPortOutsideItsRangeIsRefusedNotCut) {
     }
     const testing::RaisedError e = raisedBy([&] { Channel channel(uri); });
     EXPECT_EQ(e.code, ERR_ORVEX_INVALID_COMMUNICATIONURI().code()) << row.value;
-    // The error quotes the URI with the password masked.
-    EXPECT_EQ(e.message.find("secret"), std::string::npos) << e.message;
-    EXPECT_NE(e.message.find("PROXY_PASSWORD=***"), std::string::npos) << e.message;
+    // The error quotes the URI with the password masked, and says why.
+    EXPECT_EQ(e.message, "Invalid communication URI: " +
+                             uriFor(30015, std::string("PROXY_HOST=p&PROXY_PORT=") + row.value +
+                                               "&PROXY_PASSWORD=***") +
+                             ". PROXY_PORT must be a number from 1 to 65535");
   }
 }
 

@@ -71,8 +71,7 @@ TEST(ClientSocketTrace, EachAttemptAndTheAddressConnected) {
   platform::TemporaryDirectory dir;
   ORVEX::testing::TracedRuntime runtime(
       dir.file("connect.prt"),
-      ORVEX::traceLevelBits(ORVEX::TRACE_SHIFT_METHOD, ORVEX::TRACE_LEVEL_INFO) |
-          ORVEX::traceLevelBits(ORVEX::TRACE_SHIFT_DEBUG, ORVEX::TRACE_LEVEL_DEBUG) |
+      ORVEX::testing::METHOD_AND_DEBUG |
           ORVEX::traceLevelBits(ORVEX::TRACE_SHIFT_DISTRIBUTION, ORVEX::TRACE_LEVEL_FATAL));
   runtime.factory.hosts["two"] = {ORVEX::testing::addressOf("127.0.0.1", refusing),
                                   ORVEX::testing::addressOf("127.0.0.1", peer.port())};

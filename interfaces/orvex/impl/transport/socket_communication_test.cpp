@@ -619,9 +619,7 @@ TEST(SocketCommunicationTrace, ARefusedReplyTracesItsSizes) {
   for (const auto& row : rows) {
     LoopbackPeer peer(answering(row.reply));
     testing::TemporaryDirectory dir;
-    testing::TracedRuntime runtime(dir.file("refused.prt"),
-                                   traceLevelBits(TRACE_SHIFT_METHOD, TRACE_LEVEL_INFO) |
-                                       traceLevelBits(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG));
+    testing::TracedRuntime runtime(dir.file("refused.prt"), testing::METHOD_AND_DEBUG);
     {
       Channel channel(uriFor(peer.port(), "PACKETSIZELIMIT=1048576"), runtime);
       channel->open(5000);

@@ -10,10 +10,11 @@
 // text, continuation) append their payload to a queue, an empty one
 // included (it carries nothing and ends nothing); a ping is answered with a
 // pong of the same payload; after pingTimeout milliseconds without a frame
-// it sends a 1-byte ping of its own; a close frame, the end of the
-// connection, a data frame larger than the frame limit or any other error
-// end it. It waits in slices of at most one second, so close ends it
-// within about a second.
+// it sends a 1-byte ping of its own; a close frame or the end of the
+// connection between two frames end it, and so do a data frame larger than
+// the frame limit and any other error (recorded as the thread's error). It
+// waits in slices of at most one second, so close ends it within about a
+// second.
 //
 // Rules:
 // * Bytes already queued are always delivered, also after the thread
@@ -31,11 +32,21 @@
 //   ERR_NETWORK_WEBSOCKET_ERROR with msg telling what failed.
 // * Frames of the caller (data, close) and of the thread (pong, ping)
 //   never interleave: one mutex serialises every frame sent.
+//
+// Trace: each public operation has its method trace
+// ("SimpleClientWebSocket::recv", ...), the receiving thread one for its
+// whole run ("WebSocketRecvThread::run"; none for a single-threaded
+// runtime). Their debug lines ("WebSocket::connect() - ...",
+// "WebSocket::send() - ...", "WebSocket::recv() - ...") are written at
+// ERROR (failures), INFO (the proxy configuration, bytes taken and queued,
+// waits, pings, pongs, the end of the connection) and DEBUG (sizes, times,
+// the connect steps).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+#include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/transport/address.h"
 #include "interfaces/orvex/impl/transport/communication_runtime.h"
 #include "interfaces/orvex/impl/transport/deadline.h"
@@ -74,7 +85,7 @@ class SimpleClientWebSocket final : public Communication::Raw::ClientSocket {
   void abort() noexcept override;
 
   void close() noexcept;
-  bool isConnected() const noexcept { return connected_.load(std::memory_order_acquire); }
+  bool isConnected() const noexcept;
   // Pings the receiving thread has sent.
   std::uint32_t pingsSent() const noexcept { return pings_.load(std::memory_order_acquire); }
 
@@ -84,10 +95,18 @@ class SimpleClientWebSocket final : public Communication::Raw::ClientSocket {
   void handshake(const char* url, const char* host, std::uint16_t port, const Deadline& budget);
   // One final frame, masked; waits at most `timeoutMs` in all (-1: none).
   void sendFrame(std::uint8_t opcode, const void* data, std::size_t length, std::int32_t timeoutMs);
+  // Waits (mutex_ held) until a frame is queued, the thread ends, the
+  // socket is aborted or `deadline` passes (ERR_NETWORK_CONNECT_TIMEOUT
+  // naming `timeout`); `left` bytes are still wanted.
+  void waitForData(const ORVEX::MethodTraceScope& trace, std::size_t left, std::int32_t timeout,
+                   const Stopwatch& watch, const Deadline& deadline);
   // The receiving thread's body: reads frames until the end, then records
   // why it ended.
   void receiveFrames() noexcept;
-  void readFrames();
+  void readFrames(const ORVEX::MethodTraceScope& trace);
+  // The first two bytes of a frame; false when the connection ended
+  // before its first byte.
+  bool readFrameStart(std::uint8_t* header, std::int64_t& time);
   void readPayload(std::uint64_t length, const std::uint8_t* maskKey, std::uint8_t* control);
 
   ORVEX::RuntimeItem item_;

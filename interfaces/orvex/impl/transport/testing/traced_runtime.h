@@ -21,6 +21,12 @@
 
 namespace ORVEX::testing {
 
+// The method trace with every debug line: what most transport trace tests
+// read.
+inline constexpr TraceLevelWord METHOD_AND_DEBUG =
+    traceLevelBits(TRACE_SHIFT_METHOD, TRACE_LEVEL_INFO) |
+    traceLevelBits(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG);
+
 class TracedRuntime final : public CommunicationRuntime {
  public:
   TracedRuntime(const std::string& file, TraceLevelWord levelWord, bool singleThreaded = false)

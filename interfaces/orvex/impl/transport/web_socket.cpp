@@ -5,6 +5,7 @@
 
 #include "basisclient/execution/thread.h"
 #include "interfaces/orvex/impl/error_codes/network_errors.h"
+#include "interfaces/orvex/impl/error_codes/orvex_errors.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/transport/deadline.h"
 #include "interfaces/orvex/impl/transport/network_failure.h"
@@ -262,6 +263,11 @@ std::size_t SimpleClientWebSocket::recv(void* data, std::size_t length, bool par
   std::size_t got = 0;
   const Locked locked(mutex_);
   for (;;) {
+    if (overflowed_) {
+      debugLine(trace, ERROR_LEVEL, "WebSocket::recv() - recv got an error: ", errorText_);
+      zqtc::raise_exception(
+          zqtc::exception(__FILE__, __LINE__, ORVEX::ERR_ORVEX_REPLY_TOO_LARGE()));
+    }
     const std::size_t available = queue_.size() - queueStart_;
     const std::size_t n = available < length - got ? available : length - got;
     if (n > 0) {
@@ -341,6 +347,11 @@ void SimpleClientWebSocket::getLocalAddress(zqtc::string& text) noexcept {
   if (tcp_) tcp_->getLocalAddress(text);
 }
 
+bool SimpleClientWebSocket::receivingEnded() const noexcept {
+  const Locked locked(mutex_);
+  return threadStopped_;
+}
+
 bool SimpleClientWebSocket::isConnected() const noexcept {
   ORVEX::MethodTraceScope trace(item_.runtime->getTraceRuntime(),
                                 "SimpleClientWebSocket::isConnected");
@@ -385,11 +396,13 @@ void SimpleClientWebSocket::receiveFrames() noexcept {
       item_.runtime->isSingleThreaded() ? nullptr : item_.runtime->getTraceRuntime(),
       "WebSocketRecvThread::run");
   bool error = false;
+  bool overflow = false;
   zqtc::string text(*item_.allocator);
   try {
     readFrames(trace);
   } catch (const zqtc::exception& e) {
     error = true;
+    overflow = e.is(ORVEX::ERR_ORVEX_REPLY_TOO_LARGE());
     try {
       text = messageOf(e, *item_.allocator);
     } catch (...) {
@@ -400,6 +413,7 @@ void SimpleClientWebSocket::receiveFrames() noexcept {
   }
   const Locked locked(mutex_);
   threadError_ = error;
+  overflowed_ = overflow;
   try {
     errorText_ = text;
   } catch (...) {
@@ -482,6 +496,15 @@ void SimpleClientWebSocket::readFrames(const ORVEX::MethodTraceScope& trace) {
                     static_cast<unsigned long long>(length),
                     static_cast<unsigned long long>(frameLimit_));
       raiseWebSocketError(text);
+    }
+    {
+      // Only the caller takes bytes out of the queue while this thread
+      // reads the frame: what fits now fits to its end.
+      const Locked locked(mutex_);
+      if (length > frameLimit_ - (queue_.size() - queueStart_)) {
+        zqtc::raise_exception(
+            zqtc::exception(__FILE__, __LINE__, ORVEX::ERR_ORVEX_REPLY_TOO_LARGE()));
+      }
     }
     readPayload(length, masked ? maskKey : nullptr, nullptr);
     debugLine(trace, INFO_LEVEL, "WebSocket::recv() - buffered ", length, " bytes");

@@ -20,6 +20,12 @@
 // * Bytes already queued are always delivered, also after the thread
 //   ended; a receive on an empty queue after the end fails with
 //   ERR_NETWORK_WEBSOCKET_FAIL_DISCONNECT (mode "recv").
+// * The queue holds at most the frame limit (the channel's packet size
+//   limit, the largest reply it takes): a data frame that would take it
+//   beyond is not read, the thread ends, and every receive from then on
+//   fails at once with ERR_ORVEX_REPLY_TOO_LARGE. A peer that sends faster
+//   than the client reads thus never grows the client's memory beyond one
+//   reply.
 // * A time-out of -1 is none; 0 means the caller's deadline has passed
 //   (fail at once, as every raw stream). A receive waits in slices of at
 //   most one second: abort ends it with ERR_NETWORK_SOCKET_ABORTED within
@@ -63,7 +69,8 @@ class WebSocketRecvThread;
 
 class SimpleClientWebSocket final : public Communication::Raw::ClientSocket {
  public:
-  // `frameLimit`: the largest data frame accepted (the packet size limit);
+  // `frameLimit`: the largest data frame accepted and the most bytes
+  // queued (the packet size limit);
   // `pingTimeoutMs`: quiet time before a ping, 0 none; `url`: the request
   // target of the handshake, as given.
   SimpleClientWebSocket(const ORVEX::RuntimeItem& item, std::uint64_t frameLimit,
@@ -88,6 +95,8 @@ class SimpleClientWebSocket final : public Communication::Raw::ClientSocket {
   bool isConnected() const noexcept;
   // Pings the receiving thread has sent.
   std::uint32_t pingsSent() const noexcept { return pings_.load(std::memory_order_acquire); }
+  // True once the receiving thread has ended.
+  bool receivingEnded() const noexcept;
 
  private:
   friend class WebSocketRecvThread;
@@ -120,13 +129,14 @@ class SimpleClientWebSocket final : public Communication::Raw::ClientSocket {
   std::atomic<bool> closeSent_{false};
   std::atomic<std::uint32_t> pings_{0};
 
-  platform::Mutex sendMutex_;  // one frame at a time on the connection
-  platform::Mutex mutex_;      // guards what follows
+  platform::Mutex sendMutex_;      // one frame at a time on the connection
+  mutable platform::Mutex mutex_;  // guards what follows
   platform::ConditionVariable hasData_;
   zqtc::vector<std::uint8_t> queue_;
   std::size_t queueStart_ = 0;  // the first byte of queue_ not yet taken
   bool threadError_ = false;
   bool threadStopped_ = false;
+  bool overflowed_ = false;  // the thread ended on a frame the queue could not take
   zqtc::string errorText_;
 
   zqtc::allocated_ptr<WebSocketRecvThread> thread_;

@@ -1,11 +1,10 @@
 // The WebSocket transport: the frame and handshake functions against
 // RFC 6455, then channels over the test server's WebSocket bridge
 // (python3-websockets) and its fault peer (frames written by hand): the
-// round trip, frames larger than the packet size up to the limit, an empty
-// data frame that ends nothing, a close frame, pings both ways, a status
-// other than 101, and the WebSocket through tinyproxy's CONNECT tunnel;
-// in-process peers for abort, receive time-outs, close and the lines both
-// threads write into the trace.
+// round trip, frames larger than the packet size up to the limit, a flood
+// cut off at the limit, an empty data frame that ends nothing, a close frame, pings both ways, a
+// status other than 101, and the WebSocket through tinyproxy's CONNECT tunnel; in-process peers for
+// abort, receive time-outs, close and the lines both threads write into the trace.
 #include "interfaces/orvex/impl/transport/web_socket.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "interfaces/orvex/impl/error_codes/network_errors.h"
+#include "interfaces/orvex/impl/error_codes/orvex_errors.h"
 #include "interfaces/orvex/impl/transport/testing/channel.h"
 #include "interfaces/orvex/impl/transport/testing/default_heap.h"
 #include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
@@ -212,6 +212,34 @@ TEST_F(WebSocketChannel, FramesUpToThePacketSizeLimitAreAccepted) {
   const testing::RaisedError e = raisedBy([&] { channel.receive(10000); });
   EXPECT_EQ(e.code, ERR_NETWORK_WEBSOCKET_FAIL_DISCONNECT().code()) << e.message;
   EXPECT_EQ(e.message, "WebSocket recv failed, socket has been disconnected");
+}
+
+TEST_F(WebSocketChannel, APeerThatFloodsTheQueueIsCutOffAtThePacketSizeLimit) {
+  // 100 copies of a 60,000-byte reply while the client reads none: the
+  // queue takes what fits into 1 MiB and the receiving thread stops
+  // reading there.
+  auto peer = faults({"flood", "100"});
+  testing::ScriptedRuntime runtime;
+  Network::SimpleClientWebSocket socket(runtime.item(), 1 << 20, 10000, 0, "/calder",
+                                        Network::ProxySettings(defaultHeap()), "127.0.0.1",
+                                        peer->port(), Network::ResolvePolicy::IPv4First);
+  std::int64_t time = 0;
+  socket.setTimeout(10000);
+  socket.send(SocketCommunication::INITIALIZATION_REQUEST,
+              sizeof SocketCommunication::INITIALIZATION_REQUEST, time);
+  std::uint8_t init[8];
+  ASSERT_EQ(socket.recv(init, sizeof init, false, time), sizeof init);
+  const Bytes request = commandRequest("SIZE 60000 PLAIN");
+  socket.send(request.data(), request.size(), time);
+  const auto until = Clock::now() + std::chrono::seconds(20);
+  while (!socket.receivingEnded() && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(socket.receivingEnded());
+  std::uint8_t header[56];
+  const testing::RaisedError e = raisedBy([&] { socket.recv(header, sizeof header, false, time); });
+  EXPECT_EQ(e.code, ERR_ORVEX_REPLY_TOO_LARGE().code()) << e.message;
+  EXPECT_EQ(e.message, "Server reply packet too large (more than PACKETSIZELIMIT)");
 }
 
 TEST_F(WebSocketChannel, ACloseFrameEndsTheChannel) {

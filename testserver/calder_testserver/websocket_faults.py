@@ -16,6 +16,8 @@ and breaks the exchange as KIND says:
                     FIN and a continuation frame with the rest
     text            every payload in a text frame instead of a binary one
     oversized N     in place of the first reply, one frame of a valid N-byte reply
+    flood N         in place of the first reply, N copies of it, one frame each, sent
+                    as fast as the client takes them
     close           in place of the first reply, a close frame (status 1000)
     ping HEX        a ping with that payload before the first reply
 
@@ -44,8 +46,8 @@ def arguments() -> argparse.ArgumentParser:
         prog="python3 -m calder_testserver.websocket_faults",
         description=__doc__.splitlines()[0])))
     parser.add_argument("--fault", nargs="+", default=["none"], metavar="KIND",
-                        help="none | status CODE | empty-frame | fragmented | text | oversized N | close | "
-             "ping HEX")
+                        help="none | status CODE | empty-frame | fragmented | text | oversized N | "
+                             "flood N | close | ping HEX")
     return parser
 
 
@@ -53,7 +55,7 @@ def parse_fault(words: list[str]) -> tuple[str, object]:
     kind = words[0]
     takes = {"none": None, "empty-frame": None, "fragmented": None, "text": None,
              "close": None, "status": int,
-             "oversized": int, "ping": bytes.fromhex}
+             "oversized": int, "flood": int, "ping": bytes.fromhex}
     if kind not in takes or (takes[kind] is None) != (len(words) == 1) or len(words) > 2:
         raise ValueError(f"not a fault: {' '.join(words)}")
     return kind, takes[kind](words[1]) if takes[kind] else None
@@ -166,6 +168,11 @@ class FaultSession:
                     if self.kind == "oversized":
                         session_id, count = struct.unpack_from("<qi", payload)
                         payload = commands.sized_reply(self.value, "COUNT", session_id, count)
+                    if self.kind == "flood":
+                        # A client that stops reading blocks this thread
+                        # here until it closes.
+                        for _ in range(self.value - 1):
+                            self.send_data(payload)
                 self.send_data(payload)
             if not self.closing.is_set():
                 self.closing.set()

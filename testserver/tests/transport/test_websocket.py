@@ -151,6 +151,17 @@ def test_fault_peer_oversized_frame(tmp_path):
             assert len(exchange(channel, "PING")[0]) == (1 << 20) + 8
 
 
+def test_fault_peer_flood_sends_copies_of_the_first_reply(tmp_path):
+    with started("websocket_faults", "--fault", "flood", "5", tmp_path=tmp_path) as peer:
+        with Channel.websocket(peer.port) as channel:
+            channel.open()
+            first = exchange(channel, "SIZE 1000")[0]
+            copies = [channel.receive() for _ in range(4)]
+            later = exchange(channel, "PING")[0]
+    assert len(first) == 1000 and copies == [first] * 4 and len(later) == 56
+    assert [len(f.payload) for f in channel.stream.frames] == [8] + [1000] * 5 + [56]
+
+
 def test_fault_peer_close_frame(tmp_path):
     with started("websocket_faults", "--fault", "close", tmp_path=tmp_path) as peer:
         with Channel.websocket(peer.port) as channel:
@@ -181,7 +192,8 @@ def test_fault_peer_ping_and_the_pong_it_sees(tmp_path, payload, pong):
             if f.opcode == websocket_frames.PONG] == [b"\x07"]
 
 
-@pytest.mark.parametrize("words", [["status"], ["none", "1"], ["oversized", "x"], ["loud"]])
+@pytest.mark.parametrize("words", [["status"], ["none", "1"], ["oversized", "x"], ["flood"],
+                                   ["loud"]])
 def test_fault_words_that_are_refused(words):
     with pytest.raises(ValueError):
         parse_fault(words)

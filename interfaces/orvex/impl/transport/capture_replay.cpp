@@ -74,7 +74,9 @@ void CaptureReplay::open(const ConnectionURI& uri, const char* versionText) {
     const char* allowed = Basis::getenv(REPLAY_ENVIRONMENT, nullptr);
     if (allowed == nullptr || std::strcmp(allowed, "1") != 0) {
       zqtc::exception e(__FILE__, __LINE__, ERR_ORVEX_CAPTURE_REPLAY_BAD_STATE_ARG());
-      e << zqtc::msgarg_text("reason", "replay needs the environment variable WYD_ORVEX_REPLAY=1");
+      // An unnamed argument: the message reads "...(capture, replay). Replay
+      // needs ...", with no parameter name shown.
+      e << zqtc::msgarg_text("", "Replay needs the environment variable WYD_ORVEX_REPLAY=1");
       zqtc::raise_exception(e);
     }
   }

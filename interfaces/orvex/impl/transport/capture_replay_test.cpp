@@ -162,7 +162,9 @@ TEST_F(CaptureReplaySession, ReplayNeedsItsEnvironmentVariableAndTheSameStatemen
     const ScopedEnvironment unset(CaptureReplay::REPLAY_ENVIRONMENT, value);
     const testing::RaisedError e = raisedBy([&] { Channel channel(uri); });
     EXPECT_EQ(e.code, ERR_ORVEX_CAPTURE_REPLAY_BAD_STATE_ARG().code()) << (value ? value : "unset");
-    EXPECT_NE(e.message.find("WYD_ORVEX_REPLAY=1"), std::string::npos) << e.message;
+    EXPECT_EQ(e.message,
+              "Capture Replay: CAPTUREREPLAYSTATE must be one of: (capture, replay). Replay needs "
+              "the environment variable WYD_ORVEX_REPLAY=1");
   }
   const ScopedEnvironment allowed(CaptureReplay::REPLAY_ENVIRONMENT, "1");
   Channel channel(uri);

@@ -24,9 +24,9 @@ Proxy::Proxy(const Deadline& budget, const ORVEX::RuntimeItem& item,
   // A budget used up by the connect gives the exchange a time-out of 0:
   // its first wait fails at once.
   if (settings.httpProxy) {
-    httpConnect(*this, settings, targetHost, targetPort, budget);
+    httpConnect(*this, settings, targetHost, targetPort, budget, item.runtime->getTraceRuntime());
   } else {
-    socks5Connect(*this, settings, targetHost, targetPort, budget);
+    socks5Connect(*this, settings, targetHost, targetPort, budget, item.runtime->getTraceRuntime());
   }
   setTimeout(-1);
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "interfaces/orvex/impl/error_codes/network_errors.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/transport/network_failure.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/exception.h"
@@ -17,11 +19,25 @@ namespace {
 constexpr std::size_t SOCKS_NAME_LIMIT = 255;
 constexpr std::size_t SOCKS_TOKEN_LIMIT = 524288;
 
-// The socket and the deadline every one of its calls keeps.
+// The socket, the deadline every one of its calls keeps, and the trace.
 struct Exchange {
   Communication::Raw::ClientSocket& socket;
   const Deadline& deadline;
+  ORVEX::TraceRuntime* trace;  // may be null
+
+  // The proxy lines go to the distribution trace at INFO.
+  ORVEX::ConnectionTrace distribution() const noexcept { return {trace, &socket}; }
 };
+
+constexpr std::uint32_t PROXY_TRACE = ORVEX::TRACE_SHIFT_DISTRIBUTION;
+constexpr std::uint32_t PROXY_TRACE_LEVEL = ORVEX::TRACE_LEVEL_INFO;
+
+// "Using KIND proxy to connect to host:port".
+void traceTunnel(const Exchange& x, const char* kind, const char* targetHost,
+                 std::uint16_t targetPort) noexcept {
+  x.distribution().line(PROXY_TRACE, PROXY_TRACE_LEVEL, "Using ", kind, " proxy to connect to ",
+                        targetHost, ':', static_cast<std::uint32_t>(targetPort));
+}
 
 void sendAll(const Exchange& x, const void* data, std::size_t length) {
   std::int64_t time = 0;
@@ -46,10 +62,20 @@ void readExactly(const Exchange& x, void* data, std::size_t length) {
 }
 
 // The 2-byte answer of a sub-negotiation: version 1 and status 0.
-bool authenticationSucceeded(const Exchange& socket) {
+bool checkAuthenticationResult(const Exchange& x) {
+  ORVEX::MethodTraceScope trace(x.trace, "SimpleClientSocket::checkAuthenticationResult");
   std::uint8_t answer[2];
-  readExactly(socket, answer, sizeof answer);
-  return answer[0] == 1 && answer[1] == 0;
+  readExactly(x, answer, sizeof answer);
+  const bool succeeded = answer[0] == 1 && answer[1] == 0;
+  if (succeeded) {
+    x.distribution().line(PROXY_TRACE, PROXY_TRACE_LEVEL, "Proxy authentication succeeded");
+  } else {
+    x.distribution().line(PROXY_TRACE, PROXY_TRACE_LEVEL,
+                          "Failed authentication proxy response - version is ",
+                          static_cast<std::uint32_t>(answer[0]), " and the response is ",
+                          static_cast<std::uint32_t>(answer[1]));
+  }
+  return trace.returns(succeeded);
 }
 
 void authenticateUserPassword(const Exchange& socket, const ProxySettings& settings) {
@@ -66,7 +92,7 @@ void authenticateUserPassword(const Exchange& socket, const ProxySettings& setti
   request.push_back(static_cast<std::uint8_t>(settings.password.size()));
   request.insert(request.end(), settings.password.begin(), settings.password.end());
   sendAll(socket, request.data(), request.size());
-  if (!authenticationSucceeded(socket)) raise(ORVEX::ERR_NETWORK_PROXY_AUTH_USERPASS_REJECT());
+  if (!checkAuthenticationResult(socket)) raise(ORVEX::ERR_NETWORK_PROXY_AUTH_USERPASS_REJECT());
 }
 
 void authenticateToken(const Exchange& socket, const ProxySettings& settings) {
@@ -91,7 +117,7 @@ void authenticateToken(const Exchange& socket, const ProxySettings& settings) {
   request.push_back(static_cast<std::uint8_t>(location.size()));
   request.insert(request.end(), location.begin(), location.end());
   sendAll(socket, request.data(), request.size());
-  if (!authenticationSucceeded(socket)) {
+  if (!checkAuthenticationResult(socket)) {
     raise(ORVEX::ERR_NETWORK_PROXY_AUTH_TESSANCLOUD_REJECT());
   }
 }
@@ -125,8 +151,9 @@ void authenticateToken(const Exchange& socket, const ProxySettings& settings) {
 }  // namespace
 
 void socks5Connect(Communication::Raw::ClientSocket& stream, const ProxySettings& settings,
-                   const char* targetHost, std::uint16_t targetPort, const Deadline& deadline) {
-  const Exchange socket{stream, deadline};
+                   const char* targetHost, std::uint16_t targetPort, const Deadline& deadline,
+                   ORVEX::TraceRuntime* trace) {
+  const Exchange socket{stream, deadline, trace};
   // 1. Every method is offered, whatever the settings hold.
   static const std::uint8_t greeting[] = {5, 4, 0, 1, 2, 128};
   sendAll(socket, greeting, sizeof greeting);
@@ -185,6 +212,7 @@ void socks5Connect(Communication::Raw::ClientSocket& stream, const ProxySettings
     default:
       raiseNotSocks5(settings);
   }
+  traceTunnel(socket, "SOCKS", targetHost, targetPort);
 }
 
 zqtc::string httpConnectTarget(const char* host, std::uint16_t port, zqtc::allocator& allocator) {
@@ -200,8 +228,9 @@ zqtc::string httpConnectTarget(const char* host, std::uint16_t port, zqtc::alloc
 }
 
 void httpConnect(Communication::Raw::ClientSocket& stream, const ProxySettings& settings,
-                 const char* targetHost, std::uint16_t targetPort, const Deadline& deadline) {
-  const Exchange socket{stream, deadline};
+                 const char* targetHost, std::uint16_t targetPort, const Deadline& deadline,
+                 ORVEX::TraceRuntime* trace) {
+  const Exchange socket{stream, deadline, trace};
   zqtc::allocator& allocator = settings.host.get_allocator();
   zqtc::string request(allocator);
   request.append("CONNECT ");
@@ -243,7 +272,10 @@ void httpConnect(Communication::Raw::ClientSocket& stream, const ProxySettings& 
     }
   }
   const bool complete = answer.ends_with("\r\n\r\n", 4) || answer.ends_with("\n\n", 2);
-  if (status >= 200 && status <= 299 && complete) return;
+  if (status >= 200 && status <= 299 && complete) {
+    traceTunnel(socket, "HTTP", targetHost, targetPort);
+    return;
+  }
   zqtc::string proxyrc(allocator);
   if (status < 0) {
     proxyrc.append(line);

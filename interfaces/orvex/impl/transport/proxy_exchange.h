@@ -10,10 +10,19 @@
 // socket's time-out is left at what the last call set. Errors
 // raise (the ERR_NETWORK_PROXY_... and ERR_NETWORK_HTTP_PROXY_CONNECT_FAIL
 // definitions); errors of the socket pass through.
+//
+// Trace (into `trace`'s writer while its DISTRIBUTION level is at least
+// INFO): the outcome of a sub-negotiation ("Proxy authentication
+// succeeded", or "Failed authentication proxy response - version is V and
+// the response is S"), and on success "Using SOCKS proxy to connect to
+// host:port" or "Using HTTP proxy to connect to host:port". The answer of
+// a sub-negotiation is read under the method trace
+// "SimpleClientSocket::checkAuthenticationResult".
 #pragma once
 
 #include <cstdint>
 
+#include "interfaces/orvex/impl/trace/trace_context.h"
 #include "interfaces/orvex/impl/transport/deadline.h"
 #include "interfaces/orvex/impl/transport/proxy_settings.h"
 #include "interfaces/orvex/impl/transport/raw_stream.h"
@@ -23,11 +32,14 @@ namespace Network {
 // Longest header of an HTTP CONNECT answer that is read.
 inline constexpr std::size_t HTTP_CONNECT_HEADER_LIMIT = 8192;
 
+// `trace` may be null (nothing is traced).
 void socks5Connect(Communication::Raw::ClientSocket& socket, const ProxySettings& settings,
-                   const char* targetHost, std::uint16_t targetPort, const Deadline& deadline);
+                   const char* targetHost, std::uint16_t targetPort, const Deadline& deadline,
+                   ORVEX::TraceRuntime* trace);
 
 void httpConnect(Communication::Raw::ClientSocket& socket, const ProxySettings& settings,
-                 const char* targetHost, std::uint16_t targetPort, const Deadline& deadline);
+                 const char* targetHost, std::uint16_t targetPort, const Deadline& deadline,
+                 ORVEX::TraceRuntime* trace);
 
 // The request target of HTTP CONNECT: the host (in brackets when it holds a
 // ":" and has none), ":" and the port.

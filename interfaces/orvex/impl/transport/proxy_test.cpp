@@ -1,9 +1,9 @@
 // The SOCKS5 and HTTP CONNECT exchanges: byte layouts and every refusal
 // against small in-process proxies (the reply read exactly, so that tunnel
 // bytes in the same segment are kept; HTTP through the empty line and 2xx
-// only; the exchange within the connect budget), the account strings, and
-// then the real peers (microsocks, dante-server, tinyproxy, the test
-// server's SOCKS5 peer with the token method) in front of the test server.
+// only; the exchange within the connect budget), the account strings, the
+// lines both exchanges write into the trace, and then the real peers (microsocks, dante-server,
+// tinyproxy, the test server's SOCKS5 peer with the token method) in front of the test server.
 #include "interfaces/orvex/impl/transport/proxy.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "interfaces/orvex/impl/transport/testing/packets.h"
 #include "interfaces/orvex/impl/transport/testing/raised_error.h"
 #include "interfaces/orvex/impl/transport/testing/test_server.h"
+#include "interfaces/orvex/impl/transport/testing/traced_runtime.h"
 
 namespace ORVEX {
 namespace {
@@ -487,6 +488,93 @@ TEST(HttpConnectExchange, AHeaderWithoutEndIsCutAtItsLimit) {
   Channel channel(throughProxy(30015, proxy.port(), "proxyHttp=1"));
   const testing::RaisedError e = raisedBy([&] { channel->open(5000); });
   EXPECT_EQ(e.code, ERR_NETWORK_HTTP_PROXY_CONNECT_FAIL().code()) << e.message;
+}
+
+// ---- Trace ----
+
+// The lines of the socket's connect to the proxy at `port`.
+std::string connectedTo(std::uint16_t port) {
+  const std::string proxy = "127.0.0.1:" + std::to_string(port);
+  return "System call 'connect' succeeded " + proxy + "\nADDRESS RESOLVED TO: 127.0.0.1\n";
+}
+
+TEST(ProxyTrace, TheSubNegotiationAndTheTunnelAtDistributionInfo) {
+  const struct {
+    const char* what;
+    std::uint8_t method;
+    PeerBytes authReply;
+    std::uint32_t level;  // of the DISTRIBUTION category
+    std::string lines;    // after the connect lines
+  } rows[] = {
+      {"accepted",
+       2,
+       {1, 0},
+       TRACE_LEVEL_INFO,
+       "Proxy authentication succeeded\nUsing SOCKS proxy to connect to 127.0.0.1:30015\n"},
+      {"no sub-negotiation",
+       0,
+       {},
+       TRACE_LEVEL_INFO,
+       "Using SOCKS proxy to connect to 127.0.0.1:30015\n"},
+      {"refused",
+       2,
+       {1, 1},
+       TRACE_LEVEL_INFO,
+       "Failed authentication proxy response - version is 1 and the response is 1\n"},
+      {"token of another version",
+       128,
+       {5, 0},
+       TRACE_LEVEL_INFO,
+       "Failed authentication proxy response - version is 5 and the response is 0\n"},
+      {"below INFO", 2, {1, 0}, TRACE_LEVEL_WARNING, ""},
+  };
+  for (const auto& row : rows) {
+    SocksRecord record;
+    LoopbackPeer proxy(socks(record, row.method, SUCCESS, row.authReply));
+    platform::TemporaryDirectory dir;
+    testing::TracedRuntime runtime(dir.file("socks.prt"),
+                                   traceLevelBits(TRACE_SHIFT_DISTRIBUTION, row.level));
+    {
+      Channel channel(throughProxy(30015, proxy.port(), "PROXY_USERID=a&PROXY_PASSWORD=b"),
+                      runtime);
+      (void)raisedBy([&] { channel->open(5000); });
+    }
+    proxy.join();
+    EXPECT_EQ(runtime.finish(), connectedTo(proxy.port()) + row.lines) << row.what;
+  }
+  // The answer is read under a method trace of its own.
+  SocksRecord record;
+  LoopbackPeer proxy(socks(record, 2, SUCCESS));
+  platform::TemporaryDirectory dir;
+  testing::TracedRuntime runtime(dir.file("method.prt"),
+                                 traceLevelBits(TRACE_SHIFT_METHOD, TRACE_LEVEL_INFO));
+  {
+    Channel channel(throughProxy(30015, proxy.port()), runtime);
+    channel->open(5000);
+  }
+  proxy.join();
+  EXPECT_NE(runtime.finish().find(">SimpleClientSocket::checkAuthenticationResult\n<=true\n"),
+            std::string::npos);
+}
+
+TEST(ProxyTrace, AnHttpTunnelAtDistributionInfo) {
+  for (const std::uint32_t level : {TRACE_LEVEL_INFO, TRACE_LEVEL_WARNING}) {
+    std::string request;
+    LoopbackPeer proxy(http(request, {"HTTP/1.1 200 Connection established\r\n\r\n"}));
+    platform::TemporaryDirectory dir;
+    testing::TracedRuntime runtime(dir.file("http.prt"),
+                                   traceLevelBits(TRACE_SHIFT_DISTRIBUTION, level));
+    {
+      Channel channel(throughProxy(30015, proxy.port(), "proxyHttp=1"), runtime);
+      channel->open(5000);
+    }
+    proxy.join();
+    EXPECT_EQ(
+        runtime.finish(),
+        connectedTo(proxy.port()) +
+            (level == TRACE_LEVEL_INFO ? "Using HTTP proxy to connect to 127.0.0.1:30015\n" : ""))
+        << level;
+  }
 }
 
 TEST(ProxySettingsAccount, DerivedUserNamesAndLocationIds) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "interfaces/orvex/impl/error_codes/network_errors.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/transport/deadline.h"
 #include "interfaces/orvex/impl/transport/network_failure.h"
@@ -32,11 +33,13 @@ SimpleClientSocket::SimpleClientSocket(const ORVEX::RuntimeItem& item,
     *out << "connectTimeout=" << connectTimeoutMs << '\n';
     out->flush();
   }
+  // The attempts and their outcome go to the distribution trace, at any
+  // of its levels.
+  const ORVEX::ConnectionTrace distribution(item.runtime->getTraceRuntime(), this);
   const Deadline budget(connectTimeoutMs < 0 ? -1 : connectTimeoutMs);
   for (;;) {
     if (zqtc::ostream* out = trace.stream(ORVEX::TRACE_SHIFT_DEBUG, 15)) {
-      *out << "Trying to connect to " << address_->currentText() << ':' << address_->currentPort()
-           << '\n';
+      *out << "Trying to connect to " << address_->host() << ':' << address_->currentPort() << '\n';
       out->flush();
     }
     if (budget.passed()) raiseTimeout(connectTimeoutMs);
@@ -45,9 +48,28 @@ SimpleClientSocket::SimpleClientSocket(const ORVEX::RuntimeItem& item,
       break;
     } catch (const zqtc::exception& e) {
       addHostToError(e);
+      traceFailedAttempt(distribution, e);
       if (address_->resolveNext()) continue;
       throw;
     }
+  }
+  if (distribution.at(ORVEX::TRACE_SHIFT_DISTRIBUTION, ORVEX::TRACE_LEVEL_FATAL) != nullptr) {
+    distribution.line(ORVEX::TRACE_SHIFT_DISTRIBUTION, ORVEX::TRACE_LEVEL_FATAL,
+                      "System call 'connect' succeeded ", address_->host(), ':',
+                      address_->currentPort(), "\nADDRESS RESOLVED TO: ", address_->currentText());
+  }
+}
+
+void SimpleClientSocket::traceFailedAttempt(const ORVEX::ConnectionTrace& distribution,
+                                            const zqtc::exception& e) const noexcept {
+  if (distribution.at(ORVEX::TRACE_SHIFT_DISTRIBUTION, ORVEX::TRACE_LEVEL_FATAL) == nullptr) return;
+  try {
+    distribution.line(ORVEX::TRACE_SHIFT_DISTRIBUTION, ORVEX::TRACE_LEVEL_FATAL,
+                      messageOf(e, *item_.allocator));
+  } catch (const zqtc::exception& lost) {
+    // Without memory for the text the line is lost; the attempt's own
+    // error passes on.
+    lost.caught();
   }
 }
 

@@ -17,11 +17,18 @@
 // A time-out of -1 is none; 0 means the caller's deadline has passed, and
 // the next call fails at once with ERR_NETWORK_CONNECT_TIMEOUT (a receive
 // still takes bytes that are already there).
+//
+// Trace: the constructor's method trace ("connectTimeout", "Trying to
+// connect to " host:port before each attempt); while the DISTRIBUTION
+// category is on, the message of each failed attempt and, on success,
+// "System call 'connect' succeeded " host:port and "ADDRESS RESOLVED TO: "
+// with the address connected.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/transport/address.h"
 #include "interfaces/orvex/impl/transport/communication_runtime.h"
 #include "interfaces/orvex/impl/transport/raw_stream.h"
@@ -82,6 +89,9 @@ class SimpleClientSocket : public Communication::Raw::ClientSocket {
                   const Address* bindAddress);
   // Adds the address suffix to a failed system call that names no host.
   void addHostToError(const zqtc::exception& e) const;
+  // Writes the message of a failed attempt into the distribution trace.
+  void traceFailedAttempt(const ORVEX::ConnectionTrace& distribution,
+                          const zqtc::exception& e) const noexcept;
 
   ORVEX::RuntimeItem item_;
   zqtc::allocated_ptr<Address> address_;

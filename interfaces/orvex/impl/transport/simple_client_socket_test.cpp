@@ -1,8 +1,8 @@
 // The plain client socket: address walking within one budget, the
 // non-blocking connect checked with poll and SO_ERROR, sends that survive a
 // closed peer (no SIGPIPE), short sends and interruptions (injected through
-// the system call table), bounded receives, abort from another thread, and
-// the address named in every failed system call.
+// the system call table), bounded receives, abort from another thread, the
+// address named in every failed system call, and the attempts in the trace.
 #include "interfaces/orvex/impl/transport/simple_client_socket.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +12,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "interfaces/orvex/impl/error_codes/network_errors.h"
 #include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
 #include "interfaces/orvex/impl/transport/testing/raised_error.h"
 #include "interfaces/orvex/impl/transport/testing/scripted_runtime.h"
+#include "interfaces/orvex/impl/transport/testing/traced_runtime.h"
 #include "platform/testing/scoped_system_call.h"
 
 namespace Network {
@@ -60,6 +63,47 @@ TEST_F(ClientSocketTest, TheSecondAddressIsTriedWhenTheFirstRefuses) {
   char got[2];
   std::int64_t time = 0;
   EXPECT_EQ(socket->recv(got, 2, false, time), 2u);
+}
+
+TEST(ClientSocketTrace, EachAttemptAndTheAddressConnected) {
+  LoopbackPeer peer([](PeerConnection& c) { c.waitForClose(std::chrono::seconds(5)); });
+  const std::uint16_t refusing = ORVEX::testing::closedPort();
+  platform::TemporaryDirectory dir;
+  ORVEX::testing::TracedRuntime runtime(
+      dir.file("connect.prt"),
+      ORVEX::testing::METHOD_AND_DEBUG |
+          ORVEX::traceLevelBits(ORVEX::TRACE_SHIFT_DISTRIBUTION, ORVEX::TRACE_LEVEL_FATAL));
+  runtime.factory.hosts["two"] = {ORVEX::testing::addressOf("127.0.0.1", refusing),
+                                  ORVEX::testing::addressOf("127.0.0.1", peer.port())};
+  {
+    SimpleClientSocket socket(
+        runtime.item(),
+        zqtc::allocated_ptr<Address>(
+            zqtc::new_object<Address>(zqtc::allocator::get_default(), runtime.item(),
+                                      ResolvePolicy::All, "two", 30015),
+            zqtc::allocator::get_default()),
+        zqtc::allocated_ptr<Address>(), 5000, KeepAliveSettings{});
+  }
+  const std::string port = std::to_string(peer.port());
+  EXPECT_EQ(runtime.finish(),
+            ">Address::Address\n"
+            "getaddrinfo RESOLVED ADDRESS: 127.0.0.1\n"
+            "getaddrinfo RESOLVED ADDRESS: 127.0.0.1\n"
+            ">Address::resolveNext\n<=true\n<\n"
+            ">SimpleClientSocket::SimpleClientSocket\n"
+            "connectTimeout=5000\n"
+            "Trying to connect to two:" +
+                std::to_string(refusing) +
+                "\n"
+                "System call 'connect' failed, rc=111:" +
+                std::strerror(ECONNREFUSED) + " {127.0.0.1:" + std::to_string(refusing) +
+                "}\n"
+                ">Address::resolveNext\n<=true\n"
+                "Trying to connect to two:" +
+                port +
+                "\n"
+                "System call 'connect' succeeded two:" +
+                port + "\nADDRESS RESOLVED TO: 127.0.0.1\n<\n");
 }
 
 TEST_F(ClientSocketTest, AllRefusingGivesTheLastErrorWithItsAddress) {

@@ -7,6 +7,7 @@
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
 #include "interfaces/orvex/impl/protocol/packet_layout.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/transport/host_address.h"
 #include "interfaces/orvex/impl/transport/packet_compression.h"
@@ -55,7 +56,10 @@ std::uint16_t proxyPort(const zqtc::string& text, const ConnectionURI& uri) {
   if (negative || value < 1 || value > 65535) {
     const zqtc::string masked = uri.getMaskedText();
     zqtc::exception e(__FILE__, __LINE__, ERR_ORVEX_INVALID_COMMUNICATIONURI());
-    e << zqtc::msgarg_text("uri", masked.c_str()) << zqtc::msgarg_text("PROXY_PORT", text.c_str());
+    // The URI (masked) shows the value; the unnamed argument says why it
+    // is refused.
+    e << zqtc::msgarg_text("uri", masked.c_str())
+      << zqtc::msgarg_text("", "PROXY_PORT must be a number from 1 to 65535");
     zqtc::raise_exception(e);
   }
   return static_cast<std::uint16_t>(value);
@@ -322,8 +326,7 @@ void SocketCommunication::send(const void* data, std::size_t length, std::int32_
     const std::uint8_t* wire = packet;
     std::size_t wireLength = length;
     if (compress) {
-      const std::size_t compressed =
-          PacketCompression::compressRequest(packet, length, compression_);
+      const std::size_t compressed = compressRequest(packet, length);
       if (compressed > 0) {
         wire = compression_.data();
         wireLength = compressed;
@@ -354,16 +357,52 @@ void SocketCommunication::receive(std::uint8_t*& buffer, std::size_t capacity, s
   lastWireLength_ = 0;
   length = 0;
   try {
-    receivePacket(buffer, capacity, length, timeoutMs, timeMicros, allocator);
+    receivePacket(trace, buffer, capacity, length, timeoutMs, timeMicros, allocator);
   } catch (...) {
     close();
     throw;
   }
 }
 
-void SocketCommunication::receivePacket(std::uint8_t*& buffer, std::size_t capacity,
-                                        std::size_t& length, std::int32_t timeoutMs,
-                                        std::int64_t& timeMicros, zqtc::allocator& allocator) {
+std::size_t SocketCommunication::compressRequest(const std::uint8_t* packet, std::size_t length) {
+  MethodTraceScope trace(item().runtime->getTraceRuntime(), "SocketCommunication::compressRequest");
+  if (length < PacketCompression::THRESHOLD) return 0;
+  const std::size_t compressed = PacketCompression::compressRequest(packet, length, compression_);
+  // The packet trace is on at any level of its category.
+  const ConnectionTrace packetTrace(item().runtime->getTraceRuntime(), this);
+  zqtc::ostream* out = packetTrace.at(TRACE_SHIFT_PACKET, TRACE_LEVEL_FATAL);
+  if (out == nullptr) return compressed;
+  try {
+    if (compressed == 0) {
+      *out << "WARNING: COMPRESSION FAILED - LIKELY DUE TO UNCOMPRESSIBLE DATA\n\n";
+    } else {
+      // The compressed packet is its block and the 56 bytes before it.
+      const std::size_t wireVarpart = compressed - PacketHeader::SIZE;
+      *out << "REQUEST COMPRESSED PACKET UNCOMPRESSED VARPARTLENGTH: "
+           << length - PacketHeader::SIZE << "\nCOMPRESSED VARPARTLENGTH: " << wireVarpart
+           << "\n(PACKET COMPRESSION RATE: "
+           << static_cast<double>(length) / static_cast<double>(compressed) << ")\n";
+    }
+    out->flush();
+  } catch (const zqtc::exception&) {
+    // The lines are lost; the request goes out all the same.
+  }
+  return compressed;
+}
+
+void SocketCommunication::refuseReply(MethodTraceScope& trace, std::uint64_t varpart) const {
+  if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
+    *out << "varpartlength=" << varpart << "\ntotalsize=" << varpart + PacketHeader::SIZE
+         << "\nm_packetsizelimit=" << packetSizeLimit_ << '\n';
+    out->flush();
+  }
+  raise(ERR_ORVEX_REPLY_TOO_LARGE());
+}
+
+void SocketCommunication::receivePacket(MethodTraceScope& trace, std::uint8_t*& buffer,
+                                        std::size_t capacity, std::size_t& length,
+                                        std::int32_t timeoutMs, std::int64_t& timeMicros,
+                                        zqtc::allocator& allocator) {
   std::uint8_t header[REPLY_HEADER_SIZE];
   std::int64_t time = 0;
   for (;;) {
@@ -383,7 +422,7 @@ void SocketCommunication::receivePacket(std::uint8_t*& buffer, std::size_t capac
       // The packet is not an answer: its body (as it is on the wire) is
       // read and dropped, so that the next packet starts where it should.
       if (wireVarpart + std::uint64_t{PacketHeader::SIZE} > packetSizeLimit_) {
-        raise(ERR_ORVEX_REPLY_TOO_LARGE());
+        refuseReply(trace, wireVarpart);
       }
       if (wireVarpart > SegmentHeader::SIZE)
         time += drain(wireVarpart - SegmentHeader::SIZE, deadline);
@@ -399,13 +438,9 @@ void SocketCommunication::receivePacket(std::uint8_t*& buffer, std::size_t capac
     }
     const std::uint64_t packetLength = varpart + PacketHeader::SIZE;
     if (varpart >= VARPART_TOO_LARGE || packetLength > packetSizeLimit_) {
-      raise(ERR_ORVEX_REPLY_TOO_LARGE());
+      refuseReply(trace, varpart);
     }
     const std::uint64_t bodySize = varpart - SegmentHeader::SIZE;
-    if (compressed &&
-        (compressedSize == 0 || compressedSize >= bodySize || compressedSize > packetSizeLimit_)) {
-      raise(ERR_ORVEX_REPLY_TOO_LARGE());
-    }
     // A new buffer becomes the caller's only with the whole reply in it: a
     // failed read gives it back.
     std::uint8_t* target = buffer;
@@ -440,6 +475,14 @@ std::int64_t SocketCommunication::receiveAndDecompressBody(std::uint8_t* packet,
                                                            const Network::Deadline& deadline) {
   MethodTraceScope trace(item().runtime->getTraceRuntime(),
                          "SocketCommunication::receiveAndDecompressBody");
+  if (compressedSize == 0 || compressedSize >= bodySize || compressedSize > packetSizeLimit_) {
+    if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
+      *out << "compressedvarpartlength=" << compressedSize
+           << "\nm_packetsizelimit=" << packetSizeLimit_ << '\n';
+      out->flush();
+    }
+    raise(ERR_ORVEX_REPLY_TOO_LARGE());
+  }
   compression_.resize(compressedSize);
   const std::int64_t time = readFully(compression_.data(), compressedSize, deadline);
   const bool decompressed = PacketCompression::decompressBody(compression_.data(), compressedSize,

@@ -21,7 +21,14 @@
 // * A reply is checked before anything is allocated for it: a varpart
 //   length below 24 (also the one announced inside a compressed reply) is
 //   ERR_ORVEX_PROTOCOL_ERROR; a packet above PACKETSIZELIMIT, or a varpart
-//   length of 2147483616 or more, is ERR_ORVEX_REPLY_TOO_LARGE.
+//   length of 2147483616 or more, is ERR_ORVEX_REPLY_TOO_LARGE. A
+//   compressed body of 0 bytes, of no fewer bytes than it decompresses to,
+//   or above the limit is ERR_ORVEX_REPLY_TOO_LARGE before it is read.
+// * Trace: the method trace of open, connectSocket, send, receive,
+//   compressRequest and receiveAndDecompressBody, with the debug lines of
+//   a refused reply's sizes; the outcome of each compression in the packet
+//   trace (the REQUEST COMPRESSED PACKET lines, or the warning for data
+//   that does not compress).
 // * The first reply must carry session id 0 and packet count 0
 //   (ERR_ORVEX_CONNECT_NOT_CALDER_SERVER otherwise).
 // * A reply packet of function code 17 is skipped, its body read and
@@ -37,6 +44,7 @@
 
 #include <cstdint>
 
+#include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/transport/address.h"
 #include "interfaces/orvex/impl/transport/capture_replay.h"
 #include "interfaces/orvex/impl/transport/client_communication.h"
@@ -97,10 +105,20 @@ class SocketCommunication final : public ClientCommunication {
   std::int64_t readFully(void* buffer, std::size_t n, const Network::Deadline& deadline);
   // Reads and drops `n` bytes (one read).
   std::int64_t drain(std::size_t n, const Network::Deadline& deadline);
+  // Compresses a request into the compression buffer (packet_compression.h)
+  // and writes the outcome into the packet trace; returns the length of the
+  // compressed packet, or 0 when the request goes out as it is.
+  std::size_t compressRequest(const std::uint8_t* packet, std::size_t length);
+  // Refuses a compressed body of `compressedSize` bytes that is empty, not
+  // smaller than `bodySize` or above the limit (ERR_ORVEX_REPLY_TOO_LARGE),
+  // else reads and decompresses it behind the 56 header bytes of `packet`.
   std::int64_t receiveAndDecompressBody(std::uint8_t* packet, std::size_t compressedSize,
                                         std::size_t bodySize, const Network::Deadline& deadline);
-  void receivePacket(std::uint8_t*& buffer, std::size_t capacity, std::size_t& length,
-                     std::int32_t timeoutMs, std::int64_t& timeMicros, zqtc::allocator& allocator);
+  void receivePacket(MethodTraceScope& trace, std::uint8_t*& buffer, std::size_t capacity,
+                     std::size_t& length, std::int32_t timeoutMs, std::int64_t& timeMicros,
+                     zqtc::allocator& allocator);
+  // ERR_ORVEX_REPLY_TOO_LARGE, after the debug lines of the sizes.
+  [[noreturn]] void refuseReply(MethodTraceScope& trace, std::uint64_t varpart) const;
   bool replaying() const noexcept { return capture_.mode() == CaptureReplay::Mode::replay; }
   bool capturing() const noexcept { return capture_.mode() == CaptureReplay::Mode::capture; }
   // The boolean and integer property readers of the URI.

@@ -3,14 +3,16 @@
 // not send: the settings it reads, open and the initialization exchange, a
 // request and its reply, the first-reply check, replies refused before
 // anything is allocated, skipped packets with a body, a server that closes
-// mid-reply or stalls, abort from another thread, and TLS refused before a
-// byte goes out.
+// mid-reply or stalls, abort from another thread, TLS refused before a
+// byte goes out, and the lines the channel writes into the trace.
 #include "interfaces/orvex/impl/transport/socket_communication.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -23,6 +25,7 @@
 #include "interfaces/orvex/impl/transport/testing/raised_error.h"
 #include "interfaces/orvex/impl/transport/testing/scripted_runtime.h"
 #include "interfaces/orvex/impl/transport/testing/test_server.h"
+#include "interfaces/orvex/impl/transport/testing/traced_runtime.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace ORVEX {
@@ -87,9 +90,11 @@ TEST(SocketCommunicationSettings, ProxyPortOutsideItsRangeIsRefusedNotCut) {
     }
     const testing::RaisedError e = raisedBy([&] { Channel channel(uri); });
     EXPECT_EQ(e.code, ERR_ORVEX_INVALID_COMMUNICATIONURI().code()) << row.value;
-    // The error quotes the URI with the password masked.
-    EXPECT_EQ(e.message.find("secret"), std::string::npos) << e.message;
-    EXPECT_NE(e.message.find("PROXY_PASSWORD=***"), std::string::npos) << e.message;
+    // The error quotes the URI with the password masked, and says why.
+    EXPECT_EQ(e.message, "Invalid communication URI: " +
+                             uriFor(30015, std::string("PROXY_HOST=p&PROXY_PORT=") + row.value +
+                                               "&PROXY_PASSWORD=***") +
+                             ". PROXY_PORT must be a number from 1 to 65535");
   }
 }
 
@@ -463,10 +468,15 @@ Bytes withHeader(Bytes reply, std::size_t at, std::uint32_t value) {
   return reply;
 }
 
+// `reply` with the compressed bit of its packet options set.
+Bytes markedCompressed(Bytes reply) {
+  reply[22] |= 2;
+  return reply;
+}
+
 TEST(SocketCommunicationReplies, HeadersThatAnnounceTooMuchOrTooLittleAreRefusedBeforeAllocation) {
   const Bytes plain = replyPacket(0, 0, 0, Bytes(16, 0));
-  Bytes compressed = plain;
-  compressed[22] = 2;
+  const Bytes compressed = markedCompressed(plain);
   const struct {
     const char* what;
     Bytes reply;
@@ -537,6 +547,89 @@ TEST(SocketCommunicationReplies, SendWithoutCompressLeavesTheWireLengthAtZero) {
   channel->open(5000);
   channel.send(commandRequest("REPORT", 20000), false);
   EXPECT_EQ(channel->getLastWireLength(), 0u);
+}
+
+// ---- Trace ----
+
+// A peer that answers the initialization request and keeps every request
+// it reads until the client closes.
+LoopbackPeer::Script keeping(std::vector<Bytes>& requests) {
+  return [&requests](PeerConnection& c) {
+    if (c.read(14).size() < 14) return;
+    c.write(testing::initializationReply());
+    for (Bytes packet = c.readPacket(); packet.size() >= 32; packet = c.readPacket()) {
+      requests.push_back(packet);
+    }
+  };
+}
+
+std::string noise(std::size_t n) {
+  std::mt19937 random(7);
+  std::string out(n, ' ');
+  for (char& c : out) c = static_cast<char>(random());
+  return out;
+}
+
+TEST(SocketCommunicationTrace, EachCompressionWritesItsOutcomeIntoThePacketTrace) {
+  std::vector<Bytes> requests;
+  LoopbackPeer peer(keeping(requests));
+  testing::TemporaryDirectory dir;
+  testing::TracedRuntime runtime(dir.file("packet.prt"),
+                                 traceLevelBits(TRACE_SHIFT_PACKET, TRACE_LEVEL_DEBUG));
+  {
+    Channel channel(uriFor(peer.port()), runtime);
+    channel->open(5000);
+    channel.send(commandRequest("REPORT", 10232), true);  // below the threshold: no line
+    channel.send(commandRequest("REPORT", 10240), true);
+    channel.send(commandRequest(noise(20000)), true);
+    channel.send(commandRequest("REPORT", 10240), false);  // not asked for: no line
+  }
+  peer.join();
+  ASSERT_EQ(requests.size(), 4u);
+  // The lines tell what went on the wire: the compressed request's varpart
+  // length, and the rate in the stream's default format.
+  const std::uint32_t wireVarpart = u32(requests[1], 12);
+  std::ostringstream rate;
+  rate << 10240.0 / (wireVarpart + 32);
+  EXPECT_EQ(runtime.finish(),
+            "REQUEST COMPRESSED PACKET UNCOMPRESSED VARPARTLENGTH: 10208\n"
+            "COMPRESSED VARPARTLENGTH: " +
+                std::to_string(wireVarpart) + "\n(PACKET COMPRESSION RATE: " + rate.str() +
+                ")\n"
+                "WARNING: COMPRESSION FAILED - LIKELY DUE TO UNCOMPRESSIBLE DATA\n\n");
+  EXPECT_EQ(requests[2][22] & 2, 0);
+}
+
+TEST(SocketCommunicationTrace, ARefusedReplyTracesItsSizes) {
+  const Bytes plain = replyPacket(0, 0, 0, Bytes(16, 0));
+  const Bytes compressed = markedCompressed(plain);
+  const struct {
+    const char* what;
+    Bytes reply;
+    std::string lines;
+  } rows[] = {
+      {"one byte above the limit", withHeader(plain, 12, 1048576 - 32 + 1),
+       ">SocketCommunication::receive\nvarpartlength=1048545\ntotalsize=1048577\n"
+       "m_packetsizelimit=1048576\n<\n"},
+      {"compressed into as many bytes as it has",
+       withHeader(withHeader(compressed, 24, 40), 12, 40),
+       ">SocketCommunication::receiveAndDecompressBody\ncompressedvarpartlength=16\n"
+       "m_packetsizelimit=1048576\n<\n<\n"},
+  };
+  for (const auto& row : rows) {
+    LoopbackPeer peer(answering(row.reply));
+    testing::TemporaryDirectory dir;
+    testing::TracedRuntime runtime(dir.file("refused.prt"), testing::METHOD_AND_DEBUG);
+    {
+      Channel channel(uriFor(peer.port(), "PACKETSIZELIMIT=1048576"), runtime);
+      channel->open(5000);
+      channel.send(commandRequest("PING"));
+      EXPECT_EQ(raisedBy([&] { channel.receive(3000); }).code, ERR_ORVEX_REPLY_TOO_LARGE().code())
+          << row.what;
+    }
+    const std::string body = runtime.finish();
+    EXPECT_NE(body.find(row.lines), std::string::npos) << row.what << ":\n" << body;
+  }
 }
 
 }  // namespace

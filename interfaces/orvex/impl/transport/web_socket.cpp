@@ -5,6 +5,7 @@
 
 #include "basisclient/execution/thread.h"
 #include "interfaces/orvex/impl/error_codes/network_errors.h"
+#include "interfaces/orvex/impl/error_codes/orvex_errors.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/transport/deadline.h"
 #include "interfaces/orvex/impl/transport/network_failure.h"
@@ -54,6 +55,24 @@ class Locked {
 
 std::int32_t timeoutOf(const Deadline& deadline) noexcept { return deadline.streamTimeout(); }
 
+// One debug line of `trace` at `level`: the pieces and a line end.
+template <class... Pieces>
+void debugLine(const ORVEX::MethodTraceScope& trace, std::uint32_t level,
+               const Pieces&... pieces) noexcept {
+  zqtc::ostream* out = trace.stream(ORVEX::TRACE_SHIFT_DEBUG, level);
+  if (out == nullptr) return;
+  try {
+    (*out << ... << pieces) << '\n';
+    out->flush();
+  } catch (const zqtc::exception&) {
+    // The line is lost; the socket goes on.
+  }
+}
+
+constexpr std::uint32_t ERROR_LEVEL = ORVEX::TRACE_LEVEL_ERROR;
+constexpr std::uint32_t INFO_LEVEL = ORVEX::TRACE_LEVEL_INFO;
+constexpr std::uint32_t DEBUG_LEVEL = ORVEX::TRACE_LEVEL_DEBUG;
+
 }  // namespace
 
 class WebSocketRecvThread final : public Execution::Thread {
@@ -86,12 +105,18 @@ SimpleClientWebSocket::SimpleClientWebSocket(const ORVEX::RuntimeItem& item,
   ORVEX::MethodTraceScope trace(item.runtime->getTraceRuntime(),
                                 "SimpleClientWebSocket::SimpleClientWebSocket");
   const std::int32_t budgetMs = connectTimeoutMs < 0 ? -1 : connectTimeoutMs;
+  debugLine(trace, DEBUG_LEVEL, "timeout=", budgetMs < 0 ? 0 : budgetMs);
   const Deadline budget(budgetMs);
   try {
     const KeepAliveSettings keepAlive;
     if (proxy.hasProxy()) {
       // The proxy is always an HTTP proxy here; the WebSocket runs in its
       // CONNECT tunnel.
+      debugLine(trace, INFO_LEVEL, "WebSocket::connect() - proxy configuration:");
+      debugLine(trace, INFO_LEVEL, "  HTTP proxy host:     ", proxy.host);
+      debugLine(trace, INFO_LEVEL,
+                "  HTTP proxy port:     ", static_cast<std::uint32_t>(proxy.port));
+      debugLine(trace, INFO_LEVEL, "  HTTP proxy username: ", proxy.userId);
       ProxySettings http(*item.allocator);
       http.httpProxy = true;
       http.host = proxy.host;
@@ -116,14 +141,18 @@ SimpleClientWebSocket::SimpleClientWebSocket(const ORVEX::RuntimeItem& item,
     }
     handshake(url, host, port, budget);
   } catch (const zqtc::exception& e) {
-    if (e.is(ORVEX::ERR_NETWORK_CONNECT_TIMEOUT()) || e.is(ORVEX::ERR_NETWORK_WEBSOCKET_ERROR())) {
+    if (e.is(ORVEX::ERR_NETWORK_CONNECT_TIMEOUT())) {
+      debugLine(trace, ERROR_LEVEL, "WebSocket::connect() - timeout exceeded");
       throw;
     }
+    if (e.is(ORVEX::ERR_NETWORK_WEBSOCKET_ERROR())) throw;
     const zqtc::string message = messageOf(e, *item.allocator);
     e.caught();
     raiseWebSocketError(message.c_str());
   }
+  debugLine(trace, DEBUG_LEVEL, "WebSocket::connect() - connected!");
   connected_.store(true, std::memory_order_release);
+  debugLine(trace, DEBUG_LEVEL, "WebSocket::connect() - starting recv thread");
   thread_ = zqtc::allocated_ptr<WebSocketRecvThread>(
       zqtc::new_object<WebSocketRecvThread>(*item.allocator, *this), *item.allocator);
   if (!thread_->start()) {
@@ -196,20 +225,36 @@ void SimpleClientWebSocket::sendFrame(std::uint8_t opcode, const void* data, std
 std::size_t SimpleClientWebSocket::send(const void* data, std::size_t length,
                                         std::int64_t& timeOut) {
   ORVEX::MethodTraceScope trace(item_.runtime->getTraceRuntime(), "SimpleClientWebSocket::send");
+  debugLine(trace, DEBUG_LEVEL, "size=", length);
   timeOut = 0;
-  if (!isConnected()) raiseDisconnected("send");
   const Stopwatch watch;
-  sendFrame(Frames::BINARY, data, length, receiveTimeout_.load(std::memory_order_acquire));
+  if (!connected_.load(std::memory_order_acquire)) {
+    debugLine(trace, ERROR_LEVEL, "WebSocket::send() - socket has been aborted, failing send");
+    raiseDisconnected("send");
+  }
+  try {
+    sendFrame(Frames::BINARY, data, length, receiveTimeout_.load(std::memory_order_acquire));
+  } catch (const zqtc::exception& e) {
+    if (e.is(ORVEX::ERR_NETWORK_CONNECT_TIMEOUT())) {
+      debugLine(trace, ERROR_LEVEL, "WebSocket::send() - timeout exceeded");
+    }
+    throw;
+  }
   timeOut = watch.elapsedMicros();
+  debugLine(trace, DEBUG_LEVEL, "sendtime=", timeOut);
   return length;
 }
 
 std::size_t SimpleClientWebSocket::recv(void* data, std::size_t length, bool partial,
                                         std::int64_t& timeOut) {
   ORVEX::MethodTraceScope trace(item_.runtime->getTraceRuntime(), "SimpleClientWebSocket::recv");
+  debugLine(trace, DEBUG_LEVEL, "size=", length, "\nallowPartial=", partial);
   timeOut = 0;
   aborted_.store(false, std::memory_order_release);
-  if (!isConnected()) raiseDisconnected("recv");
+  if (!connected_.load(std::memory_order_acquire)) {
+    debugLine(trace, ERROR_LEVEL, "WebSocket::recv() - socket has been aborted, failing receive");
+    raiseDisconnected("recv");
+  }
   if (length == 0) return 0;
   const Stopwatch watch;
   const std::int32_t timeout = receiveTimeout_.load(std::memory_order_acquire);
@@ -218,9 +263,16 @@ std::size_t SimpleClientWebSocket::recv(void* data, std::size_t length, bool par
   std::size_t got = 0;
   const Locked locked(mutex_);
   for (;;) {
+    if (overflowed_) {
+      debugLine(trace, ERROR_LEVEL, "WebSocket::recv() - recv got an error: ", errorText_);
+      zqtc::raise_exception(
+          zqtc::exception(__FILE__, __LINE__, ORVEX::ERR_ORVEX_REPLY_TOO_LARGE()));
+    }
     const std::size_t available = queue_.size() - queueStart_;
     const std::size_t n = available < length - got ? available : length - got;
     if (n > 0) {
+      debugLine(trace, INFO_LEVEL, "WebSocket::recv() - emptying ", n, " bytes, from ", available,
+                " bytes available");
       std::memcpy(out + got, queue_.data() + queueStart_, n);
       queueStart_ += n;
       got += n;
@@ -228,14 +280,22 @@ std::size_t SimpleClientWebSocket::recv(void* data, std::size_t length, bool par
         queue_.clear();
         queueStart_ = 0;
       }
+      debugLine(trace, INFO_LEVEL, "WebSocket::recv() - buffer emptied ", n, " bytes");
     }
     if (got == length || (partial && got > 0)) break;
-    if (threadStopped_) raiseDisconnected("recv");
+    // The queue is empty now: the thread's end is reported once nothing
+    // is left to deliver.
+    if (threadStopped_) {
+      if (threadError_) {
+        debugLine(trace, ERROR_LEVEL, "WebSocket::recv() - recv got an error: ", errorText_);
+      } else {
+        debugLine(trace, ERROR_LEVEL, "WebSocket::recv() - recv thread stopped, failing receive");
+      }
+      raiseDisconnected("recv");
+    }
     if (aborted_.load(std::memory_order_acquire)) raiseAborted();
     if (timeout == 0 || deadline.passed()) raiseTimeout(timeout);
-    std::int64_t wait = SLICE_MS;
-    if (deadline.hasBudget() && deadline.remaining() < wait) wait = deadline.remaining();
-    (void)hasData_.wait_until(mutex_, platform::deadline_after(static_cast<std::uint32_t>(wait)));
+    waitForData(trace, length - got, timeout, watch, deadline);
   }
   // Keep the queue from growing without end while the caller reads it.
   if (queueStart_ > 0 && queueStart_ >= queue_.size() / 2) {
@@ -243,7 +303,37 @@ std::size_t SimpleClientWebSocket::recv(void* data, std::size_t length, bool par
     queueStart_ = 0;
   }
   timeOut = watch.elapsedMicros();
+  debugLine(trace, DEBUG_LEVEL, "receivetime=", timeOut, "\nretbytes=", got);
   return got;
+}
+
+void SimpleClientWebSocket::waitForData(const ORVEX::MethodTraceScope& trace, std::size_t left,
+                                        std::int32_t timeout, const Stopwatch& watch,
+                                        const Deadline& deadline) {
+  if (deadline.hasBudget()) {
+    debugLine(trace, INFO_LEVEL, "WebSocket::recv() - size left: ", left,
+              " bytes - waiting on semaphore for: ",
+              std::int64_t{timeout} * 1000 - watch.elapsedMicros());
+  } else {
+    debugLine(trace, INFO_LEVEL, "WebSocket::recv() - size left: ", left,
+              " bytes - waiting on semaphore");
+  }
+  // Waits in slices, so that an abort is seen however its wake-up fell;
+  // the receiving thread only ever appends to the queue.
+  const std::size_t queued = queue_.size();
+  for (;;) {
+    std::int64_t wait = SLICE_MS;
+    if (deadline.hasBudget() && deadline.remaining() < wait) wait = deadline.remaining();
+    (void)hasData_.wait_until(mutex_, platform::deadline_after(static_cast<std::uint32_t>(wait)));
+    if (queue_.size() != queued || threadStopped_ || aborted_.load(std::memory_order_acquire)) {
+      break;
+    }
+    if (deadline.passed()) {
+      debugLine(trace, ERROR_LEVEL, "WebSocket::recv() - semaphore returned after a timeout");
+      raiseTimeout(timeout);
+    }
+  }
+  debugLine(trace, DEBUG_LEVEL, "WebSocket::recv() - semaphore returned");
 }
 
 void SimpleClientWebSocket::abort() noexcept {
@@ -252,10 +342,24 @@ void SimpleClientWebSocket::abort() noexcept {
 }
 
 void SimpleClientWebSocket::getLocalAddress(zqtc::string& text) noexcept {
+  ORVEX::MethodTraceScope trace(item_.runtime->getTraceRuntime(),
+                                "SimpleClientWebSocket::getLocalAddress");
   if (tcp_) tcp_->getLocalAddress(text);
 }
 
+bool SimpleClientWebSocket::receivingEnded() const noexcept {
+  const Locked locked(mutex_);
+  return threadStopped_;
+}
+
+bool SimpleClientWebSocket::isConnected() const noexcept {
+  ORVEX::MethodTraceScope trace(item_.runtime->getTraceRuntime(),
+                                "SimpleClientWebSocket::isConnected");
+  return trace.returns(connected_.load(std::memory_order_acquire));
+}
+
 void SimpleClientWebSocket::close() noexcept {
+  ORVEX::MethodTraceScope trace(item_.runtime->getTraceRuntime(), "SimpleClientWebSocket::close");
   if (!connected_.exchange(false, std::memory_order_acq_rel)) return;
   try {
     if (!closeSent_.exchange(true)) {
@@ -287,12 +391,18 @@ void SimpleClientWebSocket::close() noexcept {
 }
 
 void SimpleClientWebSocket::receiveFrames() noexcept {
+  // The thread writes no trace for the single-threaded runtime.
+  ORVEX::MethodTraceScope trace(
+      item_.runtime->isSingleThreaded() ? nullptr : item_.runtime->getTraceRuntime(),
+      "WebSocketRecvThread::run");
   bool error = false;
+  bool overflow = false;
   zqtc::string text(*item_.allocator);
   try {
-    readFrames();
+    readFrames(trace);
   } catch (const zqtc::exception& e) {
     error = true;
+    overflow = e.is(ORVEX::ERR_ORVEX_REPLY_TOO_LARGE());
     try {
       text = messageOf(e, *item_.allocator);
     } catch (...) {
@@ -303,6 +413,7 @@ void SimpleClientWebSocket::receiveFrames() noexcept {
   }
   const Locked locked(mutex_);
   threadError_ = error;
+  overflowed_ = overflow;
   try {
     errorText_ = text;
   } catch (...) {
@@ -311,7 +422,7 @@ void SimpleClientWebSocket::receiveFrames() noexcept {
   hasData_.notify_all();
 }
 
-void SimpleClientWebSocket::readFrames() {
+void SimpleClientWebSocket::readFrames(const ORVEX::MethodTraceScope& trace) {
   std::int64_t lastFrame = monotonicMillis();
   std::int64_t time = 0;
   for (;;) {
@@ -320,6 +431,8 @@ void SimpleClientWebSocket::readFrames() {
     if (pingTimeout_ > 0) {
       const std::int64_t untilPing = lastFrame + pingTimeout_ - monotonicMillis();
       if (untilPing <= 0) {
+        debugLine(trace, INFO_LEVEL, "WebSocket::recv() - timed out (", pingTimeout_,
+                  "ms), sending 1 byte ping #", pings_.load(std::memory_order_acquire) + 1);
         const std::uint8_t payload = 0;
         sendFrame(Frames::PING, &payload, 1, static_cast<std::int32_t>(SLICE_MS * 10));
         pings_.fetch_add(1, std::memory_order_acq_rel);
@@ -330,9 +443,13 @@ void SimpleClientWebSocket::readFrames() {
     }
     if (!tcp_->waitReadable(static_cast<std::int32_t>(slice))) continue;
     std::uint8_t header[Frames::MAX_HEADER];
-    // A frame that has begun is read to its end; close ends the wait
-    // through the socket's abort flag.
-    tcp_->recvWithin(header, 2, false, -1, time);
+    // The end of the connection between two frames ends the thread as a
+    // close would; a frame that has begun is read to its end (close ends
+    // the wait through the socket's abort flag).
+    if (!readFrameStart(header, time)) {
+      debugLine(trace, INFO_LEVEL, "WebSocket::recv() - closing connection - close flag: N");
+      return;
+    }
     lastFrame = monotonicMillis();
     if ((header[0] & 0x70) != 0) raiseWebSocketError("frame with reserved bits set");
     const std::uint8_t opcode = header[0] & 0x0F;
@@ -353,15 +470,21 @@ void SimpleClientWebSocket::readFrames() {
       std::uint8_t payload[Frames::MAX_CONTROL_PAYLOAD];
       readPayload(length, masked ? maskKey : nullptr, payload);
       if (opcode == Frames::PING) {
+        debugLine(trace, INFO_LEVEL, "WebSocket::recv() - client ponging for ping (sending ",
+                  length, " bytes), looping recv");
         sendFrame(Frames::PONG, payload, static_cast<std::size_t>(length),
                   static_cast<std::int32_t>(SLICE_MS * 10));
       } else if (opcode == Frames::CLOSE) {
+        debugLine(trace, INFO_LEVEL, "WebSocket::recv() - closing connection - close flag: Y");
         if (!closeSent_.exchange(true)) {
           sendFrame(Frames::CLOSE, payload, length >= 2 ? 2 : 0,
                     static_cast<std::int32_t>(SLICE_MS));
         }
         return;
-      } else if (opcode != Frames::PONG) {
+      } else if (opcode == Frames::PONG) {
+        debugLine(trace, INFO_LEVEL, "WebSocket::recv() - server ponged (", length,
+                  " bytes), looping recv");
+      } else {
         raiseWebSocketError("frame with an unknown control opcode");
       }
       continue;
@@ -374,8 +497,32 @@ void SimpleClientWebSocket::readFrames() {
                     static_cast<unsigned long long>(frameLimit_));
       raiseWebSocketError(text);
     }
+    {
+      // Only the caller takes bytes out of the queue while this thread
+      // reads the frame: what fits now fits to its end.
+      const Locked locked(mutex_);
+      if (length > frameLimit_ - (queue_.size() - queueStart_)) {
+        zqtc::raise_exception(
+            zqtc::exception(__FILE__, __LINE__, ORVEX::ERR_ORVEX_REPLY_TOO_LARGE()));
+      }
+    }
     readPayload(length, masked ? maskKey : nullptr, nullptr);
+    debugLine(trace, INFO_LEVEL, "WebSocket::recv() - buffered ", length, " bytes");
+    debugLine(trace, DEBUG_LEVEL, "WebSocket::recv() - signalled semaphore");
   }
+}
+
+bool SimpleClientWebSocket::readFrameStart(std::uint8_t* header, std::int64_t& time) {
+  std::size_t got = 0;
+  try {
+    got = tcp_->recvWithin(header, 2, true, -1, time);
+  } catch (const zqtc::exception& e) {
+    if (!e.is(ORVEX::ERR_NETWORK_SOCKET_SHUTDOWN())) throw;
+    e.caught();
+    return false;
+  }
+  if (got < 2) tcp_->recvWithin(header + 1, 1, false, -1, time);
+  return true;
 }
 
 void SimpleClientWebSocket::readPayload(std::uint64_t length, const std::uint8_t* maskKey,

@@ -1,20 +1,22 @@
 // The WebSocket transport: the frame and handshake functions against
 // RFC 6455, then channels over the test server's WebSocket bridge
 // (python3-websockets) and its fault peer (frames written by hand): the
-// round trip, frames larger than the packet size up to the limit, an empty
-// data frame that ends nothing, a close frame, pings both ways, a status
-// other than 101, and the WebSocket through tinyproxy's CONNECT tunnel;
-// in-process peers for abort, receive time-outs and close.
+// round trip, frames larger than the packet size up to the limit, a flood
+// cut off at the limit, an empty data frame that ends nothing, a close frame, pings both ways, a
+// status other than 101, and the WebSocket through tinyproxy's CONNECT tunnel; in-process peers for
+// abort, receive time-outs, close and the lines both threads write into the trace.
 #include "interfaces/orvex/impl/transport/web_socket.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "interfaces/orvex/impl/error_codes/network_errors.h"
+#include "interfaces/orvex/impl/error_codes/orvex_errors.h"
 #include "interfaces/orvex/impl/transport/testing/channel.h"
 #include "interfaces/orvex/impl/transport/testing/default_heap.h"
 #include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
@@ -22,6 +24,7 @@
 #include "interfaces/orvex/impl/transport/testing/raised_error.h"
 #include "interfaces/orvex/impl/transport/testing/scripted_runtime.h"
 #include "interfaces/orvex/impl/transport/testing/test_server.h"
+#include "interfaces/orvex/impl/transport/testing/traced_runtime.h"
 #include "interfaces/orvex/impl/transport/web_socket_frames.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 
@@ -211,6 +214,34 @@ TEST_F(WebSocketChannel, FramesUpToThePacketSizeLimitAreAccepted) {
   EXPECT_EQ(e.message, "WebSocket recv failed, socket has been disconnected");
 }
 
+TEST_F(WebSocketChannel, APeerThatFloodsTheQueueIsCutOffAtThePacketSizeLimit) {
+  // 100 copies of a 60,000-byte reply while the client reads none: the
+  // queue takes what fits into 1 MiB and the receiving thread stops
+  // reading there.
+  auto peer = faults({"flood", "100"});
+  testing::ScriptedRuntime runtime;
+  Network::SimpleClientWebSocket socket(runtime.item(), 1 << 20, 10000, 0, "/calder",
+                                        Network::ProxySettings(defaultHeap()), "127.0.0.1",
+                                        peer->port(), Network::ResolvePolicy::IPv4First);
+  std::int64_t time = 0;
+  socket.setTimeout(10000);
+  socket.send(SocketCommunication::INITIALIZATION_REQUEST,
+              sizeof SocketCommunication::INITIALIZATION_REQUEST, time);
+  std::uint8_t init[8];
+  ASSERT_EQ(socket.recv(init, sizeof init, false, time), sizeof init);
+  const Bytes request = commandRequest("SIZE 60000 PLAIN");
+  socket.send(request.data(), request.size(), time);
+  const auto until = Clock::now() + std::chrono::seconds(20);
+  while (!socket.receivingEnded() && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(socket.receivingEnded());
+  std::uint8_t header[56];
+  const testing::RaisedError e = raisedBy([&] { socket.recv(header, sizeof header, false, time); });
+  EXPECT_EQ(e.code, ERR_ORVEX_REPLY_TOO_LARGE().code()) << e.message;
+  EXPECT_EQ(e.message, "Server reply packet too large (more than PACKETSIZELIMIT)");
+}
+
 TEST_F(WebSocketChannel, ACloseFrameEndsTheChannel) {
   auto peer = faults({"close"});
   Channel channel(ws(peer->port()));
@@ -378,6 +409,246 @@ TEST_F(InProcessWebSocket, AHandshakeThatNeverComesKeepsTheConnectBudget) {
   });
   EXPECT_EQ(e.code, ERR_NETWORK_CONNECT_TIMEOUT().code()) << e.message;
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+}
+
+// ---- Trace ----
+
+// A frame from the peer (unmasked, final) with a payload below 126 bytes.
+PeerBytes serverFrame(std::uint8_t opcode, const std::string& payload) {
+  PeerBytes frame{static_cast<std::uint8_t>(0x80 | opcode),
+                  static_cast<std::uint8_t>(payload.size())};
+  frame.insert(frame.end(), payload.begin(), payload.end());
+  return frame;
+}
+const std::string CLOSE_1000("\x03\xE8", 2);
+
+// A client frame read whole (payload below 126 bytes): its opcode, or -1.
+int readClientFrame(PeerConnection& c) {
+  const PeerBytes head = c.read(2);
+  if (head.size() < 2) return -1;
+  if (c.read(4 + (head[1] & 0x7F)).size() < 4u + (head[1] & 0x7F)) return -1;
+  return head[0] & 0x0F;
+}
+
+// The lines of `body`, with the times masked and without the lines of a
+// wait, which come or not as the threads meet.
+std::vector<std::string> steadyLines(const std::string& body) {
+  std::vector<std::string> lines;
+  std::istringstream in(body);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("waiting on semaphore") != std::string::npos ||
+        line == "WebSocket::recv() - semaphore returned") {
+      continue;
+    }
+    for (const char* timed : {"receivetime=", "sendtime="}) {
+      if (line.rfind(timed, 0) == 0) line = std::string(timed) + "<t>";
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> linesOf(const std::string& text) { return steadyLines(text); }
+
+TEST(WebSocketTrace, TheCallersLinesFromTheProxyConfigurationToClose) {
+  // An HTTP proxy whose tunnel leads to the WebSocket: it echoes the
+  // client's frame as "abcd", then closes with 1000.
+  LoopbackPeer peer([](PeerConnection& c) {
+    std::string connect;
+    while (connect.find("\r\n\r\n") == std::string::npos) {
+      const PeerBytes b = c.read(1);
+      if (b.empty()) return;
+      connect += static_cast<char>(b[0]);
+    }
+    c.write(std::string("HTTP/1.1 200 Connection established\r\n\r\n"));
+    if (!acceptHandshake(c) || readClientFrame(c) != Frames::BINARY) return;
+    c.write(serverFrame(Frames::BINARY, "abcd"));
+    c.write(serverFrame(Frames::CLOSE, CLOSE_1000));
+    c.waitForClose(std::chrono::seconds(10));
+  });
+  platform::TemporaryDirectory dir;
+  // Single-threaded: the receiving thread writes nothing.
+  testing::TracedRuntime runtime(dir.file("ws.prt"), testing::METHOD_AND_DEBUG, true);
+  {
+    Network::ProxySettings proxy(defaultHeap());
+    proxy.host.assign("127.0.0.1");
+    proxy.port = peer.port();
+    proxy.userId.assign("alice");
+    proxy.password.assign("s3cret");
+    Network::SimpleClientWebSocket socket(runtime.item(), 1 << 20, 5000, 0, "/", proxy, "db", 30015,
+                                          Network::ResolvePolicy::IPv4First);
+    std::int64_t time = 0;
+    socket.send("abc", 3, time);
+    socket.setTimeout(5000);
+    char b[4];
+    EXPECT_EQ(socket.recv(b, 4, false, time), 4u);
+    EXPECT_EQ(raisedBy([&] { socket.recv(b, 1, true, time); }).code,
+              ERR_NETWORK_WEBSOCKET_FAIL_DISCONNECT().code());
+    socket.close();
+    EXPECT_EQ(raisedBy([&] { socket.send("x", 1, time); }).code,
+              ERR_NETWORK_WEBSOCKET_FAIL_DISCONNECT().code());
+    EXPECT_EQ(raisedBy([&] { socket.recv(b, 1, true, time); }).code,
+              ERR_NETWORK_WEBSOCKET_FAIL_DISCONNECT().code());
+  }
+  peer.join();
+  const std::string port = std::to_string(peer.port());
+  const std::string body = runtime.finish();
+  EXPECT_EQ(steadyLines(body), linesOf(">SimpleClientWebSocket::SimpleClientWebSocket\n"
+                                       "timeout=5000\n"
+                                       "WebSocket::connect() - proxy configuration:\n"
+                                       "  HTTP proxy host:     127.0.0.1\n"
+                                       "  HTTP proxy port:     " +
+                                       port +
+                                       "\n"
+                                       "  HTTP proxy username: alice\n"
+                                       ">Address::Address\n"
+                                       "getaddrinfo RESOLVED ADDRESS: 127.0.0.1\n"
+                                       ">Address::resolveNext\n<=true\n<\n"
+                                       ">SimpleClientSocket::SimpleClientSocket\n"
+                                       "connectTimeout=5000\n"
+                                       "Trying to connect to 127.0.0.1:" +
+                                       port +
+                                       "\n<\n"
+                                       "WebSocket::connect() - connected!\n"
+                                       "WebSocket::connect() - starting recv thread\n<\n"
+                                       ">SimpleClientWebSocket::send\nsize=3\nsendtime=<t>\n<\n"
+                                       ">SimpleClientWebSocket::recv\nsize=4\nallowPartial=0\n"
+                                       "WebSocket::recv() - emptying 4 bytes, from 4 bytes "
+                                       "available\n"
+                                       "WebSocket::recv() - buffer emptied 4 bytes\n"
+                                       "receivetime=<t>\nretbytes=4\n<\n"
+                                       ">SimpleClientWebSocket::recv\nsize=1\nallowPartial=1\n"
+                                       "WebSocket::recv() - recv thread stopped, failing "
+                                       "receive\n<\n"
+                                       ">SimpleClientWebSocket::close\n<\n"
+                                       ">SimpleClientWebSocket::send\nsize=1\n"
+                                       "WebSocket::send() - socket has been aborted, failing "
+                                       "send\n<\n"
+                                       ">SimpleClientWebSocket::recv\nsize=1\nallowPartial=1\n"
+                                       "WebSocket::recv() - socket has been aborted, failing "
+                                       "receive\n<\n"
+                                       ">SimpleClientWebSocket::close\n<\n"))
+      << body;
+}
+
+// The lines only the receiving thread writes, in their order.
+std::vector<std::string> threadLines(const std::string& body) {
+  static const char* const prefixes[] = {
+      ">WebSocketRecvThread::run",
+      "WebSocket::recv() - timed out",
+      "WebSocket::recv() - client ponging",
+      "WebSocket::recv() - server ponged",
+      "WebSocket::recv() - buffered",
+      "WebSocket::recv() - signalled semaphore",
+      "WebSocket::recv() - closing connection",
+  };
+  std::vector<std::string> lines;
+  for (const std::string& line : steadyLines(body)) {
+    for (const char* prefix : prefixes) {
+      if (line.rfind(prefix, 0) == 0) {
+        // A slow machine may let the line go quiet once more before the close.
+        if (line.find("ping #") == std::string::npos || line.find("ping #1") != std::string::npos) {
+          lines.push_back(line);
+        }
+        break;
+      }
+    }
+  }
+  return lines;
+}
+
+TEST(WebSocketTrace, TheReceivingThreadsLines) {
+  // After the client's ping on the quiet line: a ping, a pong, data, and a
+  // close frame.
+  LoopbackPeer peer([](PeerConnection& c) {
+    if (!acceptHandshake(c) || readClientFrame(c) != Frames::PING) return;
+    c.write(serverFrame(Frames::PING, "xy"));
+    c.write(serverFrame(Frames::PONG, "z"));
+    c.write(serverFrame(Frames::BINARY, "abcd"));
+    c.write(serverFrame(Frames::CLOSE, CLOSE_1000));
+    c.waitForClose(std::chrono::seconds(10));
+  });
+  platform::TemporaryDirectory dir;
+  testing::TracedRuntime runtime(dir.file("thread.prt"), testing::METHOD_AND_DEBUG);
+  {
+    Network::SimpleClientWebSocket socket(runtime.item(), 1 << 20, 5000, 300, "/",
+                                          Network::ProxySettings(defaultHeap()), "127.0.0.1",
+                                          peer.port(), Network::ResolvePolicy::IPv4First);
+    socket.setTimeout(10000);
+    char b[4];
+    std::int64_t time = 0;
+    EXPECT_EQ(socket.recv(b, 4, false, time), 4u);
+    EXPECT_EQ(raisedBy([&] { socket.recv(b, 1, true, time); }).code,
+              ERR_NETWORK_WEBSOCKET_FAIL_DISCONNECT().code());
+  }
+  peer.join();
+  const std::string body = runtime.finish();
+  EXPECT_EQ(threadLines(body),
+            (std::vector<std::string>{
+                ">WebSocketRecvThread::run",
+                "WebSocket::recv() - timed out (300ms), sending 1 byte ping #1",
+                "WebSocket::recv() - client ponging for ping (sending 2 bytes), looping recv",
+                "WebSocket::recv() - server ponged (1 bytes), looping recv",
+                "WebSocket::recv() - buffered 4 bytes",
+                "WebSocket::recv() - signalled semaphore",
+                "WebSocket::recv() - closing connection - close flag: Y",
+            }))
+      << body;
+}
+
+TEST(WebSocketTrace, TheLinesOfFailures) {
+  const struct {
+    const char* what;
+    LoopbackPeer::Script peer;
+    std::int32_t receiveTimeout;
+    std::vector<std::string> lines;  // in this order
+  } rows[] = {
+      {"a handshake that never comes",
+       [](PeerConnection& c) { c.waitForClose(std::chrono::seconds(10)); },
+       0,
+       {"WebSocket::connect() - timeout exceeded"}},
+      {"a quiet line past the receive time-out",
+       quietWebSocket(),
+       300,
+       {"WebSocket::recv() - size left: 1 bytes - waiting on semaphore for: ",
+        "WebSocket::recv() - semaphore returned after a timeout"}},
+      {"the end of the connection between frames",
+       [](PeerConnection& c) { (void)acceptHandshake(c); },
+       5000,
+       {"WebSocket::recv() - closing connection - close flag: N",
+        "WebSocket::recv() - recv thread stopped, failing receive"}},
+      {"a frame above the limit",
+       [](PeerConnection& c) {
+         if (!acceptHandshake(c)) return;
+         c.write(PeerBytes{0x82, 127, 0, 0, 0, 0, 0, 0x20, 0, 0});
+         c.waitForClose(std::chrono::seconds(10));
+       },
+       5000,
+       {"WebSocket::recv() - recv got an error: WebSocket error: frame of 2097152 bytes, more "
+        "than the limit of 1048576"}},
+  };
+  for (const auto& row : rows) {
+    LoopbackPeer peer(row.peer);
+    platform::TemporaryDirectory dir;
+    testing::TracedRuntime runtime(dir.file("failure.prt"), testing::METHOD_AND_DEBUG);
+    (void)raisedBy([&] {
+      Network::SimpleClientWebSocket socket(runtime.item(), 1 << 20, 600, 0, "/",
+                                            Network::ProxySettings(defaultHeap()), "127.0.0.1",
+                                            peer.port(), Network::ResolvePolicy::IPv4First);
+      socket.setTimeout(row.receiveTimeout);
+      char b[1];
+      std::int64_t time = 0;
+      socket.recv(b, 1, true, time);
+    });
+    peer.join();
+    const std::string body = runtime.finish();
+    std::size_t at = 0;
+    for (const std::string& line : row.lines) {
+      at = body.find(line, at);
+      EXPECT_NE(at, std::string::npos) << row.what << ": " << line << " in\n" << body;
+      if (at == std::string::npos) break;
+    }
+  }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
 #include "interfaces/orvex/impl/conversion/string_converters.h"
 #include "interfaces/orvex/impl/conversion/text_number_parsers.h"
-#include "interfaces/orvex/impl/routing/timestamp_literal.h"
+#include "interfaces/orvex/impl/datetime/timestamp_literal.h"
 
 namespace ORVEX::Conversion::StringConverters {
 namespace {

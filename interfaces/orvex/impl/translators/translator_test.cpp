@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "interfaces/orvex/impl/translators/binary_translator.h"
+#include "interfaces/orvex/impl/translators/binary/binary_translator.h"
 #include "interfaces/orvex/impl/translators/error_value_buffer.h"
-#include "interfaces/orvex/impl/translators/string_translator.h"
+#include "interfaces/orvex/impl/translators/string/string_translator.h"
 #include "interfaces/orvex/impl/translators/testing/test_cipher.h"
 #include "interfaces/orvex/impl/translators/testing/translator_fixture.h"
 #include "interfaces/orvex/impl/translators/translator_factory.h"

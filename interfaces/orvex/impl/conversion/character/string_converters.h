@@ -1,7 +1,7 @@
 // The converters of character columns (CHAR, VARCHAR1, NCHAR, NVARCHAR,
 // STRING, NSTRING, VARCHAR2, SHORTTEXT) and of ALPHANUM, one per host type;
 // string_output_converter.cpp puts them into their rows.
-// Internal to interfaces/orvex/impl/conversion.
+// Internal to interfaces/orvex/impl/conversion/character/.
 #pragma once
 
 #include "interfaces/orvex/impl/conversion/conversion_records.h"

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "interfaces/orvex/impl/conversion/character_value.h"
+#include "interfaces/orvex/impl/conversion/character/character_value.h"
+#include "interfaces/orvex/impl/conversion/character/string_converters.h"
 #include "interfaces/orvex/impl/conversion/delivered_characters.h"
 #include "interfaces/orvex/impl/conversion/host_delivery.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
-#include "interfaces/orvex/impl/conversion/string_converters.h"
 #include "interfaces/orvex/impl/text/character_iterators.h"
 #include "interfaces/orvex/impl/text/unicode_conversion.h"
 #include "interfaces/orvex/string_encoding_type.h"

@@ -15,8 +15,8 @@
 
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/protocol/packet_layout.h"
-#include "interfaces/orvex/impl/translators/binary_translator.h"
-#include "interfaces/orvex/impl/translators/string_translator.h"
+#include "interfaces/orvex/impl/translators/binary/binary_translator.h"
+#include "interfaces/orvex/impl/translators/string/string_translator.h"
 #include "interfaces/orvex/sql_type.h"
 
 namespace {

@@ -143,6 +143,10 @@ def to_scientific_string(value: Fields) -> str:
 
 
 def plain_text_length(value: Fields) -> int:
+    """n digits (0 for a zero coefficient) and exponent e: n + e for e >= 0,
+    n + 1 when the point falls inside the digits, else 2 - e; one more for
+    the sign. A zero at exponent 0 counts the one digit its text has (the
+    rule's 0 would leave no room for it)."""
     n = len(str(value.coefficient)) if value.coefficient else 0
     e = value.exponent
     if e >= 0:
@@ -151,7 +155,7 @@ def plain_text_length(value: Fields) -> int:
         length = n + 1
     else:
         length = 2 - e
-    return length + (1 if value.sign else 0)
+    return max(length, 1) + (1 if value.sign else 0)
 
 
 def to_decimal(value: Fields) -> decimal.Decimal:

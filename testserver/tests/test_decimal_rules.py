@@ -68,6 +68,13 @@ def test_plain_texts_of_the_examples():
     assert rules.to_string(Fields(0, FINITE, 123, -5)) == "0.00123"
     assert rules.to_string(Fields(0, FINITE, 123, -1)) == "12.3"
     assert rules.plain_text_length(Fields(0, FINITE, 10, 0)) == 2
+    # Zeros: the exponent counts as for any coefficient, the digit 0 at
+    # least once.
+    assert rules.plain_text_length(Fields(0, FINITE, 0, 5)) == 5
+    assert rules.plain_text_length(Fields(1, FINITE, 0, 3)) == 4
+    assert rules.plain_text_length(Fields(0, FINITE, 0, 0)) == 1
+    assert rules.plain_text_length(Fields(1, FINITE, 0, 0)) == 2
+    assert rules.plain_text_length(Fields(0, FINITE, 0, -2)) == 4
     assert rules.to_scientific_string(Fields(0, FINITE, 123, 0)) == "0.123E3"
     assert rules.to_scientific_string(Fields(0, FINITE, 0, 7)) == "0"
 

@@ -10,6 +10,7 @@ import pytest
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 GENERATORS = sorted(
     glob.glob(os.path.join(ROOT, "interfaces/orvex/impl/decimal/testing/*_tables.py")) +
+    glob.glob(os.path.join(ROOT, "interfaces/orvex/impl/datetime/testing/*_tables.py")) +
     glob.glob(os.path.join(ROOT, "interfaces/orvex/impl/conversion/testing/*_tables.py")))
 
 

@@ -12,18 +12,18 @@ namespace ORVEX::Conversion {
 
 using ConverterRow = std::array<OutputConverter, HOST_TYPE_COUNT>;
 
-// binary_output_converter.cpp: BINARY, VARBINARY, BSTRING, ST_GEOMETRY,
+// binary/binary_output_converter.cpp: BINARY, VARBINARY, BSTRING, ST_GEOMETRY,
 // ST_POINT; BRISCSTRUCT.
 extern const ConverterRow BINARY_CONVERTERS;
 extern const ConverterRow BRISCSTRUCT_CONVERTERS;
 
-// integer_output_converter.cpp: TINYINT, SMALLINT, INT, BIGINT.
+// integer/integer_output_converter.cpp: TINYINT, SMALLINT, INT, BIGINT.
 extern const ConverterRow TINYINT_CONVERTERS;
 extern const ConverterRow SMALLINT_CONVERTERS;
 extern const ConverterRow INT_CONVERTERS;
 extern const ConverterRow BIGINT_CONVERTERS;
 
-// string_output_converter.cpp: the character columns and ALPHANUM.
+// character/string_output_converter.cpp: the character columns and ALPHANUM.
 extern const ConverterRow CHARACTER_CONVERTERS;
 extern const ConverterRow ALPHANUM_CONVERTERS;
 

@@ -3,14 +3,19 @@
 // each rule has its own function named for the family it serves, so that
 // no converter narrows by another family's rule.
 //
-// | rule | overflow | tiny nonzero magnitudes |
-// |---|---|---|
-// | narrowParsedTextToFloat (character columns) | above 3.4028234663852886e38 | rounded to the
-// nearest float (0 or a subnormal), no report | | narrowDoubleColumnToFloat (REAL and DOUBLE
-// columns) | above 3.4028234663852886e38 | below 1.1754943508222875e-38: 0.0 with ORVEX_DATA_TRUNC
-// | | narrowScaledToFloat (FIXED and DECIMAL columns) | 3.4028234663852886e38 and more
-// | 1.1754943508222875e-38 and less: overflow too | Everything else is rounded to the nearest
-// float, ties to even.
+// clang-format off
+// | rule                      | overflow                     | tiny nonzero magnitudes         |
+// |---------------------------|------------------------------|---------------------------------|
+// | narrowParsedTextToFloat   | above 3.4028234663852886e38  | rounded to the nearest float    |
+// | (character columns)       |                              | (0 or a subnormal), no report   |
+// | narrowDoubleColumnToFloat | above 3.4028234663852886e38  | below 1.1754943508222875e-38:   |
+// | (REAL and DOUBLE columns) |                              | 0.0 with ORVEX_DATA_TRUNC       |
+// | narrowScaledToFloat       | 3.4028234663852886e38 and    | 1.1754943508222875e-38 and      |
+// | (FIXED and DECIMAL        | more                         | less: overflow too              |
+// | columns)                  |                              |                                 |
+// clang-format on
+//
+// Everything else is rounded to the nearest float, ties to even.
 #pragma once
 
 #include "interfaces/orvex/retcode.h"

@@ -93,8 +93,11 @@ struct Decimal128 {
 
   // ---- Rescaling ----
 
-  // The length of toString's plain text, without the terminator (for a
-  // marker at least the length of its word).
+  // The length of toString's plain text without the terminator, from the
+  // n coefficient digits (0 for zero) and the exponent e: n + e for e >= 0,
+  // n + 1 when the point falls inside the digits, else 2 - e; at least 1;
+  // one more for the sign. A zero's text ("0", "-0") may be shorter; a
+  // marker's length is at least that of its word.
   static std::size_t plainTextLength(const Decimal128& value) noexcept;
   // Strips trailing zeros of the coefficient, raising the exponent (never
   // above 6111); a zero coefficient is left as it is.

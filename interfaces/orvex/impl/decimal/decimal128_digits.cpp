@@ -67,10 +67,7 @@ std::uint32_t Decimal128::divideBy10(std::uint64_t words[2]) noexcept {
 }
 
 std::size_t Decimal128::plainTextLength(const Decimal128& value) noexcept {
-  // A zero coefficient is written as the digit 0: it counts one digit, so
-  // that a buffer sized from this length holds "0" and "-0" too.
-  const std::size_t digits = digitCount(value.high, value.low);
-  const auto n = static_cast<std::int64_t>(digits == 0 ? 1 : digits);
+  const auto n = static_cast<std::int64_t>(digitCount(value.high, value.low));
   const std::int64_t e = value.exponent();
   std::int64_t length;
   if (e >= 0) {
@@ -80,6 +77,9 @@ std::size_t Decimal128::plainTextLength(const Decimal128& value) noexcept {
   } else {
     length = 2 - e;
   }
+  // A zero coefficient counts no digit, but at exponent 0 its text still
+  // has the one digit 0: a buffer sized from this length holds "0" and "-0".
+  if (length < 1) length = 1;
   return static_cast<std::size_t>(length + (value.isNegative() ? 1 : 0));
 }
 

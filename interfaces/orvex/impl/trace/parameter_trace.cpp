@@ -7,6 +7,7 @@
 #include "interfaces/orvex/impl/trace/byte_printers.h"
 #include "interfaces/orvex/impl/trace/code_printers.h"
 #include "interfaces/orvex/impl/trace/descriptor_printers.h"
+#include "interfaces/orvex/impl/trace/host_type_size.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/text_printers.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
@@ -45,36 +46,6 @@ class RowFormat {
   char fill_;
 };
 
-// Bytes of one value of the fixed-size host types; 0 for the others.
-std::int64_t fixedSize(std::int32_t hostType) noexcept {
-  switch (hostType) {
-    case ORVEX_HOSTTYPE_UINT1:
-    case ORVEX_HOSTTYPE_INT1:
-      return 1;
-    case ORVEX_HOSTTYPE_UINT2:
-    case ORVEX_HOSTTYPE_INT2:
-      return 2;
-    case ORVEX_HOSTTYPE_UINT4:
-    case ORVEX_HOSTTYPE_INT4:
-    case ORVEX_HOSTTYPE_FLOAT:
-      return 4;
-    case ORVEX_HOSTTYPE_UINT8:
-    case ORVEX_HOSTTYPE_INT8:
-    case ORVEX_HOSTTYPE_DOUBLE:
-      return 8;
-    case ORVEX_HOSTTYPE_DATE:
-      return sizeof(OdbcDate);
-    case ORVEX_HOSTTYPE_TIME:
-      return sizeof(OdbcTime);
-    case ORVEX_HOSTTYPE_TIMESTAMP:
-      return sizeof(OdbcTimestamp);
-    case ORVEX_HOSTTYPE_NUMERIC:
-      return sizeof(OdbcNumeric);
-    default:
-      return 0;
-  }
-}
-
 // The indicator of the record's row: the record's own, else the
 // parameter's array entry of the row (row x 8 bytes column-wise, row x
 // rowSize row-wise), else none.
@@ -89,7 +60,8 @@ const std::int64_t* rowIndicator(const ParameterTraceRecord& record) noexcept {
 
 // The address of the record's row value: the record's own, else from the
 // parameter's data: with address binding the row's entry of the pointer
-// array, else row x the element size (column-wise) or row x rowSize.
+// array, else row x the element size (column-wise: the host type's fixed
+// size, else the byte length) or row x rowSize.
 const void* rowValue(const ParameterTraceRecord& record) noexcept {
   if (record.data != nullptr) return record.data;
   const TracedParameter& parameter = *record.parameter;
@@ -102,7 +74,7 @@ const void* rowValue(const ParameterTraceRecord& record) noexcept {
     return entry;
   }
   if (record.rowSize != 0) return base + record.row * record.rowSize;
-  std::int64_t element = fixedSize(parameter.hostType());
+  std::int64_t element = fixedHostTypeSize(parameter.hostType());
   if (element == 0) element = parameter.getBytesLength() < 0 ? 0 : parameter.getBytesLength();
   return base + record.row * element;
 }

@@ -1,35 +1,33 @@
 #include "interfaces/orvex/impl/translators/parameter.h"
 
 #include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/impl/conversion/decimal_host_variable.h"
+#include "interfaces/orvex/impl/trace/host_type_size.h"
 
 namespace ORVEX::Conversion {
 
 std::int64_t Parameter::getBytesLength() const noexcept {
+  if (const std::int64_t size = fixedHostTypeSize(hostType); size != 0) return size;
   switch (hostType) {
-    case ORVEX_HOSTTYPE_UINT1:
-    case ORVEX_HOSTTYPE_INT1:
-      return 1;
-    case ORVEX_HOSTTYPE_UINT2:
-    case ORVEX_HOSTTYPE_INT2:
-      return 2;
-    case ORVEX_HOSTTYPE_UINT4:
-    case ORVEX_HOSTTYPE_INT4:
-    case ORVEX_HOSTTYPE_FLOAT:
-      return 4;
-    case ORVEX_HOSTTYPE_UINT8:
-    case ORVEX_HOSTTYPE_INT8:
-    case ORVEX_HOSTTYPE_DOUBLE:
-      return 8;
-    case ORVEX_HOSTTYPE_DATE:
-    case ORVEX_HOSTTYPE_TIME:
-      return 6;
-    case ORVEX_HOSTTYPE_TIMESTAMP:
-    case ORVEX_HOSTTYPE_GUID:
-      return 16;
-    case ORVEX_HOSTTYPE_NUMERIC:
-      return 19;
-    default:
+    case ORVEX_HOSTTYPE_BINARY:
+    case ORVEX_HOSTTYPE_ASCII:
+    case ORVEX_HOSTTYPE_UTF8:
+    case ORVEX_HOSTTYPE_UCS2_BE:
+    case ORVEX_HOSTTYPE_UCS2_LE:
+    case ORVEX_HOSTTYPE_BRISC_STREAM:
+    case ORVEX_HOSTTYPE_ASCII_7BIT:
+    case ORVEX_HOSTTYPE_DECFLOAT_IBM:
+    case ORVEX_HOSTTYPE_CESU8:
+    case ORVEX_HOSTTYPE_UCS4_BE:
+    case ORVEX_HOSTTYPE_UCS4_LE:
+    case ORVEX_HOSTTYPE_DECFLOAT_INTEL:
       return bufferLength;
+    case ORVEX_HOSTTYPE_DECIMAL:
+      // The packed field of a precision given in the buffer length.
+      return isDecimalLengthWord(bufferLength) ? (((bufferLength >> 8) & 0xFF) + 2) / 2
+                                               : bufferLength;
+    default:
+      return -1;
   }
 }
 

@@ -38,8 +38,11 @@ struct Parameter {
   bool terminate = false;                   // the buffer holds a zero-terminated string
   std::int32_t numericScale = 32767;        // NUMERIC: 32767 means the struct's own scale
 
-  // The byte length of one bound host variable: the natural size of the
-  // fixed-size host types, the bound buffer length for the others.
+  // The byte length of one bound host variable: the size of a fixed-size
+  // host type (trace/host_type_size.h); the bound buffer length for the
+  // character, binary, DECFLOAT and BRISC stream host types; for DECIMAL
+  // (P + 2) / 2 when the buffer length holds the word 0x4000PPSS, else the
+  // buffer length; -1 for every other host type.
   std::int64_t getBytesLength() const noexcept;
   // The value of row `row` (0-based) and its indicator (null when none).
   void* valueAt(std::int64_t row, std::int64_t rowSize) const noexcept;

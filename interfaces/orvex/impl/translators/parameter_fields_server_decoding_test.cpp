@@ -9,20 +9,20 @@
 
 #include <cctype>
 #include <cstdint>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "interfaces/orvex/impl/translators/testing/parameter_fields_reference.h"
 #include "interfaces/orvex/impl/translators/testing/translator_fixture.h"
 #include "interfaces/orvex/impl/translators/translator_factory.h"
-#include "interfaces/orvex/impl/transport/testing/peer_process.h"
 #include "interfaces/orvex/sql_type.h"
 
 namespace ORVEX::Conversion {
 namespace {
 
 using testing::Bytes;
+using testing::runParameterFieldsBatch;
 using testing::TranslatorFixture;
 using testing::unhex;
 
@@ -178,31 +178,6 @@ void writeField(TranslatorFixture& f, const ServerFieldCase& c) {
     }
     Translator::finishPiecewiseValue(f.part);
   }
-}
-
-// What each command line of `commands` printed, run by one
-// `python3 -m calder_testserver.parameter_fields batch` (one process for
-// every field): its output lines, then "exit N" with its status.
-std::vector<std::vector<std::string>> runParameterFieldsBatch(
-    const std::vector<std::string>& commands) {
-  ORVEX::testing::TemporaryDirectory dir("parameter_fields");
-  const std::string path = dir.file("commands");
-  {
-    std::ofstream out(path);
-    for (const std::string& c : commands) out << c << "\n";
-  }
-  int status = -1;
-  const std::string out =
-      ORVEX::testing::runTestServerModule("parameter_fields", "batch < '" + path + "'", &status);
-  std::vector<std::vector<std::string>> outputs(1);
-  std::stringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    outputs.back().push_back(line);
-    if (line.rfind("exit ", 0) == 0) outputs.emplace_back();
-  }
-  outputs.pop_back();  // what follows the last "exit N": nothing, unless it failed
-  if (status != 0) outputs.push_back({"batch exit status " + std::to_string(status), out});
-  return outputs;
 }
 
 std::string lowerCase(std::string text) {

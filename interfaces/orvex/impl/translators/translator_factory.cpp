@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "interfaces/orvex/impl/translators/binary_translator.h"
-#include "interfaces/orvex/impl/translators/string_translator.h"
+#include "interfaces/orvex/impl/translators/binary/binary_translator.h"
+#include "interfaces/orvex/impl/translators/string/string_translator.h"
 
 namespace ORVEX::Conversion {
 

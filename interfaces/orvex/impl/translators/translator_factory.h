@@ -3,20 +3,25 @@
 // far (StringTranslator, AlphanumTranslator, BinaryTranslator) on the
 // item's allocator.
 //
-// | type codes                                   | class                          |
-// |----------------------------------------------|--------------------------------|
-// | 1, 2, 3, 4, 6, 7                             | TinyInt, SmallInt, Int, BigInt, Real, Double |
-// | 5                                            | Decimal                        |
-// | 8-11, 29, 30, 35, 52                         | String                         |
-// | 55 ALPHANUM                                  | String for input parameters and up to data
-// format version 3, else Alphanum | | 12, 13, 33, 74, 75                           | Binary | | 14,
-// 15, 16, 61, 62, 63, 64                   | Date, Time, Timestamp, Longdate, Seconddate, Daydate,
-// Secondtime | | 76, 81, 82                                   | Fixed16, Fixed8, Fixed12       | |
-// 28                                           | Boolean                        | | 25, 26, 27, 31,
-// 32, 51, 53                   | LOB                            | | 48 | BRISCStream | | 45 TABLE
-// | BRISCStream, input parameters only | | 49                                           |
-// BRISCStruct                    | | any other                                    | none: runtime
-// error 85         |
+// clang-format off
+// | type codes                 | class                                                        |
+// |----------------------------|--------------------------------------------------------------|
+// | 1, 2, 3, 4, 6, 7           | TinyInt, SmallInt, Int, BigInt, Real, Double                 |
+// | 5                          | Decimal                                                      |
+// | 8-11, 29, 30, 35, 52       | String                                                       |
+// | 55 ALPHANUM                | String for input parameters and up to data format version 3, |
+// |                            | else Alphanum                                                |
+// | 12, 13, 33, 74, 75         | Binary                                                       |
+// | 14, 15, 16, 61, 62, 63, 64 | Date, Time, Timestamp, Longdate, Seconddate, Daydate,        |
+// |                            | Secondtime                                                   |
+// | 76, 81, 82                 | Fixed16, Fixed8, Fixed12                                     |
+// | 28                         | Boolean                                                      |
+// | 25, 26, 27, 31, 32, 51, 53 | LOB                                                          |
+// | 48                         | BRISCStream                                                  |
+// | 45 TABLE                   | BRISCStream, input parameters only                           |
+// | 49                         | BRISCStruct                                                  |
+// | any other                  | none: runtime error 85                                       |
+// clang-format on
 //
 // Result columns take the classes of parameters that are not input
 // parameters, without TABLE.

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "interfaces/orvex/impl/translators/binary_translator.h"
+#include "interfaces/orvex/impl/translators/binary/binary_translator.h"
 #include "interfaces/orvex/impl/translators/error_value_buffer.h"
-#include "interfaces/orvex/impl/translators/string_translator.h"
+#include "interfaces/orvex/impl/translators/string/string_translator.h"
 #include "interfaces/orvex/impl/translators/testing/test_cipher.h"
 #include "interfaces/orvex/impl/translators/testing/translator_fixture.h"
 #include "interfaces/orvex/impl/translators/translator_factory.h"
@@ -205,21 +205,75 @@ TEST(TranslatorBase, DispatcherAddressesTheRow) {
 }
 
 TEST(TranslatorBase, BytesLengthOfHostTypes) {
-  const std::pair<std::int32_t, std::int64_t> rows[] = {
-      {ORVEX_HOSTTYPE_INT1, 1},          {ORVEX_HOSTTYPE_UINT2, 2},
-      {ORVEX_HOSTTYPE_FLOAT, 4},         {ORVEX_HOSTTYPE_INT8, 8},
-      {ORVEX_HOSTTYPE_DOUBLE, 8},        {ORVEX_HOSTTYPE_DATE, 6},
-      {ORVEX_HOSTTYPE_TIME, 6},          {ORVEX_HOSTTYPE_TIMESTAMP, 16},
-      {ORVEX_HOSTTYPE_NUMERIC, 19},      {ORVEX_HOSTTYPE_GUID, 16},
-      {ORVEX_HOSTTYPE_ASCII, 77},        {ORVEX_HOSTTYPE_BINARY, 77},
-      {ORVEX_HOSTTYPE_DECFLOAT_IBM, 77}, {ORVEX_HOSTTYPE_BLOB, 77},
+  // Host type, bound buffer length, byte length.
+  const struct {
+    std::int32_t hostType;
+    std::int64_t bufferLength;
+    std::int64_t bytes;
+  } rows[] = {
+      {ORVEX_HOSTTYPE_INT1, 77, 1},
+      {ORVEX_HOSTTYPE_UINT2, 77, 2},
+      {ORVEX_HOSTTYPE_FLOAT, 77, 4},
+      {ORVEX_HOSTTYPE_INT8, 77, 8},
+      {ORVEX_HOSTTYPE_DOUBLE, 77, 8},
+      {ORVEX_HOSTTYPE_DATE, 77, 6},
+      {ORVEX_HOSTTYPE_TIME, 77, 6},
+      {ORVEX_HOSTTYPE_TIMESTAMP, 77, 16},
+      {ORVEX_HOSTTYPE_NUMERIC, 77, 19},
+      {ORVEX_HOSTTYPE_GUID, 77, 16},
+      {ORVEX_HOSTTYPE_PACKED_8_3, 77, 8},
+      {ORVEX_HOSTTYPE_PACKED_15_3, 77, 15},
+      {ORVEX_HOSTTYPE_ORBISTIMESTAMP, 77, 8},
+      {ORVEX_HOSTTYPE_BLOB, 77, 16},  // the LOB variable: a handle and an item pointer
+      {ORVEX_HOSTTYPE_UCS2_LE_CLOB, 77, 16},
+      {ORVEX_HOSTTYPE_ASCII, 77, 77},
+      {ORVEX_HOSTTYPE_BINARY, 77, 77},
+      {ORVEX_HOSTTYPE_ASCII_7BIT, 77, 77},
+      {ORVEX_HOSTTYPE_UCS4_LE, 77, 77},
+      {ORVEX_HOSTTYPE_BRISC_STREAM, 77, 77},
+      {ORVEX_HOSTTYPE_DECFLOAT_IBM, 77, 77},
+      {ORVEX_HOSTTYPE_DECFLOAT_INTEL, 77, 77},
+      // DECIMAL: the packed field of the precision in the buffer length.
+      {ORVEX_HOSTTYPE_DECIMAL, 0x40000F02, 8},
+      {ORVEX_HOSTTYPE_DECIMAL, 0x40000A00, 6},
+      {ORVEX_HOSTTYPE_DECIMAL, 77, 77},
+      {ORVEX_HOSTTYPE_NOT_SET, 77, -1},
+      {3, 77, -1},
+      {ORVEX_HOSTTYPE_BRISC_ITAB, 77, -1},
+      {ORVEX_HOSTTYPE_USERDEFINED, 77, -1},
   };
-  for (const auto& [hostType, bytes] : rows) {
+  for (const auto& row : rows) {
     Parameter p;
-    p.hostType = hostType;
-    p.bufferLength = 77;
-    EXPECT_EQ(p.getBytesLength(), bytes) << hostType;
+    p.hostType = row.hostType;
+    p.bufferLength = row.bufferLength;
+    EXPECT_EQ(p.getBytesLength(), row.bytes) << row.hostType << " " << row.bufferLength;
   }
+}
+
+// A column-wise DECIMAL binding steps by the packed field that its buffer
+// length describes, never by the description word itself.
+TEST(TranslatorBase, DecimalRowsOfAColumnWiseBinding) {
+  struct DecimalRecorder : RecordingTranslator {
+    using RecordingTranslator::RecordingTranslator;
+    using RecordingTranslator::translateInput;
+    Retcode translateDecimalInput(ParametersPart&, const TranslatorItem&, const void* data,
+                                  const std::int64_t*, std::int64_t byteLength) override {
+      seenData = data;
+      seenBufferLength = byteLength;
+      return ORVEX_OK;
+    }
+    const void* seenData = nullptr;
+  };
+  TranslatorFixture f;
+  DecimalRecorder t(1, metadata(ORVEX_SQLTYPE_DECIMAL), f.item);
+  std::uint8_t column[3 * 8] = {};
+  Parameter p;
+  p.hostType = ORVEX_HOSTTYPE_DECIMAL;
+  p.data = column;
+  p.bufferLength = 0x40000F02;  // DECIMAL(15, 2): 8 bytes a row
+  ASSERT_EQ(t.translateInput(f.part, p, f.item, 2, 0), ORVEX_OK);
+  EXPECT_EQ(t.seenData, column + 16);
+  EXPECT_EQ(t.seenBufferLength, 8);
 }
 
 TEST(TranslatorBase, PutDataChoosesTheAppendOperation) {

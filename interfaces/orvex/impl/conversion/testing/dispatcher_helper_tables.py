@@ -172,9 +172,9 @@ def count_table():
     table.group("edge_cases", "the piecewise count's edge cases")
     add("ucs2_terminate_truncated_1", UCS2_LE, b"\xee", 1, 4, True, True)
     table.group("counts", "every host type, whole reads and truncated ones")
-    # No character above U+FFFF: for those the count (one per code point in
-    # UTF8, CESU8 and UCS4) and the next read's start position (one per
-    # surrogate half of the CESU-8 value) disagree, so the rows leave them out.
+    # No character above U+FFFF here: counting one per code point (UTF8,
+    # CESU8, UCS4) would start the next read at the second surrogate half of
+    # the CESU-8 value; the supplementary group below has the library's rule.
     text = "a\u00e9\u20ac\uffff"
     for host, data in [(BINARY, b"\x01\x02\x03\x04"), (ASCII, b"abcd"),
                        (UTF8, text.encode("utf-8")), (CESU8, cesu8(text)),
@@ -190,6 +190,22 @@ def count_table():
                 len(data) + 10, True, True)
     for host, data in [(UCS4_LE, b"\xee\xee\xee"), (UCS2_BE, b"\xee")]:
         add(f"host_{host}_below_terminator", host, data, len(data), 8, True, True)
+
+    table.group("supplementary", "library rule: a character above U+FFFF advances the read by "
+                "two, the two positions\n(its surrogate halves) that the next read's start "
+                "position skips: UTF-16 code units")
+    text = "a\U0001F600b"
+    for host, data in [(UTF8, text.encode("utf-8")), (CESU8, cesu8(text)),
+                       (UCS2_BE, text.encode("utf-16-be")), (UCS4_BE, text.encode("utf-32-be")),
+                       (UCS4_LE, text.encode("utf-32-le"))]:
+        codec = {UTF8: "utf-8", CESU8: None, UCS2_BE: "utf-16-be", UCS4_BE: "utf-32-be",
+                 UCS4_LE: "utf-32-le"}[host]
+        for cut in range(1, len(text) + 1):
+            window = text[:cut]
+            delivered = cesu8(window) if codec is None else window.encode(codec)
+            units = len(window.encode("utf-16-le")) // 2
+            table.row(f"host_{host}_{cut}_characters", host, data, len(data) + 8, len(delivered),
+                      False, False, units)
     return table
 
 

@@ -373,7 +373,8 @@ def text_table():
                     add(f"{sample}_chop_{HOST_NAMES[host]}_{length}{'_z' if terminate else ''}",
                         NVARCHAR, cesu8(text), host, length, terminate, chop=True)
 
-    table.group("malformed", "malformed CESU-8: error 33 from every decoding converter")
+    table.group("malformed", "malformed CESU-8: error 33 from every decoding converter; a "
+                "UTF8 buffer of length 0\nwith terminator is cut before a byte is decoded")
     for sample, data in [("continuation_lead", b"a\x80b"), ("cut_sequence", b"ab\xe2\x82"),
                          ("lone_low_surrogate", b"a\xed\xb0\x80"),
                          ("lone_high_surrogate", b"a\xed\xa0\x80b"),
@@ -381,6 +382,7 @@ def text_table():
                          ("high_then_non_surrogate", b"\xed\xa0\x80\xe2\x82\xac")]:
         for host in (UTF8, CESU8, UCS4_BE, UCS4_LE):
             add(f"{sample}_{HOST_NAMES[host]}", NVARCHAR, data, host, 16)
+        add(f"{sample}_{HOST_NAMES[UTF8]}_0_z", NVARCHAR, data, UTF8, 0, True)
         if sample in ("continuation_lead", "cut_sequence"):
             for host in (UCS2_BE, UCS2_LE):
                 add(f"{sample}_{HOST_NAMES[host]}", NVARCHAR, data, host, 16)

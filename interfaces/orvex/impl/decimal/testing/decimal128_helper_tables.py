@@ -105,15 +105,17 @@ def text_table():
     table = Table("decimal128_text_rows.inc", GENERATOR, [
         "Decimal128::toString (plain) and toScientificString of a value given by its",
         "words high and low (hex digits, 16 each); plain_length is",
-        "Decimal128::plainTextLength, -1 where the row does not check it (zeros and",
-        "markers, whose length rule does not describe their text).",
+        "Decimal128::plainTextLength, -1 where the row does not check it (markers, whose",
+        "length rule does not describe their text).",
     ], ["group", "id", "high", "low", "plain", "scientific", "plain_length"])
 
-    def add(row_id, value, check_length=True):
+    def add(row_id, value, check_length=True, text_length=True):
+        """text_length: the length is that of the text (not so for zeros)."""
         bits = encode_bid(DECIMAL128, value)
         length = rules.plain_text_length(value) if check_length else -1
-        if check_length:
+        if check_length and text_length:
             assert length == len(rules.to_string(value)), row_id
+        assert length == -1 or length >= len(rules.to_string(value)), row_id
         table.row(row_id, f"{bits >> 64:016X}", f"{bits & (2**64 - 1):016X}",
                   rules.to_string(value), rules.to_scientific_string(value), length)
 
@@ -129,11 +131,14 @@ def text_table():
     add("34_digits_negative_tiny", F(1, 10**34 - 1, -40))
     add("exponent_40", F(0, 25, 40))
     table.group("zeros", "library rule: a zero coefficient prints the digit 0, with \"-\" "
-                "when the sign bit is set, whatever the exponent")
-    add("zero", F(0, 0, 0), False)
-    add("zero_exp_-2", F(0, 0, -2), False)
-    add("zero_exp_5", F(0, 0, 5), False)
-    add("negative_zero", F(1, 0, -1), False)
+                "when the sign bit is set, whatever the exponent;\nits length counts no "
+                "digit, only the exponent (at least the one digit at exponent 0)")
+    for row_id, value in [("zero", F(0, 0, 0)), ("zero_exp_-2", F(0, 0, -2)),
+                          ("zero_exp_1", F(0, 0, 1)), ("zero_exp_5", F(0, 0, 5)),
+                          ("zero_exp_512", F(0, 0, 512)), ("negative_zero", F(1, 0, -1)),
+                          ("negative_zero_exp_0", F(1, 0, 0)),
+                          ("negative_zero_exp_3", F(1, 0, 3))]:
+        add(row_id, value, text_length=False)
     table.group("markers", "library rule: infinity marker (high word >> 49 == 0x3000) prints "
                 "inf,\nthe NULL marker (bits 62..60 set, also the standard's infinity and NaN) null")
     for row_id, high, low in [("infinity_marker", 0x6000000000000000, 0),

@@ -1,4 +1,4 @@
-#include "interfaces/orvex/impl/routing/lookup2_hash.h"
+#include "interfaces/orvex/impl/partitioning/lookup2_hash.h"
 
 namespace support {
 namespace {

@@ -1,7 +1,7 @@
 // The string translator: character input of every host encoding into
 // STRING fields, whole and piece by piece, chopping, SPACEOPTION, length
 // indicators and encrypted columns.
-#include "interfaces/orvex/impl/translators/string_translator.h"
+#include "interfaces/orvex/impl/translators/string/string_translator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Number and date fields of character values.
-#include "interfaces/orvex/impl/conversion/text_number_parsers.h"
+#include "interfaces/orvex/impl/conversion/character/text_number_parsers.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "interfaces/orvex/impl/translators/hex_text.h"
+#include "interfaces/orvex/impl/translators/binary/hex_text.h"
 
 namespace ORVEX::Conversion {
 

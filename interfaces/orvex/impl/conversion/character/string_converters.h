@@ -1,7 +1,7 @@
 // The converters of character columns (CHAR, VARCHAR1, NCHAR, NVARCHAR,
 // STRING, NSTRING, VARCHAR2, SHORTTEXT) and of ALPHANUM, one per host type;
 // string_output_converter.cpp puts them into their rows.
-// Internal to interfaces/orvex/impl/conversion.
+// Internal to interfaces/orvex/impl/conversion/character/.
 #pragma once
 
 #include "interfaces/orvex/impl/conversion/conversion_records.h"
@@ -18,6 +18,9 @@ template <bool Alphanum, bool BigEndian>
 ORVEX_Retcode toUCS2(const DatabaseValue&, HostVariable&, const ConversionOptions&);
 template <bool Alphanum, bool BigEndian>
 ORVEX_Retcode toUCS4(const DatabaseValue&, HostVariable&, const ConversionOptions&);
+// With `terminate` and a buffer length of 0, ORVEX_DATA_TRUNC before the
+// value is decoded (a malformed value raises nothing); the indicator holds
+// the UTF-8 length of the value's well-formed beginning.
 ORVEX_Retcode toUTF8(const DatabaseValue&, HostVariable&, const ConversionOptions&);
 ORVEX_Retcode toCESU8(const DatabaseValue&, HostVariable&, const ConversionOptions&);
 

@@ -1,4 +1,4 @@
-#include "interfaces/orvex/impl/translators/string_translator.h"
+#include "interfaces/orvex/impl/translators/string/string_translator.h"
 
 #include <cstring>
 

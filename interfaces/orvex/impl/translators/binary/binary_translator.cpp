@@ -1,12 +1,12 @@
-#include "interfaces/orvex/impl/translators/binary_translator.h"
+#include "interfaces/orvex/impl/translators/binary/binary_translator.h"
 
 #include <cstring>
 
 #include "interfaces/orvex/impl/trace/code_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/parameter_trace.h"
+#include "interfaces/orvex/impl/translators/binary/hex_text.h"
 #include "interfaces/orvex/impl/translators/character_host_length.h"
-#include "interfaces/orvex/impl/translators/hex_text.h"
 #include "interfaces/orvex/impl/translators/host_data_trace.h"
 #include "interfaces/orvex/sql_type.h"
 

@@ -156,6 +156,12 @@ TEST(StringConverters, Utf8) {
       {euroGrin.c_str(), UTF8, 6, false, false, 0, "E282AC", 7, TRUNC},
       {E_ACUTE, UTF8, 2, false, false, 0, "C3A9", 2, OK},
       {ABC, UTF8, 0, true, false, 0, "", 3, TRUNC},
+      // No room for the terminator: cut before decoding, never an error; the
+      // indicator counts the value up to its first malformed character.
+      {GRIN, UTF8, 0, true, false, 0, "", 4, TRUNC},
+      {"61EDB08062", UTF8, 0, true, false, 0, "", 1, TRUNC},
+      {"6180", UTF8, 0, true, false, 0, "", 1, TRUNC},
+      {"E282", UTF8, 0, true, false, 0, "", 0, TRUNC},
       {ABC, UTF8, 2, false, false, 0, "6162", 3, TRUNC},
       {"61622020", UTF8, 8, true, true, 0, "616200", 2, OK},
       {"EDB880", UTF8, 8, false, false, 0, "", 0, ERROR_33},        // a low surrogate alone

@@ -1,6 +1,6 @@
 // The timestamp literal parsers, one template over the code unit, and the
 // date and time validity checks.
-#include "interfaces/orvex/impl/routing/timestamp_literal.h"
+#include "interfaces/orvex/impl/datetime/timestamp_literal.h"
 
 #include <cstddef>
 

@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "interfaces/orvex/host_type.h"
-#include "interfaces/orvex/impl/conversion/character_value.h"
+#include "interfaces/orvex/impl/conversion/character/character_value.h"
+#include "interfaces/orvex/impl/conversion/character/string_converters.h"
+#include "interfaces/orvex/impl/conversion/character/text_number_parsers.h"
 #include "interfaces/orvex/impl/conversion/host_delivery.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
-#include "interfaces/orvex/impl/conversion/string_converters.h"
-#include "interfaces/orvex/impl/conversion/text_number_parsers.h"
-#include "interfaces/orvex/impl/routing/timestamp_literal.h"
+#include "interfaces/orvex/impl/datetime/timestamp_literal.h"
 
 namespace ORVEX::Conversion::StringConverters {
 namespace {

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "interfaces/orvex/impl/conversion/character_value.h"
+#include "interfaces/orvex/impl/conversion/character/character_value.h"
+#include "interfaces/orvex/impl/conversion/character/string_converters.h"
 #include "interfaces/orvex/impl/conversion/delivered_characters.h"
 #include "interfaces/orvex/impl/conversion/host_delivery.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
-#include "interfaces/orvex/impl/conversion/string_converters.h"
 #include "interfaces/orvex/impl/text/character_iterators.h"
 #include "interfaces/orvex/impl/text/unicode_conversion.h"
 #include "interfaces/orvex/string_encoding_type.h"
@@ -205,30 +205,54 @@ ORVEX_Retcode utf16(const CharacterText& text, HostVariable& host,
 // ---- UTF-8 ----
 
 // One character of a CESU-8 value as UTF-8: its code point and the bytes it
-// takes in the value. Runtime error 33 for a continuation byte in lead
-// position, a sequence running past the end, a low surrogate standing alone,
-// and a high surrogate not followed by a three-byte low surrogate.
+// takes in the value.
 struct Utf8Character {
   std::uint32_t code;
   std::size_t length;
 };
 
+// The character at `p` (`left` bytes remain); false for a continuation byte
+// in lead position, a sequence running past the end, a low surrogate
+// standing alone, and a high surrogate not followed by a three-byte low
+// surrogate.
+bool decodeUtf8Character(const std::uint8_t* p, std::size_t left, Utf8Character& c) noexcept {
+  const auto n = static_cast<std::size_t>(sequenceLength(p[0]));
+  if (n == 0 || n > left) return false;
+  const std::uint32_t code = n == 1 ? p[0] : support::UTF8::decode(p, static_cast<std::int32_t>(n));
+  if (code >= 0xDC00 && code <= 0xDFFF) return false;
+  if (code < 0xD800 || code > 0xDBFF) {
+    c = {code, n};
+    return true;
+  }
+  const std::uint8_t* next = p + n;
+  if (left - n < 3 || next[0] < 0xE0 || next[0] > 0xEF) return false;
+  const std::uint32_t low = support::UTF8::decode(next, 3);
+  if (low < 0xDC00 || low > 0xDFFF) return false;
+  c = {0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00), n + 3};
+  return true;
+}
+
+// The character at `p`; a malformed one raises runtime error 33.
 Utf8Character utf8Character(const std::uint8_t* p, std::size_t left,
                             const ConversionOptions& options) {
-  const auto n = static_cast<std::size_t>(sequenceLength(p[0]));
-  if (n == 0 || n > left) raiseMalformed(options);
-  const std::uint32_t code = n == 1 ? p[0] : support::UTF8::decode(p, static_cast<std::int32_t>(n));
-  if (code >= 0xDC00 && code <= 0xDFFF) raiseMalformed(options);
-  if (code < 0xD800 || code > 0xDBFF) return {code, n};
-  const std::uint8_t* next = p + n;
-  if (left - n < 3 || next[0] < 0xE0 || next[0] > 0xEF) raiseMalformed(options);
-  const std::uint32_t low = support::UTF8::decode(next, 3);
-  if (low < 0xDC00 || low > 0xDFFF) raiseMalformed(options);
-  return {0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00), n + 3};
+  Utf8Character c{};
+  if (!decodeUtf8Character(p, left, c)) raiseMalformed(options);
+  return c;
 }
 
 std::size_t utf8Length(std::uint32_t code) noexcept {
   return static_cast<std::size_t>(support::UTF8::encodedLength(code));
+}
+
+// The UTF-8 length of the value up to its end or its first malformed
+// character, whichever comes first.
+std::size_t wellFormedUtf8Length(const std::uint8_t* p, std::size_t n) noexcept {
+  std::size_t total = 0;
+  Utf8Character c{};
+  for (std::size_t at = 0; at < n && decodeUtf8Character(p + at, n - at, c); at += c.length) {
+    total += utf8Length(c.code);
+  }
+  return total;
 }
 
 ORVEX_Retcode utf8(const CharacterText& text, HostVariable& host,
@@ -237,11 +261,17 @@ ORVEX_Retcode utf8(const CharacterText& text, HostVariable& host,
   const std::size_t n = text.length;
   const std::size_t buffer = bufferRoom(host);
   std::uint8_t* out = hostBytes(host);
-  const bool noRoom = options.terminate && buffer == 0;
-  const std::size_t room = options.terminate && !noRoom ? buffer - 1 : buffer;
+  if (options.terminate && buffer == 0) {
+    // No room even for the terminator: cut at once, writing nothing and
+    // raising nothing, also for a malformed value; the indicator still
+    // tells the length the value needs.
+    setIndicator(host, static_cast<std::int64_t>(wellFormedUtf8Length(p, n)));
+    return ORVEX_DATA_TRUNC;
+  }
+  const std::size_t room = options.terminate ? buffer - 1 : buffer;
   std::size_t written = 0;
   std::size_t at = 0;
-  while (at < n && !noRoom) {
+  while (at < n) {
     if (p[at] < 0x80) {
       const std::size_t left = room - written;
       const std::size_t run = asciiPrefix(p + at, n - at < left ? n - at : left);
@@ -270,7 +300,6 @@ ORVEX_Retcode utf8(const CharacterText& text, HostVariable& host,
     at += c.length;
   }
   setIndicator(host, static_cast<std::int64_t>(total));
-  if (noRoom) return ORVEX_DATA_TRUNC;
   if (options.terminate) out[written] = 0;
   if (cut) host.bufferLength = static_cast<std::int64_t>(written + (options.terminate ? 1 : 0));
   return cut ? ORVEX_DATA_TRUNC : ORVEX_OK;

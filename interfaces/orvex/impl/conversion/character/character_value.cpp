@@ -1,5 +1,5 @@
 // The start of the character converters.
-#include "interfaces/orvex/impl/conversion/character_value.h"
+#include "interfaces/orvex/impl/conversion/character/character_value.h"
 
 #include <cstring>
 

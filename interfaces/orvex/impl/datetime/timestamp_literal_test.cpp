@@ -1,4 +1,4 @@
-#include "interfaces/orvex/impl/routing/timestamp_literal.h"
+#include "interfaces/orvex/impl/datetime/timestamp_literal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The binary translator: binary host data and hexadecimal text of every
 // character host encoding (against bytes.fromhex of testing/
 // hex_text_rows.inc), spatial types, headers, encrypted columns and pieces.
-#include "interfaces/orvex/impl/translators/binary_translator.h"
+#include "interfaces/orvex/impl/translators/binary/binary_translator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The rows of the character columns and of ALPHANUM: one converter per host
 // type (string_converters.h).
 #include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/impl/conversion/character/string_converters.h"
 #include "interfaces/orvex/impl/conversion/converter_rows.h"
-#include "interfaces/orvex/impl/conversion/string_converters.h"
 
 namespace ORVEX::Conversion {
 namespace {

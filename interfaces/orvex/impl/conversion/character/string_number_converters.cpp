@@ -13,14 +13,14 @@
 #include <utility>
 
 #include "interfaces/orvex/host_type.h"
-#include "interfaces/orvex/impl/conversion/character_value.h"
+#include "interfaces/orvex/impl/conversion/character/character_value.h"
+#include "interfaces/orvex/impl/conversion/character/string_converters.h"
+#include "interfaces/orvex/impl/conversion/character/text_number_parsers.h"
 #include "interfaces/orvex/impl/conversion/decfloat_host_variable.h"
 #include "interfaces/orvex/impl/conversion/decimal_host_variable.h"
 #include "interfaces/orvex/impl/conversion/float_narrowing.h"
 #include "interfaces/orvex/impl/conversion/host_delivery.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
-#include "interfaces/orvex/impl/conversion/string_converters.h"
-#include "interfaces/orvex/impl/conversion/text_number_parsers.h"
 #include "interfaces/orvex/impl/decimal/decimal128.h"
 
 namespace ORVEX::Conversion::StringConverters {

@@ -221,7 +221,10 @@ TEST(LogonDriver, PasswordLogonTranscripts) {
     EXPECT_EQ(x.status, c.forged ? EvalStatus::Error : EvalStatus::Authenticated) << c.what;
     EXPECT_EQ(x.token, before) << "no further token: " << c.what;
     EXPECT_EQ(x.driver->getSessionCookie(), nullptr);
-    EXPECT_EQ(x.errors(), "") << "SCRAM gives no error text";
+    // A forged proof is refused with the method's text.
+    const char* refusal = c.pbkdf2 ? "m_clientNonceResp not equal m_clientNonce"
+                                   : "server proof not equal to the expected server proof";
+    EXPECT_EQ(x.errors(), c.forged ? refusal : "") << c.what;
   }
 }
 
@@ -253,8 +256,12 @@ TEST(LogonDriver, RepliesItCannotUseEndInErrorWhateverTheStatusWas) {
   const Case cases[] = {
       {"a reply that does not read", std::string("\x05\x00\x01", 3),
        "Could not parse input parameters"},
-      {"a reply no method takes", tokenOf({"LDAP", "x"}), ""},
-      {"a reply without a method name", tokenOf({""}), ""},
+      {"a reply no method can use", tokenOf({"LDAP", "x"}),
+       "Authentication method LDAP failed on the server's reply"},
+      {"a reply no method takes", tokenOf({"KERBEROS", "x"}),
+       "No authentication method takes the server's reply"},
+      {"a reply without a method name", tokenOf({""}),
+       "No authentication method takes the server's reply"},
   };
   for (const Case& c : cases) {
     Exchange x(a);
@@ -314,6 +321,28 @@ TEST(LogonDriver, OneMethodsFailureNeitherSpoilsNorRescuesTheExchange) {
     EXPECT_FALSE(x.step(tokenOf({"SCRIPTED", "x"})));
     EXPECT_EQ(x.status, EvalStatus::Error);
     EXPECT_EQ(x.errors(), "refused");
+  }
+  // Failures of methods without a text of their own still leave one: the
+  // logon's error always says what failed.
+  driverTestScripts = {
+      {MethodType::SCRAMSHA256, {true, false, true, EvalStatus::Completed, ""}},
+      {MethodType::SCRAMPBKDF2SHA256, {true, false, true, EvalStatus::Completed, ""}}};
+  {
+    Exchange x(a, &scriptedFactory);
+    x.driver->setLogonName("user", 4);
+    ASSERT_TRUE(x.driver->prepare(true));
+    EXPECT_FALSE(x.step(""));
+    EXPECT_EQ(x.errors(), "Could not add a token for any method");
+  }
+  driverTestScripts = {
+      {MethodType::SCRAMPBKDF2SHA256, {false, true, true, EvalStatus::Completed, ""}}};
+  {
+    Exchange x(a, &scriptedFactory);
+    x.driver->setLogonName("user", 4);
+    ASSERT_TRUE(x.driver->prepare(true));
+    ASSERT_TRUE(x.step(""));
+    EXPECT_FALSE(x.step(tokenOf({"SCRIPTED", "x"})));
+    EXPECT_EQ(x.errors(), "Authentication method SCRIPTED failed on the server's reply");
   }
   driverTestScripts.clear();
 }

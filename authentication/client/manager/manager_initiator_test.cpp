@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -296,23 +297,29 @@ TEST(LogonDriver, OneMethodsFailureNeitherSpoilsNorRescuesTheExchange) {
     EXPECT_EQ(offeredNames(x.sent()), std::vector<std::string>{"SCRAMPBKDF2SHA256"});
     EXPECT_EQ(x.errors(), "ticket refused");
   }
-  // Every method fails: nothing to send.
-  driverTestScripts = {
-      {MethodType::SCRAMSHA256, {true, false, true, EvalStatus::Completed, "a"}},
-      {MethodType::SCRAMPBKDF2SHA256, {true, false, true, EvalStatus::Completed, "b"}}};
-  {
+  // Every method fails: nothing to send. Methods without a text of their
+  // own still leave one: the logon's error always says what failed.
+  for (const auto& [first, second, errors] :
+       {std::tuple<const char*, const char*, const char*>{"a", "b", "b\na"},
+        {"", "", "Could not add a token for any method"}}) {
+    driverTestScripts = {
+        {MethodType::SCRAMSHA256, {true, false, true, EvalStatus::Completed, first}},
+        {MethodType::SCRAMPBKDF2SHA256, {true, false, true, EvalStatus::Completed, second}}};
     Exchange x(a, &scriptedFactory);
     x.driver->setLogonName("user", 4);
     ASSERT_TRUE(x.driver->prepare(true));
     EXPECT_FALSE(x.step(""));
     EXPECT_EQ(x.status, EvalStatus::Error);
-    EXPECT_EQ(x.errors(), "b\na");
+    EXPECT_EQ(x.errors(), errors);
   }
   // The chosen method fails on the reply and leaves the status as it was
-  // (Continue): the driver still reports Error.
-  driverTestScripts = {
-      {MethodType::SCRAMPBKDF2SHA256, {false, true, false, EvalStatus::Completed, "refused"}}};
-  {
+  // (Continue): the driver still reports Error, with the method's text or
+  // its own.
+  for (const auto& [text, errors] :
+       {std::pair<const char*, const char*>{"refused", "refused"},
+        {"", "Authentication method SCRIPTED failed on the server's reply"}}) {
+    driverTestScripts = {
+        {MethodType::SCRAMPBKDF2SHA256, {false, true, false, EvalStatus::Completed, text}}};
     Exchange x(a, &scriptedFactory);
     x.driver->setLogonName("user", 4);
     ASSERT_TRUE(x.driver->prepare(true));
@@ -320,29 +327,7 @@ TEST(LogonDriver, OneMethodsFailureNeitherSpoilsNorRescuesTheExchange) {
     ASSERT_EQ(x.status, EvalStatus::Continue);
     EXPECT_FALSE(x.step(tokenOf({"SCRIPTED", "x"})));
     EXPECT_EQ(x.status, EvalStatus::Error);
-    EXPECT_EQ(x.errors(), "refused");
-  }
-  // Failures of methods without a text of their own still leave one: the
-  // logon's error always says what failed.
-  driverTestScripts = {
-      {MethodType::SCRAMSHA256, {true, false, true, EvalStatus::Completed, ""}},
-      {MethodType::SCRAMPBKDF2SHA256, {true, false, true, EvalStatus::Completed, ""}}};
-  {
-    Exchange x(a, &scriptedFactory);
-    x.driver->setLogonName("user", 4);
-    ASSERT_TRUE(x.driver->prepare(true));
-    EXPECT_FALSE(x.step(""));
-    EXPECT_EQ(x.errors(), "Could not add a token for any method");
-  }
-  driverTestScripts = {
-      {MethodType::SCRAMPBKDF2SHA256, {false, true, true, EvalStatus::Completed, ""}}};
-  {
-    Exchange x(a, &scriptedFactory);
-    x.driver->setLogonName("user", 4);
-    ASSERT_TRUE(x.driver->prepare(true));
-    ASSERT_TRUE(x.step(""));
-    EXPECT_FALSE(x.step(tokenOf({"SCRIPTED", "x"})));
-    EXPECT_EQ(x.errors(), "Authentication method SCRIPTED failed on the server's reply");
+    EXPECT_EQ(x.errors(), errors);
   }
   driverTestScripts.clear();
 }

@@ -212,7 +212,7 @@ std::int32_t scanRecords(const platform::file_descriptor& file, bool lenient, Re
       break;
     }
     if (!complete) {
-      // An append that has not finished or that a crash cut off, unless the
+      // An append that has not finished, or a file cut short, unless the
       // bytes there hold a whole record: then the length field is damaged.
       if (holdsWholeRecord(preamble, record.data, present, key)) {
         setMessage(

@@ -160,7 +160,9 @@ TEST(ConsolePassword, InputThatIsNoTerminalIsReadAsItIsAndAnEmptyOneIsNoPassword
     try {
       readPasswordFromConsole(password, "", platform::standard_handle::error);
       EXPECT_NE(c.password, nullptr) << "read from " << c.input.size() << " bytes";
-      if (c.password != nullptr) EXPECT_STREQ(password.c_str(), c.password);
+      if (c.password != nullptr) {
+        EXPECT_STREQ(password.c_str(), c.password);
+      }
     } catch (const zqtc::exception& e) {
       EXPECT_EQ(c.password, nullptr) << c.input;
       EXPECT_EQ(e.error_code(), 91201);

@@ -44,7 +44,9 @@ TEST_F(WriteFaults, AFullDiskOrAFailedSyncLosesNoValue) {
       EXPECT_EQ(o.code, STASHBOX_FILE_ERROR) << c.name;
       EXPECT_EQ(o.message, "EOF at writing record data") << c.name;
     }
-    if (!c.failSync) EXPECT_EQ(bytes(dataFile()), before) << c.name;
+    if (!c.failSync) {
+      EXPECT_EQ(bytes(dataFile()), before) << c.name;
+    }
     EXPECT_EQ(get("WYD/K/DB_USER").text, c.value) << c.name;
     EXPECT_EQ(get("WYD/L/DB_USER").text, "kept") << c.name;
   }

@@ -1,5 +1,6 @@
 #include "tools/console_password/console_password.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "basisclient/system/system_error.h"
@@ -26,8 +27,9 @@ class EchoOff {
 };
 
 // Reads up to the line end or CONSOLE_PASSWORD_MAX characters into `line`;
-// returns the count kept (the line end is not kept).
-std::size_t readLine(char* line) {
+// returns the count kept (the line end is not kept). `*nothing` tells
+// whether the input ended before a character or a line end came.
+std::size_t readLine(char* line, bool* nothing) {
   std::size_t count = 0;
   bool lineEnd = false;
   while (count < CONSOLE_PASSWORD_MAX) {
@@ -42,6 +44,7 @@ std::size_t readLine(char* line) {
     }
     line[count++] = c;
   }
+  *nothing = count == 0 && !lineEnd;
   if (lineEnd && count > 0 && line[count - 1] == '\r') --count;
   return count;
 }
@@ -59,17 +62,21 @@ void readPasswordFromConsole(zqtc::string& password, const char* prompt,
                              platform::standard_handle promptTo) {
   char line[CONSOLE_PASSWORD_MAX];
   std::size_t count = 0;
+  bool nothing = false;
   if (platform::is_terminal(platform::standard_handle::input)) {
     {
       const EchoOff echoOff;
       platform::write_standard(promptTo, prompt, std::strlen(prompt));
-      count = readLine(line);
+      count = readLine(line, &nothing);
     }
     platform::write_standard(platform::standard_handle::output, "\n", 1);
   } else {
     platform::write_standard(promptTo, prompt, std::strlen(prompt));
-    count = readLine(line);
+    count = readLine(line, &nothing);
   }
+  // An input that is empty (or ended at once) holds no password, not an
+  // empty one.
+  if (nothing) raiseGetPasswordError("read", ENODATA);
   password.assign(line, count);
   Crypto::wipeMemory(line, sizeof line);
 }

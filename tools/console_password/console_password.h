@@ -12,7 +12,9 @@
 // * Input that is not a terminal (a pipe, a file) is read as it is: one
 //   line, no echo to switch.
 // * The whole line is kept: only its line end (LF, or CR LF) is dropped; at
-//   most 1024 characters are read.
+//   most 1024 characters are read. A line end alone is the empty text; an
+//   input that ends before anything (an empty file, Ctrl-D) is no line and
+//   raises 91201 (call "read", ENODATA).
 // * The prompt is written only once the echo is off, so that nothing typed
 //   as soon as it shows is echoed.
 #pragma once
@@ -32,7 +34,8 @@ inline constexpr std::size_t CONSOLE_PASSWORD_MAX = 1024;
 // Writes `prompt` (zero-terminated) to `promptTo`, then reads one line
 // into `password` (replacing its content); on a terminal the prompt and
 // the line go without echo, followed by a line feed on standard output
-// (Enter was not echoed). Raises 91201 when a system call fails.
+// (Enter was not echoed). Raises 91201 when a system call fails or the
+// input ends before a character or a line end.
 void readPasswordFromConsole(zqtc::string& password, const char* prompt,
                              platform::standard_handle promptTo);
 

@@ -1,5 +1,6 @@
 // The password prompt on a terminal: the echo is off before the prompt can
-// be seen, and the typed line comes back without its line end.
+// be seen, and the typed line comes back without its line end; input that
+// is no terminal is read as it is, and an empty one is no password.
 //
 // A child process reads from a pseudo-terminal and writes its prompt into
 // a pipe that the test has filled, so that the prompt's write blocks until
@@ -19,6 +20,9 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "zqt/base/exception.h"
+#include "zqt/base/sstream.h"
 
 namespace {
 
@@ -113,6 +117,61 @@ TEST(ConsolePassword, TheEchoIsOffBeforeThePromptIsWritten) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the line read back without its line end";
   close(prompt[0]);
   close(master);
+}
+
+// Standard input replaced by a pipe that holds `input` for the scope.
+class PipedInput {
+ public:
+  explicit PipedInput(const std::string& input) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    if (!input.empty() && write(fds[1], input.data(), input.size()) < 0) ADD_FAILURE();
+    close(fds[1]);
+    saved_ = dup(0);
+    dup2(fds[0], 0);
+    close(fds[0]);
+  }
+  ~PipedInput() {
+    dup2(saved_, 0);
+    close(saved_);
+  }
+  PipedInput(const PipedInput&) = delete;
+  PipedInput& operator=(const PipedInput&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+TEST(ConsolePassword, InputThatIsNoTerminalIsReadAsItIsAndAnEmptyOneIsNoPassword) {
+  struct Case {
+    std::string input;
+    const char* password;  // null: refused
+  };
+  const Case cases[] = {
+      {"from a pipe\nnext line\n", "from a pipe"},
+      {"no line end", "no line end"},
+      {"crlf\r\n", "crlf"},
+      {"\n", ""},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    const PipedInput piped(c.input);
+    zqtc::string password;
+    try {
+      readPasswordFromConsole(password, "", platform::standard_handle::error);
+      EXPECT_NE(c.password, nullptr) << "read from " << c.input.size() << " bytes";
+      if (c.password != nullptr) {
+        EXPECT_STREQ(password.c_str(), c.password);
+      }
+    } catch (const zqtc::exception& e) {
+      EXPECT_EQ(c.password, nullptr) << c.input;
+      EXPECT_EQ(e.error_code(), 91201);
+      zqtc_adp::stringstream text;
+      e.record()->write_message(text);
+      EXPECT_EQ(std::string(text.str().c_str()),
+                "System call 'read' failed, rc=61:No data available");
+    }
+  }
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ namespace {
 constexpr const char* kCouldNotParseInput = "Could not parse input parameters";
 constexpr const char* kCouldNotParseOutput = "Could not parse output parameters";
 constexpr const char* kErrorWriting = "Error writing outputParameters";
+constexpr const char* kNoToken = "Could not add a token for any method";
+constexpr const char* kNoMethodTakesTheReply = "No authentication method takes the server's reply";
 
 }  // namespace
 
@@ -188,8 +190,9 @@ bool Manager::Initiator::firstRequest(const std::uint8_t*& token, std::size_t& t
         << "evaluate() was successful for method: " << method->getName();
   }
   if (request.getParameterCount() == 1) {
-    DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error)
-        << "Could not add a token for any method";
+    DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error) << kNoToken;
+    // The failure carries a text: the methods' own, else this one.
+    if (errorTexts_.empty()) return failWith(kNoToken, status);
     status = EvalStatus::Error;
     return false;
   }
@@ -220,6 +223,11 @@ bool Manager::Initiator::evaluateReply(const void* reply, std::size_t replyLengt
     if (!method->evaluate(parameters, output, status)) {
       zqtc::string text(allocator_);
       method->getErrorText(text);
+      if (text.empty()) {
+        text = "Authentication method ";
+        text += method->getName();
+        text += " failed on the server's reply";
+      }
       addErrorText(text);
       DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error)
           << "evaluate() returned with error: " << text.c_str();
@@ -249,8 +257,7 @@ bool Manager::Initiator::evaluateReply(const void* reply, std::size_t replyLengt
   }
   // No method takes the reply: the exchange cannot go on, whatever the
   // status of the step before said.
-  status = EvalStatus::Error;
-  return false;
+  return failWith(kNoMethodTakesTheReply, status);
 }
 
 void Manager::Initiator::getErrorMessages(zqtc::string& out) const {

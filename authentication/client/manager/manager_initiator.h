@@ -106,7 +106,9 @@ class Manager::Initiator final : public Manager {
   bool evaluate(const void* reply, std::size_t replyLength, const std::uint8_t*& token,
                 std::size_t& tokenLength, EvalStatus& status);
 
-  // The error texts joined with "\n" (empty when there are none).
+  // The error texts joined with "\n" (empty when there are none). A step
+  // that ends the exchange with Error leaves at least one: the failing
+  // method's own text, else one of the driver's naming what failed.
   void getErrorMessages(zqtc::string& out) const;
   // The selected method's session cookie, or null.
   const char* getSessionCookie() const;

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -221,7 +222,10 @@ TEST(LogonDriver, PasswordLogonTranscripts) {
     EXPECT_EQ(x.status, c.forged ? EvalStatus::Error : EvalStatus::Authenticated) << c.what;
     EXPECT_EQ(x.token, before) << "no further token: " << c.what;
     EXPECT_EQ(x.driver->getSessionCookie(), nullptr);
-    EXPECT_EQ(x.errors(), "") << "SCRAM gives no error text";
+    // A forged proof is refused with the method's text.
+    const char* refusal = c.pbkdf2 ? "m_clientNonceResp not equal m_clientNonce"
+                                   : "server proof not equal to the expected server proof";
+    EXPECT_EQ(x.errors(), c.forged ? refusal : "") << c.what;
   }
 }
 
@@ -253,8 +257,12 @@ TEST(LogonDriver, RepliesItCannotUseEndInErrorWhateverTheStatusWas) {
   const Case cases[] = {
       {"a reply that does not read", std::string("\x05\x00\x01", 3),
        "Could not parse input parameters"},
-      {"a reply no method takes", tokenOf({"LDAP", "x"}), ""},
-      {"a reply without a method name", tokenOf({""}), ""},
+      {"a reply no method can use", tokenOf({"LDAP", "x"}),
+       "Authentication method LDAP failed on the server's reply"},
+      {"a reply no method takes", tokenOf({"KERBEROS", "x"}),
+       "No authentication method takes the server's reply"},
+      {"a reply without a method name", tokenOf({""}),
+       "No authentication method takes the server's reply"},
   };
   for (const Case& c : cases) {
     Exchange x(a);
@@ -289,23 +297,29 @@ TEST(LogonDriver, OneMethodsFailureNeitherSpoilsNorRescuesTheExchange) {
     EXPECT_EQ(offeredNames(x.sent()), std::vector<std::string>{"SCRAMPBKDF2SHA256"});
     EXPECT_EQ(x.errors(), "ticket refused");
   }
-  // Every method fails: nothing to send.
-  driverTestScripts = {
-      {MethodType::SCRAMSHA256, {true, false, true, EvalStatus::Completed, "a"}},
-      {MethodType::SCRAMPBKDF2SHA256, {true, false, true, EvalStatus::Completed, "b"}}};
-  {
+  // Every method fails: nothing to send. Methods without a text of their
+  // own still leave one: the logon's error always says what failed.
+  for (const auto& [first, second, errors] :
+       {std::tuple<const char*, const char*, const char*>{"a", "b", "b\na"},
+        {"", "", "Could not add a token for any method"}}) {
+    driverTestScripts = {
+        {MethodType::SCRAMSHA256, {true, false, true, EvalStatus::Completed, first}},
+        {MethodType::SCRAMPBKDF2SHA256, {true, false, true, EvalStatus::Completed, second}}};
     Exchange x(a, &scriptedFactory);
     x.driver->setLogonName("user", 4);
     ASSERT_TRUE(x.driver->prepare(true));
     EXPECT_FALSE(x.step(""));
     EXPECT_EQ(x.status, EvalStatus::Error);
-    EXPECT_EQ(x.errors(), "b\na");
+    EXPECT_EQ(x.errors(), errors);
   }
   // The chosen method fails on the reply and leaves the status as it was
-  // (Continue): the driver still reports Error.
-  driverTestScripts = {
-      {MethodType::SCRAMPBKDF2SHA256, {false, true, false, EvalStatus::Completed, "refused"}}};
-  {
+  // (Continue): the driver still reports Error, with the method's text or
+  // its own.
+  for (const auto& [text, errors] :
+       {std::pair<const char*, const char*>{"refused", "refused"},
+        {"", "Authentication method SCRIPTED failed on the server's reply"}}) {
+    driverTestScripts = {
+        {MethodType::SCRAMPBKDF2SHA256, {false, true, false, EvalStatus::Completed, text}}};
     Exchange x(a, &scriptedFactory);
     x.driver->setLogonName("user", 4);
     ASSERT_TRUE(x.driver->prepare(true));
@@ -313,7 +327,7 @@ TEST(LogonDriver, OneMethodsFailureNeitherSpoilsNorRescuesTheExchange) {
     ASSERT_EQ(x.status, EvalStatus::Continue);
     EXPECT_FALSE(x.step(tokenOf({"SCRIPTED", "x"})));
     EXPECT_EQ(x.status, EvalStatus::Error);
-    EXPECT_EQ(x.errors(), "refused");
+    EXPECT_EQ(x.errors(), errors);
   }
   driverTestScripts.clear();
 }

@@ -1,5 +1,6 @@
 #include "authentication/client/manager/method_scram.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "authentication/shared/manager/codec_parameter_reader.h"
@@ -12,7 +13,26 @@ MethodSCRAM::MethodSCRAM(zqtc::allocator& a, std::int32_t type, const char* name
                          const void* logonName, std::size_t logonNameLength)
     : VerifierMethod(a, type, name, logonName, logonNameLength),
       clientChallenge_(a),
-      expectedServerProof_(a) {}
+      expectedServerProof_(a),
+      errorText_(a) {}
+
+void MethodSCRAM::getErrorText(zqtc::string& out) const { out += errorText_; }
+
+bool MethodSCRAM::refuse(const char* text, std::int64_t value, const char* tail) {
+  DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error) << text << value << tail;
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+  errorText_.assign(text);
+  errorText_ += digits;
+  errorText_ += tail;
+  return false;
+}
+
+bool MethodSCRAM::refuse(const char* text) {
+  DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error) << text;
+  errorText_.assign(text);
+  return false;
+}
 
 const char* MethodSCRAM::stateName(State state) noexcept {
   static const char* const names[] = {"INITIALIZED",
@@ -70,18 +90,14 @@ bool MethodSCRAM::firstRequest(Crypto::ReferenceBuffer& output, EvalStatus& stat
 }
 
 bool MethodSCRAM::readReplyData(const CodecParameterList& parameters, std::size_t count,
-                                CodecParameterList& data) const {
+                                CodecParameterList& data) {
   if (!isReplyOfThisMethod(parameters, true)) return false;
   const CodecParameterReference& nested = parameters[1];
   if (!CodecParameterReader::read(std::as_const(nested).data(), nested.size(), data)) {
-    DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error)
-        << "Could not read subParameters";
-    return false;
+    return refuse("Could not read subParameters");
   }
   if (data.size() != count) {
-    DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error)
-        << "Wrong count of subParameters (" << data.size() << ")";
-    return false;
+    return refuse("Wrong count of subParameters (", static_cast<std::int64_t>(data.size()), ")");
   }
   return true;
 }
@@ -103,8 +119,7 @@ bool MethodSCRAM::challengeStep(const CodecParameterList& parameters,
       std::as_const(serverChallenge).data(), serverChallenge.size(), verifier().data(),
       verifier().size());
   if (result != 0) {
-    DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error)
-        << "generateClient failed with return code " << result;
+    refuse("generateClient failed with return code ", result);
     return fail(status);
   }
   clientProof.setSizeUsed(kProofSize);
@@ -125,7 +140,7 @@ bool MethodSCRAM::finalStep(const CodecParameterList& parameters, EvalStatus& st
   const CodecParameterReference& serverProof = data[0];
   if (!expectedServerProof_.isEqualConstantTime(std::as_const(serverProof).data(),
                                                 serverProof.size())) {
-    DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error) << proofMismatchText();
+    refuse(proofMismatchText());
     return fail(status);
   }
   state_ = AUTHENTICATED;

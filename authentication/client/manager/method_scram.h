@@ -48,6 +48,10 @@ class MethodSCRAM : public VerifierMethod {
 
   bool evaluate(const CodecParameterList& parameters, Crypto::ReferenceBuffer& output,
                 EvalStatus& status) override;
+  // Appends what the last refusal of a server reply traced (a wrong salt,
+  // too few iterations, a reply of the wrong shape), so that the logon's
+  // error says why; nothing when there was none.
+  void getErrorText(zqtc::string& out) const override;
   bool isCompleted() const noexcept override;
   bool isAuthenticated() const noexcept override;
 
@@ -61,8 +65,12 @@ class MethodSCRAM : public VerifierMethod {
   // How many sub-parameters the server's challenge holds.
   virtual std::size_t challengeParameterCount() const noexcept = 0;
   // The method's own checks of the challenge (salt, iterations): false
-  // after an Error trace naming what is wrong.
+  // after a refusal naming what is wrong.
   virtual bool checkChallenge(const CodecParameterList& challenge) = 0;
+  // A refusal of the server's reply: traces `text`, `value` and `tail` as
+  // an error, keeps them as the error text, and returns false.
+  bool refuse(const char* text, std::int64_t value, const char* tail = "");
+  bool refuse(const char* text);
   // The primitive that computes the proofs.
   virtual zqtc::allocated_ptr<Crypto::Primitive::SCRAM> makeProofs() = 0;
   // The trace when the server's proof differs from the expected one.
@@ -75,12 +83,13 @@ class MethodSCRAM : public VerifierMethod {
   bool finalStep(const CodecParameterList& parameters, EvalStatus& status);
   // The nested token of a reply of this method, of `count` parameters.
   bool readReplyData(const CodecParameterList& parameters, std::size_t count,
-                     CodecParameterList& data) const;
+                     CodecParameterList& data);
   bool fail(EvalStatus& status);
 
   State state_ = INITIALIZED;
   Crypto::DynamicBuffer clientChallenge_;
   Crypto::DynamicBuffer expectedServerProof_;
+  zqtc::string errorText_;  // of the last refusal
 };
 
 }  // namespace Authentication::Client

@@ -2,41 +2,28 @@
 
 #include <utility>
 
-#include "basisclient/diagnose/trace_stream.h"
-#include "crypto/shared/common/crypto_trace.h"
-
 namespace Authentication::Client::MethodSCRAMPBKDF2SHA256 {
 
 Initiator::Initiator(zqtc::allocator& a, const void* logonName, std::size_t logonNameLength)
     : MethodSCRAM(a, MethodType::SCRAMPBKDF2SHA256, kName, logonName, logonNameLength) {}
 
 bool Initiator::checkChallenge(const CodecParameterList& challenge) {
-  const std::size_t saltLength = challenge[0].size();
-  if (saltLength < kSaltSize) {
-    DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error)
-        << "Salt length is too small: " << saltLength;
-    return false;
+  const auto saltLength = static_cast<std::int64_t>(challenge[0].size());
+  if (saltLength < static_cast<std::int64_t>(kSaltSize)) {
+    return refuse("Salt length is too small: ", saltLength);
   }
-  if (saltLength > kSaltSize) {
-    DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error)
-        << "Salt length is too big: " << saltLength;
-    return false;
+  if (saltLength > static_cast<std::int64_t>(kSaltSize)) {
+    return refuse("Salt length is too big: ", saltLength);
   }
   const CodecParameterReference& rounds = challenge[2];
   if (rounds.size() != 4) {
-    DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error)
-        << "Rounds are not in the correct size: " << rounds.size();
-    return false;
+    return refuse("Rounds are not in the correct size: ", static_cast<std::int64_t>(rounds.size()));
   }
   const std::uint8_t* b = std::as_const(rounds).data();
   const std::uint32_t iterations = static_cast<std::uint32_t>(b[0]) << 24 |
                                    static_cast<std::uint32_t>(b[1]) << 16 |
                                    static_cast<std::uint32_t>(b[2]) << 8 | b[3];
-  if (iterations < kMinIterations) {
-    DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error)
-        << "Number of iterations is too small: " << iterations;
-    return false;
-  }
+  if (iterations < kMinIterations) return refuse("Number of iterations is too small: ", iterations);
   iterations_ = iterations;
   return true;
 }

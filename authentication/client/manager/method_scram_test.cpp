@@ -192,11 +192,16 @@ TEST(MethodSCRAM, ChecksTheServersChallenge) {
     EXPECT_EQ(result, c.accepted) << c.what;
     EXPECT_EQ(status, c.accepted ? EvalStatus::Completed : EvalStatus::Error) << c.what;
     EXPECT_EQ(method->getState(), c.accepted ? MethodSCRAM::COMPLETED : MethodSCRAM::ERROR);
+    zqtc::string text(a);
+    method->getErrorText(text);
     if (!c.accepted) {
       EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Error, c.trace)) << c.what;
       EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Error, "status=CLIENT NONCE SENT"))
           << c.what;
     }
+    // The refusal is the logon's error text too, so that the failed logon
+    // says why.
+    EXPECT_STREQ(text.c_str(), c.trace) << c.what;
   }
 }
 
@@ -209,19 +214,40 @@ TEST(MethodSCRAM, RefusesRepliesOfAnotherShapeAndEveryStepAfterTheEnd) {
     std::vector<std::string> before;  // replies accepted first
     std::string reply;
     const char* trace;
+    // The error text: empty where the driver would not have handed the
+    // method this reply (isApplicable refuses it first).
+    const char* text;
   };
   const Case cases[] = {
       {"three top-level parameters",
        {},
        tokenOf({name, tokenOf({"s", "c"}), "x"}),
-       "Wrong count of parameters (3)"},
-      {"another method's name", {}, replyOf("SCRAMPBKDF2SHA256", {"s", "c"}), "Wrong method name"},
-      {"data that is no token", {}, tokenOf({name, "zz"}), "Could not read subParameters"},
-      {"server proof of 31 bytes", {challenge}, replyOf(name, {std::string(31, 'p')}), "status="},
-      {"server proof of 33 bytes", {challenge}, replyOf(name, {std::string(33, 'p')}), "status="},
+       "Wrong count of parameters (3)",
+       ""},
+      {"another method's name",
+       {},
+       replyOf("SCRAMPBKDF2SHA256", {"s", "c"}),
+       "Wrong method name",
+       ""},
+      {"data that is no token",
+       {},
+       tokenOf({name, "zz"}),
+       "Could not read subParameters",
+       "Could not read subParameters"},
+      {"server proof of 31 bytes",
+       {challenge},
+       replyOf(name, {std::string(31, 'p')}),
+       "status=",
+       "server proof not equal to the expected server proof"},
+      {"server proof of 33 bytes",
+       {challenge},
+       replyOf(name, {std::string(33, 'p')}),
+       "status=",
+       "server proof not equal to the expected server proof"},
       {"two sub-parameters in the CONNECT reply",
        {challenge},
        replyOf(name, {std::string(32, 'p'), "x"}),
+       "Wrong count of subParameters (2)",
        "Wrong count of subParameters (2)"},
   };
   for (const Case& c : cases) {
@@ -236,6 +262,9 @@ TEST(MethodSCRAM, RefusesRepliesOfAnotherShapeAndEveryStepAfterTheEnd) {
     EXPECT_EQ(status, EvalStatus::Error) << c.what;
     EXPECT_EQ(method.getState(), MethodSCRAM::ERROR) << c.what;
     EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Error, c.trace)) << c.what;
+    zqtc::string text(a);
+    method.getErrorText(text);
+    EXPECT_STREQ(text.c_str(), c.text) << c.what;
     // ERROR answers everything with an error, the same reply included.
     status = EvalStatus::Continue;
     EXPECT_FALSE(evaluateWith(method, challenge, status)) << c.what;

@@ -1,8 +1,10 @@
 // The record that decides each key's value: the last one of the key in the
-// file (docs/secure-store.md, "Reading rules").
+// file (docs/secure-store.md, "Reading rules"), and whether the secret ones
+// read.
 #include <cstdlib>
 #include <cstring>
 
+#include "crypto/shared/common/wipe_memory.h"
 #include "interfaces/securestore/files/store_files_internal.h"
 
 namespace stashbox_internal {
@@ -42,6 +44,34 @@ int byOffset(const void* a, const void* b) {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
+struct SecretsCheck {
+  const DecidingRecords* deciding;
+  const ReadKeys* keys;
+  const char (*except)[STASHBOX_KEY_FIELD];
+  std::size_t exceptCount;
+};
+
+// Stops with the failure of the first deciding secret record outside the
+// exceptions that does not decipher.
+std::int32_t checkSecret(const RecordView& record, void* state, bool*) noexcept {
+  const auto* check = static_cast<const SecretsCheck*>(state);
+  if (record.header[kPlaintextAt] == 1 || !check->deciding->contains(record.offset)) {
+    return STASHBOX_OK;
+  }
+  for (std::size_t i = 0; i < check->exceptCount; ++i) {
+    if (std::memcmp(record.header, check->except[i], STASHBOX_KEY_FIELD) == 0) return STASHBOX_OK;
+  }
+  char* text = nullptr;
+  std::uint32_t length = 0;
+  std::int32_t keyUsed = 0;
+  const std::int32_t rc = readPayload(record, *check->keys, &text, &length, &keyUsed);
+  if (text != nullptr) {
+    Crypto::wipeMemory(text, length);
+    std::free(text);
+  }
+  return rc;
+}
+
 }  // namespace
 
 DecidingRecords::~DecidingRecords() { std::free(offsets); }
@@ -75,6 +105,15 @@ std::int32_t collectDeciding(const platform::file_descriptor& file, bool lenient
     std::qsort(deciding->offsets, deciding->count, sizeof(std::uint64_t), &byOffset);
   }
   return STASHBOX_OK;
+}
+
+std::int32_t requireReadableSecrets(const platform::file_descriptor& file, const ReadKeys& keys,
+                                    const char (*except)[STASHBOX_KEY_FIELD],
+                                    std::size_t exceptCount) noexcept {
+  DecidingRecords deciding;
+  if (const std::int32_t rc = collectDeciding(file, false, &deciding); rc != STASHBOX_OK) return rc;
+  SecretsCheck check{&deciding, &keys, except, exceptCount};
+  return scanRecords(file, false, &checkSecret, &check, nullptr);
 }
 
 }  // namespace stashbox_internal

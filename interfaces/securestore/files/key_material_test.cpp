@@ -111,6 +111,12 @@ TEST_F(KeyMaterial, AnInvalidOrOpenFileIsRefused) {
   o = plain("WYD/K/DB_USER", "u");
   EXPECT_EQ(o.code, STASHBOX_FILE_ERROR);
   EXPECT_EQ(o.message, "File \"" + path + "\" is refused: group or others may write it");
+  // Readable by others: refused as the directory that holds it would be.
+  chmod(path.c_str(), 0644);
+  o = plain("WYD/K/DB_USER", "u");
+  EXPECT_EQ(o.code, STASHBOX_FILE_ERROR);
+  EXPECT_EQ(o.message, "File \"" + path +
+                           "\" is refused: group or others may read it (it must have mode 0600)");
 }
 
 TEST_F(KeyMaterial, AFailingRandomSourceMakesNoFile) {

@@ -1,8 +1,9 @@
 // The maintenance calls: compaction, re-keying (with and without a key
-// file, with records only an old key reads, without secret records), the
-// rewrite against a live and a stale lock holder, backups and their
-// removal (putting the key back while records still need it), and the
-// status listing.
+// file, with records only an old key reads, without secret records, with
+// one record no key reads), an incomplete last record removed only by the
+// repair, the rewrite against a live and a stale lock holder, backups and
+// their removal (putting the key back while records still need it), and
+// the status listing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -47,12 +48,17 @@ struct Status {
   std::int32_t code;
   std::uint32_t active, deleted;
   std::vector<std::pair<std::string, std::int32_t>> entries;
+  std::pair<bool, std::uint64_t> incomplete;  // an incomplete last record, its offset
 };
 
 Status status() {
   StashBoxStatusRequest* request = StashBoxStatusRequestNew();
   StashBoxGetStatus(request);
-  Status s{request->result->code, request->activeCount, request->deletedCount, {}};
+  Status s{request->result->code,
+           request->activeCount,
+           request->deletedCount,
+           {},
+           {request->incompleteRecord != 0, request->incompleteOffset}};
   for (std::uint32_t i = 0; i < request->activeCount; ++i) {
     s.entries.emplace_back(request->entries[i].key, request->entries[i].kind);
   }
@@ -109,9 +115,7 @@ TEST_F(Maintenance, ReKeyingWithoutSecretRecordsWritesAKeyFile) {
 }
 
 TEST_F(Maintenance, ReKeyingRefusesWhenNoSecretRecordReads) {
-  std::string key = "StashBoxKey";
-  key += '\x01';
-  key += std::string(24, 'q') + std::string(56, ' ');
+  std::string key = keyFileOf('q');
   setBytes(keyFile(), key);
   ASSERT_EQ(secret("WYD/K/DB_PASSWORD", "pw").code, STASHBOX_OK);
   key[15] = 'z';  // the key is lost
@@ -124,6 +128,74 @@ TEST_F(Maintenance, ReKeyingRefusesWhenNoSecretRecordReads) {
   EXPECT_EQ(bytes(keyFile()), key) << "unchanged";
   EXPECT_FALSE(exists(file("KVLT_WYD.KE_")));
   EXPECT_FALSE(exists(file("KVLT_WYD.DAT.new")));
+}
+
+TEST_F(Maintenance, ReKeyingRefusesWhileASecretRecordCannotBeRead) {
+  ASSERT_EQ(secret("WYD/D/DB_PASSWORD", "under default").code, STASHBOX_OK);
+  std::string key = keyFileOf('q');
+  setBytes(keyFile(), key);
+  ASSERT_EQ(secret("WYD/K/DB_PASSWORD", "pw").code, STASHBOX_OK);
+  key[15] = 'z';  // the key is lost; the default-key record still reads
+  setBytes(keyFile(), key);
+  const std::string data = bytes(dataFile());
+  const Rewritten r = rewrite(kNewKey);
+  EXPECT_EQ(r.code, STASHBOX_WRONG_KEY);
+  EXPECT_EQ(r.message.find("The store key is not changed while a secret record of the store "
+                           "cannot be read: restore the key file it was written under, or "
+                           "remove the record (the \"delete\" command of its profile) <-- "
+                           "Record \"WYD/K/DB_PASSWORD\" was inserted"),
+            0u)
+      << r.message;
+  EXPECT_EQ(bytes(keyFile()), key) << "unchanged";
+  EXPECT_EQ(bytes(dataFile()), data);
+  EXPECT_FALSE(exists(file("KVLT_WYD.KE_")));
+  EXPECT_FALSE(exists(file("KVLT_WYD.DAT.new")));
+  // A compaction copies the record no key reads as it is, and moves no
+  // other one to the key file's key: restored, the lost key reads both.
+  const Rewritten compacted = rewrite(nullptr);
+  EXPECT_EQ(compacted.code, STASHBOX_OK);
+  EXPECT_EQ(compacted.unconvertible, 1u);
+  EXPECT_EQ(compacted.reenciphered, 0u);
+  key[15] = 'q';
+  setBytes(keyFile(), key);
+  EXPECT_EQ(get("WYD/K/DB_PASSWORD").text, "pw");
+  EXPECT_EQ(get("WYD/D/DB_PASSWORD").text, "under default");
+}
+
+TEST_F(Maintenance, ARecordTheFileEndsInIsRemovedOnlyByTheRepair) {
+  ASSERT_EQ(plain("WYD/A/DB_USER", "a").code, STASHBOX_OK);
+  const std::size_t first = bytes(dataFile()).size();
+  ASSERT_EQ(plain("WYD/B/DB_USER", "b").code, STASHBOX_OK);
+  const std::string whole = bytes(dataFile());
+  const std::string cut = whole.substr(0, whole.size() - 10);
+  setBytes(dataFile(), cut);
+  Status s = status();
+  EXPECT_EQ(s.code, STASHBOX_OK);
+  EXPECT_EQ(s.entries.size(), 1u);
+  EXPECT_EQ(s.incomplete, std::make_pair(true, std::uint64_t{first}));
+  const Rewritten refused = rewrite(nullptr);
+  EXPECT_EQ(refused.code, STASHBOX_DAMAGED);
+  EXPECT_EQ(refused.message.find("The data file \"" + dataFile() +
+                                 "\" ends in an incomplete record at file position " +
+                                 std::to_string(first)),
+            0u)
+      << refused.message;
+  EXPECT_EQ(bytes(dataFile()), cut);
+  StashBoxRewriteRequest* request = StashBoxRewriteRequestNew();
+  request->removeIncomplete = 1;
+  StashBoxRewrite(request);
+  EXPECT_EQ(request->result->code, STASHBOX_OK);
+  EXPECT_EQ(request->removedIncomplete, 1);
+  EXPECT_STREQ(request->result->message,
+               ("The incomplete record at file position " + std::to_string(first) + " (" +
+                std::to_string(cut.size() - first) + " bytes) was removed from the data file \"" +
+                dataFile() + "\"")
+                   .c_str());
+  StashBoxRewriteRequestFree(request);
+  EXPECT_EQ(bytes(dataFile()), whole.substr(0, first));
+  s = status();
+  EXPECT_EQ(s.incomplete.first, false);
+  EXPECT_EQ(plain("WYD/B/DB_USER", "b").code, STASHBOX_OK);
 }
 
 TEST_F(Maintenance, ARewriteAgainstALiveAndAStaleHolder) {
@@ -155,9 +227,7 @@ TEST_F(Maintenance, BackupsStopARewriteUntilTheRemnantsAreRemoved) {
 // A re-keying stopped between putting the new key file in place and the
 // new data file: the old key is in the backup.
 TEST_F(Maintenance, AnInterruptedReKeyingReadsThroughTheBackupAndIsPutBack) {
-  std::string oldKey = "StashBoxKey";
-  oldKey += '\x01';
-  oldKey += std::string(24, 'o') + std::string(56, ' ');
+  std::string oldKey = keyFileOf('o');
   setBytes(keyFile(), oldKey);
   ASSERT_EQ(secret("WYD/K/DB_PASSWORD", "pw").code, STASHBOX_OK);
   setBytes(file("KVLT_WYD.KE_"), oldKey);
@@ -196,9 +266,7 @@ TEST_F(Maintenance, StatusListsTheActiveRecordsInFileOrderWithTheirKinds) {
             std::make_pair(std::string("WYD/A/DB_PASSWORD"), STASHBOX_KIND_ENCIPHERED_TEXT));
   EXPECT_EQ(s.entries[2], std::make_pair(std::string("WYD/B/DB_USER"), STASHBOX_KIND_PLAIN_TEXT));
   // A secret record no key reads, and a damaged one, are listed as such.
-  std::string key = "StashBoxKey";
-  key += '\x01';
-  key += std::string(24, 'w') + std::string(56, ' ');
+  std::string key = keyFileOf('w');
   setBytes(keyFile(), key);
   ASSERT_EQ(secret("WYD/D/DB_PASSWORD", "pw").code, STASHBOX_OK);
   key[14] = 'x';

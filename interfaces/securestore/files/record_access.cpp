@@ -86,7 +86,17 @@ std::int32_t readAttempt(StashBoxGetRequest* const* requests, std::size_t count,
   if (wanted == nullptr) return STASHBOX_NO_MEMORY;
   for (std::size_t i = 0; i < count; ++i) paddedKey(requests[i]->key, wanted[i].field);
   ReadState state{wanted, count};
-  std::int32_t rc = scanRecords(file, false, &rememberLast, &state, nullptr);
+  FileEnd end;
+  std::int32_t rc = scanRecords(file, false, &rememberLast, &state, &end);
+  // A record the file ends in may be the newest one of a key read here:
+  // its value cannot be told (a writer still appending, or a file cut
+  // short); the read fails as damaged content, and is retried.
+  for (std::size_t i = 0; rc == STASHBOX_OK && i < count; ++i) {
+    if (end.mayBelongTo(wanted[i].field)) {
+      end.reportToReader();
+      rc = STASHBOX_DAMAGED;
+    }
+  }
   for (std::size_t i = 0; rc == STASHBOX_OK && i < count; ++i) {
     StashBoxGetRequest* request = requests[i];
     if (!wanted[i].active) {
@@ -239,25 +249,17 @@ std::uint64_t markAt(const Marks& marks, std::size_t m) noexcept {
 
 // Appends the update to the data file and syncs it; then, once the new
 // records are on disk, marks the older ones deleted and syncs again. A
-// record cut off at the end is what a crash left (no writer runs while
-// this one holds the update lock): it is cut off first.
-std::int32_t appendAndMark(const platform::file_descriptor& file, std::uint64_t tail,
+// write that fails is cut off again, so that it leaves no incomplete
+// record behind.
+std::int32_t appendAndMark(const platform::file_descriptor& file, std::uint64_t size,
                            const Bytes& update, const Marks& marks) noexcept {
-  const FileNames& n = names();
-  platform::file_facts facts;
-  platform::open_file_facts(file, &facts);
-  if (tail < facts.size) {
-    int io = platform::resize_file(file, tail);
-    if (io == 0) io = platform::sync_file(file);
-    if (io != 0) {
-      setMessage("Unable to cut the incomplete record at the end of \"%s\"; error code %d", n.data,
-                 io);
-      return STASHBOX_FILE_ERROR;
-    }
-  }
   if (update.size > 0) {
-    int io = platform::write_at(file, tail, update.data, update.size);
-    if (io == 0) io = platform::sync_file(file);
+    int io = platform::write_at(file, size, update.data, update.size);
+    if (io != 0) {
+      if (platform::resize_file(file, size) == 0) platform::sync_file(file);
+    } else {
+      io = platform::sync_file(file);
+    }
     if (io != 0) {
       setMessage("EOF at writing record data");
       return STASHBOX_FILE_ERROR;
@@ -279,21 +281,21 @@ std::int32_t appendAndMark(const platform::file_descriptor& file, std::uint64_t 
 
 // The data file as appendAndMark would leave it, written beside it and
 // renamed over it.
-std::int32_t replaceWhole(const platform::file_descriptor& file, std::uint64_t tail,
+std::int32_t replaceWhole(const platform::file_descriptor& file, std::uint64_t size,
                           const Bytes& update, const Marks& marks) noexcept {
   const FileNames& n = names();
   Bytes image;
   std::size_t got = 0;
-  if (!image.resize(static_cast<std::size_t>(tail) + update.size)) return STASHBOX_NO_MEMORY;
+  if (!image.resize(static_cast<std::size_t>(size) + update.size)) return STASHBOX_NO_MEMORY;
   if (platform::seek_file(file, 0, platform::seek_origin::start) != 0 ||
-      platform::read_fully(file, image.data, static_cast<std::size_t>(tail), &got) != 0 ||
-      got != tail) {
+      platform::read_fully(file, image.data, static_cast<std::size_t>(size), &got) != 0 ||
+      got != size) {
     setMessage("The data file \"%s\" cannot be read", n.data);
     return STASHBOX_FILE_ERROR;
   }
   for (std::size_t m = 0; m < markCount(marks); ++m)
     image.data[markAt(marks, m) + kDeletedOffset] = 1;
-  if (update.size > 0) std::memcpy(image.data + tail, update.data, update.size);
+  if (update.size > 0) std::memcpy(image.data + size, update.data, update.size);
   if (const std::int32_t rc = writeScratch(n.dataNew, image.data, image.size); rc != STASHBOX_OK) {
     return rc;
   }
@@ -334,8 +336,32 @@ std::int32_t writeRecords(StashBoxPutRequest* const* requests, std::size_t count
     found[i] = false;
   }
   Marks marks{fields, count, {}, {}, found};
-  std::uint64_t tail = 0;
-  std::int32_t rc = scanRecords(file, false, &collectActive, &marks, &tail);
+  FileEnd end;
+  std::int32_t rc = scanRecords(file, false, &collectActive, &marks, &end);
+  // What the file ends in is a part of a record that is lost, or a file cut
+  // short: an update would make the loss final. The user repairs first.
+  if (rc == STASHBOX_OK && end.incomplete()) {
+    end.reportToUpdate(n.data);
+    rc = STASHBOX_DAMAGED;
+  }
+  // A secret enciphered while another one does not decipher would go under
+  // a key that may not be the store's (a key file damaged or replaced).
+  bool enciphers = false;
+  for (std::size_t i = 0; i < count; ++i)
+    enciphers = enciphers || (requests[i]->data != nullptr && requests[i]->plaintext == 0);
+  if (rc == STASHBOX_OK && enciphers) {
+    ReadKeys keys;
+    std::memcpy(keys.current, key, sizeof keys.current);
+    keys.furtherCount = 0;
+    rc = requireReadableSecrets(file, keys, fields, count);
+    Crypto::wipeMemory(keys.current, sizeof keys.current);
+    if (rc != STASHBOX_OK) {
+      setMessage(
+          "No record is enciphered while a secret record of the store cannot be read: restore "
+          "the key file it was written under, or remove the record (the \"delete\" command of "
+          "its profile)");
+    }
+  }
   // The new records, in one piece.
   bool writes = false;
   Bytes update;
@@ -361,8 +387,8 @@ std::int32_t writeRecords(StashBoxPutRequest* const* requests, std::size_t count
   // whole, so that a reader sees all of them or none; one record is
   // appended, and a deletion alone only marks.
   if (rc == STASHBOX_OK) {
-    rc = writes && count > 1 ? replaceWhole(file, tail, update, marks)
-                             : appendAndMark(file, tail, update, marks);
+    rc = writes && count > 1 ? replaceWhole(file, end.size, update, marks)
+                             : appendAndMark(file, end.size, update, marks);
   }
   for (std::size_t i = 0; rc == STASHBOX_OK && i < count; ++i) {
     if (codes[i] == STASHBOX_NOT_FOUND) {
@@ -372,6 +398,27 @@ std::int32_t writeRecords(StashBoxPutRequest* const* requests, std::size_t count
   delete[] fields;
   delete[] found;
   return rc;
+}
+
+// The result of request `i` of `count` with `code`: every request but the
+// last gets its code alone; the last one takes the messages with the
+// result that leaves the section.
+StashBoxResult* resultOf(std::size_t i, std::size_t count, std::int32_t code) noexcept {
+  if (i + 1 == count) return newResult(code);
+  auto* result = static_cast<StashBoxResult*>(std::malloc(sizeof(StashBoxResult)));
+  if (result != nullptr) *result = {code, nullptr};
+  return result;
+}
+
+// Gives each request its result: the update's failure, else its own code
+// (`codes`, null: all 0).
+void settlePutResults(StashBoxPutRequest* const* requests, std::size_t count, std::int32_t rc,
+                      const std::int32_t* codes) noexcept {
+  for (std::size_t i = 0; i < count; ++i) {
+    freeResult(requests[i]->result);
+    requests[i]->result = resultOf(i, count, rc != STASHBOX_OK || codes == nullptr ? rc : codes[i]);
+  }
+  if (count == 0) freeResult(newResult(rc));
 }
 
 }  // namespace
@@ -431,16 +478,7 @@ std::int32_t StashBoxGetRecords(StashBoxGetRequest* const* requests, std::size_t
     const std::int32_t code = overall != STASHBOX_OK ? overall : codes[i];
     if (code != STASHBOX_OK) clearOutputs(requests[i]);
     freeResult(requests[i]->result);
-    requests[i]->result = nullptr;
-    if (i + 1 < count) {
-      // Every request but the last gets its code; the last one takes the
-      // messages with the result that leaves the section.
-      auto* result = static_cast<StashBoxResult*>(std::malloc(sizeof(StashBoxResult)));
-      if (result != nullptr) *result = {code, nullptr};
-      requests[i]->result = result;
-    } else {
-      requests[i]->result = newResult(code);
-    }
+    requests[i]->result = resultOf(i, count, code);
   }
   std::free(codes);
   if (count == 0) freeResult(newResult(overall));
@@ -467,25 +505,21 @@ std::int32_t StashBoxPutRecords(StashBoxPutRequest* const* requests, std::size_t
         break;
       }
     }
-    tookLock = stashbox_lockAcquireWithin(STASHBOX_LOCK_WAIT_MS);
-    if (!tookLock) rc = STASHBOX_LOCKED;
+    rc = stashbox_lockAcquireWithin(STASHBOX_LOCK_WAIT_MS);
+    tookLock = rc == STASHBOX_OK;
   }
   if (rc == STASHBOX_OK) rc = writeRecords(requests, count, codes);
   if (tookLock && stashbox_lockRemove() != STASHBOX_OK && rc == STASHBOX_OK)
     rc = STASHBOX_FILE_ERROR;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::int32_t code = rc != STASHBOX_OK ? rc : codes[i];
-    freeResult(requests[i]->result);
-    if (i + 1 < count) {
-      auto* result = static_cast<StashBoxResult*>(std::malloc(sizeof(StashBoxResult)));
-      if (result != nullptr) *result = {code, nullptr};
-      requests[i]->result = result;
-    } else {
-      requests[i]->result = newResult(code);
-    }
-  }
+  settlePutResults(requests, count, rc, codes);
   std::free(codes);
-  if (count == 0) freeResult(newResult(rc));
+  return rc;
+}
+
+std::int32_t StashBoxCheckRecords(StashBoxPutRequest* const* requests, std::size_t count) noexcept {
+  std::int32_t rc = enterSection();
+  for (std::size_t i = 0; rc == STASHBOX_OK && i < count; ++i) rc = checkRequest(*requests[i]);
+  settlePutResults(requests, count, rc, nullptr);
   return rc;
 }
 

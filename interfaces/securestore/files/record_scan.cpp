@@ -112,8 +112,30 @@ bool holdsWholeRecord(const std::uint8_t* preamble, const std::uint8_t* rest, st
 
 }  // namespace
 
+bool FileEnd::mayBelongTo(const char* field) const noexcept {
+  if (!incomplete() || size - offset < kPreambleSize) return false;
+  return std::memcmp(key, field, keyBytes) == 0;
+}
+
+void FileEnd::reportToReader() const noexcept {
+  if (size - offset < kRecordHeaderSize) {
+    setMessage("Premature end of file when reading data header");
+  } else {
+    setMessage("Premature end of file when reading %d bytes of payload data",
+               static_cast<int>(length - kRecordHeaderSize));
+  }
+}
+
+void FileEnd::reportToUpdate(const char* dataFile) const noexcept {
+  setMessage(
+      "The data file \"%s\" ends in an incomplete record at file position %lu (%lu bytes); "
+      "no update is made while it is there. Restore the data file, or remove the incomplete "
+      "record with the \"compact\" command",
+      dataFile, static_cast<unsigned long>(offset), static_cast<unsigned long>(size - offset));
+}
+
 std::int32_t scanRecords(const platform::file_descriptor& file, bool lenient, RecordVisitor visit,
-                         void* state, std::uint64_t* tail) noexcept {
+                         void* state, FileEnd* end) noexcept {
   platform::file_facts facts;
   if (platform::open_file_facts(file, &facts) != 0) {
     setMessage("The data file cannot be examined");
@@ -124,7 +146,11 @@ std::int32_t scanRecords(const platform::file_descriptor& file, bool lenient, Re
     return STASHBOX_FILE_ERROR;
   }
   const std::uint64_t size = facts.size;
-  if (tail != nullptr) *tail = size;
+  FileEnd ignored;
+  if (end == nullptr) end = &ignored;
+  *end = FileEnd{};
+  end->offset = size;
+  end->size = size;
   ChecksumKey key;
   auto* reader = static_cast<Reader*>(std::malloc(sizeof(Reader)));
   if (reader == nullptr) return STASHBOX_NO_MEMORY;
@@ -134,7 +160,7 @@ std::int32_t scanRecords(const platform::file_descriptor& file, bool lenient, Re
   std::uint64_t position = 0;
   for (;;) {
     if (size - position < kPreambleSize) {
-      if (tail != nullptr) *tail = position;
+      end->offset = position;
       break;
     }
     std::uint8_t preamble[kPreambleSize];
@@ -186,7 +212,7 @@ std::int32_t scanRecords(const platform::file_descriptor& file, bool lenient, Re
       break;
     }
     if (!complete) {
-      // An append that has not finished or that a crash cut off, unless the
+      // An append that has not finished, or a file cut short, unless the
       // bytes there hold a whole record: then the length field is damaged.
       if (holdsWholeRecord(preamble, record.data, present, key)) {
         setMessage(
@@ -194,8 +220,11 @@ std::int32_t scanRecords(const platform::file_descriptor& file, bool lenient, Re
             "record",
             at, static_cast<unsigned long>(length));
         rc = STASHBOX_DAMAGED;
-      } else if (tail != nullptr) {
-        *tail = position;
+      } else {
+        end->offset = position;
+        end->length = length;
+        end->keyBytes = present < STASHBOX_KEY_FIELD ? present : STASHBOX_KEY_FIELD;
+        std::memcpy(end->key, record.data, end->keyBytes);
       }
       break;
     }

@@ -1,8 +1,8 @@
 // The record layer as the store's format describes it (docs/secure-store.md):
 // writing, replacing and deleting records, the key rules and the length
 // limits, the envelope sizes, every kind of damage a reader must refuse
-// (a flipped byte anywhere in a record, deleted ones included), the
-// tolerated and the refused ends of the file, the key file's checks, a
+// (a flipped byte anywhere in a record, deleted ones included), a file
+// that ends in an incomplete record, the key file's checks, a
 // replaced key, backups, and the message chain of a retried read.
 #include <gtest/gtest.h>
 
@@ -168,23 +168,51 @@ TEST_F(Records, AFlippedByteAnywhereInAnyRecordFailsTheRead) {
             "Record holds reserved bytes or indicators out of range");
 }
 
-TEST_F(Records, EndsOfTheFileThatReadAsAbsentAndOneThatIsRefused) {
+TEST_F(Records, AnIncompleteLastRecordFailsTheReadsOfItsKeyAndEveryUpdate) {
   ASSERT_EQ(plain("WYD/K1/DB_USER", "user").code, STASHBOX_OK);
   const std::string one = bytes(dataFile());
   ASSERT_EQ(plain("WYD/K2/DB_USER", "second").code, STASHBOX_OK);
   const std::string two = bytes(dataFile());
-  // A fragment shorter than a preamble, and a record cut off at every
-  // length, read as if they were not there.
+  // The second record cut off at every length: a fragment shorter than a
+  // preamble reads as absent; a longer one may be the newest record of the
+  // keys its key field, as far as present, names ("WYD/K" is both).
   for (std::size_t cut = one.size() + 1; cut < two.size(); ++cut) {
+    const std::size_t present = cut - one.size();
     setBytes(dataFile(), two.substr(0, cut));
-    EXPECT_EQ(get("WYD/K1/DB_USER", false).text, "user") << cut;
-    EXPECT_EQ(get("WYD/K2/DB_USER", false).code, STASHBOX_NOT_FOUND) << cut;
+    const Outcome second = get("WYD/K2/DB_USER", false);
+    const Outcome first = get("WYD/K1/DB_USER", false);
+    if (present < 24) {
+      EXPECT_EQ(second.code, STASHBOX_NOT_FOUND) << cut;
+      EXPECT_EQ(first.text, "user") << cut;
+      continue;
+    }
+    EXPECT_EQ(second.code, STASHBOX_DAMAGED) << cut;
+    EXPECT_EQ(second.message, present < 176
+                                  ? std::string("Premature end of file when reading data header")
+                                  : "Premature end of file when reading " +
+                                        std::to_string(two.size() - one.size() - 176) +
+                                        " bytes of payload data")
+        << cut;
+    EXPECT_EQ(first.code, present - 24 <= 5 ? STASHBOX_DAMAGED : STASHBOX_OK) << cut;
   }
-  // The next write cuts the remnant off before it appends.
-  setBytes(dataFile(), two.substr(0, two.size() - 7));
-  ASSERT_EQ(plain("WYD/K3/DB_USER", "third").code, STASHBOX_OK);
-  EXPECT_EQ(recordsOf(bytes(dataFile())).size(), 2u);
-  EXPECT_EQ(get("WYD/K3/DB_USER", false).text, "third");
+  // No update is made while the file ends in one, however short: the
+  // missing part would be lost for good.
+  for (const std::size_t present : {1, 23, 24, 100, 176, 181}) {
+    const std::string cutShort = two.substr(0, one.size() + present);
+    setBytes(dataFile(), cutShort);
+    for (const char* data : {"third", static_cast<const char*>(nullptr)}) {
+      const Outcome o = put("WYD/K1/DB_USER", data, true);
+      EXPECT_EQ(o.code, STASHBOX_DAMAGED) << present;
+      EXPECT_EQ(o.message, "The data file \"" + dataFile() +
+                               "\" ends in an incomplete record at file position " +
+                               std::to_string(one.size()) + " (" + std::to_string(present) +
+                               " bytes); no update is made while it is there. Restore the data "
+                               "file, or remove the incomplete record with the \"compact\" "
+                               "command")
+          << present;
+      EXPECT_EQ(bytes(dataFile()), cutShort) << present;
+    }
+  }
   // A whole last record whose length field points past the end is damaged.
   std::string longer = one;
   longer[15] = static_cast<char>(longer[15] + 1);
@@ -232,6 +260,43 @@ TEST_F(Records, KeyFileChecksAndAReplacedKey) {
   const Outcome fallback = get("WYD/K1/DB_PASSWORD");
   EXPECT_EQ(fallback.text, "under default");
   EXPECT_EQ(fallback.keyUsed, STASHBOX_DEFAULT_KEY);
+  // A key file others may read is refused, as the settings' directory is.
+  chmod(keyName.c_str(), 0640);
+  const Outcome open = get("WYD/K1/DB_PASSWORD", false);
+  EXPECT_EQ(open.code, STASHBOX_FILE_ERROR);
+  EXPECT_EQ(open.message, "File \"" + keyName +
+                              "\" is refused: group or others may read it (it must have mode "
+                              "0600)");
+}
+
+TEST_F(Records, NoSecretIsEncipheredWhileAnotherCannotBeRead) {
+  std::string key = keyFileOf('k');
+  setBytes(keyFile(), key);
+  ASSERT_EQ(secret("WYD/A/DB_PASSWORD", "a").code, STASHBOX_OK);
+  key[20] = 'z';  // the key file damaged, or another store's
+  setBytes(keyFile(), key);
+  const std::string before = bytes(dataFile());
+  const Outcome refused = secret("WYD/B/DB_PASSWORD", "b");
+  EXPECT_EQ(refused.code, STASHBOX_WRONG_KEY);
+  EXPECT_EQ(refused.message,
+            "No record is enciphered while a secret record of the store cannot be read: restore "
+            "the key file it was written under, or remove the record (the \"delete\" command of "
+            "its profile) <-- Record \"WYD/A/DB_PASSWORD\" was inserted with an encryption key "
+            "that was different from the current one; when you still know the old one, you can "
+            "try the \"migrate\" operation of the \"stashctl\" utility");
+  EXPECT_EQ(bytes(dataFile()), before) << "nothing written";
+  // Plain text and deletions change no secret; a new value of the record
+  // itself replaces what cannot be read.
+  EXPECT_EQ(plain("WYD/B/DB_USER", "b").code, STASHBOX_OK);
+  EXPECT_EQ(secret("WYD/A/DB_PASSWORD", "a2").code, STASHBOX_OK);
+  EXPECT_EQ(secret("WYD/B/DB_PASSWORD", "b").code, STASHBOX_OK);
+  key[20] = 'k';  // the right key file back
+  setBytes(keyFile(), key);
+  EXPECT_EQ(secret("WYD/C/DB_PASSWORD", "c").code, STASHBOX_WRONG_KEY) << "now the others fail";
+  EXPECT_EQ(erase("WYD/A/DB_PASSWORD").code, STASHBOX_OK);
+  EXPECT_EQ(erase("WYD/B/DB_PASSWORD").code, STASHBOX_OK);
+  EXPECT_EQ(secret("WYD/C/DB_PASSWORD", "c").code, STASHBOX_OK);
+  EXPECT_EQ(get("WYD/C/DB_PASSWORD").text, "c");
 }
 
 TEST_F(Records, ABackupRefusesWritesButNotReads) {

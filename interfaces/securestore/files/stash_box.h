@@ -106,6 +106,11 @@ void StashBoxPutRecord(StashBoxPutRequest* request) noexcept;
 // failure of the update is the result of every request. Returns the code
 // of the update.
 std::int32_t StashBoxPutRecords(StashBoxPutRequest* const* requests, std::size_t count) noexcept;
+// Checks `count` requests as StashBoxPutRecords does before it writes
+// anything (key rules, lengths), and writes nothing: for a caller whose
+// update takes several calls, so that none of them starts while a later
+// one would be refused. Each result holds 0 or the failure; returns it.
+std::int32_t StashBoxCheckRecords(StashBoxPutRequest* const* requests, std::size_t count) noexcept;
 
 // Does beforehand what the first enciphered write of a process spends most
 // of a second on (filling the pseudo-random generator). A caller that takes
@@ -139,8 +144,12 @@ std::int32_t StashBoxReleaseLock() noexcept;
 // holder is not complete yet).
 std::int32_t stashbox_lockAcquire() noexcept;
 // Tries to take the update lock with pauses of 2, 4, 8, 16, 32, 32, ... ms
-// until `timeoutMs` have passed (0: one try); true when it was taken.
-bool stashbox_lockAcquireWithin(std::uint32_t timeoutMs) noexcept;
+// until `timeoutMs` have passed (0: one try): 0 when it was taken; else the
+// code of the last attempt (its message in stashbox_lastMessage):
+// STASHBOX_LOCKED or STASHBOX_DAMAGED when a live process held it for the
+// whole time, any other code (a lock file that is a link or not the
+// owner's alone) at once, without waiting.
+std::int32_t stashbox_lockAcquireWithin(std::uint32_t timeoutMs) noexcept;
 // Removes the lock file this process holds, or a stale one; refuses one
 // that a live process holds. 0, or STASHBOX_FILE_ERROR ("Unable to remove
 // lock file ...; error code 2" when there is none).

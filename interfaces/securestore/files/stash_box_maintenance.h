@@ -18,10 +18,15 @@
 struct StashBoxRewriteRequest {
   const std::uint8_t* extraKey;  // 24 bytes tried after the current and the default key, or null
   const std::uint8_t* newKey;    // 24 bytes to re-encipher under, or null to compact
+  // 1: a repair the user asked for: an incomplete record the data file ends
+  // in is removed (a note in the result's message tells). 0: the rewrite
+  // refuses while there is one.
+  std::uint8_t removeIncomplete;
   StashBoxResult* result;
   std::uint32_t plainTextCount;
   std::uint32_t reencipheredCount;
   std::uint32_t unconvertibleCount;
+  std::uint8_t removedIncomplete;  // set when the repair removed one
 };
 
 // Kinds of a status entry.
@@ -45,6 +50,10 @@ struct StashBoxStatusRequest {
   std::uint32_t activeCount;
   std::uint32_t deletedCount;
   StashBoxStatusEntry* entries;  // activeCount entries in file order, owned
+  // The data file ends in an incomplete record (a part of the store is
+  // missing), at this file position.
+  std::uint8_t incompleteRecord;
+  std::uint64_t incompleteOffset;
 };
 
 struct StashBoxRemoveLockRequest {
@@ -55,12 +64,16 @@ StashBoxRewriteRequest* StashBoxRewriteRequestNew() noexcept;
 void StashBoxRewriteRequestFree(StashBoxRewriteRequest* request) noexcept;
 // Compacts the store, and with a new key re-keys it. Takes the update lock
 // once (no waiting) unless this process holds it already (it is then kept).
+// Secret records that no key deciphers are copied unchanged by a
+// compaction; a re-keying refuses while there is one (STASHBOX_WRONG_KEY),
+// so that no store holds records under a key file that is gone.
 void StashBoxRewrite(StashBoxRewriteRequest* request) noexcept;
 
 StashBoxStatusRequest* StashBoxStatusRequestNew() noexcept;
 void StashBoxStatusRequestFree(StashBoxStatusRequest* request) noexcept;
-// The file names, the counts and one entry per active record; a store
-// without data file has none (result 0).
+// The file names, the counts and one entry per active record (those that
+// cannot be read are listed with their kind); a store without data file
+// has none (result 0).
 void StashBoxGetStatus(StashBoxStatusRequest* request) noexcept;
 
 // Under the update lock (taken once): puts the key backup back as the key

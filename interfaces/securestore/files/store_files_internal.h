@@ -132,14 +132,36 @@ struct RecordView {
 // Returns 0 to go on, a result to stop with it; sets `*stop` to stop with 0.
 using RecordVisitor = std::int32_t (*)(const RecordView& record, void* state, bool* stop);
 
+// What follows the last complete record of the data file: nothing, or the
+// start of a record the file ends in (an append that has not finished, or
+// a file cut short).
+struct FileEnd {
+  std::uint64_t offset = 0;  // where the complete records end
+  std::uint64_t size = 0;    // the file's size
+  std::uint32_t length = 0;  // the incomplete record's length field (0: not present)
+  // Its key field as far as the file holds it.
+  char key[STASHBOX_KEY_FIELD] = {};
+  std::size_t keyBytes = 0;
+
+  bool incomplete() const noexcept { return size > offset; }
+  // Whether a reader of the key field `field` must count the incomplete
+  // record as possibly its key's last one: its key, as far as present, is
+  // `field`'s. A fragment shorter than a preamble belongs to no key.
+  bool mayBelongTo(const char* field) const noexcept;
+  // Adds the message of a reader that met it.
+  void reportToReader() const noexcept;
+  // Adds the message of an update refused because of it.
+  void reportToUpdate(const char* dataFile) const noexcept;
+};
+
 // Runs `visit` over every complete record of the open data file from its
 // start. Damaged structure (preamble, length, type) stops with
 // STASHBOX_DAMAGED; a record that is not intact stops with it too unless
 // `lenient`, which hands it to the visitor. An incomplete record at the end
-// is not visited: `*tail` (may be null) receives its offset, or the file
-// size when there is none.
+// is not visited: `*end` (may be null) tells where the complete records end
+// and what follows them.
 std::int32_t scanRecords(const platform::file_descriptor& file, bool lenient, RecordVisitor visit,
-                         void* state, std::uint64_t* tail) noexcept;
+                         void* state, FileEnd* end) noexcept;
 
 // ---- The deciding record of each key ----
 
@@ -158,6 +180,13 @@ struct DecidingRecords {
 // Reads the whole data file once (as scanRecords with `lenient`).
 std::int32_t collectDeciding(const platform::file_descriptor& file, bool lenient,
                              DecidingRecords* deciding) noexcept;
+
+// Whether every deciding secret record deciphers with `keys`, except those
+// whose key field is one of the `exceptCount` fields `except`: 0, or the
+// failure of the first that does not (STASHBOX_WRONG_KEY with its message).
+std::int32_t requireReadableSecrets(const platform::file_descriptor& file, const ReadKeys& keys,
+                                    const char (*except)[STASHBOX_KEY_FIELD],
+                                    std::size_t exceptCount) noexcept;
 
 // Checks for the backups of an interrupted rewrite: STASHBOX_DAMAGED with
 // the backup message while one exists.

@@ -38,6 +38,23 @@ void refuse(const char* path) noexcept {
   setMessage("File \"%s\" is refused: %s", path, why);
 }
 
+// A file that holds key material (the settings file, a key file) is the
+// owner's alone, as the directory of the settings file is: group and
+// others may not even read it. 0, or STASHBOX_FILE_ERROR naming it.
+std::int32_t requirePrivate(const platform::file_descriptor& file, const char* path) noexcept {
+  platform::file_facts facts;
+  if (platform::open_file_facts(file, &facts) != 0) {
+    setMessage("File \"%s\" cannot be examined", path);
+    return STASHBOX_FILE_ERROR;
+  }
+  if ((facts.mode & 077) != 0) {
+    setMessage("File \"%s\" is refused: group or others may read it (it must have mode 0600)",
+               path);
+    return STASHBOX_FILE_ERROR;
+  }
+  return STASHBOX_OK;
+}
+
 std::int32_t readMaterial(const char* path, bool* missing) noexcept {
   platform::file_descriptor file;
   *missing = false;
@@ -53,6 +70,9 @@ std::int32_t readMaterial(const char* path, bool* missing) noexcept {
   if (rc != 0) {
     setMessage("Key material file \"%s\" cannot be opened for read; error code %d", path, rc);
     return STASHBOX_FILE_ERROR;
+  }
+  if (const std::int32_t refused = requirePrivate(file, path); refused != STASHBOX_OK) {
+    return refused;
   }
   char text[kMaterialFileLimit];
   std::size_t got = 0;
@@ -162,6 +182,9 @@ std::int32_t loadKeyFile(const char* path, std::uint8_t* key, bool* present) noe
   }
   // A key file that cannot be opened reads as none.
   if (opened != 0) return STASHBOX_OK;
+  if (const std::int32_t refused = requirePrivate(file, path); refused != STASHBOX_OK) {
+    return refused;
+  }
   std::uint8_t content[kKeyFileSize + 1];
   std::size_t got = 0;
   platform::read_fully(file, content, sizeof content, &got);

@@ -21,6 +21,10 @@ struct Conversion {
   std::uint32_t reenciphered = 0;
   std::uint32_t unconvertible = 0;
   std::uint32_t secret = 0;
+  // A compaction of a store with a secret record no key reads keeps every
+  // secret record as it is: none moves to another key, so that the key
+  // file it needs, once restored, reads them all.
+  bool keepSecrets = false;
 };
 
 // StashBoxConvertRecord: copies one deciding active record, a secret text
@@ -34,8 +38,12 @@ std::int32_t convertRecord(const RecordView& record, void* state, bool*) noexcep
   std::uint32_t length = 0;
   std::int32_t keyUsed = 0;
   std::int32_t rc = readPayload(record, c->keys, &text, &length, &keyUsed);
-  if (rc == STASHBOX_WRONG_KEY) {
-    ++c->unconvertible;
+  if (rc == STASHBOX_WRONG_KEY || (rc == STASHBOX_OK && !plaintext && c->keepSecrets)) {
+    if (rc == STASHBOX_WRONG_KEY) ++c->unconvertible;
+    if (text != nullptr) {
+      Crypto::wipeMemory(text, length);
+      std::free(text);
+    }
     return appendCopy(&c->output, record, record.payload, record.payloadLength)
                ? STASHBOX_OK
                : STASHBOX_NO_MEMORY;
@@ -102,9 +110,29 @@ std::int32_t rewrite(StashBoxRewriteRequest* request) noexcept {
   if (request->newKey != nullptr) c.keys.further[c.keys.furtherCount++] = request->newKey;
   c.target = request->newKey != nullptr ? request->newKey : currentKey;
   std::int32_t rc = STASHBOX_OK;
+  request->removedIncomplete = 0;
   if (haveData) {
+    FileEnd end;
     rc = collectDeciding(data, false, &deciding);
-    if (rc == STASHBOX_OK) rc = scanRecords(data, false, &convertRecord, &c, nullptr);
+    if (rc == STASHBOX_OK && request->newKey == nullptr) {
+      c.keepSecrets = requireReadableSecrets(data, c.keys, nullptr, 0) == STASHBOX_WRONG_KEY;
+    }
+    if (rc == STASHBOX_OK) rc = scanRecords(data, false, &convertRecord, &c, &end);
+    // The record the file ends in is not copied: only the user's repair
+    // may drop it.
+    if (rc == STASHBOX_OK && end.incomplete()) {
+      if (request->removeIncomplete != 0) {
+        setMessage(
+            "The incomplete record at file position %lu (%lu bytes) was removed from "
+            "the data file \"%s\"",
+            static_cast<unsigned long>(end.offset),
+            static_cast<unsigned long>(end.size - end.offset), n.data);
+        request->removedIncomplete = 1;
+      } else {
+        end.reportToUpdate(n.data);
+        rc = STASHBOX_DAMAGED;
+      }
+    }
     if (rc == STASHBOX_OK) rc = writeScratch(n.dataNew, c.output.data, c.output.size);
   }
   request->plainTextCount = c.plain;
@@ -116,6 +144,16 @@ std::int32_t rewrite(StashBoxRewriteRequest* request) noexcept {
           "No encrypted record in the secure storage could be successfully converted to "
           "the new key because none was readable with the current key, the default key or "
           "an externally provided key; no update was executed");
+      platform::delete_file(n.dataNew);
+      rc = STASHBOX_WRONG_KEY;
+    } else if (c.unconvertible > 0) {
+      // The records no key reads would stay under their old key, the
+      // others would move to the new one: a key file restored later could
+      // read only one part.
+      setMessage(
+          "The store key is not changed while a secret record of the store cannot be read: "
+          "restore the key file it was written under, or remove the record (the \"delete\" "
+          "command of its profile)");
       platform::delete_file(n.dataNew);
       rc = STASHBOX_WRONG_KEY;
     } else {

@@ -78,7 +78,10 @@ std::int32_t status(StashBoxStatusRequest* request) noexcept {
       std::calloc(deciding.count + 1, sizeof(StashBoxStatusEntry)));
   if (listing.entries == nullptr) return STASHBOX_NO_MEMORY;
   request->entries = listing.entries;
-  const std::int32_t rc = scanRecords(file, true, &listRecord, &listing, nullptr);
+  FileEnd end;
+  const std::int32_t rc = scanRecords(file, true, &listRecord, &listing, &end);
+  request->incompleteRecord = end.incomplete() ? 1 : 0;
+  request->incompleteOffset = end.offset;
   request->activeCount = listing.count;
   request->deletedCount = static_cast<std::uint32_t>(deciding.otherCount);
   Crypto::wipeMemory(listing.keys.current, sizeof listing.keys.current);

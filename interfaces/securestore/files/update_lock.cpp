@@ -250,21 +250,25 @@ std::int32_t stashbox_lockAcquire() noexcept {
 
 bool StashBoxTryLock() noexcept { return stashbox_lockAcquire() == STASHBOX_OK; }
 
-bool stashbox_lockAcquireWithin(std::uint32_t timeoutMs) noexcept {
+std::int32_t stashbox_lockAcquireWithin(std::uint32_t timeoutMs) noexcept {
   const std::uint64_t perMillisecond = platform::counter_frequency() / 1000;
   const std::uint64_t start = platform::monotonic_counter() / perMillisecond;
   std::uint32_t pause = 1;
   for (;;) {
-    if (StashBoxTryLock()) {
+    const std::int32_t rc = stashbox_lockAcquire();
+    if (rc == STASHBOX_OK) {
       // The attempts that found the lock taken leave no message behind.
       enterSection();
       clearMessages();
       leaveSection();
-      return true;
+      return rc;
     }
+    // Only a live holder (its lock file complete or still being written)
+    // is worth waiting for; a lock file that is refused stays refused.
+    if (rc != STASHBOX_LOCKED && rc != STASHBOX_DAMAGED) return rc;
     if (pause < 32) pause *= 2;
     platform::sleep_milliseconds(pause);
-    if (platform::monotonic_counter() / perMillisecond > start + timeoutMs) return false;
+    if (platform::monotonic_counter() / perMillisecond > start + timeoutMs) return rc;
   }
 }
 

@@ -1,11 +1,13 @@
 // The update lock between processes: a live holder in another process is
-// reported with its user, host and time and never removed; the lock file of
-// an ended holder is stale and taken over; a lock file that is not the
-// store owner's is refused; removing a lock that is not there reports
-// error code 2.
+// reported with its user, host and time and never removed (neither by the
+// release nor by the lock removal); the lock file of an ended holder is
+// stale and taken over; a lock file that is not the store owner's, or a
+// link, is refused at once, without waiting; removing a lock that is not
+// there reports error code 2.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 
 #include "interfaces/securestore/files/stash_box_maintenance.h"
@@ -67,9 +69,26 @@ TEST_F(UpdateLock, ALiveHolderIsReportedAndNeverRemoved) {
   EXPECT_NE(removal.find("is held by a running process; it is not removed"), std::string::npos);
   EXPECT_EQ(bytes(lockFile()).size(), 70u);
   // The bounded wait gives up.
-  EXPECT_FALSE(stashbox_lockAcquireWithin(100));
+  EXPECT_EQ(stashbox_lockAcquireWithin(100), STASHBOX_LOCKED);
   holder.release();
-  EXPECT_TRUE(stashbox_lockAcquireWithin(1000));
+  EXPECT_EQ(stashbox_lockAcquireWithin(1000), STASHBOX_OK);
+}
+
+TEST_F(UpdateLock, TheReleaseRefusesALockThatAnotherLiveProcessHolds) {
+  LockHolder holder;
+  ASSERT_TRUE(holder.held());
+  const std::string held = bytes(lockFile());
+  ASSERT_EQ(held.size(), 70u);
+  EXPECT_EQ(StashBoxReleaseLock(), STASHBOX_FILE_ERROR);
+  EXPECT_EQ(std::string(stashbox_lastMessage())
+                .find("Lock file \"" + lockFile() +
+                      "\" is held by a running process; it is "
+                      "not removed"),
+            0u);
+  EXPECT_EQ(bytes(lockFile()), held) << "the holder's lock file stays";
+  EXPECT_EQ(stashbox_lockAcquire(), STASHBOX_LOCKED) << "and is still held";
+  holder.release();
+  EXPECT_EQ(stashbox_lockAcquireWithin(1000), STASHBOX_OK);
 }
 
 TEST_F(UpdateLock, TheLockFileOfAnEndedHolderIsTakenOver) {
@@ -135,6 +154,13 @@ TEST_F(UpdateLock, ALockFileThatIsNotTheOwnersAloneIsRefused) {
   std::remove(lockFile().c_str());
   symlink("/tmp", lockFile().c_str());
   EXPECT_EQ(stashbox_lockAcquire(), STASHBOX_FILE_ERROR);
+  // A refused lock file is not waited for: it stays refused.
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(stashbox_lockAcquireWithin(10000), STASHBOX_FILE_ERROR);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+  EXPECT_EQ(
+      std::string(stashbox_lastMessage()).find("Lockfile at \"" + lockFile() + "\" is refused"),
+      0u);
 }
 
 }  // namespace

@@ -237,7 +237,8 @@ const char* SecureStore::forceUnlock() {
 }
 
 SecureStoreLock::SecureStoreLock(std::uint32_t timeout, bool acquire) noexcept {
-  if (acquire) held_ = stashbox_lockAcquireWithin(timeout);
+  if (acquire) code_ = stashbox_lockAcquireWithin(timeout);
+  held_ = acquire && code_ == STASHBOX_OK;
 }
 
 SecureStoreLock::~SecureStoreLock() {
@@ -245,5 +246,9 @@ SecureStoreLock::~SecureStoreLock() {
 }
 
 void SecureStoreLock::requireHeld() const {
-  if (!held_) raise(ERR_SECSTORE_LOCK_TIMEOUT());
+  if (held_) return;
+  if (code_ == STASHBOX_LOCKED || code_ == STASHBOX_DAMAGED) raise(ERR_SECSTORE_LOCK_TIMEOUT());
+  // A lock file that is refused: what is wrong with it, naming it.
+  const StashBoxResult refusal{code_, const_cast<char*>(stashbox_lastMessage())};
+  SecureStore::throwCallFailed(&refusal);
 }

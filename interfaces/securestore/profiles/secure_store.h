@@ -79,7 +79,9 @@ class SecureStore {
 
 // The store's update lock for one scope: taken in the constructor (when
 // `acquire`) with pauses of 2, 4, 8, 16, 32, 32, ... ms for at most
-// `timeout` ms (0: one try), released by the destructor when held.
+// `timeout` ms (0: one try) while a live process holds it, released by the
+// destructor when held. A lock file that is refused (a link, not the
+// owner's alone) ends the attempts at once.
 class SecureStoreLock {
  public:
   SecureStoreLock(std::uint32_t timeout, bool acquire) noexcept;
@@ -88,9 +90,12 @@ class SecureStoreLock {
   SecureStoreLock& operator=(const SecureStoreLock&) = delete;
 
   bool held() const noexcept { return held_; }
-  // Raises 91009 unless held.
+  // Unless held: 91009 when a live process held the lock for the whole
+  // time, else 91005 with the store's message (naming the lock file).
+  // Called right after the constructor, while that message is the last.
   void requireHeld() const;
 
  private:
   bool held_ = false;
+  std::int32_t code_ = STASHBOX_OK;  // of the last attempt
 };

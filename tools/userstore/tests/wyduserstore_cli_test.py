@@ -60,6 +60,7 @@ USAGE = ''.join(line + '\n' for line in [
     '        <ENV>       database location (host:port)',
     '        <USERNAME>  user name',
     '        <PASSWORD>  password',
+    '                    (leave it out and give -i to be asked for it: it then stays off the command line)',
     '        <DATABASE>  database name in Tenvo environment',
     '  AddFromDir <DIR>',
     '        Add entries from a store in <DIR> without overwriting existing keys.',
@@ -291,8 +292,14 @@ class Profiles(StoreTest):
 
     def test_verbose_set_delete_and_changekey(self):
         store = self.home.store
+        # The key file check and the CHANGEKEY of a store without key file
+        # come before the command's own lines.
         set_out = ''.join(line + '\n' for line in [
             'Store directory: ' + store,
+            'Store directory: ' + store,
+            'Execute CHANGEKEY command',
+            'Updated key file but no key needs to be re-encrypted.',
+            'Command CHANGEKEY completed successfully',
             'Execute SET command',
             'Store values:',
             'WYD/K1/DB_CON_ENV: h:1',
@@ -300,10 +307,6 @@ class Profiles(StoreTest):
             'WYD/K1/DB_USER: u1',
             'WYD/K1/DB_PASSWORD: ***',
             'Store directory: ' + store,
-            'Store directory: ' + store,
-            'Execute CHANGEKEY command',
-            'Updated key file but no key needs to be re-encrypted.',
-            'Command CHANGEKEY completed successfully',
             'Storing WYD/K1/DB_CON_ENV',
             'Clearing WYD/K1/DB_DATABASE_NAME',
             'Storing WYD/K1/DB_USER',
@@ -314,13 +317,13 @@ class Profiles(StoreTest):
                          (0, set_out, ''))
         delete_out = ''.join(line + '\n' for line in [
             'Store directory: ' + store,
+            'Store directory: ' + store,
             'Execute DELETE command',
             'Delete values:',
             'WYD/K1/DB_CON_ENV',
             'WYD/K1/DB_DATABASE_NAME',
             'WYD/K1/DB_USER',
             'WYD/K1/DB_PASSWORD',
-            'Store directory: ' + store,
             'Store directory: ' + store,
             'Deleting WYD/K1/DB_CON_ENV',
             'Deleting WYD/K1/DB_DATABASE_NAME',
@@ -349,6 +352,26 @@ class Profiles(StoreTest):
                                                      store_error)))
         self.assertEqual(self.run_tool('list', key + 'X'),
                          (100, 'KEY %sX NOT FOUND\n' % key, ''))
+        # DELETE checks every record before it deletes any: the profile whose
+        # database record cannot exist goes whole.
+        self.assertEqual(self.run_tool('-x', 'delete', key), (0, '', ''))
+        self.assertEqual(self.run_tool('list'), (100, header(self.home), ''))
+        if not HAVE_REFERENCE:
+            return
+        # One whose password record cannot exist (written by another program)
+        # is refused before anything is deleted.
+        longer = 'L' * 49
+        for record, value in (('DB_CON_ENV', 'h:1'), ('DB_USER', 'u')):
+            reference(['put', self.home.store, 'WYD/%s/%s' % (longer, record), value, '--plain'],
+                      self.home)
+        store_error = ('Record key "WYD/%s/DB_PASSWORD" is longer than the permitted length of '
+                       '64 characters' % longer)
+        self.assertEqual(self.run_tool('-x', 'delete', longer),
+                         (1, 'Secure Store Error: (-1) %s\n' % store_error,
+                          error_line(91005, 'Secure store call failed: ' + store_error)))
+        rc, out, err = self.run_tool('list', longer)
+        self.assertEqual((rc, out.split('WARNING')[0], err),
+                         (1, profile_lines(longer, 'h:1', 'u'), ''))
 
     def test_every_update_moves_the_modification_time_a_second(self):
         self.set_profiles(['k1', 'h:1', 'u', 'p'])
@@ -386,19 +409,142 @@ class Profiles(StoreTest):
         self.assertNotIn(password, out)
 
 
+def record_starts(data):
+    """The offsets at which the records of a data file start."""
+    starts, at = [], 0
+    while at + 24 <= len(data):
+        starts.append(at)
+        at += struct.unpack('>I', data[at + 12:at + 16])[0]
+    return starts
+
+
+class Damage(StoreTest):
+    """A data file cut short, a damaged key file, and store files others may
+    read: the damage is reported, and no update is made until the user
+    repairs it."""
+
+    def files(self):
+        return self.home.file('KVLT_WYD.DAT'), self.home.file('KVLT_WYD.KEY')
+
+    def read(self, path):
+        with open(path, 'rb') as f:
+            return f.read()
+
+    def write(self, path, content):
+        with open(path, 'wb') as f:
+            f.write(content)
+
+    def test_a_data_file_cut_short(self):
+        self.set_profiles(['a', 'h:1', 'ua', 'pa'], ['b', 'h:2', 'ub', 'pb'],
+                          ['c', 'h:3', 'uc', 'pc'])
+        data_file, _ = self.files()
+        whole = self.read(data_file)
+        for cut in (1, 200, len(whole) // 2):
+            with self.subTest(cut=cut):
+                short = whole[:len(whole) - cut]
+                self.write(data_file, short)
+                offset = [at for at in record_starts(whole) if at < len(short)][-1]
+                rc, out, err = self.run_tool('list')
+                self.assertEqual(rc, 1, (out, err))
+                self.assertIn('WARNING: The data file ends in an incomplete record at file position '
+                              '%d: a part of the store is missing (restore the data file, or remove '
+                              'the record with "compact")\n' % offset, out)
+                refusal = ('Secure store call failed: The data file "%s" ends in an incomplete '
+                           'record at file position %d (%d bytes); no update is made while it is '
+                           'there. Restore the data file, or remove the incomplete record with the '
+                           '"compact" command.\n' % (data_file, offset, len(short) - offset))
+                for update in (['set', 'd', 'h:4', 'ud', 'pd'], ['delete', 'a'], ['changekey']):
+                    rc, out, err = self.run_tool('-x', *update)
+                    self.assertEqual((rc, err), (1, 'Error 91005: ' + refusal), update)
+                    self.assertEqual(self.read(data_file), short, update)
+        # The repair the user asks for: COMPACT removes the incomplete record.
+        self.assertEqual(self.run_tool('compact'),
+                         (0, 'WARNING: The incomplete record at the end of the data file was '
+                             'removed\n', ''))
+        self.ok('-x', 'set', 'b', 'h:2', 'ub', 'pb')
+        self.assertEqual(self.run_tool('list', 'a', 'b'),
+                         (0, profile_lines('a', 'h:1', 'ua') + profile_lines('b', 'h:2', 'ub'), ''))
+
+    def test_a_damaged_key_file(self):
+        self.set_profiles(['a', 'h:1', 'ua', 'pa'], ['b', 'h:2', 'ub', 'pb'])
+        data_file, key_file = self.files()
+        data, key = self.read(data_file), self.read(key_file)
+        other = Home()
+        try:
+            self.assertEqual(run(['-x', 'set', 'o', 'h:9', 'uo', 'po'], other)[0], 0)
+            other_key = self.read(other.file('KVLT_WYD.KEY'))
+        finally:
+            other.remove()
+        # Seven bits of a key byte (the eighth is a parity bit DES ignores).
+        flipped = key[:20] + bytes([key[20] ^ 0xFE]) + key[21:]
+        lost = ''.join('WARNING: Record "WYD/%s/DB_PASSWORD" cannot be read: it was enciphered '
+                       "under another key than the key file's (restore that key file, or delete "
+                       'or set the profile again)\n' % k for k in 'AB')
+        for name, damaged in (('flipped', flipped), ('empty', b''), ('another store\'s', other_key)):
+            with self.subTest(name):
+                self.write(key_file, damaged)
+                self.assertEqual(self.run_tool('list'),
+                                 (1, header(self.home) + lost + profile_lines('A', 'h:1', 'ua') +
+                                  profile_lines('B', 'h:2', 'ub'), ''))
+                for update in (['set', 'c', 'h:3', 'uc', 'pc'], ['changekey']):
+                    rc, out, err = self.run_tool('-x', *update)
+                    self.assertEqual(rc, 1, update)
+                    self.assertIn('Secure store call failed: ', err, update)
+                    self.assertEqual((self.read(data_file), self.read(key_file)), (data, damaged),
+                                     update)
+                # The right key file back: nothing was lost.
+                self.write(key_file, key)
+                self.assertEqual(self.run_tool('list')[0], 0)
+                if HAVE_REFERENCE:
+                    dump = reference(['--show-secrets', 'dump', self.home.store], self.home)[1]
+                    self.assertEqual(dump, 'A env=h:1 user=ua password=pa\n'
+                                           'B env=h:2 user=ub password=pb\n')
+        # Or the user gives the lost passwords up: deleting the profiles (or
+        # setting them again) is the repair.
+        self.write(key_file, b'')
+        self.ok('-x', 'delete', 'a')
+        self.ok('-x', 'delete', 'b')
+        self.ok('-x', 'set', 'c', 'h:3', 'uc', 'pc')
+        self.assertEqual(self.run_tool('list'),
+                         (0, header(self.home) + profile_lines('C', 'h:3', 'uc'), ''))
+
+    def test_key_and_settings_files_others_may_read_are_refused(self):
+        self.set_profiles(['a', 'h:1', 'ua', 'pa'])
+        settings = os.path.join(self.home.path, '.calder', 'securestore.settings')
+        for path in (self.home.file('KVLT_WYD.KEY'), settings):
+            with self.subTest(path):
+                os.chmod(path, 0o644)
+                message = ('File "%s" is refused: group or others may read it (it must have mode '
+                           '0600)' % path)
+                for args in (['list'], ['-x', 'set', 'a', 'h:2', 'ua', 'pa']):
+                    self.assertEqual(self.run_tool(*args),
+                                     (1, 'Secure Store Error: (-3) %s\n' % message,
+                                      error_line(91005, 'Secure store call failed: ' + message)),
+                                     args)
+                self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o644, 'left as it is')
+                os.chmod(path, 0o600)
+        self.assertEqual(self.run_tool('list', 'a'), (0, profile_lines('a', 'h:1', 'ua'), ''))
+
+
 class LockAndRepair(StoreTest):
     """FORCEDUNLOCK, REMOVEREMNANT and a live holder of the lock."""
 
-    def hold_lock(self):
-        """A child that holds an open-file-description lock on the lock file."""
+    HOLDER = b'StashBoxLock\x01\x01' + bytes(8) + b'holder'.ljust(24) + b'hhost'.ljust(24)
+    HELD_BY = ('Update of the secure storage is locked for update by user "holder" from host '
+               '"hhost" since "1970-01-01  00:00:00  UTC"')
+
+    def hold_lock(self, content=b''):
+        """A child that holds an open-file-description lock on the lock file
+        and writes `content` into it."""
         path = self.home.file('KVLT_WYD.LCK')
         code = ('import fcntl, os, struct, sys\n'
                 'fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o600)\n'
                 'fcntl.fcntl(fd, 37, struct.pack("hhqqi", fcntl.F_WRLCK, 0, 0, 0, 0))\n'
+                'os.write(fd, bytes.fromhex(sys.argv[2]))\n'
                 'print("held", flush=True)\n'
                 'sys.stdin.read()\n')
-        child = subprocess.Popen([sys.executable, '-c', code, path], stdin=subprocess.PIPE,
-                                 stdout=subprocess.PIPE)
+        child = subprocess.Popen([sys.executable, '-c', code, path, content.hex()],
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.assertEqual(child.stdout.readline(), b'held\n')
         return child
 
@@ -435,6 +581,69 @@ class LockAndRepair(StoreTest):
         finally:
             child.communicate(b'')
         self.assertEqual(self.run_tool('list', 'k1'), (0, profile_lines('k1', 'h:1', 'u'), ''))
+
+    def test_the_first_update_of_a_store_tries_the_lock_once_and_names_the_holder(self):
+        # A store without key file: its first update makes the key with one
+        # try of the lock, before the SET's own lines.
+        make_levels(self.home.store)
+        child = self.hold_lock(self.HOLDER)
+        try:
+            begin = time.monotonic()
+            self.assertEqual(self.run_tool('-v', '-x', 'set', 'k1', 'h:1', 'u', 'p'),
+                             (1, 'Store directory: %s\n' % self.home.store * 2 +
+                              'Execute CHANGEKEY command\n',
+                              error_line(91005, 'Secure store call failed: ' + self.HELD_BY)))
+            self.assertLess(time.monotonic() - begin, 5)
+        finally:
+            child.communicate(b'')
+        self.assertFalse(os.path.exists(self.home.file('KVLT_WYD.DAT')))
+
+    def test_a_link_planted_as_the_lock_file_is_reported_at_once(self):
+        self.set_profiles(['k1', 'h:1', 'u', 'p'])
+        lock = self.home.file('KVLT_WYD.LCK')
+        target = os.path.join(self.home.path, 'elsewhere')
+        with open(target, 'wb') as f:
+            f.write(b'kept')
+        os.symlink(target, lock)
+        refused = error_line(91005, 'Secure store call failed: Lockfile at "%s" is refused: it is '
+                             "a link or does not belong to the store's owner alone" % lock)
+        for args in (['-x', 'set', 'k1', 'h:2', 'u', 'p'], ['list', 'k1']):
+            begin = time.monotonic()
+            rc, out, err = self.run_tool(*args)
+            self.assertEqual((rc, err), (1, refused), args)
+            self.assertLess(time.monotonic() - begin, 5, args)
+        self.assertTrue(os.path.islink(lock))
+        with open(target, 'rb') as f:
+            self.assertEqual(f.read(), b'kept')
+
+    def test_the_password_leaves_the_command_line_at_once(self):
+        self.set_profiles(['k1', 'h:1', 'u', 'p'])
+        password = 'Cmd-line-secret-42'
+        # The SET waits behind a live holder, long after it read its command
+        # line: what other processes see of it then.
+        child = self.hold_lock(self.HOLDER)
+        tool = subprocess.Popen(['wyduserstore', '-v', '-x', 'set', 'k1', 'h:2', 'u', password],
+                                executable=WYD, env=self.home.env(), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        try:
+            for expected in ('Execute SET command', 'WYD/K1/DB_PASSWORD: ***', 'Store directory'):
+                while True:
+                    line = tool.stdout.readline().decode()
+                    self.assertTrue(line, 'the tool ended early')
+                    if line.startswith(expected):
+                        break
+            with open('/proc/%d/cmdline' % tool.pid, 'rb') as f:
+                words = f.read().split(b'\0')
+            self.assertNotIn(password.encode(), b' '.join(words))
+            self.assertEqual(words[:8], [b'wyduserstore', b'-v', b'-x', b'set', b'k1', b'h:2', b'u',
+                                         b'x' * len(password)])
+        finally:
+            child.communicate(b'')
+            out, err = tool.communicate(timeout=TIMEOUT)
+        self.assertEqual((tool.returncode, err), (0, b''), out)
+        if HAVE_REFERENCE:
+            dump = reference(['--show-secrets', 'dump', self.home.store], self.home)[1]
+            self.assertIn('password=%s\n' % password, dump)
 
     def test_remove_remnant(self):
         self.set_profiles(['k1', 'h:1', 'u', 'p'])
@@ -476,6 +685,11 @@ class OtherStores(StoreTest):
                         % (source.store, source.store) + profile_lines('A', 'h:1', 'ua') +
                         profile_lines('B', 'h:2', 'ub', 'DB'))
             self.assertEqual(self.run_tool('listfromdir', source.store), (0, expected, ''))
+            # The store is configured once.
+            self.assertEqual(self.run_tool('-v', 'listfromdir', source.store),
+                             (0, 'Store directory: %s\n' % source.store +
+                              expected.replace('\n\n', '\n\nACTIVE RECORDS  : 7\n'
+                                               'DELETED RECORDS : 0\n', 1), ''))
             out = self.ok('-x', 'addfromdir', source.store)
             self.assertEqual(out, expected.split('KEY A')[0] + 'Skip adding existing key "A"\n')
             self.assertEqual(self.run_tool('list'),
@@ -549,15 +763,22 @@ class OtherStores(StoreTest):
                                             "rc=2:no such user account")))
         if os.geteuid() != 0:
             self.skipTest('needs root to act as another user')
-        # Another user's store needs administrator rights.
+        # Another user's store needs administrator rights. That user runs a
+        # copy of the tool from a directory it can enter (the build tree may
+        # lie where it cannot, under /root).
         nobody = 65534
         home = Home()
+        programs = tempfile.mkdtemp(prefix='wyduserstore-program-')
         try:
+            os.chmod(programs, 0o755)
+            program = shutil.copy(WYD, os.path.join(programs, 'wyduserstore'))
+            os.chmod(program, 0o755)
             os.chown(home.path, nobody, nobody)
-            self.assertEqual(run(['-u', me, 'list'], home, user=nobody),
+            self.assertEqual(run(['-u', me, 'list'], home, program=program, user=nobody),
                              (1, '', error_line(91006, 'Administrative privileges required')))
         finally:
             home.remove()
+            shutil.rmtree(programs, ignore_errors=True)
         # -u with one's own name is the own store (its home from the user
         # database); the store is handed back to the user after the update.
         account_home = pwd.getpwuid(os.geteuid()).pw_dir
@@ -659,6 +880,12 @@ class Terminal(StoreTest):
             if HAVE_REFERENCE:
                 dump = reference(['--show-secrets', 'dump', self.home.store], self.home)[1]
                 self.assertIn('password=%s\n' % stored, dump, typed)
+        # An input that ends before anything holds no password, not an empty
+        # one: nothing is stored.
+        self.assertEqual(self.run_tool('-i', '-x', 'set', 'k2', 'h:1', 'u1', stdin=b''),
+                         (1, 'Password:', error_line(91201, "System call 'read' failed, "
+                                                    'rc=61:No data available')))
+        self.assertEqual(self.run_tool('list', 'k2'), (100, 'KEY k2 NOT FOUND\n', ''))
 
 
 @unittest.skipUnless(HAVE_REFERENCE, 'the store reference is not in this source tree')
@@ -812,10 +1039,14 @@ class CrashSafety(StoreTest):
 
 
 class Concurrency(StoreTest):
-    """Sixteen processes updating one fresh store at once lose no update; a
-    reader during COMPACT always finds its profile."""
+    """Sixteen processes updating one store at once lose no update; a reader
+    during COMPACT always finds its profile."""
 
     def test_sixteen_processes(self):
+        # The first update of a store makes its key file with one try of the
+        # lock: it runs alone.
+        self.ok('-x', 'changekey')
+
         def one(i):
             return run(['set', 'key%02d' % i, 'host%02d:1' % i, 'user%02d' % i, 'pw%02d' % i],
                        self.home)

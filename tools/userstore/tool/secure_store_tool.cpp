@@ -55,6 +55,35 @@ void wipe(zqtc::string& text) {
   text.clear();
 }
 
+// Overwrites a command-line word in place, so that other processes that
+// read the command line (ps, /proc/PID/cmdline) no longer see it.
+void hideArgument(char* word) noexcept {
+  for (char* c = word; *c != '\0'; ++c) *c = 'x';
+}
+
+// A database record whose name is longer than a record key cannot exist:
+// SET has nothing to clear, DELETE nothing to delete.
+bool fitsARecordKey(const zqtc::string& name) noexcept { return name.size() <= STASHBOX_KEY_FIELD; }
+
+// The profile key of a connection environment record "WYD/<KEY>/DB_CON_ENV".
+bool profileKeyOf(const char* name, zqtc::string& key) {
+  static constexpr char kPrefix[] = "WYD/";
+  static constexpr char kSuffix[] = "/DB_CON_ENV";
+  const std::size_t length = std::strlen(name);
+  if (length <= sizeof kPrefix - 1 + sizeof kSuffix - 1 ||
+      std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0 ||
+      std::strcmp(name + length - (sizeof kSuffix - 1), kSuffix) != 0) {
+    return false;
+  }
+  key.assign(name + sizeof kPrefix - 1, length - (sizeof kPrefix - 1) - (sizeof kSuffix - 1));
+  return true;
+}
+
+[[noreturn]] void raiseNoRequest() {
+  zqtc::raise_exception(
+      zqtc::exception(__FILE__, __LINE__, ERR_SECSTORE_GETAPI_INITIALIZATION_FAILED()));
+}
+
 // The put requests of one update, released however the scope ends.
 class PutRequests {
  public:
@@ -66,10 +95,7 @@ class PutRequests {
   }
   StashBoxPutRequest* add(const char* key, const char* data, bool plaintext) {
     StashBoxPutRequest* request = StashBoxPutRecordNew();
-    if (request == nullptr) {
-      zqtc::raise_exception(
-          zqtc::exception(__FILE__, __LINE__, ERR_SECSTORE_GETAPI_INITIALIZATION_FAILED()));
-    }
+    if (request == nullptr) raiseNoRequest();
     request->key = key;
     request->data = data;
     request->plaintext = plaintext ? 1 : 0;
@@ -77,6 +103,8 @@ class PutRequests {
     return request;
   }
   std::int32_t put() { return StashBoxPutRecords(requests_, count_); }
+  // Checks every request as put would, writing nothing.
+  std::int32_t check() { return StashBoxCheckRecords(requests_, count_); }
   StashBoxPutRequest* operator[](std::size_t i) const { return requests_[i]; }
   // The result that carries the messages of the update.
   const StashBoxResult* last() const { return requests_[count_ - 1]->result; }
@@ -178,6 +206,8 @@ void SecureStoreTool::parseCommand(int at, int argc, char** argv) {
       if (rest < 3) return setError(ERR_SECSTORE_USERNAME_MISSING(), word);
       if (rest > 4) return setError(ERR_SECSTORE_TOO_MANY_ARGUMENTS(), word);
       take(rest);
+      // The password is off the command line as soon as it is copied.
+      if (rest == 4) hideArgument(argv[at + 4]);
       return;
     case LISTFROMDIR:
     case ADDFROMDIR:
@@ -224,6 +254,64 @@ bool SecureStoreTool::checkKeyFile() {
   return stashbox_keyFileExists();
 }
 
+void SecureStoreTool::ensureKeyFile() {
+  // Before the command's own lines and its store lock: the key change
+  // takes the update lock once, and names a live holder instead of
+  // waiting for it.
+  if (!checkKeyFile()) changeKey();
+}
+
+StashBoxStatusRequest* SecureStoreTool::requestStatus() {
+  StashBoxStatusRequest* request = StashBoxStatusRequestNew();
+  if (request == nullptr) raiseNoRequest();
+  StashBoxGetStatus(request);
+  if (request->result == nullptr || request->result->code != STASHBOX_OK) {
+    // A store that cannot be read is an error (exit code 1), not a store
+    // without profiles (100).
+    printStoreError(request->result);
+    StashBoxStatusRequestFree(request);
+    raisePending();
+  }
+  return request;
+}
+
+bool SecureStoreTool::warnOfDamage(const StashBoxStatusRequest& status) {
+  bool damaged = false;
+  zqtc::set<zqtc::string> names;
+  for (std::uint32_t i = 0; i < status.activeCount; ++i) names.insert(status.entries[i].key);
+  for (std::uint32_t i = 0; i < status.activeCount; ++i) {
+    const StashBoxStatusEntry& entry = status.entries[i];
+    // A profile is written whole: one without its password lost it.
+    zqtc::string key;
+    if (profileKeyOf(entry.key, key)) {
+      const zqtc::string password = SecureStore::recordName(key, SecureStore::PASSWORD);
+      if (names.find(password) == names.end()) {
+        line("WARNING: Record \"", password.c_str(),
+             "\" is missing: the profile has no password (set it again, or delete it)");
+        damaged = true;
+      }
+    }
+    if (entry.kind == STASHBOX_KIND_UNKNOWN_KEY) {
+      line("WARNING: Record \"", entry.key,
+           "\" cannot be read: it was enciphered under another key than the key file's "
+           "(restore that key file, or delete or set the profile again)");
+      damaged = true;
+    } else if (entry.kind == STASHBOX_KIND_UNREADABLE) {
+      line("WARNING: Record \"", entry.key, "\" cannot be read: it is damaged");
+      damaged = true;
+    }
+  }
+  if (status.incompleteRecord != 0) {
+    out() << "WARNING: The data file ends in an incomplete record at file position "
+          << status.incompleteOffset
+          << ": a part of the store is missing (restore the data file, or remove the record "
+             "with \"compact\")\n";
+    out().flush();
+    damaged = true;
+  }
+  return damaged;
+}
+
 void SecureStoreTool::giveStoreBack() {
   if (!otherUser_.empty()) UserProfilePath::secureStoreDirectory(otherUser_.c_str(), "", true);
 }
@@ -246,24 +334,27 @@ std::int32_t SecureStoreTool::run() {
       return list();
     case COMPACT:
       configureStore();
-      compactReporting();
+      compactReporting(true);
       return 0;
     case SET:
     case ADD:
       checkSetArguments();
       start();
+      ensureKeyFile();
       result = setCommand();
       break;
     case ADDFROMDIR:
       start();
+      ensureKeyFile();
       result = addFromDirectory();
       break;
     case DELETE: {
       zqtc::string key = arguments_[0];
       SecureStore::normalizeKey(key);
       start();
+      ensureKeyFile();
       result = deleteProfile();
-      compactReporting();
+      compactReporting(false);
       break;
     }
     case CHANGEKEY:
@@ -289,21 +380,22 @@ void SecureStoreTool::compact() {
   StashBoxRewriteRequestFree(request);
 }
 
-void SecureStoreTool::compactReporting() {
+void SecureStoreTool::compactReporting(bool repair) {
   // Under the store lock, waited for as for the updates, so that another
   // process's update is no failure; any other failure is reported.
   const SecureStoreLock lock(SecureStore::DEFAULT_LOCK_TIMEOUT_MS, true);
   lock.requireHeld();
   StashBoxRewriteRequest* request = StashBoxRewriteRequestNew();
-  if (request == nullptr) {
-    zqtc::raise_exception(
-        zqtc::exception(__FILE__, __LINE__, ERR_SECSTORE_GETAPI_INITIALIZATION_FAILED()));
-  }
+  if (request == nullptr) raiseNoRequest();
+  request->removeIncomplete = repair ? 1 : 0;
   StashBoxRewrite(request);
   if (request->result == nullptr || request->result->code != STASHBOX_OK) {
     printStoreError(request->result);
     StashBoxRewriteRequestFree(request);
     raisePending();
+  }
+  if (request->removedIncomplete != 0) {
+    line("WARNING: The incomplete record at the end of the data file was removed");
   }
   StashBoxRewriteRequestFree(request);
 }
@@ -324,17 +416,8 @@ void SecureStoreTool::waitForModificationTime(std::int64_t before) {
 
 // ---- LIST and LISTFROMDIR ----
 
-void SecureStoreTool::collectKeys(zqtc::vector<zqtc::string>& keys) {
-  StashBoxStatusRequest* request = StashBoxStatusRequestNew();
-  if (request == nullptr) return;
-  StashBoxGetStatus(request);
-  if (request->result == nullptr || request->result->code != STASHBOX_OK) {
-    // A store that cannot be read is an error (exit code 1), not a store
-    // without profiles (100).
-    printStoreError(request->result);
-    StashBoxStatusRequestFree(request);
-    raisePending();
-  }
+bool SecureStoreTool::collectKeys(zqtc::vector<zqtc::string>& keys) {
+  StashBoxStatusRequest* request = requestStatus();
   line("DATA FILE       : ", request->dataFileName);
   if (stashbox_keyFileExists()) line("KEY FILE        : ", request->keyFileName);
   line("");
@@ -343,22 +426,15 @@ void SecureStoreTool::collectKeys(zqtc::vector<zqtc::string>& keys) {
     out() << "DELETED RECORDS : " << request->deletedCount << "\n";
     out().flush();
   }
-  static constexpr char kPrefix[] = "WYD/";
-  static constexpr char kSuffix[] = "/DB_CON_ENV";
+  const bool damaged = warnOfDamage(*request);
   zqtc::set<zqtc::string> unique;
   for (std::uint32_t i = 0; i < request->activeCount; ++i) {
-    const char* name = request->entries[i].key;
-    const std::size_t length = std::strlen(name);
-    if (length <= sizeof kPrefix - 1 + sizeof kSuffix - 1 ||
-        std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0 ||
-        std::strcmp(name + length - (sizeof kSuffix - 1), kSuffix) != 0) {
-      continue;
-    }
-    unique.insert(zqtc::string(name + sizeof kPrefix - 1,
-                               length - (sizeof kPrefix - 1) - (sizeof kSuffix - 1)));
+    zqtc::string key;
+    if (profileKeyOf(request->entries[i].key, key)) unique.insert(key);
   }
   StashBoxStatusRequestFree(request);
   for (const zqtc::string& key : unique) keys.push_back(key);
+  return damaged;
 }
 
 bool SecureStoreTool::printProfile(const zqtc::string& key, bool fromDirectory) {
@@ -387,21 +463,25 @@ bool SecureStoreTool::printProfile(const zqtc::string& key, bool fromDirectory) 
 std::int32_t SecureStoreTool::list() {
   const bool fromDirectory = command_ == LISTFROMDIR;
   std::int32_t result = 0;
+  // A store with records that cannot be read ends the listing with 1,
+  // after a warning for each.
   if (!fromDirectory && !arguments_.empty()) {
     for (const zqtc::string& key : arguments_) {
       if (!printProfile(key, false)) result = kNotFound;
     }
-    return result;
+    StashBoxStatusRequest* status = requestStatus();
+    const bool damaged = warnOfDamage(*status);
+    StashBoxStatusRequestFree(status);
+    return damaged ? 1 : result;
   }
   configureStore(fromDirectory ? directory_.c_str() : nullptr);
   zqtc::vector<zqtc::string> keys;
-  collectKeys(keys);
-  if (keys.empty()) return kNotFound;
+  const bool damaged = collectKeys(keys);
+  if (keys.empty()) return damaged ? 1 : kNotFound;
   for (const zqtc::string& key : keys) {
-    if (fromDirectory) configureStore(directory_.c_str());
     if (!printProfile(key, fromDirectory)) result = kNotFound;
   }
-  return result;
+  return damaged ? 1 : result;
 }
 
 // ---- SET and ADD ----
@@ -481,16 +561,10 @@ std::int32_t SecureStoreTool::setProfile(const zqtc::string& key, const char* en
   StashBoxPrepareUpdate();
   const SecureStoreLock lock(SecureStore::DEFAULT_LOCK_TIMEOUT_MS, true);
   lock.requireHeld();
-  // Under the lock, so that of several processes updating a new store only
-  // one makes its key.
-  if (!checkKeyFile()) changeKey();
   if (verbose_) line("Storing ", environmentName.c_str());
   if (add) {
     StashBoxGetRequest* request = StashBoxGetRecordNew();
-    if (request == nullptr) {
-      zqtc::raise_exception(
-          zqtc::exception(__FILE__, __LINE__, ERR_SECSTORE_GETAPI_INITIALIZATION_FAILED()));
-    }
+    if (request == nullptr) raiseNoRequest();
     request->key = environmentName.c_str();
     StashBoxGetRecord(request);
     const std::int32_t code =
@@ -511,9 +585,7 @@ std::int32_t SecureStoreTool::setProfile(const zqtc::string& key, const char* en
   PutRequests requests;
   requests.add(environmentName.c_str(), environment, true);
   if (verbose_) line(database != nullptr ? "Storing " : "Clearing ", databaseName.c_str());
-  // A database record whose name is longer than a record key cannot exist:
-  // there is nothing to clear.
-  if (database != nullptr || databaseName.size() <= STASHBOX_KEY_FIELD) {
+  if (database != nullptr || fitsARecordKey(databaseName)) {
     requests.add(databaseName.c_str(), database, true);
   }
   if (verbose_) line("Storing ", userName.c_str());
@@ -545,7 +617,19 @@ std::int32_t SecureStoreTool::deleteProfile() {
   configureStore();
   const SecureStoreLock lock(SecureStore::DEFAULT_LOCK_TIMEOUT_MS, true);
   lock.requireHeld();
-  if (!checkKeyFile()) changeKey();
+  const bool hasDatabaseRecord = fitsARecordKey(names[1]);
+  // Every record checked before any is deleted: a profile is deleted whole
+  // or not at all.
+  {
+    PutRequests all;
+    for (int i = 0; i < 4; ++i) {
+      if (i != 1 || hasDatabaseRecord) all.add(names[i].c_str(), nullptr, true);
+    }
+    if (all.check() != STASHBOX_OK) {
+      printStoreError(all.last());
+      raisePending();
+    }
+  }
   // The connection environment first: once it is gone the profile reads as
   // deleted, whatever happens to the other records.
   {
@@ -560,12 +644,15 @@ std::int32_t SecureStoreTool::deleteProfile() {
     }
   }
   PutRequests rest;
+  const StashBoxPutRequest* required[2] = {};  // the user and the password record
   for (int i = 1; i < 4; ++i) {
     if (verbose_) line("Deleting ", names[i].c_str());
-    rest.add(names[i].c_str(), nullptr, true);
+    if (i == 1 && !hasDatabaseRecord) continue;
+    StashBoxPutRequest* request = rest.add(names[i].c_str(), nullptr, true);
+    if (i > 1) required[i - 2] = request;
   }
-  if (rest.put() != STASHBOX_OK || codeOf(rest[1]) != STASHBOX_OK ||
-      codeOf(rest[2]) != STASHBOX_OK) {
+  if (rest.put() != STASHBOX_OK || codeOf(required[0]) != STASHBOX_OK ||
+      codeOf(required[1]) != STASHBOX_OK) {
     printStoreError(rest.last());
     raisePending();
   }
@@ -578,9 +665,9 @@ std::int32_t SecureStoreTool::deleteProfile() {
 std::int32_t SecureStoreTool::addFromDirectory() {
   configureStore(directory_.c_str());
   zqtc::vector<zqtc::string> keys;
-  collectKeys(keys);
-  if (keys.empty()) return kNotFound;
-  std::int32_t result = 0;
+  const bool damaged = collectKeys(keys);
+  if (keys.empty()) return damaged ? 1 : kNotFound;
+  std::int32_t result = damaged ? 1 : 0;
   zqtc::allocator& a = zqtc::allocator::get_default();
   for (const zqtc::string& key : keys) {
     configureStore(directory_.c_str());

@@ -5,8 +5,10 @@
 //
 // Exit codes: 0 success; 100 a listed profile was not found or the store
 // holds none (LIST, LISTFROMDIR, ADDFROMDIR), or DELETE found no profile;
-// 1 any error, and ADDFROMDIR when a profile of the other store was not
-// readable; REMOVEREMNANT the code of StashBoxRemoveRemnants.
+// 1 any error, LIST and LISTFROMDIR of a store with records that cannot be
+// read (after a warning for each), and ADDFROMDIR when a profile of the
+// other store was not readable; REMOVEREMNANT the code of
+// StashBoxRemoveRemnants.
 //
 // Every update (SET, ADD, ADDFROMDIR, DELETE, CHANGEKEY) moves the data
 // file's modification time forward by at least one second unless -x is
@@ -16,7 +18,7 @@
 
 #include <cstdint>
 
-#include "interfaces/securestore/files/stash_box.h"
+#include "interfaces/securestore/files/stash_box_maintenance.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
@@ -62,6 +64,14 @@ class SecureStoreTool {
   void configureStore(const char* directory = nullptr);
   void printStoreError(const StashBoxResult* result);
   bool checkKeyFile();
+  // The key file check, and CHANGEKEY when the store has no key file.
+  void ensureKeyFile();
+  // The status of the configured store (owned by the caller); a failure is
+  // printed and raised.
+  StashBoxStatusRequest* requestStatus();
+  // A warning line for each record the status lists as unreadable and for
+  // an incomplete record the data file ends in: whether there was one.
+  bool warnOfDamage(const StashBoxStatusRequest& status);
 
   std::int32_t list();
   // The checks of SET and ADD made before the store is touched: the key,
@@ -74,10 +84,14 @@ class SecureStoreTool {
   std::int32_t addFromDirectory();
   std::int32_t changeKey();
   // A compaction whose result is not looked at (the modification-time
-  // wait retries it), and one that reports a failure (COMPACT, DELETE).
+  // wait retries it), and one that reports a failure (COMPACT, DELETE);
+  // with `repair` (COMPACT) it removes an incomplete record the data file
+  // ends in.
   void compact();
-  void compactReporting();
-  void collectKeys(zqtc::vector<zqtc::string>& keys);
+  void compactReporting(bool repair);
+  // Prints the header lines of the configured store and its warnings:
+  // whether it holds records that cannot be read.
+  bool collectKeys(zqtc::vector<zqtc::string>& keys);
   bool printProfile(const zqtc::string& key, bool fromDirectory);
   void waitForModificationTime(std::int64_t before);
   void giveStoreBack();

@@ -23,6 +23,7 @@ constexpr const char* kUsage[] = {
     "        <ENV>       database location (host:port)",
     "        <USERNAME>  user name",
     "        <PASSWORD>  password",
+    "                    (leave it out and give -i to be asked for it: it then stays off the command line)",
     "        <DATABASE>  database name in Tenvo environment",
     "  AddFromDir <DIR>",
     "        Add entries from a store in <DIR> without overwriting existing keys.",

@@ -47,8 +47,15 @@ class TemporaryStore : public ::testing::Test {
   std::string keyFile() const { return file("KVLT_WYD.KEY"); }
   std::string lockFile() const { return file("KVLT_WYD.LCK"); }
   std::string bytes(const std::string& path) const { return platform::readWholeFile(path); }
+  // Writes the file as the store makes its files: owner-only (0600).
   void setBytes(const std::string& path, const std::string& content) const {
     platform::writeTestFile(path, content);
+    chmod(path.c_str(), 0600);
+  }
+
+  // The 92 bytes of a key file whose key is 24 times `fill`.
+  static std::string keyFileOf(char fill) {
+    return std::string("StashBoxKey\x01", 12) + std::string(24, fill) + std::string(56, ' ');
   }
 
   static Outcome resultOf(const StashBoxResult* result) {

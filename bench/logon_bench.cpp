@@ -282,17 +282,19 @@ ORVEX::ClientRuntimeSetup logonRuntimeSetup() {
 
 // The process crypto configuration's provider type for one benchmark run,
 // put back afterwards. For the Vaultcore type the outside library is
-// loaded first; false when it cannot be.
+// loaded first; ready() is false when the provider is not available.
 class ConfiguredProvider {
  public:
   explicit ConfiguredProvider(Crypto::Provider::Type type)
       : configuration_(Crypto::Configuration::getConfiguration()),
         saved_(configuration_->getProviderType()) {
+    if (type == Crypto::Provider::Type::Vaultcore &&
+        !ORVEX::testing::loadedVaultcoreLibrary().isLoaded()) {
+      return;
+    }
     configuration_->setProviderType(type);
     Crypto::Provider::Provider* provider = Crypto::Provider::Provider::getConfiguredInstance();
-    ready_ = provider != nullptr && provider->isAvailable() &&
-             (type != Crypto::Provider::Type::Vaultcore ||
-              ORVEX::testing::loadedVaultcoreLibrary().isLoaded());
+    ready_ = provider != nullptr && provider->isAvailable();
   }
   ~ConfiguredProvider() { configuration_->setProviderType(saved_); }
   ConfiguredProvider(const ConfiguredProvider&) = delete;
@@ -307,9 +309,6 @@ class ConfiguredProvider {
 
 // state.range(0): the provider type configured (Crypto::Provider::Type).
 void BM_LogonScramPbkdf2_15000(benchmark::State& state) {
-  if (state.range(0) == static_cast<std::int64_t>(Crypto::Provider::Type::Vaultcore)) {
-    ORVEX::testing::loadedVaultcoreLibrary();
-  }
   const ConfiguredProvider configured(static_cast<Crypto::Provider::Type>(state.range(0)));
   if (!configured.ready()) {
     state.SkipWithError("the provider is not available");

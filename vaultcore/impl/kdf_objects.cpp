@@ -195,13 +195,14 @@ std::int32_t kdfDeriveKey(VcxKdfCtx* ctx, const void* secret, std::uint64_t leng
     // stricter ones: the logon derives with what the server chose.
     result = derivePbkdf2(*c, secretBytes, length);
   } else {
-    int lowerBounds = 0;
+    // The FIPS kernel keeps SP 800-132's lower bounds.
+    int withoutLowerBounds = 0;
     OSSL_PARAM params[] = {
         OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, hash, 0),
         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_PASSWORD, secretBytes, length),
         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, info, c->input.size()),
         OSSL_PARAM_construct_uint64(OSSL_KDF_PARAM_ITER, &c->iterations),
-        OSSL_PARAM_construct_int(OSSL_KDF_PARAM_PKCS5, &lowerBounds),
+        OSSL_PARAM_construct_int(OSSL_KDF_PARAM_PKCS5, &withoutLowerBounds),
         OSSL_PARAM_construct_end()};
     result = runKdf(*c, "PBKDF2", params);
   }

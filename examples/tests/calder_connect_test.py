@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """calder-connect as a user runs it, against the test server on loopback.
 
-Each case starts the test server with one user in its user database, runs
-the real program with an argument vector and an environment of its own (a
-temporary HOME), and checks the exit code, standard output and standard
+Each case starts the test server with its users in its user database
+(names and passwords in ASCII and beyond it), runs the real program with an
+argument vector and an environment of its own (a temporary HOME, the locale
+the case names), and checks the exit code, standard output and standard
 error. The password reaches the program only through CALDER_PASSWORD or the
 user store; no case finds it in the program's argument vector or output.
 Every wait is bounded.

@@ -8,15 +8,12 @@
 // it there) with a key-file directory of the run's own.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <string>
 #include <vector>
 
+#include "bench/testing/loaded_vaultcore.h"
 #include "crypto/shared/common/crypto_allocator.h"
-#include "crypto/shared/configuration/configuration.h"
 #include "crypto/shared/provider/mscrypto/mscrypto_provider.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_provider.h"
 
@@ -32,17 +29,6 @@ struct Buffers {
   std::vector<std::uint8_t> in;
   std::vector<std::uint8_t> out;
 };
-
-// The process library with a key-file directory of this run.
-Crypto::Provider::VaultcoreLib& library() {
-  static Crypto::Provider::VaultcoreLib& loaded = [&]() -> Crypto::Provider::VaultcoreLib& {
-    std::string folder = (std::filesystem::temp_directory_path() / "cipher-bench-XXXXXX").string();
-    if (mkdtemp(folder.data()) != nullptr) setenv("KRYFORDIR", folder.c_str(), 0);
-    Crypto::Configuration::getConfiguration();
-    return Crypto::Provider::VaultcoreLib::getInstance();
-  }();
-  return loaded;
-}
 
 void AES256CBC_EVP(benchmark::State& state) {
   Buffers b(static_cast<std::size_t>(state.range(0)));
@@ -77,11 +63,12 @@ void runProvider(benchmark::State& state, Crypto::Provider::Provider& provider) 
 }
 
 void AES256CBC_VaultcoreProvider(benchmark::State& state) {
-  if (!library().isLoaded()) {
+  if (!ORVEX::testing::loadedVaultcoreLibrary().isLoaded()) {
     state.SkipWithError("the outside library did not load");
     return;
   }
-  static Crypto::Provider::VaultcoreProvider provider(Crypto::getAllocator(), library());
+  static Crypto::Provider::VaultcoreProvider provider(Crypto::getAllocator(),
+                                                      ORVEX::testing::loadedVaultcoreLibrary());
   runProvider(state, provider);
 }
 

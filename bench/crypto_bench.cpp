@@ -2,7 +2,8 @@
 // each beside OpenSSL's implementation of the same in the same run. SHA-256
 // over 64 bytes, 1 KiB and 64 KiB (plus the portable compression alone);
 // HMAC over 64 bytes and 1 KiB with a 32-byte key; PBKDF2 at the logon's
-// 15,000 rounds, 32 bytes from a 16-byte salt.
+// 15,000 rounds, 32 bytes from a 16-byte salt, also through the Vaultcore
+// provider on the outside library (loaded from beside this program).
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -11,11 +12,14 @@
 #include <random>
 #include <vector>
 
+#include "bench/testing/loaded_vaultcore.h"
 #include "crypto/shared/common/buffer.h"
+#include "crypto/shared/common/crypto_allocator.h"
 #include "crypto/shared/primitive/hmac.h"
 #include "crypto/shared/primitive/impl/sha256_compress.h"
 #include "crypto/shared/primitive/pbkdf2.h"
 #include "crypto/shared/primitive/sha256.h"
+#include "crypto/shared/provider/vaultcore/vaultcore_provider.h"
 #include "zqt/base/string.h"
 
 namespace {
@@ -121,6 +125,22 @@ void PBKDF2HMACSHA256_15000_OpenSSL(benchmark::State& state) {
   }
 }
 
+void PBKDF2HMACSHA256_15000_VaultcoreProvider(benchmark::State& state) {
+  if (!ORVEX::testing::loadedVaultcoreLibrary().isLoaded()) {
+    state.SkipWithError("the outside library did not load");
+    return;
+  }
+  static Crypto::Provider::VaultcoreProvider provider(Crypto::getAllocator(),
+                                                      ORVEX::testing::loadedVaultcoreLibrary());
+  const zqtc::string password("a password of the user");
+  const Crypto::ReferenceBuffer salt(randomBytes().data(), 16);
+  Crypto::FixedSizeBuffer<32, true> out;
+  for (auto _ : state) {
+    provider.deriveKeyPBKDF2(password, salt, 32, kRounds, out);
+    benchmark::DoNotOptimize(std::as_const(out).data());
+  }
+}
+
 }  // namespace
 
 BENCHMARK(SHA256_Calder)->Arg(64)->Arg(1024)->Arg(65536);
@@ -130,3 +150,4 @@ BENCHMARK(HMACSHA256_Calder)->Arg(64)->Arg(1024);
 BENCHMARK(HMACSHA256_OpenSSL)->Arg(64)->Arg(1024);
 BENCHMARK(PBKDF2HMACSHA256_15000_Calder)->Unit(benchmark::kMillisecond);
 BENCHMARK(PBKDF2HMACSHA256_15000_OpenSSL)->Unit(benchmark::kMillisecond);
+BENCHMARK(PBKDF2HMACSHA256_15000_VaultcoreProvider)->Unit(benchmark::kMillisecond);

@@ -3,11 +3,14 @@
 // CONNECT) through the real client path, against a minimal in-process peer
 // that answers with replies built once from a precomputed verifier (salt,
 // stored key, server key); per logon it only fills in the server proof
-// over the client's challenge. The client's CPU time (the benchmark
-// thread's CPU clock) is reported apart from the peer's, beside one
+// over the client's challenge. It runs once with each crypto provider
+// configured: the Windows-style one (which has no PBKDF2 of its own, so the
+// in-house derivation answers) and the Vaultcore one on the outside library
+// (whose PBKDF2 answers). The client's CPU time (the benchmark thread's CPU
+// clock) is reported apart from the peer's, beside one in-house
 // PBKDF2-HMAC-SHA256 derivation with the same salt and count measured in
 // the same loop; "ratio" is client CPU over that derivation (goal: within
-// 1.2x).
+// 1.2x whichever provider is configured).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -20,9 +23,12 @@
 #include <thread>
 #include <vector>
 
+#include "bench/testing/loaded_vaultcore.h"
 #include "crypto/shared/common/buffer.h"
+#include "crypto/shared/configuration/configuration.h"
 #include "crypto/shared/primitive/hmac.h"
 #include "crypto/shared/primitive/pbkdf2.h"
+#include "crypto/shared/provider/provider.h"
 #include "crypto/shared/scram/scram.h"
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/client_runtime/logon_driver_initiator.h"
@@ -274,7 +280,40 @@ ORVEX::ClientRuntimeSetup logonRuntimeSetup() {
   return s;
 }
 
+// The process crypto configuration's provider type for one benchmark run,
+// put back afterwards. For the Vaultcore type the outside library is
+// loaded first; ready() is false when the provider is not available.
+class ConfiguredProvider {
+ public:
+  explicit ConfiguredProvider(Crypto::Provider::Type type)
+      : configuration_(Crypto::Configuration::getConfiguration()),
+        saved_(configuration_->getProviderType()) {
+    if (type == Crypto::Provider::Type::Vaultcore &&
+        !ORVEX::testing::loadedVaultcoreLibrary().isLoaded()) {
+      return;
+    }
+    configuration_->setProviderType(type);
+    Crypto::Provider::Provider* provider = Crypto::Provider::Provider::getConfiguredInstance();
+    ready_ = provider != nullptr && provider->isAvailable();
+  }
+  ~ConfiguredProvider() { configuration_->setProviderType(saved_); }
+  ConfiguredProvider(const ConfiguredProvider&) = delete;
+  ConfiguredProvider& operator=(const ConfiguredProvider&) = delete;
+  bool ready() const noexcept { return ready_; }
+
+ private:
+  Crypto::Configuration::Handle configuration_;
+  Crypto::Provider::Type saved_;
+  bool ready_ = false;
+};
+
+// state.range(0): the provider type configured (Crypto::Provider::Type).
 void BM_LogonScramPbkdf2_15000(benchmark::State& state) {
+  const ConfiguredProvider configured(static_cast<Crypto::Provider::Type>(state.range(0)));
+  if (!configured.ready()) {
+    state.SkipWithError("the provider is not available");
+    return;
+  }
   LogonPeer peer;
   ORVEX::ClientRuntime runtime(logonRuntimeSetup());
   ORVEX::testing::PhysicalConnectionOwnerDouble owner(&runtime);
@@ -330,7 +369,12 @@ void BM_LogonScramPbkdf2_15000(benchmark::State& state) {
     state.counters["ratio"] = static_cast<double>(clientNs) / static_cast<double>(pbkdf2Ns);
   }
 }
-BENCHMARK(BM_LogonScramPbkdf2_15000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LogonScramPbkdf2_15000)
+    ->ArgName("provider")
+    ->Arg(static_cast<std::int64_t>(Crypto::Provider::Type::MSCrypto))
+    ->Arg(static_cast<std::int64_t>(Crypto::Provider::Type::Vaultcore))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The baseline alone: one derivation with the same salt and count.
 void BM_LogonPbkdf2AloneSameSaltAndCount(benchmark::State& state) {

@@ -7,7 +7,10 @@
 //
 // The password comes from CALDER_PASSWORD or is asked for on the terminal
 // with the echo off, never from the command line; with -k the user store
-// profile KEY gives the servers, the user and the password.
+// profile KEY gives the servers, the user and the password. The user name
+// and the password are text of the locale's character set (UTF-8 unless
+// the locale names another) and reach the library as UTF-8.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,8 @@
 #include "interfaces/orvex/orvex.h"
 #include "tools/console_password/console_password.h"
 #include "zqt/base/string.h"
+
+#include "platform/locale_text.h"
 
 namespace {
 
@@ -84,6 +89,23 @@ bool readPassword(zqtc::string& password) {
   }
 }
 
+// `text` of the locale's character set as UTF-8 into `utf8`; false, with
+// an error line naming `what`, when it is not text of that set.
+bool toUtf8(const char* text, std::size_t length, const char* what, zqtc::string& utf8) {
+  utf8.resize(4 * length + 1);
+  const std::int64_t converted =
+      platform::locale_text_to_utf8(text, length, utf8.begin(), utf8.size());
+  if (converted < 0) {
+    char set[64];
+    platform::user_character_set(set, sizeof set);
+    std::fprintf(stderr, "error: the %s is not text of the character set %s\n", what, set);
+    utf8.clear();
+    return false;
+  }
+  utf8.resize(static_cast<std::size_t>(converted));
+  return true;
+}
+
 // Prints the connection's first error as "error <code> [<state>]: <text>",
 // then closes the connection (its open work rolled back).
 int reportError(ORVEX_Connection& connection) {
@@ -106,10 +128,16 @@ int run(ORVEX_Connection& connection, const Options& options) {
     properties.setProperty("KEY", options.key.c_str());
     rc = connection.connect(properties);
   } else {
+    zqtc::string user;
+    if (!toUtf8(options.user.data(), options.user.size(), "user name", user)) return 1;
+    zqtc::string typed;
+    if (!readPassword(typed)) return 1;
     zqtc::string password;
-    if (!readPassword(password)) return 1;
-    rc = connection.connect(options.hosts.c_str(), "", options.user.c_str(), password.c_str(),
-                            properties);
+    const bool readable = toUtf8(typed.data(), typed.size(), "password", password);
+    if (!typed.empty()) Crypto::wipeMemory(typed.begin(), typed.size());
+    if (!readable) return 1;
+    rc = connection.connect(options.hosts.c_str(), "", user.c_str(), password.c_str(),
+                            ORVEX_StringEncodingType::UTF8, properties);
     if (!password.empty()) Crypto::wipeMemory(password.begin(), password.size());
   }
   if (rc != ORVEX_OK) return reportError(connection);

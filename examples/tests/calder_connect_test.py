@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """calder-connect as a user runs it, against the test server on loopback.
 
-Each case starts the test server with one user in its user database, runs
-the real program with an argument vector and an environment of its own (a
-temporary HOME), and checks the exit code, standard output and standard
+Each case starts the test server with its users in its user database
+(names and passwords in ASCII and beyond it), runs the real program with an
+argument vector and an environment of its own (a temporary HOME, the locale
+the case names), and checks the exit code, standard output and standard
 error. The password reaches the program only through CALDER_PASSWORD or the
 user store; no case finds it in the program's argument vector or output.
 Every wait is bounded.
@@ -11,6 +12,7 @@ Every wait is bounded.
 Usage: calder_connect_test.py CALDER_CONNECT WYDUSERSTORE [Test...]
 """
 
+import json
 import os
 import pty
 import select
@@ -28,24 +30,44 @@ PYTHON = '/usr/bin/python3'
 CONNECT = WYD = None
 USER = 'alice'
 PASSWORD = 'pw-7f3a9c'  # distinct enough to be searched for in any output
+# A user whose name and password hold letters beyond ASCII and beyond
+# Latin-1 (the euro sign, a character outside the BMP), and one whose
+# letters the Turkish 8-bit character set has (ISO-8859-9, the locale
+# tr_TR).
+WIDE_USER = 'jürgen€'
+WIDE_PASSWORD = 'pässwörd-€-\U0001F600'
+TURKISH_USER = 'çağlar'
+TURKISH_PASSWORD = 'şifre-ğİı'
+USERS = [(USER, PASSWORD), (WIDE_USER, WIDE_PASSWORD), (TURKISH_USER, TURKISH_PASSWORD)]
 RUN_BOUND = 30  # seconds any one program run may take
 
 
+def locale_installed(name):
+    """Whether the C library knows the locale `name`."""
+    result = subprocess.run(['locale', '-a'], stdout=subprocess.PIPE, timeout=RUN_BOUND,
+                            check=False)
+    return name in result.stdout.decode(errors='replace').split()
+
+
 class LoopbackServer:
-    """The test server on 127.0.0.1 with USER / PASSWORD in its user database."""
+    """The test server on 127.0.0.1 with the USERS in its user database and
+    its events in DIRECTORY/events.jsonl."""
 
     def __init__(self, directory, *options):
         users = os.path.join(directory, 'users.sqlite')
-        env = dict(os.environ, PYTHONDONTWRITEBYTECODE='1', PYTHONPATH=TESTSERVER,
-                   CALDER_TEST_PASSWORD=PASSWORD)
-        subprocess.run([PYTHON, '-m', 'calder_testserver.users', 'add', '--db', users,
-                        '--user', USER, '--password-env', 'CALDER_TEST_PASSWORD',
-                        '--method', 'SCRAMSHA256'], env=env, check=True, timeout=RUN_BOUND,
-                       stdout=subprocess.DEVNULL)
+        env = dict(os.environ, PYTHONDONTWRITEBYTECODE='1', PYTHONPATH=TESTSERVER)
+        for user, password in USERS:
+            subprocess.run([PYTHON, '-m', 'calder_testserver.users', 'add', '--db', users,
+                            '--user', user, '--password-env', 'CALDER_TEST_PASSWORD',
+                            '--method', 'SCRAMSHA256'],
+                           env=dict(env, CALDER_TEST_PASSWORD=password), check=True,
+                           timeout=RUN_BOUND, stdout=subprocess.DEVNULL)
         port_file = os.path.join(directory, 'port')
+        self.log = os.path.join(directory, 'events.jsonl')
         self.process = subprocess.Popen(
             [PYTHON, '-m', 'calder_testserver.serve', '--user-db', users, '--port-file',
-             port_file, '--lifetime', '60', '--exit-on-stdin-eof', *options],
+             port_file, '--lifetime', '60', '--exit-on-stdin-eof', '--log', self.log,
+             *options],
             env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 20
@@ -56,6 +78,16 @@ class LoopbackServer:
             time.sleep(0.02)
         with open(port_file) as f:
             self.port = int(f.read())
+
+    def sql_texts(self):
+        """The SQL texts the server received, in order."""
+        texts = []
+        with open(self.log, encoding='utf-8') as f:
+            for line in f:
+                event = json.loads(line)
+                if event.get('event') == 'sql':
+                    texts.append(event['text'])
+        return texts
 
     def stop(self):
         self.process.stdin.close()
@@ -79,25 +111,35 @@ class CalderConnect(unittest.TestCase):
         self.addCleanup(server.stop)
         return server
 
-    def run_connect(self, arguments, password=PASSWORD):
-        """Runs calder-connect; (exit code, stdout, stderr, seconds). While it
-        runs, its argument vector is read from /proc and must not hold the
-        password."""
+    def run_connect(self, arguments, password=PASSWORD, locale=None):
+        """Runs calder-connect; (exit code, stdout, stderr, seconds). The
+        password (text, or bytes as they stand) goes in CALDER_PASSWORD,
+        `locale` in LC_ALL (none: no locale variable). While it runs, its
+        argument vector is read from /proc and must not hold the password."""
         env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin')}
+        if locale is not None:
+            env['LC_ALL'] = locale
+        secret = password.encode() if isinstance(password, str) else password
         if password is not None:
-            env['CALDER_PASSWORD'] = password
+            env['CALDER_PASSWORD'] = secret
         start = time.monotonic()
         process = subprocess.Popen([CONNECT, *arguments], env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             with open('/proc/%d/cmdline' % process.pid, 'rb') as f:
-                self.assertNotIn(PASSWORD.encode(), f.read())
+                cmdline = f.read()
+                self.assertNotIn(PASSWORD.encode(), cmdline)
+                if secret:
+                    self.assertNotIn(secret, cmdline)
         except FileNotFoundError:
             pass  # it ended already; its arguments are the test's own
         out, err = process.communicate(timeout=RUN_BOUND)
         elapsed = time.monotonic() - start
-        self.assertNotIn(PASSWORD, out.decode() + err.decode())
-        return process.returncode, out.decode(), err.decode(), elapsed
+        self.assertNotIn(PASSWORD.encode(), out + err)
+        if secret:
+            self.assertNotIn(secret, out + err)
+        return (process.returncode, out.decode(errors='replace'), err.decode(errors='replace'),
+                elapsed)
 
     def test_host_list_connects_commits_and_disconnects(self):
         server = self.server('--database-name', 'DEMO')
@@ -131,22 +173,99 @@ class CalderConnect(unittest.TestCase):
         self.assertRegex(err, r'^error \d+ \[[0-9A-Z]*\]: .+\n$')
 
     def test_user_store_key_gives_host_user_and_password(self):
+        # The store keeps the user and password as UTF-8 text, whatever
+        # their letters.
         server = self.server('--database-name', 'DEMO')
         env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin')}
-        subprocess.run([WYD, '-i', 'set', 'DEMOKEY', '127.0.0.1:%d' % server.port, USER],
-                       input=(PASSWORD + '\n').encode(), env=env, check=True,
-                       timeout=RUN_BOUND, stdout=subprocess.DEVNULL)
-        code, out, err, _ = self.run_connect(['-k', 'DEMOKEY'], password=None)
-        self.assertTrue(out.startswith('connected: database DEMO, server'), out + err)
-        self.assertEqual((code, err), (0, ''))
-        self.assertTrue(out.endswith('committed\ndisconnected\n'), out)
+        for key, user, password in (('DEMOKEY', USER, PASSWORD),
+                                    ('WIDEKEY', WIDE_USER, WIDE_PASSWORD)):
+            with self.subTest(user):
+                subprocess.run([WYD, '-i', 'set', key, '127.0.0.1:%d' % server.port, user],
+                               input=(password + '\n').encode(), env=env, check=True,
+                               timeout=RUN_BOUND, stdout=subprocess.DEVNULL)
+                code, out, err, _ = self.run_connect(['-k', key], password=None)
+                self.assertTrue(out.startswith('connected: database DEMO, server'), out + err)
+                self.assertEqual((code, err), (0, ''))
+                self.assertTrue(out.endswith('committed\ndisconnected\n'), out)
+                self.assertNotIn(password, out + err)
+
+    def test_user_and_password_beyond_ascii_are_read_in_the_locales_character_set(self):
+        server = self.server('--database-name', 'DEMO')
+        # (name, LC_ALL or None, user, password, their bytes' encoding)
+        cases = [
+            ('UTF-8 locale', 'C.UTF-8', WIDE_USER, WIDE_PASSWORD, 'utf-8'),
+            ('no locale: UTF-8, the default', None, WIDE_USER, WIDE_PASSWORD, 'utf-8'),
+            ('the C locale: UTF-8, the default', 'C', WIDE_USER, WIDE_PASSWORD, 'utf-8'),
+        ]
+        if locale_installed('tr_TR'):
+            cases.append(('ISO-8859-9 locale', 'tr_TR', TURKISH_USER, TURKISH_PASSWORD,
+                          'iso8859_9'))
+        for name, locale, user, password, encoding in cases:
+            with self.subTest(name):
+                code, out, err, _ = self.run_connect(
+                    ['-n', '127.0.0.1:%d' % server.port, '-u', user.encode(encoding)],
+                    password.encode(encoding), locale)
+                self.assertEqual((code, out, err),
+                                 (0, 'connected: database DEMO, server calder test server\n'
+                                     'committed\ndisconnected\n', ''))
+
+    def test_credentials_that_are_not_text_of_the_locales_character_set_are_refused(self):
+        # (user, password bytes, what the error names); nothing is sent.
+        cases = [
+            (USER, b'pw-\xff', 'password'),
+            (USER, b'pw-\xc3', 'password'),  # a sequence cut short
+            (b'al\xc3', PASSWORD.encode(), 'user name'),
+        ]
+        for user, password, what in cases:
+            with self.subTest(what=what, password=password):
+                code, out, err, _ = self.run_connect(['-n', '127.0.0.1:1', '-u', user], password,
+                                                     'C.UTF-8')
+                self.assertEqual((code, out, err),
+                                 (1, '', 'error: the %s is not text of the character set UTF-8\n'
+                                  % what))
+
+    def test_a_step_after_the_logon_that_fails_reports_its_own_error(self):
+        # The default test server lacks complete array execution: the
+        # logon's note on that must not stand in front of the schema's
+        # error. 126 bytes are 128 as sent with the quotes: one too many.
+        server = self.server('--database-name', 'DEMO')
+        schema = 'S' * 126
+        code, out, err, _ = self.run_connect(
+            ['-n', '127.0.0.1:%d' % server.port, '-u', USER, '-p', 'CURRENTSCHEMA=' + schema])
+        self.assertEqual((code, out), (1, ''), err)
+        self.assertRegex(err, r'^error -10709 \[[0-9A-Z]*\]: Connect failed \(invalid current '
+                              r'schema S{126}\)\n$')
+
+    def test_any_current_schema_name_is_set_and_changes_nothing_else(self):
+        server = self.server('--database-name', 'DEMO')
+        hosts = '127.0.0.1:%d' % server.port
+        code, out, err, _ = self.run_connect(['-n', hosts, '-u', USER,
+                                              '-c', 'CREATE TABLE t (k INT)'])
+        self.assertEqual((code, err), (0, ''), out)
+        for schema in ('x";DROP TABLE t;--', 'my schema', '"quoted"', "it's", 'Ünïcode',
+                       'S;DROP TABLE t'):
+            with self.subTest(schema):
+                code, out, err, _ = self.run_connect(
+                    ['-n', hosts, '-u', USER, '-p', 'CURRENTSCHEMA=' + schema,
+                     '-c', 'INSERT INTO t VALUES (1)'], locale='C.UTF-8')
+                self.assertEqual((code, err), (0, ''), out)
+                # The table is still there; the server took one identifier.
+                self.assertIn('ok: INSERT INTO t VALUES (1)\n', out)
+                self.assertEqual(server.sql_texts()[-2:],
+                                 ['SET SCHEMA "%s"' % schema.replace('"', '""'),
+                                  'INSERT INTO t VALUES (1)'])
 
     def test_the_password_typed_on_the_terminal_is_not_echoed(self):
         server = self.server('--database-name', 'DEMO')
+        for user, password in ((USER, PASSWORD), (WIDE_USER, WIDE_PASSWORD)):
+            with self.subTest(user):
+                self.type_password_on_a_terminal(server, user, password.encode())
+
+    def type_password_on_a_terminal(self, server, user, password):
         master, terminal = pty.openpty()
         self.addCleanup(os.close, master)
         env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin')}
-        process = subprocess.Popen([CONNECT, '-n', '127.0.0.1:%d' % server.port, '-u', USER],
+        process = subprocess.Popen([CONNECT, '-n', '127.0.0.1:%d' % server.port, '-u', user],
                                    env=env, stdin=terminal, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         self.addCleanup(process.kill)
@@ -157,7 +276,7 @@ class CalderConnect(unittest.TestCase):
             self.assertLess(time.monotonic(), deadline, 'the echo stayed on')
             time.sleep(0.01)
         os.close(terminal)
-        os.write(master, (PASSWORD + '\n').encode())
+        os.write(master, password + b'\n')
         out, err = process.communicate(timeout=RUN_BOUND)
         echoed = b''
         while select.select([master], [], [], 0)[0]:
@@ -168,8 +287,8 @@ class CalderConnect(unittest.TestCase):
             if not chunk:
                 break
             echoed += chunk
-        self.assertNotIn(PASSWORD.encode(), echoed)
-        self.assertNotIn(PASSWORD.encode(), out + err)
+        self.assertNotIn(password, echoed)
+        self.assertNotIn(password, out + err)
         self.assertTrue(err.startswith(b'Password: '), err)
         # The line feed the hidden input did not echo, then the steps.
         self.assertTrue(out.startswith(b'\nconnected: database DEMO, server calder test server\n'),

@@ -1,5 +1,6 @@
 // Key derivation: KDF1 and KDF2 of ISO 18033-2 and PBKDF2 with
-// HMAC-SHA256 (docs/vaultcore.md).
+// HMAC-SHA256 (docs/vaultcore.md): PBKDF2 on the compression outside the
+// FIPS kernel (pbkdf2_sha256.h), the FIPS provider's inside it.
 //
 // KDF1 is one hash of secret and info, as long as the hash; KDF2 is the
 // hashes of secret, a 32-bit big-endian counter from 1 and info, joined and
@@ -15,6 +16,7 @@
 
 #include "vaultcore/impl/crypto_interface.h"
 #include "vaultcore/impl/object_checks.h"
+#include "vaultcore/impl/pbkdf2_sha256.h"
 
 namespace vaultcore::impl {
 namespace {
@@ -65,6 +67,19 @@ std::int32_t runKdf(VcxKdfCtx& c, const char* name, OSSL_PARAM* params) {
   }
   EVP_KDF_CTX_free(context);
   return result;
+}
+
+// PBKDF2-HMAC-SHA256 outside the FIPS kernel, into the context.
+std::int32_t derivePbkdf2(VcxKdfCtx& c, const std::uint8_t* secret, std::uint64_t length) {
+  if (!c.derived.resize(static_cast<std::size_t>(c.keyLength))) {
+    return fail("kdfDeriveKey", VC_E_NOMEM, "out of memory");
+  }
+  if (!pbkdf2HmacSha256(secret, static_cast<std::size_t>(length), c.input.data(), c.input.size(),
+                        c.iterations, c.derived.data(), c.derived.size())) {
+    c.derived.clear();
+    return fail("kdfDeriveKey", VC_E_INVALID_ARGUMENT, "PBKDF2: derived key too long");
+  }
+  return VC_OK;
 }
 
 }  // namespace
@@ -175,16 +190,19 @@ std::int32_t kdfDeriveKey(VcxKdfCtx* ctx, const void* secret, std::uint64_t leng
         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, info, c->input.size()),
         OSSL_PARAM_construct_end()};
     result = runKdf(*c, "X963KDF", params);
-  } else {
+  } else if (!state()->fipsActive) {
     // Without the FIPS kernel the standard's own bounds hold, not SP 800-132's
     // stricter ones: the logon derives with what the server chose.
-    int noLowerBounds = state()->fipsActive ? 0 : 1;
+    result = derivePbkdf2(*c, secretBytes, length);
+  } else {
+    // The FIPS kernel keeps SP 800-132's lower bounds.
+    int withoutLowerBounds = 0;
     OSSL_PARAM params[] = {
         OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, hash, 0),
         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_PASSWORD, secretBytes, length),
         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, info, c->input.size()),
         OSSL_PARAM_construct_uint64(OSSL_KDF_PARAM_ITER, &c->iterations),
-        OSSL_PARAM_construct_int(OSSL_KDF_PARAM_PKCS5, &noLowerBounds),
+        OSSL_PARAM_construct_int(OSSL_KDF_PARAM_PKCS5, &withoutLowerBounds),
         OSSL_PARAM_construct_end()};
     result = runKdf(*c, "PBKDF2", params);
   }

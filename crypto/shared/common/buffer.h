@@ -72,9 +72,10 @@ class Buffer {
   int compare(const void* other, std::size_t length) const noexcept;
   bool isEqual(const void* other, std::size_t length) const noexcept;
   bool isEqual(const Buffer& other) const noexcept;
-  // Equality in time independent of where the bytes differ: always runs over
-  // this buffer's used size, false whenever the lengths differ, and reads no
-  // byte beyond either range. Use it for proofs and MACs.
+  // Equality in time independent of the bytes (Crypto::isEqualInConstantTime
+  // of constant_time.h): always runs over this buffer's used size, false
+  // whenever the lengths differ, and reads no byte beyond either range. Use
+  // it for proofs and MACs.
   bool isEqualConstantTime(const void* other, std::size_t length) const noexcept;
 
   // The byte at `offset`; out_of_range "offset ($offset$) >= size_used

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "basisclient/diagnose/assert_error.h"
+#include "crypto/shared/common/constant_time.h"
 #include "crypto/shared/common/crypto_allocator.h"
 #include "zqt/base/msgarg.h"
 #include "zqt/base/stdexcept.h"
@@ -87,16 +88,7 @@ bool Buffer::isEqual(const Buffer& other) const noexcept {
 }
 
 bool Buffer::isEqualConstantTime(const void* other, std::size_t length) const noexcept {
-  const std::uint8_t* own = data();
-  // A shorter given range is never read: the own bytes stand in for it.
-  const std::uint8_t* given = length < m_SizeUsed ? own : static_cast<const std::uint8_t*>(other);
-  std::size_t difference = length ^ m_SizeUsed;
-  for (std::size_t i = 0; i < m_SizeUsed; ++i) {
-    difference |= static_cast<std::size_t>(own[i] ^ given[i]);
-    // Keeps the compiler from leaving the loop early once a bit is set.
-    __asm__("" : "+r"(difference));
-  }
-  return difference == 0;
+  return isEqualInConstantTime(data(), m_SizeUsed, other, length);
 }
 
 const std::uint8_t* Buffer::at(std::size_t offset) const {

@@ -1,7 +1,8 @@
 // The connection's current schema: set on a new session with SET SCHEMA,
-// read by the application. Only a schema that is one SQL identifier goes
-// into the statement (session_setting_sql.h), so no schema name can end
-// the statement or add to it.
+// read by the application. The schema is a name (as configured, or as a
+// reply reported it) and goes into the statement as a delimited identifier
+// (session_setting_sql.h), so every name can be set and none can end the
+// statement or add to it.
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/logon_settings/session_setting_sql.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"

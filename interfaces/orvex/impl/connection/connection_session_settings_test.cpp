@@ -90,18 +90,18 @@ TEST(ConnectionSessionSettings, AutoCommitOnWithoutTransactionDoesNotCommit) {
   EXPECT_EQ(t.property("AUTOCOMMIT"), "1");
 }
 
-// A configured schema that is not one identifier is refused before any
-// statement is built, so a hostile name never reaches a session.
-TEST(ConnectionSessionSettings, CurrentSchemaThatIsNotOneIdentifierIsRefused) {
-  static constexpr const char* HOSTILE[] = {"S; DROP TABLE T", "S\" OR \"1", "A B", ""};
-  for (const char* schema : HOSTILE) {
+// A schema that cannot be sent as one delimited identifier (empty, or
+// above 127 bytes as sent) is refused before any statement is built.
+TEST(ConnectionSessionSettings, CurrentSchemaThatCannotBeSentIsRefused) {
+  const std::string tooLong(126, 'S');
+  for (const std::string& schema : {std::string(), tooLong}) {
     Settings t;
     t.c.fields().noSchemaConfigured = false;
-    ConnectionFields::setText(t.c.fields().currentSchema, schema);
+    ConnectionFields::setText(t.c.fields().currentSchema, schema.c_str());
     EXPECT_EQ(t.c.setCurrentSchema(false), ORVEX_NOT_OK) << schema;
     EXPECT_EQ(t.c.itemErrors().getErrorCount(), 1u) << schema;
     EXPECT_EQ(t.c.itemErrors().getErrorCode(), -10709) << schema;
-    EXPECT_EQ(t.errorText(), std::string("Connect failed (invalid current schema ") + schema + ")");
+    EXPECT_EQ(t.errorText(), "Connect failed (invalid current schema " + schema + ")");
   }
 }
 

@@ -136,19 +136,30 @@ TEST(TransactionsAgainstSystem, ARefusedIsolationLevelIsNotTakenAsSet) {
   s.release(c);
 }
 
+// Every configured schema is the name of a schema, sent as one delimited
+// identifier: the server takes exactly that name (and reports it back),
+// and a name that looks like SQL changes nothing else (the table is still
+// there). An empty name and one too long as sent are refused unsent.
 TEST(TransactionsAgainstSystem, ConfiguredCurrentSchemaHostileNamesIncluded) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
   struct Case {
     const char* schema;
     ORVEX_Retcode result;
-    std::vector<std::string> sent;
+    std::vector<std::string> sent;  // as the log writes them (JSON escapes)
   };
+  // The longest name: 127 bytes as sent, with its two quotes; one quote
+  // more is sent twice and makes it too long.
+  const std::string longest(125, 'S');
+  const std::string tooLong = longest + "\"";
   const Case cases[] = {
-      {"MYSCHEMA", ORVEX_OK, {"SET SCHEMA MYSCHEMA"}},
-      // One delimited identifier: the schema A";DROP TABLE T.
-      {"\"A\"\";DROP TABLE T\"", ORVEX_OK, {"SET SCHEMA \\\"A\\\"\\\";DROP TABLE T\\\""}},
-      {"A;DROP TABLE T", ORVEX_NOT_OK, {}},
-      {"\"A\";DROP TABLE T;\"", ORVEX_NOT_OK, {}},
+      {"MYSCHEMA", ORVEX_OK, {"SET SCHEMA \\\"MYSCHEMA\\\""}},
+      {"my schema", ORVEX_OK, {"SET SCHEMA \\\"my schema\\\""}},
+      {"x\";DROP TABLE t;--", ORVEX_OK, {"SET SCHEMA \\\"x\\\"\\\";DROP TABLE t;--\\\""}},
+      {"\"A\"", ORVEX_OK, {"SET SCHEMA \\\"\\\"\\\"A\\\"\\\"\\\""}},
+      {"Ünïcode", ORVEX_OK, {"SET SCHEMA \\\"\\u00dcn\\u00efcode\\\""}},
+      {longest.c_str(), ORVEX_OK, {"SET SCHEMA \\\"" + longest + "\\\""}},
+      {tooLong.c_str(), ORVEX_NOT_OK, {}},
+      {"", ORVEX_NOT_OK, {}},
   };
   for (const Case& c : cases) {
     TransactionSystem t;
@@ -156,16 +167,32 @@ TEST(TransactionsAgainstSystem, ConfiguredCurrentSchemaHostileNamesIncluded) {
     SessionRuntime s;
     Connection& connection = s.connection();
     ConnectProperties properties(connection.getAllocator());
+    Connection& setup = s.connection();
+    ASSERT_EQ(connectTo(setup, t.system, properties), ORVEX_OK) << setup.error().getErrorText();
+    ASSERT_EQ(setup.executeSqlInternal("CREATE TABLE t (k INTEGER)"), ORVEX_OK);
     properties.setProperty("CURRENTSCHEMA", c.schema);
     EXPECT_EQ(connectTo(connection, t.system, properties), c.result)
         << c.schema << " " << connection.error().getErrorText();
     if (c.result != ORVEX_OK) {
       EXPECT_EQ(connection.error().getErrorCode(), -10709) << c.schema;
+      EXPECT_EQ(connection.error().getErrorCount(), 1u) << c.schema;
+    } else {
+      char schema[256] = {};
+      std::int64_t length = 0;
+      connection.getCurrentSchema(schema, ORVEX_StringEncodingType::UTF8, sizeof schema, &length);
+      EXPECT_STREQ(schema, c.schema);
+      EXPECT_EQ(connection.executeSqlInternal("INSERT INTO t VALUES (1)"), ORVEX_OK)
+          << c.schema << " " << connection.error().getErrorText();
     }
     // Only a connect that succeeded records its time.
     EXPECT_EQ(connection.timeStamps().lastConnect.valid, c.result == ORVEX_OK ? 1 : 0) << c.schema;
-    EXPECT_EQ(sqlTexts(t.system), c.sent) << c.schema << "\n" << t.system.events();
+    std::vector<std::string> sent = sqlTexts(t.system);
+    ASSERT_FALSE(sent.empty()) << t.system.events();
+    sent.erase(sent.begin());                   // the CREATE TABLE
+    if (c.result == ORVEX_OK) sent.pop_back();  // the INSERT
+    EXPECT_EQ(sent, c.sent) << c.schema << "\n" << t.system.events();
     s.release(connection);
+    s.release(setup);
   }
 }
 

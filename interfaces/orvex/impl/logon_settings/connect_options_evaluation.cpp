@@ -1,8 +1,8 @@
 #include "interfaces/orvex/impl/logon_settings/connect_options_evaluation.h"
 
+#include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/logon_settings/connection_fields.h"
 #include "interfaces/orvex/impl/logon_settings/property_numbers.h"
-#include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/properties/client_info.h"
 #include "interfaces/orvex/impl/properties/property_names.h"
 #include "interfaces/orvex/impl/protocol/connect_options_part.h"
@@ -122,7 +122,12 @@ void ConnectOptionsEvaluation::evaluatePrimaryOptions(ConnectOptionsPart& option
   ConnectionFields& f = c_.fields;
   const ConnectionTrace& t = c_.trace;
   if (!options.getCompleteArrayExecution()) {
-    c_.error.setRuntimeError(c_.item, 6, "complete array execution not enabled");
+    // Nothing of the connection depends on it and the logon goes on: a
+    // note for the trace, not an entry of the error list, where the
+    // application reads the outcome of the call (a later step's error
+    // would read behind it).
+    t.line(SQL, TRACE_LEVEL_WARNING,
+           "Database kernel not supported: complete array execution not enabled");
   }
   const std::int32_t engine = options.getEngineDataFormatVersion();
   t.line(SQL, INFO, "ENGINE DATA FORMAT VERSION: ", static_cast<std::int32_t>(engine & 0xFF));

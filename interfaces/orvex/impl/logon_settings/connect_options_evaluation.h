@@ -14,10 +14,11 @@
 //   connection-level distribution with more than one index server, and the
 //   downgrade of client-side encryption on older servers.
 // * Failures are recorded in the connection's error list: a data format
-//   the engine cannot give fails the evaluation (runtime error 49); a
-//   server without complete array execution is recorded (runtime error 6)
-//   without changing the result. Exhausted memory records the shared
-//   memory-allocation error and gives 1.
+//   the engine cannot give fails the evaluation (runtime error 49).
+//   Exhausted memory records the shared memory-allocation error and gives
+//   1. A server without complete array execution is only noted in the SQL
+//   trace (at warning level): the evaluation succeeds, so it leaves no
+//   entry that the application would read as the connect's outcome.
 // * All on the caller's thread under the connection's API mutex; the
 //   physical connection is not shared yet.
 #pragma once

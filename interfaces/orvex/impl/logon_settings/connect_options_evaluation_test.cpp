@@ -135,7 +135,7 @@ const OptionSet kOptionSets[] = {
       {"maxLazyDroppedStatements", "0"},
       {"compressed", "0"},
       {"errorCode", "0"}}},
-    {"without complete array execution the error is recorded and the result kept",
+    {"without complete array execution the evaluation goes on and records nothing",
      [](ConnectOptionsBuilder& b, ConnectionTestObjects&) {
        b.text(Id::FullVersionString, kVersion250);
      },
@@ -143,9 +143,7 @@ const OptionSet kOptionSets[] = {
      1,
      ORVEX_OK,
      false,
-     {{"errorCode", "-10003"},
-      {"errorText", "Database kernel not supported: complete array execution not enabled"},
-      {"serverRevision", "50"}}},
+     {{"errorCode", "0"}, {"errorText", ""}, {"serverRevision", "50"}}},
     {"capabilities",
      [](ConnectOptionsBuilder& b, ConnectionTestObjects&) {
        standard(b);
@@ -774,6 +772,25 @@ TEST(ConnectOptionsEvaluation, ThePrimaryEvaluationIsTraced) {
   }
   // Distribution lines of level INFO are below the level traced.
   EXPECT_EQ(trace.find("TRANSACTION STATUS DETECTED"), std::string::npos) << trace;
+}
+
+// A kernel without complete array execution is a note of the trace: the
+// error list, which the application reads as the connect's outcome, stays
+// empty.
+TEST(ConnectOptionsEvaluation, AKernelWithoutCompleteArrayExecutionIsNotedInTheTraceOnly) {
+  ConnectionTestObjects o;
+  o.runtime.setTraceFlags(traceLevelBits(TRACE_SHIFT_SQL, TRACE_LEVEL_WARNING));
+  ConnectOptionsBuilder builder;
+  builder.text(Id::FullVersionString, kVersion250);
+  RecordingConnectReplyConnection physical;
+  Communication::Protocol::ConnectOptionsPart options = builder.part();
+  bool reconnect = false;
+  ASSERT_EQ(o.evaluation().evaluateConnectOption(physical, options, 1, reconnect, true), ORVEX_OK);
+  EXPECT_EQ(o.error.getErrorCount(), 0u);
+  EXPECT_NE(o.runtime.trace().find(
+                "Database kernel not supported: complete array execution not enabled\n"),
+            std::string::npos)
+      << o.runtime.trace();
 }
 
 TEST(ConnectOptionsEvaluation, ADistributionChangeThatForcesAReconnectIsTraced) {

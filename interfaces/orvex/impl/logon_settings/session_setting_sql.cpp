@@ -8,35 +8,6 @@ namespace {
 constexpr const char* ISOLATION_LEVEL_NAMES[] = {"READ COMMITTED", "READ COMMITTED",
                                                  "REPEATABLE READ", "SERIALIZABLE"};
 
-bool isIdentifierStart(unsigned char c) noexcept {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
-}
-
-bool isIdentifierPart(unsigned char c) noexcept {
-  return isIdentifierStart(c) || (c >= '0' && c <= '9') || c == '#' || c == '$';
-}
-
-bool isRegularIdentifier(const char* name, std::size_t length) noexcept {
-  if (length == 0 || !isIdentifierStart(static_cast<unsigned char>(name[0]))) return false;
-  for (std::size_t i = 1; i < length; ++i) {
-    if (!isIdentifierPart(static_cast<unsigned char>(name[i]))) return false;
-  }
-  return true;
-}
-
-// Enclosed in double quotes, not empty inside, every inner quote doubled
-// and no zero byte (which would end the text early).
-bool isDelimitedIdentifier(const char* name, std::size_t length) noexcept {
-  if (length < 3 || name[0] != '"' || name[length - 1] != '"') return false;
-  for (std::size_t i = 1; i + 1 < length; ++i) {
-    if (name[i] == '\0') return false;
-    if (name[i] != '"') continue;
-    if (i + 2 >= length || name[i + 1] != '"') return false;
-    ++i;
-  }
-  return true;
-}
-
 }  // namespace
 
 const char* isolationLevelName(int level) noexcept {
@@ -56,15 +27,20 @@ const char* ddlAutocommitSql(bool on) noexcept {
   return on ? "SET TRANSACTION AUTOCOMMIT DDL ON" : "SET TRANSACTION AUTOCOMMIT DDL OFF";
 }
 
-bool isSingleSqlIdentifier(const char* name, std::size_t length) noexcept {
-  if (name == nullptr) return false;
-  return isRegularIdentifier(name, length) || isDelimitedIdentifier(name, length);
-}
-
 bool buildSetSchemaSql(const char* schema, std::size_t length, zqtc::string& out) {
-  if (length > CURRENT_SCHEMA_MAX_BYTES || !isSingleSqlIdentifier(schema, length)) return false;
-  out.assign("SET SCHEMA ");
-  out.append(schema, length);
+  if (schema == nullptr || length == 0) return false;
+  std::size_t quotes = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (schema[i] == '\0') return false;
+    if (schema[i] == '"') ++quotes;
+  }
+  if (length + quotes + 2 > CURRENT_SCHEMA_MAX_BYTES) return false;
+  out.assign("SET SCHEMA \"");
+  for (std::size_t i = 0; i < length; ++i) {
+    out.push_back(schema[i]);
+    if (schema[i] == '"') out.push_back('"');
+  }
+  out.push_back('"');
   return true;
 }
 

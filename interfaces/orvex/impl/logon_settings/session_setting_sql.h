@@ -2,14 +2,13 @@
 // session setting: the transaction isolation level, the auto-commit of DDL
 // statements and the current schema.
 //
-// Rule this file keeps: a name the connection puts into its own SQL is
-// embedded only when it is one SQL identifier, so that no name can add to
-// or end the statement. A regular identifier holds letters, digits, "_",
-// "#" and "$" (bytes from 0x80 up count as letters, which keeps every
-// UTF-8 and CESU-8 letter and never a quote or a semicolon); a delimited
-// identifier is enclosed in double quotes with every double quote inside
-// it doubled. Anything else (a blank, a semicolon, a lone quote, an empty
-// text) is refused, and nothing is built.
+// Rule this file keeps: a name the connection puts into its own SQL goes in
+// as a delimited identifier, enclosed in double quotes with every double
+// quote inside it doubled, whatever its bytes are; so every name can be
+// set and none can end the statement or add to it. The name's bytes are
+// sent as they stand (a schema a reply reported is CESU-8 already). An
+// empty name and one with a zero byte (which would end the text early)
+// are refused, and nothing is built.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +22,8 @@ namespace ORVEX {
 inline constexpr int ISOLATION_LEVEL_MIN = 0;
 inline constexpr int ISOLATION_LEVEL_MAX = 3;
 
-// The longest current schema, in bytes, that the connection sets.
+// The longest current schema, in bytes of the delimited identifier that
+// the connection sends (its quotes and doubled quotes counted).
 inline constexpr std::size_t CURRENT_SCHEMA_MAX_BYTES = 127;
 
 // The name of an isolation level ("READ COMMITTED" for 0 and 1,
@@ -38,13 +38,11 @@ bool buildIsolationLevelSql(int level, zqtc::string& out);
 // "SET TRANSACTION AUTOCOMMIT DDL ON" or "... OFF".
 const char* ddlAutocommitSql(bool on) noexcept;
 
-// True when the `length` bytes at `name` are exactly one SQL identifier,
-// regular or delimited (see the rule above).
-bool isSingleSqlIdentifier(const char* name, std::size_t length) noexcept;
-
-// "SET SCHEMA " and the schema into `out` when the schema is one SQL
-// identifier of at most CURRENT_SCHEMA_MAX_BYTES bytes; false (and `out`
-// untouched) otherwise. Raises zqtc::bad_alloc when `out` cannot grow.
+// "SET SCHEMA " and the `length` bytes at `schema` as a delimited
+// identifier into `out` when that identifier has at most
+// CURRENT_SCHEMA_MAX_BYTES bytes; false (and `out` untouched) for a longer
+// one, an empty name and a name with a zero byte. Raises zqtc::bad_alloc
+// when `out` cannot grow.
 bool buildSetSchemaSql(const char* schema, std::size_t length, zqtc::string& out);
 
 }  // namespace ORVEX

@@ -36,55 +36,51 @@ TEST(SessionSettingSqlTest, DdlAutocommitTexts) {
   EXPECT_STREQ(ddlAutocommitSql(false), "SET TRANSACTION AUTOCOMMIT DDL OFF");
 }
 
-// Only one identifier makes a SET SCHEMA text; a hostile name that would
-// end the statement or add to it makes none.
-TEST(SessionSettingSqlTest, SetSchemaOnlyForOneIdentifier) {
+// Every name goes in as one delimited identifier: quoted, each quote
+// doubled, its other bytes as they stand, so that no name ends the
+// statement or adds to it.
+TEST(SessionSettingSqlTest, SetSchemaQuotesEveryName) {
   struct Case {
     const char* schema;
-    bool accepted;
+    const char* sql;
   };
   static constexpr Case CASES[] = {
-      {"MYSCHEMA", true},
-      {"my_schema#1$", true},
-      {"_S", true},
-      {"\xC3\x84RGER", true},            // a letter in UTF-8
-      {"\"Mixed Case\"", true},          // delimited, blank inside
-      {"\"a\"\";DROP TABLE T\"", true},  // delimited, the quote doubled
-      {"\"\"\"\"", true},                // the identifier of one quote
-      {"", false},
-      {"1ABC", false},
-      {"A B", false},
-      {"S; DROP TABLE T", false},
-      {"S;", false},
-      {"S--", false},
-      {"S'", false},
-      {"\"a\"; DROP TABLE T; --\"", false},  // a lone quote ends it early
-      {"\"a\"", true},
-      {"\"a", false},
-      {"a\"", false},
-      {"\"\"", false},
-      {"\"a\"b\"", false},
-      {"\"a\"\"", false},
+      {"MYSCHEMA", "SET SCHEMA \"MYSCHEMA\""},
+      {"my schema", "SET SCHEMA \"my schema\""},  // the case kept, the blank inside
+      {"Ünïcode", "SET SCHEMA \"Ünïcode\""},      // UTF-8 bytes as they stand
+      {"x\";DROP TABLE t;--", "SET SCHEMA \"x\"\";DROP TABLE t;--\""},
+      {"\"", "SET SCHEMA \"\"\"\""},
+      {"\"Mixed\"", "SET SCHEMA \"\"\"Mixed\"\"\""},  // quotes are part of the name
+      {"S; DROP TABLE T", "SET SCHEMA \"S; DROP TABLE T\""},
+      {"a'b--c", "SET SCHEMA \"a'b--c\""},
   };
   for (const Case& c : CASES) {
     zqtc::string sql(zqtc::allocator::get_default());
-    const std::size_t length = std::strlen(c.schema);
-    EXPECT_EQ(isSingleSqlIdentifier(c.schema, length), c.accepted) << c.schema;
-    EXPECT_EQ(buildSetSchemaSql(c.schema, length, sql), c.accepted) << c.schema;
-    EXPECT_EQ(std::string(sql.c_str()), c.accepted ? std::string("SET SCHEMA ") + c.schema : "")
-        << c.schema;
+    ASSERT_TRUE(buildSetSchemaSql(c.schema, std::strlen(c.schema), sql)) << c.schema;
+    EXPECT_STREQ(sql.c_str(), c.sql) << c.schema;
   }
 }
 
-TEST(SessionSettingSqlTest, SetSchemaRefusesAZeroByteAndTooLongNames) {
+// Refused, nothing built: an empty name, a zero byte (which would end the
+// text), and an identifier as sent above the limit, quotes counted.
+TEST(SessionSettingSqlTest, SetSchemaRefusesEmptyZeroByteAndTooLongIdentifiers) {
+  const auto builds = [](const std::string& schema) {
+    zqtc::string sql(zqtc::allocator::get_default());
+    sql.assign("untouched");
+    const bool built = buildSetSchemaSql(schema.data(), schema.size(), sql);
+    EXPECT_TRUE(built || std::string(sql.c_str()) == "untouched") << schema;
+    return built;
+  };
+  EXPECT_FALSE(builds(""));
+  EXPECT_FALSE(builds(std::string("a\0b", 3)));
   zqtc::string sql(zqtc::allocator::get_default());
-  static constexpr char WITH_ZERO[] = "\"a\0b\"";
-  EXPECT_FALSE(buildSetSchemaSql(WITH_ZERO, sizeof WITH_ZERO - 1, sql));
-  EXPECT_FALSE(buildSetSchemaSql("AB", 3, sql));  // the terminator counted in
-  const std::string longest(CURRENT_SCHEMA_MAX_BYTES, 'S');
-  EXPECT_TRUE(buildSetSchemaSql(longest.data(), longest.size(), sql));
-  const std::string tooLong = longest + "S";
-  EXPECT_FALSE(buildSetSchemaSql(tooLong.data(), tooLong.size(), sql));
+  EXPECT_FALSE(buildSetSchemaSql(nullptr, 0, sql));
+  const std::size_t room = CURRENT_SCHEMA_MAX_BYTES - 2;  // the two enclosing quotes
+  EXPECT_TRUE(builds(std::string(room, 'S')));
+  EXPECT_FALSE(builds(std::string(room + 1, 'S')));
+  // A quote is sent twice.
+  EXPECT_TRUE(builds(std::string(room - 2, 'S') + "\""));
+  EXPECT_FALSE(builds(std::string(room - 1, 'S') + "\""));
 }
 
 }  // namespace

@@ -193,8 +193,17 @@ TEST(VaultcoreProvider, PBKDF2AgreesWithTheInHouseOneAndOpenSSL) {
     std::uint64_t iterations;
     std::uint64_t length;
   };
-  for (const Case& c : {Case{"password", "salt", 1, 32}, Case{"password", "salt", 4096, 20},
-                        Case{"pass\1word", "saltSALTsaltSALT", 3, 65}, Case{"x", "y", 15000, 32}}) {
+  // Passwords of a whole key block and longer (hashed to the key); a salt
+  // that with the block number fills a block and one that runs past it.
+  const std::string block(64, 'k');
+  const std::string longer(65, 'k');
+  const std::string saltFilling(60, 's');
+  const std::string saltPast(61, 's');
+  for (const Case& c :
+       {Case{"password", "salt", 1, 32}, Case{"password", "salt", 4096, 20},
+        Case{"pass\1word", "saltSALTsaltSALT", 3, 65}, Case{"x", "y", 15000, 32},
+        Case{block.c_str(), "salt", 2, 32}, Case{longer.c_str(), "salt", 2, 33},
+        Case{"password", saltFilling.c_str(), 5, 64}, Case{"password", saltPast.c_str(), 5, 31}}) {
     const zqtc::string password(c.password);
     const ReferenceBuffer salt(c.salt);
     DynamicBuffer library;

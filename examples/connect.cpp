@@ -20,10 +20,9 @@
 
 #include "crypto/shared/common/wipe_memory.h"
 #include "interfaces/orvex/orvex.h"
+#include "platform/locale_text.h"
 #include "tools/console_password/console_password.h"
 #include "zqt/base/string.h"
-
-#include "platform/locale_text.h"
 
 namespace {
 

@@ -404,29 +404,27 @@ class Session:
 
     def _skip(self, packet: bytes) -> None:
         """Sends the packet of function code 17 every SKIP_INTERVAL seconds
-        until the client closes, a send fails or the server ends; bytes the
-        client sends meanwhile are read and dropped."""
+        until the client closes, a send fails or the server ends."""
         self.log("skip", connection=self.number, header=packet[:56].hex())
-        self.sock.settimeout(session_commands.SKIP_INTERVAL)
-        try:
-            while not self.stopped.is_set():
-                self.sock.sendall(packet)
-                try:
-                    if not self.sock.recv(65536):
-                        return
-                except socket.timeout:
-                    continue
-        finally:
-            self.sock.settimeout(None)
+        self._hold(None, session_commands.SKIP_INTERVAL, packet)
 
     def _stall(self, milliseconds: int | None) -> None:
         """Sends nothing until the time is up, the client closes or the
-        server ends; bytes the client sends meanwhile are read and dropped."""
+        server ends."""
         end = None if milliseconds is None else time.monotonic() + milliseconds / 1000
         self.log("stall", connection=self.number, ms=milliseconds)
-        self.sock.settimeout(0.1)
+        self._hold(end, 0.1)
+
+    def _hold(self, end: float | None, interval: float, packet: bytes = b"") -> None:
+        """Until `end` (monotonic seconds; None: no end), the client closes
+        or the server ends: sends `packet` (when there is one) every
+        `interval` seconds; bytes the client sends meanwhile are read and
+        dropped."""
+        self.sock.settimeout(interval)
         try:
             while not self.stopped.is_set() and (end is None or time.monotonic() < end):
+                if packet:
+                    self.sock.sendall(packet)
                 try:
                     if not self.sock.recv(65536):
                         return

@@ -1,5 +1,6 @@
 #include "authentication/client/manager/method_scram_pbkdf2_sha256.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "basisclient/diagnose/trace_stream.h"
@@ -37,6 +38,12 @@ bool Initiator::checkChallenge(const CodecParameterList& challenge) {
         << "Number of iterations is too small: " << iterations;
     return false;
   }
+  if (iterations > iterationLimit_) {
+    DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error)
+        << "Number of iterations is too large: " << iterations;
+    refusedIterations_ = iterations;
+    return false;
+  }
   iterations_ = iterations;
   return true;
 }
@@ -45,6 +52,15 @@ zqtc::allocated_ptr<Crypto::Primitive::SCRAM> Initiator::makeProofs() {
   zqtc::allocator& a = getAllocator();
   return zqtc::allocated_ptr<Crypto::Primitive::SCRAM>(
       zqtc::new_object<Crypto::Primitive::SCRAMPBKDF2SHA256>(a, iterations_, a), a);
+}
+
+void Initiator::getErrorText(zqtc::string& out) const {
+  if (refusedIterations_ == 0) return;
+  char text[96];
+  const int n = std::snprintf(
+      text, sizeof text, "Number of iterations is too large: %u (at most %u)",
+      static_cast<unsigned>(refusedIterations_), static_cast<unsigned>(iterationLimit_));
+  out.append(text, static_cast<std::size_t>(n));
 }
 
 const char* Initiator::proofMismatchText() const noexcept {

@@ -366,8 +366,10 @@ void SocketCommunication::receivePacket(std::uint8_t*& buffer, std::size_t capac
                                         std::int64_t& timeMicros, zqtc::allocator& allocator) {
   std::uint8_t header[REPLY_HEADER_SIZE];
   std::int64_t time = 0;
+  // One deadline for the reply and every skipped packet before it: a peer
+  // that sends nothing but skipped packets cannot hold the receive longer.
+  const Network::Deadline deadline(timeoutMs > 0 ? timeoutMs : -1);
   for (;;) {
-    const Network::Deadline deadline(timeoutMs > 0 ? timeoutMs : -1);
     time += readFully(header, sizeof header, deadline);
     if (!firstReplyChecked_) {
       if (loadInt64(header + PacketHeader::SESSION_ID) != 0 ||

@@ -11,6 +11,7 @@ WebSocket fault peer runs it in-process over a socket pair.
 
 import argparse
 import contextlib
+import select
 import socket
 import sqlite3
 import struct
@@ -333,7 +334,9 @@ class Session:
             self._stall(None)
             raise Closed
         if self.fault is not None and self.fault.kind == "skip":
-            self._skip(commands.skipped_packet(session_id, packet_count, 0))
+            self._skip(commands.skipped_packet(session_id, packet_count, 0),
+                       session_commands.SKIP_INTERVAL if self.fault.interval_ms is None
+                       else self.fault.interval_ms / 1000)
             raise Closed
         return armed
 
@@ -402,11 +405,11 @@ class Session:
         if plan.cut is not None or plan.close or fault in ("drop", "cut"):
             raise Closed  # both close after the reply
 
-    def _skip(self, packet: bytes) -> None:
-        """Sends the packet of function code 17 every SKIP_INTERVAL seconds
+    def _skip(self, packet: bytes, interval: float = session_commands.SKIP_INTERVAL) -> None:
+        """Sends the packet of function code 17 every `interval` seconds
         until the client closes, a send fails or the server ends."""
-        self.log("skip", connection=self.number, header=packet[:56].hex())
-        self._hold(None, session_commands.SKIP_INTERVAL, packet)
+        self.log("skip", connection=self.number, header=packet[:56].hex(), interval=interval)
+        self._hold(None, interval, packet)
 
     def _stall(self, milliseconds: int | None) -> None:
         """Sends nothing until the time is up, the client closes or the
@@ -418,20 +421,16 @@ class Session:
     def _hold(self, end: float | None, interval: float, packet: bytes = b"") -> None:
         """Until `end` (monotonic seconds; None: no end), the client closes
         or the server ends: sends `packet` (when there is one) every
-        `interval` seconds; bytes the client sends meanwhile are read and
-        dropped."""
-        self.sock.settimeout(interval)
-        try:
-            while not self.stopped.is_set() and (end is None or time.monotonic() < end):
-                if packet:
-                    self.sock.sendall(packet)
-                try:
-                    if not self.sock.recv(65536):
-                        return
-                except socket.timeout:
-                    continue
-        finally:
-            self.sock.settimeout(None)
+        `interval` seconds (0: one right after the other, as fast as the
+        client reads them, written 256 at a time so that the client always
+        finds more); bytes the client sends meanwhile are read and dropped."""
+        burst = packet * (256 if interval == 0 else 1)
+        while not self.stopped.is_set() and (end is None or time.monotonic() < end):
+            if burst:
+                self.sock.sendall(burst)
+            readable, _, _ = select.select([self.sock], [], [], interval)
+            if readable and not self.sock.recv(65536):
+                return
 
 
 def main(argv: list[str] | None = None) -> int:

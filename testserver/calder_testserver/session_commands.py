@@ -43,11 +43,13 @@ class RequestFault:
     bytes of the reply, then nothing more, the connection held open (a
     server that stops in the middle of a reply); stall: no reply, the
     connection held open; skip: no reply, packets of function code 17
-    instead, one every SKIP_INTERVAL seconds, the connection held open;
+    instead, one every `interval_ms` milliseconds (None: SKIP_INTERVAL
+    seconds; 0: one right after the other), the connection held open;
     twice: the reply is sent twice, one copy right after the other (the
     second answers no request); close: no reply, the connection closed."""
     kind: str
     cut: int = 0
+    interval_ms: int | None = None
 
 
 # seconds between the packets of function code 17 of a skip fault
@@ -162,14 +164,16 @@ def _parse_arm(words: list[str]) -> Armed:
         return Armed(fault=RequestFault(kind))
     if kind in COUNTED_FAULTS and len(rest) == 1:
         return Armed(fault=RequestFault(kind, _cut(rest[0])))
+    if kind == "skip" and len(rest) == 1:
+        return Armed(fault=RequestFault(kind, interval_ms=_cut(rest[0], "SKIP")))
     raise CommandError(f"ARM {' '.join(words)!r}: FLAGS ..., ERROR code ..., TOPOLOGY ..., "
-                       "DROP, CUT m, STOP m, STALL, SKIP, TWICE or CLOSE")
+                       "DROP, CUT m, STOP m, STALL, SKIP [ms], TWICE or CLOSE")
 
 
-def _cut(word: str) -> int:
-    cut = _number(word, "CUT")
+def _cut(word: str, what: str = "CUT") -> int:
+    cut = _number(word, what)
     if cut < 0:
-        raise CommandError("CUT takes a byte count of 0 or more")
+        raise CommandError(f"{what} takes a count of 0 or more")
     return cut
 
 

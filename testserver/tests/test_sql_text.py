@@ -105,6 +105,7 @@ def test_armed_errors(text, what):
     ("ARM DROP", RequestFault("drop")), ("arm stall", RequestFault("stall")),
     ("ARM CLOSE", RequestFault("close")), ("ARM CUT 20", RequestFault("cut", 20)),
     ("ARM STOP 20", RequestFault("stop", 20)), ("ARM SKIP", RequestFault("skip")),
+    ("ARM SKIP 0", RequestFault("skip", interval_ms=0)),
     ("arm twice", RequestFault("twice")),
 ])
 def test_armed_faults(text, fault):
@@ -132,7 +133,7 @@ def test_other_session_commands():
 @pytest.mark.parametrize("text", [
     "ARM", "ARM FLAGS", "ARM FLAGS ISOLATION", "ARM FLAGS COMMITTED=2", "ARM FLAGS BOGUS",
     "ARM FLAGS 256", "ARM CUT", "ARM CUT -1", "ARM CUT 1 2", "ARM DROP NOW", "ARM ERROR",
-    "ARM STOP", "ARM STOP x", "ARM SKIP 1", "ARM TWICE 2",
+    "ARM STOP", "ARM STOP x", "ARM SKIP -1", "ARM SKIP 1 2", "ARM TWICE 2",
     "ARM ERROR x", "ARM ERROR 1 LEVEL", "ARM ERROR 1 LEVEL 300", "ARM ERROR 1 WORDS",
     "ARM TOPOLOGY", "ARM TOPOLOGY MASTER", "ARM TOPOLOGY MASTER=", "ARM TOPOLOGY OWN=a",
     "VARIABLE", "VARIABLE =1", "ROWS", "ROWS DELETE FROM T", "ROWS ATTACH 'x' AS x",

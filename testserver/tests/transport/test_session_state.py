@@ -294,6 +294,14 @@ def test_armed_skip_answers_with_skipped_packets_only(server):
             assert packet_count(header) == client.count - 1
         # one about every SKIP_INTERVAL, the first at once
         assert time.monotonic() - started_at >= 3 * SKIP_INTERVAL * 0.9
+    with SqlClient.tcp(server.port, timeout=2.0) as client:
+        client.execute("ARM SKIP 0")
+        client.send(MessageType.PING, [])
+        started_at = time.monotonic()
+        for _ in range(1000):  # without pause
+            header = client.channel.stream.receive_exactly(56)
+            assert struct.unpack_from("<h", header, 46)[0] == FunctionCode.SKIPPED_REPLY
+        assert time.monotonic() - started_at < 2 * SKIP_INTERVAL
 
 
 def test_a_dropped_session_loses_what_it_left_uncommitted(server, table):

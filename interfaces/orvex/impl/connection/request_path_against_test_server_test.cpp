@@ -123,13 +123,17 @@ TEST(RequestPathAgainstTestServer, AFailedTransferReportsTheConnectionDown) {
       {"stall past the communication time-out", nullptr, "STALL", -10807, "[89009]"},
       // Skipped packets do not renew the time-out of the receive.
       {"skipped packets past the communication time-out", "ARM SKIP", "PING", -10807, "[89009]"},
+      {"skipped packets without pause past the communication time-out", "ARM SKIP 0", "PING",
+       -10807, "[89009]"},
   };
   testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "500"}, {"RECONNECT", "0"}});
   ASSERT_TRUE(t.system().started()) << t.system().output();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
-    if (k.arm != nullptr) ASSERT_EQ(t.execute(k.arm), ORVEX_OK) << t.error.getErrorText();
+    if (k.arm != nullptr) {
+      ASSERT_EQ(t.execute(k.arm), ORVEX_OK) << t.error.getErrorText();
+    }
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(t.execute(k.command), ORVEX_NOT_OK);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));

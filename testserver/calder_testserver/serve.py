@@ -422,8 +422,8 @@ class Session:
         """Until `end` (monotonic seconds; None: no end), the client closes
         or the server ends: sends `packet` (when there is one) every
         `interval` seconds (0: one right after the other, as fast as the
-        client reads them, written 256 at a time so that the client always
-        finds more); bytes the client sends meanwhile are read and dropped."""
+        client reads them, written 256 at a time); bytes the client sends
+        meanwhile are read and dropped."""
         burst = packet * (256 if interval == 0 else 1)
         while not self.stopped.is_set() and (end is None or time.monotonic() < end):
             if burst:

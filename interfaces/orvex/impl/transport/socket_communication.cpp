@@ -9,6 +9,7 @@
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/transport/host_address.h"
+#include "interfaces/orvex/impl/transport/network_failure.h"
 #include "interfaces/orvex/impl/transport/packet_compression.h"
 #include "interfaces/orvex/impl/transport/proxy.h"
 #include "interfaces/orvex/impl/transport/simple_client_socket.h"
@@ -389,6 +390,9 @@ void SocketCommunication::receivePacket(std::uint8_t*& buffer, std::size_t capac
       }
       if (wireVarpart > SegmentHeader::SIZE)
         time += drain(wireVarpart - SegmentHeader::SIZE, deadline);
+      // A stream call past the deadline still takes bytes that are there:
+      // a peer that never lets them run out is stopped here.
+      if (deadline.passed()) Network::raiseTimeout(deadline.budget());
       continue;
     }
     const bool compressed = (header[PacketHeader::PACKET_OPTIONS] & PacketHeader::COMPRESSED) != 0;

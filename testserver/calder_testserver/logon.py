@@ -4,7 +4,8 @@
 
 One Logon serves one connection: answer(request, first_reply) checks an
 AUTHENTICATE or CONNECT request against the layout a client writes, records
-what it received, and says what to send back (or to stall, or to close).
+what it received, and says what to send back (or to stall, to close, or to
+send skipped packets in place of the reply).
 A request that breaks the layout gets an ERROR reply with the refusal code
 9001; a wrong user name or client proof one with code 10.
 """
@@ -19,7 +20,7 @@ from dataclasses import dataclass, field
 from . import logon_methods
 from . import scripted_method as scripted
 from .auth_tokens import DEFAULT_FORM, TokenForm, decode_token, encode_token
-from .commands import REFUSED_CODE
+from .commands import REFUSED_CODE, skipped_packet
 from .protocol import (ClientContextOption, ErrorEntry, MessageType, Option, Packet, Part,
                        PartKind, ProtocolError, ReplySegment, TypeCode, decode_connect_options,
                        decode_options, decode_session_context, decode_workload_replay_context,
@@ -31,7 +32,7 @@ from .topology import SystemTopology
 from .user_store import UserStore
 
 AUTHENTICATION_FAILED = 10
-FAULTS = ("no-auth-part", "empty-auth-part", "wrong-proof", "stall", "error", "close")
+FAULTS = ("no-auth-part", "empty-auth-part", "wrong-proof", "stall", "error", "close", "skip")
 DEFAULT_SESSION_ID = 1001
 DEFAULT_ERROR_TEXT = "authentication failed"
 _CLIENT_ID = re.compile(rb"[0-9]+@.+", re.DOTALL)
@@ -231,7 +232,7 @@ class ReceivedFile:
 
 @dataclass
 class Answer:
-    action: str  # "reply", "stall" or "close"
+    action: str  # "reply", "stall", "close" or "skip" (data: the packet sent again and again)
     data: bytes = b""
 
 
@@ -288,7 +289,7 @@ class Logon:
             return self._reply(error_segment([ErrorEntry(REFUSED_CODE, text)]), sid, count)
         key = (step, 0 if step == "connect" else self.round)
         fault = self.settings.faults.get(key)
-        if token is None and fault not in ("stall", "close", "error"):
+        if token is None and fault not in ("stall", "close", "error", "skip"):
             fault = None  # a denied logon is answered as such, whatever the fault
         outcome = fault or ("denied" if token is None else
                             "connected" if step == "connect" else "challenge")
@@ -296,6 +297,8 @@ class Logon:
                       outcome=outcome, session_id=sid)
         if fault in ("stall", "close"):
             return Answer(fault)
+        if fault == "skip":
+            return Answer(fault, skipped_packet(sid, count, 0))
         if fault == "error" or token is None:
             code, text = ((self.settings.error_code, self.settings.error_text) if fault
                           else (AUTHENTICATION_FAILED, DEFAULT_ERROR_TEXT))

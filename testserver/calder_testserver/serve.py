@@ -11,6 +11,7 @@ WebSocket fault peer runs it in-process over a socket pair.
 
 import argparse
 import contextlib
+import select
 import socket
 import sqlite3
 import struct
@@ -266,7 +267,7 @@ class Session:
                                                        MessageType.CONNECT):
             self._answer_logon(request)
             return
-        armed = self._take_armed()
+        armed = self._take_armed(session_id, packet_count)
         if first is not None and self._answer_session(request, packet, armed):
             return
         if message_type == MessageType.DB_CONNECT_INFO:
@@ -317,9 +318,10 @@ class Session:
                            for _ in range(plan.skip))
         self._send(skipped + commands.compressed_as_asked(reply, plan, default), plan)
 
-    def _take_armed(self) -> Armed:
+    def _take_armed(self, session_id: int, packet_count: int) -> Armed:
         """Counts the request; what a switch or ARM chose for it. A request
-        that is to be closed or stalled ends the connection here."""
+        that is to be closed, stalled or skipped ends the connection here
+        (skipped packets carry the request's session id and packet count)."""
         self.requests += 1
         armed, self.armed = self.armed, Armed()
         self.fault = self.faults.get(self.requests) or armed.fault
@@ -330,6 +332,11 @@ class Session:
             raise Closed
         if self.fault is not None and self.fault.kind == "stall":
             self._stall(None)
+            raise Closed
+        if self.fault is not None and self.fault.kind == "skip":
+            self._skip(commands.skipped_packet(session_id, packet_count, 0),
+                       session_commands.SKIP_INTERVAL if self.fault.interval_ms is None
+                       else self.fault.interval_ms / 1000)
             raise Closed
         return armed
 
@@ -355,6 +362,9 @@ class Session:
         if answer.action == "stall":
             self._stall(None)
             raise Closed
+        if answer.action == "skip":
+            self._skip(answer.data)
+            raise Closed
         self._send(answer.data, Plan("REPORT"))
 
     def _answer_db_connect_info(self, request, packet: bytes, armed: Armed) -> None:
@@ -375,35 +385,52 @@ class Session:
                 raise Closed
         if plan.cut is not None:
             data = data[:plan.cut]
-        if self.fault is not None and self.fault.kind == "cut":
+        fault = None if self.fault is None else self.fault.kind
+        if fault in ("cut", "stop"):
             data = data[:self.fault.cut]
-        self.log("reply", connection=self.number, length=len(data), header=data[:56].hex())
-        if plan.pieces:
-            self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-            for at in range(0, len(data), plan.pieces):
-                self.sock.sendall(data[at:at + plan.pieces])
-                time.sleep(0.001)
-        else:
-            self.sock.sendall(data)
+        copies = 2 if fault == "twice" else 1
+        for _ in range(copies):
+            self.log("reply", connection=self.number, length=len(data), header=data[:56].hex())
+            if plan.pieces:
+                self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+                for at in range(0, len(data), plan.pieces):
+                    self.sock.sendall(data[at:at + plan.pieces])
+                    time.sleep(0.001)
+            else:
+                self.sock.sendall(data)
         self.replies += 1
-        if plan.cut is not None or plan.close or self.fault is not None:
-            raise Closed  # a fault left is drop or cut: both close after the reply
+        if fault == "stop":
+            self._stall(None)
+            raise Closed
+        if plan.cut is not None or plan.close or fault in ("drop", "cut"):
+            raise Closed  # both close after the reply
+
+    def _skip(self, packet: bytes, interval: float = session_commands.SKIP_INTERVAL) -> None:
+        """Sends the packet of function code 17 every `interval` seconds
+        until the client closes, a send fails or the server ends."""
+        self.log("skip", connection=self.number, header=packet[:56].hex(), interval=interval)
+        self._hold(None, interval, packet)
 
     def _stall(self, milliseconds: int | None) -> None:
         """Sends nothing until the time is up, the client closes or the
-        server ends; bytes the client sends meanwhile are read and dropped."""
+        server ends."""
         end = None if milliseconds is None else time.monotonic() + milliseconds / 1000
         self.log("stall", connection=self.number, ms=milliseconds)
-        self.sock.settimeout(0.1)
-        try:
-            while not self.stopped.is_set() and (end is None or time.monotonic() < end):
-                try:
-                    if not self.sock.recv(65536):
-                        return
-                except socket.timeout:
-                    continue
-        finally:
-            self.sock.settimeout(None)
+        self._hold(end, 0.1)
+
+    def _hold(self, end: float | None, interval: float, packet: bytes = b"") -> None:
+        """Until `end` (monotonic seconds; None: no end), the client closes
+        or the server ends: sends `packet` (when there is one) every
+        `interval` seconds (0: one right after the other, as fast as the
+        client reads them, written 256 at a time); bytes the client sends
+        meanwhile are read and dropped."""
+        burst = packet * (256 if interval == 0 else 1)
+        while not self.stopped.is_set() and (end is None or time.monotonic() < end):
+            if burst:
+                self.sock.sendall(burst)
+            readable, _, _ = select.select([self.sock], [], [], interval)
+            if readable and not self.sock.recv(65536):
+                return
 
 
 def main(argv: list[str] | None = None) -> int:

@@ -20,7 +20,9 @@ from .protocol import ErrorEntry, ErrorLevel, TransactionFlag
 from .topology import TopologyChange
 
 COMMANDS = ("ARM", "VARIABLE", "STATE", "ROWS")
-REQUEST_FAULTS = ("drop", "cut", "stall", "close")
+REQUEST_FAULTS = ("drop", "cut", "stall", "close", "stop", "skip", "twice")
+# the faults that take a byte count (KIND m, KIND:M)
+COUNTED_FAULTS = ("cut", "stop")
 
 # flag names of ARM FLAGS; ISOLATION takes a number, the others 0 or 1 (default 1)
 FLAG_NAMES = {
@@ -37,10 +39,21 @@ FLAG_NAMES = {
 @dataclass(frozen=True)
 class RequestFault:
     """drop: the reply is sent, then the connection closed; cut: only the
-    first `cut` bytes of the reply, then closed; stall: no reply, the
-    connection held open; close: no reply, the connection closed."""
+    first `cut` bytes of the reply, then closed; stop: only the first `cut`
+    bytes of the reply, then nothing more, the connection held open (a
+    server that stops in the middle of a reply); stall: no reply, the
+    connection held open; skip: no reply, packets of function code 17
+    instead, one every `interval_ms` milliseconds (None: SKIP_INTERVAL
+    seconds; 0: one right after the other), the connection held open;
+    twice: the reply is sent twice, one copy right after the other (the
+    second answers no request); close: no reply, the connection closed."""
     kind: str
     cut: int = 0
+    interval_ms: int | None = None
+
+
+# seconds between the packets of function code 17 of a skip fault
+SKIP_INTERVAL = 0.2
 
 
 @dataclass
@@ -122,7 +135,8 @@ def parse_topology_change(words: list[str]) -> TopologyChange:
 
 def _parse_arm(words: list[str]) -> Armed:
     if not words:
-        raise CommandError("ARM needs FLAGS, ERROR, TOPOLOGY, DROP, CUT, STALL or CLOSE")
+        raise CommandError("ARM needs FLAGS, ERROR, TOPOLOGY, DROP, CUT, STOP, STALL, SKIP, "
+                           "TWICE or CLOSE")
     what, rest = words[0].upper(), words[1:]
     if what == "FLAGS":
         return Armed(flags=parse_flags(rest))
@@ -145,18 +159,21 @@ def _parse_arm(words: list[str]) -> Armed:
                 raise CommandError("ARM ERROR: LEVEL n and TEXT words... may follow the code")
             text = " ".join(rest[at + 1:])
         return Armed(error=ErrorEntry(code, text, level))
-    if what in ("DROP", "STALL", "CLOSE") and not rest:
-        return Armed(fault=RequestFault(what.lower()))
-    if what == "CUT" and len(rest) == 1:
-        return Armed(fault=RequestFault("cut", _cut(rest[0])))
+    kind = what.lower()
+    if kind in REQUEST_FAULTS and kind not in COUNTED_FAULTS and not rest:
+        return Armed(fault=RequestFault(kind))
+    if kind in COUNTED_FAULTS and len(rest) == 1:
+        return Armed(fault=RequestFault(kind, _cut(rest[0])))
+    if kind == "skip" and len(rest) == 1:
+        return Armed(fault=RequestFault(kind, interval_ms=_cut(rest[0], "SKIP")))
     raise CommandError(f"ARM {' '.join(words)!r}: FLAGS ..., ERROR code ..., TOPOLOGY ..., "
-                       "DROP, CUT m, STALL or CLOSE")
+                       "DROP, CUT m, STOP m, STALL, SKIP [ms], TWICE or CLOSE")
 
 
-def _cut(word: str) -> int:
-    cut = _number(word, "CUT")
+def _cut(word: str, what: str = "CUT") -> int:
+    cut = _number(word, what)
     if cut < 0:
-        raise CommandError("CUT takes a byte count of 0 or more")
+        raise CommandError(f"{what} takes a count of 0 or more")
     return cut
 
 
@@ -192,15 +209,15 @@ def parse_command(text: str) -> SessionCommand | None:
 
 def parse_request_fault(text: str) -> tuple[int, RequestFault]:
     """KIND[:M]@N: the fault of the session's N-th request (from 1, logon
-    requests not counted); M the byte count of cut."""
+    requests not counted); M the byte count of cut and stop."""
     head, at, number = text.rpartition("@")
     if not at:
         raise ValueError(f"request fault {text!r}: KIND[:M]@N")
     kind, _, cut = head.partition(":")
     if kind not in REQUEST_FAULTS:
         raise ValueError(f"request fault {kind!r}: one of {', '.join(REQUEST_FAULTS)}")
-    if (kind == "cut") != bool(cut):
-        raise ValueError(f"request fault {text!r}: cut, and only cut, takes :M")
+    if (kind in COUNTED_FAULTS) != bool(cut):
+        raise ValueError(f"request fault {text!r}: cut and stop, and only they, take :M")
     n = int(number, 0)
     if n < 1:
         raise ValueError(f"request fault {text!r}: requests count from 1")

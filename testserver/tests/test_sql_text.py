@@ -104,6 +104,9 @@ def test_armed_errors(text, what):
 @pytest.mark.parametrize("text, fault", [
     ("ARM DROP", RequestFault("drop")), ("arm stall", RequestFault("stall")),
     ("ARM CLOSE", RequestFault("close")), ("ARM CUT 20", RequestFault("cut", 20)),
+    ("ARM STOP 20", RequestFault("stop", 20)), ("ARM SKIP", RequestFault("skip")),
+    ("ARM SKIP 0", RequestFault("skip", interval_ms=0)),
+    ("arm twice", RequestFault("twice")),
 ])
 def test_armed_faults(text, fault):
     assert parse_command(text).arm.fault == fault
@@ -130,6 +133,7 @@ def test_other_session_commands():
 @pytest.mark.parametrize("text", [
     "ARM", "ARM FLAGS", "ARM FLAGS ISOLATION", "ARM FLAGS COMMITTED=2", "ARM FLAGS BOGUS",
     "ARM FLAGS 256", "ARM CUT", "ARM CUT -1", "ARM CUT 1 2", "ARM DROP NOW", "ARM ERROR",
+    "ARM STOP", "ARM STOP x", "ARM SKIP -1", "ARM SKIP 1 2", "ARM TWICE 2",
     "ARM ERROR x", "ARM ERROR 1 LEVEL", "ARM ERROR 1 LEVEL 300", "ARM ERROR 1 WORDS",
     "ARM TOPOLOGY", "ARM TOPOLOGY MASTER", "ARM TOPOLOGY MASTER=", "ARM TOPOLOGY OWN=a",
     "VARIABLE", "VARIABLE =1", "ROWS", "ROWS DELETE FROM T", "ROWS ATTACH 'x' AS x",
@@ -143,13 +147,15 @@ def test_session_commands_refused(text):
 @pytest.mark.parametrize("text, parsed", [
     ("drop@1", (1, RequestFault("drop"))), ("cut:20@3", (3, RequestFault("cut", 20))),
     ("stall@0x2", (2, RequestFault("stall"))), ("close@7", (7, RequestFault("close"))),
+    ("stop:30@2", (2, RequestFault("stop", 30))), ("skip@1", (1, RequestFault("skip"))),
+    ("twice@4", (4, RequestFault("twice"))),
 ])
 def test_request_faults(text, parsed):
     assert parse_request_fault(text) == parsed
 
 
 @pytest.mark.parametrize("text", ["drop", "drop@0", "cut@2", "drop:3@2", "cut:-1@2",
-                                  "melt@2", "drop@x"])
+                                  "melt@2", "drop@x", "stop@2", "twice:3@2"])
 def test_request_faults_refused(text):
     with pytest.raises(ValueError):
         parse_request_fault(text)

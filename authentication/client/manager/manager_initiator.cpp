@@ -57,6 +57,7 @@ bool Manager::Initiator::addMethod(std::int32_t type, const char* traceText) {
     zqtc::allocated_ptr<Method> method = factory_(
         type, logonName_.empty() ? nullptr : logonName_.data(), logonName_.size(), allocator_);
     if (!method) return true;
+    if (hasIterationLimit_) method->setIterationLimit(iterationLimit_);
     const char* name = method->getName();
     methods_.push_back(std::move(method));
     DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Debug) << traceText << name;

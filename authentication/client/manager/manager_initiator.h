@@ -85,6 +85,13 @@ class Manager::Initiator final : public Manager {
   // the name the server reported.
   bool getLogonName(const std::uint8_t*& data, std::size_t& length) const;
   void setOfferMode(OfferMode mode) noexcept { offerMode_ = mode; }
+  // The largest iteration count its methods may derive a key with
+  // (Method::setIterationLimit), given to every method it prepares; until
+  // it is set, each method keeps its own default.
+  void setIterationLimit(std::uint32_t limit) noexcept {
+    iterationLimit_ = limit;
+    hasIterationLimit_ = true;
+  }
   OfferMode getOfferMode() const noexcept { return offerMode_; }
 
   // Creates the methods of the offer mode (state 0 only). Without a logon
@@ -130,6 +137,8 @@ class Manager::Initiator final : public Manager {
 
   MethodFactory factory_;
   OfferMode offerMode_ = OfferMode::Password;
+  std::uint32_t iterationLimit_ = 0;
+  bool hasIterationLimit_ = false;
   zqtc::vector<zqtc::string> errorTexts_;
 };
 

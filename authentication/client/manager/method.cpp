@@ -29,6 +29,8 @@ const char* Method::getSessionCookie() const noexcept { return nullptr; }
 
 bool Method::checkTicketPrefix() const { return true; }
 
+void Method::setIterationLimit(std::uint32_t) noexcept {}
+
 bool Method::setLogonName(const void* data, std::size_t length) {
   if (data == nullptr || length == 0) return false;
   const auto* name = static_cast<const char*>(data);

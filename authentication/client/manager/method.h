@@ -89,6 +89,10 @@ class Method {
   virtual const char* getSessionCookie() const noexcept;
   // Whether the verifier has the form this method needs; the base: true.
   virtual bool checkTicketPrefix() const;
+  // The largest iteration count a server may ask the method to derive its
+  // key with; a method that derives by iterations refuses a larger count
+  // before it derives anything. The base derives nothing and ignores it.
+  virtual void setIterationLimit(std::uint32_t limit) noexcept;
 
   // False for a null pointer or length 0. Without a logon name yet the
   // method takes a copy; with one it returns whether both are equal (and

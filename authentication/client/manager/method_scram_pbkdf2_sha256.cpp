@@ -1,5 +1,6 @@
 #include "authentication/client/manager/method_scram_pbkdf2_sha256.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace Authentication::Client::MethodSCRAMPBKDF2SHA256 {
@@ -24,6 +25,11 @@ bool Initiator::checkChallenge(const CodecParameterList& challenge) {
                                    static_cast<std::uint32_t>(b[1]) << 16 |
                                    static_cast<std::uint32_t>(b[2]) << 8 | b[3];
   if (iterations < kMinIterations) return refuse("Number of iterations is too small: ", iterations);
+  if (iterations > iterationLimit_) {
+    char tail[32];
+    std::snprintf(tail, sizeof tail, " (at most %u)", static_cast<unsigned>(iterationLimit_));
+    return refuse("Number of iterations is too large: ", iterations, tail);
+  }
   iterations_ = iterations;
   return true;
 }

@@ -4,13 +4,21 @@
 // iterations four bytes, high byte first. See method_scram.h.
 //
 // Checks of the challenge, in this order, each an error of the logon:
+// clang-format off
 //   | value      | accepted                | trace when refused                        |
 //   |------------|-------------------------|-------------------------------------------|
-//   | salt       | exactly 16 bytes        | "Salt length is too small: " / "Salt length is too
-//   big: " | | iterations | a parameter of 4 bytes  | "Rounds are not in the correct size: "    |
+//   | salt       | exactly 16 bytes        | "Salt length is too small: " / "Salt length is too big: " |
+//   | iterations | a parameter of 4 bytes  | "Rounds are not in the correct size: "    |
 //   | iterations | at least 15,000         | "Number of iterations is too small: "     |
+//   | iterations | at most the limit       | "Number of iterations is too large: "     |
+// clang-format on
 // (The primitive derives from 16-byte salts only: a longer one is refused
-// here, as a failed logon, before it could raise there.)
+// here, as a failed logon, before it could raise there.) The limit bounds
+// the work a server can make the client do: the derivation takes about
+// half a microsecond an iteration and cannot be interrupted, so a count of
+// 2^31 - 1 would hold the logon for a quarter of an hour. It is
+// kDefaultIterationLimit unless setIterationLimit gives another. Each
+// refusal is also the method's error text (getErrorText), for the user.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +31,7 @@ namespace Authentication::Client::MethodSCRAMPBKDF2SHA256 {
 inline constexpr const char* kName = "SCRAMPBKDF2SHA256";
 inline constexpr std::size_t kSaltSize = 16;
 inline constexpr std::uint32_t kMinIterations = 15000;
+inline constexpr std::uint32_t kDefaultIterationLimit = 1000000;
 
 class Initiator final : public MethodSCRAM {
  public:
@@ -31,6 +40,7 @@ class Initiator final : public MethodSCRAM {
 
   // The server's iteration count, once a challenge was accepted.
   std::uint32_t getIterations() const noexcept { return iterations_; }
+  void setIterationLimit(std::uint32_t limit) noexcept override { iterationLimit_ = limit; }
 
  protected:
   std::size_t challengeParameterCount() const noexcept override { return 3; }
@@ -40,6 +50,7 @@ class Initiator final : public MethodSCRAM {
 
  private:
   std::uint32_t iterations_ = 0;
+  std::uint32_t iterationLimit_ = kDefaultIterationLimit;
 };
 
 }  // namespace Authentication::Client::MethodSCRAMPBKDF2SHA256

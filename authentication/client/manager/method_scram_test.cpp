@@ -139,6 +139,8 @@ TEST(MethodSCRAM, ChecksTheServersChallenge) {
     std::vector<std::string> challenge;
     bool accepted;
     const char* trace;
+    std::uint32_t limit = 0;  // the iteration limit given; 0: none given
+    const char* errorText = "";  // when the error text is more than the trace line
   };
   const Case cases[] = {
       {"SHA-256: salt and challenge", false, {salt16, challenge}, true, ""},
@@ -153,6 +155,22 @@ TEST(MethodSCRAM, ChecksTheServersChallenge) {
        {salt16, challenge, bigEndian(14999)},
        false,
        "Number of iterations is too small: 14999"},
+      // The work a server can ask for is bounded, before any derivation.
+      {"PBKDF2: 2^31 - 1 iterations",
+       true,
+       {salt16, challenge, bigEndian(0x7FFFFFFF)},
+       false,
+       "Number of iterations is too large: 2147483647",
+       0,
+       "Number of iterations is too large: 2147483647 (at most 1000000)"},
+      {"PBKDF2: at the limit given", true, {salt16, challenge, bigEndian(20000)}, true, "", 20000},
+      {"PBKDF2: above the limit given",
+       true,
+       {salt16, challenge, bigEndian(20001)},
+       false,
+       "Number of iterations is too large: 20001",
+       20000,
+       "Number of iterations is too large: 20001 (at most 20000)"},
       {"PBKDF2: salt of 15 bytes",
        true,
        {std::string(15, 's'), challenge, bigEndian(20000)},
@@ -181,6 +199,7 @@ TEST(MethodSCRAM, ChecksTheServersChallenge) {
   };
   for (const Case& c : cases) {
     const std::unique_ptr<MethodSCRAM> method = makeScram(c.pbkdf2, a);
+    if (c.limit != 0) method->setIterationLimit(c.limit);
     ASSERT_TRUE(method->setPlainVerifier("pw", 2));
     startExchange(*method);
     const Crypto::testing::TraceCapture trace(TRACE_AUTHENTICATION,
@@ -201,7 +220,7 @@ TEST(MethodSCRAM, ChecksTheServersChallenge) {
     }
     // The refusal is the logon's error text too, so that the failed logon
     // says why.
-    EXPECT_STREQ(text.c_str(), c.trace) << c.what;
+    EXPECT_STREQ(text.c_str(), *c.errorText != 0 ? c.errorText : c.trace) << c.what;
   }
 }
 

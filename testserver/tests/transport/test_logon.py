@@ -5,6 +5,7 @@ and the requests the server refuses."""
 
 import json
 import re
+import struct
 import subprocess
 import sys
 
@@ -162,6 +163,31 @@ def test_fault_switches(tmp_path, args, failure, authenticates, connects):
         assert caught.value.kind == failure
         assert len(server.received("authenticate")) == authenticates
         assert len(server.received("connect")) == connects
+
+
+@pytest.mark.parametrize("step, authenticates, connects", [("authenticate", 1, 0),
+                                                          ("connect", 1, 1)])
+def test_skip_fault_sends_skipped_packets_in_place_of_the_reply(tmp_path, step, authenticates,
+                                                                connects):
+    context, received = start(tmp_path, "--fault", f"skip@{step}")
+    with context as running, Channel.tcp(running.port, timeout=2.0) as channel:
+        channel.open()
+        if step == "connect":
+            channel.send(encode_request(_authenticate()))
+            channel.receive()
+            channel.send(encode_request(_connect()))
+        else:
+            channel.send(encode_request(_authenticate()))
+        for _ in range(3):
+            header = channel.stream.receive_exactly(56)
+            assert struct.unpack_from("<h", header, 46)[0] == 17
+            assert struct.unpack_from("<I", header, 12)[0] == 24
+        if step == "authenticate":  # they pass the client's first-reply check
+            assert struct.unpack_from("<qi", header) == (0, 0)
+        server = Server(running, received)
+        assert len(server.received("authenticate")) == authenticates
+        assert len(server.received("connect")) == connects
+        assert server.received("reply")[-1]["outcome"] == "skip"
 
 
 @pytest.mark.parametrize("args, step, code, text", [

@@ -6,6 +6,7 @@ and errors, the request faults (by ARM, and by switch on one member of a
 system), DISCONNECT and the housekeeping requests."""
 
 import json
+import struct
 import subprocess
 import sys
 import time
@@ -14,12 +15,13 @@ import pytest
 
 from calder_testserver.cesu8_reference import cesu8
 from calder_testserver.commands import REFUSED_CODE
-from calder_testserver.protocol import (Location, PartKind, SessionContext, id_list_part,
-                                        session_context_part)
+from calder_testserver.protocol import (FunctionCode, Location, MessageType, Part, PartKind,
+                                        SessionContext, id_list_part, session_context_part)
+from calder_testserver.session_commands import SKIP_INTERVAL
 from calder_testserver.sql_text import INVALID_NAME, NOT_SERVED, SYNTAX_ERROR
 from calder_testserver.testing.client import ClientError
 from calder_testserver.testing.processes import PACKAGE_ROOT, environment, started
-from calder_testserver.testing.sql_client import SqlClient
+from calder_testserver.testing.sql_client import SqlClient, read_result
 
 TA_NONE, TA_WRITETRANS, TA_READTRANS, TA_COMMIT, TA_ROLLBACK, TA_CLOSE_SESSION = range(6)
 TA_COMMIT_WITH_READTRANS, TA_COMMIT_WITH_WRITETRANS = 6, 7
@@ -250,6 +252,56 @@ def test_armed_faults(server, kind):
         assert client.execute("STATE").kind == RETURN
         client.execute("ARM " + kind.replace(":", " ").upper())
         expect_fault(client, kind)
+
+
+def packet_count(packet: bytes) -> int:
+    return struct.unpack_from("<i", packet, 8)[0]
+
+
+def test_armed_twice_answers_once_more_for_no_request(server, table):
+    with SqlClient.tcp(server.port, timeout=1.0) as client:
+        client.execute("ARM TWICE")
+        client.send(MessageType.EXECUTEDIRECT,
+                    [Part(PartKind.COMMAND, b"INSERT INTO T VALUES (1)", 1)])
+        first, second = client.channel.receive(), client.channel.receive()
+        assert first == second and packet_count(first) == client.count - 1
+        assert read_result(first).action == TA_WRITETRANS
+        # the request after it gets its own reply, once
+        assert client.commit().action == TA_COMMIT
+    assert count(server.port) == 1  # the write ran once
+
+
+def test_armed_stop_sends_part_of_the_reply_and_then_nothing(server):
+    with SqlClient.tcp(server.port, timeout=0.5) as client:
+        client.execute("ARM STOP 20")
+        client.send(MessageType.PING, [])
+        assert len(client.channel.stream.receive_exactly(20)) == 20
+        # the rest never comes, and the stream stays open
+        with pytest.raises(ClientError) as failed:
+            client.channel.stream.receive_exactly(1)
+        assert failed.value.kind == "timeout"
+
+
+def test_armed_skip_answers_with_skipped_packets_only(server):
+    with SqlClient.tcp(server.port, timeout=2.0) as client:
+        client.execute("ARM SKIP")
+        client.send(MessageType.PING, [])
+        started_at = time.monotonic()
+        for _ in range(4):
+            header = client.channel.stream.receive_exactly(56)
+            assert struct.unpack_from("<I", header, 12)[0] == 24  # no body
+            assert struct.unpack_from("<h", header, 46)[0] == FunctionCode.SKIPPED_REPLY
+            assert packet_count(header) == client.count - 1
+        # one about every SKIP_INTERVAL, the first at once
+        assert time.monotonic() - started_at >= 3 * SKIP_INTERVAL * 0.9
+    with SqlClient.tcp(server.port, timeout=2.0) as client:
+        client.execute("ARM SKIP 0")
+        client.send(MessageType.PING, [])
+        started_at = time.monotonic()
+        for _ in range(1000):  # without pause
+            header = client.channel.stream.receive_exactly(56)
+            assert struct.unpack_from("<h", header, 46)[0] == FunctionCode.SKIPPED_REPLY
+        assert time.monotonic() - started_at < 2 * SKIP_INTERVAL
 
 
 def test_a_dropped_session_loses_what_it_left_uncommitted(server, table):

@@ -85,11 +85,14 @@ class LogonExchange {
       raiseExchangeError(ERR_ORVEX_CONNECT_TIMEOUT());
     }
   }
-  // The time left for a send or receive: -1 without time-out.
+  // The time left for a send or receive: -1 without time-out. A deadline
+  // that has passed is ERR_ORVEX_CONNECT_TIMEOUT: the channel would take a
+  // time-out of 0 for none at all.
   std::int32_t timeLeft() const {
     if (timeoutMs_ <= 0) return -1;
     const std::int64_t left = deadline_ - runtime_.currentTimeMillis();
-    return left > 0 ? static_cast<std::int32_t>(left) : 0;
+    if (left <= 0) raiseExchangeError(ERR_ORVEX_CONNECT_TIMEOUT());
+    return static_cast<std::int32_t>(left);
   }
   P::RequestPacket request() const { return P::RequestPacket(buffer_, capacity_); }
   // Sends the request in the buffer and receives the reply into it (or
@@ -421,6 +424,8 @@ bool LogonExchange::run() {
 
   initiator_.setLogonName(user.data(), user.length());
   user.release();
+  initiator_.setIterationLimit(channel.getConnectionURI().getIntProperty(
+      PBKDF2_ITERATION_LIMIT_PROPERTY, DEFAULT_PBKDF2_ITERATION_LIMIT));
   if (withCookie) {
     initiator_.setMethodSelection(AuthenticationInitiator::METHOD_SESSION_COOKIE);
     initiator_.prepare(false);

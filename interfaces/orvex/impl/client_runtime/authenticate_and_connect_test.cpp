@@ -306,6 +306,15 @@ TEST(AuthenticateAndConnectTest, FailuresEndTheExchangeAsTabled) {
        "Connect timeout",
        1,
        1000},
+      // The deadline reached exactly: the CONNECT never goes out without a
+      // time-out (which a time-out of 0 would be).
+      {"deadline reached before the CONNECT",
+       {{{authenticationReply(4711, "S1"), 1000}}, {{"T1", 2}, {"FINAL", 3}}},
+       false,
+       200109,
+       "Connect timeout",
+       1,
+       1000},
       {"initiator fails", {{}, {{"", 5}}}, false, -1, "the method failed", 0},
       {"credential missing", {{}, {{"", 1}}}, false, 200107, "Missing logon credential", 0},
       {"nothing produced",

@@ -33,6 +33,10 @@ class AuthenticationInitiator {
   virtual ~AuthenticationInitiator() = default;
 
   virtual void setMethodSelection(std::int32_t method) = 0;
+  // The largest iteration count the logon may derive a key with (before
+  // prepare); a server that asks for more fails the evaluation at once.
+  // An initiator that derives nothing by iterations ignores it.
+  virtual void setIterationLimit(std::uint32_t) {}
   // The logon name in CESU-8; the initiator keeps its own copy.
   virtual void setLogonName(const std::uint8_t* bytes, std::size_t length) = 0;
   virtual bool prepare(bool passwordGiven) = 0;

@@ -4,7 +4,9 @@
 // commit; a failed receive of an ordinary request is a connection-down
 // error, whichever form of the request path met it. Sends fail through a
 // communication error given to the physical connection; receives through
-// a session the server closes without a reply.
+// a session the server closes without a reply. And the error a failed
+// reconnect leaves: the communication error comes first, the reconnect's
+// after it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -75,6 +77,26 @@ TEST(CommunicationErrorsAgainstTestServer, SendAndReceiveFailuresOfANewServer) {
     EXPECT_EQ(t.c.isConnected(), k.code == -10108);
     EXPECT_EQ(t.c.lastFailureWasReceive(), k.failure == Failure::RECEIVE);
   }
+}
+
+TEST(CommunicationErrorsAgainstTestServer, AFailedReconnectLeavesTheErrorThatHappenedFirst) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "1000"}});
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  // The reconnect after the failure cannot log on any more.
+  ASSERT_TRUE(t.system().setPassword("another password"));
+  // The server stops in the middle of the commit's reply.
+  ASSERT_EQ(t.execute("ARM STOP 20"), ORVEX_OK) << t.error.getErrorText();
+  EXPECT_EQ(t.c.commit(), ORVEX_NOT_OK);
+  const Error& error = t.c.error();
+  EXPECT_EQ(error.getErrorCode(), -10807) << error.getErrorText();
+  const std::string text = error.getErrorText();
+  EXPECT_EQ(text.rfind("Connection down: [89009] ", 0), 0u) << text;
+  // Why the reconnect failed follows it.
+  ASSERT_GE(error.getErrorCount(), 2u);
+  EXPECT_EQ(error.getErrorCode(1), 10) << error.getErrorText(1);
+  EXPECT_FALSE(t.c.isConnected());
 }
 
 }  // namespace

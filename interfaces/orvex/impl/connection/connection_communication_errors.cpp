@@ -5,17 +5,22 @@
 // ends, and where the rules allow it the connection connects again with
 // the saved connect arguments. The failed request itself is never sent
 // again here: the error tells the caller whether the session is new.
+//
+// The entry the choice adds is the first the caller reads: a reconnect
+// writes its connect's errors into the connection's own list, which is
+// often the caller's list too, so the caller's list is kept across it, and
+// the errors of a reconnect that failed follow the chosen entry.
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "interfaces/orvex/impl/connection/communication_error_choice.h"
 #include "interfaces/orvex/impl/connection/connection.h"
-#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/connection/request_flags.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/error_codes/network_errors.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/ostream.h"
 
@@ -82,6 +87,7 @@ void Connection::handleCommErrors(const char* name, std::int32_t connectionId,
   facts.isolationLevel = settings_.isolationLevel;
 
   CommunicationErrorChoice choice = chooseCommunicationError(facts);
+  Error reconnectErrors(*allocator_);  // of a reconnect that failed
   if (choice.reset) {
     if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
       *out << "  WRITE TRANS        : " << facts.writeTransaction << '\n'
@@ -104,11 +110,15 @@ void Connection::handleCommErrors(const char* name, std::int32_t connectionId,
     if (next.reason != nullptr) steps_.traceCommunicationError(name, next.reason);
     index = next.index;
     if (next.reconnect) {
+      Error kept(*allocator_);
+      kept.assign(error);
       std::int32_t newId = 0;
       if (reconnect(newId) != ORVEX_OK) {
         steps_.traceCommunicationError(name, RECONNECT_FAILED_REASON);
         index = 2;
+        reconnectErrors.assign(itemErrors());
       }
+      error.assign(kept);
     }
   }
   lastFailureWasReceive_ = receiveFailed;
@@ -123,6 +133,7 @@ void Connection::handleCommErrors(const char* name, std::int32_t connectionId,
                           static_cast<std::int32_t>(RuntimeErrorRecord::MESSAGE_SIZE),
                           static_cast<const char*>(record.message));
   }
+  error.appendErrors(reconnectErrors);
 }
 
 ORVEX_Retcode Connection::switchDdlAutocommitOffAfterReconnect() noexcept {

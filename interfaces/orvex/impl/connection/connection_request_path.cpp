@@ -4,13 +4,22 @@
 // is the send step's active one, so that a cancel finds the busy session;
 // it is cleared after the receive and after every failure. A failed
 // transfer ends in a routing fallback or in handleCommErrors.
-#include "interfaces/orvex/impl/logon_settings/connect_options_evaluation.h"
+//
+// A reply must answer its request: it carries the session id and packet
+// count the request went out with (the server echoes the packet count,
+// docs/wire-protocol.md). One that carries others belongs to another
+// request, a second reply to an earlier one, and the stream is out of
+// step: the session is closed and the transfer fails as a failed receive
+// with ERR_ORVEX_PROTOCOL_ERROR, so that no request takes an answer that
+// was not its own.
 #include "interfaces/orvex/impl/connection/connection.h"
-#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/connection/request_flags.h"
 #include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/error_codes/orvex_errors.h"
+#include "interfaces/orvex/impl/logon_settings/connect_options_evaluation.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/ostream.h"
 
@@ -21,6 +30,40 @@ namespace {
 constexpr std::size_t kSecondaryFallbackCounter = 40;
 
 const char* stepName(bool sendFailed) noexcept { return sendFailed ? "SEND" : "RECV"; }
+
+// The session id and packet count of a packet's header (zeros without one).
+struct PacketSequence {
+  std::int64_t sessionId = 0;
+  std::int32_t packetCount = 0;
+
+  static PacketSequence of(std::uint8_t* packet, std::uint64_t length) noexcept {
+    const Communication::Protocol::Packet view(packet, static_cast<std::size_t>(length));
+    return {view.getSessionId(), view.getPacketCount()};
+  }
+  bool operator==(const PacketSequence&) const noexcept = default;
+};
+
+// True when the reply received into `reply` answers the request that went
+// out as `sent`. Otherwise the session is closed, a reply in a buffer of
+// its own (not `requestBuffer`) is freed, `record` holds
+// ERR_ORVEX_PROTOCOL_ERROR as the connection's last communication error,
+// and the result is false.
+bool answersRequest(PhysicalConnection& physical, const PacketSequence& sent,
+                    const std::uint8_t* requestBuffer, std::uint8_t* reply, std::uint64_t length,
+                    zqtc::allocator& allocator, SendReceiveSteps& steps,
+                    const ConnectionTrace& lines, RuntimeErrorRecord& record) noexcept {
+  const PacketSequence got = PacketSequence::of(reply, length);
+  if (got == sent) return true;
+  if (reply != requestBuffer) zqtc::allocator::deallocate(allocator, reply);
+  lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR,
+             "::COMMUNICATION ERROR - REPLY WITH SESSION ID ", got.sessionId, " PACKET COUNT ",
+             got.packetCount, " ANSWERS NO REQUEST: SENT WITH SESSION ID ", sent.sessionId,
+             " PACKET COUNT ", sent.packetCount, " - SESSION CLOSED");
+  record.setFromException(zqtc::exception(__FILE__, __LINE__, ERR_ORVEX_PROTOCOL_ERROR()));
+  steps.noteCommunicationError(record.code, record.message);
+  physical.close();
+  return false;
+}
 
 }  // namespace
 
@@ -80,7 +123,11 @@ ORVEX_Retcode Connection::sqlaexecute_clientconnection(const Handle& physical,
     return trace.returns(ORVEX_NOT_OK);
   }
   std::uint64_t length = capacity;
-  const bool received = sent && steps_.doReceive(*physical, buffer, length, record);
+  const PacketSequence sentAs = PacketSequence::of(buffer, capacity);
+  const bool received =
+      sent && steps_.doReceive(*physical, buffer, length, record) &&
+      answersRequest(*physical, sentAs, request.getBuffer(), buffer, length, *allocator_, steps_,
+                     ConnectionTrace(runtime_, this), record);
   const std::int32_t id = physical->getConnectionId();
   if ((flags & REQUEST_RECORDS_LAST_EXECUTE) != 0) settings_.lastExecuteConnectionId = id;
   steps_.clearCurrentPhysicalConnection();
@@ -205,8 +252,12 @@ ORVEX_Retcode Connection::sqlareceive_clientconnection(const Handle& physical,
   RuntimeErrorRecord record;
   std::uint8_t* buffer = request.getBuffer();
   std::uint64_t length = Communication::Protocol::PacketHeader::SIZE + request.getVarpartSize();
+  const PacketSequence sentAs = PacketSequence::of(buffer, length);
   steps_.setCurrentPhysicalConnection(physical);
-  const bool received = steps_.doReceive(*physical, buffer, length, record);
+  const bool received =
+      steps_.doReceive(*physical, buffer, length, record) &&
+      answersRequest(*physical, sentAs, request.getBuffer(), buffer, length, *allocator_, steps_,
+                     ConnectionTrace(runtime_, this), record);
   steps_.clearCurrentPhysicalConnection();
   if (received) {
     return trace.returns(doProcessReply(*physical, request, reply, buffer, length, flags,

@@ -4,9 +4,10 @@
 // short, a stall ended by the communication time-out, a session the
 // server dropped between two requests (reconnected, the next request on
 // the new session), a request on the primary after its sessions were
-// released (reconnected before it is sent); the drop of a statement asked
-// for while a reply is received goes out once that reply is in, in both
-// forms.
+// released (reconnected before it is sent), a reply that answers another
+// request (a server that answered one twice: the session ends, in both
+// forms); the drop of a statement asked for while a reply is received goes
+// out once that reply is in, in both forms.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -112,22 +113,33 @@ TEST(RequestPathAgainstTestServer, AFailedTransferReportsTheConnectionDown) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
   struct Case {
     const char* name;
+    const char* arm;  // a session command before the request, or null
     const char* command;
     std::int32_t code;  // of the error reported
+    const char* cause;  // in its text
   };
   const Case cases[] = {
-      {"reply cut short", "SIZE 5000 CUT 100", -10807},
-      {"stall past the communication time-out", "STALL", -10807},
+      {"reply cut short", nullptr, "SIZE 5000 CUT 100", -10807, "[89008]"},
+      {"stall past the communication time-out", nullptr, "STALL", -10807, "[89009]"},
+      // Skipped packets do not renew the time-out of the receive.
+      {"skipped packets past the communication time-out", "ARM SKIP", "PING", -10807, "[89009]"},
+      {"skipped packets without pause past the communication time-out", "ARM SKIP 0", "PING",
+       -10807, "[89009]"},
   };
   testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "500"}, {"RECONNECT", "0"}});
   ASSERT_TRUE(t.system().started()) << t.system().output();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+    if (k.arm != nullptr) {
+      ASSERT_EQ(t.execute(k.arm), ORVEX_OK) << t.error.getErrorText();
+    }
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(t.execute(k.command), ORVEX_NOT_OK);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_EQ(t.error.getErrorCode(), k.code) << t.error.getErrorText();
+    EXPECT_NE(std::string(t.error.getErrorText()).find(k.cause), std::string::npos)
+        << t.error.getErrorText();
     EXPECT_EQ(t.c.error().getErrorCode(), k.code);  // the connection's own copy
     EXPECT_FALSE(t.c.sendReceiveSteps().getCurrentPhysicalConnection());
     EXPECT_FALSE(t.c.isConnected());
@@ -157,6 +169,46 @@ TEST(RequestPathAgainstTestServer, ADroppedSessionReconnectsAndTheNextRequestRun
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_TRUE(t.c.isConnected());
   EXPECT_TRUE(t.system().waitForOpenSessions("a", 1));
+}
+
+TEST(RequestPathAgainstTestServer, AReplyToAnotherRequestIsAProtocolErrorThatEndsTheSession) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "3000"}});
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  ASSERT_EQ(t.execute("CREATE TABLE ANSWERED (X INT)"), ORVEX_OK) << t.error.getErrorText();
+
+  // The server answers the write twice; the commit meets the copy, not its
+  // own reply, and must not report the write committed.
+  ASSERT_EQ(t.execute("ARM TWICE"), ORVEX_OK) << t.error.getErrorText();
+  ASSERT_EQ(t.execute("INSERT INTO ANSWERED VALUES (1)"), ORVEX_OK) << t.error.getErrorText();
+  EXPECT_EQ(t.c.commit(), ORVEX_NOT_OK);
+  EXPECT_STREQ(t.c.error().getErrorText(), "Connection down: [200104] Protocol error");
+  // The session out of step is gone; the test server names no version, so
+  // the old-server rule connected a new one.
+  EXPECT_TRUE(t.system().waitForOpenSessions("a", 1));
+  EXPECT_EQ(t.system().countEvents("accept", "a"), 2);
+
+  // The same when the reply is received apart from its send.
+  const std::int32_t anchor = t.c.getAnchorConnectionId();
+  ASSERT_EQ(t.execute("ARM TWICE"), ORVEX_OK) << t.error.getErrorText();
+  ASSERT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
+  RequestPacket request(nullptr, t.c.getAllocator());
+  ASSERT_TRUE(testing::buildCommandRequest(t.c, request, t.error, "PING"));
+  const std::uint32_t none = 0;
+  ASSERT_EQ(t.c.sqlasend(anchor, request, none, t.error), ORVEX_OK) << t.error.getErrorText();
+  EXPECT_EQ(t.c.sqlareceive(anchor, request, t.reply, none, kExecuteDirect, false, t.error),
+            ORVEX_NOT_OK);
+  // Without a write transaction the old-server rule tells of the new session.
+  EXPECT_EQ(t.error.getErrorCode(), -10108);
+  EXPECT_NE(std::string(t.error.getErrorText()).find("(200104 : Protocol error)"),
+            std::string::npos)
+      << t.error.getErrorText();
+  EXPECT_FALSE(t.c.sendReceiveSteps().getCurrentPhysicalConnection());
+  EXPECT_TRUE(t.system().waitForOpenSessions("a", 1));
+  EXPECT_EQ(t.system().countEvents("accept", "a"), 3);
+  // The new session answers as it should.
+  EXPECT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
 }
 
 TEST(RequestPathAgainstTestServer, ARequestOnAPrimaryThatIsGoneReconnectsBeforeItIsSent) {

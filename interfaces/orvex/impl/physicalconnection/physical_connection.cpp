@@ -258,7 +258,10 @@ std::int32_t PhysicalConnection::authenticate(
     error.setRuntimeError(*owner_, 5);
     return 1;
   }
-  if (budget.isUsedUp(runtime_->currentTimeMillis())) {
+  // Read once: a budget used up between two readings would reach the
+  // exchange as 0, which means no time-out at all.
+  const std::int32_t remaining = budget.remaining(runtime_->currentTimeMillis());
+  if (remaining == 0) {
     error.setRuntimeError(*owner_, 52);
     return 1;
   }
@@ -283,7 +286,7 @@ std::int32_t PhysicalConnection::authenticate(
   a.sessionCookieLength = sessionCookieLength;
   a.packet = request.getBuffer();
   a.reply = &replyBuffer;
-  a.timeoutMs = budget.remaining(runtime_->currentTimeMillis());
+  a.timeoutMs = remaining;
   if (application != nullptr) a.application = application;
   a.applicationUser = owner_->getClientInfoValue("APPLICATIONUSER");
   a.allocator = &allocator;

@@ -3,7 +3,8 @@
 // with their counters, close; the logon refused before anything is sent;
 // the database-name query that the server answers without a DBCONNECTINFO
 // part. And the open within its budget against a closed port, a peer that
-// never answers the initialization, and a used-up budget.
+// never answers the initialization, and a used-up budget; the logon within
+// its budget against a server that sends skipped packets without end.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -169,6 +170,33 @@ TEST(PhysicalConnectionOpenTest, OpenEndsWithinItsBudgetWithTheErrorOfItsCause) 
     ASSERT_EQ(s.owner.reachability.size(), 1u);
     EXPECT_FALSE(s.owner.reachability[0].second);
     EXPECT_FALSE(s.connection->getLocation()->isReachable());
+  }
+}
+
+TEST(PhysicalConnectionAgainstTestServerTest, SkippedPacketsWithoutEndDoNotStretchTheLogonBudget) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing());
+  constexpr std::int64_t kBudgetMs = 3000;
+  for (const char* fault : {"skip@authenticate", "skip@connect"}) {
+    SCOPED_TRACE(fault);
+    testing::LogonTestServer server({"--fault", fault});
+    ASSERT_NE(server.port(), 0) << server.output();
+    testing::PhysicalSession s(server.port());
+    Error error(s.runtime.getAllocator());
+    InitializationReplyInfo info;
+    const ConnectBudget budget = s.budget(kBudgetMs);
+    ASSERT_EQ(s.connection->open(info, error, budget), 0) << error.getErrorText();
+    ReplyPacket reply;
+    testing::ScriptedLogonInitiator initiator;
+    const auto began = std::chrono::steady_clock::now();
+    // (A logon that waited on would end with the server's lifetime.)
+    EXPECT_EQ(logOn(s, reply, error, initiator, budget), 1);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - began);
+    EXPECT_LT(took.count(), kBudgetMs + 1500);
+    EXPECT_EQ(error.getErrorCode(), -10709);
+    EXPECT_STREQ(error.getErrorText(), "Connect failed (connect timeout expired)");
+    // The server sent skipped packets the whole time.
+    EXPECT_EQ(server.receivedLines("\"outcome\": \"skip\"").size(), 1u);
   }
 }
 

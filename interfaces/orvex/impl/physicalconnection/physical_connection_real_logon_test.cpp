@@ -123,13 +123,33 @@ TEST(PhysicalConnectionRealLogonTest, EachServerFaultEndsTheLogonWithItsErrorWit
     std::vector<std::string> options;
     const char* user;
     bool logsOn;
-    const char* text;  // in the error text when it does not log on
+    const char* text;             // in the error text when it does not log on
+    const char* limit = nullptr;  // PBKDF2ITERATIONLIMIT, when given
   };
   const Case cases[] = {
       {"no fault, 15,000 iterations", {}, "pbkdf2user", true, ""},
       {"iterations 15,000 sent", {"--send-iterations", "15000"}, "pbkdf2user", true, ""},
       {"stored with 14,999 iterations", {}, "fewuser", false, "RTE:["},
       {"iterations 14,999 sent", {"--send-iterations", "14999"}, "pbkdf2user", false, "RTE:["},
+      // The work a server can ask for is bounded: refused at once, with
+      // the reason.
+      {"iterations 2^31 - 1 sent",
+       {"--send-iterations", "2147483647"},
+       "pbkdf2user",
+       false,
+       "RTE:[-1] Number of iterations is too large: 2147483647 (at most 1000000)"},
+      {"iterations one above the default limit",
+       {"--send-iterations", "1000001"},
+       "pbkdf2user",
+       false,
+       "Number of iterations is too large: 1000001 (at most 1000000)"},
+      {"iterations at the limit given", {}, "pbkdf2user", true, "", "15000"},
+      {"iterations above the limit given",
+       {"--send-iterations", "15001"},
+       "pbkdf2user",
+       false,
+       "Number of iterations is too large: 15001 (at most 15000)",
+       "15000"},
       {"wrong server proof",
        {"--fault", "wrong-proof"},
        "pbkdf2user",
@@ -182,8 +202,10 @@ TEST(PhysicalConnectionRealLogonTest, EachServerFaultEndsTheLogonWithItsErrorWit
     RealLogonServer server(users, c.options);
     ASSERT_NE(server.port(), 0) << server.output();
     const auto began = std::chrono::steady_clock::now();
+    testing::RealLogonExtras extras;
+    if (c.limit != nullptr) extras.properties = {{"PBKDF2ITERATIONLIMIT", c.limit}};
     const RealLogonResult r =
-        testing::logOnForReal(server.port(), c.user, pbkdf2.password, kBudgetMs);
+        testing::logOnForReal(server.port(), c.user, pbkdf2.password, kBudgetMs, extras);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - began);
     EXPECT_LT(took.count(), 2 * kBudgetMs + 1000);

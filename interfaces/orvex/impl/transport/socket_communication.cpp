@@ -10,6 +10,7 @@
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/transport/host_address.h"
+#include "interfaces/orvex/impl/transport/network_failure.h"
 #include "interfaces/orvex/impl/transport/packet_compression.h"
 #include "interfaces/orvex/impl/transport/proxy.h"
 #include "interfaces/orvex/impl/transport/simple_client_socket.h"
@@ -405,8 +406,10 @@ void SocketCommunication::receivePacket(MethodTraceScope& trace, std::uint8_t*& 
                                         zqtc::allocator& allocator) {
   std::uint8_t header[REPLY_HEADER_SIZE];
   std::int64_t time = 0;
+  // One deadline for the reply and every skipped packet before it: a peer
+  // that sends nothing but skipped packets cannot hold the receive longer.
+  const Network::Deadline deadline(timeoutMs > 0 ? timeoutMs : -1);
   for (;;) {
-    const Network::Deadline deadline(timeoutMs > 0 ? timeoutMs : -1);
     time += readFully(header, sizeof header, deadline);
     if (!firstReplyChecked_) {
       if (loadInt64(header + PacketHeader::SESSION_ID) != 0 ||
@@ -426,6 +429,9 @@ void SocketCommunication::receivePacket(MethodTraceScope& trace, std::uint8_t*& 
       }
       if (wireVarpart > SegmentHeader::SIZE)
         time += drain(wireVarpart - SegmentHeader::SIZE, deadline);
+      // A stream call past the deadline still takes bytes that are there:
+      // a peer that never lets them run out is stopped here.
+      if (deadline.passed()) Network::raiseTimeout(deadline.budget());
       continue;
     }
     const bool compressed = (header[PacketHeader::PACKET_OPTIONS] & PacketHeader::COMPRESSED) != 0;

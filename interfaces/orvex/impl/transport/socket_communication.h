@@ -32,7 +32,9 @@
 // * The first reply must carry session id 0 and packet count 0
 //   (ERR_ORVEX_CONNECT_NOT_CALDER_SERVER otherwise).
 // * A reply packet of function code 17 is skipped, its body read and
-//   dropped, and the next packet is read.
+//   dropped, and the next packet is read, all within the receive's one
+//   time-out (ERR_NETWORK_CONNECT_TIMEOUT once it has passed, also while
+//   skipped packets keep coming).
 // * Any error of open, send or receive closes the channel (socket, TLS
 //   filter, capture files); later sends and receives fail with
 //   ERR_ORVEX_SESSION_NOT_CONNECTED, and open may be called again. A connect

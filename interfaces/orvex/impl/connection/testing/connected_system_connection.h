@@ -58,6 +58,7 @@ class ConnectedSystemConnection {
     return c.sqlaexecute(id, request, reply, flags, error, false, true);
   }
   const TestServerSystem& system() const { return system_; }
+  TestServerSystem& system() { return system_; }
   // The client runtime of the connection (its trace settings).
   ClientRuntime& runtime() { return s_.runtime; }
   // The servers go away: every later connect of `c` fails.

@@ -55,6 +55,11 @@ class TestServerSystem {
   bool started() const { return !process_->portFileText().empty(); }
   // Ends every member at once (bounded); the event log stays readable.
   void stop() { process_->stop(); }
+  // Gives the system's user another password: a later logon with the old
+  // one is refused (code 10). False when the user tool refused.
+  bool setPassword(const std::string& password) {
+    return users_.add(RealLogonUser{kSystemUser, password, "SCRAMSHA256"});
+  }
   // "127.0.0.1:PORT" of each member, joined by ";".
   std::string hostList(std::initializer_list<const char*> names) const {
     std::string list;

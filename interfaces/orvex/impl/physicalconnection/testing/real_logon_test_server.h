@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interfaces/orvex/impl/client_runtime/logon_driver_initiator.h"
@@ -107,6 +108,8 @@ struct RealLogonResult {
 struct RealLogonExtras {
   std::string sessionCookie;  // 32 characters: log on with this cookie, the password ignored
   bool traced = false;        // capture the SQL, PACKET and DEBUG trace of the logon
+  // Connect properties of the logical connection, as name and value.
+  std::vector<std::pair<std::string, std::string>> properties;
 };
 
 // Opens a physical connection to `port` and logs `user` on with the logon
@@ -120,6 +123,8 @@ inline RealLogonResult logOnForReal(std::uint16_t port, const std::string& user,
   if (extras.traced)
     trace.emplace(s.runtime, std::initializer_list<const char*>{"SQL", "PACKET", "DEBUG"});
   zqtc::allocator& a = s.runtime.getAllocator();
+  for (const auto& [name, value] : extras.properties)
+    s.owner.properties.setProperty(name.c_str(), value.c_str());
   Error error(a);
   InitializationReplyInfo info;
   result.openRc = s.connection->open(info, error, s.budget(budgetMs));

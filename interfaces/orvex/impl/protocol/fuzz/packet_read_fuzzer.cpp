@@ -22,10 +22,6 @@
 #include "zqt/base/ostream.h"
 #include "zqt/base/streambuf.h"
 
-// The process's packet trace limit belongs to the trace settings, which this
-// target does not build: every print below passes its own limit.
-std::int32_t ORVEX::getProcessPacketTraceLimit() noexcept { return 0; }
-
 namespace {
 
 using namespace Communication::Protocol;

@@ -1,23 +1,60 @@
-# calder_test(<name> SOURCES <files...> LIBS <targets...>)
+# calder_test(<name> SOURCES <files...> LIBS <targets...> [SYNTAX_ONLY])
 # Builds one GoogleTest executable from *_test.cpp files that sit beside the
 # code they test and registers every test case with CTest, or, with
 # CALDER_TEST_PER_CASE off (CI), the executable as one test that runs all its
 # cases in one process: the same cases without a process start for each.
 # CALDER_SOURCE_DIR names the root of the tree, for tests that read files of
-# it.
+# it. SYNTAX_ONLY compiles the sources for their warnings alone
+# (-fsyntax-only, no object written): nothing is linked or registered.
 option(CALDER_TEST_PER_CASE "Register every test case with CTest (off: one test per executable)" ON)
+# The test programs' own sources take these options after the build's: the
+# sanitizer build compiles them without optimisation and with line tables
+# only, since their bodies cost most of its compile time in the optimiser
+# and nothing of what they check (the libraries under test keep the build's
+# options).
+set(CALDER_TEST_COMPILE_OPTIONS "" CACHE STRING
+    "Compile options of the test programs' own sources, after the build's")
+# ALL builds and registers every test program. OPTIMISATION (the optimised
+# GCC build of CI) builds and registers only the test programs of the
+# libraries marked OPTIMISATION_SENSITIVE, whose results the optimiser can
+# change (arithmetic, byte layouts, bounds, aliasing); the others' sources
+# are compiled for the compiler's warnings only.
+set(CALDER_TEST_SET "ALL" CACHE STRING "ALL or OPTIMISATION: which test programs are built and run")
+set_property(CACHE CALDER_TEST_SET PROPERTY STRINGS ALL OPTIMISATION)
+if(NOT CALDER_TEST_SET MATCHES "^(ALL|OPTIMISATION)$")
+  message(FATAL_ERROR "CALDER_TEST_SET is ALL or OPTIMISATION, not '${CALDER_TEST_SET}'")
+endif()
+# The suites that run the programs or Python alone (the command-line tests,
+# the test server's own suites, the Python references, the layer check's
+# test) check nothing the optimiser changes beyond what the OPTIMISATION
+# set's unit tests show: only the ALL set registers them.
+if(CALDER_TESTS AND CALDER_TEST_SET STREQUAL "ALL")
+  set(CALDER_PROGRAM_TESTS ON)
+else()
+  set(CALDER_PROGRAM_TESTS OFF)
+endif()
 function(calder_test name)
   if(NOT CALDER_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  cmake_parse_arguments(T "SYNTAX_ONLY" "" "SOURCES;LIBS" ${ARGN})
+  if(T_SYNTAX_ONLY)
+    add_library(${name} OBJECT ${T_SOURCES})
+    target_compile_options(${name} PRIVATE -fsyntax-only)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  else()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   target_compile_definitions(${name} PRIVATE CALDER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  calder_use_test_pch(${name})
+  target_compile_options(${name} PRIVATE ${CALDER_TEST_COMPILE_OPTIONS})
   if(NOT CALDER_UNITY_TESTS)
     set_property(TARGET ${name} PROPERTY UNITY_BUILD OFF)
   endif()
+  if(T_SYNTAX_ONLY)
+    return()
+  endif()
+  calder_use_test_pch(${name})
   if(CALDER_TEST_PER_CASE)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)
@@ -29,7 +66,7 @@ endfunction()
 
 # calder_library(<target> [DIRS <folders...> | HEADERS <files...>]
 #                [DEPS <targets...>] [TEST_DEPS <targets...>]
-#                [PRIVATE_HEADERS <files...>])
+#                [PRIVATE_HEADERS <files...>] [OPTIMISATION_SENSITIVE])
 # One library per layer: every *.cpp below its folders (the current folder
 # when DIRS is not given) that is not a test, not a test helper (testing/)
 # and not a fuzz target; a layer of headers alone becomes an INTERFACE
@@ -44,9 +81,12 @@ endfunction()
 # own library does not declare, directly or through the layers it declares.
 # PRIVATE_HEADERS are headers of the library that only its own files (its
 # tests included) may include, whatever another library declares; the
-# layer check refuses them elsewhere.
+# layer check refuses them elsewhere. OPTIMISATION_SENSITIVE marks a library
+# whose tests check results the optimiser can change: the optimised build
+# runs them (CALDER_TEST_SET).
 function(calder_library target)
-  cmake_parse_arguments(L "" "" "DIRS;HEADERS;DEPS;TEST_DEPS;PRIVATE_HEADERS" ${ARGN})
+  cmake_parse_arguments(L "OPTIMISATION_SENSITIVE" "" "DIRS;HEADERS;DEPS;TEST_DEPS;PRIVATE_HEADERS"
+                        ${ARGN})
   if(L_HEADERS)
     set(L_DIRS "")
   elseif(NOT L_DIRS)
@@ -79,7 +119,11 @@ function(calder_library target)
     target_link_libraries(${target} INTERFACE ${L_DEPS})
   endif()
   if(_tests)
-    calder_test(${target}_tests SOURCES ${_tests} LIBS ${target} ${L_TEST_DEPS})
+    set(_syntax_only "")
+    if(CALDER_TEST_SET STREQUAL "OPTIMISATION" AND NOT L_OPTIMISATION_SENSITIVE)
+      set(_syntax_only SYNTAX_ONLY)
+    endif()
+    calder_test(${target}_tests SOURCES ${_tests} LIBS ${target} ${L_TEST_DEPS} ${_syntax_only})
   endif()
   set_property(GLOBAL APPEND PROPERTY CALDER_LAYERS ${target})
   set_property(GLOBAL PROPERTY CALDER_LAYER_${target}_DIRS ${_dirs})
@@ -228,7 +272,7 @@ function(calder_check_layers)
     COMMENT "Checking the ranks of the libraries and that every include stays within what its library declares or its program links"
     VERBATIM)
   add_custom_target(check_layers ALL DEPENDS ${CMAKE_BINARY_DIR}/layers.checked)
-  if(CALDER_TESTS)
+  if(CALDER_PROGRAM_TESTS)
     # The check against small trees with one injected fault each (label
     # testserver: Python alone, it does not change with the compiler).
     add_test(NAME check_layers_test

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -415,9 +416,10 @@ TEST_F(InProcessWebSocket, AHandshakeThatNeverComesKeepsTheConnectBudget) {
 
 // A frame from the peer (unmasked, final) with a payload below 126 bytes.
 PeerBytes serverFrame(std::uint8_t opcode, const std::string& payload) {
-  PeerBytes frame{static_cast<std::uint8_t>(0x80 | opcode),
-                  static_cast<std::uint8_t>(payload.size())};
-  frame.insert(frame.end(), payload.begin(), payload.end());
+  PeerBytes frame(2 + payload.size());
+  frame[0] = static_cast<std::uint8_t>(0x80 | opcode);
+  frame[1] = static_cast<std::uint8_t>(payload.size());
+  std::copy(payload.begin(), payload.end(), frame.begin() + 2);
   return frame;
 }
 const std::string CLOSE_1000("\x03\xE8", 2);

@@ -4,8 +4,9 @@
 // setting it fills and whether its value is a secret. The maps' alias
 // replacement (property_names.h), the masking of secrets
 // (property_masking.h) and every typed reader (property_readers.h) read
-// these rows; code names a property by its ConnectProperty id and never
-// spells the name itself.
+// these rows; a reader is asked for a property by its ConnectProperty id,
+// so that the name, the rule and the default come from one place. A new
+// property is one more row, one line.
 //
 // Rules the table keeps:
 // * Names are unique in any letter case; an alias names no other property.

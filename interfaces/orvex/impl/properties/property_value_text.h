@@ -12,8 +12,6 @@
 // * Nothing allocates or raises; any thread may read a value it owns.
 #pragma once
 
-#include <cstdint>
-
 #include "interfaces/orvex/impl/text/encoded_string.h"
 
 namespace ORVEX::PropertyValueText {

@@ -76,6 +76,10 @@ const char* const TEXTS[] = {
     "-99999999999",
     "9223372036854775808",
     "00000000000000000001",
+    "-0",
+    "\t\n42z",
+    "  -",
+    "0x1FFFFFFFF",
 };
 
 // ---- Numbers, against their references ----
@@ -124,6 +128,36 @@ TEST(PropertyReadersNumbers, StreamRulesMatchTheStandardExtraction) {
     EXPECT_EQ(signedByRule(NumberRule::StreamInt, PropertyValue::of(text), 777),
               read ? number : 777)
         << text;
+  }
+}
+
+TEST(PropertyReadersNumbers, ReadingsBeyondThe32BitRangeAreDefined) {
+  const auto decimal = [](const char* text) {
+    return unsignedByRule(NumberRule::Decimal, PropertyValue::of(text), 0);
+  };
+  const auto anyBase = [](const char* text) {
+    return unsignedByRule(NumberRule::AnyBase, PropertyValue::of(text), 0);
+  };
+  EXPECT_EQ(decimal("99999999999"), 4294967295u);
+  EXPECT_EQ(anyBase("0x1FFFFFFFF"), 4294967295u);
+  EXPECT_EQ(decimal("-1"), 4294967295u);
+  EXPECT_EQ(anyBase("-2"), 4294967294u);
+  EXPECT_EQ(decimal("-4294967296"), 4294967295u);
+  const struct {
+    const char* text;
+    std::int64_t value;
+  } ints[] = {
+      {"12abc", 12},
+      {" -7", -7},
+      {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"2147483648", INT_MAX},
+      {"99999999999", INT_MAX},
+      {"-99999999999", INT_MIN},
+      {"x1", 0},
+  };
+  for (const auto& row : ints) {
+    EXPECT_EQ(signedByRule(NumberRule::Int, PropertyValue::of(row.text), 5), row.value) << row.text;
   }
 }
 

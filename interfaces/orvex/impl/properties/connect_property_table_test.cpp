@@ -34,7 +34,9 @@ TEST(ConnectPropertyTable, RowsAreInIdOrderWithUniqueNames) {
     EXPECT_EQ(&ConnectPropertyTable::row(row.id), &row) << row.name;
     ASSERT_NE(row.name, nullptr);
     EXPECT_TRUE(names.insert(upper(row.name)).second) << row.name;
-    if (row.alias != nullptr) EXPECT_TRUE(names.insert(upper(row.alias)).second) << row.alias;
+    if (row.alias != nullptr) {
+      EXPECT_TRUE(names.insert(upper(row.alias)).second) << row.alias;
+    }
     // A number rule belongs to the numbers only, and every number has one.
     const bool number = row.kind == PropertyKind::Unsigned || row.kind == PropertyKind::Signed;
     EXPECT_EQ(row.rule != NumberRule::None, number) << row.name;

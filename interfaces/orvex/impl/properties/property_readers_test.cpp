@@ -290,7 +290,9 @@ TEST(PropertyReadersWords, DistributionScope) {
       {"all ", 0}};
   for (const auto& [text, scope] : cases) {
     EXPECT_EQ(scopeOf(PropertyValue::of(text)), scope) << text;
-    if (*text != 0) EXPECT_EQ(scopeOf(nameIn(mapWith(text, Enc::UCS2))), scope) << text;
+    if (*text != 0) {
+      EXPECT_EQ(scopeOf(nameIn(mapWith(text, Enc::UCS2))), scope) << text;
+    }
   }
   EXPECT_EQ(scopeOf(PropertyValue()), 0);
   EXPECT_STREQ(PropertyNames::distributionScopeName(1), "CONNECTION");

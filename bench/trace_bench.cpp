@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "interfaces/orvex/impl/properties/connect_properties.h"
+#include "interfaces/orvex/impl/properties/property_readers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "zqt/base/allocator.h"
@@ -60,13 +61,14 @@ struct Numbers {
 
 [[gnu::noinline]] bool lookupUntraced(ORVEX::TraceRuntime* /*runtime*/,
                                       const ORVEX::ConnectProperties& properties) {
-  return properties.getBooleanProperty("ENCRYPT", false);
+  return ORVEX::PropertyReaders::readBoolean(properties, ORVEX::ConnectProperty::ENCRYPT);
 }
 
 [[gnu::noinline]] bool lookupTraced(ORVEX::TraceRuntime* runtime,
                                     const ORVEX::ConnectProperties& properties) {
   ORVEX_METHOD_TRACE(trace, runtime, "Bench::lookup");
-  const bool value = properties.getBooleanProperty("ENCRYPT", false);
+  const bool value =
+      ORVEX::PropertyReaders::readBoolean(properties, ORVEX::ConnectProperty::ENCRYPT);
   if (zqtc::ostream* out = trace.stream(ORVEX::TRACE_SHIFT_DEBUG, 15)) {
     *out << "ENCRYPT=" << (value ? "1" : "0") << '\n';
   }

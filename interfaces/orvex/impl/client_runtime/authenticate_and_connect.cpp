@@ -1,6 +1,5 @@
 #include "interfaces/orvex/impl/client_runtime/authenticate_and_connect.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "interfaces/orvex/impl/client_runtime/authentication_initiator.h"
@@ -8,6 +7,7 @@
 #include "interfaces/orvex/impl/client_runtime/connect_options.h"
 #include "interfaces/orvex/impl/client_runtime/wiped_buffer.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
+#include "interfaces/orvex/impl/properties/property_readers.h"
 #include "interfaces/orvex/impl/protocol/connect_options_part.h"
 #include "interfaces/orvex/impl/protocol/context_option_parts.h"
 #include "interfaces/orvex/impl/protocol/packet_trace.h"
@@ -303,31 +303,32 @@ bool LogonExchange::connect(std::size_t bufferSize) {
   if (!segment.isValid()) raiseExchangeError(ERR_ORVEX_INVALID_REQUESTPACKET());
   const ConnectionURI& properties = (*a_.channel)->getConnectionURI();
 
-  if (properties.getBooleanProperty("HINTROUTED", false) ||
-      properties.getBooleanProperty("IS_SECONDARY_CONNECTION", false)) {
+  if (PropertyReaders::readBoolean(properties, ConnectProperty::HINTROUTED) ||
+      PropertyReaders::readBoolean(properties, ConnectProperty::IS_SECONDARY_CONNECTION)) {
     P::Part context = segment.addPart(partKind(P::PartKind::SESSION_CONTEXT));
     P::OptionsPart<P::SessionContextEnum> options(context);
     using S = P::SessionContextEnum;
+    using Property = ConnectProperty;
     const struct {
       S id;
-      const char* property;
+      Property property;
       bool isText;
-    } rows[] = {{S::PrimarySiteVolumeID, "PRIMARYCONNID", false},
-                {S::PrimaryHost, "PRIMARYLOCHOST", true},
-                {S::PrimaryPort, "PRIMARYLOCPORT", false},
-                {S::AnchorSiteVolumeID, "ANCHORCONNID", false},
-                {S::AnchorHost, "ANCHORLOCHOST", true},
-                {S::AnchorPort, "ANCHORLOCPORT", false}};
+    } rows[] = {{S::PrimarySiteVolumeID, Property::PRIMARYCONNID, false},
+                {S::PrimaryHost, Property::PRIMARYLOCHOST, true},
+                {S::PrimaryPort, Property::PRIMARYLOCPORT, false},
+                {S::AnchorSiteVolumeID, Property::ANCHORCONNID, false},
+                {S::AnchorHost, Property::ANCHORLOCHOST, true},
+                {S::AnchorPort, Property::ANCHORLOCPORT, false}};
     for (const auto& r : rows) {
       // A property the physical connection did not set is sent as 0 or an
       // empty text.
-      const zqtc::string* value = properties.getProperty(r.property);
+      const zqtc::string* value = properties.getProperty(ConnectPropertyTable::nameOf(r.property));
       const char* text = value != nullptr ? value->c_str() : "";
       const std::int32_t rc =
           r.isText
               ? options.addStringOption(r.id, text, static_cast<std::uint32_t>(std::strlen(text)))
-              : options.addIntOption(r.id,
-                                     static_cast<std::int32_t>(std::strtol(text, nullptr, 10)));
+              : options.addIntOption(r.id, static_cast<std::int32_t>(PropertyReaders::readSigned(
+                                               properties, r.property)));
       if (rc != 0) raiseExchangeError(ERR_ORVEX_INVALID_REQUESTPACKET());
       options.incrementArgumentCount();
     }
@@ -424,8 +425,8 @@ bool LogonExchange::run() {
 
   initiator_.setLogonName(user.data(), user.length());
   user.release();
-  initiator_.setIterationLimit(channel.getConnectionURI().getIntProperty(
-      PBKDF2_ITERATION_LIMIT_PROPERTY, DEFAULT_PBKDF2_ITERATION_LIMIT));
+  initiator_.setIterationLimit(PropertyReaders::readUnsigned(
+      channel.getConnectionURI(), ConnectProperty::PBKDF2ITERATIONLIMIT));
   if (withCookie) {
     initiator_.setMethodSelection(AuthenticationInitiator::METHOD_SESSION_COOKIE);
     initiator_.prepare(false);

@@ -27,9 +27,8 @@
 //   before they are freed; the packet trace never shows the data of the
 //   AUTHENTICATION parts (tokens, proofs, cookies).
 // * The work a server can ask of the client is bounded: the connect
-//   property PBKDF2ITERATIONLIMIT (PBKDF2_ITERATION_LIMIT_PROPERTY, read as
-//   ConnectionURI::getIntProperty reads a number; default
-//   DEFAULT_PBKDF2_ITERATION_LIMIT) is the largest iteration count the
+//   property PBKDF2ITERATIONLIMIT (its row of the connect property table:
+//   default 1,000,000) is the largest iteration count the
 //   initiator derives a key with. A server that asks for more ends the
 //   logon before any derivation, with the initiator's error text.
 // * Every wait keeps to the time-out: a deadline that has passed is
@@ -43,7 +42,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "authentication/client/manager/method_scram_pbkdf2_sha256.h"
 #include "interfaces/orvex/impl/transport/client_communication.h"
 #include "interfaces/orvex/string_encoding_type.h"
 
@@ -52,10 +50,6 @@ class allocator;
 }
 
 namespace ORVEX {
-
-inline constexpr const char* PBKDF2_ITERATION_LIMIT_PROPERTY = "PBKDF2ITERATIONLIMIT";
-inline constexpr std::uint32_t DEFAULT_PBKDF2_ITERATION_LIMIT =
-    Authentication::Client::MethodSCRAMPBKDF2SHA256::kDefaultIterationLimit;
 
 class AuthenticationInitiator;
 class TraceContext;

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "authentication/client/manager/method_scram_pbkdf2_sha256.h"
 #include "crypto/shared/common/testing/wipe_checking_allocator.h"
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/client_runtime/testing/scripted_channel.h"
 #include "interfaces/orvex/impl/client_runtime/testing/scripted_initiator.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
+#include "interfaces/orvex/impl/properties/property_readers.h"
 #include "interfaces/orvex/impl/protocol/error_part.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/testing/codec_bridge_runner.h"
@@ -183,6 +185,13 @@ std::vector<std::string> describe(const PacketBytes& request) {
 
 std::string hexOf(const std::string& s) {
   return support::testing::hex(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+}
+
+// Without PBKDF2ITERATIONLIMIT a logon bounds the work as the method does
+// by itself.
+TEST(AuthenticateAndConnectTest, TheIterationLimitsDefaultIsTheMethodsOwn) {
+  EXPECT_EQ(PropertyReaders::absentUnsigned(ConnectProperty::PBKDF2ITERATIONLIMIT),
+            Authentication::Client::MethodSCRAMPBKDF2SHA256::kDefaultIterationLimit);
 }
 
 TEST(AuthenticateAndConnectTest, TwoRoundsAndAConnectAsTheCodecReadsThem) {

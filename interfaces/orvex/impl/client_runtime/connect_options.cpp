@@ -1,9 +1,8 @@
 #include "interfaces/orvex/impl/client_runtime/connect_options.h"
 
-#include <cstdlib>
 #include <cstring>
 
-#include "basisclient/text.h"
+#include "interfaces/orvex/impl/properties/property_readers.h"
 #include "interfaces/orvex/impl/transport/connection_uri.h"
 
 namespace ORVEX {
@@ -13,6 +12,11 @@ namespace {
 using Communication::Protocol::ConnectOptionsEnum;
 using Communication::Protocol::ConnectOptionsPart;
 using Communication::Protocol::FlagSet1;
+using Property = ConnectProperty;
+using PropertyReaders::equalsWord;
+using PropertyReaders::readBoolean;
+using PropertyReaders::readSigned;
+using PropertyReaders::readUnsigned;
 
 struct RowSlotImageSet {
   std::uint8_t bits[32] = {};
@@ -23,45 +27,27 @@ struct RowSlotImageSet {
   }
 };
 
-const zqtc::string* connectOptionText(const ConnectionURI& p, const char* name) {
-  return p.getProperty(name);
+const zqtc::string* connectOptionText(const ConnectionURI& p, ConnectProperty id) {
+  return p.getProperty(ConnectPropertyTable::nameOf(id));
 }
 
-bool connectOptionFlag(const ConnectionURI& p, const char* name, bool absent) {
-  return p.getBooleanProperty(name, absent);
+// A version property: its number when that is at most `highest`, else (and
+// when absent) the row's default. The off words read as 0.
+std::int32_t connectOptionVersion(const ConnectionURI& p, ConnectProperty id,
+                                  std::uint32_t highest) {
+  const std::uint32_t v = readUnsigned(p, id);
+  return static_cast<std::int32_t>(v <= highest ? v : PropertyReaders::absentUnsigned(id));
 }
 
-// Plain decimal conversion: leading blanks, a sign, digits; anything else
-// ends the number, and no digit at all reads as 0.
-std::int64_t connectOptionDecimal(const zqtc::string& text) {
-  return std::strtoll(text.c_str(), nullptr, 10);
-}
-
-bool connectOptionEquals(const zqtc::string* text, const char* value) {
-  return text != nullptr && Basis::strcasecmp(text->c_str(), value) == 0;
-}
-
-// A version property: absent `absent`; "0", "NO" or "FALSE" 0; a decimal
-// value from 0 to `highest` as it is; anything else `absent`.
-std::int32_t connectOptionVersion(const ConnectionURI& p, const char* name, std::int32_t highest,
-                                  std::int32_t absent) {
-  const zqtc::string* text = p.getProperty(name);
-  if (text == nullptr) return absent;
-  if (*text == "0" || connectOptionEquals(text, "NO") || connectOptionEquals(text, "FALSE")) {
-    return 0;
-  }
-  const std::int64_t v = connectOptionDecimal(*text);
-  return v >= 0 && v <= highest ? static_cast<std::int32_t>(v) : absent;
-}
-
-// HEARTBEATTIME with default 1 is not 0 and there is no WEBSOCKETURL.
+// HEARTBEATTIME, absent 1, is not 0 and there is no WEBSOCKETURL.
 bool heartbeatCondition(const ConnectionURI& p) {
-  return p.getIntProperty("HEARTBEATTIME", 1) != 0 && p.getProperty("WEBSOCKETURL") == nullptr;
+  return readUnsigned(p, Property::HEARTBEATTIME, 1) != 0 &&
+         connectOptionText(p, Property::WEBSOCKETURL) == nullptr;
 }
 
 bool heartbeatSenderIs(const ConnectionURI& p, const char* sender) {
-  const zqtc::string* text = p.getProperty("HEARTBEATSENDER");
-  return text == nullptr || connectOptionEquals(text, sender);
+  return connectOptionText(p, Property::HEARTBEATSENDER) == nullptr ||
+         equalsWord(p, Property::HEARTBEATSENDER, sender);
 }
 
 // Appends whole options: an adder that does not fit cuts the part back to
@@ -107,13 +93,7 @@ const std::uint8_t (&rowSlotImageTypeSet() noexcept)[32] {
 }
 
 std::int32_t distributionModeOf(const ConnectionURI& properties) {
-  const zqtc::string* mode = properties.getProperty("DISTRIBUTION");
-  if (connectOptionEquals(mode, "statement") || connectOptionEquals(mode, "statement_only")) {
-    return 2;
-  }
-  if (connectOptionEquals(mode, "connection")) return 1;
-  if (connectOptionEquals(mode, "all")) return 3;
-  return 0;
+  return PropertyReaders::readScope(properties, Property::DISTRIBUTION);
 }
 
 std::int32_t connectFlagSet1(const ConnectionURI& properties) {
@@ -121,7 +101,7 @@ std::int32_t connectFlagSet1(const ConnectionURI& properties) {
                     FlagSet1::SupportDropStatementIDPart | FlagSet1::SupportFullCompileOnPrepare |
                     FlagSet1::Support32BitFetchSize | FlagSet1::SupportSessionContextOnSecondary |
                     FlagSet1::SupportImplicitXAJoinOnPrepare;
-  if (connectOptionFlag(properties, "tableInputParameterSupport", false)) {
+  if (readBoolean(properties, Property::tableInputParameterSupport)) {
     f |= FlagSet1::SupportInputTableParameter;
   }
   if (heartbeatCondition(properties) && heartbeatSenderIs(properties, "CLIENT")) {
@@ -136,26 +116,23 @@ std::int32_t fillConnectOptions(const ConnectOptionsSource& source, ConnectOptio
   WholeOptionWriter w(part);
   using E = ConnectOptionsEnum;
 
-  w.boolean(E::CompleteArrayExecution, connectOptionFlag(p, "COMPLETEARRAYEXECUTION", false));
-  std::int32_t dataFormat = 8;
-  if (const zqtc::string* text = connectOptionText(p, "DATAFORMATSUPPORT")) {
-    dataFormat = static_cast<std::uint8_t>(connectOptionDecimal(*text));
-  }
+  w.boolean(E::CompleteArrayExecution, readBoolean(p, Property::COMPLETEARRAYEXECUTION));
+  const std::int32_t dataFormat =
+      static_cast<std::uint8_t>(readSigned(p, Property::DATAFORMATSUPPORT));
   w.integer(E::DataFormatVersion, dataFormat == 1 || dataFormat == 3 ? dataFormat : 1);
   if (dataFormat == 1 || (dataFormat >= 4 && dataFormat <= 8)) {
     w.integer(E::DataFormatVersion2, dataFormat);
   }
-  if (const zqtc::string* text = connectOptionText(p, "CONNECTOPTIONS_ORIGINAL_ANCHORCONNID")) {
-    const auto id = static_cast<std::int32_t>(connectOptionDecimal(*text));
-    if (id != 0) w.integer(E::OriginalAnchorConnectionID, id);
-  }
-  if (const zqtc::string* text = connectOptionText(p, "CONNECTOPTIONS_RECONNECTTIMEOUT")) {
+  const auto anchor =
+      static_cast<std::int32_t>(readSigned(p, Property::CONNECTOPTIONS_ORIGINAL_ANCHORCONNID));
+  if (anchor != 0) w.integer(E::OriginalAnchorConnectionID, anchor);
+  if (connectOptionText(p, Property::CONNECTOPTIONS_RECONNECTTIMEOUT) != nullptr) {
     w.integer(E::ClientReconnectWaitTimeout,
-              static_cast<std::int32_t>(connectOptionDecimal(*text)));
+              static_cast<std::int32_t>(readSigned(p, Property::CONNECTOPTIONS_RECONNECTTIMEOUT)));
   }
   w.boolean(E::LargeNumberOfParametersSupport,
-            connectOptionFlag(p, "LARGENUMBEROFPARAMETERSUPPORT", false));
-  if (const zqtc::string* locale = connectOptionText(p, "LOCALE")) {
+            readBoolean(p, Property::LARGENUMBEROFPARAMETERSUPPORT));
+  if (const zqtc::string* locale = connectOptionText(p, Property::LOCALE)) {
     w.text(E::ClientLocale, locale->c_str());
   }
   const std::int32_t mode = distributionModeOf(p);
@@ -163,39 +140,36 @@ std::int32_t fillConnectOptions(const ConnectOptionsSource& source, ConnectOptio
     w.boolean(E::DistributionEnabled, true);
     w.integer(E::ClientDistributionMode, mode);
   }
-  if (connectOptionEquals(connectOptionText(p, "VARCHARMODE"), "BRISC")) {
-    w.boolean(E::BriscVarcharMode, true);
-  }
-  if (connectOptionFlag(p, "CACHEDVIEWTS", false)) w.boolean(E::CachedViewProperty, true);
+  if (equalsWord(p, Property::VARCHARMODE, "BRISC")) w.boolean(E::BriscVarcharMode, true);
+  // Written only when asked for, whatever the connection's own default.
+  if (readBoolean(p, Property::CACHEDVIEWTS, false)) w.boolean(E::CachedViewProperty, true);
   w.integer(E::ActiveActiveProtocolVersion,
-            connectOptionVersion(p, "SYSTEMREPLICATION_PROTOCOL_VERSION", 2, 2));
-  std::int32_t site = 0;
-  if (const zqtc::string* text = connectOptionText(p, "SYSTEMREPLICATION_ANCHOR_SYSTEMTYPE")) {
-    const std::int64_t v = connectOptionDecimal(*text);
-    site = v >= 0 && v <= 3 ? static_cast<std::int32_t>(v) : 0;
-  }
-  w.integer(E::ActiveActiveConnectionOriginSite, site);
+            connectOptionVersion(p, Property::SYSTEMREPLICATION_PROTOCOL_VERSION, 2));
+  const std::int64_t site = readSigned(p, Property::SYSTEMREPLICATION_ANCHOR_SYSTEMTYPE);
+  w.integer(E::ActiveActiveConnectionOriginSite,
+            site >= 0 && site <= 3 ? static_cast<std::int32_t>(site) : 0);
   w.boolean(E::SelectForUpdateSupported, true);
   w.boolean(E::MasterCommitRedirectionSupported, true);
   w.boolean(E::ImplicitXASessionSupported, true);
-  w.boolean(E::NonTransactionalPrepare, connectOptionFlag(p, "NONTRANSACTIONALPREPARE", false));
+  w.boolean(E::NonTransactionalPrepare, readBoolean(p, Property::NONTRANSACTIONALPREPARE));
   w.integer(E::DistributionProtocolVersion, CLIENT_DISTRIBUTION_PROTOCOL_VERSION);
-  if (connectOptionFlag(p, "TABLEOUTPUTPARAMETERSUPPORT", false)) {
+  if (readBoolean(p, Property::TABLEOUTPUTPARAMETERSUPPORT)) {
     w.boolean(E::TableOutputParameterMetadataSupport, true);
   }
-  if (connectOptionFlag(p, "DESCRIBETABLEOUTPUTPARAMETER", false)) {
+  if (readBoolean(p, Property::DESCRIBETABLEOUTPUTPARAMETER)) {
     w.boolean(E::DescribeTableOutputParameter, true);
   }
-  if (connectOptionFlag(p, "ROWSLOTIMAGERESULT", false)) {
+  if (readBoolean(p, Property::ROWSLOTIMAGERESULT)) {
     w.add([](ConnectOptionsPart& target) {
       return target.addRowSlotImageResultSet(rowSlotImageTypeSet());
     });
   }
-  if (connectOptionFlag(p, "SCROLLABLERESULT", false)) w.boolean(E::ScrollableResultSet, true);
-  if (const zqtc::string* text = connectOptionText(p, "ASSOCIATEDCONNECTIONID")) {
-    w.integer(E::AssociatedConnectionID, static_cast<std::int32_t>(connectOptionDecimal(*text)));
+  if (readBoolean(p, Property::SCROLLABLERESULT)) w.boolean(E::ScrollableResultSet, true);
+  if (connectOptionText(p, Property::ASSOCIATEDCONNECTIONID) != nullptr) {
+    w.integer(E::AssociatedConnectionID,
+              static_cast<std::int32_t>(readSigned(p, Property::ASSOCIATEDCONNECTIONID)));
   }
-  if (const zqtc::string* user = connectOptionText(p, "SESSIONVARIABLE:APPLICATIONUSER")) {
+  if (const zqtc::string* user = connectOptionText(p, Property::SESSIONVARIABLE_APPLICATIONUSER)) {
     w.text(E::OSUser, user->c_str());
   } else if (source.applicationUser != nullptr && source.applicationUser[0] != '\0') {
     w.text(E::OSUser, source.applicationUser);
@@ -206,27 +180,28 @@ std::int32_t fillConnectOptions(const ConnectOptionsSource& source, ConnectOptio
   w.boolean(E::QueryTimeoutSupported, true);
   w.boolean(E::XOpenXAProtocolSupported, true);
   w.text(E::FullVersionString, CLIENT_VERSION_TEXT);
-  if (const zqtc::string* name = connectOptionText(p, "DATABASENAME")) {
+  if (const zqtc::string* name = connectOptionText(p, Property::DATABASENAME)) {
     w.text(E::DatabaseName, name->c_str());
   }
   w.integer(E::BuildPlatform, CLIENT_BUILD_PLATFORM);
   w.integer(E::Endianness, CLIENT_ENDIANNESS);
-  const zqtc::string* compress = connectOptionText(p, "COMPRESS");
-  if (compress == nullptr || connectOptionFlag(p, "COMPRESS", false)) {
-    std::int32_t word = compress == nullptr ? 0x100 : 0x300;
-    if (connectOptionFlag(p, "COMPRESSLOCAL", false)) word |= 0x600;
+  const bool compress = connectOptionText(p, Property::COMPRESS) != nullptr;
+  if (!compress || readBoolean(p, Property::COMPRESS)) {
+    std::int32_t word = compress ? 0x300 : 0x100;
+    if (readBoolean(p, Property::COMPRESSLOCAL)) word |= 0x600;
     w.integer(E::CompressionLevelAndFlags, word);
   }
   w.integer(E::ClientSideColumnEncryptionVersion,
-            connectOptionVersion(p, "CLIENTSIDE_ENCRYPTION_PROTOCOL_VERSION", 3, 3));
-  if (connectOptionFlag(p, "STALE_PARAMETER_REEXECUTE", true)) {
+            connectOptionVersion(p, Property::CLIENTSIDE_ENCRYPTION_PROTOCOL_VERSION, 3));
+  if (readBoolean(p, Property::STALE_PARAMETER_REEXECUTE)) {
     w.boolean(E::ClientSideReExecutionSupported, true);
   }
   if (heartbeatCondition(p) && heartbeatSenderIs(p, "SERVER")) {
-    w.integer(E::QUILMPingTime, static_cast<std::int32_t>(p.getIntProperty("HEARTBEATTIME", 0)));
+    w.integer(E::QUILMPingTime,
+              static_cast<std::int32_t>(readUnsigned(p, Property::HEARTBEATTIME)));
   }
   w.integer(E::FlagSet1, connectFlagSet1(p));
-  if (const zqtc::string* group = connectOptionText(p, "NETWORKGROUP")) {
+  if (const zqtc::string* group = connectOptionText(p, Property::NETWORKGROUP)) {
     w.text(E::TopologyNetworkGroup, group->c_str());
   }
   if (source.localAddress != nullptr && source.localAddress[0] != '\0') {

@@ -9,10 +9,10 @@
 // the fill reports it, so that the caller refuses the request instead of
 // sending a session set-up with options silently missing.
 //
-// Property readers: a text (absent: none), a boolean ("1", "TRUE", "YES" in
-// any case are true, any other value false, absent the default), a decimal
-// number (plain conversion: text that is no number reads as 0) and an
-// unsigned number (ConnectionURI::getIntProperty).
+// Every property is read by the reader of its kind, with the rule and the
+// default of its row (connect_property_table.h, property_readers.h): a
+// text (absent: none), a boolean ("1", "TRUE", "YES" in any case are true,
+// any other value false), a number (text that is no number reads as 0).
 #pragma once
 
 #include <cstdint>

@@ -159,6 +159,10 @@ TEST(ConnectOptionsTest, PropertiesChangeTheirOptions) {
       {"SYSTEMREPLICATION_PROTOCOL_VERSION=7", {}},
       {"SYSTEMREPLICATION_PROTOCOL_VERSION=NO", {{integer(41, 2), integer(41, 0)}}},
       {"SYSTEMREPLICATION_PROTOCOL_VERSION=1", {{integer(41, 2), integer(41, 1)}}},
+      // Read in any base, as the connection reads it.
+      {"SYSTEMREPLICATION_PROTOCOL_VERSION=0x1", {{integer(41, 2), integer(41, 1)}}},
+      // Beyond the int range the number stays at its largest: no format.
+      {"DATAFORMATSUPPORT=4294967299", {{integer(23, 8), "-"}}},
       {"SYSTEMREPLICATION_ANCHOR_SYSTEMTYPE=3", {{integer(42, 0), integer(42, 3)}}},
       {"SYSTEMREPLICATION_ANCHOR_SYSTEMTYPE=4", {}},
       {"CLIENTSIDE_ENCRYPTION_PROTOCOL_VERSION=false", {{integer(48, 3), integer(48, 0)}}},

@@ -12,13 +12,14 @@
 // * At most three rounds follow the first (business-suite mode without a
 //   master reached, a mismatch of connect options or of the master).
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
-#include "interfaces/orvex/impl/logon_settings/connect_property_checks.h"
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/connection_logon.h"
-#include "interfaces/orvex/impl/trace/connection_trace.h"
-#include "interfaces/orvex/impl/logon_settings/location_budget.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
+#include "interfaces/orvex/impl/logon_settings/connect_property_checks.h"
+#include "interfaces/orvex/impl/logon_settings/location_budget.h"
 #include "interfaces/orvex/impl/physicalconnection/session_trace_lines.h"
+#include "interfaces/orvex/impl/properties/property_readers.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/text_printers.h"
 #include "platform/system_name.h"
@@ -262,8 +263,9 @@ void ConnectWalk::traceRound() {
        << "DATABASE: '" << f.databaseName << "'\n"
        << "USER    : '" << c_.credentials_.user << "'\n";
   if (!f.webSocketUrl.isEmpty()) {
-    *out << (c_.properties_.isPropertyOff("ENCRYPT") ? "PROTOCOL: WEBSOCKET\n"
-                                                     : "PROTOCOL: TLS OVER WEBSOCKET\n")
+    *out << (PropertyReaders::readSwitchedOff(c_.properties_, ConnectProperty::ENCRYPT)
+                 ? "PROTOCOL: WEBSOCKET\n"
+                 : "PROTOCOL: TLS OVER WEBSOCKET\n")
          << "WEBSOCKET PING TIMEOUT: " << f.webSocketPingTimeout << '\n';
   } else {
     *out << (f.encrypt ? "PROTOCOL: TLS OVER TCP\n" : "PROTOCOL: TCP\n");

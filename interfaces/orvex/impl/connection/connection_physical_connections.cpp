@@ -4,6 +4,7 @@
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/properties/property_readers.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/text_printers.h"
@@ -105,7 +106,8 @@ ORVEX_Retcode Connection::getPhysicalConnection(const LocationHandle& location, 
 }
 
 void Connection::startIdlePing(const Handle& session) noexcept {
-  const std::uint32_t seconds = properties_.getUInt4Property("HEARTBEATTIME", 0);
+  const std::uint32_t seconds =
+      PropertyReaders::readUnsigned(properties_, ConnectProperty::HEARTBEATTIME);
   IdleThread* worker = environment_->idleThread();
   if (seconds == 0 || worker == nullptr || !session) return;
   try {

@@ -2,9 +2,9 @@
 
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/logon_settings/connection_fields.h"
-#include "interfaces/orvex/impl/logon_settings/property_numbers.h"
 #include "interfaces/orvex/impl/properties/client_info.h"
 #include "interfaces/orvex/impl/properties/property_names.h"
+#include "interfaces/orvex/impl/properties/property_readers.h"
 #include "interfaces/orvex/impl/protocol/connect_options_part.h"
 #include "interfaces/orvex/impl/protocol/vocabulary_print.h"
 
@@ -12,13 +12,13 @@ namespace ORVEX {
 namespace {
 
 namespace P = Communication::Protocol;
+using Property = ConnectProperty;
 
 constexpr std::uint32_t SQL = TRACE_SHIFT_SQL;
 constexpr std::uint32_t DIST = TRACE_SHIFT_DISTRIBUTION;
 constexpr std::uint32_t INFO = TRACE_LEVEL_INFO;
 
-// The default and the bounds of maxLazyDroppedStatements.
-constexpr std::int32_t kDefaultLazyDrops = 50;
+// The bound of maxLazyDroppedStatements (its default is the table's).
 constexpr std::int32_t kMaxLazyDrops = 100;
 constexpr std::uint64_t kMaxFetchSizeWithout32Bit = 32767;
 constexpr std::uint64_t kPingTimeFactorMs = 4000;
@@ -198,7 +198,7 @@ void ConnectOptionsEvaluation::evaluatePrimaryOptions(ConnectOptionsPart& option
     t.line(SQL, INFO, "INITIAL CLIENT RECONNECT WAIT TIMEOUT ", reconnectWait, " SEC");
   }
   if (c_.properties.containsProperty("RECONNECT")) {
-    f.reconnectEnabled = c_.properties.getBooleanProperty("RECONNECT", true);
+    f.reconnectEnabled = PropertyReaders::readBoolean(c_.properties, Property::RECONNECT);
     t.line(SQL, INFO, "RECONNECT SETTING BY APP: ", f.reconnectEnabled);
   }
 }
@@ -226,19 +226,22 @@ ORVEX_Retcode ConnectOptionsEvaluation::evaluateTail(ConnectOptionsPart& options
       f.serverMajorVersion < 2 || (f.serverMajorVersion == 2 && f.serverRevision < 40);
   const bool fallbackDefault =
       !(f.serverMajorVersion < 2 || (f.serverMajorVersion == 2 && f.serverRevision < 50));
-  f.secondarySessionFallback = p.getBooleanProperty("secondarySessionFallback", fallbackDefault);
+  f.secondarySessionFallback =
+      PropertyReaders::readBoolean(p, Property::secondarySessionFallback, fallbackDefault);
   t.line(DIST, TRACE_LEVEL_ERROR,
          "Secondary Session Fallback: ", f.secondarySessionFallback ? "Enabled" : "Disabled");
   t.line(DIST, TRACE_LEVEL_ERROR,
          "DISTRIBUTION: ", PropertyNames::distributionScopeName(f.distributionMode));
 
-  bool present = false;
-  const zqtc::string requestedText = asciiValue(p, "DATAFORMATSUPPORT", present);
   if (p.containsProperty("DATAFORMATSUPPORT")) {
-    const std::int32_t requested = PropertyNumbers::toInt(requestedText.c_str()) & 0xFF;
+    // An empty value asks for no format.
+    const std::int64_t requested =
+        PropertyReaders::signedOf(Property::DATAFORMATSUPPORT,
+                                  valueIn(p, Property::DATAFORMATSUPPORT), 0) &
+        0xFF;
     const std::int32_t engine = engineDataFormat & 0xFF;
     if (requested >= 3 && engine < requested) {
-      c_.error.setRuntimeError(c_.item, 49, engine, requested);
+      c_.error.setRuntimeError(c_.item, 49, engine, static_cast<std::int32_t>(requested));
       return ORVEX_NOT_OK;
     }
   }
@@ -253,12 +256,10 @@ ORVEX_Retcode ConnectOptionsEvaluation::evaluateTail(ConnectOptionsPart& options
   t.line(SQL, INFO,
          f.staleParameterReexecute ? "STALE PARAMETER RE-EXECUTE SUPPORTED"
                                    : "STALE PARAMETER RE-EXECUTE NOT SUPPORTED");
-  if (p.containsProperty("CLIENTSIDE_ENCRYPTION_ALTER_TABLE_BATCHSIZE")) {
-    const zqtc::string text = asciiValue(p, "CLIENTSIDE_ENCRYPTION_ALTER_TABLE_BATCHSIZE", present);
-    const char* at = text.c_str();
-    std::int32_t size = 0;
-    if (PropertyNumbers::readStreamInt(at, size) && size > 0) f.cseAlterTableBatchSize = size;
-  }
+  // Only a positive size replaces the encryption code's own.
+  const std::int64_t batchSize =
+      PropertyReaders::readSigned(p, Property::CLIENTSIDE_ENCRYPTION_ALTER_TABLE_BATCHSIZE);
+  if (batchSize > 0) f.cseAlterTableBatchSize = static_cast<std::int32_t>(batchSize);
   if (f.databaseName.isEmpty()) {
     std::int16_t length = 0;
     const std::uint8_t* name = options.getDatabaseName(length);
@@ -278,14 +279,14 @@ void ConnectOptionsEvaluation::evaluateFlagSet1(ConnectOptionsPart& options) {
   const ConnectionTrace& t = c_.trace;
   const auto flags = static_cast<std::uint32_t>(options.getFlagSet1());
   if ((flags & Flags::SupportDropStatementIDPart) != 0) {
-    bool present = false;
-    const zqtc::string text = asciiValue(c_.properties, "maxLazyDroppedStatements", present);
-    std::int32_t n = kDefaultLazyDrops;
-    if (c_.properties.containsProperty("maxLazyDroppedStatements")) {
-      bool anyDigit = false;
-      n = PropertyNumbers::toLong(text.c_str(), anyDigit);
-    }
-    f.maxLazyDroppedStatements = n < 1 ? 0 : (n > kMaxLazyDrops ? kMaxLazyDrops : n);
+    // Present but empty reads as 0: no lazy drops.
+    const std::int64_t n = c_.properties.containsProperty("maxLazyDroppedStatements")
+                               ? PropertyReaders::signedOf(
+                                     Property::maxLazyDroppedStatements,
+                                     valueIn(c_.properties, Property::maxLazyDroppedStatements), 0)
+                               : PropertyReaders::absentSigned(Property::maxLazyDroppedStatements);
+    f.maxLazyDroppedStatements =
+        n < 1 ? 0 : (n > kMaxLazyDrops ? kMaxLazyDrops : static_cast<std::int32_t>(n));
     t.line(SQL, INFO, "SERVER SUPPORTS LAZY DROPPED STATEMENTS");
     t.line(SQL, INFO,
            "MAX LAZY DROPPED STATEMENTS PER PHYSICAL CONNECTION: ", f.maxLazyDroppedStatements);
@@ -318,8 +319,9 @@ void ConnectOptionsEvaluation::evaluateFlagSet1(ConnectOptionsPart& options) {
   t.line(SQL, INFO, "SERVER SUPPORTS INPUT TABLE PARAMETER: ", f.tableInputParameterSupport);
   if ((flags & Flags::SupportIdlePing) != 0) {
     const std::int32_t pingTime = options.getQUILMPingTime();
-    f.idlePingInterval = pingTime != 0 ? static_cast<std::uint32_t>(pingTime)
-                                       : c_.properties.getUInt4Property("HEARTBEATTIME", 0);
+    f.idlePingInterval =
+        pingTime != 0 ? static_cast<std::uint32_t>(pingTime)
+                      : PropertyReaders::readUnsigned(c_.properties, Property::HEARTBEATTIME);
     f.idlePingDuringRequest = (flags & Flags::SupportIdlePingDuringRequest) != 0;
   }
   if (f.idlePingInterval != 0 && !f.idlePingDuringRequest) {

@@ -534,6 +534,16 @@ const OptionSet kOptionSets[] = {
       {"idlePingDuringRequest", "1"},
       {"prefetch", "1"},
       {"communicationTimeout", "0"}}},
+    {"a negative HEARTBEATTIME asks for no idle ping and keeps prefetch",
+     [](ConnectOptionsBuilder& b, ConnectionTestObjects& o) {
+       flagSet(b, 0x400);
+       o.properties.setProperty("HEARTBEATTIME", "-5");
+     },
+     true,
+     1,
+     ORVEX_OK,
+     false,
+     {{"idlePingInterval", "0"}, {"prefetch", "1"}}},
     {"a communication time-out below the ping time's stays",
      [](ConnectOptionsBuilder& b, ConnectionTestObjects& o) {
        standard(b);

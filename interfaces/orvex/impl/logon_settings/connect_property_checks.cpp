@@ -4,19 +4,24 @@
 
 #include "basisclient/ascii_case.h"
 #include "basisclient/environment.h"
+#include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/logon_settings/connect_property_services.h"
 #include "interfaces/orvex/impl/logon_settings/connection_fields.h"
-#include "interfaces/orvex/impl/logon_settings/property_numbers.h"
 #include "interfaces/orvex/impl/logon_settings/sql_mode_names.h"
-#include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/properties/client_info.h"
 #include "interfaces/orvex/impl/properties/property_names.h"
+#include "interfaces/orvex/impl/properties/property_readers.h"
 #include "interfaces/orvex/impl/properties/property_value_text.h"
 
 namespace ORVEX {
 namespace {
 
-using PropertyValueText::equalsIgnoreCase;
+using Property = ConnectProperty;
+using PropertyReaders::equalsWord;
+using PropertyReaders::readBoolean;
+using PropertyReaders::readSigned;
+using PropertyReaders::readText;
+using PropertyReaders::readUnsigned;
 constexpr auto kAscii = ORVEX_StringEncodingType::Ascii;
 constexpr char kCorvidMode[] = "TESSANCORVID";
 constexpr char kSessionVariablePrefix[] = "SESSIONVARIABLE:";
@@ -33,17 +38,14 @@ constexpr const char* kCorvidModeProperties[][2] = {
 };
 
 // Whether the property has a value that is not empty.
-bool hasValue(const ConnectProperties& properties, const char* name) {
-  const EncodedString* value = properties.findValue(name, false);
-  return value != nullptr && !value->isEmpty();
+bool hasValue(const ConnectProperties& properties, ConnectProperty id) noexcept {
+  return valueIn(properties, id).isPresent();
 }
 
-// The property's value as 8-bit text, `fallback` when it has none.
-zqtc::string textOr(const ConnectProperties& properties, const char* name, const char* fallback) {
+// The property's value as 8-bit text (absent: the row's absent text).
+zqtc::string textOf(const ConnectProperties& properties, ConnectProperty id) {
   bool present = false;
-  zqtc::string text = asciiValue(properties, name, present);
-  if (!present) text = fallback;
-  return text;
+  return readText(properties, id, present);
 }
 
 }  // namespace
@@ -57,12 +59,12 @@ ORVEX_Retcode ConnectPropertyChecks::checkProperties() noexcept {
     completeClientInfo();
     p.setProperty("COMPLETEARRAYEXECUTION", "1");
     p.setProperty("LARGENUMBEROFPARAMETERSUPPORT", "1");
-    bool sqlModePresent = false;
-    const bool corvid = asciiValue(p, "SQLMODE", sqlModePresent) == kCorvidMode;
+    const bool corvid = textOf(p, Property::SQLMODE) == kCorvidMode;
     if (corvid) {
       if (!p.containsProperty("DATAFORMATSUPPORT")) {
         if (!p.containsProperty("COMPATIBLEMETADATA")) p.setProperty("COMPATIBLEMETADATA", "1");
-      } else if (PropertyNumbers::toInt(textOr(p, "DATAFORMATSUPPORT", "").c_str()) >= 3 &&
+      } else if (PropertyReaders::signedOf(Property::DATAFORMATSUPPORT,
+                                           valueIn(p, Property::DATAFORMATSUPPORT), 0) >= 3 &&
                  !p.containsProperty("DISABLEDATETOCHARACTER")) {
         p.setProperty("DISABLEDATETOCHARACTER", "1");
       }
@@ -70,62 +72,57 @@ ORVEX_Retcode ConnectPropertyChecks::checkProperties() noexcept {
       p.setProperty("DESCRIBETABLEOUTPUTPARAMETER", "1");
     }
     readDistributionAndTopology();
-    f.cachedViewTimestamps = rewriteBoolean("CACHEDVIEWTS", true);
-    f.splitBatchCommands = readBoolean("SPLITBATCHCOMMANDS", true);
-    f.partitionAwareConnectionSelect = readBoolean("PARTITION_AWARE_CONNECTION_SELECT", true);
-    f.ignoreTopology = readBoolean("IGNORETOPOLOGY", false);
-    f.prefetch = readBoolean("PREFETCH", true);
-    f.emptyTimestampIsNull = readBoolean("EMPTYTIMESTAMPISNULL", true);
-    f.isoTimestampOutput = readBoolean("ISOTIMESTAMPOUTPUT", false);
-    f.lobSupportedDatabaseProcedure = readBoolean("LOBSupportedDatabaseProcedure", false);
-    if (hasValue(p, "SYSTEMREPLICATION_PROTOCOL_VERSION")) {
-      if (p.isPropertyOff("SYSTEMREPLICATION_PROTOCOL_VERSION")) {
-        f.systemReplicationProtocolVersion = 0;
-      } else {
-        const std::uint32_t v = PropertyNumbers::toUnsignedLong(
-            textOr(p, "SYSTEMREPLICATION_PROTOCOL_VERSION", "").c_str(), 0);
-        if (v < 3) f.systemReplicationProtocolVersion = static_cast<std::int32_t>(v);
-      }
-    }
-    const EncodedString* strategy = p.findValue("PARTITIONSELECTSTRATEGY", false);
-    if (strategy == nullptr || strategy->isEmpty() || equalsIgnoreCase(*strategy, "ROUNDROBIN")) {
+    f.cachedViewTimestamps = rewriteBoolean(Property::CACHEDVIEWTS);
+    f.splitBatchCommands = readBoolean(p, Property::SPLITBATCHCOMMANDS);
+    f.partitionAwareConnectionSelect = readBoolean(p, Property::PARTITION_AWARE_CONNECTION_SELECT);
+    f.ignoreTopology = readBoolean(p, Property::IGNORETOPOLOGY);
+    f.prefetch = readBoolean(p, Property::PREFETCH);
+    f.emptyTimestampIsNull = readBoolean(p, Property::EMPTYTIMESTAMPISNULL);
+    f.isoTimestampOutput = readBoolean(p, Property::ISOTIMESTAMPOUTPUT);
+    f.lobSupportedDatabaseProcedure = readBoolean(p, Property::LOBSupportedDatabaseProcedure);
+    // The off words read as 0 in any base; a version above 2 is ignored.
+    const std::uint32_t replication =
+        readUnsigned(p, Property::SYSTEMREPLICATION_PROTOCOL_VERSION, 3);
+    if (replication < 3)
+      f.systemReplicationProtocolVersion = static_cast<std::int32_t>(replication);
+    if (equalsWord(p, Property::PARTITIONSELECTSTRATEGY, "ROUNDROBIN")) {
       f.partitionSelectStrategy = 2;
     } else {
-      f.partitionSelectStrategy = equalsIgnoreCase(*strategy, "FIRSTFIT") ? 1 : 3;
+      f.partitionSelectStrategy =
+          equalsWord(p, Property::PARTITIONSELECTSTRATEGY, "FIRSTFIT") ? 1 : 3;
     }
-    const EncodedString* primary = p.findValue("PRIMARYCONNECTION", false);
     f.primaryConnectionStrategy = 1;
-    if (primary != nullptr && equalsIgnoreCase(*primary, "LASTPRIMARY")) {
+    if (equalsWord(p, Property::PRIMARYCONNECTION, "LASTPRIMARY")) {
       f.primaryConnectionStrategy = 3;
-    } else if (primary != nullptr && equalsIgnoreCase(*primary, "LASTEXECUTE")) {
+    } else if (equalsWord(p, Property::PRIMARYCONNECTION, "LASTEXECUTE")) {
       f.primaryConnectionStrategy = 2;
     }
     readTimeouts();
-    const zqtc::string separator = textOr(p, "DECIMALPOINTSEPARATOR", ".");
+    const zqtc::string separator = textOf(p, Property::DECIMALPOINTSEPARATOR);
     f.decimalPointSeparator = separator.empty() ? '.' : separator[0];
     f.hasAssociatedConnection = p.containsProperty("ASSOCIATEDCONNECTIONID");
-    f.fetchSize = p.getUInt4Property("FETCHSIZE", 0);
+    f.fetchSize = readUnsigned(p, Property::FETCHSIZE);
     f.spatialTypes = getSpatialTypesProperty();
     if (p.containsProperty("IGNORESERVERWARNINGS")) setIgnoreServerWarnings();
     readProxy();
     checkPropertiesWebSocket();
-    f.cesu8Sql = readBoolean("CESU8SQL", true);
+    f.cesu8Sql = readBoolean(p, Property::CESU8SQL);
     readStatementCacheSizes();
     readKeyStore();
-    if (hasValue(p, "CLIENTRECONNECTWAITTIMEOUT")) {
+    if (hasValue(p, Property::CLIENTRECONNECTWAITTIMEOUT)) {
       f.reconnectWaitTimeoutSet = true;
       f.initialReconnectWaitTimeout =
-          PropertyNumbers::toInt(textOr(p, "CLIENTRECONNECTWAITTIMEOUT", "").c_str());
+          static_cast<std::int32_t>(readSigned(p, Property::CLIENTRECONNECTWAITTIMEOUT));
       f.reconnectWaitTimeout = f.initialReconnectWaitTimeout;
     }
-    f.staleParameterReexecute = readBoolean("STALE_PARAMETER_REEXECUTE", true);
+    f.staleParameterReexecute = readBoolean(p, Property::STALE_PARAMETER_REEXECUTE);
     if (f.ignoreTopology) {
       f.distributionMode = DISTRIBUTION_OFF;
       p.setProperty("IGNORETOPOLOGY", "1");
       p.setProperty("DISTRIBUTION", PropertyNames::distributionScopeName(DISTRIBUTION_OFF));
     }
-    f.tableInputParameterSupport = readBoolean("tableInputParameterSupport", false);
-    f.lockUserStoreOnKeyRead = readBoolean("lockUserStoreOnKeyRead", true);
+    f.tableInputParameterSupport = readBoolean(p, Property::tableInputParameterSupport);
+    f.lockUserStoreOnKeyRead = readBoolean(p, Property::lockUserStoreOnKeyRead);
     return checkPropertiesNetworkGroup();
   } catch (const zqtc::exception&) {
     c_.error.addMemoryAllocationFailed(1);
@@ -158,21 +155,20 @@ void ConnectPropertyChecks::completeClientInfo() {
 
 void ConnectPropertyChecks::readDistributionAndTopology() {
   ConnectProperties& p = c_.properties;
-  if (!hasValue(p, "DISTRIBUTION")) p.setProperty("DISTRIBUTION", "STATEMENT");
-  c_.fields.distributionMode =
-      PropertyNames::distributionScopeOf(textOr(p, "DISTRIBUTION", "").c_str());
-  if (!hasValue(p, "ISOLATIONLEVEL")) p.setProperty("ISOLATIONLEVEL", "1");
-  c_.fields.splitBatchThreshold =
-      PropertyNumbers::toInt(textOr(p, "SPLITBATCHTHRESHOLD", "0").c_str());
+  // Both are written in, so that the server and the connection features see
+  // the setting in force.
+  if (!hasValue(p, Property::DISTRIBUTION)) p.setProperty("DISTRIBUTION", "STATEMENT");
+  c_.fields.distributionMode = PropertyReaders::readScope(p, Property::DISTRIBUTION);
+  if (!hasValue(p, Property::ISOLATIONLEVEL)) p.setProperty("ISOLATIONLEVEL", "1");
+  c_.fields.splitBatchThreshold = readSigned(p, Property::SPLITBATCHTHRESHOLD);
 }
 
 void ConnectPropertyChecks::readTimeouts() {
   ConnectProperties& p = c_.properties;
   ConnectionFields& f = c_.fields;
-  f.connectTimeout = PropertyNumbers::toUnsignedLong(textOr(p, "CONNECTTIMEOUT", "0").c_str(), 0);
-  f.communicationTimeout = p.getUInt4Property("COMMUNICATIONTIMEOUT", 0);
-  f.nodeConnectTimeout =
-      PropertyNumbers::toUnsignedLong(textOr(p, "NODECONNECTTIMEOUT", "60000").c_str(), 0);
+  f.connectTimeout = readUnsigned(p, Property::CONNECTTIMEOUT);
+  f.communicationTimeout = readUnsigned(p, Property::COMMUNICATIONTIMEOUT);
+  f.nodeConnectTimeout = readUnsigned(p, Property::NODECONNECTTIMEOUT);
   if (f.communicationTimeout != 0 &&
       (f.communicationTimeout < f.nodeConnectTimeout || f.nodeConnectTimeout == 0)) {
     f.nodeConnectTimeout = f.communicationTimeout;
@@ -182,30 +178,32 @@ void ConnectPropertyChecks::readTimeouts() {
 void ConnectPropertyChecks::readProxy() {
   ConnectProperties& p = c_.properties;
   ConnectionFields& f = c_.fields;
-  setAscii(f.proxyHost, "PROXY_HOST");
+  setAscii(f.proxyHost, Property::PROXY_HOST);
   if (f.proxyHost.isEmpty()) return;
-  f.proxyHttp = readBoolean("proxyHttp", false);
-  if (f.proxyHttp && !p.isPropertyOff("ENCRYPT")) {
+  f.proxyHttp = readBoolean(p, Property::proxyHttp);
+  if (f.proxyHttp && !PropertyReaders::readSwitchedOff(p, Property::ENCRYPT)) {
     f.encrypt = true;
     p.setProperty("ENCRYPT", "1");
   }
-  f.proxyPort = p.getUInt4Property("PROXY_PORT", 1080);
-  setAscii(f.proxyUserId, "PROXY_USERID");
-  setSecret(f.proxyPassword, "PROXY_PASSWORD");
-  setAscii(f.proxyNimboAccount, "PROXY_NIMBO_ACCOUNT");
+  // A port outside 1-65535 is kept as 0: the channel refuses it when it is
+  // made, with the reason (socket_communication.h).
+  f.proxyPort = PropertyReaders::readPort(p, Property::PROXY_PORT).port;
+  setAscii(f.proxyUserId, Property::PROXY_USERID);
+  setSecret(f.proxyPassword, Property::PROXY_PASSWORD);
+  setAscii(f.proxyNimboAccount, Property::PROXY_NIMBO_ACCOUNT);
 }
 
 void ConnectPropertyChecks::readStatementCacheSizes() {
   // The two texts are read back as two integers from one text, each
   // followed by a line break, the way a formatted stream reads them.
-  zqtc::string both = textOr(c_.properties, "STATEMENTCACHESIZE", "0");
+  zqtc::string both = textOf(c_.properties, Property::STATEMENTCACHESIZE);
   both += '\n';
-  both += textOr(c_.properties, "STATEMENTCACHETRACKSIZE", "0");
+  both += textOf(c_.properties, Property::STATEMENTCACHETRACKSIZE);
   both += '\n';
   const char* at = both.c_str();
   std::int32_t size = 0;
   std::int32_t trackSize = 0;
-  if (PropertyNumbers::readStreamInt(at, size) && PropertyNumbers::readStreamInt(at, trackSize)) {
+  if (PropertyReaders::readStreamInt(at, size) && PropertyReaders::readStreamInt(at, trackSize)) {
     c_.services.resizeStatementCache(size, trackSize);
   }
 }
@@ -213,9 +211,9 @@ void ConnectPropertyChecks::readStatementCacheSizes() {
 void ConnectPropertyChecks::readKeyStore() {
   ConnectProperties& p = c_.properties;
   if (!p.containsProperty("CLIENTSIDE_ENCRYPTION_KEYSTORE_PASSWORD")) return;
-  setSecret(c_.fields.keyStorePassword, "CLIENTSIDE_ENCRYPTION_KEYSTORE_PASSWORD");
+  setSecret(c_.fields.keyStorePassword, Property::CLIENTSIDE_ENCRYPTION_KEYSTORE_PASSWORD);
   if (p.containsProperty("CLIENTSIDE_ENCRYPTION_KEYSTORE_FILENAME")) {
-    const zqtc::string name = textOr(p, "CLIENTSIDE_ENCRYPTION_KEYSTORE_FILENAME", "");
+    const zqtc::string name = textOf(p, Property::CLIENTSIDE_ENCRYPTION_KEYSTORE_FILENAME);
     c_.services.setKeyStoreFileName(name.c_str());
   } else {
     c_.services.setKeyStoreFileName(nullptr);
@@ -224,11 +222,12 @@ void ConnectPropertyChecks::readKeyStore() {
 
 void ConnectPropertyChecks::checkPropertiesWebSocket() {
   ConnectionFields& f = c_.fields;
-  setAscii(f.webSocketUrl, "WEBSOCKETURL");
+  setAscii(f.webSocketUrl, Property::WEBSOCKETURL);
   if (f.webSocketUrl.isEmpty()) return;
-  f.encrypt = rewriteBoolean("ENCRYPT", true);
-  f.webSocketPingTimeout = c_.properties.getUInt4Property("WEBSOCKETPINGTIMEOUT", 30000);
-  f.reconnectEnabled = rewriteBoolean("RECONNECT", true);
+  f.encrypt =
+      rewriteBoolean(Property::ENCRYPT, true);  // a WebSocket is encrypted unless switched off
+  f.webSocketPingTimeout = readUnsigned(c_.properties, Property::WEBSOCKETPINGTIMEOUT);
+  f.reconnectEnabled = rewriteBoolean(Property::RECONNECT);
   if (f.distributionMode == DISTRIBUTION_CONNECTION || f.distributionMode == DISTRIBUTION_ALL) {
     c_.trace.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO,
                   "WEBSOCKET CONNECTIONS DO NOT SUPPORT CONNECTION DISTRIBUTION - DISABLING "
@@ -253,7 +252,7 @@ ORVEX_Retcode ConnectPropertyChecks::checkPropertiesNetworkGroup() {
     if (group == nullptr) return ORVEX_OK;
     p.setProperty("NETWORKGROUP", group);
   }
-  zqtc::string group = textOr(p, "NETWORKGROUP", "");
+  zqtc::string group = textOf(p, Property::NETWORKGROUP);
   const EncodedString* value = p.findValue("NETWORKGROUP", false);
   const bool printable = value == nullptr || PropertyValueText::isPrintableAscii(*value);
   if (!printable) {
@@ -272,59 +271,54 @@ ORVEX_Retcode ConnectPropertyChecks::setFlagsFromConnectionProperties(bool isRec
   try {
     ConnectProperties& p = c_.properties;
     ConnectionFields& f = c_.fields;
-    const EncodedString* mode = p.findValue("SQLMODE", false);
-    if (mode != nullptr && equalsIgnoreCase(*mode, kCorvidMode)) {
+    if (equalsWord(p, Property::SQLMODE, kCorvidMode)) {
       setCorvidModeProperties();
-    } else if (mode != nullptr && equalsIgnoreCase(*mode, "ANSI")) {
+    } else if (equalsWord(p, Property::SQLMODE, "ANSI")) {
       f.sqlMode = SQLMODE_ANSI;
-    } else if (mode != nullptr && equalsIgnoreCase(*mode, "DB2")) {
+    } else if (equalsWord(p, Property::SQLMODE, "DB2")) {
       f.sqlMode = SQLMODE_DB2;
-    } else if (mode != nullptr && equalsIgnoreCase(*mode, "ORACLE")) {
+    } else if (equalsWord(p, Property::SQLMODE, "ORACLE")) {
       f.sqlMode = SQLMODE_ORACLE;
     } else {
       f.sqlMode = SQLMODE_INTERNAL;
     }
-    if (const EncodedString* hold = p.findValue("CURSORHOLDABILITYTYPE", false)) {
+    if (p.containsProperty("CURSORHOLDABILITYTYPE")) {
       static constexpr struct {
         const char* name;
         std::int32_t value;
       } kHoldability[] = {
           {"COMMIT", 20}, {"ROLLBACK", 22}, {"COMMIT_AND_ROLLBACK", 23}, {"NONE", 21}};
       for (const auto& row : kHoldability) {
-        if (equalsIgnoreCase(*hold, row.name)) f.cursorHoldability = row.value;
+        if (equalsWord(p, Property::CURSORHOLDABILITYTYPE, row.name))
+          f.cursorHoldability = row.value;
       }
     }
-    f.chopBlanksInput = readBoolean("CHOPBLANKSINPUT", false);
-    f.spaceOption = readBoolean("SPACEOPTION", false);
-    f.simulateNoDataFound = readBoolean("SIMULATE_NODATAFOUND", true);
-    f.chopBlanks = readBoolean("CHOPBLANKS", false);
-    f.autoCommit = readBoolean("AUTOCOMMIT", f.autoCommit);
-    f.briscTimeFormat = readBoolean("BRISCTIMEFORMAT", false);
-    f.reportDecFloatScale = readBoolean("REPORTDECFLOATSCALE", false);
-    f.compatibleMetadata = readBoolean("COMPATIBLEMETADATA", false);
-    f.disableDateToCharacter = readBoolean("DISABLEDATETOCHARACTER", false);
-    f.splitBatchCommands = readBoolean("SPLITBATCHCOMMANDS", true);
-    f.scrollableResultSetSupported = readBoolean("SCROLLABLERESULT", false);
-    f.cachedViewTimestamps = readBoolean("CACHEDVIEWTS", true);
+    f.chopBlanksInput = readBoolean(p, Property::CHOPBLANKSINPUT);
+    f.spaceOption = readBoolean(p, Property::SPACEOPTION);
+    f.simulateNoDataFound = readBoolean(p, Property::SIMULATE_NODATAFOUND);
+    f.chopBlanks = readBoolean(p, Property::CHOPBLANKS);
+    f.autoCommit = readBoolean(p, Property::AUTOCOMMIT, f.autoCommit);
+    f.briscTimeFormat = readBoolean(p, Property::BRISCTIMEFORMAT);
+    f.reportDecFloatScale = readBoolean(p, Property::REPORTDECFLOATSCALE);
+    f.compatibleMetadata = readBoolean(p, Property::COMPATIBLEMETADATA);
+    f.disableDateToCharacter = readBoolean(p, Property::DISABLEDATETOCHARACTER);
+    f.splitBatchCommands = readBoolean(p, Property::SPLITBATCHCOMMANDS);
+    f.scrollableResultSetSupported = readBoolean(p, Property::SCROLLABLERESULT);
+    f.cachedViewTimestamps = readBoolean(p, Property::CACHEDVIEWTS);
     f.spatialTypes = getSpatialTypesProperty();
-    f.encrypt = readBoolean("ENCRYPT", false);
-    f.routeDirectExecute = readBoolean("routeDirectExecute", false);
-    f.connDownRollbackError = readBoolean("connDownRollbackError", false);
-    f.systemReplicationProtocolVersion = 2;
-    if (hasValue(p, "SYSTEMREPLICATION_PROTOCOL_VERSION")) {
-      const std::uint32_t v = PropertyNumbers::toUnsignedLong(
-          textOr(p, "SYSTEMREPLICATION_PROTOCOL_VERSION", "").c_str(), 0);
-      if (v < 3) f.systemReplicationProtocolVersion = static_cast<std::int32_t>(v);
-    }
+    f.encrypt = readBoolean(p, Property::ENCRYPT);
+    f.routeDirectExecute = readBoolean(p, Property::routeDirectExecute);
+    f.connDownRollbackError = readBoolean(p, Property::connDownRollbackError);
+    const std::uint32_t replication = readUnsigned(p, Property::SYSTEMREPLICATION_PROTOCOL_VERSION);
+    f.systemReplicationProtocolVersion =
+        replication < 3 ? static_cast<std::int32_t>(replication) : 2;
     if (!isReconnect) {
-      const char* schemaKey = p.containsProperty("CURRENTSCHEMA") ? "CURRENTSCHEMA"
-                              : p.containsProperty("CS")          ? "CS"
-                                                                  : nullptr;
-      f.noSchemaConfigured = schemaKey == nullptr;
-      if (schemaKey == nullptr) {
+      const bool current = p.containsProperty("CURRENTSCHEMA");
+      f.noSchemaConfigured = !current && !p.containsProperty("CS");
+      if (f.noSchemaConfigured) {
         ConnectionFields::setText(f.currentSchema, "");
       } else {
-        setAscii(f.currentSchema, schemaKey);
+        setAscii(f.currentSchema, current ? Property::CURRENTSCHEMA : Property::CS);
       }
     }
     c_.trace.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "setFlagsFromConnectionProperties");
@@ -364,16 +358,15 @@ void ConnectPropertyChecks::clearCorvidModeProperties() {
 
 void ConnectPropertyChecks::setIgnoreServerWarnings() {
   ConnectProperties& p = c_.properties;
-  const EncodedString* value = p.findValue("IGNORESERVERWARNINGS", false);
-  if (value == nullptr) return;
+  if (!p.containsProperty("IGNORESERVERWARNINGS")) return;
   zqtc::vector<std::int32_t>& list = c_.fields.ignoredServerWarnings;
   list.clear();
-  if (equalsIgnoreCase(*value, "0")) return;
-  if (PropertyValueText::isTrue(*value)) {
+  if (equalsWord(p, Property::IGNORESERVERWARNINGS, "0")) return;
+  if (readBoolean(p, Property::IGNORESERVERWARNINGS)) {
     list.push_back(0);
     return;
   }
-  const zqtc::string text = textOr(p, "IGNORESERVERWARNINGS", "");
+  const zqtc::string text = textOf(p, Property::IGNORESERVERWARNINGS);
   std::size_t i = 0;
   while (i <= text.size()) {
     std::int64_t code = 0;
@@ -416,19 +409,18 @@ bool ConnectPropertyChecks::isIgnoredServerWarning(std::int32_t sqlCode) const n
 
 std::uint32_t ConnectPropertyChecks::getIsolationLevelProperty() const {
   bool present = false;
-  const zqtc::string text = asciiValue(c_.properties, "ISOLATIONLEVEL", present);
+  const zqtc::string text = readText(c_.properties, Property::ISOLATIONLEVEL, present);
   if (!present) return 1;
-  if (text[0] >= '0' && text[0] <= '9') return PropertyNumbers::toUnsignedLong(text.c_str(), 0);
+  if (text[0] >= '0' && text[0] <= '9')
+    return readUnsigned(c_.properties, Property::ISOLATIONLEVEL);
   if (text == "TRANSACTION_REPEATABLE_READ") return 2;
   if (text == "TRANSACTION_SERIALIZABLE") return 3;
   return 1;
 }
 
 std::int32_t ConnectPropertyChecks::getSpatialTypesProperty() const {
-  const EncodedString* value = c_.properties.findValue("SPATIALTYPES", false);
-  if (value == nullptr || value->isEmpty()) return 0;
-  if (equalsIgnoreCase(*value, "2")) return 2;
-  return PropertyValueText::isTrue(*value) ? 1 : 0;
+  if (equalsWord(c_.properties, Property::SPATIALTYPES, "2")) return 2;
+  return readBoolean(c_.properties, Property::SPATIALTYPES) ? 1 : 0;
 }
 
 bool ConnectPropertyChecks::isConnectionDistribution() const noexcept {
@@ -441,44 +433,42 @@ std::int32_t ConnectPropertyChecks::getRequestedSiteType(bool preferAnchor) cons
   if (preferAnchor && (anchor & 0xFFFFFFu) != 0xFFFFFFu && (anchor >> 24) != 0xFFu) {
     return static_cast<std::int32_t>(c_.fields.anchorSiteType);
   }
-  const EncodedString* type = c_.properties.findValue("SITETYPE", false);
-  if (type == nullptr) return 0;
-  if (equalsIgnoreCase(*type, "PRIMARY")) return 1;
-  if (equalsIgnoreCase(*type, "SECONDARY")) return 2;
-  if (equalsIgnoreCase(*type, "TERTIARY")) return 3;
+  static constexpr const char* kTypes[] = {"PRIMARY", "SECONDARY", "TERTIARY"};
+  for (std::int32_t type = 1; type <= 3; ++type) {
+    if (equalsWord(c_.properties, Property::SITETYPE, kTypes[type - 1])) return type;
+  }
   return 0;
 }
 
 void ConnectPropertyChecks::setSiteTypeError(std::int32_t siteType) {
   static constexpr const char* kNames[] = {"ANY", "PRIMARY", "SECONDARY", "TERTIARY"};
   bool present = false;
-  const zqtc::string text = asciiValue(c_.properties, "SITETYPE", present);
+  const zqtc::string text = readText(c_.properties, Property::SITETYPE, present);
   const char* name = siteType >= 1 && siteType <= 3 ? kNames[siteType] : kNames[0];
   c_.error.setRuntimeError(c_.item, 208, present ? text.c_str() : name);
 }
 
 // ---- Helpers ----
 
-bool ConnectPropertyChecks::readBoolean(const char* name, bool defaultValue) const {
-  return c_.properties.getBooleanProperty(name, defaultValue);
+bool ConnectPropertyChecks::rewriteBoolean(ConnectProperty id) {
+  return rewriteBoolean(id, PropertyReaders::absentBoolean(id));
 }
 
-bool ConnectPropertyChecks::rewriteBoolean(const char* name, bool defaultValue) {
-  const bool value = readBoolean(name, defaultValue);
-  c_.properties.setProperty(name, value ? "1" : "0");
+bool ConnectPropertyChecks::rewriteBoolean(ConnectProperty id, bool absent) {
+  const bool value = readBoolean(c_.properties, id, absent);
+  c_.properties.setProperty(ConnectPropertyTable::nameOf(id), value ? "1" : "0");
   return value;
 }
 
-void ConnectPropertyChecks::setAscii(EncodedString& field, const char* name) {
-  bool present = false;
-  const zqtc::string text = asciiValue(c_.properties, name, present);
+void ConnectPropertyChecks::setAscii(EncodedString& field, ConnectProperty id) {
+  const zqtc::string text = textOf(c_.properties, id);
   ConnectionFields::setText(field, text.c_str(), static_cast<std::int64_t>(text.size()));
 }
 
-void ConnectPropertyChecks::setSecret(EncodedString& field, const char* name) {
+void ConnectPropertyChecks::setSecret(EncodedString& field, ConnectProperty id) {
   ConnectionFields::wipe(field);
   ConnectionFields::setText(field, "");
-  const EncodedString* value = c_.properties.findValue(name, false);
+  const EncodedString* value = c_.properties.findValue(ConnectPropertyTable::nameOf(id), false);
   // Converted straight into the field: no other copy of the secret is made.
   if (value != nullptr && !field.append(*value)) ConnectionFields::setText(field, "");
 }

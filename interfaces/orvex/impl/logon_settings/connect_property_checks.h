@@ -8,12 +8,12 @@
 // readers serve the connect loop.
 //
 // Rules these checks keep:
-// * Keys are read where they take effect, each with its default; a value
-//   that does not read as its kind takes the reading of that kind (a
-//   boolean other than "1", "TRUE" or "YES" is false, a number without
-//   digits 0, an unknown word the fallback named at the check). Numbers
-//   read as the C library reads them where `long` is 32 bits, with every
-//   result defined (property_numbers.h).
+// * Keys are read where they take effect, each by the reader of its kind
+//   with the rule and the default of its row (connect_property_table.h,
+//   property_readers.h); a value that does not read as its kind takes the
+//   reading of that kind (a boolean other than "1", "TRUE" or "YES" is
+//   false, a number without digits 0, an unknown word the fallback named
+//   at the check).
 // * The only refusal is a NETWORKGROUP (given, or from WYD_NETWORK_GROUP)
 //   with a byte outside 0x20 to 0x7E: runtime error 175, result 1.
 // * Exhausted memory records the shared memory-allocation error and gives
@@ -25,6 +25,7 @@
 
 #include <cstdint>
 
+#include "interfaces/orvex/impl/properties/connect_property_table.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/retcode.h"
 #include "interfaces/orvex/string_encoding_type.h"
@@ -112,13 +113,15 @@ class ConnectPropertyChecks {
   void readProxy();
   void readStatementCacheSizes();
   void readKeyStore();
-  bool readBoolean(const char* name, bool defaultValue) const;
-  // The boolean, with the property rewritten "1" or "0".
-  bool rewriteBoolean(const char* name, bool defaultValue);
-  void setAscii(EncodedString& field, const char* name);
-  // The secret value of `name` as 8-bit text in `field` (empty when it has
+  // The boolean (absent: the row's, or `absent`), with the property
+  // rewritten "1" or "0".
+  bool rewriteBoolean(ConnectProperty id);
+  bool rewriteBoolean(ConnectProperty id, bool absent);
+  // The property's 8-bit text in `field`.
+  void setAscii(EncodedString& field, ConnectProperty id);
+  // The secret value of `id` as 8-bit text in `field` (empty when it has
   // none), the field's old value wiped first.
-  void setSecret(EncodedString& field, const char* name);
+  void setSecret(EncodedString& field, ConnectProperty id);
 
   ConnectPropertyContext c_;
 };

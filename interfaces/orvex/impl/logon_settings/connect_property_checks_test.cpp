@@ -212,6 +212,9 @@ TEST_F(PropertyChecks, EachPropertyIsReadWithItsKindAndBadValuesTakeThatKindsRea
       {"PROXY_HOST=gate", "port", field(&F::proxyPort), "1080"},
       {"PROXY_HOST=gate;PROXY_PORT=3128", "port", field(&F::proxyPort), "3128"},
       {"PROXY_PORT=3128", "port without host", field(&F::proxyPort), "0"},
+      // A port outside 1-65535 is no port: the channel refuses it.
+      {"PROXY_HOST=gate;PROXY_PORT=70000", "port beyond 65535", field(&F::proxyPort), "0"},
+      {"PROXY_HOST=gate;PROXY_PORT=-1", "negative port", field(&F::proxyPort), "0"},
       {"PROXY_HOST=gate;PROXY_USERID=u1", "user", text(&ConnectionFields::proxyUserId), "u1"},
       {"PROXY_HOST=gate;PROXY_PASSWORD=pp", "password", text(&ConnectionFields::proxyPassword),
        "pp"},
@@ -223,6 +226,12 @@ TEST_F(PropertyChecks, EachPropertyIsReadWithItsKindAndBadValuesTakeThatKindsRea
       {"WEBSOCKETURL=/ws;ENCRYPT=no", "ENCRYPT", property("ENCRYPT"), "0"},
       {"WEBSOCKETURL=/ws", "ping", field(&F::webSocketPingTimeout), "30000"},
       {"WEBSOCKETURL=/ws;WEBSOCKETPINGTIMEOUT=100", "ping", field(&F::webSocketPingTimeout), "100"},
+      // Read as the channel reads it: no number or a negative one is the
+      // default.
+      {"WEBSOCKETURL=/ws;WEBSOCKETPINGTIMEOUT=-5", "negative ping", field(&F::webSocketPingTimeout),
+       "30000"},
+      {"WEBSOCKETURL=/ws;WEBSOCKETPINGTIMEOUT=soon", "no ping number",
+       field(&F::webSocketPingTimeout), "30000"},
       {"WEBSOCKETURL=/ws;RECONNECT=0", "reconnect", field(&F::reconnectEnabled), "0"},
       {"WEBSOCKETURL=/ws", "RECONNECT", property("RECONNECT"), "1"},
       {"RECONNECT=0", "RECONNECT without WebSocket", property("RECONNECT"), "0"},

@@ -6,7 +6,6 @@
 
 #include "interfaces/orvex/impl/properties/property_masking.h"
 #include "interfaces/orvex/impl/properties/property_names.h"
-#include "interfaces/orvex/impl/properties/property_value_text.h"
 #include "interfaces/orvex/impl/trace/text_printers.h"
 #include "zqt/base/ostream.h"
 
@@ -108,24 +107,6 @@ void ConnectProperties::eraseProperty(const char* name) {
 bool ConnectProperties::containsProperty(const char* name, bool raw) const {
   if (isNullOrEmpty(name)) return false;
   return findExact(makeKey(name, false, raw)) != nullptr;
-}
-
-bool ConnectProperties::getBooleanProperty(const char* name, bool defaultValue) const {
-  const EncodedString* value = findValue(name, false);
-  if (value == nullptr || value->isEmpty()) return defaultValue;
-  return PropertyValueText::isTrue(*value);
-}
-
-std::uint32_t ConnectProperties::getUInt4Property(const char* name,
-                                                  std::uint32_t defaultValue) const {
-  const EncodedString* value = findValue(name, false);
-  if (value == nullptr || value->isEmpty()) return defaultValue;
-  return PropertyValueText::toUInt32(*value);
-}
-
-bool ConnectProperties::isPropertyOff(const char* name) const {
-  const EncodedString* value = findValue(name, false);
-  return value != nullptr && PropertyValueText::isOff(*value);
 }
 
 void ConnectProperties::trace(zqtc::ostream& out) const {

@@ -13,6 +13,8 @@
 //   and the existence test apply the upper-case rule only.
 // * Null and empty names are never stored or found.
 // * An entry whose value is empty reads as null (not as the default).
+// * Values are read as numbers, flags and scopes by the typed readers of
+//   the connect property table (property_readers.h), not by the map.
 // * Changes either succeed whole or raise and leave the map unchanged:
 //   invalid data or an unknown encoding raise what EncodedString::set
 //   raises, exhausted memory zqtc::bad_alloc. Reading never fails.
@@ -82,18 +84,6 @@ class ConnectProperties : public PropertyMap {
   // Whether an entry of the name exists, whatever its value; false for a
   // null or empty name.
   bool containsProperty(const char* name, bool raw = false) const;
-  // `defaultValue` when getProperty gives no text; true for "1", "TRUE" or
-  // "YES" in any case, in whatever encoding the value was stored; false for
-  // every other text.
-  bool getBooleanProperty(const char* name, bool defaultValue) const;
-  // `defaultValue` when getProperty gives no text; else the text read as an
-  // unsigned decimal number (PropertyValueText::toUInt32: no number gives
-  // 0, too large a number 4294967295).
-  std::uint32_t getUInt4Property(const char* name, std::uint32_t defaultValue) const;
-  // True only for "0", "OFF", "NO" or "FALSE" in any case; false when the
-  // property is absent or empty.
-  bool isPropertyOff(const char* name) const;
-
   // The entry's value (null when there is none), found as getProperty finds
   // it.
   const EncodedString* findValue(const char* name, bool raw) const;

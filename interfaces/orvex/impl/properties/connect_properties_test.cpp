@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "basisclient/ascii_case.h"
-#include "interfaces/orvex/impl/properties/property_names.h"
+#include "interfaces/orvex/impl/properties/connect_property_table.h"
 #include "interfaces/orvex/impl/text/unicode_conversion.h"
 #include "interfaces/orvex/impl/trace/testing/encoded_texts.h"
 #include "zqt/base/bad_alloc.h"
@@ -70,19 +68,20 @@ TEST(ConnectPropertiesNames, UpperCaseAliasesAndSessionVariables) {
 }
 
 TEST(ConnectPropertiesNames, EveryAliasStoresItsCanonicalName) {
-  for (const PropertyNames::Alias& row : PropertyNames::ALIASES) {
+  for (const ConnectPropertyRow& row : ConnectPropertyTable::ROWS) {
+    if (row.alias == nullptr) continue;
     ConnectProperties map(heap());
     std::string upper = row.alias;
     for (char& c : upper) c = Basis::toUpperASCII(c);
     map.setProperty(upper.c_str(), "x");
-    ASSERT_EQ(keysOf(map), std::vector<std::string>{row.canonical}) << row.alias;
+    ASSERT_EQ(keysOf(map), std::vector<std::string>{row.name}) << row.alias;
     EXPECT_STREQ(map.getProperty(row.alias, nullptr), "x");
-    EXPECT_TRUE(map.containsProperty(row.canonical));
+    EXPECT_TRUE(map.containsProperty(row.name));
     // Erasing and the existence test use no aliases.
     EXPECT_FALSE(map.containsProperty(row.alias)) << row.alias;
     map.eraseProperty(row.alias);
     EXPECT_EQ(map.entries().size(), 1u);
-    map.eraseProperty(row.canonical);
+    map.eraseProperty(row.name);
     EXPECT_TRUE(map.empty());
   }
 }
@@ -199,95 +198,6 @@ TEST(ConnectPropertiesValues, CopiesAreDeepAndLiveOnTheirAllocator) {
   assigned = copy;
   EXPECT_EQ(keysOf(assigned), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(&assigned.allocator(), &heap());
-}
-
-// ---- Typed reading ----
-
-TEST(ConnectPropertiesTyped, BooleansInEveryEncodingAndCase) {
-  struct Case {
-    const char* text;
-    bool value;
-  };
-  const Case cases[] = {{"1", true},   {"TRUE", true},   {"true", true},  {"TrUe", true},
-                        {"YES", true}, {"yes", true},    {"on", false},   {"0", false},
-                        {"2", false},  {"TRUE ", false}, {" yes", false}, {"YESS", false},
-                        {"t", false},  {"10", false}};
-  for (const Enc::Encoding encoding : ALL_ENCODINGS) {
-    for (const Case& c : cases) {
-      ConnectProperties map(heap());
-      const std::string bytes = encodeText(widen(c.text), encoding);
-      map.setProperty("FLAG", bytes.data(), static_cast<std::int64_t>(bytes.size()), encoding,
-                      false);
-      EXPECT_EQ(map.getBooleanProperty("FLAG", !c.value), c.value)
-          << c.text << " in encoding " << encoding;
-    }
-  }
-  ConnectProperties map(heap());
-  EXPECT_TRUE(map.getBooleanProperty("ABSENT", true));
-  EXPECT_FALSE(map.getBooleanProperty("ABSENT", false));
-  map.setProperty("EMPTY", "");
-  EXPECT_TRUE(map.getBooleanProperty("EMPTY", true));
-}
-
-TEST(ConnectPropertiesTyped, OffWords) {
-  const std::pair<const char*, bool> cases[] = {{"0", true},  {"OFF", true},   {"off", true},
-                                                {"No", true}, {"false", true}, {"FALSE", true},
-                                                {"1", false}, {"offf", false}, {"", false}};
-  for (const Enc::Encoding encoding : ALL_ENCODINGS) {
-    for (const auto& [text, off] : cases) {
-      ConnectProperties map(heap());
-      const std::string bytes = encodeText(widen(text), encoding);
-      map.setProperty("P", bytes.data(), static_cast<std::int64_t>(bytes.size()), encoding, false);
-      EXPECT_EQ(map.isPropertyOff("P"), off) << text << " in encoding " << encoding;
-    }
-  }
-  EXPECT_FALSE(ConnectProperties(heap()).isPropertyOff("ABSENT"));
-}
-
-TEST(ConnectPropertiesTyped, NumbersReadAsTheCLibraryReadsThem) {
-  // In the range of a 32-bit unsigned long the C library is the reference.
-  const char* inRange[] = {"0",   "42",   "  \t\n17",  "+8080",      "00000000000000000001",
-                           "12x", "abc",  "",          "4294967295", "-1",
-                           "-5",  " - 3", "\v\f\r99 ", "+",          "-"};
-  for (const char* text : inRange) {
-    const unsigned long long reference = std::strtoull(text, nullptr, 10);
-    const auto expected = static_cast<std::uint32_t>(reference);  // strtoul on a 32-bit long
-    for (const Enc::Encoding encoding : ALL_ENCODINGS) {
-      ConnectProperties map(heap());
-      const std::string bytes = encodeText(widen(text), encoding);
-      map.setProperty("N", bytes.data(), static_cast<std::int64_t>(bytes.size()), encoding, false);
-      const std::uint32_t got = map.getUInt4Property("N", 777);
-      EXPECT_EQ(got, *text == 0 ? 777u : expected) << '"' << text << "\" in " << encoding;
-    }
-  }
-  // Beyond it a 32-bit unsigned long saturates (ERANGE), it never wraps.
-  for (const char* text : {"4294967296", "5000000000", "99999999999999999999999", "-4294967296"}) {
-    ConnectProperties map(heap());
-    map.setProperty("N", text);
-    EXPECT_EQ(map.getUInt4Property("N", 0), 4294967295u) << text;
-  }
-  ConnectProperties map(heap());
-  EXPECT_EQ(map.getUInt4Property("ABSENT", 1234), 1234u);
-  // A digit of another script is no digit.
-  const std::string arabicOne = encodeText(U"\u0661", Enc::UTF8);
-  map.setProperty("N", arabicOne.data(), static_cast<std::int64_t>(arabicOne.size()), Enc::UTF8,
-                  false);
-  EXPECT_EQ(map.getUInt4Property("N", 5), 0u);
-}
-
-TEST(ConnectPropertiesTyped, DistributionScope) {
-  const std::pair<const char*, std::int32_t> cases[] = {
-      {"statement", 2}, {"STATEMENT_ONLY", 2}, {"Connection", 1}, {"ALL", 3}, {"off", 0}, {"", 0},
-      {"all ", 0}};
-  for (const auto& [text, scope] : cases) {
-    EXPECT_EQ(PropertyNames::distributionScopeOf(text), scope) << text;
-  }
-  EXPECT_EQ(PropertyNames::distributionScopeOf(nullptr), 0);
-  EXPECT_STREQ(PropertyNames::distributionScopeName(1), "CONNECTION");
-  EXPECT_STREQ(PropertyNames::distributionScopeName(2), "STATEMENT");
-  EXPECT_STREQ(PropertyNames::distributionScopeName(3), "ALL");
-  EXPECT_STREQ(PropertyNames::distributionScopeName(0), "OFF");
-  EXPECT_STREQ(PropertyNames::distributionScopeName(4), "OFF");
 }
 
 // ---- Trace ----

@@ -1,10 +1,11 @@
-// The alias table, the upper-case rule and the distribution scope.
+// The aliases, the upper-case rule and the names of the distribution scopes.
 #include "interfaces/orvex/impl/properties/property_names.h"
 
 #include <cstring>
 
 #include "basisclient/ascii_case.h"
 #include "basisclient/text.h"
+#include "interfaces/orvex/impl/properties/connect_property_table.h"
 
 namespace ORVEX::PropertyNames {
 namespace {
@@ -17,22 +18,10 @@ bool equalsIgnoreCase(const char* a, const char* b) noexcept {
 
 }  // namespace
 
-const Alias ALIASES[9] = {
-    {"proxyHostname", "PROXY_HOST"},
-    {"proxyPort", "PROXY_PORT"},
-    {"proxyUserName", "PROXY_USERID"},
-    {"proxyPassword", "PROXY_PASSWORD"},
-    {"proxyNimboAccount", "PROXY_NIMBO_ACCOUNT"},
-    {"staleParameterReexecute", "STALE_PARAMETER_REEXECUTE"},
-    {"cseKeyStorePassword", "CLIENTSIDE_ENCRYPTION_KEYSTORE_PASSWORD"},
-    {"cseKeyStoreFilename", "CLIENTSIDE_ENCRYPTION_KEYSTORE_FILENAME"},
-    {"cseAlterTableBatchsize", "CLIENTSIDE_ENCRYPTION_ALTER_TABLE_BATCHSIZE"},
-};
-
 const char* canonicalNameOf(const char* name) noexcept {
   if (name == nullptr) return nullptr;
-  for (const Alias& row : ALIASES) {
-    if (equalsIgnoreCase(name, row.alias)) return row.canonical;
+  for (const ConnectPropertyRow& row : ConnectPropertyTable::ROWS) {
+    if (row.alias != nullptr && equalsIgnoreCase(name, row.alias)) return row.name;
   }
   return nullptr;
 }
@@ -57,14 +46,6 @@ void appendUpperCased(zqtc::string& out, const char* name) {
   }
   out.append(chunk, filled);
   out.append(name + upperEnd, length - upperEnd);
-}
-
-std::int32_t distributionScopeOf(const char* text) noexcept {
-  if (text == nullptr) return 0;
-  if (equalsIgnoreCase(text, "statement") || equalsIgnoreCase(text, "statement_only")) return 2;
-  if (equalsIgnoreCase(text, "connection")) return 1;
-  if (equalsIgnoreCase(text, "all")) return 3;
-  return 0;
 }
 
 const char* distributionScopeName(std::int32_t scope) noexcept {

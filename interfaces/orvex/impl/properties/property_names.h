@@ -1,5 +1,6 @@
-// How the property maps spell their keys: the alias table, the upper-case
-// rule and the distribution scope of the DISTRIBUTION property.
+// How the property maps spell their keys: the aliases of the connect
+// property table (connect_property_table.h), the upper-case rule, and the
+// names of the distribution scopes in the trace.
 //
 // Rules this file keeps:
 // * Names are zero-terminated 8-bit texts; only the letters a-z and A-Z
@@ -22,14 +23,6 @@ namespace ORVEX::PropertyNames {
 // The prefix behind which a name keeps its case.
 inline constexpr char SESSION_VARIABLE_PREFIX[] = "SESSIONVARIABLE:";
 
-struct Alias {
-  const char* alias;
-  const char* canonical;
-};
-
-// The nine aliases, in table order.
-extern const Alias ALIASES[9];
-
 // The canonical name of `name` when it is an alias, else null (also for a
 // null name).
 const char* canonicalNameOf(const char* name) noexcept;
@@ -37,11 +30,6 @@ const char* canonicalNameOf(const char* name) noexcept;
 // Appends `name` under the upper-case rule to `out`; raises the allocator's
 // failure.
 void appendUpperCased(zqtc::string& out, const char* name);
-
-// The distribution scope of a DISTRIBUTION-like property: "statement" and
-// "statement_only" 2, "connection" 1, "all" 3 (any case); every other text
-// and no text (null) 0.
-std::int32_t distributionScopeOf(const char* text) noexcept;
 
 // The name of a scope in the trace: 1 "CONNECTION", 2 "STATEMENT", 3 "ALL",
 // any other value "OFF".

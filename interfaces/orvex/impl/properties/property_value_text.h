@@ -1,6 +1,7 @@
 // Reading a property value as the maps' users mean it, whatever encoding the
-// application stored it in: as a word ("TRUE", "OFF"), as an unsigned
-// number, or as a text that holds a marker.
+// application stored it in: as a word ("TRUE", "OFF") or as a text that
+// holds a marker. Numbers are read by the typed readers
+// (property_readers.h).
 //
 // Rules this file keeps:
 // * The value is read character by character in its own encoding (ASCII,
@@ -11,8 +12,6 @@
 // * Nothing allocates or raises; any thread may read a value it owns.
 #pragma once
 
-#include <cstdint>
-
 #include "interfaces/orvex/impl/text/encoded_string.h"
 
 namespace ORVEX::PropertyValueText {
@@ -21,18 +20,10 @@ namespace ORVEX::PropertyValueText {
 // case.
 bool equalsIgnoreCase(const EncodedString& value, const char* word) noexcept;
 
-// "1", "TRUE" or "YES".
+// One of PropertyReaders::TRUE_WORDS ("1", "TRUE", "YES").
 bool isTrue(const EncodedString& value) noexcept;
-// "0", "OFF", "NO" or "FALSE".
+// One of PropertyReaders::OFF_WORDS ("0", "OFF", "NO", "FALSE").
 bool isOff(const EncodedString& value) noexcept;
-
-// The text read as the C library's unsigned decimal conversion reads it
-// with a 32-bit unsigned long: leading blanks, tabs, line feeds, vertical
-// tabs, form feeds and carriage returns are skipped, a "+" or "-" may
-// follow, then the digits up to the first other character. No digits give
-// 0; a number above 4294967295 gives 4294967295; a "-" gives the negated
-// value modulo 2^32 ("-1" is 4294967295).
-std::uint32_t toUInt32(const EncodedString& value) noexcept;
 
 // Whether every character is printable 7-bit ASCII (20-7E); true for the
 // empty text. A byte of a UTF-8 or CESU-8 sequence lies above 7E, so such a

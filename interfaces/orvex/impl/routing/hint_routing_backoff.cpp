@@ -2,13 +2,14 @@
 
 #include "basisclient/system/clock.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
+#include "interfaces/orvex/impl/properties/property_readers.h"
 
 namespace ORVEX {
 
 HintRoutingBackoff::HintRoutingBackoff(const ConnectProperties& properties, Clock clock) noexcept
     : clock_(clock != nullptr ? clock : &System::currentTimeMillis),
-      minimum_(properties.getUInt4Property("HINTROUTINGBACKOFFMIN", DEFAULT_MINIMUM_SECONDS)),
-      maximum_(properties.getUInt4Property("HINTROUTINGBACKOFFMAX", DEFAULT_MAXIMUM_SECONDS)) {
+      minimum_(PropertyReaders::readUnsigned(properties, ConnectProperty::HINTROUTINGBACKOFFMIN)),
+      maximum_(PropertyReaders::readUnsigned(properties, ConnectProperty::HINTROUTINGBACKOFFMAX)) {
   if (minimum_ > maximum_ || minimum_ < DEFAULT_MINIMUM_SECONDS ||
       maximum_ < DEFAULT_MINIMUM_SECONDS) {
     minimum_ = DEFAULT_MINIMUM_SECONDS;

@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "basisclient/ascii_case.h"
-#include "basisclient/text.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
 #include "interfaces/orvex/impl/properties/property_masking.h"
+#include "interfaces/orvex/impl/properties/property_readers.h"
 #include "interfaces/orvex/impl/text/encoded_string.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/msgarg.h"
-#include "zqt/base/sstream.h"
 
 namespace ORVEX {
 
@@ -163,23 +162,12 @@ const zqtc::string* ConnectionURI::getProperty(const char* name) const {
 }
 
 bool ConnectionURI::getBooleanProperty(const char* name, bool defaultValue) const {
-  const zqtc::string* value = getProperty(name);
-  if (value == nullptr) return defaultValue;
-  return Basis::strcasecmp(value->c_str(), "1") == 0 ||
-         Basis::strcasecmp(value->c_str(), "TRUE") == 0 ||
-         Basis::strcasecmp(value->c_str(), "YES") == 0;
+  return PropertyReaders::booleanOf(PropertyValue::of(getProperty(name)), defaultValue);
 }
 
 std::uint32_t ConnectionURI::getIntProperty(const char* name, std::uint32_t defaultValue) const {
-  const zqtc::string* value = getProperty(name);
-  if (value == nullptr) return defaultValue;
-  zqtc_adp::stringstream in;
-  in << value->c_str();
-  std::int64_t number = defaultValue;
-  in >> number;
-  if (number < 0) return defaultValue;
-  if (number > 4294967295LL) return 4294967295U;
-  return static_cast<std::uint32_t>(number);
+  return PropertyReaders::unsignedByRule(NumberRule::Stream, PropertyValue::of(getProperty(name)),
+                                         defaultValue);
 }
 
 zqtc::string ConnectionURI::getMaskedText() const {

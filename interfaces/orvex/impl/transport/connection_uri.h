@@ -65,13 +65,15 @@ class ConnectionURI {
   // The value of option `name` (any letter case), null when absent. The
   // text belongs to the URI.
   const zqtc::string* getProperty(const char* name) const;
-  // Absent: `defaultValue`; "1", "TRUE" and "YES" in any case: true; any
-  // other value, the empty one included: false.
+  // The readers of any option by name; a connect property is read through
+  // its row instead (property_readers.h). Absent: `defaultValue`; "1",
+  // "TRUE" and "YES" in any case: true; any other value, the empty one
+  // included: false.
   bool getBooleanProperty(const char* name, bool defaultValue) const;
   // Absent: `defaultValue`; else the value read as a signed 64-bit decimal
-  // number by the template library's stream extraction, starting from the
-  // default: a negative result gives the default, one above 4294967295
-  // gives 4294967295.
+  // number by a stream extraction, starting from the default
+  // (NumberRule::Stream): a negative result gives the default, one above
+  // 4294967295 gives 4294967295.
   std::uint32_t getIntProperty(const char* name, std::uint32_t defaultValue) const;
 
   // The text with the values of secret options masked (see the top).

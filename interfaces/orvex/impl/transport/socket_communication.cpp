@@ -5,6 +5,7 @@
 #include "crypto/shared/configuration/client_configuration.h"
 #include "interfaces/orvex/impl/error_codes/network_errors.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
+#include "interfaces/orvex/impl/properties/property_readers.h"
 #include "interfaces/orvex/impl/protocol/packet_layout.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
@@ -41,20 +42,19 @@ constexpr std::uint8_t ERROR_SEGMENT = 5;
   zqtc::raise_exception(zqtc::exception(__FILE__, __LINE__, definition));
 }
 
-// PROXY_PORT as a decimal number: leading white space and a sign allowed,
-// reading stops at the first other character, no digits give 0. Anything
-// outside 1-65535 is refused rather than cut to 16 bits.
-std::uint16_t proxyPort(const zqtc::string& text, const ConnectionURI& uri) {
-  const char* p = text.c_str();
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  std::uint64_t value = 0;
-  while (*p >= '0' && *p <= '9') {
-    if (value < 1000000) value = value * 10 + static_cast<std::uint64_t>(*p - '0');
-    ++p;
-  }
-  if (negative || value < 1 || value > 65535) {
+using Property = ConnectProperty;
+using PropertyReaders::readBoolean;
+using PropertyReaders::readUnsigned;
+
+const zqtc::string* option(const ConnectionURI& uri, ConnectProperty id) {
+  return uri.getProperty(ConnectPropertyTable::nameOf(id));
+}
+
+// PROXY_PORT, read as a port (property_readers.h): anything outside 1-65535
+// is refused rather than cut to 16 bits.
+std::uint16_t proxyPort(const ConnectionURI& uri) {
+  const PropertyReaders::PortReading port = PropertyReaders::readPort(uri, Property::PROXY_PORT);
+  if (!port.valid) {
     const zqtc::string masked = uri.getMaskedText();
     zqtc::exception e(__FILE__, __LINE__, ERR_ORVEX_INVALID_COMMUNICATIONURI());
     // The URI (masked) shows the value; the unnamed argument says why it
@@ -63,15 +63,15 @@ std::uint16_t proxyPort(const zqtc::string& text, const ConnectionURI& uri) {
       << zqtc::msgarg_text("", "PROXY_PORT must be a number from 1 to 65535");
     zqtc::raise_exception(e);
   }
-  return static_cast<std::uint16_t>(value);
+  return port.port;
 }
 
-void assignProperty(zqtc::string& target, const ConnectionURI& uri, const char* name) {
-  if (const zqtc::string* value = uri.getProperty(name)) target = *value;
+void assignProperty(zqtc::string& target, const ConnectionURI& uri, ConnectProperty id) {
+  if (const zqtc::string* value = option(uri, id)) target = *value;
 }
 
-const char* textOrNull(const ConnectionURI& uri, const char* name) {
-  const zqtc::string* value = uri.getProperty(name);
+const char* textOrNull(const ConnectionURI& uri, ConnectProperty id) {
+  const zqtc::string* value = option(uri, id);
   return value == nullptr ? nullptr : value->c_str();
 }
 
@@ -103,24 +103,22 @@ SocketCommunication::SocketCommunication(const ConnectionURI& uri, Communication
          << "m_port=" << port_ << '\n';
     out->flush();
   }
-  packetSize_ = uri_.getIntProperty("PACKETSIZE", DEFAULT_PACKET_SIZE);
+  packetSize_ = readUnsigned(uri_, Property::PACKETSIZE);
   if (packetSize_ < DEFAULT_PACKET_SIZE || packetSize_ > MAX_PACKET) {
     packetSize_ = DEFAULT_PACKET_SIZE;
   }
-  packetSizeLimit_ = uri_.getIntProperty("PACKETSIZELIMIT", DEFAULT_PACKET_SIZE_LIMIT);
+  packetSizeLimit_ = readUnsigned(uri_, Property::PACKETSIZELIMIT);
   if (packetSizeLimit_ < packetSize_) packetSizeLimit_ = packetSize_;
   if (packetSizeLimit_ > MAX_PACKET) packetSizeLimit_ = MAX_PACKET;
-  proxy_.httpProxy = flag("proxyHttp", false);
-  assignProperty(proxy_.host, uri_, "PROXY_HOST");
-  if (const zqtc::string* proxyPortText = uri_.getProperty("PROXY_PORT")) {
-    proxy_.port = proxyPort(*proxyPortText, uri_);
-  }
-  assignProperty(proxy_.userId, uri_, "PROXY_USERID");
-  assignProperty(proxy_.password, uri_, "PROXY_PASSWORD");
-  assignProperty(proxy_.account, uri_, "PROXY_NIMBO_ACCOUNT");
-  assignProperty(webSocketUrl_, uri_, "WEBSOCKETURL");
-  webSocketPingTimeout_ = uri_.getIntProperty("WEBSOCKETPINGTIMEOUT", 30000);
-  if (const zqtc::string* policy = uri_.getProperty("resolveHostName")) {
+  proxy_.httpProxy = readBoolean(uri_, Property::proxyHttp);
+  assignProperty(proxy_.host, uri_, Property::PROXY_HOST);
+  if (option(uri_, Property::PROXY_PORT) != nullptr) proxy_.port = proxyPort(uri_);
+  assignProperty(proxy_.userId, uri_, Property::PROXY_USERID);
+  assignProperty(proxy_.password, uri_, Property::PROXY_PASSWORD);
+  assignProperty(proxy_.account, uri_, Property::PROXY_NIMBO_ACCOUNT);
+  assignProperty(webSocketUrl_, uri_, Property::WEBSOCKETURL);
+  webSocketPingTimeout_ = readUnsigned(uri_, Property::WEBSOCKETPINGTIMEOUT);
+  if (const zqtc::string* policy = option(uri_, Property::resolveHostName)) {
     policy_ = Network::parseResolvePolicy(policy->c_str());
   }
 }
@@ -193,11 +191,12 @@ void SocketCommunication::connectSocket(std::int32_t timeoutMs) {
     return;
   }
   Network::KeepAliveSettings keepAlive;
-  keepAlive.count = static_cast<std::int32_t>(uri_.getIntProperty("TCPKEEPALIVECOUNT", 5));
-  keepAlive.idleSeconds = static_cast<std::int32_t>(uri_.getIntProperty("TCPKEEPALIVEIDLE", 200));
-  keepAlive.interval = static_cast<std::int32_t>(uri_.getIntProperty("TCPKEEPALIVEINTERVAL", 4));
+  keepAlive.count = static_cast<std::int32_t>(readUnsigned(uri_, Property::TCPKEEPALIVECOUNT));
+  keepAlive.idleSeconds = static_cast<std::int32_t>(readUnsigned(uri_, Property::TCPKEEPALIVEIDLE));
+  keepAlive.interval =
+      static_cast<std::int32_t>(readUnsigned(uri_, Property::TCPKEEPALIVEINTERVAL));
   zqtc::allocated_ptr<Network::Address> bindAddress;
-  if (const zqtc::string* bind = uri_.getProperty("BINDADDRESS")) {
+  if (const zqtc::string* bind = option(uri_, Property::BINDADDRESS)) {
     bindAddress = zqtc::allocated_ptr<Network::Address>(
         zqtc::new_object<Network::Address>(allocator, runtimeItem, policy_, bind->c_str(), 0),
         allocator);
@@ -224,8 +223,8 @@ void SocketCommunication::connectSocket(std::int32_t timeoutMs) {
 }
 
 void SocketCommunication::setUpTls(const Network::Deadline& deadline) {
-  const bool replication = flag("sslDatabaseReplication", false);
-  const bool encrypt = flag("ENCRYPT", false);
+  const bool replication = readBoolean(uri_, Property::sslDatabaseReplication);
+  const bool encrypt = readBoolean(uri_, Property::ENCRYPT);
   if (!replication && !encrypt) return;
   zqtc::allocator& allocator = *item().allocator;
   Crypto::Configuration::Handle configuration = Crypto::ClientConfiguration::create(allocator);
@@ -234,28 +233,29 @@ void SocketCommunication::setUpTls(const Network::Deadline& deadline) {
     configuration->setProviderType(static_cast<Crypto::Provider::Type>(2));
     configuration->setExternalCertificateVerificationRequired(true);
     configuration->setHostname(host_.c_str());
-    if (const char* name = textOrNull(uri_, "sslHostNameInCertificate")) {
+    if (const char* name = textOrNull(uri_, Property::sslHostNameInCertificate)) {
       configuration->setTargetPrincipalName(name);
     }
     configuration->setExternalCreateSelfSignedCertificate(false);
     type = Crypto::SSL::ContextType::DATABASE_REPLICATION;
   } else {
-    configuration->setExternalSSLConfiguration(textOrNull(uri_, "sslCryptoProvider"),
-                                               textOrNull(uri_, "sslKeyStore"),
-                                               textOrNull(uri_, "sslTrustStore"));
-    if (flag("sslValidateCertificate", true)) {
+    configuration->setExternalSSLConfiguration(textOrNull(uri_, Property::sslCryptoProvider),
+                                               textOrNull(uri_, Property::sslKeyStore),
+                                               textOrNull(uri_, Property::sslTrustStore));
+    if (readBoolean(uri_, Property::sslValidateCertificate)) {
       configuration->setExternalCertificateVerificationRequired(true);
-      if (const char* name = textOrNull(uri_, "sslHostNameInCertificate")) {
+      if (const char* name = textOrNull(uri_, Property::sslHostNameInCertificate)) {
         configuration->setTargetPrincipalName(name);
       }
     } else {
       configuration->setExternalCertificateVerificationRequired(false);
     }
-    if (flag("sslSNIRequest", true)) {
+    if (readBoolean(uri_, Property::sslSNIRequest)) {
       configuration->setHostname(host_.c_str());
-      if (const char* name = textOrNull(uri_, "sslSNIHostname")) configuration->setSNIName(name);
+      if (const char* name = textOrNull(uri_, Property::sslSNIHostname))
+        configuration->setSNIName(name);
     }
-    if (flag("sslCreateSelfSignedCertificate", false)) {
+    if (readBoolean(uri_, Property::sslCreateSelfSignedCertificate)) {
       configuration->setExternalCreateSelfSignedCertificate(true);
     }
   }

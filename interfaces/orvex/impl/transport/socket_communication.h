@@ -4,7 +4,9 @@
 // then request and reply packets, with LZ4 compression and capture and
 // replay. docs/wire-protocol.md ("Transport") has the bytes.
 //
-// Settings, read from the URI's options when the channel is made:
+// Settings, read from the URI's options when the channel is made, each by
+// the reader of its kind with the default of its row
+// (connect_property_table.h):
 //   PACKETSIZE (1048576; below it or above 2147483647: 1048576),
 //   PACKETSIZELIMIT (2147483647; below the packet size: the packet size),
 //   proxyHttp, PROXY_HOST, PROXY_PORT (1080; outside 1-65535 an error),
@@ -123,10 +125,6 @@ class SocketCommunication final : public ClientCommunication {
   [[noreturn]] void refuseReply(MethodTraceScope& trace, std::uint64_t varpart) const;
   bool replaying() const noexcept { return capture_.mode() == CaptureReplay::Mode::replay; }
   bool capturing() const noexcept { return capture_.mode() == CaptureReplay::Mode::capture; }
-  // The boolean and integer property readers of the URI.
-  bool flag(const char* name, bool defaultValue) const {
-    return uri_.getBooleanProperty(name, defaultValue);
-  }
 
   Communication::Raw::Stream* current_ = nullptr;  // not owned: the socket or the TLS filter
   zqtc::allocated_ptr<Communication::Raw::ClientSocket> socket_;

@@ -56,7 +56,7 @@ TEST(ReferenceTables, DispatchMatrix) {
     const DatabaseValue databaseValue{refused ? nullptr : value.data(), 0};
     const testing::ConversionOutcome outcome =
         testing::convert(row.type_code, databaseValue, row.host_type, host, ConversionOptions{});
-    EXPECT_EQ(outcome.sqlCode == findRuntimeError(69).sqlCode, refused)
+    EXPECT_EQ(outcome.sqlCode == findRuntimeError(RuntimeError::INVALID_HOST_TYPE).sqlCode, refused)
         << row.group << "/" << row.id << ": " << outcome.message;
   }
 }

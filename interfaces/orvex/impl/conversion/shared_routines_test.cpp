@@ -38,20 +38,32 @@ TEST(ValueLengthHeader, EveryLeadByte) {
   const ConversionOptions options;
   std::uint32_t length = 99;
   const Bytes shortForm = {3, 'a', 'b', 'c'};
-  EXPECT_EQ(readLengthHeader(shortForm.data(), length, 33, options), shortForm.data() + 1);
+  EXPECT_EQ(readLengthHeader(shortForm.data(), length, RuntimeError::CONVERSION_FROM_TYPE_FAILED,
+                             options),
+            shortForm.data() + 1);
   EXPECT_EQ(length, 3u);
   const Bytes medium = {246, 0x2C, 0x01};
-  EXPECT_EQ(readLengthHeader(medium.data(), length, 33, options), medium.data() + 3);
+  EXPECT_EQ(
+      readLengthHeader(medium.data(), length, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options),
+      medium.data() + 3);
   EXPECT_EQ(length, 300u);
   const Bytes wide = {247, 0x01, 0x00, 0x01, 0x00};
-  EXPECT_EQ(readLengthHeader(wide.data(), length, 33, options), wide.data() + 5);
+  EXPECT_EQ(
+      readLengthHeader(wide.data(), length, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options),
+      wide.data() + 5);
   EXPECT_EQ(length, 65537u);
   const Bytes null = {255};
-  EXPECT_EQ(readLengthHeader(null.data(), length, 33, options), nullptr);
+  EXPECT_EQ(
+      readLengthHeader(null.data(), length, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options),
+      nullptr);
   EXPECT_EQ(length, 0u);
   for (int lead = 248; lead <= 254; ++lead) {
     const Bytes bad = {static_cast<std::uint8_t>(lead), 0, 0, 0, 0};
-    EXPECT_EQ(raisedSqlCode([&] { readLengthHeader(bad.data(), length, 33, options); }), -10427)
+    EXPECT_EQ(raisedSqlCode([&] {
+                readLengthHeader(bad.data(), length, RuntimeError::CONVERSION_FROM_TYPE_FAILED,
+                                 options);
+              }),
+              -10427)
         << lead;
   }
   // Without header the DatabaseValue gives the length; a first byte 255 is

@@ -238,7 +238,7 @@ ORVEX_Retcode ConnectOptionsEvaluation::evaluateTail(ConnectOptionsPart& options
     const std::int32_t requested = PropertyNumbers::toInt(requestedText.c_str()) & 0xFF;
     const std::int32_t engine = engineDataFormat & 0xFF;
     if (requested >= 3 && engine < requested) {
-      c_.error.setRuntimeError(c_.item, 49, engine, requested);
+      c_.error.setRuntimeError(c_.item, RuntimeError::DATA_FORMAT_TOO_LOW, engine, requested);
       return ORVEX_NOT_OK;
     }
   }

@@ -14,14 +14,14 @@
 #include "interfaces/orvex/impl/conversion/testing/guarded_host_buffer.h"
 #include "interfaces/orvex/impl/conversion/testing/wire_values.h"
 #include "interfaces/orvex/impl/conversion/value_length_header.h"
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "testing_support/hex_text.h"
 
 namespace ORVEX::Conversion {
 namespace {
 
-using support::testing::hex;
 using testing::Bytes;
 using testing::GuardedHostBuffer;
+using testing_support::upperHex;
 
 // The SQL code of the runtime error `run` raises, 0 when it raises none.
 std::int32_t raisedSqlCode(const std::function<void()>& run) {
@@ -136,7 +136,7 @@ TEST(TextDelivery, EveryWidthByteOrderAndTerminator) {
     const std::size_t written = std::string(c.expectedHex).size() / 2;
     EXPECT_EQ(textDeliveryFor(c.hostType)("-123", 4, host, options), c.result)
         << c.hostType << "/" << c.buffer;
-    EXPECT_EQ(hex(buffer.bytes(written)), c.expectedHex) << c.hostType << "/" << c.buffer;
+    EXPECT_EQ(upperHex(buffer.bytes(written)), c.expectedHex) << c.hostType << "/" << c.buffer;
     EXPECT_TRUE(buffer.untouchedFrom(written > c.buffer ? c.buffer : written));
     EXPECT_TRUE(buffer.untouchedFrom(c.buffer));
     EXPECT_EQ(buffer.indicator(), c.indicator);
@@ -201,7 +201,7 @@ TEST(PackedDecimal, PlacesDigitsByPrecisionAndScale) {
                                  target, ConversionOptions{}, false),
               c.result)
         << c.packed;
-    EXPECT_EQ(hex(buffer.bytes(c.byteLength)), c.packed);
+    EXPECT_EQ(upperHex(buffer.bytes(c.byteLength)), c.packed);
     EXPECT_EQ(buffer.indicator(), (c.precision + 2) / 2);
     EXPECT_EQ(host.bufferLength, static_cast<std::int64_t>(c.byteLength));
     EXPECT_TRUE(buffer.guardsIntact());

@@ -13,7 +13,7 @@ Every row starts with its group name, so that a failing row names its rule.
 Fields are written as C++ literals: Python ints as decimal integers (``Hex``
 ints as 0x... with a ``u``/``ull`` suffix), str as string literals, bytes as
 string literals of upper-case hexadecimal digits (read them with
-``support::testing::unhex``), bools as true/false and None as nullptr.
+``testing_support::unhex``), bools as true/false and None as nullptr.
 
 ``main`` gives every generator the same command line: without arguments it
 writes its tables beside itself; with ``--check`` it compares them with the

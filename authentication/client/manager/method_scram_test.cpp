@@ -20,6 +20,7 @@
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/common/testing/trace_capture.h"
 #include "crypto/shared/scram/scram.h"
+#include "testing_support/hex_text.h"
 
 namespace Authentication::Client {
 namespace {
@@ -388,11 +389,8 @@ TEST(MethodSCRAM, PasswordAndProofsAreNeitherLeftInFreedMemoryNorTraced) {
       for (const std::string& t : trace.texts()) all += t;
       for (const std::string& secret : secrets) {
         EXPECT_EQ(all.find(secret.substr(0, 6)), std::string::npos) << pbkdf2;
-        std::string hex;
-        for (char h : Authentication::testing::hexOf(secret.substr(0, 6))) {
-          if (h != ' ') hex += h;
-        }
-        EXPECT_EQ(all.find(hex), std::string::npos) << pbkdf2;
+        EXPECT_EQ(all.find(testing_support::upperHex(secret.substr(0, 6))), std::string::npos)
+            << pbkdf2;
       }
     }
     EXPECT_EQ(a.live_blocks(), 0);

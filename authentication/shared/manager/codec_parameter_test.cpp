@@ -16,15 +16,15 @@
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/common/testing/raised_message.h"
 #include "crypto/shared/common/testing/trace_capture.h"
+#include "testing_support/hex_text.h"
 #include "zqt/base/stdexcept.h"
 #include "zqt/base/zqt_except.h"
 
 namespace Authentication {
 namespace {
 
-using testing::bytesFromHex;
 using testing::contentsOf;
-using testing::hexOf;
+using testing_support::unhexString;
 
 std::vector<std::string> readAll(const std::string& token, bool& ok) {
   CodecParameterList views;
@@ -40,18 +40,18 @@ TEST(CodecReader, AcceptsEveryCountAndLengthHeaderForm) {
     std::vector<std::string> parameters;
   };
   const Case cases[] = {
-      {"one empty parameter, 3 bytes", bytesFromHex("01 00 00"), {""}},
-      {"two parameters", bytesFromHex("02 00 02 41 42 00"), {"AB", ""}},
-      {"count in the first byte", bytesFromHex("03 00 01 41 00 01 42"), {"A", "", "B"}},
-      {"count in the second byte", bytesFromHex("00 03 01 41 00 01 42"), {"A", "", "B"}},
-      {"1-byte header 0xF5", bytesFromHex("01 00 F5") + b245, {b245}},
-      {"1-byte header 0xF8 is 248", bytesFromHex("01 00 F8") + b248, {b248}},
-      {"0xFF high byte first", bytesFromHex("01 00 FF 01 2C") + b300, {b300}},
-      {"0xF6 low byte first", bytesFromHex("01 00 F6 2C 01") + b300, {b300}},
-      {"0xF7 four bytes low first", bytesFromHex("01 00 F7 2C 01 00 00") + b300, {b300}},
+      {"one empty parameter, 3 bytes", unhexString("01 00 00"), {""}},
+      {"two parameters", unhexString("02 00 02 41 42 00"), {"AB", ""}},
+      {"count in the first byte", unhexString("03 00 01 41 00 01 42"), {"A", "", "B"}},
+      {"count in the second byte", unhexString("00 03 01 41 00 01 42"), {"A", "", "B"}},
+      {"1-byte header 0xF5", unhexString("01 00 F5") + b245, {b245}},
+      {"1-byte header 0xF8 is 248", unhexString("01 00 F8") + b248, {b248}},
+      {"0xFF high byte first", unhexString("01 00 FF 01 2C") + b300, {b300}},
+      {"0xF6 low byte first", unhexString("01 00 F6 2C 01") + b300, {b300}},
+      {"0xF7 four bytes low first", unhexString("01 00 F7 2C 01 00 00") + b300, {b300}},
       {"nested token as one parameter",
-       bytesFromHex("02 00 01 58 04 01 00 01 41"),
-       {"X", bytesFromHex("01 00 01 41")}},
+       unhexString("02 00 01 58 04 01 00 01 41"),
+       {"X", unhexString("01 00 01 41")}},
   };
   for (const Case& c : cases) {
     bool ok = false;
@@ -61,7 +61,7 @@ TEST(CodecReader, AcceptsEveryCountAndLengthHeaderForm) {
 }
 
 TEST(CodecReader, ANestedTokenIsReadBySecondCallIntoTheSameBytes) {
-  const std::string token = bytesFromHex("02 00 01 58 07 02 00 01 41 02 42 43");
+  const std::string token = unhexString("02 00 01 58 07 02 00 01 41 02 42 43");
   CodecParameterList outer;
   ASSERT_TRUE(CodecParameterReader::read(token.data(), token.size(), outer));
   const Crypto::Buffer& nested = outer[1];
@@ -73,25 +73,25 @@ TEST(CodecReader, ANestedTokenIsReadBySecondCallIntoTheSameBytes) {
 }
 
 TEST(CodecReader, RefusesEveryMalformedTokenWithItsTrace) {
-  const std::string tooBig = bytesFromHex("01 00") + std::string(kMaxTokenSize - 1, '\0');
+  const std::string tooBig = unhexString("01 00") + std::string(kMaxTokenSize - 1, '\0');
   struct Case {
     const char* what;
     std::string token;
     const char* trace;
   };
   const Case cases[] = {
-      {"two bytes", bytesFromHex("01 00"), "too small (actual=2 min=3)"},
+      {"two bytes", unhexString("01 00"), "too small (actual=2 min=3)"},
       {"above 1 MiB", tooBig, "too big (actual=1048577 max=1048576)"},
-      {"both count bytes set", bytesFromHex("01 01 00"), "paramCount > 255 (data=0x0101)"},
-      {"count 0 with a parameter", bytesFromHex("00 00 00"), "(counted=1 header=0)"},
-      {"trailing bytes", bytesFromHex("01 00 00 00"), "(counted=2 header=1)"},
-      {"count above the parameters", bytesFromHex("02 00 00"), "(counted=1 expected=2)"},
-      {"0xFF header cut off", bytesFromHex("01 00 FF 01"), "rest of token to short (remaining=2)"},
-      {"0xF6 header cut off", bytesFromHex("02 00 00 F6"), "can't extract param[1] length"},
-      {"0xF7 header cut off", bytesFromHex("01 00 F7 01 00 00"), "(remaining=4)"},
-      {"data beyond the end", bytesFromHex("01 00 05 41"), "exceeds tokenLength (length=5"},
-      {"a 4 GiB length", bytesFromHex("01 00 F7 FF FF FF FF 41"), "(length=4294967295"},
-      {"0xFF length past the end", bytesFromHex("01 00 FF 00 02 41"), "(length=2 remaining=1)"},
+      {"both count bytes set", unhexString("01 01 00"), "paramCount > 255 (data=0x0101)"},
+      {"count 0 with a parameter", unhexString("00 00 00"), "(counted=1 header=0)"},
+      {"trailing bytes", unhexString("01 00 00 00"), "(counted=2 header=1)"},
+      {"count above the parameters", unhexString("02 00 00"), "(counted=1 expected=2)"},
+      {"0xFF header cut off", unhexString("01 00 FF 01"), "rest of token to short (remaining=2)"},
+      {"0xF6 header cut off", unhexString("02 00 00 F6"), "can't extract param[1] length"},
+      {"0xF7 header cut off", unhexString("01 00 F7 01 00 00"), "(remaining=4)"},
+      {"data beyond the end", unhexString("01 00 05 41"), "exceeds tokenLength (length=5"},
+      {"a 4 GiB length", unhexString("01 00 F7 FF FF FF FF 41"), "(length=4294967295"},
+      {"0xFF length past the end", unhexString("01 00 FF 00 02 41"), "(length=2 remaining=1)"},
   };
   for (const Case& c : cases) {
     const Crypto::testing::TraceCapture trace(TRACE_AUTHENTICATION,
@@ -109,7 +109,7 @@ TEST(CodecReader, RefusesEveryMalformedTokenWithItsTrace) {
 TEST(CodecReader, AFaultInsideANestedListIsFoundByTheSecondRead) {
   // The outer token is sound; its second parameter claims three inner
   // parameters but holds two.
-  const std::string token = bytesFromHex("02 00 01 58 05 03 00 01 41 00");
+  const std::string token = unhexString("02 00 01 58 05 03 00 01 41 00");
   CodecParameterList outer;
   ASSERT_TRUE(CodecParameterReader::read(token.data(), token.size(), outer));
   const Crypto::Buffer& nested = outer[1];
@@ -119,7 +119,7 @@ TEST(CodecReader, AFaultInsideANestedListIsFoundByTheSecondRead) {
 
 TEST(CodecReader, TheTraceShowsTheLayoutButNeverTheBytesOfAParameter) {
   const std::string secret = "Pa55-w0rd:cookie";
-  const std::string token = bytesFromHex("02 00 01 58") + std::string(1, '\x10') + secret;
+  const std::string token = unhexString("02 00 01 58") + std::string(1, '\x10') + secret;
   const Crypto::testing::TraceCapture trace(TRACE_AUTHENTICATION_CODEC,
                                             Diagnose::TraceTopic::DebugFull, &TRACE_AUTHENTICATION);
   bool ok = false;
@@ -128,12 +128,7 @@ TEST(CodecReader, TheTraceShowsTheLayoutButNeverTheBytesOfAParameter) {
   std::string all;
   for (const std::string& t : trace.texts()) all += t + "\n";
   EXPECT_NE(all.find("param[1] offset=4 headerSize=1 length=16"), std::string::npos) << all;
-  std::string secretHex;  // as a dump would print it
-  for (unsigned char c : secret) {
-    static const char digits[] = "0123456789abcdef";
-    secretHex += digits[c >> 4];
-    secretHex += digits[c & 0x0F];
-  }
+  const std::string secretHex = testing_support::lowerHex(secret);  // as a dump would print it
   EXPECT_EQ(all.find("Pa55"), std::string::npos) << all;
   EXPECT_EQ(all.find(secretHex.substr(0, 8)), std::string::npos) << all;
 }
@@ -141,7 +136,7 @@ TEST(CodecReader, TheTraceShowsTheLayoutButNeverTheBytesOfAParameter) {
 std::string written(const CodecParameterCollection& token) {
   Crypto::DynamicBuffer buffer;
   token.write(buffer);
-  return hexOf(buffer);
+  return testing_support::upperHex(buffer.data(), buffer.size(), ' ');
 }
 
 TEST(CodecWriter, EncodesTheDocumentedForms) {
@@ -192,7 +187,7 @@ TEST(CodecWriter, ABufferHoldsExactlyTheTokenWhateverItHeldBefore) {
   CodecParameterCollection token(a);
   token.addParameter("A");
   token.write(buffer);
-  EXPECT_EQ(hexOf(buffer), "01 00 01 41");
+  EXPECT_EQ(testing_support::upperHex(buffer.data(), buffer.size(), ' '), "01 00 01 41");
 }
 
 TEST(CodecWriter, RefusesWhatTheFormatCannotHold) {

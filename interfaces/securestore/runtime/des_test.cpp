@@ -8,12 +8,13 @@
 #include <random>
 
 #include "interfaces/securestore/runtime/testing/openssl_des.h"
+#include "testing_support/hex_text.h"
 
 namespace {
 
 using securestore_testing::Bytes;
-using securestore_testing::fromHex;
-using securestore_testing::hex;
+using testing_support::lowerHex;
+using testing_support::unhex;
 
 Bytes encryptBlock(const Bytes& key, Bytes block) {
   DesKeySchedule schedule;
@@ -43,12 +44,12 @@ TEST(Des, KnownAnswers) {
       {"0000000000000000", "0000000000000000", "8ca64de9c1b123a7"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(hex(encryptBlock(fromHex(c.key), fromHex(c.plain))), c.cipher) << c.key;
+    EXPECT_EQ(lowerHex(encryptBlock(unhex(c.key), unhex(c.plain))), c.cipher) << c.key;
     DesKeySchedule schedule;
-    desKeySchedule(fromHex(c.key).data(), &schedule);
-    Bytes block = fromHex(c.cipher);
+    desKeySchedule(unhex(c.key).data(), &schedule);
+    Bytes block = unhex(c.cipher);
     desDecryptBlock(&schedule, block.data(), nullptr);
-    EXPECT_EQ(hex(block), c.plain) << c.key;
+    EXPECT_EQ(lowerHex(block), c.plain) << c.key;
   }
 }
 
@@ -60,45 +61,46 @@ TEST(Des, RandomBlocksAndChainsAgreeWithOpenSSL) {
     for (auto& b : data) b = static_cast<std::uint8_t>(random());
     Bytes cbc = data;
     desCbcEncrypt(key.data(), 8, cbc.data(), static_cast<std::uint32_t>(cbc.size()));
-    ASSERT_EQ(hex(cbc), hex(securestore_testing::opensslDes(key, data, true, true))) << round;
+    ASSERT_EQ(lowerHex(cbc), lowerHex(securestore_testing::opensslDes(key, data, true, true)))
+        << round;
     desCbcDecrypt(key.data(), 8, cbc.data(), static_cast<std::uint32_t>(cbc.size()));
-    ASSERT_EQ(hex(cbc), hex(data));
+    ASSERT_EQ(lowerHex(cbc), lowerHex(data));
     const Bytes first(data.begin(), data.begin() + 8);
-    ASSERT_EQ(hex(encryptBlock(key, first)),
-              hex(securestore_testing::opensslDes(key, first, false, true)));
+    ASSERT_EQ(lowerHex(encryptBlock(key, first)),
+              lowerHex(securestore_testing::opensslDes(key, first, false, true)));
   }
 }
 
 TEST(Des, CbcRoundTripsEveryLengthAndShortKeysAreZeroFilled) {
   std::mt19937_64 random(81);
-  const Bytes key = fromHex("0123456789abcdef");
+  const Bytes key = unhex("0123456789abcdef");
   for (std::uint32_t length = 0; length <= 40; ++length) {
     Bytes data(length);
     for (auto& b : data) b = static_cast<std::uint8_t>(random());
     Bytes work = data;
     desCbcEncrypt(key.data(), 8, work.data(), length);
     if (length > 0) {
-      EXPECT_NE(hex(work), hex(data)) << length;
+      EXPECT_NE(lowerHex(work), lowerHex(data)) << length;
     }
     desCbcDecrypt(key.data(), 8, work.data(), length);
-    EXPECT_EQ(hex(work), hex(data)) << length;
+    EXPECT_EQ(lowerHex(work), lowerHex(data)) << length;
   }
   // A partial block is XORed with the encryption of the chaining value: for
   // 3 bytes alone, the encryption of the zero IV.
   Bytes three = {0, 0, 0};
   desCbcEncrypt(key.data(), 8, three.data(), 3);
-  EXPECT_EQ(hex(three), hex(encryptBlock(key, Bytes(8, 0))).substr(0, 6));
+  EXPECT_EQ(lowerHex(three), lowerHex(encryptBlock(key, Bytes(8, 0))).substr(0, 6));
   // A key of 3 bytes is zero-filled to 8; the key length caps the key.
   Bytes a(8, 0x5A), b(8, 0x5A);
-  const Bytes shortKey = fromHex("0123450000000000");
+  const Bytes shortKey = unhex("0123450000000000");
   desCbcEncrypt(key.data(), 3, a.data(), 8);
   desCbcEncrypt(shortKey.data(), 8, b.data(), 8);
-  EXPECT_EQ(hex(a), hex(b));
+  EXPECT_EQ(lowerHex(a), lowerHex(b));
 }
 
 TEST(Des, TwoKeyTripleCbcDecryptionFollowsItsDefinition) {
-  const Bytes key = fromHex("0123456789abcdeffedcba9876543210");
-  const Bytes cipher = fromHex("00112233445566778899aabbccddeeff0f1e2d3c4b5a6978");
+  const Bytes key = unhex("0123456789abcdeffedcba9876543210");
+  const Bytes cipher = unhex("00112233445566778899aabbccddeeff0f1e2d3c4b5a6978");
   Bytes work = cipher;
   tdes2CbcDecrypt(key.data(), 16, work.data(), 24);
   const Bytes ka(key.begin(), key.begin() + 8), kb(key.begin() + 8, key.end());
@@ -109,7 +111,7 @@ TEST(Des, TwoKeyTripleCbcDecryptionFollowsItsDefinition) {
     d = securestore_testing::opensslDes(kb, d, false, true);
     d = securestore_testing::opensslDes(ka, d, false, false);
     for (int i = 0; i < 8; ++i) d[i] ^= previous[i];
-    EXPECT_EQ(hex(work.data() + 8 * block, 8), hex(d)) << block;
+    EXPECT_EQ(lowerHex(work.data() + 8 * block, 8), lowerHex(d)) << block;
     previous = b;
   }
 }

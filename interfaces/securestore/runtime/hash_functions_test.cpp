@@ -12,12 +12,13 @@
 #include <string>
 
 #include "interfaces/securestore/runtime/testing/openssl_des.h"
+#include "testing_support/hex_text.h"
 
 namespace {
 
 using securestore_testing::Bytes;
-using securestore_testing::fromHex;
-using securestore_testing::hex;
+using testing_support::lowerHex;
+using testing_support::unhex;
 
 const EVP_MD* opensslOf(std::int32_t algorithm) {
   switch (algorithm) {
@@ -47,7 +48,8 @@ TEST(HashFunctions, EveryAlgorithmAgreesWithOpenSSL) {
       unsigned int size = 0;
       EVP_Digest(data.data(), data.size(), expected, &size, opensslOf(algorithm), nullptr);
       EXPECT_EQ(context.digestSize, size);
-      EXPECT_EQ(hex(context.digest, size), hex(expected, size)) << algorithm << " " << length;
+      EXPECT_EQ(lowerHex(context.digest, size), lowerHex(expected, size))
+          << algorithm << " " << length;
     }
   }
 }
@@ -75,7 +77,7 @@ TEST(HashFunctions, ShaContextsRefuseUpdatesAfterFinalAndReadTheDigestAgain) {
   std::uint8_t first[20], second[20];
   ASSERT_EQ(Sha1Final(&context, first), 0);
   ASSERT_EQ(Sha1Final(&context, second), 0);
-  EXPECT_EQ(hex(first, 20), hex(second, 20));
+  EXPECT_EQ(lowerHex(first, 20), lowerHex(second, 20));
   EXPECT_EQ(Sha1Update(&context, "x", 1), HA_UPDATE_AFTER_FINAL);
   EXPECT_EQ(Sha1Final(&context, second), HA_UPDATE_AFTER_FINAL);
   EXPECT_EQ(Sha1Update(&context, "x", 0), 0) << "length 0 whatever the context";
@@ -87,7 +89,7 @@ TEST(HashFunctions, ShaContextsRefuseUpdatesAfterFinalAndReadTheDigestAgain) {
   EXPECT_EQ(Sha512Update(&big, "abc", 3), 0);
   std::uint8_t digest[64];
   EXPECT_EQ(Sha512Final(&big, digest), 0);
-  EXPECT_EQ(hex(digest, 4), "ddaf35a1");
+  EXPECT_EQ(lowerHex(digest, 4), "ddaf35a1");
 }
 
 TEST(HashFunctions, HmacAgainstRfc2202) {
@@ -113,7 +115,7 @@ TEST(HashFunctions, HmacAgainstRfc2202) {
               0);
     ASSERT_EQ(haHmacUpdate(c.data.data(), static_cast<std::int32_t>(c.data.size()), &context), 0);
     ASSERT_EQ(haHmacFinal(1, 0, &context), 0);
-    EXPECT_EQ(hex(context.digest, 20), c.mac) << c.key.size();
+    EXPECT_EQ(lowerHex(context.digest, 20), c.mac) << c.key.size();
     for (std::uint8_t b : context.keyBlock) ASSERT_EQ(b, 0) << "key block cleared";
   }
   // The other algorithms against OpenSSL, keys shorter and longer than a block.
@@ -129,7 +131,8 @@ TEST(HashFunctions, HmacAgainstRfc2202) {
       unsigned int size = 0;
       HMAC(opensslOf(algorithm), key.data(), static_cast<int>(keyLength),
            reinterpret_cast<const unsigned char*>("message"), 7, expected, &size);
-      EXPECT_EQ(hex(context.digest, size), hex(expected, size)) << algorithm << " " << keyLength;
+      EXPECT_EQ(lowerHex(context.digest, size), lowerHex(expected, size))
+          << algorithm << " " << keyLength;
     }
   }
   haContext context;
@@ -169,12 +172,12 @@ TEST(HashFunctions, Crc32ChainsOverUpdates) {
   Crc32Update(&whole, "123456789", 9);
   std::uint8_t a[4], b[4];
   Crc32Final(&whole, a);
-  EXPECT_EQ(hex(a, 4), "cbf43926");
+  EXPECT_EQ(lowerHex(a, 4), "cbf43926");
   Crc32Init(&pieces);
   Crc32Update(&pieces, "1234", 4);
   Crc32Update(&pieces, "56789", 5);
   Crc32Final(&pieces, b);
-  EXPECT_EQ(hex(b, 4), "cbf43926");
+  EXPECT_EQ(lowerHex(b, 4), "cbf43926");
   haContext context;
   ASSERT_EQ(haHashAll(&context, "123456789", 9, HA_CRC32, 1, 0), 0);
   EXPECT_STREQ(context.hex, "CBF43926");

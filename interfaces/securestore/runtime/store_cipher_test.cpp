@@ -10,11 +10,12 @@
 
 #include "interfaces/securestore/runtime/des.h"
 #include "interfaces/securestore/runtime/testing/openssl_des.h"
+#include "testing_support/hex_text.h"
 
 namespace {
 
 using securestore_testing::Bytes;
-using securestore_testing::hex;
+using testing_support::lowerHex;
 
 StashBoxKeyMaterial material() {
   StashBoxKeyMaterial m;
@@ -53,13 +54,12 @@ TEST_F(StoreCipher, RoundTripsAndEqualKeysAreSingleDes) {
     work = data;
     stashbox_encrypt(same.data(), 24, work.data(), static_cast<std::uint16_t>(work.size()));
     const Bytes single(key.begin(), key.begin() + 8);
-    EXPECT_EQ(hex(work), hex(securestore_testing::opensslDes(single, data, true, true)));
+    EXPECT_EQ(lowerHex(work), lowerHex(securestore_testing::opensslDes(single, data, true, true)));
   }
 }
 
 TEST_F(StoreCipher, TheThreePassesAreNotTripleDesInOneChain) {
-  const Bytes key =
-      securestore_testing::fromHex("0123456789abcdeffedcba987654321089abcdef01234567");
+  const Bytes key = testing_support::unhex("0123456789abcdeffedcba987654321089abcdef01234567");
   Bytes data(16, 0x42);
   Bytes ours = data;
   stashbox_encrypt(key.data(), 24, ours.data(), 16);
@@ -77,7 +77,7 @@ TEST_F(StoreCipher, TheThreePassesAreNotTripleDesInOneChain) {
   EVP_CIPHER_CTX_set_padding(context, 0);
   EVP_EncryptUpdate(context, ede3.data(), &length, data.data(), 16);
   EVP_CIPHER_CTX_free(context);
-  EXPECT_NE(hex(ours.data() + 8, 8), hex(ede3.data() + 8, 8));
+  EXPECT_NE(lowerHex(ours.data() + 8, 8), lowerHex(ede3.data() + 8, 8));
 }
 
 TEST_F(StoreCipher, AnAllZeroKeyIsTheDefaultKey) {
@@ -105,8 +105,7 @@ TEST_F(StoreCipher, AnAllZeroKeyIsTheDefaultKey) {
 }
 
 TEST_F(StoreCipher, AKeyLengthOfEightLeavesK2AndK3Zero) {
-  const Bytes key =
-      securestore_testing::fromHex("133457799bbcdff1ffffffffffffffffffffffffffffffff");
+  const Bytes key = testing_support::unhex("133457799bbcdff1ffffffffffffffffffffffffffffffff");
   const Bytes data(16, 0x5A);
   Bytes ours = data;
   stashbox_encrypt(key.data(), 8, ours.data(), 16);
@@ -121,13 +120,13 @@ TEST_F(StoreCipher, AKeyLengthOfEightLeavesK2AndK3Zero) {
 TEST_F(StoreCipher, ChecksumKey) {
   std::uint8_t seven[7] = {1, 2, 3, 4, 5, 6, 7};
   EXPECT_EQ(stashbox_checksumKey(seven, 7), 1);
-  EXPECT_EQ(hex(seven, 7), "01020304050607");
+  EXPECT_EQ(lowerHex(seven, 7), "01020304050607");
   std::uint8_t a[16], b[16];
   stashbox_checksumKeyValue(a);
   std::memcpy(b, a, 16);
   EXPECT_EQ(stashbox_checksumKey(a, 16), 0);
   EXPECT_EQ(stashbox_checksumKey(b, 16), 0);
-  EXPECT_EQ(hex(a, 16), hex(b, 16)) << "the same input gives the same key";
+  EXPECT_EQ(lowerHex(a, 16), lowerHex(b, 16)) << "the same input gives the same key";
   std::uint8_t value[16];
   stashbox_checksumKeyValue(value);
   for (int i = 0; i < 16; ++i) EXPECT_NE(a[i], value[i]) << i;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "authentication/shared/manager/testing/token_bytes.h"
+#include "testing_support/hex_text.h"
 
 namespace Authentication::Client::testing {
 
@@ -35,11 +36,7 @@ inline std::vector<ScramProofs> referenceProofs(const std::vector<ScramCase>& ca
   {
     std::ofstream out(path);
     const auto field = [](const std::string& bytes) {
-      std::string text;
-      for (char c : Authentication::testing::hexOf(bytes)) {
-        if (c != ' ') text += c;
-      }
-      return text.empty() ? std::string("-") : text;
+      return bytes.empty() ? std::string("-") : testing_support::upperHex(bytes);
     };
     for (const ScramCase& c : cases) {
       out << (c.pbkdf2 ? "pbkdf2 " : "sha256 ") << field(c.password) << ' ' << field(c.salt) << ' '
@@ -60,8 +57,8 @@ inline std::vector<ScramProofs> referenceProofs(const std::vector<ScramCase>& ca
     std::istringstream lines(output);
     std::string client, server;
     while (lines >> client >> server) {
-      proofs.push_back({Authentication::testing::bytesFromHex(client),
-                        Authentication::testing::bytesFromHex(server)});
+      proofs.push_back(
+          {testing_support::unhexString(client), testing_support::unhexString(server)});
     }
   }
   std::remove(path);

@@ -17,13 +17,14 @@
 #include "crypto/shared/primitive/sha256.h"
 #include "crypto/shared/primitive/testing/digest_in_pieces.h"
 #include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
+#include "testing_support/hex_text.h"
 
 namespace Crypto::Primitive {
 namespace {
 
 using testing::Bytes;
 using testing::bytesOf;
-using testing::hex;
+using testing_support::lowerHex;
 
 std::unique_ptr<MAC> makeHash(std::int32_t number) {
   switch (number) {
@@ -84,7 +85,7 @@ TEST(Hash, EveryLengthTo300AgainstOpenSSLWholeAndInPieces) {
     auto hash = makeHash(number);
     for (std::size_t length = 0; length <= 300; ++length) {
       const Bytes message = testing::randomBytes(random, length);
-      const std::string expected = hex(testing::opensslDigest(number, message));
+      const std::string expected = lowerHex(testing::opensslDigest(number, message));
       ASSERT_EQ(digestInPieces(*hash, message), expected) << number << " length " << length;
       for (std::size_t piece : {1, 63, 64, 65}) {
         ASSERT_EQ(digestInPieces(*hash, message, piece), expected)
@@ -117,7 +118,7 @@ TEST(SHA256Compression, BothFormsAgreeWithOpenSSL) {
     for (std::uint32_t w : portable) {
       for (int s = 24; s >= 0; s -= 8) digest.push_back(static_cast<std::uint8_t>(w >> s));
     }
-    EXPECT_EQ(hex(digest), hex(testing::opensslDigest(3, data))) << blocks;
+    EXPECT_EQ(lowerHex(digest), lowerHex(testing::opensslDigest(3, data))) << blocks;
   }
   if (!impl::hasSHA256Instructions()) GTEST_SKIP() << "no SHA instructions on this processor";
 }
@@ -129,31 +130,31 @@ TEST(Hash, FinalRulesPerAlgorithm) {
   sha1.update(abc.data(), abc.size());
   std::uint8_t out[40];
   sha1.final(out, 20);
-  EXPECT_EQ(hex(out, 20), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(lowerHex(out, 20), "a9993e364706816aba3e25717850c26c9cd0d89d");
   sha1.final(out, 20);
-  EXPECT_EQ(hex(out, 20), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+  EXPECT_EQ(lowerHex(out, 20), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
   // MD5 and SHA-1 truncate.
   std::memset(out, 0xEE, sizeof out);
   sha1.final(out, 3);
-  EXPECT_EQ(hex(out, 4), "da39a3ee");
+  EXPECT_EQ(lowerHex(out, 4), "da39a3ee");
   MD5 md5;
   md5.init();
   md5.update(abc.data(), abc.size());
   md5.final(out, 5);
-  EXPECT_EQ(hex(out, 6), "900150983cee");
+  EXPECT_EQ(lowerHex(out, 6), "900150983cee");
   // SHA-256 leaves a short output untouched, and starts over only after init.
   SHA256 sha256;
   sha256.init();
   sha256.update(abc.data(), abc.size());
   std::memset(out, 0xEE, sizeof out);
   sha256.final(out, 31);
-  EXPECT_EQ(hex(out, 31), std::string(62, 'e'));
+  EXPECT_EQ(lowerHex(out, 31), std::string(62, 'e'));
   sha256.init();
   sha256.update(abc.data(), abc.size());
   sha256.update(abc.data(), 0);  // adds nothing
   sha256.update(nullptr, 5);     // adds nothing
   sha256.final(out, 32);
-  EXPECT_EQ(hex(out, 32), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(lowerHex(out, 32), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(Hash, FactoryNumbersAndInitialState) {
@@ -170,7 +171,7 @@ TEST(Hash, FactoryNumbersAndInitialState) {
   zqtc::allocated_ptr<MAC> sha1 = createHash(2, a);
   std::uint8_t out[20];
   sha1->final(out, sizeof out);
-  EXPECT_EQ(hex(out, 20), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+  EXPECT_EQ(lowerHex(out, 20), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
 }
 
 TEST(Hash, NullOrEmptyInputIsTracedAtDebugLevel) {

@@ -9,14 +9,15 @@
 
 #include "crypto/shared/primitive/hmac.h"
 #include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
+#include "testing_support/hex_text.h"
 
 namespace Crypto::Primitive {
 namespace {
 
 using testing::Bytes;
 using testing::bytesOf;
-using testing::fromHex;
-using testing::hex;
+using testing_support::lowerHex;
+using testing_support::unhex;
 
 zqtc::allocated_ptr<HMAC> make(std::int32_t number) {
   return createHMAC(number, zqtc::allocator::get_default());
@@ -28,7 +29,7 @@ std::string macOf(HMAC& mac, const Bytes& key, const Bytes& message,
   mac.update(message.data(), message.size());
   std::uint8_t out[32] = {};
   mac.final(out, outputLength);
-  return hex(out, std::min(outputLength, mac.getLength()));
+  return lowerHex(out, std::min(outputLength, mac.getLength()));
 }
 
 TEST(HMAC, PublishedExamples) {
@@ -40,7 +41,7 @@ TEST(HMAC, PublishedExamples) {
     std::size_t truncate = 32;
   };
   const Bytes dd50(50, 0xdd), cd50(50, 0xcd);
-  const Bytes key25 = fromHex("0102030405060708090a0b0c0d0e0f10111213141516171819");
+  const Bytes key25 = unhex("0102030405060708090a0b0c0d0e0f10111213141516171819");
   const Bytes aa80(80, 0xaa), aa131(131, 0xaa);
   const Bytes aa20(20, 0xaa), aa16(16, 0xaa);
   const Bytes largerThanBlock = bytesOf("Test Using Larger Than Block-Size Key - Hash Key First");
@@ -96,7 +97,7 @@ TEST(HMAC, RandomKeysAndMessagesAgainstOpenSSL) {
       for (std::size_t length = 0; length <= 300; length += 13) {
         const Bytes key = testing::randomBytes(random, keyLength);
         const Bytes message = testing::randomBytes(random, length);
-        ASSERT_EQ(macOf(*mac, key, message), hex(testing::opensslHMAC(number, key, message)))
+        ASSERT_EQ(macOf(*mac, key, message), lowerHex(testing::opensslHMAC(number, key, message)))
             << number << " key " << keyLength << " message " << length;
       }
     }
@@ -112,7 +113,7 @@ TEST(HMAC, KeyLengthRulesAt64And65Bytes) {
   EXPECT_EQ(macOf(mac, key65, message), macOf(mac, hashedKey, message));
   const Bytes key64 = testing::randomBytes(random, 64);
   EXPECT_NE(macOf(mac, key64, message), macOf(mac, testing::opensslDigest(3, key64), message));
-  EXPECT_EQ(macOf(mac, key64, message), hex(testing::opensslHMAC(3, key64, message)));
+  EXPECT_EQ(macOf(mac, key64, message), lowerHex(testing::opensslHMAC(3, key64, message)));
   // The empty key is 64 bytes of 0x36 and of 0x5c.
   EXPECT_EQ(macOf(mac, Bytes(), message), macOf(mac, Bytes(64, 0), message));
 }
@@ -127,8 +128,8 @@ TEST(HMAC, ACopyAfterInitCarriesTheKey) {
   std::uint8_t a[32], b[32];
   keyed.final(a, sizeof a);
   copy.final(b, sizeof b);
-  EXPECT_EQ(hex(a, 32), hex(testing::opensslHMAC(3, key, first)));
-  EXPECT_EQ(hex(b, 32), hex(testing::opensslHMAC(3, key, second)));
+  EXPECT_EQ(lowerHex(a, 32), lowerHex(testing::opensslHMAC(3, key, first)));
+  EXPECT_EQ(lowerHex(b, 32), lowerHex(testing::opensslHMAC(3, key, second)));
 }
 
 TEST(HMAC, FactoryNumbers) {

@@ -14,6 +14,7 @@
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
+#include "testing_support/hex_text.h"
 #include "zqt/base/stdexcept.h"
 #include "zqt/base/zqt_except.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
@@ -22,13 +23,13 @@ namespace Crypto::Primitive {
 namespace {
 
 using testing::Bytes;
-using testing::hex;
+using testing_support::lowerHex;
 
 zqtc::string text(const Bytes& b) {
   return zqtc::string(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
-std::string contentOf(const Buffer& b) { return hex(b.data(), b.size()); }
+std::string contentOf(const Buffer& b) { return lowerHex(b.data(), b.size()); }
 
 TEST(PBKDF2HMACSHA256, RFC7914Vectors) {
   struct Case {
@@ -66,7 +67,7 @@ TEST(PBKDF2HMACSHA256, RandomInputAgainstOpenSSL) {
     DynamicBuffer out;
     PBKDF2HMACSHA256::derive(text(password), ReferenceBuffer(salt.data(), salt.size()), length,
                              static_cast<std::uint64_t>(iterations), out);
-    ASSERT_EQ(contentOf(out), hex(testing::opensslPBKDF2(password, salt, iterations, length)))
+    ASSERT_EQ(contentOf(out), lowerHex(testing::opensslPBKDF2(password, salt, iterations, length)))
         << "password " << password.size() << " salt " << salt.size() << " iterations " << iterations
         << " length " << length;
   }
@@ -75,7 +76,7 @@ TEST(PBKDF2HMACSHA256, RandomInputAgainstOpenSSL) {
   const Bytes salt = testing::randomBytes(random, 16);
   FixedSizeBuffer<32, true> out;
   PBKDF2HMACSHA256::derive(text(password), ReferenceBuffer(salt.data(), 16), 32, 15000, out);
-  EXPECT_EQ(contentOf(out), hex(testing::opensslPBKDF2(password, salt, 15000, 32)));
+  EXPECT_EQ(contentOf(out), lowerHex(testing::opensslPBKDF2(password, salt, 15000, 32)));
 }
 
 TEST(PBKDF2HMACSHA256, ThirtyThreeBytesTakeTwoBlocks) {
@@ -134,7 +135,7 @@ TEST(PBKDF2HMACSHA256, OutputBufferRules) {
   const zqtc::string password("pw");
   const ReferenceBuffer salt("salt");
   const std::string expected =
-      hex(testing::opensslPBKDF2(testing::bytesOf("pw"), testing::bytesOf("salt"), 2, 20));
+      lowerHex(testing::opensslPBKDF2(testing::bytesOf("pw"), testing::bytesOf("salt"), 2, 20));
   // Old content and spare capacity: replaced, the storage kept and zeroed.
   DynamicBuffer big(64);
   big.assign("0123456789012345678901234567890123456789", 40);

@@ -18,14 +18,15 @@
 #include "crypto/shared/primitive/sys_rng.h"
 #include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
 #include "platform/testing/failing_system_random.h"
+#include "testing_support/hex_text.h"
 
 namespace Crypto::Primitive {
 namespace {
 
 using Crypto::testing::TraceCapture;
 using testing::Bytes;
-using testing::fromHex;
-using testing::hex;
+using testing_support::lowerHex;
+using testing_support::unhex;
 
 using FailingSystemSource = platform::ScopedFailingSystemRandom;
 
@@ -56,7 +57,7 @@ std::vector<std::vector<Bytes>> referenceOutputs(const std::vector<PrngCase>& ca
   if (fd < 0) return {};
   std::string requests;
   for (const PrngCase& k : cases) {
-    requests += "{\"op\": \"sha1prng\", \"seed\": \"" + hex(k.seed) + "\", \"reads\": [";
+    requests += "{\"op\": \"sha1prng\", \"seed\": \"" + lowerHex(k.seed) + "\", \"reads\": [";
     for (std::size_t i = 0; i < k.reads.size(); ++i) {
       requests += (i > 0 ? ", " : "") + std::to_string(k.reads[i]);
     }
@@ -83,7 +84,7 @@ std::vector<std::vector<Bytes>> referenceOutputs(const std::vector<PrngCase>& ca
           at = line.find('[', at);
           for (std::size_t open; (open = line.find('"', at + 1)) != std::string::npos;) {
             const std::size_t end = line.find('"', open + 1);
-            output.push_back(fromHex(line.substr(open + 1, end - open - 1)));
+            output.push_back(unhex(line.substr(open + 1, end - open - 1)));
             at = end;
           }
         }
@@ -110,7 +111,7 @@ TEST(SHA1PRNG, MatchesTheIndependentReference) {
   const std::vector<std::vector<Bytes>> expected = referenceOutputs(cases);
   ASSERT_EQ(expected.size(), cases.size()) << "the reference did not answer every request";
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE("seed " + hex(cases[i].seed));
+    SCOPED_TRACE("seed " + lowerHex(cases[i].seed));
     EXPECT_EQ(readAfterSeed(cases[i]), expected[i]);
   }
 }
@@ -200,11 +201,11 @@ TEST(EntropyPool, GatheringAndSeeds) {
   std::uint8_t first[EntropyPool::digestLength], second[EntropyPool::digestLength];
   EntropyPool::gather(first);
   EntropyPool::gather(second);
-  EXPECT_NE(hex(first, sizeof first), hex(second, sizeof second));
+  EXPECT_NE(lowerHex(first, sizeof first), lowerHex(second, sizeof second));
   {
     FailingSystemSource failing;
     EntropyPool::gather(second);
-    EXPECT_NE(hex(first, sizeof first), hex(second, sizeof second));
+    EXPECT_NE(lowerHex(first, sizeof first), lowerHex(second, sizeof second));
   }
   Bytes a(20), b(20);
   EntropyPool::get().read(a.data(), a.size());

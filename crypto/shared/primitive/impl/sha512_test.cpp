@@ -8,6 +8,7 @@
 #include "crypto/shared/primitive/sha512.h"
 #include "crypto/shared/primitive/testing/digest_in_pieces.h"
 #include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
+#include "testing_support/hex_text.h"
 
 namespace Crypto::Primitive {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using testing::Bytes;
 using testing::bytesOf;
 using testing::digestInPieces;
-using testing::hex;
+using testing_support::lowerHex;
 
 TEST(SHA512, PublishedExamples) {
   const std::string twoBlocks =
@@ -40,7 +41,7 @@ TEST(SHA512, PublishedExamples) {
   // digest.
   std::uint8_t empty[48];
   sha384.final(empty, sizeof empty);
-  EXPECT_EQ(hex(empty, sizeof empty),
+  EXPECT_EQ(lowerHex(empty, sizeof empty),
             "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2"
             "f14898b95b");
 }
@@ -52,7 +53,7 @@ TEST(SHA512, EveryLengthTo300AgainstOpenSSLWholeAndInPieces) {
   for (MAC* hash : {static_cast<MAC*>(&sha512), static_cast<MAC*>(&sha384)}) {
     for (std::size_t length = 0; length <= 300; ++length) {
       const Bytes message = testing::randomBytes(random, length);
-      const std::string expected = hex(testing::opensslDigest(hash->getAlgorithm(), message));
+      const std::string expected = lowerHex(testing::opensslDigest(hash->getAlgorithm(), message));
       ASSERT_EQ(digestInPieces(*hash, message), expected) << hash->getAlgorithm() << " " << length;
       for (std::size_t piece : {1, 111, 112, 127, 128, 129}) {
         ASSERT_EQ(digestInPieces(*hash, message, piece), expected)

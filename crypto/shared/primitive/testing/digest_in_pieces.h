@@ -8,6 +8,7 @@
 
 #include "crypto/shared/primitive/mac.h"
 #include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
+#include "testing_support/hex_text.h"
 
 namespace Crypto::Primitive::testing {
 
@@ -24,7 +25,7 @@ inline std::string digestInPieces(MAC& hash, const Bytes& message, std::size_t p
   }
   std::uint8_t out[64];
   hash.final(out, sizeof out);
-  return hex(out, hash.getLength());
+  return testing_support::lowerHex(out, hash.getLength());
 }
 
 }  // namespace Crypto::Primitive::testing

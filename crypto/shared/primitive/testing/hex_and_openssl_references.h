@@ -1,5 +1,6 @@
-// Test helpers of the crypto primitives: hex text, deterministic random
-// bytes, and the OpenSSL references (EVP digests, HMAC, PBKDF2).
+// Test helpers of the crypto primitives: deterministic random bytes and the
+// OpenSSL references (EVP digests, HMAC, PBKDF2). Hex text of bytes is
+// testing_support/hex_text.h.
 #pragma once
 
 #include <openssl/evp.h>
@@ -14,25 +15,6 @@
 namespace Crypto::Primitive::testing {
 
 using Bytes = std::vector<std::uint8_t>;
-
-inline std::string hex(const std::uint8_t* p, std::size_t n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) {
-    out += digits[p[i] >> 4];
-    out += digits[p[i] & 15];
-  }
-  return out;
-}
-inline std::string hex(const Bytes& b) { return hex(b.data(), b.size()); }
-
-inline Bytes fromHex(const std::string& text) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    out.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
 
 inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
+#include "testing_support/hex_text.h"
 
 namespace Crypto::Primitive::testing {
 
@@ -28,7 +29,7 @@ inline std::vector<PythonBase64> pythonBase64Of(const std::vector<Bytes>& inputs
   close(fd);
   {
     std::ofstream out(path);
-    for (const Bytes& input : inputs) out << "x" << hex(input) << "\n";
+    for (const Bytes& input : inputs) out << "x" << testing_support::lowerHex(input) << "\n";
   }
   const std::string command =
       std::string(

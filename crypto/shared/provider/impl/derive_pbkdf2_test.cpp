@@ -15,6 +15,7 @@
 #include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
 #include "crypto/shared/provider/testing/fake_provider.h"
 #include "crypto/shared/provider/testing/real_providers.h"
+#include "testing_support/hex_text.h"
 
 namespace Crypto::Provider {
 namespace {
@@ -36,11 +37,11 @@ std::string derived(std::uint64_t iterations) {
   FixedSizeBuffer<32, true> out;
   derivePBKDF2HMACSHA256(zqtc::string("pencil"), ReferenceBuffer("0123456789abcdef"), 32,
                          iterations, out);
-  return Primitive::testing::hex(std::as_const(out).data(), out.size());
+  return testing_support::lowerHex(std::as_const(out).data(), out.size());
 }
 
 std::string reference(int iterations) {
-  return Primitive::testing::hex(Primitive::testing::opensslPBKDF2(
+  return testing_support::lowerHex(Primitive::testing::opensslPBKDF2(
       Primitive::testing::bytesOf("pencil"), Primitive::testing::bytesOf("0123456789abcdef"),
       iterations, 32));
 }

@@ -16,16 +16,17 @@
 #include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
 #include "crypto/shared/provider/testing/openssl_references.h"
 #include "crypto/shared/provider/testing/real_providers.h"
+#include "testing_support/hex_text.h"
 #include "zqt/base/stdexcept.h"
 
 namespace Crypto::Provider {
 namespace {
 
 using Crypto::testing::raisedMessage;
-using Primitive::testing::fromHex;
-using Primitive::testing::hex;
 using testing::Bytes;
 using testing::evpCbc;
+using testing_support::lowerHex;
+using testing_support::unhex;
 
 // One cipher family of one provider, driven through the same steps.
 class Family {
@@ -153,21 +154,21 @@ class ProviderCiphers : public ::testing::Test {
 
   testing::RealVaultcoreProvider vaultcore_;
   testing::RealMSCryptoProvider mscrypto_;
-  const Bytes key_ = fromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
-  const Bytes iv_ = fromHex("000102030405060708090a0b0c0d0e0f");
+  const Bytes key_ = unhex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+  const Bytes iv_ = unhex("000102030405060708090a0b0c0d0e0f");
 };
 
 TEST_F(ProviderCiphers, PublishedVectors) {
   // NIST SP 800-38A, F.2.5 and F.2.6.
-  const Bytes plain = fromHex(
+  const Bytes plain = unhex(
       "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
       "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
   const std::string cipher =
       "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"
       "39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b";
   // RFC 5794, A.3: one block under a zero IV is the block cipher itself.
-  const Bytes ariaKey = fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
-  const Bytes ariaPlain = fromHex("00112233445566778899aabbccddeeff");
+  const Bytes ariaKey = unhex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+  const Bytes ariaPlain = unhex("00112233445566778899aabbccddeeff");
   const Bytes zeroIV(16, 0);
   for (auto& f : families()) {
     SCOPED_TRACE(f->name());
@@ -176,13 +177,13 @@ TEST_F(ProviderCiphers, PublishedVectors) {
     const Bytes& in = f->aria() ? ariaPlain : plain;
     const std::string expected = f->aria() ? "f92bd7c79fb72e2f2b8f80c1972d24fc" : cipher;
     f->init(true, key, iv, false);
-    EXPECT_EQ(hex(runWhole(*f, true, in)), expected);
+    EXPECT_EQ(lowerHex(runWhole(*f, true, in)), expected);
     f->init(true, key, iv, false);
     const std::vector<std::size_t> blocks =
         f->aria() ? std::vector<std::size_t>{8} : std::vector<std::size_t>{16, 32, 48};
-    EXPECT_EQ(hex(run(*f, true, in, blocks)), expected);
+    EXPECT_EQ(lowerHex(run(*f, true, in, blocks)), expected);
     f->init(false, key, iv, false);
-    EXPECT_EQ(hex(runWhole(*f, false, fromHex(expected))), hex(in));
+    EXPECT_EQ(lowerHex(runWhole(*f, false, unhex(expected))), lowerHex(in));
   }
 }
 
@@ -231,7 +232,7 @@ TEST_F(ProviderCiphers, RandomMessagesInEveryPatternAgainstEVP) {
 
 TEST_F(ProviderCiphers, ANewIVStartsTheNextMessage) {
   const Bytes data(40, 0x5A);
-  const Bytes other = fromHex("ffeeddccbbaa99887766554433221100");
+  const Bytes other = unhex("ffeeddccbbaa99887766554433221100");
   for (auto& f : families()) {
     SCOPED_TRACE(f->name());
     f->init(true, key_, iv_, true);
@@ -284,7 +285,7 @@ TEST_F(ProviderCiphers, VaultcoreAesStreamingRefusals) {
   EXPECT_FALSE(f.alive());  // a failed final destroys the context
   // Bad padding: last byte 0 or 17, or unequal padding bytes.
   for (const Bytes& block :
-       {Bytes(16, 0), Bytes(16, 17), fromHex("0102030405060708090a0b0c0d0e0304")}) {
+       {Bytes(16, 0), Bytes(16, 17), unhex("0102030405060708090a0b0c0d0e0304")}) {
     AesFamily g(*vaultcore_, "Vaultcore AES");
     const Bytes cipher = evpCbc(false, true, false, key_, iv_, block);
     g.init(false, key_, iv_, true);

@@ -22,6 +22,7 @@
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/testing/wipe_checking_allocator.h"
 #include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
+#include "testing_support/hex_text.h"
 #include "zqt/base/stdexcept.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
 
@@ -29,8 +30,8 @@ namespace Crypto::Primitive {
 namespace {
 
 using testing::Bytes;
-using testing::fromHex;
-using testing::hex;
+using testing_support::lowerHex;
+using testing_support::unhex;
 
 // Runs the test server's reference once over all `requests` (JSON lines) and
 // returns its answers, one per request.
@@ -90,16 +91,16 @@ struct Case {
 std::string methodOf(const Case& c) { return c.pbkdf2 ? "SCRAMPBKDF2SHA256" : "SCRAMSHA256"; }
 
 std::string common(const Case& c) {
-  std::string s = "\"method\": \"" + methodOf(c) + "\", \"password\": \"" + hex(c.password) +
-                  "\", \"salt\": \"" + hex(c.salt) + "\"";
+  std::string s = "\"method\": \"" + methodOf(c) + "\", \"password\": \"" + lowerHex(c.password) +
+                  "\", \"salt\": \"" + lowerHex(c.salt) + "\"";
   if (c.pbkdf2) s += ", \"iterations\": " + std::to_string(c.iterations);
   return s;
 }
 
 std::string verifyRequest(const Case& c, const std::string& proof) {
   return "{\"op\": \"verify\", " + common(c) + ", \"server_challenge\": \"" +
-         hex(c.serverChallenge) + "\", \"client_challenge\": \"" + hex(c.clientChallenge) +
-         "\", \"client_proof\": \"" + proof + "\"}";
+         lowerHex(c.serverChallenge) + "\", \"client_challenge\": \"" +
+         lowerHex(c.clientChallenge) + "\", \"client_proof\": \"" + proof + "\"}";
 }
 
 std::unique_ptr<SCRAM> makeScram(const Case& c) {
@@ -116,8 +117,8 @@ void computeProofs(Case& c) {
                             c.salt.data(), c.salt.size(), c.serverChallenge.data(),
                             c.serverChallenge.size(), c.password.data(), c.password.size()),
       0);
-  c.clientProof = hex(client, 32);
-  c.serverProof = hex(server, 32);
+  c.clientProof = lowerHex(client, 32);
+  c.serverProof = lowerHex(server, 32);
 }
 
 TEST(SCRAM, ProofsAcceptedByTheTestServer) {
@@ -148,7 +149,7 @@ TEST(SCRAM, ProofsAcceptedByTheTestServer) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(methodOf(c) + " iterations " + std::to_string(c.iterations) + " password " +
-                 hex(c.password));
+                 lowerHex(c.password));
     EXPECT_EQ(field(answers[2 * i], "valid"), "true") << answers[2 * i];
     EXPECT_EQ(field(answers[2 * i], "server_proof"), c.serverProof);
     EXPECT_EQ(field(answers[2 * i + 1], "valid"), "false") << answers[2 * i + 1];
@@ -176,16 +177,17 @@ TEST(SCRAM, KeyScheduleMatchesTheTestServerAndItsRelations) {
     std::uint8_t stored[32], server[32], client[32], storedOnly[32], serverOnly[32];
     scram->deriveKeys(stored, server, c.salt.data(), c.salt.size(), c.password.data(),
                       c.password.size(), client);
-    EXPECT_EQ(hex(client, 32), field(answers[i], "client_key"));
-    EXPECT_EQ(hex(stored, 32), field(answers[i], "stored_key"));
-    EXPECT_EQ(hex(server, 32), field(answers[i], "server_key"));
+    EXPECT_EQ(lowerHex(client, 32), field(answers[i], "client_key"));
+    EXPECT_EQ(lowerHex(stored, 32), field(answers[i], "stored_key"));
+    EXPECT_EQ(lowerHex(server, 32), field(answers[i], "server_key"));
     // Without a ClientKey area the StoredKey area serves as it.
     scram->deriveKeys(storedOnly, serverOnly, c.salt.data(), c.salt.size(), c.password.data(),
                       c.password.size(), nullptr);
-    EXPECT_EQ(hex(storedOnly, 32), hex(stored, 32));
-    EXPECT_EQ(hex(serverOnly, 32), hex(server, 32));
+    EXPECT_EQ(lowerHex(storedOnly, 32), lowerHex(stored, 32));
+    EXPECT_EQ(lowerHex(serverOnly, 32), lowerHex(server, 32));
     // StoredKey = H(ClientKey).
-    EXPECT_EQ(hex(stored, 32), hex(testing::opensslDigest(3, Bytes(client, client + 32))));
+    EXPECT_EQ(lowerHex(stored, 32),
+              lowerHex(testing::opensslDigest(3, Bytes(client, client + 32))));
   }
 }
 
@@ -198,8 +200,8 @@ TEST(SCRAM, ProofRelationsAndChallengeOrder) {
                        second.data(), 64, password.data(), password.size());
   scram.generateClient(swappedProof, swappedServer, second.data(), 64, salt.data(), salt.size(),
                        first.data(), 64, password.data(), password.size());
-  EXPECT_NE(hex(proof, 32), hex(swappedProof, 32));
-  EXPECT_NE(hex(serverProof, 32), hex(swappedServer, 32));
+  EXPECT_NE(lowerHex(proof, 32), lowerHex(swappedProof, 32));
+  EXPECT_NE(lowerHex(serverProof, 32), lowerHex(swappedServer, 32));
 
   // proof XOR ClientSignature = ClientKey = H(SaltedPassword).
   const Bytes salted = testing::opensslHMAC(3, password, salt);
@@ -211,7 +213,7 @@ TEST(SCRAM, ProofRelationsAndChallengeOrder) {
   const Bytes signature = testing::opensslHMAC(3, storedKey, message);
   Bytes recovered(32);
   for (int i = 0; i < 32; ++i) recovered[i] = proof[i] ^ signature[i];
-  EXPECT_EQ(hex(recovered), hex(clientKey));
+  EXPECT_EQ(lowerHex(recovered), lowerHex(clientKey));
 
   // Without a server proof output only the client proof is computed, and
   // the same object gives the same proof again.
@@ -219,7 +221,7 @@ TEST(SCRAM, ProofRelationsAndChallengeOrder) {
   EXPECT_EQ(scram.generateClient(again, nullptr, first.data(), 64, salt.data(), salt.size(),
                                  second.data(), 64, password.data(), password.size()),
             0);
-  EXPECT_EQ(hex(again, 32), hex(proof, 32));
+  EXPECT_EQ(lowerHex(again, 32), lowerHex(proof, 32));
 }
 
 TEST(SCRAM, MD5AndSHA1ObjectsFollowTheSameSchedule) {
@@ -247,8 +249,9 @@ TEST(SCRAM, MD5AndSHA1ObjectsFollowTheSameSchedule) {
     Bytes signed2 = clientChallenge;
     signed2.insert(signed2.end(), salt.begin(), salt.end());
     signed2.insert(signed2.end(), serverChallenge.begin(), serverChallenge.end());
-    EXPECT_EQ(hex(proof, l), hex(expectedProof)) << number;
-    EXPECT_EQ(hex(server, l), hex(testing::opensslHMAC(number, serverKey, signed2))) << number;
+    EXPECT_EQ(lowerHex(proof, l), lowerHex(expectedProof)) << number;
+    EXPECT_EQ(lowerHex(server, l), lowerHex(testing::opensslHMAC(number, serverKey, signed2)))
+        << number;
   }
   EXPECT_THROW(SCRAM(4, zqtc::allocator::get_default()), zqtc::invalid_argument);
   EXPECT_THROW(SCRAM(0, zqtc::allocator::get_default()), zqtc::invalid_argument);
@@ -325,7 +328,7 @@ void expectAreasZero(const std::uint8_t* work, std::size_t l) {
   for (std::size_t area = 0; area < std::size(kAreas); ++area) {
     const std::uint8_t* begin = work + area * l;
     EXPECT_TRUE(std::all_of(begin, begin + l, [](std::uint8_t b) { return b == 0; }))
-        << kAreas[area] << " area holds " << hex(begin, l);
+        << kAreas[area] << " area holds " << lowerHex(begin, l);
   }
 }
 

@@ -25,6 +25,7 @@
 #include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
 #include "interfaces/orvex/impl/trace/trace_environment.h"
 #include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/hex_text.h"
 
 namespace ORVEX {
 namespace {
@@ -166,7 +167,7 @@ class ExchangeRun {
 // `prefixes` only.
 std::vector<std::string> describe(const PacketBytes& request) {
   const std::string text = P::testing::codecDescriptionOf(
-      support::testing::Bytes(request.begin(), request.end()), "describe-request");
+      testing_support::Bytes(request.begin(), request.end()), "describe-request");
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -183,9 +184,7 @@ std::vector<std::string> describe(const PacketBytes& request) {
   return lines;
 }
 
-std::string hexOf(const std::string& s) {
-  return support::testing::hex(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
-}
+std::string hexOf(const std::string& s) { return testing_support::upperHex(s); }
 
 // Without PBKDF2ITERATIONLIMIT a logon bounds the work as the method does
 // by itself.
@@ -445,7 +444,7 @@ TEST(AuthenticateAndConnectTest, HintRoutedConnectionsSendTheSessionContext) {
                   "ANCHORCONNID=6&ANCHORLOCHOST=a&ANCHORLOCPORT=30041");
   ASSERT_TRUE(run.run()) << run.error.message;
   const std::string text = P::testing::codecDescriptionOf(
-      support::testing::Bytes(run.channel().requests[2].begin(), run.channel().requests[2].end()),
+      testing_support::Bytes(run.channel().requests[2].begin(), run.channel().requests[2].end()),
       "describe-request");
   const std::string expected = "part kind=34 attributes=0 arguments=6\n";
   ASSERT_NE(text.find(expected), std::string::npos) << text;

@@ -17,6 +17,7 @@
 #include "interfaces/orvex/impl/protocol/request_segment.h"
 #include "interfaces/orvex/impl/protocol/testing/codec_bridge_runner.h"
 #include "interfaces/orvex/impl/transport/connection_uri.h"
+#include "testing_support/hex_text.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX {
@@ -24,9 +25,7 @@ namespace {
 
 namespace P = Communication::Protocol;
 
-std::string hexText(const std::string& bytes) {
-  return support::testing::hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
+std::string hexText(const std::string& bytes) { return testing_support::upperHex(bytes); }
 
 // The codec's lines of one option.
 std::string boolean(int id, bool value) {
@@ -77,7 +76,7 @@ std::vector<std::uint8_t> connectRequest(const std::vector<Fill>& fills,
 // first group with its complaint when it refuses the request).
 std::vector<std::vector<std::string>> optionLines(const std::vector<std::uint8_t>& request) {
   const std::string description = P::testing::codecDescriptionOf(
-      support::testing::Bytes(request.begin(), request.end()), "describe-request");
+      testing_support::Bytes(request.begin(), request.end()), "describe-request");
   std::vector<std::vector<std::string>> complaints;
   std::vector<std::vector<std::string>> segments;
   std::size_t at = 0;

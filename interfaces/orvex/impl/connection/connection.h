@@ -644,7 +644,7 @@ class Connection final : public ORVEX::Connection,
   bool isRoutedConnection(std::int32_t id) const noexcept override;
   bool xaStart() override;
   bool joinDistributedTransaction(std::int32_t& id) override;
-  void setRuntimeError(std::int32_t number) noexcept override;
+  void setRuntimeError(RuntimeError error) noexcept override;
 
   // ClientInfoChangeListener: every session sends the client info again.
   void markClientInfoChanged() noexcept override;

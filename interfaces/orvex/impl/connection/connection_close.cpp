@@ -18,9 +18,6 @@ namespace {
 
 namespace P = Communication::Protocol;
 
-constexpr std::int32_t kNotConnected = 5;
-constexpr std::int32_t kNoSegmentRoom = 77;
-
 }  // namespace
 
 ORVEX_Retcode Connection::close(CloseMode mode) {
@@ -34,7 +31,7 @@ ORVEX_Retcode Connection::close(bool commit, bool skipTransactionEnd, bool keepS
   clearItemErrors();
   lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR, "CLOSE CONNECTION");
   if (!isConnected()) {
-    itemErrors().setRuntimeError(asItem(), kNotConnected);
+    itemErrors().setRuntimeError(asItem(), RuntimeError::SESSION_NOT_CONNECTED);
     return trace.returns(ORVEX_NOT_OK);
   }
   {
@@ -97,7 +94,7 @@ ORVEX_Retcode Connection::executeSqlInternal(const char* sql, std::int32_t conne
       request.addSegment(static_cast<std::uint8_t>(P::MessageType::EXECUTEDIRECT),
                          fields_.autoCommit, false, *this, connectionId, 0, false);
   if (!segment.isValid()) {
-    own.setRuntimeError(asItem(), kNoSegmentRoom);
+    own.setRuntimeError(asItem(), RuntimeError::INVALID_REQUEST_PACKET);
     return trace.returns(failWith(ORVEX_NOT_OK));
   }
   P::Part command = segment.addPart(static_cast<std::uint8_t>(P::PartKind::COMMAND));

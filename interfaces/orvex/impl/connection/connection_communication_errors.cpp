@@ -123,13 +123,16 @@ void Connection::handleCommErrors(const char* name, std::int32_t connectionId,
   }
   lastFailureWasReceive_ = receiveFailed;
   if (index == 8) {
-    error.setRuntimeError(asItem(), 8, static_cast<const char*>(copied));
+    error.setRuntimeError(asItem(), RuntimeError::SESSION_RECONNECTED_AFTER_ERROR,
+                          static_cast<const char*>(copied));
   } else if (index == 3) {
-    error.setRuntimeError(asItem(), 3, static_cast<const char*>(copied));
+    error.setRuntimeError(asItem(), RuntimeError::CANCEL_WITH_DISCONNECT,
+                          static_cast<const char*>(copied));
   } else if (index == 1 && fields_.connDownRollbackError) {
-    error.setRuntimeError(asItem(), 1, static_cast<const char*>(copied));
+    error.setRuntimeError(asItem(), RuntimeError::CONNECTION_DOWN_ROLLED_BACK,
+                          static_cast<const char*>(copied));
   } else {
-    error.setRuntimeError(asItem(), 2, record.code,
+    error.setRuntimeError(asItem(), RuntimeError::CONNECTION_DOWN, record.code,
                           static_cast<std::int32_t>(RuntimeErrorRecord::MESSAGE_SIZE),
                           static_cast<const char*>(record.message));
   }
@@ -216,7 +219,7 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
       retrying = retrying && elapsed < waitTimeout;
     }
   } catch (const zqtc::exception& e) {
-    itemErrors().setFromException(asItem(), e, 129);
+    itemErrors().setFromException(asItem(), e, RuntimeError::UNHANDLED_EXCEPTION);
     result = ORVEX_NOT_OK;
   }
   if (result != ORVEX_NOT_OK) {

@@ -114,7 +114,8 @@ ORVEX_Retcode ConnectWalk::run(const char* host, std::int64_t hostLength, const 
   requestedSiteType_ = checks().getRequestedSiteType(isReconnect_);
   if ((requestedSiteType_ == SITE_TYPE_PRIMARY || requestedSiteType_ == SITE_TYPE_SECONDARY) &&
       c_.fields_.ignoreTopology) {
-    c_.itemErrors().setRuntimeError(c_.asItem(), 209, "ignoreTopology");
+    c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::SITE_TYPE_NOT_ALLOWED,
+                                    "ignoreTopology");
     return trace.returns(ORVEX_NOT_OK);
   }
   if (c_.fields_.connectTimeout != 0) {
@@ -135,7 +136,8 @@ ORVEX_Retcode ConnectWalk::run(const char* host, std::int64_t hostLength, const 
     candidates_.clear();
     if (!c_.environment_->locationManager().parseLocations(candidates_,
                                                            c_.credentials_.serverNode)) {
-      c_.itemErrors().setRuntimeError(c_.asItem(), 54, c_.credentials_.serverNode.buffer());
+      c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::INVALID_SERVERNODE,
+                                      c_.credentials_.serverNode.buffer());
       return trace.returns(ORVEX_NOT_OK);
     }
     const ORVEX_Retcode ordered = orderCandidates();
@@ -169,7 +171,7 @@ ORVEX_Retcode ConnectWalk::run(const char* host, std::int64_t hostLength, const 
         if (saved_.hasError()) {
           error.assign(saved_);
         } else {
-          error.setRuntimeError(c_.asItem(), 50);
+          error.setRuntimeError(c_.asItem(), RuntimeError::NO_REACHABLE_HOST);
         }
       }
       return trace.returns(ORVEX_NOT_OK);
@@ -195,7 +197,7 @@ ORVEX_Retcode ConnectWalk::run(const char* host, std::int64_t hostLength, const 
       continue;
     }
     drop(false);
-    c_.itemErrors().setRuntimeError(c_.asItem(), 50);
+    c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::NO_REACHABLE_HOST);
     return trace.returns(ORVEX_NOT_OK);
   }
   return trace.returns(finish());
@@ -237,7 +239,8 @@ ORVEX_Retcode ConnectWalk::resolveKey(const char* key) {
   ConnectionLogonValues values(*c_.allocator_);
   const std::int32_t resolved = UserStoreKeyResolution::resolve(key, context, values);
   if (resolved == UserStoreKeyResolution::NOT_RESOLVED) {
-    if (error.getErrorCount() == before) error.setRuntimeError(c_.asItem(), 45);
+    if (error.getErrorCount() == before)
+      error.setRuntimeError(c_.asItem(), RuntimeError::INVALID_KEY);
     return ORVEX_NOT_OK;
   }
   if (resolved != UserStoreKeyResolution::RESOLVED) return static_cast<ORVEX_Retcode>(resolved);
@@ -315,7 +318,7 @@ bool ConnectWalk::locationBudget(ConnectBudget& budget) {
   budget.startMs = now();
   if (!ORVEX::locationBudget(total_, start_, budget.startMs, c_.fields_.nodeConnectTimeout,
                              budget.lengthMs)) {
-    c_.itemErrors().setRuntimeError(c_.asItem(), 52);
+    c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::CONNECT_TIMEOUT);
     return false;
   }
   return true;
@@ -340,7 +343,7 @@ int ConnectWalk::tryCandidate(const LocationHandle& location) {
       timeout == 0 ? -1 : static_cast<std::int32_t>(std::min<std::uint32_t>(timeout, INT32_MAX));
   taken_->setCommunicationTimeout(communicationTimeout);
   if (total_ != 0 && now() >= start_ + total_) {
-    error.setRuntimeError(c_.asItem(), 52);
+    error.setRuntimeError(c_.asItem(), RuntimeError::CONNECT_TIMEOUT);
     taken_.release();
     return -1;
   }
@@ -444,7 +447,7 @@ ORVEX_Retcode Connection::connect(const char* host, std::int64_t hostLength, con
     if (e.error_code() == ERR_ORVEX_LOGON_CREDENTIAL_MISSING().code()) {
       credentials_.clearSessionCookie();
     }
-    itemErrors().setFromException(asItem(), e, 129);
+    itemErrors().setFromException(asItem(), e, RuntimeError::UNHANDLED_EXCEPTION);
   }
   return ORVEX_NOT_OK;
 }

@@ -19,7 +19,7 @@ ORVEX_Retcode Connection::setCurrentSchema(bool isReconnect) noexcept {
   try {
     zqtc::string sql(*allocator_);
     if (!buildSetSchemaSql(schema.buffer(), static_cast<std::size_t>(schema.byteLength()), sql)) {
-      itemErrors().setRuntimeError(asItem(), 44, schema.buffer());
+      itemErrors().setRuntimeError(asItem(), RuntimeError::INVALID_CURRENT_SCHEMA, schema.buffer());
       return trace.returns(ORVEX_NOT_OK);
     }
     return trace.returns(

@@ -34,7 +34,7 @@ ORVEX_Retcode Connection::processImplicitXASession(
   // than the reply holds cannot be read.
   const auto length = static_cast<std::uint32_t>(transactionIdPart.getBufferLength());
   if (transactionIdPart.getArgumentCount() < 1 || transactionIdPart.getReadableLength() < length) {
-    error.setRuntimeError(asItem(), 79);
+    error.setRuntimeError(asItem(), RuntimeError::INVALID_REPLY_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
   try {
@@ -44,7 +44,7 @@ ORVEX_Retcode Connection::processImplicitXASession(
     error.addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   } catch (const zqtc::exception& e) {
-    error.setFromException(asItem(), e, 159);
+    error.setFromException(asItem(), e, RuntimeError::TRANSACTION_STATE_EXCEPTION);
     return trace.returns(ORVEX_NOT_OK);
   }
   if (fields_.masterCommitRedirectionSupported) {

@@ -18,7 +18,7 @@ ORVEX_Retcode ConnectionItemState::assertNotReconnected() noexcept {
   ConnectionTrace(runtime, connection_)
       .header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR,
               "RECONNECT ERROR SET - assertNotReconnected -");
-  error_.setRuntimeError(*item_, 7);
+  error_.setRuntimeError(*item_, RuntimeError::SESSION_RECONNECTED);
   return trace.returns(ORVEX_NOT_OK);
 }
 

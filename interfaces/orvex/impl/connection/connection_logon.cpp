@@ -33,7 +33,7 @@ std::int32_t ConnectionLogon::authenticate(std::uint32_t cookieLength, ReplyPack
                                   c_.credentials_.sessionCookie, cookieLength, reply, budget_,
                                   error(), initiator, replayContext);
   } catch (const zqtc::exception& e) {
-    error().setFromException(item(), e, 129);
+    error().setFromException(item(), e, RuntimeError::UNHANDLED_EXCEPTION);
     return 1;
   }
 }

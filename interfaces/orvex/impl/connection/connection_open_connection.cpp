@@ -30,12 +30,13 @@ std::int32_t Connection::openConnection(SiteTypeVolumeId target, Error& error, b
   MethodTraceScope trace(runtime_, "Connection::openConnection");
   const ConnectionTrace lines(runtime_, this);
   if (topology_.systemInfo().locations().empty()) {
-    error.setRuntimeError(asItem(), 50);
+    error.setRuntimeError(asItem(), RuntimeError::NO_REACHABLE_HOST);
     return trace.returns(0);
   }
   const Handle anchor = set_.findConnection(set_.getAnchorConnectionId());
   if (!anchor || !anchor->isConnected()) {
-    error.setRuntimeError(asItem(), 47, "secondary connect", "no anchor connection");
+    error.setRuntimeError(asItem(), RuntimeError::CONNECTION_FAILED, "secondary connect",
+                          "no anchor connection");
     return trace.returns(0);
   }
   // The set's record of the anchor: the site of its logon's topology.
@@ -58,16 +59,17 @@ std::int32_t Connection::openConnection(SiteTypeVolumeId target, Error& error, b
       return trace.returns(topology_.getConnectionForVolume(target.volumeId));
     }
   } else if (anchorType == SITE_TYPE_SECONDARY && isPrimaryOrNone(target.siteType)) {
-    error.setRuntimeError(asItem(), 162);
+    error.setRuntimeError(asItem(), RuntimeError::FORCE_ROUTING_INVALID_SITE);
     return trace.returns(0);
   }
   if (target.siteType == anchorType &&
       volumeIdOf(target.volumeId) == volumeIdOf(set_.getAnchorSiteVolumeId())) {
-    error.setRuntimeError(asItem(), 47, "reconnect", "Cannot reconnect anchor connection");
+    error.setRuntimeError(asItem(), RuntimeError::CONNECTION_FAILED, "reconnect",
+                          "Cannot reconnect anchor connection");
     return trace.returns(0);
   }
   if (set_.findConnectionIdForSite(target, topology_.isMultiSite()) != 0) {
-    error.setRuntimeError(asItem(), 155,
+    error.setRuntimeError(asItem(), RuntimeError::INTERNAL_ERROR,
                           "Attempt to open multiple physical connections to the same SiteType "
                           "and VolumeID");
     return trace.returns(0);
@@ -75,7 +77,7 @@ std::int32_t Connection::openConnection(SiteTypeVolumeId target, Error& error, b
   LocationHandle location = topology_.systemInfo().findLocation(target);
   Handle session;
   if (!location) {
-    error.setRuntimeError(asItem(), 50);
+    error.setRuntimeError(asItem(), RuntimeError::NO_REACHABLE_HOST);
   } else {
     const std::int32_t number = physicalCounter_.fetch_add(1, std::memory_order_relaxed) + 1;
     // A session on the secondary site of a primary anchor starts from a
@@ -158,11 +160,12 @@ std::int32_t Connection::openConnection(SiteTypeVolumeId target, Error& error, b
   if (topology_.updateTopology(&segment, sessionLocation, indexServers, credentials_.anchorDbsid) !=
       0) {
     if (hintRouted) return trace.returns(fallBack());
-    error.setRuntimeError(asItem(), 51);
+    error.setRuntimeError(asItem(), RuntimeError::VOLUME_ID_ZERO);
     return trace.returns(0);
   }
   if (fields_.ignoreTopology) {
-    error.setRuntimeError(asItem(), 47, "connect for routing", "starting to ignore topology");
+    error.setRuntimeError(asItem(), RuntimeError::CONNECTION_FAILED, "connect for routing",
+                          "starting to ignore topology");
     return trace.returns(0);
   }
   bool reconnectRequired = false;

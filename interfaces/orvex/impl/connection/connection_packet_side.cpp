@@ -22,7 +22,7 @@ std::int32_t Connection::getRequestPacket(RequestPacket& packet, Error& error,
       anchor ? anchor->getPacketSize() : PhysicalConnection::MIN_PACKET_SIZE;
   if (size == 0) size = packetSize;
   if (size > getPacketSizeLimit()) {
-    error.setRuntimeError(asItem(), 211);
+    error.setRuntimeError(asItem(), RuntimeError::REQUEST_PACKET_TOO_LARGE);
     return 1;
   }
   std::uint8_t* buffer = nullptr;

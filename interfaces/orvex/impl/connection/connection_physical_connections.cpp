@@ -65,7 +65,7 @@ ORVEX_Retcode Connection::getPhysicalConnection(const LocationHandle& location, 
       return trace.returns(ORVEX_NOT_OK);
     }
   } catch (const zqtc::exception& e) {
-    error.setFromException(asItem(), e, 129);
+    error.setFromException(asItem(), e, RuntimeError::UNHANDLED_EXCEPTION);
     return trace.returns(ORVEX_NOT_OK);
   }
   if (served) return trace.returns(result);
@@ -78,7 +78,7 @@ ORVEX_Retcode Connection::getPhysicalConnection(const LocationHandle& location, 
                  "UNSET IGNORETOPOLOGY OR SPECIFY CORRECT HOST:PORT FOR DATABASENAME '",
                  database.c_str(), "'");
       release(false);
-      error.setRuntimeError(asItem(), 53);
+      error.setRuntimeError(asItem(), RuntimeError::CANNOT_SEND_DATABASE_NAME);
       return trace.returns(ORVEX_NOT_OK);
     }
     handle.release();
@@ -87,7 +87,7 @@ ORVEX_Retcode Connection::getPhysicalConnection(const LocationHandle& location, 
       redirected =
           makeLocation(*allocator_, host.c_str(), host.size(), static_cast<std::uint16_t>(port));
     } catch (const zqtc::exception& e) {
-      error.setFromException(asItem(), e, 129);
+      error.setFromException(asItem(), e, RuntimeError::UNHANDLED_EXCEPTION);
       return trace.returns(ORVEX_NOT_OK);
     }
     masterSiteVolumeId = NO_SITE_VOLUME_ID;
@@ -100,7 +100,7 @@ ORVEX_Retcode Connection::getPhysicalConnection(const LocationHandle& location, 
     return trace.returns(
         getPhysicalConnection(redirected, handle, masterSiteVolumeId, budget, false));
   }
-  if (!error.hasError()) error.setRuntimeError(asItem(), 50);
+  if (!error.hasError()) error.setRuntimeError(asItem(), RuntimeError::NO_REACHABLE_HOST);
   release(false);
   return trace.returns(ORVEX_NOT_OK);
 }

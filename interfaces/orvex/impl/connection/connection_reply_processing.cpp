@@ -99,7 +99,7 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
       *out << "</INVALID REPLY>\n";
       out->flush();
     }
-    error.setRuntimeError(asItem(), 79);
+    error.setRuntimeError(asItem(), RuntimeError::INVALID_REPLY_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
   if (segment.getFunctionCode() == kFunctionCodeLeaveHintRouting) set_.closeAllHintRouted();
@@ -170,7 +170,7 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
   try {
     if (transaction_.isWriteMember(replyId)) transaction_.addWriteMemberAsOfLastReply(replyId);
   } catch (const zqtc::exception& e) {
-    error.setFromException(asItem(), e, 159);
+    error.setFromException(asItem(), e, RuntimeError::TRANSACTION_STATE_EXCEPTION);
     return trace.returns(ORVEX_NOT_OK);
   }
   if (transaction_.getState() == TransactionState::WRITE) {
@@ -259,7 +259,7 @@ ORVEX_Retcode Connection::updateTransactionStatus(std::int32_t connectionId, std
       return trace.returns(ORVEX_OK);
     }
   } catch (const zqtc::exception& e) {
-    error.setFromException(asItem(), e, 159);
+    error.setFromException(asItem(), e, RuntimeError::TRANSACTION_STATE_EXCEPTION);
     return trace.returns(ORVEX_NOT_OK);
   }
   // The server closed the session (or sent an action no server sends).

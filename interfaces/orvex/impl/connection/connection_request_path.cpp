@@ -95,7 +95,7 @@ ORVEX_Retcode Connection::sqlaexecute(std::int32_t connectionId, RequestPacket& 
   const Handle physical = resolvePhysicalConnection(connectionId);
   if (!physical) {
     error.clear();
-    error.setRuntimeError(asItem(), 5);
+    error.setRuntimeError(asItem(), RuntimeError::SESSION_NOT_CONNECTED);
     return trace.returns(ORVEX_NOT_OK);
   }
   return trace.returns(sqlaexecute_clientconnection(physical, request, reply, flags, error,
@@ -152,7 +152,7 @@ void Connection::failTransfer(const Handle& physical, std::int32_t failedId,
   };
   if ((flags & REQUEST_FORCE_ROUTED) != 0) {
     traceStep("Force routed connection to the secondary lost -");
-    error.setRuntimeError(asItem(), 170);
+    error.setRuntimeError(asItem(), RuntimeError::FORCE_ROUTING_COMMUNICATION_FAILED);
     set_.closeAllHintRouted();
     return;
   }
@@ -160,7 +160,7 @@ void Connection::failTransfer(const Handle& physical, std::int32_t failedId,
     traceStep(
         "Hint based routed connection to the secondary lost, attempting fallback to the "
         "primary -");
-    error.setRuntimeError(asItem(), 161);
+    error.setRuntimeError(asItem(), RuntimeError::HINT_ROUTING_FAILED);
     set_.closeAllHintRouted();
     return;
   }
@@ -174,7 +174,7 @@ void Connection::failTransfer(const Handle& physical, std::int32_t failedId,
       anchorId != 0 && anchorId != failedId) {
     ++counters_[kSecondaryFallbackCounter];
     traceStep("Secondary connection appears dead, attempting fallback to the primary/anchor -");
-    error.setRuntimeError(asItem(), 177);
+    error.setRuntimeError(asItem(), RuntimeError::NON_ANCHOR_CONNECTION_DROPPED);
     set_.removeConnection(failedId);
     return;
   }
@@ -195,7 +195,7 @@ ORVEX_Retcode Connection::sqlasend(std::int32_t connectionId, RequestPacket& req
   const Handle physical = resolvePhysicalConnection(connectionId);
   if (!physical) {
     error.clear();
-    error.setRuntimeError(asItem(), 5);
+    error.setRuntimeError(asItem(), RuntimeError::SESSION_NOT_CONNECTED);
     return trace.returns(ORVEX_NOT_OK);
   }
   return trace.returns(sqlasend_clientconnection(physical, request, flags, error));
@@ -231,7 +231,7 @@ ORVEX_Retcode Connection::sqlareceive(std::int32_t connectionId, RequestPacket& 
   MethodTraceScope trace(runtime_, "Connection::sqlareceive");
   if (connectionId == 0) {
     error.clear();
-    error.setRuntimeError(asItem(), 5);
+    error.setRuntimeError(asItem(), RuntimeError::SESSION_NOT_CONNECTED);
     return trace.returns(ORVEX_NOT_OK);
   }
   return trace.returns(sqlareceive_clientconnection(set_.findConnection(connectionId), request,
@@ -246,7 +246,7 @@ ORVEX_Retcode Connection::sqlareceive_clientconnection(const Handle& physical,
   MethodTraceScope trace(runtime_, "Connection::sqlareceive_clientconnection");
   error.clear();
   if (!physical || steps_.isReconnectInProgress()) {
-    error.setRuntimeError(asItem(), 5);
+    error.setRuntimeError(asItem(), RuntimeError::SESSION_NOT_CONNECTED);
     return trace.returns(ORVEX_NOT_OK);
   }
   RuntimeErrorRecord record;

@@ -54,7 +54,7 @@ ORVEX_Retcode Connection::executeSqlInternalOnAllOpenSessions(const char* sql, b
     e.caught();
     itemErrors().addMemoryAllocationFailed(1);
   } catch (const zqtc::exception& e) {
-    itemErrors().setFromException(asItem(), e, 159);
+    itemErrors().setFromException(asItem(), e, RuntimeError::TRANSACTION_STATE_EXCEPTION);
   }
   return ORVEX_NOT_OK;
 }
@@ -71,10 +71,11 @@ ORVEX_Retcode Connection::setTransactionIsolation(int level, bool skipPrimary, b
     case IsolationChange::UNCHANGED:
       return trace.returns(ORVEX_OK);
     case IsolationChange::NOT_CONNECTED:
-      itemErrors().setRuntimeError(asItem(), 5);
+      itemErrors().setRuntimeError(asItem(), RuntimeError::SESSION_NOT_CONNECTED);
       return trace.returns(ORVEX_NOT_OK);
     case IsolationChange::INVALID_LEVEL:
-      itemErrors().setRuntimeError(asItem(), 92, static_cast<std::int32_t>(level));
+      itemErrors().setRuntimeError(asItem(), RuntimeError::INVALID_ISOLATION_LEVEL,
+                                   static_cast<std::int32_t>(level));
       return trace.returns(ORVEX_NOT_OK);
     case IsolationChange::SEND:
       break;

@@ -184,7 +184,7 @@ std::int32_t ConnectionTopology::disableDistribution(const char* reason) {
                               !PropertyValueText::equalsIgnoreCase(*siteType, "SECONDARY"))) {
     return 0;
   }
-  owner_->error().setRuntimeError(owner_->item(), RUNTIME_ERROR_SITE_TYPE_NOT_ALLOWED, reason);
+  owner_->error().setRuntimeError(owner_->item(), RuntimeError::SITE_TYPE_NOT_ALLOWED, reason);
   return 1;
 }
 

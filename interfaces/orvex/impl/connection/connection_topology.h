@@ -45,8 +45,6 @@ class TopologyUpdate;
 
 // The part kind of TOPOLOGY INFORMATION.
 inline constexpr std::uint8_t TOPOLOGY_INFORMATION_PART_KIND = 15;
-// The runtime error of a refused topology under SITETYPE PRIMARY/SECONDARY.
-inline constexpr std::int32_t RUNTIME_ERROR_SITE_TYPE_NOT_ALLOWED = 209;
 
 class ConnectionTopology {
  public:

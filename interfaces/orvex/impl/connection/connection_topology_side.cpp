@@ -44,8 +44,8 @@ bool Connection::joinDistributedTransaction(std::int32_t&) {
 }
 
 // The joins set one runtime error only, the invalid transaction state.
-void Connection::setRuntimeError(std::int32_t) noexcept {
-  itemErrors().setRuntimeError(asItem(), RUNTIME_ERROR_INVALID_TRANSACTION_STATE);
+void Connection::setRuntimeError(RuntimeError) noexcept {
+  itemErrors().setRuntimeError(asItem(), RuntimeError::INVALID_TRANSACTION_STATE);
 }
 
 }  // namespace ORVEX::Session

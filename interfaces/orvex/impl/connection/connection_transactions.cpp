@@ -59,7 +59,7 @@ ORVEX_Retcode Connection::endTransaction(bool commit) noexcept {
     }
   }
   if (!addTransactionEndSegment(request, *this, target.messageType, target.connectionId)) {
-    itemErrors().setRuntimeError(asItem(), 77);
+    itemErrors().setRuntimeError(asItem(), RuntimeError::INVALID_REQUEST_PACKET);
     return ORVEX_NOT_OK;
   }
   ReplyPacket reply;
@@ -93,7 +93,7 @@ void Connection::setAutoCommit(bool on, bool updateProperty) noexcept {
     lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_ERROR,
                on ? "::SET AUTOCOMMIT ON" : "::SET AUTOCOMMIT OFF",
                " - [FAILED] - XA TRANSACTION IN PROGRESS");
-    itemErrors().setRuntimeError(asItem(), 169);
+    itemErrors().setRuntimeError(asItem(), RuntimeError::XA_TRANSACTION_IN_PROGRESS);
     return;
   }
   const bool wasOn = fields_.autoCommit;

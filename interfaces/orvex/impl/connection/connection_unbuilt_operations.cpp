@@ -7,7 +7,8 @@
 namespace ORVEX::Session {
 
 ORVEX_Retcode Connection::notBuilt(const char* feature) noexcept {
-  itemErrors().setRuntimeError(asItem(), 4, feature, "connection", static_cast<std::int32_t>(0));
+  itemErrors().setRuntimeError(asItem(), RuntimeError::FEATURE_NOT_IMPLEMENTED, feature,
+                               "connection", static_cast<std::int32_t>(0));
   return ORVEX_NOT_OK;
 }
 

@@ -111,7 +111,7 @@ ORVEX_Retcode logOn(ConnectionLogonContext& context, bool isReconnect, bool& rec
   }
   if (context.updateTopology(segment, dbsid) != 0) {
     context.release();
-    error.setRuntimeError(context.item(), 51);
+    error.setRuntimeError(context.item(), RuntimeError::VOLUME_ID_ZERO);
     return ORVEX_NOT_OK;
   }
   if (context.evaluateConnectOption(options, reconnectRequired) != 0) {

@@ -18,7 +18,10 @@ namespace {
 
 namespace P = Communication::Protocol;
 
-constexpr std::int32_t kNoSegmentRoom = 77;
+// buildRequest's status when no segment could be started: the number of
+// the runtime error it is reported as.
+constexpr std::int32_t kNoSegmentRoom =
+    static_cast<std::int32_t>(RuntimeError::INVALID_REQUEST_PACKET);
 
 }  // namespace
 
@@ -71,7 +74,7 @@ ORVEX_Retcode ServerObjectRelease::dropCursor(const ResultSetId& id, Error& erro
                    id.connectionId, kClosedCursorsCounter, error);
   if (built == kNoSegmentRoom) {
     // The runtime error stays in the connection's own error object.
-    host_.ownError().setRuntimeError(host_.errorItem(), kNoSegmentRoom);
+    host_.ownError().setRuntimeError(host_.errorItem(), RuntimeError::INVALID_REQUEST_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
   ORVEX_Retcode result = built == ORVEX_OK ? ORVEX_OK : ORVEX_NOT_OK;

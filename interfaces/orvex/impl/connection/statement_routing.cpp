@@ -219,21 +219,21 @@ std::int32_t selectPhysicalConnectionForceRouted(StatementRoutingOwner& connecti
   }
   const ConnectionItem& item = connection.item();
   if (connection.systemReplicationProtocolVersion() == 0) {
-    error.setRuntimeError(item, RUNTIME_ERROR_FORCE_ROUTING_NOT_ACTIVE_ACTIVE);
+    error.setRuntimeError(item, RuntimeError::FORCE_ROUTING_NOT_ACTIVE_ACTIVE);
     return trace.returns(std::int32_t{0});
   }
   if (connection.transaction().getState() == TransactionState::WRITE) {
-    error.setRuntimeError(item, RUNTIME_ERROR_FORCE_ROUTING_IN_TRANSACTION);
+    error.setRuntimeError(item, RuntimeError::FORCE_ROUTING_IN_TRANSACTION);
     return trace.returns(std::int32_t{0});
   }
   const std::int32_t isolation = connection.isolationLevel();
   if (isolation != 0 && isolation != 1) {
-    error.setRuntimeError(item, RUNTIME_ERROR_FORCE_ROUTING_ISOLATION_LEVEL);
+    error.setRuntimeError(item, RuntimeError::FORCE_ROUTING_ISOLATION_LEVEL);
     return trace.returns(std::int32_t{0});
   }
   SiteType siteType = SITE_TYPE_NONE;
   if (!connection.refreshedSiteType(siteId, siteType)) {
-    error.setRuntimeError(item, RUNTIME_ERROR_FORCE_ROUTING_INVALID_SITE);
+    error.setRuntimeError(item, RuntimeError::FORCE_ROUTING_INVALID_SITE);
     return trace.returns(std::int32_t{0});
   }
   const std::int32_t primary = connection.getPrimaryConnection();
@@ -252,7 +252,7 @@ std::int32_t selectPhysicalConnectionForceRouted(StatementRoutingOwner& connecti
       const std::int32_t opened = connection.openConnection(candidate, openError, true);
       if (opened != 0 && connection.siteIdOfConnection(opened) == siteId) id = opened;
     }
-    if (id == 0) error.setRuntimeError(item, RUNTIME_ERROR_FORCE_ROUTING_INVALID_SITE);
+    if (id == 0) error.setRuntimeError(item, RuntimeError::FORCE_ROUTING_INVALID_SITE);
   }
   const ConnectionTrace lines = connection.trace();
   lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "  CONNECTION FOR FORCE ROUTED: ");

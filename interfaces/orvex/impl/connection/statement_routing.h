@@ -60,12 +60,6 @@ namespace ORVEX {
 // The location index of a statement that has not chosen one yet.
 inline constexpr std::uint32_t NO_LOCATION_INDEX = 0xFFFFFFFF;
 
-// Runtime errors of forced routing.
-inline constexpr std::int32_t RUNTIME_ERROR_FORCE_ROUTING_INVALID_SITE = 162;
-inline constexpr std::int32_t RUNTIME_ERROR_FORCE_ROUTING_IN_TRANSACTION = 171;
-inline constexpr std::int32_t RUNTIME_ERROR_FORCE_ROUTING_ISOLATION_LEVEL = 172;
-inline constexpr std::int32_t RUNTIME_ERROR_FORCE_ROUTING_NOT_ACTIVE_ACTIVE = 173;
-
 using StatementLocations = std::span<const SiteTypeVolumeId>;
 using ConnectionIdSet = zqtc::set<std::int32_t>;
 

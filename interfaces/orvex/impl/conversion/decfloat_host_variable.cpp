@@ -10,7 +10,8 @@ namespace ORVEX::Conversion {
 
 void requireDecFloatLength(const HostVariable& host, const ConversionOptions& options) {
   if (host.bufferLength != 8 && host.bufferLength < 16) {
-    raiseWithNumber(__FILE__, __LINE__, 43, host.bufferLength, options);
+    raiseWithNumber(__FILE__, __LINE__, RuntimeError::DECFLOAT_UNSUPPORTED_LENGTH,
+                    host.bufferLength, options);
   }
 }
 

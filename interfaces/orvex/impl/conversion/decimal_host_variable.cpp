@@ -45,13 +45,15 @@ void overflowText(const std::uint8_t* digits, std::size_t count, std::int64_t ex
 DecimalHostLength decodeDecimalHostLength(const HostVariable& host,
                                           const ConversionOptions& options) {
   if (host.lengthIndicator == nullptr || isDecimalLengthWord(host.bufferLength)) {
-    if (!isDecimalLengthWord(host.bufferLength)) raiseColumnError(__FILE__, __LINE__, 28, options);
+    if (!isDecimalLengthWord(host.bufferLength))
+      raiseColumnError(__FILE__, __LINE__, RuntimeError::DECIMAL_INVALID_INDICATOR, options);
     return fromWord(host.bufferLength);
   }
   if (!isDecimalLengthWord(*host.lengthIndicator))
-    raiseColumnError(__FILE__, __LINE__, 28, options);
+    raiseColumnError(__FILE__, __LINE__, RuntimeError::DECIMAL_INVALID_INDICATOR, options);
   DecimalHostLength target = fromWord(*host.lengthIndicator);
-  if (bufferRoom(host) < target.byteLength) raiseConversionFailed(__FILE__, __LINE__, 33, options);
+  if (bufferRoom(host) < target.byteLength)
+    raiseConversionFailed(__FILE__, __LINE__, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options);
   target.byteLength = bufferRoom(host);
   return target;
 }
@@ -66,8 +68,8 @@ ORVEX_Retcode writePackedDecimal(const std::uint8_t* digits, std::size_t count,
   if (!zero && exponent > p - s) {
     char text[80];
     overflowText(digits, count, exponent, negative, text);
-    raiseWithValuePrecision(__FILE__, __LINE__, 11, text, target.precision, target.scale, true,
-                            options);
+    raiseWithValuePrecision(__FILE__, __LINE__, RuntimeError::NUMERIC_OVERFLOW_WITH_PRECISION, text,
+                            target.precision, target.scale, true, options);
   }
   const auto n = static_cast<std::int64_t>(count);
   const bool truncated = exponent < n && s < n - exponent;

@@ -73,8 +73,8 @@ TextDelivery textDeliveryFor(std::int32_t hostType) noexcept {
 
 void raiseHostTooShort(const HostVariable& host, std::size_t size,
                        const ConversionOptions& options) {
-  raiseWithSizes(__FILE__, __LINE__, 41, static_cast<std::int64_t>(size), host.bufferLength,
-                 options);
+  raiseWithSizes(__FILE__, __LINE__, RuntimeError::CONVERSION_WOULD_TRUNCATE,
+                 static_cast<std::int64_t>(size), host.bufferLength, options);
 }
 
 }  // namespace ORVEX::Conversion

@@ -87,7 +87,7 @@ void OutputConversionException::setValueText(const char* text) noexcept {
 
 void raiseInvalidHostType(const char* file, std::int32_t line, const ConversionOptions& options) {
   OutputConversionException e(file, line, options, false);
-  e.error().addRuntimeError(69, hostName(options), column(options));
+  e.error().addRuntimeError(RuntimeError::INVALID_HOST_TYPE, hostName(options), column(options));
   zqtc::raise_exception(e);
 }
 
@@ -182,15 +182,15 @@ void raiseInvalidNullMarker(const char* file, std::int32_t line, std::uint8_t ma
   }
   OutputConversionException e(file, line, options, false);
   const TypeCodeName type(options.typeCode);
-  e.error().addRuntimeError(34, column(options), type.c_str(), hostName(options),
-                            static_cast<const char*>(text));
+  e.error().addRuntimeError(RuntimeError::CONVERSION_FROM_TYPE_FAILED_WITH_REASON, column(options),
+                            type.c_str(), hostName(options), static_cast<const char*>(text));
   zqtc::raise_exception(e);
 }
 
 void raiseNotImplemented(const char* file, std::int32_t line, const char* feature,
                          const ConversionOptions& options) {
   OutputConversionException e(file, line, options, false);
-  e.error().addRuntimeError(4, feature, e.file_name(), line);
+  e.error().addRuntimeError(RuntimeError::FEATURE_NOT_IMPLEMENTED, feature, e.file_name(), line);
   zqtc::raise_exception(e);
 }
 

@@ -53,25 +53,49 @@ TEST(OutputConversionException, EachFormFillsItsRow) {
   const Case cases[] = {
       {[&] { raiseInvalidHostType(__FILE__, __LINE__, o); }, ORVEX_NOT_OK, -10301,
        "Invalid host type (INT4) for parameter (3)"},
-      {[&] { raiseConversionFailed(__FILE__, __LINE__, 33, o); }, ORVEX_NOT_OK, -10427,
+      {[&] {
+         raiseConversionFailed(__FILE__, __LINE__, RuntimeError::CONVERSION_FROM_TYPE_FAILED, o);
+       },
+       ORVEX_NOT_OK, -10427,
        "Conversion of parameter/column (3) from data type NVARCHAR to INT4 failed"},
-      {[&] { raiseColumnError(__FILE__, __LINE__, 28, o); }, ORVEX_NOT_OK, -10416,
+      {[&] { raiseColumnError(__FILE__, __LINE__, RuntimeError::DECIMAL_INVALID_INDICATOR, o); },
+       ORVEX_NOT_OK, -10416,
        "Invalid indicator value for DECIMAL input value for  parameter/column (3)"},
-      {[&] { raiseWithNumber(__FILE__, __LINE__, 43, 12, o); }, ORVEX_NOT_OK, -10428,
-       "Unsupported length 12 of decimal float parameter/column (3)"},
-      {[&] { raiseWithValue(__FILE__, __LINE__, 10, "70000", true, o); }, ORVEX_OVERFLOW, -10811,
+      {[&] {
+         raiseWithNumber(__FILE__, __LINE__, RuntimeError::DECFLOAT_UNSUPPORTED_LENGTH, 12, o);
+       },
+       ORVEX_NOT_OK, -10428, "Unsupported length 12 of decimal float parameter/column (3)"},
+      {[&] {
+         raiseWithValue(__FILE__, __LINE__, RuntimeError::NUMERIC_OVERFLOW_WITH_VALUE, "70000",
+                        true, o);
+       },
+       ORVEX_OVERFLOW, -10811,
        "Numeric overflow for parameter/column (3) source type NVARCHAR, target type INT4, value "
        "'70000'"},
-      {[&] { raiseWithValue(__FILE__, __LINE__, 10, nullptr, true, o); }, ORVEX_OVERFLOW, -10811,
+      {[&] {
+         raiseWithValue(__FILE__, __LINE__, RuntimeError::NUMERIC_OVERFLOW_WITH_VALUE, nullptr,
+                        true, o);
+       },
+       ORVEX_OVERFLOW, -10811,
        "Numeric overflow for parameter/column (3) source type NVARCHAR, target type INT4, value "
        "'unknown'"},
-      {[&] { raiseWithValue(__FILE__, __LINE__, 34, "why", false, o); }, ORVEX_NOT_OK, -10427,
+      {[&] {
+         raiseWithValue(__FILE__, __LINE__, RuntimeError::CONVERSION_FROM_TYPE_FAILED_WITH_REASON,
+                        "why", false, o);
+       },
+       ORVEX_NOT_OK, -10427,
        "Conversion of parameter/column (3) from data type NVARCHAR to INT4 failed (why)"},
-      {[&] { raiseWithValuePrecision(__FILE__, __LINE__, 11, ".1E15", 15, 2, true, o); },
+      {[&] {
+         raiseWithValuePrecision(__FILE__, __LINE__, RuntimeError::NUMERIC_OVERFLOW_WITH_PRECISION,
+                                 ".1E15", 15, 2, true, o);
+       },
        ORVEX_OVERFLOW, -10811,
        "Numeric overflow for parameter/column (3) source type NVARCHAR, target type INT4, value "
        "'.1E15', target precision 15, target scale 2"},
-      {[&] { raiseWithSizes(__FILE__, __LINE__, 41, 9, 8, o); }, ORVEX_NOT_OK, -10401,
+      {[&] {
+         raiseWithSizes(__FILE__, __LINE__, RuntimeError::CONVERSION_WOULD_TRUNCATE, 9, 8, o);
+       },
+       ORVEX_NOT_OK, -10401,
        "Conversion of parameter/column (3) would truncate data (from NVARCHAR to INT4, needed 9, "
        "supplied 8 bytes)"},
       {[&] { raiseInvalidNullMarker(__FILE__, __LINE__, 7, o); }, ORVEX_NOT_OK, -10427,
@@ -111,21 +135,28 @@ TEST(OutputConversionException, TypeCodesPrintByWireNameHostTypesByDisplayName) 
   };
   for (const auto& c : cases) {
     const ConversionOptions o = options(c.typeCode, c.hostType);
-    EXPECT_EQ(raised([&] { raiseConversionFailed(__FILE__, __LINE__, 33, o); }).message, c.message);
+    EXPECT_EQ(raised([&] {
+                raiseConversionFailed(__FILE__, __LINE__, RuntimeError::CONVERSION_FROM_TYPE_FAILED,
+                                      o);
+              }).message,
+              c.message);
   }
 }
 
 TEST(OutputConversionException, KeepsSixtyFourCharactersOfTheValueAndCopiesShareTheError) {
   const ConversionOptions o = options(11, 10);
   const std::string text(100, '7');
-  const Raised r = raised([&] { raiseWithValue(__FILE__, __LINE__, 10, text.c_str(), true, o); });
+  const Raised r = raised([&] {
+    raiseWithValue(__FILE__, __LINE__, RuntimeError::NUMERIC_OVERFLOW_WITH_VALUE, text.c_str(),
+                   true, o);
+  });
   EXPECT_TRUE(r.hasValueText);
   EXPECT_EQ(r.valueText, text.substr(0, 64));
   EXPECT_NE(r.message.find("'" + text.substr(0, 64) + "'"), std::string::npos);
   EXPECT_EQ(r.message.find(text.substr(0, 65)), std::string::npos);
 
   OutputConversionException original(__FILE__, __LINE__, o, false);
-  original.error().addRuntimeError(69, "X", 1);
+  original.error().addRuntimeError(RuntimeError::INVALID_HOST_TYPE, "X", 1);
   const OutputConversionException copy(original);
   EXPECT_EQ(copy.error().getErrorCount(), 1u);
   EXPECT_STREQ(copy.error().getErrorText(0), original.error().getErrorText(0));

@@ -12,16 +12,16 @@
 #include "interfaces/orvex/impl/conversion/testing/conversion_outcome.h"
 #include "interfaces/orvex/impl/conversion/testing/guarded_host_buffer.h"
 #include "interfaces/orvex/impl/conversion/testing/wire_values.h"
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
 #include "interfaces/orvex/sql_type.h"
+#include "testing_support/hex_text.h"
 
 namespace ORVEX::Conversion {
 namespace {
 
-using support::testing::hex;
 using testing::Bytes;
 using testing::convert;
 using testing::GuardedHostBuffer;
+using testing_support::upperHex;
 
 std::size_t unitOf(std::int32_t hostType, std::uint32_t typeCode) {
   switch (hostType) {
@@ -114,11 +114,11 @@ TEST(PiecewiseRead, CharacterValuesAddUpInEveryHostTypeAndBufferSize) {
     const std::string whole = readWhole(ORVEX_SQLTYPE_NVARCHAR, c.value, c.hostType);
     for (std::size_t length = c.smallest; length < whole.size() + 6; ++length) {
       for (const bool terminate : {false, true}) {
-        EXPECT_EQ(hex(Bytes(whole.begin(), whole.end())),
+        EXPECT_EQ(upperHex(Bytes(whole.begin(), whole.end())),
                   [&] {
                     const std::string got = readPiecewise(ORVEX_SQLTYPE_NVARCHAR, c.value,
                                                           c.hostType, length, terminate);
-                    return hex(Bytes(got.begin(), got.end()));
+                    return upperHex(Bytes(got.begin(), got.end()));
                   }())
             << "host " << c.hostType << " buffer " << length << " terminate " << terminate;
       }
@@ -136,7 +136,8 @@ TEST(PiecewiseRead, BinaryValuesAddUpAsBytesAndAsHexadecimalText) {
       for (const bool terminate : {false, true}) {
         const std::string got =
             readPiecewise(ORVEX_SQLTYPE_VARBINARY, value, host, length, terminate);
-        EXPECT_EQ(hex(Bytes(got.begin(), got.end())), hex(Bytes(whole.begin(), whole.end())))
+        EXPECT_EQ(upperHex(Bytes(got.begin(), got.end())),
+                  upperHex(Bytes(whole.begin(), whole.end())))
             << "host " << host << " buffer " << length << " terminate " << terminate;
       }
     }

@@ -20,7 +20,7 @@
 #include "interfaces/orvex/impl/conversion/testing/converter_row_runner.h"
 #include "interfaces/orvex/impl/conversion/testing/fixed_conversion_settings.h"
 #include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "testing_support/hex_text.h"
 #include "zqt/base/integer_digits.h"
 #include "zqt/base/itoa.h"
 #include "zqt/base/zqt_errors.h"
@@ -28,10 +28,10 @@
 namespace ORVEX::Conversion {
 namespace {
 
-using support::testing::hex;
-using support::testing::unhex;
 using testing::GUARD;
 using testing::TABLE_FILL;
+using testing_support::unhex;
+using testing_support::upperHex;
 
 #if __has_include("interfaces/orvex/impl/conversion/testing/dispatch_rows.inc")
 TEST(ReferenceTables, DispatchMatrix) {
@@ -56,7 +56,7 @@ TEST(ReferenceTables, DispatchMatrix) {
     const DatabaseValue databaseValue{refused ? nullptr : value.data(), 0};
     const testing::ConversionOutcome outcome =
         testing::convert(row.type_code, databaseValue, row.host_type, host, ConversionOptions{});
-    EXPECT_EQ(outcome.sqlCode == findRuntimeError(69).sqlCode, refused)
+    EXPECT_EQ(outcome.sqlCode == findRuntimeError(RuntimeError::INVALID_HOST_TYPE).sqlCode, refused)
         << row.group << "/" << row.id << ": " << outcome.message;
   }
 }
@@ -133,7 +133,7 @@ TEST(ReferenceTables, WritePackedDecimal) {
       }
     }
     if (row.buffer != nullptr) {
-      EXPECT_EQ(hex(area.data() + GUARD, size), row.buffer) << row.id;
+      EXPECT_EQ(upperHex(area.data() + GUARD, size), row.buffer) << row.id;
     }
     if (row.indicator != INT64_MIN) {
       EXPECT_EQ(indicator, row.indicator) << row.id;

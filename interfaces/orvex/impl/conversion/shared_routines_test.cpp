@@ -14,14 +14,14 @@
 #include "interfaces/orvex/impl/conversion/testing/guarded_host_buffer.h"
 #include "interfaces/orvex/impl/conversion/testing/wire_values.h"
 #include "interfaces/orvex/impl/conversion/value_length_header.h"
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "testing_support/hex_text.h"
 
 namespace ORVEX::Conversion {
 namespace {
 
-using support::testing::hex;
 using testing::Bytes;
 using testing::GuardedHostBuffer;
+using testing_support::upperHex;
 
 // The SQL code of the runtime error `run` raises, 0 when it raises none.
 std::int32_t raisedSqlCode(const std::function<void()>& run) {
@@ -38,20 +38,32 @@ TEST(ValueLengthHeader, EveryLeadByte) {
   const ConversionOptions options;
   std::uint32_t length = 99;
   const Bytes shortForm = {3, 'a', 'b', 'c'};
-  EXPECT_EQ(readLengthHeader(shortForm.data(), length, 33, options), shortForm.data() + 1);
+  EXPECT_EQ(readLengthHeader(shortForm.data(), length, RuntimeError::CONVERSION_FROM_TYPE_FAILED,
+                             options),
+            shortForm.data() + 1);
   EXPECT_EQ(length, 3u);
   const Bytes medium = {246, 0x2C, 0x01};
-  EXPECT_EQ(readLengthHeader(medium.data(), length, 33, options), medium.data() + 3);
+  EXPECT_EQ(
+      readLengthHeader(medium.data(), length, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options),
+      medium.data() + 3);
   EXPECT_EQ(length, 300u);
   const Bytes wide = {247, 0x01, 0x00, 0x01, 0x00};
-  EXPECT_EQ(readLengthHeader(wide.data(), length, 33, options), wide.data() + 5);
+  EXPECT_EQ(
+      readLengthHeader(wide.data(), length, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options),
+      wide.data() + 5);
   EXPECT_EQ(length, 65537u);
   const Bytes null = {255};
-  EXPECT_EQ(readLengthHeader(null.data(), length, 33, options), nullptr);
+  EXPECT_EQ(
+      readLengthHeader(null.data(), length, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options),
+      nullptr);
   EXPECT_EQ(length, 0u);
   for (int lead = 248; lead <= 254; ++lead) {
     const Bytes bad = {static_cast<std::uint8_t>(lead), 0, 0, 0, 0};
-    EXPECT_EQ(raisedSqlCode([&] { readLengthHeader(bad.data(), length, 33, options); }), -10427)
+    EXPECT_EQ(raisedSqlCode([&] {
+                readLengthHeader(bad.data(), length, RuntimeError::CONVERSION_FROM_TYPE_FAILED,
+                                 options);
+              }),
+              -10427)
         << lead;
   }
   // Without header the DatabaseValue gives the length; a first byte 255 is
@@ -124,7 +136,7 @@ TEST(TextDelivery, EveryWidthByteOrderAndTerminator) {
     const std::size_t written = std::string(c.expectedHex).size() / 2;
     EXPECT_EQ(textDeliveryFor(c.hostType)("-123", 4, host, options), c.result)
         << c.hostType << "/" << c.buffer;
-    EXPECT_EQ(hex(buffer.bytes(written)), c.expectedHex) << c.hostType << "/" << c.buffer;
+    EXPECT_EQ(upperHex(buffer.bytes(written)), c.expectedHex) << c.hostType << "/" << c.buffer;
     EXPECT_TRUE(buffer.untouchedFrom(written > c.buffer ? c.buffer : written));
     EXPECT_TRUE(buffer.untouchedFrom(c.buffer));
     EXPECT_EQ(buffer.indicator(), c.indicator);
@@ -189,7 +201,7 @@ TEST(PackedDecimal, PlacesDigitsByPrecisionAndScale) {
                                  target, ConversionOptions{}, false),
               c.result)
         << c.packed;
-    EXPECT_EQ(hex(buffer.bytes(c.byteLength)), c.packed);
+    EXPECT_EQ(upperHex(buffer.bytes(c.byteLength)), c.packed);
     EXPECT_EQ(buffer.indicator(), (c.precision + 2) / 2);
     EXPECT_EQ(host.bufferLength, static_cast<std::int64_t>(c.byteLength));
     EXPECT_TRUE(buffer.guardsIntact());

@@ -33,7 +33,8 @@ const std::uint8_t* readLengthHeader(
 ValueBytes readValueBytes(const DatabaseValue& value, const ConversionOptions& options) {
   if (options.hasLengthHeader) {
     std::uint32_t length = 0;
-    const std::uint8_t* data = readLengthHeader(value.value, length, 33, options);
+    const std::uint8_t* data =
+        readLengthHeader(value.value, length, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options);
     return {data, length, data == nullptr};
   }
   if (value.length == 0) return {value.value, 0, false};

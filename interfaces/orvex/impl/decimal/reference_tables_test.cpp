@@ -15,13 +15,13 @@
 
 #include "interfaces/orvex/impl/decimal/decimal128.h"
 #include "interfaces/orvex/impl/decimal/decimal_float.h"
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "testing_support/hex_text.h"
 
 namespace ORVEX {
 namespace {
 
-using support::testing::hex;
-using support::testing::unhex;
+using testing_support::unhex;
+using testing_support::upperHex;
 
 // A bit pattern written sign bit first: 16 hexadecimal digits of a
 // decimal64, or 32 of a decimal128 (its high word first).
@@ -387,7 +387,7 @@ TEST(DecimalReferenceTables, IntoNumericStructures) {
     EXPECT_EQ(Decimal128::toNumericStruct(n, d128(r.value), r.precision, r.scale), r.result)
         << r.group << "/" << r.id;
     if (r.numeric[0] != 0) {
-      EXPECT_EQ(hex(&n, sizeof n), upper(r.numeric)) << r.group << "/" << r.id;
+      EXPECT_EQ(upperHex(&n, sizeof n), upper(r.numeric)) << r.group << "/" << r.id;
     }
   }
 }
@@ -409,7 +409,7 @@ TEST(DecimalReferenceTables, NumericStructuresFromText) {
     OdbcNumeric n{};
     EXPECT_EQ(numericStructFromString(n, r.text), r.result) << r.group << "/" << r.id;
     if (r.numeric[0] != 0) {
-      EXPECT_EQ(hex(&n, sizeof n), upper(r.numeric)) << r.group << "/" << r.id;
+      EXPECT_EQ(upperHex(&n, sizeof n), upper(r.numeric)) << r.group << "/" << r.id;
     }
   }
 }

@@ -164,16 +164,16 @@ TEST(Error, ServerTextsInUtf8AndCesu8) {
 
 TEST(Error, RuntimeErrorsByIndex) {
   Error e(heap());
-  e.addRuntimeError(47, "db.example:30015", "Connection refused");
+  e.addRuntimeError(RuntimeError::CONNECTION_FAILED, "db.example:30015", "Connection refused");
   EXPECT_EQ(readAt(e, 0),
             (Read{-10709, 1, 1, "", "Connection failed (db.example:30015:Connection refused)"}));
-  e.addRuntimeError(111);  // no row: "Unknown error"
+  e.addRuntimeError(static_cast<RuntimeError>(111));  // no row: "Unknown error"
   EXPECT_EQ(readAt(e, 1), (Read{-10899, 1, 1, "", "Unknown error"}));
-  e.addRuntimeError(55);
+  e.addRuntimeError(RuntimeError::PARAMETER_INDEX_ZERO);
   EXPECT_EQ(readAt(e, 2), (Read{-10300, 1, 1, "07009", "Invalid parameter index 0"}));
-  e.addRuntimeError(88);
+  e.addRuntimeError(RuntimeError::ROW_NOT_FOUND);
   EXPECT_EQ(readAt(e, 3), (Read{100, 1, 1, "02000", "Row not found"}));
-  e.addRuntimeError(41, 3, "VARCHAR", "INTEGER", 12, 4);
+  e.addRuntimeError(RuntimeError::CONVERSION_WOULD_TRUNCATE, 3, "VARCHAR", "INTEGER", 12, 4);
   EXPECT_EQ(readAt(e, 4).text,
             "Conversion of parameter/column (3) would truncate data (from VARCHAR to INTEGER, "
             "needed 12, supplied 4 bytes)");
@@ -346,9 +346,9 @@ TEST(Error, EveryFailingAllocationOnlyCounts) {
     {
       Error e(a);
       addServerError(e, 1, longMessage(1));
-      e.addRuntimeError(155, longMessage(2).c_str());
+      e.addRuntimeError(RuntimeError::INTERNAL_ERROR, longMessage(2).c_str());
       a.fail_after(succeed);
-      e.addRuntimeError(155, longMessage(3).c_str());
+      e.addRuntimeError(RuntimeError::INTERNAL_ERROR, longMessage(3).c_str());
       a.stop_failing();
       EXPECT_EQ(e.getErrorCount(), 3u) << succeed;
       EXPECT_EQ(readAt(e, 0).code, 1) << succeed;
@@ -387,20 +387,22 @@ TEST(Error, ServerErrorsAndTheLastErrorRecordUnderShortage) {
 }
 
 TEST(Error, EntriesOutsideAnErrorObject) {
-  const ErrorDetails row = ErrorDetails::fromRuntimeError(heap(), 148);
+  const ErrorDetails row = ErrorDetails::fromRuntimeError(heap(), RuntimeError::ROW_NOT_PROCESSED);
   EXPECT_EQ(row.errorCode, -10512);
   EXPECT_EQ(row.level, 1);
   EXPECT_EQ(row.position, 1);
   EXPECT_STREQ(row.sqlState, "");
   EXPECT_EQ(std::string(row.message.data()), "Row not processed due to previous error");
 
-  const ErrorDetails column = ErrorDetails::fromRuntimeError(heap(), 76, 4);
+  const ErrorDetails column =
+      ErrorDetails::fromRuntimeError(heap(), RuntimeError::INVALID_COLUMN_INDEX, 4);
   EXPECT_STREQ(column.sqlState, "07009");
   EXPECT_EQ(std::string(column.message.data()), "Invalid column index (4)");
 
   counting_allocator a;
   a.fail_after(0);
-  const ErrorDetails lost = ErrorDetails::fromRuntimeError(a, 7);  // a text of its own block
+  const ErrorDetails lost = ErrorDetails::fromRuntimeError(
+      a, RuntimeError::SESSION_RECONNECTED);  // a text of its own block
   a.stop_failing();
   EXPECT_EQ(lost.errorCode, -10760);
   EXPECT_EQ(lost.level, 2);
@@ -428,7 +430,7 @@ TEST(Error, ConcurrentAddsLoseNothing) {
         if (i % 2 == 0) {
           addServerError(e, n, longMessage(n));
         } else {
-          e.addRuntimeError(76, n);
+          e.addRuntimeError(RuntimeError::INVALID_COLUMN_INDEX, n);
         }
       }
     }));

@@ -83,7 +83,7 @@ TEST_F(ErrorTrace, EntryLayoutByLevel) {
 
 TEST_F(ErrorTrace, SetRuntimeErrorWithEveryTraceOn) {
   runtime.setTraceFlags(METHODS | traceLevelBits(TRACE_SHIFT_DEBUG, 15) | SQL_ERRORS);
-  error.setRuntimeError(item, 47, "db.example:30015", "refused");
+  error.setRuntimeError(item, RuntimeError::CONNECTION_FAILED, "db.example:30015", "refused");
   EXPECT_EQ(runtime.trace(),
             ">Error::setRuntimeError\n"
             "error=47\n"
@@ -119,7 +119,7 @@ TEST_F(ErrorTrace, WhereTheEntriesAreWritten) {
     FakeRuntime r;
     r.setTraceFlags(c.flags);
     Error e(traceHeap());
-    e.setRuntimeError(r, 5);
+    e.setRuntimeError(r, RuntimeError::SESSION_NOT_CONNECTED);
     EXPECT_EQ(r.trace().find("  MESSAGE  : Session not connected\n") != std::string::npos,
               c.written)
         << c.why << ": " << r.trace();
@@ -130,11 +130,11 @@ TEST_F(ErrorTrace, WhereTheEntriesAreWritten) {
 
 TEST_F(ErrorTrace, TraceStopsAfterTheConfiguredOccurrences) {
   runtime.stopAfter(-10821, 2);
-  error.setRuntimeError(item, 5);
+  error.setRuntimeError(item, RuntimeError::SESSION_NOT_CONNECTED);
   EXPECT_EQ(runtime.switchedOff, 0);
-  error.setRuntimeError(item, 92, 7);  // another code
+  error.setRuntimeError(item, RuntimeError::INVALID_ISOLATION_LEVEL, 7);  // another code
   EXPECT_EQ(runtime.switchedOff, 0);
-  error.setRuntimeError(item, 5);
+  error.setRuntimeError(item, RuntimeError::SESSION_NOT_CONNECTED);
   EXPECT_EQ(runtime.switchedOff, 1);
   EXPECT_EQ(runtime.counted, (std::vector<std::int32_t>{-10821, -10101, -10821}));
 }
@@ -148,13 +148,13 @@ TEST_F(ErrorTrace, TheCodeEvaluated) {
   EXPECT_EQ(lastErrorRecord().code, 0);
   // Entries lost: the memory-allocation error.
   error.addMemoryAllocationFailed(1);
-  error.setRuntimeError(runtime, 5);
+  error.setRuntimeError(runtime, RuntimeError::SESSION_NOT_CONNECTED);
   EXPECT_EQ(runtime.counted, std::vector<std::int32_t>{-10760});
   EXPECT_EQ(lastErrorRecord().code, -10760);
   // Without a runtime only the record is set.
   Error other(traceHeap());
   FakeItem alone(nullptr);
-  other.setRuntimeError(alone, 92, 3);
+  other.setRuntimeError(alone, RuntimeError::INVALID_ISOLATION_LEVEL, 3);
   EXPECT_EQ(other.getErrorCode(0), -10101);
   EXPECT_EQ(std::string(other.getErrorText(0)), "Invalid value for ISOLATIONLEVEL (3)");
   EXPECT_EQ(lastErrorRecord().code, -10101);
@@ -164,7 +164,7 @@ TEST_F(ErrorTrace, ExceptionsCaughtAtABoundary) {
   runtime.setTraceFlags(SQL_ERRORS);
   // Without an error record.
   const zqtc::exception bare(zqtc::impl::empty_exception);
-  error.setFromException(item, bare, 129);
+  error.setFromException(item, bare, RuntimeError::UNHANDLED_EXCEPTION);
   EXPECT_EQ(error.getErrorCode(0), -10910);
   EXPECT_EQ(error.getErrorLevel(0), 2);
   EXPECT_EQ(error.getErrorPosition(0), 1);
@@ -178,7 +178,7 @@ TEST_F(ErrorTrace, ExceptionsCaughtAtABoundary) {
   // its parameters (which may hold connect properties).
   zqtc::exception raised(__FILE__, 4711, ERR_ORVEX_INVALID_COMMUNICATIONURI());
   raised << zqtc::msgarg_text("uri", "vexa:remote://h:1/?PASSWORD=secret");
-  error.setFromException(item, raised, 130);
+  error.setFromException(item, raised, RuntimeError::SECURE_STORE_ERROR);
   EXPECT_EQ(error.getErrorCode(1), -10757);
   EXPECT_STREQ(error.getSQLState(1), "");
   EXPECT_STREQ(
@@ -188,7 +188,7 @@ TEST_F(ErrorTrace, ExceptionsCaughtAtABoundary) {
   EXPECT_EQ(runtime.trace().find("secret"), std::string::npos);
 
   const zqtc::exception state(__FILE__, 12, ERR_ORVEX_NO_TRANSACTION_STARTED());
-  error.setFromException(item, state, 159);
+  error.setFromException(item, state, RuntimeError::TRANSACTION_STATE_EXCEPTION);
   EXPECT_STREQ(error.getErrorText(2),
                "Internal Error: Invalid transaction state: "
                "interfaces/orvex/impl/error/error_trace_test.cpp:12 - (200502) Expected started "
@@ -201,7 +201,7 @@ TEST_F(ErrorTrace, ExceptionsCaughtAtABoundary) {
   FakeRuntime quiet;
   quiet.setTraceFlags(SQL_ERRORS);
   const FakeItem quietItem(&quiet);
-  lossy.setFromException(quietItem, state, 159);
+  lossy.setFromException(quietItem, state, RuntimeError::TRANSACTION_STATE_EXCEPTION);
   EXPECT_EQ(lossy.getErrorCount(), 2u);
   EXPECT_TRUE(quiet.counted.empty());
   EXPECT_EQ(quiet.trace(), "");
@@ -234,7 +234,7 @@ TEST(ErrorTraceOnError, TheTracedErrorIsTheLastLineBeforeTheDumpMarker) {
       f.line("other thread");
     });
     ASSERT_EQ(elsewhere.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    failing.setRuntimeError(f.runtime, 5);
+    failing.setRuntimeError(f.runtime, RuntimeError::SESSION_NOT_CONNECTED);
     EXPECT_EQ(lastErrorRecord().flag, 1);
     f.line("after the error");
     EXPECT_EQ(lastErrorRecord().flag, 0);  // read and cleared by the dump

@@ -110,26 +110,26 @@ TEST(RuntimeErrorFormat, MessagesThroughTheEngine) {
   Error e(zqtc::allocator::get_default());
   // Row 2: "Connection down: [%d] %.*s"; the precision cuts the text.
   const std::int16_t code = -7;
-  e.addRuntimeError(2, code, 4, "refused by peer");
+  e.addRuntimeError(RuntimeError::CONNECTION_DOWN, code, 4, "refused by peer");
   EXPECT_STREQ(e.getErrorText(0), "Connection down: [-7] refu");
   // Row 155: "Internal Error: %s". Text arguments are 8-bit text; null
   // prints "(null)".
-  e.addRuntimeError(155, "caf\xe9");
+  e.addRuntimeError(RuntimeError::INTERNAL_ERROR, "caf\xe9");
   EXPECT_STREQ(e.getErrorText(1), "Internal Error: caf\xc3\xa9");
-  e.addRuntimeError(155, nullptr);
+  e.addRuntimeError(RuntimeError::INTERNAL_ERROR, nullptr);
   EXPECT_STREQ(e.getErrorText(2), "Internal Error: (null)");
   char buffer[] = "mutable";
-  e.addRuntimeError(155, buffer);
+  e.addRuntimeError(RuntimeError::INTERNAL_ERROR, buffer);
   EXPECT_STREQ(e.getErrorText(3), "Internal Error: mutable");
   // Row 9: bool and char are integers.
-  e.addRuntimeError(9, true, "INT", "TINYINT");
+  e.addRuntimeError(RuntimeError::NUMERIC_OVERFLOW, true, "INT", "TINYINT");
   EXPECT_STREQ(e.getErrorText(4),
                "Numeric overflow for parameter/column (1) source type INT, target type TINYINT");
 
   // A text that does not fit the 2048-byte buffer: the message is what the
   // engine wrote before it gave up, never more than 2047 bytes.
   const std::string longText(3000, 'x');
-  e.addRuntimeError(155, longText.c_str());
+  e.addRuntimeError(RuntimeError::INTERNAL_ERROR, longText.c_str());
   const std::string message(e.getErrorText(5), e.getErrorTextLength(5));
   EXPECT_LE(message.size(), 2047u);
   EXPECT_EQ(message.substr(0, 16), "Internal Error: ");

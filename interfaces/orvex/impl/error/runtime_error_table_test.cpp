@@ -199,7 +199,7 @@ void checkRow(const ExpectedRow& listed, zqtc::allocator& a) {
   Error error(a);
   std::apply(
       [&error](auto... values) {
-        error.addRuntimeError(RUNTIME_ERROR_TABLE[Row].index, values...);
+        error.addRuntimeError(static_cast<RuntimeError>(RUNTIME_ERROR_TABLE[Row].index), values...);
       },
       args);
 

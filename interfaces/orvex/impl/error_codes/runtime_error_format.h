@@ -1,13 +1,14 @@
 // The checked formatter of the runtime error table: a call site names a row
-// by its index together with the arguments for the row's message format,
+// (RuntimeError) together with the arguments for the row's message format,
 // and the argument types are compared with the format's conversions while
 // the call site compiles. A format and its arguments therefore never
 // disagree; a call site whose arguments do not fit stops the build at
 // RuntimeErrorFormat::argumentsDoNotMatchTheFormat.
 //
-//   error.setRuntimeError(item, 47, host, reason);  // "Connection failed (%s:%s)"
+//   error.setRuntimeError(item, RuntimeError::CONNECTION_FAILED, host, reason);
+//       // "Connection failed (%s:%s)"
 //
-// The index must be a constant; a choice between rows at run time is
+// The name must be a constant; a choice between rows at run time is
 // written as one call per row.
 //
 // What a format may hold: literal text, "%%", and the conversions "d"
@@ -121,12 +122,12 @@ constexpr bool accepts(const char* format) noexcept {
 // that do not fit its row's format.
 void argumentsDoNotMatchTheFormat();
 
-// A runtime error index checked against the argument types Args.
+// A runtime error checked against the argument types Args.
 template <class... Args>
 class RuntimeErrorIndex {
  public:
-  consteval RuntimeErrorIndex(std::int32_t index) : index_(index) {
-    if (!accepts<Args...>(findRuntimeError(index).format)) argumentsDoNotMatchTheFormat();
+  consteval RuntimeErrorIndex(RuntimeError error) : index_(static_cast<std::int32_t>(error)) {
+    if (!accepts<Args...>(findRuntimeError(error).format)) argumentsDoNotMatchTheFormat();
   }
   constexpr std::int32_t value() const noexcept { return index_; }
 
@@ -160,7 +161,7 @@ std::size_t formatMessage(char (&buffer)[MESSAGE_BUFFER_SIZE], std::int32_t inde
 
 namespace ORVEX {
 
-// The index parameter of the checked forms; Args are the types of the
+// The runtime error parameter of the checked forms; Args are the types of the
 // arguments that follow it (not deduced from the index).
 template <class... Args>
 using CheckedRuntimeErrorIndex =

@@ -13,9 +13,6 @@ void giveStatementBack(ORVEX::Connection& c, Statement* statement) {
   c.error().addMemoryAllocationFailed(1);
 }
 
-// Runtime error 63: batch prepared statements are not supported.
-constexpr int kBatchPreparedStatementUnsupported = 63;
-
 }  // namespace
 
 ORVEX_Statement* ORVEX_Connection::createStatement() {
@@ -58,14 +55,15 @@ void ORVEX_Connection::releaseStatement(ORVEX_PreparedStatement* statement) {
 ORVEX_BatchPreparedStatement* ORVEX_Connection::createBatchPreparedStatement() {
   return inFieldFrame(static_cast<ORVEX_BatchPreparedStatement*>(nullptr),
                       [](ORVEX::Connection& c) -> ORVEX_BatchPreparedStatement* {
-                        c.error().setRuntimeError(c, kBatchPreparedStatementUnsupported);
+                        c.error().setRuntimeError(
+                            c, ORVEX::RuntimeError::BATCH_PREPARED_STATEMENT_UNSUPPORTED);
                         return nullptr;
                       });
 }
 
 void ORVEX_Connection::releaseStatement(ORVEX_BatchPreparedStatement*) {
   inFieldFrame(0, [](ORVEX::Connection& c) {
-    c.error().setRuntimeError(c, kBatchPreparedStatementUnsupported);
+    c.error().setRuntimeError(c, ORVEX::RuntimeError::BATCH_PREPARED_STATEMENT_UNSUPPORTED);
     return 0;
   });
 }

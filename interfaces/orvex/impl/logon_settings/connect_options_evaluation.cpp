@@ -241,7 +241,8 @@ ORVEX_Retcode ConnectOptionsEvaluation::evaluateTail(ConnectOptionsPart& options
         0xFF;
     const std::int32_t engine = engineDataFormat & 0xFF;
     if (requested >= 3 && engine < requested) {
-      c_.error.setRuntimeError(c_.item, 49, engine, static_cast<std::int32_t>(requested));
+      c_.error.setRuntimeError(c_.item, RuntimeError::DATA_FORMAT_TOO_LOW, engine,
+                               static_cast<std::int32_t>(requested));
       return ORVEX_NOT_OK;
     }
   }

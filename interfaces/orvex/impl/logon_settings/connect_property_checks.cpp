@@ -256,7 +256,7 @@ ORVEX_Retcode ConnectPropertyChecks::checkPropertiesNetworkGroup() {
   const EncodedString* value = p.findValue("NETWORKGROUP", false);
   const bool printable = value == nullptr || PropertyValueText::isPrintableAscii(*value);
   if (!printable) {
-    c_.error.setRuntimeError(c_.item, 175);
+    c_.error.setRuntimeError(c_.item, RuntimeError::INVALID_NETWORK_GROUP);
     return ORVEX_NOT_OK;
   }
   for (char& ch : group) ch = Basis::toLowerASCII(ch);
@@ -445,7 +445,8 @@ void ConnectPropertyChecks::setSiteTypeError(std::int32_t siteType) {
   bool present = false;
   const zqtc::string text = readText(c_.properties, Property::SITETYPE, present);
   const char* name = siteType >= 1 && siteType <= 3 ? kNames[siteType] : kNames[0];
-  c_.error.setRuntimeError(c_.item, 208, present ? text.c_str() : name);
+  c_.error.setRuntimeError(c_.item, RuntimeError::NO_SERVER_OF_SITE_TYPE,
+                           present ? text.c_str() : name);
 }
 
 // ---- Helpers ----

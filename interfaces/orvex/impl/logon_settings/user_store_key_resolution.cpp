@@ -67,7 +67,7 @@ const char* UserStoreKeyResolution::hostName(const ConnectProperties& properties
 std::int32_t UserStoreKeyResolution::resolve(const char* key, UserStoreKeyContext& context,
                                              ConnectionLogonValues& values) noexcept {
   if (key == nullptr || std::strcmp(key, kRefusedKey) == 0) {
-    context.error.setRuntimeError(context.item, 45);
+    context.error.setRuntimeError(context.item, RuntimeError::INVALID_KEY);
     return REFUSED;
   }
   UserStoreProfileCache& cache = context.cache;
@@ -126,9 +126,10 @@ std::int32_t UserStoreKeyResolution::resolve(const char* key, UserStoreKeyContex
   }
   if (resolved) return RESOLVED;
   if (directory.isNull() || directory.isEmpty()) {
-    context.error.setRuntimeError(context.item, 45);
+    context.error.setRuntimeError(context.item, RuntimeError::INVALID_KEY);
   } else {
-    context.error.setRuntimeError(context.item, 46, directory.buffer());
+    context.error.setRuntimeError(context.item, RuntimeError::INVALID_KEY_WITH_SEARCH_PATH,
+                                  directory.buffer());
   }
   return NOT_RESOLVED;
 }

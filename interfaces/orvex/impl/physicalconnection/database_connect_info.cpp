@@ -81,7 +81,7 @@ std::int32_t PhysicalConnection::getMasterIndexServerByDBName(
                               static_cast<std::uint32_t>(databaseName.size())) != 0 ||
       options.addNetworkGroup(networkGroup.data(),
                               static_cast<std::uint32_t>(networkGroup.size())) != 0) {
-    error.setRuntimeError(*owner_, 53);
+    error.setRuntimeError(*owner_, RuntimeError::CANNOT_SEND_DATABASE_NAME);
     return 1;
   }
   segment.closePart(options);
@@ -97,7 +97,7 @@ std::int32_t PhysicalConnection::getMasterIndexServerByDBName(
   std::uint64_t received = kRequestSize;
   if (!send(buffers.request, length, wire, failure) ||
       !receive(buffers.reply, received, wire, allocator, failure)) {
-    error.setRuntimeError(*owner_, 47, "RTE", failure.message);
+    error.setRuntimeError(*owner_, RuntimeError::CONNECTION_FAILED, "RTE", failure.message);
     return 1;
   }
   ReplyPacket reply(buffers.reply, static_cast<std::size_t>(received));

@@ -145,7 +145,7 @@ ORVEX_Retcode PhysicalConnection::getConnectionURL(std::string& url,
                                                    const ConnectProperties& properties,
                                                    Error& error) const noexcept {
   if (!location_ || location_->host().empty()) {
-    error.setRuntimeError(*owner_, 50);
+    error.setRuntimeError(*owner_, RuntimeError::NO_REACHABLE_HOST);
     return ORVEX_NOT_OK;
   }
   try {
@@ -174,13 +174,14 @@ ORVEX_Retcode PhysicalConnection::getConnectionURL(std::string& url,
 void PhysicalConnection::reportOpenFailure(const RuntimeErrorRecord& failure,
                                            Error& error) noexcept {
   if (failure.code == ERR_ORVEX_CONNECT_TIMEOUT().code()) {
-    error.setRuntimeError(*owner_, 52);
+    error.setRuntimeError(*owner_, RuntimeError::CONNECT_TIMEOUT);
   } else if (failure.code != 0) {
     std::string where(1, '(');
     where.append(addressOf(*location_)).push_back(')');
-    error.setRuntimeError(*owner_, 48, "RTE", failure.code, failure.message, where.c_str());
+    error.setRuntimeError(*owner_, RuntimeError::CONNECTION_FAILED_WITH_CODE, "RTE", failure.code,
+                          failure.message, where.c_str());
   } else {
-    error.setRuntimeError(*owner_, 47, "RTE", failure.message);
+    error.setRuntimeError(*owner_, RuntimeError::CONNECTION_FAILED, "RTE", failure.message);
   }
   openedAt_ = localTraceTime();
   if (zqtc::ostream* out = sessionErrorLine(*runtime_, TRACE_SHIFT_DISTRIBUTION)) {
@@ -255,14 +256,14 @@ std::int32_t PhysicalConnection::authenticate(
     std::size_t sessionCookieLength, ReplyPacket& reply, const ConnectBudget& budget, Error& error,
     AuthenticationInitiator& initiator, const char* replayContextInfo) noexcept {
   if (!isConnected()) {
-    error.setRuntimeError(*owner_, 5);
+    error.setRuntimeError(*owner_, RuntimeError::SESSION_NOT_CONNECTED);
     return 1;
   }
   // Read once: a budget used up between two readings would reach the
   // exchange as 0, which means no time-out at all.
   const std::int32_t remaining = budget.remaining(runtime_->currentTimeMillis());
   if (remaining == 0) {
-    error.setRuntimeError(*owner_, 52);
+    error.setRuntimeError(*owner_, RuntimeError::CONNECT_TIMEOUT);
     return 1;
   }
   std::lock_guard<Synchronization::SystemMutex> hold(mutex_);
@@ -296,12 +297,13 @@ std::int32_t PhysicalConnection::authenticate(
   RuntimeErrorRecord failure;
   if (!runtime_->authenticateAndConnect(a, failure)) {
     if (isTimeoutCode(failure.code)) {
-      error.setRuntimeError(*owner_, 52);
+      error.setRuntimeError(*owner_, RuntimeError::CONNECT_TIMEOUT);
     } else {
       std::string where(1, '(');
       where.append(location_->host().c_str(), location_->host().size()).append(1, ':');
       where.append(std::to_string(static_cast<int>(location_->port()))).push_back(')');
-      error.setRuntimeError(*owner_, 48, "RTE", failure.code, failure.message, where.c_str());
+      error.setRuntimeError(*owner_, RuntimeError::CONNECTION_FAILED_WITH_CODE, "RTE", failure.code,
+                            failure.message, where.c_str());
     }
     return 1;
   }

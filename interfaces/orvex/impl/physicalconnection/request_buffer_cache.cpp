@@ -30,7 +30,7 @@ std::int32_t RequestBufferCache::getRequestPacket(RequestPacket& packet, Error& 
       *out << "packetSizeLimit=" << packetSizeLimit << '\n';
     }
     if (size > packetSizeLimit) {
-      error.setRuntimeError(lender, 211);
+      error.setRuntimeError(lender, RuntimeError::REQUEST_PACKET_TOO_LARGE);
       return trace.returns(std::int32_t{1});
     }
   } else {

@@ -81,7 +81,7 @@ bool SendReceiveSteps::doSend(const PhysicalHandle& physical, RequestPacket& req
                               RuntimeErrorRecord& record, bool allowedDuringReconnect,
                               std::uint8_t*& buffer, std::uint64_t& capacity) noexcept {
   if (!physical || (reconnecting_ && !allowedDuringReconnect)) {
-    error.setRuntimeError(*connection_, 5);
+    error.setRuntimeError(*connection_, RuntimeError::SESSION_NOT_CONNECTED);
     return false;
   }
   if (updateStatementContextInRequest(request, *connection_, error) != ORVEX_OK) return false;

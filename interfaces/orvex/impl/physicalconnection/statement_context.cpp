@@ -85,7 +85,7 @@ ORVEX_Retcode updateStatementContextInRequest(RequestPacket& request, PacketConn
         *out << "INTERNAL ERROR: FAILED TO UPDATE StatementContext PART IN REQUEST PACKET rc=100";
         endSessionTraceLine(*out);
       }
-      error.setRuntimeError(connection, 155,
+      error.setRuntimeError(connection, RuntimeError::INTERNAL_ERROR,
                             "request packet has StatementContext and no StatementSequenceInfo "
                             "but needs StatementSequenceInfo");
       return ORVEX_NOT_OK;
@@ -102,7 +102,7 @@ ORVEX_Retcode updateStatementContextInRequest(RequestPacket& request, PacketConn
              << " size in packet: " << n << ", size in conn: " << info.length();
         endSessionTraceLine(*out);
       }
-      error.setRuntimeError(connection, 155,
+      error.setRuntimeError(connection, RuntimeError::INTERNAL_ERROR,
                             "StatementSequenceInfo in request packet has invalid size");
       return ORVEX_NOT_OK;
     }
@@ -118,7 +118,7 @@ ORVEX_Retcode updateStatementContextInRequest(RequestPacket& request, PacketConn
   }
   writeSqlLine(connection, "ADDING StatementContextPart TO requestPacket");
   if (request.addStatementContext(segment, connection, 0, false) != 0) {
-    error.setRuntimeError(connection, 67);
+    error.setRuntimeError(connection, RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
     return ORVEX_NOT_OK;
   }
   return ORVEX_OK;
@@ -163,11 +163,12 @@ ORVEX_Retcode updateStatementContextFromReply(PhysicalConnection& physical, cons
   if (context.findOptionId(kFlags) == 0 && (context.getInt1(context.getPosition() + 2) & 1) != 0 &&
       physical.isHintRouted()) {
     if ((executionFlags & EXECUTION_FORCE_ROUTED) != 0) {
-      error.setRuntimeError(connection, 174);
+      error.setRuntimeError(connection, RuntimeError::FAILBACK_NOT_ALLOWED);
     } else if ((executionFlags & EXECUTION_FALLBACK_ALLOWED) != 0) {
-      error.setRuntimeError(connection, 163);
+      error.setRuntimeError(connection, RuntimeError::FALLBACK_TO_PRIMARY);
     } else {
-      error.setRuntimeError(connection, 155, "FallbackRouting flag was set unexpectedly");
+      error.setRuntimeError(connection, RuntimeError::INTERNAL_ERROR,
+                            "FallbackRouting flag was set unexpectedly");
     }
     return ORVEX_NOT_OK;
   }

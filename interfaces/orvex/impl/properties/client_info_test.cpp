@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
 #include "interfaces/orvex/impl/trace/testing/encoded_texts.h"
+#include "testing_support/hex_text.h"
 
 namespace ORVEX {
 namespace {
 
-using support::testing::hex;
 using testing::Enc;
 using testing::encodeText;
 using testing::heap;
+using testing_support::upperHex;
 
 class CountingListener : public ClientInfoChangeListener {
  public:
@@ -142,8 +142,8 @@ TEST(ClientInfo, PropertiesAsCESU8) {
     info.setProperty("V", bytes.data(), static_cast<std::int64_t>(bytes.size()), encoding);
     const char* result = info.getPropertyAsCESU8("V", mustFree);
     ASSERT_TRUE(mustFree) << encoding;
-    EXPECT_EQ(hex(result, std::strlen(result)),
-              hex(encodeText(text, Enc::CESU8).data(), encodeText(text, Enc::CESU8).size()))
+    EXPECT_EQ(upperHex(result, std::strlen(result)),
+              upperHex(encodeText(text, Enc::CESU8).data(), encodeText(text, Enc::CESU8).size()))
         << encoding;
     zqtc::allocator::deallocate(info.allocator(), const_cast<char*>(result));
   }

@@ -7,7 +7,7 @@
 
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_connection_doubles.h"
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "testing_support/hex_text.h"
 
 namespace ORVEX {
 namespace {
@@ -32,7 +32,7 @@ struct ClientInfoRequest {
     if (!parts.next()) return "none";
     const P::Part& p = parts.part();
     return std::to_string(p.getArgumentCount()) + ":" +
-           support::testing::hex(p.getData(), static_cast<std::size_t>(p.getBufferLength()));
+           testing_support::upperHex(p.getData(), static_cast<std::size_t>(p.getBufferLength()));
   }
 
   FakePacketConnection connection;

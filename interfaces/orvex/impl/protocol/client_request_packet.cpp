@@ -316,7 +316,7 @@ std::int32_t RequestPacket::resizePacket(RequestSegment& segment, std::uint8_t**
     out->flush();
   }
   if (newSize > limit || newSize > 0xFFFFFFFFu) {
-    error.setRuntimeError(connection, 211);
+    error.setRuntimeError(connection, RuntimeError::REQUEST_PACKET_TOO_LARGE);
     return 1;
   }
 

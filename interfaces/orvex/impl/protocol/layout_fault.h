@@ -28,9 +28,6 @@ enum class LayoutFault : std::uint8_t {
   PARTS_MISSING,             // fewer parts in a segment than its header announces
 };
 
-// The runtime error that a layout fault of a reply is reported as.
-constexpr std::int32_t LAYOUT_FAULT_RUNTIME_ERROR = 79;
-
 // Stores `fault` in `*out` when the caller asked for it (out not null).
 inline void reportLayoutFault(LayoutFault* out, LayoutFault fault) noexcept {
   if (out != nullptr) *out = fault;

@@ -15,8 +15,8 @@ namespace Communication::Protocol {
 namespace {
 
 using testing::Bytes;
-using testing::hex;
 using testing::unhex;
+using testing::upperHex;
 
 enum class Id : std::uint8_t { A = 1, B = 2, C = 3 };
 
@@ -39,7 +39,7 @@ TEST(OptionsPart, AddersWriteEveryTypeAndTheReaderStepsOverThem) {
   ASSERT_EQ(part.addNStringOption(7, "c", 1), 0);
   ASSERT_EQ(part.addBStringOption(8, "\x00\x01", 2), 0);
   for (int i = 0; i < 8; ++i) part.incrementArgumentCount();
-  EXPECT_EQ(hex(part.getData(), static_cast<std::size_t>(part.getBufferLength())),
+  EXPECT_EQ(upperHex(part.getData(), static_cast<std::size_t>(part.getBufferLength())),
             "0101C8"
             "0203FEFFFFFF"
             "03040807060504030201"
@@ -135,7 +135,7 @@ TEST(OptionsPart, AddersStopAtTheFirstStepThatDoesNotFit) {
   OptionBuffer b({}, 0, 5);
   OptionsPart<Id> part(b.part());
   EXPECT_EQ(part.addIntOption(Id::A, 7), 2);
-  EXPECT_EQ(hex(part.getData(), static_cast<std::size_t>(part.getBufferLength())), "0103");
+  EXPECT_EQ(upperHex(part.getData(), static_cast<std::size_t>(part.getBufferLength())), "0103");
   std::vector<char> longText(32768, 'x');
   OptionBuffer big({}, 0, 40000);
   OptionsPart<Id> large(big.part());

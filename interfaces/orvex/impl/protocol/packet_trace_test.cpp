@@ -17,6 +17,7 @@
 #include "interfaces/orvex/impl/protocol/segment.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
+#include "testing_support/hex_text.h"
 #include "zqt/base/sstream.h"
 
 namespace Communication::Protocol {
@@ -458,7 +459,7 @@ TEST(PacketTrace, PasswordsInCommandTextAreMasked) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statement);
-    const std::string secretHex = support::testing::hex(bytesOf(c.secret)).substr(0, 8);
+    const std::string secretHex = testing_support::upperHex(bytesOf(c.secret)).substr(0, 8);
     const std::string spacedHex = secretHex.substr(0, 2) + " " + secretHex.substr(2, 2) + " " +
                                   secretHex.substr(4, 2) + " " + secretHex.substr(6, 2);
     PacketBuilder b(512);

@@ -6,6 +6,7 @@
 
 #include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
+#include "testing_support/hex_text.h"
 
 namespace Communication::Protocol {
 namespace {
@@ -38,12 +39,12 @@ TEST(ParametersPartFields, HeaderFormsByLengthAndTypeCode) {
     const std::string expected = r.header;
     EXPECT_EQ(part.currentHeaderLength, expected.size() / 2) << r.header;
     EXPECT_EQ(part.currentDataLength, r.length) << r.header;
-    EXPECT_EQ(support::testing::hex(part.getRowAt(0), part.currentHeaderLength), expected);
+    EXPECT_EQ(testing_support::upperHex(part.getRowAt(0), part.currentHeaderLength), expected);
   }
 }
 
 TEST(ParametersPartFields, RoomCountsTheRowAndAnOpenFieldRefusesANewOne) {
-  PartBuffer b(20, support::testing::unhex("AABB"));  // two bytes of earlier rows
+  PartBuffer b(20, testing_support::unhex("AABB"));  // two bytes of earlier rows
   ParametersPart part(b.part());
   part.usedLength = 4;
   EXPECT_EQ(part.addParameter(29, 13, false), 2);  // 2 + 4 + 2 + 13 > 20

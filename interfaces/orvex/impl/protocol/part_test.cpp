@@ -16,8 +16,8 @@ namespace Communication::Protocol {
 namespace {
 
 using testing::Bytes;
-using testing::hex;
 using testing::unhex;
+using testing::upperHex;
 
 using testing::PartBuffer;
 
@@ -113,7 +113,7 @@ TEST(PartWriters, LengthIndicatorsAtTheirBoundaries) {
     std::uint8_t* value = part.addLengthIndicator(c.n, false);
     const Bytes expected = unhex(c.indicator);
     ASSERT_EQ(value, part.getData() + expected.size()) << c.n;
-    EXPECT_EQ(hex(part.getData(), expected.size()), c.indicator);
+    EXPECT_EQ(upperHex(part.getData(), expected.size()), c.indicator);
     EXPECT_EQ(static_cast<std::uint32_t>(part.getBufferLength()), expected.size() + c.n);
     EXPECT_EQ(lengthIndicatorSize(c.n), expected.size());
     // Read back.

@@ -79,14 +79,16 @@ bool ReplySegment::getSQLError(Error& error) const noexcept {
   if (getSegmentKind() != static_cast<std::uint8_t>(P::SegmentKind::ERROR)) return false;
   const P::ErrorPart part(findPart(P::partKindCode(P::PartKind::ERROR)));
   if (!part.isValid()) {
-    addRuntimeError(error, connection_, CheckedRuntimeErrorIndex<>(147));
+    addRuntimeError(error, connection_,
+                    CheckedRuntimeErrorIndex<>(RuntimeError::ERROR_WITHOUT_MESSAGE));
     return true;
   }
   ErrorCollector collector(error, connection_, runtime);
   if (!P::readErrorEntries(part, collector)) {
     // An entry runs past its part: the reply is malformed.
     collector.tellLast();
-    addRuntimeError(error, connection_, CheckedRuntimeErrorIndex<>(79));
+    addRuntimeError(error, connection_,
+                    CheckedRuntimeErrorIndex<>(RuntimeError::INVALID_REPLY_PACKET));
     return true;
   }
   if (part.getArgumentCount() == 1 && collector.skipped == 1) return false;

@@ -34,7 +34,7 @@ inline constexpr std::uint64_t MAX_REPLY_BYTES = 2147483647;
 // normalised. False, with the reason in `fault` when given, when there is
 // no buffer, `received` exceeds the view's size, is below 32 or above
 // MAX_REPLY_BYTES, or the frame does not fit: the caller reports runtime
-// error 79 (LAYOUT_FAULT_RUNTIME_ERROR). A refused reply may have been
+// error ORVEX::RuntimeError::INVALID_REPLY_PACKET. A refused reply may have been
 // partly normalised; it is not to be read.
 bool validateReply(const Packet& packet, std::uint64_t received,
                    LayoutFault* fault = nullptr) noexcept;

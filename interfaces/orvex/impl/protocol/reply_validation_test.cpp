@@ -30,8 +30,8 @@ TEST(ReplyValidation, ASoundReplyChangesOnlyInItsBufferSizes) {
   storeInt32(expected.data() + 68, 208 - 72);  // the bytes after each part header
   storeInt32(expected.data() + 140, 208 - 144);
   storeInt32(expected.data() + 188, 208 - 192);
-  EXPECT_EQ(testing::hex(o.after.data(), o.after.size()),
-            testing::hex(expected.data(), expected.size()));
+  EXPECT_EQ(testing::upperHex(o.after.data(), o.after.size()),
+            testing::upperHex(expected.data(), expected.size()));
 }
 
 TEST(ReplyValidation, TheHeaderAloneAndTheReceivedCount) {

@@ -16,6 +16,7 @@
 #include "interfaces/orvex/impl/protocol/testing/packet_connection_doubles.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_description.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
+#include "testing_support/hex_text.h"
 
 namespace ORVEX {
 namespace {
@@ -69,7 +70,7 @@ struct Compared {
 };
 Compared compare(const RequestPacket& packet) {
   const std::uint8_t* b = packet.getBuffer();
-  const support::testing::Bytes bytes(b, b + 32 + packet.getVarpartLength());
+  const testing_support::Bytes bytes(b, b + 32 + packet.getVarpartLength());
   return {codecDescriptionOf(bytes, "contents-request"), describePacket(packet, true, true)};
 }
 
@@ -170,7 +171,7 @@ TEST(RequestPacketCodec, RequestsCutShortStayWellFormed) {
                                 false, c.connection, 1, 9, false)
                     .isValid());
     const std::uint8_t* b = packet.getBuffer();
-    const support::testing::Bytes bytes(b, b + 32 + packet.getVarpartLength());
+    const testing_support::Bytes bytes(b, b + 32 + packet.getVarpartLength());
     EXPECT_EQ(firstDifference(codecDescriptionOf(bytes, "describe-request"),
                               describePacket(packet, true)),
               "");
@@ -195,8 +196,8 @@ TEST(HeapResultSetPartCodec, CopyReadsAsTheCodecReadTheReplyPart) {
   const std::size_t at = out.find(name);
   ASSERT_NE(at, std::string::npos) << out.substr(0, 500);
   const std::size_t lineEnd = out.find('\n', at);
-  support::testing::Bytes reply =
-      support::testing::unhex(out.substr(at + name.size(), lineEnd - at - name.size()).c_str());
+  testing_support::Bytes reply =
+      testing_support::unhex(out.substr(at + name.size(), lineEnd - at - name.size()).c_str());
   const std::string codec = out.substr(lineEnd + 1, out.find("end\n", lineEnd) - lineEnd - 1);
 
   HeapResultSetPart heap;

@@ -23,8 +23,8 @@ namespace Communication::Protocol {
 namespace {
 
 using testing::Bytes;
-using testing::hex;
 using testing::unhex;
+using testing::upperHex;
 
 using testing::PartBuffer;
 
@@ -359,8 +359,8 @@ TEST(RequestOptionWriters, ClientContextCommandInfoAndDBConnectInfo) {
                                 type.data(), static_cast<std::uint32_t>(type.size()), "app", 3),
             0);
   EXPECT_EQ(client.getArgumentCount(), 3);
-  EXPECT_EQ(b.dataHex(), "011D1100" + hex(version.data(), version.size()) + "021D0500" +
-                             hex(type.data(), type.size()) + "031D0300617070");
+  EXPECT_EQ(b.dataHex(), "011D1100" + upperHex(version.data(), version.size()) + "021D0500" +
+                             upperHex(type.data(), type.size()) + "031D0300617070");
 
   PartBuffer c(16);
   CommandInfoPart info(c.part());

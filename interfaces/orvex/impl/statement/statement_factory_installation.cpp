@@ -37,7 +37,8 @@ class UnbuiltStatementFactory final : public StatementFactory {
 
  private:
   static void notBuilt(StatementConnection& connection, const char* feature) noexcept {
-    connection.error().setRuntimeError(connection.errorItem(), 4, feature, "connection",
+    connection.error().setRuntimeError(connection.errorItem(),
+                                       RuntimeError::FEATURE_NOT_IMPLEMENTED, feature, "connection",
                                        static_cast<std::int32_t>(0));
   }
 };

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "testing_support/hex_text.h"
 
 namespace support {
 namespace {
 
-using testing::Bytes;
-using testing::unhex;
+using testing_support::Bytes;
+using testing_support::unhex;
 
 // The values an iterator yields until it reaches end (at most 16).
 template <class Iterator>
@@ -46,7 +46,7 @@ TEST(UTF8, DecodeAndEncodeEveryLength) {
     EXPECT_EQ(UTF8::decode(bytes.data(), static_cast<std::int32_t>(bytes.size())), value) << text;
     std::uint8_t out[6];
     const std::int32_t n = UTF8::encode(value, out);
-    EXPECT_EQ(testing::hex(out, static_cast<std::size_t>(n)), text);
+    EXPECT_EQ(testing_support::upperHex(out, static_cast<std::size_t>(n)), text);
     EXPECT_EQ(UTF8::encodedLength(value), n);
   }
 }

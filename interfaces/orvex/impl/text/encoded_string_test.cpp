@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
 #include "interfaces/orvex/impl/text/unicode_conversion.h"
+#include "testing_support/hex_text.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/malloc_allocator.h"
 #include "zqt/base/ostream.h"
@@ -20,9 +20,9 @@
 namespace ORVEX {
 namespace {
 
-using support::testing::Bytes;
-using support::testing::hex;
-using support::testing::unhex;
+using testing_support::Bytes;
+using testing_support::unhex;
+using testing_support::upperHex;
 using Enc = ORVEX_StringEncodingType;
 
 constexpr Enc::Encoding ALL_ENCODINGS[] = {Enc::Ascii, Enc::UCS2, Enc::UCS2_LE, Enc::UTF8,
@@ -49,7 +49,7 @@ EncodedString fromHex(const char* hexText, Enc::Encoding encoding) {
 }
 
 std::string bytesOf(const EncodedString& s) {
-  return hex(s.buffer(), static_cast<std::size_t>(s.byteLength()));
+  return upperHex(s.buffer(), static_cast<std::size_t>(s.byteLength()));
 }
 
 // "text" (7-bit) in `encoding`.
@@ -508,7 +508,7 @@ BufferResult copyOut(const EncodedString& s, Enc::Encoding target, std::int64_t 
   std::uint8_t dummy = 0xAA;
   const ORVEX_Retcode rc =
       s.convertToBuffer(length == 0 ? &dummy : buffer.data(), target, length, &needed, terminate);
-  return {rc, hex(Bytes(buffer.begin(), buffer.end())), needed};
+  return {rc, upperHex(Bytes(buffer.begin(), buffer.end())), needed};
 }
 
 TEST(EncodedStringConvertToBuffer, SameEncoding) {
@@ -601,7 +601,7 @@ TEST(EncodedStringAppendTo, TemplateLibraryString) {
   text.appendTo(out, Enc::UTF8);
   text.appendTo(out, Enc::Ascii);
   text.appendTo(out, Enc::UCS2);
-  EXPECT_EQ(hex(out.data(), out.size()),
+  EXPECT_EQ(upperHex(out.data(), out.size()),
             "61C3A9"
             "61E9"
             "006100E9");

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
 #include "interfaces/orvex/impl/text/unicode_conversion.h"
+#include "testing_support/hex_text.h"
 
 namespace support::UC {
 namespace {
 
-using testing::Bytes;
-using testing::hex;
+using testing_support::Bytes;
+using testing_support::upperHex;
 
 constexpr std::int32_t ASCII = 1, UCS2 = 2, UCS2_LE = 3, UTF8 = 4, CESU8 = 5, UCS4 = 8, UCS4_LE = 9;
 
@@ -49,7 +49,7 @@ Formatted formatHex(std::int32_t encoding, std::size_t size, const char* format,
   std::uint8_t dummy = 0xAA;
   const std::int32_t result =
       formatIntoBuffer(encoding, size == 0 ? &dummy : buffer.data(), size, format, args...);
-  return {result, hex(Bytes(buffer.begin(), buffer.end()))};
+  return {result, upperHex(Bytes(buffer.begin(), buffer.end()))};
 }
 
 TEST(FormatIntoBuffer, Integers) {

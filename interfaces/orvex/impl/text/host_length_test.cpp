@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "testing_support/hex_text.h"
 
 namespace support {
 namespace {
 
-using testing::Bytes;
-using testing::unhex;
+using testing_support::Bytes;
+using testing_support::unhex;
 
 constexpr std::int64_t NONE = -100;  // stands for "no indicator" in the tables
 

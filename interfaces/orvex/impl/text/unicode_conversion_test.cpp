@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "testing_support/hex_text.h"
 
 namespace support::UC {
 namespace {
 
-using testing::Bytes;
-using testing::hex;
-using testing::unhex;
+using testing_support::Bytes;
+using testing_support::unhex;
+using testing_support::upperHex;
 
 // ---- Against Python's codecs ----
 
@@ -121,8 +121,8 @@ void checkConversion(const CodecCase& c, std::size_t room, bool terminate) {
   } else if (room == unit) {
     expected.assign(unit, 0);
   }
-  EXPECT_EQ(hex(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(written))),
-            hex(expected));
+  EXPECT_EQ(upperHex(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(written))),
+            upperHex(expected));
   for (std::size_t i = written; i < room; ++i) ASSERT_EQ(out[i], UNTOUCHED) << "byte " << i;
 }
 
@@ -257,7 +257,7 @@ TEST(ConvertString, MalformedAndUncarriedInput) {
                                             c.source, source.data(), source.size(), &stop);
     SCOPED_TRACE(::testing::Message() << c.source << " " << c.sourceHex << " -> " << c.target);
     EXPECT_EQ(got, c.result);
-    EXPECT_EQ(hex(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(written))),
+    EXPECT_EQ(upperHex(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(written))),
               c.writtenHex);
     EXPECT_EQ(stop, source.data() + c.consumed);
   }
@@ -321,7 +321,7 @@ TEST(ConvertString, TerminatorRoomAndUnknownEncodings) {
   EXPECT_EQ(convertString(A, out, 4, &written, false, 7, "ab", 2, nullptr), CONVERT_ERROR);
   // Failed conversions are terminated too.
   EXPECT_EQ(convertString(A, out, 4, &written, true, U8, "a\x80", 2, nullptr), CONVERT_ERROR);
-  EXPECT_EQ(hex(Bytes(out, out + written)), "6100");
+  EXPECT_EQ(upperHex(Bytes(out, out + written)), "6100");
   EXPECT_EQ(convertString(A, out, 4, nullptr, true, A, "abc", 3, nullptr), CONVERT_SUCCESS);
 }
 

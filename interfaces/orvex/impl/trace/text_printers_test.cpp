@@ -4,20 +4,20 @@
 
 #include <string>
 
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
 #include "interfaces/orvex/impl/trace/testing/encoded_texts.h"
+#include "testing_support/hex_text.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/ostream.h"
 
 namespace ORVEX {
 namespace {
 
-using support::testing::Bytes;
-using support::testing::unhex;
 using testing::ALL_ENCODINGS;
 using testing::CapturedStream;
 using testing::Enc;
 using testing::encodeText;
+using testing_support::Bytes;
+using testing_support::unhex;
 
 std::string encoded(std::int32_t encoding, const void* data, std::int64_t length,
                     std::uint64_t limit = 0) {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "testing_support/hex_text.h"
 #include "zqt/base/ostream.h"
 
 namespace support {
 namespace {
 
-using testing::Bytes;
-using testing::unhex;
+using testing_support::Bytes;
+using testing_support::unhex;
 
 // Records every piece the stream hands to its buffer.
 class PieceBuffer : public zqtc::basic_streambuf<char> {
@@ -44,7 +44,7 @@ std::string written(const Bytes& data, std::uint64_t maxCharacters,
   zqtc::ostream out(&buffer);
   writeAsUTF8(out, Iterator(data.data(), data.size()), maxCharacters);
   if (pieces != nullptr) *pieces = buffer.pieces;
-  return testing::hex(buffer.text().data(), buffer.text().size());
+  return testing_support::upperHex(buffer.text().data(), buffer.text().size());
 }
 
 Bytes ascii(const char* text) { return Bytes(text, text + std::char_traits<char>::length(text)); }
@@ -62,9 +62,9 @@ TEST(WriteAsUTF8, EachSourceKind) {
 }
 
 TEST(WriteAsUTF8, MaximumCharacters) {
-  EXPECT_EQ(written<ASCIIIterator>(ascii("abcdef"), 3), testing::hex(ascii("abc...")));
-  EXPECT_EQ(written<ASCIIIterator>(ascii("abcdef"), 0), testing::hex(ascii("abcdef")));
-  EXPECT_EQ(written<ASCIIIterator>(ascii("abcdef"), 6), testing::hex(ascii("abcdef")));
+  EXPECT_EQ(written<ASCIIIterator>(ascii("abcdef"), 3), testing_support::upperHex(ascii("abc...")));
+  EXPECT_EQ(written<ASCIIIterator>(ascii("abcdef"), 0), testing_support::upperHex(ascii("abcdef")));
+  EXPECT_EQ(written<ASCIIIterator>(ascii("abcdef"), 6), testing_support::upperHex(ascii("abcdef")));
   // A CESU-8 pair counts as one character.
   EXPECT_EQ(written<CESU8Iterator>(unhex("EDA0BD EDB880 62 63"), 2),
             "F09F988062"

@@ -47,7 +47,7 @@ std::int32_t joinToCurrentTransaction(TransactionJoinServices& connection, std::
     case TransactionState::WRITE:
       return joinToWriteTransaction(connection, id, isForWriteCommand);
   }
-  connection.setRuntimeError(RUNTIME_ERROR_INVALID_TRANSACTION_STATE);
+  connection.setRuntimeError(RuntimeError::INVALID_TRANSACTION_STATE);
   return 0;
 }
 

@@ -12,12 +12,10 @@
 
 #include <cstdint>
 
+#include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
 #include "interfaces/orvex/impl/transactions/transaction_state.h"
 
 namespace ORVEX {
-
-// Runtime error numbers the joins set on the connection's error object.
-inline constexpr std::int32_t RUNTIME_ERROR_INVALID_TRANSACTION_STATE = 160;
 
 class TransactionJoinServices {
  public:
@@ -34,8 +32,8 @@ class TransactionJoinServices {
   // Joins `id` to the distributed transaction (a reconnect may replace
   // `id`); false with the error object set.
   virtual bool joinDistributedTransaction(std::int32_t& id) = 0;
-  // Sets runtime error `number` on the error object.
-  virtual void setRuntimeError(std::int32_t number) noexcept = 0;
+  // Sets runtime error `error` on the error object.
+  virtual void setRuntimeError(RuntimeError error) noexcept = 0;
 
  protected:
   TransactionJoinServices() = default;

@@ -84,22 +84,22 @@ std::int32_t buildRequest(XAJoinServices& connection, RequestPacket& request, st
       request.addSegment(static_cast<std::uint8_t>(P::MessageType::XA_JOIN),
                          connection.isAutoCommit(), false, packets, id, 0, false);
   if (!segment.isValid()) {
-    error.setRuntimeError(item, 77);
+    error.setRuntimeError(item, RuntimeError::INVALID_REQUEST_PACKET);
     return 1;
   }
   const TransactionId& xaId = connection.getTransaction().getXATransactionId();
   if (xaId.empty()) {
-    error.setRuntimeError(item, 158);
+    error.setRuntimeError(item, RuntimeError::NO_TRANSACTION_TOKEN);
     return 1;
   }
   P::Part part = segment.addPart(static_cast<std::uint8_t>(P::PartKind::TRANSACTION_ID));
   if (!part.isValid()) {
-    error.setRuntimeError(item, 77);
+    error.setRuntimeError(item, RuntimeError::INVALID_REQUEST_PACKET);
     return 1;
   }
   if (xaId.size() > std::numeric_limits<std::uint32_t>::max() ||
       part.addArgument(xaId.data(), static_cast<std::uint32_t>(xaId.size())) != 0) {
-    error.setRuntimeError(item, 67);
+    error.setRuntimeError(item, RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
     return 1;
   }
   segment.closePart(part);
@@ -172,7 +172,7 @@ std::int32_t joinDistributedTransaction(XAJoinServices& connection, std::int32_t
     }
     return trace.returns(joinExplicitly(connection, id, error));
   } catch (const zqtc::exception& e) {
-    error.setFromException(connection.item(), e, 159);
+    error.setFromException(connection.item(), e, RuntimeError::TRANSACTION_STATE_EXCEPTION);
     return trace.returns(std::int32_t{1});
   }
 }

@@ -15,9 +15,9 @@ namespace ORVEX::Conversion {
 namespace {
 
 using testing::Bytes;
-using testing::hex;
 using testing::TranslatorFixture;
 using testing::unhex;
+using testing::upperHex;
 
 struct CESU8Row {
   const char* group;
@@ -38,7 +38,7 @@ std::string convert(SourceEncoding source, const Bytes& in, CESU8Scan* scanOut =
   EXPECT_EQ(n, scan.length);
   EXPECT_EQ(out.substr(scan.length), std::string(8, '\x55'));  // nothing written past it
   if (scanOut != nullptr) *scanOut = scan;
-  return hex(out.data(), scan.length);
+  return upperHex(out.data(), scan.length);
 }
 
 TEST(CESU8Conversion, EveryHostEncodingAgainstTheCodecs) {

@@ -13,11 +13,13 @@ using Communication::Protocol::PartStatus::BUFFER_FULL;
 
 constexpr std::uint64_t MAX_VALUE_LENGTH = 0x7FFFFFFF;
 
-void noSpaceLeft(const TranslatorItem& item) { item.setRuntimeError<>(67); }
+void noSpaceLeft(const TranslatorItem& item) {
+  item.setRuntimeError<>(RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
+}
 
 void pieceRefused(const Translator& translator, const TranslatorItem& item, std::int32_t hostType) {
-  item.setRuntimeError<std::int32_t, const char*>(32, translator.indexArgument(),
-                                                  printHostTypeName(hostType));
+  item.setRuntimeError<std::int32_t, const char*>(
+      RuntimeError::CONVERSION_FAILED, translator.indexArgument(), printHostTypeName(hostType));
 }
 
 // The address of `length` more bytes of the last value of the row, with
@@ -200,9 +202,9 @@ bool checkTrailingBlankChopped(const Translator& translator, const TranslatorIte
                        std::int32_t, const char*, const char*, const char*, const char*,
                        std::int32_t, const char*, const char*, const char*, std::int32_t,
                        std::int32_t, std::int32_t, const char*, const char*>(
-      210, d.everBusinessSuiteMode ? 1 : 0, d.sqlModeName, d.setSqlModeCount,
-      settings.chopBlanksInput ? 1 : 0, translator.getChopBlanksInput() ? 1 : 0, d.initCount,
-      d.initialConnectAt, d.lastConnectAt, d.disconnectAt, d.lastCommunicationErrorAt,
+      RuntimeError::TRAILING_BLANK_NOT_CHOPPED, d.everBusinessSuiteMode ? 1 : 0, d.sqlModeName,
+      d.setSqlModeCount, settings.chopBlanksInput ? 1 : 0, translator.getChopBlanksInput() ? 1 : 0,
+      d.initCount, d.initialConnectAt, d.lastConnectAt, d.disconnectAt, d.lastCommunicationErrorAt,
       settings.dataFormatVersion, d.propertyDataFormatSupport, d.propertySqlMode,
       d.propertyChopBlanksInput, sevenBit ? 1 : 0, translator.indexArgument(),
       static_cast<std::int32_t>(length), text, hexText);

@@ -24,7 +24,8 @@ bool characterHostLength(const Translator& translator, const TranslatorItem& ite
                          std::int64_t bufferLength, bool terminate, bool chopBlanks,
                          std::int64_t& length) {
   if (indicator != nullptr && *indicator < 0 && *indicator != NTS) {
-    item.setRuntimeError<std::int32_t>(71, translator.indexArgument());
+    item.setRuntimeError<std::int32_t>(RuntimeError::INVALID_LENGTH_OR_INDICATOR,
+                                       translator.indexArgument());
     return false;
   }
   if (data == nullptr) {
@@ -49,7 +50,8 @@ bool characterHostLength(const Translator& translator, const TranslatorItem& ite
                                  host.littleEndian);
   }
   if (!ok || length < 0) {
-    item.setRuntimeError<std::int32_t>(71, translator.indexArgument());
+    item.setRuntimeError<std::int32_t>(RuntimeError::INVALID_LENGTH_OR_INDICATOR,
+                                       translator.indexArgument());
     return false;
   }
   return true;

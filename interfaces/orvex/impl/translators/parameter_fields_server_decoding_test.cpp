@@ -17,6 +17,7 @@
 #include "interfaces/orvex/impl/translators/testing/translator_fixture.h"
 #include "interfaces/orvex/impl/translators/translator_factory.h"
 #include "interfaces/orvex/sql_type.h"
+#include "testing_support/hex_text.h"
 
 namespace ORVEX::Conversion {
 namespace {
@@ -208,7 +209,7 @@ TEST(ParameterFieldsServerDecoding, TheServerDecodesEveryFieldOfARow) {
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(f.part.currentHeaderLength, 0u) << c.id << ": the field is left open";
     fields.push_back(
-        lowerCase(support::testing::hex(f.part.getRowAt(start), f.part.usedLength - start)));
+        lowerCase(testing_support::upperHex(f.part.getRowAt(start), f.part.usedLength - start)));
   }
   std::vector<std::string> commands = {"decode " + f.row()};
   for (const ServerFieldCase& c : SERVER_FIELD_CASES) commands.push_back(encodeCommand(c));

@@ -36,19 +36,22 @@ const char* Translator::sqlTypeName() const noexcept { return printSQLTypeName(t
 void Translator::setConversionFailedError(const TranslatorItem& item,
                                           std::int32_t hostType) const noexcept {
   item.setRuntimeError<std::int32_t, const char*, const char*>(
-      33, indexArgument(), printHostTypeName(hostType), sqlTypeName());
+      RuntimeError::CONVERSION_FROM_TYPE_FAILED, indexArgument(), printHostTypeName(hostType),
+      sqlTypeName());
 }
 
 void Translator::setConversionNotSupportedError(const TranslatorItem& item,
                                                 std::int32_t hostType) const noexcept {
   item.setRuntimeError<std::int32_t, const char*, const char*>(
-      14, indexArgument(), printHostTypeName(hostType), sqlTypeName());
+      RuntimeError::CONVERSION_NOT_SUPPORTED, indexArgument(), printHostTypeName(hostType),
+      sqlTypeName());
 }
 
 void Translator::setNullPointerError(const TranslatorItem& item,
                                      std::int32_t hostType) const noexcept {
   item.setRuntimeError<std::int32_t, const char*, const char*>(
-      40, indexArgument(), printHostTypeName(hostType), sqlTypeName());
+      RuntimeError::CONVERSION_NULL_BUFFER, indexArgument(), printHostTypeName(hostType),
+      sqlTypeName());
 }
 
 Translator::Retcode Translator::unsupported(const TranslatorItem& item,
@@ -252,7 +255,8 @@ void Translator::reportParameterSizeTooLarge(const TranslatorItem& item, const c
 
 void Translator::setParameterSizeTooLargeError(const TranslatorItem& item, const char* text) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "Translator::setParameterSizeTooLargeError");
-  item.setRuntimeError<std::int32_t, const char*>(73, indexArgument(), text);
+  item.setRuntimeError<std::int32_t, const char*>(
+      RuntimeError::VALUE_TOO_LARGE_FOR_COLUMN_WITH_VALUE, indexArgument(), text);
 }
 
 // ---- The input dispatcher ----
@@ -305,7 +309,7 @@ Translator::Retcode Translator::translateInput(ParametersPart& part, const Param
     const bool atExecute = indicator != nullptr && marksDataAtExecute(*indicator);
     const bool empty = binding.bufferLength == 0 || (indicator != nullptr && *indicator == 0);
     if (!atExecute && !(mayBeEmptyWithoutBuffer(binding.hostType) && empty)) {
-      item.setRuntimeError<std::int32_t>(86, indexArgument());
+      item.setRuntimeError<std::int32_t>(RuntimeError::PARAMETER_NULL_POINTER, indexArgument());
       return ORVEX_NOT_OK;
     }
   }
@@ -488,7 +492,7 @@ PieceKind pieceKindOf(std::int32_t hostType) noexcept {
 Translator::Retcode Translator::checkPiece(const TranslatorItem& item, std::int32_t hostType,
                                            const std::int64_t* indicator) const noexcept {
   if (indicator != nullptr && (*indicator == NULL_DATA || *indicator == DEFAULT_PARAM)) {
-    item.setRuntimeError<std::int32_t>(124, indexArgument());
+    item.setRuntimeError<std::int32_t>(RuntimeError::LOB_INSERT_NULL_OR_DEFAULT, indexArgument());
     return ORVEX_NOT_OK;
   }
   if (hostType == ORVEX_HOSTTYPE_BLOB && indicator != nullptr && *indicator == 0) {
@@ -600,14 +604,15 @@ Translator::Retcode Translator::getData(const ColumnData& row, OutputBuffer& hos
   }
   const bool lob = isLOBHostType(hostType);
   if (lob && host.dataOffset != nullptr && *host.dataOffset != 0 && *host.dataOffset != 1) {
-    item.setRuntimeError<std::int32_t>(100, indexArgument());
+    item.setRuntimeError<std::int32_t>(RuntimeError::PIECEWISE_READ_NOT_CHARACTER_OR_BINARY,
+                                       indexArgument());
     return ORVEX_NOT_OK;
   }
   try {
     return translateOutput(row, host, hostType, lob, item);
   } catch (const zqtc::invalid_argument&) {
-    item.setRuntimeError<const char*, std::int32_t>(69, printHostTypeName(hostType),
-                                                    indexArgument());
+    item.setRuntimeError<const char*, std::int32_t>(RuntimeError::INVALID_HOST_TYPE,
+                                                    printHostTypeName(hostType), indexArgument());
     return ORVEX_NOT_OK;
   }
 }
@@ -687,13 +692,13 @@ Translator::Retcode Translator::encryptIntoPart(ParametersPart& part, const Tran
                                                 const std::uint8_t* plaintext,
                                                 std::uint64_t length) {
   if (cipher_ == nullptr) {
-    item.setRuntimeError<std::int32_t>(178, indexArgument());
+    item.setRuntimeError<std::int32_t>(RuntimeError::ENCRYPTION_FAILED, indexArgument());
     return ORVEX_NOT_OK;
   }
   if (part.currentDataLength != 0) return ORVEX_NOT_OK;
   const std::uint64_t cipherLength = cipher_->getCipherTextLength(length);
   if (cipherLength == 0) {
-    item.setRuntimeError<std::int32_t>(178, indexArgument());
+    item.setRuntimeError<std::int32_t>(RuntimeError::ENCRYPTION_FAILED, indexArgument());
     return ORVEX_NOT_OK;
   }
   // The room is checked before anything is encrypted or written.
@@ -705,9 +710,10 @@ Translator::Retcode Translator::encryptIntoPart(ParametersPart& part, const Tran
   if (written <= 0 || static_cast<std::uint64_t>(written) != cipherLength) {
     part.dropField();
     if (failure != nullptr) {
-      item.setRuntimeError<std::int32_t, const char*>(179, indexArgument(), failure);
+      item.setRuntimeError<std::int32_t, const char*>(RuntimeError::ENCRYPTION_FAILED_WITH_REASON,
+                                                      indexArgument(), failure);
     } else {
-      item.setRuntimeError<std::int32_t>(178, indexArgument());
+      item.setRuntimeError<std::int32_t>(RuntimeError::ENCRYPTION_FAILED, indexArgument());
     }
     return ORVEX_NOT_OK;
   }

@@ -156,12 +156,14 @@ TranslatorRef create(TranslatorClass c, std::uint32_t index, const ParameterMeta
     case TranslatorClass::Binary:
       return make<BinaryTranslator>(item, index, metadata, item);
     case TranslatorClass::None:
-      item.setRuntimeError<std::int32_t, std::int32_t>(85, static_cast<std::int32_t>(index),
+      item.setRuntimeError<std::int32_t, std::int32_t>(RuntimeError::UNEXPECTED_DATABASE_TYPE,
+                                                       static_cast<std::int32_t>(index),
                                                        metadata.typeCode);
       break;
     default:
       item.setRuntimeError<const char*, const char*, std::int32_t>(
-          4, translatorClassName(c), "translator_factory.cpp", __LINE__);
+          RuntimeError::FEATURE_NOT_IMPLEMENTED, translatorClassName(c), "translator_factory.cpp",
+          __LINE__);
       break;
   }
   return TranslatorRef(nullptr, TranslatorDeleter(item.allocator()));

@@ -415,7 +415,7 @@ TEST(TranslatorEncryption, EncryptedNulls) {
     Translator t(1, metadata(r.typeCode, 10, cipher), f.item);
     ASSERT_EQ(t.translateNullInput(f.part, f.item), ORVEX_OK);
     EXPECT_EQ(f.row(), r.row);
-    EXPECT_EQ(testing::hex(cipher->lastPlaintext), r.plaintext ? r.plaintext : "");
+    EXPECT_EQ(testing::upperHex(cipher->lastPlaintext), r.plaintext ? r.plaintext : "");
   }
 }
 
@@ -426,7 +426,7 @@ TEST(TranslatorText, EncodedStringFromInput) {
   OwnedBytes text;
   ASSERT_TRUE(t.createEncodedStringFromInput(f.item, ORVEX_HOSTTYPE_UCS2_BE, ucs2.data(),
                                              ucs2.size(), text));
-  EXPECT_EQ(testing::hex(text.data(), text.length()), "EDA0BDEDB88041");
+  EXPECT_EQ(testing::upperHex(text.data(), text.length()), "EDA0BDEDB88041");
   const testing::Bytes raw = unhex("00FF41");
   ASSERT_TRUE(t.createEncodedStringFromInput(f.item, ORVEX_HOSTTYPE_UTF8, raw.data(), 3, text));
   EXPECT_EQ(text.data(), raw.data());  // kept as it is, zero byte included
@@ -446,7 +446,7 @@ TEST(TranslatorText, ErrorValueBufferConvertsAndCuts) {
     EXPECT_STREQ(b.text(), "");
     const testing::Bytes ucs2 = unhex("00E90041");
     b.set(ucs2.data(), ucs2.size(), ORVEX_StringEncodingType::UCS2, allocator);
-    EXPECT_EQ(testing::hex(b.text(), std::strlen(b.text())), "C3A941");
+    EXPECT_EQ(testing::upperHex(b.text(), std::strlen(b.text())), "C3A941");
     b.set("\xE9", 1, ORVEX_StringEncodingType::Ascii, allocator);
     EXPECT_STREQ(b.text(), "\xC3\xA9");
     b.set("\x80", 1, ORVEX_StringEncodingType::UTF8, allocator);

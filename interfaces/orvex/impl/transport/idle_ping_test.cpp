@@ -22,6 +22,7 @@
 #include "interfaces/orvex/impl/protocol/testing/packet_description.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
 #include "interfaces/orvex/impl/transport/idle_thread.h"
+#include "testing_support/hex_text.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
@@ -117,17 +118,17 @@ TEST(IdlePing, ThePingRequest) {
   P::storeInt16(expected.data() + 42, 1);    // segment number
   expected[44] = 1;                          // kind: request
   expected[45] = 25;                         // PING
-  EXPECT_EQ(P::testing::hexOf(buffer.data(), IdlePing::REQUEST_SIZE),
-            P::testing::hexOf(expected.data(), expected.size()));
+  EXPECT_EQ(testing_support::upperHex(buffer.data(), IdlePing::REQUEST_SIZE),
+            testing_support::upperHex(expected.data(), expected.size()));
   EXPECT_EQ(std::vector<std::uint8_t>(buffer.begin() + IdlePing::REQUEST_SIZE, buffer.end()),
             std::vector<std::uint8_t>(IdlePing::BUFFER_SIZE - IdlePing::REQUEST_SIZE, 0));
   // The test server's codec reads it as the views do.
-  const support::testing::Bytes request(buffer.begin(), buffer.begin() + IdlePing::REQUEST_SIZE);
+  const testing_support::Bytes request(buffer.begin(), buffer.begin() + IdlePing::REQUEST_SIZE);
   const std::string codec = P::testing::codecDescriptionOf(request, "describe-request");
   EXPECT_EQ(codec,
             "packet session=0 count=0 segments=1\n"
             "segment kind=1 type=25 commit=0 options=0 parts=0\n");
-  support::testing::Bytes copy = request;
+  testing_support::Bytes copy = request;
   EXPECT_EQ(P::testing::describePacket(P::Packet(copy.data(), copy.size()), true), codec);
 }
 

@@ -1,5 +1,5 @@
-// Test helpers of the store's cipher: hex text, and DES from OpenSSL as the
-// reference (single DES as three-key triple DES with K1 = K2 = K3, which the
+// Test helpers of the store's cipher: DES from OpenSSL as the reference
+// (single DES as three-key triple DES with K1 = K2 = K3, which the
 // default provider offers without the legacy one).
 #pragma once
 
@@ -13,25 +13,6 @@
 namespace securestore_testing {
 
 using Bytes = std::vector<std::uint8_t>;
-
-inline std::string hex(const std::uint8_t* p, std::size_t n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) {
-    out += digits[p[i] >> 4];
-    out += digits[p[i] & 15];
-  }
-  return out;
-}
-inline std::string hex(const Bytes& b) { return hex(b.data(), b.size()); }
-
-inline Bytes fromHex(const std::string& text) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    out.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
 
 // DES-ECB (encrypt) or DES-CBC with a zero IV of whole blocks under the
 // 8-byte `key`, by OpenSSL.

@@ -23,15 +23,16 @@
 #include "crypto/shared/ssl/testing/fake_context.h"
 #include "crypto/shared/x509/certificate.h"
 #include "crypto/shared/x509/certificate_store.h"
+#include "testing_support/hex_text.h"
 #include "zqt/base/stdexcept.h"
 
 namespace Crypto::Provider {
 namespace {
 
 using Crypto::testing::raisedMessage;
-using Primitive::testing::hex;
 using testing::Bytes;
 using testing::evpCbc;
+using testing_support::lowerHex;
 
 // The layer's own entries, with the keys counted as they come and go.
 std::atomic<int> keysMade{0};

@@ -18,6 +18,7 @@
 #include "crypto/shared/provider/testing/real_providers.h"
 #include "crypto/shared/x509/certificate.h"
 #include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/hex_text.h"
 #include "zqt/base/stdexcept.h"
 
 namespace Crypto::Provider {
@@ -25,11 +26,11 @@ namespace {
 
 using Crypto::testing::raisedMessage;
 using Crypto::testing::TraceCapture;
-using Primitive::testing::hex;
 using testing::Bytes;
 using testing::readFile;
 using testing::runCommand;
 using testing::writeFile;
+using testing_support::lowerHex;
 
 Bytes exportKey(Provider& p, RSAContext& c, bool privateKey, std::int32_t format) {
   Bytes out(8192);
@@ -104,7 +105,7 @@ TEST_F(OpensslKey, SignaturesEqualOpensslsAndVerifyBothWays) {
     runCommand(std::string("openssl dgst ") + h.option + " -sign " + file("k.pem") + " -out " +
                file("sig.bin") + " " + file("data.bin"));
     const Bytes theirs = readFile(file("sig.bin"));
-    EXPECT_EQ(hex(ours), hex(theirs));
+    EXPECT_EQ(lowerHex(ours), lowerHex(theirs));
     writeFile(file("ours.bin"), ours);
     EXPECT_EQ(runCommand(std::string("openssl dgst ") + h.option + " -verify " + file("pub.pem") +
                          " -signature " + file("ours.bin") + " " + file("data.bin")),

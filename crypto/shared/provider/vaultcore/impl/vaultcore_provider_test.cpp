@@ -20,6 +20,7 @@
 #include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
 #include "crypto/shared/provider/testing/real_providers.h"
 #include "crypto/shared/x509/certificate_store.h"
+#include "testing_support/hex_text.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/stdexcept.h"
 
@@ -29,9 +30,9 @@ namespace {
 using Crypto::testing::raisedMessage;
 using Primitive::testing::Bytes;
 using Primitive::testing::bytesOf;
-using Primitive::testing::fromHex;
-using Primitive::testing::hex;
 using testing::RealVaultcoreProvider;
+using testing_support::lowerHex;
+using testing_support::unhex;
 
 Bytes digestOf(Provider& provider, HashType type, const Bytes& message) {
   HashContext context = nullptr;
@@ -80,13 +81,13 @@ TEST(VaultcoreProvider, HashesAgreeWithTheInHouseOnesAndOpenSSL) {
       Bytes expected(provider->Provider::getHashLength(own));
       provider->Provider::finalHash(own, expected.data(), expected.size());
       provider->Provider::releaseHash(own);
-      EXPECT_EQ(hex(digestOf(*provider, type, message)), hex(expected))
+      EXPECT_EQ(lowerHex(digestOf(*provider, type, message)), lowerHex(expected))
           << static_cast<int>(type) << " " << length;
     }
-    EXPECT_EQ(hex(digestOf(*provider, HashType::SHA384, message)),
-              hex(evpDigest(EVP_sha384(), message)));
-    EXPECT_EQ(hex(digestOf(*provider, HashType::SHA512, message)),
-              hex(evpDigest(EVP_sha512(), message)));
+    EXPECT_EQ(lowerHex(digestOf(*provider, HashType::SHA384, message)),
+              lowerHex(evpDigest(EVP_sha384(), message)));
+    EXPECT_EQ(lowerHex(digestOf(*provider, HashType::SHA512, message)),
+              lowerHex(evpDigest(EVP_sha512(), message)));
   }
 }
 
@@ -111,8 +112,8 @@ TEST(VaultcoreProvider, HashContextEdges) {
   Bytes second(32);
   provider->finalHash(context, first.data(), first.size());
   provider->finalHash(context, second.data(), second.size());
-  EXPECT_EQ(hex(first), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(hex(second), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(lowerHex(first), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(lowerHex(second), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   // Too little output space is the library's refusal, not an overrun.
   Bytes small(31, 0xAA);
   EXPECT_NE(raisedMessage<zqtc::runtime_error>([&] {
@@ -157,13 +158,13 @@ TEST(VaultcoreProvider, KeyDerivationAgainstTheStandardsFormulas) {
   DynamicBuffer out;
   provider->deriveKey("pass phrase", KDFType::KDF1SHA1, 20, info.data(),
                       static_cast<std::uint32_t>(info.size()), out);
-  EXPECT_EQ(hex(Bytes(std::as_const(out).data(), std::as_const(out).data() + out.size())),
-            hex(kdf1(bytesOf("pass phrase"), info)));
+  EXPECT_EQ(lowerHex(Bytes(std::as_const(out).data(), std::as_const(out).data() + out.size())),
+            lowerHex(kdf1(bytesOf("pass phrase"), info)));
   for (std::uint32_t length : {1u, 32u, 33u, 100u}) {
     provider->deriveKey("pass phrase", KDFType::KDF2SHA256, length, info.data(),
                         static_cast<std::uint32_t>(info.size()), out);
-    EXPECT_EQ(hex(Bytes(std::as_const(out).data(), std::as_const(out).data() + out.size())),
-              hex(kdf2(bytesOf("pass phrase"), info, length)))
+    EXPECT_EQ(lowerHex(Bytes(std::as_const(out).data(), std::as_const(out).data() + out.size())),
+              lowerHex(kdf2(bytesOf("pass phrase"), info, length)))
         << length;
   }
   // Checks before any derivation.
@@ -313,7 +314,7 @@ TEST(VaultcoreProvider, ALibraryThatCannotBeLoadedIsTriedAgainByIsAvailable) {
                              empty.file(VaultcoreLib::fileName()));
   EXPECT_TRUE(provider.isAvailable());
   Bytes digest = digestOf(provider, HashType::SHA1, bytesOf("abc"));
-  EXPECT_EQ(hex(digest), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(lowerHex(digest), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
 }  // namespace

@@ -6,18 +6,18 @@
 #include "interfaces/orvex/impl/conversion/testing/conversion_outcome.h"
 #include "interfaces/orvex/impl/conversion/testing/guarded_host_buffer.h"
 #include "interfaces/orvex/impl/conversion/testing/wire_values.h"
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
 #include "interfaces/orvex/sql_type.h"
+#include "testing_support/hex_text.h"
 
 namespace ORVEX::Conversion {
 namespace {
 
-using support::testing::hex;
-using support::testing::unhex;
 using testing::Bytes;
 using testing::convert;
 using testing::GuardedHostBuffer;
 using testing::withLengthHeader;
+using testing_support::unhex;
+using testing_support::upperHex;
 
 struct BinaryCase {
   std::int32_t typeCode;
@@ -95,7 +95,7 @@ TEST(BinaryConverters, BytesAndHexadecimalTexts) {
     ASSERT_FALSE(outcome.failed()) << label << ": " << outcome.message;
     EXPECT_EQ(outcome.result, c.result) << label;
     const std::size_t written = std::string(c.writtenHex).size() / 2;
-    EXPECT_EQ(hex(buffer.bytes(written)), c.writtenHex) << label;
+    EXPECT_EQ(upperHex(buffer.bytes(written)), c.writtenHex) << label;
     EXPECT_TRUE(buffer.untouchedFrom(written)) << label;
     EXPECT_TRUE(buffer.guardsIntact()) << label;
     EXPECT_EQ(buffer.indicator(), c.indicator) << label;

@@ -46,7 +46,9 @@ void positionText(CharacterText& text, const ConversionOptions& options, bool ow
     std::uint64_t passed = 0;
     while (passed < skip && at < text.length) {
       const auto n = static_cast<std::size_t>(support::UTF8::sequenceLength(text.data[at]));
-      if (n == 0 || n > text.length - at) raiseConversionFailed(__FILE__, __LINE__, 33, options);
+      if (n == 0 || n > text.length - at)
+        raiseConversionFailed(__FILE__, __LINE__, RuntimeError::CONVERSION_FROM_TYPE_FAILED,
+                              options);
       at += n;
       ++passed;
     }

@@ -64,10 +64,10 @@ bool fraction(const char* text, std::uint32_t& nanoseconds) noexcept {
 ORVEX_Retcode toDate(const DatabaseValue& value, HostVariable& host,
                      const ConversionOptions& options) {
   char text[DATE_FIELD];
-  if (!dateText(value, host, options, 15, text)) return ORVEX_OK;
+  if (!dateText(value, host, options, RuntimeError::ILLEGAL_DATE, text)) return ORVEX_OK;
   std::int16_t f[3] = {};
   if (TextNumbers::scanShorts(text, "%4hd-%2hd-%2hd", f, 3) < 3 || !validDate(f[0], f[1], f[2])) {
-    raiseColumnError(__FILE__, __LINE__, 15, options);
+    raiseColumnError(__FILE__, __LINE__, RuntimeError::ILLEGAL_DATE, options);
   }
   const OdbcDate date{f[0], static_cast<std::uint16_t>(f[1]), static_cast<std::uint16_t>(f[2])};
   return storeFixed(&date, sizeof date, host, options);
@@ -76,13 +76,13 @@ ORVEX_Retcode toDate(const DatabaseValue& value, HostVariable& host,
 ORVEX_Retcode toTime(const DatabaseValue& value, HostVariable& host,
                      const ConversionOptions& options) {
   char text[DATE_FIELD];
-  if (!dateText(value, host, options, 19, text)) return ORVEX_OK;
+  if (!dateText(value, host, options, RuntimeError::ILLEGAL_TIME, text)) return ORVEX_OK;
   std::int16_t f[3] = {};
   const int n = TextNumbers::scanShorts(text, "%2hd:%2hd:%2hd", f, 3);
   const OdbcTime time{static_cast<std::uint16_t>(f[0]), static_cast<std::uint16_t>(f[1]),
                       static_cast<std::uint16_t>(f[2])};
   if (n < 3 || f[0] < 0 || f[1] < 0 || f[2] < 0 || !TimeLiteral::isValid(time)) {
-    raiseColumnError(__FILE__, __LINE__, 19, options);
+    raiseColumnError(__FILE__, __LINE__, RuntimeError::ILLEGAL_TIME, options);
   }
   return storeFixed(&time, sizeof time, host, options);
 }
@@ -90,18 +90,19 @@ ORVEX_Retcode toTime(const DatabaseValue& value, HostVariable& host,
 ORVEX_Retcode toTimestamp(const DatabaseValue& value, HostVariable& host,
                           const ConversionOptions& options) {
   char text[DATE_FIELD];
-  if (!dateText(value, host, options, 23, text)) return ORVEX_OK;
+  if (!dateText(value, host, options, RuntimeError::ILLEGAL_TIMESTAMP, text)) return ORVEX_OK;
   std::uint32_t nanoseconds = 0;
   if (char* point = std::strchr(text, '.')) {
     *point = 0;
-    if (!fraction(point + 1, nanoseconds)) raiseColumnError(__FILE__, __LINE__, 23, options);
+    if (!fraction(point + 1, nanoseconds))
+      raiseColumnError(__FILE__, __LINE__, RuntimeError::ILLEGAL_TIMESTAMP, options);
   }
   std::int16_t f[6] = {};
   if (TextNumbers::scanShorts(text, "%4hd-%2hd-%2hd %2hd:%2hd:%2hd", f, 6) < 6) {
-    raiseColumnError(__FILE__, __LINE__, 23, options);
+    raiseColumnError(__FILE__, __LINE__, RuntimeError::ILLEGAL_TIMESTAMP, options);
   }
   for (int i = 1; i < 6; ++i) {
-    if (f[i] < 0) raiseColumnError(__FILE__, __LINE__, 23, options);
+    if (f[i] < 0) raiseColumnError(__FILE__, __LINE__, RuntimeError::ILLEGAL_TIMESTAMP, options);
   }
   const OdbcTimestamp t{f[0],
                         static_cast<std::uint16_t>(f[1]),
@@ -110,7 +111,8 @@ ORVEX_Retcode toTimestamp(const DatabaseValue& value, HostVariable& host,
                         static_cast<std::uint16_t>(f[4]),
                         static_cast<std::uint16_t>(f[5]),
                         nanoseconds};
-  if (!DateTimeLiteral::isValid(t)) raiseColumnError(__FILE__, __LINE__, 23, options);
+  if (!DateTimeLiteral::isValid(t))
+    raiseColumnError(__FILE__, __LINE__, RuntimeError::ILLEGAL_TIMESTAMP, options);
   return storeFixed(&t, sizeof t, host, options);
 }
 

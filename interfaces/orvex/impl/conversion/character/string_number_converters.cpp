@@ -32,11 +32,12 @@ constexpr std::size_t NUMBER_FIELD = 64;
 constexpr std::size_t DECIMAL_FIELD = 513;
 
 [[noreturn]] void raiseInvalid(const ConversionOptions& options) {
-  raiseConversionFailed(__FILE__, __LINE__, 12, options);
+  raiseConversionFailed(__FILE__, __LINE__, RuntimeError::INVALID_NUMBER, options);
 }
 
 [[noreturn]] void raiseOverflow(const char* text, const ConversionOptions& options) {
-  raiseWithValue(__FILE__, __LINE__, 10, text, true, options);
+  raiseWithValue(__FILE__, __LINE__, RuntimeError::NUMERIC_OVERFLOW_WITH_VALUE, text, true,
+                 options);
 }
 
 // The trimmed text of a non-NULL value in `field`; false for NULL (the

@@ -9,7 +9,7 @@
 
 #include "interfaces/orvex/impl/conversion/testing/converter_row_runner.h"
 #include "interfaces/orvex/impl/conversion/type_code_families.h"
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "testing_support/hex_text.h"
 
 namespace ORVEX::Conversion {
 namespace {
@@ -21,7 +21,7 @@ namespace {
   if (row.host_type != 1 || row.start_position < 2 || !isCharacterTypeCode(row.type_code)) {
     return nullptr;
   }
-  for (const std::uint8_t b : support::testing::unhex(row.value)) {
+  for (const std::uint8_t b : testing_support::unhex(row.value)) {
     if (b >= 0x80) return "start position of a character column into BINARY counts bytes";
   }
   return nullptr;

@@ -35,7 +35,7 @@ std::size_t asciiPrefix(const std::uint8_t* p, std::size_t n) noexcept {
 }
 
 [[noreturn]] void raiseMalformed(const ConversionOptions& options) {
-  raiseConversionFailed(__FILE__, __LINE__, 33, options);
+  raiseConversionFailed(__FILE__, __LINE__, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options);
 }
 
 // The text of a character value for a text target, positioned.

@@ -13,18 +13,18 @@
 #include "interfaces/orvex/impl/conversion/testing/wire_values.h"
 #include "interfaces/orvex/impl/decimal/decimal128.h"
 #include "interfaces/orvex/impl/decimal/decimal_float.h"
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
 #include "interfaces/orvex/sql_type.h"
+#include "testing_support/hex_text.h"
 
 namespace ORVEX::Conversion {
 namespace {
 
-using support::testing::hex;
 using testing::Bytes;
 using testing::ConversionOutcome;
 using testing::convert;
 using testing::GuardedHostBuffer;
 using testing::withLengthHeader;
+using testing_support::upperHex;
 
 constexpr std::int32_t INVALID = -10802;   // runtime error 12
 constexpr std::int32_t OVERFLOW = -10811;  // runtime errors 10 and 11
@@ -297,7 +297,7 @@ TEST(StringNumbers, PackedDecimal) {
     }
     ASSERT_FALSE(outcome.failed()) << c.text << ": " << outcome.message;
     EXPECT_EQ(outcome.result, c.result) << c.text;
-    EXPECT_EQ(hex(buffer.bytes(3)), c.packed) << c.text;
+    EXPECT_EQ(upperHex(buffer.bytes(3)), c.packed) << c.text;
   }
   // The DECIMAL text field holds 512 characters.
   GuardedHostBuffer buffer(3);

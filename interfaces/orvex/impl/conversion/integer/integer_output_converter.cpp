@@ -80,7 +80,8 @@ ORVEX_Retcode toText(Column v, HostVariable& host, const ConversionOptions& opti
 }
 
 [[noreturn]] void raiseOverflow(const char* text, const ConversionOptions& options) {
-  raiseWithValue(__FILE__, __LINE__, 10, text, true, options);
+  raiseWithValue(__FILE__, __LINE__, RuntimeError::NUMERIC_OVERFLOW_WITH_VALUE, text, true,
+                 options);
 }
 
 template <class Column>
@@ -110,7 +111,8 @@ ORVEX_Retcode toNumeric(Column v, HostVariable& host, const ConversionOptions& o
   const ORVEX_Retcode result =
       Decimal128::toNumericStruct(numeric, Decimal128::fromInt64(v), PRECISION, 0);
   if (result == ORVEX_OVERFLOW) raiseValueOverflow(v, options);
-  if (result == ORVEX_NOT_OK) raiseConversionFailed(__FILE__, __LINE__, 33, options);
+  if (result == ORVEX_NOT_OK)
+    raiseConversionFailed(__FILE__, __LINE__, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options);
   std::memcpy(host.data, &numeric, sizeof numeric);
   return result;
 }

@@ -11,18 +11,18 @@
 #include "interfaces/orvex/impl/conversion/testing/wire_values.h"
 #include "interfaces/orvex/impl/decimal/decimal128.h"
 #include "interfaces/orvex/impl/decimal/decimal_float.h"
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
 #include "interfaces/orvex/sql_type.h"
+#include "testing_support/hex_text.h"
 
 namespace ORVEX::Conversion {
 namespace {
 
-using support::testing::hex;
 using testing::Bytes;
 using testing::ConversionOutcome;
 using testing::convert;
 using testing::GuardedHostBuffer;
 using testing::integerValue;
+using testing_support::upperHex;
 
 struct Column {
   std::int32_t typeCode;
@@ -183,7 +183,7 @@ TEST(IntegerConverters, DecimalTextInEveryWidth) {
     const ConversionOutcome outcome = run(c.column, c.v, c.hostType, buffer, options);
     EXPECT_EQ(outcome.result, c.result) << c.v << " into " << c.hostType;
     const std::size_t written = std::string(c.writtenHex).size() / 2;
-    EXPECT_EQ(hex(buffer.bytes(written)), c.writtenHex) << c.v << " into " << c.hostType;
+    EXPECT_EQ(upperHex(buffer.bytes(written)), c.writtenHex) << c.v << " into " << c.hostType;
     EXPECT_EQ(buffer.indicator(), c.indicator);
     EXPECT_TRUE(buffer.guardsIntact());
   }
@@ -255,7 +255,7 @@ TEST(IntegerConverters, PackedDecimals) {
   host = {buffer.data(), 0x40000702, &indicator};
   outcome = convert(ORVEX_SQLTYPE_INT, {v.data(), 0}, ORVEX_HOSTTYPE_DECIMAL, host, {});
   EXPECT_EQ(outcome.result, ORVEX_OK);
-  EXPECT_EQ(hex(buffer.bytes(4)), "1234500C");
+  EXPECT_EQ(upperHex(buffer.bytes(4)), "1234500C");
   EXPECT_EQ(indicator, 4);
   EXPECT_TRUE(buffer.untouchedFrom(4));
   // Zero and negative values.
@@ -264,14 +264,14 @@ TEST(IntegerConverters, PackedDecimals) {
   EXPECT_EQ(
       convert(ORVEX_SQLTYPE_SMALLINT, {zero.data(), 0}, ORVEX_HOSTTYPE_DECIMAL, host, {}).result,
       ORVEX_OK);
-  EXPECT_EQ(hex(buffer.bytes(2)), "000C");
+  EXPECT_EQ(upperHex(buffer.bytes(2)), "000C");
   const Bytes negative = integerValue(-42, 8);
   indicator = 0x40000400;  // by the indicator: P 4, S 0, buffer of 16
   host = {buffer.data(), 16, &indicator};
   EXPECT_EQ(
       convert(ORVEX_SQLTYPE_BIGINT, {negative.data(), 0}, ORVEX_HOSTTYPE_DECIMAL, host, {}).result,
       ORVEX_OK);
-  EXPECT_EQ(hex(buffer.bytes(3)), "00042D");
+  EXPECT_EQ(upperHex(buffer.bytes(3)), "00042D");
   EXPECT_EQ(indicator, 3);
   EXPECT_EQ(host.bufferLength, 16);
 
@@ -283,13 +283,13 @@ TEST(IntegerConverters, PackedDecimals) {
       convert(ORVEX_SQLTYPE_BIGINT, {big.data(), 0}, ORVEX_HOSTTYPE_PACKED_8_3, packed, {}).result,
       ORVEX_OK);
   EXPECT_EQ(eight.indicator(), 8);
-  EXPECT_EQ(hex(eight.bytes(8)), "000001234567000D");
+  EXPECT_EQ(upperHex(eight.bytes(8)), "000001234567000D");
   GuardedHostBuffer fifteen(15);
   packed = fifteen.variableWithoutIndicator();
   EXPECT_EQ(
       convert(ORVEX_SQLTYPE_BIGINT, {big.data(), 0}, ORVEX_HOSTTYPE_PACKED_15_3, packed, {}).result,
       ORVEX_OK);
-  EXPECT_EQ(hex(fifteen.bytes(15)), "00000000000000000001234567000D");
+  EXPECT_EQ(upperHex(fifteen.bytes(15)), "00000000000000000001234567000D");
   GuardedHostBuffer six(6);
   packed = six.variable();
   EXPECT_EQ(

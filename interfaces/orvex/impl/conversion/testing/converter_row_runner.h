@@ -14,7 +14,7 @@
 
 #include "interfaces/orvex/impl/conversion/testing/conversion_outcome.h"
 #include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "testing_support/hex_text.h"
 
 namespace ORVEX::Conversion::testing {
 
@@ -57,7 +57,7 @@ inline void runConverterRows(const ConverterRow* rows, std::size_t count,
       continue;
     }
     const std::string label = std::string(row.group) + "/" + row.id;
-    const std::vector<std::uint8_t> value = support::testing::unhex(row.value);
+    const std::vector<std::uint8_t> value = testing_support::unhex(row.value);
     const auto size = static_cast<std::size_t>(row.buffer_size);
     std::vector<std::uint8_t> area(size + 2 * GUARD, TABLE_FILL);
     std::int64_t indicator = row.indicator_in;
@@ -94,7 +94,7 @@ inline void runConverterRows(const ConverterRow* rows, std::size_t count,
       EXPECT_EQ(indicator, row.indicator) << label;
     }
     if (row.buffer != nullptr) {
-      EXPECT_EQ(support::testing::hex(area.data() + GUARD, size), row.buffer) << label;
+      EXPECT_EQ(testing_support::upperHex(area.data() + GUARD, size), row.buffer) << label;
     }
     for (std::size_t g = 0; g < GUARD; ++g) {
       ASSERT_EQ(area[g], TABLE_FILL) << label << ": written before the buffer";

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "testing_support/hex_text.h"
 
 namespace Communication::Protocol::testing {
 
@@ -44,7 +44,7 @@ inline std::string runCodecBridge(const std::string& arguments) {
 
 // What the bridge's `command` (describe-request, contents-request, ...)
 // prints for the packet `bytes`.
-inline std::string codecDescriptionOf(const support::testing::Bytes& bytes,
+inline std::string codecDescriptionOf(const testing_support::Bytes& bytes,
                                       const std::string& command) {
   char path[] = "/tmp/orvex_request_XXXXXX";
   const int fd = mkstemp(path);
@@ -64,15 +64,15 @@ inline std::string codecDescriptionOf(const support::testing::Bytes& bytes,
 // order, each ending with its line "end"; fewer readings than replies when
 // the bridge failed (the last one then holds what it printed).
 inline std::vector<std::string> codecReadingsOf(
-    const std::vector<support::testing::Bytes>& replies) {
+    const std::vector<testing_support::Bytes>& replies) {
   char path[] = "/tmp/orvex_replies_XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) return {"mkstemp failed"};
   close(fd);
   {
     std::ofstream out(path);
-    for (const support::testing::Bytes& r : replies) {
-      out << support::testing::hex(r.data(), r.size()) << "\n";
+    for (const testing_support::Bytes& r : replies) {
+      out << testing_support::upperHex(r.data(), r.size()) << "\n";
     }
   }
   const std::string text = runCodecBridge(std::string("read-replies '") + path + "'");

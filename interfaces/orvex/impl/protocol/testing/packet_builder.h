@@ -13,13 +13,13 @@
 
 #include "interfaces/orvex/impl/protocol/packet.h"
 #include "interfaces/orvex/impl/protocol/segment.h"
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "testing_support/hex_text.h"
 
 namespace Communication::Protocol::testing {
 
-using Bytes = support::testing::Bytes;
-using support::testing::hex;
-using support::testing::unhex;
+using Bytes = testing_support::Bytes;
+using testing_support::unhex;
+using testing_support::upperHex;
 
 class PacketBuilder {
  public:
@@ -134,7 +134,7 @@ struct PartBuffer {
     Part p = part();
     return p.getBufferLength() <= 0
                ? std::string()
-               : hex(p.getData(), static_cast<std::size_t>(p.getBufferLength()));
+               : upperHex(p.getData(), static_cast<std::size_t>(p.getBufferLength()));
   }
   std::vector<std::uint8_t> bytes;
 };

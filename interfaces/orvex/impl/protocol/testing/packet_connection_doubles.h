@@ -151,7 +151,7 @@ class FakePacketConnection : public PacketConnection {
     packet.releaseBuffer();
     if (length == 0) length = packetSize;
     if (length > packetSizeLimit) {
-      error.setRuntimeError(*this, 211);
+      error.setRuntimeError(*this, RuntimeError::REQUEST_PACKET_TOO_LARGE);
       return 1;
     }
     std::uint8_t* buffer = nullptr;

@@ -13,13 +13,9 @@
 #include "interfaces/orvex/impl/protocol/packet.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/segment.h"
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "testing_support/hex_text.h"
 
 namespace Communication::Protocol::testing {
-
-inline std::string hexOf(const std::uint8_t* p, std::size_t n) {
-  return n == 0 ? std::string() : support::testing::hex(p, n);
-}
 
 inline std::string optionLine(const OptionValuePart& o) {
   const std::uint8_t type = o.getOptionType();
@@ -36,7 +32,7 @@ inline std::string optionLine(const OptionValuePart& o) {
       value = std::to_string(o.getBigInt());
       break;
     case OptionType::DOUBLE:
-      value = o.getDataAt(at + 8) != nullptr ? hexOf(o.getData() + at, 8) : "?";
+      value = o.getDataAt(at + 8) != nullptr ? testing_support::upperHex(o.getData() + at, 8) : "?";
       break;
     case OptionType::BOOLEAN:
       value = o.getBoolean() ? "1" : "0";
@@ -44,7 +40,7 @@ inline std::string optionLine(const OptionValuePart& o) {
     default: {
       std::int16_t length = 0;
       const std::uint8_t* bytes = o.getString(length);
-      value = hexOf(bytes, static_cast<std::size_t>(length));
+      value = testing_support::upperHex(bytes, static_cast<std::size_t>(length));
     }
   }
   return "option " + std::to_string(o.getOptionKeyByte()) + " " + std::to_string(type) + " " +
@@ -69,7 +65,7 @@ inline std::string describePart(const Part& part) {
   std::string out = "part kind=" + std::to_string(part.getPartKind()) +
                     " attributes=" + std::to_string(part.getPartAttributes()) +
                     " arguments=" + std::to_string(count) + "\n";
-  out += "data " + hexOf(part.getData(), part.getReadableLength()) + "\n";
+  out += "data " + testing_support::upperHex(part.getData(), part.getReadableLength()) + "\n";
   const std::uint8_t kind = part.getPartKind();
   if (isSingleLineKind(kind)) {
     OptionsPartBase options(part);
@@ -94,8 +90,9 @@ inline std::string describePart(const Part& part) {
     for (std::int32_t n = 0; n < count && offset < errors.getReadableLength(); ++n) {
       if (!errors.getError(static_cast<std::uint32_t>(offset), e, offset)) break;
       out += "error " + std::to_string(e.code) + " " + std::to_string(e.position) + " " +
-             std::to_string(e.level) + " " + (e.sqlState[0] != 0 ? hexOf(e.sqlState, 5) : "") +
-             " " + hexOf(e.text, static_cast<std::size_t>(e.textLength)) + "\n";
+             std::to_string(e.level) + " " +
+             (e.sqlState[0] != 0 ? testing_support::upperHex(e.sqlState, 5) : "") + " " +
+             testing_support::upperHex(e.text, static_cast<std::size_t>(e.textLength)) + "\n";
     }
   } else if (isIdListKind(kind)) {
     for (std::int32_t n = 0; n < count; ++n) {
@@ -116,8 +113,9 @@ inline std::string describePart(const Part& part) {
       const auto length = static_cast<std::uint32_t>(part.getInt4(at + 16));
       out += "findlob " + std::to_string(static_cast<std::uint64_t>(part.getInt8(at))) + " " +
              std::to_string(part.getInt8(at + 8)) + " " +
-             (part.getDataAt(at + 20 + length) != nullptr ? hexOf(part.getData() + at + 20, length)
-                                                          : "?") +
+             (part.getDataAt(at + 20 + length) != nullptr
+                  ? testing_support::upperHex(part.getData() + at + 20, length)
+                  : "?") +
              "\n";
     }
   }
@@ -138,10 +136,14 @@ inline std::string describePartContents(const Part& part) {
       std::int32_t valueLength = 0;
       const std::uint8_t* key = part.getLengthIndicatedData(position, keyLength);
       const std::uint8_t* value = part.getLengthIndicatedData(position, valueLength);
-      out += "pair " + hexOf(key, static_cast<std::size_t>(keyLength > 0 ? keyLength : 0)) + " " +
-             (valueLength < 0 ? std::string("NULL")
-                              : hexOf(value, static_cast<std::size_t>(valueLength))) +
-             "\n";
+      out +=
+          "pair " +
+          testing_support::upperHex(key, static_cast<std::size_t>(keyLength > 0 ? keyLength : 0)) +
+          " " +
+          (valueLength < 0
+               ? std::string("NULL")
+               : testing_support::upperHex(value, static_cast<std::size_t>(valueLength))) +
+          "\n";
     }
   } else if (kind == 45 || kind == 59) {
     out += "int32 " + std::to_string(part.getInt4(0)) + "\n";

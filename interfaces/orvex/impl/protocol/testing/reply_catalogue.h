@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "interfaces/orvex/impl/protocol/testing/codec_bridge_runner.h"
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
+#include "testing_support/hex_text.h"
 
 namespace Communication::Protocol::testing {
 
 struct NamedReply {
   std::string name;
-  support::testing::Bytes bytes;
+  testing_support::Bytes bytes;
   std::string reading;  // the codec's, through its line "end"
 };
 
@@ -32,7 +32,7 @@ inline std::vector<NamedReply> replyCatalogue() {
     }
     NamedReply r;
     r.name = out.substr(at + 6, nameEnd - at - 6);
-    r.bytes = support::testing::unhex(out.substr(nameEnd + 5, hexEnd - nameEnd - 5).c_str());
+    r.bytes = testing_support::unhex(out.substr(nameEnd + 5, hexEnd - nameEnd - 5).c_str());
     r.reading = out.substr(hexEnd + 1, end + 5 - hexEnd - 1);
     replies.push_back(r);
     at = end + 5;

@@ -14,6 +14,7 @@
 #include "interfaces/orvex/impl/protocol/reply_parts.h"
 #include "interfaces/orvex/impl/protocol/reply_validation.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_description.h"
+#include "testing_support/hex_text.h"
 
 namespace Communication::Protocol::testing {
 
@@ -23,8 +24,9 @@ class ErrorEntryLines final : public ErrorEntryVisitor {
   void visit(const ErrorEntry& e) noexcept override {
     ++count;
     text += "error " + std::to_string(e.code) + " " + std::to_string(e.position) + " " +
-            std::to_string(e.level) + " " + (e.sqlState[0] != 0 ? hexOf(e.sqlState, 5) : "") + " " +
-            hexOf(e.text, static_cast<std::size_t>(e.textLength)) + "\n";
+            std::to_string(e.level) + " " +
+            (e.sqlState[0] != 0 ? testing_support::upperHex(e.sqlState, 5) : "") + " " +
+            testing_support::upperHex(e.text, static_cast<std::size_t>(e.textLength)) + "\n";
   }
   std::string text;
   std::int32_t count = 0;
@@ -36,7 +38,7 @@ inline std::string readReplyPart(const Part& part, bool readErrors) {
   std::string out = "part kind=" + std::to_string(part.getPartKind()) +
                     " attributes=" + std::to_string(part.getPartAttributes()) +
                     " arguments=" + std::to_string(part.getArgumentCount()) + "\n";
-  out += "data " + hexOf(part.getData(), part.getReadableLength()) + "\n";
+  out += "data " + testing_support::upperHex(part.getData(), part.getReadableLength()) + "\n";
   switch (static_cast<PartKind>(part.getPartKind())) {
     case PartKind::ERROR: {
       if (!readErrors) {
@@ -64,13 +66,16 @@ inline std::string readReplyPart(const Part& part, bool readErrors) {
     case PartKind::STATEMENT_CONTEXT: {
       std::uint32_t length = 0;
       if (const std::uint8_t* info = findStatementSequenceInfo(part, length)) {
-        out += "sequence-info " + hexOf(info, length) + "\n";
+        out += "sequence-info " + testing_support::upperHex(info, length) + "\n";
       }
       break;
     }
     case PartKind::RESULTSET:
     case PartKind::OUTPUTPARAMETERS:
-      out += "copy " + hexOf(part.getHeader(), PartHeader::SIZE + part.getReadableLength()) + "\n";
+      out +=
+          "copy " +
+          testing_support::upperHex(part.getHeader(), PartHeader::SIZE + part.getReadableLength()) +
+          "\n";
       break;
     default:
       break;

@@ -42,8 +42,8 @@ class TransactionJoinServicesDouble : public TransactionJoinServices {
     transaction.completeXAJoin(id);
     return true;
   }
-  void setRuntimeError(std::int32_t number) noexcept override {
-    calls.push_back("error " + std::to_string(number));
+  void setRuntimeError(RuntimeError error) noexcept override {
+    calls.push_back("error " + std::to_string(static_cast<std::int32_t>(error)));
   }
 
   TransactionOwnerDouble owner;

@@ -38,13 +38,13 @@ bool BinaryTranslator::binaryLength(const TranslatorItem& item, const std::int64
                                     std::uint64_t& length) const noexcept {
   const std::int64_t given = indicator != nullptr ? *indicator : bufferLength;
   if (given < 0) {
-    item.setRuntimeError<std::int32_t>(71, indexArgument());
+    item.setRuntimeError<std::int32_t>(RuntimeError::INVALID_LENGTH_OR_INDICATOR, indexArgument());
     return false;
   }
   // A value beyond a field's 31-bit length can never be sent; it is not
   // cut to fit.
   if (static_cast<std::uint64_t>(given) > MAX_BINARY_LENGTH) {
-    item.setRuntimeError<>(67);
+    item.setRuntimeError<>(RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
     return false;
   }
   length = static_cast<std::uint64_t>(given);
@@ -138,7 +138,8 @@ BinaryTranslator::Retcode BinaryTranslator::addDataToDataPart(ParametersPart& pa
     return trace.returns(ORVEX_BUFFER_FULL);
   }
   if (added != 0) {
-    item.setRuntimeError<std::int32_t, const char*>(32, indexArgument(), "BINARY");
+    item.setRuntimeError<std::int32_t, const char*>(RuntimeError::CONVERSION_FAILED,
+                                                    indexArgument(), "BINARY");
     return trace.returns(ORVEX_NOT_OK);
   }
   if (length != 0) std::memcpy(part.getFieldData(), data, length);
@@ -171,7 +172,8 @@ BinaryTranslator::Retcode BinaryTranslator::appendPiece(ParametersPart& part,
         part.currentHeaderLength == 6 && part.getRowAt(part.usedLength)[1] == 247;
     if (!longHeader || total > MAX_BINARY_LENGTH ||
         std::uint64_t{part.usedLength} + part.currentHeaderLength + total > part.getRoom()) {
-      item.setRuntimeError<std::int32_t, const char*>(32, indexArgument(), "BINARY");
+      item.setRuntimeError<std::int32_t, const char*>(RuntimeError::CONVERSION_FAILED,
+                                                      indexArgument(), "BINARY");
       return ORVEX_NOT_OK;
     }
     if (length != 0) std::memcpy(part.getFieldData() + part.currentDataLength, data, length);
@@ -218,8 +220,8 @@ void BinaryTranslator::setStringConversionError(const TranslatorItem& item, std:
   writeCESU8(source, begin, end, scan.sevenBit, text.block());
   text.block()[scan.length] = 0;
   item.setRuntimeError<std::int32_t, const char*, const char*, const char*>(
-      36, indexArgument(), printHostTypeName(hostType), sqlTypeName(),
-      reinterpret_cast<const char*>(text.data()));
+      RuntimeError::CONVERSION_INVALID_HEX, indexArgument(), printHostTypeName(hostType),
+      sqlTypeName(), reinterpret_cast<const char*>(text.data()));
 }
 
 BinaryTranslator::Retcode BinaryTranslator::translateAsciiInput(

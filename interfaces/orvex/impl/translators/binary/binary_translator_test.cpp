@@ -16,10 +16,10 @@ namespace ORVEX::Conversion {
 namespace {
 
 using testing::Bytes;
-using testing::hex;
 using testing::TestCipher;
 using testing::TranslatorFixture;
 using testing::unhex;
+using testing::upperHex;
 
 struct HexRow {
   const char* group;
@@ -123,7 +123,7 @@ TEST(BinaryTranslatorInput, HexMessagesQuoteTheText) {
         bytes += static_cast<char>(c);
       }
     }
-    EXPECT_EQ(hex(bytes.data(), bytes.size()), r.quoted) << r.text;
+    EXPECT_EQ(upperHex(bytes.data(), bytes.size()), r.quoted) << r.text;
   }
   Binary x;
   ASSERT_EQ(x.whole(ORVEX_HOSTTYPE_ASCII, unhex("3147"), 2), ORVEX_NOT_OK);
@@ -200,10 +200,10 @@ TEST(BinaryTranslatorInput, EncryptedColumns) {
     auto cipher = std::make_shared<TestCipher>(1);
     Binary x(13, cipher, 4);
     ASSERT_EQ(x.whole(ORVEX_HOSTTYPE_BINARY, unhex("0102"), 2), ORVEX_OK);
-    EXPECT_EQ(hex(cipher->lastPlaintext), "010102");
+    EXPECT_EQ(upperHex(cipher->lastPlaintext), "010102");
     EXPECT_EQ(x.f.row(), "5A04015B5B58");
     ASSERT_EQ(x.whole(ORVEX_HOSTTYPE_ASCII, unhex("6162"), 2), ORVEX_OK);  // hex text too
-    EXPECT_EQ(hex(cipher->lastPlaintext), "01AB");
+    EXPECT_EQ(upperHex(cipher->lastPlaintext), "01AB");
   }
   {
     // An encrypted spatial column is refused when the connection keeps

@@ -86,7 +86,7 @@ StringTranslator::Retcode StringTranslator::asciiInput(ParametersPart& part,
   }
   const bool sevenBit = allBelow0x80(data, length);
   if (strict7Bit && !sevenBit) {
-    item.setRuntimeError<std::int32_t>(31, indexArgument());
+    item.setRuntimeError<std::int32_t>(RuntimeError::NON_ASCII_CHARACTERS, indexArgument());
     return ORVEX_NOT_OK;
   }
   const Blank blank = blankOf(host);
@@ -211,7 +211,7 @@ StringTranslator::Retcode StringTranslator::appendPiece(
     return ORVEX_NOT_OK;
   }
   if (strict7Bit && !allBelow0x80(data, length)) {
-    item.setRuntimeError<std::int32_t>(31, indexArgument());
+    item.setRuntimeError<std::int32_t>(RuntimeError::NON_ASCII_CHARACTERS, indexArgument());
     return ORVEX_NOT_OK;
   }
   if (part.currentDataLength != 0) {
@@ -299,7 +299,7 @@ StringTranslator::Retcode StringTranslator::writeField(ParametersPart& part, std
                                                        const void* data, std::uint64_t length,
                                                        const TranslatorItem& item) {
   if (length > 0x7FFFFFFF) {
-    item.setRuntimeError<>(67);
+    item.setRuntimeError<>(RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
     return ORVEX_NOT_OK;
   }
   if (!isEncrypted()) {

@@ -16,10 +16,10 @@ namespace ORVEX::Conversion {
 namespace {
 
 using testing::Bytes;
-using testing::hex;
 using testing::TestCipher;
 using testing::TranslatorFixture;
 using testing::unhex;
+using testing::upperHex;
 
 struct StringCESU8Row {
   const char* group;
@@ -255,10 +255,10 @@ TEST(StringTranslatorInput, EncryptedColumns) {
     auto cipher = std::make_shared<TestCipher>(1);
     Translation x(false, false, cipher);
     ASSERT_EQ(x.whole(ORVEX_HOSTTYPE_UCS2_LE, unhex("3DD800DE"), 4), ORVEX_OK);
-    EXPECT_EQ(hex(cipher->lastPlaintext), "01EDA0BDEDB880");
+    EXPECT_EQ(upperHex(cipher->lastPlaintext), "01EDA0BDEDB880");
     EXPECT_EQ(x.f.part.usedLength, 2u + 8u);
     ASSERT_EQ(x.whole(ORVEX_HOSTTYPE_CESU8, unhex("41"), 1), ORVEX_OK);
-    EXPECT_EQ(hex(cipher->lastPlaintext), "0141");
+    EXPECT_EQ(upperHex(cipher->lastPlaintext), "0141");
   }
   {
     // No memory for the random-encryption plaintext.

@@ -9,16 +9,16 @@
 
 #include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
-#include "interfaces/orvex/impl/text/testing/hex_bytes.h"
 #include "interfaces/orvex/impl/translators/translator.h"
 #include "interfaces/orvex/impl/translators/translator_item.h"
+#include "testing_support/hex_text.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace ORVEX::Conversion::testing {
 
-using support::testing::Bytes;
-using support::testing::hex;
-using support::testing::unhex;
+using testing_support::Bytes;
+using testing_support::unhex;
+using testing_support::upperHex;
 
 class QuietItem : public ConnectionItem {
  public:
@@ -84,10 +84,11 @@ struct TranslatorFixture {
     return error.getErrorText(static_cast<std::int64_t>(error.getErrorCount()) - 1);
   }
   // The finished bytes of the current row, as hexadecimal.
-  std::string row() const { return hex(part.getRowAt(0), part.usedLength); }
+  std::string row() const { return upperHex(part.getRowAt(0), part.usedLength); }
   // The row's open field (header and data), as hexadecimal.
   std::string openField() const {
-    return hex(part.getRowAt(part.usedLength), part.currentHeaderLength + part.currentDataLength);
+    return upperHex(part.getRowAt(part.usedLength),
+                    part.currentHeaderLength + part.currentDataLength);
   }
   void resetPart() { part = ParametersPart(buffer.part()); }
   // Binds `data` (an empty value still gets a buffer) with `indicator`

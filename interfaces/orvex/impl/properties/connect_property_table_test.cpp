@@ -168,6 +168,7 @@ TEST(ConnectPropertyTable, EveryPropertyReadsAsItsDefaultWhenAbsent) {
       {P::PACKETSIZELIMIT, K::Unsigned, R::Stream, "2147483647"},
       {P::PARTITION_AWARE_CONNECTION_SELECT, K::Boolean, R::None, "1"},
       {P::PARTITIONSELECTSTRATEGY, K::Text, R::None, "ROUNDROBIN"},
+      {P::PBKDF2ITERATIONLIMIT, K::Unsigned, R::Stream, "1000000"},
       {P::PREFETCH, K::Boolean, R::None, "1"},
       {P::PRIMARYCONNECTION, K::Text, R::None, "ANCHOR"},
       {P::PRIMARYCONNID, K::Signed, R::Wide, "0"},

@@ -24,7 +24,8 @@ from .commands import REFUSED_CODE, skipped_packet
 from .protocol import (ClientContextOption, ErrorEntry, MessageType, Option, Packet, Part,
                        PartKind, ProtocolError, ReplySegment, TypeCode, decode_connect_options,
                        decode_options, decode_session_context, decode_workload_replay_context,
-                       encode_reply, error_segment, option_record, options_part)
+                       encode_reply, error_segment, option_record, option_value,
+                       options_part)
 from .protocol.connect_options import ROW_OF_ID
 from .protocol.vocabulary import ConnectOption
 from .token_faults import TOKEN_FAULTS, faulty_token
@@ -332,6 +333,13 @@ class Logon:
         if sid and not self.saved_session_id:
             self.saved_session_id = sid
         return Answer("reply", encode_reply(Packet([segment], sid, count)))
+
+    def client_side_encryption_version(self):
+        """Option 48 of the CONNECT reply sent; 0 before it, or without it."""
+        if not self.connected:
+            return 0
+        return option_value(self._reply_options(),
+                            ConnectOption.ClientSideColumnEncryptionVersion, 0)
 
     def _reply_options(self) -> list[Option]:
         options = {o.id: o for o in default_reply_options(self.connection)}

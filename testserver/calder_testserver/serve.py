@@ -20,14 +20,14 @@ import tempfile
 import threading
 import time
 
-from . import (commands, compression, db_connect_info, logon, logon_methods, session_commands,
-               token_faults)
+from . import (commands, compression, db_connect_info, logon, logon_methods, result_faults,
+               session_commands, token_faults)
 from .auth_tokens import COUNT_ORDERS, LENGTH_FORMS
 from .commands import CommandError, Plan
 from .protocol import MessageType, PartKind, ProtocolError, catalogue, decode_request
 from .serving import EventLog, common_arguments, recv_exactly, run_server
 from .session_commands import Armed, RequestFault
-from .session_requests import SessionRequests, SessionSettings
+from .session_requests import FETCH_TYPES, SessionRequests, SessionSettings
 from .sql_session import SharedDatabase
 
 INITIALIZATION_REQUEST = bytes.fromhex("FFFFFFFF04001404000100010101")
@@ -49,6 +49,10 @@ def server_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser
     session.add_argument("--request-fault", action="append", default=[], metavar="KIND[:M]@N",
                          help=f"one of {', '.join(session_commands.REQUEST_FAULTS)} for the "
                          "session's N-th request (logon requests not counted)")
+    session.add_argument("--fetch-fault", action="append", default=[], metavar="KIND[:M]@N",
+                         help="a request fault, or one of "
+                         f"{', '.join(result_faults.FETCH_SHAPES)} (with its value), for the "
+                         "session's N-th FETCH request")
     session.add_argument("--session-variable", action="append", default=[],
                          metavar="NAME[=VALUE]",
                          help="reported set (or, without =, unset) in the session's first reply")
@@ -76,6 +80,7 @@ def session_state(args: argparse.Namespace, parser: argparse.ArgumentParser):
     with tempfile.TemporaryDirectory(prefix="calder-sql-") as directory:
         try:
             args.request_faults = request_faults(args.request_fault)
+            args.fetch_faults = request_faults(args.fetch_fault, session_commands.parse_fetch_fault)
             args.session_settings = session_settings(args,
                                                      SharedDatabase.create(directory).path)
         except ValueError as error:
@@ -83,12 +88,14 @@ def session_state(args: argparse.Namespace, parser: argparse.ArgumentParser):
         yield
 
 
-def request_faults(texts: list[str]) -> dict[int, RequestFault]:
+def request_faults(texts: list[str], parse=session_commands.parse_request_fault) -> dict:
+    """Request number -> its fault; ValueError for a bad text or a number
+    given twice."""
     faults = {}
     for text in texts:
-        number, fault = session_commands.parse_request_fault(text)
+        number, fault = parse(text)
         if number in faults:
-            raise ValueError(f"request fault {text!r}: request {number} has one already")
+            raise ValueError(f"fault {text!r}: request {number} has one already")
         faults[number] = fault
     return faults
 
@@ -179,6 +186,8 @@ class Session:
         self.databases = getattr(args, "databases", [])
         self.requests = 0  # requests of the session, logon requests not counted
         self.faults = getattr(args, "request_faults", None) or {}
+        self.fetches = 0  # FETCH requests of the session
+        self.fetch_faults = getattr(args, "fetch_faults", None) or {}
         self.armed = Armed()  # what the next request gets
         self.fault = None  # the fault of the request being answered
         # (settings, received file) of the logon exchange, None without one
@@ -187,7 +196,11 @@ class Session:
         # a member of a system: the topology it sends
         topology = None if self.logon is None else self.logon.settings.topology
         self.session = SessionRequests(getattr(args, "session_settings", None)
-                                       or SessionSettings(), log, number, topology)
+                                       or SessionSettings(), log, number, topology,
+                                       self._encryption_version)
+
+    def _encryption_version(self):
+        return 0 if self.logon is None else self.logon.client_side_encryption_version()
 
     def run(self) -> None:
         try:
@@ -267,7 +280,7 @@ class Session:
                                                        MessageType.CONNECT):
             self._answer_logon(request)
             return
-        armed = self._take_armed(session_id, packet_count)
+        armed = self._take_armed(session_id, packet_count, message_type)
         if first is not None and self._answer_session(request, packet, armed):
             return
         if message_type == MessageType.DB_CONNECT_INFO:
@@ -318,13 +331,21 @@ class Session:
                            for _ in range(plan.skip))
         self._send(skipped + commands.compressed_as_asked(reply, plan, default), plan)
 
-    def _take_armed(self, session_id: int, packet_count: int) -> Armed:
-        """Counts the request; what a switch or ARM chose for it. A request
-        that is to be closed, stalled or skipped ends the connection here
-        (skipped packets carry the request's session id and packet count)."""
+    def _take_armed(self, session_id: int, packet_count: int, message_type: int) -> Armed:
+        """Counts the request; what a switch or ARM chose for it (a fault of
+        --request-fault before one of --fetch-fault before an armed one). A
+        request that is to be closed, stalled or skipped ends the connection
+        here (skipped packets carry the request's session id and packet
+        count)."""
         self.requests += 1
         armed, self.armed = self.armed, Armed()
-        self.fault = self.faults.get(self.requests) or armed.fault
+        fetch_fault = None
+        if message_type in FETCH_TYPES:
+            self.fetches += 1
+            fetch_fault = self.fetch_faults.get(self.fetches)
+            if fetch_fault is not None and not isinstance(fetch_fault, RequestFault):
+                armed.result, fetch_fault = fetch_fault, None
+        self.fault = self.faults.get(self.requests) or fetch_fault or armed.fault
         if self.fault is not None:
             self.log("request-fault", connection=self.number, request=self.requests,
                      kind=self.fault.kind)
@@ -352,7 +373,7 @@ class Session:
             return False
         if answer.arm is not None:
             self.armed = answer.arm.after(armed)
-        self._send(answer.data, Plan("REPORT", close=answer.close))
+        self._send(answer.data, Plan("REPORT", close=answer.close, cut=answer.cut))
         return True
 
     def _answer_logon(self, request) -> None:

@@ -8,7 +8,10 @@ faults of a given request (--request-fault).
         -> SessionCommand("ARM", arm=Armed(flags=[(1, True), (2, 3)]))
     parse_command("ARM TOPOLOGY MASTER=b WITHOUT=a")
         -> SessionCommand("ARM", arm=Armed(topology=TopologyChange(("b",), ("a",))))
+    parse_command("ARM RESULT ROW-PAST 3")
+        -> SessionCommand("ARM", arm=Armed(result=ResultFault("row-past", (3,))))
     parse_request_fault("cut:20@3") -> (3, RequestFault("cut", 20))
+    parse_fetch_fault("row-past:3@2") -> (2, ResultFault("row-past", (3,)))
 
 CommandError (commands.py) for a text that breaks these rules.
 """
@@ -17,6 +20,7 @@ from dataclasses import dataclass, field
 
 from .commands import CommandError
 from .protocol import ErrorEntry, ErrorLevel, TransactionFlag
+from .result_faults import FETCH_SHAPES, ResultFault, parse_result_fault, result_fault
 from .topology import TopologyChange
 
 COMMANDS = ("ARM", "VARIABLE", "STATE", "ROWS")
@@ -61,21 +65,23 @@ class Armed:
     """What the next request of the session gets. flags: the TRANSACTION
     FLAGS options (id, value) in order that replace the reply's own, [] for
     a reply without the part, None to leave the reply's own. topology: the
-    change of the system's topology the reply carries."""
+    change of the system's topology the reply carries. result: how the
+    results of its reply are broken (result_faults.py)."""
     flags: list | None = None
     error: ErrorEntry | None = None
     fault: RequestFault | None = None
     topology: TopologyChange | None = None
+    result: ResultFault | None = None
 
     def after(self, previous: "Armed") -> "Armed":
         """What is armed once this ARM is answered, previous what was armed
         before it. The topology is armed beside the rest: ARM TOPOLOGY
-        replaces only an armed topology and keeps armed flags (an armed
-        error or fault was the ARM's own), any other ARM replaces the rest
-        and keeps an armed topology."""
+        replaces only an armed topology and keeps armed flags and an armed
+        result fault (an armed error or fault was the ARM's own), any other
+        ARM replaces the rest and keeps an armed topology."""
         if self.topology is not None:
-            return Armed(flags=previous.flags, topology=self.topology)
-        return Armed(self.flags, self.error, self.fault, previous.topology)
+            return Armed(flags=previous.flags, topology=self.topology, result=previous.result)
+        return Armed(self.flags, self.error, self.fault, previous.topology, self.result)
 
 
 @dataclass
@@ -135,11 +141,13 @@ def parse_topology_change(words: list[str]) -> TopologyChange:
 
 def _parse_arm(words: list[str]) -> Armed:
     if not words:
-        raise CommandError("ARM needs FLAGS, ERROR, TOPOLOGY, DROP, CUT, STOP, STALL, SKIP, "
-                           "TWICE or CLOSE")
+        raise CommandError("ARM needs FLAGS, ERROR, TOPOLOGY, RESULT, DROP, CUT, STOP, STALL, "
+                           "SKIP, TWICE or CLOSE")
     what, rest = words[0].upper(), words[1:]
     if what == "FLAGS":
         return Armed(flags=parse_flags(rest))
+    if what == "RESULT":
+        return Armed(result=parse_result_fault(rest))
     if what == "TOPOLOGY":
         return Armed(topology=parse_topology_change(rest))
     if what == "ERROR":
@@ -167,7 +175,7 @@ def _parse_arm(words: list[str]) -> Armed:
     if kind == "skip" and len(rest) == 1:
         return Armed(fault=RequestFault(kind, interval_ms=_cut(rest[0], "SKIP")))
     raise CommandError(f"ARM {' '.join(words)!r}: FLAGS ..., ERROR code ..., TOPOLOGY ..., "
-                       "DROP, CUT m, STOP m, STALL, SKIP [ms], TWICE or CLOSE")
+                       "RESULT ..., DROP, CUT m, STOP m, STALL, SKIP [ms], TWICE or CLOSE")
 
 
 def _cut(word: str, what: str = "CUT") -> int:
@@ -225,3 +233,17 @@ def parse_request_fault(text: str) -> tuple[int, RequestFault]:
         return n, RequestFault(kind, _cut(cut) if cut else 0)
     except CommandError as error:
         raise ValueError(str(error)) from None
+
+
+def parse_fetch_fault(text: str) -> tuple[int, RequestFault | ResultFault]:
+    """KIND[:M]@N: the fault of the session's N-th FETCH request (from 1);
+    KIND a request fault, or a result fault a FETCH reply can have with its
+    one value (row-past:3)."""
+    head, at, number = text.rpartition("@")
+    kind, _, value = head.partition(":")
+    if at and kind in FETCH_SHAPES:
+        n = int(number, 0)
+        if n < 1:
+            raise ValueError(f"fetch fault {text!r}: FETCH requests count from 1")
+        return n, result_fault(kind, [value] if value else [])
+    return parse_request_fault(text)

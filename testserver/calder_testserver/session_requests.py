@@ -2,7 +2,8 @@
 session state (README.md, "Transactions, SQL and session state"): COMMIT,
 XA COMMIT and ROLLBACK, DISCONNECT, CLOSERESULTSET and DROPSTATEMENTID,
 EXECUTEDIRECT of SQL (sql_text.py) and of the session commands
-(session_commands.py).
+(session_commands.py), and the FETCH requests of its result sets
+(result_sets.py; docs/wire-protocol.md, "Result sets").
 
     requests = SessionRequests(settings, log, number, topology)  # topology: a member's
     answer = requests.answer(request, armed)   # None: not a request of this kind
@@ -14,26 +15,41 @@ with a topology change (ARM TOPOLOGY, a member of a system only) carries the
 member's TOPOLOGY INFORMATION part so changed, as its last part.
 
 Every request is logged (`commit`, `rollback`, `disconnect`, `sql`,
-`session-command`, `drop-statement`, `close-result-set`, and the session parts
-it carries: `session-context`, `client-info`) before it is answered.
+`session-command`, `drop-statement`, `close-result-set`, `fetch`, and the
+session parts it carries: `session-context`, `statement-context`,
+`client-info`) before it is answered; each result of a query as
+`result-set`, a result fault as `result-fault`.
+
+The STATEMENT CONTEXT of every query and FETCH reply carries a new
+statement sequence info (8 bytes: the connection number and a count of
+such replies, uint32 each), which a client sends back with its next
+requests, and the server figures of the request.
 """
 
 import json
+import struct
+import time
 from dataclasses import dataclass, field
 
 from . import sql_replies
 from .commands import CommandError
-from .protocol import (FunctionCode, MessageType, Part, PartKind, ProtocolError,
-                       TransactionFlag, decode_client_info, decode_id_list,
-                       decode_session_context)
+from .protocol import (CommandOptions, FetchOption, FunctionCode, MessageType, Part, PartKind,
+                       ProtocolError, TransactionFlag, TypeCode, decode_client_info,
+                       decode_fetch_size, decode_id_list, decode_options,
+                       decode_session_context, decode_statement_context, printed_name,
+                       session_parts)
+from .result_columns import result_columns
+from .result_faults import Result, result_parts, row_cut_offset
+from .result_sets import FIRST_ROWS, Cursors, Window
 from .session_commands import Armed, SessionCommand, parse_command
 from .sql_session import Outcome, SqlSession
-from .sql_text import SQL_KEYWORDS, SYNTAX_ERROR, SqlError, statement
+from .sql_text import NO_OPEN_CURSOR, SQL_KEYWORDS, SYNTAX_ERROR, SqlError, statement
 from .topology import SystemTopology
 
 COMMIT_TYPES = (MessageType.COMMIT, MessageType.XA_COMMIT)
 HOUSEKEEPING = {MessageType.CLOSERESULTSET: (PartKind.RESULTSETID, "close-result-set"),
                 MessageType.DROPSTATEMENTID: (PartKind.STATEMENTID, "drop-statement")}
+FETCH_TYPES = (MessageType.FETCHNEXT, MessageType.FETCHABSOLUTE, MessageType.FETCHFIRST)
 
 
 @dataclass
@@ -51,6 +67,7 @@ class Answer:
     data: bytes
     close: bool = False  # the session ends after the reply
     arm: Armed | None = None  # what the next request gets (ARM)
+    cut: int | None = None  # only these bytes of the reply are sent, then closed
 
 
 def _text(data: bytes) -> str:
@@ -78,20 +95,36 @@ def is_sql(text: str) -> bool:
     return bool(words) and words[0].upper() in SQL_KEYWORDS
 
 
+@dataclass(frozen=True)
+class Fetch:
+    """What a FETCH request asks for."""
+    kind: int  # its message type
+    cursor_id: int
+    size: int
+    position: int | None = None  # FETCHABSOLUTE's
+
+
 class SessionRequests:
     def __init__(self, settings: SessionSettings, log, number: int,
-                 topology: SystemTopology | None = None):
+                 topology: SystemTopology | None = None, encryption=lambda: 0):
         self.sql = SqlSession(settings.database, settings.schema, settings.report_isolation)
         self.log = log
         self.number = number
         self.topology = topology  # None: the server is no member of a system
         self._variables = list(settings.variables)  # until the first reply carries them
         self._wait_timeout = settings.reconnect_wait_timeout
+        # the client-side encryption version the CONNECT reply announced (0: none)
+        self._encryption = encryption
+        self.cursors = Cursors(number)
+        self._sequence = 0  # query and FETCH replies sent
+        self._sequence_info: bytes | None = None  # the last one sent
+        self._started = (0.0, 0.0)  # the request's start: wall-clock and CPU seconds
 
     def close(self) -> None:
         self.sql.close()
 
     def answer(self, request, armed: Armed) -> Answer | None:
+        self._started = (time.perf_counter(), time.thread_time())
         first = request.segments[0]
         self._log_session_parts(first)
         kind = first.message_type
@@ -102,7 +135,7 @@ class SessionRequests:
             if command is None and not is_sql(_text(text)):
                 return None  # a transport command (commands.py)
         elif kind not in (*COMMIT_TYPES, MessageType.ROLLBACK, MessageType.DISCONNECT,
-                          *HOUSEKEEPING):
+                          *HOUSEKEEPING, *FETCH_TYPES):
             return None
         sid, count = request.session_id, request.packet_count
         if armed.error is not None:
@@ -112,7 +145,9 @@ class SessionRequests:
         if text is not None:
             if command is not None:
                 return self._command(command, armed, sid, count)
-            return self._sql(text, first.commit, armed, sid, count)
+            return self._sql(text, first, armed, sid, count)
+        if kind in FETCH_TYPES:
+            return self._fetch(request, armed, sid, count)
         if kind in HOUSEKEEPING:
             return self._housekeeping(first, kind, armed, sid, count)
         if kind == MessageType.DISCONNECT:
@@ -145,21 +180,99 @@ class SessionRequests:
             ids = decode_id_list(part)
         except ProtocolError as error:
             return self._error(SqlError(SYNTAX_ERROR, str(error)), 0, armed, sid, count)
-        self.log(event, connection=self.number, ids=[f"{i:016x}" for i in ids])
+        fields = {}
+        if kind == MessageType.CLOSERESULTSET:  # an id without an open cursor is no error
+            fields["closed"] = [f"{i:016x}" for i in ids if self.cursors.close(i)]
+        self.log(event, connection=self.number, ids=[f"{i:016x}" for i in ids], **fields)
         return Answer(self._reply(0, Outcome(0), armed, sid, count))
 
-    def _sql(self, data: bytes, commit_byte: int, armed: Armed, sid: int, count: int) -> Answer:
+    def _sql(self, data: bytes, segment, armed: Armed, sid: int, count: int) -> Answer:
         try:
             text = sql_text_of(data)
         except UnicodeDecodeError as error:
             return self._error(SqlError(SYNTAX_ERROR, f"SQL text: {error}"), 0, armed, sid,
                                count)
-        self.log("sql", connection=self.number, text=text, auto_commit=bool(commit_byte))
+        auto_commit = bool(segment.commit)
+        self.log("sql", connection=self.number, text=text, auto_commit=auto_commit)
         try:
-            outcome = self.sql.execute(text, auto_commit=bool(commit_byte))
+            outcome = self.sql.execute(text, auto_commit=auto_commit)
+            if outcome.results is not None:
+                scrollable = bool(segment.command_options & CommandOptions.SCROLLABLE_CURSOR)
+                return self._query(outcome, auto_commit, scrollable, armed, sid, count)
         except SqlError as error:
             return self._error(error, function_code_of(text), armed, sid, count)
         return Answer(self._reply(outcome.function_code, outcome, armed, sid, count))
+
+    def _query(self, outcome: Outcome, auto_commit: bool, scrollable: bool, armed: Armed,
+               sid: int, count: int) -> Answer:
+        """The reply of a query: per result its metadata, id and first rows;
+        SqlError when a column or value is not served, or the commit of the
+        commit flag fails (no cursor is opened then, and the transaction is
+        as it was)."""
+        encoded = [result_columns(r.columns, r.rows, self.sql.schema) for r in outcome.results]
+        flags = self.sql.finish_query(auto_commit)
+        fault = armed.result
+        results, built = [], 0
+        for number, (columns, rows) in enumerate(encoded, start=1):
+            cursor = self.cursors.open(rows, scrollable)
+            built += sum(map(len, rows))
+            untaken = fault is not None and fault.kind == "no-rows" and fault.values[0] == number
+            window = Window() if untaken else self.cursors.take(cursor, 1, FIRST_ROWS)
+            results.append(Result(cursor.id, columns, window))
+            self.log("result-set", connection=self.number, id=f"{cursor.id:016x}",
+                     columns=len(columns), rows=len(rows), scrollable=scrollable,
+                     attributes=window.attributes)
+        parts = self._result_parts(results, bool(self._encryption()), fault)
+        return self._result_reply(outcome.function_code, Outcome(0, flags=flags), parts,
+                                  results[0].window, built, armed, sid, count)
+
+    def _fetch(self, request, armed: Armed, sid: int, count: int) -> Answer:
+        fetch = fetch_request(request)
+        name = printed_name(MessageType, fetch.kind)
+        cursor = self.cursors.get(fetch.cursor_id)
+        if cursor is None:
+            return self._error(SqlError(NO_OPEN_CURSOR, f"{name}: no open cursor "
+                                        f"{fetch.cursor_id:016x} in this session"), 0, armed,
+                               sid, count)
+        if fetch.kind != MessageType.FETCHNEXT and not cursor.scrollable:
+            raise CommandError(f"{name} on the forward-only cursor {cursor.id:016x}")
+        if fetch.kind == MessageType.FETCHNEXT:
+            start = cursor.position + 1
+        elif fetch.kind == MessageType.FETCHFIRST:
+            start = 1
+        else:  # a position counted from the end when negative: -1 the last row
+            start = fetch.position if fetch.position > 0 else \
+                len(cursor.rows) + fetch.position + 1
+        window = self.cursors.take(cursor, start, fetch.size)
+        self.log("fetch", connection=self.number, type=name, id=f"{cursor.id:016x}",
+                 size=fetch.size, position=fetch.position, first=window.first,
+                 rows=len(window.rows), attributes=window.attributes)
+        parts = self._result_parts([Result(None, None, window)], False, armed.result)
+        return self._result_reply(0, Outcome(0), parts, window,
+                                  sum(map(len, window.rows)), armed, sid, count)
+
+    def _result_parts(self, results: list[Result], extension: bool, fault) -> list[Part]:
+        parts, applied = result_parts(results, extension, fault)
+        if fault is not None:
+            self.log("result-fault", connection=self.number, kind=fault.kind,
+                     values=list(fault.values), applied=applied)
+        return parts
+
+    def _result_reply(self, code: int, outcome: Outcome, parts: list[Part], window: Window,
+                      built: int, armed: Armed, sid: int, count: int) -> Answer:
+        """A reply with result parts, a new sequence info and the figures;
+        cut in the middle of a row when the armed result fault says so."""
+        self._sequence += 1
+        self._sequence_info = struct.pack("<II", self.number, self._sequence)
+        wall, cpu = self._started
+        figures = sql_replies.ServerFigures(int((time.perf_counter() - wall) * 1e6),
+                                            int((time.thread_time() - cpu) * 1e6), built)
+        data = self._reply(code, outcome, armed, sid, count, tuple(parts),
+                           self._sequence_info, figures)
+        fault = armed.result
+        if fault is not None and fault.kind == "row-cut" and fault.values[0] <= len(window.rows):
+            return Answer(data, cut=row_cut_offset(parts, window, fault.values[0]))
+        return Answer(data)
 
     def _command(self, command: SessionCommand, armed: Armed, sid: int, count: int) -> Answer:
         self.log("session-command", connection=self.number, kind=command.kind)
@@ -204,10 +317,12 @@ class SessionRequests:
         return variables
 
     def _reply(self, code: int, outcome: Outcome, armed: Armed, sid: int, count: int,
-               lead: tuple = ()) -> bytes:
+               lead: tuple = (), sequence_info: bytes | None = None,
+               figures: sql_replies.ServerFigures | None = None) -> bytes:
         flags = outcome.flags if armed.flags is None else armed.flags
         parts = [*lead, *sql_replies.reply_parts(outcome.rows_affected, outcome.schema, flags,
-                                                 self._take_variables(), self._wait_timeout),
+                                                 self._take_variables(), self._wait_timeout,
+                                                 sequence_info, figures),
                  *self.topology_parts(armed)]
         return sql_replies.reply(code, parts, sid, count)
 
@@ -221,9 +336,16 @@ class SessionRequests:
                                               code, self.topology_parts(armed), sid, count))
 
     def _log_session_parts(self, segment) -> None:
-        """The session context, lazily dropped statements and the client's
-        session variables."""
+        """The session context, the statement sequence info sent back (or
+        missing once one was sent), lazily dropped statements and the
+        client's session variables."""
         try:
+            contexts = segment.find_all(PartKind.STATEMENT_CONTEXT)
+            if contexts or self._sequence_info is not None:
+                back = decode_statement_context(contexts[0]).sequence_info if contexts else None
+                self.log("statement-context", connection=self.number,
+                         sequence_info=None if back is None else back.hex(),
+                         current=back == self._sequence_info)
             for part in segment.find_all(PartKind.SESSION_CONTEXT):
                 context = decode_session_context(part)
                 self.log("session-context", connection=self.number,
@@ -240,3 +362,39 @@ class SessionRequests:
                     for k, v in decode_client_info(part)])
         except ProtocolError as error:
             self.log("session-parts-unread", connection=self.number, reason=str(error))
+
+
+def fetch_request(request) -> Fetch:
+    """The FETCH of a request: one segment, command options 0, after the
+    session parts RESULTSETID (one id), FETCHSIZE (1 or more) and, for
+    FETCHABSOLUTE only, FETCHOPTIONS (option 1, a BIGINT position other
+    than 0). CommandError for any other request."""
+    segment = request.segments[0]
+    name = printed_name(MessageType, segment.message_type)
+    try:
+        if len(request.segments) != 1 or segment.command_options:
+            raise ProtocolError("one segment of command options 0 expected")
+        own = segment.parts[session_parts(segment).count:]
+        kinds = [p.kind for p in own]
+        absolute = segment.message_type == MessageType.FETCHABSOLUTE
+        expected = [PartKind.RESULTSETID, PartKind.FETCHSIZE] + (
+            [PartKind.FETCHOPTIONS] if absolute else [])
+        if kinds != expected:
+            raise ProtocolError(f"parts {[printed_name(PartKind, k) for k in kinds]}, not "
+                                f"{[printed_name(PartKind, k) for k in expected]}")
+        ids, size = decode_id_list(own[0]), decode_fetch_size(own[1])
+        if len(ids) != 1:
+            raise ProtocolError(f"{len(ids)} result set ids, not 1")
+        if size < 1:
+            raise ProtocolError(f"FETCHSIZE {size}")
+        position = None
+        if absolute:
+            options = decode_options(own[2])
+            if [(o.id, o.type) for o in options] != [(FetchOption.POSITION, TypeCode.BIGINT)]:
+                raise ProtocolError("FETCHOPTIONS holds one option: 1, a BIGINT")
+            position = options[0].value
+            if position == 0:
+                raise ProtocolError("FETCHABSOLUTE at position 0")
+    except ProtocolError as error:
+        raise CommandError(f"{name}: {error}") from None
+    return Fetch(segment.message_type, ids[0], size, position)

@@ -3,8 +3,12 @@
 parts in this order, each only when there is something to say:
 
     ROWSAFFECTED        one int32 (writes)
-    STATEMENT CONTEXT   option 3 STRING, the current schema in CESU-8; option
-                        6 INT, the reconnect wait timeout in seconds
+    STATEMENT CONTEXT   option 1 BSTRING, the statement sequence info; option
+                        2 BIGINT, the server processing time in microseconds;
+                        option 3 STRING, the current schema in CESU-8; option
+                        6 INT, the reconnect wait timeout in seconds; option 7
+                        BIGINT, the server CPU time in microseconds; option 8
+                        BIGINT, the server memory usage in bytes
     TRANSACTION FLAGS   the flags of the outcome, or those a test armed
     SESSION VARIABLE    name/value pairs; a NULL value unsets the variable
 
@@ -13,6 +17,7 @@ function code the statement would have had.
 """
 
 import struct
+from dataclasses import dataclass
 
 from .cesu8_reference import cesu8
 from .protocol import (ErrorEntry, Option, Packet, Part, PartKind, ReplySegment,
@@ -22,25 +27,46 @@ from .protocol import (ErrorEntry, Option, Packet, Part, PartKind, ReplySegment,
 SQL_STATE = b"HY000"
 
 
-def statement_context(schema: str | None, reconnect_wait_timeout: int | None) -> list[Part]:
+@dataclass(frozen=True)
+class ServerFigures:
+    """What the server spent on a request: microseconds of wall-clock and of
+    CPU time, and the bytes of the row data it built."""
+    processing_time: int
+    cpu_time: int
+    memory_usage: int
+
+
+def statement_context(schema: str | None, reconnect_wait_timeout: int | None,
+                      sequence_info: bytes | None = None,
+                      figures: ServerFigures | None = None) -> list[Part]:
     """The STATEMENT CONTEXT part of a reply, when it has something to say."""
+    C = StatementContextOption
     options = []
+    if sequence_info is not None:
+        options.append(Option(C.STATEMENT_SEQUENCE_INFO, TypeCode.BSTRING, sequence_info))
+    if figures is not None:
+        options.append(Option(C.SERVER_PROCESSING_TIME, TypeCode.BIGINT,
+                              figures.processing_time))
     if schema is not None:
-        options.append(Option(StatementContextOption.CURRENT_SCHEMA, TypeCode.STRING,
-                              cesu8(schema)))
+        options.append(Option(C.CURRENT_SCHEMA, TypeCode.STRING, cesu8(schema)))
     if reconnect_wait_timeout is not None:
-        options.append(Option(StatementContextOption.CLIENT_RECONNECT_WAIT_TIMEOUT, TypeCode.INT,
+        options.append(Option(C.CLIENT_RECONNECT_WAIT_TIMEOUT, TypeCode.INT,
                               reconnect_wait_timeout))
+    if figures is not None:
+        options += [Option(C.SERVER_CPU_TIME, TypeCode.BIGINT, figures.cpu_time),
+                    Option(C.SERVER_MEMORY_USAGE, TypeCode.BIGINT, figures.memory_usage)]
     return [options_part(PartKind.STATEMENT_CONTEXT, options)] if options else []
 
 
 def reply_parts(rows_affected: int | None = None, schema: str | None = None,
-                flags=(), variables=(), reconnect_wait_timeout: int | None = None) -> list[Part]:
+                flags=(), variables=(), reconnect_wait_timeout: int | None = None,
+                sequence_info: bytes | None = None,
+                figures: ServerFigures | None = None) -> list[Part]:
     """flags: (id, value) pairs or a dict; variables: (name, value or None)."""
     parts = []
     if rows_affected is not None:
         parts.append(Part(PartKind.ROWSAFFECTED, struct.pack("<i", rows_affected), 1))
-    parts += statement_context(schema, reconnect_wait_timeout)
+    parts += statement_context(schema, reconnect_wait_timeout, sequence_info, figures)
     if flags:
         parts.append(transaction_flags_part(flags))
     if variables:

@@ -7,6 +7,9 @@ what each statement does to them.
     session = SqlSession(database.path, schema="CALDER")
     outcome = session.execute("INSERT INTO T VALUES (1)", auto_commit=False)
     outcome.function_code, outcome.rows_affected, outcome.flags
+    outcome = session.execute("SELECT X FROM T", auto_commit=False)
+    outcome.results -> [QueryResult(columns described by SQLite, rows)]
+    session.finish_query(auto_commit=True) -> {COMMITTED: True}
     session.commit(); session.rollback(); session.close()
 
 A write or DDL statement begins the session's SQLite transaction when none
@@ -16,11 +19,17 @@ committed state and never waits; a second writer gets LOCK_CONFLICT after a
 short bounded wait. SQLite runs every transaction serialisably, whatever
 level a session set: the level is kept and reported, not enforced.
 
+A query (a procedure's queries alike) may only read, as ROWS may; its rows
+are read whole when it runs, so a result is what the session saw then,
+however long its cursor stays open.
+
 Transaction flags (TRANSACTION FLAGS option ids) of each outcome:
     write or DDL, auto-commit byte 1    COMMITTED (the statement committed)
     DDL while DDL commit mode is on     COMMITTED (with the open transaction)
     write or DDL that began the         WRITE_TRANSACTION_STARTED
       transaction
+    query, auto-commit byte 1           COMMITTED (with the open transaction,
+                                        once the reply is built: finish_query)
     SET TRANSACTION ISOLATION LEVEL     NEW_ISOLATION_LEVEL (unless the server
                                         was told not to report it)
     SET TRANSACTION AUTOCOMMIT DDL      DDL_COMMIT_MODE
@@ -32,6 +41,7 @@ from dataclasses import dataclass, field
 
 from .protocol import TransactionFlag
 from .sql_text import LOCK_CONFLICT, SYNTAX_ERROR, SqlError, statement
+from .sqlite_columns import ResultColumn, describe
 
 DATABASE_NAME = "sessions.sqlite"
 LOCK_WAIT_SECONDS = 0.2  # a writer that finds the lock taken waits this long
@@ -44,11 +54,18 @@ _READING = frozenset({sqlite3.SQLITE_SELECT, sqlite3.SQLITE_READ, sqlite3.SQLITE
 
 
 @dataclass
+class QueryResult:
+    columns: list[ResultColumn]
+    rows: list[tuple]
+
+
+@dataclass
 class Outcome:
     function_code: int
     rows_affected: int | None = None  # ROWSAFFECTED, None: no such part
     flags: dict = field(default_factory=dict)  # TransactionFlag -> bool | int
     schema: str | None = None  # the current schema, when the reply names it
+    results: list[QueryResult] | None = None  # a query's, one per result
 
 
 class SharedDatabase:
@@ -110,7 +127,35 @@ class SqlSession:
         if what.kind == "schema":
             self.schema = what.name
             return Outcome(what.function_code, schema=what.name)
+        if what.kind == "query":  # the auto-commit comes with finish_query
+            return Outcome(what.function_code,
+                           results=[self._query(text) for text in what.queries])
         return self._change(what.text, what.function_code, what.kind == "ddl", auto_commit)
+
+    def _query(self, text: str) -> QueryResult:
+        """The query's rows and what SQLite says of its columns."""
+        def run() -> QueryResult:
+            rows = self.db.execute(text).fetchall()
+            return QueryResult(describe(self.db, self._path, text), rows)
+        return self._only_reading(run)
+
+    def finish_query(self, auto_commit: bool) -> dict:
+        """The flags of a query whose reply is ready: with the auto-commit
+        byte set, the session's transaction is committed."""
+        if not auto_commit:
+            return {}
+        self._end("COMMIT")
+        return {TransactionFlag.COMMITTED: True}
+
+    def _only_reading(self, run):
+        """What run returns, while only reading is authorised."""
+        self._reading = True
+        try:
+            return run()
+        except (sqlite3.Error, sqlite3.Warning, ValueError) as error:
+            raise SqlError(SYNTAX_ERROR, str(error)) from None
+        finally:
+            self._reading = False
 
     def _change(self, text: str, function_code: int, ddl: bool, auto_commit: bool) -> Outcome:
         began = not self.in_transaction
@@ -152,14 +197,8 @@ class SqlSession:
     def rows(self, query: str) -> list[list]:
         """The rows of a query, as this session sees them (its own open
         transaction included)."""
-        db = self.db
-        self._reading = True
-        try:
-            return [list(row) for row in db.execute(query).fetchall()]
-        except (sqlite3.Error, sqlite3.Warning, ValueError) as error:
-            raise SqlError(SYNTAX_ERROR, str(error)) from None
-        finally:
-            self._reading = False
+        rows = self._only_reading(lambda: self.db.execute(query).fetchall())
+        return [list(row) for row in rows]
 
     def close(self) -> None:
         """Ends the session: what it left uncommitted is rolled back."""

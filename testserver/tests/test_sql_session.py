@@ -98,8 +98,11 @@ def test_a_schema_name_is_kept_and_never_run(sessions):
 def test_rows_only_reads(sessions, query):
     session, other = sessions
     session.execute("INSERT INTO T VALUES (1)", auto_commit=True)
-    with pytest.raises(SqlError):
-        session.rows(query)
+    quoted = query.replace("'", "''")
+    for read in (lambda: session.rows(query), lambda: session.execute(query, True),
+                 lambda: session.execute(f"CALL RESULTS('SELECT 1', '{quoted}')", True)):
+        with pytest.raises(SqlError):
+            read()
     assert other.rows("SELECT X FROM T") == [[1]]
 
 
@@ -112,3 +115,21 @@ def test_client_sql_never_attaches_or_sets_pragmas(sessions, tmp_path, text):
     assert not other.exists()
     with sqlite3.connect(tmp_path / DATABASE_NAME) as unrestricted:
         assert unrestricted.execute("PRAGMA journal_mode").fetchone() == ("wal",)
+
+
+@pytest.mark.parametrize("text", [
+    "UPDATE T SET X = X + 1 WHERE X > 100",
+    "UPDATE T SET X = X + 1 WHERE X <= 2",
+    "DELETE FROM T WHERE X % 2 = 0",
+    "DELETE FROM T",
+    "INSERT INTO T SELECT X + 10 FROM T",
+    "REPLACE INTO T VALUES (1)",
+])
+def test_rows_affected_are_what_sqlite_counts(sessions, text):
+    writer, _ = sessions
+    rows = "INSERT INTO T VALUES (1), (2), (3), (4)"
+    writer.execute(rows, auto_commit=True)
+    with sqlite3.connect(":memory:") as reference:
+        reference.executescript(f"CREATE TABLE T (X INT); {rows}; {text}")
+        expected = reference.execute("SELECT changes()").fetchone()[0]
+    assert writer.execute(text, auto_commit=True).rows_affected == expected

@@ -5,10 +5,12 @@ import pytest
 
 from calder_testserver.commands import CommandError
 from calder_testserver.protocol import TransactionFlag as F
+from calder_testserver.result_faults import ResultFault
 from calder_testserver.session_commands import (Armed, RequestFault, parse_command,
-                                                parse_flags, parse_request_fault)
+                                                parse_fetch_fault, parse_flags,
+                                                parse_request_fault)
 from calder_testserver.sql_text import (INVALID_NAME, NOT_SERVED, SYNTAX_ERROR, SqlError,
-                                        identifier, statement)
+                                        Statement, identifier, statement)
 from calder_testserver.topology import TopologyChange
 
 
@@ -49,13 +51,35 @@ def test_statements(text, kind, value):
             "ddl": found.function_code, "write": found.function_code}[kind] == value
 
 
+@pytest.mark.parametrize("text, function_code, queries", [
+    ("SELECT 1", 5, ("SELECT 1",)),
+    ("with A as (SELECT 1) SELECT * FROM A", 5, ("with A as (SELECT 1) SELECT * FROM A",)),
+    ("VALUES (1), (2)", 5, ("VALUES (1), (2)",)),
+    ("CALL RESULTS('SELECT 1')", 9, ("SELECT 1",)),
+    (" call results ( 'SELECT 1' ,'VALUES (''it''''s'')' )  ", 9,
+     ("SELECT 1", "VALUES ('it''s')")),
+    ("CALL RESULTS('SELECT '';DROP TABLE T'' AS X', 'WITH A AS (SELECT 2) SELECT * FROM A')", 9,
+     ("SELECT ';DROP TABLE T' AS X", "WITH A AS (SELECT 2) SELECT * FROM A")),
+])
+def test_queries_and_their_results(text, function_code, queries):
+    assert statement(text) == Statement("query", function_code=function_code, queries=queries)
+
+
 @pytest.mark.parametrize("text, code", [
     ("", SYNTAX_ERROR),
     ("ATTACH DATABASE 'x' AS x", SYNTAX_ERROR),
     ("PRAGMA journal_mode=DELETE", SYNTAX_ERROR),
     ("VACUUM INTO 'x'", SYNTAX_ERROR),
-    ("SELECT 1", NOT_SERVED),
-    ("WITH A AS (SELECT 1) SELECT * FROM A", NOT_SERVED),
+    ("CALL NOSUCH('SELECT 1')", NOT_SERVED),
+    ("CALL RESULTS", SYNTAX_ERROR),
+    ("CALL RESULTS()", SYNTAX_ERROR),
+    ("CALL RESULTS(SELECT 1)", SYNTAX_ERROR),
+    ("CALL RESULTS('DELETE FROM T')", SYNTAX_ERROR),
+    ("CALL RESULTS('')", SYNTAX_ERROR),
+    ("CALL RESULTS('SELECT 1'", SYNTAX_ERROR),
+    ("CALL RESULTS('SELECT 1) ", SYNTAX_ERROR),
+    ("CALL RESULTS('SELECT 1',)", SYNTAX_ERROR),
+    ("CALL RESULTS('SELECT 1'); DROP TABLE T", SYNTAX_ERROR),
     ("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED", INVALID_NAME),
     ("SET TRANSACTION ISOLATION LEVEL", INVALID_NAME),
     ("SET TRANSACTION AUTOCOMMIT DDL MAYBE", INVALID_NAME),
@@ -122,6 +146,30 @@ def test_armed_topology_changes(text, change):
     assert parse_command(text).arm == Armed(topology=change)
 
 
+@pytest.mark.parametrize("text, fault", [
+    ("ARM RESULT ROW-CUT 3", ResultFault("row-cut", (3,))),
+    ("arm result row-past 1", ResultFault("row-past", (1,))),
+    ("ARM RESULT COUNT -2", ResultFault("count", (-2,))),
+    ("ARM RESULT ATTRIBUTES 0x0A", ResultFault("attributes", (10,))),
+    ("ARM RESULT COLUMNS -1", ResultFault("columns", (-1,))),
+    ("ARM RESULT TYPE 2 27", ResultFault("type", (2, 27))),
+    ("ARM RESULT METADATA-CUT 0", ResultFault("metadata-cut", (0,))),
+    ("ARM RESULT NO-METADATA 2", ResultFault("no-metadata", (2,))),
+    ("ARM RESULT NO-ROWS 1", ResultFault("no-rows", (1,))),
+])
+def test_armed_result_faults(text, fault):
+    assert parse_command(text).arm == Armed(result=fault)
+
+
+def test_what_stays_armed_beside_a_result_fault():
+    fault = parse_command("ARM RESULT COUNT 1").arm
+    topology = parse_command("ARM TOPOLOGY MASTER=b").arm
+    assert topology.after(fault) == Armed(topology=TopologyChange(masters=("b",)),
+                                          result=fault.result)
+    flags = parse_command("ARM FLAGS COMMITTED").arm
+    assert flags.after(fault).result is None and fault.after(flags).flags is None
+
+
 def test_other_session_commands():
     assert parse_command("VARIABLE A=1 B= C").variables == [(b"A", b"1"), (b"B", b""),
                                                             (b"C", None)]
@@ -136,6 +184,10 @@ def test_other_session_commands():
     "ARM STOP", "ARM STOP x", "ARM SKIP -1", "ARM SKIP 1 2", "ARM TWICE 2",
     "ARM ERROR x", "ARM ERROR 1 LEVEL", "ARM ERROR 1 LEVEL 300", "ARM ERROR 1 WORDS",
     "ARM TOPOLOGY", "ARM TOPOLOGY MASTER", "ARM TOPOLOGY MASTER=", "ARM TOPOLOGY OWN=a",
+    "ARM RESULT", "ARM RESULT MELT 1", "ARM RESULT ROW-CUT", "ARM RESULT ROW-CUT 0",
+    "ARM RESULT ROW-PAST x", "ARM RESULT TYPE 1", "ARM RESULT TYPE 1 256",
+    "ARM RESULT ATTRIBUTES -1", "ARM RESULT METADATA-CUT -1", "ARM RESULT NO-ROWS 0",
+    "ARM RESULT COLUMNS 32768", "ARM RESULT COUNT -32768",
     "VARIABLE", "VARIABLE =1", "ROWS", "ROWS DELETE FROM T", "ROWS ATTACH 'x' AS x",
     "STATE NOW",
 ])
@@ -159,3 +211,21 @@ def test_request_faults(text, parsed):
 def test_request_faults_refused(text):
     with pytest.raises(ValueError):
         parse_request_fault(text)
+
+
+@pytest.mark.parametrize("text, parsed", [
+    ("stall@2", (2, RequestFault("stall"))), ("cut:20@1", (1, RequestFault("cut", 20))),
+    ("row-past:3@2", (2, ResultFault("row-past", (3,)))),
+    ("row-cut:1@1", (1, ResultFault("row-cut", (1,)))),
+    ("count:-1@3", (3, ResultFault("count", (-1,)))),
+    ("attributes:0x09@1", (1, ResultFault("attributes", (9,)))),
+])
+def test_fetch_faults(text, parsed):
+    assert parse_fetch_fault(text) == parsed
+
+
+@pytest.mark.parametrize("text", ["row-past@2", "row-past:0@2", "row-past:1@0", "columns:1@1",
+                                  "type:1@1", "melt:1@1", "stall"])
+def test_fetch_faults_refused(text):
+    with pytest.raises(ValueError):
+        parse_fetch_fault(text)

@@ -9,6 +9,8 @@
     replies.catalogue() -> named valid and broken replies
     reply_reading.read_reply(bytes) -> what a client reads from a reply
     parameter_fields: the fields of a PARAMETERS part, encoded and decoded
+    result_set_metadata.metadata_part([Column(...)]) -> RESULTSETMETADATA
+    column_values.field_writer(type_code)(value) -> the bytes of a row field
 
 Nothing here touches a socket; ProtocolError is the only exception raised for
 received bytes.

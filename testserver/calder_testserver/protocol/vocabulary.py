@@ -334,6 +334,8 @@ class StatementContextOption(IntEnum):
     FLAGS = 4  # TINYINT: 2 in a PREPARE request; reply bit 0 fallback routing
     QUERY_TIMEOUT = 5  # BIGINT, request
     CLIENT_RECONNECT_WAIT_TIMEOUT = 6  # INT seconds, reply
+    SERVER_CPU_TIME = 7  # BIGINT microseconds, reply
+    SERVER_MEMORY_USAGE = 8  # BIGINT bytes, reply
 
 
 class SessionContextOption(IntEnum):

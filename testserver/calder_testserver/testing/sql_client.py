@@ -10,6 +10,13 @@ session variables, the ERROR entry and the topology a member sends
         client.execute("INSERT INTO T VALUES (1)").action   # 1: write transaction
         client.commit().action                              # 3: committed
         client.rows("SELECT X FROM T")                       # [[1]]
+        reply = client.query("SELECT X FROM T")              # a result set
+        reply.result_sets[0].rows, reply.result_sets[0].attributes
+        client.fetch_next(reply.result_sets[0].id, 1000).result_sets[0].rows
+
+Like a client, it reads the rows of a FETCH reply by the columns of the
+query that opened the cursor, and sends the last statement sequence info
+it was given back in a STATEMENT CONTEXT part in front of every request.
 """
 
 import json
@@ -17,14 +24,27 @@ import struct
 from dataclasses import dataclass, field
 
 from ..cesu8_reference import cesu8, text_of_cesu8
-from ..protocol import (ErrorEntry, MessageType, Option, Packet, Part, PartKind, RequestSegment,
-                        StatementContextOption, TypeCode, decode_client_info, decode_error_part,
+from ..protocol import (CommandOptions, ErrorEntry, FetchOption, MessageType, Option, Packet,
+                        Part, PartKind, RequestSegment, StatementContext, StatementContextOption,
+                        TypeCode, decode_client_info, decode_error_part, decode_id_list,
                         decode_options, decode_reply, encode_request, evaluate_transaction_flags,
-                        SegmentKind, id_list_part, options_part, read_reply)
+                        fetch_size_part, SegmentKind, id_list_part, options_part, read_reply,
+                        statement_context_part)
 from .client import Channel
+from .result_reading import ColumnDescription, read_metadata, read_rows
 from .topology_client import Record, read_topology
 
 COMMIT_OPTION = 1  # COMMITOPTIONS option 1, BOOLEAN false in every COMMIT
+
+
+@dataclass
+class ResultSetReading:
+    """One result of a query reply, or the rows of a FETCH reply."""
+    id: int | None  # None in a FETCH reply
+    columns: list[ColumnDescription] | None  # None in a FETCH reply
+    attributes: int
+    argument_count: int
+    rows: list[list]
 
 
 @dataclass
@@ -43,6 +63,9 @@ class Result:
     error: ErrorEntry | None = None
     text: bytes | None = None  # the COMMAND part of a session command's reply
     topology: list[Record] | None = None  # the TOPOLOGY INFORMATION lines; None: no part
+    context: dict = field(default_factory=dict)  # STATEMENT CONTEXT option id -> value
+    parts: list[Part] = field(default_factory=list)  # as decoded, in order
+    result_sets: list[ResultSetReading] = field(default_factory=list)  # SqlClient's reading
 
 
 def read_result(data: bytes) -> Result:
@@ -53,6 +76,7 @@ def read_result(data: bytes) -> Result:
     segment = read.segments[0]
     result = Result(segment.kind, segment.function_code)
     decoded = decode_reply(data).segments[0]
+    result.parts = decoded.parts
     flags = segment.find(PartKind.TRANSACTION_FLAGS)
     if flags is not None:
         reading = evaluate_transaction_flags(flags)
@@ -65,6 +89,7 @@ def read_result(data: bytes) -> Result:
             result.rows_affected = struct.unpack_from("<i", part.data)[0]
         elif part.kind == PartKind.STATEMENT_CONTEXT:
             for option in decode_options(part):
+                result.context.setdefault(option.id, option.value)
                 if option.id == StatementContextOption.CURRENT_SCHEMA:
                     result.schema_bytes = option.value
                     result.schema = text_of_cesu8(option.value)
@@ -84,9 +109,13 @@ def read_result(data: bytes) -> Result:
 
 
 class SqlClient:
-    def __init__(self, channel: Channel):
+    def __init__(self, channel: Channel, extension: bool = False):
         self.channel = channel
         self.count = 0  # packet count of the next request
+        self.extension = extension  # metadata carry the extension area
+        self.sequence_info: bytes | None = None  # sent back in front of each request
+        self.type_codes: dict[int, list[int]] = {}  # result set id -> its columns' codes
+        self.fetched: int | None = None  # the result set of the last FETCH
 
     @classmethod
     def tcp(cls, port: int, timeout: float = 10.0) -> "SqlClient":
@@ -100,14 +129,74 @@ class SqlClient:
     def __exit__(self, *exc) -> None:
         self.channel.close()
 
-    def send(self, message_type: int, parts: list[Part], commit: int = 0) -> None:
+    def send(self, message_type: int, parts: list[Part], commit: int = 0,
+             command_options: int = 0) -> None:
+        lead = [] if self.sequence_info is None else [
+            statement_context_part(StatementContext(self.sequence_info))]
         self.channel.send(encode_request(Packet(
-            [RequestSegment(message_type, parts, commit=commit)], 0, self.count)))
+            [RequestSegment(message_type, lead + parts, commit, command_options)], 0,
+            self.count)))
         self.count += 1
 
-    def request(self, message_type: int, parts: list[Part], commit: int = 0) -> Result:
-        self.send(message_type, parts, commit)
-        return read_result(self.channel.receive())
+    def request(self, message_type: int, parts: list[Part], commit: int = 0,
+                command_options: int = 0) -> Result:
+        self.send(message_type, parts, commit, command_options)
+        return self.receive()
+
+    def receive(self) -> Result:
+        """The next reply, its result sets read, its sequence info kept."""
+        result = read_result(self.channel.receive())
+        sequence_info = result.context.get(StatementContextOption.STATEMENT_SEQUENCE_INFO)
+        if sequence_info:
+            self.sequence_info = sequence_info
+        self._read_result_sets(result)
+        return result
+
+    def _read_result_sets(self, result: Result) -> None:
+        metadata = [p for p in result.parts if p.kind == PartKind.RESULTSETMETADATA]
+        ids = [i for p in result.parts if p.kind == PartKind.RESULTSETID
+               for i in decode_id_list(p)]
+        rows = [p for p in result.parts if p.kind == PartKind.RESULTSET]
+        if not ids:  # a FETCH reply: the rows of the cursor last fetched
+            for part in rows:
+                codes = self.type_codes.get(self.fetched, [])
+                result.result_sets.append(ResultSetReading(
+                    None, None, part.attributes, part.argument_count,
+                    read_rows(part.data, part.argument_count, codes)))
+            return
+        for index, result_set_id in enumerate(ids):
+            columns = read_metadata(metadata[index].data, metadata[index].argument_count,
+                                    self.extension)
+            self.type_codes[result_set_id] = [c.type_code for c in columns]
+            part = rows[index] if index < len(rows) else Part(PartKind.RESULTSET)
+            result.result_sets.append(ResultSetReading(
+                result_set_id, columns, part.attributes, part.argument_count,
+                read_rows(part.data, part.argument_count, self.type_codes[result_set_id])))
+
+    def query(self, text: str, scrollable: bool = False, auto_commit: bool = False) -> Result:
+        """EXECUTEDIRECT of a query, scrollable with SCROLLABLE_CURSOR."""
+        return self.request(MessageType.EXECUTEDIRECT, [Part(PartKind.COMMAND, cesu8(text), 1)],
+                            int(auto_commit),
+                            CommandOptions.SCROLLABLE_CURSOR if scrollable else 0)
+
+    def fetch(self, message_type: int, result_set_id: int, size: int,
+              position: int | None = None) -> Result:
+        """FETCHNEXT, FETCHFIRST or FETCHABSOLUTE (with the position)."""
+        parts = [id_list_part(PartKind.RESULTSETID, [result_set_id]), fetch_size_part(size)]
+        if position is not None:
+            parts.append(options_part(PartKind.FETCHOPTIONS,
+                                      [Option(FetchOption.POSITION, TypeCode.BIGINT, position)]))
+        self.fetched = result_set_id
+        return self.request(message_type, parts)
+
+    def fetch_next(self, result_set_id: int, size: int) -> Result:
+        return self.fetch(MessageType.FETCHNEXT, result_set_id, size)
+
+    def fetch_first(self, result_set_id: int, size: int) -> Result:
+        return self.fetch(MessageType.FETCHFIRST, result_set_id, size)
+
+    def fetch_absolute(self, result_set_id: int, position: int, size: int) -> Result:
+        return self.fetch(MessageType.FETCHABSOLUTE, result_set_id, size, position)
 
     def execute(self, text: str, auto_commit: bool = False, lead: tuple = ()) -> Result:
         """EXECUTEDIRECT of the text in CESU-8, as the client library writes

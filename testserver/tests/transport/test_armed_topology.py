@@ -71,7 +71,8 @@ def dbconnectinfo(client, name):
 @pytest.mark.parametrize("send, kind, own_topology", [
     (lambda c: c.ping(), RETURN, NORMAL),
     (lambda c: c.execute("SET SCHEMA OTHER"), RETURN, None),
-    (lambda c: c.execute("SELECT 1"), ERROR, None),  # an SQL error
+    (lambda c: c.query("SELECT 1"), RETURN, None),
+    (lambda c: c.execute("SELECT * FROM NOSUCH"), ERROR, None),  # an SQL error
     (lambda c: c.commit(), RETURN, None),
     (lambda c: c.rollback(), RETURN, None),
     (lambda c: c.drop_statement(7), RETURN, None),
@@ -79,9 +80,9 @@ def dbconnectinfo(client, name):
     (lambda c: c.execute("VARIABLE A=1"), RETURN, None),
     (lambda c: c.execute("REPORT"), RETURN, None),
     (lambda c: dbconnectinfo(c, b"NOWHERE"), ERROR, None),
-    (lambda c: c.request(MessageType.FETCHNEXT, [id_list_part(PartKind.RESULTSETID, [1])]),
+    (lambda c: c.request(MessageType.FETCHLAST, [id_list_part(PartKind.RESULTSETID, [1])]),
      RETURN, None),
-], ids=["ping", "sql", "sql-error", "commit", "rollback", "drop", "state", "variable",
+], ids=["ping", "sql", "query", "sql-error", "commit", "rollback", "drop", "state", "variable",
         "report", "dbconnectinfo", "other"])
 def test_every_request_kind_carries_it_once(system, send, kind, own_topology):
     with SqlClient.tcp(system.port["b"]) as client:

@@ -113,7 +113,7 @@ def test_set_statements_and_their_flags(server, text, isolation, ddl_commit, sta
     ("INSERT INTO NOSUCH VALUES (1)", SYNTAX_ERROR, 2),
     ("DELETE FROM T; DROP TABLE T", SYNTAX_ERROR, 4),
     ("CREATE TABLE T (X INT)", SYNTAX_ERROR, 1),
-    ("SELECT X FROM T", NOT_SERVED, 0),
+    ("CALL NOSUCH('SELECT X FROM T')", NOT_SERVED, 0),
     ("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED", INVALID_NAME, 0),
     ("SET SCHEMA A;DROP TABLE T", SYNTAX_ERROR, 0),
     ("ATTACH DATABASE 'elsewhere' AS E", REFUSED_CODE, 0),

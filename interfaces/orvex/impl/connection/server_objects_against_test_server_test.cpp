@@ -133,7 +133,7 @@ TEST(OwnSqlAgainstTheServer, LeavesTheConnectionsErrorsAloneUnlessItFails) {
     std::int32_t code;
   } cases[] = {
       {"accepted", "SET TRANSACTION AUTOCOMMIT DDL OFF", ORVEX_OK, 0},
-      {"refused query", "SELECT 1 FROM DUMMY", ORVEX_NOT_OK, 9103},
+      {"query of a table that is not there", "SELECT 1 FROM DUMMY", ORVEX_NOT_OK, 9101},
       {"not a statement", "SET NOTHING", ORVEX_NOT_OK, 9101},
       // No room for the text: the COMMAND part goes empty.
       {"text beyond the packet", tooLong.c_str(), ORVEX_NOT_OK, 9001},

@@ -5,6 +5,7 @@
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/direct_execute_routing.h"
 #include "interfaces/orvex/impl/connection/statement_factory.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
 
 namespace ORVEX::Session {
 

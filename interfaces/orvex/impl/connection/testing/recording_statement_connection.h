@@ -41,6 +41,8 @@ class RecordingStatementConnection final : public StatementConnection {
   static constexpr std::int32_t HOLD_NONE = 21;
 
   RecordingStatementConnection() = default;
+  // Everything on `a` (a counting allocator shows what is left).
+  explicit RecordingStatementConnection(zqtc::allocator& a) : allocator(a) {}
   RecordingStatementConnection(const RecordingStatementConnection&) = delete;
   RecordingStatementConnection& operator=(const RecordingStatementConnection&) = delete;
 

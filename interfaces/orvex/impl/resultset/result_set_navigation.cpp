@@ -6,6 +6,7 @@
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
+#include "interfaces/orvex/impl/resultset/row_set.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 
@@ -20,6 +21,9 @@ void ResultSet::startMove(const char* opener, std::int64_t argument, bool withAr
     printCurrentTime(out) << '\n';
   });
   clearItemErrors();
+  // The row set's reads start again on the row set the move places.
+  if (m_rowSet != nullptr) m_rowSet->resetReadPosition();
+  if (m_updatableRowSet != nullptr) m_updatableRowSet->resetReadPosition();
 }
 
 ORVEX_Retcode ResultSet::next() noexcept {

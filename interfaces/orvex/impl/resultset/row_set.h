@@ -60,6 +60,13 @@ class RowSet : public ConnectionItem, public ConnectionItemState {
                           std::int32_t hostType, std::int64_t* lengthIndicator, bool terminate,
                           std::int64_t* startPosition, std::int64_t row, bool lobHandle) noexcept;
 
+  // A move of the result set: the next read of a column starts with its
+  // value again (current column 0, read position 1).
+  void resetReadPosition() noexcept {
+    m_currentColumn = 0;
+    m_readPosition = 1;
+  }
+
   ResultSet& resultSet() const noexcept { return *m_resultSet; }
   std::int32_t getCurrentColumn() const noexcept { return m_currentColumn; }
   std::int64_t getReadPosition() const noexcept { return m_readPosition; }

@@ -167,7 +167,15 @@ class RecordingStatementConnection final : public StatementConnection {
   zqtc::vector<ClientEncryptionKeyId>& affectedKeyIds() noexcept override { return keyIds; }
   ORVEX_Retcode administerClientEncryptionKeys(const KeyAdministrationRequest& request,
                                                const ConnectionItem&, Error& e) noexcept override {
-    keyRequests.push_back(keyAdministrationName(request.action));
+    std::string words = keyAdministrationName(request.action);
+    for (const EncodedString* text :
+         {&request.schemaName, &request.keyName, &request.keyPairName, &request.algorithm}) {
+      words += " [" +
+               std::string(text->buffer() != nullptr ? text->buffer() : "",
+                           static_cast<std::size_t>(text->byteLength())) +
+               "]";
+    }
+    keyRequests.push_back(words);
     return answered(e, std::string("keys ") + keyAdministrationName(request.action));
   }
 
@@ -198,7 +206,9 @@ class RecordingStatementConnection final : public StatementConnection {
   ParseInfoCache parseInfos{0, 0};
   ClientInfo clientInfo{allocator};
   zqtc::vector<ClientEncryptionKeyId> keyIds{allocator};
-  std::vector<std::string> keyRequests;  // the names of the key operations asked for
+  // The key operations asked for: "name [schema] [key] [key pair]
+  // [algorithm]".
+  std::vector<std::string> keyRequests;
   // Whole replies handed out in turn; none left: the reply stays empty.
   std::deque<std::vector<std::uint8_t>> replies;
   // The bytes (header and varpart) of every request sent.

@@ -7,35 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/protocol/packet.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
-#include "interfaces/orvex/impl/protocol/segment.h"
+#include "interfaces/orvex/impl/protocol/testing/segment_words.h"
 #include "interfaces/orvex/impl/resultset/testing/result_set_fixture.h"
 #include "interfaces/orvex/sql_type.h"
-#include "testing_support/hex_text.h"
 
 namespace ORVEX {
 namespace {
 
 namespace P = Communication::Protocol;
 using testing::ResultSetFixture;
-using testing_support::upperHex;
-
-// The first segment of a request as words: "type 71 commit 1 options 0",
-// then per part "kind:count:data".
-std::vector<std::string> requestWords(std::vector<std::uint8_t> bytes) {
-  const P::Packet packet(bytes.data(), bytes.size());
-  const P::Segment s(packet, 32);
-  std::vector<std::string> words{"type " + std::to_string(s.getMessageType()) + " commit " +
-                                 std::to_string(s.getCommit()) + " options " +
-                                 std::to_string(s.getCommandOptions())};
-  for (P::PartCursor parts(s); parts.next();) {
-    const P::Part& p = parts.part();
-    words.push_back(std::to_string(p.getPartKind()) + ":" + std::to_string(p.getArgumentCount()) +
-                    ":" + upperHex(p.getData(), static_cast<std::size_t>(p.getBufferLength())));
-  }
-  return words;
-}
 
 struct InfoFixture : ResultSetFixture {
   InfoFixture()
@@ -63,14 +44,14 @@ TEST(FetchInfo, FetchRequestsPartByPart) {
                          "getRequestPacket 0", "join 1 read", "sqlasend 1 type 71 flags 0x42"}));
   ASSERT_EQ(c.requests.size(), 4u);
   const std::string id = "13:1:2211000000000000";
-  EXPECT_EQ(requestWords(c.requests[0]),
+  EXPECT_EQ(P::testing::firstSegmentWords(c.requests[0]),
             (std::vector<std::string>{"type 71 commit 1 options 0", id, "45:1:20000000"}));
-  EXPECT_EQ(requestWords(c.requests[1]),
+  EXPECT_EQ(P::testing::firstSegmentWords(c.requests[1]),
             (std::vector<std::string>{"type 72 commit 1 options 0", id, "45:1:0A000000",
                                       "44:1:0104FDFFFFFFFFFFFFFF"}));
-  EXPECT_EQ(requestWords(c.requests[2]),
+  EXPECT_EQ(P::testing::firstSegmentWords(c.requests[2]),
             (std::vector<std::string>{"type 74 commit 1 options 0", id, "45:1:05000000"}));
-  EXPECT_EQ(requestWords(c.requests[3])[2], "45:1:E8030000");
+  EXPECT_EQ(P::testing::firstSegmentWords(c.requests[3])[2], "45:1:E8030000");
   EXPECT_EQ(f.owner.counters[ResultSetOwner::FETCH_REQUESTS_COUNTER], 4u);
 }
 

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "interfaces/orvex/impl/connection/testing/recording_statement_connection.h"
-#include "interfaces/orvex/impl/protocol/packet.h"
-#include "interfaces/orvex/impl/protocol/segment.h"
 #include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
+#include "interfaces/orvex/impl/protocol/testing/segment_words.h"
 #include "interfaces/orvex/impl/statement/statement.h"
-#include "testing_support/hex_text.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace ORVEX::testing {
@@ -32,22 +30,9 @@ struct StatementFixture {
     zqtc::allocator::deallocate(allocator, s);
   }
 
-  // The first segment of request `index` as words: "type T commit C
-  // options O", then per part "kind:count:data" (data in hexadecimal).
+  // The first segment of request `index` as words (segment_words.h).
   std::vector<std::string> request(std::size_t index) {
-    std::vector<std::uint8_t> bytes = c.requests.at(index);
-    const P::Packet packet(bytes.data(), bytes.size());
-    const P::Segment segment(packet, 32);
-    std::vector<std::string> words{"type " + std::to_string(segment.getMessageType()) + " commit " +
-                                   std::to_string(segment.getCommit()) + " options " +
-                                   std::to_string(segment.getCommandOptions())};
-    for (P::PartCursor parts(segment); parts.next();) {
-      const P::Part& p = parts.part();
-      words.push_back(
-          std::to_string(p.getPartKind()) + ":" + std::to_string(p.getArgumentCount()) + ":" +
-          testing_support::upperHex(p.getData(), static_cast<std::size_t>(p.getBufferLength())));
-    }
-    return words;
+    return P::testing::firstSegmentWords(c.requests.at(index));
   }
   std::string errorText() const { return s->error().getErrorText(); }
 

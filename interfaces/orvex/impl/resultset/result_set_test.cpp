@@ -216,7 +216,7 @@ TEST(ResultSet, TheChecksOfTheTransactionTheReconnectAndAFailedFetch) {
 
 TEST(ResultSet, AMalformedRowIsAProtocolErrorWhenItIsReached) {
   Bytes data = rows(1, 2);
-  data.resize(data.size() - 2);  // the second row's text cut short
+  data.erase(data.end() - 2, data.end());  // the second row's text cut short
   Query q(data, 2, LAST);
   ASSERT_EQ(q.r->next(), ORVEX_OK);
   EXPECT_EQ(q.number(), 1);

@@ -112,12 +112,12 @@ TEST(SqlReplyOptions, TheLastLineGivesTheResult) {
 TEST(SqlReplyOptions, ValuesOutsideThePartReadEmpty) {
   Options o;
   Bytes cut = line({intOption(1, 17), textOption(5, "KEYPAIR")});
-  cut.resize(cut.size() - 3);  // the name runs past the part
+  cut.erase(cut.end() - 3, cut.end());  // the name runs past the part
   EXPECT_EQ(o.handle({cut}), ORVEX_OK);
   EXPECT_EQ(o.c.keyRequests, std::vector<std::string>{"dropClientKeypairMultiple [] [] [] []"});
   // A statement type cut short reads as 0: no operation.
   Bytes shortType = line({intOption(1, 2)});
-  shortType.resize(shortType.size() - 2);
+  shortType.erase(shortType.end() - 2, shortType.end());
   EXPECT_EQ(o.handle({shortType}), ORVEX_OK);
   EXPECT_EQ(o.c.keyRequests.size(), 1u);
 }

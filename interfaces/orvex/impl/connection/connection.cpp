@@ -177,6 +177,8 @@ void Connection::resetState(bool resetConnectSettings) noexcept {
   f.supports32BitFetchSize = f.implicitXAJoinOnPrepareSupported = false;
   f.serverSupportsSessionContextOnSecondary = f.vantorServer = false;
   f.tableInputParameterSupport = false;
+  parseInfoCache_.forgetAll();
+  affectedKeyIds_.clear();
 }
 
 ORVEX_Retcode Connection::release(bool keepCookie) noexcept {

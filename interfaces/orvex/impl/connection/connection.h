@@ -269,6 +269,24 @@ class Connection final : public ORVEX::Connection,
     Session::foldStatementCounters(statement, counters_);
   }
   const ConnectionScalarFields& sessionSettings() const noexcept override { return fields_; }
+  std::uint64_t packetSize() const noexcept override;
+  bool lastFailureWasReceive() const noexcept override { return lastFailureWasReceive_; }
+  void setOutstandingPrefetch(OutstandingPrefetch* prefetch) noexcept override {
+    outstandingPrefetch_ = prefetch;
+  }
+  OutstandingPrefetch* outstandingPrefetch() const noexcept override {
+    return outstandingPrefetch_;
+  }
+  ParseInfoCache& parseInfoCache() noexcept override { return parseInfoCache_; }
+  ClientInfo& clientInformation() noexcept override { return clientInfo_; }
+  zqtc::vector<ClientEncryptionKeyId>& affectedKeyIds() noexcept override {
+    return affectedKeyIds_;
+  }
+  // Key administration of client-side encryption is not built: runtime
+  // error 4 naming the operation, on `error` (connection_unbuilt_operations.cpp).
+  ORVEX_Retcode administerClientEncryptionKeys(const KeyAdministrationRequest& request,
+                                               const ConnectionItem& item,
+                                               Error& error) noexcept override;
 
   // ---- What a physical connection needs of its owner ----
 
@@ -496,7 +514,6 @@ class Connection final : public ORVEX::Connection,
   // Stops the waiting of a running reconnect (any thread).
   void cancelReconnect() noexcept { cancelReconnect_.store(true, std::memory_order_release); }
   const SendReceiveSteps& sendReceiveSteps() const noexcept { return steps_; }
-  bool lastFailureWasReceive() const noexcept { return lastFailureWasReceive_; }
   bool isSessionRecoverable() const noexcept { return replyContext_.reconnectAllowed; }
   bool isDDLAutocommit() const noexcept { return ddlAutocommit_; }
 
@@ -731,6 +748,15 @@ class Connection final : public ORVEX::Connection,
   // The exported statements and the kept-alive LOBs.
   ExportedStatementList exportedStatements_{*allocator_};
   KeepAliveLOBStore* keepAliveLOBs_ = nullptr;  // the LOB layer's; not owned
+  // The result set FETCH whose reply is outstanding (not owned; it
+  // unregisters itself), the parse-info cache, the key ids of the last key
+  // operation.
+  OutstandingPrefetch* outstandingPrefetch_ = nullptr;
+  ParseInfoCache parseInfoCache_{0, 0};
+  zqtc::vector<ClientEncryptionKeyId> affectedKeyIds_{*allocator_};
+  // Lets the outstanding prefetch take its reply in before a request whose
+  // errors go to `error` is sent: 0 (or 4) to go on.
+  ORVEX_Retcode takeOutstandingPrefetch(Error& error) noexcept;
 
   // Sends a request of the connection's own on physical connection
   // `connectionId` through the request path and releases its reply: 0, or

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
-#include "interfaces/orvex/impl/logon_settings/connect_property_checks.h"
 #include "interfaces/orvex/impl/connection/connection.h"
-#include "interfaces/orvex/impl/trace/connection_trace.h"
+#include "interfaces/orvex/impl/logon_settings/connect_property_checks.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/packet_trace.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/ostream.h"
 
@@ -157,7 +157,14 @@ const char* Connection::operatingSystemUserName() noexcept {
 // library yet; its file name has nowhere to go.
 void Connection::setKeyStoreFileName(const char*) {}
 
-// The parse-info cache is not part of this library yet.
-void Connection::resizeStatementCache(std::int32_t, std::int32_t) {}
+void Connection::resizeStatementCache(std::int32_t size, std::int32_t trackSize) {
+  parseInfoCache_.resize(size > 0 ? static_cast<std::uint32_t>(size) : 0,
+                         trackSize > 0 ? static_cast<std::uint32_t>(trackSize) : 0);
+}
+
+std::uint64_t Connection::packetSize() const noexcept {
+  const Handle session = anchor();
+  return session ? session->getPacketSize() : PhysicalConnection::MIN_PACKET_SIZE;
+}
 
 }  // namespace ORVEX::Session

@@ -67,6 +67,12 @@ bool answersRequest(PhysicalConnection& physical, const PacketSequence& sent,
 
 }  // namespace
 
+ORVEX_Retcode Connection::takeOutstandingPrefetch(Error& error) noexcept {
+  if (outstandingPrefetch_ == nullptr) return ORVEX_OK;
+  const ORVEX_Retcode cached = outstandingPrefetch_->cacheOutstandingReplyForRequest(error);
+  return cached == ORVEX_OK || cached == ORVEX_SUCCESS_WITH_INFO ? ORVEX_OK : ORVEX_NOT_OK;
+}
+
 Connection::Handle Connection::resolvePhysicalConnection(std::int32_t& connectionId) noexcept {
   Handle found;
   if (connectionId != 0) {
@@ -109,6 +115,7 @@ ORVEX_Retcode Connection::sqlaexecute_clientconnection(const Handle& physical,
                                                        bool fallbackAllowed) noexcept {
   MethodTraceScope trace(runtime_, "Connection::sqlaexecute_clientconnection");
   error.clear();
+  if (takeOutstandingPrefetch(error) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
   const Communication::Protocol::RequestSegment first = request.getFirstSegment();
   const std::uint8_t messageType = first.getMessageType();
   const bool autoCommit = first.getCommit() != 0;
@@ -206,6 +213,7 @@ ORVEX_Retcode Connection::sqlasend_clientconnection(const Handle& physical, Requ
                                                     Error& error) noexcept {
   MethodTraceScope trace(runtime_, "Connection::sqlasend_clientconnection");
   error.clear();
+  if (takeOutstandingPrefetch(error) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
   RuntimeErrorRecord record;
   std::uint8_t* buffer = nullptr;
   std::uint64_t capacity = 0;

@@ -96,7 +96,12 @@ bool Connection::canUseAnyPhysicalConnection() const noexcept {
 
 // The parse-info cache is not part of this library yet: nothing to
 // invalidate.
-void Connection::onDDL() noexcept { MethodTraceScope trace(runtime_, "Connection::onDDL"); }
+// A data definition may have changed what cached parse informations
+// describe.
+void Connection::onDDL() noexcept {
+  MethodTraceScope trace(runtime_, "Connection::onDDL");
+  parseInfoCache_.invalidateAll();
+}
 
 void Connection::onCommit() noexcept {
   countProfile(ProfileCounters::COMMITS);

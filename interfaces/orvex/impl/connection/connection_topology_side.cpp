@@ -16,8 +16,11 @@ std::int32_t Connection::joinToCurrentTransaction(std::int32_t id, bool isForWri
                                          isForWriteCommand);
 }
 
-// No result-set prefetch is made by this library yet.
-void Connection::cachePendingPrefetch() {}
+// An outstanding result-set prefetch takes its reply in before a physical
+// connection is chosen or joined; it stays registered.
+void Connection::cachePendingPrefetch() {
+  if (outstandingPrefetch_ != nullptr) outstandingPrefetch_->cacheOutstandingReply();
+}
 
 void Connection::startTransaction(std::int32_t id, bool) {
   const bool changed = topology_.updatePrimaryConnection(id);

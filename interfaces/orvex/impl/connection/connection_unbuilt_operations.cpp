@@ -17,6 +17,18 @@ ORVEX_Retcode Connection::connectByURL(const char*, std::int64_t, const char*, s
   return notBuilt("connect by URL");
 }
 
+// Client-side encryption keys are administered by a layer this library
+// does not provide yet: the statement whose reply asked for it gets the
+// error.
+ORVEX_Retcode Connection::administerClientEncryptionKeys(const KeyAdministrationRequest& request,
+                                                         const ConnectionItem& item,
+                                                         Error& error) noexcept {
+  error.setRuntimeError(item, RuntimeError::FEATURE_NOT_IMPLEMENTED,
+                        keyAdministrationName(request.action), "connection",
+                        static_cast<std::int32_t>(0));
+  return ORVEX_NOT_OK;
+}
+
 ORVEX_Retcode Connection::cancel(bool) { return notBuilt("cancel"); }
 ORVEX_Retcode Connection::getConnectionFeatures(ConnectProperties&) {
   return notBuilt("connection features");

@@ -22,7 +22,10 @@
 
 #include <cstdint>
 
+#include "interfaces/orvex/impl/connection/client_key_administration.h"
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"
+#include "interfaces/orvex/impl/connection/outstanding_prefetch.h"
+#include "interfaces/orvex/impl/connection/parse_info_cache.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
 #include "interfaces/orvex/impl/connection/statement_routing.h"
 #include "interfaces/orvex/impl/logon_settings/connection_fields.h"
@@ -34,6 +37,7 @@ class allocator;
 }
 
 namespace ORVEX {
+class ClientInfo;
 class ConnectionItem;
 class EncodedString;
 class Error;
@@ -75,8 +79,12 @@ class StatementConnection {
   // error 211 beyond the packet size limit).
   virtual std::int32_t getRequestPacket(RequestPacket& packet, Error& error,
                                         std::uint64_t size) noexcept = 0;
+  // The packet size of the connection's physical connections (the
+  // anchor's), 1,048,576 while there is none.
+  virtual std::uint64_t packetSize() const noexcept = 0;
   // One round trip on physical connection `connectionId`: send, receive and
   // the common reply step; the reply in `reply`, errors in `error`.
+  // An outstanding prefetch takes its reply in first (below).
   // `allowedWhileReconnecting` lets it run during a reconnect,
   // `fallbackAllowed` lets a failed transfer fall back to the primary.
   virtual ORVEX_Retcode sqlaexecute(std::int32_t connectionId, RequestPacket& request,
@@ -93,6 +101,15 @@ class StatementConnection {
                                     ReplyPacket& reply, const std::uint32_t& flags,
                                     std::uint8_t messageType, bool autoCommit,
                                     Error& error) noexcept = 0;
+  // True when the last failed transfer failed in its receive (the request
+  // had been sent).
+  virtual bool lastFailureWasReceive() const noexcept = 0;
+  // The result set's FETCH whose reply is outstanding on the connection
+  // (outstanding_prefetch.h; not owned, null: none). Both the send of
+  // sqlaexecute and sqlasend and the choice or join of a physical
+  // connection let it take its reply in first.
+  virtual void setOutstandingPrefetch(OutstandingPrefetch* prefetch) noexcept = 0;
+  virtual OutstandingPrefetch* outstandingPrefetch() const noexcept = 0;
 
   // ---- The transaction ----
 
@@ -163,6 +180,23 @@ class StatementConnection {
   // release does (foldStatementCounters: counters 28 and 29 stay out, the
   // statement's become 0).
   virtual void collectStatementCounters(StatementCounters& statement) noexcept = 0;
+
+  // ---- Caches, client information and client-side encryption ----
+
+  // The parse informations of the connection's prepared statements.
+  virtual ParseInfoCache& parseInfoCache() noexcept = 0;
+  // The connection's client information (FORCE_ROUTE_TO_SITE,
+  // TEST_ALL_ORVEX_PCONN); its errors are not touched.
+  virtual ClientInfo& clientInformation() noexcept = 0;
+  // The key ids the last key operation of client-side encryption affects,
+  // filled by the reply options of the statement that asked for it.
+  virtual zqtc::vector<ClientEncryptionKeyId>& affectedKeyIds() noexcept = 0;
+  // Carries out the key operation `request` (client_key_administration.h)
+  // for the statement `item`, whose errors go to `error`: 0, or the
+  // operation's failure with its errors there.
+  virtual ORVEX_Retcode administerClientEncryptionKeys(const KeyAdministrationRequest& request,
+                                                       const ConnectionItem& item,
+                                                       Error& error) noexcept = 0;
 
   // ---- Settings ----
 

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
@@ -113,6 +114,54 @@ TYPED_TEST(StatementConnectionContract, CursorsAreNamedInTurnAndEndWithTheirTran
   EXPECT_TRUE(c.isCursorOpenInCurrentTransaction(NONE, now));
   EXPECT_FALSE(c.isCursorOpenInCurrentTransaction(NONE, now + 1));
   EXPECT_TRUE(c.isCursorOpenInCurrentTransaction(COMMIT, now + 1));
+}
+
+// A prefetch double: records what the connection asks of it and answers
+// `result`, with an entry on the request's error when it fails.
+class PrefetchDouble final : public Session::OutstandingPrefetch {
+ public:
+  ORVEX_Retcode cacheOutstandingReplyForRequest(Error& error) noexcept override {
+    calls.push_back("for request");
+    if (result != ORVEX_OK) {
+      static constexpr char TEXT[] = "prefetch cancelled";
+      error.addError(139, 1, 0, "HY000", TEXT, sizeof TEXT - 1, ORVEX_StringEncodingType::UTF8);
+    }
+    return result;
+  }
+  void cacheOutstandingReply() noexcept override { calls.push_back("cache"); }
+  ORVEX_Retcode result = ORVEX_OK;
+  std::vector<std::string> calls;
+};
+
+TYPED_TEST(StatementConnectionContract, AnOutstandingPrefetchTakesItsReplyFirst) {
+  StatementConnection& c = this->fixture.connection();
+  EXPECT_EQ(c.packetSize(), 1048576u);
+  PrefetchDouble prefetch;
+  c.setOutstandingPrefetch(&prefetch);
+  EXPECT_EQ(c.outstandingPrefetch(), &prefetch);
+  Error error(c.getAllocator());
+  c.joinToCurrentTransaction(c.primaryConnectionForStatement(), false, error);
+  ASSERT_FALSE(prefetch.calls.empty());
+  EXPECT_EQ(prefetch.calls.back(), "cache");
+  prefetch.calls.clear();
+
+  RequestPacket request(c.traceRuntime(), c.getAllocator());
+  ReplyPacket reply;
+  const std::uint32_t none = 0;
+  // A cancelled prefetch: the request is not sent and fails with the
+  // prefetch's error.
+  prefetch.result = ORVEX_NOT_OK;
+  ASSERT_TRUE(testing::buildCommandRequest(c, request, error, "PING"));
+  EXPECT_EQ(c.sqlaexecute(0, request, reply, none, error, false, true), ORVEX_NOT_OK);
+  EXPECT_EQ(prefetch.calls, std::vector<std::string>{"for request"});
+  EXPECT_EQ(error.getErrorCode(), 139);
+  // Once it took its reply, the request goes.
+  prefetch.result = ORVEX_OK;
+  c.setOutstandingPrefetch(nullptr);
+  ASSERT_TRUE(testing::buildCommandRequest(c, request, error, "PING"));
+  ASSERT_EQ(c.sqlaexecute(0, request, reply, none, error, false, true), ORVEX_OK)
+      << error.getErrorText();
+  this->fixture.checkRoundTrip(reply);
 }
 
 // The choice of the physical connection runs on the connection's own

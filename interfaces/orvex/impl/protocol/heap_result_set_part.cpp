@@ -45,6 +45,16 @@ void HeapResultSetPart::clear() noexcept {
   rowState_ = RowState();
 }
 
+std::uint8_t* HeapResultSetPart::releaseCopy(std::size_t& size,
+                                             zqtc::allocator*& allocator) noexcept {
+  std::uint8_t* block = copy_;
+  size = copySize_;
+  allocator = allocator_;
+  copy_ = nullptr;
+  clear();
+  return block;
+}
+
 void HeapResultSetPart::install(std::uint8_t* copy, std::size_t size, const Part& source,
                                 zqtc::allocator& allocator, std::int32_t format,
                                 const void* columnData, const void* columnDataEnd) noexcept {

@@ -56,6 +56,11 @@ class HeapResultSetPart : public Communication::Protocol::ResultSetPart {
   // Frees the copy and empties the view: no part, copy size 0, row state
   // zero, format 1.
   void clear() noexcept;
+  // Hands the block the copy lies in to the caller, who owns it from now
+  // on (a block of `allocator`, `size` bytes; give it to assignInto of
+  // another part or back to that allocator); the object is left empty as
+  // after clear. Null (size 0) when it holds no copy.
+  std::uint8_t* releaseCopy(std::size_t& size, zqtc::allocator*& allocator) noexcept;
 
   std::int32_t getValue() const noexcept { return value_; }
   // Bytes of the block the copy lies in, 0 when empty: 16 + buffer length

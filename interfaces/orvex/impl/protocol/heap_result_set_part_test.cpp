@@ -117,5 +117,26 @@ TEST(HeapResultSetPart, ClearEmptiesAndNoMemoryKeepsTheCopy) {
   EXPECT_EQ(heap.getRowState().numberOfRows, 0);
 }
 
+TEST(HeapResultSetPart, ReleasedCopyMovesToAnotherPart) {
+  zqtc::testing::counting_allocator allocator;
+  ReplyChunk reply;
+  HeapResultSetPart first;
+  ASSERT_TRUE(first.assign(7, reply.part(), 4, allocator, columns, columns + 3));
+  std::size_t size = 0;
+  zqtc::allocator* from = nullptr;
+  std::uint8_t* block = first.releaseCopy(size, from);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(size, 116u);
+  EXPECT_EQ(from, &allocator);
+  EXPECT_FALSE(first.isValid());
+  EXPECT_EQ(first.getCopySize(), 0u);
+  HeapResultSetPart second;
+  ASSERT_TRUE(second.assignInto(7, reply.part(), block, size, 4, allocator, columns, columns + 3));
+  EXPECT_EQ(second.getRowState().numberOfRows, reply.part().getArgumentCount());
+  EXPECT_EQ(allocator.live_blocks(), 1);
+  EXPECT_EQ(first.releaseCopy(size, from), nullptr);
+  EXPECT_EQ(size, 0u);
+}
+
 }  // namespace
 }  // namespace ORVEX

@@ -1,5 +1,8 @@
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
 
+#include "interfaces/orvex/impl/protocol/value_length_indicator.h"
+#include "interfaces/orvex/impl/protocol/wire_bytes.h"
+
 namespace Communication::Protocol {
 
 void MetadataExtensionPart::scanEntries() noexcept {
@@ -19,6 +22,84 @@ void MetadataExtensionPart::scanEntries() noexcept {
     }
   }
   extensionEnd_ = at;
+}
+
+bool ResultSetMetaDataPart::getColumnDescriptor(std::uint32_t index,
+                                                ColumnDescriptor& out) const noexcept {
+  const std::uint64_t at = std::uint64_t{index} * COLUMN_DESCRIPTOR_SIZE;
+  if (at + COLUMN_DESCRIPTOR_SIZE > getReadableLength()) return false;
+  const std::uint8_t* d = getData() + at;
+  out.options = d[0];
+  out.typeCode = d[1];
+  out.fraction = loadInt16(d + 2);
+  out.length = loadInt32(d + 4);
+  out.tableName = loadUInt32(d + 8);
+  out.schemaName = loadUInt32(d + 12);
+  out.columnName = loadUInt32(d + 16);
+  out.label = loadUInt32(d + 20);
+  return true;
+}
+
+std::uint8_t ResultSetMetaDataPart::getExtensionFlag(std::uint32_t index) const noexcept {
+  if (!isExtensionPresent()) return 0;
+  const std::int32_t count = getArgumentCount();
+  if (count <= 0 || index >= static_cast<std::uint32_t>(count)) return 0;
+  const std::uint64_t end = getReadableLength();
+  std::uint64_t at = std::uint64_t{COLUMN_DESCRIPTOR_SIZE} * static_cast<std::uint32_t>(count);
+  for (std::uint32_t i = 0; at < end; ++i) {
+    const std::uint8_t flag = getData()[at];
+    if (i == index) return flag;
+    at += 1 + ((flag & 1) != 0 ? METADATA_EXTENSION_SIZE : 0);
+  }
+  return 0;
+}
+
+bool ResultSetMetaDataPart::getName(std::uint32_t nameArea, std::uint32_t offset,
+                                    const std::uint8_t*& bytes,
+                                    std::uint32_t& length) const noexcept {
+  bytes = nullptr;
+  length = 0;
+  if (offset == ColumnDescriptor::NO_NAME) return true;
+  const std::uint64_t end = getReadableLength();
+  const std::uint64_t at = std::uint64_t{nameArea} + offset;
+  if (at >= end || getData()[at] > LENGTH_INDICATOR_INT32) return false;
+  std::uint32_t position = static_cast<std::uint32_t>(at);
+  std::int32_t n = 0;
+  const std::uint8_t* value =
+      readLengthIndicated(getData(), static_cast<std::uint32_t>(end), position, n);
+  if (value == nullptr) return false;  // a header or name that runs past the data
+  bytes = n > 0 ? value : nullptr;
+  length = static_cast<std::uint32_t>(n);
+  return true;
+}
+
+bool ResultSetMetaDataPart::checkColumnLayout(std::uint32_t& nameArea) const noexcept {
+  nameArea = 0;
+  const std::int32_t count = getArgumentCount();
+  if (!isValid() || count < 0) return false;
+  const std::uint64_t end = getReadableLength();
+  std::uint64_t at = std::uint64_t{COLUMN_DESCRIPTOR_SIZE} * static_cast<std::uint32_t>(count);
+  if (at > end) return false;
+  if (isExtensionPresent()) {
+    for (std::int32_t i = 0; i < count; ++i) {
+      if (at >= end) return false;
+      const bool extended = (getData()[at] & 1) != 0;
+      at += 1 + (extended ? METADATA_EXTENSION_SIZE : 0);
+      if (at > end) return false;
+    }
+  }
+  nameArea = static_cast<std::uint32_t>(at);
+  for (std::int32_t i = 0; i < count; ++i) {
+    ColumnDescriptor d;
+    getColumnDescriptor(static_cast<std::uint32_t>(i), d);
+    const std::uint32_t names[] = {d.tableName, d.schemaName, d.columnName, d.label};
+    for (const std::uint32_t offset : names) {
+      const std::uint8_t* bytes = nullptr;
+      std::uint32_t length = 0;
+      if (!getName(nameArea, offset, bytes, length)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace Communication::Protocol

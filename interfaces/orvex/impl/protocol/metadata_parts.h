@@ -7,6 +7,10 @@
 // A view is told whether the area is present; scanning walks it (at most one
 // step per argument, never past the readable data) and keeps where the walk
 // ended and how many descriptors were flagged.
+//
+// The column descriptors, their names and the checks a reader makes before
+// it takes any of them: docs/wire-protocol.md, "Column descriptors and
+// names". Every reader stays inside the readable data.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +47,24 @@ class MetadataExtensionPart : public Part {
   std::int32_t extendedEntries_ = 0;
 };
 
+// One 24-byte column descriptor, its fields in wire order.
+struct ColumnDescriptor {
+  // Column options.
+  static constexpr std::uint8_t NULLABLE = 0x01;
+  static constexpr std::uint8_t IDENTITY = 0x02;
+  // A name field without name.
+  static constexpr std::uint32_t NO_NAME = 0xFFFFFFFF;
+
+  std::uint8_t options = 0;
+  std::uint8_t typeCode = 0;
+  std::int16_t fraction = 0;  // scale; 32767: none declared
+  std::int32_t length = 0;    // characters, bytes or digits
+  std::uint32_t tableName = NO_NAME;
+  std::uint32_t schemaName = NO_NAME;
+  std::uint32_t columnName = NO_NAME;
+  std::uint32_t label = NO_NAME;
+};
+
 // 48 RESULTSETMETADATA.
 class ResultSetMetaDataPart : public MetadataExtensionPart {
  public:
@@ -50,6 +72,26 @@ class ResultSetMetaDataPart : public MetadataExtensionPart {
   explicit ResultSetMetaDataPart(const Part& part) noexcept
       : MetadataExtensionPart(part, COLUMN_DESCRIPTOR_SIZE) {}
   void scanColumnEntries() noexcept { scanEntries(); }
+
+  // True when the part is one a reader may take: a non-negative argument
+  // count N whose N descriptors lie within the readable data; with the
+  // extension area present, its N flag bytes and the 16 bytes after each
+  // flagged one lie within it too; and every name field other than
+  // NO_NAME points at a name whose header (first byte 0 to 247) and bytes
+  // end within it, the offset counted from the name area in 64 bits.
+  // `nameArea` receives the data offset where the name area starts.
+  bool checkColumnLayout(std::uint32_t& nameArea) const noexcept;
+  // Descriptor `index` (0-based); false when its 24 bytes do not lie in the
+  // readable data.
+  bool getColumnDescriptor(std::uint32_t index, ColumnDescriptor& out) const noexcept;
+  // The flag byte of descriptor `index` in the extension area; 0 without
+  // the area or when the flag does not lie in the readable data.
+  std::uint8_t getExtensionFlag(std::uint32_t index) const noexcept;
+  // The name at `offset` of the name area that starts at data offset
+  // `nameArea`: its bytes (CESU-8) and length. NO_NAME gives the empty
+  // name (null, 0). False when no sound name lies there.
+  bool getName(std::uint32_t nameArea, std::uint32_t offset, const std::uint8_t*& bytes,
+               std::uint32_t& length) const noexcept;
 };
 
 // 47 PARAMETERMETADATA.

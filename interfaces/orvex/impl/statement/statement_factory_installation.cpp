@@ -4,12 +4,17 @@
 // linker always takes this file out of the archive, even though no code
 // refers to it.
 //
-// The statement classes are not built yet: the factory makes none and
-// reports runtime error 4 ("Feature (%s) not implemented yet in module: %s
-// line: %d") on the connection, as the connection does without a factory.
+// The factory makes statements on the connection's allocator. Prepared
+// statements are not built yet: it makes none and reports runtime error 4
+// ("Feature (%s) not implemented yet in module: %s line: %d") on the
+// connection, as the connection does without a factory.
+#include <new>
+
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/connection/statement_factory.h"
 #include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/statement/statement.h"
+#include "zqt/base/exception.h"
 
 extern "C" {
 // The anchor the link line names; its value is never read.
@@ -21,32 +26,43 @@ namespace ORVEX::Session {
 
 namespace {
 
-class UnbuiltStatementFactory final : public StatementFactory {
+class InstalledStatementFactory final : public StatementFactory {
  public:
   Statement* createStatement(StatementConnection& connection) noexcept override {
-    notBuilt(connection, "statement");
-    return nullptr;
+    zqtc::allocator& allocator = connection.getAllocator();
+    void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(Statement));
+    if (block == nullptr) {
+      connection.error().addMemoryAllocationFailed(1);
+      return nullptr;
+    }
+    try {
+      return new (block) Statement(connection);
+    } catch (const zqtc::exception&) {
+      zqtc::allocator::deallocate(allocator, block);
+      connection.error().addMemoryAllocationFailed(1);
+      return nullptr;
+    }
   }
   PreparedStatement* createPreparedStatement(StatementConnection& connection) noexcept override {
-    notBuilt(connection, "prepared statement");
+    connection.error().setRuntimeError(connection.errorItem(),
+                                       RuntimeError::FEATURE_NOT_IMPLEMENTED, "prepared statement",
+                                       "connection", static_cast<std::int32_t>(0));
     return nullptr;
   }
-  // None was made, so none comes back.
-  void releaseStatement(StatementConnection&, Statement*) noexcept override {}
-  void releaseStatement(StatementConnection&, PreparedStatement*) noexcept override {}
-
- private:
-  static void notBuilt(StatementConnection& connection, const char* feature) noexcept {
-    connection.error().setRuntimeError(connection.errorItem(),
-                                       RuntimeError::FEATURE_NOT_IMPLEMENTED, feature, "connection",
-                                       static_cast<std::int32_t>(0));
+  void releaseStatement(StatementConnection& connection, Statement* statement) noexcept override {
+    if (statement == nullptr) return;
+    connection.collectStatementCounters(statement->profileCounters());
+    statement->~Statement();
+    zqtc::allocator::deallocate(connection.getAllocator(), statement);
   }
+  // None was made, so none comes back.
+  void releaseStatement(StatementConnection&, PreparedStatement*) noexcept override {}
 };
 
 // Never destroyed: a connection that ends while the program exits may still
 // give statements back through it.
 const bool kStatementFactoryInstalled = [] {
-  static UnbuiltStatementFactory* const factory = new UnbuiltStatementFactory();
+  static InstalledStatementFactory* const factory = new InstalledStatementFactory();
   installStatementFactory(factory);
   return true;
 }();

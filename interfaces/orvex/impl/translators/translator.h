@@ -22,10 +22,12 @@
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
 #include "interfaces/orvex/impl/translators/column_cipher.h"
+#include "interfaces/orvex/impl/translators/column_names.h"
 #include "interfaces/orvex/impl/translators/owned_bytes.h"
 #include "interfaces/orvex/impl/translators/parameter.h"
 #include "interfaces/orvex/impl/translators/translator_item.h"
 #include "interfaces/orvex/retcode.h"
+#include "zqt/base/allocated_ptr.h"
 
 namespace ORVEX::Conversion {
 
@@ -289,6 +291,19 @@ class Translator : public ValueMetaData {
   Retcode translateOutput(const ColumnData& row, OutputBuffer& host, std::int32_t hostType,
                           bool lob, const TranslatorItem& item);
 
+  // ---- Result columns ----
+
+  // True for a translator of a LOB column (set by the column factory):
+  // its values are read through a read LOB, never converted from the row.
+  bool isLOBColumn() const noexcept { return lobColumn_; }
+  void setLOBColumn(bool lob) noexcept { lobColumn_ = lob; }
+  // The names of a result column (null for a parameter); the translator
+  // owns them.
+  const ColumnNames* columnNames() const noexcept { return names_.get(); }
+  void setColumnNames(zqtc::allocated_ptr<ColumnNames> names) noexcept {
+    names_ = static_cast<zqtc::allocated_ptr<ColumnNames>&&>(names);
+  }
+
   // ---- Client-side encryption ----
 
   bool isEncrypted() const noexcept { return cipher_ != nullptr; }
@@ -343,6 +358,8 @@ class Translator : public ValueMetaData {
                      const std::int64_t* indicator) const noexcept;
 
   ClientEncryption::ColumnCipherRef cipher_;  // null: the column is not encrypted
+  zqtc::allocated_ptr<ColumnNames> names_;    // owned; null for a parameter
+  bool lobColumn_ = false;
 };
 
 }  // namespace ORVEX::Conversion

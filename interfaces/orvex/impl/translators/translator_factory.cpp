@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "interfaces/orvex/impl/protocol/metadata_parts.h"
 #include "interfaces/orvex/impl/translators/binary/binary_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 
@@ -143,30 +144,56 @@ TranslatorRef make(const TranslatorItem& item, Args&&... args) {
   }
 }
 
+TranslatorRef makeString(std::uint32_t index, const ParameterMetaData& metadata,
+                         const TranslatorItem& item) {
+  const ConnectionSettings& s = item.settings();
+  return make<StringTranslator>(item, index, metadata, item, s.chopBlanks, s.chopBlanksInput,
+                                s.spaceOption);
+}
+TranslatorRef makeAlphanum(std::uint32_t index, const ParameterMetaData& metadata,
+                           const TranslatorItem& item) {
+  const ConnectionSettings& s = item.settings();
+  return make<AlphanumTranslator>(item, index, metadata, item, s.chopBlanks, s.chopBlanksInput,
+                                  s.spaceOption);
+}
+TranslatorRef makeBinary(std::uint32_t index, const ParameterMetaData& metadata,
+                         const TranslatorItem& item) {
+  return make<BinaryTranslator>(item, index, metadata, item);
+}
+
+// The maker of each translator class that is built; one row per class.
+struct TranslatorMaker {
+  TranslatorClass translatorClass;
+  TranslatorRef (*make)(std::uint32_t index, const ParameterMetaData& metadata,
+                        const TranslatorItem& item);
+};
+constexpr TranslatorMaker kMakers[] = {
+    {TranslatorClass::String, makeString},
+    {TranslatorClass::Alphanum, makeAlphanum},
+    {TranslatorClass::Binary, makeBinary},
+};
+
 TranslatorRef create(TranslatorClass c, std::uint32_t index, const ParameterMetaData& metadata,
                      const TranslatorItem& item) {
-  const ConnectionSettings& s = item.settings();
-  switch (c) {
-    case TranslatorClass::String:
-      return make<StringTranslator>(item, index, metadata, item, s.chopBlanks, s.chopBlanksInput,
-                                    s.spaceOption);
-    case TranslatorClass::Alphanum:
-      return make<AlphanumTranslator>(item, index, metadata, item, s.chopBlanks, s.chopBlanksInput,
-                                      s.spaceOption);
-    case TranslatorClass::Binary:
-      return make<BinaryTranslator>(item, index, metadata, item);
-    case TranslatorClass::None:
-      item.setRuntimeError<std::int32_t, std::int32_t>(RuntimeError::UNEXPECTED_DATABASE_TYPE,
-                                                       static_cast<std::int32_t>(index),
-                                                       metadata.typeCode);
-      break;
-    default:
-      item.setRuntimeError<const char*, const char*, std::int32_t>(
-          RuntimeError::FEATURE_NOT_IMPLEMENTED, translatorClassName(c), "translator_factory.cpp",
-          __LINE__);
-      break;
+  if (c == TranslatorClass::None) {
+    item.setRuntimeError<std::int32_t, std::int32_t>(RuntimeError::UNEXPECTED_DATABASE_TYPE,
+                                                     static_cast<std::int32_t>(index),
+                                                     metadata.typeCode);
+    return TranslatorRef(nullptr, TranslatorDeleter(item.allocator()));
   }
+  for (const TranslatorMaker& row : kMakers) {
+    if (row.translatorClass == c) return row.make(index, metadata, item);
+  }
+  item.setRuntimeError<const char*, const char*, std::int32_t>(
+      RuntimeError::FEATURE_NOT_IMPLEMENTED, translatorClassName(c), "translator_factory.cpp",
+      __LINE__);
   return TranslatorRef(nullptr, TranslatorDeleter(item.allocator()));
+}
+
+// Stores `length` bytes of a name into `text` (CESU-8).
+void storeName(EncodedString& text, const std::uint8_t* bytes, std::uint32_t length) {
+  text.set(bytes == nullptr ? reinterpret_cast<const std::uint8_t*>("") : bytes, length,
+           ORVEX_StringEncodingType::CESU8);
 }
 
 }  // namespace
@@ -182,6 +209,50 @@ TranslatorRef createColumnTranslator(std::uint32_t index, const ParameterMetaDat
                                      const TranslatorItem& item) {
   return create(translatorClassForColumn(metadata.typeCode, item.settings().dataFormatVersion),
                 index, metadata, item);
+}
+
+bool isLOBTypeCode(std::uint8_t typeCode) noexcept {
+  return translatorClassForColumn(typeCode, 8) == TranslatorClass::LOB;
+}
+
+TranslatorRef createColumnTranslator(std::uint32_t index,
+                                     const Communication::Protocol::ResultSetMetaDataPart& part,
+                                     std::uint32_t nameArea, const TranslatorItem& item) {
+  namespace P = Communication::Protocol;
+  P::ColumnDescriptor d;
+  if (index == 0 || !part.getColumnDescriptor(index - 1, d)) {
+    item.setRuntimeError(RuntimeError::INVALID_REPLY_PACKET);
+    return TranslatorRef(nullptr, TranslatorDeleter(item.allocator()));
+  }
+  if ((part.getExtensionFlag(index - 1) & 1) != 0) {
+    item.setRuntimeError<const char*, const char*, std::int32_t>(
+        RuntimeError::FEATURE_NOT_IMPLEMENTED, "CLIENT-SIDE ENCRYPTED COLUMN",
+        "translator_factory.cpp", __LINE__);
+    return TranslatorRef(nullptr, TranslatorDeleter(item.allocator()));
+  }
+  ParameterMetaData metadata;
+  metadata.typeCode = d.typeCode;
+  metadata.length = d.length;
+  metadata.fraction = d.fraction;
+  metadata.mode = PARAMETER_MODE_OUT;
+  metadata.nullable = (d.options & P::ColumnDescriptor::NULLABLE) != 0;
+  TranslatorRef translator = createColumnTranslator(index, metadata, item);
+  if (translator == nullptr) return translator;
+  zqtc::allocator& allocator = item.allocator();
+  void* block = zqtc::allocator::allocate(allocator, sizeof(ColumnNames));
+  zqtc::allocated_ptr<ColumnNames> names(new (block) ColumnNames(allocator), allocator);
+  const std::uint32_t fields[] = {d.columnName, d.label, d.tableName, d.schemaName};
+  EncodedString* texts[] = {&names->column, &names->label, &names->table, &names->schema};
+  for (int i = 0; i < 4; ++i) {
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t length = 0;
+    part.getName(nameArea, fields[i], bytes, length);
+    storeName(*texts[i], bytes, length);
+  }
+  names->identity = (d.options & P::ColumnDescriptor::IDENTITY) != 0;
+  translator->setColumnNames(static_cast<zqtc::allocated_ptr<ColumnNames>&&>(names));
+  translator->setLOBColumn(isLOBTypeCode(d.typeCode));
+  return translator;
 }
 
 }  // namespace ORVEX::Conversion

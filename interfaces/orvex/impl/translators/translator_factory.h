@@ -1,7 +1,9 @@
 // The translator factories: the translator class of a parameter or result
 // column by its type code, and the creation of the translators built so
-// far (StringTranslator, AlphanumTranslator, BinaryTranslator) on the
-// item's allocator.
+// far on the item's allocator. Each class that can be made has one row in
+// the maker table of translator_factory.cpp (today String, Alphanum and
+// Binary); a class without row is refused with runtime error 4, so that a
+// new family of translators is one row there and its own files.
 //
 // clang-format off
 // | type codes                 | class                                                        |
@@ -31,6 +33,10 @@
 #include <memory>
 
 #include "interfaces/orvex/impl/translators/translator.h"
+
+namespace Communication::Protocol {
+class ResultSetMetaDataPart;
+}
 
 namespace ORVEX::Conversion {
 
@@ -94,5 +100,20 @@ TranslatorRef createTranslator(std::uint32_t index, const ParameterMetaData& met
 // The same for result column `index` (column metadata in the same record).
 TranslatorRef createColumnTranslator(std::uint32_t index, const ParameterMetaData& metadata,
                                      const TranslatorItem& item);
+// The translator of result column `index` (1-based) from its descriptor in
+// a RESULTSETMETADATA part whose layout was checked
+// (ResultSetMetaDataPart::checkColumnLayout, names from `nameArea`): type
+// code, length, scale (32767 stays "none declared") and the nullable
+// option as its metadata, the names and the identity option as its
+// ColumnNames, the LOB flag for the LOB type codes. Null with the error on
+// the item as createColumnTranslator, and also for a descriptor outside
+// the part (runtime error 79) and for a column encrypted on the client
+// (flagged in the extension area: runtime error 4, its decryption is not
+// built). Raises zqtc::bad_alloc when the names cannot be stored.
+TranslatorRef createColumnTranslator(std::uint32_t index,
+                                     const Communication::Protocol::ResultSetMetaDataPart& part,
+                                     std::uint32_t nameArea, const TranslatorItem& item);
+// True for the type codes of LOB columns: 25, 26, 27, 31, 32, 51, 53.
+bool isLOBTypeCode(std::uint8_t typeCode) noexcept;
 
 }  // namespace ORVEX::Conversion

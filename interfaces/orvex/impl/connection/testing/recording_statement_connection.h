@@ -5,21 +5,30 @@
 // test scripted (`answer`, with an error entry of `failureCode` when that is
 // not 0), the choices of a physical connection answer `routedId`. Requests
 // are built on a FakePacketConnection, whose buffer rules are the real
-// connection's. The rules every connection keeps hold here too (the
+// connection's; the bytes of every request sent are kept (`requests`), and
+// each sqlaexecute and sqlareceive hands the next of the scripted
+// `replies` (bytes of a whole reply) to its reply, validated, as a copy
+// the reply owns. The rules every connection keeps hold here too (the
 // contract test runs against both): cursor names "SQLCURS_" 1, 2, ...;
 // a cursor of holdability 21 is closed outside its transaction; a request
-// beyond the packet size limit gets no buffer.
+// beyond the packet size limit gets no buffer; an outstanding prefetch
+// takes its reply in before a request is sent, and a failure there keeps
+// the request from being sent.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/properties/client_info.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_connection_doubles.h"
 #include "interfaces/orvex/impl/text/encoded_string.h"
 #include "zqt/base/allocator.h"
@@ -32,6 +41,8 @@ class RecordingStatementConnection final : public StatementConnection {
   static constexpr std::int32_t HOLD_NONE = 21;
 
   RecordingStatementConnection() = default;
+  // Everything on `a` (a counting allocator shows what is left).
+  explicit RecordingStatementConnection(zqtc::allocator& a) : allocator(a) {}
   RecordingStatementConnection(const RecordingStatementConnection&) = delete;
   RecordingStatementConnection& operator=(const RecordingStatementConnection&) = delete;
 
@@ -47,25 +58,46 @@ class RecordingStatementConnection final : public StatementConnection {
     record("getRequestPacket " + std::to_string(size));
     return packets.getRequestPacket(packet, e, size);
   }
-  ORVEX_Retcode sqlaexecute(std::int32_t id, RequestPacket& request, ReplyPacket&,
+  std::uint64_t packetSize() const noexcept override { return scriptedPacketSize; }
+  ORVEX_Retcode sqlaexecute(std::int32_t id, RequestPacket& request, ReplyPacket& reply,
                             const std::uint32_t& flags, Error& e, bool, bool) noexcept override {
-    return answered(e, "sqlaexecute " + std::to_string(id) + requestWords(request, flags));
+    e.clear();
+    if (!prefetchTookItsReply(e)) return ORVEX_NOT_OK;
+    keepRequest(request);
+    const ORVEX_Retcode rc =
+        answered(e, "sqlaexecute " + std::to_string(id) + requestWords(request, flags));
+    giveReply(reply, id);
+    return rc;
   }
   ORVEX_Retcode sqlasend(std::int32_t id, RequestPacket& request, const std::uint32_t& flags,
                          Error& e) noexcept override {
+    e.clear();
+    if (!prefetchTookItsReply(e)) return ORVEX_NOT_OK;
+    keepRequest(request);
     return answered(e, "sqlasend " + std::to_string(id) + requestWords(request, flags));
   }
-  ORVEX_Retcode sqlareceive(std::int32_t id, RequestPacket&, ReplyPacket&, const std::uint32_t&,
-                            std::uint8_t messageType, bool, Error& e) noexcept override {
-    return answered(e,
-                    "sqlareceive " + std::to_string(id) + " type " + std::to_string(messageType));
+  ORVEX_Retcode sqlareceive(std::int32_t id, RequestPacket&, ReplyPacket& reply,
+                            const std::uint32_t&, std::uint8_t messageType, bool,
+                            Error& e) noexcept override {
+    const ORVEX_Retcode rc =
+        answered(e, "sqlareceive " + std::to_string(id) + " type " + std::to_string(messageType));
+    giveReply(reply, id);
+    return rc;
   }
+  bool lastFailureWasReceive() const noexcept override { return failedInReceive; }
+  void setOutstandingPrefetch(OutstandingPrefetch* prefetch) noexcept override {
+    record(prefetch != nullptr ? "prefetch registered" : "prefetch unregistered");
+    prefetch_ = prefetch;
+  }
+  OutstandingPrefetch* outstandingPrefetch() const noexcept override { return prefetch_; }
 
   std::int32_t joinToCurrentTransaction(std::int32_t id, bool isForWriteCommand, Error&) override {
+    if (prefetch_ != nullptr) prefetch_->cacheOutstandingReply();
     record("join " + std::to_string(id) + (isForWriteCommand ? " write" : " read"));
     return id;
   }
   std::int32_t primaryConnectionForStatement() override {
+    if (prefetch_ != nullptr) prefetch_->cacheOutstandingReply();
     record("primary");
     return primaryId;
   }
@@ -130,6 +162,22 @@ class RecordingStatementConnection final : public StatementConnection {
     foldStatementCounters(statement, counters);
   }
   const ConnectionScalarFields& sessionSettings() const noexcept override { return settings; }
+  ParseInfoCache& parseInfoCache() noexcept override { return parseInfos; }
+  ClientInfo& clientInformation() noexcept override { return clientInfo; }
+  zqtc::vector<ClientEncryptionKeyId>& affectedKeyIds() noexcept override { return keyIds; }
+  ORVEX_Retcode administerClientEncryptionKeys(const KeyAdministrationRequest& request,
+                                               const ConnectionItem&, Error& e) noexcept override {
+    std::string words = keyAdministrationName(request.action);
+    for (const EncodedString* text :
+         {&request.schemaName, &request.keyName, &request.keyPairName, &request.algorithm}) {
+      words += " [" +
+               std::string(text->buffer() != nullptr ? text->buffer() : "",
+                           static_cast<std::size_t>(text->byteLength())) +
+               "]";
+    }
+    keyRequests.push_back(words);
+    return answered(e, std::string("keys ") + keyAdministrationName(request.action));
+  }
 
   // ---- What the test sets and reads ----
 
@@ -138,6 +186,13 @@ class RecordingStatementConnection final : public StatementConnection {
   Error own{allocator};
   ORVEX_Retcode answer = ORVEX_OK;
   std::int32_t failureCode = 0;  // added to the error object when not 0
+  // Outcomes of the next calls that reach a server, in turn; once they are
+  // used up, `answer` and `failureCode` answer.
+  struct Outcome {
+    ORVEX_Retcode result = ORVEX_OK;
+    std::int32_t failureCode = 0;
+  };
+  std::deque<Outcome> outcomes;
   std::int32_t primaryId = 1;
   std::int32_t routedId = 1;
   std::uint64_t transactionNumber = 0;
@@ -146,12 +201,45 @@ class RecordingStatementConnection final : public StatementConnection {
   bool routeDirectExecute = false;
   std::uint32_t cursorCounter = 0;
   ConnectionScalarFields settings;
+  std::uint64_t scriptedPacketSize = 1048576;
+  bool failedInReceive = false;
+  ParseInfoCache parseInfos{0, 0};
+  ClientInfo clientInfo{allocator};
+  zqtc::vector<ClientEncryptionKeyId> keyIds{allocator};
+  // The key operations asked for: "name [schema] [key] [key pair]
+  // [algorithm]".
+  std::vector<std::string> keyRequests;
+  // Whole replies handed out in turn; none left: the reply stays empty.
+  std::deque<std::vector<std::uint8_t>> replies;
+  // The bytes (header and varpart) of every request sent.
+  std::vector<std::vector<std::uint8_t>> requests;
   StatementCounters counters{};
   std::vector<ConnectionStatement*> exported;  // not owned
   std::vector<std::string> calls;
 
  private:
   void record(std::string call) { calls.push_back(std::move(call)); }
+  // The outstanding prefetch's reply taken in first; false when that
+  // failed (the request is not sent).
+  bool prefetchTookItsReply(Error& e) {
+    if (prefetch_ == nullptr) return true;
+    const ORVEX_Retcode rc = prefetch_->cacheOutstandingReplyForRequest(e);
+    return rc == ORVEX_OK || rc == ORVEX_SUCCESS_WITH_INFO;
+  }
+  void keepRequest(RequestPacket& request) {
+    if (request.getBuffer() == nullptr) return;
+    const std::uint8_t* b = request.getBuffer();
+    requests.emplace_back(b, b + 32 + request.getVarpartLength());
+  }
+  void giveReply(ReplyPacket& reply, std::int32_t id) {
+    if (replies.empty()) return;
+    const std::vector<std::uint8_t> bytes = std::move(replies.front());
+    replies.pop_front();
+    auto* copy = static_cast<std::uint8_t*>(zqtc::allocator::allocate(allocator, bytes.size()));
+    std::memcpy(copy, bytes.data(), bytes.size());
+    reply.assign(copy, bytes.size(), &allocator, nullptr, 0, id == 0 ? primaryId : id);
+    reply.validate(bytes.size());
+  }
   // " type T flags 0xF" of the request's first segment.
   static std::string requestWords(RequestPacket& request, std::uint32_t flags) {
     char hex[16];
@@ -162,13 +250,21 @@ class RecordingStatementConnection final : public StatementConnection {
   }
   ORVEX_Retcode answered(Error& e, std::string call) {
     record(std::move(call));
-    if (failureCode != 0) {
-      static constexpr char MESSAGE[] = "scripted failure";
-      e.addError(failureCode, 1, 0, "HY000", MESSAGE, sizeof MESSAGE - 1,
-                 ORVEX_StringEncodingType::UTF8);
+    ORVEX_Retcode rc = answer;
+    std::int32_t code = failureCode;
+    if (!outcomes.empty()) {
+      rc = outcomes.front().result;
+      code = outcomes.front().failureCode;
+      outcomes.pop_front();
     }
-    return answer;
+    if (code != 0) {
+      static constexpr char MESSAGE[] = "scripted failure";
+      e.addError(code, 1, 0, "HY000", MESSAGE, sizeof MESSAGE - 1, ORVEX_StringEncodingType::UTF8);
+    }
+    return rc;
   }
+
+  OutstandingPrefetch* prefetch_ = nullptr;  // not owned
   std::int32_t routed(std::string call, bool update) {
     record(std::move(call) + (update ? " update" : ""));
     return routedId;

@@ -1,0 +1,29 @@
+// The length of one column's field in a row of a RESULTSET or
+// OUTPUTPARAMETERS part, by the column's type code and the field's own
+// first bytes (docs/wire-protocol.md, "Column values"), so that a row can
+// be stepped over column by column without converting it.
+//
+// The reader looks at no byte at or past `available`: a field whose header
+// or whole length does not lie within it has no length.
+#pragma once
+
+#include <cstdint>
+
+namespace ORVEX {
+
+// The bytes of the field at `field`, of which `available` may be read, for
+// a column of `typeCode` (a column encrypted on the client stands here as
+// VARBINARY 13, as the translator array lists it): true with `length` set;
+// false when the field runs past the available bytes, its length header is
+// invalid (248-254), a LOB descriptor announces a negative length, or the
+// type code has no field layout.
+bool columnFieldLength(std::int32_t typeCode, const std::uint8_t* field, std::uint64_t available,
+                       std::uint64_t& length) noexcept;
+
+// True for the type codes whose field is a LOB descriptor: CLOB 25, NCLOB
+// 26, BLOB 27, LOCATOR 31, NLOCATOR 32, TEXT 51, BINTEXT 53, and 153, 154,
+// 155, 159, 160 and 179, read as the code without bit 0x80 (BINTEXT's 181
+// is not among them).
+bool isLOBFieldTypeCode(std::int32_t typeCode) noexcept;
+
+}  // namespace ORVEX

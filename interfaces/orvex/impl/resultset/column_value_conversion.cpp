@@ -1,0 +1,72 @@
+// The conversion of one column value of the current row into a host
+// variable: the value located in the row through the row data cursor, then
+// the output conversion dispatcher; piecewise reads move their read offset
+// on by what the conversion delivered.
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/conversion/data_conversion.h"
+#include "interfaces/orvex/impl/conversion/delivered_characters.h"
+#include "interfaces/orvex/impl/resultset/fetch_chunk.h"
+#include "interfaces/orvex/impl/resultset/result_set.h"
+#include "interfaces/orvex/impl/resultset/row_data_cursor.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/zqt_except.h"
+
+namespace ORVEX {
+
+ORVEX_Retcode ResultSet::convertColumnValue(const RowDataCursor& rows, std::int32_t column,
+                                            std::int32_t typeCode, Conversion::DatabaseValue& value,
+                                            std::int64_t& readOffset, std::int32_t hostType,
+                                            Conversion::HostVariable& host,
+                                            Conversion::ConversionOptions& context, Error& error) {
+  bool protocolError = false;
+  std::uint64_t length = 0;
+  const std::uint8_t* field = rows.getColumnData(column, protocolError, &length);
+  if (field == nullptr) {
+    if (protocolError) {
+      error.setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+      return ORVEX_NOT_OK;
+    }
+    zqtc::throw_null_pointer(__FILE__, __LINE__);
+  }
+  context.startPosition = readOffset;
+  // Client-side encrypted columns are refused when the result is described:
+  // every value here is in its wire form.
+  value.value = field;
+  value.length = static_cast<std::uint32_t>(length);
+  const auto rc = static_cast<ORVEX_Retcode>(
+      Conversion::convertDatabaseToHostValue(typeCode, value, hostType, host, context));
+  if ((rc == ORVEX_OK || rc == ORVEX_DATA_TRUNC) && readOffset != 0) {
+    readOffset +=
+        Conversion::countDeliveredCharacters(hostType, host, context, rc == ORVEX_DATA_TRUNC);
+  }
+  return rc;
+}
+
+ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t typeCode,
+                                             Conversion::DatabaseValue& value,
+                                             std::int64_t& readOffset, std::int32_t hostType,
+                                             Conversion::HostVariable& host,
+                                             Conversion::ConversionOptions& context, Error& error) {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::readAndConvertValue");
+  if (m_positionState != ON_ROW) {
+    if (m_positionState == BEFORE_FIRST) {
+      itemErrors().setRuntimeError(*this, RuntimeError::POSITION_BEFORE_FIRST_ROW);
+    } else {
+      itemErrors().setRuntimeError(*this, RuntimeError::POSITION_AFTER_LAST_ROW);
+    }
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (m_currentChunk != nullptr && !m_currentChunk->hasRowData()) {
+    error.setRuntimeError(*this, RuntimeError::INTERNAL_ERROR, "Unknown chunk type");
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  m_recordFormat = 1;
+  const RowDataCursor* rows = nullptr;
+  if (const ORVEX_Retcode rc = getCurrentData(rows, error); rc != ORVEX_OK) {
+    return trace.returns(rc);
+  }
+  return trace.returns(convertColumnValue(*rows, column, typeCode, value, readOffset, hostType,
+                                          host, context, error));
+}
+
+}  // namespace ORVEX

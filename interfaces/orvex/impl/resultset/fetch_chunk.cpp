@@ -1,0 +1,159 @@
+#include "interfaces/orvex/impl/resultset/fetch_chunk.h"
+
+#include <algorithm>
+#include <new>
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/resultset/cursor_attributes.h"
+#include "interfaces/orvex/impl/resultset/fetch_info.h"
+#include "interfaces/orvex/impl/resultset/result_set_owner.h"
+#include "interfaces/orvex/impl/resultset/result_set_trace.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/allocator.h"
+
+namespace ORVEX {
+
+namespace P = Communication::Protocol;
+
+FetchChunk::FetchChunk(ResultSetOwner& owner, std::int32_t kind, std::int64_t position,
+                       std::int64_t maxRows, std::int64_t rowsInResultSet,
+                       const FetchInfo* fetchInfo, std::int32_t resultSetType) noexcept
+    : m_allocator(&owner.ownerConnection().getAllocator()),
+      m_chunkType(kind),
+      m_rowsInResultSet(rowsInResultSet),
+      m_requestedPosition(position),
+      m_maxRows(maxRows),
+      m_closeOnLastPacket(resultSetType == RESULT_SET_FORWARD_ONLY && fetchInfo != nullptr &&
+                          !fetchInfo->hasLOBColumns()),
+      m_fetchInfo(fetchInfo),
+      m_connection(&owner.ownerConnection()) {}
+
+FetchChunk* FetchChunk::create(ResultSetOwner& owner, std::int32_t kind, std::int64_t position,
+                               const P::Part& part, std::int32_t connectionId, std::int64_t maxRows,
+                               std::int64_t rowsInResultSet, FetchChunk* previous,
+                               const FetchInfo* fetchInfo, std::int32_t resultSetType) noexcept {
+  Session::StatementConnection& c = owner.ownerConnection();
+  MethodTraceScope trace(c.traceRuntime(), "FetchChunk::FetchChunk");
+  zqtc::allocator& allocator = c.getAllocator();
+  void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(FetchChunk));
+  if (block == nullptr) return nullptr;
+  auto* chunk = new (block)
+      FetchChunk(owner, kind, position, maxRows, rowsInResultSet, fetchInfo, resultSetType);
+  if (part.isValid()) {
+    owner.countInOwner(ResultSetOwner::FETCHED_ROWS_COUNTER,
+                       static_cast<std::uint64_t>(std::max(part.getArgumentCount(), 0)));
+    owner.countInOwner(ResultSetOwner::FETCHED_BYTES_COUNTER, part.getReadableLength());
+  }
+  if (part.getPartKind() == P::partKindCode(P::PartKind::RESULTSET)) {
+    const TranslatorArray* columns = fetchInfo != nullptr ? fetchInfo->getColumns() : nullptr;
+    const std::int32_t* codes = columns != nullptr ? columns->typeCodes() : nullptr;
+    const std::int32_t* codesEnd = codes != nullptr ? codes + columns->size() : nullptr;
+    const std::int32_t format = c.sessionSettings().dataFormatVersion;
+    const std::size_t needed = P::PartHeader::SIZE + part.getReadableLength();
+    bool copied = false;
+    if (previous != nullptr && previous->m_resultData.getCopySize() >= needed) {
+      std::size_t size = 0;
+      zqtc::allocator* from = nullptr;
+      std::uint8_t* reused = previous->m_resultData.releaseCopy(size, from);
+      copied =
+          from == &allocator && chunk->m_resultData.assignInto(connectionId, part, reused, size,
+                                                               format, allocator, codes, codesEnd);
+      if (!copied && reused != nullptr) zqtc::allocator::deallocate(*from, reused);
+    }
+    if (!copied &&
+        !chunk->m_resultData.assign(connectionId, part, format, allocator, codes, codesEnd)) {
+      destroy(chunk);
+      return nullptr;
+    }
+  }
+  chunk->initialize(part);
+  return chunk;
+}
+
+void FetchChunk::destroy(FetchChunk* chunk) noexcept {
+  if (chunk == nullptr) return;
+  zqtc::allocator& allocator = *chunk->m_allocator;
+  chunk->~FetchChunk();
+  zqtc::allocator::deallocate(allocator, chunk);
+}
+
+bool FetchChunk::isForward() const noexcept {
+  return m_chunkType == FIRST_ROWS || m_chunkType == ABSOLUTE_FORWARD || m_chunkType == NEXT_ROWS;
+}
+
+void FetchChunk::initialize(const P::Part& part) noexcept {
+  m_currentOffset = 0;
+  m_chunkSize = part.isValid() ? std::max(part.getArgumentCount(), 0) : 0;
+  const std::int64_t p = m_requestedPosition;
+  m_startIndex = p < 0 && m_rowsInResultSet >= 0 ? m_rowsInResultSet + p + 1 : p;
+  m_endIndex = m_startIndex + m_chunkSize - 1;
+  const std::uint8_t attributes = part.getPartAttributes();
+  const bool lastPacket = (attributes & P::PartAttributes::LAST_PACKET) != 0;
+  const bool closed = (attributes & P::PartAttributes::RESULTSET_CLOSED) != 0;
+  m_closedOnServer = (lastPacket && m_closeOnLastPacket) || closed;
+  m_isLast = false;
+  m_isFirst = false;
+  if (lastPacket) {
+    m_isLast = true;
+    if (m_chunkType == FIRST_ROWS) m_isFirst = true;
+  }
+  if (m_startIndex == 1) m_isFirst = true;
+  if (m_endIndex == -1) m_isLast = true;
+  if (m_maxRows > 0 && isForward() && m_endIndex >= m_maxRows) {
+    m_endIndex = m_maxRows;
+    m_chunkSize = m_maxRows - m_startIndex + 1;
+    m_isLast = true;
+  }
+  sqlTrace(*m_connection, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << "FETCH BUFFER START: " << m_startIndex << "\nFETCH BUFFER END  : " << m_endIndex << '\n';
+  });
+}
+
+bool FetchChunk::containsRow(std::int64_t p) const noexcept {
+  if (m_startIndex <= p && p <= m_endIndex) return true;
+  if (isForward() && m_isLast && p < 0) return p >= -m_chunkSize;
+  const std::int64_t total = m_rowsInResultSet;
+  if (total < 0) return false;
+  if (m_startIndex < 0 && p > 0) {
+    const std::int64_t q = p - total - 1;
+    return m_startIndex <= q && q <= m_endIndex;
+  }
+  if (m_startIndex > 0 && p < 0) {
+    const std::int64_t q = total + p + 1;
+    return m_startIndex <= q && q <= m_endIndex;
+  }
+  return false;
+}
+
+bool FetchChunk::selectRow(std::int64_t offset, bool& protocolError) noexcept {
+  m_currentOffset = offset;
+  return m_rowCursor.setRow(offset, protocolError);
+}
+
+bool FetchChunk::positionOn(std::int64_t p, bool& protocolError, int depth) noexcept {
+  protocolError = false;
+  if (m_startIndex <= p && p <= m_endIndex) return selectRow(p - m_startIndex, protocolError);
+  if (isForward() && m_isLast && p < 0 && p >= -m_chunkSize) {
+    return selectRow(m_chunkSize + p, protocolError);
+  }
+  const std::int64_t total = m_rowsInResultSet;
+  if (total < 0 || depth > 0) return false;
+  if (m_startIndex < 0 && p > 0) return positionOn(p - total - 1, protocolError, depth + 1);
+  if (m_startIndex > 0 && p < 0) return positionOn(total + p + 1, protocolError, depth + 1);
+  return false;
+}
+
+bool FetchChunk::setRow(std::int64_t position, bool& protocolError) noexcept {
+  return positionOn(position, protocolError, 0);
+}
+
+bool FetchChunk::move(std::int64_t rows, bool& protocolError) noexcept {
+  MethodTraceScope trace(m_connection->traceRuntime(), "FetchChunk::move");
+  protocolError = false;
+  const std::int64_t n = m_currentOffset + rows;
+  if (n < 0 || n >= m_chunkSize) return trace.returns(false);
+  return trace.returns(selectRow(n, protocolError));
+}
+
+}  // namespace ORVEX

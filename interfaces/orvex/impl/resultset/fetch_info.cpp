@@ -1,0 +1,133 @@
+#include "interfaces/orvex/impl/resultset/fetch_info.h"
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
+#include "interfaces/orvex/impl/resultset/column_field_length.h"
+#include "interfaces/orvex/impl/resultset/result_set_owner.h"
+#include "interfaces/orvex/impl/resultset/result_set_trace.h"
+#include "interfaces/orvex/impl/resultset/retcode_from_error.h"
+#include "interfaces/orvex/impl/trace/error_trace_runtime.h"
+#include "interfaces/orvex/impl/trace/id_printers.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+
+namespace ORVEX {
+
+namespace {
+
+std::uint8_t optionsOf(const ConnectionScalarFields& f) noexcept {
+  std::uint8_t options = 0;
+  if (f.reportDecFloatScale) options |= ResultSetMetaData::REPORT_DECFLOAT_SCALE;
+  if (f.compatibleMetadata) options |= ResultSetMetaData::COMPATIBLE_METADATA;
+  if (f.cachedViewTimestamps) options |= ResultSetMetaData::CACHED_VIEW_TIMESTAMPS;
+  return options;
+}
+
+}  // namespace
+
+FetchInfo::FetchInfo(ResultSetOwner& owner, const Session::ResultSetId& id,
+                     TranslatorArray* columns, bool borrowed) noexcept
+    : ConnectionItemState(static_cast<const ConnectionItem&>(*this), &owner.ownerConnection(),
+                          owner.ownerConnection().getAllocator()),
+      ResultSetMetaData(optionsOf(owner.ownerConnection().sessionSettings())),
+      owner_(&owner),
+      connection_(&owner.ownerConnection()),
+      id_(id),
+      columns_(columns),
+      borrowed_(borrowed) {
+  MethodTraceScope trace(connection_->traceRuntime(), "FetchInfo::FetchInfo");
+  if (columns_ != nullptr) {
+    for (std::uint32_t i = 0; i < columns_->size(); ++i) {
+      if (isLOBFieldTypeCode(columns_->typeCodes()[i])) hasLOBColumns_ = true;
+    }
+  }
+}
+
+FetchInfo::~FetchInfo() {
+  if (columns_ != nullptr && !borrowed_) {
+    zqtc::allocator& allocator = columns_->allocator();
+    columns_->~TranslatorArray();
+    zqtc::allocator::deallocate(allocator, columns_);
+  }
+}
+
+ErrorTraceRuntime* FetchInfo::getErrorTraceRuntime() const noexcept {
+  return connection_->errorItem().getErrorTraceRuntime();
+}
+
+std::int32_t FetchInfo::getColumnCount() const noexcept {
+  return columns_ == nullptr ? 0 : static_cast<std::int32_t>(columns_->size());
+}
+
+Conversion::Translator* FetchInfo::getColumnTranslator(std::int32_t index) const noexcept {
+  if (columns_ == nullptr || index <= 0) return nullptr;
+  return columns_->getTranslator(static_cast<std::uint32_t>(index));
+}
+
+ORVEX_Retcode FetchInfo::executeFetchCommand(std::uint8_t messageType, std::int64_t fetchSize,
+                                             ReplyPacket& reply, std::int64_t position,
+                                             bool prefetch) {
+  namespace P = Communication::Protocol;
+  Session::StatementConnection& c = *connection_;
+  MethodTraceScope trace(c.traceRuntime(), "FetchInfo::executeFetchCommand");
+  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    printCurrentTime(printResultSetId(out << "\n::FETCH ", id_) << ' ');
+    out << "\nFETCH TYPE: " << P::messageTypeName(messageType) << "\nFETCH SIZE: " << fetchSize
+        << '\n';
+    if (position != 0) out << "FETCH OFFSET: " << position << '\n';
+  });
+  Error& error = itemErrors();
+  error.clear();
+  RequestPacket packet(c.traceRuntime(), c.getAllocator());
+  owner_->countInOwner(ResultSetOwner::FETCH_REQUESTS_COUNTER, 1);
+  if (const std::int32_t rc = c.getRequestPacket(packet, error, 0); rc != 0) {
+    return trace.returns(static_cast<ORVEX_Retcode>(rc));
+  }
+  const std::int32_t physical = c.joinToCurrentTransaction(id_.connectionId, false, error);
+  if (physical == 0) return trace.returns(ORVEX_NOT_OK);
+  const ConnectionScalarFields& settings = c.sessionSettings();
+  const std::int64_t timeout =
+      settings.queryTimeoutSupported ? std::int64_t{owner_->ownerQueryTimeout()} : 0;
+  RequestSegment segment = packet.addSegment(messageType, settings.autoCommit, false,
+                                             c.packetConnection(), physical, timeout, false);
+  if (!segment.isValid()) {
+    error.setRuntimeError(*this, RuntimeError::INVALID_REQUEST_PACKET);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const auto size = static_cast<std::int32_t>(
+      fetchSize > 0x7FFFFFFF ? 0x7FFFFFFF : (fetchSize < 0 ? 0 : fetchSize));
+  if (segment.addResultSetIDPart(id_.partValue()) != 0 || segment.addFetchSizePart(size) != 0 ||
+      (position != 0 && segment.addFetchOptionsPart(position) != 0)) {
+    error.setRuntimeError(*this, RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const std::uint32_t flags = FETCH_REQUEST_FLAGS;
+  if (prefetch) return trace.returns(c.sqlasend(physical, packet, flags, error));
+  const ORVEX_Retcode rc = c.sqlaexecute(physical, packet, reply, flags, error, false, true);
+  return trace.returns(error.hasError() ? retcodeFromError(error) : rc);
+}
+
+ORVEX_Retcode FetchInfo::executeFetchNext(std::int64_t fetchSize, ReplyPacket& reply) {
+  MethodTraceScope trace(connection_->traceRuntime(), "FetchInfo::executeFetchNext");
+  return trace.returns(executeFetchCommand(FETCH_NEXT, fetchSize, reply, 0, false));
+}
+
+ORVEX_Retcode FetchInfo::executeFetchFirst(std::int64_t fetchSize, ReplyPacket& reply) {
+  MethodTraceScope trace(connection_->traceRuntime(), "FetchInfo::executeFetchFirst");
+  return trace.returns(executeFetchCommand(FETCH_FIRST, fetchSize, reply, 0, false));
+}
+
+ORVEX_Retcode FetchInfo::executeFetchAbsolute(std::int64_t position, std::int64_t fetchSize,
+                                              ReplyPacket& reply) {
+  MethodTraceScope trace(connection_->traceRuntime(), "FetchInfo::executeFetchAbsolute");
+  return trace.returns(executeFetchCommand(FETCH_ABSOLUTE, fetchSize, reply, position, false));
+}
+
+ORVEX_Retcode FetchInfo::sendPrefetchNext(std::int64_t fetchSize) {
+  MethodTraceScope trace(connection_->traceRuntime(), "FetchInfo::sendPrefetchNext");
+  ReplyPacket dropped;
+  return trace.returns(executeFetchCommand(FETCH_NEXT, fetchSize, dropped, 0, true));
+}
+
+}  // namespace ORVEX

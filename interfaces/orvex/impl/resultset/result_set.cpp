@@ -1,0 +1,405 @@
+// The result set object: construction and destruction, close and drop,
+// the checks every operation starts with, the properties and the small
+// internals of the fetch and the row set.
+#include "interfaces/orvex/impl/resultset/result_set.h"
+
+#include <new>
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/protocol/reply_segment.h"
+#include "interfaces/orvex/impl/resultset/cursor_attributes.h"
+#include "interfaces/orvex/impl/resultset/fetch_chunk.h"
+#include "interfaces/orvex/impl/resultset/fetch_info.h"
+#include "interfaces/orvex/impl/resultset/result_set_owner.h"
+#include "interfaces/orvex/impl/resultset/result_set_trace.h"
+#include "interfaces/orvex/impl/resultset/row_set.h"
+#include "interfaces/orvex/impl/trace/error_trace_runtime.h"
+#include "interfaces/orvex/impl/trace/id_printers.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+
+namespace ORVEX {
+
+namespace P = Communication::Protocol;
+
+namespace {
+
+template <class T>
+T* makeRowSet(zqtc::allocator& allocator, ResultSet& owner) noexcept {
+  void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(T));
+  return block == nullptr ? nullptr : new (block) T(owner);
+}
+
+template <class T>
+void destroyOn(zqtc::allocator& allocator, T*& object) noexcept {
+  if (object == nullptr) return;
+  object->~T();
+  zqtc::allocator::deallocate(allocator, object);
+  object = nullptr;
+}
+
+void destroyFetchInfo(FetchInfo*& fetchInfo) noexcept {
+  if (fetchInfo == nullptr) return;
+  zqtc::allocator& allocator = fetchInfo->owner().ownerConnection().getAllocator();
+  destroyOn(allocator, fetchInfo);
+}
+
+}  // namespace
+
+ResultSet::ResultSet(ResultSetOwner& statement, FetchInfo* fetchInfo, FetchChunk* firstChunk,
+                     std::int32_t resultSetType, std::int32_t concurrency, std::uint32_t maxRows,
+                     bool rowNotFound, bool cursorClosed, std::int32_t holdability,
+                     std::uint64_t transactionNumber, const CachedView& cachedView,
+                     bool hasReplayHash, const char* replayHash, std::size_t replayHashLength)
+    : ConnectionItemState(static_cast<const ConnectionItem&>(*this), &statement.ownerConnection(),
+                          statement.ownerConnection().getAllocator()),
+      m_statement(&statement),
+      m_concurrency(concurrency),
+      m_holdability(holdability),
+      m_transactionNumber(transactionNumber),
+      m_bindings(statement.ownerConnection().getAllocator()),
+      m_rowNotFound(rowNotFound),
+      m_rowStatus(statement.ownerConnection().getAllocator()),
+      m_maxRows(maxRows),
+      m_cursorClosed(cursorClosed),
+      m_resultSetType(resultSetType),
+      m_fetchInfo(fetchInfo),
+      m_cachedView(cachedView),
+      m_hasReplayHash(hasReplayHash),
+      m_replayHash(statement.ownerConnection().getAllocator()),
+      m_prefetch(statement, fetchInfo, resultSetType) {
+  Session::StatementConnection& c = connection();
+  MethodTraceScope trace(c.traceRuntime(), "ResultSet::ResultSet");
+  try {
+    if (replayHash != nullptr) m_replayHash.assign(replayHash, replayHashLength);
+    m_rowStatus.assign(1, 1);
+  } catch (...) {
+    FetchChunk::destroy(firstChunk);
+    destroyFetchInfo(m_fetchInfo);
+    m_prefetch.forgetFetchInfo();
+    throw;
+  }
+  if (c.sessionSettings().fetchSize > 0) {
+    m_fetchSize = static_cast<std::int64_t>(c.sessionSettings().fetchSize);
+    m_dynamicFetchSize = false;
+  }
+  zqtc::allocator& allocator = c.getAllocator();
+  // Without memory for the row set the pointer stays null and getRowSet
+  // hands out none.
+  if (concurrency == CONCUR_READ_ONLY) {
+    m_rowSet = makeRowSet<RowSet>(allocator, *this);
+  } else {
+    m_updatableRowSet = makeRowSet<UpdatableRowSet>(allocator, *this);
+  }
+  if (m_rowNotFound) {
+    m_rowsInResultSet = 0;
+    FetchChunk::destroy(firstChunk);
+  } else if (firstChunk != nullptr) {
+    setCurrentFetchChunk(firstChunk);
+    m_positionState = BEFORE_FIRST;
+  }
+}
+
+ResultSet::~ResultSet() {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::~ResultSet");
+  zqtc::allocator& allocator = connection().getAllocator();
+  destroyOn(allocator, m_rowSet);
+  destroyOn(allocator, m_updatableRowSet);
+  clearCurrentChunk();
+  m_prefetch.forgetFetchInfo();
+  destroyFetchInfo(m_fetchInfo);
+}
+
+Session::StatementConnection& ResultSet::connection() const noexcept {
+  return m_statement->ownerConnection();
+}
+
+ErrorTraceRuntime* ResultSet::getErrorTraceRuntime() const noexcept {
+  return connection().errorItem().getErrorTraceRuntime();
+}
+
+std::uint8_t ResultSet::dataFormatVersion() const noexcept {
+  return connection().sessionSettings().dataFormatVersion;
+}
+
+std::int32_t ResultSet::sqlMode() const noexcept { return connection().sessionSettings().sqlMode; }
+
+void ResultSet::drop() noexcept {
+  Session::StatementConnection& c = connection();
+  MethodTraceScope trace(c.traceRuntime(), "ResultSet::drop");
+  if (m_closed) return;
+  m_prefetch.discardPrefetchReply();
+  if (!m_cursorClosed) {
+    const bool needsClose =
+        (m_currentChunk != nullptr && !m_currentChunk->isClosedOnServer()) ||
+        (m_currentChunk == nullptr && !m_rowNotFound && m_positionState == BEFORE_FIRST) ||
+        (m_rowNotFound && m_fetchInfo != nullptr && m_fetchInfo->hasLOBColumns());
+    if (needsClose && m_fetchInfo != nullptr &&
+        c.isCursorOpenInCurrentTransaction(m_holdability, m_transactionNumber)) {
+      c.closeCursor(m_fetchInfo->getResultSetID(), itemErrors());
+    }
+    m_cursorClosed = true;
+  }
+  m_closed = true;
+  m_bindings.clear();
+  m_rowStatus = zqtc::vector<std::int32_t>(connection().getAllocator());
+  try {
+    m_rowStatus.assign(1, 1);
+  } catch (const zqtc::exception&) {
+    itemErrors().addMemoryAllocationFailed(1);
+  }
+  clearCurrentChunk();
+  m_prefetch.forgetFetchInfo();
+  destroyFetchInfo(m_fetchInfo);
+}
+
+void ResultSet::close() noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::close");
+  clearItemErrors();
+  if (m_closed) {
+    itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_CLOSED);
+    return;
+  }
+  drop();
+}
+
+// ---- Checks ----
+
+ORVEX_Retcode ResultSet::assertNotClosed() noexcept {
+  if (m_closed) {
+    itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_CLOSED);
+    return ORVEX_NOT_OK;
+  }
+  if (!connection().isCursorOpenInCurrentTransaction(m_holdability, m_transactionNumber)) {
+    itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_CLOSED_BY_TRANSACTION_END);
+    return ORVEX_NOT_OK;
+  }
+  return ORVEX_OK;
+}
+
+ORVEX_Retcode ResultSet::assertValid() noexcept {
+  if (m_fetchFailed) {
+    itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_CLOSED_BY_FETCH_ERROR);
+    return ORVEX_NOT_OK;
+  }
+  return assertNotClosed();
+}
+
+ORVEX_Retcode ResultSet::assertNotForwardOnly() noexcept {
+  if (m_resultSetType != RESULT_SET_FORWARD_ONLY) return ORVEX_OK;
+  itemErrors().setRuntimeError(*this, RuntimeError::FORWARD_ONLY_RESULT_SET);
+  return ORVEX_NOT_OK;
+}
+
+ORVEX_Retcode ResultSet::assertNotReconnected() noexcept {
+  if (!m_statement->ownerReconnected()) return ORVEX_OK;
+  const ConnectionTrace lines(connection().traceRuntime(), &connection());
+  if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
+    try {
+      printCurrentTime(*out << "\n::RECONNECT ERROR SET - assertNotReconnected - ")
+          << " [" << static_cast<const void*>(&connection()) << "]\n";
+      out->flush();
+    } catch (const zqtc::exception&) {
+      // The line is lost; the check goes on.
+    }
+  }
+  itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_INVALIDATED_BY_RECONNECT);
+  return ORVEX_NOT_OK;
+}
+
+// ---- Properties ----
+
+ResultSetMetaData* ResultSet::getResultSetMetaData() noexcept {
+  clearItemErrors();
+  if (assertNotClosed() != ORVEX_OK) return nullptr;
+  return m_fetchInfo;
+}
+
+RowSet* ResultSet::getRowSet() noexcept {
+  clearItemErrors();
+  if (assertValid() != ORVEX_OK) return nullptr;
+  return m_concurrency == CONCUR_READ_ONLY ? m_rowSet : m_updatableRowSet;
+}
+
+std::int32_t* ResultSet::getRowStatus() noexcept {
+  clearItemErrors();
+  return m_rowStatus.data();
+}
+
+bool ResultSet::isUpdatable() const noexcept { return m_concurrency == CONCUR_UPDATABLE; }
+
+ORVEX_Retcode ResultSet::setFetchSize(std::int64_t fetchSize) noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::setFetchSize");
+  if (fetchSize < 0) return trace.returns(ORVEX_NOT_OK);
+  if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
+  const ConnectionScalarFields& settings = connection().sessionSettings();
+  std::int64_t n = fetchSize;
+  if (!settings.supports32BitFetchSize && n > DEFAULT_FETCH_SIZE) n = DEFAULT_FETCH_SIZE;
+  const std::int64_t before = m_fetchSize;
+  if (n > 0) {
+    m_fetchSize = n;
+    m_dynamicFetchSize = false;
+  } else if (settings.fetchSize > 0) {
+    m_fetchSize = static_cast<std::int64_t>(settings.fetchSize);
+    m_dynamicFetchSize = false;
+  } else if (!m_dynamicFetchSize) {
+    m_dynamicFetchSize = true;
+    updateDynamicFetchSize();
+  }
+  if (m_fetchSize != before) {
+    forceFetchCommand();
+    if (m_fetchSize < m_largestChunkSize) m_largestChunkSize = m_fetchSize;
+  }
+  return trace.returns(ORVEX_OK);
+}
+
+ORVEX_Retcode ResultSet::setRowSetSize(std::uint32_t rowSetSize, Error& error) noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::setRowSetSize");
+  if (rowSetSize == 0) {
+    error.setRuntimeError(*this, RuntimeError::ROWSET_SIZE_BELOW_ONE);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const std::uint32_t old = m_rowSetSize;
+  m_previousRowSetSize = old;
+  m_rowSetSize = rowSetSize;
+  if (rowSetSize < old) {
+    try {
+      m_rowStatus.resize(rowSetSize, 1);
+    } catch (const zqtc::exception&) {
+      itemErrors().addMemoryAllocationFailed(1);
+      return trace.returns(ORVEX_NOT_OK);
+    }
+  }
+  return trace.returns(ORVEX_OK);
+}
+
+void ResultSet::setRowSetSize(std::uint32_t rowSetSize) noexcept {
+  Session::StatementConnection& c = connection();
+  MethodTraceScope trace(c.traceRuntime(), "ResultSet::setRowSetSize");
+  clearItemErrors();
+  if (setRowSetSize(rowSetSize, itemErrors()) != ORVEX_OK) return;
+  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << "\n::SET ROWSET SIZE " << getCursorName() << ' ';
+    printResultSetId(out, getResultSetID())
+        << " [" << static_cast<const void*>(this) << "]\nSIZE:" << rowSetSize << '\n';
+  });
+}
+
+std::uint32_t ResultSet::getRowSetSize() noexcept {
+  sqlTrace(connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << "\n::GET ROWSET SIZE " << getCursorName() << ' ';
+    printResultSetId(out, getResultSetID())
+        << " [" << static_cast<const void*>(this) << "]\nSIZE:" << m_rowSetSize << '\n';
+  });
+  clearItemErrors();
+  if (assertValid() != ORVEX_OK) return 0;
+  return m_rowSetSize;
+}
+
+std::int64_t ResultSet::getResultCount() noexcept {
+  sqlTrace(connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << "\n::GET RESULT COUNT " << getCursorName() << ' ';
+    printResultSetId(out, getResultSetID())
+        << " [" << static_cast<const void*>(this) << "]\nCOUNT:" << m_rowsInResultSet << '\n';
+  });
+  clearItemErrors();
+  if (assertValid() != ORVEX_OK) return 0;
+  return m_rowsInResultSet;
+}
+
+// ---- Internals ----
+
+const Session::ResultSetId& ResultSet::getResultSetID() const noexcept {
+  static const Session::ResultSetId none;
+  return m_fetchInfo != nullptr ? m_fetchInfo->getResultSetID() : none;
+}
+
+const EncodedString& ResultSet::getCursorName() const noexcept {
+  return m_statement->ownerCursorName();
+}
+
+Conversion::Translator* ResultSet::getColumnTranslator(std::int32_t column) const noexcept {
+  return m_fetchInfo != nullptr ? m_fetchInfo->getColumnTranslator(column) : nullptr;
+}
+
+ORVEX_Retcode ResultSet::getCurrentData(const RowDataCursor*& rows, Error& error) noexcept {
+  rows = nullptr;
+  if (m_positionState == BEFORE_FIRST) {
+    error.setRuntimeError(*this, RuntimeError::POSITION_BEFORE_FIRST_ROW);
+    return ORVEX_NOT_OK;
+  }
+  if (m_positionState == AFTER_LAST) {
+    error.setRuntimeError(*this, RuntimeError::POSITION_AFTER_LAST_ROW);
+    return ORVEX_NOT_OK;
+  }
+  if (m_currentChunk == nullptr) return ORVEX_NO_DATA_FOUND;
+  rows = &m_currentChunk->rowCursor();
+  return ORVEX_OK;
+}
+
+std::int64_t ResultSet::getDefaultRow() const noexcept {
+  return m_currentChunk != nullptr ? m_currentChunk->getCurrentRowNumber() : m_rowSetStart;
+}
+
+std::int64_t ResultSet::getInternalRowNumber() const noexcept {
+  if (m_positionState == BEFORE_FIRST || m_currentChunk == nullptr) return 0;
+  return m_currentChunk->getCurrentRowNumber();
+}
+
+void ResultSet::setRowsInResultSet(std::int64_t rows) noexcept {
+  m_rowsInResultSet = m_maxRows > 0 && rows >= m_maxRows ? m_maxRows : rows;
+}
+
+void ResultSet::updateRowsInResultSet() noexcept {
+  const FetchChunk* c = m_currentChunk;
+  if (c == nullptr || isRowsInResultSetKnown()) return;
+  std::int64_t total = 0;
+  if (c->isLast() && c->isFirst()) {
+    total = c->getChunkSize();
+  } else if (c->isLast() && c->isForward()) {
+    total = c->getEndIndex();
+  } else if (c->isFirst() && !c->isForward()) {
+    total = -c->getStartIndex();
+  } else {
+    return;
+  }
+  setRowsInResultSet(total);
+  m_currentChunk->setRowsInResultSet(m_rowsInResultSet);
+}
+
+void ResultSet::clearCurrentChunk() noexcept {
+  FetchChunk::destroy(m_currentChunk);
+  m_currentChunk = nullptr;
+  m_chunkUsable = false;
+}
+
+void ResultSet::forceFetchCommand() noexcept {
+  if (m_resultSetType != RESULT_SET_FORWARD_ONLY) m_chunkUsable = false;
+}
+
+ORVEX_Retcode ResultSet::beforeFirst() noexcept {
+  if (const ORVEX_Retcode rc = assertNotForwardOnly(); rc != ORVEX_OK) return rc;
+  if (const ORVEX_Retcode rc = assertNotClosed(); rc != ORVEX_OK) return rc;
+  m_positionState = BEFORE_FIRST;
+  return ORVEX_OK;
+}
+
+ORVEX_Retcode ResultSet::afterLast() noexcept {
+  if (const ORVEX_Retcode rc = assertNotClosed(); rc != ORVEX_OK) return rc;
+  m_positionState = AFTER_LAST;
+  return ORVEX_OK;
+}
+
+P::Part ResultSet::findResultSetPart(const ReplySegment& segment) noexcept {
+  for (P::PartCursor parts(segment); parts.next();) {
+    const std::uint8_t kind = parts.part().getPartKind();
+    if (kind == P::partKindCode(P::PartKind::RESULTSET) ||
+        kind == P::partKindCode(P::PartKind::COLUMN_RESULT) ||
+        kind == P::partKindCode(P::PartKind::ROWSLOTIMAGE_RESULT)) {
+      return parts.part();
+    }
+  }
+  return P::Part();
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,255 @@
+// The result set's chunks and the moves of one row forward: a chunk made
+// current, the next row within the usable chunk, and the FETCH of the
+// first rows or of the rows after the current chunk when the chunk is used
+// up; the statistics and replay hashes of FETCH replies.
+#include <algorithm>
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/protocol/context_option_parts.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
+#include "interfaces/orvex/impl/protocol/reply_segment.h"
+#include "interfaces/orvex/impl/protocol/typed_parts.h"
+#include "interfaces/orvex/impl/resultset/cursor_attributes.h"
+#include "interfaces/orvex/impl/resultset/fetch_chunk.h"
+#include "interfaces/orvex/impl/resultset/fetch_info.h"
+#include "interfaces/orvex/impl/resultset/result_set.h"
+#include "interfaces/orvex/impl/resultset/result_set_owner.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+
+namespace ORVEX {
+
+namespace P = Communication::Protocol;
+
+ORVEX_Retcode ResultSet::setCurrentFetchChunk(FetchChunk* chunk) noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "FetchChunk::setCurrentFetchChunk");
+  if (chunk == nullptr) {
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  clearCurrentChunk();
+  m_chunkState = CHUNK_PRESENT;
+  m_positionState = ON_ROW;
+  m_currentChunk = chunk;
+  m_largestChunkSize = std::min(m_fetchSize, std::max(chunk->getChunkSize(), m_largestChunkSize));
+  updateRowsInResultSet();
+  m_chunkUsable = true;
+  if (m_dynamicFetchSize) updateDynamicFetchSize();
+  return trace.returns(registerOpenLOBsOfFetchChunk());
+}
+
+ORVEX_Retcode ResultSet::enterFetchedChunk(FetchChunk* chunk) noexcept {
+  if (setCurrentFetchChunk(chunk) != ORVEX_OK) return ORVEX_NOT_OK;
+  bool protocolError = false;
+  if (!m_currentChunk->move(0, protocolError) && protocolError) {
+    itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+    return ORVEX_NOT_OK;
+  }
+  return ORVEX_OK;
+}
+
+ORVEX_Retcode ResultSet::executeFetchNext() noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::executeFetchNext");
+  if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
+  if (m_rowNotFound) {
+    m_positionState = AFTER_LAST;
+    return trace.returns(ORVEX_NO_DATA_FOUND);
+  }
+  bool protocolError = false;
+  // The move steps over the row set being left: in effect until the next
+  // row set is placed (next makes the new size the previous one then).
+  if (m_chunkUsable && m_positionState == ON_ROW) {
+    if (m_currentChunk->move(m_previousRowSetSize, protocolError)) {
+      return trace.returns(initiatePrefetch());
+    }
+    if (protocolError) {
+      itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+      return trace.returns(ORVEX_NOT_OK);
+    }
+    if (m_currentChunk->isLast()) {
+      m_positionState = AFTER_LAST;
+      return trace.returns(ORVEX_NO_DATA_FOUND);
+    }
+    return trace.returns(fetchNextChunk());
+  }
+  if (m_chunkUsable && m_positionState == AFTER_LAST) return trace.returns(ORVEX_NO_DATA_FOUND);
+  if (m_positionState == BEFORE_FIRST) {
+    if (m_chunkUsable && m_currentChunk->containsRow(1)) {
+      if (!m_currentChunk->setRow(1, protocolError)) {
+        if (protocolError) {
+          itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+        } else {
+          itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_MOVE_FAILED);
+        }
+        return trace.returns(ORVEX_NOT_OK);
+      }
+      m_positionState = ON_ROW;
+      return trace.returns(ORVEX_OK);
+    }
+    return trace.returns(fetchFirst());
+  }
+  // On a row or after the last one while the chunk serves no rows: after
+  // the last row there is nothing; from a row the rows after it come from
+  // the server (for a scrollable result by their absolute position).
+  if (m_positionState == AFTER_LAST) return trace.returns(ORVEX_NO_DATA_FOUND);
+  if (m_resultSetType != RESULT_SET_FORWARD_ONLY) {
+    return trace.returns(executeFetchAbsolute(getInternalRowNumber() + m_previousRowSetSize));
+  }
+  return trace.returns(m_currentChunk != nullptr ? fetchNextChunk() : fetchFirst());
+}
+
+ORVEX_Retcode ResultSet::fetchFirst() noexcept {
+  Session::StatementConnection& c = connection();
+  MethodTraceScope trace(c.traceRuntime(), "ResultSet::fetchFirst");
+  if (assertNotReconnected() != ORVEX_OK) {
+    m_fetchFailed = true;
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  std::int64_t size = m_fetchSize;
+  if (m_maxRows > 0) size = std::min(size, m_maxRows);
+  ReplyPacket reply;
+  const bool forwardOnly = m_resultSetType == RESULT_SET_FORWARD_ONLY;
+  if (forwardOnly) {
+    m_fetchInfo->executeFetchNext(size, reply);
+  } else {
+    m_fetchInfo->executeFetchFirst(size, reply);
+  }
+  if (m_fetchInfo->error().hasError()) {
+    itemErrors().assign(m_fetchInfo->error());
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const ReplySegment segment = reply.getFirstSegment(&c.packetConnection());
+  const P::Part part = segment.isValid() ? findResultSetPart(segment) : P::Part();
+  if (!part.isValid()) {
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (forwardOnly) addReplayHash(segment);
+  if ((part.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
+    clearCurrentChunk();
+    m_rowNotFound = true;
+    m_positionState = AFTER_LAST;
+    return trace.returns(ORVEX_NO_DATA_FOUND);
+  }
+  FetchChunk* chunk = FetchChunk::create(
+      *m_statement, FetchChunk::FIRST_ROWS, 1, part, reply.getPhysicalConnectionId(), m_maxRows,
+      m_rowsInResultSet, m_currentChunk, m_fetchInfo, m_resultSetType);
+  return trace.returns(enterFetchedChunk(chunk));
+}
+
+ORVEX_Retcode ResultSet::fetchNextChunk() noexcept {
+  Session::StatementConnection& c = connection();
+  MethodTraceScope trace(c.traceRuntime(), "Result::fetchNextChunk");
+  if (assertNotReconnected() != ORVEX_OK) {
+    m_fetchFailed = true;
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  ReplyPacket reply;
+  if (m_prefetch.isPending()) {
+    const ORVEX_Retcode rc = m_prefetch.getPrefetchReply(reply, itemErrors());
+    if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) {
+      m_fetchFailed = true;
+      return trace.returns(ORVEX_NOT_OK);
+    }
+  } else {
+    const std::int64_t end = m_currentChunk != nullptr ? m_currentChunk->getEndIndex() : 0;
+    std::int64_t size = m_fetchSize;
+    if (m_resultSetType == RESULT_SET_FORWARD_ONLY && m_maxRows > 0) {
+      size = std::min(size, m_maxRows - end + 1);
+    }
+    m_fetchInfo->executeFetchNext(size, reply);
+    if (m_fetchInfo->error().hasError()) {
+      itemErrors().assign(m_fetchInfo->error());
+      m_fetchFailed = true;
+      return trace.returns(ORVEX_NOT_OK);
+    }
+  }
+  const ReplySegment segment = reply.getFirstSegment(&c.packetConnection());
+  if (!segment.isValid()) {
+    m_fetchFailed = true;
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  m_workloadReplayContext.updateFromReply(segment, true);
+  addFetchStatistics(segment);
+  addReplayHash(segment);
+  const P::Part part = findResultSetPart(segment);
+  if (!part.isValid()) {
+    m_fetchFailed = true;
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if ((part.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
+    clearCurrentChunk();
+    m_rowNotFound = true;
+    m_positionState = AFTER_LAST;
+    return trace.returns(ORVEX_NO_DATA_FOUND);
+  }
+  const std::int64_t start = m_currentChunk != nullptr ? m_currentChunk->getEndIndex() + 1 : 1;
+  FetchChunk* chunk = FetchChunk::create(
+      *m_statement, FetchChunk::NEXT_ROWS, start, part, reply.getPhysicalConnectionId(), m_maxRows,
+      m_rowsInResultSet, m_currentChunk, m_fetchInfo, m_resultSetType);
+  if (enterFetchedChunk(chunk) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
+  m_prefetch.setNextPosToPrefetch(*m_currentChunk);
+  return trace.returns(ORVEX_OK);
+}
+
+ORVEX_Retcode ResultSet::initiatePrefetch() noexcept {
+  if (!m_prefetch.isEnabled() || m_prefetch.isPending() || !m_chunkUsable) return ORVEX_OK;
+  const FetchChunk& c = *m_currentChunk;
+  if (c.getCurrentRowNumber() < m_prefetch.getNextPosToPrefetch() || c.isLast() ||
+      c.isClosedOnServer() || c.getCurrentOffset() + m_rowSetSize >= c.getChunkSize()) {
+    return ORVEX_OK;
+  }
+  std::int64_t size = m_fetchSize;
+  if (m_maxRows > 0) size = std::min(size, m_maxRows + 1 - c.getEndIndex());
+  const ConnectionTrace lines(connection().traceRuntime(), &connection());
+  lines.line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_INFO, "Initiating prefetch ", size, " rows at pos ",
+             c.getCurrentRowNumber());
+  if (assertNotReconnected() != ORVEX_OK) {
+    m_fetchFailed = true;
+    return ORVEX_NOT_OK;
+  }
+  const ORVEX_Retcode rc = m_prefetch.sendPrefetchRequest(size, itemErrors());
+  if (rc != ORVEX_OK) m_fetchFailed = true;
+  return rc;
+}
+
+void ResultSet::addFetchStatistics(const ReplySegment& segment) noexcept {
+  P::StatementContextPart context(
+      segment.findPart(P::partKindCode(P::PartKind::STATEMENT_CONTEXT)));
+  if (!context.isValid()) return;
+  const auto value = [&context](P::StatementContextEnum id) -> std::int64_t {
+    return context.findOption(id) == 0 ? context.getBigInt() : 0;
+  };
+  m_serverProcessingTime += value(P::StatementContextEnum::ServerProcessingTime);
+  m_serverCPUTime += value(P::StatementContextEnum::ServerCPUTime);
+  m_serverMemoryUsage =
+      std::max(m_serverMemoryUsage, value(P::StatementContextEnum::ServerMemoryUsage));
+}
+
+void ResultSet::addReplayHash(const ReplySegment& segment) noexcept {
+  P::WorkloadReplayContextPart replay(
+      segment.findPart(P::partKindCode(P::PartKind::WORKLOAD_REPLAY_CONTEXT)));
+  if (!replay.isValid()) return;
+  for (;;) {
+    if (replay.getOptionNumber() <= replay.getLineOptionCount()) {
+      if (replay.getOptionKey() == P::WorkloadReplayContextEnum::ResultHash) {
+        std::int16_t length = 0;
+        const std::uint8_t* text = replay.getString(length);
+        try {
+          if (!m_replayHash.empty()) m_replayHash += ',';
+          if (text != nullptr) m_replayHash.append(reinterpret_cast<const char*>(text), length);
+          m_hasReplayHash = true;
+        } catch (const zqtc::exception&) {
+          itemErrors().addMemoryAllocationFailed(1);
+          return;
+        }
+      }
+      if (replay.nextOption() == 0) continue;
+    }
+    if (replay.nextLine() != 0) return;
+  }
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,16 @@
+#include "interfaces/orvex/impl/resultset/result_set_trace.h"
+
+#include <cstring>
+
+#include "interfaces/orvex/impl/trace/id_printers.h"
+
+namespace ORVEX {
+
+zqtc::ostream& printResultSetId(zqtc::ostream& out, const Session::ResultSetId& id) {
+  TraceIdentifier printed{};
+  std::memcpy(printed.id, id.bytes, sizeof printed.id);
+  printed.number = id.connectionId;
+  return printResultSetID(out, printed);
+}
+
+}  // namespace ORVEX

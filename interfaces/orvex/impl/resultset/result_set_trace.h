@@ -1,0 +1,39 @@
+// The trace lines of statements and result sets: the SQL trace category
+// of the connection's runtime, and the printer of a result set id.
+//
+// A line that cannot be written (no runtime, memory exhausted) is dropped;
+// the trace never changes what the statement or result set does.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/connection/server_object_release.h"
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
+#include "interfaces/orvex/impl/trace/text_printers.h"
+#include "interfaces/orvex/impl/trace/trace_level_word.h"
+#include "zqt/base/exception.h"
+#include "zqt/base/ostream.h"
+
+namespace ORVEX {
+
+// "RESULT[", the 8 id bytes as 16 hex digits, ":", the connection id, "]".
+zqtc::ostream& printResultSetId(zqtc::ostream& out, const Session::ResultSetId& id);
+
+// Runs `write` with the SQL trace stream of `connection` when the SQL
+// category is traced at `level`; what `write` raises is dropped.
+template <class Write>
+void sqlTrace(Session::StatementConnection& connection, std::uint32_t level,
+              Write&& write) noexcept {
+  const ConnectionTrace lines(connection.traceRuntime(), &connection);
+  zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, level);
+  if (out == nullptr) return;
+  try {
+    write(*out);
+    out->flush();
+  } catch (const zqtc::exception&) {
+    // The line is lost; the operation goes on.
+  }
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,105 @@
+#include "interfaces/orvex/impl/resultset/row_data_cursor.h"
+
+#include "interfaces/orvex/impl/resultset/column_field_length.h"
+
+namespace ORVEX {
+
+namespace {
+
+constexpr int ROW_INDEX = 0;
+constexpr int ROW_OFFSET = 1;
+constexpr int ROW_LENGTH = 2;
+
+}  // namespace
+
+const std::int32_t* RowDataCursor::typeCodes() const noexcept {
+  return static_cast<const std::int32_t*>(rows_->getRowState().columnData);
+}
+
+std::int32_t RowDataCursor::columnCount() const noexcept {
+  if (rows_ == nullptr) return 0;
+  const RowState& s = rows_->getRowState();
+  if (s.columnData == nullptr || s.columnDataEnd == nullptr) return 0;
+  return static_cast<std::int32_t>(static_cast<const std::int32_t*>(s.columnDataEnd) -
+                                   static_cast<const std::int32_t*>(s.columnData));
+}
+
+std::int64_t RowDataCursor::currentRow() const noexcept {
+  if (rows_ == nullptr) return -1;
+  const RowState& s = rows_->getRowState();
+  return s.currentRow != nullptr && s.rowPositions[ROW_LENGTH] > 0 ? s.rowPositions[ROW_INDEX] : -1;
+}
+
+bool RowDataCursor::rowLength(std::uint64_t at, std::uint64_t& length) const noexcept {
+  const RowState& s = rows_->getRowState();
+  const std::uint64_t end = s.bufferLength > 0 ? static_cast<std::uint64_t>(s.bufferLength) : 0;
+  const std::uint8_t* data = rows_->getData();
+  const std::int32_t columns = columnCount();
+  const std::int32_t* codes = typeCodes();
+  std::uint64_t p = at;
+  for (std::int32_t c = 0; c < columns; ++c) {
+    std::uint64_t n = 0;
+    if (p >= end || !columnFieldLength(codes[c], data + p, end - p, n)) return false;
+    p += n;
+  }
+  length = p - at;
+  return true;
+}
+
+bool RowDataCursor::setRow(std::int64_t row, bool& protocolError) noexcept {
+  protocolError = false;
+  if (rows_ == nullptr || rows_->getData() == nullptr || row < 0) return false;
+  RowState& s = rows_->getRowState();
+  if (row >= s.numberOfRows) return false;
+  std::int64_t index = 0;
+  std::uint64_t at = 0;
+  const bool positioned = s.currentRow != nullptr && s.rowPositions[ROW_LENGTH] > 0;
+  if (positioned && s.rowPositions[ROW_INDEX] <= row) {
+    index = s.rowPositions[ROW_INDEX];
+    at = static_cast<std::uint64_t>(s.rowPositions[ROW_OFFSET]);
+  }
+  std::uint64_t length = 0;
+  // Rows without columns have no bytes: every one starts at offset 0.
+  if (columnCount() == 0) index = row;
+  for (;;) {
+    if (!rowLength(at, length)) {
+      protocolError = true;
+      return false;
+    }
+    if (index == row) break;
+    at += length;
+    ++index;
+  }
+  s.currentRow = rows_->getData() + at;
+  s.rowPositions[ROW_INDEX] = row;
+  s.rowPositions[ROW_OFFSET] = static_cast<std::int64_t>(at);
+  s.rowPositions[ROW_LENGTH] = static_cast<std::int64_t>(length) + 1;
+  return true;
+}
+
+const std::uint8_t* RowDataCursor::getColumnData(std::int32_t column, bool& protocolError,
+                                                 std::uint64_t* length) const noexcept {
+  protocolError = false;
+  if (length != nullptr) *length = 0;
+  if (rows_ == nullptr || column < 1 || column > columnCount()) return nullptr;
+  const RowState& s = rows_->getRowState();
+  if (s.currentRow == nullptr || s.rowPositions[ROW_LENGTH] == 0) return nullptr;
+  // The row was checked whole: its fields lie within rowLength bytes.
+  const std::uint64_t rowEnd = static_cast<std::uint64_t>(s.rowPositions[ROW_LENGTH]) - 1;
+  const std::int32_t* codes = typeCodes();
+  std::uint64_t p = 0;
+  for (std::int32_t c = 1;; ++c) {
+    std::uint64_t n = 0;
+    if (p >= rowEnd || !columnFieldLength(codes[c - 1], s.currentRow + p, rowEnd - p, n)) {
+      protocolError = true;
+      return nullptr;
+    }
+    if (c == column) {
+      if (length != nullptr) *length = n;
+      return s.currentRow + p;
+    }
+    p += n;
+  }
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,63 @@
+// ORVEX::RowDataCursor: the current row of a chunk of rows that a
+// HeapResultSetPart holds (a copied RESULTSET or OUTPUTPARAMETERS part),
+// and the fields of its columns. Rows follow one another without gaps;
+// the cursor finds a row by stepping over the rows before it field by
+// field, each field's length by its column's type code
+// (column_field_length.h), the type codes being the int32 list the part was
+// given as its column data.
+//
+// Rules this class keeps:
+// * Nothing at or past the part's data length is read: a field that runs
+//   past it, or a field length that cannot be told, is a protocol error of
+//   its row and of every row after it. Bytes after the last row the
+//   argument count announces are never read.
+// * The position lives in the part's row state (result_set_row_state.h):
+//   currentRow the first byte of the current row (null: none),
+//   rowPositions[0] its index, [1] its data offset, [2] its length plus
+//   one (0: not positioned). A new copy in the part resets it.
+// * setRow checks the whole row it positions on, so that the fields
+//   getColumnData hands out lie within the data.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/protocol/heap_result_set_part.h"
+
+namespace ORVEX {
+
+class RowDataCursor {
+ public:
+  // A cursor without rows.
+  RowDataCursor() noexcept = default;
+  // The cursor over the rows of `rows` (not owned; it outlives the cursor).
+  explicit RowDataCursor(HeapResultSetPart& rows) noexcept : rows_(&rows) {}
+
+  // Positions on the 0-based row `row`: from the current row when going
+  // forward, from the start when going back. False without the flag when
+  // there are no rows or `row` is not below the row count; false with
+  // `protocolError` set when a row up to `row` runs past the data (the
+  // position is then as before). True when the row lies whole in the data.
+  bool setRow(std::int64_t row, bool& protocolError) noexcept;
+  // The field of 1-based `column` in the current row, its length in
+  // `length`: null without the flag for a column outside the row (or no
+  // current row); null with `protocolError` for a field that runs past the
+  // row (only a row that setRow did not check can show one).
+  const std::uint8_t* getColumnData(std::int32_t column, bool& protocolError,
+                                    std::uint64_t* length = nullptr) const noexcept;
+
+  // The current row's index; -1 when none.
+  std::int64_t currentRow() const noexcept;
+  // The number of columns of a row.
+  std::int32_t columnCount() const noexcept;
+
+ private:
+  using RowState = Communication::Protocol::ResultSetRowState;
+  // The bytes of the row starting at data offset `at`, checked field by
+  // field against the data length; false when it runs past the data.
+  bool rowLength(std::uint64_t at, std::uint64_t& length) const noexcept;
+  const std::int32_t* typeCodes() const noexcept;
+
+  HeapResultSetPart* rows_ = nullptr;  // not owned
+};
+
+}  // namespace ORVEX

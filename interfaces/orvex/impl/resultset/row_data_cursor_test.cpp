@@ -1,0 +1,172 @@
+// The row data cursor over a copied chunk of rows: rows found by stepping
+// over the fields before them, forward and back, the fields of a row; and
+// the rows that are not there or not whole, which are refused without a
+// read past the copy (the copy is exactly the part's bytes, so the
+// sanitizer build sees any such read).
+#include "interfaces/orvex/impl/resultset/row_data_cursor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
+
+namespace ORVEX {
+namespace {
+
+namespace P = Communication::Protocol;
+using P::testing::Bytes;
+using P::testing::concat;
+using P::testing::intField;
+using P::testing::nullField;
+using P::testing::textField;
+
+// Columns: INT, VARCHAR1, BLOB (a LOB descriptor).
+const std::int32_t kTypes[] = {3, 9, 27};
+
+Bytes lobNull() { return Bytes{1, 1}; }
+Bytes row(std::int32_t n, const std::string& text) {
+  return concat({intField(n), textField(text), lobNull()});
+}
+
+struct Rows {
+  Rows(const Bytes& data, std::int32_t count) : buffer(data.size(), data, count) {
+    buffer.bytes[0] = P::partKindCode(P::PartKind::RESULTSET);
+    EXPECT_TRUE(heap.assign(1, buffer.part(), 8, allocator, kTypes, kTypes + 3));
+  }
+  std::string text(std::int32_t column) {
+    bool error = false;
+    std::uint64_t length = 0;
+    const std::uint8_t* field = cursor.getColumnData(column, error, &length);
+    if (field == nullptr) return error ? "<error>" : "<none>";
+    return std::string(reinterpret_cast<const char*>(field) + 1, length - 1);
+  }
+  zqtc::testing::counting_allocator allocator;
+  P::testing::PartBuffer buffer;
+  HeapResultSetPart heap;
+  RowDataCursor cursor{heap};
+};
+
+TEST(RowDataCursor, FindsRowsForwardAndBackAndTheirFields) {
+  const std::string longText(300, 'x');  // a 16-bit header
+  Rows r(concat({row(1, "one"), row(2, longText), concat({Bytes{0}, nullField(), lobNull()})}), 3);
+  bool error = true;
+  EXPECT_EQ(r.cursor.currentRow(), -1);
+  ASSERT_TRUE(r.cursor.setRow(1, error));
+  EXPECT_FALSE(error);
+  EXPECT_EQ(r.cursor.currentRow(), 1);
+  std::uint64_t length = 0;
+  EXPECT_EQ(r.cursor.getColumnData(2, error, &length)[0], 246);
+  EXPECT_EQ(length, 303u);
+  ASSERT_TRUE(r.cursor.setRow(0, error));  // back: from the start
+  EXPECT_EQ(r.text(2), "one");
+  ASSERT_TRUE(r.cursor.setRow(2, error));
+  EXPECT_EQ(r.cursor.getColumnData(1, error, &length)[0], 0);  // INT NULL
+  EXPECT_EQ(length, 1u);
+  EXPECT_EQ(r.cursor.getColumnData(3, error, &length)[1], 1);  // LOB NULL
+  EXPECT_EQ(length, 2u);
+  // Columns outside the row, rows outside the chunk: none, no error.
+  EXPECT_EQ(r.text(0), "<none>");
+  EXPECT_EQ(r.text(4), "<none>");
+  EXPECT_FALSE(r.cursor.setRow(3, error));
+  EXPECT_FALSE(error);
+  EXPECT_FALSE(r.cursor.setRow(-1, error));
+  EXPECT_FALSE(error);
+  EXPECT_EQ(r.cursor.currentRow(), 2);
+}
+
+TEST(RowDataCursor, AnEmptyCopyHasNoRows) {
+  HeapResultSetPart empty;
+  RowDataCursor cursor(empty);
+  bool error = true;
+  EXPECT_FALSE(cursor.setRow(0, error));
+  EXPECT_FALSE(error);
+  EXPECT_EQ(cursor.getColumnData(1, error), nullptr);
+  EXPECT_FALSE(error);
+}
+
+// Each mutation of two sound rows makes row 1 (the second) unreadable:
+// setRow(1) fails with the protocol error flag while row 0 stays readable.
+TEST(RowDataCursor, ARowThatIsNotWholeIsAProtocolError) {
+  struct Case {
+    const char* what;
+    std::int32_t count;
+    std::function<Bytes()> data;
+    bool firstRowReadable;
+  };
+  const Bytes first = row(1, "one");
+  const Case cases[] = {
+      {"more rows announced than the data holds", 2, [&] { return first; }, true},
+      {"the last field cut short", 2,
+       [&] {
+         Bytes d = concat({first, row(2, "two")});
+         d.pop_back();
+         return d;
+       },
+       true},
+      {"a text longer than the part", 2,
+       [&] {
+         return concat({first, intField(2), Bytes{200, 'a'}, lobNull()});
+       },
+       true},
+      {"a 16-bit length header cut short", 2,
+       [&] {
+         return concat({first, intField(2), Bytes{246, 1}});
+       },
+       true},
+      {"a 32-bit length beyond the part", 2,
+       [&] {
+         return concat({first, intField(2), Bytes{247, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}, lobNull()});
+       },
+       true},
+      {"an invalid length header", 2,
+       [&] {
+         return concat({first, intField(2), Bytes{250, 'a'}, lobNull()});
+       },
+       true},
+      {"an integer cut short", 2,
+       [&] {
+         return concat({first, Bytes{1, 2, 0}});
+       },
+       true},
+      {"a LOB descriptor with a negative count", 2,
+       [&] {
+         Bytes lob(32, 0);
+         lob[1] = 2;
+         lob[28] = lob[29] = lob[30] = lob[31] = 0xFF;
+         return concat({first, intField(2), textField("two"), lob});
+       },
+       true},
+      {"a LOB descriptor cut short", 2,
+       [&] {
+         return concat({first, intField(2), textField("two"), Bytes{1, 0, 0}});
+       },
+       true},
+      {"the first row broken", 2,
+       [&] {
+         return Bytes{1, 2};
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rows r(c.data(), c.count);
+    bool error = false;
+    EXPECT_EQ(r.cursor.setRow(0, error), c.firstRowReadable);
+    EXPECT_EQ(error, !c.firstRowReadable);
+    if (c.firstRowReadable) {
+      EXPECT_EQ(r.text(2), "one");
+    }
+    error = false;
+    EXPECT_FALSE(r.cursor.setRow(1, error));
+    EXPECT_TRUE(error);
+    // The position is as before the failed step.
+    EXPECT_EQ(r.cursor.currentRow(), c.firstRowReadable ? 0 : -1);
+  }
+}
+
+}  // namespace
+}  // namespace ORVEX

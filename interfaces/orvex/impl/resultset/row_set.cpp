@@ -1,0 +1,116 @@
+// The row set: its construction and end, and getObject, the read of one
+// column value of one row into a host variable.
+#include "interfaces/orvex/impl/resultset/row_set.h"
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
+#include "interfaces/orvex/impl/resultset/result_set.h"
+#include "interfaces/orvex/impl/trace/error_trace_runtime.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/translators/translator.h"
+#include "zqt/base/zqt_except.h"
+
+namespace ORVEX {
+
+RowSet::RowSet(ResultSet& resultSet) noexcept
+    : ConnectionItemState(static_cast<const ConnectionItem&>(*this), &resultSet.connection(),
+                          resultSet.connection().getAllocator()),
+      m_resultSet(&resultSet) {
+  MethodTraceScope trace(resultSet.connection().traceRuntime(), "RowSet::RowSet");
+}
+
+RowSet::~RowSet() {
+  MethodTraceScope trace(m_resultSet->connection().traceRuntime(), "RowSet::~RowSet");
+}
+
+UpdatableRowSet::~UpdatableRowSet() = default;
+
+ErrorTraceRuntime* RowSet::getErrorTraceRuntime() const noexcept {
+  return m_resultSet->connection().errorItem().getErrorTraceRuntime();
+}
+
+ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bufferLength,
+                                std::int32_t hostType, std::int64_t* lengthIndicator,
+                                bool terminate, std::int64_t* startPosition, std::int64_t row,
+                                bool) noexcept {
+  MethodTraceScope trace(m_resultSet->connection().traceRuntime(), "RowSet::getObject");
+  ResultSet& r = *m_resultSet;
+  if (row == -1) {
+    row = r.getDefaultRow();
+  } else if (r.getFetchedRows() > 0 &&
+             (row < r.getRowSetStart() || row >= r.getRowSetStart() + r.getFetchedRows())) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_ROWSET_POSITION,
+                                 static_cast<std::int32_t>(row));
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  clearItemErrors();
+  if (const ORVEX_Retcode rc = r.assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
+  if (bufferLength < 0) {
+    itemErrors().setRuntimeError(*this, RuntimeError::NEGATIVE_BUFFER_LENGTH, column,
+                                 static_cast<std::int32_t>(bufferLength));
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const Conversion::Translator* translator = r.getColumnTranslator(column);
+  if (translator == nullptr) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_COLUMN_INDEX, column);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (translator->isLOBColumn()) {
+    // Results with LOB columns are refused when they are described; LOB
+    // reads through the row set are not built.
+    itemErrors().setRuntimeError(*this, RuntimeError::FEATURE_NOT_IMPLEMENTED, "LOB column read",
+                                 "row_set.cpp", static_cast<std::int32_t>(__LINE__));
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  return trace.returns(readValue(column, data, bufferLength, hostType, lengthIndicator, terminate,
+                                 startPosition, row));
+}
+
+ORVEX_Retcode RowSet::readValue(std::int32_t column, void* data, std::int64_t bufferLength,
+                                std::int32_t hostType, std::int64_t* lengthIndicator,
+                                bool terminate, std::int64_t* startPosition,
+                                std::int64_t row) noexcept {
+  ResultSet& r = *m_resultSet;
+  const Conversion::Translator& translator = *r.getColumnTranslator(column);
+  if (column != m_currentColumn) {
+    m_currentColumn = column;
+    m_readPosition = 1;
+  }
+  if (startPosition != nullptr) m_readPosition = *startPosition == 0 ? 1 : *startPosition;
+  std::int64_t localIndicator = 0;
+  Conversion::HostVariable host;
+  host.data = data;
+  host.bufferLength = bufferLength;
+  host.lengthIndicator = lengthIndicator != nullptr ? lengthIndicator : &localIndicator;
+  const ConnectionScalarFields& settings = r.connection().sessionSettings();
+  Conversion::ConversionOptions context;
+  context.terminate = terminate;
+  context.chopBlanks = settings.chopBlanks;
+  context.hasLengthHeader = true;
+  context.compactTimeFormat = settings.briscTimeFormat;
+  context.emptyDateIsNull = settings.emptyTimestampIsNull;
+  context.isoTimestamp = settings.isoTimestampOutput;
+  context.rowIndex = row > 0 ? static_cast<std::uint64_t>(row - 1) : 0;
+  context.connectionItem = &r.conversionSettings();
+  context.valueMetaData = &translator;
+  context.columnIndex = static_cast<std::uint32_t>(column);
+  context.typeCode = translator.getTypeCode();
+  context.hostType = hostType;
+  Conversion::DatabaseValue value;
+  try {
+    return r.readAndConvertValue(column, translator.getTypeCode(), value, m_readPosition, hostType,
+                                 host, context, itemErrors());
+  } catch (const zqtc::null_pointer&) {
+    itemErrors().setRuntimeError(*this, RuntimeError::NO_DATA_AT_COLUMN, column);
+    return ORVEX_NOT_OK;
+  } catch (const Conversion::OutputConversionException& e) {
+    itemErrors().assign(e.error());
+    itemErrors().traceErrorAndEvaluateTraceStopping(getErrorTraceRuntime());
+    return e.returnCode();
+  } catch (const zqtc::exception& e) {
+    itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
+    return ORVEX_NOT_OK;
+  }
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,142 @@
+// Test support for the result set classes: a statement double
+// (ResultSetOwner) on the recording StatementConnection, column
+// translators made from column specs the way the statement makes them,
+// chunks of hand-built RESULTSET parts and result sets over them.
+// Everything lives on one counting allocator, so that a test can check
+// that nothing is left.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "interfaces/orvex/impl/connection/testing/recording_statement_connection.h"
+#include "interfaces/orvex/impl/protocol/metadata_parts.h"
+#include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
+#include "interfaces/orvex/impl/resultset/cursor_attributes.h"
+#include "interfaces/orvex/impl/resultset/fetch_chunk.h"
+#include "interfaces/orvex/impl/resultset/fetch_info.h"
+#include "interfaces/orvex/impl/resultset/result_set.h"
+#include "interfaces/orvex/impl/resultset/result_set_owner.h"
+#include "interfaces/orvex/impl/resultset/translator_array.h"
+#include "interfaces/orvex/impl/text/encoded_string.h"
+#include "interfaces/orvex/impl/translators/translator_factory.h"
+#include "interfaces/orvex/impl/translators/translator_item.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
+
+namespace ORVEX::testing {
+
+namespace P = Communication::Protocol;
+using P::testing::Bytes;
+using P::testing::ColumnSpec;
+
+// The statement as its result sets see it.
+class OwnerDouble final : public ResultSetOwner, public ConnectionItem {
+ public:
+  explicit OwnerDouble(zqtc::allocator& allocator)
+      : connection(allocator),
+        cursorName("SQLCURS_1", ORVEX_StringEncodingType::Ascii,
+                   zqtc::allocator::get_malloc_allocator()) {}
+
+  Session::StatementConnection& ownerConnection() noexcept override { return connection; }
+  const ConnectionItem& ownerItem() const noexcept override { return *this; }
+  const EncodedString& ownerCursorName() const noexcept override { return cursorName; }
+  bool ownerReconnected() const noexcept override { return reconnected; }
+  std::uint32_t ownerQueryTimeout() const noexcept override { return queryTimeout; }
+  void countInOwner(std::size_t index, std::uint64_t n) noexcept override { counters[index] += n; }
+  ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override { return nullptr; }
+
+  Session::testing::RecordingStatementConnection connection;
+  EncodedString cursorName;
+  bool reconnected = false;
+  std::uint32_t queryTimeout = 0;
+  std::uint64_t counters[41] = {};
+};
+
+struct ResultSetFixture {
+  ResultSetFixture() : owner(allocator), translatorError(allocator) {}
+
+  // A new translator array (on the connection's allocator) for `specs`:
+  // translators of the translator base with each column's metadata and LOB
+  // flag, so that a result set of any column types can be read whether or
+  // not its translator class is built (the value path reads only the
+  // metadata). Null when a column cannot be described.
+  TranslatorArray* columns(const std::vector<ColumnSpec>& specs) {
+    void* block = zqtc::allocator::allocate(allocator, sizeof(TranslatorArray));
+    auto* array = new (block) TranslatorArray(allocator);
+    const Conversion::TranslatorItem item(owner, translatorError, allocator, translatorSettings);
+    std::uint32_t index = 0;
+    for (const ColumnSpec& spec : specs) {
+      Conversion::ParameterMetaData m;
+      m.typeCode = spec.typeCode;
+      m.length = spec.length;
+      m.fraction = spec.fraction;
+      m.mode = Conversion::PARAMETER_MODE_OUT;
+      void* t = zqtc::allocator::allocate(allocator, sizeof(Conversion::Translator));
+      Conversion::TranslatorRef translator(new (t) Conversion::Translator(++index, m, item),
+                                           Conversion::TranslatorDeleter(allocator));
+      translator->setLOBColumn(Conversion::isLOBTypeCode(spec.typeCode));
+      if (!array->addTranslator(std::move(translator))) {
+        destroyColumns(array);
+        return nullptr;
+      }
+    }
+    return array;
+  }
+  void destroyColumns(TranslatorArray* array) {
+    array->~TranslatorArray();
+    zqtc::allocator::deallocate(allocator, array);
+  }
+  // A fetch info of cursor `id` on physical connection 1 over `array`
+  // (owned by it).
+  FetchInfo* fetchInfo(TranslatorArray* array, std::uint64_t id = 7) {
+    Session::ResultSetId key;
+    for (int i = 0; i < 8; ++i) key.bytes[i] = static_cast<std::uint8_t>(id >> (8 * i));
+    key.connectionId = 1;
+    void* block = zqtc::allocator::allocate(allocator, sizeof(FetchInfo));
+    return new (block) FetchInfo(owner, key, array, false);
+  }
+  // A RESULTSET part of `rows` rows with `data` and `attributes`, as a part
+  // view of its own buffer (kept by the fixture).
+  P::Part rowsPart(const Bytes& data, std::int32_t rows, std::uint8_t attributes) {
+    parts.emplace_back(data.size(), data, rows);
+    P::Part part = parts.back().part();
+    part.getHeader()[0] = P::partKindCode(P::PartKind::RESULTSET);
+    part.setPartAttributes(attributes);
+    return part;
+  }
+  // A result set as the statement makes it from a query reply: its fetch
+  // info over `specs` and the first chunk of `rows` rows of `data`.
+  ResultSet* resultSet(const std::vector<ColumnSpec>& specs, const Bytes& data, std::int32_t rows,
+                       std::uint8_t attributes,
+                       std::int32_t resultSetType = RESULT_SET_FORWARD_ONLY,
+                       std::int32_t holdability = HOLD_CURSORS_OVER_COMMIT,
+                       std::uint32_t maxRows = 0) {
+    FetchInfo* info = fetchInfo(columns(specs));
+    const bool rowNotFound = (attributes & P::PartAttributes::ROW_NOT_FOUND) != 0;
+    FetchChunk* chunk = nullptr;
+    if (!rowNotFound) {
+      chunk = FetchChunk::create(owner, FetchChunk::FIRST_ROWS, 1, rowsPart(data, rows, attributes),
+                                 1, maxRows, -1, nullptr, info, resultSetType);
+    }
+    void* block = zqtc::allocator::allocate(allocator, sizeof(ResultSet));
+    return new (block)
+        ResultSet(owner, info, chunk, resultSetType, CONCUR_READ_ONLY, maxRows, rowNotFound,
+                  (attributes & P::PartAttributes::RESULTSET_CLOSED) != 0, holdability,
+                  owner.connection.transactionNumber, ResultSet::CachedView{}, false, nullptr, 0);
+  }
+  void destroy(ResultSet* r) {
+    r->drop();
+    r->~ResultSet();
+    zqtc::allocator::deallocate(allocator, r);
+  }
+
+  zqtc::testing::counting_allocator allocator;
+  OwnerDouble owner;
+  Conversion::ConnectionSettings translatorSettings;
+  Error translatorError;
+  std::vector<P::testing::PartBuffer> parts;
+};
+
+}  // namespace ORVEX::testing

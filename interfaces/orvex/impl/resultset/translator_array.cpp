@@ -1,0 +1,92 @@
+#include "interfaces/orvex/impl/resultset/translator_array.h"
+
+#include "interfaces/orvex/impl/protocol/metadata_parts.h"
+#include "interfaces/orvex/impl/resultset/column_size_estimate.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX {
+
+namespace {
+
+constexpr std::int32_t ENCRYPTED_FIELD_TYPE_CODE = 13;  // VARBINARY
+
+}  // namespace
+
+TranslatorArray::TranslatorArray(zqtc::allocator& allocator) noexcept
+    : allocator_(&allocator), translators_(allocator), typeCodes_(allocator) {}
+
+TranslatorArray::~TranslatorArray() { clear(); }
+
+void TranslatorArray::clear() noexcept {
+  if (!shared_) {
+    const Conversion::TranslatorDeleter destroy(*allocator_);
+    for (Translator*& t : translators_) {
+      destroy(t);
+      t = nullptr;
+    }
+  }
+  translators_.clear();
+  typeCodes_.clear();
+  estimatedRowSize_ = 0;
+}
+
+void TranslatorArray::assign(TranslatorArray& source) {
+  if (&source == this) return;
+  clear();
+  translators_.assign(source.translators_.begin(), source.translators_.end());
+  try {
+    typeCodes_.assign(source.typeCodes_.begin(), source.typeCodes_.end());
+  } catch (const zqtc::exception&) {
+    translators_.clear();
+    throw;
+  }
+  estimatedRowSize_ = source.estimatedRowSize_;
+  if (!source.shared_) {
+    source.shared_ = true;
+    shared_ = false;
+  } else {
+    shared_ = true;
+  }
+}
+
+bool TranslatorArray::addTranslator(Conversion::TranslatorRef translator) noexcept {
+  if (translator == nullptr) return false;
+  try {
+    translators_.push_back(translator.get());
+  } catch (const zqtc::exception&) {
+    return false;  // the translator goes with its reference
+  }
+  try {
+    typeCodes_.push_back(translator->isEncrypted() ? ENCRYPTED_FIELD_TYPE_CODE
+                                                   : std::int32_t{translator->getTypeCode()});
+  } catch (const zqtc::exception&) {
+    translators_.pop_back();
+    return false;
+  }
+  estimatedRowSize_ += getEstimatedColumnSize(*translator);
+  translator.release();  // the array owns it now (unless shared)
+  return true;
+}
+
+TranslatorArray::Translator* TranslatorArray::getTranslator(std::uint32_t index) const noexcept {
+  if (index == 0 || index > translators_.size()) return nullptr;
+  return translators_[index - 1];
+}
+
+bool TranslatorArray::matchesMetaData(
+    const Communication::Protocol::ResultSetMetaDataPart& part) const noexcept {
+  const std::int32_t count = part.getArgumentCount();
+  if (count < 0 || static_cast<std::uint32_t>(count) != size()) return false;
+  for (std::uint32_t i = 0; i < size(); ++i) {
+    Communication::Protocol::ColumnDescriptor d;
+    const Translator* t = translators_[i];
+    if (t == nullptr || !part.getColumnDescriptor(i, d)) return false;
+    const std::int32_t scale = d.fraction < 0 ? 32767 : d.fraction;
+    if (d.typeCode != t->getTypeCode() || d.length != t->getLength() || scale != t->getScale()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,85 @@
+// ORVEX::TranslatorArray: the translators of a result's columns (or of a
+// prepared statement's parameters) in their order, with the type code of
+// each as the rows carry it and the row size they add up to.
+//
+// Rules this class keeps:
+// * Ownership: while the shared flag is clear the array owns its
+//   translators and destroys each (its complete object given back to the
+//   array's allocator) when it is cleared or destroyed; with the flag set
+//   it leaves them alone. assign hands the translators over: the target
+//   owns them when the source did, and the source then no longer does.
+// * The type-code list holds 13 (VARBINARY) for a column encrypted on the
+//   client, whose field is a VARBINARY field whatever its type, and the
+//   translator's type code otherwise.
+// * Both lists and the translators live on the allocator given at
+//   construction, which outlives the array.
+// * No lock: the owning statement or result set serialises access.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/translators/translator_factory.h"
+#include "zqt/base/allocator.h"
+#include "zqt/base/vector.h"
+
+namespace Communication::Protocol {
+class ResultSetMetaDataPart;
+}
+
+namespace ORVEX {
+
+class TranslatorArray {
+ public:
+  using Translator = Conversion::Translator;
+
+  // Empty and owning, on `allocator`.
+  explicit TranslatorArray(zqtc::allocator& allocator) noexcept;
+  TranslatorArray(const TranslatorArray&) = delete;
+  TranslatorArray& operator=(const TranslatorArray&) = delete;
+  // clear, then the storage of both lists goes back to their allocator.
+  ~TranslatorArray();
+
+  // When the array owns its translators, destroys each (a null entry is
+  // passed over); then empties both lists (their storage is kept) and sets
+  // the estimated row size to 0. The ownership flag stays.
+  void clear() noexcept;
+  // Nothing for `source` == this. Else clears this array and takes copies
+  // of the source's translator pointers, type codes and estimated row size;
+  // when the source owned its translators this array owns them now and
+  // the source is marked shared, else this array is marked shared too.
+  // Raises zqtc::bad_alloc (this array then empty, the source unchanged).
+  void assign(TranslatorArray& source);
+
+  // Appends `translator` (which must come from this array's allocator):
+  // the estimated row size grows by its column size estimate
+  // (column_size_estimate.h) and its type code is listed (13 when it is
+  // encrypted). False when the lists cannot grow: the translator is then
+  // destroyed and nothing changed.
+  bool addTranslator(Conversion::TranslatorRef translator) noexcept;
+
+  // The translator of 1-based `index`; null outside 1 to size().
+  Translator* getTranslator(std::uint32_t index) const noexcept;
+  std::uint32_t size() const noexcept { return static_cast<std::uint32_t>(translators_.size()); }
+  // The type codes, one per translator: [typeCodes(), typeCodes() + size()).
+  const std::int32_t* typeCodes() const noexcept { return typeCodes_.data(); }
+  std::int64_t getEstimatedRowSize() const noexcept { return estimatedRowSize_; }
+
+  // True when the array describes the columns of `part`: as many
+  // translators as descriptors, and for each column the same type code,
+  // length and scale (a descriptor's scale 32767 meaning none declared).
+  bool matchesMetaData(const Communication::Protocol::ResultSetMetaDataPart& part) const noexcept;
+
+  bool ownsTranslators() const noexcept { return !shared_; }
+  // Marks the translators as another's (true) or this array's own.
+  void setShared(bool shared) noexcept { shared_ = shared; }
+  zqtc::allocator& allocator() const noexcept { return *allocator_; }
+
+ private:
+  zqtc::allocator* allocator_;             // not owned
+  bool shared_ = false;                    // set: the translators are not owned
+  zqtc::vector<Translator*> translators_;  // owned unless shared_
+  zqtc::vector<std::int32_t> typeCodes_;   // one per translator
+  std::int64_t estimatedRowSize_ = 0;
+};
+
+}  // namespace ORVEX

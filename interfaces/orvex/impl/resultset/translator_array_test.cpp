@@ -1,0 +1,150 @@
+// The translator array: what it owns and destroys, what assignment hands
+// over, the type codes and row size it adds up, and the comparison with a
+// RESULTSETMETADATA part.
+#include "interfaces/orvex/impl/resultset/translator_array.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+
+#include "interfaces/orvex/impl/protocol/metadata_parts.h"
+#include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
+#include "interfaces/orvex/impl/translators/testing/test_cipher.h"
+#include "interfaces/orvex/impl/translators/testing/translator_fixture.h"
+#include "interfaces/orvex/sql_type.h"
+
+namespace ORVEX {
+namespace {
+
+namespace P = Communication::Protocol;
+using Conversion::ParameterMetaData;
+using Conversion::Translator;
+using Conversion::TranslatorDeleter;
+using Conversion::TranslatorRef;
+using Conversion::testing::TranslatorFixture;
+
+// A translator that counts its destruction.
+class CountedTranslator final : public Translator {
+ public:
+  CountedTranslator(const ParameterMetaData& m, const Conversion::TranslatorItem& item,
+                    int& destroyed)
+      : Translator(1, m, item), destroyed_(&destroyed) {}
+  ~CountedTranslator() override { ++*destroyed_; }
+
+ private:
+  int* destroyed_;
+};
+
+struct ArrayFixture {
+  TranslatorRef make(std::uint8_t typeCode, std::int32_t length = 10,
+                     std::shared_ptr<const ClientEncryption::Cipher> cipher = nullptr) {
+    ParameterMetaData m;
+    m.typeCode = typeCode;
+    m.length = length;
+    m.fraction = 2;
+    m.cipher = std::move(cipher);
+    void* block = zqtc::allocator::allocate(f.allocator, sizeof(CountedTranslator));
+    return TranslatorRef(new (block) CountedTranslator(m, f.item, destroyed),
+                         TranslatorDeleter(f.allocator));
+  }
+  TranslatorFixture f;
+  int destroyed = 0;
+};
+
+TEST(TranslatorArray, OwnsItsTranslatorsUntilTheyAreHandedOver) {
+  ArrayFixture a;
+  {
+    TranslatorArray owner(a.f.allocator);
+    ASSERT_TRUE(owner.addTranslator(a.make(ORVEX_SQLTYPE_INT)));
+    ASSERT_TRUE(owner.addTranslator(a.make(ORVEX_SQLTYPE_VARCHAR1, 245)));
+    EXPECT_EQ(owner.size(), 2u);
+    EXPECT_EQ(owner.getEstimatedRowSize(), 5 + 246);
+    EXPECT_EQ(owner.getTranslator(0), nullptr);
+    EXPECT_EQ(owner.getTranslator(3), nullptr);
+    EXPECT_EQ(owner.getTranslator(2)->getTypeCode(), ORVEX_SQLTYPE_VARCHAR1);
+
+    // Assignment hands the translators over: the target owns them now.
+    TranslatorArray target(a.f.allocator);
+    target.assign(owner);
+    EXPECT_FALSE(owner.ownsTranslators());
+    EXPECT_TRUE(target.ownsTranslators());
+    EXPECT_EQ(target.getEstimatedRowSize(), 251);
+    EXPECT_EQ(target.typeCodes()[1], ORVEX_SQLTYPE_VARCHAR1);
+    owner.clear();
+    EXPECT_EQ(a.destroyed, 0);
+    EXPECT_EQ(owner.size(), 0u);
+    EXPECT_EQ(owner.getEstimatedRowSize(), 0);
+
+    // From a shared array the target shares too.
+    TranslatorArray second(a.f.allocator);
+    second.assign(owner);
+    TranslatorArray third(a.f.allocator);
+    third.setShared(true);
+    third.assign(target);  // target owned: third owns, target shares
+    EXPECT_TRUE(third.ownsTranslators());
+    EXPECT_FALSE(target.ownsTranslators());
+    third.assign(third);  // itself: nothing
+    EXPECT_EQ(third.size(), 2u);
+  }
+  EXPECT_EQ(a.destroyed, 2);  // by `third`, once each
+  EXPECT_EQ(a.f.allocator.live_blocks(), 0);
+}
+
+TEST(TranslatorArray, ClearPassesOverNullEntriesAndSharedOnesStay) {
+  ArrayFixture a;
+  TranslatorRef kept = a.make(ORVEX_SQLTYPE_INT);
+  {
+    TranslatorArray shared(a.f.allocator);
+    shared.setShared(true);
+    ASSERT_TRUE(shared.addTranslator(TranslatorRef(kept.get(), TranslatorDeleter())));
+  }
+  EXPECT_EQ(a.destroyed, 0);
+  kept.reset();
+  EXPECT_EQ(a.destroyed, 1);
+  EXPECT_FALSE(TranslatorArray(a.f.allocator).addTranslator(TranslatorRef(nullptr)));
+}
+
+TEST(TranslatorArray, AnEncryptedColumnIsListedAsItsVarbinaryField) {
+  ArrayFixture a;
+  TranslatorArray array(a.f.allocator);
+  ASSERT_TRUE(array.addTranslator(
+      a.make(ORVEX_SQLTYPE_INT, 10, std::make_shared<Conversion::testing::TestCipher>(2))));
+  EXPECT_EQ(array.typeCodes()[0], ORVEX_SQLTYPE_VARBINARY);
+  EXPECT_EQ(array.getEstimatedRowSize(), 5);  // still by its own type
+}
+
+TEST(TranslatorArray, NoMemoryDestroysTheTranslatorAndChangesNothing) {
+  ArrayFixture a;
+  TranslatorArray array(a.f.allocator);
+  TranslatorRef t = a.make(ORVEX_SQLTYPE_INT);
+  a.f.allocator.fail_after(0);
+  EXPECT_FALSE(array.addTranslator(std::move(t)));
+  a.f.allocator.stop_failing();
+  EXPECT_EQ(a.destroyed, 1);
+  EXPECT_EQ(array.size(), 0u);
+  EXPECT_EQ(array.getEstimatedRowSize(), 0);
+}
+
+TEST(TranslatorArray, MatchesMetaDataByTypeLengthAndScale) {
+  ArrayFixture a;
+  TranslatorArray array(a.f.allocator);
+  ASSERT_TRUE(array.addTranslator(a.make(ORVEX_SQLTYPE_DECIMAL, 10)));
+  const auto matches = [&](std::uint8_t type, std::int32_t length, std::int16_t scale,
+                           int columns) {
+    std::vector<P::testing::ColumnSpec> specs(static_cast<std::size_t>(columns),
+                                              P::testing::columnOf(type, length));
+    for (auto& s : specs) s.fraction = scale;
+    const P::testing::Bytes data = P::testing::columnMetadata(specs);
+    P::testing::PartBuffer buffer(data.size(), data, columns);
+    return array.matchesMetaData(P::ResultSetMetaDataPart(buffer.part()));
+  };
+  EXPECT_TRUE(matches(ORVEX_SQLTYPE_DECIMAL, 10, 2, 1));
+  EXPECT_FALSE(matches(ORVEX_SQLTYPE_DECIMAL, 10, 2, 2));
+  EXPECT_FALSE(matches(ORVEX_SQLTYPE_FIXED8, 10, 2, 1));
+  EXPECT_FALSE(matches(ORVEX_SQLTYPE_DECIMAL, 11, 2, 1));
+  EXPECT_FALSE(matches(ORVEX_SQLTYPE_DECIMAL, 10, 3, 1));
+}
+
+}  // namespace
+}  // namespace ORVEX

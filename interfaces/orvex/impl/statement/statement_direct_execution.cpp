@@ -1,0 +1,327 @@
+// Direct execution: one SQL text sent in an EXECUTEDIRECT request and its
+// reply turned into the statement's results. The request builders
+// (sendSQL, sendCommand) also build the PREPARE of prepared statements.
+//
+// The text the caller gives is taken whole or not at all: a text that
+// holds a malformed character of its encoding is refused (runtime error
+// 74) instead of being sent cut short before it, which could leave a
+// different statement (a WHERE clause lost) to run. A zero character ends
+// the text, as it always has.
+#include <algorithm>
+#include <cstring>
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/properties/client_info.h"
+#include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
+#include "interfaces/orvex/impl/protocol/request_segment.h"
+#include "interfaces/orvex/impl/protocol/statement_sequence_info.h"
+#include "interfaces/orvex/impl/resultset/cursor_attributes.h"
+#include "interfaces/orvex/impl/resultset/result_set_trace.h"
+#include "interfaces/orvex/impl/resultset/retcode_from_error.h"
+#include "interfaces/orvex/impl/statement/statement.h"
+#include "interfaces/orvex/impl/trace/id_printers.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/trace/sql_password_masking.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX {
+
+namespace P = Communication::Protocol;
+
+namespace {
+
+constexpr char FORCE_ROUTE_TO_SITE[] = "FORCE_ROUTE_TO_SITE";
+constexpr char TEST_ALL_PHYSICAL_CONNECTIONS[] = "TEST_ALL_ORVEX_PCONN";
+// Room a request needs beside its text.
+constexpr std::uint64_t REQUEST_OVERHEAD = 51224;
+constexpr std::uint64_t DROPPED_STATEMENT_ID_SIZE = 8;
+constexpr std::uint8_t EXECUTEDIRECT = 2;
+constexpr std::uint8_t PREPARE = 3;
+constexpr std::int32_t SESSION_RECONNECTED_CODE = -10108;
+constexpr std::int32_t SECONDARY_SESSION_LOST_CODE = -10729;
+
+ORVEX_StringEncodingType::Encoding commandEncoding(const Session::StatementConnection& c) noexcept {
+  return c.sessionSettings().cesu8Sql ? ORVEX_StringEncodingType::CESU8
+                                      : ORVEX_StringEncodingType::UTF8;
+}
+
+// The bytes of `length` (NTS: up to the zero unit) of `data` in an
+// encoding of `unit`-byte units.
+std::int64_t inputLength(const char* data, std::int64_t length, std::int32_t unit) noexcept {
+  if (length != EncodedString::NTS && length != -1) return length;
+  std::int64_t n = 0;
+  for (;; n += unit) {
+    bool zero = true;
+    for (std::int32_t i = 0; i < unit; ++i) zero = zero && data[n + i] == 0;
+    if (zero) return n;
+  }
+}
+
+// True when the bytes from `at` on start with a zero unit.
+bool zeroUnitAt(const char* data, std::int64_t length, std::int64_t at,
+                std::int32_t unit) noexcept {
+  if (at + unit > length) return false;
+  for (std::int32_t i = 0; i < unit; ++i) {
+    if (data[at + i] != 0) return false;
+  }
+  return true;
+}
+
+// The SQL text in the trace, passwords masked.
+void traceSqlText(zqtc::ostream& out, const EncodedString& sql) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(sql.buffer());
+  if (bytes == nullptr) return;
+  SqlPasswordMasking::writeMasked(bytes, static_cast<std::size_t>(sql.byteLength()),
+                                  [&out](const std::uint8_t* piece, std::size_t n) {
+                                    out.write(reinterpret_cast<const char*>(piece),
+                                              static_cast<std::streamsize>(n));
+                                  });
+}
+
+}  // namespace
+
+ORVEX_Retcode Statement::execute(const char* sql, std::int64_t length, Encoding encoding,
+                                 bool recycle, bool allowedWhileReconnecting) noexcept {
+  MethodTraceScope trace(connection_->traceRuntime(), "Statement::execute");
+  ORVEX_Retcode rc = ORVEX_NOT_OK;
+  try {
+    zqtc::allocator& allocator = connection_->getAllocator();
+    const Encoding target = commandEncoding(*connection_);
+    EncodedString source(encoding, allocator);
+    bool whole = true;
+    if (sql != nullptr) {
+      source.set(sql, length, encoding);
+      const std::int32_t unit = characterUnitSize(encoding);
+      const std::int64_t given = inputLength(sql, length, unit);
+      whole = source.byteLength() >= given || zeroUnitAt(sql, given, source.byteLength(), unit);
+    }
+    EncodedString text(target, allocator);
+    text.set("", 0, target);
+    if (!whole || !text.append(source)) {
+      itemErrors().setRuntimeError(*this, RuntimeError::CHARACTER_CONVERSION_FAILED);
+    } else {
+      rc = execute(text, recycle, allowedWhileReconnecting);
+    }
+  } catch (const zqtc::exception&) {
+    itemErrors().addMemoryAllocationFailed(1);
+    rc = ORVEX_NOT_OK;
+  }
+  ClientInfo& clientInfo = connection_->clientInformation();
+  if (clientInfo.getForceRouteToSite() != ClientInfo::NO_FORCED_SITE) {
+    try {
+      clientInfo.setProperty(FORCE_ROUTE_TO_SITE, "", ORVEX_StringEncodingType::Ascii);
+    } catch (const zqtc::exception&) {
+      itemErrors().addMemoryAllocationFailed(1);
+    }
+  }
+  return trace.returns(rc);
+}
+
+ORVEX_Retcode Statement::execute(const EncodedString& sql, bool,
+                                 bool allowedWhileReconnecting) noexcept {
+  Session::StatementConnection& c = *connection_;
+  MethodTraceScope trace(c.traceRuntime(), "Statement::execute(str)");
+  resetDiagnosticData();
+  sqlTrace(c, TRACE_LEVEL_WARNING, [&](zqtc::ostream& out) {
+    printCurrentTime(out << "\n::EXECUTE DIRECT " << m_cursorname << ' ')
+        << " [" << static_cast<const void*>(this)
+        << "]\nAUTCOMMIT   : " << (c.sessionSettings().autoCommit ? "TRUE" : "FALSE")
+        << "\nSQL COMMAND : ";
+    traceSqlText(out, sql);
+    out << '\n';
+  });
+  ++counters_[DIRECT_EXECUTIONS_COUNTER];
+  if (sql.byteLength() == 0) {
+    itemErrors().setRuntimeError(*this, RuntimeError::EMPTY_SQL_COMMAND);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  clearItemErrors();
+  if (resetResults(true) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
+
+  ClientInfo& clientInfo = c.clientInformation();
+  const std::uint8_t site = clientInfo.getForceRouteToSite();
+  const bool forced = site != ClientInfo::NO_FORCED_SITE;
+  std::int32_t id = 0;
+  try {
+    if (!forced) {
+      if (clientInfo.testAllPhysicalConnections()) {
+        const ORVEX_Retcode tested = c.testAllPhysicalConnections(itemErrors());
+        clientInfo.setProperty(TEST_ALL_PHYSICAL_CONNECTIONS, "0", ORVEX_StringEncodingType::Ascii);
+        if (tested != ORVEX_OK) return trace.returns(tested);
+      }
+      id = c.primaryConnectionForStatement();
+    } else {
+      id = c.selectPhysicalConnectionForceRouted(itemErrors(), site);
+      if (id == 0) return trace.returns(ORVEX_NOT_OK);
+    }
+    if (c.packetConnection().getStatementSequenceInfo().length() == 0 &&
+        c.sessionSettings().queryTimeoutSupported && queryTimeout_ > 0 &&
+        c.rollback() != ORVEX_OK) {
+      return trace.returns(ORVEX_NOT_OK);
+    }
+  } catch (const zqtc::exception& e) {
+    itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+
+  std::uint32_t flags = forced ? DIRECT_EXECUTE_FLAGS | FORCE_ROUTED_FLAG : DIRECT_EXECUTE_FLAGS;
+  ReplyPacket reply;
+  ORVEX_Retcode rc = ORVEX_OK;
+  for (;;) {
+    clearReconnected();
+    rc = sendSQL(id, sql, reply, itemErrors(), &flags, allowedWhileReconnecting);
+    if (rc != ORVEX_NOT_OK) break;
+    const std::int32_t code = itemErrors().getErrorCode();
+    try {
+      if (code == SESSION_RECONNECTED_CODE) {
+        const ConnectionScalarFields& settings = c.sessionSettings();
+        if (settings.serverBeforeRevision40 &&
+            (c.getTransactionIsolation() >= 2 || c.lastFailureWasReceive())) {
+          break;
+        }
+        const ConnectionTrace lines(c.traceRuntime(), &c);
+        if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
+          printCurrentTime(*out << "\n::RECONNECT CONTEXT - Statement::execute ")
+              << "\n  REPEATABLE TRAN: " << canUseAnyPhysicalConnection() << '\n';
+          out->flush();
+        }
+        id = c.primaryConnectionForStatement();
+        if (id == 0) return trace.returns(ORVEX_NOT_OK);
+        continue;
+      }
+      if (code == SECONDARY_SESSION_LOST_CODE) {
+        const ConnectionTrace lines(c.traceRuntime(), &c);
+        if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
+          printCurrentTime(*out << "\n::SECONDARY SESSION FALLBACK TO PRIMARY/ANCHOR - "
+                                   "Statement::execute ")
+              << '\n';
+          out->flush();
+        }
+        clearItemErrors();
+        id = c.getOrUpdatePrimaryConnection(id, itemErrors());
+        if (id == 0) return trace.returns(ORVEX_NOT_OK);
+        continue;
+      }
+    } catch (const zqtc::exception& e) {
+      itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
+      return trace.returns(ORVEX_NOT_OK);
+    }
+    break;
+  }
+  if (itemErrors().hasError()) rc = retcodeFromError(itemErrors());
+  if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) {
+    parseStatementContext(reply);
+    return trace.returns(rc);
+  }
+  bool describe = false;
+  try {
+    const ORVEX_Retcode parsed = parseReply(reply, &describe, nullptr);
+    if (parsed != ORVEX_OK) rc = parsed;
+  } catch (const zqtc::exception& e) {
+    itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
+    rc = ORVEX_NOT_OK;
+  }
+  reply.release();
+  return trace.returns(rc);
+}
+
+ORVEX_Retcode Statement::sendSQL(std::int32_t connectionId, const EncodedString& sql,
+                                 ReplyPacket& reply, Error& error, std::uint32_t* flags,
+                                 bool allowedWhileReconnecting) noexcept {
+  Session::StatementConnection& c = *connection_;
+  MethodTraceScope trace(c.traceRuntime(), "Statement::sendSQL");
+  const ConnectionScalarFields& settings = c.sessionSettings();
+  const char* refused = nullptr;
+  if (concurrency_ == CONCUR_UPDATABLE) {
+    refused = "CONCUR_UPDATABLE";
+  } else if (resultSetType_ == RESULT_SET_SCROLL_INSENSITIVE ||
+             (resultSetType_ == RESULT_SET_SCROLL_SENSITIVE &&
+              !settings.scrollableResultSetSupported)) {
+    refused = "SCROLLABLE RESULT";
+  }
+  if (refused != nullptr) {
+    error.setRuntimeError(*this, RuntimeError::FEATURE_NOT_IMPLEMENTED, refused,
+                          "statement_direct_execution.cpp", static_cast<std::int32_t>(__LINE__));
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  RequestPacket packet(c.traceRuntime(), c.getAllocator());
+  const std::int64_t textLength = sql.byteLengthIn(commandEncoding(c));
+  const std::uint64_t lazyDrops =
+      settings.maxLazyDroppedStatements > 0
+          ? static_cast<std::uint64_t>(std::min(settings.maxLazyDroppedStatements, 100))
+          : 50;
+  const std::uint64_t required = static_cast<std::uint64_t>(textLength > 0 ? textLength : 0) +
+                                 DROPPED_STATEMENT_ID_SIZE * lazyDrops + REQUEST_OVERHEAD;
+  const std::uint64_t packetSize = c.packetSize();
+  if (c.getRequestPacket(packet, error, required > packetSize ? required : 0) != 0) {
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  return trace.returns(
+      sendCommand(connectionId, packet, sql, flags, reply, error, allowedWhileReconnecting));
+}
+
+ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& request,
+                                     const EncodedString& sql, std::uint32_t* flags,
+                                     ReplyPacket& reply, Error& error,
+                                     bool allowedWhileReconnecting) noexcept {
+  Session::StatementConnection& c = *connection_;
+  MethodTraceScope trace(c.traceRuntime(), "Statement::sendCommand");
+  const bool prepare = (*flags & PREPARE_FLAG) != 0;
+  const std::uint8_t messageType = prepare ? PREPARE : EXECUTEDIRECT;
+  const bool prepareContext = prepare && getPrepareContextFlag();
+  if (request.getBuffer() == nullptr) {
+    error.setRuntimeError(*this, RuntimeError::INVALID_REQUEST_PACKET);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (connectionId == 0) connectionId = c.primaryConnectionForStatement();
+  const ConnectionScalarFields& settings = c.sessionSettings();
+  const bool autoCommit = settings.autoCommit;
+  const bool scrollable =
+      resultSetType_ == RESULT_SET_SCROLL_SENSITIVE && settings.scrollableResultSetSupported;
+  const std::int64_t timeout = settings.queryTimeoutSupported ? std::int64_t{queryTimeout_} : 0;
+  P::RequestSegment segment =
+      request.addSegment(messageType, autoCommit, scrollable, c.packetConnection(), connectionId,
+                         timeout, prepareContext);
+  if (!segment.isValid()) {
+    error.setRuntimeError(*this, RuntimeError::INVALID_REQUEST_PACKET);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (!prepare) addHoldabilityCommandOptions(segment);
+  // The text in the command encoding; converted only when it has another.
+  const ORVEX_StringEncodingType::Encoding encoding = commandEncoding(c);
+  const EncodedString* text = &sql;
+  EncodedString converted(encoding, c.getAllocator());
+  if (sql.encoding() != encoding) {
+    try {
+      converted.set("", 0, encoding);
+      if (!converted.append(sql)) {
+        error.setRuntimeError(*this, RuntimeError::CHARACTER_CONVERSION_FAILED);
+        return trace.returns(ORVEX_NOT_OK);
+      }
+    } catch (const zqtc::exception&) {
+      error.addMemoryAllocationFailed(1);
+      return trace.returns(ORVEX_NOT_OK);
+    }
+    text = &converted;
+  }
+  P::Part command = segment.addPart(P::partKindCode(P::PartKind::COMMAND));
+  const auto length = static_cast<std::uint64_t>(text->byteLength());
+  if (!command.isValid() || command.getFreeSpace() < length ||
+      command.addArgument(text->buffer(), static_cast<std::uint32_t>(length)) != 0) {
+    error.setRuntimeError(*this, RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  segment.closePart(command);
+  if (!addCommandInfo(segment, error)) return trace.returns(ORVEX_NOT_OK);
+  segment.setCommit(autoCommit ? 1 : 0);
+  autoCommitAtSend_ = autoCommit;
+  const std::uint32_t requestFlags = *flags;
+  const ORVEX_Retcode rc = c.sqlaexecute(connectionId, request, reply, requestFlags, error,
+                                         allowedWhileReconnecting, true);
+  transactionNumber_ = c.currentTransactionNumber();
+  return trace.returns(rc);
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,467 @@
+// Reply parsing and result-set creation: the parts of an execution's
+// reply segment read in order (result set ids and their metadata, first
+// rows, rows affected, statement context, result set options, reply
+// options, print lines), and one result set made per result set id with
+// its fetch information and first chunk.
+//
+// The parse state lives in one ReplyParse for the call: views into the
+// reply, and the translator arrays built for it, which it gives back
+// unless a result set took them.
+#include <cstring>
+#include <new>
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/protocol/context_option_parts.h"
+#include "interfaces/orvex/impl/protocol/id_list_parts.h"
+#include "interfaces/orvex/impl/protocol/metadata_parts.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
+#include "interfaces/orvex/impl/resultset/fetch_chunk.h"
+#include "interfaces/orvex/impl/resultset/fetch_info.h"
+#include "interfaces/orvex/impl/resultset/result_set_trace.h"
+#include "interfaces/orvex/impl/resultset/translator_array.h"
+#include "interfaces/orvex/impl/statement/statement.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/translators/translator_factory.h"
+#include "zqt/base/bad_alloc.h"
+
+namespace ORVEX {
+
+namespace P = Communication::Protocol;
+
+namespace {
+
+bool isQueryFunctionCode(std::int16_t code) noexcept { return code == 5 || code == 6 || code == 9; }
+bool isDMLFunctionCode(std::int16_t code) noexcept { return code >= 2 && code <= 4; }
+
+// A new, empty translator array on `allocator`; raises zqtc::bad_alloc.
+TranslatorArray* newArray(zqtc::allocator& allocator) {
+  void* block = zqtc::allocator::allocate(allocator, sizeof(TranslatorArray));
+  return new (block) TranslatorArray(allocator);
+}
+
+void releaseArray(TranslatorArray* array) noexcept {
+  if (array == nullptr) return;
+  zqtc::allocator& allocator = array->allocator();
+  array->~TranslatorArray();
+  zqtc::allocator::deallocate(allocator, array);
+}
+
+}  // namespace
+
+class ReplyParse {
+ public:
+  ReplyParse(Statement& statement, TranslatorArray* callerColumns)
+      : s_(statement),
+        c_(*statement.connection_),
+        callerColumns_(callerColumns),
+        furtherParts_(c_.getAllocator()),
+        furtherKeys_(c_.getAllocator()),
+        furtherArrays_(c_.getAllocator()),
+        options_(c_.getAllocator()),
+        replay_(c_.getAllocator()) {}
+  ReplyParse(const ReplyParse&) = delete;
+  ReplyParse& operator=(const ReplyParse&) = delete;
+  // Gives back every array built here that no result set took.
+  ~ReplyParse() {
+    releaseArray(built_);
+    for (TranslatorArray*& a : furtherArrays_) releaseArray(a);
+  }
+
+  ORVEX_Retcode run(const ReplySegment& segment, bool* describe, std::int32_t connectionId);
+
+ private:
+  ORVEX_Retcode readParts(const ReplySegment& segment, bool* describe, std::int32_t connectionId);
+  ORVEX_Retcode takeMetadata(const P::Part& part, bool* describe);
+  ORVEX_Retcode createResultSets();
+  // createResultSet for one key; `array` is handed over unless `shared`.
+  ORVEX_Retcode create(const Session::ResultSetId& key, TranslatorArray* array, bool shared,
+                       const P::Part& part, bool rowNotFound, bool closed);
+  // The key the last RESULTSETID part named; false before the first.
+  bool lastKey(Session::ResultSetId& key) const noexcept;
+  void debugLine(const char* text, const char* detail = "") const noexcept;
+
+  Statement& s_;
+  Session::StatementConnection& c_;
+  TranslatorArray* callerColumns_;  // not owned
+  std::int16_t functionCode_ = 0;
+  P::Part firstPart_;
+  bool hasFirstPart_ = false;
+  zqtc::vector<P::Part> furtherParts_;
+  Session::ResultSetId firstKey_;
+  zqtc::vector<Session::ResultSetId> furtherKeys_;
+  std::uint32_t idCount_ = 0;
+  TranslatorArray* built_ = nullptr;              // the first array when built here (owned)
+  TranslatorArray* firstArray_ = nullptr;         // built_ or the caller's
+  zqtc::vector<TranslatorArray*> furtherArrays_;  // owned
+  std::uint32_t metadataAccepted_ = 0;
+  std::uint32_t metadataParts_ = 0;
+  bool metadataChanged_ = false;
+  ResultSetPartMap options_;
+  ResultSetPartMap replay_;
+  std::int64_t rowsAffected_ = 0;
+  bool partitionSeen_ = false;
+  ORVEX_Retcode result_ = ORVEX_OK;
+};
+
+void ReplyParse::debugLine(const char* text, const char* detail) const noexcept {
+  ConnectionTrace(c_.traceRuntime(), &c_)
+      .line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_WARNING, text, detail);
+}
+
+bool ReplyParse::lastKey(Session::ResultSetId& key) const noexcept {
+  if (idCount_ == 0) return false;
+  key = idCount_ == 1 ? firstKey_ : furtherKeys_[furtherKeys_.size() - 1];
+  return true;
+}
+
+ORVEX_Retcode ReplyParse::takeMetadata(const P::Part& part, bool* describe) {
+  P::ResultSetMetaDataPart metadata(part);
+  if (c_.sessionSettings().clientSideEncryptionVersion != 0) {
+    metadata.setExtensionPresent(true);
+    metadata.scanColumnEntries();
+  }
+  const bool first = metadataParts_++ == 0;
+  if (first && callerColumns_ != nullptr && callerColumns_->matchesMetaData(metadata)) {
+    firstArray_ = callerColumns_;
+    ++metadataAccepted_;
+    return ORVEX_OK;
+  }
+  if (first && callerColumns_ != nullptr) metadataChanged_ = true;
+  TranslatorArray* array = newArray(c_.getAllocator());
+  if (first) {
+    built_ = array;
+    firstArray_ = array;
+  } else {
+    try {
+      furtherArrays_.push_back(array);
+    } catch (...) {
+      releaseArray(array);
+      throw;
+    }
+  }
+  if (s_.parseResultSetMetaData(metadata, *array) != ORVEX_OK) return ORVEX_NOT_OK;
+  ++metadataAccepted_;
+  if (describe != nullptr) *describe = true;
+  return ORVEX_OK;
+}
+
+ORVEX_Retcode ReplyParse::readParts(const ReplySegment& segment, bool* describe,
+                                    std::int32_t connectionId) {
+  P::PartCursor parts(segment);
+  while (parts.next()) {
+    const P::Part& part = parts.part();
+    const std::uint8_t kind = part.getPartKind();
+    switch (static_cast<P::PartKind>(kind)) {
+      case P::PartKind::RESULTSET:
+        if (!hasFirstPart_) {
+          firstPart_ = part;
+          hasFirstPart_ = true;
+        } else {
+          furtherParts_.push_back(part);
+        }
+        break;
+      case P::PartKind::ROWSAFFECTED:
+        s_.extractRowsAffected(P::RowsAffectedPart(part), rowsAffected_);
+        break;
+      case P::PartKind::RESULTSETID: {
+        Session::ResultSetId key;
+        key.connectionId = connectionId;
+        if (part.copyOut(key.bytes, 0, sizeof key.bytes) != 0) {
+          s_.itemErrors().setRuntimeError(s_, RuntimeError::INVALID_REPLY_PACKET);
+          return ORVEX_NOT_OK;
+        }
+        if (idCount_ == 0) {
+          firstKey_ = key;
+        } else {
+          furtherKeys_.push_back(key);
+        }
+        ++idCount_;
+        sqlTrace(c_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+          printResultSetId(out << "RESULTSET ID:", key) << '\n';
+        });
+        break;
+      }
+      case P::PartKind::TABLE_LOCATION:
+        if (!partitionSeen_) {
+          s_.handleTableParameterPart(P::TableLocationPart(part));
+          if (describe != nullptr) *describe = true;
+        }
+        break;
+      case P::PartKind::WRITELOB_REPLY:
+        break;
+      case P::PartKind::STATEMENT_CONTEXT: {
+        P::StatementContextPart context(part);
+        s_.updateDiagnosticData(context);
+        break;
+      }
+      case P::PartKind::PARTITION_INFO:
+        s_.handlePartitionInformation(P::PartitionInformationPart(part), !partitionSeen_);
+        partitionSeen_ = true;
+        if (describe != nullptr) *describe = true;
+        break;
+      case P::PartKind::RESULTSETMETADATA:
+        if (takeMetadata(part, describe) != ORVEX_OK) return ORVEX_NOT_OK;
+        break;
+      case P::PartKind::RESULTSETOPTIONS:
+      case P::PartKind::WORKLOAD_REPLAY_CONTEXT: {
+        const bool isOptions = kind == P::partKindCode(P::PartKind::RESULTSETOPTIONS);
+        Session::ResultSetId key;
+        if (!lastKey(key)) {
+          debugLine(isOptions ? "Missing ResultSetIDPart for ResultSetOptionPart, ignoring"
+                              : "Missing ResultSetIDPart for WorkloadReplayContextPart, ignoring");
+          break;
+        }
+        (isOptions ? options_ : replay_).try_emplace(key, part);
+        break;
+      }
+      case P::PartKind::SQL_REPLY_OPTIONS: {
+        P::SQLReplyOptionsPart replyOptions(part);
+        const ORVEX_Retcode rc = s_.handleSQLReplyOptions(replyOptions);
+        if (rc != ORVEX_OK) return rc;
+        break;
+      }
+      case P::PartKind::SQL_PRINT_OPTIONS: {
+        P::PrintOptionsPart lines(part);
+        s_.printLines_.addLines(lines);
+        break;
+      }
+      default:
+        debugLine("Unhandled part kind: ", P::partKindName(kind));
+        break;
+    }
+  }
+  if (parts.fault() != P::LayoutFault::NONE) {
+    s_.itemErrors().setRuntimeError(s_, RuntimeError::INVALID_REPLY_PACKET);
+    return ORVEX_NOT_OK;
+  }
+  return ORVEX_OK;
+}
+
+ORVEX_Retcode ReplyParse::create(const Session::ResultSetId& key, TranslatorArray* array,
+                                 bool shared, const P::Part& part, bool rowNotFound, bool closed) {
+  ResultSet::CachedView cachedView;
+  s_.getCachedViewTimestamp(options_, key, cachedView);
+  bool hasHash = false;
+  zqtc::string hash(c_.getAllocator());
+  s_.retrieveWorkloadReplayResultHash(replay_, key, hasHash, hash);
+  return s_.createResultSet(key, array, shared, part, rowNotFound, closed, cachedView, hasHash,
+                            hash);
+}
+
+ORVEX_Retcode ReplyParse::createResultSets() {
+  const auto attribute = [](const P::Part& part, std::uint8_t bit) {
+    return (part.getPartAttributes() & bit) != 0;
+  };
+  // The first array: a prepared statement may take new metadata over and
+  // give its own array; the caller's or a substituted one stays shared.
+  TranslatorArray* first = firstArray_ != nullptr ? firstArray_ : callerColumns_;
+  bool shared = first != built_ || first == nullptr;
+  if (metadataChanged_ && built_ != nullptr) {
+    first = s_.updateColumnMetaData(built_);
+    shared = first != built_;
+  }
+  if (!shared) built_ = nullptr;  // the result set takes it, also when it fails
+
+  if (idCount_ > 1) {
+    if (metadataAccepted_ != idCount_) {
+      s_.itemErrors().setRuntimeError(s_, RuntimeError::INCOMPLETE_RESULT_DESCRIPTION);
+      if (!shared) releaseArray(first);
+      return ORVEX_NOT_OK;
+    }
+    ORVEX_Retcode rc = create(firstKey_, first, shared, firstPart_,
+                              attribute(firstPart_, P::PartAttributes::ROW_NOT_FOUND),
+                              attribute(firstPart_, P::PartAttributes::RESULTSET_CLOSED));
+    if (rc == ORVEX_OK && callerColumns_ != nullptr && first != callerColumns_) {
+      s_.updateColumnMetaData(first);
+    }
+    for (std::size_t i = 0; i < furtherKeys_.size(); ++i) {
+      TranslatorArray* array = i < furtherArrays_.size() ? furtherArrays_[i] : nullptr;
+      if (array != nullptr) furtherArrays_[i] = nullptr;
+      if (rc != ORVEX_OK) {
+        releaseArray(array);
+        continue;
+      }
+      const bool hasPart = i < furtherParts_.size();
+      const P::Part part = hasPart ? furtherParts_[i] : P::Part();
+      rc = create(furtherKeys_[i], array, false, part,
+                  hasPart && attribute(part, P::PartAttributes::ROW_NOT_FOUND),
+                  hasPart && attribute(part, P::PartAttributes::RESULTSET_CLOSED));
+    }
+    return rc;
+  }
+  if (!hasFirstPart_) s_.countInOwner(Statement::RESULT_SET_ID_WITHOUT_ROWS_COUNTER, 1);
+  if (metadataAccepted_ == 0 && callerColumns_ == nullptr) {
+    s_.itemErrors().setRuntimeError(s_, RuntimeError::INVALID_REPLY_PACKET);
+    if (!shared) releaseArray(first);
+    return ORVEX_NOT_OK;
+  }
+  return create(firstKey_, first, shared, firstPart_, result_ == ORVEX_NO_DATA_FOUND,
+                attribute(firstPart_, P::PartAttributes::RESULTSET_CLOSED));
+}
+
+ORVEX_Retcode ReplyParse::run(const ReplySegment& segment, bool* describe,
+                              std::int32_t connectionId) {
+  s_.functionCode_ = segment.getFunctionCode();
+  s_.countFunctionCode();
+  functionCode_ = s_.getFunctionCode();
+  if (functionCode_ == 1) c_.onDDL();
+  if (functionCode_ == 11) c_.onCommit();
+  if (functionCode_ == 12) c_.onRollback();
+  s_.workloadReplayContext_.updateFromReply(segment, false);
+  if (describe != nullptr) *describe = false;
+
+  if (const ORVEX_Retcode rc = readParts(segment, describe, connectionId); rc != ORVEX_OK) {
+    return rc;
+  }
+  if (hasFirstPart_ && (firstPart_.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
+    sqlTrace(c_, TRACE_LEVEL_WARNING, [](zqtc::ostream& out) { out << "*** ROW NOT FOUND ***\n"; });
+    result_ = ORVEX_NO_DATA_FOUND;
+  } else if (isDMLFunctionCode(functionCode_) && c_.sessionSettings().simulateNoDataFound &&
+             rowsAffected_ == 0) {
+    result_ = ORVEX_NO_DATA_FOUND;
+  }
+  if (isQueryFunctionCode(functionCode_)) result_ = createResultSets();
+  if (result_ == ORVEX_OK) {
+    if (s_.getRowArraySize() == 1 && rowsAffected_ > 0) {
+      s_.setRowStatus(0, rowsAffected_);
+    } else {
+      s_.rowsAffected_ = rowsAffected_;
+    }
+  }
+  return result_;
+}
+
+ORVEX_Retcode Statement::parseReply(ReplyPacket& reply, bool* describe,
+                                    TranslatorArray* columnMetaData) {
+  MethodTraceScope trace(connection_->traceRuntime(), "Statement::parseReply");
+  const ReplySegment segment = reply.getFirstSegment(&connection_->packetConnection());
+  if (!segment.isValid()) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  return trace.returns(
+      parseResult(segment, describe, reply.getPhysicalConnectionId(), columnMetaData));
+}
+
+ORVEX_Retcode Statement::parseResult(const ReplySegment& segment, bool* describe,
+                                     std::int32_t connectionId, TranslatorArray* columnMetaData) {
+  MethodTraceScope trace(connection_->traceRuntime(), "Statement::parseResult");
+  try {
+    ReplyParse parse(*this, columnMetaData);
+    return trace.returns(parse.run(segment, describe, connectionId));
+  } catch (const zqtc::bad_alloc&) {
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+}
+
+ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
+                                                TranslatorArray& array) {
+  MethodTraceScope trace(connection_->traceRuntime(), "Statement::parseResultSetMetaData");
+  std::uint32_t nameArea = 0;
+  if (!part.checkColumnLayout(nameArea)) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const ConnectionScalarFields& f = connection_->sessionSettings();
+  Conversion::ConnectionSettings settings;
+  settings.chopBlanks = f.chopBlanks;
+  settings.chopBlanksInput = f.chopBlanksInput;
+  settings.spaceOption = f.spaceOption;
+  settings.dataFormatVersion = f.dataFormatVersion;
+  settings.spatialTypes = f.spatialTypes;
+  const Conversion::TranslatorItem item(*this, itemErrors(), connection_->getAllocator(), settings);
+  const auto columns = static_cast<std::uint32_t>(part.getArgumentCount());
+  for (std::uint32_t i = 0; i < columns; ++i) {
+    const std::uint32_t column = array.size() + 1;
+    try {
+      Conversion::TranslatorRef translator =
+          Conversion::createColumnTranslator(column, part, nameArea, item);
+      if (translator == nullptr) return trace.returns(ORVEX_NOT_OK);
+      if (!array.addTranslator(std::move(translator))) {
+        itemErrors().addMemoryAllocationFailed(1);
+        return trace.returns(ORVEX_NOT_OK);
+      }
+    } catch (const zqtc::bad_alloc&) {
+      itemErrors().addMemoryAllocationFailed(1);
+      return trace.returns(ORVEX_NOT_OK);
+    } catch (const zqtc::exception& e) {
+      itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
+      return trace.returns(ORVEX_NOT_OK);
+    }
+  }
+  return trace.returns(ORVEX_OK);
+}
+
+ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
+                                         TranslatorArray* translators, bool sharedTranslators,
+                                         const P::Part& resultSetPart, bool rowNotFound,
+                                         bool closed, const ResultSet::CachedView& cachedView,
+                                         bool hasReplayHash,
+                                         const zqtc::string& replayHash) noexcept {
+  MethodTraceScope trace(connection_->traceRuntime(), "Statement::createResultSet");
+  zqtc::allocator& allocator = connection_->getAllocator();
+  void* infoBlock = zqtc::allocator::allocate_no_throw(allocator, sizeof(FetchInfo));
+  if (infoBlock == nullptr) {
+    itemErrors().addMemoryAllocationFailed(1);
+    if (!sharedTranslators) releaseArray(translators);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  auto* info = new (infoBlock) FetchInfo(*this, key, translators, sharedTranslators);
+  const auto destroyInfo = [&]() {
+    info->~FetchInfo();
+    zqtc::allocator::deallocate(allocator, info);
+  };
+  if (!sharedTranslators) {
+    sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+      out << "COLUMNS: " << info->getColumnCount() << '\n';
+      for (std::int32_t i = 1; i <= info->getColumnCount(); ++i) {
+        const Conversion::Translator* t = info->getColumnTranslator(i);
+        out << "  " << i << ": TYPE " << static_cast<int>(t->getTypeCode()) << " LENGTH "
+            << t->getLength() << '\n';
+      }
+    });
+  }
+  FetchChunk* chunk = nullptr;
+  if (!rowNotFound) {
+    chunk = FetchChunk::create(*this, FetchChunk::FIRST_ROWS, 1, resultSetPart, key.connectionId,
+                               maxRows_, -1, nullptr, info, resultSetType_);
+    if (chunk == nullptr) {
+      itemErrors().addMemoryAllocationFailed(1);
+      destroyInfo();
+      return trace.returns(ORVEX_NOT_OK);
+    }
+  }
+  void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(ResultSet));
+  if (block == nullptr) {
+    itemErrors().addMemoryAllocationFailed(1);
+    FetchChunk::destroy(chunk);
+    destroyInfo();
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  ResultSet* resultSet = nullptr;
+  try {
+    resultSet =
+        new (block) ResultSet(*this, info, chunk, resultSetType_, concurrency_, maxRows_,
+                              rowNotFound, closed, holdability_, transactionNumber_, cachedView,
+                              hasReplayHash, replayHash.data(), replayHash.size());
+  } catch (const zqtc::exception&) {
+    // The result set gave its chunk and fetch info back.
+    zqtc::allocator::deallocate(allocator, block);
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  try {
+    results_.push_back(resultSet);
+  } catch (const zqtc::exception&) {
+    resultSet->drop();
+    resultSet->~ResultSet();
+    zqtc::allocator::deallocate(allocator, resultSet);
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  return trace.returns(ORVEX_OK);
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,255 @@
+// Reply parsing and result-set creation: the result sets a reply makes
+// (none, one, several), their rows, the no-rows answers, the parts read
+// for their side effects, and the replies that make no result set.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
+#include "interfaces/orvex/impl/resultset/cursor_attributes.h"
+#include "interfaces/orvex/impl/resultset/fetch_chunk.h"
+#include "interfaces/orvex/impl/resultset/row_set.h"
+#include "interfaces/orvex/impl/statement/testing/statement_fixture.h"
+#include "interfaces/orvex/impl/translators/translator.h"
+#include "interfaces/orvex/sql_type.h"
+
+namespace ORVEX {
+namespace {
+
+namespace P = Communication::Protocol;
+using P::testing::columnOf;
+using P::testing::concat;
+using P::testing::ReplyBuilder;
+using P::testing::textField;
+using testing::Bytes;
+using testing::queryReply;
+using testing::StatementFixture;
+
+constexpr std::uint8_t LAST = P::PartAttributes::LAST_PACKET;
+constexpr std::uint8_t ROW_NOT_FOUND = P::PartAttributes::ROW_NOT_FOUND;
+
+const std::vector<P::testing::ColumnSpec> kNames = {columnOf(ORVEX_SQLTYPE_NVARCHAR, 20, "NAME")};
+
+// Parses `bytes` as the reply of an execution on physical connection 1.
+ORVEX_Retcode parse(StatementFixture& f, const Bytes& bytes) {
+  f.c.replies.push_back(bytes);
+  ReplyPacket reply;
+  RequestPacket request(nullptr, f.allocator);
+  const std::uint32_t flags = 0;
+  f.c.sqlaexecute(1, request, reply, flags, f.s->error(), false, true);
+  bool describe = false;
+  return f.s->parseReply(reply, &describe, nullptr);
+}
+
+std::string text(ResultSet& r) {
+  char buffer[32] = {};
+  std::int64_t indicator = 0;
+  const ORVEX_Retcode rc = r.getRowSet()->getObject(1, buffer, sizeof buffer, ORVEX_HOSTTYPE_ASCII,
+                                                    &indicator, true, nullptr, -1, false);
+  return rc == ORVEX_OK ? buffer : "<" + std::to_string(rc) + ">";
+}
+
+TEST(ReplyParsing, AQueryReplyMakesAResultSetOverItsFirstRows) {
+  StatementFixture f;
+  const Bytes reply =
+      ReplyBuilder(5)
+          .metadata(kNames)
+          .resultSetId(0x0102030405060708)
+          .part(P::PartKind::RESULTSETOPTIONS, P::testing::bigIntOption(1, 60), 1)
+          .rows(concat({textField("Ada"), textField("Grace")}), 2, LAST)
+          .part(P::PartKind::STATEMENT_CONTEXT,
+                concat({P::testing::bigIntOption(2, 5), P::testing::bigIntOption(8, 100)}), 2)
+          .bytes();
+  ASSERT_EQ(parse(f, reply), ORVEX_OK) << f.errorText();
+  ASSERT_EQ(f.s->results().size(), 1u);
+  EXPECT_TRUE(f.s->isQuery());
+  ResultSet& r = *f.s->getResultSet();
+  EXPECT_EQ(r.getResultSetID().partValue(), 0x0102030405060708);
+  EXPECT_EQ(r.getResultSetID().connectionId, 1);
+  EXPECT_TRUE(r.getCachedView().maxAgeSet);
+  EXPECT_EQ(r.getCachedView().maxAge, 60);
+  EXPECT_FALSE(r.getCachedView().lastRefreshSet);
+  ASSERT_EQ(r.next(), ORVEX_OK);
+  EXPECT_EQ(text(r), "Ada");
+  ASSERT_EQ(r.next(), ORVEX_OK);
+  EXPECT_EQ(text(r), "Grace");
+  EXPECT_EQ(r.next(), ORVEX_NO_DATA_FOUND);
+  EXPECT_EQ(f.s->getCounter(24), 1u);  // a query counted
+  EXPECT_EQ(f.s->getResultSetType(), RESULT_SET_FORWARD_ONLY);
+  // A new execution drops the results (the cursor is closed on the server).
+  f.s->resetResults(true);
+  EXPECT_FALSE(f.s->isQuery());
+  EXPECT_EQ(f.c.calls.back(), "sqlaexecute 1 type -1 flags 0x0");
+}
+
+TEST(ReplyParsing, NoRowsAnswers) {
+  struct Case {
+    const char* what;
+    std::int16_t functionCode;
+    std::int32_t rowsAffected;  // -9: no ROWSAFFECTED part
+    bool rowNotFoundPart;
+    bool simulate;
+    ORVEX_Retcode result;
+    std::size_t results;
+  };
+  const Case cases[] = {
+      {"a query without rows: an empty result set", 5, -9, true, true, ORVEX_OK, 1},
+      {"an UPDATE of no row", 2, 0, false, true, ORVEX_NO_DATA_FOUND, 0},
+      {"an UPDATE of no row, SIMULATE_NODATAFOUND off", 2, 0, false, false, ORVEX_OK, 0},
+      {"an UPDATE of one row", 2, 1, false, true, ORVEX_OK, 0},
+      {"a procedure whose rows are not found", 8, -9, true, true, ORVEX_NO_DATA_FOUND, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StatementFixture f;
+    f.c.settings.simulateNoDataFound = c.simulate;
+    ReplyBuilder b(c.functionCode);
+    if (c.functionCode == 5) b.metadata(kNames).resultSetId(9);
+    if (c.rowNotFoundPart) b.rows({}, 0, ROW_NOT_FOUND);
+    if (c.rowsAffected != -9) b.rowsAffected(c.rowsAffected);
+    EXPECT_EQ(parse(f, b.bytes()), c.result) << f.errorText();
+    ASSERT_EQ(f.s->results().size(), c.results);
+    if (c.results == 1) {
+      ResultSet& r = *f.s->results()[0];
+      EXPECT_EQ(r.getCurrentChunk(), nullptr);
+      EXPECT_EQ(r.getResultCount(), 0);
+      EXPECT_EQ(r.next(), ORVEX_NO_DATA_FOUND);
+    }
+  }
+}
+
+TEST(ReplyParsing, ResultSetOptionsBeforeEveryIdAreIgnored) {
+  StatementFixture f;
+  const Bytes reply = ReplyBuilder(5)
+                          .part(P::PartKind::RESULTSETOPTIONS, P::testing::bigIntOption(1, 60), 1)
+                          .metadata(kNames)
+                          .resultSetId(9)
+                          .rows(textField("x"), 1, LAST)
+                          .bytes();
+  ASSERT_EQ(parse(f, reply), ORVEX_OK);
+  EXPECT_FALSE(f.s->results()[0]->getCachedView().maxAgeSet);
+}
+
+TEST(ReplyParsing, SeveralResultSetsNeedAsManyDescriptions) {
+  {
+    // Two results, rows for the first only: the second starts without rows
+    // of its own and fetches them.
+    StatementFixture f;
+    const Bytes reply = ReplyBuilder(8 + 1)
+                            .metadata(kNames)
+                            .resultSetId(1)
+                            .metadata({columnOf(ORVEX_SQLTYPE_VARBINARY, 4, "B")})
+                            .resultSetId(2)
+                            .rows(textField("first"), 1, LAST)
+                            .bytes();
+    ASSERT_EQ(parse(f, reply), ORVEX_OK) << f.errorText();
+    ASSERT_EQ(f.s->results().size(), 2u);
+    ResultSet& first = *f.s->results()[0];
+    ResultSet& second = *f.s->results()[1];
+    EXPECT_EQ(first.getResultSetID().partValue(), 1);
+    EXPECT_EQ(second.getResultSetID().partValue(), 2);
+    ASSERT_EQ(first.next(), ORVEX_OK);
+    EXPECT_EQ(text(first), "first");
+    EXPECT_EQ(second.getCurrentChunk()->getChunkSize(), 0);
+    EXPECT_EQ(second.getColumnTranslator(1)->getTypeCode(), ORVEX_SQLTYPE_VARBINARY);
+  }
+  {
+    StatementFixture f;
+    const Bytes reply = ReplyBuilder(9)
+                            .metadata(kNames)
+                            .resultSetId(1)
+                            .metadata(kNames)
+                            .resultSetId(2)
+                            .resultSetId(3)
+                            .bytes();
+    EXPECT_EQ(parse(f, reply), ORVEX_NOT_OK);
+    EXPECT_EQ(f.s->error().getErrorCode(), -10917);
+    EXPECT_TRUE(f.s->results().empty());
+  }
+}
+
+TEST(ReplyParsing, RepliesThatMakeNoResultSet) {
+  struct Case {
+    const char* what;
+    Bytes reply;
+    std::int32_t code;
+  };
+  Bytes badNames = P::testing::columnMetadata(kNames);
+  badNames[16] = 0x7F;  // the column name's offset beyond the part
+  const Case cases[] = {
+      {"a query without metadata",
+       ReplyBuilder(5).resultSetId(1).rows(textField("x"), 1, LAST).bytes(), -10905},
+      {"a LOB column", queryReply({columnOf(ORVEX_SQLTYPE_BLOB, 0)}, 1, {}, 0, ROW_NOT_FOUND),
+       -10808},
+      {"a column type without translator", queryReply({columnOf(99, 0)}, 1, {}, 0, ROW_NOT_FOUND),
+       -10333},
+      {"a name outside the metadata",
+       ReplyBuilder(5).part(P::PartKind::RESULTSETMETADATA, badNames, 1).resultSetId(1).bytes(),
+       -10905},
+      {"a result set id cut short",
+       ReplyBuilder(5).metadata(kNames).part(P::PartKind::RESULTSETID, Bytes{1, 2, 3}, 1).bytes(),
+       -10905},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StatementFixture f;
+    EXPECT_EQ(parse(f, c.reply), ORVEX_NOT_OK);
+    EXPECT_EQ(f.s->error().getErrorCode(), c.code) << f.errorText();
+    EXPECT_TRUE(f.s->results().empty());
+  }
+}
+
+TEST(ReplyParsing, SideEffectsOfTheFunctionCodeAndTheParts) {
+  struct Case {
+    std::int16_t functionCode;
+    const char* call;
+  };
+  for (const Case& c : {Case{1, "onDDL"}, Case{11, "onCommit"}, Case{12, "onRollback"}}) {
+    StatementFixture f;
+    ASSERT_EQ(parse(f, ReplyBuilder(c.functionCode).rowsAffected(0).bytes()), ORVEX_OK);
+    EXPECT_EQ(f.c.calls.back(), c.call);
+  }
+  // An unknown part is passed over; a deferred count of an INSERT reads 1.
+  StatementFixture f;
+  ASSERT_EQ(parse(f, ReplyBuilder(2)
+                         .part(static_cast<P::PartKind>(99), Bytes{1, 2, 3}, 1)
+                         .rowsAffected(-1)
+                         .bytes()),
+            ORVEX_OK);
+  EXPECT_TRUE(f.s->isDeferredRowsAffected());
+  EXPECT_EQ(f.s->getRowStatus()[0], 1);
+  // Without a segment the reply is broken.
+  ReplyPacket empty;
+  bool describe = true;
+  EXPECT_EQ(f.s->parseReply(empty, &describe, nullptr), ORVEX_NOT_OK);
+  EXPECT_EQ(f.s->error().getErrorCode(), -10905);
+}
+
+TEST(ReplyParsing, NoMemoryLeavesNoResultSetAndNothingBehind) {
+  const Bytes reply = queryReply(kNames, 5, textField("x"), 1, LAST);
+  for (std::size_t allowed = 0; allowed < 12; ++allowed) {
+    SCOPED_TRACE(allowed);
+    StatementFixture f;
+    f.c.replies.push_back(reply);
+    ReplyPacket packet;
+    RequestPacket request(nullptr, zqtc::allocator::get_malloc_allocator());
+    const std::uint32_t flags = 0;
+    f.c.sqlaexecute(1, request, packet, flags, f.s->error(), false, true);
+    const std::ptrdiff_t before = f.allocator.live_blocks();
+    f.allocator.fail_after(allowed);
+    bool describe = false;
+    const ORVEX_Retcode rc = f.s->parseReply(packet, &describe, nullptr);
+    f.allocator.stop_failing();
+    if (rc == ORVEX_OK) {
+      EXPECT_EQ(f.s->results().size(), 1u);
+    } else {
+      EXPECT_TRUE(f.s->results().empty());
+      EXPECT_EQ(f.allocator.live_blocks(), before);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -32,4 +32,20 @@ struct ColumnBinding {
   std::int64_t* indicatorAddress(std::int64_t row, std::uint64_t bindingType) const noexcept;
 };
 
+// The binding of a host variable (terminated character output with
+// `terminate`, a LOB column read from `positionIndicator` on; may be null).
+inline ColumnBinding columnBindingOf(std::int32_t hostType, void* data,
+                                     std::int64_t* lengthIndicator, std::int64_t bufferLength,
+                                     bool terminate,
+                                     std::int64_t* positionIndicator = nullptr) noexcept {
+  ColumnBinding b;
+  b.parameter.hostType = hostType;
+  b.parameter.data = data;
+  b.parameter.lengthIndicator = lengthIndicator;
+  b.parameter.bufferLength = bufferLength;
+  b.parameter.terminate = terminate;
+  b.positionIndicator = positionIndicator;
+  return b;
+}
+
 }  // namespace ORVEX

@@ -1,17 +1,34 @@
 // The conversion of one column value of the current row into a host
 // variable: the value located in the row through the row data cursor, then
 // the output conversion dispatcher; piecewise reads move their read offset
-// on by what the conversion delivered.
+// on by what the conversion delivered. And the cached-view pseudo columns
+// of a result.
+#include <cstring>
+
+#include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/conversion/data_conversion.h"
 #include "interfaces/orvex/impl/conversion/delivered_characters.h"
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/row_data_cursor.h"
+#include "interfaces/orvex/impl/trace/code_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/zqt_except.h"
 
 namespace ORVEX {
+
+Conversion::ConversionOptions ResultSet::conversionContext() const noexcept {
+  const ConnectionScalarFields& settings = connection().sessionSettings();
+  Conversion::ConversionOptions context;
+  context.chopBlanks = settings.chopBlanks;
+  context.hasLengthHeader = true;
+  context.compactTimeFormat = settings.briscTimeFormat;
+  context.emptyDateIsNull = settings.emptyTimestampIsNull;
+  context.isoTimestamp = settings.isoTimestampOutput;
+  context.connectionItem = &conversionSettings();
+  return context;
+}
 
 ORVEX_Retcode ResultSet::convertColumnValue(const RowDataCursor& rows, std::int32_t column,
                                             std::int32_t typeCode, Conversion::DatabaseValue& value,
@@ -67,6 +84,61 @@ ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t t
   }
   return trace.returns(convertColumnValue(*rows, column, typeCode, value, readOffset, hostType,
                                           host, context, error));
+}
+
+ORVEX_Retcode ResultSet::getMetaColumnData(std::int32_t column, std::int32_t hostType, void* data,
+                                           std::int64_t* indicator,
+                                           std::int64_t bufferLength) noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::getMetaColumnData");
+  clearItemErrors();
+  if (const ORVEX_Retcode rc = assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
+  if (bufferLength < 0) {
+    itemErrors().setRuntimeError(*this, RuntimeError::NEGATIVE_BUFFER_LENGTH, column,
+                                 static_cast<std::int32_t>(bufferLength));
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (indicator == nullptr) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_LENGTH_OR_INDICATOR, column);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  // -1: the maximum age (UINT4), -2: the last refresh time (UINT8).
+  bool present = false;
+  std::uint64_t value = 0;
+  std::int32_t expected = 0;
+  std::size_t size = 0;
+  if (column == -1) {
+    present = m_cachedView.maxAgeSet;
+    value = static_cast<std::uint32_t>(m_cachedView.maxAge);
+    expected = ORVEX_HOSTTYPE_UINT4;
+    size = sizeof(std::uint32_t);
+  } else if (column == -2) {
+    present = m_cachedView.lastRefreshSet;
+    value = m_cachedView.lastRefresh;
+    expected = ORVEX_HOSTTYPE_UINT8;
+    size = sizeof(std::uint64_t);
+  } else {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_COLUMN_INDEX, column);
+    return trace.returns(ORVEX_INVALID_OBJECT);
+  }
+  if (hostType != expected) {
+    itemErrors().setRuntimeError(*this, RuntimeError::CONVERSION_NOT_SUPPORTED, column,
+                                 printHostTypeName(hostType), printHostTypeName(expected));
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  // A null address has nowhere to take the value, as for a bound column.
+  if (data == nullptr) {
+    itemErrors().setRuntimeError(*this, RuntimeError::PARAMETER_NULL_POINTER, column);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (!present) value = 0;
+  if (size == sizeof(std::uint32_t)) {
+    const auto narrow = static_cast<std::uint32_t>(value);
+    std::memcpy(data, &narrow, size);
+  } else {
+    std::memcpy(data, &value, size);
+  }
+  *indicator = present ? static_cast<std::int64_t>(size) : -1;
+  return trace.returns(ORVEX_OK);
 }
 
 }  // namespace ORVEX

@@ -277,6 +277,11 @@ class ResultSet final : public ConnectionItem,
                                     Conversion::DatabaseValue& value, std::int64_t& readOffset,
                                     std::int32_t hostType, Conversion::HostVariable& host,
                                     Conversion::ConversionOptions& context, Error& error);
+  // The conversion context of this result set's values, which the row
+  // fill and the row set's reads start from: the connection's CHOPBLANKS,
+  // BRISCTIMEFORMAT, EMPTYTIMESTAMPISNULL and ISOTIMESTAMPOUTPUT, values
+  // with their length header; the caller sets the per-column fields.
+  Conversion::ConversionOptions conversionContext() const noexcept;
   // The cached-view pseudo columns -1 (maximum age, UINT4) and -2 (last
   // refresh time, UINT8).
   ORVEX_Retcode getMetaColumnData(std::int32_t column, std::int32_t hostType, void* data,

@@ -4,11 +4,9 @@
 // without a return code do nothing. An operation leaves this file when its
 // body is written in the file its class header names; the file goes once
 // it is empty.
-#include "interfaces/orvex/impl/resultset/column_binding.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/result_set_owner.h"
 #include "interfaces/orvex/impl/resultset/result_set_prefetch.h"
-#include "interfaces/orvex/impl/resultset/row_set.h"
 #include "interfaces/orvex/impl/resultset/workload_replay_context.h"
 
 namespace ORVEX {
@@ -75,49 +73,6 @@ ORVEX_Retcode ResultSet::fetchAbsoluteForward(std::int64_t) noexcept {
 void ResultSet::updateDynamicFetchSize() noexcept {}
 void ResultSet::setFetchSizeFromRowSize(std::uint64_t) noexcept {}
 
-// ---- Column binding and the row set fetch ----
-
-ORVEX_Retcode ResultSet::bindColumn(std::uint32_t, std::int32_t, void*, std::int64_t*,
-                                    std::int64_t*, std::int64_t, bool) noexcept {
-  return notBuilt(*this, itemErrors(), "ResultSet::bindColumn");
-}
-ORVEX_Retcode ResultSet::bindColumn(std::uint32_t, std::int32_t, void*, std::int64_t*, std::int64_t,
-                                    bool) noexcept {
-  return notBuilt(*this, itemErrors(), "ResultSet::bindColumn");
-}
-ORVEX_Retcode ResultSet::setBindingType(std::uint64_t) noexcept {
-  return notBuilt(*this, itemErrors(), "ResultSet::setBindingType");
-}
-ORVEX_Retcode ResultSet::clearColumns() noexcept {
-  return notBuilt(*this, itemErrors(), "ResultSet::clearColumns");
-}
-ORVEX_Retcode ResultSet::copyBindInformation(ResultSet&, Error& error) noexcept {
-  return notBuilt(*this, error, "ResultSet::copyBindInformation");
-}
-ORVEX_Retcode ResultSet::fetch() noexcept {
-  return notBuilt(*this, itemErrors(), "ResultSet::fetch");
-}
-ORVEX_Retcode ResultSet::fillRowsWithData(std::int64_t, std::int32_t, std::uint32_t&) noexcept {
-  return notBuilt(*this, itemErrors(), "ResultSet::fillRowsWithData");
-}
-ORVEX_Retcode ResultSet::fillRowsWithData(const RowDataCursor&, std::int64_t, std::int32_t,
-                                          std::uint32_t&) noexcept {
-  return notBuilt(*this, itemErrors(), "ResultSet::fillRowsWithData");
-}
-void ResultSet::markRowsNotFetched(std::int32_t) noexcept {}
-std::int64_t ColumnBinding::byteLength() noexcept { return -1; }
-void* ColumnBinding::dataAddress(std::int64_t, std::uint64_t) noexcept { return nullptr; }
-std::int64_t* ColumnBinding::indicatorAddress(std::int64_t, std::uint64_t) const noexcept {
-  return nullptr;
-}
-
-// ---- The cached-view pseudo columns ----
-
-ORVEX_Retcode ResultSet::getMetaColumnData(std::int32_t, std::int32_t, void*, std::int64_t*,
-                                           std::int64_t) noexcept {
-  return notBuilt(*this, itemErrors(), "ResultSet::getMetaColumnData");
-}
-
 // ---- Navigation with row sets, next excepted ----
 
 ORVEX_Retcode ResultSet::previous() noexcept {
@@ -153,13 +108,6 @@ std::int64_t ResultSet::getServerCPUTime() noexcept {
 std::int64_t ResultSet::getServerMemoryUsage() noexcept {
   notBuilt(*this, itemErrors(), "ResultSet::getServerMemoryUsage");
   return 0;
-}
-
-// ---- Row set ----
-
-ORVEX_Retcode RowSet::fetch() noexcept { return notBuilt(*this, itemErrors(), "RowSet::fetch"); }
-ORVEX_Retcode RowSet::setPos(std::uint32_t) noexcept {
-  return notBuilt(*this, itemErrors(), "RowSet::setPos");
 }
 
 }  // namespace ORVEX

@@ -1,11 +1,15 @@
-// The row set: its construction and end, and getObject, the read of one
-// column value of one row into a host variable.
+// The row set: its construction and end, the fill of the bound columns of
+// its rows, setPos, and getObject, the read of one column value of one row
+// into a host variable, piece by piece for character and binary values.
 #include "interfaces/orvex/impl/resultset/row_set.h"
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
+#include "interfaces/orvex/impl/resultset/result_set_trace.h"
+#include "interfaces/orvex/impl/resultset/traced_column_binding.h"
 #include "interfaces/orvex/impl/trace/error_trace_runtime.h"
+#include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/translators/translator.h"
 #include "zqt/base/zqt_except.h"
@@ -29,12 +33,64 @@ ErrorTraceRuntime* RowSet::getErrorTraceRuntime() const noexcept {
   return m_resultSet->connection().errorItem().getErrorTraceRuntime();
 }
 
+ORVEX_Retcode RowSet::fetch() noexcept {
+  ResultSet& r = *m_resultSet;
+  MethodTraceScope trace(r.connection().traceRuntime(), "RowSet::fetch");
+  sqlTrace(r.connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << "\n::FETCH " << r.getCursorName() << ' ';
+    printResultSetId(out, r.getResultSetID()) << " [" << static_cast<const void*>(&r) << "] ";
+    printCurrentTime(out) << "\nROWSET SIZE: " << r.getCurrentRowSetSize() << '\n';
+  });
+  clearItemErrors();
+  const ORVEX_Retcode rc = r.fetch();
+  if (rc != ORVEX_OK) itemErrors().assign(r.error());
+  return trace.returns(rc);
+}
+
+ORVEX_Retcode RowSet::setPos(std::uint32_t position) noexcept {
+  ResultSet& r = *m_resultSet;
+  MethodTraceScope trace(r.connection().traceRuntime(), "ZTR_RowSet::setPos");
+  sqlTrace(r.connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << "\n::SETPOS ";
+    printCurrentTime(out) << " [" << static_cast<const void*>(this) << "]\nPOSITION: " << position
+                          << '\n';
+  });
+  clearItemErrors();
+  if (const ORVEX_Retcode rc = r.assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
+  if (r.getPositionState() == ResultSet::BEFORE_FIRST) {
+    r.error().setRuntimeError(r, RuntimeError::POSITION_BEFORE_FIRST_ROW);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (r.getPositionState() == ResultSet::AFTER_LAST) {
+    r.error().setRuntimeError(r, RuntimeError::POSITION_AFTER_LAST_ROW);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  resetReadPosition();
+  if (position == 0 || position > r.getCurrentRowSetSize()) {
+    r.error().setRuntimeError(r, RuntimeError::INVALID_ROWSET_POSITION,
+                              static_cast<std::int32_t>(position));
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  itemErrors().setRuntimeError(*this, RuntimeError::FEATURE_NOT_IMPLEMENTED, "RowSet::setPos",
+                               "row_set.cpp", static_cast<std::int32_t>(__LINE__));
+  return trace.returns(ORVEX_NOT_OK);
+}
+
 ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bufferLength,
                                 std::int32_t hostType, std::int64_t* lengthIndicator,
                                 bool terminate, std::int64_t* startPosition, std::int64_t row,
                                 bool) noexcept {
   MethodTraceScope trace(m_resultSet->connection().traceRuntime(), "RowSet::getObject");
   ResultSet& r = *m_resultSet;
+  // The host variable as a binding record, for the trace.
+  ColumnBinding call =
+      columnBindingOf(hostType, data, lengthIndicator, bufferLength, terminate, startPosition);
+  sqlTrace(r.connection(), TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
+    out << "\n::GETOBJECT " << r.getCursorName() << ' ';
+    printResultSetId(out, r.getResultSetID()) << "\nCOLUMN\n" << BINDING_TRACE_HEADING << '\n';
+    TracedColumnBinding traced(call);
+    printParameterBinding(out, column, traced) << '\n';
+  });
   if (row == -1) {
     row = r.getDefaultRow();
   } else if (r.getFetchedRows() > 0 &&
@@ -62,8 +118,17 @@ ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bu
                                  "row_set.cpp", static_cast<std::int32_t>(__LINE__));
     return trace.returns(ORVEX_NOT_OK);
   }
-  return trace.returns(readValue(column, data, bufferLength, hostType, lengthIndicator, terminate,
-                                 startPosition, row));
+  const ORVEX_Retcode rc = readValue(column, data, bufferLength, hostType, lengthIndicator,
+                                     terminate, startPosition, row);
+  sqlTrace(r.connection(), TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
+    out << "DATA\n" << VALUE_TRACE_HEADING << '\n';
+    TracedColumnBinding traced(call);
+    const ParameterTraceRecord record{
+        r.connection().traceRuntime(), column, &traced, rc, false, lengthIndicator, data, 0, 0,
+        translator->isEncrypted()};
+    traceParameterBindingOutput(out, record);
+  });
+  return trace.returns(rc);
 }
 
 ORVEX_Retcode RowSet::readValue(std::int32_t column, void* data, std::int64_t bufferLength,
@@ -77,21 +142,18 @@ ORVEX_Retcode RowSet::readValue(std::int32_t column, void* data, std::int64_t bu
     m_readPosition = 1;
   }
   if (startPosition != nullptr) m_readPosition = *startPosition == 0 ? 1 : *startPosition;
+  if (m_readPosition != 1) {
+    sqlTrace(r.connection(), TRACE_LEVEL_DEBUG,
+             [&](zqtc::ostream& out) { out << "POSITION: " << m_readPosition << '\n'; });
+  }
   std::int64_t localIndicator = 0;
   Conversion::HostVariable host;
   host.data = data;
   host.bufferLength = bufferLength;
   host.lengthIndicator = lengthIndicator != nullptr ? lengthIndicator : &localIndicator;
-  const ConnectionScalarFields& settings = r.connection().sessionSettings();
-  Conversion::ConversionOptions context;
+  Conversion::ConversionOptions context = r.conversionContext();
   context.terminate = terminate;
-  context.chopBlanks = settings.chopBlanks;
-  context.hasLengthHeader = true;
-  context.compactTimeFormat = settings.briscTimeFormat;
-  context.emptyDateIsNull = settings.emptyTimestampIsNull;
-  context.isoTimestamp = settings.isoTimestampOutput;
   context.rowIndex = row > 0 ? static_cast<std::uint64_t>(row - 1) : 0;
-  context.connectionItem = &r.conversionSettings();
   context.valueMetaData = &translator;
   context.columnIndex = static_cast<std::uint32_t>(column);
   context.typeCode = translator.getTypeCode();

@@ -7,6 +7,7 @@
 
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
 #include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
+#include "interfaces/orvex/impl/translators/column_value_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 #include "interfaces/orvex/impl/translators/testing/translator_fixture.h"
 #include "interfaces/orvex/impl/translators/translator_factory.h"
@@ -77,7 +78,8 @@ TEST(ColumnTranslator, RefusesWhatNoTranslatorIsBuiltFor) {
   };
   const Case cases[] = {
       {"a LOB column", ORVEX_SQLTYPE_CLOB, false, 4, "Feature (LOBTranslator)"},
-      {"a class not built yet", ORVEX_SQLTYPE_INT, false, 4, "Feature (IntTranslator)"},
+      {"a class not built yet", ORVEX_SQLTYPE_BRISCSTREAM, false, 4,
+       "Feature (BRISCStreamTranslator)"},
       {"a type code without translator", 99, false, 85, "Unsupported database type"},
       {"a column encrypted on the client", ORVEX_SQLTYPE_VARCHAR1, true, 4,
        "Feature (CLIENT-SIDE ENCRYPTED COLUMN)"},
@@ -98,6 +100,96 @@ TEST(ColumnTranslator, RefusesWhatNoTranslatorIsBuiltFor) {
     EXPECT_EQ(f.lastRuntimeError(), k.runtimeError);
     EXPECT_EQ(f.lastErrorText().rfind(k.text, 0), 0u) << f.lastErrorText();
     EXPECT_EQ(f.allocator.live_blocks(), 0);
+  }
+}
+
+TEST(ColumnTranslator, EveryTypeTheOutputConversionReadsHasAColumnTranslator) {
+  // The type codes of the output conversion's dispatch matrix but TABLE,
+  // which is no column class: a translator with the column's description,
+  // while a parameter of a class not built yet is still refused.
+  const std::uint8_t codes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 28,
+                                29, 30, 33, 35, 49, 52, 55, 61, 62, 63, 64, 74, 75, 76, 81, 82};
+  for (const std::uint8_t code : codes) {
+    SCOPED_TRACE(static_cast<int>(code));
+    TranslatorFixture f;
+    Columns c({{code, 12, 3, "C", "", "", "", P::ColumnDescriptor::NULLABLE}});
+    TranslatorRef t = createColumnTranslator(1, c.part, c.nameArea, f.item);
+    ASSERT_NE(t, nullptr) << f.lastErrorText();
+    EXPECT_EQ(t->getTypeCode(), code == 74 || code == 75 ? 13 : code);
+    EXPECT_EQ(t->getLength(), 12);
+    EXPECT_EQ(t->getScale(), 3);
+    EXPECT_TRUE(t->isNullable());
+    EXPECT_FALSE(t->isLOBColumn());
+    EXPECT_EQ(text(t->columnNames()->column), "C");
+    const bool ownClass = translatorClassForColumn(code, 8) == TranslatorClass::String ||
+                          translatorClassForColumn(code, 8) == TranslatorClass::Alphanum ||
+                          translatorClassForColumn(code, 8) == TranslatorClass::Binary;
+    EXPECT_EQ(dynamic_cast<ColumnValueTranslator*>(t.get()) == nullptr, ownClass);
+    ParameterMetaData m;
+    m.typeCode = code;
+    EXPECT_EQ(createTranslator(1, m, f.item, true) == nullptr, !ownClass);
+    if (!ownClass) {
+      EXPECT_EQ(f.lastRuntimeError(), 4);
+    }
+  }
+}
+
+TEST(ColumnTranslator, TheColumnValueTranslatorKnowsTheNullFormOfEachField) {
+  struct Case {
+    std::uint8_t typeCode;
+    std::int32_t dataFormatVersion;
+    testing_support::Bytes nullField;
+    testing_support::Bytes valueField;
+  };
+  const Case cases[] = {
+      {ORVEX_SQLTYPE_INT, 8, {0}, {1, 0, 0, 0, 0}},
+      {ORVEX_SQLTYPE_FIXED12, 8, {0}, {7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {ORVEX_SQLTYPE_DECIMAL,
+       8,
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x70},
+       {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x30}},
+      {ORVEX_SQLTYPE_REAL, 8, {0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0x7F}},
+      {ORVEX_SQLTYPE_DOUBLE, 8, testing_support::Bytes(8, 0xFF), {0, 0, 0, 0, 0, 0, 0xF8, 0x7F}},
+      {ORVEX_SQLTYPE_BOOLEAN, 8, {1}, {0}},
+      {ORVEX_SQLTYPE_DAYDATE, 8, {0xDE, 0xB9, 0x37, 0}, {0xDD, 0xB9, 0x37, 0}},
+      {ORVEX_SQLTYPE_SECONDTIME, 8, {0x82, 0x51, 1, 0}, {0x81, 0x51, 1, 0}},
+      {ORVEX_SQLTYPE_LONGDATE,
+       8,
+       {0x01, 0xC0, 0x0A, 0x49, 0x08, 0x2A, 0xCA, 0x2B},
+       {0x02, 0xC0, 0x0A, 0x49, 0x08, 0x2A, 0xCA, 0x2B}},
+      {ORVEX_SQLTYPE_SECONDDATE,
+       8,
+       {0x81, 0xDB, 0x88, 0x77, 0x49, 0, 0, 0},
+       {1, 0, 0, 0, 0, 0, 0, 0}},
+      {ORVEX_SQLTYPE_DATE, 8, {0xDE, 0xB9, 0x37, 0}, {0, 0, 0, 0}},
+      {ORVEX_SQLTYPE_DATE, 2, {0xE8, 0x07, 0, 1}, {0xE8, 0x87, 0, 1}},
+      {ORVEX_SQLTYPE_TIME, 8, {0x82, 0x51, 1, 0}, {0, 0, 0, 0}},
+      {ORVEX_SQLTYPE_TIME, 2, {0x0C, 0, 0, 0}, {0x8C, 0, 0, 0}},
+      {ORVEX_SQLTYPE_TIMESTAMP, 8, testing_support::Bytes(8, 0), {0xE8, 0x87, 0, 1, 0, 0, 0, 0}},
+      {ORVEX_SQLTYPE_BRISCSTRUCT, 8, {0xFF}, {1, 0xFF}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(static_cast<int>(k.typeCode));
+    SCOPED_TRACE(k.dataFormatVersion);
+    TranslatorFixture f;
+    f.settings.dataFormatVersion = k.dataFormatVersion;
+    ParameterMetaData m;
+    m.typeCode = k.typeCode;
+    m.mode = PARAMETER_MODE_OUT;
+    TranslatorRef t = createColumnTranslator(1, m, f.item);
+    ASSERT_NE(dynamic_cast<ColumnValueTranslator*>(t.get()), nullptr);
+    std::int64_t indicator = 0;
+    EXPECT_EQ(t->isNull({k.nullField.data(), k.nullField.size()}, indicator, f.item), ORVEX_OK);
+    EXPECT_EQ(indicator, -1);
+    indicator = 0;
+    EXPECT_EQ(t->isNull({k.valueField.data(), k.valueField.size()}, indicator, f.item), ORVEX_OK);
+    EXPECT_EQ(indicator, 0);
+    // A field shorter than its layout is none this translator can read.
+    if (k.nullField.size() > 1) {
+      EXPECT_EQ(t->isNull({k.nullField.data(), k.nullField.size() - 1}, indicator, f.item),
+                ORVEX_NOT_OK);
+      EXPECT_EQ(f.lastRuntimeError(), 14);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
 #include "interfaces/orvex/impl/translators/binary/binary_translator.h"
+#include "interfaces/orvex/impl/translators/column_value_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 
 namespace ORVEX::Conversion {
@@ -173,8 +174,22 @@ constexpr TranslatorMaker kMakers[] = {
     {TranslatorClass::Binary, makeBinary},
 };
 
+// The classes whose result columns take the column value translator while
+// the class has no row above: the columns whose values the output
+// conversion reads by their type code. A class that gets its row takes
+// its own translator for columns too.
+constexpr TranslatorClass kColumnValueClasses[] = {
+    TranslatorClass::TinyInt,     TranslatorClass::SmallInt,   TranslatorClass::Int,
+    TranslatorClass::BigInt,      TranslatorClass::Real,       TranslatorClass::Double,
+    TranslatorClass::Decimal,     TranslatorClass::Date,       TranslatorClass::Time,
+    TranslatorClass::Timestamp,   TranslatorClass::Longdate,   TranslatorClass::Seconddate,
+    TranslatorClass::Daydate,     TranslatorClass::Secondtime, TranslatorClass::Fixed16,
+    TranslatorClass::Fixed8,      TranslatorClass::Fixed12,    TranslatorClass::Boolean,
+    TranslatorClass::BRISCStruct,
+};
+
 TranslatorRef create(TranslatorClass c, std::uint32_t index, const ParameterMetaData& metadata,
-                     const TranslatorItem& item) {
+                     const TranslatorItem& item, bool column) {
   if (c == TranslatorClass::None) {
     item.setRuntimeError<std::int32_t, std::int32_t>(RuntimeError::UNEXPECTED_DATABASE_TYPE,
                                                      static_cast<std::int32_t>(index),
@@ -183,6 +198,11 @@ TranslatorRef create(TranslatorClass c, std::uint32_t index, const ParameterMeta
   }
   for (const TranslatorMaker& row : kMakers) {
     if (row.translatorClass == c) return row.make(index, metadata, item);
+  }
+  if (column) {
+    for (const TranslatorClass valueClass : kColumnValueClasses) {
+      if (valueClass == c) return make<ColumnValueTranslator>(item, index, metadata, item);
+    }
   }
   item.setRuntimeError<const char*, const char*, std::int32_t>(
       RuntimeError::FEATURE_NOT_IMPLEMENTED, translatorClassName(c), "translator_factory.cpp",
@@ -202,13 +222,13 @@ TranslatorRef createTranslator(std::uint32_t index, const ParameterMetaData& met
                                const TranslatorItem& item, bool inputParameter) {
   return create(translatorClassForParameter(metadata.typeCode, inputParameter,
                                             item.settings().dataFormatVersion),
-                index, metadata, item);
+                index, metadata, item, false);
 }
 
 TranslatorRef createColumnTranslator(std::uint32_t index, const ParameterMetaData& metadata,
                                      const TranslatorItem& item) {
   return create(translatorClassForColumn(metadata.typeCode, item.settings().dataFormatVersion),
-                index, metadata, item);
+                index, metadata, item, true);
 }
 
 bool isLOBTypeCode(std::uint8_t typeCode) noexcept {

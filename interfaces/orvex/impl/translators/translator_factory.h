@@ -3,7 +3,11 @@
 // far on the item's allocator. Each class that can be made has one row in
 // the maker table of translator_factory.cpp (today String, Alphanum and
 // Binary); a class without row is refused with runtime error 4, so that a
-// new family of translators is one row there and its own files.
+// new family of translators is one row there and its own files. Result
+// columns of the classes whose values the output conversion reads by type
+// code alone (the numbers, dates and times, BOOLEAN, the fixed-point types
+// and BRISCSTRUCT) take the column value translator
+// (column_value_translator.h) while their class has no row.
 //
 // clang-format off
 // | type codes                 | class                                                        |
@@ -97,7 +101,8 @@ using TranslatorRef = std::unique_ptr<Translator, TranslatorDeleter>;
 // 4 for a class not built yet, the memory-allocation error.
 TranslatorRef createTranslator(std::uint32_t index, const ParameterMetaData& metadata,
                                const TranslatorItem& item, bool inputParameter);
-// The same for result column `index` (column metadata in the same record).
+// The same for result column `index` (column metadata in the same record),
+// the column value translator for the classes named above.
 TranslatorRef createColumnTranslator(std::uint32_t index, const ParameterMetaData& metadata,
                                      const TranslatorItem& item);
 // The translator of result column `index` (1-based) from its descriptor in

@@ -124,7 +124,7 @@ struct ResultSetFixture {
     return new (block)
         ResultSet(owner, info, chunk, resultSetType, CONCUR_READ_ONLY, maxRows, rowNotFound,
                   (attributes & P::PartAttributes::RESULTSET_CLOSED) != 0, holdability,
-                  owner.connection.transactionNumber, ResultSet::CachedView{}, false, nullptr, 0);
+                  owner.connection.transactionNumber, cachedView, false, nullptr, 0);
   }
   void destroy(ResultSet* r) {
     r->drop();
@@ -137,6 +137,8 @@ struct ResultSetFixture {
   Conversion::ConnectionSettings translatorSettings;
   Error translatorError;
   std::vector<P::testing::PartBuffer> parts;
+  // The cached-view values of the results made from here on.
+  ResultSet::CachedView cachedView;
 };
 
 }  // namespace ORVEX::testing

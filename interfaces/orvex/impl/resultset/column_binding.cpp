@@ -338,6 +338,16 @@ ORVEX_Retcode ResultSet::fillRowsWithData(const RowDataCursor& rows, std::int64_
       ORVEX_Retcode columnResult = ORVEX_OK;
       void* host = nullptr;
       std::int64_t* indicator = nullptr;
+      if (binding.parameter.hostType != ORVEX_HOSTTYPE_NOT_SET && translator->isLOBColumn()) {
+        // Results with LOB columns are refused when they are described; the
+        // read LOBs of their values are not built.
+        itemErrors().setRuntimeError(*this, RuntimeError::FEATURE_NOT_IMPLEMENTED,
+                                     "LOB column read", "column_binding.cpp",
+                                     static_cast<std::int32_t>(__LINE__));
+        result = ORVEX_NOT_OK;
+        stop = true;
+        break;
+      }
       if (binding.parameter.hostType != ORVEX_HOSTTYPE_NOT_SET) {
         if (r == firstRow && binding.positionIndicator != nullptr &&
             *binding.positionIndicator != 1) {

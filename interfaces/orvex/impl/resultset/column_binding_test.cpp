@@ -173,8 +173,8 @@ TEST(ColumnBinding, EachRowsStatusAfterTruncationOverflowNullAndFailure) {
       {"all fit", row(2, "ab", 20), ORVEX_OK, {0, 0, 0}, 3, false},
       {"a text cut in row 2", row(2, "abcdefg", 20), ORVEX_DATA_TRUNC, {0, 2, 0}, 3, false},
       {"an overflow in row 2", row(300, "ab", 20), ORVEX_OVERFLOW, {0, 3, 1}, 2, false},
-      {"a NULL in row 2",
-       concat({intField(2), textField("ab"), Bytes{0}}),
+      {"NULLs in row 2",
+       concat({Bytes{0}, textField("ab"), Bytes{0}}),
        ORVEX_OK,
        {0, 0, 0},
        3,
@@ -207,6 +207,8 @@ TEST(ColumnBinding, EachRowsStatusAfterTruncationOverflowNullAndFailure) {
       EXPECT_EQ(b.m[2], 30);
     }
     if (c.nullM) {
+      // N has no indicator: its NULL reaches nothing of the application.
+      EXPECT_EQ(b.n[1], -9);
       EXPECT_EQ(b.mIndicators[1], -1);
       EXPECT_EQ(b.m[1], -9);  // left as it was
     }
@@ -277,6 +279,22 @@ TEST(ColumnBinding, FetchRefusals) {
     EXPECT_EQ(std::string(q.r->error().getErrorText()).rfind(c.text, 0), 0u)
         << q.r->error().getErrorText();
     EXPECT_EQ(q.statuses(), (std::vector<std::int32_t>{1, 1, 1}));
+  }
+  {
+    // A LOB column, had its result been described.
+    ResultSetFixture f;
+    ResultSet* r = f.resultSet({P::testing::columnOf(ORVEX_SQLTYPE_INT, 10, "N"),
+                                P::testing::columnOf(ORVEX_SQLTYPE_BLOB, 0, "L")},
+                               concat({intField(1), Bytes{0, 1}}), 1, LAST);
+    ASSERT_EQ(r->next(), ORVEX_OK);
+    std::uint8_t lob[16] = {};
+    ASSERT_EQ(r->bindColumn(2, ORVEX_HOSTTYPE_BINARY, lob, nullptr, 16, false), ORVEX_OK);
+    EXPECT_EQ(r->fetch(), ORVEX_NOT_OK);
+    EXPECT_EQ(std::string(r->error().getErrorText())
+                  .rfind("Feature (LOB column read) not implemented yet", 0),
+              0u)
+        << r->error().getErrorText();
+    f.destroy(r);
   }
   // A position of 1 reads the value from its start.
   Query q(rows(1, 1), 1, LAST, 1);

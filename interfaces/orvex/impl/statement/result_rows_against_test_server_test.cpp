@@ -450,6 +450,44 @@ TEST_F(ResultRowsAgainstTestServer, RowSetsOfSeveralSizesOverTheChunkBoundaries)
   }
 }
 
+TEST_F(ResultRowsAgainstTestServer, ColumnsWhoseValuesAreNotConvertedYetAreDescribed) {
+  // DECIMAL, BOOLEAN and DOUBLE columns are described and their values
+  // answer that their conversion is not built; TINYINT and SMALLINT read.
+  ASSERT_TRUE(
+      server_->run("CREATE TABLE U (D DECIMAL(10,2), F BOOLEAN, R DOUBLE, "
+                   "Y TINYINT, S SMALLINT)"));
+  ASSERT_TRUE(
+      server_->run("INSERT INTO U VALUES (12.5, 1, 0.25, 200, -300), "
+                   "(NULL, NULL, NULL, NULL, NULL)"));
+  ORVEX_Retcode rc = ORVEX_NOT_OK;
+  statement_ = server_->execute("SELECT D, F, R, Y, S FROM U", rc);
+  ASSERT_EQ(rc, ORVEX_OK) << statement_->error().getErrorText();
+  ResultSet* r = statement_->getResultSet();
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->next(), ORVEX_OK);
+  RowSet& rowSet = *r->getRowSet();
+  char text[32] = {};
+  for (std::int32_t column = 1; column <= 3; ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(
+        rowSet.getObject(column, text, 32, ORVEX_HOSTTYPE_ASCII, nullptr, true, nullptr, -1, false),
+        ORVEX_NOT_OK);
+    EXPECT_EQ(rowSet.error().getErrorCode(), -10808) << rowSet.error().getErrorText();
+  }
+  std::int32_t values[2] = {};
+  std::int64_t indicators[2] = {};
+  ASSERT_EQ(r->bindColumn(4, ORVEX_HOSTTYPE_INT4, &values[0], &indicators[0], 4, false), ORVEX_OK);
+  ASSERT_EQ(r->bindColumn(5, ORVEX_HOSTTYPE_INT4, &values[1], &indicators[1], 4, false), ORVEX_OK);
+  ASSERT_EQ(r->getRowSet()->fetch(), ORVEX_OK) << r->error().getErrorText();
+  EXPECT_EQ(values[0], 200);
+  EXPECT_EQ(values[1], -300);
+  ASSERT_EQ(r->next(), ORVEX_OK);
+  ASSERT_EQ(r->getRowSet()->fetch(), ORVEX_OK) << r->error().getErrorText();
+  EXPECT_EQ(indicators[0], -1);
+  EXPECT_EQ(indicators[1], -1);
+  EXPECT_EQ(r->next(), ORVEX_NO_DATA_FOUND);
+}
+
 TEST_F(ResultRowsAgainstTestServer, RowWiseRecordsAndADoubleColumnThatCannotBeRead) {
   struct Record {
     std::int32_t id;

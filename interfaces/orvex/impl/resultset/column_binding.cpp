@@ -192,7 +192,15 @@ ORVEX_Retcode ResultSet::fetch() noexcept {
   MethodTraceScope trace(connection().traceRuntime(), "ResultSet::fetch");
   // The read LOBs of the previous row set would end here; LOB columns are
   // refused when a result is described, so the row set holds none.
+  // Every entry of the row set starts at 1: an application reads as many
+  // as the row set has rows, also after a fetch that fails before any row.
   std::fill(m_rowStatus.begin(), m_rowStatus.end(), static_cast<std::int32_t>(ORVEX_NOT_OK));
+  try {
+    if (m_rowStatus.size() < m_rowSetSize) m_rowStatus.resize(m_rowSetSize, ORVEX_NOT_OK);
+  } catch (const zqtc::exception&) {
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
   m_rowsFetched = 0;
   if (m_positionState == BEFORE_FIRST) {
     itemErrors().setRuntimeError(*this, RuntimeError::POSITION_BEFORE_FIRST_ROW);

@@ -307,8 +307,13 @@ TEST(ColumnBinding, FetchRefusals) {
   q.r->close();
   ResultSetFixture f;
   ResultSet* fresh = f.resultSet(kColumns, rows(1, 1), 1, LAST);
+  fresh->setRowSetSize(4);
   EXPECT_EQ(fresh->fetch(), ORVEX_NOT_OK);
   EXPECT_EQ(fresh->error().getErrorCode(), -10501);
+  // Every row of the row set has its status, though none was reached.
+  EXPECT_EQ(std::vector<std::int32_t>(fresh->getRowStatus(), fresh->getRowStatus() + 4),
+            (std::vector<std::int32_t>{1, 1, 1, 1}));
+  fresh->setRowSetSize(1);
   ASSERT_EQ(fresh->next(), ORVEX_OK);
   EXPECT_EQ(fresh->next(), ORVEX_NO_DATA_FOUND);
   EXPECT_EQ(fresh->fetch(), ORVEX_NOT_OK);

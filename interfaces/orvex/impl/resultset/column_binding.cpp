@@ -161,7 +161,7 @@ ORVEX_Retcode ResultSet::clearColumns() noexcept {
 ORVEX_Retcode ResultSet::copyBindInformation(ResultSet& source, Error& error) noexcept {
   MethodTraceScope trace(connection().traceRuntime(), "ResultSet::copyBindInformation");
   try {
-    zqtc::vector<ColumnBinding> copy(source.m_bindings);
+    zqtc::vector<ColumnBinding> copy(source.m_bindings, connection().getAllocator());
     // The copy computes each byte length again.
     for (ColumnBinding& b : copy) {
       b.cachedByteLength = 0;

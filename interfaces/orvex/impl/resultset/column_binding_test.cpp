@@ -399,6 +399,14 @@ TEST(ColumnBinding, AFollowingResultTakesTheBindingsOver) {
   ASSERT_EQ(first.r->getColumnBindings()[0].parameter.getBytesLength(), 4);
   Query next(rows(11, 15), 5, LAST, 1);
   Error error(next.allocator);
+  // No memory for the copy: nothing changes.
+  next.allocator.fail_after(0);
+  EXPECT_EQ(next.r->copyBindInformation(*first.r, error), ORVEX_NOT_OK);
+  next.allocator.stop_failing();
+  EXPECT_EQ(error.getErrorCode(), -10760);
+  EXPECT_EQ(next.r->getRowSetSize(), 1u);
+  EXPECT_TRUE(next.r->getColumnBindings().empty());
+  error.clear();
   ASSERT_EQ(next.r->copyBindInformation(*first.r, error), ORVEX_OK);
   EXPECT_EQ(next.r->getRowSetSize(), 5u);
   EXPECT_FALSE(next.r->getColumnBindings()[0].byteLengthCached);

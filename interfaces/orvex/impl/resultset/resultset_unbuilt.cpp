@@ -48,7 +48,8 @@ ORVEX_Retcode ResultSetPrefetch::cacheOutstandingReplyForRequest(Error&) noexcep
   return ORVEX_OK;
 }
 void ResultSetPrefetch::cacheOutstandingReply() noexcept {}
-void ResultSetPrefetch::discardPrefetchReply() noexcept {}
+// No reply is outstanding, none is being received.
+void ResultSetPrefetch::discardPrefetchReply() noexcept { m_receiving = false; }
 
 // ---- Moves of one row backwards and to absolute positions ----
 

@@ -124,7 +124,7 @@ class FetchChunk {
   bool m_closeOnLastPacket = false;
   HeapResultSetPart m_resultData;
   RowDataCursor m_rowCursor{m_resultData};
-  const FetchInfo* m_fetchInfo;                // not owned
+  [[maybe_unused]] const FetchInfo* m_fetchInfo;  // not owned; the column description of the rows
   Session::StatementConnection* m_connection;  // the window is traced on it
 };
 

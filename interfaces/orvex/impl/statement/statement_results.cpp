@@ -30,6 +30,15 @@ namespace {
 constexpr std::int32_t CLOSE_CURRENT_RESULT = 1;  // the result that was current
 constexpr std::int32_t CLOSE_ALL_RESULTS = 3;     // every result before the new one
 
+// The two SQL trace lines of a statistics getter: `opener` with the
+// object's address, then `label`, the value and `unit`.
+void traceFigure(Session::StatementConnection& c, const char* opener, const void* object,
+                 const char* label, std::int64_t value, const char* unit) noexcept {
+  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << '\n' << opener << '[' << object << "]\n" << label << value << unit << '\n';
+  });
+}
+
 }  // namespace
 
 void Statement::setRowStatus(std::uint64_t row, std::int64_t count) noexcept {
@@ -137,19 +146,6 @@ std::int64_t Statement::getRowsAffected() noexcept {
            [&](zqtc::ostream& out) { out << "ROWS: " << rowsAffected_ << '\n'; });
   return trace.returns(rowsAffected_);
 }
-
-namespace {
-
-// The two SQL trace lines of a statistics getter: `opener` with the
-// object's address, then `label`, the value and `unit`.
-void traceFigure(Session::StatementConnection& c, const char* opener, const void* object,
-                 const char* label, std::int64_t value, const char* unit) noexcept {
-  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
-    out << '\n' << opener << '[' << object << "]\n" << label << value << unit << '\n';
-  });
-}
-
-}  // namespace
 
 std::int64_t Statement::getServerProcessingTime() noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::getServerProcessingTime");

@@ -26,8 +26,6 @@ namespace {
 using testing::SessionRuntime;
 using testing::TestServerSystem;
 
-constexpr ORVEX_StringEncodingType::Encoding ASCII = ORVEX_StringEncodingType::Ascii;
-
 // "WITH ... SELECT 'r' || x AS V" of the rows r1 to r`n`, its quotes
 // doubled when it stands inside a literal of CALL RESULTS.
 std::string numberedRows(int n, bool quoted = false) {
@@ -85,7 +83,7 @@ class StatementResultsAgainstTheServer : public ::testing::Test {
   }
 
   static ORVEX_Retcode run(Statement& s, const std::string& sql) {
-    return s.execute(sql.c_str(), -3, ASCII, true, false);
+    return s.execute(sql.c_str(), -3, ORVEX_StringEncodingType::Ascii, true, false);
   }
 
   // The texts of column `column` of the rest of `r`'s rows.

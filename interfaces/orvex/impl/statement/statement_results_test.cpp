@@ -25,14 +25,14 @@ using P::testing::textField;
 using testing::Bytes;
 using testing::StatementFixture;
 
-constexpr ORVEX_StringEncodingType::Encoding ASCII = ORVEX_StringEncodingType::Ascii;
-constexpr std::uint8_t LAST = P::PartAttributes::LAST_PACKET;
-constexpr std::uint8_t NEXT = P::PartAttributes::NEXT_PACKET;
-constexpr std::uint8_t FIRST = P::PartAttributes::FIRST_PACKET;
+// The attributes of first rows that more rows follow.
+constexpr std::uint8_t FIRST_OF_MORE_ROWS =
+    P::PartAttributes::FIRST_PACKET | P::PartAttributes::NEXT_PACKET;
 
-ORVEX_Retcode execute(StatementFixture& f, const Bytes& reply, const char* sql = "CALL P") {
+ORVEX_Retcode executeWithReply(StatementFixture& f, const Bytes& reply,
+                               const char* sql = "CALL P") {
   f.c.replies.push_back(reply);
-  return f.s->execute(sql, -3, ASCII, true, false);
+  return f.s->execute(sql, -3, ORVEX_StringEncodingType::Ascii, true, false);
 }
 
 // A procedure reply with `count` results, result i with id i + 1 and its
@@ -42,7 +42,7 @@ Bytes resultsReply(int count) {
   for (int i = 0; i < count; ++i) {
     b.metadata({columnOf(ORVEX_SQLTYPE_NVARCHAR, 10, "C")})
         .resultSetId(static_cast<std::uint64_t>(i + 1))
-        .rows(textField("r" + std::to_string(i + 1)), 1, FIRST | NEXT);
+        .rows(textField("r" + std::to_string(i + 1)), 1, FIRST_OF_MORE_ROWS);
   }
   return b.bytes();
 }
@@ -92,7 +92,7 @@ TEST(MultipleResults, EachModeClosesWhatItSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StatementFixture f;
-    ASSERT_EQ(execute(f, resultsReply(3)), ORVEX_OK) << f.errorText();
+    ASSERT_EQ(executeWithReply(f, resultsReply(3)), ORVEX_OK) << f.errorText();
     const std::vector<ResultSet*> results(f.s->results().begin(), f.s->results().end());
     ASSERT_EQ(results.size(), 3u);
     EXPECT_EQ(f.s->getResultSet(), results[0]);
@@ -120,13 +120,13 @@ TEST(MultipleResults, AWalkLeavesAResultTheApplicationClosedAndNeedsResults) {
   EXPECT_FALSE(f.s->hasNextResult());
   EXPECT_EQ(f.s->error().getErrorCount(), 0u);
 
-  ASSERT_EQ(execute(f, resultsReply(2)), ORVEX_OK);
+  ASSERT_EQ(executeWithReply(f, resultsReply(2)), ORVEX_OK);
   ResultSet& first = *f.s->results()[0];
   first.close();
   ASSERT_EQ(f.s->getMoreResults(1, false), ORVEX_OK);
   EXPECT_EQ(first.error().getErrorCount(), 0u) << "closed twice";
   // A new execution starts the walk again.
-  ASSERT_EQ(execute(f, resultsReply(2)), ORVEX_OK);
+  ASSERT_EQ(executeWithReply(f, resultsReply(2)), ORVEX_OK);
   EXPECT_EQ(f.s->getResultSet(), f.s->results()[0]);
   EXPECT_TRUE(f.s->hasNextResult());
   // Keeping the results keeps the position; rows affected start again.
@@ -138,7 +138,7 @@ TEST(MultipleResults, AWalkLeavesAResultTheApplicationClosedAndNeedsResults) {
 
 TEST(MultipleResults, TheNextResultTakesTheBindingsOverOrNothingCloses) {
   StatementFixture f;
-  ASSERT_EQ(execute(f, resultsReply(2)), ORVEX_OK);
+  ASSERT_EQ(executeWithReply(f, resultsReply(2)), ORVEX_OK);
   ResultSet& first = *f.s->results()[0];
   ResultSet& second = *f.s->results()[1];
   first.setRowSetSize(5);
@@ -158,7 +158,7 @@ TEST(MultipleResults, TheNextResultTakesTheBindingsOverOrNothingCloses) {
 
 TEST(MultipleResults, AResultOfCachedViewValuesAlone) {
   StatementFixture f;
-  ASSERT_EQ(execute(f, resultsReply(1)), ORVEX_OK);
+  ASSERT_EQ(executeWithReply(f, resultsReply(1)), ORVEX_OK);
   ResultSet::CachedView view;
   view.maxAgeSet = true;
   view.maxAge = 30;
@@ -184,6 +184,24 @@ TEST(MultipleResults, AResultOfCachedViewValuesAlone) {
       std::count_if(f.c.calls.begin(), f.c.calls.end(),
                     [](const std::string& call) { return call.rfind("closeCursor", 0) == 0; }),
       1);
+}
+
+TEST(MultipleResults, NoMemoryForAResultOfCachedViewValuesLeavesNothing) {
+  for (std::size_t allowed = 0; allowed < 4; ++allowed) {
+    SCOPED_TRACE(allowed);
+    StatementFixture f;
+    const std::ptrdiff_t before = f.allocator.live_blocks();
+    f.allocator.fail_after(allowed);
+    const ORVEX_Retcode rc = f.s->addMetaResultSet(ResultSet::CachedView{});
+    f.allocator.stop_failing();
+    if (rc == ORVEX_OK) {
+      EXPECT_EQ(f.s->results().size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(f.s->error().getErrorCode(), -10760);
+    EXPECT_TRUE(f.s->results().empty());
+    EXPECT_EQ(f.allocator.live_blocks(), before);
+  }
 }
 
 TEST(RowsAffected, TheFirstCountOfTheReply) {
@@ -217,7 +235,7 @@ TEST(RowsAffected, TheFirstCountOfTheReply) {
         ReplyBuilder(c.functionCode)
             .part(P::PartKind::ROWSAFFECTED, data, static_cast<std::int32_t>(c.counts.size()))
             .bytes();
-    EXPECT_EQ(execute(f, reply, "UPDATE T SET A = 1"), c.result) << f.errorText();
+    EXPECT_EQ(executeWithReply(f, reply, "UPDATE T SET A = 1"), c.result) << f.errorText();
     EXPECT_EQ(f.s->getRowsAffected(), c.rowsAffected);
     EXPECT_EQ(f.s->isDeferredRowsAffected(), c.deferred);
   }
@@ -228,7 +246,8 @@ TEST(RowsAffected, AfterAReconnectOnlyAnAutoCommittedCount) {
     SCOPED_TRACE(autoCommit);
     StatementFixture f;
     f.c.settings.autoCommit = autoCommit;
-    ASSERT_EQ(execute(f, ReplyBuilder(3).rowsAffected(6).bytes(), "UPDATE T SET A = 1"), ORVEX_OK);
+    ASSERT_EQ(executeWithReply(f, ReplyBuilder(3).rowsAffected(6).bytes(), "UPDATE T SET A = 1"),
+              ORVEX_OK);
     f.s->setReconnected();
     EXPECT_EQ(f.s->getRowsAffected(), autoCommit ? 6 : 0);
     EXPECT_EQ(f.s->error().getErrorCode(), autoCommit ? 0 : -10108) << f.errorText();
@@ -272,7 +291,7 @@ TEST(ServerFigures, SummedTimesAndTheLargestMemoryOfAnExecution) {
     ReplyBuilder b(3);
     b.rowsAffected(1);
     for (const std::vector<Bytes>& figures : c.parts) addContext(b, figures);
-    ASSERT_EQ(execute(f, b.bytes(), "UPDATE T SET A = 1"), ORVEX_OK) << f.errorText();
+    ASSERT_EQ(executeWithReply(f, b.bytes(), "UPDATE T SET A = 1"), ORVEX_OK) << f.errorText();
     EXPECT_EQ(f.s->getServerProcessingTime(), c.processing);
     EXPECT_EQ(f.s->getServerCPUTime(), c.cpu);
     EXPECT_EQ(f.s->getServerMemoryUsage(), c.memory);
@@ -286,11 +305,12 @@ TEST(ServerFigures, OfTheLastExecutionAlsoWhenItFailed) {
   ReplyBuilder failed(3);
   addContext(failed, {bigIntOption(2, 40), bigIntOption(8, 9)});
   f.c.outcomes.push_back({ORVEX_NOT_OK, 301});
-  EXPECT_EQ(execute(f, failed.bytes(), "UPDATE T SET A = 1"), ORVEX_NOT_OK);
+  EXPECT_EQ(executeWithReply(f, failed.bytes(), "UPDATE T SET A = 1"), ORVEX_NOT_OK);
   EXPECT_EQ(f.s->getServerProcessingTime(), 40);
   EXPECT_EQ(f.s->getServerMemoryUsage(), 9);
   // The next execution starts from 0.
-  ASSERT_EQ(execute(f, ReplyBuilder(3).rowsAffected(1).bytes(), "UPDATE T SET A = 1"), ORVEX_OK);
+  ASSERT_EQ(executeWithReply(f, ReplyBuilder(3).rowsAffected(1).bytes(), "UPDATE T SET A = 1"),
+            ORVEX_OK);
   EXPECT_EQ(f.s->getServerProcessingTime(), 0);
   EXPECT_EQ(f.s->getServerMemoryUsage(), 0);
 }
@@ -315,14 +335,14 @@ TEST(ServerFigures, AResultSetCountsItsFetchRepliesOnly) {
     StatementFixture f;
     ReplyBuilder query(5);
     query.metadata(columns).resultSetId(7);
-    if (c.firstRowsInTheReply) query.rows(textField("a"), 1, FIRST | NEXT);
+    if (c.firstRowsInTheReply) query.rows(textField("a"), 1, FIRST_OF_MORE_ROWS);
     addContext(query, {bigIntOption(2, 1000), bigIntOption(8, 500)});
-    ASSERT_EQ(execute(f, query.bytes(), "SELECT C FROM T"), ORVEX_OK) << f.errorText();
+    ASSERT_EQ(executeWithReply(f, query.bytes(), "SELECT C FROM T"), ORVEX_OK) << f.errorText();
     ResultSet& r = *f.s->getResultSet();
     EXPECT_EQ(r.getServerProcessingTime(), 0);
     EXPECT_EQ(r.getServerMemoryUsage(), 0);
-    f.c.replies.push_back(fetchReply(textField("b"), 1, NEXT, 5, 50));
-    f.c.replies.push_back(fetchReply(textField("c"), 1, LAST, 7, 40));
+    f.c.replies.push_back(fetchReply(textField("b"), 1, P::PartAttributes::NEXT_PACKET, 5, 50));
+    f.c.replies.push_back(fetchReply(textField("c"), 1, P::PartAttributes::LAST_PACKET, 7, 40));
     const int rows = c.firstRowsInTheReply ? 3 : 2;
     for (int i = 0; i < rows; ++i) ASSERT_EQ(r.next(), ORVEX_OK) << i << r.error().getErrorText();
     EXPECT_EQ(r.getServerProcessingTime(), 12);

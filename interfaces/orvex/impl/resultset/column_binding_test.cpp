@@ -15,7 +15,8 @@
 #include "interfaces/orvex/impl/resultset/testing/result_set_fixture.h"
 #include "interfaces/orvex/sql_type.h"
 
-namespace ORVEX {
+// Named apart: the test programs compile their sources in unity batches.
+namespace ORVEX::column_binding_tests {
 namespace {
 
 namespace P = Communication::Protocol;
@@ -422,4 +423,4 @@ TEST(ColumnBinding, RowsNotFetchedGetTheStatusUpToTheRowSetSize) {
 }
 
 }  // namespace
-}  // namespace ORVEX
+}  // namespace ORVEX::column_binding_tests

@@ -307,6 +307,47 @@ std::int64_t ResultSet::getResultCount() noexcept {
   return m_rowsInResultSet;
 }
 
+// ---- Statistics of the fetches ----
+
+namespace {
+
+// The two SQL trace lines of a statistics getter: `opener` with the result
+// set's cursor name, id and address, then `label`, the value and `unit`.
+void traceFigure(const ResultSet& r, const char* opener, const char* label, std::int64_t value,
+                 const char* unit) noexcept {
+  sqlTrace(r.connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << '\n' << opener << r.getCursorName() << ' ';
+    printResultSetId(out, r.getResultSetID()) << " [" << static_cast<const void*>(&r) << "]\n"
+                                              << label << value << unit << '\n';
+  });
+}
+
+}  // namespace
+
+std::int64_t ResultSet::getServerProcessingTime() noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::getServerProcessingTime");
+  traceFigure(*this, "::GET SERVER PROCESSING TIME ", "TIME:", m_serverProcessingTime, " usec");
+  clearItemErrors();
+  if (assertValid() != ORVEX_OK) return trace.returns(std::int64_t{0});
+  return trace.returns(m_serverProcessingTime);
+}
+
+std::int64_t ResultSet::getServerCPUTime() noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::getServerCPUTime");
+  traceFigure(*this, "::GET SERVER CPU TIME ", "CPU TIME:", m_serverCPUTime, " usec");
+  clearItemErrors();
+  if (assertValid() != ORVEX_OK) return trace.returns(std::int64_t{0});
+  return trace.returns(m_serverCPUTime);
+}
+
+std::int64_t ResultSet::getServerMemoryUsage() noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::getServerMemoryUsage");
+  traceFigure(*this, "::GET SERVER MEMORY USAGE ", "MEMORY USAGE:", m_serverMemoryUsage, " bytes");
+  clearItemErrors();
+  if (assertValid() != ORVEX_OK) return trace.returns(std::int64_t{0});
+  return trace.returns(m_serverMemoryUsage);
+}
+
 // ---- Internals ----
 
 const Session::ResultSetId& ResultSet::getResultSetID() const noexcept {

@@ -124,6 +124,8 @@ ORVEX_Retcode ResultSet::fetchFirst() noexcept {
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
+  // The figures of every FETCH reply count, also of the first rows.
+  addFetchStatistics(segment);
   if (forwardOnly) addReplayHash(segment);
   if ((part.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
     clearCurrentChunk();

@@ -96,19 +96,4 @@ std::int64_t ResultSet::getRowNumber() noexcept {
   return 0;
 }
 
-// ---- Statistics of the fetches ----
-
-std::int64_t ResultSet::getServerProcessingTime() noexcept {
-  notBuilt(*this, itemErrors(), "ResultSet::getServerProcessingTime");
-  return 0;
-}
-std::int64_t ResultSet::getServerCPUTime() noexcept {
-  notBuilt(*this, itemErrors(), "ResultSet::getServerCPUTime");
-  return 0;
-}
-std::int64_t ResultSet::getServerMemoryUsage() noexcept {
-  notBuilt(*this, itemErrors(), "ResultSet::getServerMemoryUsage");
-  return 0;
-}
-
 }  // namespace ORVEX

@@ -11,7 +11,8 @@
 #include "interfaces/orvex/impl/resultset/testing/result_set_fixture.h"
 #include "interfaces/orvex/sql_type.h"
 
-namespace ORVEX {
+// Named apart: the test programs compile their sources in unity batches.
+namespace ORVEX::row_set_tests {
 namespace {
 
 namespace P = Communication::Protocol;
@@ -153,4 +154,4 @@ TEST(ResultSetPseudoColumns, TheCachedViewValues) {
 }
 
 }  // namespace
-}  // namespace ORVEX
+}  // namespace ORVEX::row_set_tests

@@ -20,7 +20,8 @@
 #include "interfaces/orvex/impl/trace/testing/encoded_texts.h"
 #include "testing_support/hex_text.h"
 
-namespace ORVEX {
+// Named apart: the test programs compile their sources in unity batches.
+namespace ORVEX::result_rows_tests {
 namespace {
 
 using testing::Rows;
@@ -639,4 +640,4 @@ TEST_F(ResultRowsAgainstTestServer, LongTextsReadInPiecesGiveBackExactlyTheValue
 }
 
 }  // namespace
-}  // namespace ORVEX
+}  // namespace ORVEX::result_rows_tests

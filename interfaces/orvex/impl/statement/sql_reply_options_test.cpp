@@ -72,6 +72,29 @@ TEST(SqlReplyOptions, EachLineAsksForItsKeyOperation) {
                                       "transformColumns [] [] [] []"}));
 }
 
+TEST(SqlReplyOptions, ColumnsIdsAndKeysReachTheOperation) {
+  Options o;
+  ASSERT_EQ(
+      o.handle({
+          // A column entry takes options 11 and 12 as they stand when
+          // 13 arrives; a later table name replaces the earlier one.
+          line({intOption(1, 16), textOption(10, "T1"), textOption(11, "a"), textOption(12, "b"),
+                textOption(13, "c"), textOption(15, "ID1"), textOption(11, "d"),
+                textOption(13, "e"), textOption(10, "T2"), textOption(15, "ID2")}),
+          line({intOption(1, 11), textOption(5, "KP"), keyOption(6, 0xC1),
+                textOption(17, "\x01\x02", 33), textOption(4, "RSA")}),
+          line({intOption(1, 4), textOption(7, "PEM"), keyOption(3, 0xD2, 2)}),
+      }),
+      ORVEX_OK);
+  std::string keyPairId;
+  for (int i = 0; i < 16; ++i) keyPairId += "C1";
+  EXPECT_EQ(o.c.keyRequestDetails,
+            (std::vector<std::string>{
+                "table [T2] columns [a/b/c d/b/e] primary [ID1 ID2] ids [] [] [] key []",
+                "table [] columns [] primary [] ids [] [" + keyPairId + "] [0102] key []",
+                "table [] columns [] primary [] ids [D2D2] [] [] key [PEM]"}));
+}
+
 TEST(SqlReplyOptions, IdsAreListedOnlyAfterTheStatementType) {
   Options o;
   o.c.keyIds.push_back({});  // emptied by the type

@@ -119,10 +119,14 @@ ORVEX_Retcode Statement::execute(const char* sql, std::int64_t length, Encoding 
   return trace.returns(rc);
 }
 
-ORVEX_Retcode Statement::execute(const EncodedString& sql, bool,
+ORVEX_Retcode Statement::execute(const EncodedString& sql, bool recycle,
                                  bool allowedWhileReconnecting) noexcept {
   Session::StatementConnection& c = *connection_;
   MethodTraceScope trace(c.traceRuntime(), "Statement::execute(str)");
+  if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
+    traceSqlText(*out << "sql=", sql);
+    *out << "\nrecycle=" << recycle << '\n';
+  }
   resetDiagnosticData();
   sqlTrace(c, TRACE_LEVEL_WARNING, [&](zqtc::ostream& out) {
     printCurrentTime(out << "\n::EXECUTE DIRECT " << m_cursorname << ' ')
@@ -232,6 +236,10 @@ ORVEX_Retcode Statement::sendSQL(std::int32_t connectionId, const EncodedString&
                                  bool allowedWhileReconnecting) noexcept {
   Session::StatementConnection& c = *connection_;
   MethodTraceScope trace(c.traceRuntime(), "Statement::sendSQL");
+  if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
+    traceSqlText(*out << "sql=", sql);
+    *out << "\nflags=" << *flags << '\n';
+  }
   const ConnectionScalarFields& settings = c.sessionSettings();
   const char* refused = nullptr;
   if (concurrency_ == CONCUR_UPDATABLE) {
@@ -268,6 +276,9 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
                                      bool allowedWhileReconnecting) noexcept {
   Session::StatementConnection& c = *connection_;
   MethodTraceScope trace(c.traceRuntime(), "Statement::sendCommand");
+  if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
+    *out << "clientConnectionID=" << connectionId << '\n';
+  }
   const bool prepare = (*flags & PREPARE_FLAG) != 0;
   const std::uint8_t messageType = prepare ? PREPARE : EXECUTEDIRECT;
   const bool prepareContext = prepare && getPrepareContextFlag();

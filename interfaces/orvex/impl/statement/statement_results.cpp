@@ -1,7 +1,14 @@
-// What an execution leaves in the statement besides its result sets: the
-// rows affected and the row status, the server statistics of the
-// STATEMENT CONTEXT part, and the reset every execution starts with.
+// What an execution leaves in the statement: its results, walked one after
+// the other; the rows affected and the row status; the server statistics
+// of the STATEMENT CONTEXT parts of its replies; and the reset every
+// execution starts with.
+//
+// The current result index runs from 0 to the number of results plus one:
+// the walk that moves past the last result leaves it at the number of
+// results (no current result any more), one more call raises it once
+// more, and every later call finds nothing.
 #include <algorithm>
+#include <new>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
@@ -10,10 +17,29 @@
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
 #include "interfaces/orvex/impl/statement/statement.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/trace/trace_level_word.h"
 
 namespace ORVEX {
 
 namespace P = Communication::Protocol;
+
+namespace {
+
+// The iteration modes of getMoreResults that close results; any other
+// closes nothing.
+constexpr std::int32_t CLOSE_CURRENT_RESULT = 1;  // the result that was current
+constexpr std::int32_t CLOSE_ALL_RESULTS = 3;     // every result before the new one
+
+// The two SQL trace lines of a statistics getter: `opener` with the
+// object's address, then `label`, the value and `unit`.
+void traceFigure(Session::StatementConnection& c, const char* opener, const void* object,
+                 const char* label, std::int64_t value, const char* unit) noexcept {
+  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << '\n' << opener << '[' << object << "]\n" << label << value << unit << '\n';
+  });
+}
+
+}  // namespace
 
 void Statement::setRowStatus(std::uint64_t row, std::int64_t count) noexcept {
   if (row >= rowStatus_.size()) return;
@@ -46,6 +72,9 @@ void Statement::extractRowsAffected(const P::RowsAffectedPart& part, std::int64_
 
 ORVEX_Retcode Statement::resetResults(bool clearResultSet) noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::resetResults");
+  if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
+    *out << "clearResultSet=" << clearResultSet << '\n';
+  }
   clearReconnected();
   printLines_.clear();
   if (clearResultSet) {
@@ -101,6 +130,126 @@ void Statement::parseStatementContext(ReplyPacket& reply) noexcept {
       updateDiagnosticData(context);
     }
   }
+}
+
+std::int64_t Statement::getRowsAffected() noexcept {
+  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getRowsAffected");
+  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << "\n::GET ROWS AFFECTED [" << static_cast<const void*>(this) << "]\n";
+  });
+  // A count taken in auto-commit mode stays good after a reconnect; any
+  // other belongs to a transaction the reconnect ended.
+  if (!autoCommitAtSend_ && assertNotReconnected() != ORVEX_OK) {
+    return trace.returns(std::int64_t{0});
+  }
+  sqlTrace(*connection_, TRACE_LEVEL_INFO,
+           [&](zqtc::ostream& out) { out << "ROWS: " << rowsAffected_ << '\n'; });
+  return trace.returns(rowsAffected_);
+}
+
+std::int64_t Statement::getServerProcessingTime() noexcept {
+  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getServerProcessingTime");
+  traceFigure(*connection_, "::GET SERVER PROCESSING TIME ", this, "TIME: ", serverProcessingTime_,
+              " usec");
+  return trace.returns(serverProcessingTime_);
+}
+
+std::int64_t Statement::getServerCPUTime() noexcept {
+  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getServerCPUTime");
+  traceFigure(*connection_, "::GET SERVER CPU TIME ", this, "CPU TIME: ", serverCPUTime_, " usec");
+  return trace.returns(serverCPUTime_);
+}
+
+std::int64_t Statement::getServerMemoryUsage() noexcept {
+  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getServerMemoryUsage");
+  traceFigure(*connection_, "::GET SERVER MEMORY USAGE", this, "MEMORY USAGE: ", serverMemoryUsage_,
+              " bytes");
+  return trace.returns(serverMemoryUsage_);
+}
+
+// ---- Multiple results ----
+
+ORVEX_Retcode Statement::getMoreResults(std::int32_t iterationMode,
+                                        bool useColumnBindings) noexcept {
+  Session::StatementConnection& c = *connection_;
+  MethodTraceScope trace(c.traceRuntime(), "Statement::getMoreResults");
+  if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
+    *out << "iterationMode=" << iterationMode << "\nuseColumnBindings=" << useColumnBindings
+         << '\n';
+  }
+  clearItemErrors();
+  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << "\n::GET MORE RESULTS (" << currentResult_ << ") [" << static_cast<const void*>(this)
+        << "]\n";
+  });
+  const auto noDataFound = [&c]() {
+    sqlTrace(c, TRACE_LEVEL_WARNING, [](zqtc::ostream& out) { out << "*** NO DATA FOUND ***\n"; });
+    return ORVEX_NO_DATA_FOUND;
+  };
+  const std::uint64_t count = results_.size();
+  if (count == 0 || currentResult_ > count) return trace.returns(noDataFound());
+  const std::uint64_t current = ++currentResult_;
+  ORVEX_Retcode rc = ORVEX_OK;
+  if (current < count) {
+    ResultSet& next = *results_[current];
+    if (useColumnBindings) {
+      // The copy reports its own failures (a lost allocation included)
+      // into the statement's list; nothing is closed then.
+      const ORVEX_Retcode copied = next.copyBindInformation(*results_[current - 1], itemErrors());
+      if (copied != ORVEX_OK) return trace.returns(copied);
+    }
+    sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+      printResultSetId(out << "RESULTSET ID: ", next.getResultSetID()) << '\n';
+    });
+  } else {
+    rc = noDataFound();
+  }
+  // Closed result sets stay in the list until the next execution.
+  const std::uint64_t end = std::min(current, count);  // the results before the new index
+  std::uint64_t first = end;
+  if (iterationMode == CLOSE_CURRENT_RESULT) first = current - 1;
+  if (iterationMode == CLOSE_ALL_RESULTS) first = 0;
+  for (std::uint64_t i = first; i < end; ++i) {
+    if (!results_[i]->isClosed()) results_[i]->close();
+  }
+  return trace.returns(rc);
+}
+
+bool Statement::hasNextResult() noexcept {
+  MethodTraceScope trace(connection_->traceRuntime(), "Statement::hasNextResult");
+  clearItemErrors();
+  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << "\n::HAS NEXT RESULT (" << currentResult_ << ") [" << static_cast<const void*>(this)
+        << "]\n";
+  });
+  return trace.returns(!results_.empty() && currentResult_ + 1 < results_.size());
+}
+
+ORVEX_Retcode Statement::addMetaResultSet(const ResultSet::CachedView& cachedView) noexcept {
+  MethodTraceScope trace(connection_->traceRuntime(), "Statement::addMetaResultSet");
+  zqtc::allocator& allocator = connection_->getAllocator();
+  void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(ResultSet));
+  if (block == nullptr) {
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  ResultSet* resultSet = nullptr;
+  try {
+    // Complete and closed on the server: nothing to fetch, no cursor to
+    // release.
+    resultSet = new (block)
+        ResultSet(*this, nullptr, nullptr, resultSetType_, concurrency_, maxRows_, true, true,
+                  holdability_, transactionNumber_, cachedView, false, nullptr, 0);
+    results_.push_back(resultSet);
+  } catch (const zqtc::exception&) {
+    if (resultSet != nullptr) {
+      resultSet->~ResultSet();
+    }
+    zqtc::allocator::deallocate(allocator, block);
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  return trace.returns(ORVEX_OK);
 }
 
 }  // namespace ORVEX

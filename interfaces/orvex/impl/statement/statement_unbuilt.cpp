@@ -31,35 +31,6 @@ ORVEX_Retcode Statement::clearBatch() noexcept {
   return notBuilt(*this, itemErrors(), "Statement::clearBatch");
 }
 
-// ---- Multiple results, rows affected, statistics ----
-
-ORVEX_Retcode Statement::getMoreResults(std::int32_t, bool) noexcept {
-  return notBuilt(*this, itemErrors(), "Statement::getMoreResults");
-}
-bool Statement::hasNextResult() noexcept {
-  notBuilt(*this, itemErrors(), "Statement::hasNextResult");
-  return false;
-}
-ORVEX_Retcode Statement::addMetaResultSet(const ResultSet::CachedView&) noexcept {
-  return notBuilt(*this, itemErrors(), "Statement::addMetaResultSet");
-}
-std::int64_t Statement::getRowsAffected() noexcept {
-  notBuilt(*this, itemErrors(), "Statement::getRowsAffected");
-  return 0;
-}
-std::int64_t Statement::getServerProcessingTime() noexcept {
-  notBuilt(*this, itemErrors(), "Statement::getServerProcessingTime");
-  return 0;
-}
-std::int64_t Statement::getServerCPUTime() noexcept {
-  notBuilt(*this, itemErrors(), "Statement::getServerCPUTime");
-  return 0;
-}
-std::int64_t Statement::getServerMemoryUsage() noexcept {
-  notBuilt(*this, itemErrors(), "Statement::getServerMemoryUsage");
-  return 0;
-}
-
 // ---- Server print lines: none are taken, so none are handed out ----
 
 void PrintLineQueue::addLines(Communication::Protocol::PrintOptionsPart&) noexcept {}

@@ -86,6 +86,7 @@ void endReturnLine(zqtc::ostream& out) noexcept { writeLine(out, "", nullptr); }
 void printTraceValue(zqtc::ostream& out, ORVEX_Retcode value) { out << value; }
 void printTraceValue(zqtc::ostream& out, std::int32_t value) { out << value; }
 void printTraceValue(zqtc::ostream& out, std::uint32_t value) { out << value; }
+void printTraceValue(zqtc::ostream& out, std::int64_t value) { out << value; }
 void printTraceValue(zqtc::ostream& out, bool value) { out << (value ? "true" : "false"); }
 
 MethodTrace* MethodTraceScope::open(MethodTrace& record, std::uint32_t category,

@@ -83,6 +83,7 @@ void endReturnLine(zqtc::ostream& out) noexcept;
 void printTraceValue(zqtc::ostream& out, ORVEX_Retcode value);
 void printTraceValue(zqtc::ostream& out, std::int32_t value);
 void printTraceValue(zqtc::ostream& out, std::uint32_t value);
+void printTraceValue(zqtc::ostream& out, std::int64_t value);
 // "true" or "false".
 void printTraceValue(zqtc::ostream& out, bool value);
 

@@ -135,6 +135,7 @@ TEST_F(MethodTraceTest, ReturnValuesOfEveryType) {
   EXPECT_EQ(traced(static_cast<ORVEX_Retcode>(7)), ">X::y\n<=INVALID(7)\n");
   EXPECT_EQ(traced(std::int32_t{-5}), ">X::y\n<=-5\n");
   EXPECT_EQ(traced(std::uint32_t{4294967295u}), ">X::y\n<=4294967295\n");
+  EXPECT_EQ(traced(std::int64_t{-5000000000}), ">X::y\n<=-5000000000\n");
   EXPECT_EQ(traced(true), ">X::y\n<=true\n");
   EXPECT_EQ(traced(false), ">X::y\n<=false\n");
 }

@@ -170,12 +170,22 @@ class RecordingStatementConnection final : public StatementConnection {
     std::string words = keyAdministrationName(request.action);
     for (const EncodedString* text :
          {&request.schemaName, &request.keyName, &request.keyPairName, &request.algorithm}) {
-      words += " [" +
-               std::string(text->buffer() != nullptr ? text->buffer() : "",
-                           static_cast<std::size_t>(text->byteLength())) +
-               "]";
+      words += " [" + textOf(*text) + "]";
     }
     keyRequests.push_back(words);
+    std::string details = "table [" + textOf(request.tableName) + "] columns [";
+    for (const ColumnTransformationEntry& entry : request.columns) {
+      if (details.back() != '[') details += ' ';
+      details += textOf(entry.first) + "/" + textOf(entry.second) + "/" + textOf(entry.third);
+    }
+    details += "] primary [";
+    for (const EncodedString& column : request.primaryKeyColumns) {
+      if (details.back() != '[') details += ' ';
+      details += textOf(column);
+    }
+    details += "] ids [" + hexOf(request.keyId) + "] [" + hexOf(request.keyPairId) + "] [" +
+               hexOf(request.furtherKeyPairId) + "] key [" + textOf(request.publicKey) + "]";
+    keyRequestDetails.push_back(details);
     return answered(e, std::string("keys ") + keyAdministrationName(request.action));
   }
 
@@ -207,8 +217,11 @@ class RecordingStatementConnection final : public StatementConnection {
   ClientInfo clientInfo{allocator};
   zqtc::vector<ClientEncryptionKeyId> keyIds{allocator};
   // The key operations asked for: "name [schema] [key] [key pair]
-  // [algorithm]".
+  // [algorithm]", and beside each the rest of its values: "table [T]
+  // columns [a/b/c ...] primary [ID ...] ids [key id] [key pair id]
+  // [further key pair id] key [public key]", ids in hex.
   std::vector<std::string> keyRequests;
+  std::vector<std::string> keyRequestDetails;
   // Whole replies handed out in turn; none left: the reply stays empty.
   std::deque<std::vector<std::uint8_t>> replies;
   // The bytes (header and varpart) of every request sent.
@@ -219,6 +232,19 @@ class RecordingStatementConnection final : public StatementConnection {
 
  private:
   void record(std::string call) { calls.push_back(std::move(call)); }
+  static std::string textOf(const EncodedString& text) {
+    return std::string(text.buffer() != nullptr ? text.buffer() : "",
+                       static_cast<std::size_t>(text.byteLength()));
+  }
+  static std::string hexOf(const zqtc::vector<std::uint8_t>& bytes) {
+    std::string out;
+    char digits[3];
+    for (const std::uint8_t b : bytes) {
+      std::snprintf(digits, sizeof digits, "%02X", b);
+      out += digits;
+    }
+    return out;
+  }
   // The outstanding prefetch's reply taken in first; false when that
   // failed (the request is not sent).
   bool prefetchTookItsReply(Error& e) {

@@ -192,6 +192,7 @@ ORVEX_Retcode ResultSet::fetch() noexcept {
   MethodTraceScope trace(connection().traceRuntime(), "ResultSet::fetch");
   // The read LOBs of the previous row set would end here; LOB columns are
   // refused when a result is described, so the row set holds none.
+  //
   // Every entry of the row set starts at 1: an application reads as many
   // as the row set has rows, also after a fetch that fails before any row.
   std::fill(m_rowStatus.begin(), m_rowStatus.end(), static_cast<std::int32_t>(ORVEX_NOT_OK));

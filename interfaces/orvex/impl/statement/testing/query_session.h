@@ -188,7 +188,7 @@ class QuerySession {
   SessionRuntime runtime_;  // first: the connection is its
 
  public:
-  using Settings = std::initializer_list<std::pair<const char*, const char*>>;
+  using Settings = std::vector<std::pair<const char*, const char*>>;
 
   explicit QuerySession(const TestServerSystem& system, Settings settings = {})
       : c(runtime_.connection()), properties_(c.getAllocator()), error(c.getAllocator()) {

@@ -12,86 +12,41 @@
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/row_set.h"
 #include "interfaces/orvex/impl/resultset/testing/result_set_fixture.h"
+#include "interfaces/orvex/impl/resultset/testing/result_set_moves.h"
 
 namespace ORVEX {
 namespace {
 
 namespace P = Communication::Protocol;
+using testing::AFTER_LAST_ROW;
+using testing::BEFORE_FIRST_ROW;
 using testing::Bytes;
+using testing::FAILS;
 using testing::fetchReplyOf;
 using testing::FetchRequest;
 using testing::fetchRequestOf;
+using testing::FORWARD_ONLY;
 using testing::intTextColumns;
 using testing::intTextRows;
+using testing::Move;
+using testing::NONE;
+using testing::OK;
 using testing::ResultSetFixture;
+using testing::Step;
 
 constexpr std::uint8_t LAST_ROWS = P::PartAttributes::LAST_PACKET;
 constexpr std::int32_t FETCHNEXT = 71;
 constexpr std::int32_t FETCHABSOLUTE = 72;
 constexpr std::int32_t FETCHFIRST = 74;
 
-enum class Move { NEXT, PREVIOUS, FIRST, LAST, ABSOLUTE, RELATIVE, ROW_SET_SIZE };
-
-const char* nameOf(Move m) {
-  switch (m) {
-    case Move::NEXT:
-      return "next";
-    case Move::PREVIOUS:
-      return "previous";
-    case Move::FIRST:
-      return "first";
-    case Move::LAST:
-      return "last";
-    case Move::ABSOLUTE:
-      return "absolute";
-    case Move::RELATIVE:
-      return "relative";
-    case Move::ROW_SET_SIZE:
-      return "setRowSetSize";
-  }
-  return "?";
-}
-
-// One move and what it gives: the result, the row-set start afterwards,
-// the number of the current row (0: before the first or after the last
-// row) and the error code left (0: none).
-struct Step {
-  Move move;
-  std::int64_t argument;
-  ORVEX_Retcode result;
-  std::int64_t start;
-  std::int32_t row;
-  std::int32_t error = 0;
-};
-
 struct Moves : ResultSetFixture {
   // A result whose first chunk holds rows 1 to `firstRows` (the last rows
   // of the result when `last`).
   Moves(std::int32_t type, std::int32_t firstRows, bool last, std::uint32_t maxRows = 0)
-      : r(resultSet(intTextColumns(), intTextRows(1, firstRows), firstRows, last ? LAST_ROWS : 0, type,
-                    HOLD_CURSORS_OVER_COMMIT, maxRows)) {}
+      : r(resultSet(intTextColumns(), intTextRows(1, firstRows), firstRows, last ? LAST_ROWS : 0,
+                    type, HOLD_CURSORS_OVER_COMMIT, maxRows)) {}
   ~Moves() { destroy(r); }
 
-  ORVEX_Retcode apply(const Step& s) {
-    switch (s.move) {
-      case Move::NEXT:
-        return r->next();
-      case Move::PREVIOUS:
-        return r->previous();
-      case Move::FIRST:
-        return r->first();
-      case Move::LAST:
-        return r->last();
-      case Move::ABSOLUTE:
-        return r->absolute(s.argument);
-      case Move::RELATIVE:
-        return r->relative(s.argument);
-      case Move::ROW_SET_SIZE:
-        r->setRowSetSize(static_cast<std::uint32_t>(s.argument));
-        return ORVEX_OK;
-    }
-    return ORVEX_NOT_OK;
-  }
   std::int32_t currentRow() {
     if (r->getPositionState() != ResultSet::ON_ROW) return 0;
     std::int32_t value = -1;
@@ -106,9 +61,8 @@ struct Moves : ResultSetFixture {
   void run(const std::vector<Step>& steps) {
     int index = 0;
     for (const Step& s : steps) {
-      SCOPED_TRACE(std::to_string(index++) + ": " + nameOf(s.move) + " " +
-                   std::to_string(s.argument));
-      EXPECT_EQ(apply(s), s.result) << r->error().getErrorText();
+      SCOPED_TRACE(testing::stepName(index++, s));
+      EXPECT_EQ(testing::applyMove(*r, s), s.result) << r->error().getErrorText();
       EXPECT_EQ(r->error().getErrorCode(), s.error) << r->error().getErrorText();
       EXPECT_EQ(r->getRowSetStart(), s.start);
       EXPECT_EQ(currentRow(), s.row);  // clears the error list
@@ -122,13 +76,6 @@ struct Moves : ResultSetFixture {
 
   ResultSet* r;
 };
-
-constexpr ORVEX_Retcode OK = ORVEX_OK;
-constexpr ORVEX_Retcode NONE = ORVEX_NO_DATA_FOUND;
-constexpr ORVEX_Retcode FAILS = ORVEX_NOT_OK;
-constexpr std::int32_t BEFORE_FIRST_ROW = -10501;
-constexpr std::int32_t AFTER_LAST_ROW = -10502;
-constexpr std::int32_t FORWARD_ONLY = -10503;
 
 TEST(ResultSetNavigation, SingleRowMovesOverAResultOneChunkHolds) {
   Moves m(RESULT_SET_SCROLL_SENSITIVE, 10, true);

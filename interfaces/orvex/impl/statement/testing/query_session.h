@@ -253,7 +253,7 @@ class QuerySession {
 };
 
 // The system the tests of the program share, started at the first call
-// with table T filled; null with the reason in `why` when that failed
+// with table T filled and scrollable cursors served; null with the reason in `why` when that failed
 // (the test server missing included).
 inline const TestServerSystem* sharedQueryServer(std::string& why) {
   struct Shared {
@@ -264,7 +264,10 @@ inline const TestServerSystem* sharedQueryServer(std::string& why) {
     Shared s;
     s.failure = testServerMissing("system.py");
     if (!s.failure.empty()) return s;
-    s.system = std::make_unique<TestServerSystem>(std::vector<std::string>{"a,master"});
+    // Scrollable cursors for the sessions that ask for them.
+    s.system = std::make_unique<TestServerSystem>(
+        std::vector<std::string>{"a,master"},
+        std::vector<std::string>{"--capability", "ScrollableResultSet"});
     if (!s.system->started()) {
       s.failure = "the system did not start: " + s.system->output();
       return s;

@@ -54,6 +54,7 @@ namespace ORVEX {
 class EncodedString;
 class FetchChunk;
 class FetchInfo;
+class ReplyPacket;
 class ReplySegment;
 class ResultSetMetaData;
 class ResultSetOwner;
@@ -313,6 +314,11 @@ class ResultSet final : public ConnectionItem,
   // setCurrentFetchChunk of a chunk a FETCH brought, and its cursor on its
   // first row: runtime error 59 when that row is not whole.
   ORVEX_Retcode enterFetchedChunk(FetchChunk* chunk) noexcept;
+  // The first segment of a FETCH's `reply` and its rows part: false with
+  // the FETCH's errors copied, or a memory failure counted when the reply
+  // holds no segment or no rows part.
+  bool takeFetchReply(const ReplyPacket& reply, ReplySegment& segment,
+                      Communication::Protocol::Part& part) noexcept;
   // Row 1 from the usable chunk when it holds it, else the first rows from
   // the server; runtime error 91 for a forward-only result set that has
   // read rows already.

@@ -85,6 +85,19 @@ ORVEX_Retcode ResultSet::executeFetchNext() noexcept {
   return trace.returns(m_currentChunk != nullptr ? fetchNextChunk() : fetchFirst());
 }
 
+bool ResultSet::takeFetchReply(const ReplyPacket& reply, ReplySegment& segment,
+                               P::Part& part) noexcept {
+  if (m_fetchInfo->error().hasError()) {
+    itemErrors().assign(m_fetchInfo->error());
+    return false;
+  }
+  segment = reply.getFirstSegment(&connection().packetConnection());
+  part = segment.isValid() ? findResultSetPart(segment) : P::Part();
+  if (part.isValid()) return true;
+  itemErrors().addMemoryAllocationFailed(1);
+  return false;
+}
+
 ORVEX_Retcode ResultSet::fetchFirst() noexcept {
   Session::StatementConnection& c = connection();
   MethodTraceScope trace(c.traceRuntime(), "ResultSet::fetchFirst");
@@ -101,16 +114,9 @@ ORVEX_Retcode ResultSet::fetchFirst() noexcept {
   } else {
     m_fetchInfo->executeFetchFirst(size, reply);
   }
-  if (m_fetchInfo->error().hasError()) {
-    itemErrors().assign(m_fetchInfo->error());
-    return trace.returns(ORVEX_NOT_OK);
-  }
-  const ReplySegment segment = reply.getFirstSegment(&c.packetConnection());
-  const P::Part part = segment.isValid() ? findResultSetPart(segment) : P::Part();
-  if (!part.isValid()) {
-    itemErrors().addMemoryAllocationFailed(1);
-    return trace.returns(ORVEX_NOT_OK);
-  }
+  ReplySegment segment;
+  P::Part part;
+  if (!takeFetchReply(reply, segment, part)) return trace.returns(ORVEX_NOT_OK);
   if (forwardOnly) addReplayHash(segment);
   if ((part.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
     clearCurrentChunk();
@@ -326,16 +332,9 @@ ORVEX_Retcode ResultSet::fetchAbsoluteForward(std::int64_t position) noexcept {
   }
   ReplyPacket reply;
   m_fetchInfo->executeFetchAbsolute(p, size, reply);
-  if (m_fetchInfo->error().hasError()) {
-    itemErrors().assign(m_fetchInfo->error());
-    return trace.returns(ORVEX_NOT_OK);
-  }
-  const ReplySegment segment = reply.getFirstSegment(&c.packetConnection());
-  const P::Part part = segment.isValid() ? findResultSetPart(segment) : P::Part();
-  if (!part.isValid()) {
-    itemErrors().addMemoryAllocationFailed(1);
-    return trace.returns(ORVEX_NOT_OK);
-  }
+  ReplySegment segment;
+  P::Part part;
+  if (!takeFetchReply(reply, segment, part)) return trace.returns(ORVEX_NOT_OK);
   if ((part.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
     clearCurrentChunk();
     m_positionState = p > 0 ? AFTER_LAST : BEFORE_FIRST;

@@ -48,15 +48,7 @@ struct Moves : ResultSetFixture {
   ~Moves() { destroy(r); }
 
   std::int32_t currentRow() {
-    if (r->getPositionState() != ResultSet::ON_ROW) return 0;
-    std::int32_t value = -1;
-    std::int64_t indicator = 0;
-    RowSet* rowSet = r->getRowSet();
-    if (rowSet == nullptr || rowSet->getObject(1, &value, 4, ORVEX_HOSTTYPE_INT4, &indicator, false,
-                                               nullptr, -1, false) != ORVEX_OK) {
-      return -1;
-    }
-    return value;
+    return r->getPositionState() == ResultSet::ON_ROW ? testing::firstNumberOf(*r) : 0;
   }
   void run(const std::vector<Step>& steps) {
     int index = 0;

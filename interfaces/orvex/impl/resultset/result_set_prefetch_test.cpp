@@ -45,17 +45,7 @@ struct Cursor : ResultSetFixture {
     if (r != nullptr) destroy(r);
   }
 
-  // The number in column 1 of the current row; -1 when it cannot be read.
-  std::int32_t number() {
-    std::int32_t value = -1;
-    std::int64_t indicator = 0;
-    RowSet* rowSet = r->getRowSet();
-    if (rowSet == nullptr || rowSet->getObject(1, &value, 4, ORVEX_HOSTTYPE_INT4, &indicator, false,
-                                               nullptr, -1, false) != ORVEX_OK) {
-      return -1;
-    }
-    return value;
-  }
+  std::int32_t number() { return testing::firstNumberOf(*r); }
   // next until `row` is current (each row checked on the way); false when
   // a move failed or a row read wrong.
   bool moveTo(std::int32_t row) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/connection/testing/recording_statement_connection.h"
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
 #include "interfaces/orvex/impl/protocol/packet.h"
@@ -23,6 +24,7 @@
 #include "interfaces/orvex/impl/resultset/fetch_info.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/result_set_owner.h"
+#include "interfaces/orvex/impl/resultset/row_set.h"
 #include "interfaces/orvex/impl/resultset/translator_array.h"
 #include "interfaces/orvex/impl/text/encoded_string.h"
 #include "interfaces/orvex/impl/translators/translator_factory.h"
@@ -79,6 +81,19 @@ inline Bytes intTextRows(std::int32_t from, std::int32_t to) {
 // A FETCH reply with the rows `from` to `to` of intTextRows.
 inline Bytes fetchReplyOf(std::int32_t from, std::int32_t to, std::uint8_t attributes) {
   return P::testing::ReplyBuilder(0).rows(intTextRows(from, to), to - from + 1, attributes).bytes();
+}
+
+// The INT of column 1 of the current row of `r`; -1 when it cannot be
+// read.
+inline std::int32_t firstNumberOf(ResultSet& r) {
+  std::int32_t value = -1;
+  std::int64_t indicator = 0;
+  RowSet* rowSet = r.getRowSet();
+  if (rowSet == nullptr || rowSet->getObject(1, &value, 4, ORVEX_HOSTTYPE_INT4, &indicator, false,
+                                             nullptr, -1, false) != ORVEX_OK) {
+    return -1;
+  }
+  return value;
 }
 
 // What a FETCH request asks: its message type, FETCHSIZE and the position

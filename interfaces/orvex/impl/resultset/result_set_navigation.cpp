@@ -154,6 +154,12 @@ ORVEX_Retcode ResultSet::relativeForwardOnly(std::int64_t offset) noexcept {
       return ORVEX_NO_DATA_FOUND;
     }
     if (const ORVEX_Retcode rc = fetchNextChunk(); rc != ORVEX_OK) return rc;
+    // Rows that do not move the window on would be asked for again and
+    // again: the reply is broken.
+    if (m_currentChunk->getChunkSize() <= 0) {
+      itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+      return ORVEX_NOT_OK;
+    }
   }
 }
 

@@ -150,6 +150,18 @@ TEST(ResultSetNavigation, AForwardOnlyResultMovesForwardAndToRowsItHolds) {
   for (const FetchRequest& fetch : asked) EXPECT_EQ(fetch.type, FETCHNEXT);
 }
 
+TEST(ResultSetNavigation, AForwardRelativeMoveStopsAtAChunkWithoutRows) {
+  Moves m(RESULT_SET_FORWARD_ONLY, 10, false);
+  // No rows, and no word that none are left.
+  m.owner.connection.replies.push_back(P::testing::ReplyBuilder(0).rows({}, 0, 0).bytes());
+  m.owner.connection.replies.push_back(fetchReplyOf(11, 20, LAST_ROWS));
+  m.run({
+      {Move::NEXT, 0, OK, 1, 1},
+      {Move::RELATIVE, 15, FAILS, 1, -1, -10514},  // on no row it can read
+  });
+  EXPECT_EQ(m.fetches().size(), 1u);
+}
+
 TEST(ResultSetNavigation, MovesThatFetchOfAScrollableResult) {
   Moves m(RESULT_SET_SCROLL_SENSITIVE, 1000, false);
   ASSERT_EQ(m.r->setFetchSize(1000), ORVEX_OK);

@@ -124,8 +124,8 @@ class FetchChunk {
   bool m_closeOnLastPacket = false;
   HeapResultSetPart m_resultData;
   RowDataCursor m_rowCursor{m_resultData};
-  const FetchInfo* m_fetchInfo;                // not owned
-  Session::StatementConnection* m_connection;  // the window is traced on it
+  [[maybe_unused]] const FetchInfo* m_fetchInfo;  // not owned; nothing reads it yet
+  Session::StatementConnection* m_connection;     // the window is traced on it
 };
 
 }  // namespace ORVEX

@@ -28,7 +28,7 @@ using testing::intTextColumns;
 using testing::intTextRows;
 using testing::ResultSetFixture;
 
-constexpr std::uint8_t LAST = P::PartAttributes::LAST_PACKET;
+constexpr std::uint8_t LAST_OF_RESULT = P::PartAttributes::LAST_PACKET;
 // An execution cancel as the error list tells one.
 constexpr std::int32_t CANCELLED = 139;
 
@@ -39,7 +39,7 @@ struct Cursor : ResultSetFixture {
   Cursor(std::int32_t fetched, std::int32_t total) {
     r = resultSet(intTextColumns(), intTextRows(1, 1), 1, 0);
     owner.connection.replies.push_back(fetchReplyOf(2, fetched + 1, 0));
-    owner.connection.replies.push_back(fetchReplyOf(fetched + 2, total, LAST));
+    owner.connection.replies.push_back(fetchReplyOf(fetched + 2, total, LAST_OF_RESULT));
   }
   ~Cursor() {
     if (r != nullptr) destroy(r);

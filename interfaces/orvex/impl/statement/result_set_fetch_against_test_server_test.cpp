@@ -105,22 +105,22 @@ TEST(ResultSetFetchAgainstTestServer, TheFetchSizeFollowsTheSizeOfTheRowsThatArr
   ORVEX_SKIP_UNLESS(why);
   QuerySession s(*system, {{"PREFETCH", "FALSE"}});
   ASSERT_EQ(s.failure, "");
-  // A VARCHAR(12) and two VARCHAR(60) columns: estimated at 13 + 2 * 61
-  // bytes a row, their values are shorter.
-  constexpr char QUERY[] = "SELECT K, V, V AS W FROM T ORDER BY K";
+  // A VARCHAR(12) column and an expression, an NVARCHAR(5000): estimated
+  // at 13 + 5003 bytes a row, they hold 60 or so.
+  constexpr char QUERY[] = "SELECT K, V || V AS W FROM T ORDER BY K LIMIT 20000";
   Statement* statement = s.statement();
   ASSERT_EQ(QuerySession::execute(*statement, QUERY), ORVEX_OK)
       << statement->error().getErrorText();
   ResultSet& r = *statement->getResultSet();
   std::string failure;
-  const std::vector<TextRow> rows = readAll(r, 3, failure);
+  const std::vector<TextRow> rows = readAll(r, 2, failure);
   ASSERT_EQ(failure, "");
-  ASSERT_EQ(rows.size(), static_cast<std::size_t>(testing::kTableRows));
+  ASSERT_EQ(rows.size(), 20000u);
   const std::vector<std::string> fetches = testing::fetchEvents(*system, testing::cursorIdText(r));
-  ASSERT_GE(fetches.size(), 4u);
+  ASSERT_GE(fetches.size(), 8u);
   // Each FETCH asks for the rows of one packet by the weighted row size:
   // the estimate 1 part in 20, the last chunk's average 9, the history 10.
-  const std::uint64_t estimate = 13 + 2 * 61;
+  const std::uint64_t estimate = 13 + 5003;
   const std::uint64_t packet = s.c.packetSize();
   const bool wide = s.c.sessionSettings().supports32BitFetchSize;
   std::uint64_t weighted = estimate;

@@ -26,7 +26,7 @@ using testing::QuerySession;
 using testing::Step;
 using testing::TextRow;
 
-constexpr char QUERY[] = "SELECT K, V FROM T ORDER BY K LIMIT 500";
+constexpr char NAVIGATION_QUERY[] = "SELECT K, V FROM T ORDER BY K LIMIT 500";
 
 // Runs `steps` on the query's result set of `type` with the prefetch as
 // `prefetch` says.
@@ -38,11 +38,11 @@ void runSteps(std::int32_t type, const char* prefetch, const std::vector<Step>& 
                  {{"FETCHSIZE", "50"}, {"SCROLLABLERESULT", "TRUE"}, {"PREFETCH", prefetch}});
   ASSERT_EQ(s.failure, "");
   bool ok = false;
-  const std::vector<TextRow> reference = s.sqliteRows(QUERY, ok);
+  const std::vector<TextRow> reference = s.sqliteRows(NAVIGATION_QUERY, ok);
   ASSERT_TRUE(ok) << s.error.getErrorText();
   Statement* statement = s.statement(type);
   ASSERT_NE(statement, nullptr);
-  ASSERT_EQ(QuerySession::execute(*statement, QUERY), ORVEX_OK)
+  ASSERT_EQ(QuerySession::execute(*statement, NAVIGATION_QUERY), ORVEX_OK)
       << statement->error().getErrorText();
   ResultSet& r = *statement->getResultSet();
   int index = 0;

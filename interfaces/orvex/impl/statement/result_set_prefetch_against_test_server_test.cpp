@@ -23,7 +23,7 @@ using testing::TextRow;
 // 2000 rows in chunks of 500 after the execute reply's 32: the first
 // fetched chunk holds rows 33 to 532 and lets the next FETCH go out from
 // row 33 + 500 / 2.
-constexpr char QUERY[] = "SELECT K, V FROM T ORDER BY K LIMIT 2000";
+constexpr char PREFETCH_QUERY[] = "SELECT K, V FROM T ORDER BY K LIMIT 2000";
 constexpr std::int32_t ROWS = 2000;
 constexpr std::int32_t PREFETCH_ROW = 283;
 constexpr std::int32_t CHUNK_END = 532;
@@ -41,7 +41,7 @@ struct Query {
       : system(server), s(server, settingsOf(prefetch, more)) {
     if (!s.failure.empty()) return;
     statement = s.statement();
-    if (statement == nullptr || QuerySession::execute(*statement, QUERY) != ORVEX_OK) {
+    if (statement == nullptr || QuerySession::execute(*statement, PREFETCH_QUERY) != ORVEX_OK) {
       s.failure = statement == nullptr ? "no statement" : statement->error().getErrorText();
       return;
     }

@@ -205,7 +205,8 @@ ORVEX_Retcode ResultSet::moveToFirstRow() noexcept {
   }
   // FETCHNEXT stands for the first rows of a forward-only cursor only as
   // long as it has delivered none.
-  if (m_resultSetType == RESULT_SET_FORWARD_ONLY && m_chunkState != NO_CHUNK_YET) {
+  if (m_resultSetType == RESULT_SET_FORWARD_ONLY && m_currentChunk != nullptr &&
+      m_currentChunk->getEndIndex() > 0) {
     return assertNotForwardOnly();
   }
   return fetchFirst();

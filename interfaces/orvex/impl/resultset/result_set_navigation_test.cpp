@@ -162,6 +162,26 @@ TEST(ResultSetNavigation, AForwardRelativeMoveStopsAtAChunkWithoutRows) {
   EXPECT_EQ(m.fetches().size(), 1u);
 }
 
+TEST(ResultSetNavigation, FirstRowsTheExecutionDidNotBringAreFetched) {
+  for (const std::int32_t type : {RESULT_SET_FORWARD_ONLY, RESULT_SET_SCROLL_SENSITIVE}) {
+    SCOPED_TRACE(type);
+    ResultSetFixture f;
+    FetchInfo* info = f.fetchInfo(f.columns(intTextColumns()));
+    void* block = zqtc::allocator::allocate(f.allocator, sizeof(ResultSet));
+    auto* r = new (block)
+        ResultSet(f.owner, info, nullptr, type, CONCUR_READ_ONLY, 0, false, false,
+                  HOLD_CURSORS_OVER_COMMIT, 0, ResultSet::CachedView{}, false, nullptr, 0);
+    f.owner.connection.replies.push_back(fetchReplyOf(1, 5, LAST_ROWS));
+    ASSERT_EQ(r->first(), ORVEX_OK) << r->error().getErrorText();
+    EXPECT_EQ(testing::firstNumberOf(*r), 1);
+    // A forward-only cursor is never asked for FETCHFIRST.
+    ASSERT_EQ(f.owner.connection.requests.size(), 1u);
+    EXPECT_EQ(fetchRequestOf(f.owner.connection.requests[0]).type,
+              type == RESULT_SET_FORWARD_ONLY ? FETCHNEXT : FETCHFIRST);
+    f.destroy(r);
+  }
+}
+
 TEST(ResultSetNavigation, MovesThatFetchOfAScrollableResult) {
   Moves m(RESULT_SET_SCROLL_SENSITIVE, 1000, false);
   ASSERT_EQ(m.r->setFetchSize(1000), ORVEX_OK);

@@ -260,7 +260,9 @@ ORVEX_Retcode Connection::sqlareceive_clientconnection(const Handle& physical,
   RuntimeErrorRecord record;
   std::uint8_t* buffer = request.getBuffer();
   std::uint64_t length = Communication::Protocol::PacketHeader::SIZE + request.getVarpartSize();
-  const PacketSequence sentAs = PacketSequence::of(buffer, length);
+  // The reply answers the request sent last on the session, whatever packet
+  // the caller hands in (a prefetch receives into one of its own).
+  const PacketSequence sentAs{physical->getSessionId(), physical->getLastRequestPacketCount()};
   steps_.setCurrentPhysicalConnection(physical);
   const bool received =
       steps_.doReceive(*physical, buffer, length, record) &&

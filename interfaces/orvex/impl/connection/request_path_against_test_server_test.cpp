@@ -62,6 +62,17 @@ TEST(RequestPathAgainstTestServer, RoundTripsOnThePrimaryAndInTwoSteps) {
   // The buffer now belongs to the reply alone: the request gave it up.
   EXPECT_EQ(request.getBuffer(), nullptr);
   EXPECT_FALSE(request.hasBufferLender());
+
+  // The receive may hand in a packet of its own: the reply answers the
+  // request sent last on the session.
+  ASSERT_TRUE(testing::buildCommandRequest(t.c, request, t.error, "PING"));
+  ASSERT_EQ(t.c.sqlasend(anchor, request, none, t.error), ORVEX_OK) << t.error.getErrorText();
+  RequestPacket scratch(nullptr, t.c.getAllocator());
+  ASSERT_EQ(t.c.sqlareceive(anchor, scratch, t.reply, none, kExecuteDirect, false, t.error),
+            ORVEX_OK)
+      << t.error.getErrorText();
+  EXPECT_TRUE(t.reply.getFirstSegment(&t.c).isValid());
+  EXPECT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
 }
 
 // The drop-statement events of member "a" that name the statement 0x5678.

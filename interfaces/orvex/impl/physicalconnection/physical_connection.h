@@ -217,6 +217,8 @@ class PhysicalConnection final : public PacketPhysicalConnection {
     return sessionVariables_ ? *sessionVariables_ : noVariables_;
   }
   std::int32_t takePacketCount() noexcept override { return packetCounter_++; }
+  // The packet count the last request sent carried.
+  std::int32_t getLastRequestPacketCount() const noexcept { return packetCounter_ - 1; }
   void getProfileTimes(std::int64_t& first, std::int64_t& second) const noexcept override {
     first = statistics_.lastSendTime;
     second = statistics_.lastReceiveTime;

@@ -54,6 +54,7 @@ namespace ORVEX {
 class EncodedString;
 class FetchChunk;
 class FetchInfo;
+class ReplyPacket;
 class ReplySegment;
 class ResultSetMetaData;
 class ResultSetOwner;
@@ -318,6 +319,21 @@ class ResultSet final : public ConnectionItem,
   // setCurrentFetchChunk of a chunk a FETCH brought, and its cursor on its
   // first row: runtime error 59 when that row is not whole.
   ORVEX_Retcode enterFetchedChunk(FetchChunk* chunk) noexcept;
+  // The first segment of a FETCH's `reply` and its rows part: false with
+  // the FETCH's errors copied, or a memory failure counted when the reply
+  // holds no segment or no rows part.
+  bool takeFetchReply(const ReplyPacket& reply, ReplySegment& segment,
+                      Communication::Protocol::Part& part) noexcept;
+  // Row 1 from the usable chunk when it holds it, else the first rows from
+  // the server; runtime error 91 for a forward-only result set that has
+  // read rows already.
+  ORVEX_Retcode moveToFirstRow() noexcept;
+  // A row the chunk holds was not reached: runtime error 59 when its data
+  // are malformed (`protocolError`), else 60; 1.
+  ORVEX_Retcode rowNotReached(bool protocolError) noexcept;
+  // relative for the two result set types (result_set_navigation.cpp).
+  ORVEX_Retcode relativeForwardOnly(std::int64_t offset) noexcept;
+  ORVEX_Retcode relativeScrollable(std::int64_t offset) noexcept;
   // The start of every navigation: the SQL trace line `opener`, the error
   // list cleared.
   void startMove(const char* opener, std::int64_t argument, bool withArgument) noexcept;

@@ -3,6 +3,7 @@
 // first rows or of the rows after the current chunk when the chunk is used
 // up; the statistics and replay hashes of FETCH replies.
 #include <algorithm>
+#include <limits>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/protocol/context_option_parts.h"
@@ -73,21 +74,7 @@ ORVEX_Retcode ResultSet::executeFetchNext() noexcept {
     return trace.returns(fetchNextChunk());
   }
   if (m_chunkUsable && m_positionState == AFTER_LAST) return trace.returns(ORVEX_NO_DATA_FOUND);
-  if (m_positionState == BEFORE_FIRST) {
-    if (m_chunkUsable && m_currentChunk->containsRow(1)) {
-      if (!m_currentChunk->setRow(1, protocolError)) {
-        if (protocolError) {
-          itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
-        } else {
-          itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_MOVE_FAILED);
-        }
-        return trace.returns(ORVEX_NOT_OK);
-      }
-      m_positionState = ON_ROW;
-      return trace.returns(ORVEX_OK);
-    }
-    return trace.returns(fetchFirst());
-  }
+  if (m_positionState == BEFORE_FIRST) return trace.returns(moveToFirstRow());
   // On a row or after the last one while the chunk serves no rows: after
   // the last row there is nothing; from a row the rows after it come from
   // the server (for a scrollable result by their absolute position).
@@ -96,6 +83,19 @@ ORVEX_Retcode ResultSet::executeFetchNext() noexcept {
     return trace.returns(executeFetchAbsolute(getInternalRowNumber() + m_previousRowSetSize));
   }
   return trace.returns(m_currentChunk != nullptr ? fetchNextChunk() : fetchFirst());
+}
+
+bool ResultSet::takeFetchReply(const ReplyPacket& reply, ReplySegment& segment,
+                               P::Part& part) noexcept {
+  if (m_fetchInfo->error().hasError()) {
+    itemErrors().assign(m_fetchInfo->error());
+    return false;
+  }
+  segment = reply.getFirstSegment(&connection().packetConnection());
+  part = segment.isValid() ? findResultSetPart(segment) : P::Part();
+  if (part.isValid()) return true;
+  itemErrors().addMemoryAllocationFailed(1);
+  return false;
 }
 
 ORVEX_Retcode ResultSet::fetchFirst() noexcept {
@@ -114,16 +114,9 @@ ORVEX_Retcode ResultSet::fetchFirst() noexcept {
   } else {
     m_fetchInfo->executeFetchFirst(size, reply);
   }
-  if (m_fetchInfo->error().hasError()) {
-    itemErrors().assign(m_fetchInfo->error());
-    return trace.returns(ORVEX_NOT_OK);
-  }
-  const ReplySegment segment = reply.getFirstSegment(&c.packetConnection());
-  const P::Part part = segment.isValid() ? findResultSetPart(segment) : P::Part();
-  if (!part.isValid()) {
-    itemErrors().addMemoryAllocationFailed(1);
-    return trace.returns(ORVEX_NOT_OK);
-  }
+  ReplySegment segment;
+  P::Part part;
+  if (!takeFetchReply(reply, segment, part)) return trace.returns(ORVEX_NOT_OK);
   // The figures of every FETCH reply count, also of the first rows.
   addFetchStatistics(segment);
   if (forwardOnly) addReplayHash(segment);
@@ -193,6 +186,173 @@ ORVEX_Retcode ResultSet::fetchNextChunk() noexcept {
       m_rowsInResultSet, m_currentChunk, m_fetchInfo, m_resultSetType);
   if (enterFetchedChunk(chunk) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
   m_prefetch.setNextPosToPrefetch(*m_currentChunk);
+  return trace.returns(ORVEX_OK);
+}
+
+ORVEX_Retcode ResultSet::rowNotReached(bool protocolError) noexcept {
+  if (protocolError) {
+    itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+  } else {
+    itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_MOVE_FAILED);
+  }
+  return ORVEX_NOT_OK;
+}
+
+ORVEX_Retcode ResultSet::moveToFirstRow() noexcept {
+  bool protocolError = false;
+  if (m_chunkUsable && m_currentChunk->containsRow(1)) {
+    if (!m_currentChunk->setRow(1, protocolError)) return rowNotReached(protocolError);
+    m_positionState = ON_ROW;
+    return ORVEX_OK;
+  }
+  // FETCHNEXT stands for the first rows of a forward-only cursor only as
+  // long as it has delivered none.
+  if (m_resultSetType == RESULT_SET_FORWARD_ONLY && m_currentChunk != nullptr &&
+      m_currentChunk->getEndIndex() > 0) {
+    return assertNotForwardOnly();
+  }
+  return fetchFirst();
+}
+
+ORVEX_Retcode ResultSet::executeFetchFirst() noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::executeFetchFirst");
+  if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
+  if (m_rowNotFound) {
+    m_positionState = AFTER_LAST;
+    return trace.returns(ORVEX_NO_DATA_FOUND);
+  }
+  if (m_positionState == AFTER_LAST && m_chunkUsable &&
+      m_resultSetType != RESULT_SET_FORWARD_ONLY) {
+    return trace.returns(fetchFirst());
+  }
+  return trace.returns(moveToFirstRow());
+}
+
+ORVEX_Retcode ResultSet::executeFetchAbsolute(std::int64_t row) noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::executeFetchAbsolute");
+  if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
+  if (assertNotForwardOnly() != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
+  if (row == 0) return trace.returns(ORVEX_NO_DATA_FOUND);
+  if (m_rowNotFound) {
+    m_positionState = row > 0 ? AFTER_LAST : BEFORE_FIRST;
+    return trace.returns(ORVEX_NO_DATA_FOUND);
+  }
+  if (row > 0) {
+    if (m_maxRows > 0 && row > m_maxRows) {
+      m_positionState = AFTER_LAST;
+      itemErrors().setRuntimeError(*this, RuntimeError::POSITION_AFTER_LAST_ROW);
+      return trace.returns(ORVEX_NOT_OK);
+    }
+    if (isRowsInResultSetKnown() && row > m_rowsInResultSet) {
+      m_positionState = AFTER_LAST;
+      return trace.returns(ORVEX_NO_DATA_FOUND);
+    }
+  } else if (isRowsInResultSetKnown()) {
+    const std::int64_t fromStart = m_rowsInResultSet + row + 1;
+    if (fromStart <= 0) {
+      m_positionState = BEFORE_FIRST;
+      return trace.returns(ORVEX_NO_DATA_FOUND);
+    }
+    return trace.returns(executeFetchAbsolute(fromStart));
+  } else if (m_maxRows > 0 && -row > m_maxRows) {
+    m_positionState = BEFORE_FIRST;
+    return trace.returns(ORVEX_NO_DATA_FOUND);
+  }
+  if (m_chunkUsable && m_currentChunk != nullptr) {
+    bool protocolError = false;
+    if (m_currentChunk->setRow(row, protocolError)) {
+      m_positionState = ON_ROW;
+      return trace.returns(ORVEX_OK);
+    }
+    if (protocolError) {
+      itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+      return trace.returns(ORVEX_NOT_OK);
+    }
+  }
+  return trace.returns(fetchAbsoluteForward(row));
+}
+
+ORVEX_Retcode ResultSet::executeFetchRelative(std::int64_t offset) noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::executeFetchRelative");
+  if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
+  if (m_rowNotFound) {
+    m_positionState = AFTER_LAST;
+    return trace.returns(ORVEX_NO_DATA_FOUND);
+  }
+  if (m_positionState == BEFORE_FIRST && offset < 0) {
+    itemErrors().setRuntimeError(*this, RuntimeError::POSITION_BEFORE_FIRST_ROW);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (m_positionState == AFTER_LAST) {
+    if (offset > 0) {
+      itemErrors().setRuntimeError(*this, RuntimeError::POSITION_AFTER_LAST_ROW);
+      return trace.returns(ORVEX_NOT_OK);
+    }
+    // Counted from the end: the row the chunk was left on says nothing of
+    // where "after the last row" lies.
+    if (offset < 0) return trace.returns(executeFetchAbsolute(offset));
+    return trace.returns(ORVEX_NO_DATA_FOUND);
+  }
+  const std::int64_t r = getInternalRowNumber();
+  if (r > 0) {
+    if (r + offset > 0) return trace.returns(executeFetchAbsolute(r + offset));
+    m_positionState = BEFORE_FIRST;
+    return trace.returns(ORVEX_NO_DATA_FOUND);
+  }
+  if (r == 0) return trace.returns(executeFetchAbsolute(offset));
+  if (r + offset < 0) return trace.returns(executeFetchAbsolute(r + offset));
+  m_positionState = AFTER_LAST;
+  return trace.returns(ORVEX_NO_DATA_FOUND);
+}
+
+ORVEX_Retcode ResultSet::executeFetchPrevious() noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::executeFetchPrevious");
+  if (const ORVEX_Retcode rc = assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
+  if (m_positionState == AFTER_LAST) return trace.returns(executeFetchAbsolute(-1));
+  return trace.returns(executeFetchRelative(-1));
+}
+
+ORVEX_Retcode ResultSet::fetchAbsoluteForward(std::int64_t position) noexcept {
+  Session::StatementConnection& c = connection();
+  MethodTraceScope trace(c.traceRuntime(), "ResultSet::fetchAbsoluteForward");
+  std::int64_t knownEnd = std::numeric_limits<std::int64_t>::max();
+  if (m_maxRows > 0) {
+    knownEnd = isRowsInResultSetKnown() ? std::min(m_maxRows, m_rowsInResultSet) : m_maxRows;
+  } else if (isRowsInResultSetKnown()) {
+    knownEnd = m_rowsInResultSet;
+  }
+  std::int64_t size = m_fetchSize;
+  if (m_maxRows > 0) size = std::min(size, m_maxRows);
+  // A window that would reach past the known end is moved back to end
+  // there, so that the rows before the position come with it.
+  std::int64_t p = position;
+  if (p > 0 && p > knownEnd - size && size <= m_largestChunkSize) {
+    p = std::max<std::int64_t>(1, knownEnd - size + 1);
+  }
+  if (assertNotReconnected() != ORVEX_OK) {
+    m_fetchFailed = true;
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  ReplyPacket reply;
+  m_fetchInfo->executeFetchAbsolute(p, size, reply);
+  ReplySegment segment;
+  P::Part part;
+  if (!takeFetchReply(reply, segment, part)) return trace.returns(ORVEX_NOT_OK);
+  if ((part.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
+    clearCurrentChunk();
+    m_positionState = p > 0 ? AFTER_LAST : BEFORE_FIRST;
+    return trace.returns(ORVEX_NO_DATA_FOUND);
+  }
+  FetchChunk* chunk = FetchChunk::create(
+      *m_statement, p > 0 ? FetchChunk::ABSOLUTE_FORWARD : FetchChunk::ABSOLUTE_BACKWARD, p, part,
+      reply.getPhysicalConnectionId(), m_maxRows, m_rowsInResultSet, m_currentChunk, m_fetchInfo,
+      m_resultSetType);
+  if (enterFetchedChunk(chunk) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
+  // The window may start before the position asked for.
+  bool protocolError = false;
+  if (p != position && !m_currentChunk->setRow(position, protocolError)) {
+    return trace.returns(rowNotReached(protocolError));
+  }
   return trace.returns(ORVEX_OK);
 }
 

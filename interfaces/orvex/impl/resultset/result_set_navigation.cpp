@@ -48,7 +48,7 @@ ORVEX_Retcode ResultSet::next() noexcept {
   } else {
     bool protocolError = false;
     if (m_currentChunk != nullptr && m_currentChunk->setRow(s + n, protocolError)) {
-      rc = ORVEX_OK;
+      rc = initiatePrefetch();
     } else if (protocolError) {
       itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
       rc = ORVEX_NOT_OK;
@@ -64,6 +64,141 @@ ORVEX_Retcode ResultSet::next() noexcept {
   if (rc == ORVEX_OK) m_rowSetStart = getInternalRowNumber();
   m_previousRowSetSize = m_rowSetSize;
   return trace.returns(rc);
+}
+
+ORVEX_Retcode ResultSet::previous() noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::previous");
+  startMove("::FETCH PREVIOUS ", 0, false);
+  m_previousRowSetSize = m_rowSetSize;
+  const std::int64_t n = m_rowSetSize;
+  const std::int64_t s = m_rowSetStart;
+  ORVEX_Retcode rc = ORVEX_OK;
+  if (n < 2) {
+    rc = executeFetchPrevious();
+  } else if (m_positionState == BEFORE_FIRST || s == 1) {
+    rc = beforeFirst();
+    if (rc == ORVEX_OK) rc = ORVEX_NO_DATA_FOUND;
+  } else if (s < 1 || s > n) {
+    rc = executeFetchAbsolute(s - n);
+  } else {
+    rc = executeFetchFirst();
+  }
+  if (rc == ORVEX_OK) m_rowSetStart = getInternalRowNumber();
+  return trace.returns(rc);
+}
+
+ORVEX_Retcode ResultSet::first() noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::first");
+  startMove("::FETCH FIRST ", 0, false);
+  m_previousRowSetSize = m_rowSetSize;
+  const std::int64_t before = m_rowSetStart;
+  m_rowSetStart = 1;
+  const ORVEX_Retcode rc = executeFetchFirst();
+  // A move that failed left the cursor where it was.
+  if (rc == ORVEX_OK) m_rowSetStart = getInternalRowNumber();
+  if (rc == ORVEX_NOT_OK) m_rowSetStart = before;
+  return trace.returns(rc);
+}
+
+ORVEX_Retcode ResultSet::last() noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::last");
+  startMove("::FETCH LAST ", 0, false);
+  m_previousRowSetSize = m_rowSetSize;
+  return trace.returns(executeFetchLast());
+}
+
+ORVEX_Retcode ResultSet::absolute(std::int64_t row) noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::absolute");
+  startMove("::FETCH ABSOLUTE(", row, true);
+  if (const ORVEX_Retcode rc = assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
+  m_previousRowSetSize = m_rowSetSize;
+  const ORVEX_Retcode rc = executeFetchAbsolute(row);
+  if (rc == ORVEX_OK) m_rowSetStart = getInternalRowNumber();
+  return trace.returns(rc);
+}
+
+ORVEX_Retcode ResultSet::relative(std::int64_t offset) noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::relative");
+  startMove("::FETCH RELATIVE(", offset, true);
+  if (const ORVEX_Retcode rc = assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
+  m_previousRowSetSize = m_rowSetSize;
+  const ORVEX_Retcode rc = m_resultSetType == RESULT_SET_FORWARD_ONLY ? relativeForwardOnly(offset)
+                                                                      : relativeScrollable(offset);
+  if (rc == ORVEX_OK) m_rowSetStart = getInternalRowNumber();
+  return trace.returns(rc);
+}
+
+ORVEX_Retcode ResultSet::relativeForwardOnly(std::int64_t offset) noexcept {
+  if (offset < 0) return assertNotForwardOnly();
+  if (m_positionState == BEFORE_FIRST) return executeFetchNext();
+  if (m_positionState == AFTER_LAST) {
+    const ORVEX_Retcode rc = afterLast();
+    return rc == ORVEX_OK ? ORVEX_NO_DATA_FOUND : rc;
+  }
+  // The rows up to the target come chunk by chunk: a forward-only cursor
+  // cannot skip them on the server.
+  const std::int64_t target = m_rowSetStart + offset;
+  for (;;) {
+    if (m_currentChunk == nullptr) {
+      m_positionState = AFTER_LAST;
+      return ORVEX_NO_DATA_FOUND;
+    }
+    bool protocolError = false;
+    if (m_currentChunk->setRow(target, protocolError)) return ORVEX_OK;
+    if (protocolError) {
+      itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+      return ORVEX_NOT_OK;
+    }
+    if (m_currentChunk->isLast()) {
+      m_positionState = AFTER_LAST;
+      return ORVEX_NO_DATA_FOUND;
+    }
+    if (const ORVEX_Retcode rc = fetchNextChunk(); rc != ORVEX_OK) return rc;
+    // Rows that do not move the window on would be asked for again and
+    // again: the reply is broken.
+    if (m_currentChunk->getChunkSize() <= 0) {
+      itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+      return ORVEX_NOT_OK;
+    }
+  }
+}
+
+ORVEX_Retcode ResultSet::relativeScrollable(std::int64_t offset) noexcept {
+  const std::int64_t n = m_rowSetSize;
+  const std::int64_t s = m_rowSetStart;
+  if (n < 2) return executeFetchRelative(offset);
+  if ((m_positionState == BEFORE_FIRST && offset > 0) ||
+      (m_positionState == AFTER_LAST && offset < 0)) {
+    return executeFetchAbsolute(offset);
+  }
+  if (m_positionState == BEFORE_FIRST || m_positionState == AFTER_LAST) {
+    return ORVEX_NO_DATA_FOUND;
+  }
+  if (offset >= 0) return executeFetchAbsolute(s + offset);
+  if (s == 1) {
+    m_positionState = BEFORE_FIRST;
+    return ORVEX_NO_DATA_FOUND;
+  }
+  if (s + offset >= 1) return executeFetchAbsolute(s + offset);
+  if (-offset > n) {
+    m_positionState = BEFORE_FIRST;
+    return ORVEX_NO_DATA_FOUND;
+  }
+  return executeFetchFirst();
+}
+
+std::int64_t ResultSet::getRowNumber() noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::getRowNumber");
+  clearItemErrors();
+  if (assertValid() != ORVEX_OK || m_positionState != ON_ROW) return 0;
+  std::int64_t r = getInternalRowNumber();
+  if (r < 0) {
+    // Counted from the end: positioned on the same row again, which may
+    // tell its number from the start.
+    static_cast<void>(executeFetchAbsolute(r));
+    r = getInternalRowNumber();
+  }
+  return r;
 }
 
 }  // namespace ORVEX

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,9 +80,11 @@ class RecordingStatementConnection final : public StatementConnection {
   ORVEX_Retcode sqlareceive(std::int32_t id, RequestPacket&, ReplyPacket& reply,
                             const std::uint32_t&, std::uint8_t messageType, bool,
                             Error& e) noexcept override {
+    e.clear();
     const ORVEX_Retcode rc =
         answered(e, "sqlareceive " + std::to_string(id) + " type " + std::to_string(messageType));
     giveReply(reply, id);
+    if (duringReceive) duringReceive();
     return rc;
   }
   bool lastFailureWasReceive() const noexcept override { return failedInReceive; }
@@ -224,6 +227,9 @@ class RecordingStatementConnection final : public StatementConnection {
   std::vector<std::string> keyRequestDetails;
   // Whole replies handed out in turn; none left: the reply stays empty.
   std::deque<std::vector<std::uint8_t>> replies;
+  // Runs inside each sqlareceive once the reply is in (what the reply
+  // processing may do on the connection).
+  std::function<void()> duringReceive;
   // The bytes (header and varpart) of every request sent.
   std::vector<std::vector<std::uint8_t>> requests;
   StatementCounters counters{};

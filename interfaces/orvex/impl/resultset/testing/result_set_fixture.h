@@ -7,22 +7,29 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/connection/testing/recording_statement_connection.h"
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
+#include "interfaces/orvex/impl/protocol/packet.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/protocol/segment.h"
 #include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
 #include "interfaces/orvex/impl/resultset/fetch_info.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/result_set_owner.h"
+#include "interfaces/orvex/impl/resultset/row_set.h"
 #include "interfaces/orvex/impl/resultset/translator_array.h"
 #include "interfaces/orvex/impl/text/encoded_string.h"
 #include "interfaces/orvex/impl/translators/translator_factory.h"
 #include "interfaces/orvex/impl/translators/translator_item.h"
+#include "interfaces/orvex/sql_type.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace ORVEX::testing {
@@ -53,6 +60,68 @@ class OwnerDouble final : public ResultSetOwner, public ConnectionItem {
   std::uint32_t queryTimeout = 0;
   std::uint64_t counters[41] = {};
 };
+
+// Rows of an INT column and a VARCHAR1 column: `from` to `to`, each "row "
+// and its number.
+inline const std::vector<ColumnSpec>& intTextColumns() {
+  static const std::vector<ColumnSpec> columns = {
+      P::testing::columnOf(ORVEX_SQLTYPE_INT, 10, "N"),
+      P::testing::columnOf(ORVEX_SQLTYPE_VARCHAR1, 20, "TEXT"),
+  };
+  return columns;
+}
+inline Bytes intTextRows(std::int32_t from, std::int32_t to) {
+  Bytes out;
+  for (std::int32_t i = from; i <= to; ++i) {
+    out = P::testing::concat(
+        {out, P::testing::intField(i), P::testing::textField("row " + std::to_string(i))});
+  }
+  return out;
+}
+// A FETCH reply with the rows `from` to `to` of intTextRows.
+inline Bytes fetchReplyOf(std::int32_t from, std::int32_t to, std::uint8_t attributes) {
+  return P::testing::ReplyBuilder(0).rows(intTextRows(from, to), to - from + 1, attributes).bytes();
+}
+
+// The INT of column 1 of the current row of `r`; -1 when it cannot be
+// read.
+inline std::int32_t firstNumberOf(ResultSet& r) {
+  std::int32_t value = -1;
+  std::int64_t indicator = 0;
+  RowSet* rowSet = r.getRowSet();
+  if (rowSet == nullptr || rowSet->getObject(1, &value, 4, ORVEX_HOSTTYPE_INT4, &indicator, false,
+                                             nullptr, -1, false) != ORVEX_OK) {
+    return -1;
+  }
+  return value;
+}
+
+// What a FETCH request asks: its message type, FETCHSIZE and the position
+// of its FETCHOPTIONS (0 without).
+struct FetchRequest {
+  std::int32_t type = 0;
+  std::int32_t size = 0;
+  std::int64_t position = 0;
+  bool operator==(const FetchRequest&) const = default;
+};
+inline FetchRequest fetchRequestOf(std::vector<std::uint8_t> bytes) {
+  const P::Packet packet(bytes.data(), bytes.size());
+  const P::Segment segment(packet, P::PacketHeader::SIZE);
+  FetchRequest request;
+  request.type = segment.getMessageType();
+  for (P::PartCursor parts(segment); parts.next();) {
+    const P::Part& part = parts.part();
+    if (part.getPartKind() == P::partKindCode(P::PartKind::FETCHSIZE)) {
+      request.size = part.getInt4(0);
+    } else if (part.getPartKind() == P::partKindCode(P::PartKind::FETCHOPTIONS)) {
+      request.position = part.getInt8(static_cast<std::uint32_t>(part.getBufferLength() - 8));
+    }
+  }
+  return request;
+}
+inline std::ostream& operator<<(std::ostream& out, const FetchRequest& r) {
+  return out << "{type " << r.type << " size " << r.size << " position " << r.position << '}';
+}
 
 struct ResultSetFixture {
   ResultSetFixture() : owner(allocator), translatorError(allocator) {}

@@ -1,0 +1,69 @@
+// The dynamic fetch size: as many rows as fill one request packet, by the
+// row size the result set expects. The expectation starts from the
+// columns' size estimate and follows the rows that arrive: each chunk's
+// average row size counts 9 twentieths, the history 10, the estimate 1,
+// so that one unusual chunk moves it only partly.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/resultset/fetch_chunk.h"
+#include "interfaces/orvex/impl/resultset/fetch_info.h"
+#include "interfaces/orvex/impl/resultset/result_set.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+
+namespace ORVEX {
+
+namespace {
+
+// The weights of the estimate, the newest chunk and the history.
+constexpr std::uint64_t ESTIMATE_WEIGHT = 1;
+constexpr std::uint64_t CHUNK_WEIGHT = 9;
+constexpr std::uint64_t HISTORY_WEIGHT = 10;
+constexpr std::uint64_t ALL_WEIGHTS = ESTIMATE_WEIGHT + CHUNK_WEIGHT + HISTORY_WEIGHT;
+
+}  // namespace
+
+void ResultSet::updateDynamicFetchSize() noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::updateDynamicFetchSize");
+  const TranslatorArray* columns = m_fetchInfo != nullptr ? m_fetchInfo->getColumns() : nullptr;
+  const std::uint64_t estimate =
+      columns != nullptr
+          ? static_cast<std::uint64_t>(std::max<std::int64_t>(columns->getEstimatedRowSize(), 0))
+          : 0;
+  if (m_weightedAvgRowSize == 0) m_weightedAvgRowSize = estimate;
+  if (!m_chunkUsable || m_currentChunk == nullptr || m_currentChunk->getChunkSize() <= 0) return;
+  const FetchChunk& chunk = *m_currentChunk;
+  const auto bytes = chunk.hasRowData()
+                         ? static_cast<std::uint32_t>(chunk.resultData().getBufferLength())
+                         : std::uint32_t{0};
+  const std::uint64_t average = bytes / static_cast<std::uint64_t>(chunk.getChunkSize());
+  if (average == 0) {
+    setFetchSizeFromRowSize(estimate);
+    return;
+  }
+  m_weightedAvgRowSize = (ESTIMATE_WEIGHT * estimate + CHUNK_WEIGHT * average +
+                          HISTORY_WEIGHT * m_weightedAvgRowSize) /
+                         ALL_WEIGHTS;
+  setFetchSizeFromRowSize(m_weightedAvgRowSize);
+}
+
+void ResultSet::setFetchSizeFromRowSize(std::uint64_t rowSize) noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::setFetchSizeFromRowSize");
+  if (rowSize == 0) {
+    m_fetchSize = 1;
+    return;
+  }
+  // The packet size is at least 1 MB: only a row larger than that gives 0.
+  const std::uint64_t rows = std::min<std::uint64_t>(connection().packetSize() / rowSize,
+                                                     std::numeric_limits<std::int32_t>::max());
+  std::int64_t n = static_cast<std::int64_t>(rows);
+  if (n == 0) n = 1;
+  if (!connection().sessionSettings().supports32BitFetchSize && n > DEFAULT_FETCH_SIZE) {
+    n = DEFAULT_FETCH_SIZE;
+  }
+  m_fetchSize = n;
+}
+
+}  // namespace ORVEX

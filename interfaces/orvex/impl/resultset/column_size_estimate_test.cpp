@@ -9,12 +9,12 @@ namespace ORVEX {
 namespace {
 
 TEST(ColumnSizeEstimate, ByTypeCodeAndDeclaredLength) {
-  struct Row {
+  struct EstimateCase {
     std::uint8_t typeCode;
     std::int32_t length;
     std::int64_t estimate;
   };
-  const Row rows[] = {
+  const EstimateCase rows[] = {
       {1, 0, 2},         {2, 0, 3},         {3, 0, 5},         {4, 0, 9},       {5, 38, 16},
       {6, 0, 4},         {7, 0, 8},         {28, 0, 1},        {14, 0, 4},      {15, 0, 4},
       {16, 0, 8},        {61, 0, 8},        {62, 0, 8},        {63, 0, 4},      {64, 0, 4},
@@ -26,7 +26,7 @@ TEST(ColumnSizeEstimate, ByTypeCodeAndDeclaredLength) {
       {74, 0, 1056},     {75, 0, 1056},     {45, 0, 5000},     {48, 0, 5000},   {77, 0, 5000},
       {90, 0, 5000},     {0, 0, 5000},      {128, 10, 5000},   {137, 10, 5000}, {255, 0, 5000},
   };
-  for (const Row& r : rows) {
+  for (const EstimateCase& r : rows) {
     EXPECT_EQ(getEstimatedColumnSize(r.typeCode, r.length), r.estimate)
         << "type code " << int{r.typeCode} << " length " << r.length;
   }

@@ -17,7 +17,7 @@ bool isFixedPoint(std::uint8_t code) noexcept {
 std::uint8_t compatibleTypeCode(std::uint8_t code, bool forParameter) noexcept {
   switch (code) {
     case ORVEX_SQLTYPE_NSTRING:
-      return forParameter ? ORVEX_SQLTYPE_NVARCHAR : code;
+      return forParameter ? std::uint8_t{ORVEX_SQLTYPE_NVARCHAR} : code;
     case ORVEX_SQLTYPE_TEXT:
     case ORVEX_SQLTYPE_BINTEXT:
       return ORVEX_SQLTYPE_NCLOB;

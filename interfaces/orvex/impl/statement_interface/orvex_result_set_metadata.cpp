@@ -15,30 +15,24 @@ using ORVEX::Conversion::Translator;
 
 constexpr std::int32_t kNoScale = 32767;
 
-// Which text of the column's names a name getter reads.
-using NameOf = const ORVEX::EncodedString& (*)(const ColumnNames&);
+// The column's translator, null without one (or without a live handle).
+const Translator* columnTranslator(ORVEX::ResultSetMetaData* metadata, int column) noexcept {
+  return metadata != nullptr ? metadata->getColumnTranslator(column) : nullptr;
+}
 
-// The metadata of a live handle, else null after the no-implementation
-// path.
-ORVEX::ResultSetMetaData* liveMetadata(const ORVEX_ResultSetMetaData* handle,
-                                              ORVEX::ResultSetMetaData* metadata) noexcept {
-  if (metadata != nullptr && ORVEX::isLiveHandle(handle)) return metadata;
+}  // namespace
+
+ORVEX::ResultSetMetaData* ORVEX_ResultSetMetaData::liveMetadata() const noexcept {
+  if (ORVEX::isLiveHandle(this) && metadata_ != nullptr) return metadata_;
   ORVEX::takeNoImplementationPath();
   return nullptr;
 }
 
-const Translator* metadataColumnOf(const ORVEX_ResultSetMetaData* handle,
-                                  ORVEX::ResultSetMetaData* metadata, int column) noexcept {
-  ORVEX::ResultSetMetaData* m = liveMetadata(handle, metadata);
-  return m != nullptr ? m->getColumnTranslator(column) : nullptr;
-}
-
-ORVEX_Retcode copyName(const ORVEX_ResultSetMetaData* handle,
-                              ORVEX::ResultSetMetaData* metadata, ORVEX::Connection* connection,
-                              int column, NameOf name, void* buffer,
-                              ORVEX_StringEncodingType::Encoding encoding, std::int64_t bufferSize,
-                              std::int64_t* lengthIndicator) noexcept {
-  ORVEX::ResultSetMetaData* m = liveMetadata(handle, metadata);
+template <class NameOf>
+ORVEX_Retcode ORVEX_ResultSetMetaData::copyName(int column, NameOf name, void* buffer,
+                                                Encoding encoding, std::int64_t bufferSize,
+                                                std::int64_t* lengthIndicator) const {
+  ORVEX::ResultSetMetaData* m = liveMetadata();
   if (m == nullptr) return ORVEX_NOT_OK;
   const auto copy = [&]() {
     const Translator* t = m->getColumnTranslator(column);
@@ -46,15 +40,13 @@ ORVEX_Retcode copyName(const ORVEX_ResultSetMetaData* handle,
     if (names == nullptr) return ORVEX_NOT_OK;
     return name(*names).convertToBuffer(buffer, encoding, bufferSize, lengthIndicator, true);
   };
-  if (connection == nullptr) return copy();
-  const ORVEX::ApiMutexHold hold(*connection);
+  if (connection_ == nullptr) return copy();
+  const ORVEX::ApiMutexHold hold(*connection_);
   return copy();
 }
 
-}  // namespace
-
 int ORVEX_ResultSetMetaData::getColumnCount() const {
-  ORVEX::ResultSetMetaData* m = liveMetadata(this, metadata_);
+  ORVEX::ResultSetMetaData* m = liveMetadata();
   return m != nullptr ? m->getColumnCount() : 0;
 }
 
@@ -62,7 +54,7 @@ ORVEX_Retcode ORVEX_ResultSetMetaData::getColumnName(int column, void* buffer, E
                                                      std::int64_t bufferSize,
                                                      std::int64_t* lengthIndicator) const {
   return copyName(
-      this, metadata_, connection_, column,
+      column,
       [](const ColumnNames& n) -> const ORVEX::EncodedString& { return n.column; }, buffer,
       encoding, bufferSize, lengthIndicator);
 }
@@ -71,7 +63,7 @@ ORVEX_Retcode ORVEX_ResultSetMetaData::getColumnLabel(int column, void* buffer, 
                                                       std::int64_t bufferSize,
                                                       std::int64_t* lengthIndicator) const {
   return copyName(
-      this, metadata_, connection_, column,
+      column,
       [](const ColumnNames& n) -> const ORVEX::EncodedString& { return n.label; }, buffer,
       encoding, bufferSize, lengthIndicator);
 }
@@ -80,7 +72,7 @@ ORVEX_Retcode ORVEX_ResultSetMetaData::getTableName(int column, void* buffer, En
                                                     std::int64_t bufferSize,
                                                     std::int64_t* lengthIndicator) const {
   return copyName(
-      this, metadata_, connection_, column,
+      column,
       [](const ColumnNames& n) -> const ORVEX::EncodedString& { return n.table; }, buffer,
       encoding, bufferSize, lengthIndicator);
 }
@@ -89,13 +81,13 @@ ORVEX_Retcode ORVEX_ResultSetMetaData::getSchemaName(int column, void* buffer, E
                                                      std::int64_t bufferSize,
                                                      std::int64_t* lengthIndicator) const {
   return copyName(
-      this, metadata_, connection_, column,
+      column,
       [](const ColumnNames& n) -> const ORVEX::EncodedString& { return n.schema; }, buffer,
       encoding, bufferSize, lengthIndicator);
 }
 
 ORVEX_SQLType ORVEX_ResultSetMetaData::getColumnType(int column) const {
-  ORVEX::ResultSetMetaData* m = liveMetadata(this, metadata_);
+  ORVEX::ResultSetMetaData* m = liveMetadata();
   if (m == nullptr) return static_cast<ORVEX_SQLType>(ORVEX::NO_SUCH_COLUMN_TYPE);
   const Translator* t = m->getColumnTranslator(column);
   return static_cast<ORVEX_SQLType>(ORVEX::reportedColumnType(
@@ -104,7 +96,7 @@ ORVEX_SQLType ORVEX_ResultSetMetaData::getColumnType(int column) const {
 }
 
 std::int32_t ORVEX_ResultSetMetaData::getColumnLength(int column) const {
-  const Translator* t = metadataColumnOf(this, metadata_, column);
+  const Translator* t = columnTranslator(liveMetadata(), column);
   return t != nullptr ? t->getLength() : 0;
 }
 
@@ -117,7 +109,7 @@ std::int32_t ORVEX_ResultSetMetaData::getPhysicalLength(int column) const {
 }
 
 std::int32_t ORVEX_ResultSetMetaData::getScale(int column) const {
-  ORVEX::ResultSetMetaData* m = liveMetadata(this, metadata_);
+  ORVEX::ResultSetMetaData* m = liveMetadata();
   const Translator* t = m != nullptr ? m->getColumnTranslator(column) : nullptr;
   if (t == nullptr) return 0;
   if (t->getScale() == kNoScale && !m->hasOption(ORVEX::ResultSetMetaData::REPORT_DECFLOAT_SCALE)) {
@@ -128,13 +120,13 @@ std::int32_t ORVEX_ResultSetMetaData::getScale(int column) const {
 
 ORVEX_ResultSetMetaData::ColumnNullBehavior ORVEX_ResultSetMetaData::isNullable(
     int column) const {
-  const Translator* t = metadataColumnOf(this, metadata_, column);
+  const Translator* t = columnTranslator(liveMetadata(), column);
   if (t == nullptr) return COLUMN_NULLABLE_UNKNOWN;
   return t->isNullable() ? COLUMN_NULLABLE : COLUMN_NO_NULLS;
 }
 
 bool ORVEX_ResultSetMetaData::isIdentity(int column) const {
-  const Translator* t = metadataColumnOf(this, metadata_, column);
+  const Translator* t = columnTranslator(liveMetadata(), column);
   const ColumnNames* names = t != nullptr ? t->columnNames() : nullptr;
   return names != nullptr && names->identity;
 }

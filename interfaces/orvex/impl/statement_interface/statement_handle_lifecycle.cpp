@@ -64,12 +64,14 @@ ORVEX_Statement* StatementHandleAccess::makeStatement(ORVEX_Connection& owner,
 }
 
 Statement* StatementHandleAccess::destroyStatement(ORVEX_Statement& handle) noexcept {
-  unregisterLiveHandle(&handle);
   auto* storage = static_cast<StatementStorage*>(handle.storage_);
   Statement* statement = storage->item;
   Connection& connection = *storage->connection;
+  // The result set handles go while the statement handle is still live (its
+  // clearResultSet refuses a handle that is not).
+  if (handle.record_ != nullptr) handle.clearResultSet();
+  unregisterLiveHandle(&handle);
   if (StatementRecord* record = handle.record_) {
-    handle.clearResultSet();
     destroyReplayContext(*record->allocator, handle.replayContext_);
     destroyOn(*record->allocator, record);
   }

@@ -1,6 +1,7 @@
 // calder-connect: connects to a database, runs the given SQL texts, commits
-// and disconnects, printing one line per step. It uses only the library's
-// exported interface, and shows it to a newcomer:
+// and disconnects, printing one line per step and the rows of each query.
+// It uses only the library's exported interface, and shows it to a
+// newcomer:
 //
 //   calder-connect (-k KEY | -n HOST:PORT[,HOST:PORT...] -u USER)
 //                  [-p NAME=VALUE]... [-c SQL]...
@@ -8,8 +9,14 @@
 // The password comes from CALDER_PASSWORD or is asked for on the terminal
 // with the echo off, never from the command line; with -k the user store
 // profile KEY gives the servers, the user and the password. The user name
-// and the password are text of the locale's character set (UTF-8 unless
-// the locale names another) and reach the library as UTF-8.
+// and the password, like the SQL texts, are text of the locale's character
+// set (UTF-8 unless the locale names another) and reach the library as
+// UTF-8.
+//
+// A query prints its column labels on one line, then one line per row, the
+// values separated by a tab and converted to UTF-8 text by the library
+// (NULL for a null value), then "rows: N"; a DML statement prints
+// "ok: <SQL> (N rows)", any other "ok: <SQL>".
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -105,14 +112,108 @@ bool toUtf8(const char* text, std::size_t length, const char* what, zqtc::string
   return true;
 }
 
-// Prints the connection's first error as "error <code> [<state>]: <text>",
+// Prints the first error of `item` as "error <code> [<state>]: <text>",
 // then closes the connection (its open work rolled back).
-int reportError(ORVEX_Connection& connection) {
-  ORVEX_ErrorHndl& error = connection.error();
+int reportError(ORVEX_ConnectionItem& item, ORVEX_Connection& connection) {
+  ORVEX_ErrorHndl& error = item.error();
   std::fprintf(stderr, "error %d [%s]: %s\n", error.getErrorCode(), error.getSQLState(),
                error.getErrorText());
   connection.close();
   return 1;
+}
+
+int reportError(ORVEX_Connection& connection) { return reportError(connection, connection); }
+
+// The column label `column` of `metadata` as UTF-8 into `label`.
+bool readLabel(ORVEX_ResultSetMetaData& metadata, int column, std::string& label) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    std::int64_t length = 0;
+    const ORVEX_Retcode rc =
+        metadata.getColumnLabel(column, buffer.data(), ORVEX_StringEncodingType::UTF8,
+                                static_cast<std::int64_t>(buffer.size()), &length);
+    if (rc == ORVEX_OK) {
+      label.assign(buffer.data(), static_cast<std::size_t>(length));
+      return true;
+    }
+    if (rc != ORVEX_DATA_TRUNC) return false;
+    buffer.resize(static_cast<std::size_t>(length) + 1);
+  }
+}
+
+// The value of `column` in the current row as UTF-8 text into `value`
+// ("NULL" for a null value), read piece by piece; false with the error on
+// the result set.
+bool readValue(ORVEX_ResultSet& rows, int column, std::string& value) {
+  value.clear();
+  char buffer[4096];
+  for (;;) {
+    std::int64_t indicator = 0;
+    const ORVEX_Retcode rc =
+        rows.getObject(column, ORVEX_HOSTTYPE_UTF8, buffer, &indicator, sizeof buffer, true);
+    if (rc != ORVEX_OK && rc != ORVEX_DATA_TRUNC) return false;
+    if (indicator == -1) {
+      value = "NULL";
+      return true;
+    }
+    value.append(buffer, std::strlen(buffer));
+    if (rc == ORVEX_OK) return true;
+  }
+}
+
+// Prints the labels, the rows and their count of the statement's result.
+bool printRows(ORVEX_ResultSet& rows) {
+  ORVEX_ResultSetMetaData* metadata = rows.getResultSetMetaData();
+  if (metadata == nullptr) return false;
+  const int columns = metadata->getColumnCount();
+  std::string line;
+  std::string text;
+  for (int column = 1; column <= columns; ++column) {
+    if (!readLabel(*metadata, column, text)) return false;
+    line += (column > 1 ? "\t" : "") + text;
+  }
+  std::printf("%s\n", line.c_str());
+  std::int64_t count = 0;
+  ORVEX_Retcode rc = ORVEX_OK;
+  while ((rc = rows.next()) == ORVEX_OK) {
+    line.clear();
+    for (int column = 1; column <= columns; ++column) {
+      if (!readValue(rows, column, text)) return false;
+      line += (column > 1 ? "\t" : "") + text;
+    }
+    std::printf("%s\n", line.c_str());
+    ++count;
+  }
+  if (rc != ORVEX_NO_DATA_FOUND) return false;
+  std::printf("rows: %lld\n", static_cast<long long>(count));
+  return true;
+}
+
+// Runs `sql` on a statement of its own and prints what it did; the
+// statement is released again.
+int runStatement(ORVEX_Connection& connection, const std::string& sql) {
+  zqtc::string text;
+  if (!toUtf8(sql.data(), sql.size(), "SQL text", text)) {
+    connection.close();
+    return 1;
+  }
+  ORVEX_Statement* statement = connection.createStatement();
+  if (statement == nullptr) return reportError(connection);
+  const ORVEX_Retcode rc = statement->execute(text.c_str(), static_cast<std::int64_t>(text.size()),
+                                              ORVEX_StringEncodingType::UTF8);
+  int status = 0;
+  if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO && rc != ORVEX_NO_DATA_FOUND) {
+    status = reportError(*statement, connection);
+  } else if (ORVEX_ResultSet* rows = statement->isQuery() ? statement->getResultSet() : nullptr) {
+    if (!printRows(*rows)) status = reportError(*rows, connection);
+  } else if (statement->isDML()) {
+    std::printf("ok: %s (%lld rows)\n", sql.c_str(),
+                static_cast<long long>(statement->getRowsAffected()));
+  } else {
+    std::printf("ok: %s\n", sql.c_str());
+  }
+  connection.releaseStatement(statement);
+  return status;
 }
 
 // Connects, runs each -c text as the connection's own SQL, commits and
@@ -144,8 +245,7 @@ int run(ORVEX_Connection& connection, const Options& options) {
               connection.getServerVersion());
 
   for (const std::string& sql : options.statements) {
-    if (connection.executeSqlInternal(sql.c_str()) != ORVEX_OK) return reportError(connection);
-    std::printf("ok: %s\n", sql.c_str());
+    if (runStatement(connection, sql) != 0) return 1;
   }
   if (connection.commit() != ORVEX_OK) return reportError(connection);
   std::puts("committed");

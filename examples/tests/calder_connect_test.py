@@ -159,7 +159,7 @@ class CalderConnect(unittest.TestCase):
              '-c', 'CREATE TABLE T (A INT)', '-c', 'INSERT INTO T VALUES (1)'])
         self.assertEqual((code, out, err),
                          (0, 'connected: database DEMO, server calder test server\n'
-                             'ok: CREATE TABLE T (A INT)\nok: INSERT INTO T VALUES (1)\n'
+                             'ok: CREATE TABLE T (A INT)\nok: INSERT INTO T VALUES (1) (1 rows)\n'
                              'committed\ndisconnected\n', ''))
 
     def test_an_sql_error_ends_the_run_after_the_texts_before_it(self):
@@ -171,6 +171,59 @@ class CalderConnect(unittest.TestCase):
         self.assertEqual(out, 'connected: database DEMO, server calder test server\n'
                               'ok: CREATE TABLE T (A INT)\n')
         self.assertRegex(err, r'^error \d+ \[[0-9A-Z]*\]: .+\n$')
+
+    def test_statements_print_rows_affected_and_the_rows_of_queries(self):
+        # The values as the server's SQLite holds them, through the
+        # library's own conversion to UTF-8: text beyond ASCII and beyond
+        # the BMP, an empty text, NULL in any column, numbers.
+        server = self.server('--database-name', 'DEMO')
+        base = ['-n', '127.0.0.1:%d' % server.port, '-u', USER]
+        setup = ['-c', 'CREATE TABLE T (K INT, V VARCHAR(20), W VARCHAR(20))',
+                 '-c', "INSERT INTO T VALUES (1, 'Zürich', 'a')",
+                 '-c', "INSERT INTO T VALUES (2, NULL, '€😀')",
+                 '-c', "INSERT INTO T VALUES (3, '', NULL)"]
+        # (name, SQL texts after the setup, the lines they print)
+        cases = [
+            ('rows of a query', ['SELECT K, V, W FROM T ORDER BY K'],
+             'K\tV\tW\n1\tZürich\ta\n2\tNULL\t€😀\n3\t\tNULL\nrows: 3\n'),
+            ('labels of expressions', ['SELECT COUNT(*) AS N, MAX(K) AS TOP FROM T'],
+             'N\tTOP\n3\t3\nrows: 1\n'),
+            ('an empty result', ['SELECT K, V FROM T WHERE K > 99'], 'K\tV\nrows: 0\n'),
+            ('rows affected of DML', ["UPDATE T SET W = 'b' WHERE K < 3",
+                                      'DELETE FROM T WHERE K = 3',
+                                      'SELECT K, W FROM T ORDER BY K'],
+             "ok: UPDATE T SET W = 'b' WHERE K < 3 (2 rows)\n"
+             'ok: DELETE FROM T WHERE K = 3 (1 rows)\n'
+             'K\tW\n1\tb\n2\tb\nrows: 2\n'),
+        ]
+        for name, texts, printed in cases:
+            with self.subTest(name):
+                sql = []
+                for text in texts:
+                    sql += ['-c', text]
+                code, out, err, _ = self.run_connect(
+                    base + ['-c', 'DROP TABLE IF EXISTS T'] + setup + sql, locale='C.UTF-8')
+                self.assertEqual((code, err), (0, ''), out)
+                self.assertEqual(out, 'connected: database DEMO, server calder test server\n'
+                                      'ok: DROP TABLE IF EXISTS T\n'
+                                      'ok: CREATE TABLE T (K INT, V VARCHAR(20), W VARCHAR(20))\n'
+                                      "ok: INSERT INTO T VALUES (1, 'Zürich', 'a') (1 rows)\n"
+                                      "ok: INSERT INTO T VALUES (2, NULL, '€😀') (1 rows)\n"
+                                      "ok: INSERT INTO T VALUES (3, '', NULL) (1 rows)\n"
+                                      + printed + 'committed\ndisconnected\n')
+
+    def test_a_bad_query_prints_its_error_after_the_texts_before_it(self):
+        server = self.server('--database-name', 'DEMO')
+        code, out, err, _ = self.run_connect(
+            ['-n', '127.0.0.1:%d' % server.port, '-u', USER,
+             '-c', 'CREATE TABLE T (A INT)', '-c', 'SELECT NOSUCHCOLUMN FROM T',
+             '-c', 'SELECT A FROM T'])
+        self.assertEqual(code, 1, out + err)
+        self.assertEqual(out, 'connected: database DEMO, server calder test server\n'
+                              'ok: CREATE TABLE T (A INT)\n')
+        self.assertRegex(err, r'^error -?\d+ \[[0-9A-Z]*\]: .*NOSUCHCOLUMN.*\n$')
+        # Nothing ran after the failing text.
+        self.assertNotIn('SELECT A FROM T', server.sql_texts())
 
     def test_user_store_key_gives_host_user_and_password(self):
         # The store keeps the user and password as UTF-8 text, whatever
@@ -250,7 +303,7 @@ class CalderConnect(unittest.TestCase):
                      '-c', 'INSERT INTO t VALUES (1)'], locale='C.UTF-8')
                 self.assertEqual((code, err), (0, ''), out)
                 # The table is still there; the server took one identifier.
-                self.assertIn('ok: INSERT INTO t VALUES (1)\n', out)
+                self.assertIn('ok: INSERT INTO t VALUES (1) (1 rows)\n', out)
                 self.assertEqual(server.sql_texts()[-2:],
                                  ['SET SCHEMA "%s"' % schema.replace('"', '""'),
                                   'INSERT INTO t VALUES (1)'])

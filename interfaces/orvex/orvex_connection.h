@@ -39,6 +39,7 @@ struct ORVEX_Xid;
 
 namespace ORVEX {
 class Connection;
+struct ConnectionItemStorage;
 struct ConnectionStorage;
 }  // namespace ORVEX
 
@@ -54,15 +55,16 @@ class ORVEX_ConnectionItem {
 
  protected:
   friend class ORVEX_Environment;
-  explicit ORVEX_ConnectionItem(ORVEX::ConnectionStorage* storage) noexcept : storage_(storage) {}
+  explicit ORVEX_ConnectionItem(ORVEX::ConnectionItemStorage* storage) noexcept
+      : storage_(storage) {}
   ~ORVEX_ConnectionItem() = default;
   ORVEX_ConnectionItem(const ORVEX_ConnectionItem&) = default;
   ORVEX_ConnectionItem& operator=(const ORVEX_ConnectionItem&) = default;
 
-  // The implementation behind a live handle with storage, else null.
-  ORVEX::Connection* implementation() const noexcept;
+  // The storage of a live handle whose storage has its item, else null.
+  ORVEX::ConnectionItemStorage* liveStorage() const noexcept;
 
-  ORVEX::ConnectionStorage* storage_;  // null when it could not be allocated
+  ORVEX::ConnectionItemStorage* storage_;  // null when it could not be allocated
 };
 
 class ORVEX_Connection : public ORVEX_ConnectionItem {
@@ -168,15 +170,20 @@ class ORVEX_Connection : public ORVEX_ConnectionItem {
   ORVEX_Retcode xaForget(const ORVEX_Xid* xid);
   ORVEX_Retcode xaRecover(XaTransactionFlags flags, ORVEX_XidList* list);
 
-  // Statements. The statement handles are not built yet: a statement the
-  // connection makes is given back, and the call records the error of a
-  // handle that cannot be allocated (-10760) and returns null. While the
-  // connection routes direct executions createStatement is
-  // createPreparedStatement.
+  // Statements. createStatement gives a statement handle (orvex_statement.h)
+  // registered on the connection; null with the connection's error when
+  // the connection makes no statement or no handle can be allocated
+  // (-10760). While the connection routes direct executions
+  // createStatement is createPreparedStatement. Prepared statements are not
+  // built: the connection makes none (runtime error 4) and null is
+  // returned.
   ORVEX_Statement* createStatement();
   ORVEX_PreparedStatement* createPreparedStatement();
-  // Nothing for null and for a handle the library did not make (a plain
-  // statement without error clearing, a prepared one after it).
+  // Destroys the handle with its result sets and gives its statement back;
+  // nothing for null, for a released handle and for one of another
+  // connection (a plain statement without error clearing, a prepared one
+  // after it). Releasing the connection releases the statements still
+  // held.
   void releaseStatement(ORVEX_Statement* statement);
   void releaseStatement(ORVEX_PreparedStatement* statement);
   // Batch prepared statements are not supported: runtime error 63 is
@@ -193,11 +200,14 @@ class ORVEX_Connection : public ORVEX_ConnectionItem {
 
  private:
   friend class ORVEX_Environment;
-  explicit ORVEX_Connection(ORVEX::ConnectionStorage* storage) noexcept
-      : ORVEX_ConnectionItem(storage) {}
+  explicit ORVEX_Connection(ORVEX::ConnectionStorage* storage) noexcept;
   ~ORVEX_Connection() = default;
   ORVEX_Connection(const ORVEX_Connection&) = delete;
   ORVEX_Connection& operator=(const ORVEX_Connection&) = delete;
+
+  // The implementation behind a live handle with storage, else null.
+  ORVEX::Connection* implementation() const noexcept;
+  ORVEX::ConnectionStorage* connectionStorage() const noexcept;
 
   template <class Result, class Call>
   Result inConnectionFrame(Result failure, Call call) const;

@@ -21,20 +21,40 @@ constexpr std::int64_t kTerminated = -3;
 
 }  // namespace
 
-ORVEX::Connection* ORVEX_ConnectionItem::implementation() const noexcept {
-  if (!ORVEX::isLiveHandle(this) || storage_ == nullptr) return nullptr;
-  return storage_->item;
+namespace ORVEX {
+
+Error& ConnectionStorage::applicationCheckError() noexcept { return item->applicationCheckError(); }
+
+void ConnectionStorage::clearItemError() noexcept { item->clearError(); }
+
+}  // namespace ORVEX
+
+ORVEX::ConnectionItemStorage* ORVEX_ConnectionItem::liveStorage() const noexcept {
+  if (!ORVEX::isLiveHandle(this) || storage_ == nullptr || !storage_->hasItem()) return nullptr;
+  return storage_;
 }
 
 ORVEX_ErrorHndl& ORVEX_ConnectionItem::error() noexcept {
-  ORVEX::Connection* c = implementation();
-  if (c == nullptr) return ORVEX::noImplementationErrorHandle();
-  storage_->error = ORVEX_ErrorHndl(&c->applicationCheckError());
-  return storage_->error;
+  ORVEX::ConnectionItemStorage* s = liveStorage();
+  if (s == nullptr) return ORVEX::noImplementationErrorHandle();
+  s->error = ORVEX_ErrorHndl(&s->applicationCheckError());
+  return s->error;
 }
 
 void ORVEX_ConnectionItem::clearError() noexcept {
-  if (ORVEX::Connection* c = implementation()) c->clearError();
+  if (ORVEX::ConnectionItemStorage* s = liveStorage()) s->clearItemError();
+}
+
+ORVEX_Connection::ORVEX_Connection(ORVEX::ConnectionStorage* storage) noexcept
+    : ORVEX_ConnectionItem(storage) {}
+
+// A connection handle's storage is always a connection storage.
+ORVEX::ConnectionStorage* ORVEX_Connection::connectionStorage() const noexcept {
+  return static_cast<ORVEX::ConnectionStorage*>(storage_);
+}
+
+ORVEX::Connection* ORVEX_Connection::implementation() const noexcept {
+  return liveStorage() != nullptr ? connectionStorage()->item : nullptr;
 }
 
 ORVEX_Retcode ORVEX_Connection::connect(const char* host, std::int64_t hostLength, const char*,

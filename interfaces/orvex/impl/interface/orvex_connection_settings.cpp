@@ -64,8 +64,8 @@ ORVEX_ClientInfo* ORVEX_Connection::getClientInfo() {
                            [&](ORVEX::Connection& c) -> ORVEX_ClientInfo* {
                              ORVEX::ClientInfo* info = c.getClientInfo();
                              if (info == nullptr) return nullptr;
-                             storage_->clientInfo = ORVEX_ClientInfo(info);
-                             return &storage_->clientInfo;
+                             connectionStorage()->clientInfo = ORVEX_ClientInfo(info);
+                             return &connectionStorage()->clientInfo;
                            });
 }
 

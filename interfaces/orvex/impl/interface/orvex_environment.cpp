@@ -68,6 +68,7 @@ void ORVEX_Environment::destroyConnectionHandle(ORVEX::Environment& environment,
   ORVEX::unregisterLiveHandle(handle);
   ORVEX::Connection* connection = storage != nullptr ? storage->item : nullptr;
   if (storage != nullptr) {
+    ORVEX::releaseRegisteredStatements(*storage);
     zqtc::allocator& a = connection->getAllocator();
     storage->~ConnectionStorage();
     zqtc::allocator::deallocate(a, storage);
@@ -144,7 +145,7 @@ ORVEX_Connection* ORVEX_Environment::createConnection() const noexcept {
 
 void ORVEX_Environment::releaseConnection(ORVEX_Connection* connection) const noexcept {
   if (holder_ == nullptr || connection == nullptr || !ORVEX::isLiveHandle(connection)) return;
-  ORVEX::ConnectionStorage* storage = connection->storage_;
+  ORVEX::ConnectionStorage* storage = connection->connectionStorage();
   {
     const std::lock_guard<Synchronization::SystemMutex> guard(holder_->mutex);
     // Only a connection of this environment is released here.

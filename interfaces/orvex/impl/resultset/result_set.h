@@ -38,6 +38,7 @@
 #include "interfaces/orvex/impl/resultset/result_set_prefetch.h"
 #include "interfaces/orvex/impl/resultset/workload_replay_context.h"
 #include "interfaces/orvex/retcode.h"
+#include "zqt/base/exception.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
 
@@ -166,6 +167,15 @@ class ResultSet final : public ConnectionItem,
   const CachedView& getCachedView() const noexcept { return m_cachedView; }
   bool hasReplayHash() const noexcept { return m_hasReplayHash; }
   const zqtc::string& getReplayHash() const noexcept { return m_replayHash; }
+  // The replay hash emptied and its flag cleared.
+  void clearReplayHash() noexcept {
+    m_hasReplayHash = false;
+    try {
+      m_replayHash.clear();
+    } catch (const zqtc::exception& e) {
+      e.caught();
+    }
+  }
   WorkloadReplayContext& getWorkloadReplayContext() noexcept { return m_workloadReplayContext; }
 
   // ---- Internals for the fetch, the row fill and the row set ----

@@ -1,0 +1,254 @@
+// The statement and result handles as an application uses them, against
+// the test server through the exported interface alone: the rows of a
+// query read through the result set and its row set, the description of
+// its columns, DML with its rows affected, a failing text, the pseudo
+// columns and forward-only moves, the result set handles a new execute,
+// getMoreResults and the releases leave (a destroyed handle takes the
+// no-implementation path). One server for the program.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
+#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/orvex.h"
+
+namespace ORVEX {
+namespace {
+
+using testing::kSystemPassword;
+using testing::kSystemUser;
+using testing::TestServerSystem;
+
+constexpr std::int32_t kNoImplementation = -10760;
+
+class StatementHandlesAgainstTheServer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { system_ = new TestServerSystem({"a,master"}); }
+  static void TearDownTestSuite() {
+    delete system_;
+    system_ = nullptr;
+  }
+
+  void SetUp() override {
+    ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+    ASSERT_TRUE(system_->started()) << system_->output();
+    connection_ = environment_.createConnection();
+    ASSERT_NE(connection_, nullptr);
+    ASSERT_EQ(connection_->connect(system_->hostList({"a"}).c_str(), "", kSystemUser,
+                                   kSystemPassword),
+              ORVEX_OK)
+        << connection_->error().getErrorText();
+  }
+  void TearDown() override {
+    if (connection_ != nullptr) environment_.releaseConnection(connection_);
+  }
+
+  ORVEX_Statement& statement() {
+    ORVEX_Statement* s = connection_->createStatement();
+    EXPECT_NE(s, nullptr) << connection_->error().getErrorText();
+    return *s;
+  }
+  // Runs each text on `s`, every one expected to succeed.
+  static void run(ORVEX_Statement& s, std::initializer_list<const char*> texts) {
+    for (const char* text : texts) {
+      ASSERT_EQ(s.execute(text, ORVEX_StringEncodingType::UTF8), ORVEX_OK) << text << ": " << s.error().getErrorText();
+    }
+  }
+  // Column `column` of the current row as UTF-8 ("NULL" for null).
+  template <class Rows>
+  static std::string text(Rows& rows, int column) {
+    char buffer[64] = {};
+    std::int64_t indicator = 0;
+    const ORVEX_Retcode rc =
+        rows.getObject(column, ORVEX_HOSTTYPE_UTF8, buffer, &indicator, sizeof buffer, true);
+    if (rc != ORVEX_OK) return "rc " + std::to_string(rc);
+    return indicator == -1 ? "NULL" : std::string(buffer, static_cast<std::size_t>(indicator));
+  }
+
+  static TestServerSystem* system_;
+  ClientRuntime runtime_{testing::physicalConnectionTestSetup()};
+  ORVEX_Environment environment_{&runtime_};
+  ORVEX_Connection* connection_ = nullptr;
+};
+
+TestServerSystem* StatementHandlesAgainstTheServer::system_ = nullptr;
+
+TEST_F(StatementHandlesAgainstTheServer, AQueryIsReadRowByRowWithItsDescription) {
+  ORVEX_Statement& s = statement();
+  run(s, {"CREATE TABLE Q1 (K INT, V VARCHAR(20))", "INSERT INTO Q1 VALUES (1, 'Zürich')",
+          "INSERT INTO Q1 VALUES (2, NULL)"});
+  EXPECT_TRUE(s.isDML());
+  EXPECT_EQ(s.getRowsAffected(), 1);
+  EXPECT_EQ(s.getResultSet(), nullptr);
+  ASSERT_EQ(s.execute("SELECT K AS KEY_LABEL, V FROM Q1 ORDER BY K"), ORVEX_OK)
+      << s.error().getErrorText();
+  EXPECT_TRUE(s.isQuery());
+  EXPECT_FALSE(s.isDML());
+  EXPECT_EQ(s.getConnection(), connection_);
+  ORVEX_ResultSet* rows = s.getResultSet();
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(s.getResultSet(), rows);  // one handle per result
+  EXPECT_EQ(rows->getStatement(), &s);
+
+  ORVEX_ResultSetMetaData* m = rows->getResultSetMetaData();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->getColumnCount(), 2);
+  char label[4] = {};
+  std::int64_t length = 0;
+  EXPECT_EQ(m->getColumnLabel(1, label, ORVEX_StringEncodingType::UTF8, sizeof label, &length),
+            ORVEX_DATA_TRUNC);
+  EXPECT_EQ(length, 9);  // KEY_LABEL, the whole length
+  EXPECT_STREQ(label, "KEY");
+  EXPECT_EQ(m->getColumnLabel(3, label, ORVEX_StringEncodingType::UTF8, sizeof label, &length),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(m->getColumnType(3), 80);
+  EXPECT_EQ(m->isNullable(3), ORVEX_ResultSetMetaData::COLUMN_NULLABLE_UNKNOWN);
+  EXPECT_EQ(m->getColumnLength(3), 0);
+
+  std::vector<std::string> read;
+  while (rows->next() == ORVEX_OK) read.push_back(text(*rows, 1) + "|" + text(*rows, 2));
+  EXPECT_EQ(read, (std::vector<std::string>{"1|Zürich", "2|NULL"}));
+  EXPECT_EQ(rows->next(), ORVEX_NO_DATA_FOUND);
+  EXPECT_EQ(rows->getObject(3, ORVEX_HOSTTYPE_UTF8, label, &length, sizeof label), ORVEX_NOT_OK);
+}
+
+TEST_F(StatementHandlesAgainstTheServer, TheRowSetReadsTheCurrentRowAndItsErrorsShowOnTheResultSet) {
+  ORVEX_Statement& s = statement();
+  run(s, {"CREATE TABLE Q2 (V VARCHAR(20))", "INSERT INTO Q2 VALUES ('abcdef')",
+          "SELECT V FROM Q2"});
+  ORVEX_ResultSet* rows = s.getResultSet();
+  ASSERT_NE(rows, nullptr);
+  ORVEX_RowSet* rowSet = rows->getRowSet();
+  ASSERT_NE(rowSet, nullptr);
+  ASSERT_EQ(rows->next(), ORVEX_OK);
+  // Piece by piece: the next read goes on where the last stopped.
+  char piece[4] = {};
+  std::int64_t indicator = 0;
+  EXPECT_EQ(rowSet->getObject(1, ORVEX_HOSTTYPE_UTF8, piece, &indicator, sizeof piece),
+            ORVEX_DATA_TRUNC);
+  EXPECT_STREQ(piece, "abc");
+  EXPECT_EQ(rowSet->getObject(1, ORVEX_HOSTTYPE_UTF8, piece, &indicator, sizeof piece), ORVEX_OK);
+  EXPECT_STREQ(piece, "def");
+  // A column the row does not have: the row set's error on the result set.
+  EXPECT_EQ(rowSet->getObject(2, ORVEX_HOSTTYPE_UTF8, piece, &indicator, sizeof piece),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(rows->error().getErrorCode(), -10310) << rows->error().getErrorText();
+  ORVEX_UpdatableRowSet* updatable = rows->getUpdatableRowSet();
+  ASSERT_NE(updatable, nullptr);
+  EXPECT_EQ(updatable->insertRow(1), ORVEX_INVALID_OBJECT);
+  EXPECT_FALSE(rows->isUpdatable());
+}
+
+TEST_F(StatementHandlesAgainstTheServer, PseudoColumnsAndForwardOnlyRelativeMoves) {
+  ORVEX_Statement& s = statement();
+  run(s, {"CREATE TABLE Q3 (K INT)", "INSERT INTO Q3 VALUES (1)", "INSERT INTO Q3 VALUES (2)",
+          "INSERT INTO Q3 VALUES (3)", "INSERT INTO Q3 VALUES (4)",
+          "SELECT K FROM Q3 ORDER BY K"});
+  ORVEX_ResultSet* rows = s.getResultSet();
+  ASSERT_NE(rows, nullptr);
+  // The fetch size as 4 bytes whatever the host type; the CPU time as 8.
+  std::int64_t wide = -1;
+  std::int64_t indicator = 0;
+  EXPECT_EQ(rows->getObject(-10, ORVEX_HOSTTYPE_UTF8, &wide, &indicator, sizeof wide), ORVEX_OK);
+  EXPECT_EQ(indicator, 4);
+  EXPECT_EQ(rows->getObject(-11, ORVEX_HOSTTYPE_INT8, &wide, &indicator, sizeof wide), ORVEX_OK);
+  EXPECT_EQ(indicator, 8);
+  EXPECT_EQ(wide, rows->getServerCPUTime());
+  EXPECT_EQ(rows->getObject(-10, ORVEX_HOSTTYPE_INT4, nullptr, &indicator, 4), ORVEX_NOT_OK);
+  EXPECT_EQ(rows->error().getErrorCode(), -10305);
+
+  // From before the first row relative(3) lands on row 3.
+  EXPECT_EQ(rows->relative(3), ORVEX_OK) << rows->error().getErrorText();
+  EXPECT_EQ(rows->getRowNumber(), 3);
+  EXPECT_EQ(text(*rows, 1), "3");
+  EXPECT_EQ(rows->relative(0), ORVEX_OK);
+  EXPECT_EQ(rows->getRowNumber(), 3);
+  EXPECT_EQ(rows->relative(-1), ORVEX_NOT_OK);
+  EXPECT_EQ(rows->error().getErrorCode(), -10503);
+  EXPECT_EQ(rows->relative(1), ORVEX_OK);
+  EXPECT_EQ(text(*rows, 1), "4");
+}
+
+TEST_F(StatementHandlesAgainstTheServer, AFailingTextLeavesItsErrorOnTheStatement) {
+  ORVEX_Statement& s = statement();
+  EXPECT_EQ(s.execute("SELECT NOSUCHCOLUMN FROM NOSUCHTABLE"), ORVEX_NOT_OK);
+  EXPECT_NE(s.error().getErrorCode(), 0);
+  EXPECT_NE(std::string(s.error().getErrorText()).find("NOSUCHTABLE"), std::string::npos)
+      << s.error().getErrorText();
+  EXPECT_EQ(s.getResultSet(), nullptr);
+  // The statement runs the next text.
+  EXPECT_EQ(s.execute("CREATE TABLE Q4 (K INT)"), ORVEX_OK) << s.error().getErrorText();
+  EXPECT_EQ(s.error().getErrorCode(), 0);
+}
+
+TEST_F(StatementHandlesAgainstTheServer, DestroyedResultSetHandlesAreRefused) {
+  ORVEX_Statement& s = statement();
+  run(s, {"CREATE TABLE Q5 (K INT)", "INSERT INTO Q5 VALUES (7)", "SELECT K FROM Q5"});
+  ORVEX_ResultSet* first = s.getResultSet();
+  ASSERT_NE(first, nullptr);
+  ORVEX_RowSet* firstRows = first->getRowSet();
+  ORVEX_ResultSetMetaData* firstDescription = first->getResultSetMetaData();
+  ASSERT_NE(firstDescription, nullptr);
+
+  // getMoreResults past the only result: the handle stays until the next
+  // execute, the statement has no current one.
+  EXPECT_EQ(s.getMoreResults(), ORVEX_NO_DATA_FOUND);
+  EXPECT_EQ(s.getResultSet(), nullptr);
+  EXPECT_EQ(first->getStatement(), &s);
+
+  // The next execute destroys it with its row set and description.
+  run(s, {"SELECT K FROM Q5"});
+  EXPECT_EQ(first->next(), ORVEX_NOT_OK);
+  EXPECT_EQ(first->error().getErrorCode(), kNoImplementation);
+  EXPECT_EQ(firstRows->fetch(), ORVEX_NOT_OK);
+  EXPECT_EQ(firstDescription->getColumnCount(), 0);
+  ORVEX_ResultSet* second = s.getResultSet();
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(second->next(), ORVEX_OK);
+  EXPECT_EQ(text(*second, 1), "7");
+
+  // A released statement and its result set are refused; releasing again
+  // does nothing.
+  connection_->releaseStatement(&s);
+  EXPECT_EQ(s.execute("SELECT K FROM Q5"), ORVEX_NOT_OK);
+  EXPECT_EQ(s.error().getErrorCode(), kNoImplementation);
+  EXPECT_EQ(second->next(), ORVEX_NOT_OK);
+  connection_->releaseStatement(&s);
+
+  // Statements still held when the connection is released go with it.
+  ORVEX_Statement& kept = statement();
+  run(kept, {"SELECT K FROM Q5"});
+  ORVEX_ResultSet* keptRows = kept.getResultSet();
+  ASSERT_NE(keptRows, nullptr);
+  environment_.releaseConnection(connection_);
+  connection_ = nullptr;
+  EXPECT_EQ(kept.execute("SELECT K FROM Q5"), ORVEX_NOT_OK);
+  EXPECT_EQ(keptRows->next(), ORVEX_NOT_OK);
+}
+
+TEST_F(StatementHandlesAgainstTheServer, SettingsAndTheReplayContext) {
+  ORVEX_Statement& s = statement();
+  // The test system's members offer query time-outs.
+  s.setQueryTimeout(30);
+  EXPECT_EQ(s.getQueryTimeout(), 30u);
+  s.setMaxRows(5);
+  EXPECT_EQ(s.getMaxRows(), 5u);
+  EXPECT_EQ(s.getResultSetType(), ORVEX_Statement::FORWARD_ONLY);
+  EXPECT_EQ(s.getResultSetConcurrencyType(), ORVEX_Statement::CONCUR_READ_ONLY);
+  EXPECT_EQ(s.getResultSetHoldability(), ORVEX_Statement::HOLD_CURSORS_OVER_COMMIT);
+  ORVEX_WorkloadReplayContext* replay = s.getWorkloadReplayContext();
+  ASSERT_NE(replay, nullptr);
+  EXPECT_EQ(s.getWorkloadReplayContext(), replay);
+  EXPECT_EQ(replay->getCpuTime(), 0);
+  EXPECT_EQ(replay->getWorkloadReplayRequestStatus(), std::numeric_limits<std::int64_t>::max());
+  replay->clear();
+  EXPECT_EQ(replay->getWorkloadReplayRequestStatus(), std::numeric_limits<std::int64_t>::max());
+}
+
+}  // namespace
+}  // namespace ORVEX

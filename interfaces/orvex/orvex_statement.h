@@ -179,8 +179,9 @@ class ORVEX_Statement : public ORVEX_ConnectionItem {
 // A prepared statement. Not built: each method records runtime error 4 on
 // the statement and returns its failure value; the unsupported ones
 // (executeItab with descriptors, executeInsertItab) return ORVEX_NOT_OK and
-// touch nothing, startBatch, endBatch and addBatchParameters return
-// ORVEX_INVALID_OBJECT.
+// touch nothing; startBatch, endBatch and addBatchParameters are not
+// supported: ORVEX_INVALID_OBJECT on a handle with a statement, the
+// frame's ORVEX_NOT_OK on one without.
 class ORVEX_PreparedStatement : public ORVEX_Statement {
  public:
   ORVEX_Retcode prepare(const char* sql, std::int64_t length, Encoding encoding);

@@ -25,14 +25,17 @@ namespace {
 
 using namespace ORVEX;
 
-// Rows read of each result set: the fetch path is reached well within it.
-constexpr std::uint64_t ROW_BOUND = 64;
+// Rows read of each result set: the seeds reach the fetch path within it.
+constexpr std::uint64_t ROW_BOUND = 16;
+// The request buffer of a FETCH: a few parts need no more.
+constexpr std::uint64_t REQUEST_SIZE = 4096;
 
 void runInput(const testing::ReplyFuzzInput& input, zqtc::allocator& allocator) {
   Session::testing::RecordingStatementConnection c(allocator);
   c.settings.clientSideEncryptionVersion = input.encryption ? 1 : 0;
   c.settings.dataFormatVersion = input.dataFormatVersion;
   c.settings.chopBlanks = input.chopBlanks;
+  c.packets.packetSize = REQUEST_SIZE;
   for (const auto& reply : input.replies) c.replies.push_back(reply);
   void* block = zqtc::allocator::allocate(allocator, sizeof(Statement));
   auto* s = new (block) Statement(c);

@@ -222,8 +222,8 @@ TEST(ReplyParsing, RepliesThatMakeNoResultSet) {
       {"more columns than descriptors", metadataReply(fourColumns, 5), -10905},
       {"a huge column count", metadataReply(fourColumns, 1 << 30), -10905},
       {"a negative column count", metadataReply(fourColumns, -2), -10905},
-      {"descriptors cut short", metadataReply(Bytes(fourColumns.begin(), fourColumns.begin() + 40), 2),
-       -10905},
+      {"descriptors cut short",
+       metadataReply(Bytes(fourColumns.begin(), fourColumns.begin() + 40), 2), -10905},
       {"a type code with the NULL bit", metadataReply(flaggedCode, 4), -10333},
   };
   for (const Case& c : cases) {
@@ -254,8 +254,7 @@ TEST(ReplyParsing, MalformedRowsFailWhenTheyAreReached) {
       {"fewer fields than columns", concat({fourColumnRow(1), P::testing::intField(2)}), 2, 1},
       {"more rows announced than sent", two, 3, 2},
       {"a wide length header past the part",
-       concat({fourColumnRow(1), P::testing::intField(2), Bytes{0}, Bytes{247, 1}}),
-       2, 1},
+       concat({fourColumnRow(1), P::testing::intField(2), Bytes{0}, Bytes{247, 1}}), 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

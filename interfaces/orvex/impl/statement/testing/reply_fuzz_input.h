@@ -48,8 +48,8 @@ inline ReplyFuzzInput decodeReplyFuzzInput(const std::uint8_t* data, std::size_t
   // Every part takes at most its 16 header bytes and 8 more of padding
   // beyond its data: a buffer of that size holds any input's reply.
   const std::size_t bufferSize = P::PacketHeader::SIZE + P::SegmentHeader::SIZE + 3 * size + 64;
-  auto builder = std::make_unique<P::testing::ReplyBuilder>(static_cast<std::int8_t>(at(0)),
-                                                            bufferSize);
+  auto builder =
+      std::make_unique<P::testing::ReplyBuilder>(static_cast<std::int8_t>(at(0)), bufferSize);
   std::size_t p = 2;
   while (p < size) {
     const std::uint8_t kind = at(p);

@@ -133,8 +133,8 @@ inline std::string walkResults(Statement& s, std::uint64_t rowBound, WalkCounts&
       const std::int32_t last = n == 0 ? columns + 1 : columns;
       for (std::int32_t c = 1; c <= last; ++c) {
         const Conversion::Translator* t = r->getColumnTranslator(c);
-        const std::int32_t host = t != nullptr ? naturalHostType(t->getTypeCode())
-                                               : ORVEX_HOSTTYPE_INT4;
+        const std::int32_t host =
+            t != nullptr ? naturalHostType(t->getTypeCode()) : ORVEX_HOSTTYPE_INT4;
         const std::int64_t fixed = fixedHostTypeSize(host);
         std::string why = readColumn(*r, *rows, c, host, fixed > 0 ? fixed : 32, counts);
         if (why.empty()) why = readColumn(*r, *rows, c, ORVEX_HOSTTYPE_ASCII, 40, counts);

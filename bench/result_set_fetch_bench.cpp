@@ -171,27 +171,52 @@ class ChannelStatementConnection final
     settings.dataFormatVersion = 8;
   }
   ORVEX_Retcode sqlaexecute(std::int32_t id, ORVEX::RequestPacket& request,
-                            ORVEX::ReplyPacket& reply, const std::uint32_t&, ORVEX::Error& e, bool,
-                            bool) noexcept override {
+                            ORVEX::ReplyPacket& reply, const std::uint32_t& flags, ORVEX::Error& e,
+                            bool, bool) noexcept override {
+    const ORVEX_Retcode rc = sqlasend(id, request, flags, e);
+    return rc == ORVEX_OK ? receive(id, reply) : rc;
+  }
+  ORVEX_Retcode sqlasend(std::int32_t, ORVEX::RequestPacket& request, const std::uint32_t&,
+                         ORVEX::Error& e) noexcept override {
     e.clear();
+    // An outstanding prefetch takes its reply in before the next request.
+    if (ORVEX::Session::OutstandingPrefetch* prefetch = outstandingPrefetch();
+        prefetch != nullptr) {
+      const ORVEX_Retcode rc = prefetch->cacheOutstandingReplyForRequest(e);
+      if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) return ORVEX_NOT_OK;
+    }
     try {
       std::int64_t time = 0;
       channel_->send(request.getBuffer(), 32 + request.getVarpartLength(), 10000, time, false);
-      auto* buffer =
-          static_cast<std::uint8_t*>(zqtc::allocator::allocate(allocator, RECEIVE_CAPACITY));
-      std::uint8_t* received = buffer;
-      std::size_t length = 0;
-      channel_->receive(received, RECEIVE_CAPACITY, length, 10000, time, allocator);
-      if (received != buffer) zqtc::allocator::deallocate(allocator, buffer);
-      reply.assign(received, length, &allocator, nullptr, 0, id == 0 ? primaryId : id);
-      if (!reply.validate(length)) return ORVEX_NOT_OK;
     } catch (...) {
       return ORVEX_NOT_OK;
     }
     return ORVEX_OK;
   }
+  ORVEX_Retcode sqlareceive(std::int32_t id, ORVEX::RequestPacket&, ORVEX::ReplyPacket& reply,
+                            const std::uint32_t&, std::uint8_t, bool,
+                            ORVEX::Error& e) noexcept override {
+    e.clear();
+    return receive(id, reply);
+  }
 
  private:
+  ORVEX_Retcode receive(std::int32_t id, ORVEX::ReplyPacket& reply) noexcept {
+    try {
+      auto* buffer =
+          static_cast<std::uint8_t*>(zqtc::allocator::allocate(allocator, RECEIVE_CAPACITY));
+      std::uint8_t* received = buffer;
+      std::size_t length = 0;
+      std::int64_t time = 0;
+      channel_->receive(received, RECEIVE_CAPACITY, length, 10000, time, allocator);
+      if (received != buffer) zqtc::allocator::deallocate(allocator, buffer);
+      reply.assign(received, length, &allocator, nullptr, 0, id == 0 ? primaryId : id);
+      return reply.validate(length) ? ORVEX_OK : ORVEX_NOT_OK;
+    } catch (...) {
+      return ORVEX_NOT_OK;
+    }
+  }
+
   ORVEX::testing::Channel channel_;
 };
 

@@ -31,6 +31,17 @@ constexpr std::uint8_t LAST = P::PartAttributes::LAST_PACKET;
 constexpr std::uint8_t ROW_NOT_FOUND = P::PartAttributes::ROW_NOT_FOUND;
 
 const std::vector<P::testing::ColumnSpec> kNames = {columnOf(ORVEX_SQLTYPE_NVARCHAR, 20, "NAME")};
+const std::vector<P::testing::ColumnSpec> kFour = {
+    columnOf(ORVEX_SQLTYPE_INT, 10, "A"), columnOf(ORVEX_SQLTYPE_BIGINT, 19, "B"),
+    columnOf(ORVEX_SQLTYPE_VARCHAR1, 20, "C"), columnOf(ORVEX_SQLTYPE_VARBINARY, 16, "D")};
+
+// A row of kFour: `n`, n * 1000, "row n", the 3 bytes 1, 2, n.
+Bytes fourColumnRow(std::int32_t n) {
+  Bytes big{1};
+  P::testing::appendLE(big, static_cast<std::uint64_t>(n) * 1000, 8);
+  return concat({P::testing::intField(n), big, textField("row " + std::to_string(n)),
+                 Bytes{3, 1, 2, static_cast<std::uint8_t>(n)}});
+}
 
 // Parses `bytes` as the reply of an execution on physical connection 1.
 ORVEX_Retcode parse(StatementFixture& f, const Bytes& bytes) {
@@ -178,6 +189,21 @@ TEST(ReplyParsing, RepliesThatMakeNoResultSet) {
   };
   Bytes badNames = P::testing::columnMetadata(kNames);
   badNames[16] = 0x7F;  // the column name's offset beyond the part
+  const Bytes fourColumns = P::testing::columnMetadata(kFour);
+  Bytes longName = fourColumns;
+  longName[longName.size() - 2] = 200;  // the last name ("D") runs past the part
+  Bytes pastTheArea = fourColumns;
+  for (int i = 0; i < 4; ++i) pastTheArea[8 + i] = 0;  // the first table name at the
+  pastTheArea[8] = 8;  // name area's end (its 8 bytes hold the four column names)
+  const auto metadataReply = [](const Bytes& metadata, std::int32_t columns) {
+    return ReplyBuilder(5)
+        .part(P::PartKind::RESULTSETMETADATA, metadata, columns)
+        .resultSetId(1)
+        .rows(fourColumnRow(1), 1, LAST)
+        .bytes();
+  };
+  Bytes flaggedCode = fourColumns;
+  flaggedCode[1] = 0x83;  // INT with the NULL bit: no column type
   const Case cases[] = {
       {"a query without metadata",
        ReplyBuilder(5).resultSetId(1).rows(textField("x"), 1, LAST).bytes(), -10905},
@@ -191,6 +217,14 @@ TEST(ReplyParsing, RepliesThatMakeNoResultSet) {
       {"a result set id cut short",
        ReplyBuilder(5).metadata(kNames).part(P::PartKind::RESULTSETID, Bytes{1, 2, 3}, 1).bytes(),
        -10905},
+      {"a name offset past the name area", metadataReply(pastTheArea, 4), -10905},
+      {"a name length past the part", metadataReply(longName, 4), -10905},
+      {"more columns than descriptors", metadataReply(fourColumns, 5), -10905},
+      {"a huge column count", metadataReply(fourColumns, 1 << 30), -10905},
+      {"a negative column count", metadataReply(fourColumns, -2), -10905},
+      {"descriptors cut short",
+       metadataReply(Bytes(fourColumns.begin(), fourColumns.begin() + 40), 2), -10905},
+      {"a type code with the NULL bit", metadataReply(flaggedCode, 4), -10333},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,6 +233,67 @@ TEST(ReplyParsing, RepliesThatMakeNoResultSet) {
     EXPECT_EQ(f.s->error().getErrorCode(), c.code) << f.errorText();
     EXPECT_TRUE(f.s->results().empty());
   }
+}
+
+TEST(ReplyParsing, MalformedRowsFailWhenTheyAreReached) {
+  struct Case {
+    const char* what;
+    Bytes rows;
+    std::int32_t count;
+    int whole;  // rows read before the failure
+  };
+  const Bytes two = concat({fourColumnRow(1), fourColumnRow(2)});
+  Bytes pastThePart = fourColumnRow(1);
+  pastThePart[5 + 9] = 100;  // the VARCHAR's length header
+  Bytes badHeader = fourColumnRow(1);
+  badHeader[5 + 9] = 250;
+  const Case cases[] = {
+      {"a field length past the part", pastThePart, 1, 0},
+      {"a length header 248-254", badHeader, 1, 0},
+      {"a row cut short", Bytes(two.begin(), two.end() - 2), 2, 1},
+      {"fewer fields than columns", concat({fourColumnRow(1), P::testing::intField(2)}), 2, 1},
+      {"more rows announced than sent", two, 3, 2},
+      {"a wide length header past the part",
+       concat({fourColumnRow(1), P::testing::intField(2), Bytes{0}, Bytes{247, 1}}), 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StatementFixture f;
+    ASSERT_EQ(parse(f, queryReply(kFour, 1, c.rows, c.count, LAST)), ORVEX_OK) << f.errorText();
+    ResultSet& r = *f.s->getResultSet();
+    for (int i = 0; i < c.whole; ++i) {
+      ASSERT_EQ(r.next(), ORVEX_OK) << r.error().getErrorText();
+      std::int32_t value = 0;
+      std::int64_t indicator = 0;
+      ASSERT_EQ(r.getRowSet()->getObject(1, &value, 4, ORVEX_HOSTTYPE_INT4, &indicator, false,
+                                         nullptr, -1, false),
+                ORVEX_OK);
+      EXPECT_EQ(value, i + 1);
+    }
+    EXPECT_EQ(r.next(), ORVEX_NOT_OK);
+    EXPECT_EQ(r.error().getErrorCode(), -10514) << r.error().getErrorText();
+  }
+}
+
+TEST(ReplyParsing, AResultWithoutColumnsHasRowsWithoutValues) {
+  StatementFixture f;
+  ASSERT_EQ(parse(f, ReplyBuilder(5)
+                         .part(P::PartKind::RESULTSETMETADATA, Bytes{}, 0)
+                         .resultSetId(1)
+                         .rows({}, 2, LAST)
+                         .bytes()),
+            ORVEX_OK)
+      << f.errorText();
+  ResultSet& r = *f.s->getResultSet();
+  ASSERT_EQ(r.next(), ORVEX_OK);
+  char text[8];
+  std::int64_t indicator = 0;
+  EXPECT_EQ(r.getRowSet()->getObject(1, text, sizeof text, ORVEX_HOSTTYPE_ASCII, &indicator, true,
+                                     nullptr, -1, false),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(r.getRowSet()->error().getErrorCode(), -10310);
+  ASSERT_EQ(r.next(), ORVEX_OK);
+  EXPECT_EQ(r.next(), ORVEX_NO_DATA_FOUND);
 }
 
 TEST(ReplyParsing, SideEffectsOfTheFunctionCodeAndTheParts) {

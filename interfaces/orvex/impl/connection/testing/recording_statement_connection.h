@@ -36,7 +36,7 @@
 
 namespace ORVEX::Session::testing {
 
-class RecordingStatementConnection final : public StatementConnection {
+class RecordingStatementConnection : public StatementConnection {
  public:
   // The holdability whose cursors end with their transaction.
   static constexpr std::int32_t HOLD_NONE = 21;

@@ -5,9 +5,10 @@
 // query afterwards. The rows and errors follow docs/wire-protocol.md
 // ("Result sets"): a field that runs past its part is runtime error 59
 // when its row is read, metadata that does not lie in its part runtime
-// error 79, a column type without a translator is refused when the result
-// is described, a reply cut short or never sent is a failed receive,
-// after which a connection to a server that names no version reconnects.
+// error 79, a LOB column or a type code without a translator is refused
+// when the result is described, a reply cut short or never sent is a
+// failed receive, after which a connection to a server that names no
+// version reconnects.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -55,7 +56,7 @@ struct Case {
   const char* text;   // a piece of the error text; null: not compared
 };
 
-constexpr char CUT_SHORT[] = "Session has been reconnected after an error (";
+constexpr char RECONNECTED[] = "Session has been reconnected after an error (";
 constexpr char ROW_UNREADABLE[] = "Internal error: protocol error reading result set data";
 constexpr char BROKEN_REPLY[] = "Invalid reply packet structure";
 
@@ -64,7 +65,7 @@ constexpr char BROKEN_REPLY[] = "Invalid reply packet structure";
 const Case kCases[] = {
     // The execute reply.
     {"ARM RESULT ROW-CUT 3", Reply::EXECUTE, false, 40, 0, Layout::ROWS, 2, End::EXECUTE_FAILS,
-     -10108, CUT_SHORT},
+     -10108, RECONNECTED},
     {"ARM RESULT ROW-PAST 3", Reply::EXECUTE, false, 40, 2, Layout::ROWS, 2, End::NEXT_FAILS,
      -10514, ROW_UNREADABLE},
     {"ARM RESULT COUNT 1", Reply::EXECUTE, false, 40, 32, Layout::ROWS, 2, End::NEXT_FAILS, -10514,
@@ -99,7 +100,7 @@ const Case kCases[] = {
      -10905, BROKEN_REPLY},
     // The first FETCH reply.
     {"ARM RESULT ROW-CUT 3", Reply::FETCH, false, 60, 32, Layout::ROWS, 2, End::NEXT_FAILS, -10108,
-     CUT_SHORT},
+     RECONNECTED},
     {"ARM RESULT ROW-PAST 3", Reply::FETCH, false, 60, 34, Layout::ROWS, 2, End::NEXT_FAILS, -10514,
      ROW_UNREADABLE},
     {"ARM RESULT COUNT 1", Reply::FETCH, false, 40, 40, Layout::ROWS, 2, End::NEXT_FAILS, -10514,
@@ -191,6 +192,7 @@ TEST(MalformedRepliesAgainstTestServer, RowsUpToTheFaultThenItsErrorAndTheConnec
         rows.push_back(testing::currentRow(r, c.described));
       }
       EXPECT_LT(std::chrono::steady_clock::now() - start, BOUND);
+      EXPECT_NE(moved, ORVEX_OK) << "the rows did not end";
       if (c.end == End::NEXT_FAILS) {
         EXPECT_EQ(rows, readableRows(c, server));
         EXPECT_EQ(moved, ORVEX_NOT_OK);

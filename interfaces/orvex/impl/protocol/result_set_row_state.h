@@ -23,6 +23,9 @@ struct ResultSetRowState {
   const void* columnData = nullptr;
   const void* columnDataEnd = nullptr;
   std::int32_t format = DEFAULT_FORMAT;  // the row format, supplied by the result set
+  // The rows from the first on that the reader found whole, checked once
+  // per chunk; -1 before the check.
+  std::int64_t wholeRows = -1;
 };
 
 }  // namespace Communication::Protocol

@@ -16,6 +16,7 @@
 #include "interfaces/orvex/impl/resultset/fetch_info.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/result_set_owner.h"
+#include "interfaces/orvex/impl/resultset/rows_part_check.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 
 namespace ORVEX {
@@ -120,6 +121,11 @@ ORVEX_Retcode ResultSet::fetchFirst() noexcept {
   // The figures of every FETCH reply count, also of the first rows.
   addFetchStatistics(segment);
   if (forwardOnly) addReplayHash(segment);
+  if (saysNoRowButHoldsRows(part)) {
+    m_fetchFailed = true;
+    itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+    return trace.returns(ORVEX_NOT_OK);
+  }
   if ((part.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
     clearCurrentChunk();
     m_rowNotFound = true;
@@ -172,6 +178,11 @@ ORVEX_Retcode ResultSet::fetchNextChunk() noexcept {
   if (!part.isValid()) {
     m_fetchFailed = true;
     itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (saysNoRowButHoldsRows(part)) {
+    m_fetchFailed = true;
+    itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
     return trace.returns(ORVEX_NOT_OK);
   }
   if ((part.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
@@ -338,6 +349,10 @@ ORVEX_Retcode ResultSet::fetchAbsoluteForward(std::int64_t position) noexcept {
   ReplySegment segment;
   P::Part part;
   if (!takeFetchReply(reply, segment, part)) return trace.returns(ORVEX_NOT_OK);
+  if (saysNoRowButHoldsRows(part)) {
+    itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+    return trace.returns(ORVEX_NOT_OK);
+  }
   if ((part.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
     clearCurrentChunk();
     m_positionState = p > 0 ? AFTER_LAST : BEFORE_FIRST;

@@ -46,11 +46,30 @@ bool RowDataCursor::rowLength(std::uint64_t at, std::uint64_t& length) const noe
   return true;
 }
 
+std::int64_t RowDataCursor::countWholeRows() const noexcept {
+  const RowState& s = rows_->getRowState();
+  // Rows without columns have no bytes.
+  if (columnCount() == 0) return s.numberOfRows;
+  std::uint64_t at = 0;
+  for (std::int64_t index = 0; index < s.numberOfRows; ++index) {
+    std::uint64_t length = 0;
+    if (!rowLength(at, length)) return index;
+    at += length;
+  }
+  const std::uint64_t end = s.bufferLength > 0 ? static_cast<std::uint64_t>(s.bufferLength) : 0;
+  return at == end ? s.numberOfRows : 0;
+}
+
 bool RowDataCursor::setRow(std::int64_t row, bool& protocolError) noexcept {
   protocolError = false;
   if (rows_ == nullptr || rows_->getData() == nullptr || row < 0) return false;
   RowState& s = rows_->getRowState();
   if (row >= s.numberOfRows) return false;
+  if (s.wholeRows < 0) s.wholeRows = countWholeRows();
+  if (row >= s.wholeRows) {
+    protocolError = true;
+    return false;
+  }
   std::int64_t index = 0;
   std::uint64_t at = 0;
   const bool positioned = s.currentRow != nullptr && s.rowPositions[ROW_LENGTH] > 0;

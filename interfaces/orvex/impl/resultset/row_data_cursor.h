@@ -17,6 +17,12 @@
 //   one (0: not positioned). A new copy in the part resets it.
 // * setRow checks the whole row it positions on, so that the fields
 //   getColumnData hands out lie within the data.
+// * The rows must fill the data: before the first row is placed, the
+//   cursor steps over every row the argument count announces. Rows that
+//   end before the data does (a count too low, or fewer columns described
+//   than the rows hold) make every row of the chunk a protocol error, for
+//   none of them can be told apart from the others; a row that runs past
+//   the data is one for itself and those after it.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +61,9 @@ class RowDataCursor {
   // The bytes of the row starting at data offset `at`, checked field by
   // field against the data length; false when it runs past the data.
   bool rowLength(std::uint64_t at, std::uint64_t& length) const noexcept;
+  // The number of rows from the first on that lie whole in the data; 0
+  // when all of them do but do not end where the data ends.
+  std::int64_t countWholeRows() const noexcept;
   const std::int32_t* typeCodes() const noexcept;
 
   HeapResultSetPart* rows_ = nullptr;  // not owned

@@ -168,5 +168,34 @@ TEST(RowDataCursor, ARowThatIsNotWholeIsAProtocolError) {
   }
 }
 
+TEST(RowDataCursor, RowsThatEndBeforeThePartDoesAreNoneOfThemReadable) {
+  // Whatever the count or the columns say, the rows' bytes do not add up:
+  // no row of the part can be trusted, the first one included.
+  struct Case {
+    const char* what;
+    std::int32_t count;
+    Bytes data;
+  };
+  const Case cases[] = {
+      {"one row fewer announced than sent", 1, concat({row(1, "one"), row(2, "two")})},
+      {"a byte after the last row", 2, concat({row(1, "one"), row(2, "two"), Bytes{0}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rows r(c.data, c.count);
+    for (std::int64_t i = 0; i < c.count; ++i) {
+      bool error = false;
+      EXPECT_FALSE(r.cursor.setRow(i, error)) << i;
+      EXPECT_TRUE(error) << i;
+    }
+    EXPECT_EQ(r.cursor.currentRow(), -1);
+  }
+  // The same rows, announced as they are, read.
+  Rows whole(concat({row(1, "one"), row(2, "two")}), 2);
+  bool error = true;
+  ASSERT_TRUE(whole.cursor.setRow(1, error));
+  EXPECT_EQ(whole.text(2), "two");
+}
+
 }  // namespace
 }  // namespace ORVEX

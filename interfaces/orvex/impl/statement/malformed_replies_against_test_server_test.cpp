@@ -4,7 +4,9 @@
 // result set or the execute gives, and the connection serves the next
 // query afterwards. The rows and errors follow docs/wire-protocol.md
 // ("Result sets"): a field that runs past its part is runtime error 59
-// when its row is read, metadata that does not lie in its part runtime
+// when its row is read, rows that do not end where their part ends are
+// runtime error 59 for every row of the part, ROW_NOT_FOUND on a part with
+// rows is a broken reply, metadata that does not lie in its part runtime
 // error 79, a LOB column or a type code without a translator is refused
 // when the result is described, a reply cut short or never sent is a
 // failed receive, after which a connection to a server that names no
@@ -34,9 +36,6 @@ enum class Reply { EXECUTE, FETCH };
 enum class End {
   EXECUTE_FAILS,  // no result set
   NEXT_FAILS,     // the move to the next row fails
-  // Rows and counts that do not add up: the reading stays within the
-  // reply and the connection goes on; what is read is not compared.
-  NOT_COMPARED,
 };
 
 // What the rows that can be read hold: the server's rows as they are, or
@@ -72,21 +71,26 @@ const Case kCases[] = {
      ROW_UNREADABLE},
     {"ARM RESULT COUNT 1", Reply::EXECUTE, false, 5, 5, Layout::ROWS, 2, End::NEXT_FAILS, -10514,
      ROW_UNREADABLE},
-    {"ARM RESULT COUNT -1", Reply::EXECUTE, false, 5, 0, Layout::ROWS, 2, End::NOT_COMPARED, 0,
-     nullptr},
-    {"ARM RESULT COUNT -1", Reply::EXECUTE, false, 40, 0, Layout::ROWS, 2, End::NOT_COMPARED, 0,
-     nullptr},
+    // Rows that end before the part does: none of the chunk's rows can be
+    // told apart, so none is read.
+    {"ARM RESULT COUNT -1", Reply::EXECUTE, false, 5, 0, Layout::ROWS, 2, End::NEXT_FAILS, -10514,
+     ROW_UNREADABLE},
+    {"ARM RESULT COUNT -1", Reply::EXECUTE, false, 40, 0, Layout::ROWS, 2, End::NEXT_FAILS, -10514,
+     ROW_UNREADABLE},
     // A last chunk that does not say so: the next FETCH finds the cursor
     // the server closed.
     {"ARM RESULT ATTRIBUTES 0", Reply::EXECUTE, false, 5, 5, Layout::ROWS, 2, End::NEXT_FAILS, 9105,
      nullptr},
-    {"ARM RESULT ATTRIBUTES 0x0A", Reply::EXECUTE, false, 40, 0, Layout::ROWS, 2, End::NOT_COMPARED,
-     0, nullptr},
+    // ROW_NOT_FOUND on a part with rows: a reply that contradicts itself.
+    {"ARM RESULT ATTRIBUTES 0x0A", Reply::EXECUTE, false, 40, 0, Layout::ROWS, 2,
+     End::EXECUTE_FAILS, -10905, BROKEN_REPLY},
     // Two columns described, one in the rows: 32 fields are 16 rows.
     {"ARM RESULT COLUMNS 1", Reply::EXECUTE, true, 40, 16, Layout::KEY_PAIRS, 2, End::NEXT_FAILS,
      -10514, ROW_UNREADABLE},
-    {"ARM RESULT COLUMNS -1", Reply::EXECUTE, false, 5, 0, Layout::ROWS, 1, End::NOT_COMPARED, 0,
-     nullptr},
+    // One column described, two in the rows: the fields do not end with
+    // the part.
+    {"ARM RESULT COLUMNS -1", Reply::EXECUTE, false, 5, 0, Layout::ROWS, 1, End::NEXT_FAILS, -10514,
+     ROW_UNREADABLE},
     {"ARM RESULT TYPE 2 25", Reply::EXECUTE, false, 40, 0, Layout::ROWS, 2, End::EXECUTE_FAILS,
      -10808, "not implemented yet"},
     {"ARM RESULT TYPE 2 100", Reply::EXECUTE, false, 40, 0, Layout::ROWS, 2, End::EXECUTE_FAILS,
@@ -105,14 +109,14 @@ const Case kCases[] = {
      ROW_UNREADABLE},
     {"ARM RESULT COUNT 1", Reply::FETCH, false, 40, 40, Layout::ROWS, 2, End::NEXT_FAILS, -10514,
      ROW_UNREADABLE},
-    {"ARM RESULT COUNT -1", Reply::FETCH, false, 40, 0, Layout::ROWS, 2, End::NOT_COMPARED, 0,
-     nullptr},
-    {"ARM RESULT COUNT -1", Reply::FETCH, false, 60, 0, Layout::ROWS, 2, End::NOT_COMPARED, 0,
-     nullptr},
+    {"ARM RESULT COUNT -1", Reply::FETCH, false, 40, 32, Layout::ROWS, 2, End::NEXT_FAILS, -10514,
+     ROW_UNREADABLE},
+    {"ARM RESULT COUNT -1", Reply::FETCH, false, 60, 32, Layout::ROWS, 2, End::NEXT_FAILS, -10514,
+     ROW_UNREADABLE},
     {"ARM RESULT ATTRIBUTES 0", Reply::FETCH, false, 40, 40, Layout::ROWS, 2, End::NEXT_FAILS, 9105,
      nullptr},
-    {"ARM RESULT ATTRIBUTES 0x0A", Reply::FETCH, false, 60, 0, Layout::ROWS, 2, End::NOT_COMPARED,
-     0, nullptr},
+    {"ARM RESULT ATTRIBUTES 0x0A", Reply::FETCH, false, 60, 32, Layout::ROWS, 2, End::NEXT_FAILS,
+     -10514, ROW_UNREADABLE},
     // Never answered: the receive's time-out (COMMUNICATIONTIMEOUT below).
     {"ARM STALL", Reply::FETCH, false, 60, 32, Layout::ROWS, 2, End::NEXT_FAILS, -10108,
      "(89009 : Socket connect timeout"},

@@ -19,6 +19,7 @@
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
 #include "interfaces/orvex/impl/resultset/fetch_info.h"
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
+#include "interfaces/orvex/impl/resultset/rows_part_check.h"
 #include "interfaces/orvex/impl/resultset/translator_array.h"
 #include "interfaces/orvex/impl/statement/statement.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
@@ -240,6 +241,11 @@ ORVEX_Retcode ReplyParse::readParts(const ReplySegment& segment, bool* describe,
 
 ORVEX_Retcode ReplyParse::create(const Session::ResultSetId& key, TranslatorArray* array,
                                  bool shared, const P::Part& part, bool rowNotFound, bool closed) {
+  if (saysNoRowButHoldsRows(part)) {
+    s_.itemErrors().setRuntimeError(s_, RuntimeError::INVALID_REPLY_PACKET);
+    if (!shared) releaseArray(array);
+    return ORVEX_NOT_OK;
+  }
   ResultSet::CachedView cachedView;
   s_.getCachedViewTimestamp(options_, key, cachedView);
   bool hasHash = false;

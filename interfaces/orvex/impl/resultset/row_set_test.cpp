@@ -75,6 +75,32 @@ TEST(RowSet, SetPosPositionsNothingAndStartsTheReadsAgain) {
   }
 }
 
+TEST(RowSet, EveryMoveStartsTheReadsOfTheNewRowAgain) {
+  ResultSetFixture f;
+  ResultSet* r = f.resultSet(
+      kColumns,
+      concat({intField(1), textField("abcdef"), intField(2), textField("uvwxyz"), intField(3),
+              textField("klmnop")}),
+      3, P::PartAttributes::LAST_PACKET);
+  // The next 3 characters of column 2: the value's first 3, unless a read
+  // of the same row came before.
+  const auto piece = [&](ORVEX_Retcode expected = ORVEX_DATA_TRUNC) {
+    char buffer[4] = {};
+    EXPECT_EQ(r->getRowSet()->getObject(2, buffer, 4, ORVEX_HOSTTYPE_ASCII, nullptr, true, nullptr,
+                                        -1, false),
+              expected);
+    return std::string(buffer);
+  };
+  ASSERT_EQ(r->next(), ORVEX_OK);
+  EXPECT_EQ(piece(), "abc");
+  ASSERT_EQ(r->next(), ORVEX_OK);
+  EXPECT_EQ(piece(), "uvw");  // not the rest of the row before
+  EXPECT_EQ(piece(ORVEX_OK), "xyz");
+  ASSERT_EQ(r->relative(1), ORVEX_OK);
+  EXPECT_EQ(piece(), "klm");
+  f.destroy(r);
+}
+
 TEST(RowSet, FetchFillsTheBoundColumnsAndCopiesItsErrors) {
   Rows t;
   RowSet& rowSet = *t.r->getRowSet();

@@ -30,7 +30,8 @@ std::int64_t RowDataCursor::currentRow() const noexcept {
   return s.currentRow != nullptr && s.rowPositions[ROW_LENGTH] > 0 ? s.rowPositions[ROW_INDEX] : -1;
 }
 
-bool RowDataCursor::rowLength(std::uint64_t at, std::uint64_t& length) const noexcept {
+bool RowDataCursor::rowLength(std::uint64_t at, std::uint64_t& length,
+                              std::uint32_t* ends) const noexcept {
   const RowState& s = rows_->getRowState();
   const std::uint64_t end = s.bufferLength > 0 ? static_cast<std::uint64_t>(s.bufferLength) : 0;
   const std::uint8_t* data = rows_->getData();
@@ -41,6 +42,8 @@ bool RowDataCursor::rowLength(std::uint64_t at, std::uint64_t& length) const noe
     std::uint64_t n = 0;
     if (p >= end || !columnFieldLength(codes[c], data + p, end - p, n)) return false;
     p += n;
+    // A row lies within the data, whose length is an int32.
+    if (ends != nullptr && c < RECORDED_FIELDS) ends[c] = static_cast<std::uint32_t>(p - at);
   }
   length = p - at;
   return true;
@@ -54,19 +57,30 @@ bool RowDataCursor::setRow(std::int64_t row, bool& protocolError) noexcept {
   std::int64_t index = 0;
   std::uint64_t at = 0;
   const bool positioned = s.currentRow != nullptr && s.rowPositions[ROW_LENGTH] > 0;
-  if (positioned && s.rowPositions[ROW_INDEX] <= row) {
+  const bool fromCurrent = positioned && s.rowPositions[ROW_INDEX] <= row;
+  if (fromCurrent) {
     index = s.rowPositions[ROW_INDEX];
     at = static_cast<std::uint64_t>(s.rowPositions[ROW_OFFSET]);
   }
   std::uint64_t length = 0;
-  // Rows without columns have no bytes: every one starts at offset 0.
-  if (columnCount() == 0) index = row;
+  const std::int32_t columns = columnCount();
+  if (columns == 0) {
+    // Rows without columns have no bytes: every one starts at offset 0.
+    index = row;
+  } else if (fromCurrent && index < row) {
+    // The current row was checked whole when it was placed.
+    at += static_cast<std::uint64_t>(s.rowPositions[ROW_LENGTH]) - 1;
+    ++index;
+  }
   for (;;) {
-    if (!rowLength(at, length)) {
+    const bool target = index == row;
+    if (!rowLength(at, length, target ? fieldEnds_ : nullptr)) {
+      // The ends of the current row may be overwritten: it is stepped again.
+      if (target) recordedRow_ = nullptr;
       protocolError = true;
       return false;
     }
-    if (index == row) break;
+    if (target) break;
     at += length;
     ++index;
   }
@@ -74,6 +88,9 @@ bool RowDataCursor::setRow(std::int64_t row, bool& protocolError) noexcept {
   s.rowPositions[ROW_INDEX] = row;
   s.rowPositions[ROW_OFFSET] = static_cast<std::int64_t>(at);
   s.rowPositions[ROW_LENGTH] = static_cast<std::int64_t>(length) + 1;
+  recordedRow_ = s.currentRow;
+  recordedLength_ = s.rowPositions[ROW_LENGTH];
+  recordedFields_ = columns < RECORDED_FIELDS ? columns : RECORDED_FIELDS;
   return true;
 }
 
@@ -86,9 +103,25 @@ const std::uint8_t* RowDataCursor::getColumnData(std::int32_t column, bool& prot
   if (s.currentRow == nullptr || s.rowPositions[ROW_LENGTH] == 0) return nullptr;
   // The row was checked whole: its fields lie within rowLength bytes.
   const std::uint64_t rowEnd = static_cast<std::uint64_t>(s.rowPositions[ROW_LENGTH]) - 1;
-  const std::int32_t* codes = typeCodes();
   std::uint64_t p = 0;
-  for (std::int32_t c = 1;; ++c) {
+  std::int32_t c = 1;
+  if (recordedRow_ == s.currentRow && recordedLength_ == s.rowPositions[ROW_LENGTH] &&
+      recordedFields_ > 0) {
+    if (column <= recordedFields_) {
+      const std::uint64_t begin = column == 1 ? 0 : fieldEnds_[column - 2];
+      const std::uint64_t end = fieldEnds_[column - 1];
+      if (begin >= end || end > rowEnd) {
+        protocolError = true;
+        return nullptr;
+      }
+      if (length != nullptr) *length = end - begin;
+      return s.currentRow + begin;
+    }
+    p = fieldEnds_[recordedFields_ - 1];
+    c = recordedFields_ + 1;
+  }
+  const std::int32_t* codes = typeCodes();
+  for (;; ++c) {
     std::uint64_t n = 0;
     if (p >= rowEnd || !columnFieldLength(codes[c - 1], s.currentRow + p, rowEnd - p, n)) {
       protocolError = true;

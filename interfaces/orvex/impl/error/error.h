@@ -19,7 +19,10 @@
 //   installs it only when no other change came in between (else it builds
 //   again), so that no error is lost; readers take a reference to the list
 //   under the mutex and read without it. Texts returned by the accessors
-//   stay valid until the object next changes.
+//   stay valid until the object next changes. The count changes only under
+//   the mutex; clear reads it without the mutex first, so that clearing an
+//   empty object takes no lock (a change that comes in at the same time
+//   counts as after the clear).
 // * The allocator (the owning item's) must outlive the object.
 #pragma once
 
@@ -218,7 +221,7 @@ class Error {
   mutable Synchronization::SystemMutex mutex_;  // guards list_ and count_
   ErrorListHandle list_;
   zqtc::allocator* allocator_;  // not owned; entries and lists come from it
-  std::uint64_t count_ = 0;
+  std::atomic<std::uint64_t> count_{0};  // changed under mutex_ only
   std::atomic<std::uint64_t> currentIndex_{0};
 };
 

@@ -23,7 +23,8 @@ ORVEX_Retcode ConnectionItemState::assertNotReconnected() noexcept {
 }
 
 void ConnectionItemState::clearItemErrors() noexcept {
-  MethodTraceScope trace(item_->getErrorTraceRuntime(), "ConnectionItem::clearError");
+  MethodTraceScope trace([this] { return item_->getErrorTraceRuntime(); },
+                         "ConnectionItem::clearError");
   error_.clear();
 }
 

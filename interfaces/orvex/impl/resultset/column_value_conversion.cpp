@@ -64,7 +64,8 @@ ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t t
                                              std::int64_t& readOffset, std::int32_t hostType,
                                              Conversion::HostVariable& host,
                                              Conversion::ConversionOptions& context, Error& error) {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::readAndConvertValue");
+  MethodTraceScope trace([this] { return connection().traceRuntime(); },
+                         "ResultSet::readAndConvertValue");
   if (m_positionState != ON_ROW) {
     if (m_positionState == BEFORE_FIRST) {
       itemErrors().setRuntimeError(*this, RuntimeError::POSITION_BEFORE_FIRST_ROW);

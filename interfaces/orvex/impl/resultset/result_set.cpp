@@ -54,6 +54,7 @@ ResultSet::ResultSet(ResultSetOwner& statement, FetchInfo* fetchInfo, FetchChunk
     : ConnectionItemState(static_cast<const ConnectionItem&>(*this), &statement.ownerConnection(),
                           statement.ownerConnection().getAllocator()),
       m_statement(&statement),
+      m_connection(&statement.ownerConnection()),
       m_concurrency(concurrency),
       m_holdability(holdability),
       m_transactionNumber(transactionNumber),
@@ -110,9 +111,7 @@ ResultSet::~ResultSet() {
   destroyFetchInfo(m_fetchInfo);
 }
 
-Session::StatementConnection& ResultSet::connection() const noexcept {
-  return m_statement->ownerConnection();
-}
+Session::StatementConnection& ResultSet::connection() const noexcept { return *m_connection; }
 
 ErrorTraceRuntime* ResultSet::getErrorTraceRuntime() const noexcept {
   return connection().errorItem().getErrorTraceRuntime();

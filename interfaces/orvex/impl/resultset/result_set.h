@@ -349,6 +349,8 @@ class ResultSet final : public ConnectionItem,
   void startMove(const char* opener, std::int64_t argument, bool withArgument) noexcept;
 
   ResultSetOwner* m_statement;  // not owned
+  // The owner's connection, the same for the owner's whole life (not owned).
+  Session::StatementConnection* m_connection;
   std::int32_t m_concurrency;
   std::int32_t m_holdability;
   std::uint64_t m_transactionNumber;

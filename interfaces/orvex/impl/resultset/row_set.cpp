@@ -80,7 +80,8 @@ ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bu
                                 std::int32_t hostType, std::int64_t* lengthIndicator,
                                 bool terminate, std::int64_t* startPosition, std::int64_t row,
                                 bool) noexcept {
-  MethodTraceScope trace(m_resultSet->connection().traceRuntime(), "RowSet::getObject");
+  MethodTraceScope trace([this] { return m_resultSet->connection().traceRuntime(); },
+                         "RowSet::getObject");
   ResultSet& r = *m_resultSet;
   // The host variable as a binding record, for the trace.
   ColumnBinding call =

@@ -161,4 +161,19 @@ bool columnFieldLength(std::int32_t typeCode, const std::uint8_t* field, std::ui
   return true;
 }
 
+bool rowFieldsLength(const std::int32_t* typeCodes, std::int32_t columns, const std::uint8_t* row,
+                     std::uint64_t available, std::uint64_t& length, std::uint32_t* ends,
+                     std::int32_t recorded) noexcept {
+  std::uint64_t p = 0;
+  for (std::int32_t c = 0; c < columns; ++c) {
+    std::uint64_t n = 0;
+    if (p >= available || !columnFieldLength(typeCodes[c], row + p, available - p, n)) return false;
+    p += n;
+    // A row lies within a part's data, whose length is an int32.
+    if (ends != nullptr && c < recorded) ends[c] = static_cast<std::uint32_t>(p);
+  }
+  length = p;
+  return true;
+}
+
 }  // namespace ORVEX

@@ -34,19 +34,10 @@ bool RowDataCursor::rowLength(std::uint64_t at, std::uint64_t& length,
                               std::uint32_t* ends) const noexcept {
   const RowState& s = rows_->getRowState();
   const std::uint64_t end = s.bufferLength > 0 ? static_cast<std::uint64_t>(s.bufferLength) : 0;
+  const std::uint64_t available = at < end ? end - at : 0;
   const std::uint8_t* data = rows_->getData();
-  const std::int32_t columns = columnCount();
-  const std::int32_t* codes = typeCodes();
-  std::uint64_t p = at;
-  for (std::int32_t c = 0; c < columns; ++c) {
-    std::uint64_t n = 0;
-    if (p >= end || !columnFieldLength(codes[c], data + p, end - p, n)) return false;
-    p += n;
-    // A row lies within the data, whose length is an int32.
-    if (ends != nullptr && c < RECORDED_FIELDS) ends[c] = static_cast<std::uint32_t>(p - at);
-  }
-  length = p - at;
-  return true;
+  return rowFieldsLength(typeCodes(), columnCount(), available > 0 ? data + at : data, available,
+                         length, ends, RECORDED_FIELDS);
 }
 
 bool RowDataCursor::setRow(std::int64_t row, bool& protocolError) noexcept {

@@ -143,9 +143,7 @@ void Error::assign(const Error& other) noexcept {
   }
 }
 
-void Error::clear() noexcept {
-  // Nothing to clear: no entry (and no list) without a count.
-  if (count_.load(std::memory_order_acquire) == 0) return;
+void Error::clearEntries() noexcept {
   ErrorListHandle old;
   {
     const Lock hold(mutex_);

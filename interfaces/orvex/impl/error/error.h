@@ -74,7 +74,10 @@ class Error {
   void assign(const Error& other) noexcept;
   // Removes every entry: count and current index 0. Holders of the old
   // list keep seeing it. Allocates nothing.
-  void clear() noexcept;
+  void clear() noexcept {
+    // Nothing to clear: no entry (and no list) without a count.
+    if (count_.load(std::memory_order_acquire) != 0) clearEntries();
+  }
   // A new reference to the current list; empty when there is none.
   ErrorListHandle getErrorList() const noexcept;
 
@@ -198,6 +201,8 @@ class Error {
   explicit Error(OutOfMemoryTag) noexcept;
 
   static ErrorTraceRuntime* runtimeOf(const ConnectionItem& item) noexcept;
+  // clear of an object that had a count.
+  void clearEntries() noexcept;
 
   Snapshot snapshot() const noexcept;
   Reading read(std::int64_t index, Snapshot& keep) const noexcept;

@@ -111,8 +111,6 @@ ResultSet::~ResultSet() {
   destroyFetchInfo(m_fetchInfo);
 }
 
-Session::StatementConnection& ResultSet::connection() const noexcept { return *m_connection; }
-
 ErrorTraceRuntime* ResultSet::getErrorTraceRuntime() const noexcept {
   return connection().errorItem().getErrorTraceRuntime();
 }

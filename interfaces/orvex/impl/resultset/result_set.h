@@ -218,7 +218,7 @@ class ResultSet final : public ConnectionItem,
   // The connection settings the output conversion reads (data format
   // version, SQL mode).
   const Conversion::ConversionSettings& conversionSettings() const noexcept { return *this; }
-  Session::StatementConnection& connection() const noexcept;
+  Session::StatementConnection& connection() const noexcept { return *m_connection; }
 
   // ---- Chunks (result_set_fetch.cpp) ----
 

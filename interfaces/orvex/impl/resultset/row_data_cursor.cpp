@@ -4,14 +4,6 @@
 
 namespace ORVEX {
 
-namespace {
-
-constexpr int ROW_INDEX = 0;
-constexpr int ROW_OFFSET = 1;
-constexpr int ROW_LENGTH = 2;
-
-}  // namespace
-
 const std::int32_t* RowDataCursor::typeCodes() const noexcept {
   return static_cast<const std::int32_t*>(rows_->getRowState().columnData);
 }
@@ -85,8 +77,8 @@ bool RowDataCursor::setRow(std::int64_t row, bool& protocolError) noexcept {
   return true;
 }
 
-const std::uint8_t* RowDataCursor::getColumnData(std::int32_t column, bool& protocolError,
-                                                 std::uint64_t* length) const noexcept {
+const std::uint8_t* RowDataCursor::stepToColumnData(std::int32_t column, bool& protocolError,
+                                                    std::uint64_t* length) const noexcept {
   protocolError = false;
   if (length != nullptr) *length = 0;
   if (rows_ == nullptr || column < 1 || column > columnCount()) return nullptr;
@@ -96,18 +88,9 @@ const std::uint8_t* RowDataCursor::getColumnData(std::int32_t column, bool& prot
   const std::uint64_t rowEnd = static_cast<std::uint64_t>(s.rowPositions[ROW_LENGTH]) - 1;
   std::uint64_t p = 0;
   std::int32_t c = 1;
+  // Past the recorded fields of the row: on from the last of them.
   if (recordedRow_ == s.currentRow && recordedLength_ == s.rowPositions[ROW_LENGTH] &&
-      recordedFields_ > 0) {
-    if (column <= recordedFields_) {
-      const std::uint64_t begin = column == 1 ? 0 : fieldEnds_[column - 2];
-      const std::uint64_t end = fieldEnds_[column - 1];
-      if (begin >= end || end > rowEnd) {
-        protocolError = true;
-        return nullptr;
-      }
-      if (length != nullptr) *length = end - begin;
-      return s.currentRow + begin;
-    }
+      recordedFields_ > 0 && column > recordedFields_) {
     p = fieldEnds_[recordedFields_ - 1];
     c = recordedFields_ + 1;
   }

@@ -51,7 +51,24 @@ class RowDataCursor {
   // current row); null with `protocolError` for a field that runs past the
   // row (only a row that setRow did not check can show one).
   const std::uint8_t* getColumnData(std::int32_t column, bool& protocolError,
-                                    std::uint64_t* length = nullptr) const noexcept;
+                                    std::uint64_t* length = nullptr) const noexcept {
+    // A recorded field of the row setRow placed, while the row state shows
+    // that row.
+    if (column >= 1 && column <= recordedFields_) {
+      const RowState& s = rows_->getRowState();
+      if (s.currentRow != nullptr && s.currentRow == recordedRow_ &&
+          s.rowPositions[ROW_LENGTH] == recordedLength_) {
+        const std::uint64_t begin = column == 1 ? 0 : fieldEnds_[column - 2];
+        const std::uint64_t end = fieldEnds_[column - 1];
+        if (begin < end && end < static_cast<std::uint64_t>(recordedLength_)) {
+          protocolError = false;
+          if (length != nullptr) *length = end - begin;
+          return s.currentRow + begin;
+        }
+      }
+    }
+    return stepToColumnData(column, protocolError, length);
+  }
 
   // The current row's index; -1 when none.
   std::int64_t currentRow() const noexcept;
@@ -63,6 +80,11 @@ class RowDataCursor {
 
  private:
   using RowState = Communication::Protocol::ResultSetRowState;
+  // The row state's positions: index, data offset, length plus one.
+  static constexpr int ROW_INDEX = 0;
+  static constexpr int ROW_OFFSET = 1;
+  static constexpr int ROW_LENGTH = 2;
+
   // The bytes of the row starting at data offset `at`, checked field by
   // field against the data length; false when it runs past the data. With
   // `ends`, the end of each of the first RECORDED_FIELDS fields, counted
@@ -70,6 +92,9 @@ class RowDataCursor {
   // failure).
   bool rowLength(std::uint64_t at, std::uint64_t& length, std::uint32_t* ends) const noexcept;
   const std::int32_t* typeCodes() const noexcept;
+  // getColumnData for the fields that are not recorded (or not whole).
+  const std::uint8_t* stepToColumnData(std::int32_t column, bool& protocolError,
+                                       std::uint64_t* length) const noexcept;
 
   HeapResultSetPart* rows_ = nullptr;  // not owned
   // The row whose field ends fieldEnds_ holds (null: none), as the row

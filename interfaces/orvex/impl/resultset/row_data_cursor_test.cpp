@@ -171,16 +171,16 @@ TEST(RowDataCursor, ARowThatIsNotWholeIsAProtocolError) {
   }
 }
 
-// A failed step into a row whose first fields are longer than the current
-// row's leaves the current row's fields as they were.
+// A failed step into a row whose first fields are shorter than the
+// current row's leaves the current row's fields as they were.
 TEST(RowDataCursor, AFailedStepKeepsTheFieldsOfTheCurrentRow) {
-  Rows r(concat({row(1, "one"), intField(2), textField("a longer text"), Bytes{1, 0, 0}}), 2);
+  Rows r(concat({row(1, "a longer text"), intField(2), textField("ab"), Bytes{1, 0, 0}}), 2);
   bool error = false;
   ASSERT_TRUE(r.cursor.setRow(0, error));
-  EXPECT_EQ(r.text(2), "one");
+  EXPECT_EQ(r.text(2), "a longer text");
   EXPECT_FALSE(r.cursor.setRow(1, error));
   EXPECT_TRUE(error);
-  EXPECT_EQ(r.text(2), "one");
+  EXPECT_EQ(r.text(2), "a longer text");
   std::uint64_t length = 0;
   EXPECT_EQ(r.cursor.getColumnData(3, error, &length)[1], 1);  // LOB NULL
   EXPECT_EQ(length, 2u);

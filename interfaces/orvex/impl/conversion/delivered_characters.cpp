@@ -29,6 +29,12 @@ std::int64_t countSequences(const std::uint8_t* p, std::size_t n,
       i += 8;
     }
     if (i == n) break;
+    if (n - i < 8) {
+      // A tail of fewer than eight bytes, all ASCII: a sequence each.
+      std::uint8_t any = 0;
+      for (std::size_t k = i; k < n; ++k) any |= p[k];
+      if (any < 0x80) return count + static_cast<std::int64_t>(n - i);
+    }
     const auto length = static_cast<std::size_t>(support::UTF8::sequenceLength(p[i]));
     if (length == 0 || length > n - i) return count + 1;
     count += length == 4 ? fourByteWeight : 1;
@@ -72,6 +78,7 @@ std::int64_t countCESU8Characters(const std::uint8_t* data, std::size_t length) 
 
 std::int64_t countDeliveredCharacters(std::int32_t hostType, const HostVariable& host,
                                       const ConversionOptions& options, bool truncated) noexcept {
+  if (!countsDeliveredCharacters(hostType)) return 0;
   if (host.lengthIndicator != nullptr && *host.lengthIndicator == -1) return 0;
   // Bytes of one character of the host type's text, 0 for BINARY and for
   // the bytes a BRISCSTRUCT value copies into UCS-2 hosts.
@@ -90,10 +97,8 @@ std::int64_t countDeliveredCharacters(std::int32_t hostType, const HostVariable&
     case ORVEX_HOSTTYPE_UCS4_LE:
       unit = 4;
       break;
-    case ORVEX_HOSTTYPE_BINARY:
+    default:  // BINARY
       break;
-    default:
-      return 0;
   }
   std::int64_t bytes = host.lengthIndicator != nullptr ? *host.lengthIndicator : 0;
   if (truncated) {

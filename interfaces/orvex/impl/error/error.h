@@ -225,7 +225,7 @@ class Error {
 
   mutable Synchronization::SystemMutex mutex_;  // guards list_ and count_
   ErrorListHandle list_;
-  zqtc::allocator* allocator_;  // not owned; entries and lists come from it
+  zqtc::allocator* allocator_;           // not owned; entries and lists come from it
   std::atomic<std::uint64_t> count_{0};  // changed under mutex_ only
   std::atomic<std::uint64_t> currentIndex_{0};
 };

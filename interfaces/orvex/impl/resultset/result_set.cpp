@@ -360,21 +360,6 @@ Conversion::Translator* ResultSet::getColumnTranslator(std::int32_t column) cons
   return m_fetchInfo != nullptr ? m_fetchInfo->getColumnTranslator(column) : nullptr;
 }
 
-ORVEX_Retcode ResultSet::getCurrentData(const RowDataCursor*& rows, Error& error) noexcept {
-  rows = nullptr;
-  if (m_positionState == BEFORE_FIRST) {
-    error.setRuntimeError(*this, RuntimeError::POSITION_BEFORE_FIRST_ROW);
-    return ORVEX_NOT_OK;
-  }
-  if (m_positionState == AFTER_LAST) {
-    error.setRuntimeError(*this, RuntimeError::POSITION_AFTER_LAST_ROW);
-    return ORVEX_NOT_OK;
-  }
-  if (m_currentChunk == nullptr) return ORVEX_NO_DATA_FOUND;
-  rows = &m_currentChunk->rowCursor();
-  return ORVEX_OK;
-}
-
 std::int64_t ResultSet::getDefaultRow() const noexcept {
   return m_currentChunk != nullptr ? m_currentChunk->getCurrentRowNumber() : m_rowSetStart;
 }

@@ -212,7 +212,8 @@ TEST(RowDataCursor, FindsTheFieldsOfAWideRow) {
   Bytes first;
   Bytes second;
   for (std::int32_t c = 1; c <= columns; ++c) {
-    const Bytes a = textField(std::string(static_cast<std::size_t>(c % 7), 'a') + std::to_string(c));
+    const Bytes a =
+        textField(std::string(static_cast<std::size_t>(c % 7), 'a') + std::to_string(c));
     const Bytes b = textField("b" + std::to_string(c));
     first.insert(first.end(), a.begin(), a.end());
     second.insert(second.end(), b.begin(), b.end());

@@ -85,8 +85,7 @@ ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bu
   ResultSet& r = *m_resultSet;
   // The host variable as a binding record, for the trace.
   const auto callOf = [&] {
-    return columnBindingOf(hostType, data, lengthIndicator, bufferLength, terminate,
-                           startPosition);
+    return columnBindingOf(hostType, data, lengthIndicator, bufferLength, terminate, startPosition);
   };
   sqlTrace(r.connection(), TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
     out << "\n::GETOBJECT " << r.getCursorName() << ' ';

@@ -77,8 +77,8 @@ class RowSet : public ConnectionItem, public ConnectionItemState {
  private:
   // The value path of getObject for a column that is not a LOB column;
   // `translator` is the column's.
-  ORVEX_Retcode readValue(const Conversion::Translator& translator, std::int32_t column,
-                          void* data, std::int64_t bufferLength, std::int32_t hostType,
+  ORVEX_Retcode readValue(const Conversion::Translator& translator, std::int32_t column, void* data,
+                          std::int64_t bufferLength, std::int32_t hostType,
                           std::int64_t* lengthIndicator, bool terminate,
                           std::int64_t* startPosition, std::int64_t row) noexcept;
 

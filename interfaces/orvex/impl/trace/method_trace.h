@@ -118,8 +118,8 @@ class MethodTraceScope {
   // The same with the runtime looked up by `runtimeOf` (a callable giving
   // the TraceRuntime*) only when the switch is on, so that a switched-off
   // trace stays one byte test also where finding the runtime takes calls.
-  template <class RuntimeOf>
-    requires std::is_invocable_r_v<TraceRuntime*, RuntimeOf&>
+  template <class RuntimeOf,
+            std::enable_if_t<std::is_invocable_r_v<TraceRuntime*, RuntimeOf&>, int> = 0>
   MethodTraceScope(RuntimeOf&& runtimeOf, const char* name,
                    std::uint32_t category = TRACE_SHIFT_METHOD) noexcept
       : active_(__builtin_expect(TraceSwitches::isOn(TraceSwitches::methodSwitchFor(category)), 0)

@@ -22,11 +22,6 @@ ORVEX_Retcode ConnectionItemState::assertNotReconnected() noexcept {
   return trace.returns(ORVEX_NOT_OK);
 }
 
-void ConnectionItemState::clearItemErrors() noexcept {
-  MethodTraceScope trace(item_->getErrorTraceRuntime(), "ConnectionItem::clearError");
-  error_.clear();
-}
-
 Error& ConnectionItemState::checkItemErrors() noexcept {
   TraceRuntime* runtime = item_->getErrorTraceRuntime();
   MethodTraceScope trace(runtime, "ConnectionItem::applicationCheckError");

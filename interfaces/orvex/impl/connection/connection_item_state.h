@@ -17,6 +17,8 @@
 
 #include "interfaces/orvex/impl/error/connection_item.h"
 #include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/trace/error_trace_runtime.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/retcode.h"
 
 namespace zqtc {
@@ -51,7 +53,11 @@ class ConnectionItemState {
   bool isReconnected() const noexcept { return reconnected_; }
 
   // Removes every entry of the item's error list (method-traced).
-  void clearItemErrors() noexcept;
+  void clearItemErrors() noexcept {
+    MethodTraceScope trace([this] { return item_->getErrorTraceRuntime(); },
+                           "ConnectionItem::clearError");
+    error_.clear();
+  }
   // The list as the application reads it, after the line
   // "::APPLICATION CHECKING ERROR ON CONNECTIONITEM [item]" and the entries
   // at the highest DEBUG level. Changes nothing.

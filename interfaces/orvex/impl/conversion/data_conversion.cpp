@@ -9,6 +9,11 @@ namespace ORVEX::Conversion {
 
 std::uint32_t remappedTypeCode(std::uint32_t typeCode, const ConversionOptions& options) noexcept {
   if (options.connectionItem == nullptr) return typeCode;
+  // Only these codes depend on the data format version.
+  if (typeCode != ORVEX_SQLTYPE_ALPHANUM && typeCode != ORVEX_SQLTYPE_DATE &&
+      typeCode != ORVEX_SQLTYPE_TIME) {
+    return typeCode;
+  }
   const std::uint8_t version = options.connectionItem->dataFormatVersion();
   if (typeCode == ORVEX_SQLTYPE_ALPHANUM && version <= 3) return ORVEX_SQLTYPE_NVARCHAR;
   if (version >= 3) {

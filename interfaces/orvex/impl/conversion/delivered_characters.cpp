@@ -1,6 +1,8 @@
 // Character counts of delivered text.
 #include "interfaces/orvex/impl/conversion/delivered_characters.h"
 
+#include <cstring>
+
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/conversion/type_code_families.h"
 #include "interfaces/orvex/impl/text/character_iterators.h"
@@ -20,6 +22,19 @@ std::int64_t countSequences(const std::uint8_t* p, std::size_t n,
   std::int64_t count = 0;
   std::size_t i = 0;
   while (i < n) {
+    // A run of ASCII bytes, eight at a time: a sequence each.
+    std::uint64_t eight = 0;
+    while (n - i >= 8 && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080U) == 0)) {
+      count += 8;
+      i += 8;
+    }
+    if (i == n) break;
+    if (n - i < 8) {
+      // A tail of fewer than eight bytes, all ASCII: a sequence each.
+      std::uint8_t any = 0;
+      for (std::size_t k = i; k < n; ++k) any |= p[k];
+      if (any < 0x80) return count + static_cast<std::int64_t>(n - i);
+    }
     const auto length = static_cast<std::size_t>(support::UTF8::sequenceLength(p[i]));
     if (length == 0 || length > n - i) return count + 1;
     count += length == 4 ? fourByteWeight : 1;
@@ -63,8 +78,8 @@ std::int64_t countCESU8Characters(const std::uint8_t* data, std::size_t length) 
 
 std::int64_t countDeliveredCharacters(std::int32_t hostType, const HostVariable& host,
                                       const ConversionOptions& options, bool truncated) noexcept {
+  if (!countsDeliveredCharacters(hostType)) return 0;
   if (host.lengthIndicator != nullptr && *host.lengthIndicator == -1) return 0;
-  const bool binaryValue = isBinaryTypeCode(options.typeCode);
   // Bytes of one character of the host type's text, 0 for BINARY and for
   // the bytes a BRISCSTRUCT value copies into UCS-2 hosts.
   std::size_t unit = 0;
@@ -82,10 +97,8 @@ std::int64_t countDeliveredCharacters(std::int32_t hostType, const HostVariable&
     case ORVEX_HOSTTYPE_UCS4_LE:
       unit = 4;
       break;
-    case ORVEX_HOSTTYPE_BINARY:
+    default:  // BINARY
       break;
-    default:
-      return 0;
   }
   std::int64_t bytes = host.lengthIndicator != nullptr ? *host.lengthIndicator : 0;
   if (truncated) {
@@ -93,6 +106,7 @@ std::int64_t countDeliveredCharacters(std::int32_t hostType, const HostVariable&
         host.bufferLength - (options.terminate && unit != 0 ? static_cast<std::int64_t>(unit) : 0);
   }
   if (bytes <= 0) return 0;
+  const bool binaryValue = isBinaryTypeCode(options.typeCode);
   const auto n = static_cast<std::size_t>(bytes);
   const auto* text = static_cast<const std::uint8_t*>(host.data);
   if (binaryValue) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/conversion/conversion_records.h"
 
 namespace ORVEX::Conversion {
@@ -38,5 +39,23 @@ std::int64_t countCESU8Characters(const std::uint8_t* data, std::size_t length) 
 // * every other host type: 0.
 std::int64_t countDeliveredCharacters(std::int32_t hostType, const HostVariable& host,
                                       const ConversionOptions& options, bool truncated) noexcept;
+
+// False for the host types whose reads countDeliveredCharacters counts as 0
+// (all but BINARY and the text host types).
+constexpr bool countsDeliveredCharacters(std::int32_t hostType) noexcept {
+  switch (hostType) {
+    case ORVEX_HOSTTYPE_BINARY:
+    case ORVEX_HOSTTYPE_ASCII:
+    case ORVEX_HOSTTYPE_UTF8:
+    case ORVEX_HOSTTYPE_CESU8:
+    case ORVEX_HOSTTYPE_UCS2_BE:
+    case ORVEX_HOSTTYPE_UCS2_LE:
+    case ORVEX_HOSTTYPE_UCS4_BE:
+    case ORVEX_HOSTTYPE_UCS4_LE:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace ORVEX::Conversion

@@ -4,6 +4,7 @@
 // in every host type and buffer size, surrogate pairs included.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,35 @@ TEST(PiecewiseRead, BinaryValuesAddUpAsBytesAndAsHexadecimalText) {
             << "host " << host << " buffer " << length << " terminate " << terminate;
       }
     }
+  }
+}
+
+// Long runs of ASCII around other sequences and a stop, counted by hand.
+TEST(DeliveredCharacters, CountsUtf8ThroughLongAsciiRuns) {
+  const auto join = [](std::initializer_list<Bytes> pieces) {
+    Bytes all;
+    for (const Bytes& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
+    return all;
+  };
+  const struct {
+    Bytes text;
+    std::int64_t expected;
+  } cases[] = {
+      {Bytes(16, 'a'), 16},
+      {Bytes(17, 'a'), 17},
+      {join({Bytes(11, 'a'), {0xF0, 0x9F, 0x98, 0x80}, Bytes(9, 'b')}), 22},
+      {join({Bytes(8, 'a'), {0xC3, 0xA9}, Bytes(8, 'b'), {0xE2, 0x82, 0xAC}}), 18},
+      {join({Bytes(16, 'a'), {0x80}, Bytes(8, 'b')}), 17},
+      {join({Bytes(15, 'a'), {0xE2, 0x82}}), 16},
+  };
+  for (const auto& c : cases) {
+    Bytes text = c.text;
+    auto indicator = static_cast<std::int64_t>(text.size());
+    HostVariable host{text.data(), indicator, &indicator};
+    ConversionOptions options;
+    options.typeCode = ORVEX_SQLTYPE_NVARCHAR;
+    EXPECT_EQ(countDeliveredCharacters(ORVEX_HOSTTYPE_UTF8, host, options, false), c.expected)
+        << upperHex(c.text);
   }
 }
 

@@ -42,10 +42,10 @@ Error::Error(const Error& other) noexcept
     : allocator_(other.allocator_), currentIndex_(other.getCurrentIndex()) {
   Snapshot theirs = other.snapshot();
   list_ = std::move(theirs.list);
-  count_ = theirs.count;
+  count_.store(theirs.count, std::memory_order_relaxed);
 }
 
-Error::Error(OutOfMemoryTag) noexcept : allocator_(&zqtc::allocator::get_default()), count_(1) {}
+Error::Error(OutOfMemoryTag) noexcept : allocator_(&zqtc::allocator::get_default()), count_{1} {}
 
 Error::~Error() = default;
 
@@ -56,7 +56,7 @@ const Error& Error::getOutOfMemoryError() noexcept {
 
 Error::Snapshot Error::snapshot() const noexcept {
   const Lock hold(mutex_);
-  return {list_, count_};
+  return {list_, count_.load(std::memory_order_relaxed)};
 }
 
 bool Error::installIfUnchanged(const Snapshot& seen, ErrorListHandle& fresh,
@@ -64,10 +64,12 @@ bool Error::installIfUnchanged(const Snapshot& seen, ErrorListHandle& fresh,
   ErrorListHandle old;  // released after the mutex
   {
     const Lock hold(mutex_);
-    if (list_.get() != seen.list.get() || count_ != seen.count) return false;
+    if (list_.get() != seen.list.get() || count_.load(std::memory_order_relaxed) != seen.count) {
+      return false;
+    }
     old = std::move(list_);
     list_ = std::move(fresh);
-    count_ += added;
+    count_.store(seen.count + added, std::memory_order_relaxed);
   }
   return true;
 }
@@ -136,18 +138,18 @@ void Error::assign(const Error& other) noexcept {
     const Lock hold(mutex_);
     old = std::move(list_);
     list_ = std::move(copy);
-    count_ = theirs.count;
+    count_.store(theirs.count, std::memory_order_relaxed);
     currentIndex_.store(other.getCurrentIndex(), std::memory_order_relaxed);
   }
 }
 
-void Error::clear() noexcept {
+void Error::clearEntries() noexcept {
   ErrorListHandle old;
   {
     const Lock hold(mutex_);
-    if (count_ == 0) return;
+    if (count_.load(std::memory_order_relaxed) == 0) return;
     old = std::move(list_);
-    count_ = 0;
+    count_.store(0, std::memory_order_relaxed);
     currentIndex_.store(0, std::memory_order_relaxed);
   }
 }
@@ -231,12 +233,12 @@ void Error::appendErrors(const Error& other) noexcept {
 
 void Error::addMemoryAllocationFailed(std::uint64_t n) noexcept {
   const Lock hold(mutex_);
-  count_ += n;
+  count_.store(count_.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
 }
 
 std::uint64_t Error::getErrorCount() const noexcept {
   const Lock hold(mutex_);
-  return count_;
+  return count_.load(std::memory_order_relaxed);
 }
 
 Error::Reading Error::read(std::int64_t index, Snapshot& keep) const noexcept {

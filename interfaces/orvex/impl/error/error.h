@@ -19,7 +19,10 @@
 //   installs it only when no other change came in between (else it builds
 //   again), so that no error is lost; readers take a reference to the list
 //   under the mutex and read without it. Texts returned by the accessors
-//   stay valid until the object next changes.
+//   stay valid until the object next changes. The count changes only under
+//   the mutex; clear reads it without the mutex first, so that clearing an
+//   empty object takes no lock (a change that comes in at the same time
+//   counts as after the clear).
 // * The allocator (the owning item's) must outlive the object.
 #pragma once
 
@@ -71,7 +74,10 @@ class Error {
   void assign(const Error& other) noexcept;
   // Removes every entry: count and current index 0. Holders of the old
   // list keep seeing it. Allocates nothing.
-  void clear() noexcept;
+  void clear() noexcept {
+    // Nothing to clear: no entry (and no list) without a count.
+    if (count_.load(std::memory_order_acquire) != 0) clearEntries();
+  }
   // A new reference to the current list; empty when there is none.
   ErrorListHandle getErrorList() const noexcept;
 
@@ -195,6 +201,8 @@ class Error {
   explicit Error(OutOfMemoryTag) noexcept;
 
   static ErrorTraceRuntime* runtimeOf(const ConnectionItem& item) noexcept;
+  // clear of an object that had a count.
+  void clearEntries() noexcept;
 
   Snapshot snapshot() const noexcept;
   Reading read(std::int64_t index, Snapshot& keep) const noexcept;
@@ -217,8 +225,8 @@ class Error {
 
   mutable Synchronization::SystemMutex mutex_;  // guards list_ and count_
   ErrorListHandle list_;
-  zqtc::allocator* allocator_;  // not owned; entries and lists come from it
-  std::uint64_t count_ = 0;
+  zqtc::allocator* allocator_;           // not owned; entries and lists come from it
+  std::atomic<std::uint64_t> count_{0};  // changed under mutex_ only
   std::atomic<std::uint64_t> currentIndex_{0};
 };
 

@@ -101,14 +101,10 @@ constexpr std::uint8_t LOB_NULL = 0x01;
 constexpr std::uint8_t LOB_DATA_INCLUDED = 0x02;
 constexpr std::uint64_t LOB_DESCRIPTOR_SIZE = 32;
 
-}  // namespace
-
-bool isLOBFieldTypeCode(std::int32_t typeCode) noexcept {
-  return layoutOf(typeCode).layout == Layout::LOBDescriptor;
-}
-
-bool columnFieldLength(std::int32_t typeCode, const std::uint8_t* field, std::uint64_t available,
-                       std::uint64_t& length) noexcept {
+// columnFieldLength, inlined into the row step.
+[[gnu::always_inline]] inline bool fieldLengthAt(std::int32_t typeCode, const std::uint8_t* field,
+                                                 std::uint64_t available,
+                                                 std::uint64_t& length) noexcept {
   namespace P = Communication::Protocol;
   length = 0;
   if (field == nullptr || available == 0) return false;
@@ -158,6 +154,32 @@ bool columnFieldLength(std::int32_t typeCode, const std::uint8_t* field, std::ui
   }
   if (n > available) return false;
   length = n;
+  return true;
+}
+
+}  // namespace
+
+bool isLOBFieldTypeCode(std::int32_t typeCode) noexcept {
+  return layoutOf(typeCode).layout == Layout::LOBDescriptor;
+}
+
+bool columnFieldLength(std::int32_t typeCode, const std::uint8_t* field, std::uint64_t available,
+                       std::uint64_t& length) noexcept {
+  return fieldLengthAt(typeCode, field, available, length);
+}
+
+bool rowFieldsLength(const std::int32_t* typeCodes, std::int32_t columns, const std::uint8_t* row,
+                     std::uint64_t available, std::uint64_t& length, std::uint32_t* ends,
+                     std::int32_t recorded) noexcept {
+  std::uint64_t p = 0;
+  for (std::int32_t c = 0; c < columns; ++c) {
+    std::uint64_t n = 0;
+    if (p >= available || !fieldLengthAt(typeCodes[c], row + p, available - p, n)) return false;
+    p += n;
+    // A row lies within a part's data, whose length is an int32.
+    if (ends != nullptr && c < recorded) ends[c] = static_cast<std::uint32_t>(p);
+  }
+  length = p;
   return true;
 }
 

@@ -20,6 +20,16 @@ namespace ORVEX {
 bool columnFieldLength(std::int32_t typeCode, const std::uint8_t* field, std::uint64_t available,
                        std::uint64_t& length) noexcept;
 
+// The bytes of the row at `row`, of which `available` may be read, whose
+// `columns` fields have the type codes at `typeCodes`: true with `length`
+// set when every field has a length within them (columnFieldLength), else
+// false. With `ends`, the end of each of the first `recorded` fields,
+// counted from the row's start, goes there (also of the fields read before
+// a failure).
+bool rowFieldsLength(const std::int32_t* typeCodes, std::int32_t columns, const std::uint8_t* row,
+                     std::uint64_t available, std::uint64_t& length, std::uint32_t* ends,
+                     std::int32_t recorded) noexcept;
+
 // True for the type codes whose field is a LOB descriptor: CLOB 25, NCLOB
 // 26, BLOB 27, LOCATOR 31, NLOCATOR 32, TEXT 51, BINTEXT 53, and 153, 154,
 // 155, 159, 160 and 179, read as the code without bit 0x80 (BINTEXT's 181

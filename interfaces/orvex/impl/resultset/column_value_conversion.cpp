@@ -1,8 +1,8 @@
 // The conversion of one column value of the current row into a host
-// variable: the value located in the row through the row data cursor, then
-// the output conversion dispatcher; piecewise reads move their read offset
-// on by what the conversion delivered. And the cached-view pseudo columns
-// of a result.
+// variable: the current row's cursor, the value located in the row
+// through it, then the output conversion dispatcher; piecewise reads move
+// their read offset on by what the conversion delivered. And the
+// cached-view pseudo columns of a result.
 #include <cstring>
 
 #include "interfaces/orvex/host_type.h"
@@ -30,6 +30,21 @@ Conversion::ConversionOptions ResultSet::conversionContext() const noexcept {
   return context;
 }
 
+ORVEX_Retcode ResultSet::getCurrentData(const RowDataCursor*& rows, Error& error) noexcept {
+  rows = nullptr;
+  if (m_positionState == BEFORE_FIRST) {
+    error.setRuntimeError(*this, RuntimeError::POSITION_BEFORE_FIRST_ROW);
+    return ORVEX_NOT_OK;
+  }
+  if (m_positionState == AFTER_LAST) {
+    error.setRuntimeError(*this, RuntimeError::POSITION_AFTER_LAST_ROW);
+    return ORVEX_NOT_OK;
+  }
+  if (m_currentChunk == nullptr) return ORVEX_NO_DATA_FOUND;
+  rows = &m_currentChunk->rowCursor();
+  return ORVEX_OK;
+}
+
 ORVEX_Retcode ResultSet::convertColumnValue(const RowDataCursor& rows, std::int32_t column,
                                             std::int32_t typeCode, Conversion::DatabaseValue& value,
                                             std::int64_t& readOffset, std::int32_t hostType,
@@ -52,7 +67,8 @@ ORVEX_Retcode ResultSet::convertColumnValue(const RowDataCursor& rows, std::int3
   value.length = static_cast<std::uint32_t>(length);
   const auto rc = static_cast<ORVEX_Retcode>(
       Conversion::convertDatabaseToHostValue(typeCode, value, hostType, host, context));
-  if ((rc == ORVEX_OK || rc == ORVEX_DATA_TRUNC) && readOffset != 0) {
+  if ((rc == ORVEX_OK || rc == ORVEX_DATA_TRUNC) && readOffset != 0 &&
+      Conversion::countsDeliveredCharacters(hostType)) {
     readOffset +=
         Conversion::countDeliveredCharacters(hostType, host, context, rc == ORVEX_DATA_TRUNC);
   }
@@ -64,7 +80,8 @@ ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t t
                                              std::int64_t& readOffset, std::int32_t hostType,
                                              Conversion::HostVariable& host,
                                              Conversion::ConversionOptions& context, Error& error) {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::readAndConvertValue");
+  MethodTraceScope trace([this] { return connection().traceRuntime(); },
+                         "ResultSet::readAndConvertValue");
   if (m_positionState != ON_ROW) {
     if (m_positionState == BEFORE_FIRST) {
       itemErrors().setRuntimeError(*this, RuntimeError::POSITION_BEFORE_FIRST_ROW);

@@ -54,6 +54,7 @@ ResultSet::ResultSet(ResultSetOwner& statement, FetchInfo* fetchInfo, FetchChunk
     : ConnectionItemState(static_cast<const ConnectionItem&>(*this), &statement.ownerConnection(),
                           statement.ownerConnection().getAllocator()),
       m_statement(&statement),
+      m_connection(&statement.ownerConnection()),
       m_concurrency(concurrency),
       m_holdability(holdability),
       m_transactionNumber(transactionNumber),
@@ -108,10 +109,6 @@ ResultSet::~ResultSet() {
   clearCurrentChunk();
   m_prefetch.forgetFetchInfo();
   destroyFetchInfo(m_fetchInfo);
-}
-
-Session::StatementConnection& ResultSet::connection() const noexcept {
-  return m_statement->ownerConnection();
 }
 
 ErrorTraceRuntime* ResultSet::getErrorTraceRuntime() const noexcept {
@@ -361,21 +358,6 @@ const EncodedString& ResultSet::getCursorName() const noexcept {
 
 Conversion::Translator* ResultSet::getColumnTranslator(std::int32_t column) const noexcept {
   return m_fetchInfo != nullptr ? m_fetchInfo->getColumnTranslator(column) : nullptr;
-}
-
-ORVEX_Retcode ResultSet::getCurrentData(const RowDataCursor*& rows, Error& error) noexcept {
-  rows = nullptr;
-  if (m_positionState == BEFORE_FIRST) {
-    error.setRuntimeError(*this, RuntimeError::POSITION_BEFORE_FIRST_ROW);
-    return ORVEX_NOT_OK;
-  }
-  if (m_positionState == AFTER_LAST) {
-    error.setRuntimeError(*this, RuntimeError::POSITION_AFTER_LAST_ROW);
-    return ORVEX_NOT_OK;
-  }
-  if (m_currentChunk == nullptr) return ORVEX_NO_DATA_FOUND;
-  rows = &m_currentChunk->rowCursor();
-  return ORVEX_OK;
 }
 
 std::int64_t ResultSet::getDefaultRow() const noexcept {

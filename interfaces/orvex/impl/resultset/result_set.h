@@ -218,7 +218,7 @@ class ResultSet final : public ConnectionItem,
   // The connection settings the output conversion reads (data format
   // version, SQL mode).
   const Conversion::ConversionSettings& conversionSettings() const noexcept { return *this; }
-  Session::StatementConnection& connection() const noexcept;
+  Session::StatementConnection& connection() const noexcept { return *m_connection; }
 
   // ---- Chunks (result_set_fetch.cpp) ----
 
@@ -349,6 +349,8 @@ class ResultSet final : public ConnectionItem,
   void startMove(const char* opener, std::int64_t argument, bool withArgument) noexcept;
 
   ResultSetOwner* m_statement;  // not owned
+  // The owner's connection, the same for the owner's whole life (not owned).
+  Session::StatementConnection* m_connection;
   std::int32_t m_concurrency;
   std::int32_t m_holdability;
   std::uint64_t m_transactionNumber;

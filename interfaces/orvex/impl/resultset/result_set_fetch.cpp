@@ -51,7 +51,8 @@ ORVEX_Retcode ResultSet::enterFetchedChunk(FetchChunk* chunk) noexcept {
 }
 
 ORVEX_Retcode ResultSet::executeFetchNext() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::executeFetchNext");
+  MethodTraceScope trace([this] { return connection().traceRuntime(); },
+                         "ResultSet::executeFetchNext");
   if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
   if (m_rowNotFound) {
     m_positionState = AFTER_LAST;

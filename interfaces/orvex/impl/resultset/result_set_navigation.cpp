@@ -27,7 +27,7 @@ void ResultSet::startMove(const char* opener, std::int64_t argument, bool withAr
 }
 
 ORVEX_Retcode ResultSet::next() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::next");
+  MethodTraceScope trace([this] { return connection().traceRuntime(); }, "ResultSet::next");
   startMove("::FETCH NEXT ", 0, false);
   if (const ORVEX_Retcode rc = assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
   // The row set being left has the previous size; from here on the size in

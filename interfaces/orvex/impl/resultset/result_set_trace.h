@@ -12,6 +12,7 @@
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/text_printers.h"
 #include "interfaces/orvex/impl/trace/trace_level_word.h"
+#include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/ostream.h"
 
@@ -21,10 +22,13 @@ namespace ORVEX {
 zqtc::ostream& printResultSetId(zqtc::ostream& out, const Session::ResultSetId& id);
 
 // Runs `write` with the SQL trace stream of `connection` when the SQL
-// category is traced at `level`; what `write` raises is dropped.
+// category is traced at `level`; what `write` raises is dropped. While the
+// SQL category is traced at no level (its switch, which follows the level
+// word, is off) that is one byte test.
 template <class Write>
 void sqlTrace(Session::StatementConnection& connection, std::uint32_t level,
               Write&& write) noexcept {
+  if (level > TRACE_LEVEL_NONE && !TraceSwitches::isOn(TraceSwitches::SQL_ANY)) return;
   const ConnectionTrace lines(connection.traceRuntime(), &connection);
   zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, level);
   if (out == nullptr) return;

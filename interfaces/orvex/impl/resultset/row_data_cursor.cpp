@@ -4,14 +4,6 @@
 
 namespace ORVEX {
 
-namespace {
-
-constexpr int ROW_INDEX = 0;
-constexpr int ROW_OFFSET = 1;
-constexpr int ROW_LENGTH = 2;
-
-}  // namespace
-
 const std::int32_t* RowDataCursor::typeCodes() const noexcept {
   return static_cast<const std::int32_t*>(rows_->getRowState().columnData);
 }
@@ -30,20 +22,14 @@ std::int64_t RowDataCursor::currentRow() const noexcept {
   return s.currentRow != nullptr && s.rowPositions[ROW_LENGTH] > 0 ? s.rowPositions[ROW_INDEX] : -1;
 }
 
-bool RowDataCursor::rowLength(std::uint64_t at, std::uint64_t& length) const noexcept {
+bool RowDataCursor::rowLength(std::uint64_t at, std::uint64_t& length,
+                              std::uint32_t* ends) const noexcept {
   const RowState& s = rows_->getRowState();
   const std::uint64_t end = s.bufferLength > 0 ? static_cast<std::uint64_t>(s.bufferLength) : 0;
+  const std::uint64_t available = at < end ? end - at : 0;
   const std::uint8_t* data = rows_->getData();
-  const std::int32_t columns = columnCount();
-  const std::int32_t* codes = typeCodes();
-  std::uint64_t p = at;
-  for (std::int32_t c = 0; c < columns; ++c) {
-    std::uint64_t n = 0;
-    if (p >= end || !columnFieldLength(codes[c], data + p, end - p, n)) return false;
-    p += n;
-  }
-  length = p - at;
-  return true;
+  return rowFieldsLength(typeCodes(), columnCount(), available > 0 ? data + at : data, available,
+                         length, ends, RECORDED_FIELDS);
 }
 
 std::int64_t RowDataCursor::countWholeRows() const noexcept {
@@ -53,7 +39,7 @@ std::int64_t RowDataCursor::countWholeRows() const noexcept {
   std::uint64_t at = 0;
   for (std::int64_t index = 0; index < s.numberOfRows; ++index) {
     std::uint64_t length = 0;
-    if (!rowLength(at, length)) return index;
+    if (!rowLength(at, length, nullptr)) return index;
     at += length;
   }
   const std::uint64_t end = s.bufferLength > 0 ? static_cast<std::uint64_t>(s.bufferLength) : 0;
@@ -73,19 +59,30 @@ bool RowDataCursor::setRow(std::int64_t row, bool& protocolError) noexcept {
   std::int64_t index = 0;
   std::uint64_t at = 0;
   const bool positioned = s.currentRow != nullptr && s.rowPositions[ROW_LENGTH] > 0;
-  if (positioned && s.rowPositions[ROW_INDEX] <= row) {
+  const bool fromCurrent = positioned && s.rowPositions[ROW_INDEX] <= row;
+  if (fromCurrent) {
     index = s.rowPositions[ROW_INDEX];
     at = static_cast<std::uint64_t>(s.rowPositions[ROW_OFFSET]);
   }
   std::uint64_t length = 0;
-  // Rows without columns have no bytes: every one starts at offset 0.
-  if (columnCount() == 0) index = row;
+  const std::int32_t columns = columnCount();
+  if (columns == 0) {
+    // Rows without columns have no bytes: every one starts at offset 0.
+    index = row;
+  } else if (fromCurrent && index < row) {
+    // The current row was checked whole when it was placed.
+    at += static_cast<std::uint64_t>(s.rowPositions[ROW_LENGTH]) - 1;
+    ++index;
+  }
   for (;;) {
-    if (!rowLength(at, length)) {
+    const bool target = index == row;
+    if (!rowLength(at, length, target ? fieldEnds_ : nullptr)) {
+      // The ends of the current row may be overwritten: it is stepped again.
+      if (target) recordedRow_ = nullptr;
       protocolError = true;
       return false;
     }
-    if (index == row) break;
+    if (target) break;
     at += length;
     ++index;
   }
@@ -93,11 +90,14 @@ bool RowDataCursor::setRow(std::int64_t row, bool& protocolError) noexcept {
   s.rowPositions[ROW_INDEX] = row;
   s.rowPositions[ROW_OFFSET] = static_cast<std::int64_t>(at);
   s.rowPositions[ROW_LENGTH] = static_cast<std::int64_t>(length) + 1;
+  recordedRow_ = s.currentRow;
+  recordedLength_ = s.rowPositions[ROW_LENGTH];
+  recordedFields_ = columns < RECORDED_FIELDS ? columns : RECORDED_FIELDS;
   return true;
 }
 
-const std::uint8_t* RowDataCursor::getColumnData(std::int32_t column, bool& protocolError,
-                                                 std::uint64_t* length) const noexcept {
+const std::uint8_t* RowDataCursor::stepToColumnData(std::int32_t column, bool& protocolError,
+                                                    std::uint64_t* length) const noexcept {
   protocolError = false;
   if (length != nullptr) *length = 0;
   if (rows_ == nullptr || column < 1 || column > columnCount()) return nullptr;
@@ -105,9 +105,16 @@ const std::uint8_t* RowDataCursor::getColumnData(std::int32_t column, bool& prot
   if (s.currentRow == nullptr || s.rowPositions[ROW_LENGTH] == 0) return nullptr;
   // The row was checked whole: its fields lie within rowLength bytes.
   const std::uint64_t rowEnd = static_cast<std::uint64_t>(s.rowPositions[ROW_LENGTH]) - 1;
-  const std::int32_t* codes = typeCodes();
   std::uint64_t p = 0;
-  for (std::int32_t c = 1;; ++c) {
+  std::int32_t c = 1;
+  // Past the recorded fields of the row: on from the last of them.
+  if (recordedRow_ == s.currentRow && recordedLength_ == s.rowPositions[ROW_LENGTH] &&
+      recordedFields_ > 0 && column > recordedFields_) {
+    p = fieldEnds_[recordedFields_ - 1];
+    c = recordedFields_ + 1;
+  }
+  const std::int32_t* codes = typeCodes();
+  for (;; ++c) {
     std::uint64_t n = 0;
     if (p >= rowEnd || !columnFieldLength(codes[c - 1], s.currentRow + p, rowEnd - p, n)) {
       protocolError = true;

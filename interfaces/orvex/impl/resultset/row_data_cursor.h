@@ -16,7 +16,15 @@
 //   rowPositions[0] its index, [1] its data offset, [2] its length plus
 //   one (0: not positioned). A new copy in the part resets it.
 // * setRow checks the whole row it positions on, so that the fields
-//   getColumnData hands out lie within the data.
+//   getColumnData hands out lie within the data. A row that was placed is
+//   not stepped again to go on to the next one: its checked length leads
+//   there.
+// * setRow records where the fields of the row it places end (the first
+//   RECORDED_FIELDS of them), so that getColumnData finds a field without
+//   stepping over the fields before it. The record serves only while the
+//   row state still shows that row: a row placed otherwise (by a copy of
+//   the cursor, or anew after a new copy in the part) is stepped over field
+//   by field as before, and so are the fields past the recorded ones.
 // * The rows must fill the data: before the first row is placed, the
 //   cursor steps over every row the argument count announces. Rows that
 //   end before the data does (a count too low, or fewer columns described
@@ -49,24 +57,61 @@ class RowDataCursor {
   // current row); null with `protocolError` for a field that runs past the
   // row (only a row that setRow did not check can show one).
   const std::uint8_t* getColumnData(std::int32_t column, bool& protocolError,
-                                    std::uint64_t* length = nullptr) const noexcept;
+                                    std::uint64_t* length = nullptr) const noexcept {
+    // A recorded field of the row setRow placed, while the row state shows
+    // that row.
+    if (column >= 1 && column <= recordedFields_) {
+      const RowState& s = rows_->getRowState();
+      if (s.currentRow != nullptr && s.currentRow == recordedRow_ &&
+          s.rowPositions[ROW_LENGTH] == recordedLength_) {
+        const std::uint64_t begin = column == 1 ? 0 : fieldEnds_[column - 2];
+        const std::uint64_t end = fieldEnds_[column - 1];
+        if (begin < end && end < static_cast<std::uint64_t>(recordedLength_)) {
+          protocolError = false;
+          if (length != nullptr) *length = end - begin;
+          return s.currentRow + begin;
+        }
+      }
+    }
+    return stepToColumnData(column, protocolError, length);
+  }
 
   // The current row's index; -1 when none.
   std::int64_t currentRow() const noexcept;
   // The number of columns of a row.
   std::int32_t columnCount() const noexcept;
 
+  // The fields of a row whose ends setRow records.
+  static constexpr std::int32_t RECORDED_FIELDS = 64;
+
  private:
   using RowState = Communication::Protocol::ResultSetRowState;
+  // The row state's positions: index, data offset, length plus one.
+  static constexpr int ROW_INDEX = 0;
+  static constexpr int ROW_OFFSET = 1;
+  static constexpr int ROW_LENGTH = 2;
+
   // The bytes of the row starting at data offset `at`, checked field by
-  // field against the data length; false when it runs past the data.
-  bool rowLength(std::uint64_t at, std::uint64_t& length) const noexcept;
+  // field against the data length; false when it runs past the data. With
+  // `ends`, the end of each of the first RECORDED_FIELDS fields, counted
+  // from the row's start, goes there (also of those checked before a
+  // failure).
+  bool rowLength(std::uint64_t at, std::uint64_t& length, std::uint32_t* ends) const noexcept;
   // The number of rows from the first on that lie whole in the data; 0
   // when all of them do but do not end where the data ends.
   std::int64_t countWholeRows() const noexcept;
   const std::int32_t* typeCodes() const noexcept;
+  // getColumnData for the fields that are not recorded (or not whole).
+  const std::uint8_t* stepToColumnData(std::int32_t column, bool& protocolError,
+                                       std::uint64_t* length) const noexcept;
 
   HeapResultSetPart* rows_ = nullptr;  // not owned
+  // The row whose field ends fieldEnds_ holds (null: none), as the row
+  // state shows it: its first byte and its length plus one.
+  const std::uint8_t* recordedRow_ = nullptr;
+  std::int64_t recordedLength_ = 0;
+  std::int32_t recordedFields_ = 0;  // the ends held, at most RECORDED_FIELDS
+  std::uint32_t fieldEnds_[RECORDED_FIELDS] = {};
 };
 
 }  // namespace ORVEX

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
@@ -33,9 +34,11 @@ Bytes row(std::int32_t n, const std::string& text) {
 }
 
 struct Rows {
-  Rows(const Bytes& data, std::int32_t count) : buffer(data.size(), data, count) {
+  Rows(const Bytes& data, std::int32_t count, const std::int32_t* types = kTypes,
+       std::int32_t columns = 3)
+      : buffer(data.size(), data, count) {
     buffer.bytes[0] = P::partKindCode(P::PartKind::RESULTSET);
-    EXPECT_TRUE(heap.assign(1, buffer.part(), 8, allocator, kTypes, kTypes + 3));
+    EXPECT_TRUE(heap.assign(1, buffer.part(), 8, allocator, types, types + columns));
   }
   std::string text(std::int32_t column) {
     bool error = false;
@@ -195,6 +198,66 @@ TEST(RowDataCursor, RowsThatEndBeforeThePartDoesAreNoneOfThemReadable) {
   bool error = true;
   ASSERT_TRUE(whole.cursor.setRow(1, error));
   EXPECT_EQ(whole.text(2), "two");
+}
+
+// A failed step into a row whose first fields are shorter than the
+// current row's leaves the current row's fields as they were.
+TEST(RowDataCursor, AFailedStepKeepsTheFieldsOfTheCurrentRow) {
+  Rows r(concat({row(1, "a longer text"), intField(2), textField("ab"), Bytes{1, 0, 0}}), 2);
+  bool error = false;
+  ASSERT_TRUE(r.cursor.setRow(0, error));
+  EXPECT_EQ(r.text(2), "a longer text");
+  EXPECT_FALSE(r.cursor.setRow(1, error));
+  EXPECT_TRUE(error);
+  EXPECT_EQ(r.text(2), "a longer text");
+  std::uint64_t length = 0;
+  EXPECT_EQ(r.cursor.getColumnData(3, error, &length)[1], 1);  // LOB NULL
+  EXPECT_EQ(length, 2u);
+}
+
+// A copy of the cursor positions the same rows: the cursor reads the row
+// the copy placed, and its own again once the copy places it back.
+TEST(RowDataCursor, ACopyPlacesTheRowsOfTheCursor) {
+  Rows r(concat({row(1, "one"), row(2, "second"), row(3, "3")}), 3);
+  bool error = false;
+  ASSERT_TRUE(r.cursor.setRow(0, error));
+  EXPECT_EQ(r.text(2), "one");
+  RowDataCursor copy(r.cursor);
+  ASSERT_TRUE(copy.setRow(2, error));
+  EXPECT_EQ(r.text(2), "3");
+  ASSERT_TRUE(copy.setRow(1, error));
+  EXPECT_EQ(r.text(2), "second");
+  ASSERT_TRUE(copy.setRow(0, error));
+  EXPECT_EQ(r.text(2), "one");
+  ASSERT_TRUE(r.cursor.setRow(1, error));
+  EXPECT_EQ(copy.getColumnData(2, error)[0], 6);
+}
+
+// Fields past the ones whose ends a placed row records are found by
+// stepping on from the last recorded one.
+TEST(RowDataCursor, FindsTheFieldsOfAWideRow) {
+  constexpr std::int32_t columns = RowDataCursor::RECORDED_FIELDS + 6;
+  std::vector<std::int32_t> types(columns, 9);  // VARCHAR1
+  Bytes first;
+  Bytes second;
+  for (std::int32_t c = 1; c <= columns; ++c) {
+    const Bytes a =
+        textField(std::string(static_cast<std::size_t>(c % 7), 'a') + std::to_string(c));
+    const Bytes b = textField("b" + std::to_string(c));
+    first.insert(first.end(), a.begin(), a.end());
+    second.insert(second.end(), b.begin(), b.end());
+  }
+  Rows r(concat({first, second}), 2, types.data(), columns);
+  bool error = false;
+  ASSERT_TRUE(r.cursor.setRow(0, error));
+  for (const std::int32_t c : {1, 2, columns - 6, columns - 5, columns}) {
+    EXPECT_EQ(r.text(c), std::string(static_cast<std::size_t>(c % 7), 'a') + std::to_string(c));
+  }
+  ASSERT_TRUE(r.cursor.setRow(1, error));
+  for (const std::int32_t c : {1, columns - 6, columns - 5, columns}) {
+    EXPECT_EQ(r.text(c), "b" + std::to_string(c));
+  }
+  EXPECT_EQ(r.text(columns + 1), "<none>");
 }
 
 }  // namespace

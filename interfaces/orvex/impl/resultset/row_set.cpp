@@ -80,14 +80,17 @@ ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bu
                                 std::int32_t hostType, std::int64_t* lengthIndicator,
                                 bool terminate, std::int64_t* startPosition, std::int64_t row,
                                 bool) noexcept {
-  MethodTraceScope trace(m_resultSet->connection().traceRuntime(), "RowSet::getObject");
+  MethodTraceScope trace([this] { return m_resultSet->connection().traceRuntime(); },
+                         "RowSet::getObject");
   ResultSet& r = *m_resultSet;
   // The host variable as a binding record, for the trace.
-  ColumnBinding call =
-      columnBindingOf(hostType, data, lengthIndicator, bufferLength, terminate, startPosition);
+  const auto callOf = [&] {
+    return columnBindingOf(hostType, data, lengthIndicator, bufferLength, terminate, startPosition);
+  };
   sqlTrace(r.connection(), TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
     out << "\n::GETOBJECT " << r.getCursorName() << ' ';
     printResultSetId(out, r.getResultSetID()) << "\nCOLUMN\n" << BINDING_TRACE_HEADING << '\n';
+    ColumnBinding call = callOf();
     TracedColumnBinding traced(call);
     printParameterBinding(out, column, traced) << '\n';
   });
@@ -118,10 +121,11 @@ ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bu
                                  "row_set.cpp", static_cast<std::int32_t>(__LINE__));
     return trace.returns(ORVEX_NOT_OK);
   }
-  const ORVEX_Retcode rc = readValue(column, data, bufferLength, hostType, lengthIndicator,
-                                     terminate, startPosition, row);
+  const ORVEX_Retcode rc = readValue(*translator, column, data, bufferLength, hostType,
+                                     lengthIndicator, terminate, startPosition, row);
   sqlTrace(r.connection(), TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
     out << "DATA\n" << VALUE_TRACE_HEADING << '\n';
+    ColumnBinding call = callOf();
     TracedColumnBinding traced(call);
     const ParameterTraceRecord record{
         r.connection().traceRuntime(), column, &traced, rc, false, lengthIndicator, data, 0, 0,
@@ -131,12 +135,11 @@ ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bu
   return trace.returns(rc);
 }
 
-ORVEX_Retcode RowSet::readValue(std::int32_t column, void* data, std::int64_t bufferLength,
-                                std::int32_t hostType, std::int64_t* lengthIndicator,
-                                bool terminate, std::int64_t* startPosition,
-                                std::int64_t row) noexcept {
+ORVEX_Retcode RowSet::readValue(const Conversion::Translator& translator, std::int32_t column,
+                                void* data, std::int64_t bufferLength, std::int32_t hostType,
+                                std::int64_t* lengthIndicator, bool terminate,
+                                std::int64_t* startPosition, std::int64_t row) noexcept {
   ResultSet& r = *m_resultSet;
-  const Conversion::Translator& translator = *r.getColumnTranslator(column);
   if (column != m_currentColumn) {
     m_currentColumn = column;
     m_readPosition = 1;

@@ -26,6 +26,9 @@
 
 namespace ORVEX {
 
+namespace Conversion {
+class Translator;
+}
 class ResultSet;
 
 class RowSet : public ConnectionItem, public ConnectionItemState {
@@ -72,9 +75,11 @@ class RowSet : public ConnectionItem, public ConnectionItemState {
   std::int64_t getReadPosition() const noexcept { return m_readPosition; }
 
  private:
-  // The value path of getObject for a column that is not a LOB column.
-  ORVEX_Retcode readValue(std::int32_t column, void* data, std::int64_t bufferLength,
-                          std::int32_t hostType, std::int64_t* lengthIndicator, bool terminate,
+  // The value path of getObject for a column that is not a LOB column;
+  // `translator` is the column's.
+  ORVEX_Retcode readValue(const Conversion::Translator& translator, std::int32_t column, void* data,
+                          std::int64_t bufferLength, std::int32_t hostType,
+                          std::int64_t* lengthIndicator, bool terminate,
                           std::int64_t* startPosition, std::int64_t row) noexcept;
 
   ResultSet* m_resultSet;  // the owner; not owned

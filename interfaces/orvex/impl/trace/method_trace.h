@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "interfaces/orvex/impl/trace/trace_context.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
@@ -113,6 +114,16 @@ class MethodTraceScope {
                    std::uint32_t category = TRACE_SHIFT_METHOD) noexcept
       : active_(__builtin_expect(TraceSwitches::isOn(TraceSwitches::methodSwitchFor(category)), 0)
                     ? open(record_, category_ = category, runtime, name)
+                    : nullptr) {}
+  // The same with the runtime looked up by `runtimeOf` (a callable giving
+  // the TraceRuntime*) only when the switch is on, so that a switched-off
+  // trace stays one byte test also where finding the runtime takes calls.
+  template <class RuntimeOf,
+            std::enable_if_t<std::is_invocable_r_v<TraceRuntime*, RuntimeOf&>, int> = 0>
+  MethodTraceScope(RuntimeOf&& runtimeOf, const char* name,
+                   std::uint32_t category = TRACE_SHIFT_METHOD) noexcept
+      : active_(__builtin_expect(TraceSwitches::isOn(TraceSwitches::methodSwitchFor(category)), 0)
+                    ? open(record_, category_ = category, runtimeOf(), name)
                     : nullptr) {}
   ~MethodTraceScope() {
     if (active_ != nullptr) MethodTrace::leave(active_);

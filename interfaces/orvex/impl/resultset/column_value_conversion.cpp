@@ -45,17 +45,20 @@ ORVEX_Retcode ResultSet::getCurrentData(const RowDataCursor*& rows, Error& error
   return ORVEX_OK;
 }
 
-ORVEX_Retcode ResultSet::convertColumnValue(const RowDataCursor& rows, std::int32_t column,
-                                            std::int32_t typeCode, Conversion::DatabaseValue& value,
-                                            std::int64_t& readOffset, std::int32_t hostType,
-                                            Conversion::HostVariable& host,
-                                            Conversion::ConversionOptions& context, Error& error) {
+namespace {
+
+// The body of convertColumnValue, inlined into the getObject path as well.
+[[gnu::always_inline]] inline ORVEX_Retcode convertFieldOfRow(
+    const ConnectionItem& item, const RowDataCursor& rows, std::int32_t column,
+    std::int32_t typeCode, Conversion::DatabaseValue& value, std::int64_t& readOffset,
+    std::int32_t hostType, Conversion::HostVariable& host, Conversion::ConversionOptions& context,
+    Error& error) {
   bool protocolError = false;
   std::uint64_t length = 0;
   const std::uint8_t* field = rows.getColumnData(column, protocolError, &length);
   if (field == nullptr) {
     if (protocolError) {
-      error.setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+      error.setRuntimeError(item, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
       return ORVEX_NOT_OK;
     }
     zqtc::throw_null_pointer(__FILE__, __LINE__);
@@ -73,6 +76,17 @@ ORVEX_Retcode ResultSet::convertColumnValue(const RowDataCursor& rows, std::int3
         Conversion::countDeliveredCharacters(hostType, host, context, rc == ORVEX_DATA_TRUNC);
   }
   return rc;
+}
+
+}  // namespace
+
+ORVEX_Retcode ResultSet::convertColumnValue(const RowDataCursor& rows, std::int32_t column,
+                                            std::int32_t typeCode, Conversion::DatabaseValue& value,
+                                            std::int64_t& readOffset, std::int32_t hostType,
+                                            Conversion::HostVariable& host,
+                                            Conversion::ConversionOptions& context, Error& error) {
+  return convertFieldOfRow(*this, rows, column, typeCode, value, readOffset, hostType, host,
+                           context, error);
 }
 
 ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t typeCode,
@@ -95,12 +109,11 @@ ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t t
     return trace.returns(ORVEX_NOT_OK);
   }
   m_recordFormat = 1;
-  const RowDataCursor* rows = nullptr;
-  if (const ORVEX_Retcode rc = getCurrentData(rows, error); rc != ORVEX_OK) {
-    return trace.returns(rc);
-  }
-  return trace.returns(convertColumnValue(*rows, column, typeCode, value, readOffset, hostType,
-                                          host, context, error));
+  // On a row: the current data is the current chunk's rows when there is
+  // a chunk (getCurrentData without its position tests).
+  if (m_currentChunk == nullptr) return trace.returns(ORVEX_NO_DATA_FOUND);
+  return trace.returns(convertFieldOfRow(*this, m_currentChunk->rowCursor(), column, typeCode,
+                                         value, readOffset, hostType, host, context, error));
 }
 
 ORVEX_Retcode ResultSet::getMetaColumnData(std::int32_t column, std::int32_t hostType, void* data,

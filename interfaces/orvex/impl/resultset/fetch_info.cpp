@@ -60,11 +60,6 @@ std::int32_t FetchInfo::getColumnCount() const noexcept {
   return columns_ == nullptr ? 0 : static_cast<std::int32_t>(columns_->size());
 }
 
-Conversion::Translator* FetchInfo::getColumnTranslator(std::int32_t index) const noexcept {
-  if (columns_ == nullptr || index <= 0) return nullptr;
-  return columns_->getTranslator(static_cast<std::uint32_t>(index));
-}
-
 ORVEX_Retcode FetchInfo::executeFetchCommand(std::uint8_t messageType, std::int64_t fetchSize,
                                              ReplyPacket& reply, std::int64_t position,
                                              bool prefetch) {

@@ -56,7 +56,10 @@ class FetchInfo final : public ConnectionItem,
   // ---- ResultSetMetaData ----
 
   std::int32_t getColumnCount() const noexcept override;
-  Conversion::Translator* getColumnTranslator(std::int32_t index) const noexcept override;
+  Conversion::Translator* getColumnTranslator(std::int32_t index) const noexcept override {
+    if (columns_ == nullptr || index <= 0) return nullptr;
+    return columns_->getTranslator(static_cast<std::uint32_t>(index));
+  }
   // Null: the result set's caller holds the API mutex.
   Session::StatementConnection* getLockingConnection() const noexcept override { return nullptr; }
 

@@ -68,11 +68,6 @@ bool TranslatorArray::addTranslator(Conversion::TranslatorRef translator) noexce
   return true;
 }
 
-TranslatorArray::Translator* TranslatorArray::getTranslator(std::uint32_t index) const noexcept {
-  if (index == 0 || index > translators_.size()) return nullptr;
-  return translators_[index - 1];
-}
-
 bool TranslatorArray::matchesMetaData(
     const Communication::Protocol::ResultSetMetaDataPart& part) const noexcept {
   const std::int32_t count = part.getArgumentCount();

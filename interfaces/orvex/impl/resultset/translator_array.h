@@ -58,7 +58,10 @@ class TranslatorArray {
   bool addTranslator(Conversion::TranslatorRef translator) noexcept;
 
   // The translator of 1-based `index`; null outside 1 to size().
-  Translator* getTranslator(std::uint32_t index) const noexcept;
+  Translator* getTranslator(std::uint32_t index) const noexcept {
+    if (index == 0 || index > translators_.size()) return nullptr;
+    return translators_[index - 1];
+  }
   std::uint32_t size() const noexcept { return static_cast<std::uint32_t>(translators_.size()); }
   // The type codes, one per translator: [typeCodes(), typeCodes() + size()).
   const std::int32_t* typeCodes() const noexcept { return typeCodes_.data(); }

@@ -241,11 +241,6 @@ ORVEX_Retcode ReplyParse::readParts(const ReplySegment& segment, bool* describe,
 
 ORVEX_Retcode ReplyParse::create(const Session::ResultSetId& key, TranslatorArray* array,
                                  bool shared, const P::Part& part, bool rowNotFound, bool closed) {
-  if (saysNoRowButHoldsRows(part)) {
-    s_.itemErrors().setRuntimeError(s_, RuntimeError::INVALID_REPLY_PACKET);
-    if (!shared) releaseArray(array);
-    return ORVEX_NOT_OK;
-  }
   ResultSet::CachedView cachedView;
   s_.getCachedViewTimestamp(options_, key, cachedView);
   bool hasHash = false;
@@ -268,6 +263,18 @@ ORVEX_Retcode ReplyParse::createResultSets() {
     shared = first != built_;
   }
   if (!shared) built_ = nullptr;  // the result set takes it, also when it fails
+
+  // A rows part that says no row was found but announces rows breaks the
+  // whole reply: no result set is made, also for the results before it.
+  bool contradictory = hasFirstPart_ && saysNoRowButHoldsRows(firstPart_);
+  for (const P::Part& part : furtherParts_) {
+    contradictory = contradictory || saysNoRowButHoldsRows(part);
+  }
+  if (contradictory) {
+    s_.itemErrors().setRuntimeError(s_, RuntimeError::INVALID_REPLY_PACKET);
+    if (!shared) releaseArray(first);
+    return ORVEX_NOT_OK;
+  }
 
   if (idCount_ > 1) {
     if (metadataAccepted_ != idCount_) {

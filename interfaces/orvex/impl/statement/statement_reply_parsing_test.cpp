@@ -225,6 +225,20 @@ TEST(ReplyParsing, RepliesThatMakeNoResultSet) {
       {"descriptors cut short",
        metadataReply(Bytes(fourColumns.begin(), fourColumns.begin() + 40), 2), -10905},
       {"a type code with the NULL bit", metadataReply(flaggedCode, 4), -10333},
+      {"rows beside ROW_NOT_FOUND",
+       ReplyBuilder(5).metadata(kNames).resultSetId(1).rows(textField("x"), 1, ROW_NOT_FOUND).bytes(),
+       -10905},
+      // The first result is whole: it is not made either.
+      {"the second result's rows beside ROW_NOT_FOUND",
+       ReplyBuilder(9)
+           .metadata(kNames)
+           .resultSetId(1)
+           .rows(textField("x"), 1, LAST)
+           .metadata(kNames)
+           .resultSetId(2)
+           .rows(textField("y"), 1, ROW_NOT_FOUND)
+           .bytes(),
+       -10905},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -32,6 +32,7 @@
 #include <string>
 
 #include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/impl/conversion/type_code_families.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/row_set.h"
 #include "interfaces/orvex/impl/statement/statement.h"
@@ -70,18 +71,12 @@ constexpr std::int32_t naturalHostType(std::int32_t typeCode) noexcept {
     case ORVEX_SQLTYPE_LONGDATE:
     case ORVEX_SQLTYPE_SECONDDATE:
       return ORVEX_HOSTTYPE_TIMESTAMP;
-    case ORVEX_SQLTYPE_CHAR:
-    case ORVEX_SQLTYPE_VARCHAR1:
-    case ORVEX_SQLTYPE_NCHAR:
-    case ORVEX_SQLTYPE_NVARCHAR:
-    case ORVEX_SQLTYPE_STRING:
-    case ORVEX_SQLTYPE_NSTRING:
-    case ORVEX_SQLTYPE_VARCHAR2:
-    case ORVEX_SQLTYPE_SHORTTEXT:
     case ORVEX_SQLTYPE_ALPHANUM:
       return ORVEX_HOSTTYPE_UTF8;
     default:
-      return ORVEX_HOSTTYPE_BINARY;
+      return Conversion::isCharacterTypeCode(static_cast<std::uint32_t>(typeCode))
+                 ? ORVEX_HOSTTYPE_UTF8
+                 : ORVEX_HOSTTYPE_BINARY;
   }
 }
 

@@ -17,7 +17,7 @@ import secrets
 import threading
 from dataclasses import dataclass, field
 
-from . import logon_methods
+from . import gss_logon, logon_methods
 from . import scripted_method as scripted
 from .auth_tokens import DEFAULT_FORM, TokenForm, decode_token, encode_token
 from .commands import REFUSED_CODE, skipped_packet
@@ -204,7 +204,8 @@ class LogonSettings:
                 salt_length=args.salt_length, iterations=args.send_iterations,
                 wrong_server_proof=self.faults.get(("connect", 0)) == "wrong-proof",
                 ldap=args.ldap_fault),
-            cookie=self.cookie, cookie_length=args.cookie_length)
+            cookie=self.cookie, cookie_length=args.cookie_length,
+            gss=gss_logon.settings_from(args))
 
 
 class ReceivedFile:
@@ -357,7 +358,8 @@ class Logon:
         """The AUTHENTICATE reply's token, None when the logon is denied."""
         self._check_header(request, self.saved_session_id)
         segment = request.segments[0]
-        if self.connected or self.round >= self.settings.rounds:
+        continues = self.method is not None and getattr(self.method, "continues", bool)()
+        if self.connected or (self.round >= self.settings.rounds and not continues):
             raise Refused(f"AUTHENTICATE request after the {self.settings.rounds} expected")
         parts = _expect_kinds(segment, [PartKind.CLIENT_CONTEXT, PartKind.WORKLOAD_REPLAY_CONTEXT,
                                         PartKind.AUTHENTICATION],
@@ -376,6 +378,8 @@ class Logon:
                   "client_type": _text(context[1].value),
                   "application": _text(context[2].value), "workload_replay_context": replay}
         parameters = decode_token(data)
+        if continues:
+            return self._authenticate_next(parameters, record)
         if len(parameters) < 2 or parameters[1] != scripted.METHOD:
             return self._authenticate_real(parameters, record)
         user, nonce = scripted.read_client_token(data, "authenticate")
@@ -411,6 +415,17 @@ class Logon:
         if self.method is None:
             return None
         return self.method.challenge(user, offered[self.method.name])
+
+    def _authenticate_next(self, parameters: list[bytes], record: dict):
+        """A later AUTHENTICATE round of a method that takes several
+        (GSS): [user, method name, data] answered by the method's step."""
+        name = self.method.name.encode("ascii")
+        if len(parameters) != 3 or parameters[1] != name:
+            raise Refused(f"AUTHENTICATE token is not [user, {self.method.name}, data] "
+                          f"({len(parameters)} parameters)")
+        self.received("authenticate", round=2, **record, user=_text(parameters[0]),
+                      method=self.method.name)
+        return self.method.step(parameters[0], parameters[2])
 
     def _connect(self, request: Packet) -> bytes | None:
         """The CONNECT reply's token, None when the logon is denied."""

@@ -3,7 +3,8 @@ SCRAMPBKDF2SHA256 against the stored verifiers of the user database, LDAP
 (the password sent encrypted, decrypted here and checked against the same
 verifiers), SessionCookie (a cookie this server granted to the user), and
 the ticket methods JWT, SAML and TessanLogon (a ticket the user database
-maps to a database user; no signature is checked).
+maps to a database user; no signature is checked), and the Kerberos method
+GSS (gss_logon.py: two AUTHENTICATE rounds, step() answers the second).
 
 Each method answers two steps with the second parameter of its reply token
 (the first is always its name, logon.py adds it):
@@ -40,7 +41,8 @@ from .user_store import TICKET_METHODS, UserStore, password_check
 
 LDAP = "LDAP"
 SESSION_COOKIE = "SessionCookie"
-METHOD_ORDER = (SCRAMPBKDF2SHA256, SCRAMSHA256, LDAP, SESSION_COOKIE) + TICKET_METHODS
+GSS = "GSS"
+METHOD_ORDER = (SCRAMPBKDF2SHA256, SCRAMSHA256, LDAP, SESSION_COOKIE) + TICKET_METHODS + (GSS,)
 CLIENT_CHALLENGE_SIZE = 64
 SERVER_CHALLENGE_SIZE = 48
 LDAP_CAPABILITY = bytes([1, 0, 0, 0, 0, 0, 0, 0])
@@ -151,6 +153,7 @@ class MethodContext:
     faults: MethodFaults = field(default_factory=MethodFaults)
     cookie: bytes | None = None  # the cookie a ticket logon grants; None: a fresh one
     cookie_length: int = COOKIE_SIZE
+    gss: object = None  # gss_logon.GssSettings; None: GSS is not served
 
 
 class ScramMethod:
@@ -314,4 +317,7 @@ def make_method(name: str, context: MethodContext):
         return LdapMethod(context)
     if name == SESSION_COOKIE:
         return SessionCookieMethod(context)
+    if name == GSS:
+        from .gss_logon import GssMethod
+        return GssMethod(context)
     return TicketMethod(name, context)

@@ -147,6 +147,7 @@ def logon_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser:
     real.add_argument("--token-fault", action="append", default=[], metavar="KIND[@STEP]",
                       help=f"one of {', '.join(token_faults.TOKEN_FAULTS)}; STEP "
                       "authenticate (default) or connect")
+    logon.gss_logon.add_arguments(real)
     reply = parser.add_argument_group("CONNECT reply options")
     reply.add_argument("--data-format-version", type=int, metavar="N")
     reply.add_argument("--server-version", metavar="TEXT")

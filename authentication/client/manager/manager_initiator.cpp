@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "authentication/client/manager/method_gss.h"
 #include "authentication/client/manager/token_writing.h"
 #include "authentication/shared/manager/codec_parameter_reader.h"
 #include "basisclient/diagnose/trace_stream.h"
@@ -76,6 +77,8 @@ bool Manager::Initiator::prepare(bool hasPassword) {
     offerMode_ = OfferMode::External;
   }
   for (const std::int32_t type : offeredMethodTypes(offerMode_)) {
+    // Kerberos only where the platform provides Kerberos 5.
+    if (type == MethodType::GSS && !MethodGSS::isKerberosProvided()) continue;
     if (!addMethod(type, "Prepare authentication: added method ")) return false;
   }
   if (methods_.empty()) return false;

@@ -1,5 +1,6 @@
 #include "authentication/client/manager/method_factory.h"
 
+#include "authentication/client/manager/method_gss.h"
 #include "authentication/client/manager/method_ldap.h"
 #include "authentication/client/manager/method_scram_pbkdf2_sha256.h"
 #include "authentication/client/manager/method_scram_sha256.h"
@@ -32,7 +33,7 @@ struct MethodRow {
 // The rows, one per method type.
 constexpr MethodRow kMethodRows[] = {
     {MethodType::SCRAMSHA256, LogonNameUse::Required, &makeMethod<MethodSCRAMSHA256::Initiator>},
-    {MethodType::GSS, LogonNameUse::Passed, nullptr},
+    {MethodType::GSS, LogonNameUse::Passed, &makeMethod<MethodGSS::Initiator>},
     {MethodType::SAML, LogonNameUse::NotPassed, &makeMethod<MethodSAML::Initiator>},
     {MethodType::TessanLogon, LogonNameUse::NotPassed, &makeMethod<MethodTessanLogon::Initiator>},
     {MethodType::SessionCookie, LogonNameUse::NotPassed,

@@ -41,6 +41,9 @@ MethodGSS::MethodGSS(zqtc::allocator& a, const void* logonName, std::size_t leng
     : Method(a, MethodType::GSS, "GSS", length != 0 ? logonName : nullptr, length),
       error_(a),
       mechanism_(a, GSS::kKerberos5Text),
+      mechanismText_(GSS::kKerberos5Text, a),
+      clientName_(a),
+      clientNameType_(a),
       token_(a) {}
 
 bool MethodGSS::isCompleted() const noexcept {
@@ -52,6 +55,7 @@ bool MethodGSS::isAuthenticated() const noexcept { return m_internalStatus == AU
 bool MethodGSS::setMechanism(const std::uint8_t* oid, std::size_t length) {
   try {
     mechanism_ = GSS::Oid(getAllocator(), oid, static_cast<std::uint32_t>(length));
+    mechanism_.getDottedText(mechanismText_);
   } catch (const zqtc::bad_alloc& e) {
     e.caught();
     GSS_TRACE(Error) << "Could not create mechanism: " << e;
@@ -141,9 +145,7 @@ CodecParameterCollection& MethodGSS::startRequest(CodecParameterCollection& repl
                                                   std::uint8_t type) const {
   reply.addParameter(getName());
   CodecParameterCollection& nested = reply.addCollection();
-  zqtc::string text(getAllocator());
-  mechanism_.getDottedText(text);
-  nested.addParameter(text);
+  nested.addParameter(mechanismText_);
   nested.addByte(type);
   return nested;
 }
@@ -210,7 +212,7 @@ bool MethodGSS::step(const CodecParameterList& nested, std::uint8_t requestType,
 }
 
 bool MethodGSS::clientNameRequest(CodecParameterCollection& reply) {
-  zqtc::string name(getAllocator());
+  zqtc::string& name = clientName_;
   GSS::Oid nameType(getAllocator());
   getClientName(name, nameType);
   if (name.empty()) {
@@ -221,10 +223,9 @@ bool MethodGSS::clientNameRequest(CodecParameterCollection& reply) {
     GSS_TRACE(Error) << "Name type empty";
     return false;
   }
-  zqtc::string typeText(getAllocator());
-  nameType.getDottedText(typeText);
+  nameType.getDottedText(clientNameType_);
   CodecParameterCollection& nested = startRequest(reply, ClientNameRequest);
-  nested.addParameter(typeText);
+  nested.addParameter(clientNameType_);
   nested.addParameter(name);
   return true;
 }

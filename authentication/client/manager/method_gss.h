@@ -120,6 +120,10 @@ class MethodGSS : public Method {
   std::int32_t m_internalStatus = INITIAL;
   mutable GSS::Error error_;
   GSS::Oid mechanism_;
+  // What the request being built refers to (its parameters are views).
+  zqtc::string mechanismText_;
+  zqtc::string clientName_;
+  zqtc::string clientNameType_;
   Crypto::DynamicBuffer token_;  // the last context token produced
 };
 

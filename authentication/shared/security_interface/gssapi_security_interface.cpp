@@ -175,8 +175,19 @@ Status acquireCredentials(const char* principal, const char* package, std::uint3
   gss_cred_id_t made = GSS_C_NO_CREDENTIAL;
   const OM_uint32 major = gss.acquire_cred(&minor, name, GSS_C_INDEFINITE, &kKerberos5Set,
                                            GSS_C_INITIATE, &made, nullptr, &lifetime);
-  if (name != GSS_C_NO_NAME) gss.release_name(&minor, &name);
-  if (GSS_ERROR(major)) return failure(major, minor);
+  OM_uint32 ignored = 0;
+  if (name != GSS_C_NO_NAME) gss.release_name(&ignored, &name);
+  if (GSS_ERROR(major)) {
+    // A credential handed out with the failure is not kept either.
+    if (made != GSS_C_NO_CREDENTIAL) gss.release_cred(&ignored, &made);
+    return failure(major, minor);
+  }
+  // A ticket that has run out is refused here, before anything asks it for
+  // its name (which GSS-API would answer with a name it never frees).
+  if (lifetime == 0) {
+    gss.release_cred(&ignored, &made);
+    return failure(GSS_S_CREDENTIALS_EXPIRED, 0);
+  }
   credential->lower = reinterpret_cast<std::uintptr_t>(made);
   credential->upper = 0;
   if (expiry != nullptr) *expiry = lifetime;
@@ -201,7 +212,11 @@ Status queryCredentialAttributes(Handle* credential, std::uint32_t attribute, ch
   OM_uint32 major =
       gss.inquire_cred(&minor, reinterpret_cast<gss_cred_id_t>(credential->lower), &name,
                        nullptr, nullptr, nullptr);
-  if (GSS_ERROR(major)) return failure(major, minor);
+  if (GSS_ERROR(major)) {
+    OM_uint32 ignored = 0;
+    if (name != GSS_C_NO_NAME) gss.release_name(&ignored, &name);
+    return failure(major, minor);
+  }
   gss_buffer_desc text = GSS_C_EMPTY_BUFFER;
   major = gss.display_name(&minor, name, &text, nullptr);
   gss.release_name(&minor, &name);

@@ -25,7 +25,7 @@ TEST(MethodFactory, MakesTheMethodOfEachTypeThatIsBuilt) {
   const Case cases[] = {
       {0, "", "", false},
       {MethodType::SCRAMSHA256, "SCRAMSHA256", "", true},
-      {MethodType::GSS, "", "", false},  // not built here
+      {MethodType::GSS, "GSS", "GSS", true},
       {MethodType::SAML, "SAML", "SAML", false},
       {MethodType::TessanLogon, "TessanLogon", "TessanLogon", false},
       {MethodType::SessionCookie, "SessionCookie", "SessionCookie", false},

@@ -36,6 +36,14 @@ void Manager::initialize() {
   mutex_.unlock();
 }
 
+void Manager::reinitialize() {
+  mutex_.lock();
+  provider_ = ProviderHandle();
+  initialized_ = false;
+  mutex_.unlock();
+  initialize();
+}
+
 bool Manager::serves(const Oid& mechanism) const noexcept {
   return provider_ && isInList(mechanism, provider_->getSupportedMechs());
 }

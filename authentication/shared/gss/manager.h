@@ -54,6 +54,11 @@ class Manager {
   // Clears the calling thread's slot.
   void resetDelegatedCredential() noexcept;
 
+  // Releases the provider and initialises once more: for tests that give
+  // the security package interface another script. Not safe while another
+  // thread uses the manager.
+  void reinitialize();
+
  private:
   Manager();
   void initialize();

@@ -1,6 +1,7 @@
 #include "authentication/shared/gss/provider_sspi.h"
 
 #include <cstring>
+#include <utility>
 
 #include "authentication/shared/gss/context_sspi.h"
 #include "authentication/shared/gss/credential_sspi.h"
@@ -25,6 +26,18 @@ namespace {
 void traceOutOfMemory(const zqtc::bad_alloc& e) {
   e.caught();
   DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error) << "Out of memory: " << e;
+}
+
+// A new T on `a` from (a, arguments...) in a handle of H; empty, with the
+// trace, when memory runs out.
+template <class H, class T, class... Args>
+H made(zqtc::allocator& a, Args&&... arguments) {
+  try {
+    return H::adopt(zqtc::new_object<T>(a, a, std::forward<Args>(arguments)...));
+  } catch (const zqtc::bad_alloc& e) {
+    traceOutOfMemory(e);
+    return {};
+  }
 }
 
 }  // namespace
@@ -131,14 +144,8 @@ NameHandle ProviderSSPI::createNameFromServicePrincipalName(const zqtc::string& 
       __FILE__, __LINE__);
   scope.arg("this", this);
   scope.arg("spn", spn.c_str());
-  try {
-    zqtc::allocator& a = get_allocator();
-    return NameHandle::adopt(
-        zqtc::new_object<NameSSPI>(a, a, spn.data(), spn.size(), nameType, mechanism, error));
-  } catch (const zqtc::bad_alloc& e) {
-    traceOutOfMemory(e);
-    return {};
-  }
+  return made<NameHandle, NameSSPI>(get_allocator(), spn.data(), spn.size(), nameType, mechanism,
+                                    error);
 }
 
 void ProviderSSPI::getNameAndTypeFromCanonicalHostname(const OidList* mechanisms,
@@ -184,16 +191,10 @@ CredentialHandle ProviderSSPI::createCredential(const Name* name, std::uint32_t 
   scope.arg("this", this);
   scope.arg("lifetime", lifetime);
   scope.arg("usage", static_cast<std::uint32_t>(usage));
-  try {
-    zqtc::allocator& a = get_allocator();
-    CredentialHandle made = CredentialHandle::adopt(
-        zqtc::new_object<CredentialSSPI>(a, a, name, lifetime, mechanisms, usage, error));
-    if (error.isError()) return {};
-    return made;
-  } catch (const zqtc::bad_alloc& e) {
-    traceOutOfMemory(e);
-    return {};
-  }
+  CredentialHandle credential = made<CredentialHandle, CredentialSSPI>(
+      get_allocator(), name, lifetime, mechanisms, usage, error);
+  if (error.isError()) return {};
+  return credential;
 }
 
 CredentialHandle ProviderSSPI::createCredentialFromToken(const Crypto::Buffer& /*token*/,
@@ -211,14 +212,7 @@ ContextHandle ProviderSSPI::createInitiatorContext(const NameHandle& name, const
       __FILE__, __LINE__);
   scope.arg("this", this);
   scope.arg("lifetime", lifetime);
-  try {
-    zqtc::allocator& a = get_allocator();
-    return ContextHandle::adopt(
-        zqtc::new_object<ContextSSPI>(a, a, name, mechanism, lifetime, error));
-  } catch (const zqtc::bad_alloc& e) {
-    traceOutOfMemory(e);
-    return {};
-  }
+  return made<ContextHandle, ContextSSPI>(get_allocator(), name, mechanism, lifetime, error);
 }
 
 ContextHandle ProviderSSPI::createAcceptorContext(Error& /*error*/) {

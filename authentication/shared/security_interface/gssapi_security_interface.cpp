@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "authentication/shared/security_interface/security_interface_source.h"
 #include "authentication/shared/security_interface/security_status_text.h"
@@ -232,25 +233,30 @@ Status queryCredentialAttributes(Handle* credential, std::uint32_t attribute, ch
   return status::ok;
 }
 
+// The request flags of the table and their GSS-API flags.
+constexpr std::pair<std::uint32_t, OM_uint32> kFlagPairs[] = {
+    {request::delegate, GSS_C_DELEG_FLAG},
+    {request::mutual_auth, GSS_C_MUTUAL_FLAG},
+    {request::replay_detect, GSS_C_REPLAY_FLAG},
+    {request::sequence_detect, GSS_C_SEQUENCE_FLAG},
+    {request::confidentiality, GSS_C_CONF_FLAG},
+    {request::integrity, GSS_C_INTEG_FLAG},
+};
+
 OM_uint32 gssFlags(std::uint32_t flags) {
   OM_uint32 out = 0;
-  if (flags & request::delegate) out |= GSS_C_DELEG_FLAG;
-  if (flags & request::mutual_auth) out |= GSS_C_MUTUAL_FLAG;
-  if (flags & request::replay_detect) out |= GSS_C_REPLAY_FLAG;
-  if (flags & request::sequence_detect) out |= GSS_C_SEQUENCE_FLAG;
-  if (flags & request::confidentiality) out |= GSS_C_CONF_FLAG;
-  if (flags & request::integrity) out |= GSS_C_INTEG_FLAG;
+  for (const auto& [table, gssapi] : kFlagPairs) {
+    if (flags & table) out |= gssapi;
+  }
   return out;
 }
 
+// A connection-oriented context is all GSS-API makes.
 std::uint32_t tableFlags(OM_uint32 flags) {
   std::uint32_t out = request::connection;
-  if (flags & GSS_C_DELEG_FLAG) out |= request::delegate;
-  if (flags & GSS_C_MUTUAL_FLAG) out |= request::mutual_auth;
-  if (flags & GSS_C_REPLAY_FLAG) out |= request::replay_detect;
-  if (flags & GSS_C_SEQUENCE_FLAG) out |= request::sequence_detect;
-  if (flags & GSS_C_CONF_FLAG) out |= request::confidentiality;
-  if (flags & GSS_C_INTEG_FLAG) out |= request::integrity;
+  for (const auto& [table, gssapi] : kFlagPairs) {
+    if (flags & gssapi) out |= table;
+  }
   return out;
 }
 

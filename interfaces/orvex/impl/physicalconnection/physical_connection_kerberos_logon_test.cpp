@@ -77,6 +77,8 @@ TEST_F(PhysicalConnectionKerberosLogonTest, AValidTicketLogsOnAsTheMappedDatabas
   EXPECT_EQ(r.trace.find(r.grantedCookie), std::string::npos) << r.trace;
   EXPECT_NE(r.trace.find("evaluate was successful for method: GSS"), std::string::npos)
       << r.trace;
+  // The context tokens (the service ticket in them) stay out of the trace.
+  EXPECT_NE(r.trace.find("bytes of authentication data not traced"), std::string::npos) << r.trace;
 }
 
 TEST_F(PhysicalConnectionKerberosLogonTest, WithoutAUsableTicketTheLogonEndsWithTheKerberosError) {

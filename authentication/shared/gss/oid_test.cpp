@@ -43,6 +43,9 @@ TEST(Oid, DottedTextAndBytes) {
       {"1", {}, ""},                    // at least two numbers
       {"", {}, ""},
       {"x.1", {}, ""},
+      // A number past what 64 bits hold gives no identifier, never one
+      // that wrapped round (here to Kerberos 5's last number).
+      {"1.2.840.113554.1.2.18446744073709551618", {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -21,9 +21,10 @@ constexpr const char* kUnexpectedType = "Unexpected request type: ";
 }  // namespace
 
 const char* MethodGSS::statusName(std::int32_t status) noexcept {
-  static constexpr const char* kNames[] = {"INITIAL",  "REJECTED",    "SERVICE_PRINCIPAL_NAME_REQUESTED",
-                                           "CONTINUE", "COMPLETE",    "ESTABLISHED",
-                                           "AUTHENTICATED", "ERROR"};
+  static constexpr const char* kNames[] = {
+      "INITIAL",       "REJECTED", "SERVICE_PRINCIPAL_NAME_REQUESTED",
+      "CONTINUE",      "COMPLETE", "ESTABLISHED",
+      "AUTHENTICATED", "ERROR"};
   return status >= INITIAL && status <= ERROR ? kNames[status] : "UNKNOWN";
 }
 
@@ -273,8 +274,7 @@ bool MethodGSS::continueStep(const CodecParameterList& nested, std::uint8_t requ
     GSS_TRACE(Error) << kWrongCount << nested.size();
     return false;
   }
-  if (context_->initSecContext(std::as_const(nested[2]).data(), nested[2].size(), token_,
-                               error_)) {
+  if (context_->initSecContext(std::as_const(nested[2]).data(), nested[2].size(), token_, error_)) {
     m_internalStatus = context_->isEstablished(error_) ? ESTABLISHED : CONTINUE;
   } else {
     m_internalStatus = REJECTED;
@@ -290,8 +290,8 @@ bool MethodGSS::continueStep(const CodecParameterList& nested, std::uint8_t requ
     status = requestType == FinalReply ? EvalStatus::Completed : EvalStatus::Continue;
     return true;
   }
-  GSS_TRACE(Error) << "Unexpected default case (" << "m_internalStatus:" << m_internalStatus
-                   << ")";
+  GSS_TRACE(Error) << "Unexpected default case ("
+                   << "m_internalStatus:" << m_internalStatus << ")";
   return false;
 }
 

@@ -16,19 +16,20 @@
 //   | 6    | FinalReply                | to client | context token                       |
 //   | 7    | ConnectReply              | to client | session cookie (may be empty)       |
 //
-// States (m_internalStatus, as the trace names them):
+// States (m_internalStatus, as the trace names them; SPN_REQUESTED is
+// SERVICE_PRINCIPAL_NAME_REQUESTED):
 //
-//   | from                             | event                               | to          | status    |
-//   |----------------------------------|-------------------------------------|-------------|-----------|
-//   | INITIAL                          | first evaluate, client name found   | SPN_REQUESTED | Continue |
-//   | SERVICE_PRINCIPAL_NAME_REQUESTED | type 2, context made, first token   | CONTINUE    | Continue  |
-//   | SERVICE_PRINCIPAL_NAME_REQUESTED | no context or no first token        | REJECTED    | Error     |
-//   | CONTINUE                         | type 4 or 6, not yet established    | CONTINUE    | Continue  |
-//   | CONTINUE                         | type 4, established                 | ESTABLISHED | Continue  |
-//   | CONTINUE                         | type 6, established                 | ESTABLISHED | Completed |
-//   | CONTINUE                         | token refused                       | REJECTED    | Error     |
-//   | ESTABLISHED                      | type 5 or 7                         | ESTABLISHED | Completed |
-//   | any                              | any other failure                   | ERROR (REJECTED stays) | Error |
+//   | from          | event                             | to          | status    |
+//   |---------------|-----------------------------------|-------------|-----------|
+//   | INITIAL       | first evaluate, client name found | SPN_REQUESTED | Continue |
+//   | SPN_REQUESTED | type 2, context made, first token | CONTINUE    | Continue  |
+//   | SPN_REQUESTED | no context or no first token      | REJECTED    | Error     |
+//   | CONTINUE      | type 4 or 6, not yet established  | CONTINUE    | Continue  |
+//   | CONTINUE      | type 4, established               | ESTABLISHED | Continue  |
+//   | CONTINUE      | type 6, established               | ESTABLISHED | Completed |
+//   | CONTINUE      | token refused                     | REJECTED    | Error     |
+//   | ESTABLISHED   | type 5 or 7                       | ESTABLISHED | Completed |
+//   | any           | any other failure (REJECTED stays) | ERROR      | Error     |
 //
 // REJECTED and ERROR are final. Tokens and the session cookie live in
 // wiped buffers and never reach the trace (the cookie at most as its

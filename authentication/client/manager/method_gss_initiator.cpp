@@ -28,8 +28,8 @@ bool MethodGSS::AbstractGSSInitiator::createContext(const GSS::Oid& nameType,
                                                     const zqtc::string& servicePrincipal) {
   if (context_) return true;
   GSS::Manager& manager = GSS::Manager::getInstance();
-  GSS::NameHandle name = manager.createNameFromServicePrincipalName(
-      servicePrincipal, nameType, getMechanism(), error());
+  GSS::NameHandle name = manager.createNameFromServicePrincipalName(servicePrincipal, nameType,
+                                                                    getMechanism(), error());
   if (!name) {
     GSS_TRACE(Error) << "Could not create name from service principal type";
     return false;
@@ -40,8 +40,7 @@ bool MethodGSS::AbstractGSSInitiator::createContext(const GSS::Oid& nameType,
     return false;
   }
   std::uint32_t flags = GSS::ContextFlag::Confidentiality | GSS::ContextFlag::Integrity |
-                        GSS::ContextFlag::ReplayDetection |
-                        GSS::ContextFlag::MutualAuthentication;
+                        GSS::ContextFlag::ReplayDetection | GSS::ContextFlag::MutualAuthentication;
   if (getMechanism().equalsDotted(GSS::kKerberos5Text)) flags |= GSS::ContextFlag::Delegation;
   context->setFlags(flags);
   context_ = std::move(context);
@@ -100,8 +99,8 @@ void MethodGSS::Initiator::keepSessionCookie(const CodecParameterReference& cook
 bool MethodGSS::Initiator::getClientName(zqtc::string& name, GSS::Oid& nameType) {
   Diagnose::TraceEntryExit scope(
       TRACE_AUTHENTICATION, Diagnose::TraceTopic::Interface,
-      "bool Authentication::Client::MethodGSS::Initiator::getClientName(string&, Oid&)",
-      __FILE__, __LINE__);
+      "bool Authentication::Client::MethodGSS::Initiator::getClientName(string&, Oid&)", __FILE__,
+      __LINE__);
   GSS::OidListHandle mechanisms = listOf(getMechanism(), getAllocator());
   if (delegated_ && delegated_->getCredential()) {
     GSS_TRACE(Debug) << "Got a delegated credential";

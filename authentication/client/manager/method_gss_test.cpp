@@ -166,19 +166,16 @@ TEST_F(MethodGSSTest, AContinueReplyThatEstablishesSendsItsTokenEvenEmpty) {
 TEST_F(MethodGSSTest, FailuresAndTheStateTheyLeave) {
   struct Case {
     const char* name;
-    const char* logonName;     // of the method
-    TokenBytes second;         // the reply to the first token
-    Security::Status step;     // of the first context step
+    const char* logonName;  // of the method
+    TokenBytes second;      // the reply to the first token
+    Security::Status step;  // of the first context step
     const char* trace;
     std::int32_t state;
   };
   const Case cases[] = {
-      {"three nested parameters",
-       nullptr,
+      {"three nested parameters", nullptr,
        reply(MethodGSS::ServicePrincipalNameReply, {bytesOf(kPrincipalType)}),
-       status::continue_needed,
-       "Wrong count of token parameters: 3",
-       MethodGSS::ERROR},
+       status::continue_needed, "Wrong count of token parameters: 3", MethodGSS::ERROR},
       {"another logon name", "alice", spnReply("bob"), status::continue_needed,
        "Could not set logon name", MethodGSS::ERROR},
       {"no first token", nullptr, spnReply(), status::logon_denied, "Could not init sec context",
@@ -186,8 +183,8 @@ TEST_F(MethodGSSTest, FailuresAndTheStateTheyLeave) {
       {"another request type", nullptr, reply(MethodGSS::FinalReply, {{}}), status::ok,
        "Unexpected request type: 6", MethodGSS::ERROR},
       {"a two-byte request type", nullptr,
-       tokenOfBytes({bytesOf(std::string("GSS")),
-                     tokenOfBytes({bytesOf(kMechanism), TokenBytes{2, 0}})}),
+       tokenOfBytes(
+           {bytesOf(std::string("GSS")), tokenOfBytes({bytesOf(kMechanism), TokenBytes{2, 0}})}),
        status::ok, "Wrong size of token type", MethodGSS::ERROR},
       {"request type 8", nullptr, reply(8), status::ok, "Unknown request type (8)",
        MethodGSS::ERROR},

@@ -31,9 +31,10 @@ std::uint32_t ContextSSPI::requestFlags(std::uint32_t flags) noexcept {
 ContextSSPI::ContextSSPI(zqtc::allocator& a, const NameHandle& name, const Oid& mechanism,
                          std::uint32_t lifetime, Error& error)
     : Context(a, mechanism, name) {
-  SspiScope scope("Authentication::GSS::ContextSSPI::ContextSSPI(const NameHandle&, const Oid&, "
-                  "unsigned int, Error&)",
-                  __FILE__, __LINE__);
+  SspiScope scope(
+      "Authentication::GSS::ContextSSPI::ContextSSPI(const NameHandle&, const Oid&, "
+      "unsigned int, Error&)",
+      __FILE__, __LINE__);
   scope.arg("this", this);
   scope.arg("lifetime", lifetime);
   const Security::FunctionTable* functions = sspiFunctions();
@@ -73,9 +74,10 @@ ContextSSPI::~ContextSSPI() {
 
 bool ContextSSPI::initSecContext(const void* input, std::uint64_t inputLength,
                                  Crypto::DynamicBuffer& output, Error& error) {
-  SspiScope scope("bool Authentication::GSS::ContextSSPI::initSecContext(const void*, unsigned "
-                  "long, DynamicBuffer&, Error&)",
-                  __FILE__, __LINE__);
+  SspiScope scope(
+      "bool Authentication::GSS::ContextSSPI::initSecContext(const void*, unsigned "
+      "long, DynamicBuffer&, Error&)",
+      __FILE__, __LINE__);
   scope.arg("this", this);
   scope.arg("InputLength", inputLength);
   output.clear(false);
@@ -126,8 +128,8 @@ bool ContextSSPI::initSecContext(const void* input, std::uint64_t inputLength,
   std::uint64_t expiry = 0;
   status = functions->initialize_context(
       &static_cast<CredentialSSPI&>(*credential_).handle(), context_.empty() ? nullptr : &context_,
-      target->characters().c_str(), requestFlags(getFlags()), withInput ? &in : nullptr,
-      &context_, &out, &attributes, &expiry);
+      target->characters().c_str(), requestFlags(getFlags()), withInput ? &in : nullptr, &context_,
+      &out, &attributes, &expiry);
   if (status != Security::status::ok && status != Security::status::continue_needed) {
     output.clear(false);
     traceStatus("Error in InitializeSecurityContext: ", status);

@@ -27,8 +27,8 @@ class ContextSSPI : public Context {
               std::uint32_t lifetime, Error& error);
   ~ContextSSPI() override;
 
-  bool initSecContext(const void* input, std::uint64_t inputLength,
-                      Crypto::DynamicBuffer& output, Error& error) override;
+  bool initSecContext(const void* input, std::uint64_t inputLength, Crypto::DynamicBuffer& output,
+                      Error& error) override;
   bool isEstablished(Error& error) override;
   const void* getNativeHandle() const noexcept override { return &context_; }
 
@@ -36,7 +36,7 @@ class ContextSSPI : public Context {
   static std::uint32_t requestFlags(std::uint32_t flags) noexcept;
 
  private:
-  CredentialHandle credential_;  // empty when none could be acquired
+  CredentialHandle credential_;                               // empty when none could be acquired
   Security::Status credentialStatus_ = Security::status::ok;  // why there is none
   Security::Handle context_;
   bool established_ = false;

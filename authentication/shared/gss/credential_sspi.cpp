@@ -11,9 +11,10 @@ namespace Authentication::GSS {
 CredentialSSPI::CredentialSSPI(zqtc::allocator& a, const Name* name, std::uint32_t lifetime,
                                const OidList* mechanisms, std::int32_t usage, Error& error)
     : Credential(a) {
-  SspiScope scope("Authentication::GSS::CredentialSSPI::CredentialSSPI(const Name*, unsigned "
-                  "int, const OidList*, int, Error&)",
-                  __FILE__, __LINE__);
+  SspiScope scope(
+      "Authentication::GSS::CredentialSSPI::CredentialSSPI(const Name*, unsigned "
+      "int, const OidList*, int, Error&)",
+      __FILE__, __LINE__);
   scope.arg("this", this);
   scope.arg("lifetime", lifetime);
   scope.arg("usage", static_cast<std::uint32_t>(usage));
@@ -28,13 +29,12 @@ CredentialSSPI::CredentialSSPI(zqtc::allocator& a, const Name* name, std::uint32
   const char* principal = nullptr;
   if (name != nullptr) {
     principal = name->characters().c_str();
-    DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Debug) << "target name: "
-                                                                       << principal;
+    DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Debug)
+        << "target name: " << principal;
   }
   std::uint64_t expiry = 0;
-  const Security::Status status =
-      functions->acquire_credentials(principal, Security::kKerberosPackage,
-                                     Security::kCredentialOutbound, &handle_, &expiry);
+  const Security::Status status = functions->acquire_credentials(
+      principal, Security::kKerberosPackage, Security::kCredentialOutbound, &handle_, &expiry);
   if (status != Security::status::ok) {
     DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Warning)
         << "Error in AcquireCredentialsHandle: " << static_cast<std::int32_t>(status);

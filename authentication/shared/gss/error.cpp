@@ -84,8 +84,7 @@ void Error::compose(zqtc::string& out, const zqtc::string& majorText,
   out.append("]\"");
 }
 
-void Error::traceError(std::int32_t level, const char* text, const char* file,
-                       std::int32_t line) {
+void Error::traceError(std::int32_t level, const char* text, const char* file, std::int32_t line) {
   if (!TRACE_AUTHENTICATION.isTraced(level)) return;
   prefix_.assign(text != nullptr ? text : "");
   zqtc::string composed(allocator_);

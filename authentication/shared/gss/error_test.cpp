@@ -79,8 +79,10 @@ TEST(GSSError, TraceErrorChangesThePrefixOnlyWhenTraced) {
 }
 
 TEST(StatusNumber, UnsignedAndSignedWhenNegative) {
-  const std::pair<std::uint32_t, const char*> cases[] = {
-      {0, "0"}, {851968, "851968"}, {0x80090303, "2148074243/-2146893053"}, {0xFFFFFFFF, "4294967295/-1"}};
+  const std::pair<std::uint32_t, const char*> cases[] = {{0, "0"},
+                                                         {851968, "851968"},
+                                                         {0x80090303, "2148074243/-2146893053"},
+                                                         {0xFFFFFFFF, "4294967295/-1"}};
   for (const auto& [status, text] : cases) {
     zqtc::string out(allocator());
     Authentication::appendStatusNumber(out, status);

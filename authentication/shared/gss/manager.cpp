@@ -72,16 +72,14 @@ OidListHandle Manager::getMechs(zqtc::allocator& a) const {
   return copy;
 }
 
-NameHandle Manager::createNameFromServicePrincipalName(const zqtc::string& spn,
-                                                       const Oid& nameType, const Oid& mechanism,
-                                                       Error& error) {
+NameHandle Manager::createNameFromServicePrincipalName(const zqtc::string& spn, const Oid& nameType,
+                                                       const Oid& mechanism, Error& error) {
   if (!serves(mechanism)) return {};
   return provider_->createNameFromServicePrincipalName(spn, nameType, mechanism, error);
 }
 
 void Manager::getNameAndTypeFromCanonicalHostname(const OidList* mechanisms, std::int32_t usage,
-                                                  Error& error, zqtc::string& name,
-                                                  Oid& nameType) {
+                                                  Error& error, zqtc::string& name, Oid& nameType) {
   name.clear();
   nameType = Oid(name.get_allocator());
   if (!provider_ || mechanisms == nullptr) return;

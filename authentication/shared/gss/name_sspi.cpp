@@ -12,9 +12,10 @@ namespace Authentication::GSS {
 NameSSPI::NameSSPI(zqtc::allocator& a, const char* characters, std::size_t length,
                    const Oid& nameType, const Oid& mechanism, Error& error)
     : Name(a) {
-  SspiScope scope("Authentication::GSS::NameSSPI::NameSSPI(const char*, size_t, const Oid&, "
-                  "const Oid&, Error&)",
-                  __FILE__, __LINE__);
+  SspiScope scope(
+      "Authentication::GSS::NameSSPI::NameSSPI(const char*, size_t, const Oid&, "
+      "const Oid&, Error&)",
+      __FILE__, __LINE__);
   scope.arg("this", this);
   if (characters == nullptr || length == 0) {
     error.setSecurityStatus(Security::status::target_unknown);
@@ -33,8 +34,7 @@ NameSSPI::NameSSPI(zqtc::allocator& a, const char* characters, std::size_t lengt
     return;
   }
   setCharacters(characters, length);
-  DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Debug)
-      << "name length: " << length;
+  DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Debug) << "name length: " << length;
   error.setSecurityStatus(0);
 }
 
@@ -79,8 +79,8 @@ bool NameSSPI::initializeFromCredential(Security::Handle& credential, Error& err
     error.setSecurityStatus(Security::status::internal_error);
     return false;
   }
-  DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Debug) << "name type OID length: "
-                                                                     << 10;
+  DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Debug)
+      << "name type OID length: " << 10;
   return true;
 }
 

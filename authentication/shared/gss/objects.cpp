@@ -2,8 +2,7 @@
 
 namespace Authentication::GSS {
 
-Name::Name(zqtc::allocator& a) noexcept
-    : zqtc::allocated_refcounted(a), characters_(a), type_(a) {}
+Name::Name(zqtc::allocator& a) noexcept : zqtc::allocated_refcounted(a), characters_(a), type_(a) {}
 
 Name::~Name() = default;
 

@@ -30,17 +30,19 @@ TEST(Oid, DottedTextAndBytes) {
     const char* back;  // the dotted text of the bytes
   };
   const Case cases[] = {
-      {"1.2.840.113554.1.2.2", {0x2a, 0x86, 0x48, 0x86, 0xf7, 0x12, 0x01, 0x02, 0x02},
+      {"1.2.840.113554.1.2.2",
+       {0x2a, 0x86, 0x48, 0x86, 0xf7, 0x12, 0x01, 0x02, 0x02},
        "1.2.840.113554.1.2.2"},
-      {"1.2.840.113554.1.2.2.1", {0x2a, 0x86, 0x48, 0x86, 0xf7, 0x12, 0x01, 0x02, 0x02, 0x01},
+      {"1.2.840.113554.1.2.2.1",
+       {0x2a, 0x86, 0x48, 0x86, 0xf7, 0x12, 0x01, 0x02, 0x02, 0x01},
        "1.2.840.113554.1.2.2.1"},
       {"1.3.6.1.5.5.2", {0x2b, 0x06, 0x01, 0x05, 0x05, 0x02}, "1.3.6.1.5.5.2"},
       {"0.39.0.127.128", {0x27, 0x00, 0x7f, 0x81, 0x00}, "0.39.0.127.128"},
-      {"1.2x", {0x2a}, "1.2"},          // reading stops at the x
+      {"1.2x", {0x2a}, "1.2"},            // reading stops at the x
       {"1.2.3.", {0x2a, 0x03}, "1.2.3"},  // a trailing dot adds nothing
-      {"2.5.4.3", {}, ""},              // the first number is 0 or 1
-      {"1.40", {}, ""},                 // the second at most 39
-      {"1", {}, ""},                    // at least two numbers
+      {"2.5.4.3", {}, ""},                // the first number is 0 or 1
+      {"1.40", {}, ""},                   // the second at most 39
+      {"1", {}, ""},                      // at least two numbers
       {"", {}, ""},
       {"x.1", {}, ""},
       // A number past what 64 bits hold gives no identifier, never one

@@ -27,28 +27,26 @@ class Provider : public zqtc::allocated_refcounted {
 
   // A name of the service principal `spn` of `nameType` for `mechanism`.
   virtual NameHandle createNameFromServicePrincipalName(const zqtc::string& spn,
-                                                        const Oid& nameType,
-                                                        const Oid& mechanism, Error& error) = 0;
+                                                        const Oid& nameType, const Oid& mechanism,
+                                                        Error& error) = 0;
   // The principal name and name type of the default credential.
-  virtual void getNameAndTypeFromCanonicalHostname(const OidList* mechanisms,
-                                                   std::int32_t& usage, Error& error,
-                                                   zqtc::string& name, Oid& nameType) = 0;
+  virtual void getNameAndTypeFromCanonicalHostname(const OidList* mechanisms, std::int32_t& usage,
+                                                   Error& error, zqtc::string& name,
+                                                   Oid& nameType) = 0;
   // A credential of `name` (null: the default one).
   virtual CredentialHandle createCredential(const Name* name, std::uint32_t lifetime,
                                             const OidList* mechanisms, std::int32_t& usage,
                                             Error& error) = 0;
   // A credential made from a token the application gave.
   virtual CredentialHandle createCredentialFromToken(const Crypto::Buffer& token,
-                                                     const OidList* mechanisms,
-                                                     std::int32_t usage, Error& error) = 0;
+                                                     const OidList* mechanisms, std::int32_t usage,
+                                                     Error& error) = 0;
   virtual ContextHandle createInitiatorContext(const NameHandle& name, const Oid& mechanism,
                                                std::uint32_t lifetime, Error& error) = 0;
   // Acceptor contexts are not made on the client: raises zqtc::runtime_error.
   virtual ContextHandle createAcceptorContext(Error& error) = 0;
-  virtual void getMinorStatusText(const Oid& mechanism, std::uint32_t minor,
-                                  zqtc::string& out) = 0;
-  virtual void getMajorStatusText(const Oid& mechanism, std::uint32_t major,
-                                  zqtc::string& out) = 0;
+  virtual void getMinorStatusText(const Oid& mechanism, std::uint32_t minor, zqtc::string& out) = 0;
+  virtual void getMajorStatusText(const Oid& mechanism, std::uint32_t major, zqtc::string& out) = 0;
   // The mechanisms the provider serves (null or empty: none).
   virtual const OidList* getSupportedMechs() const noexcept = 0;
 

@@ -47,8 +47,7 @@ const Security::FunctionTable* sspiFunctions() {
   return provider == nullptr ? nullptr : static_cast<const ProviderSSPI*>(provider)->functions();
 }
 
-ProviderSSPI::ProviderSSPI(zqtc::allocator& a, const Oid& mechanism, Error& error)
-    : Provider(a) {
+ProviderSSPI::ProviderSSPI(zqtc::allocator& a, const Oid& mechanism, Error& error) : Provider(a) {
   SspiScope scope("Authentication::GSS::ProviderSSPI::ProviderSSPI(const Oid&, Error&)", __FILE__,
                   __LINE__);
   scope.arg("this", this);
@@ -199,8 +198,7 @@ CredentialHandle ProviderSSPI::createCredential(const Name* name, std::uint32_t 
 
 CredentialHandle ProviderSSPI::createCredentialFromToken(const Crypto::Buffer& /*token*/,
                                                          const OidList* /*mechanisms*/,
-                                                         std::int32_t /*usage*/,
-                                                         Error& /*error*/) {
+                                                         std::int32_t /*usage*/, Error& /*error*/) {
   return {};
 }
 

@@ -37,9 +37,8 @@ class ProviderSSPI : public Provider {
                                     Error& error) override;
   // Always empty, the error untouched: the package makes no credential of
   // a token.
-  CredentialHandle createCredentialFromToken(const Crypto::Buffer& token,
-                                             const OidList* mechanisms, std::int32_t usage,
-                                             Error& error) override;
+  CredentialHandle createCredentialFromToken(const Crypto::Buffer& token, const OidList* mechanisms,
+                                             std::int32_t usage, Error& error) override;
   ContextHandle createInitiatorContext(const NameHandle& name, const Oid& mechanism,
                                        std::uint32_t lifetime, Error& error) override;
   ContextHandle createAcceptorContext(Error& error) override;
@@ -58,7 +57,7 @@ class ProviderSSPI : public Provider {
 
  private:
   OidListHandle mechanisms_;
-  Security::FunctionTable* table_ = nullptr;           // the copy, in this allocator
+  Security::FunctionTable* table_ = nullptr;         // the copy, in this allocator
   const Security::FunctionTable* loaded_ = nullptr;  // the source's, until released
 };
 

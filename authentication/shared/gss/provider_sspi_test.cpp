@@ -50,9 +50,15 @@ TEST_F(ProviderSSPITest, OnlyAPackageNamedExactlyKerberosGivesKerberos5) {
   };
   const Case cases[] = {
       {"Kerberos listed", true, {"Negotiate", "Kerberos"}, kKerberos5Text, ""},
-      {"another letter case", true, {"kerberos", "KERBEROS"}, kKerberos5Text,
+      {"another letter case",
+       true,
+       {"kerberos", "KERBEROS"},
+       kKerberos5Text,
        "Error creating provider: No mechanism"},
-      {"another mechanism", true, {"Kerberos"}, "1.3.6.1.5.5.2",
+      {"another mechanism",
+       true,
+       {"Kerberos"},
+       "1.3.6.1.5.5.2",
        "Error creating provider: wrong mechanism SPNEGO"},
       {"no library", false, {"Kerberos"}, kKerberos5Text, "Error loading library"},
   };
@@ -77,7 +83,8 @@ TEST_F(ProviderSSPITest, ANameOfAServicePrincipalNeedsItsCharactersAndThePrincip
   Provider& provider = *Manager::getInstance().getProvider();
   Error error(a);
   const zqtc::string spn("calder/host@R", a);
-  NameHandle name = provider.createNameFromServicePrincipalName(spn, principalType, kerberos, error);
+  NameHandle name =
+      provider.createNameFromServicePrincipalName(spn, principalType, kerberos, error);
   ASSERT_TRUE(name);
   EXPECT_STREQ(name->characters().c_str(), "calder/host@R");
   EXPECT_FALSE(error.isError());
@@ -100,8 +107,8 @@ TEST_F(ProviderSSPITest, ANameOfAServicePrincipalNeedsItsCharactersAndThePrincip
                               "Error initiating security context: name empty"));
   EXPECT_TRUE(Security::testing::script().flags.empty());
 
-  name = provider.createNameFromServicePrincipalName(zqtc::string(a), principalType, kerberos,
-                                                     error);
+  name =
+      provider.createNameFromServicePrincipalName(zqtc::string(a), principalType, kerberos, error);
   EXPECT_EQ(error.getMinorStatus(), status::target_unknown);
   name = provider.createNameFromServicePrincipalName(spn, principalType, principalType, error);
   EXPECT_EQ(error.getMinorStatus(), status::package_not_found);

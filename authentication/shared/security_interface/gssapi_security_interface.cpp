@@ -56,16 +56,14 @@ struct GssApi {
   OM_uint32 (*release_cred)(OM_uint32*, gss_cred_id_t*);
   OM_uint32 (*inquire_cred)(OM_uint32*, gss_const_cred_id_t, gss_name_t*, OM_uint32*,
                             gss_cred_usage_t*, gss_OID_set*);
-  OM_uint32 (*init_sec_context)(OM_uint32*, gss_const_cred_id_t, gss_ctx_id_t*,
-                                gss_const_name_t, gss_const_OID, OM_uint32, OM_uint32,
-                                gss_const_channel_bindings_t, gss_const_buffer_t, gss_OID*,
-                                gss_buffer_t, OM_uint32*, OM_uint32*);
+  OM_uint32 (*init_sec_context)(OM_uint32*, gss_const_cred_id_t, gss_ctx_id_t*, gss_const_name_t,
+                                gss_const_OID, OM_uint32, OM_uint32, gss_const_channel_bindings_t,
+                                gss_const_buffer_t, gss_OID*, gss_buffer_t, OM_uint32*, OM_uint32*);
   OM_uint32 (*delete_sec_context)(OM_uint32*, gss_ctx_id_t*, gss_buffer_t);
-  OM_uint32 (*inquire_context)(OM_uint32*, gss_const_ctx_id_t, gss_name_t*, gss_name_t*,
-                               OM_uint32*, gss_OID*, OM_uint32*, int*, int*);
+  OM_uint32 (*inquire_context)(OM_uint32*, gss_const_ctx_id_t, gss_name_t*, gss_name_t*, OM_uint32*,
+                               gss_OID*, OM_uint32*, int*, int*);
   OM_uint32 (*release_buffer)(OM_uint32*, gss_buffer_t);
-  OM_uint32 (*display_status)(OM_uint32*, OM_uint32, int, gss_const_OID, OM_uint32*,
-                              gss_buffer_t);
+  OM_uint32 (*display_status)(OM_uint32*, OM_uint32, int, gss_const_OID, OM_uint32*, gss_buffer_t);
 };
 
 GssApi gss{};
@@ -210,9 +208,8 @@ Status queryCredentialAttributes(Handle* credential, std::uint32_t attribute, ch
   if (credential == nullptr || credential->empty()) return status::invalid_handle;
   OM_uint32 minor = 0;
   gss_name_t name = GSS_C_NO_NAME;
-  OM_uint32 major =
-      gss.inquire_cred(&minor, reinterpret_cast<gss_cred_id_t>(credential->lower), &name,
-                       nullptr, nullptr, nullptr);
+  OM_uint32 major = gss.inquire_cred(&minor, reinterpret_cast<gss_cred_id_t>(credential->lower),
+                                     &name, nullptr, nullptr, nullptr);
   if (GSS_ERROR(major)) {
     OM_uint32 ignored = 0;
     if (name != GSS_C_NO_NAME) gss.release_name(&ignored, &name);
@@ -235,12 +232,9 @@ Status queryCredentialAttributes(Handle* credential, std::uint32_t attribute, ch
 
 // The request flags of the table and their GSS-API flags.
 constexpr std::pair<std::uint32_t, OM_uint32> kFlagPairs[] = {
-    {request::delegate, GSS_C_DELEG_FLAG},
-    {request::mutual_auth, GSS_C_MUTUAL_FLAG},
-    {request::replay_detect, GSS_C_REPLAY_FLAG},
-    {request::sequence_detect, GSS_C_SEQUENCE_FLAG},
-    {request::confidentiality, GSS_C_CONF_FLAG},
-    {request::integrity, GSS_C_INTEG_FLAG},
+    {request::delegate, GSS_C_DELEG_FLAG},       {request::mutual_auth, GSS_C_MUTUAL_FLAG},
+    {request::replay_detect, GSS_C_REPLAY_FLAG}, {request::sequence_detect, GSS_C_SEQUENCE_FLAG},
+    {request::confidentiality, GSS_C_CONF_FLAG}, {request::integrity, GSS_C_INTEG_FLAG},
 };
 
 OM_uint32 gssFlags(std::uint32_t flags) {
@@ -344,8 +338,8 @@ Status queryContextAttributes(Handle* context, std::uint32_t attribute, std::uin
   OM_uint32 minor = 0;
   OM_uint32 granted = 0;
   const OM_uint32 major =
-      gss.inquire_context(&minor, reinterpret_cast<gss_ctx_id_t>(context->lower), nullptr,
-                          nullptr, nullptr, nullptr, &granted, nullptr, nullptr);
+      gss.inquire_context(&minor, reinterpret_cast<gss_ctx_id_t>(context->lower), nullptr, nullptr,
+                          nullptr, nullptr, &granted, nullptr, nullptr);
   if (GSS_ERROR(major)) return failure(major, minor);
   *flags = tableFlags(granted);
   return status::ok;
@@ -355,10 +349,10 @@ std::size_t statusText(Status status, char* text, std::size_t size) {
   return composeStatusText(status, detailStatus == status ? detailText : nullptr, text, size);
 }
 
-const FunctionTable kTable = {&enumeratePackages,  &freeBuffer,       &acquireCredentials,
-                              &freeCredentials,    &queryCredentialAttributes,
-                              &initializeContext,  &deleteContext,    &queryPackageInfo,
-                              &queryContextAttributes, &statusText};
+const FunctionTable kTable = {
+    &enumeratePackages,         &freeBuffer,        &acquireCredentials, &freeCredentials,
+    &queryCredentialAttributes, &initializeContext, &deleteContext,      &queryPackageInfo,
+    &queryContextAttributes,    &statusText};
 
 template <class F>
 bool resolve(F& slot, const char* name) {
@@ -369,21 +363,20 @@ bool resolve(F& slot, const char* name) {
 const FunctionTable* load() {
   library = platform::open_dynamic_library(CALDER_GSSAPI_LIBRARY);
   if (library == nullptr) return nullptr;
-  const bool all =
-      resolve(gss.indicate_mechs, "gss_indicate_mechs") &&
-      resolve(gss.release_oid_set, "gss_release_oid_set") &&
-      resolve(gss.test_oid_set_member, "gss_test_oid_set_member") &&
-      resolve(gss.import_name, "gss_import_name") &&
-      resolve(gss.release_name, "gss_release_name") &&
-      resolve(gss.display_name, "gss_display_name") &&
-      resolve(gss.acquire_cred, "gss_acquire_cred") &&
-      resolve(gss.release_cred, "gss_release_cred") &&
-      resolve(gss.inquire_cred, "gss_inquire_cred") &&
-      resolve(gss.init_sec_context, "gss_init_sec_context") &&
-      resolve(gss.delete_sec_context, "gss_delete_sec_context") &&
-      resolve(gss.inquire_context, "gss_inquire_context") &&
-      resolve(gss.release_buffer, "gss_release_buffer") &&
-      resolve(gss.display_status, "gss_display_status");
+  const bool all = resolve(gss.indicate_mechs, "gss_indicate_mechs") &&
+                   resolve(gss.release_oid_set, "gss_release_oid_set") &&
+                   resolve(gss.test_oid_set_member, "gss_test_oid_set_member") &&
+                   resolve(gss.import_name, "gss_import_name") &&
+                   resolve(gss.release_name, "gss_release_name") &&
+                   resolve(gss.display_name, "gss_display_name") &&
+                   resolve(gss.acquire_cred, "gss_acquire_cred") &&
+                   resolve(gss.release_cred, "gss_release_cred") &&
+                   resolve(gss.inquire_cred, "gss_inquire_cred") &&
+                   resolve(gss.init_sec_context, "gss_init_sec_context") &&
+                   resolve(gss.delete_sec_context, "gss_delete_sec_context") &&
+                   resolve(gss.inquire_context, "gss_inquire_context") &&
+                   resolve(gss.release_buffer, "gss_release_buffer") &&
+                   resolve(gss.display_status, "gss_display_status");
   if (!all) {
     platform::close_dynamic_library(library);
     library = nullptr;

@@ -89,8 +89,7 @@ struct FunctionTable {
   Status (*free_credentials)(Handle* credential);
   // With kCredentialAttributeNames: `*buffer` receives a NUL-terminated
   // principal name in a block for free_buffer.
-  Status (*query_credential_attributes)(Handle* credential, std::uint32_t attribute,
-                                        char** buffer);
+  Status (*query_credential_attributes)(Handle* credential, std::uint32_t attribute, char** buffer);
   // One initiator step: `context` null on the first call; `input` null
   // when there is none; `output->size` is the bytes written.
   Status (*initialize_context)(Handle* credential, Handle* context, const char* target,

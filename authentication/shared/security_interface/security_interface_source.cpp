@@ -38,7 +38,8 @@ void unloadInterface(const FunctionTable* table) {
 
 std::size_t describeStatus(Status status, char* text, std::size_t size) {
   const FunctionTable* table = loaded.load(std::memory_order_acquire);
-  if (table != nullptr && table->status_text != nullptr) return table->status_text(status, text, size);
+  if (table != nullptr && table->status_text != nullptr)
+    return table->status_text(status, text, size);
   return composeStatusText(status, nullptr, text, size);
 }
 

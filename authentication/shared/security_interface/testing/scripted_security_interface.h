@@ -42,8 +42,8 @@ struct Script {
   int acquired = 0;
   int freedCredentials = 0;
   int deletedContexts = 0;
-  std::vector<std::uint32_t> flags;          // per step
-  std::vector<bool> withContext;             // per step
+  std::vector<std::uint32_t> flags;               // per step
+  std::vector<bool> withContext;                  // per step
   std::vector<std::vector<std::uint8_t>> inputs;  // per step; empty: none passed
   std::vector<bool> withInput;
   std::vector<std::string> targets;
@@ -61,8 +61,8 @@ inline Status enumeratePackages(std::uint32_t* count, PackageInfo** packages) {
   *count = 0;
   *packages = nullptr;
   if (script().enumerateStatus != status::ok) return script().enumerateStatus;
-  auto* list = static_cast<PackageInfo*>(std::calloc(script().packages.size() + 1,
-                                                     sizeof(PackageInfo)));
+  auto* list =
+      static_cast<PackageInfo*>(std::calloc(script().packages.size() + 1, sizeof(PackageInfo)));
   for (std::size_t i = 0; i < script().packages.size(); ++i)
     list[i] = {script().packages[i].c_str(), 1000};
   *count = static_cast<std::uint32_t>(script().packages.size());
@@ -101,11 +101,11 @@ inline Status initializeContext(Handle*, Handle* context, const char* target, st
   s.flags.push_back(flags);
   s.withContext.push_back(context != nullptr);
   s.withInput.push_back(input != nullptr);
-  s.inputs.push_back(input == nullptr ? std::vector<std::uint8_t>()
-                                      : std::vector<std::uint8_t>(
-                                            static_cast<const std::uint8_t*>(input->data),
-                                            static_cast<const std::uint8_t*>(input->data) +
-                                                input->size));
+  s.inputs.push_back(
+      input == nullptr
+          ? std::vector<std::uint8_t>()
+          : std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(input->data),
+                                      static_cast<const std::uint8_t*>(input->data) + input->size));
   s.targets.push_back(target);
   ScriptedStep step;
   if (!s.steps.empty()) {
@@ -137,10 +137,10 @@ inline std::size_t statusText(Status status, char* text, std::size_t size) {
   return composeStatusText(status, nullptr, text, size);
 }
 
-inline const FunctionTable kTable = {&enumeratePackages,  &freeBuffer,       &acquireCredentials,
-                                     &freeCredentials,    &queryCredentialAttributes,
-                                     &initializeContext,  &deleteContext,    &queryPackageInfo,
-                                     &queryContextAttributes, &statusText};
+inline const FunctionTable kTable = {
+    &enumeratePackages,         &freeBuffer,        &acquireCredentials, &freeCredentials,
+    &queryCredentialAttributes, &initializeContext, &deleteContext,      &queryPackageInfo,
+    &queryContextAttributes,    &statusText};
 
 inline const FunctionTable* load() {
   ++script().loads;

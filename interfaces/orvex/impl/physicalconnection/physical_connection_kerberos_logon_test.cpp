@@ -43,10 +43,11 @@ class PhysicalConnectionKerberosLogonTest : public ::testing::Test {
 
   // The test server naming `servicePrincipal` to its Kerberos clients.
   std::unique_ptr<RealLogonServer> server(const std::string& servicePrincipal) {
-    return std::make_unique<RealLogonServer>(users_, std::vector<std::string>{
-                          "--methods", "GSS", "--gss-service-principal", servicePrincipal,
-                          "--gss-keytab", realm_->fact("service_keytab"), "--gss-user",
-                          realm_->fact("user_principal") + "=" + kKerberosDatabaseUser});
+    return std::make_unique<RealLogonServer>(
+        users_,
+        std::vector<std::string>{"--methods", "GSS", "--gss-service-principal", servicePrincipal,
+                                 "--gss-keytab", realm_->fact("service_keytab"), "--gss-user",
+                                 realm_->fact("user_principal") + "=" + kKerberosDatabaseUser});
   }
 
   // A logon without user and password with `cache` as the credential cache.
@@ -75,8 +76,7 @@ TEST_F(PhysicalConnectionKerberosLogonTest, AValidTicketLogsOnAsTheMappedDatabas
   EXPECT_EQ(r.logonName, kKerberosDatabaseUser);
   ASSERT_EQ(r.grantedCookie.size(), 32u);
   EXPECT_EQ(r.trace.find(r.grantedCookie), std::string::npos) << r.trace;
-  EXPECT_NE(r.trace.find("evaluate was successful for method: GSS"), std::string::npos)
-      << r.trace;
+  EXPECT_NE(r.trace.find("evaluate was successful for method: GSS"), std::string::npos) << r.trace;
   // The context tokens (the service ticket in them) stay out of the trace.
   EXPECT_NE(r.trace.find("bytes of authentication data not traced"), std::string::npos) << r.trace;
 }
@@ -104,8 +104,7 @@ TEST_F(PhysicalConnectionKerberosLogonTest, WithoutAUsableTicketTheLogonEndsWith
     const RealLogonResult r = logOn(*s, c.cache);
     ASSERT_EQ(r.openRc, 0) << r.errorText;
     EXPECT_NE(r.logonRc, 0) << s->received();
-    EXPECT_NE(r.errorText.find("Major: \"Miscellaneous failure [851968]\""),
-              std::string::npos)
+    EXPECT_NE(r.errorText.find("Major: \"Miscellaneous failure [851968]\""), std::string::npos)
         << r.errorText;
     EXPECT_NE(r.errorText.find(c.text), std::string::npos) << r.errorText;
   }

@@ -31,6 +31,7 @@ SERVICE = "calder/localhost"
 USER = "kerberos_user"
 START_BOUND = 20.0  # seconds for the KDC to answer, and for a ticket to run out
 EXPIRED_LIFETIME = "2s"
+KDC_ATTEMPTS = 5
 
 
 def _files(directory: str, port: int) -> dict:
@@ -86,11 +87,33 @@ def _wait(condition, bound: float, what: str) -> None:
         time.sleep(0.05)
 
 
+def _start_kdc(directory: str, environment: dict, answers) -> subprocess.Popen:
+    """krb5kdc on a free port, with the configuration files naming it, once
+    `answers()` (a ticket issued) holds; a port another process took in the
+    meantime (the KDC ends) is given up for another."""
+    for _ in range(KDC_ATTEMPTS):
+        port = free_port()
+        for name, text in _files(directory, port).items():
+            with open(os.path.join(directory, name), "w", encoding="utf-8") as out:
+                out.write(text)
+        kdc = subprocess.Popen(["krb5kdc", "-n", "-r", REALM], env=environment,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            _wait(lambda: kdc.poll() is not None or answers(), START_BOUND,
+                  "the KDC did not issue a ticket")
+        except BaseException:
+            kdc.kill()
+            kdc.wait()
+            raise
+        if kdc.poll() is None:
+            return kdc
+    raise RuntimeError(f"krb5kdc did not start on any of {KDC_ATTEMPTS} ports")
+
+
 def make_realm(directory: str, environment: dict) -> tuple[subprocess.Popen, dict]:
     """Creates the realm in `directory`, starts its KDC and gets the
     tickets; the KDC process and the facts of the ready file."""
-    port = free_port()
-    for name, text in _files(directory, port).items():
+    for name, text in _files(directory, 0).items():
         with open(os.path.join(directory, name), "w", encoding="utf-8") as out:
             out.write(text)
     environment.update(KRB5_CONFIG=os.path.join(directory, "krb5.conf"),
@@ -103,8 +126,6 @@ def make_realm(directory: str, environment: dict) -> tuple[subprocess.Popen, dic
     for query in (f"addprinc -randkey {SERVICE}", f"ktadd -k {service_keytab} {SERVICE}",
                   f"addprinc -randkey {USER}", f"ktadd -k {user_keytab} {USER}"):
         _run(["kadmin.local", "-r", REALM, "-q", query], environment)
-    kdc = subprocess.Popen(["krb5kdc", "-n", "-r", REALM], env=environment,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     facts = {"realm": REALM, "krb5_config": environment["KRB5_CONFIG"],
              "service_principal": f"{SERVICE}@{REALM}", "service_keytab": service_keytab,
              "user_principal": f"{USER}@{REALM}",
@@ -118,14 +139,16 @@ def make_realm(directory: str, environment: dict) -> tuple[subprocess.Popen, dic
                                principal], env=environment, capture_output=True,
                               timeout=10).returncode == 0
 
-    _wait(lambda: kdc.poll() is not None or kinit(facts["valid_ccache"]), START_BOUND,
-          "the KDC did not issue a ticket")
-    if kdc.poll() is not None:
-        raise RuntimeError(f"krb5kdc ended with {kdc.returncode}")
-    if not kinit(facts["expired_ccache"], "-l", EXPIRED_LIFETIME):
-        raise RuntimeError("kinit of the short ticket failed")
-    _wait(lambda: not _ticket_valid(facts["expired_ccache"], environment), START_BOUND,
-          "the short ticket did not run out")
+    kdc = _start_kdc(directory, environment, lambda: kinit(facts["valid_ccache"]))
+    try:
+        if not kinit(facts["expired_ccache"], "-l", EXPIRED_LIFETIME):
+            raise RuntimeError("kinit of the short ticket failed")
+        _wait(lambda: not _ticket_valid(facts["expired_ccache"], environment), START_BOUND,
+              "the short ticket did not run out")
+    except BaseException:
+        kdc.kill()
+        kdc.wait()
+        raise
     return kdc, facts
 
 

@@ -20,8 +20,8 @@ import tempfile
 import threading
 import time
 
-from . import (commands, compression, db_connect_info, logon, logon_methods, result_faults,
-               session_commands, token_faults)
+from . import (cancellation, commands, compression, db_connect_info, logon, logon_methods,
+               result_faults, session_commands, token_faults)
 from .auth_tokens import COUNT_ORDERS, LENGTH_FORMS
 from .commands import CommandError, Plan
 from .protocol import MessageType, PartKind, ProtocolError, catalogue, decode_request
@@ -197,10 +197,14 @@ class Session:
         topology = None if self.logon is None else self.logon.settings.topology
         self.session = SessionRequests(getattr(args, "session_settings", None)
                                        or SessionSettings(), log, number, topology,
-                                       self._encryption_version)
+                                       self._encryption_version, self._reply_option,
+                                       cancellation.SocketPeer(sock))
 
     def _encryption_version(self):
         return 0 if self.logon is None else self.logon.client_side_encryption_version()
+
+    def _reply_option(self, option_id: int, default):
+        return default if self.logon is None else self.logon.reply_option(option_id, default)
 
     def run(self) -> None:
         try:
@@ -371,6 +375,8 @@ class Session:
             return True
         if answer is None:
             return False
+        if answer.data is None:  # the session was disconnected: no reply
+            raise Closed
         if answer.arm is not None:
             self.armed = answer.arm.after(armed)
         self._send(answer.data, Plan("REPORT", close=answer.close, cut=answer.cut))

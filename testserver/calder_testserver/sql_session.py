@@ -144,9 +144,9 @@ class SqlSession:
     def table_definition(self, name: str) -> str | None:
         """The CREATE text of a table as this session sees it; None when
         there is no such table."""
-        row = self.db.execute("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?",
-                              (name,)).fetchone()
-        return None if row is None else row[0]
+        rows = self.db.execute("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?",
+                               (name,)).fetchall()
+        return rows[0][0] if rows else None
 
     def columns_of(self, table: str) -> list[ResultColumn]:
         """The columns of a table, as a query of all of them describes them."""

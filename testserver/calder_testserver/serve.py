@@ -62,6 +62,8 @@ def server_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser
                          help="SET TRANSACTION ISOLATION LEVEL replies without the new level")
     session.add_argument("--reconnect-wait-timeout", type=int, metavar="SECONDS",
                          help="STATEMENT CONTEXT option 6 in every session reply")
+    session.add_argument("--workload-replay", action="store_true",
+                         help="WORKLOAD REPLAY CONTEXT parts in statement and FETCH replies")
     return parser
 
 
@@ -69,7 +71,7 @@ def session_settings(args: argparse.Namespace, database: str | None) -> SessionS
     """The session switches; ValueError for a bad one."""
     return SessionSettings(database, args.default_schema, not args.no_isolation_flag,
                            [session_commands.parse_variable(v) for v in args.session_variable],
-                           args.reconnect_wait_timeout)
+                           args.reconnect_wait_timeout, args.workload_replay)
 
 
 @contextlib.contextmanager

@@ -31,7 +31,7 @@ import struct
 import time
 from dataclasses import dataclass, field
 
-from . import cancellation, sql_replies
+from . import cancellation, sql_replies, workload_replay
 from .commands import CommandError
 from .protocol import (CommandOptions, ConnectOption, FetchOption, FunctionCode, MessageType,
                        Part, PartKind,
@@ -67,6 +67,7 @@ class SessionSettings:
     report_isolation: bool = True  # NEW_ISOLATION_LEVEL in SET ISOLATION replies
     variables: list = field(default_factory=list)  # reported in the first reply
     reconnect_wait_timeout: int | None = None  # in every reply's STATEMENT CONTEXT
+    workload_replay: bool = False  # WORKLOAD REPLAY CONTEXT parts in statement and FETCH replies
 
 
 @dataclass
@@ -118,6 +119,8 @@ class SessionRequests:
         self.topology = topology  # None: the server is no member of a system
         self._variables = list(settings.variables)  # until the first reply carries them
         self._wait_timeout = settings.reconnect_wait_timeout
+        self._workload_replay = settings.workload_replay
+        self._replay_kind: str | None = None  # statement, fetch: the request's replay context
         # the client-side encryption version the CONNECT reply announced (0: none)
         self._encryption = encryption
         self.cursors = Cursors(number)
@@ -143,6 +146,8 @@ class SessionRequests:
         first = request.segments[0]
         self._log_session_parts(first)
         kind = first.message_type
+        self._replay_kind = "fetch" if kind in FETCH_TYPES else "statement" if kind in (
+            MessageType.PREPARE, MessageType.EXECUTE) else None
         text = None
         if kind == MessageType.EXECUTEDIRECT and first.find(PartKind.COMMAND) is not None:
             text = first.find(PartKind.COMMAND).data
@@ -216,6 +221,7 @@ class SessionRequests:
 
     def run_sql(self, text: str, segment, armed: Armed, sid: int, count: int) -> Answer:
         """The answer to the SQL text, as an EXECUTEDIRECT in that segment."""
+        self._replay_kind = "statement"
         auto_commit = bool(segment.commit)
         self.log("sql", connection=self.number, text=text, auto_commit=auto_commit)
         direct = self.prepared.direct(text, segment, armed, sid, count)
@@ -294,9 +300,7 @@ class SessionRequests:
         cut in the middle of a row when the armed result fault says so."""
         self._sequence += 1
         self._sequence_info = struct.pack("<II", self.number, self._sequence)
-        wall, cpu = self._started
-        figures = sql_replies.ServerFigures(int((time.perf_counter() - wall) * 1e6),
-                                            int((time.thread_time() - cpu) * 1e6), built)
+        figures = self._figures(built)
         data = self._reply(code, outcome, armed, sid, count, tuple(parts),
                            self._sequence_info, figures)
         fault = armed.result
@@ -386,9 +390,17 @@ class SessionRequests:
         flags = outcome.flags if armed.flags is None else armed.flags
         parts = [*lead, *sql_replies.reply_parts(outcome.rows_affected, outcome.schema, flags,
                                                  self._take_variables(), self._wait_timeout,
-                                                 sequence_info, figures),
-                 *self.topology_parts(armed)]
-        return sql_replies.reply(code, parts, sid, count)
+                                                 sequence_info, figures)]
+        if self._workload_replay and self._replay_kind is not None:
+            parts = workload_replay.with_replay_context(
+                parts, self._replay_kind == "fetch", figures or self._figures(0))
+        return sql_replies.reply(code, [*parts, *self.topology_parts(armed)], sid, count)
+
+    def _figures(self, built: int) -> sql_replies.ServerFigures:
+        """What the request has spent so far, and the bytes of row data built."""
+        wall, cpu = self._started
+        return sql_replies.ServerFigures(int((time.perf_counter() - wall) * 1e6),
+                                         int((time.thread_time() - cpu) * 1e6), built)
 
     def _json_reply(self, value, outcome: Outcome, armed: Armed, sid: int, count: int) -> bytes:
         text = json.dumps(value, separators=(",", ":")).encode("utf-8")

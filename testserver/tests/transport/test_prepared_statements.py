@@ -4,6 +4,7 @@ row, each procedure of the catalogue, the stale statement (716), the XA log
 across a reconnect, and cancel and disconnect ending a running statement
 within a bound."""
 
+import hashlib
 import struct
 import time
 
@@ -19,6 +20,10 @@ from calder_testserver.testing.sql_client import SqlClient
 RETURN, ERROR = 2, 5
 IN, IN_OUT, OUT = 1, 2, 4
 CANCEL_BOUND = 2.0  # seconds from the cancel to the end of the statement
+
+
+def sha256(data: bytes) -> bytes:
+    return hashlib.sha256(data).hexdigest().encode()
 
 
 def int32(value: int) -> bytes:
@@ -212,3 +217,22 @@ SEEN: set = set()  # the connections of the runs before
 
 def test_a_cancel_of_no_session_is_an_error(client):
     assert client.execute("ALTER SYSTEM CANCEL SESSION '1'").error.code == 9109
+
+
+def test_workload_replay_contexts_carry_figures_and_result_hashes(tmp_path):
+    with started("serve", "--workload-replay", tmp_path=tmp_path) as replaying, \
+            SqlClient.tcp(replaying.port) as client:
+        reply = client.query("WITH RECURSIVE C(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM C "
+                             "WHERE N < 40) SELECT N FROM C")
+        kinds = [p.kind for p in reply.parts]
+        at = kinds.index(PartKind.RESULTSETID)
+        assert kinds[at + 1:at + 3] == [PartKind.WORKLOAD_REPLAY_CONTEXT, PartKind.RESULTSET]
+        ((hashed,),) = decode_multiline_options(reply.parts[at + 1])
+        assert (hashed.id, hashed.value) == (1, sha256(reply.parts[at + 2].data))
+        (figures,) = decode_multiline_options(reply.parts[-1])
+        assert [o.id for o in figures] == list(range(4, 17))
+        assert [o.value for o in figures if o.id == 16] == [0]
+        fetched = client.fetch_next(reply.result_sets[0].id, 100)
+        (line,) = decode_multiline_options(fetched.parts[-1])
+        assert [o.id for o in line] == [1, *range(4, 17)]
+        assert line[0].value == sha256(fetched.parts[0].data)

@@ -215,8 +215,10 @@ def test_a_running_statement_ends_within_a_bound(server, how):
 SEEN: set = set()  # the connections of the runs before
 
 
-def test_a_cancel_of_no_session_is_an_error(client):
+def test_a_cancel_of_no_session_is_an_error_and_an_uncancelled_wait_ends_in_time(client):
     assert client.execute("ALTER SYSTEM CANCEL SESSION '1'").error.code == 9109
+    waited = client.execute("CALL WAIT_FOR_CANCEL(0)")
+    assert (waited.kind, waited.function_code, waited.error) == (RETURN, 8, None)
 
 
 def test_workload_replay_contexts_carry_figures_and_result_hashes(tmp_path):

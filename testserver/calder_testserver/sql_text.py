@@ -17,10 +17,11 @@ follows the one identifier of SET SCHEMA, blanks aside, makes the text an
 error: a name with a quote or a semicolon in it is one name, never the start
 of a second statement. SqlError is the only exception raised.
 
-SQLite has no procedures; the one procedure of the test server, RESULTS,
-returns one result per argument. Its arguments are SQL string literals (in
-single quotes, a single quote inside written twice), each the text of a
-query; a call of any other procedure is not served.
+SQLite has no procedures; the procedure read here, RESULTS, returns one
+result per argument. Its arguments are SQL string literals (in single
+quotes, a single quote inside written twice), each the text of a query; a
+call of any other procedure is not served here (the catalogue of
+procedures.py is called before a text reaches this module).
 """
 
 import re
@@ -53,6 +54,14 @@ _BLANKS = " \t\r\n"
 _SET_SCHEMA = re.compile(r"[ \t\r\n]*SET[ \t\r\n]+SCHEMA(?=[ \t\r\n\"]|$)", re.IGNORECASE)
 _CALL = re.compile(r"[ \t\r\n]*CALL[ \t\r\n]+([A-Za-z_][A-Za-z0-9_#$]*)[ \t\r\n]*\(",
                    re.IGNORECASE)
+
+
+def sql_text_of(data: bytes) -> str:
+    """The text of an SQL command: CESU-8 as the client writes it (a
+    supplementary character as two three-byte surrogates), four-byte UTF-8
+    taken too; UnicodeDecodeError for other bytes."""
+    units = data.decode("utf-8", "surrogatepass")
+    return units.encode("utf-16-be", "surrogatepass").decode("utf-16-be", "surrogatepass")
 
 
 class SqlError(ValueError):

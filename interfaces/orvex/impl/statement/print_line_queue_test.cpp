@@ -68,8 +68,7 @@ std::vector<std::string> drain(Statement& s) {
 
 void run(StatementFixture& f, const Bytes& reply) {
   f.c.replies.push_back(reply);
-  ASSERT_EQ(f.s->execute("CALL P()", -3, ORVEX_StringEncodingType::Ascii, false, false),
-            ORVEX_OK)
+  ASSERT_EQ(f.s->execute("CALL P()", -3, ORVEX_StringEncodingType::Ascii, false, false), ORVEX_OK)
       << f.errorText();
 }
 
@@ -82,10 +81,11 @@ TEST(PrintLines, EveryStringOptionOfEveryLineInPartOrder) {
   };
   const Case cases[] = {
       {"two lines", {{{STRING, "a"}, {STRING, "b"}}, {{STRING, "c"}}}, {"a", "b", "c"}},
-      {"other types add nothing", {{{INT, "\x05\x00\x00\x00"}, {STRING, "x"}}}, {"x"}},
+      {"other types add nothing", {{{INT, std::string("\x05\0\0\0", 4)}, {STRING, "x"}}}, {"x"}},
       {"an empty STRING is an empty line", {{{STRING, ""}}, {{STRING, "y"}}}, {"", "y"}},
       {"a long line", {{{STRING, longLine}}}, {longLine}},
-      {"a negative length ends the reading", {{{STRING, "kept"}, {STRING, "", -1}}, {{STRING, "z"}}},
+      {"a negative length ends the reading",
+       {{{STRING, "kept"}, {STRING, "", -1}}, {{STRING, "z"}}},
        {"kept"}},
       {"a length past the part ends it", {{{STRING, "kept"}}, {{STRING, "ab", 40}}}, {"kept"}},
   };

@@ -39,39 +39,45 @@ Bytes writeReply(std::int32_t count, std::int64_t time, std::int16_t code = 2) {
 }
 
 TEST(StatementBatch, AddBatchRefusesATextThatBeginsWithSelect) {
+  constexpr std::int32_t QUERY = -10603;
+  constexpr std::int32_t NOT_WHOLE = -10408;  // a malformed character is never sent
   struct Case {
     const char* text;
-    bool refused;
+    std::int32_t refusal;  // 0: added
   };
   // The command encoding UTF-8 (CESU8SQL off): the test reads sequences.
   const Case cases[] = {
-      {" (select 1 from t)", true},
-      {"\t\n\v\f\r((SeLeCt", true},
-      {"SELECT* FROM T", true},
-      {"SELECTION", true},             // nothing after the T is read
-      {"\xC1\x93" "ELECT 1", true},    // the overlong form spells S
-      {"WITH X AS (SELECT 1) SELECT * FROM X", false},
-      {"\xC2\xA0SELECT 1", false},     // a no-break space is no blank
-      {"SELEC", false},
-      {"SEL\x80" "ECT", false},        // no character begins at 0x80
-      {"SELEC\xE2\x82", false},        // a sequence cut short by the end
-      {"INSERT INTO T SELECT 1", false},
-      {"", false},
+      {" (select 1 from t)", QUERY},
+      {"\t\n\v\f\r((SeLeCt", QUERY},
+      {"SELECT* FROM T", QUERY},
+      {"SELECTION", QUERY},  // nothing after the T is read
+      {"\xC1\x93"
+       "ELECT 1",
+       QUERY},  // the overlong form spells S
+      {"WITH X AS (SELECT 1) SELECT * FROM X", 0},
+      {"\xC2\xA0SELECT 1", 0},  // a no-break space is no blank
+      {"SELEC", 0},
+      {"INSERT INTO T SELECT 1", 0},
+      {"", 0},
+      {"SEL\x80"
+       "ECT",
+       NOT_WHOLE},
+      {"SELEC\xE2\x82", NOT_WHOLE},
   };
   StatementFixture f;
   f.c.settings.cesu8Sql = false;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
     const ORVEX_Retcode rc = f.s->addBatch(k.text, -3, UTF8);
-    EXPECT_EQ(rc, k.refused ? ORVEX_NOT_OK : ORVEX_OK);
-    EXPECT_EQ(f.s->error().getErrorCode(), k.refused ? -10603 : 0);
+    EXPECT_EQ(rc, k.refusal != 0 ? ORVEX_NOT_OK : ORVEX_OK);
+    EXPECT_EQ(f.s->error().getErrorCode(), k.refusal);
   }
-  // The accepted texts are the batch: one request each (the empty one
-  // fails before it is sent).
-  for (int i = 0; i < 6; ++i) f.c.replies.push_back(writeReply(1, 1));
+  // The added texts are the batch: one request each (the empty one fails
+  // before it is sent).
+  for (int i = 0; i < 4; ++i) f.c.replies.push_back(writeReply(1, 1));
   EXPECT_EQ(f.s->executeBatch(), ORVEX_OK);
-  EXPECT_EQ(f.c.requests.size(), 6u);
-  EXPECT_EQ(status(*f.s), (std::vector<std::int32_t>{1, 1, 1, 1, 1, 1, -2}));
+  EXPECT_EQ(f.c.requests.size(), 4u);
+  EXPECT_EQ(status(*f.s), (std::vector<std::int32_t>{1, 1, 1, 1, -2}));
   EXPECT_EQ(f.s->error().getErrorCode(), -10601);
 }
 

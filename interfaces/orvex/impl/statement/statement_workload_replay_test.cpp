@@ -66,7 +66,8 @@ void run(StatementFixture& f, const Bytes& reply) {
 TEST(StatementWorkloadReplay, TheFiguresOfEachReplyReplaceTheLast) {
   StatementFixture f;
   const Bytes first = figureLine({{4, 11}, {6, 12}, {16, 3}, {99, 7}});
-  run(f, ReplyBuilder(3).rowsAffected(1).part(P::PartKind::WORKLOAD_REPLAY_CONTEXT, first, 1).bytes());
+  run(f,
+      ReplyBuilder(3).rowsAffected(1).part(P::PartKind::WORKLOAD_REPLAY_CONTEXT, first, 1).bytes());
   EXPECT_EQ(figures(*f.s), (std::vector<std::int64_t>{11, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}));
   // The later option and the later part of an id win; an option whose
   // value is cut by the end of the part reads 0.
@@ -78,10 +79,12 @@ TEST(StatementWorkloadReplay, TheFiguresOfEachReplyReplaceTheLast) {
              .part(P::PartKind::WORKLOAD_REPLAY_CONTEXT, figureLine({{12, 6}}), 1)
              .part(P::PartKind::WORKLOAD_REPLAY_CONTEXT, cut, 1)
              .bytes());
-  EXPECT_EQ(figures(*f.s), (std::vector<std::int64_t>{2, 21, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, NO_STATUS}));
+  EXPECT_EQ(figures(*f.s),
+            (std::vector<std::int64_t>{2, 21, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, NO_STATUS}));
   // A reply without the part: every counter 0, no status.
   run(f, ReplyBuilder(3).rowsAffected(1).bytes());
-  EXPECT_EQ(figures(*f.s), (std::vector<std::int64_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, NO_STATUS}));
+  EXPECT_EQ(figures(*f.s),
+            (std::vector<std::int64_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, NO_STATUS}));
 }
 
 TEST(StatementWorkloadReplay, TheResultHashOfEachResultSet) {

@@ -341,6 +341,12 @@ class Logon:
         return option_value(self._reply_options(),
                             ConnectOption.ClientSideColumnEncryptionVersion, 0)
 
+    def reply_option(self, option_id: int, default):
+        """An option of the CONNECT reply sent; the default before it, or without it."""
+        if not self.connected:
+            return default
+        return option_value(self._reply_options(), option_id, default)
+
     def _reply_options(self) -> list[Option]:
         options = {o.id: o for o in default_reply_options(self.connection)}
         options.update({o.id: o for o in self.settings.reply_options})

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interfaces/orvex/impl/statement/testing/statement_fixture.h"
+#include "interfaces/orvex/sql_type.h"
 
 namespace ORVEX {
 namespace {

@@ -336,10 +336,7 @@ class Logon:
 
     def client_side_encryption_version(self):
         """Option 48 of the CONNECT reply sent; 0 before it, or without it."""
-        if not self.connected:
-            return 0
-        return option_value(self._reply_options(),
-                            ConnectOption.ClientSideColumnEncryptionVersion, 0)
+        return self.reply_option(ConnectOption.ClientSideColumnEncryptionVersion, 0)
 
     def reply_option(self, option_id: int, default):
         """An option of the CONNECT reply sent; the default before it, or without it."""

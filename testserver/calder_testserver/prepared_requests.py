@@ -14,11 +14,8 @@ was at the prepare: an EXECUTE after that text changed is refused with 716.
 Statement ids are the connection number in the high 32 bits and a count
 from 1 in the low ones.
 
-Parameters of an SQL text: a `?` among the VALUES of an INSERT takes the
-type of the column at its place; a `?` after a comparison with a column
-(`column = ?`, also `<>`, `!=`, `<`, `>`, `<=`, `>=`, LIKE) that column's;
-any other NVARCHAR(5000). A value is read by its field's own type code
-(parameter_values.py).
+The parameters of an SQL text are described by parameter_types.py; a value
+is read by its field's own type code (parameter_values.py).
 """
 
 import re
@@ -27,13 +24,14 @@ from dataclasses import dataclass, field
 
 from . import procedures, sql_replies
 from .cancellation import Cancelled, Disconnected, cancel_session, parse_cancel
+from .parameter_types import parameter_types
 from .parameter_values import sqlite_value
 from .protocol import (CommandOptions, MessageType, Option, Part, PartKind, ProtocolError,
                        TypeCode, decode_id_list, decode_parameters_part, id_list_part,
                        multiline_options_part)
-from .protocol.parameter_metadata import IN, Parameter, parameter_metadata_part
-from .protocol.result_set_metadata import NULLABLE, metadata_part
-from .result_columns import DEFAULT_LENGTH, WireType, declared_type, field_of, result_columns
+from .protocol.parameter_metadata import Parameter, parameter_metadata_part
+from .protocol.result_set_metadata import metadata_part
+from .result_columns import field_of, result_columns
 from .protocol.column_values import cesu8_of
 from .sql_session import Outcome
 from .sql_text import NOT_SERVED, SYNTAX_ERROR, SqlError, sql_text_of, statement
@@ -48,11 +46,7 @@ DDL_FUNCTION_CODE = 1
 PROCEDURE_CALL, PROCEDURE_CALL_QUERY = 8, 9
 PRINT_LINE_OPTION = 1
 XOPEN_TYPES = frozenset(range(MessageType.XOPEN_XA_START, MessageType.XOPEN_XA_FORGET + 1))
-UNTYPED = WireType(11, DEFAULT_LENGTH)  # NVARCHAR(5000)
 
-_TOKEN = re.compile(r"""\s+|--[^\n]*|/\*.*?\*/|'(?:[^']|'')*'|"(?:[^"]|"")*"|"""
-                    r"""[A-Za-z_][A-Za-z0-9_$#]*|\?|<>|!=|<=|>=|.""", re.S)
-_COMPARISONS = frozenset({"=", "<>", "!=", "<", ">", "<=", ">=", "LIKE"})
 _CALL = re.compile(r"\s*CALL\s+([A-Za-z_][A-Za-z0-9_]*)\s*\((.*)\)\s*;?\s*", re.S | re.I)
 _LITERAL = re.compile(r"\s*(NULL|[+-]?\d+|'(?:[^']|'')*'|[Xx]'(?:[0-9A-Fa-f]{2})*')\s*", re.I)
 
@@ -71,47 +65,6 @@ class Prepared:
     @property
     def inputs(self) -> list[Parameter]:
         return [p for p in self.parameters if p.is_input]
-
-
-def _tokens(text: str) -> list[str]:
-    return [t for t in _TOKEN.findall(text)
-            if not t.isspace() and not t.startswith(("--", "/*"))]
-
-
-def _name(token: str) -> str:
-    if token.startswith('"'):
-        return token[1:-1].replace('""', '"')
-    return token
-
-
-def _insert_columns(tokens: list[str]) -> tuple[str | None, list | None, list[int]]:
-    """The table and the column list (None: all) of an INSERT, and for each
-    ? of its VALUES the place within its row (-1 for one inside an expression)."""
-    upper = [t.upper() for t in tokens]
-    if not upper or upper[0] not in ("INSERT", "REPLACE") or "INTO" not in upper:
-        return None, None, []
-    at = upper.index("INTO") + 1
-    table, at = _name(tokens[at]), at + 1
-    columns = None
-    if at < len(tokens) and tokens[at] == "(":
-        end = tokens.index(")", at)
-        columns = [_name(t) for t in tokens[at + 1:end] if t != ","]
-        at = end + 1
-    if at >= len(tokens) or upper[at] != "VALUES":
-        return table, columns, []
-    places, depth, place = [], 0, 0
-    for token in tokens[at + 1:]:
-        if token == "(":
-            depth += 1
-            if depth == 1:
-                place = 0
-        elif token == ")":
-            depth -= 1
-        elif token == "," and depth == 1:
-            place += 1
-        elif token == "?":
-            places.append(place if depth == 1 else -1)
-    return table, columns, places
 
 
 class PreparedRequests:
@@ -219,36 +172,12 @@ class PreparedRequests:
         sql = self.r.sql
         described, markers, tables = sql.described(text)
         prepared = Prepared(self._new_id(), text, what.kind, what.function_code,
-                            self._parameters(text, markers, tables),
+                            parameter_types(text, markers, tables, sql.columns_of),
                             tables={t: sql.table_definition(t) for t in tables})
         if what.kind == "query":
             prepared.columns = result_columns(described, [], sql.schema,
                                               self.r.data_format_version())[0]
         return prepared
-
-    def _parameters(self, text: str, count: int, tables: set) -> list[Parameter]:
-        tokens = _tokens(text)
-        columns = {}  # upper-case name -> ResultColumn, of the tables met
-        for table in sorted(tables):
-            for column in self.r.sql.columns_of(table):
-                columns.setdefault(column.column.upper(), column)
-        table, listed, places = _insert_columns(tokens)
-        ordered = self.r.sql.columns_of(table) if table in tables else []
-        if listed is not None:
-            by_name = {c.column.upper(): c for c in ordered}
-            ordered = [by_name.get(name.upper()) for name in listed]
-        marks = [i for i, t in enumerate(tokens) if t == "?"]
-        parameters = []
-        for number in range(count):
-            column = None
-            if number < len(places) and 0 <= places[number] < len(ordered):
-                column = ordered[places[number]]
-            elif number < len(marks):
-                at = marks[number]
-                if at >= 2 and tokens[at - 1].upper() in _COMPARISONS:
-                    column = columns.get(_name(tokens[at - 2]).upper())
-            parameters.append(_parameter_of(column))
-        return parameters
 
     # ------------------------------------------------------------ execute
 
@@ -406,17 +335,6 @@ class PreparedRequests:
 
     def close(self) -> None:
         self.xa.close()
-
-
-def _parameter_of(column) -> Parameter:
-    wire = UNTYPED
-    if column is not None and column.declared:
-        try:
-            wire = declared_type(column.declared)
-        except SqlError:
-            pass
-    options = NULLABLE if column is None or column.nullable else 0
-    return Parameter(wire.type_code, IN, wire.length, wire.fraction, options)
 
 
 def _literal_value(text: str):

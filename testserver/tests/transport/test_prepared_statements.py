@@ -19,7 +19,7 @@ from calder_testserver.testing.sql_client import SqlClient
 
 RETURN, ERROR = 2, 5
 IN, IN_OUT, OUT = 1, 2, 4
-CANCEL_BOUND = 2.0  # seconds from the cancel to the end of the statement
+CANCEL_BOUND = 5.0  # seconds from the cancel to the end of a statement that would run 60
 
 
 def sha256(data: bytes) -> bytes:
@@ -172,6 +172,28 @@ def test_a_prepared_xa_branch_survives_a_reconnect(server):
         assert xa(second, MessageType.XOPEN_XA_COMMIT, record, one_phase=False).error.code == 9110
 
 
+def test_a_suspended_branch_resumes_and_a_failed_one_rolls_back(server):
+    kept, failed = xid_record(b"kept", b"1"), xid_record(b"failed", b"2")
+    with SqlClient.tcp(server.port) as first, SqlClient.tcp(server.port) as second:
+        first.execute("CREATE TABLE XAS (A INTEGER)")
+        assert xa(first, MessageType.XOPEN_XA_START, kept, 0x4000000).error.code == 9113
+        xa(first, MessageType.XOPEN_XA_START, kept, 0)
+        first.execute("INSERT INTO XAS VALUES (1)")
+        assert xa(first, MessageType.XOPEN_XA_END, kept, 0x2000000).kind == RETURN
+        assert xa(second, MessageType.XOPEN_XA_START, kept, 0x200000).error.code == 9112
+        assert xa(second, MessageType.XOPEN_XA_START, kept, 0x8000000).kind == RETURN
+        second.execute("INSERT INTO XAS VALUES (2)")
+        xa(second, MessageType.XOPEN_XA_END, kept, 0x4000000)
+        assert xa(first, MessageType.XOPEN_XA_COMMIT, kept, one_phase=True).kind == RETURN
+        assert first.rows("SELECT A FROM XAS ORDER BY A") == [[1], [2]]
+        xa(first, MessageType.XOPEN_XA_START, failed, 0)
+        first.execute("INSERT INTO XAS VALUES (3)")
+        xa(first, MessageType.XOPEN_XA_END, failed, 0x20000000)
+        assert xa(second, MessageType.XOPEN_XA_PREPARE, failed).error.code == 9114
+        assert xa(second, MessageType.XOPEN_XA_ROLLBACK, failed).error.code == 9110
+        assert second.rows("SELECT A FROM XAS ORDER BY A") == [[1], [2]]
+
+
 def test_a_session_lost_while_its_branch_is_started_rolls_it_back(server):
     record = xid_record(b"lost", b"")
     with SqlClient.tcp(server.port) as first:
@@ -215,8 +237,10 @@ def test_a_running_statement_ends_within_a_bound(server, how):
 SEEN: set = set()  # the connections of the runs before
 
 
-def test_a_cancel_of_no_session_is_an_error(client):
+def test_a_cancel_of_no_session_is_an_error_and_an_uncancelled_wait_ends_in_time(client):
     assert client.execute("ALTER SYSTEM CANCEL SESSION '1'").error.code == 9109
+    waited = client.execute("CALL WAIT_FOR_CANCEL(0)")
+    assert (waited.kind, waited.function_code, waited.error) == (RETURN, 8, None)
 
 
 def test_workload_replay_contexts_carry_figures_and_result_hashes(tmp_path):

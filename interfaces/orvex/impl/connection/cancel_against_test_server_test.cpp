@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
+#include "interfaces/orvex/impl/logon_settings/testing/user_store_profiles.h"
 
 namespace ORVEX {
 namespace {
@@ -90,6 +91,31 @@ TEST(CancelAgainstTestServer, AWaitingStatementIsCancelledOrDisconnected) {
       EXPECT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
     }
   }
+}
+
+// A connection that logged on with a user-store key: the second session
+// logs on with the user and password the connect kept, without the key
+// (whose profile is gone by then).
+TEST(CancelAgainstTestServer, TheSecondSessionLogsOnWithoutTheKey) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t;
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  {
+    testing::UserStoreHome home("cancelhost");
+    testing::UserStoreHome::writeProfile("cancelhost", "CANCELKEY",
+                                         t.system().hostList({"a"}).c_str(), testing::kSystemUser,
+                                         testing::kSystemPassword, nullptr);
+    ConnectProperties properties(t.c.getAllocator());
+    properties.setProperty("KEY", "CANCELKEY");
+    ASSERT_EQ(t.c.connect("", 0, "", 0, "", 0, ORVEX_StringEncodingType::Ascii, properties),
+              ORVEX_OK)
+        << t.c.error().getErrorText();
+  }
+  std::thread request([&] { t.execute(kWaitingStatement); });
+  const ORVEX_Retcode cancelled = cancelOnceRunning(t.c, false);
+  request.join();
+  EXPECT_EQ(cancelled, ORVEX_OK);
+  EXPECT_EQ(t.error.getErrorCode(), kCancelledCode) << t.error.getErrorText();
 }
 
 TEST(CancelAgainstTestServer, ARepeatedCancelBesideAStreamOfRequests) {

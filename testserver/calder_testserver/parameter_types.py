@@ -48,7 +48,8 @@ def _insert_columns(tokens: list[str]) -> tuple[str | None, list | None, list[in
     if at >= len(tokens) or upper[at] != "VALUES":
         return table, columns, []
     places, depth, place = [], 0, 0
-    for token in tokens[at + 1:]:
+    values = tokens[at + 1:]
+    for index, token in enumerate(values):
         if token == "(":
             depth += 1
             if depth == 1:
@@ -57,8 +58,10 @@ def _insert_columns(tokens: list[str]) -> tuple[str | None, list | None, list[in
             depth -= 1
         elif token == "," and depth == 1:
             place += 1
-        elif token == "?":
-            places.append(place if depth == 1 else -1)
+        elif token == "?":  # the whole value of its place, or a part of an expression
+            alone = depth == 1 and values[index - 1] in ("(", ",") and \
+                index + 1 < len(values) and values[index + 1] in (",", ")")
+            places.append(place if alone else -1)
     return table, columns, places
 
 

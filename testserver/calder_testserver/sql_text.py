@@ -17,10 +17,11 @@ follows the one identifier of SET SCHEMA, blanks aside, makes the text an
 error: a name with a quote or a semicolon in it is one name, never the start
 of a second statement. SqlError is the only exception raised.
 
-SQLite has no procedures; the one procedure of the test server, RESULTS,
-returns one result per argument. Its arguments are SQL string literals (in
-single quotes, a single quote inside written twice), each the text of a
-query; a call of any other procedure is not served.
+SQLite has no procedures; the procedure read here, RESULTS, returns one
+result per argument. Its arguments are SQL string literals (in single
+quotes, a single quote inside written twice), each the text of a query; a
+call of any other procedure is not served here (the catalogue of
+procedures.py is called before a text reaches this module).
 """
 
 import re

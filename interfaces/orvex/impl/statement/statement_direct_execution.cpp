@@ -82,26 +82,42 @@ void traceSqlText(zqtc::ostream& out, const EncodedString& sql) {
 
 }  // namespace
 
+Statement::Encoding Statement::commandEncoding() const noexcept {
+  return ORVEX::commandEncoding(*connection_);
+}
+
+bool Statement::commandText(const char* sql, std::int64_t length, Encoding encoding,
+                            EncodedString& text) {
+  zqtc::allocator& allocator = connection_->getAllocator();
+  const Encoding target = ORVEX::commandEncoding(*connection_);
+  EncodedString source(encoding, allocator);
+  bool whole = true;
+  if (sql != nullptr) {
+    source.set(sql, length, encoding);
+    const std::int32_t unit = characterUnitSize(encoding);
+    const std::int64_t given = inputLength(sql, length, unit);
+    whole = source.byteLength() >= given || zeroUnitAt(sql, given, source.byteLength(), unit);
+  }
+  text.set("", 0, target);
+  if (!whole || !text.append(source)) {
+    itemErrors().setRuntimeError(*this, RuntimeError::CHARACTER_CONVERSION_FAILED);
+    return false;
+  }
+  return true;
+}
+
+void Statement::recordSend(bool autoCommit) noexcept {
+  autoCommitAtSend_ = autoCommit;
+  transactionNumber_ = connection_->currentTransactionNumber();
+}
+
 ORVEX_Retcode Statement::execute(const char* sql, std::int64_t length, Encoding encoding,
                                  bool recycle, bool allowedWhileReconnecting) noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::execute");
   ORVEX_Retcode rc = ORVEX_NOT_OK;
   try {
-    zqtc::allocator& allocator = connection_->getAllocator();
-    const Encoding target = commandEncoding(*connection_);
-    EncodedString source(encoding, allocator);
-    bool whole = true;
-    if (sql != nullptr) {
-      source.set(sql, length, encoding);
-      const std::int32_t unit = characterUnitSize(encoding);
-      const std::int64_t given = inputLength(sql, length, unit);
-      whole = source.byteLength() >= given || zeroUnitAt(sql, given, source.byteLength(), unit);
-    }
-    EncodedString text(target, allocator);
-    text.set("", 0, target);
-    if (!whole || !text.append(source)) {
-      itemErrors().setRuntimeError(*this, RuntimeError::CHARACTER_CONVERSION_FAILED);
-    } else {
+    EncodedString text(commandEncoding(), connection_->getAllocator());
+    if (commandText(sql, length, encoding, text)) {
       rc = execute(text, recycle, allowedWhileReconnecting);
     }
   } catch (const zqtc::exception&) {
@@ -255,7 +271,7 @@ ORVEX_Retcode Statement::sendSQL(std::int32_t connectionId, const EncodedString&
     return trace.returns(ORVEX_NOT_OK);
   }
   RequestPacket packet(c.traceRuntime(), c.getAllocator());
-  const std::int64_t textLength = sql.byteLengthIn(commandEncoding(c));
+  const std::int64_t textLength = sql.byteLengthIn(ORVEX::commandEncoding(c));
   const std::uint64_t lazyDrops =
       settings.maxLazyDroppedStatements > 0
           ? static_cast<std::uint64_t>(std::min(settings.maxLazyDroppedStatements, 100))
@@ -301,7 +317,7 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
   }
   if (!prepare) addHoldabilityCommandOptions(segment);
   // The text in the command encoding; converted only when it has another.
-  const ORVEX_StringEncodingType::Encoding encoding = commandEncoding(c);
+  const ORVEX_StringEncodingType::Encoding encoding = ORVEX::commandEncoding(c);
   const EncodedString* text = &sql;
   EncodedString converted(encoding, c.getAllocator());
   if (sql.encoding() != encoding) {
@@ -331,7 +347,7 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
   const std::uint32_t requestFlags = *flags;
   const ORVEX_Retcode rc = c.sqlaexecute(connectionId, request, reply, requestFlags, error,
                                          allowedWhileReconnecting, true);
-  transactionNumber_ = c.currentTransactionNumber();
+  recordSend(autoCommit);
   return trace.returns(rc);
 }
 

@@ -1,14 +1,33 @@
 // The output parameters of the last execution: the OUTPUTPARAMETERS row
 // (one field per OUT and IN OUT parameter, in parameter order) kept as a
-// copy, each value converted into the caller's buffer by its parameter's
-// translator on request.
+// copy, each value converted into the caller's buffer by the output
+// conversion dispatcher on request, as a result column's value is.
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
+#include "interfaces/orvex/impl/conversion/data_conversion.h"
+#include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
 #include "interfaces/orvex/impl/resultset/column_field_length.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/exception.h"
 
 namespace ORVEX {
+
+namespace {
+
+// The connection's settings the conversion reads.
+class OutputSettings final : public Conversion::ConversionSettings {
+ public:
+  explicit OutputSettings(const ConnectionScalarFields& f) noexcept : f_(f) {}
+  std::uint8_t dataFormatVersion() const noexcept override {
+    return static_cast<std::uint8_t>(f_.dataFormatVersion);
+  }
+  std::int32_t sqlMode() const noexcept override { return f_.sqlMode; }
+
+ private:
+  const ConnectionScalarFields& f_;
+};
+
+}  // namespace
 
 ORVEX_Retcode PreparedStatement::getObject(std::int32_t index, std::int32_t hostType,
                                            void* buffer, std::int64_t* indicator,
@@ -46,15 +65,33 @@ ORVEX_Retcode PreparedStatement::getObject(std::int32_t index, std::int32_t host
     field += length;
     available -= length;
   }
-  const Conversion::ConnectionSettings settings = translatorSettings();
-  const Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), settings);
-  Conversion::OutputBuffer host;
+  const ConnectionScalarFields& f = c.sessionSettings();
+  const OutputSettings settings(f);
+  Conversion::ConversionOptions options;
+  options.terminate = terminate;
+  options.chopBlanks = f.chopBlanks;
+  options.hasLengthHeader = true;
+  options.compactTimeFormat = f.briscTimeFormat;
+  options.emptyDateIsNull = f.emptyTimestampIsNull;
+  options.isoTimestamp = f.isoTimestampOutput;
+  options.connectionItem = &settings;
+  options.valueMetaData = target;
+  options.columnIndex = static_cast<std::uint32_t>(index);
+  options.typeCode = target->getTypeCode();
+  options.hostType = hostType;
+  Conversion::DatabaseValue value;
+  value.value = field;
+  value.length = static_cast<std::uint32_t>(length);
+  Conversion::HostVariable host;
   host.data = buffer;
+  host.bufferLength = size;
   host.lengthIndicator = indicator;
-  host.byteLength = size;
-  host.terminate = terminate;
   try {
-    return trace.returns(target->getData({field, length}, host, hostType, item));
+    return trace.returns(static_cast<ORVEX_Retcode>(Conversion::convertDatabaseToHostValue(
+        target->getTypeCode(), value, hostType, host, options)));
+  } catch (const Conversion::OutputConversionException& e) {
+    itemErrors().assign(e.error());
+    return trace.returns(static_cast<ORVEX_Retcode>(e.returnCode()));
   } catch (const zqtc::exception& e) {
     itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
     return trace.returns(ORVEX_NOT_OK);

@@ -231,7 +231,7 @@ TEST(PreparedStatementExecute, GrowsThePacketForARowThatDoesNotFit) {
 }
 
 // The server reports rows up to the one that failed; the rows after it
-// were not done and stay failed.
+// were not done and stay failed, whatever an earlier execution left.
 TEST(PreparedStatementExecute, RowsTheServerDidNotReportStayFailed) {
   PreparedStatementFixture f;
   prepareInsert(f);
@@ -241,6 +241,9 @@ TEST(PreparedStatementExecute, RowsTheServerDidNotReportStayFailed) {
   f.s->setBatchSize(3);
   f.s->bindParameter(1, ORVEX_HOSTTYPE_UTF8, texts, lengths, 4, 38, 32767, false);
   f.s->bindParameter(2, ORVEX_HOSTTYPE_BINARY, bytes, lengths, 1, 38, 32767, false);
+  f.c.replies.push_back(dmlReply({1, 1, 1}));
+  ASSERT_EQ(f.s->dispatchExecute(), ORVEX_OK) << f.errorText();
+  EXPECT_EQ(f.s->getRowsAffected(), 3);
   f.c.outcomes.push_back({ORVEX_NOT_OK, 301});
   f.c.replies.push_back(dmlReply({1, -3}));
   EXPECT_EQ(f.s->dispatchExecute(), ORVEX_NOT_OK);

@@ -55,7 +55,7 @@ TEST(PreparedStatementPrepare, SendsThePrepareAndKeepsTheDescription) {
       << f.errorText();
   EXPECT_EQ(f.c.calls.back(), "sqlaexecute 1 type 3 flags 0x2212");
   const std::vector<std::string> words = f.request(0);
-  EXPECT_EQ(words.at(0), "type 3 commit 1 options 0");
+  EXPECT_EQ(words.at(0), "type 3 commit 0 options 0");
   ParseInfo* info = f.s->getParseInfo();
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->getStatementId(1).id, 0x1122);
@@ -269,7 +269,7 @@ TEST(PreparedStatementExecute, PreparesAgainAfterError716) {
   f.c.replies.push_back(dmlReply({1}));
   ASSERT_EQ(f.s->dispatchExecute(), ORVEX_OK) << f.errorText();
   ASSERT_EQ(f.c.requests.size(), 4u);
-  EXPECT_EQ(f.request(2).at(0), "type 3 commit 1 options 0");
+  EXPECT_EQ(f.request(2).at(0), "type 3 commit 0 options 0");
   const std::vector<std::string> again = f.request(3);
   EXPECT_NE(std::find(again.begin(), again.end(), "10:1:0900000000000000"), again.end());
   EXPECT_EQ(f.parameters(3), f.parameters(1));

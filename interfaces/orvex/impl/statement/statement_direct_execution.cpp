@@ -342,7 +342,8 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
   }
   segment.closePart(command);
   if (!addCommandInfo(segment, error)) return trace.returns(ORVEX_NOT_OK);
-  segment.setCommit(autoCommit ? 1 : 0);
+  // A PREPARE runs nothing, so it commits nothing.
+  segment.setCommit(autoCommit && !prepare ? 1 : 0);
   autoCommitAtSend_ = autoCommit;
   const std::uint32_t requestFlags = *flags;
   const ORVEX_Retcode rc = c.sqlaexecute(connectionId, request, reply, requestFlags, error,

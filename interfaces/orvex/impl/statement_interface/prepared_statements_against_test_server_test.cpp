@@ -334,5 +334,32 @@ TEST_F(PreparedStatementsAgainstTheServer, ParseInformationCacheOnAndOff) {
   }
 }
 
+// The pseudo indexes of getObject, the 16-bit parameter index, the calls
+// that are not supported, and the parameter table of plain parameters.
+TEST_F(PreparedStatementsAgainstTheServer, PseudoIndexesAndUnsupportedCalls) {
+  ORVEX_PreparedStatement& p = prepared("SELECT ? AS V");
+  std::int64_t figure = -1;
+  std::int64_t indicator = 0;
+  EXPECT_EQ(p.getObject(-11, ORVEX_HOSTTYPE_INT8, &figure, &indicator, 8), ORVEX_OK);
+  EXPECT_EQ(indicator, 8);
+  EXPECT_EQ(figure, p.getServerCPUTime());
+  EXPECT_EQ(p.getObject(-12, ORVEX_HOSTTYPE_INT8, &figure, &indicator, 8), ORVEX_OK);
+  EXPECT_EQ(p.getObject(-11, ORVEX_HOSTTYPE_INT4, &figure, &indicator, 8), ORVEX_NOT_OK);
+  EXPECT_STREQ(p.error().getErrorText(), "Invalid column index (-11)");
+  EXPECT_EQ(p.startBatch(), ORVEX_INVALID_OBJECT);
+  EXPECT_EQ(p.getItabReader(), nullptr);
+  std::int16_t index = 0;
+  void* address = nullptr;
+  EXPECT_EQ(p.nextParameterByIndex(index, address), ORVEX_NOT_OK);  // no data asked for
+  ORVEX_ParameterMetaData* m = p.getParameterMetaData();
+  ASSERT_NE(m, nullptr);
+  EXPECT_FALSE(m->hasTableParameter());
+  EXPECT_EQ(m->getNonTableParameterIndex(1), 1u);
+  EXPECT_EQ(m->getNonTableParameterIndex(2), 0u);
+  EXPECT_EQ(m->getTableColumnCount(1), 0u);
+  EXPECT_EQ(m->isNullable(5), ORVEX_ParameterMetaData::PARAMETER_NULLABLE_UNKNOWN);
+  EXPECT_EQ(m->getParameterMode(5), ORVEX_ParameterMetaData::PARAMETER_MODE_UNKNOWN);
+}
+
 }  // namespace
 }  // namespace ORVEX

@@ -12,6 +12,7 @@
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
 #include "interfaces/orvex/impl/resultset/retcode_from_error.h"
+#include "interfaces/orvex/impl/statement/command_text.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/translators/translator_factory.h"
 #include "zqt/base/allocated_ptr.h"
@@ -50,8 +51,11 @@ ORVEX_Retcode PreparedStatement::prepare(const char* sql, std::int64_t length,
   releaseParseInfo();
   ParseInfo* info = nullptr;
   try {
-    EncodedString text(commandEncoding(), c.getAllocator());
-    if (!commandText(sql, length, encoding, text)) return trace.returns(ORVEX_NOT_OK);
+    EncodedString text(commandEncoding(c), c.getAllocator());
+    if (!toCommandText(c, sql, length, encoding, text)) {
+      itemErrors().setRuntimeError(*this, RuntimeError::CHARACTER_CONVERSION_FAILED);
+      return trace.returns(ORVEX_NOT_OK);
+    }
     if (text.byteLength() == 0) {
       itemErrors().setRuntimeError(*this, RuntimeError::EMPTY_SQL_COMMAND);
       return trace.returns(ORVEX_NOT_OK);

@@ -222,13 +222,6 @@ class Statement : public ConnectionItem,
   // parses the reply.
   ORVEX_Retcode execute(const EncodedString& sql, bool recycle,
                         bool allowedWhileReconnecting) noexcept;
-  // `sql` (`length` bytes, -3 zero-terminated, in `encoding`) converted
-  // into `text` in the command encoding (CESU-8, or UTF-8 without
-  // CESU8SQL): false with runtime error 74 when the text is not taken whole
-  // (a malformed character). Raises zqtc::exception.
-  bool commandText(const char* sql, std::int64_t length, Encoding encoding, EncodedString& text);
-  // The command encoding of the connection.
-  Encoding commandEncoding() const noexcept;
   // The cursor checks, the request packet, sendCommand.
   ORVEX_Retcode sendSQL(std::int32_t connectionId, const EncodedString& sql, ReplyPacket& reply,
                         Error& error, std::uint32_t* flags, bool allowedWhileReconnecting) noexcept;

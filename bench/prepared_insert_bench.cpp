@@ -169,7 +169,8 @@ BENCHMARK(BM_PreparedInsert_ArrayExecution)->Unit(benchmark::kMillisecond);
 // one-byte length and the bytes, for both values of every row.
 void BM_PreparedInsert_MemcpyOfTheFields(benchmark::State& state) {
   const InsertRows& rows = insertRows();
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(INSERT_ROWS * (NUMBER_SIZE + TEXT_SIZE + 4)));
+  std::vector<std::uint8_t> buffer(
+      static_cast<std::size_t>(INSERT_ROWS * (NUMBER_SIZE + TEXT_SIZE + 4)));
   for (auto _ : state) {
     std::uint8_t* at = buffer.data();
     for (std::int64_t i = 0; i < INSERT_ROWS; ++i) {

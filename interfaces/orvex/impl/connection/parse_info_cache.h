@@ -104,7 +104,7 @@ class ParseInfoCache {
 
   std::uint32_t cacheSize_;
   std::uint32_t trackSize_;
-  zqtc::vector<Entry> entries_;        // most recently used first
+  zqtc::vector<Entry> entries_;          // most recently used first
   zqtc::vector<std::uint64_t> tracked_;  // most recently evicted first
   std::uint64_t hits_ = 0;
   std::uint64_t misses_ = 0;

@@ -13,7 +13,8 @@ bool ParameterDescriptors::checkLayout() noexcept {
   const std::int32_t count = names_.getArgumentCount();
   if (!names_.isValid() || count < 0) return false;
   const std::uint64_t end = names_.getReadableLength();
-  std::uint64_t at = std::uint64_t{P::PARAMETER_DESCRIPTOR_SIZE} * static_cast<std::uint32_t>(count);
+  std::uint64_t at =
+      std::uint64_t{P::PARAMETER_DESCRIPTOR_SIZE} * static_cast<std::uint32_t>(count);
   if (at > end) return false;
   if (extensionPresent_) {
     for (std::int32_t i = 0; i < count; ++i) {

@@ -68,7 +68,12 @@ bool ParseInfo::setStatementId(const Session::StatementId& id) noexcept {
 
 bool ParseInfo::isUpdateCommand() const noexcept {
   switch (functionCode_) {
-    case 2: case 3: case 4: case 6: case 8: case 9:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 8:
+    case 9:
       return true;
     default:
       return false;

@@ -180,7 +180,8 @@ class PreparedStatement : public Statement {
   bool collectDataAtExecute();
   // One EXECUTE round trip with every row, then the reply read.
   ORVEX_Retcode sendExecute() noexcept;
-  ORVEX_Retcode fillParameters(RequestPacket& packet, Communication::Protocol::RequestSegment& segment,
+  ORVEX_Retcode fillParameters(RequestPacket& packet,
+                               Communication::Protocol::RequestSegment& segment,
                                Communication::Protocol::Part& part);
   ORVEX_Retcode readExecuteReply(ReplyPacket& reply);
   // The row counts of a ROWSAFFECTED part into the row status.
@@ -189,7 +190,7 @@ class PreparedStatement : public Statement {
   const SuppliedValue* suppliedValue(std::uint32_t index, std::uint64_t row) const noexcept;
   Conversion::ConnectionSettings translatorSettings() const noexcept;
 
-  ParseInfo* parseInfo_ = nullptr;  // one reference; null before prepare
+  ParseInfo* parseInfo_ = nullptr;                // one reference; null before prepare
   zqtc::vector<Conversion::Parameter> bindings_;  // by index - 1; host type 0: not bound
   std::uint64_t bindingType_ = 0;
   bool directExecuteMode_ = false;

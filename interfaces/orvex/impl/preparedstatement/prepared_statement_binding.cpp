@@ -35,8 +35,8 @@ ORVEX_Retcode PreparedStatement::bindParameter(std::uint32_t index, std::int32_t
   p.lengthIndicator = indicator;
   p.bufferLength = size;
   p.terminate = terminate;
-  p.numericScale = scale >= INT32_MIN && scale <= INT32_MAX ? static_cast<std::int32_t>(scale)
-                                                            : 32767;
+  p.numericScale =
+      scale >= INT32_MIN && scale <= INT32_MAX ? static_cast<std::int32_t>(scale) : 32767;
   return trace.returns(ORVEX_OK);
 }
 

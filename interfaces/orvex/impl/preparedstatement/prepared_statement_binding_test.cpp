@@ -33,7 +33,8 @@ std::int64_t contractLength(std::int32_t hostType, std::int64_t length) {
 
 TEST(ParameterBinding, ByteLengthOfEveryHostType) {
   for (std::int32_t hostType = 0; hostType <= 128; ++hostType) {
-    for (const std::int64_t length : {std::int64_t{0}, std::int64_t{77}, std::int64_t{0x40002602}}) {
+    for (const std::int64_t length :
+         {std::int64_t{0}, std::int64_t{77}, std::int64_t{0x40002602}}) {
       Parameter p;
       p.hostType = hostType;
       p.bufferLength = length;
@@ -66,15 +67,34 @@ TEST(ParameterBinding, RowAddressesOfEachLayout) {
     std::int64_t* expectedIndicator[3];
   };
   const Case cases[] = {
-      {"column-wise", column, indicators, false, 0, {&column[0], &column[1], &column[2]},
+      {"column-wise",
+       column,
+       indicators,
+       false,
+       0,
+       {&column[0], &column[1], &column[2]},
        {&indicators[0], &indicators[1], &indicators[2]}},
-      {"row-wise", &rows[0].value, &rows[0].indicator, false, sizeof(Row),
+      {"row-wise",
+       &rows[0].value,
+       &rows[0].indicator,
+       false,
+       sizeof(Row),
        {&rows[0].value, &rows[1].value, &rows[2].value},
        {&rows[0].indicator, &rows[1].indicator, &rows[2].indicator}},
-      {"column-wise by address", addresses, indicators, true, 0,
-       {&column[2], &column[0], &column[1]}, {&indicators[0], &indicators[1], &indicators[2]}},
-      {"row-wise by address", &rows[0].address, indicators, true, sizeof(Row),
-       {&column[1], &column[2], &column[0]}, {&indicators[0], &indicators[1], &indicators[2]}},
+      {"column-wise by address",
+       addresses,
+       indicators,
+       true,
+       0,
+       {&column[2], &column[0], &column[1]},
+       {&indicators[0], &indicators[1], &indicators[2]}},
+      {"row-wise by address",
+       &rows[0].address,
+       indicators,
+       true,
+       sizeof(Row),
+       {&column[1], &column[2], &column[0]},
+       {&indicators[0], &indicators[1], &indicators[2]}},
   };
   for (const Case& k : cases) {
     Parameter p;

@@ -25,7 +25,8 @@ std::int64_t terminatedLength(const void* data, std::int32_t hostType) noexcept 
   std::int64_t n = 0;
   for (;; n += static_cast<std::int64_t>(unit)) {
     bool zero = true;
-    for (std::size_t i = 0; i < unit; ++i) zero = zero && bytes[n + static_cast<std::int64_t>(i)] == 0;
+    for (std::size_t i = 0; i < unit; ++i)
+      zero = zero && bytes[n + static_cast<std::int64_t>(i)] == 0;
     if (zero) return n;
   }
 }
@@ -44,7 +45,7 @@ ORVEX_Retcode PreparedStatement::nextParameterByIndex(std::int32_t& index,
     const SuppliedValue& v = supplied_[currentSupplied_++];
     index = static_cast<std::int32_t>(v.parameter);
     address = bindings_[v.parameter - 1].valueAt(static_cast<std::int64_t>(v.row),
-                                                  static_cast<std::int64_t>(bindingType_));
+                                                 static_cast<std::int64_t>(bindingType_));
     return trace.returns(ORVEX_NEED_DATA);
   }
   return trace.returns(sendExecute());

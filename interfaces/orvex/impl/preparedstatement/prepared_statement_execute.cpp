@@ -249,8 +249,8 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
         supplied.hostType = binding->hostType;
         supplied.data = v->bytes.empty() ? const_cast<std::uint8_t*>(EMPTY_VALUE)
                                          : const_cast<std::uint8_t*>(v->bytes.data());
-        suppliedLength = v->isNull ? Conversion::NULL_DATA
-                                   : static_cast<std::int64_t>(v->bytes.size());
+        suppliedLength =
+            v->isNull ? Conversion::NULL_DATA : static_cast<std::int64_t>(v->bytes.size());
         supplied.lengthIndicator = &suppliedLength;
         supplied.bufferLength = static_cast<std::int64_t>(v->bytes.size());
         supplied.numericScale = binding->numericScale;
@@ -268,8 +268,7 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
           itemErrors().setRuntimeError(*this, RuntimeError::REQUEST_PACKET_TOO_LARGE);
           return ORVEX_NOT_OK;
         }
-        const std::uint64_t needed =
-            std::min(std::max(current, MIN_GROWTH), limit - current);
+        const std::uint64_t needed = std::min(std::max(current, MIN_GROWTH), limit - current);
         const P::ParametersPart kept = fields;
         std::uint8_t* position = fields.getHeader();
         if (packet.resizePacket(segment, &position, needed, c.packetConnection(), itemErrors()) !=
@@ -316,8 +315,7 @@ ORVEX_Retcode PreparedStatement::readExecuteReply(ReplyPacket& reply) {
   P::PartCursor parts(segment);
   while (parts.next()) {
     const P::Part& part = parts.part();
-    if (part.getPartKind() == P::partKindCode(P::PartKind::ROWSAFFECTED) &&
-        getRowArraySize() > 1) {
+    if (part.getPartKind() == P::partKindCode(P::PartKind::ROWSAFFECTED) && getRowArraySize() > 1) {
       setRowsAffected(part);
     } else if (part.getPartKind() == P::partKindCode(P::PartKind::OUTPUTPARAMETERS)) {
       const std::uint8_t* data = part.getData();

@@ -3,9 +3,9 @@
 // copy, each value converted into the caller's buffer by the output
 // conversion dispatcher on request, as a result column's value is.
 #include "interfaces/orvex/impl/connection/statement_connection.h"
-#include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/conversion/data_conversion.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
+#include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/resultset/column_field_length.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/exception.h"
@@ -29,9 +29,9 @@ class OutputSettings final : public Conversion::ConversionSettings {
 
 }  // namespace
 
-ORVEX_Retcode PreparedStatement::getObject(std::int32_t index, std::int32_t hostType,
-                                           void* buffer, std::int64_t* indicator,
-                                           std::int64_t size, bool terminate) noexcept {
+ORVEX_Retcode PreparedStatement::getObject(std::int32_t index, std::int32_t hostType, void* buffer,
+                                           std::int64_t* indicator, std::int64_t size,
+                                           bool terminate) noexcept {
   Session::StatementConnection& c = connection();
   MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::getObject");
   clearItemErrors();

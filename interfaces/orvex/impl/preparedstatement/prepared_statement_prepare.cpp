@@ -86,8 +86,9 @@ ORVEX_Retcode PreparedStatement::prepare(const char* sql, std::int64_t length,
   std::int32_t id = 0;
   try {
     const std::uint8_t site = c.clientInformation().getForceRouteToSite();
-    id = site == ClientInfo::NO_FORCED_SITE ? c.primaryConnectionForStatement()
-                                            : c.selectPhysicalConnectionForceRouted(itemErrors(), site);
+    id = site == ClientInfo::NO_FORCED_SITE
+             ? c.primaryConnectionForStatement()
+             : c.selectPhysicalConnectionForceRouted(itemErrors(), site);
   } catch (const zqtc::exception& e) {
     itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
     id = 0;
@@ -228,8 +229,8 @@ ORVEX_Retcode PreparedStatement::readParameterMetaData(const P::Part& part, Pars
     const std::uint8_t* bytes = nullptr;
     std::uint32_t length = 0;
     descriptors.name(d, bytes, length);
-    names->column.set(bytes != nullptr ? bytes : reinterpret_cast<const std::uint8_t*>(""),
-                      length, ORVEX_StringEncodingType::CESU8);
+    names->column.set(bytes != nullptr ? bytes : reinterpret_cast<const std::uint8_t*>(""), length,
+                      ORVEX_StringEncodingType::CESU8);
     translator->setColumnNames(static_cast<zqtc::allocated_ptr<Conversion::ColumnNames>&&>(names));
     if (!info.parameters().addTranslator(static_cast<Conversion::TranslatorRef&&>(translator))) {
       itemErrors().addMemoryAllocationFailed(1);

@@ -47,10 +47,10 @@ void prepareInsert(PreparedStatementFixture& f) {
 
 TEST(PreparedStatementPrepare, SendsThePrepareAndKeepsTheDescription) {
   PreparedStatementFixture f;
-  ASSERT_EQ(f.prepare("CALL P(?, ?, ?)",
-                      prepareReply(8, 0x1122, {{NVARCHAR, 1, 10, 0, 1, "A"},
-                                               {VARBINARY, 2, 16, 0, 0, "B"},
-                                               {NVARCHAR, 9, 5, 0, 1, ""}})),
+  ASSERT_EQ(f.prepare("CALL P(?, ?, ?)", prepareReply(8, 0x1122,
+                                                      {{NVARCHAR, 1, 10, 0, 1, "A"},
+                                                       {VARBINARY, 2, 16, 0, 0, "B"},
+                                                       {NVARCHAR, 9, 5, 0, 1, ""}})),
             ORVEX_OK)
       << f.errorText();
   EXPECT_EQ(f.c.calls.back(), "sqlaexecute 1 type 3 flags 0x2212");
@@ -130,7 +130,11 @@ TEST(PreparedStatementExecute, WritesEveryRowAsItsBindingSays) {
   std::int64_t byteLengths[2] = {2, 4};
   void* textAddresses[2] = {texts[0], texts[1]};
   void* byteAddresses[2] = {bytes[0], bytes[1]};
-  const std::string expected = "32:2:1D026162" "0D020102" "1D0378797A" "0D0409090909";
+  const std::string expected =
+      "32:2:1D026162"
+      "0D020102"
+      "1D0378797A"
+      "0D0409090909";
 
   struct Case {
     const char* name;
@@ -290,8 +294,8 @@ TEST(PreparedStatementExecute, PreparesAgainAfterError716) {
 // reports its full length.
 TEST(PreparedStatementOutput, ReadsOutputParametersBoundedByTheBuffer) {
   PreparedStatementFixture f;
-  ASSERT_EQ(f.prepare("CALL P(?, ?, ?)", prepareReply(8, 3, {{NVARCHAR, 1}, {NVARCHAR, 4},
-                                                             {VARBINARY, 2}})),
+  ASSERT_EQ(f.prepare("CALL P(?, ?, ?)",
+                      prepareReply(8, 3, {{NVARCHAR, 1}, {NVARCHAR, 4}, {VARBINARY, 2}})),
             ORVEX_OK);
   char in[] = "x";
   std::int64_t one = 1;
@@ -301,8 +305,8 @@ TEST(PreparedStatementOutput, ReadsOutputParametersBoundedByTheBuffer) {
   std::int64_t indicator = 0;
   EXPECT_EQ(f.s->getObject(2, ORVEX_HOSTTYPE_UTF8, buffer, &indicator, 8, true), ORVEX_NOT_OK);
   EXPECT_EQ(f.s->error().getErrorCode(), -10914);  // nothing executed yet
-  const Bytes outputs = P::testing::concat(
-      {P::testing::textField("hello world"), Bytes{3, 0xCA, 0xFE, 0x01}});
+  const Bytes outputs =
+      P::testing::concat({P::testing::textField("hello world"), Bytes{3, 0xCA, 0xFE, 0x01}});
   f.c.replies.push_back(ReplyBuilder(8).part(P::PartKind::OUTPUTPARAMETERS, outputs, 1).bytes());
   ASSERT_EQ(f.s->dispatchExecute(), ORVEX_OK) << f.errorText();
   EXPECT_EQ(f.parameters(1), "32:1:1D01780D0178");
@@ -348,7 +352,9 @@ TEST(PreparedStatementDataAtExecute, CollectsThePiecesAndSendsThemAsOneValue) {
   EXPECT_EQ(f.s->putData("z", &three), ORVEX_NOT_OK);  // nothing joins a NULL
   f.c.replies.push_back(dmlReply({1}));
   ASSERT_EQ(f.s->nextParameter(index, address), ORVEX_OK) << f.errorText();
-  EXPECT_EQ(f.parameters(1), "32:1:1D05616263646" "58D");
+  EXPECT_EQ(f.parameters(1),
+            "32:1:1D05616263646"
+            "58D");
   EXPECT_EQ(f.s->nextParameter(index, address), ORVEX_NOT_OK);  // the exchange is over
 }
 

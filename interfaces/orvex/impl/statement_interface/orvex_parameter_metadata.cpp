@@ -39,8 +39,7 @@ int ORVEX_ParameterMetaData::getParameterCount() const {
 }
 
 ORVEX_Retcode ORVEX_ParameterMetaData::getParameterName(int parameter, void* buffer,
-                                                        Encoding encoding,
-                                                        std::int64_t bufferSize,
+                                                        Encoding encoding, std::int64_t bufferSize,
                                                         std::int64_t* lengthIndicator) const {
   return locked(ORVEX_NOT_OK, [&](ORVEX::ParameterMetaData& m) {
     const Translator* t = m.getParameterTranslator(parameter);
@@ -142,15 +141,13 @@ std::uint32_t ORVEX_ParameterMetaData::getTableColumnMetadataIndex(std::uint32_t
 }
 
 std::uint32_t ORVEX_ParameterMetaData::getNonTableMetadataIndex(std::uint32_t parameter) const {
-  return locked(std::uint32_t{0}, [&](ORVEX::ParameterMetaData& m) {
-    return m.getNonTableMetadataIndex(parameter);
-  });
+  return locked(std::uint32_t{0},
+                [&](ORVEX::ParameterMetaData& m) { return m.getNonTableMetadataIndex(parameter); });
 }
 
 std::uint32_t ORVEX_ParameterMetaData::getNonTableParameterIndex(std::uint32_t position) const {
-  return locked(std::uint32_t{0}, [&](ORVEX::ParameterMetaData& m) {
-    return m.getNonTableParameterIndex(position);
-  });
+  return locked(std::uint32_t{0},
+                [&](ORVEX::ParameterMetaData& m) { return m.getNonTableParameterIndex(position); });
 }
 
 std::uint32_t ORVEX_ParameterMetaData::getTableColumnCount(std::uint32_t parameter) const {

@@ -84,7 +84,7 @@ ORVEX_Retcode ORVEX_PreparedStatement::bindParameter(std::uint32_t index, ORVEX_
                                                      bool terminate) {
   return ORVEX::inUnlockedFrame(statementStorage(), ORVEX_NOT_OK, [&](Statement& s) {
     return preparedOf(s).bindParameter(index, hostType, data, lengthIndicator, bufferSize,
-                                     precision, scale, terminate);
+                                       precision, scale, terminate);
   });
 }
 ORVEX_Retcode ORVEX_PreparedStatement::bindParameterAddr(std::uint32_t index,
@@ -99,7 +99,7 @@ ORVEX_Retcode ORVEX_PreparedStatement::bindParameterAddrWorkloadReplay(
     std::int64_t bufferSize, bool terminate, bool replay) {
   return ORVEX::inItemFrame(statementStorage(), ORVEX_NOT_OK, [&](Statement& s) {
     return preparedOf(s).bindParameterAddr(index, hostType, data, lengthIndicator, bufferSize,
-                                         terminate, replay);
+                                           terminate, replay);
   });
 }
 ORVEX_Retcode ORVEX_PreparedStatement::setBindingType(std::uint64_t rowSize) {
@@ -111,8 +111,9 @@ ORVEX_Retcode ORVEX_PreparedStatement::setBatchSize(std::uint32_t size) {
                             [&](Statement& s) { return preparedOf(s).setBatchSize(size); });
 }
 ORVEX_Retcode ORVEX_PreparedStatement::clearParameters() {
-  return ORVEX::inItemFrame(statementStorage(), ORVEX_NOT_OK,
-                            [&](Statement& s) { return preparedOf(s).clearParameters(true, true); });
+  return ORVEX::inItemFrame(statementStorage(), ORVEX_NOT_OK, [&](Statement& s) {
+    return preparedOf(s).clearParameters(true, true);
+  });
 }
 ORVEX_Retcode ORVEX_PreparedStatement::setTableParameter(std::uint32_t parameter,
                                                          std::uint32_t columns, bool flag,
@@ -126,8 +127,9 @@ ORVEX_Retcode ORVEX_PreparedStatement::putTableParameters() {
                             [&](Statement& s) { return preparedOf(s).execute(true); });
 }
 ORVEX_Retcode ORVEX_PreparedStatement::nextParameter(std::int16_t& index, void*& address) {
-  return ORVEX::inItemFrame(statementStorage(), ORVEX_NOT_OK,
-                            [&](Statement& s) { return preparedOf(s).nextParameter(index, address); });
+  return ORVEX::inItemFrame(statementStorage(), ORVEX_NOT_OK, [&](Statement& s) {
+    return preparedOf(s).nextParameter(index, address);
+  });
 }
 ORVEX_Retcode ORVEX_PreparedStatement::nextParameterByIndex(int& index, void*& address) {
   return ORVEX::inItemFrame(statementStorage(), ORVEX_NOT_OK, [&](Statement& s) {
@@ -138,8 +140,9 @@ ORVEX_Retcode ORVEX_PreparedStatement::nextParameterByIndex(std::int16_t& index,
   return nextParameter(index, address);
 }
 ORVEX_Retcode ORVEX_PreparedStatement::putData(void* data, std::int64_t* lengthIndicator) {
-  return ORVEX::inItemFrame(statementStorage(), ORVEX_NOT_OK,
-                            [&](Statement& s) { return preparedOf(s).putData(data, lengthIndicator); });
+  return ORVEX::inItemFrame(statementStorage(), ORVEX_NOT_OK, [&](Statement& s) {
+    return preparedOf(s).putData(data, lengthIndicator);
+  });
 }
 
 ORVEX_Retcode ORVEX_PreparedStatement::getObject(int index, ORVEX_HostType hostType, void* buffer,

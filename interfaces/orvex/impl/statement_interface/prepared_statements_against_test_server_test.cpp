@@ -9,8 +9,8 @@
 // server for the program.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -185,7 +185,8 @@ TEST_F(PreparedStatementsAgainstTheServer, ArraysColumnAndRowWise) {
         std::memcpy(rowData[i].text, text.data(), text.size());
         std::memcpy(&texts[i * 12], text.data(), text.size());
         rowData[i].textLength = textLengths[i] = static_cast<std::int64_t>(text.size());
-        for (int b = 0; b < 4; ++b) rowData[i].bytes[b] = bytes[i * 4 + b] = std::uint8_t(i >> (8 * b));
+        for (int b = 0; b < 4; ++b)
+          rowData[i].bytes[b] = bytes[i * 4 + b] = std::uint8_t(i >> (8 * b));
         rowData[i].bytesLength = 4;
       }
       ASSERT_EQ(p.setBatchSize(count), ORVEX_OK);
@@ -208,10 +209,12 @@ TEST_F(PreparedStatementsAgainstTheServer, ArraysColumnAndRowWise) {
       char hex[9];
       std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", last & 0xFF, (last >> 8) & 0xFF,
                     (last >> 16) & 0xFF, (last >> 24) & 0xFF);
-      EXPECT_EQ(rows("SELECT COUNT(*), MAX(length(S)) FROM AR").at(0),
-                std::to_string(count) + "|" + std::to_string(("row " + std::to_string(last)).size()));
-      EXPECT_EQ(rows(("SELECT hex(B) FROM AR WHERE S = 'row " + std::to_string(last) + "'").c_str()),
-                std::vector<std::string>{hex});
+      EXPECT_EQ(
+          rows("SELECT COUNT(*), MAX(length(S)) FROM AR").at(0),
+          std::to_string(count) + "|" + std::to_string(("row " + std::to_string(last)).size()));
+      EXPECT_EQ(
+          rows(("SELECT hex(B) FROM AR WHERE S = 'row " + std::to_string(last) + "'").c_str()),
+          std::vector<std::string>{hex});
     }
   }
 }

@@ -25,9 +25,9 @@ using P::testing::Bytes;
 
 // One parameter descriptor.
 struct ParameterSpec {
-  // NOLINTNEXTLINE(google-explicit-constructor): the tables list type codes
-  ParameterSpec(std::uint8_t type, std::uint8_t m = 1, std::int32_t len = 20,
-                std::int16_t frac = 0, std::uint8_t opts = 1, std::string n = {})
+  // Not explicit: the tables list type codes alone.
+  ParameterSpec(std::uint8_t type, std::uint8_t m = 1, std::int32_t len = 20, std::int16_t frac = 0,
+                std::uint8_t opts = 1, std::string n = {})
       : typeCode(type), mode(m), length(len), fraction(frac), options(opts), name(std::move(n)) {}
 
   std::uint8_t typeCode = 11;  // NVARCHAR

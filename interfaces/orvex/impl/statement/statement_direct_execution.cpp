@@ -56,6 +56,11 @@ void traceSqlText(zqtc::ostream& out, const EncodedString& sql) {
 
 }  // namespace
 
+void Statement::recordSend(bool autoCommit) noexcept {
+  autoCommitAtSend_ = autoCommit;
+  transactionNumber_ = connection_->currentTransactionNumber();
+}
+
 ORVEX_Retcode Statement::execute(const char* sql, std::int64_t length, Encoding encoding,
                                  bool recycle, bool allowedWhileReconnecting) noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::execute");
@@ -289,12 +294,13 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
   }
   segment.closePart(command);
   if (!addCommandInfo(segment, error)) return trace.returns(ORVEX_NOT_OK);
-  segment.setCommit(autoCommit ? 1 : 0);
+  // A PREPARE runs nothing, so it commits nothing.
+  segment.setCommit(autoCommit && !prepare ? 1 : 0);
   autoCommitAtSend_ = autoCommit;
   const std::uint32_t requestFlags = *flags;
   const ORVEX_Retcode rc = c.sqlaexecute(connectionId, request, reply, requestFlags, error,
                                          allowedWhileReconnecting, true);
-  transactionNumber_ = c.currentTransactionNumber();
+  recordSend(autoCommit);
   return trace.returns(rc);
 }
 

@@ -21,25 +21,25 @@
 namespace ORVEX::Conversion {
 namespace {
 
-enum class Column { Date, Time, Timestamp };
+enum class FieldColumn { Date, Time, Timestamp };
 
 std::uint32_t word(const std::uint8_t* p) noexcept {
   return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
          (std::uint32_t{p[3]} << 24);
 }
 
-struct Value {
+struct FieldValue {
   bool isNull;
   DateTimeFields fields;
 };
 
-void setDate(DateTimeFields& f, std::uint32_t d) noexcept {
+void setDateWord(DateTimeFields& f, std::uint32_t d) noexcept {
   f.year = d & 0x7FFF;
   f.month = ((d >> 16) & 0xFF) + 1;
   f.day = d >> 24;
 }
 
-void setTime(DateTimeFields& f, std::uint32_t t) noexcept {
+void setTimeWord(DateTimeFields& f, std::uint32_t t) noexcept {
   f.hour = t & 0x7F;
   f.minute = (t >> 8) & 0xFF;
   f.second = (t >> 16) / 1000;
@@ -47,39 +47,39 @@ void setTime(DateTimeFields& f, std::uint32_t t) noexcept {
 }
 
 // A DATE or TIME column read as a TIMESTAMP whose other half is zero.
-template <Column C>
-Value readValue(const DatabaseValue& value) noexcept {
-  const std::uint32_t d = C == Column::Time ? 0 : word(value.value);
+template <FieldColumn C>
+FieldValue readFields(const DatabaseValue& value) noexcept {
+  const std::uint32_t d = C == FieldColumn::Time ? 0 : word(value.value);
   const std::uint32_t t =
-      C == Column::Date ? 0 : word(value.value + (C == Column::Timestamp ? 4 : 0));
-  Value v{(d & 0x8000) == 0 && (t & 0x80) == 0, {}};
-  setDate(v.fields, d);
-  setTime(v.fields, t);
+      C == FieldColumn::Date ? 0 : word(value.value + (C == FieldColumn::Timestamp ? 4 : 0));
+  FieldValue v{(d & 0x8000) == 0 && (t & 0x80) == 0, {}};
+  setDateWord(v.fields, d);
+  setTimeWord(v.fields, t);
   return v;
 }
 
-template <Column C, std::size_t Unit, bool BigEndian>
-ORVEX_Retcode toText(const DatabaseValue& value, HostVariable& host,
+template <FieldColumn C, std::size_t Unit, bool BigEndian>
+ORVEX_Retcode fieldText(const DatabaseValue& value, HostVariable& host,
                      const ConversionOptions& options) {
-  const Value v = readValue<C>(value);
+  const FieldValue v = readFields<C>(value);
   if (v.isNull) {
     setIndicator(host, -1);
-    if (C == Column::Date) putZeroCharacter(host, Unit);
+    if (C == FieldColumn::Date) putZeroCharacter(host, Unit);
     return ORVEX_OK;
   }
   char text[DATE_TIME_TEXT_SIZE];
   std::size_t n = 0;
-  if constexpr (C == Column::Date || C == Column::Time) {
-    const std::size_t compactLength = C == Column::Date ? 8 : 6;
+  if constexpr (C == FieldColumn::Date || C == FieldColumn::Time) {
+    const std::size_t compactLength = C == FieldColumn::Date ? 8 : 6;
     if (options.compactTimeFormat &&
         !holdsCharacters(host, compactLength, Unit, options.terminate)) {
-      if constexpr (C == Column::Date) {
+      if constexpr (C == FieldColumn::Date) {
         raiseColumnError(__FILE__, __LINE__, RuntimeError::ILLEGAL_DATE, options);
       } else {
         raiseColumnError(__FILE__, __LINE__, RuntimeError::ILLEGAL_TIME, options);
       }
     }
-    n = C == Column::Date ? writeDateText(text, v.fields, options.compactTimeFormat)
+    n = C == FieldColumn::Date ? writeDateText(text, v.fields, options.compactTimeFormat)
                           : writeTimeText(text, v.fields, options.compactTimeFormat);
   } else if (options.compactTimeFormat) {
     n = writeCompactTimestampText(text, v.fields, lengthInCharacters(host, Unit));
@@ -89,42 +89,42 @@ ORVEX_Retcode toText(const DatabaseValue& value, HostVariable& host,
   return deliverTextUnits<Unit, BigEndian>(text, n, host, options);
 }
 
-enum class Target { Date, Time, Timestamp };
+enum class FieldTarget { Date, Time, Timestamp };
 
-template <Column C, Target T>
-ORVEX_Retcode toStructure(const DatabaseValue& value, HostVariable& host,
+template <FieldColumn C, FieldTarget T>
+ORVEX_Retcode fieldStructure(const DatabaseValue& value, HostVariable& host,
                           const ConversionOptions& options) {
-  const Value v = readValue<C>(value);
+  const FieldValue v = readFields<C>(value);
   if (v.isNull) {
     setIndicator(host, -1);
     return ORVEX_OK;
   }
-  if constexpr (T == Target::Date) return storeDate(v.fields, host, options);
-  if constexpr (T == Target::Time) return storeTime(v.fields, host, options);
+  if constexpr (T == FieldTarget::Date) return storeDate(v.fields, host, options);
+  if constexpr (T == FieldTarget::Time) return storeTime(v.fields, host, options);
   return storeTimestamp(v.fields, host, options);
 }
 
-template <Column C>
-constexpr ConverterRow columnRow() noexcept {
+template <FieldColumn C>
+constexpr ConverterRow fieldColumnRow() noexcept {
   const RowEntry entries[] = {
-      {ORVEX_HOSTTYPE_ASCII, &toText<C, 1, false>},
-      {ORVEX_HOSTTYPE_UTF8, &toText<C, 1, false>},
-      {ORVEX_HOSTTYPE_CESU8, &toText<C, 1, false>},
-      {ORVEX_HOSTTYPE_UCS2_LE, &toText<C, 2, false>},
-      {ORVEX_HOSTTYPE_UCS2_BE, &toText<C, 2, true>},
-      {ORVEX_HOSTTYPE_UCS4_LE, &toText<C, 4, false>},
-      {ORVEX_HOSTTYPE_UCS4_BE, &toText<C, 4, true>},
-      {ORVEX_HOSTTYPE_DATE, &toStructure<C, Target::Date>},
-      {ORVEX_HOSTTYPE_TIME, &toStructure<C, Target::Time>},
-      {ORVEX_HOSTTYPE_TIMESTAMP, &toStructure<C, Target::Timestamp>},
+      {ORVEX_HOSTTYPE_ASCII, &fieldText<C, 1, false>},
+      {ORVEX_HOSTTYPE_UTF8, &fieldText<C, 1, false>},
+      {ORVEX_HOSTTYPE_CESU8, &fieldText<C, 1, false>},
+      {ORVEX_HOSTTYPE_UCS2_LE, &fieldText<C, 2, false>},
+      {ORVEX_HOSTTYPE_UCS2_BE, &fieldText<C, 2, true>},
+      {ORVEX_HOSTTYPE_UCS4_LE, &fieldText<C, 4, false>},
+      {ORVEX_HOSTTYPE_UCS4_BE, &fieldText<C, 4, true>},
+      {ORVEX_HOSTTYPE_DATE, &fieldStructure<C, FieldTarget::Date>},
+      {ORVEX_HOSTTYPE_TIME, &fieldStructure<C, FieldTarget::Time>},
+      {ORVEX_HOSTTYPE_TIMESTAMP, &fieldStructure<C, FieldTarget::Timestamp>},
   };
   return makeRow(entries);
 }
 
 }  // namespace
 
-const ConverterRow DATE_CONVERTERS = columnRow<Column::Date>();
-const ConverterRow TIME_CONVERTERS = columnRow<Column::Time>();
-const ConverterRow TIMESTAMP_CONVERTERS = columnRow<Column::Timestamp>();
+const ConverterRow DATE_CONVERTERS = fieldColumnRow<FieldColumn::Date>();
+const ConverterRow TIME_CONVERTERS = fieldColumnRow<FieldColumn::Time>();
+const ConverterRow TIMESTAMP_CONVERTERS = fieldColumnRow<FieldColumn::Timestamp>();
 
 }  // namespace ORVEX::Conversion

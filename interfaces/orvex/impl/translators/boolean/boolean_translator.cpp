@@ -328,6 +328,10 @@ Translator::Retcode BooleanTranslator::convertStringToNaturalType(
     value = FALSE_VALUE;
   } else if (t[0] == 0) {
     value = UNKNOWN_VALUE;
+  } else if (isEncrypted()) {
+    // The value of an encrypted column is never quoted.
+    item.setRuntimeError(RuntimeError::CONVERSION_FAILED, indexArgument(), sqlTypeName());
+    return ORVEX_NOT_OK;
   } else {
     try {
       ErrorValueBuffer quoted;

@@ -11,7 +11,8 @@
 //   text (seven encodings) and BINARY             a non-empty prefix of
 //                 TRUE, FALSE or UNKNOWN in any case, "1", "0", the empty
 //                 text and a text starting with a zero byte (UNKNOWN);
-//                 anything else error 37 quoting the text. Blanks count;
+//                 anything else error 37 quoting the text (32 without it
+//                 for an encrypted column). Blanks count;
 //                 only UCS-2 and UCS-4 text loses its trailing U+0020.
 // Every other host type is the base's error 14. A null data address is
 // error 40; nothing is read past the length the binding gives, and packed

@@ -193,6 +193,11 @@ TEST(BooleanTranslator, RoomEncryptionAndRefusedHosts) {
   Boolean e(256, cipher);
   ASSERT_EQ(e.t->translateInput(e.f.part, e.f.item, std::int32_t{7}), ORVEX_OK);
   EXPECT_EQ(cipher->lastPlaintext, Bytes({2}));
+  e.f.resetPart();
+  const std::int64_t five = 5;
+  EXPECT_EQ(e.t->translateAsciiInput(e.f.part, e.f.item, "maybe", &five, 5, false, false),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(e.f.lastErrorText(), "Conversion of parameter/column (4) to BOOLEAN failed");
 
   Boolean r;
   EXPECT_EQ(r.t->translateInput(r.f.part, r.f.item, OdbcDate{2024, 1, 1}), ORVEX_NOT_OK);

@@ -57,6 +57,9 @@ Family familyOf(std::uint8_t typeCode) noexcept {
 void AbstractDateTimeTranslator::reportIllegal(const TranslatorItem& item,
                                                const char* text) const noexcept {
   const std::int32_t index = indexArgument();
+  // Error texts are traced and shown: a value of an encrypted column is
+  // never quoted.
+  if (isEncrypted()) text = nullptr;
   switch (familyOf(getTypeCode())) {
     case Family::Date:
       if (text == nullptr) return item.setRuntimeError(RuntimeError::ILLEGAL_DATE, index);
@@ -585,6 +588,11 @@ Translator::Retcode DateTimeFamily<Natural, Code>::integerInput(ParametersPart& 
     ORVEX_METHOD_TRACE(trace, item.traceRuntime(), traceName);
     traceValue(trace, isEncrypted(), [&value](zqtc::ostream& out) { printValue(out, value); });
     if (!std::in_range<Natural>(value)) {
+      if (isEncrypted()) {
+        item.setRuntimeError(RuntimeError::NUMERIC_OVERFLOW, indexArgument(),
+                             printHostTypeName(hostType), sqlTypeName());
+        return trace.returns(ORVEX_OVERFLOW);
+      }
       char text[24];
       const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
       *end = 0;

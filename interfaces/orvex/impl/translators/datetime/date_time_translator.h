@@ -17,7 +17,8 @@
 // illegal value is error 16 (DATE, DAYDATE), 20 (TIME, SECONDTIME) or 24
 // (the timestamps) quoting the value, never another date; the dates
 // 1582-10-05 to 1582-10-14, which have no day number, are illegal for the
-// day-numbered types. The empty value (blank text, all-zero structures and
+// day-numbered types. The errors of an encrypted column never quote its
+// value (15, 19, 23 and 9 instead). The empty value (blank text, all-zero structures and
 // digits) is 0 for the day-numbered types and all-zero bytes otherwise.
 //
 // Wire fields, little-endian, the type code then the value (no length):

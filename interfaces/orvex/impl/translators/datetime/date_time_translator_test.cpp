@@ -302,6 +302,13 @@ TEST(DateTimeTranslator, RoomOpenFieldsAndEncryption) {
   DateTime e(ORVEX_SQLTYPE_DAYDATE, false, 256, cipher);
   ASSERT_EQ(e.t->translateInput(e.f.part, e.f.item, OdbcDate{1, 1, 1}), ORVEX_OK);
   EXPECT_EQ(cipher->lastPlaintext, Bytes({1, 0, 0, 0}));
+  // The errors of an encrypted column never quote its value.
+  EXPECT_EQ(e.t->translateInput(e.f.part, e.f.item, OdbcDate{2023, 2, 29}), ORVEX_NOT_OK);
+  EXPECT_EQ(e.f.lastErrorText(), "Illegal DATE value for parameter/column (2)");
+  EXPECT_EQ(e.ascii("2023-02-30"), ORVEX_NOT_OK);
+  EXPECT_EQ(e.f.lastRuntimeError(), 15);
+  EXPECT_EQ(e.t->translateInput(e.f.part, e.f.item, std::int64_t{1} << 40), ORVEX_OVERFLOW);
+  EXPECT_EQ(e.f.lastRuntimeError(), 9);
 }
 
 TEST(DateTimeTranslator, DecimalTimestampsInTheBusinessSuiteMode) {

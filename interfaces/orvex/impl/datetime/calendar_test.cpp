@@ -51,7 +51,9 @@ TEST(Calendar, SampledDatesAndInstants) {
       EXPECT_EQ(isValidDate(date), r.valid);
       if (!r.valid || (r.year == 0 && r.month == 0)) continue;
       EXPECT_EQ(dayNumberDefined(r.year, t.month, t.day), r.defined);
-      if (r.defined) EXPECT_EQ(daydateValue(r.year, t.month, t.day), r.daydate);
+      if (r.defined) {
+        EXPECT_EQ(daydateValue(r.year, t.month, t.day), r.daydate);
+      }
       continue;
     }
     EXPECT_TRUE(isValidTimestamp(t));

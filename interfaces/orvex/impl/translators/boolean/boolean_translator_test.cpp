@@ -149,7 +149,9 @@ TEST(BooleanTranslator, KeywordsInEveryEncoding) {
       const std::string bytes = wide(c.text, h.unit, h.bigEndian);
       EXPECT_EQ(b.text(h.host, bytes, static_cast<std::int64_t>(bytes.size())), c.row)
           << h.host << " [" << c.text << "]";
-      if (c.row[0] == 0) EXPECT_EQ(b.f.lastRuntimeError(), 37);
+      if (c.row[0] == 0) {
+        EXPECT_EQ(b.f.lastRuntimeError(), 37);
+      }
     }
     // A trailing blank: removed only from UCS-2 and UCS-4 text.
     const std::string blank = wide("TRUE ", h.unit, h.bigEndian);

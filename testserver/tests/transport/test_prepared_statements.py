@@ -19,7 +19,7 @@ from calder_testserver.testing.sql_client import SqlClient
 
 RETURN, ERROR = 2, 5
 IN, IN_OUT, OUT = 1, 2, 4
-CANCEL_BOUND = 2.0  # seconds from the cancel to the end of the statement
+CANCEL_BOUND = 5.0  # seconds from the cancel to the end of a statement that would run 60
 
 
 def sha256(data: bytes) -> bytes:

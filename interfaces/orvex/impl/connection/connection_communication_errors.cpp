@@ -42,6 +42,15 @@ std::int64_t elapsedSeconds(std::int64_t start, std::int64_t now) noexcept {
 }  // namespace
 
 void Connection::resetAfterCommunicationError(std::int32_t failedId) noexcept {
+  const ConnectionTrace lines(runtime_, this);
+  lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR, "RESET BEGIN");
+  if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
+    traceConnection(*out);
+  }
+  const struct End {
+    const ConnectionTrace& lines;
+    ~End() { lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "RESET END"); }
+  } end{lines};
   if (!fields_.reconnectEnabled) {
     close(CloseMode::DISCONNECT);
     return;

@@ -169,9 +169,10 @@ TEST(ReconnectAgainstTestServer, RetriesForItsWaitTimeUnlessCancelled) {
     ORVEX_Retcode cancelled = ORVEX_NO_DATA_FOUND;
     std::thread canceller([&t, &k, &cancelled] {
       if (!k.cancel) return;
-      // Nothing to cancel (100) until the reconnect waits; then 0.
+      // Until the reconnect waits: nothing to cancel (100), or a request
+      // whose cancel cannot reach the server (1); then 0.
       const auto deadline = Clock::now() + std::chrono::seconds(10);
-      while ((cancelled = t.c.cancel(false)) == ORVEX_NO_DATA_FOUND && Clock::now() < deadline) {
+      while ((cancelled = t.c.cancel(false)) != ORVEX_OK && Clock::now() < deadline) {
         std::this_thread::yield();
       }
     });
@@ -179,7 +180,9 @@ TEST(ReconnectAgainstTestServer, RetriesForItsWaitTimeUnlessCancelled) {
     EXPECT_EQ(t.execute("PING"), ORVEX_NOT_OK);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     canceller.join();
-    if (k.cancel) EXPECT_EQ(cancelled, ORVEX_OK);
+    if (k.cancel) {
+      EXPECT_EQ(cancelled, ORVEX_OK);
+    }
     EXPECT_EQ(t.error.getErrorCode(), -10807) << t.error.getErrorText();
     EXPECT_GE(took, k.atLeast);
     EXPECT_LT(took, k.below);

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "testing_support/hex_text.h"
 #include "zqt/base/sstream.h"
 
 namespace ORVEX {
@@ -32,11 +31,11 @@ TEST(XaRecords, TheRecordAndItsReadingBack) {
   std::uint8_t record[XID_RECORD_SIZE];
   writeXidRecord(xidOf(0x01020304, "ab", "c"), record);
   // As Python's struct.pack("<iii", 0x01020304, 2, 1) + b"abc" + bytes(125).
-  EXPECT_EQ(testing_support::upperHex(record, 15),
-            "04030201"
-            "02000000"
-            "01000000"
-            "616263");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(record), 15), std::string("\x04\x03\x02\x01"
+                                                                          "\x02\0\0\0"
+                                                                          "\x01\0\0\0"
+                                                                          "abc",
+                                                                          15));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(record) + 15, 125), std::string(125, '\0'));
   const ORVEX_Xid back = readXidRecord(record);
   EXPECT_EQ(back.formatID, 0x01020304);

@@ -78,7 +78,7 @@ bool ParseInfo::isUpdateCommand() const noexcept {
 std::uint32_t ParseInfo::inputParameterCount() const noexcept {
   std::uint32_t n = 0;
   for (std::uint32_t i = 1; i <= parameters_.size(); ++i) {
-    if (parameters_.getTranslator(i)->getMode() != Conversion::PARAMETER_MODE_OUT) ++n;
+    if (isInputParameter(i)) ++n;
   }
   return n;
 }
@@ -86,7 +86,7 @@ std::uint32_t ParseInfo::inputParameterCount() const noexcept {
 std::uint32_t ParseInfo::outputParameterCount() const noexcept {
   std::uint32_t n = 0;
   for (std::uint32_t i = 1; i <= parameters_.size(); ++i) {
-    if (parameters_.getTranslator(i)->getMode() != Conversion::PARAMETER_MODE_IN) ++n;
+    if (isOutputParameter(i)) ++n;
   }
   return n;
 }

@@ -78,6 +78,15 @@ class ParseInfo final : public ResultSetMetaData,
   bool isUpdateCommand() const noexcept;
   TranslatorArray& parameters() noexcept { return parameters_; }
   TranslatorArray& columns() noexcept { return columns_; }
+  // Parameter `index` (1-based) exists and is IN or IN OUT, or OUT or IN OUT.
+  bool isInputParameter(std::uint32_t index) const noexcept {
+    const Conversion::Translator* t = parameters_.getTranslator(index);
+    return t != nullptr && t->getMode() != Conversion::PARAMETER_MODE_OUT;
+  }
+  bool isOutputParameter(std::uint32_t index) const noexcept {
+    const Conversion::Translator* t = parameters_.getTranslator(index);
+    return t != nullptr && t->getMode() != Conversion::PARAMETER_MODE_IN;
+  }
   // Counted by the parameters' modes.
   std::uint32_t inputParameterCount() const noexcept;
   std::uint32_t outputParameterCount() const noexcept;

@@ -32,9 +32,18 @@ Bytes writeReply(std::int32_t count, std::int64_t time, std::int16_t code = 2) {
     context.push_back(4);  // BIGINT
     P::testing::appendLE(context, static_cast<std::uint64_t>(time * id), 8);
   }
+  // Workload replay: CPU time (id 4) and request status (16) `time`.
+  Bytes replay;
+  P::testing::appendLE(replay, 2, 2);
+  for (const std::uint8_t id : {4, 16}) {
+    replay.push_back(id);
+    replay.push_back(4);
+    P::testing::appendLE(replay, static_cast<std::uint64_t>(time), 8);
+  }
   return P::testing::ReplyBuilder(code)
       .rowsAffected(count)
       .part(P::PartKind::STATEMENT_CONTEXT, context, 3)
+      .part(P::PartKind::WORKLOAD_REPLAY_CONTEXT, replay, 1)
       .bytes();
 }
 
@@ -118,6 +127,11 @@ TEST(StatementBatch, OutcomesOfTheTextsAreGathered) {
     EXPECT_EQ(f.s->getServerProcessingTime(), 12);
     EXPECT_EQ(f.s->getServerCPUTime(), 42);
     EXPECT_EQ(f.s->getServerMemoryUsage(), 24);
+    // The replay figures of every text summed, failed or not (a failed
+    // reply's figures are read too), the last text's status.
+    const WorkloadReplayContext& replay = f.s->getWorkloadReplayContext();
+    EXPECT_EQ(replay.figure(0), 6);
+    EXPECT_EQ(replay.figure(WorkloadReplayContext::REQUEST_STATUS), 3);
   }
 }
 

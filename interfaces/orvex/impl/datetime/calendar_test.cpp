@@ -81,7 +81,8 @@ void putLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int wi
 }
 
 // Every date the checks accept, in order, and every day index back to its
-// date; each day number is one more than the previous one's.
+// date; each day number is one more than the previous one's, and each day's
+// last second and tick end right before the next day's first.
 TEST(Calendar, EveryDayMatchesTheReferenceDigests) {
   std::vector<std::uint8_t> forward;
   std::uint32_t count = 0;
@@ -101,6 +102,15 @@ TEST(Calendar, EveryDayMatchesTheReferenceDigests) {
         const bool julianLeapDay = y < 1582 && y % 100 == 0 && y % 400 != 0 && m == 3 && d == 1;
         ASSERT_EQ(v, previous + (julianLeapDay ? 2 : 1)) << y << "-" << m << "-" << d;
         previous = v;
+        // The last second and the last tick of the day, and 24:00:00 as
+        // the next day's midnight.
+        const auto year = static_cast<std::int16_t>(y);
+        const OdbcTimestamp last{year, m, d, 23, 59, 59, 999999999};
+        const OdbcTimestamp end{year, m, d, 24, 0, 0, 0};
+        ASSERT_EQ(seconddateValue(last), std::int64_t{v} * 86400);
+        ASSERT_EQ(longdateValue(last), std::int64_t{v} * TICKS_PER_DAY);
+        ASSERT_EQ(seconddateValue(end), std::int64_t{v} * 86400 + 1);
+        ASSERT_EQ(longdateValue(end), std::int64_t{v} * TICKS_PER_DAY + 1);
       }
     }
   }

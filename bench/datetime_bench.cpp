@@ -27,7 +27,7 @@ using namespace ORVEX;
 using namespace ORVEX::Conversion;
 
 constexpr std::size_t TIMESTAMPS = 1000000;
-constexpr std::size_t TEXT_SLOT = 32;
+constexpr std::size_t TEXT_SLOT = 64;
 
 void perTimestamp(benchmark::State& state) {
   state.counters["ns_per_value"] = benchmark::Counter(

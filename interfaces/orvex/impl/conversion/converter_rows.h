@@ -27,6 +27,20 @@ extern const ConverterRow BIGINT_CONVERTERS;
 extern const ConverterRow CHARACTER_CONVERTERS;
 extern const ConverterRow ALPHANUM_CONVERTERS;
 
+// datetime/timestamp_output_converter.cpp: DATE, TIME, TIMESTAMP.
+extern const ConverterRow DATE_CONVERTERS;
+extern const ConverterRow TIME_CONVERTERS;
+extern const ConverterRow TIMESTAMP_CONVERTERS;
+
+// datetime/daydate_output_converter.cpp: the DAYDATE family.
+extern const ConverterRow DAYDATE_CONVERTERS;
+extern const ConverterRow SECONDTIME_CONVERTERS;
+extern const ConverterRow LONGDATE_CONVERTERS;
+extern const ConverterRow SECONDDATE_CONVERTERS;
+
+// boolean/boolean_output_converter.cpp: BOOLEAN.
+extern const ConverterRow BOOLEAN_CONVERTERS;
+
 // table_output_converter.cpp: TABLE.
 extern const ConverterRow TABLE_CONVERTERS;
 
@@ -34,9 +48,6 @@ extern const ConverterRow TABLE_CONVERTERS;
 // their accepted host types raise runtime error 4.
 extern const ConverterRow DECIMAL_CONVERTERS;
 extern const ConverterRow FLOATING_POINT_CONVERTERS;
-extern const ConverterRow DATE_TIME_CONVERTERS;
-extern const ConverterRow BOOLEAN_CONVERTERS;
-extern const ConverterRow DAYDATE_FAMILY_CONVERTERS;
 extern const ConverterRow FIXED_POINT_CONVERTERS;
 
 // A row built from a list of (host type, converter) pairs.

@@ -1,7 +1,7 @@
 // The rows of the families whose converters are not built yet: DECIMAL,
-// REAL and DOUBLE, DATE, TIME and TIMESTAMP, BOOLEAN, the DAYDATE family and
-// the fixed-point types. The matrix accepts their host types as the
-// families will; each raises runtime error 4 until its converter exists.
+// REAL and DOUBLE, and the fixed-point types. The matrix accepts their host
+// types as the families will; each raises runtime error 4 until its
+// converter exists.
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/conversion/converter_rows.h"
 #include "interfaces/orvex/impl/conversion/pending_converter.h"
@@ -20,25 +20,8 @@ constexpr std::int32_t INTEGER_HOSTS[] = {
     ORVEX_HOSTTYPE_UCS4_BE, ORVEX_HOSTTYPE_UCS4_LE, ORVEX_HOSTTYPE_DECFLOAT_INTEL,
 };
 
-constexpr std::int32_t DATE_TIME_HOSTS[] = {
-    ORVEX_HOSTTYPE_ASCII,   ORVEX_HOSTTYPE_UTF8,    ORVEX_HOSTTYPE_CESU8,
-    ORVEX_HOSTTYPE_DATE,    ORVEX_HOSTTYPE_TIME,    ORVEX_HOSTTYPE_TIMESTAMP,
-    ORVEX_HOSTTYPE_UCS2_BE, ORVEX_HOSTTYPE_UCS2_LE, ORVEX_HOSTTYPE_UCS4_BE,
-    ORVEX_HOSTTYPE_UCS4_LE,
-};
-
-constexpr std::int32_t DAYDATE_EXTRA_HOSTS[] = {
-    ORVEX_HOSTTYPE_ASCII_7BIT, ORVEX_HOSTTYPE_UINT1, ORVEX_HOSTTYPE_INT1,
-    ORVEX_HOSTTYPE_UINT2,      ORVEX_HOSTTYPE_INT2,  ORVEX_HOSTTYPE_UINT4,
-    ORVEX_HOSTTYPE_INT4,       ORVEX_HOSTTYPE_UINT8, ORVEX_HOSTTYPE_INT8,
-};
-
 constexpr char DECIMAL_FEATURE[] = "output conversion of DECIMAL columns";
 constexpr char FLOATING_POINT_FEATURE[] = "output conversion of REAL and DOUBLE columns";
-constexpr char DATE_TIME_FEATURE[] = "output conversion of DATE, TIME and TIMESTAMP columns";
-constexpr char BOOLEAN_FEATURE[] = "output conversion of BOOLEAN columns";
-constexpr char DAYDATE_FEATURE[] =
-    "output conversion of LONGDATE, SECONDDATE, DAYDATE and SECONDTIME columns";
 constexpr char FIXED_POINT_FEATURE[] = "output conversion of FIXED8, FIXED12 and FIXED16 columns";
 
 template <const char* Feature, std::size_t N>
@@ -56,22 +39,11 @@ constexpr ConverterRow pendingRow(const std::int32_t (&hosts)[N], bool packedHos
   return row;
 }
 
-constexpr ConverterRow dayDateRow() noexcept {
-  ConverterRow row{};
-  accept<DAYDATE_FEATURE>(row, DATE_TIME_HOSTS);
-  accept<DAYDATE_FEATURE>(row, DAYDATE_EXTRA_HOSTS);
-  return row;
-}
-
 }  // namespace
 
 const ConverterRow DECIMAL_CONVERTERS = pendingRow<DECIMAL_FEATURE>(INTEGER_HOSTS, true, false);
 const ConverterRow FLOATING_POINT_CONVERTERS =
     pendingRow<FLOATING_POINT_FEATURE>(INTEGER_HOSTS, false, true);
-const ConverterRow DATE_TIME_CONVERTERS =
-    pendingRow<DATE_TIME_FEATURE>(DATE_TIME_HOSTS, false, false);
-const ConverterRow BOOLEAN_CONVERTERS = pendingRow<BOOLEAN_FEATURE>(INTEGER_HOSTS, false, false);
-const ConverterRow DAYDATE_FAMILY_CONVERTERS = dayDateRow();
 const ConverterRow FIXED_POINT_CONVERTERS =
     pendingRow<FIXED_POINT_FEATURE>(INTEGER_HOSTS, true, false);
 

@@ -46,14 +46,18 @@ TEST(ReferenceTables, DispatchMatrix) {
 #include "interfaces/orvex/impl/conversion/testing/dispatch_rows.inc"
   };
   // A value that every family reads in bounds: NULL for the character and
-  // binary ones, a value of -1 for the integers.
+  // binary ones, a value of -1 for the integers. The DAYDATE family gets its
+  // empty value: a real DAYDATE has no time and a SECONDTIME no date (error
+  // 69 in cells that take the empty value).
   std::vector<std::uint8_t> value(32, 0xFF);
+  const std::vector<std::uint8_t> empty(32, 0);
   for (const Row& row : rows) {
     std::uint8_t buffer[64];
     std::int64_t indicator = 0;
     HostVariable host{buffer, sizeof buffer, &indicator};
     const bool refused = row.refused;
-    const DatabaseValue databaseValue{refused ? nullptr : value.data(), 0};
+    const bool dayFamily = row.type_code >= 61 && row.type_code <= 64;
+    const DatabaseValue databaseValue{refused ? nullptr : (dayFamily ? empty : value).data(), 0};
     const testing::ConversionOutcome outcome =
         testing::convert(row.type_code, databaseValue, row.host_type, host, ConversionOptions{});
     EXPECT_EQ(outcome.sqlCode == findRuntimeError(RuntimeError::INVALID_HOST_TYPE).sqlCode, refused)

@@ -66,12 +66,14 @@ int readDigits(Text<U>& t, int most, std::uint32_t& number) noexcept {
 // The digits of a fraction: the first nine as nanoseconds, the rest
 // skipped; returns the count of digits read.
 template <LiteralCodeUnit U>
-int readFraction(Text<U>& t, std::uint32_t& nanoseconds) noexcept {
+int readFraction(Text<U>& t, std::uint32_t& nanoseconds, bool& skippedZero) noexcept {
   std::uint32_t number = 0;
   int n = readDigits(t, 9, number);
   for (int i = n; i < 9; ++i) number *= 10;
   nanoseconds = number;
+  skippedZero = true;
   while (t.isDigit()) {
+    skippedZero = skippedZero && t.is('0');
     t.next();
     ++n;
   }
@@ -116,9 +118,27 @@ bool zoneSuffix(Text<U>& t) noexcept {
   return zulu || (hours < 24 && minutes < 60) || (hours == 24 && minutes == 0);
 }
 
+// The end of a quoted or escape literal: blanks, the quote, in the escape
+// form blanks and the brace, then only blanks.
 template <LiteralCodeUnit U>
-bool quotedLiteral(OdbcTimestamp& value, Text<U> t) noexcept {
+bool closing(Text<U>& t, bool escape) noexcept {
+  t.skipBlanks();
+  if (!t.is('\'')) return false;
+  t.next();
+  if (escape) {
+    if (t.atEnd()) return false;
+    t.skipBlanks();
+    if (!t.is('}')) return false;
+    t.next();
+  }
+  t.skipBlanks();
+  return t.atEnd();
+}
+
+template <LiteralCodeUnit U>
+bool quotedLiteral(OdbcTimestamp& value, Text<U> t, LiteralFlags& flags) noexcept {
   setDefaults(value);
+  flags = LiteralFlags{};
   t.skipBlanks();
   if (t.atEnd()) return false;
   const bool escape = t.is('{');
@@ -136,6 +156,7 @@ bool quotedLiteral(OdbcTimestamp& value, Text<U> t) noexcept {
   if (t.atEnd()) return false;
 
   std::uint32_t n = 0;
+  bool zeroDigits = t.is('0');
   if (readDigits(t, 4, n) != 4) return false;
   value.year = static_cast<std::int16_t>(n);
   if (!t.isSeparator()) return false;
@@ -148,6 +169,7 @@ bool quotedLiteral(OdbcTimestamp& value, Text<U> t) noexcept {
   if (!readTwo(t, value.day)) return false;
   if (t.isBlank()) {
     t.next();
+    flags.dateOnly = false;
     if (!readTwo(t, value.hour) || !t.is(':')) return false;
     t.next();
     if (!readTwo(t, value.minute) || !t.is(':')) return false;
@@ -155,29 +177,27 @@ bool quotedLiteral(OdbcTimestamp& value, Text<U> t) noexcept {
     if (!readTwo(t, value.second)) return false;
     if (t.is('.')) {
       t.next();
-      readFraction(t, value.fraction);
+      zeroDigits = false;
+      bool skippedZero = true;
+      readFraction(t, value.fraction, skippedZero);
     }
   }
-  if (!DateTimeLiteral::isValid(value)) return false;
+  if (!closing(t, escape)) return false;
+  flags.allZero = zeroDigits && value.year == 0 && value.month == 0 && value.day == 0 &&
+                  value.hour == 0 && value.minute == 0 && value.second == 0;
+  return DateTimeLiteral::isValid(value);
+}
 
-  t.skipBlanks();
-  if (!t.is('\'')) return false;
-  t.next();
-  if (escape) {
-    if (t.atEnd()) return false;
-    t.skipBlanks();
-    if (!t.is('}')) return false;
-    t.next();
-  }
-  t.skipBlanks();
-  return t.atEnd();
+// A literal whose form is broken: its flags say nothing.
+bool syntaxError(LiteralFlags& flags) noexcept {
+  flags.allZero = false;
+  return false;
 }
 
 // The bare form, from the time separator on: hour, minute, second,
-// fraction, zone and trailing blanks. Returns false on a mismatch; `done`
-// is set when the text ended where a literal may end.
+// fraction, zone and trailing blanks. False on a mismatch.
 template <LiteralCodeUnit U>
-bool timePart(OdbcTimestamp& value, Text<U>& t) noexcept {
+bool timePart(OdbcTimestamp& value, Text<U>& t, LiteralFlags& flags) noexcept {
   if (t.is('T')) {
     t.next();
     if (t.atEnd()) return false;
@@ -186,6 +206,7 @@ bool timePart(OdbcTimestamp& value, Text<U>& t) noexcept {
     if (t.atEnd()) return true;
   }
   std::uint32_t n = 0;
+  flags.dateOnly = false;
   if (readDigits(t, 2, n) == 0) return false;
   value.hour = static_cast<std::uint16_t>(n);
   std::uint16_t* const fields[] = {&value.minute, &value.second};
@@ -197,9 +218,14 @@ bool timePart(OdbcTimestamp& value, Text<U>& t) noexcept {
   }
   if (t.is('.')) {
     t.next();
-    if (readFraction(t, value.fraction) == 0) return false;
+    bool skippedZero = true;
+    if (readFraction(t, value.fraction, skippedZero) == 0) return false;
+    flags.allZero = flags.allZero && skippedZero;
   }
+  flags.allZero = flags.allZero && value.hour == 0 && value.minute == 0 && value.second == 0 &&
+                  value.fraction == 0;
   if (t.is('Z') || t.is('+') || t.is('-')) {
+    flags.allZero = false;
     if (!zoneSuffix(t)) return false;
   }
   t.skipBlanks();
@@ -207,33 +233,38 @@ bool timePart(OdbcTimestamp& value, Text<U>& t) noexcept {
 }
 
 template <LiteralCodeUnit U>
-bool bareLiteral(OdbcTimestamp& value, const std::uint8_t* begin,
-                 const std::uint8_t* end) noexcept {
+bool bareLiteral(OdbcTimestamp& value, const std::uint8_t* begin, const std::uint8_t* end,
+                 LiteralFlags& flags) noexcept {
   setDefaults(value);
+  flags = LiteralFlags{};
   Text<U> t(begin, end);
   t.skipBlanks();
   if (t.atEnd()) return false;
-  if (t.is('\'') || t.is('{')) return quotedLiteral(value, Text<U>(begin, end));
+  if (t.is('\'') || t.is('{')) return quotedLiteral(value, Text<U>(begin, end), flags);
   if (!t.isDigit()) return false;
 
   std::uint32_t n = 0;
+  flags.allZero = t.is('0');
   readDigits(t, 4, n);
-  if (t.isDigit()) return false;
+  if (t.isDigit()) return syntaxError(flags);
   value.year = static_cast<std::int16_t>(n);
+  flags.allZero = flags.allZero && n == 0;
   bool complete = t.atEnd();
   if (!complete && t.isSeparator()) {
     t.next();
-    if (readDigits(t, 2, n) == 0) return false;
+    if (readDigits(t, 2, n) == 0) return syntaxError(flags);
     value.month = static_cast<std::uint16_t>(n);
+    flags.allZero = flags.allZero && n == 0;
     complete = t.atEnd();
     if (!complete && t.isSeparator()) {
       t.next();
-      if (readDigits(t, 2, n) == 0) return false;
+      if (readDigits(t, 2, n) == 0) return syntaxError(flags);
       value.day = static_cast<std::uint16_t>(n);
+      flags.allZero = flags.allZero && n == 0;
       complete = t.atEnd();
     }
   }
-  if (!complete && !timePart(value, t)) return false;
+  if (!complete && !timePart(value, t, flags)) return syntaxError(flags);
   return DateTimeLiteral::isValid(value);
 }
 
@@ -242,27 +273,34 @@ const std::uint8_t* bytes(const void* p) noexcept { return static_cast<const std
 }  // namespace
 
 bool parseTimestampLiteral(OdbcTimestamp& value, const void* begin, const void* end,
-                           LiteralCodeUnit unit) noexcept {
+                           LiteralCodeUnit unit, LiteralFlags& flags) noexcept {
   switch (unit) {
     case LiteralCodeUnit::Byte:
-      return bareLiteral<LiteralCodeUnit::Byte>(value, bytes(begin), bytes(end));
+      return bareLiteral<LiteralCodeUnit::Byte>(value, bytes(begin), bytes(end), flags);
     case LiteralCodeUnit::UCS2LE:
-      return bareLiteral<LiteralCodeUnit::UCS2LE>(value, bytes(begin), bytes(end));
+      return bareLiteral<LiteralCodeUnit::UCS2LE>(value, bytes(begin), bytes(end), flags);
     case LiteralCodeUnit::UCS2BE:
-      return bareLiteral<LiteralCodeUnit::UCS2BE>(value, bytes(begin), bytes(end));
+      return bareLiteral<LiteralCodeUnit::UCS2BE>(value, bytes(begin), bytes(end), flags);
   }
   return false;
 }
 
+bool parseTimestampLiteral(OdbcTimestamp& value, const void* begin, const void* end,
+                           LiteralCodeUnit unit) noexcept {
+  LiteralFlags flags;
+  return parseTimestampLiteral(value, begin, end, unit, flags);
+}
+
 bool parseQuotedTimestampLiteral(OdbcTimestamp& value, const void* begin, const void* end,
                                  LiteralCodeUnit unit) noexcept {
+  LiteralFlags flags;
   switch (unit) {
     case LiteralCodeUnit::Byte:
-      return quotedLiteral(value, Text<LiteralCodeUnit::Byte>(bytes(begin), bytes(end)));
+      return quotedLiteral(value, Text<LiteralCodeUnit::Byte>(bytes(begin), bytes(end)), flags);
     case LiteralCodeUnit::UCS2LE:
-      return quotedLiteral(value, Text<LiteralCodeUnit::UCS2LE>(bytes(begin), bytes(end)));
+      return quotedLiteral(value, Text<LiteralCodeUnit::UCS2LE>(bytes(begin), bytes(end)), flags);
     case LiteralCodeUnit::UCS2BE:
-      return quotedLiteral(value, Text<LiteralCodeUnit::UCS2BE>(bytes(begin), bytes(end)));
+      return quotedLiteral(value, Text<LiteralCodeUnit::UCS2BE>(bytes(begin), bytes(end)), flags);
   }
   return false;
 }

@@ -40,6 +40,19 @@ enum class LiteralCodeUnit { Byte, UCS2LE, UCS2BE };
 bool parseTimestampLiteral(OdbcTimestamp& value, const void* begin, const void* end,
                            LiteralCodeUnit unit) noexcept;
 
+// What a literal's reading found besides its fields.
+struct LiteralFlags {
+  bool dateOnly = true;  // no time part was read
+  // Every digit read was 0, no zone was given and a quoted literal had no
+  // fraction; reported for every literal whose form is complete, also when
+  // its fields fail DateTimeLiteral::isValid (0000-00-00).
+  bool allZero = false;
+};
+
+// parseTimestampLiteral with the flags of the reading.
+bool parseTimestampLiteral(OdbcTimestamp& value, const void* begin, const void* end,
+                           LiteralCodeUnit unit, LiteralFlags& flags) noexcept;
+
 // The quoted or the escape form, from `begin` (leading blanks allowed).
 bool parseQuotedTimestampLiteral(OdbcTimestamp& value, const void* begin, const void* end,
                                  LiteralCodeUnit unit) noexcept;

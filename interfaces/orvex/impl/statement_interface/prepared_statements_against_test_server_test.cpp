@@ -5,8 +5,8 @@
 // row larger than the packet; the binary echo procedure at the lengths
 // around a kilobyte and at 1 MB, with its output truncated to the buffer;
 // data at execute; error 716 answered by a prepare of the text again; the
-// parameter metadata; and the parse-information cache on and off. One
-// server for the program.
+// parameter metadata; the parse-information cache on and off; dates,
+// times and booleans there and back. One server for the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -362,6 +362,93 @@ TEST_F(PreparedStatementsAgainstTheServer, PseudoIndexesAndUnsupportedCalls) {
   EXPECT_EQ(m->getTableColumnCount(1), 0u);
   EXPECT_EQ(m->isNullable(5), ORVEX_ParameterMetaData::PARAMETER_NULLABLE_UNKNOWN);
   EXPECT_EQ(m->getParameterMode(5), ORVEX_ParameterMetaData::PARAMETER_MODE_UNKNOWN);
+}
+
+// Dates, times and booleans through prepared parameters and back through
+// the result set: every date and time type and BOOLEAN, from text, from the
+// ODBC structures and from integers, read back as text and as structures.
+TEST_F(PreparedStatementsAgainstTheServer, DateTimeAndBooleanRoundTrips) {
+  run({"CREATE TABLE DT (K INTEGER, D DATE, T TIME, S TIMESTAMP, DD DAYDATE, ST SECONDTIME, "
+       "LD LONGDATE, SD SECONDDATE, B BOOLEAN)"});
+  ORVEX_PreparedStatement& p = prepared("INSERT INTO DT VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?)");
+  struct Case {
+    const char* text;     // bound as ASCII text to the seven date and time columns
+    const char* boolean;  // bound as ASCII text to B
+    const char* stored;   // D|T|S|DD|ST|LD|SD|B read back as UTF-8 text
+  };
+  const Case cases[] = {
+      {"0001-01-01 00:00:00", "true",
+       "0001-01-01|00:00:00|0001-01-01 00:00:00.000000000|0001-01-01|00:00:00|"
+       "0001-01-01 00:00:00.000000000|0001-01-01 00:00:00|1"},
+      {"1582-10-04 23:59:59.9999999", "f",
+       "1582-10-04|23:59:59|1582-10-04 23:59:59.999000000|1582-10-04|23:59:59|"
+       "1582-10-04 23:59:59.999999900|1582-10-04 23:59:59|0"},
+      {"1582-10-15 00:00", "1",
+       "1582-10-15|00:00:00|1582-10-15 00:00:00.000000000|1582-10-15|00:00:00|"
+       "1582-10-15 00:00:00.000000000|1582-10-15 00:00:00|1"},
+      {"2000-02-29T12:34:56.1234567", "unknown",
+       "2000-02-29|12:34:56|2000-02-29 12:34:56.123000000|2000-02-29|12:34:56|"
+       "2000-02-29 12:34:56.123456700|2000-02-29 12:34:56|NULL"},
+      {"9999-12-31 23:59:59.9999999", "0",
+       "9999-12-31|23:59:59|9999-12-31 23:59:59.999000000|9999-12-31|23:59:59|"
+       "9999-12-31 23:59:59.999999900|9999-12-31 23:59:59|0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    run({"DELETE FROM DT"});
+    std::int64_t nts = -3;
+    std::int64_t booleanLength = -3;
+    for (int column = 1; column <= 7; ++column) {
+      ASSERT_EQ(p.bindParameter(column, ORVEX_HOSTTYPE_ASCII, const_cast<char*>(c.text), &nts, 64),
+                ORVEX_OK);
+    }
+    ASSERT_EQ(p.bindParameter(8, ORVEX_HOSTTYPE_ASCII, const_cast<char*>(c.boolean),
+                              &booleanLength, 16),
+              ORVEX_OK);
+    ASSERT_EQ(p.execute(), ORVEX_OK) << p.error().getErrorText();
+    EXPECT_EQ(rows("SELECT D, T, S, DD, ST, LD, SD, B FROM DT"),
+              std::vector<std::string>{c.stored});
+  }
+
+  // Structures and integers in, structures out: the same instant.
+  run({"DELETE FROM DT"});
+  OdbcTimestamp stamp{2024, 2, 29, 23, 59, 59, 123456700};
+  OdbcDate date{2024, 2, 29};
+  OdbcTime time{24, 0, 0};
+  std::int32_t daydate = 738947;  // 2024-02-29
+  std::int32_t yes = 7;
+  std::int64_t sixteen = 16, six = 6, four = 4;
+  ASSERT_EQ(p.bindParameter(1, ORVEX_HOSTTYPE_DATE, &date, &six, 6), ORVEX_OK);
+  ASSERT_EQ(p.bindParameter(2, ORVEX_HOSTTYPE_TIME, &time, &six, 6), ORVEX_OK);
+  ASSERT_EQ(p.bindParameter(3, ORVEX_HOSTTYPE_TIMESTAMP, &stamp, &sixteen, 16), ORVEX_OK);
+  ASSERT_EQ(p.bindParameter(4, ORVEX_HOSTTYPE_INT4, &daydate, &four, 4), ORVEX_OK);
+  ASSERT_EQ(p.bindParameter(5, ORVEX_HOSTTYPE_TIMESTAMP, &stamp, &sixteen, 16), ORVEX_OK);
+  ASSERT_EQ(p.bindParameter(6, ORVEX_HOSTTYPE_TIMESTAMP, &stamp, &sixteen, 16), ORVEX_OK);
+  ASSERT_EQ(p.bindParameter(7, ORVEX_HOSTTYPE_DATE, &date, &six, 6), ORVEX_OK);
+  ASSERT_EQ(p.bindParameter(8, ORVEX_HOSTTYPE_INT4, &yes, &four, 4), ORVEX_OK);
+  ASSERT_EQ(p.execute(), ORVEX_OK) << p.error().getErrorText();
+  EXPECT_EQ(rows("SELECT D, T, S, DD, ST, LD, SD, B FROM DT"),
+            std::vector<std::string>{"2024-02-29|24:00:00|2024-02-29 23:59:59.123000000|"
+                                     "2024-02-29|23:59:59|2024-02-29 23:59:59.123456700|"
+                                     "2024-02-29 00:00:00|1"});
+  ORVEX_Statement* s = connection_->createStatement();
+  ASSERT_EQ(s->execute("SELECT LD FROM DT", UTF8), ORVEX_OK);
+  ORVEX_ResultSet* r = s->getResultSet();
+  ASSERT_EQ(r->next(), ORVEX_OK);
+  OdbcTimestamp back{};
+  std::int64_t indicator = 0;
+  ASSERT_EQ(r->getObject(1, ORVEX_HOSTTYPE_TIMESTAMP, &back, &indicator, sizeof back, false),
+            ORVEX_OK);
+  EXPECT_EQ(std::memcmp(&back, &stamp, sizeof back), 0);
+  connection_->releaseStatement(s);
+
+  // An illegal date is refused before anything reaches the server.
+  run({"DELETE FROM DT"});
+  OdbcDate skipped{1582, 10, 10};
+  ASSERT_EQ(p.bindParameter(4, ORVEX_HOSTTYPE_DATE, &skipped, &six, 6), ORVEX_OK);
+  EXPECT_EQ(p.execute(), ORVEX_NOT_OK);
+  EXPECT_EQ(p.error().getErrorCode(), -10411) << p.error().getErrorText();
+  EXPECT_TRUE(rows("SELECT K FROM DT").empty());
 }
 
 }  // namespace

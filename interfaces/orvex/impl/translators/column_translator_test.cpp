@@ -127,8 +127,11 @@ TEST(ColumnTranslator, EveryTypeTheOutputConversionReadsHasAColumnTranslator) {
     EXPECT_EQ(dynamic_cast<ColumnValueTranslator*>(t.get()) == nullptr, ownClass);
     ParameterMetaData m;
     m.typeCode = code;
-    EXPECT_EQ(createTranslator(1, m, f.item, true) == nullptr, !ownClass);
-    if (!ownClass) {
+    const TranslatorClass k = translatorClassForColumn(code, 8);
+    const bool parameterBuilt = ownClass || k == TranslatorClass::Boolean ||
+                                (k >= TranslatorClass::Date && k <= TranslatorClass::Secondtime);
+    EXPECT_EQ(createTranslator(1, m, f.item, true) == nullptr, !parameterBuilt);
+    if (!parameterBuilt) {
       EXPECT_EQ(f.lastRuntimeError(), 4);
     }
   }

@@ -4,7 +4,9 @@
 
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
 #include "interfaces/orvex/impl/translators/binary/binary_translator.h"
+#include "interfaces/orvex/impl/translators/boolean/boolean_translator.h"
 #include "interfaces/orvex/impl/translators/column_value_translator.h"
+#include "interfaces/orvex/impl/translators/datetime/date_time_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 
 namespace ORVEX::Conversion {
@@ -162,6 +164,13 @@ TranslatorRef makeBinary(std::uint32_t index, const ParameterMetaData& metadata,
   return make<BinaryTranslator>(item, index, metadata, item);
 }
 
+// The translators constructed from the parameter alone.
+template <class T>
+TranslatorRef makePlain(std::uint32_t index, const ParameterMetaData& metadata,
+                        const TranslatorItem& item) {
+  return make<T>(item, index, metadata, item);
+}
+
 // The maker of each translator class that is built; one row per class.
 struct TranslatorMaker {
   TranslatorClass translatorClass;
@@ -172,12 +181,19 @@ constexpr TranslatorMaker kMakers[] = {
     {TranslatorClass::String, makeString},
     {TranslatorClass::Alphanum, makeAlphanum},
     {TranslatorClass::Binary, makeBinary},
+    {TranslatorClass::Date, makePlain<DateTranslator>},
+    {TranslatorClass::Time, makePlain<TimeTranslator>},
+    {TranslatorClass::Timestamp, makePlain<TimestampTranslator>},
+    {TranslatorClass::Longdate, makePlain<LongdateTranslator>},
+    {TranslatorClass::Seconddate, makePlain<SeconddateTranslator>},
+    {TranslatorClass::Daydate, makePlain<DaydateTranslator>},
+    {TranslatorClass::Secondtime, makePlain<SecondtimeTranslator>},
+    {TranslatorClass::Boolean, makePlain<BooleanTranslator>},
 };
 
-// The classes whose result columns take the column value translator while
-// the class has no row above: the columns whose values the output
-// conversion reads by their type code. A class that gets its row takes
-// its own translator for columns too.
+// The classes whose result columns take the column value translator (the
+// output conversion reads their values by type code), also when the class
+// has a row above for its parameters.
 constexpr TranslatorClass kColumnValueClasses[] = {
     TranslatorClass::TinyInt,     TranslatorClass::SmallInt,   TranslatorClass::Int,
     TranslatorClass::BigInt,      TranslatorClass::Real,       TranslatorClass::Double,
@@ -196,13 +212,13 @@ TranslatorRef create(TranslatorClass c, std::uint32_t index, const ParameterMeta
                                                      metadata.typeCode);
     return TranslatorRef(nullptr, TranslatorDeleter(item.allocator()));
   }
-  for (const TranslatorMaker& row : kMakers) {
-    if (row.translatorClass == c) return row.make(index, metadata, item);
-  }
   if (column) {
     for (const TranslatorClass valueClass : kColumnValueClasses) {
       if (valueClass == c) return make<ColumnValueTranslator>(item, index, metadata, item);
     }
+  }
+  for (const TranslatorMaker& row : kMakers) {
+    if (row.translatorClass == c) return row.make(index, metadata, item);
   }
   item.setRuntimeError<const char*, const char*, std::int32_t>(
       RuntimeError::FEATURE_NOT_IMPLEMENTED, translatorClassName(c), "translator_factory.cpp",

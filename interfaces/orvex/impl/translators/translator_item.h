@@ -40,6 +40,7 @@ struct ConnectionSettings {
   bool spaceOption = false;      // SPACEOPTION
   std::int32_t dataFormatVersion = 8;
   std::int32_t spatialTypes = 0;  // SPATIALTYPES: 0, 1 or 2 (spatialTypesSetting)
+  bool businessSuiteMode = false;  // the SQL mode is the business-suite mode
   ConnectionDiagnostics diagnostics;
 };
 

@@ -23,9 +23,11 @@ TEXTS = [b"12.5", b" -42 ", b"1e39", b"2020-02-29 10:00:00.5", b"24:00:00", b"20
 HOSTS = list(range(0, 44))
 
 
-def seed(type_code, host, flags, buffer_length, start, indicator, precision, scale, value):
-    """The fuzz input of one call."""
-    return (bytes([type_code, host + 1, flags, 4]) + struct.pack("<H", buffer_length) +
+def seed(type_code, host, flags, buffer_length, start, indicator, precision, scale, value,
+         version=4):
+    """The fuzz input of one call; `version` is byte 3 (the data format
+    version and the date text options)."""
+    return (bytes([type_code, host + 1, flags, version]) + struct.pack("<H", buffer_length) +
             bytes([start, indicator, precision, scale]) + value)
 
 
@@ -44,6 +46,27 @@ def seeds():
             for v in (0, -1, limit - 1, -limit if size > 1 else 255):
                 raw = (v % (1 << (8 * size))).to_bytes(size, "little")
                 yield seed(code, host, 0, 24, 0, 1, 19, 3, b"\x01" + raw)
+    # The date and time columns at their edges (first and last day, NULL
+    # markers, the empty value, a day far outside the calendar), the field
+    # forms and BOOLEAN, in every option of the date texts.
+    dated = {63: (4, [1, 577737, 577738, 3652061, 3652062, 0, -1]),
+             64: (4, [1, 86400, 86401, 86402, 0]),
+             61: (8, [1, 3155380704000000000, 3155380704000000001, 0, -(1 << 63)]),
+             62: (8, [1, 315538070400, 315538070401, 0, (1 << 63) - 1])}
+    fields = {14: [b"\xe4\x87\x00\x0f", b"\xff\xff\xff\xff"],
+              15: [b"\x8d\x05\x39\x30", b"\xff\xff\xff\xff"],
+              16: [b"\xe4\x87\x00\x0f\x8d\x05\x39\x30", b"\x00" * 8],
+              28: [b"\x00", b"\x01", b"\x02", b"\x07"]}
+    for options in (0x04, 0x24, 0x44, 0x84, 0x64):  # data format 4 with the date options
+        for code, (width, values) in dated.items():
+            for v in values:
+                raw = (v % (1 << (8 * width))).to_bytes(width, "little")
+                for host in HOSTS:
+                    yield seed(code, host, 1, 14, 0, 0, 0, 0, raw, options)
+        for code, values in fields.items():
+            for raw in values:
+                for host in HOSTS:
+                    yield seed(code, host, 1, 23, 0, 0, 0, 0, raw, options)
     yield seed(45, 2, 8 | 32, 0, 0, 0, 0, 0, b"")
 
 

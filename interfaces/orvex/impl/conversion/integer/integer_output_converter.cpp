@@ -18,7 +18,6 @@
 #include "interfaces/orvex/impl/conversion/decimal_host_variable.h"
 #include "interfaces/orvex/impl/conversion/host_delivery.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
-#include "interfaces/orvex/impl/conversion/pending_converter.h"
 #include "interfaces/orvex/impl/decimal/decimal128.h"
 #include "zqt/base/itoa.h"
 
@@ -152,8 +151,13 @@ ORVEX_Retcode toDecFloat(Column v, HostVariable& host, const ConversionOptions& 
   return ORVEX_OK;
 }
 
-constexpr char INTEGER_INTO_FLOATING_POINT[] =
-    "output conversion of integer columns into DOUBLE and FLOAT";
+// The value as a double; FLOAT narrows that double (a BIGINT is rounded
+// twice).
+template <class Column, class Floating>
+ORVEX_Retcode toFloating(Column v, HostVariable& host, const ConversionOptions& options) {
+  const auto stored = static_cast<Floating>(static_cast<double>(v));
+  return storeFixed(&stored, sizeof stored, host, options);
+}
 
 // One row per column type: every host type the matrix accepts.
 template <class Column>
@@ -174,8 +178,8 @@ constexpr ConverterRow integerRow() noexcept {
       {ORVEX_HOSTTYPE_INT4, &withNullTest<Column, &toInteger<Column, std::int32_t>>},
       {ORVEX_HOSTTYPE_UINT8, &withNullTest<Column, &toInteger<Column, std::uint64_t>>},
       {ORVEX_HOSTTYPE_INT8, &withNullTest<Column, &toInteger<Column, std::int64_t>>},
-      {ORVEX_HOSTTYPE_DOUBLE, &notYetBuilt<INTEGER_INTO_FLOATING_POINT>},
-      {ORVEX_HOSTTYPE_FLOAT, &notYetBuilt<INTEGER_INTO_FLOATING_POINT>},
+      {ORVEX_HOSTTYPE_DOUBLE, &withNullTest<Column, &toFloating<Column, double>>},
+      {ORVEX_HOSTTYPE_FLOAT, &withNullTest<Column, &toFloating<Column, float>>},
       {ORVEX_HOSTTYPE_NUMERIC, &withNullTest<Column, &toNumeric<Column>>},
       {ORVEX_HOSTTYPE_DECIMAL, &withNullTest<Column, &toDecimal<Column>>},
       {ORVEX_HOSTTYPE_DECFLOAT_IBM, &withNullTest<Column, &toDecFloat<Column, false>>},

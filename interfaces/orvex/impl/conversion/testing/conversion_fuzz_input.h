@@ -8,7 +8,8 @@
 //   2     flags: 1 terminate, 2 chopBlanks, 4 no length header, 8 connection
 //         item, 16 no length indicator, 32 business-suite SQL mode, 64 and
 //         128 the header form (shortest; 246; 247; a lead byte 248-255)
-//   3     data format version
+//   3     data format version (bits 0-4); bit 5 compactTimeFormat, bit 6
+//         emptyDateIsNull off, bit 7 isoTimestamp
 //   4-5   buffer length (little-endian, below 1024)
 //   6     start position
 //   7     indicator preset: 0 zero; 1 a 0x4000PPSS word from bytes 8-9; 2 for
@@ -58,7 +59,11 @@ inline FuzzCall decodeFuzzInput(const std::uint8_t* data, std::size_t size) {
   call.options.chopBlanks = (flags & 2) != 0;
   call.options.hasLengthHeader = (flags & 4) == 0;
   call.withIndicator = (flags & 16) == 0;
-  call.settings = FixedConversionSettings(at(3), (flags & 32) != 0 ? BUSINESS_SUITE_SQL_MODE : 0);
+  call.settings =
+      FixedConversionSettings(at(3) & 0x1F, (flags & 32) != 0 ? BUSINESS_SUITE_SQL_MODE : 0);
+  call.options.compactTimeFormat = (at(3) & 0x20) != 0;
+  call.options.emptyDateIsNull = (at(3) & 0x40) == 0;
+  call.options.isoTimestamp = (at(3) & 0x80) != 0;
   if ((flags & 8) != 0) call.options.connectionItem = &call.settings;
   call.bufferLength = (at(4) | (at(5) << 8)) % 1024;
   call.allocated = static_cast<std::size_t>(call.bufferLength);

@@ -127,8 +127,10 @@ TEST(ColumnTranslator, EveryTypeTheOutputConversionReadsHasAColumnTranslator) {
     EXPECT_EQ(dynamic_cast<ColumnValueTranslator*>(t.get()) == nullptr, ownClass);
     ParameterMetaData m;
     m.typeCode = code;
-    EXPECT_EQ(createTranslator(1, m, f.item, true) == nullptr, !ownClass);
-    if (!ownClass) {
+    // The numeric classes translate parameters only.
+    const bool parameterClass = ownClass || (code >= 1 && code <= 7 && code != 5);
+    EXPECT_EQ(createTranslator(1, m, f.item, true) == nullptr, !parameterClass);
+    if (!parameterClass) {
       EXPECT_EQ(f.lastRuntimeError(), 4);
     }
   }

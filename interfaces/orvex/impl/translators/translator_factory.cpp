@@ -5,6 +5,7 @@
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
 #include "interfaces/orvex/impl/translators/binary/binary_translator.h"
 #include "interfaces/orvex/impl/translators/column_value_translator.h"
+#include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 
 namespace ORVEX::Conversion {
@@ -161,6 +162,11 @@ TranslatorRef makeBinary(std::uint32_t index, const ParameterMetaData& metadata,
                          const TranslatorItem& item) {
   return make<BinaryTranslator>(item, index, metadata, item);
 }
+template <class Numeric>
+TranslatorRef makeNumeric(std::uint32_t index, const ParameterMetaData& metadata,
+                          const TranslatorItem& item) {
+  return make<Numeric>(item, index, metadata, item);
+}
 
 // The maker of each translator class that is built; one row per class.
 struct TranslatorMaker {
@@ -172,12 +178,18 @@ constexpr TranslatorMaker kMakers[] = {
     {TranslatorClass::String, makeString},
     {TranslatorClass::Alphanum, makeAlphanum},
     {TranslatorClass::Binary, makeBinary},
+    {TranslatorClass::TinyInt, makeNumeric<TinyIntTranslator>},
+    {TranslatorClass::SmallInt, makeNumeric<SmallIntTranslator>},
+    {TranslatorClass::Int, makeNumeric<IntTranslator>},
+    {TranslatorClass::BigInt, makeNumeric<BigIntTranslator>},
+    {TranslatorClass::Real, makeNumeric<RealTranslator>},
+    {TranslatorClass::Double, makeNumeric<DoubleTranslator>},
 };
 
-// The classes whose result columns take the column value translator while
-// the class has no row above: the columns whose values the output
-// conversion reads by their type code. A class that gets its row takes
-// its own translator for columns too.
+// The classes whose result columns take the column value translator: the
+// columns whose values the output conversion reads by their type code,
+// also where the class has a parameter translator above (the numeric
+// translators convert parameters only).
 constexpr TranslatorClass kColumnValueClasses[] = {
     TranslatorClass::TinyInt,     TranslatorClass::SmallInt,   TranslatorClass::Int,
     TranslatorClass::BigInt,      TranslatorClass::Real,       TranslatorClass::Double,
@@ -196,13 +208,13 @@ TranslatorRef create(TranslatorClass c, std::uint32_t index, const ParameterMeta
                                                      metadata.typeCode);
     return TranslatorRef(nullptr, TranslatorDeleter(item.allocator()));
   }
-  for (const TranslatorMaker& row : kMakers) {
-    if (row.translatorClass == c) return row.make(index, metadata, item);
-  }
   if (column) {
     for (const TranslatorClass valueClass : kColumnValueClasses) {
       if (valueClass == c) return make<ColumnValueTranslator>(item, index, metadata, item);
     }
+  }
+  for (const TranslatorMaker& row : kMakers) {
+    if (row.translatorClass == c) return row.make(index, metadata, item);
   }
   item.setRuntimeError<const char*, const char*, std::int32_t>(
       RuntimeError::FEATURE_NOT_IMPLEMENTED, translatorClassName(c), "translator_factory.cpp",

@@ -79,8 +79,7 @@ class SignificantDigits {
   // Digit k (0-based) of the sequence, '0' to '9'.
   std::uint8_t at(std::size_t k) const noexcept {
     const std::size_t i = first_ + k;
-    return i < parts_.integerLength ? parts_.integer[i]
-                                    : parts_.fraction[i - parts_.integerLength];
+    return i < parts_.integerLength ? parts_.integer[i] : parts_.fraction[i - parts_.integerLength];
   }
 
  private:

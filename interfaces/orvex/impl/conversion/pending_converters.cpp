@@ -1,5 +1,5 @@
 // The rows of the families whose converters are not built yet: DECIMAL,
-// REAL and DOUBLE, DATE, TIME and TIMESTAMP, BOOLEAN, the DAYDATE family and
+// DATE, TIME and TIMESTAMP, BOOLEAN, the DAYDATE family and
 // the fixed-point types. The matrix accepts their host types as the
 // families will; each raises runtime error 4 until its converter exists.
 #include "interfaces/orvex/host_type.h"
@@ -34,7 +34,6 @@ constexpr std::int32_t DAYDATE_EXTRA_HOSTS[] = {
 };
 
 constexpr char DECIMAL_FEATURE[] = "output conversion of DECIMAL columns";
-constexpr char FLOATING_POINT_FEATURE[] = "output conversion of REAL and DOUBLE columns";
 constexpr char DATE_TIME_FEATURE[] = "output conversion of DATE, TIME and TIMESTAMP columns";
 constexpr char BOOLEAN_FEATURE[] = "output conversion of BOOLEAN columns";
 constexpr char DAYDATE_FEATURE[] =
@@ -66,8 +65,6 @@ constexpr ConverterRow dayDateRow() noexcept {
 }  // namespace
 
 const ConverterRow DECIMAL_CONVERTERS = pendingRow<DECIMAL_FEATURE>(INTEGER_HOSTS, true, false);
-const ConverterRow FLOATING_POINT_CONVERTERS =
-    pendingRow<FLOATING_POINT_FEATURE>(INTEGER_HOSTS, false, true);
 const ConverterRow DATE_TIME_CONVERTERS =
     pendingRow<DATE_TIME_FEATURE>(DATE_TIME_HOSTS, false, false);
 const ConverterRow BOOLEAN_CONVERTERS = pendingRow<BOOLEAN_FEATURE>(INTEGER_HOSTS, false, false);

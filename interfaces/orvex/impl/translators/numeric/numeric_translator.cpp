@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "basisclient/ascii_case.h"
+#include "interfaces/orvex/impl/conversion/numeric_range.h"
 #include "interfaces/orvex/impl/trace/code_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/parameter_trace.h"
@@ -11,7 +12,6 @@
 #include "interfaces/orvex/impl/translators/character_host_length.h"
 #include "interfaces/orvex/impl/translators/host_data_trace.h"
 #include "interfaces/orvex/impl/translators/numeric/number_text.h"
-#include "interfaces/orvex/impl/translators/numeric/numeric_range.h"
 #include "interfaces/orvex/impl/translators/out_of_range_error.h"
 #include "interfaces/orvex/sql_type.h"
 #include "zqt/base/ostream.h"

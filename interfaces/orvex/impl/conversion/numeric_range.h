@@ -1,5 +1,6 @@
-// The range rules of numeric parameters: whether a host value fits a
-// column's natural type, decided on the unconverted value.
+// The range rules of numbers going into a narrower type (a numeric
+// parameter's column type, an integer host variable of a floating column):
+// whether the value fits, decided on the unconverted value.
 //
 // clang-format off
 // | value                 | into an integer type I                       | into REAL (float)                  | into DOUBLE      |

@@ -4,12 +4,14 @@
 #include <type_traits>
 
 #include "basisclient/ascii_case.h"
+#include "interfaces/orvex/impl/conversion/decimal_host_variable.h"
 #include "interfaces/orvex/impl/conversion/numeric_range.h"
 #include "interfaces/orvex/impl/trace/code_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/parameter_trace.h"
 #include "interfaces/orvex/impl/trace/trace_level_word.h"
 #include "interfaces/orvex/impl/translators/character_host_length.h"
+#include "interfaces/orvex/impl/translators/decfloat_host_value.h"
 #include "interfaces/orvex/impl/translators/host_data_trace.h"
 #include "interfaces/orvex/impl/translators/numeric/number_text.h"
 #include "interfaces/orvex/impl/translators/out_of_range_error.h"
@@ -21,37 +23,6 @@ namespace ORVEX::Conversion {
 namespace {
 
 namespace P = Communication::Protocol;
-
-// The DECIMAL length words of the packed host types of fixed shape.
-constexpr std::uint32_t PACKED_8_3 = 0x40000F03;
-constexpr std::uint32_t PACKED_15_3 = 0x40001D03;
-constexpr std::uint32_t PACKED_TIMESTAMP = 0x40000F00;
-constexpr std::uint32_t DECIMAL_TAG = 0x4000;
-
-// The "value" line of a binary kind: INT1 as the character it holds.
-template <class Host>
-void traceValue(const MethodTraceScope& trace, bool encrypted, const Host& value) noexcept {
-  zqtc::ostream* out = trace.stream(TRACE_SHIFT_METHOD, TRACE_LEVEL_INFO);
-  if (out == nullptr) return;
-  try {
-    *out << "value=";
-    if (encrypted) {
-      *out << ENCRYPTED_VALUE_TEXT;
-    } else if constexpr (std::is_same_v<Host, std::int8_t>) {
-      *out << static_cast<char>(value);
-    } else if constexpr (std::is_floating_point_v<Host>) {
-      *out << static_cast<double>(value);
-    } else if constexpr (std::is_signed_v<Host>) {
-      *out << static_cast<long long>(value);
-    } else {
-      *out << static_cast<unsigned long long>(value);
-    }
-    *out << '\n';
-    out->flush();
-  } catch (...) {
-    // The trace never keeps a value from being sent.
-  }
-}
 
 // Integers widened to 64 bits with their own signedness; floating values
 // as they are.
@@ -74,26 +45,6 @@ bool isWord(const std::uint8_t* text, std::uint64_t length, const char* word) no
     if (Basis::toUpperASCII(text[i]) != static_cast<std::uint8_t>(word[i])) return false;
   }
   return true;
-}
-
-// A 16-byte binary integer decimal as the standard reads it: a coefficient
-// of 10^34 or more, and the large-coefficient form (its exponent field
-// from 0x3000) that is no NaN or infinity, are non-canonical and read as
-// zero.
-Decimal128 canonicalDecFloat128(const std::uint8_t* bytes) noexcept {
-  Decimal128 d;
-  std::memcpy(&d.low, bytes, 8);
-  std::memcpy(&d.high, bytes + 8, 8);
-  if (d.isNullMarker()) return d;
-  constexpr unsigned __int128 LIMIT =
-      static_cast<unsigned __int128>(10000000000000000000ull) * 1000000000000000ull;  // 10^34
-  const unsigned __int128 coefficient =
-      (static_cast<unsigned __int128>(d.high & Decimal128::COEFFICIENT_HIGH_MASK) << 64) | d.low;
-  if (d.exponentField() >= 0x3000 || coefficient >= LIMIT) {
-    d.low = 0;
-    d.high = (d.high & Decimal128::SIGN_BIT) | Decimal128::ZERO_HIGH;
-  }
-  return d;
 }
 
 }  // namespace
@@ -135,7 +86,7 @@ GenericNumericTranslator<Natural, TypeCode>::binaryInput(const char* traceName,
                                                          const TranslatorItem& item,
                                                          std::int32_t hostType, const Host& value) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), traceName);
-  traceValue(trace, isEncrypted(), value);
+  traceHostNumber(trace, isEncrypted(), value);
   return trace.returns(addNumber(part, item, hostType, widen(value)));
 }
 
@@ -482,7 +433,7 @@ GenericNumericTranslator<Natural, TypeCode>::addDecimalData(ParametersPart& part
     if (data == nullptr) {
       setNullPointerError(item, hostType);
       rc = ORVEX_NOT_OK;
-    } else if ((definition >> 16) != DECIMAL_TAG) {
+    } else if (!isDecimalLengthWord(definition)) {
       item.setRuntimeError<std::int32_t>(RuntimeError::DECIMAL_INVALID_INDICATOR, indexArgument());
       rc = ORVEX_NOT_OK;
     } else if (s > p) {
@@ -518,7 +469,7 @@ GenericNumericTranslator<Natural, TypeCode>::translateDecimalInput(ParametersPar
     return trace.returns(ORVEX_NOT_OK);
   }
   const auto definition = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*indicator));
-  if ((definition >> 16) != DECIMAL_TAG) {
+  if (!isDecimalLengthWord(definition)) {
     item.setRuntimeError<std::int32_t>(RuntimeError::DECIMAL_INVALID_INDICATOR, indexArgument());
     return trace.returns(ORVEX_NOT_OK);
   }
@@ -541,7 +492,7 @@ typename GenericNumericTranslator<Natural, TypeCode>::Retcode
 GenericNumericTranslator<Natural, TypeCode>::translateOrbisPacked_8_3_Input(
     ParametersPart& part, const TranslatorItem& item, const void* data) {
   return packedInput("GenericNumericTranslator::translateOrbisPacked_8_3__Input", part, item,
-                     ORVEX_HOSTTYPE_PACKED_8_3, data, PACKED_8_3);
+                     ORVEX_HOSTTYPE_PACKED_8_3, data, PACKED_8_3_WORD);
 }
 
 template <class Natural, std::uint8_t TypeCode>
@@ -549,7 +500,7 @@ typename GenericNumericTranslator<Natural, TypeCode>::Retcode
 GenericNumericTranslator<Natural, TypeCode>::translateOrbisPacked_15_3_Input(
     ParametersPart& part, const TranslatorItem& item, const void* data) {
   return packedInput("GenericNumericTranslator::translateOrbisPacked_15_3__Input", part, item,
-                     ORVEX_HOSTTYPE_PACKED_15_3, data, PACKED_15_3);
+                     ORVEX_HOSTTYPE_PACKED_15_3, data, PACKED_15_3_WORD);
 }
 
 template <class Natural, std::uint8_t TypeCode>
@@ -557,7 +508,7 @@ typename GenericNumericTranslator<Natural, TypeCode>::Retcode
 GenericNumericTranslator<Natural, TypeCode>::translateOrbisTimestampInput(
     ParametersPart& part, const TranslatorItem& item, const void* data) {
   return packedInput("GenericNumericTranslator::translateOrbisTimestamp_Input", part, item,
-                     ORVEX_HOSTTYPE_ORBISTIMESTAMP, data, PACKED_TIMESTAMP);
+                     ORVEX_HOSTTYPE_ORBISTIMESTAMP, data, PACKED_TIMESTAMP_WORD);
 }
 
 template <class Natural, std::uint8_t TypeCode>
@@ -585,19 +536,8 @@ GenericNumericTranslator<Natural, TypeCode>::decFloatInput(
       item.setRuntimeError<std::int32_t, std::int32_t>(RuntimeError::DECFLOAT_UNSUPPORTED_LENGTH,
                                                        shown, indexArgument());
     } else {
-      const bool intel = hostType == ORVEX_HOSTTYPE_DECFLOAT_INTEL;
-      ORVEX_Retcode decoded = ORVEX_OK;
-      if (length == 16) {
-        if (intel) {
-          d = canonicalDecFloat128(bytes);
-        } else {
-          decoded = Decimal128::fromIBMDecFloat128(d, bytes);
-        }
-      } else {
-        decoded = intel ? Decimal128::fromIntelDecFloat64(d, bytes)
-                        : Decimal128::fromIBMDecFloat64(d, bytes);
-      }
-      if (decoded != ORVEX_OK) {
+      if (!readDecFloatHostValue(bytes, length, hostType == ORVEX_HOSTTYPE_DECFLOAT_INTEL, true,
+                                 d)) {
         setConversionFailedError(item, hostType);
       } else {
         rc = convertDecimalToNaturalType(hostType, d, natural, item);

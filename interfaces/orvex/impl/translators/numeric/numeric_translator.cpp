@@ -420,7 +420,8 @@ typename GenericNumericTranslator<Natural, TypeCode>::Retcode
 GenericNumericTranslator<Natural, TypeCode>::addDecimalData(ParametersPart& part,
                                                             const TranslatorItem& item,
                                                             std::int32_t hostType, const void* data,
-                                                            std::uint32_t definition) {
+                                                            std::uint32_t definition,
+                                                            std::int64_t room) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "GenericNumericTranslator::addInputData");
   Natural natural{};
   Retcode rc;
@@ -439,6 +440,10 @@ GenericNumericTranslator<Natural, TypeCode>::addDecimalData(ParametersPart& part
     } else if (s > p) {
       item.setRuntimeError<std::int32_t, std::int32_t, std::int32_t>(
           RuntimeError::DECIMAL_INVALID_DEFINITION, indexArgument(), p, s);
+      rc = ORVEX_NOT_OK;
+    } else if (room > 0 && room < (p + 2) / 2) {
+      // The packed value would run past the bound buffer: nothing is read.
+      item.setRuntimeError<std::int32_t>(RuntimeError::DECIMAL_BUFFER_TOO_SHORT, indexArgument());
       rc = ORVEX_NOT_OK;
     } else if (!Decimal128::fromPackedDecimal(d, static_cast<const std::uint8_t*>(data),
                                               static_cast<std::size_t>((p + 2) / 2), p, s)) {
@@ -462,7 +467,7 @@ GenericNumericTranslator<Natural, TypeCode>::translateDecimalInput(ParametersPar
                                                                    const TranslatorItem& item,
                                                                    const void* data,
                                                                    const std::int64_t* indicator,
-                                                                   std::int64_t) {
+                                                                   std::int64_t byteLength) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "GenericNumericTranslator::translateDecimalInput");
   if (indicator == nullptr) {
     item.setRuntimeError<std::int32_t>(RuntimeError::DECIMAL_NULL_INDICATOR, indexArgument());
@@ -473,7 +478,8 @@ GenericNumericTranslator<Natural, TypeCode>::translateDecimalInput(ParametersPar
     item.setRuntimeError<std::int32_t>(RuntimeError::DECIMAL_INVALID_INDICATOR, indexArgument());
     return trace.returns(ORVEX_NOT_OK);
   }
-  return trace.returns(addDecimalData(part, item, ORVEX_HOSTTYPE_DECIMAL, data, definition));
+  return trace.returns(
+      addDecimalData(part, item, ORVEX_HOSTTYPE_DECIMAL, data, definition, byteLength));
 }
 
 template <class Natural, std::uint8_t TypeCode>
@@ -529,7 +535,8 @@ GenericNumericTranslator<Natural, TypeCode>::decFloatInput(
     rc = ORVEX_NOT_OK;
     if (data == nullptr) {
       setNullPointerError(item, hostType);
-    } else if (length != 8 && length != 16) {
+    } else if ((length != 8 && length != 16) || (byteLength > 0 && length > byteLength)) {
+      // Also an indicator beyond the bound buffer: nothing outside it is read.
       const std::int32_t shown = length > INT32_MAX   ? INT32_MAX
                                  : length < INT32_MIN ? INT32_MIN
                                                       : static_cast<std::int32_t>(length);

@@ -127,9 +127,9 @@ class GenericNumericTranslator : public Translator {
   Retcode addDataToParametersPart(ParametersPart& part, Natural natural, bool isNull,
                                   std::int32_t hostType, const TranslatorItem& item);
   // The DECIMAL road, also of the packed kinds (`definition` the DECIMAL
-  // length word 0x4000PPSS).
+  // length word 0x4000PPSS; `room` the bytes bound, 0 when unknown).
   Retcode addDecimalData(ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
-                         const void* data, std::uint32_t definition);
+                         const void* data, std::uint32_t definition, std::int64_t room = 0);
   Retcode packedInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
                       std::int32_t hostType, const void* data, std::uint32_t definition);
   Retcode decFloatInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,

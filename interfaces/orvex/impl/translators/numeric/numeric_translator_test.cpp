@@ -352,6 +352,26 @@ TEST(NumericTranslator, DecimalDecFloatAndNumericErrors) {
   }
 }
 
+TEST(NumericTranslator, NothingIsReadPastTheBoundBuffer) {
+  // A DECIMAL(38,0) word on a 3-byte buffer, and a DECFLOAT indicator of 16
+  // on an 8-byte buffer: refused before a byte is read (each buffer is a
+  // block of exactly its size).
+  Numeric n(ORVEX_SQLTYPE_BIGINT);
+  EXPECT_EQ(n.f.bindAndTranslate(*n.t, ORVEX_HOSTTYPE_DECIMAL, unhex("00001C"), 0x40002600, 3,
+                                 false),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(n.f.lastRuntimeError(), 30);
+  EXPECT_EQ(n.f.bindAndTranslate(*n.t, ORVEX_HOSTTYPE_DECFLOAT_INTEL, Bytes(8, 0), 16, 8, false),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(n.f.lastRuntimeError(), 43);
+  EXPECT_EQ(n.f.row(), "");
+  // The same buffers with words that fit them are read.
+  EXPECT_EQ(n.f.bindAndTranslate(*n.t, ORVEX_HOSTTYPE_DECIMAL, unhex("00001C"), 0x40000400, 3,
+                                 false),
+            ORVEX_OK);
+  EXPECT_EQ(n.f.row(), "040100000000000000");
+}
+
 TEST(NumericTranslator, OtherHostTypesAreRefusedWithError14) {
   Numeric n(ORVEX_SQLTYPE_DOUBLE);
   EXPECT_EQ(n.bind(ORVEX_HOSTTYPE_BINARY, unhex("01")), ORVEX_NOT_OK);

@@ -212,11 +212,9 @@ StringTranslator::Retcode StringTranslator::translateInput(ParametersPart& part,
 
 // ---- The DECIMAL family ----
 
-StringTranslator::Retcode StringTranslator::decimalInput(const char* traceName,
-                                                         ParametersPart& part,
-                                                         const TranslatorItem& item,
-                                                         std::int32_t hostType, const void* data,
-                                                         std::uint32_t definition) {
+StringTranslator::Retcode StringTranslator::decimalInput(
+    const char* traceName, ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
+    const void* data, std::uint32_t definition, std::int64_t room) {
   return decimalTextInput(
       *this, traceName, "StringTranslator::convertDataToNaturalType(DECIMAL)", part, item,
       [&](Decimal128& d) {
@@ -230,6 +228,10 @@ StringTranslator::Retcode StringTranslator::decimalInput(const char* traceName,
         } else if (p < s) {
           item.setRuntimeError<std::int32_t, std::int32_t, std::int32_t>(
               RuntimeError::DECIMAL_INVALID_DEFINITION, indexArgument(), p, s);
+        } else if (room > 0 && room < (p + 2) / 2) {
+          // The packed value would run past the bound buffer: nothing is read.
+          item.setRuntimeError<std::int32_t>(RuntimeError::DECIMAL_BUFFER_TOO_SHORT,
+                                             indexArgument());
         } else if (!Decimal128::fromPackedDecimal(d, static_cast<const std::uint8_t*>(data),
                                                   static_cast<std::size_t>((p + 2) / 2), p, s)) {
           item.setRuntimeError<std::int32_t, const char*, const char*>(
@@ -246,14 +248,15 @@ StringTranslator::Retcode StringTranslator::translateDecimalInput(ParametersPart
                                                                   const TranslatorItem& item,
                                                                   const void* data,
                                                                   const std::int64_t* indicator,
-                                                                  std::int64_t) {
+                                                                  std::int64_t byteLength) {
   if (indicator == nullptr) {
     ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "StringTranslator::translateDecimalInput");
     item.setRuntimeError<std::int32_t>(RuntimeError::DECIMAL_NULL_INDICATOR, indexArgument());
     return trace.returns(ORVEX_NOT_OK);
   }
   return decimalInput("StringTranslator::translateDecimalInput", part, item, ORVEX_HOSTTYPE_DECIMAL,
-                      data, static_cast<std::uint32_t>(static_cast<std::uint64_t>(*indicator)));
+                      data, static_cast<std::uint32_t>(static_cast<std::uint64_t>(*indicator)),
+                      byteLength);
 }
 
 StringTranslator::Retcode StringTranslator::translateOrbisPacked_8_3_Input(
@@ -286,8 +289,9 @@ StringTranslator::Retcode StringTranslator::decFloatInput(
         const std::int64_t length = indicator != nullptr ? *indicator : byteLength;
         if (data == nullptr) {
           setNullPointerError(item, hostType);
-        } else if (length != 8 && length != 16) {
-          // The message names the bound buffer length.
+        } else if ((length != 8 && length != 16) || (byteLength > 0 && length > byteLength)) {
+          // Also an indicator beyond the bound buffer: nothing outside it is read. The
+          // message names the bound buffer length.
           item.setRuntimeError<std::int32_t, std::int32_t>(
               RuntimeError::DECFLOAT_UNSUPPORTED_LENGTH,
               static_cast<std::int32_t>(byteLength > INT32_MAX

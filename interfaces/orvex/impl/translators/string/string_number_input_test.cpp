@@ -160,6 +160,18 @@ TEST(StringNumberInput, DecFloatAndNumericTexts) {
   EXPECT_EQ(x.f.row(), Character::field("12.5") + Character::field("1250"));
 }
 
+TEST(StringNumberInput, NothingIsReadPastTheBoundBuffer) {
+  Character c;
+  EXPECT_EQ(c.f.bindAndTranslate(*c.t, ORVEX_HOSTTYPE_DECIMAL, unhex("00001C"), 0x40002600, 3,
+                                 false),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(c.f.lastRuntimeError(), 30);
+  EXPECT_EQ(c.f.bindAndTranslate(*c.t, ORVEX_HOSTTYPE_DECFLOAT_IBM, Bytes(8, 0), 16, 8, false),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(c.f.lastErrorText(), "Unsupported length 8 of decimal float parameter/column (2)");
+  EXPECT_EQ(c.f.row(), "");
+}
+
 TEST(StringNumberInput, BinaryBytesAreTheText) {
   Character c;
   EXPECT_EQ(c.bind(ORVEX_HOSTTYPE_BINARY, unhex("4142"), 2), ORVEX_OK);

@@ -141,8 +141,11 @@ class StringTranslator : public Translator {
                         const Host& value);
   Retcode addNumberText(ParametersPart& part, const TranslatorItem& item, const char* text,
                         std::size_t length);
+  // `room`: the bytes bound (0 when unknown); a packed value longer than
+  // them is refused unread.
   Retcode decimalInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
-                       std::int32_t hostType, const void* data, std::uint32_t definition);
+                       std::int32_t hostType, const void* data, std::uint32_t definition,
+                       std::int64_t room = 0);
   Retcode decFloatInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
                         std::int32_t hostType, const void* data, const std::int64_t* indicator,
                         std::int64_t byteLength);

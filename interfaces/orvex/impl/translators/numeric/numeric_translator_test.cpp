@@ -357,19 +357,52 @@ TEST(NumericTranslator, NothingIsReadPastTheBoundBuffer) {
   // on an 8-byte buffer: refused before a byte is read (each buffer is a
   // block of exactly its size).
   Numeric n(ORVEX_SQLTYPE_BIGINT);
-  EXPECT_EQ(n.f.bindAndTranslate(*n.t, ORVEX_HOSTTYPE_DECIMAL, unhex("00001C"), 0x40002600, 3,
-                                 false),
-            ORVEX_NOT_OK);
+  EXPECT_EQ(
+      n.f.bindAndTranslate(*n.t, ORVEX_HOSTTYPE_DECIMAL, unhex("00001C"), 0x40002600, 3, false),
+      ORVEX_NOT_OK);
   EXPECT_EQ(n.f.lastRuntimeError(), 30);
   EXPECT_EQ(n.f.bindAndTranslate(*n.t, ORVEX_HOSTTYPE_DECFLOAT_INTEL, Bytes(8, 0), 16, 8, false),
             ORVEX_NOT_OK);
   EXPECT_EQ(n.f.lastRuntimeError(), 43);
   EXPECT_EQ(n.f.row(), "");
   // The same buffers with words that fit them are read.
-  EXPECT_EQ(n.f.bindAndTranslate(*n.t, ORVEX_HOSTTYPE_DECIMAL, unhex("00001C"), 0x40000400, 3,
-                                 false),
-            ORVEX_OK);
+  EXPECT_EQ(
+      n.f.bindAndTranslate(*n.t, ORVEX_HOSTTYPE_DECIMAL, unhex("00001C"), 0x40000400, 3, false),
+      ORVEX_OK);
   EXPECT_EQ(n.f.row(), "040100000000000000");
+}
+
+TEST(NumericTranslator, TheRealRangeOfEachRoad) {
+  // Texts and DOUBLE values are tested against the largest float before
+  // they are rounded; decimal values are rounded to a float first and
+  // refused only when that is infinite. 3.4028235e38 lies between the
+  // largest float and the point where rounding reaches infinity.
+  Numeric text(ORVEX_SQLTYPE_REAL);
+  EXPECT_EQ(text.bindText(ORVEX_HOSTTYPE_ASCII, "3.4028235e38"), ORVEX_NOT_OK);
+  EXPECT_EQ(text.bindValue(ORVEX_HOSTTYPE_DOUBLE, 3.4028235e38), ORVEX_NOT_OK);
+  EXPECT_EQ(text.f.lastRuntimeError(), 34);
+  Numeric decimal(ORVEX_SQLTYPE_REAL);
+  OdbcNumeric n{};
+  n.sign = 1;
+  n.scale = -31;  // 34028235 x 10^31
+  const std::uint32_t magnitude = 34028235;
+  std::memcpy(n.val, &magnitude, sizeof magnitude);
+  ASSERT_EQ(decimal.t->translateInput(decimal.f.part, decimal.f.item, n, 32767), ORVEX_OK);
+  EXPECT_EQ(decimal.f.row(), "06FFFF7F7F");  // the largest float
+  n.scale = -40;
+  EXPECT_EQ(decimal.t->translateInput(decimal.f.part, decimal.f.item, n, 32767), ORVEX_NOT_OK);
+  EXPECT_NE(decimal.f.lastErrorText().find("'inf'"), std::string::npos);
+}
+
+TEST(NumericTranslator, NonCanonicalIntelDecFloatReadsAsZero) {
+  // A 16-byte coefficient of 10^34: not canonical, so zero (the string
+  // translator takes the same bytes as they stand).
+  Decimal128 d = Decimal128::make(false, 0x1ED09BEAD87C0ull, 0x378D8E6400000000ull, 0);
+  Bytes bytes(16);
+  std::memcpy(bytes.data(), &d, 16);
+  Numeric n(ORVEX_SQLTYPE_BIGINT);
+  ASSERT_EQ(n.bind(ORVEX_HOSTTYPE_DECFLOAT_INTEL, bytes), ORVEX_OK) << n.f.lastErrorText();
+  EXPECT_EQ(n.f.row(), "040000000000000000");
 }
 
 TEST(NumericTranslator, OtherHostTypesAreRefusedWithError14) {

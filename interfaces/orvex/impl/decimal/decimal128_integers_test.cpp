@@ -17,7 +17,7 @@
 namespace ORVEX {
 namespace {
 
-using int128 = __int128;
+__extension__ using int128 = __int128;
 
 struct Value {
   bool negative;

@@ -7,11 +7,12 @@ namespace {
 
 void canonicalize(Decimal128& d) noexcept {
   if (d.isNullMarker()) return;
-  constexpr unsigned __int128 LIMIT =
-      static_cast<unsigned __int128>(10000000000000000000ull) * 1000000000000000ull;  // 10^34
-  const unsigned __int128 coefficient =
-      (static_cast<unsigned __int128>(d.high & Decimal128::COEFFICIENT_HIGH_MASK) << 64) | d.low;
-  if (d.exponentField() >= 0x3000 || coefficient >= LIMIT) {
+  // 10^34 as its two coefficient words.
+  constexpr std::uint64_t LIMIT_HIGH = 0x1ED09BEAD87C0ull;
+  constexpr std::uint64_t LIMIT_LOW = 0x378D8E6400000000ull;
+  const std::uint64_t high = d.high & Decimal128::COEFFICIENT_HIGH_MASK;
+  const bool tooLarge = high > LIMIT_HIGH || (high == LIMIT_HIGH && d.low >= LIMIT_LOW);
+  if (d.exponentField() >= 0x3000 || tooLarge) {
     d.low = 0;
     d.high = (d.high & Decimal128::SIGN_BIT) | Decimal128::ZERO_HIGH;
   }

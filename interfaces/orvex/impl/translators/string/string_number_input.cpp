@@ -37,11 +37,14 @@ namespace {
 // The shortest text of a float or double (at most 26 characters).
 template <class F>
 std::size_t shortestText(F x, char (&text)[40]) noexcept {
-  if (std::isnan(x)) return static_cast<std::size_t>(std::snprintf(text, sizeof text, "nan"));
-  if (std::isinf(x)) {
-    return static_cast<std::size_t>(std::snprintf(text, sizeof text, x < 0 ? "-inf" : "inf"));
-  }
-  if (x == 0) return static_cast<std::size_t>(std::snprintf(text, sizeof text, "0"));
+  const auto word = [&text](const char* w) {
+    const std::size_t n = std::strlen(w);
+    std::memcpy(text, w, n + 1);
+    return n;
+  };
+  if (std::isnan(x)) return word("nan");
+  if (std::isinf(x)) return word(x < 0 ? "-inf" : "inf");
+  if (x == 0) return word("0");
   // The shortest digits, from the standard's scientific form d.ddde[+-]E.
   char raw[40];
   const char* end = std::to_chars(raw, raw + sizeof raw, x, std::chars_format::scientific).ptr;

@@ -1,5 +1,6 @@
 #include "interfaces/orvex/impl/translators/numeric/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <system_error>
@@ -159,6 +160,24 @@ IntegerValue integerValue(const IntegerReading& reading) noexcept {
 }
 
 bool readDouble(const std::uint8_t* data, std::size_t length, double& value) noexcept {
+  // The common text, digits with a '.', read as it stands.
+  const std::uint8_t* begin = data;
+  const std::uint8_t* end = data + length;
+  while (begin < end && isBlank(*begin)) ++begin;
+  while (end > begin && isBlank(end[-1])) --end;
+  const bool negative = begin < end && *begin == '-';
+  if (begin < end && (*begin == '+' || *begin == '-')) ++begin;
+  if (std::find(begin, end, ',') == end) {
+    double magnitude = 0;
+    const auto* first = reinterpret_cast<const char*>(begin);
+    const auto* last = reinterpret_cast<const char*>(end);
+    const std::from_chars_result r = std::from_chars(first, last, magnitude);
+    if (r.ec == std::errc() && r.ptr == last &&
+        magnitude != std::numeric_limits<double>::infinity()) {
+      value = negative ? -magnitude : magnitude;
+      return true;
+    }
+  }
   const NumberParts parts = splitNumber(data, data + length);
   const SignificantDigits digits(parts);
   if (digits.count() == 0) {

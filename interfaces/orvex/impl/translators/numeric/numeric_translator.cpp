@@ -24,6 +24,12 @@ namespace {
 
 namespace P = Communication::Protocol;
 
+// The method trace of a layer; the item's runtime is looked up only while
+// the trace is switched on (a switched-off trace stays one byte test).
+#define NUMERIC_TRACE(var, name) \
+  ORVEX_METHOD_TRACE(            \
+      var, [&item]() noexcept { return item.traceRuntime(); }, name)
+
 // Integers widened to 64 bits with their own signedness; floating values
 // as they are.
 template <class Host>
@@ -55,8 +61,7 @@ template <class Natural, std::uint8_t TypeCode>
 GenericNumericTranslator<Natural, TypeCode>::GenericNumericTranslator(
     std::uint32_t index, const ParameterMetaData& metadata, const TranslatorItem& item)
     : Translator(index, metadata, item) {
-  ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
-                     "GenericNumericTranslator::GenericNumericTranslator(ParameterMetaData)");
+  NUMERIC_TRACE(trace, "GenericNumericTranslator::GenericNumericTranslator(ParameterMetaData)");
 }
 
 template <class Natural, std::uint8_t TypeCode>
@@ -65,7 +70,7 @@ GenericNumericTranslator<Natural, TypeCode>::~GenericNumericTranslator() = defau
 #define ORVEX_NUMERIC_CLASS(Class)                                                                 \
   Class::Class(std::uint32_t index, const ParameterMetaData& metadata, const TranslatorItem& item) \
       : GenericNumericTranslator(index, metadata, item) {                                          \
-    ORVEX_METHOD_TRACE(trace, item.traceRuntime(), #Class "::" #Class "(ParameterMetaData)");      \
+    NUMERIC_TRACE(trace, #Class "::" #Class "(ParameterMetaData)");                                \
   }                                                                                                \
   Class::~Class() = default
 ORVEX_NUMERIC_CLASS(TinyIntTranslator);
@@ -85,7 +90,7 @@ GenericNumericTranslator<Natural, TypeCode>::binaryInput(const char* traceName,
                                                          ParametersPart& part,
                                                          const TranslatorItem& item,
                                                          std::int32_t hostType, const Host& value) {
-  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), traceName);
+  NUMERIC_TRACE(trace, traceName);
   traceHostNumber(trace, isEncrypted(), value);
   return trace.returns(addNumber(part, item, hostType, widen(value)));
 }
@@ -116,7 +121,7 @@ typename GenericNumericTranslator<Natural, TypeCode>::Retcode
 GenericNumericTranslator<Natural, TypeCode>::addNumber(ParametersPart& part,
                                                        const TranslatorItem& item,
                                                        std::int32_t hostType, Wide value) {
-  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "GenericNumericTranslator::addInputData");
+  NUMERIC_TRACE(trace, "GenericNumericTranslator::addInputData");
   Natural natural{};
   const Retcode rc = convertNumber(hostType, value, natural, item);
   if (rc != ORVEX_OK) return trace.returns(rc);
@@ -129,8 +134,7 @@ typename GenericNumericTranslator<Natural, TypeCode>::Retcode
 GenericNumericTranslator<Natural, TypeCode>::convertNumber(
     std::int32_t hostType, Wide value, Natural& natural,
     const TranslatorItem& item) const noexcept {
-  ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
-                     "GenericNumericTranslator::convertDataToNaturalType(NUMBER)");
+  NUMERIC_TRACE(trace, "GenericNumericTranslator::convertDataToNaturalType(NUMBER)");
   bool fits;
   if constexpr (std::is_integral_v<Natural> && std::is_integral_v<Wide>) {
     fits = NumericRange::integerFits<Natural>(value);
@@ -160,7 +164,7 @@ GenericNumericTranslator<Natural, TypeCode>::textInput(const char* traceName, Pa
                                                        std::int32_t hostType, const void* data,
                                                        const std::int64_t* indicator,
                                                        std::int64_t bufferLength, bool terminate) {
-  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), traceName);
+  NUMERIC_TRACE(trace, traceName);
   traceHostData(trace, isEncrypted(), characterHostEncoding(hostType), data, bufferLength,
                 indicator);
   if (indicator == nullptr && !terminate && bufferLength < 0) {
@@ -211,7 +215,7 @@ GenericNumericTranslator<Natural, TypeCode>::addTextData(ParametersPart& part,
                                                          const TranslatorItem& item,
                                                          std::int32_t hostType, const void* data,
                                                          std::int64_t length) {
-  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "GenericNumericTranslator::addInputData(STRING)");
+  NUMERIC_TRACE(trace, "GenericNumericTranslator::addInputData(STRING)");
   if (data == nullptr) {
     setNullPointerError(item, hostType);
     return trace.returns(ORVEX_NOT_OK);
@@ -219,16 +223,16 @@ GenericNumericTranslator<Natural, TypeCode>::addTextData(ParametersPart& part,
   Natural natural{};
   bool isNull = false;
   Retcode rc;
-  if (characterHostOf(hostType).unitSize == 1) {
-    ORVEX_METHOD_TRACE(convert, item.traceRuntime(),
-                       "GenericNumericTranslator::convertDataToNaturalType(ASCII)");
+  const bool singleByte = hostType == ORVEX_HOSTTYPE_ASCII || hostType == ORVEX_HOSTTYPE_UTF8 ||
+                          hostType == ORVEX_HOSTTYPE_CESU8;
+  if (singleByte) {
+    NUMERIC_TRACE(convert, "GenericNumericTranslator::convertDataToNaturalType(ASCII)");
     // The text is read in place and never past its length: no copy.
     rc = convert.returns(
         convertStringToNaturalType(hostType, static_cast<const std::uint8_t*>(data),
                                    static_cast<std::uint64_t>(length), natural, isNull, item));
   } else {
-    ORVEX_METHOD_TRACE(convert, item.traceRuntime(),
-                       "GenericNumericTranslator::convertDataToNaturalType(UNICODE)");
+    NUMERIC_TRACE(convert, "GenericNumericTranslator::convertDataToNaturalType(UNICODE)");
     OwnedBytes text;
     if (!createEncodedStringFromInput(item, hostType, data, static_cast<std::uint64_t>(length),
                                       text)) {
@@ -422,12 +426,11 @@ GenericNumericTranslator<Natural, TypeCode>::addDecimalData(ParametersPart& part
                                                             std::int32_t hostType, const void* data,
                                                             std::uint32_t definition,
                                                             std::int64_t room) {
-  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "GenericNumericTranslator::addInputData");
+  NUMERIC_TRACE(trace, "GenericNumericTranslator::addInputData");
   Natural natural{};
   Retcode rc;
   {
-    ORVEX_METHOD_TRACE(convert, item.traceRuntime(),
-                       "GenericNumericTranslator::convertDataToNaturalType(DECIMAL)");
+    NUMERIC_TRACE(convert, "GenericNumericTranslator::convertDataToNaturalType(DECIMAL)");
     const auto p = static_cast<std::int32_t>((definition >> 8) & 0xFF);
     const auto s = static_cast<std::int32_t>(definition & 0xFF);
     Decimal128 d{};
@@ -468,7 +471,7 @@ GenericNumericTranslator<Natural, TypeCode>::translateDecimalInput(ParametersPar
                                                                    const void* data,
                                                                    const std::int64_t* indicator,
                                                                    std::int64_t byteLength) {
-  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "GenericNumericTranslator::translateDecimalInput");
+  NUMERIC_TRACE(trace, "GenericNumericTranslator::translateDecimalInput");
   if (indicator == nullptr) {
     item.setRuntimeError<std::int32_t>(RuntimeError::DECIMAL_NULL_INDICATOR, indexArgument());
     return trace.returns(ORVEX_NOT_OK);
@@ -489,7 +492,7 @@ GenericNumericTranslator<Natural, TypeCode>::packedInput(const char* traceName,
                                                          const TranslatorItem& item,
                                                          std::int32_t hostType, const void* data,
                                                          std::uint32_t definition) {
-  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), traceName);
+  NUMERIC_TRACE(trace, traceName);
   return trace.returns(addDecimalData(part, item, hostType, data, definition));
 }
 
@@ -522,13 +525,12 @@ typename GenericNumericTranslator<Natural, TypeCode>::Retcode
 GenericNumericTranslator<Natural, TypeCode>::decFloatInput(
     const char* traceName, ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
     const void* data, const std::int64_t* indicator, std::int64_t byteLength) {
-  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), traceName);
-  ORVEX_METHOD_TRACE(add, item.traceRuntime(), "GenericNumericTranslator::addInputData");
+  NUMERIC_TRACE(trace, traceName);
+  NUMERIC_TRACE(add, "GenericNumericTranslator::addInputData");
   Natural natural{};
   Retcode rc;
   {
-    ORVEX_METHOD_TRACE(convert, item.traceRuntime(),
-                       "GenericNumericTranslator::convertDataToNaturalType(DECFLOAT)");
+    NUMERIC_TRACE(convert, "GenericNumericTranslator::convertDataToNaturalType(DECFLOAT)");
     const std::int64_t length = indicator != nullptr ? *indicator : byteLength;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     Decimal128 d{};
@@ -580,15 +582,13 @@ GenericNumericTranslator<Natural, TypeCode>::translateInput(ParametersPart& part
                                                             const TranslatorItem& item,
                                                             const OdbcNumeric& value,
                                                             std::int32_t scale) {
-  ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
-                     "GenericNumericTranslator::translateInput(SQL_NUMERIC_STRUCT)");
+  NUMERIC_TRACE(trace, "GenericNumericTranslator::translateInput(SQL_NUMERIC_STRUCT)");
   const OdbcNumeric copy = value;
-  ORVEX_METHOD_TRACE(add, item.traceRuntime(), "GenericNumericTranslator::addInputData");
+  NUMERIC_TRACE(add, "GenericNumericTranslator::addInputData");
   Natural natural{};
   Retcode rc;
   {
-    ORVEX_METHOD_TRACE(convert, item.traceRuntime(),
-                       "GenericNumericTranslator::convertDataToNaturalType(ODBCNUMERIC)");
+    NUMERIC_TRACE(convert, "GenericNumericTranslator::convertDataToNaturalType(ODBCNUMERIC)");
     Decimal128 d{};
     constexpr std::int32_t OWN_SCALE = 32767;
     if ((scale != OWN_SCALE && (scale < -6144 || scale > 6143)) ||
@@ -612,3 +612,5 @@ template class GenericNumericTranslator<float, 6>;
 template class GenericNumericTranslator<double, 7>;
 
 }  // namespace ORVEX::Conversion
+
+#undef NUMERIC_TRACE

@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
+#include "bench/testing/parameter_writing.h"
 #include "interfaces/orvex/host_type.h"
-#include "interfaces/orvex/impl/protocol/packet_layout.h"
 #include "interfaces/orvex/impl/translators/binary/binary_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 #include "interfaces/orvex/sql_type.h"
@@ -68,53 +68,19 @@ const BoundValues& values(bool accented) {
   return accented ? utf8 : plain;
 }
 
-class BenchItem : public ConnectionItem {
- public:
-  ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override { return nullptr; }
-};
-
-// A parameters part with room for every value of a round.
-struct PartArea {
-  PartArea() : bytes(Communication::Protocol::PartHeader::SIZE + PARAMETERS * (SLOT + 6), 0) {
-    Communication::Protocol::Part p(bytes.data(), bytes.data() + bytes.size());
-    p.setBufferSize(
-        static_cast<std::int32_t>(bytes.size() - Communication::Protocol::PartHeader::SIZE));
-  }
-  ParametersPart part() {
-    return ParametersPart(Communication::Protocol::Part(bytes.data(), bytes.data() + bytes.size()));
-  }
-  std::vector<std::uint8_t> bytes;
-};
-
 void writeParameters(benchmark::State& state, Translator& translator, const TranslatorItem& item,
                      std::int32_t hostType, const BoundValues& v) {
-  PartArea area;
   Parameter binding;
   binding.hostType = hostType;
   binding.data = const_cast<std::uint8_t*>(v.data.data());
   binding.lengthIndicator = const_cast<std::int64_t*>(v.indicators.data());
   binding.bufferLength = SLOT;
-  for (auto _ : state) {
-    ParametersPart part = area.part();
-    for (std::size_t row = 0; row < PARAMETERS; ++row) {
-      if (translator.translateInput(part, binding, item, static_cast<std::int64_t>(row), 0) !=
-          ORVEX_OK) {
-        state.SkipWithError("a value was refused");
-        return;
-      }
-    }
-    benchmark::DoNotOptimize(area.bytes.data());
-    benchmark::ClobberMemory();
-  }
+  testing::writeParameterRows(state, translator, item, binding, PARAMETERS,
+                              PARAMETERS * (SLOT + 6));
   perParameter(state);
 }
 
-struct Surroundings {
-  BenchItem connection;
-  ConnectionSettings settings;
-  Error error{zqtc::allocator::get_default()};
-  TranslatorItem item{connection, error, zqtc::allocator::get_default(), settings};
-};
+using Surroundings = testing::BenchSurroundings;
 
 ParameterMetaData parameterColumn(std::uint8_t typeCode) {
   ParameterMetaData m;

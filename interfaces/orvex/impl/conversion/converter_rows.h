@@ -23,6 +23,10 @@ extern const ConverterRow SMALLINT_CONVERTERS;
 extern const ConverterRow INT_CONVERTERS;
 extern const ConverterRow BIGINT_CONVERTERS;
 
+// floating/floating_output_converter.cpp: REAL, DOUBLE.
+extern const ConverterRow REAL_CONVERTERS;
+extern const ConverterRow DOUBLE_CONVERTERS;
+
 // character/string_output_converter.cpp: the character columns and ALPHANUM.
 extern const ConverterRow CHARACTER_CONVERTERS;
 extern const ConverterRow ALPHANUM_CONVERTERS;
@@ -47,7 +51,6 @@ extern const ConverterRow TABLE_CONVERTERS;
 // pending_converters.cpp: the families whose converters are not built yet;
 // their accepted host types raise runtime error 4.
 extern const ConverterRow DECIMAL_CONVERTERS;
-extern const ConverterRow FLOATING_POINT_CONVERTERS;
 extern const ConverterRow FIXED_POINT_CONVERTERS;
 
 // A row built from a list of (host type, converter) pairs.

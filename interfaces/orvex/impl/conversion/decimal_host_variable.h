@@ -20,6 +20,12 @@ constexpr bool isDecimalLengthWord(std::int64_t word) noexcept {
   return ((static_cast<std::uint64_t>(word) >> 16) & 0xFFFF) == 0x4000;
 }
 
+// The words of the packed host types of fixed shape: PACKED(8,3) 15 digits
+// and scale 3, PACKED(15,3) 29 and 3, ORBISTIMESTAMP 15 and 0.
+inline constexpr std::uint32_t PACKED_8_3_WORD = 0x40000F03;
+inline constexpr std::uint32_t PACKED_15_3_WORD = 0x40001D03;
+inline constexpr std::uint32_t PACKED_TIMESTAMP_WORD = 0x40000F00;
+
 struct DecimalHostLength {
   std::int32_t precision;
   std::int32_t scale;

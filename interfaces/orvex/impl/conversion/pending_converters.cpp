@@ -1,7 +1,6 @@
-// The rows of the families whose converters are not built yet: DECIMAL,
-// REAL and DOUBLE, and the fixed-point types. The matrix accepts their host
-// types as the families will; each raises runtime error 4 until its
-// converter exists.
+// The rows of the families whose converters are not built yet: DECIMAL
+// and the fixed-point types. The matrix accepts their host types as the
+// families will; each raises runtime error 4 until its converter exists.
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/conversion/converter_rows.h"
 #include "interfaces/orvex/impl/conversion/pending_converter.h"
@@ -21,7 +20,6 @@ constexpr std::int32_t INTEGER_HOSTS[] = {
 };
 
 constexpr char DECIMAL_FEATURE[] = "output conversion of DECIMAL columns";
-constexpr char FLOATING_POINT_FEATURE[] = "output conversion of REAL and DOUBLE columns";
 constexpr char FIXED_POINT_FEATURE[] = "output conversion of FIXED8, FIXED12 and FIXED16 columns";
 
 template <const char* Feature, std::size_t N>
@@ -42,8 +40,6 @@ constexpr ConverterRow pendingRow(const std::int32_t (&hosts)[N], bool packedHos
 }  // namespace
 
 const ConverterRow DECIMAL_CONVERTERS = pendingRow<DECIMAL_FEATURE>(INTEGER_HOSTS, true, false);
-const ConverterRow FLOATING_POINT_CONVERTERS =
-    pendingRow<FLOATING_POINT_FEATURE>(INTEGER_HOSTS, false, true);
 const ConverterRow FIXED_POINT_CONVERTERS =
     pendingRow<FIXED_POINT_FEATURE>(INTEGER_HOSTS, true, false);
 

@@ -129,7 +129,8 @@ TEST(ColumnTranslator, EveryTypeTheOutputConversionReadsHasAColumnTranslator) {
     m.typeCode = code;
     const TranslatorClass k = translatorClassForColumn(code, 8);
     const bool parameterBuilt = ownClass || k == TranslatorClass::Boolean ||
-                                (k >= TranslatorClass::Date && k <= TranslatorClass::Secondtime);
+                                (k >= TranslatorClass::Date && k <= TranslatorClass::Secondtime) ||
+                                (k >= TranslatorClass::TinyInt && k <= TranslatorClass::Double);
     EXPECT_EQ(createTranslator(1, m, f.item, true) == nullptr, !parameterBuilt);
     if (!parameterBuilt) {
       EXPECT_EQ(f.lastRuntimeError(), 4);

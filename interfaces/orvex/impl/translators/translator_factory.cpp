@@ -7,6 +7,7 @@
 #include "interfaces/orvex/impl/translators/boolean/boolean_translator.h"
 #include "interfaces/orvex/impl/translators/column_value_translator.h"
 #include "interfaces/orvex/impl/translators/datetime/date_time_translator.h"
+#include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 
 namespace ORVEX::Conversion {
@@ -189,6 +190,12 @@ constexpr TranslatorMaker kMakers[] = {
     {TranslatorClass::Daydate, makePlain<DaydateTranslator>},
     {TranslatorClass::Secondtime, makePlain<SecondtimeTranslator>},
     {TranslatorClass::Boolean, makePlain<BooleanTranslator>},
+    {TranslatorClass::TinyInt, makePlain<TinyIntTranslator>},
+    {TranslatorClass::SmallInt, makePlain<SmallIntTranslator>},
+    {TranslatorClass::Int, makePlain<IntTranslator>},
+    {TranslatorClass::BigInt, makePlain<BigIntTranslator>},
+    {TranslatorClass::Real, makePlain<RealTranslator>},
+    {TranslatorClass::Double, makePlain<DoubleTranslator>},
 };
 
 // The classes whose result columns take the column value translator (the

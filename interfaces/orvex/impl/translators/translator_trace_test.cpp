@@ -12,6 +12,7 @@
 #include "interfaces/orvex/impl/trace/trace_level_word.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "interfaces/orvex/impl/translators/binary/binary_translator.h"
+#include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 #include "interfaces/orvex/impl/translators/testing/test_cipher.h"
 #include "interfaces/orvex/impl/translators/testing/translator_fixture.h"
@@ -63,6 +64,9 @@ struct TracedTranslation {
   BinaryTranslator binary(bool encrypted = false, std::int32_t length = 100) {
     return BinaryTranslator(1, metadata(ORVEX_SQLTYPE_VARBINARY, length, encrypted), item);
   }
+  SmallIntTranslator smallInt(bool encrypted = false) {
+    return SmallIntTranslator(1, metadata(ORVEX_SQLTYPE_SMALLINT, 5, encrypted), item);
+  }
 
   TraceFixture trace;
   TranslatorFixture f;
@@ -75,6 +79,10 @@ const std::string STRING_ENTRY =
     TRANSLATOR_ENTRY + ">StringTranslator::StringTranslator(ParameterMetaData)\n<\n";
 const std::string BINARY_ENTRY =
     TRANSLATOR_ENTRY + ">BinaryTranslator::BinaryTranslator(ParameterMetaData)\n<\n";
+const std::string SMALLINT_ENTRY =
+    TRANSLATOR_ENTRY +
+    ">GenericNumericTranslator::GenericNumericTranslator(ParameterMetaData)\n<\n" +
+    ">SmallIntTranslator::SmallIntTranslator(ParameterMetaData)\n<\n";
 const std::string ERROR_ENTRY =
     ">Error::setRuntimeError\n>Error::traceErrorAndEvaluateTraceStopping\n<\n<\n";
 const std::string ENCRYPT_ENTRY = ">Translator::encryptAndAddData\n<=ORVEX_OK\n";
@@ -207,6 +215,31 @@ const TranslatorTraceCase TRANSLATOR_TRACE_CASES[] = {
                                            true);
      },
      ORVEX_OK, BINARY_ENTRY + ">BinaryTranslator::appendBinaryInput\n<=ORVEX_OK\n"},
+    {"INT4 into SMALLINT",
+     [](TracedTranslation& x) { return x.smallInt().translateInput(x.f.part, x.item, 42); },
+     ORVEX_OK,
+     SMALLINT_ENTRY + ">GenericNumericTranslator::translateInput(const int&)\nvalue=42\n"
+                      ">GenericNumericTranslator::addInputData\n"
+                      ">GenericNumericTranslator::convertDataToNaturalType(NUMBER)\n"
+                      "<=ORVEX_OK\n<=ORVEX_OK\n<=ORVEX_OK\n"},
+    {"INT4 out of range for SMALLINT, encrypted",
+     [](TracedTranslation& x) { return x.smallInt(true).translateInput(x.f.part, x.item, 40000); },
+     ORVEX_NOT_OK,
+     SMALLINT_ENTRY +
+         ">GenericNumericTranslator::translateInput(const int&)\nvalue=*** (encrypted)\n"
+         ">GenericNumericTranslator::addInputData\n"
+         ">GenericNumericTranslator::convertDataToNaturalType(NUMBER)\n"
+         ">Translator::setOutOfRangeError\n" +
+         ERROR_ENTRY + "<\n<=ORVEX_NOT_OK\n<=ORVEX_NOT_OK\n<=ORVEX_NOT_OK\n"},
+    {"number text into SMALLINT",
+     [](TracedTranslation& x) {
+       return x.smallInt().translateCESU8Input(x.f.part, x.item, " 7", nullptr, 2, false);
+     },
+     ORVEX_OK,
+     SMALLINT_ENTRY + ">GenericNumericTranslator::translateCESU8Input\ndata= 7\n"
+                      ">GenericNumericTranslator::addInputData(STRING)\n"
+                      ">GenericNumericTranslator::convertDataToNaturalType(ASCII)\n"
+                      "<=ORVEX_OK\n<=ORVEX_OK\n<=ORVEX_OK\n"},
 };
 
 // Whether `text` holds a plaintext of the encrypted values of the cases,

@@ -2,7 +2,8 @@
 // parameters (CHAR, VARCHAR, NCHAR, NVARCHAR, STRING, NSTRING, VARCHAR2,
 // SHORTTEXT, ALPHANUM). Every character host value becomes one STRING field
 // (type code 29) of CESU-8 bytes, whole or piece by piece, plain or
-// encrypted.
+// encrypted; number, decimal, binary and ODBC date and time host values
+// become the text of their value (BINARY bytes are the text itself).
 //
 // Host length: the indicator (0 or more: bytes; -3: up to the zero unit;
 // other negatives: error 71), else the buffer length or with `terminate`
@@ -56,6 +57,43 @@ class StringTranslator : public Translator {
 #undef ORVEX_STRING_TEXT_APPEND
   bool getChopBlanksInput() const noexcept override { return chopBlanksInput_; }
 
+  // Number, decimal, binary and date host values (string_number_input.cpp):
+  // each becomes the 7-bit text of its value as a STRING field; FLOAT and
+  // DOUBLE into a column without client-side encryption travel as their
+  // REAL and DOUBLE fields for the server to convert.
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcNumeric& value,
+                         std::int32_t scale) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcTimestamp&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcTime&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcDate&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const float&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const double&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint64_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint32_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint16_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint8_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int64_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int32_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int16_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int8_t&) override;
+  using Translator::translateInput;
+  Retcode translateBinaryInput(ParametersPart&, const TranslatorItem&, const void* data,
+                               const std::int64_t* indicator, std::int64_t bufferLength) override;
+  Retcode translateDecimalInput(ParametersPart&, const TranslatorItem&, const void* data,
+                                const std::int64_t* indicator, std::int64_t byteLength) override;
+  Retcode translateIBMDecFloatInput(ParametersPart&, const TranslatorItem&, const void* data,
+                                    const std::int64_t* indicator,
+                                    std::int64_t byteLength) override;
+  Retcode translateIntelDecFloatInput(ParametersPart&, const TranslatorItem&, const void* data,
+                                      const std::int64_t* indicator,
+                                      std::int64_t byteLength) override;
+  Retcode translateOrbisPacked_8_3_Input(ParametersPart&, const TranslatorItem&,
+                                         const void* data) override;
+  Retcode translateOrbisPacked_15_3_Input(ParametersPart&, const TranslatorItem&,
+                                          const void* data) override;
+  Retcode translateOrbisTimestampInput(ParametersPart&, const TranslatorItem&,
+                                       const void* data) override;
+
   bool getChopBlanks() const noexcept { return chopBlanks_; }
   bool getSpaceOption() const noexcept { return spaceOption_; }
 
@@ -94,6 +132,25 @@ class StringTranslator : public Translator {
                       const void* data, const std::int64_t* indicator, std::int64_t bufferLength,
                       bool terminate, bool strict7Bit, const std::int64_t* putDataOffset,
                       bool longForm);
+  // The number and decimal roads (string_number_input.cpp).
+  template <class Host>
+  Retcode integerInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                       const Host& value);
+  template <class Host>
+  Retcode floatingInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                        const Host& value);
+  Retcode addNumberText(ParametersPart& part, const TranslatorItem& item, const char* text,
+                        std::size_t length);
+  // `room`: the bytes bound (0 when unknown); a packed value longer than
+  // them is refused unread.
+  Retcode decimalInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                       std::int32_t hostType, const void* data, std::uint32_t definition,
+                       std::int64_t room = 0);
+  Retcode decFloatInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                        std::int32_t hostType, const void* data, const std::int64_t* indicator,
+                        std::int64_t byteLength);
+  Retcode dateTimeInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                        const char* text, int length);
   // The untraced body of addDataToParametersPart.
   Retcode writeField(ParametersPart& part, std::uint8_t typeCode, const void* data,
                      std::uint64_t length, const TranslatorItem& item);

@@ -30,14 +30,20 @@ extern const ConverterRow ALPHANUM_CONVERTERS;
 // table_output_converter.cpp: TABLE.
 extern const ConverterRow TABLE_CONVERTERS;
 
+// decimal/decimal_output_converter.cpp: DECIMAL.
+extern const ConverterRow DECIMAL_CONVERTERS;
+
+// fixed/fixed_output_converter.cpp: FIXED8, FIXED12, FIXED16.
+extern const ConverterRow FIXED8_CONVERTERS;
+extern const ConverterRow FIXED12_CONVERTERS;
+extern const ConverterRow FIXED16_CONVERTERS;
+
 // pending_converters.cpp: the families whose converters are not built yet;
 // their accepted host types raise runtime error 4.
-extern const ConverterRow DECIMAL_CONVERTERS;
 extern const ConverterRow FLOATING_POINT_CONVERTERS;
 extern const ConverterRow DATE_TIME_CONVERTERS;
 extern const ConverterRow BOOLEAN_CONVERTERS;
 extern const ConverterRow DAYDATE_FAMILY_CONVERTERS;
-extern const ConverterRow FIXED_POINT_CONVERTERS;
 
 // A row built from a list of (host type, converter) pairs.
 struct RowEntry {

@@ -39,10 +39,9 @@ constexpr RowTable makeRows() noexcept {
                                   ORVEX_SQLTYPE_DAYDATE, ORVEX_SQLTYPE_SECONDTIME}) {
     rows[code] = &DAYDATE_FAMILY_CONVERTERS;
   }
-  for (const std::uint8_t code :
-       {ORVEX_SQLTYPE_FIXED16, ORVEX_SQLTYPE_FIXED8, ORVEX_SQLTYPE_FIXED12}) {
-    rows[code] = &FIXED_POINT_CONVERTERS;
-  }
+  rows[ORVEX_SQLTYPE_FIXED16] = &FIXED16_CONVERTERS;
+  rows[ORVEX_SQLTYPE_FIXED8] = &FIXED8_CONVERTERS;
+  rows[ORVEX_SQLTYPE_FIXED12] = &FIXED12_CONVERTERS;
   return rows;
 }
 

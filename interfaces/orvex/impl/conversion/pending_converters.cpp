@@ -1,6 +1,5 @@
-// The rows of the families whose converters are not built yet: DECIMAL,
-// REAL and DOUBLE, DATE, TIME and TIMESTAMP, BOOLEAN, the DAYDATE family and
-// the fixed-point types. The matrix accepts their host types as the
+// The rows of the families whose converters are not built yet: REAL and
+// DOUBLE, DATE, TIME and TIMESTAMP, BOOLEAN and the DAYDATE family. The matrix accepts their host types as the
 // families will; each raises runtime error 4 until its converter exists.
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/conversion/converter_rows.h"
@@ -33,13 +32,11 @@ constexpr std::int32_t DAYDATE_EXTRA_HOSTS[] = {
     ORVEX_HOSTTYPE_INT4,       ORVEX_HOSTTYPE_UINT8, ORVEX_HOSTTYPE_INT8,
 };
 
-constexpr char DECIMAL_FEATURE[] = "output conversion of DECIMAL columns";
 constexpr char FLOATING_POINT_FEATURE[] = "output conversion of REAL and DOUBLE columns";
 constexpr char DATE_TIME_FEATURE[] = "output conversion of DATE, TIME and TIMESTAMP columns";
 constexpr char BOOLEAN_FEATURE[] = "output conversion of BOOLEAN columns";
 constexpr char DAYDATE_FEATURE[] =
     "output conversion of LONGDATE, SECONDDATE, DAYDATE and SECONDTIME columns";
-constexpr char FIXED_POINT_FEATURE[] = "output conversion of FIXED8, FIXED12 and FIXED16 columns";
 
 template <const char* Feature, std::size_t N>
 constexpr void accept(ConverterRow& row, const std::int32_t (&hosts)[N]) noexcept {
@@ -65,14 +62,11 @@ constexpr ConverterRow dayDateRow() noexcept {
 
 }  // namespace
 
-const ConverterRow DECIMAL_CONVERTERS = pendingRow<DECIMAL_FEATURE>(INTEGER_HOSTS, true, false);
 const ConverterRow FLOATING_POINT_CONVERTERS =
     pendingRow<FLOATING_POINT_FEATURE>(INTEGER_HOSTS, false, true);
 const ConverterRow DATE_TIME_CONVERTERS =
     pendingRow<DATE_TIME_FEATURE>(DATE_TIME_HOSTS, false, false);
 const ConverterRow BOOLEAN_CONVERTERS = pendingRow<BOOLEAN_FEATURE>(INTEGER_HOSTS, false, false);
 const ConverterRow DAYDATE_FAMILY_CONVERTERS = dayDateRow();
-const ConverterRow FIXED_POINT_CONVERTERS =
-    pendingRow<FIXED_POINT_FEATURE>(INTEGER_HOSTS, true, false);
 
 }  // namespace ORVEX::Conversion

@@ -160,6 +160,26 @@ struct Decimal128 {
   static ORVEX_Retcode toIBMDecFloat64(const Decimal128& value, std::uint8_t* bytes) noexcept;
   static ORVEX_Retcode toIntelDecFloat64(const Decimal128& value, std::uint8_t* bytes) noexcept;
 
+  // ---- Binary numbers ----
+
+  // The integer part, cut toward zero, in the target's range. Results: 0
+  // exact (the target set); 2 when the exponent is negative, so that
+  // fraction digits were dropped, even zeros (the target set, 0 when every
+  // digit was a fraction digit); 3 out of range, the infinity marker, or a
+  // negative nonzero value for an unsigned target (-0.5 too); 1 the NULL
+  // marker. A zero coefficient gives 0 and result 0. Never wraps around.
+  static int toInt8(const Decimal128& value, std::int8_t& out) noexcept;
+  static int toUInt8(const Decimal128& value, std::uint8_t& out) noexcept;
+  static int toInt16(const Decimal128& value, std::int16_t& out) noexcept;
+  static int toUInt16(const Decimal128& value, std::uint16_t& out) noexcept;
+  static int toInt32(const Decimal128& value, std::int32_t& out) noexcept;
+  static int toUInt32(const Decimal128& value, std::uint32_t& out) noexcept;
+  static int toInt64(const Decimal128& value, std::int64_t& out) noexcept;
+  static int toUInt64(const Decimal128& value, std::uint64_t& out) noexcept;
+  // The double nearest to the value (correctly rounded; beyond the range an
+  // infinity or 0.0): 0; 3 for the infinity marker, 1 for the NULL marker.
+  static int toDouble(const Decimal128& value, double& out) noexcept;
+
   friend bool operator==(const Decimal128&, const Decimal128&) = default;
 };
 

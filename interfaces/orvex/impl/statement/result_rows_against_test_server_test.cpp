@@ -452,8 +452,8 @@ TEST_F(ResultRowsAgainstTestServer, RowSetsOfSeveralSizesOverTheChunkBoundaries)
 }
 
 TEST_F(ResultRowsAgainstTestServer, ColumnsWhoseValuesAreNotConvertedYetAreDescribed) {
-  // DECIMAL, BOOLEAN and DOUBLE columns are described and their values
-  // answer that their conversion is not built; TINYINT and SMALLINT read.
+  // BOOLEAN and DOUBLE columns are described and their values answer that
+  // their conversion is not built; DECIMAL, TINYINT and SMALLINT read.
   ASSERT_TRUE(
       server_->run("CREATE TABLE U (D DECIMAL(10,2), F BOOLEAN, R DOUBLE, "
                    "Y TINYINT, S SMALLINT)"));
@@ -468,7 +468,11 @@ TEST_F(ResultRowsAgainstTestServer, ColumnsWhoseValuesAreNotConvertedYetAreDescr
   ASSERT_EQ(r->next(), ORVEX_OK);
   RowSet& rowSet = *r->getRowSet();
   char text[32] = {};
-  for (std::int32_t column = 1; column <= 3; ++column) {
+  ASSERT_EQ(rowSet.getObject(1, text, 32, ORVEX_HOSTTYPE_ASCII, nullptr, true, nullptr, -1, false),
+            ORVEX_OK)
+      << rowSet.error().getErrorText();
+  EXPECT_STREQ(text, "12.50");
+  for (std::int32_t column = 2; column <= 3; ++column) {
     SCOPED_TRACE(column);
     EXPECT_EQ(
         rowSet.getObject(column, text, 32, ORVEX_HOSTTYPE_ASCII, nullptr, true, nullptr, -1, false),

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/ostream.h"
 
 namespace ORVEX::Conversion {
 
@@ -20,5 +21,26 @@ inline constexpr const char* ENCRYPTED_VALUE_TEXT = "*** (encrypted)";
 void traceHostData(const MethodTraceScope& trace, bool encrypted, std::int32_t encoding,
                    const void* data, std::int64_t bufferLength,
                    const std::int64_t* indicator) noexcept;
+
+// The "value" line of the number input operations: "value=" and the host
+// value as the trace stream writes its type (a signed char as a
+// character), or "value=*** (encrypted)".
+template <class T>
+void traceHostValue(const MethodTraceScope& trace, bool encrypted, const T& value) noexcept {
+  zqtc::ostream* out = trace.stream(TRACE_SHIFT_METHOD, TRACE_LEVEL_INFO);
+  if (out == nullptr) return;
+  try {
+    *out << "value=";
+    if (encrypted) {
+      *out << ENCRYPTED_VALUE_TEXT;
+    } else {
+      *out << value;
+    }
+    *out << '\n';
+    out->flush();
+  } catch (...) {
+    // The trace never keeps a value from being sent.
+  }
+}
 
 }  // namespace ORVEX::Conversion

@@ -5,6 +5,8 @@
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
 #include "interfaces/orvex/impl/translators/binary/binary_translator.h"
 #include "interfaces/orvex/impl/translators/column_value_translator.h"
+#include "interfaces/orvex/impl/translators/decimal/decimal_translator.h"
+#include "interfaces/orvex/impl/translators/fixed/fixed_type_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 
 namespace ORVEX::Conversion {
@@ -161,17 +163,28 @@ TranslatorRef makeBinary(std::uint32_t index, const ParameterMetaData& metadata,
                          const TranslatorItem& item) {
   return make<BinaryTranslator>(item, index, metadata, item);
 }
+template <class T>
+TranslatorRef makeWithSeparator(std::uint32_t index, const ParameterMetaData& metadata,
+                                const TranslatorItem& item) {
+  return make<T>(item, index, metadata, item, item.settings().decimalSeparator);
+}
 
 // The maker of each translator class that is built; one row per class.
 struct TranslatorMaker {
   TranslatorClass translatorClass;
   TranslatorRef (*make)(std::uint32_t index, const ParameterMetaData& metadata,
                         const TranslatorItem& item);
+  // Result columns of the class take the column value translator.
+  bool parametersOnly = false;
 };
 constexpr TranslatorMaker kMakers[] = {
     {TranslatorClass::String, makeString},
     {TranslatorClass::Alphanum, makeAlphanum},
     {TranslatorClass::Binary, makeBinary},
+    {TranslatorClass::Decimal, makeWithSeparator<DecimalTranslator>, true},
+    {TranslatorClass::Fixed8, makeWithSeparator<Fixed8Translator>, true},
+    {TranslatorClass::Fixed12, makeWithSeparator<Fixed12Translator>, true},
+    {TranslatorClass::Fixed16, makeWithSeparator<Fixed16Translator>, true},
 };
 
 // The classes whose result columns take the column value translator while
@@ -197,7 +210,9 @@ TranslatorRef create(TranslatorClass c, std::uint32_t index, const ParameterMeta
     return TranslatorRef(nullptr, TranslatorDeleter(item.allocator()));
   }
   for (const TranslatorMaker& row : kMakers) {
-    if (row.translatorClass == c) return row.make(index, metadata, item);
+    if (row.translatorClass == c && !(column && row.parametersOnly)) {
+      return row.make(index, metadata, item);
+    }
   }
   if (column) {
     for (const TranslatorClass valueClass : kColumnValueClasses) {

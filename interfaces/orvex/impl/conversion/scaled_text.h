@@ -31,7 +31,7 @@ struct ScaledText {
            (scale > 0 ? scale + 1 : 0);
   }
   // True when digits lie behind the last fraction digit (dropped).
-  bool dropsDigits() const noexcept { return count > integerDigits + scale; }
+  bool dropsDigits() const noexcept { return count > 0 && count > integerDigits + scale; }
   char at(std::int64_t i) const noexcept;
 };
 

@@ -215,17 +215,22 @@ ORVEX_Retcode toNumeric(const FixedValue& v, HostVariable& host, const Conversio
   numeric.precision = W == Width::Fixed8 ? 18 : W == Width::Fixed12 ? 28 : 38;
   numeric.scale = static_cast<std::int8_t>(target);
   numeric.sign = v.value.isNegative() ? 0 : 1;
-  // The magnitude as a non-negative value (2^127 does not fit and
-  // overflows at any positive shift; at a shift of 0 it is stored as is).
-  Fixed16 m = v.value;
-  if (m.isNegative()) m = Fixed16::fromInt128(static_cast<int128>(v.value.magnitude()));
+  // Scaled up within the signed range; scaled down the digits are dropped
+  // unreported (2^127, the magnitude of the smallest value, included).
+  uint128 m = v.value.magnitude();
   const std::int32_t d = target - v.scale;
   setIndicator(host, sizeof(OdbcNumeric));
-  if (d != 0 && (m.isNegative() || Fixed16::rescale(m, d) != ORVEX_OK)) {
-    raiseFixedOverflow(v, options);
+  if (d > 0) {
+    Fixed16 scaled = Fixed16::fromInt128(static_cast<int128>(m));
+    if (scaled.isNegative() || !Fixed16::scaleByPowerOfTen(scaled, static_cast<std::uint32_t>(d))) {
+      raiseFixedOverflow(v, options);
+    }
+    m = static_cast<uint128>(scaled.toInt128());
+  } else if (d < 0) {
+    m = -d > 38 ? 0 : m / DecimalArithmetic::pow10(-d);
   }
-  std::memcpy(numeric.val, &m.low, 8);
-  std::memcpy(numeric.val + 8, &m.high, 8);
+  const std::uint64_t words[2] = {static_cast<std::uint64_t>(m), static_cast<std::uint64_t>(m >> 64)};
+  std::memcpy(numeric.val, words, sizeof words);
   std::memcpy(host.data, &numeric, sizeof numeric);
   return ORVEX_OK;
 }

@@ -23,6 +23,10 @@ extern const ConverterRow SMALLINT_CONVERTERS;
 extern const ConverterRow INT_CONVERTERS;
 extern const ConverterRow BIGINT_CONVERTERS;
 
+// floating/floating_output_converter.cpp: REAL, DOUBLE.
+extern const ConverterRow REAL_CONVERTERS;
+extern const ConverterRow DOUBLE_CONVERTERS;
+
 // character/string_output_converter.cpp: the character columns and ALPHANUM.
 extern const ConverterRow CHARACTER_CONVERTERS;
 extern const ConverterRow ALPHANUM_CONVERTERS;
@@ -40,7 +44,6 @@ extern const ConverterRow FIXED16_CONVERTERS;
 
 // pending_converters.cpp: the families whose converters are not built yet;
 // their accepted host types raise runtime error 4.
-extern const ConverterRow FLOATING_POINT_CONVERTERS;
 extern const ConverterRow DATE_TIME_CONVERTERS;
 extern const ConverterRow BOOLEAN_CONVERTERS;
 extern const ConverterRow DAYDATE_FAMILY_CONVERTERS;

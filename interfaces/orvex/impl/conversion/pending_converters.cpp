@@ -1,6 +1,7 @@
-// The rows of the families whose converters are not built yet: REAL and
-// DOUBLE, DATE, TIME and TIMESTAMP, BOOLEAN and the DAYDATE family. The matrix accepts their host types as the
-// families will; each raises runtime error 4 until its converter exists.
+// The rows of the families whose converters are not built yet: DATE, TIME
+// and TIMESTAMP, BOOLEAN and the DAYDATE family. The matrix accepts their
+// host types as the families will; each raises runtime error 4 until its
+// converter exists.
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/conversion/converter_rows.h"
 #include "interfaces/orvex/impl/conversion/pending_converter.h"
@@ -32,7 +33,6 @@ constexpr std::int32_t DAYDATE_EXTRA_HOSTS[] = {
     ORVEX_HOSTTYPE_INT4,       ORVEX_HOSTTYPE_UINT8, ORVEX_HOSTTYPE_INT8,
 };
 
-constexpr char FLOATING_POINT_FEATURE[] = "output conversion of REAL and DOUBLE columns";
 constexpr char DATE_TIME_FEATURE[] = "output conversion of DATE, TIME and TIMESTAMP columns";
 constexpr char BOOLEAN_FEATURE[] = "output conversion of BOOLEAN columns";
 constexpr char DAYDATE_FEATURE[] =
@@ -62,8 +62,6 @@ constexpr ConverterRow dayDateRow() noexcept {
 
 }  // namespace
 
-const ConverterRow FLOATING_POINT_CONVERTERS =
-    pendingRow<FLOATING_POINT_FEATURE>(INTEGER_HOSTS, false, true);
 const ConverterRow DATE_TIME_CONVERTERS =
     pendingRow<DATE_TIME_FEATURE>(DATE_TIME_HOSTS, false, false);
 const ConverterRow BOOLEAN_CONVERTERS = pendingRow<BOOLEAN_FEATURE>(INTEGER_HOSTS, false, false);

@@ -160,24 +160,27 @@ struct Decimal128 {
   static ORVEX_Retcode toIBMDecFloat64(const Decimal128& value, std::uint8_t* bytes) noexcept;
   static ORVEX_Retcode toIntelDecFloat64(const Decimal128& value, std::uint8_t* bytes) noexcept;
 
-  // ---- Binary numbers ----
+  // ---- Integers and doubles ----
 
-  // The integer part, cut toward zero, in the target's range. Results: 0
-  // exact (the target set); 2 when the exponent is negative, so that
-  // fraction digits were dropped, even zeros (the target set, 0 when every
-  // digit was a fraction digit); 3 out of range, the infinity marker, or a
-  // negative nonzero value for an unsigned target (-0.5 too); 1 the NULL
-  // marker. A zero coefficient gives 0 and result 0. Never wraps around.
+  // The integer part of the value (truncated toward zero) in the target's
+  // width. Results: 0 exact (also a zero coefficient, whatever its sign and
+  // exponent); 1 the NULL marker; 2 fraction digits dropped (also all-zero
+  // ones, and a value below one in magnitude, which gives 0); 3 the integer
+  // part outside the target's range, or the infinity marker. The output is
+  // written for 0 and 2 only. The unsigned forms refuse every negative
+  // nonzero value with 3, also one whose integer part is 0.
   static int toInt8(const Decimal128& value, std::int8_t& out) noexcept;
-  static int toUInt8(const Decimal128& value, std::uint8_t& out) noexcept;
   static int toInt16(const Decimal128& value, std::int16_t& out) noexcept;
-  static int toUInt16(const Decimal128& value, std::uint16_t& out) noexcept;
   static int toInt32(const Decimal128& value, std::int32_t& out) noexcept;
-  static int toUInt32(const Decimal128& value, std::uint32_t& out) noexcept;
   static int toInt64(const Decimal128& value, std::int64_t& out) noexcept;
+  static int toUInt8(const Decimal128& value, std::uint8_t& out) noexcept;
+  static int toUInt16(const Decimal128& value, std::uint16_t& out) noexcept;
+  static int toUInt32(const Decimal128& value, std::uint32_t& out) noexcept;
   static int toUInt64(const Decimal128& value, std::uint64_t& out) noexcept;
-  // The double nearest to the value (correctly rounded; beyond the range an
-  // infinity or 0.0): 0; 3 for the infinity marker, 1 for the NULL marker.
+  // The nearest double (ties to even): 3 for the infinity marker and 1 for
+  // the NULL marker (out untouched); else 0, with +0.0 for a zero
+  // coefficient, an infinity of the value's sign beyond the double range
+  // and zero or a subnormal below it.
   static int toDouble(const Decimal128& value, double& out) noexcept;
 
   friend bool operator==(const Decimal128&, const Decimal128&) = default;

@@ -125,17 +125,13 @@ TEST(ColumnTranslator, EveryTypeTheOutputConversionReadsHasAColumnTranslator) {
                           translatorClassForColumn(code, 8) == TranslatorClass::Alphanum ||
                           translatorClassForColumn(code, 8) == TranslatorClass::Binary;
     EXPECT_EQ(dynamic_cast<ColumnValueTranslator*>(t.get()) == nullptr, ownClass);
-    // DECIMAL and the fixed-point types have parameter translators of
-    // their own, while their columns are read by the output conversion.
-    const TranslatorClass parameterClass = translatorClassForParameter(code, true, 8);
-    const bool parameterBuilt = ownClass || parameterClass == TranslatorClass::Decimal ||
-                                parameterClass == TranslatorClass::Fixed8 ||
-                                parameterClass == TranslatorClass::Fixed12 ||
-                                parameterClass == TranslatorClass::Fixed16;
     ParameterMetaData m;
     m.typeCode = code;
-    EXPECT_EQ(createTranslator(1, m, f.item, true) == nullptr, !parameterBuilt);
-    if (!parameterBuilt) {
+    // The numeric, DECIMAL and fixed-point classes translate parameters only.
+    const bool parameterClass = ownClass || (code >= 1 && code <= 7) || code == 76 ||
+                                code == 81 || code == 82;
+    EXPECT_EQ(createTranslator(1, m, f.item, true) == nullptr, !parameterClass);
+    if (!parameterClass) {
       EXPECT_EQ(f.lastRuntimeError(), 4);
     }
   }

@@ -7,6 +7,7 @@
 #include "interfaces/orvex/impl/translators/column_value_translator.h"
 #include "interfaces/orvex/impl/translators/decimal/decimal_translator.h"
 #include "interfaces/orvex/impl/translators/fixed/fixed_type_translator.h"
+#include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 
 namespace ORVEX::Conversion {
@@ -168,29 +169,38 @@ TranslatorRef makeWithSeparator(std::uint32_t index, const ParameterMetaData& me
                                 const TranslatorItem& item) {
   return make<T>(item, index, metadata, item, item.settings().decimalSeparator);
 }
+template <class Numeric>
+TranslatorRef makeNumeric(std::uint32_t index, const ParameterMetaData& metadata,
+                          const TranslatorItem& item) {
+  return make<Numeric>(item, index, metadata, item);
+}
 
 // The maker of each translator class that is built; one row per class.
 struct TranslatorMaker {
   TranslatorClass translatorClass;
   TranslatorRef (*make)(std::uint32_t index, const ParameterMetaData& metadata,
                         const TranslatorItem& item);
-  // Result columns of the class take the column value translator.
-  bool parametersOnly = false;
 };
 constexpr TranslatorMaker kMakers[] = {
     {TranslatorClass::String, makeString},
     {TranslatorClass::Alphanum, makeAlphanum},
     {TranslatorClass::Binary, makeBinary},
-    {TranslatorClass::Decimal, makeWithSeparator<DecimalTranslator>, true},
-    {TranslatorClass::Fixed8, makeWithSeparator<Fixed8Translator>, true},
-    {TranslatorClass::Fixed12, makeWithSeparator<Fixed12Translator>, true},
-    {TranslatorClass::Fixed16, makeWithSeparator<Fixed16Translator>, true},
+    {TranslatorClass::TinyInt, makeNumeric<TinyIntTranslator>},
+    {TranslatorClass::SmallInt, makeNumeric<SmallIntTranslator>},
+    {TranslatorClass::Int, makeNumeric<IntTranslator>},
+    {TranslatorClass::BigInt, makeNumeric<BigIntTranslator>},
+    {TranslatorClass::Real, makeNumeric<RealTranslator>},
+    {TranslatorClass::Double, makeNumeric<DoubleTranslator>},
+    {TranslatorClass::Decimal, makeWithSeparator<DecimalTranslator>},
+    {TranslatorClass::Fixed8, makeWithSeparator<Fixed8Translator>},
+    {TranslatorClass::Fixed12, makeWithSeparator<Fixed12Translator>},
+    {TranslatorClass::Fixed16, makeWithSeparator<Fixed16Translator>},
 };
 
-// The classes whose result columns take the column value translator while
-// the class has no row above: the columns whose values the output
-// conversion reads by their type code. A class that gets its row takes
-// its own translator for columns too.
+// The classes whose result columns take the column value translator: the
+// columns whose values the output conversion reads by their type code,
+// also where the class has a parameter translator above (the numeric
+// translators convert parameters only).
 constexpr TranslatorClass kColumnValueClasses[] = {
     TranslatorClass::TinyInt,     TranslatorClass::SmallInt,   TranslatorClass::Int,
     TranslatorClass::BigInt,      TranslatorClass::Real,       TranslatorClass::Double,
@@ -209,15 +219,13 @@ TranslatorRef create(TranslatorClass c, std::uint32_t index, const ParameterMeta
                                                      metadata.typeCode);
     return TranslatorRef(nullptr, TranslatorDeleter(item.allocator()));
   }
-  for (const TranslatorMaker& row : kMakers) {
-    if (row.translatorClass == c && !(column && row.parametersOnly)) {
-      return row.make(index, metadata, item);
-    }
-  }
   if (column) {
     for (const TranslatorClass valueClass : kColumnValueClasses) {
       if (valueClass == c) return make<ColumnValueTranslator>(item, index, metadata, item);
     }
+  }
+  for (const TranslatorMaker& row : kMakers) {
+    if (row.translatorClass == c) return row.make(index, metadata, item);
   }
   item.setRuntimeError<const char*, const char*, std::int32_t>(
       RuntimeError::FEATURE_NOT_IMPLEMENTED, translatorClassName(c), "translator_factory.cpp",

@@ -11,6 +11,7 @@
 
 #include "interfaces/orvex/impl/translators/binary/binary_translator.h"
 #include "interfaces/orvex/impl/translators/error_value_buffer.h"
+#include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 #include "interfaces/orvex/impl/translators/testing/test_cipher.h"
 #include "interfaces/orvex/impl/translators/testing/translator_fixture.h"
@@ -562,7 +563,10 @@ TEST(TranslatorFactory, CreatesTheBuiltClassesAndReportsTheOthers) {
   EXPECT_EQ(f.lastErrorText(),
             "Unsupported database type in parameter/column (7), unexpected "
             "type (99).");
-  EXPECT_EQ(createTranslator(7, metadata(ORVEX_SQLTYPE_INT), f.item, true), nullptr);
+  EXPECT_NE(dynamic_cast<IntTranslator*>(
+                createTranslator(7, metadata(ORVEX_SQLTYPE_INT), f.item, true).get()),
+            nullptr);
+  EXPECT_EQ(createTranslator(7, metadata(ORVEX_SQLTYPE_CLOB), f.item, true), nullptr);
   EXPECT_EQ(f.lastRuntimeError(), 4);
   f.allocator.fail_after(0);
   EXPECT_EQ(createTranslator(1, metadata(ORVEX_SQLTYPE_NVARCHAR), f.item, true), nullptr);

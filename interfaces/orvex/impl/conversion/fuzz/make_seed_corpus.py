@@ -5,7 +5,8 @@
 One seed per pair of the dispatch matrix that the library converts, each
 with a value of its family (texts for the number, date and decimal parsers,
 CESU-8 with a surrogate pair, packed-decimal words, integers at their
-limits, binary bytes), in the input layout of
+limits, REAL and DOUBLE values at the limits of every host width, NaN,
+infinities, subnormals and NULL, binary bytes), in the input layout of
 testing/conversion_fuzz_input.h, so that the fuzzer starts inside every
 converter.
 """
@@ -21,6 +22,8 @@ INTEGER = {1: 1, 2: 2, 3: 4, 4: 8}
 TEXTS = [b"12.5", b" -42 ", b"1e39", b"2020-02-29 10:00:00.5", b"24:00:00", b"2020-01-01",
          b"\xed\xa0\xbd\xed\xb8\x80ab  ", b"\xc3\xa9\xe2\x82\xac", b"0.000", b"1E-6176"]
 HOSTS = list(range(0, 44))
+FLOATING = [0.0, -0.0, -0.5, 0.1, 255.5, 2.0**31, 2.0**63, -2.0**63, 2.0**64, 1e15, 1.5e-20,
+            5e-324, 1e39, 1.7976931348623157e308, float("inf"), float("nan")]
 
 
 def seed(type_code, host, flags, buffer_length, start, indicator, precision, scale, value):
@@ -44,6 +47,15 @@ def seeds():
             for v in (0, -1, limit - 1, -limit if size > 1 else 255):
                 raw = (v % (1 << (8 * size))).to_bytes(size, "little")
                 yield seed(code, host, 0, 24, 0, 1, 19, 3, b"\x01" + raw)
+    for code, fmt in ((6, "<f"), (7, "<d")):
+        for host in HOSTS:
+            for x in FLOATING:
+                try:
+                    raw = struct.pack(fmt, x)
+                except OverflowError:
+                    continue
+                yield seed(code, host, 4, 24, 0, 1, 15, 3, raw)
+            yield seed(code, host, 4, 24, 0, 1, 15, 3, b"\xff" * struct.calcsize(fmt))
     # DECIMAL: decimal128 values (BID, low word first) with a floating and a
     # fixed scale; the NULL and infinity markers.
     decimals = [(12345, 6176 - 2, 0), (1, 6176 + 6000, 0), (10**34 - 1, 0, 1), (0, 6176 + 3, 1),

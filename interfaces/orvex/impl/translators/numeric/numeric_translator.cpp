@@ -1,0 +1,667 @@
+#include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
+
+#include <cstring>
+#include <type_traits>
+
+#include "basisclient/ascii_case.h"
+#include "interfaces/orvex/impl/conversion/numeric_range.h"
+#include "interfaces/orvex/impl/trace/code_printers.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/trace/parameter_trace.h"
+#include "interfaces/orvex/impl/trace/trace_level_word.h"
+#include "interfaces/orvex/impl/translators/character_host_length.h"
+#include "interfaces/orvex/impl/translators/host_data_trace.h"
+#include "interfaces/orvex/impl/translators/numeric/number_text.h"
+#include "interfaces/orvex/impl/translators/out_of_range_error.h"
+#include "interfaces/orvex/sql_type.h"
+#include "zqt/base/ostream.h"
+
+namespace ORVEX::Conversion {
+
+namespace {
+
+namespace P = Communication::Protocol;
+
+// The DECIMAL length words of the packed host types of fixed shape.
+constexpr std::uint32_t PACKED_8_3 = 0x40000F03;
+constexpr std::uint32_t PACKED_15_3 = 0x40001D03;
+constexpr std::uint32_t PACKED_TIMESTAMP = 0x40000F00;
+constexpr std::uint32_t DECIMAL_TAG = 0x4000;
+
+// The "value" line of a binary kind: INT1 as the character it holds.
+template <class Host>
+void traceValue(const MethodTraceScope& trace, bool encrypted, const Host& value) noexcept {
+  zqtc::ostream* out = trace.stream(TRACE_SHIFT_METHOD, TRACE_LEVEL_INFO);
+  if (out == nullptr) return;
+  try {
+    *out << "value=";
+    if (encrypted) {
+      *out << ENCRYPTED_VALUE_TEXT;
+    } else if constexpr (std::is_same_v<Host, std::int8_t>) {
+      *out << static_cast<char>(value);
+    } else if constexpr (std::is_floating_point_v<Host>) {
+      *out << static_cast<double>(value);
+    } else if constexpr (std::is_signed_v<Host>) {
+      *out << static_cast<long long>(value);
+    } else {
+      *out << static_cast<unsigned long long>(value);
+    }
+    *out << '\n';
+    out->flush();
+  } catch (...) {
+    // The trace never keeps a value from being sent.
+  }
+}
+
+// Integers widened to 64 bits with their own signedness; floating values
+// as they are.
+template <class Host>
+auto widen(Host value) noexcept {
+  if constexpr (std::is_floating_point_v<Host>) {
+    return value;
+  } else if constexpr (std::is_signed_v<Host>) {
+    return static_cast<std::int64_t>(value);
+  } else {
+    return static_cast<std::uint64_t>(value);
+  }
+}
+
+// True when the `length` bytes at `text` are `word` but for ASCII case.
+bool isWord(const std::uint8_t* text, std::uint64_t length, const char* word) noexcept {
+  const std::size_t n = std::strlen(word);
+  if (length != n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (Basis::toUpperASCII(text[i]) != static_cast<std::uint8_t>(word[i])) return false;
+  }
+  return true;
+}
+
+// A 16-byte binary integer decimal as the standard reads it: a coefficient
+// of 10^34 or more, and the large-coefficient form (its exponent field
+// from 0x3000) that is no NaN or infinity, are non-canonical and read as
+// zero.
+Decimal128 canonicalDecFloat128(const std::uint8_t* bytes) noexcept {
+  Decimal128 d;
+  std::memcpy(&d.low, bytes, 8);
+  std::memcpy(&d.high, bytes + 8, 8);
+  if (d.isNullMarker()) return d;
+  constexpr unsigned __int128 LIMIT =
+      static_cast<unsigned __int128>(10000000000000000000ull) * 1000000000000000ull;  // 10^34
+  const unsigned __int128 coefficient =
+      (static_cast<unsigned __int128>(d.high & Decimal128::COEFFICIENT_HIGH_MASK) << 64) | d.low;
+  if (d.exponentField() >= 0x3000 || coefficient >= LIMIT) {
+    d.low = 0;
+    d.high = (d.high & Decimal128::SIGN_BIT) | Decimal128::ZERO_HIGH;
+  }
+  return d;
+}
+
+}  // namespace
+
+// ---- Construction ----
+
+template <class Natural, std::uint8_t TypeCode>
+GenericNumericTranslator<Natural, TypeCode>::GenericNumericTranslator(
+    std::uint32_t index, const ParameterMetaData& metadata, const TranslatorItem& item)
+    : Translator(index, metadata, item) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
+                     "GenericNumericTranslator::GenericNumericTranslator(ParameterMetaData)");
+}
+
+template <class Natural, std::uint8_t TypeCode>
+GenericNumericTranslator<Natural, TypeCode>::~GenericNumericTranslator() = default;
+
+#define ORVEX_NUMERIC_CLASS(Class)                                                                 \
+  Class::Class(std::uint32_t index, const ParameterMetaData& metadata, const TranslatorItem& item) \
+      : GenericNumericTranslator(index, metadata, item) {                                          \
+    ORVEX_METHOD_TRACE(trace, item.traceRuntime(), #Class "::" #Class "(ParameterMetaData)");      \
+  }                                                                                                \
+  Class::~Class() = default
+ORVEX_NUMERIC_CLASS(TinyIntTranslator);
+ORVEX_NUMERIC_CLASS(SmallIntTranslator);
+ORVEX_NUMERIC_CLASS(IntTranslator);
+ORVEX_NUMERIC_CLASS(BigIntTranslator);
+ORVEX_NUMERIC_CLASS(RealTranslator);
+ORVEX_NUMERIC_CLASS(DoubleTranslator);
+#undef ORVEX_NUMERIC_CLASS
+
+// ---- Binary host values ----
+
+template <class Natural, std::uint8_t TypeCode>
+template <class Host>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::binaryInput(const char* traceName,
+                                                         ParametersPart& part,
+                                                         const TranslatorItem& item,
+                                                         std::int32_t hostType, const Host& value) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), traceName);
+  traceValue(trace, isEncrypted(), value);
+  return trace.returns(addNumber(part, item, hostType, widen(value)));
+}
+
+#define ORVEX_NUMERIC_BINARY_INPUT(Host, HostType, Text)                                           \
+  template <class Natural, std::uint8_t TypeCode>                                                  \
+  typename GenericNumericTranslator<Natural, TypeCode>::Retcode                                    \
+  GenericNumericTranslator<Natural, TypeCode>::translateInput(                                     \
+      ParametersPart& part, const TranslatorItem& item, const Host& value) {                       \
+    return binaryInput("GenericNumericTranslator::translateInput(" Text ")", part, item, HostType, \
+                       value);                                                                     \
+  }
+ORVEX_NUMERIC_BINARY_INPUT(float, ORVEX_HOSTTYPE_FLOAT, "const float&")
+ORVEX_NUMERIC_BINARY_INPUT(double, ORVEX_HOSTTYPE_DOUBLE, "const double&")
+ORVEX_NUMERIC_BINARY_INPUT(std::uint64_t, ORVEX_HOSTTYPE_UINT8, "const uint64_t&")
+ORVEX_NUMERIC_BINARY_INPUT(std::uint32_t, ORVEX_HOSTTYPE_UINT4, "const unsigned int&")
+ORVEX_NUMERIC_BINARY_INPUT(std::uint16_t, ORVEX_HOSTTYPE_UINT2, "const unsigned short&")
+ORVEX_NUMERIC_BINARY_INPUT(std::uint8_t, ORVEX_HOSTTYPE_UINT1, "const unsigned char&")
+ORVEX_NUMERIC_BINARY_INPUT(std::int64_t, ORVEX_HOSTTYPE_INT8, "const int64_t&")
+ORVEX_NUMERIC_BINARY_INPUT(std::int32_t, ORVEX_HOSTTYPE_INT4, "const int&")
+ORVEX_NUMERIC_BINARY_INPUT(std::int16_t, ORVEX_HOSTTYPE_INT2, "const short&")
+ORVEX_NUMERIC_BINARY_INPUT(std::int8_t, ORVEX_HOSTTYPE_INT1, "const signed char&")
+#undef ORVEX_NUMERIC_BINARY_INPUT
+
+template <class Natural, std::uint8_t TypeCode>
+template <class Wide>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::addNumber(ParametersPart& part,
+                                                       const TranslatorItem& item,
+                                                       std::int32_t hostType, Wide value) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "GenericNumericTranslator::addInputData");
+  Natural natural{};
+  const Retcode rc = convertNumber(hostType, value, natural, item);
+  if (rc != ORVEX_OK) return trace.returns(rc);
+  return trace.returns(addNaturalValue(part, natural, hostType, item));
+}
+
+template <class Natural, std::uint8_t TypeCode>
+template <class Wide>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::convertNumber(
+    std::int32_t hostType, Wide value, Natural& natural,
+    const TranslatorItem& item) const noexcept {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
+                     "GenericNumericTranslator::convertDataToNaturalType(NUMBER)");
+  bool fits;
+  if constexpr (std::is_integral_v<Natural> && std::is_integral_v<Wide>) {
+    fits = NumericRange::integerFits<Natural>(value);
+  } else if constexpr (std::is_integral_v<Natural>) {
+    fits = NumericRange::floatingFits<Natural>(value);
+  } else if constexpr (std::is_integral_v<Wide>) {
+    fits = true;  // one rounding step to the nearest float or double
+  } else if constexpr (std::is_same_v<Natural, float> && std::is_same_v<Wide, double>) {
+    fits = NumericRange::doubleFitsReal(value);
+  } else {
+    fits = std::isfinite(value);
+  }
+  if (!fits) {
+    setOutOfRangeError(*this, item, hostType, value);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  natural = static_cast<Natural>(value);
+  return trace.returns(ORVEX_OK);
+}
+
+// ---- Character host values ----
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::textInput(const char* traceName, ParametersPart& part,
+                                                       const TranslatorItem& item,
+                                                       std::int32_t hostType, const void* data,
+                                                       const std::int64_t* indicator,
+                                                       std::int64_t bufferLength, bool terminate) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), traceName);
+  traceHostData(trace, isEncrypted(), characterHostEncoding(hostType), data, bufferLength,
+                indicator);
+  if (indicator == nullptr && !terminate && bufferLength < 0) {
+    // No length at all: refused as an invalid length, nothing read.
+    item.setRuntimeError<std::int32_t>(RuntimeError::INVALID_LENGTH_OR_INDICATOR, indexArgument());
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const CharacterHost host = characterHostOf(hostType);
+  std::int64_t length = 0;
+  // Wide texts lose their trailing blanks; 1-byte texts keep them (the
+  // syntax check skips them).
+  if (!characterHostLength(*this, item, host, data, indicator, bufferLength, terminate,
+                           host.unitSize != 1, length)) {
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  return trace.returns(addTextData(part, item, hostType, data, length));
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::translateAsciiInput(
+    ParametersPart& part, const TranslatorItem& item, const void* data,
+    const std::int64_t* indicator, std::int64_t bufferLength, bool terminate, bool) {
+  return textInput("GenericNumericTranslator::translateAsciiInput", part, item,
+                   ORVEX_HOSTTYPE_ASCII, data, indicator, bufferLength, terminate);
+}
+
+#define ORVEX_NUMERIC_TEXT_INPUT(name, HostType)                                                \
+  template <class Natural, std::uint8_t TypeCode>                                               \
+  typename GenericNumericTranslator<Natural, TypeCode>::Retcode                                 \
+  GenericNumericTranslator<Natural, TypeCode>::name(                                            \
+      ParametersPart& part, const TranslatorItem& item, const void* data,                       \
+      const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) {               \
+    return textInput("GenericNumericTranslator::" #name, part, item, HostType, data, indicator, \
+                     bufferLength, terminate);                                                  \
+  }
+ORVEX_NUMERIC_TEXT_INPUT(translateUCS2BEInput, ORVEX_HOSTTYPE_UCS2_BE)
+ORVEX_NUMERIC_TEXT_INPUT(translateUCS2LEInput, ORVEX_HOSTTYPE_UCS2_LE)
+ORVEX_NUMERIC_TEXT_INPUT(translateUCS4LEInput, ORVEX_HOSTTYPE_UCS4_LE)
+ORVEX_NUMERIC_TEXT_INPUT(translateUCS4BEInput, ORVEX_HOSTTYPE_UCS4_BE)
+ORVEX_NUMERIC_TEXT_INPUT(translateUTF8Input, ORVEX_HOSTTYPE_UTF8)
+ORVEX_NUMERIC_TEXT_INPUT(translateCESU8Input, ORVEX_HOSTTYPE_CESU8)
+#undef ORVEX_NUMERIC_TEXT_INPUT
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::addTextData(ParametersPart& part,
+                                                         const TranslatorItem& item,
+                                                         std::int32_t hostType, const void* data,
+                                                         std::int64_t length) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "GenericNumericTranslator::addInputData(STRING)");
+  if (data == nullptr) {
+    setNullPointerError(item, hostType);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  Natural natural{};
+  bool isNull = false;
+  Retcode rc;
+  if (characterHostOf(hostType).unitSize == 1) {
+    ORVEX_METHOD_TRACE(convert, item.traceRuntime(),
+                       "GenericNumericTranslator::convertDataToNaturalType(ASCII)");
+    // The text is read in place and never past its length: no copy.
+    rc = convert.returns(
+        convertStringToNaturalType(hostType, static_cast<const std::uint8_t*>(data),
+                                   static_cast<std::uint64_t>(length), natural, isNull, item));
+  } else {
+    ORVEX_METHOD_TRACE(convert, item.traceRuntime(),
+                       "GenericNumericTranslator::convertDataToNaturalType(UNICODE)");
+    OwnedBytes text;
+    if (!createEncodedStringFromInput(item, hostType, data, static_cast<std::uint64_t>(length),
+                                      text)) {
+      return trace.returns(convert.returns(ORVEX_NOT_OK));
+    }
+    // The text ends at its first zero character.
+    const void* zero = text.length() == 0 ? nullptr : std::memchr(text.data(), 0, text.length());
+    const std::uint64_t n =
+        zero == nullptr
+            ? text.length()
+            : static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(zero) - text.data());
+    rc = convert.returns(
+        convertStringToNaturalType(hostType, text.data(), n, natural, isNull, item));
+  }
+  if (rc != ORVEX_OK) return trace.returns(rc);
+  return trace.returns(addDataToParametersPart(part, natural, isNull, hostType, item));
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::convertStringToNaturalType(
+    std::int32_t hostType, const std::uint8_t* text, std::uint64_t length, Natural& natural,
+    bool& isNull, const TranslatorItem& item) const noexcept {
+  if constexpr (TypeCode == ORVEX_SQLTYPE_TINYINT) {
+    isNull = false;
+    if (static_cast<std::uint8_t>(item.settings().dataFormatVersion) < 7) {
+      if (isWord(text, length, "TRUE")) {
+        natural = 1;
+        return ORVEX_OK;
+      }
+      if (isWord(text, length, "FALSE")) {
+        natural = 0;
+        return ORVEX_OK;
+      }
+      if (isWord(text, length, "UNKNOWN")) {
+        isNull = true;
+        return ORVEX_OK;
+      }
+    }
+  }
+  if (!NumberText::isValidNumberString(text, length)) {
+    setInvalidNumberArgumentError(*this, item, hostType, text, length);
+    return ORVEX_NOT_OK;
+  }
+  const char* quoted = reinterpret_cast<const char*>(text);
+  if constexpr (std::is_integral_v<Natural>) {
+    const NumberText::IntegerValue v =
+        NumberText::integerValue(NumberText::readInteger(text, length));
+    switch (v.kind) {
+      case NumberText::IntegerValue::Kind::BeyondRange:
+        setOutOfRangeError(*this, item, hostType, quoted, length);
+        return ORVEX_NOT_OK;
+      case NumberText::IntegerValue::Kind::Signed:
+        if (!NumericRange::integerFits<Natural>(v.signedValue)) {
+          setOutOfRangeError(*this, item, hostType, v.signedValue);
+          return ORVEX_NOT_OK;
+        }
+        natural = static_cast<Natural>(v.signedValue);
+        return ORVEX_OK;
+      case NumberText::IntegerValue::Kind::Unsigned:
+        if (!NumericRange::integerFits<Natural>(v.unsignedValue)) {
+          setOutOfRangeError(*this, item, hostType, v.unsignedValue);
+          return ORVEX_NOT_OK;
+        }
+        natural = static_cast<Natural>(v.unsignedValue);
+        return ORVEX_OK;
+    }
+    return ORVEX_NOT_OK;
+  } else {
+    double d = 0;
+    if (!NumberText::readDouble(text, length, d)) {
+      setOutOfRangeError(*this, item, hostType, quoted, length);
+      return ORVEX_NOT_OK;
+    }
+    if constexpr (std::is_same_v<Natural, float>) {
+      if (!NumericRange::doubleFitsReal(d)) {
+        setOutOfRangeError(*this, item, hostType, d);
+        return ORVEX_NOT_OK;
+      }
+    }
+    natural = static_cast<Natural>(d);
+    return ORVEX_OK;
+  }
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::addDataToParametersPart(ParametersPart& part,
+                                                                     Natural natural, bool isNull,
+                                                                     std::int32_t hostType,
+                                                                     const TranslatorItem& item) {
+  if (isNull) return addNullValue(part, hostType, item);
+  return addNaturalValue(part, natural, hostType, item);
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::addNullValue(ParametersPart& part,
+                                                          std::int32_t hostType,
+                                                          const TranslatorItem& item) {
+  if (isEncrypted()) {
+    const Retcode rc = putEncryptedNullValue(part, printHostTypeName(hostType), item);
+    if (rc == ORVEX_OK) part.finishField();
+    return rc;
+  }
+  const std::int32_t added = part.addParameter(nullFieldTypeCode(TypeCode), 0, false);
+  if (added == P::PartStatus::BUFFER_FULL) return ORVEX_BUFFER_FULL;
+  if (added != 0) {
+    item.setRuntimeError<std::int32_t, const char*>(RuntimeError::CONVERSION_FAILED,
+                                                    indexArgument(), printHostTypeName(hostType));
+    return ORVEX_NOT_OK;
+  }
+  part.finishField();
+  return ORVEX_OK;
+}
+
+// ---- The value writer ----
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::addNaturalValue(ParametersPart& part, Natural natural,
+                                                             std::int32_t hostType,
+                                                             const TranslatorItem& item) {
+  std::uint8_t bytes[sizeof(Natural)];
+  std::memcpy(bytes, &natural, sizeof bytes);  // the wire and the host are little-endian
+  if (isEncrypted()) {
+    if constexpr (hasNullMarker) {
+      return addEncryptedValue(part, item, bytes, sizeof bytes);
+    } else {
+      const Retcode rc = encryptAndAddData(part, item, bytes, sizeof bytes);
+      if (rc == ORVEX_OK) part.finishField();
+      return rc;
+    }
+  }
+  const std::int32_t added = part.addParameter(TypeCode, sizeof bytes, false);
+  if (added == P::PartStatus::BUFFER_FULL) return ORVEX_BUFFER_FULL;
+  if (added != 0) {
+    item.setRuntimeError<std::int32_t, const char*>(RuntimeError::CONVERSION_FAILED,
+                                                    indexArgument(), printHostTypeName(hostType));
+    return ORVEX_NOT_OK;
+  }
+  std::memcpy(part.getFieldData(), bytes, sizeof bytes);
+  part.finishField();
+  return ORVEX_OK;
+}
+
+// ---- Decimal host values ----
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::convertDecimalToNaturalType(
+    std::int32_t hostType, const Decimal128& value, Natural& natural,
+    const TranslatorItem& item) const noexcept {
+  int r;
+  Natural v{};
+  if constexpr (std::is_same_v<Natural, std::uint8_t>) {
+    r = Decimal128::toUInt8(value, v);
+  } else if constexpr (std::is_same_v<Natural, std::int16_t>) {
+    r = Decimal128::toInt16(value, v);
+  } else if constexpr (std::is_same_v<Natural, std::int32_t>) {
+    r = Decimal128::toInt32(value, v);
+  } else if constexpr (std::is_same_v<Natural, std::int64_t>) {
+    r = Decimal128::toInt64(value, v);
+  } else {
+    double d = 0;
+    r = Decimal128::toDouble(value, d);
+    if (r == 0) {
+      v = static_cast<Natural>(d);  // REAL: the nearest float
+      if (!std::isfinite(v)) {
+        setOutOfRangeError(*this, item, hostType, v);
+        return ORVEX_NOT_OK;
+      }
+    }
+  }
+  if (r == 3) {
+    setOutOfRangeError(*this, item, hostType, value);
+    return ORVEX_NOT_OK;
+  }
+  if (r == 1) {
+    setConversionFailedError(item, hostType);
+    return ORVEX_NOT_OK;
+  }
+  natural = v;  // fraction digits dropped without a report
+  return ORVEX_OK;
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::addDecimalData(ParametersPart& part,
+                                                            const TranslatorItem& item,
+                                                            std::int32_t hostType, const void* data,
+                                                            std::uint32_t definition) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "GenericNumericTranslator::addInputData");
+  Natural natural{};
+  Retcode rc;
+  {
+    ORVEX_METHOD_TRACE(convert, item.traceRuntime(),
+                       "GenericNumericTranslator::convertDataToNaturalType(DECIMAL)");
+    const auto p = static_cast<std::int32_t>((definition >> 8) & 0xFF);
+    const auto s = static_cast<std::int32_t>(definition & 0xFF);
+    Decimal128 d{};
+    if (data == nullptr) {
+      setNullPointerError(item, hostType);
+      rc = ORVEX_NOT_OK;
+    } else if ((definition >> 16) != DECIMAL_TAG) {
+      item.setRuntimeError<std::int32_t>(RuntimeError::DECIMAL_INVALID_INDICATOR, indexArgument());
+      rc = ORVEX_NOT_OK;
+    } else if (s > p) {
+      item.setRuntimeError<std::int32_t, std::int32_t, std::int32_t>(
+          RuntimeError::DECIMAL_INVALID_DEFINITION, indexArgument(), p, s);
+      rc = ORVEX_NOT_OK;
+    } else if (!Decimal128::fromPackedDecimal(d, static_cast<const std::uint8_t*>(data),
+                                              static_cast<std::size_t>((p + 2) / 2), p, s)) {
+      // A bad nibble, or more digits than a coefficient holds.
+      item.setRuntimeError<std::int32_t, const char*, const char*>(
+          RuntimeError::INVALID_NUMBER, indexArgument(), printHostTypeName(hostType),
+          sqlTypeName());
+      rc = ORVEX_NOT_OK;
+    } else {
+      rc = convertDecimalToNaturalType(hostType, d, natural, item);
+    }
+    convert.returns(rc);
+  }
+  if (rc != ORVEX_OK) return trace.returns(rc);
+  return trace.returns(addNaturalValue(part, natural, hostType, item));
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::translateDecimalInput(ParametersPart& part,
+                                                                   const TranslatorItem& item,
+                                                                   const void* data,
+                                                                   const std::int64_t* indicator,
+                                                                   std::int64_t) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "GenericNumericTranslator::translateDecimalInput");
+  if (indicator == nullptr) {
+    item.setRuntimeError<std::int32_t>(RuntimeError::DECIMAL_NULL_INDICATOR, indexArgument());
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const auto definition = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*indicator));
+  if ((definition >> 16) != DECIMAL_TAG) {
+    item.setRuntimeError<std::int32_t>(RuntimeError::DECIMAL_INVALID_INDICATOR, indexArgument());
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  return trace.returns(addDecimalData(part, item, ORVEX_HOSTTYPE_DECIMAL, data, definition));
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::packedInput(const char* traceName,
+                                                         ParametersPart& part,
+                                                         const TranslatorItem& item,
+                                                         std::int32_t hostType, const void* data,
+                                                         std::uint32_t definition) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), traceName);
+  return trace.returns(addDecimalData(part, item, hostType, data, definition));
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::translateOrbisPacked_8_3_Input(
+    ParametersPart& part, const TranslatorItem& item, const void* data) {
+  return packedInput("GenericNumericTranslator::translateOrbisPacked_8_3__Input", part, item,
+                     ORVEX_HOSTTYPE_PACKED_8_3, data, PACKED_8_3);
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::translateOrbisPacked_15_3_Input(
+    ParametersPart& part, const TranslatorItem& item, const void* data) {
+  return packedInput("GenericNumericTranslator::translateOrbisPacked_15_3__Input", part, item,
+                     ORVEX_HOSTTYPE_PACKED_15_3, data, PACKED_15_3);
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::translateOrbisTimestampInput(
+    ParametersPart& part, const TranslatorItem& item, const void* data) {
+  return packedInput("GenericNumericTranslator::translateOrbisTimestamp_Input", part, item,
+                     ORVEX_HOSTTYPE_ORBISTIMESTAMP, data, PACKED_TIMESTAMP);
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::decFloatInput(
+    const char* traceName, ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
+    const void* data, const std::int64_t* indicator, std::int64_t byteLength) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), traceName);
+  ORVEX_METHOD_TRACE(add, item.traceRuntime(), "GenericNumericTranslator::addInputData");
+  Natural natural{};
+  Retcode rc;
+  {
+    ORVEX_METHOD_TRACE(convert, item.traceRuntime(),
+                       "GenericNumericTranslator::convertDataToNaturalType(DECFLOAT)");
+    const std::int64_t length = indicator != nullptr ? *indicator : byteLength;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    Decimal128 d{};
+    rc = ORVEX_NOT_OK;
+    if (data == nullptr) {
+      setNullPointerError(item, hostType);
+    } else if (length != 8 && length != 16) {
+      const std::int32_t shown = length > INT32_MAX   ? INT32_MAX
+                                 : length < INT32_MIN ? INT32_MIN
+                                                      : static_cast<std::int32_t>(length);
+      item.setRuntimeError<std::int32_t, std::int32_t>(RuntimeError::DECFLOAT_UNSUPPORTED_LENGTH,
+                                                       shown, indexArgument());
+    } else {
+      const bool intel = hostType == ORVEX_HOSTTYPE_DECFLOAT_INTEL;
+      ORVEX_Retcode decoded = ORVEX_OK;
+      if (length == 16) {
+        if (intel) {
+          d = canonicalDecFloat128(bytes);
+        } else {
+          decoded = Decimal128::fromIBMDecFloat128(d, bytes);
+        }
+      } else {
+        decoded = intel ? Decimal128::fromIntelDecFloat64(d, bytes)
+                        : Decimal128::fromIBMDecFloat64(d, bytes);
+      }
+      if (decoded != ORVEX_OK) {
+        setConversionFailedError(item, hostType);
+      } else {
+        rc = convertDecimalToNaturalType(hostType, d, natural, item);
+      }
+    }
+    convert.returns(rc);
+  }
+  if (rc != ORVEX_OK) return trace.returns(add.returns(rc));
+  return trace.returns(add.returns(addNaturalValue(part, natural, hostType, item)));
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::translateIBMDecFloatInput(
+    ParametersPart& part, const TranslatorItem& item, const void* data,
+    const std::int64_t* indicator, std::int64_t byteLength) {
+  return decFloatInput("GenericNumericTranslator::translateIBMDecFloatInput", part, item,
+                       ORVEX_HOSTTYPE_DECFLOAT_IBM, data, indicator, byteLength);
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::translateIntelDecFloatInput(
+    ParametersPart& part, const TranslatorItem& item, const void* data,
+    const std::int64_t* indicator, std::int64_t byteLength) {
+  return decFloatInput("GenericNumericTranslator::translateIntelDecFloatInput", part, item,
+                       ORVEX_HOSTTYPE_DECFLOAT_INTEL, data, indicator, byteLength);
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::translateInput(ParametersPart& part,
+                                                            const TranslatorItem& item,
+                                                            const OdbcNumeric& value,
+                                                            std::int32_t scale) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
+                     "GenericNumericTranslator::translateInput(SQL_NUMERIC_STRUCT)");
+  const OdbcNumeric copy = value;
+  ORVEX_METHOD_TRACE(add, item.traceRuntime(), "GenericNumericTranslator::addInputData");
+  Natural natural{};
+  Retcode rc;
+  {
+    ORVEX_METHOD_TRACE(convert, item.traceRuntime(),
+                       "GenericNumericTranslator::convertDataToNaturalType(ODBCNUMERIC)");
+    Decimal128 d{};
+    constexpr std::int32_t OWN_SCALE = 32767;
+    if ((scale != OWN_SCALE && (scale < -6144 || scale > 6143)) ||
+        Decimal128::fromNumericStruct(d, copy, scale) != ORVEX_OK) {
+      setConversionFailedError(item, ORVEX_HOSTTYPE_NUMERIC);
+      rc = ORVEX_NOT_OK;
+    } else {
+      rc = convertDecimalToNaturalType(ORVEX_HOSTTYPE_NUMERIC, d, natural, item);
+    }
+    convert.returns(rc);
+  }
+  if (rc != ORVEX_OK) return trace.returns(add.returns(rc));
+  return trace.returns(add.returns(addNaturalValue(part, natural, ORVEX_HOSTTYPE_NUMERIC, item)));
+}
+
+template class GenericNumericTranslator<std::uint8_t, 1>;
+template class GenericNumericTranslator<std::int16_t, 2>;
+template class GenericNumericTranslator<std::int32_t, 3>;
+template class GenericNumericTranslator<std::int64_t, 4>;
+template class GenericNumericTranslator<float, 6>;
+template class GenericNumericTranslator<double, 7>;
+
+}  // namespace ORVEX::Conversion

@@ -1,0 +1,163 @@
+// ORVEX::Conversion::GenericNumericTranslator and its six classes: the
+// parameter translators of TINYINT, SMALLINT, INT, BIGINT, REAL and DOUBLE
+// columns. They take a host value of any of 24 host types, check that it
+// fits the column and write it as one field in the column's natural binary
+// form (little-endian; REAL and DOUBLE as their IEEE bit patterns), or as
+// cipher text for a column encrypted on the client. Input only: values read
+// back go through the output conversion.
+//
+// Every host kind takes three layers, each traced under its own name: the
+// input operation (the "value" or "data" line; an encrypted column's value
+// shows as "*** (encrypted)"), addInputData (hands the natural value to the
+// writer) and convertDataToNaturalType (the only layer that converts).
+//
+// Rules:
+// * A refused value sets one runtime error on the item and returns
+//   ORVEX_NOT_OK; nothing is added to the parameters part. A full part
+//   gives ORVEX_BUFFER_FULL and is left as it was.
+// * Ranges are tested on the unconverted value: integer host values are
+//   widened with their own signedness (an unsigned value is never read as
+//   negative); floating values into integer columns are compared exactly
+//   with the column's bounds and then truncated toward zero; REAL rounds
+//   to nearest, ties to even; NaN and infinities are refused by every
+//   column; integer host values into REAL and DOUBLE are never refused.
+// * Character host values are number texts (number_text.h), read without a
+//   copy and never past their length; UCS-2 and UCS-4 texts lose their
+//   trailing blanks and end at their first zero character.
+// * TINYINT below data format version 7 also takes the words TRUE, FALSE
+//   and UNKNOWN (NULL), in any case.
+// * No state changes after construction; one statement uses a translator
+//   at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/decimal/decimal128.h"
+#include "interfaces/orvex/impl/translators/translator.h"
+
+namespace ORVEX::Conversion {
+
+template <class Natural, std::uint8_t TypeCode>
+class GenericNumericTranslator : public Translator {
+ public:
+  GenericNumericTranslator(std::uint32_t index, const ParameterMetaData& metadata,
+                           const TranslatorItem& item);
+  ~GenericNumericTranslator() override;
+
+  // Under random encryption an integer value's plaintext begins with the
+  // null marker 1; REAL and DOUBLE values are encrypted bare.
+  static constexpr bool hasNullMarker = TypeCode <= 4;
+
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcNumeric& value,
+                         std::int32_t scale) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const float&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const double&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint64_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint32_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint16_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint8_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int64_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int32_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int16_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int8_t&) override;
+  using Translator::translateInput;
+  Retcode translateAsciiInput(ParametersPart&, const TranslatorItem&, const void* data,
+                              const std::int64_t* indicator, std::int64_t bufferLength,
+                              bool terminate, bool strict7Bit) override;
+#define ORVEX_NUMERIC_TEXT_INPUT(name)                                   \
+  Retcode name(ParametersPart&, const TranslatorItem&, const void* data, \
+               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) override
+  ORVEX_NUMERIC_TEXT_INPUT(translateUCS2BEInput);
+  ORVEX_NUMERIC_TEXT_INPUT(translateUCS2LEInput);
+  ORVEX_NUMERIC_TEXT_INPUT(translateUCS4LEInput);
+  ORVEX_NUMERIC_TEXT_INPUT(translateUCS4BEInput);
+  ORVEX_NUMERIC_TEXT_INPUT(translateUTF8Input);
+  ORVEX_NUMERIC_TEXT_INPUT(translateCESU8Input);
+#undef ORVEX_NUMERIC_TEXT_INPUT
+#define ORVEX_NUMERIC_SIZED_INPUT(name)                                  \
+  Retcode name(ParametersPart&, const TranslatorItem&, const void* data, \
+               const std::int64_t* indicator, std::int64_t byteLength) override
+  ORVEX_NUMERIC_SIZED_INPUT(translateDecimalInput);
+  ORVEX_NUMERIC_SIZED_INPUT(translateIBMDecFloatInput);
+  ORVEX_NUMERIC_SIZED_INPUT(translateIntelDecFloatInput);
+#undef ORVEX_NUMERIC_SIZED_INPUT
+  Retcode translateOrbisPacked_8_3_Input(ParametersPart&, const TranslatorItem&,
+                                         const void* data) override;
+  Retcode translateOrbisPacked_15_3_Input(ParametersPart&, const TranslatorItem&,
+                                          const void* data) override;
+  Retcode translateOrbisTimestampInput(ParametersPart&, const TranslatorItem&,
+                                       const void* data) override;
+
+  // ---- The conversions, each of one road (public for their tests) ----
+
+  // A number text of `length` bytes into the natural value; the TINYINT
+  // words may set `isNull` instead. 0, or 1 with error 39, 38 or 34.
+  Retcode convertStringToNaturalType(std::int32_t hostType, const std::uint8_t* text,
+                                     std::uint64_t length, Natural& natural, bool& isNull,
+                                     const TranslatorItem& item) const noexcept;
+  // A Decimal128 into the natural value: 0, or 1 with error 34 (out of
+  // range, the infinity marker) or 33 (the NULL marker).
+  Retcode convertDecimalToNaturalType(std::int32_t hostType, const Decimal128& value,
+                                      Natural& natural, const TranslatorItem& item) const noexcept;
+  // The value writer: the natural value as one finished field; 0, 1 (error
+  // 32 when a field is already open; the encryption's errors) or 5.
+  Retcode addNaturalValue(ParametersPart& part, Natural natural, std::int32_t hostType,
+                          const TranslatorItem& item);
+
+ private:
+  // Layer 2 and 3 of the binary kinds: `Wide` is std::int64_t or
+  // std::uint64_t (the integers widened), float or double.
+  template <class Wide>
+  Retcode addNumber(ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
+                    Wide value);
+  template <class Wide>
+  Retcode convertNumber(std::int32_t hostType, Wide value, Natural& natural,
+                        const TranslatorItem& item) const noexcept;
+  // The input operation of a binary kind: its trace and value line.
+  template <class Host>
+  Retcode binaryInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                      std::int32_t hostType, const Host& value);
+  // The character road from the input operation down.
+  Retcode textInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                    std::int32_t hostType, const void* data, const std::int64_t* indicator,
+                    std::int64_t bufferLength, bool terminate);
+  Retcode addTextData(ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
+                      const void* data, std::int64_t length);
+  // The writer of the character road: a TINYINT word UNKNOWN writes NULL.
+  Retcode addDataToParametersPart(ParametersPart& part, Natural natural, bool isNull,
+                                  std::int32_t hostType, const TranslatorItem& item);
+  // The DECIMAL road, also of the packed kinds (`definition` the DECIMAL
+  // length word 0x4000PPSS).
+  Retcode addDecimalData(ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
+                         const void* data, std::uint32_t definition);
+  Retcode packedInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                      std::int32_t hostType, const void* data, std::uint32_t definition);
+  Retcode decFloatInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                        std::int32_t hostType, const void* data, const std::int64_t* indicator,
+                        std::int64_t byteLength);
+  // Writes and closes the TINYINT NULL field (129), or an encrypted NULL.
+  Retcode addNullValue(ParametersPart& part, std::int32_t hostType, const TranslatorItem& item);
+};
+
+extern template class GenericNumericTranslator<std::uint8_t, 1>;
+extern template class GenericNumericTranslator<std::int16_t, 2>;
+extern template class GenericNumericTranslator<std::int32_t, 3>;
+extern template class GenericNumericTranslator<std::int64_t, 4>;
+extern template class GenericNumericTranslator<float, 6>;
+extern template class GenericNumericTranslator<double, 7>;
+
+#define ORVEX_NUMERIC_TRANSLATOR(Class, Natural, Code)                                         \
+  class Class final : public GenericNumericTranslator<Natural, Code> {                         \
+   public:                                                                                     \
+    Class(std::uint32_t index, const ParameterMetaData& metadata, const TranslatorItem& item); \
+    ~Class() override;                                                                         \
+  }
+ORVEX_NUMERIC_TRANSLATOR(TinyIntTranslator, std::uint8_t, 1);
+ORVEX_NUMERIC_TRANSLATOR(SmallIntTranslator, std::int16_t, 2);
+ORVEX_NUMERIC_TRANSLATOR(IntTranslator, std::int32_t, 3);
+ORVEX_NUMERIC_TRANSLATOR(BigIntTranslator, std::int64_t, 4);
+ORVEX_NUMERIC_TRANSLATOR(RealTranslator, float, 6);
+ORVEX_NUMERIC_TRANSLATOR(DoubleTranslator, double, 7);
+#undef ORVEX_NUMERIC_TRANSLATOR
+
+}  // namespace ORVEX::Conversion

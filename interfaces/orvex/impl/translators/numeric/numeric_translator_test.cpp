@@ -1,0 +1,364 @@
+// The numeric parameter translators: every numeric host type into TINYINT,
+// SMALLINT, INT, BIGINT, REAL and DOUBLE through the input dispatcher
+// against Python's int, float, struct and decimal
+// (testing/numeric_parameter_rows.inc); the value writer (a full part, an
+// open field, client-side encryption); the length rules of character
+// input, the TINYINT words; the DECIMAL, DECFLOAT and NUMERIC errors.
+#include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "interfaces/orvex/impl/translators/testing/test_cipher.h"
+#include "interfaces/orvex/impl/translators/testing/translator_fixture.h"
+#include "interfaces/orvex/impl/translators/translator_factory.h"
+#include "interfaces/orvex/sql_type.h"
+
+namespace ORVEX::Conversion {
+namespace {
+
+using testing::Bytes;
+using testing::TestCipher;
+using testing::TranslatorFixture;
+using testing::unhex;
+using testing::upperHex;
+
+struct NumericRow {
+  const char* group;
+  int column;
+  int host_type;
+  const char* host;
+  std::int64_t extra;
+  bool ok;
+  const char* field;
+  int error;
+  const char* detail;
+};
+const NumericRow NUMERIC_ROWS[] = {
+#include "interfaces/orvex/impl/translators/testing/numeric_parameter_rows.inc"
+};
+
+// A numeric translator from the factory, and its surroundings.
+struct Numeric {
+  explicit Numeric(std::uint8_t typeCode, std::shared_ptr<TestCipher> cipher = nullptr,
+                   std::size_t room = 1024)
+      : f(room) {
+    ParameterMetaData m;
+    m.typeCode = typeCode;
+    m.cipher = std::move(cipher);
+    t = createTranslator(4, m, f.item, true);
+  }
+  // Binds `host` and converts it: the indicator is the text's length for
+  // character hosts, `extra` for DECIMAL, else the value's size.
+  ORVEX_Retcode bind(int hostType, const Bytes& host, std::int64_t extra = 0) {
+    const auto size = static_cast<std::int64_t>(host.size());
+    std::int64_t indicator = hostType == ORVEX_HOSTTYPE_DECIMAL ? extra : size;
+    return f.bindAndTranslate(*t, hostType, host, indicator, size, false);
+  }
+  template <class T>
+  ORVEX_Retcode bindValue(int hostType, T value) {
+    Bytes b(sizeof value);
+    std::memcpy(b.data(), &value, sizeof value);
+    return bind(hostType, b);
+  }
+  ORVEX_Retcode bindText(int hostType, const std::string& text) {
+    return bind(hostType, Bytes(text.begin(), text.end()));
+  }
+  TranslatorFixture f;
+  TranslatorRef t{nullptr, TranslatorDeleter(f.allocator)};
+};
+
+TEST(NumericTranslator, EveryHostTypeIntoEveryColumnAsPython) {
+  for (const NumericRow& r : NUMERIC_ROWS) {
+    SCOPED_TRACE(std::string(r.group) + " column " + std::to_string(r.column) + " host " +
+                 std::to_string(r.host_type) + " " + r.host);
+    Numeric n(static_cast<std::uint8_t>(r.column));
+    ASSERT_NE(n.t, nullptr);
+    const ORVEX_Retcode rc = n.bind(r.host_type, unhex(r.host), r.extra);
+    if (r.ok) {
+      ASSERT_EQ(rc, ORVEX_OK) << n.f.lastErrorText();
+      EXPECT_EQ(n.f.row(), r.field);
+    } else {
+      ASSERT_EQ(rc, ORVEX_NOT_OK);
+      EXPECT_EQ(n.f.row(), "");  // nothing written
+      EXPECT_EQ(n.f.lastRuntimeError(), r.error) << n.f.lastErrorText();
+      const std::string text = n.f.lastErrorText();
+      if (r.error == 34) {
+        EXPECT_NE(text.find(std::string("(provided number of out range '") + r.detail + "')"),
+                  std::string::npos)
+            << text;
+      } else if (r.error == 39) {
+        EXPECT_NE(text.find(std::string("string '") + r.detail), std::string::npos) << text;
+      }
+    }
+    EXPECT_EQ(n.f.part.currentHeaderLength + n.f.part.currentDataLength, 0u);  // none left open
+    n.t.reset();
+    EXPECT_EQ(n.f.allocator.live_blocks(), 0);
+  }
+}
+
+TEST(NumericTranslator, MessagesNameTheHostAndColumnTypes) {
+  Numeric n(ORVEX_SQLTYPE_SMALLINT);
+  EXPECT_EQ(n.bindValue(ORVEX_HOSTTYPE_DOUBLE, 40000.5), ORVEX_NOT_OK);
+  EXPECT_EQ(n.f.lastErrorText(),
+            "Conversion of parameter/column (4) from data type DOUBLE to SMALLINT failed "
+            "(provided number of out range '40000.5')");
+  EXPECT_EQ(n.f.error.getErrorCode(0), -10427);
+  EXPECT_EQ(n.bindText(ORVEX_HOSTTYPE_UTF8, "12a"), ORVEX_NOT_OK);
+  EXPECT_EQ(n.f.lastErrorText(),
+            "Conversion of parameter/column (4) from data type UTF8 to SMALLINT failed (invalid "
+            "number: not a valid number string '12a')");
+  Numeric t(ORVEX_SQLTYPE_TINYINT);
+  EXPECT_EQ(t.bindValue(ORVEX_HOSTTYPE_INT1, std::int8_t{-1}), ORVEX_NOT_OK);
+  EXPECT_EQ(t.f.lastErrorText(),
+            "Conversion of parameter/column (4) from data type INT1 to TINYINT failed "
+            "(provided number of out range '-1')");
+}
+
+TEST(NumericTranslator, TheWriterLeavesAFullPartAsItWas) {
+  // The field of an INT takes 5 bytes: a room of 5 takes it, 4 does not.
+  for (const std::size_t room : {std::size_t{5}, std::size_t{4}}) {
+    Numeric n(ORVEX_SQLTYPE_INT, nullptr, room);
+    const ORVEX_Retcode rc = n.bindValue(ORVEX_HOSTTYPE_INT4, std::int32_t{-2});
+    EXPECT_EQ(rc, room == 5 ? ORVEX_OK : ORVEX_BUFFER_FULL);
+    EXPECT_EQ(n.f.row(), room == 5 ? "03FEFFFFFF" : "");
+    EXPECT_EQ(n.f.part.currentHeaderLength + n.f.part.currentDataLength, 0u);
+  }
+  // A field already open: error 32 naming the host type, nothing written.
+  Numeric n(ORVEX_SQLTYPE_BIGINT);
+  ASSERT_EQ(n.f.part.addParameter(ORVEX_SQLTYPE_INT, 4, false), 0);
+  EXPECT_EQ(n.bindValue(ORVEX_HOSTTYPE_INT4, std::int32_t{1}), ORVEX_NOT_OK);
+  EXPECT_EQ(n.f.lastErrorText(), "Conversion of parameter/column (4) to INT4 failed");
+  EXPECT_EQ(n.f.part.usedLength, 0u);
+}
+
+TEST(NumericTranslator, EncryptedValuesCarryTheNullMarkerOfIntegersOnly) {
+  struct Case {
+    std::uint8_t column;
+    std::int32_t ivType;
+    const char* plaintext;
+  };
+  const Case cases[] = {
+      {ORVEX_SQLTYPE_INT, 1, "0107000000"},
+      {ORVEX_SQLTYPE_INT, 2, "07000000"},
+      {ORVEX_SQLTYPE_TINYINT, 1, "0107"},
+      {ORVEX_SQLTYPE_REAL, 1, "0000E040"},
+      {ORVEX_SQLTYPE_DOUBLE, 1, "0000000000001C40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.column));
+    auto cipher = std::make_shared<TestCipher>(c.ivType);
+    Numeric n(c.column, cipher);
+    ASSERT_EQ(n.bindValue(ORVEX_HOSTTYPE_INT4, std::int32_t{7}), ORVEX_OK);
+    EXPECT_EQ(upperHex(cipher->lastPlaintext.data(), cipher->lastPlaintext.size()), c.plaintext);
+    EXPECT_EQ(n.f.row().substr(0, 2), "5A");  // type code 90: cipher text
+  }
+  // A failing cipher: its error, nothing written.
+  auto cipher = std::make_shared<TestCipher>(1);
+  cipher->fail = true;
+  Numeric n(ORVEX_SQLTYPE_BIGINT, cipher);
+  EXPECT_EQ(n.bindValue(ORVEX_HOSTTYPE_INT8, std::int64_t{1}), ORVEX_NOT_OK);
+  EXPECT_EQ(n.f.lastRuntimeError(), 178);
+  EXPECT_EQ(n.f.row(), "");
+}
+
+TEST(NumericTranslator, TinyIntWordsBeforeDataFormatVersion7) {
+  struct Case {
+    std::int32_t version;
+    const char* text;
+    ORVEX_Retcode rc;
+    const char* row;
+  };
+  const Case cases[] = {
+      {6, "true", ORVEX_OK, "0101"},    {6, "False", ORVEX_OK, "0100"},
+      {6, "UNKNOWN", ORVEX_OK, "81"},   {6, "unknown", ORVEX_OK, "81"},
+      {6, " TRUE", ORVEX_NOT_OK, ""},   {7, "TRUE", ORVEX_NOT_OK, ""},
+      {8, "UNKNOWN", ORVEX_NOT_OK, ""}, {6, "12", ORVEX_OK, "010C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + " " + c.text);
+    Numeric n(ORVEX_SQLTYPE_TINYINT);
+    n.f.settings.dataFormatVersion = c.version;
+    EXPECT_EQ(n.bindText(ORVEX_HOSTTYPE_ASCII, c.text), c.rc);
+    EXPECT_EQ(n.f.row(), c.row);
+    if (c.rc != ORVEX_OK) EXPECT_EQ(n.f.lastRuntimeError(), 39);
+  }
+  // UCS-2 with trailing blanks: the blanks go before the word is read.
+  Numeric n(ORVEX_SQLTYPE_TINYINT);
+  n.f.settings.dataFormatVersion = 6;
+  EXPECT_EQ(n.bind(ORVEX_HOSTTYPE_UCS2_LE, unhex("540052005500450020002000")), ORVEX_OK);
+  EXPECT_EQ(n.f.row(), "0101");
+  // UNKNOWN under encryption: the encrypted NULL (random: the marker 0).
+  auto cipher = std::make_shared<TestCipher>(1);
+  Numeric e(ORVEX_SQLTYPE_TINYINT, cipher);
+  e.f.settings.dataFormatVersion = 6;
+  EXPECT_EQ(e.bindText(ORVEX_HOSTTYPE_ASCII, "UNKNOWN"), ORVEX_OK);
+  EXPECT_EQ(upperHex(cipher->lastPlaintext.data(), cipher->lastPlaintext.size()), "00");
+}
+
+TEST(NumericTranslator, LengthsOfCharacterInput) {
+  struct Case {
+    int hostType;
+    const char* data;
+    std::int64_t indicator;  // INT64_MIN: none
+    std::int64_t bufferLength;
+    bool terminate;
+    ORVEX_Retcode rc;
+    const char* row;
+    int error;
+  };
+  const Case cases[] = {
+      {ORVEX_HOSTTYPE_ASCII, "313233", 2, 3, false, ORVEX_OK, "020C00", -1},
+      {ORVEX_HOSTTYPE_ASCII, "31323334", NTS, 4, false, ORVEX_OK, "02D204", -1},
+      {ORVEX_HOSTTYPE_ASCII, "313200", INT64_MIN, 3, false, ORVEX_NOT_OK, "", 39},
+      {ORVEX_HOSTTYPE_ASCII, "313200", INT64_MIN, 3, true, ORVEX_OK, "020C00", -1},
+      {ORVEX_HOSTTYPE_ASCII, "3132", -4, 2, false, ORVEX_NOT_OK, "", 71},
+      {ORVEX_HOSTTYPE_ASCII, "3132", INT64_MIN, -1, false, ORVEX_NOT_OK, "", 71},
+      {ORVEX_HOSTTYPE_UCS2_LE, "34003200", 4, 4, false, ORVEX_OK, "022A00", -1},
+      {ORVEX_HOSTTYPE_UCS2_BE, "34003200", 4, 4, false, ORVEX_NOT_OK, "", 39},
+      {ORVEX_HOSTTYPE_UCS2_LE, "340032002000200020", 9, 9, false, ORVEX_OK, "022A00", -1},
+      {ORVEX_HOSTTYPE_UCS2_LE, "310032003300", 5, 6, false, ORVEX_OK, "020C00", -1},
+      {ORVEX_HOSTTYPE_UCS4_LE, "3100000032000000", 7, 8, false, ORVEX_OK, "020100", -1},
+      {ORVEX_HOSTTYPE_UCS2_LE, "31", 1, 1, false, ORVEX_NOT_OK, "", 39},
+      {ORVEX_HOSTTYPE_UCS2_LE, "31003200000033003400", 10, 10, false, ORVEX_OK, "020C00", -1},
+      {ORVEX_HOSTTYPE_UCS2_LE, "3100320033003400", NTS, 8, false, ORVEX_OK, "02D204", -1},
+      {ORVEX_HOSTTYPE_UCS2_LE, "310032000000", INT64_MIN, 6, false, ORVEX_OK, "020C00", -1},
+      {ORVEX_HOSTTYPE_UCS2_LE, "3100", -4, 2, false, ORVEX_NOT_OK, "", 71},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.data) + " " + std::to_string(c.indicator));
+    Numeric n(ORVEX_SQLTYPE_SMALLINT);
+    EXPECT_EQ(n.f.bindAndTranslate(*n.t, c.hostType, unhex(c.data), c.indicator, c.bufferLength,
+                                   c.terminate),
+              c.rc);
+    EXPECT_EQ(n.f.row(), c.row);
+    EXPECT_EQ(n.f.lastRuntimeError(), c.error) << n.f.lastErrorText();
+  }
+  // A null data address with indicator 0 reaches the translator: error 40.
+  Numeric n(ORVEX_SQLTYPE_SMALLINT);
+  std::int64_t zero = 0;
+  EXPECT_EQ(n.t->translateUCS2LEInput(n.f.part, n.f.item, nullptr, &zero, 0, false), ORVEX_NOT_OK);
+  EXPECT_EQ(n.f.lastErrorText(),
+            "Conversion of parameter/column (4) from data type UCS2 (LE) to SMALLINT failed "
+            "(Provided buffer pointer is NULL)");
+}
+
+TEST(NumericTranslator, DecimalDecFloatAndNumericErrors) {
+  Numeric n(ORVEX_SQLTYPE_INT);
+  const Bytes packed = unhex("12345C");
+  EXPECT_EQ(n.t->translateDecimalInput(n.f.part, n.f.item, packed.data(), nullptr, 3),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(n.f.lastRuntimeError(), 27);
+  EXPECT_EQ(n.bind(ORVEX_HOSTTYPE_DECIMAL, packed, 3), ORVEX_NOT_OK);
+  EXPECT_EQ(n.f.lastRuntimeError(), 28);
+  EXPECT_EQ(n.bind(ORVEX_HOSTTYPE_DECIMAL, packed, 0x40000203), ORVEX_NOT_OK);
+  EXPECT_NE(n.f.lastErrorText().find("specified a DECIMAL(2, 3)"), std::string::npos);
+  EXPECT_EQ(n.bind(ORVEX_HOSTTYPE_DECIMAL, unhex("12345C"), 0x40000505), ORVEX_OK);  // 0.12345
+  EXPECT_EQ(n.f.row(), "0300000000");
+  for (const char* bad : {"1A345C", "123450", "123459"}) {
+    n.f.error.clear();
+    EXPECT_EQ(n.bind(ORVEX_HOSTTYPE_DECIMAL, unhex(bad), 0x40000502), ORVEX_NOT_OK) << bad;
+    EXPECT_EQ(n.f.lastRuntimeError(), 12) << bad;
+  }
+  // 35 nines need more than a coefficient's 113 bits: refused, not cut.
+  const Bytes nines = unhex("99999999999999999999999999999999999C");
+  EXPECT_EQ(n.bind(ORVEX_HOSTTYPE_DECIMAL, nines, 0x40002300), ORVEX_NOT_OK);
+  EXPECT_EQ(n.f.lastRuntimeError(), 12);
+  // An even precision: the filler nibble is not read.
+  n.f.resetPart();
+  EXPECT_EQ(n.bind(ORVEX_HOSTTYPE_DECIMAL, unhex("F12C"), 0x40000200), ORVEX_OK);
+  EXPECT_EQ(n.f.row(), "030C000000");
+
+  // DECFLOAT: the length is the indicator's, else the buffer length.
+  Numeric d(ORVEX_SQLTYPE_BIGINT);
+  Bytes sixteen(16, 0);
+  std::int64_t twelve = 12;
+  EXPECT_EQ(d.t->translateIntelDecFloatInput(d.f.part, d.f.item, sixteen.data(), &twelve, 16),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(d.f.lastErrorText(), "Unsupported length 12 of decimal float parameter/column (4)");
+  // The same values in both encodings and both widths give the same field.
+  const Decimal128 values[] = {Decimal128::make(true, 0, 12345, -2),
+                               Decimal128::make(false, 0, 5, 3)};
+  for (const Decimal128& v : values) {
+    std::uint8_t ibm16[16], ibm8[8], intel8[8], intel16[16];
+    Decimal128::toIBMDecFloat128(v, ibm16);
+    ASSERT_EQ(Decimal128::toIBMDecFloat64(v, ibm8), ORVEX_OK);
+    ASSERT_EQ(Decimal128::toIntelDecFloat64(v, intel8), ORVEX_OK);
+    std::memcpy(intel16, &v, 16);
+    std::string rows[4];
+    int k = 0;
+    for (const auto& [host, bytes, size] :
+         {std::tuple{ORVEX_HOSTTYPE_DECFLOAT_IBM, ibm16, 16},
+          std::tuple{ORVEX_HOSTTYPE_DECFLOAT_IBM, ibm8, 8},
+          std::tuple{ORVEX_HOSTTYPE_DECFLOAT_INTEL, intel8, 8},
+          std::tuple{ORVEX_HOSTTYPE_DECFLOAT_INTEL, intel16, 16}}) {
+      Numeric x(ORVEX_SQLTYPE_BIGINT);
+      EXPECT_EQ(x.bind(host, Bytes(bytes, bytes + size)), ORVEX_OK) << x.f.lastErrorText();
+      rows[k++] = x.f.row();
+    }
+    EXPECT_EQ(rows[0], v.isNegative() ? "0485FFFFFFFFFFFFFF" : "048813000000000000");
+    for (const std::string& r : rows) EXPECT_EQ(r, rows[0]);
+  }
+  // A NaN or an infinity is no number: error 33 for every column.
+  for (const std::uint8_t column : {ORVEX_SQLTYPE_TINYINT, ORVEX_SQLTYPE_REAL}) {
+    Numeric x(column);
+    Bytes nan(16, 0);
+    nan[15] = 0x7C;
+    EXPECT_EQ(x.bind(ORVEX_HOSTTYPE_DECFLOAT_INTEL, nan), ORVEX_NOT_OK);
+    EXPECT_EQ(x.f.lastRuntimeError(), 33);
+  }
+
+  // NUMERIC: the sign byte, the requested scale, the coefficient limit.
+  struct NumericCase {
+    std::uint8_t scaleByte, sign, byte17, byte18;
+    std::int32_t scale;
+    ORVEX_Retcode rc;
+    const char* row;
+  };
+  const NumericCase numerics[] = {
+      {0, 0, 0, 0, 32767, ORVEX_OK, "04FBFFFFFFFFFFFFFF"},  // sign 0: negative
+      {0, 2, 0, 0, 32767, ORVEX_OK, "04FBFFFFFFFFFFFFFF"},
+      {0, 7, 0, 0, 32767, ORVEX_OK, "040500000000000000"},
+      {253, 1, 0, 0, 32767, ORVEX_OK, "048813000000000000"},  // scale -3
+      {0, 1, 0, 0, -2, ORVEX_OK, "04F401000000000000"},       // requested scale
+      {0, 1, 1, 0, 32767, ORVEX_OK, "04FFFFFFFFFFFFFF7F"},    // beyond BIGINT: refused below
+      {0, 1, 0, 1, 32767, ORVEX_NOT_OK, ""},
+      {0, 1, 2, 0, 32767, ORVEX_NOT_OK, ""},
+      {0, 1, 0, 0, 6144, ORVEX_NOT_OK, ""},
+      {0, 1, 0, 0, -6145, ORVEX_NOT_OK, ""},
+  };
+  for (const NumericCase& c : numerics) {
+    OdbcNumeric s{};
+    s.precision = 38;
+    s.scale = static_cast<std::int8_t>(c.scaleByte);
+    s.sign = c.sign;
+    s.val[0] = 5;
+    s.val[14] = c.byte17;
+    s.val[15] = c.byte18;
+    Numeric x(ORVEX_SQLTYPE_BIGINT);
+    const ORVEX_Retcode rc = x.t->translateInput(x.f.part, x.f.item, s, c.scale);
+    if (c.byte17 == 1) {
+      EXPECT_EQ(rc, ORVEX_NOT_OK);
+      EXPECT_EQ(x.f.lastRuntimeError(), 34);
+      continue;
+    }
+    EXPECT_EQ(rc, c.rc) << x.f.lastErrorText();
+    EXPECT_EQ(x.f.row(), c.row);
+    if (c.rc != ORVEX_OK) EXPECT_EQ(x.f.lastRuntimeError(), 33);
+  }
+}
+
+TEST(NumericTranslator, OtherHostTypesAreRefusedWithError14) {
+  Numeric n(ORVEX_SQLTYPE_DOUBLE);
+  EXPECT_EQ(n.bind(ORVEX_HOSTTYPE_BINARY, unhex("01")), ORVEX_NOT_OK);
+  EXPECT_EQ(n.f.lastRuntimeError(), 14);
+  EXPECT_EQ(n.bind(ORVEX_HOSTTYPE_DATE, Bytes(6, 1)), ORVEX_NOT_OK);
+  EXPECT_EQ(n.f.lastRuntimeError(), 14);
+}
+
+}  // namespace
+}  // namespace ORVEX::Conversion

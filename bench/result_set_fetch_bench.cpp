@@ -21,14 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/testing/channel_statement_connection.h"
 #include "interfaces/orvex/host_type.h"
-#include "interfaces/orvex/impl/connection/testing/recording_statement_connection.h"
 #include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/row_set.h"
 #include "interfaces/orvex/impl/statement/statement.h"
-#include "interfaces/orvex/impl/transport/testing/channel.h"
 #include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
 #include "interfaces/orvex/impl/transport/testing/packets.h"
 #include "interfaces/orvex/sql_type.h"
@@ -159,67 +158,6 @@ class FetchPeer {
   ORVEX::testing::LoopbackPeer peer_;
 };
 
-// The statement's connection: the recording double, whose executions and
-// FETCHes go through the socket channel to the peer; each reply is
-// received into a buffer of the connection's allocator that the reply
-// packet owns, and validated.
-class ChannelStatementConnection final
-    : public ORVEX::Session::testing::RecordingStatementConnection {
- public:
-  explicit ChannelStatementConnection(std::uint16_t port) : channel_(ORVEX::testing::uriFor(port)) {
-    channel_->open(5000);
-    settings.dataFormatVersion = 8;
-  }
-  ORVEX_Retcode sqlaexecute(std::int32_t id, ORVEX::RequestPacket& request,
-                            ORVEX::ReplyPacket& reply, const std::uint32_t& flags, ORVEX::Error& e,
-                            bool, bool) noexcept override {
-    const ORVEX_Retcode rc = sqlasend(id, request, flags, e);
-    return rc == ORVEX_OK ? receive(id, reply) : rc;
-  }
-  ORVEX_Retcode sqlasend(std::int32_t, ORVEX::RequestPacket& request, const std::uint32_t&,
-                         ORVEX::Error& e) noexcept override {
-    e.clear();
-    // An outstanding prefetch takes its reply in before the next request.
-    if (ORVEX::Session::OutstandingPrefetch* prefetch = outstandingPrefetch();
-        prefetch != nullptr) {
-      const ORVEX_Retcode rc = prefetch->cacheOutstandingReplyForRequest(e);
-      if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) return ORVEX_NOT_OK;
-    }
-    try {
-      std::int64_t time = 0;
-      channel_->send(request.getBuffer(), 32 + request.getVarpartLength(), 10000, time, false);
-    } catch (...) {
-      return ORVEX_NOT_OK;
-    }
-    return ORVEX_OK;
-  }
-  ORVEX_Retcode sqlareceive(std::int32_t id, ORVEX::RequestPacket&, ORVEX::ReplyPacket& reply,
-                            const std::uint32_t&, std::uint8_t, bool,
-                            ORVEX::Error& e) noexcept override {
-    e.clear();
-    return receive(id, reply);
-  }
-
- private:
-  ORVEX_Retcode receive(std::int32_t id, ORVEX::ReplyPacket& reply) noexcept {
-    try {
-      auto* buffer =
-          static_cast<std::uint8_t*>(zqtc::allocator::allocate(allocator, RECEIVE_CAPACITY));
-      std::uint8_t* received = buffer;
-      std::size_t length = 0;
-      std::int64_t time = 0;
-      channel_->receive(received, RECEIVE_CAPACITY, length, 10000, time, allocator);
-      if (received != buffer) zqtc::allocator::deallocate(allocator, buffer);
-      reply.assign(received, length, &allocator, nullptr, 0, id == 0 ? primaryId : id);
-      return reply.validate(length) ? ORVEX_OK : ORVEX_NOT_OK;
-    } catch (...) {
-      return ORVEX_NOT_OK;
-    }
-  }
-
-  ORVEX::testing::Channel channel_;
-};
-
 // Host variables of one row.
 struct RowValues {
   std::int32_t id = 0;
@@ -232,7 +170,7 @@ struct RowValues {
 void BM_FetchRows_ThroughTheResultSet(benchmark::State& state) {
   fetchRows();
   FetchPeer peer;
-  ChannelStatementConnection c(peer.port());
+  ORVEX::testing::ChannelStatementConnection c(peer.port(), RECEIVE_CAPACITY);
   void* block = zqtc::allocator::allocate(c.allocator, sizeof(ORVEX::Statement));
   auto* s = new (block) ORVEX::Statement(c);
   RowValues v;
@@ -315,7 +253,7 @@ void BM_FetchRows_WalkOfTheReplyBytes(benchmark::State& state) {
   {
     // One execution's replies, as the peer sent them.
     FetchPeer peer;
-    ChannelStatementConnection c(peer.port());
+    ORVEX::testing::ChannelStatementConnection c(peer.port(), RECEIVE_CAPACITY);
     void* block = zqtc::allocator::allocate(c.allocator, sizeof(ORVEX::Statement));
     auto* s = new (block) ORVEX::Statement(c);
     if (s->execute("SELECT ID, AMOUNT, NAME, TAG FROM T", -3, ORVEX_StringEncodingType::Ascii, true,

@@ -1,4 +1,6 @@
-# One instrumented build for CI: address and undefined behaviour together.
+# One instrumented build for CI: address and undefined behaviour together;
+# and, by hand only (preset clang-tsan), the thread sanitizer, which cannot
+# be combined with the address sanitizer.
 if(CALDER_SANITIZE)
   set(_calder_san -fsanitize=address,undefined -fno-sanitize-recover=undefined
                   -fno-omit-frame-pointer)
@@ -12,4 +14,11 @@ if(CALDER_SANITIZE)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(-Wno-maybe-uninitialized)
   endif()
+endif()
+if(CALDER_SANITIZE_THREAD)
+  if(CALDER_SANITIZE)
+    message(FATAL_ERROR "CALDER_SANITIZE_THREAD and CALDER_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()

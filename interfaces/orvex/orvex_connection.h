@@ -84,6 +84,8 @@ class ORVEX_Connection : public ORVEX_ConnectionItem {
     TMSUSPEND = 0x2000000,
     TMSUCCESS = 0x4000000,
     TMFAIL = 0x20000000,
+    TMENDRSCAN = 0x800000,    // xaRecover: the end of a scan
+    TMSTARTRSCAN = 0x1000000,  // xaRecover: the start of a scan
   };
 
   // The logon with host, user and password (byte lengths, -3: terminated);

@@ -17,6 +17,7 @@
 namespace ORVEX {
 class Connection;
 class ResultSetMetaData;
+struct PreparedStatementRecord;
 struct ResultSetRecord;
 struct StatementHandleAccess;
 }  // namespace ORVEX
@@ -62,6 +63,7 @@ class ORVEX_ResultSetMetaData {
   ORVEX_ResultSetMetaData& operator=(const ORVEX_ResultSetMetaData&) = default;
 
  private:
+  friend struct ORVEX::PreparedStatementRecord;
   friend struct ORVEX::ResultSetRecord;
   friend struct ORVEX::StatementHandleAccess;
   ORVEX_ResultSetMetaData() noexcept = default;

@@ -20,9 +20,9 @@
 // clears its own error as the operation starts, and errors are read with
 // error() on the handle.
 //
-// Prepared statements are not built: the connection makes none, and the
-// methods of ORVEX_PreparedStatement record runtime error 4 ("Feature (%s)
-// not implemented yet ...") on the statement and fail.
+// A prepared statement handle also owns its two metadata handles (of its
+// parameters and of its result columns), which describe whatever text it
+// prepared last and live as long as the statement handle.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,7 @@ namespace ORVEX {
 class PreparedStatement;
 class Statement;
 class WorkloadReplayContext;
+struct PreparedStatementRecord;
 struct StatementHandleAccess;
 struct StatementRecord;
 struct StatementStorage;
@@ -176,17 +177,25 @@ class ORVEX_Statement : public ORVEX_ConnectionItem {
   ORVEX_WorkloadReplayContext* replayContext_ = nullptr;  // made on first use
 };
 
-// A prepared statement. Not built: each method records runtime error 4 on
-// the statement and returns its failure value; the unsupported ones
-// (executeItab with descriptors, executeInsertItab) return ORVEX_NOT_OK and
-// touch nothing; startBatch, endBatch and addBatchParameters are not
-// supported: ORVEX_INVALID_OBJECT on a handle with a statement, the
-// frame's ORVEX_NOT_OK on one without.
+// A prepared statement: prepare a text once, bind its parameters (by value
+// or by address, column-wise or row-wise, for a batch of rows) and execute
+// it, possibly many times. The unsupported calls (executeItab with
+// descriptors, executeInsertItab) return ORVEX_NOT_OK and touch nothing;
+// startBatch, endBatch and addBatchParameters are not supported:
+// ORVEX_INVALID_OBJECT on a handle with a statement, the frame's
+// ORVEX_NOT_OK on one without. The internal tables, table parameters and
+// getItabWriter/getItabReader record runtime error 4 ("Feature (%s) not
+// implemented yet ...").
 class ORVEX_PreparedStatement : public ORVEX_Statement {
  public:
+  // Prepares `sql` (`length` bytes, -3 zero-terminated) after destroying
+  // the result set handles of the previous execution.
   ORVEX_Retcode prepare(const char* sql, std::int64_t length, Encoding encoding);
   ORVEX_Retcode prepare(const char* sql);
   ORVEX_Retcode prepare(const char* sql, Encoding encoding);
+  // Executes with the bound rows (an array execution above batch size 1;
+  // getRowStatus then holds each row's count or failure): ORVEX_OK,
+  // ORVEX_NEED_DATA when putData is to supply values first, or a failure.
   ORVEX_Retcode execute();
   ORVEX_Retcode executeItab(void* descriptor, bool flag);
   ORVEX_Retcode executeItab(ORVEX_ItabDescriptor& descriptor, bool flag);
@@ -218,6 +227,10 @@ class ORVEX_PreparedStatement : public ORVEX_Statement {
   ORVEX_Retcode nextParameterByIndex(int& index, void*& address);
   ORVEX_Retcode nextParameterByIndex(std::int16_t& index, void*& address);
   ORVEX_Retcode putData(void* data, std::int64_t* lengthIndicator);
+  // Output parameter `index` (1-based) of the last execution into `buffer`,
+  // never more than `bufferSize` bytes: ORVEX_DATA_TRUNC with the full
+  // length in the indicator when it does not fit. Index -11 (-12) with
+  // host type INT8: the server CPU time (memory usage) of the execution.
   ORVEX_Retcode getObject(int index, ORVEX_HostType hostType, void* buffer,
                           std::int64_t* lengthIndicator, std::int64_t bufferSize,
                           bool terminate = true);
@@ -230,18 +243,23 @@ class ORVEX_PreparedStatement : public ORVEX_Statement {
   ORVEX_ItabReader* getItabReader();
   // Not supported: null.
   void* getResultSetShm() { return nullptr; }
-  // Null and false.
+  // Null and false: no replay hash of output parameters is received.
   const char* getWorkloadReplayOutputParameterHash() const;
   bool hasWorkloadReplayOutputParameterHash() const;
 
   ORVEX_PreparedStatement& operator=(const ORVEX_PreparedStatement&) = default;
 
  private:
+  friend struct ORVEX::StatementHandleAccess;
+  explicit ORVEX_PreparedStatement(ORVEX::ConnectionItemStorage* storage) noexcept
+      : ORVEX_Statement(storage) {}
   ORVEX_PreparedStatement(const ORVEX_PreparedStatement&) = default;
   ~ORVEX_PreparedStatement() = default;
 
   // Runtime error 4 naming `feature` on the statement.
   ORVEX_Retcode notBuilt(const char* feature) const;
+
+  ORVEX::PreparedStatementRecord* metadata_ = nullptr;  // owned; its two metadata handles
 };
 
 // Not supported; never made (ORVEX_Connection::createBatchPreparedStatement)

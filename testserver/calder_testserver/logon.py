@@ -336,10 +336,13 @@ class Logon:
 
     def client_side_encryption_version(self):
         """Option 48 of the CONNECT reply sent; 0 before it, or without it."""
+        return self.reply_option(ConnectOption.ClientSideColumnEncryptionVersion, 0)
+
+    def reply_option(self, option_id: int, default):
+        """An option of the CONNECT reply sent; the default before it, or without it."""
         if not self.connected:
-            return 0
-        return option_value(self._reply_options(),
-                            ConnectOption.ClientSideColumnEncryptionVersion, 0)
+            return default
+        return option_value(self._reply_options(), option_id, default)
 
     def _reply_options(self) -> list[Option]:
         options = {o.id: o for o in default_reply_options(self.connection)}

@@ -13,6 +13,17 @@ A table's column has the type its declaration names:
                                  to s digits, and holds at most 34 digits
     REAL, FLOAT, DOUBLE,         DOUBLE 7
       DOUBLE PRECISION
+    FLOAT(p)                     REAL 6 for p 1-24, DOUBLE 7 for 25-53
+    FIXED8, FIXED12, FIXED16     FIXED8 81, FIXED12 82, FIXED16 76, length p
+      [(p[, s])]                 (at most 18, 28, 38; that without), fraction s
+                                 (0 without); a value is rounded half away
+                                 from zero to s digits and must fit the
+                                 64, 96 or 128 bits of its unscaled integer
+    DATE, TIME, TIMESTAMP,       DATE 14, TIME 15, TIMESTAMP 16, DAYDATE 63,
+      DAYDATE, SECONDTIME,       SECONDTIME 64, SECONDDATE 62, LONGDATE 61,
+      SECONDDATE, LONGDATE       a text of date_time_values (DATE and TIME in
+                                 the DAYDATE and SECONDTIME layouts from data
+                                 format version 3)
     BOOLEAN                      BOOLEAN 28 (SQLite's 0 and 1)
     CHAR, VARCHAR, NCHAR,        CHAR 8, VARCHAR1 9, NCHAR 10, NVARCHAR 11,
       NVARCHAR [(n)]             length n (5000 without)
@@ -32,16 +43,19 @@ column's type cannot carry (a text in an INT column, 2**31 in an INT, a
 float in an integer column) is not served either: SqlError NOT_SERVED names
 the column and the row. Integers go into DOUBLE columns as floats; integers
 and floats (by their shortest text) into DECIMAL columns, where SQLite keeps
-a number given as text as one of the two.
+a number given as text as one of the two, so a DECIMAL or FIXED
+parameter that neither holds exactly is kept as its text in a byte string,
+which such a column reads as that number.
 """
 
 import decimal
 import re
 from dataclasses import dataclass
 
-from .protocol.column_values import (BIGINT, BINARY, BOOLEAN, CHAR, DECIMAL, DOUBLE, INT,
-                                     NCHAR, NVARCHAR, SMALLINT, TINYINT, VARBINARY, VARCHAR1,
-                                     field_writer)
+from . import date_time_values
+from .protocol.column_values import (BIGINT, BINARY, BOOLEAN, CHAR, DECIMAL, DOUBLE, FIXED8,
+                                     FIXED12, FIXED16, INT, NCHAR, NVARCHAR, REAL, SMALLINT,
+                                     TINYINT, VARBINARY, VARCHAR1, field_writer)
 from .protocol.result_set_metadata import IDENTITY, NULLABLE, UNDECLARED_SCALE, Column
 from .sqlite_columns import ResultColumn
 from .sql_text import NOT_SERVED, SqlError
@@ -51,7 +65,10 @@ DECIMAL_DIGITS = 34  # what a decimal128 holds
 DECLARED_DIGITS = 38  # what a declaration may name
 _DECIMAL_CONTEXT = decimal.Context(prec=DECIMAL_DIGITS, rounding=decimal.ROUND_HALF_UP,
                                    traps=[decimal.InvalidOperation, decimal.Overflow])
-_DECLARATION = re.compile(r"([A-Za-z][A-Za-z ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?")
+# a FIXED16 holds 38 digits, one more than a decimal128
+_FIXED_CONTEXT = decimal.Context(prec=DECLARED_DIGITS + 1, rounding=decimal.ROUND_HALF_UP,
+                                 traps=[decimal.InvalidOperation, decimal.Overflow])
+_DECLARATION = re.compile(r"([A-Za-z][A-Za-z0-9 ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?")
 
 # name -> (type code, what the parentheses may hold: None, "length", "precision")
 _DECLARED = {
@@ -60,11 +77,24 @@ _DECLARED = {
     "DECIMAL": (DECIMAL, "precision"), "NUMERIC": (DECIMAL, "precision"),
     "REAL": (DOUBLE, None), "FLOAT": (DOUBLE, None), "DOUBLE": (DOUBLE, None),
     "DOUBLE PRECISION": (DOUBLE, None), "BOOLEAN": (BOOLEAN, None),
+    "FIXED8": (FIXED8, "precision"), "FIXED12": (FIXED12, "precision"),
+    "FIXED16": (FIXED16, "precision"),
+    "DATE": (date_time_values.DATE, None), "TIME": (date_time_values.TIME, None),
+    "TIMESTAMP": (date_time_values.TIMESTAMP, None),
+    "DAYDATE": (date_time_values.DAYDATE, None),
+    "SECONDTIME": (date_time_values.SECONDTIME, None),
+    "SECONDDATE": (date_time_values.SECONDDATE, None),
+    "LONGDATE": (date_time_values.LONGDATE, None),
     "CHAR": (CHAR, "length"), "VARCHAR": (VARCHAR1, "length"), "NCHAR": (NCHAR, "length"),
     "NVARCHAR": (NVARCHAR, "length"), "TEXT": (NVARCHAR, None),
     "BINARY": (BINARY, "length"), "VARBINARY": (VARBINARY, "length"), "BLOB": (VARBINARY, None),
 }
 _LENGTHENED = frozenset({CHAR, VARCHAR1, NCHAR, NVARCHAR, BINARY, VARBINARY})
+# the digits a FIXED type's unscaled integer of 64, 96 or 128 bits may name
+FIXED_DIGITS = {FIXED8: 18, FIXED12: 28, FIXED16: 38}
+FIXED_BITS = {FIXED8: 64, FIXED12: 96, FIXED16: 128}
+SINGLE_PRECISION_BITS = 24  # FLOAT(p) up to this is REAL
+DOUBLE_PRECISION_BITS = 53
 
 
 @dataclass(frozen=True)
@@ -75,8 +105,8 @@ class WireType:
 
     @property
     def scale(self) -> int | None:
-        """The digits a DECIMAL value is rounded to; None: as it is."""
-        if self.type_code != DECIMAL or self.fraction == UNDECLARED_SCALE:
+        """The digits a DECIMAL or FIXED value is rounded to; None: as it is."""
+        if self.type_code not in (DECIMAL, *FIXED_DIGITS) or self.fraction == UNDECLARED_SCALE:
             return None
         return self.fraction
 
@@ -89,6 +119,12 @@ def declared_type(declaration: str) -> WireType:
         raise SqlError(NOT_SERVED, f"the test server serves no column of type {declaration!r}")
     code, takes = _DECLARED[name]
     first, second = match.group(2), match.group(3)
+    if name == "FLOAT" and first is not None and second is None:
+        bits = int(first)
+        if not 1 <= bits <= DOUBLE_PRECISION_BITS:
+            raise SqlError(NOT_SERVED, f"{declaration!r}: a FLOAT has 1 to "
+                           f"{DOUBLE_PRECISION_BITS} bits of precision")
+        return WireType(REAL if bits <= SINGLE_PRECISION_BITS else DOUBLE)
     if (first is not None and takes is None) or (second is not None and takes != "precision"):
         raise SqlError(NOT_SERVED, f"the test server serves no column of type {declaration!r}")
     if code == DECIMAL:
@@ -99,6 +135,13 @@ def declared_type(declaration: str) -> WireType:
             raise SqlError(NOT_SERVED, f"{declaration!r}: a DECIMAL has 1 to {DECLARED_DIGITS} "
                            "digits and no more after the point")
         return WireType(DECIMAL, precision, scale)
+    if code in FIXED_DIGITS:
+        digits = FIXED_DIGITS[code]
+        precision, scale = int(first or digits), int(second or 0)
+        if not 1 <= precision <= digits or scale > precision:
+            raise SqlError(NOT_SERVED, f"{declaration!r}: a {name} has 1 to {digits} digits "
+                           "and no more after the point")
+        return WireType(code, precision, scale)
     if code in _LENGTHENED:
         return WireType(code, DEFAULT_LENGTH if first is None else int(first))
     return WireType(code)
@@ -118,22 +161,41 @@ def type_of_values(values) -> WireType:
     raise ValueError(f"its values mix {', '.join(sorted(k.__name__ for k in kinds))}")
 
 
-def _to_decimal(value, scale: int | None) -> decimal.Decimal:
+_NUMBER_TEXT = re.compile(rb"[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?")
+
+
+def _to_decimal(value, scale: int | None,
+                context: decimal.Context = _DECIMAL_CONTEXT) -> decimal.Decimal:
     # A numeric text never gets here: SQLite stores it in a DECIMAL column
-    # as an integer or a float.
+    # as an integer or a float. A number that neither holds exactly comes
+    # as its text in a byte string.
     if isinstance(value, int):
         number = decimal.Decimal(value)
     elif isinstance(value, float):
         number = decimal.Decimal(repr(value))
+    elif isinstance(value, bytes) and _NUMBER_TEXT.fullmatch(value):
+        number = decimal.Decimal(value.decode("ascii"))
     else:
         raise ValueError(f"{value!r} is no number")
     if scale is None:
         return number
     try:
-        return number.quantize(decimal.Decimal(1).scaleb(-scale), context=_DECIMAL_CONTEXT)
+        return number.quantize(decimal.Decimal(1).scaleb(-scale), context=context)
     except decimal.DecimalException:
-        raise ValueError(f"{value!r} takes more than {DECIMAL_DIGITS} digits with {scale} "
+        raise ValueError(f"{value!r} takes more than {context.prec} digits with {scale} "
                          "after the point") from None
+
+
+def _unscaled(value, wire: WireType) -> int | None:
+    """The integer of a FIXED column's value: the number times 10 to the scale."""
+    if value is None:
+        return None
+    unscaled = int(_to_decimal(value, wire.scale, _FIXED_CONTEXT).scaleb(wire.scale,
+                                                                         _FIXED_CONTEXT))
+    if unscaled.bit_length() >= FIXED_BITS[wire.type_code]:
+        raise ValueError(f"{value!r} does not fit {FIXED_BITS[wire.type_code]} bits with "
+                         f"{wire.scale} digits after the point")
+    return unscaled
 
 
 def _value_reader(wire: WireType):
@@ -142,8 +204,10 @@ def _value_reader(wire: WireType):
     code = wire.type_code
     if code in (TINYINT, SMALLINT, INT, BIGINT):
         return None  # SQLite's integers as they are; the writer checks the range
-    if code == DOUBLE:
+    if code in (DOUBLE, REAL):
         return lambda v: float(v) if isinstance(v, int) else v
+    if code in FIXED_DIGITS:
+        return lambda v: _unscaled(v, wire)
     if code == DECIMAL:
         scale = wire.scale
         return lambda v: None if v is None else _to_decimal(v, scale)
@@ -156,14 +220,18 @@ def _value_reader(wire: WireType):
     return None
 
 
-def _field(wire: WireType):
+def field_of(wire: WireType, data_format_version: int = 8):
+    """The writer of the fields of a column or output parameter of the wire
+    type, from SQLite values; ValueError for a value it cannot carry."""
+    if wire.type_code in date_time_values.TYPE_CODES:
+        return lambda v: date_time_values.field_of_text(wire.type_code, v, data_format_version)
     write = field_writer(wire.type_code)
     read = _value_reader(wire)
     return write if read is None else (lambda v: write(read(v)))
 
 
-def result_columns(described: list[ResultColumn], rows: list[tuple],
-                   schema: str) -> tuple[list[Column], list[bytes]]:
+def result_columns(described: list[ResultColumn], rows: list[tuple], schema: str,
+                   data_format_version: int = 8) -> tuple[list[Column], list[bytes]]:
     """The column descriptions of the result and its rows as row bytes; a
     table's column names the table, its column and, as its schema, the
     session's current schema."""
@@ -179,7 +247,7 @@ def result_columns(described: list[ResultColumn], rows: list[tuple],
         columns.append(Column(wire.type_code, wire.length, wire.fraction, options,
                               column.table, schema if in_table else None,
                               column.column if in_table else column.label, column.label))
-        fields.append(_field(wire))
+        fields.append(field_of(wire, data_format_version))
     encoded = []
     for number, row in enumerate(rows, start=1):
         try:

@@ -20,8 +20,8 @@ import tempfile
 import threading
 import time
 
-from . import (commands, compression, db_connect_info, logon, logon_methods, result_faults,
-               session_commands, token_faults)
+from . import (cancellation, commands, compression, db_connect_info, logon, logon_methods,
+               result_faults, session_commands, token_faults)
 from .auth_tokens import COUNT_ORDERS, LENGTH_FORMS
 from .commands import CommandError, Plan
 from .protocol import MessageType, PartKind, ProtocolError, catalogue, decode_request
@@ -62,6 +62,8 @@ def server_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser
                          help="SET TRANSACTION ISOLATION LEVEL replies without the new level")
     session.add_argument("--reconnect-wait-timeout", type=int, metavar="SECONDS",
                          help="STATEMENT CONTEXT option 6 in every session reply")
+    session.add_argument("--workload-replay", action="store_true",
+                         help="WORKLOAD REPLAY CONTEXT parts in statement and FETCH replies")
     return parser
 
 
@@ -69,7 +71,7 @@ def session_settings(args: argparse.Namespace, database: str | None) -> SessionS
     """The session switches; ValueError for a bad one."""
     return SessionSettings(database, args.default_schema, not args.no_isolation_flag,
                            [session_commands.parse_variable(v) for v in args.session_variable],
-                           args.reconnect_wait_timeout)
+                           args.reconnect_wait_timeout, args.workload_replay)
 
 
 @contextlib.contextmanager
@@ -197,10 +199,14 @@ class Session:
         topology = None if self.logon is None else self.logon.settings.topology
         self.session = SessionRequests(getattr(args, "session_settings", None)
                                        or SessionSettings(), log, number, topology,
-                                       self._encryption_version)
+                                       self._encryption_version, self._reply_option,
+                                       cancellation.SocketPeer(sock))
 
     def _encryption_version(self):
         return 0 if self.logon is None else self.logon.client_side_encryption_version()
+
+    def _reply_option(self, option_id: int, default):
+        return default if self.logon is None else self.logon.reply_option(option_id, default)
 
     def run(self) -> None:
         try:
@@ -371,6 +377,8 @@ class Session:
             return True
         if answer is None:
             return False
+        if answer.data is None:  # the session was disconnected: no reply
+            raise Closed
         if answer.arm is not None:
             self.armed = answer.arm.after(armed)
         self._send(answer.data, Plan("REPORT", close=answer.close, cut=answer.cut))

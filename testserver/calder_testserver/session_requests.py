@@ -31,25 +31,32 @@ import struct
 import time
 from dataclasses import dataclass, field
 
-from . import sql_replies
+from . import cancellation, sql_replies, workload_replay
 from .commands import CommandError
-from .protocol import (CommandOptions, FetchOption, FunctionCode, MessageType, Part, PartKind,
+from .protocol import (CommandOptions, ConnectOption, FetchOption, FunctionCode, MessageType,
+                       Part, PartKind,
                        ProtocolError, TransactionFlag, TypeCode, decode_client_info,
                        decode_fetch_size, decode_id_list, decode_options,
                        decode_session_context, decode_statement_context, printed_name,
                        session_parts)
 from .result_columns import result_columns
 from .result_faults import Result, result_parts, row_cut_offset
+from .prepared_requests import XOPEN_TYPES, PreparedRequests
 from .result_sets import FIRST_ROWS, Cursors, Window
 from .session_commands import Armed, SessionCommand, parse_command
 from .sql_session import Outcome, SqlSession
-from .sql_text import NO_OPEN_CURSOR, SQL_KEYWORDS, SYNTAX_ERROR, SqlError, statement
+from .sql_text import (NO_OPEN_CURSOR, SQL_KEYWORDS, SYNTAX_ERROR, SqlError, sql_text_of,
+                       statement)
 from .topology import SystemTopology
 
 COMMIT_TYPES = (MessageType.COMMIT, MessageType.XA_COMMIT)
 HOUSEKEEPING = {MessageType.CLOSERESULTSET: (PartKind.RESULTSETID, "close-result-set"),
                 MessageType.DROPSTATEMENTID: (PartKind.STATEMENTID, "drop-statement")}
 FETCH_TYPES = (MessageType.FETCHNEXT, MessageType.FETCHABSOLUTE, MessageType.FETCHFIRST)
+PREPARED_TYPES = frozenset({MessageType.PREPARE, MessageType.EXECUTE, MessageType.XA_START,
+                            *XOPEN_TYPES})
+CONNECTION_ID_BASE = 200000  # the ConnectionID of the CONNECT reply: this plus the number
+DEFAULT_DATA_FORMAT_VERSION = 8
 
 
 @dataclass
@@ -60,11 +67,12 @@ class SessionSettings:
     report_isolation: bool = True  # NEW_ISOLATION_LEVEL in SET ISOLATION replies
     variables: list = field(default_factory=list)  # reported in the first reply
     reconnect_wait_timeout: int | None = None  # in every reply's STATEMENT CONTEXT
+    workload_replay: bool = False  # WORKLOAD REPLAY CONTEXT parts in statement and FETCH replies
 
 
 @dataclass
 class Answer:
-    data: bytes
+    data: bytes | None  # None: no reply, the connection is closed
     close: bool = False  # the session ends after the reply
     arm: Armed | None = None  # what the next request gets (ARM)
     cut: int | None = None  # only these bytes of the reply are sent, then closed
@@ -72,14 +80,6 @@ class Answer:
 
 def _text(data: bytes) -> str:
     return data.decode("utf-8", "backslashreplace")
-
-
-def sql_text_of(data: bytes) -> str:
-    """The text of an SQL command: CESU-8 as the client writes it (a
-    supplementary character as two three-byte surrogates), four-byte UTF-8
-    taken too; UnicodeDecodeError for other bytes."""
-    units = data.decode("utf-8", "surrogatepass")
-    return units.encode("utf-16-be", "surrogatepass").decode("utf-16-be", "surrogatepass")
 
 
 def function_code_of(text: str) -> int:
@@ -106,28 +106,48 @@ class Fetch:
 
 class SessionRequests:
     def __init__(self, settings: SessionSettings, log, number: int,
-                 topology: SystemTopology | None = None, encryption=lambda: 0):
+                 topology: SystemTopology | None = None, encryption=lambda: 0,
+                 reply_option=lambda option_id, default: default, peer=None):
         self.sql = SqlSession(settings.database, settings.schema, settings.report_isolation)
+        self.database = settings.database
+        self._reply_option = reply_option  # an option of the CONNECT reply sent, or the default
+        # the servers of one process (the members of a system) tell their sessions apart
+        self.scope = None if topology is None else id(topology)
+        self.control = cancellation.register(self.scope, CONNECTION_ID_BASE + number, peer)
         self.log = log
         self.number = number
         self.topology = topology  # None: the server is no member of a system
         self._variables = list(settings.variables)  # until the first reply carries them
         self._wait_timeout = settings.reconnect_wait_timeout
+        self._workload_replay = settings.workload_replay
+        self._replay_kind: str | None = None  # statement, fetch: the request's replay context
         # the client-side encryption version the CONNECT reply announced (0: none)
         self._encryption = encryption
         self.cursors = Cursors(number)
         self._sequence = 0  # query and FETCH replies sent
         self._sequence_info: bytes | None = None  # the last one sent
         self._started = (0.0, 0.0)  # the request's start: wall-clock and CPU seconds
+        self.prepared = PreparedRequests(self)
 
     def close(self) -> None:
+        cancellation.unregister(self.scope, CONNECTION_ID_BASE + self.number)
+        self.prepared.close()
         self.sql.close()
+
+    def encryption(self) -> int:
+        return self._encryption()
+
+    def data_format_version(self) -> int:
+        return self._reply_option(ConnectOption.DataFormatVersion2, DEFAULT_DATA_FORMAT_VERSION)
 
     def answer(self, request, armed: Armed) -> Answer | None:
         self._started = (time.perf_counter(), time.thread_time())
+        self.control.begin()
         first = request.segments[0]
         self._log_session_parts(first)
         kind = first.message_type
+        self._replay_kind = "fetch" if kind in FETCH_TYPES else "statement" if kind in (
+            MessageType.PREPARE, MessageType.EXECUTE) else None
         text = None
         if kind == MessageType.EXECUTEDIRECT and first.find(PartKind.COMMAND) is not None:
             text = first.find(PartKind.COMMAND).data
@@ -135,7 +155,7 @@ class SessionRequests:
             if command is None and not is_sql(_text(text)):
                 return None  # a transport command (commands.py)
         elif kind not in (*COMMIT_TYPES, MessageType.ROLLBACK, MessageType.DISCONNECT,
-                          *HOUSEKEEPING, *FETCH_TYPES):
+                          *HOUSEKEEPING, *FETCH_TYPES, *PREPARED_TYPES):
             return None
         sid, count = request.session_id, request.packet_count
         if armed.error is not None:
@@ -148,6 +168,8 @@ class SessionRequests:
             return self._sql(text, first, armed, sid, count)
         if kind in FETCH_TYPES:
             return self._fetch(request, armed, sid, count)
+        if kind in PREPARED_TYPES:
+            return self.prepared.answer(request, armed)
         if kind in HOUSEKEEPING:
             return self._housekeeping(first, kind, armed, sid, count)
         if kind == MessageType.DISCONNECT:
@@ -165,6 +187,7 @@ class SessionRequests:
                  open_transaction=self.sql.in_transaction)
         code = FunctionCode.COMMIT if commit else FunctionCode.ROLLBACK
         try:
+            self.prepared.check_local_end()
             self.sql.commit() if commit else self.sql.rollback()
         except SqlError as error:
             return self._error(error, code, armed, sid, count)
@@ -183,6 +206,8 @@ class SessionRequests:
         fields = {}
         if kind == MessageType.CLOSERESULTSET:  # an id without an open cursor is no error
             fields["closed"] = [f"{i:016x}" for i in ids if self.cursors.close(i)]
+        else:
+            self.prepared.drop(ids)
         self.log(event, connection=self.number, ids=[f"{i:016x}" for i in ids], **fields)
         return Answer(self._reply(0, Outcome(0), armed, sid, count))
 
@@ -192,8 +217,16 @@ class SessionRequests:
         except UnicodeDecodeError as error:
             return self._error(SqlError(SYNTAX_ERROR, f"SQL text: {error}"), 0, armed, sid,
                                count)
+        return self.run_sql(text, segment, armed, sid, count)
+
+    def run_sql(self, text: str, segment, armed: Armed, sid: int, count: int) -> Answer:
+        """The answer to the SQL text, as an EXECUTEDIRECT in that segment."""
+        self._replay_kind = "statement"
         auto_commit = bool(segment.commit)
         self.log("sql", connection=self.number, text=text, auto_commit=auto_commit)
+        direct = self.prepared.direct(text, segment, armed, sid, count)
+        if direct is not None:
+            return direct
         try:
             outcome = self.sql.execute(text, auto_commit=auto_commit)
             if outcome.results is not None:
@@ -204,12 +237,15 @@ class SessionRequests:
         return Answer(self._reply(outcome.function_code, outcome, armed, sid, count))
 
     def _query(self, outcome: Outcome, auto_commit: bool, scrollable: bool, armed: Armed,
-               sid: int, count: int) -> Answer:
-        """The reply of a query: per result its metadata, id and first rows;
-        SqlError when a column or value is not served, or the commit of the
-        commit flag fails (no cursor is opened then, and the transaction is
-        as it was)."""
-        encoded = [result_columns(r.columns, r.rows, self.sql.schema) for r in outcome.results]
+               sid: int, count: int, before: tuple = (), after: tuple = ()) -> Answer:
+        """The reply of a query: per result its metadata, id and first rows
+        (after the parts of before, and before those of after); SqlError
+        when a column or value is not served, or the commit of the commit
+        flag fails (no cursor is opened then, and the transaction is as it
+        was)."""
+        version = self.data_format_version()
+        encoded = [result_columns(r.columns, r.rows, self.sql.schema, version)
+                   for r in outcome.results]
         flags = self.sql.finish_query(auto_commit)
         fault = armed.result
         results, built = [], 0
@@ -222,7 +258,7 @@ class SessionRequests:
             self.log("result-set", connection=self.number, id=f"{cursor.id:016x}",
                      columns=len(columns), rows=len(rows), scrollable=scrollable,
                      attributes=window.attributes)
-        parts = self._result_parts(results, bool(self._encryption()), fault)
+        parts = [*before, *self._result_parts(results, bool(self._encryption()), fault), *after]
         return self._result_reply(outcome.function_code, Outcome(0, flags=flags), parts,
                                   results[0].window, built, armed, sid, count)
 
@@ -264,9 +300,7 @@ class SessionRequests:
         cut in the middle of a row when the armed result fault says so."""
         self._sequence += 1
         self._sequence_info = struct.pack("<II", self.number, self._sequence)
-        wall, cpu = self._started
-        figures = sql_replies.ServerFigures(int((time.perf_counter() - wall) * 1e6),
-                                            int((time.thread_time() - cpu) * 1e6), built)
+        figures = self._figures(built)
         data = self._reply(code, outcome, armed, sid, count, tuple(parts),
                            self._sequence_info, figures)
         fault = armed.result
@@ -304,6 +338,40 @@ class SessionRequests:
 
     # ------------------------------------------------------------ replies
 
+    def answer_with(self, code: int, outcome: Outcome, armed: Armed, sid: int, count: int,
+                    lead: tuple = ()) -> Answer:
+        return Answer(self._reply(code, outcome, armed, sid, count, lead))
+
+    def query_answer(self, outcome: Outcome, auto_commit: bool, scrollable: bool, armed: Armed,
+                     sid: int, count: int, before: tuple = (), after: tuple = ()) -> Answer:
+        """A query's answer, an SqlError of it answered as an error."""
+        try:
+            return self._query(outcome, auto_commit, scrollable, armed, sid, count, before,
+                               after)
+        except SqlError as error:
+            return self._error(error, outcome.function_code, armed, sid, count)
+
+    def error_answer(self, error, code: int, armed: Armed, sid: int, count: int,
+                     parts: list | tuple = ()) -> Answer:
+        """An ERROR reply of one SqlError, or of several entries (then
+        followed by the given parts)."""
+        if isinstance(error, SqlError):
+            return self._error(error, code, armed, sid, count)
+        for entry in error:
+            self.log("sql-error", connection=self.number, code=entry.code,
+                     text=entry.text.decode("utf-8", "replace"), row=entry.position)
+        return Answer(sql_replies.error_reply(error, code, [*parts, *self.topology_parts(armed)],
+                                              sid, count))
+
+    def reply_parts_of(self, outcome: Outcome, armed: Armed) -> list:
+        """The parts a reply of the outcome carries after its own."""
+        flags = outcome.flags if armed.flags is None else armed.flags
+        return sql_replies.reply_parts(outcome.rows_affected, outcome.schema, flags,
+                                       self._take_variables(), self._wait_timeout)
+
+    def no_answer(self) -> Answer:
+        return Answer(None, close=True)
+
     def topology_parts(self, armed: Armed) -> list:
         """The changed TOPOLOGY INFORMATION part when one was armed."""
         if armed.topology is None or self.topology is None:
@@ -322,9 +390,17 @@ class SessionRequests:
         flags = outcome.flags if armed.flags is None else armed.flags
         parts = [*lead, *sql_replies.reply_parts(outcome.rows_affected, outcome.schema, flags,
                                                  self._take_variables(), self._wait_timeout,
-                                                 sequence_info, figures),
-                 *self.topology_parts(armed)]
-        return sql_replies.reply(code, parts, sid, count)
+                                                 sequence_info, figures)]
+        if self._workload_replay and self._replay_kind is not None:
+            parts = workload_replay.with_replay_context(
+                parts, self._replay_kind == "fetch", figures or self._figures(0))
+        return sql_replies.reply(code, [*parts, *self.topology_parts(armed)], sid, count)
+
+    def _figures(self, built: int) -> sql_replies.ServerFigures:
+        """What the request has spent so far, and the bytes of row data built."""
+        wall, cpu = self._started
+        return sql_replies.ServerFigures(int((time.perf_counter() - wall) * 1e6),
+                                         int((time.thread_time() - cpu) * 1e6), built)
 
     def _json_reply(self, value, outcome: Outcome, armed: Armed, sid: int, count: int) -> bytes:
         text = json.dumps(value, separators=(",", ":")).encode("utf-8")
@@ -354,8 +430,10 @@ class SessionRequests:
                          anchor=[context.anchor.site_volume_id, _text(context.anchor.host),
                                  context.anchor.port])
             for part in segment.find_all(PartKind.DROP_STATEMENT_ID):
+                ids = decode_id_list(part)
+                self.prepared.drop(ids)
                 self.log("drop-statement", connection=self.number, lazy=True,
-                         ids=[f"{i:016x}" for i in decode_id_list(part)])
+                         ids=[f"{i:016x}" for i in ids])
             for part in segment.find_all(PartKind.CLIENT_INFO):
                 self.log("client-info", connection=self.number, pairs=[
                     [_text(k), None if v is None else _text(v)]

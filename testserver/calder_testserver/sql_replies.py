@@ -2,7 +2,7 @@
 (docs/wire-protocol.md, "Transactions and session state"): one segment, its
 parts in this order, each only when there is something to say:
 
-    ROWSAFFECTED        one int32 (writes)
+    ROWSAFFECTED        one int32 (writes), one per row of parameters
     STATEMENT CONTEXT   option 1 BSTRING, the statement sequence info; option
                         2 BIGINT, the server processing time in microseconds;
                         option 3 STRING, the current schema in CESU-8; option
@@ -58,14 +58,20 @@ def statement_context(schema: str | None, reconnect_wait_timeout: int | None,
     return [options_part(PartKind.STATEMENT_CONTEXT, options)] if options else []
 
 
-def reply_parts(rows_affected: int | None = None, schema: str | None = None,
+def rows_affected_part(counts: list[int]) -> Part:
+    return Part(PartKind.ROWSAFFECTED, struct.pack(f"<{len(counts)}i", *counts), len(counts))
+
+
+def reply_parts(rows_affected: int | list[int] | None = None, schema: str | None = None,
                 flags=(), variables=(), reconnect_wait_timeout: int | None = None,
                 sequence_info: bytes | None = None,
                 figures: ServerFigures | None = None) -> list[Part]:
-    """flags: (id, value) pairs or a dict; variables: (name, value or None)."""
+    """flags: (id, value) pairs or a dict; variables: (name, value or None);
+    rows_affected: a count, or one count per row of parameters."""
     parts = []
     if rows_affected is not None:
-        parts.append(Part(PartKind.ROWSAFFECTED, struct.pack("<i", rows_affected), 1))
+        parts.append(rows_affected_part([rows_affected] if isinstance(rows_affected, int)
+                                        else rows_affected))
     parts += statement_context(schema, reconnect_wait_timeout, sequence_info, figures)
     if flags:
         parts.append(transaction_flags_part(flags))
@@ -78,11 +84,12 @@ def reply(function_code: int, parts: list[Part], session_id: int, packet_count: 
     return encode_reply(Packet([ReplySegment(function_code, parts)], session_id, packet_count))
 
 
-def error_reply(entry: ErrorEntry, function_code: int, parts: list[Part], session_id: int,
-                packet_count: int) -> bytes:
-    return encode_reply(Packet([error_segment([entry], function_code, tuple(parts))],
+def error_reply(entry: ErrorEntry | list[ErrorEntry], function_code: int, parts: list[Part],
+                session_id: int, packet_count: int) -> bytes:
+    entries = entry if isinstance(entry, list) else [entry]
+    return encode_reply(Packet([error_segment(entries, function_code, tuple(parts))],
                                session_id, packet_count))
 
 
-def sql_error_entry(code: int, text: str) -> ErrorEntry:
-    return ErrorEntry(code, text, sql_state=SQL_STATE)
+def sql_error_entry(code: int, text: str, position: int = 0) -> ErrorEntry:
+    return ErrorEntry(code, text, sql_state=SQL_STATE, position=position)

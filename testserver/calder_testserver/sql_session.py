@@ -41,7 +41,7 @@ from dataclasses import dataclass, field
 
 from .protocol import TransactionFlag
 from .sql_text import LOCK_CONFLICT, SYNTAX_ERROR, SqlError, statement
-from .sqlite_columns import ResultColumn, describe
+from .sqlite_columns import ResultColumn, describe, described_statement
 
 DATABASE_NAME = "sessions.sqlite"
 LOCK_WAIT_SECONDS = 0.2  # a writer that finds the lock taken waits this long
@@ -51,6 +51,10 @@ LOCK_WAIT_SECONDS = 0.2  # a writer that finds the lock taken waits this long
 _NEVER = frozenset({sqlite3.SQLITE_ATTACH, sqlite3.SQLITE_DETACH, sqlite3.SQLITE_PRAGMA})
 _READING = frozenset({sqlite3.SQLITE_SELECT, sqlite3.SQLITE_READ, sqlite3.SQLITE_FUNCTION,
                       sqlite3.SQLITE_RECURSIVE})
+# the actions whose first argument is a table the statement reads or writes
+_ON_TABLES = frozenset({sqlite3.SQLITE_READ, sqlite3.SQLITE_INSERT, sqlite3.SQLITE_UPDATE,
+                        sqlite3.SQLITE_DELETE})
+ROW_SAVEPOINT = "calder_row"
 
 
 @dataclass
@@ -93,19 +97,61 @@ class SqlSession:
         self.schema = schema
         self._report_isolation = report_isolation
         self._reading = False  # within rows(): only reading is authorised
+        self._tables: set | None = None  # within described(): the tables met
 
     @property
     def db(self) -> sqlite3.Connection:
         if self._db is None:  # opened on first use: most test sessions run no SQL
-            self._db = sqlite3.connect(self._path, timeout=LOCK_WAIT_SECONDS,
-                                       isolation_level=None, check_same_thread=True)
-            self._db.set_authorizer(self._authorize)
+            # used by one thread at a time, but an XA branch's connection
+            # may pass to the session of another thread (xa_transactions.py)
+            self.attach(sqlite3.connect(self._path, timeout=LOCK_WAIT_SECONDS,
+                                        isolation_level=None, check_same_thread=False))
         return self._db
 
-    def _authorize(self, action: int, *_) -> int:
+    def attach(self, db: sqlite3.Connection) -> None:
+        """Makes db, maybe with a transaction open, the session's connection."""
+        self._db = db
+        db.set_authorizer(self._authorize)
+
+    def detach(self) -> sqlite3.Connection | None:
+        """Hands the session's connection (with its open transaction) over;
+        the session opens a new one when it next needs one."""
+        db, self._db = self._db, None
+        if db is not None:
+            db.set_authorizer(None)
+        return db
+
+    def _authorize(self, action: int, table, *_) -> int:
         if action in _NEVER or (self._reading and action not in _READING):
             return sqlite3.SQLITE_DENY
+        if self._tables is not None and action in _ON_TABLES and table:
+            self._tables.add(table)
         return sqlite3.SQLITE_OK
+
+    def described(self, text: str) -> tuple[list[ResultColumn], int, set]:
+        """What SQLite says of a statement without running it: its result
+        columns, the number of its parameters and the tables it reads or
+        writes; SqlError when it is none."""
+        self._tables = set()
+        try:
+            columns, count = described_statement(self.db, self._path, text)
+            return columns, count, self._tables
+        except (sqlite3.Error, sqlite3.Warning, ValueError) as error:
+            raise SqlError(SYNTAX_ERROR, str(error)) from None
+        finally:
+            self._tables = None
+
+    def table_definition(self, name: str) -> str | None:
+        """The CREATE text of a table as this session sees it; None when
+        there is no such table."""
+        rows = self.db.execute("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?",
+                               (name,)).fetchall()
+        return rows[0][0] if rows else None
+
+    def columns_of(self, table: str) -> list[ResultColumn]:
+        """The columns of a table, as a query of all of them describes them."""
+        quoted = '"' + table.replace('"', '""') + '"'
+        return self.described(f"SELECT * FROM {quoted}")[0]
 
     @property
     def in_transaction(self) -> bool:
@@ -132,12 +178,16 @@ class SqlSession:
                            results=[self._query(text) for text in what.queries])
         return self._change(what.text, what.function_code, what.kind == "ddl", auto_commit)
 
-    def _query(self, text: str) -> QueryResult:
+    def _query(self, text: str, parameters=()) -> QueryResult:
         """The query's rows and what SQLite says of its columns."""
         def run() -> QueryResult:
-            rows = self.db.execute(text).fetchall()
+            rows = self.db.execute(text, parameters).fetchall()
             return QueryResult(describe(self.db, self._path, text), rows)
         return self._only_reading(run)
+
+    def query(self, text: str, parameters=()) -> Outcome:
+        """A query with its parameters bound: as execute runs one."""
+        return Outcome(statement(text).function_code, results=[self._query(text, parameters)])
 
     def finish_query(self, auto_commit: bool) -> dict:
         """The flags of a query whose reply is ready: with the auto-commit
@@ -163,19 +213,42 @@ class SqlSession:
             self.db.execute("BEGIN")
         try:
             cursor = self.db.execute(text)
-        except sqlite3.OperationalError as error:
-            self._undo_begin(began)
-            locked = "locked" in str(error) or "busy" in str(error)
-            raise SqlError(LOCK_CONFLICT if locked else SYNTAX_ERROR, str(error)) from None
         except (sqlite3.Error, sqlite3.Warning, ValueError) as error:
             self._undo_begin(began)
-            raise SqlError(SYNTAX_ERROR, str(error)) from None
+            raise _sql_error(error) from None
         rows = None if ddl else cursor.rowcount
         if auto_commit or (ddl and self.ddl_commit):
             self._end("COMMIT")
             return Outcome(function_code, rows, {TransactionFlag.COMMITTED: True})
         flags = {TransactionFlag.WRITE_TRANSACTION_STARTED: True} if began else {}
         return Outcome(function_code, rows, flags)
+
+    def change_rows(self, text: str, rows: list, function_code: int,
+                    auto_commit: bool) -> tuple[Outcome, list]:
+        """A write run once per row of parameters, each row on its own: the
+        outcome (rows affected: one count per row, -3 for a row that failed)
+        and the (row number, SqlError) of each failed row."""
+        began = not self.in_transaction
+        if began:
+            self.db.execute("BEGIN")
+        counts, failures = [], []
+        for number, row in enumerate(rows, start=1):
+            self.db.execute(f"SAVEPOINT {ROW_SAVEPOINT}")
+            try:
+                counts.append(self.db.execute(text, row).rowcount)
+            except (sqlite3.Error, sqlite3.Warning, ValueError, OverflowError) as error:
+                self.db.execute(f"ROLLBACK TO {ROW_SAVEPOINT}")
+                counts.append(-3)
+                failures.append((number, _sql_error(error)))
+            self.db.execute(f"RELEASE {ROW_SAVEPOINT}")
+        if len(failures) == len(rows):
+            self._undo_begin(began)
+            return Outcome(function_code, counts), failures
+        if auto_commit:
+            self._end("COMMIT")
+            return Outcome(function_code, counts, {TransactionFlag.COMMITTED: True}), failures
+        flags = {TransactionFlag.WRITE_TRANSACTION_STARTED: True} if began else {}
+        return Outcome(function_code, counts, flags), failures
 
     def _undo_begin(self, began: bool) -> None:
         if began and self.in_transaction:
@@ -205,3 +278,10 @@ class SqlSession:
         if self._db is not None:
             self._db.close()  # SQLite rolls an open transaction back
             self._db = None
+
+
+def _sql_error(error: Exception) -> SqlError:
+    """The SqlError of what SQLite raised for a write."""
+    text = str(error)
+    locked = isinstance(error, sqlite3.OperationalError) and ("locked" in text or "busy" in text)
+    return SqlError(LOCK_CONFLICT if locked else SYNTAX_ERROR, text)

@@ -55,6 +55,14 @@ _CALL = re.compile(r"[ \t\r\n]*CALL[ \t\r\n]+([A-Za-z_][A-Za-z0-9_#$]*)[ \t\r\n]
                    re.IGNORECASE)
 
 
+def sql_text_of(data: bytes) -> str:
+    """The text of an SQL command: CESU-8 as the client writes it (a
+    supplementary character as two three-byte surrogates), four-byte UTF-8
+    taken too; UnicodeDecodeError for other bytes."""
+    units = data.decode("utf-8", "surrogatepass")
+    return units.encode("utf-16-be", "surrogatepass").decode("utf-16-be", "surrogatepass")
+
+
 class SqlError(ValueError):
     """A statement the server answers with an ERROR reply of this code."""
 

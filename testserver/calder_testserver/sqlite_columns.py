@@ -38,9 +38,11 @@ def _library() -> ctypes.CDLL:
     lib = ctypes.CDLL(ctypes.util.find_library("sqlite3") or "libsqlite3.so.0")
     handle, text, int_ = ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int
     signatures = {
-        "sqlite3_prepare_v2": ([handle, text, int_, ctypes.POINTER(handle), handle], int_),
+        "sqlite3_prepare_v2": ([handle, handle, int_, ctypes.POINTER(handle),
+                                ctypes.POINTER(handle)], int_),
         "sqlite3_finalize": ([handle], int_),
         "sqlite3_column_count": ([handle], int_),
+        "sqlite3_bind_parameter_count": ([handle], int_),
         "sqlite3_errmsg": ([handle], text),
         "sqlite3_db_filename": ([handle, text], text),
         "sqlite3_table_column_metadata": ([handle, text, text, text, ctypes.POINTER(text),
@@ -73,13 +75,28 @@ def _text(value: bytes | None) -> str | None:
 def describe(connection: sqlite3.Connection, path: str, query: str) -> list[ResultColumn]:
     """The result columns of the query on the connection to the file at
     path; sqlite3.OperationalError when SQLite cannot prepare it."""
+    return described_statement(connection, path, query)[0]
+
+
+def described_statement(connection: sqlite3.Connection, path: str,
+                        text: str) -> tuple[list[ResultColumn], int]:
+    """The result columns of a statement (none for a write) and the number
+    of its parameters; sqlite3.OperationalError when SQLite cannot prepare
+    it, or when the text holds more than one statement."""
     db = _handle(connection, path)
-    statement = ctypes.c_void_p()
-    if _LIB.sqlite3_prepare_v2(db, query.encode("utf-8"), -1, ctypes.byref(statement),
-                               None) != SQLITE_OK:
+    statement, tail = ctypes.c_void_p(), ctypes.c_void_p()
+    encoded = text.encode("utf-8")
+    buffer = ctypes.create_string_buffer(encoded)
+    if _LIB.sqlite3_prepare_v2(db, ctypes.addressof(buffer), len(encoded),
+                               ctypes.byref(statement), ctypes.byref(tail)) != SQLITE_OK:
         raise sqlite3.OperationalError(_text(_LIB.sqlite3_errmsg(db)))
     try:
-        return [_column(db, statement, i) for i in range(_LIB.sqlite3_column_count(statement))]
+        rest = encoded[(tail.value or ctypes.addressof(buffer)) - ctypes.addressof(buffer):]
+        if rest.strip(b" \t\r\n;"):
+            raise sqlite3.OperationalError("the text holds more than one statement")
+        columns = [_column(db, statement, i)
+                   for i in range(_LIB.sqlite3_column_count(statement))]
+        return columns, _LIB.sqlite3_bind_parameter_count(statement)
     finally:
         _LIB.sqlite3_finalize(statement)
 

@@ -153,7 +153,9 @@ def test_what_the_session_sees_is_described(session):
     ("SMALLINT", "32768"), ("BIGINT", "X'00'"), ("BOOLEAN", "2"), ("DOUBLE", "'x'"),
     ("VARCHAR(5)", "X'00'"), ("BLOB", "'text'"), ("DECIMAL", "'abc'"),
     ("DECIMAL", "1e999"), ("DECIMAL(38,30)", "1e10"), ("NUMERIC", "X'01'"),
-    ("DATE", "'2024-01-01'"), ("INT(11)", "1"), ("DECIMAL(40,2)", "1"), ("DECIMAL(2,3)", "1"),
+    ("DATE", "'2023-02-29'"), ("SECONDTIME", "'12:00'"), ("DAYDATE", "'2024-01-01 10:00:00'"),
+    ("LONGDATE", "42"), ("FIXED8", "1e19"), ("FIXED12(29)", "1"), ("FLOAT(54)", "1.5"),
+    ("INT(11)", "1"), ("DECIMAL(40,2)", "1"), ("DECIMAL(2,3)", "1"),
     ("VARCHAR(1,2)", "'a'"), ("CLOB", "'a'"),
 ])
 def test_what_is_not_served(session, declared, literal):

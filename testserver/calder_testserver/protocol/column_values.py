@@ -16,6 +16,9 @@ What each writer takes, and its NULL:
     REAL 6, DOUBLE 7                float; 4 or 8 bytes IEEE; NULL every byte
                                     0xFF
     BOOLEAN 28                      bool; 0 false, 2 true; NULL the byte 1
+    FIXED8 81, FIXED12 82,          int, the unscaled value; a flag byte 1,
+    FIXED16 76                      then 8, 12 or 16 bytes of two's complement
+                                    (little-endian); NULL the flag byte 0 alone
     CHAR 8, VARCHAR1 9, NCHAR 10,   str; the value length header, then CESU-8
     NVARCHAR 11, STRING 29,         (a character above U+FFFF as its two
     NSTRING 30, SHORTTEXT 52        surrogates, three bytes each); NULL 255
@@ -37,10 +40,12 @@ from .indicator import encode_indicated
 TINYINT, SMALLINT, INT, BIGINT, DECIMAL, REAL, DOUBLE = 1, 2, 3, 4, 5, 6, 7
 CHAR, VARCHAR1, NCHAR, NVARCHAR, BINARY, VARBINARY = 8, 9, 10, 11, 12, 13
 BOOLEAN, STRING, NSTRING, BSTRING, SHORTTEXT = 28, 29, 30, 33, 52
+FIXED16, FIXED8, FIXED12 = 76, 81, 82
+FIXED_WIDTHS = {FIXED8: 8, FIXED12: 12, FIXED16: 16}
 
 CHARACTER_CODES = frozenset({CHAR, VARCHAR1, NCHAR, NVARCHAR, STRING, NSTRING, SHORTTEXT})
 BINARY_CODES = frozenset({BINARY, VARBINARY, BSTRING})
-_INTEGERS = {TINYINT: "<BB", SMALLINT: "<Bh", INT: "<Bi", BIGINT: "<Bq"}
+_INTEGERS = {TINYINT: "<B", SMALLINT: "<h", INT: "<i", BIGINT: "<q"}
 _FLOATS = {REAL: "<f", DOUBLE: "<d"}
 
 DECIMAL_NULL = struct.pack("<QQ", 0, 0x7000000000000000)
@@ -58,19 +63,23 @@ def cesu8_of(text: str) -> bytes:
     return _SUPPLEMENTARY.sub(_surrogates, text).encode("utf-8", "surrogatepass")
 
 
-def _integer(fmt: str, name: str):
-    packer = struct.Struct(fmt)
-
+def _flagged(pack, name: str):
+    """The writer of a flag byte 1 and the integer as pack gives it; NULL the
+    flag byte 0 alone."""
     def write(value) -> bytes:
         if value is None:
             return b"\x00"
         if isinstance(value, bool) or not isinstance(value, int):
             raise ValueError(f"{name} takes an integer, not {value!r}")
         try:
-            return packer.pack(1, value)
-        except struct.error:
+            return b"\x01" + pack(value)
+        except (struct.error, OverflowError):
             raise ValueError(f"{value} does not fit {name}") from None
     return write
+
+
+def _integer(fmt: str, name: str):
+    return _flagged(struct.Struct(fmt).pack, name)
 
 
 def _float(fmt: str, name: str):
@@ -95,6 +104,10 @@ def write_decimal(value) -> bytes:
     if not isinstance(value, decimal.Decimal) or not value.is_finite():
         raise ValueError(f"DECIMAL takes a finite decimal, not {value!r}")
     return to_memory(DECIMAL128, encode_bid(DECIMAL128, fields_from_decimal(value)))
+
+
+def _fixed(width: int, name: str):
+    return _flagged(lambda v: v.to_bytes(width, "little", signed=True), name)
 
 
 def write_boolean(value) -> bytes:
@@ -129,6 +142,8 @@ def field_writer(type_code: int):
         return _float(_FLOATS[type_code], f"type code {type_code}")
     if type_code == DECIMAL:
         return write_decimal
+    if type_code in FIXED_WIDTHS:
+        return _fixed(FIXED_WIDTHS[type_code], f"type code {type_code}")
     if type_code == BOOLEAN:
         return write_boolean
     if type_code in CHARACTER_CODES:

@@ -61,10 +61,12 @@ class _Reader:
         raise ValueError(f"length header byte {first}")
 
 
-def read_metadata(data: bytes, count: int, extension: bool) -> list[ColumnDescription]:
-    descriptors = [struct.unpack_from("<BBhiIIII", _Reader(data, 24 * i).take(24))
-                   for i in range(count)]
-    area = _Reader(data, 24 * count)
+def _descriptors(data: bytes, count: int, fmt: str, extension: bool):
+    """The descriptors of a metadata part (column or parameter) and the
+    reader of the names their offsets point at."""
+    size = struct.calcsize(fmt)
+    descriptors = [struct.unpack(fmt, _Reader(data, size * i).take(size)) for i in range(count)]
+    area = _Reader(data, size * count)
     if extension:
         for _ in range(count):
             if area.number("<B") & 1:
@@ -80,8 +82,31 @@ def read_metadata(data: bytes, count: int, extension: bool) -> list[ColumnDescri
             raise ValueError(f"a name header of 255 at offset {offset}")
         return text_of_cesu8(reader.take(length))
 
+    return descriptors, name
+
+
+def read_metadata(data: bytes, count: int, extension: bool) -> list[ColumnDescription]:
+    descriptors, name = _descriptors(data, count, "<BBhiIIII", extension)
     return [ColumnDescription(options, code, fraction, length, *map(name, offsets))
             for options, code, fraction, length, *offsets in descriptors]
+
+
+@dataclass(frozen=True)
+class ParameterDescription:
+    options: int
+    type_code: int
+    mode: int
+    length: int
+    fraction: int
+    name: str
+
+
+def read_parameter_metadata(data: bytes, count: int,
+                            extension: bool) -> list[ParameterDescription]:
+    """The 16-byte descriptors of a PARAMETERMETADATA part and their names."""
+    descriptors, name = _descriptors(data, count, "<BBBxIihxx", extension)
+    return [ParameterDescription(options, code, mode, length, fraction, name(offset))
+            for options, code, mode, offset, length, fraction in descriptors]
 
 
 def _bid(data: bytes) -> decimal.Decimal | None:
@@ -101,6 +126,10 @@ def _bid(data: bytes) -> decimal.Decimal | None:
 
 
 _INTEGERS = {1: "<B", 2: "<h", 3: "<i", 4: "<q"}
+_FIXED = {81: 8, 82: 12, 76: 16}  # a flag byte, then the unscaled integer
+# DAYDATE, SECONDTIME, DATE and TIME (data format version 3 and above) as
+# uint32, LONGDATE and SECONDDATE as int64, TIMESTAMP as its 8 bytes
+_DATES = {63: "<I", 64: "<I", 14: "<I", 15: "<I", 61: "<q", 62: "<q"}
 _CHARACTERS = {8, 9, 10, 11, 29, 30, 35, 52}
 _BINARIES = {12, 13, 33}
 
@@ -113,6 +142,14 @@ def read_field(reader: _Reader, type_code: int):
         return reader.number(_INTEGERS[type_code]) if flag else None
     if type_code == 5:
         return _bid(reader.take(16))
+    if type_code in _FIXED:
+        flag = reader.number("<B")
+        return int.from_bytes(reader.take(_FIXED[type_code]), "little", signed=True) \
+            if flag else None
+    if type_code in _DATES:
+        return reader.number(_DATES[type_code])
+    if type_code == 16:
+        return reader.take(8)
     if type_code in (6, 7):
         raw = reader.take(4 if type_code == 6 else 8)
         return None if raw == b"\xff" * len(raw) else struct.unpack(

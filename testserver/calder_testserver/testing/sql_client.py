@@ -31,7 +31,8 @@ from ..protocol import (CommandOptions, ErrorEntry, FetchOption, MessageType, Op
                         fetch_size_part, SegmentKind, id_list_part, options_part, read_reply,
                         statement_context_part)
 from .client import Channel
-from .result_reading import ColumnDescription, read_metadata, read_rows
+from .result_reading import (ColumnDescription, read_metadata, read_parameter_metadata,
+                             read_rows)
 from .topology_client import Record, read_topology
 
 COMMIT_OPTION = 1  # COMMITOPTIONS option 1, BOOLEAN false in every COMMIT
@@ -55,7 +56,9 @@ class Result:
     isolation_level: int | None = None  # the first option 2
     ddl_commit: bool | None = None  # option 3
     flag_ids: list = field(default_factory=list)  # the option ids in order
-    rows_affected: int | None = None
+    rows_affected: int | None = None  # the first count
+    counts: list = field(default_factory=list)  # every count of ROWSAFFECTED
+    errors: list = field(default_factory=list)  # every ERROR entry
     schema: str | None = None
     schema_bytes: bytes | None = None  # option 3 as it came
     reconnect_wait_timeout: int | None = None
@@ -66,6 +69,9 @@ class Result:
     context: dict = field(default_factory=dict)  # STATEMENT CONTEXT option id -> value
     parts: list[Part] = field(default_factory=list)  # as decoded, in order
     result_sets: list[ResultSetReading] = field(default_factory=list)  # SqlClient's reading
+    statement_id: int | None = None  # a PREPARE reply's
+    parameters: list = field(default_factory=list)  # its ParameterDescriptions
+    columns: list | None = None  # its ColumnDescriptions
 
 
 def read_result(data: bytes) -> Result:
@@ -86,7 +92,8 @@ def read_result(data: bytes) -> Result:
         result.isolation_level = next((o.value for o in options if o.id == 2), None)
     for part in decoded.parts:
         if part.kind == PartKind.ROWSAFFECTED:
-            result.rows_affected = struct.unpack_from("<i", part.data)[0]
+            result.counts = list(struct.unpack_from(f"<{part.argument_count}i", part.data))
+            result.rows_affected = result.counts[0] if result.counts else None
         elif part.kind == PartKind.STATEMENT_CONTEXT:
             for option in decode_options(part):
                 result.context.setdefault(option.id, option.value)
@@ -98,7 +105,8 @@ def read_result(data: bytes) -> Result:
         elif part.kind == PartKind.SESSION_VARIABLE:
             result.variables = decode_client_info(part)
         elif part.kind == PartKind.ERROR:
-            result.error = decode_error_part(part)[0]
+            result.errors = decode_error_part(part)
+            result.error = result.errors[0]
         elif part.kind == PartKind.COMMAND:
             result.text = part.data
         elif part.kind == PartKind.TOPOLOGY_INFORMATION:
@@ -224,6 +232,32 @@ class SqlClient:
     def close_result_set(self, result_set_id: int) -> Result:
         return self.request(MessageType.CLOSERESULTSET,
                             [id_list_part(PartKind.RESULTSETID, [result_set_id])])
+
+    def prepare(self, text: str) -> Result:
+        """PREPARE of the text; the reply's statement id, parameter and
+        column descriptions in statement_id, parameters, columns."""
+        result = self.request(MessageType.PREPARE, [Part(PartKind.COMMAND, cesu8(text), 1)])
+        ids = [i for p in result.parts if p.kind == PartKind.STATEMENTID
+               for i in decode_id_list(p)]
+        result.statement_id = ids[0] if ids else None
+        found = [p for p in result.parts if p.kind == PartKind.PARAMETERMETADATA]
+        result.parameters = read_parameter_metadata(found[0].data, found[0].argument_count,
+                                                    self.extension) if found else []
+        found = [p for p in result.parts if p.kind == PartKind.RESULTSETMETADATA]
+        result.columns = read_metadata(found[0].data, found[0].argument_count,
+                                       self.extension) if found else None
+        return result
+
+    def execute_prepared(self, statement_id: int, rows: list[list[bytes]] | None = None,
+                         auto_commit: bool = False, scrollable: bool = False) -> Result:
+        """EXECUTE of the statement with rows of whole parameter fields
+        (protocol.encode_parameter_field), none without rows."""
+        parts = [id_list_part(PartKind.STATEMENTID, [statement_id])]
+        if rows:
+            parts.append(Part(PartKind.PARAMETERS, b"".join(b"".join(r) for r in rows),
+                              len(rows)))
+        return self.request(MessageType.EXECUTE, parts, int(auto_commit),
+                            CommandOptions.SCROLLABLE_CURSOR if scrollable else 0)
 
     def rows(self, query: str) -> list:
         result = self.execute(f"ROWS {query}")

@@ -17,6 +17,9 @@ namespace {
 constexpr std::uint32_t kProxyPort = 1080;
 // Counter 2 counts the connections created.
 constexpr std::size_t kConnectionsCreatedCounter = 2;
+// Counter 9 counts the cancels that reached a connection with a server
+// connection id.
+constexpr std::size_t kCancelsCounter = 9;
 
 std::uint32_t millisecondsNow() noexcept {
   return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -51,15 +54,7 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator)
 Connection::Connection(const Connection& source)
     : Connection(*source.environment_, *source.allocator_, false) {
   MethodTraceScope trace(runtime_, "Connection::Connection(clone)");
-  settings_.connectToMaster = source.settings_.connectToMaster;
-  settings_.systemIndex = source.settings_.systemIndex;
-  fields_.systemReplicationProtocolVersion = source.fields_.systemReplicationProtocolVersion;
-  fields_.distributionMode = source.fields_.distributionMode;
-  fields_.distributionNotSupportedByServer = source.fields_.distributionNotSupportedByServer;
-  fields_.autoCommit = source.fields_.autoCommit;
-  fields_.spatialTypes = source.fields_.spatialTypes;
-  fields_.cachedViewTimestamps = source.fields_.cachedViewTimestamps;
-  fields_.ignoreTopology = source.fields_.ignoreTopology;
+  applyCloneSettings(source.cloneSettings());
 }
 
 Connection::Connection(Environment& environment, zqtc::allocator& allocator, bool counted)
@@ -104,7 +99,9 @@ Connection::~Connection() {
 void Connection::resetState(bool resetConnectSettings) noexcept {
   ++settings_.stateResetCount;
   ConnectionFields& f = fields_;
+  cancelledWithDisconnect_.store(false, std::memory_order_release);
   if (resetConnectSettings) {
+    forgetCancelLogon();
     credentials_.clear();
     for (EncodedString* text :
          {&f.databaseName, &f.keyStorePassword, &f.currentSchema, &f.proxyHost, &f.proxyUserId,
@@ -204,6 +201,7 @@ void Connection::replaceCurrentSessionVariableMap(
 }
 
 void Connection::collectCounters(Counters& target) noexcept {
+  counters_[kCancelsCounter] += cancelCount_.exchange(0, std::memory_order_relaxed);
   for (std::size_t i = 0; i < counters_.size(); ++i) {
     target[i] += counters_[i];
     counters_[i] = 0;
@@ -211,9 +209,10 @@ void Connection::collectCounters(Counters& target) noexcept {
 }
 
 std::uint64_t Connection::getCounter(int index) const noexcept {
-  return index >= 0 && static_cast<std::size_t>(index) < counters_.size()
-             ? counters_[static_cast<std::size_t>(index)]
-             : 0;
+  if (index < 0 || static_cast<std::size_t>(index) >= counters_.size()) return 0;
+  const auto i = static_cast<std::size_t>(index);
+  // Cancels are counted on other threads, apart from the others.
+  return counters_[i] + (i == kCancelsCounter ? cancelCount_.load(std::memory_order_relaxed) : 0);
 }
 
 }  // namespace ORVEX::Session

@@ -31,9 +31,16 @@
 //   releases the API mutex once when the destroying thread still holds it,
 //   so that the handle's teardown may destroy a connection it has locked.
 //
+// * cancel and abort run on other threads, beside a request that holds
+//   the API mutex: they read only the in-flight physical connection (a
+//   counted reference under the send steps' slot mutex), atomic flags and
+//   the logon snapshot a connect leaves under cancelMutex_, and write only
+//   atomics (connection_cancel.cpp).
+//
 // The operations that the exported handle offers but that this library
-// does not provide yet fail with runtime error 4 ("Feature (%s) not
-// implemented yet ...") and ORVEX_NOT_OK (connection_unbuilt_operations.cpp).
+// does not provide (connect by URL, the client-side encryption keys) fail
+// with runtime error 4 ("Feature (%s) not implemented yet ...") and
+// ORVEX_NOT_OK (connection_unbuilt_operations.cpp).
 #pragma once
 
 #include <atomic>
@@ -71,6 +78,7 @@
 #include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/transactions/transaction_joins.h"
 #include "interfaces/orvex/impl/transactions/transaction_state.h"
+#include "platform/event.h"
 #include "zqt/base/mt19937.h"
 
 namespace ORVEX::Session {
@@ -234,6 +242,24 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode xopenRollback(const ORVEX_Xid* xid) override;
   ORVEX_Retcode xopenForget(const ORVEX_Xid* xid) override;
   ORVEX_Retcode xopenRecover(int flags, ORVEX_XidList* list) override;
+  // The options of one XOPEN request (connection_xa.cpp), in the order
+  // they are written.
+  struct XaRequest {
+    const ORVEX_Xid* xid = nullptr;  // null: no XID record (recover)
+    bool hasFlags = false;
+    int flags = 0;
+    bool hasOnePhase = false;
+    bool onePhase = false;
+  };
+  // One XOPEN call: the checks in their order, then the request; the XA
+  // transaction in progress follows a successful start and end.
+  ORVEX_Retcode xopenExecute(const char* name, const ORVEX_Xid* xid, int flags, bool hasFlags,
+                             bool invalidFlags, bool onePhase, bool hasOnePhase,
+                             std::uint8_t messageType) noexcept;
+  // Opens the implicit distributed transaction on the transaction's
+  // primary (XA START) and keeps the id the server returns; the errors,
+  // the server's included, go to `error`.
+  ORVEX_Retcode xaStart(Error& error) noexcept;
 
   // routesDirectExecute (direct_execute_routing.h) of the connection's
   // routeDirectExecute, index server count and distribution mode.
@@ -499,6 +525,13 @@ class Connection final : public ORVEX::Connection,
                                          std::int64_t sessionId,
                                          const Communication::Protocol::Part& transactionIdPart,
                                          Error& error) noexcept;
+  // The id a TRANSACTION ID part holds (its one argument) becomes the
+  // transaction's XA transaction id for primary `connectionId`: 0, or 1
+  // with runtime error 79 for a part cut short, 159 for an invalid
+  // transaction state (the primary changed or unset), -10760 for memory.
+  ORVEX_Retcode storeXATransactionId(std::int32_t connectionId,
+                                     const Communication::Protocol::Part& transactionIdPart,
+                                     Error& error) noexcept;
   // Chooses the error a failed transfer (or a session the server closed)
   // reports, resets the connection and reconnects where allowed; adds one
   // entry to `error`.
@@ -512,7 +545,10 @@ class Connection final : public ORVEX::Connection,
   // with it on), sent with AUTOCOMMIT off for the time of the request.
   ORVEX_Retcode switchDdlAutocommitOffAfterReconnect() noexcept;
   // Stops the waiting of a running reconnect (any thread).
-  void cancelReconnect() noexcept { cancelReconnect_.store(true, std::memory_order_release); }
+  void cancelReconnect() noexcept {
+    cancelReconnect_.store(true, std::memory_order_release);
+    reconnectWake_.set();
+  }
   const SendReceiveSteps& sendReceiveSteps() const noexcept { return steps_; }
   bool isSessionRecoverable() const noexcept { return replyContext_.reconnectAllowed; }
   bool isDDLAutocommit() const noexcept { return ddlAutocommit_; }
@@ -684,6 +720,13 @@ class Connection final : public ORVEX::Connection,
   ConnectPropertyContext propertyContext() noexcept;
   // The runtime error of an operation this library does not provide.
   ORVEX_Retcode notBuilt(const char* feature) noexcept;
+  // The checks of an XOPEN call; false with the runtime error recorded.
+  bool checkXaCall(const ORVEX_Xid* xid, bool hasFlags, bool invalidFlags, bool isStart) noexcept;
+  // Sends one XOPEN request to the primary and receives its reply; a reply
+  // lost to a reconnect is traced, its error cleared and `reconnectCleared`
+  // set (result 0).
+  ORVEX_Retcode sendXaRequest(const char* name, std::uint8_t messageType, const XaRequest& options,
+                              ReplyPacket& reply, bool& reconnectCleared) noexcept;
   // Commit (`commit`) or rollback: one request, its outcome in the errors.
   ORVEX_Retcode endTransaction(bool commit) noexcept;
   // The master's physical connection for a redirected commit; 0: none.
@@ -781,8 +824,52 @@ class Connection final : public ORVEX::Connection,
   bool ddlAutocommit_ = true;
   bool closing_ = false;  // set while close runs
   bool lastFailureWasReceive_ = false;
-  bool cancelledWithDisconnect_ = false;
+  // Set by a forced cancel on another thread, cleared by the state reset.
+  std::atomic<bool> cancelledWithDisconnect_{false};
   std::atomic<bool> cancelReconnect_{false};
+  platform::Event reconnectWake_{true, false};  // set with cancelReconnect_
+  // While a reconnect that waits between its tries runs (a positive wait
+  // time): cancel stops the wait instead of cancelling a request.
+  std::atomic<bool> reconnectWaits_{false};
+
+  // ---- Cancel (connection_cancel.cpp) ----
+
+  // What the clone constructor copies of its source.
+  struct CloneSettings {
+    bool connectToMaster = false;
+    std::uint32_t systemIndex = 0;
+    std::int32_t systemReplicationProtocolVersion = 0;
+    std::int32_t distributionMode = 0;
+    bool distributionNotSupportedByServer = false;
+    bool autoCommit = false;
+    bool spatialTypes = false;
+    bool cachedViewTimestamps = false;
+    bool ignoreTopology = false;
+  };
+  CloneSettings cloneSettings() const noexcept;
+  void applyCloneSettings(const CloneSettings& settings) noexcept;
+  // What a cancel on another thread logs on with: a copy the connection's
+  // own thread makes after each connect that succeeded and drops with the
+  // connect settings, under cancelMutex_. The password is a secret.
+  struct CancelLogon {
+    explicit CancelLogon(zqtc::allocator& a) noexcept;
+    ~CancelLogon();
+    CancelLogon(const CancelLogon&) = delete;
+    CancelLogon& operator=(const CancelLogon&) = delete;
+    bool valid = false;
+    EncodedString user;      // UTF-8
+    EncodedString password;  // UTF-8, secret
+    ConnectProperties properties;
+    CloneSettings settings;
+  };
+  // Takes the snapshot; none when memory runs out.
+  void rememberCancelLogon() noexcept;
+  void forgetCancelLogon() noexcept;
+  // Copies the snapshot into `logon`: false when there is none.
+  bool copyCancelLogon(CancelLogon& logon) const;
+  mutable Synchronization::SystemMutex cancelMutex_;  // guards cancelLogon_
+  CancelLogon cancelLogon_{*allocator_};
+  std::atomic<std::uint64_t> cancelCount_{0};  // profile counter 9, folded in on reading
 };
 
 }  // namespace ORVEX::Session

@@ -10,9 +10,8 @@
 // writes its connect's errors into the connection's own list, which is
 // often the caller's list too, so the caller's list is kept across it, and
 // the errors of a reconnect that failed follow the chosen entry.
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
-#include <thread>
 
 #include "interfaces/orvex/impl/connection/communication_error_choice.h"
 #include "interfaces/orvex/impl/connection/connection.h"
@@ -53,6 +52,22 @@ void Connection::resetAfterCommunicationError(std::int32_t failedId) noexcept {
     // Ending the record raises nothing without members; the close goes on.
     e.caught();
   }
+  // The statement sequence of a lost anchor session means nothing to the
+  // next one.
+  if (set_.getAnchorConnectionId() == failedId) sequenceInfo_.forget();
+  // The next logon tells the server which session it takes over and how
+  // long the client waits for it.
+  try {
+    char anchor[16] = {};
+    char timeout[16] = {};
+    std::snprintf(anchor, sizeof anchor, "%d", static_cast<int>(settings_.lastAnchorConnectionId));
+    std::snprintf(timeout, sizeof timeout, "%d", static_cast<int>(fields_.reconnectWaitTimeout));
+    properties_.setProperty("CONNECTOPTIONS_ORIGINAL_ANCHORCONNID", anchor);
+    properties_.setProperty("CONNECTOPTIONS_RECONNECTTIMEOUT", timeout);
+  } catch (const zqtc::exception& e) {
+    // Without them the server takes the new session as a new one.
+    e.caught();
+  }
   steps_.clearCurrentPhysicalConnection();
   set_.removeConnection(failedId);
   set_.closeAll();
@@ -76,7 +91,7 @@ void Connection::handleCommErrors(const char* name, std::int32_t connectionId,
   facts.replyTooLarge = record.code == ERR_ORVEX_REPLY_TOO_LARGE().code();
   facts.sessionAborted = record.code == ERR_NETWORK_SOCKET_ABORTED().code();
   facts.commandPending = transaction_.getCommandCounter() != 0;
-  facts.cancelWithDisconnect = cancelledWithDisconnect_;
+  facts.cancelWithDisconnect = cancelledWithDisconnect_.load(std::memory_order_acquire);
   facts.sessionRecoverable = replyContext_.reconnectAllowed;
   facts.fromTransactionUpdate = fromTransactionUpdate;
   facts.receiveFailed = receiveFailed;
@@ -186,6 +201,9 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
     ddlAutocommit_ = true;
     const std::int64_t start = currentTimeMicroseconds();
     const std::int32_t waitTimeout = fields_.reconnectWaitTimeout;
+    cancelReconnect_.store(false, std::memory_order_release);
+    reconnectWake_.reset();
+    reconnectWaits_.store(waitTimeout > 0, std::memory_order_release);
     steps_.setReconnectInProgress(true);
     bool retrying = true;
     while (retrying) {
@@ -205,13 +223,12 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
       if (elapsed < waitTimeout) {
         const std::int64_t wait =
             std::min<std::int64_t>(waitTimeout - elapsed, kLongestRetryWaitSeconds);
-        for (std::int64_t second = 0; second < wait && retrying; ++second) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-          if (cancelReconnect_.load(std::memory_order_acquire)) {
-            lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO,
-                         "RECONNECT CANCELLED RECONNECTION RETRY");
-            retrying = false;
-          }
+        // A cancel wakes the wait at once.
+        reconnectWake_.wait(static_cast<std::uint32_t>(wait * 1000));
+        if (cancelReconnect_.load(std::memory_order_acquire)) {
+          lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO,
+                       "RECONNECT CANCELLED RECONNECTION RETRY");
+          retrying = false;
         }
         lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO,
                    "::RECONNECT RETRY elapsed time = ", elapsed);
@@ -234,7 +251,9 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
     ddlAutocommit_ = ddlAutocommit;
   }
   steps_.setReconnectInProgress(false);
+  reconnectWaits_.store(false, std::memory_order_release);
   cancelReconnect_.store(false, std::memory_order_release);
+  reconnectWake_.reset();
   lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "RECONNECT END");
   return trace.returns(result);
 }

@@ -438,8 +438,12 @@ ORVEX_Retcode Connection::connect(const char* host, std::int64_t hostLength, con
                                   const ConnectProperties& properties, bool isReconnect,
                                   std::int32_t* connectionId) {
   try {
-    return ConnectWalk(*this, isReconnect, connectionId)
-        .run(host, hostLength, user, userLength, password, passwordLength, encoding, properties);
+    const ORVEX_Retcode result =
+        ConnectWalk(*this, isReconnect, connectionId)
+            .run(host, hostLength, user, userLength, password, passwordLength, encoding, properties);
+    // What a cancel on another thread logs on with.
+    if (result != ORVEX_NOT_OK) rememberCancelLogon();
+    return result;
   } catch (const zqtc::bad_alloc& e) {
     e.caught();
     itemErrors().addMemoryAllocationFailed(1);

@@ -30,21 +30,7 @@ ORVEX_Retcode Connection::processImplicitXASession(
     return ORVEX_OK;
   }
   MethodTraceScope trace(runtime_, "Connection::processImplicitXASession");
-  // The first (only) argument is the id's bytes; a part that claims more
-  // than the reply holds cannot be read.
-  const auto length = static_cast<std::uint32_t>(transactionIdPart.getBufferLength());
-  if (transactionIdPart.getArgumentCount() < 1 || transactionIdPart.getReadableLength() < length) {
-    error.setRuntimeError(asItem(), RuntimeError::INVALID_REPLY_PACKET);
-    return trace.returns(ORVEX_NOT_OK);
-  }
-  try {
-    transaction_.setXATransactionId(connectionId, transactionIdPart.getData(), length);
-  } catch (const zqtc::bad_alloc& e) {
-    e.caught();
-    error.addMemoryAllocationFailed(1);
-    return trace.returns(ORVEX_NOT_OK);
-  } catch (const zqtc::exception& e) {
-    error.setFromException(asItem(), e, RuntimeError::TRANSACTION_STATE_EXCEPTION);
+  if (storeXATransactionId(connectionId, transactionIdPart, error) != ORVEX_OK) {
     return trace.returns(ORVEX_NOT_OK);
   }
   if (fields_.masterCommitRedirectionSupported) {
@@ -54,6 +40,29 @@ ORVEX_Retcode Connection::processImplicitXASession(
               ") - master commit redirection is set");
   }
   return trace.returns(ORVEX_OK);
+}
+
+ORVEX_Retcode Connection::storeXATransactionId(
+    std::int32_t connectionId, const Communication::Protocol::Part& transactionIdPart,
+    Error& error) noexcept {
+  // The first (only) argument is the id's bytes; a part that claims more
+  // than the reply holds cannot be read.
+  const auto length = static_cast<std::uint32_t>(transactionIdPart.getBufferLength());
+  if (transactionIdPart.getArgumentCount() < 1 || transactionIdPart.getReadableLength() < length) {
+    error.setRuntimeError(asItem(), RuntimeError::INVALID_REPLY_PACKET);
+    return ORVEX_NOT_OK;
+  }
+  try {
+    transaction_.setXATransactionId(connectionId, transactionIdPart.getData(), length);
+  } catch (const zqtc::bad_alloc& e) {
+    e.caught();
+    error.addMemoryAllocationFailed(1);
+    return ORVEX_NOT_OK;
+  } catch (const zqtc::exception& e) {
+    error.setFromException(asItem(), e, RuntimeError::TRANSACTION_STATE_EXCEPTION);
+    return ORVEX_NOT_OK;
+  }
+  return ORVEX_OK;
 }
 
 }  // namespace ORVEX::Session

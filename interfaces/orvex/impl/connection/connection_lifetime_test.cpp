@@ -125,7 +125,11 @@ TEST(ConnectionLifetime, OperationsNotProvidedFailWithRuntimeError4) {
     ORVEX_Retcode (*call)(Connection&);
   };
   const Case cases[] = {
-      {"XA start", [](Connection& x) { return x.xopenStart(nullptr, 0); }},
+      {"connect by URL",
+       [](Connection& x) {
+         ConnectProperties none(x.getAllocator());
+         return x.connectByURL("", 0, "", 0, ORVEX_StringEncodingType::Ascii, none);
+       }},
       {"statement",
        [](Connection& x) { return x.createStatement() == nullptr ? ORVEX_NOT_OK : ORVEX_OK; }},
   };

@@ -71,7 +71,7 @@ class StatementRoutingSide final : public StatementRoutingOwner {
   }
   // XA is not built: runtime error 4 on the connection's own list, the
   // list the choice passes here.
-  bool xaStart(Error&) override { return c_.xaStart(); }
+  bool xaStart(Error& error) override { return c_.xaStart(error) == ORVEX_OK; }
   void cachePendingPrefetch() override { c_.cachePendingPrefetch(); }
 
  private:

@@ -40,7 +40,6 @@ bool Connection::isRoutedConnection(std::int32_t id) const noexcept {
   return session && session->isHintRouted();
 }
 
-bool Connection::xaStart() { return notBuilt("XA start") == ORVEX_OK; }
 
 bool Connection::joinDistributedTransaction(std::int32_t&) {
   return notBuilt("XA join") == ORVEX_OK;

@@ -1,7 +1,8 @@
-// The operations of the exported connection that belong to the request
-// path, transactions and XA, which this library does not provide yet: each
-// records runtime error 4 on the connection and fails (so do statements
-// while no statement factory is installed, connection_statements.cpp).
+// The operations of the exported connection that this library does not
+// provide: the URL form of connect, and the administration of client-side
+// encryption keys. Each records runtime error 4 naming itself and fails (so
+// do statements while no statement factory is installed,
+// connection_statements.cpp).
 #include "interfaces/orvex/impl/connection/connection.h"
 
 namespace ORVEX::Session {
@@ -28,18 +29,5 @@ ORVEX_Retcode Connection::administerClientEncryptionKeys(const KeyAdministration
                         static_cast<std::int32_t>(0));
   return ORVEX_NOT_OK;
 }
-
-ORVEX_Retcode Connection::cancel(bool) { return notBuilt("cancel"); }
-ORVEX_Retcode Connection::getConnectionFeatures(ConnectProperties&) {
-  return notBuilt("connection features");
-}
-
-ORVEX_Retcode Connection::xopenStart(const ORVEX_Xid*, int) { return notBuilt("XA start"); }
-ORVEX_Retcode Connection::xopenEnd(const ORVEX_Xid*, int) { return notBuilt("XA end"); }
-ORVEX_Retcode Connection::xopenPrepare(const ORVEX_Xid*) { return notBuilt("XA prepare"); }
-ORVEX_Retcode Connection::xopenCommit(const ORVEX_Xid*, bool) { return notBuilt("XA commit"); }
-ORVEX_Retcode Connection::xopenRollback(const ORVEX_Xid*) { return notBuilt("XA rollback"); }
-ORVEX_Retcode Connection::xopenForget(const ORVEX_Xid*) { return notBuilt("XA forget"); }
-ORVEX_Retcode Connection::xopenRecover(int, ORVEX_XidList*) { return notBuilt("XA recover"); }
 
 }  // namespace ORVEX::Session

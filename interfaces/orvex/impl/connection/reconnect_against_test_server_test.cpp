@@ -5,7 +5,7 @@
 // connDownRollbackError) or is down (-10807); the drop of a statement id
 // never reconnects; a reconnected connection serves the next request on
 // its new session; with the servers gone the reconnect keeps trying for
-// its wait time, and a cancel ends its waiting within a second; the
+// its wait time, and a cancel ends its waiting at once; the
 // distribution trace of a reconnect shows what the connection had.
 #include <gtest/gtest.h>
 
@@ -156,8 +156,8 @@ TEST(ReconnectAgainstTestServer, RetriesForItsWaitTimeUnlessCancelled) {
       // Attempts at 0 and 1 s: the wait before the second is min(1 - 0, 5).
       {"a wait time of 1 s", "1", false, std::chrono::milliseconds(950),
        std::chrono::milliseconds(3000)},
-      // A 10 s wait time ended by the cancel at the first second's end.
-      {"cancelled", "10", true, std::chrono::milliseconds(0), std::chrono::milliseconds(3000)},
+      // A 10 s wait time ended at once by the cancel.
+      {"cancelled", "10", true, std::chrono::milliseconds(0), std::chrono::milliseconds(900)},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -166,18 +166,20 @@ TEST(ReconnectAgainstTestServer, RetriesForItsWaitTimeUnlessCancelled) {
     ASSERT_TRUE(t.system().started()) << t.system().output();
     ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
     t.stopSystem();
-    std::thread canceller([&t, &k] {
+    ORVEX_Retcode cancelled = ORVEX_NO_DATA_FOUND;
+    std::thread canceller([&t, &k, &cancelled] {
       if (!k.cancel) return;
+      // Nothing to cancel (100) until the reconnect waits; then 0.
       const auto deadline = Clock::now() + std::chrono::seconds(10);
-      while (!t.c.sendReceiveSteps().isReconnectInProgress() && Clock::now() < deadline) {
+      while ((cancelled = t.c.cancel(false)) == ORVEX_NO_DATA_FOUND && Clock::now() < deadline) {
         std::this_thread::yield();
       }
-      t.c.cancelReconnect();
     });
     const auto start = Clock::now();
     EXPECT_EQ(t.execute("PING"), ORVEX_NOT_OK);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     canceller.join();
+    if (k.cancel) EXPECT_EQ(cancelled, ORVEX_OK);
     EXPECT_EQ(t.error.getErrorCode(), -10807) << t.error.getErrorText();
     EXPECT_GE(took, k.atLeast);
     EXPECT_LT(took, k.below);

@@ -186,13 +186,13 @@ std::vector<MethodCase> connectionMethods(ORVEX_ConnectProperties& properties) {
          c.releaseStatement(static_cast<ORVEX_PreparedStatement*>(nullptr));
          return 0;
        },
-       0, CF, ""},
+       0, UF, ""},
       {"releaseStatement prepared foreign",
        [](C& c) {
          c.releaseStatement(reinterpret_cast<ORVEX_PreparedStatement*>(&foreign));
          return 0;
        },
-       0, CF, ""},
+       0, UF, ""},
       {"createBatchPreparedStatement",
        [](C& c) { return int(c.createBatchPreparedStatement() != nullptr); }, 0, FF, "", 0, -10602},
       {"releaseStatement batch",

@@ -79,11 +79,22 @@ ORVEX_Statement* ORVEX_Connection::createStatement() {
 }
 
 ORVEX_PreparedStatement* ORVEX_Connection::createPreparedStatement() {
-  return inConnectionFrame(static_cast<ORVEX_PreparedStatement*>(nullptr),
-                           [&](ORVEX::Connection& c) -> ORVEX_PreparedStatement* {
-                             giveStatementBack(c, c.createPreparedStatement());
-                             return nullptr;
-                           });
+  return inConnectionFrame(
+      static_cast<ORVEX_PreparedStatement*>(nullptr),
+      [&](ORVEX::Connection& c) -> ORVEX_PreparedStatement* {
+        ORVEX::PreparedStatement* statement = c.createPreparedStatement();
+        const ORVEX::StatementHandleMaker& maker = ORVEX::statementHandleMaker();
+        ORVEX_PreparedStatement* handle = nullptr;
+        if (statement != nullptr && maker.makePrepared != nullptr) {
+          handle = maker.makePrepared(*this, c, *statement);
+        }
+        if (handle == nullptr) {
+          giveStatementBack(c, statement);
+          return nullptr;
+        }
+        connectionStorage()->statements.link(*maker.record(*handle));
+        return handle;
+      });
 }
 
 void ORVEX_Connection::releaseStatement(ORVEX_Statement* statement) {
@@ -102,9 +113,9 @@ void ORVEX_Connection::releaseStatement(ORVEX_Statement* statement) {
   });
 }
 
-// No prepared-statement handle is ever made, so none comes back.
-void ORVEX_Connection::releaseStatement(ORVEX_PreparedStatement*) {
-  inConnectionFrame(0, [](ORVEX::Connection&) { return 0; });
+// A prepared statement handle is a statement handle with its record.
+void ORVEX_Connection::releaseStatement(ORVEX_PreparedStatement* statement) {
+  releaseStatement(static_cast<ORVEX_Statement*>(statement));
 }
 
 ORVEX_BatchPreparedStatement* ORVEX_Connection::createBatchPreparedStatement() {

@@ -12,11 +12,13 @@
 #pragma once
 
 class ORVEX_Connection;
+class ORVEX_PreparedStatement;
 class ORVEX_Statement;
 
 namespace ORVEX {
 
 class Connection;
+class PreparedStatement;
 class Statement;
 struct StatementRecordLink;
 
@@ -27,13 +29,16 @@ struct StatementHandleMaker {
   // stays the caller's).
   ORVEX_Statement* (*make)(ORVEX_Connection& owner, Connection& connection,
                            Statement& statement) noexcept = nullptr;
+  // The same for a prepared statement.
+  ORVEX_PreparedStatement* (*makePrepared)(ORVEX_Connection& owner, Connection& connection,
+                                           PreparedStatement& statement) noexcept = nullptr;
   // The record of a live handle this maker made; null for a handle
   // without one.
   StatementRecordLink* (*record)(ORVEX_Statement& handle) noexcept = nullptr;
   // Destroys the handle whose record is `record` (unlinked already), with
   // its result sets and everything else it holds, and frees it; returns its
-  // implementation statement, which the caller gives back to the
-  // connection.
+  // implementation statement (for a prepared one its base), which the
+  // caller gives back to the connection.
   Statement* (*destroy)(StatementRecordLink& record) noexcept = nullptr;
 };
 

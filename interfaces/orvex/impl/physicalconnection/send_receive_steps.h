@@ -11,7 +11,8 @@
 // Threads: the steps run on the thread of the connection's current call.
 // Cancel and abort read the in-flight slot from other threads: they get
 // their own counted reference (getCurrentPhysicalConnection) under the
-// slot's own mutex, and the receive-in-progress flag is atomic.
+// slot's own mutex; the receive-in-progress and reconnect-in-progress
+// flags are atomic.
 #pragma once
 
 #include <atomic>
@@ -77,8 +78,12 @@ class SendReceiveSteps {
   void clearCurrentPhysicalConnection() noexcept;
   PhysicalHandle getCurrentPhysicalConnection() const noexcept;
 
-  void setReconnectInProgress(bool on) noexcept { reconnecting_ = on; }
-  bool isReconnectInProgress() const noexcept { return reconnecting_; }
+  void setReconnectInProgress(bool on) noexcept {
+    reconnecting_.store(on, std::memory_order_release);
+  }
+  bool isReconnectInProgress() const noexcept {
+    return reconnecting_.load(std::memory_order_acquire);
+  }
   bool isReceiveInProgress() const noexcept { return receiving_.load(std::memory_order_acquire); }
 
   const ProfileCounters& counters() const noexcept { return counters_; }
@@ -99,7 +104,7 @@ class SendReceiveSteps {
   mutable Synchronization::SystemMutex slotMutex_;  // guards current_ against cancel and abort
   PhysicalHandle current_;  // the physical connection with a request in flight
   std::atomic<bool> receiving_{false};
-  bool reconnecting_ = false;
+  std::atomic<bool> reconnecting_{false};  // read by cancel on other threads
   ProfileCounters counters_;
   LastCommunicationError lastError_;
 };

@@ -28,6 +28,12 @@ class StatementSequenceInfo {
   // is given and n is above 0; the length becomes n. False (the holder then
   // empty: length 0, no buffer) when the buffer cannot be allocated.
   bool assign(const std::uint8_t* bytes, std::uint32_t n) noexcept;
+  // No bytes to send any more (a session that is gone gave them), the set
+  // count raised so that copies taken before are stale.
+  void forget() noexcept {
+    length_ = 0;
+    ++setCount_;
+  }
 
   // The bytes (null when there are none) and their number.
   const std::uint8_t* data() const noexcept { return buffer_; }

@@ -407,26 +407,12 @@ void ResultSet::addFetchStatistics(const ReplySegment& segment) noexcept {
 }
 
 void ResultSet::addReplayHash(const ReplySegment& segment) noexcept {
-  P::WorkloadReplayContextPart replay(
-      segment.findPart(P::partKindCode(P::PartKind::WORKLOAD_REPLAY_CONTEXT)));
-  if (!replay.isValid()) return;
-  for (;;) {
-    if (replay.getOptionNumber() <= replay.getLineOptionCount()) {
-      if (replay.getOptionKey() == P::WorkloadReplayContextEnum::ResultHash) {
-        std::int16_t length = 0;
-        const std::uint8_t* text = replay.getString(length);
-        try {
-          if (!m_replayHash.empty()) m_replayHash += ',';
-          if (text != nullptr) m_replayHash.append(reinterpret_cast<const char*>(text), length);
-          m_hasReplayHash = true;
-        } catch (const zqtc::exception&) {
-          itemErrors().addMemoryAllocationFailed(1);
-          return;
-        }
-      }
-      if (replay.nextOption() == 0) continue;
-    }
-    if (replay.nextLine() != 0) return;
+  const P::Part part = segment.findPart(P::partKindCode(P::PartKind::WORKLOAD_REPLAY_CONTEXT));
+  if (!part.isValid()) return;
+  try {
+    if (appendReplayResultHash(part, m_replayHash)) m_hasReplayHash = true;
+  } catch (const zqtc::exception&) {
+    itemErrors().addMemoryAllocationFailed(1);
   }
 }
 

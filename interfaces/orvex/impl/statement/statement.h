@@ -268,6 +268,8 @@ class Statement : public ConnectionItem,
  protected:
   // What a prepared statement's reply handling sets.
   void setFunctionCode(std::int16_t code) noexcept { functionCode_ = code; }
+  // A request of `autoCommit` was sent now: what sendCommand records.
+  void recordSend(bool autoCommit) noexcept;
   std::int64_t& rowsAffected() noexcept { return rowsAffected_; }
 
  private:

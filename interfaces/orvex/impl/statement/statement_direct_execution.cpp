@@ -20,6 +20,7 @@
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
 #include "interfaces/orvex/impl/resultset/retcode_from_error.h"
+#include "interfaces/orvex/impl/statement/command_text.h"
 #include "interfaces/orvex/impl/statement/statement.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
@@ -42,33 +43,6 @@ constexpr std::uint8_t PREPARE = 3;
 constexpr std::int32_t SESSION_RECONNECTED_CODE = -10108;
 constexpr std::int32_t SECONDARY_SESSION_LOST_CODE = -10729;
 
-ORVEX_StringEncodingType::Encoding commandEncoding(const Session::StatementConnection& c) noexcept {
-  return c.sessionSettings().cesu8Sql ? ORVEX_StringEncodingType::CESU8
-                                      : ORVEX_StringEncodingType::UTF8;
-}
-
-// The bytes of `length` (NTS: up to the zero unit) of `data` in an
-// encoding of `unit`-byte units.
-std::int64_t inputLength(const char* data, std::int64_t length, std::int32_t unit) noexcept {
-  if (length != EncodedString::NTS && length != -1) return length;
-  std::int64_t n = 0;
-  for (;; n += unit) {
-    bool zero = true;
-    for (std::int32_t i = 0; i < unit; ++i) zero = zero && data[n + i] == 0;
-    if (zero) return n;
-  }
-}
-
-// True when the bytes from `at` on start with a zero unit.
-bool zeroUnitAt(const char* data, std::int64_t length, std::int64_t at,
-                std::int32_t unit) noexcept {
-  if (at + unit > length) return false;
-  for (std::int32_t i = 0; i < unit; ++i) {
-    if (data[at + i] != 0) return false;
-  }
-  return true;
-}
-
 // The SQL text in the trace, passwords masked.
 void traceSqlText(zqtc::ostream& out, const EncodedString& sql) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(sql.buffer());
@@ -82,24 +56,18 @@ void traceSqlText(zqtc::ostream& out, const EncodedString& sql) {
 
 }  // namespace
 
+void Statement::recordSend(bool autoCommit) noexcept {
+  autoCommitAtSend_ = autoCommit;
+  transactionNumber_ = connection_->currentTransactionNumber();
+}
+
 ORVEX_Retcode Statement::execute(const char* sql, std::int64_t length, Encoding encoding,
                                  bool recycle, bool allowedWhileReconnecting) noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::execute");
   ORVEX_Retcode rc = ORVEX_NOT_OK;
   try {
-    zqtc::allocator& allocator = connection_->getAllocator();
-    const Encoding target = commandEncoding(*connection_);
-    EncodedString source(encoding, allocator);
-    bool whole = true;
-    if (sql != nullptr) {
-      source.set(sql, length, encoding);
-      const std::int32_t unit = characterUnitSize(encoding);
-      const std::int64_t given = inputLength(sql, length, unit);
-      whole = source.byteLength() >= given || zeroUnitAt(sql, given, source.byteLength(), unit);
-    }
-    EncodedString text(target, allocator);
-    text.set("", 0, target);
-    if (!whole || !text.append(source)) {
+    EncodedString text(commandEncoding(*connection_), connection_->getAllocator());
+    if (!toCommandText(*connection_, sql, length, encoding, text)) {
       itemErrors().setRuntimeError(*this, RuntimeError::CHARACTER_CONVERSION_FAILED);
     } else {
       rc = execute(text, recycle, allowedWhileReconnecting);
@@ -326,12 +294,13 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
   }
   segment.closePart(command);
   if (!addCommandInfo(segment, error)) return trace.returns(ORVEX_NOT_OK);
-  segment.setCommit(autoCommit ? 1 : 0);
+  // A PREPARE runs nothing, so it commits nothing.
+  segment.setCommit(autoCommit && !prepare ? 1 : 0);
   autoCommitAtSend_ = autoCommit;
   const std::uint32_t requestFlags = *flags;
   const ORVEX_Retcode rc = c.sqlaexecute(connectionId, request, reply, requestFlags, error,
                                          allowedWhileReconnecting, true);
-  transactionNumber_ = c.currentTransactionNumber();
+  recordSend(autoCommit);
   return trace.returns(rc);
 }
 

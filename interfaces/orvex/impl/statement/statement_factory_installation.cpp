@@ -4,15 +4,17 @@
 // linker always takes this file out of the archive, even though no code
 // refers to it.
 //
-// The factory makes statements on the connection's allocator. Prepared
-// statements are not built yet: it makes none and reports runtime error 4
-// ("Feature (%s) not implemented yet in module: %s line: %d") on the
-// connection, as the connection does without a factory.
+// The factory makes statements on the connection's allocator, and
+// prepared statements through the maker their library installs
+// (prepared_statement_maker.h); without one it makes none and reports
+// runtime error 4 ("Feature (%s) not implemented yet in module: %s line:
+// %d") on the connection, as the connection does without a factory.
 #include <new>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/connection/statement_factory.h"
 #include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/statement/prepared_statement_maker.h"
 #include "interfaces/orvex/impl/statement/statement.h"
 #include "zqt/base/exception.h"
 
@@ -21,6 +23,23 @@ extern "C" {
 extern const int orvex_statement_factory_installed;
 const int orvex_statement_factory_installed = 1;
 }
+
+namespace ORVEX {
+
+namespace {
+
+PreparedStatementMaker& installedMaker() noexcept {
+  static PreparedStatementMaker maker;
+  return maker;
+}
+
+}  // namespace
+
+void installPreparedStatementMaker(const PreparedStatementMaker& maker) noexcept {
+  installedMaker() = maker;
+}
+
+}  // namespace ORVEX
 
 namespace ORVEX::Session {
 
@@ -44,6 +63,7 @@ class InstalledStatementFactory final : public StatementFactory {
     }
   }
   PreparedStatement* createPreparedStatement(StatementConnection& connection) noexcept override {
+    if (installedMaker().make != nullptr) return installedMaker().make(connection);
     connection.error().setRuntimeError(connection.errorItem(),
                                        RuntimeError::FEATURE_NOT_IMPLEMENTED, "prepared statement",
                                        "connection", static_cast<std::int32_t>(0));
@@ -55,8 +75,13 @@ class InstalledStatementFactory final : public StatementFactory {
     statement->~Statement();
     zqtc::allocator::deallocate(connection.getAllocator(), statement);
   }
-  // None was made, so none comes back.
-  void releaseStatement(StatementConnection&, PreparedStatement*) noexcept override {}
+  // Only the installed maker makes them.
+  void releaseStatement(StatementConnection& connection,
+                        PreparedStatement* statement) noexcept override {
+    if (statement != nullptr && installedMaker().asStatement != nullptr) {
+      releaseStatement(connection, installedMaker().asStatement(statement));
+    }
+  }
 };
 
 // Never destroyed: a connection that ends while the program exits may still

@@ -224,7 +224,7 @@ ORVEX_Retcode ReplyParse::readParts(const ReplySegment& segment, bool* describe,
       }
       case P::PartKind::SQL_PRINT_OPTIONS: {
         P::PrintOptionsPart lines(part);
-        s_.printLines_.addLines(lines);
+        if (!s_.printLines_.addLines(lines)) zqtc::throw_bad_alloc(__FILE__, __LINE__);
         break;
       }
       default:
@@ -476,6 +476,30 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
     return trace.returns(ORVEX_NOT_OK);
   }
   return trace.returns(ORVEX_OK);
+}
+
+}  // namespace ORVEX
+
+namespace ORVEX {
+
+void Statement::retrieveWorkloadReplayResultHash(ResultSetPartMap& replay,
+                                                 const Session::ResultSetId& key, bool& hasHash,
+                                                 zqtc::string& hash) noexcept {
+  MethodTraceScope trace(connection_->traceRuntime(), "Statement::retrieveWorkloadReplayResultHash");
+  hash.clear();
+  hasHash = false;
+  if (const auto found = replay.find(key); found != replay.end()) {
+    try {
+      hasHash = appendReplayResultHash(found->second, hash);
+    } catch (const zqtc::exception&) {
+      hash.clear();
+      itemErrors().addMemoryAllocationFailed(1);
+    }
+  }
+  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << "WORKLOAD REPLAY RESULT HASH " << (hasHash ? "SET " : "NOT SET ") << '['
+        << static_cast<const void*>(this) << "]\n";
+  });
 }
 
 }  // namespace ORVEX

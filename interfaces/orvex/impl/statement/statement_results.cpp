@@ -253,3 +253,19 @@ ORVEX_Retcode Statement::addMetaResultSet(const ResultSet::CachedView& cachedVie
 }
 
 }  // namespace ORVEX
+
+namespace ORVEX {
+
+ORVEX_Retcode Statement::getPrintLine(std::int32_t hostType, void* buffer,
+                                      std::int64_t* lengthIndicator, std::int64_t bufferSize,
+                                      bool terminate) noexcept {
+  try {
+    return printLines_.fetchLine(hostType, buffer, lengthIndicator, bufferSize, terminate,
+                                 itemErrors());
+  } catch (const zqtc::exception& e) {
+    itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
+    return ORVEX_NOT_OK;
+  }
+}
+
+}  // namespace ORVEX

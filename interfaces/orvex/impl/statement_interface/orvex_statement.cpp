@@ -27,11 +27,31 @@ ORVEX::StatementStorage* ORVEX_Statement::statementStorage() const noexcept {
 // ---- Execution and results ----
 
 ORVEX_Retcode ORVEX_Statement::execute(const char* sql, std::int64_t length, Encoding encoding) {
-  return ORVEX::inItemFrame(statementStorage(), ORVEX_NOT_OK, [&](Statement& s) {
+  ORVEX::StatementStorage* storage = statementStorage();
+  return ORVEX::inItemFrame(storage, ORVEX_NOT_OK, [&](Statement& s) {
     clearResultSet();
-    // A statement of a routing connection would be a prepared one; none is
-    // made, so every statement runs its text directly.
-    return s.execute(sql, length, encoding, true, false);
+    if (record_ == nullptr || !record_->prepared || !storage->connection->isRouteDirectExecute()) {
+      return s.execute(sql, length, encoding, true, false);
+    }
+    // A statement of a connection that routes direct executions is a
+    // prepared one: the text is prepared and executed at once.
+    auto& p = static_cast<ORVEX::PreparedStatement&>(s);
+    const ORVEX_Retcode preparation = p.prepare(sql, length, encoding);
+    if (preparation != ORVEX_OK && preparation != ORVEX_SUCCESS_WITH_INFO) return preparation;
+    p.setDirectExecuteMode(true);
+    ORVEX_Retcode rc = ORVEX_NOT_OK;
+    if (preparation == ORVEX_SUCCESS_WITH_INFO) {
+      ORVEX::Error warnings(s.error());
+      rc = p.dispatchExecute();
+      if (rc == ORVEX_OK) {
+        s.error().assign(warnings);
+        rc = ORVEX_SUCCESS_WITH_INFO;
+      }
+    } else {
+      rc = p.dispatchExecute();
+    }
+    p.setDirectExecuteMode(false);
+    return rc;
   });
 }
 

@@ -63,6 +63,39 @@ ORVEX_Statement* StatementHandleAccess::makeStatement(ORVEX_Connection& owner,
   return handle;
 }
 
+ORVEX_PreparedStatement* StatementHandleAccess::makePreparedStatement(
+    ORVEX_Connection& owner, Connection& connection, PreparedStatement& statement) noexcept {
+  zqtc::allocator& allocator = statement.itemAllocator();
+  void* storageBlock = blockFor<StatementStorage>(allocator);
+  void* handleBlock = blockFor<ORVEX_PreparedStatement>(connection.getAllocator());
+  void* recordBlock = blockFor<StatementRecord>(allocator);
+  void* metadataBlock = blockFor<PreparedStatementRecord>(allocator);
+  if (storageBlock == nullptr || handleBlock == nullptr || recordBlock == nullptr ||
+      metadataBlock == nullptr) {
+    if (storageBlock != nullptr) zqtc::allocator::deallocate(allocator, storageBlock);
+    if (handleBlock != nullptr) zqtc::allocator::deallocate(connection.getAllocator(), handleBlock);
+    if (recordBlock != nullptr) zqtc::allocator::deallocate(allocator, recordBlock);
+    if (metadataBlock != nullptr) zqtc::allocator::deallocate(allocator, metadataBlock);
+    return nullptr;
+  }
+  auto* storage = ::new (storageBlock) StatementStorage(statement, connection);
+  auto* handle = ::new (handleBlock) ORVEX_PreparedStatement(storage);
+  handle->record_ = ::new (recordBlock) StatementRecord{{}, &allocator, nullptr, nullptr, true,
+                                                        handle, &owner};
+  handle->metadata_ = ::new (metadataBlock) PreparedStatementRecord(allocator);
+  if (!registerAll({handle, &handle->metadata_->parameters, &handle->metadata_->columns})) {
+    destroyOn(allocator, handle->metadata_);
+    handle->metadata_ = nullptr;
+    destroyOn(allocator, handle->record_);
+    handle->record_ = nullptr;
+    destroyOn(allocator, storage);
+    handle->~ORVEX_PreparedStatement();
+    zqtc::allocator::deallocate(connection.getAllocator(), handle);
+    return nullptr;
+  }
+  return handle;
+}
+
 Statement* StatementHandleAccess::destroyStatement(ORVEX_Statement& handle) noexcept {
   auto* storage = static_cast<StatementStorage*>(handle.storage_);
   Statement* statement = storage->item;
@@ -71,9 +104,22 @@ Statement* StatementHandleAccess::destroyStatement(ORVEX_Statement& handle) noex
   // clearResultSet refuses a handle that is not).
   if (handle.record_ != nullptr) handle.clearResultSet();
   unregisterLiveHandle(&handle);
+  const bool prepared = handle.record_ != nullptr && handle.record_->prepared;
   if (StatementRecord* record = handle.record_) {
     destroyReplayContext(*record->allocator, handle.replayContext_);
     destroyOn(*record->allocator, record);
+  }
+  if (prepared) {
+    auto& preparedHandle = static_cast<ORVEX_PreparedStatement&>(handle);
+    if (PreparedStatementRecord* metadata = preparedHandle.metadata_) {
+      unregisterLiveHandle(&metadata->parameters);
+      unregisterLiveHandle(&metadata->columns);
+      destroyOn(*metadata->allocator, metadata);
+    }
+    destroyOn(statement->itemAllocator(), storage);
+    preparedHandle.~ORVEX_PreparedStatement();
+    zqtc::allocator::deallocate(connection.getAllocator(), &preparedHandle);
+    return statement;
   }
   destroyOn(statement->itemAllocator(), storage);
   handle.~ORVEX_Statement();

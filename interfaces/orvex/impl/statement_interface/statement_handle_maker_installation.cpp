@@ -29,7 +29,8 @@ Statement* destroyHandleOfRecord(StatementRecordLink& link) noexcept {
 
 const bool kStatementHandlesInstalled = [] {
   installStatementHandleMaker(
-      {StatementHandleAccess::makeStatement, recordLinkOf, destroyHandleOfRecord});
+      {StatementHandleAccess::makeStatement, StatementHandleAccess::makePreparedStatement,
+       recordLinkOf, destroyHandleOfRecord});
   return true;
 }();
 

@@ -15,7 +15,9 @@
 #include "interfaces/orvex/impl/interface/connection_storage.h"
 #include "interfaces/orvex/impl/interface/implementation_objects.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
+#include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/statement/statement.h"
+#include "interfaces/orvex/orvex_parameter_metadata.h"
 #include "interfaces/orvex/orvex_result_set.h"
 #include "interfaces/orvex/orvex_result_set_metadata.h"
 #include "interfaces/orvex/orvex_statement.h"
@@ -53,6 +55,16 @@ struct StatementRecord {
   ORVEX_Connection* connectionHandle;  // the handle that made the statement
 };
 
+// The metadata record of a prepared statement handle: its two metadata
+// handles, filled when the application asks for them.
+struct PreparedStatementRecord {
+  explicit PreparedStatementRecord(zqtc::allocator& a) noexcept : allocator(&a) {}
+
+  zqtc::allocator* allocator;
+  ORVEX_ParameterMetaData parameters;
+  ORVEX_ResultSetMetaData columns;
+};
+
 struct ResultSetRecord {
   ResultSetRecord(ORVEX_Statement& o, zqtc::allocator& a, ResultSetStorage* rowSetStorage,
                   ResultSetStorage* updatableStorage) noexcept
@@ -73,8 +85,17 @@ struct StatementHandleAccess {
   // A live statement handle over `statement` with its storage and record.
   static ORVEX_Statement* makeStatement(ORVEX_Connection& owner, Connection& connection,
                                         Statement& statement) noexcept;
-  // Destroys the handle and frees it; returns its statement.
+  // A live prepared statement handle over `statement`, with its metadata
+  // record.
+  static ORVEX_PreparedStatement* makePreparedStatement(ORVEX_Connection& owner,
+                                                        Connection& connection,
+                                                        PreparedStatement& statement) noexcept;
+  // Destroys the handle (a prepared one with its metadata record) and frees
+  // it; returns its statement.
   static Statement* destroyStatement(ORVEX_Statement& handle) noexcept;
+  static PreparedStatementRecord* metadata(ORVEX_PreparedStatement& handle) noexcept {
+    return handle.metadata_;
+  }
   static StatementRecord* record(ORVEX_Statement& handle) noexcept { return handle.record_; }
 
   // A live result set handle over `resultSet` owned by `owner`.
@@ -92,6 +113,11 @@ struct StatementHandleAccess {
 
   // Points the metadata handle at `metadata`.
   static void fill(ORVEX_ResultSetMetaData& handle, ResultSetMetaData* metadata,
+                   Connection* connection) noexcept {
+    handle.metadata_ = metadata;
+    handle.connection_ = connection;
+  }
+  static void fill(ORVEX_ParameterMetaData& handle, ParameterMetaData* metadata,
                    Connection* connection) noexcept {
     handle.metadata_ = metadata;
     handle.connection_ = connection;

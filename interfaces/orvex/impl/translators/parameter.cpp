@@ -1,5 +1,7 @@
 #include "interfaces/orvex/impl/translators/parameter.h"
 
+#include <cstring>
+
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/conversion/decimal_host_variable.h"
 #include "interfaces/orvex/impl/trace/host_type_size.h"
@@ -33,7 +35,15 @@ std::int64_t Parameter::getBytesLength() const noexcept {
 
 void* Parameter::valueAt(std::int64_t row, std::int64_t rowSize) const noexcept {
   if (data == nullptr) return nullptr;
-  if (addressBinding) return static_cast<void**>(data)[row];
+  if (addressBinding) {
+    // Row-wise, each row holds its value's address at the same offset.
+    if (rowSize > 0) {
+      void* address = nullptr;
+      std::memcpy(&address, static_cast<std::uint8_t*>(data) + row * rowSize, sizeof address);
+      return address;
+    }
+    return static_cast<void**>(data)[row];
+  }
   const std::int64_t step = rowSize > 0 ? rowSize : getBytesLength();
   return static_cast<std::uint8_t*>(data) + row * step;
 }

@@ -5,7 +5,8 @@
 //
 // Row addressing (valueAt, indicatorAt): row-wise binding (rowSize > 0)
 // steps by the row size; column-wise binding by getBytesLength(); with
-// address binding the data is an array of per-row value addresses.
+// address binding the data holds per-row value addresses: an array of them
+// column-wise, one in each row (at data + row x rowSize) row-wise.
 #pragma once
 
 #include <cstdint>

@@ -88,7 +88,9 @@ inline bool parseRows(const std::string& json, Rows& rows) {
 
 class StatementServer {
  public:
-  StatementServer() : system_({"a,master"}), runtime_(physicalConnectionTestSetup()) {
+  // `options`: further switches of the system (testserver/README.md).
+  explicit StatementServer(const std::vector<std::string>& options = {})
+      : system_({"a,master"}, options), runtime_(physicalConnectionTestSetup()) {
     environment_ = Session::Environment::make(runtime_);
     if (environment_ == nullptr || !system_.started()) return;
     connection_ = environment_->getConnection(environment_->getAllocator());

@@ -1,0 +1,75 @@
+// Bench support: the statement's connection of the benchmarks against an
+// in-process peer. It is the recording double, whose executions and
+// FETCHes go through the socket channel to the peer; each reply is
+// received into a buffer of the connection's allocator (at most
+// `receiveCapacity` bytes) that the reply packet owns, and validated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "interfaces/orvex/impl/connection/testing/recording_statement_connection.h"
+#include "interfaces/orvex/impl/transport/testing/channel.h"
+
+namespace ORVEX::testing {
+
+class ChannelStatementConnection final
+    : public ORVEX::Session::testing::RecordingStatementConnection {
+ public:
+  ChannelStatementConnection(std::uint16_t port, std::size_t receiveCapacity)
+      : channel_(uriFor(port)), receiveCapacity_(receiveCapacity) {
+    channel_->open(5000);
+    settings.dataFormatVersion = 8;
+  }
+  ORVEX_Retcode sqlaexecute(std::int32_t id, ORVEX::RequestPacket& request,
+                            ORVEX::ReplyPacket& reply, const std::uint32_t& flags, ORVEX::Error& e,
+                            bool, bool) noexcept override {
+    const ORVEX_Retcode rc = sqlasend(id, request, flags, e);
+    return rc == ORVEX_OK ? receive(id, reply) : rc;
+  }
+  ORVEX_Retcode sqlasend(std::int32_t, ORVEX::RequestPacket& request, const std::uint32_t&,
+                         ORVEX::Error& e) noexcept override {
+    e.clear();
+    // An outstanding prefetch takes its reply in before the next request.
+    if (ORVEX::Session::OutstandingPrefetch* prefetch = outstandingPrefetch();
+        prefetch != nullptr) {
+      const ORVEX_Retcode rc = prefetch->cacheOutstandingReplyForRequest(e);
+      if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) return ORVEX_NOT_OK;
+    }
+    try {
+      std::int64_t time = 0;
+      channel_->send(request.getBuffer(), 32 + request.getVarpartLength(), 10000, time, false);
+    } catch (...) {
+      return ORVEX_NOT_OK;
+    }
+    return ORVEX_OK;
+  }
+  ORVEX_Retcode sqlareceive(std::int32_t id, ORVEX::RequestPacket&, ORVEX::ReplyPacket& reply,
+                            const std::uint32_t&, std::uint8_t, bool,
+                            ORVEX::Error& e) noexcept override {
+    e.clear();
+    return receive(id, reply);
+  }
+
+ private:
+  ORVEX_Retcode receive(std::int32_t id, ORVEX::ReplyPacket& reply) noexcept {
+    try {
+      auto* buffer =
+          static_cast<std::uint8_t*>(zqtc::allocator::allocate(allocator, receiveCapacity_));
+      std::uint8_t* received = buffer;
+      std::size_t length = 0;
+      std::int64_t time = 0;
+      channel_->receive(received, receiveCapacity_, length, 10000, time, allocator);
+      if (received != buffer) zqtc::allocator::deallocate(allocator, buffer);
+      reply.assign(received, length, &allocator, nullptr, 0, id == 0 ? primaryId : id);
+      return reply.validate(length) ? ORVEX_OK : ORVEX_NOT_OK;
+    } catch (...) {
+      return ORVEX_NOT_OK;
+    }
+  }
+
+  Channel channel_;
+  std::size_t receiveCapacity_;
+};
+
+}  // namespace ORVEX::testing

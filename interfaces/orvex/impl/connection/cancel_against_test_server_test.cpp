@@ -1,0 +1,130 @@
+// Cancel against the test server, from another thread: nothing to cancel
+// on an unconnected, idle or closed connection (100, no second session);
+// a statement that waits for its reply is cancelled through a second
+// session of the same user (its request gets the server's cancel error and
+// the session goes on) or, with force, disconnected (the request fails
+// with the disconnect's error); a cancel that runs again and again beside
+// a stream of requests disturbs none of them but the one it cancels. Every
+// wait is bounded: the waiting statement would run for 30 s.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
+
+namespace ORVEX {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kWaitingStatement[] = "CALL WAIT_FOR_CANCEL(30)";
+constexpr std::int32_t kCancelledCode = 9108;
+constexpr auto kBound = std::chrono::seconds(10);
+
+// Cancels `c` again and again until a cancel finds the request (not 100)
+// or the bound passes: the result of the last cancel.
+ORVEX_Retcode cancelOnceRunning(Session::Connection& c, bool force) {
+  const auto deadline = Clock::now() + kBound;
+  ORVEX_Retcode rc = ORVEX_NO_DATA_FOUND;
+  while ((rc = c.cancel(force)) == ORVEX_NO_DATA_FOUND && Clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  return rc;
+}
+
+TEST(CancelAgainstTestServer, NothingToCancelSendsNothing) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t;
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  EXPECT_EQ(t.c.cancel(false), ORVEX_NO_DATA_FOUND);  // never connected
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  const std::ptrdiff_t accepted = t.system().countEvents("accept", "a");
+  EXPECT_EQ(t.c.cancel(false), ORVEX_NO_DATA_FOUND);  // idle
+  EXPECT_EQ(t.c.cancel(true), ORVEX_NO_DATA_FOUND);
+  EXPECT_EQ(t.system().countEvents("accept", "a"), accepted);
+  EXPECT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
+  t.c.close(Connection::CloseMode::ROLLBACK);
+  EXPECT_EQ(t.c.cancel(false), ORVEX_NO_DATA_FOUND);  // closed
+  EXPECT_EQ(t.system().countEvents("accept", "a"), accepted);
+}
+
+TEST(CancelAgainstTestServer, AWaitingStatementIsCancelledOrDisconnected) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  struct Case {
+    const char* name;
+    bool force;
+    std::int32_t code;  // of the cancelled request
+  };
+  const Case cases[] = {
+      {"cancel", false, kCancelledCode},
+      {"disconnect", true, -10807},  // "... due to cancel with disconnect"
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    testing::ConnectedSystemConnection t;
+    ASSERT_TRUE(t.system().started()) << t.system().output();
+    ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+    const std::int32_t serverId = t.c.anchor()->getServerConnectionId();
+    Clock::duration took{};
+    std::thread request([&] {
+      const auto start = Clock::now();
+      t.execute(kWaitingStatement);
+      took = Clock::now() - start;
+    });
+    const ORVEX_Retcode cancelled = cancelOnceRunning(t.c, k.force);
+    request.join();
+    EXPECT_EQ(cancelled, ORVEX_OK);
+    EXPECT_EQ(t.error.getErrorCode(), k.code) << t.error.getErrorText();
+    EXPECT_LT(took, kBound);
+    // The second session is gone again; its text named the session's id.
+    EXPECT_TRUE(t.system().waitForOpenSessions("a", t.c.isConnected() ? 1 : 0))
+        << t.system().events();
+    EXPECT_EQ(t.system().countEvents("cancel-session", "a"), 1) << t.system().events();
+    EXPECT_NE(t.system().events().find("\"target\": " + std::to_string(serverId)),
+              std::string::npos)
+        << t.system().events();
+    if (!k.force) {
+      EXPECT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
+    }
+  }
+}
+
+TEST(CancelAgainstTestServer, ARepeatedCancelBesideAStreamOfRequests) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t;
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  std::atomic<bool> done{false};
+  std::atomic<int> found{0};  // cancels that met a request
+  std::thread canceller([&] {
+    const auto deadline = Clock::now() + kBound;
+    while (!done.load() && Clock::now() < deadline) {
+      const ORVEX_Retcode rc = t.c.cancel(false);
+      if (rc != ORVEX_NO_DATA_FOUND) found.fetch_add(1);
+      std::this_thread::yield();
+    }
+  });
+  // Short requests: each answered, or refused by a cancel that met it.
+  for (int i = 0; i < 30; ++i) {
+    const ORVEX_Retcode rc = t.execute("SELECT 1");
+    EXPECT_EQ(rc, ORVEX_OK) << t.error.getErrorText();
+    if (t.error.getErrorCode() != 0)
+      EXPECT_EQ(t.error.getErrorCode(), kCancelledCode) << t.error.getErrorText();
+  }
+  // The waiting one ends only through a cancel.
+  const auto start = Clock::now();
+  t.execute(kWaitingStatement);
+  EXPECT_EQ(t.error.getErrorCode(), kCancelledCode) << t.error.getErrorText();
+  EXPECT_LT(Clock::now() - start, kBound);
+  done.store(true);
+  canceller.join();
+  EXPECT_GE(found.load(), 1);
+  EXPECT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
+  EXPECT_EQ(t.c.cancel(false), ORVEX_NO_DATA_FOUND);
+}
+
+}  // namespace
+}  // namespace ORVEX

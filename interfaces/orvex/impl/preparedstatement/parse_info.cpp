@@ -1,0 +1,94 @@
+#include "interfaces/orvex/impl/preparedstatement/parse_info.h"
+
+#include <new>
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX {
+
+ParseInfo::ParseInfo(Session::StatementConnection& connection) noexcept
+    : connection_(&connection),
+      key_(connection.getAllocator()),
+      text_(connection.getAllocator()),
+      ids_(connection.getAllocator()),
+      parameters_(connection.getAllocator()),
+      columns_(connection.getAllocator()) {}
+
+ParseInfo* ParseInfo::create(Session::StatementConnection& connection, const EncodedString& text,
+                             bool scrollable) noexcept {
+  zqtc::allocator& allocator = connection.getAllocator();
+  void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(ParseInfo));
+  if (block == nullptr) return nullptr;
+  auto* info = new (block) ParseInfo(connection);
+  try {
+    info->text_.set(text.buffer() != nullptr ? text.buffer() : "", text.byteLength(),
+                    text.encoding());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(info->text_.buffer());
+    info->key_.assign(bytes, bytes + info->text_.byteLength());
+    info->key_.push_back(scrollable ? 1 : 0);
+  } catch (const zqtc::exception&) {
+    info->releaseReference(false);
+    return nullptr;
+  }
+  return info;
+}
+
+void ParseInfo::releaseReference(bool dropOnServer) noexcept {
+  if (--references_ != 0) return;
+  if (dropOnServer) {
+    for (const Session::StatementId& id : ids_) connection_->dropStatement(id);
+  }
+  zqtc::allocator& allocator = connection_->getAllocator();
+  this->~ParseInfo();
+  zqtc::allocator::deallocate(allocator, this);
+}
+
+Session::StatementId ParseInfo::getStatementId(std::int32_t connectionId) const noexcept {
+  for (const Session::StatementId& id : ids_) {
+    if (id.connectionId == connectionId) return id;
+  }
+  return {};
+}
+
+bool ParseInfo::setStatementId(const Session::StatementId& id) noexcept {
+  for (Session::StatementId& known : ids_) {
+    if (known.connectionId != id.connectionId) continue;
+    if (known.id != id.id) connection_->dropStatement(known);
+    known = id;
+    return true;
+  }
+  try {
+    ids_.push_back(id);
+  } catch (const zqtc::exception&) {
+    return false;
+  }
+  return true;
+}
+
+bool ParseInfo::isUpdateCommand() const noexcept {
+  switch (functionCode_) {
+    case 2: case 3: case 4: case 6: case 8: case 9:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::uint32_t ParseInfo::inputParameterCount() const noexcept {
+  std::uint32_t n = 0;
+  for (std::uint32_t i = 1; i <= parameters_.size(); ++i) {
+    if (parameters_.getTranslator(i)->getMode() != Conversion::PARAMETER_MODE_OUT) ++n;
+  }
+  return n;
+}
+
+std::uint32_t ParseInfo::outputParameterCount() const noexcept {
+  std::uint32_t n = 0;
+  for (std::uint32_t i = 1; i <= parameters_.size(); ++i) {
+    if (parameters_.getTranslator(i)->getMode() != Conversion::PARAMETER_MODE_IN) ++n;
+  }
+  return n;
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,80 @@
+// Construction and destruction of the prepared statement, the statement
+// operations it answers in its own way, and its metadata.
+#include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+
+namespace ORVEX {
+
+PreparedStatement::PreparedStatement(Session::StatementConnection& connection)
+    : Statement(connection),
+      bindings_(connection.getAllocator()),
+      outputRow_(connection.getAllocator()),
+      supplied_(connection.getAllocator()) {}
+
+PreparedStatement::~PreparedStatement() {
+  // The result sets may borrow the parse information's column translators.
+  dropResultSets();
+  releaseParseInfo();
+}
+
+void PreparedStatement::releaseParseInfo() noexcept {
+  outputRow_.clear();
+  hasOutputRow_ = false;
+  supplied_.clear();
+  dataAtExecute_ = false;
+  currentSupplied_ = 0;
+  if (parseInfo_ == nullptr) return;
+  ParseInfo* info = parseInfo_;
+  parseInfo_ = nullptr;
+  info->releaseReference(true);
+}
+
+bool PreparedStatement::isQuery() const noexcept {
+  if (Statement::isQuery()) return true;
+  return parseInfo_ != nullptr && parseInfo_->getColumnCount() > 0;
+}
+
+// Batches of SQL texts belong to plain statements: a prepared statement
+// runs the text it prepared.
+ORVEX_Retcode PreparedStatement::addBatch(const char*, std::int64_t, Encoding) noexcept {
+  itemErrors().setRuntimeError(*this, RuntimeError::FEATURE_NOT_IMPLEMENTED,
+                               "PreparedStatement::addBatch", "prepared statement",
+                               static_cast<std::int32_t>(0));
+  return ORVEX_NOT_OK;
+}
+
+ORVEX_Retcode PreparedStatement::executeBatch() noexcept { return dispatchExecute(); }
+
+ParameterMetaData* PreparedStatement::getParameterMetaData() noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::getParameterMetaData");
+  if (parseInfo_ == nullptr) {
+    itemErrors().setRuntimeError(*this, RuntimeError::NO_PREPARED_SQL_COMMAND);
+    return nullptr;
+  }
+  return parseInfo_;
+}
+
+ResultSetMetaData* PreparedStatement::getResultSetMetaData() noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::getResultSetMetaData");
+  if (parseInfo_ == nullptr) {
+    itemErrors().setRuntimeError(*this, RuntimeError::NO_PREPARED_SQL_COMMAND);
+    return nullptr;
+  }
+  return parseInfo_->getColumnCount() > 0 ? parseInfo_ : nullptr;
+}
+
+Conversion::ConnectionSettings PreparedStatement::translatorSettings() const noexcept {
+  const ConnectionScalarFields& f = connection().sessionSettings();
+  Conversion::ConnectionSettings settings;
+  settings.chopBlanks = f.chopBlanks;
+  settings.chopBlanksInput = f.chopBlanksInput;
+  settings.spaceOption = f.spaceOption;
+  settings.dataFormatVersion = f.dataFormatVersion;
+  settings.spatialTypes = f.spatialTypes;
+  settings.decimalSeparator = f.decimalPointSeparator;
+  return settings;
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,205 @@
+// ORVEX::PreparedStatement: a statement that prepares one SQL text on the
+// server and executes it with bound parameters, once or for an array of
+// parameter rows, behind every exported ORVEX_PreparedStatement.
+//
+// The operations live in files of their own:
+//   prepared_statement.cpp            construction, destruction, the
+//                                     statement overrides, metadata
+//   prepared_statement_prepare.cpp    prepare, the PREPARE reply, the cache
+//   prepared_statement_binding.cpp    bindParameter, bindParameterAddr,
+//                                     setBindingType, setBatchSize,
+//                                     clearParameters
+//   prepared_statement_execute.cpp    dispatchExecute, the EXECUTE request
+//                                     (its PARAMETERS part grown when a row
+//                                     does not fit), rows affected per row,
+//                                     the re-prepare after error 716
+//   prepared_statement_output.cpp     getObject on the output parameters
+//   prepared_statement_data_at_execute.cpp  nextParameter, putData
+//   prepared_statement_unbuilt.cpp    what later work builds (runtime error 4)
+//
+// Rules this class keeps:
+// * A parameter's value always travels as a parameter field, converted by
+//   its translator; nothing of it is ever spliced into the SQL text.
+// * Every operation runs under the connection's API mutex (the exported
+//   bind calls excepted: the application must not bind on a statement
+//   another thread executes). Errors go to the statement's own list.
+// * The statement holds one reference of its parse information, given
+//   back (its server statement dropped when it was the last) when it
+//   prepares another text or ends; its result sets go first.
+// * Bindings lend the application's buffers; nothing is copied before
+//   execute reads them, and getObject writes no more than the buffer size.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/preparedstatement/parse_info.h"
+#include "interfaces/orvex/impl/statement/statement.h"
+#include "interfaces/orvex/impl/translators/parameter.h"
+#include "zqt/base/vector.h"
+
+namespace ORVEX {
+
+class ReplyPacket;
+class RequestPacket;
+
+class PreparedStatement : public Statement {
+ public:
+  // The request flags of a PREPARE (0x2412 with a forced site) and of an
+  // EXECUTE.
+  static constexpr std::uint32_t PREPARE_FLAGS = 0x2212;
+  static constexpr std::uint32_t EXECUTE_FLAGS = 0x200A;
+  // The server's error for a statement id it prepared for another plan.
+  static constexpr std::int32_t STATEMENT_REPREPARE_CODE = 716;
+
+  // ---- Construction and lifetime (prepared_statement.cpp) ----
+
+  explicit PreparedStatement(Session::StatementConnection& connection);
+  // Drops the result sets, then gives the parse information back.
+  ~PreparedStatement() override;
+
+  // ---- Prepare (prepared_statement_prepare.cpp) ----
+
+  // Prepares `sql` (`length` bytes, -3 zero-terminated, in `encoding`):
+  // the cached parse information of the same text when the cache holds
+  // one, else a PREPARE round trip. ORVEX_OK, ORVEX_SUCCESS_WITH_INFO, or
+  // ORVEX_NOT_OK with the error (62 for an empty text, 74 for a malformed
+  // one, 79 for a reply without statement id or with a broken parameter
+  // description).
+  ORVEX_Retcode prepare(const char* sql, std::int64_t length, Encoding encoding) noexcept;
+  // Prepares the parse information's text again on physical connection
+  // `connectionId` and records the new statement id there.
+  ORVEX_Retcode reprepare(std::int32_t connectionId) noexcept;
+
+  // ---- Binding (prepared_statement_binding.cpp) ----
+
+  // Binds parameter `index` (1-based) to `data` (one value per row, the
+  // rows `size` bytes apart column-wise, or the binding type apart
+  // row-wise), its length indicators at `indicator` (may be null); `scale`
+  // is kept for NUMERIC. 0 gives runtime error 55, a negative size 87.
+  ORVEX_Retcode bindParameter(std::uint32_t index, std::int32_t hostType, void* data,
+                              std::int64_t* indicator, std::int64_t size, std::int64_t precision,
+                              std::int64_t scale, bool terminate) noexcept;
+  // The same with `data` an array of one value address per row.
+  ORVEX_Retcode bindParameterAddr(std::uint32_t index, std::int32_t hostType, void* data,
+                                  std::int64_t* indicator, std::int64_t size, bool terminate,
+                                  bool replay) noexcept;
+  // 0: column-wise; else the byte size of one row of a row-wise binding.
+  ORVEX_Retcode setBindingType(std::uint64_t rowSize) noexcept;
+  std::uint64_t getBindingType() const noexcept { return bindingType_; }
+  // The number of parameter rows (runtime error 56 for 0).
+  ORVEX_Retcode setBatchSize(std::uint32_t size) noexcept;
+  // Forgets every binding (and a data-at-execute exchange under way).
+  ORVEX_Retcode clearParameters(bool clearBindings, bool clearData) noexcept;
+  // The binding of parameter `index`; null when none.
+  const Conversion::Parameter* getParameterBinding(std::uint32_t index) const noexcept;
+
+  // ---- Execution (prepared_statement_execute.cpp) ----
+
+  // execute(false); an array execution when the batch size is above 1.
+  ORVEX_Retcode dispatchExecute() noexcept;
+  // Sends the bound rows: ORVEX_OK, ORVEX_SUCCESS_WITH_INFO,
+  // ORVEX_NO_DATA_FOUND, ORVEX_NEED_DATA when a value is to be supplied
+  // with putData first, or a failure with the error. Each row's status is
+  // what the server reported for it; a row it reported nothing for stays
+  // failed. `onlyPutTableParameters` is for table parameters (not built).
+  ORVEX_Retcode execute(bool onlyPutTableParameters) noexcept;
+  void setDirectExecuteMode(bool on) noexcept { directExecuteMode_ = on; }
+  bool isDirectExecuteMode() const noexcept { return directExecuteMode_; }
+
+  // ---- Data at execute (prepared_statement_data_at_execute.cpp) ----
+
+  // The next parameter whose value the application supplies: ORVEX_NEED_DATA
+  // with its index and bound data address; after the last one the
+  // execution runs and its result is returned. Outside an exchange runtime
+  // error 97. The 16-bit form refuses an index above 32767 (error 75).
+  ORVEX_Retcode nextParameterByIndex(std::int32_t& index, void*& address) noexcept;
+  ORVEX_Retcode nextParameter(std::int16_t& index, void*& address) noexcept;
+  // One piece of the current parameter's value (`indicator`: its byte
+  // length, -3 zero-terminated, -1 NULL; null: the binding's buffer length).
+  ORVEX_Retcode putData(const void* data, const std::int64_t* indicator) noexcept;
+
+  // ---- Output parameters (prepared_statement_output.cpp) ----
+
+  // Output parameter `index` (1-based, an OUT or IN OUT parameter) of the
+  // last execution into `buffer` (`size` bytes, never more):
+  // ORVEX_OK, ORVEX_DATA_TRUNC with the full length in the indicator, or a
+  // failure (75 for an index that is not an output parameter, 142 when the
+  // execution sent no output parameters).
+  ORVEX_Retcode getObject(std::int32_t index, std::int32_t hostType, void* buffer,
+                          std::int64_t* indicator, std::int64_t size, bool terminate) noexcept;
+
+  // ---- Metadata ----
+
+  // The parse information (null before a prepare); not a new reference.
+  ParseInfo* getParseInfo() const noexcept { return parseInfo_; }
+  ParameterMetaData* getParameterMetaData() noexcept;
+  ResultSetMetaData* getResultSetMetaData() noexcept;
+
+  // ---- Parts built later (prepared_statement_unbuilt.cpp) ----
+
+  ORVEX_Retcode executeItab(void* descriptor, bool localOperation) noexcept;
+  ORVEX_Retcode setTableParameter(std::uint32_t parameter, std::uint32_t columns, bool flag,
+                                  std::uint32_t rows) noexcept;
+  void* getItabWriter() noexcept;
+  void* getItabReader() noexcept;
+  const char* getWorkloadReplayOutputParameterHash() const noexcept { return nullptr; }
+  bool hasWorkloadReplayOutputParameterHash() const noexcept { return false; }
+
+  // ---- Statement overrides ----
+
+  bool isQuery() const noexcept override;
+  ORVEX_Retcode addBatch(const char* sql, std::int64_t length, Encoding encoding) noexcept override;
+  ORVEX_Retcode executeBatch() noexcept override;
+  bool getPrepareContextFlag() const noexcept override { return true; }
+
+ private:
+  // One value supplied at execute time.
+  struct SuppliedValue {
+    explicit SuppliedValue(zqtc::allocator& a) noexcept : bytes(a) {}
+    std::uint32_t parameter = 0;  // 1-based
+    std::uint64_t row = 0;
+    zqtc::vector<std::uint8_t> bytes;
+    bool hasData = false;
+    bool isNull = false;
+  };
+
+  // The PREPARE round trip of `text` on `connectionId`, its reply read
+  // into `info` (a new one: the whole description; else the statement id).
+  ORVEX_Retcode executePrepare(ParseInfo& info, std::int32_t connectionId, bool describe) noexcept;
+  ORVEX_Retcode readPrepareReply(ReplyPacket& reply, ParseInfo& info, bool describe);
+  ORVEX_Retcode readParameterMetaData(const Communication::Protocol::Part& part, ParseInfo& info);
+  // Gives the parse information back and forgets the last execution's
+  // output and data-at-execute state.
+  void releaseParseInfo() noexcept;
+
+  // The checks before an execution: runtime error 64 without prepare, 68
+  // for an input parameter without binding.
+  ORVEX_Retcode checkBindings() noexcept;
+  // True when a bound indicator of an input parameter asks for data at
+  // execute; the supplied values then wait for putData.
+  bool collectDataAtExecute();
+  // One EXECUTE round trip with every row, then the reply read.
+  ORVEX_Retcode sendExecute() noexcept;
+  ORVEX_Retcode fillParameters(RequestPacket& packet, Communication::Protocol::RequestSegment& segment,
+                               Communication::Protocol::Part& part);
+  ORVEX_Retcode readExecuteReply(ReplyPacket& reply);
+  // The row counts of a ROWSAFFECTED part into the row status.
+  void setRowsAffected(const Communication::Protocol::Part& part) noexcept;
+  // The value supplied at execute for row `row` of parameter `index`, or null.
+  const SuppliedValue* suppliedValue(std::uint32_t index, std::uint64_t row) const noexcept;
+  Conversion::ConnectionSettings translatorSettings() const noexcept;
+
+  ParseInfo* parseInfo_ = nullptr;  // one reference; null before prepare
+  zqtc::vector<Conversion::Parameter> bindings_;  // by index - 1; host type 0: not bound
+  std::uint64_t bindingType_ = 0;
+  bool directExecuteMode_ = false;
+  // The OUTPUTPARAMETERS row of the last execution (a copy of its data).
+  zqtc::vector<std::uint8_t> outputRow_;
+  bool hasOutputRow_ = false;
+  // Data at execute: the values still to be supplied, in order.
+  zqtc::vector<SuppliedValue> supplied_;
+  bool dataAtExecute_ = false;
+  std::size_t currentSupplied_ = 0;  // index into supplied_ + 1; 0: none asked for yet
+};
+
+}  // namespace ORVEX

@@ -1,0 +1,81 @@
+// Binding: the application's host variables recorded per parameter, the
+// row layout (column-wise or row-wise), the number of rows.
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX {
+
+ORVEX_Retcode PreparedStatement::bindParameter(std::uint32_t index, std::int32_t hostType,
+                                               void* data, std::int64_t* indicator,
+                                               std::int64_t size, std::int64_t /*precision*/,
+                                               std::int64_t scale, bool terminate) noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::bindParameter");
+  clearItemErrors();
+  if (index == 0) {
+    itemErrors().setRuntimeError(*this, RuntimeError::PARAMETER_INDEX_ZERO);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (size < 0) {
+    itemErrors().setRuntimeError(*this, RuntimeError::NEGATIVE_BUFFER_LENGTH,
+                                 static_cast<std::int32_t>(index), static_cast<std::int32_t>(size));
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  try {
+    if (bindings_.size() < index) bindings_.resize(index);
+  } catch (const zqtc::exception&) {
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  Conversion::Parameter& p = bindings_[index - 1];
+  p = Conversion::Parameter{};
+  p.hostType = hostType;
+  p.data = data;
+  p.lengthIndicator = indicator;
+  p.bufferLength = size;
+  p.terminate = terminate;
+  p.numericScale = scale >= INT32_MIN && scale <= INT32_MAX ? static_cast<std::int32_t>(scale)
+                                                            : 32767;
+  return trace.returns(ORVEX_OK);
+}
+
+ORVEX_Retcode PreparedStatement::bindParameterAddr(std::uint32_t index, std::int32_t hostType,
+                                                   void* data, std::int64_t* indicator,
+                                                   std::int64_t size, bool terminate,
+                                                   bool /*replay*/) noexcept {
+  const ORVEX_Retcode rc =
+      bindParameter(index, hostType, data, indicator, size, 38, 32767, terminate);
+  if (rc == ORVEX_OK) bindings_[index - 1].addressBinding = true;
+  return rc;
+}
+
+ORVEX_Retcode PreparedStatement::setBindingType(std::uint64_t rowSize) noexcept {
+  clearItemErrors();
+  bindingType_ = rowSize;
+  return ORVEX_OK;
+}
+
+ORVEX_Retcode PreparedStatement::setBatchSize(std::uint32_t size) noexcept {
+  clearItemErrors();
+  return setRowArraySize(size);
+}
+
+ORVEX_Retcode PreparedStatement::clearParameters(bool clearBindings, bool clearData) noexcept {
+  clearItemErrors();
+  if (clearBindings) bindings_.clear();
+  if (clearData) {
+    supplied_.clear();
+    dataAtExecute_ = false;
+    currentSupplied_ = 0;
+  }
+  return ORVEX_OK;
+}
+
+const Conversion::Parameter* PreparedStatement::getParameterBinding(
+    std::uint32_t index) const noexcept {
+  if (index == 0 || index > bindings_.size() || bindings_[index - 1].hostType == 0) return nullptr;
+  return &bindings_[index - 1];
+}
+
+}  // namespace ORVEX

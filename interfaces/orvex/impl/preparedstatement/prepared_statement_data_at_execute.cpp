@@ -1,0 +1,111 @@
+// Data at execute: an execution whose bound indicators ask for values at
+// execute time (DATA AT EXEC, or -100 and below) answers ORVEX_NEED_DATA;
+// the application then takes each such parameter in row and parameter
+// order with nextParameter and hands its value over in pieces with putData.
+// The pieces are collected on the statement's allocator and sent, as one
+// value of the bound host type, when nextParameter finds no parameter left.
+#include <cstring>
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
+#include "interfaces/orvex/impl/trace/host_type_size.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX {
+
+namespace {
+
+// The zero unit of a zero-terminated piece of `hostType`.
+std::int64_t terminatedLength(const void* data, std::int32_t hostType) noexcept {
+  std::size_t unit = 1;
+  if (hostType == ORVEX_HOSTTYPE_UCS2_BE || hostType == ORVEX_HOSTTYPE_UCS2_LE) unit = 2;
+  if (hostType == ORVEX_HOSTTYPE_UCS4_BE || hostType == ORVEX_HOSTTYPE_UCS4_LE) unit = 4;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  std::int64_t n = 0;
+  for (;; n += static_cast<std::int64_t>(unit)) {
+    bool zero = true;
+    for (std::size_t i = 0; i < unit; ++i) zero = zero && bytes[n + static_cast<std::int64_t>(i)] == 0;
+    if (zero) return n;
+  }
+}
+
+}  // namespace
+
+ORVEX_Retcode PreparedStatement::nextParameterByIndex(std::int32_t& index,
+                                                      void*& address) noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::nextParameterByIndex");
+  clearItemErrors();
+  if (!dataAtExecute_) {
+    itemErrors().setRuntimeError(*this, RuntimeError::NO_DATA_FOR_EXECUTION_EXPECTED);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (currentSupplied_ < supplied_.size()) {
+    const SuppliedValue& v = supplied_[currentSupplied_++];
+    index = static_cast<std::int32_t>(v.parameter);
+    address = bindings_[v.parameter - 1].valueAt(static_cast<std::int64_t>(v.row),
+                                                  static_cast<std::int64_t>(bindingType_));
+    return trace.returns(ORVEX_NEED_DATA);
+  }
+  return trace.returns(sendExecute());
+}
+
+ORVEX_Retcode PreparedStatement::nextParameter(std::int16_t& index, void*& address) noexcept {
+  std::int32_t wide = 0;
+  const ORVEX_Retcode rc = nextParameterByIndex(wide, address);
+  if (rc == ORVEX_NOT_OK) return rc;
+  if (wide > INT16_MAX) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_PARAMETER_INDEX);
+    return ORVEX_NOT_OK;
+  }
+  index = static_cast<std::int16_t>(wide);
+  return rc;
+}
+
+ORVEX_Retcode PreparedStatement::putData(const void* data, const std::int64_t* indicator) noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::putData");
+  clearItemErrors();
+  if (!dataAtExecute_ || currentSupplied_ == 0) {
+    itemErrors().setRuntimeError(*this, RuntimeError::NO_DATA_FOR_EXECUTION_EXPECTED);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  SuppliedValue& v = supplied_[currentSupplied_ - 1];
+  const Conversion::Parameter& b = bindings_[v.parameter - 1];
+  const auto parameter = static_cast<std::int32_t>(v.parameter);
+  std::int64_t length = indicator != nullptr ? *indicator : b.getBytesLength();
+  if (const std::int64_t fixed = fixedHostTypeSize(b.hostType); fixed != 0 && length >= 0) {
+    length = fixed;
+  }
+  if (length == Conversion::NULL_DATA) {
+    if (v.hasData) {
+      itemErrors().setRuntimeError(*this, RuntimeError::CONCATENATE_TO_NULL_OR_DEFAULT, parameter);
+      return trace.returns(ORVEX_NOT_OK);
+    }
+    v.isNull = true;
+    return trace.returns(ORVEX_OK);
+  }
+  if (v.isNull || length == Conversion::DEFAULT_PARAM) {
+    itemErrors().setRuntimeError(*this, RuntimeError::CONCATENATE_TO_NULL_OR_DEFAULT, parameter);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (length != Conversion::NTS && length < 0) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_LENGTH_OR_INDICATOR, parameter);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (data == nullptr && length != 0) {
+    itemErrors().setRuntimeError(*this, RuntimeError::PARAMETER_NULL_POINTER, parameter);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (length == Conversion::NTS) length = data != nullptr ? terminatedLength(data, b.hostType) : 0;
+  try {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (length > 0) v.bytes.insert(v.bytes.end(), bytes, bytes + length);
+  } catch (const zqtc::exception&) {
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  v.hasData = true;
+  return trace.returns(ORVEX_OK);
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,340 @@
+// Execution: the checks of the bindings, the EXECUTE request with its
+// STATEMENTID and PARAMETERS parts (one row of fields per parameter row,
+// each written by its parameter's translator), the reply read into the
+// statement's results, the row counts and the output parameters.
+//
+// Packet growth: a translator answers ORVEX_BUFFER_FULL (5) when its field
+// does not fit, leaving the row as it was; the request packet then grows
+// (doubling, at most to the connection's packet size limit, which ends the
+// execution with runtime error 211) and the same field is written again.
+//
+// Row status of an array execution: every row starts as failed and takes
+// the count the server sent for it in ROWSAFFECTED, also in a reply that
+// reports errors, so that a row the server did not report stays failed.
+#include <algorithm>
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
+#include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
+#include "interfaces/orvex/impl/protocol/request_segment.h"
+#include "interfaces/orvex/impl/resultset/cursor_attributes.h"
+#include "interfaces/orvex/impl/resultset/retcode_from_error.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX {
+
+namespace P = Communication::Protocol;
+
+namespace {
+
+constexpr std::uint8_t EXECUTE = 13;
+constexpr std::uint64_t MIN_GROWTH = 65536;
+// A value of length 0 still needs an address the translators accept.
+constexpr std::uint8_t EMPTY_VALUE[1] = {0};
+
+bool isDataAtExecute(const std::int64_t* indicator) noexcept {
+  return indicator != nullptr &&
+         (*indicator == Conversion::DATA_AT_EXEC || *indicator <= Conversion::DATA_AT_EXEC_OFFSET);
+}
+
+}  // namespace
+
+ORVEX_Retcode PreparedStatement::dispatchExecute() noexcept { return execute(false); }
+
+ORVEX_Retcode PreparedStatement::checkBindings() noexcept {
+  if (parseInfo_ == nullptr) {
+    itemErrors().setRuntimeError(*this, RuntimeError::NO_PREPARED_SQL_COMMAND);
+    return ORVEX_NOT_OK;
+  }
+  TranslatorArray& parameters = parseInfo_->parameters();
+  for (std::uint32_t i = 1; i <= parameters.size(); ++i) {
+    if (parameters.getTranslator(i)->getMode() == Conversion::PARAMETER_MODE_OUT) continue;
+    if (getParameterBinding(i) == nullptr) {
+      itemErrors().setRuntimeError(*this, RuntimeError::PARAMETER_NOT_BOUND,
+                                   static_cast<std::int32_t>(i));
+      return ORVEX_NOT_OK;
+    }
+  }
+  return ORVEX_OK;
+}
+
+bool PreparedStatement::collectDataAtExecute() {
+  TranslatorArray& parameters = parseInfo_->parameters();
+  const std::uint64_t rows = getRowArraySize();
+  for (std::uint64_t row = 0; row < rows; ++row) {
+    for (std::uint32_t i = 1; i <= parameters.size(); ++i) {
+      if (parameters.getTranslator(i)->getMode() == Conversion::PARAMETER_MODE_OUT) continue;
+      const Conversion::Parameter& b = bindings_[i - 1];
+      if (!isDataAtExecute(b.indicatorAt(static_cast<std::int64_t>(row),
+                                         static_cast<std::int64_t>(bindingType_)))) {
+        continue;
+      }
+      supplied_.push_back(SuppliedValue(connection().getAllocator()));
+      SuppliedValue& v = supplied_[supplied_.size() - 1];
+      v.parameter = i;
+      v.row = row;
+    }
+  }
+  return !supplied_.empty();
+}
+
+const PreparedStatement::SuppliedValue* PreparedStatement::suppliedValue(
+    std::uint32_t index, std::uint64_t row) const noexcept {
+  if (!dataAtExecute_) return nullptr;
+  for (const SuppliedValue& v : supplied_) {
+    if (v.parameter == index && v.row == row) return &v;
+  }
+  return nullptr;
+}
+
+ORVEX_Retcode PreparedStatement::execute(bool onlyPutTableParameters) noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::execute");
+  clearItemErrors();
+  if (onlyPutTableParameters) {
+    itemErrors().setRuntimeError(*this, RuntimeError::FEATURE_NOT_IMPLEMENTED,
+                                 "PreparedStatement::putTableParameters", "prepared statement",
+                                 static_cast<std::int32_t>(0));
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (resetResults(true) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
+  outputRow_.clear();
+  hasOutputRow_ = false;
+  supplied_.clear();
+  dataAtExecute_ = false;
+  currentSupplied_ = 0;
+  if (checkBindings() != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
+  try {
+    if (collectDataAtExecute()) {
+      dataAtExecute_ = true;
+      return trace.returns(ORVEX_NEED_DATA);
+    }
+  } catch (const zqtc::exception&) {
+    supplied_.clear();
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  return trace.returns(sendExecute());
+}
+
+ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
+  Session::StatementConnection& c = connection();
+  MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::sendExecute");
+  const std::uint64_t rows = getRowArraySize();
+  if (rows > 1) {
+    for (std::uint64_t r = 0; r < rows; ++r) setRowStatus(r, -3);
+  }
+  std::int32_t id = parseInfo_->preparedConnectionId();
+  ORVEX_Retcode rc = ORVEX_NOT_OK;
+  bool reprepared = false;
+  try {
+    if (id == 0) id = c.primaryConnectionForStatement();
+    for (;;) {
+      Session::StatementId statement = parseInfo_->getStatementId(id);
+      if (statement.id == 0) {
+        // Prepared on another physical connection only: prepare it here.
+        rc = executePrepare(*parseInfo_, id, false);
+        if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) break;
+        statement = parseInfo_->getStatementId(id);
+      }
+      RequestPacket packet(c.traceRuntime(), c.getAllocator());
+      if (c.getRequestPacket(packet, itemErrors(), 0) != 0) {
+        rc = ORVEX_NOT_OK;
+        break;
+      }
+      const ConnectionScalarFields& settings = c.sessionSettings();
+      const bool autoCommit = settings.autoCommit;
+      const std::int64_t timeout =
+          settings.queryTimeoutSupported ? std::int64_t{getQueryTimeout()} : 0;
+      P::RequestSegment segment = packet.addSegment(EXECUTE, autoCommit, parseInfo_->isScrollable(),
+                                                    c.packetConnection(), id, timeout, false);
+      if (!segment.isValid()) {
+        itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REQUEST_PACKET);
+        rc = ORVEX_NOT_OK;
+        break;
+      }
+      addHoldabilityCommandOptions(segment);
+      if (segment.addStatementIDPart(statement.id) != 0) {
+        itemErrors().setRuntimeError(*this, RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
+        rc = ORVEX_NOT_OK;
+        break;
+      }
+      rc = ORVEX_OK;
+      if (parseInfo_->inputParameterCount() > 0) {
+        P::Part part = segment.addParametersPart();
+        if (!part.isValid()) {
+          itemErrors().setRuntimeError(*this, RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
+          rc = ORVEX_NOT_OK;
+          break;
+        }
+        rc = fillParameters(packet, segment, part);
+        if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) break;
+        segment.closePart(part);
+      }
+      if (!addCommandInfo(segment, itemErrors())) {
+        rc = ORVEX_NOT_OK;
+        break;
+      }
+      segment.setCommit(autoCommit ? 1 : 0);
+      const bool converterWarning = rc == ORVEX_SUCCESS_WITH_INFO;
+      ReplyPacket reply;
+      rc = c.sqlaexecute(id, packet, reply, EXECUTE_FLAGS, itemErrors(), false, true);
+      recordSend(autoCommit);
+      if (rc != ORVEX_OK && !reprepared &&
+          itemErrors().getErrorCode() == STATEMENT_REPREPARE_CODE) {
+        // The server wants the statement prepared again: once, then the
+        // same rows are sent anew.
+        reprepared = true;
+        reply.release();
+        clearItemErrors();
+        rc = executePrepare(*parseInfo_, id, false);
+        if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) break;
+        continue;
+      }
+      if (itemErrors().hasError()) rc = retcodeFromError(itemErrors());
+      if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) {
+        // The rows the server reported on stand in the row status.
+        const ReplySegment segmentOfReply = reply.getFirstSegment(&c.packetConnection());
+        if (segmentOfReply.isValid() && rows > 1) {
+          P::PartCursor parts(segmentOfReply);
+          while (parts.next()) {
+            if (parts.part().getPartKind() == P::partKindCode(P::PartKind::ROWSAFFECTED)) {
+              setRowsAffected(parts.part());
+            }
+          }
+        }
+        parseStatementContext(reply);
+        break;
+      }
+      const ORVEX_Retcode read = readExecuteReply(reply);
+      if (read != ORVEX_OK) rc = read;
+      if (rc == ORVEX_OK && converterWarning) rc = ORVEX_SUCCESS_WITH_INFO;
+      reply.release();
+      break;
+    }
+  } catch (const zqtc::exception& e) {
+    itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
+    rc = ORVEX_NOT_OK;
+  }
+  supplied_.clear();
+  dataAtExecute_ = false;
+  currentSupplied_ = 0;
+  return trace.returns(rc);
+}
+
+ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::RequestSegment& segment,
+                                                P::Part& part) {
+  Session::StatementConnection& c = connection();
+  const Conversion::ConnectionSettings settings = translatorSettings();
+  const Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), settings);
+  TranslatorArray& parameters = parseInfo_->parameters();
+  const std::uint32_t count = parameters.size();
+  const std::uint64_t rows = getRowArraySize();
+  const auto rowSize = static_cast<std::int64_t>(bindingType_);
+  P::ParametersPart fields(part);
+  bool warning = false;
+  for (std::uint64_t row = 0; row < rows; ++row) {
+    for (std::uint32_t i = 1; i <= count; ++i) {
+      Conversion::Translator* t = parameters.getTranslator(i);
+      if (t->getMode() == Conversion::PARAMETER_MODE_OUT) continue;
+      const Conversion::Parameter* binding = &bindings_[i - 1];
+      Conversion::Parameter supplied;
+      std::int64_t suppliedLength = 0;
+      std::int64_t at = static_cast<std::int64_t>(row);
+      std::int64_t step = rowSize;
+      if (const SuppliedValue* v = suppliedValue(i, row)) {
+        // The pieces putData collected, as one value of the bound host type.
+        supplied.hostType = binding->hostType;
+        supplied.data = v->bytes.empty() ? const_cast<std::uint8_t*>(EMPTY_VALUE)
+                                         : const_cast<std::uint8_t*>(v->bytes.data());
+        suppliedLength = v->isNull ? Conversion::NULL_DATA
+                                   : static_cast<std::int64_t>(v->bytes.size());
+        supplied.lengthIndicator = &suppliedLength;
+        supplied.bufferLength = static_cast<std::int64_t>(v->bytes.size());
+        supplied.numericScale = binding->numericScale;
+        binding = &supplied;
+        at = 0;
+        step = 0;
+      }
+      ORVEX_Retcode rc = ORVEX_OK;
+      for (;;) {
+        rc = t->translateInput(fields, *binding, item, at, step);
+        if (rc != ORVEX_BUFFER_FULL) break;
+        const std::uint64_t current = packet.getSize();
+        const std::uint64_t limit = c.packetConnection().getPacketSizeLimit();
+        if (current >= limit) {
+          itemErrors().setRuntimeError(*this, RuntimeError::REQUEST_PACKET_TOO_LARGE);
+          return ORVEX_NOT_OK;
+        }
+        const std::uint64_t needed =
+            std::min(std::max(current, MIN_GROWTH), limit - current);
+        const P::ParametersPart kept = fields;
+        std::uint8_t* position = fields.getHeader();
+        if (packet.resizePacket(segment, &position, needed, c.packetConnection(), itemErrors()) !=
+            0) {
+          return ORVEX_NOT_OK;
+        }
+        fields = P::ParametersPart(P::Part(position, packet.getBuffer() + packet.getSize()));
+        fields.usedLength = kept.usedLength;
+        fields.lastValueStart = kept.lastValueStart;
+        fields.lastValueLength = kept.lastValueLength;
+      }
+      if (rc == ORVEX_SUCCESS_WITH_INFO) {
+        warning = true;
+      } else if (rc != ORVEX_OK) {
+        part = fields;
+        return rc == ORVEX_NO_DATA_FOUND ? ORVEX_NOT_OK : rc;
+      }
+    }
+    if (fields.extendLength(fields.usedLength) != 0) {
+      itemErrors().setRuntimeError(*this, RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
+      return ORVEX_NOT_OK;
+    }
+    fields.usedLength = 0;
+    fields.lastValueStart = 0;
+    fields.lastValueLength = 0;
+    fields.incrementArgumentCount();
+  }
+  part = fields;
+  return warning ? ORVEX_SUCCESS_WITH_INFO : ORVEX_OK;
+}
+
+ORVEX_Retcode PreparedStatement::readExecuteReply(ReplyPacket& reply) {
+  Session::StatementConnection& c = connection();
+  const ReplySegment segment = reply.getFirstSegment(&c.packetConnection());
+  if (!segment.isValid()) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
+    return ORVEX_NOT_OK;
+  }
+  bool describe = false;
+  TranslatorArray* columns = parseInfo_->getColumnCount() > 0 ? &parseInfo_->columns() : nullptr;
+  const ORVEX_Retcode rc =
+      parseResult(segment, &describe, reply.getPhysicalConnectionId(), columns);
+  if (rc != ORVEX_OK && rc != ORVEX_NO_DATA_FOUND) return rc;
+  P::PartCursor parts(segment);
+  while (parts.next()) {
+    const P::Part& part = parts.part();
+    if (part.getPartKind() == P::partKindCode(P::PartKind::ROWSAFFECTED) &&
+        getRowArraySize() > 1) {
+      setRowsAffected(part);
+    } else if (part.getPartKind() == P::partKindCode(P::PartKind::OUTPUTPARAMETERS)) {
+      const std::uint8_t* data = part.getData();
+      outputRow_.assign(data, data + part.getReadableLength());
+      hasOutputRow_ = true;
+    }
+  }
+  return rc;
+}
+
+void PreparedStatement::setRowsAffected(const P::Part& part) noexcept {
+  const std::uint64_t rows = getRowArraySize();
+  const auto counts = static_cast<std::uint64_t>(std::max(0, part.getArgumentCount()));
+  rowsAffected() = -1;
+  for (std::uint64_t r = 0; r < rows && r < counts; ++r) {
+    setRowStatus(r, part.getInt4(static_cast<std::uint32_t>(r * 4)));
+  }
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,101 @@
+// The output parameters of the last execution: the OUTPUTPARAMETERS row
+// (one field per OUT and IN OUT parameter, in parameter order) kept as a
+// copy, each value converted into the caller's buffer by the output
+// conversion dispatcher on request, as a result column's value is.
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
+#include "interfaces/orvex/impl/conversion/data_conversion.h"
+#include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
+#include "interfaces/orvex/impl/resultset/column_field_length.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX {
+
+namespace {
+
+// The connection's settings the conversion reads.
+class OutputSettings final : public Conversion::ConversionSettings {
+ public:
+  explicit OutputSettings(const ConnectionScalarFields& f) noexcept : f_(f) {}
+  std::uint8_t dataFormatVersion() const noexcept override {
+    return static_cast<std::uint8_t>(f_.dataFormatVersion);
+  }
+  std::int32_t sqlMode() const noexcept override { return f_.sqlMode; }
+
+ private:
+  const ConnectionScalarFields& f_;
+};
+
+}  // namespace
+
+ORVEX_Retcode PreparedStatement::getObject(std::int32_t index, std::int32_t hostType,
+                                           void* buffer, std::int64_t* indicator,
+                                           std::int64_t size, bool terminate) noexcept {
+  Session::StatementConnection& c = connection();
+  MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::getObject");
+  clearItemErrors();
+  Conversion::Translator* target =
+      parseInfo_ != nullptr && index > 0 ? parseInfo_->getParameterTranslator(index) : nullptr;
+  if (target == nullptr || target->getMode() == Conversion::PARAMETER_MODE_IN) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_PARAMETER_INDEX);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (!hasOutputRow_) {
+    itemErrors().setRuntimeError(*this, RuntimeError::OUTPUT_PARAMETER_DATA_MISSING);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (size < 0) {
+    itemErrors().setRuntimeError(*this, RuntimeError::NEGATIVE_BUFFER_LENGTH,
+                                 static_cast<std::int32_t>(index), static_cast<std::int32_t>(size));
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  // Step over the fields of the output parameters before this one.
+  const std::uint8_t* field = outputRow_.data();
+  std::uint64_t available = outputRow_.size();
+  std::uint64_t length = 0;
+  for (std::int32_t i = 1; i <= index; ++i) {
+    const Conversion::Translator* t = parseInfo_->getParameterTranslator(i);
+    if (t->getMode() == Conversion::PARAMETER_MODE_IN) continue;
+    if (!columnFieldLength(t->getTypeCode(), field, available, length)) {
+      itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+      return trace.returns(ORVEX_NOT_OK);
+    }
+    if (i == index) break;
+    field += length;
+    available -= length;
+  }
+  const ConnectionScalarFields& f = c.sessionSettings();
+  const OutputSettings settings(f);
+  Conversion::ConversionOptions options;
+  options.terminate = terminate;
+  options.chopBlanks = f.chopBlanks;
+  options.hasLengthHeader = true;
+  options.compactTimeFormat = f.briscTimeFormat;
+  options.emptyDateIsNull = f.emptyTimestampIsNull;
+  options.isoTimestamp = f.isoTimestampOutput;
+  options.connectionItem = &settings;
+  options.valueMetaData = target;
+  options.columnIndex = static_cast<std::uint32_t>(index);
+  options.typeCode = target->getTypeCode();
+  options.hostType = hostType;
+  Conversion::DatabaseValue value;
+  value.value = field;
+  value.length = static_cast<std::uint32_t>(length);
+  Conversion::HostVariable host;
+  host.data = buffer;
+  host.bufferLength = size;
+  host.lengthIndicator = indicator;
+  try {
+    return trace.returns(static_cast<ORVEX_Retcode>(Conversion::convertDatabaseToHostValue(
+        target->getTypeCode(), value, hostType, host, options)));
+  } catch (const Conversion::OutputConversionException& e) {
+    itemErrors().assign(e.error());
+    return trace.returns(static_cast<ORVEX_Retcode>(e.returnCode()));
+  } catch (const zqtc::exception& e) {
+    itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,54 @@
+#include "interfaces/orvex/impl/statement/command_text.h"
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+
+namespace ORVEX {
+
+namespace {
+
+// The bytes of `length` (NTS: up to the zero unit) of `data` in an
+// encoding of `unit`-byte units.
+std::int64_t inputLength(const char* data, std::int64_t length, std::int32_t unit) noexcept {
+  if (length != EncodedString::NTS && length != -1) return length;
+  std::int64_t n = 0;
+  for (;; n += unit) {
+    bool zero = true;
+    for (std::int32_t i = 0; i < unit; ++i) zero = zero && data[n + i] == 0;
+    if (zero) return n;
+  }
+}
+
+// True when the bytes from `at` on start with a zero unit.
+bool zeroUnitAt(const char* data, std::int64_t length, std::int64_t at,
+                std::int32_t unit) noexcept {
+  if (at + unit > length) return false;
+  for (std::int32_t i = 0; i < unit; ++i) {
+    if (data[at + i] != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ORVEX_StringEncodingType::Encoding commandEncoding(const Session::StatementConnection& c) noexcept {
+  return c.sessionSettings().cesu8Sql ? ORVEX_StringEncodingType::CESU8
+                                      : ORVEX_StringEncodingType::UTF8;
+}
+
+bool toCommandText(const Session::StatementConnection& c, const char* sql, std::int64_t length,
+                   ORVEX_StringEncodingType::Encoding encoding, EncodedString& text) {
+  zqtc::allocator& allocator = text.allocator();
+  const ORVEX_StringEncodingType::Encoding target = commandEncoding(c);
+  EncodedString source(encoding, allocator);
+  bool whole = true;
+  if (sql != nullptr) {
+    source.set(sql, length, encoding);
+    const std::int32_t unit = characterUnitSize(encoding);
+    const std::int64_t given = inputLength(sql, length, unit);
+    whole = source.byteLength() >= given || zeroUnitAt(sql, given, source.byteLength(), unit);
+  }
+  text.set("", 0, target);
+  return whole && text.append(source);
+}
+
+}  // namespace ORVEX

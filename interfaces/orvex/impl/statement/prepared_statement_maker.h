@@ -1,0 +1,31 @@
+// How the statement factory makes prepared statements: their class lives
+// in the library above this one, which installs its maker when a program
+// that links it starts. Without one installed the factory makes no
+// prepared statement and reports runtime error 4 on the connection.
+//
+// Rules this file keeps:
+// * A maker is installed once, before the first connection is made, and
+//   lives until the program ends.
+// * No operation raises.
+#pragma once
+
+namespace ORVEX {
+
+class PreparedStatement;
+class Statement;
+
+namespace Session {
+class StatementConnection;
+}
+
+struct PreparedStatementMaker {
+  // A new prepared statement of `connection` on its allocator; null with
+  // the reason on connection.error().
+  PreparedStatement* (*make)(Session::StatementConnection& connection) noexcept = nullptr;
+  // The statement a prepared statement is (its base), for its release.
+  Statement* (*asStatement)(PreparedStatement* statement) noexcept = nullptr;
+};
+
+void installPreparedStatementMaker(const PreparedStatementMaker& maker) noexcept;
+
+}  // namespace ORVEX

@@ -1,0 +1,420 @@
+// Prepared statements as an application uses them, against the test server
+// through the exported interface alone: parameters of the character and
+// binary host types (an integer host type refused by a character column),
+// NULL and DEFAULT; column- and row-wise arrays of 1, 2 and 10,000 rows; a
+// row larger than the packet; the binary echo procedure at the lengths
+// around a kilobyte and at 1 MB, with its output truncated to the buffer;
+// data at execute; error 716 answered by a prepare of the text again; the
+// parameter metadata; and the parse-information cache on and off. One
+// server for the program.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
+#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/orvex.h"
+
+namespace ORVEX {
+namespace {
+
+using testing::kSystemPassword;
+using testing::kSystemUser;
+using testing::TestServerSystem;
+
+constexpr auto UTF8 = ORVEX_StringEncodingType::UTF8;
+
+class PreparedStatementsAgainstTheServer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { system_ = new TestServerSystem({"a,master"}); }
+  static void TearDownTestSuite() {
+    delete system_;
+    system_ = nullptr;
+  }
+
+  void SetUp() override {
+    ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+    ASSERT_TRUE(system_->started()) << system_->output();
+    connection_ = connect("");
+    ASSERT_NE(connection_, nullptr);
+  }
+  void TearDown() override {
+    for (ORVEX_Connection* c : connections_) environment_.releaseConnection(c);
+  }
+
+  ORVEX_Connection* connect(const char* properties) {
+    ORVEX_Connection* c = environment_.createConnection();
+    if (c == nullptr) return nullptr;
+    connections_.push_back(c);
+    ORVEX_ConnectProperties props;
+    std::string all = properties;
+    for (std::size_t at = 0; !all.empty();) {
+      const std::size_t end = all.find(';', at);
+      const std::string item = all.substr(at, end - at);
+      const std::size_t eq = item.find('=');
+      props.setProperty(item.substr(0, eq).c_str(), item.substr(eq + 1).c_str());
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    EXPECT_EQ(c->connect(system_->hostList({"a"}).c_str(), "", kSystemUser, kSystemPassword, props),
+              ORVEX_OK)
+        << c->error().getErrorText();
+    return c;
+  }
+  ORVEX_PreparedStatement& prepared(const char* sql) {
+    ORVEX_PreparedStatement* p = connection_->createPreparedStatement();
+    EXPECT_NE(p, nullptr) << connection_->error().getErrorText();
+    EXPECT_EQ(p->prepare(sql, UTF8), ORVEX_OK) << sql << ": " << p->error().getErrorText();
+    return *p;
+  }
+  void run(std::initializer_list<const char*> texts) {
+    ORVEX_Statement* s = connection_->createStatement();
+    for (const char* text : texts) {
+      const ORVEX_Retcode rc = s->execute(text, UTF8);
+      ASSERT_TRUE(rc == ORVEX_OK || rc == ORVEX_NO_DATA_FOUND)
+          << text << ": " << s->error().getErrorText();
+    }
+    connection_->releaseStatement(s);
+  }
+  // The rows of `query`, columns as UTF-8 separated by "|" ("NULL" for null).
+  std::vector<std::string> rows(const char* query) {
+    std::vector<std::string> out;
+    ORVEX_Statement* s = connection_->createStatement();
+    EXPECT_EQ(s->execute(query, UTF8), ORVEX_OK) << query << ": " << s->error().getErrorText();
+    ORVEX_ResultSet* r = s->getResultSet();
+    const int columns = r != nullptr ? r->getResultSetMetaData()->getColumnCount() : 0;
+    while (r != nullptr && r->next() == ORVEX_OK) {
+      std::string row;
+      for (int c = 1; c <= columns; ++c) {
+        char buffer[256] = {};
+        std::int64_t indicator = 0;
+        r->getObject(c, ORVEX_HOSTTYPE_UTF8, buffer, &indicator, sizeof buffer, true);
+        row += (c > 1 ? "|" : "") +
+               (indicator == -1 ? std::string("NULL")
+                                : std::string(buffer, static_cast<std::size_t>(indicator)));
+      }
+      out.push_back(row);
+    }
+    connection_->releaseStatement(s);
+    return out;
+  }
+
+  static TestServerSystem* system_;
+  ClientRuntime runtime_{testing::physicalConnectionTestSetup()};
+  ORVEX_Environment environment_{&runtime_};
+  ORVEX_Connection* connection_ = nullptr;
+  std::vector<ORVEX_Connection*> connections_;
+};
+
+TestServerSystem* PreparedStatementsAgainstTheServer::system_ = nullptr;
+
+TEST_F(PreparedStatementsAgainstTheServer, HostTypesNullAndDefault) {
+  run({"CREATE TABLE HT (K INTEGER, S NVARCHAR(20), B VARBINARY(20))"});
+  ORVEX_PreparedStatement& p = prepared("INSERT INTO HT VALUES (1, ?, ?)");
+  ORVEX_ParameterMetaData* m = p.getParameterMetaData();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->getParameterCount(), 2);
+  EXPECT_EQ(m->getParameterType(1), ORVEX_SQLTYPE_NVARCHAR);
+  EXPECT_EQ(m->getParameterType(2), ORVEX_SQLTYPE_VARBINARY);
+  EXPECT_EQ(m->getParameterMode(1), ORVEX_ParameterMetaData::PARAMETER_MODE_IN);
+  EXPECT_EQ(m->getParameterLength(1), 20);
+  EXPECT_EQ(m->getParameterType(3), 80);
+
+  const char16_t ucs2[] = u"\u00e9t\u00e9";
+  const char cesu8[] = "\xed\xa0\xbd\xed\xb8\x80";  // one character beyond the BMP
+  std::uint8_t binary[] = {0x00, 0xFF, 0x10};
+  std::int32_t number = 42;
+  struct Case {
+    const char* name;
+    ORVEX_HostType hostType;
+    const void* data;
+    std::int64_t length;
+    ORVEX_Retcode result;
+    const char* stored;  // S, then hex(B)
+  };
+  const std::vector<Case> cases = {
+      {"UTF8", ORVEX_HOSTTYPE_UTF8, "caf\xc3\xa9", 5, ORVEX_OK, "caf\xc3\xa9|00FF10"},
+      {"ASCII", ORVEX_HOSTTYPE_ASCII, "plain", -3, ORVEX_OK, "plain|00FF10"},
+      {"UCS2 LE", ORVEX_HOSTTYPE_UCS2_LE, ucs2, 6, ORVEX_OK, "\xc3\xa9t\xc3\xa9|00FF10"},
+      {"CESU8", ORVEX_HOSTTYPE_CESU8, cesu8, 6, ORVEX_OK, "\xf0\x9f\x98\x80|00FF10"},
+      {"NULL", ORVEX_HOSTTYPE_UTF8, "x", -1, ORVEX_OK, "NULL|00FF10"},
+      {"DEFAULT", ORVEX_HOSTTYPE_UTF8, "x", -5, ORVEX_NOT_OK, nullptr},
+      {"INT4 into a character column", ORVEX_HOSTTYPE_INT4, &number, 4, ORVEX_NOT_OK, nullptr},
+  };
+  for (const Case& k : cases) {
+    run({"DELETE FROM HT"});
+    std::int64_t length = k.length;
+    std::int64_t binaryLength = 3;
+    ASSERT_EQ(p.bindParameter(1, k.hostType, const_cast<void*>(k.data), &length, 64), ORVEX_OK);
+    ASSERT_EQ(p.bindParameter(2, ORVEX_HOSTTYPE_BINARY, binary, &binaryLength, 3), ORVEX_OK);
+    EXPECT_EQ(p.execute(), k.result) << k.name << ": " << p.error().getErrorText();
+    const std::vector<std::string> stored = rows("SELECT S, hex(B) FROM HT");
+    if (k.stored == nullptr) {
+      EXPECT_TRUE(stored.empty()) << k.name;  // nothing reached the server
+    } else {
+      EXPECT_EQ(stored, std::vector<std::string>{k.stored}) << k.name;
+      EXPECT_EQ(p.getRowsAffected(), 1) << k.name;
+    }
+  }
+}
+
+TEST_F(PreparedStatementsAgainstTheServer, ArraysColumnAndRowWise) {
+  run({"CREATE TABLE AR (S NVARCHAR(20), B VARBINARY(8))"});
+  ORVEX_PreparedStatement& p = prepared("INSERT INTO AR VALUES (?, ?)");
+  for (const std::uint32_t count : {1u, 2u, 10000u}) {
+    for (const bool rowWise : {false, true}) {
+      run({"DELETE FROM AR"});
+      struct Row {
+        char text[12];
+        std::int64_t textLength;
+        std::uint8_t bytes[4];
+        std::int64_t bytesLength;
+      };
+      std::vector<Row> rowData(count);
+      std::vector<char> texts(count * 12);
+      std::vector<std::int64_t> textLengths(count);
+      std::vector<std::uint8_t> bytes(count * 4);
+      std::vector<std::int64_t> byteLengths(count, 4);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string text = "row " + std::to_string(i);
+        std::memcpy(rowData[i].text, text.data(), text.size());
+        std::memcpy(&texts[i * 12], text.data(), text.size());
+        rowData[i].textLength = textLengths[i] = static_cast<std::int64_t>(text.size());
+        for (int b = 0; b < 4; ++b) rowData[i].bytes[b] = bytes[i * 4 + b] = std::uint8_t(i >> (8 * b));
+        rowData[i].bytesLength = 4;
+      }
+      ASSERT_EQ(p.setBatchSize(count), ORVEX_OK);
+      if (rowWise) {
+        p.setBindingType(sizeof(Row));
+        p.bindParameter(1, ORVEX_HOSTTYPE_UTF8, rowData[0].text, &rowData[0].textLength, 12);
+        p.bindParameter(2, ORVEX_HOSTTYPE_BINARY, rowData[0].bytes, &rowData[0].bytesLength, 4);
+      } else {
+        p.setBindingType(0);
+        p.bindParameter(1, ORVEX_HOSTTYPE_UTF8, texts.data(), textLengths.data(), 12);
+        p.bindParameter(2, ORVEX_HOSTTYPE_BINARY, bytes.data(), byteLengths.data(), 4);
+      }
+      ASSERT_EQ(p.execute(), ORVEX_OK) << count << ": " << p.error().getErrorText();
+      EXPECT_EQ(p.getRowsAffected(), count);
+      const std::int32_t* status = p.getRowStatus();
+      std::uint32_t done = 0;
+      for (std::uint32_t i = 0; i < count; ++i) done += status[i] == 1 ? 1 : 0;
+      EXPECT_EQ(done, count) << count << (rowWise ? " row-wise" : " column-wise");
+      const std::uint32_t last = count - 1;
+      char hex[9];
+      std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", last & 0xFF, (last >> 8) & 0xFF,
+                    (last >> 16) & 0xFF, (last >> 24) & 0xFF);
+      EXPECT_EQ(rows("SELECT COUNT(*), MAX(length(S)) FROM AR").at(0),
+                std::to_string(count) + "|" + std::to_string(("row " + std::to_string(last)).size()));
+      EXPECT_EQ(rows(("SELECT hex(B) FROM AR WHERE S = 'row " + std::to_string(last) + "'").c_str()),
+                std::vector<std::string>{hex});
+    }
+  }
+}
+
+// A row of the array fails (a NOT NULL column given NULL): the server runs
+// the rows after it; each row's status says what became of it.
+TEST_F(PreparedStatementsAgainstTheServer, ArrayWithAFailingRow) {
+  run({"CREATE TABLE FR (S NVARCHAR(20) NOT NULL)"});
+  ORVEX_PreparedStatement& p = prepared("INSERT INTO FR VALUES (?)");
+  char texts[3][4] = {"a", "b", "c"};
+  std::int64_t lengths[3] = {1, -1, 1};
+  p.setBatchSize(3);
+  p.bindParameter(1, ORVEX_HOSTTYPE_UTF8, texts, lengths, 4);
+  EXPECT_EQ(p.execute(), ORVEX_NOT_OK);
+  const std::int32_t* status = p.getRowStatus();
+  EXPECT_EQ(status[0], 1);
+  EXPECT_EQ(status[1], -2);  // failed
+  EXPECT_EQ(status[2], 1);
+  EXPECT_EQ(rows("SELECT S FROM FR ORDER BY S"), (std::vector<std::string>{"a", "c"}));
+}
+
+// The procedure echoes its binary input reversed into its output parameter;
+// the 1 MB value does not fit the first request packet, and the output is
+// read whole and then into a smaller buffer (truncated, its full length
+// reported).
+TEST_F(PreparedStatementsAgainstTheServer, BinaryEchoProcedure) {
+  ORVEX_PreparedStatement& p = prepared("CALL REVERSE_BYTES(?, ?)");
+  ORVEX_ParameterMetaData* m = p.getParameterMetaData();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->getParameterMode(2), ORVEX_ParameterMetaData::PARAMETER_MODE_OUT);
+  char name[16] = {};
+  std::int64_t nameLength = 0;
+  EXPECT_EQ(m->getParameterName(2, name, UTF8, sizeof name, &nameLength), ORVEX_OK);
+  EXPECT_STREQ(name, "OUTPUT");
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1023}, std::size_t{1024},
+                                 std::size_t{1025}, std::size_t{1} << 20}) {
+    std::vector<std::uint8_t> input(size + 1);  // an address also for the empty value
+    for (std::size_t i = 0; i < size; ++i) input[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    std::int64_t length = static_cast<std::int64_t>(size);
+    ASSERT_EQ(p.bindParameter(1, ORVEX_HOSTTYPE_BINARY, input.data(), &length,
+                              static_cast<std::int64_t>(size)),
+              ORVEX_OK);
+    ASSERT_EQ(p.execute(), ORVEX_OK) << size << ": " << p.error().getErrorText();
+    std::vector<std::uint8_t> output(size + 8, 0xAA);
+    std::int64_t indicator = -7;
+    ASSERT_EQ(p.getObject(2, ORVEX_HOSTTYPE_BINARY, output.data(), &indicator,
+                          static_cast<std::int64_t>(output.size()), false),
+              ORVEX_OK)
+        << size << ": " << p.error().getErrorText();
+    ASSERT_EQ(indicator, static_cast<std::int64_t>(size));
+    EXPECT_TRUE(std::equal(input.rbegin() + 1, input.rend(), output.begin())) << size;
+    EXPECT_EQ(output[size], 0xAA) << size;  // nothing past the value
+    if (size < 2) continue;
+    std::uint8_t small[2] = {0xAA, 0xAA};
+    EXPECT_EQ(p.getObject(2, ORVEX_HOSTTYPE_BINARY, small, &indicator, 1, false), ORVEX_DATA_TRUNC);
+    EXPECT_EQ(indicator, static_cast<std::int64_t>(size));
+    EXPECT_EQ(small[0], input[size - 1]);
+    EXPECT_EQ(small[1], 0xAA);  // never more than the buffer size
+  }
+}
+
+TEST_F(PreparedStatementsAgainstTheServer, DataAtExecute) {
+  run({"CREATE TABLE DX (S NVARCHAR(50), B VARBINARY(50))"});
+  ORVEX_PreparedStatement& p = prepared("INSERT INTO DX VALUES (?, ?)");
+  char tokens[2] = {'s', 'b'};
+  std::int64_t atExecute[2] = {-2, -2};
+  p.bindParameter(1, ORVEX_HOSTTYPE_UTF8, &tokens[0], &atExecute[0], 1);
+  p.bindParameter(2, ORVEX_HOSTTYPE_BINARY, &tokens[1], &atExecute[1], 1);
+  ASSERT_EQ(p.execute(), ORVEX_NEED_DATA);
+  int index = 0;
+  void* address = nullptr;
+  ASSERT_EQ(p.nextParameterByIndex(index, address), ORVEX_NEED_DATA);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(address, &tokens[0]);
+  std::int64_t terminated = -3;
+  p.putData(const_cast<char*>("first "), &terminated);
+  p.putData(const_cast<char*>("second"), &terminated);
+  ASSERT_EQ(p.nextParameterByIndex(index, address), ORVEX_NEED_DATA);
+  EXPECT_EQ(index, 2);
+  std::uint8_t piece[2] = {0xBE, 0xEF};
+  std::int64_t two = 2;
+  p.putData(piece, &two);
+  p.putData(piece, &two);
+  ASSERT_EQ(p.nextParameterByIndex(index, address), ORVEX_OK) << p.error().getErrorText();
+  EXPECT_EQ(rows("SELECT S, hex(B) FROM DX"), std::vector<std::string>{"first second|BEEFBEEF"});
+}
+
+TEST_F(PreparedStatementsAgainstTheServer, PreparesAgainAfterItsTableChanged) {
+  run({"CREATE TABLE CH (A INTEGER)", "INSERT INTO CH VALUES (5)"});
+  ORVEX_PreparedStatement& p = prepared("SELECT A FROM CH");
+  run({"ALTER TABLE CH ADD COLUMN B INTEGER"});
+  ASSERT_EQ(p.execute(), ORVEX_OK) << p.error().getErrorText();
+  ORVEX_ResultSet* r = p.getResultSet();
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->next(), ORVEX_OK);
+  char value[8] = {};
+  std::int64_t indicator = 0;
+  EXPECT_EQ(r->getObject(1, ORVEX_HOSTTYPE_UTF8, value, &indicator, sizeof value, true), ORVEX_OK);
+  EXPECT_STREQ(value, "5");
+}
+
+// Two statements of the same text: two PREPARE requests without the cache,
+// one with it; the server statement outlives the first statement's release
+// while the cache holds it.
+TEST_F(PreparedStatementsAgainstTheServer, ParseInformationCacheOnAndOff) {
+  for (const char* properties : {"", "STATEMENTCACHESIZE=8"}) {
+    ORVEX_Connection* c = connect(properties);
+    ASSERT_NE(c, nullptr);
+    const std::ptrdiff_t before = system_->countEvents("prepare", "a");
+    const std::string text = std::string("SELECT 1 AS CACHED") + (properties[0] == 0 ? "0" : "8");
+    ORVEX_PreparedStatement* first = c->createPreparedStatement();
+    ASSERT_EQ(first->prepare(text.c_str(), UTF8), ORVEX_OK) << first->error().getErrorText();
+    c->releaseStatement(first);
+    ORVEX_PreparedStatement* second = c->createPreparedStatement();
+    ASSERT_EQ(second->prepare(text.c_str(), UTF8), ORVEX_OK) << second->error().getErrorText();
+    ASSERT_EQ(second->execute(), ORVEX_OK) << second->error().getErrorText();
+    EXPECT_EQ(system_->countEvents("prepare", "a") - before, properties[0] == 0 ? 2 : 1)
+        << properties;
+    c->releaseStatement(second);
+  }
+}
+
+// The pseudo indexes of getObject, the 16-bit parameter index, the calls
+// that are not supported, and the parameter table of plain parameters.
+TEST_F(PreparedStatementsAgainstTheServer, PseudoIndexesAndUnsupportedCalls) {
+  ORVEX_PreparedStatement& p = prepared("SELECT ? AS V");
+  std::int64_t figure = -1;
+  std::int64_t indicator = 0;
+  EXPECT_EQ(p.getObject(-11, ORVEX_HOSTTYPE_INT8, &figure, &indicator, 8), ORVEX_OK);
+  EXPECT_EQ(indicator, 8);
+  EXPECT_EQ(figure, p.getServerCPUTime());
+  EXPECT_EQ(p.getObject(-12, ORVEX_HOSTTYPE_INT8, &figure, &indicator, 8), ORVEX_OK);
+  EXPECT_EQ(p.getObject(-11, ORVEX_HOSTTYPE_INT4, &figure, &indicator, 8), ORVEX_NOT_OK);
+  EXPECT_STREQ(p.error().getErrorText(), "Invalid column index (-11)");
+  EXPECT_EQ(p.startBatch(), ORVEX_INVALID_OBJECT);
+  EXPECT_EQ(p.getItabReader(), nullptr);
+  std::int16_t index = 0;
+  void* address = nullptr;
+  EXPECT_EQ(p.nextParameterByIndex(index, address), ORVEX_NOT_OK);  // no data asked for
+  ORVEX_ParameterMetaData* m = p.getParameterMetaData();
+  ASSERT_NE(m, nullptr);
+  EXPECT_FALSE(m->hasTableParameter());
+  EXPECT_EQ(m->getNonTableParameterIndex(1), 1u);
+  EXPECT_EQ(m->getNonTableParameterIndex(2), 0u);
+  EXPECT_EQ(m->getTableColumnCount(1), 0u);
+  EXPECT_EQ(m->isNullable(5), ORVEX_ParameterMetaData::PARAMETER_NULLABLE_UNKNOWN);
+  EXPECT_EQ(m->getParameterMode(5), ORVEX_ParameterMetaData::PARAMETER_MODE_UNKNOWN);
+}
+
+TEST_F(PreparedStatementsAgainstTheServer, DecimalAndFixedPointRoundTripsAtTheirBoundaries) {
+  // DECIMAL(18,4) from a packed decimal (sent as a decimal128), the FIXED
+  // types from text (scanned into their scaled integers); read back as
+  // text with exactly the column's scale.
+  run({"CREATE TABLE RT (D DECIMAL(18,4), F8 FIXED8(18,4), F12 FIXED12(28,2), "
+       "F16 FIXED16(38,0))"});
+  ORVEX_PreparedStatement& p = prepared("INSERT INTO RT VALUES (?, ?, ?, ?)");
+  const std::string nines18 = "99999999999999.9999";
+  const std::string nines28 = std::string(26, '9') + ".99";
+  const std::string nines38(38, '9');
+  struct Row {
+    const char* packed;  // DECIMAL(18,4), hex
+    std::string f8, f12, f16;
+  } values[] = {
+      {"0999999999999999999C", nines18, nines28, nines38},
+      {"0999999999999999999D", "-" + nines18, "-" + nines28, "-" + nines38},
+      {"0000000000000000001C", "0.0001", "-0.01", "0"},
+  };
+  for (const Row& v : values) {
+    std::vector<std::uint8_t> packed;
+    for (std::size_t i = 0; i < std::strlen(v.packed); i += 2) {
+      packed.push_back(static_cast<std::uint8_t>(std::stoi(std::string(v.packed + i, 2), nullptr, 16)));
+    }
+    std::int64_t word = 0x40001204;  // DECIMAL(18,4)
+    std::int64_t lengths[3] = {static_cast<std::int64_t>(v.f8.size()),
+                               static_cast<std::int64_t>(v.f12.size()),
+                               static_cast<std::int64_t>(v.f16.size())};
+    ASSERT_EQ(p.bindParameter(1, ORVEX_HOSTTYPE_DECIMAL, packed.data(), &word, 10), ORVEX_OK);
+    ASSERT_EQ(p.bindParameter(2, ORVEX_HOSTTYPE_ASCII, const_cast<char*>(v.f8.data()), &lengths[0], 64), ORVEX_OK);
+    ASSERT_EQ(p.bindParameter(3, ORVEX_HOSTTYPE_ASCII, const_cast<char*>(v.f12.data()), &lengths[1], 64), ORVEX_OK);
+    ASSERT_EQ(p.bindParameter(4, ORVEX_HOSTTYPE_ASCII, const_cast<char*>(v.f16.data()), &lengths[2], 64), ORVEX_OK);
+    ASSERT_EQ(p.execute(), ORVEX_OK) << v.f16 << ": " << p.error().getErrorText();
+  }
+  // The server keeps a value no int or float holds exactly as its text:
+  // compared as a set, not in the server's order.
+  std::vector<std::string> stored = rows("SELECT D, F8, F12, F16 FROM RT");
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(stored, (std::vector<std::string>{
+                        "-" + nines18 + "|-" + nines18 + "|-" + nines28 + "|-" + nines38,
+                        "0.0001|0.0001|-0.01|0",
+                        nines18 + "|" + nines18 + "|" + nines28 + "|" + nines38}));
+
+  // One past the FIXED8 range is refused by the translator (runtime error
+  // 10, a numeric overflow naming the text): nothing reaches the server.
+  run({"DELETE FROM RT"});
+  ORVEX_PreparedStatement& q = prepared("INSERT INTO RT (F8) VALUES (?)");
+  std::string beyond = "922337203685477.5808";
+  std::int64_t length = static_cast<std::int64_t>(beyond.size());
+  ASSERT_EQ(q.bindParameter(1, ORVEX_HOSTTYPE_ASCII, beyond.data(), &length, 64), ORVEX_OK);
+  EXPECT_NE(q.execute(), ORVEX_OK);
+  EXPECT_NE(std::string(q.error().getErrorText()).find("Numeric overflow"), std::string::npos)
+      << q.error().getErrorText();
+  EXPECT_TRUE(rows("SELECT F8 FROM RT").empty());
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,0 +1,348 @@
+"""The prepared statements of a session (docs/wire-protocol.md, "Prepared
+statements"; README.md, "Prepared statements and procedures"): PREPARE,
+EXECUTE with rows of parameters, DROPSTATEMENTID, the calls of the
+procedure catalogue (procedures.py), the cancel statements
+(cancellation.py), and the XA calls (xa_transactions.py).
+
+    prepared = PreparedRequests(session_requests)
+    prepared.answer(request, armed)   # None: not a request of these kinds
+    prepared.direct(text, segment, armed)  # an EXECUTEDIRECT of a CALL or a cancel
+
+A statement keeps its text, its kind, the description of its parameters
+and columns, and the CREATE text of each table it reads or writes as it
+was at the prepare: an EXECUTE after that text changed is refused with 716.
+Statement ids are the connection number in the high 32 bits and a count
+from 1 in the low ones.
+
+The parameters of an SQL text are described by parameter_types.py; a value
+is read by its field's own type code (parameter_values.py).
+"""
+
+import re
+import struct
+from dataclasses import dataclass, field
+
+from . import procedures, sql_replies
+from .cancellation import Cancelled, Disconnected, cancel_session, parse_cancel
+from .parameter_types import parameter_types
+from .parameter_values import sqlite_value
+from .protocol import (CommandOptions, MessageType, Option, Part, PartKind, ProtocolError,
+                       TypeCode, decode_id_list, decode_parameters_part, id_list_part,
+                       multiline_options_part)
+from .protocol.parameter_metadata import Parameter, parameter_metadata_part
+from .protocol.result_set_metadata import metadata_part
+from .result_columns import field_of, result_columns
+from .protocol.column_values import cesu8_of
+from .sql_session import Outcome
+from .sql_text import NOT_SERVED, SYNTAX_ERROR, SqlError, sql_text_of, statement
+from .xa_transactions import XaError, XaSession, log_of
+
+STALE_METADATA = 716  # the statement's table changed since its prepare
+UNKNOWN_STATEMENT = 9106  # an EXECUTE of an id not prepared in the session
+BAD_PARAMETERS = 9107  # a PARAMETERS part that does not fit the statement
+CANCELLED = 9108  # the running statement was cancelled
+NO_SUCH_SESSION = 9109  # a cancel of a connection id no session has
+DDL_FUNCTION_CODE = 1
+PROCEDURE_CALL, PROCEDURE_CALL_QUERY = 8, 9
+PRINT_LINE_OPTION = 1
+XOPEN_TYPES = frozenset(range(MessageType.XOPEN_XA_START, MessageType.XOPEN_XA_FORGET + 1))
+
+_CALL = re.compile(r"\s*CALL\s+([A-Za-z_][A-Za-z0-9_]*)\s*\((.*)\)\s*;?\s*", re.S | re.I)
+_LITERAL = re.compile(r"\s*(NULL|[+-]?\d+|'(?:[^']|'')*'|[Xx]'(?:[0-9A-Fa-f]{2})*')\s*", re.I)
+
+
+@dataclass
+class Prepared:
+    id: int
+    text: str
+    kind: str  # direct, query, write, procedure
+    function_code: int
+    parameters: list[Parameter] = field(default_factory=list)
+    columns: list | None = None  # the RESULTSETMETADATA of a query
+    tables: dict = field(default_factory=dict)  # name -> CREATE text at the prepare
+    procedure: procedures.Procedure | None = None
+
+    @property
+    def inputs(self) -> list[Parameter]:
+        return [p for p in self.parameters if p.is_input]
+
+
+class PreparedRequests:
+    def __init__(self, requests):
+        self.r = requests  # the session's SessionRequests
+        self.statements: dict[int, Prepared] = {}
+        self._count = 0
+        self.xa = XaSession(log_of(requests.database), requests.sql)
+        self._xa_starts = 0
+
+    # ------------------------------------------------------------ requests
+
+    def answer(self, request, armed):
+        first = request.segments[0]
+        kind = first.message_type
+        sid, count = request.session_id, request.packet_count
+        try:
+            if kind == MessageType.PREPARE:
+                return self._prepare(first, armed, sid, count)
+            if kind == MessageType.EXECUTE:
+                return self._execute(first, armed, sid, count)
+            if kind in XOPEN_TYPES:
+                return self._xopen(first, armed, sid, count)
+            if kind == MessageType.XA_START:
+                self._xa_starts += 1
+                transaction = Part(PartKind.TRANSACTION_ID,
+                                   struct.pack("<II", self.r.number, self._xa_starts), 1)
+                return self.r.answer_with(0, Outcome(0), armed, sid, count, (transaction,))
+        except SqlError as error:
+            return self.r.error_answer(error, getattr(error, "function_code", 0), armed, sid,
+                                       count)
+        return None
+
+    def drop(self, ids: list[int]) -> None:
+        for statement_id in ids:
+            self.statements.pop(statement_id, None)
+
+    def direct(self, text: str, segment, armed, sid: int, count: int):
+        """The answer to an EXECUTEDIRECT of a cancel or of a catalogue
+        procedure's CALL; None for any other text."""
+        cancel = parse_cancel(text)
+        if cancel is not None:
+            connection_id, disconnect = cancel
+            if not cancel_session(self.r.scope, connection_id, disconnect):
+                return self.r.error_answer(SqlError(NO_SUCH_SESSION, f"no session of connection "
+                                                    f"id {connection_id}"),
+                                           DDL_FUNCTION_CODE, armed, sid, count)
+            self.r.log("cancel-session", connection=self.r.number, target=connection_id,
+                       disconnect=disconnect)
+            return self.r.answer_with(DDL_FUNCTION_CODE, Outcome(DDL_FUNCTION_CODE), armed, sid,
+                                      count)
+        call = _CALL.fullmatch(text)
+        procedure = None if call is None else procedures.find(call.group(1))
+        if procedure is None:
+            return None
+        code = PROCEDURE_CALL_QUERY if procedure.with_results else PROCEDURE_CALL
+        try:
+            values = self._literals(call.group(2), procedure)
+        except SqlError as error:
+            return self.r.error_answer(error, code, armed, sid, count)
+        return self._call(procedure, values, segment, armed, sid, count)
+
+    # ------------------------------------------------------------ prepare
+
+    def _prepare(self, segment, armed, sid: int, count: int):
+        part = segment.find(PartKind.COMMAND)
+        if part is None:
+            raise SqlError(SYNTAX_ERROR, "PREPARE without its COMMAND part")
+        try:
+            text = sql_text_of(part.data)
+        except UnicodeDecodeError as error:
+            raise SqlError(SYNTAX_ERROR, f"SQL text: {error}") from None
+        self.r.log("prepare", connection=self.r.number, text=text)
+        prepared = self._compile(text)
+        self.statements[prepared.id] = prepared
+        lead = [id_list_part(PartKind.STATEMENTID, [prepared.id])]
+        extension = bool(self.r.encryption())
+        if prepared.parameters:
+            lead.append(parameter_metadata_part(prepared.parameters, extension))
+        if prepared.columns is not None:
+            lead.append(metadata_part(prepared.columns, extension))
+        self.r.log("prepared", connection=self.r.number, id=f"{prepared.id:016x}",
+                   kind=prepared.kind, parameters=len(prepared.parameters))
+        return self.r.answer_with(prepared.function_code, Outcome(prepared.function_code), armed,
+                                  sid, count, tuple(lead))
+
+    def _new_id(self) -> int:
+        self._count += 1
+        return (self.r.number << 32) | self._count
+
+    def _compile(self, text: str) -> Prepared:
+        call = _CALL.fullmatch(text)
+        procedure = None if call is None else procedures.find(call.group(1))
+        if procedure is not None:
+            marks = [a.strip() for a in call.group(2).split(",")] if call.group(2).strip() else []
+            if marks != ["?"] * len(procedure.parameters):
+                raise SqlError(SYNTAX_ERROR, f"a call of {procedure.name} takes "
+                               f"{len(procedure.parameters)} parameter markers, one each")
+            code = PROCEDURE_CALL_QUERY if procedure.with_results else PROCEDURE_CALL
+            return Prepared(self._new_id(), text, "procedure", code,
+                            list(procedure.parameters), procedure=procedure)
+        what = statement(text)
+        if what.kind not in ("query", "write") or what.function_code == PROCEDURE_CALL_QUERY:
+            return Prepared(self._new_id(), text, "direct", what.function_code)
+        sql = self.r.sql
+        described, markers, tables = sql.described(text)
+        prepared = Prepared(self._new_id(), text, what.kind, what.function_code,
+                            parameter_types(text, markers, tables, sql.columns_of),
+                            tables={t: sql.table_definition(t) for t in tables})
+        if what.kind == "query":
+            prepared.columns = result_columns(described, [], sql.schema,
+                                              self.r.data_format_version())[0]
+        return prepared
+
+    # ------------------------------------------------------------ execute
+
+    def _execute(self, segment, armed, sid: int, count: int):
+        part = segment.find(PartKind.STATEMENTID)
+        try:
+            ids = decode_id_list(part) if part is not None else []
+        except ProtocolError as error:
+            raise SqlError(SYNTAX_ERROR, f"STATEMENTID: {error}") from None
+        prepared = self.statements.get(ids[0]) if len(ids) == 1 else None
+        self.r.log("execute", connection=self.r.number,
+                   id=f"{ids[0]:016x}" if len(ids) == 1 else None, known=prepared is not None)
+        if prepared is None:
+            raise SqlError(UNKNOWN_STATEMENT, "EXECUTE of a statement id not prepared in this "
+                           "session")
+        code = prepared.function_code
+        try:
+            self._check_fresh(prepared)
+            rows = self._rows(segment, prepared)
+        except SqlError as error:
+            error.function_code = code
+            raise
+        auto_commit = bool(segment.commit)
+        if prepared.kind == "direct":
+            return self.r.run_sql(prepared.text, segment, armed, sid, count)
+        if prepared.kind in ("query", "procedure") and len(rows) != 1:
+            return self.r.error_answer(SqlError(BAD_PARAMETERS, f"{len(rows)} rows of parameters "
+                                                "for a statement that takes one"), code, armed,
+                                       sid, count)
+        if prepared.kind == "procedure":
+            return self._call(prepared.procedure, rows[0], segment, armed, sid, count)
+        if prepared.kind == "query":
+            scrollable = bool(segment.command_options & CommandOptions.SCROLLABLE_CURSOR)
+            try:
+                outcome = self.r.sql.query(prepared.text, rows[0])
+                return self.r.query_answer(outcome, auto_commit, scrollable, armed, sid, count)
+            except SqlError as error:
+                return self.r.error_answer(error, code, armed, sid, count)
+        outcome, failures = self.r.sql.change_rows(prepared.text, rows, code, auto_commit)
+        self.r.log("execute-rows", connection=self.r.number, rows=len(rows),
+                   failed=[n for n, _ in failures])
+        if not failures:
+            return self.r.answer_with(code, outcome, armed, sid, count)
+        entries = [sql_replies.sql_error_entry(e.code, e.text, n) for n, e in failures]
+        return self.r.error_answer(entries, code, armed, sid, count,
+                                   self.r.reply_parts_of(outcome, armed))
+
+    def _check_fresh(self, prepared: Prepared) -> None:
+        for table, definition in prepared.tables.items():
+            if self.r.sql.table_definition(table) != definition:
+                raise SqlError(STALE_METADATA, f"table {table!r} changed since the statement "
+                               "was prepared: prepare it again")
+
+    def _rows(self, segment, prepared: Prepared) -> list[tuple]:
+        inputs = prepared.inputs
+        part = segment.find(PartKind.PARAMETERS)
+        if not inputs:
+            if part is not None:
+                raise SqlError(BAD_PARAMETERS, "a PARAMETERS part for a statement without input "
+                               "parameters")
+            return [()]
+        if part is None:
+            raise SqlError(BAD_PARAMETERS, f"no PARAMETERS part for {len(inputs)} input "
+                           "parameters")
+        try:
+            fields = decode_parameters_part(part, len(inputs))
+        except ProtocolError as error:
+            raise SqlError(BAD_PARAMETERS, str(error)) from None
+        rows = []
+        for number, row in enumerate(fields, start=1):
+            values = []
+            for index, (parameter, value) in enumerate(zip(inputs, row), start=1):
+                try:
+                    values.append(sqlite_value(value, parameter.fraction))
+                except ValueError as error:
+                    raise SqlError(BAD_PARAMETERS, f"row {number}, parameter {index}: "
+                                   f"{error}") from None
+            rows.append(tuple(values))
+        return rows
+
+    # ------------------------------------------------------------ procedures
+
+    def _literals(self, text: str, procedure: procedures.Procedure) -> tuple:
+        values, rest = [], text
+        while rest.strip():
+            match = _LITERAL.match(rest)
+            if match is None:
+                raise SqlError(SYNTAX_ERROR, f"CALL {procedure.name}: the arguments are literals")
+            values.append(_literal_value(match.group(1)))
+            rest = rest[match.end():]
+            if rest.startswith(","):
+                rest = rest[1:]
+            elif rest.strip():
+                raise SqlError(SYNTAX_ERROR, f"CALL {procedure.name}: a comma between arguments")
+        if len(values) != len(procedure.inputs):
+            raise SqlError(SYNTAX_ERROR, f"CALL {procedure.name} takes {len(procedure.inputs)} "
+                           "arguments, one per IN and IN OUT parameter")
+        return tuple(values)
+
+    def _call(self, procedure: procedures.Procedure, values: tuple, segment, armed, sid: int,
+              count: int):
+        code = PROCEDURE_CALL_QUERY if procedure.with_results else PROCEDURE_CALL
+        self.r.log("call", connection=self.r.number, procedure=procedure.name)
+        try:
+            effect = procedure.run(self.r.control, list(values))
+            outputs = []
+            if procedure.outputs:
+                fields = [field_of(procedure.wire_type(p), self.r.data_format_version())(v)
+                          for p, v in zip(procedure.outputs, effect.outputs)]
+                outputs.append(Part(PartKind.OUTPUTPARAMETERS, b"".join(fields), 1))
+            printed = []
+            if effect.lines:
+                printed.append(multiline_options_part(PartKind.SQL_PRINT_OPTIONS, [
+                    [Option(PRINT_LINE_OPTION, TypeCode.STRING, cesu8_of(line))]
+                    for line in effect.lines]))
+            auto_commit = bool(segment.commit)
+            if effect.queries:
+                results = [r for q, p in effect.queries for r in self.r.sql.query(q, p).results]
+                return self.r.query_answer(Outcome(code, results=results), auto_commit,
+                                           bool(segment.command_options
+                                                & CommandOptions.SCROLLABLE_CURSOR),
+                                           armed, sid, count, tuple(outputs), tuple(printed))
+            flags = self.r.sql.finish_query(auto_commit)
+            return self.r.answer_with(code, Outcome(code, flags=flags), armed, sid, count,
+                                      tuple(outputs + printed))
+        except Cancelled:
+            self.r.log("cancelled", connection=self.r.number, procedure=procedure.name)
+            return self.r.error_answer(SqlError(CANCELLED, "statement cancelled"), code, armed,
+                                       sid, count)
+        except Disconnected:
+            self.r.log("disconnected", connection=self.r.number, procedure=procedure.name)
+            return self.r.no_answer()
+        except ValueError as error:
+            return self.r.error_answer(SqlError(NOT_SERVED, f"{procedure.name}: {error}"), code,
+                                       armed, sid, count)
+
+    # ------------------------------------------------------------ XA
+
+    def _xopen(self, segment, armed, sid: int, count: int):
+        kind = segment.message_type
+        try:
+            part = self.xa.call(kind, segment.find(PartKind.XA_TRANSACTION_INFO))
+        except XaError as error:
+            self.r.log("xa", connection=self.r.number, type=kind, code=error.code)
+            return self.r.error_answer(SqlError(error.code, error.text), 0, armed, sid, count)
+        self.r.log("xa", connection=self.r.number, type=kind, code=0)
+        return self.r.answer_with(0, Outcome(0), armed, sid, count,
+                                  () if part is None else (part,))
+
+    def check_local_end(self) -> None:
+        try:
+            self.xa.check_local_end()
+        except XaError as error:
+            raise SqlError(error.code, error.text) from None
+
+    def close(self) -> None:
+        self.xa.close()
+
+
+def _literal_value(text: str):
+    if text.upper() == "NULL":
+        return None
+    if text[0] in "xX":
+        return bytes.fromhex(text[2:-1])
+    if text[0] == "'":
+        return text[1:-1].replace("''", "'")
+    return int(text)
+

@@ -1,0 +1,106 @@
+"""The test server's own small catalogue of procedures (README.md,
+"Prepared statements and procedures"): their parameters, with names, modes
+and declared types, and what a call does.
+
+    procedure = find("REVERSE_BYTES")
+    procedure.parameters -> (Parameter(13, IN, 5000, name="INPUT"), ...)
+    effect = procedure.run(call, [b"\\x01\\x02"])      # the IN and IN OUT values
+    effect.outputs -> [b"\\x02\\x01"]                  # the OUT and IN OUT values
+
+| procedure | parameters | what it does |
+|---|---|---|
+| REVERSE_BYTES | IN INPUT VARBINARY(5000), OUT OUTPUT VARBINARY(5000) | OUTPUT is INPUT's bytes in reverse order |
+| ADD_TO | IN AMOUNT BIGINT, IN OUT TOTAL BIGINT, OUT TEXT NVARCHAR(100) | TOTAL becomes TOTAL + AMOUNT, TEXT "a + t = s" |
+| TWO_RESULTS | IN N INTEGER | two result sets: N rows of the column N (1 .. N), then one row of N and TEXT "N rows" |
+| PRINT_LINES | IN TEXT NVARCHAR(5000) | prints each line of TEXT (the pieces between line feeds) |
+| WAIT_FOR_CANCEL | IN SECONDS INTEGER | runs until it is cancelled, or SECONDS (at most 300) have passed |
+
+A NULL input gives NULL outputs (PRINT_LINES prints nothing).
+"""
+
+from dataclasses import dataclass, field
+
+from .protocol.parameter_metadata import IN, IN_OUT, OUT, Parameter
+from .result_columns import WireType, declared_type
+
+LONGEST_WAIT = 300  # seconds a WAIT_FOR_CANCEL runs at most
+
+
+@dataclass
+class Effect:
+    outputs: list = field(default_factory=list)  # per OUT and IN OUT parameter
+    queries: list = field(default_factory=list)  # (SQL, parameters) per result set
+    lines: list = field(default_factory=list)  # printed
+
+
+@dataclass(frozen=True)
+class Procedure:
+    name: str
+    parameters: tuple[Parameter, ...]
+    run: object  # (call, input values) -> Effect; call.wait(seconds) for the cancel
+    with_results: bool = False
+
+    @property
+    def inputs(self) -> list[Parameter]:
+        return [p for p in self.parameters if p.is_input]
+
+    @property
+    def outputs(self) -> list[Parameter]:
+        return [p for p in self.parameters if p.is_output]
+
+    def wire_type(self, parameter: Parameter) -> WireType:
+        return WireType(parameter.type_code, parameter.length, parameter.fraction)
+
+
+def _parameter(name: str, mode: int, declared: str) -> Parameter:
+    wire = declared_type(declared)
+    return Parameter(wire.type_code, mode, wire.length, wire.fraction, name=name)
+
+
+def _reverse(call, values) -> Effect:
+    (data,) = values
+    return Effect([None if data is None else bytes(data)[::-1]])
+
+
+def _add_to(call, values) -> Effect:
+    amount, total = values
+    if amount is None or total is None:
+        return Effect([None, None])
+    return Effect([total + amount, f"{amount} + {total} = {total + amount}"])
+
+
+_COUNTED = ("WITH RECURSIVE C(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM C WHERE N < ?) "
+            "SELECT N FROM C WHERE N <= ?")
+
+
+def _two_results(call, values) -> Effect:
+    (n,) = values
+    return Effect(queries=[(_COUNTED, (n, n)),
+                           ("SELECT ? AS N, ? AS TEXT", (n, None if n is None else f"{n} rows"))])
+
+
+def _print_lines(call, values) -> Effect:
+    (text,) = values
+    return Effect(lines=[] if text is None else str(text).split("\n"))
+
+
+def _wait_for_cancel(call, values) -> Effect:
+    (seconds,) = values
+    call.wait(min(max(seconds or 0, 0), LONGEST_WAIT))
+    return Effect()
+
+
+CATALOGUE = {p.name: p for p in (
+    Procedure("REVERSE_BYTES", (_parameter("INPUT", IN, "VARBINARY(5000)"),
+                                _parameter("OUTPUT", OUT, "VARBINARY(5000)")), _reverse),
+    Procedure("ADD_TO", (_parameter("AMOUNT", IN, "BIGINT"), _parameter("TOTAL", IN_OUT, "BIGINT"),
+                         _parameter("TEXT", OUT, "NVARCHAR(100)")), _add_to),
+    Procedure("TWO_RESULTS", (_parameter("N", IN, "INTEGER"),), _two_results, with_results=True),
+    Procedure("PRINT_LINES", (_parameter("TEXT", IN, "NVARCHAR(5000)"),), _print_lines),
+    Procedure("WAIT_FOR_CANCEL", (_parameter("SECONDS", IN, "INTEGER"),), _wait_for_cancel),
+)}
+
+
+def find(name: str) -> Procedure | None:
+    """The procedure of that name (any case), None when the catalogue has none."""
+    return CATALOGUE.get(name.upper())

@@ -452,8 +452,8 @@ TEST_F(ResultRowsAgainstTestServer, RowSetsOfSeveralSizesOverTheChunkBoundaries)
 }
 
 TEST_F(ResultRowsAgainstTestServer, ColumnsWhoseValuesAreNotConvertedYetAreDescribed) {
-  // BOOLEAN and DOUBLE columns are described and their values answer that
-  // their conversion is not built; DECIMAL, TINYINT and SMALLINT read.
+  // BOOLEAN columns are described and their values answer that their
+  // conversion is not built; DECIMAL, DOUBLE, TINYINT and SMALLINT read.
   ASSERT_TRUE(
       server_->run("CREATE TABLE U (D DECIMAL(10,2), F BOOLEAN, R DOUBLE, "
                    "Y TINYINT, S SMALLINT)"));
@@ -472,13 +472,17 @@ TEST_F(ResultRowsAgainstTestServer, ColumnsWhoseValuesAreNotConvertedYetAreDescr
             ORVEX_OK)
       << rowSet.error().getErrorText();
   EXPECT_STREQ(text, "12.50");
-  for (std::int32_t column = 2; column <= 3; ++column) {
+  for (std::int32_t column = 2; column <= 2; ++column) {
     SCOPED_TRACE(column);
     EXPECT_EQ(
         rowSet.getObject(column, text, 32, ORVEX_HOSTTYPE_ASCII, nullptr, true, nullptr, -1, false),
         ORVEX_NOT_OK);
     EXPECT_EQ(rowSet.error().getErrorCode(), -10808) << rowSet.error().getErrorText();
   }
+  EXPECT_EQ(rowSet.getObject(3, text, 32, ORVEX_HOSTTYPE_ASCII, nullptr, true, nullptr, -1, false),
+            ORVEX_OK)
+      << rowSet.error().getErrorText();
+  EXPECT_STREQ(text, "0.25");
   std::int32_t values[2] = {};
   std::int64_t indicators[2] = {};
   ASSERT_EQ(r->bindColumn(4, ORVEX_HOSTTYPE_INT4, &values[0], &indicators[0], 4, false), ORVEX_OK);
@@ -493,7 +497,7 @@ TEST_F(ResultRowsAgainstTestServer, ColumnsWhoseValuesAreNotConvertedYetAreDescr
   EXPECT_EQ(r->next(), ORVEX_NO_DATA_FOUND);
 }
 
-TEST_F(ResultRowsAgainstTestServer, RowWiseRecordsAndADoubleColumnThatCannotBeRead) {
+TEST_F(ResultRowsAgainstTestServer, RowWiseRecordsAndADoubleColumn) {
   struct Record {
     std::int32_t id;
     std::int64_t idIndicator;
@@ -560,7 +564,7 @@ TEST_F(ResultRowsAgainstTestServer, RowWiseRecordsAndADoubleColumnThatCannotBeRe
   EXPECT_EQ(rows, ROWS);
   TearDown();
 
-  // A DOUBLE column is described; reading its value is not built yet.
+  // A DOUBLE column into an integer host variable: the fraction dropped.
   ORVEX_Retcode rc = ORVEX_NOT_OK;
   statement_ = server_->execute("SELECT ID, ID * 0.5 AS HALF FROM T ORDER BY ID", rc);
   ASSERT_EQ(rc, ORVEX_OK) << statement_->error().getErrorText();
@@ -572,12 +576,12 @@ TEST_F(ResultRowsAgainstTestServer, RowWiseRecordsAndADoubleColumnThatCannotBeRe
       r->getRowSet()->getObject(1, &id, 4, ORVEX_HOSTTYPE_INT4, nullptr, false, nullptr, -1, false),
       ORVEX_OK);
   EXPECT_EQ(id, 1);
-  std::int32_t half = 0;
+  std::int32_t half = 7;
   EXPECT_EQ(r->getRowSet()->getObject(2, &half, 4, ORVEX_HOSTTYPE_INT4, nullptr, false, nullptr, -1,
                                       false),
-            ORVEX_NOT_OK);
-  EXPECT_EQ(r->getRowSet()->error().getErrorCode(), -10808)
+            ORVEX_OK)
       << r->getRowSet()->error().getErrorText();
+  EXPECT_EQ(half, 0);  // 0.5
 }
 
 TEST_F(ResultRowsAgainstTestServer, LongTextsReadInPiecesGiveBackExactlyTheValue) {

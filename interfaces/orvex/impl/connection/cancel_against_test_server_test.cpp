@@ -111,8 +111,9 @@ TEST(CancelAgainstTestServer, ARepeatedCancelBesideAStreamOfRequests) {
   for (int i = 0; i < 30; ++i) {
     const ORVEX_Retcode rc = t.execute("SELECT 1");
     EXPECT_EQ(rc, ORVEX_OK) << t.error.getErrorText();
-    if (t.error.getErrorCode() != 0)
+    if (t.error.getErrorCode() != 0) {
       EXPECT_EQ(t.error.getErrorCode(), kCancelledCode) << t.error.getErrorText();
+    }
   }
   // The waiting one ends only through a cancel.
   const auto start = Clock::now();

@@ -102,7 +102,9 @@ TEST(ParseInfoCache, ReleasesItsReferencesAsEachOperationSays) {
       if (op == "invalidateAll") cache.invalidateAll();
       if (op == "forgetAll") cache.forgetAll();
       if (op == "resize") cache.resize(0, 0);
-      if (op != "destructor") EXPECT_EQ(cache.entryCount(), 0u) << op;
+      if (op != "destructor") {
+        EXPECT_EQ(cache.entryCount(), 0u) << op;
+      }
     }
     EXPECT_EQ(a.references, 0) << k.operation;
     EXPECT_EQ(a.stale, k.stale) << k.operation;

@@ -179,7 +179,9 @@ TEST(ReconnectAgainstTestServer, RetriesForItsWaitTimeUnlessCancelled) {
     EXPECT_EQ(t.execute("PING"), ORVEX_NOT_OK);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     canceller.join();
-    if (k.cancel) EXPECT_EQ(cancelled, ORVEX_OK);
+    if (k.cancel) {
+      EXPECT_EQ(cancelled, ORVEX_OK);
+    }
     EXPECT_EQ(t.error.getErrorCode(), -10807) << t.error.getErrorText();
     EXPECT_GE(took, k.atLeast);
     EXPECT_LT(took, k.below);

@@ -19,7 +19,7 @@ namespace {
 
 using int128 = Fixed16::int128;
 
-struct Row {
+struct Fixed16Row {
   const char* group;
   const char* id;
   const char* input;
@@ -28,7 +28,7 @@ struct Row {
   int result;
   const char* value;
 };
-const Row ROWS[] = {
+const Fixed16Row ROWS[] = {
 #include "interfaces/orvex/impl/decimal/testing/fixed16_rows.inc"
 };
 
@@ -52,7 +52,7 @@ std::uint64_t hex64(const char* text) { return std::stoull(text, nullptr, 16); }
 
 TEST(Fixed16, ReferenceRows) {
   std::size_t checked = 0;
-  for (const Row& row : ROWS) {
+  for (const Fixed16Row& row : ROWS) {
     const std::string label = std::string(row.group) + "/" + row.id;
     const std::string group = row.group;
     Fixed16 v{0, 0};
@@ -60,14 +60,18 @@ TEST(Fixed16, ReferenceRows) {
       const ORVEX_Retcode r =
           Fixed16::fromAsciiString(v, row.input, nullptr, row.scale, static_cast<char>(row.option));
       EXPECT_EQ(r, row.result) << label;
-      if (r == ORVEX_OK) EXPECT_EQ(print(v), print(Fixed16::fromInt128(parse(row.value)))) << label;
+      if (r == ORVEX_OK) {
+        EXPECT_EQ(print(v), print(Fixed16::fromInt128(parse(row.value)))) << label;
+      }
     } else if (group == "from_double") {
       const std::uint64_t bits = hex64(row.input);
       double x;
       std::memcpy(&x, &bits, 8);
       const ORVEX_Retcode r = Fixed16::fromDouble(v, x, row.scale);
       EXPECT_EQ(r, row.result) << label;
-      if (r == ORVEX_OK) EXPECT_EQ(print(v), print(Fixed16::fromInt128(parse(row.value)))) << label;
+      if (r == ORVEX_OK) {
+        EXPECT_EQ(print(v), print(Fixed16::fromInt128(parse(row.value)))) << label;
+      }
     } else if (group == "to_decimal128") {
       Decimal128 d{};
       const ORVEX_Retcode r = Fixed16::toDecimal128(Fixed16::fromInt128(parse(row.input)), d,

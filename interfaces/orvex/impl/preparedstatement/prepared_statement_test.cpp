@@ -373,7 +373,9 @@ TEST(PreparedStatementCache, OffByDefaultOnWithASize) {
                   : std::vector<std::string>{};  // the cache still holds it
     EXPECT_EQ(f.c.calls, drops) << size;
     f.c.parseInfos.invalidateAll();
-    if (size != 0) EXPECT_EQ(f.c.calls, std::vector<std::string>{"dropStatement 7 on 1"});
+    if (size != 0) {
+      EXPECT_EQ(f.c.calls, std::vector<std::string>{"dropStatement 7 on 1"});
+    }
   }
 }
 

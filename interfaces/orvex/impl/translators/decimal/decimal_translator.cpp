@@ -6,6 +6,7 @@
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/parameter_trace.h"
 #include "interfaces/orvex/impl/translators/character_host_length.h"
+#include "interfaces/orvex/impl/translators/decfloat_host_value.h"
 #include "interfaces/orvex/impl/translators/host_data_trace.h"
 #include "interfaces/orvex/impl/translators/out_of_range_error.h"
 
@@ -39,6 +40,12 @@ DecimalTranslator::DecimalTranslator(std::uint32_t index, const ParameterMetaDat
 }
 
 DecimalTranslator::~DecimalTranslator() = default;
+
+void DecimalTranslator::setInvalidNumberError(const TranslatorItem& item,
+                                              std::int32_t hostType) const noexcept {
+  item.setRuntimeError<std::int32_t, const char*, const char*>(
+      RuntimeError::INVALID_NUMBER, indexArgument(), printHostTypeName(hostType), sqlTypeName());
+}
 
 // ---- Field writers ----
 
@@ -272,9 +279,7 @@ DecimalTranslator::Retcode DecimalTranslator::textInput(const char* traceName,
     const bool embeddedZero = std::memchr(text.data(), 0, text.length()) != nullptr;
     if (embeddedZero ||
         Decimal128::fromString(d, reinterpret_cast<const char*>(terminated.block())) != ORVEX_OK) {
-      item.setRuntimeError<std::int32_t, const char*, const char*>(
-          RuntimeError::INVALID_NUMBER, indexArgument(), printHostTypeName(hostType),
-          sqlTypeName());
+      setInvalidNumberError(item, hostType);
       convert.returns(1);
       return trace.returns(add.returns(ORVEX_NOT_OK));
     }
@@ -339,9 +344,7 @@ DecimalTranslator::Retcode DecimalTranslator::packedInput(ParametersPart& part,
     if (!Decimal128::fromPackedDecimal(d, static_cast<const std::uint8_t*>(data),
                                        static_cast<std::size_t>(digits + 2) / 2, digits,
                                        fraction)) {
-      item.setRuntimeError<std::int32_t, const char*, const char*>(
-          RuntimeError::INVALID_NUMBER, indexArgument(), printHostTypeName(hostType),
-          sqlTypeName());
+      setInvalidNumberError(item, hostType);
       convert.returns(1);
       return add.returns(ORVEX_NOT_OK);
     }
@@ -410,21 +413,7 @@ DecimalTranslator::Retcode DecimalTranslator::decFloatInput(const char* traceNam
       return trace.returns(add.returns(ORVEX_NOT_OK));
     }
     const std::int64_t size = indicator != nullptr ? *indicator : byteLength;
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    const bool intel = hostType == ORVEX_HOSTTYPE_DECFLOAT_INTEL;
-    if (size == 8) {
-      if (intel) {
-        Decimal128::fromIntelDecFloat64(d, bytes);
-      } else {
-        Decimal128::fromIBMDecFloat64(d, bytes);
-      }
-    } else if (size == 16) {
-      if (intel) {
-        std::memcpy(&d, bytes, sizeof d);
-      } else {
-        Decimal128::fromIBMDecFloat128(d, bytes);
-      }
-    } else {
+    if (!decFloatHostValue(hostType, data, size, d)) {
       item.setRuntimeError<std::int32_t, std::int32_t>(
           RuntimeError::DECFLOAT_UNSUPPORTED_LENGTH, static_cast<std::int32_t>(size),
           indexArgument());
@@ -432,9 +421,7 @@ DecimalTranslator::Retcode DecimalTranslator::decFloatInput(const char* traceNam
       return trace.returns(add.returns(ORVEX_NOT_OK));
     }
     if (isSpecial(d)) {
-      item.setRuntimeError<std::int32_t, const char*, const char*>(
-          RuntimeError::INVALID_NUMBER, indexArgument(), printHostTypeName(hostType),
-          sqlTypeName());
+      setInvalidNumberError(item, hostType);
       convert.returns(1);
       return trace.returns(add.returns(ORVEX_NOT_OK));
     }

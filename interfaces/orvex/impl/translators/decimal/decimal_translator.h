@@ -100,6 +100,9 @@ class DecimalTranslator : public Translator {
   Retcode addField(ParametersPart& part, const TranslatorItem& item, std::uint8_t typeCode,
                    const std::uint8_t* bytes, std::uint64_t length, std::int32_t hostType);
 
+  // Runtime error 12 naming the host type.
+  void setInvalidNumberError(const TranslatorItem& item, std::int32_t hostType) const noexcept;
+
   char decimalSeparator_;
 };
 

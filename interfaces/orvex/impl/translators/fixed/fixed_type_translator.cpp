@@ -3,11 +3,11 @@
 #include <cstring>
 #include <type_traits>
 
-#include "interfaces/orvex/impl/decimal/decimal_float.h"
 #include "interfaces/orvex/impl/trace/code_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/parameter_trace.h"
 #include "interfaces/orvex/impl/translators/character_host_length.h"
+#include "interfaces/orvex/impl/translators/decfloat_host_value.h"
 #include "interfaces/orvex/impl/translators/error_value_buffer.h"
 #include "interfaces/orvex/impl/translators/host_data_trace.h"
 #include "interfaces/orvex/impl/translators/out_of_range_error.h"
@@ -338,17 +338,8 @@ typename FixedTypeTranslator<N, C>::Retcode FixedTypeTranslator<N, C>::decFloatI
                                                        indexArgument());
       return trace.returns(add.returns(convert.returns(ORVEX_NOT_OK)));
     }
-    const bool intel = hostType == ORVEX_HOSTTYPE_DECFLOAT_INTEL;
-    Decimal128 d;
-    DecimalStatusFlags status = 0;
-    if (length == 16) {
-      std::memcpy(&d, data, sizeof d);
-      if (!intel) d = decFloat128DpdToBid(d);
-    } else {
-      std::uint64_t bits;
-      std::memcpy(&bits, data, sizeof bits);
-      d = decFloat64ToDecimal128(intel ? bits : decFloat64DpdToBid(bits), status);
-    }
+    Decimal128 d{};
+    decFloatHostValue(hostType, data, length, d);
     int r = 1;
     if (!scaleRefused(fixedScale()) && canonicalDecimal(d)) {
       r = Fixed16::fromDecimal128(natural, d, fixedScale(), false);

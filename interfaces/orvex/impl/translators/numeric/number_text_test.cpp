@@ -56,7 +56,9 @@ TEST(NumberText, ReadsEveryTextAsPython) {
     if (!row.valid) continue;
     const IntegerValue v = integerValue(readInteger(text.data.get(), text.length));
     EXPECT_EQ(kindOf(v), row.kind);
-    if (v.kind == IntegerValue::Kind::Signed) EXPECT_EQ(std::to_string(v.signedValue), row.integer);
+    if (v.kind == IntegerValue::Kind::Signed) {
+      EXPECT_EQ(std::to_string(v.signedValue), row.integer);
+    }
     if (v.kind == IntegerValue::Kind::Unsigned) {
       EXPECT_EQ(std::to_string(v.unsignedValue), row.integer);
     }

@@ -15,6 +15,7 @@
 #include "interfaces/orvex/impl/translators/out_of_range_error.h"
 #include "interfaces/orvex/sql_type.h"
 #include "zqt/base/ostream.h"
+#include "zqt/base/wide_arithmetic.h"
 
 namespace ORVEX::Conversion {
 
@@ -85,10 +86,10 @@ Decimal128 canonicalDecFloat128(const std::uint8_t* bytes) noexcept {
   std::memcpy(&d.low, bytes, 8);
   std::memcpy(&d.high, bytes + 8, 8);
   if (d.isNullMarker()) return d;
-  constexpr unsigned __int128 LIMIT =
-      static_cast<unsigned __int128>(10000000000000000000ull) * 1000000000000000ull;  // 10^34
-  const unsigned __int128 coefficient =
-      (static_cast<unsigned __int128>(d.high & Decimal128::COEFFICIENT_HIGH_MASK) << 64) | d.low;
+  constexpr zqtc::impl::uint128 LIMIT =
+      static_cast<zqtc::impl::uint128>(10000000000000000000ull) * 1000000000000000ull;  // 10^34
+  const zqtc::impl::uint128 coefficient =
+      (static_cast<zqtc::impl::uint128>(d.high & Decimal128::COEFFICIENT_HIGH_MASK) << 64) | d.low;
   if (d.exponentField() >= 0x3000 || coefficient >= LIMIT) {
     d.low = 0;
     d.high = (d.high & Decimal128::SIGN_BIT) | Decimal128::ZERO_HIGH;

@@ -185,7 +185,9 @@ TEST(NumericTranslator, TinyIntWordsBeforeDataFormatVersion7) {
     n.f.settings.dataFormatVersion = c.version;
     EXPECT_EQ(n.bindText(ORVEX_HOSTTYPE_ASCII, c.text), c.rc);
     EXPECT_EQ(n.f.row(), c.row);
-    if (c.rc != ORVEX_OK) EXPECT_EQ(n.f.lastRuntimeError(), 39);
+    if (c.rc != ORVEX_OK) {
+      EXPECT_EQ(n.f.lastRuntimeError(), 39);
+    }
   }
   // UCS-2 with trailing blanks: the blanks go before the word is read.
   Numeric n(ORVEX_SQLTYPE_TINYINT);
@@ -348,7 +350,9 @@ TEST(NumericTranslator, DecimalDecFloatAndNumericErrors) {
     }
     EXPECT_EQ(rc, c.rc) << x.f.lastErrorText();
     EXPECT_EQ(x.f.row(), c.row);
-    if (c.rc != ORVEX_OK) EXPECT_EQ(x.f.lastRuntimeError(), 33);
+    if (c.rc != ORVEX_OK) {
+      EXPECT_EQ(x.f.lastRuntimeError(), 33);
+    }
   }
 }
 

@@ -206,6 +206,11 @@ TEST(DecimalTranslator, EncryptedColumnsParseTextAndHideTheirValues) {
   DecimalParameter comma(',', cipher);
   EXPECT_EQ(comma.bind(ORVEX_HOSTTYPE_ASCII, {'1', '2', ',', '5'}, 4), ORVEX_NOT_OK);
   EXPECT_EQ(comma.f.lastRuntimeError(), 12);
+  // A zero byte inside the given length would end the parsed text early
+  // and drop what follows: such a value is no number.
+  DecimalParameter zero('.', cipher);
+  EXPECT_EQ(zero.bind(ORVEX_HOSTTYPE_ASCII, {'1', '2', 0, '9'}, 4), ORVEX_NOT_OK);
+  EXPECT_EQ(zero.f.lastRuntimeError(), 12);
   DecimalParameter d('.', cipher);
   // The double 0.1 at its 17 significant digits.
   ASSERT_EQ(d.bind(ORVEX_HOSTTYPE_DOUBLE, valueBytes(0.1)), ORVEX_OK);
@@ -214,7 +219,7 @@ TEST(DecimalTranslator, EncryptedColumnsParseTextAndHideTheirValues) {
   DecimalParameter nan('.', cipher);
   EXPECT_EQ(nan.bind(ORVEX_HOSTTYPE_DOUBLE, valueBytes(__builtin_nan(""))), ORVEX_NOT_OK);
   EXPECT_EQ(nan.f.lastRuntimeError(), 34);
-  for (auto* q : {&p, &comma, &d, &nan}) EXPECT_EQ(q->f.allocator.live_blocks(), 0);
+  for (auto* q : {&p, &comma, &zero, &d, &nan}) EXPECT_EQ(q->f.allocator.live_blocks(), 0);
 }
 
 TEST(DecimalTranslator, OtherHostTypesAreRefused) {

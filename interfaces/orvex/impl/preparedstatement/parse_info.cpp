@@ -78,7 +78,8 @@ bool ParseInfo::isUpdateCommand() const noexcept {
 std::uint32_t ParseInfo::inputParameterCount() const noexcept {
   std::uint32_t n = 0;
   for (std::uint32_t i = 1; i <= parameters_.size(); ++i) {
-    if (parameters_.getTranslator(i)->getMode() != Conversion::PARAMETER_MODE_OUT) ++n;
+    const Conversion::Translator* t = parameters_.getTranslator(i);
+    if (t != nullptr && t->getMode() != Conversion::PARAMETER_MODE_OUT) ++n;
   }
   return n;
 }
@@ -86,7 +87,8 @@ std::uint32_t ParseInfo::inputParameterCount() const noexcept {
 std::uint32_t ParseInfo::outputParameterCount() const noexcept {
   std::uint32_t n = 0;
   for (std::uint32_t i = 1; i <= parameters_.size(); ++i) {
-    if (parameters_.getTranslator(i)->getMode() != Conversion::PARAMETER_MODE_IN) ++n;
+    const Conversion::Translator* t = parameters_.getTranslator(i);
+    if (t != nullptr && t->getMode() != Conversion::PARAMETER_MODE_IN) ++n;
   }
   return n;
 }

@@ -51,7 +51,8 @@ ORVEX_Retcode PreparedStatement::checkBindings() noexcept {
   }
   TranslatorArray& parameters = parseInfo_->parameters();
   for (std::uint32_t i = 1; i <= parameters.size(); ++i) {
-    if (parameters.getTranslator(i)->getMode() == Conversion::PARAMETER_MODE_OUT) continue;
+    const Conversion::Translator* translator = parameters.getTranslator(i);
+    if (translator == nullptr || translator->getMode() == Conversion::PARAMETER_MODE_OUT) continue;
     if (getParameterBinding(i) == nullptr) {
       itemErrors().setRuntimeError(*this, RuntimeError::PARAMETER_NOT_BOUND,
                                    static_cast<std::int32_t>(i));
@@ -66,7 +67,10 @@ bool PreparedStatement::collectDataAtExecute() {
   const std::uint64_t rows = getRowArraySize();
   for (std::uint64_t row = 0; row < rows; ++row) {
     for (std::uint32_t i = 1; i <= parameters.size(); ++i) {
-      if (parameters.getTranslator(i)->getMode() == Conversion::PARAMETER_MODE_OUT) continue;
+      const Conversion::Translator* translator = parameters.getTranslator(i);
+      if (translator == nullptr || translator->getMode() == Conversion::PARAMETER_MODE_OUT) {
+        continue;
+      }
       const Conversion::Parameter& b = bindings_[i - 1];
       if (!isDataAtExecute(b.indicatorAt(static_cast<std::int64_t>(row),
                                          static_cast<std::int64_t>(bindingType_)))) {
@@ -238,7 +242,7 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
   for (std::uint64_t row = 0; row < rows; ++row) {
     for (std::uint32_t i = 1; i <= count; ++i) {
       Conversion::Translator* t = parameters.getTranslator(i);
-      if (t->getMode() == Conversion::PARAMETER_MODE_OUT) continue;
+      if (t == nullptr || t->getMode() == Conversion::PARAMETER_MODE_OUT) continue;
       const Conversion::Parameter* binding = &bindings_[i - 1];
       Conversion::Parameter supplied;
       std::int64_t suppliedLength = 0;

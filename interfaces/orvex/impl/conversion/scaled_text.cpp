@@ -51,10 +51,40 @@ char ScaledText::at(std::int64_t i) const noexcept {
   return position >= 0 && position < count ? static_cast<char>('0' + digits[position]) : '0';
 }
 
+void ScaledText::format(char* out) const noexcept {
+  char* p = out;
+  if (negative) *p++ = '-';
+  if (integerDigits <= 0) {
+    *p++ = '0';
+  } else {
+    const std::int64_t present = integerDigits < count ? integerDigits : count;
+    for (std::int64_t i = 0; i < present; ++i) *p++ = static_cast<char>('0' + digits[i]);
+    for (std::int64_t i = present; i < integerDigits; ++i) *p++ = '0';
+  }
+  if (scale <= 0) return;
+  *p++ = '.';
+  for (std::int64_t j = 0; j < scale; ++j) {
+    const std::int64_t position = integerDigits + j;
+    *p++ = position >= 0 && position < count ? static_cast<char>('0' + digits[position]) : '0';
+  }
+}
+
 ORVEX_Retcode deliverScaledText(const ScaledText& text, HostVariable& host,
                                 const ConversionOptions& options, bool zeroBehind) noexcept {
   const Unit unit = unitOf(options.hostType);
   const std::int64_t length = text.length();
+  if (length <= 96) {
+    // The common short text: formatted whole, then delivered.
+    char formatted[96];
+    text.format(formatted);
+    const ORVEX_Retcode r =
+        textDeliveryFor(options.hostType)(formatted, static_cast<std::size_t>(length), host, options);
+    const std::size_t characters = bufferRoom(host) / unit.size;
+    if (zeroBehind && !options.terminate && static_cast<std::uint64_t>(length) < characters) {
+      std::memset(hostBytes(host) + length * static_cast<std::int64_t>(unit.size), 0, unit.size);
+    }
+    return r;
+  }
   setIndicator(host, length * static_cast<std::int64_t>(unit.size));
   const std::size_t characters = bufferRoom(host) / unit.size;
   if (characters == 0) return ORVEX_DATA_TRUNC;

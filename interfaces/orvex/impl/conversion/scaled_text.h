@@ -33,6 +33,8 @@ struct ScaledText {
   // True when digits lie behind the last fraction digit (dropped).
   bool dropsDigits() const noexcept { return count > 0 && count > integerDigits + scale; }
   char at(std::int64_t i) const noexcept;
+  // Writes the whole text (length() characters) into `out` in one pass.
+  void format(char* out) const noexcept;
 };
 
 // Writes the text in the character width of the host type (1, 2 or 4

@@ -48,10 +48,13 @@ extern const ConverterRow BOOLEAN_CONVERTERS;
 // table_output_converter.cpp: TABLE.
 extern const ConverterRow TABLE_CONVERTERS;
 
-// pending_converters.cpp: the families whose converters are not built yet;
-// their accepted host types raise runtime error 4.
+// decimal/decimal_output_converter.cpp: DECIMAL.
 extern const ConverterRow DECIMAL_CONVERTERS;
-extern const ConverterRow FIXED_POINT_CONVERTERS;
+
+// fixed/fixed_output_converter.cpp: FIXED8, FIXED12, FIXED16.
+extern const ConverterRow FIXED8_CONVERTERS;
+extern const ConverterRow FIXED12_CONVERTERS;
+extern const ConverterRow FIXED16_CONVERTERS;
 
 // A row built from a list of (host type, converter) pairs.
 struct RowEntry {

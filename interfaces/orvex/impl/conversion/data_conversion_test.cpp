@@ -103,9 +103,8 @@ TEST(DispatchMatrix, EveryDocumentedPairAndNoOtherHasAConverter) {
 }
 
 // A NULL of the family (read without length header where none is used) is
-// converted without touching the buffer; an unlisted pair raises 69; a
-// family not built yet raises 4.
-TEST(DispatchMatrix, UnlistedPairsRaiseInvalidHostTypeAndPendingFamiliesSayNotImplemented) {
+// converted without touching the buffer; an unlisted pair raises 69.
+TEST(DispatchMatrix, UnlistedPairsRaiseInvalidHostType) {
   const Bytes characterNull = {255};
   const Bytes integerNull(9, 0);
   GuardedHostBuffer buffer(32);
@@ -119,9 +118,7 @@ TEST(DispatchMatrix, UnlistedPairsRaiseInvalidHostTypeAndPendingFamiliesSayNotIm
       {ORVEX_SQLTYPE_BRISCSTRUCT, ORVEX_HOSTTYPE_UTF8, -10301},
       {ORVEX_SQLTYPE_BRISCSTRUCT, ORVEX_HOSTTYPE_ASCII, 0},
       {ORVEX_SQLTYPE_VARCHAR1, ORVEX_HOSTTYPE_ASCII_7BIT, -10301},
-      {ORVEX_SQLTYPE_REAL, ORVEX_HOSTTYPE_ASCII, -10808},
       {ORVEX_SQLTYPE_INT, ORVEX_HOSTTYPE_DOUBLE, 0},
-      {ORVEX_SQLTYPE_DECIMAL, ORVEX_HOSTTYPE_INT4, -10808},
       {ORVEX_SQLTYPE_NULL, ORVEX_HOSTTYPE_ASCII, -10301},
       {ORVEX_SQLTYPE_CLOB, ORVEX_HOSTTYPE_ASCII, -10301},
       {ORVEX_SQLTYPE_NVARCHAR, ORVEX_HOSTTYPE_GUID, -10301},

@@ -54,4 +54,19 @@ ORVEX_Retcode writePackedDecimal(const std::uint8_t* digits, std::size_t count,
                                  const DecimalHostLength& target, const ConversionOptions& options,
                                  bool suppressTruncation);
 
+// PACKED(8,3) and PACKED(15,3): `convert(described)`, a DECIMAL conversion,
+// of the host variable with the fixed word (0x40000F03, 0x40001D03) in its
+// indicator (a local one when the variable has none); the variable keeps
+// the byte length the conversion stored.
+template <class Convert>
+ORVEX_Retcode withFixedDecimalWord(HostVariable& host, std::int64_t word, Convert&& convert) {
+  std::int64_t scratch = 0;
+  HostVariable described = host;
+  if (described.lengthIndicator == nullptr) described.lengthIndicator = &scratch;
+  *described.lengthIndicator = word;
+  const ORVEX_Retcode result = convert(described);
+  host.bufferLength = described.bufferLength;
+  return result;
+}
+
 }  // namespace ORVEX::Conversion

@@ -167,12 +167,16 @@ struct Decimal128 {
   // exponent); 1 the NULL marker; 2 fraction digits dropped (also all-zero
   // ones, and a value below one in magnitude, which gives 0); 3 the integer
   // part outside the target's range, or the infinity marker. The output is
-  // written for 0 and 2 only. toUInt8 refuses every negative nonzero value
-  // with 3, also one whose integer part is 0.
+  // written for 0 and 2 only. The unsigned forms refuse every negative
+  // nonzero value with 3, also one whose integer part is 0.
+  static int toInt8(const Decimal128& value, std::int8_t& out) noexcept;
   static int toInt16(const Decimal128& value, std::int16_t& out) noexcept;
   static int toInt32(const Decimal128& value, std::int32_t& out) noexcept;
   static int toInt64(const Decimal128& value, std::int64_t& out) noexcept;
   static int toUInt8(const Decimal128& value, std::uint8_t& out) noexcept;
+  static int toUInt16(const Decimal128& value, std::uint16_t& out) noexcept;
+  static int toUInt32(const Decimal128& value, std::uint32_t& out) noexcept;
+  static int toUInt64(const Decimal128& value, std::uint64_t& out) noexcept;
   // The nearest double (ties to even): 3 for the infinity marker and 1 for
   // the NULL marker (out untouched); else 0, with +0.0 for a zero
   // coefficient, an infinity of the value's sign beyond the double range

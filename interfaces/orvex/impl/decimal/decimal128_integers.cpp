@@ -70,6 +70,18 @@ int Decimal128::toInt64(const Decimal128& value, std::int64_t& out) noexcept {
 int Decimal128::toUInt8(const Decimal128& value, std::uint8_t& out) noexcept {
   return toInteger(value, out);
 }
+int Decimal128::toInt8(const Decimal128& value, std::int8_t& out) noexcept {
+  return toInteger(value, out);
+}
+int Decimal128::toUInt16(const Decimal128& value, std::uint16_t& out) noexcept {
+  return toInteger(value, out);
+}
+int Decimal128::toUInt32(const Decimal128& value, std::uint32_t& out) noexcept {
+  return toInteger(value, out);
+}
+int Decimal128::toUInt64(const Decimal128& value, std::uint64_t& out) noexcept {
+  return toInteger(value, out);
+}
 
 int Decimal128::toDouble(const Decimal128& value, double& out) noexcept {
   if (value.isInfinityMarker()) return 3;

@@ -5,6 +5,8 @@
 // std::from_chars of the decimal text.
 #include <gtest/gtest.h>
 
+#include "zqt/base/wide_arithmetic.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -17,7 +19,7 @@
 namespace ORVEX {
 namespace {
 
-__extension__ using int128 = __int128;
+using int128 = zqtc::impl::int128;
 
 struct Value {
   bool negative;

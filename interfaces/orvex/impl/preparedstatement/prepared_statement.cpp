@@ -73,6 +73,7 @@ Conversion::ConnectionSettings PreparedStatement::translatorSettings() const noe
   settings.spaceOption = f.spaceOption;
   settings.dataFormatVersion = f.dataFormatVersion;
   settings.spatialTypes = f.spatialTypes;
+  settings.decimalSeparator = f.decimalPointSeparator;
   return settings;
 }
 

@@ -56,7 +56,11 @@ ORVEX_Retcode PreparedStatement::getObject(std::int32_t index, std::int32_t host
   std::uint64_t length = 0;
   for (std::int32_t i = 1; i <= index; ++i) {
     const Conversion::Translator* t = parseInfo_->getParameterTranslator(i);
-    if (t == nullptr || t->getMode() == Conversion::PARAMETER_MODE_IN) continue;
+    if (t == nullptr) {
+      itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+      return trace.returns(ORVEX_NOT_OK);
+    }
+    if (t->getMode() == Conversion::PARAMETER_MODE_IN) continue;
     if (!columnFieldLength(t->getTypeCode(), field, available, length)) {
       itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
       return trace.returns(ORVEX_NOT_OK);

@@ -451,9 +451,9 @@ TEST_F(ResultRowsAgainstTestServer, RowSetsOfSeveralSizesOverTheChunkBoundaries)
   }
 }
 
-TEST_F(ResultRowsAgainstTestServer, ColumnsWhoseValuesAreNotConvertedYetAreDescribed) {
-  // DECIMAL columns are described and their values answer that their
-  // conversion is not built; BOOLEAN, DOUBLE, TINYINT and SMALLINT read.
+TEST_F(ResultRowsAgainstTestServer, ColumnsOfTheNumberAndBooleanTypesAreDescribedAndRead) {
+  // DECIMAL, BOOLEAN, DOUBLE, TINYINT and SMALLINT columns are described
+  // and read.
   ASSERT_TRUE(
       server_->run("CREATE TABLE U (D DECIMAL(10,2), F BOOLEAN, R DOUBLE, "
                    "Y TINYINT, S SMALLINT)"));
@@ -468,16 +468,14 @@ TEST_F(ResultRowsAgainstTestServer, ColumnsWhoseValuesAreNotConvertedYetAreDescr
   ASSERT_EQ(r->next(), ORVEX_OK);
   RowSet& rowSet = *r->getRowSet();
   char text[32] = {};
-  ASSERT_EQ(rowSet.getObject(2, text, 32, ORVEX_HOSTTYPE_ASCII, nullptr, true, nullptr, -1, false),
-            ORVEX_OK)
-      << rowSet.error().getErrorText();
-  EXPECT_STREQ(text, "1");
-  for (const std::int32_t column : {1}) {
+  for (const auto& [column, expected] :
+       {std::pair<std::int32_t, const char*>{1, "12.50"}, {2, "1"}}) {
     SCOPED_TRACE(column);
-    EXPECT_EQ(
+    ASSERT_EQ(
         rowSet.getObject(column, text, 32, ORVEX_HOSTTYPE_ASCII, nullptr, true, nullptr, -1, false),
-        ORVEX_NOT_OK);
-    EXPECT_EQ(rowSet.error().getErrorCode(), -10808) << rowSet.error().getErrorText();
+        ORVEX_OK)
+        << rowSet.error().getErrorText();
+    EXPECT_STREQ(text, expected);
   }
   EXPECT_EQ(rowSet.getObject(3, text, 32, ORVEX_HOSTTYPE_ASCII, nullptr, true, nullptr, -1, false),
             ORVEX_OK)

@@ -384,6 +384,7 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
   settings.spaceOption = f.spaceOption;
   settings.dataFormatVersion = f.dataFormatVersion;
   settings.spatialTypes = f.spatialTypes;
+  settings.decimalSeparator = f.decimalPointSeparator;
   const Conversion::TranslatorItem item(*this, itemErrors(), connection_->getAllocator(), settings);
   const auto columns = static_cast<std::uint32_t>(part.getArgumentCount());
   for (std::uint32_t i = 0; i < columns; ++i) {

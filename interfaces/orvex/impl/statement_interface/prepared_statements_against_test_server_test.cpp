@@ -451,5 +451,60 @@ TEST_F(PreparedStatementsAgainstTheServer, DateTimeAndBooleanRoundTrips) {
   EXPECT_TRUE(rows("SELECT K FROM DT").empty());
 }
 
+TEST_F(PreparedStatementsAgainstTheServer, DecimalAndFixedPointRoundTripsAtTheirBoundaries) {
+  // DECIMAL(18,4) from a packed decimal (sent as a decimal128), the FIXED
+  // types from text (scanned into their scaled integers); read back as
+  // text with exactly the column's scale.
+  run({"CREATE TABLE RT (D DECIMAL(18,4), F8 FIXED8(18,4), F12 FIXED12(28,2), "
+       "F16 FIXED16(38,0))"});
+  ORVEX_PreparedStatement& p = prepared("INSERT INTO RT VALUES (?, ?, ?, ?)");
+  const std::string nines18 = "99999999999999.9999";
+  const std::string nines28 = std::string(26, '9') + ".99";
+  const std::string nines38(38, '9');
+  struct Row {
+    const char* packed;  // DECIMAL(18,4), hex
+    std::string f8, f12, f16;
+  } values[] = {
+      {"0999999999999999999C", nines18, nines28, nines38},
+      {"0999999999999999999D", "-" + nines18, "-" + nines28, "-" + nines38},
+      {"0000000000000000001C", "0.0001", "-0.01", "0"},
+  };
+  for (const Row& v : values) {
+    std::vector<std::uint8_t> packed;
+    for (std::size_t i = 0; i < std::strlen(v.packed); i += 2) {
+      packed.push_back(static_cast<std::uint8_t>(std::stoi(std::string(v.packed + i, 2), nullptr, 16)));
+    }
+    std::int64_t word = 0x40001204;  // DECIMAL(18,4)
+    std::int64_t lengths[3] = {static_cast<std::int64_t>(v.f8.size()),
+                               static_cast<std::int64_t>(v.f12.size()),
+                               static_cast<std::int64_t>(v.f16.size())};
+    ASSERT_EQ(p.bindParameter(1, ORVEX_HOSTTYPE_DECIMAL, packed.data(), &word, 10), ORVEX_OK);
+    ASSERT_EQ(p.bindParameter(2, ORVEX_HOSTTYPE_ASCII, const_cast<char*>(v.f8.data()), &lengths[0], 64), ORVEX_OK);
+    ASSERT_EQ(p.bindParameter(3, ORVEX_HOSTTYPE_ASCII, const_cast<char*>(v.f12.data()), &lengths[1], 64), ORVEX_OK);
+    ASSERT_EQ(p.bindParameter(4, ORVEX_HOSTTYPE_ASCII, const_cast<char*>(v.f16.data()), &lengths[2], 64), ORVEX_OK);
+    ASSERT_EQ(p.execute(), ORVEX_OK) << v.f16 << ": " << p.error().getErrorText();
+  }
+  // The server keeps a value no int or float holds exactly as its text:
+  // compared as a set, not in the server's order.
+  std::vector<std::string> stored = rows("SELECT D, F8, F12, F16 FROM RT");
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(stored, (std::vector<std::string>{
+                        "-" + nines18 + "|-" + nines18 + "|-" + nines28 + "|-" + nines38,
+                        "0.0001|0.0001|-0.01|0",
+                        nines18 + "|" + nines18 + "|" + nines28 + "|" + nines38}));
+
+  // One past the FIXED8 range is refused by the translator (runtime error
+  // 10, a numeric overflow naming the text): nothing reaches the server.
+  run({"DELETE FROM RT"});
+  ORVEX_PreparedStatement& q = prepared("INSERT INTO RT (F8) VALUES (?)");
+  std::string beyond = "922337203685477.5808";
+  std::int64_t length = static_cast<std::int64_t>(beyond.size());
+  ASSERT_EQ(q.bindParameter(1, ORVEX_HOSTTYPE_ASCII, beyond.data(), &length, 64), ORVEX_OK);
+  EXPECT_NE(q.execute(), ORVEX_OK);
+  EXPECT_NE(std::string(q.error().getErrorText()).find("Numeric overflow"), std::string::npos)
+      << q.error().getErrorText();
+  EXPECT_TRUE(rows("SELECT F8 FROM RT").empty());
+}
+
 }  // namespace
 }  // namespace ORVEX

@@ -127,10 +127,10 @@ TEST(ColumnTranslator, EveryTypeTheOutputConversionReadsHasAColumnTranslator) {
     EXPECT_EQ(dynamic_cast<ColumnValueTranslator*>(t.get()) == nullptr, ownClass);
     ParameterMetaData m;
     m.typeCode = code;
+    // Every class from TINYINT to BOOLEAN has its parameter translator.
     const TranslatorClass k = translatorClassForColumn(code, 8);
-    const bool parameterBuilt = ownClass || k == TranslatorClass::Boolean ||
-                                (k >= TranslatorClass::Date && k <= TranslatorClass::Secondtime) ||
-                                (k >= TranslatorClass::TinyInt && k <= TranslatorClass::Double);
+    const bool parameterBuilt =
+        ownClass || (k >= TranslatorClass::TinyInt && k <= TranslatorClass::Boolean);
     EXPECT_EQ(createTranslator(1, m, f.item, true) == nullptr, !parameterBuilt);
     if (!parameterBuilt) {
       EXPECT_EQ(f.lastRuntimeError(), 4);

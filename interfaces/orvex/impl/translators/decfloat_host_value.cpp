@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "interfaces/orvex/host_type.h"
+
 namespace ORVEX::Conversion {
 namespace {
 
@@ -36,6 +38,14 @@ bool readDecFloatHostValue(const std::uint8_t* bytes, std::int64_t length, bool 
                     : Decimal128::fromIBMDecFloat64(out, bytes);
   }
   return decoded == ORVEX_OK;
+}
+
+bool decFloatHostValue(std::int32_t hostType, const void* data, std::int64_t length,
+                       Decimal128& out) noexcept {
+  if (length != 8 && length != 16) return false;
+  readDecFloatHostValue(static_cast<const std::uint8_t*>(data), length,
+                        hostType == ORVEX_HOSTTYPE_DECFLOAT_INTEL, false, out);
+  return true;
 }
 
 }  // namespace ORVEX::Conversion

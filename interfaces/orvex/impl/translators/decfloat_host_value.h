@@ -17,4 +17,11 @@ namespace ORVEX::Conversion {
 bool readDecFloatHostValue(const std::uint8_t* bytes, std::int64_t length, bool intel,
                            bool canonical, Decimal128& out) noexcept;
 
+// The form the DECIMAL and fixed-point translators read: a host value of
+// type `hostType` taken as it stands (infinities, NaNs and non-canonical
+// forms kept for the caller to judge); false, `out` untouched, for a length
+// other than 8 and 16.
+bool decFloatHostValue(std::int32_t hostType, const void* data, std::int64_t length,
+                       Decimal128& out) noexcept;
+
 }  // namespace ORVEX::Conversion

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/impl/conversion/value_metadata.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
 #include "interfaces/orvex/impl/translators/column_cipher.h"
 #include "interfaces/orvex/impl/translators/column_names.h"
@@ -41,26 +42,6 @@ inline constexpr std::int64_t NTS = -3;
 inline constexpr std::int64_t NO_TOTAL = -4;
 inline constexpr std::int64_t DEFAULT_PARAM = -5;
 inline constexpr std::int64_t DATA_AT_EXEC_OFFSET = -100;  // this and below: data at execute
-
-// The description of a parameter or column that converters read.
-class ValueMetaData {
- public:
-  std::uint8_t getTypeCode() const noexcept { return typeCode_; }
-  std::int32_t getPrecision() const noexcept { return precision_; }  // the declared length
-  std::int32_t getLength() const noexcept { return precision_; }
-  std::int32_t getScale() const noexcept { return scale_; }   // 32767: none declared
-  std::uint32_t getIndex() const noexcept { return index_; }  // 1-based
-  std::uint8_t getMode() const noexcept { return mode_; }
-  bool isNullable() const noexcept { return nullable_; }
-
- protected:
-  std::uint8_t typeCode_ = 0;
-  std::int32_t precision_ = 0;
-  std::int32_t scale_ = 32767;
-  std::uint32_t index_ = 0;
-  std::uint8_t mode_ = PARAMETER_MODE_IN;
-  bool nullable_ = true;
-};
 
 // A column value located in the row data of a result (its wire field,
 // length header included); `field` null: the value cannot be located.

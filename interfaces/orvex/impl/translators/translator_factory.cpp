@@ -7,6 +7,8 @@
 #include "interfaces/orvex/impl/translators/boolean/boolean_translator.h"
 #include "interfaces/orvex/impl/translators/column_value_translator.h"
 #include "interfaces/orvex/impl/translators/datetime/date_time_translator.h"
+#include "interfaces/orvex/impl/translators/decimal/decimal_translator.h"
+#include "interfaces/orvex/impl/translators/fixed/fixed_type_translator.h"
 #include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 
@@ -171,6 +173,11 @@ TranslatorRef makePlain(std::uint32_t index, const ParameterMetaData& metadata,
                         const TranslatorItem& item) {
   return make<T>(item, index, metadata, item);
 }
+template <class T>
+TranslatorRef makeWithSeparator(std::uint32_t index, const ParameterMetaData& metadata,
+                                const TranslatorItem& item) {
+  return make<T>(item, index, metadata, item, item.settings().decimalSeparator);
+}
 
 // The maker of each translator class that is built; one row per class.
 struct TranslatorMaker {
@@ -196,6 +203,10 @@ constexpr TranslatorMaker kMakers[] = {
     {TranslatorClass::BigInt, makePlain<BigIntTranslator>},
     {TranslatorClass::Real, makePlain<RealTranslator>},
     {TranslatorClass::Double, makePlain<DoubleTranslator>},
+    {TranslatorClass::Decimal, makeWithSeparator<DecimalTranslator>},
+    {TranslatorClass::Fixed8, makeWithSeparator<Fixed8Translator>},
+    {TranslatorClass::Fixed12, makeWithSeparator<Fixed12Translator>},
+    {TranslatorClass::Fixed16, makeWithSeparator<Fixed16Translator>},
 };
 
 // The classes whose result columns take the column value translator (the

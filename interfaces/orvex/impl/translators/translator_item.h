@@ -38,6 +38,7 @@ struct ConnectionSettings {
   bool chopBlanks = false;       // CHOPBLANKS
   bool chopBlanksInput = false;  // CHOPBLANKSINPUT
   bool spaceOption = false;      // SPACEOPTION
+  char decimalSeparator = '.';   // DECIMALPOINTSEPARATOR's first character
   std::int32_t dataFormatVersion = 8;
   std::int32_t spatialTypes = 0;  // SPATIALTYPES: 0, 1 or 2 (spatialTypesSetting)
   bool businessSuiteMode = false;  // the SQL mode is the business-suite mode

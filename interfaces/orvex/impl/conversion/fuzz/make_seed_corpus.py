@@ -79,6 +79,25 @@ def seeds():
                     continue
                 yield seed(code, host, 4, 24, 0, 1, 15, 3, raw)
             yield seed(code, host, 4, 24, 0, 1, 15, 3, b"\xff" * struct.calcsize(fmt))
+    # DECIMAL: decimal128 values (BID, low word first) with a floating and a
+    # fixed scale; the NULL and infinity markers.
+    decimals = [(12345, 6176 - 2, 0), (1, 6176 + 6000, 0), (10**34 - 1, 0, 1), (0, 6176 + 3, 1),
+                (5, 6176 - 70, 0), (0, 0x1800, 0), (0, 0x3800, 0)]
+    for host in HOSTS:
+        for coefficient, field, sign in decimals:
+            high = (sign << 63) | (field << 49) | (coefficient >> 64)
+            raw = struct.pack("<QQ", coefficient & (2**64 - 1), high)
+            for scale in (255, 4):
+                yield seed(5, host, 0, 40, 0, 1, 18, scale, raw)
+    # FIXED8, FIXED12, FIXED16: the flag byte and the value at its limits,
+    # at scales 0, 2, 38 and 39.
+    for code, size in ((81, 8), (82, 12), (76, 16)):
+        limit = 1 << (8 * size - 1)
+        for host in HOSTS:
+            for v in (0, -1, limit - 1, -limit, 12345):
+                raw = (v % (1 << (8 * size))).to_bytes(size, "little")
+                for scale in (0, 2, 38, 39):
+                    yield seed(code, host, 0, 48, 0, 1, 18, scale, b"\x01" + raw)
     yield seed(45, 2, 8 | 32, 0, 0, 0, 0, 0, b"")
 
 

@@ -126,17 +126,11 @@ ORVEX_Retcode toDecimal(Column v, HostVariable& host, const ConversionOptions& o
                             options, false);
 }
 
-// PACKED(8,3) and PACKED(15,3): the DECIMAL conversion with the fixed word
-// in the indicator (a local one when the variable has none).
+// PACKED(8,3) and PACKED(15,3): the DECIMAL conversion with the fixed word.
 template <std::int64_t Word>
 ORVEX_Retcode toFixedPacked(std::int64_t v, HostVariable& host, const ConversionOptions& options) {
-  std::int64_t scratch = 0;
-  HostVariable described = host;
-  if (described.lengthIndicator == nullptr) described.lengthIndicator = &scratch;
-  *described.lengthIndicator = Word;
-  const ORVEX_Retcode result = toDecimal(v, described, options);
-  host.bufferLength = described.bufferLength;
-  return result;
+  return withFixedDecimalWord(
+      host, Word, [&](HostVariable& described) { return toDecimal(v, described, options); });
 }
 
 template <class Column, bool Intel>

@@ -15,7 +15,9 @@
 //   7     indicator preset: 0 zero; 1 a 0x4000PPSS word from bytes 8-9; 2 for
 //         a DECIMAL host the word as the buffer length instead (the buffer
 //         then the packed size), for others as 1; 3 -1; else the byte itself
-//   8-9   precision and scale of the word
+//   8-9   precision and scale of the word, and of the column's description
+//         (the DECIMAL and fixed-point converters read it; scale 255 stands
+//         for 32767, a DECIMAL without a declared scale)
 //   10-   the value's bytes
 // A value that is read with a length header gets one that announces exactly
 // its bytes (or a NULL or invalid lead byte); a fixed-layout value is padded
@@ -30,6 +32,7 @@
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/conversion/conversion_records.h"
 #include "interfaces/orvex/impl/conversion/data_conversion.h"
+#include "interfaces/orvex/impl/conversion/testing/column_description.h"
 #include "interfaces/orvex/impl/conversion/testing/fixed_conversion_settings.h"
 #include "interfaces/orvex/impl/conversion/type_code_families.h"
 #include "interfaces/orvex/sql_type.h"
@@ -41,6 +44,7 @@ struct FuzzCall {
   std::int32_t hostType = 0;
   ConversionOptions options;
   FixedConversionSettings settings{0, 0};
+  ColumnDescription column{0, 0, 0};
   bool withIndicator = true;
   std::int64_t indicator = 0;
   std::int64_t bufferLength = 0;  // as the host variable gives it
@@ -94,6 +98,9 @@ inline FuzzCall decodeFuzzInput(const std::uint8_t* data, std::size_t size) {
   }
   call.options.typeCode = static_cast<std::uint32_t>(call.typeCode);
   call.options.hostType = call.hostType;
+  call.column = ColumnDescription(static_cast<std::uint8_t>(call.typeCode), at(8),
+                                  at(9) == 0xFF ? 32767 : at(9));
+  call.options.valueMetaData = &call.column;
 
   const std::uint8_t* payload = size > 10 ? data + 10 : data;
   const std::size_t n = size > 10 ? size - 10 : 0;

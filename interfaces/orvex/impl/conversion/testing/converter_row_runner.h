@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "interfaces/orvex/impl/conversion/testing/conversion_outcome.h"
+#include "interfaces/orvex/impl/conversion/value_metadata.h"
 #include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
 #include "testing_support/hex_text.h"
 
@@ -47,8 +48,11 @@ using Departure = std::function<const char*(const ConverterRow&)>;
 
 // Converts each of the `count` rows through the dispatcher and compares;
 // the rows `departure` gives a reason for are skipped and counted.
+// `metadata` describes the column (its precision and scale) to the
+// converters that read it.
 inline void runConverterRows(const ConverterRow* rows, std::size_t count,
-                             const Departure& departure) {
+                             const Departure& departure,
+                             const ValueMetaData* metadata = nullptr) {
   std::size_t departed = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const ConverterRow& row = rows[i];
@@ -68,6 +72,7 @@ inline void runConverterRows(const ConverterRow* rows, std::size_t count,
     options.startPosition = row.start_position;
     options.hasLengthHeader = row.has_header;
     options.columnIndex = 1;
+    options.valueMetaData = metadata;
     const DatabaseValue databaseValue{
         value.data(), row.has_header ? 0 : static_cast<std::uint32_t>(value.size())};
     const ConversionOutcome outcome =

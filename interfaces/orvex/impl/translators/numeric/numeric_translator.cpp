@@ -17,6 +17,7 @@
 #include "interfaces/orvex/impl/translators/out_of_range_error.h"
 #include "interfaces/orvex/sql_type.h"
 #include "zqt/base/ostream.h"
+#include "zqt/base/wide_arithmetic.h"
 
 namespace ORVEX::Conversion {
 

@@ -1,0 +1,125 @@
+// The parameter translators of FIXED8 (81), FIXED12 (82) and FIXED16 (76):
+// FixedTypeTranslator<Natural, Code> and its classes Fixed8Translator,
+// Fixed12Translator and Fixed16Translator.
+//
+// The natural value is the parameter's number times 10^scale (the scale
+// from the metadata, 32767 read as 0) as a two's-complement integer of 64,
+// 96 or 128 bits. Every host value is converted in the Fixed16 form and
+// range-checked for the class at the end:
+//   integers      scaled exactly; beyond the range runtime error 9
+//   FLOAT, DOUBLE through their decimal128, rounded half away from zero at
+//                 the scale; NaN, infinity, more than 38 digits error 34,
+//                 beyond the range error 9
+//   packed, DECFLOAT, NUMERIC   surplus fraction digits cut; errors 27, 28,
+//                 29, 40, 43 for bad descriptions, 12 for bad digits, 9 for
+//                 overflow
+//   text          scanned in place in any of the seven encodings, "." or the
+//                 connection's decimal point separator, an exponent; the
+//                 fraction cut; error 13 (invalid) or 10 (overflow, result
+//                 ORVEX_OVERFLOW) quoting the text
+// The precision is checked only for an encrypted column (error 73, which
+// never quotes the value). Field: the type code and the 8, 12 or 16 value
+// bytes, little-endian; under encryption the value bytes (random
+// encryption: behind a byte 1) are encrypted. A failed value leaves the row
+// as it was; host types without an operation here get the base's error 14.
+#pragma once
+
+#include "interfaces/orvex/impl/decimal/fixed16.h"
+#include "interfaces/orvex/impl/translators/translator.h"
+
+namespace ORVEX::Conversion {
+
+template <class Natural, std::uint8_t Code>
+class FixedTypeTranslator : public Translator {
+ public:
+  FixedTypeTranslator(std::uint32_t index, const ParameterMetaData& metadata,
+                      const TranslatorItem& item, char decimalSeparator);
+  ~FixedTypeTranslator() override;
+
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcNumeric& value,
+                         std::int32_t scale) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const float&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const double&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint64_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint32_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint16_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint8_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int64_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int32_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int16_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int8_t&) override;
+  using Translator::translateInput;
+  Retcode translateAsciiInput(ParametersPart&, const TranslatorItem&, const void* data,
+                              const std::int64_t* indicator, std::int64_t bufferLength,
+                              bool terminate, bool strict7Bit) override;
+#define ORVEX_FIXED_TEXT_INPUT(name)                                     \
+  Retcode name(ParametersPart&, const TranslatorItem&, const void* data, \
+               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) override
+  ORVEX_FIXED_TEXT_INPUT(translateUCS2BEInput);
+  ORVEX_FIXED_TEXT_INPUT(translateUCS2LEInput);
+  ORVEX_FIXED_TEXT_INPUT(translateUCS4LEInput);
+  ORVEX_FIXED_TEXT_INPUT(translateUCS4BEInput);
+  ORVEX_FIXED_TEXT_INPUT(translateUTF8Input);
+  ORVEX_FIXED_TEXT_INPUT(translateCESU8Input);
+#undef ORVEX_FIXED_TEXT_INPUT
+  Retcode translateDecimalInput(ParametersPart&, const TranslatorItem&, const void* data,
+                                const std::int64_t* indicator, std::int64_t byteLength) override;
+  Retcode translateIBMDecFloatInput(ParametersPart&, const TranslatorItem&, const void* data,
+                                    const std::int64_t* indicator,
+                                    std::int64_t byteLength) override;
+  Retcode translateIntelDecFloatInput(ParametersPart&, const TranslatorItem&, const void* data,
+                                      const std::int64_t* indicator,
+                                      std::int64_t byteLength) override;
+  Retcode translateOrbisPacked_8_3_Input(ParametersPart&, const TranslatorItem&,
+                                         const void* data) override;
+  Retcode translateOrbisPacked_15_3_Input(ParametersPart&, const TranslatorItem&,
+                                          const void* data) override;
+  Retcode translateOrbisTimestampInput(ParametersPart&, const TranslatorItem&,
+                                       const void* data) override;
+
+  // The scale the conversions use: 32767 read as 0.
+  std::int32_t fixedScale() const noexcept { return getScale() == 32767 ? 0 : getScale(); }
+
+ private:
+  // Writes the natural value (the class's range already checked); runtime
+  // error 32 naming `hostType` when a field is open.
+  Retcode addDataToParametersPart(ParametersPart& part, std::int32_t hostType,
+                                  const Fixed16& value, const TranslatorItem& item);
+  // Runtime error 9 for result 3, else 12.
+  void reportConversionError(int result, std::int32_t hostType, const TranslatorItem& item) const;
+  // Result 3 when the value does not fit the class.
+  static int checkRange(const Fixed16& value) noexcept;
+  // The class range check and the write, after a conversion result `r`.
+  Retcode finish(ParametersPart& part, const TranslatorItem& item, std::int32_t hostType, int r,
+                 const Fixed16& value);
+  template <class Integer>
+  Retcode integerInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                       std::int32_t hostType, Integer value);
+  template <class Floating>
+  Retcode floatingInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                        std::int32_t hostType, Floating value);
+  Retcode packedInput(ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
+                      const void* data, std::int64_t descriptor);
+  Retcode decFloatInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                        std::int32_t hostType, const void* data, const std::int64_t* indicator,
+                        std::int64_t byteLength);
+  Retcode textInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
+                    std::int32_t hostType, const void* data, const std::int64_t* indicator,
+                    std::int64_t bufferLength, bool terminate);
+  // Runtime error 10 (result 3) or 13 quoting the scanned text in CESU-8;
+  // 9 or 12 without the text when memory runs out.
+  void reportStringConversionError(int result, std::int32_t hostType, const void* data,
+                                   std::uint64_t length, const TranslatorItem& item) const;
+
+  char decimalSeparator_;
+};
+
+using Fixed8Translator = FixedTypeTranslator<Fixed8, 81>;
+using Fixed12Translator = FixedTypeTranslator<Fixed12, 82>;
+using Fixed16Translator = FixedTypeTranslator<Fixed16, 76>;
+
+extern template class FixedTypeTranslator<Fixed8, 81>;
+extern template class FixedTypeTranslator<Fixed12, 82>;
+extern template class FixedTypeTranslator<Fixed16, 76>;
+
+}  // namespace ORVEX::Conversion

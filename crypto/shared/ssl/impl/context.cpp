@@ -1,11 +1,20 @@
 #include "crypto/shared/ssl/context.h"
 
+#include "crypto/shared/common/crypto_errors.h"
+#include "crypto/shared/ssl/engine.h"
 #include "crypto/shared/x509/certificate_store.h"
+#include "zqt/base/exception.h"
 
 namespace Crypto::SSL {
 
 void Context::getCertificateStore(zqtc::smartptr_handle<X509::CertificateStore>& store) {
   store.reset();
+}
+
+zqtc::smartptr_handle<Engine> Context::createEngine(std::int32_t, zqtc::allocator&) {
+  zqtc::exception e(__FILE__, __LINE__, ErrorSSLCreateEngine());
+  e << zqtc::msgarg_text("ErrorText", "this context makes no engines");
+  zqtc::raise_exception(e);
 }
 
 }  // namespace Crypto::SSL

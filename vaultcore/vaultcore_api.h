@@ -68,6 +68,7 @@ inline constexpr std::int32_t VC_PSE_TRUSTED = 2;
 // TLS roles, versions and verification.
 inline constexpr std::int32_t VC_TLS_CLIENT = 0;
 inline constexpr std::int32_t VC_TLS_SERVER = 1;
+inline constexpr std::int32_t VC_TLS_EITHER = 2;  // connections of both sides
 inline constexpr std::int32_t VC_TLS_1_2 = 3;
 inline constexpr std::int32_t VC_TLS_1_3 = 4;
 inline constexpr std::int32_t VC_VERIFY_NONE = 0;
@@ -392,7 +393,7 @@ using tessanssf_cert_verify_fn = std::int32_t (*)(const VcPse* pse,
                                                   const VcCertificate* certificate);
 
 // ---- TLS ----
-// A context (role 0 client, 1 server) takes its key, own certificate,
+// A context (VC_TLS_CLIENT, VC_TLS_SERVER or VC_TLS_EITHER) takes its key, own certificate,
 // chain and trusted certificates from a PSE (copied at set_keystore), its
 // protocol range (VC_TLS_1_2, VC_TLS_1_3), its verification (0 none,
 // VC_VERIFY_PEER: the peer's chain must lead to a trusted certificate and
@@ -420,9 +421,10 @@ using tessanssl_conn_free_fn = void (*)(VcTlsConnection* connection);
 using tessanssl_conn_set_io_fn = std::int32_t (*)(VcTlsConnection* connection, VcMemPipe* input,
                                                   VcMemPipe* output);
 using tessanssl_conn_set_sni_fn = std::int32_t (*)(VcTlsConnection* connection, const char* name);
-// Handshake steps, record write and read, close notification: the result
-// of the step (1 done for the handshake, a byte count for read and write);
-// get_state tells what a result below 1 means (VC_IO_...).
+// Handshake steps (the first of conn_connect or conn_accept decides the
+// connection's side), record write and read, close notification: the
+// result of the step (1 done for the handshake, a byte count for read and
+// write); get_state tells what a result below 1 means (VC_IO_...).
 using tessanssl_conn_step_fn = std::int32_t (*)(VcTlsConnection* connection);
 using tessanssl_conn_io_fn = std::int32_t (*)(VcTlsConnection* connection, void* data,
                                               std::uint32_t length);
@@ -441,8 +443,9 @@ using tessanssl_conn_get_protocol_fn = std::int32_t (*)(const VcTlsConnection* c
 // not asked for), else the reason's number; its text into `text`.
 using tessanssl_conn_get_verify_result_fn = std::int32_t (*)(const VcTlsConnection* connection,
                                                              char* text, std::uint32_t size);
-// The server side: the name the client asked for (empty: none).
-using tessanssl_conn_get_sni_fn = std::int32_t (*)(const VcTlsConnection* connection, char* text,
+// The server side: the server name of the session, the one the client
+// asked for (empty: none).
+using tessanssl_conn_get_session_fn = std::int32_t (*)(const VcTlsConnection* connection, char* text,
                                                    std::uint32_t size);
 using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, const char* locale,
                                                         VcxFunctionList** list,

@@ -42,6 +42,9 @@ class Context : public zqtc::allocated_refcounted {
   // The configuration it was made from (null for a context made without).
   Configuration* getConfiguration() const noexcept { return configuration_; }
   ContextType getType() const noexcept { return type_; }
+  // Whether peers are verified: the configuration's external flag for
+  // EXTERNAL, DATABASE_REPLICATION and HTTPS, its internal one otherwise.
+  bool verificationRequired() const noexcept;
 
   // A new engine of `role` (0 initiator, 1 acceptor) on `a`, holding a
   // reference to this context. Base class: ErrorSSLCreateEngine.

@@ -102,6 +102,10 @@ class Engine : public zqtc::allocated_refcounted {
  protected:
   // Fills the connection information after a finished handshake.
   void updateConnectionInfo();
+  // The server name a client sends: the configuration's SNI name, else its
+  // target principal name unless that is empty or "*", else its host name;
+  // empty (no server name sent) when that is empty, "*" or an IP address.
+  static zqtc::string serverNameToSend(const Configuration& configuration);
 
  private:
   ConnectionInfo info_;

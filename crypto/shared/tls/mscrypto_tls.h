@@ -40,9 +40,6 @@ class Context final : public SSL::Context {
     store = keyStore_;
   }
 
-  // Whether the peer is verified: the external flag for EXTERNAL,
-  // DATABASE_REPLICATION and HTTPS, the internal one otherwise.
-  bool verifies() const noexcept;
   SSL_CTX* native() const noexcept { return native_; }
 
  private:

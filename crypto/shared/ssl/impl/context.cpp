@@ -1,6 +1,7 @@
 #include "crypto/shared/ssl/context.h"
 
 #include "crypto/shared/common/crypto_errors.h"
+#include "crypto/shared/configuration/configuration.h"
 #include "crypto/shared/ssl/engine.h"
 #include "crypto/shared/x509/certificate_store.h"
 #include "zqt/base/exception.h"
@@ -9,6 +10,18 @@ namespace Crypto::SSL {
 
 void Context::getCertificateStore(zqtc::smartptr_handle<X509::CertificateStore>& store) {
   store.reset();
+}
+
+bool Context::verificationRequired() const noexcept {
+  if (configuration_ == nullptr) return true;
+  switch (type_) {
+    case ContextType::EXTERNAL:
+    case ContextType::DATABASE_REPLICATION:
+    case ContextType::HTTPS:
+      return configuration_->getExternalCertificateVerificationRequired();
+    default:
+      return configuration_->getInternalCertificateVerificationRequired();
+  }
 }
 
 zqtc::smartptr_handle<Engine> Context::createEngine(std::int32_t, zqtc::allocator&) {

@@ -56,6 +56,25 @@ void Engine::validateHostName() const {
   raiseTlsError(__FILE__, __LINE__, ErrorSSLCertificateValidation(), message.c_str());
 }
 
+zqtc::string Engine::serverNameToSend(const Configuration& configuration) {
+  const zqtc::string& sni = configuration.getSNIName();
+  const zqtc::string& target = configuration.getTargetPrincipalName();
+  const zqtc::string& chosen = !sni.empty()                        ? sni
+                               : !target.empty() && target != "*" ? target
+                                                                  : configuration.getHostname();
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "SSL SNI - hostname: " << configuration.getHostname().c_str()
+      << " targethost: " << target.c_str() << " - sniname: " << sni.c_str()
+      << "  choosen: " << chosen.c_str();
+  if (chosen.empty() || chosen == "*" ||
+      isIpAddressLiteral(std::string_view(chosen.data(), chosen.size()))) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << "SSL no hostname given - disable SNI support";
+    return zqtc::string(chosen.get_allocator());
+  }
+  return chosen;
+}
+
 void Engine::updateConnectionInfo() {
   info_.peerCertificatePresent = static_cast<bool>(getPeerCertificate());
   info_.cipherSuite.clear();

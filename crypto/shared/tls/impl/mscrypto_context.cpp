@@ -39,18 +39,6 @@ Context::Context(Configuration& configuration, ContextType type, zqtc::allocator
 
 Context::~Context() { SSL_CTX_free(native_); }
 
-bool Context::verifies() const noexcept {
-  const Configuration& configuration = *getConfiguration();
-  switch (getType()) {
-    case ContextType::EXTERNAL:
-    case ContextType::DATABASE_REPLICATION:
-    case ContextType::HTTPS:
-      return configuration.getExternalCertificateVerificationRequired();
-    default:
-      return configuration.getInternalCertificateVerificationRequired();
-  }
-}
-
 void Context::initialize() {
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
       << "Initializing SSL context for type " << contextTypeToString(getType());
@@ -69,7 +57,7 @@ void Context::initialize() {
     SSL_CTX_free(made);
     failContext("SSL_CTX_set_default_verify_paths");
   }
-  SSL_CTX_set_verify(made, verifies() ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, nullptr);
+  SSL_CTX_set_verify(made, verificationRequired() ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, nullptr);
   native_ = made;
 }
 

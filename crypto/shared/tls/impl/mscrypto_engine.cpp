@@ -14,17 +14,6 @@
 #include "crypto/shared/x509/mscrypto_certificate.h"
 
 namespace Crypto::SSL::MSCrypto {
-namespace {
-
-// The name the client sends as server name: the target principal name
-// unless empty or "*", else the host name.
-const zqtc::string& serverName(const Configuration& configuration) {
-  const zqtc::string& target = configuration.getTargetPrincipalName();
-  if (!configuration.getSNIName().empty()) return configuration.getSNIName();
-  return !target.empty() && target != "*" ? target : configuration.getHostname();
-}
-
-}  // namespace
 
 Engine::Engine(Context& context, std::int32_t role, zqtc::allocator& a)
     : SSL::Engine(a), context_(&context), role_(role), out_(a), plain_(a), lastError_(a) {
@@ -42,9 +31,8 @@ Engine::Engine(Context& context, std::int32_t role, zqtc::allocator& a)
   SSL_set_bio(ssl_, input_, output_);
   if (role == 0) {
     SSL_set_connect_state(ssl_);
-    const zqtc::string& name = serverName(*context.getConfiguration());
-    // An address is no server name; "*" names no server.
-    if (!name.empty() && name != "*" && SSL_set_tlsext_host_name(ssl_, name.c_str()) != 1) {
+    const zqtc::string name = serverNameToSend(*context.getConfiguration());
+    if (!name.empty() && SSL_set_tlsext_host_name(ssl_, name.c_str()) != 1) {
       ERR_clear_error();
       DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
           << "SSL SNI deactivated: " << name.c_str();
@@ -99,7 +87,7 @@ Engine::HandshakeStatus Engine::evaluate(const std::uint8_t* input, std::size_t 
   if (result == 1) {
     status_ = FINISHED;
     drainOutput(output, outputLength);
-    if (role_ == 0 && context_->verifies()) validateHostName();
+    if (role_ == 0 && context_->verificationRequired()) validateHostName();
     updateConnectionInfo();
     return status_;
   }

@@ -3,6 +3,8 @@
 #include "crypto/shared/ssl/context_factory.h"
 #include "crypto/shared/tls/mscrypto_system_store.h"
 #include "crypto/shared/tls/mscrypto_tls.h"
+#include "crypto/shared/tls/vaultcore_pse_store.h"
+#include "crypto/shared/tls/vaultcore_tls.h"
 #include "crypto/shared/x509/certificate_store.h"
 
 namespace Crypto::SSL {
@@ -10,6 +12,9 @@ namespace Crypto::SSL {
 void installTlsMakers() noexcept {
   setContextMaker(Provider::Type::MSCrypto, &MSCrypto::makeContext);
   X509::setCertificateStoreMaker(Provider::Type::MSCrypto, &X509::MSCrypto::makeSystemStore);
+  setContextMaker(Provider::Type::Vaultcore, &Vaultcore::makeContext);
+  X509::setCertificateStoreMaker(Provider::Type::Vaultcore,
+                                 &X509::Vaultcore::makeFileBasedStore);
 }
 
 namespace {

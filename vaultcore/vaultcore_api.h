@@ -144,6 +144,7 @@ struct VcPse;
 struct VcTlsContext;
 struct VcTlsConnection;
 struct VcMemPipe;
+struct VcVhosts;
 struct VcxFactory;
 struct VcxAlgParam;  // every parameter kind (hash, cipher, key pair, ...)
 struct VcxHashCtx;
@@ -447,6 +448,22 @@ using tessanssl_conn_get_verify_result_fn = std::int32_t (*)(const VcTlsConnecti
 // asked for (empty: none).
 using tessanssl_conn_get_session_fn = std::int32_t (*)(const VcTlsConnection* connection, char* text,
                                                    std::uint32_t size);
+// ---- Server-name virtual hosts ----
+// A server context answers a client that asks for one of the names of a
+// context added to its virtual hosts with that context's certificate and
+// key, and any other client as it is. vhost_set_name adds a name (its
+// `length` bytes) to a context (compared without regard to ASCII case);
+// vhost_add adds a context with its names (the virtual hosts hold a
+// reference of their own to it); ctx_set_sni_callback makes `context` the
+// default one and installs the choice in it. The virtual hosts must
+// outlive the default context's connections; vhost_free releases them.
+using tessanssl_vhost_new_fn = std::int32_t (*)(VcVhosts** vhosts);
+using tessanssl_vhost_free_fn = void (*)(VcVhosts* vhosts);
+using tessanssl_vhost_set_name_fn = std::int32_t (*)(VcTlsContext* context, const char* name,
+                                                     std::uint32_t length);
+using tessanssl_vhost_add_fn = std::int32_t (*)(VcVhosts* vhosts, VcTlsContext* context);
+using tessanssl_ctx_set_sni_callback_fn = std::int32_t (*)(VcTlsContext* context,
+                                                           VcVhosts* vhosts);
 using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, const char* locale,
                                                         VcxFunctionList** list,
                                                         const char** errorText,

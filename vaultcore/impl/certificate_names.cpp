@@ -41,7 +41,7 @@ std::int32_t namePart(const char* function, const X509_NAME* name, std::int32_t 
     std::int32_t result = VC_E_FAILURE;
     if (X509_NAME_print_ex(out, name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) >= 0) {
       char* data = nullptr;
-      const long size = BIO_get_mem_data(out, &data);
+      const long size = BIO_ctrl(out, BIO_CTRL_INFO, 0, static_cast<void*>(&data));
       result = putText(function, data, static_cast<std::size_t>(size), text, length);
     }
     BIO_free(out);

@@ -81,7 +81,7 @@ bool appendPem(std::string& out, X509* x509) {
     return false;
   }
   char* data = nullptr;
-  const long n = BIO_get_mem_data(bio, &data);
+  const long n = BIO_ctrl(bio, BIO_CTRL_INFO, 0, static_cast<void*>(&data));
   out.append(data, static_cast<std::size_t>(n));
   BIO_free(bio);
   return true;
@@ -104,7 +104,7 @@ bool appendKey(std::string& out, EVP_PKEY* key, const char* pin) {
   EVP_CIPHER_free(cipher);
   if (written) {
     char* data = nullptr;
-    const long n = BIO_get_mem_data(bio, &data);
+    const long n = BIO_ctrl(bio, BIO_CTRL_INFO, 0, static_cast<void*>(&data));
     out.append(data, static_cast<std::size_t>(n));
     OPENSSL_cleanse(data, static_cast<std::size_t>(n));
   }

@@ -96,7 +96,7 @@ VC_EXPORT std::int32_t tessanssl_ctx_set_keystore(VcTlsContext* context, const V
       return failWithLibrary(function, VC_E_FAILURE, "own certificate and key");
     }
     for (int i = 0; i < sk_X509_num(pse->chain); ++i) {
-      if (SSL_CTX_add1_chain_cert(native, sk_X509_value(pse->chain, i)) != 1) {
+      if (SSL_CTX_ctrl(native, SSL_CTRL_CHAIN_CERT, 1, sk_X509_value(pse->chain, i)) != 1) {
         return failWithLibrary(function, VC_E_FAILURE, "chain certificate");
       }
     }
@@ -240,7 +240,8 @@ VC_EXPORT std::int32_t tessanssl_conn_set_sni(VcTlsConnection* connection, const
   if (checkedTls(connection) == nullptr || name == nullptr || *name == '\0') {
     return fail("tessanssl_conn_set_sni", VC_E_INVALID_ARGUMENT, "no connection or no name");
   }
-  if (SSL_set_tlsext_host_name(connection->native, name) != 1) {
+  if (SSL_ctrl(connection->native, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+               const_cast<char*>(name)) != 1) {
     return failWithLibrary("tessanssl_conn_set_sni", VC_E_INVALID_ARGUMENT, "server name");
   }
   return VC_OK;

@@ -10,6 +10,8 @@
 #include <openssl/x509.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "vaultcore/vaultcore_api.h"
 
@@ -28,6 +30,7 @@ struct VcTlsContext {
   std::uint32_t marker = kMarker;
   SSL_CTX* native = nullptr;
   std::int32_t role = VC_TLS_CLIENT;
+  std::vector<std::string> names;  // the server names it answers as a virtual host
   static constexpr std::uint32_t kMarker = 0x56435443u;  // "VCTC"
 };
 
@@ -42,6 +45,16 @@ struct VcMemPipe {
   std::uint32_t marker = kMarker;
   BIO* bio = nullptr;
   static constexpr std::uint32_t kMarker = 0x56434d50u;  // "VCMP"
+};
+
+struct VcVhosts {
+  std::uint32_t marker = kMarker;
+  struct Host {
+    SSL_CTX* native;  // a reference of the virtual hosts
+    std::vector<std::string> names;
+  };
+  std::vector<Host> hosts;
+  static constexpr std::uint32_t kMarker = 0x56435648u;  // "VCVH"
 };
 
 namespace impl {

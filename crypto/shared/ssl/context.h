@@ -29,15 +29,16 @@ class CertificateStore;
 namespace Crypto::SSL {
 
 class Engine;
+class VHosts;
 
 class Context : public zqtc::allocated_refcounted {
  public:
   using Handle = zqtc::smartptr_handle<Context>;
 
-  explicit Context(zqtc::allocator& a) noexcept : allocated_refcounted(a) {}
+  explicit Context(zqtc::allocator& a) noexcept;
   // A context of `type` made from `configuration`, which outlives it.
-  Context(zqtc::allocator& a, Configuration& configuration, ContextType type) noexcept
-      : allocated_refcounted(a), configuration_(&configuration), type_(type) {}
+  Context(zqtc::allocator& a, Configuration& configuration, ContextType type) noexcept;
+  ~Context() override;
 
   // The configuration it was made from (null for a context made without).
   Configuration* getConfiguration() const noexcept { return configuration_; }
@@ -63,7 +64,11 @@ class Context : public zqtc::allocated_refcounted {
   // base class: none (an empty handle).
   virtual void getCertificateStore(zqtc::smartptr_handle<X509::CertificateStore>& store);
 
+  // Holds `vhosts` (empty: none), releasing the ones held before.
+  void setVHosts(const zqtc::smartptr_handle<VHosts>& vhosts);
+
  private:
+  zqtc::smartptr_handle<VHosts> vhosts_;
   Configuration* configuration_ = nullptr;  // not owned
   ContextType type_ = ContextType::EXTERNAL;
 };

@@ -104,7 +104,7 @@ class Engine : public zqtc::allocated_refcounted {
   void updateConnectionInfo();
   // The server name a client sends: the configuration's SNI name, else its
   // target principal name unless that is empty or "*", else its host name;
-  // empty (no server name sent) when that is empty, "*" or an IP address.
+  // empty (no server name sent) when that is empty or "*".
   static zqtc::string serverNameToSend(const Configuration& configuration);
 
  private:

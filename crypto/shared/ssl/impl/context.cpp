@@ -3,10 +3,20 @@
 #include "crypto/shared/common/crypto_errors.h"
 #include "crypto/shared/configuration/configuration.h"
 #include "crypto/shared/ssl/engine.h"
+#include "crypto/shared/ssl/vhosts.h"
 #include "crypto/shared/x509/certificate_store.h"
 #include "zqt/base/exception.h"
 
 namespace Crypto::SSL {
+
+Context::Context(zqtc::allocator& a) noexcept : allocated_refcounted(a) {}
+
+Context::Context(zqtc::allocator& a, Configuration& configuration, ContextType type) noexcept
+    : allocated_refcounted(a), configuration_(&configuration), type_(type) {}
+
+Context::~Context() = default;
+
+void Context::setVHosts(const zqtc::smartptr_handle<VHosts>& vhosts) { vhosts_ = vhosts; }
 
 void Context::getCertificateStore(zqtc::smartptr_handle<X509::CertificateStore>& store) {
   store.reset();

@@ -66,8 +66,7 @@ zqtc::string Engine::serverNameToSend(const Configuration& configuration) {
       << "SSL SNI - hostname: " << configuration.getHostname().c_str()
       << " targethost: " << target.c_str() << " - sniname: " << sni.c_str()
       << "  choosen: " << chosen.c_str();
-  if (chosen.empty() || chosen == "*" ||
-      isIpAddressLiteral(std::string_view(chosen.data(), chosen.size()))) {
+  if (chosen.empty() || chosen == "*") {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
         << "SSL no hostname given - disable SNI support";
     return zqtc::string(chosen.get_allocator());

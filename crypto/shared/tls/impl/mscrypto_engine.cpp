@@ -32,7 +32,8 @@ Engine::Engine(Context& context, std::int32_t role, zqtc::allocator& a)
   if (role == 0) {
     SSL_set_connect_state(ssl_);
     const zqtc::string name = serverNameToSend(*context.getConfiguration());
-    if (!name.empty() && SSL_set_tlsext_host_name(ssl_, name.c_str()) != 1) {
+    if (!name.empty() && SSL_ctrl(ssl_, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                                              const_cast<char*>(name.c_str())) != 1) {
       ERR_clear_error();
       DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
           << "SSL SNI deactivated: " << name.c_str();

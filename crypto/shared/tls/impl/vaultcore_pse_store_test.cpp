@@ -56,7 +56,7 @@ class PseStores : public ::testing::Test {
 TEST_F(PseStores, PemTextGivesOwnCertificateKeyAndChain) {
   const CertificateStore::Handle store =
       fromPem(text(files().chain("good")) + text(files().key("good")));
-  EXPECT_EQ(subjectOf(store->getOwnCertificate()), "CN=db.calder.test");
+  EXPECT_EQ(subjectOf(store->getOwnCertificate()), "CN=Calder Test Server");
   EXPECT_TRUE(static_cast<PseCertificateStore&>(*store).hasPrivateKey());
   EXPECT_EQ(subjectOf(store->getCertificate("CN=Calder Test Intermediate")),
             "CN=Calder Test Intermediate");

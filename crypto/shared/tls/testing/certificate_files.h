@@ -4,7 +4,8 @@
 //   intermediate  signed by ca; every server certificate below but the
 //                 self-signed and the unknown-CA one is signed by it and
 //                 served with it (<name>-chain.pem: leaf, intermediate)
-//   good          db.calder.test (DNS name and CN)
+//   good          DNS name db.calder.test, CN "Calder Test Server" (the name
+//                 is found among the DNS names only)
 //   expired       db.calder.test, its validity over before the test runs
 //   wrongname     other.calder.test
 //   second        b.calder.test, the certificate SNI chooses
@@ -50,7 +51,7 @@ class CertificateFiles {
   CertificateFiles() : directory_("calder-tls") {
     ok_ = root("ca", "Calder Test CA") && root("otherca", "Other Test CA") &&
           signedBy("intermediate", "Calder Test Intermediate", "ca", "", 3, true) &&
-          signedBy("good", "db.calder.test", "intermediate", "DNS:db.calder.test", 3) &&
+          signedBy("good", "Calder Test Server", "intermediate", "DNS:db.calder.test", 3) &&
           signedBy("expired", "db.calder.test", "intermediate", "DNS:db.calder.test", -1) &&
           signedBy("wrongname", "other.calder.test", "intermediate", "DNS:other.calder.test",
                    3) &&

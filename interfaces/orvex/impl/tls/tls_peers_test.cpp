@@ -11,6 +11,7 @@
 #include "crypto/shared/tls/testing/certificate_files.h"
 #include "interfaces/orvex/impl/tls/testing/openssl_server.h"
 #include "interfaces/orvex/impl/tls/testing/tls_providers.h"
+#include "interfaces/orvex/impl/error_codes/network_errors.h"
 #include "interfaces/orvex/impl/tls/tls_filter.h"
 #include "interfaces/orvex/impl/transport/testing/channel.h"
 #include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
@@ -63,6 +64,10 @@ TEST_P(TlsPeers, OpensslServerWithAChain) {
   const testing::RaisedError e = raisedBy([&] { channel->open(10000); });
   ASSERT_EQ(e.code, 0) << e.message << "\n" << server.output();
   EXPECT_EQ(channel.initializationReply(), (std::vector<std::uint32_t>{4, 20, 4, 1}));
+  // The server closes (its close notification) once it has sent the
+  // reply: a receive ends with the end of the stream, never with nothing.
+  const testing::RaisedError closed = raisedBy([&] { (void)channel.receive(10000); });
+  EXPECT_EQ(closed.code, ERR_NETWORK_SOCKET_SHUTDOWN().code()) << closed.message;
 }
 
 TEST_P(TlsPeers, OpensslServerThatOffersOnlyTls10) {

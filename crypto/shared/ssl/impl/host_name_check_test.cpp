@@ -10,7 +10,7 @@
 namespace Crypto::SSL {
 namespace {
 
-struct Case {
+struct NameCase {
   const char* host;
   std::initializer_list<const char*> dnsNames;
   const char* commonName;  // null: none
@@ -18,7 +18,7 @@ struct Case {
 };
 
 // Wildcards, case, IP addresses, internationalised names and trailing dots.
-const Case cases[] = {
+const NameCase cases[] = {
     {"a.b.c", {"x.b.c", "*.b.c"}, nullptr, true},
     {"A.B.C", {"a.b.c"}, nullptr, true},
     {"x7.b.c", {"x*.b.c"}, nullptr, true},
@@ -52,7 +52,7 @@ const Case cases[] = {
 };
 
 TEST(HostNameCheck, Table) {
-  for (const Case& c : cases) {
+  for (const NameCase& c : cases) {
     zqtc::vector<zqtc::string> names;
     for (const char* n : c.dnsNames) names.push_back(zqtc::string(n));
     zqtc::string message;

@@ -9,6 +9,7 @@
 #include "crypto/shared/configuration/configuration.h"
 #include "crypto/shared/provider/mscrypto/mscrypto_api.h"
 #include "crypto/shared/ssl/tls_errors.h"
+#include "crypto/shared/tls/impl/openssl_certificate.h"
 #include "crypto/shared/tls/impl/openssl_error_text.h"
 #include "crypto/shared/tls/mscrypto_tls.h"
 #include "crypto/shared/x509/mscrypto_certificate.h"
@@ -124,9 +125,7 @@ Engine::HandshakeStatus Engine::encrypt(const std::uint8_t* input, std::size_t i
   const int written = SSL_write(ssl_, input, static_cast<int>(inputLength));
   if (written != static_cast<int>(inputLength)) {
     takeErrorText("SSL_write");
-    zqtc::exception e(__FILE__, __LINE__, ErrorSSLHandshake());
-    e << zqtc::msgarg_text("ErrorText", lastError_.c_str());
-    zqtc::raise_exception(e);
+    raiseTlsError(__FILE__, __LINE__, ErrorSSLHandshake(), lastError_.c_str());
   }
   drainOutput(output, outputLength);
   return OK;
@@ -183,18 +182,7 @@ void Engine::shutdown(const std::uint8_t*& output, std::size_t& outputLength) {
 }
 
 X509::Certificate::Handle Engine::getPeerCertificate() const {
-  ::X509* peer = SSL_get0_peer_certificate(ssl_);
-  const Provider::MSCryptoAPI& table = Provider::MSCryptoAPI::getInstance();
-  if (peer == nullptr || !table.isLoaded()) return X509::Certificate::Handle();
-  unsigned char* der = nullptr;
-  const int length = i2d_X509(peer, &der);
-  CryptoApi::CertificateHandle certificate = nullptr;
-  const bool made = length > 0 && table.entries().createCertificateContext(
-                                      der, static_cast<std::uint32_t>(length), certificate);
-  OPENSSL_free(der);
-  if (!made) return X509::Certificate::Handle();
-  return X509::Certificate::Handle::adopt(zqtc::new_object<X509::MSCrypto::Certificate>(
-      get_allocator(), certificate, table, get_allocator()));
+  return X509::MSCrypto::certificateOf(SSL_get0_peer_certificate(ssl_), get_allocator());
 }
 
 bool Engine::getCipherSuite(zqtc::string& name) const {

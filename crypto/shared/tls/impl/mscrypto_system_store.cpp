@@ -1,5 +1,7 @@
 #include "crypto/shared/tls/mscrypto_system_store.h"
 
+#include "crypto/shared/tls/impl/openssl_certificate.h"
+
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -20,10 +22,18 @@ const char* bundleFile() noexcept {
   return named != nullptr && *named != '\0' ? named : X509_get_default_cert_file();
 }
 
-// A certificate of the provider on the DER of `x509`; empty on failure.
-Certificate::Handle toCertificate(::X509* x509, zqtc::allocator& a) {
+::X509* toX509(const X509::Certificate& certificate, zqtc::allocator& a) {
+  DynamicBuffer der(a);
+  certificate.getEncoded(der);
+  const unsigned char* at = der.data();
+  return d2i_X509(nullptr, &at, static_cast<long>(der.size()));
+}
+
+}  // namespace
+
+Certificate::Handle certificateOf(::X509* x509, zqtc::allocator& a) {
   const Provider::MSCryptoAPI& table = Provider::MSCryptoAPI::getInstance();
-  if (!table.isLoaded()) return Certificate::Handle();
+  if (x509 == nullptr || !table.isLoaded()) return Certificate::Handle();
   unsigned char* der = nullptr;
   const int length = i2d_X509(x509, &der);
   CryptoApi::CertificateHandle context = nullptr;
@@ -33,15 +43,6 @@ Certificate::Handle toCertificate(::X509* x509, zqtc::allocator& a) {
   if (!made) return Certificate::Handle();
   return Certificate::Handle::adopt(zqtc::new_object<MSCrypto::Certificate>(a, context, table, a));
 }
-
-::X509* toX509(const X509::Certificate& certificate, zqtc::allocator& a) {
-  DynamicBuffer der(a);
-  certificate.getEncoded(der);
-  const unsigned char* at = der.data();
-  return d2i_X509(nullptr, &at, static_cast<long>(der.size()));
-}
-
-}  // namespace
 
 bool CertificateStore::holdsTrust() const noexcept {
   return Basis::strcasecmp(m_Location.c_str(), "ROOT") == 0 ||
@@ -53,7 +54,7 @@ void CertificateStore::getTrustedCertificates(zqtc::vector<Certificate::Handle>&
   BIO* file = BIO_new_file(bundleFile(), "r");
   if (file == nullptr) return;
   while (::X509* x509 = PEM_read_bio_X509(file, nullptr, nullptr, nullptr)) {
-    Certificate::Handle certificate = toCertificate(x509, get_allocator());
+    Certificate::Handle certificate = certificateOf(x509, get_allocator());
     X509_free(x509);
     if (certificate) out.push_back(certificate);
   }

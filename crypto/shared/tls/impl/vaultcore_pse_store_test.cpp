@@ -68,12 +68,12 @@ TEST_F(PseStores, PemTextGivesOwnCertificateKeyAndChain) {
 }
 
 TEST_F(PseStores, PemTextThatDoesNotHoldTogetherIsRefused) {
-  struct Case {
+  struct StoreCase {
     const char* what;
     std::string pem;
     const char* message;
   };
-  const Case cases[] = {
+  const StoreCase cases[] = {
       {"no certificate", text(files().key("good")), "no certificate in the PEM text"},
       {"another certificate's key", text(files().pem("good")) + text(files().key("second")),
        "does not belong"},
@@ -82,7 +82,7 @@ TEST_F(PseStores, PemTextThatDoesNotHoldTogetherIsRefused) {
        "not in order"},
       {"a cut block", text(files().pem("good")).substr(0, 200), "malformed PEM block"},
   };
-  for (const Case& c : cases) {
+  for (const StoreCase& c : cases) {
     const std::string message =
         raisedMessage<zqtc::runtime_error>([&] { fromPem(c.pem); });
     EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
@@ -96,12 +96,12 @@ TEST_F(PseStores, TrustedCertificatesDecideTheCheck) {
   fromPem(text(files().pem("ca")))->getOwnCertificate()->getEncoded(der);
   ASSERT_TRUE(store->importCert(der.data(), der.size()));
   EXPECT_FALSE(store->importCert("junk", 4));
-  struct Case {
+  struct StoreCase {
     const char* name;
     bool trusted;
   };
-  for (const Case& c : {Case{"good", true}, Case{"second", true}, Case{"expired", false},
-                        Case{"unknownca", false}, Case{"selfsigned", false}}) {
+  for (const StoreCase& c : {StoreCase{"good", true}, StoreCase{"second", true}, StoreCase{"expired", false},
+                        StoreCase{"unknownca", false}, StoreCase{"selfsigned", false}}) {
     EXPECT_EQ(trustsChainOf(*store, c.name), c.trusted) << c.name;
   }
 }
@@ -112,13 +112,13 @@ TEST_F(PseStores, SignaturesAgreeWithTheOpensslCommand) {
   platform::TemporaryDirectory work("calder-signature");
   const std::string data = "the bytes to sign\n";
   std::ofstream(work.file("data"), std::ios::binary) << data;
-  struct Case {
+  struct StoreCase {
     Provider::HashType hash;
     const char* option;
   };
-  for (const Case& c : {Case{Provider::HashType::SHA256, "-sha256"},
-                        Case{Provider::HashType::SHA384, "-sha384"},
-                        Case{Provider::HashType::SHA512, "-sha512"}}) {
+  for (const StoreCase& c : {StoreCase{Provider::HashType::SHA256, "-sha256"},
+                        StoreCase{Provider::HashType::SHA384, "-sha384"},
+                        StoreCase{Provider::HashType::SHA512, "-sha512"}}) {
     zqtc::string signature(Crypto::getAllocator());
     ASSERT_TRUE(store->signData(data.data(), data.size(), signature, c.hash)) << c.option;
     std::ofstream(work.file("ours"), std::ios::binary)

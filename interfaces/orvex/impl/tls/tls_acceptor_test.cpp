@@ -153,15 +153,15 @@ TEST_P(TlsAcceptor, VirtualHostsChooseTheCertificateByTheServerName) {
   }  // the default context keeps the virtual hosts
   const Crypto::Configuration::Handle server = Crypto::Configuration::Handle::adopt(
       zqtc::new_object<FixedContextConfiguration>(a, a, main));
-  struct Case {
+  struct HostCase {
     const char* sni;
     const char* target;
     bool connected;
   };
-  for (const Case& c : {Case{"b.calder.test", "b.calder.test", true},
-                        Case{"C.CALDER.TEST", "b.calder.test", true},
-                        Case{"other.calder.test", "db.calder.test", true},
-                        Case{"d.calder.test", "b.calder.test", false}}) {
+  for (const HostCase& c : {HostCase{"b.calder.test", "b.calder.test", true},
+                        HostCase{"C.CALDER.TEST", "b.calder.test", true},
+                        HostCase{"other.calder.test", "db.calder.test", true},
+                        HostCase{"d.calder.test", "b.calder.test", false}}) {
     std::string asked;
     testing::LoopbackPeer peer(
         [&](testing::PeerConnection& connection) { serveOne(connection, server, asked); });
@@ -177,10 +177,7 @@ TEST_P(TlsAcceptor, VirtualHostsChooseTheCertificateByTheServerName) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothProviders, TlsAcceptor,
-                         ::testing::Values(testing::TlsProvider::MSCrypto,
-                                           testing::TlsProvider::Vaultcore),
-                         [](const auto& info) { return testing::tlsProviderName(info.param); });
+ORVEX_TLS_ON_BOTH_PROVIDERS(TlsAcceptor);
 
 }  // namespace
 }  // namespace ORVEX

@@ -29,7 +29,7 @@ using testing::raisedBy;
 
 constexpr std::int32_t kConnected = 0;
 
-struct Case {
+struct PeerCase {
   const char* name;
   std::vector<std::string> server;  // test server options besides the certificate
   const char* certificate;          // its file in the set, "" for none
@@ -37,7 +37,7 @@ struct Case {
   std::int32_t expected;            // kConnected or the error code
 };
 
-std::vector<Case> cases() {
+std::vector<PeerCase> cases() {
   const CertificateFiles& f = CertificateFiles::get();
   const std::string sni = "b.calder.test=" + f.chain("second") + "," + f.key("second");
   return {
@@ -75,7 +75,7 @@ class TlsConnection : public ::testing::TestWithParam<testing::TlsProvider> {
 
 TEST_P(TlsConnection, EveryPeerGivesItsResult) {
   const CertificateFiles& f = CertificateFiles::get();
-  for (const Case& c : cases()) {
+  for (const PeerCase& c : cases()) {
     std::vector<std::string> server = c.server;
     server.insert(server.end(), {"--tls-cert", certificateOf(f, c.certificate), "--tls-key",
                                  f.key(c.certificate)});
@@ -100,10 +100,7 @@ TEST_P(TlsConnection, EveryPeerGivesItsResult) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothProviders, TlsConnection,
-                         ::testing::Values(testing::TlsProvider::MSCrypto,
-                                           testing::TlsProvider::Vaultcore),
-                         [](const auto& info) { return testing::tlsProviderName(info.param); });
+ORVEX_TLS_ON_BOTH_PROVIDERS(TlsConnection);
 
 }  // namespace
 }  // namespace ORVEX

@@ -25,17 +25,17 @@ using testing::Channel;
 using testing::raisedBy;
 
 TEST(TlsRecordHeader, OnlyTlsRecordHeadersAreTaken) {
-  struct Case {
+  struct HeaderCase {
     std::uint8_t header[5];
     bool valid;
   };
-  const Case cases[] = {
+  const HeaderCase cases[] = {
       {{22, 3, 3, 0, 1}, true},    {{20, 3, 1, 0x40, 0}, true}, {{23, 3, 3, 0xFF, 0xFF}, true},
       {{21, 2, 0, 0, 2}, true},    {{24, 3, 3, 0, 1}, false},   {{19, 3, 3, 0, 1}, false},
       {{22, 4, 0, 0, 1}, false},   {{22, 2, 1, 0, 1}, false},   {{22, 3, 3, 0, 0}, false},
       {{'H', 'T', 'T', 'P', '/'}, false},
   };
-  for (const Case& c : cases) {
+  for (const HeaderCase& c : cases) {
     std::size_t length = 0;
     EXPECT_EQ(Crypto::SSL::isValidRecordHeader(c.header, length), c.valid)
         << int(c.header[0]) << " " << int(c.header[1]) << "." << int(c.header[2]);
@@ -107,10 +107,7 @@ TEST_P(TlsPeers, APeerThatClosesDuringTheHandshake) {
   EXPECT_NE(e.message.find("Channel closed during handshake."), std::string::npos) << e.message;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothProviders, TlsPeers,
-                         ::testing::Values(testing::TlsProvider::MSCrypto,
-                                           testing::TlsProvider::Vaultcore),
-                         [](const auto& info) { return testing::tlsProviderName(info.param); });
+ORVEX_TLS_ON_BOTH_PROVIDERS(TlsPeers);
 
 }  // namespace
 }  // namespace ORVEX

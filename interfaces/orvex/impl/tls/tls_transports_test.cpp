@@ -68,10 +68,7 @@ TEST_P(TlsInside, ASocksProxy) {
                                  "&sslHostNameInCertificate=db.calder.test"));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothProviders, TlsInside,
-                         ::testing::Values(testing::TlsProvider::MSCrypto,
-                                           testing::TlsProvider::Vaultcore),
-                         [](const auto& info) { return testing::tlsProviderName(info.param); });
+ORVEX_TLS_ON_BOTH_PROVIDERS(TlsInside);
 
 }  // namespace
 }  // namespace ORVEX

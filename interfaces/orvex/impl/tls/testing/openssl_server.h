@@ -1,9 +1,10 @@
 // Test support: `openssl s_server` on a loopback port for one connection,
-// started with a certificate of the test set, its standard input a file
-// whose bytes it sends to the client once the handshake is done (then it
-// closes), its output (what it received among it) in a file. The port is
-// read from its "ACCEPT" line within a bound; the process is killed when
-// the object goes, and it has a bound of its own (timeout).
+// started with a certificate of the test set, its standard input the bytes
+// it sends to the client (half a second after its start, so that the
+// handshake comes first) and, two seconds later, its end, at which the
+// server closes the connection; its output in a file. The port is
+// read from its "ACCEPT" line within a bound; its process group is killed
+// when the object goes, and the server has a bound of its own (timeout).
 #pragma once
 
 #include <signal.h>
@@ -28,12 +29,15 @@ class OpensslServer {
                 const std::vector<std::string>& options = {})
       : directory_("calder-s-server") {
     std::ofstream(directory_.file("send"), std::ios::binary) << send;
-    std::string command = "exec timeout 60 openssl s_server -accept 127.0.0.1:0 -naccept 1 -cert '" +
+    std::string command = "(sleep 0.5; cat '" + directory_.file("send") +
+                          "'; sleep 2) | exec timeout 60 openssl s_server -accept 127.0.0.1:0 "
+                          "-naccept 1 -cert '" +
                           certificate + "' -key '" + key + "'";
     for (const std::string& option : options) command += " '" + option + "'";
-    command += " < '" + directory_.file("send") + "' > '" + directory_.file("output") + "' 2>&1";
+    command += " > '" + directory_.file("output") + "' 2>&1";
     pid_ = fork();
     if (pid_ == 0) {
+      setpgid(0, 0);  // the shell, its sleeps and the server: one group to end
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -49,7 +53,7 @@ class OpensslServer {
   }
   ~OpensslServer() {
     if (pid_ > 0) {
-      kill(pid_, SIGKILL);
+      kill(-pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
   }

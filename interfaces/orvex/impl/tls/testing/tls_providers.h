@@ -24,6 +24,14 @@ inline const char* tlsProviderName(TlsProvider provider) {
   return provider == TlsProvider::MSCrypto ? "MSCrypto" : "Vaultcore";
 }
 
+// Runs the parameterised suite `suite` once per provider, named by it.
+#define ORVEX_TLS_ON_BOTH_PROVIDERS(suite)                                               \
+  INSTANTIATE_TEST_SUITE_P(                                                              \
+      BothProviders, suite,                                                              \
+      ::testing::Values(::ORVEX::testing::TlsProvider::MSCrypto,                         \
+                        ::ORVEX::testing::TlsProvider::Vaultcore),                       \
+      [](const auto& each) { return ::ORVEX::testing::tlsProviderName(each.param); })
+
 // Sets SSL_CERT_FILE and KRYFORDIR for the whole program, once.
 inline void useTestTrust() {
   static platform::TemporaryDirectory keyFiles("calder-kryfordir");

@@ -41,13 +41,14 @@ void answer(Connection& c) {
 
 // A request packet with a body of 1 MB of random bytes.
 Bytes largeRequest() {
-  Bytes request = ORVEX::testing::replyPacket(0, 0, 0);
-  request.resize(32);
+  const Bytes header = ORVEX::testing::replyPacket(0, 0, 0);
+  Bytes request(32 + REQUEST_BODY);
+  std::memcpy(request.data(), header.data(), 32);
   const auto length = static_cast<std::uint32_t>(REQUEST_BODY);
   std::memcpy(request.data() + 12, &length, 4);
   std::mt19937 random(7);
-  for (std::size_t i = 0; i < REQUEST_BODY; ++i) {
-    request.push_back(static_cast<std::uint8_t>(random()));
+  for (std::size_t i = 32; i < request.size(); ++i) {
+    request[i] = static_cast<std::uint8_t>(random());
   }
   return request;
 }

@@ -8,7 +8,10 @@
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdint>
@@ -61,6 +64,10 @@ class TlsPeerConnection {
  public:
   // Runs the server handshake on the connection's socket.
   explicit TlsPeerConnection(PeerConnection& plain) : plain_(plain) {
+    // Each record of a flight is a write of its own: none waits for the
+    // acknowledgement of the one before.
+    const int on = 1;
+    setsockopt(plain.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     ssl_ = SSL_new(tlsPeerContext());
     if (ssl_ == nullptr || SSL_set_fd(ssl_, plain.fd()) != 1 || SSL_accept(ssl_) != 1) {
       ERR_clear_error();

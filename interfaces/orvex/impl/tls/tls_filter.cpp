@@ -15,6 +15,8 @@ namespace Crypto::SSL {
 namespace {
 
 constexpr std::size_t kHeaderSize = 5;
+// The bytes of records a send collects before it writes them.
+constexpr std::size_t kSendBatch = 256 * 1024;
 
 Context::Handle contextOf(Configuration& configuration, ContextType type) {
   switch (type) {
@@ -68,6 +70,7 @@ Filter::Filter(Communication::Raw::Stream& lower, Role role, ContextType type,
       context_(contextOf(*configuration, type)),
       plain_(a),
       record_(a),
+      outgoing_(a),
       allocator_(a),
       role_(role),
       type_(type) {
@@ -211,8 +214,12 @@ std::size_t Filter::send(const void* data, std::size_t length, std::int64_t& tim
     zqtc::logic_error e(__FILE__, __LINE__, "Reached unreachable code");
     zqtc::raise_exception(e);
   }
+  // The records of the pieces leave together, a batch at a time: one
+  // socket write per record would let the stack hold each back until the
+  // last was acknowledged.
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   const std::size_t piece = engine_->getMaxRecordSize();
+  outgoing_.setSizeUsed(0);
   for (std::size_t offset = 0; offset < length; offset += piece) {
     const std::size_t n = length - offset < piece ? length - offset : piece;
     const std::uint8_t* output = nullptr;
@@ -229,7 +236,14 @@ std::size_t Filter::send(const void* data, std::size_t length, std::int64_t& tim
       }
       result = engine_->wrap(bytes + offset, n, output, outputLength);
     }
-    sendRaw(output, outputLength, timeOut);
+    const std::size_t before = outgoing_.size();
+    outgoing_.resize(before + outputLength, true, false);
+    outgoing_.setSizeUsed(before + outputLength);
+    if (outputLength > 0) std::memcpy(outgoing_.data() + before, output, outputLength);
+    if (outgoing_.size() >= kSendBatch || offset + n >= length) {
+      sendRaw(outgoing_.data(), outgoing_.size(), timeOut);
+      outgoing_.setSizeUsed(0);
+    }
   }
   return length;
 }

@@ -18,6 +18,8 @@
 //   more is read.
 // * Failures never fall back to plain text: every error of the engine or of
 //   the lower stream passes through, and the caller closes the channel.
+// * A send writes its records in batches of up to 256 KB, not one write
+//   per record.
 // * Plaintext the caller did not take yet is kept (wiped when released) and
 //   served by the next receive without touching the network; plaintext of
 //   a record a send had to read is kept too.
@@ -92,6 +94,7 @@ class Filter : public Communication::Raw::Stream {
   DynamicBuffer plain_;   // kept plaintext, read from plainStart_
   std::size_t plainStart_ = 0;
   DynamicBuffer record_;  // the record being read
+  DynamicBuffer outgoing_;  // records of a send not written yet
   zqtc::allocator& allocator_;
   Role role_;
   ContextType type_;

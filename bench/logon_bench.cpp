@@ -10,7 +10,10 @@
 // clock) is reported apart from the peer's, beside one in-house
 // PBKDF2-HMAC-SHA256 derivation with the same salt and count measured in
 // the same loop; "ratio" is client CPU over that derivation (goal: within
-// 1.2x whichever provider is configured).
+// 1.2x whichever provider is configured). The same logon with TLS (ENCRYPT,
+// the server's chain and name verified) runs beside it against the same
+// peer behind OpenSSL's server side; "tls_over_plain" is its client CPU
+// over the plain logon's, measured in the same run.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -19,11 +22,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/testing/loaded_vaultcore.h"
+#include "bench/testing/tls_peer.h"
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/configuration/configuration.h"
 #include "crypto/shared/primitive/hmac.h"
@@ -178,10 +183,16 @@ Bytes authenticationData(const Bytes& request) {
 // challenge. Its own CPU time per logon goes to `peerCpuNs`.
 class LogonPeer {
  public:
-  LogonPeer()
+  // With `tls`, every connection runs the server handshake first.
+  explicit LogonPeer(bool tls = false)
       : authenticateReply_(buildAuthenticateReply()),
-        peer_([this](PeerConnection& c) { serve(c); }, LOGON_PEER_CONNECTIONS,
-              std::chrono::minutes(10)) {}
+        peer_(
+            [this, tls](PeerConnection& c) {
+              if (!tls) return serve(c);
+              ORVEX::testing::TlsPeerConnection secured(c);
+              if (secured.established()) serve(secured);
+            },
+            LOGON_PEER_CONNECTIONS, std::chrono::minutes(10)) {}
   std::uint16_t port() const { return peer_.port(); }
   std::int64_t peerCpuNs() const { return peerCpuNs_.load(); }
   int served() const { return served_.load(); }
@@ -241,7 +252,8 @@ class LogonPeer {
     return logonReply(LOGON_SESSION_ID, packetCount, 2, parts);
   }
 
-  void serve(PeerConnection& c) {
+  template <class Connection>
+  void serve(Connection& c) {
     namespace P = ::Communication::Protocol;
     const std::int64_t began = threadCpuNanoseconds();
     if (c.read(14).size() == 14) {
@@ -307,29 +319,50 @@ class ConfiguredProvider {
   bool ready_ = false;
 };
 
-// state.range(0): the provider type configured (Crypto::Provider::Type).
-void BM_LogonScramPbkdf2_15000(benchmark::State& state) {
-  const ConfiguredProvider configured(static_cast<Crypto::Provider::Type>(state.range(0)));
+// The logons of one benchmark run; state.range(0): the provider type
+// configured (Crypto::Provider::Type). With `tls` each logon runs over TLS;
+// its client CPU is also set beside that of as many plain logons.
+void runLogons(benchmark::State& state, bool tls) {
+  const auto type = static_cast<Crypto::Provider::Type>(state.range(0));
+  const ConfiguredProvider configured(type);
   if (!configured.ready()) {
     state.SkipWithError("the provider is not available");
     return;
   }
-  LogonPeer peer;
+  if (tls && ORVEX::testing::tlsPeerContext() == nullptr) {
+    state.SkipWithError("the TLS peer's certificate could not be made");
+    return;
+  }
+  LogonPeer peer(tls);
+  std::optional<LogonPeer> plainPeer;
+  if (tls) plainPeer.emplace();
   ORVEX::ClientRuntime runtime(logonRuntimeSetup());
   ORVEX::testing::PhysicalConnectionOwnerDouble owner(&runtime);
+  ORVEX::testing::PhysicalConnectionOwnerDouble plainOwner(&runtime);
+  if (tls) {
+    for (const auto& [name, value] :
+         ORVEX::testing::tlsClientOptions(type == Crypto::Provider::Type::Vaultcore)) {
+      owner.properties.setProperty(name.c_str(), value.c_str());
+    }
+  }
   zqtc::allocator& a = runtime.getAllocator();
   const ORVEX::LocationHandle location = ORVEX::testing::hostLocation("127.0.0.1", peer.port());
   const zqtc::basic_string<char> password(LOGON_PASSWORD);
   const Crypto::ReferenceBuffer salt(logonVerifier().salt.data(), logonVerifier().salt.size());
   Crypto::FixedSizeBuffer<32, true> derived;
+  const ORVEX::LocationHandle plainLocation =
+      ORVEX::testing::hostLocation("127.0.0.1", plainPeer ? plainPeer->port() : peer.port());
   std::int64_t clientNs = 0;
+  std::int64_t plainNs = 0;
   std::int64_t pbkdf2Ns = 0;
   std::int32_t connectionId = 1;
-  for (auto _ : state) {
+  // One logon through `through` to `to`; its client CPU added to `ns`.
+  const auto logon = [&](ORVEX::testing::PhysicalConnectionOwnerDouble& through,
+                         const ORVEX::LocationHandle& to, std::int64_t& ns,
+                         ORVEX::Error& error) {
     const std::int64_t began = threadCpuNanoseconds();
     auto connection =
-        ORVEX::makeShared<ORVEX::PhysicalConnection>(a, connectionId++, runtime, owner, location);
-    ORVEX::Error error(a);
+        ORVEX::makeShared<ORVEX::PhysicalConnection>(a, connectionId++, runtime, through, to);
     ORVEX::InitializationReplyInfo info;
     const ORVEX::ConnectBudget budget{runtime.currentTimeMillis(), 10000};
     std::int32_t rc = connection->open(info, error, budget);
@@ -344,7 +377,17 @@ void BM_LogonScramPbkdf2_15000(benchmark::State& state) {
       if (rc == 0 && connection->getSessionId() != LOGON_SESSION_ID) rc = 1;
     }
     connection->close();
-    clientNs += threadCpuNanoseconds() - began;
+    ns += threadCpuNanoseconds() - began;
+    return rc;
+  };
+  for (auto _ : state) {
+    ORVEX::Error error(a);
+    std::int32_t rc = logon(owner, location, clientNs, error);
+    if (rc == 0 && tls) {
+      state.PauseTiming();
+      rc = logon(plainOwner, plainLocation, plainNs, error);
+      state.ResumeTiming();
+    }
     if (rc != 0) {
       state.SkipWithError(("logon failed: " + std::string(error.getErrorText())).c_str());
       break;
@@ -367,9 +410,22 @@ void BM_LogonScramPbkdf2_15000(benchmark::State& state) {
     state.counters["peer_cpu_ms"] = static_cast<double>(peer.peerCpuNs()) / n / 1e6;
     state.counters["pbkdf2_cpu_ms"] = static_cast<double>(pbkdf2Ns) / n / 1e6;
     state.counters["ratio"] = static_cast<double>(clientNs) / static_cast<double>(pbkdf2Ns);
+    if (tls && plainNs > 0) {
+      state.counters["plain_cpu_ms"] = static_cast<double>(plainNs) / n / 1e6;
+      state.counters["tls_over_plain"] = static_cast<double>(clientNs) / static_cast<double>(plainNs);
+    }
   }
 }
+
+void BM_LogonScramPbkdf2_15000(benchmark::State& state) { runLogons(state, false); }
+void BM_LogonScramPbkdf2_15000_Tls(benchmark::State& state) { runLogons(state, true); }
 BENCHMARK(BM_LogonScramPbkdf2_15000)
+    ->ArgName("provider")
+    ->Arg(static_cast<std::int64_t>(Crypto::Provider::Type::MSCrypto))
+    ->Arg(static_cast<std::int64_t>(Crypto::Provider::Type::Vaultcore))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_LogonScramPbkdf2_15000_Tls)
     ->ArgName("provider")
     ->Arg(static_cast<std::int64_t>(Crypto::Provider::Type::MSCrypto))
     ->Arg(static_cast<std::int64_t>(Crypto::Provider::Type::Vaultcore))

@@ -56,6 +56,32 @@ inline constexpr std::int32_t VC_CERT_NOMEM = 4;
 // tessanssl_startup.
 inline constexpr std::int32_t VC_TLS_STARTED = 1;
 
+// Parts of a certificate name (tessansecu_dn_get_subject, _issuer).
+inline constexpr std::int32_t VC_DN_TEXT = 0;
+inline constexpr std::int32_t VC_DN_COMMON_NAME = 1;
+
+// Kinds of certificate in a PSE.
+inline constexpr std::int32_t VC_PSE_OWN = 0;
+inline constexpr std::int32_t VC_PSE_CHAIN = 1;
+inline constexpr std::int32_t VC_PSE_TRUSTED = 2;
+
+// TLS roles, versions and verification.
+inline constexpr std::int32_t VC_TLS_CLIENT = 0;
+inline constexpr std::int32_t VC_TLS_SERVER = 1;
+inline constexpr std::int32_t VC_TLS_EITHER = 2;  // connections of both sides
+inline constexpr std::int32_t VC_TLS_1_2 = 3;
+inline constexpr std::int32_t VC_TLS_1_3 = 4;
+inline constexpr std::int32_t VC_VERIFY_NONE = 0;
+inline constexpr std::int32_t VC_VERIFY_PEER = 3;
+
+// What a TLS step's result below 1 means (tessanssl_conn_get_state).
+inline constexpr std::int32_t VC_IO_NONE = 0;
+inline constexpr std::int32_t VC_IO_LOST = 1;          // the connection ended without notice
+inline constexpr std::int32_t VC_IO_CLOSE_NOTIFY = 2;  // the peer's close notification
+inline constexpr std::int32_t VC_IO_WANT_READ = 4;
+inline constexpr std::int32_t VC_IO_WANT_WRITE = 5;
+inline constexpr std::int32_t VC_IO_FAILED = 6;  // the text is in the last error
+
 // tessancr_aes_init modes. CLEAR wipes an area set up before and frees what
 // it holds; key and key size are then ignored.
 inline constexpr std::int32_t VC_AES_CLEAR = 0;
@@ -114,6 +140,11 @@ using VcTraceCallback = std::int32_t (*)(std::int32_t level, const char* part1, 
 // ---- Objects ----
 
 struct VcCertificate;
+struct VcPse;
+struct VcTlsContext;
+struct VcTlsConnection;
+struct VcMemPipe;
+struct VcVhosts;
 struct VcxFactory;
 struct VcxAlgParam;  // every parameter kind (hash, cipher, key pair, ...)
 struct VcxHashCtx;
@@ -296,6 +327,143 @@ using tessansecu_decode_cert_fn = std::int32_t (*)(const std::uint8_t* der, std:
 using tessansecu_encode_cert_fn = std::int32_t (*)(const VcCertificate* certificate,
                                                    std::int32_t format, std::uint8_t* output,
                                                    std::uint32_t* length);
+// ---- Certificate names ----
+// The subject (dn_get_subject) or issuer (dn_get_issuer) of a certificate:
+// part VC_DN_TEXT its one-line text (RFC 4514, "CN=a,O=b"), part
+// VC_DN_COMMON_NAME its first common name (VC_E_UNKNOWN_NAME when it has
+// none). `length` in/out counts the bytes without the terminator the text
+// gets; a space too small is VC_E_BUFFER_TOO_SMALL with the length needed.
+using tessansecu_dn_get_fn = std::int32_t (*)(const VcCertificate* certificate, std::int32_t part,
+                                              char* text, std::uint32_t* length);
+// tessansecu_cert_from_list: the index-th entry of the certificate's list
+// of DNS names (its subject-alternative-name extension), like a name part;
+// VC_E_UNKNOWN_NAME past the last.
+using tessansecu_cert_from_list_fn = std::int32_t (*)(const VcCertificate* certificate,
+                                                         std::uint32_t index, char* text,
+                                                         std::uint32_t* length);
+
+// ---- Key stores (PSE) ----
+// A PSE holds at most one private key with its own certificate, the chain
+// that leads from it to its root, and trusted certificates. Created empty
+// (pse_mem_new) or read from a file (ssf_profile_open, docs/pse-file.md);
+// written back with ssf_profile_create. Released by pse_mem_free, which
+// wipes the key. A PSE may be read by several threads once filled.
+using tessanpse_mem_new_fn = std::int32_t (*)(VcPse** pse);
+using tessanpse_mem_free_fn = void (*)(VcPse* pse);
+// Adds a DER certificate as own certificate, chain member or trusted one.
+using tessanpse_mem_add_cert_fn = std::int32_t (*)(VcPse* pse, std::int32_t kind,
+                                                   const std::uint8_t* der, std::uint32_t length);
+// Sets the private key (any blob format of the RSA import, or a PKCS #8
+// key of another type, DER or PEM); it must belong to the own certificate
+// once both are there.
+using tessanpse_mem_add_key_fn = std::int32_t (*)(VcPse* pse, const std::uint8_t* blob,
+                                                  std::uint32_t length);
+// The index-th certificate of a kind, referenced anew (free it);
+// VC_E_UNKNOWN_NAME past the last.
+using tessanpse_mem_find_cert_fn = std::int32_t (*)(const VcPse* pse, std::int32_t kind,
+                                                    std::uint32_t index, VcCertificate** out);
+// Whether the PSE has a private key (1) or not (0).
+using tessanpse_mem_list_fn = std::int32_t (*)(const VcPse* pse);
+// Reads the PSE file `path` (refused unless a regular file of the user,
+// not readable by group or others), with `pin` for an enciphered key (null
+// or empty: none).
+using tessanssf_profile_open_fn = std::int32_t (*)(const char* path, const char* pin, VcPse** pse);
+// Writes `pse` to `path`: a new file 0600 beside it, synced, renamed into
+// place. With a non-empty pin the key is enciphered under it.
+using tessanssf_profile_create_fn = std::int32_t (*)(const char* path, const char* pin,
+                                                     const VcPse* pse);
+// Makes a new RSA key of `bits` and a self-signed certificate for
+// `subject` ("CN=name") valid for `days` as the PSE's own.
+using tessanssf_request_create_fn = std::int32_t (*)(VcPse* pse, const char* subject,
+                                                     std::uint32_t bits, std::uint32_t days);
+// Signs `data` with the PSE's key (RSA PKCS #1 v1.5 or ECDSA over `hash`:
+// "SHA256", ...), and checks a signature with a certificate's public key
+// (VC_OK or VC_E_VERIFY_MISMATCH).
+using tessanssf_sign_data_fn = std::int32_t (*)(const VcPse* pse, const char* hash,
+                                                const std::uint8_t* data, std::uint32_t length,
+                                                std::uint8_t* signature, std::uint32_t* size);
+using tessanssf_verify_data_fn = std::int32_t (*)(const VcCertificate* certificate,
+                                                  const char* hash, const std::uint8_t* data,
+                                                  std::uint32_t length,
+                                                  const std::uint8_t* signature,
+                                                  std::uint32_t size);
+// Checks `certificate` against the PSE's trusted certificates (its chain as
+// intermediates): VC_OK, or VC_E_VERIFY_MISMATCH with the reason in the
+// last error.
+using tessanssf_cert_verify_fn = std::int32_t (*)(const VcPse* pse,
+                                                  const VcCertificate* certificate);
+
+// ---- TLS ----
+// A context (VC_TLS_CLIENT, VC_TLS_SERVER or VC_TLS_EITHER) takes its key, own certificate,
+// chain and trusted certificates from a PSE (copied at set_keystore), its
+// protocol range (VC_TLS_1_2, VC_TLS_1_3), its verification (0 none,
+// VC_VERIFY_PEER: the peer's chain must lead to a trusted certificate and
+// a server must send one) and cipher list. A connection works on two
+// memory pipes: records that arrived are written into the input pipe,
+// records to send are read from the output pipe.
+using tessanssl_ctx_new_fn = std::int32_t (*)(std::int32_t role, VcTlsContext** context);
+using tessanssl_ctx_free_fn = void (*)(VcTlsContext* context);
+using tessanssl_ctx_set_keystore_fn = std::int32_t (*)(VcTlsContext* context, const VcPse* pse);
+using tessanssl_ctx_set_verify_fn = std::int32_t (*)(VcTlsContext* context, std::int32_t mode);
+using tessanssl_ctx_set_ciphers_fn = std::int32_t (*)(VcTlsContext* context, const char* list);
+using tessanssl_ctx_set_protocols_fn = std::int32_t (*)(VcTlsContext* context,
+                                                        std::int32_t minimum,
+                                                        std::int32_t maximum);
+using tessanssl_mem_new_fn = std::int32_t (*)(VcMemPipe** pipe);
+using tessanssl_mem_free_fn = void (*)(VcMemPipe* pipe);
+// Bytes taken or read (>= 0), or a negative code.
+using tessanssl_mem_write_fn = std::int32_t (*)(VcMemPipe* pipe, const void* data,
+                                                std::uint32_t length);
+using tessanssl_mem_read_fn = std::int32_t (*)(VcMemPipe* pipe, void* data, std::uint32_t length);
+using tessanssl_mem_pending_fn = std::int32_t (*)(const VcMemPipe* pipe);
+using tessanssl_conn_new_fn = std::int32_t (*)(VcTlsContext* context, VcTlsConnection** connection);
+using tessanssl_conn_free_fn = void (*)(VcTlsConnection* connection);
+// The pipes stay the caller's; they must outlive the connection.
+using tessanssl_conn_set_io_fn = std::int32_t (*)(VcTlsConnection* connection, VcMemPipe* input,
+                                                  VcMemPipe* output);
+using tessanssl_conn_set_sni_fn = std::int32_t (*)(VcTlsConnection* connection, const char* name);
+// Handshake steps (the first of conn_connect or conn_accept decides the
+// connection's side), record write and read, close notification: the
+// result of the step (1 done for the handshake, a byte count for read and
+// write); get_state tells what a result below 1 means (VC_IO_...).
+using tessanssl_conn_step_fn = std::int32_t (*)(VcTlsConnection* connection);
+using tessanssl_conn_io_fn = std::int32_t (*)(VcTlsConnection* connection, void* data,
+                                              std::uint32_t length);
+using tessanssl_conn_write_fn = std::int32_t (*)(VcTlsConnection* connection, const void* data,
+                                                 std::uint32_t length);
+using tessanssl_conn_get_state_fn = std::int32_t (*)(const VcTlsConnection* connection,
+                                                     std::int32_t result);
+using tessanssl_conn_get_peer_cert_fn = std::int32_t (*)(const VcTlsConnection* connection,
+                                                         VcCertificate** certificate);
+// The suite's name into `text` of `size` bytes (cut to fit).
+using tessanssl_conn_get_cipher_fn = std::int32_t (*)(const VcTlsConnection* connection,
+                                                      char* text, std::uint32_t size);
+using tessanssl_conn_get_protocol_fn = std::int32_t (*)(const VcTlsConnection* connection,
+                                                        std::int32_t* version);
+// The result of the peer chain's verification: 0 when it verified (or was
+// not asked for), else the reason's number; its text into `text`.
+using tessanssl_conn_get_verify_result_fn = std::int32_t (*)(const VcTlsConnection* connection,
+                                                             char* text, std::uint32_t size);
+// The server side: the server name of the session, the one the client
+// asked for (empty: none).
+using tessanssl_conn_get_session_fn = std::int32_t (*)(const VcTlsConnection* connection, char* text,
+                                                   std::uint32_t size);
+// ---- Server-name virtual hosts ----
+// A server context answers a client that asks for one of the names of a
+// context added to its virtual hosts with that context's certificate and
+// key, and any other client as it is. vhost_set_name adds a name (its
+// `length` bytes) to a context (compared without regard to ASCII case);
+// vhost_add adds a context with its names (the virtual hosts hold a
+// reference of their own to it); ctx_set_sni_callback makes `context` the
+// default one and installs the choice in it. The virtual hosts must
+// outlive the default context's connections; vhost_free releases them.
+using tessanssl_vhost_new_fn = std::int32_t (*)(VcVhosts** vhosts);
+using tessanssl_vhost_free_fn = void (*)(VcVhosts* vhosts);
+using tessanssl_vhost_set_name_fn = std::int32_t (*)(VcTlsContext* context, const char* name,
+                                                     std::uint32_t length);
+using tessanssl_vhost_add_fn = std::int32_t (*)(VcVhosts* vhosts, VcTlsContext* context);
+using tessanssl_ctx_set_sni_callback_fn = std::int32_t (*)(VcTlsContext* context,
+                                                           VcVhosts* vhosts);
 using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, const char* locale,
                                                         VcxFunctionList** list,
                                                         const char** errorText,

@@ -21,7 +21,7 @@ import threading
 import time
 
 from . import (cancellation, commands, compression, db_connect_info, logon, logon_methods,
-               result_faults, session_commands, token_faults)
+               result_faults, session_commands, tls_listener, token_faults)
 from .auth_tokens import COUNT_ORDERS, LENGTH_FORMS
 from .commands import CommandError, Plan
 from .protocol import MessageType, PartKind, ProtocolError, catalogue, decode_request
@@ -464,8 +464,9 @@ class Session:
 
 
 def main(argv: list[str] | None = None) -> int:
-    parser = logon_arguments(server_arguments(common_arguments(argparse.ArgumentParser(
-        prog="python3 -m calder_testserver.serve", description=__doc__.splitlines()[0]))))
+    parser = tls_listener.tls_arguments(logon_arguments(server_arguments(common_arguments(
+        argparse.ArgumentParser(prog="python3 -m calder_testserver.serve",
+                                description=__doc__.splitlines()[0])))))
     parser.add_argument("--list-replies", action="store_true",
                         help="print the names of the reply catalogue and exit")
     args = parser.parse_args(argv)
@@ -477,9 +478,13 @@ def main(argv: list[str] | None = None) -> int:
         args.databases = [db_connect_info.parse_database(d) for d in args.database]
     except (ValueError, KeyError, OSError, sqlite3.Error) as error:
         parser.error(f"logon options: {error}")
-    with session_state(args, parser):
-        return run_server(args, lambda sock, number, stopped, log: Session(
+    try:
+        serve_session = tls_listener.wrap(args, lambda sock, number, stopped, log: Session(
             sock, number, args, stopped, log, setup).run())
+    except ValueError as error:
+        parser.error(f"TLS options: {error}")
+    with session_state(args, parser):
+        return run_server(args, serve_session)
 
 
 if __name__ == "__main__":

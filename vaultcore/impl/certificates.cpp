@@ -8,14 +8,8 @@
 #include <cstring>
 
 #include "vaultcore/impl/library_state.h"
+#include "vaultcore/impl/tls_objects.h"
 
-// The library's certificate is OpenSSL's X509 behind the opaque name.
-namespace {
-X509* x509Of(vaultcore::VcCertificate* c) noexcept { return reinterpret_cast<X509*>(c); }
-const X509* x509Of(const vaultcore::VcCertificate* c) noexcept {
-  return reinterpret_cast<const X509*>(c);
-}
-}  // namespace
 
 using namespace vaultcore;
 using namespace vaultcore::impl;

@@ -24,6 +24,8 @@ struct FunctionSet {
   decltype(&CryptoApi::createCertificateContext) createCertificateContext;
   decltype(&CryptoApi::freeCertificateContext) freeCertificateContext;
   decltype(&CryptoApi::certificateEncoded) certificateEncoded;
+  decltype(&CryptoApi::certificateName) certificateName;
+  decltype(&CryptoApi::certificateDnsName) certificateDnsName;
   decltype(&CryptoApi::lastError) lastError;
   decltype(&CryptoApi::errorText) errorText;
 };

@@ -1,11 +1,14 @@
 // Crypto::X509::Certificate: an X.509 certificate as a provider parsed it,
 // a counted object (zqt/base/allocated_refcounted.h) handed out through
-// zqtc::smartptr_handle. Each provider derives its own kind; the TLS code
-// adds what it needs of certificates when it comes.
+// zqtc::smartptr_handle. Each provider derives its own kind and answers the
+// questions of the TLS engines and stores: names, DNS names, encodings.
 #pragma once
 
+#include "crypto/shared/x509/principal.h"
 #include "zqt/base/allocated_refcounted.h"
+#include "zqt/base/smartptr_handle.h"
 #include "zqt/base/string.h"
+#include "zqt/base/vector.h"
 
 namespace Crypto {
 class Buffer;
@@ -15,6 +18,8 @@ namespace Crypto::X509 {
 
 class Certificate : public zqtc::allocated_refcounted {
  public:
+  using Handle = zqtc::smartptr_handle<Certificate>;
+
   explicit Certificate(zqtc::allocator& a) noexcept : allocated_refcounted(a) {}
 
   // Replaces the content of `der` by the certificate's DER encoding; raises
@@ -23,6 +28,13 @@ class Certificate : public zqtc::allocated_refcounted {
   // Replaces `text` by the base64 text of the DER encoding (no line
   // breaks); empty where the provider offers none.
   virtual void getBase64Encoded(zqtc::string& text) const = 0;
+  // The subject and issuer names; empty handles where the provider cannot
+  // read them.
+  virtual Principal::Handle getSubject() const = 0;
+  virtual Principal::Handle getIssuer() const = 0;
+  // Replaces `names` by the DNS entries of the subject-alternative-name
+  // extension, in the certificate's order.
+  virtual void getDNSNames(zqtc::vector<zqtc::string>& names) const = 0;
 };
 
 }  // namespace Crypto::X509

@@ -8,9 +8,18 @@
 // a provider type without one has no stores here.
 #pragma once
 
+#include <cstdint>
+
 #include "crypto/shared/provider/provider_types.h"
+#include "crypto/shared/x509/certificate.h"
 #include "zqt/base/allocated_refcounted.h"
 #include "zqt/base/smartptr_handle.h"
+#include "zqt/base/string.h"
+#include "zqt/base/vector.h"
+
+namespace Crypto {
+class Buffer;
+}
 
 namespace Crypto::X509 {
 
@@ -18,17 +27,61 @@ class CertificateStore : public zqtc::allocated_refcounted {
  public:
   using Handle = zqtc::smartptr_handle<CertificateStore>;
 
-  explicit CertificateStore(zqtc::allocator& a) noexcept : allocated_refcounted(a) {}
+  explicit CertificateStore(zqtc::allocator& a) noexcept
+      : allocated_refcounted(a), m_Name(a), m_Location(a) {}
+  // A store named `name` (null: empty); its location starts as the name.
+  CertificateStore(const char* name, zqtc::allocator& a);
 
   // Makes the store usable (opens its file or system store); raises on
   // failure.
   virtual void open() = 0;
+
+  // The operations below raise zqtc::runtime_error "not implemented" in
+  // the base class; each store offers what its kind can do.
+
+  // The own certificate, or an empty handle when the store has none.
+  virtual Certificate::Handle getOwnCertificate();
+  // The trusted certificates, appended to `out`.
+  virtual void getTrustedCertificates(zqtc::vector<Certificate::Handle>& out);
+  // Adds one DER certificate as trusted; false when the store refuses it.
+  virtual bool importCert(const void* der, std::uint64_t length);
+  // A new key and a self-signed own certificate for `subject` ("CN=...").
+  virtual bool createSelfSignedCertificate(const char* subject);
+  // The own certificate, its chain and the key as PEM text into `pem`.
+  virtual bool getCertificateAndKeyAsPEM(Buffer& pem);
+  // The certificate whose subject's one-line text is `subject`, searched
+  // among the own, chain and trusted certificates; empty when none.
+  virtual Certificate::Handle getCertificate(const char* subject);
+  // Whether `certificate` (with `offered` as intermediates) leads to a
+  // trusted certificate of this store.
+  virtual bool verifyCertificate(const Certificate::Handle& certificate,
+                                 const zqtc::vector<Certificate::Handle>& offered);
+  // Signs `data` with the store's key into `signature` (bytes), and checks
+  // a signature with the public key of the certificate `signer` names
+  // (its subject text; empty: the own certificate).
+  virtual bool signData(const void* data, std::uint64_t length, zqtc::string& signature,
+                        Provider::HashType hash);
+  virtual bool verifySignature(const void* data, std::uint64_t length, const void* signature,
+                               std::uint64_t signatureLength, const zqtc::string& signer,
+                               Provider::HashType hash);
+  // Removes what the store holds on disk.
+  virtual bool cleanup();
+
+  // The location (for a file store its path); null when empty.
+  const char* getName() const noexcept { return m_Location.empty() ? nullptr : m_Location.c_str(); }
+  const zqtc::string& getDisplayName() const noexcept { return m_Name; }
 
   // A new store of `provider` type for the store `name`, on `a`, not yet
   // opened. Writes "ENTER CertificateStore::createInstance (type=<type>,
   // store=<name>)" at debug level of TRACE_CRYPTO. Without a maker for the
   // type: zqtc::runtime_error "not implemented".
   static Handle createInstance(Provider::Type provider, const char* name, zqtc::allocator& a);
+
+ protected:
+  [[noreturn]] static void notImplemented();
+
+  zqtc::string m_Name;      // as given at creation
+  zqtc::string m_Location;  // what the store is opened by
 };
 
 // Builds a store of one provider type for `name` on `a` and hands out its

@@ -1,8 +1,8 @@
 // Crypto::X509::MSCrypto::Certificate: a certificate context of the
 // CryptoAPI-like layer (crypto/shared/cryptoapi/certificates.h), made by the
-// Windows-style provider. It takes over the context and frees it through
-// the provider's run-time table. It offers no base64 text (the text is
-// empty).
+// Windows-style provider or the TLS engine on it. It takes over the context
+// and frees it through the provider's run-time table. It offers no base64
+// text (the text is empty); its names come from the table's name entries.
 #pragma once
 
 #include "crypto/shared/cryptoapi/certificates.h"
@@ -24,8 +24,15 @@ class Certificate final : public X509::Certificate {
 
   void getEncoded(Buffer& der) const override;
   void getBase64Encoded(zqtc::string& text) const override { text.clear(); }
+  Principal::Handle getSubject() const override { return name(false); }
+  Principal::Handle getIssuer() const override { return name(true); }
+  void getDNSNames(zqtc::vector<zqtc::string>& names) const override;
+  // The context, still owned by the certificate.
+  CryptoApi::CertificateHandle getNativeHandle() const noexcept { return context_; }
 
  private:
+  Principal::Handle name(bool issuer) const;
+
   CryptoApi::CertificateHandle context_;  // owned
   const Provider::MSCryptoAPI& table_;
 };

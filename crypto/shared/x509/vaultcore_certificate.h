@@ -22,8 +22,15 @@ class Certificate final : public X509::Certificate {
 
   void getEncoded(Buffer& der) const override;
   void getBase64Encoded(zqtc::string& text) const override;
+  Principal::Handle getSubject() const override { return name(false); }
+  Principal::Handle getIssuer() const override { return name(true); }
+  void getDNSNames(zqtc::vector<zqtc::string>& names) const override;
+  // The library's certificate, still owned by this one.
+  vaultcore::VcCertificate* getNativeHandle() const noexcept { return decoded_; }
 
  private:
+  Principal::Handle name(bool issuer) const;
+
   vaultcore::VcCertificate* decoded_;  // owned
   const Provider::VaultcoreLib& library_;
 };

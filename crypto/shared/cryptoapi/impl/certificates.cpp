@@ -2,9 +2,13 @@
 
 #include <openssl/err.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <climits>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "crypto/shared/cryptoapi/last_error.h"
 
@@ -15,11 +19,28 @@ struct CertificateData {
   X509* certificate;
   unsigned char* der;  // from i2d_X509
   std::uint32_t length;
+  std::vector<std::string> dnsNames;  // of the subject-alternative-name extension
 };
 
 namespace {
 
 constexpr std::uint32_t kMarker = 0x43415043u;
+
+// The DNS entries of the certificate's subject-alternative-name extension.
+std::vector<std::string> dnsNamesOf(X509* certificate) {
+  std::vector<std::string> result;
+  auto* names = static_cast<GENERAL_NAMES*>(
+      X509_get_ext_d2i(certificate, NID_subject_alt_name, nullptr, nullptr));
+  for (int i = 0; names != nullptr && i < sk_GENERAL_NAME_num(names); ++i) {
+    const GENERAL_NAME* entry = sk_GENERAL_NAME_value(names, i);
+    if (entry->type != GEN_DNS) continue;
+    const ASN1_STRING* dns = entry->d.dNSName;
+    result.emplace_back(reinterpret_cast<const char*>(ASN1_STRING_get0_data(dns)),
+                        static_cast<std::size_t>(ASN1_STRING_length(dns)));
+  }
+  GENERAL_NAMES_free(names);
+  return result;
+}
 
 }  // namespace
 
@@ -35,10 +56,15 @@ bool createCertificateContext(const void* der, std::uint32_t length,
   }
   unsigned char* encoded = nullptr;
   const int encodedLength = i2d_X509(decoded, &encoded);
-  auto* made = encodedLength > 0 ? new (std::nothrow)
-                                       CertificateData{kMarker, decoded, encoded,
-                                                       static_cast<std::uint32_t>(encodedLength)}
-                                 : nullptr;
+  CertificateData* made = nullptr;
+  try {
+    if (encodedLength > 0) {
+      made = new CertificateData{kMarker, decoded, encoded,
+                                 static_cast<std::uint32_t>(encodedLength), dnsNamesOf(decoded)};
+    }
+  } catch (const std::bad_alloc&) {
+    made = nullptr;
+  }
   if (made == nullptr) {
     OPENSSL_free(encoded);
     X509_free(decoded);
@@ -66,6 +92,55 @@ bool certificateEncoded(CertificateHandle certificate, const std::uint8_t*& der,
   }
   der = certificate->der;
   length = certificate->length;
+  return true;
+}
+
+bool certificateName(CertificateHandle certificate, bool issuer, char* text, std::uint32_t size,
+                     char* commonName, std::uint32_t commonNameSize, bool& hasCommonName) noexcept {
+  hasCommonName = false;
+  if (certificate == nullptr || certificate->marker != kMarker || text == nullptr || size == 0 ||
+      commonName == nullptr || commonNameSize == 0) {
+    return failWith(Error::InvalidParameter);
+  }
+  text[0] = '\0';
+  commonName[0] = '\0';
+  const X509_NAME* name = issuer ? X509_get_issuer_name(certificate->certificate)
+                                 : X509_get_subject_name(certificate->certificate);
+  BIO* out = BIO_new(BIO_s_mem());
+  if (out == nullptr) return failWith(Error::NoMemory);
+  if (X509_NAME_print_ex(out, name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) >= 0) {
+    const int got = BIO_read(out, text, static_cast<int>(size - 1));
+    text[got > 0 ? got : 0] = '\0';
+  }
+  BIO_free(out);
+  const int at = X509_NAME_get_index_by_NID(name, NID_commonName, -1);
+  if (at >= 0) {
+    const ASN1_STRING* value = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at));
+    unsigned char* utf8 = nullptr;
+    const int length = ASN1_STRING_to_UTF8(&utf8, value);
+    if (length >= 0) {
+      const auto kept = static_cast<std::uint32_t>(length) < commonNameSize
+                            ? static_cast<std::uint32_t>(length)
+                            : commonNameSize - 1;
+      for (std::uint32_t i = 0; i < kept; ++i) commonName[i] = static_cast<char>(utf8[i]);
+      commonName[kept] = '\0';
+      hasCommonName = true;
+    }
+    OPENSSL_free(utf8);
+  }
+  return true;
+}
+
+bool certificateDnsName(CertificateHandle certificate, std::uint32_t index, const char*& name,
+                        std::uint32_t& length) noexcept {
+  name = nullptr;
+  length = 0;
+  if (certificate == nullptr || certificate->marker != kMarker) {
+    return failWith(Error::InvalidHandle);
+  }
+  if (index >= certificate->dnsNames.size()) return false;
+  name = certificate->dnsNames[index].data();
+  length = static_cast<std::uint32_t>(certificate->dnsNames[index].size());
   return true;
 }
 

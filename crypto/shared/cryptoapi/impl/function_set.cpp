@@ -17,6 +17,8 @@ const FunctionSet& functions() noexcept {
       &createCertificateContext,
       &freeCertificateContext,
       &certificateEncoded,
+      &certificateName,
+      &certificateDnsName,
       &lastError,
       &errorText,
   };

@@ -35,4 +35,34 @@ CertificateStore::Handle CertificateStore::createInstance(Provider::Type provide
   return Handle::adopt(maker(name, a));
 }
 
+CertificateStore::CertificateStore(const char* name, zqtc::allocator& a)
+    : allocated_refcounted(a), m_Name(name != nullptr ? name : "", a),
+      m_Location(name != nullptr ? name : "", a) {}
+
+void CertificateStore::notImplemented() {
+  zqtc::runtime_error e(__FILE__, __LINE__, "not implemented");
+  zqtc::raise_exception(e);
+}
+
+Certificate::Handle CertificateStore::getOwnCertificate() { notImplemented(); }
+void CertificateStore::getTrustedCertificates(zqtc::vector<Certificate::Handle>&) {
+  notImplemented();
+}
+bool CertificateStore::importCert(const void*, std::uint64_t) { notImplemented(); }
+bool CertificateStore::createSelfSignedCertificate(const char*) { notImplemented(); }
+bool CertificateStore::getCertificateAndKeyAsPEM(Buffer&) { notImplemented(); }
+Certificate::Handle CertificateStore::getCertificate(const char*) { notImplemented(); }
+bool CertificateStore::verifyCertificate(const Certificate::Handle&,
+                                         const zqtc::vector<Certificate::Handle>&) {
+  notImplemented();
+}
+bool CertificateStore::signData(const void*, std::uint64_t, zqtc::string&, Provider::HashType) {
+  notImplemented();
+}
+bool CertificateStore::verifySignature(const void*, std::uint64_t, const void*, std::uint64_t,
+                                       const zqtc::string&, Provider::HashType) {
+  notImplemented();
+}
+bool CertificateStore::cleanup() { notImplemented(); }
+
 }  // namespace Crypto::X509

@@ -23,4 +23,26 @@ void Certificate::getEncoded(Buffer& der) const {
   der.assign(bytes, length);
 }
 
+Principal::Handle Certificate::name(bool issuer) const {
+  char text[1024];
+  char commonName[256];
+  bool hasCommonName = false;
+  if (table_.entries().certificateName == nullptr ||
+      !table_.entries().certificateName(context_, issuer, text, sizeof text, commonName,
+                                        sizeof commonName, hasCommonName)) {
+    return Principal::Handle();
+  }
+  return Principal::create(text, hasCommonName ? commonName : nullptr, get_allocator());
+}
+
+void Certificate::getDNSNames(zqtc::vector<zqtc::string>& names) const {
+  names.clear();
+  if (table_.entries().certificateDnsName == nullptr) return;
+  const char* name = nullptr;
+  std::uint32_t length = 0;
+  for (std::uint32_t i = 0; table_.entries().certificateDnsName(context_, i, name, length); ++i) {
+    names.emplace_back(name, length);
+  }
+}
+
 }  // namespace Crypto::X509::MSCrypto

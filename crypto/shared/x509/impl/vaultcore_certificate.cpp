@@ -27,7 +27,60 @@ void encode(const Provider::VaultcoreLib& library, const vaultcore::VcCertificat
   out.setSizeUsed(length);
 }
 
+// One text of the library (a name part, a DNS name) into `text`; false
+// when the library has none.
+template <class Getter>
+bool readText(Getter get, zqtc::string& text) {
+  char local[256];
+  std::uint32_t length = sizeof local - 1;
+  std::int32_t result = get(local, &length);
+  if (result == vaultcore::VC_OK) {
+    text.assign(local, length);
+    return true;
+  }
+  if (result != vaultcore::VC_E_BUFFER_TOO_SMALL || length > 65536) return false;
+  text.resize(length + 1);
+  result = get(text.begin(), &length);
+  if (result != vaultcore::VC_OK) return false;
+  text.resize(length);
+  return true;
+}
+
 }  // namespace
+
+Principal::Handle Certificate::name(bool issuer) const {
+  auto get = library_.function<vaultcore::tessansecu_dn_get_fn>(
+      issuer ? Entry::tessansecu_dn_get_issuer : Entry::tessansecu_dn_get_subject);
+  if (get == nullptr || decoded_ == nullptr) return Principal::Handle();
+  zqtc::string text(get_allocator());
+  zqtc::string commonName(get_allocator());
+  if (!readText([&](char* out, std::uint32_t* length) {
+        return get(decoded_, vaultcore::VC_DN_TEXT, out, length);
+      }, text)) {
+    return Principal::Handle();
+  }
+  const bool hasCommonName = readText(
+      [&](char* out, std::uint32_t* length) {
+        return get(decoded_, vaultcore::VC_DN_COMMON_NAME, out, length);
+      },
+      commonName);
+  return Principal::create(text.c_str(), hasCommonName ? commonName.c_str() : nullptr,
+                           get_allocator());
+}
+
+void Certificate::getDNSNames(zqtc::vector<zqtc::string>& names) const {
+  names.clear();
+  auto get = library_.function<vaultcore::tessansecu_cert_from_list_fn>(
+      Entry::tessansecu_cert_from_list);
+  if (get == nullptr || decoded_ == nullptr) return;
+  zqtc::string name(get_allocator());
+  for (std::uint32_t i = 0;
+       readText([&](char* out, std::uint32_t* length) { return get(decoded_, i, out, length); },
+                name);
+       ++i) {
+    names.push_back(name);
+  }
+}
 
 Certificate::~Certificate() {
   if (auto release =

@@ -42,8 +42,10 @@
 //   ERR_ORVEX_SESSION_NOT_CONNECTED, and open may be called again. A connect
 //   time-out during open is reported as ERR_ORVEX_CONNECT_TIMEOUT.
 // * With TLS asked for (ENCRYPT, sslDatabaseReplication) open builds the
-//   crypto configuration and asks the TLS filter factory (tls_filter.h),
-//   which fails until the TLS layer exists: nothing goes out in the clear.
+//   crypto configuration and asks the TLS filter factory (tls_filter.h) for
+//   the filter, whose handshake runs within the connect time-out; a program
+//   without the TLS layer (orvex_tls) gets the factory that refuses, so
+//   nothing ever goes out in the clear.
 #pragma once
 
 #include <cstdint>

@@ -3,11 +3,12 @@
 // connect runs the client handshake (role initiator) with a context of the
 // given type from the crypto configuration the channel built.
 //
-// The filter itself belongs to the TLS layer, which this build does not
-// have yet: until that layer installs its factory here, the factory in use
-// raises zqtc::runtime_error "TLS is not available in this build; the
-// connect property $property$ asks for it", so that a connection that asks
-// for TLS never goes on in the clear.
+// The filter itself belongs to the TLS layer (orvex_tls), which installs
+// its factory here before main in every program that links it; in a
+// program without that layer the factory in use raises zqtc::runtime_error
+// "TLS is not available in this build; the connect property $property$
+// asks for it", so that a connection that asks for TLS never goes on in the
+// clear.
 #pragma once
 
 #include "crypto/shared/configuration/configuration.h"

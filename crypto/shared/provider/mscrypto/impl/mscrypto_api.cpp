@@ -44,7 +44,9 @@ bool MSCryptoAPI::load() noexcept {
             take(e.decrypt, s.decrypt) && take(e.generateRandom, s.generateRandom) &&
             take(e.createCertificateContext, s.createCertificateContext) &&
             take(e.freeCertificateContext, s.freeCertificateContext) &&
-            take(e.certificateEncoded, s.certificateEncoded) && take(e.lastError, s.lastError) &&
+            take(e.certificateEncoded, s.certificateEncoded) &&
+            take(e.certificateName, s.certificateName) &&
+            take(e.certificateDnsName, s.certificateDnsName) && take(e.lastError, s.lastError) &&
             take(e.errorText, s.errorText);
   return loaded_;
 }

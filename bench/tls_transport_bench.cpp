@@ -1,0 +1,104 @@
+// The socket channel's throughput with TLS: a 1 MB request and its 56-byte
+// reply over loopback TCP to an in-process peer, with TLS on either crypto
+// provider (the peer on OpenSSL's server side) beside the same round trip
+// without TLS, in the same run (goal: TLS within 1.3x).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/testing/loaded_vaultcore.h"
+#include "bench/testing/tls_peer.h"
+#include "interfaces/orvex/impl/transport/connection_uri.h"
+#include "interfaces/orvex/impl/transport/testing/channel.h"
+#include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
+#include "interfaces/orvex/impl/transport/testing/packets.h"
+
+namespace {
+
+using ORVEX::testing::Bytes;
+using ORVEX::testing::LoopbackPeer;
+using ORVEX::testing::PeerConnection;
+
+constexpr std::size_t REQUEST_BODY = 1 << 20;
+
+// Answers every request packet with a 56-byte reply until the client
+// closes, after the initialization exchange.
+template <class Connection>
+void answer(Connection& c) {
+  if (c.read(14).size() < 14) return;
+  c.write(ORVEX::testing::initializationReply());
+  const Bytes reply = ORVEX::testing::replyPacket(0, 0, 0);
+  for (;;) {
+    const Bytes request = c.readPacket();
+    if (request.size() < 32 + REQUEST_BODY) return;
+    c.write(reply);
+  }
+}
+
+// A request packet with a body of 1 MB of random bytes.
+Bytes largeRequest() {
+  const Bytes header = ORVEX::testing::replyPacket(0, 0, 0);
+  Bytes request(32 + REQUEST_BODY);
+  std::memcpy(request.data(), header.data(), 32);
+  const auto length = static_cast<std::uint32_t>(REQUEST_BODY);
+  std::memcpy(request.data() + 12, &length, 4);
+  std::mt19937 random(7);
+  for (std::size_t i = 32; i < request.size(); ++i) {
+    request[i] = static_cast<std::uint8_t>(random());
+  }
+  return request;
+}
+
+// state.range(0): 0 without TLS, else the provider type + 1.
+void BM_ChannelRequestOf1MB(benchmark::State& state) {
+  const bool tls = state.range(0) != 0;
+  const bool vaultcore = state.range(0) == 3;
+  if (tls && ORVEX::testing::tlsPeerContext() == nullptr) {
+    state.SkipWithError("the TLS peer's certificate could not be made");
+    return;
+  }
+  if (vaultcore && !ORVEX::testing::loadedVaultcoreLibrary().isLoaded()) {
+    state.SkipWithError("the outside library is not available");
+    return;
+  }
+  LoopbackPeer peer(
+      [tls](PeerConnection& c) {
+        if (!tls) return answer(c);
+        ORVEX::testing::TlsPeerConnection secured(c);
+        if (secured.established()) answer(secured);
+      },
+      1);
+  zqtc::string uri(ORVEX::testing::uriFor(peer.port()).c_str(), zqtc::allocator::get_default());
+  if (tls) {
+    for (const auto& [name, value] : ORVEX::testing::tlsClientOptions(vaultcore)) {
+      ORVEX::ConnectionURI::appendOption(uri, name.c_str(), value.c_str());
+    }
+  }
+  ORVEX::testing::Channel channel(uri.c_str());
+  channel->open(10000);
+  const Bytes request = largeRequest();
+  std::vector<std::uint8_t> storage(4096);
+  for (auto _ : state) {
+    std::int64_t time = 0;
+    channel->send(request.data(), request.size(), -1, time, false);
+    std::uint8_t* buffer = storage.data();
+    std::size_t length = 0;
+    channel->receive(buffer, storage.size(), length, -1, time, zqtc::allocator::get_default());
+    benchmark::DoNotOptimize(length);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(request.size()));
+}
+BENCHMARK(BM_ChannelRequestOf1MB)
+    ->ArgName("tls")
+    ->Arg(0)
+    ->Arg(1)   // the Windows-style provider
+    ->Arg(3)   // Vaultcore
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

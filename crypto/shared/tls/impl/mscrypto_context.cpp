@@ -1,0 +1,81 @@
+#include "basisclient/diagnose/trace_stream.h"
+#include "crypto/shared/common/crypto_errors.h"
+#include "crypto/shared/common/crypto_trace.h"
+#include "crypto/shared/configuration/configuration.h"
+#include "crypto/shared/provider/mscrypto/mscrypto_api.h"
+#include "crypto/shared/ssl/tls_errors.h"
+#include "crypto/shared/tls/impl/openssl_error_text.h"
+#include "crypto/shared/tls/mscrypto_tls.h"
+#include "zqt/base/exception.h"
+
+namespace Crypto::SSL::MSCrypto {
+namespace {
+
+const char* keyStoreName(const Configuration& configuration, ContextType type) noexcept {
+  switch (type) {
+    case ContextType::INTERNAL:
+      return configuration.getInternalKeyStoreName();
+    case ContextType::SYSTEMPKI:
+      return configuration.getSystemPKIKeyStoreName();
+    default:
+      return configuration.getExternalKeyStoreName();
+  }
+}
+
+[[noreturn]] void failContext(const char* what) {
+  zqtc::string text(what);
+  text.append(" - ");
+  impl::appendOpenSslErrors(text);
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error) << text.c_str();
+  raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateContext(), text.c_str());
+}
+
+}  // namespace
+
+Context::Context(Configuration& configuration, ContextType type, zqtc::allocator& a)
+    : SSL::Context(a, configuration, type),
+      keyStore_(X509::CertificateStore::createInstance(
+          Provider::Type::MSCrypto, keyStoreName(configuration, type), a)) {}
+
+Context::~Context() { SSL_CTX_free(native_); }
+
+void Context::initialize() {
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+      << "Initializing SSL context for type " << contextTypeToString(getType());
+  if (!Provider::MSCryptoAPI::getInstance().isLoaded()) {
+    zqtc::exception e(__FILE__, __LINE__, ErrorMSCryptoAPINotAvailable());
+    zqtc::raise_exception(e);
+  }
+  SSL_CTX* made = SSL_CTX_new(TLS_method());
+  if (made == nullptr) failContext("SSL_CTX_new");
+  if (SSL_CTX_set_min_proto_version(made, TLS1_2_VERSION) != 1) {
+    SSL_CTX_free(made);
+    failContext("SSL_CTX_set_min_proto_version");
+  }
+  // The system's trust store: the bundle and directory of the "ROOT" store.
+  if (SSL_CTX_set_default_verify_paths(made) != 1) {
+    SSL_CTX_free(made);
+    failContext("SSL_CTX_set_default_verify_paths");
+  }
+  SSL_CTX_set_verify(made, verificationRequired() ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, nullptr);
+  native_ = made;
+}
+
+zqtc::smartptr_handle<SSL::Engine> Context::createEngine(std::int32_t role, zqtc::allocator& a) {
+  if (role != 0 && role != 1) return zqtc::smartptr_handle<SSL::Engine>();
+  if (native_ == nullptr) {
+    raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateEngine(), "context not initialized");
+  }
+  // A server needs its own certificate, which this platform's system
+  // stores do not keep.
+  if (role == 1 && !(keyStore_ && keyStore_->getOwnCertificate())) {
+    raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateEngine(), "No valid certificate specified");
+  }
+  return zqtc::smartptr_handle<SSL::Engine>::adopt(zqtc::new_object<Engine>(a, *this, role, a));
+}
+
+SSL::Context* makeContext(Configuration& configuration, ContextType type, zqtc::allocator& a) {
+  return zqtc::new_object<Context>(a, configuration, type, a);
+}
+
+}  // namespace Crypto::SSL::MSCrypto

@@ -1,0 +1,198 @@
+#include "basisclient/diagnose/trace_stream.h"
+#include "crypto/shared/common/crypto_errors.h"
+#include "crypto/shared/common/crypto_trace.h"
+#include "crypto/shared/configuration/configuration.h"
+#include "crypto/shared/ssl/tls_errors.h"
+#include "crypto/shared/tls/impl/vaultcore_library_entry.h"
+#include "crypto/shared/tls/pem_text.h"
+#include "crypto/shared/tls/vaultcore_tls.h"
+#include "zqt/base/stdexcept.h"
+
+namespace Crypto::SSL::Vaultcore {
+namespace {
+
+using Entry = Provider::VaultcoreLib::Entry;
+using impl::entryOf;
+
+constexpr const char* kDefaultCiphers = "PFS:HIGH:!eAES_CBC::EC_HIGH";
+
+}  // namespace
+
+Context::Context(Configuration& configuration, ContextType type, zqtc::allocator& a)
+    : Context(configuration, type, X509::CertificateStore::Handle(), a) {}
+
+Context::Context(Configuration& configuration, ContextType type,
+                 const X509::CertificateStore::Handle& keyStore, zqtc::allocator& a)
+    : SSL::Context(a, configuration, type),
+      library_(Provider::VaultcoreLib::getInstance()),
+      keyStore_(keyStore) {
+  if (!keyStore_) chooseKeyStore();
+}
+
+Context::~Context() {
+  if (native_ != nullptr) {
+    if (auto release = library_.function<vaultcore::tessanssl_ctx_free_fn>(Entry::tessanssl_ctx_free)) {
+      release(native_);
+    }
+  }
+}
+
+void Context::chooseKeyStore() {
+  const Configuration& configuration = *getConfiguration();
+  if (getType() == ContextType::SYSTEMPKI) {
+    zqtc::runtime_error e(__FILE__, __LINE__,
+                          "Feature not supported: System PKI not possible with OpenSSL");
+    zqtc::raise_exception(e);
+  }
+  const bool internal = getType() == ContextType::INTERNAL;
+  const char* keyStore =
+      internal ? configuration.getInternalKeyStoreName() : configuration.getExternalKeyStoreName();
+  const char* trustStore = internal ? configuration.getInternalTrustStoreName()
+                                    : configuration.getExternalTrustStoreName();
+  const bool keyPem = holdsPEMText(keyStore);
+  const bool trustPem = holdsPEMText(trustStore);
+  zqtc::allocator& a = get_allocator();
+  if (!keyPem && !trustPem) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "Trying file-based PSE";
+    keyStore_ = X509::CertificateStore::createInstance(Provider::Type::Vaultcore, keyStore, a);
+    return;
+  }
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "found PEM coded certificates in key or trusstore, building up dynamic store";
+  if (keyPem) {
+    keyStore_ = X509::Vaultcore::InMemCertificateStore::createInstanceFromPEM(
+        "TMP SQL Port Store", keyStore, a);
+  }
+  if (trustPem) {
+    if (!keyStore_) {
+      keyStore_ = X509::Vaultcore::InMemCertificateStore::createInstance("TMP SQL Port Store", a);
+    }
+    zqtc::vector<PEM::Block> blocks(a);
+    PEM::splitBlocks(trustStore, blocks);
+    DynamicBuffer der(a);
+    for (const PEM::Block& block : blocks) {
+      if (!PEM::isCertificate(block.label)) continue;
+      PEM::decodeBlock(block, der);
+      if (!keyStore_->importCert(der.data(), der.size())) {
+        DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+            << "Error during import of certificate: "
+            << zqtc::string(block.text.data(), block.text.size(), a).c_str();
+        raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateContext(),
+                      "error during import of certificate");
+      }
+    }
+  }
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "created in-memory PSE from PEM string";
+}
+
+const Provider::VaultcoreLib& Context::getLibrary() const {
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  return library_;
+}
+
+void Context::getLastErrorText(zqtc::string& text) const {
+  zqtc::string library(get_allocator());
+  library_.getLastErrorText(library);
+  text.append("SSL error: ");
+  text.append(library);
+}
+
+void Context::fail(const char* call) {
+  zqtc::string text("Error in api.", get_allocator());
+  text.append(call);
+  text.append(" - ");
+  getLastErrorText(text);
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error) << text.c_str();
+  if (native_ != nullptr) {
+    entryOf<vaultcore::tessanssl_ctx_free_fn>(library_, Entry::tessanssl_ctx_free)(native_);
+    native_ = nullptr;
+  }
+  raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateContext(), text.c_str());
+}
+
+void Context::initialize() {
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+      << "Initializing SSL context for type " << contextTypeToString(getType());
+  getLibrary();
+  if (!keyStore_) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error) << "Error no key store";
+    raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateContext(), "no key store");
+  }
+  const Configuration& configuration = *getConfiguration();
+  const bool verify = verificationRequired();
+  // The PSE: a file that cannot be read is refused, unless a client that
+  // verifies nothing can go on with an empty store.
+  auto* pseStore = dynamic_cast<X509::Vaultcore::PseCertificateStore*>(keyStore_.get());
+  X509::Certificate::Handle own = pseStore != nullptr ? keyStore_->getOwnCertificate()
+                                                      : X509::Certificate::Handle();
+  if (pseStore != nullptr && pseStore->getPse() == nullptr) {
+    if (verify) {
+      zqtc::string call("SSL_CTX_set_default_pse_by_name ", get_allocator());
+      call.append(keyStore_->getName() != nullptr ? keyStore_->getName() : "");
+      fail(call.c_str());
+    }
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << "SSL client that does no validation of certificates - no valid PSE found - "
+           "generating a in-memory PSE";
+    keyStore_ = X509::Vaultcore::InMemCertificateStore::createInstance("TMP Client Store",
+                                                                       get_allocator());
+    pseStore = static_cast<X509::Vaultcore::PseCertificateStore*>(keyStore_.get());
+    own = keyStore_->getOwnCertificate();
+  }
+  if (pseStore == nullptr) fail("SSL_CTX_set_default_pse_by_name");
+  if (!own && (getType() == ContextType::EXTERNAL || getType() == ContextType::HTTPS) &&
+      configuration.getExternalCreateSelfSignedCertificate()) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "Creating self-signed certificate";
+    keyStore_->createSelfSignedCertificate("CN=RerureDavizaAcceptor");
+  }
+  if (entryOf<vaultcore::tessanssl_ctx_new_fn>(library_, Entry::tessanssl_ctx_new)(
+          vaultcore::VC_TLS_EITHER, &native_) != vaultcore::VC_OK) {
+    native_ = nullptr;
+    fail("SSL_CTX_new");
+  }
+  std::int32_t minimum = 0;
+  std::int32_t maximum = 0;
+  configuration.getSSLVersionRange(minimum, maximum);
+  if (entryOf<vaultcore::tessanssl_ctx_set_protocols_fn>(library_, Entry::tessanssl_ctx_set_protocols)(
+          native_, minimum < vaultcore::VC_TLS_1_2 ? vaultcore::VC_TLS_1_2 : minimum,
+          maximum >= Configuration::HighestAvailable ? vaultcore::VC_TLS_1_3
+                                                     : vaultcore::VC_TLS_1_2) != vaultcore::VC_OK) {
+    fail("SSL_CTX_set_protocol_version_flags");
+  }
+  if (entryOf<vaultcore::tessanssl_ctx_set_keystore_fn>(library_, Entry::tessanssl_ctx_set_keystore)(
+          native_, pseStore->getPse()) != vaultcore::VC_OK) {
+    zqtc::string call("SSL_CTX_set_default_pse_by_name ", get_allocator());
+    call.append(keyStore_->getName() != nullptr ? keyStore_->getName() : "");
+    fail(call.c_str());
+  }
+  if (entryOf<vaultcore::tessanssl_ctx_set_verify_fn>(library_, Entry::tessanssl_ctx_set_verify)(
+          native_, verify ? vaultcore::VC_VERIFY_PEER : vaultcore::VC_VERIFY_NONE) !=
+      vaultcore::VC_OK) {
+    fail("SSL_CTX_set_default_verify_mode");
+  }
+  const char* configured = getType() == ContextType::INTERNAL
+                               ? configuration.getInternalCipherSuites()
+                               : configuration.getExternalCipherSuites();
+  const char* ciphers = configured != nullptr && *configured != '\0' ? configured : kDefaultCiphers;
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "SSL " << contextTypeToString(getType()) << " cipher suites parameter used: " << ciphers;
+  if (entryOf<vaultcore::tessanssl_ctx_set_ciphers_fn>(library_, Entry::tessanssl_ctx_set_ciphers)(
+          native_, ciphers) != vaultcore::VC_OK) {
+    fail("SSL_CTX_set_default_cipher_suites");
+  }
+}
+
+zqtc::smartptr_handle<SSL::Engine> Context::createEngine(std::int32_t role, zqtc::allocator& a) {
+  if (native_ == nullptr || (role != 0 && role != 1)) {
+    zqtc::exception e(__FILE__, __LINE__, ErrorSSLCreateEngine());
+    e << zqtc::msgarg_text("ErrorText", "");
+    zqtc::raise_exception(e);
+  }
+  return zqtc::smartptr_handle<SSL::Engine>::adopt(zqtc::new_object<Engine>(a, *this, role, a));
+}
+
+SSL::Context* makeContext(Configuration& configuration, ContextType type, zqtc::allocator& a) {
+  return zqtc::new_object<Context>(a, configuration, type, a);
+}
+
+}  // namespace Crypto::SSL::Vaultcore

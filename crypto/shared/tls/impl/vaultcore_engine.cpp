@@ -1,0 +1,293 @@
+#include <climits>
+
+#include "basisclient/diagnose/trace_stream.h"
+#include "crypto/shared/common/crypto_errors.h"
+#include "crypto/shared/common/crypto_trace.h"
+#include "crypto/shared/common/exception.h"
+#include "crypto/shared/configuration/configuration.h"
+#include "crypto/shared/ssl/tls_errors.h"
+#include "crypto/shared/tls/impl/vaultcore_library_entry.h"
+#include "crypto/shared/tls/vaultcore_tls.h"
+#include "crypto/shared/x509/vaultcore_certificate.h"
+
+namespace Crypto::SSL::Vaultcore {
+namespace {
+
+using Entry = Provider::VaultcoreLib::Entry;
+using impl::entryOf;
+
+constexpr std::int32_t kWriteFailed = 301141;
+constexpr std::int32_t kReadFailed = 301142;
+
+// Frees what an engine holds of the library.
+void releaseAll(const Provider::VaultcoreLib& library, vaultcore::VcTlsConnection*& connection,
+                vaultcore::VcMemPipe*& input, vaultcore::VcMemPipe*& output) noexcept {
+  if (auto free = library.function<vaultcore::tessanssl_conn_free_fn>(Entry::tessanssl_conn_free)) {
+    free(connection);
+  }
+  if (auto free = library.function<vaultcore::tessanssl_mem_free_fn>(Entry::tessanssl_mem_free)) {
+    free(input);
+    free(output);
+  }
+  connection = nullptr;
+  input = nullptr;
+  output = nullptr;
+}
+
+}  // namespace
+
+Engine::Engine(Context& context, std::int32_t role, zqtc::allocator& a)
+    : SSL::Engine(a),
+      context_(&context),
+      library_(context.getLibrary()),
+      role_(role),
+      out_(a),
+      plain_(a) {
+  bool ready =
+      entryOf<vaultcore::tessanssl_conn_new_fn>(library_, Entry::tessanssl_conn_new)(
+          context.native(), &connection_) == vaultcore::VC_OK &&
+      entryOf<vaultcore::tessanssl_mem_new_fn>(library_, Entry::tessanssl_mem_new)(&input_) ==
+          vaultcore::VC_OK &&
+      entryOf<vaultcore::tessanssl_mem_new_fn>(library_, Entry::tessanssl_mem_new)(&output_) ==
+          vaultcore::VC_OK &&
+      entryOf<vaultcore::tessanssl_conn_set_io_fn>(library_, Entry::tessanssl_conn_set_io)(
+          connection_, input_, output_) == vaultcore::VC_OK;
+  if (ready && role == 0) {
+    const Configuration& configuration = *context.getConfiguration();
+    const zqtc::string name = serverNameToSend(configuration);
+    if (!name.empty() &&
+        entryOf<vaultcore::tessanssl_conn_set_sni_fn>(library_, Entry::tessanssl_conn_set_sni)(
+            connection_, name.c_str()) != vaultcore::VC_OK) {
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+          << "SSL SNI deactivated: " << name.c_str();
+      // A server name configured as such must be sent; another one may be
+      // left out.
+      ready = configuration.getSNIName().empty();
+    }
+  }
+  if (!ready) {
+    zqtc::string text(a);
+    getLastErrorText(text);
+    releaseAll(library_, connection_, input_, output_);
+    raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateEngine(), text.c_str());
+  }
+  out_.resize(17408, false, false);
+  plain_.resize(16384, false, false);
+}
+
+Engine::~Engine() { releaseAll(library_, connection_, input_, output_); }
+
+bool Engine::feed(const std::uint8_t* input, std::size_t length) {
+  if (length == 0) return true;
+  if (input == nullptr || length > INT_MAX) return false;
+  return entryOf<vaultcore::tessanssl_mem_write_fn>(library_, Entry::tessanssl_mem_write)(
+             input_, input, static_cast<std::uint32_t>(length)) ==
+         static_cast<std::int32_t>(length);
+}
+
+void Engine::drainOutput(const std::uint8_t*& output, std::size_t& outputLength) {
+  const std::int32_t pending =
+      entryOf<vaultcore::tessanssl_mem_pending_fn>(library_, Entry::tessanssl_mem_pending)(output_);
+  output = nullptr;
+  outputLength = 0;
+  if (pending <= 0) return;
+  const auto want = static_cast<std::size_t>(pending);
+  if (out_.capacity() < want) out_.resize(want, false, false);
+  auto read = entryOf<vaultcore::tessanssl_mem_read_fn>(library_, Entry::tessanssl_mem_read);
+  std::size_t got = 0;
+  while (got < want) {
+    const std::int32_t n =
+        read(output_, out_.data() + got, static_cast<std::uint32_t>(want - got));
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out_.setSizeUsed(got);
+  if (got > 0) {
+    output = out_.data();
+    outputLength = got;
+  }
+}
+
+void Engine::getLastErrorText(zqtc::string& text) const { context_->getLastErrorText(text); }
+
+Engine::HandshakeStatus Engine::evaluate(const std::uint8_t* input, std::size_t inputLength,
+                                         const std::uint8_t*& output,
+                                         std::size_t& outputLength) {
+  output = nullptr;
+  outputLength = 0;
+  if (!feed(input, inputLength)) {
+    status_ = NOT_HANDSHAKING;
+    return status_;
+  }
+  const std::int32_t result =
+      role_ == 0
+          ? entryOf<vaultcore::tessanssl_conn_step_fn>(library_, Entry::tessanssl_conn_connect)(
+                connection_)
+          : entryOf<vaultcore::tessanssl_conn_step_fn>(library_, Entry::tessanssl_conn_accept)(
+                connection_);
+  if (result == 1) {
+    status_ = FINISHED;
+    drainOutput(output, outputLength);
+    if (role_ == 0 && context_->verificationRequired()) validateHostName();
+    updateConnectionInfo();
+    return status_;
+  }
+  const std::int32_t cause =
+      entryOf<vaultcore::tessanssl_conn_get_state_fn>(library_, Entry::tessanssl_conn_get_state)(
+          connection_, result);
+  if (cause == vaultcore::VC_IO_NONE || cause == vaultcore::VC_IO_WANT_READ ||
+      cause == vaultcore::VC_IO_WANT_WRITE) {
+    status_ = SHOULD_WRITE;
+    drainOutput(output, outputLength);
+    return status_;
+  }
+  status_ = NOT_HANDSHAKING;
+  char reason[256];
+  const std::int32_t verified = entryOf<vaultcore::tessanssl_conn_get_verify_result_fn>(
+      library_, Entry::tessanssl_conn_get_verify_result)(connection_, reason, sizeof reason);
+  if (verified != 0) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << (role_ == 0 ? "Initiator" : "Acceptor") << "::evaluate "
+        << contextTypeToString(context_->getType())
+        << ": certificate verification failed - " << reason;
+    zqtc::string cleared(get_allocator());
+    library_.getLastErrorText(cleared);  // and the library's error state is cleared
+    raiseTlsError(__FILE__, __LINE__, ErrorSSLCertificateValidation(), reason);
+  }
+  zqtc::string text(get_allocator());
+  getLastErrorText(text);
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+      << (role_ == 0 ? "Initiator" : "Acceptor") << "::evaluate "
+      << contextTypeToString(context_->getType()) << ": SSL "
+      << (role_ == 0 ? "connect" : "accept") << " failed - " << text.c_str();
+  raiseTlsError(__FILE__, __LINE__, ErrorSSLHandshake(), text.c_str());
+}
+
+Engine::HandshakeStatus Engine::checkLastIO(std::int32_t code, const char* function,
+                                            std::int32_t result, const std::uint8_t*& output,
+                                            std::size_t& outputLength) {
+  const std::int32_t cause =
+      entryOf<vaultcore::tessanssl_conn_get_state_fn>(library_, Entry::tessanssl_conn_get_state)(
+          connection_, result);
+  switch (cause) {
+    case vaultcore::VC_IO_LOST:
+    case vaultcore::VC_IO_CLOSE_NOTIFY:
+      return CLOSED;
+    case vaultcore::VC_IO_WANT_READ:
+    case vaultcore::VC_IO_WANT_WRITE:
+      drainOutput(output, outputLength);
+      return outputLength > 0 ? SHOULD_WRITE : SHOULD_READ;
+    case vaultcore::VC_IO_NONE:
+      return OK;
+    default: {
+      zqtc::string text(function, get_allocator());
+      text.append(" failed: ");
+      getLastErrorText(text);
+      SSLException e(text.c_str(), code, __FILE__, __LINE__, cause);
+      zqtc::raise_exception(e);
+    }
+  }
+}
+
+Engine::HandshakeStatus Engine::encrypt(const std::uint8_t* input, std::size_t inputLength,
+                                        const std::uint8_t*& output, std::size_t& outputLength) {
+  output = nullptr;
+  outputLength = 0;
+  if (inputLength == 0) return OK;
+  if (input == nullptr || inputLength > getMaxRecordSize()) {
+    SSLException e("Engine::encrypt SSL_write failed: record too long", kWriteFailed, __FILE__,
+                   __LINE__, 0);
+    zqtc::raise_exception(e);
+  }
+  const std::int32_t written =
+      entryOf<vaultcore::tessanssl_conn_write_fn>(library_, Entry::tessanssl_conn_write)(
+          connection_, input, static_cast<std::uint32_t>(inputLength));
+  if (written < 1) {
+    const HandshakeStatus status =
+        checkLastIO(kWriteFailed, "Engine::encrypt SSL_write", written, output, outputLength);
+    if (status != OK) return status;
+  }
+  drainOutput(output, outputLength);
+  return OK;
+}
+
+Engine::HandshakeStatus Engine::decrypt(const std::uint8_t* input, std::size_t inputLength,
+                                        const std::uint8_t*& output, std::size_t& outputLength) {
+  output = nullptr;
+  outputLength = 0;
+  if (!feed(input, inputLength)) {
+    SSLException e("Engine::decrypt BIO_write failed", kReadFailed, __FILE__, __LINE__, 0);
+    zqtc::raise_exception(e);
+  }
+  auto read = entryOf<vaultcore::tessanssl_conn_io_fn>(library_, Entry::tessanssl_conn_read);
+  plain_.setSizeUsed(0);
+  std::int32_t result = 0;
+  for (;;) {
+    if (plain_.size() == plain_.capacity()) plain_.resize(plain_.capacity() * 2, true, false);
+    const std::size_t room = plain_.capacity() - plain_.size();
+    result = read(connection_, plain_.data() + plain_.size(),
+                  static_cast<std::uint32_t>(room > INT_MAX ? INT_MAX : room));
+    if (result <= 0) break;
+    plain_.setSizeUsed(plain_.size() + static_cast<std::size_t>(result));
+  }
+  if (plain_.size() > 0) {
+    // What ended the reads comes again with the next record.
+    output = plain_.data();
+    outputLength = plain_.size();
+    return OK;
+  }
+  return checkLastIO(kReadFailed, "Engine::decrypt SSL_read", result, output, outputLength);
+}
+
+void Engine::shutdown(const std::uint8_t*& output, std::size_t& outputLength) {
+  output = nullptr;
+  outputLength = 0;
+  if (connection_ == nullptr || !isEstablished(status_)) return;
+  entryOf<vaultcore::tessanssl_conn_step_fn>(library_, Entry::tessanssl_conn_shutdown)(connection_);
+  drainOutput(output, outputLength);
+}
+
+X509::Certificate::Handle Engine::getPeerCertificate() const {
+  vaultcore::VcCertificate* peer = nullptr;
+  if (connection_ == nullptr ||
+      entryOf<vaultcore::tessanssl_conn_get_peer_cert_fn>(
+          library_, Entry::tessanssl_conn_get_peer_cert)(connection_, &peer) != vaultcore::VC_OK) {
+    return X509::Certificate::Handle();
+  }
+  return X509::Certificate::Handle::adopt(zqtc::new_object<X509::Vaultcore::Certificate>(
+      get_allocator(), peer, library_, get_allocator()));
+}
+
+bool Engine::getCipherSuite(zqtc::string& name) const {
+  char text[128];
+  if (entryOf<vaultcore::tessanssl_conn_get_cipher_fn>(library_, Entry::tessanssl_conn_get_cipher)(
+          connection_, text, sizeof text) != vaultcore::VC_OK) {
+    return false;
+  }
+  name.append(text);
+  return true;
+}
+
+bool Engine::getSNIMatch(zqtc::string& name) const {
+  char text[256];
+  if (role_ != 1 ||
+      entryOf<vaultcore::tessanssl_conn_get_session_fn>(library_, Entry::tessanssl_conn_get_session)(
+          connection_, text, sizeof text) != vaultcore::VC_OK ||
+      text[0] == '\0') {
+    return false;
+  }
+  name.assign(text);
+  return true;
+}
+
+bool Engine::getProtocolVersion(std::int32_t& version) const {
+  std::int32_t got = 0;
+  if (entryOf<vaultcore::tessanssl_conn_get_protocol_fn>(library_, Entry::tessanssl_conn_get_protocol)(
+          connection_, &got) != vaultcore::VC_OK) {
+    return false;
+  }
+  version = got;
+  return true;
+}
+
+}  // namespace Crypto::SSL::Vaultcore

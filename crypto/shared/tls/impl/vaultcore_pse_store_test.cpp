@@ -1,0 +1,193 @@
+// The Vaultcore provider's certificate stores on the outside library: the
+// in-memory store made from PEM text (the own certificate, key and chain
+// read, the links of the chain checked), trusted certificates, lookups,
+// certificate checks, signatures compared with the openssl command both
+// ways, and the PSE file (written owner-only, read back, refused when
+// others may read it).
+#include "crypto/shared/tls/vaultcore_pse_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "crypto/shared/common/buffer.h"
+#include "crypto/shared/common/crypto_allocator.h"
+#include "crypto/shared/common/testing/raised_message.h"
+#include "crypto/shared/provider/testing/real_providers.h"
+#include "crypto/shared/tls/testing/certificate_files.h"
+#include "platform/testing/temporary_directory_and_umask.h"
+#include "zqt/base/stdexcept.h"
+
+namespace Crypto::X509::Vaultcore {
+namespace {
+
+using Crypto::testing::CertificateFiles;
+using Crypto::testing::raisedMessage;
+
+class PseStores : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Provider::testing::loadedVaultcoreLib();
+    if (!files().ok()) GTEST_SKIP() << "openssl could not make the certificates";
+  }
+  static const CertificateFiles& files() { return CertificateFiles::get(); }
+  static std::string text(const std::string& path) { return CertificateFiles::text(path); }
+  // The store made from the PEM text of `parts` (files of the set, joined).
+  static CertificateStore::Handle fromPem(const std::string& pem) {
+    return InMemCertificateStore::createInstanceFromPEM("TMP SQL Port Store", pem,
+                                                        Crypto::getAllocator());
+  }
+  static std::string subjectOf(const Certificate::Handle& c) {
+    return c ? c->getSubject()->toString().c_str() : "(none)";
+  }
+  static bool trustsChainOf(CertificateStore& store, const std::string& name) {
+    DynamicBuffer der(Crypto::getAllocator());
+    const CertificateStore::Handle leaf = fromPem(text(files().pem(name)));
+    zqtc::vector<Certificate::Handle> offered(Crypto::getAllocator());
+    const CertificateStore::Handle intermediate = fromPem(text(files().pem("intermediate")));
+    offered.push_back(intermediate->getOwnCertificate());
+    return store.verifyCertificate(leaf->getOwnCertificate(), offered);
+  }
+};
+
+TEST_F(PseStores, PemTextGivesOwnCertificateKeyAndChain) {
+  const CertificateStore::Handle store =
+      fromPem(text(files().chain("good")) + text(files().key("good")));
+  EXPECT_EQ(subjectOf(store->getOwnCertificate()), "CN=Calder Test Server");
+  EXPECT_TRUE(static_cast<PseCertificateStore&>(*store).hasPrivateKey());
+  EXPECT_EQ(subjectOf(store->getCertificate("CN=Calder Test Intermediate")),
+            "CN=Calder Test Intermediate");
+  EXPECT_FALSE(store->getCertificate("CN=nobody"));
+  zqtc::vector<zqtc::string> names(Crypto::getAllocator());
+  store->getOwnCertificate()->getDNSNames(names);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_STREQ(names[0].c_str(), "db.calder.test");
+}
+
+TEST_F(PseStores, PemTextThatDoesNotHoldTogetherIsRefused) {
+  struct StoreCase {
+    const char* what;
+    std::string pem;
+    const char* message;
+  };
+  const StoreCase cases[] = {
+      {"no certificate", text(files().key("good")), "no certificate in the PEM text"},
+      {"another certificate's key", text(files().pem("good")) + text(files().key("second")),
+       "does not belong"},
+      {"the chain out of order",
+       text(files().pem("good")) + text(files().pem("ca")) + text(files().pem("intermediate")),
+       "not in order"},
+      {"a cut block", text(files().pem("good")).substr(0, 200), "malformed PEM block"},
+  };
+  for (const StoreCase& c : cases) {
+    const std::string message =
+        raisedMessage<zqtc::runtime_error>([&] { fromPem(c.pem); });
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+  }
+}
+
+TEST_F(PseStores, TrustedCertificatesDecideTheCheck) {
+  const CertificateStore::Handle store =
+      InMemCertificateStore::createInstance("TMP SQL Port Store", Crypto::getAllocator());
+  DynamicBuffer der(Crypto::getAllocator());
+  fromPem(text(files().pem("ca")))->getOwnCertificate()->getEncoded(der);
+  ASSERT_TRUE(store->importCert(der.data(), der.size()));
+  EXPECT_FALSE(store->importCert("junk", 4));
+  struct StoreCase {
+    const char* name;
+    bool trusted;
+  };
+  for (const StoreCase& c : {StoreCase{"good", true}, StoreCase{"second", true}, StoreCase{"expired", false},
+                        StoreCase{"unknownca", false}, StoreCase{"selfsigned", false}}) {
+    EXPECT_EQ(trustsChainOf(*store, c.name), c.trusted) << c.name;
+  }
+}
+
+TEST_F(PseStores, SignaturesAgreeWithTheOpensslCommand) {
+  const CertificateStore::Handle store =
+      fromPem(text(files().pem("good")) + text(files().key("good")));
+  platform::TemporaryDirectory work("calder-signature");
+  const std::string data = "the bytes to sign\n";
+  std::ofstream(work.file("data"), std::ios::binary) << data;
+  struct StoreCase {
+    Provider::HashType hash;
+    const char* option;
+  };
+  for (const StoreCase& c : {StoreCase{Provider::HashType::SHA256, "-sha256"},
+                        StoreCase{Provider::HashType::SHA384, "-sha384"},
+                        StoreCase{Provider::HashType::SHA512, "-sha512"}}) {
+    zqtc::string signature(Crypto::getAllocator());
+    ASSERT_TRUE(store->signData(data.data(), data.size(), signature, c.hash)) << c.option;
+    std::ofstream(work.file("ours"), std::ios::binary)
+        .write(signature.data(), static_cast<std::streamsize>(signature.size()));
+    const std::string cd = "cd '" + work.path() + "' && ";
+    ASSERT_EQ(std::system((cd + "openssl x509 -in '" + files().pem("good") +
+                           "' -pubkey -noout > pub.pem && openssl dgst " + c.option +
+                           " -verify pub.pem -signature ours data >/dev/null 2>&1")
+                              .c_str()),
+              0)
+        << c.option;
+    ASSERT_EQ(std::system((cd + "openssl dgst " + c.option + " -sign '" + files().key("good") +
+                           "' -out theirs data")
+                              .c_str()),
+              0);
+    const std::string theirs = text(work.file("theirs"));
+    const zqtc::string noSigner(Crypto::getAllocator());
+    EXPECT_TRUE(store->verifySignature(data.data(), data.size(), theirs.data(), theirs.size(),
+                                       noSigner, c.hash))
+        << c.option;
+    const std::string changed = "The bytes to sign\n";
+    EXPECT_FALSE(store->verifySignature(changed.data(), changed.size(), theirs.data(),
+                                        theirs.size(), noSigner, c.hash))
+        << c.option;
+  }
+}
+
+TEST_F(PseStores, AFileStoreIsWrittenOwnerOnlyAndReadBack) {
+  platform::TemporaryDirectory directory("calder-pse");
+  const std::string path = directory.file("client.pse");
+  {
+    FileBasedCertificateStore store(path.c_str(), Crypto::getAllocator());
+    EXPECT_FALSE(store.openFile());  // no file yet
+    ASSERT_TRUE(store.createSelfSignedCertificate("CN=RerureDavizaAcceptor"));
+    DynamicBuffer der(Crypto::getAllocator());
+    fromPem(text(files().pem("ca")))->getOwnCertificate()->getEncoded(der);
+    ASSERT_TRUE(store.importCert(der.data(), der.size()));
+  }
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  {
+    FileBasedCertificateStore store(path.c_str(), Crypto::getAllocator());
+    ASSERT_TRUE(store.openFile());
+    EXPECT_EQ(subjectOf(store.getOwnCertificate()), "CN=RerureDavizaAcceptor");
+    EXPECT_TRUE(store.hasPrivateKey());
+    zqtc::vector<Certificate::Handle> trusted(Crypto::getAllocator());
+    store.getTrustedCertificates(trusted);
+    ASSERT_EQ(trusted.size(), 1u);
+    EXPECT_EQ(subjectOf(trusted[0]), "CN=Calder Test CA");
+    EXPECT_TRUE(trustsChainOf(store, "good"));
+  }
+  // A file others may read is refused; the content is not exposed.
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  FileBasedCertificateStore readable(path.c_str(), Crypto::getAllocator());
+  EXPECT_FALSE(readable.openFile());
+  EXPECT_FALSE(readable.getOwnCertificate());
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  EXPECT_TRUE(readable.cleanup());
+  EXPECT_NE(stat(path.c_str(), &info), 0);
+}
+
+TEST_F(PseStores, ARelativeNameLiesInTheKeyFileDirectory) {
+  FileBasedCertificateStore store("tessancli.pse", Crypto::getAllocator());
+  EXPECT_EQ(std::string(store.getName()),
+            Provider::testing::keyFileDirectory() + "/tessancli.pse");
+  FileBasedCertificateStore absolute("/somewhere/else.pse", Crypto::getAllocator());
+  EXPECT_STREQ(absolute.getName(), "/somewhere/else.pse");
+}
+
+}  // namespace
+}  // namespace Crypto::X509::Vaultcore

@@ -1,0 +1,97 @@
+// Test support: the certificates of the TLS tests, made once per test
+// program by the openssl command in a private temporary directory:
+//   ca            "Calder Test CA", self-signed, the trusted root
+//   intermediate  signed by ca; every server certificate below but the
+//                 self-signed and the unknown-CA one is signed by it and
+//                 served with it (<name>-chain.pem: leaf, intermediate)
+//   good          DNS name db.calder.test, CN "Calder Test Server" (the name
+//                 is found among the DNS names only)
+//   expired       db.calder.test, its validity over before the test runs
+//   wrongname     other.calder.test
+//   second        b.calder.test, the certificate SNI chooses
+//   selfsigned    db.calder.test, self-signed, trusted nowhere
+//   unknownca     db.calder.test, signed by a CA nobody trusts
+// Every key is RSA 2048, unencrypted, in <name>.key.
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/testing/temporary_directory_and_umask.h"
+
+namespace Crypto::testing {
+
+class CertificateFiles {
+ public:
+  // The process's set, made on first use; ok() is false when openssl failed.
+  static const CertificateFiles& get() {
+    static const CertificateFiles files;
+    return files;
+  }
+
+  bool ok() const { return ok_; }
+  std::string pem(const std::string& name) const { return directory_.file(name + ".pem"); }
+  std::string key(const std::string& name) const { return directory_.file(name + ".key"); }
+  // Leaf and intermediate, the form a server sends.
+  std::string chain(const std::string& name) const {
+    return directory_.file(name + "-chain.pem");
+  }
+  const std::string& directory() const { return directory_.path(); }
+  // The whole text of a file of the set.
+  static std::string text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+ private:
+  CertificateFiles() : directory_("calder-tls") {
+    ok_ = root("ca", "Calder Test CA") && root("otherca", "Other Test CA") &&
+          signedBy("intermediate", "Calder Test Intermediate", "ca", "", 3, true) &&
+          signedBy("good", "Calder Test Server", "intermediate", "DNS:db.calder.test", 3) &&
+          signedBy("expired", "db.calder.test", "intermediate", "DNS:db.calder.test", -1) &&
+          signedBy("wrongname", "other.calder.test", "intermediate", "DNS:other.calder.test",
+                   3) &&
+          signedBy("second", "b.calder.test", "intermediate", "DNS:b.calder.test", 3) &&
+          root("selfsigned", "db.calder.test", "DNS:db.calder.test") &&
+          signedBy("unknownca", "db.calder.test", "otherca", "DNS:db.calder.test", 3);
+  }
+
+  bool run(const std::string& command) const {
+    return std::system(("cd '" + directory_.path() + "' && " + command + " >/dev/null 2>&1")
+                           .c_str()) == 0;
+  }
+  bool root(const std::string& name, const std::string& cn, const std::string& san = "") const {
+    return run("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + name + ".key -out " + name +
+               ".pem -days 3 -subj '/CN=" + cn + "'" +
+               (san.empty() ? std::string(" -addext basicConstraints=critical,CA:TRUE")
+                            : " -addext subjectAltName=" + san));
+  }
+  bool signedBy(const std::string& name, const std::string& cn, const std::string& issuer,
+                const std::string& san, int days, bool ca = false) const {
+    const std::string extensions = name + ".ext";
+    {
+      std::ofstream out(directory_.file(extensions));
+      if (ca) out << "basicConstraints=critical,CA:TRUE\nkeyUsage=keyCertSign,cRLSign\n";
+      if (!san.empty()) out << "subjectAltName=" << san << "\n";
+    }
+    const bool made =
+        run("openssl req -newkey rsa:2048 -nodes -keyout " + name + ".key -out " + name +
+            ".csr -subj '/CN=" + cn + "'") &&
+        run("openssl x509 -req -in " + name + ".csr -CA " + issuer + ".pem -CAkey " + issuer +
+            ".key -CAcreateserial -days " + std::to_string(days) + " -extfile " + extensions +
+            " -out " + name + ".pem");
+    if (!made) return false;
+    std::ofstream chain(directory_.file(name + "-chain.pem"), std::ios::binary);
+    chain << text(pem(name)) << text(pem("intermediate"));
+    return static_cast<bool>(chain);
+  }
+
+  platform::TemporaryDirectory directory_;
+  bool ok_ = false;
+};
+
+}  // namespace Crypto::testing

@@ -1,0 +1,102 @@
+// The certificate stores of the Vaultcore provider: a PSE of the outside
+// library (its own certificate with the private key, the chain, trusted
+// certificates) held as the library's PSE object.
+//
+// * FileBasedCertificateStore: a PSE file (docs/pse-file.md), its name
+//   resolved under the library's key-file directory (KRYFORDIR) unless it
+//   is absolute; opened on demand; refused unless the user's own file that
+//   nobody else can read. Changes (a self-signed certificate, an imported
+//   trusted one) are written back at once, owner-only, by a new file
+//   renamed into place.
+// * InMemCertificateStore: a PSE in memory, empty or made from PEM text
+//   (own certificate, its key, its chain; or trusted certificates).
+//
+// The private key never leaves the library; PEM text holding a key is
+// wiped as soon as it is read. A store is filled by one thread, then only
+// read (its operations take no lock).
+#pragma once
+
+#include <string_view>
+
+#include "crypto/shared/x509/certificate_store.h"
+#include "vaultcore/vaultcore_api.h"
+
+namespace Crypto::Provider {
+class VaultcoreLib;
+}
+
+namespace Crypto::X509::Vaultcore {
+
+class PseCertificateStore : public X509::CertificateStore {
+ public:
+  ~PseCertificateStore() override;
+
+  Certificate::Handle getOwnCertificate() override;
+  void getTrustedCertificates(zqtc::vector<Certificate::Handle>& out) override;
+  bool importCert(const void* der, std::uint64_t length) override;
+  bool createSelfSignedCertificate(const char* subject) override;
+  bool getCertificateAndKeyAsPEM(Buffer& pem) override;
+  Certificate::Handle getCertificate(const char* subject) override;
+  bool verifyCertificate(const Certificate::Handle& certificate,
+                         const zqtc::vector<Certificate::Handle>& offered) override;
+  bool signData(const void* data, std::uint64_t length, zqtc::string& signature,
+                Provider::HashType hash) override;
+  bool verifySignature(const void* data, std::uint64_t length, const void* signature,
+                       std::uint64_t signatureLength, const zqtc::string& signer,
+                       Provider::HashType hash) override;
+
+  // The library's PSE (null while a file store is not open).
+  const vaultcore::VcPse* getPse() const noexcept { return pse_; }
+  bool hasPrivateKey() const;
+
+ protected:
+  PseCertificateStore(const char* name, zqtc::allocator& a);
+  // Makes the PSE when there is none; a file store opens its file first.
+  virtual bool ensurePse();
+  // Writes a changed PSE back (a file store); base: nothing.
+  virtual bool persist() { return true; }
+
+  // The certificates of `kind` in the PSE, appended to `out`.
+  void certificatesOf(std::int32_t kind, zqtc::vector<Certificate::Handle>& out) const;
+
+  const Provider::VaultcoreLib& library_;
+  vaultcore::VcPse* pse_ = nullptr;  // owned
+};
+
+class FileBasedCertificateStore final : public PseCertificateStore {
+ public:
+  FileBasedCertificateStore(const char* name, zqtc::allocator& a);
+
+  // Opens the file; false (with a trace line) when it cannot be read.
+  void open() override;
+  bool openFile();
+  // Deletes the file.
+  bool cleanup() override;
+  // A self-signed own certificate makes the file when there is none.
+  bool createSelfSignedCertificate(const char* subject) override;
+
+ protected:
+  bool ensurePse() override;
+  bool persist() override;
+};
+
+class InMemCertificateStore final : public PseCertificateStore {
+ public:
+  // An empty store named `name`.
+  static Handle createInstance(const char* name, zqtc::allocator& a);
+  // A store named `name` with the own certificate, key and chain of `pem`
+  // (the first certificate is the own one, the others its chain, up to a
+  // self-signed root); raises zqtc::runtime_error for text without a
+  // certificate, a key that does not belong to it, or a chain whose links
+  // do not follow one another.
+  static Handle createInstanceFromPEM(const char* name, std::string_view pem, zqtc::allocator& a);
+
+  InMemCertificateStore(const char* name, zqtc::allocator& a) : PseCertificateStore(name, a) {}
+  void open() override {}
+  bool cleanup() override;
+};
+
+// The maker of the provider's stores (certificate_store.h): file-based.
+X509::CertificateStore* makeFileBasedStore(const char* name, zqtc::allocator& a);
+
+}  // namespace Crypto::X509::Vaultcore

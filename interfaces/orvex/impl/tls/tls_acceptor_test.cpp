@@ -1,0 +1,183 @@
+// The server side of the filter (its acceptor) on the Vaultcore provider,
+// in a test's peer, against the client of the socket channel on both
+// providers: the handshake, the server name the client asked for, a
+// certificate flight larger than one output of the engine (a certificate
+// with 1,000 DNS names, about 24 KB), which must leave whole so that the
+// client can go on, and server-name virtual hosts choosing the certificate
+// by the name the client sends.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "crypto/shared/configuration/client_configuration.h"
+#include "crypto/shared/tls/vaultcore_tls.h"
+#include "crypto/shared/tls/vaultcore_vhosts.h"
+#include "crypto/shared/tls/testing/certificate_files.h"
+#include "interfaces/orvex/impl/tls/testing/fd_stream.h"
+#include "interfaces/orvex/impl/tls/testing/tls_providers.h"
+#include "interfaces/orvex/impl/tls/tls_filter.h"
+#include "interfaces/orvex/impl/transport/testing/channel.h"
+#include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
+#include "interfaces/orvex/impl/transport/testing/packets.h"
+#include "interfaces/orvex/impl/transport/testing/raised_error.h"
+#include "interfaces/orvex/impl/transport/testing/test_server.h"
+#include "platform/testing/temporary_directory_and_umask.h"
+
+namespace ORVEX {
+namespace {
+
+using Crypto::testing::CertificateFiles;
+
+// A self-signed certificate for many.calder.test with 1,000 DNS names, and
+// its key, as one PEM text; empty when openssl failed.
+const std::string& largeCertificateAndKey() {
+  static const std::string pem = [] {
+    platform::TemporaryDirectory directory("calder-large-certificate");
+    std::string names = "DNS:many.calder.test";
+    for (int i = 0; i < 1000; ++i) names += ",DNS:name-" + std::to_string(i) + ".calder.test";
+    const std::string command = "cd '" + directory.path() +
+                                "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout k.pem "
+                                "-out c.pem -days 2 -subj '/CN=many.calder.test' -addext "
+                                "'subjectAltName=" + names + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return std::string();
+    return CertificateFiles::text(directory.file("c.pem")) +
+           CertificateFiles::text(directory.file("k.pem"));
+  }();
+  return pem;
+}
+
+// Runs the server side on `lower` with the context `configuration` gives,
+// answers the initialization request; the name the client asked for into
+// `asked`. False when the handshake failed.
+bool serveOne(testing::PeerConnection& c, const Crypto::Configuration::Handle& configuration,
+              std::string& asked) {
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  testing::FdStream lower(c.fd());
+  try {
+    auto filter = Crypto::SSL::Filter::create(lower, Crypto::SSL::Filter::Acceptor,
+                                              Crypto::SSL::ContextType::EXTERNAL, configuration, a);
+    auto& acceptor = static_cast<Crypto::SSL::Filter&>(*filter);
+    acceptor.setTimeout(10000);
+    acceptor.accept(nullptr, 0);
+    zqtc::string name(a);
+    if (acceptor.getSNIMatch(name)) asked = name.c_str();
+    std::uint8_t request[14];
+    std::int64_t time = 0;
+    for (std::size_t got = 0; got < sizeof request;) {
+      got += acceptor.receive(request + got, sizeof request - got, time);
+    }
+    const testing::PeerBytes reply = testing::initializationReply();
+    acceptor.send(reply.data(), reply.size(), time);
+    c.waitForClose(std::chrono::seconds(10));
+    return true;
+  } catch (const zqtc::exception& e) {
+    e.caught();
+    return false;
+  }
+}
+
+// A server configuration of the Vaultcore provider with `pem` (certificate,
+// chain, key) as its key store and no verification of clients.
+Crypto::Configuration::Handle serverConfiguration(const std::string& pem) {
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  Crypto::Configuration::Handle configuration = Crypto::ClientConfiguration::create(a);
+  configuration->setExternalSSLConfiguration("vaultcore", pem.c_str(), nullptr);
+  configuration->setExternalCertificateVerificationRequired(false);
+  return configuration;
+}
+
+// A configuration whose external context is always the one given (the
+// server's, with its virtual hosts).
+class FixedContextConfiguration final : public Crypto::Configuration {
+ public:
+  FixedContextConfiguration(zqtc::allocator& a, ContextHandle context)
+      : Configuration(a), context_(std::move(context)) {}
+  Handle clone(zqtc::allocator&) const override { return Handle(); }
+  void reconfigure() override {}
+  void resetSSLContexts() override {}
+  ContextHandle getExternalSSLContext() override { return context_; }
+  ContextHandle getDatabaseReplicationSSLContext() override { return context_; }
+  ContextHandle getHttpsSSLContext() override { return context_; }
+  ContextHandle getSystemPKISSLContext() override { return context_; }
+  ContextHandle getInternalSSLContext() override { return context_; }
+
+ private:
+  ContextHandle context_;
+};
+
+class TlsAcceptor : public ::testing::TestWithParam<testing::TlsProvider> {
+ protected:
+  void SetUp() override {
+    if (largeCertificateAndKey().empty()) GTEST_SKIP() << "openssl could not make the certificate";
+    ORVEX_SKIP_UNLESS(testing::tlsProviderMissing(GetParam()));
+  }
+};
+
+TEST_P(TlsAcceptor, ALargeCertificateFlightLeavesWhole) {
+  std::atomic<bool> accepted{false};
+  std::string asked;
+  const Crypto::Configuration::Handle configuration = serverConfiguration(largeCertificateAndKey());
+  testing::LoopbackPeer peer(
+      [&](testing::PeerConnection& c) { accepted = serveOne(c, configuration, asked); });
+  {
+    testing::Channel channel(testing::tlsUri(
+        peer.port(), GetParam(), "sslValidateCertificate=0&sslSNIHostname=name-7.calder.test"));
+    const testing::RaisedError e = testing::raisedBy([&] { channel->open(15000); });
+    ASSERT_EQ(e.code, 0) << e.message;
+    EXPECT_EQ(channel.initializationReply(), (std::vector<std::uint32_t>{4, 20, 4, 1}));
+  }
+  peer.join();
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(asked, "name-7.calder.test");
+}
+
+TEST_P(TlsAcceptor, VirtualHostsChooseTheCertificateByTheServerName) {
+  const CertificateFiles& f = CertificateFiles::get();
+  if (!f.ok()) GTEST_SKIP() << "openssl could not make the certificates";
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  const auto contextFor = [&](const std::string& name) {
+    const Crypto::Configuration::Handle configuration = serverConfiguration(
+        CertificateFiles::text(f.chain(name)) + CertificateFiles::text(f.key(name)));
+    return configuration->getExternalSSLContext();
+  };
+  const Crypto::Configuration::ContextHandle main = contextFor("good");
+  {
+    const Crypto::SSL::VHosts::Handle vhosts = Crypto::SSL::Vaultcore::VHosts::create(a);
+    zqtc::vector<zqtc::string> names(a);
+    names.push_back(zqtc::string("B.calder.test", a));
+    names.push_back(zqtc::string("c.calder.test", a));
+    vhosts->addContext(contextFor("second"), names);  // its object goes at once
+    vhosts->addContext(contextFor("wrongname"), zqtc::vector<zqtc::string>(a));
+    vhosts->setDefaultContext(main);
+  }  // the default context keeps the virtual hosts
+  const Crypto::Configuration::Handle server = Crypto::Configuration::Handle::adopt(
+      zqtc::new_object<FixedContextConfiguration>(a, a, main));
+  struct HostCase {
+    const char* sni;
+    const char* target;
+    bool connected;
+  };
+  for (const HostCase& c : {HostCase{"b.calder.test", "b.calder.test", true},
+                        HostCase{"C.CALDER.TEST", "b.calder.test", true},
+                        HostCase{"other.calder.test", "db.calder.test", true},
+                        HostCase{"d.calder.test", "b.calder.test", false}}) {
+    std::string asked;
+    testing::LoopbackPeer peer(
+        [&](testing::PeerConnection& connection) { serveOne(connection, server, asked); });
+    {
+      testing::Channel channel(testing::tlsUri(
+          peer.port(), GetParam(),
+          std::string("sslSNIHostname=") + c.sni + "&sslHostNameInCertificate=" + c.target));
+      const testing::RaisedError e = testing::raisedBy([&] { channel->open(10000); });
+      EXPECT_EQ(e.code, c.connected ? 0 : 300015) << c.sni << ": " << e.message;
+    }
+    peer.join();
+    EXPECT_EQ(asked, c.connected ? c.sni : "") << c.sni;
+  }
+}
+
+ORVEX_TLS_ON_BOTH_PROVIDERS(TlsAcceptor);
+
+}  // namespace
+}  // namespace ORVEX

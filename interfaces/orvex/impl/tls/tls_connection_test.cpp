@@ -1,0 +1,106 @@
+// The socket channel with TLS against real peers on loopback, on both
+// providers: the test server behind Python's ssl module (its TLS listener)
+// with the certificates of crypto/shared/tls/testing/certificate_files.h.
+// Each case ends connected (and a request and its reply pass through the
+// records) or with the TLS error it must give, within a bound; nothing is
+// ever sent in the clear after a failure.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "crypto/shared/common/crypto_errors.h"
+#include "crypto/shared/tls/testing/certificate_files.h"
+#include "interfaces/orvex/impl/tls/testing/tls_providers.h"
+#include "interfaces/orvex/impl/transport/testing/channel.h"
+#include "interfaces/orvex/impl/transport/testing/packets.h"
+#include "interfaces/orvex/impl/transport/testing/raised_error.h"
+#include "interfaces/orvex/impl/transport/testing/test_server.h"
+
+namespace ORVEX {
+namespace {
+
+using Crypto::testing::CertificateFiles;
+using testing::Channel;
+using testing::PeerProcess;
+using testing::raisedBy;
+
+constexpr std::int32_t kConnected = 0;
+
+struct PeerCase {
+  const char* name;
+  std::vector<std::string> server;  // test server options besides the certificate
+  const char* certificate;          // its file in the set, "" for none
+  const char* options;              // further connect options
+  std::int32_t expected;            // kConnected or the error code
+};
+
+std::vector<PeerCase> cases() {
+  const CertificateFiles& f = CertificateFiles::get();
+  const std::string sni = "b.calder.test=" + f.chain("second") + "," + f.key("second");
+  return {
+      {"valid chain", {}, "good", "sslHostNameInCertificate=db.calder.test", kConnected},
+      {"host name of the address", {}, "good", "", 300015},
+      {"expired", {}, "expired", "sslHostNameInCertificate=db.calder.test", 300015},
+      {"wrong host name", {}, "wrongname", "sslHostNameInCertificate=db.calder.test", 300015},
+      {"name check off", {}, "wrongname", "sslHostNameInCertificate=*", kConnected},
+      {"self-signed", {}, "selfsigned", "sslHostNameInCertificate=db.calder.test", 300015},
+      {"unknown CA", {}, "unknownca", "sslHostNameInCertificate=db.calder.test", 300015},
+      {"validation off", {}, "selfsigned", "sslValidateCertificate=0", kConnected},
+      {"only TLS 1.0", {"--tls-min-version", "1.0", "--tls-max-version", "1.0"}, "good",
+       "sslHostNameInCertificate=db.calder.test", -1},
+      {"SNI chooses the second", {"--tls-sni", sni}, "good",
+       "sslSNIHostname=b.calder.test&sslHostNameInCertificate=b.calder.test", kConnected},
+      {"SNI from the target name", {"--tls-sni", sni}, "good",
+       "sslHostNameInCertificate=b.calder.test", kConnected},
+      {"SNI chooses the first", {"--tls-sni", sni}, "good",
+       "sslSNIHostname=db.calder.test&sslHostNameInCertificate=b.calder.test", 300015},
+  };
+}
+
+std::string certificateOf(const CertificateFiles& f, const std::string& name) {
+  return name == "selfsigned" || name == "unknownca" ? f.pem(name) : f.chain(name);
+}
+
+class TlsConnection : public ::testing::TestWithParam<testing::TlsProvider> {
+ protected:
+  void SetUp() override {
+    ORVEX_SKIP_UNLESS(testing::testServerMissing());
+    if (!CertificateFiles::get().ok()) GTEST_SKIP() << "openssl could not make the certificates";
+    ORVEX_SKIP_UNLESS(testing::tlsProviderMissing(GetParam()));
+  }
+};
+
+TEST_P(TlsConnection, EveryPeerGivesItsResult) {
+  const CertificateFiles& f = CertificateFiles::get();
+  for (const PeerCase& c : cases()) {
+    std::vector<std::string> server = c.server;
+    server.insert(server.end(), {"--tls-cert", certificateOf(f, c.certificate), "--tls-key",
+                                 f.key(c.certificate)});
+    PeerProcess peer("serve", testing::serverArguments(server));
+    ASSERT_NE(peer.port(), 0) << peer.output();
+    Channel channel(testing::tlsUri(peer.port(), GetParam(), c.options));
+    const auto start = std::chrono::steady_clock::now();
+    const testing::RaisedError e = raisedBy([&] { channel->open(10000); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.name;
+    if (c.expected == kConnected) {
+      ASSERT_EQ(e.code, 0) << c.name << ": " << e.message;
+      channel.send(testing::commandRequest("PING"));
+      EXPECT_EQ(channel.receive().size(), 56u) << c.name;
+    } else if (c.expected < 0) {
+      // A version the client does not offer: the handshake fails.
+      EXPECT_TRUE(e.code == 300012 || e.code == 300013) << c.name << ": " << e.message;
+      EXPECT_FALSE(channel->isConnected()) << c.name;
+    } else {
+      EXPECT_EQ(e.code, c.expected) << c.name << ": " << e.message;
+      EXPECT_FALSE(channel->isConnected()) << c.name;
+    }
+  }
+}
+
+ORVEX_TLS_ON_BOTH_PROVIDERS(TlsConnection);
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,0 +1,321 @@
+#include "interfaces/orvex/impl/tls/tls_filter.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "basisclient/diagnose/trace_stream.h"
+#include "crypto/shared/common/crypto_errors.h"
+#include "crypto/shared/common/crypto_trace.h"
+#include "crypto/shared/ssl/tls_errors.h"
+#include "interfaces/orvex/impl/error_codes/network_errors.h"
+#include "interfaces/orvex/impl/transport/network_failure.h"
+#include "zqt/base/stdexcept.h"
+
+namespace Crypto::SSL {
+namespace {
+
+constexpr std::size_t kHeaderSize = 5;
+// The bytes of records a send collects before it writes them.
+constexpr std::size_t kSendBatch = 256 * 1024;
+
+Context::Handle contextOf(Configuration& configuration, ContextType type) {
+  switch (type) {
+    case ContextType::INTERNAL:
+      return configuration.getInternalSSLContext();
+    case ContextType::SYSTEMPKI:
+      return configuration.getSystemPKISSLContext();
+    case ContextType::DATABASE_REPLICATION:
+      return configuration.getDatabaseReplicationSSLContext();
+    case ContextType::HTTPS:
+      return configuration.getHttpsSSLContext();
+    default:
+      return configuration.getExternalSSLContext();
+  }
+}
+
+[[noreturn]] void invalidHeader(ContextType type, const std::uint8_t* header) {
+  char hex[2 * kHeaderSize + 1];
+  for (std::size_t i = 0; i < kHeaderSize; ++i) {
+    std::snprintf(hex + 2 * i, 3, "%02x", header[i]);
+  }
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+      << "Filter::receiveSSLRecord: " << contextTypeToString(type)
+      << ": Received invalid SSL Record Header: " << hex;
+  raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateEngine(), "Received invalid SSL Record Header");
+}
+
+}  // namespace
+
+bool isValidRecordHeader(const std::uint8_t* header, std::size_t& bodyLength) noexcept {
+  bodyLength = (static_cast<std::size_t>(header[3]) << 8) | header[4];
+  const bool contentType = header[0] >= 20 && header[0] <= 23;
+  const bool version = header[1] == 3 || (header[1] == 2 && header[2] == 0);
+  return contentType && version && bodyLength != 0;
+}
+
+zqtc::allocated_ptr<Communication::Raw::Stream> Filter::create(
+    Communication::Raw::Stream& lower, std::int32_t role, ContextType type,
+    const Configuration::Handle& configuration, zqtc::allocator& a) {
+  if (role != Initiator && role != Acceptor) {
+    return zqtc::allocated_ptr<Communication::Raw::Stream>();
+  }
+  return zqtc::allocated_ptr<Communication::Raw::Stream>(
+      zqtc::new_object<Filter>(a, lower, static_cast<Role>(role), type, configuration, a), a);
+}
+
+Filter::Filter(Communication::Raw::Stream& lower, Role role, ContextType type,
+               const Configuration::Handle& configuration, zqtc::allocator& a)
+    : lower_(&lower),
+      configuration_(configuration),
+      context_(contextOf(*configuration, type)),
+      plain_(a),
+      record_(a),
+      outgoing_(a),
+      allocator_(a),
+      role_(role),
+      type_(type) {
+  if (!context_) {
+    raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateContext(),
+                  "no TLS context for the configured provider");
+  }
+}
+
+Filter::~Filter() {
+  try {
+    shutdown();
+  } catch (const zqtc::exception& e) {
+    e.caught();
+  }
+}
+
+void Filter::refuseAfterShutdown(const char* operation) const {
+  if (!shutDown_) return;
+  zqtc::string text("Filter: called ");
+  text.append(operation);
+  text.append(" after shutdown");
+  zqtc::runtime_error e(__FILE__, __LINE__, text.c_str());
+  zqtc::raise_exception(e);
+}
+
+void Filter::receiveRaw(std::uint8_t* data, std::size_t length, std::int64_t& timeOut) {
+  std::size_t got = 0;
+  while (got < length) {
+    lower_->setTimeout(timeout_);
+    got += lower_->receive(data + got, length - got, timeOut);
+  }
+}
+
+void Filter::sendRaw(const std::uint8_t* data, std::size_t length, std::int64_t& timeOut) {
+  if (length == 0) return;
+  lower_->setTimeout(timeout_);
+  lower_->send(data, length, timeOut);
+}
+
+void Filter::receiveRecord(std::int64_t& timeOut, const std::uint8_t*& input,
+                           std::size_t& inputLength, bool handshake) {
+  std::uint8_t header[kHeaderSize];
+  std::size_t have = 0;
+  const auto fromInput = [&](std::uint8_t* to, std::size_t want) {
+    const std::size_t take = want < inputLength ? want : inputLength;
+    if (take > 0) std::memcpy(to, input, take);
+    input += take;
+    inputLength -= take;
+    return take;
+  };
+  const auto fromLower = [&](std::uint8_t* to, std::size_t want) {
+    try {
+      receiveRaw(to, want, timeOut);
+    } catch (const zqtc::exception& e) {
+      if (!handshake || !e.is(ORVEX::ERR_NETWORK_SOCKET_SHUTDOWN())) throw;
+      e.caught();
+      raiseTlsError(__FILE__, __LINE__, ErrorSSLHandshake(), "Channel closed during handshake.");
+    }
+  };
+  have = fromInput(header, kHeaderSize);
+  if (have < kHeaderSize) fromLower(header + have, kHeaderSize - have);
+  std::size_t bodyLength = 0;
+  if (!isValidRecordHeader(header, bodyLength)) invalidHeader(type_, header);
+  record_.resize(kHeaderSize + bodyLength, false, false);
+  record_.setSizeUsed(kHeaderSize + bodyLength);
+  std::memcpy(record_.data(), header, kHeaderSize);
+  const std::size_t copied = fromInput(record_.data() + kHeaderSize, bodyLength);
+  if (copied < bodyLength) fromLower(record_.data() + kHeaderSize + copied, bodyLength - copied);
+}
+
+void Filter::makeEngine() {
+  if (engine_) return;
+  engine_ = context_->createEngine(role_, allocator_);
+  if (!engine_) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+        << "Filter: " << contextTypeToString(type_) << ": failed to create SSL engine";
+    raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateEngine(), "Failed to create SSL engine");
+  }
+  engine_->clearLastError();
+}
+
+void Filter::connect() {
+  if (role_ != Initiator) return;
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "ENTER Filter::Initiator::connect (SSL " << contextTypeToString(type_) << ")";
+  refuseAfterShutdown("connect");
+  makeEngine();
+  std::int64_t time = 0;
+  const std::uint8_t* input = nullptr;
+  std::size_t inputLength = 0;
+  bool haveRecord = false;
+  while (engine_->getHandshakeStatus() != Engine::FINISHED) {
+    const std::uint8_t* output = nullptr;
+    std::size_t outputLength = 0;
+    const Engine::HandshakeStatus result =
+        haveRecord ? engine_->wrap(record_.data(), record_.size(), output, outputLength)
+                   : engine_->wrap(nullptr, 0, output, outputLength);
+    sendRaw(output, outputLength, time);
+    if (result == Engine::FINISHED) break;
+    if (result != Engine::SHOULD_READ && result != Engine::SHOULD_WRITE) {
+      zqtc::string text(allocator_);
+      engine_->getLastErrorText(text);
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+          << "Filter::Initiator::connect " << contextTypeToString(type_)
+          << ": failed to create SSL engine: " << text.c_str();
+      raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateEngine(), text.c_str());
+    }
+    if (engine_->getHandshakeStatus() == Engine::FINISHED) break;
+    receiveRecord(time, input, inputLength, true);
+    haveRecord = true;
+  }
+}
+
+void Filter::accept(const std::uint8_t* input, std::size_t inputLength) {
+  if (role_ != Acceptor) return;
+  refuseAfterShutdown("accept");
+  makeEngine();
+  std::int64_t time = 0;
+  while (engine_->getHandshakeStatus() != Engine::FINISHED) {
+    receiveRecord(time, input, inputLength, true);
+    const std::uint8_t* output = nullptr;
+    std::size_t outputLength = 0;
+    const Engine::HandshakeStatus result =
+        engine_->unwrap(record_.data(), record_.size(), output, outputLength);
+    if (result != Engine::FINISHED && result != Engine::SHOULD_READ &&
+        result != Engine::SHOULD_WRITE) {
+      zqtc::string text(allocator_);
+      engine_->getLastErrorText(text);
+      sendRaw(output, outputLength, time);  // the alert that says why
+      raiseTlsError(__FILE__, __LINE__, ErrorSSLHandshake(), text.c_str());
+    }
+    sendRaw(output, outputLength, time);
+  }
+  // Plaintext that came with the last flight stays for receive.
+}
+
+std::size_t Filter::send(const void* data, std::size_t length, std::int64_t& timeOut) {
+  refuseAfterShutdown("send");
+  if (!engine_ || !Engine::isEstablished(engine_->getHandshakeStatus())) {
+    zqtc::logic_error e(__FILE__, __LINE__, "Reached unreachable code");
+    zqtc::raise_exception(e);
+  }
+  // The records of the pieces leave together, a batch at a time: one
+  // socket write per record would let the stack hold each back until the
+  // last was acknowledged.
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  const std::size_t piece = engine_->getMaxRecordSize();
+  outgoing_.setSizeUsed(0);
+  for (std::size_t offset = 0; offset < length; offset += piece) {
+    const std::size_t n = length - offset < piece ? length - offset : piece;
+    const std::uint8_t* output = nullptr;
+    std::size_t outputLength = 0;
+    Engine::HandshakeStatus result = engine_->wrap(bytes + offset, n, output, outputLength);
+    while (result == Engine::SHOULD_READ) {
+      const std::uint8_t* none = nullptr;
+      std::size_t noneLength = 0;
+      receiveRecord(timeOut, none, noneLength, false);
+      const std::uint8_t* plain = nullptr;
+      std::size_t plainLength = 0;
+      if (engine_->unwrap(record_.data(), record_.size(), plain, plainLength) == Engine::OK) {
+        keep(plain, plainLength);
+      }
+      result = engine_->wrap(bytes + offset, n, output, outputLength);
+    }
+    const std::size_t before = outgoing_.size();
+    outgoing_.resize(before + outputLength, true, false);
+    outgoing_.setSizeUsed(before + outputLength);
+    if (outputLength > 0) std::memcpy(outgoing_.data() + before, output, outputLength);
+    if (outgoing_.size() >= kSendBatch || offset + n >= length) {
+      sendRaw(outgoing_.data(), outgoing_.size(), timeOut);
+      outgoing_.setSizeUsed(0);
+    }
+  }
+  return length;
+}
+
+void Filter::keep(const std::uint8_t* data, std::size_t length) {
+  if (length == 0) return;
+  if (plainStart_ > 0) {
+    plain_.removeFront(plainStart_);
+    plainStart_ = 0;
+  }
+  const std::size_t before = plain_.size();
+  plain_.resize(before + length, true, false);
+  plain_.setSizeUsed(before + length);
+  std::memcpy(plain_.data() + before, data, length);
+}
+
+std::size_t Filter::receiveBuffered(void* data, std::size_t length) noexcept {
+  const std::size_t kept = plain_.size() - plainStart_;
+  const std::size_t n = length < kept ? length : kept;
+  if (n == 0) return 0;
+  std::memcpy(data, plain_.data() + plainStart_, n);
+  plainStart_ += n;
+  if (plainStart_ == plain_.size()) {
+    plain_.clear(false);
+    plainStart_ = 0;
+  }
+  return n;
+}
+
+std::size_t Filter::receive(void* data, std::size_t length, std::int64_t& timeOut) {
+  refuseAfterShutdown("receive");
+  if (!engine_ || !Engine::isEstablished(engine_->getHandshakeStatus())) {
+    zqtc::logic_error e(__FILE__, __LINE__, "Reached unreachable code");
+    zqtc::raise_exception(e);
+  }
+  if (length == 0) return 0;
+  if (const std::size_t n = receiveBuffered(data, length)) return n;
+  for (;;) {
+    const std::uint8_t* none = nullptr;
+    std::size_t noneLength = 0;
+    receiveRecord(timeOut, none, noneLength, false);
+    const std::uint8_t* output = nullptr;
+    std::size_t outputLength = 0;
+    const Engine::HandshakeStatus result =
+        engine_->unwrap(record_.data(), record_.size(), output, outputLength);
+    if (result == Engine::SHOULD_WRITE) {
+      sendRaw(output, outputLength, timeOut);
+      continue;
+    }
+    if (result == Engine::SHOULD_READ) continue;
+    if (result == Engine::CLOSED) Network::raiseShutdown();
+    if (outputLength == 0) continue;  // a record without application data
+    const std::size_t n = outputLength < length ? outputLength : length;
+    std::memcpy(data, output, n);
+    keep(output + n, outputLength - n);
+    return n;
+  }
+}
+
+void Filter::shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  if (!engine_ || !Engine::isEstablished(engine_->getHandshakeStatus())) return;
+  const std::uint8_t* output = nullptr;
+  std::size_t outputLength = 0;
+  engine_->shutdown(output, outputLength);
+  std::int64_t time = 0;
+  sendRaw(output, outputLength, time);
+}
+
+bool Filter::getSNIMatch(zqtc::string& name) const {
+  return role_ == Acceptor && engine_ && engine_->getSNIMatch(name);
+}
+
+}  // namespace Crypto::SSL

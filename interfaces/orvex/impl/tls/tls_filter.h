@@ -1,0 +1,109 @@
+// Crypto::SSL::Filter: the TLS record layer as a raw stream. It sits between
+// the socket channel and the lower stream (a socket, a proxy socket or a
+// WebSocket): what is sent through it leaves as TLS records, what is read
+// from it has been taken out of them. The filter knows the record header
+// and nothing else of TLS: it reads whole records (the 5 header bytes, then
+// exactly the body), hands each to its engine (crypto/shared/ssl/engine.h)
+// and sends whatever the engine makes.
+//
+// Rules it keeps:
+// * The raw stream rules (transport/raw_stream.h): receive returns at least
+//   one byte or raises; the peer's close notification and the end of the
+//   lower stream are ERR_NETWORK_SOCKET_SHUTDOWN, never a count of 0; a
+//   handshake the lower stream ends is ErrorSSLHandshake "Channel closed
+//   during handshake.".
+// * A record header whose content type is not 20 to 23, whose version is
+//   not 3.x (or 2.0), or whose length is 0 ends the handshake or the read
+//   with ErrorSSLCreateEngine "Received invalid SSL Record Header"; nothing
+//   more is read.
+// * Failures never fall back to plain text: every error of the engine or of
+//   the lower stream passes through, and the caller closes the channel.
+// * A send writes its records in batches of up to 256 KB, not one write
+//   per record.
+// * Plaintext the caller did not take yet is kept (wiped when released) and
+//   served by the next receive without touching the network; plaintext of
+//   a record a send had to read is kept too.
+// * The lower stream is not owned and must outlive the filter; the filter
+//   holds references to its configuration, context and engine. One thread
+//   at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "crypto/shared/common/buffer.h"
+#include "crypto/shared/configuration/configuration.h"
+#include "crypto/shared/ssl/context_type.h"
+#include "crypto/shared/ssl/engine.h"
+#include "interfaces/orvex/impl/transport/raw_stream.h"
+#include "zqt/base/allocated_ptr.h"
+
+namespace Crypto::SSL {
+
+class Filter : public Communication::Raw::Stream {
+ public:
+  enum Role : std::int32_t { Initiator = 0, Acceptor = 1 };
+
+  // A filter of `role` on `lower` taking its context of `type` from
+  // `configuration`; null for another role. Context creation failures pass
+  // through.
+  static zqtc::allocated_ptr<Communication::Raw::Stream> create(
+      Communication::Raw::Stream& lower, std::int32_t role, ContextType type,
+      const Configuration::Handle& configuration, zqtc::allocator& a);
+
+  Filter(Communication::Raw::Stream& lower, Role role, ContextType type,
+         const Configuration::Handle& configuration, zqtc::allocator& a);
+  // Sends the close notification (failures dropped).
+  ~Filter() override;
+  Filter(const Filter&) = delete;
+  Filter& operator=(const Filter&) = delete;
+
+  // The client handshake (initiator); nothing on an acceptor.
+  void connect() override;
+  // The server handshake on what arrives (the `inputLength` bytes already
+  // read from the lower stream first); nothing on an initiator.
+  void accept(const std::uint8_t* input, std::size_t inputLength);
+  std::size_t send(const void* data, std::size_t length, std::int64_t& timeOut) override;
+  std::size_t receive(void* data, std::size_t length, std::int64_t& timeOut) override;
+  // Only plaintext already kept; 0 when there is none.
+  std::size_t receiveBuffered(void* data, std::size_t length) noexcept;
+  void setTimeout(std::int32_t milliseconds) override { timeout_ = milliseconds; }
+  // Sends the close notification once and refuses every later transfer.
+  void shutdown();
+
+  Engine::Handle getEngine() const { return engine_; }
+  // The server name the client asked for (acceptor only).
+  bool getSNIMatch(zqtc::string& name) const;
+
+ private:
+  // Exactly `length` bytes from the lower stream.
+  void receiveRaw(std::uint8_t* data, std::size_t length, std::int64_t& timeOut);
+  void sendRaw(const std::uint8_t* data, std::size_t length, std::int64_t& timeOut);
+  // One whole record into record_; `input`/`inputLength` are used first.
+  void receiveRecord(std::int64_t& timeOut, const std::uint8_t*& input, std::size_t& inputLength,
+                     bool handshake);
+  void makeEngine();
+  void refuseAfterShutdown(const char* operation) const;
+  // Keeps `length` bytes of plaintext behind what is kept already.
+  void keep(const std::uint8_t* data, std::size_t length);
+
+  Communication::Raw::Stream* lower_;  // not owned
+  Configuration::Handle configuration_;
+  Context::Handle context_;
+  Engine::Handle engine_;
+  DynamicBuffer plain_;   // kept plaintext, read from plainStart_
+  std::size_t plainStart_ = 0;
+  DynamicBuffer record_;  // the record being read
+  DynamicBuffer outgoing_;  // records of a send not written yet
+  zqtc::allocator& allocator_;
+  Role role_;
+  ContextType type_;
+  std::int32_t timeout_ = 3000;
+  bool shutDown_ = false;
+};
+
+// Whether the 5 bytes at `header` are a TLS record header the filter takes;
+// `bodyLength` is its length field.
+bool isValidRecordHeader(const std::uint8_t* header, std::size_t& bodyLength) noexcept;
+
+}  // namespace Crypto::SSL

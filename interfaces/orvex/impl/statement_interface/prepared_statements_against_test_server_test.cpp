@@ -129,6 +129,7 @@ TEST_F(PreparedStatementsAgainstTheServer, HostTypesNullAndDefault) {
   const char cesu8[] = "\xed\xa0\xbd\xed\xb8\x80";  // one character beyond the BMP
   std::uint8_t binary[] = {0x00, 0xFF, 0x10};
   std::int32_t number = 42;
+  const std::uint8_t guid[64] = {1, 2, 3};
   struct Case {
     const char* name;
     ORVEX_HostType hostType;
@@ -144,7 +145,8 @@ TEST_F(PreparedStatementsAgainstTheServer, HostTypesNullAndDefault) {
       {"CESU8", ORVEX_HOSTTYPE_CESU8, cesu8, 6, ORVEX_OK, "\xf0\x9f\x98\x80|00FF10"},
       {"NULL", ORVEX_HOSTTYPE_UTF8, "x", -1, ORVEX_OK, "NULL|00FF10"},
       {"DEFAULT", ORVEX_HOSTTYPE_UTF8, "x", -5, ORVEX_NOT_OK, nullptr},
-      {"INT4 into a character column", ORVEX_HOSTTYPE_INT4, &number, 4, ORVEX_NOT_OK, nullptr},
+      {"INT4 into a character column", ORVEX_HOSTTYPE_INT4, &number, 4, ORVEX_OK, "42|00FF10"},
+      {"GUID into a character column", ORVEX_HOSTTYPE_GUID, guid, 16, ORVEX_NOT_OK, nullptr},
   };
   for (const Case& k : cases) {
     run({"DELETE FROM HT"});

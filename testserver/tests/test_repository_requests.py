@@ -260,8 +260,10 @@ def test_a_failed_activation_reports_and_changes_nothing(store):
 
 
 def test_change_tracking_asks_activations_for_an_open_change(store):
-    assert ok(call(store, "get", "changeTrackingStatus"))["status"] == "OFF"
-    assert call(store, "set", "changeTracking", status="ON", ignoreOpenChanges="0").code == "0"
+    assert ok(call(store, "get", "changeTrackingStatus"))["status"] == "disabled"
+    assert call(store, "set", "changeTracking", status="", ignoreOpenChanges="0").code == "40001"
+    assert call(store, "set", "changeTracking", status="on", ignoreOpenChanges="0").code == "0"
+    assert ok(call(store, "get", "changeTrackingStatus"))["status"] == "enabled"
     assert call(store, "activate", "objects", session=MINE, objList=[README],
                 activationMode="1").code == "40105"
     assert call(store, "activate", "objects", session=MINE, objList=[README], activationMode="1",
@@ -271,9 +273,9 @@ def test_change_tracking_asks_activations_for_an_open_change(store):
     assert done["changeID"] == "CALDER//1"
     (change,) = ok(call(store, "read", "changes", changeIDs=["CALDER//1"]))["changes"]
     assert change["entries"] == [README]
-    assert call(store, "set", "changeTracking", status="OFF", ignoreOpenChanges="0").code \
+    assert call(store, "set", "changeTracking", status="off", ignoreOpenChanges="0").code \
         == "40103"
-    assert call(store, "set", "changeTracking", status="OFF", ignoreOpenChanges="1").code == "0"
+    assert call(store, "set", "changeTracking", status="off", ignoreOpenChanges="1").code == "0"
 
 
 def test_delete_revert_and_pull(store):
@@ -335,12 +337,31 @@ def test_packages_from_creation_to_deletion(store):
     assert ok(call(store, "list", "rootPackages"))["rootPackages"] == [
         {"package": "calder"}, {"package": "sandbox"}]
     assert ok(call(store, "exists", "package", package="calder.demo.neu"))["exists"] == "true"
-    assert call(store, "delete", "package", package="calder.demo", ignoreInactiveObjects="1",
-                recursively="1").code == "40122"
     ok(call(store, "delete", "package", package="calder.demo.neu", ignoreInactiveObjects="0",
             recursively="0"))
     assert ok(call(store, "exists", "package", package="calder.demo.neu"))["exists"] == "false"
     assert call(store, "read", "package", package="calder.demo.neu").code == "40120"
+
+
+@pytest.mark.parametrize("package, ignore, recursively, code", [
+    ("calder.demo", "1", "0", "40122"),  # sub-packages
+    ("calder.tools", "1", "0", "40122"),  # an object
+    ("calder.demo", "0", "1", "40122"),  # an inactive version
+    ("calder.demo", "1", "1", "0"),
+    ("sandbox", "0", "0", "0"),
+    ("nowhere", "0", "0", "40120"),
+])
+def test_deleting_packages(store, package, ignore, recursively, code):
+    answer = call(store, "delete", "package", package=package, ignoreInactiveObjects=ignore,
+                  recursively=recursively)
+    assert answer.code == code
+    gone = ok(call(store, "exists", "package", package=package))["exists"] == "false"
+    assert gone == (code != "40122")
+    if package == "calder.demo" and code == "0":
+        assert ok(call(store, "exists", "object", session=ACTIVE, object=GROESSE))["exists"] \
+            == "false"
+        assert ok(call(store, "get", "numberOfLatestVersion", session=ACTIVE,
+                       object=README))["version"] == "3"
 
 
 def test_changes_their_search_and_their_life(store):
@@ -423,10 +444,10 @@ def test_export_and_import_of_a_delivery_unit(store):
         db.execute("DELETE FROM versions")
         db.execute("DELETE FROM packages")
     trial = ok(call(other, "import", "file", _binaries=[archive], session=MINE,
-                    filename="demo.tgz", **{**IMPORT, "onlyTestImport": "1"}))
+                    filename="demo.du", **{**IMPORT, "onlyTestImport": "1"}))
     assert trial["importSummary"]["importCount"] == "6"
     assert call(other, "list", "objects", session=MINE, name="*").code == "40132"
-    done = ok(call(other, "import", "file", _binaries=[archive], session=MINE, filename="demo.tgz",
+    done = ok(call(other, "import", "file", _binaries=[archive], session=MINE, filename="demo.du",
                    **{**IMPORT, "autoActivate": "1"}))
     assert done["importSummary"]["activateCount"] == "6" and done["activationID"] == "1"
     assert done["importSummary"]["header"]["deliveryUnit"]["name"] == "CALDER_DEMO"

@@ -1,6 +1,7 @@
 """The change-tracking requests: changes with their entries (the objects
 activated in them) and contributors, their search, release, merge and
-moves, and the repository's change-tracking switch.
+moves, and the repository's change-tracking switch (set "on" or "off", its status
+"enabled" or "disabled").
 
 A change id is the database name, "//" and the change's number. Change
 status: 1 open, 2 released; contributor status: 1 open, 2 validated.
@@ -161,15 +162,15 @@ def tracking_status(request) -> Reply:
 
 
 def toggle_tracking(request) -> Reply:
-    status = text(request.body, "status").upper()
-    if status not in ("ON", "OFF"):
-        raise RepositoryError(BAD_REQUEST, f"change tracking status {status!r}: ON or OFF",
+    status = text(request.body, "status")
+    if status not in ("on", "off"):
+        raise RepositoryError(BAD_REQUEST, f"change tracking status {status!r}: on or off",
                               "status")
-    if status == "OFF" and not flag(request.body, "ignoreOpenChanges") and request.db.execute(
+    if status == "off" and not flag(request.body, "ignoreOpenChanges") and request.db.execute(
             "SELECT 1 FROM changes WHERE status = 1").fetchone():
         raise RepositoryError(CHANGE_NOT_OPEN, "open changes remain; ignore them to switch "
                               "change tracking off", "ignoreOpenChanges")
-    set_fact(request.db, "change_tracking", status)
+    set_fact(request.db, "change_tracking", "enabled" if status == "on" else "disabled")
     return Reply()
 
 

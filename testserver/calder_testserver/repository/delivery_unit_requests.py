@@ -260,11 +260,7 @@ def undeploy_unit(request) -> Reply:
     deleted = 0
     for key in _keys_in(db, packages):
         if o.active(db, key) is not None:
-            latest = o.latest(db, key)
-            db.execute("INSERT INTO versions (package, name, suffix, kind, version_id, deletion, "
-                       "content, changed_at, changed_by) VALUES (?, ?, ?, 1, ?, 1, x'', ?, ?)",
-                       (*key, latest["version_id"] + 1, request.store.now(),
-                        in_session.owner or fact(db, "user")))
+            o.delete_active(db, key, request.store.now(), in_session.owner or fact(db, "user"))
             deleted += 1
     for package in packages:
         db.execute("DELETE FROM packages WHERE package = ?", (package["package"],))

@@ -16,7 +16,7 @@ a name and in "ws one", and two changes.
 """
 
 DATABASE_NAME = "CALDER"
-API_VERSION = 3
+API_VERSION = 16
 SCHEMA_VERSION = 40
 USER = "DEVELOPER"
 CONTENT_VENDOR = "calder.example"

@@ -253,7 +253,7 @@ def activate(db, store, keys, owner: str, workspace: str, change_id: str) -> tup
         results.append(check_result(("", "", ""), NOT_ACTIVATED, "activation failed: "
                                     f"{len(missing)} errors", SUMMARY_SEVERITY, stamp))
         raise RepositoryError(NOT_ACTIVATED, "activation failed", checkResults=results)
-    tracking = fact(db, "change_tracking") == "ON"
+    tracking = fact(db, "change_tracking") == "enabled"
     if tracking:
         if not change_id:
             raise RepositoryError(CHANGE_REQUIRED, "change tracking is on: name an open change")

@@ -35,6 +35,13 @@ def active(db, key):
     return None if row is None or row["deletion"] else row
 
 
+def delete_active(db, key, stamp: str, user: str) -> None:
+    """Activates a version that deletes the object."""
+    db.execute("INSERT INTO versions (package, name, suffix, kind, version_id, deletion, content, "
+               "changed_at, changed_by) VALUES (?, ?, ?, 1, ?, 1, x'', ?, ?)",
+               (*key, latest(db, key)["version_id"] + 1, stamp, user))
+
+
 def inactive(db, key, owner: str, workspace: str):
     return db.execute(f"SELECT * FROM versions WHERE {_KEY} AND kind = 2 AND owner = ? AND "
                       "workspace = ?", (*key, owner, workspace)).fetchone()

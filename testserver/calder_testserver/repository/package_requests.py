@@ -6,6 +6,7 @@ from . import objects as o
 from .errors import (NO_SUCH_PACKAGE, PACKAGE_EXISTS, PACKAGE_NOT_EMPTY, RepositoryError)
 from .members import flag, text
 from .reply import Reply
+from .store import fact
 
 ATTRIBUTES = ("package", "src_system", "description", "responsible", "orig_lang", "structural",
               "delivery_unit", "du_vendor", "transportable", "content", "text_collection",
@@ -50,6 +51,9 @@ def create_package(request) -> Reply:
 
 
 def delete_package(request) -> Reply:
+    """Deletes an empty package; recursively, the package with its
+    sub-packages and their objects (a deletion version each). Inactive
+    versions in them refuse it unless ignoreInactiveObjects is "1"."""
     body, db = request.body, request.db
     package = text(body, "package")
     _row(db, package)
@@ -58,15 +62,19 @@ def delete_package(request) -> Reply:
                                       (o.pattern_sql(package) + ".*",))]
     if below and not recursively:
         raise RepositoryError(PACKAGE_NOT_EMPTY, f"package {package} has sub-packages", package)
+    doomed = []
     for name in [package] + below:
         keys = [tuple(k) for k in db.execute("SELECT DISTINCT package, name, suffix FROM versions "
                                              "WHERE package = ? AND kind = 1", (name,))]
-        if any(o.active(db, k) is not None for k in keys):
+        doomed += [k for k in keys if o.active(db, k) is not None]
+        if doomed and not recursively:
             raise RepositoryError(PACKAGE_NOT_EMPTY, f"package {name} holds objects", name)
         if not ignore_inactive and db.execute("SELECT 1 FROM versions WHERE package = ? AND "
                                               "kind = 2", (name,)).fetchone():
             raise RepositoryError(PACKAGE_NOT_EMPTY, f"package {name} holds inactive objects",
                                   name)
+    for key in doomed:
+        o.delete_active(db, key, request.store.now(), fact(db, "user"))
     for name in [package] + below:
         db.execute("DELETE FROM packages WHERE package = ?", (name,))
         db.execute("DELETE FROM versions WHERE package = ? AND kind = 2", (name,))

@@ -33,7 +33,7 @@ class Store:
                 ("database_name", fixtures.DATABASE_NAME), ("user", fixtures.USER),
                 ("api_version", str(fixtures.API_VERSION)),
                 ("schema_version", str(fixtures.SCHEMA_VERSION)),
-                ("content_vendor", fixtures.CONTENT_VENDOR), ("change_tracking", "OFF"),
+                ("content_vendor", fixtures.CONTENT_VENDOR), ("change_tracking", "disabled"),
                 ("activations", "0"), ("changes", str(len(fixtures.CHANGES)))])
             db.executemany("INSERT INTO object_types VALUES (?, ?, ?, ?, ?, ?)",
                            fixtures.OBJECT_TYPES)

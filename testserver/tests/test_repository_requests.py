@@ -237,7 +237,7 @@ def test_write_then_activate_makes_a_new_active_version(store):
     assert written["metadata"]["type"] == "2" and written["metadata"]["is_deletion"] == "false"
     ok(write(store, README, "Grüße\n".encode()))
     activated = ok(call(store, "activate", "objects", session=MINE, objList=[README, fresh],
-                        activationMode="1"))
+                        activationMode="0"))
     assert activated["activationID"] == "1" and activated["changeID"] == ""
     assert [r["severity"] for r in activated["checkResults"]] == ["4"]
     answer = call(store, "read", "object", session=ACTIVE, object=README, version=V1,
@@ -251,12 +251,33 @@ def test_write_then_activate_makes_a_new_active_version(store):
 
 def test_a_failed_activation_reports_and_changes_nothing(store):
     answer = call(store, "activate", "objects", session=MINE, objList=[README, LOGO],
-                  activationMode="1")
+                  activationMode="0")
     assert answer.code == "40130"
     assert [(r["object"], r["severity"], r["error-code"]) for r in answer.body["checkResults"]] \
         == [(LOGO, "3", "40110"), ({"package": "", "name": "", "suffix": ""}, "4", "40130")]
     listed = ok(call(store, "list", "objects", session=MINE, name="*"))["objects"]
     assert [o["name"] for o in listed] == ["readme"]
+
+
+def test_activation_modes_conflicts_and_the_check_only_mode(store):
+    def activation(mode, *objects):
+        return call(store, "activate", "objects", session=MINE, objList=list(objects),
+                    activationMode=mode)
+    assert activation("1", README).code == "40001"
+    checked = activation("5", README)
+    assert (checked.code, checked.body["activationID"]) == ("0", "1")
+    assert ok(call(store, "get", "numberOfLatestVersion", session=ACTIVE,
+                   object=README))["version"] == "2"
+    theirs = {**MINE, "owner": "OTHER"}
+    ok(write(store, README, b"theirs\n", session=theirs))
+    ok(activation("0", README))
+    conflict = call(store, "activate", "objects", session=theirs, objList=[README, LOGO],
+                    activationMode="4")
+    assert conflict.code == "40130"
+    assert [(r["object"], r["error-code"], r["severity"]) for r in conflict.body[
+        "checkResults"]] == [(README, "40129", "3"), (LOGO, "40110", "3"),
+                             ({"package": "", "name": "", "suffix": ""}, "40130", "4")]
+    assert conflict.body["activationID"] == "2"  # the import mode commits what it can
 
 
 def test_change_tracking_asks_activations_for_an_open_change(store):
@@ -265,11 +286,11 @@ def test_change_tracking_asks_activations_for_an_open_change(store):
     assert call(store, "set", "changeTracking", status="on", ignoreOpenChanges="0").code == "0"
     assert ok(call(store, "get", "changeTrackingStatus"))["status"] == "enabled"
     assert call(store, "activate", "objects", session=MINE, objList=[README],
-                activationMode="1").code == "40105"
-    assert call(store, "activate", "objects", session=MINE, objList=[README], activationMode="1",
+                activationMode="0").code == "40105"
+    assert call(store, "activate", "objects", session=MINE, objList=[README], activationMode="0",
                 changeID="CALDER//2").code == "40103"
     done = ok(call(store, "activate", "objects", session=MINE, objList=[README],
-                   activationMode="1", changeID="CALDER//1"))
+                   activationMode="0", changeID="CALDER//1"))
     assert done["changeID"] == "CALDER//1"
     (change,) = ok(call(store, "read", "changes", changeIDs=["CALDER//1"]))["changes"]
     assert change["entries"] == [README]
@@ -282,7 +303,7 @@ def test_delete_revert_and_pull(store):
     assert ok(call(store, "delete", "object", session=MINE, object=LOGO))["isReverted"] == "0"
     listed = ok(call(store, "list", "objects", session=MINE, name="logo"))["objects"]
     assert listed[0]["metadata"]["is_deletion"] == "true"
-    ok(call(store, "activate", "objects", session=MINE, objList=[LOGO], activationMode="1"))
+    ok(call(store, "activate", "objects", session=MINE, objList=[LOGO], activationMode="0"))
     assert ok(call(store, "exists", "object", session=ACTIVE, object=LOGO))["exists"] == "false"
     theirs = {**MINE, "workspace": "ws one"}
     new = {"package": "calder.demo", "name": "new", "suffix": "txt"}

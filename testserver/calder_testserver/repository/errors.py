@@ -12,6 +12,7 @@ NO_SUCH_CONTRIBUTOR = "40104"
 CHANGE_REQUIRED = "40105"  # change tracking is on and the activation names no open change
 NO_SUCH_OBJECT = "40110"
 NO_VERSION_AT_THAT_TIME = "40112"
+CONFLICT = "40129"  # an inactive version written on an older version than the active one
 NO_SUCH_PACKAGE = "40120"
 PACKAGE_EXISTS = "40121"
 PACKAGE_NOT_EMPTY = "40122"

@@ -3,7 +3,7 @@ version numbers, listings, histories and object types, and the writes of
 a user's inactive workspace (write, delete, revert, pull, activate)."""
 
 from . import objects as o
-from .errors import (BAD_REQUEST, CHANGE_NOT_OPEN, CHANGE_REQUIRED, DELETION_VERSION,
+from .errors import (BAD_REQUEST, CHANGE_NOT_OPEN, CHANGE_REQUIRED, CONFLICT, DELETION_VERSION,
                      NO_SUCH_CHANGE, NO_SUCH_OBJECT, NO_SUCH_WORKSPACE, NOT_ACTIVATED,
                      RepositoryError)
 from .members import (HISTORICAL_SESSION, INACTIVE_SESSION, listed,
@@ -12,6 +12,7 @@ from .reply import Reply
 from .store import fact, next_count
 
 ERROR_SEVERITY, SUMMARY_SEVERITY = "3", "4"
+ONE_PHASE, TWO_PHASES, IMPORT_MODE, CHECK_ONLY = "0", "3", "4", "5"  # activation modes
 
 
 def _content(request, key, row) -> list:
@@ -241,18 +242,35 @@ def open_change(db, change_id: str):
         raise RepositoryError(CHANGE_NOT_OPEN, f"change {change_id} is not open", change_id)
 
 
-def activate(db, store, keys, owner: str, workspace: str, change_id: str) -> tuple[str, list]:
+def _faults(db, key, owner: str, workspace: str) -> tuple[str, str] | None:
+    """Why the object's inactive version cannot be activated: (code, text)."""
+    row = o.inactive(db, key, owner, workspace)
+    if row is None:
+        return NO_SUCH_OBJECT, f"{o.name_of(key)} has no inactive version"
+    latest = o.latest(db, key)
+    if latest is not None and row["version_id"] < latest["version_id"]:
+        return CONFLICT, (f"{o.name_of(key)} was written on version {row['version_id']}, "
+                          f"version {latest['version_id']} was activated since")
+    return None
+
+
+def activate(db, store, keys, owner: str, workspace: str, change_id: str,
+             mode: str = ONE_PHASE) -> tuple[str, list]:
     """Activates the owner's inactive versions of the objects: the activation
-    id and the check results; RepositoryError (with the check results) when
-    one of them has none, and nothing is activated."""
+    id and the check results. An object without an inactive version, or
+    whose version was written on an older one than the active one (a
+    conflict), is an error: RepositoryError with the check results, nothing
+    activated; in the import mode the others are activated all the same."""
     stamp = store.now()
-    missing = [k for k in keys if o.inactive(db, k, owner, workspace) is None]
-    if missing:
-        results = [check_result(k, NO_SUCH_OBJECT, f"{o.name_of(k)} has no inactive version",
-                                ERROR_SEVERITY, stamp) for k in missing]
+    faults = {k: f for k in keys if (f := _faults(db, k, owner, workspace)) is not None}
+    results = [check_result(k, code, message, ERROR_SEVERITY, stamp)
+               for k, (code, message) in faults.items()]
+    if faults and mode != IMPORT_MODE:
         results.append(check_result(("", "", ""), NOT_ACTIVATED, "activation failed: "
-                                    f"{len(missing)} errors", SUMMARY_SEVERITY, stamp))
-        raise RepositoryError(NOT_ACTIVATED, "activation failed", checkResults=results)
+                                    f"{len(faults)} errors", SUMMARY_SEVERITY, stamp))
+        raise RepositoryError(NOT_ACTIVATED, "activation failed", checkResults=results,
+                              activationID="")
+    keys = [k for k in keys if k not in faults]
     tracking = fact(db, "change_tracking") == "enabled"
     if tracking:
         if not change_id:
@@ -273,19 +291,27 @@ def activate(db, store, keys, owner: str, workspace: str, change_id: str) -> tup
         if change_id:
             db.execute("INSERT OR IGNORE INTO change_entries VALUES (?, ?, ?, ?)",
                        (change_id, *key))
-    summary = check_result(("", "", ""), "0", f"{len(keys)} objects activated",
+    summary = check_result(("", "", ""), NOT_ACTIVATED if faults else "0",
+                           f"{len(keys)} objects activated, {len(faults)} errors",
                            SUMMARY_SEVERITY, stamp)
-    return activation, [summary]
+    return activation, results + [summary]
 
 
 def activate_objects(request) -> Reply:
     in_session = _inactive_session(request.body)
     keys = object_keys(request.body, "objList")
-    text(request.body, "activationMode")
+    mode = text(request.body, "activationMode")
+    if mode not in (ONE_PHASE, TWO_PHASES, IMPORT_MODE, CHECK_ONLY):
+        raise RepositoryError(BAD_REQUEST, f"activation mode {mode!r}: 0, 3, 4 or 5",
+                              "activationMode")
     change_id = text(request.body, "changeID", "")
     activation, results = activate(request.db, request.store, keys, in_session.owner,
-                                   in_session.workspace, change_id)
-    return Reply({"activationID": activation, "checkResults": results, "changeID": change_id})
+                                   in_session.workspace, change_id, mode)
+    request.rollback = mode == CHECK_ONLY
+    failed = any(r["severity"] == ERROR_SEVERITY for r in results)
+    return Reply({"activationID": activation, "checkResults": results, "changeID": change_id},
+                 code=NOT_ACTIVATED if failed else "0",
+                 message="activated with errors" if failed else "")
 
 
 def list_inactive_workspaces(request) -> Reply:

@@ -124,7 +124,7 @@ def _header(db, store, row, export_type: str, body, languages=()) -> dict:
     return header
 
 
-def export_unit(request, patch: bool) -> Reply:
+def _export(request, patch: bool) -> Reply:
     db, body = request.db, request.body
     row = _named(request, "delivery_unit", "du_vendor")
     text(body, "alias")
@@ -153,11 +153,11 @@ def export_unit(request, patch: bool) -> Reply:
 
 
 def export_whole_unit(request) -> Reply:
-    return export_unit(request, False)
+    return _export(request, False)
 
 
 def export_unit_patch(request) -> Reply:
-    return export_unit(request, True)
+    return _export(request, True)
 
 
 def export_languages(request) -> Reply:
@@ -200,15 +200,16 @@ def _import_one(request, in_session, data: bytes, name: str, counts: dict) -> di
 def _run_import(request, files: list[tuple[str, bytes]]) -> tuple[dict, list, dict]:
     body = request.body
     in_session = _inactive(request)
-    for member in ("forceRemove", "activationMode", "determineXrefs"):
+    for member in ("forceRemove", "determineXrefs"):
         text(body, member)
+    mode = text(body, "activationMode")
     counts = {"revertCount": 0, "importCount": 0, "deleteCount": 0, "keys": []}
     headers = [_import_one(request, in_session, data, name, counts) for name, data in files]
     activation, results = "", []
     if flag(body, "autoActivate") and counts["keys"]:
         try:
             activation, results = activate(request.db, request.store, counts["keys"],
-                                           in_session.owner, in_session.workspace, "")
+                                           in_session.owner, in_session.workspace, "", mode)
         except RepositoryError as error:
             raise RepositoryError(NOT_ACTIVATED, error.message, **error.payload) from None
     summary = {"revertCount": str(counts["revertCount"]), "importCount": str(counts["importCount"]),

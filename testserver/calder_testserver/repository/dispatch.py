@@ -16,6 +16,7 @@ from . import delivery_unit_requests as d
 from . import object_requests as ob
 from . import package_requests as p
 from .errors import BAD_REQUEST, MALFORMED_MESSAGE, UNKNOWN_REQUEST, RepositoryError
+from .fixtures import MAX_EXPORT_VERSION, MIN_EXPORT_VERSION
 from .framing import FramingError, Message, frame_pairs, unframe
 from .reply import Reply, json_of
 from .store import Store, fact
@@ -35,12 +36,7 @@ def _fact_reply(key: str, member: str):
 
 
 def _export_versions(request) -> Reply:
-    from .fixtures import MAX_EXPORT_VERSION, MIN_EXPORT_VERSION
     return Reply({"minRequiredVersion": MIN_EXPORT_VERSION, "maxVersion": MAX_EXPORT_VERSION})
-
-
-def _export(request) -> Reply:
-    return d.export_unit(request, request.body.get("what") == "delivery_unit_patch")
 
 
 CATALOGUE = {  # (action, what): handler
@@ -68,8 +64,8 @@ CATALOGUE = {  # (action, what): handler
     ("create", "deliveryUnit"): d.create_unit,
     ("delete", "deliveryUnit"): d.delete_unit,
     ("exists", "deliveryUnit"): d.exists_unit,
-    ("export", "delivery_unit"): _export,
-    ("export", "delivery_unit_patch"): _export,
+    ("export", "delivery_unit"): d.export_whole_unit,
+    ("export", "delivery_unit_patch"): d.export_unit_patch,
     ("export", "languages"): d.export_languages,
     ("get", "deliveryUnit"): d.get_unit,
     ("import", "file"): d.import_file,
@@ -121,7 +117,6 @@ def reply_to(store: Store, message: Message) -> Reply:
         if handler is None:
             raise RepositoryError(UNKNOWN_REQUEST, f"no request {action!r} of {what!r}",
                                   f"{action}/{what}")
-        request = None
         try:
             with store.transaction() as db:
                 request = Request(store, db, body, message)

@@ -8,6 +8,7 @@ import struct
 
 import pytest
 
+from calder_testserver import procedures
 from calder_testserver.repository import dispatch
 from calder_testserver.repository.framing import Message, frame, unframe
 from calder_testserver.repository.store import Store
@@ -504,3 +505,12 @@ def test_language_export_import_and_undeploy(store):
 
 def test_every_request_of_the_catalogue_is_served():
     assert len(dispatch.CATALOGUE) == 55  # 54 requests, the export in two forms
+
+
+def test_the_procedure_of_the_catalogue():
+    procedure = procedures.find("sys.Repository_Rest")
+    assert [(p.name, p.mode) for p in procedure.parameters] == [("REQUEST", 1), ("RESPONSE", 4)]
+    assert procedure.run(None, [None]).outputs == [None]
+    (reply,) = procedure.run(None, [frame(Message(b'{"action":"get","what":"contentVendor"}'))]
+                             ).outputs
+    assert json.loads(unframe(reply).json)["contentVendor"] == "calder.example"

@@ -47,7 +47,11 @@ PROCEDURE_CALL, PROCEDURE_CALL_QUERY = 8, 9
 PRINT_LINE_OPTION = 1
 XOPEN_TYPES = frozenset(range(MessageType.XOPEN_XA_START, MessageType.XOPEN_XA_FORGET + 1))
 
-_CALL = re.compile(r"\s*CALL\s+([A-Za-z_][A-Za-z0-9_]*)\s*\((.*)\)\s*;?\s*", re.S | re.I)
+# a procedure's name may be qualified by its schema (SYS.REPOSITORY_REST), and
+# the call may stand in braces, as the escape syntax of a call writes it
+_CALL = re.compile(r"\s*CALL\s+((?:[A-Za-z_][A-Za-z0-9_]*\.)?[A-Za-z_][A-Za-z0-9_]*)\s*"
+                   r"\((.*)\)\s*;?\s*", re.S | re.I)
+_ESCAPED = re.compile(r"\s*\{(.*)\}\s*;?\s*", re.S)
 _LITERAL = re.compile(r"\s*(NULL|[+-]?\d+|'(?:[^']|'')*'|[Xx]'(?:[0-9A-Fa-f]{2})*')\s*", re.I)
 
 
@@ -116,7 +120,7 @@ class PreparedRequests:
                        disconnect=disconnect)
             return self.r.answer_with(DDL_FUNCTION_CODE, Outcome(DDL_FUNCTION_CODE), armed, sid,
                                       count)
-        call = _CALL.fullmatch(text)
+        call = _call_of(text)
         procedure = None if call is None else procedures.find(call.group(1))
         if procedure is None:
             return None
@@ -156,7 +160,7 @@ class PreparedRequests:
         return (self.r.number << 32) | self._count
 
     def _compile(self, text: str) -> Prepared:
-        call = _CALL.fullmatch(text)
+        call = _call_of(text)
         procedure = None if call is None else procedures.find(call.group(1))
         if procedure is not None:
             marks = [a.strip() for a in call.group(2).split(",")] if call.group(2).strip() else []
@@ -335,6 +339,11 @@ class PreparedRequests:
 
     def close(self) -> None:
         self.xa.close()
+
+
+def _call_of(text: str):
+    escaped = _ESCAPED.fullmatch(text)
+    return _CALL.fullmatch(escaped.group(1) if escaped else text)
 
 
 def _literal_value(text: str):

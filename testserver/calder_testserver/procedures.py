@@ -14,13 +14,16 @@ and declared types, and what a call does.
 | TWO_RESULTS | IN N INTEGER | two result sets: N rows of the column N (1 .. N), then one row of N and TEXT "N rows" |
 | PRINT_LINES | IN TEXT NVARCHAR(5000) | prints each line of TEXT (the pieces between line feeds) |
 | WAIT_FOR_CANCEL | IN SECONDS INTEGER | runs until it is cancelled, or SECONDS (at most 300) have passed |
+| SYS.REPOSITORY_REST | IN REQUEST VARBINARY, OUT RESPONSE VARBINARY | the repository's framed reply to a framed request (repository/) |
 
 A NULL input gives NULL outputs (PRINT_LINES prints nothing).
 """
 
 from dataclasses import dataclass, field
 
+from . import repository
 from .protocol.parameter_metadata import IN, IN_OUT, OUT, Parameter
+from .repository import dispatch as repository_dispatch
 from .result_columns import WireType, declared_type
 
 LONGEST_WAIT = 300  # seconds a WAIT_FOR_CANCEL runs at most
@@ -90,6 +93,15 @@ def _wait_for_cancel(call, values) -> Effect:
     return Effect()
 
 
+def _repository_rest(call, values) -> Effect:
+    (request,) = values
+    if request is None:
+        return Effect([None])
+    return Effect([repository_dispatch.answer(repository.shared_store(), bytes(request))])
+
+
+REPOSITORY_MESSAGE = "VARBINARY(2147483647)"  # a framed message of any length
+
 CATALOGUE = {p.name: p for p in (
     Procedure("REVERSE_BYTES", (_parameter("INPUT", IN, "VARBINARY(5000)"),
                                 _parameter("OUTPUT", OUT, "VARBINARY(5000)")), _reverse),
@@ -98,6 +110,9 @@ CATALOGUE = {p.name: p for p in (
     Procedure("TWO_RESULTS", (_parameter("N", IN, "INTEGER"),), _two_results, with_results=True),
     Procedure("PRINT_LINES", (_parameter("TEXT", IN, "NVARCHAR(5000)"),), _print_lines),
     Procedure("WAIT_FOR_CANCEL", (_parameter("SECONDS", IN, "INTEGER"),), _wait_for_cancel),
+    Procedure("SYS.REPOSITORY_REST", (_parameter("REQUEST", IN, REPOSITORY_MESSAGE),
+                                      _parameter("RESPONSE", OUT, REPOSITORY_MESSAGE)),
+              _repository_rest),
 )}
 
 

@@ -1,0 +1,194 @@
+// The requests of change tracking: changes, their contributors, their
+// entries, and the switch of the tracking itself.
+#pragma once
+
+#include "kelp/repository/repository_request.h"
+
+namespace RepositoryAccess {
+
+class AddContributorRequest : public RepositoryWriteRequest {
+ public:
+  AddContributorRequest(const zqtc::string& theChangeId, const zqtc::string& theContributor)
+      : itsChangeId(theChangeId), itsContributor(theContributor) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+
+ private:
+  zqtc::string itsChangeId;
+  zqtc::string itsContributor;
+};
+
+class CreateChangeRequest : public RepositoryWriteRequest {
+ public:
+  explicit CreateChangeRequest(const zqtc::string& theDescription)
+      : itsDescription(theDescription) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+
+ private:
+  zqtc::string itsDescription;
+};
+
+class DeleteChangeRequest : public RepositoryWriteRequest {
+ public:
+  explicit DeleteChangeRequest(const zqtc::string& theChangeId) : itsChangeId(theChangeId) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+
+ private:
+  zqtc::string itsChangeId;
+};
+
+class EditChangeDescriptionRequest : public RepositoryWriteRequest {
+ public:
+  EditChangeDescriptionRequest(const zqtc::string& theChangeId, const zqtc::string& theDescription)
+      : itsChangeId(theChangeId), itsDescription(theDescription) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+
+ private:
+  zqtc::string itsChangeId;
+  zqtc::string itsDescription;
+};
+
+class EditContributorCommentRequest : public RepositoryWriteRequest {
+ public:
+  EditContributorCommentRequest(const zqtc::string& theChangeId,
+                                const zqtc::string& theContributor,
+                                const zqtc::string& theComment)
+      : itsChangeId(theChangeId), itsContributor(theContributor), itsComment(theComment) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+
+ private:
+  zqtc::string itsChangeId;
+  zqtc::string itsContributor;
+  zqtc::string itsComment;
+};
+
+// The filter of a change search; empty fields select nothing.
+struct ChangeFilter {
+  zqtc::string itsChangeId;
+  zqtc::string itsSrcSystem;
+  zqtc::string itsChangeNumber;
+  zqtc::string itsChangeStatus;
+  zqtc::string itsContributor;
+  zqtc::string itsContributionStatus;
+  zqtc::string itsCreatedBy;
+  zqtc::string itsReleasedFrom;
+  zqtc::string itsReleasedTo;
+};
+
+class FindChangesRequest : public RepositoryReadRequest {
+ public:
+  explicit FindChangesRequest(const ChangeFilter& theFilter) : itsFilter(theFilter) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+
+ private:
+  ChangeFilter itsFilter;
+};
+
+class GetAffectedChangesRequest : public RepositoryReadRequest {
+ public:
+  explicit GetAffectedChangesRequest(const zqtc::vector<objects::ObjectId>& theObjects)
+      : itsObjects(theObjects) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+
+ private:
+  zqtc::vector<objects::ObjectId> itsObjects;
+};
+
+class GetChangeTrackingStatusRequest : public RepositoryReadRequest {
+ public:
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+};
+
+class MergeChangesRequest : public RepositoryWriteRequest {
+ public:
+  MergeChangesRequest(const zqtc::string& theSource, const zqtc::string& theTarget)
+      : itsSource(theSource), itsTarget(theTarget) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+
+ private:
+  zqtc::string itsSource;
+  zqtc::string itsTarget;
+};
+
+class MoveChangeEntriesRequest : public RepositoryWriteRequest {
+ public:
+  MoveChangeEntriesRequest(const zqtc::string& theSource, const zqtc::string& theTarget,
+                           const zqtc::vector<objects::ObjectId>& theObjects)
+      : itsSource(theSource), itsTarget(theTarget), itsObjects(theObjects) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+
+ private:
+  zqtc::string itsSource;
+  zqtc::string itsTarget;
+  zqtc::vector<objects::ObjectId> itsObjects;
+};
+
+class ReadChangesRequest : public RepositoryReadRequest {
+ public:
+  explicit ReadChangesRequest(const zqtc::vector<zqtc::string>& theChangeIds)
+      : itsChangeIds(theChangeIds) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+
+ private:
+  zqtc::vector<zqtc::string> itsChangeIds;
+};
+
+class ReleaseChangeRequest : public RepositoryWriteRequest {
+ public:
+  explicit ReleaseChangeRequest(const zqtc::string& theChangeId) : itsChangeId(theChangeId) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+
+ private:
+  zqtc::string itsChangeId;
+};
+
+class RemoveContributorRequest : public RepositoryWriteRequest {
+ public:
+  RemoveContributorRequest(const zqtc::string& theChangeId, const zqtc::string& theContributor)
+      : itsChangeId(theChangeId), itsContributor(theContributor) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+
+ private:
+  zqtc::string itsChangeId;
+  zqtc::string itsContributor;
+};
+
+class ToggleChangeTrackingRequest : public RepositoryWriteRequest {
+ public:
+  ToggleChangeTrackingRequest(const zqtc::string& theStatus, bool theIgnoreOpenChanges)
+      : itsStatus(theStatus), itsIgnoreOpenChanges(theIgnoreOpenChanges) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+
+ private:
+  zqtc::string itsStatus;
+  bool itsIgnoreOpenChanges;
+};
+
+class ValidateContributionRequest : public RepositoryReadRequest {
+ public:
+  ValidateContributionRequest(const zqtc::string& theChangeId, const zqtc::string& theUser,
+                              const zqtc::string& theComment)
+      : itsChangeId(theChangeId), itsUser(theUser), itsComment(theComment) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+
+ private:
+  zqtc::string itsChangeId;
+  zqtc::string itsUser;
+  zqtc::string itsComment;
+};
+
+}  // namespace RepositoryAccess

@@ -10,27 +10,24 @@
 #include <vector>
 
 #include "kelp/base/testing/failure_message.h"
+#include "kelp/repository/testing/repository_texts.h"
 #include "testing_support/hex_text.h"
 
 namespace {
 
 using RepositoryAccess::RepositoryMessage;
+using kelp_testing::bytes;
+using kelp_testing::parts;
 using testing_support::unhexString;
 
 const std::string magicHex = "72 65 70 6F 56 32";
 
-RCP<zqtc::string> text(const std::string& theBytes) {
-  return RCP<zqtc::string>(new zqtc::string(theBytes.data(), theBytes.size()));
-}
-
-std::string bytes(const zqtc::string& theText) { return std::string(theText.data(), theText.size()); }
-
 RepositoryMessage message(const std::string& theJson, const std::vector<std::string>& theTexts,
                           const std::vector<std::string>& theBinaries) {
   RepositoryMessage aMessage;
-  aMessage.getJson() = text(theJson);
-  for (const std::string& aText : theTexts) aMessage.getCDataVec().push_back(text(aText));
-  for (const std::string& aBinary : theBinaries) aMessage.getBDataVec().push_back(text(aBinary));
+  aMessage.getJson() = kelp_testing::shared(theJson);
+  for (const std::string& aText : theTexts) aMessage.getCDataVec().push_back(kelp_testing::shared(aText));
+  for (const std::string& aBinary : theBinaries) aMessage.getBDataVec().push_back(kelp_testing::shared(aBinary));
   return aMessage;
 }
 
@@ -41,12 +38,6 @@ std::string framed(const RepositoryMessage& theMessage) {
 
 RepositoryMessage read(const std::string& theFrame) {
   return RepositoryMessage::fromBuffer(theFrame.data(), static_cast<std::int64_t>(theFrame.size()));
-}
-
-std::vector<std::string> parts(const RepositoryAccess::Attachments& theParts) {
-  std::vector<std::string> aParts;
-  for (const RCP<zqtc::string>& aPart : theParts) aParts.push_back(bytes(*aPart));
-  return aParts;
 }
 
 TEST(RepositoryMessageTest, WritesTheFrameByteForByte) {

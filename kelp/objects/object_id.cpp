@@ -32,14 +32,23 @@ bool staysInWorkSpace(const zqtc::string& thePackage, const zqtc::string& theNam
       holdsSeparatorOrZero(theSuffix))
     return false;
   if (!thePackage.empty()) {
-    zqtc::vector<zqtc::string> aComponents;
-    splitPackageName(thePackage, aComponents);
-    for (const zqtc::string& aComponent : aComponents) {
+    // The components between the dots outside double quotes, each without
+    // its quotes, as packageNameToDirName makes directories of them.
+    zqtc::string aComponent;
+    bool aQuoted = false;
+    for (std::size_t i = 0; i <= thePackage.size(); ++i) {
+      if (i < thePackage.size() && (thePackage[i] != '.' || aQuoted)) {
+        if (thePackage[i] == '"') aQuoted = !aQuoted;
+        aComponent += thePackage[i];
+        continue;
+      }
       zqtc::string anUnquoted;
       unquote(aComponent, anUnquoted);
       if (anUnquoted.empty() || isDotOrDotDot(anUnquoted) || anUnquoted == zqtc::string("\"\""))
         return false;
+      aComponent.clear();
     }
+    if (aQuoted) return false;
   }
   zqtc::string aFileName = theName;
   if (!theSuffix.empty()) aFileName += zqtc::string(".") + theSuffix;

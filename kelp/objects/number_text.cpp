@@ -9,7 +9,8 @@ std::int32_t numberOfText(const zqtc::string& theText) noexcept {
   while (i < theText.size() && (theText[i] == ' ' || (theText[i] >= '\t' && theText[i] <= '\r')))
     ++i;
   bool aNegative = false;
-  if (i < theText.size() && (theText[i] == '+' || theText[i] == '-')) aNegative = theText[i++] == '-';
+  if (i < theText.size() && (theText[i] == '+' || theText[i] == '-'))
+    aNegative = theText[i++] == '-';
   std::int64_t aValue = 0;
   constexpr std::int64_t aLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
   for (; i < theText.size() && theText[i] >= '0' && theText[i] <= '9'; ++i) {

@@ -71,8 +71,8 @@ ObjectId::ObjectId(const zqtc::string& theFilePath) {
   } else if (objectNameWithoutSuffix().matches(aFile)) {
     itsName = aFile;
   } else {
-    KELP_FAIL("object name", "File: \"" << aRelativePath
-                                        << "\" does not represent a valid repository object.");
+    KELP_FAIL("object name",
+              "File: \"" << aRelativePath << "\" does not represent a valid repository object.");
   }
   deriveNames(aRelativePath);
   if (sys::fileExists(itsMetaDataFileName)) {
@@ -152,7 +152,8 @@ namespace {
 // True when theLong begins with theShort followed by a '.'.
 bool liesBelow(const zqtc::string& theLong, const zqtc::string& theShort) {
   return theShort.size() < theLong.size() &&
-         std::equal(theShort.begin(), theShort.end(), theLong.begin()) && theLong[theShort.size()] == '.';
+         std::equal(theShort.begin(), theShort.end(), theLong.begin()) &&
+         theLong[theShort.size()] == '.';
 }
 
 }  // namespace

@@ -26,15 +26,15 @@ void optionalMember(const json::Object& theObject, const char* theName, zqtc::st
 bool isTrue(const zqtc::string& theText) { return theText == zqtc::string("true"); }
 
 [[noreturn]] void invalidMetaDataType(std::int32_t theType) {
-  KELP_FAIL("type 1, 2 or 3",
-            "Invalid meta data type (must be active = 1, inactive = 2 or historical = 3): "
-                << theType);
+  KELP_FAIL(
+      "type 1, 2 or 3",
+      "Invalid meta data type (must be active = 1, inactive = 2 or historical = 3): " << theType);
 }
 
 [[noreturn]] void invalidVersionType(std::int32_t theType) {
-  KELP_FAIL("versionType 1, 2 or 3",
-            "Invalid version type (must be active = 1, inactive = 2 or historical = 3): "
-                << theType);
+  KELP_FAIL(
+      "versionType 1, 2 or 3",
+      "Invalid version type (must be active = 1, inactive = 2 or historical = 3): " << theType);
 }
 
 // "name":"value", with the value escaped.
@@ -78,9 +78,9 @@ ObjectVersion::ObjectVersion(const json::Object& theObject) {
     itsVersionType = historicalVersion;
     itsVersionNr = numberOfText(member(theObject, "versionNr"));
   } else {
-    KELP_FAIL("versionType 1, 2 or 3",
-              "Invalid version type (must be active = 1, inactive = 2 or historical = 3): "
-                  << aType);
+    KELP_FAIL(
+        "versionType 1, 2 or 3",
+        "Invalid version type (must be active = 1, inactive = 2 or historical = 3): " << aType);
   }
 }
 
@@ -230,8 +230,8 @@ zqtc::ostream& operator<<(zqtc::ostream& theStream, const ObjectMetaData& theMet
 }
 
 zqtc::ostream& operator<<(zqtc::ostream& theStream, const ObjectInfo& theInfo) {
-  return theStream << "{\"metadata\":" << theInfo.itsMetaData << ", \"version\":"
-                   << theInfo.itsVersion << '}';
+  return theStream << "{\"metadata\":" << theInfo.itsMetaData
+                   << ", \"version\":" << theInfo.itsVersion << '}';
 }
 
 RCP<zqtc::string> toString(const ObjectInfo& theInfo) {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "kelp/base/testing/failure_message.h"
-#include "kelp/objects/object_id.h"
 #include "kelp/objects/number_text.h"
+#include "kelp/objects/object_id.h"
 #include "kelp/objects/repository_user.h"
 #include "kelp/objects/testing/open_workspace.h"
 #include "zqt/base/sstream.h"
@@ -20,7 +20,9 @@ namespace {
 
 using objects::ObjectId;
 
-std::string bytes(const zqtc::string& theText) { return std::string(theText.data(), theText.size()); }
+std::string bytes(const zqtc::string& theText) {
+  return std::string(theText.data(), theText.size());
+}
 
 template <class Value>
 std::string rendered(const Value& theValue) {
@@ -84,7 +86,8 @@ TEST_F(ObjectsTest, FileNamesSplitAtTheirLastDotFollowedByAByte) {
       {"p/a:b", "File: \"p/a:b\" does not represent a valid repository object."},
       {"p/a,b.c", "File: \"p/a,b.c\" does not represent a valid repository object."},
   };
-  for (const auto& aCase : aCases) EXPECT_EQ(ofFile(aCase.itsFile), aCase.itsExpected) << aCase.itsFile;
+  for (const auto& aCase : aCases)
+    EXPECT_EQ(ofFile(aCase.itsFile), aCase.itsExpected) << aCase.itsFile;
   const ObjectId anId(z(inWorkSpace("p/v.calc")));
   EXPECT_EQ(bytes(anId.getPackage()), "p");
   EXPECT_EQ(bytes(anId.getMetaDataFileName()),
@@ -160,8 +163,8 @@ TEST_F(ObjectsTest, ReplyObjectsWithMetadataVersionAndError) {
   for (const auto& aCase : aMetaData) {
     std::string aResult;
     const std::string aFailure = failureOf([&] {
-      aResult = objects::ObjectMetaData(parsed(aCase.itsJson)).itsIsDeletion ? "deletion"
-                                                                              : "no deletion";
+      aResult =
+          objects::ObjectMetaData(parsed(aCase.itsJson)).itsIsDeletion ? "deletion" : "no deletion";
     });
     EXPECT_EQ(aFailure == "(no error)" ? aResult : aFailure, aCase.itsExpected) << aCase.itsJson;
   }
@@ -169,10 +172,12 @@ TEST_F(ObjectsTest, ReplyObjectsWithMetadataVersionAndError) {
     const std::string aJson = std::string("{\"versionType\":\"") + aType + "\"}";
     EXPECT_EQ(failureOf([&] { objects::ObjectVersion{parsed(aJson)}; }),
               std::string("Invalid version type (must be active = 1, inactive = 2 or "
-                          "historical = 3): ") + aType);
+                          "historical = 3): ") +
+                  aType);
   }
-  EXPECT_EQ(failureOf([&] { objects::ObjectVersion{parsed("{\"versionType\":1}")}; })
-                .rfind("The type of \"versionType\" is not a string", 0),
+  EXPECT_EQ(failureOf([&] {
+              objects::ObjectVersion{parsed("{\"versionType\":1}")};
+            }).rfind("The type of \"versionType\" is not a string", 0),
             0u);
 }
 
@@ -268,8 +273,8 @@ TEST(PackageRelationsTest, SubAndSuperPackages) {
     const char* itsFirst;
     const char* itsSecond;
     bool itsSub;
-  } aCases[] = {{"a.b", "a", true}, {"ab", "a", false}, {"a", "a", false},
-                {"a", "a.b", false}, {".x", "", true}, {"a.b.c", "a.b", true}};
+  } aCases[] = {{"a.b", "a", true},  {"ab", "a", false}, {"a", "a", false},
+                {"a", "a.b", false}, {".x", "", true},   {"a.b.c", "a.b", true}};
   for (const auto& aCase : aCases) {
     EXPECT_EQ(objects::isSubPackage(zqtc::string(aCase.itsFirst), zqtc::string(aCase.itsSecond)),
               aCase.itsSub)
@@ -283,10 +288,16 @@ TEST(NumberTextTest, ReadsAsAtoiWithoutWrapping) {
   const struct {
     const char* itsText;
     std::int32_t itsValue;
-  } aCases[] = {{"12", 12},          {"  -7x", -7},          {"+3", 3},
-                {"12abc", 12},       {"", 0},                {"abc", 0},
-                {"2147483647", 2147483647}, {"2147483648", 2147483647},
-                {"-2147483648", -2147483647 - 1}, {"-99999999999", -2147483647 - 1},
+  } aCases[] = {{"12", 12},
+                {"  -7x", -7},
+                {"+3", 3},
+                {"12abc", 12},
+                {"", 0},
+                {"abc", 0},
+                {"2147483647", 2147483647},
+                {"2147483648", 2147483647},
+                {"-2147483648", -2147483647 - 1},
+                {"-99999999999", -2147483647 - 1},
                 {"99999999999999999999", 2147483647}};
   for (const auto& aCase : aCases)
     EXPECT_EQ(objects::numberOfText(zqtc::string(aCase.itsText)), aCase.itsValue) << aCase.itsText;

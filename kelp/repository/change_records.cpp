@@ -23,11 +23,16 @@ void printStatus(zqtc::ostream& theStream, std::int32_t theStatus, const char* c
 const char* severityName(const zqtc::string& theSeverity) {
   if (theSeverity.size() != 1) return nullptr;
   switch (theSeverity[0]) {
-    case '1': return "DEBUG";
-    case '2': return "WARNING";
-    case '3': return "ERROR";
-    case '4': return "SUMMARY";
-    default: return nullptr;
+    case '1':
+      return "DEBUG";
+    case '2':
+      return "WARNING";
+    case '3':
+      return "ERROR";
+    case '4':
+      return "SUMMARY";
+    default:
+      return nullptr;
   }
 }
 
@@ -62,8 +67,8 @@ CheckResult::CheckResult(const json::Object& theObject)
       itsTimestamp(requiredText(theObject, "timestamp")) {}
 
 void printChangeHeader(const ChangeHeader& theHeader, zqtc::ostream& theStream) {
-  static const char* const aNames[] = {"0 (undefined)", "1 (open)", "2 (released)",
-                                       "3 (abandoned)", "4 (eoct)"};
+  static const char* const aNames[] = {"0 (undefined)", "1 (open)", "2 (released)", "3 (abandoned)",
+                                       "4 (eoct)"};
   printLabel(theStream, "Change ID               : ", theHeader.itsChangeId);
   printStatus(theStream, theHeader.itsStatus, aNames, 5);
   printLabel(theStream, "Description             : ", theHeader.itsDescription);
@@ -98,7 +103,8 @@ void printChange(const Change& theChange, zqtc::ostream& theStream, bool theWith
     theStream << '\n';
   }
   if (theWithEntries) {
-    zqtc::set<objects::ObjectId> anEntries(theChange.itsEntries.begin(), theChange.itsEntries.end());
+    zqtc::set<objects::ObjectId> anEntries(theChange.itsEntries.begin(),
+                                           theChange.itsEntries.end());
     const WorkSpace& aWorkSpace = *WorkSpace::getWorkSpace();
     for (const objects::ObjectId& anEntry : anEntries) {
       zqtc::string aRelative;

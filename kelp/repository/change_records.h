@@ -21,13 +21,13 @@ struct ChangeHeader {
   ChangeHeader() = default;
   explicit ChangeHeader(const json::Object& theObject);
 
-  zqtc::string itsChangeId;    // "changeID"
-  std::int32_t itsStatus = 0;  // "status": 0 undefined, 1 open, 2 released, 3 abandoned, 4 eoct
-  zqtc::string itsDescription; // "description"
-  zqtc::string itsCreatedAt;   // "createdAt"
-  zqtc::string itsCreatedBy;   // "createdBy"
-  zqtc::string itsReleasedAt;  // "releasedAt"
-  zqtc::string itsReleasedBy;  // "releasedBy"
+  zqtc::string itsChangeId;     // "changeID"
+  std::int32_t itsStatus = 0;   // "status": 0 undefined, 1 open, 2 released, 3 abandoned, 4 eoct
+  zqtc::string itsDescription;  // "description"
+  zqtc::string itsCreatedAt;    // "createdAt"
+  zqtc::string itsCreatedBy;    // "createdBy"
+  zqtc::string itsReleasedAt;   // "releasedAt"
+  zqtc::string itsReleasedBy;   // "releasedBy"
 };
 
 // Every member optional; without "status" the status is 0 (undefined).

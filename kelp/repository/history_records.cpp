@@ -130,8 +130,7 @@ void printImportSummary(const ImportSummary& theSummary, zqtc::ostream& theStrea
   printExportHeader(theSummary.itsHeader, theStream);
 }
 
-void printImportLanguageSummary(const ImportLanguageSummary& theSummary,
-                                zqtc::ostream& theStream) {
+void printImportLanguageSummary(const ImportLanguageSummary& theSummary, zqtc::ostream& theStream) {
   printLabel(theStream, "Text count              : ", theSummary.itsTextCount);
   printLabel(theStream, "Import count            : ", theSummary.itsImportCount);
   printLabel(theStream, "Package text count      : ", theSummary.itsPackageTextCount);

@@ -20,25 +20,25 @@ struct HistoryEntry {
   HistoryEntry() = default;
   explicit HistoryEntry(const json::Object& theObject);
 
-  zqtc::string itsActivatedAt;     // "activateAt"
-  zqtc::string itsActivatedBy;     // "activatedBy"
-  std::int32_t itsVersionNr = 0;   // "versionId"
-  bool itsIsDeletion = false;      // "isDeletion", optional
+  zqtc::string itsActivatedAt;    // "activateAt"
+  zqtc::string itsActivatedBy;    // "activatedBy"
+  std::int32_t itsVersionNr = 0;  // "versionId"
+  bool itsIsDeletion = false;     // "isDeletion", optional
 };
 
 struct ExportHeader {
   ExportHeader() = default;
   explicit ExportHeader(const json::Object& theObject);
 
-  zqtc::string itsExportType;     // "exportType": 1 delivery unit, 2 object list, 3 patch, 4 languages
-  zqtc::string itsExportVersion;  // "exportVersion"
-  zqtc::string itsExportTime;     // "exportTime"
-  zqtc::string itsSourceSystem;   // "sourceSystem"
-  zqtc::string itsDuCheck;        // "du_check", optional
+  zqtc::string itsExportType;  // "exportType": 1 delivery unit, 2 object list, 3 patch, 4 languages
+  zqtc::string itsExportVersion;            // "exportVersion"
+  zqtc::string itsExportTime;               // "exportTime"
+  zqtc::string itsSourceSystem;             // "sourceSystem"
+  zqtc::string itsDuCheck;                  // "du_check", optional
   zqtc::vector<zqtc::string> itsLanguages;  // "languages", optional
-  DeliveryUnit itsDeliveryUnit;   // "deliveryUnit"
-  zqtc::string itsFrom;           // "tst_FROM", optional
-  zqtc::string itsTo;             // "tst_TO", optional
+  DeliveryUnit itsDeliveryUnit;             // "deliveryUnit"
+  zqtc::string itsFrom;                     // "tst_FROM", optional
+  zqtc::string itsTo;                       // "tst_TO", optional
 };
 
 struct ExportSummary {
@@ -75,8 +75,8 @@ struct MultipleImportSummary {
   zqtc::string itsDeleteCount;
   zqtc::string itsImportCount;
   zqtc::string itsActivateCount;
-  zqtc::string itsChangeId;                  // optional
-  zqtc::vector<ExportHeader> itsHeaders;     // optional
+  zqtc::string itsChangeId;               // optional
+  zqtc::vector<ExportHeader> itsHeaders;  // optional
 };
 
 struct ImportLanguageSummary {
@@ -95,7 +95,6 @@ void printHistoryEntry(const HistoryEntry& theEntry, zqtc::ostream& theStream);
 void printExportHeader(const ExportHeader& theHeader, zqtc::ostream& theStream);
 void printExportSummary(const ExportSummary& theSummary, zqtc::ostream& theStream);
 void printImportSummary(const ImportSummary& theSummary, zqtc::ostream& theStream);
-void printImportLanguageSummary(const ImportLanguageSummary& theSummary,
-                                zqtc::ostream& theStream);
+void printImportLanguageSummary(const ImportLanguageSummary& theSummary, zqtc::ostream& theStream);
 
 }  // namespace RepositoryAccess

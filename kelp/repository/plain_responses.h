@@ -6,10 +6,11 @@
 
 namespace RepositoryAccess {
 
-#define KELP_PLAIN_RESPONSE(Class)                                                     \
-  class Class : public RepositoryResponse {                                            \
-   public:                                                                             \
-    explicit Class(const RepositoryMessage& theMessage) : RepositoryResponse(theMessage, #Class) {} \
+#define KELP_PLAIN_RESPONSE(Class)                      \
+  class Class : public RepositoryResponse {             \
+   public:                                              \
+    explicit Class(const RepositoryMessage& theMessage) \
+        : RepositoryResponse(theMessage, #Class) {}     \
   };
 KELP_PLAIN_RESPONSE(AddContributorResponse)
 KELP_PLAIN_RESPONSE(CreateDeliveryUnitResponse)

@@ -31,10 +31,12 @@ const json::List& requiredList(const json::Object& theObject, const char* theNam
 // Each element an object read by the record's constructor, appended.
 template <class Record>
 void readRecords(const json::List& theList, zqtc::vector<Record>& theRecords) {
-  for (const json::Value& anElement : theList) theRecords.push_back(Record(json::asObject(anElement)));
+  for (const json::Value& anElement : theList)
+    theRecords.push_back(Record(json::asObject(anElement)));
 }
 template <class Record>
-void readRecords(const json::Object& theObject, const char* theName, zqtc::vector<Record>& theRecords) {
+void readRecords(const json::Object& theObject, const char* theName,
+                 zqtc::vector<Record>& theRecords) {
   readRecords(requiredList(theObject, theName), theRecords);
 }
 // As readRecords, nothing when the member is absent.

@@ -15,9 +15,9 @@
 
 namespace {
 
-using RepositoryAccess::RepositoryMessage;
 using kelp_testing::bytes;
 using kelp_testing::parts;
+using RepositoryAccess::RepositoryMessage;
 using testing_support::unhexString;
 
 const std::string magicHex = "72 65 70 6F 56 32";
@@ -26,8 +26,10 @@ RepositoryMessage message(const std::string& theJson, const std::vector<std::str
                           const std::vector<std::string>& theBinaries) {
   RepositoryMessage aMessage;
   aMessage.getJson() = kelp_testing::shared(theJson);
-  for (const std::string& aText : theTexts) aMessage.getCDataVec().push_back(kelp_testing::shared(aText));
-  for (const std::string& aBinary : theBinaries) aMessage.getBDataVec().push_back(kelp_testing::shared(aBinary));
+  for (const std::string& aText : theTexts)
+    aMessage.getCDataVec().push_back(kelp_testing::shared(aText));
+  for (const std::string& aBinary : theBinaries)
+    aMessage.getBDataVec().push_back(kelp_testing::shared(aBinary));
   return aMessage;
 }
 
@@ -51,7 +53,8 @@ TEST(RepositoryMessageTest, WritesTheFrameByteForByte) {
       {{"abc"}, {}, "03000000 02000000 7B7D 03000000 616263 00000000"},
       {{}, {std::string("\0\xFF", 2)}, "03000000 02000000 7B7D 00000000 02000000 00FF"},
       {{"t"}, {"b"}, "05000000 02000000 7B7D 01000000 74 00000000 00000000 01000000 62"},
-      {{"", "x"}, {""},
+      {{"", "x"},
+       {""},
        "07000000 02000000 7B7D 00000000 00000000 01000000 78 00000000 00000000 00000000"},
   };
   for (const Case& aCase : aCases) {

@@ -47,7 +47,8 @@ ObjectType::ObjectType(const json::Object& theObject)
       itsUseBData(optionalFlag(theObject, "useBData")) {}
 
 InactiveWorkSpace::InactiveWorkSpace(const json::Object& theObject)
-    : itsUser(requiredText(theObject, "user")), itsWorkSpace(requiredText(theObject, "workspace")) {}
+    : itsUser(requiredText(theObject, "user")),
+      itsWorkSpace(requiredText(theObject, "workspace")) {}
 
 void readPackageNames(const json::List& theList, zqtc::vector<zqtc::string>& theNames) {
   for (const json::Value& anElement : theList)

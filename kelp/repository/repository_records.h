@@ -15,17 +15,17 @@ struct DeliveryUnit {
   DeliveryUnit() = default;
   explicit DeliveryUnit(const json::Object& theObject);
 
-  zqtc::string itsName;           // "name"
-  zqtc::string itsVendor;         // "vendor"
-  zqtc::string itsCaption;        // "caption"
-  zqtc::string itsResponsible;    // "responsible"
-  zqtc::string itsVersion;        // "version"
-  zqtc::string itsVersionSP;      // "version_sp"
-  zqtc::string itsVersionPatch;   // "version_patch"
-  zqtc::string itsLastUpdate;     // "lastUpdate"
-  zqtc::string itsCtlgId;         // "ctlgID"
-  zqtc::string itsSpCtlgId;       // "sp_CTLG_ID"
-  zqtc::string itsCompath;        // "compath"
+  zqtc::string itsName;          // "name"
+  zqtc::string itsVendor;        // "vendor"
+  zqtc::string itsCaption;       // "caption"
+  zqtc::string itsResponsible;   // "responsible"
+  zqtc::string itsVersion;       // "version"
+  zqtc::string itsVersionSP;     // "version_sp"
+  zqtc::string itsVersionPatch;  // "version_patch"
+  zqtc::string itsLastUpdate;    // "lastUpdate"
+  zqtc::string itsCtlgId;        // "ctlgID"
+  zqtc::string itsSpCtlgId;      // "sp_CTLG_ID"
+  zqtc::string itsCompath;       // "compath"
 };
 
 struct DeliveryUnitId {

@@ -130,9 +130,9 @@ RequestBody& RequestBody::objects(const char* theName,
 void RequestBody::end() { itsStream << '}'; }
 
 const char* winFormat() {
-  const bool aUnix = isParameterSet(parameters::lineEnd()) &&
-                     utils::equalsIgnoreCase(getParameterValue(parameters::lineEnd()),
-                                             zqtc::string("UNIX"));
+  const bool aUnix =
+      isParameterSet(parameters::lineEnd()) &&
+      utils::equalsIgnoreCase(getParameterValue(parameters::lineEnd()), zqtc::string("UNIX"));
   return aUnix ? "0" : "1";
 }
 

@@ -20,19 +20,31 @@ KELP_REQUEST_NAME(RemoveContributorRequest, "RemoveContributorRequest")
 KELP_REQUEST_NAME(ToggleChangeTrackingRequest, "ToggleChangeTrackingRequest")
 KELP_REQUEST_NAME(ValidateContributionRequest, "ValidateContributionRequest")
 
-void AddContributorRequest::write(zqtc::ostream& theStream) const {
-  RequestBody(theStream, "add", "changeContributor")
+void ChangeContributorRequest::writeWith(zqtc::ostream& theStream, const char* theAction) const {
+  RequestBody(theStream, theAction, "changeContributor")
       .text("changeID", itsChangeId)
       .text("contributor", itsContributor)
       .end();
+}
+
+void AddContributorRequest::write(zqtc::ostream& theStream) const { writeWith(theStream, "add"); }
+
+void RemoveContributorRequest::write(zqtc::ostream& theStream) const {
+  writeWith(theStream, "remove");
 }
 
 void CreateChangeRequest::write(zqtc::ostream& theStream) const {
   RequestBody(theStream, "create", "change").text("description", itsDescription).end();
 }
 
-void DeleteChangeRequest::write(zqtc::ostream& theStream) const {
-  RequestBody(theStream, "delete", "change").text("changeID", itsChangeId).end();
+void ChangeIdRequest::writeWith(zqtc::ostream& theStream, const char* theAction) const {
+  RequestBody(theStream, theAction, "change").text("changeID", itsChangeId).end();
+}
+
+void DeleteChangeRequest::write(zqtc::ostream& theStream) const { writeWith(theStream, "delete"); }
+
+void ReleaseChangeRequest::write(zqtc::ostream& theStream) const {
+  writeWith(theStream, "release");
 }
 
 void EditChangeDescriptionRequest::write(zqtc::ostream& theStream) const {
@@ -105,17 +117,6 @@ void MoveChangeEntriesRequest::write(zqtc::ostream& theStream) const {
 
 void ReadChangesRequest::write(zqtc::ostream& theStream) const {
   RequestBody(theStream, "read", "changes").texts("changeIDs", itsChangeIds).end();
-}
-
-void ReleaseChangeRequest::write(zqtc::ostream& theStream) const {
-  RequestBody(theStream, "release", "change").text("changeID", itsChangeId).end();
-}
-
-void RemoveContributorRequest::write(zqtc::ostream& theStream) const {
-  RequestBody(theStream, "remove", "changeContributor")
-      .text("changeID", itsChangeId)
-      .text("contributor", itsContributor)
-      .end();
 }
 
 void ToggleChangeTrackingRequest::write(zqtc::ostream& theStream) const {

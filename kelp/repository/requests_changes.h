@@ -6,16 +6,32 @@
 
 namespace RepositoryAccess {
 
-class AddContributorRequest : public RepositoryWriteRequest {
- public:
-  AddContributorRequest(const zqtc::string& theChangeId, const zqtc::string& theContributor)
+// The requests that name a change and one of its contributors.
+class ChangeContributorRequest : public RepositoryWriteRequest {
+ protected:
+  ChangeContributorRequest(const zqtc::string& theChangeId, const zqtc::string& theContributor)
       : itsChangeId(theChangeId), itsContributor(theContributor) {}
-  void write(zqtc::ostream& theStream) const override;
-  const zqtc::string& getName() const override;
+  void writeWith(zqtc::ostream& theStream, const char* theAction) const;
 
  private:
   zqtc::string itsChangeId;
   zqtc::string itsContributor;
+};
+
+class AddContributorRequest : public ChangeContributorRequest {
+ public:
+  AddContributorRequest(const zqtc::string& theChangeId, const zqtc::string& theContributor)
+      : ChangeContributorRequest(theChangeId, theContributor) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+};
+
+class RemoveContributorRequest : public ChangeContributorRequest {
+ public:
+  RemoveContributorRequest(const zqtc::string& theChangeId, const zqtc::string& theContributor)
+      : ChangeContributorRequest(theChangeId, theContributor) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
 };
 
 class CreateChangeRequest : public RepositoryWriteRequest {
@@ -29,14 +45,28 @@ class CreateChangeRequest : public RepositoryWriteRequest {
   zqtc::string itsDescription;
 };
 
-class DeleteChangeRequest : public RepositoryWriteRequest {
- public:
-  explicit DeleteChangeRequest(const zqtc::string& theChangeId) : itsChangeId(theChangeId) {}
-  void write(zqtc::ostream& theStream) const override;
-  const zqtc::string& getName() const override;
+// The requests that name one change.
+class ChangeIdRequest : public RepositoryWriteRequest {
+ protected:
+  explicit ChangeIdRequest(const zqtc::string& theChangeId) : itsChangeId(theChangeId) {}
+  void writeWith(zqtc::ostream& theStream, const char* theAction) const;
 
  private:
   zqtc::string itsChangeId;
+};
+
+class DeleteChangeRequest : public ChangeIdRequest {
+ public:
+  explicit DeleteChangeRequest(const zqtc::string& theChangeId) : ChangeIdRequest(theChangeId) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
+};
+
+class ReleaseChangeRequest : public ChangeIdRequest {
+ public:
+  explicit ReleaseChangeRequest(const zqtc::string& theChangeId) : ChangeIdRequest(theChangeId) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
 };
 
 class EditChangeDescriptionRequest : public RepositoryWriteRequest {
@@ -53,8 +83,7 @@ class EditChangeDescriptionRequest : public RepositoryWriteRequest {
 
 class EditContributorCommentRequest : public RepositoryWriteRequest {
  public:
-  EditContributorCommentRequest(const zqtc::string& theChangeId,
-                                const zqtc::string& theContributor,
+  EditContributorCommentRequest(const zqtc::string& theChangeId, const zqtc::string& theContributor,
                                 const zqtc::string& theComment)
       : itsChangeId(theChangeId), itsContributor(theContributor), itsComment(theComment) {}
   void write(zqtc::ostream& theStream) const override;
@@ -141,28 +170,6 @@ class ReadChangesRequest : public RepositoryReadRequest {
 
  private:
   zqtc::vector<zqtc::string> itsChangeIds;
-};
-
-class ReleaseChangeRequest : public RepositoryWriteRequest {
- public:
-  explicit ReleaseChangeRequest(const zqtc::string& theChangeId) : itsChangeId(theChangeId) {}
-  void write(zqtc::ostream& theStream) const override;
-  const zqtc::string& getName() const override;
-
- private:
-  zqtc::string itsChangeId;
-};
-
-class RemoveContributorRequest : public RepositoryWriteRequest {
- public:
-  RemoveContributorRequest(const zqtc::string& theChangeId, const zqtc::string& theContributor)
-      : itsChangeId(theChangeId), itsContributor(theContributor) {}
-  void write(zqtc::ostream& theStream) const override;
-  const zqtc::string& getName() const override;
-
- private:
-  zqtc::string itsChangeId;
-  zqtc::string itsContributor;
 };
 
 class ToggleChangeTrackingRequest : public RepositoryWriteRequest {

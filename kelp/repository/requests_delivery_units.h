@@ -19,13 +19,13 @@ class DeliveryUnitNameRequest {
   zqtc::string itsVendor;
 };
 
-#define KELP_NAMED_DELIVERY_UNIT_REQUEST(Class, Kind)                          \
-  class Class : public Kind, private DeliveryUnitNameRequest {                 \
-   public:                                                                     \
-    Class(const zqtc::string& theName, const zqtc::string& theVendor)          \
-        : DeliveryUnitNameRequest(theName, theVendor) {}                       \
-    void write(zqtc::ostream& theStream) const override;                       \
-    const zqtc::string& getName() const override;                              \
+#define KELP_NAMED_DELIVERY_UNIT_REQUEST(Class, Kind)                 \
+  class Class : public Kind, private DeliveryUnitNameRequest {        \
+   public:                                                            \
+    Class(const zqtc::string& theName, const zqtc::string& theVendor) \
+        : DeliveryUnitNameRequest(theName, theVendor) {}              \
+    void write(zqtc::ostream& theStream) const override;              \
+    const zqtc::string& getName() const override;                     \
   };
 KELP_NAMED_DELIVERY_UNIT_REQUEST(CheckIsDeliveryUnitBrokenRequest, RepositoryReadRequest)
 KELP_NAMED_DELIVERY_UNIT_REQUEST(DeleteDeliveryUnitRequest, RepositoryWriteRequest)
@@ -59,10 +59,10 @@ struct ExportDeliveryUnitArguments {
   zqtc::string itsVendor;
   zqtc::string itsAlias;
   zqtc::string itsExportSummary;
-  zqtc::string itsFrom;          // a patch from this time when not empty
-  zqtc::string itsTo;            // optional
-  zqtc::string itsReleasedOnly;  // optional
-  zqtc::string itsDuCheck;       // optional
+  zqtc::string itsFrom;            // a patch from this time when not empty
+  zqtc::string itsTo;              // optional
+  zqtc::string itsReleasedOnly;    // optional
+  zqtc::string itsDuCheck;         // optional
   zqtc::string itsVersion4Export;  // optional
 };
 
@@ -110,7 +110,9 @@ class ImportFileRequest : public RepositoryWriteRequest {
  public:
   ImportFileRequest(const Session& theSession, const zqtc::string& theFileName,
                     const ImportOptions& theOptions, const RCP<zqtc::string>& theContent)
-      : itsSession(theSession), itsFileName(theFileName), itsOptions(theOptions),
+      : itsSession(theSession),
+        itsFileName(theFileName),
+        itsOptions(theOptions),
         itsContent(theContent) {}
   void write(zqtc::ostream& theStream) const override;
   const zqtc::string& getName() const override;
@@ -128,7 +130,9 @@ class ImportLanguagesRequest : public RepositoryWriteRequest {
  public:
   ImportLanguagesRequest(const Session& theSession, const zqtc::string& theFileName,
                          const zqtc::string& theOnlyTestImport, const RCP<zqtc::string>& theContent)
-      : itsSession(theSession), itsFileName(theFileName), itsOnlyTestImport(theOnlyTestImport),
+      : itsSession(theSession),
+        itsFileName(theFileName),
+        itsOnlyTestImport(theOnlyTestImport),
         itsContent(theContent) {}
   void write(zqtc::ostream& theStream) const override;
   const zqtc::string& getName() const override;
@@ -147,7 +151,9 @@ class ImportMultipleFilesRequest : public RepositoryWriteRequest {
   ImportMultipleFilesRequest(const Session& theSession,
                              const zqtc::vector<zqtc::string>& theFileNames,
                              const ImportOptions& theOptions, const Attachments& theContents)
-      : itsSession(theSession), itsFileNames(theFileNames), itsOptions(theOptions),
+      : itsSession(theSession),
+        itsFileNames(theFileNames),
+        itsOptions(theOptions),
         itsContents(theContents) {}
   void write(zqtc::ostream& theStream) const override;
   const zqtc::string& getName() const override;

@@ -65,7 +65,9 @@ void ReadObjectRequest::write(zqtc::ostream& theStream) const {
 
 void FindObjectsRequest::writeSearch(zqtc::ostream& theStream, const char* theAction) const {
   RequestBody aBody(theStream, theAction, "objects");
-  aBody.session(itsSession).optionalText("package", itsSearch.itsPackage).text("name", itsSearch.itsName);
+  aBody.session(itsSession)
+      .optionalText("package", itsSearch.itsPackage)
+      .text("name", itsSearch.itsName);
   if (!itsSearch.itsTypes.empty())
     aBody.texts(itsSearch.itsBySuffix ? "suffixes" : "types", itsSearch.itsTypes);
   aBody.end();

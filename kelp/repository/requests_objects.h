@@ -9,9 +9,12 @@ namespace RepositoryAccess {
 
 class ActivateObjectsRequest : public RepositoryWriteRequest {
  public:
-  ActivateObjectsRequest(const Session& theSession, const zqtc::vector<objects::ObjectId>& theObjects,
+  ActivateObjectsRequest(const Session& theSession,
+                         const zqtc::vector<objects::ObjectId>& theObjects,
                          const zqtc::string& theActivationMode, const zqtc::string& theChangeId)
-      : itsSession(theSession), itsObjects(theObjects), itsActivationMode(theActivationMode),
+      : itsSession(theSession),
+        itsObjects(theObjects),
+        itsActivationMode(theActivationMode),
         itsChangeId(theChangeId) {}
   void write(zqtc::ostream& theStream) const override;
   const zqtc::string& getName() const override;
@@ -50,8 +53,7 @@ class ExistsObjectRequest : public RepositoryReadRequest, private SessionObjectR
   const zqtc::string& getName() const override;
 };
 
-class GetNumberOfLatestVersionRequest : public RepositoryReadRequest,
-                                        private SessionObjectRequest {
+class GetNumberOfLatestVersionRequest : public RepositoryReadRequest, private SessionObjectRequest {
  public:
   GetNumberOfLatestVersionRequest(const Session& theSession, const objects::ObjectId& theObject)
       : SessionObjectRequest(theSession, theObject) {}
@@ -134,7 +136,9 @@ class PullInactiveObjectsRequest : public RepositoryWriteRequest {
   PullInactiveObjectsRequest(const Session& theSession,
                              const zqtc::vector<objects::ObjectId>& theObjects,
                              const zqtc::string& theUser, const zqtc::string& theWorkSpace)
-      : itsSession(theSession), itsObjects(theObjects), itsUser(theUser),
+      : itsSession(theSession),
+        itsObjects(theObjects),
+        itsUser(theUser),
         itsWorkSpace(theWorkSpace) {}
   void write(zqtc::ostream& theStream) const override;
   const zqtc::string& getName() const override;

@@ -24,7 +24,8 @@ class DeletePackageRequest : public RepositoryWriteRequest {
  public:
   DeletePackageRequest(const zqtc::string& thePackage, const zqtc::string& theIgnoreInactiveObjects,
                        const zqtc::string& theRecursively)
-      : itsPackage(thePackage), itsIgnoreInactiveObjects(theIgnoreInactiveObjects),
+      : itsPackage(thePackage),
+        itsIgnoreInactiveObjects(theIgnoreInactiveObjects),
         itsRecursively(theRecursively) {}
   void write(zqtc::ostream& theStream) const override;
   const zqtc::string& getName() const override;

@@ -38,8 +38,8 @@ RCP<zqtc::string> content(const char* theText) { return kelp_testing::shared(the
 class RequestsTest : public kelp_testing::OpenWorkSpaceTest {
  protected:
   objects::ObjectId object(const char* theName, const char* theMetaData = nullptr) {
-    std::string aJson = std::string("{\"package\":\"p\",\"name\":\"") + theName +
-                        "\",\"suffix\":\"s\"";
+    std::string aJson =
+        std::string("{\"package\":\"p\",\"name\":\"") + theName + "\",\"suffix\":\"s\"";
     if (theMetaData != nullptr) aJson += std::string(",\"metadata\":") + theMetaData;
     return objects::ObjectId(parsed(aJson + "}"));
   }
@@ -150,11 +150,12 @@ TEST_F(RequestsTest, EveryRequestsNameKindAndBody) {
        opening("find", "changes") + ",\"filter\":{}}"},
       {std::make_shared<GetAffectedChangesRequest>(ab), "GetAffectedChangesRequest", false,
        opening("get", "affectedChanges") + ",\"objects\":[" + objectA + ",\n" + objectB + "]}"},
-      {std::make_shared<GetChangeTrackingStatusRequest>(), "GetChangeTrackingStatusRequest",
-       false, opening("get", "changeTrackingStatus") + "}"},
+      {std::make_shared<GetChangeTrackingStatusRequest>(), "GetChangeTrackingStatusRequest", false,
+       opening("get", "changeTrackingStatus") + "}"},
       {std::make_shared<MergeChangesRequest>(z("S"), z("T")), "MergeChangesRequest", true,
        opening("merge", "changes") + ",\"sourceChangeID\":\"S\",\"targetChangeID\":\"T\"}"},
-      {std::make_shared<MoveChangeEntriesRequest>(z("S"), z("T"), zqtc::vector<objects::ObjectId>{b}),
+      {std::make_shared<MoveChangeEntriesRequest>(z("S"), z("T"),
+                                                  zqtc::vector<objects::ObjectId>{b}),
        "MoveChangeEntriesRequest", true,
        opening("move", "changeEntries") +
            ",\"sourceChangeID\":\"S\",\"targetChangeID\":\"T\",\"objects\":[" + objectB + "]}"},
@@ -164,13 +165,15 @@ TEST_F(RequestsTest, EveryRequestsNameKindAndBody) {
       {std::make_shared<ReleaseChangeRequest>(z("C1")), "ReleaseChangeRequest", true,
        opening("release", "change") + ",\"changeID\":\"C1\"}"},
       {std::make_shared<RemoveContributorRequest>(z("C1"), z("U")), "RemoveContributorRequest",
-       true, opening("remove", "changeContributor") + ",\"changeID\":\"C1\",\"contributor\":\"U\"}"},
+       true,
+       opening("remove", "changeContributor") + ",\"changeID\":\"C1\",\"contributor\":\"U\"}"},
       {std::make_shared<ToggleChangeTrackingRequest>(z("on/off"), true),
        "ToggleChangeTrackingRequest", true,
        opening("set", "changeTracking") + ",\"status\":\"on/off\",\"ignoreOpenChanges\":\"1\"}"},
       {std::make_shared<ValidateContributionRequest>(z("C1"), z("U"), z("c")),
        "ValidateContributionRequest", false,
-       opening("validate", "contribution") + ",\"changeID\":\"C1\",\"user\":\"U\",\"comment\":\"c\"}"},
+       opening("validate", "contribution") +
+           ",\"changeID\":\"C1\",\"user\":\"U\",\"comment\":\"c\"}"},
       // Delivery units.
       {std::make_shared<CheckIsDeliveryUnitBrokenRequest>(z("du"), z("v")),
        "CheckIsDeliveryUnitBrokenRequest", false,
@@ -223,8 +226,8 @@ TEST_F(RequestsTest, EveryRequestsNameKindAndBody) {
        "ActivateObjectsRequest", true,
        opening("activate", "objects") + "," + active + ",\"objList\":[" + objectA + ",\n" +
            objectB + "],\"activationMode\":\"3\"}"},
-      {std::make_shared<ActivateObjectsRequest>(anActive, zqtc::vector<objects::ObjectId>{},
-                                                z("3"), z("C1")),
+      {std::make_shared<ActivateObjectsRequest>(anActive, zqtc::vector<objects::ObjectId>{}, z("3"),
+                                                z("C1")),
        "ActivateObjectsRequest", true,
        opening("activate", "objects") + "," + active +
            ",\"objList\":[],\"activationMode\":\"3\",\"changeID\":\"C1\"}"},
@@ -247,7 +250,8 @@ TEST_F(RequestsTest, EveryRequestsNameKindAndBody) {
       {std::make_shared<ListInactiveObjectsRequest>(
            anInactive, ObjectSearch{z(""), z("n"), {z("t1"), z("t2")}, false}),
        "ListInactiveObjectsRequest", false,
-       opening("list", "objects") + "," + inactive + ",\"name\":\"n\",\"types\":[\"t1\",\n\"t2\"]}"},
+       opening("list", "objects") + "," + inactive +
+           ",\"name\":\"n\",\"types\":[\"t1\",\n\"t2\"]}"},
       {std::make_shared<GetNumberOfLatestVersionRequest>(anActive, a),
        "GetNumberOfLatestVersionRequest", false,
        opening("get", "numberOfLatestVersion") + "," + active + ",\"object\":" + objectA + "}"},
@@ -260,8 +264,7 @@ TEST_F(RequestsTest, EveryRequestsNameKindAndBody) {
        "PullInactiveObjectsRequest", true,
        opening("pull", "inactiveObjects") + "," + active + ",\"objList\":[" + objectA +
            "],\"user\":\"U\",\"workspace\":\"\"}"},
-      {std::make_shared<ReadObjectMetadataRequest>(anActive, a), "readObjectMetadataRequest",
-       false,
+      {std::make_shared<ReadObjectMetadataRequest>(anActive, a), "readObjectMetadataRequest", false,
        opening("read", "objectMetadata") + "," + active + ",\"object\":" + objectA +
            ",\"version\":{\"versionType\":\"1\"}}"},
       {std::make_shared<ReadObjectMetadataRequest>(Session(z("2026")), a),
@@ -291,8 +294,7 @@ TEST_F(RequestsTest, EveryRequestsNameKindAndBody) {
            "\"structural\":\"\",\"delivery_unit\":\"\",\"du_vendor\":\"\",\"text_collection\":\"\","
            "\"text_status\":\"\",\"text_terminology_domain\":\"\",\"hints_for_translation\":\"\","
            "\"texts\":[],\"inherit\":\"1\"}"},
-      {std::make_shared<DeletePackageRequest>(z("p"), z("1"), z("0")), "DeletePackageRequest",
-       true,
+      {std::make_shared<DeletePackageRequest>(z("p"), z("1"), z("0")), "DeletePackageRequest", true,
        opening("delete", "package") +
            ",\"package\":\"p\",\"ignoreInactiveObjects\":\"1\",\"recursively\":\"0\"}"},
       {std::make_shared<ExistsPackageRequest>(z("p")), "ExistsPackageRequest", false,
@@ -344,10 +346,10 @@ TEST_F(RequestsTest, SessionsEscapingAndTheLineEndChoice) {
   for (const char* aLineEnd : {"unix", "UNIX", "WIN", "", static_cast<const char*>(nullptr)}) {
     setParameters(RCP<ParameterStore>(new ParameterStore()));
     if (aLineEnd != nullptr) setParameterValue(parameters::lineEnd(), z(aLineEnd));
-    const std::string anExpected = aLineEnd != nullptr && (std::string(aLineEnd) == "unix" ||
-                                                          std::string(aLineEnd) == "UNIX")
-                                       ? "\"winformat\":\"0\"}"
-                                       : "\"winformat\":\"1\"}";
+    const std::string anExpected =
+        aLineEnd != nullptr && (std::string(aLineEnd) == "unix" || std::string(aLineEnd) == "UNIX")
+            ? "\"winformat\":\"0\"}"
+            : "\"winformat\":\"1\"}";
     const std::string aBody = body(ReadObjectRequest(Session(), a));
     EXPECT_EQ(aBody.substr(aBody.size() - anExpected.size()), anExpected)
         << (aLineEnd ? aLineEnd : "unset");

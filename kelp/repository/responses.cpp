@@ -69,7 +69,8 @@ GetObjectResponse::GetObjectResponse(const RepositoryMessage& theMessage)
     : RepositoryResponse(theMessage, "GetObjectResponse") {
   if (has(root(), "metadata"))
     itsMetaData = objects::ObjectMetaData(requiredObject(root(), "metadata"));
-  if (has(root(), "version")) itsVersion = objects::ObjectVersion(requiredObject(root(), "version"));
+  if (has(root(), "version"))
+    itsVersion = objects::ObjectVersion(requiredObject(root(), "version"));
 }
 
 GetSupportedExportVersionsResponse::GetSupportedExportVersionsResponse(
@@ -114,14 +115,12 @@ ListDeliveryUnitsResponse::ListDeliveryUnitsResponse(const RepositoryMessage& th
 ListHistoryResponse::ListHistoryResponse(const RepositoryMessage& theMessage)
     : RepositoryResponse(theMessage, "ListHistoryResponse") {
   readRecords(root(), "history", itsHistory);
-  std::stable_sort(itsHistory.begin(), itsHistory.end(),
-                   [](const HistoryEntry& a, const HistoryEntry& b) {
-                     return a.itsVersionNr < b.itsVersionNr;
-                   });
+  std::stable_sort(
+      itsHistory.begin(), itsHistory.end(),
+      [](const HistoryEntry& a, const HistoryEntry& b) { return a.itsVersionNr < b.itsVersionNr; });
 }
 
-ListInactiveWorkSpacesResponse::ListInactiveWorkSpacesResponse(
-    const RepositoryMessage& theMessage)
+ListInactiveWorkSpacesResponse::ListInactiveWorkSpacesResponse(const RepositoryMessage& theMessage)
     : RepositoryResponse(theMessage, "ListInactiveWorkSpacesResponse") {
   readRecords(root(), "workspaces", itsWorkSpaces);
 }

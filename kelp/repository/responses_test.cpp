@@ -55,7 +55,8 @@ TEST_F(ResponsesTest, TheErrorMembersAndRepliesThatAreNotJson) {
       {"{\"error-code\":\"40132\",\"error-msg\":\"m\",\"error-arg\":\"a\"}", "40132|m|a"},
       {"{\"error-code\":40132}",
        "The type of \"error-code\" is not a string in: \"{\"error-code\":40132}\""},
-      {"{\"error-msg\":[]}", "The type of \"error-msg\" is not a string in: \"{\"error-msg\":[]}\""},
+      {"{\"error-msg\":[]}",
+       "The type of \"error-msg\" is not a string in: \"{\"error-msg\":[]}\""},
       {"[1]", "Could not parse response:\n[1]\n"},
       {"", "Could not parse response:\n\n"},
       {"{\"error-code\":\"0\"", "Could not parse response:\n{\"error-code\":\"0\"\n"},
@@ -147,13 +148,13 @@ TEST_F(ResponsesTest, PayloadsWithTheirDefaultsAndFailures) {
     for (const auto& anId : r.itsSuccessfulObjects) aKeys += bytes(anId.getKey()) + " ";
     return aKeys + "| " + std::to_string(r.itsErrorObjects.size());
   };
-  EXPECT_EQ(readAs<ReadObjectsResponse>("{\"successfulObjects\":[{\"object\":" + anObject +
-                                            "}," + anObject + "],\"errorObjects\":[]}",
+  EXPECT_EQ(readAs<ReadObjectsResponse>("{\"successfulObjects\":[{\"object\":" + anObject + "}," +
+                                            anObject + "],\"errorObjects\":[]}",
                                         objectsOf),
             "p.n.s p.n.s | 0");
-  EXPECT_EQ(readAs<ReadObjectsResponse>("{\"successfulObjects\":[],\"errorObjects\":[1]}",
-                                        objectsOf),
-            "The type is wrong");
+  EXPECT_EQ(
+      readAs<ReadObjectsResponse>("{\"successfulObjects\":[],\"errorObjects\":[1]}", objectsOf),
+      "The type is wrong");
   EXPECT_EQ(readAs<ReadObjectsResponse>(
                 "{\"successfulObjects\":[{\"package\":\"..\",\"name\":\"n\",\"suffix\":\"\"}],"
                 "\"errorObjects\":[]}",
@@ -191,9 +192,10 @@ TEST_F(ResponsesTest, PayloadsWithTheirDefaultsAndFailures) {
                 "\"versionId\":\"12abc\",\"isDeletion\":\"true\"}]}",
                 history),
             "\t1\tt1\tu\t deletion\n\t3\tt3\tu\n\t12\tt12\tu\n");
-  EXPECT_EQ(readAs<ListHistoryResponse>(
-                "{\"history\":[{\"activateAt\":\"t\",\"activatedBy\":\"u\"}]}", history),
-            "Could not find \"versionId\" in object: \"{\"activateAt\":\"t\",\"activatedBy\":\"u\"}\"");
+  EXPECT_EQ(
+      readAs<ListHistoryResponse>("{\"history\":[{\"activateAt\":\"t\",\"activatedBy\":\"u\"}]}",
+                                  history),
+      "Could not find \"versionId\" in object: \"{\"activateAt\":\"t\",\"activatedBy\":\"u\"}\"");
 
   const auto types = [](const ListAllObjectTypesResponse& r) {
     const ObjectType& t = r.itsObjectTypes.at(0);
@@ -203,9 +205,10 @@ TEST_F(ResponsesTest, PayloadsWithTheirDefaultsAndFailures) {
       "\"objectType\":\"t\",\"description\":\"d\",\"fileExtension\":\"e\",\"mimeType\":\"m\"";
   EXPECT_EQ(readAs<ListAllObjectTypesResponse>("{\"objectTypes\":[{" + aType + "}]}", types),
             "falsefalsefalse");
-  EXPECT_EQ(readAs<ListAllObjectTypesResponse>(
-                "{\"objectTypes\":[{" + aType + ",\"useCData\":\"1\",\"useBData\":\"true\"}]}", types),
-            "falsetruefalse");
+  EXPECT_EQ(
+      readAs<ListAllObjectTypesResponse>(
+          "{\"objectTypes\":[{" + aType + ",\"useCData\":\"1\",\"useBData\":\"true\"}]}", types),
+      "falsetruefalse");
   EXPECT_EQ(readAs<ListAllObjectTypesResponse>(
                 "{\"objectTypes\":[{" + aType + ",\"isFileType\":true}]}", types)
                 .rfind("The type of \"isFileType\" is not a string", 0),
@@ -217,17 +220,18 @@ TEST_F(ResponsesTest, PayloadsWithTheirDefaultsAndFailures) {
                 [](const ListInactiveWorkSpacesResponse& r) {
                   std::string aNames;
                   for (const auto& w : r.itsWorkSpaces)
-                    aNames += bytes(w.itsUser) + "=" + bytes(formatWorkSpaceName(w.itsWorkSpace)) + ";";
+                    aNames +=
+                        bytes(w.itsUser) + "=" + bytes(formatWorkSpaceName(w.itsWorkSpace)) + ";";
                   return aNames;
                 }),
             "U=__empty__;V=\"my ws\";W=w;");
-  EXPECT_EQ(readAs<ListDeliveryUnitsResponse>(
-                "{\"deliveryUnits\":[{\"name\":\"a\",\"vendor\":\"v\"}]}",
-                [](const ListDeliveryUnitsResponse& r) {
-                  return bytes(r.itsDeliveryUnits.at(0).itsName) +
-                         bytes(r.itsDeliveryUnits.at(0).itsVendor);
-                }),
-            "av");
+  EXPECT_EQ(
+      readAs<ListDeliveryUnitsResponse>("{\"deliveryUnits\":[{\"name\":\"a\",\"vendor\":\"v\"}]}",
+                                        [](const ListDeliveryUnitsResponse& r) {
+                                          return bytes(r.itsDeliveryUnits.at(0).itsName) +
+                                                 bytes(r.itsDeliveryUnits.at(0).itsVendor);
+                                        }),
+      "av");
 
   const auto object = [](const GetObjectResponse& r) {
     return std::to_string(r.itsMetaData.itsType) + std::to_string(r.itsVersion.itsVersionType) +
@@ -237,22 +241,25 @@ TEST_F(ResponsesTest, PayloadsWithTheirDefaultsAndFailures) {
   EXPECT_EQ(readAs<GetObjectResponse>("{\"version\":{\"versionType\":\"3\",\"versionNr\":\"4\"}}",
                                       object),
             "134");
-  EXPECT_EQ(readAs<WriteObjectResponse>(
-                "{\"metadata\":{\"version_id\":\"5\",\"type\":\"2\",\"last_changed_at\":\"t\","
-                "\"is_deletion\":\"false\"}}",
-                [](const WriteObjectResponse& r) { return std::to_string(r.itsMetaData.itsVersionId); }),
-            "5");
+  EXPECT_EQ(
+      readAs<WriteObjectResponse>(
+          "{\"metadata\":{\"version_id\":\"5\",\"type\":\"2\",\"last_changed_at\":\"t\","
+          "\"is_deletion\":\"false\"}}",
+          [](const WriteObjectResponse& r) { return std::to_string(r.itsMetaData.itsVersionId); }),
+      "5");
 
-  EXPECT_EQ(readAs<UnDeployDeliveryUnitResponse>(
-                "{\"undeploySummary\":{\"deletedObjectsCount\":\"1\",\"deletedPackagesCount\":\"2\","
-                "\"reassignedPackagesCount\":\"3\"}}",
-                [](const UnDeployDeliveryUnitResponse& r) {
-                  return bytes(r.itsDeletedObjectsCount) + bytes(r.itsDeletedPackagesCount) +
-                         bytes(r.itsReassignedPackagesCount);
-                }),
-            "123");
+  EXPECT_EQ(
+      readAs<UnDeployDeliveryUnitResponse>(
+          "{\"undeploySummary\":{\"deletedObjectsCount\":\"1\",\"deletedPackagesCount\":\"2\","
+          "\"reassignedPackagesCount\":\"3\"}}",
+          [](const UnDeployDeliveryUnitResponse& r) {
+            return bytes(r.itsDeletedObjectsCount) + bytes(r.itsDeletedPackagesCount) +
+                   bytes(r.itsReassignedPackagesCount);
+          }),
+      "123");
   EXPECT_EQ(readAs<ReadPackageResponse>(
-                "{\"package\":\"p\"}", [](const ReadPackageResponse& r) { return bytes(r.itsPackage.itsPackage); }),
+                "{\"package\":\"p\"}",
+                [](const ReadPackageResponse& r) { return bytes(r.itsPackage.itsPackage); }),
             "Could not find \"src_system\" in object: \"{\"package\":\"p\"}\"");
   EXPECT_EQ(readAs<GetChangeTrackingStatusResponse>(
                 "{\"status\":\"on\"}",
@@ -292,9 +299,8 @@ TEST_F(ResponsesTest, ChangesCheckResultsAndSummaries) {
             "Description             : \nCreated at              : \n"
             "Created by              : \nReleased at             : \n"
             "Released by             : \n");
-  EXPECT_EQ(readAs<GetAffectedChangesResponse>("{}", [](const GetAffectedChangesResponse&) {
-              return std::string("read");
-            }),
+  EXPECT_EQ(readAs<GetAffectedChangesResponse>(
+                "{}", [](const GetAffectedChangesResponse&) { return std::string("read"); }),
             "Could not find \"changes\" in object: \"{}\"");
   EXPECT_EQ(readAs<FindChangesResponse>("{\"changes\":[{\"status\":7}]}", change),
             "The type of \"status\" is not a string in: \"{\"status\":7}\"");
@@ -321,24 +327,29 @@ TEST_F(ResponsesTest, ChangesCheckResultsAndSummaries) {
       inWorkSpace("p/n") + " (12): code 9: bad (line 12) here\n";
   EXPECT_EQ(readAs<ActivateObjectsResponse>(aReply, results(false)), anError);
   EXPECT_EQ(readAs<ActivateObjectsResponse>(aReply, results(true)),
-            anError + "ACTIVATION SUMMARY, timestamp: T\ndone\n"
-                      "ACTIVATION WARNING: object: \"m.\", package: \"p\", timestamp: T\n" +
+            anError +
+                "ACTIVATION SUMMARY, timestamp: T\ndone\n"
+                "ACTIVATION WARNING: object: \"m.\", package: \"p\", timestamp: T\n" +
                 inWorkSpace("p/m") + ": code 9: no line\n");
-  EXPECT_EQ(readAs<ActivateObjectsResponse>(
-                "{\"checkResults\":[{\"object\":{\"package\":\"p\",\"name\":\"\",\"suffix\":\"\"}}]}",
-                results(true))
-                .rfind("Could not find \"error-code\"", 0),
-            0u);
+  EXPECT_EQ(
+      readAs<ActivateObjectsResponse>(
+          "{\"checkResults\":[{\"object\":{\"package\":\"p\",\"name\":\"\",\"suffix\":\"\"}}]}",
+          results(true))
+          .rfind("Could not find \"error-code\"", 0),
+      0u);
 
   const std::string aUnit =
       "{\"name\":\"du\",\"vendor\":\"v\",\"caption\":\"\",\"responsible\":\"\",\"version\":\"\","
       "\"version_sp\":\"\",\"version_patch\":\"\",\"lastUpdate\":\"\",\"ctlgID\":\"\","
       "\"sp_CTLG_ID\":\"\",\"compath\":\"\"}";
-  const std::string aHeader = "{\"exportType\":\"2\",\"exportVersion\":\"4\",\"exportTime\":\"t\","
-                              "\"sourceSystem\":\"S\",\"languages\":[\"de\",\"fr\"],"
-                              "\"deliveryUnit\":" + aUnit + "}";
+  const std::string aHeader =
+      "{\"exportType\":\"2\",\"exportVersion\":\"4\",\"exportTime\":\"t\","
+      "\"sourceSystem\":\"S\",\"languages\":[\"de\",\"fr\"],"
+      "\"deliveryUnit\":" +
+      aUnit + "}";
   const auto import = [](const ImportFileResponse& r) {
-    return kelp_testing::written([&](zqtc::ostream& s) { printImportSummary(r.itsImportSummary, s); });
+    return kelp_testing::written(
+        [&](zqtc::ostream& s) { printImportSummary(r.itsImportSummary, s); });
   };
   const std::string anImport =
       kelp_testing::written([](zqtc::ostream&) {}) +
@@ -351,7 +362,8 @@ TEST_F(ResponsesTest, ChangesCheckResultsAndSummaries) {
       "To                      : \n--\nDelivery Unit           : du\n";
   EXPECT_EQ(readAs<ImportFileResponse>("{\"importSummary\":{\"revertCount\":\"1\",\"importCount\":"
                                        "\"2\",\"activateCount\":\"3\",\"deleteCount\":\"4\","
-                                       "\"header\":" + aHeader + "}}",
+                                       "\"header\":" +
+                                           aHeader + "}}",
                                        import)
                 .substr(0, anImport.size()),
             anImport);
@@ -359,29 +371,33 @@ TEST_F(ResponsesTest, ChangesCheckResultsAndSummaries) {
             "Could not find \"importCount\" in object: \"{\"revertCount\":\"1\"}\"");
   EXPECT_EQ(readAs<ImportMultipleFilesResponse>(
                 "{\"importSummary\":{\"revertCount\":\"1\",\"importCount\":\"2\",\"activateCount\":"
-                "\"3\",\"deleteCount\":\"4\",\"headers\":[" + aHeader + "," + aHeader + "]}}",
+                "\"3\",\"deleteCount\":\"4\",\"headers\":[" +
+                    aHeader + "," + aHeader + "]}}",
                 [](const ImportMultipleFilesResponse& r) {
                   return std::to_string(r.itsImportSummary.itsHeaders.size());
                 }),
             "2");
   EXPECT_EQ(readAs<ImportLanguagesResponse>(
                 "{\"importLanguageSummary\":{\"textCount\":\"1\",\"importCount\":\"2\","
-                "\"packageTextCount\":\"3\",\"header\":" + aHeader + "}}",
+                "\"packageTextCount\":\"3\",\"header\":" +
+                    aHeader + "}}",
                 [](const ImportLanguagesResponse& r) {
                   return bytes(r.itsImportLanguageSummary.itsHeader.itsLanguages.at(1));
                 }),
             "fr");
 
   const auto exported = [](const ExportDeliveryUnitResponse& r) {
-    return kelp_testing::written([&](zqtc::ostream& s) { printExportSummary(r.itsExportSummary, s); });
+    return kelp_testing::written(
+        [&](zqtc::ostream& s) { printExportSummary(r.itsExportSummary, s); });
   };
   const std::string aSummary = "{\"exportSummary\":{\"deliveryUnit\":" + aUnit +
                                ",\"packages\":[],\"objects\":[],\"deletedObjects\":[{\"package\":"
                                "\"p\",\"name\":\"d\",\"suffix\":\"s\"}]}}";
   const std::string aPrinted = readAs<ExportDeliveryUnitResponse>(aSummary, exported);
-  EXPECT_NE(aPrinted.find("\n\nPackages:\nObjects:\nDeleted objects:\nObject                  : d.s\n"
-                          "Package                 : p\n\n\n"),
-            std::string::npos)
+  EXPECT_NE(
+      aPrinted.find("\n\nPackages:\nObjects:\nDeleted objects:\nObject                  : d.s\n"
+                    "Package                 : p\n\n\n"),
+      std::string::npos)
       << aPrinted;
   EXPECT_EQ(aPrinted.substr(aPrinted.size() - 3), "\n\n\n");
   EXPECT_EQ(readAs<ExportDeliveryUnitResponse>(

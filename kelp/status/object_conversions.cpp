@@ -5,31 +5,31 @@ namespace objects {
 ObjectId object_name_to_object_id(const zqtc::string& thePath) { return ObjectId(thePath); }
 
 zqtc::vector<ObjectId>& object_names_to_object_ids(const zqtc::vector<zqtc::string>& thePaths,
-                                                    zqtc::vector<ObjectId>& theObjects) {
+                                                   zqtc::vector<ObjectId>& theObjects) {
   for (const zqtc::string& aPath : thePaths) theObjects.push_back(object_name_to_object_id(aPath));
   return theObjects;
 }
 
 zqtc::vector<ObjectId>& file_name_set_to_object_ids(const zqtc::set<zqtc::string>& thePaths,
-                                                     zqtc::vector<ObjectId>& theObjects) {
+                                                    zqtc::vector<ObjectId>& theObjects) {
   for (const zqtc::string& aPath : thePaths) theObjects.push_back(ObjectId(aPath));
   return theObjects;
 }
 
 zqtc::vector<zqtc::string>& object_ids_to_file_names(const zqtc::vector<ObjectId>& theObjects,
-                                                      zqtc::vector<zqtc::string>& theNames) {
+                                                     zqtc::vector<zqtc::string>& theNames) {
   for (const ObjectId& anObject : theObjects) theNames.push_back(anObject.getWorkSpaceFileName());
   return theNames;
 }
 
 zqtc::set<zqtc::string>& object_ids_to_file_name_set(const zqtc::vector<ObjectId>& theObjects,
-                                                      zqtc::set<zqtc::string>& theNames) {
+                                                     zqtc::set<zqtc::string>& theNames) {
   for (const ObjectId& anObject : theObjects) theNames.insert(anObject.getWorkSpaceFileName());
   return theNames;
 }
 
 zqtc::vector<ObjectId>& object_map_to_object_ids(const zqtc::map<zqtc::string, ObjectId>& theMap,
-                                                  zqtc::vector<ObjectId>& theObjects) {
+                                                 zqtc::vector<ObjectId>& theObjects) {
   for (const auto& anEntry : theMap) theObjects.push_back(anEntry.second);
   return theObjects;
 }
@@ -40,9 +40,10 @@ zqtc::pair<zqtc::string, ObjectId> object_id_to_map_entry(const ObjectId& theObj
 
 }  // namespace objects
 
-zqtc::vector<zqtc::string>& collectChangeIds(const zqtc::vector<RepositoryAccess::Change>& theChanges,
-                                             zqtc::vector<zqtc::string>& theIds) {
-  for (const RepositoryAccess::Change& aChange : theChanges) theIds.push_back(aChange.itsHeader.itsChangeId);
+zqtc::vector<zqtc::string>& collectChangeIds(
+    const zqtc::vector<RepositoryAccess::Change>& theChanges, zqtc::vector<zqtc::string>& theIds) {
+  for (const RepositoryAccess::Change& aChange : theChanges)
+    theIds.push_back(aChange.itsHeader.itsChangeId);
   return theIds;
 }
 

@@ -33,7 +33,9 @@ NameSet difference(const NameSet& theFirst, const NameSet& theSecond) {
   return aResult;
 }
 
-void unite(NameSet& theSet, const NameSet& theOther) { theSet.insert(theOther.begin(), theOther.end()); }
+void unite(NameSet& theSet, const NameSet& theOther) {
+  theSet.insert(theOther.begin(), theOther.end());
+}
 
 // The directory of a package below the workspace directory.
 zqtc::string packageDirectory(const zqtc::string& thePackage) {
@@ -109,7 +111,8 @@ void collectFsFilesOfDir(const zqtc::string& theDirectory, bool theRecursive, Na
 void collectFsFilesOfPackage(const zqtc::string& thePackage, bool theRecursive, NameSet& theFiles,
                              NameSet& theDirectories) {
   const zqtc::string aDirectory = packageDirectory(thePackage);
-  if (sys::dirExists(aDirectory)) collectFsFilesOfDir(aDirectory, theRecursive, theFiles, theDirectories);
+  if (sys::dirExists(aDirectory))
+    collectFsFilesOfDir(aDirectory, theRecursive, theFiles, theDirectories);
 }
 
 Status::Status(const zqtc::vector<zqtc::string>& theFileNames, bool theConflictsOnly,
@@ -209,5 +212,6 @@ void Status::merge(const Status& theOther) {
   objects::object_ids_to_file_name_set(itsObjects, aKnown);
   const zqtc::vector<objects::ObjectId> anOthers = theOther.itsObjects;
   for (const objects::ObjectId& anObject : anOthers)
-    if (aKnown.find(anObject.getWorkSpaceFileName()) == aKnown.end()) itsObjects.push_back(anObject);
+    if (aKnown.find(anObject.getWorkSpaceFileName()) == aKnown.end())
+      itsObjects.push_back(anObject);
 }

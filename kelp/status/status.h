@@ -62,15 +62,15 @@ class Status {
 
   NameSet itsConflictedFiles;
   NameSet itsModifiedFiles;
-  NameSet itsDeletedFiles;       // recorded, not on disk
-  NameSet itsCreatedFiles;       // on disk, not recorded
+  NameSet itsDeletedFiles;  // recorded, not on disk
+  NameSet itsCreatedFiles;  // on disk, not recorded
   NameSet itsCreatedDirs;
-  NameSet itsWsFiles;            // recorded names in scope
+  NameSet itsWsFiles;  // recorded names in scope
   NameSet itsWsFilesNotIgnored;
-  NameSet itsFsFiles;            // files on disk in scope
+  NameSet itsFsFiles;  // files on disk in scope
   NameSet itsFsFilesNotIgnored;
-  NameSet itsFsDirs;             // directories scanned
-  NameSet itsFiles;              // every name in scope
+  NameSet itsFsDirs;  // directories scanned
+  NameSet itsFiles;   // every name in scope
   zqtc::vector<objects::ObjectId> itsObjects;
   bool itsConflictsOnly = false;
   bool itsCollectObjects = false;

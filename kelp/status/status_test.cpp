@@ -51,8 +51,8 @@ class StatusTest : public kelp_testing::OpenWorkSpaceTest {
     if (theStamp == "now")
       sys::fileExists(z(inWorkSpace(theRelative))) ? sys::getts(z(inWorkSpace(theRelative)), aStamp)
                                                    : aStamp.clear();
-    WorkSpace::getWorkSpace()->getStatusFile()->setFileStatus(
-        z(inWorkSpace(theRelative)), hash::calc(z(theContent)), aStamp, 1);
+    WorkSpace::getWorkSpace()->getStatusFile()->setFileStatus(z(inWorkSpace(theRelative)),
+                                                              hash::calc(z(theContent)), aStamp, 1);
   }
   void conflict(const std::string& theRelative) {
     WorkSpace::getWorkSpace()->getStatusFile()->addConflict(z(inWorkSpace(theRelative)));
@@ -62,7 +62,8 @@ class StatusTest : public kelp_testing::OpenWorkSpaceTest {
     const zqtc::string aName = z(inWorkSpace(theRelative));
     std::string aResult;
     const auto in = [&](const NameSet& theSet, const char* theLabel) {
-      if (theSet.find(aName) != theSet.end()) aResult += aResult.empty() ? theLabel : std::string("+") + theLabel;
+      if (theSet.find(aName) != theSet.end())
+        aResult += aResult.empty() ? theLabel : std::string("+") + theLabel;
     };
     in(theStatus.getConflictedFiles(), "conflicted");
     in(theStatus.getModifiedFiles(), "modified");
@@ -146,8 +147,7 @@ TEST_F(StatusTest, PackagesRecursionAndCreatedDirectories) {
   EXPECT_EQ(category(aDeep, "p/sub/b"), "created");
   EXPECT_EQ(category(aDeep, "q/c"), "created");
   EXPECT_EQ(category(aDeep, "missing/d"), "deleted");
-  EXPECT_EQ(aDeep.getCreatedDirs(),
-            (NameSet{z(inWorkSpace("p/sub")), z(inWorkSpace("q"))}));
+  EXPECT_EQ(aDeep.getCreatedDirs(), (NameSet{z(inWorkSpace("p/sub")), z(inWorkSpace("q"))}));
   // A package the recursion of another already covers counts once.
   const Status aBoth = status({"p", "p.sub"}, true);
   EXPECT_EQ(aBoth.getCreatedFiles().size(), 1u);
@@ -196,16 +196,16 @@ TEST_F(StatusTest, Conversions) {
   EXPECT_EQ(kelp_testing::bytes(objects::object_id_to_map_entry(b).first), inWorkSpace("p/b.s"));
 
   const auto result = [&](const char* theCode, const char* theName, const char* theSuffix) {
-    return RepositoryAccess::CheckResult(parsed(
-        std::string("{\"object\":{\"package\":\"p\",\"name\":\"") + theName + "\",\"suffix\":\"" +
-        theSuffix + "\"},\"error-code\":\"" + theCode +
-        "\",\"error-msg\":\"\",\"location\":\"\",\"severity\":\"3\",\"timestamp\":\"\"}"));
+    return RepositoryAccess::CheckResult(
+        parsed(std::string("{\"object\":{\"package\":\"p\",\"name\":\"") + theName +
+               "\",\"suffix\":\"" + theSuffix + "\"},\"error-code\":\"" + theCode +
+               "\",\"error-msg\":\"\",\"location\":\"\",\"severity\":\"3\",\"timestamp\":\"\"}"));
   };
   NameSet aConflicts;
-  collectActivationConflicts({result("40129", "a", ""), result("40129", "", ""),
-                              result("401290", "b", "s"), result("1", "b", "s"),
-                              result("40129", "", "s")},
-                             aConflicts);
+  collectActivationConflicts(
+      {result("40129", "a", ""), result("40129", "", ""), result("401290", "b", "s"),
+       result("1", "b", "s"), result("40129", "", "s")},
+      aConflicts);
   EXPECT_EQ(aConflicts, (NameSet{z(inWorkSpace("p/a")), z(inWorkSpace("p/.s"))}));
 }
 

@@ -34,7 +34,9 @@ class OpenWorkSpaceTest : public WorkSpaceTest {
   }
 
   // theRelative below the workspace directory.
-  std::string inWorkSpace(const std::string& theRelative) const { return path("ws/" + theRelative); }
+  std::string inWorkSpace(const std::string& theRelative) const {
+    return path("ws/" + theRelative);
+  }
 
  private:
   json::Allocator itsAllocator;

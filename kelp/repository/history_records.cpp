@@ -34,21 +34,27 @@ ExportSummary::ExportSummary(const json::Object& theObject)
   readOptionalTexts(theObject, "changes", itsChanges);
 }
 
+namespace {
+
+// The counts and change id both import summaries read, in reading order.
+template <class Summary>
+void readCounts(const json::Object& theObject, Summary& theSummary) {
+  theSummary.itsRevertCount = requiredText(theObject, "revertCount");
+  theSummary.itsImportCount = requiredText(theObject, "importCount");
+  theSummary.itsActivateCount = requiredText(theObject, "activateCount");
+  theSummary.itsDeleteCount = requiredText(theObject, "deleteCount");
+  theSummary.itsChangeId = optionalText(theObject, "changeID");
+}
+
+}  // namespace
+
 ImportSummary::ImportSummary(const json::Object& theObject) {
-  itsRevertCount = requiredText(theObject, "revertCount");
-  itsImportCount = requiredText(theObject, "importCount");
-  itsActivateCount = requiredText(theObject, "activateCount");
-  itsDeleteCount = requiredText(theObject, "deleteCount");
-  itsChangeId = optionalText(theObject, "changeID");
+  readCounts(theObject, *this);
   itsHeader = ExportHeader(requiredObject(theObject, "header"));
 }
 
 MultipleImportSummary::MultipleImportSummary(const json::Object& theObject) {
-  itsRevertCount = requiredText(theObject, "revertCount");
-  itsImportCount = requiredText(theObject, "importCount");
-  itsActivateCount = requiredText(theObject, "activateCount");
-  itsDeleteCount = requiredText(theObject, "deleteCount");
-  itsChangeId = optionalText(theObject, "changeID");
+  readCounts(theObject, *this);
   readOptionalRecords(theObject, "headers", itsHeaders);
 }
 

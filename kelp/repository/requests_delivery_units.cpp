@@ -65,14 +65,18 @@ void GetDeliveryUnitRequest::write(zqtc::ostream& theStream) const {
   writeNamed(theStream, "get", "deliveryUnit");
 }
 
+void DeliveryUnitAttributesRequest::writeWith(zqtc::ostream& theStream, const char* theAction,
+                                              bool theLastUpdate) const {
+  RequestBody aBody(theStream, theAction, "deliveryUnit");
+  unitAttributes(aBody, itsUnit, theLastUpdate).end();
+}
+
 void CreateDeliveryUnitRequest::write(zqtc::ostream& theStream) const {
-  RequestBody aBody(theStream, "create", "deliveryUnit");
-  unitAttributes(aBody, itsUnit, false).end();
+  writeWith(theStream, "create", false);
 }
 
 void UpdateDeliveryUnitRequest::write(zqtc::ostream& theStream) const {
-  RequestBody aBody(theStream, "update", "deliveryUnit");
-  unitAttributes(aBody, itsUnit, true).end();
+  writeWith(theStream, "update", true);
 }
 
 void ExportDeliveryUnitRequest::write(zqtc::ostream& theStream) const {

@@ -33,25 +33,31 @@ KELP_NAMED_DELIVERY_UNIT_REQUEST(ExistsDeliveryUnitRequest, RepositoryReadReques
 KELP_NAMED_DELIVERY_UNIT_REQUEST(GetDeliveryUnitRequest, RepositoryReadRequest)
 #undef KELP_NAMED_DELIVERY_UNIT_REQUEST
 
-// Sends every attribute but the last update.
-class CreateDeliveryUnitRequest : public RepositoryWriteRequest {
- public:
-  explicit CreateDeliveryUnitRequest(const DeliveryUnit& theUnit) : itsUnit(theUnit) {}
-  void write(zqtc::ostream& theStream) const override;
-  const zqtc::string& getName() const override;
+// The requests that send a delivery unit's attributes.
+class DeliveryUnitAttributesRequest : public RepositoryWriteRequest {
+ protected:
+  explicit DeliveryUnitAttributesRequest(const DeliveryUnit& theUnit) : itsUnit(theUnit) {}
+  void writeWith(zqtc::ostream& theStream, const char* theAction, bool theLastUpdate) const;
 
  private:
   DeliveryUnit itsUnit;
 };
 
-class UpdateDeliveryUnitRequest : public RepositoryWriteRequest {
+// Sends every attribute but the last update.
+class CreateDeliveryUnitRequest : public DeliveryUnitAttributesRequest {
  public:
-  explicit UpdateDeliveryUnitRequest(const DeliveryUnit& theUnit) : itsUnit(theUnit) {}
+  explicit CreateDeliveryUnitRequest(const DeliveryUnit& theUnit)
+      : DeliveryUnitAttributesRequest(theUnit) {}
   void write(zqtc::ostream& theStream) const override;
   const zqtc::string& getName() const override;
+};
 
- private:
-  DeliveryUnit itsUnit;
+class UpdateDeliveryUnitRequest : public DeliveryUnitAttributesRequest {
+ public:
+  explicit UpdateDeliveryUnitRequest(const DeliveryUnit& theUnit)
+      : DeliveryUnitAttributesRequest(theUnit) {}
+  void write(zqtc::ostream& theStream) const override;
+  const zqtc::string& getName() const override;
 };
 
 struct ExportDeliveryUnitArguments {

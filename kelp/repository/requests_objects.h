@@ -36,48 +36,24 @@ class SessionObjectRequest {
   objects::ObjectId itsObject;
 };
 
+// A request of a session and one object, of the kind Kind.
+#define KELP_SESSION_OBJECT_REQUEST(Class, Kind)                         \
+  class Class : public Kind, private SessionObjectRequest {              \
+   public:                                                               \
+    Class(const Session& theSession, const objects::ObjectId& theObject) \
+        : SessionObjectRequest(theSession, theObject) {}                 \
+    void write(zqtc::ostream& theStream) const override;                 \
+    const zqtc::string& getName() const override;                        \
+  };
 // Sends the object's metadata only when it is of an active version.
-class DeleteObjectRequest : public RepositoryWriteRequest, private SessionObjectRequest {
- public:
-  DeleteObjectRequest(const Session& theSession, const objects::ObjectId& theObject)
-      : SessionObjectRequest(theSession, theObject) {}
-  void write(zqtc::ostream& theStream) const override;
-  const zqtc::string& getName() const override;
-};
-
-class ExistsObjectRequest : public RepositoryReadRequest, private SessionObjectRequest {
- public:
-  ExistsObjectRequest(const Session& theSession, const objects::ObjectId& theObject)
-      : SessionObjectRequest(theSession, theObject) {}
-  void write(zqtc::ostream& theStream) const override;
-  const zqtc::string& getName() const override;
-};
-
-class GetNumberOfLatestVersionRequest : public RepositoryReadRequest, private SessionObjectRequest {
- public:
-  GetNumberOfLatestVersionRequest(const Session& theSession, const objects::ObjectId& theObject)
-      : SessionObjectRequest(theSession, theObject) {}
-  void write(zqtc::ostream& theStream) const override;
-  const zqtc::string& getName() const override;
-};
-
+KELP_SESSION_OBJECT_REQUEST(DeleteObjectRequest, RepositoryWriteRequest)
+KELP_SESSION_OBJECT_REQUEST(ExistsObjectRequest, RepositoryReadRequest)
+KELP_SESSION_OBJECT_REQUEST(GetNumberOfLatestVersionRequest, RepositoryReadRequest)
 // The object's metadata; in a historical session without its version.
-class ReadObjectMetadataRequest : public RepositoryReadRequest, private SessionObjectRequest {
- public:
-  ReadObjectMetadataRequest(const Session& theSession, const objects::ObjectId& theObject)
-      : SessionObjectRequest(theSession, theObject) {}
-  void write(zqtc::ostream& theStream) const override;
-  const zqtc::string& getName() const override;
-};
-
+KELP_SESSION_OBJECT_REQUEST(ReadObjectMetadataRequest, RepositoryReadRequest)
 // The object's content, with the line ends that "lineEnd" asks for.
-class ReadObjectRequest : public RepositoryReadRequest, private SessionObjectRequest {
- public:
-  ReadObjectRequest(const Session& theSession, const objects::ObjectId& theObject)
-      : SessionObjectRequest(theSession, theObject) {}
-  void write(zqtc::ostream& theStream) const override;
-  const zqtc::string& getName() const override;
-};
+KELP_SESSION_OBJECT_REQUEST(ReadObjectRequest, RepositoryReadRequest)
+#undef KELP_SESSION_OBJECT_REQUEST
 
 // The objects of a package (or every package) by name, optionally only of
 // some types or file suffixes.

@@ -61,7 +61,7 @@ void claim(NameSet& thePool, const zqtc::string& theDirectory, bool theRecursive
 
 class IsFileModified {
  public:
-  IsFileModified(const NameSet& theFsFiles)
+  explicit IsFileModified(const NameSet& theFsFiles)
       : itsStatusFile(statusFile("!itsWorkSpaceStatusFile.empty()")),
         itsNoCompare(isParameterSet(parameters::noCompare())),
         itsFast(isParameterSet(parameters::fast())),

@@ -1,0 +1,217 @@
+#include "kelp/status/status.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/sys.h"
+#include "kelp/base/sys_paths.h"
+#include "kelp/base/sys_relations.h"
+#include "kelp/base/utils.h"
+#include "kelp/hash/content_hash.h"
+#include "kelp/ignore_rules/ignore_rules.h"
+#include "kelp/status/object_conversions.h"
+#include "kelp/workspace/package_names.h"
+#include "kelp/workspace/workspace.h"
+
+namespace {
+
+using RepositoryAccess::WorkSpace;
+using RepositoryAccess::WorkSpaceStatusFile;
+
+RCP<WorkSpaceStatusFile> statusFile(const char* theCondition) {
+  RCP<WorkSpaceStatusFile> aFile = WorkSpace::getWorkSpace()->getStatusFile();
+  if (aFile.isNull()) KELP_FAIL(theCondition, "Failed to open workspace status file.");
+  return aFile;
+}
+
+NameSet difference(const NameSet& theFirst, const NameSet& theSecond) {
+  NameSet aResult;
+  std::set_difference(theFirst.begin(), theFirst.end(), theSecond.begin(), theSecond.end(),
+                      std::inserter(aResult, aResult.end()));
+  return aResult;
+}
+
+void unite(NameSet& theSet, const NameSet& theOther) {
+  theSet.insert(theOther.begin(), theOther.end());
+}
+
+// The directory of a package below the workspace directory.
+zqtc::string packageDirectory(const zqtc::string& thePackage) {
+  zqtc::string aRelative;
+  packageNameToDirName(thePackage, aRelative);
+  zqtc::string aDirectory;
+  sys::concatPath(WorkSpace::getWorkSpace()->getSrcDirName(), aRelative, aDirectory);
+  return aDirectory;
+}
+
+// Moves the names of thePool that lie in theDirectory into theClaimed.
+void claim(NameSet& thePool, const zqtc::string& theDirectory, bool theRecursive,
+           NameSet& theClaimed) {
+  for (auto it = thePool.begin(); it != thePool.end();) {
+    if (sys::isFileInDir(*it, theDirectory, theRecursive)) {
+      theClaimed.insert(*it);
+      it = thePool.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+class IsFileModified {
+ public:
+  explicit IsFileModified(const NameSet& theFsFiles)
+      : itsStatusFile(statusFile("!itsWorkSpaceStatusFile.empty()")),
+        itsNoCompare(isParameterSet(parameters::noCompare())),
+        itsFast(isParameterSet(parameters::fast())),
+        itsVeryFast(isParameterSet(parameters::veryFast())),
+        itsFsFiles(theFsFiles) {}
+
+  bool operator()(const zqtc::string& theName) const {
+    if (itsFsFiles.find(theName) == itsFsFiles.end()) return false;
+    if (itsNoCompare) return true;
+    if (itsFast || itsVeryFast) {
+      zqtc::string aTime;
+      sys::getts(theName, aTime);
+      if (aTime == itsStatusFile->getTimeStamp(theName)) return false;
+      if (itsVeryFast) return true;
+    }
+    RCP<zqtc::string> aContent = sys::readWholeFile(theName);
+    return hash::calc(*aContent) != itsStatusFile->getSha1Value(theName);
+  }
+
+ private:
+  RCP<WorkSpaceStatusFile> itsStatusFile;
+  bool itsNoCompare;
+  bool itsFast;
+  bool itsVeryFast;
+  const NameSet& itsFsFiles;
+};
+
+}  // namespace
+
+void collectFsFilesOfDir(const zqtc::string& theDirectory, bool theRecursive, NameSet& theFiles,
+                         NameSet& theDirectories) {
+  zqtc::vector<zqtc::string> aFiles;
+  zqtc::vector<zqtc::string> aDirectories;
+  sys::listDir(theDirectory, aFiles, aDirectories);
+  theFiles.insert(aFiles.begin(), aFiles.end());
+  theDirectories.insert(theDirectory);
+  if (!theRecursive) return;
+  for (const zqtc::string& aDirectory : aDirectories) {
+    NameSet aSubFiles;
+    NameSet aSubDirectories;
+    collectFsFilesOfDir(aDirectory, true, aSubFiles, aSubDirectories);
+    unite(theFiles, aSubFiles);
+    unite(theDirectories, aSubDirectories);
+  }
+}
+
+void collectFsFilesOfPackage(const zqtc::string& thePackage, bool theRecursive, NameSet& theFiles,
+                             NameSet& theDirectories) {
+  const zqtc::string aDirectory = packageDirectory(thePackage);
+  if (sys::dirExists(aDirectory))
+    collectFsFilesOfDir(aDirectory, theRecursive, theFiles, theDirectories);
+}
+
+Status::Status(const zqtc::vector<zqtc::string>& theFileNames, bool theConflictsOnly,
+               bool theCollectObjects)
+    : itsConflictsOnly(theConflictsOnly), itsCollectObjects(theCollectObjects) {
+  zqtc::vector<objects::ObjectId> anObjects;
+  objects::object_names_to_object_ids(theFileNames, anObjects);
+  objects::object_ids_to_file_name_set(anObjects, itsFiles);
+  RCP<WorkSpaceStatusFile> aStatusFile = statusFile("!apWorkSpaceStatusFile.empty()");
+  NameSet aRecorded;
+  aStatusFile->getFileNames(aRecorded);
+  std::set_intersection(aRecorded.begin(), aRecorded.end(), itsFiles.begin(), itsFiles.end(),
+                        std::inserter(itsWsFiles, itsWsFiles.end()));
+  if (!itsConflictsOnly)
+    for (const zqtc::string& aName : itsFiles)
+      if (sys::fileExists(aName)) itsFsFiles.insert(aName);
+  if (itsCollectObjects) itsObjects = anObjects;
+  initShared();
+}
+
+Status::Status(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
+               bool theConflictsOnly, bool theCollectObjects)
+    : itsConflictsOnly(theConflictsOnly), itsCollectObjects(theCollectObjects) {
+  initPackagesShared(NameSet(thePackages.begin(), thePackages.end()), theRecursive);
+}
+
+void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
+  RCP<WorkSpaceStatusFile> aStatusFile = statusFile("!apWorkSpaceStatusFile.empty()");
+  NameSet aPool;
+  aStatusFile->getFileNames(aPool);
+  NameSet aConflictPool = aStatusFile->getConflicts();
+  for (const zqtc::string& aPackage : thePackages) {
+    const zqtc::string aDirectory = packageDirectory(aPackage);
+    claim(aPool, aDirectory, theRecursive, itsWsFiles);
+    claim(aConflictPool, aDirectory, theRecursive, itsWsFiles);
+  }
+  if (!itsConflictsOnly) {
+    for (const zqtc::string& aPackage : thePackages)
+      collectFsFilesOfPackage(aPackage, theRecursive, itsFsFiles, itsFsDirs);
+    itsFiles = itsWsFiles;
+    unite(itsFiles, itsFsFiles);
+    if (itsCollectObjects) objects::file_name_set_to_object_ids(itsFiles, itsObjects);
+  } else if (itsCollectObjects) {
+    objects::file_name_set_to_object_ids(itsWsFiles, itsObjects);
+  }
+  initShared();
+}
+
+void Status::initShared() {
+  const ignore::is_path_ignored isIgnored;
+  for (const zqtc::string& aName : itsWsFiles)
+    if (!isIgnored(aName)) itsWsFilesNotIgnored.insert(aName);
+  const NameSet& aConflicts = statusFile("!itsWorkSpaceStatusFile.empty()")->getConflicts();
+  std::set_intersection(itsWsFilesNotIgnored.begin(), itsWsFilesNotIgnored.end(),
+                        aConflicts.begin(), aConflicts.end(),
+                        std::inserter(itsConflictedFiles, itsConflictedFiles.end()));
+  if (itsConflictsOnly) return;
+
+  const NameSet aRecorded = difference(itsWsFilesNotIgnored, itsConflictedFiles);
+  const IsFileModified isModified(itsFsFiles);
+  for (const zqtc::string& aName : aRecorded)
+    if (isModified(aName)) itsModifiedFiles.insert(aName);
+  itsFsFilesNotIgnored = itsFsFiles;
+  for (const zqtc::string& aName : difference(itsFsFiles, itsWsFilesNotIgnored))
+    if (isIgnored(aName)) itsFsFilesNotIgnored.erase(aName);
+  const NameSet anOnDisk = difference(itsFsFilesNotIgnored, itsConflictedFiles);
+  itsDeletedFiles = difference(aRecorded, anOnDisk);
+  itsCreatedFiles = difference(anOnDisk, aRecorded);
+  NameSet aCreatedDirs;
+  NameSet aRecordedDirs;
+  for (const zqtc::string& aName : anOnDisk) {
+    zqtc::string aDirectory;
+    sys::getDirPart(aName, aDirectory);
+    aCreatedDirs.insert(aDirectory);
+  }
+  for (const zqtc::string& aName : aRecorded) {
+    zqtc::string aDirectory;
+    sys::getDirPart(aName, aDirectory);
+    aRecordedDirs.insert(aDirectory);
+  }
+  itsCreatedDirs = difference(aCreatedDirs, aRecordedDirs);
+}
+
+void Status::merge(const Status& theOther) {
+  unite(itsConflictedFiles, theOther.itsConflictedFiles);
+  unite(itsModifiedFiles, theOther.itsModifiedFiles);
+  unite(itsDeletedFiles, theOther.itsDeletedFiles);
+  unite(itsCreatedFiles, theOther.itsCreatedFiles);
+  unite(itsCreatedDirs, theOther.itsCreatedDirs);
+  unite(itsWsFiles, theOther.itsWsFiles);
+  unite(itsWsFilesNotIgnored, theOther.itsWsFilesNotIgnored);
+  unite(itsFsFiles, theOther.itsFsFiles);
+  unite(itsFsFilesNotIgnored, theOther.itsFsFilesNotIgnored);
+  unite(itsFsDirs, theOther.itsFsDirs);
+  unite(itsFiles, theOther.itsFiles);
+  NameSet aKnown;
+  objects::object_ids_to_file_name_set(itsObjects, aKnown);
+  const zqtc::vector<objects::ObjectId> anOthers = theOther.itsObjects;
+  for (const objects::ObjectId& anObject : anOthers)
+    if (aKnown.find(anObject.getWorkSpaceFileName()) == aKnown.end())
+      itsObjects.push_back(anObject);
+}

@@ -1,0 +1,212 @@
+// The local status as a table of (what the status file records, what is on
+// disk) against each way of comparing (the content hash, fast, veryFast,
+// noCompare), time stamps that lie included; then packages with and
+// without recursion, the object form, conflicts only, merging, and the
+// conversions between views of objects.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/sys.h"
+#include "kelp/base/testing/failure_message.h"
+#include "kelp/hash/content_hash.h"
+#include "kelp/objects/testing/open_workspace.h"
+#include "kelp/repository/testing/repository_texts.h"
+#include "kelp/status/object_conversions.h"
+#include "kelp/status/status.h"
+
+namespace {
+
+using RepositoryAccess::WorkSpace;
+
+zqtc::string z(const std::string& theText) { return zqtc::string(theText.data(), theText.size()); }
+
+class StatusTest : public kelp_testing::OpenWorkSpaceTest {
+ protected:
+  void SetUp() override {
+    OpenWorkSpaceTest::SetUp();
+    ASSERT_FALSE(WorkSpace::getWorkSpace()->getStatusFile().isNull());
+  }
+
+  void writeFile(const std::string& theRelative, const std::string& theText) {
+    const std::string aPath = inWorkSpace(theRelative);
+    const std::string aDirectory = aPath.substr(0, aPath.rfind('/'));
+    mkdir(aDirectory.c_str(), 0700);
+    const int aFile = open(aPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(aFile, 0) << aPath;
+    ASSERT_EQ(write(aFile, theText.data(), theText.size()), static_cast<ssize_t>(theText.size()));
+    close(aFile);
+  }
+  // Records theRelative with the hash of theContent and theStamp ("now":
+  // the file's own stamp, when it exists).
+  void record(const std::string& theRelative, const std::string& theContent,
+              const std::string& theStamp) {
+    zqtc::string aStamp = z(theStamp);
+    if (theStamp == "now")
+      sys::fileExists(z(inWorkSpace(theRelative))) ? sys::getts(z(inWorkSpace(theRelative)), aStamp)
+                                                   : aStamp.clear();
+    WorkSpace::getWorkSpace()->getStatusFile()->setFileStatus(z(inWorkSpace(theRelative)),
+                                                              hash::calc(z(theContent)), aStamp, 1);
+  }
+  void conflict(const std::string& theRelative) {
+    WorkSpace::getWorkSpace()->getStatusFile()->addConflict(z(inWorkSpace(theRelative)));
+  }
+  // The category of theRelative in theStatus.
+  std::string category(const Status& theStatus, const std::string& theRelative) {
+    const zqtc::string aName = z(inWorkSpace(theRelative));
+    std::string aResult;
+    const auto in = [&](const NameSet& theSet, const char* theLabel) {
+      if (theSet.find(aName) != theSet.end())
+        aResult += aResult.empty() ? theLabel : std::string("+") + theLabel;
+    };
+    in(theStatus.getConflictedFiles(), "conflicted");
+    in(theStatus.getModifiedFiles(), "modified");
+    in(theStatus.getDeletedFiles(), "deleted");
+    in(theStatus.getCreatedFiles(), "created");
+    return aResult.empty() ? "-" : aResult;
+  }
+};
+
+TEST_F(StatusTest, RecordedAgainstDiskStateInEveryComparison) {
+  struct Row {
+    const char* itsFile;
+    const char* itsExpected[4];  // hash, fast, veryFast, noCompare
+  };
+  // Disk and records: the content on disk is "new" unless said otherwise.
+  writeFile("p/same", "c");
+  record("p/same", "c", "now");
+  writeFile("p/changed", "new");  // the stamp says nothing changed: it lies
+  record("p/changed", "old", "now");
+  writeFile("p/touched", "c");  // another stamp, the same content
+  record("p/touched", "c", "20000101000000");
+  writeFile("p/nostamp", "c");
+  record("p/nostamp", "c", "");
+  record("p/gone", "c", "now");
+  writeFile("p/new", "c");
+  writeFile("p/conflict", "new");
+  record("p/conflict", "old", "now");
+  conflict("p/conflict");
+  record("p/conflict-gone", "c", "now");
+  conflict("p/conflict-gone");
+  writeFile("p/scratch.tmp", "c");  // ignored, recorded or not
+  writeFile("p/old.tmp", "new");
+  record("p/old.tmp", "old", "now");
+  writeFile(".kelpignore", "{\"exclude\":[\".*[.]tmp\"]}");
+  const Row aRows[] = {
+      {"p/same", {"-", "-", "-", "modified"}},
+      {"p/changed", {"modified", "-", "-", "modified"}},
+      {"p/touched", {"-", "-", "modified", "modified"}},
+      {"p/nostamp", {"-", "-", "modified", "modified"}},
+      {"p/gone", {"deleted", "deleted", "deleted", "deleted"}},
+      {"p/new", {"created", "created", "created", "created"}},
+      {"p/conflict", {"conflicted", "conflicted", "conflicted", "conflicted"}},
+      {"p/conflict-gone", {"conflicted", "conflicted", "conflicted", "conflicted"}},
+      {"p/scratch.tmp", {"-", "-", "-", "-"}},
+      {"p/old.tmp", {"-", "-", "-", "-"}},
+  };
+  const char* const aModes[] = {nullptr, "fast", "veryFast", "noCompare"};
+  for (int aMode = 0; aMode < 4; ++aMode) {
+    setParameters(RCP<ParameterStore>(new ParameterStore()));
+    if (aMode == 1) setParameterValue(parameters::fast(), z("1"));
+    if (aMode == 2) setParameterValue(parameters::veryFast(), z("1"));
+    if (aMode == 3) setParameterValue(parameters::noCompare(), z("1"));
+    const Status aStatus(zqtc::vector<zqtc::string>{z("p")}, true, false, false);
+    for (const Row& aRow : aRows)
+      EXPECT_EQ(category(aStatus, aRow.itsFile), aRow.itsExpected[aMode])
+          << aRow.itsFile << " " << (aModes[aMode] ? aModes[aMode] : "hash");
+    // Ignored names stay in the recorded and disk sets.
+    EXPECT_EQ(aStatus.getFiles().count(z(inWorkSpace("p/scratch.tmp"))), 1u);
+    EXPECT_EQ(aStatus.getFsFilesNotIgnored().count(z(inWorkSpace("p/scratch.tmp"))), 0u);
+    EXPECT_EQ(aStatus.getWsFiles().count(z(inWorkSpace("p/old.tmp"))), 1u);
+    // p holds recorded files: it is no created directory.
+    EXPECT_TRUE(aStatus.getCreatedDirs().empty());
+  }
+}
+
+TEST_F(StatusTest, PackagesRecursionAndCreatedDirectories) {
+  writeFile("p/a", "a");
+  record("p/a", "a", "now");
+  writeFile("p/sub/b", "b");
+  writeFile("q/c", "c");
+  record("missing/d", "d", "now");
+  const auto status = [](std::vector<std::string> thePackages, bool theRecursive) {
+    zqtc::vector<zqtc::string> aPackages;
+    for (const std::string& aPackage : thePackages) aPackages.push_back(z(aPackage));
+    return Status(aPackages, theRecursive, false, false);
+  };
+  const Status aFlat = status({"p", "p"}, false);
+  EXPECT_EQ(category(aFlat, "p/sub/b"), "-");
+  EXPECT_EQ(aFlat.getFsDirs().size(), 1u);
+  const Status aDeep = status({"p", "q", "missing"}, true);
+  EXPECT_EQ(category(aDeep, "p/sub/b"), "created");
+  EXPECT_EQ(category(aDeep, "q/c"), "created");
+  EXPECT_EQ(category(aDeep, "missing/d"), "deleted");
+  EXPECT_EQ(aDeep.getCreatedDirs(), (NameSet{z(inWorkSpace("p/sub")), z(inWorkSpace("q"))}));
+  // A package the recursion of another already covers counts once.
+  const Status aBoth = status({"p", "p.sub"}, true);
+  EXPECT_EQ(aBoth.getCreatedFiles().size(), 1u);
+}
+
+TEST_F(StatusTest, ObjectFormConflictsOnlyAndMerge) {
+  writeFile("p/a.calc", "x");
+  record("p/a.calc", "old", "now");
+  writeFile("p/b.calc", "b");
+  conflict("p/b.calc");  // only in the conflicts: not recorded in this form
+  record("p/c.calc", "c", "now");
+  conflict("p/c.calc");
+  const zqtc::vector<zqtc::string> aFiles = {z(inWorkSpace("p/a.calc")), z(inWorkSpace("p/b.calc")),
+                                             z(inWorkSpace("p/c.calc"))};
+  Status aStatus(aFiles, false, true);
+  EXPECT_EQ(category(aStatus, "p/a.calc"), "modified");
+  EXPECT_EQ(category(aStatus, "p/b.calc"), "created");
+  EXPECT_EQ(category(aStatus, "p/c.calc"), "conflicted");
+  ASSERT_EQ(aStatus.getObjects().size(), 3u);
+  EXPECT_EQ(kelp_testing::bytes(aStatus.getObjects()[0].getKey()), "p.a.calc");
+
+  const Status aConflicts(zqtc::vector<zqtc::string>{z("p")}, true, true, true);
+  EXPECT_EQ(aConflicts.getConflictedFiles(),
+            (NameSet{z(inWorkSpace("p/b.calc")), z(inWorkSpace("p/c.calc"))}));
+  EXPECT_TRUE(aConflicts.getFsFiles().empty());
+  EXPECT_TRUE(aConflicts.getModifiedFiles().empty());
+  EXPECT_EQ(aConflicts.getObjects().size(), 3u);
+
+  const NameSet aBefore = aStatus.getFiles();
+  aStatus.merge(aStatus);
+  EXPECT_EQ(aStatus.getFiles(), aBefore);
+  EXPECT_EQ(aStatus.getObjects().size(), 3u);
+  aStatus.merge(aConflicts);
+  EXPECT_EQ(aStatus.getObjects().size(), 3u);
+}
+
+TEST_F(StatusTest, Conversions) {
+  const objects::ObjectId a(parsed("{\"package\":\"p\",\"name\":\"a\",\"suffix\":\"\"}"));
+  const objects::ObjectId b(parsed("{\"package\":\"p\",\"name\":\"b\",\"suffix\":\"s\"}"));
+  const zqtc::vector<objects::ObjectId> aTwice = {a, a};
+  zqtc::vector<zqtc::string> aNames;
+  NameSet aSet;
+  EXPECT_EQ(objects::object_ids_to_file_names(aTwice, aNames).size(), 2u);
+  EXPECT_EQ(objects::object_ids_to_file_name_set(aTwice, aSet).size(), 1u);
+  EXPECT_EQ(objects::object_ids_to_file_names({}, aNames).size(), 2u);
+  EXPECT_EQ(kelp_testing::bytes(objects::object_id_to_map_entry(b).first), inWorkSpace("p/b.s"));
+
+  const auto result = [&](const char* theCode, const char* theName, const char* theSuffix) {
+    return RepositoryAccess::CheckResult(
+        parsed(std::string("{\"object\":{\"package\":\"p\",\"name\":\"") + theName +
+               "\",\"suffix\":\"" + theSuffix + "\"},\"error-code\":\"" + theCode +
+               "\",\"error-msg\":\"\",\"location\":\"\",\"severity\":\"3\",\"timestamp\":\"\"}"));
+  };
+  NameSet aConflicts;
+  collectActivationConflicts(
+      {result("40129", "a", ""), result("40129", "", ""), result("401290", "b", "s"),
+       result("1", "b", "s"), result("40129", "", "s")},
+      aConflicts);
+  EXPECT_EQ(aConflicts, (NameSet{z(inWorkSpace("p/a")), z(inWorkSpace("p/.s"))}));
+}
+
+}  // namespace

@@ -6,7 +6,8 @@
 // around a kilobyte and at 1 MB, with its output truncated to the buffer;
 // data at execute; error 716 answered by a prepare of the text again; the
 // parameter metadata; the parse-information cache on and off; dates,
-// times and booleans there and back. One server for the program.
+// times and booleans there and back; every numeric type at its bounds
+// from each host type and from text. One server for the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -506,6 +507,220 @@ TEST_F(PreparedStatementsAgainstTheServer, DecimalAndFixedPointRoundTripsAtTheir
   EXPECT_NE(std::string(q.error().getErrorText()).find("Numeric overflow"), std::string::npos)
       << q.error().getErrorText();
   EXPECT_TRUE(rows("SELECT F8 FROM RT").empty());
+}
+
+TEST_F(PreparedStatementsAgainstTheServer, NumericRoundTripsAtTheirBoundaries) {
+  // Every value goes in through a parameter of each host type that holds it
+  // and of ASCII text, and comes back as the column's natural host type and
+  // as UTF-8 text. Bounds and bit patterns are Python's struct (named
+  // beside each); texts read back are the converter's: integers in decimal,
+  // floats the shortest digits within 1e-15 < |x| < 1e15, else "%G" (REAL)
+  // or "%.15G" (DOUBLE) without the exponent's leading zeros.
+  struct Column {
+    const char* name;
+    ORVEX_HostType natural;
+    std::size_t width;
+  };
+  const Column columns[] = {{"TI", ORVEX_HOSTTYPE_UINT1, 1}, {"SI", ORVEX_HOSTTYPE_INT2, 2},
+                            {"I", ORVEX_HOSTTYPE_INT4, 4},   {"BI", ORVEX_HOSTTYPE_INT8, 8},
+                            {"R", ORVEX_HOSTTYPE_FLOAT, 4},  {"D", ORVEX_HOSTTYPE_DOUBLE, 8}};
+  run({"CREATE TABLE NT (TI TINYINT, SI SMALLINT, I INTEGER, BI BIGINT, R REAL, D DOUBLE)"});
+  std::vector<ORVEX_PreparedStatement*> inserts;
+  for (const Column& c : columns) {
+    inserts.push_back(&prepared(("INSERT INTO NT (" + std::string(c.name) + ") VALUES (?)").c_str()));
+  }
+  // The low `width` bytes of `value` as the host holds them.
+  const auto hostBytes = [](std::uint64_t value, std::size_t width) {
+    std::string out(width, '\0');
+    const std::uint8_t b1 = static_cast<std::uint8_t>(value);
+    const std::uint16_t b2 = static_cast<std::uint16_t>(value);
+    const std::uint32_t b4 = static_cast<std::uint32_t>(value);
+    std::memcpy(out.data(), width == 1 ? static_cast<const void*>(&b1)
+                            : width == 2 ? static_cast<const void*>(&b2)
+                            : width == 4 ? static_cast<const void*>(&b4)
+                                         : static_cast<const void*>(&value),
+                width);
+    return out;
+  };
+  // Inserts the parameter into column `c` alone; "" when it was refused.
+  const auto insert = [&](std::size_t c, ORVEX_HostType host, std::string data) {
+    run({"DELETE FROM NT"});
+    ORVEX_PreparedStatement& p = *inserts[c];
+    const bool text = host == ORVEX_HOSTTYPE_ASCII;
+    std::int64_t length = static_cast<std::int64_t>(data.size());
+    EXPECT_EQ(p.bindParameter(1, host, data.data(), &length, text ? 64 : length), ORVEX_OK);
+    return p.execute() == ORVEX_OK;
+  };
+  // Column `c` of the only row: the natural host's bytes, then "|" and the text.
+  const auto readBack = [&](std::size_t c, ORVEX_Retcode naturalResult = ORVEX_OK) {
+    ORVEX_Statement* s = connection_->createStatement();
+    const std::string query = "SELECT " + std::string(columns[c].name) + " FROM NT";
+    EXPECT_EQ(s->execute(query.c_str(), UTF8), ORVEX_OK) << s->error().getErrorText();
+    ORVEX_ResultSet* r = s->getResultSet();
+    std::string natural(8, '\0');
+    char text[64] = {};
+    std::int64_t naturalLength = 0, textLength = 0;
+    if (r != nullptr && r->next() == ORVEX_OK) {
+      EXPECT_EQ(r->getObject(1, columns[c].natural, natural.data(), &naturalLength, 8, false),
+                naturalResult)
+          << r->error().getErrorText();
+      EXPECT_EQ(r->getObject(1, ORVEX_HOSTTYPE_UTF8, text, &textLength, sizeof text, true),
+                ORVEX_OK)
+          << r->error().getErrorText();
+      EXPECT_NE(r->next(), ORVEX_OK);
+    }
+    connection_->releaseStatement(s);
+    natural.resize(static_cast<std::size_t>(std::max<std::int64_t>(naturalLength, 0)));
+    return natural + "|" + std::string(text, static_cast<std::size_t>(std::max<std::int64_t>(textLength, 0)));
+  };
+
+  struct IntegerHost {
+    ORVEX_HostType type;
+    std::size_t width;
+    std::int64_t low;
+    std::uint64_t high;
+  };
+  // struct.unpack('<b', b'\x80'), struct.unpack('<B', b'\xff'), and so on.
+  const IntegerHost integerHosts[] = {
+      {ORVEX_HOSTTYPE_INT1, 1, -128, 127},
+      {ORVEX_HOSTTYPE_UINT1, 1, 0, 255},
+      {ORVEX_HOSTTYPE_INT2, 2, -32768, 32767},
+      {ORVEX_HOSTTYPE_UINT2, 2, 0, 65535},
+      {ORVEX_HOSTTYPE_INT4, 4, -2147483648LL, 2147483647},
+      {ORVEX_HOSTTYPE_UINT4, 4, 0, 4294967295ULL},
+      {ORVEX_HOSTTYPE_INT8, 8, INT64_MIN, 9223372036854775807ULL},
+      {ORVEX_HOSTTYPE_UINT8, 8, 0, 18446744073709551615ULL},
+  };
+  // The integer columns' bounds: TINYINT unsigned, the others signed.
+  const std::int64_t lows[] = {0, -32768, -2147483648LL, INT64_MIN};
+  const std::int64_t highs[] = {255, 32767, 2147483647, INT64_MAX};
+  for (std::size_t c = 0; c < 4; ++c) {
+    for (const std::int64_t v : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, lows[c], highs[c]}) {
+      if (v < lows[c]) continue;
+      const std::string expected =
+          hostBytes(static_cast<std::uint64_t>(v), columns[c].width) + "|" + std::to_string(v);
+      for (const IntegerHost& h : integerHosts) {
+        if (v < h.low || (v > 0 && static_cast<std::uint64_t>(v) > h.high)) continue;
+        SCOPED_TRACE(std::string(columns[c].name) + " " + std::to_string(v) + " from host " +
+                     std::to_string(h.type));
+        ASSERT_TRUE(insert(c, h.type, hostBytes(static_cast<std::uint64_t>(v), h.width)))
+            << inserts[c]->error().getErrorText();
+        EXPECT_EQ(readBack(c), expected);
+      }
+      // Floats hold every value up to 2^24 exactly.
+      if (v >= -(1 << 24) && v <= (1 << 24)) {
+        const float f = static_cast<float>(v);
+        const double d = static_cast<double>(v);
+        SCOPED_TRACE(std::string(columns[c].name) + " " + std::to_string(v) + " from floats");
+        ASSERT_TRUE(insert(c, ORVEX_HOSTTYPE_FLOAT, std::string(reinterpret_cast<const char*>(&f), 4)));
+        EXPECT_EQ(readBack(c), expected);
+        ASSERT_TRUE(insert(c, ORVEX_HOSTTYPE_DOUBLE, std::string(reinterpret_cast<const char*>(&d), 8)));
+        EXPECT_EQ(readBack(c), expected);
+      }
+      SCOPED_TRACE(std::string(columns[c].name) + " " + std::to_string(v) + " from text");
+      ASSERT_TRUE(insert(c, ORVEX_HOSTTYPE_ASCII, std::to_string(v)))
+          << inserts[c]->error().getErrorText();
+      EXPECT_EQ(readBack(c), expected);
+    }
+  }
+
+  struct FloatingCase {
+    std::size_t column;  // 4 REAL, 5 DOUBLE
+    const char* text;    // bound as text: repr(x), or the integer
+    std::uint64_t bits;  // the column's value: struct.pack('<f' or '<d', x)
+    const char* shown;   // read back as text: "%.15G" of the double (value_text(7, x))
+    bool fromFloat;      // the value is a float: bound from FLOAT too
+    bool integral;       // `text` is an integer: bound from INT8 too
+  };
+  // The test server keeps a REAL column as a DOUBLE one (type code 7), so a
+  // REAL comes back as its float widened: its text has 15 digits, and a
+  // subnormal float read as FLOAT is 0 with a truncation (below the
+  // smallest normal float). Its store keeps no sign on a zero.
+  const FloatingCase floatingCases[] = {
+      {4, "0.0", 0x00000000, "0", true, false},
+      {4, "-0.0", 0x00000000, "0", true, false},
+      {4, "1", 0x3f800000, "1", true, true},
+      {4, "-1", 0xbf800000, "-1", true, true},
+      {4, "1.401298464324817e-45", 0x00000001, "1.40129846432482E-45", true, false},   // smallest subnormal
+      {4, "1.1754942106924411e-38", 0x007fffff, "1.17549421069244E-38", true, false}, // largest subnormal
+      {4, "1.1754943508222875e-38", 0x00800000, "1.17549435082229E-38", true, false}, // smallest normal
+      {4, "3.4028234663852886e+38", 0x7f7fffff, "3.40282346638529E+38", true, false}, // largest finite
+      {4, "-3.4028234663852886e+38", 0xff7fffff, "-3.40282346638529E+38", true, false},
+      {4, "9007199254740993", 0x5a000000, "9.00719925474099E+15", true, true},  // 2**53+1 rounds to 2**53
+      {4, "9007199254740991", 0x5a000000, "9.00719925474099E+15", true, true},  // 2**53-1 too
+      {5, "0.0", 0x0000000000000000, "0", true, false},
+      {5, "-0.0", 0x0000000000000000, "0", true, false},
+      {5, "1", 0x3ff0000000000000, "1", true, true},
+      {5, "-1", 0xbff0000000000000, "-1", true, true},
+      {5, "5e-324", 0x0000000000000001, "4.94065645841247E-324", false, false},
+      {5, "2.225073858507201e-308", 0x000fffffffffffff, "2.2250738585072E-308", false, false},
+      {5, "2.2250738585072014e-308", 0x0010000000000000, "2.2250738585072E-308", false, false},
+      {5, "1.7976931348623157e+308", 0x7fefffffffffffff, "1.79769313486232E+308", false, false},
+      {5, "-1.7976931348623157e+308", 0xffefffffffffffff, "-1.79769313486232E+308", false, false},
+      {5, "9007199254740993", 0x4340000000000000, "9.00719925474099E+15", true, true},  // float(2**53+1)
+      {5, "9007199254740991", 0x433fffffffffffff, "9.00719925474099E+15", false, true},
+  };
+  for (const FloatingCase& k : floatingCases) {
+    SCOPED_TRACE(std::string(columns[k.column].name) + " " + k.text);
+    const std::string stored = hostBytes(k.bits, columns[k.column].width);
+    const bool subnormalFloat = k.column == 4 && k.bits != 0 && k.bits < 0x00800000;
+    const std::string expected =
+        (subnormalFloat ? std::string(4, '\0') : stored) + "|" + k.shown;
+    double d = 0;
+    float f = 0;
+    if (k.column == 4) {
+      std::memcpy(&f, stored.data(), 4);
+      d = static_cast<double>(f);
+    } else {
+      std::memcpy(&d, stored.data(), 8);
+      f = static_cast<float>(d);
+    }
+    std::vector<std::pair<ORVEX_HostType, std::string>> binds = {
+        {ORVEX_HOSTTYPE_DOUBLE, std::string(reinterpret_cast<const char*>(&d), 8)},
+        {ORVEX_HOSTTYPE_ASCII, k.text}};
+    if (k.fromFloat) binds.push_back({ORVEX_HOSTTYPE_FLOAT, std::string(reinterpret_cast<const char*>(&f), 4)});
+    if (k.integral) binds.push_back({ORVEX_HOSTTYPE_INT8, hostBytes(static_cast<std::uint64_t>(std::stoll(k.text)), 8)});
+    for (const auto& [host, data] : binds) {
+      SCOPED_TRACE("from host " + std::to_string(host));
+      ASSERT_TRUE(insert(k.column, host, data)) << inserts[k.column]->error().getErrorText();
+      EXPECT_EQ(readBack(k.column, subnormalFloat ? ORVEX_DATA_TRUNC : ORVEX_OK), expected);
+    }
+  }
+
+  // One past each integer range is refused by the translator (a conversion
+  // failure naming the value): nothing reaches the server.
+  struct Beyond {
+    std::size_t column;
+    ORVEX_HostType host;
+    std::size_t width;
+    std::uint64_t value;  // two's complement for a negative value
+    const char* text;
+  };
+  const Beyond beyond[] = {
+      {0, ORVEX_HOSTTYPE_INT2, 2, 256, "256"},
+      {0, ORVEX_HOSTTYPE_INT1, 1, static_cast<std::uint64_t>(-1), "-1"},
+      {1, ORVEX_HOSTTYPE_INT4, 4, 32768, "32768"},
+      {1, ORVEX_HOSTTYPE_INT4, 4, static_cast<std::uint64_t>(-32769), "-32769"},
+      {2, ORVEX_HOSTTYPE_INT8, 8, 2147483648ULL, "2147483648"},
+      {2, ORVEX_HOSTTYPE_INT8, 8, static_cast<std::uint64_t>(-2147483649LL), "-2147483649"},
+      {3, ORVEX_HOSTTYPE_UINT8, 8, 9223372036854775808ULL, "9223372036854775808"},
+      {3, ORVEX_HOSTTYPE_ASCII, 0, 0, "-9223372036854775809"},
+  };
+  for (const Beyond& b : beyond) {
+    for (const ORVEX_HostType host : {b.host, ORVEX_HOSTTYPE_ASCII}) {
+      SCOPED_TRACE(std::string(columns[b.column].name) + " " + b.text + " from host " +
+                   std::to_string(host));
+      const std::string data =
+          host == ORVEX_HOSTTYPE_ASCII ? std::string(b.text) : hostBytes(b.value, b.width);
+      EXPECT_FALSE(insert(b.column, host, data));
+      EXPECT_EQ(inserts[b.column]->error().getErrorCode(), -10427)
+          << inserts[b.column]->error().getErrorText();
+      EXPECT_NE(std::string(inserts[b.column]->error().getErrorText()).find(b.text),
+                std::string::npos)
+          << inserts[b.column]->error().getErrorText();
+      EXPECT_TRUE(rows("SELECT * FROM NT").empty());
+    }
+  }
 }
 
 }  // namespace

@@ -297,6 +297,10 @@ class Connection final : public ORVEX::Connection,
   const ConnectionScalarFields& sessionSettings() const noexcept override { return fields_; }
   std::uint64_t packetSize() const noexcept override;
   bool lastFailureWasReceive() const noexcept override { return lastFailureWasReceive_; }
+  bool allowsStatementRetry() const noexcept override {
+    return !(fields_.serverBeforeRevision40 &&
+             (settings_.isolationLevel >= 2 || lastFailureWasReceive_));
+  }
   void setOutstandingPrefetch(OutstandingPrefetch* prefetch) noexcept override {
     outstandingPrefetch_ = prefetch;
   }
@@ -631,6 +635,20 @@ class Connection final : public ORVEX::Connection,
   // while the application holds the connection, the rollback hooks run.
   void noteRollback() noexcept;
 
+  // The implicit XA state of the prepared executions
+  // (connection_implicit_xa_session.cpp).
+  std::int32_t implicitXAState() const noexcept override { return implicitXAState_; }
+  void setImplicitXAState(std::int32_t state) noexcept override { implicitXAState_ = state; }
+  bool isImplicitXAMode() const noexcept override;
+  bool isXAJoinCandidate(std::int32_t id) const noexcept override {
+    return transaction_.isXAJoinCandidate(id);
+  }
+  void clearXAJoinCandidates() noexcept override { transaction_.clearXAJoinCandidates(); }
+  std::span<const unsigned char> xaTransactionId() const noexcept override {
+    const TransactionId& id = transaction_.getXATransactionId();
+    return {id.data(), static_cast<std::size_t>(id.size())};
+  }
+
   // ---- The exported statements and the kept-alive LOBs
   // (connection_statements.cpp) ----
 
@@ -822,6 +840,7 @@ class Connection final : public ORVEX::Connection,
   SendReceiveSteps steps_{*this, *allocator_};
   ReplyContextState replyContext_;
   bool ddlAutocommit_ = true;
+  std::int32_t implicitXAState_ = IMPLICIT_XA_NONE;
   bool closing_ = false;  // set while close runs
   bool lastFailureWasReceive_ = false;
   // Set by a forced cancel on another thread, cleared by the state reset.

@@ -47,6 +47,9 @@ void Connection::resetAfterCommunicationError(std::int32_t failedId) noexcept {
   if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
     traceConnection(*out);
   }
+  // What the list held belongs to the sessions being closed; a reconnect
+  // that fails reports only its own errors from it.
+  itemErrors().clear();
   const struct End {
     const ConnectionTrace& lines;
     ~End() { lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "RESET END"); }

@@ -4,9 +4,9 @@
 // the id (for the XA joins of further physical connections) and, when the
 // server redirects commits to its master, the commit-redirection flag.
 //
-// The join of an XA join candidate completed by a prepared statement's
-// reply (implicit XA join state 2) belongs to the prepared statements,
-// which keep that state; they are not part of this library yet.
+// A prepared execution in that mode keeps the implicit XA state here (2
+// while it runs on an XA join candidate, whose PREPARE then carries the
+// transaction id).
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/error/error.h"
@@ -16,14 +16,16 @@
 
 namespace ORVEX::Session {
 
+bool Connection::isImplicitXAMode() const noexcept {
+  return fields_.implicitXASessionSupported && !fields_.autoCommit &&
+         (ddlAutocommit_ || fields_.implicitXAJoinOnPrepareSupported);
+}
+
 ORVEX_Retcode Connection::processImplicitXASession(
     std::uint8_t messageType, std::int32_t connectionId, std::int64_t sessionId,
     const Communication::Protocol::Part& transactionIdPart, Error& error) noexcept {
   namespace P = Communication::Protocol;
-  if (!fields_.implicitXASessionSupported || fields_.autoCommit ||
-      !(ddlAutocommit_ || fields_.implicitXAJoinOnPrepareSupported)) {
-    return ORVEX_OK;
-  }
+  if (!isImplicitXAMode()) return ORVEX_OK;
   if (messageType != static_cast<std::uint8_t>(P::MessageType::EXECUTE) ||
       !transactionIdPart.isValid() || transactionIdPart.getBufferLength() <= 0 ||
       transaction_.getPrimaryConnectionId() != connectionId) {

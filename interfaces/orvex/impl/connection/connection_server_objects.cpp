@@ -94,8 +94,6 @@ bool Connection::canUseAnyPhysicalConnection() const noexcept {
          transaction_.getState() != TransactionState::WRITE;
 }
 
-// The parse-info cache is not part of this library yet: nothing to
-// invalidate.
 // A data definition may have changed what cached parse informations
 // describe.
 void Connection::onDDL() noexcept {

@@ -9,6 +9,7 @@
 
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/xa_records.h"
+#include "interfaces/orvex/impl/physicalconnection/profile_counters.h"
 #include "interfaces/orvex/impl/protocol/options_part.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
@@ -223,6 +224,7 @@ ORVEX_Retcode Connection::xopenRecover(int flags, ORVEX_XidList* list) {
 
 ORVEX_Retcode Connection::xaStart(Error& error) noexcept {
   MethodTraceScope trace(runtime_, "Connection::xaStart");
+  countProfile(ProfileCounters::DISTRIBUTED_TRANSACTION_STARTS);
   std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
   RequestPacket request(runtime_, *allocator_);
   if (const std::int32_t rc = getRequestPacket(request, error, 0); rc != 0) {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "interfaces/orvex/impl/connection/client_key_administration.h"
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"
@@ -104,6 +105,11 @@ class StatementConnection {
   // True when the last failed transfer failed in its receive (the request
   // had been sent).
   virtual bool lastFailureWasReceive() const noexcept = 0;
+  // Whether a statement may send its request again on the reconnected
+  // session: not on a server of the old reconnect behaviour when the
+  // isolation is repeatable read or stronger or the failed request had
+  // been sent.
+  virtual bool allowsStatementRetry() const noexcept = 0;
   // The result set's FETCH whose reply is outstanding on the connection
   // (outstanding_prefetch.h; not owned, null: none). Both the send of
   // sqlaexecute and sqlasend and the choice or join of a physical
@@ -135,6 +141,27 @@ class StatementConnection {
   virtual void onDDL() noexcept = 0;
   virtual void onCommit() noexcept = 0;
   virtual void onRollback() noexcept = 0;
+
+  // ---- The implicit distributed transaction of prepared executions ----
+
+  // The implicit XA state: none, active while a prepared execution runs in
+  // implicit XA mode, joining while it runs on an XA join candidate.
+  static constexpr std::int32_t IMPLICIT_XA_NONE = 0;
+  static constexpr std::int32_t IMPLICIT_XA_ACTIVE = 1;
+  static constexpr std::int32_t IMPLICIT_XA_JOINING = 2;
+  virtual std::int32_t implicitXAState() const noexcept = 0;
+  virtual void setImplicitXAState(std::int32_t state) noexcept = 0;
+  // True when the server opens implicit distributed transactions for the
+  // executions: it supports implicit XA sessions, auto-commit is off and
+  // DDL auto-commit or the implicit XA join on prepare is on.
+  virtual bool isImplicitXAMode() const noexcept = 0;
+  // Whether physical connection `connectionId` waits to join the
+  // distributed transaction with its next statement, and the end of every
+  // such wait (after each prepared execution).
+  virtual bool isXAJoinCandidate(std::int32_t connectionId) const noexcept = 0;
+  virtual void clearXAJoinCandidates() noexcept = 0;
+  // The bytes of the open distributed transaction's id (empty: none).
+  virtual std::span<const unsigned char> xaTransactionId() const noexcept = 0;
 
   // ---- The choice of the physical connection (statement_routing.h) ----
 

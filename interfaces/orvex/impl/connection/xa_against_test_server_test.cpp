@@ -11,6 +11,7 @@
 #include <string>
 
 #include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
+#include "interfaces/orvex/impl/physicalconnection/profile_counters.h"
 #include "interfaces/orvex/orvex_xid.h"
 
 namespace ORVEX {
@@ -171,8 +172,10 @@ TEST(XaAgainstTestServer, TheImplicitDistributedTransactionBlocksTheXaCalls) {
   ASSERT_EQ(x.t.execute("STATE"), ORVEX_OK);
   ASSERT_EQ(c.transaction().getState(), TransactionState::WRITE);
   Error error(c.getAllocator());
+  const std::uint64_t starts = c.getCounter(static_cast<int>(ProfileCounters::DISTRIBUTED_TRANSACTION_STARTS));
   ASSERT_EQ(c.xaStart(error), ORVEX_OK) << error.getErrorText();
   EXPECT_EQ(c.transaction().getXATransactionId().size(), 8u);
+  EXPECT_EQ(c.getCounter(static_cast<int>(ProfileCounters::DISTRIBUTED_TRANSACTION_STARTS)), starts + 1);
   const ORVEX_Xid xid = xidOf("g", "b");
   EXPECT_EQ(c.xopenStart(&xid, TMNOFLAGS), ORVEX_NOT_OK);
   EXPECT_EQ(c.error().getErrorCode(), -10714);

@@ -32,6 +32,9 @@ namespace {
 
 constexpr std::uint8_t EXECUTE = 13;
 constexpr std::uint64_t MIN_GROWTH = 65536;
+// A communication failure after which the connection reconnected.
+constexpr std::int32_t SESSION_RECONNECTED_CODE = -10108;
+constexpr int MAX_RESENDS = 3;
 // A value of length 0 still needs an address the translators accept.
 constexpr std::uint8_t EMPTY_VALUE[1] = {0};
 
@@ -129,8 +132,18 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
   std::int32_t id = parseInfo_->preparedConnectionId();
   ORVEX_Retcode rc = ORVEX_NOT_OK;
   bool reprepared = false;
+  int resent = 0;
+  // In implicit XA mode the execution is active in the server's implicit
+  // distributed transaction, and joins it on a join candidate: a PREPARE
+  // sent there carries the transaction id.
+  using Session::StatementConnection;
+  const bool implicitXA = c.isImplicitXAMode();
+  if (implicitXA) c.setImplicitXAState(StatementConnection::IMPLICIT_XA_ACTIVE);
   try {
     if (id == 0) id = c.primaryConnectionForStatement();
+    if (implicitXA && c.isXAJoinCandidate(id)) {
+      c.setImplicitXAState(StatementConnection::IMPLICIT_XA_JOINING);
+    }
     for (;;) {
       Session::StatementId statement = parseInfo_->getStatementId(id);
       if (statement.id == 0) {
@@ -182,6 +195,18 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
       ReplyPacket reply;
       rc = c.sqlaexecute(id, packet, reply, EXECUTE_FLAGS, itemErrors(), false, true);
       recordSend(autoCommit);
+      if (rc != ORVEX_OK && itemErrors().getErrorCode() == SESSION_RECONNECTED_CODE &&
+          resent < MAX_RESENDS && c.allowsStatementRetry()) {
+        // The session was connected anew: the same rows once more on the
+        // transaction's primary, prepared there first when the statement
+        // is not yet.
+        ++resent;
+        reply.release();
+        id = c.primaryConnectionForStatement();
+        if (id == 0) break;  // the reconnect's error stands
+        clearItemErrors();
+        continue;
+      }
       if (rc != ORVEX_OK && !reprepared &&
           itemErrors().getErrorCode() == STATEMENT_REPREPARE_CODE) {
         // The server wants the statement prepared again: once, then the
@@ -218,6 +243,8 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
     itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
     rc = ORVEX_NOT_OK;
   }
+  if (implicitXA) c.setImplicitXAState(StatementConnection::IMPLICIT_XA_NONE);
+  c.clearXAJoinCandidates();
   supplied_.clear();
   dataAtExecute_ = false;
   currentSupplied_ = 0;

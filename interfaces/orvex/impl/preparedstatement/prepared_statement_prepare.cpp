@@ -145,7 +145,7 @@ ORVEX_Retcode PreparedStatement::readPrepareReply(ReplyPacket& reply, ParseInfo&
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
     return ORVEX_NOT_OK;
   }
-  getWorkloadReplayContext().updateFromReply(segment, true);
+  workloadReplayContext().updateFromReply(segment, true);
   std::int64_t statementId = 0;
   bool hasStatementId = false;
   P::PartCursor parts(segment);

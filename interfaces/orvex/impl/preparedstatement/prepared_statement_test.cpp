@@ -3,8 +3,9 @@
 // EXECUTE request with the parameter rows its translators write (column-
 // and row-wise, by address, NULL and DEFAULT), a row that does not fit the
 // packet, the row status of an array whose later rows the server did not
-// report, the re-prepare after error 716, output parameters, data at
-// execute, the statement's drop and the parse-information cache.
+// report, the re-prepare after error 716, the implicit XA state, the
+// resend after a reconnect, output parameters, data at execute, the
+// statement's drop and the parse-information cache.
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,15 @@ Bytes dmlReply(const std::vector<std::int32_t>& counts) {
 void prepareInsert(PreparedStatementFixture& f) {
   ASSERT_EQ(f.prepare(INSERT, prepareReply(2, 7, {{NVARCHAR}, {VARBINARY}})), ORVEX_OK)
       << f.errorText();
+}
+
+// prepareInsert with both parameters bound to the one byte "v".
+void prepareInsertBoundToV(PreparedStatementFixture& f) {
+  static char text[] = "v";
+  static std::int64_t one = 1;
+  prepareInsert(f);
+  f.s->bindParameter(1, ORVEX_HOSTTYPE_UTF8, text, &one, 1, 38, 32767, false);
+  f.s->bindParameter(2, ORVEX_HOSTTYPE_BINARY, text, &one, 1, 38, 32767, false);
 }
 
 TEST(PreparedStatementPrepare, SendsThePrepareAndKeepsTheDescription) {
@@ -262,11 +272,7 @@ TEST(PreparedStatementExecute, RowsTheServerDidNotReportStayFailed) {
 // same rows are sent once more under the new id.
 TEST(PreparedStatementExecute, PreparesAgainAfterError716) {
   PreparedStatementFixture f;
-  prepareInsert(f);
-  char text[] = "v";
-  std::int64_t one = 1;
-  f.s->bindParameter(1, ORVEX_HOSTTYPE_UTF8, text, &one, 1, 38, 32767, false);
-  f.s->bindParameter(2, ORVEX_HOSTTYPE_BINARY, text, &one, 1, 38, 32767, false);
+  prepareInsertBoundToV(f);
   f.c.outcomes.push_back({ORVEX_NOT_OK, 716});
   f.c.replies.push_back(dmlReply({0}));
   f.c.replies.push_back(prepareReply(2, 9, {{NVARCHAR}, {VARBINARY}}));
@@ -288,6 +294,82 @@ TEST(PreparedStatementExecute, PreparesAgainAfterError716) {
   f.c.replies.push_back(dmlReply({0}));
   EXPECT_EQ(f.s->dispatchExecute(), ORVEX_NOT_OK);
   EXPECT_EQ(f.s->error().getErrorCode(), 716);
+}
+
+// In implicit XA mode an execution is active in the implicit distributed
+// transaction and joining it on a join candidate, where a PREPARE (here
+// the one after error 716) names the transaction; the join candidates are
+// cleared after every execution. Outside that mode the state stays.
+TEST(PreparedStatementExecute, ImplicitXAStateAndTheJoinOnPrepare) {
+  PreparedStatementFixture f;
+  prepareInsertBoundToV(f);
+  const auto hasTransactionId = [&f](std::size_t request) {
+    const std::vector<std::string> words = f.request(request);
+    return std::find(words.begin(), words.end(), "11:1:ABCD") != words.end();
+  };
+  f.c.replies.push_back(dmlReply({1}));
+  ASSERT_EQ(f.s->dispatchExecute(), ORVEX_OK) << f.errorText();
+  EXPECT_TRUE(f.c.xaStates.empty());
+  EXPECT_EQ(f.c.xaJoinCandidateClears, 1);
+
+  f.c.implicitXAMode = true;
+  f.c.settings.implicitXASessionSupported = f.c.settings.implicitXAJoinOnPrepareSupported = true;
+  f.c.settings.autoCommit = false;
+  f.c.xaTransactionIdBytes = {0xAB, 0xCD};
+  f.c.replies.push_back(dmlReply({1}));
+  ASSERT_EQ(f.s->dispatchExecute(), ORVEX_OK) << f.errorText();
+  EXPECT_EQ(f.c.xaStates, (std::vector<std::int32_t>{1, 0}));
+
+  f.c.xaStates.clear();
+  f.c.xaJoinCandidates = {1};
+  f.c.outcomes.push_back({ORVEX_NOT_OK, 716});
+  f.c.replies.push_back(dmlReply({0}));
+  f.c.replies.push_back(prepareReply(2, 9, {{NVARCHAR}, {VARBINARY}}));
+  f.c.replies.push_back(dmlReply({1}));
+  ASSERT_EQ(f.s->dispatchExecute(), ORVEX_OK) << f.errorText();
+  EXPECT_EQ(f.c.xaStates, (std::vector<std::int32_t>{1, 2, 0}));
+  EXPECT_TRUE(f.c.xaJoinCandidates.empty());
+  EXPECT_EQ(f.c.xaJoinCandidateClears, 3);
+  ASSERT_EQ(f.c.requests.size(), 6u);
+  EXPECT_FALSE(hasTransactionId(0));
+  EXPECT_FALSE(hasTransactionId(3));  // an EXECUTE carries none
+  EXPECT_TRUE(hasTransactionId(4));
+  EXPECT_EQ(f.c.xaState, Session::StatementConnection::IMPLICIT_XA_NONE);
+}
+
+// After a reconnect the rows go once more to the transaction's primary,
+// prepared there first; a server of the old reconnect behaviour in a
+// repeatable-read transaction gets nothing again.
+TEST(PreparedStatementExecute, ResendsAfterAReconnectWhereTheConnectionAllows) {
+  for (const bool oldServer : {false, true}) {
+    PreparedStatementFixture f;
+    prepareInsertBoundToV(f);
+    f.c.settings.serverBeforeRevision40 = oldServer;
+    f.c.isolationLevel = 2;
+    f.c.primaryId = 2;
+    f.c.outcomes.push_back({ORVEX_NOT_OK, -10108});
+    f.c.replies.push_back(dmlReply({0}));
+    f.c.replies.push_back(prepareReply(2, 9, {{NVARCHAR}, {VARBINARY}}));
+    f.c.replies.push_back(dmlReply({1}));
+    f.c.calls.clear();
+    const std::vector<std::string> resent = {"sqlaexecute 1 type 13 flags 0x200a", "primary",
+                                             "sqlaexecute 2 type 3 flags 0x2212",
+                                             "sqlaexecute 2 type 13 flags 0x200a"};
+    if (oldServer) {
+      EXPECT_EQ(f.s->dispatchExecute(), ORVEX_NOT_OK);
+      EXPECT_EQ(f.s->error().getErrorCode(), -10108);
+      EXPECT_EQ(f.c.requests.size(), 2u);
+    } else {
+      ASSERT_EQ(f.s->dispatchExecute(), ORVEX_OK) << f.errorText();
+      std::vector<std::string> sends;
+      for (const std::string& call : f.c.calls) {
+        if (call.rfind("sqlaexecute", 0) == 0 || call == "primary") sends.push_back(call);
+      }
+      EXPECT_EQ(sends, resent);
+      EXPECT_EQ(f.parameters(3), f.parameters(1));
+      EXPECT_EQ(f.s->getRowsAffected(), 1);
+    }
+  }
 }
 
 // getObject writes no more than the buffer holds; a truncated value

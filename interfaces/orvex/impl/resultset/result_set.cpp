@@ -282,6 +282,16 @@ void ResultSet::setRowSetSize(std::uint32_t rowSetSize) noexcept {
   });
 }
 
+WorkloadReplayContext& ResultSet::getWorkloadReplayContext() noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::getWorkloadReplayContext");
+  sqlTrace(connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << "\n::GET WORKLOAD REPLAY CONTEXT " << getCursorName() << ' ';
+    printResultSetId(out, getResultSetID()) << " [" << static_cast<const void*>(this) << "]\n";
+  });
+  trace.returns(static_cast<const void*>(&m_workloadReplayContext));
+  return m_workloadReplayContext;
+}
+
 std::uint32_t ResultSet::getRowSetSize() noexcept {
   sqlTrace(connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::GET ROWSET SIZE " << getCursorName() << ' ';

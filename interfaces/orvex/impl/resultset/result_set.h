@@ -176,7 +176,9 @@ class ResultSet final : public ConnectionItem,
       e.caught();
     }
   }
-  WorkloadReplayContext& getWorkloadReplayContext() noexcept { return m_workloadReplayContext; }
+  // The workload replay figures of the last reply, for the application
+  // (traced).
+  WorkloadReplayContext& getWorkloadReplayContext() noexcept;
 
   // ---- Internals for the fetch, the row fill and the row set ----
 

@@ -12,6 +12,9 @@
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/resultset/row_set.h"
 #include "interfaces/orvex/impl/resultset/testing/result_set_fixture.h"
+#include "interfaces/orvex/impl/trace/testing/method_trace_doubles.h"
+#include "interfaces/orvex/impl/trace/trace_switches.h"
+#include "zqt/base/ostream.h"
 #include "interfaces/orvex/sql_type.h"
 
 namespace ORVEX {
@@ -103,6 +106,34 @@ TEST(ResultSet, ReadsTheFirstChunkThenTheChunksFetchNextBrings) {
   EXPECT_EQ(q.owner.counters[ResultSetOwner::FETCHED_ROWS_COUNTER], 3u);
   q.r->close();
   EXPECT_FALSE(q.closedCursor());  // the last packet closed it on the server
+}
+
+// An address as the trace prints it.
+std::string address(const void* p) {
+  testing::CapturedStream s;
+  s.out() << p;
+  return s.text();
+}
+
+// The application's look at the replay figures is an SQL trace line that
+// names the cursor, the result set and the object; the method trace shows
+// the context's address.
+TEST(ResultSet, TracesTheLookAtTheWorkloadReplayContext) {
+  Query q(rows(1, 2), 2, 0);
+  testing::StringTraceContext context;
+  testing::FakeTraceRuntime runtime(&context);
+  runtime.setLevelWord(traceLevelBits(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO) |
+                       traceLevelBits(TRACE_SHIFT_METHOD, TRACE_LEVEL_INFO));
+  q.owner.connection.tracing = &runtime;
+  WorkloadReplayContext& replay = q.r->getWorkloadReplayContext();
+  q.owner.connection.tracing = nullptr;
+  const std::string text = context.text();
+  const std::string line = "\n::GET WORKLOAD REPLAY CONTEXT ";
+  EXPECT_NE(text.find(">ResultSet::getWorkloadReplayContext\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(line), std::string::npos) << text;
+  EXPECT_NE(text.find("RESULT[0700000000000000:1] [" + address(q.r) + "]\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("<=" + address(&replay) + "\n"), std::string::npos) << text;
 }
 
 TEST(ResultSet, AFetchThatFindsNoFurtherRowEndsTheResult) {

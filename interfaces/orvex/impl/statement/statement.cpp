@@ -166,6 +166,15 @@ ORVEX_Retcode Statement::setCommandInfo(const char* text, std::int64_t length,
   return trace.returns(ORVEX_OK);
 }
 
+WorkloadReplayContext& Statement::getWorkloadReplayContext() noexcept {
+  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getWorkloadReplayContext");
+  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << "\n::GET WORKLOAD REPLAY CONTEXT [" << static_cast<const void*>(this) << "]\n";
+  });
+  trace.returns(static_cast<const void*>(&workloadReplayContext_));
+  return workloadReplayContext_;
+}
+
 ORVEX_Retcode Statement::setCursorName(const void* name, std::int64_t length,
                                        Encoding encoding) noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::setCursorName");

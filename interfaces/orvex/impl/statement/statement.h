@@ -192,7 +192,10 @@ class Statement : public ConnectionItem,
   bool wasAutoCommitAtSend() const noexcept { return autoCommitAtSend_; }
   std::uint64_t getTransactionNumber() const noexcept { return transactionNumber_; }
   const zqtc::vector<ResultSet*>& results() const noexcept { return results_; }
-  WorkloadReplayContext& getWorkloadReplayContext() noexcept { return workloadReplayContext_; }
+  // The workload replay figures of the last reply, for the application
+  // (traced); workloadReplayContext() is the same without the trace.
+  WorkloadReplayContext& getWorkloadReplayContext() noexcept;
+  WorkloadReplayContext& workloadReplayContext() noexcept { return workloadReplayContext_; }
   std::uint64_t getCounter(std::size_t index) const noexcept { return counters_[index]; }
 
   // ---- Request building and counters (statement.cpp) ----

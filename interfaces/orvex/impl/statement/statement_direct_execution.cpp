@@ -9,6 +9,7 @@
 // the text, as it always has.
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/properties/client_info.h"
@@ -148,11 +149,7 @@ ORVEX_Retcode Statement::execute(const EncodedString& sql, bool recycle,
     const std::int32_t code = itemErrors().getErrorCode();
     try {
       if (code == SESSION_RECONNECTED_CODE) {
-        const ConnectionScalarFields& settings = c.sessionSettings();
-        if (settings.serverBeforeRevision40 &&
-            (c.getTransactionIsolation() >= 2 || c.lastFailureWasReceive())) {
-          break;
-        }
+        if (!c.allowsStatementRetry()) break;
         const ConnectionTrace lines(c.traceRuntime(), &c);
         if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
           printCurrentTime(*out << "\n::RECONNECT CONTEXT - Statement::execute ")
@@ -268,6 +265,19 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
     return trace.returns(ORVEX_NOT_OK);
   }
   if (!prepare) addHoldabilityCommandOptions(segment);
+  // A PREPARE that joins the implicit distributed transaction on a further
+  // physical connection names the transaction.
+  if (prepare && settings.implicitXASessionSupported && settings.implicitXAJoinOnPrepareSupported &&
+      !autoCommit && c.implicitXAState() == Session::StatementConnection::IMPLICIT_XA_JOINING) {
+    const std::span<const unsigned char> id = c.xaTransactionId();
+    P::Part part = segment.addPart(P::partKindCode(P::PartKind::TRANSACTION_ID));
+    if (!part.isValid() ||
+        part.addArgument(id.data(), static_cast<std::uint32_t>(id.size())) != 0) {
+      error.setRuntimeError(*this, RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
+      return trace.returns(ORVEX_NOT_OK);
+    }
+    segment.closePart(part);
+  }
   // The text in the command encoding; converted only when it has another.
   const ORVEX_StringEncodingType::Encoding encoding = commandEncoding(c);
   const EncodedString* text = &sql;

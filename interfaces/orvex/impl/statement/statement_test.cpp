@@ -9,6 +9,8 @@
 
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
 #include "interfaces/orvex/impl/statement/testing/statement_fixture.h"
+#include "interfaces/orvex/impl/trace/testing/method_trace_doubles.h"
+#include "zqt/base/ostream.h"
 
 namespace ORVEX {
 namespace {
@@ -36,6 +38,21 @@ TEST(Statement, ANewStatement) {
   Statement second(f.c);
   EXPECT_EQ(second.getResultSetHoldability(), CLOSE_CURSORS_AT_TRANSACTION_END);
   EXPECT_STREQ(second.getCursorNameText().buffer(), "SQLCURS_2");
+}
+
+// The application's look at the replay figures is an SQL trace line that
+// names the statement.
+TEST(Statement, TracesTheLookAtTheWorkloadReplayContext) {
+  StatementFixture f;
+  testing::StringTraceContext context;
+  testing::FakeTraceRuntime runtime(&context);
+  runtime.setLevelWord(traceLevelBits(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO));
+  f.c.tracing = &runtime;
+  f.s->getWorkloadReplayContext();
+  f.c.tracing = nullptr;
+  testing::CapturedStream address;
+  address.out() << static_cast<const void*>(f.s);
+  EXPECT_EQ(context.text(), "\n::GET WORKLOAD REPLAY CONTEXT [" + address.text() + "]\n");
 }
 
 TEST(Statement, RowArraySizeKeepsTheEntriesItKeeps) {

@@ -88,6 +88,7 @@ void printTraceValue(zqtc::ostream& out, std::int32_t value) { out << value; }
 void printTraceValue(zqtc::ostream& out, std::uint32_t value) { out << value; }
 void printTraceValue(zqtc::ostream& out, std::int64_t value) { out << value; }
 void printTraceValue(zqtc::ostream& out, bool value) { out << (value ? "true" : "false"); }
+void printTraceValue(zqtc::ostream& out, const void* value) { out << value; }
 
 MethodTrace* MethodTraceScope::open(MethodTrace& record, std::uint32_t category,
                                     TraceRuntime* runtime, const char* name) noexcept {

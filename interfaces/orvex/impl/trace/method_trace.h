@@ -87,6 +87,8 @@ void printTraceValue(zqtc::ostream& out, std::uint32_t value);
 void printTraceValue(zqtc::ostream& out, std::int64_t value);
 // "true" or "false".
 void printTraceValue(zqtc::ostream& out, bool value);
+// An address (a returned pointer), as the stream prints it.
+void printTraceValue(zqtc::ostream& out, const void* value);
 
 // Writes "<=" and `value` (printTraceValue), a line end and a flush, when
 // the active record's call is traced at level 4 of `category`; marks the

@@ -16,6 +16,7 @@
 // the request from being sent.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -50,8 +51,8 @@ class RecordingStatementConnection : public StatementConnection {
   zqtc::allocator& getAllocator() noexcept override { return allocator; }
   Error& error() noexcept override { return own; }
   const ConnectionItem& errorItem() const noexcept override { return packets; }
-  TraceRuntime* traceRuntime() noexcept override { return nullptr; }
-  ConnectionTrace connectionTrace() const noexcept override { return {nullptr, this}; }
+  TraceRuntime* traceRuntime() noexcept override { return tracing; }
+  ConnectionTrace connectionTrace() const noexcept override { return {tracing, this}; }
 
   PacketConnection& packetConnection() noexcept override { return packets; }
   std::int32_t getRequestPacket(RequestPacket& packet, Error& e,
@@ -88,6 +89,9 @@ class RecordingStatementConnection : public StatementConnection {
     return rc;
   }
   bool lastFailureWasReceive() const noexcept override { return failedInReceive; }
+  bool allowsStatementRetry() const noexcept override {
+    return !(settings.serverBeforeRevision40 && (isolationLevel >= 2 || failedInReceive));
+  }
   void setOutstandingPrefetch(OutstandingPrefetch* prefetch) noexcept override {
     record(prefetch != nullptr ? "prefetch registered" : "prefetch unregistered");
     prefetch_ = prefetch;
@@ -111,6 +115,24 @@ class RecordingStatementConnection : public StatementConnection {
   void onDDL() noexcept override { record("onDDL"); }
   void onCommit() noexcept override { record("onCommit"); }
   void onRollback() noexcept override { record("onRollback"); }
+
+  std::int32_t implicitXAState() const noexcept override { return xaState; }
+  void setImplicitXAState(std::int32_t state) noexcept override {
+    xaState = state;
+    xaStates.push_back(state);
+  }
+  bool isImplicitXAMode() const noexcept override { return implicitXAMode; }
+  bool isXAJoinCandidate(std::int32_t id) const noexcept override {
+    return std::find(xaJoinCandidates.begin(), xaJoinCandidates.end(), id) !=
+           xaJoinCandidates.end();
+  }
+  void clearXAJoinCandidates() noexcept override {
+    xaJoinCandidates.clear();
+    ++xaJoinCandidateClears;
+  }
+  std::span<const unsigned char> xaTransactionId() const noexcept override {
+    return {xaTransactionIdBytes.data(), xaTransactionIdBytes.size()};
+  }
 
   std::int32_t selectPhysicalConnection(StatementLocations locations, std::uint32_t&, bool update,
                                         Error&) override {
@@ -214,6 +236,15 @@ class RecordingStatementConnection : public StatementConnection {
   bool routeDirectExecute = false;
   std::uint32_t cursorCounter = 0;
   ConnectionScalarFields settings;
+  TraceRuntime* tracing = nullptr;  // null: nothing traced
+  // The implicit XA side: the mode, the state and every state set in
+  // order, the join candidates and how often they were cleared, the id.
+  bool implicitXAMode = false;
+  std::int32_t xaState = IMPLICIT_XA_NONE;
+  std::vector<std::int32_t> xaStates;
+  std::vector<std::int32_t> xaJoinCandidates;
+  int xaJoinCandidateClears = 0;
+  std::vector<unsigned char> xaTransactionIdBytes;
   std::uint64_t scriptedPacketSize = 1048576;
   bool failedInReceive = false;
   ParseInfoCache parseInfos{0, 0};

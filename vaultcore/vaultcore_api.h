@@ -387,11 +387,19 @@ using tessanssf_verify_data_fn = std::int32_t (*)(const VcCertificate* certifica
                                                   std::uint32_t length,
                                                   const std::uint8_t* signature,
                                                   std::uint32_t size);
-// Checks `certificate` against the PSE's trusted certificates (its chain as
-// intermediates): VC_OK, or VC_E_VERIFY_MISMATCH with the reason in the
-// last error.
+// Checks `certificate` against the PSE's trusted certificates, with the
+// `count` certificates of `chain` (null when 0) and then the PSE's chain as
+// intermediates: VC_OK, or VC_E_VERIFY_MISMATCH with the reason in the last
+// error.
 using tessanssf_cert_verify_fn = std::int32_t (*)(const VcPse* pse,
-                                                  const VcCertificate* certificate);
+                                                  const VcCertificate* certificate,
+                                                  const VcCertificate* const* chain,
+                                                  std::uint32_t count);
+// Whether `when` (seconds since 1970; 0: now) lies in the certificate's
+// validity period: VC_OK, or VC_E_VERIFY_MISMATCH ("certificate has
+// expired", "certificate is not yet valid") in the last error.
+using tessanssf_cert_get_validity_fn = std::int32_t (*)(const VcCertificate* certificate,
+                                                        std::int64_t when);
 
 // ---- TLS ----
 // A context (VC_TLS_CLIENT, VC_TLS_SERVER or VC_TLS_EITHER) takes its key, own certificate,

@@ -13,11 +13,12 @@
 //
 // The private key never leaves the library; PEM text holding a key is
 // wiped as soon as it is read. A store is filled by one thread, then only
-// read (its operations take no lock).
+// read; its certificate checks run one at a time (CertificateValidator).
 #pragma once
 
 #include <string_view>
 
+#include "basisclient/synchronization/mutex.h"
 #include "crypto/shared/x509/certificate_store.h"
 #include "vaultcore/vaultcore_api.h"
 
@@ -61,6 +62,7 @@ class PseCertificateStore : public X509::CertificateStore {
 
   const Provider::VaultcoreLib& library_;
   vaultcore::VcPse* pse_ = nullptr;  // owned
+  Synchronization::Mutex verification_;  // serialises the certificate checks
 };
 
 class FileBasedCertificateStore final : public PseCertificateStore {

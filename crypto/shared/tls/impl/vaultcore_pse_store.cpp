@@ -9,6 +9,7 @@
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
 #include "crypto/shared/tls/impl/vaultcore_library_entry.h"
+#include "crypto/shared/tls/certificate_validator.h"
 #include "crypto/shared/tls/pem_text.h"
 #include "crypto/shared/x509/vaultcore_certificate.h"
 #include "zqt/base/stdexcept.h"
@@ -125,46 +126,10 @@ Certificate::Handle PseCertificateStore::getCertificate(const char* subject) {
 
 bool PseCertificateStore::verifyCertificate(const Certificate::Handle& certificate,
                                             const zqtc::vector<Certificate::Handle>& offered) {
-  if (!certificate || !ensurePse()) return false;
-  auto* own = dynamic_cast<const Vaultcore::Certificate*>(certificate.get());
-  if (own == nullptr) return false;
-  if (!offered.empty()) {
-    // The offered intermediates join a PSE of their own for this check,
-    // beside this store's trusted certificates.
-    auto add =
-        entryOf<vaultcore::tessanpse_mem_add_cert_fn>(library_, Entry::tessanpse_mem_add_cert);
-    auto release = entryOf<vaultcore::tessanpse_mem_free_fn>(library_, Entry::tessanpse_mem_free);
-    vaultcore::VcPse* check = nullptr;
-    if (entryOf<vaultcore::tessanpse_mem_new_fn>(library_, Entry::tessanpse_mem_new)(&check) !=
-        vaultcore::VC_OK) {
-      return false;
-    }
-    DynamicBuffer der(get_allocator());
-    zqtc::vector<Certificate::Handle> trusted(get_allocator());
-    certificatesOf(vaultcore::VC_PSE_TRUSTED, trusted);
-    bool verified = false;
-    try {
-      for (const Certificate::Handle& t : trusted) {
-        t->getEncoded(der);
-        add(check, vaultcore::VC_PSE_TRUSTED, der.data(), static_cast<std::uint32_t>(der.size()));
-      }
-      for (const Certificate::Handle& o : offered) {
-        if (!o) continue;
-        o->getEncoded(der);
-        add(check, vaultcore::VC_PSE_CHAIN, der.data(), static_cast<std::uint32_t>(der.size()));
-      }
-      verified = entryOf<vaultcore::tessanssf_cert_verify_fn>(
-                     library_, Entry::tessanssf_cert_verify)(check, own->getNativeHandle()) ==
-                 vaultcore::VC_OK;
-    } catch (...) {
-      release(check);
-      throw;
-    }
-    release(check);
-    return verified;
-  }
-  return entryOf<vaultcore::tessanssf_cert_verify_fn>(library_, Entry::tessanssf_cert_verify)(
-             pse_, own->getNativeHandle()) == vaultcore::VC_OK;
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  if (certificate) ensurePse();
+  return CertificateValidator(get_allocator(), pse_, verification_, library_)
+      .verify(certificate, offered);
 }
 
 bool PseCertificateStore::signData(const void* data, std::uint64_t length,

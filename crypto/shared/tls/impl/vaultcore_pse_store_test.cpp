@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/crypto_allocator.h"
 #include "crypto/shared/common/testing/raised_message.h"
+#include "crypto/shared/common/testing/trace_capture.h"
 #include "crypto/shared/provider/testing/real_providers.h"
 #include "crypto/shared/tls/testing/certificate_files.h"
 #include "platform/testing/temporary_directory_and_umask.h"
@@ -104,6 +107,64 @@ TEST_F(PseStores, TrustedCertificatesDecideTheCheck) {
                         StoreCase{"unknownca", false}, StoreCase{"selfsigned", false}}) {
     EXPECT_EQ(trustsChainOf(*store, c.name), c.trusted) << c.name;
   }
+}
+
+TEST_F(PseStores, TheValidatorAgreesWithTheOpensslCommand) {
+  const CertificateStore::Handle store =
+      InMemCertificateStore::createInstance("TMP SQL Port Store", Crypto::getAllocator());
+  DynamicBuffer der(Crypto::getAllocator());
+  fromPem(text(files().pem("ca")))->getOwnCertificate()->getEncoded(der);
+  ASSERT_TRUE(store->importCert(der.data(), der.size()));
+  const Certificate::Handle intermediate =
+      fromPem(text(files().pem("intermediate")))->getOwnCertificate();
+  struct ValidatorCase {
+    const char* name;
+    bool offerIntermediate;
+    bool valid;
+    const char* trace;  // an entry the check writes
+  };
+  const ValidatorCase cases[] = {
+      {"good", true, true, "Certificate verification succeeded!"},
+      {"good", false, false, "Certificate verification result: unable to get local issuer"},
+      {"expired", true, false, "Certificate outside its validity period"},
+      {"unknownca", true, false, "Certificate verification failed!"},
+      {"selfsigned", false, false, "Certificate verification failed!"},
+  };
+  for (const ValidatorCase& c : cases) {
+    const std::string untrusted =
+        c.offerIntermediate ? " -untrusted '" + files().pem("intermediate") + "'" : "";
+    const bool openssl = std::system(("openssl verify -CAfile '" + files().pem("ca") + "'" +
+                                      untrusted + " '" + files().pem(c.name) +
+                                      "' >/dev/null 2>&1")
+                                         .c_str()) == 0;
+    zqtc::vector<Certificate::Handle> chain(Crypto::getAllocator());
+    if (c.offerIntermediate) chain.push_back(intermediate);
+    Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Info);
+    const bool ours =
+        store->verifyCertificate(fromPem(text(files().pem(c.name)))->getOwnCertificate(), chain);
+    EXPECT_EQ(ours, c.valid) << c.name;
+    EXPECT_EQ(ours, openssl) << c.name;
+    const std::vector<std::string> entries = trace.texts();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                            [&](const std::string& e) { return e.find(c.trace) != std::string::npos; }))
+        << c.name;
+    if (!c.valid && std::string(c.name) == "expired") {
+      // The trust check is not asked once the period is over.
+      EXPECT_TRUE(std::none_of(entries.begin(), entries.end(), [](const std::string& e) {
+        return e.find("Certificate verification") != std::string::npos;
+      }));
+    }
+  }
+  // A store without its PSE (its file is missing) trusts nothing.
+  platform::TemporaryDirectory directory("calder-pse");
+  FileBasedCertificateStore closed(directory.file("missing.pse").c_str(), Crypto::getAllocator());
+  zqtc::vector<Certificate::Handle> chain(Crypto::getAllocator());
+  chain.push_back(intermediate);
+  Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Error);
+  EXPECT_FALSE(closed.verifyCertificate(fromPem(text(files().pem("good")))->getOwnCertificate(),
+                                        chain));
+  const std::vector<std::string> entries = trace.texts(Diagnose::TraceTopic::Error);
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "PSE is NULL"), entries.end());
 }
 
 TEST_F(PseStores, SignaturesAgreeWithTheOpensslCommand) {

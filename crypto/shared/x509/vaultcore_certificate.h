@@ -25,6 +25,7 @@ class Certificate final : public X509::Certificate {
   Principal::Handle getSubject() const override { return name(false); }
   Principal::Handle getIssuer() const override { return name(true); }
   void getDNSNames(zqtc::vector<zqtc::string>& names) const override;
+  PublicKey::Handle getPublicKey() const override;
   // The library's certificate, still owned by this one.
   vaultcore::VcCertificate* getNativeHandle() const noexcept { return decoded_; }
 

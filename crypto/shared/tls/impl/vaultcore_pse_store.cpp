@@ -12,6 +12,7 @@
 #include "crypto/shared/tls/certificate_validator.h"
 #include "crypto/shared/tls/pem_text.h"
 #include "crypto/shared/x509/vaultcore_certificate.h"
+#include "crypto/shared/x509/vaultcore_hash_name.h"
 #include "zqt/base/stdexcept.h"
 
 namespace Crypto::X509::Vaultcore {
@@ -26,19 +27,9 @@ using SSL::impl::entryOf;
   zqtc::raise_exception(e);
 }
 
+// The hashes of the store's signatures (MD5 is not one of them).
 const char* hashName(Provider::HashType hash) noexcept {
-  switch (hash) {
-    case Provider::HashType::SHA1:
-      return "SHA1";
-    case Provider::HashType::SHA256:
-      return "SHA256";
-    case Provider::HashType::SHA384:
-      return "SHA384";
-    case Provider::HashType::SHA512:
-      return "SHA512";
-    default:
-      return nullptr;
-  }
+  return hash == Provider::HashType::MD5 ? nullptr : libraryHashName(hash);
 }
 
 }  // namespace

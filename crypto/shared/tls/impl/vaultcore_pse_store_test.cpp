@@ -207,6 +207,61 @@ TEST_F(PseStores, SignaturesAgreeWithTheOpensslCommand) {
   }
 }
 
+TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
+  platform::TemporaryDirectory work("calder-public-key");
+  const std::string cd = "cd '" + work.path() + "' && ";
+  ASSERT_EQ(std::system((cd + "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 "
+                              "-nodes -keyout ec.key -out ec.pem -days 1 -subj /CN=ec "
+                              ">/dev/null 2>&1")
+                             .c_str()),
+            0);
+  const std::string data = "the bytes to sign\n";
+  std::ofstream(work.file("data"), std::ios::binary) << data;
+  struct KeyCase {
+    std::string certificate;
+    std::string key;
+    Provider::HashType hash;
+    const char* option;
+  };
+  const KeyCase cases[] = {
+      {files().pem("good"), files().key("good"), Provider::HashType::SHA1, "-sha1"},
+      {files().pem("good"), files().key("good"), Provider::HashType::SHA256, "-sha256"},
+      {files().pem("good"), files().key("good"), Provider::HashType::SHA512, "-sha512"},
+      {work.file("ec.pem"), work.file("ec.key"), Provider::HashType::SHA256, "-sha256"},
+      {work.file("ec.pem"), work.file("ec.key"), Provider::HashType::SHA384, "-sha384"},
+  };
+  for (const KeyCase& c : cases) {
+    ASSERT_EQ(std::system((cd + "openssl dgst " + c.option + " -sign '" + c.key +
+                           "' -out signature data")
+                              .c_str()),
+              0);
+    const std::string signature = text(work.file("signature"));
+    // The key keeps its certificate alive after the store and the
+    // certificate handle are gone.
+    const PublicKey::Handle key = fromPem(text(c.certificate))->getOwnCertificate()->getPublicKey();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->getKeyClass(), 0);
+    const auto verifies = [&](const std::string& signed_, Provider::HashType hash) {
+      PublicKey::HashContext* context = nullptr;
+      key->createHashContext(context, hash);
+      EXPECT_NE(context, nullptr);
+      key->updateHash(context, signed_.data(), 5);
+      key->updateHash(context, signed_.data() + 5, signed_.size() - 5);
+      const bool verified = key->verifyHash(context, signature.data(), signature.size());
+      key->releaseHashContext(context);
+      EXPECT_EQ(context, nullptr);
+      return verified;
+    };
+    EXPECT_TRUE(verifies(data, c.hash)) << c.certificate << " " << c.option;
+    EXPECT_FALSE(verifies("The bytes to sign\n", c.hash)) << c.option;
+    EXPECT_FALSE(verifies(data, static_cast<Provider::HashType>(9))) << c.option;
+  }
+  const PublicKey::Handle key =
+      fromPem(text(files().pem("good")))->getOwnCertificate()->getPublicKey();
+  EXPECT_NE(raisedMessage<zqtc::logic_error>([&] { key->getKeyLength(); }).find("NOT IMPLEMENTED"),
+            std::string::npos);
+}
+
 TEST_F(PseStores, AFileStoreIsWrittenOwnerOnlyAndReadBack) {
   platform::TemporaryDirectory directory("calder-pse");
   const std::string path = directory.file("client.pse");

@@ -4,6 +4,7 @@
 
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
+#include "crypto/shared/x509/vaultcore_public_key.h"
 #include "zqt/base/stdexcept.h"
 
 namespace Crypto::X509::Vaultcore {
@@ -87,6 +88,12 @@ Certificate::~Certificate() {
           library_.function<vaultcore::tessansecu_free_cert_fn>(Entry::tessansecu_free_cert)) {
     release(decoded_);
   }
+}
+
+PublicKey::Handle Certificate::getPublicKey() const {
+  return PublicKey::Handle::adopt(
+      zqtc::new_object<Vaultcore::PublicKey>(get_allocator(), *this, decoded_, library_,
+                                             get_allocator()));
 }
 
 void Certificate::getEncoded(Buffer& der) const {

@@ -38,6 +38,7 @@ class PseCertificateStore : public X509::CertificateStore {
   bool createSelfSignedCertificate(const char* subject) override;
   bool getCertificateAndKeyAsPEM(Buffer& pem) override;
   Certificate::Handle getCertificate(const char* subject) override;
+  Certificate::Handle getRootCertificate() override;
   bool verifyCertificate(const Certificate::Handle& certificate,
                          const zqtc::vector<Certificate::Handle>& offered) override;
   bool signData(const void* data, std::uint64_t length, zqtc::string& signature,

@@ -52,6 +52,9 @@ class CertificateStore : public zqtc::allocated_refcounted {
   // The certificate whose subject's one-line text is `subject`, searched
   // among the own, chain and trusted certificates; empty when none.
   virtual Certificate::Handle getCertificate(const char* subject);
+  // The first self-signed certificate of the own certificate's chain (the
+  // own certificate first); empty when the chain ends without one.
+  virtual Certificate::Handle getRootCertificate();
   // Whether `certificate` (with `offered` as intermediates) leads to a
   // trusted certificate of this store.
   virtual bool verifyCertificate(const Certificate::Handle& certificate,

@@ -115,6 +115,19 @@ Certificate::Handle PseCertificateStore::getCertificate(const char* subject) {
   return Certificate::Handle();
 }
 
+Certificate::Handle PseCertificateStore::getRootCertificate() {
+  if (!ensurePse()) return Certificate::Handle();
+  zqtc::vector<Certificate::Handle> chain(get_allocator());
+  certificatesOf(vaultcore::VC_PSE_OWN, chain);
+  certificatesOf(vaultcore::VC_PSE_CHAIN, chain);
+  for (const Certificate::Handle& certificate : chain) {
+    const Principal::Handle subject = certificate->getSubject();
+    const Principal::Handle issuer = certificate->getIssuer();
+    if (subject && issuer && subject->equals(*issuer)) return certificate;
+  }
+  return Certificate::Handle();
+}
+
 bool PseCertificateStore::verifyCertificate(const Certificate::Handle& certificate,
                                             const zqtc::vector<Certificate::Handle>& offered) {
   if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();

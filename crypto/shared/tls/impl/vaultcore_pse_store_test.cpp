@@ -64,6 +64,13 @@ TEST_F(PseStores, PemTextGivesOwnCertificateKeyAndChain) {
   EXPECT_EQ(subjectOf(store->getCertificate("CN=Calder Test Intermediate")),
             "CN=Calder Test Intermediate");
   EXPECT_FALSE(store->getCertificate("CN=nobody"));
+  // The chain ends in the intermediate: no root; with the CA it is the root.
+  EXPECT_FALSE(store->getRootCertificate());
+  EXPECT_EQ(subjectOf(fromPem(text(files().chain("good")) + text(files().pem("ca")))
+                          ->getRootCertificate()),
+            "CN=Calder Test CA");
+  EXPECT_EQ(subjectOf(fromPem(text(files().pem("selfsigned")))->getRootCertificate()),
+            "CN=db.calder.test");
   zqtc::vector<zqtc::string> names(Crypto::getAllocator());
   store->getOwnCertificate()->getDNSNames(names);
   ASSERT_EQ(names.size(), 1u);

@@ -45,6 +45,7 @@ void CertificateStore::notImplemented() {
 }
 
 Certificate::Handle CertificateStore::getOwnCertificate() { notImplemented(); }
+Certificate::Handle CertificateStore::getRootCertificate() { notImplemented(); }
 void CertificateStore::getTrustedCertificates(zqtc::vector<Certificate::Handle>&) {
   notImplemented();
 }

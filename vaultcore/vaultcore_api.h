@@ -342,6 +342,17 @@ using tessansecu_cert_from_list_fn = std::int32_t (*)(const VcCertificate* certi
                                                          std::uint32_t index, char* text,
                                                          std::uint32_t* length);
 
+// A named attribute of a certificate as text, like a name part:
+// "SERIALNO" the serial number in hexadecimal (as `openssl x509 -serial`),
+// "VALIDITY" "<not before> - <not after>" (as `-startdate`, `-enddate`),
+// "ALGID" the signature algorithm's name (as `-text`), "FINGERPRINT" the
+// SHA-1 fingerprint, bytes in hexadecimal joined by colons (as
+// `-fingerprint`). VC_E_UNKNOWN_NAME for another name.
+using tessansecu_cert_get_attribute_fn = std::int32_t (*)(const VcCertificate* certificate,
+                                                          const char* name,
+                                                          std::uint32_t nameLength, char* text,
+                                                          std::uint32_t* length);
+
 // ---- Key stores (PSE) ----
 // A PSE holds at most one private key with its own certificate, the chain
 // that leads from it to its root, and trusted certificates. Created empty
@@ -482,12 +493,12 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
 }  // namespace vaultcore
 
 // ---- The exported entries ----
-// X(name, optional) for each of the 127 entries, in the loader's order, by
+// X(name, optional) for each of the 128 entries, in the loader's order, by
 // family: initialisation, properties, configuration and key-store files
 // (14); trace (3); errors (4); certificate references (3); random (1);
 // direct AES (3); TLS context (11); TLS virtual hosts (5); TLS start-up and
 // errors (4); TLS connection (22); memory channels (7); certificate lists
-// and decoding (4); certificate encoding (2); store-and-forward profiles,
+// and decoding (4); certificate encoding and attributes (3); store-and-forward profiles,
 // certificates, signatures and digests (31); distinguished names (6);
 // in-memory key stores (6); the function list (1). The optional ones are
 // the four property entries and the configuration entry.
@@ -505,7 +516,7 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
   X(tessancr_get_last_error, false) X(tessancr_get_error_text, false)             \
   X(tessancr_free_error_text, false) X(tessancr_clear_error, false)               \
   X(tessansecu_free_cert, false) X(tessansecu_cert_from_list, false)              \
-  X(tessansecu_ref_cert, false)                                                   \
+  X(tessansecu_ref_cert, false) X(tessansecu_cert_get_attribute, false)          \
   X(tessancr_random_bytes, false)                                                 \
   X(tessancr_aes_init, false) X(tessancr_aes_encrypt, false) X(tessancr_aes_decrypt, false) \
   X(tessanssl_ctx_new, false) X(tessanssl_ctx_free, false)                        \

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crypto/shared/common/buffer.h"
@@ -267,6 +268,46 @@ TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
       fromPem(text(files().pem("good")))->getOwnCertificate()->getPublicKey();
   EXPECT_NE(raisedMessage<zqtc::logic_error>([&] { key->getKeyLength(); }).find("NOT IMPLEMENTED"),
             std::string::npos);
+}
+
+// What the openssl command prints after "=" (or after "Signature
+// Algorithm: " for the text listing) for one certificate.
+std::string opensslAttribute(const std::string& file, const std::string& options) {
+  std::string command = "openssl x509 -noout -in '" + file + "' " + options + " 2>/dev/null";
+  if (options == "-text") command += " | grep -m1 'Signature Algorithm:' | sed 's/.*: //'";
+  else command += " | sed 's/^[^=]*=//'";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char block[256];
+    while (std::fgets(block, sizeof block, pipe) != nullptr) out += block;
+    pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+TEST_F(PseStores, CertificateAttributesAreTheOpensslCommandsTexts) {
+  for (const char* name : {"good", "selfsigned", "intermediate"}) {
+    const Certificate::Handle certificate = fromPem(text(files().pem(name)))->getOwnCertificate();
+    zqtc::string value(Crypto::getAllocator());
+    certificate->getSerialNumber(value);
+    EXPECT_EQ(value.c_str(), opensslAttribute(files().pem(name), "-serial")) << name;
+    certificate->getValidity(value);
+    EXPECT_EQ(value.c_str(), opensslAttribute(files().pem(name), "-startdate") + " - " +
+                                 opensslAttribute(files().pem(name), "-enddate"))
+        << name;
+    certificate->getAlgorithm(value);
+    EXPECT_EQ(value.c_str(), opensslAttribute(files().pem(name), "-text")) << name;
+    certificate->getFingerprint(value);
+    EXPECT_EQ(value.c_str(), opensslAttribute(files().pem(name), "-fingerprint -sha1")) << name;
+    DynamicBuffer bytes(Crypto::getAllocator());
+    certificate->getAttribute(bytes, "SERIALNO");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(std::as_const(bytes).data()), bytes.size()),
+              opensslAttribute(files().pem(name), "-serial"));
+    EXPECT_NE(raisedMessage<zqtc::runtime_error>([&] { certificate->getAttribute(value, "OWNER"); })
+                  .find("Unable to retreive attribute"),
+              std::string::npos);
+  }
 }
 
 TEST_F(PseStores, AFileStoreIsWrittenOwnerOnlyAndReadBack) {

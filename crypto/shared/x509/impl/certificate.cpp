@@ -4,9 +4,21 @@
 
 namespace Crypto::X509 {
 
-PublicKey::Handle Certificate::getPublicKey() const {
+namespace {
+
+[[noreturn]] void notImplemented() {
   zqtc::runtime_error e(__FILE__, __LINE__, "not implemented");
   zqtc::raise_exception(e);
 }
+
+}  // namespace
+
+void Certificate::getAttribute(zqtc::string&, const char*) const {}
+void Certificate::getAttribute(Buffer&, const char*) const {}
+void Certificate::getSerialNumber(zqtc::string&) const { notImplemented(); }
+void Certificate::getValidity(zqtc::string&) const { notImplemented(); }
+void Certificate::getAlgorithm(zqtc::string&) const { notImplemented(); }
+void Certificate::getFingerprint(zqtc::string&) const { notImplemented(); }
+PublicKey::Handle Certificate::getPublicKey() const { notImplemented(); }
 
 }  // namespace Crypto::X509

@@ -46,6 +46,11 @@ class PseCertificateStore : public X509::CertificateStore {
   bool verifySignature(const void* data, std::uint64_t length, const void* signature,
                        std::uint64_t signatureLength, const zqtc::string& signer,
                        Provider::HashType hash) override;
+  // The signature is checked with the key of each certificate of the PSE
+  // (the own one last); the first whose key verifies it and whose chain
+  // holds (CertificateValidator) decides.
+  bool verifyECDSASignature(const Buffer& r, const Buffer& s, const Buffer& data,
+                            Provider::HashType hash) override;
 
   // The library's PSE (null while a file store is not open).
   const vaultcore::VcPse* getPse() const noexcept { return pse_; }

@@ -67,6 +67,10 @@ class CertificateStore : public zqtc::allocated_refcounted {
   virtual bool verifySignature(const void* data, std::uint64_t length, const void* signature,
                                std::uint64_t signatureLength, const zqtc::string& signer,
                                Provider::HashType hash);
+  // Whether the ECDSA signature (r, s) over `data` is one of a certificate
+  // of this store whose chain the store trusts.
+  virtual bool verifyECDSASignature(const Buffer& r, const Buffer& s, const Buffer& data,
+                                    Provider::HashType hash);
   // Removes what the store holds on disk.
   virtual bool cleanup();
 

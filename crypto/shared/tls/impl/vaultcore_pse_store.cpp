@@ -10,9 +10,11 @@
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
 #include "crypto/shared/tls/impl/vaultcore_library_entry.h"
 #include "crypto/shared/tls/certificate_validator.h"
+#include "crypto/shared/tls/ecdsa_signature.h"
 #include "crypto/shared/tls/pem_text.h"
 #include "crypto/shared/x509/vaultcore_certificate.h"
 #include "crypto/shared/x509/vaultcore_hash_name.h"
+#include "zqt/base/bad_alloc.h"
 #include "zqt/base/stdexcept.h"
 
 namespace Crypto::X509::Vaultcore {
@@ -171,6 +173,51 @@ bool PseCertificateStore::verifySignature(const void* data, std::uint64_t length
              own->getNativeHandle(), name, static_cast<const std::uint8_t*>(data),
              static_cast<std::uint32_t>(length), static_cast<const std::uint8_t*>(signature),
              static_cast<std::uint32_t>(signatureLength)) == vaultcore::VC_OK;
+}
+
+bool PseCertificateStore::verifyECDSASignature(const Buffer& r, const Buffer& s,
+                                               const Buffer& data, Provider::HashType hash) {
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  DynamicBuffer der(get_allocator());
+  if (!SSL::encodeEcdsaSignature(r.data(), r.size(), s.data(), s.size(), der)) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+        << "wrong ECDSA signature: len(r)=" << static_cast<std::uint64_t>(r.size())
+        << " len(s)=" << static_cast<std::uint64_t>(s.size());
+    return false;
+  }
+  zqtc::vector<Certificate::Handle> candidates(get_allocator());
+  if (ensurePse()) {
+    certificatesOf(vaultcore::VC_PSE_CHAIN, candidates);
+    certificatesOf(vaultcore::VC_PSE_TRUSTED, candidates);
+    certificatesOf(vaultcore::VC_PSE_OWN, candidates);
+  }
+  if (candidates.empty()) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+        << "no certificates found to verify the signature";
+    return false;
+  }
+  const zqtc::vector<Certificate::Handle> noOffered(get_allocator());
+  for (const Certificate::Handle& candidate : candidates) {
+    const PublicKey::Handle key = candidate->getPublicKey();
+    if (!key) continue;
+    PublicKey::HashContext* context = nullptr;
+    key->createHashContext(context, hash);
+    if (context == nullptr) {
+      zqtc::bad_alloc e(__FILE__, __LINE__, "hash context");
+      zqtc::raise_exception(e);
+    }
+    bool verified = false;
+    try {
+      key->updateHash(context, data.data(), data.size());
+      verified = key->verifyHash(context, der.data(), der.size());
+    } catch (...) {
+      key->releaseHashContext(context);
+      throw;
+    }
+    key->releaseHashContext(context);
+    if (verified && verifyCertificate(candidate, noOffered)) return true;
+  }
+  return false;
 }
 
 // ---- The file-based store ----

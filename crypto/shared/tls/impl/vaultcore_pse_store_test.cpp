@@ -7,6 +7,9 @@
 #include "crypto/shared/tls/vaultcore_pse_store.h"
 
 #include <gtest/gtest.h>
+#include <openssl/ecdsa.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -27,6 +30,8 @@
 
 namespace Crypto::X509::Vaultcore {
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
 
 using Crypto::testing::CertificateFiles;
 using Crypto::testing::raisedMessage;
@@ -307,6 +312,79 @@ TEST_F(PseStores, CertificateAttributesAreTheOpensslCommandsTexts) {
     EXPECT_NE(raisedMessage<zqtc::runtime_error>([&] { certificate->getAttribute(value, "OWNER"); })
                   .find("Unable to retreive attribute"),
               std::string::npos);
+  }
+}
+
+// An ECDSA signature of `data` with the key in `keyFile`, as r and s of
+// 32 bytes each; with `shortR`, signed again until r is below 2^248 (its
+// first byte zero).
+bool ecdsaSign(const std::string& keyFile, const std::string& data, bool shortR, Bytes& r,
+               Bytes& s) {
+  FILE* file = std::fopen(keyFile.c_str(), "r");
+  if (file == nullptr) return false;
+  EVP_PKEY* key = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
+  std::fclose(file);
+  bool done = false;
+  for (int attempt = 0; key != nullptr && !done && attempt < 20000; ++attempt) {
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    unsigned char der[80];
+    size_t length = sizeof der;
+    const bool made = md != nullptr &&
+                      EVP_DigestSignInit(md, nullptr, EVP_sha256(), nullptr, key) == 1 &&
+                      EVP_DigestSign(md, der, &length,
+                                     reinterpret_cast<const unsigned char*>(data.data()),
+                                     data.size()) == 1;
+    EVP_MD_CTX_free(md);
+    if (!made) break;
+    const unsigned char* p = der;
+    ECDSA_SIG* signature = d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(length));
+    if (signature == nullptr) break;
+    r.assign(32, 0);
+    s.assign(32, 0);
+    BN_bn2binpad(ECDSA_SIG_get0_r(signature), r.data(), 32);
+    BN_bn2binpad(ECDSA_SIG_get0_s(signature), s.data(), 32);
+    ECDSA_SIG_free(signature);
+    done = !shortR || r[0] == 0;
+  }
+  EVP_PKEY_free(key);
+  return done;
+}
+
+TEST_F(PseStores, EcdsaSignaturesNeedAKeyOfATrustedCertificate) {
+  platform::TemporaryDirectory work("calder-ecdsa");
+  ASSERT_EQ(std::system(("cd '" + work.path() +
+                         "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 "
+                         "-nodes -keyout ec.key -out ec.pem -days 1 -subj /CN=ec >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::string data = "the bytes to sign";
+  // Untrusted: the own certificate alone; trusted: also imported as trusted.
+  const CertificateStore::Handle untrusted = fromPem(text(work.file("ec.pem")));
+  const CertificateStore::Handle trusted = fromPem(text(work.file("ec.pem")));
+  DynamicBuffer der(Crypto::getAllocator());
+  trusted->getOwnCertificate()->getEncoded(der);
+  ASSERT_TRUE(trusted->importCert(der.data(), der.size()));
+  for (const bool shortR : {false, true}) {
+    Bytes r, s;
+    ASSERT_TRUE(ecdsaSign(work.file("ec.key"), data, shortR, r, s));
+    const auto fill = [](DynamicBuffer& b, const Bytes& bytes) {
+      b.resize(bytes.size(), false, false);
+      std::copy(bytes.begin(), bytes.end(), b.data());
+      b.setSizeUsed(bytes.size());
+    };
+    DynamicBuffer rb(Crypto::getAllocator()), sb(Crypto::getAllocator());
+    DynamicBuffer signedData(Crypto::getAllocator()), otherData(Crypto::getAllocator());
+    DynamicBuffer shortS(Crypto::getAllocator());
+    fill(rb, r);
+    fill(sb, s);
+    fill(signedData, Bytes(data.begin(), data.end()));
+    fill(otherData, Bytes(data.begin() + 1, data.end()));
+    fill(shortS, Bytes(31, 1));
+    EXPECT_TRUE(trusted->verifyECDSASignature(rb, sb, signedData, Provider::HashType::SHA256))
+        << shortR;
+    EXPECT_FALSE(trusted->verifyECDSASignature(rb, sb, otherData, Provider::HashType::SHA256));
+    EXPECT_FALSE(untrusted->verifyECDSASignature(rb, sb, signedData, Provider::HashType::SHA256));
+    EXPECT_FALSE(trusted->verifyECDSASignature(rb, shortS, signedData, Provider::HashType::SHA256));
   }
 }
 

@@ -46,6 +46,10 @@ void CertificateStore::notImplemented() {
 
 Certificate::Handle CertificateStore::getOwnCertificate() { notImplemented(); }
 Certificate::Handle CertificateStore::getRootCertificate() { notImplemented(); }
+bool CertificateStore::verifyECDSASignature(const Buffer&, const Buffer&, const Buffer&,
+                                            Provider::HashType) {
+  notImplemented();
+}
 void CertificateStore::getTrustedCertificates(zqtc::vector<Certificate::Handle>&) {
   notImplemented();
 }

@@ -387,6 +387,15 @@ using tessanssf_profile_create_fn = std::int32_t (*)(const char* path, const cha
 // `subject` ("CN=name") valid for `days` as the PSE's own.
 using tessanssf_request_create_fn = std::int32_t (*)(VcPse* pse, const char* subject,
                                                      std::uint32_t bits, std::uint32_t days);
+// Replaces the own certificate of `pse` by one that `signer`'s own
+// certificate issues with `signer`'s key: the same subject and key, a
+// server certificate (extended key usage server authentication, no CA)
+// valid from now until `validUntil` (GeneralizedTime, "20380101020001Z"),
+// SHA-256, with the DNS names of `dnsNames` (comma-separated; null or empty:
+// none) as subject alternative names and a random serial number.
+using tessanssf_profile_sign_fn = std::int32_t (*)(VcPse* pse, const VcPse* signer,
+                                                   const char* validUntil,
+                                                   const char* dnsNames);
 // Signs `data` with the PSE's key (RSA PKCS #1 v1.5 or ECDSA over `hash`:
 // "SHA256", ...), and checks a signature with a certificate's public key
 // (VC_OK or VC_E_VERIFY_MISMATCH).
@@ -493,13 +502,13 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
 }  // namespace vaultcore
 
 // ---- The exported entries ----
-// X(name, optional) for each of the 128 entries, in the loader's order, by
+// X(name, optional) for each of the 129 entries, in the loader's order, by
 // family: initialisation, properties, configuration and key-store files
 // (14); trace (3); errors (4); certificate references (3); random (1);
 // direct AES (3); TLS context (11); TLS virtual hosts (5); TLS start-up and
 // errors (4); TLS connection (22); memory channels (7); certificate lists
 // and decoding (4); certificate encoding and attributes (3); store-and-forward profiles,
-// certificates, signatures and digests (31); distinguished names (6);
+// certificates, signatures and digests (32); distinguished names (6);
 // in-memory key stores (6); the function list (1). The optional ones are
 // the four property entries and the configuration entry.
 // clang-format off
@@ -555,6 +564,7 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
   X(tessanssf_cert_get_subject, false) X(tessanssf_cert_get_issuer, false)        \
   X(tessanssf_cert_get_serial, false) X(tessanssf_cert_get_validity, false)       \
   X(tessanssf_cert_verify, false) X(tessanssf_sign_data, false)                   \
+  X(tessanssf_profile_sign, false)                                                \
   X(tessanssf_verify_data, false) X(tessanssf_sign_digest, false)                 \
   X(tessanssf_verify_digest, false) X(tessanssf_digest_init, false)               \
   X(tessanssf_digest_update, false) X(tessanssf_digest_final, false)              \

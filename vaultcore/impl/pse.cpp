@@ -375,6 +375,21 @@ VC_EXPORT std::int32_t tessanssf_profile_create(const char* path, const char* pi
   return VC_OK;
 }
 
+namespace vaultcore::impl {
+
+bool setRandomSerial(X509* x509, OSSL_LIB_CTX* context) noexcept {
+  unsigned char serial[16];
+  if (RAND_bytes_ex(context, serial, sizeof serial, 0) != 1) return false;
+  serial[0] &= 0x7F;
+  BIGNUM* number = BN_bin2bn(serial, sizeof serial, nullptr);
+  const bool set =
+      number != nullptr && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(x509)) != nullptr;
+  BN_free(number);
+  return set;
+}
+
+}  // namespace vaultcore::impl
+
 VC_EXPORT std::int32_t tessanssf_request_create(VcPse* pse, const char* subject, std::uint32_t bits,
                                                 std::uint32_t days) {
   const char* function = "tessanssf_request_create";
@@ -400,19 +415,10 @@ VC_EXPORT std::int32_t tessanssf_request_create(VcPse* pse, const char* subject,
                                     reinterpret_cast<const unsigned char*>(item.c_str() + equals + 1),
                                     -1, -1, 0) == 1;
   }
-  unsigned char serial[16];
-  BIGNUM* number = nullptr;
-  if (ok) {
-    ok = RAND_bytes_ex(context, serial, sizeof serial, 0) == 1;
-    serial[0] &= 0x7F;
-    number = ok ? BN_bin2bn(serial, sizeof serial, nullptr) : nullptr;
-    ok = number != nullptr && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(x509)) != nullptr;
-  }
-  ok = ok && X509_set_version(x509, X509_VERSION_3) == 1 && X509_set_subject_name(x509, name) == 1 &&
+  ok = ok && setRandomSerial(x509, context) && X509_set_version(x509, X509_VERSION_3) == 1 && X509_set_subject_name(x509, name) == 1 &&
        X509_set_issuer_name(x509, name) == 1 && X509_gmtime_adj(X509_getm_notBefore(x509), 0) &&
        X509_gmtime_adj(X509_getm_notAfter(x509), static_cast<long>(days) * 86400) &&
        X509_set_pubkey(x509, key) == 1 && X509_sign(x509, key, EVP_sha256()) > 0;
-  BN_free(number);
   X509_NAME_free(name);
   if (!ok) {
     X509_free(x509);

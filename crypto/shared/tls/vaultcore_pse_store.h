@@ -51,6 +51,11 @@ class PseCertificateStore : public X509::CertificateStore {
   // holds (CertificateValidator) decides.
   bool verifyECDSASignature(const Buffer& r, const Buffer& s, const Buffer& data,
                             Provider::HashType hash) override;
+  // `toSign` must be a PSE store of this provider with an own certificate
+  // and key; a file store writes its file back.
+  bool signCertificate(CertificateStore& toSign, const zqtc::string& validUntil,
+                       const zqtc::vector<zqtc::string>& dnsNames) override;
+  bool signCertificate(CertificateStore& toSign) override;
 
   // The library's PSE (null while a file store is not open).
   const vaultcore::VcPse* getPse() const noexcept { return pse_; }
@@ -62,6 +67,9 @@ class PseCertificateStore : public X509::CertificateStore {
   virtual bool ensurePse();
   // Writes a changed PSE back (a file store); base: nothing.
   virtual bool persist() { return true; }
+
+  bool sign(CertificateStore& toSign, const char* validUntil,
+            const zqtc::vector<zqtc::string>& dnsNames);
 
   // The certificates of `kind` in the PSE, appended to `out`.
   void certificatesOf(std::int32_t kind, zqtc::vector<Certificate::Handle>& out) const;
@@ -82,6 +90,10 @@ class FileBasedCertificateStore final : public PseCertificateStore {
   bool cleanup() override;
   // A self-signed own certificate makes the file when there is none.
   bool createSelfSignedCertificate(const char* subject) override;
+  // Only the short form: raises zqtc::runtime_error "not implemented".
+  bool signCertificate(CertificateStore& toSign, const zqtc::string& validUntil,
+                       const zqtc::vector<zqtc::string>& dnsNames) override;
+  using PseCertificateStore::signCertificate;
 
  protected:
   bool ensurePse() override;

@@ -71,6 +71,13 @@ class CertificateStore : public zqtc::allocated_refcounted {
   // of this store whose chain the store trusts.
   virtual bool verifyECDSASignature(const Buffer& r, const Buffer& s, const Buffer& data,
                                     Provider::HashType hash);
+  // Signs the own certificate of `toSign` with this store's key: a server
+  // certificate valid until `validUntil` ("20380101020001Z") with `dnsNames`
+  // as its subject alternative names; `toSign` then trusts this store's own
+  // certificate. The short form: until 2038-01-01 02:00:01, no names.
+  virtual bool signCertificate(CertificateStore& toSign, const zqtc::string& validUntil,
+                               const zqtc::vector<zqtc::string>& dnsNames);
+  virtual bool signCertificate(CertificateStore& toSign);
   // Removes what the store holds on disk.
   virtual bool cleanup();
 

@@ -220,6 +220,54 @@ bool PseCertificateStore::verifyECDSASignature(const Buffer& r, const Buffer& s,
   return false;
 }
 
+bool PseCertificateStore::signCertificate(CertificateStore& toSign, const zqtc::string& validUntil,
+                                          const zqtc::vector<zqtc::string>& dnsNames) {
+  return sign(toSign, validUntil.c_str(), dnsNames);
+}
+
+bool PseCertificateStore::signCertificate(CertificateStore& toSign) {
+  return sign(toSign, "20380101020001Z", zqtc::vector<zqtc::string>(get_allocator()));
+}
+
+bool PseCertificateStore::sign(CertificateStore& toSign, const char* validUntil,
+                               const zqtc::vector<zqtc::string>& dnsNames) {
+  auto signProfile =
+      entryOf<vaultcore::tessanssf_profile_sign_fn>(library_, Entry::tessanssf_profile_sign);
+  const Certificate::Handle issuer = getOwnCertificate();
+  const char* target = toSign.getName() != nullptr ? toSign.getName() : "";
+  const char* self = getName() != nullptr ? getName() : "";
+  if (!issuer) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+        << "Can't sign " << target << " without an own certificate in " << self;
+    return false;
+  }
+  auto* other = dynamic_cast<PseCertificateStore*>(&toSign);
+  if (other == nullptr || !other->ensurePse()) return false;
+  zqtc::string names(get_allocator());
+  for (const zqtc::string& name : dnsNames) {
+    if (!names.empty()) names.append(",");
+    names.append(name);
+  }
+  if (!names.empty()) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+        << "Signing " << target << " with SANs=" << names.c_str();
+  }
+  const std::int32_t result = signProfile(other->pse_, pse_, validUntil, names.c_str());
+  if (result != vaultcore::VC_OK || !other->persist()) {
+    zqtc::string reason(get_allocator());
+    library_.getLastErrorText(reason);
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+        << "Error signing " << target << " with " << self << " (rc=" << result
+        << "): " << reason.c_str();
+    return false;
+  }
+  // The signed store trusts its issuer.
+  DynamicBuffer der(get_allocator());
+  issuer->getEncoded(der);
+  other->importCert(der.data(), der.size());
+  return true;
+}
+
 // ---- The file-based store ----
 
 FileBasedCertificateStore::FileBasedCertificateStore(const char* name, zqtc::allocator& a)
@@ -270,6 +318,11 @@ bool FileBasedCertificateStore::createSelfSignedCertificate(const char* subject)
     return false;
   }
   return PseCertificateStore::createSelfSignedCertificate(subject);
+}
+
+bool FileBasedCertificateStore::signCertificate(CertificateStore&, const zqtc::string&,
+                                                const zqtc::vector<zqtc::string>&) {
+  notImplemented();
 }
 
 bool FileBasedCertificateStore::cleanup() {

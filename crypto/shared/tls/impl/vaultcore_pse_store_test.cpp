@@ -388,6 +388,60 @@ TEST_F(PseStores, EcdsaSignaturesNeedAKeyOfATrustedCertificate) {
   }
 }
 
+TEST_F(PseStores, ASignedCertificateIsAServerCertificateOfTheSigner) {
+  const CertificateStore::Handle ca = fromPem(text(files().pem("ca")) + text(files().key("ca")));
+  const CertificateStore::Handle toSign =
+      InMemCertificateStore::createInstance("TMP SQL Port Store", Crypto::getAllocator());
+  ASSERT_TRUE(toSign->createSelfSignedCertificate("CN=db.calder.test"));
+  zqtc::vector<zqtc::string> names(Crypto::getAllocator());
+  names.push_back(zqtc::string("db.calder.test", Crypto::getAllocator()));
+  names.push_back(zqtc::string("b.calder.test", Crypto::getAllocator()));
+  const zqtc::string until("20380101020001Z", Crypto::getAllocator());
+  ASSERT_TRUE(ca->signCertificate(*toSign, until, names));
+  const Certificate::Handle own = toSign->getOwnCertificate();
+  EXPECT_EQ(subjectOf(own), "CN=db.calder.test");
+  EXPECT_EQ(std::string(own->getIssuer()->toString().c_str()), "CN=Calder Test CA");
+  zqtc::vector<zqtc::string> dns(Crypto::getAllocator());
+  own->getDNSNames(dns);
+  ASSERT_EQ(dns.size(), 2u);
+  EXPECT_STREQ(dns[1].c_str(), "b.calder.test");
+  zqtc::string validity(Crypto::getAllocator());
+  own->getValidity(validity);
+  EXPECT_NE(std::string(validity.c_str()).find("- Jan  1 02:00:01 2038 GMT"), std::string::npos);
+  EXPECT_TRUE(static_cast<PseCertificateStore&>(*toSign).hasPrivateKey());
+  zqtc::vector<Certificate::Handle> trusted(Crypto::getAllocator());
+  toSign->getTrustedCertificates(trusted);
+  ASSERT_EQ(trusted.size(), 1u);
+  // The openssl command takes it as a server certificate issued by the CA.
+  platform::TemporaryDirectory work("calder-signed");
+  DynamicBuffer der(Crypto::getAllocator());
+  own->getEncoded(der);
+  std::ofstream(work.file("signed.der"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(std::as_const(der).data()),
+             static_cast<std::streamsize>(der.size()));
+  EXPECT_EQ(std::system(("cd '" + work.path() +
+                         "' && openssl x509 -inform DER -in signed.der -out signed.pem && "
+                         "openssl verify -purpose sslserver -CAfile '" + files().pem("ca") +
+                         "' signed.pem >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  // Refused: a signer without an own certificate (the store to sign keeps
+  // its certificate), a DNS name that would change the extension, and
+  // the long form on a file store.
+  const CertificateStore::Handle empty =
+      InMemCertificateStore::createInstance("TMP SQL Port Store", Crypto::getAllocator());
+  EXPECT_FALSE(empty->signCertificate(*toSign));
+  EXPECT_EQ(std::string(toSign->getOwnCertificate()->getIssuer()->toString().c_str()),
+            "CN=Calder Test CA");
+  names.push_back(zqtc::string("x,IP:1.2.3.4", Crypto::getAllocator()));
+  names.push_back(zqtc::string("y:z", Crypto::getAllocator()));
+  EXPECT_FALSE(ca->signCertificate(*toSign, until, names));
+  platform::TemporaryDirectory directory("calder-pse");
+  FileBasedCertificateStore file(directory.file("signer.pse").c_str(), Crypto::getAllocator());
+  EXPECT_EQ(raisedMessage<zqtc::runtime_error>([&] { file.signCertificate(*toSign, until, names); }),
+            "not implemented");
+}
+
 TEST_F(PseStores, AFileStoreIsWrittenOwnerOnlyAndReadBack) {
   platform::TemporaryDirectory directory("calder-pse");
   const std::string path = directory.file("client.pse");

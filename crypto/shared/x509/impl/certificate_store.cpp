@@ -46,6 +46,11 @@ void CertificateStore::notImplemented() {
 
 Certificate::Handle CertificateStore::getOwnCertificate() { notImplemented(); }
 Certificate::Handle CertificateStore::getRootCertificate() { notImplemented(); }
+bool CertificateStore::signCertificate(CertificateStore&, const zqtc::string&,
+                                       const zqtc::vector<zqtc::string>&) {
+  notImplemented();
+}
+bool CertificateStore::signCertificate(CertificateStore&) { notImplemented(); }
 bool CertificateStore::verifyECDSASignature(const Buffer&, const Buffer&, const Buffer&,
                                             Provider::HashType) {
   notImplemented();

@@ -394,8 +394,18 @@ using tessanssf_request_create_fn = std::int32_t (*)(VcPse* pse, const char* sub
 // SHA-256, with the DNS names of `dnsNames` (comma-separated; null or empty:
 // none) as subject alternative names and a random serial number.
 using tessanssf_profile_sign_fn = std::int32_t (*)(VcPse* pse, const VcPse* signer,
-                                                   const char* validUntil,
-                                                   const char* dnsNames);
+                                                   const char* validUntil, const char* dnsNames);
+// Takes the key, its certificate (the own one) and the further
+// certificates (the chain) of a DER PKCS #12 file under `password` (null:
+// empty), replacing those of the PSE. VC_E_BAD_DATA for a wrong password
+// or a damaged file, VC_E_NO_KEY for a file without a key and its
+// certificate.
+using tessanssf_pkcs12_import_fn = std::int32_t (*)(VcPse* pse, const std::uint8_t* data,
+                                                    std::uint32_t length, const char* password);
+// Writes the key, the own certificate and the chain as a PKCS #12 file
+// under `password` to `path`, a new file 0600 (VC_E_STATE when it exists).
+using tessanssf_pkcs12_export_fn = std::int32_t (*)(const VcPse* pse, const char* password,
+                                                    const char* path);
 // Signs `data` with the PSE's key (RSA PKCS #1 v1.5 or ECDSA over `hash`:
 // "SHA256", ...), and checks a signature with a certificate's public key
 // (VC_OK or VC_E_VERIFY_MISMATCH).
@@ -502,13 +512,13 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
 }  // namespace vaultcore
 
 // ---- The exported entries ----
-// X(name, optional) for each of the 129 entries, in the loader's order, by
+// X(name, optional) for each of the 131 entries, in the loader's order, by
 // family: initialisation, properties, configuration and key-store files
 // (14); trace (3); errors (4); certificate references (3); random (1);
 // direct AES (3); TLS context (11); TLS virtual hosts (5); TLS start-up and
 // errors (4); TLS connection (22); memory channels (7); certificate lists
 // and decoding (4); certificate encoding and attributes (3); store-and-forward profiles,
-// certificates, signatures and digests (32); distinguished names (6);
+// certificates, signatures and digests (34); distinguished names (6);
 // in-memory key stores (6); the function list (1). The optional ones are
 // the four property entries and the configuration entry.
 // clang-format off
@@ -564,7 +574,8 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
   X(tessanssf_cert_get_subject, false) X(tessanssf_cert_get_issuer, false)        \
   X(tessanssf_cert_get_serial, false) X(tessanssf_cert_get_validity, false)       \
   X(tessanssf_cert_verify, false) X(tessanssf_sign_data, false)                   \
-  X(tessanssf_profile_sign, false)                                                \
+  X(tessanssf_profile_sign, false) X(tessanssf_pkcs12_import, false)              \
+  X(tessanssf_pkcs12_export, false)                                               \
   X(tessanssf_verify_data, false) X(tessanssf_sign_digest, false)                 \
   X(tessanssf_verify_digest, false) X(tessanssf_digest_init, false)               \
   X(tessanssf_digest_update, false) X(tessanssf_digest_final, false)              \

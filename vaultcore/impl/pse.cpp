@@ -17,8 +17,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "vaultcore/impl/library_state.h"
@@ -415,8 +415,9 @@ VC_EXPORT std::int32_t tessanssf_request_create(VcPse* pse, const char* subject,
                                     reinterpret_cast<const unsigned char*>(item.c_str() + equals + 1),
                                     -1, -1, 0) == 1;
   }
-  ok = ok && setRandomSerial(x509, context) && X509_set_version(x509, X509_VERSION_3) == 1 && X509_set_subject_name(x509, name) == 1 &&
-       X509_set_issuer_name(x509, name) == 1 && X509_gmtime_adj(X509_getm_notBefore(x509), 0) &&
+  ok = ok && setRandomSerial(x509, context) && X509_set_version(x509, X509_VERSION_3) == 1 &&
+       X509_set_subject_name(x509, name) == 1 && X509_set_issuer_name(x509, name) == 1 &&
+       X509_gmtime_adj(X509_getm_notBefore(x509), 0) &&
        X509_gmtime_adj(X509_getm_notAfter(x509), static_cast<long>(days) * 86400) &&
        X509_set_pubkey(x509, key) == 1 && X509_sign(x509, key, EVP_sha256()) > 0;
   X509_NAME_free(name);
@@ -483,7 +484,7 @@ VC_EXPORT std::int32_t tessanssf_verify_data(const VcCertificate* certificate, c
 }
 
 VC_EXPORT std::int32_t tessanssf_cert_get_validity(const VcCertificate* certificate,
-                                                  std::int64_t when) {
+                                                   std::int64_t when) {
   const char* function = "tessanssf_cert_get_validity";
   if (certificate == nullptr) return fail(function, VC_E_INVALID_ARGUMENT, "no certificate");
   time_t at = when != 0 ? static_cast<time_t>(when) : time(nullptr);
@@ -516,8 +517,8 @@ VC_EXPORT std::int32_t tessanssf_cert_verify(const VcPse* pse, const VcCertifica
   STACK_OF(X509)* intermediates = sk_X509_new_null();
   bool ready = trust != nullptr && check != nullptr && intermediates != nullptr;
   for (std::uint32_t i = 0; ready && i < count; ++i) {
-    ready = chain[i] != nullptr &&
-            sk_X509_push(intermediates, const_cast<X509*>(x509Of(chain[i]))) > 0;
+    ready =
+        chain[i] != nullptr && sk_X509_push(intermediates, const_cast<X509*>(x509Of(chain[i]))) > 0;
   }
   for (int i = 0; ready && pse->chain != nullptr && i < sk_X509_num(pse->chain); ++i) {
     ready = sk_X509_push(intermediates, sk_X509_value(pse->chain, i)) > 0;

@@ -28,7 +28,8 @@ class CertificateValidator {
   // `pse` may be null (a closed store); `mutex` and `library` outlive the
   // validator.
   CertificateValidator(zqtc::allocator& a, const vaultcore::VcPse* pse,
-                       Synchronization::Mutex& mutex, const Provider::VaultcoreLib& library) noexcept
+                       Synchronization::Mutex& mutex,
+                       const Provider::VaultcoreLib& library) noexcept
       : allocator_(a), pse_(pse), mutex_(mutex), library_(library) {}
 
   // True when `certificate` is valid for the PSE with `chain` as

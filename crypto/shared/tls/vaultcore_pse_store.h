@@ -35,6 +35,11 @@ class PseCertificateStore : public X509::CertificateStore {
   Certificate::Handle getOwnCertificate() override;
   void getTrustedCertificates(zqtc::vector<Certificate::Handle>& out) override;
   bool importCert(const void* der, std::uint64_t length) override;
+  bool importPKCS12(const void* data, std::uint64_t length, const zqtc::string& password) override;
+  using CertificateStore::importPKCS12;
+  // The pin must be empty: the store's key is not enciphered.
+  bool exportPKCS12(const zqtc::string& pin, const zqtc::string& password,
+                    const char* path) override;
   bool createSelfSignedCertificate(const char* subject) override;
   bool getCertificateAndKeyAsPEM(Buffer& pem) override;
   Certificate::Handle getCertificate(const char* subject) override;

@@ -47,6 +47,15 @@ class CertificateStore : public zqtc::allocated_refcounted {
   virtual bool importCert(const void* der, std::uint64_t length);
   // A new key and a self-signed own certificate for `subject` ("CN=...").
   virtual bool createSelfSignedCertificate(const char* subject);
+  // Takes the key, own certificate and chain of a DER PKCS #12 file under
+  // `password`; `length` 0: the length of the DER SEQUENCE the data starts
+  // with. The short form: an empty password.
+  virtual bool importPKCS12(const void* data, std::uint64_t length, const zqtc::string& password);
+  bool importPKCS12(const void* data, std::uint64_t length);
+  // Writes the key, own certificate and chain as a new PKCS #12 file
+  // `path` under `password`; `pin` opens the store's key (empty: none).
+  virtual bool exportPKCS12(const zqtc::string& pin, const zqtc::string& password,
+                            const char* path);
   // The own certificate, its chain and the key as PEM text into `pem`.
   virtual bool getCertificateAndKeyAsPEM(Buffer& pem);
   // The certificate whose subject's one-line text is `subject`, searched

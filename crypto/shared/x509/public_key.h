@@ -41,8 +41,7 @@ class PublicKey : public Key {
   // Adds `length` bytes of `data`; nothing without a context or data.
   virtual void updateHash(HashContext* context, const void* data, std::uint64_t length) = 0;
   // Whether `signature` is this key's signature over the data added.
-  virtual bool verifyHash(HashContext* context, const void* signature,
-                          std::uint64_t length) = 0;
+  virtual bool verifyHash(HashContext* context, const void* signature, std::uint64_t length) = 0;
   // Frees the context and clears `context`; nothing when it is null.
   virtual void releaseHashContext(HashContext*& context) = 0;
 };

@@ -26,15 +26,31 @@ TEST(EcdsaSignature, NumbersBecomeMinimalDerIntegers) {
   const EncodingCase cases[] = {
       {"top bits clear", Bytes(32, 0x11), Bytes(32, 0x22), {0x30, 0x44, 0x02, 0x20, 0x11}, 70},
       {"top bits set", Bytes(32, 0x91), Bytes(32, 0xA2), {0x30, 0x46, 0x02, 0x21, 0x00, 0x91}, 72},
-      {"66 bytes, top bits set", Bytes(66, 0xFF), Bytes(66, 0xFF), {0x30, 0x81, 0x8A, 0x02, 0x43, 0x00},
+      {"66 bytes, top bits set",
+       Bytes(66, 0xFF),
+       Bytes(66, 0xFF),
+       {0x30, 0x81, 0x8A, 0x02, 0x43, 0x00},
        141},
       // A fixed-width number with leading zero bytes is its shorter value.
       {"leading zeros",
-       [] { Bytes r(32, 0x33); r[0] = 0; r[1] = 0; return r; }(), Bytes(32, 0x22),
-       {0x30, 0x42, 0x02, 0x1E, 0x33}, 68},
+       [] {
+         Bytes r(32, 0x33);
+         r[0] = 0;
+         r[1] = 0;
+         return r;
+       }(),
+       Bytes(32, 0x22),
+       {0x30, 0x42, 0x02, 0x1E, 0x33},
+       68},
       {"zero below a top bit",
-       [] { Bytes r(32, 0x83); r[0] = 0; return r; }(), Bytes(32, 0x22),
-       {0x30, 0x44, 0x02, 0x20, 0x00, 0x83}, 70},
+       [] {
+         Bytes r(32, 0x83);
+         r[0] = 0;
+         return r;
+       }(),
+       Bytes(32, 0x22),
+       {0x30, 0x44, 0x02, 0x20, 0x00, 0x83},
+       70},
   };
   for (const EncodingCase& c : cases) {
     DynamicBuffer der(Crypto::getAllocator());

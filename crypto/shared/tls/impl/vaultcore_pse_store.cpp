@@ -8,9 +8,9 @@
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
-#include "crypto/shared/tls/impl/vaultcore_library_entry.h"
 #include "crypto/shared/tls/certificate_validator.h"
 #include "crypto/shared/tls/ecdsa_signature.h"
+#include "crypto/shared/tls/impl/vaultcore_library_entry.h"
 #include "crypto/shared/tls/pem_text.h"
 #include "crypto/shared/x509/vaultcore_certificate.h"
 #include "crypto/shared/x509/vaultcore_hash_name.h"
@@ -89,6 +89,69 @@ bool PseCertificateStore::importCert(const void* der, std::uint64_t length) {
     return false;
   }
   return persist();
+}
+
+namespace {
+
+// The length of the DER SEQUENCE `data` starts with (its header included);
+// 0 when it does not start with one of a definite length.
+std::uint64_t derSequenceLength(const std::uint8_t* data) {
+  if (data[0] != 0x30) return 0;
+  if (data[1] < 0x80) return data[1] + 2u;
+  const unsigned count = data[1] - 0x80u;
+  if (count == 0 || count > 4) return 0;
+  std::uint64_t length = 0;
+  for (unsigned i = 0; i < count; ++i) length = (length << 8) | data[2 + i];
+  return length + 2 + count;
+}
+
+}  // namespace
+
+bool PseCertificateStore::importPKCS12(const void* data, std::uint64_t length,
+                                       const zqtc::string& password) {
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  if (data == nullptr) return false;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  if (length == 0) length = derSequenceLength(bytes);
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "length: " << length;
+  if (length == 0 || length > 0xFFFFFFFFu || !ensurePse()) return false;
+  auto import =
+      entryOf<vaultcore::tessanssf_pkcs12_import_fn>(library_, Entry::tessanssf_pkcs12_import);
+  if (import(pse_, bytes, static_cast<std::uint32_t>(length), password.c_str()) !=
+      vaultcore::VC_OK) {
+    zqtc::string reason(get_allocator());
+    library_.getLastErrorText(reason);
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+        << "import certificate failed: " << reason.c_str();
+    return false;
+  }
+  return persist();
+}
+
+bool PseCertificateStore::exportPKCS12(const zqtc::string& pin, const zqtc::string& password,
+                                       const char* path) {
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "PSE file path: " << (getName() != nullptr ? getName() : "");
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "PKCS12 file path: " << (path != nullptr ? path : "");
+  if (!pin.empty() || path == nullptr || !ensurePse()) return false;
+  auto exportFile =
+      entryOf<vaultcore::tessanssf_pkcs12_export_fn>(library_, Entry::tessanssf_pkcs12_export);
+  const std::int32_t result = exportFile(pse_, password.c_str(), path);
+  if (result == vaultcore::VC_OK) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << "Successfully exported PKCS12 store.";
+    return true;
+  }
+  if (result == vaultcore::VC_E_STATE) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+        << "Export PKCS12 failed (FILE_ALREADY_EXISTS)";
+  } else {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+        << "Export PKCS12 failed with ret: " << result;
+  }
+  return false;
 }
 
 bool PseCertificateStore::createSelfSignedCertificate(const char* subject) {
@@ -175,8 +238,8 @@ bool PseCertificateStore::verifySignature(const void* data, std::uint64_t length
              static_cast<std::uint32_t>(signatureLength)) == vaultcore::VC_OK;
 }
 
-bool PseCertificateStore::verifyECDSASignature(const Buffer& r, const Buffer& s,
-                                               const Buffer& data, Provider::HashType hash) {
+bool PseCertificateStore::verifyECDSASignature(const Buffer& r, const Buffer& s, const Buffer& data,
+                                               Provider::HashType hash) {
   if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
   DynamicBuffer der(get_allocator());
   if (!SSL::encodeEcdsaSignature(r.data(), r.size(), s.data(), s.size(), der)) {

@@ -72,9 +72,10 @@ TEST_F(PseStores, PemTextGivesOwnCertificateKeyAndChain) {
   EXPECT_FALSE(store->getCertificate("CN=nobody"));
   // The chain ends in the intermediate: no root; with the CA it is the root.
   EXPECT_FALSE(store->getRootCertificate());
-  EXPECT_EQ(subjectOf(fromPem(text(files().chain("good")) + text(files().pem("ca")))
-                          ->getRootCertificate()),
-            "CN=Calder Test CA");
+  EXPECT_EQ(
+      subjectOf(
+          fromPem(text(files().chain("good")) + text(files().pem("ca")))->getRootCertificate()),
+      "CN=Calder Test CA");
   EXPECT_EQ(subjectOf(fromPem(text(files().pem("selfsigned")))->getRootCertificate()),
             "CN=db.calder.test");
   zqtc::vector<zqtc::string> names(Crypto::getAllocator());
@@ -147,8 +148,7 @@ TEST_F(PseStores, TheValidatorAgreesWithTheOpensslCommand) {
     const std::string untrusted =
         c.offerIntermediate ? " -untrusted '" + files().pem("intermediate") + "'" : "";
     const bool openssl = std::system(("openssl verify -CAfile '" + files().pem("ca") + "'" +
-                                      untrusted + " '" + files().pem(c.name) +
-                                      "' >/dev/null 2>&1")
+                                      untrusted + " '" + files().pem(c.name) + "' >/dev/null 2>&1")
                                          .c_str()) == 0;
     zqtc::vector<Certificate::Handle> chain(Crypto::getAllocator());
     if (c.offerIntermediate) chain.push_back(intermediate);
@@ -158,9 +158,9 @@ TEST_F(PseStores, TheValidatorAgreesWithTheOpensslCommand) {
     EXPECT_EQ(ours, c.valid) << c.name;
     EXPECT_EQ(ours, openssl) << c.name;
     const std::vector<std::string> entries = trace.texts();
-    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
-                            [&](const std::string& e) { return e.find(c.trace) != std::string::npos; }))
-        << c.name;
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const std::string& e) {
+      return e.find(c.trace) != std::string::npos;
+    })) << c.name;
     if (!c.valid && std::string(c.name) == "expired") {
       // The trust check is not asked once the period is over.
       EXPECT_TRUE(std::none_of(entries.begin(), entries.end(), [](const std::string& e) {
@@ -174,8 +174,8 @@ TEST_F(PseStores, TheValidatorAgreesWithTheOpensslCommand) {
   zqtc::vector<Certificate::Handle> chain(Crypto::getAllocator());
   chain.push_back(intermediate);
   Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Error);
-  EXPECT_FALSE(closed.verifyCertificate(fromPem(text(files().pem("good")))->getOwnCertificate(),
-                                        chain));
+  EXPECT_FALSE(
+      closed.verifyCertificate(fromPem(text(files().pem("good")))->getOwnCertificate(), chain));
   const std::vector<std::string> entries = trace.texts(Diagnose::TraceTopic::Error);
   EXPECT_NE(std::find(entries.begin(), entries.end(), "PSE is NULL"), entries.end());
 }
@@ -226,7 +226,7 @@ TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
   ASSERT_EQ(std::system((cd + "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 "
                               "-nodes -keyout ec.key -out ec.pem -days 1 -subj /CN=ec "
                               ">/dev/null 2>&1")
-                             .c_str()),
+                            .c_str()),
             0);
   const std::string data = "the bytes to sign\n";
   std::ofstream(work.file("data"), std::ios::binary) << data;
@@ -244,10 +244,10 @@ TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
       {work.file("ec.pem"), work.file("ec.key"), Provider::HashType::SHA384, "-sha384"},
   };
   for (const KeyCase& c : cases) {
-    ASSERT_EQ(std::system((cd + "openssl dgst " + c.option + " -sign '" + c.key +
-                           "' -out signature data")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system((cd + "openssl dgst " + c.option + " -sign '" + c.key + "' -out signature data")
+                        .c_str()),
+        0);
     const std::string signature = text(work.file("signature"));
     // The key keeps its certificate alive after the store and the
     // certificate handle are gone.
@@ -279,8 +279,10 @@ TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
 // Algorithm: " for the text listing) for one certificate.
 std::string opensslAttribute(const std::string& file, const std::string& options) {
   std::string command = "openssl x509 -noout -in '" + file + "' " + options + " 2>/dev/null";
-  if (options == "-text") command += " | grep -m1 'Signature Algorithm:' | sed 's/.*: //'";
-  else command += " | sed 's/^[^=]*=//'";
+  if (options == "-text")
+    command += " | grep -m1 'Signature Algorithm:' | sed 's/.*: //'";
+  else
+    command += " | sed 's/^[^=]*=//'";
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char block[256];
@@ -309,8 +311,9 @@ TEST_F(PseStores, CertificateAttributesAreTheOpensslCommandsTexts) {
     certificate->getAttribute(bytes, "SERIALNO");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(std::as_const(bytes).data()), bytes.size()),
               opensslAttribute(files().pem(name), "-serial"));
-    EXPECT_NE(raisedMessage<zqtc::runtime_error>([&] { certificate->getAttribute(value, "OWNER"); })
-                  .find("Unable to retreive attribute"),
+    EXPECT_NE(raisedMessage<zqtc::runtime_error>([&] {
+                certificate->getAttribute(value, "OWNER");
+              }).find("Unable to retreive attribute"),
               std::string::npos);
   }
 }
@@ -329,11 +332,10 @@ bool ecdsaSign(const std::string& keyFile, const std::string& data, bool shortR,
     EVP_MD_CTX* md = EVP_MD_CTX_new();
     unsigned char der[80];
     size_t length = sizeof der;
-    const bool made = md != nullptr &&
-                      EVP_DigestSignInit(md, nullptr, EVP_sha256(), nullptr, key) == 1 &&
-                      EVP_DigestSign(md, der, &length,
-                                     reinterpret_cast<const unsigned char*>(data.data()),
-                                     data.size()) == 1;
+    const bool made =
+        md != nullptr && EVP_DigestSignInit(md, nullptr, EVP_sha256(), nullptr, key) == 1 &&
+        EVP_DigestSign(md, der, &length, reinterpret_cast<const unsigned char*>(data.data()),
+                       data.size()) == 1;
     EVP_MD_CTX_free(md);
     if (!made) break;
     const unsigned char* p = der;
@@ -421,8 +423,8 @@ TEST_F(PseStores, ASignedCertificateIsAServerCertificateOfTheSigner) {
              static_cast<std::streamsize>(der.size()));
   EXPECT_EQ(std::system(("cd '" + work.path() +
                          "' && openssl x509 -inform DER -in signed.der -out signed.pem && "
-                         "openssl verify -purpose sslserver -CAfile '" + files().pem("ca") +
-                         "' signed.pem >/dev/null 2>&1")
+                         "openssl verify -purpose sslserver -CAfile '" +
+                         files().pem("ca") + "' signed.pem >/dev/null 2>&1")
                             .c_str()),
             0);
   // Refused: a signer without an own certificate (the store to sign keeps
@@ -438,8 +440,51 @@ TEST_F(PseStores, ASignedCertificateIsAServerCertificateOfTheSigner) {
   EXPECT_FALSE(ca->signCertificate(*toSign, until, names));
   platform::TemporaryDirectory directory("calder-pse");
   FileBasedCertificateStore file(directory.file("signer.pse").c_str(), Crypto::getAllocator());
-  EXPECT_EQ(raisedMessage<zqtc::runtime_error>([&] { file.signCertificate(*toSign, until, names); }),
-            "not implemented");
+  EXPECT_EQ(
+      raisedMessage<zqtc::runtime_error>([&] { file.signCertificate(*toSign, until, names); }),
+      "not implemented");
+}
+
+TEST_F(PseStores, Pkcs12FilesOfTheOpensslCommandGoInAndOut) {
+  platform::TemporaryDirectory work("calder-pkcs12");
+  const std::string cd = "cd '" + work.path() + "' && ";
+  ASSERT_EQ(std::system((cd + "openssl pkcs12 -export -in '" + files().pem("good") + "' -inkey '" +
+                         files().key("good") + "' -certfile '" + files().pem("intermediate") +
+                         "' -passout pass:secret -out good.p12 >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::string file = text(work.file("good.p12"));
+  const zqtc::string secret("secret", Crypto::getAllocator());
+  const zqtc::string wrong("Secret", Crypto::getAllocator());
+  const CertificateStore::Handle store =
+      InMemCertificateStore::createInstance("TMP SQL Port Store", Crypto::getAllocator());
+  EXPECT_FALSE(store->importPKCS12(file.data(), file.size(), wrong));
+  EXPECT_FALSE(store->importPKCS12(file.data(), file.size()));
+  EXPECT_FALSE(store->getOwnCertificate());
+  // Length 0: the length of the file's outer SEQUENCE.
+  ASSERT_TRUE(store->importPKCS12(file.data(), 0, secret));
+  EXPECT_EQ(subjectOf(store->getOwnCertificate()), "CN=Calder Test Server");
+  EXPECT_TRUE(static_cast<PseCertificateStore&>(*store).hasPrivateKey());
+  EXPECT_EQ(subjectOf(store->getCertificate("CN=Calder Test Intermediate")),
+            "CN=Calder Test Intermediate");
+  const zqtc::string noPin(Crypto::getAllocator());
+  const zqtc::string other("other", Crypto::getAllocator());
+  const std::string out = work.file("out.p12");
+  ASSERT_TRUE(store->exportPKCS12(noPin, other, out.c_str()));
+  struct stat info;
+  ASSERT_EQ(stat(out.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(
+      std::system((cd + "openssl pkcs12 -in out.p12 -passin pass:other -nodes 2>/dev/null "
+                        "| openssl x509 -noout -subject | grep -q 'CN *= *Calder Test Server'")
+                      .c_str()),
+      0);
+  EXPECT_NE(std::system((cd + "openssl pkcs12 -in out.p12 -passin pass:secret -noout "
+                              ">/dev/null 2>&1")
+                            .c_str()),
+            0);
+  // An existing file is not replaced.
+  EXPECT_FALSE(store->exportPKCS12(noPin, other, out.c_str()));
 }
 
 TEST_F(PseStores, AFileStoreIsWrittenOwnerOnlyAndReadBack) {

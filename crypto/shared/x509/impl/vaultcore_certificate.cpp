@@ -102,10 +102,12 @@ void Certificate::getAttribute(zqtc::string& value, const char* name) const {
   if (get == nullptr) Provider::VaultcoreLib::throwNotAvailable();
   zqtc::string text(get_allocator());
   std::int32_t result = vaultcore::VC_OK;
-  if (!readText([&](char* out, std::uint32_t* length) {
-        return result = get(decoded_, name, static_cast<std::uint32_t>(std::strlen(name)), out,
-                            length);
-      }, text)) {
+  if (!readText(
+          [&](char* out, std::uint32_t* length) {
+            return result = get(decoded_, name, static_cast<std::uint32_t>(std::strlen(name)), out,
+                                length);
+          },
+          text)) {
     if (result == vaultcore::VC_E_NOMEM) {
       zqtc::bad_alloc e(__FILE__, __LINE__, "certificate attribute");
       zqtc::raise_exception(e);
@@ -128,9 +130,8 @@ void Certificate::getAttribute(Buffer& value, const char* name) const {
 }
 
 PublicKey::Handle Certificate::getPublicKey() const {
-  return PublicKey::Handle::adopt(
-      zqtc::new_object<Vaultcore::PublicKey>(get_allocator(), *this, decoded_, library_,
-                                             get_allocator()));
+  return PublicKey::Handle::adopt(zqtc::new_object<Vaultcore::PublicKey>(
+      get_allocator(), *this, decoded_, library_, get_allocator()));
 }
 
 void Certificate::getEncoded(Buffer& der) const {

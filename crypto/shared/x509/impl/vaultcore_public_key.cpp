@@ -21,7 +21,10 @@ struct PublicKey::HashContext {
 namespace Crypto::X509::Vaultcore {
 PublicKey::PublicKey(const X509::Certificate& certificate, const vaultcore::VcCertificate* native,
                      const Provider::VaultcoreLib& library, zqtc::allocator& a) noexcept
-    : X509::PublicKey(a), certificate_(const_cast<X509::Certificate*>(&certificate)), native_(native), library_(library) {}
+    : X509::PublicKey(a),
+      certificate_(const_cast<X509::Certificate*>(&certificate)),
+      native_(native),
+      library_(library) {}
 
 std::uint32_t PublicKey::getKeyLength() const {
   zqtc::logic_error e(__FILE__, __LINE__, "NOT IMPLEMENTED");
@@ -59,7 +62,8 @@ bool PublicKey::verifyHash(HashContext* context, const void* signature, std::uin
              static_cast<std::uint32_t>(context->data.size()),
              static_cast<const std::uint8_t*>(signature), static_cast<std::uint32_t>(length));
   if (result == vaultcore::VC_OK) {
-    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "Signature verification successful!";
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << "Signature verification successful!";
     return true;
   }
   if (result == vaultcore::VC_E_VERIFY_MISMATCH) {

@@ -342,6 +342,17 @@ using tessansecu_cert_from_list_fn = std::int32_t (*)(const VcCertificate* certi
                                                          std::uint32_t index, char* text,
                                                          std::uint32_t* length);
 
+// A named attribute of a certificate as text, like a name part:
+// "SERIALNO" the serial number in hexadecimal (as `openssl x509 -serial`),
+// "VALIDITY" "<not before> - <not after>" (as `-startdate`, `-enddate`),
+// "ALGID" the signature algorithm's name (as `-text`), "FINGERPRINT" the
+// SHA-1 fingerprint, bytes in hexadecimal joined by colons (as
+// `-fingerprint`). VC_E_UNKNOWN_NAME for another name.
+using tessansecu_cert_get_attribute_fn = std::int32_t (*)(const VcCertificate* certificate,
+                                                          const char* name,
+                                                          std::uint32_t nameLength, char* text,
+                                                          std::uint32_t* length);
+
 // ---- Key stores (PSE) ----
 // A PSE holds at most one private key with its own certificate, the chain
 // that leads from it to its root, and trusted certificates. Created empty
@@ -376,6 +387,25 @@ using tessanssf_profile_create_fn = std::int32_t (*)(const char* path, const cha
 // `subject` ("CN=name") valid for `days` as the PSE's own.
 using tessanssf_request_create_fn = std::int32_t (*)(VcPse* pse, const char* subject,
                                                      std::uint32_t bits, std::uint32_t days);
+// Replaces the own certificate of `pse` by one that `signer`'s own
+// certificate issues with `signer`'s key: the same subject and key, a
+// server certificate (extended key usage server authentication, no CA)
+// valid from now until `validUntil` (GeneralizedTime, "20380101020001Z"),
+// SHA-256, with the DNS names of `dnsNames` (comma-separated; null or empty:
+// none) as subject alternative names and a random serial number.
+using tessanssf_profile_sign_fn = std::int32_t (*)(VcPse* pse, const VcPse* signer,
+                                                   const char* validUntil, const char* dnsNames);
+// Takes the key, its certificate (the own one) and the further
+// certificates (the chain) of a DER PKCS #12 file under `password` (null:
+// empty), replacing those of the PSE. VC_E_BAD_DATA for a wrong password
+// or a damaged file, VC_E_NO_KEY for a file without a key and its
+// certificate.
+using tessanssf_pkcs12_import_fn = std::int32_t (*)(VcPse* pse, const std::uint8_t* data,
+                                                    std::uint32_t length, const char* password);
+// Writes the key, the own certificate and the chain as a PKCS #12 file
+// under `password` to `path`, a new file 0600 (VC_E_STATE when it exists).
+using tessanssf_pkcs12_export_fn = std::int32_t (*)(const VcPse* pse, const char* password,
+                                                    const char* path);
 // Signs `data` with the PSE's key (RSA PKCS #1 v1.5 or ECDSA over `hash`:
 // "SHA256", ...), and checks a signature with a certificate's public key
 // (VC_OK or VC_E_VERIFY_MISMATCH).
@@ -387,11 +417,19 @@ using tessanssf_verify_data_fn = std::int32_t (*)(const VcCertificate* certifica
                                                   std::uint32_t length,
                                                   const std::uint8_t* signature,
                                                   std::uint32_t size);
-// Checks `certificate` against the PSE's trusted certificates (its chain as
-// intermediates): VC_OK, or VC_E_VERIFY_MISMATCH with the reason in the
-// last error.
+// Checks `certificate` against the PSE's trusted certificates, with the
+// `count` certificates of `chain` (null when 0) and then the PSE's chain as
+// intermediates: VC_OK, or VC_E_VERIFY_MISMATCH with the reason in the last
+// error.
 using tessanssf_cert_verify_fn = std::int32_t (*)(const VcPse* pse,
-                                                  const VcCertificate* certificate);
+                                                  const VcCertificate* certificate,
+                                                  const VcCertificate* const* chain,
+                                                  std::uint32_t count);
+// Whether `when` (seconds since 1970; 0: now) lies in the certificate's
+// validity period: VC_OK, or VC_E_VERIFY_MISMATCH ("certificate has
+// expired", "certificate is not yet valid") in the last error.
+using tessanssf_cert_get_validity_fn = std::int32_t (*)(const VcCertificate* certificate,
+                                                        std::int64_t when);
 
 // ---- TLS ----
 // A context (VC_TLS_CLIENT, VC_TLS_SERVER or VC_TLS_EITHER) takes its key, own certificate,
@@ -474,13 +512,13 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
 }  // namespace vaultcore
 
 // ---- The exported entries ----
-// X(name, optional) for each of the 127 entries, in the loader's order, by
+// X(name, optional) for each of the 131 entries, in the loader's order, by
 // family: initialisation, properties, configuration and key-store files
 // (14); trace (3); errors (4); certificate references (3); random (1);
 // direct AES (3); TLS context (11); TLS virtual hosts (5); TLS start-up and
 // errors (4); TLS connection (22); memory channels (7); certificate lists
-// and decoding (4); certificate encoding (2); store-and-forward profiles,
-// certificates, signatures and digests (31); distinguished names (6);
+// and decoding (4); certificate encoding and attributes (3); store-and-forward profiles,
+// certificates, signatures and digests (34); distinguished names (6);
 // in-memory key stores (6); the function list (1). The optional ones are
 // the four property entries and the configuration entry.
 // clang-format off
@@ -497,7 +535,7 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
   X(tessancr_get_last_error, false) X(tessancr_get_error_text, false)             \
   X(tessancr_free_error_text, false) X(tessancr_clear_error, false)               \
   X(tessansecu_free_cert, false) X(tessansecu_cert_from_list, false)              \
-  X(tessansecu_ref_cert, false)                                                   \
+  X(tessansecu_ref_cert, false) X(tessansecu_cert_get_attribute, false)          \
   X(tessancr_random_bytes, false)                                                 \
   X(tessancr_aes_init, false) X(tessancr_aes_encrypt, false) X(tessancr_aes_decrypt, false) \
   X(tessanssl_ctx_new, false) X(tessanssl_ctx_free, false)                        \
@@ -536,6 +574,8 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
   X(tessanssf_cert_get_subject, false) X(tessanssf_cert_get_issuer, false)        \
   X(tessanssf_cert_get_serial, false) X(tessanssf_cert_get_validity, false)       \
   X(tessanssf_cert_verify, false) X(tessanssf_sign_data, false)                   \
+  X(tessanssf_profile_sign, false) X(tessanssf_pkcs12_import, false)              \
+  X(tessanssf_pkcs12_export, false)                                               \
   X(tessanssf_verify_data, false) X(tessanssf_sign_digest, false)                 \
   X(tessanssf_verify_digest, false) X(tessanssf_digest_init, false)               \
   X(tessanssf_digest_update, false) X(tessanssf_digest_final, false)              \

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "vaultcore/impl/library_state.h"
@@ -374,6 +375,21 @@ VC_EXPORT std::int32_t tessanssf_profile_create(const char* path, const char* pi
   return VC_OK;
 }
 
+namespace vaultcore::impl {
+
+bool setRandomSerial(X509* x509, OSSL_LIB_CTX* context) noexcept {
+  unsigned char serial[16];
+  if (RAND_bytes_ex(context, serial, sizeof serial, 0) != 1) return false;
+  serial[0] &= 0x7F;
+  BIGNUM* number = BN_bin2bn(serial, sizeof serial, nullptr);
+  const bool set =
+      number != nullptr && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(x509)) != nullptr;
+  BN_free(number);
+  return set;
+}
+
+}  // namespace vaultcore::impl
+
 VC_EXPORT std::int32_t tessanssf_request_create(VcPse* pse, const char* subject, std::uint32_t bits,
                                                 std::uint32_t days) {
   const char* function = "tessanssf_request_create";
@@ -399,19 +415,11 @@ VC_EXPORT std::int32_t tessanssf_request_create(VcPse* pse, const char* subject,
                                     reinterpret_cast<const unsigned char*>(item.c_str() + equals + 1),
                                     -1, -1, 0) == 1;
   }
-  unsigned char serial[16];
-  BIGNUM* number = nullptr;
-  if (ok) {
-    ok = RAND_bytes_ex(context, serial, sizeof serial, 0) == 1;
-    serial[0] &= 0x7F;
-    number = ok ? BN_bin2bn(serial, sizeof serial, nullptr) : nullptr;
-    ok = number != nullptr && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(x509)) != nullptr;
-  }
-  ok = ok && X509_set_version(x509, X509_VERSION_3) == 1 && X509_set_subject_name(x509, name) == 1 &&
-       X509_set_issuer_name(x509, name) == 1 && X509_gmtime_adj(X509_getm_notBefore(x509), 0) &&
+  ok = ok && setRandomSerial(x509, context) && X509_set_version(x509, X509_VERSION_3) == 1 &&
+       X509_set_subject_name(x509, name) == 1 && X509_set_issuer_name(x509, name) == 1 &&
+       X509_gmtime_adj(X509_getm_notBefore(x509), 0) &&
        X509_gmtime_adj(X509_getm_notAfter(x509), static_cast<long>(days) * 86400) &&
        X509_set_pubkey(x509, key) == 1 && X509_sign(x509, key, EVP_sha256()) > 0;
-  BN_free(number);
   X509_NAME_free(name);
   if (!ok) {
     X509_free(x509);
@@ -475,24 +483,56 @@ VC_EXPORT std::int32_t tessanssf_verify_data(const VcCertificate* certificate, c
   return verified == 1 ? VC_OK : VC_E_VERIFY_MISMATCH;
 }
 
-VC_EXPORT std::int32_t tessanssf_cert_verify(const VcPse* pse, const VcCertificate* certificate) {
+VC_EXPORT std::int32_t tessanssf_cert_get_validity(const VcCertificate* certificate,
+                                                   std::int64_t when) {
+  const char* function = "tessanssf_cert_get_validity";
+  if (certificate == nullptr) return fail(function, VC_E_INVALID_ARGUMENT, "no certificate");
+  time_t at = when != 0 ? static_cast<time_t>(when) : time(nullptr);
+  const X509* x509 = x509Of(certificate);
+  // X509_cmp_time: -1 when the time given is earlier, 0 on an unreadable
+  // time.
+  const int started = X509_cmp_time(X509_get0_notBefore(x509), &at);
+  const int ends = X509_cmp_time(X509_get0_notAfter(x509), &at);
+  ERR_clear_error();
+  if (started == 0 || ends == 0) {
+    return fail(function, VC_E_BAD_DATA, "the validity period cannot be read");
+  }
+  if (started > 0) return fail(function, VC_E_VERIFY_MISMATCH, "certificate is not yet valid");
+  if (ends < 0) return fail(function, VC_E_VERIFY_MISMATCH, "certificate has expired");
+  return VC_OK;
+}
+
+VC_EXPORT std::int32_t tessanssf_cert_verify(const VcPse* pse, const VcCertificate* certificate,
+                                             const VcCertificate* const* chain,
+                                             std::uint32_t count) {
   const char* function = "tessanssf_cert_verify";
-  if (checkedTls(pse) == nullptr || certificate == nullptr) {
-    return fail(function, VC_E_INVALID_ARGUMENT, "no PSE or no certificate");
+  if (checkedTls(pse) == nullptr || certificate == nullptr || (count != 0 && chain == nullptr)) {
+    return fail(function, VC_E_INVALID_ARGUMENT, "no PSE, no certificate or no chain");
   }
   const LibraryState* s = state();
   X509_STORE* trust = X509_STORE_new();
   X509_STORE_CTX* check = X509_STORE_CTX_new_ex(s != nullptr ? s->context : nullptr, nullptr);
-  bool ready = trust != nullptr && check != nullptr;
+  // The intermediates: the offered ones first, then the PSE's own chain.
+  // The stack only points at the certificates; they stay the caller's.
+  STACK_OF(X509)* intermediates = sk_X509_new_null();
+  bool ready = trust != nullptr && check != nullptr && intermediates != nullptr;
+  for (std::uint32_t i = 0; ready && i < count; ++i) {
+    ready =
+        chain[i] != nullptr && sk_X509_push(intermediates, const_cast<X509*>(x509Of(chain[i]))) > 0;
+  }
+  for (int i = 0; ready && pse->chain != nullptr && i < sk_X509_num(pse->chain); ++i) {
+    ready = sk_X509_push(intermediates, sk_X509_value(pse->chain, i)) > 0;
+  }
   for (int i = 0; ready && i < sk_X509_num(pse->trusted); ++i) {
     ready = X509_STORE_add_cert(trust, sk_X509_value(pse->trusted, i)) == 1;
   }
   ready = ready && X509_STORE_CTX_init(check, trust, const_cast<X509*>(x509Of(certificate)),
-                                       pse->chain) == 1;
+                                       intermediates) == 1;
   const int verified = ready ? X509_verify_cert(check) : -1;
   const int reason = check != nullptr ? X509_STORE_CTX_get_error(check) : 0;
   X509_STORE_CTX_free(check);
   X509_STORE_free(trust);
+  sk_X509_free(intermediates);
   if (!ready) return failWithLibrary(function, VC_E_FAILURE, "certificate check set-up");
   ERR_clear_error();
   if (verified == 1) return VC_OK;

@@ -71,6 +71,9 @@ inline const X509* x509Of(const VcCertificate* c) noexcept {
   return reinterpret_cast<const X509*>(c);
 }
 
+// Gives `x509` a random positive 127-bit serial number.
+bool setRandomSerial(X509* x509, OSSL_LIB_CTX* context) noexcept;
+
 // Copies `text` (of `length` bytes) into `out` of `*size` bytes with a
 // terminator; VC_E_BUFFER_TOO_SMALL with the length needed in `*size` when
 // it does not fit. `*size` is the length written.

@@ -13,11 +13,12 @@
 //
 // The private key never leaves the library; PEM text holding a key is
 // wiped as soon as it is read. A store is filled by one thread, then only
-// read (its operations take no lock).
+// read; its certificate checks run one at a time (CertificateValidator).
 #pragma once
 
 #include <string_view>
 
+#include "basisclient/synchronization/mutex.h"
 #include "crypto/shared/x509/certificate_store.h"
 #include "vaultcore/vaultcore_api.h"
 
@@ -34,9 +35,15 @@ class PseCertificateStore : public X509::CertificateStore {
   Certificate::Handle getOwnCertificate() override;
   void getTrustedCertificates(zqtc::vector<Certificate::Handle>& out) override;
   bool importCert(const void* der, std::uint64_t length) override;
+  bool importPKCS12(const void* data, std::uint64_t length, const zqtc::string& password) override;
+  using CertificateStore::importPKCS12;
+  // The pin must be empty: the store's key is not enciphered.
+  bool exportPKCS12(const zqtc::string& pin, const zqtc::string& password,
+                    const char* path) override;
   bool createSelfSignedCertificate(const char* subject) override;
   bool getCertificateAndKeyAsPEM(Buffer& pem) override;
   Certificate::Handle getCertificate(const char* subject) override;
+  Certificate::Handle getRootCertificate() override;
   bool verifyCertificate(const Certificate::Handle& certificate,
                          const zqtc::vector<Certificate::Handle>& offered) override;
   bool signData(const void* data, std::uint64_t length, zqtc::string& signature,
@@ -44,6 +51,16 @@ class PseCertificateStore : public X509::CertificateStore {
   bool verifySignature(const void* data, std::uint64_t length, const void* signature,
                        std::uint64_t signatureLength, const zqtc::string& signer,
                        Provider::HashType hash) override;
+  // The signature is checked with the key of each certificate of the PSE
+  // (the own one last); the first whose key verifies it and whose chain
+  // holds (CertificateValidator) decides.
+  bool verifyECDSASignature(const Buffer& r, const Buffer& s, const Buffer& data,
+                            Provider::HashType hash) override;
+  // `toSign` must be a PSE store of this provider with an own certificate
+  // and key; a file store writes its file back.
+  bool signCertificate(CertificateStore& toSign, const zqtc::string& validUntil,
+                       const zqtc::vector<zqtc::string>& dnsNames) override;
+  bool signCertificate(CertificateStore& toSign) override;
 
   // The library's PSE (null while a file store is not open).
   const vaultcore::VcPse* getPse() const noexcept { return pse_; }
@@ -56,11 +73,15 @@ class PseCertificateStore : public X509::CertificateStore {
   // Writes a changed PSE back (a file store); base: nothing.
   virtual bool persist() { return true; }
 
+  bool sign(CertificateStore& toSign, const char* validUntil,
+            const zqtc::vector<zqtc::string>& dnsNames);
+
   // The certificates of `kind` in the PSE, appended to `out`.
   void certificatesOf(std::int32_t kind, zqtc::vector<Certificate::Handle>& out) const;
 
   const Provider::VaultcoreLib& library_;
   vaultcore::VcPse* pse_ = nullptr;  // owned
+  Synchronization::Mutex verification_;  // serialises the certificate checks
 };
 
 class FileBasedCertificateStore final : public PseCertificateStore {
@@ -74,6 +95,10 @@ class FileBasedCertificateStore final : public PseCertificateStore {
   bool cleanup() override;
   // A self-signed own certificate makes the file when there is none.
   bool createSelfSignedCertificate(const char* subject) override;
+  // Only the short form: raises zqtc::runtime_error "not implemented".
+  bool signCertificate(CertificateStore& toSign, const zqtc::string& validUntil,
+                       const zqtc::vector<zqtc::string>& dnsNames) override;
+  using PseCertificateStore::signCertificate;
 
  protected:
   bool ensurePse() override;

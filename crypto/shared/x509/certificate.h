@@ -5,6 +5,7 @@
 #pragma once
 
 #include "crypto/shared/x509/principal.h"
+#include "crypto/shared/x509/public_key.h"
 #include "zqt/base/allocated_refcounted.h"
 #include "zqt/base/smartptr_handle.h"
 #include "zqt/base/string.h"
@@ -35,6 +36,20 @@ class Certificate : public zqtc::allocated_refcounted {
   // Replaces `names` by the DNS entries of the subject-alternative-name
   // extension, in the certificate's order.
   virtual void getDNSNames(zqtc::vector<zqtc::string>& names) const = 0;
+  // A named attribute of the certificate ("SERIALNO", "VALIDITY", "ALGID",
+  // "FINGERPRINT") as the provider writes it, replacing `value`; the base
+  // leaves `value` as it is.
+  virtual void getAttribute(zqtc::string& value, const char* name) const;
+  virtual void getAttribute(Buffer& value, const char* name) const;
+  // The attributes above by name; raise zqtc::runtime_error "not
+  // implemented" where the provider offers none.
+  virtual void getSerialNumber(zqtc::string& value) const;
+  virtual void getValidity(zqtc::string& value) const;
+  virtual void getAlgorithm(zqtc::string& value) const;
+  virtual void getFingerprint(zqtc::string& value) const;
+  // The subject's public key; raises zqtc::runtime_error "not implemented"
+  // where the provider offers none.
+  virtual PublicKey::Handle getPublicKey() const;
 };
 
 }  // namespace Crypto::X509

@@ -47,11 +47,23 @@ class CertificateStore : public zqtc::allocated_refcounted {
   virtual bool importCert(const void* der, std::uint64_t length);
   // A new key and a self-signed own certificate for `subject` ("CN=...").
   virtual bool createSelfSignedCertificate(const char* subject);
+  // Takes the key, own certificate and chain of a DER PKCS #12 file under
+  // `password`; `length` 0: the length of the DER SEQUENCE the data starts
+  // with. The short form: an empty password.
+  virtual bool importPKCS12(const void* data, std::uint64_t length, const zqtc::string& password);
+  bool importPKCS12(const void* data, std::uint64_t length);
+  // Writes the key, own certificate and chain as a new PKCS #12 file
+  // `path` under `password`; `pin` opens the store's key (empty: none).
+  virtual bool exportPKCS12(const zqtc::string& pin, const zqtc::string& password,
+                            const char* path);
   // The own certificate, its chain and the key as PEM text into `pem`.
   virtual bool getCertificateAndKeyAsPEM(Buffer& pem);
   // The certificate whose subject's one-line text is `subject`, searched
   // among the own, chain and trusted certificates; empty when none.
   virtual Certificate::Handle getCertificate(const char* subject);
+  // The first self-signed certificate of the own certificate's chain (the
+  // own certificate first); empty when the chain ends without one.
+  virtual Certificate::Handle getRootCertificate();
   // Whether `certificate` (with `offered` as intermediates) leads to a
   // trusted certificate of this store.
   virtual bool verifyCertificate(const Certificate::Handle& certificate,
@@ -64,6 +76,17 @@ class CertificateStore : public zqtc::allocated_refcounted {
   virtual bool verifySignature(const void* data, std::uint64_t length, const void* signature,
                                std::uint64_t signatureLength, const zqtc::string& signer,
                                Provider::HashType hash);
+  // Whether the ECDSA signature (r, s) over `data` is one of a certificate
+  // of this store whose chain the store trusts.
+  virtual bool verifyECDSASignature(const Buffer& r, const Buffer& s, const Buffer& data,
+                                    Provider::HashType hash);
+  // Signs the own certificate of `toSign` with this store's key: a server
+  // certificate valid until `validUntil` ("20380101020001Z") with `dnsNames`
+  // as its subject alternative names; `toSign` then trusts this store's own
+  // certificate. The short form: until 2038-01-01 02:00:01, no names.
+  virtual bool signCertificate(CertificateStore& toSign, const zqtc::string& validUntil,
+                               const zqtc::vector<zqtc::string>& dnsNames);
+  virtual bool signCertificate(CertificateStore& toSign);
   // Removes what the store holds on disk.
   virtual bool cleanup();
 

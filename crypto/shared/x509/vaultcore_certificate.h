@@ -25,6 +25,15 @@ class Certificate final : public X509::Certificate {
   Principal::Handle getSubject() const override { return name(false); }
   Principal::Handle getIssuer() const override { return name(true); }
   void getDNSNames(zqtc::vector<zqtc::string>& names) const override;
+  PublicKey::Handle getPublicKey() const override;
+  // Raise zqtc::runtime_error "Unable to retreive attribute ..." when the
+  // library cannot give the attribute.
+  void getAttribute(zqtc::string& value, const char* name) const override;
+  void getAttribute(Buffer& value, const char* name) const override;
+  void getSerialNumber(zqtc::string& value) const override { getAttribute(value, "SERIALNO"); }
+  void getValidity(zqtc::string& value) const override { getAttribute(value, "VALIDITY"); }
+  void getAlgorithm(zqtc::string& value) const override { getAttribute(value, "ALGID"); }
+  void getFingerprint(zqtc::string& value) const override { getAttribute(value, "FINGERPRINT"); }
   // The library's certificate, still owned by this one.
   vaultcore::VcCertificate* getNativeHandle() const noexcept { return decoded_; }
 

@@ -8,9 +8,13 @@
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
+#include "crypto/shared/tls/certificate_validator.h"
+#include "crypto/shared/tls/ecdsa_signature.h"
 #include "crypto/shared/tls/impl/vaultcore_library_entry.h"
 #include "crypto/shared/tls/pem_text.h"
 #include "crypto/shared/x509/vaultcore_certificate.h"
+#include "crypto/shared/x509/vaultcore_hash_name.h"
+#include "zqt/base/bad_alloc.h"
 #include "zqt/base/stdexcept.h"
 
 namespace Crypto::X509::Vaultcore {
@@ -25,19 +29,9 @@ using SSL::impl::entryOf;
   zqtc::raise_exception(e);
 }
 
+// The hashes of the store's signatures (MD5 is not one of them).
 const char* hashName(Provider::HashType hash) noexcept {
-  switch (hash) {
-    case Provider::HashType::SHA1:
-      return "SHA1";
-    case Provider::HashType::SHA256:
-      return "SHA256";
-    case Provider::HashType::SHA384:
-      return "SHA384";
-    case Provider::HashType::SHA512:
-      return "SHA512";
-    default:
-      return nullptr;
-  }
+  return hash == Provider::HashType::MD5 ? nullptr : libraryHashName(hash);
 }
 
 }  // namespace
@@ -97,6 +91,69 @@ bool PseCertificateStore::importCert(const void* der, std::uint64_t length) {
   return persist();
 }
 
+namespace {
+
+// The length of the DER SEQUENCE `data` starts with (its header included);
+// 0 when it does not start with one of a definite length.
+std::uint64_t derSequenceLength(const std::uint8_t* data) {
+  if (data[0] != 0x30) return 0;
+  if (data[1] < 0x80) return data[1] + 2u;
+  const unsigned count = data[1] - 0x80u;
+  if (count == 0 || count > 4) return 0;
+  std::uint64_t length = 0;
+  for (unsigned i = 0; i < count; ++i) length = (length << 8) | data[2 + i];
+  return length + 2 + count;
+}
+
+}  // namespace
+
+bool PseCertificateStore::importPKCS12(const void* data, std::uint64_t length,
+                                       const zqtc::string& password) {
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  if (data == nullptr) return false;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  if (length == 0) length = derSequenceLength(bytes);
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "length: " << length;
+  if (length == 0 || length > 0xFFFFFFFFu || !ensurePse()) return false;
+  auto import =
+      entryOf<vaultcore::tessanssf_pkcs12_import_fn>(library_, Entry::tessanssf_pkcs12_import);
+  if (import(pse_, bytes, static_cast<std::uint32_t>(length), password.c_str()) !=
+      vaultcore::VC_OK) {
+    zqtc::string reason(get_allocator());
+    library_.getLastErrorText(reason);
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+        << "import certificate failed: " << reason.c_str();
+    return false;
+  }
+  return persist();
+}
+
+bool PseCertificateStore::exportPKCS12(const zqtc::string& pin, const zqtc::string& password,
+                                       const char* path) {
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "PSE file path: " << (getName() != nullptr ? getName() : "");
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "PKCS12 file path: " << (path != nullptr ? path : "");
+  if (!pin.empty() || path == nullptr || !ensurePse()) return false;
+  auto exportFile =
+      entryOf<vaultcore::tessanssf_pkcs12_export_fn>(library_, Entry::tessanssf_pkcs12_export);
+  const std::int32_t result = exportFile(pse_, password.c_str(), path);
+  if (result == vaultcore::VC_OK) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << "Successfully exported PKCS12 store.";
+    return true;
+  }
+  if (result == vaultcore::VC_E_STATE) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+        << "Export PKCS12 failed (FILE_ALREADY_EXISTS)";
+  } else {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+        << "Export PKCS12 failed with ret: " << result;
+  }
+  return false;
+}
+
 bool PseCertificateStore::createSelfSignedCertificate(const char* subject) {
   if (subject == nullptr || !ensurePse()) return false;
   auto create =
@@ -123,48 +180,25 @@ Certificate::Handle PseCertificateStore::getCertificate(const char* subject) {
   return Certificate::Handle();
 }
 
+Certificate::Handle PseCertificateStore::getRootCertificate() {
+  if (!ensurePse()) return Certificate::Handle();
+  zqtc::vector<Certificate::Handle> chain(get_allocator());
+  certificatesOf(vaultcore::VC_PSE_OWN, chain);
+  certificatesOf(vaultcore::VC_PSE_CHAIN, chain);
+  for (const Certificate::Handle& certificate : chain) {
+    const Principal::Handle subject = certificate->getSubject();
+    const Principal::Handle issuer = certificate->getIssuer();
+    if (subject && issuer && subject->equals(*issuer)) return certificate;
+  }
+  return Certificate::Handle();
+}
+
 bool PseCertificateStore::verifyCertificate(const Certificate::Handle& certificate,
                                             const zqtc::vector<Certificate::Handle>& offered) {
-  if (!certificate || !ensurePse()) return false;
-  auto* own = dynamic_cast<const Vaultcore::Certificate*>(certificate.get());
-  if (own == nullptr) return false;
-  if (!offered.empty()) {
-    // The offered intermediates join a PSE of their own for this check,
-    // beside this store's trusted certificates.
-    auto add =
-        entryOf<vaultcore::tessanpse_mem_add_cert_fn>(library_, Entry::tessanpse_mem_add_cert);
-    auto release = entryOf<vaultcore::tessanpse_mem_free_fn>(library_, Entry::tessanpse_mem_free);
-    vaultcore::VcPse* check = nullptr;
-    if (entryOf<vaultcore::tessanpse_mem_new_fn>(library_, Entry::tessanpse_mem_new)(&check) !=
-        vaultcore::VC_OK) {
-      return false;
-    }
-    DynamicBuffer der(get_allocator());
-    zqtc::vector<Certificate::Handle> trusted(get_allocator());
-    certificatesOf(vaultcore::VC_PSE_TRUSTED, trusted);
-    bool verified = false;
-    try {
-      for (const Certificate::Handle& t : trusted) {
-        t->getEncoded(der);
-        add(check, vaultcore::VC_PSE_TRUSTED, der.data(), static_cast<std::uint32_t>(der.size()));
-      }
-      for (const Certificate::Handle& o : offered) {
-        if (!o) continue;
-        o->getEncoded(der);
-        add(check, vaultcore::VC_PSE_CHAIN, der.data(), static_cast<std::uint32_t>(der.size()));
-      }
-      verified = entryOf<vaultcore::tessanssf_cert_verify_fn>(
-                     library_, Entry::tessanssf_cert_verify)(check, own->getNativeHandle()) ==
-                 vaultcore::VC_OK;
-    } catch (...) {
-      release(check);
-      throw;
-    }
-    release(check);
-    return verified;
-  }
-  return entryOf<vaultcore::tessanssf_cert_verify_fn>(library_, Entry::tessanssf_cert_verify)(
-             pse_, own->getNativeHandle()) == vaultcore::VC_OK;
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  if (certificate) ensurePse();
+  return CertificateValidator(get_allocator(), pse_, verification_, library_)
+      .verify(certificate, offered);
 }
 
 bool PseCertificateStore::signData(const void* data, std::uint64_t length,
@@ -202,6 +236,99 @@ bool PseCertificateStore::verifySignature(const void* data, std::uint64_t length
              own->getNativeHandle(), name, static_cast<const std::uint8_t*>(data),
              static_cast<std::uint32_t>(length), static_cast<const std::uint8_t*>(signature),
              static_cast<std::uint32_t>(signatureLength)) == vaultcore::VC_OK;
+}
+
+bool PseCertificateStore::verifyECDSASignature(const Buffer& r, const Buffer& s, const Buffer& data,
+                                               Provider::HashType hash) {
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  DynamicBuffer der(get_allocator());
+  if (!SSL::encodeEcdsaSignature(r.data(), r.size(), s.data(), s.size(), der)) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+        << "wrong ECDSA signature: len(r)=" << static_cast<std::uint64_t>(r.size())
+        << " len(s)=" << static_cast<std::uint64_t>(s.size());
+    return false;
+  }
+  zqtc::vector<Certificate::Handle> candidates(get_allocator());
+  if (ensurePse()) {
+    certificatesOf(vaultcore::VC_PSE_CHAIN, candidates);
+    certificatesOf(vaultcore::VC_PSE_TRUSTED, candidates);
+    certificatesOf(vaultcore::VC_PSE_OWN, candidates);
+  }
+  if (candidates.empty()) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+        << "no certificates found to verify the signature";
+    return false;
+  }
+  const zqtc::vector<Certificate::Handle> noOffered(get_allocator());
+  for (const Certificate::Handle& candidate : candidates) {
+    const PublicKey::Handle key = candidate->getPublicKey();
+    if (!key) continue;
+    PublicKey::HashContext* context = nullptr;
+    key->createHashContext(context, hash);
+    if (context == nullptr) {
+      zqtc::bad_alloc e(__FILE__, __LINE__, "hash context");
+      zqtc::raise_exception(e);
+    }
+    bool verified = false;
+    try {
+      key->updateHash(context, data.data(), data.size());
+      verified = key->verifyHash(context, der.data(), der.size());
+    } catch (...) {
+      key->releaseHashContext(context);
+      throw;
+    }
+    key->releaseHashContext(context);
+    if (verified && verifyCertificate(candidate, noOffered)) return true;
+  }
+  return false;
+}
+
+bool PseCertificateStore::signCertificate(CertificateStore& toSign, const zqtc::string& validUntil,
+                                          const zqtc::vector<zqtc::string>& dnsNames) {
+  return sign(toSign, validUntil.c_str(), dnsNames);
+}
+
+bool PseCertificateStore::signCertificate(CertificateStore& toSign) {
+  return sign(toSign, "20380101020001Z", zqtc::vector<zqtc::string>(get_allocator()));
+}
+
+bool PseCertificateStore::sign(CertificateStore& toSign, const char* validUntil,
+                               const zqtc::vector<zqtc::string>& dnsNames) {
+  auto signProfile =
+      entryOf<vaultcore::tessanssf_profile_sign_fn>(library_, Entry::tessanssf_profile_sign);
+  const Certificate::Handle issuer = getOwnCertificate();
+  const char* target = toSign.getName() != nullptr ? toSign.getName() : "";
+  const char* self = getName() != nullptr ? getName() : "";
+  if (!issuer) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+        << "Can't sign " << target << " without an own certificate in " << self;
+    return false;
+  }
+  auto* other = dynamic_cast<PseCertificateStore*>(&toSign);
+  if (other == nullptr || !other->ensurePse()) return false;
+  zqtc::string names(get_allocator());
+  for (const zqtc::string& name : dnsNames) {
+    if (!names.empty()) names.append(",");
+    names.append(name);
+  }
+  if (!names.empty()) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+        << "Signing " << target << " with SANs=" << names.c_str();
+  }
+  const std::int32_t result = signProfile(other->pse_, pse_, validUntil, names.c_str());
+  if (result != vaultcore::VC_OK || !other->persist()) {
+    zqtc::string reason(get_allocator());
+    library_.getLastErrorText(reason);
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+        << "Error signing " << target << " with " << self << " (rc=" << result
+        << "): " << reason.c_str();
+    return false;
+  }
+  // The signed store trusts its issuer.
+  DynamicBuffer der(get_allocator());
+  issuer->getEncoded(der);
+  other->importCert(der.data(), der.size());
+  return true;
 }
 
 // ---- The file-based store ----
@@ -254,6 +381,11 @@ bool FileBasedCertificateStore::createSelfSignedCertificate(const char* subject)
     return false;
   }
   return PseCertificateStore::createSelfSignedCertificate(subject);
+}
+
+bool FileBasedCertificateStore::signCertificate(CertificateStore&, const zqtc::string&,
+                                                const zqtc::vector<zqtc::string>&) {
+  notImplemented();
 }
 
 bool FileBasedCertificateStore::cleanup() {

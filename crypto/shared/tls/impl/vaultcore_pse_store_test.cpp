@@ -7,15 +7,22 @@
 #include "crypto/shared/tls/vaultcore_pse_store.h"
 
 #include <gtest/gtest.h>
+#include <openssl/ecdsa.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/crypto_allocator.h"
 #include "crypto/shared/common/testing/raised_message.h"
+#include "crypto/shared/common/testing/trace_capture.h"
 #include "crypto/shared/provider/testing/real_providers.h"
 #include "crypto/shared/tls/testing/certificate_files.h"
 #include "platform/testing/temporary_directory_and_umask.h"
@@ -23,6 +30,8 @@
 
 namespace Crypto::X509::Vaultcore {
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
 
 using Crypto::testing::CertificateFiles;
 using Crypto::testing::raisedMessage;
@@ -61,6 +70,14 @@ TEST_F(PseStores, PemTextGivesOwnCertificateKeyAndChain) {
   EXPECT_EQ(subjectOf(store->getCertificate("CN=Calder Test Intermediate")),
             "CN=Calder Test Intermediate");
   EXPECT_FALSE(store->getCertificate("CN=nobody"));
+  // The chain ends in the intermediate: no root; with the CA it is the root.
+  EXPECT_FALSE(store->getRootCertificate());
+  EXPECT_EQ(
+      subjectOf(
+          fromPem(text(files().chain("good")) + text(files().pem("ca")))->getRootCertificate()),
+      "CN=Calder Test CA");
+  EXPECT_EQ(subjectOf(fromPem(text(files().pem("selfsigned")))->getRootCertificate()),
+            "CN=db.calder.test");
   zqtc::vector<zqtc::string> names(Crypto::getAllocator());
   store->getOwnCertificate()->getDNSNames(names);
   ASSERT_EQ(names.size(), 1u);
@@ -106,6 +123,63 @@ TEST_F(PseStores, TrustedCertificatesDecideTheCheck) {
   }
 }
 
+TEST_F(PseStores, TheValidatorAgreesWithTheOpensslCommand) {
+  const CertificateStore::Handle store =
+      InMemCertificateStore::createInstance("TMP SQL Port Store", Crypto::getAllocator());
+  DynamicBuffer der(Crypto::getAllocator());
+  fromPem(text(files().pem("ca")))->getOwnCertificate()->getEncoded(der);
+  ASSERT_TRUE(store->importCert(der.data(), der.size()));
+  const Certificate::Handle intermediate =
+      fromPem(text(files().pem("intermediate")))->getOwnCertificate();
+  struct ValidatorCase {
+    const char* name;
+    bool offerIntermediate;
+    bool valid;
+    const char* trace;  // an entry the check writes
+  };
+  const ValidatorCase cases[] = {
+      {"good", true, true, "Certificate verification succeeded!"},
+      {"good", false, false, "Certificate verification result: unable to get local issuer"},
+      {"expired", true, false, "Certificate outside its validity period"},
+      {"unknownca", true, false, "Certificate verification failed!"},
+      {"selfsigned", false, false, "Certificate verification failed!"},
+  };
+  for (const ValidatorCase& c : cases) {
+    const std::string untrusted =
+        c.offerIntermediate ? " -untrusted '" + files().pem("intermediate") + "'" : "";
+    const bool openssl = std::system(("openssl verify -CAfile '" + files().pem("ca") + "'" +
+                                      untrusted + " '" + files().pem(c.name) + "' >/dev/null 2>&1")
+                                         .c_str()) == 0;
+    zqtc::vector<Certificate::Handle> chain(Crypto::getAllocator());
+    if (c.offerIntermediate) chain.push_back(intermediate);
+    Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Info);
+    const bool ours =
+        store->verifyCertificate(fromPem(text(files().pem(c.name)))->getOwnCertificate(), chain);
+    EXPECT_EQ(ours, c.valid) << c.name;
+    EXPECT_EQ(ours, openssl) << c.name;
+    const std::vector<std::string> entries = trace.texts();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const std::string& e) {
+      return e.find(c.trace) != std::string::npos;
+    })) << c.name;
+    if (!c.valid && std::string(c.name) == "expired") {
+      // The trust check is not asked once the period is over.
+      EXPECT_TRUE(std::none_of(entries.begin(), entries.end(), [](const std::string& e) {
+        return e.find("Certificate verification") != std::string::npos;
+      }));
+    }
+  }
+  // A store without its PSE (its file is missing) trusts nothing.
+  platform::TemporaryDirectory directory("calder-pse");
+  FileBasedCertificateStore closed(directory.file("missing.pse").c_str(), Crypto::getAllocator());
+  zqtc::vector<Certificate::Handle> chain(Crypto::getAllocator());
+  chain.push_back(intermediate);
+  Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Error);
+  EXPECT_FALSE(
+      closed.verifyCertificate(fromPem(text(files().pem("good")))->getOwnCertificate(), chain));
+  const std::vector<std::string> entries = trace.texts(Diagnose::TraceTopic::Error);
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "PSE is NULL"), entries.end());
+}
+
 TEST_F(PseStores, SignaturesAgreeWithTheOpensslCommand) {
   const CertificateStore::Handle store =
       fromPem(text(files().pem("good")) + text(files().key("good")));
@@ -144,6 +218,273 @@ TEST_F(PseStores, SignaturesAgreeWithTheOpensslCommand) {
                                         theirs.size(), noSigner, c.hash))
         << c.option;
   }
+}
+
+TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
+  platform::TemporaryDirectory work("calder-public-key");
+  const std::string cd = "cd '" + work.path() + "' && ";
+  ASSERT_EQ(std::system((cd + "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 "
+                              "-nodes -keyout ec.key -out ec.pem -days 1 -subj /CN=ec "
+                              ">/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::string data = "the bytes to sign\n";
+  std::ofstream(work.file("data"), std::ios::binary) << data;
+  struct KeyCase {
+    std::string certificate;
+    std::string key;
+    Provider::HashType hash;
+    const char* option;
+  };
+  const KeyCase cases[] = {
+      {files().pem("good"), files().key("good"), Provider::HashType::SHA1, "-sha1"},
+      {files().pem("good"), files().key("good"), Provider::HashType::SHA256, "-sha256"},
+      {files().pem("good"), files().key("good"), Provider::HashType::SHA512, "-sha512"},
+      {work.file("ec.pem"), work.file("ec.key"), Provider::HashType::SHA256, "-sha256"},
+      {work.file("ec.pem"), work.file("ec.key"), Provider::HashType::SHA384, "-sha384"},
+  };
+  for (const KeyCase& c : cases) {
+    ASSERT_EQ(
+        std::system((cd + "openssl dgst " + c.option + " -sign '" + c.key + "' -out signature data")
+                        .c_str()),
+        0);
+    const std::string signature = text(work.file("signature"));
+    // The key keeps its certificate alive after the store and the
+    // certificate handle are gone.
+    const PublicKey::Handle key = fromPem(text(c.certificate))->getOwnCertificate()->getPublicKey();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->getKeyClass(), 0);
+    const auto verifies = [&](const std::string& signed_, Provider::HashType hash) {
+      PublicKey::HashContext* context = nullptr;
+      key->createHashContext(context, hash);
+      EXPECT_NE(context, nullptr);
+      key->updateHash(context, signed_.data(), 5);
+      key->updateHash(context, signed_.data() + 5, signed_.size() - 5);
+      const bool verified = key->verifyHash(context, signature.data(), signature.size());
+      key->releaseHashContext(context);
+      EXPECT_EQ(context, nullptr);
+      return verified;
+    };
+    EXPECT_TRUE(verifies(data, c.hash)) << c.certificate << " " << c.option;
+    EXPECT_FALSE(verifies("The bytes to sign\n", c.hash)) << c.option;
+    EXPECT_FALSE(verifies(data, static_cast<Provider::HashType>(9))) << c.option;
+  }
+  const PublicKey::Handle key =
+      fromPem(text(files().pem("good")))->getOwnCertificate()->getPublicKey();
+  EXPECT_NE(raisedMessage<zqtc::logic_error>([&] { key->getKeyLength(); }).find("NOT IMPLEMENTED"),
+            std::string::npos);
+}
+
+// What the openssl command prints after "=" (or after "Signature
+// Algorithm: " for the text listing) for one certificate.
+std::string opensslAttribute(const std::string& file, const std::string& options) {
+  std::string command = "openssl x509 -noout -in '" + file + "' " + options + " 2>/dev/null";
+  if (options == "-text")
+    command += " | grep -m1 'Signature Algorithm:' | sed 's/.*: //'";
+  else
+    command += " | sed 's/^[^=]*=//'";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char block[256];
+    while (std::fgets(block, sizeof block, pipe) != nullptr) out += block;
+    pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+TEST_F(PseStores, CertificateAttributesAreTheOpensslCommandsTexts) {
+  for (const char* name : {"good", "selfsigned", "intermediate"}) {
+    const Certificate::Handle certificate = fromPem(text(files().pem(name)))->getOwnCertificate();
+    zqtc::string value(Crypto::getAllocator());
+    certificate->getSerialNumber(value);
+    EXPECT_EQ(value.c_str(), opensslAttribute(files().pem(name), "-serial")) << name;
+    certificate->getValidity(value);
+    EXPECT_EQ(value.c_str(), opensslAttribute(files().pem(name), "-startdate") + " - " +
+                                 opensslAttribute(files().pem(name), "-enddate"))
+        << name;
+    certificate->getAlgorithm(value);
+    EXPECT_EQ(value.c_str(), opensslAttribute(files().pem(name), "-text")) << name;
+    certificate->getFingerprint(value);
+    EXPECT_EQ(value.c_str(), opensslAttribute(files().pem(name), "-fingerprint -sha1")) << name;
+    DynamicBuffer bytes(Crypto::getAllocator());
+    certificate->getAttribute(bytes, "SERIALNO");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(std::as_const(bytes).data()), bytes.size()),
+              opensslAttribute(files().pem(name), "-serial"));
+    EXPECT_NE(raisedMessage<zqtc::runtime_error>([&] {
+                certificate->getAttribute(value, "OWNER");
+              }).find("Unable to retreive attribute"),
+              std::string::npos);
+  }
+}
+
+// An ECDSA signature of `data` with the key in `keyFile`, as r and s of
+// 32 bytes each; with `shortR`, signed again until r is below 2^248 (its
+// first byte zero).
+bool ecdsaSign(const std::string& keyFile, const std::string& data, bool shortR, Bytes& r,
+               Bytes& s) {
+  FILE* file = std::fopen(keyFile.c_str(), "r");
+  if (file == nullptr) return false;
+  EVP_PKEY* key = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
+  std::fclose(file);
+  bool done = false;
+  for (int attempt = 0; key != nullptr && !done && attempt < 20000; ++attempt) {
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    unsigned char der[80];
+    size_t length = sizeof der;
+    const bool made =
+        md != nullptr && EVP_DigestSignInit(md, nullptr, EVP_sha256(), nullptr, key) == 1 &&
+        EVP_DigestSign(md, der, &length, reinterpret_cast<const unsigned char*>(data.data()),
+                       data.size()) == 1;
+    EVP_MD_CTX_free(md);
+    if (!made) break;
+    const unsigned char* p = der;
+    ECDSA_SIG* signature = d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(length));
+    if (signature == nullptr) break;
+    r.assign(32, 0);
+    s.assign(32, 0);
+    BN_bn2binpad(ECDSA_SIG_get0_r(signature), r.data(), 32);
+    BN_bn2binpad(ECDSA_SIG_get0_s(signature), s.data(), 32);
+    ECDSA_SIG_free(signature);
+    done = !shortR || r[0] == 0;
+  }
+  EVP_PKEY_free(key);
+  return done;
+}
+
+TEST_F(PseStores, EcdsaSignaturesNeedAKeyOfATrustedCertificate) {
+  platform::TemporaryDirectory work("calder-ecdsa");
+  ASSERT_EQ(std::system(("cd '" + work.path() +
+                         "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 "
+                         "-nodes -keyout ec.key -out ec.pem -days 1 -subj /CN=ec >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::string data = "the bytes to sign";
+  // Untrusted: the own certificate alone; trusted: also imported as trusted.
+  const CertificateStore::Handle untrusted = fromPem(text(work.file("ec.pem")));
+  const CertificateStore::Handle trusted = fromPem(text(work.file("ec.pem")));
+  DynamicBuffer der(Crypto::getAllocator());
+  trusted->getOwnCertificate()->getEncoded(der);
+  ASSERT_TRUE(trusted->importCert(der.data(), der.size()));
+  for (const bool shortR : {false, true}) {
+    Bytes r, s;
+    ASSERT_TRUE(ecdsaSign(work.file("ec.key"), data, shortR, r, s));
+    const auto fill = [](DynamicBuffer& b, const Bytes& bytes) {
+      b.resize(bytes.size(), false, false);
+      std::copy(bytes.begin(), bytes.end(), b.data());
+      b.setSizeUsed(bytes.size());
+    };
+    DynamicBuffer rb(Crypto::getAllocator()), sb(Crypto::getAllocator());
+    DynamicBuffer signedData(Crypto::getAllocator()), otherData(Crypto::getAllocator());
+    DynamicBuffer shortS(Crypto::getAllocator());
+    fill(rb, r);
+    fill(sb, s);
+    fill(signedData, Bytes(data.begin(), data.end()));
+    fill(otherData, Bytes(data.begin() + 1, data.end()));
+    fill(shortS, Bytes(31, 1));
+    EXPECT_TRUE(trusted->verifyECDSASignature(rb, sb, signedData, Provider::HashType::SHA256))
+        << shortR;
+    EXPECT_FALSE(trusted->verifyECDSASignature(rb, sb, otherData, Provider::HashType::SHA256));
+    EXPECT_FALSE(untrusted->verifyECDSASignature(rb, sb, signedData, Provider::HashType::SHA256));
+    EXPECT_FALSE(trusted->verifyECDSASignature(rb, shortS, signedData, Provider::HashType::SHA256));
+  }
+}
+
+TEST_F(PseStores, ASignedCertificateIsAServerCertificateOfTheSigner) {
+  const CertificateStore::Handle ca = fromPem(text(files().pem("ca")) + text(files().key("ca")));
+  const CertificateStore::Handle toSign =
+      InMemCertificateStore::createInstance("TMP SQL Port Store", Crypto::getAllocator());
+  ASSERT_TRUE(toSign->createSelfSignedCertificate("CN=db.calder.test"));
+  zqtc::vector<zqtc::string> names(Crypto::getAllocator());
+  names.push_back(zqtc::string("db.calder.test", Crypto::getAllocator()));
+  names.push_back(zqtc::string("b.calder.test", Crypto::getAllocator()));
+  const zqtc::string until("20380101020001Z", Crypto::getAllocator());
+  ASSERT_TRUE(ca->signCertificate(*toSign, until, names));
+  const Certificate::Handle own = toSign->getOwnCertificate();
+  EXPECT_EQ(subjectOf(own), "CN=db.calder.test");
+  EXPECT_EQ(std::string(own->getIssuer()->toString().c_str()), "CN=Calder Test CA");
+  zqtc::vector<zqtc::string> dns(Crypto::getAllocator());
+  own->getDNSNames(dns);
+  ASSERT_EQ(dns.size(), 2u);
+  EXPECT_STREQ(dns[1].c_str(), "b.calder.test");
+  zqtc::string validity(Crypto::getAllocator());
+  own->getValidity(validity);
+  EXPECT_NE(std::string(validity.c_str()).find("- Jan  1 02:00:01 2038 GMT"), std::string::npos);
+  EXPECT_TRUE(static_cast<PseCertificateStore&>(*toSign).hasPrivateKey());
+  zqtc::vector<Certificate::Handle> trusted(Crypto::getAllocator());
+  toSign->getTrustedCertificates(trusted);
+  ASSERT_EQ(trusted.size(), 1u);
+  // The openssl command takes it as a server certificate issued by the CA.
+  platform::TemporaryDirectory work("calder-signed");
+  DynamicBuffer der(Crypto::getAllocator());
+  own->getEncoded(der);
+  std::ofstream(work.file("signed.der"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(std::as_const(der).data()),
+             static_cast<std::streamsize>(der.size()));
+  EXPECT_EQ(std::system(("cd '" + work.path() +
+                         "' && openssl x509 -inform DER -in signed.der -out signed.pem && "
+                         "openssl verify -purpose sslserver -CAfile '" +
+                         files().pem("ca") + "' signed.pem >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  // Refused: a signer without an own certificate (the store to sign keeps
+  // its certificate), a DNS name that would change the extension, and
+  // the long form on a file store.
+  const CertificateStore::Handle empty =
+      InMemCertificateStore::createInstance("TMP SQL Port Store", Crypto::getAllocator());
+  EXPECT_FALSE(empty->signCertificate(*toSign));
+  EXPECT_EQ(std::string(toSign->getOwnCertificate()->getIssuer()->toString().c_str()),
+            "CN=Calder Test CA");
+  names.push_back(zqtc::string("x,IP:1.2.3.4", Crypto::getAllocator()));
+  names.push_back(zqtc::string("y:z", Crypto::getAllocator()));
+  EXPECT_FALSE(ca->signCertificate(*toSign, until, names));
+  platform::TemporaryDirectory directory("calder-pse");
+  FileBasedCertificateStore file(directory.file("signer.pse").c_str(), Crypto::getAllocator());
+  EXPECT_EQ(
+      raisedMessage<zqtc::runtime_error>([&] { file.signCertificate(*toSign, until, names); }),
+      "not implemented");
+}
+
+TEST_F(PseStores, Pkcs12FilesOfTheOpensslCommandGoInAndOut) {
+  platform::TemporaryDirectory work("calder-pkcs12");
+  const std::string cd = "cd '" + work.path() + "' && ";
+  ASSERT_EQ(std::system((cd + "openssl pkcs12 -export -in '" + files().pem("good") + "' -inkey '" +
+                         files().key("good") + "' -certfile '" + files().pem("intermediate") +
+                         "' -passout pass:secret -out good.p12 >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::string file = text(work.file("good.p12"));
+  const zqtc::string secret("secret", Crypto::getAllocator());
+  const zqtc::string wrong("Secret", Crypto::getAllocator());
+  const CertificateStore::Handle store =
+      InMemCertificateStore::createInstance("TMP SQL Port Store", Crypto::getAllocator());
+  EXPECT_FALSE(store->importPKCS12(file.data(), file.size(), wrong));
+  EXPECT_FALSE(store->importPKCS12(file.data(), file.size()));
+  EXPECT_FALSE(store->getOwnCertificate());
+  // Length 0: the length of the file's outer SEQUENCE.
+  ASSERT_TRUE(store->importPKCS12(file.data(), 0, secret));
+  EXPECT_EQ(subjectOf(store->getOwnCertificate()), "CN=Calder Test Server");
+  EXPECT_TRUE(static_cast<PseCertificateStore&>(*store).hasPrivateKey());
+  EXPECT_EQ(subjectOf(store->getCertificate("CN=Calder Test Intermediate")),
+            "CN=Calder Test Intermediate");
+  const zqtc::string noPin(Crypto::getAllocator());
+  const zqtc::string other("other", Crypto::getAllocator());
+  const std::string out = work.file("out.p12");
+  ASSERT_TRUE(store->exportPKCS12(noPin, other, out.c_str()));
+  struct stat info;
+  ASSERT_EQ(stat(out.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(
+      std::system((cd + "openssl pkcs12 -in out.p12 -passin pass:other -nodes 2>/dev/null "
+                        "| openssl x509 -noout -subject | grep -q 'CN *= *Calder Test Server'")
+                      .c_str()),
+      0);
+  EXPECT_NE(std::system((cd + "openssl pkcs12 -in out.p12 -passin pass:secret -noout "
+                              ">/dev/null 2>&1")
+                            .c_str()),
+            0);
+  // An existing file is not replaced.
+  EXPECT_FALSE(store->exportPKCS12(noPin, other, out.c_str()));
 }
 
 TEST_F(PseStores, AFileStoreIsWrittenOwnerOnlyAndReadBack) {

@@ -45,6 +45,25 @@ void CertificateStore::notImplemented() {
 }
 
 Certificate::Handle CertificateStore::getOwnCertificate() { notImplemented(); }
+Certificate::Handle CertificateStore::getRootCertificate() { notImplemented(); }
+bool CertificateStore::importPKCS12(const void*, std::uint64_t, const zqtc::string&) {
+  notImplemented();
+}
+bool CertificateStore::importPKCS12(const void* data, std::uint64_t length) {
+  return importPKCS12(data, length, zqtc::string(get_allocator()));
+}
+bool CertificateStore::exportPKCS12(const zqtc::string&, const zqtc::string&, const char*) {
+  notImplemented();
+}
+bool CertificateStore::signCertificate(CertificateStore&, const zqtc::string&,
+                                       const zqtc::vector<zqtc::string>&) {
+  notImplemented();
+}
+bool CertificateStore::signCertificate(CertificateStore&) { notImplemented(); }
+bool CertificateStore::verifyECDSASignature(const Buffer&, const Buffer&, const Buffer&,
+                                            Provider::HashType) {
+  notImplemented();
+}
 void CertificateStore::getTrustedCertificates(zqtc::vector<Certificate::Handle>&) {
   notImplemented();
 }

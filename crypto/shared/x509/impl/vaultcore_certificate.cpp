@@ -1,9 +1,15 @@
 #include "crypto/shared/x509/vaultcore_certificate.h"
 
+#include <cstring>
 #include <utility>
+
+#include "basisclient/diagnose/trace_stream.h"
+#include "crypto/shared/common/crypto_trace.h"
 
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
+#include "crypto/shared/x509/vaultcore_public_key.h"
+#include "zqt/base/bad_alloc.h"
 #include "zqt/base/stdexcept.h"
 
 namespace Crypto::X509::Vaultcore {
@@ -87,6 +93,45 @@ Certificate::~Certificate() {
           library_.function<vaultcore::tessansecu_free_cert_fn>(Entry::tessansecu_free_cert)) {
     release(decoded_);
   }
+}
+
+void Certificate::getAttribute(zqtc::string& value, const char* name) const {
+  if (decoded_ == nullptr || name == nullptr) return;
+  auto get = library_.function<vaultcore::tessansecu_cert_get_attribute_fn>(
+      Entry::tessansecu_cert_get_attribute);
+  if (get == nullptr) Provider::VaultcoreLib::throwNotAvailable();
+  zqtc::string text(get_allocator());
+  std::int32_t result = vaultcore::VC_OK;
+  if (!readText(
+          [&](char* out, std::uint32_t* length) {
+            return result = get(decoded_, name, static_cast<std::uint32_t>(std::strlen(name)), out,
+                                length);
+          },
+          text)) {
+    if (result == vaultcore::VC_E_NOMEM) {
+      zqtc::bad_alloc e(__FILE__, __LINE__, "certificate attribute");
+      zqtc::raise_exception(e);
+    }
+    zqtc::runtime_error e(__FILE__, __LINE__, "Unable to retreive attribute '$$': $$");
+    zqtc::raise_exception(e);
+  }
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "Got attribute " << name << ", value=" << text.c_str();
+  value = text;
+}
+
+void Certificate::getAttribute(Buffer& value, const char* name) const {
+  if (decoded_ == nullptr || name == nullptr) return;
+  zqtc::string text(get_allocator());
+  getAttribute(text, name);
+  value.resize(text.size(), false, false);
+  if (!text.empty()) std::memcpy(value.data(), text.data(), text.size());
+  value.setSizeUsed(text.size());
+}
+
+PublicKey::Handle Certificate::getPublicKey() const {
+  return PublicKey::Handle::adopt(zqtc::new_object<Vaultcore::PublicKey>(
+      get_allocator(), *this, decoded_, library_, get_allocator()));
 }
 
 void Certificate::getEncoded(Buffer& der) const {

@@ -1,0 +1,24 @@
+#include "crypto/shared/x509/certificate.h"
+
+#include "zqt/base/stdexcept.h"
+
+namespace Crypto::X509 {
+
+namespace {
+
+[[noreturn]] void notImplemented() {
+  zqtc::runtime_error e(__FILE__, __LINE__, "not implemented");
+  zqtc::raise_exception(e);
+}
+
+}  // namespace
+
+void Certificate::getAttribute(zqtc::string&, const char*) const {}
+void Certificate::getAttribute(Buffer&, const char*) const {}
+void Certificate::getSerialNumber(zqtc::string&) const { notImplemented(); }
+void Certificate::getValidity(zqtc::string&) const { notImplemented(); }
+void Certificate::getAlgorithm(zqtc::string&) const { notImplemented(); }
+void Certificate::getFingerprint(zqtc::string&) const { notImplemented(); }
+PublicKey::Handle Certificate::getPublicKey() const { notImplemented(); }
+
+}  // namespace Crypto::X509

@@ -22,9 +22,9 @@
 // | every other                                      | BINARY (32 bytes)     |
 // clang-format on
 //
-// Every call must answer 0, 2 or 100, or 1 with an error in the row set's
-// or the result set's list; walkResults reports the first call that does
-// not (a text naming it), "" when all did.
+// Every call must answer 0, 2 or 100, or 1 or 3 (overflow) with an error
+// in the row set's or the result set's list; walkResults reports the first
+// call that does not (a text naming it), "" when all did.
 #pragma once
 
 #include <cstdint>
@@ -105,9 +105,12 @@ inline std::string readColumn(ResultSet& r, RowSet& rows, std::int32_t column,
   }
   if (rc == ORVEX_NO_DATA_FOUND) return "";
   ++counts.failures;
-  if (rc == ORVEX_NOT_OK && (rows.error().hasError() || r.error().hasError())) return "";
+  // A value too large for its host type answers ORVEX_OVERFLOW, with its
+  // error as any other failure.
+  const bool failed = rc == ORVEX_NOT_OK || rc == ORVEX_OVERFLOW;
+  if (failed && (rows.error().hasError() || r.error().hasError())) return "";
   return "column " + std::to_string(column) + " host type " + std::to_string(hostType) +
-         " answered " + std::to_string(rc) + (rc == ORVEX_NOT_OK ? " without an error" : "");
+         " answered " + std::to_string(rc) + (failed ? " without an error" : "");
 }
 
 // Walks every result set of `s`, at most `rowBound` rows each.

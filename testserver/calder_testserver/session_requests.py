@@ -45,6 +45,7 @@ from .prepared_requests import XOPEN_TYPES, PreparedRequests
 from .result_sets import FIRST_ROWS, Cursors, Window
 from .session_commands import Armed, SessionCommand, parse_command
 from .sql_session import Outcome, SqlSession
+from .system_views import SessionIdentity, SystemFacts, SystemViews
 from .sql_text import (NO_OPEN_CURSOR, SQL_KEYWORDS, SYNTAX_ERROR, SqlError, sql_text_of,
                        statement)
 from .topology import SystemTopology
@@ -68,6 +69,7 @@ class SessionSettings:
     variables: list = field(default_factory=list)  # reported in the first reply
     reconnect_wait_timeout: int | None = None  # in every reply's STATEMENT CONTEXT
     workload_replay: bool = False  # WORKLOAD REPLAY CONTEXT parts in statement and FETCH replies
+    facts: SystemFacts = field(default_factory=SystemFacts)  # what the system views say
 
 
 @dataclass
@@ -107,12 +109,16 @@ class Fetch:
 class SessionRequests:
     def __init__(self, settings: SessionSettings, log, number: int,
                  topology: SystemTopology | None = None, encryption=lambda: 0,
-                 reply_option=lambda option_id, default: default, peer=None):
-        self.sql = SqlSession(settings.database, settings.schema, settings.report_isolation)
-        self.database = settings.database
-        self._reply_option = reply_option  # an option of the CONNECT reply sent, or the default
+                 reply_option=lambda option_id, default: default, peer=None,
+                 user=lambda: None):
         # the servers of one process (the members of a system) tell their sessions apart
         self.scope = None if topology is None else id(topology)
+        views = SystemViews(settings.facts,
+                            SessionIdentity(self.scope, CONNECTION_ID_BASE + number, user))
+        self.sql = SqlSession(settings.database, settings.schema, settings.report_isolation,
+                              views)
+        self.database = settings.database
+        self._reply_option = reply_option  # an option of the CONNECT reply sent, or the default
         self.control = cancellation.register(self.scope, CONNECTION_ID_BASE + number, peer)
         self.log = log
         self.number = number

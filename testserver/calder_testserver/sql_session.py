@@ -19,6 +19,9 @@ committed state and never waits; a second writer gets LOCK_CONFLICT after a
 short bounded wait. SQLite runs every transaction serialisably, whatever
 level a session set: the level is kept and reported, not enforced.
 
+Each connection carries the system views of system_views.py (an in-memory
+database attached as "PUBLIC", which client SQL may only read).
+
 A query (a procedure's queries alike) may only read, as ROWS may; its rows
 are read whole when it runs, so a result is what the session saw then,
 however long its cursor stays open.
@@ -42,6 +45,7 @@ from dataclasses import dataclass, field
 from .protocol import TransactionFlag
 from .sql_text import LOCK_CONFLICT, SYNTAX_ERROR, SqlError, statement
 from .sqlite_columns import ResultColumn, describe, described_statement
+from .system_views import SCHEMA as SYSTEM_SCHEMA, SystemViews
 
 DATABASE_NAME = "sessions.sqlite"
 LOCK_WAIT_SECONDS = 0.2  # a writer that finds the lock taken waits this long
@@ -89,8 +93,10 @@ class SharedDatabase:
 class SqlSession:
     """The SQL state of one connection; used by its thread only."""
 
-    def __init__(self, path: str | None, schema: str, report_isolation: bool = True):
+    def __init__(self, path: str | None, schema: str, report_isolation: bool = True,
+                 views: SystemViews | None = None):
         self._path = path or ":memory:"
+        self._views = views  # the system views its connection carries
         self._db: sqlite3.Connection | None = None
         self.isolation_level = 1
         self.ddl_commit = True
@@ -111,6 +117,8 @@ class SqlSession:
     def attach(self, db: sqlite3.Connection) -> None:
         """Makes db, maybe with a transaction open, the session's connection."""
         self._db = db
+        if self._views is not None:
+            self._views.install(db)
         db.set_authorizer(self._authorize)
 
     def detach(self) -> sqlite3.Connection | None:
@@ -121,8 +129,9 @@ class SqlSession:
             db.set_authorizer(None)
         return db
 
-    def _authorize(self, action: int, table, *_) -> int:
-        if action in _NEVER or (self._reading and action not in _READING):
+    def _authorize(self, action: int, table, _second, database, *_) -> int:
+        if action in _NEVER or ((self._reading or database == SYSTEM_SCHEMA)
+                                and action not in _READING):
             return sqlite3.SQLITE_DENY
         if self._tables is not None and action in _ON_TABLES and table:
             self._tables.add(table)
@@ -278,6 +287,8 @@ class SqlSession:
         if self._db is not None:
             self._db.close()  # SQLite rolls an open transaction back
             self._db = None
+        if self._views is not None:
+            self._views.close()
 
 
 def _sql_error(error: Exception) -> SqlError:

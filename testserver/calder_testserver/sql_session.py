@@ -233,10 +233,12 @@ class SqlSession:
         return Outcome(function_code, rows, flags)
 
     def change_rows(self, text: str, rows: list, function_code: int,
-                    auto_commit: bool) -> tuple[Outcome, list]:
+                    auto_commit: bool, after_row=None) -> tuple[Outcome, list]:
         """A write run once per row of parameters, each row on its own: the
         outcome (rows affected: one count per row, -3 for a row that failed)
-        and the (row number, SqlError) of each failed row."""
+        and the (row number, SqlError) of each failed row. after_row(number)
+        runs within the row's own work, once the row ran (its SqlError fails
+        the row)."""
         began = not self.in_transaction
         if began:
             self.db.execute("BEGIN")
@@ -245,8 +247,11 @@ class SqlSession:
             self.db.execute(f"SAVEPOINT {ROW_SAVEPOINT}")
             try:
                 counts.append(self.db.execute(text, row).rowcount)
+                if after_row is not None:
+                    after_row(number)
             except (sqlite3.Error, sqlite3.Warning, ValueError, OverflowError) as error:
                 self.db.execute(f"ROLLBACK TO {ROW_SAVEPOINT}")
+                del counts[number - 1:]
                 counts.append(-3)
                 failures.append((number, _sql_error(error)))
             self.db.execute(f"RELEASE {ROW_SAVEPOINT}")
@@ -293,6 +298,8 @@ class SqlSession:
 
 def _sql_error(error: Exception) -> SqlError:
     """The SqlError of what SQLite raised for a write."""
+    if isinstance(error, SqlError):
+        return error
     text = str(error)
     locked = isinstance(error, sqlite3.OperationalError) and ("locked" in text or "busy" in text)
     return SqlError(LOCK_CONFLICT if locked else SYNTAX_ERROR, text)

@@ -202,7 +202,7 @@ class PreparedRequests:
         code = prepared.function_code
         try:
             self._check_fresh(prepared)
-            rows, pending = self._rows(segment, prepared)
+            rows, pending = self.parameter_rows(segment, prepared)
             if pending and prepared.kind != "write":
                 raise SqlError(BAD_PARAMETERS, "a LOB parameter of a query or call is whole "
                                "in its EXECUTE (data included, last data)")
@@ -247,7 +247,7 @@ class PreparedRequests:
                 raise SqlError(STALE_METADATA, f"table {table!r} changed since the statement "
                                "was prepared: prepare it again")
 
-    def _rows(self, segment, prepared: Prepared) -> tuple[list[tuple], dict]:
+    def parameter_rows(self, segment, prepared: Prepared) -> tuple[list[tuple], dict]:
         """The rows of values to bind, and per row number the PendingWrites
         of its LOB parameters that WRITELOB requests complete."""
         inputs = prepared.inputs

@@ -4,7 +4,8 @@ XA COMMIT and ROLLBACK, DISCONNECT, CLOSERESULTSET and DROPSTATEMENTID,
 EXECUTEDIRECT of SQL (sql_text.py) and of the session commands
 (session_commands.py), the FETCH requests of its result sets
 (result_sets.py; docs/wire-protocol.md, "Result sets"), and READLOB,
-FINDLOB and WRITELOB (lob_requests.py).
+FINDLOB and WRITELOB (lob_requests.py), and the internal-table requests
+(itab_requests.py).
 
     requests = SessionRequests(settings, log, number, topology)  # topology: a member's
     answer = requests.answer(request, armed)   # None: not a request of this kind
@@ -40,6 +41,7 @@ from .protocol import (CommandOptions, ConnectOption, FetchOption, FunctionCode,
                        decode_fetch_size, decode_id_list, decode_options,
                        decode_session_context, decode_statement_context, printed_name,
                        session_parts)
+from .itab_requests import ITAB_TYPES, ItabRequests
 from .lob_requests import LOB_TYPES, SessionLobs
 from .protocol.lob_contents import LOB_TYPE_CODES
 from .result_columns import result_columns
@@ -135,6 +137,7 @@ class SessionRequests:
         self.cursors = Cursors(number, on_close=self._cursor_closed)
         self._cursor_lobs = {}  # cursor id -> the LobGroup of its locators
         self.lobs = SessionLobs(self)
+        self.itab = ItabRequests(self)
         self._sequence = 0  # query and FETCH replies sent
         self._sequence_info: bytes | None = None  # the last one sent
         self._started = (0.0, 0.0)  # the request's start: wall-clock and CPU seconds
@@ -166,7 +169,8 @@ class SessionRequests:
             if command is None and not is_sql(_text(text)):
                 return None  # a transport command (commands.py)
         elif kind not in (*COMMIT_TYPES, MessageType.ROLLBACK, MessageType.DISCONNECT,
-                          *HOUSEKEEPING, *FETCH_TYPES, *PREPARED_TYPES, *LOB_TYPES):
+                          *HOUSEKEEPING, *FETCH_TYPES, *PREPARED_TYPES, *LOB_TYPES,
+                          *ITAB_TYPES):
             return None
         sid, count = request.session_id, request.packet_count
         if armed.error is not None:
@@ -183,6 +187,8 @@ class SessionRequests:
             return self.prepared.answer(request, armed)
         if kind in LOB_TYPES:
             return self.lobs.answer(request, armed)
+        if kind in ITAB_TYPES:
+            return self.itab.answer(request, armed)
         if kind in HOUSEKEEPING:
             return self._housekeeping(first, kind, armed, sid, count)
         if kind == MessageType.DISCONNECT:
@@ -287,6 +293,7 @@ class SessionRequests:
 
     def _cursor_closed(self, cursor_id: int) -> None:
         self.lobs.release(self._cursor_lobs.pop(cursor_id, None))
+        self.itab.closed(cursor_id)
 
     def _fetch(self, request, armed: Armed, sid: int, count: int) -> Answer:
         fetch = fetch_request(request)

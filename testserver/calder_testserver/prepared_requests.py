@@ -22,9 +22,9 @@ import re
 import struct
 from dataclasses import dataclass, field
 
-from . import procedures, sql_replies
+from . import partitioning, procedures, sql_replies
 from .cancellation import Cancelled, Disconnected, cancel_session, parse_cancel
-from .parameter_types import parameter_types
+from .parameter_types import parameter_columns, parameter_types
 from .parameter_values import sqlite_value
 from .protocol import (CommandOptions, MessageType, Option, Part, PartKind, ProtocolError,
                        TypeCode, decode_id_list, decode_parameters_part, id_list_part,
@@ -42,6 +42,7 @@ UNKNOWN_STATEMENT = 9106  # an EXECUTE of an id not prepared in the session
 BAD_PARAMETERS = 9107  # a PARAMETERS part that does not fit the statement
 CANCELLED = 9108  # the running statement was cancelled
 NO_SUCH_SESSION = 9109  # a cancel of a connection id no session has
+WRONG_MEMBER = 9118  # a row of a partitioned table sent to a member that does not hold it
 DDL_FUNCTION_CODE = 1
 PROCEDURE_CALL, PROCEDURE_CALL_QUERY = 8, 9
 PRINT_LINE_OPTION = 1
@@ -65,6 +66,8 @@ class Prepared:
     columns: list | None = None  # the RESULTSETMETADATA of a query
     tables: dict = field(default_factory=dict)  # name -> CREATE text at the prepare
     procedure: procedures.Procedure | None = None
+    partitioned: partitioning.PartitionedTable | None = None  # the table it reads or writes
+    key_parameter: int | None = None  # 1-based: the parameter of the table's key column
 
     @property
     def inputs(self) -> list[Parameter]:
@@ -152,6 +155,8 @@ class PreparedRequests:
             lead.append(parameter_metadata_part(prepared.parameters, extension))
         if prepared.columns is not None:
             lead.append(metadata_part(prepared.columns, extension))
+        if prepared.partitioned is not None:
+            lead += partitioning.routing_parts(prepared.partitioned, prepared.key_parameter)
         self.r.log("prepared", connection=self.r.number, id=f"{prepared.id:016x}",
                    kind=prepared.kind, parameters=len(prepared.parameters))
         return self.r.answer_with(prepared.function_code, Outcome(prepared.function_code), armed,
@@ -180,10 +185,37 @@ class PreparedRequests:
         prepared = Prepared(self._new_id(), text, what.kind, what.function_code,
                             parameter_types(text, markers, tables, sql.columns_of),
                             tables={t: sql.table_definition(t) for t in tables})
+        self._route(prepared, text, markers, tables)
         if what.kind == "query":
             prepared.columns = result_columns(described, [], sql.schema,
                                               self.r.data_format_version())[0]
         return prepared
+
+    def _route(self, prepared: Prepared, text: str, markers: int, tables: set) -> None:
+        """The partitioned table of the system that the statement reads or
+        writes, and the parameter of its key column."""
+        system = self.r.topology
+        names = {t.upper() for t in tables}
+        table = next((t for t in (system.tables if system else ()) if t.name in names), None)
+        if table is None:
+            return
+        prepared.partitioned = table
+        columns = parameter_columns(text, markers, tables, self.r.sql.columns_of)
+        prepared.key_parameter = next(
+            (n for n, c in enumerate(columns, start=1) if c is not None and c.table
+             and c.table.upper() == table.name and (c.column or "").upper() == table.column),
+            None)
+
+    def _check_member(self, prepared: Prepared, row: tuple) -> None:
+        """SqlError WRONG_MEMBER when the row's key lies at another member."""
+        if prepared.key_parameter is None or prepared.partitioned is None:
+            return
+        value = row[prepared.key_parameter - 1]
+        holder = prepared.partitioned.member_of(value)
+        own = self.r.topology.own
+        if holder is not None and holder != own:
+            raise SqlError(WRONG_MEMBER, f"the row of key {value!r} of table "
+                           f"{prepared.partitioned.name} lies at member {holder}, not at {own}")
 
     # ------------------------------------------------------------ execute
 
@@ -222,13 +254,16 @@ class PreparedRequests:
         if prepared.kind == "query":
             scrollable = bool(segment.command_options & CommandOptions.SCROLLABLE_CURSOR)
             try:
+                self._check_member(prepared, rows[0])
                 outcome = self.r.sql.query(prepared.text, rows[0])
                 return self.r.query_answer(outcome, auto_commit, scrollable, armed, sid, count)
             except SqlError as error:
                 return self.r.error_answer(error, code, armed, sid, count)
-        outcome, failures = self.r.sql.change_rows(
-            prepared.text, rows, code, auto_commit and not pending,
-            lambda number: self.r.lobs.place(pending.get(number, []), prepared.tables))
+        def after_row(number: int) -> None:
+            self._check_member(prepared, rows[number - 1])
+            self.r.lobs.place(pending.get(number, []), prepared.tables)
+        outcome, failures = self.r.sql.change_rows(prepared.text, rows, code,
+                                                   auto_commit and not pending, after_row)
         failed = {n for n, _ in failures}
         locators = self.r.lobs.opened([w for n, writes in sorted(pending.items())
                                        if n not in failed for w in writes], auto_commit)

@@ -149,7 +149,7 @@ def parse_table(text: str, site_volume_ids: dict[str, int]) -> PartitionedTable:
         members = tuple(known(m) for m in listed.split(","))
         return PartitionedTable(table.upper(), HASH, column.upper(), members=members,
                                 site_volume_ids=ids)
-    entries = []
+    entries, floor = [], 0
     for item in listed.split(","):
         name, _, bounds = item.partition("=")
         known(name)
@@ -166,9 +166,13 @@ def parse_table(text: str, site_volume_ids: dict[str, int]) -> PartitionedTable:
         except ValueError:
             raise ValueError(f"partitioned table {table}: range entry {item!r}") from None
         entry = entries[-1]
-        if not entry.rest and (entry.low < 0 or (not entry.single and entry.high <= entry.low)):
-            raise ValueError(f"partitioned table {table}: range entry {item!r} (negative keys "
-                             "go to the rest entry)")
+        if entry.rest:
+            continue
+        end = entry.low + 1 if entry.single else entry.high
+        if entry.low < floor or end <= entry.low:
+            raise ValueError(f"partitioned table {table}: range entry {item!r}: the entries "
+                             "ascend without overlapping (negative keys go to the rest entry)")
+        floor = end
     return PartitionedTable(table.upper(), RANGE, column.upper(), ranges=tuple(entries),
                             site_volume_ids=ids)
 

@@ -36,6 +36,7 @@ ITAB_TYPES = (MessageType.EXECUTE_ITAB, MessageType.FETCH_NEXT_ITAB,
               MessageType.INSERT_NEXT_ITAB)
 ITAB_REFUSED = 9117  # an internal table the server cannot take or deliver
 QUERY_FUNCTION_CODE = 5
+LARGEST_SEGMENT = 1 << 26  # bytes a segment of a received chunk decodes to at most
 
 
 @dataclass(eq=False)
@@ -133,7 +134,7 @@ class ItabRequests:
         if part is None:
             raise _refused("an internal table request without its chunk")
         try:
-            chunk = read_chunk(part.data)
+            chunk = read_chunk(part.data, LARGEST_SEGMENT)
         except ProtocolError as error:
             raise _refused(f"ITAB chunk: {error}") from None
         rows = self._parameter_rows(chunk, state.metadata, prepared)

@@ -98,3 +98,12 @@ def test_chunks_in_their_wire_form():
     for broken in (wire[:-1], wire + b"\0", wire[:8 + 63]):
         with pytest.raises(ProtocolError):
             read_chunk(broken)
+
+
+def test_a_chunk_larger_than_the_reader_takes_is_refused_before_it_is_decoded():
+    # 2 encoded bytes a run of 255 zero words: a header that announces a huge table
+    encoded = bytes([0]) + bytes([0, 255, 0]) * 1000
+    header = struct.pack("<IBB2xQQQQQQQ", 1, 1, 1, 64, 1 << 40, 0, 0, 0, 0, 0)
+    body = header + struct.pack("<q", len(encoded)) + encoded
+    with pytest.raises(ProtocolError, match="more than"):
+        read_chunk(struct.pack("<q", len(body)) + body, limit=1 << 20)

@@ -315,7 +315,10 @@ def read_chunk(data: bytes, limit: int = 1 << 31) -> Chunk:
         if encoded < 0 or at + encoded > len(data):
             raise ProtocolError(f"ITAB chunk: the {what} segment of {encoded} bytes runs past "
                                 "the chunk")
-        decoded = decode(data[at:at + encoded], min(size, limit))
+        if size > limit:
+            raise ProtocolError(f"ITAB chunk: a {what} segment of {size} bytes, more than "
+                                f"the {limit} taken")
+        decoded = decode(data[at:at + encoded], size)
         if len(decoded) != size:
             raise ProtocolError(f"ITAB chunk: the {what} segment decodes to {len(decoded)} "
                                 f"bytes, not {size}")

@@ -267,3 +267,20 @@ def test_lob_output_parameters_of_a_procedure(client):
                     lob_rows([[(NCLOB, b"y", True), int_field(1)]]))
     assert again.kind == 2
     assert read_lob(client, texts.locator, 1, 1) == UNKNOWN_LOCATOR
+
+
+def test_an_update_takes_an_open_lob_value_into_every_row_it_changes(client):
+    insert(client, [[int_field(n), (NCLOB, b"", True), (CLOB, b"", True), (BLOB, b"", True)]
+                    for n in (1, 2, 3)])
+    prepared = client.prepare("UPDATE DOCS SET BODY = ? WHERE ID >= ?")
+    assert [p.type_code for p in prepared.parameters][0] == NCLOB
+    result = execute(client, prepared.statement_id,
+                     lob_rows([[(NCLOB, cesu8("é")[:1], False), int_field(2)]]))
+    assert result.counts == [2]
+    (locator,) = locators_of(result)
+    # the first byte of a character alone is kept back until the rest comes
+    assert client.rows("SELECT ID, BODY FROM DOCS ORDER BY ID") == [[1, ""], [2, ""], [3, ""]]
+    client.request(MessageType.WRITELOB, [writelob_request_part(
+        [LobChunk(locator, INCLUDED | LAST, cesu8("é")[1:] + b"!")])], commit=1)
+    assert client.rows("SELECT ID, BODY FROM DOCS ORDER BY ID") == [[1, ""], [2, "é!"],
+                                                                    [3, "é!"]]

@@ -67,9 +67,10 @@ def server(tmp_path_factory):
 @pytest.fixture
 def client(server):
     with SqlClient.tcp(server.port) as opened:
-        opened.execute("DELETE FROM ITAB_T", auto_commit=True)
+        assert opened.execute("DELETE FROM ITAB_T", auto_commit=True).error is None
         opened.server = server
         yield opened
+        opened.rollback()  # its write lock is free before the next test begins
 
 
 def chunked(client, message_type: int, parts: list[Part], commit: int = 0):

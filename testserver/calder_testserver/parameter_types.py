@@ -72,11 +72,12 @@ def parameter_types(text: str, count: int, tables: set, columns_of) -> list[Para
     columns = {}  # upper-case name -> ResultColumn, of the tables met
     for table in sorted(tables):
         for column in columns_of(table):
-            columns.setdefault(column.column.upper(), column)
+            # a view's column of an expression is known by its label
+            columns.setdefault((column.column or column.label).upper(), column)
     table, listed, places = _insert_columns(tokens)
     ordered = columns_of(table) if table in tables else []
     if listed is not None:
-        by_name = {c.column.upper(): c for c in ordered}
+        by_name = {(c.column or c.label).upper(): c for c in ordered}
         ordered = [by_name.get(name.upper()) for name in listed]
     marks = [i for i, t in enumerate(tokens) if t == "?"]
     parameters = []

@@ -75,6 +75,7 @@ class PreparedRequests:
     def __init__(self, requests):
         self.r = requests  # the session's SessionRequests
         self.statements: dict[int, Prepared] = {}
+        self._output_lobs = {}  # statement id (None: a direct call) -> LobGroup
         self._count = 0
         self.xa = XaSession(log_of(requests.database), requests.sql)
         self._xa_starts = 0
@@ -105,6 +106,7 @@ class PreparedRequests:
     def drop(self, ids: list[int]) -> None:
         for statement_id in ids:
             self.statements.pop(statement_id, None)
+            self.r.lobs.release(self._output_lobs.pop(statement_id, None))
 
     def direct(self, text: str, segment, armed, sid: int, count: int):
         """The answer to an EXECUTEDIRECT of a cancel or of a catalogue
@@ -200,7 +202,10 @@ class PreparedRequests:
         code = prepared.function_code
         try:
             self._check_fresh(prepared)
-            rows = self._rows(segment, prepared)
+            rows, pending = self._rows(segment, prepared)
+            if pending and prepared.kind != "write":
+                raise SqlError(BAD_PARAMETERS, "a LOB parameter of a query or call is whole "
+                               "in its EXECUTE (data included, last data)")
         except SqlError as error:
             error.function_code = code
             raise
@@ -212,7 +217,8 @@ class PreparedRequests:
                                                 "for a statement that takes one"), code, armed,
                                        sid, count)
         if prepared.kind == "procedure":
-            return self._call(prepared.procedure, rows[0], segment, armed, sid, count)
+            return self._call(prepared.procedure, rows[0], segment, armed, sid, count,
+                              prepared.id)
         if prepared.kind == "query":
             scrollable = bool(segment.command_options & CommandOptions.SCROLLABLE_CURSOR)
             try:
@@ -220,14 +226,20 @@ class PreparedRequests:
                 return self.r.query_answer(outcome, auto_commit, scrollable, armed, sid, count)
             except SqlError as error:
                 return self.r.error_answer(error, code, armed, sid, count)
-        outcome, failures = self.r.sql.change_rows(prepared.text, rows, code, auto_commit)
+        outcome, failures = self.r.sql.change_rows(
+            prepared.text, rows, code, auto_commit and not pending,
+            lambda number: self.r.lobs.place(pending.get(number, []), prepared.tables))
+        failed = {n for n, _ in failures}
+        locators = self.r.lobs.opened([w for n, writes in sorted(pending.items())
+                                       if n not in failed for w in writes], auto_commit)
         self.r.log("execute-rows", connection=self.r.number, rows=len(rows),
-                   failed=[n for n, _ in failures])
+                   failed=sorted(failed), lob_locators=[f"{i:016x}" for i in locators])
+        lead = (id_list_part(PartKind.WRITELOB_REPLY, locators),) if locators else ()
         if not failures:
-            return self.r.answer_with(code, outcome, armed, sid, count)
+            return self.r.answer_with(code, outcome, armed, sid, count, lead)
         entries = [sql_replies.sql_error_entry(e.code, e.text, n) for n, e in failures]
         return self.r.error_answer(entries, code, armed, sid, count,
-                                   self.r.reply_parts_of(outcome, armed))
+                                   [*lead, *self.r.reply_parts_of(outcome, armed)])
 
     def _check_fresh(self, prepared: Prepared) -> None:
         for table, definition in prepared.tables.items():
@@ -235,14 +247,16 @@ class PreparedRequests:
                 raise SqlError(STALE_METADATA, f"table {table!r} changed since the statement "
                                "was prepared: prepare it again")
 
-    def _rows(self, segment, prepared: Prepared) -> list[tuple]:
+    def _rows(self, segment, prepared: Prepared) -> tuple[list[tuple], dict]:
+        """The rows of values to bind, and per row number the PendingWrites
+        of its LOB parameters that WRITELOB requests complete."""
         inputs = prepared.inputs
         part = segment.find(PartKind.PARAMETERS)
         if not inputs:
             if part is not None:
                 raise SqlError(BAD_PARAMETERS, "a PARAMETERS part for a statement without input "
                                "parameters")
-            return [()]
+            return [()], {}
         if part is None:
             raise SqlError(BAD_PARAMETERS, f"no PARAMETERS part for {len(inputs)} input "
                            "parameters")
@@ -250,17 +264,24 @@ class PreparedRequests:
             fields = decode_parameters_part(part, len(inputs))
         except ProtocolError as error:
             raise SqlError(BAD_PARAMETERS, str(error)) from None
-        rows = []
+        rows, pending = [], {}
         for number, row in enumerate(fields, start=1):
             values = []
             for index, (parameter, value) in enumerate(zip(inputs, row), start=1):
                 try:
-                    values.append(sqlite_value(value, parameter.fraction))
+                    if value.lob is None:
+                        values.append(sqlite_value(value, parameter.fraction))
+                        continue
+                    bound, write = self.r.lobs.parameter(value.type_code, value.value,
+                                                         value.lob.is_last)
+                    values.append(bound)
+                    if write is not None:
+                        pending.setdefault(number, []).append(write)
                 except ValueError as error:
                     raise SqlError(BAD_PARAMETERS, f"row {number}, parameter {index}: "
                                    f"{error}") from None
             rows.append(tuple(values))
-        return rows
+        return rows, pending
 
     # ------------------------------------------------------------ procedures
 
@@ -282,14 +303,19 @@ class PreparedRequests:
         return tuple(values)
 
     def _call(self, procedure: procedures.Procedure, values: tuple, segment, armed, sid: int,
-              count: int):
+              count: int, statement_id: int | None = None):
         code = PROCEDURE_CALL_QUERY if procedure.with_results else PROCEDURE_CALL
         self.r.log("call", connection=self.r.number, procedure=procedure.name)
+        # the locators of the outputs live until the statement runs again
+        self.r.lobs.release(self._output_lobs.pop(statement_id, None))
+        group = self._output_lobs[statement_id] = self.r.lobs.group()
         try:
             effect = procedure.run(self.r.control, list(values))
             outputs = []
             if procedure.outputs:
-                fields = [field_of(procedure.wire_type(p), self.r.data_format_version())(v)
+                version = self.r.data_format_version()
+                fields = [field_of(procedure.wire_type(p), version,
+                                   lambda value: self.r.lobs.register(value, group))(v)
                           for p, v in zip(procedure.outputs, effect.outputs)]
                 outputs.append(Part(PartKind.OUTPUTPARAMETERS, b"".join(fields), 1))
             printed = []

@@ -138,15 +138,24 @@ TEST_F(ConnectionAgainstTheServer, LogsOnOnceAndReadsTheSessionsFacts) {
   EXPECT_EQ(text(aConnection.getHostName()), itsServer->hostName());
   Connection::connect();
   EXPECT_EQ(&Connection::get(), &aConnection);
-  // Until the server answers its system views they keep their defaults;
-  // the logon succeeds all the same.
-  if (aConnection.getRepositoryAPIVersion() != 0) {
-    EXPECT_EQ(aConnection.getRepositoryAPIVersion(), 16);
-    EXPECT_EQ(text(aConnection.getDatabaseName()), "CALDER");
-  }
+  EXPECT_EQ(aConnection.getRepositoryAPIVersion(), 16);
+  EXPECT_EQ(text(aConnection.getDatabaseName()), "CALDER");
   aConnection.disconnect();
   EXPECT_TRUE(Connection::isClosed());
   EXPECT_EQ(failureOf([] { objects::connectedUser(); }), "RCP nullpointer exception");
+}
+
+// A server without the repository's row in M_FEATURES.
+class ConnectionWithoutTheApiRow : public RepositoryServerTest {
+  std::vector<std::string> serverOptions() const override {
+    return {"--repository-api-version", "none", "--database-name", "DB1"};
+  }
+};
+
+TEST_F(ConnectionWithoutTheApiRow, KeepsTheApiVersionAtZeroAndStillConnects) {
+  logOn();
+  EXPECT_EQ(Connection::get().getRepositoryAPIVersion(), 0);
+  EXPECT_EQ(text(Connection::get().getDatabaseName()), "DB1");
 }
 
 TEST_F(ConnectionAgainstTheServer, ANewConnectAfterDisconnectTakesTheNewSettings) {

@@ -56,7 +56,8 @@ inline std::string repositoryServerMissing() {
 
 class RepositoryServer {
  public:
-  RepositoryServer() {
+  // theOptions: further switches of the server (testserver/README.md).
+  explicit RepositoryServer(const std::vector<std::string>& theOptions = {}) {
     const std::string users = itsDirectory.file("users.sqlite");
     ::setenv("KELP_TEST_REPOSITORY_PASSWORD", kRepositoryPassword, 1);
     const std::string add = "PYTHONPATH='" + testServerDirectory() +
@@ -68,9 +69,12 @@ class RepositoryServer {
     const int added = std::system(add.c_str());
     ::unsetenv("KELP_TEST_REPOSITORY_PASSWORD");
     if (added != 0) return;
-    start({"/usr/bin/python3", "-m", "calder_testserver.serve", "--user-db", users, "--port-file",
-           itsDirectory.file("port"), "--log", itsDirectory.file("events.jsonl"), "--lifetime",
-           "120", "--exit-on-stdin-eof"});
+    std::vector<std::string> anArguments = {
+        "/usr/bin/python3", "-m",        "calder_testserver.serve",  "--user-db",
+        users,              "--port-file", itsDirectory.file("port"), "--log",
+        itsDirectory.file("events.jsonl"), "--lifetime", "120", "--exit-on-stdin-eof"};
+    anArguments.insert(anArguments.end(), theOptions.begin(), theOptions.end());
+    start(anArguments);
   }
   ~RepositoryServer() { stop(); }
   RepositoryServer(const RepositoryServer&) = delete;
@@ -162,7 +166,7 @@ class RepositoryServerTest : public OpenWorkSpaceTest {
     OpenWorkSpaceTest::SetUp();
     const std::string missing = repositoryServerMissing();
     if (!missing.empty()) GTEST_SKIP() << missing;
-    itsServer = std::make_unique<RepositoryServer>();
+    itsServer = std::make_unique<RepositoryServer>(serverOptions());
     ASSERT_NE(itsServer->port(), 0) << itsServer->output();
   }
   void TearDown() override {
@@ -170,6 +174,9 @@ class RepositoryServerTest : public OpenWorkSpaceTest {
     itsServer.reset();
     OpenWorkSpaceTest::TearDown();
   }
+
+  // Further switches of this fixture's server.
+  virtual std::vector<std::string> serverOptions() const { return {}; }
 
   // The logon parameters of the server's user.
   void setLogon() const {

@@ -58,8 +58,8 @@ bool readText(ORVEX_Connection& theConnection, const char* theQuery, zqtc::strin
   return readFirstValue(theConnection, theQuery, [&](ORVEX_ResultSet& theResultSet) {
     char aBuffer[256];
     std::int64_t aLength = 0;
-    if (!succeeded(theResultSet.getObject(1, ORVEX_HOSTTYPE_UTF8, aBuffer, &aLength,
-                                          sizeof aBuffer, true)))
+    if (!succeeded(theResultSet.getObject(1, ORVEX_HOSTTYPE_UTF8, aBuffer, &aLength, sizeof aBuffer,
+                                          true)))
       return false;
     // A NULL value (a negative indicator) leaves the default.
     if (aLength < 0 || aLength >= static_cast<std::int64_t>(sizeof aBuffer)) return false;
@@ -146,14 +146,13 @@ void Connection::readSystemViews() {
                  "component_name='REPOSITORY' and feature_name='API'",
                  [&](ORVEX_ResultSet& theResultSet) {
                    std::int64_t aVersion = 0;
-                   if (!succeeded(theResultSet.getObject(1, ORVEX_HOSTTYPE_INT8, &aVersion,
-                                                         nullptr, sizeof aVersion, false)))
+                   if (!succeeded(theResultSet.getObject(1, ORVEX_HOSTTYPE_INT8, &aVersion, nullptr,
+                                                         sizeof aVersion, false)))
                      return false;
                    itsRepositoryAPIVersion = aVersion;
                    return true;
                  });
-  readText(*itsConnection, "select database_name from \"PUBLIC\".\"M_DATABASE\"",
-           itsDatabaseName);
+  readText(*itsConnection, "select database_name from \"PUBLIC\".\"M_DATABASE\"", itsDatabaseName);
   readText(*itsConnection,
            "select user_name from \"PUBLIC\".\"M_CONNECTIONS\" where own='TRUE' and "
            "connection_status='RUNNING'",

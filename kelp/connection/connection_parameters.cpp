@@ -23,8 +23,10 @@ zqtc::string parameterOr(const SharedString& theName, const zqtc::string& theFal
 ConnectionParameters ConnectionParameters::collect() {
   RCP<WorkSpaceConfigFile> aConfig = WorkSpace::getWorkSpace()->getConfigFile();
   const zqtc::string anEmpty;
-  auto configured = [&](const zqtc::string& (WorkSpaceConfigFile::*theField)() const noexcept)
-      -> const zqtc::string& { return aConfig.isNull() ? anEmpty : (aConfig.get()->*theField)(); };
+  auto configured = [&](const zqtc::string& (WorkSpaceConfigFile::*theField)()
+                            const noexcept) -> const zqtc::string& {
+    return aConfig.isNull() ? anEmpty : (aConfig.get()->*theField)();
+  };
 
   ConnectionParameters aParameters;
   aParameters.itsKey = parameterOr(parameters::key(), configured(&WorkSpaceConfigFile::getKey));
@@ -66,8 +68,7 @@ zqtc::vector<ConnectProperty> connectProperties(const ConnectionParameters& theP
   return aProperties;
 }
 
-zqtc::string logonFailureText(const ConnectionParameters& theParameters,
-                              const char* theErrorText) {
+zqtc::string logonFailureText(const ConnectionParameters& theParameters, const char* theErrorText) {
   zqtc_adp::stringstream aText;
   aText << "Connecting to the database failed: " << theErrorText;
   if (!theParameters.itsKey.empty()) {

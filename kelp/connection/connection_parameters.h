@@ -41,7 +41,6 @@ zqtc::vector<ConnectProperty> connectProperties(const ConnectionParameters& theP
 
 // "Connecting to the database failed: ", theErrorText and what to verify:
 // the key, or host, user and whether a password was given.
-zqtc::string logonFailureText(const ConnectionParameters& theParameters,
-                              const char* theErrorText);
+zqtc::string logonFailureText(const ConnectionParameters& theParameters, const char* theErrorText);
 
 }  // namespace RepositoryAccess

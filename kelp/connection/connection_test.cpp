@@ -220,29 +220,29 @@ std::size_t framedSize(const RepositoryMessage& theMessage) {
 
 TEST_F(ConnectionAgainstTheServer, RepliesAroundTheFirstReadAndOfAMegabyteArriveWhole) {
   logOn();
-  const objects::ObjectId anObject(parsed(
-      R"({"package":"sandbox","name":"sized","suffix":"bin"})"));
+  const objects::ObjectId anObject(
+      parsed(R"({"package":"sandbox","name":"sized","suffix":"bin"})"));
   auto writeAndRead = [&](const std::string& theContent) {
     RCP<zqtc::string> aContent(new zqtc::string(theContent.data(), theContent.size()));
     RCP<RepositoryMessage> aReply;
-    Connection::call(aReply, WriteObjectRequest(Session(zqtc::string("DEVELOPER"),
-                                                        zqtc::string("ws")),
-                                                anObject, RCP<zqtc::string>(), aContent));
+    Connection::call(
+        aReply, WriteObjectRequest(Session(zqtc::string("DEVELOPER"), zqtc::string("ws")), anObject,
+                                   RCP<zqtc::string>(), aContent));
     EXPECT_EQ(text(WriteObjectResponse(*aReply).getErrorCode()), "0");
     objects::ObjectId anInactive = anObject;
     anInactive.getVersion().itsVersionType = objects::inactiveVersion;
     anInactive.getVersion().itsOwner = zqtc::string("DEVELOPER");
     anInactive.getVersion().itsWorkSpace = zqtc::string("ws");
-    Connection::call(aReply, ReadObjectRequest(Session(zqtc::string("DEVELOPER"),
-                                                       zqtc::string("ws")),
-                                               anInactive));
+    Connection::call(
+        aReply,
+        ReadObjectRequest(Session(zqtc::string("DEVELOPER"), zqtc::string("ws")), anInactive));
     return aReply;
   };
   // The reply's size less the content's, from a first read.
   const std::size_t anOverhead = framedSize(*writeAndRead("x")) - 1;
   ASSERT_LT(anOverhead, 1000u);
-  for (const std::size_t aSize : {std::size_t(1023), std::size_t(1024), std::size_t(1025),
-                                  std::size_t(1024 * 1024)}) {
+  for (const std::size_t aSize :
+       {std::size_t(1023), std::size_t(1024), std::size_t(1025), std::size_t(1024 * 1024)}) {
     std::string aContent(aSize - anOverhead, '\0');
     for (std::size_t i = 0; i < aContent.size(); ++i) aContent[i] = static_cast<char>(i * 7 + 3);
     RCP<RepositoryMessage> aReply = writeAndRead(aContent);
@@ -266,8 +266,7 @@ TEST_F(ConnectionAgainstTheServer, SimulationAnswersWriteRequestsLocallyAndSends
   Connection::call(aReply, CreatePackageRequest(aPackage, false));
   zqtc::cout().flush();
   const std::string anOutput = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(anOutput.rfind("Simulation: Repository write request: CreatePackageRequest\n{", 0),
-            0u)
+  EXPECT_EQ(anOutput.rfind("Simulation: Repository write request: CreatePackageRequest\n{", 0), 0u)
       << anOutput;
   EXPECT_EQ(text(*aReply->getJson()),
             "{\"error-arg\":\"\", \"error-code\":\"0\", \"error-msg\":\"No error\"}");

@@ -93,8 +93,7 @@ RCP<RepositoryMessage> Connection::callRepo(const RepositoryRequest& theRequest)
 
   ORVEX_ParameterMetaData* aMetaData = aCall->getParameterMetaData();
   if (aMetaData == nullptr)
-    KELP_FAIL("aMetaData", "Could not retrieve meta data: " << aCall.errorText() << "\n"
-                                                            << *aJson);
+    KELP_FAIL("aMetaData", "Could not retrieve meta data: " << aCall.errorText() << "\n" << *aJson);
   if (aMetaData->getParameterMode(2) != ORVEX_ParameterMetaData::PARAMETER_MODE_OUT ||
       aMetaData->getParameterMode(1) != ORVEX_ParameterMetaData::PARAMETER_MODE_IN)
     KELP_FAIL("parameterModeOut", "Wrong parameter mode");
@@ -116,8 +115,8 @@ RCP<RepositoryMessage> Connection::callRepo(const RepositoryRequest& theRequest)
   // the output parameter without copying it into the bound array, so it is
   // read from the execution's output row.
   if ((aResult == ORVEX_OK || aResult == ORVEX_SUCCESS_WITH_INFO) && aReplyLength == 0)
-    aResult = aCall->getObject(2, ORVEX_HOSTTYPE_BINARY, aFirstRead, &aReplyLength,
-                               kFirstReadSize, true);
+    aResult =
+        aCall->getObject(2, ORVEX_HOSTTYPE_BINARY, aFirstRead, &aReplyLength, kFirstReadSize, true);
   if (aResult == ORVEX_OK || aResult == ORVEX_SUCCESS_WITH_INFO) {
     // The indicator never makes the reader look beyond the array.
     if (aReplyLength < 0 || aReplyLength > kFirstReadSize)
@@ -126,8 +125,7 @@ RCP<RepositoryMessage> Connection::callRepo(const RepositoryRequest& theRequest)
         new RepositoryMessage(RepositoryMessage::fromBuffer(aFirstRead, aReplyLength)));
   }
   if (aResult != ORVEX_DATA_TRUNC)
-    KELP_FAIL("execute == ORVEX_OK",
-              "Failed to execute prepared statement: " << aCall.errorText());
+    KELP_FAIL("execute == ORVEX_OK", "Failed to execute prepared statement: " << aCall.errorText());
 
   // Longer than the first read: the indicator holds the full length.
   if (aReplyLength <= kFirstReadSize || aReplyLength > std::numeric_limits<std::int32_t>::max())

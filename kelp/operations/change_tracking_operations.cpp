@@ -187,8 +187,8 @@ void validateContribution(const zqtc::string& theChangeId, const zqtc::string& t
   RCP<RepositoryMessage> aReply = send(ValidateContributionRequest(anId, aUser, theComment));
   ValidateContributionResponse aResponse(*aReply);
   KELP_REQUIRE_ACCEPTED(aResponse, "Failed to validate contributor. Change id: "
-                                       << anId << ", user: " << aUser
-                                       << ", comment: " << theComment << " (");
+                                       << anId << ", user: " << aUser << ", comment: " << theComment
+                                       << " (");
   theChangeIdUsed = anId;
   theUserUsed = aUser;
 }

@@ -29,8 +29,8 @@ void editContributorComment(const zqtc::string& theChangeId, const zqtc::string&
                             zqtc::string& theContributorUsed);
 // The changes matching theFilter (empty fields select nothing).
 void findChanges(const RepositoryAccess::ChangeFilter& theFilter,
-                 zqtc::vector<RepositoryAccess::Change>& theChanges,
-                 zqtc::string& theChangeIdUsed, zqtc::string& theContributorUsed);
+                 zqtc::vector<RepositoryAccess::Change>& theChanges, zqtc::string& theChangeIdUsed,
+                 zqtc::string& theContributorUsed);
 void getAffectedChanges(const zqtc::vector<objects::ObjectId>& theObjects,
                         zqtc::vector<RepositoryAccess::Change>& theChanges);
 void getChangeTrackingStatus(zqtc::string& theStatus);

@@ -57,8 +57,8 @@ RCP<zqtc::string> exportLanguages(const ExportLanguagesArguments& theArguments,
   return aReply->getBDATA();
 }
 
-void importFile(const zqtc::string& thePath, const ImportOptions& theOptions,
-                ReplyError& theError, zqtc::string& theActivationId, std::uint64_t& theFileSize,
+void importFile(const zqtc::string& thePath, const ImportOptions& theOptions, ReplyError& theError,
+                zqtc::string& theActivationId, std::uint64_t& theFileSize,
                 ImportSummary& theSummary, zqtc::vector<CheckResult>& theCheckResults) {
   const Session aSession = inactiveSession();
   RCP<zqtc::string> aContent = sys::readWholeFile(thePath);
@@ -77,8 +77,8 @@ void importLanguages(const zqtc::string& thePath, const zqtc::string& theOnlyTes
                      ImportLanguageSummary& theSummary) {
   const Session aSession = inactiveSession();
   RCP<zqtc::string> aContent = sys::readWholeFile(thePath);
-  RCP<RepositoryMessage> aReply = send(
-      ImportLanguagesRequest(aSession, fileNameOf(thePath), theOnlyTestImport, aContent));
+  RCP<RepositoryMessage> aReply =
+      send(ImportLanguagesRequest(aSession, fileNameOf(thePath), theOnlyTestImport, aContent));
   ImportLanguagesResponse aResponse(*aReply);
   copyError(aResponse, theError);
   theFileSize = aContent->size();

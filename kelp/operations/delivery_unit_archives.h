@@ -31,9 +31,9 @@ struct ReplyError {
 
 // theArguments as the caller gives them (name and vendor before the
 // rules); the canonical name and the vendor used go to the outputs.
-RCP<zqtc::string> exportDeliveryUnit(const RepositoryAccess::ExportDeliveryUnitArguments& theArguments,
-                                     zqtc::string& theNameUsed, zqtc::string& theVendorUsed,
-                                     RepositoryAccess::ExportSummary& theSummary);
+RCP<zqtc::string> exportDeliveryUnit(
+    const RepositoryAccess::ExportDeliveryUnitArguments& theArguments, zqtc::string& theNameUsed,
+    zqtc::string& theVendorUsed, RepositoryAccess::ExportSummary& theSummary);
 RCP<zqtc::string> exportLanguages(const RepositoryAccess::ExportLanguagesArguments& theArguments,
                                   zqtc::string& theNameUsed, zqtc::string& theVendorUsed);
 

@@ -105,9 +105,9 @@ void getDeliveryUnit(const zqtc::string& theName, const zqtc::string& theVendor,
   RCP<RepositoryMessage> aReply = send(GetDeliveryUnitRequest(aName, aVendor));
   GetDeliveryUnitResponse aResponse(*aReply);
   if (!accepted(aResponse))
-    KELP_REPLY_FAILED("aErrorCode == \"0\"", aResponse,
-                      "Failed to get delivery unit \"" << aName << "\" (vendor: \"" << aVendor
-                                                       << "\") (");
+    KELP_REPLY_FAILED(
+        "aErrorCode == \"0\"", aResponse,
+        "Failed to get delivery unit \"" << aName << "\" (vendor: \"" << aVendor << "\") (");
   theDeliveryUnit = aResponse.itsDeliveryUnit;
 }
 
@@ -138,9 +138,8 @@ void updateDeliveryUnit(const zqtc::string& theName, const zqtc::string& theVend
   RCP<RepositoryMessage> aReply =
       send(UpdateDeliveryUnitRequest(unitOf(aCurrent.itsName, aCurrent.itsVendor, aMerged)));
   UpdateDeliveryUnitResponse aResponse(*aReply);
-  KELP_REQUIRE_ACCEPTED(aResponse, "Failed to update delivery unit: " << aCurrent.itsName << " "
-                                                                      << aCurrent.itsVendor
-                                                                      << " (");
+  KELP_REQUIRE_ACCEPTED(aResponse, "Failed to update delivery unit: "
+                                       << aCurrent.itsName << " " << aCurrent.itsVendor << " (");
 }
 
 void unDeployDeliveryUnit(const zqtc::string& theName, const zqtc::string& theVendor,

@@ -54,12 +54,11 @@ void activateObjects(const zqtc::vector<ObjectId>& theObjects,
                      const zqtc::string& theActivationMode, const zqtc::string& theChangeId,
                      zqtc::string& theErrorCode, zqtc::string& theErrorMsg,
                      zqtc::string& theErrorArg, zqtc::string& theActivationId,
-                     zqtc::vector<CheckResult>& theCheckResults,
-                     zqtc::string& theResultChangeId) {
+                     zqtc::vector<CheckResult>& theCheckResults, zqtc::string& theResultChangeId) {
   zqtc::string aChangeId;
   normalizeChangeId(theChangeId, aChangeId);
-  RCP<RepositoryMessage> aReply = send(
-      ActivateObjectsRequest(inactiveSession(), theObjects, theActivationMode, aChangeId));
+  RCP<RepositoryMessage> aReply =
+      send(ActivateObjectsRequest(inactiveSession(), theObjects, theActivationMode, aChangeId));
   ActivateObjectsResponse aResponse(*aReply);
   theErrorCode = aResponse.getErrorCode();
   theErrorMsg = aResponse.getErrorMsg();

@@ -60,13 +60,11 @@ void readBulk(const Session& theSession, const zqtc::vector<ObjectId>& theObject
               << anError.getError().itsErrorCode << "): " << anError.getError().itsErrorMsg << ": "
               << anError.getError().itsErrorArg;
     KELP_FAIL("aResponse.getErrorCode() == \"0\"",
-              "Failed to read objects (" << aResponse.getErrorCode() << "): "
-                                         << aResponse.getErrorMsg() << ": "
-                                         << aResponse.getErrorArg() << "\nSuccessfuly read "
-                                         << aRead << " of " << theObjects.size()
-                                         << " objects.\nError objects ("
-                                         << aResponse.itsErrorObjects.size()
-                                         << "):" << aErrors.str() << "\n");
+              "Failed to read objects ("
+                  << aResponse.getErrorCode() << "): " << aResponse.getErrorMsg() << ": "
+                  << aResponse.getErrorArg() << "\nSuccessfuly read " << aRead << " of "
+                  << theObjects.size() << " objects.\nError objects ("
+                  << aResponse.itsErrorObjects.size() << "):" << aErrors.str() << "\n");
   }
   const Attachments& aTexts = aReply->getCDataVec();
   const Attachments& aBinaries = aReply->getBDataVec();
@@ -103,8 +101,8 @@ RCP<zqtc::string> readObject(const ObjectId& theObject, const ObjectVersion& the
   GetObjectResponse aResponse(*aReply);
   KELP_REQUIRE_ACCEPTED(aResponse, "Failed to read object \"" << theObject.getName() << "."
                                                               << theObject.getSuffix() << "\" (");
-  RCP<zqtc::string> aContent = contentFromAttachments(
-      aReply->getCDATA(), aReply->getBDATA(), isPropertiesFile(theObject), theObject);
+  RCP<zqtc::string> aContent = contentFromAttachments(aReply->getCDATA(), aReply->getBDATA(),
+                                                      isPropertiesFile(theObject), theObject);
   theMetaData = aResponse.itsMetaData;
   return aContent;
 }
@@ -235,8 +233,7 @@ void readHistoricalObjectMetadata(const ObjectId& theObject, std::int32_t theVer
 
 void readHistoricalObjectMetadataAt(const ObjectId& theObject, const zqtc::string& theTimestamp,
                                     ObjectMetaData& theMetaData, ObjectVersion& theVersion) {
-  RCP<RepositoryMessage> aReply =
-      send(ReadObjectMetadataRequest(Session(theTimestamp), theObject));
+  RCP<RepositoryMessage> aReply = send(ReadObjectMetadataRequest(Session(theTimestamp), theObject));
   GetObjectResponse aResponse(*aReply);
   if (hasCode(aResponse, "40112")) {
     theVersion = historicalVersion(0);
@@ -259,8 +256,7 @@ bool existsObject(const ObjectId& theObject) {
 }
 
 std::int32_t getNumberOfLatestVersion(const ObjectId& theObject) {
-  RCP<RepositoryMessage> aReply =
-      send(GetNumberOfLatestVersionRequest(activeSession(), theObject));
+  RCP<RepositoryMessage> aReply = send(GetNumberOfLatestVersionRequest(activeSession(), theObject));
   GetNumberOfLatestVersionResponse aResponse(*aReply);
   KELP_REQUIRE_ACCEPTED(aResponse, "Failed to find out number of latest version of object \""
                                        << theObject.getName() << "." << theObject.getSuffix()

@@ -70,17 +70,17 @@ TEST_F(ObjectReading, ContentsOfTextPropertiesAndBinaryObjects) {
   EXPECT_EQ(aMetaData.itsVersionId, 2);
   EXPECT_EQ(aMetaData.itsType, objects::activeVersion);
   // The repository's UTF-8 as the workspace's Latin-1.
-  EXPECT_EQ(text(*repofun::readObject(object("calder.demo", "texts", "properties"),
-                                      ObjectVersion())),
-            "greeting=Gr\xFC\xDF" "e\n");
+  EXPECT_EQ(
+      text(*repofun::readObject(object("calder.demo", "texts", "properties"), ObjectVersion())),
+      "greeting=Gr\xFC\xDF"
+      "e\n");
   EXPECT_EQ(text(*repofun::readObject(object("calder.tools", "logo", "png"), ObjectVersion())),
             std::string("\x89PNG\r\n\x1a\n\x00\xff\x00", 11));
   // A historical version by its number.
   ObjectVersion aFirst;
   aFirst.itsVersionType = objects::historicalVersion;
   aFirst.itsVersionNr = 1;
-  EXPECT_EQ(text(*repofun::readObject(object("calder.demo", "readme", "txt"), aFirst)),
-            "Hello\n");
+  EXPECT_EQ(text(*repofun::readObject(object("calder.demo", "readme", "txt"), aFirst)), "Hello\n");
   // Windows line ends unless lineEnd says UNIX.
   eraseParameter(parameters::lineEnd());
   EXPECT_EQ(text(*repofun::readObject(object("calder.demo", "readme", "txt"), ObjectVersion())),
@@ -101,8 +101,7 @@ TEST_F(ObjectReading, ContentFromAttachmentsPrefersTheText) {
             aBinary.get());
   EXPECT_EQ(text(*repofun::contentFromAttachments(anEmpty, anEmpty, true, aProperties)), "");
   EXPECT_EQ(text(*repofun::contentFromAttachments(aText, aBinary, true, aProperties)), "\xE4");
-  EXPECT_EQ(repofun::contentFromAttachments(aText, aBinary, false, aProperties).get(),
-            aText.get());
+  EXPECT_EQ(repofun::contentFromAttachments(aText, aBinary, false, aProperties).get(), aText.get());
   EXPECT_EQ(failureOf([&] {
               repofun::contentFromAttachments(RCP<zqtc::string>(new zqtc::string("\xE2\x82\xAC")),
                                               anEmpty, true, aProperties);
@@ -143,12 +142,10 @@ TEST_F(ObjectReading, ContentsByKindOfVersionInBulkOrOneByOne) {
     // historical ones always one by one.
     EXPECT_EQ(repositoryCalls() - aBefore, aBulk ? 4u : 6u) << aBulk;
     ASSERT_EQ(aContents.size(), 5u);
-    EXPECT_EQ(text(*aContents.find(anObjects[0].getWorkSpaceFileName())->second),
-              "Hello, world\n");
+    EXPECT_EQ(text(*aContents.find(anObjects[0].getWorkSpaceFileName())->second), "Hello, world\n");
     EXPECT_EQ(aContents.find(anObjects[1].getWorkSpaceFileName())->second->size(), 3000u);
     EXPECT_EQ(aContents.find(anObjects[2].getWorkSpaceFileName())->second->size(), 11u);
-    EXPECT_EQ(text(*aContents.find(anObjects[3].getWorkSpaceFileName())->second),
-              "draft text\n");
+    EXPECT_EQ(text(*aContents.find(anObjects[3].getWorkSpaceFileName())->second), "draft text\n");
     EXPECT_EQ(text(*aContents.find(aHistorical.getWorkSpaceFileName())->second), "old\n");
     EXPECT_EQ(aMetaData.find(anObjects[0].getWorkSpaceFileName())->second.itsVersionId, 2);
     EXPECT_EQ(aMetaData.find(anObjects[3].getWorkSpaceFileName())->second.itsType,
@@ -214,10 +211,11 @@ TEST_F(ObjectReading, MetadataOfTheActiveHistoricalAndTimedVersions) {
   EXPECT_EQ(aDeletionVersion.itsVersionType, objects::historicalVersion);
   EXPECT_EQ(aDeletionVersion.itsVersionNr, 2);
   EXPECT_EQ(text(aDeletionVersion.itsOwner), "kept");
-  EXPECT_TRUE(failsWith(failureOf([&] { repofun::readHistoricalObjectMetadata(aReadme, 9, aMetaData); }),
-                        "Failed to read historical (version number: 9) object meta data of "
-                        "object \"readme.txt\" (",
-                        "40110"));
+  EXPECT_TRUE(
+      failsWith(failureOf([&] { repofun::readHistoricalObjectMetadata(aReadme, 9, aMetaData); }),
+                "Failed to read historical (version number: 9) object meta data of "
+                "object \"readme.txt\" (",
+                "40110"));
 
   repofun::readHistoricalObjectMetadataAt(aReadme, zqtc::string("2025-03-15 00:00:00.0000000"),
                                           aMetaData, aVersion);
@@ -236,11 +234,9 @@ TEST_F(ObjectReading, ExistenceLatestVersionAndTheMeantVersion) {
   EXPECT_FALSE(repofun::existsObject(object("calder.tools", "old", "txt")));
   EXPECT_FALSE(repofun::existsObject(object("calder.demo", "nope", "txt")));
   EXPECT_EQ(repofun::getNumberOfLatestVersion(object("calder.demo", "readme", "txt")), 2);
-  EXPECT_TRUE(failsWith(failureOf([&] {
-                          repofun::getNumberOfLatestVersion(object("calder.demo", "nope", "txt"));
-                        }),
-                        "Failed to find out number of latest version of object \"nope.txt\" (",
-                        "40110"));
+  EXPECT_TRUE(failsWith(
+      failureOf([&] { repofun::getNumberOfLatestVersion(object("calder.demo", "nope", "txt")); }),
+      "Failed to find out number of latest version of object \"nope.txt\" (", "40110"));
 
   struct Case {
     const char* itsName;
@@ -257,9 +253,9 @@ TEST_F(ObjectReading, ExistenceLatestVersionAndTheMeantVersion) {
       {"old", objects::historicalVersion, 1, objects::historicalVersion, 1, 1, false},
   };
   for (const Case& aCase : aCases) {
-    const ObjectId anObject = objectWith(std::string(aCase.itsName) == "old" ? "calder.tools"
-                                                                             : "calder.demo",
-                                         aCase.itsName, "txt", aCase.itsType, aCase.itsVersionId);
+    const ObjectId anObject =
+        objectWith(std::string(aCase.itsName) == "old" ? "calder.tools" : "calder.demo",
+                   aCase.itsName, "txt", aCase.itsType, aCase.itsVersionId);
     ObjectMetaData aMetaData;
     ObjectVersion aVersion;
     objects::readMetadata(anObject, aMetaData, aVersion);

@@ -74,8 +74,7 @@ void listInactiveObjectsInPackage(const Session& theSession, const zqtc::string&
 }
 
 void listAllInactiveObjects(const Session& theSession, zqtc::vector<ObjectId>& theObjects) {
-  listInactiveObjects(theSession, zqtc::string(), zqtc::string("*"), zqtc::string("*"),
-                      theObjects);
+  listInactiveObjects(theSession, zqtc::string(), zqtc::string("*"), zqtc::string("*"), theObjects);
 }
 
 void readInactiveObjectMetadata(const ObjectId& theObject, objects::ObjectMetaData& theMetaData,

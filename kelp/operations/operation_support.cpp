@@ -17,8 +17,8 @@ RepositoryAccess::Session activeSession() { return RepositoryAccess::Session(); 
 
 RepositoryAccess::Session inactiveSession() {
   const zqtc::string& aUser = RepositoryAccess::Connection::get().getCurrentUser();
-  return RepositoryAccess::Session(
-      aUser, RepositoryAccess::WorkSpace::getWorkSpace()->getWorkSpaceName());
+  return RepositoryAccess::Session(aUser,
+                                   RepositoryAccess::WorkSpace::getWorkSpace()->getWorkSpaceName());
 }
 
 }  // namespace repofun

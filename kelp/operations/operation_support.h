@@ -15,7 +15,8 @@ namespace repofun {
 
 // The reply to theRequest (in simulation mode a write request's is the
 // local success reply); "RCP nullpointer exception" without a connection.
-RCP<RepositoryAccess::RepositoryMessage> send(const RepositoryAccess::RepositoryRequest& theRequest);
+RCP<RepositoryAccess::RepositoryMessage> send(
+    const RepositoryAccess::RepositoryRequest& theRequest);
 
 inline bool accepted(const RepositoryAccess::RepositoryResponse& theResponse) {
   return theResponse.getErrorCode() == "0";
@@ -34,13 +35,14 @@ RepositoryAccess::Session inactiveSession();
 
 // Raises the operation's failure for theResponse: the streamed prefix, then
 // the error code, "): ", the message, ": " and the argument.
-#define KELP_REPLY_FAILED(condition, theResponse, prefix)                         \
-  KELP_FAIL(condition, prefix << (theResponse).getErrorCode() << "): "            \
-                              << (theResponse).getErrorMsg() << ": " << (theResponse).getErrorArg())
+#define KELP_REPLY_FAILED(condition, theResponse, prefix)                     \
+  KELP_FAIL(condition, prefix << (theResponse).getErrorCode()                 \
+                              << "): " << (theResponse).getErrorMsg() << ": " \
+                              << (theResponse).getErrorArg())
 
 // Raises the failure unless the reply is accepted.
-#define KELP_REQUIRE_ACCEPTED(theResponse, prefix)                                       \
-  do {                                                                                   \
-    if (!repofun::accepted(theResponse))                                                 \
-      KELP_REPLY_FAILED("aResponse.getErrorCode() == \"0\"", theResponse, prefix);       \
+#define KELP_REQUIRE_ACCEPTED(theResponse, prefix)                                 \
+  do {                                                                             \
+    if (!repofun::accepted(theResponse))                                           \
+      KELP_REPLY_FAILED("aResponse.getErrorCode() == \"0\"", theResponse, prefix); \
   } while (false)

@@ -131,13 +131,12 @@ void readPackage(const zqtc::string& thePackage, PackageAttributes& theAttribute
   ReadPackageResponse aResponse(*aReply);
   KELP_REQUIRE_ACCEPTED(aResponse, "Failed to read package \"" << thePackage << "\" (");
   const Package& aRead = aResponse.itsPackage;
-  theAttributes = PackageAttributes{aRead.itsSrcSystem,         aRead.itsDescription,
-                                    aRead.itsResponsible,       aRead.itsOrigLang,
-                                    aRead.itsStructural,        aRead.itsDeliveryUnit,
-                                    aRead.itsDuVendor,          aRead.itsTransportable,
-                                    aRead.itsContent,           aRead.itsTextCollection,
-                                    aRead.itsTextStatus,        aRead.itsTextTerminologyDomain,
-                                    aRead.itsHintsForTranslation};
+  theAttributes = PackageAttributes{
+      aRead.itsSrcSystem,          aRead.itsDescription,   aRead.itsResponsible,
+      aRead.itsOrigLang,           aRead.itsStructural,    aRead.itsDeliveryUnit,
+      aRead.itsDuVendor,           aRead.itsTransportable, aRead.itsContent,
+      aRead.itsTextCollection,     aRead.itsTextStatus,    aRead.itsTextTerminologyDomain,
+      aRead.itsHintsForTranslation};
 }
 
 void updatePackage(const zqtc::string& thePackage, const PackageAttributes& theNewValues) {

@@ -46,8 +46,8 @@ inline std::string testServerDirectory() {
 // Why the repository tests cannot run here, or "".
 inline std::string repositoryServerMissing() {
   struct stat info;
-  if (stat((testServerDirectory() + "/calder_testserver/repository/dispatch.py").c_str(),
-           &info) != 0)
+  if (stat((testServerDirectory() + "/calder_testserver/repository/dispatch.py").c_str(), &info) !=
+      0)
     return "the test server's repository is not in " + testServerDirectory();
   if (std::system("/usr/bin/python3 -c 'import lz4.block' >/dev/null 2>&1") != 0)
     return "python3-lz4 is not installed (scripts/setup)";
@@ -69,10 +69,18 @@ class RepositoryServer {
     const int added = std::system(add.c_str());
     ::unsetenv("KELP_TEST_REPOSITORY_PASSWORD");
     if (added != 0) return;
-    std::vector<std::string> anArguments = {
-        "/usr/bin/python3", "-m",        "calder_testserver.serve",  "--user-db",
-        users,              "--port-file", itsDirectory.file("port"), "--log",
-        itsDirectory.file("events.jsonl"), "--lifetime", "120", "--exit-on-stdin-eof"};
+    std::vector<std::string> anArguments = {"/usr/bin/python3",
+                                            "-m",
+                                            "calder_testserver.serve",
+                                            "--user-db",
+                                            users,
+                                            "--port-file",
+                                            itsDirectory.file("port"),
+                                            "--log",
+                                            itsDirectory.file("events.jsonl"),
+                                            "--lifetime",
+                                            "120",
+                                            "--exit-on-stdin-eof"};
     anArguments.insert(anArguments.end(), theOptions.begin(), theOptions.end());
     start(anArguments);
   }
@@ -84,9 +92,7 @@ class RepositoryServer {
   std::string hostName() const { return "127.0.0.1:" + std::to_string(itsPort); }
   std::string output() const { return platform::readWholeFile(itsDirectory.file("output")); }
   // The server's event log, one JSON object a line.
-  std::string events() const {
-    return platform::readWholeFile(itsDirectory.file("events.jsonl"));
-  }
+  std::string events() const { return platform::readWholeFile(itsDirectory.file("events.jsonl")); }
 
  private:
   void start(const std::vector<std::string>& theArguments) {

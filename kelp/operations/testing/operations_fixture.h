@@ -32,8 +32,8 @@ class OperationsTest : public RepositoryServerTest {
 
   objects::ObjectId object(const std::string& thePackage, const std::string& theName,
                            const std::string& theSuffix) {
-    return objects::ObjectId(parsed("{\"package\":\"" + thePackage + "\",\"name\":\"" +
-                                    theName + "\",\"suffix\":\"" + theSuffix + "\"}"));
+    return objects::ObjectId(parsed("{\"package\":\"" + thePackage + "\",\"name\":\"" + theName +
+                                    "\",\"suffix\":\"" + theSuffix + "\"}"));
   }
   // An object whose metadata is of theType and theVersionId.
   objects::ObjectId objectWith(const std::string& thePackage, const std::string& theName,
@@ -51,8 +51,9 @@ class OperationsTest : public RepositoryServerTest {
     std::size_t aCount = 0;
     for (std::size_t at = 0; (at = aLog.find("REPOSITORY_REST", at)) != std::string::npos; ++at) {
       const std::size_t aLineStart = aLog.rfind('\n', at);
-      const std::string aLine = aLog.substr(aLineStart == std::string::npos ? 0 : aLineStart,
-                                            at - (aLineStart == std::string::npos ? 0 : aLineStart));
+      const std::string aLine =
+          aLog.substr(aLineStart == std::string::npos ? 0 : aLineStart,
+                      at - (aLineStart == std::string::npos ? 0 : aLineStart));
       if (aLine.find("\"call\"") != std::string::npos) ++aCount;
     }
     return aCount;
@@ -63,11 +64,21 @@ class OperationsTest : public RepositoryServerTest {
 inline ::testing::AssertionResult failsWith(const std::string& theFailure,
                                             const std::string& thePrefix,
                                             const std::string& theCode) {
-  if (theFailure.rfind(thePrefix + theCode + "): ", 0) == 0)
+  if (theFailure.rfind(thePrefix + theCode + "): ", 0) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "failure \"" << theFailure << "\" does not start with \""
+                                       << thePrefix << theCode << "): \"";
+}
+
+// True when theFailure is the response's own: the reply (of theCode) lacks
+// theMember, which the response requires whatever the code says.
+inline ::testing::AssertionResult lacksMember(const std::string& theFailure,
+                                              const std::string& theMember,
+                                              const std::string& theCode) {
+  if (theFailure.rfind("Could not find \"" + theMember + "\" in object: \"{", 0) == 0 &&
+      theFailure.find("\"error-code\":\"" + theCode + "\"") != std::string::npos)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "failure \"" << theFailure << "\" does not start with \"" << thePrefix << theCode
-         << "): \"";
+  return ::testing::AssertionFailure() << "failure \"" << theFailure << "\" is not the lack of \""
+                                       << theMember << "\" in a reply of " << theCode;
 }
 
 }  // namespace kelp_testing

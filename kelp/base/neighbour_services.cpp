@@ -66,6 +66,9 @@ void installNeighbours(ConnectionAccess& theConnection, WorkSpaceAccess& theWork
 }
 
 void installWorkSpace(WorkSpaceAccess& theWorkSpace) { installed().itsWorkSpace = &theWorkSpace; }
+void installConnection(ConnectionAccess& theConnection) {
+  installed().itsConnection = &theConnection;
+}
 
 ConnectionAccess& repositoryConnection() { return *installed().itsConnection; }
 WorkSpaceAccess& workSpace() { return *installed().itsWorkSpace; }

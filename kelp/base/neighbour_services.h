@@ -85,9 +85,10 @@ class PerfTraceAccess {
 // Installs the implementations the run uses; each stays the caller's.
 void installNeighbours(ConnectionAccess& theConnection, WorkSpaceAccess& theWorkSpace,
                        PerfTraceAccess& thePerfTrace);
-// Installs theWorkSpace alone, keeping the other two (the program that has
-// a workspace but no connection yet).
+// Installs theWorkSpace (theConnection) alone, keeping the others (the
+// program that has no performance trace yet).
 void installWorkSpace(WorkSpaceAccess& theWorkSpace);
+void installConnection(ConnectionAccess& theConnection);
 ConnectionAccess& repositoryConnection();
 WorkSpaceAccess& workSpace();
 PerfTraceAccess& perfTrace();

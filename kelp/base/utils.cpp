@@ -38,6 +38,16 @@ void assertionFailed(const char* theCondition, const char* theFile, int theLine,
   zqtc::raise_exception(anError);
 }
 
+void assertionFailed(const char* theCondition, const char* theFile, int theLine,
+                     zqtc_adp::stringstream& theMessage, const zqtc::exception& theCause) {
+  zqtc::string aText;
+  if (theCondition != nullptr) aText = theMessage.str();
+  const zqtc::string aTemplate = literalTemplate(aText);
+  zqtc::logic_error anError(theFile, theLine, logicErrorCode, aTemplate.c_str());
+  anError << theCause;
+  zqtc::raise_exception(anError);
+}
+
 void rcpNullPointer() { KELP_FAIL("itsPointer", "RCP nullpointer exception"); }
 
 bool equalsIgnoreCase(const zqtc::string& theFirst, const zqtc::string& theSecond) noexcept {

@@ -12,6 +12,7 @@
 
 #include "kelp/base/rcp.h"
 #include "zqt/base/allocator.h"
+#include "zqt/base/exception.h"
 #include "zqt/base/pair.h"
 #include "zqt/base/sstream.h"
 #include "zqt/base/string.h"
@@ -28,6 +29,10 @@ inline constexpr std::int32_t logicErrorCode = 100;
 // empty. Never returns.
 [[noreturn]] void assertionFailed(const char* theCondition, const char* theFile, int theLine,
                                   zqtc_adp::stringstream& theMessage);
+// The same failure with theCause's record chained to it as its cause.
+[[noreturn]] void assertionFailed(const char* theCondition, const char* theFile, int theLine,
+                                  zqtc_adp::stringstream& theMessage,
+                                  const zqtc::exception& theCause);
 
 // True when both have the same length and all bytes are equal but for the
 // case of ASCII letters.

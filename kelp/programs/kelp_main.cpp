@@ -1,11 +1,13 @@
 // The kelp program: the command line run with the action table of the real
-// commands and the process's workspace.
+// commands, the process's workspace and its repository connection.
 #include "kelp/actions/action_table.h"
 #include "kelp/base/neighbour_services.h"
 #include "kelp/command_line/program_entry.h"
+#include "kelp/connection/connection_access.h"
 #include "kelp/workspace/workspace_access.h"
 
 int main(int argc, char** argv) {
   RepositoryAccess::installWorkSpace(RepositoryAccess::workSpaceAccess());
+  RepositoryAccess::installConnection(RepositoryAccess::connectionAccess());
   return kelpMain(argc, argv, actionTable());
 }

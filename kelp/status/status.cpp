@@ -46,10 +46,16 @@ zqtc::string packageDirectory(const zqtc::string& thePackage) {
   return aDirectory;
 }
 
-// Moves the names of thePool that lie in theDirectory into theClaimed.
+// Moves the names of thePool that lie in theDirectory into theClaimed. The
+// names are absolute and canonical, so those in or below the directory all
+// begin with it and a '/', and in byte order they stand together: only that
+// stretch of the pool is looked at.
 void claim(NameSet& thePool, const zqtc::string& theDirectory, bool theRecursive,
            NameSet& theClaimed) {
-  for (auto it = thePool.begin(); it != thePool.end();) {
+  zqtc::string aPrefix = theDirectory;
+  if (!utils::endsWith(aPrefix, '/')) aPrefix.push_back('/');
+  for (auto it = thePool.lower_bound(aPrefix);
+       it != thePool.end() && it->starts_with(aPrefix);) {
     if (sys::isFileInDir(*it, theDirectory, theRecursive)) {
       theClaimed.insert(*it);
       it = thePool.erase(it);

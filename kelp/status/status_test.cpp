@@ -135,6 +135,10 @@ TEST_F(StatusTest, PackagesRecursionAndCreatedDirectories) {
   writeFile("p/sub/b", "b");
   writeFile("q/c", "c");
   record("missing/d", "d", "now");
+  // Recorded names beside and below p: neighbours in byte order.
+  record("p-/y", "y", "");
+  record("p2/x", "x", "");
+  record("p/sub/r", "r", "");
   const auto status = [](std::vector<std::string> thePackages, bool theRecursive) {
     zqtc::vector<zqtc::string> aPackages;
     for (const std::string& aPackage : thePackages) aPackages.push_back(z(aPackage));
@@ -142,12 +146,18 @@ TEST_F(StatusTest, PackagesRecursionAndCreatedDirectories) {
   };
   const Status aFlat = status({"p", "p"}, false);
   EXPECT_EQ(category(aFlat, "p/sub/b"), "-");
+  EXPECT_EQ(category(aFlat, "p/sub/r"), "-");
+  EXPECT_EQ(aFlat.getWsFiles(), (NameSet{z(inWorkSpace("p/a"))}));
   EXPECT_EQ(aFlat.getFsDirs().size(), 1u);
   const Status aDeep = status({"p", "q", "missing"}, true);
   EXPECT_EQ(category(aDeep, "p/sub/b"), "created");
   EXPECT_EQ(category(aDeep, "q/c"), "created");
   EXPECT_EQ(category(aDeep, "missing/d"), "deleted");
-  EXPECT_EQ(aDeep.getCreatedDirs(), (NameSet{z(inWorkSpace("p/sub")), z(inWorkSpace("q"))}));
+  EXPECT_EQ(category(aDeep, "p/sub/r"), "deleted");
+  EXPECT_EQ(category(aDeep, "p2/x"), "-");
+  EXPECT_EQ(category(aDeep, "p-/y"), "-");
+  // p/sub holds a recorded file beside the created one: not created.
+  EXPECT_EQ(aDeep.getCreatedDirs(), (NameSet{z(inWorkSpace("q"))}));
   // A package the recursion of another already covers counts once.
   const Status aBoth = status({"p", "p.sub"}, true);
   EXPECT_EQ(aBoth.getCreatedFiles().size(), 1u);

@@ -712,8 +712,13 @@ class EntryTest(FakeRunTest):
                          'Temporary directory is not private to the user: "%s"\n' % self.private)
 
 
+# What kelp says when it connects without a host, user or password.
+NO_LOGON = ('Connecting to the database failed: Connect failed (invalid SERVERNODE \'\')\n'
+            'Verify your host (""), user (""), and password (<empty password>).\n')
+
+
 class RealProgramTest(FakeRunTest):
-    """kelp itself, whose commands are not built yet."""
+    """kelp itself, whose commands are not built yet (its connection is)."""
 
     def real(self, args, env=None):
         return self.fake(args, env, program=KELP)
@@ -723,8 +728,7 @@ class RealProgramTest(FakeRunTest):
             (['checkout'], 'kelp: The command "checkOut" is not available in this build.\n'),
             (['--version'], 'kelp: The command "version" is not available in this build.\n'),
             (['push'], 'kelp: The command "commit" is not available in this build.\n'),
-            (['delete', 'package', 'p'],
-             'kelp: The repository connection is not available in this build.\n'),
+            (['delete', 'package', 'p'], NO_LOGON),
             (['help', 'nothing'], 'No help found.\n'),
             (['help', 'create', 'dus'], 'No help found.\n'),
         ]
@@ -753,7 +757,7 @@ class WorkSpaceProgramTest(FakeRunTest):
     tested in kelp/workspace/workspace_processes_test.cpp.)"""
 
     SETTINGS = '._SYS_KELP_settings'
-    NO_CONNECTION = 'kelp: The repository connection is not available in this build.\n'
+    NO_CONNECTION = NO_LOGON
 
     def setUp(self):
         super().setUp()

@@ -1,0 +1,231 @@
+// The local status of a workspace of 10,000 files of 1 to 10 KB in 100
+// package directories, each figure beside its baseline in the same run:
+// * nothing changed since the status file recorded the files, computed as
+//   kelp computes it by default (every file read and hashed) and with the
+//   option fast (a file whose time stamp is the recorded one is not read),
+//   beside `git status` of the same files after `git add` and a commit;
+// * every file changed, beside `sha1sum` of the same files started the way
+//   a user would (one sha1sum for all of them through xargs).
+// Each workspace is made once and removed at exit. Beside the wall time
+// every benchmark reports cpu_ms, the processor time (user and system) of
+// one iteration: of this process for kelp, of the started programs for the
+// baselines, so that the figures compare on a machine that other work
+// keeps busy.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/sys.h"
+#include "kelp/hash/content_hash.h"
+#include "kelp/status/status.h"
+#include "kelp/workspace/workspace.h"
+#include "platform/command_process.h"
+
+namespace {
+
+using RepositoryAccess::WorkSpace;
+
+bool run(const std::vector<const char*>& theArguments) {
+  std::vector<const char*> anArguments = theArguments;
+  anArguments.push_back(nullptr);
+  int aStatus = 0;
+  return platform::run_command(anArguments.data(), &aStatus) == 0 && aStatus == 0;
+}
+
+// The processor milliseconds of this process (theWho RUSAGE_SELF) or of its
+// ended children (RUSAGE_CHILDREN) so far.
+double cpuMillis(int theWho) {
+  rusage aUsage{};
+  getrusage(theWho, &aUsage);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(aUsage.ru_utime) + ms(aUsage.ru_stime);
+}
+
+// Sets cpu_ms from the processor time of theWho since theStart.
+void reportCpu(benchmark::State& state, int theWho, double theStart) {
+  if (state.iterations() > 0)
+    state.counters["cpu_ms"] =
+        (cpuMillis(theWho) - theStart) / static_cast<double>(state.iterations());
+}
+
+// A workspace "ws" of 100 packages of 100 files each, every file recorded
+// in the status file with its hash and time stamp; with theChanged every
+// file is written anew afterwards (other bytes, same size); with theGit the
+// directory is a git repository with every file committed.
+class StatusWorkSpace {
+ public:
+  StatusWorkSpace(bool theChanged, bool theGit) {
+    std::string aPattern =
+        (std::filesystem::temp_directory_path() / "kelp-status-bench-XXXXXX").string();
+    if (mkdtemp(aPattern.data()) == nullptr) std::abort();
+    itsRoot = aPattern;
+    const std::string aDirectory = itsRoot + "/ws";
+    char aSaved[4096];
+    if (getcwd(aSaved, sizeof aSaved) == nullptr) std::abort();
+    setParameters(RCP<ParameterStore>(new ParameterStore()));
+    setParameterValue(parameters::workSpace(), zqtc::string(aDirectory.c_str()));
+    WorkSpace::getWorkSpace() = RCP<WorkSpace>();
+    {
+      WorkSpace aNew;
+      aNew.create();
+      aNew.exit();
+    }
+    setParameters(RCP<ParameterStore>(new ParameterStore()));
+    if (chdir(aDirectory.c_str()) != 0) std::abort();
+    WorkSpace::openWorkSpace(false);
+    itsWorkSpace = WorkSpace::getWorkSpace();
+    if (chdir(aSaved) != 0) std::abort();
+
+    std::mt19937 aRandom(10000);
+    std::ofstream aList(itsRoot + "/files.list", std::ios::binary);
+    RCP<RepositoryAccess::WorkSpaceStatusFile> aStatus = itsWorkSpace->getStatusFile();
+    std::vector<std::string> aFiles;
+    for (int d = 0; d < 100; ++d) {
+      const std::string aPackage = "pkg" + std::to_string(d);
+      itsPackages.push_back(zqtc::string(aPackage.c_str()));
+      std::filesystem::create_directory(aDirectory + "/" + aPackage);
+      for (int f = 0; f < 100; ++f) {
+        const std::string aFile = aDirectory + "/" + aPackage + "/object" + std::to_string(f) +
+                                  ".reportlayout";
+        std::string aContent(1024 + aRandom() % (9 * 1024 + 1), '\0');
+        for (char& aChar : aContent) aChar = static_cast<char>(' ' + aRandom() % 95);
+        std::ofstream(aFile, std::ios::binary) << aContent;
+        const zqtc::string aName(aFile.c_str());
+        zqtc::string aStamp;
+        sys::getts(aName, aStamp);
+        aStatus->setFileStatus(aName, hash::calc(zqtc::string(aContent.data(), aContent.size())),
+                               aStamp, 1);
+        aList << aFile << '\0';
+        aFiles.push_back(aFile);
+      }
+    }
+    if (theChanged) {
+      for (const std::string& aFile : aFiles) {
+        std::string aContent;
+        {
+          std::ifstream anIn(aFile, std::ios::binary);
+          aContent.assign(std::istreambuf_iterator<char>(anIn), std::istreambuf_iterator<char>());
+        }
+        aContent[0] = aContent[0] == 'x' ? 'y' : 'x';
+        std::ofstream(aFile, std::ios::binary) << aContent;
+      }
+    }
+    if (theGit) {
+      const char* const aGit = "/usr/bin/git";
+      const std::string anExclude = aDirectory + "/.git/info/exclude";
+      itsGitOk = run({aGit, "-C", aDirectory.c_str(), "init", "-q"});
+      std::ofstream(anExclude, std::ios::app) << "._SYS_KELP_settings/\n";
+      itsGitOk = itsGitOk && run({aGit, "-C", aDirectory.c_str(), "add", "-A"}) &&
+                 run({aGit, "-C", aDirectory.c_str(), "-c", "user.name=bench", "-c",
+                      "user.email=bench@localhost", "commit", "-q", "-m", "all files"});
+    }
+    itsDirectory = aDirectory;
+  }
+  ~StatusWorkSpace() {
+    std::error_code anIgnored;
+    std::filesystem::remove_all(itsRoot, anIgnored);
+  }
+
+  // Makes this the process's workspace.
+  void enter() const { WorkSpace::getWorkSpace() = itsWorkSpace; }
+  const zqtc::vector<zqtc::string>& packages() const { return itsPackages; }
+  const std::string& directory() const { return itsDirectory; }
+  std::string list() const { return itsRoot + "/files.list"; }
+  bool gitOk() const { return itsGitOk; }
+
+ private:
+  std::string itsRoot;
+  std::string itsDirectory;
+  RCP<WorkSpace> itsWorkSpace;
+  zqtc::vector<zqtc::string> itsPackages;
+  bool itsGitOk = false;
+};
+
+const StatusWorkSpace& unchanged() {
+  static const StatusWorkSpace aWorkSpace(false, true);
+  return aWorkSpace;
+}
+const StatusWorkSpace& changed() {
+  static const StatusWorkSpace aWorkSpace(true, false);
+  return aWorkSpace;
+}
+
+// The status of every package; theExpected files must be modified.
+void kelpStatus(benchmark::State& state, const StatusWorkSpace& theWorkSpace, bool theFast,
+                std::size_t theExpected) {
+  theWorkSpace.enter();
+  setParameters(RCP<ParameterStore>(new ParameterStore()));
+  if (theFast) setParameterFlag(parameters::fast());
+  const double aStart = cpuMillis(RUSAGE_SELF);
+  for (auto _ : state) {
+    const Status aStatus(theWorkSpace.packages(), true, false, false);
+    if (aStatus.getModifiedFiles().size() != theExpected || !aStatus.getCreatedFiles().empty()) {
+      state.SkipWithError("unexpected status");
+      return;
+    }
+    benchmark::DoNotOptimize(aStatus.getFiles().size());
+  }
+  reportCpu(state, RUSAGE_SELF, aStart);
+  setParameters(RCP<ParameterStore>(new ParameterStore()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 10000);
+}
+
+void LocalStatusUnchanged_Kelp(benchmark::State& state) {
+  kelpStatus(state, unchanged(), false, 0);
+}
+void LocalStatusUnchanged_KelpFast(benchmark::State& state) {
+  kelpStatus(state, unchanged(), true, 0);
+}
+
+void LocalStatusUnchanged_Git(benchmark::State& state) {
+  const StatusWorkSpace& aWorkSpace = unchanged();
+  if (!aWorkSpace.gitOk()) {
+    state.SkipWithError("git failed");
+    return;
+  }
+  // Its output (nothing changed: empty) goes to /dev/null.
+  const std::string aScript = "exec /usr/bin/git -C \"$1\" status --porcelain > /dev/null";
+  const double aStart = cpuMillis(RUSAGE_CHILDREN);
+  for (auto _ : state) {
+    if (!run({"sh", "-c", aScript.c_str(), "sh", aWorkSpace.directory().c_str()})) {
+      state.SkipWithError("git status failed");
+      return;
+    }
+  }
+  reportCpu(state, RUSAGE_CHILDREN, aStart);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 10000);
+}
+
+void LocalStatusChanged_Kelp(benchmark::State& state) { kelpStatus(state, changed(), false, 10000); }
+
+void LocalStatusChanged_Sha1sum(benchmark::State& state) {
+  const std::string aList = changed().list();
+  const char* const kScript = "xargs -0 sha1sum < \"$1\" > /dev/null";
+  const double aStart = cpuMillis(RUSAGE_CHILDREN);
+  for (auto _ : state) {
+    if (!run({"sh", "-c", kScript, "sh", aList.c_str()})) {
+      state.SkipWithError("sha1sum failed");
+      return;
+    }
+  }
+  reportCpu(state, RUSAGE_CHILDREN, aStart);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 10000);
+}
+
+}  // namespace
+
+BENCHMARK(LocalStatusUnchanged_Kelp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LocalStatusUnchanged_KelpFast)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LocalStatusUnchanged_Git)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LocalStatusChanged_Kelp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LocalStatusChanged_Sha1sum)->Unit(benchmark::kMillisecond)->UseRealTime();

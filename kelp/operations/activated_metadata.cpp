@@ -1,0 +1,27 @@
+// Rewriting the metadata files of activated objects.
+#include "kelp/operations/activated_metadata.h"
+
+#include "kelp/base/sys.h"
+#include "kelp/command_line/statistics.h"
+#include "kelp/operations/object_reading.h"
+#include "kelp/workspace/workspace.h"
+
+void updateMetaDataFiles(const zqtc::vector<objects::ObjectId>& theObjects) {
+  for (const objects::ObjectId& anObject : theObjects) {
+    RCP<RepositoryAccess::WorkSpaceStatusFile> aStatus =
+        RepositoryAccess::WorkSpace::getWorkSpace()->getStatusFile();
+    const zqtc::string& aFile = anObject.getWorkSpaceFileName();
+    objects::ObjectMetaData aMetaData;
+    objects::ObjectVersion aVersion;
+    if (aStatus.isNull() || aStatus->getRecords().find(aFile) == aStatus->getRecords().end()) {
+      sys::deleteFile(anObject.getMetaDataFileName());
+    } else if (repofun::readObjectMetadataIfExists(anObject, aMetaData, aVersion)) {
+      sys::overwriteFile(anObject.getMetaDataFileName(),
+                         *objects::toString(objects::ObjectInfo(aMetaData, aVersion)));
+      aStatus->setBaseVersion(aFile, aMetaData.itsVersionId);
+    } else {
+      sys::deleteFile(anObject.getMetaDataFileName());
+    }
+    statistics::incActivatedObjects();
+  }
+}

@@ -1,0 +1,304 @@
+// Reading object contents and metadata from the repository.
+#include "kelp/operations/object_reading.h"
+
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/operations/base_operations.h"
+#include "kelp/operations/operation_support.h"
+#include "kelp/repository/requests_objects.h"
+#include "kelp/repository/responses.h"
+#include "zqt/base/exception.h"
+#include "zqt/base/sstream.h"
+
+namespace repofun {
+
+using namespace RepositoryAccess;
+using objects::ObjectId;
+using objects::ObjectMetaData;
+using objects::ObjectVersion;
+
+namespace {
+
+// The first schema version that reads many objects in one request.
+constexpr std::int32_t kBulkReadSchemaVersion = 38;
+
+bool isPropertiesFile(const ObjectId& theObject) { return theObject.getSuffix() == "properties"; }
+
+// theObject with theVersion as the version its request names.
+ObjectId withVersion(const ObjectId& theObject, const ObjectVersion& theVersion) {
+  ObjectId anObject = theObject;
+  anObject.getVersion() = theVersion;
+  return anObject;
+}
+
+// The deletion record of version id theVersionId (type historical).
+ObjectMetaData deletionRecord(std::int32_t theVersionId) {
+  ObjectMetaData aMetaData;
+  aMetaData.itsType = objects::historicalVersion;
+  aMetaData.itsIsDeletion = true;
+  aMetaData.itsVersionId = theVersionId;
+  return aMetaData;
+}
+
+ObjectVersion historicalVersion(std::int32_t theNumber) {
+  ObjectVersion aVersion;
+  aVersion.itsVersionType = objects::historicalVersion;
+  aVersion.itsVersionNr = theNumber;
+  return aVersion;
+}
+
+void readBulk(const Session& theSession, const zqtc::vector<ObjectId>& theObjects,
+              Contents& theContents, MetaDataMap& theMetaData) {
+  RCP<RepositoryMessage> aReply = send(ReadObjectsRequest(theSession, theObjects));
+  ReadObjectsResponse aResponse(*aReply);
+  const std::size_t aRead = aResponse.itsSuccessfulObjects.size();
+  if (!accepted(aResponse) || aRead != theObjects.size()) {
+    zqtc_adp::stringstream aErrors;
+    for (const ObjectId& anError : aResponse.itsErrorObjects)
+      aErrors << "\n"
+              << anError.getName() << "." << anError.getSuffix() << " ("
+              << anError.getError().itsErrorCode << "): " << anError.getError().itsErrorMsg << ": "
+              << anError.getError().itsErrorArg;
+    KELP_FAIL("aResponse.getErrorCode() == \"0\"",
+              "Failed to read objects ("
+                  << aResponse.getErrorCode() << "): " << aResponse.getErrorMsg() << ": "
+                  << aResponse.getErrorArg() << "\nSuccessfuly read " << aRead << " of "
+                  << theObjects.size() << " objects.\nError objects ("
+                  << aResponse.itsErrorObjects.size() << "):" << aErrors.str() << "\n");
+  }
+  const Attachments& aTexts = aReply->getCDataVec();
+  const Attachments& aBinaries = aReply->getBDataVec();
+  if (aTexts.size() != aRead)
+    KELP_FAIL("aCDataVec.size() == n",
+              "Not all objects attached as CDATA to the Repository REST response (expected: "
+                  << aRead << ", got: " << aTexts.size() << ")");
+  if (aBinaries.size() != aRead)
+    KELP_FAIL("aBDataVec.size() == n",
+              "Not all objects attached as BDATA to the Repository REST response (expected: "
+                  << aRead << ", got: " << aBinaries.size() << ")");
+  for (std::size_t i = 0; i < aRead; ++i) {
+    const ObjectId& anObject = aResponse.itsSuccessfulObjects[i];
+    RCP<zqtc::string> aContent =
+        contentFromAttachments(aTexts[i], aBinaries[i], isPropertiesFile(anObject), anObject);
+    theContents.try_emplace(anObject.getWorkSpaceFileName(), aContent);
+    theMetaData.try_emplace(anObject.getWorkSpaceFileName(), anObject.getMetaData());
+  }
+}
+
+void insertAll(const Contents& theFrom, Contents& theTo) {
+  for (const auto& anEntry : theFrom) theTo.try_emplace(anEntry.first, anEntry.second);
+}
+void insertAll(const MetaDataMap& theFrom, MetaDataMap& theTo) {
+  for (const auto& anEntry : theFrom) theTo.try_emplace(anEntry.first, anEntry.second);
+}
+
+}  // namespace
+
+RCP<zqtc::string> readObject(const ObjectId& theObject, const ObjectVersion& theVersion,
+                             ObjectMetaData& theMetaData) {
+  RCP<RepositoryMessage> aReply =
+      send(ReadObjectRequest(activeSession(), withVersion(theObject, theVersion)));
+  GetObjectResponse aResponse(*aReply);
+  KELP_REQUIRE_ACCEPTED(aResponse, "Failed to read object \"" << theObject.getName() << "."
+                                                              << theObject.getSuffix() << "\" (");
+  RCP<zqtc::string> aContent = contentFromAttachments(aReply->getCDATA(), aReply->getBDATA(),
+                                                      isPropertiesFile(theObject), theObject);
+  theMetaData = aResponse.itsMetaData;
+  return aContent;
+}
+
+RCP<zqtc::string> readObject(const ObjectId& theObject, const ObjectVersion& theVersion) {
+  ObjectMetaData aScratch;
+  return readObject(theObject, theVersion, aScratch);
+}
+
+RCP<zqtc::string> contentFromAttachments(const RCP<zqtc::string>& theText,
+                                         const RCP<zqtc::string>& theBinary,
+                                         bool theIsPropertiesFile, const ObjectId& theObject) {
+  if (theText->empty()) return theBinary;
+  if (!theIsPropertiesFile) return theText;
+  try {
+    return utils::fromUTF8(*theText);
+  } catch (const zqtc::exception& theError) {
+    zqtc_adp::stringstream aMessage;
+    aMessage << "Could not convert CDATA of object " << theObject << " from UTF-8 to Latin-1";
+    utils::assertionFailed("utf8ToLatin1", __FILE__, __LINE__, aMessage, theError);
+  }
+}
+
+void readObjects(const Session& theSession, const zqtc::vector<ObjectId>& theObjects, bool theBulk,
+                 Contents& theContents, MetaDataMap& theMetaData) {
+  if (theObjects.empty()) return;
+  if (theBulk) {
+    readBulk(theSession, theObjects, theContents, theMetaData);
+    return;
+  }
+  for (const ObjectId& anObject : theObjects) {
+    ObjectMetaData aMetaData;
+    RCP<zqtc::string> aContent = readObject(anObject, anObject.getVersion(), aMetaData);
+    theContents.try_emplace(anObject.getWorkSpaceFileName(), aContent);
+    theMetaData.try_emplace(anObject.getWorkSpaceFileName(), aMetaData);
+  }
+}
+
+void readContentsByVersionType(const zqtc::vector<ObjectId>& theObjects, Contents& theContents,
+                               MetaDataMap& theMetaData) {
+  zqtc::vector<ObjectId> anActive, anInactive, aHistorical;
+  for (const ObjectId& anObject : theObjects) {
+    switch (anObject.getMetaData().itsType) {
+      case objects::activeVersion:
+        anActive.push_back(anObject);
+        break;
+      case objects::inactiveVersion:
+        anInactive.push_back(anObject);
+        break;
+      case objects::historicalVersion:
+        aHistorical.push_back(anObject);
+        break;
+      default:
+        break;
+    }
+  }
+  const bool aBulk =
+      getDBSchemaVersion() >= kBulkReadSchemaVersion && !isParameterSet(parameters::noBulkRead());
+  Contents anActiveContents, anInactiveContents, aHistoricalContents;
+  MetaDataMap anActiveMetaData, anInactiveMetaData, aHistoricalMetaData;
+  if (!anActive.empty())
+    readObjects(activeSession(), anActive, aBulk, anActiveContents, anActiveMetaData);
+  if (!anInactive.empty())
+    readObjects(inactiveSession(), anInactive, aBulk, anInactiveContents, anInactiveMetaData);
+  if (!aHistorical.empty())
+    readObjects(activeSession(), aHistorical, false, aHistoricalContents, aHistoricalMetaData);
+  insertAll(anActiveContents, theContents);
+  insertAll(anInactiveContents, theContents);
+  insertAll(aHistoricalContents, theContents);
+  insertAll(anActiveMetaData, theMetaData);
+  insertAll(anInactiveMetaData, theMetaData);
+  insertAll(aHistoricalMetaData, theMetaData);
+}
+
+void readContents(const zqtc::vector<ObjectId>& theObjects, Contents& theContents) {
+  MetaDataMap aScratch;
+  readContentsByVersionType(theObjects, theContents, aScratch);
+}
+
+bool readObjectMetadataIfExists(const ObjectId& theObject, ObjectMetaData& theMetaData,
+                                ObjectVersion& theVersion) {
+  RCP<RepositoryMessage> aReply =
+      send(ReadObjectMetadataRequest(activeSession(), withVersion(theObject, ObjectVersion())));
+  GetObjectResponse aResponse(*aReply);
+  if (!accepted(aResponse)) return false;
+  theMetaData = aResponse.itsMetaData;
+  theVersion = aResponse.itsVersion;
+  return true;
+}
+
+void readActiveObjectMetadata(const ObjectId& theObject, ObjectMetaData& theMetaData) {
+  RCP<RepositoryMessage> aReply =
+      send(ReadObjectMetadataRequest(activeSession(), withVersion(theObject, ObjectVersion())));
+  GetObjectResponse aResponse(*aReply);
+  KELP_REQUIRE_ACCEPTED(aResponse, "Failed to read active object meta data (");
+  theMetaData = aResponse.itsMetaData;
+}
+
+void readHistoricalObjectMetadata(const ObjectId& theObject, std::int32_t theVersionNr,
+                                  ObjectMetaData& theMetaData, ObjectVersion& theVersion) {
+  RCP<RepositoryMessage> aReply = send(ReadObjectMetadataRequest(
+      activeSession(), withVersion(theObject, historicalVersion(theVersionNr))));
+  GetObjectResponse aResponse(*aReply);
+  if (hasCode(aResponse, "40132")) {
+    theMetaData.itsIsDeletion = true;
+    theMetaData.itsActivatedAt = zqtc::string();
+    theMetaData.itsActivatedBy = zqtc::string();
+    theMetaData.itsType = objects::historicalVersion;
+    theMetaData.itsVersionId = theVersionNr;
+    theVersion.itsVersionType = objects::historicalVersion;
+    theVersion.itsVersionNr = theVersionNr;
+    return;
+  }
+  if (!accepted(aResponse))
+    KELP_REPLY_FAILED("aErrorCode == \"0\" || aErrorCode == \"40132\"", aResponse,
+                      "Failed to read historical (version number: "
+                          << theVersionNr << ") object meta data of object \""
+                          << theObject.getName() << "." << theObject.getSuffix() << "\" (");
+  theMetaData = aResponse.itsMetaData;
+  theVersion = aResponse.itsVersion;
+}
+
+void readHistoricalObjectMetadata(const ObjectId& theObject, std::int32_t theVersionNr,
+                                  ObjectMetaData& theMetaData) {
+  ObjectVersion aScratch;
+  readHistoricalObjectMetadata(theObject, theVersionNr, theMetaData, aScratch);
+}
+
+void readHistoricalObjectMetadataAt(const ObjectId& theObject, const zqtc::string& theTimestamp,
+                                    ObjectMetaData& theMetaData, ObjectVersion& theVersion) {
+  RCP<RepositoryMessage> aReply = send(ReadObjectMetadataRequest(Session(theTimestamp), theObject));
+  GetObjectResponse aResponse(*aReply);
+  if (hasCode(aResponse, "40112")) {
+    theVersion = historicalVersion(0);
+    theMetaData = deletionRecord(0);
+    return;
+  }
+  if (!accepted(aResponse))
+    KELP_REPLY_FAILED("aErrorCode == \"0\"", aResponse,
+                      "Failed to read historical (time stamp: "
+                          << theTimestamp << ") object meta data of object \""
+                          << theObject.getName() << "." << theObject.getSuffix() << "\" (");
+  theVersion = aResponse.itsVersion;
+  theMetaData = aResponse.itsMetaData;
+}
+
+bool existsObject(const ObjectId& theObject) {
+  RCP<RepositoryMessage> aReply = send(ExistsObjectRequest(activeSession(), theObject));
+  ExistsObjectResponse aResponse(*aReply);
+  return aResponse.itsExists;
+}
+
+std::int32_t getNumberOfLatestVersion(const ObjectId& theObject) {
+  RCP<RepositoryMessage> aReply = send(GetNumberOfLatestVersionRequest(activeSession(), theObject));
+  GetNumberOfLatestVersionResponse aResponse(*aReply);
+  KELP_REQUIRE_ACCEPTED(aResponse, "Failed to find out number of latest version of object \""
+                                       << theObject.getName() << "." << theObject.getSuffix()
+                                       << "\" (");
+  return aResponse.itsVersion;
+}
+
+}  // namespace repofun
+
+namespace objects {
+
+void readMetadata(const ObjectId& theObject, ObjectMetaData& theMetaData,
+                  ObjectVersion& theVersion) {
+  const std::int32_t aLatest = repofun::getNumberOfLatestVersion(theObject);
+  const bool anExists = repofun::existsObject(theObject);
+  const std::int32_t aCurrent =
+      anExists ? (aLatest == -1 ? 1 : aLatest + 1) : (aLatest == -1 ? 0 : -1);
+  const ObjectMetaData& aMeant = theObject.getMetaData();
+  std::int32_t aTarget = aCurrent;
+  if (aMeant.itsType == inactiveVersion)
+    aTarget = aMeant.itsVersionId - 1;
+  else if ((aMeant.itsType == activeVersion || aMeant.itsType == historicalVersion) &&
+           aMeant.itsVersionId > 0)
+    aTarget = aMeant.itsVersionId;
+
+  ObjectMetaData aMetaData;
+  ObjectVersion aVersion;
+  if (aTarget == 0) {
+    aVersion = repofun::historicalVersion(0);
+    aMetaData = repofun::deletionRecord(0);
+  } else if (aTarget == -1) {
+    aVersion = repofun::historicalVersion(aLatest);
+    aMetaData = repofun::deletionRecord(aLatest);
+  } else if (aTarget == aCurrent) {
+    repofun::readActiveObjectMetadata(theObject, aMetaData);
+    aMetaData.itsIsDeletion = false;
+  } else {
+    aVersion = repofun::historicalVersion(aTarget);
+    repofun::readHistoricalObjectMetadata(theObject, aTarget, aMetaData);
+  }
+  theMetaData = aMetaData;
+  theVersion = aVersion;
+}
+
+}  // namespace objects

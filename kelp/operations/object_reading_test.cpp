@@ -1,0 +1,271 @@
+// The base operations and object reading against the test server's
+// repository: the repository's facts, inactive workspaces, contents of text,
+// properties and binary objects one by one and in bulk by kind of version,
+// metadata of the active, historical and meant version, and the error
+// replies.
+#include "kelp/operations/object_reading.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/operations/base_operations.h"
+#include "kelp/operations/object_changes.h"
+#include "kelp/operations/testing/operations_fixture.h"
+
+namespace {
+
+using namespace kelp_testing;
+using objects::ObjectId;
+using objects::ObjectMetaData;
+using objects::ObjectVersion;
+
+class BaseOperations : public OperationsTest {};
+
+TEST_F(BaseOperations, TheRepositorysFacts) {
+  EXPECT_EQ(repofun::getDBSchemaVersion(), 40);
+  zqtc::string aMin("old"), aMax("old");
+  repofun::getSupportedExportVersions(aMin, aMax);
+  EXPECT_EQ(text(aMin), "1");
+  EXPECT_EQ(text(aMax), "2");
+  zqtc::string aVendor;
+  repofun::getContentVendor(aVendor);
+  EXPECT_EQ(text(aVendor), "calder.example");
+}
+
+TEST_F(BaseOperations, InactiveWorkspacesAreListedAndDeleted) {
+  zqtc::vector<RepositoryAccess::InactiveWorkSpace> aList;
+  repofun::listInactiveWorkSpaces(zqtc::string("*"), aList);
+  std::string aNames;
+  for (const auto& aWorkSpace : aList)
+    aNames += text(aWorkSpace.itsUser) + "/" + text(aWorkSpace.itsWorkSpace) + ";";
+  EXPECT_EQ(aNames, "DEVELOPER/;DEVELOPER/ws one;");
+
+  // In simulation nothing is deleted.
+  setParameterFlag(parameters::simulate());
+  testing::internal::CaptureStdout();
+  repofun::deleteInactiveWorkSpace(zqtc::string("DEVELOPER"), zqtc::string("ws one"));
+  testing::internal::GetCapturedStdout();
+  eraseParameter(parameters::simulate());
+  repofun::listInactiveWorkSpaces(zqtc::string("*"), aList);
+  EXPECT_EQ(aList.size(), 2u);
+
+  repofun::deleteInactiveWorkSpace(zqtc::string("DEVELOPER"), zqtc::string("ws one"));
+  repofun::listInactiveWorkSpaces(zqtc::string("*"), aList);
+  ASSERT_EQ(aList.size(), 1u);
+  EXPECT_EQ(text(aList[0].itsWorkSpace), "");
+  // The workspace's name, then "(" without a blank.
+  EXPECT_TRUE(failsWith(failureOf([] {
+                          repofun::deleteInactiveWorkSpace(zqtc::string("DEVELOPER"),
+                                                           zqtc::string("ws one"));
+                        }),
+                        "Failed to delete inactive workspace ws one(", "40160"));
+}
+
+class ObjectReading : public OperationsTest {};
+
+TEST_F(ObjectReading, ContentsOfTextPropertiesAndBinaryObjects) {
+  ObjectMetaData aMetaData;
+  RCP<zqtc::string> aContent =
+      repofun::readObject(object("calder.demo", "readme", "txt"), ObjectVersion(), aMetaData);
+  EXPECT_EQ(text(*aContent), "Hello, world\n");
+  EXPECT_EQ(aMetaData.itsVersionId, 2);
+  EXPECT_EQ(aMetaData.itsType, objects::activeVersion);
+  // The repository's UTF-8 as the workspace's Latin-1.
+  EXPECT_EQ(
+      text(*repofun::readObject(object("calder.demo", "texts", "properties"), ObjectVersion())),
+      "greeting=Gr\xFC\xDF"
+      "e\n");
+  EXPECT_EQ(text(*repofun::readObject(object("calder.tools", "logo", "png"), ObjectVersion())),
+            std::string("\x89PNG\r\n\x1a\n\x00\xff\x00", 11));
+  // A historical version by its number.
+  ObjectVersion aFirst;
+  aFirst.itsVersionType = objects::historicalVersion;
+  aFirst.itsVersionNr = 1;
+  EXPECT_EQ(text(*repofun::readObject(object("calder.demo", "readme", "txt"), aFirst)), "Hello\n");
+  // Windows line ends unless lineEnd says UNIX.
+  eraseParameter(parameters::lineEnd());
+  EXPECT_EQ(text(*repofun::readObject(object("calder.demo", "readme", "txt"), ObjectVersion())),
+            "Hello, world\r\n");
+  EXPECT_TRUE(failsWith(failureOf([&] {
+                          repofun::readObject(object("calder.demo", "nope", "txt"),
+                                              ObjectVersion());
+                        }),
+                        "Failed to read object \"nope.txt\" (", "40110"));
+}
+
+TEST_F(ObjectReading, ContentFromAttachmentsPrefersTheText) {
+  const ObjectId aProperties = object("p", "messages", "properties");
+  const RCP<zqtc::string> anEmpty(new zqtc::string());
+  const RCP<zqtc::string> aBinary(new zqtc::string("bin"));
+  const RCP<zqtc::string> aText(new zqtc::string("\xC3\xA4"));
+  EXPECT_EQ(repofun::contentFromAttachments(anEmpty, aBinary, true, aProperties).get(),
+            aBinary.get());
+  EXPECT_EQ(text(*repofun::contentFromAttachments(anEmpty, anEmpty, true, aProperties)), "");
+  EXPECT_EQ(text(*repofun::contentFromAttachments(aText, aBinary, true, aProperties)), "\xE4");
+  EXPECT_EQ(repofun::contentFromAttachments(aText, aBinary, false, aProperties).get(), aText.get());
+  EXPECT_EQ(failureOf([&] {
+              repofun::contentFromAttachments(RCP<zqtc::string>(new zqtc::string("\xE2\x82\xAC")),
+                                              anEmpty, true, aProperties);
+            }),
+            "Could not convert CDATA of object "
+            "{\"package\":\"p\",\"name\":\"messages\",\"suffix\":\"properties\"} from UTF-8 to "
+            "Latin-1");
+}
+
+TEST_F(ObjectReading, ContentsByKindOfVersionInBulkOrOneByOne) {
+  // An inactive version of the own workspace "ws" to read beside the fixtures.
+  ObjectMetaData aWritten;
+  ObjectVersion aVersion;
+  repofun::writeObject(object("sandbox", "draft", "txt"),
+                       RCP<zqtc::string>(new zqtc::string("draft text\n")), true, aWritten,
+                       aVersion);
+  zqtc::vector<ObjectId> anObjects;
+  anObjects.push_back(objectWith("calder.demo", "readme", "txt", objects::activeVersion, 2));
+  anObjects.push_back(objectWith("calder.demo", "big", "txt", objects::activeVersion, 1));
+  anObjects.push_back(objectWith("calder.tools", "logo", "png", objects::activeVersion, 1));
+  // Read one by one in the version it names (the own inactive one).
+  anObjects.push_back(objectWith("sandbox", "draft", "txt", objects::inactiveVersion, 0));
+  anObjects.back().getVersion() = aVersion;
+  ObjectId aHistorical = objectWith("calder.tools", "old", "txt", objects::historicalVersion, 1);
+  aHistorical.getVersion().itsVersionType = objects::historicalVersion;
+  aHistorical.getVersion().itsVersionNr = 1;
+  anObjects.push_back(aHistorical);
+  // Of no kind the repository knows: not read.
+  anObjects.push_back(objectWith("calder.demo", "settings", "json", 7, 1));
+
+  for (const bool aBulk : {true, false}) {
+    if (!aBulk) setParameterFlag(parameters::noBulkRead());
+    const std::size_t aBefore = repositoryCalls();
+    repofun::Contents aContents;
+    repofun::MetaDataMap aMetaData;
+    repofun::readContentsByVersionType(anObjects, aContents, aMetaData);
+    // The schema version, then one request per kind (bulk) or per object;
+    // historical ones always one by one.
+    EXPECT_EQ(repositoryCalls() - aBefore, aBulk ? 4u : 6u) << aBulk;
+    ASSERT_EQ(aContents.size(), 5u);
+    EXPECT_EQ(text(*aContents.find(anObjects[0].getWorkSpaceFileName())->second), "Hello, world\n");
+    EXPECT_EQ(aContents.find(anObjects[1].getWorkSpaceFileName())->second->size(), 3000u);
+    EXPECT_EQ(aContents.find(anObjects[2].getWorkSpaceFileName())->second->size(), 11u);
+    EXPECT_EQ(text(*aContents.find(anObjects[3].getWorkSpaceFileName())->second), "draft text\n");
+    EXPECT_EQ(text(*aContents.find(aHistorical.getWorkSpaceFileName())->second), "old\n");
+    EXPECT_EQ(aMetaData.find(anObjects[0].getWorkSpaceFileName())->second.itsVersionId, 2);
+    EXPECT_EQ(aMetaData.find(anObjects[3].getWorkSpaceFileName())->second.itsType,
+              objects::inactiveVersion);
+  }
+  // An empty list asks only for the schema version.
+  const std::size_t aBefore = repositoryCalls();
+  repofun::Contents aContents;
+  repofun::readContents(zqtc::vector<ObjectId>(), aContents);
+  EXPECT_EQ(repositoryCalls() - aBefore, 1u);
+  EXPECT_TRUE(aContents.empty());
+}
+
+TEST_F(ObjectReading, ABulkReadOfAMissingObjectReportsEachErrorObjectAndChangesNothing) {
+  zqtc::vector<ObjectId> anObjects;
+  anObjects.push_back(objectWith("calder.demo", "readme", "txt", objects::activeVersion, 2));
+  anObjects.push_back(objectWith("calder.demo", "nope", "txt", objects::activeVersion, 1));
+  repofun::Contents aContents;
+  repofun::MetaDataMap aMetaData;
+  const std::string aFailure =
+      failureOf([&] { repofun::readContentsByVersionType(anObjects, aContents, aMetaData); });
+  EXPECT_EQ(aFailure.rfind("Failed to read objects (40110): ", 0), 0u) << aFailure;
+  EXPECT_NE(aFailure.find("\nSuccessfuly read 1 of 2 objects.\nError objects (1):\nnope.txt ("),
+            std::string::npos)
+      << aFailure;
+  EXPECT_EQ(aFailure.back(), '\n');
+  EXPECT_TRUE(aContents.empty());
+  EXPECT_TRUE(aMetaData.empty());
+}
+
+TEST_F(ObjectReading, MetadataOfTheActiveHistoricalAndTimedVersions) {
+  const ObjectId aReadme = object("calder.demo", "readme", "txt");
+  ObjectMetaData aMetaData;
+  ObjectVersion aVersion;
+  EXPECT_TRUE(repofun::readObjectMetadataIfExists(aReadme, aMetaData, aVersion));
+  EXPECT_EQ(aMetaData.itsVersionId, 2);
+  ObjectMetaData anUntouched;
+  anUntouched.itsVersionId = 99;
+  EXPECT_FALSE(repofun::readObjectMetadataIfExists(object("calder.demo", "nope", "txt"),
+                                                   anUntouched, aVersion));
+  EXPECT_EQ(anUntouched.itsVersionId, 99);
+  EXPECT_TRUE(failsWith(failureOf([&] {
+                          repofun::readActiveObjectMetadata(object("calder.demo", "nope", "txt"),
+                                                            aMetaData);
+                        }),
+                        "Failed to read active object meta data (", "40110"));
+
+  repofun::readHistoricalObjectMetadata(aReadme, 1, aMetaData, aVersion);
+  EXPECT_EQ(aMetaData.itsVersionId, 1);
+  // The version that deletes the object answers 40132: its deletion record.
+  const ObjectId anOld = object("calder.tools", "old", "txt");
+  ObjectMetaData aDeletion;
+  aDeletion.itsActivatedBy = zqtc::string("someone");
+  aDeletion.itsObjectStatus = zqtc::string("kept");
+  ObjectVersion aDeletionVersion;
+  aDeletionVersion.itsOwner = zqtc::string("kept");
+  repofun::readHistoricalObjectMetadata(anOld, 2, aDeletion, aDeletionVersion);
+  EXPECT_TRUE(aDeletion.itsIsDeletion);
+  EXPECT_EQ(aDeletion.itsVersionId, 2);
+  EXPECT_EQ(aDeletion.itsType, objects::historicalVersion);
+  EXPECT_EQ(text(aDeletion.itsActivatedBy), "");
+  EXPECT_EQ(text(aDeletion.itsObjectStatus), "kept");
+  EXPECT_EQ(aDeletionVersion.itsVersionType, objects::historicalVersion);
+  EXPECT_EQ(aDeletionVersion.itsVersionNr, 2);
+  EXPECT_EQ(text(aDeletionVersion.itsOwner), "kept");
+  EXPECT_TRUE(
+      failsWith(failureOf([&] { repofun::readHistoricalObjectMetadata(aReadme, 9, aMetaData); }),
+                "Failed to read historical (version number: 9) object meta data of "
+                "object \"readme.txt\" (",
+                "40110"));
+
+  repofun::readHistoricalObjectMetadataAt(aReadme, zqtc::string("2025-03-15 00:00:00.0000000"),
+                                          aMetaData, aVersion);
+  EXPECT_EQ(aMetaData.itsVersionId, 1);
+  // No version at that time answers 40112: the record of no version.
+  repofun::readHistoricalObjectMetadataAt(aReadme, zqtc::string("2020-01-01 00:00:00.0000000"),
+                                          aMetaData, aVersion);
+  EXPECT_EQ(aMetaData.itsVersionId, 0);
+  EXPECT_TRUE(aMetaData.itsIsDeletion);
+  EXPECT_EQ(aVersion.itsVersionType, objects::historicalVersion);
+  EXPECT_EQ(aVersion.itsVersionNr, 0);
+}
+
+TEST_F(ObjectReading, ExistenceLatestVersionAndTheMeantVersion) {
+  EXPECT_TRUE(repofun::existsObject(object("calder.demo", "readme", "txt")));
+  EXPECT_FALSE(repofun::existsObject(object("calder.tools", "old", "txt")));
+  EXPECT_FALSE(repofun::existsObject(object("calder.demo", "nope", "txt")));
+  EXPECT_EQ(repofun::getNumberOfLatestVersion(object("calder.demo", "readme", "txt")), 2);
+  EXPECT_TRUE(failsWith(
+      failureOf([&] { repofun::getNumberOfLatestVersion(object("calder.demo", "nope", "txt")); }),
+      "Failed to find out number of latest version of object \"nope.txt\" (", "40110"));
+
+  struct Case {
+    const char* itsName;
+    std::int32_t itsType, itsVersionId;
+    std::int32_t itsKind, itsNumber, itsMetaDataVersionId;
+    bool itsDeletion;
+  };
+  // readme: exists, latest 2 (current 3); old: gone, latest 2 (current -1).
+  const Case aCases[] = {
+      {"readme", objects::activeVersion, 2, objects::historicalVersion, 2, 2, false},
+      {"readme", objects::inactiveVersion, 2, objects::historicalVersion, 1, 1, false},
+      {"readme", objects::activeVersion, 0, objects::activeVersion, 0, 2, false},
+      {"old", objects::activeVersion, 0, objects::historicalVersion, 2, 2, true},
+      {"old", objects::historicalVersion, 1, objects::historicalVersion, 1, 1, false},
+  };
+  for (const Case& aCase : aCases) {
+    const ObjectId anObject =
+        objectWith(std::string(aCase.itsName) == "old" ? "calder.tools" : "calder.demo",
+                   aCase.itsName, "txt", aCase.itsType, aCase.itsVersionId);
+    ObjectMetaData aMetaData;
+    ObjectVersion aVersion;
+    objects::readMetadata(anObject, aMetaData, aVersion);
+    SCOPED_TRACE(std::string(aCase.itsName) + " " + std::to_string(aCase.itsType) + " " +
+                 std::to_string(aCase.itsVersionId));
+    EXPECT_EQ(aVersion.itsVersionType, aCase.itsKind);
+    EXPECT_EQ(aVersion.itsVersionNr, aCase.itsNumber);
+    EXPECT_EQ(aMetaData.itsVersionId, aCase.itsMetaDataVersionId);
+    EXPECT_EQ(aMetaData.itsIsDeletion, aCase.itsDeletion);
+  }
+}
+
+}  // namespace

@@ -668,26 +668,23 @@ std::int32_t ObjectStoreImpl::read(const char* name, void** data, std::uint32_t*
   return readLocked(name, NO_INDEX, nullptr, length, data, &allocator);
 }
 
-std::int32_t ObjectStoreImpl::getType(const char* name, std::uint16_t* type) {
-  if (name == nullptr || type == nullptr) return R::BAD_ARGUMENT;
+std::int32_t ObjectStoreImpl::attribute(const char* name, std::size_t field, std::uint16_t* out) {
+  if (name == nullptr || out == nullptr) return R::BAD_ARGUMENT;
   if (!open_) return R::NOT_OPEN;
   Operation operation(*this);
   if (operation.result() != R::OK) return operation.result();
   const std::uint32_t index = find(name);
   if (index == NO_INDEX) return R::NOT_FOUND;
-  *type = get16(entry(index) + E_TYPE);
+  *out = get16(entry(index) + field);
   return R::OK;
 }
 
+std::int32_t ObjectStoreImpl::getType(const char* name, std::uint16_t* type) {
+  return attribute(name, E_TYPE, type);
+}
+
 std::int32_t ObjectStoreImpl::getFlags(const char* name, std::uint16_t* flags) {
-  if (name == nullptr || flags == nullptr) return R::BAD_ARGUMENT;
-  if (!open_) return R::NOT_OPEN;
-  Operation operation(*this);
-  if (operation.result() != R::OK) return operation.result();
-  const std::uint32_t index = find(name);
-  if (index == NO_INDEX) return R::NOT_FOUND;
-  *flags = get16(entry(index) + E_FLAGS);
-  return R::OK;
+  return attribute(name, E_FLAGS, flags);
 }
 
 std::uint32_t ObjectStoreImpl::next(std::uint32_t start, std::uint16_t type, std::uint16_t flags) {

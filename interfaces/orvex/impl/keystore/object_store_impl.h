@@ -88,6 +88,8 @@ class ObjectStoreImpl final : public ObjectStore {
   std::uint8_t* entry(std::uint32_t index) noexcept;
   std::uint32_t find(const char* name) noexcept;
   std::int32_t objectAt(std::uint32_t index, std::uint8_t*& found);
+  // The 16-bit entry field at `field` of the entry named `name`.
+  std::int32_t attribute(const char* name, std::size_t field, std::uint16_t* out);
   std::int32_t readEntry(std::uint32_t index, void* buffer, std::uint32_t* length, void** allocated,
                          zqtc::allocator* allocator);
   std::int32_t readLocked(const char* name, std::uint32_t index, void* buffer, std::uint32_t* length,

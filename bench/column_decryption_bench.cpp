@@ -2,7 +2,7 @@
 // it (a Decrypter per value: isNull, then decrypt), under random encryption
 // (NULL travels encrypted: both steps decrypt) and deterministic encryption
 // (one decryption), beside AES-256-CBC decryption of the same bytes
-// (16-byte IV, 32 bytes of cipher text) through OpenSSL's EVP in the same
+// (a 16-byte IV, one 16-byte block) through OpenSSL's EVP in the same
 // run. Goal: at most 2x EVP.
 //
 // The values are encrypted once, on first use, by the column cipher with a
@@ -21,12 +21,12 @@
 #include "interfaces/orvex/impl/encryption/decrypter.h"
 #include "interfaces/orvex/impl/encryption/encryption_item.h"
 
-namespace {
+namespace column_decryption_bench {
 
 using namespace ORVEX::ClientEncryption;
 
 constexpr std::size_t VALUES = 1000000;
-constexpr std::size_t WIRE = 49;  // header 48, IV 16, two blocks
+constexpr std::size_t WIRE = 33;  // the header 32, the IV, one block
 
 const std::uint8_t kKey[32] = {0x60, 0x3d, 0xeb, 0x10, 0x15, 0xca, 0x71, 0xbe, 0x2b, 0x73, 0xae,
                                0xf0, 0x85, 0x7d, 0x77, 0x81, 0x1f, 0x35, 0x2c, 0x07, 0x3b, 0x61,
@@ -76,7 +76,7 @@ const std::vector<std::uint8_t>& values(std::int32_t ivMode) {
     const std::uint8_t* p = ivMode == IV_MODE_RANDOM ? plain : plain + 1;
     const std::size_t n = ivMode == IV_MODE_RANDOM ? 5 : 4;
     const char* failure = nullptr;
-    v[i * WIRE] = 48;
+    v[i * WIRE] = 32;
     encrypting->encrypt(p, n, &v[i * WIRE + 1], failure);
   }
   delete encrypting;
@@ -121,7 +121,7 @@ void DecryptIntegers_EVP(benchmark::State& state) {
   const std::vector<std::uint8_t>& wire = values(IV_MODE_RANDOM);
   EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
   EVP_DecryptInit_ex(context, EVP_aes_256_cbc(), nullptr, kKey, nullptr);
-  std::uint8_t out[48];
+  std::uint8_t out[32];
   std::uint64_t sum = 0;
   for (auto _ : state) {
     for (std::size_t i = 0; i < VALUES; ++i) {
@@ -129,7 +129,7 @@ void DecryptIntegers_EVP(benchmark::State& state) {
       int first = 0;
       int last = 0;
       EVP_DecryptInit_ex(context, nullptr, nullptr, nullptr, value);
-      EVP_DecryptUpdate(context, out, &first, value + 16, 32);
+      EVP_DecryptUpdate(context, out, &first, value + 16, 16);
       EVP_DecryptFinal_ex(context, out + first, &last);
       sum += out[1];
     }
@@ -139,7 +139,11 @@ void DecryptIntegers_EVP(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * VALUES));
 }
 
-}  // namespace
+}  // namespace column_decryption_bench
+
+using column_decryption_bench::DecryptIntegers_EVP;
+using column_decryption_bench::DecryptIntegers_Random;
+using column_decryption_bench::DecryptIntegers_Deterministic;
 
 BENCHMARK(DecryptIntegers_EVP)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DecryptIntegers_Random)->Unit(benchmark::kMillisecond)->Iterations(3);

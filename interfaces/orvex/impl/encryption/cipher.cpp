@@ -32,16 +32,6 @@ OwnedBytes allocateOrRaise(zqtc::allocator& a, std::size_t n) {
   return bytes;
 }
 
-// A provider AES context, freed on every way out.
-struct AESContext {
-  explicit AESContext(Crypto::Provider::Provider& p) : provider(p) { provider.createAESContext(context); }
-  ~AESContext() { provider.releaseAESContext(context); }
-  AESContext(const AESContext&) = delete;
-  AESContext& operator=(const AESContext&) = delete;
-  Crypto::Provider::Provider& provider;
-  Crypto::Provider::AESContext context = nullptr;
-};
-
 void destroyRSA(zqtc::allocator& a, Crypto::CipherRSA*& rsa) noexcept {
   if (rsa == nullptr) return;
   rsa->~CipherRSA();
@@ -76,6 +66,11 @@ void IVCipher::setIV(CipherIVHandle iv) {
 CipherIVHandle IVCipher::setIVBytes(const std::uint8_t* iv, std::size_t length) {
   if (iv == nullptr || length != getIVLength()) {
     raiseError(__FILE__, __LINE__, ERR_ORVEX_CSE_DATA_ENCRYPTION_DECRYPTION_FAILED_INVALID_IV());
+  }
+  // An IV that no one else holds takes the new bytes in place.
+  if (iv_ && iv_->reference_count() == 1 && iv_->getIVLength() == length) {
+    iv_->overwrite(iv);
+    return iv_;
   }
   zqtc::allocator& a = getAllocator();
   std::uint8_t* bytes = copyBytes(a, iv, length);
@@ -128,36 +123,72 @@ OwnedBytes BlockIVCipher::outputFor(std::size_t n, std::size_t& ivLength) {
 
 // ---- AES-256-CBC ----
 
+CipherAES256CBC::~CipherAES256CBC() {
+  if (context_ != nullptr) {
+    auto context = static_cast<Crypto::Provider::AESContext>(context_);
+    provider_->releaseAESContext(context);
+  }
+}
+
+// Keys the context at its first use, and starts it from the current IV.
+void CipherAES256CBC::startContext() {
+  auto context = static_cast<Crypto::Provider::AESContext>(context_);
+  try {
+    if (context == nullptr) provider_->createAESContext(context);
+    if (!contextInitialized_) {
+      if (getMode() == CIPHER_MODE_ENCRYPT) {
+        provider_->aesEncryptInit(context, "aes-256-cbc", key_->getKey(), iv_->getIV(), false);
+      } else {
+        provider_->aesDecryptInit(context, "aes-256-cbc", key_->getKey(), iv_->getIV(), false);
+      }
+      contextInitialized_ = true;
+    } else if (getMode() == CIPHER_MODE_ENCRYPT) {
+      provider_->setAESEncryptIV(context, iv_->getIV());
+    } else {
+      provider_->setAESDecryptIV(context, iv_->getIV());
+    }
+  } catch (...) {
+    // A failed init has freed the context (the variable is null then).
+    context_ = context;
+    contextInitialized_ = false;
+    throw;
+  }
+  context_ = context;
+}
+
 OwnedBytes CipherAES256CBC::process(const std::uint8_t* input, std::size_t length, std::size_t& outLength) {
   outLength = 0;
   std::size_t ivLength = 0;
   OwnedBytes out = outputFor(length, ivLength);
   std::uint8_t* target = out.block() + ivLength;
-  AESContext aes(*provider_);
+  startContext();
+  auto context = static_cast<Crypto::Provider::AESContext>(context_);
   std::uint32_t written = 0;
-  std::uint32_t last = 0;
-  if (getMode() == CIPHER_MODE_ENCRYPT) {
-    provider_->aesEncryptInit(aes.context, "aes-256-cbc", key_->getKey(), iv_->getIV(), false);
-    // The value padded as in PKCS #7: p bytes of value p.
-    const std::size_t padded = BLOCK * (length / BLOCK + 1);
-    const std::uint8_t p = static_cast<std::uint8_t>(BLOCK - length % BLOCK);
-    if (length > 0) std::memcpy(target, input, length);
-    std::memset(target + length, p, padded - length);
-    written = static_cast<std::uint32_t>(padded);
-    provider_->aesEncryptUpdate(aes.context, target, static_cast<std::uint32_t>(padded), target, written);
-    std::uint8_t rest[BLOCK];
-    last = BLOCK;
-    provider_->aesEncryptFinal(aes.context, rest, last);
-    if (last > 0) std::memcpy(target + written, rest, last);
-    outLength = ivLength + written + last;
-    return out;
-  }
-  provider_->aesDecryptInit(aes.context, "aes-256-cbc", key_->getKey(), iv_->getIV(), false);
-  written = static_cast<std::uint32_t>(BLOCK * (length / BLOCK + 1));
-  provider_->aesDecryptUpdate(aes.context, input, static_cast<std::uint32_t>(length), target, written);
+  std::uint32_t last = BLOCK;
   std::uint8_t rest[BLOCK];
-  last = BLOCK;
-  provider_->aesDecryptFinal(aes.context, rest, last);
+  try {
+    if (getMode() == CIPHER_MODE_ENCRYPT) {
+      // The value padded as in PKCS #7: p bytes of value p.
+      const std::size_t padded = BLOCK * (length / BLOCK + 1);
+      const std::uint8_t p = static_cast<std::uint8_t>(BLOCK - length % BLOCK);
+      if (length > 0) std::memcpy(target, input, length);
+      std::memset(target + length, p, padded - length);
+      written = static_cast<std::uint32_t>(padded);
+      provider_->aesEncryptUpdate(context, target, static_cast<std::uint32_t>(padded), target, written);
+      provider_->aesEncryptFinal(context, rest, last);
+      if (last > 0) std::memcpy(target + written, rest, last);
+      outLength = ivLength + written + last;
+      return out;
+    }
+    written = static_cast<std::uint32_t>(BLOCK * (length / BLOCK + 1));
+    provider_->aesDecryptUpdate(context, input, static_cast<std::uint32_t>(length), target, written);
+    provider_->aesDecryptFinal(context, rest, last);
+  } catch (...) {
+    // The context starts afresh at the next call.
+    context_ = context;
+    contextInitialized_ = false;
+    throw;
+  }
   if (last > 0) std::memcpy(target + written, rest, last);
   const std::size_t plain = written + last;
   const std::uint8_t p = plain == 0 ? 0xFF : target[plain - 1];

@@ -108,11 +108,21 @@ class BlockIVCipher : public IVCipher {
   std::int32_t ivMode_;
 };
 
+// Its provider context is made and keyed at the first process call and
+// kept: each call starts it again from the current IV, as a new context
+// would, without keying it anew.
 class CipherAES256CBC final : public BlockIVCipher {
  public:
   CipherAES256CBC(zqtc::allocator& a, CipherKeyHandle key, std::int32_t mode, std::int32_t ivMode)
       : BlockIVCipher(a, static_cast<CipherKeyHandle&&>(key), mode, ivMode) {}
+  ~CipherAES256CBC() override;
   OwnedBytes process(const std::uint8_t* input, std::size_t length, std::size_t& outLength) override;
+
+ private:
+  void startContext();
+
+  void* context_ = nullptr;  // the provider's AES context; owned
+  bool contextInitialized_ = false;
 };
 
 class CipherARIA256CBC final : public BlockIVCipher {

@@ -84,6 +84,11 @@ bool Decrypter::decryptsType(std::int32_t type) noexcept {
 }
 
 std::int64_t Decrypter::decryptValue() {
+  if (keptLength_ >= 0) {
+    const std::int64_t kept = keptLength_;
+    keptLength_ = -1;
+    return kept;
+  }
   std::size_t length = 0;
   replace(plaintext_, column_.decryptData(*value_, available_, length, item_));
   if (plaintext_.data() == nullptr) return -1;
@@ -134,7 +139,11 @@ bool Decrypter::isNull() {
         null = false;
     }
   }
-  plaintext_.reset();
+  if (null) {
+    plaintext_.reset();
+  } else {
+    keptLength_ = length;  // decrypt goes on with it
+  }
   return null;
 }
 

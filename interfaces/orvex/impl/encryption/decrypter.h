@@ -11,8 +11,9 @@
 //   value's plaintext is its bytes alone (integers are given back with the
 //   indicator byte 1 in front, as they travel unencrypted).
 //
-// Both operations decrypt the value themselves. The reading code builds a
-// decrypter per value on its stack; one thread.
+// A value is decrypted once: decrypt takes the plaintext isNull made, as a
+// new decryption would give it. The reading code builds a decrypter per
+// value on its stack; one thread.
 #pragma once
 
 #include <cstddef>
@@ -59,6 +60,7 @@ class Decrypter {
   const ClientEncryption::EncryptedColumn& column_;
   const ClientEncryption::EncryptionItem& item_;
   Conversion::OwnedBytes plaintext_;
+  std::int64_t keptLength_ = -1;  // isNull's plaintext, kept for decrypt; -1: none
 };
 
 }  // namespace ORVEX

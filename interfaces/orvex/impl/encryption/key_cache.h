@@ -38,9 +38,9 @@ class EncryptionItem;
 
 class ColumnEncryptionKeyInfo final : public zqtc::allocated_refcounted {
  public:
-  ColumnEncryptionKeyInfo(zqtc::allocator& a, std::int32_t algorithm, CipherKeyHandle key, UUIDHandle keyId) noexcept
-      : allocated_refcounted(a), algorithm(algorithm), key(static_cast<CipherKeyHandle&&>(key)),
-        keyId(static_cast<UUIDHandle&&>(keyId)) {}
+  ColumnEncryptionKeyInfo(zqtc::allocator& a, std::int32_t number, CipherKeyHandle columnKey, UUIDHandle id) noexcept
+      : allocated_refcounted(a), algorithm(number), key(static_cast<CipherKeyHandle&&>(columnKey)),
+        keyId(static_cast<UUIDHandle&&>(id)) {}
   const std::int32_t algorithm;
   const CipherKeyHandle key;
   const UUIDHandle keyId;
@@ -48,9 +48,9 @@ class ColumnEncryptionKeyInfo final : public zqtc::allocated_refcounted {
 
 class ClientKeypairInfo final : public zqtc::allocated_refcounted {
  public:
-  ClientKeypairInfo(zqtc::allocator& a, std::int32_t algorithm, UUIDHandle keyId, RSAKeyPairHandle keyPair) noexcept
-      : allocated_refcounted(a), algorithm(algorithm), keyId(static_cast<UUIDHandle&&>(keyId)),
-        keyPair(static_cast<RSAKeyPairHandle&&>(keyPair)) {}
+  ClientKeypairInfo(zqtc::allocator& a, std::int32_t number, UUIDHandle id, RSAKeyPairHandle pair) noexcept
+      : allocated_refcounted(a), algorithm(number), keyId(static_cast<UUIDHandle&&>(id)),
+        keyPair(static_cast<RSAKeyPairHandle&&>(pair)) {}
   const std::int32_t algorithm;
   const UUIDHandle keyId;
   const RSAKeyPairHandle keyPair;

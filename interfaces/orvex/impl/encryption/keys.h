@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "zqt/base/allocated_refcounted.h"
 #include "zqt/base/smartptr_handle.h"
@@ -36,6 +37,7 @@ class OwnedKeyBytes {
   OwnedKeyBytes(const OwnedKeyBytes&) = delete;
   OwnedKeyBytes& operator=(const OwnedKeyBytes&) = delete;
   const std::uint8_t* data() const noexcept { return bytes_; }
+  std::uint8_t* writable() noexcept { return bytes_; }
   std::size_t length() const noexcept { return length_; }
 
  private:
@@ -62,6 +64,8 @@ class CipherIV final : public zqtc::allocated_refcounted {
       : allocated_refcounted(a), bytes_(a, bytes, length) {}
   const std::uint8_t* getIV() const noexcept { return bytes_.data(); }
   std::size_t getIVLength() const noexcept { return bytes_.length(); }
+  // New bytes of the same length, for the one holder of this IV.
+  void overwrite(const std::uint8_t* iv) noexcept { std::memcpy(bytes_.writable(), iv, bytes_.length()); }
 
  private:
   OwnedKeyBytes bytes_;

@@ -146,7 +146,9 @@ TEST(Base64, DecodingIntoABuffer) {
       Base64::decodeToBuffer(c.text, std::strlen(c.text), out, terminate);
       ASSERT_EQ(out.size(), c.length) << c.text;
       EXPECT_EQ(std::memcmp(out.data(), c.bytes, c.length), 0) << c.text;
-      if (terminate) EXPECT_EQ(out.data()[c.length], 0) << c.text;
+      if (terminate) {
+        EXPECT_EQ(out.data()[c.length], 0) << c.text;
+      }
     }
   }
   DynamicBuffer out(zqtc::allocator::get_default());

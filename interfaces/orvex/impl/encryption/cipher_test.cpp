@@ -106,7 +106,9 @@ TEST_F(CipherTest, PaddingAndIVChecks) {
     const Bytes encryptedBlocks = evp(false, true, key, iv, plain, false);
     std::size_t n = 0;
     EXPECT_EQ(raisedCode([&] { cipher->process(encryptedBlocks.data(), encryptedBlocks.size(), n); }), c.code);
-    if (c.code == 0) EXPECT_EQ(n, c.length);
+    if (c.code == 0) {
+      EXPECT_EQ(n, c.length);
+    }
   }
 }
 

@@ -162,7 +162,9 @@ TEST(DecrypterTest, TheTypesItDecrypts) {
   for (std::int32_t type : {1, 2, 3, 4, 5, 6, 7, 9, 11, 12, 13, 28, 61, 62, 63, 64, 76, 81, 82}) {
     EXPECT_TRUE(Decrypter::decryptsType(type)) << type;
   }
-  for (std::int32_t type : {0, 8, 10, 14, 25, 26, 27, 29, 65, 75, 80, 83}) EXPECT_FALSE(Decrypter::decryptsType(type)) << type;
+  for (std::int32_t type : {0, 8, 10, 14, 25, 26, 27, 29, 65, 75, 80, 83}) {
+    EXPECT_FALSE(Decrypter::decryptsType(type)) << type;
+  }
 }
 
 }  // namespace

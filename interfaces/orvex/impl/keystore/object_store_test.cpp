@@ -394,7 +394,9 @@ TEST_F(ObjectStoreTest, EveryWriteStepOfAnUpdateLeavesTheStoreAsBeforeOrAsAfter)
       const Bytes changed = read(reopened, update.changed);
       const bool there = !changed.empty();
       const Bytes expected = std::string(update.changed) == "new" ? bytes("new value") : bytes(update.changed);
-      if (there) EXPECT_EQ(changed, expected);
+      if (there) {
+        EXPECT_EQ(changed, expected);
+      }
       if (finished) {
         EXPECT_EQ(there, std::string(update.changed) == "new");
         break;

@@ -20,6 +20,10 @@
 
 #include "zqt/base/string.h"
 
+namespace Crypto {
+class DynamicBuffer;
+}
+
 namespace Crypto::Primitive {
 
 class Base64 {
@@ -37,9 +41,15 @@ class Base64 {
   static void decode(const char* text, std::size_t textLength, void* output,
                      std::size_t outputLength, bool urlSafe = false);
 
-  // The byte count a checked text of `textLength` characters holds: three
-  // per group, less one for each trailing "=" (at most two).
-  static std::size_t decodedLength(const char* text, std::size_t textLength) noexcept;
+  // The byte count a text of `textLength` characters holds: three per
+  // group, less one for each trailing "="; 0 for a null text. A third
+  // trailing "=" raises zqtc::invalid_argument "invalid padding".
+  static std::size_t decodedLength(const char* text, std::size_t textLength);
+  // Checks the text (checkInput for decoding) and decodes it in the
+  // standard alphabet into `output` (its content replaced; with `terminate`
+  // one zero byte follows the bytes, outside the used size).
+  static void decodeToBuffer(const char* text, std::size_t textLength, DynamicBuffer& output,
+                             bool terminate);
 };
 
 }  // namespace Crypto::Primitive

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "crypto/shared/common/buffer.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/stdexcept.h"
 
@@ -114,12 +115,24 @@ void Base64::decode(const char* text, std::size_t textLength, void* output,
   }
 }
 
-std::size_t Base64::decodedLength(const char* text, std::size_t textLength) noexcept {
+std::size_t Base64::decodedLength(const char* text, std::size_t textLength) {
+  if (text == nullptr) return 0;
   std::size_t length = textLength / 4 * 3;
-  for (std::size_t k = 0; k < 2 && k < textLength && text[textLength - 1 - k] == '='; ++k) {
-    --length;
+  for (std::size_t k = 0; k < textLength && text[textLength - 1 - k] == '='; ++k) {
+    if (k == 2) zqtc::raise_exception(zqtc::invalid_argument(__FILE__, __LINE__, "invalid padding"));
+    if (length > 0) --length;
   }
   return length;
+}
+
+void Base64::decodeToBuffer(const char* text, std::size_t textLength, DynamicBuffer& output,
+                            bool terminate) {
+  checkInput(text, textLength, true);
+  const std::size_t length = decodedLength(text, textLength);
+  output.resize(length + (terminate ? 1 : 0), false, true);
+  decode(text, textLength, output.data(), length);
+  output.setSizeUsed(length);
+  if (terminate) output.data()[length] = 0;
 }
 
 }  // namespace Crypto::Primitive

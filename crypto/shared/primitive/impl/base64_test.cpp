@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "crypto/shared/common/buffer.h"
 #include "crypto/shared/primitive/testing/python_base64_reference.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/exception.h"
@@ -125,6 +127,36 @@ TEST(Base64, ArgumentChecks) {
   EXPECT_EQ(Base64::decodedLength("Zm8=", 4), 2u);
   EXPECT_EQ(Base64::decodedLength("Zg==", 4), 1u);
   EXPECT_EQ(Base64::decodedLength("Zm9v", 4), 3u);
+  EXPECT_EQ(Base64::decodedLength(nullptr, 4), 0u);
+  EXPECT_EQ(raised([] { Base64::decodedLength("Z===", 4); }), "invalid_argument invalid padding");
+  EXPECT_EQ(raised([] { Base64::decodedLength("Zm9v====", 8); }), "invalid_argument invalid padding");
+}
+
+TEST(Base64, DecodingIntoABuffer) {
+  struct Case {
+    const char* text;
+    const char* bytes;
+    std::size_t length;
+  };
+  for (const Case& c : {Case{"Zm9v", "foo", 3}, Case{"Zm8=", "fo", 2}, Case{"Zg==", "f", 1},
+                        Case{"AAEC/w==", "\x00\x01\x02\xff", 4}}) {
+    for (bool terminate : {false, true}) {
+      DynamicBuffer out(zqtc::allocator::get_default());
+      out.assign("previous content", 16);
+      Base64::decodeToBuffer(c.text, std::strlen(c.text), out, terminate);
+      ASSERT_EQ(out.size(), c.length) << c.text;
+      EXPECT_EQ(std::memcmp(out.data(), c.bytes, c.length), 0) << c.text;
+      if (terminate) {
+        EXPECT_EQ(out.data()[c.length], 0) << c.text;
+      }
+    }
+  }
+  DynamicBuffer out(zqtc::allocator::get_default());
+  EXPECT_EQ(raised([&] { Base64::decodeToBuffer("Zm9", 3, out, false); }), "invalid_argument invalid size");
+  EXPECT_EQ(raised([&] { Base64::decodeToBuffer("", 0, out, false); }), "invalid_argument size is 0");
+  EXPECT_EQ(raised([&] { Base64::decodeToBuffer(nullptr, 4, out, false); }), "invalid_argument input is NULL");
+  EXPECT_EQ(raised([&] { Base64::decodeToBuffer("Zm9v!A==", 8, out, false); }), "runtime_error failed to decode");
+  EXPECT_EQ(raised([&] { Base64::decodeToBuffer("Z===", 4, out, false); }), "invalid_argument invalid padding");
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+#include "interfaces/orvex/impl/encryption/column_value_cipher.h"
+
+#include <cstring>
+
+#include "interfaces/orvex/impl/encryption/encryption_item.h"
+#include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
+#include "zqt/base/bad_alloc.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX::ClientEncryption {
+
+bool readLengthIndicator(const std::uint8_t* value, std::size_t available, std::size_t& length,
+                         const std::uint8_t*& data) noexcept {
+  length = 0;
+  data = nullptr;
+  if (value == nullptr || available == 0) return false;
+  const std::uint8_t first = value[0];
+  std::size_t header = 1;
+  if (first <= 245) {
+    length = first;
+  } else if (first == 246) {
+    if (available < 3) return false;
+    length = static_cast<std::size_t>(value[1] | (value[2] << 8));
+    header = 3;
+  } else if (first == 247) {
+    if (available < 5) return false;
+    length = static_cast<std::size_t>(value[1]) | (static_cast<std::size_t>(value[2]) << 8) |
+             (static_cast<std::size_t>(value[3]) << 16) | (static_cast<std::size_t>(value[4]) << 24);
+    header = 5;
+  } else {
+    return false;
+  }
+  if (available - header < length) return false;
+  data = value + header;
+  return true;
+}
+
+bool ColumnValueCipher::isAsymmetric() const noexcept { return cipher_->getCipherKind() == CIPHER_KIND_STREAM; }
+
+bool ColumnValueCipher::hasIV() const noexcept { return cipher_->usesIV(); }
+
+std::int32_t ColumnValueCipher::getIVType() const noexcept {
+  const auto* block = dynamic_cast<const BlockIVCipher*>(cipher_.get());
+  return block == nullptr ? 0 : block->getIVMode();
+}
+
+std::int32_t ColumnValueCipher::getEncryptionType() const noexcept {
+  return isAsymmetric() || !hasIV() ? 0 : getIVType();
+}
+
+std::uint64_t ColumnValueCipher::getCipherTextLength(std::uint64_t length) const noexcept {
+  if (isAsymmetric()) return 256;
+  return 16 + 16 * (length / 16 + 1);
+}
+
+std::int64_t ColumnValueCipher::encrypt(const std::uint8_t* plaintext, std::uint64_t length, std::uint8_t* out,
+                                        const char*& failure) const noexcept {
+  failure = nullptr;
+  try {
+    if (cipher_->usesIV()) {
+      cipher_->setIV(cipher_->createIV(plaintext, length));
+      cipher_->setIncludeIV(true);
+    }
+    std::size_t written = 0;
+    OwnedBytes result = cipher_->process(plaintext, length, written);
+    if (written == 0) {
+      failure = "No encrypted data was written to the output buffer";
+      return -1;
+    }
+    std::memcpy(out, result.data(), written);
+    return static_cast<std::int64_t>(written);
+  } catch (const zqtc::exception& e) {
+    e.set_handled();
+    failure = nullptr;
+    return -1;
+  }
+}
+
+Conversion::OwnedBytes ColumnValueCipher::decryptData(const std::uint8_t* value, std::size_t available,
+                                                      std::size_t& plainLength, const EncryptionItem& item) const {
+  plainLength = 0;
+  std::size_t length = 0;
+  const std::uint8_t* data = nullptr;
+  if (!readLengthIndicator(value, available, length, data)) {
+    item.setRuntimeError(RuntimeError::ENCRYPTION_FAILED_WITH_REASON, std::int32_t{0},
+                         "the encrypted value has no data");
+    return {};
+  }
+  try {
+    if (cipher_->usesIV()) {
+      const std::size_t ivLength = cipher_->getIVLength();
+      if (length < ivLength) {
+        item.setRuntimeError(RuntimeError::ENCRYPTION_FAILED_WITH_REASON, std::int32_t{0},
+                             "the encrypted value is shorter than its IV");
+        return {};
+      }
+      cipher_->setIVBytes(data, ivLength);
+      data += ivLength;
+      length -= ivLength;
+    }
+    return cipher_->process(data, length, plainLength);
+  } catch (const zqtc::bad_alloc& e) {
+    e.set_handled();
+    plainLength = 0;
+    item.error().addMemoryAllocationFailed(length);
+  } catch (const zqtc::exception& e) {
+    e.set_handled();
+    plainLength = 0;
+    item.setRuntimeError(RuntimeError::ENCRYPTION_FAILED_WITH_REASON, std::int32_t{0}, e.what());
+  }
+  return {};
+}
+
+}  // namespace ORVEX::ClientEncryption

@@ -1,0 +1,529 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <set>
+#include <thread>
+#include <string>
+
+#include "interfaces/orvex/impl/keystore/object_store_impl.h"
+#include "interfaces/orvex/impl/keystore/store_crypto.h"
+#include "interfaces/orvex/impl/keystore/testing/store_fixture.h"
+
+namespace ORVEX {
+namespace {
+
+namespace R = ObjectStoreResult;
+using testing::Bytes;
+
+constexpr const char* PASSWORD = "Sommer2026x";
+
+class ObjectStoreTest : public testing::StoreFixture {
+ protected:
+  static Bytes bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+  static Bytes read(ObjectStore& store, const char* name) {
+    std::uint32_t length = 0;
+    if (store.read(name, nullptr, &length) != R::OK) return {};
+    Bytes out(length);
+    EXPECT_EQ(store.read(name, out.data(), &length), R::OK);
+    return out;
+  }
+  static std::uint32_t le32(const Bytes& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+  }
+};
+
+TEST_F(ObjectStoreTest, NewStoresHaveTheLayoutOfTheFormat) {
+  for (const char* password : {static_cast<const char*>(nullptr), PASSWORD}) {
+    SCOPED_TRACE(password == nullptr ? "plain" : "sealed");
+    const std::string file = path(password == nullptr ? "plain.dat" : "sealed.dat");
+    {
+      ObjectStoreImpl store;
+      ASSERT_EQ(store.open(file.c_str(), password, true), R::OK);
+    }
+    const Bytes raw = readFile(file);
+    ASSERT_EQ(raw.size(), password == nullptr ? 4288u : 4320u);
+    EXPECT_EQ(std::string(raw.begin(), raw.begin() + 15), std::string("WYDObjectStore", 15));
+    EXPECT_EQ(le32(raw, 16), 0u);
+    EXPECT_EQ(le32(raw, 20), password == nullptr ? 1u : 3u);
+    EXPECT_EQ(le32(raw, 24), 64u);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    if (password == nullptr) {
+      EXPECT_EQ(std::string(raw.begin() + 64, raw.begin() + 78), "WYDObjectStore");
+      EXPECT_EQ(le32(raw, 64 + 20), 128u);
+      EXPECT_EQ(le32(raw, 64 + 24), 16u);
+      EXPECT_EQ(le32(raw, 64 + 48), 4096u);
+    } else {
+      // Header 2 is AES-256-CBC under PBKDF2(password, salt) with the salt
+      // as IV: decrypt it with OpenSSL.
+      std::uint8_t key[32];
+      ASSERT_EQ(PKCS5_PBKDF2_HMAC(PASSWORD, static_cast<int>(std::strlen(PASSWORD)), raw.data() + 32, 16,
+                                  25000, EVP_sha256(), 32, key),
+                1);
+      EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+      std::uint8_t plain[128 + 16];
+      int n = 0;
+      int last = 0;
+      ASSERT_EQ(EVP_DecryptInit_ex(context, EVP_aes_256_cbc(), nullptr, key, raw.data() + 32), 1);
+      EVP_CIPHER_CTX_set_padding(context, 0);
+      ASSERT_EQ(EVP_DecryptUpdate(context, plain, &n, raw.data() + 64, 128), 1);
+      ASSERT_EQ(EVP_DecryptFinal_ex(context, plain + n, &last), 1);
+      EVP_CIPHER_CTX_free(context);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(plain), 14), "WYDObjectStore");
+      EXPECT_EQ(plain[48] | (plain[49] << 8), 4096);
+    }
+  }
+}
+
+TEST_F(ObjectStoreTest, SealedSlotsAreHmacThenAesOfThePlaintextWithZeros) {
+  ObjectStoreImpl store;
+  ASSERT_EQ(store.open(path().c_str(), PASSWORD, true), R::OK);
+  const std::uint64_t end = store.endOfData();
+  ASSERT_EQ(store.put("one", "x", 1, 1, 0), R::OK);
+  EXPECT_EQ(store.endOfData(), end + 48);  // 32 of HMAC, one block
+  ASSERT_EQ(store.put("sixteen", "0123456789abcdef", 16, 1, 0), R::OK);
+  EXPECT_EQ(store.endOfData(), end + 48 + 48);
+  store.close();
+
+  // Read the slot of "sixteen" with OpenSSL: page 0 at 192 under header 2's
+  // IV gives its entry (offset, IV).
+  const Bytes raw = readFile(path());
+  std::uint8_t key[32];
+  PKCS5_PBKDF2_HMAC(PASSWORD, static_cast<int>(std::strlen(PASSWORD)), raw.data() + 32, 16, 25000,
+                    EVP_sha256(), 32, key);
+  auto decrypt = [&](const std::uint8_t* iv, const std::uint8_t* in, int n) {
+    Bytes out(static_cast<std::size_t>(n) + 16);
+    EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+    int a = 0;
+    int b = 0;
+    EVP_DecryptInit_ex(c, EVP_aes_256_cbc(), nullptr, key, iv);
+    EVP_CIPHER_CTX_set_padding(c, 0);
+    EVP_DecryptUpdate(c, out.data(), &a, in, n);
+    EVP_DecryptFinal_ex(c, out.data() + a, &b);
+    EVP_CIPHER_CTX_free(c);
+    out.resize(static_cast<std::size_t>(a + b));
+    return out;
+  };
+  const Bytes header2 = decrypt(raw.data() + 32, raw.data() + 64, 128);
+  const Bytes page = decrypt(header2.data() + 32, raw.data() + 192 + 32, 4096);
+  std::uint8_t mac[32];
+  unsigned macLength = 0;
+  HMAC(EVP_sha256(), key, 32, page.data(), 4096, mac, &macLength);
+  EXPECT_EQ(std::memcmp(mac, raw.data() + 192, 32), 0);
+  const std::uint8_t* entry = page.data() + 128;
+  EXPECT_STREQ(reinterpret_cast<const char*>(entry), "sixteen");
+  const std::uint64_t offset = le32(Bytes(entry + 88, entry + 92), 0);
+  EXPECT_EQ(le32(Bytes(entry + 96, entry + 100), 0), 48u);
+  EXPECT_EQ(entry[100], 2);
+  EXPECT_EQ(entry[108], 1);
+  const Bytes slot = decrypt(entry + 110, raw.data() + offset + 32, 16);
+  EXPECT_EQ(std::string(slot.begin(), slot.end()), "0123456789abcdef");
+  HMAC(EVP_sha256(), key, 32, slot.data(), 16, mac, &macLength);
+  EXPECT_EQ(std::memcmp(mac, raw.data() + offset, 32), 0);
+}
+
+TEST_F(ObjectStoreTest, PutReadRemoveAndTheReuseOfSpace) {
+  for (const char* password : {static_cast<const char*>(nullptr), PASSWORD}) {
+    SCOPED_TRACE(password == nullptr ? "plain" : "sealed");
+    const std::string file = path(password == nullptr ? "plain.dat" : "sealed.dat");
+    ObjectStoreImpl store;
+    ASSERT_EQ(store.open(file.c_str(), password, true), R::OK);
+    EXPECT_EQ(store.next(ObjectStore::NO_INDEX, 0, 0), ObjectStore::NO_INDEX);
+    EXPECT_EQ(store.put("", "x", 1, 1, 0), R::BAD_ARGUMENT);
+    EXPECT_EQ(store.put("a", "x", 0, 1, 0), R::BAD_ARGUMENT);
+    EXPECT_EQ(store.put(std::string(81, 'n').c_str(), "x", 1, 1, 0), R::BAD_ARGUMENT);
+    ASSERT_EQ(store.put(std::string(80, 'n').c_str(), "x", 1, 1, 0), R::OK);
+    ASSERT_EQ(store.put("Alpha", "first value", 11, 3, 4), R::OK);
+    EXPECT_EQ(store.put("ALPHA", "other", 5, 1, 0), R::NAME_IN_USE);
+    ASSERT_EQ(store.put("beta", "second", 6, 1, 0), R::OK);
+    EXPECT_EQ(read(store, "alpha"), bytes("first value"));
+    std::uint16_t type = 0;
+    std::uint16_t flags = 0;
+    EXPECT_EQ(store.getType("alpha", &type), R::OK);
+    EXPECT_EQ(store.getFlags("alpha", &flags), R::OK);
+    EXPECT_EQ(type, 3);
+    EXPECT_EQ(flags, 4);
+    EXPECT_EQ(store.next(ObjectStore::NO_INDEX, 3, 0), 1u);
+    EXPECT_EQ(store.next(ObjectStore::NO_INDEX, 0, 2), ObjectStore::NO_INDEX);
+    EXPECT_EQ(store.next(0x80000000u, 0, 0), ObjectStore::NO_INDEX);
+    std::uint32_t length = 3;
+    char small[3];
+    EXPECT_EQ(store.getNameAt(2, small, &length), R::BUFFER_TOO_SMALL);
+    // A shorter read of a sealed object fails its HMAC; a plain one gives
+    // the first bytes.
+    char part[5];
+    length = 5;
+    EXPECT_EQ(store.read("alpha", part, &length), password == nullptr ? R::OK : R::HMAC_MISMATCH);
+
+    // The last object's space goes back to the end of data.
+    const std::uint64_t beforeBeta = store.endOfData() - (password == nullptr ? 16 : 48);
+    ASSERT_EQ(store.remove("beta"), R::OK);
+    EXPECT_EQ(store.remove("beta"), R::NOT_FOUND);
+    EXPECT_EQ(store.endOfData(), beforeBeta);
+    ASSERT_EQ(store.put("gamma", "third!", 6, 1, 0), R::OK);
+    EXPECT_EQ(store.endOfData(), beforeBeta + (password == nullptr ? 16 : 48));
+    // An earlier object's slot is reused by a smaller one.
+    const std::uint64_t end = store.endOfData();
+    ASSERT_EQ(store.remove("alpha"), R::OK);
+    EXPECT_EQ(store.read("alpha", nullptr, &length), R::NOT_FOUND);
+    EXPECT_EQ(store.readAt(1, nullptr, &length), R::NOT_FOUND);
+    ASSERT_EQ(store.put("delta", "tiny", 4, 1, 0), R::OK);
+    EXPECT_EQ(store.endOfData(), end);
+    EXPECT_EQ(store.next(0, 0, 0), 1u);
+    store.close();
+
+    ObjectStoreImpl again;
+    ASSERT_EQ(again.open(file.c_str(), password, false), R::OK);
+    EXPECT_EQ(read(again, "delta"), bytes("tiny"));
+    EXPECT_EQ(read(again, "gamma"), bytes("third!"));
+    EXPECT_FALSE(again.contains("alpha"));
+  }
+}
+
+TEST_F(ObjectStoreTest, TheThirtySecondObjectAddsAnIndexPage) {
+  ObjectStoreImpl store;
+  ASSERT_EQ(store.open(path().c_str(), PASSWORD, true), R::OK);
+  for (int i = 0; i < 31; ++i) {
+    const std::string name = "key" + std::to_string(i);
+    ASSERT_EQ(store.put(name.c_str(), name.data(), static_cast<std::uint32_t>(name.size()), 1, 0), R::OK);
+  }
+  EXPECT_EQ(store.entryCount(), 31u);
+  ASSERT_EQ(store.put("key31", "key31", 5, 1, 0), R::OK);
+  EXPECT_EQ(store.entryCount(), 33u);
+  std::uint32_t length = 0;
+  EXPECT_EQ(store.readAt(31, nullptr, &length), R::NOT_AN_OBJECT);
+  char name[81];
+  length = sizeof name;
+  ASSERT_EQ(store.getNameAt(32, name, &length), R::OK);
+  EXPECT_STREQ(name, "key31");
+  EXPECT_FALSE(store.contains("__indexpage1") && store.remove("__indexpage1") == R::OK);
+  for (int i = 32; i < 70; ++i) {
+    const std::string key = "key" + std::to_string(i);
+    ASSERT_EQ(store.put(key.c_str(), key.data(), static_cast<std::uint32_t>(key.size()), 1, 0), R::OK);
+  }
+  store.close();
+  ObjectStoreImpl again;
+  ASSERT_EQ(again.open(path().c_str(), PASSWORD, false), R::OK);
+  for (int i = 0; i < 70; ++i) {
+    const std::string key = "key" + std::to_string(i);
+    EXPECT_EQ(read(again, key.c_str()), bytes(key)) << key;
+  }
+}
+
+TEST_F(ObjectStoreTest, PasswordsAndDamageAreErrorsNeverAnEmptyStore) {
+  {
+    ObjectStoreImpl store;
+    EXPECT_EQ(store.open(path().c_str(), "weakpassword", true), R::WEAK_PASSWORD);
+    ASSERT_EQ(store.open(path().c_str(), PASSWORD, true), R::OK);
+    EXPECT_EQ(store.open(path().c_str(), PASSWORD, true), R::ALREADY_OPEN);
+    ASSERT_EQ(store.put("k", "secret", 6, 1, 0), R::OK);
+  }
+  const Bytes good = readFile(path());
+  struct Case {
+    const char* password;
+    bool create;
+    std::int32_t expected;
+  };
+  for (const Case& c : {Case{"Sommer2026y", false, R::WRONG_PASSWORD}, Case{"Sommer2026y", true, R::WRONG_PASSWORD},
+                        Case{nullptr, false, R::PASSWORD_REQUIRED}, Case{"", true, R::PASSWORD_REQUIRED},
+                        Case{"S\xc3\xb6mmer2026", false, R::WRONG_PASSWORD}}) {
+    ObjectStoreImpl store;
+    EXPECT_EQ(store.open(path().c_str(), c.password, c.create), c.expected);
+  }
+  EXPECT_EQ(readFile(path()), good);  // nothing written by the failed opens
+
+  ObjectStoreImpl plain;
+  ASSERT_EQ(plain.open(path("plain.dat").c_str(), nullptr, true), R::OK);
+  plain.close();
+  EXPECT_EQ(plain.open(path("plain.dat").c_str(), PASSWORD, false), R::PASSWORD_NOT_EXPECTED);
+
+  // Damage: a flipped byte in the object, in page 0, in header 1's magic;
+  // a short file; a newer version.
+  struct Damage {
+    std::size_t at;
+    std::int32_t open;
+    std::int32_t read;
+  };
+  for (const Damage& d : {Damage{4320 + 40, R::OK, R::HMAC_MISMATCH}, Damage{192 + 100, R::INVALID_STORE, 0},
+                          Damage{3, R::INVALID_STORE, 0}, Damage{16, R::UNSUPPORTED_VERSION, 0}}) {
+    Bytes broken = good;
+    broken[d.at] ^= 0x01;
+    writeFile(path("broken.dat"), broken);
+    ObjectStoreImpl store;
+    EXPECT_EQ(store.open(path("broken.dat").c_str(), PASSWORD, true), d.open) << d.at;
+    if (d.open == R::OK) {
+      std::uint32_t length = 6;
+      char value[6];
+      EXPECT_EQ(store.read("k", value, &length), d.read);
+    }
+    EXPECT_EQ(readFile(path("broken.dat")), broken);
+  }
+  writeFile(path("short.dat"), Bytes(good.begin(), good.begin() + 40));
+  ObjectStoreImpl store;
+  EXPECT_EQ(store.open(path("short.dat").c_str(), PASSWORD, true), R::READ_FAILED);
+  EXPECT_EQ(readFile(path("short.dat")).size(), 40u);
+}
+
+TEST_F(ObjectStoreTest, AnUnfinishedCreationStartsAgainOnlyWhereCreationIsAllowed) {
+  {
+    ObjectStoreImpl store;
+    ASSERT_EQ(store.open(path().c_str(), PASSWORD, true), R::OK);
+  }
+  Bytes raw = readFile(path());
+  raw[20] &= static_cast<std::uint8_t>(~1u);
+  writeFile(path(), raw);
+  ObjectStoreImpl store;
+  EXPECT_EQ(store.open(path().c_str(), nullptr, false), R::READ_FAILED);
+  ASSERT_EQ(store.open(path().c_str(), PASSWORD, true), R::OK);
+  EXPECT_EQ(store.next(ObjectStore::NO_INDEX, 0, 0), ObjectStore::NO_INDEX);
+}
+
+TEST_F(ObjectStoreTest, AFileOfAnotherOwnerOrWritableByOthersIsRefused) {
+  {
+    ObjectStoreImpl store;
+    ASSERT_EQ(store.open(path().c_str(), PASSWORD, true), R::OK);
+  }
+  ASSERT_EQ(::chmod(path().c_str(), 0666), 0);
+  ObjectStoreImpl store;
+  EXPECT_EQ(store.open(path().c_str(), PASSWORD, false), R::NOT_OWNED);
+  ASSERT_EQ(::symlink(path().c_str(), path("link.dat").c_str()), 0);
+  ASSERT_EQ(::chmod(path().c_str(), 0600), 0);
+  EXPECT_EQ(store.open(path("link.dat").c_str(), PASSWORD, false), R::OPEN_FAILED);  // never through a link
+  EXPECT_EQ(store.open(path("missing.dat").c_str(), PASSWORD, false), R::OPEN_FAILED);
+  EXPECT_NE(std::string(store.getErrorText()), "");
+}
+
+TEST_F(ObjectStoreTest, APlainStoreAfterASealedOneIsSealedByNeither) {
+  // The provider stays with the object after a sealed store: a plain store
+  // opened next must still be written plain.
+  ObjectStoreImpl store;
+  ASSERT_EQ(store.open(path("sealed.dat").c_str(), PASSWORD, true), R::OK);
+  store.close();
+  ASSERT_EQ(store.open(path("plain.dat").c_str(), nullptr, true), R::OK);
+  ASSERT_EQ(store.put("k", "plain value", 11, 1, 0), R::OK);
+  store.close();
+  const Bytes raw = readFile(path("plain.dat"));
+  EXPECT_NE(std::search(raw.begin(), raw.end(), std::begin("plain value"), std::end("plain value") - 1),
+            raw.end());
+  ObjectStoreImpl other;
+  ASSERT_EQ(other.open(path("plain.dat").c_str(), nullptr, false), R::OK);
+  EXPECT_EQ(read(other, "k"), bytes("plain value"));
+}
+
+TEST_F(ObjectStoreTest, AStoreOpenElsewhereSeesWhatAnotherWriterAdded) {
+  ObjectStoreImpl first;
+  ObjectStoreImpl second;
+  ASSERT_EQ(first.open(path().c_str(), PASSWORD, true), R::OK);
+  ASSERT_EQ(second.open(path().c_str(), PASSWORD, false), R::OK);
+  ASSERT_EQ(first.put("a", "from first", 10, 1, 0), R::OK);
+  EXPECT_EQ(read(second, "a"), bytes("from first"));
+  ASSERT_EQ(second.put("b", "from second", 11, 1, 0), R::OK);
+  EXPECT_EQ(first.put("B", "clash", 5, 1, 0), R::NAME_IN_USE);
+  EXPECT_EQ(read(first, "b"), bytes("from second"));
+  ASSERT_EQ(first.remove("a"), R::OK);
+  EXPECT_EQ(second.next(ObjectStore::NO_INDEX, 0, 0), 1u);
+}
+
+// A file that stops writing after a number of writes, as a process killed
+// at that moment would: every later write and flush fails.
+class StoppingFile : public ObjectStoreFile {
+ public:
+  bool write(const void* data, std::size_t n) override {
+    if (writesLeft == 0) return false;
+    if (writesLeft > 0) --writesLeft;
+    return ObjectStoreFile::write(data, n);
+  }
+  bool flush() override { return writesLeft != 0 && ObjectStoreFile::flush(); }
+  int writesLeft = -1;  // -1: no limit
+};
+
+// Each update stopped after each of its writes in turn leaves a store that
+// opens and holds every object as before the update or as after it.
+TEST_F(ObjectStoreTest, EveryWriteStepOfAnUpdateLeavesTheStoreAsBeforeOrAsAfter) {
+  struct Update {
+    const char* what;
+    int objects;  // stored before the update
+    std::function<std::int32_t(ObjectStore&)> run;
+    const char* changed;  // the object the update adds or removes
+  };
+  const std::vector<Update> updates = {
+      {"put", 3, [](ObjectStore& s) { return s.put("new", "new value", 9, 1, 0); }, "new"},
+      {"remove the last", 3, [](ObjectStore& s) { return s.remove("obj2"); }, "obj2"},
+      {"remove an earlier", 3, [](ObjectStore& s) { return s.remove("obj0"); }, "obj0"},
+      {"put adding a page", 31, [](ObjectStore& s) { return s.put("new", "new value", 9, 1, 0); }, "new"},
+  };
+  for (const Update& update : updates) {
+    std::remove(path("base.dat").c_str());
+    {
+      ObjectStoreImpl store;
+      ASSERT_EQ(store.open(path("base.dat").c_str(), PASSWORD, true), R::OK);
+      for (int i = 0; i < update.objects; ++i) {
+        const std::string name = "obj" + std::to_string(i);
+        ASSERT_EQ(store.put(name.c_str(), name.data(), static_cast<std::uint32_t>(name.size()), 1, 0), R::OK);
+      }
+    }
+    const Bytes base = readFile(path("base.dat"));
+    for (int steps = 0;; ++steps) {
+      SCOPED_TRACE(std::string(update.what) + " stopped after " + std::to_string(steps) + " writes");
+      writeFile(path(), base);
+      StoppingFile file;
+      bool finished = false;
+      {
+        ObjectStoreImpl store(file);
+        ASSERT_EQ(store.open(path().c_str(), PASSWORD, false), R::OK);
+        file.writesLeft = steps;
+        finished = update.run(store) == R::OK;
+      }
+      ObjectStoreImpl reopened;
+      ASSERT_EQ(reopened.open(path().c_str(), PASSWORD, false), R::OK);
+      for (int i = 0; i < update.objects; ++i) {
+        const std::string name = "obj" + std::to_string(i);
+        if (name == update.changed) continue;
+        EXPECT_EQ(read(reopened, name.c_str()), bytes(name));
+      }
+      const Bytes changed = read(reopened, update.changed);
+      const bool there = !changed.empty();
+      const Bytes expected = std::string(update.changed) == "new" ? bytes("new value") : bytes(update.changed);
+      if (there) {
+        EXPECT_EQ(changed, expected);
+      }
+      if (finished) {
+        EXPECT_EQ(there, std::string(update.changed) == "new");
+        break;
+      }
+      ASSERT_LT(steps, 20);
+    }
+  }
+}
+
+// A child process writes and removes objects and reports each finished
+// update through a pipe; it is killed at a random moment, again and again.
+// Every update it reported must be in the store, readable, afterwards.
+TEST_F(ObjectStoreTest, AWriterKilledAtAnyMomentLosesNothingItReported) {
+  std::mt19937 random(20261217);
+  std::set<std::string> present;
+  int next = 0;
+  {
+    ObjectStoreImpl store;
+    ASSERT_EQ(store.open(path().c_str(), PASSWORD, true), R::OK);
+  }
+  for (int round = 0; round < 25; ++round) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const int first = next;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeEnds[0]);
+      ObjectStoreImpl store;
+      if (store.open(path().c_str(), PASSWORD, false) != R::OK) ::_exit(2);
+      if (::write(pipeEnds[1], "R", 1) != 1) ::_exit(4);
+      for (int i = first;; ++i) {
+        const std::string name = "obj" + std::to_string(i);
+        const std::string value(static_cast<std::size_t>(1 + i % 70), static_cast<char>('a' + i % 26));
+        if (store.put(name.c_str(), value.data(), static_cast<std::uint32_t>(value.size()), 1, 0) != R::OK) {
+          ::_exit(3);
+        }
+        std::string report = "+" + name + "\n";
+        if (i % 3 == 0) {
+          // Reported before it is done: the removal may or may not have
+          // happened when the writer is killed.
+          report += "?obj" + std::to_string(i - 1) + "\n";
+        }
+        if (::write(pipeEnds[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) {
+          ::_exit(4);
+        }
+        if (i % 3 == 0) store.remove(("obj" + std::to_string(i - 1)).c_str());
+      }
+    }
+    ::close(pipeEnds[1]);
+    // The key derivation of the open takes long: the clock starts once the
+    // writer is ready (or has ended, which the status below reports).
+    char ready = 0;
+    ASSERT_EQ(::read(pipeEnds[0], &ready, 1), 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(1000, 60000)(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << status;
+    std::string reported;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0) reported.append(chunk, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    std::size_t at = 0;
+    while ((at = reported.find('\n')) != std::string::npos) {
+      const std::string line = reported.substr(0, at);
+      reported.erase(0, at + 1);
+      if (line[0] == '+') {
+        present.insert(line.substr(1));
+        next = std::max(next, std::stoi(line.substr(4)) + 1);
+      } else {
+        present.erase(line.substr(1));
+      }
+    }
+    next += 1;  // an update that was not reported may or may not be there
+    ObjectStoreImpl store;
+    ASSERT_EQ(store.open(path().c_str(), PASSWORD, false), R::OK) << "round " << round;
+    for (const std::string& name : present) {
+      const int i = std::stoi(name.substr(3));
+      const std::string value(static_cast<std::size_t>(1 + i % 70), static_cast<char>('a' + i % 26));
+      EXPECT_EQ(read(store, name.c_str()), bytes(value)) << name << " in round " << round;
+    }
+  }
+  EXPECT_GT(present.size(), 25u);
+}
+
+TEST(StoreCryptoTest, HmacAndPbkdf2AgreeWithOpenSSL) {
+  Crypto::Provider::testing::RealVaultcoreProvider provider;
+  for (std::size_t keyLength : {0u, 20u, 64u, 65u, 131u}) {
+    Bytes key(keyLength, 0x0b);
+    for (std::size_t i = 0; i < keyLength; ++i) key[i] = static_cast<std::uint8_t>(i * 7);
+    const std::string message = "what do ya want for nothing?";
+    std::uint8_t ours[32];
+    hmacSha256(ours, key.data(), key.size(), reinterpret_cast<const std::uint8_t*>(message.data()),
+               message.size(), *provider);
+    std::uint8_t theirs[32];
+    unsigned length = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(message.data()), message.size(), theirs, &length);
+    EXPECT_EQ(std::memcmp(ours, theirs, 32), 0) << keyLength;
+  }
+  const std::uint8_t salt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  for (std::size_t outLength : {0u, 32u, 45u, 64u}) {
+    Bytes ours(outLength + 1, 0xEE);
+    Bytes theirs(outLength + 1, 0xEE);
+    pbkdf2HmacSha256(ours.data(), outLength, "p\xc3\xa4ssword", salt, 16, 1000, *provider);
+    if (outLength > 0) {
+      PKCS5_PBKDF2_HMAC("p\xc3\xa4ssword", 9, salt, 16, 1000, EVP_sha256(), static_cast<int>(outLength),
+                        theirs.data());
+    }
+    EXPECT_EQ(ours, theirs) << outLength;
+  }
+}
+
+TEST(StoreCryptoTest, StrongPasswords) {
+  struct Case {
+    const char* text;
+    bool strong;
+  };
+  for (const Case& c : {Case{"Abcdefg1", true}, Case{"Abcdef1", false}, Case{"abcdefg1", false},
+                        Case{"ABCDEFG1", false}, Case{"Abcdefgh", false}, Case{"Ab1\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f\xc3\xa9", true},
+                        Case{"Ab1\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f", false}, Case{"Ab1 !-_+", true}, Case{"", false}}) {
+    EXPECT_EQ(isStrongPassword(c.text), c.strong) << c.text;
+  }
+  EXPECT_FALSE(isStrongPassword(nullptr));
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,0 +1,43 @@
+// Test helpers of the key store: a private directory for store files, the
+// outside cryptographic library loaded and KRYFORDIR set for the test's
+// duration (the key store's provider needs both), and small readers of the
+// raw file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
+#include "crypto/shared/provider/testing/real_providers.h"
+#include "platform/testing/temporary_directory_and_umask.h"
+
+namespace ORVEX::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class StoreFixture : public ::testing::Test {
+ protected:
+  StoreFixture() { Crypto::Provider::testing::loadedVaultcoreLib(); }
+
+  std::string path(const std::string& name = "store.dat") const { return directory_.file(name); }
+
+  static Bytes readFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static void writeFile(const std::string& file, const Bytes& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  platform::TemporaryDirectory directory_{"keystore"};
+  Basis::testing::ScopedEnvironment keyFiles_{
+      "KRYFORDIR", Crypto::Provider::testing::keyFileDirectory().c_str()};
+};
+
+}  // namespace ORVEX::testing

@@ -1,0 +1,434 @@
+#!/usr/bin/python3
+"""wydkeystore as a user runs it.
+
+Runs the real program with argument vectors, standard input and an
+environment of its own (a temporary HOME and KRYFORDIR) and compares exit
+code and output byte for byte. Key pairs come from `openssl genpkey`; the
+exported private values are decrypted here independently (hashlib's
+PBKDF2, the hmac module, `openssl enc`) and every key read back is checked
+with `openssl pkey`.
+
+Usage: wydkeystore_cli_test.py WYDKEYSTORE [Test...]
+"""
+
+import hashlib
+import hmac
+import os
+import re
+import shutil
+import socket
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import uuid
+import base64
+from concurrent.futures import ThreadPoolExecutor
+
+PROGRAM = None
+TIMEOUT = 120
+PASSWORD = 'Keystore2026'
+WEAK = ('The password must be at least eight characters long and contain at least one lower case '
+        'character, one upper case character, and one number.')
+USAGE = ''.join(line + '\n' for line in [
+    'Usage: wydkeystore [options] command [arguments] ',
+    '',
+    'Options:',
+    '  -h              this help message',
+    '  -p              password to decrypt an encrypted key store',
+    '  -v              verbose mode, print operations done',
+    '  --version       print version information',
+    '',
+    'Commands (the command name is case insensitive):',
+    '',
+    '  Export [--uuid] <NAME>[,<NAME2>,...] <FILENAME> [<PASSWORD>]',
+    '        Export the specified key or keys to a file.',
+    "        <NAME>        The name of the key to be exported; '*' and '?' wildcards may be",
+    '                      used to export all keys matching the pattern. A list of key names',
+    '                      separated by commas may be supplied and each name in the list may',
+    '                      contain wildcards.',
+    '        <FILENAME>    The file to export the key to.',
+    '        <PASSWORD>    Optional password to encrypt the private key in the exported file',
+    '        --uuid        Keys are specified by UUID rather than by name. Wildcards are not',
+    '                      supported for UUIDs.',
+    '',
+    '  Help',
+    '        Print help message.',
+    '',
+    '  Import <FILENAME> [<PASSWORD>]',
+    '        Import one or more keys from a file.',
+    '        <FILENAME>    The file that contains the key to be imported.',
+    '        <PASSWORD>    Password that the private key in the import file was encrypted with.',
+    '',
+    '  List',
+    '        List all the keys in the store.',
+    '',
+    '  Remove [--uuid] <NAME>[,<NAME2>,...]',
+    "        Removes the key <NAME> from the key store; '*' and '?' wildcards may be used to",
+    '        remove all keys matching the pattern. A list of key names separated by commas may',
+    '        be supplied and each name in the list may contain wildcards.',
+    '        --uuid        Keys are specified by UUID rather than by name. Wildcards are not',
+    '                      supported for UUIDs.',
+    '',
+])
+
+_PAIRS = []
+
+
+def openssl(*args, data=None):
+    return subprocess.run(['openssl', *args], input=data, capture_output=True, check=True,
+                          timeout=TIMEOUT).stdout
+
+
+def key_pair(n):
+    """The n-th key pair of the run: (private PKCS #8 DER, public SPKI DER)."""
+    while len(_PAIRS) <= n:
+        traditional = openssl('genpkey', '-algorithm', 'RSA', '-pkeyopt', 'rsa_keygen_bits:2048',
+                              '-outform', 'DER')
+        private = openssl('pkcs8', '-topk8', '-nocrypt', '-inform', 'DER', '-outform', 'DER',
+                          data=traditional)
+        public = openssl('pkey', '-inform', 'DER', '-pubout', '-outform', 'DER', data=private)
+        _PAIRS.append((private, public))
+    return _PAIRS[n]
+
+
+def key_text(key_id, name, n=0, database=None, private=None, public=None, extra=''):
+    private_der, public_der = key_pair(n)
+    text = 'ID=%s,\nName=%s,\n' % (key_id, name)
+    if database is not None:
+        text += 'DatabaseName=%s,\n' % database
+    text += 'Type=KeyPair,\nAlgorithm=RSA-OAEP-2048,\n'
+    text += 'PrivateValue=%s,\n' % (private if private is not None else private_der.hex())
+    text += extra
+    text += 'PublicValue=%s\n;\n' % (public if public is not None else public_der.hex())
+    return text
+
+
+def decrypt_private_value(text, password):
+    """The private key bytes of an EncryptedPrivateValue, decrypted here."""
+    value = base64.b64decode(text)
+    assert value[0] == 0 and value[1] == 0
+    salt, mac = value[2:18], value[18:50]
+    (n,) = struct.unpack('<I', value[50:54])
+    key = hashlib.pbkdf2_hmac('sha256', password.encode(), salt, 25000, 32)
+    plain = openssl('enc', '-d', '-aes-256-cbc', '-K', key.hex(), '-iv', '00' * 16, '-nopad',
+                    data=value[54:54 + (n + 15) // 16 * 16])[:n]
+    assert hmac.new(key, plain, hashlib.sha256).digest() == mac, 'HMAC'
+    return plain
+
+
+class KeyStoreToolTest(unittest.TestCase):
+
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix='wydkeystore-')
+        self.keyfiles = os.path.join(self.home, 'keyfiles')
+        os.mkdir(self.keyfiles)
+
+    def tearDown(self):
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def run_tool(self, *args, stdin='', env=None):
+        environment = {'HOME': self.home, 'KRYFORDIR': self.keyfiles, 'PATH': os.environ.get('PATH', '')}
+        environment.update(env or {})
+        result = subprocess.run([PROGRAM, *args], input=stdin.encode(), capture_output=True,
+                                env=environment, timeout=TIMEOUT, cwd=self.home)
+        return result.returncode, result.stdout.decode('utf-8', 'replace'), result.stderr.decode()
+
+    def default_store(self):
+        return os.path.join(self.home, '.calder', '.wyd', socket.gethostname(),
+                            'S-1-22-1-%d' % os.geteuid(), 'wydkeystore.dat')
+
+    def store(self, name='store.dat'):
+        return os.path.join(self.home, name)
+
+    def add(self, key_id, name, n=0, store=None, password=PASSWORD, **kwargs):
+        rc, out, err = self.run_tool('-p', password, '--filename', store or self.store(), 'Add',
+                                     key_text(key_id, name, n, **kwargs))
+        self.assertEqual((rc, out, err), (0, "Added key '%s' with ID '%s'.\n" % (name, key_id), ''))
+
+    def listing(self, store=None, password=PASSWORD):
+        rc, out, err = self.run_tool('-p', password, '--filename', store or self.store(), 'list')
+        self.assertEqual((rc, err), (0, ''), out)
+        return out
+
+
+class Usage(KeyStoreToolTest):
+
+    def test_usage_help_version_and_command_line_errors(self):
+        cases = [
+            ([], USAGE),
+            (['-h'], USAGE),
+            (['help'], USAGE),
+            (['-x'], 'Invalid option: -x\n' + USAGE),
+            (['bogus'], 'Invalid command: bogus\n' + USAGE),
+            (['-p'], 'Missing password value for -p option.\n' + USAGE),
+            (['--filename'], 'Missing value for --filename option.\n' + USAGE),
+            (['ADD'], 'Error: Invalid number of arguments for Add command.\n\n' + USAGE),
+            (['export', 'a'], 'Error: Invalid number of arguments for Export command.\n\n' + USAGE),
+            (['export', '--uuid', 'a', 'f', 'p', 'x'],
+             'Error: Invalid number of arguments for Export command.\n\n' + USAGE),
+            (['import'], 'Error: Invalid number of arguments for Import command.\n\n' + USAGE),
+            (['Remove', '--UUID'], 'Error: Invalid number of arguments for Remove command.\n\n' + USAGE),
+            (['--version'], 'wydkeystore 1.0.0\n'),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.run_tool(*args), (0, expected, ''))
+        self.assertFalse(os.path.exists(os.path.join(self.home, '.calder', '.wyd')))
+
+
+class Commands(KeyStoreToolTest):
+
+    def test_a_first_add_asks_for_a_strong_store_password_twice(self):
+        key_id = str(uuid.uuid4())
+        stdin = 'abcdefgh1\n' + 'Abcdefg1x\nOther12345\n' + '\n' + 'Abcdefg1x\nAbcdefg1x\n'
+        rc, out, err = self.run_tool('Add', key_text(key_id, 'first key', database='DB1'), stdin=stdin)
+        self.assertEqual((rc, err), (0, ''))
+        self.assertEqual(out, 'Enter password for key store:Error: Weak password. ' + WEAK + '\n'
+                         'Enter password for key store:Reenter password for key store:'
+                         "Supplied passwords don't match.\n"
+                         'Enter password for key store:Error: No password. ' + WEAK + '\n'
+                         'Enter password for key store:Reenter password for key store:'
+                         "Added key 'first key' with ID '%s'.\n" % key_id)
+        path = self.default_store()
+        self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)
+        self.assertEqual(open(path, 'rb').read(14), b'WYDObjectStore')
+        # The password is asked for when -p is missing.
+        rc, out, err = self.run_tool('LIST', 'extra', 'words', stdin='Abcdefg1x\n')
+        self.assertEqual((rc, out, err), (0, 'KeyStore password:%s  first key  DB1\n' % key_id, ''))
+        # List, Remove and Export never create a store.
+        missing = self.store('missing.dat')
+        for args in (['list'], ['remove', 'x'], ['export', 'x', self.store('out.txt'), PASSWORD]):
+            rc, out, _ = self.run_tool('-p', PASSWORD, '--filename', missing, *args)
+            self.assertEqual(rc, 255, args)
+            self.assertTrue(out.startswith('Error: Could not open key store ('), out)
+            self.assertFalse(os.path.exists(missing))
+
+    def test_wrong_and_non_ascii_passwords(self):
+        password = 'Schl\u00fcssel2026'
+        key_id = str(uuid.uuid4())
+        self.add(key_id, 'k\u00e9y', password=password)
+        self.assertEqual(self.listing(password=password), '%s  k\u00e9y\n' % key_id)
+        for wrong in ('Schlussel2026', 'Schl\u00dcssel2026', PASSWORD):
+            rc, out, err = self.run_tool('-p', wrong, '--filename', self.store(), 'List')
+            self.assertEqual((rc, out, err), (255, 'Error: Password is incorrect.\n', ''))
+        # A weak password never creates a store.
+        rc, out, _ = self.run_tool('-p', 'weakpassword', '--filename', self.store('new.dat'), 'Add',
+                                   key_text(str(uuid.uuid4()), 'x'))
+        self.assertEqual((rc, out), (255, 'Error: Weak password. ' + WEAK + '\n'))
+
+    def test_list_remove_by_name_pattern_and_by_uuid(self):
+        ids = [str(uuid.uuid4()) for _ in range(4)]
+        for key_id, name in zip(ids, ['alpha', 'alpine', 'beta', 'a*b']):
+            self.add(key_id, name)
+        self.assertEqual(self.listing(), ''.join('%s  %s\n' % (i, n) for i, n in
+                                                 zip(ids, ['alpha', 'alpine', 'beta', 'a*b'])))
+        run = lambda *a: self.run_tool('-p', PASSWORD, '--filename', self.store(), 'remove', *a)
+        self.assertEqual(run('a\\*b'), (0, "Removed key 'a*b' with ID '%s'.\n" % ids[3], ''))
+        self.assertEqual(run('--uuid', ids[2].upper()), (0, "Removed key 'beta' with ID '%s'.\n" % ids[2], ''))
+        self.assertEqual(run('--uuid', ids[2]), (0, "Could not find key with ID '%s'.\n" % ids[2], ''))
+        self.assertEqual(run('--uuid', 'not-an-id'), (255, "Error: Invalid UUID: 'not-an-id'.\n", ''))
+        self.assertEqual(run('"alp*'), (255, 'Error: Unmatched quote in key list.\n', ''))
+        self.assertEqual(run('gamma, alp?ne ,alp*'),
+                         (0, "Found no keys matching 'gamma'.\nRemoved key 'alpine' with ID '%s'.\n"
+                             "Removed key 'alpha' with ID '%s'.\n" % (ids[1], ids[0]), ''))
+        self.assertEqual(self.listing(), 'Key store is empty.\n')
+
+    def test_many_writers_at_once_lose_nothing(self):
+        self.add(str(uuid.uuid4()), 'seed')
+        ids = [str(uuid.uuid4()) for _ in range(12)]
+
+        def add(i):
+            return self.run_tool('-p', PASSWORD, '--filename', self.store(), '--skip-validation', 'Add',
+                                 key_text(ids[i], 'key%d' % i))
+
+        with ThreadPoolExecutor(max_workers=6) as pool:
+            results = list(pool.map(add, range(len(ids))))
+        for i, result in enumerate(results):
+            self.assertEqual(result, (0, "Added key 'key%d' with ID '%s'.\n" % (i, ids[i]), ''))
+        listing = self.listing()
+        for i, key_id in enumerate(ids):
+            self.assertIn('%s  key%d\n' % (key_id, i), listing)
+
+
+class Damage(KeyStoreToolTest):
+
+    def test_a_corrupted_store_is_an_error_and_stays_as_it_is(self):
+        key_id = str(uuid.uuid4())
+        self.add(key_id, 'k')
+        good = open(self.store(), 'rb').read()
+        cases = [
+            (lambda b: b[:40], 'Error: Invalid key store file.\n'),
+            (lambda b: b'XYZ' + b[3:], 'Error: Invalid key store file.\n'),
+            (lambda b: b[:200] + bytes([b[200] ^ 1]) + b[201:], 'Error: Invalid key store file.\n'),
+            (lambda b: b[:16] + b'\x01' + b[17:], 'Error: Key store version is too new.\n'),
+        ]
+        for damage, message in cases:
+            broken = damage(good)
+            with open(self.store(), 'wb') as f:
+                f.write(broken)
+            for args in (['list'], ['Add', key_text(str(uuid.uuid4()), 'other')]):
+                rc, out, err = self.run_tool('-p', PASSWORD, '--filename', self.store(), *args)
+                self.assertEqual((rc, out, err), (255, message, '') if args == ['list'] or message !=
+                                 'Error: Invalid key store file.\n' or len(broken) >= 64
+                                 else (255, out, ''), (args, out))
+                self.assertEqual(open(self.store(), 'rb').read(), broken)
+        # A damaged key record: a byte of the key's slot (right behind index
+        # page 0) changed.
+        with open(self.store(), 'wb') as f:
+            f.write(good[:4360] + bytes([good[4360] ^ 1]) + good[4361:])
+        rc, out, _ = self.run_tool('-p', PASSWORD, '--filename', self.store(), 'list')
+        self.assertEqual((rc, out), (0, "Failed to read key with ID '%s'\n" % key_id))
+
+    def test_a_store_of_another_user_or_open_to_others_is_refused(self):
+        self.add(str(uuid.uuid4()), 'k')
+        message = 'Error: Could not open key store. File is not owned by the current user.\n'
+        os.chmod(self.store(), 0o666)
+        self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', self.store(), 'list'), (255, message, ''))
+        os.chmod(self.store(), 0o600)
+        if os.geteuid() == 0:
+            os.chown(self.store(), 65534, 65534)
+            self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', self.store(), 'list'),
+                             (255, message, ''))
+
+
+class ExportImport(KeyStoreToolTest):
+
+    def test_export_with_a_password_decrypts_independently_and_imports(self):
+        a, b = str(uuid.uuid4()), str(uuid.uuid4())
+        self.add(a, 'a', 0, database='DB')
+        self.add(b, 'b', 1)
+        out_file = self.store('export.txt')
+        with open(out_file, 'w') as f:
+            f.write('old content that must go')
+        rc, out, err = self.run_tool('-p', PASSWORD, '--filename', self.store(), 'Export', 'a,b', out_file,
+                                     'Export2026pw')
+        self.assertEqual((rc, err), (0, ''))
+        self.assertEqual(out, "Exported key 'a' with ID '%s' to file '%s'.\n"
+                              "Exported key 'b' with ID '%s' to file '%s'.\n" % (a, out_file, b, out_file))
+        self.assertEqual(stat.S_IMODE(os.stat(out_file).st_mode), 0o600)
+        text = open(out_file).read()
+        match = re.fullmatch(
+            r'ID=%s,\nName=a,\nDatabaseName=DB,\nType=KeyPair,\nAlgorithm=RSA-OAEP-2048,\n'
+            r'EncryptedPrivateValue=([A-Za-z0-9+/=]+),\nPublicValue=([0-9a-f]+)\n;\n'
+            r'ID=%s,\nName=b,\nType=KeyPair,\nAlgorithm=RSA-OAEP-2048,\n'
+            r'EncryptedPrivateValue=([A-Za-z0-9+/=]+),\nPublicValue=([0-9a-f]+)\n;\n' % (a, b), text)
+        self.assertIsNotNone(match, text)
+        for n, (encrypted, public) in enumerate([match.group(1, 2), match.group(3, 4)]):
+            private = decrypt_private_value(encrypted, 'Export2026pw')
+            self.assertEqual(private, key_pair(n)[0])
+            self.assertEqual(bytes.fromhex(public), key_pair(n)[1])
+            self.assertNotIn(key_pair(n)[0].hex(), text)
+            openssl('pkey', '-inform', 'DER', '-noout', data=private)
+        # Into a new store: the store password is asked for twice, the
+        # private key password given.
+        other = self.store('other.dat')
+        rc, out, err = self.run_tool('--filename', other, 'Import', out_file, 'Export2026pw',
+                                     stdin=PASSWORD + '\n' + PASSWORD + '\n')
+        self.assertEqual((rc, err), (0, ''))
+        self.assertEqual(out, 'Enter password for key store:Reenter password for key store:'
+                              "Successfully imported key 'a' with ID '%s' from file '%s'.\n"
+                              "Successfully imported key 'b' with ID '%s' from file '%s'.\n"
+                         % (a, out_file, b, out_file))
+        self.assertEqual(self.listing(other), '%s  a  DB\n%s  b\n' % (a, b))
+        # The private key password asked for once; a wrong one fails its HMAC.
+        third = self.store('third.dat')
+        rc, out, _ = self.run_tool('-p', PASSWORD, '--filename', third, 'Import', out_file, stdin='Wrong2026pw\n')
+        self.assertEqual((rc, out), (255, 'Enter password to decrypt private key(s):Failed to decrypt private key '
+                                          '-- HMAC check failed. The provided password may be incorrect.\n'))
+        rc, out, _ = self.run_tool('-p', PASSWORD, '--filename', third, 'Import', out_file, stdin='Export2026pw\n')
+        self.assertEqual(rc, 0, out)
+        self.assertEqual(out.count('Successfully imported'), 2)
+
+    def test_export_without_a_password_writes_the_private_key_in_hex(self):
+        a = str(uuid.uuid4())
+        self.add(a, 'solo')
+        out_file = self.store('plain.txt')
+        rc, out, err = self.run_tool('-p', PASSWORD, '--filename', self.store(), 'export', '--uuid', a.upper(),
+                                     out_file, stdin='\n\n')
+        self.assertEqual((rc, err), (0, ''))
+        self.assertEqual(out, 'Enter password to encrypt private key(s):Reenter password to encrypt '
+                              'private key(s):Warning: private key(s) will NOT be encrypted.\n'
+                              "Exported key 'solo' with ID '%s' to file '%s'.\n" % (a, out_file))
+        self.assertEqual(open(out_file).read(), key_text(a, 'solo'))
+        rc, out, _ = self.run_tool('-p', PASSWORD, '--filename', self.store(), 'export', 'solo', out_file,
+                                   'weakpass')
+        self.assertEqual((rc, out), (255, 'Error: Weak password. ' + WEAK + '\n'))
+
+    def test_import_goes_on_after_an_existing_key_and_stops_at_a_bad_one(self):
+        a, b, c = (str(uuid.uuid4()) for _ in range(3))
+        self.add(a, 'a')
+        import_file = self.store('keys.txt')
+        with open(import_file, 'w') as f:
+            f.write(key_text(a, 'a') + '\r\n\t ' + key_text(b, 'b', 1) + key_text(c, 'c', 0, public='zz'))
+        rc, out, _ = self.run_tool('-p', PASSWORD, '--filename', self.store(), 'import', import_file)
+        self.assertEqual((rc, out), (255, "Error: A key with ID '%s' already exists in store.\n"
+                                          "Successfully imported key 'b' with ID '%s' from file '%s'.\n"
+                                          'Error: Invalid public key value.\n' % (a, b, import_file)))
+        self.assertEqual(self.listing(), '%s  a\n%s  b\n' % (a, b))
+        for name, message in ((self.store('none.txt'), "Error: Failed to open import file '%s'.\n"),
+                              (self.store('empty.txt'), "Error: Failed to read import file '%s'.\n")):
+            if 'empty' in name:
+                open(name, 'w').close()
+            self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', self.store(), 'import', name),
+                             (255, message % name, ''))
+
+    def test_key_texts_as_read(self):
+        a = str(uuid.uuid4())
+        private, public = key_pair(0)
+        cases = [
+            # Attribute names in any case, no Type or Algorithm, quotes.
+            ('id=%s, NAME="x, y; z", privatevalue=%s, publicVALUE=%s' % (a.upper(), private.hex().upper(),
+                                                                         public.hex()),
+             0, "Added key 'x, y; z' with ID '%s'.\n" % a),
+            (key_text(a, 'n', 0, public=key_pair(1)[1].hex()), 255, 'Error: Failed to validate RSA keypair.\n'),
+            (key_text(a, 'n', 0, private='00'), 255, 'Error: Invalid private key value.\n'),
+            (key_text(a, 'n', 0, private='abc'), 255, 'Error: Invalid key value.\n'),
+            (key_text(a, ''), 255, 'Error: Name cannot be NULL.\n'),
+            (key_text('1234', 'n'), 255, 'Error: Invalid key ID: 1234.\n'),
+            ('Name=n, PrivateValue=00, PublicValue=00', 255, 'Error: ID cannot be NULL.\n'),
+            ('ID=%s, Name=n, PublicValue=00' % a, 255, 'Error: Value cannot be NULL.\n'),
+            (key_text(a, 'n', extra='Color=red,\n'), 255, 'Error: Unrecognized key attribute: Color.\n'),
+            ('ID=%s, Name=n, Type=Secret' % a, 255, 'Error: Invalid key type: Secret.\n'),
+            ('ID=%s, Name="n' % a, 255, 'Error: Invalid keypair string: ID=%s, Name="n.\n' % a),
+            ('ID=%s, Name' % a, 255, 'Error: Invalid keypair string: ID=%s, Name.\n' % a),
+            ('ID=%s, Name=%s' % (a, 'n' * 10241), 255, "Error: Value for attribute 'Name' is too large.\n"),
+        ]
+        for text, rc, expected in cases:
+            with self.subTest(text=text[:60]):
+                self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', self.store(), 'Add', text),
+                                 (rc, expected, ''))
+        # Without validation a pair that does not belong together is kept.
+        b = str(uuid.uuid4())
+        self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', self.store(), '--skip-validation', 'Add',
+                                       key_text(b, 'odd', 0, public=key_pair(1)[1].hex())),
+                         (0, "Added key 'odd' with ID '%s'.\n" % b, ''))
+        self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', self.store(), 'Add', key_text(b, 'odd')),
+                         (255, "Error: A key with ID '%s' already exists in store.\n" % b, ''))
+
+    def test_encrypted_values_that_do_not_decrypt(self):
+        a = str(uuid.uuid4())
+        private, public = key_pair(0)
+        version1 = base64.b64encode(b'\x01' + bytes(69)).decode()
+        algorithm_b = base64.b64encode(b'\x00B' + bytes(68)).decode()
+        short = base64.b64encode(bytes(30)).decode()
+        for value, expected in ((version1, 'Failed to decrypt private key -- unknown encoding version (\x01).\n'),
+                                (algorithm_b, 'Failed to decrypt private key -- unknown encoding algorithm (B).\n'),
+                                (short, 'Failed to decrypt private key -- the value is too short.\n'),
+                                ('AAA!', 'Failed to decode encrypted private key\n')):
+            text = 'ID=%s, Name=n, EncryptedPrivateValue=%s, PublicValue=%s' % (a, value, public.hex())
+            self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', self.store(), 'Add', text,
+                                           stdin='Any2026pw\n'),
+                             (255, 'Enter password to decrypt private key(s):' + expected, ''))
+        # Base64 of a bad length ends the program through its last resort.
+        text = 'ID=%s, Name=n, EncryptedPrivateValue=AAA, PublicValue=%s' % (a, public.hex())
+        rc, out, err = self.run_tool('-p', PASSWORD, '--filename', self.store(), 'Add', text, stdin='Any2026pw\n')
+        self.assertEqual(rc, 255)
+        self.assertIn('invalid size', err)
+
+
+if __name__ == '__main__':
+    PROGRAM = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)

@@ -1,0 +1,459 @@
+#include "tools/keystore/tool/keystore_tool.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "basisclient/text.h"
+#include "crypto/shared/common/wipe_memory.h"
+#include "interfaces/orvex/impl/keystore/key_id.h"
+#include "interfaces/orvex/impl/keystore/key_store.h"
+#include "interfaces/orvex/impl/keystore/object_store.h"
+#include "interfaces/orvex/impl/keystore/object_store_file.h"
+#include "interfaces/orvex/impl/keystore/store_crypto.h"
+#include "tools/console_password/console_password.h"
+#include "tools/keystore/tool/key_list.h"
+#include "tools/keystore/tool/key_text.h"
+#include "tools/keystore/tool/usage_text.h"
+#include "zqt/base/iostream.h"
+
+#ifndef WYDKEYSTORE_VERSION
+#define WYDKEYSTORE_VERSION "unknown"
+#endif
+
+#include "tools/keystore/tool/tool_output.h"
+
+using namespace KeyStoreToolOutput;
+
+namespace {
+
+namespace K = ORVEX::KeyStoreResult;
+namespace R = ORVEX::ObjectStoreResult;
+
+constexpr std::int32_t FAILED = -1;
+constexpr std::int32_t GO_ON = 1;
+
+bool is(const zqtc::string& word, const char* name) {
+  return word.size() == std::strlen(name) && Basis::strncasecmp(word.c_str(), name, word.size()) == 0;
+}
+
+void wipe(zqtc::string& secret) {
+  if (!secret.empty()) Crypto::wipeMemory(secret.begin(), secret.size());
+  secret.clear();
+}
+
+// A secret read from the console, wiped when it goes.
+struct Secret {
+  zqtc::string text;
+  ~Secret() { wipe(text); }
+};
+
+std::int32_t usage() {
+  printKeyStoreUsage();
+  return 0;
+}
+
+}  // namespace
+
+KeyStoreTool::KeyStoreTool(const zqtc::vector<zqtc::string>& arguments) : arguments_(arguments) {}
+
+KeyStoreTool::~KeyStoreTool() {
+  if (store_ != nullptr) {
+    store_->close();
+    delete store_;
+  }
+  wipe(password_);
+}
+
+std::int32_t KeyStoreTool::run() {
+  store_ = ORVEX::createKeyStore();
+  if (store_ == nullptr) {
+    say("Out of memory");
+    return FAILED;
+  }
+  const std::int32_t parsed = parseArguments();
+  if (parsed != GO_ON) return parsed;
+  switch (command_) {
+    case Command::LIST:
+      return list();
+    case Command::REMOVE:
+      return remove();
+    case Command::EXPORT:
+      return exportKeys();
+    case Command::IMPORT:
+      return importKeys();
+    case Command::ADD:
+      return add();
+    default:
+      return usage();
+  }
+}
+
+std::int32_t KeyStoreTool::parseArguments() {
+  const std::size_t count = arguments_.size();
+  std::size_t i = 0;
+  for (; i < count; ++i) {
+    const zqtc::string& a = arguments_[i];
+    if (a.empty() || a[0] != '-') break;
+    if (a == "-h") return usage();
+    if (a == "-v") {
+      verbose_ = true;
+    } else if (a == "-p") {
+      if (i + 1 >= count) {
+        say("Missing password value for -p option.");
+        return usage();
+      }
+      wipe(password_);
+      password_ = arguments_[++i];
+      havePassword_ = true;
+    } else if (a == "--version") {
+      say("wydkeystore ", WYDKEYSTORE_VERSION);
+      return 0;
+    } else if (a == "--filename") {
+      if (i + 1 >= count) {
+        say("Missing value for --filename option.");
+        return usage();
+      }
+      fileName_ = arguments_[++i];
+      haveFileName_ = true;
+    } else if (a == "--skip-validation") {
+      skipValidation_ = true;
+    } else {
+      say("Invalid option: ", a.c_str());
+      return usage();
+    }
+  }
+  if (i == count) return usage();
+  commandIndex_ = i;
+  const zqtc::string& word = arguments_[i];
+  std::size_t rest = count - i - 1;
+  const bool uuid = rest > 0 && is(arguments_[i + 1], "--uuid");
+  const char* name = nullptr;
+  bool good = true;
+  if (is(word, "Add")) {
+    command_ = Command::ADD;
+    name = "Add";
+    good = rest == 1;
+  } else if (is(word, "Export")) {
+    command_ = Command::EXPORT;
+    name = "Export";
+    if (uuid) --rest;
+    good = rest == 2 || rest == 3;
+  } else if (is(word, "Help")) {
+    return usage();
+  } else if (is(word, "Import")) {
+    command_ = Command::IMPORT;
+    name = "Import";
+    good = rest == 1 || rest == 2;
+  } else if (is(word, "List")) {
+    command_ = Command::LIST;
+  } else if (is(word, "Remove")) {
+    command_ = Command::REMOVE;
+    name = "Remove";
+    if (uuid) --rest;
+    good = rest == 1;
+  } else {
+    say("Invalid command: ", word.c_str());
+    return usage();
+  }
+  if (!good) {
+    say("Error: Invalid number of arguments for ", name, " command.");
+    say("");
+    return usage();
+  }
+  return GO_ON;
+}
+
+bool KeyStoreTool::readNewPassword(const char* text, bool allowEmpty, zqtc::string& password) {
+  for (;;) {
+    zqtc::string prompt("Enter password");
+    prompt.append(text);
+    readPasswordFromConsole(password, prompt.c_str(), platform::standard_handle::output);
+    if (!password.empty() && !ORVEX::isStrongPassword(password.c_str())) {
+      say("Error: Weak password. ", WEAK_SENTENCE);
+      wipe(password);
+      continue;
+    }
+    if (password.empty() && !allowEmpty) {
+      say("Error: No password. ", WEAK_SENTENCE);
+      continue;
+    }
+    Secret again;
+    zqtc::string second("Reenter password");
+    second.append(text);
+    readPasswordFromConsole(again.text, second.c_str(), platform::standard_handle::output);
+    if (again.text == password) return true;
+    say("Supplied passwords don't match.");
+    wipe(password);
+  }
+}
+
+std::int32_t KeyStoreTool::openKeyStore(bool mayCreate) {
+  if (haveFileName_) store_->setFileName(fileName_.c_str());
+  Secret entered;
+  const char* password = havePassword_ ? password_.c_str() : nullptr;
+  std::int32_t result = store_->open(password, false);
+  if (result == R::PASSWORD_REQUIRED || result == K::PASSWORD_REQUIRED) {
+    readPasswordFromConsole(entered.text, "KeyStore password:", platform::standard_handle::output);
+    password = entered.text.c_str();
+    result = store_->open(password, false);
+  }
+  const bool missing = result == K::OPEN_FAILED || result == R::READ_FAILED;
+  if (missing && mayCreate) {
+    result = store_->open(password, true);
+    if (result == R::PASSWORD_REQUIRED || result == K::PASSWORD_REQUIRED) {
+      readNewPassword(" for key store:", false, entered.text);
+      result = store_->open(entered.text.c_str(), true);
+    }
+  }
+  switch (result) {
+    case K::OK:
+      return GO_ON;
+    case R::INVALID_STORE:
+      say("Error: Invalid key store file.");
+      return FAILED;
+    case R::WRONG_PASSWORD:
+    case R::PASSWORD_NOT_EXPECTED:
+      say("Error: Password is incorrect.");
+      return FAILED;
+    case R::NO_CRYPTO_PROVIDER:
+      say("Error: Failed to load the crypto provider.");
+      return FAILED;
+    case R::UNSUPPORTED_VERSION:
+      say("Error: Key store version is too new.");
+      return FAILED;
+    case R::WEAK_PASSWORD:
+      say("Error: Weak password. ", WEAK_SENTENCE);
+      return FAILED;
+    case R::NOT_OWNED:
+      say("Error: Could not open key store. File is not owned by the current user.");
+      return FAILED;
+    default:
+      break;
+  }
+  if (result == R::READ_FAILED && !mayCreate) {
+    say("Error: Invalid key store file.");
+  } else if (const char* text = store_->getErrorText(); text != nullptr) {
+    say("Error: Could not open key store (", text, ").");
+  } else {
+    say("Error: Could not open key store.");
+  }
+  return FAILED;
+}
+
+std::int32_t KeyStoreTool::list() {
+  if (openKeyStore(false) != GO_ON) return FAILED;
+  std::uint8_t* ids = nullptr;
+  std::size_t count = 0;
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  if (store_->getKeyIDs(&ids, &count, nullptr, nullptr, a) != K::OK) return FAILED;
+  if (count == 0) {
+    say("Key store is empty.");
+    store_->close();
+    return 0;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    char text[ORVEX::KEY_ID_TEXT_LENGTH + 1];
+    ORVEX::formatKeyId(text, sizeof text, ids + 16 * i, 16);
+    ORVEX::KeyRecordHandle key;
+    if (store_->getKey(ids + 16 * i, key, a) != K::OK) {
+      say("Failed to read key with ID '", text, "'");
+      break;
+    }
+    zqtc::cout() << text << "  " << key->getName();
+    if (!key->getDatabaseName().empty()) zqtc::cout() << "  " << key->getDatabaseName();
+    zqtc::cout() << "\n";
+  }
+  zqtc::cout().flush();
+  zqtc::allocator::deallocate(a, ids);
+  store_->close();
+  return 0;
+}
+
+std::int32_t KeyStoreTool::selectKeys(const zqtc::string& names, bool byId, zqtc::string& ids) {
+  zqtc::vector<zqtc::string> items;
+  if (!splitKeyList(names.c_str(), items)) {
+    say("Error: Unmatched quote in key list.");
+    return FAILED;
+  }
+  for (const zqtc::string& item : items) {
+    if (byId) {
+      std::uint8_t id[16];
+      std::size_t size = sizeof id;
+      if (!ORVEX::parseKeyId(id, &size, item.c_str(), item.size())) {
+        say("Error: Invalid UUID: '", item.c_str(), "'.");
+        return FAILED;
+      }
+      if (!store_->containsKey(id)) {
+        say("Could not find key with ID '", item.c_str(), "'.");
+        continue;
+      }
+      ids.append(reinterpret_cast<const char*>(id), 16);
+      continue;
+    }
+    std::uint8_t* found = nullptr;
+    std::size_t count = 0;
+    zqtc::allocator& a = zqtc::allocator::get_default();
+    const std::int32_t result = store_->getKeyIDs(&found, &count, item.c_str(), nullptr, a);
+    if (result != K::OK) return result;
+    if (count == 0) {
+      say("Found no keys matching '", item.c_str(), "'.");
+      continue;
+    }
+    ids.append(reinterpret_cast<const char*>(found), 16 * count);
+    zqtc::allocator::deallocate(a, found);
+  }
+  return GO_ON;
+}
+
+std::int32_t KeyStoreTool::remove() {
+  if (openKeyStore(false) != GO_ON) return FAILED;
+  const bool byId = is(arguments_[commandIndex_ + 1], "--uuid");
+  const zqtc::string& names = arguments_[commandIndex_ + (byId ? 2 : 1)];
+  zqtc::string ids;
+  const std::int32_t selected = selectKeys(names, byId, ids);
+  if (selected != GO_ON) return selected;
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  for (std::size_t at = 0; at < ids.size(); at += 16) {
+    const auto* id = reinterpret_cast<const std::uint8_t*>(ids.data() + at);
+    ORVEX::KeyRecordHandle key;
+    // A key that two items select is removed once.
+    if (!store_->containsKey(id)) continue;
+    if (store_->getKey(id, key, a) != K::OK) return FAILED;
+    char text[ORVEX::KEY_ID_TEXT_LENGTH + 1];
+    ORVEX::formatKeyId(text, sizeof text, id, 16);
+    const std::int32_t result = store_->removeKey(id);
+    if (result != K::OK) {
+      char code[16];
+      std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
+      say("Error: could not remove key '", key->getName().c_str(), "' from key store (error code ", code, ").");
+      return FAILED;
+    }
+    say("Removed key '", key->getName().c_str(), "' with ID '", text, "'.");
+  }
+  store_->close();
+  return 0;
+}
+
+std::int32_t KeyStoreTool::exportKeys() {
+  if (openKeyStore(false) != GO_ON) return FAILED;
+  const bool byId = is(arguments_[commandIndex_ + 1], "--uuid");
+  const std::size_t first = commandIndex_ + (byId ? 2 : 1);
+  const zqtc::string& names = arguments_[first];
+  const zqtc::string& fileName = arguments_[first + 1];
+  ORVEX::ObjectStoreFile file;
+  if (!file.open(fileName.c_str(), ORVEX::ObjectStoreFile::MODE_CREATE | ORVEX::ObjectStoreFile::MODE_TRUNCATE)) {
+    say("Error: Failed to create export file '", fileName.c_str(), "'.");
+    return FAILED;
+  }
+  KeyTextSession session;
+  if (first + 2 < arguments_.size()) {
+    session.password = arguments_[first + 2];
+  } else {
+    readNewPassword(" to encrypt private key(s):", true, session.password);
+    if (session.password.empty()) say("Warning: private key(s) will NOT be encrypted.");
+  }
+  if (!session.password.empty()) {
+    if (!ORVEX::isStrongPassword(session.password.c_str())) {
+      say("Error: Weak password. ", WEAK_SENTENCE);
+      return FAILED;
+    }
+    if (!session.loadProvider()) return FAILED;
+  }
+  zqtc::string ids;
+  const std::int32_t selected = selectKeys(names, byId, ids);
+  if (selected != GO_ON) return selected;
+  for (std::size_t at = 0; at < ids.size(); at += 16) {
+    const auto* id = reinterpret_cast<const std::uint8_t*>(ids.data() + at);
+    if (!writeKeyText(*store_, id, file, fileName.c_str(), session)) return FAILED;
+  }
+  if (!file.flush()) {
+    say("Error: Failed to write export file '", fileName.c_str(), "'.");
+    return FAILED;
+  }
+  file.close();
+  store_->close();
+  return 0;
+}
+
+std::int32_t KeyStoreTool::storeImported(KeyTextSession& session, const char* text, std::size_t length,
+                                         const char* fileName) {
+  std::size_t at = 0;
+  for (;;) {
+    while (at < length && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+    if (at >= length) return 0;
+    ORVEX::KeyRecordHandle key;
+    if (!readKeyText(text, length, &at, key, session)) return FAILED;
+    if (at < length && text[at] == ';') ++at;
+    const zqtc::string name = key->getName();
+    const zqtc::string idText(key->getIdText());
+    const std::int32_t result = store_->storeKey(key->getId(), key);
+    if (result == K::OK) {
+      say("Successfully imported key '", name.c_str(), "' with ID '", idText.c_str(),
+          (zqtc::string("' from file '") + fileName + "'.").c_str());
+    } else if (result == K::ALREADY_EXISTS) {
+      say("Error: A key with ID '", idText.c_str(), "' already exists in store.");
+    } else {
+      char code[16];
+      std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
+      say("Error: Could not add key to key store (error code ", code, ").");
+      return FAILED;
+    }
+  }
+}
+
+std::int32_t KeyStoreTool::importKeys() {
+  const zqtc::string& fileName = arguments_[commandIndex_ + 1];
+  ORVEX::ObjectStoreFile file;
+  if (!file.open(fileName.c_str(), ORVEX::ObjectStoreFile::MODE_READONLY)) {
+    say("Error: Failed to open import file '", fileName.c_str(), "'.");
+    return FAILED;
+  }
+  const std::uint64_t size = file.getSize();
+  Crypto::DynamicBuffer content;
+  if (size > 0) {
+    content.resize(static_cast<std::size_t>(size), false, true);
+    content.setSizeUsed(static_cast<std::size_t>(size));
+  }
+  if (size == 0 || !file.read(content.data(), static_cast<std::size_t>(size))) {
+    say("Error: Failed to read import file '", fileName.c_str(), "'.");
+    return FAILED;
+  }
+  file.close();
+  if (openKeyStore(true) != GO_ON) return FAILED;
+  KeyTextSession session;
+  session.skipValidation = skipValidation_;
+  if (commandIndex_ + 2 < arguments_.size()) {
+    session.password = arguments_[commandIndex_ + 2];
+    session.passwordKnown = true;
+  }
+  const std::int32_t result = storeImported(session, reinterpret_cast<const char*>(content.data()),
+                                            content.size(), fileName.c_str());
+  store_->close();
+  return result;
+}
+
+std::int32_t KeyStoreTool::add() {
+  const zqtc::string& text = arguments_[commandIndex_ + 1];
+  KeyTextSession session;
+  session.skipValidation = skipValidation_;
+  std::size_t at = 0;
+  ORVEX::KeyRecordHandle key;
+  if (!readKeyText(text.c_str(), text.size(), &at, key, session)) return FAILED;
+  if (openKeyStore(true) != GO_ON) return FAILED;
+  const zqtc::string name = key->getName();
+  const zqtc::string idText(key->getIdText());
+  const std::int32_t result = store_->storeKey(key->getId(), key);
+  if (result == K::OK) {
+    say("Added key '", name.c_str(), "' with ID '", idText.c_str(), "'.");
+    store_->close();
+    return 0;
+  }
+  if (result == K::ALREADY_EXISTS) {
+    say("Error: A key with ID '", idText.c_str(), "' already exists in store.");
+  } else {
+    char code[16];
+      std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
+    say("Error: Could not add key to key store (error code ", code, ").");
+  }
+  return FAILED;
+}

@@ -1,0 +1,57 @@
+// wydkeystore's one class: the command line parsed into options and a
+// command, the command run against the user's key store, and the exit code
+// (0 success, also after the usage text; -1 after a reported error; the key
+// store's result code where listing the keys of a name pattern fails in
+// Export or Remove). Messages go to standard output, one line each. One
+// object per run; single-threaded.
+#pragma once
+
+#include <cstdint>
+
+#include "zqt/base/string.h"
+#include "zqt/base/vector.h"
+
+namespace ORVEX {
+class KeyStore;
+}
+struct KeyTextSession;
+
+class KeyStoreTool {
+ public:
+  enum class Command { NONE, ADD, EXPORT, HELP, IMPORT, LIST, REMOVE };
+
+  // `arguments` excludes the program name.
+  explicit KeyStoreTool(const zqtc::vector<zqtc::string>& arguments);
+  KeyStoreTool(const KeyStoreTool&) = delete;
+  KeyStoreTool& operator=(const KeyStoreTool&) = delete;
+  ~KeyStoreTool();
+
+  std::int32_t run();
+
+ private:
+  // 1: go on with the command; 0 or -1: end with that code.
+  std::int32_t parseArguments();
+  std::int32_t openKeyStore(bool mayCreate);
+  bool readNewPassword(const char* text, bool allowEmpty, zqtc::string& password);
+  std::int32_t list();
+  std::int32_t remove();
+  std::int32_t exportKeys();
+  std::int32_t importKeys();
+  std::int32_t add();
+  // The ids the items of a key list select, appended to `ids` (16 bytes
+  // each): 1 go on, else the exit code.
+  std::int32_t selectKeys(const zqtc::string& names, bool byId, zqtc::string& ids);
+  std::int32_t storeImported(KeyTextSession& session, const char* text, std::size_t length,
+                             const char* fileName);
+
+  const zqtc::vector<zqtc::string>& arguments_;
+  Command command_ = Command::NONE;
+  bool verbose_ = false;
+  bool havePassword_ = false;
+  zqtc::string password_;  // -p
+  bool haveFileName_ = false;
+  zqtc::string fileName_;  // --filename
+  bool skipValidation_ = false;
+  std::size_t commandIndex_ = 0;
+  ORVEX::KeyStore* store_ = nullptr;  // owned
+};

@@ -1,0 +1,66 @@
+#include "tools/keystore/tool/program_entry.h"
+
+#include <cstring>
+#include <exception>
+
+#include "crypto/shared/common/wipe_memory.h"
+#include "tools/keystore/tool/keystore_tool.h"
+#include "zqt/base/bad_alloc.h"
+#include "zqt/base/error_record.h"
+#include "zqt/base/exception.h"
+#include "zqt/base/iostream.h"
+#include "zqt/base/sstream.h"
+#include "zqt/base/vector.h"
+
+namespace {
+
+int processExitCode(std::int32_t code) noexcept {
+  if (code >= 0 && code <= 255) return code;
+  if (code < 0 && code >= -255) return 256 + code;
+  return 1;
+}
+
+void printError(const zqtc::exception& e) {
+  zqtc::ostream& err = zqtc::cerr();
+  e.set_handled();
+  if (!e.has_record()) {
+    err << "Error: Unknown error (no message).\n";
+  } else {
+    zqtc::ostringstream text(zqtc::allocator::get_default());
+    e.record()->write_message(text);
+    err << "Error " << e.error_code() << ": " << text.str() << ".\n";
+  }
+  err.flush();
+}
+
+}  // namespace
+
+int wydkeystoreMain(int argc, char** argv) {
+  std::int32_t code = -1;
+  zqtc::vector<zqtc::string> arguments;
+  try {
+    for (int i = 1; i < argc; ++i) {
+      arguments.push_back(zqtc::string(argv[i]));
+      Crypto::wipeMemory(argv[i], std::strlen(argv[i]));
+    }
+    KeyStoreTool tool(arguments);
+    code = tool.run();
+  } catch (const zqtc::bad_alloc& e) {
+    e.set_handled();
+    zqtc::cerr() << "Out of memory\n\n";
+    zqtc::cerr().flush();
+    code = -1;
+  } catch (const zqtc::exception& e) {
+    printError(e);
+    code = -1;
+  } catch (...) {
+    zqtc::cerr() << "Error: Encountered unhandled exception.\n\n";
+    zqtc::cerr().flush();
+    code = -1;
+  }
+  for (zqtc::string& argument : arguments) {
+    if (!argument.empty()) Crypto::wipeMemory(argument.begin(), argument.size());
+  }
+  zqtc::cout().flush();
+  return processExitCode(code);
+}

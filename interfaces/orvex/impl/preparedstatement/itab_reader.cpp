@@ -244,6 +244,7 @@ void VersionedItabReader::close() noexcept {
   MethodTraceScope trace(statement_.connection().traceRuntime(), "VersionedItabReader::close");
   if (state_ != EXHAUSTED && !resultSet_.isEmpty()) {
     statement_.connection().closeCursor(resultSet_, statement_.itemErrors());
+    resultSet_ = Session::ResultSetId{};  // closed once
   }
   record_ = nullptr;
 }

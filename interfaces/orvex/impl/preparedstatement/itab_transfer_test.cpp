@@ -281,10 +281,14 @@ TEST(ItabReader, EmptyLastChunkAndRepliesWithoutMetadata) {
   Reader open;
   open.f.c.replies.push_back(itabReply(&none, -1));
   EXPECT_EQ(open.r->read(10), ORVEX_DATA_TRUNC);
-  open.r->close();  // more to come: the result set is closed
+  open.r->close();  // more to come: the result set is closed, once
   EXPECT_EQ(open.f.c.calls.back().rfind("closeCursor", 0), 0u) << open.f.c.calls.back();
   EXPECT_EQ(open.r->read(10), ORVEX_NOT_OK);
   EXPECT_EQ(open.f.errorText(), "Invalid KTX parameter data");
+  const std::size_t calls = open.f.c.calls.size();
+  open.f.s->dropItabTransfers();
+  EXPECT_EQ(open.f.c.calls.size(), calls);
+  EXPECT_EQ(open.f.s->getItabReader(), nullptr);
 }
 
 TEST(ItabReader, MalformedChunksAndVersionsFailWithoutAdvancing) {

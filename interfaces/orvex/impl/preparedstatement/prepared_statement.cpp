@@ -16,6 +16,7 @@ PreparedStatement::PreparedStatement(Session::StatementConnection& connection)
       supplied_(connection.getAllocator()) {}
 
 PreparedStatement::~PreparedStatement() {
+  dropItabTransfers();
   // The result sets may borrow the parse information's column translators.
   dropResultSets();
   releaseParseInfo();

@@ -152,6 +152,9 @@ class PreparedStatement : public Statement {
   // The current writer or reader; null when none. Owned by the statement.
   ItabWriter* getItabWriter() noexcept { return itabWriter_.get(); }
   ItabReader* getItabReader() noexcept { return itabReader_.get(); }
+  // Ends the writer and the reader (a reader's open result closed on the
+  // server first): what a new prepare or execute does.
+  void dropItabTransfers() noexcept;
   // The physical connection of one execution and the statement id there
   // (prepared there first when it is not yet); `primary`: the
   // transaction's primary.

@@ -53,13 +53,13 @@ ORVEX_Retcode PreparedStatement::executeItab(void* record, bool localOperation) 
   const std::int16_t functionCode = parseInfo_->getFunctionCode();
   try {
     if (functionCode == 2 || functionCode == 3) {
-      itabWriter_.reset();
+      dropItabTransfers();
       itabWriter_ = makeOn<ItabWriter, VersionedItabWriter>(itemAllocator(), *this, localOperation, modify);
       return trace.returns(ORVEX_OK);
     }
     if (functionCode == 5 || functionCode == 6) {
       if (checkBindings() != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
-      itabReader_.reset();
+      dropItabTransfers();
       itabReader_ = makeOn<ItabReader, VersionedItabReader>(
           itemAllocator(), *this, localOperation, static_cast<ExecuteReadParamData_v0_0*>(record));
       return trace.returns(ORVEX_OK);
@@ -71,6 +71,12 @@ ORVEX_Retcode PreparedStatement::executeItab(void* record, bool localOperation) 
   itemErrors().setRuntimeError(*this, RuntimeError::ITAB_INSERT_ON_NON_INSERT,
                                std::int32_t{functionCode});
   return trace.returns(ORVEX_NOT_OK);
+}
+
+void PreparedStatement::dropItabTransfers() noexcept {
+  if (itabReader_) itabReader_->close();
+  itabReader_.reset();
+  itabWriter_.reset();
 }
 
 ORVEX_Retcode PreparedStatement::selectPhysicalConnectionAndStatementId(

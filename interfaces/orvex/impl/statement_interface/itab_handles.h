@@ -25,7 +25,7 @@ struct ItabReaderStorage final : ItemStorage<ItabReader> {
 
 struct ItabHandleAccess {
   // The handle over `writer` (null: none): the kept one when it wraps it,
-  // else a new one replacing it; null without memory.
+  // else a new one replacing the writer handle; null without memory.
   static ORVEX_ItabWriter* writerFor(PreparedStatementRecord& record, Connection& connection,
                                      ItabWriter* writer) noexcept;
   static ORVEX_ItabReader* readerFor(PreparedStatementRecord& record, Connection& connection,
@@ -34,6 +34,8 @@ struct ItabHandleAccess {
   static void destroyAll(PreparedStatementRecord& record) noexcept;
 
  private:
+  static void destroyWriter(PreparedStatementRecord& record) noexcept;
+  static void destroyReader(PreparedStatementRecord& record) noexcept;
   // A live handle over `item` with its storage on `allocator`; null
   // without memory (nothing left allocated).
   template <class Handle, class Storage, class Item>

@@ -35,7 +35,7 @@ Handle* ItabHandleAccess::make(zqtc::allocator& allocator, Connection& connectio
 ORVEX_ItabWriter* ItabHandleAccess::writerFor(PreparedStatementRecord& record,
                                               Connection& connection, ItabWriter* writer) noexcept {
   if (record.itabWriter != nullptr && record.itabWriter->writer_ == writer) return record.itabWriter;
-  destroyAll(record);
+  destroyWriter(record);
   if (writer == nullptr) return nullptr;
   record.itabWriter =
       make<ORVEX_ItabWriter, ItabWriterStorage>(*record.allocator, connection, *writer);
@@ -45,7 +45,7 @@ ORVEX_ItabWriter* ItabHandleAccess::writerFor(PreparedStatementRecord& record,
 ORVEX_ItabReader* ItabHandleAccess::readerFor(PreparedStatementRecord& record,
                                               Connection& connection, ItabReader* reader) noexcept {
   if (record.itabReader != nullptr && record.itabReader->reader_ == reader) return record.itabReader;
-  destroyAll(record);
+  destroyReader(record);
   if (reader == nullptr) return nullptr;
   record.itabReader =
       make<ORVEX_ItabReader, ItabReaderStorage>(*record.allocator, connection, *reader);
@@ -53,28 +53,37 @@ ORVEX_ItabReader* ItabHandleAccess::readerFor(PreparedStatementRecord& record,
 }
 
 void ItabHandleAccess::destroyAll(PreparedStatementRecord& record) noexcept {
+  destroyWriter(record);
+  destroyReader(record);
+}
+
+void ItabHandleAccess::destroyWriter(PreparedStatementRecord& record) noexcept {
+  ORVEX_ItabWriter* handle = record.itabWriter;
+  if (handle == nullptr) return;
   zqtc::allocator& allocator = *record.allocator;
-  if (ORVEX_ItabWriter* handle = record.itabWriter) {
-    record.itabWriter = nullptr;
-    unregisterLiveHandle(handle);
-    handle->writer_->close();
-    ConnectionItemStorage* storage = handle->storage_;
-    handle->~ORVEX_ItabWriter();
-    zqtc::allocator::deallocate(allocator, handle);
-    storage->~ConnectionItemStorage();
-    zqtc::allocator::deallocate(allocator, storage);
-  }
-  if (ORVEX_ItabReader* handle = record.itabReader) {
-    record.itabReader = nullptr;
-    unregisterLiveHandle(handle);
-    StatementHandleAccess::destroyReplayContext(allocator, handle->replayContext_);
-    handle->reader_->close();
-    ConnectionItemStorage* storage = handle->storage_;
-    handle->~ORVEX_ItabReader();
-    zqtc::allocator::deallocate(allocator, handle);
-    storage->~ConnectionItemStorage();
-    zqtc::allocator::deallocate(allocator, storage);
-  }
+  record.itabWriter = nullptr;
+  unregisterLiveHandle(handle);
+  handle->writer_->close();
+  ConnectionItemStorage* storage = handle->storage_;
+  handle->~ORVEX_ItabWriter();
+  zqtc::allocator::deallocate(allocator, handle);
+  storage->~ConnectionItemStorage();
+  zqtc::allocator::deallocate(allocator, storage);
+}
+
+void ItabHandleAccess::destroyReader(PreparedStatementRecord& record) noexcept {
+  ORVEX_ItabReader* handle = record.itabReader;
+  if (handle == nullptr) return;
+  zqtc::allocator& allocator = *record.allocator;
+  record.itabReader = nullptr;
+  unregisterLiveHandle(handle);
+  StatementHandleAccess::destroyReplayContext(allocator, handle->replayContext_);
+  handle->reader_->close();
+  ConnectionItemStorage* storage = handle->storage_;
+  handle->~ORVEX_ItabReader();
+  zqtc::allocator::deallocate(allocator, handle);
+  storage->~ConnectionItemStorage();
+  zqtc::allocator::deallocate(allocator, storage);
 }
 
 }  // namespace ORVEX

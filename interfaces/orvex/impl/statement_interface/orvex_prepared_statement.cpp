@@ -37,6 +37,7 @@ ORVEX_Retcode ORVEX_PreparedStatement::prepare(const char* sql, std::int64_t len
   return ORVEX::inItemFrame(statementStorage(), ORVEX_NOT_OK, [&](Statement& s) {
     clearResultSet();
     if (metadata_ != nullptr) ORVEX::ItabHandleAccess::destroyAll(*metadata_);
+    preparedOf(s).dropItabTransfers();
     return preparedOf(s).prepare(sql, length, encoding);
   });
 }
@@ -50,6 +51,7 @@ ORVEX_Retcode ORVEX_PreparedStatement::execute() {
   return ORVEX::inItemFrame(statementStorage(), ORVEX_NOT_OK, [&](Statement& s) {
     clearResultSet();
     if (metadata_ != nullptr) ORVEX::ItabHandleAccess::destroyAll(*metadata_);
+    preparedOf(s).dropItabTransfers();
     return preparedOf(s).dispatchExecute();
   });
 }

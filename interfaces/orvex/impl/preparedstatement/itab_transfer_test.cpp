@@ -116,18 +116,28 @@ TEST(ItabWriter, SendsATableInChunksAndTakesItsRowCounts) {
   ASSERT_NE(w, nullptr);
   const std::size_t before = f.c.requests.size();
   std::vector<T::Chunk> sent;
-  const std::uint32_t rows[] = {10, 20, 0};
+  // The completing chunk's own rows count too (10 + 20 + 5).
+  const std::uint32_t rows[] = {10, 20, 5};
   for (int i = 0; i < 3; ++i) {
     sent.push_back(t.place(rows[i], i == 2));
     f.c.replies.push_back(i < 2 ? ReplyBuilder(2).bytes()
                                 : ReplyBuilder(2)
-                                      .part(P::PartKind::ROWSAFFECTED, itabRowCounts(30), 30)
+                                      .part(P::PartKind::ROWSAFFECTED, itabRowCounts(35), 35)
                                       .bytes());
     ASSERT_EQ(w->write(), ORVEX_OK) << i << " " << f.errorText();
     if (i < 2) EXPECT_EQ(f.s->getRowsAffected(), 0);
   }
-  EXPECT_EQ(f.s->getRowsAffected(), 30);
-  ASSERT_EQ(f.c.requests.size(), before + 3);
+  EXPECT_EQ(f.s->getRowsAffected(), 35);
+  // A table of 0 rows at its end: the counts of the chunks before it.
+  t.place(4, false);
+  f.c.replies.push_back(ReplyBuilder(2).bytes());
+  ASSERT_EQ(w->write(), ORVEX_OK);
+  t.place(0, true);
+  f.c.replies.push_back(
+      ReplyBuilder(2).part(P::PartKind::ROWSAFFECTED, itabRowCounts(4), 4).bytes());
+  ASSERT_EQ(w->write(), ORVEX_OK) << f.errorText();
+  EXPECT_EQ(f.s->getRowsAffected(), 4);
+  ASSERT_EQ(f.c.requests.size(), before + 5);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const std::size_t r = before + static_cast<std::size_t>(i);

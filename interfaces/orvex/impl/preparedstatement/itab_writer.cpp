@@ -64,7 +64,8 @@ ORVEX_Retcode VersionedItabWriter::prepareRequest(std::uint32_t& expectedRows) n
   }
   const Itab::ChunkHeader header = Itab::readChunkHeader(itabChunk(*record_));
   if (header.completesTable()) {
-    expectedRows = pendingRows_ != 0 ? pendingRows_ : header.rowCount;
+    // The rows of every chunk of the table, the completing one's included.
+    expectedRows = pendingRows_ + header.rowCount;
     pendingRows_ = 0;
   } else {
     pendingRows_ += header.rowCount;

@@ -57,8 +57,9 @@ class VersionedItabWriter final : public ItabWriter {
   std::int64_t getServerMemoryUsage() const noexcept override { return figures_.memoryUsage; }
 
  private:
-  // The row count the reply must report: that of the table when the chunk
-  // completes it, else 0 (its rows are added to the pending count).
+  // The row count the reply must report: the rows of all the table's
+  // chunks when this one completes it, else 0 (its rows are added to the
+  // pending count).
   ORVEX_Retcode prepareRequest(std::uint32_t& expectedRows) noexcept;
 
   ExecuteModifyParamData_v0_0* record_;  // application memory; null after close

@@ -150,7 +150,7 @@ void writeChunk(std::vector<std::uint8_t>& memory, const std::vector<Row>& rows,
   put(memory, 24, stringOffset, 8);
   put(memory, 32, strings.size(), 8);
   put(memory, 40, strings.size(), 8);
-  std::memcpy(memory.data() + stringOffset, strings.data(), strings.size());
+  if (!strings.empty()) std::memcpy(memory.data() + stringOffset, strings.data(), strings.size());
 }
 
 // The rows of the chunk in `memory`.
@@ -236,7 +236,8 @@ TEST_F(ItabHandlesAgainstTheServer, TablesWrittenAndReadBackInChunksOfEverySize)
       }
       EXPECT_EQ(reader->read(50), ORVEX_NO_DATA_FOUND);
       EXPECT_EQ(back, all);
-      EXPECT_GE(chunks, memorySize == 1024 ? 10 : 3);
+      // 1 KiB holds some 25 rows, FETCHSIZE 50 rows.
+      EXPECT_GE(chunks, memorySize == 1024 ? 5 : 3);
       connection_->releaseStatement(q);
     }
   }

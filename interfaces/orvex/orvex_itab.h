@@ -6,7 +6,7 @@
 // that moment), ORVEX_ItabReader for a query (each read places the next
 // chunk there).
 //
-// A chunk (docs/wire-protocol.md, "Internal-table chunks") starts at
+// A chunk (docs/wire-protocol.md, "Internal tables") starts at
 // shmPtr + shmOffset with its 64-byte header; the writer sends only chunks
 // whose segments lie within shmSize bytes from there, the reader writes no
 // byte beyond them. Descriptors and memory stay the application's and must

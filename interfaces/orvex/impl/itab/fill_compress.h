@@ -1,6 +1,6 @@
-// The fill compression of internal-table chunk segments: runs of zero and
-// blank filler are removed, everything else is copied as it stands. Two
-// encodings (docs/wire-protocol.md, "Internal-table chunks", draws both):
+// The fill compression of internal-table chunk segments (the chunk itself:
+// docs/wire-protocol.md, "Internal tables"): runs of zero and blank filler
+// are removed, everything else is copied as it stands. Two encodings:
 //
 // * the word encoding (table and box segments), in 4-byte words of two
 //   little-endian 16-bit units: a byte t (the trailing bytes, 0 to 3),

@@ -1,7 +1,7 @@
 // Internal-table chunks: one block of application memory holding a 64-byte
 // header, the rest of a metadata area and up to three segments (table,
 // box, string), and the wire form it travels in as the data of an ITAB
-// chunk part (docs/wire-protocol.md, "Internal-table chunks").
+// chunk part (docs/wire-protocol.md, "Internal tables").
 //
 // Header (little-endian): uint32 ROWCNT | uint8 BOX_COMPL | uint8
 // STR_COMPL | 2 bytes | then uint64 TAB_OFF, TAB_LEN, STR_OFF, STR_LEN,

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the reference table of the fill compression tests from a Python
 encoder and decoder of its own, written from the format's description
-(docs/wire-protocol.md, "Internal-table chunks"):
+(fill_compress.h):
 
 * fill_compress_rows.inc: input bytes, their word or short encoding, and
   the bytes decoding gives back (the short encoding drops an odd last

@@ -39,23 +39,23 @@ struct ItabHandleAccess;
 // One field of a table row (16 bytes).
 class ItabFieldDescriptor {
  public:
-  std::uint8_t IS_BOX;       // non-zero: the field is a box
-  std::uint8_t type;         // the field's type in the application language
-  std::uint16_t DEC;         // decimals
-  std::int32_t FSIZE;        // field size in bytes
-  std::int32_t OFFSET;       // offset within a row
-  std::int32_t COL_POS;      // 0-based column or parameter; negative: an initial field
+  std::uint8_t IS_BOX;   // non-zero: the field is a box
+  std::uint8_t type;     // the field's type in the application language
+  std::uint16_t DEC;     // decimals
+  std::int32_t FSIZE;    // field size in bytes
+  std::int32_t OFFSET;   // offset within a row
+  std::int32_t COL_POS;  // 0-based column or parameter; negative: an initial field
 };
 
 // The table (48 bytes; sent byte for byte).
 class ORVEX_ItabDescriptor {
  public:
-  std::int32_t lsize;            // row size in bytes
-  std::int32_t bsize;            // box size
-  void* initial_bref;            // initial value of box references
-  void* initial_sref;            // initial value of string references
-  void* initial_xsref;           // initial value of extended string references
-  ItabFieldDescriptor* fields;   // fcnt field descriptors
+  std::int32_t lsize;           // row size in bytes
+  std::int32_t bsize;           // box size
+  void* initial_bref;           // initial value of box references
+  void* initial_sref;           // initial value of string references
+  void* initial_xsref;          // initial value of extended string references
+  ItabFieldDescriptor* fields;  // fcnt field descriptors
   std::uint16_t fcnt;
   std::uint8_t padding[6];
 };
@@ -65,7 +65,7 @@ class ORVEX_ShmDescriptor {
  public:
   std::int32_t shmId;
   std::int32_t padding;
-  void* shmPtr;            // the segment in the application
+  void* shmPtr;             // the segment in the application
   std::uint64_t shmOffset;  // of the current chunk within the segment
   std::uint64_t shmSize;    // usable bytes from shmOffset on
   std::int32_t shmInstanceId;
@@ -149,6 +149,6 @@ class ORVEX_ItabReader : public ORVEX_ConnectionItem {
   ORVEX_ItabReader(const ORVEX_ItabReader&) = default;
   ~ORVEX_ItabReader() = default;
 
-  ORVEX::ItabReader* reader_;                              // null when none
+  ORVEX::ItabReader* reader_;                             // null when none
   ORVEX_WorkloadReplayContext* replayContext_ = nullptr;  // made on first use
 };

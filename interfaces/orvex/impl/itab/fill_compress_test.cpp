@@ -144,12 +144,9 @@ TEST(FillCompress, ShortDecoderRefusesWhatReachesPastItsBytes) {
     std::uint64_t written;
   };
   const Row rows[] = {
-      {"literals_cut", "034100420043", 64, 0},
-      {"run_length_0", "0000414243", 64, 0},
-      {"run_cut", "0005414243", 64, 0},
-      {"run_too_large", "0003414243", 5, 0},
-      {"literal_too_large", "0141004200", 1, 0},
-      {"stray_last_byte", "0002414242", 64, 4},
+      {"literals_cut", "034100420043", 64, 0},   {"run_length_0", "0000414243", 64, 0},
+      {"run_cut", "0005414243", 64, 0},          {"run_too_large", "0003414243", 5, 0},
+      {"literal_too_large", "0141004200", 1, 0}, {"stray_last_byte", "0002414242", 64, 4},
       {"full_block_cut", "FF41004200", 1000, 0},
   };
   for (const Row& row : rows) {

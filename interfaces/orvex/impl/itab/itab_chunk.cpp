@@ -175,8 +175,8 @@ UnpackResult unpackChunk(const std::uint8_t* data, std::uint64_t length, std::ui
   std::uint64_t n = 0;
   if (h.tableLength != 0) {
     if (!segment(INCOMPLETE_TABLE_SIZE, INCOMPLETE_TABLE, 0, bytes, n)) return result;
-    FillCompress::safelyDecompress(bytes, n, destination + h.tableOffset,
-                                   capacity - h.tableOffset, result.decompressFailure);
+    FillCompress::safelyDecompress(bytes, n, destination + h.tableOffset, capacity - h.tableOffset,
+                                   result.decompressFailure);
     if (result.decompressFailure != 0) return result;
   }
   if (h.boxLength != 0) {

@@ -77,10 +77,10 @@ inline constexpr const char* INCOMPLETE_STRING = "Incomplete compressed string s
 inline constexpr const char* MALFORMED_STRING = "Malformed compressed string segment";
 
 struct UnpackResult {
-  const char* failure = nullptr;      // null: unpacked (or a decoder failure below)
+  const char* failure = nullptr;       // null: unpacked (or a decoder failure below)
   std::int32_t decompressFailure = 0;  // the word decoder's failure number
-  std::int64_t declaredLength = 0;    // the part's int64 length, as received
-  std::uint64_t requiredSize = 0;     // the destination bytes the header spans
+  std::int64_t declaredLength = 0;     // the part's int64 length, as received
+  std::uint64_t requiredSize = 0;      // the destination bytes the header spans
 
   bool ok() const noexcept { return failure == nullptr && decompressFailure == 0; }
 };

@@ -19,8 +19,8 @@
 namespace ORVEX::Itab {
 namespace {
 
-using testing::Bytes;
 using testing::buildChunk;
+using testing::Bytes;
 using testing::Chunk;
 using testing::ChunkLayout;
 using testing::wireForm;
@@ -51,8 +51,8 @@ TEST(ItabChunk, TablesComeBackWholeAtEveryChunkSize) {
       EXPECT_LE(wire.size() - 8, maxEncodedChunkSize(chunk.header));
       EXPECT_EQ(get64(wire, 0), wire.size() - 8);
       Bytes destination(chunk.bytes.size(), 0xEE);  // the gaps are never sent
-      const UnpackResult r = unpackChunk(wire.data(), wire.size(), destination.data(),
-                                         destination.size());
+      const UnpackResult r =
+          unpackChunk(wire.data(), wire.size(), destination.data(), destination.size());
       ASSERT_TRUE(r.ok()) << (r.failure ? r.failure : "") << " " << r.decompressFailure;
       EXPECT_EQ(r.requiredSize, chunk.bytes.size());
       EXPECT_EQ(destination, chunk.bytes);

@@ -128,9 +128,8 @@ ORVEX_Retcode VersionedItabReader::fetchNextChunk(std::uint32_t maxFetchSize) no
     return trace.returns(ORVEX_NOT_OK);
   }
   ReplyPacket reply;
-  const ORVEX_Retcode rc =
-      c.sqlaexecute(resultSet_.connectionId, packet, reply, FETCH_FLAGS, s.itemErrors(), false,
-                    false);
+  const ORVEX_Retcode rc = c.sqlaexecute(resultSet_.connectionId, packet, reply, FETCH_FLAGS,
+                                         s.itemErrors(), false, false);
   if (failed(s.itemErrors())) return trace.returns(retcodeFromError(s.itemErrors()));
   if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) return trace.returns(rc);
   const ORVEX_Retcode parsed = parseResult(reply);
@@ -206,7 +205,8 @@ ORVEX_Retcode VersionedItabReader::handleReplySegment(std::int32_t connectionId,
   }
   const ORVEX_ShmDescriptor& memory = *record_->memory;
   Itab::ChunkHeader header;
-  if (memory.shmSize >= Itab::CHUNK_HEADER_SIZE) header = Itab::readChunkHeader(itabChunk(*record_));
+  if (memory.shmSize >= Itab::CHUNK_HEADER_SIZE)
+    header = Itab::readChunkHeader(itabChunk(*record_));
   statement_.rowsAffected() = header.rowCount;
   if (!lastChunk) {
     if (state_ == NOT_EXECUTED) state_ = MORE_CHUNKS;

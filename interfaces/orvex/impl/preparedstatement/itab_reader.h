@@ -71,9 +71,7 @@ class VersionedItabReader final : public ItabReader {
     hash_.clear();
     hasHash_ = false;
   }
-  std::int64_t getServerProcessingTime() const noexcept override {
-    return figures_.processingTime;
-  }
+  std::int64_t getServerProcessingTime() const noexcept override { return figures_.processingTime; }
   std::int64_t getServerCPUTime() const noexcept override { return figures_.cpuTime; }
   std::int64_t getServerMemoryUsage() const noexcept override { return figures_.memoryUsage; }
   WorkloadReplayContext& getWorkloadReplayContext() noexcept override { return replay_; }

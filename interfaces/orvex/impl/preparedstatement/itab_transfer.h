@@ -39,9 +39,9 @@ bool validItabRecord(const Record& record) noexcept {
 // The first four bytes of the record, as the KTX parts carry them.
 template <class Record>
 std::int32_t itabRecordVersion(const Record& record) noexcept {
-  return static_cast<std::int32_t>(static_cast<std::uint16_t>(record.majorVersion) |
-                                   (std::uint32_t{static_cast<std::uint16_t>(record.minorVersion)}
-                                    << 16));
+  return static_cast<std::int32_t>(
+      static_cast<std::uint16_t>(record.majorVersion) |
+      (std::uint32_t{static_cast<std::uint16_t>(record.minorVersion)} << 16));
 }
 // The chunk at shmPtr + shmOffset.
 template <class Record>
@@ -92,9 +92,9 @@ class ItabTransfer : public ConnectionItem, public ConnectionItemState {
   // invalid segment when it cannot be begun (on the transfer's own error)
   // or the part does not fit (on the statement's).
   Communication::Protocol::RequestSegment beginSegment(RequestPacket& packet,
-                                                        std::uint8_t messageType,
-                                                        std::int32_t connectionId,
-                                                        std::int64_t statementId) noexcept;
+                                                       std::uint8_t messageType,
+                                                       std::int32_t connectionId,
+                                                       std::int64_t statementId) noexcept;
 
   PreparedStatement& statement_;  // made the transfer; outlives it
 };

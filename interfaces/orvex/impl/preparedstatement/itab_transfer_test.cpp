@@ -73,9 +73,7 @@ Bytes itabPartData(PreparedStatementFixture& f, std::size_t index, int kind) {
   return testing_support::unhex(word.substr(word.find(':', word.find(':') + 1) + 1));
 }
 
-Bytes itabRowCounts(std::size_t n) {
-  return testing::rowCounts(std::vector<std::int32_t>(n, 1));
-}
+Bytes itabRowCounts(std::size_t n) { return testing::rowCounts(std::vector<std::int32_t>(n, 1)); }
 
 void prepareItabInsert(PreparedStatementFixture& f) {
   ASSERT_EQ(f.prepare("INSERT INTO T VALUES (?, ?)", prepareReply(2, 7, {})), ORVEX_OK)
@@ -120,10 +118,9 @@ TEST(ItabWriter, SendsATableInChunksAndTakesItsRowCounts) {
   const std::uint32_t rows[] = {10, 20, 5};
   for (int i = 0; i < 3; ++i) {
     sent.push_back(t.place(rows[i], i == 2));
-    f.c.replies.push_back(i < 2 ? ReplyBuilder(2).bytes()
-                                : ReplyBuilder(2)
-                                      .part(P::PartKind::ROWSAFFECTED, itabRowCounts(35), 35)
-                                      .bytes());
+    f.c.replies.push_back(
+        i < 2 ? ReplyBuilder(2).bytes()
+              : ReplyBuilder(2).part(P::PartKind::ROWSAFFECTED, itabRowCounts(35), 35).bytes());
     ASSERT_EQ(w->write(), ORVEX_OK) << i << " " << f.errorText();
     if (i < 2) EXPECT_EQ(f.s->getRowsAffected(), 0);
   }
@@ -167,7 +164,8 @@ TEST(ItabWriter, RowCountMismatchAndMissingCounts) {
   ASSERT_EQ(f.s->executeItab(&t.modify, false), ORVEX_OK);
   ItabWriter* w = f.s->getItabWriter();
   t.place(7, true);
-  f.c.replies.push_back(ReplyBuilder(2).part(P::PartKind::ROWSAFFECTED, itabRowCounts(6), 6).bytes());
+  f.c.replies.push_back(
+      ReplyBuilder(2).part(P::PartKind::ROWSAFFECTED, itabRowCounts(6), 6).bytes());
   EXPECT_EQ(w->write(), ORVEX_NOT_OK);
   EXPECT_EQ(f.errorText(), "Internal Error: Invalid number of row counts returned (6, expected 7)");
   // The first request is sent again as such (the flag stays on this return).

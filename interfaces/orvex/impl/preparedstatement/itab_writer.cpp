@@ -120,8 +120,7 @@ ORVEX_Retcode VersionedItabWriter::write() noexcept {
   if (!segment.isValid()) return trace.returns(ORVEX_NOT_OK);
   if (firstRequest_) addKtxRequestMetadata(segment, localOperation_, *record_);
   if (!localOperation_) {
-    MethodTraceScope part(c.traceRuntime(),
-                          "VersionedItabWriter<V>::createChunkMetadataPart");
+    MethodTraceScope part(c.traceRuntime(), "VersionedItabWriter<V>::createChunkMetadataPart");
     if (!addChunkPart(segment, chunk, header)) {
       s.itemErrors().setRuntimeError(s, RuntimeError::INVALID_REQUEST_PACKET);
       return trace.returns(ORVEX_NOT_OK);

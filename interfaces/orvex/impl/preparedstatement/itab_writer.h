@@ -50,9 +50,7 @@ class VersionedItabWriter final : public ItabWriter {
 
   ORVEX_Retcode write() noexcept override;
   void close() noexcept override { record_ = nullptr; }
-  std::int64_t getServerProcessingTime() const noexcept override {
-    return figures_.processingTime;
-  }
+  std::int64_t getServerProcessingTime() const noexcept override { return figures_.processingTime; }
   std::int64_t getServerCPUTime() const noexcept override { return figures_.cpuTime; }
   std::int64_t getServerMemoryUsage() const noexcept override { return figures_.memoryUsage; }
 

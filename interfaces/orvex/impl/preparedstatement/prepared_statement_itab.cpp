@@ -54,7 +54,8 @@ ORVEX_Retcode PreparedStatement::executeItab(void* record, bool localOperation) 
   try {
     if (functionCode == 2 || functionCode == 3) {
       dropItabTransfers();
-      itabWriter_ = makeOn<ItabWriter, VersionedItabWriter>(itemAllocator(), *this, localOperation, modify);
+      itabWriter_ =
+          makeOn<ItabWriter, VersionedItabWriter>(itemAllocator(), *this, localOperation, modify);
       return trace.returns(ORVEX_OK);
     }
     if (functionCode == 5 || functionCode == 6) {

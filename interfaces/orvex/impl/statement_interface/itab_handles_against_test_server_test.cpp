@@ -64,7 +64,8 @@ TEST_F(ItabHandlesAgainstTheServer, WriterHandleLivesUntilTheNextPrepare) {
   connection_->releaseStatement(s);
   ORVEX_PreparedStatement* p = connection_->createPreparedStatement();
   ASSERT_NE(p, nullptr);
-  ASSERT_EQ(p->prepare("INSERT INTO IT VALUES (?)", kItabTextEncoding), ORVEX_OK) << p->error().getErrorText();
+  ASSERT_EQ(p->prepare("INSERT INTO IT VALUES (?)", kItabTextEncoding), ORVEX_OK)
+      << p->error().getErrorText();
   EXPECT_EQ(p->getItabWriter(), nullptr);
 
   std::vector<std::uint8_t> memory(256, 0);
@@ -104,7 +105,8 @@ constexpr std::uint8_t NCHAR_FIELD = 10;
 constexpr std::uint8_t STRING_FIELD = 29;
 
 void put(std::vector<std::uint8_t>& b, std::size_t at, std::uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  for (int i = 0; i < bytes; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 std::uint64_t get(const std::uint8_t* p, int bytes) {
   std::uint64_t v = 0;
@@ -113,11 +115,12 @@ std::uint64_t get(const std::uint8_t* p, int bytes) {
 }
 
 Row rowNumber(std::int32_t i) {
-  Row r{i, u"n" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)), {}};
+  Row r{i, u"n" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)), {}, false};
   if (i % 11 == 3) {
     r.sNull = true;
   } else {
-    for (std::int32_t k = 0; k < i % 17; ++k) r.s += static_cast<char16_t>(k % 5 == 4 ? 0xE9 : u'x');
+    for (std::int32_t k = 0; k < i % 17; ++k)
+      r.s += static_cast<char16_t>(k % 5 == 4 ? 0xE9 : u'x');
   }
   return r;
 }
@@ -141,7 +144,8 @@ void writeChunk(std::vector<std::uint8_t>& memory, const std::vector<Row>& rows,
       strings.push_back(static_cast<std::uint8_t>(c >> 8));
     }
   }
-  const std::size_t stringOffset = strings.empty() ? 0 : (table + tableLength + 7) & ~std::size_t{7};
+  const std::size_t stringOffset =
+      strings.empty() ? 0 : (table + tableLength + 7) & ~std::size_t{7};
   put(memory, 0, rows.size(), 4);
   memory[4] = 1;
   memory[5] = complete ? 1 : 0;
@@ -162,13 +166,14 @@ std::vector<Row> readChunk(const std::vector<std::uint8_t>& memory) {
   std::vector<Row> rows;
   for (std::size_t r = 0; r < count; ++r) {
     const std::uint8_t* at = m + table + r * kRowSize;
-    Row row{static_cast<std::int32_t>(get(at, 4)), {}, {}};
+    Row row{static_cast<std::int32_t>(get(at, 4)), {}, {}, false};
     for (int u = 0; u < 10; ++u) row.n += static_cast<char16_t>(get(at + 4 + 2 * u, 2));
     while (!row.n.empty() && row.n.back() == u' ') row.n.pop_back();
     const auto length = static_cast<std::int32_t>(get(at + 28, 4));
     row.sNull = length == -1;
     for (std::int32_t u = 0; u < length; ++u) {
-      row.s += static_cast<char16_t>(get(m + strings + get(at + 24, 4) + 2 * static_cast<std::size_t>(u), 2));
+      row.s += static_cast<char16_t>(
+          get(m + strings + get(at + 24, 4) + 2 * static_cast<std::size_t>(u), 2));
     }
     rows.push_back(row);
   }
@@ -181,9 +186,8 @@ TEST_F(ItabHandlesAgainstTheServer, TablesWrittenAndReadBackInChunksOfEverySize)
                        kItabTextEncoding),
             ORVEX_OK)
       << s->error().getErrorText();
-  std::vector<ItabFieldDescriptor> fields = {{0, INT_FIELD, 0, 4, 0, 0},
-                                             {0, NCHAR_FIELD, 0, 20, 4, 1},
-                                             {0, STRING_FIELD, 0, 8, 24, 2}};
+  std::vector<ItabFieldDescriptor> fields = {
+      {0, INT_FIELD, 0, 4, 0, 0}, {0, NCHAR_FIELD, 0, 20, 4, 1}, {0, STRING_FIELD, 0, 8, 24, 2}};
   ORVEX_ItabDescriptor table{kRowSize, 0, nullptr, nullptr, nullptr, fields.data(), 3, {}};
   std::vector<Row> all;
   for (std::int32_t i = 0; i < 120; ++i) all.push_back(rowNumber(i));
@@ -202,8 +206,9 @@ TEST_F(ItabHandlesAgainstTheServer, TablesWrittenAndReadBackInChunksOfEverySize)
     ASSERT_NE(writer, nullptr);
     for (std::size_t at = 0; at < all.size(); at += perChunk) {
       const std::size_t end = std::min(all.size(), at + perChunk);
-      writeChunk(memory, std::vector<Row>(all.begin() + static_cast<std::ptrdiff_t>(at),
-                                          all.begin() + static_cast<std::ptrdiff_t>(end)),
+      writeChunk(memory,
+                 std::vector<Row>(all.begin() + static_cast<std::ptrdiff_t>(at),
+                                  all.begin() + static_cast<std::ptrdiff_t>(end)),
                  end == all.size());
       ASSERT_EQ(writer->write(), ORVEX_OK) << at << ": " << w->error().getErrorText();
     }

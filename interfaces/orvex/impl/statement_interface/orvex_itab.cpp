@@ -5,8 +5,8 @@
 #include <new>
 
 #include "interfaces/orvex/impl/interface/live_handles.h"
-#include "interfaces/orvex/impl/statement_interface/item_frames.h"
 #include "interfaces/orvex/impl/statement_interface/itab_handles.h"
+#include "interfaces/orvex/impl/statement_interface/item_frames.h"
 
 namespace ORVEX {
 
@@ -34,7 +34,8 @@ Handle* ItabHandleAccess::make(zqtc::allocator& allocator, Connection& connectio
 
 ORVEX_ItabWriter* ItabHandleAccess::writerFor(PreparedStatementRecord& record,
                                               Connection& connection, ItabWriter* writer) noexcept {
-  if (record.itabWriter != nullptr && record.itabWriter->writer_ == writer) return record.itabWriter;
+  if (record.itabWriter != nullptr && record.itabWriter->writer_ == writer)
+    return record.itabWriter;
   destroyWriter(record);
   if (writer == nullptr) return nullptr;
   record.itabWriter =
@@ -44,7 +45,8 @@ ORVEX_ItabWriter* ItabHandleAccess::writerFor(PreparedStatementRecord& record,
 
 ORVEX_ItabReader* ItabHandleAccess::readerFor(PreparedStatementRecord& record,
                                               Connection& connection, ItabReader* reader) noexcept {
-  if (record.itabReader != nullptr && record.itabReader->reader_ == reader) return record.itabReader;
+  if (record.itabReader != nullptr && record.itabReader->reader_ == reader)
+    return record.itabReader;
   destroyReader(record);
   if (reader == nullptr) return nullptr;
   record.itabReader =

@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (words > capacity) std::abort();
   if (failure == 0) roundTrip(true, std::vector<std::uint8_t>(out.begin(), out.begin() + words));
   bool ok = false;
-  const std::uint64_t shorts = F::decompressShorts(received.data(), received.size(), out.data(),
-                                                   out.size(), ok);
+  const std::uint64_t shorts =
+      F::decompressShorts(received.data(), received.size(), out.data(), out.size(), ok);
   if (shorts > capacity) std::abort();
   if (ok) roundTrip(false, std::vector<std::uint8_t>(out.begin(), out.begin() + shorts));
   // Any bytes encode and decode back.

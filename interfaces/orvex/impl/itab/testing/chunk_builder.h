@@ -45,14 +45,14 @@ inline Chunk buildChunk(const ChunkLayout& l) {
   h.tableOffset = l.metadata;
   h.tableLength = l.table.size();
   h.boxLength = l.box.size();
-  h.boxOffset = l.box.empty() ? 0
+  h.boxOffset = l.box.empty()      ? 0
                 : l.boxOffset != 0 ? l.boxOffset
                                    : roundUp8(h.tableOffset + h.tableLength);
   h.stringLength = l.strings.size();
   h.stringTotal = l.strings.size();
-  const std::uint64_t afterBox = l.box.empty() ? h.tableOffset + h.tableLength
-                                               : h.boxOffset + h.boxLength;
-  h.stringOffset = l.strings.empty() ? 0
+  const std::uint64_t afterBox =
+      l.box.empty() ? h.tableOffset + h.tableLength : h.boxOffset + h.boxLength;
+  h.stringOffset = l.strings.empty()     ? 0
                    : l.stringOffset != 0 ? l.stringOffset
                                          : roundUp8(afterBox);
   std::uint64_t size = std::max<std::uint64_t>(h.tableOffset + h.tableLength, afterBox);
@@ -82,13 +82,15 @@ inline Bytes wireForm(const Chunk& c) {
 inline Bytes tableRows(std::uint32_t rows) {
   Bytes out;
   for (std::uint32_t r = 0; r < rows; ++r) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>((r * 2654435761u) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      out.push_back(static_cast<std::uint8_t>((r * 2654435761u) >> (8 * i)));
     const char name[] = {'n', static_cast<char>('a' + r % 26)};
     for (int u = 0; u < 6; ++u) {
       out.push_back(u < 2 ? static_cast<std::uint8_t>(name[u]) : 0x20);
       out.push_back(0);
     }
-    for (int i = 0; i < 8; ++i) out.push_back(r % 7 == 0 && i == 0 ? static_cast<std::uint8_t>(r) : 0);
+    for (int i = 0; i < 8; ++i)
+      out.push_back(r % 7 == 0 && i == 0 ? static_cast<std::uint8_t>(r) : 0);
   }
   return out;
 }

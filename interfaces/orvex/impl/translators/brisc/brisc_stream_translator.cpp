@@ -58,8 +58,7 @@ void traceResult(zqtc::ostream* out, std::int32_t result, const char* unknown) {
 
 }  // namespace
 
-BRISCStreamTranslator::BRISCStreamTranslator(std::uint32_t index,
-                                             const ParameterMetaData& metadata,
+BRISCStreamTranslator::BRISCStreamTranslator(std::uint32_t index, const ParameterMetaData& metadata,
                                              const TranslatorItem& item)
     : Translator(index, metadata, item) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
@@ -78,8 +77,7 @@ Translator::Retcode BRISCStreamTranslator::translateBRISCStreamInput(
     return trace.returns(ORVEX_NOT_OK);
   }
   if (stream->streamParameter == nullptr) {
-    item.setRuntimeError<std::int32_t>(RuntimeError::NULL_STREAM_PARAMETER_FIELD,
-                                       indexArgument());
+    item.setRuntimeError<std::int32_t>(RuntimeError::NULL_STREAM_PARAMETER_FIELD, indexArgument());
     return trace.returns(ORVEX_NOT_OK);
   }
   if (stream->readProcedure == nullptr && stream->writeProcedure == nullptr) {
@@ -124,9 +122,10 @@ Translator::Retcode BRISCStreamTranslator::putBRISCStream(P::Part& rows, const P
   }
   // The part's real free space (never more than its buffer holds), less
   // what the other streams of the round keep; none when that is all of it.
-  const std::int64_t free = std::int64_t{rows.getFreeSpace()} - reservedSize;
-  const std::int32_t offered =
-      free <= 0 ? 0 : free > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(free);
+  const std::int64_t room = std::int64_t{rows.getFreeSpace()} - reservedSize;
+  const std::int32_t offered = room <= 0           ? 0
+                               : room > 0x7FFFFFFF ? 0x7FFFFFFF
+                                                   : static_cast<std::int32_t>(room);
   std::int32_t length = 0;
   std::int32_t rowCount = request.requestedRows;
   const std::int32_t result =
@@ -163,8 +162,7 @@ Translator::Retcode BRISCStreamTranslator::getBRISCStream(const P::Part* rows,
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "BRISCStreamTranslator::getBRISCStream");
   const BRISCStreamDescriptor* stream = descriptorOf(binding);
   if (stream == nullptr || stream->writeProcedure == nullptr) {
-    item.setRuntimeError<std::int32_t>(RuntimeError::STREAM_NOT_OUTPUT_PARAMETER,
-                                       indexArgument());
+    item.setRuntimeError<std::int32_t>(RuntimeError::STREAM_NOT_OUTPUT_PARAMETER, indexArgument());
     return trace.returns(ORVEX_NOT_OK);
   }
   const std::int32_t rowCount = rows != nullptr ? rows->getArgumentCount() : 0;

@@ -235,8 +235,7 @@ TEST(BRISCStreamTranslator, ReadProcedureFailures) {
   EXPECT_EQ(x.s.offered, 0);
   // No read procedure.
   x.descriptor.readProcedure = nullptr;
-  EXPECT_EQ(x.t->putBRISCStream(part, x.binding, x.f.item, BRISCStreamRequest{}, 0),
-            ORVEX_NOT_OK);
+  EXPECT_EQ(x.t->putBRISCStream(part, x.binding, x.f.item, BRISCStreamRequest{}, 0), ORVEX_NOT_OK);
   EXPECT_EQ(x.f.lastRuntimeError(), 105);
 }
 
@@ -264,8 +263,8 @@ TEST(BRISCStreamTranslator, WriteProcedureTakesTheReceivedRows) {
   const Case cases[] = {
       {"no rows", 0, STREAM_OK, ORVEX_OK, STREAM_NO_MORE_DATA, 0},
       {"a reset", -2, STREAM_OK, ORVEX_OK, STREAM_OK, 1},
-      {"no more data is a failure here", 2, STREAM_NO_MORE_DATA, ORVEX_NOT_OK,
-       STREAM_NO_MORE_DATA, 1},
+      {"no more data is a failure here", 2, STREAM_NO_MORE_DATA, ORVEX_NOT_OK, STREAM_NO_MORE_DATA,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

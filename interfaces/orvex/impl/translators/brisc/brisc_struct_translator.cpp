@@ -4,8 +4,7 @@
 
 namespace ORVEX::Conversion {
 
-BRISCStructTranslator::BRISCStructTranslator(std::uint32_t index,
-                                             const ParameterMetaData& metadata,
+BRISCStructTranslator::BRISCStructTranslator(std::uint32_t index, const ParameterMetaData& metadata,
                                              const TranslatorItem& item)
     : BinaryTranslator(index, metadata, item) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
@@ -14,15 +13,19 @@ BRISCStructTranslator::BRISCStructTranslator(std::uint32_t index,
 
 BRISCStructTranslator::~BRISCStructTranslator() = default;
 
-Translator::Retcode BRISCStructTranslator::translateUCS2BEInput(
-    ParametersPart& part, const TranslatorItem& item, const void* data,
-    const std::int64_t* indicator, std::int64_t bufferLength, bool) {
+Translator::Retcode BRISCStructTranslator::translateUCS2BEInput(ParametersPart& part,
+                                                                const TranslatorItem& item,
+                                                                const void* data,
+                                                                const std::int64_t* indicator,
+                                                                std::int64_t bufferLength, bool) {
   return translateBinaryInput(part, item, data, indicator, bufferLength);
 }
 
-Translator::Retcode BRISCStructTranslator::translateUCS2LEInput(
-    ParametersPart& part, const TranslatorItem& item, const void* data,
-    const std::int64_t* indicator, std::int64_t bufferLength, bool) {
+Translator::Retcode BRISCStructTranslator::translateUCS2LEInput(ParametersPart& part,
+                                                                const TranslatorItem& item,
+                                                                const void* data,
+                                                                const std::int64_t* indicator,
+                                                                std::int64_t bufferLength, bool) {
   return translateBinaryInput(part, item, data, indicator, bufferLength);
 }
 

@@ -29,8 +29,8 @@ using P::testing::ReplyBuilder;
 namespace T = Itab::testing;
 
 // The application's table: descriptors, fields and the chunk memory.
-struct Table {
-  explicit Table(std::uint16_t fieldCount = 2, std::size_t memorySize = 4096)
+struct ItabTable {
+  explicit ItabTable(std::uint16_t fieldCount = 2, std::size_t memorySize = 4096)
       : memory(memorySize, 0), fields(fieldCount) {
     for (std::uint16_t i = 0; i < fieldCount; ++i) {
       fields[i] = ItabFieldDescriptor{0, 8, 0, 4, 4 * i, i};
@@ -82,7 +82,7 @@ void prepareItabInsert(PreparedStatementFixture& f) {
 
 TEST(ItabExecute, RefusesBadRecordsAndStatements) {
   PreparedStatementFixture f;
-  Table t;
+  ItabTable t;
   EXPECT_EQ(f.s->executeItab(&t.modify, false), ORVEX_NOT_OK);  // not prepared
   EXPECT_EQ(f.s->error().getErrorCode(), -10210);
   prepareItabInsert(f);
@@ -108,7 +108,7 @@ TEST(ItabExecute, RefusesBadRecordsAndStatements) {
 TEST(ItabWriter, SendsATableInChunksAndTakesItsRowCounts) {
   PreparedStatementFixture f;
   prepareItabInsert(f);
-  Table t(3);
+  ItabTable t(3);
   ASSERT_EQ(f.s->executeItab(&t.modify, false), ORVEX_OK) << f.errorText();
   ItabWriter* w = f.s->getItabWriter();
   ASSERT_NE(w, nullptr);
@@ -122,7 +122,9 @@ TEST(ItabWriter, SendsATableInChunksAndTakesItsRowCounts) {
         i < 2 ? ReplyBuilder(2).bytes()
               : ReplyBuilder(2).part(P::PartKind::ROWSAFFECTED, itabRowCounts(35), 35).bytes());
     ASSERT_EQ(w->write(), ORVEX_OK) << i << " " << f.errorText();
-    if (i < 2) EXPECT_EQ(f.s->getRowsAffected(), 0);
+    if (i < 2) {
+      EXPECT_EQ(f.s->getRowsAffected(), 0);
+    }
   }
   EXPECT_EQ(f.s->getRowsAffected(), 35);
   // A table of 0 rows at its end: the counts of the chunks before it.
@@ -160,7 +162,7 @@ TEST(ItabWriter, SendsATableInChunksAndTakesItsRowCounts) {
 TEST(ItabWriter, RowCountMismatchAndMissingCounts) {
   PreparedStatementFixture f;
   prepareItabInsert(f);
-  Table t;
+  ItabTable t;
   ASSERT_EQ(f.s->executeItab(&t.modify, false), ORVEX_OK);
   ItabWriter* w = f.s->getItabWriter();
   t.place(7, true);
@@ -177,7 +179,7 @@ TEST(ItabWriter, RowCountMismatchAndMissingCounts) {
 TEST(ItabWriter, LocalOperationSendsNoChunk) {
   PreparedStatementFixture f;
   prepareItabInsert(f);
-  Table t;
+  ItabTable t;
   ASSERT_EQ(f.s->executeItab(&t.modify, true), ORVEX_OK);
   t.place(2, false);
   f.c.replies.push_back(ReplyBuilder(2).bytes());
@@ -190,7 +192,7 @@ TEST(ItabWriter, LocalOperationSendsNoChunk) {
 TEST(ItabWriter, FailedExchangeCloseAndChunksBeyondTheMemory) {
   PreparedStatementFixture f;
   prepareItabInsert(f);
-  Table t;
+  ItabTable t;
   ASSERT_EQ(f.s->executeItab(&t.modify, false), ORVEX_OK);
   ItabWriter* w = f.s->getItabWriter();
   t.place(3, false);
@@ -239,19 +241,19 @@ T::Chunk itabResultChunk(std::uint32_t rows) {
   return T::buildChunk(layout);
 }
 
-struct Reader {
-  Reader() {
+struct ItabReaderFixture {
+  ItabReaderFixture() {
     EXPECT_EQ(f.prepare("SELECT * FROM T", prepareReply(5, 8, {})), ORVEX_OK) << f.errorText();
     EXPECT_EQ(f.s->executeItab(&t.read, false), ORVEX_OK) << f.errorText();
     r = f.s->getItabReader();
   }
   PreparedStatementFixture f;
-  Table t;
+  ItabTable t;
   ItabReader* r = nullptr;
 };
 
 TEST(ItabReader, ReadsChunksUntilTheLast) {
-  Reader x;
+  ItabReaderFixture x;
   const T::Chunk first = itabResultChunk(4);
   const T::Chunk second = itabResultChunk(9);
   x.f.c.replies.push_back(itabReply(&first, 0));
@@ -279,14 +281,14 @@ TEST(ItabReader, ReadsChunksUntilTheLast) {
 }
 
 TEST(ItabReader, EmptyLastChunkAndRepliesWithoutMetadata) {
-  Reader empty;
+  ItabReaderFixture empty;
   const T::Chunk none = itabResultChunk(0);
   T::ChunkLayout layout;  // no rows, no box, no strings
   const T::Chunk nothing = T::buildChunk(layout);
   empty.f.c.replies.push_back(itabReply(&nothing, 1));
   EXPECT_EQ(empty.r->read(10), ORVEX_NO_DATA_FOUND);
 
-  Reader open;
+  ItabReaderFixture open;
   open.f.c.replies.push_back(itabReply(&none, -1));
   EXPECT_EQ(open.r->read(10), ORVEX_DATA_TRUNC);
   open.r->close();  // more to come: the result set is closed, once
@@ -317,7 +319,7 @@ TEST(ItabReader, MalformedChunksAndVersionsFailWithoutAdvancing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Reader x;
+    ItabReaderFixture x;
     x.t.shm.shmSize = c.memory;
     Bytes reply = itabReply(&chunk, 1, c.version);
     if (c.breakDecoder) {

@@ -92,30 +92,30 @@ TEST_F(ItabHandlesAgainstTheServer, WriterHandleLivesUntilTheNextPrepare) {
 
 // One row of the test table (K INTEGER, N NVARCHAR(10), S NVARCHAR(200)):
 // fields INT at 0, NCHAR of 10 units at 4, STRING at 24; 32 bytes a row.
-struct Row {
+struct ItabRow {
   std::int32_t k;
   std::u16string n;
   std::u16string s;
   bool sNull = false;
-  bool operator==(const Row&) const = default;
+  bool operator==(const ItabRow&) const = default;
 };
 constexpr std::int32_t kRowSize = 32;
 constexpr std::uint8_t INT_FIELD = 3;
 constexpr std::uint8_t NCHAR_FIELD = 10;
 constexpr std::uint8_t STRING_FIELD = 29;
 
-void put(std::vector<std::uint8_t>& b, std::size_t at, std::uint64_t v, int bytes) {
+void putLE(std::vector<std::uint8_t>& b, std::size_t at, std::uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i)
     b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
-std::uint64_t get(const std::uint8_t* p, int bytes) {
+std::uint64_t getLE(const std::uint8_t* p, int bytes) {
   std::uint64_t v = 0;
   for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
   return v;
 }
 
-Row rowNumber(std::int32_t i) {
-  Row r{i, u"n" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)), {}, false};
+ItabRow rowNumber(std::int32_t i) {
+  ItabRow r{i, u"n" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)), {}, false};
   if (i % 11 == 3) {
     r.sNull = true;
   } else {
@@ -126,19 +126,19 @@ Row rowNumber(std::int32_t i) {
 }
 
 // A chunk of `rows` into `memory`: header, table, strings at the next 8.
-void writeChunk(std::vector<std::uint8_t>& memory, const std::vector<Row>& rows, bool complete) {
+void writeChunk(std::vector<std::uint8_t>& memory, const std::vector<ItabRow>& rows, bool complete) {
   std::vector<std::uint8_t> strings;
   const std::size_t table = 64;
   const std::size_t tableLength = rows.size() * kRowSize;
   std::fill(memory.begin(), memory.end(), 0);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const std::size_t at = table + r * kRowSize;
-    put(memory, at, static_cast<std::uint32_t>(rows[r].k), 4);
+    putLE(memory, at, static_cast<std::uint32_t>(rows[r].k), 4);
     for (std::size_t u = 0; u < 10; ++u) {
-      put(memory, at + 4 + 2 * u, u < rows[r].n.size() ? rows[r].n[u] : u' ', 2);
+      putLE(memory, at + 4 + 2 * u, u < rows[r].n.size() ? rows[r].n[u] : u' ', 2);
     }
-    put(memory, at + 24, strings.size(), 4);
-    put(memory, at + 28, rows[r].sNull ? 0xFFFFFFFFu : rows[r].s.size(), 4);
+    putLE(memory, at + 24, strings.size(), 4);
+    putLE(memory, at + 28, rows[r].sNull ? 0xFFFFFFFFu : rows[r].s.size(), 4);
     for (const char16_t c : rows[r].s) {
       strings.push_back(static_cast<std::uint8_t>(c));
       strings.push_back(static_cast<std::uint8_t>(c >> 8));
@@ -146,34 +146,34 @@ void writeChunk(std::vector<std::uint8_t>& memory, const std::vector<Row>& rows,
   }
   const std::size_t stringOffset =
       strings.empty() ? 0 : (table + tableLength + 7) & ~std::size_t{7};
-  put(memory, 0, rows.size(), 4);
+  putLE(memory, 0, rows.size(), 4);
   memory[4] = 1;
   memory[5] = complete ? 1 : 0;
-  put(memory, 8, table, 8);
-  put(memory, 16, tableLength, 8);
-  put(memory, 24, stringOffset, 8);
-  put(memory, 32, strings.size(), 8);
-  put(memory, 40, strings.size(), 8);
+  putLE(memory, 8, table, 8);
+  putLE(memory, 16, tableLength, 8);
+  putLE(memory, 24, stringOffset, 8);
+  putLE(memory, 32, strings.size(), 8);
+  putLE(memory, 40, strings.size(), 8);
   if (!strings.empty()) std::memcpy(memory.data() + stringOffset, strings.data(), strings.size());
 }
 
 // The rows of the chunk in `memory`.
-std::vector<Row> readChunk(const std::vector<std::uint8_t>& memory) {
+std::vector<ItabRow> readChunk(const std::vector<std::uint8_t>& memory) {
   const std::uint8_t* m = memory.data();
-  const auto count = static_cast<std::size_t>(get(m, 4));
-  const std::size_t table = get(m + 8, 8);
-  const std::size_t strings = get(m + 24, 8);
-  std::vector<Row> rows;
+  const auto count = static_cast<std::size_t>(getLE(m, 4));
+  const std::size_t table = getLE(m + 8, 8);
+  const std::size_t strings = getLE(m + 24, 8);
+  std::vector<ItabRow> rows;
   for (std::size_t r = 0; r < count; ++r) {
     const std::uint8_t* at = m + table + r * kRowSize;
-    Row row{static_cast<std::int32_t>(get(at, 4)), {}, {}, false};
-    for (int u = 0; u < 10; ++u) row.n += static_cast<char16_t>(get(at + 4 + 2 * u, 2));
+    ItabRow row{static_cast<std::int32_t>(getLE(at, 4)), {}, {}, false};
+    for (int u = 0; u < 10; ++u) row.n += static_cast<char16_t>(getLE(at + 4 + 2 * u, 2));
     while (!row.n.empty() && row.n.back() == u' ') row.n.pop_back();
-    const auto length = static_cast<std::int32_t>(get(at + 28, 4));
+    const auto length = static_cast<std::int32_t>(getLE(at + 28, 4));
     row.sNull = length == -1;
     for (std::int32_t u = 0; u < length; ++u) {
       row.s += static_cast<char16_t>(
-          get(m + strings + get(at + 24, 4) + 2 * static_cast<std::size_t>(u), 2));
+          getLE(m + strings + getLE(at + 24, 4) + 2 * static_cast<std::size_t>(u), 2));
     }
     rows.push_back(row);
   }
@@ -189,7 +189,7 @@ TEST_F(ItabHandlesAgainstTheServer, TablesWrittenAndReadBackInChunksOfEverySize)
   std::vector<ItabFieldDescriptor> fields = {
       {0, INT_FIELD, 0, 4, 0, 0}, {0, NCHAR_FIELD, 0, 20, 4, 1}, {0, STRING_FIELD, 0, 8, 24, 2}};
   ORVEX_ItabDescriptor table{kRowSize, 0, nullptr, nullptr, nullptr, fields.data(), 3, {}};
-  std::vector<Row> all;
+  std::vector<ItabRow> all;
   for (std::int32_t i = 0; i < 120; ++i) all.push_back(rowNumber(i));
 
   for (const std::size_t perChunk : {std::size_t{1}, std::size_t{7}, std::size_t{120}}) {
@@ -207,7 +207,7 @@ TEST_F(ItabHandlesAgainstTheServer, TablesWrittenAndReadBackInChunksOfEverySize)
     for (std::size_t at = 0; at < all.size(); at += perChunk) {
       const std::size_t end = std::min(all.size(), at + perChunk);
       writeChunk(memory,
-                 std::vector<Row>(all.begin() + static_cast<std::ptrdiff_t>(at),
+                 std::vector<ItabRow>(all.begin() + static_cast<std::ptrdiff_t>(at),
                                   all.begin() + static_cast<std::ptrdiff_t>(end)),
                  end == all.size());
       ASSERT_EQ(writer->write(), ORVEX_OK) << at << ": " << w->error().getErrorText();
@@ -226,7 +226,7 @@ TEST_F(ItabHandlesAgainstTheServer, TablesWrittenAndReadBackInChunksOfEverySize)
       ASSERT_EQ(q->executeItab(&query, false), ORVEX_OK) << q->error().getErrorText();
       ORVEX_ItabReader* reader = q->getItabReader();
       ASSERT_NE(reader, nullptr);
-      std::vector<Row> back;
+      std::vector<ItabRow> back;
       ORVEX_Retcode rc = ORVEX_DATA_TRUNC;
       int chunks = 0;
       while (rc == ORVEX_DATA_TRUNC && chunks < 1000) {
@@ -234,7 +234,7 @@ TEST_F(ItabHandlesAgainstTheServer, TablesWrittenAndReadBackInChunksOfEverySize)
         ASSERT_TRUE(rc == ORVEX_DATA_TRUNC || rc == ORVEX_OK || rc == ORVEX_NO_DATA_FOUND)
             << rc << ": " << q->error().getErrorText();
         if (rc != ORVEX_NO_DATA_FOUND) {
-          const std::vector<Row> rows = readChunk(result);
+          const std::vector<ItabRow> rows = readChunk(result);
           back.insert(back.end(), rows.begin(), rows.end());
         }
         ++chunks;

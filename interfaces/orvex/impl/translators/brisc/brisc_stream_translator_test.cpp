@@ -39,7 +39,7 @@ Bytes streamBlock(std::uint16_t columns, std::uint16_t rowSize) {
 }
 
 // What the procedures of a test do and saw.
-struct Script {
+struct StreamScript {
   std::int32_t result = STREAM_OK;
   std::int32_t rows = 0;
   std::int32_t length = 0;
@@ -49,47 +49,47 @@ struct Script {
   int calls = 0;
   Bytes received;
 };
-Script* script = nullptr;
+StreamScript* streamScript = nullptr;
 
-std::int32_t readRows(void*, void* rows, std::int32_t offered, std::int32_t* length,
+std::int32_t readStreamRows(void*, void* rows, std::int32_t offered, std::int32_t* length,
                       std::int32_t* rowCount, const void* mask) {
-  ++script->calls;
-  script->offered = offered;
-  script->askedRows = *rowCount;
-  script->mask = mask;
-  const std::int32_t n = std::max(0, std::min(script->length, offered));
+  ++streamScript->calls;
+  streamScript->offered = offered;
+  streamScript->askedRows = *rowCount;
+  streamScript->mask = mask;
+  const std::int32_t n = std::max(0, std::min(streamScript->length, offered));
   std::memset(rows, 0x5A, static_cast<std::size_t>(n));
-  *length = script->length;
-  *rowCount = script->rows;
-  return script->result;
+  *length = streamScript->length;
+  *rowCount = streamScript->rows;
+  return streamScript->result;
 }
 
-std::int32_t writeRows(void*, const void* rows, std::int32_t rowCount, std::int32_t length,
+std::int32_t writeStreamRows(void*, const void* rows, std::int32_t rowCount, std::int32_t length,
                        const void* mask) {
-  ++script->calls;
-  script->rows = rowCount;
-  script->mask = mask;
+  ++streamScript->calls;
+  streamScript->rows = rowCount;
+  streamScript->mask = mask;
   const auto* p = static_cast<const std::uint8_t*>(rows);
-  script->received.assign(p, p + length);
-  return script->result;
+  streamScript->received.assign(p, p + length);
+  return streamScript->result;
 }
 
-struct Stream {
-  explicit Stream(std::uint8_t typeCode = ORVEX_SQLTYPE_BRISCSTREAM, std::size_t room = 1024)
+struct StreamParameter {
+  explicit StreamParameter(std::uint8_t typeCode = ORVEX_SQLTYPE_BRISCSTREAM, std::size_t room = 1024)
       : f(room) {
-    script = &s;
+    streamScript = &s;
     ParameterMetaData m;
     m.typeCode = typeCode;
     t = std::make_unique<BRISCStreamTranslator>(2, m, f.item);
-    descriptor = {readRows, writeRows, block.data()};
+    descriptor = {readStreamRows, writeStreamRows, block.data()};
     binding.hostType = ORVEX_HOSTTYPE_BRISC_STREAM;
     binding.data = &descriptor;
     binding.bufferLength = sizeof descriptor;
   }
-  ~Stream() { script = nullptr; }
+  ~StreamParameter() { streamScript = nullptr; }
   ORVEX_Retcode execute() { return t->translateInput(f.part, binding, f.item, 0, 0); }
 
-  Script s;
+  StreamScript s;
   TranslatorFixture f;  // before the translator, which takes its item
   std::unique_ptr<BRISCStreamTranslator> t;
   Bytes block = streamBlock(3, 20);
@@ -99,14 +99,14 @@ struct Stream {
 
 TEST(BRISCStreamTranslator, SendsTheStreamBlockAtExecute) {
   for (const std::uint8_t typeCode : {std::uint8_t{ORVEX_SQLTYPE_BRISCSTREAM}, std::uint8_t{45}}) {
-    Stream x(typeCode);
+    StreamParameter x(typeCode);
     ASSERT_EQ(x.execute(), ORVEX_OK) << x.f.lastErrorText();
     // Type code 48 (also for TABLE), length 44, the block's first 44 bytes.
     EXPECT_EQ(x.f.row(), "302C" + upperHex(x.block.data(), 44));
     EXPECT_EQ(x.t->getBRISCStreamRowSize(), 24);
   }
   // Under address binding the bound address holds the descriptor's.
-  Stream x;
+  StreamParameter x;
   BRISCStreamDescriptor* address = &x.descriptor;
   x.binding.data = &address;
   x.binding.addressBinding = true;
@@ -117,14 +117,14 @@ TEST(BRISCStreamTranslator, SendsTheStreamBlockAtExecute) {
 TEST(BRISCStreamTranslator, RefusesIncompleteDescriptors) {
   struct Case {
     const char* what;
-    void (*spoil)(Stream&);
+    void (*spoil)(StreamParameter&);
     int error;
   };
   const Case cases[] = {
-      {"null descriptor", [](Stream& x) { x.binding.data = nullptr; }, 103},
-      {"null block", [](Stream& x) { x.descriptor.streamParameter = nullptr; }, 110},
+      {"null descriptor", [](StreamParameter& x) { x.binding.data = nullptr; }, 103},
+      {"null block", [](StreamParameter& x) { x.descriptor.streamParameter = nullptr; }, 110},
       {"no procedure",
-       [](Stream& x) {
+       [](StreamParameter& x) {
          x.descriptor.readProcedure = nullptr;
          x.descriptor.writeProcedure = nullptr;
        },
@@ -132,19 +132,21 @@ TEST(BRISCStreamTranslator, RefusesIncompleteDescriptors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Stream x;
+    StreamParameter x;
     ASSERT_EQ(x.execute(), ORVEX_OK);  // a row size from an earlier execute
     x.f.resetPart();
     c.spoil(x);
     EXPECT_EQ(x.execute(), ORVEX_NOT_OK);
     EXPECT_EQ(x.f.lastRuntimeError(), c.error) << x.f.lastErrorText();
     EXPECT_EQ(x.f.part.usedLength, 0u);
-    if (c.error == 103) EXPECT_EQ(x.t->getBRISCStreamRowSize(), 8);
+    if (c.error == 103) {
+      EXPECT_EQ(x.t->getBRISCStreamRowSize(), 8);
+    }
   }
-  Stream full(ORVEX_SQLTYPE_BRISCSTREAM, 45);  // the 46-byte field does not fit
+  StreamParameter full(ORVEX_SQLTYPE_BRISCSTREAM, 45);  // the 46-byte field does not fit
   EXPECT_EQ(full.execute(), ORVEX_BUFFER_FULL);
   EXPECT_EQ(full.f.error.getErrorCount(), 0u);
-  Stream open;
+  StreamParameter open;
   open.f.part.addParameter(11, 3, false);  // a field still open
   EXPECT_EQ(open.execute(), ORVEX_NOT_OK);
   EXPECT_EQ(open.f.lastErrorText(),
@@ -154,7 +156,7 @@ TEST(BRISCStreamTranslator, RefusesIncompleteDescriptors) {
 TEST(BRISCStreamTranslator, RowSpaceIsTheNextMultipleOfEightAboveTheRowSize) {
   const std::uint32_t sizes[][2] = {{0, 8}, {7, 8}, {8, 16}, {20, 24}, {65535, 65536}};
   for (const auto& size : sizes) {
-    Stream x;
+    StreamParameter x;
     x.block = streamBlock(1, static_cast<std::uint16_t>(size[0]));
     x.descriptor.streamParameter = x.block.data();
     ASSERT_EQ(x.execute(), ORVEX_OK);
@@ -177,7 +179,7 @@ TEST(BRISCStreamTranslator, ReadProcedureFillsTheStreamDataPart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
-    Stream x;
+    StreamParameter x;
     P::testing::PartBuffer rows(1000);
     x.s.rows = c.rows;
     x.s.length = 120;
@@ -210,12 +212,12 @@ TEST(BRISCStreamTranslator, ReadProcedureFailures) {
        "bytes."},
       {"a negative length", -1, STREAM_OK,
        "Input stream callback buffer overflow for table id 4660, allowed 900, written -1 bytes."},
-      {"an error", 10, STREAM_ERROR, "Stream parameter (2), error (-2) in read procedure"},
-      {"an unknown result", 10, 7, "Stream parameter (2), error (7) in read procedure"},
+      {"an error", 10, STREAM_ERROR, "StreamParameter parameter (2), error (-2) in read procedure"},
+      {"an unknown result", 10, 7, "StreamParameter parameter (2), error (7) in read procedure"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Stream x;
+    StreamParameter x;
     P::testing::PartBuffer rows(1000);
     x.s.length = c.length;
     x.s.result = c.result;
@@ -227,7 +229,7 @@ TEST(BRISCStreamTranslator, ReadProcedureFailures) {
     EXPECT_EQ(x.s.mask, nullptr);
   }
   // More kept free than the part holds: nothing is offered.
-  Stream x;
+  StreamParameter x;
   P::testing::PartBuffer rows(64);
   P::Part part = rows.part();
   x.s.result = STREAM_NO_MORE_DATA;
@@ -240,7 +242,7 @@ TEST(BRISCStreamTranslator, ReadProcedureFailures) {
 }
 
 TEST(BRISCStreamTranslator, WriteProcedureTakesTheReceivedRows) {
-  Stream x;
+  StreamParameter x;
   const Bytes data = {1, 2, 3, 4, 5, 6};
   P::testing::PartBuffer rows(6, data, 3);
   rows.setLength(600);  // a length beyond the received bytes
@@ -268,16 +270,18 @@ TEST(BRISCStreamTranslator, WriteProcedureTakesTheReceivedRows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Stream y;
+    StreamParameter y;
     P::testing::PartBuffer b(6, data, c.count);
     const P::Part p = b.part();
     y.s.result = c.procedure;
     EXPECT_EQ(y.t->getBRISCStream(&p, y.binding, y.f.item, BRISCStreamRequest{}, result), c.rc);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(y.s.calls, c.calls);
-    if (c.rc != ORVEX_OK) EXPECT_EQ(y.f.lastRuntimeError(), 108);
+    if (c.rc != ORVEX_OK) {
+      EXPECT_EQ(y.f.lastRuntimeError(), 108);
+    }
   }
-  Stream y;
+  StreamParameter y;
   EXPECT_EQ(y.t->getBRISCStream(nullptr, y.binding, y.f.item, BRISCStreamRequest{}, result),
             ORVEX_OK);
   EXPECT_EQ(result, STREAM_NO_MORE_DATA);

@@ -212,8 +212,8 @@ TEST(BRISCStreamTranslator, ReadProcedureFailures) {
        "bytes."},
       {"a negative length", -1, STREAM_OK,
        "Input stream callback buffer overflow for table id 4660, allowed 900, written -1 bytes."},
-      {"an error", 10, STREAM_ERROR, "StreamParameter parameter (2), error (-2) in read procedure"},
-      {"an unknown result", 10, 7, "StreamParameter parameter (2), error (7) in read procedure"},
+      {"an error", 10, STREAM_ERROR, "Stream parameter (2), error (-2) in read procedure"},
+      {"an unknown result", 10, 7, "Stream parameter (2), error (7) in read procedure"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -16,6 +16,7 @@
 #include "interfaces/orvex/orvex_connection.h"
 #include "interfaces/orvex/orvex_environment.h"
 #include "interfaces/orvex/orvex_error_handle.h"
+#include "interfaces/orvex/orvex_itab.h"
 #include "interfaces/orvex/orvex_parameter_metadata.h"
 #include "interfaces/orvex/orvex_result_set.h"
 #include "interfaces/orvex/orvex_result_set_metadata.h"

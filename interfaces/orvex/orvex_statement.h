@@ -183,9 +183,10 @@ class ORVEX_Statement : public ORVEX_ConnectionItem {
 // descriptors, executeInsertItab) return ORVEX_NOT_OK and touch nothing;
 // startBatch, endBatch and addBatchParameters are not supported:
 // ORVEX_INVALID_OBJECT on a handle with a statement, the frame's
-// ORVEX_NOT_OK on one without. The internal tables, table parameters and
-// getItabWriter/getItabReader record runtime error 4 ("Feature (%s) not
-// implemented yet ...").
+// ORVEX_NOT_OK on one without. executeItab with a parameter record makes
+// the internal-table writer or reader that getItabWriter and getItabReader
+// then hand out (orvex_itab.h; null when there is none); table parameters
+// record runtime error 4 ("Feature (%s) not implemented yet ...").
 class ORVEX_PreparedStatement : public ORVEX_Statement {
  public:
   // Prepares `sql` (`length` bytes, -3 zero-terminated) after destroying

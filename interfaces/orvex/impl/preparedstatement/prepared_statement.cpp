@@ -3,6 +3,8 @@
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/preparedstatement/itab_reader.h"
+#include "interfaces/orvex/impl/preparedstatement/itab_writer.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 
 namespace ORVEX {
@@ -14,6 +16,7 @@ PreparedStatement::PreparedStatement(Session::StatementConnection& connection)
       supplied_(connection.getAllocator()) {}
 
 PreparedStatement::~PreparedStatement() {
+  dropItabTransfers();
   // The result sets may borrow the parse information's column translators.
   dropResultSets();
   releaseParseInfo();

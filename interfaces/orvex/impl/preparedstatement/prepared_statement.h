@@ -15,6 +15,8 @@
 //                                     the re-prepare after error 716
 //   prepared_statement_output.cpp     getObject on the output parameters
 //   prepared_statement_data_at_execute.cpp  nextParameter, putData
+//   prepared_statement_itab.cpp       executeItab and what the internal-table
+//                                     writer and reader use of the statement
 //   prepared_statement_unbuilt.cpp    what later work builds (runtime error 4)
 //
 // Rules this class keeps:
@@ -35,10 +37,13 @@
 #include "interfaces/orvex/impl/preparedstatement/parse_info.h"
 #include "interfaces/orvex/impl/statement/statement.h"
 #include "interfaces/orvex/impl/translators/parameter.h"
+#include "zqt/base/allocated_ptr.h"
 #include "zqt/base/vector.h"
 
 namespace ORVEX {
 
+class ItabReader;
+class ItabWriter;
 class ReplyPacket;
 class RequestPacket;
 
@@ -135,13 +140,32 @@ class PreparedStatement : public Statement {
   ParameterMetaData* getParameterMetaData() noexcept;
   ResultSetMetaData* getResultSetMetaData() noexcept;
 
+  // ---- Internal tables (prepared_statement_itab.cpp) ----
+
+  // Makes the statement's internal-table writer (function codes 2 and 3)
+  // or reader (5 and 6) for the parameter record `record` (an
+  // ExecuteModifyParamData_v0_0 or ExecuteReadParamData_v0_0), replacing
+  // the one before; sends nothing. Runtime error 86 without record, 64
+  // without prepare, 140 for a version other than 0.0, 152 for a record
+  // without table or memory, 145 for another function code.
+  ORVEX_Retcode executeItab(void* record, bool localOperation) noexcept;
+  // The current writer or reader; null when none. Owned by the statement.
+  ItabWriter* getItabWriter() noexcept { return itabWriter_.get(); }
+  ItabReader* getItabReader() noexcept { return itabReader_.get(); }
+  // Ends the writer and the reader (a reader's open result closed on the
+  // server first): what a new prepare or execute does.
+  void dropItabTransfers() noexcept;
+  // The physical connection of one execution and the statement id there
+  // (prepared there first when it is not yet); `primary`: the
+  // transaction's primary.
+  ORVEX_Retcode selectPhysicalConnectionAndStatementId(std::int32_t& connectionId,
+                                                       Session::StatementId& statement,
+                                                       bool primary = false) noexcept;
+
   // ---- Parts built later (prepared_statement_unbuilt.cpp) ----
 
-  ORVEX_Retcode executeItab(void* descriptor, bool localOperation) noexcept;
   ORVEX_Retcode setTableParameter(std::uint32_t parameter, std::uint32_t columns, bool flag,
                                   std::uint32_t rows) noexcept;
-  void* getItabWriter() noexcept;
-  void* getItabReader() noexcept;
   const char* getWorkloadReplayOutputParameterHash() const noexcept { return nullptr; }
   bool hasWorkloadReplayOutputParameterHash() const noexcept { return false; }
 
@@ -153,6 +177,9 @@ class PreparedStatement : public Statement {
   bool getPrepareContextFlag() const noexcept override { return true; }
 
  private:
+  friend class VersionedItabReader;
+  friend class VersionedItabWriter;
+
   // One value supplied at execute time.
   struct SuppliedValue {
     explicit SuppliedValue(zqtc::allocator& a) noexcept : bytes(a) {}
@@ -191,6 +218,15 @@ class PreparedStatement : public Statement {
   Conversion::ConnectionSettings translatorSettings() const noexcept;
 
   ParseInfo* parseInfo_ = nullptr;                // one reference; null before prepare
+  // The internal-table reader's parameters: the PARAMETERS part of the
+  // bound row (no internal-table parameter: runtime error 70 for two, 4 for
+  // one).
+  ORVEX_Retcode writeItabQueryParameters(RequestPacket& packet,
+                                         Communication::Protocol::RequestSegment& segment) noexcept;
+  // The row counts of a completed internal table: rows affected their sum,
+  // the row status of the rows the list holds.
+  void takeItabRowCounts(const Communication::Protocol::Part& part, std::uint32_t rows) noexcept;
+
   zqtc::vector<Conversion::Parameter> bindings_;  // by index - 1; host type 0: not bound
   std::uint64_t bindingType_ = 0;
   bool directExecuteMode_ = false;
@@ -201,6 +237,8 @@ class PreparedStatement : public Statement {
   zqtc::vector<SuppliedValue> supplied_;
   bool dataAtExecute_ = false;
   std::size_t currentSupplied_ = 0;  // index into supplied_ + 1; 0: none asked for yet
+  zqtc::allocated_ptr<ItabWriter> itabWriter_;
+  zqtc::allocated_ptr<ItabReader> itabReader_;
 };
 
 }  // namespace ORVEX

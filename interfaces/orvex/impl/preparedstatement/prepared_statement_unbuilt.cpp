@@ -1,5 +1,5 @@
 // TEMPORARY: the operations of the prepared statement that later work
-// builds (internal tables, table parameters). Each records runtime error 4
+// builds (table parameters). Each records runtime error 4
 // ("Feature (%s) not implemented yet in module: %s line: %d") naming
 // itself and fails; an operation leaves this file when its body is written.
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
@@ -16,28 +16,10 @@ ORVEX_Retcode notBuilt(const ConnectionItem& item, Error& error, const char* fea
 
 }  // namespace
 
-ORVEX_Retcode PreparedStatement::executeItab(void* descriptor, bool) noexcept {
-  clearItemErrors();
-  if (descriptor == nullptr) {
-    itemErrors().setRuntimeError(*this, RuntimeError::PARAMETER_NULL_POINTER,
-                                 static_cast<std::int32_t>(0));
-    return ORVEX_NOT_OK;
-  }
-  if (getParseInfo() == nullptr) {
-    itemErrors().setRuntimeError(*this, RuntimeError::NO_PREPARED_SQL_COMMAND);
-    return ORVEX_NOT_OK;
-  }
-  return notBuilt(*this, itemErrors(), "PreparedStatement::executeItab");
-}
-
 ORVEX_Retcode PreparedStatement::setTableParameter(std::uint32_t, std::uint32_t, bool,
                                                    std::uint32_t) noexcept {
   clearItemErrors();
   return notBuilt(*this, itemErrors(), "PreparedStatement::setTableParameter");
 }
-
-// No internal-table reader or writer is made.
-void* PreparedStatement::getItabWriter() noexcept { return nullptr; }
-void* PreparedStatement::getItabReader() noexcept { return nullptr; }
 
 }  // namespace ORVEX

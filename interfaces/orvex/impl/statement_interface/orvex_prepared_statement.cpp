@@ -7,6 +7,7 @@
 
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/statement_interface/item_frames.h"
+#include "interfaces/orvex/impl/statement_interface/itab_handles.h"
 #include "interfaces/orvex/impl/statement_interface/statement_records.h"
 
 namespace {
@@ -35,6 +36,8 @@ ORVEX_Retcode ORVEX_PreparedStatement::prepare(const char* sql, std::int64_t len
                                                Encoding encoding) {
   return ORVEX::inItemFrame(statementStorage(), ORVEX_NOT_OK, [&](Statement& s) {
     clearResultSet();
+    if (metadata_ != nullptr) ORVEX::ItabHandleAccess::destroyAll(*metadata_);
+    preparedOf(s).dropItabTransfers();
     return preparedOf(s).prepare(sql, length, encoding);
   });
 }
@@ -47,12 +50,15 @@ ORVEX_Retcode ORVEX_PreparedStatement::prepare(const char* sql, Encoding encodin
 ORVEX_Retcode ORVEX_PreparedStatement::execute() {
   return ORVEX::inItemFrame(statementStorage(), ORVEX_NOT_OK, [&](Statement& s) {
     clearResultSet();
+    if (metadata_ != nullptr) ORVEX::ItabHandleAccess::destroyAll(*metadata_);
+    preparedOf(s).dropItabTransfers();
     return preparedOf(s).dispatchExecute();
   });
 }
 ORVEX_Retcode ORVEX_PreparedStatement::executeItab(void* descriptor, bool flag) {
   return ORVEX::inItemFrame(statementStorage(), ORVEX_NOT_OK, [&](Statement& s) {
     clearResultSet();
+    if (metadata_ != nullptr) ORVEX::ItabHandleAccess::destroyAll(*metadata_);
     return preparedOf(s).executeItab(descriptor, flag);
   });
 }
@@ -202,12 +208,22 @@ ORVEX_ResultSetMetaData* ORVEX_PreparedStatement::getResultSetMetaData() {
       });
 }
 ORVEX_ItabWriter* ORVEX_PreparedStatement::getItabWriter() {
-  notBuilt("ORVEX_PreparedStatement::getItabWriter");
-  return nullptr;
+  ORVEX::StatementStorage* storage = statementStorage();
+  return ORVEX::inItemFrame(storage, static_cast<ORVEX_ItabWriter*>(nullptr),
+                            [&](Statement& s) -> ORVEX_ItabWriter* {
+                              if (metadata_ == nullptr) return nullptr;
+                              return ORVEX::ItabHandleAccess::writerFor(
+                                  *metadata_, *storage->connection, preparedOf(s).getItabWriter());
+                            });
 }
 ORVEX_ItabReader* ORVEX_PreparedStatement::getItabReader() {
-  notBuilt("ORVEX_PreparedStatement::getItabReader");
-  return nullptr;
+  ORVEX::StatementStorage* storage = statementStorage();
+  return ORVEX::inItemFrame(storage, static_cast<ORVEX_ItabReader*>(nullptr),
+                            [&](Statement& s) -> ORVEX_ItabReader* {
+                              if (metadata_ == nullptr) return nullptr;
+                              return ORVEX::ItabHandleAccess::readerFor(
+                                  *metadata_, *storage->connection, preparedOf(s).getItabReader());
+                            });
 }
 // The replay output-parameter hash is never received: null and false, also
 // on a handle without statement.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "interfaces/orvex/impl/interface/live_handles.h"
+#include "interfaces/orvex/impl/statement_interface/itab_handles.h"
 #include "interfaces/orvex/impl/statement_interface/statement_records.h"
 #include "zqt/base/allocator.h"
 
@@ -112,6 +113,7 @@ Statement* StatementHandleAccess::destroyStatement(ORVEX_Statement& handle) noex
   if (prepared) {
     auto& preparedHandle = static_cast<ORVEX_PreparedStatement&>(handle);
     if (PreparedStatementRecord* metadata = preparedHandle.metadata_) {
+      ItabHandleAccess::destroyAll(*metadata);
       unregisterLiveHandle(&metadata->parameters);
       unregisterLiveHandle(&metadata->columns);
       destroyOn(*metadata->allocator, metadata);

@@ -63,6 +63,9 @@ struct PreparedStatementRecord {
   zqtc::allocator* allocator;
   ORVEX_ParameterMetaData parameters;
   ORVEX_ResultSetMetaData columns;
+  // The internal-table handles (itab_handles.h); owned, null when none.
+  ORVEX_ItabWriter* itabWriter = nullptr;
+  ORVEX_ItabReader* itabReader = nullptr;
 };
 
 struct ResultSetRecord {

@@ -78,7 +78,7 @@ TEST(ColumnTranslator, RefusesWhatNoTranslatorIsBuiltFor) {
   };
   const Case cases[] = {
       {"a LOB column", ORVEX_SQLTYPE_CLOB, false, 4, "Feature (LOBTranslator)"},
-      {"a class not built yet", ORVEX_SQLTYPE_BRISCSTREAM, false, 4,
+      {"a stream column", ORVEX_SQLTYPE_BRISCSTREAM, false, 4,
        "Feature (BRISCStreamTranslator)"},
       {"a type code without translator", 99, false, 85, "Unsupported database type"},
       {"a column encrypted on the client", ORVEX_SQLTYPE_VARCHAR1, true, 4,
@@ -127,10 +127,11 @@ TEST(ColumnTranslator, EveryTypeTheOutputConversionReadsHasAColumnTranslator) {
     EXPECT_EQ(dynamic_cast<ColumnValueTranslator*>(t.get()) == nullptr, ownClass);
     ParameterMetaData m;
     m.typeCode = code;
-    // Every class from TINYINT to BOOLEAN has its parameter translator.
+    // Every class from TINYINT to BOOLEAN, and BRISCSTRUCT, has its
+    // parameter translator.
     const TranslatorClass k = translatorClassForColumn(code, 8);
-    const bool parameterBuilt =
-        ownClass || (k >= TranslatorClass::TinyInt && k <= TranslatorClass::Boolean);
+    const bool parameterBuilt = ownClass || k == TranslatorClass::BRISCStruct ||
+                                (k >= TranslatorClass::TinyInt && k <= TranslatorClass::Boolean);
     EXPECT_EQ(createTranslator(1, m, f.item, true) == nullptr, !parameterBuilt);
     if (!parameterBuilt) {
       EXPECT_EQ(f.lastRuntimeError(), 4);

@@ -218,9 +218,11 @@ ORVEX_DEFAULT_LOB(translateUTF16LELOBInput, HOSTTYPE_UTF16_LE_LOB)
 ORVEX_DEFAULT(translateBRISCStreamInput(ParametersPart&, const TranslatorItem& item,
                                         BRISCStreamDescriptor*),
               ORVEX_HOSTTYPE_BRISC_STREAM)
-ORVEX_DEFAULT(putBRISCStream(ParametersPart&, const TranslatorItem& item, std::int64_t),
+ORVEX_DEFAULT(putBRISCStream(Communication::Protocol::Part&, const Parameter&,
+                             const TranslatorItem& item, const BRISCStreamRequest&, std::int32_t),
               ORVEX_HOSTTYPE_BRISC_STREAM)
-ORVEX_DEFAULT(getBRISCStream(const ColumnData&, const TranslatorItem& item),
+ORVEX_DEFAULT(getBRISCStream(const Communication::Protocol::Part*, const Parameter&,
+                             const TranslatorItem& item, const BRISCStreamRequest&, std::int32_t&),
               ORVEX_HOSTTYPE_BRISC_STREAM)
 #undef ORVEX_DEFAULT
 
@@ -305,7 +307,8 @@ Translator::Retcode Translator::translateInput(ParametersPart& part, const Param
   if (indicator != nullptr && *indicator == NULL_DATA) return translateNullInput(part, item);
   if (indicator != nullptr && *indicator == DEFAULT_PARAM) return translateDefaultInput(part, item);
   const void* data = binding.valueAt(row, rowSize);
-  if (data == nullptr) {
+  // A stream parameter reports its own null descriptor (error 103).
+  if (data == nullptr && binding.hostType != ORVEX_HOSTTYPE_BRISC_STREAM) {
     const bool atExecute = indicator != nullptr && marksDataAtExecute(*indicator);
     const bool empty = binding.bufferLength == 0 || (indicator != nullptr && *indicator == 0);
     if (!atExecute && !(mayBeEmptyWithoutBuffer(binding.hostType) && empty)) {

@@ -64,9 +64,11 @@ struct GuidValue {
   std::uint8_t bytes[16];
 };
 
-// Opaque types of the LOB and stream operations, owned by their layers.
+// Opaque types of the LOB and stream operations, owned by their layers
+// (the stream types: brisc/brisc_stream_translator.h).
 struct LOBVariable;
 struct BRISCStreamDescriptor;
+struct BRISCStreamRequest;
 class ReadLOB;
 class WriteLOB;
 
@@ -220,10 +222,18 @@ class Translator : public ValueMetaData {
                                    const TranslatorItem& item, std::int64_t row);
   virtual WriteLOB* createWriteLOB(ParametersPart&, const Parameter& binding,  // 67
                                    const TranslatorItem& item, std::int64_t row, bool& bufferFull);
-  virtual std::int64_t getBRISCStreamRowSize();                           // 68
-  virtual Retcode putBRISCStream(ParametersPart&, const TranslatorItem&,  // 69
-                                 std::int64_t reservedSize);
-  virtual Retcode getBRISCStream(const ColumnData&, const TranslatorItem&);  // 70
+  virtual std::int64_t getBRISCStreamRowSize();  // 68
+  // The rows of one input stream round into the STREAM DATA part `rows`,
+  // keeping `reservedSize` of its room free.
+  virtual Retcode putBRISCStream(Communication::Protocol::Part& rows,  // 69
+                                 const Parameter& binding, const TranslatorItem&,
+                                 const BRISCStreamRequest& request, std::int32_t reservedSize);
+  // The rows of the received STREAM DATA part `rows` (null: none) to the
+  // application; `procedureResult` gets what its procedure returned.
+  virtual Retcode getBRISCStream(const Communication::Protocol::Part* rows,  // 70
+                                 const Parameter& binding, const TranslatorItem&,
+                                 const BRISCStreamRequest& request,
+                                 std::int32_t& procedureResult);
   virtual bool getChopBlanksInput() const noexcept;                          // 71
   virtual void traceReadData(Retcode result, const OutputBuffer& host);      // 72
   virtual void reportParameterSizeTooLarge(const TranslatorItem& item,       // 73

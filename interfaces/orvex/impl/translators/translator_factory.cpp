@@ -5,6 +5,8 @@
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
 #include "interfaces/orvex/impl/translators/binary/binary_translator.h"
 #include "interfaces/orvex/impl/translators/boolean/boolean_translator.h"
+#include "interfaces/orvex/impl/translators/brisc/brisc_stream_translator.h"
+#include "interfaces/orvex/impl/translators/brisc/brisc_struct_translator.h"
 #include "interfaces/orvex/impl/translators/column_value_translator.h"
 #include "interfaces/orvex/impl/translators/datetime/date_time_translator.h"
 #include "interfaces/orvex/impl/translators/decimal/decimal_translator.h"
@@ -207,6 +209,8 @@ constexpr TranslatorMaker kMakers[] = {
     {TranslatorClass::Fixed8, makeWithSeparator<Fixed8Translator>},
     {TranslatorClass::Fixed12, makeWithSeparator<Fixed12Translator>},
     {TranslatorClass::Fixed16, makeWithSeparator<Fixed16Translator>},
+    {TranslatorClass::BRISCStream, makePlain<BRISCStreamTranslator>},
+    {TranslatorClass::BRISCStruct, makePlain<BRISCStructTranslator>},
 };
 
 // The classes whose result columns take the column value translator (the
@@ -228,6 +232,13 @@ TranslatorRef create(TranslatorClass c, std::uint32_t index, const ParameterMeta
     item.setRuntimeError<std::int32_t, std::int32_t>(RuntimeError::UNEXPECTED_DATABASE_TYPE,
                                                      static_cast<std::int32_t>(index),
                                                      metadata.typeCode);
+    return TranslatorRef(nullptr, TranslatorDeleter(item.allocator()));
+  }
+  // A stream's rows never come as column values.
+  if (column && c == TranslatorClass::BRISCStream) {
+    item.setRuntimeError<const char*, const char*, std::int32_t>(
+        RuntimeError::FEATURE_NOT_IMPLEMENTED, translatorClassName(c), "translator_factory.cpp",
+        __LINE__);
     return TranslatorRef(nullptr, TranslatorDeleter(item.allocator()));
   }
   if (column) {

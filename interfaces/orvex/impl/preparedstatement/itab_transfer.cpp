@@ -1,0 +1,78 @@
+#include "interfaces/orvex/impl/preparedstatement/itab_transfer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
+#include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/protocol/typed_parts.h"
+
+namespace ORVEX {
+
+namespace P = Communication::Protocol;
+
+static_assert(sizeof(ORVEX_ShmDescriptor) == 40);
+static_assert(sizeof(ORVEX_ItabDescriptor) == 48);
+static_assert(sizeof(ItabFieldDescriptor) == 16);
+static_assert(sizeof(ExecuteModifyParamData_v0_0) == sizeof(ExecuteReadParamData_v0_0));
+
+bool addKtxRequestMetadata(P::RequestSegment& segment, bool local, std::int32_t version,
+                           const ORVEX_ShmDescriptor& memory,
+                           const ORVEX_ItabDescriptor& table) noexcept {
+  const std::uint32_t fields = table.fcnt;
+  const std::uint32_t size = 104 + 16 * fields;
+  P::Part part = segment.addPart(P::partKindCode(P::PartKind::KTX_REQUEST_METADATA), size);
+  if (!part.isValid() || part.getFreeSpace() < size) return false;
+  part.addInt4(local ? 0 : 1);
+  part.addInt4(version);
+  part.addInt8(88 + 16 * std::int64_t{fields});
+  part.addData(&memory, sizeof(ORVEX_ShmDescriptor));
+  part.addData(&table, sizeof(ORVEX_ItabDescriptor));
+  if (fields > 0) part.addData(table.fields, 16 * fields);
+  segment.closePart(part);
+  return true;
+}
+
+void ItabServerFigures::add(const P::Part& statementContext) noexcept {
+  P::StatementContextPart part(statementContext);
+  const auto value = [&part](P::StatementContextEnum id) -> std::int64_t {
+    return part.findOption(id) == 0 ? part.getBigInt() : 0;
+  };
+  processingTime += value(P::StatementContextEnum::ServerProcessingTime);
+  cpuTime += value(P::StatementContextEnum::ServerCPUTime);
+  memoryUsage = std::max(memoryUsage, value(P::StatementContextEnum::ServerMemoryUsage));
+}
+
+ItabTransfer::ItabTransfer(PreparedStatement& statement) noexcept
+    : ConnectionItemState(*this, statement.connectionAddress(), statement.itemAllocator()),
+      statement_(statement) {}
+
+ItabTransfer::~ItabTransfer() = default;
+
+ErrorTraceRuntime* ItabTransfer::getErrorTraceRuntime() const noexcept {
+  return statement_.getErrorTraceRuntime();
+}
+
+P::RequestSegment ItabTransfer::beginSegment(RequestPacket& packet, std::uint8_t messageType,
+                                             std::int32_t connectionId,
+                                             std::int64_t statementId) noexcept {
+  Session::StatementConnection& c = statement_.connection();
+  const ConnectionScalarFields& settings = c.sessionSettings();
+  const std::int64_t timeout =
+      settings.queryTimeoutSupported ? std::int64_t{statement_.getQueryTimeout()} : 0;
+  P::RequestSegment segment = packet.addSegment(messageType, settings.autoCommit, false,
+                                                c.packetConnection(), connectionId, timeout, false);
+  if (!segment.isValid()) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REQUEST_PACKET);
+    return P::RequestSegment();
+  }
+  if (statementId != 0 && segment.addStatementIDPart(statementId) != 0) {
+    statement_.itemErrors().setRuntimeError(statement_, RuntimeError::INVALID_REQUEST_PACKET);
+    return P::RequestSegment();
+  }
+  return segment;
+}
+
+}  // namespace ORVEX

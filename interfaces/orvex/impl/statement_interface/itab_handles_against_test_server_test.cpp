@@ -1,0 +1,253 @@
+// The internal-table handles as an application uses them, against the test
+// server through the exported interface alone: executeItab makes the
+// writer a prepared INSERT hands out (the same handle until the next
+// prepare, execute or executeItab), the unsupported shared-memory forms,
+// close, and a write after close refused on the statement before anything
+// is sent; tables of integer, fixed-width character and string fields
+// written in chunks of several sizes and read back through a prepared
+// query in chunks of several memory and fetch sizes, the chunks built and
+// taken apart here as an application does (docs/wire-protocol.md,
+// "Internal tables"). One server for the program.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
+#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/orvex.h"
+
+namespace ORVEX {
+namespace {
+
+using testing::TestServerSystem;
+
+constexpr auto kItabTextEncoding = ORVEX_StringEncodingType::UTF8;
+
+class ItabHandlesAgainstTheServer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { system_ = new TestServerSystem({"a,master"}); }
+  static void TearDownTestSuite() {
+    delete system_;
+    system_ = nullptr;
+  }
+  void SetUp() override {
+    ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+    ASSERT_TRUE(system_->started()) << system_->output();
+    connection_ = environment_.createConnection();
+    ASSERT_NE(connection_, nullptr);
+    ORVEX_ConnectProperties props;
+    ASSERT_EQ(connection_->connect(system_->hostList({"a"}).c_str(), "", testing::kSystemUser,
+                                   testing::kSystemPassword, props),
+              ORVEX_OK)
+        << connection_->error().getErrorText();
+  }
+  void TearDown() override {
+    if (connection_ != nullptr) environment_.releaseConnection(connection_);
+  }
+
+  static TestServerSystem* system_;
+  ClientRuntime runtime_{testing::physicalConnectionTestSetup()};
+  ORVEX_Environment environment_{&runtime_};
+  ORVEX_Connection* connection_ = nullptr;
+};
+
+TestServerSystem* ItabHandlesAgainstTheServer::system_ = nullptr;
+
+TEST_F(ItabHandlesAgainstTheServer, WriterHandleLivesUntilTheNextPrepare) {
+  ORVEX_Statement* s = connection_->createStatement();
+  ASSERT_EQ(s->execute("CREATE TABLE IT (K INTEGER)", kItabTextEncoding), ORVEX_OK)
+      << s->error().getErrorText();
+  connection_->releaseStatement(s);
+  ORVEX_PreparedStatement* p = connection_->createPreparedStatement();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->prepare("INSERT INTO IT VALUES (?)", kItabTextEncoding), ORVEX_OK)
+      << p->error().getErrorText();
+  EXPECT_EQ(p->getItabWriter(), nullptr);
+
+  std::vector<std::uint8_t> memory(256, 0);
+  ItabFieldDescriptor field{0, 8, 0, 4, 0, 0};
+  ORVEX_ItabDescriptor table{4, 0, nullptr, nullptr, nullptr, &field, 1, {}};
+  ORVEX_ShmDescriptor shm{1, 0, memory.data(), 0, memory.size(), 0, 0};
+  ExecuteModifyParamData_v0_0 record{0, 0, &table, &shm};
+  ASSERT_EQ(p->executeItab(&record, false), ORVEX_OK) << p->error().getErrorText();
+  ORVEX_ItabWriter* w = p->getItabWriter();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(p->getItabWriter(), w);
+  EXPECT_EQ(p->getItabReader(), nullptr);  // leaves the writer's handle alone
+  EXPECT_EQ(w->write(shm), ORVEX_NOT_OK);
+  EXPECT_EQ(w->getServerProcessingTime(), 0);
+  w->close();
+  EXPECT_EQ(w->write(), ORVEX_NOT_OK);
+  EXPECT_EQ(p->error().getErrorCode(), -10688) << p->error().getErrorText();
+
+  ASSERT_EQ(p->prepare("INSERT INTO IT VALUES (?)", kItabTextEncoding), ORVEX_OK);
+  EXPECT_EQ(p->getItabWriter(), nullptr);
+  EXPECT_EQ(w->write(), ORVEX_NOT_OK);  // a handle that is gone
+  connection_->releaseStatement(p);
+}
+
+// One row of the test table (K INTEGER, N NVARCHAR(10), S NVARCHAR(200)):
+// fields INT at 0, NCHAR of 10 units at 4, STRING at 24; 32 bytes a row.
+struct ItabRow {
+  std::int32_t k;
+  std::u16string n;
+  std::u16string s;
+  bool sNull = false;
+  bool operator==(const ItabRow&) const = default;
+};
+constexpr std::int32_t kRowSize = 32;
+constexpr std::uint8_t INT_FIELD = 3;
+constexpr std::uint8_t NCHAR_FIELD = 10;
+constexpr std::uint8_t STRING_FIELD = 29;
+
+void putLE(std::vector<std::uint8_t>& b, std::size_t at, std::uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+std::uint64_t getLE(const std::uint8_t* p, int bytes) {
+  std::uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+ItabRow rowNumber(std::int32_t i) {
+  ItabRow r{i, u"n" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)), {}, false};
+  if (i % 11 == 3) {
+    r.sNull = true;
+  } else {
+    for (std::int32_t k = 0; k < i % 17; ++k)
+      r.s += static_cast<char16_t>(k % 5 == 4 ? 0xE9 : u'x');
+  }
+  return r;
+}
+
+// A chunk of `rows` into `memory`: header, table, strings at the next 8.
+void writeChunk(std::vector<std::uint8_t>& memory, const std::vector<ItabRow>& rows, bool complete) {
+  std::vector<std::uint8_t> strings;
+  const std::size_t table = 64;
+  const std::size_t tableLength = rows.size() * kRowSize;
+  std::fill(memory.begin(), memory.end(), 0);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::size_t at = table + r * kRowSize;
+    putLE(memory, at, static_cast<std::uint32_t>(rows[r].k), 4);
+    for (std::size_t u = 0; u < 10; ++u) {
+      putLE(memory, at + 4 + 2 * u, u < rows[r].n.size() ? rows[r].n[u] : u' ', 2);
+    }
+    putLE(memory, at + 24, strings.size(), 4);
+    putLE(memory, at + 28, rows[r].sNull ? 0xFFFFFFFFu : rows[r].s.size(), 4);
+    for (const char16_t c : rows[r].s) {
+      strings.push_back(static_cast<std::uint8_t>(c));
+      strings.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+  }
+  const std::size_t stringOffset =
+      strings.empty() ? 0 : (table + tableLength + 7) & ~std::size_t{7};
+  putLE(memory, 0, rows.size(), 4);
+  memory[4] = 1;
+  memory[5] = complete ? 1 : 0;
+  putLE(memory, 8, table, 8);
+  putLE(memory, 16, tableLength, 8);
+  putLE(memory, 24, stringOffset, 8);
+  putLE(memory, 32, strings.size(), 8);
+  putLE(memory, 40, strings.size(), 8);
+  if (!strings.empty()) std::memcpy(memory.data() + stringOffset, strings.data(), strings.size());
+}
+
+// The rows of the chunk in `memory`.
+std::vector<ItabRow> readChunk(const std::vector<std::uint8_t>& memory) {
+  const std::uint8_t* m = memory.data();
+  const auto count = static_cast<std::size_t>(getLE(m, 4));
+  const std::size_t table = getLE(m + 8, 8);
+  const std::size_t strings = getLE(m + 24, 8);
+  std::vector<ItabRow> rows;
+  for (std::size_t r = 0; r < count; ++r) {
+    const std::uint8_t* at = m + table + r * kRowSize;
+    ItabRow row{static_cast<std::int32_t>(getLE(at, 4)), {}, {}, false};
+    for (int u = 0; u < 10; ++u) row.n += static_cast<char16_t>(getLE(at + 4 + 2 * u, 2));
+    while (!row.n.empty() && row.n.back() == u' ') row.n.pop_back();
+    const auto length = static_cast<std::int32_t>(getLE(at + 28, 4));
+    row.sNull = length == -1;
+    for (std::int32_t u = 0; u < length; ++u) {
+      row.s += static_cast<char16_t>(
+          getLE(m + strings + getLE(at + 24, 4) + 2 * static_cast<std::size_t>(u), 2));
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST_F(ItabHandlesAgainstTheServer, TablesWrittenAndReadBackInChunksOfEverySize) {
+  ORVEX_Statement* s = connection_->createStatement();
+  ASSERT_EQ(s->execute("CREATE TABLE IT3 (K INTEGER, N NVARCHAR(10), S NVARCHAR(200))",
+                       kItabTextEncoding),
+            ORVEX_OK)
+      << s->error().getErrorText();
+  std::vector<ItabFieldDescriptor> fields = {
+      {0, INT_FIELD, 0, 4, 0, 0}, {0, NCHAR_FIELD, 0, 20, 4, 1}, {0, STRING_FIELD, 0, 8, 24, 2}};
+  ORVEX_ItabDescriptor table{kRowSize, 0, nullptr, nullptr, nullptr, fields.data(), 3, {}};
+  std::vector<ItabRow> all;
+  for (std::int32_t i = 0; i < 120; ++i) all.push_back(rowNumber(i));
+
+  for (const std::size_t perChunk : {std::size_t{1}, std::size_t{7}, std::size_t{120}}) {
+    SCOPED_TRACE(perChunk);
+    const ORVEX_Retcode emptied = s->execute("DELETE FROM IT3", kItabTextEncoding);
+    ASSERT_TRUE(emptied == ORVEX_OK || emptied == ORVEX_NO_DATA_FOUND) << s->error().getErrorText();
+    ORVEX_PreparedStatement* w = connection_->createPreparedStatement();
+    ASSERT_EQ(w->prepare("INSERT INTO IT3 VALUES (?, ?, ?)", kItabTextEncoding), ORVEX_OK);
+    std::vector<std::uint8_t> memory(64 + 120 * kRowSize + 120 * 40, 0);
+    ORVEX_ShmDescriptor shm{1, 0, memory.data(), 0, memory.size(), 0, 0};
+    ExecuteModifyParamData_v0_0 record{0, 0, &table, &shm};
+    ASSERT_EQ(w->executeItab(&record, false), ORVEX_OK) << w->error().getErrorText();
+    ORVEX_ItabWriter* writer = w->getItabWriter();
+    ASSERT_NE(writer, nullptr);
+    for (std::size_t at = 0; at < all.size(); at += perChunk) {
+      const std::size_t end = std::min(all.size(), at + perChunk);
+      writeChunk(memory,
+                 std::vector<ItabRow>(all.begin() + static_cast<std::ptrdiff_t>(at),
+                                  all.begin() + static_cast<std::ptrdiff_t>(end)),
+                 end == all.size());
+      ASSERT_EQ(writer->write(), ORVEX_OK) << at << ": " << w->error().getErrorText();
+    }
+    EXPECT_EQ(w->getRowsAffected(), 120);
+    connection_->releaseStatement(w);
+
+    for (const std::size_t memorySize : {std::size_t{1024}, std::size_t{1 << 16}}) {
+      SCOPED_TRACE(memorySize);
+      ORVEX_PreparedStatement* q = connection_->createPreparedStatement();
+      ASSERT_EQ(q->prepare("SELECT K, N, S FROM IT3 ORDER BY K", kItabTextEncoding), ORVEX_OK)
+          << q->error().getErrorText();
+      std::vector<std::uint8_t> result(memorySize, 0);
+      ORVEX_ShmDescriptor out{1, 0, result.data(), 0, result.size(), 0, 0};
+      ExecuteReadParamData_v0_0 query{0, 0, &table, &out};
+      ASSERT_EQ(q->executeItab(&query, false), ORVEX_OK) << q->error().getErrorText();
+      ORVEX_ItabReader* reader = q->getItabReader();
+      ASSERT_NE(reader, nullptr);
+      std::vector<ItabRow> back;
+      ORVEX_Retcode rc = ORVEX_DATA_TRUNC;
+      int chunks = 0;
+      while (rc == ORVEX_DATA_TRUNC && chunks < 1000) {
+        rc = reader->read(50);
+        ASSERT_TRUE(rc == ORVEX_DATA_TRUNC || rc == ORVEX_OK || rc == ORVEX_NO_DATA_FOUND)
+            << rc << ": " << q->error().getErrorText();
+        if (rc != ORVEX_NO_DATA_FOUND) {
+          const std::vector<ItabRow> rows = readChunk(result);
+          back.insert(back.end(), rows.begin(), rows.end());
+        }
+        ++chunks;
+      }
+      EXPECT_EQ(reader->read(50), ORVEX_NO_DATA_FOUND);
+      EXPECT_EQ(back, all);
+      // 1 KiB holds some 25 rows, FETCHSIZE 50 rows.
+      EXPECT_GE(chunks, memorySize == 1024 ? 5 : 3);
+      connection_->releaseStatement(q);
+    }
+  }
+  connection_->releaseStatement(s);
+}
+
+}  // namespace
+}  // namespace ORVEX

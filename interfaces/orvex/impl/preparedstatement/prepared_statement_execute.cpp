@@ -74,6 +74,13 @@ ORVEX_Retcode PreparedStatement::checkBindings() noexcept {
 bool PreparedStatement::collectDataAtExecute() {
   TranslatorArray& parameters = parseInfo_->parameters();
   const std::uint64_t rows = getRowArraySize();
+  // Only an indicator asks for data at execute.
+  bool indicators = false;
+  for (std::uint32_t i = 1; i <= parameters.size(); ++i) {
+    indicators = indicators || (parseInfo_->isInputParameter(i) &&
+                                bindings_[i - 1].lengthIndicator != nullptr);
+  }
+  if (!indicators) return false;
   for (std::uint64_t row = 0; row < rows; ++row) {
     for (std::uint32_t i = 1; i <= parameters.size(); ++i) {
       if (!parseInfo_->isInputParameter(i)) continue;
@@ -271,7 +278,7 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
   bool warning = false;
   const bool traced = TraceSwitches::isOn(TraceSwitches::SQL_ANY);
   for (std::uint64_t row = 0; row < rows; ++row) {
-    traceRowNumber(row + 1, rows);
+    if (traced) traceRowNumber(row + 1, rows);
     for (std::uint32_t i = 1; i <= count; ++i) {
       Conversion::Translator* t = parameters.getTranslator(i);
       if (t == nullptr || t->getMode() == Conversion::PARAMETER_MODE_OUT) continue;

@@ -508,10 +508,10 @@ TEST_F(PreparedStatementsAgainstTheServer, ParameterTraceHeadingsAndRows) {
   const std::string binding =
       "INDEX TYPE       AT LENGTH     INDICATOR          DATA               POSITION\n";
   const std::string values = "INDEX TYPE       AT LENGTH        INDICATOR     DATA\n";
-  const auto value = [&](int index, const char* type, const char* length, const char* indicator,
+  const auto value = [&](int index, const char* type, const char* length, const char* shownLength,
                          const std::string& shown) {
     return field(std::to_string(index), 5) + field(type, 10) + " T " + field(length, 13) +
-           field(indicator, 13) + shown + "\n";
+           field(shownLength, 13) + shown + "\n";
   };
   const std::vector<std::string> expected = {
       binding + field("1", 5) + field("INT4", 10) + " T " + field("4", 10),

@@ -1,8 +1,12 @@
 // The socket channel's throughput with TLS: a 1 MB request and its 56-byte
 // reply over loopback TCP to an in-process peer, with TLS on either crypto
 // provider (the peer on OpenSSL's server side) beside the same round trip
-// without TLS, in the same run (goal: TLS within 1.3x).
+// without TLS, in the same run. Besides the wall time of a round trip each
+// reports the client's CPU (counter client_cpu_us: the benchmark thread's
+// CPU time a round trip, the peer's own work left out; goal: TLS within
+// 1.3x of the plain channel's).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <cstdint>
 #include <cstring>
@@ -24,6 +28,12 @@ using ORVEX::testing::LoopbackPeer;
 using ORVEX::testing::PeerConnection;
 
 constexpr std::size_t REQUEST_BODY = 1 << 20;
+
+std::int64_t threadCpuNanoseconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 // Answers every request packet with a 56-byte reply until the client
 // closes, after the initialization exchange.
@@ -82,6 +92,7 @@ void BM_ChannelRequestOf1MB(benchmark::State& state) {
   channel->open(10000);
   const Bytes request = largeRequest();
   std::vector<std::uint8_t> storage(4096);
+  const std::int64_t cpuBegan = threadCpuNanoseconds();
   for (auto _ : state) {
     std::int64_t time = 0;
     channel->send(request.data(), request.size(), -1, time, false);
@@ -89,6 +100,11 @@ void BM_ChannelRequestOf1MB(benchmark::State& state) {
     std::size_t length = 0;
     channel->receive(buffer, storage.size(), length, -1, time, zqtc::allocator::get_default());
     benchmark::DoNotOptimize(length);
+  }
+  const std::int64_t cpuNs = threadCpuNanoseconds() - cpuBegan;
+  if (state.iterations() > 0) {
+    state.counters["client_cpu_us"] =
+        static_cast<double>(cpuNs) / static_cast<double>(state.iterations()) / 1e3;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(request.size()));

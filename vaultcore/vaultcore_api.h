@@ -532,6 +532,12 @@ using tessanssl_conn_io_fn = std::int32_t (*)(VcTlsConnection* connection, void*
                                               std::uint32_t length);
 using tessanssl_conn_write_fn = std::int32_t (*)(VcTlsConnection* connection, const void* data,
                                                  std::uint32_t length);
+// conn_write whose records go into `out` of `size` bytes directly
+// (`*written` the bytes put there) rather than through the output pipe;
+// what does not fit goes into the pipe. The result is conn_write's.
+using tessanssl_conn_write_into_fn = std::int32_t (*)(VcTlsConnection* connection, const void* data,
+                                                      std::uint32_t length, void* out,
+                                                      std::uint32_t size, std::uint32_t* written);
 using tessanssl_conn_get_state_fn = std::int32_t (*)(const VcTlsConnection* connection,
                                                      std::int32_t result);
 using tessanssl_conn_get_peer_cert_fn = std::int32_t (*)(const VcTlsConnection* connection,
@@ -575,11 +581,11 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
 }  // namespace vaultcore
 
 // ---- The exported entries ----
-// X(name, optional) for each of the 134 entries, in the loader's order, by
+// X(name, optional) for each of the 135 entries, in the loader's order, by
 // family: initialisation, properties, configuration and key-store files
 // (14); trace (3); errors (4); certificate references (3); random (1);
 // direct AES (3); TLS context (11); TLS virtual hosts (5); TLS start-up and
-// errors (4); TLS connection (22); memory channels (7); certificate lists
+// errors (4); TLS connection (23); memory channels (7); certificate lists
 // and decoding (4); certificate encoding and attributes (3); store-and-forward profiles,
 // certificates, signatures and digests (34); distinguished names (6);
 // in-memory key stores (7); PSE commands (2); the function list (1). The optional ones are
@@ -623,6 +629,7 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
   X(tessanssl_conn_set_sni, false) X(tessanssl_conn_get_alpn, false)              \
   X(tessanssl_conn_set_alpn, false) X(tessanssl_conn_renegotiate, false)          \
   X(tessanssl_conn_get_verify_result, false) X(tessanssl_conn_set_timeout, false) \
+  X(tessanssl_conn_write_into, false)                                             \
   X(tessanssl_mem_new, false) X(tessanssl_mem_free, false)                        \
   X(tessanssl_mem_write, false) X(tessanssl_mem_read, false)                      \
   X(tessanssl_mem_pending, false) X(tessanssl_mem_reset, false)                   \

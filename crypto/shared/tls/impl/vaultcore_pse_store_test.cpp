@@ -581,6 +581,34 @@ TEST_F(PseStores, ASelfSignedFileStoreIsMadeOnceWithA4096BitKey) {
                             .c_str()),
             0);
   EXPECT_NE(again.getPse(), nullptr);  // open again after the export
+  // A file that cannot be opened (others may read it) is not replaced.
+  const std::string before = text(path);
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  FileBasedCertificateStore unreadable(path.c_str(), Crypto::getAllocator());
+  EXPECT_FALSE(unreadable.createSelfSignedCertificate("CN=Other"));
+  EXPECT_EQ(text(path), before);
+}
+
+TEST_F(PseStores, AFileStoreShowsWhatAPkcs12ImportWroteToItsFile) {
+  platform::TemporaryDirectory work("calder-pkcs12-file");
+  const std::string cd = "cd '" + work.path() + "' && ";
+  ASSERT_EQ(std::system((cd + "openssl pkcs12 -export -in '" + files().pem("good") + "' -inkey '" +
+                         files().key("good") + "' -certfile '" + files().pem("intermediate") +
+                         "' -passout pass:secret -out good.p12 >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::string path = work.file("client.pse");
+  FileBasedCertificateStore store(path.c_str(), Crypto::getAllocator());
+  ASSERT_TRUE(store.createValidatePSE());  // an empty PSE file, opened
+  ASSERT_TRUE(store.openFile());
+  EXPECT_FALSE(store.getOwnCertificate());
+  const std::string file = text(work.file("good.p12"));
+  ASSERT_TRUE(
+      store.importPKCS12(file.data(), file.size(), zqtc::string("secret", Crypto::getAllocator())));
+  EXPECT_EQ(subjectOf(store.getOwnCertificate()), "CN=Calder Test Server");
+  EXPECT_TRUE(store.hasPrivateKey());
+  FileBasedCertificateStore reread(path.c_str(), Crypto::getAllocator());
+  EXPECT_EQ(subjectOf(reread.getOwnCertificate()), "CN=Calder Test Server");
 }
 
 TEST_F(PseStores, ThePemTextOfALongChainGrowsUntilItFits) {

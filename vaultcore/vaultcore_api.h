@@ -90,6 +90,27 @@ inline constexpr std::int32_t VC_AES_CBC_DECRYPT = 2;
 // The caller's area for one AES state.
 inline constexpr std::uint32_t VC_AES_STATE_SIZE = 528;
 
+// Results of the PSE commands (tessanssf_request_create and the other
+// commands below it).
+inline constexpr std::int32_t VC_CMD_OK = 0;
+inline constexpr std::int32_t VC_CMD_USAGE = 1;  // an unknown option, a missing argument
+inline constexpr std::int32_t VC_CMD_NOMEM = 4;
+inline constexpr std::int32_t VC_CMD_PSE_NOT_FOUND = 23;
+inline constexpr std::int32_t VC_CMD_PSE_NOT_USABLE = 24;  // not a PSE, not the user's own
+inline constexpr std::int32_t VC_CMD_PIN_REQUIRED = 25;    // the PIN does not open the key
+inline constexpr std::int32_t VC_CMD_FILE_WRITE = 35;
+inline constexpr std::int32_t VC_CMD_NO_PRIVATE_KEY = 0x27;  // a PKCS #12 file without a key
+inline constexpr std::int32_t VC_CMD_BAD_PKCS12 = 0x40;      // wrong password, damaged file
+inline constexpr std::int32_t VC_CMD_NO_KEY = 0x41;  // the PSE has no key and own certificate
+inline constexpr std::int32_t VC_CMD_FAILED = 0x60;  // OpenSSL refused
+inline constexpr std::int32_t VC_CMD_OUTPUT_TOO_SMALL = 0x501;  // (code & 0xFF00) == 0x500
+inline constexpr std::int32_t VC_CMD_FILE_EXISTS = 0xA00;
+inline constexpr std::int32_t VC_CMD_INVALID_CHAIN = 0xC01;  // (code & 0xC00) == 0xC00
+
+// Signature schemes of tessanssf_sign_data and tessanssf_verify_data.
+inline constexpr const char* VC_SCHEME_PKCS1 = "PKCS1-V1.5";
+inline constexpr const char* VC_SCHEME_DSA = "DSA";
+
 // tessansecu_encode_cert formats.
 inline constexpr std::int32_t VC_CERT_FORMAT_DER = 1;
 inline constexpr std::int32_t VC_CERT_FORMAT_BASE64 = 2;
@@ -347,7 +368,8 @@ using tessansecu_cert_from_list_fn = std::int32_t (*)(const VcCertificate* certi
 // "VALIDITY" "<not before> - <not after>" (as `-startdate`, `-enddate`),
 // "ALGID" the signature algorithm's name (as `-text`), "FINGERPRINT" the
 // SHA-1 fingerprint, bytes in hexadecimal joined by colons (as
-// `-fingerprint`). VC_E_UNKNOWN_NAME for another name.
+// `-fingerprint`), "KEYTYPE" the type of the public key ("RSA", "DSA",
+// "EC", "DH", ...: OpenSSL's names). VC_E_UNKNOWN_NAME for another name.
 using tessansecu_cert_get_attribute_fn = std::int32_t (*)(const VcCertificate* certificate,
                                                           const char* name,
                                                           std::uint32_t nameLength, char* text,
@@ -377,16 +399,46 @@ using tessanpse_mem_find_cert_fn = std::int32_t (*)(const VcPse* pse, std::int32
 using tessanpse_mem_list_fn = std::int32_t (*)(const VcPse* pse);
 // Reads the PSE file `path` (refused unless a regular file of the user,
 // not readable by group or others), with `pin` for an enciphered key (null
-// or empty: none).
+// or empty: none): VC_E_UNKNOWN_NAME when there is no such file,
+// VC_E_NO_KEY when the PIN does not open the key, another code when the
+// file cannot be used.
 using tessanssf_profile_open_fn = std::int32_t (*)(const char* path, const char* pin, VcPse** pse);
 // Writes `pse` to `path`: a new file 0600 beside it, synced, renamed into
 // place. With a non-empty pin the key is enciphered under it.
 using tessanssf_profile_create_fn = std::int32_t (*)(const char* path, const char* pin,
                                                      const VcPse* pse);
-// Makes a new RSA key of `bits` and a self-signed certificate for
-// `subject` ("CN=name") valid for `days` as the PSE's own.
-using tessanssf_request_create_fn = std::int32_t (*)(VcPse* pse, const char* subject,
-                                                     std::uint32_t bits, std::uint32_t days);
+// The name of a PSE in memory ("#" and a number), by which the PSE
+// commands below find it while it lives; `length` in/out like a name part.
+using tessanpse_mem_name_fn = std::int32_t (*)(const VcPse* pse, char* text, std::uint32_t* length);
+
+// ---- PSE commands ----
+// Each command takes its arguments as a command line does (`argc` texts of
+// `argv`, no program name) and returns VC_CMD_OK or one of the VC_CMD_
+// codes (the reason in the last error). Options every command knows:
+//   -p NAME  the PSE: a memory PSE's name (tessanpse_mem_name), an
+//            absolute path, or a file name in the key-file directory
+//   -x PIN   the PIN of the PSE's key (empty: none)
+// A command that changes a PSE file writes it whole (docs/pse-file.md); a
+// memory PSE is changed in place, its other users held off meanwhile.
+//
+// tessanssf_request_create: "-noreq" (a self-signed own certificate in
+// place of a certificate request: required), "-s<bits>" (the RSA key's
+// size, 2048 to 16384; 2048 without), -p, -x, and the subject ("CN=name,
+// O=org") as the last argument. A file PSE is made anew (VC_CMD_FILE_EXISTS
+// when the file is there); a memory PSE gets the key and certificate.
+using tessanssf_request_create_fn = std::int32_t (*)(std::int32_t argc, const char* const* argv);
+// tessanssf_verify_pse_create: -p, -x, "-S": prepares the PSE to check
+// certificates with (its trusted certificates): a file PSE that is not
+// there is written empty; one that is must be readable.
+using tessanssf_verify_pse_create_fn = std::int32_t (*)(std::int32_t argc, const char* const* argv);
+// tessanssf_pse_export_pem: -p, -x, "-z PASSWORD": the own certificate, the
+// chain and the private key as PEM text into `text` of `size` bytes (the
+// key a PRIVATE KEY, or with a password an ENCRYPTED PRIVATE KEY under it);
+// `*length` the bytes written, or with VC_CMD_OUTPUT_TOO_SMALL the bytes
+// needed (nothing written).
+using tessanssf_pse_export_pem_fn = std::int32_t (*)(std::int32_t argc, const char* const* argv,
+                                                     char* text, std::uint32_t size,
+                                                     std::uint32_t* length);
 // Replaces the own certificate of `pse` by one that `signer`'s own
 // certificate issues with `signer`'s key: the same subject and key, a
 // server certificate (extended key usage server authentication, no CA)
@@ -395,26 +447,37 @@ using tessanssf_request_create_fn = std::int32_t (*)(VcPse* pse, const char* sub
 // none) as subject alternative names and a random serial number.
 using tessanssf_profile_sign_fn = std::int32_t (*)(VcPse* pse, const VcPse* signer,
                                                    const char* validUntil, const char* dnsNames);
-// Takes the key, its certificate (the own one) and the further
-// certificates (the chain) of a DER PKCS #12 file under `password` (null:
-// empty), replacing those of the PSE. VC_E_BAD_DATA for a wrong password
-// or a damaged file, VC_E_NO_KEY for a file without a key and its
-// certificate.
-using tessanssf_pkcs12_import_fn = std::int32_t (*)(VcPse* pse, const std::uint8_t* data,
-                                                    std::uint32_t length, const char* password);
-// Writes the key, the own certificate and the chain as a PKCS #12 file
-// under `password` to `path`, a new file 0600 (VC_E_STATE when it exists).
-using tessanssf_pkcs12_export_fn = std::int32_t (*)(const VcPse* pse, const char* password,
-                                                    const char* path);
-// Signs `data` with the PSE's key (RSA PKCS #1 v1.5 or ECDSA over `hash`:
-// "SHA256", ...), and checks a signature with a certificate's public key
-// (VC_OK or VC_E_VERIFY_MISMATCH).
-using tessanssf_sign_data_fn = std::int32_t (*)(const VcPse* pse, const char* hash,
-                                                const std::uint8_t* data, std::uint32_t length,
-                                                std::uint8_t* signature, std::uint32_t* size);
+// tessanssf_pkcs12_import: the DER PKCS #12 file of `length` bytes at
+// `data` with -p, -x, "-z PASSWORD" (the file's), "-S" (write the PSE
+// back), and:
+//   (nothing)  the file's key and its certificate become the PSE's key and
+//              own certificate, its further certificates the chain, which
+//              must lead from the own certificate (VC_CMD_INVALID_CHAIN,
+//              VC_CMD_NO_PRIVATE_KEY for a file without a key)
+//   "-a"       the further certificates are taken as they are
+//   "-n" "0"   a file without a key: its certificates become trusted ones
+// VC_CMD_BAD_PKCS12 for a wrong password or a damaged file. A file PSE
+// that is not there is made.
+using tessanssf_pkcs12_import_fn = std::int32_t (*)(std::int32_t argc, const char* const* argv,
+                                                    const std::uint8_t* data, std::uint32_t length);
+// tessanssf_pkcs12_export: -p, -x, "-z PASSWORD", "-S PATH": the key, the
+// own certificate and the chain as a PKCS #12 file under the password,
+// written to PATH as a new file 0600 (VC_CMD_FILE_EXISTS when it is there,
+// VC_CMD_FILE_WRITE when it cannot be written).
+using tessanssf_pkcs12_export_fn = std::int32_t (*)(std::int32_t argc, const char* const* argv);
+// Signs `data` with the PSE's key over `hash` ("SHA256", ...), and checks
+// a signature with a certificate's public key (VC_OK or
+// VC_E_VERIFY_MISMATCH). The scheme (VC_SCHEME_PKCS1 or VC_SCHEME_DSA)
+// must be the key's: RSA PKCS #1 v1.5 for an RSA key, DSA or ECDSA (DER
+// signatures) for a DSA or EC key; another is VC_E_NOT_SUPPORTED. A null
+// scheme takes the key's own.
+using tessanssf_sign_data_fn = std::int32_t (*)(const VcPse* pse, const char* scheme,
+                                                const char* hash, const std::uint8_t* data,
+                                                std::uint32_t length, std::uint8_t* signature,
+                                                std::uint32_t* size);
 using tessanssf_verify_data_fn = std::int32_t (*)(const VcCertificate* certificate,
-                                                  const char* hash, const std::uint8_t* data,
-                                                  std::uint32_t length,
+                                                  const char* scheme, const char* hash,
+                                                  const std::uint8_t* data, std::uint32_t length,
                                                   const std::uint8_t* signature,
                                                   std::uint32_t size);
 // Checks `certificate` against the PSE's trusted certificates, with the
@@ -469,6 +532,12 @@ using tessanssl_conn_io_fn = std::int32_t (*)(VcTlsConnection* connection, void*
                                               std::uint32_t length);
 using tessanssl_conn_write_fn = std::int32_t (*)(VcTlsConnection* connection, const void* data,
                                                  std::uint32_t length);
+// conn_write whose records go into `out` of `size` bytes directly
+// (`*written` the bytes put there) rather than through the output pipe;
+// what does not fit goes into the pipe. The result is conn_write's.
+using tessanssl_conn_write_into_fn = std::int32_t (*)(VcTlsConnection* connection, const void* data,
+                                                      std::uint32_t length, void* out,
+                                                      std::uint32_t size, std::uint32_t* written);
 using tessanssl_conn_get_state_fn = std::int32_t (*)(const VcTlsConnection* connection,
                                                      std::int32_t result);
 using tessanssl_conn_get_peer_cert_fn = std::int32_t (*)(const VcTlsConnection* connection,
@@ -512,14 +581,14 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
 }  // namespace vaultcore
 
 // ---- The exported entries ----
-// X(name, optional) for each of the 131 entries, in the loader's order, by
+// X(name, optional) for each of the 135 entries, in the loader's order, by
 // family: initialisation, properties, configuration and key-store files
 // (14); trace (3); errors (4); certificate references (3); random (1);
 // direct AES (3); TLS context (11); TLS virtual hosts (5); TLS start-up and
-// errors (4); TLS connection (22); memory channels (7); certificate lists
+// errors (4); TLS connection (23); memory channels (7); certificate lists
 // and decoding (4); certificate encoding and attributes (3); store-and-forward profiles,
 // certificates, signatures and digests (34); distinguished names (6);
-// in-memory key stores (6); the function list (1). The optional ones are
+// in-memory key stores (7); PSE commands (2); the function list (1). The optional ones are
 // the four property entries and the configuration entry.
 // clang-format off
 #define VAULTCORE_EXPORTS(X)                                                      \
@@ -560,6 +629,7 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
   X(tessanssl_conn_set_sni, false) X(tessanssl_conn_get_alpn, false)              \
   X(tessanssl_conn_set_alpn, false) X(tessanssl_conn_renegotiate, false)          \
   X(tessanssl_conn_get_verify_result, false) X(tessanssl_conn_set_timeout, false) \
+  X(tessanssl_conn_write_into, false)                                             \
   X(tessanssl_mem_new, false) X(tessanssl_mem_free, false)                        \
   X(tessanssl_mem_write, false) X(tessanssl_mem_read, false)                      \
   X(tessanssl_mem_pending, false) X(tessanssl_mem_reset, false)                   \
@@ -591,5 +661,7 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
   X(tessanpse_mem_new, false) X(tessanpse_mem_free, false)                        \
   X(tessanpse_mem_add_cert, false) X(tessanpse_mem_add_key, false)                \
   X(tessanpse_mem_find_cert, false) X(tessanpse_mem_list, false)                  \
+  X(tessanpse_mem_name, false)                                                    \
+  X(tessanssf_verify_pse_create, false) X(tessanssf_pse_export_pem, false)        \
   X(tessanvcx_get_function_list, false)
 // clang-format on

@@ -1,6 +1,6 @@
 // The named attributes of a certificate as text (tessansecu_cert_get_attribute):
 // serial number, validity period, signature algorithm and fingerprint, each in
-// the form the openssl command prints it.
+// the form the openssl command prints it, and the type of its public key.
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -32,6 +32,11 @@ bool printAttribute(std::string_view name, const X509* x509, BIO* out) {
     if (algorithm != nullptr) X509_ALGOR_get0(&id, nullptr, nullptr, algorithm);
     return id != nullptr && i2a_ASN1_OBJECT(out, id) > 0;
   }
+  if (name == "KEYTYPE") {
+    const EVP_PKEY* key = X509_get0_pubkey(x509);
+    const char* type = key != nullptr ? EVP_PKEY_get0_type_name(key) : nullptr;
+    return type != nullptr && BIO_puts(out, type) > 0;
+  }
   // FINGERPRINT
   const LibraryState* s = state();
   EVP_MD* sha1 = EVP_MD_fetch(s != nullptr ? s->context : nullptr, "SHA1", nullptr);
@@ -56,7 +61,7 @@ VC_EXPORT std::int32_t tessansecu_cert_get_attribute(const VcCertificate* certif
   }
   const std::string_view attribute(name, nameLength);
   if (attribute != "SERIALNO" && attribute != "VALIDITY" && attribute != "ALGID" &&
-      attribute != "FINGERPRINT") {
+      attribute != "FINGERPRINT" && attribute != "KEYTYPE") {
     return fail(function, VC_E_UNKNOWN_NAME, "unknown attribute");
   }
   BIO* out = BIO_new(BIO_s_mem());

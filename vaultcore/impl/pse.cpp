@@ -22,6 +22,7 @@
 #include <string>
 
 #include "vaultcore/impl/library_state.h"
+#include "vaultcore/impl/pse_internals.h"
 #include "vaultcore/impl/tls_objects.h"
 
 using namespace vaultcore;
@@ -74,8 +75,11 @@ std::int32_t setKey(const char* function, VcPse* pse, EVP_PKEY* key) {
   return VC_OK;
 }
 
-// Appends `x509` as PEM to `out`.
-bool appendPem(std::string& out, X509* x509) {
+}  // namespace
+
+namespace vaultcore::impl {
+
+bool appendCertificatePem(std::string& out, X509* x509) {
   BIO* bio = BIO_new(BIO_s_mem());
   if (bio == nullptr || PEM_write_bio_X509(bio, x509) != 1) {
     BIO_free(bio);
@@ -88,9 +92,7 @@ bool appendPem(std::string& out, X509* x509) {
   return true;
 }
 
-// The PEM text of the key, enciphered under `pin` when it is not empty,
-// appended to `out` (wiped by the caller).
-bool appendKey(std::string& out, EVP_PKEY* key, const char* pin) {
+bool appendKeyPem(std::string& out, EVP_PKEY* key, const char* pin) {
   BIO* bio = BIO_new(BIO_s_mem());
   if (bio == nullptr) return false;
   const bool withPin = pin != nullptr && *pin != '\0';
@@ -113,10 +115,14 @@ bool appendKey(std::string& out, EVP_PKEY* key, const char* pin) {
   return written;
 }
 
-void wipe(std::string& text) noexcept {
+void wipeText(std::string& text) noexcept {
   if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
   text.clear();
 }
+
+}  // namespace vaultcore::impl
+
+namespace {
 
 bool writeAll(int fd, const std::string& text) {
   std::size_t done = 0;
@@ -133,7 +139,10 @@ bool writeAll(int fd, const std::string& text) {
 // and others cannot read. Not following a link.
 std::int32_t readPrivateFile(const char* function, const char* path, std::string& text) {
   const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return fail(function, VC_E_FAILURE, "cannot open %s: %s", path, std::strerror(errno));
+  if (fd < 0) {
+    return fail(function, errno == ENOENT ? VC_E_UNKNOWN_NAME : VC_E_FAILURE, "cannot open %s: %s",
+                path, std::strerror(errno));
+  }
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
@@ -150,7 +159,7 @@ std::int32_t readPrivateFile(const char* function, const char* path, std::string
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       close(fd);
-      wipe(text);
+      wipeText(text);
       return fail(function, VC_E_FAILURE, "cannot read %s", path);
     }
     if (n == 0) break;
@@ -176,12 +185,14 @@ VC_EXPORT std::int32_t tessanpse_mem_new(VcPse** pse) {
     delete made;
     return fail("tessanpse_mem_new", VC_E_NOMEM, "out of memory");
   }
+  registerPse(made);
   *pse = made;
   return VC_OK;
 }
 
 VC_EXPORT void tessanpse_mem_free(VcPse* pse) {
   if (checkedTls(pse) == nullptr) return;
+  unregisterPse(pse);
   EVP_PKEY_free(pse->key);
   X509_free(pse->own);
   sk_X509_pop_free(pse->chain, X509_free);
@@ -268,12 +279,12 @@ VC_EXPORT std::int32_t tessanssf_profile_open(const char* path, const char* pin,
   std::int32_t result = readPrivateFile(function, path, text);
   if (result != VC_OK) return result;
   if (text.compare(0, std::strlen(kFirstLine), kFirstLine) != 0) {
-    wipe(text);
+    wipeText(text);
     return fail(function, VC_E_BAD_DATA, "%s is not a PSE file", path);
   }
   VcPse* made = nullptr;
   if ((result = tessanpse_mem_new(&made)) != VC_OK) {
-    wipe(text);
+    wipeText(text);
     return result;
   }
   const LibraryState* s = state();
@@ -308,7 +319,9 @@ VC_EXPORT std::int32_t tessanssf_profile_open(const char* path, const char* pin,
                                      : PEM_read_bio_PrivateKey_ex(bio, nullptr, nullptr,
                                                                   const_cast<char*>(pin != nullptr ? pin : ""),
                                                                   context, nullptr);
-      result = key == nullptr ? failWithLibrary(function, VC_E_BAD_DATA,
+      // An enciphered key the PIN does not open is a matter of the PIN.
+      const bool enciphered = text.compare(at, 30, "-----BEGIN ENCRYPTED PRIVATE K") == 0;
+      result = key == nullptr ? failWithLibrary(function, enciphered ? VC_E_NO_KEY : VC_E_BAD_DATA,
                                                 "the key cannot be read (wrong PIN?)")
                               : setKey(function, made, key);
     } else {
@@ -319,7 +332,7 @@ VC_EXPORT std::int32_t tessanssf_profile_open(const char* path, const char* pin,
     BIO_free(bio);
     at += length;
   }
-  wipe(text);
+  wipeText(text);
   if (result != VC_OK) {
     tessanpse_mem_free(made);
     return result;
@@ -336,30 +349,30 @@ VC_EXPORT std::int32_t tessanssf_profile_create(const char* path, const char* pi
   }
   std::string text(kFirstLine);
   bool ok = true;
-  if (pse->own != nullptr) ok = (text += "own:\n", appendPem(text, pse->own));
+  if (pse->own != nullptr) ok = (text += "own:\n", appendCertificatePem(text, pse->own));
   for (int i = 0; ok && i < sk_X509_num(pse->chain); ++i) {
     text += "chain:\n";
-    ok = appendPem(text, sk_X509_value(pse->chain, i));
+    ok = appendCertificatePem(text, sk_X509_value(pse->chain, i));
   }
   for (int i = 0; ok && i < sk_X509_num(pse->trusted); ++i) {
     text += "trusted:\n";
-    ok = appendPem(text, sk_X509_value(pse->trusted, i));
+    ok = appendCertificatePem(text, sk_X509_value(pse->trusted, i));
   }
-  if (ok && pse->key != nullptr) ok = (text += "key:\n", appendKey(text, pse->key, pin));
+  if (ok && pse->key != nullptr) ok = (text += "key:\n", appendKeyPem(text, pse->key, pin));
   if (!ok) {
-    wipe(text);
+    wipeText(text);
     return failWithLibrary(function, VC_E_FAILURE, "PEM encoding");
   }
   const std::string temporary = std::string(path) + ".tmp";
   unlink(temporary.c_str());
   const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    wipe(text);
+    wipeText(text);
     return fail(function, VC_E_FAILURE, "cannot create %s: %s", temporary.c_str(),
                 std::strerror(errno));
   }
   const bool written = fchmod(fd, 0600) == 0 && writeAll(fd, text) && fsync(fd) == 0;
-  wipe(text);
+  wipeText(text);
   if (close(fd) != 0 || !written || rename(temporary.c_str(), path) != 0) {
     unlink(temporary.c_str());
     return fail(function, VC_E_FAILURE, "cannot write %s: %s", path, std::strerror(errno));
@@ -390,9 +403,10 @@ bool setRandomSerial(X509* x509, OSSL_LIB_CTX* context) noexcept {
 
 }  // namespace vaultcore::impl
 
-VC_EXPORT std::int32_t tessanssf_request_create(VcPse* pse, const char* subject, std::uint32_t bits,
-                                                std::uint32_t days) {
-  const char* function = "tessanssf_request_create";
+namespace vaultcore::impl {
+
+std::int32_t makeSelfSigned(const char* function, VcPse* pse, const char* subject,
+                            std::uint32_t bits, std::uint32_t days) {
   if (checkedTls(pse) == nullptr || subject == nullptr || bits < 2048 || bits > 16384 ||
       days == 0) {
     return fail(function, VC_E_INVALID_ARGUMENT, "no PSE, no subject or a key size out of range");
@@ -403,7 +417,8 @@ VC_EXPORT std::int32_t tessanssf_request_create(VcPse* pse, const char* subject,
   X509* x509 = X509_new_ex(context, nullptr);
   X509_NAME* name = X509_NAME_new();
   bool ok = key != nullptr && x509 != nullptr && name != nullptr;
-  // "CN=a,O=b": each attribute in turn.
+  // "CN=a,O=b" lists the name's parts from the last to the first (RFC
+  // 4514): each goes in front of those before it.
   std::string rest(subject);
   while (ok && !rest.empty()) {
     const std::size_t comma = rest.find(',');
@@ -411,9 +426,9 @@ VC_EXPORT std::int32_t tessanssf_request_create(VcPse* pse, const char* subject,
     rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
     const std::size_t equals = item.find('=');
     ok = equals != std::string::npos &&
-         X509_NAME_add_entry_by_txt(name, item.substr(0, equals).c_str(), MBSTRING_UTF8,
-                                    reinterpret_cast<const unsigned char*>(item.c_str() + equals + 1),
-                                    -1, -1, 0) == 1;
+         X509_NAME_add_entry_by_txt(
+             name, item.substr(0, equals).c_str(), MBSTRING_UTF8,
+             reinterpret_cast<const unsigned char*>(item.c_str() + equals + 1), -1, 0, 0) == 1;
   }
   ok = ok && setRandomSerial(x509, context) && X509_set_version(x509, X509_VERSION_3) == 1 &&
        X509_set_subject_name(x509, name) == 1 && X509_set_issuer_name(x509, name) == 1 &&
@@ -433,7 +448,25 @@ VC_EXPORT std::int32_t tessanssf_request_create(VcPse* pse, const char* subject,
   return VC_OK;
 }
 
-VC_EXPORT std::int32_t tessanssf_sign_data(const VcPse* pse, const char* hash,
+}  // namespace vaultcore::impl
+
+namespace {
+
+// Whether `scheme` (null: any) is the one of `key`: PKCS #1 v1.5 for RSA,
+// DSA for DSA and EC keys (ECDSA).
+bool schemeFits(const char* scheme, const EVP_PKEY* key) noexcept {
+  if (scheme == nullptr) return true;
+  const bool rsa = EVP_PKEY_is_a(key, "RSA") == 1;
+  if (std::strcmp(scheme, VC_SCHEME_PKCS1) == 0) return rsa;
+  if (std::strcmp(scheme, VC_SCHEME_DSA) == 0) {
+    return EVP_PKEY_is_a(key, "EC") == 1 || EVP_PKEY_is_a(key, "DSA") == 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+VC_EXPORT std::int32_t tessanssf_sign_data(const VcPse* pse, const char* scheme, const char* hash,
                                            const std::uint8_t* data, std::uint32_t length,
                                            std::uint8_t* signature, std::uint32_t* size) {
   const char* function = "tessanssf_sign_data";
@@ -442,6 +475,9 @@ VC_EXPORT std::int32_t tessanssf_sign_data(const VcPse* pse, const char* hash,
     return fail(function, VC_E_INVALID_ARGUMENT, "no PSE, hash or length");
   }
   if (pse->key == nullptr) return fail(function, VC_E_NO_KEY, "the PSE has no private key");
+  if (!schemeFits(scheme, pse->key)) {
+    return fail(function, VC_E_NOT_SUPPORTED, "the key does not sign with the scheme %s", scheme);
+  }
   const LibraryState* s = state();
   EVP_MD_CTX* md = EVP_MD_CTX_new();
   std::size_t needed = 0;
@@ -462,9 +498,10 @@ VC_EXPORT std::int32_t tessanssf_sign_data(const VcPse* pse, const char* hash,
   return VC_OK;
 }
 
-VC_EXPORT std::int32_t tessanssf_verify_data(const VcCertificate* certificate, const char* hash,
-                                             const std::uint8_t* data, std::uint32_t length,
-                                             const std::uint8_t* signature, std::uint32_t size) {
+VC_EXPORT std::int32_t tessanssf_verify_data(const VcCertificate* certificate, const char* scheme,
+                                             const char* hash, const std::uint8_t* data,
+                                             std::uint32_t length, const std::uint8_t* signature,
+                                             std::uint32_t size) {
   const char* function = "tessanssf_verify_data";
   if (certificate == nullptr || hash == nullptr || signature == nullptr ||
       (data == nullptr && length > 0)) {
@@ -472,6 +509,9 @@ VC_EXPORT std::int32_t tessanssf_verify_data(const VcCertificate* certificate, c
   }
   const LibraryState* s = state();
   EVP_PKEY* key = X509_get0_pubkey(x509Of(certificate));
+  if (key != nullptr && !schemeFits(scheme, key)) {
+    return fail(function, VC_E_NOT_SUPPORTED, "the key does not sign with the scheme %s", scheme);
+  }
   EVP_MD_CTX* md = EVP_MD_CTX_new();
   const bool ready = key != nullptr && md != nullptr &&
                      EVP_DigestVerifyInit_ex(md, nullptr, hash, s != nullptr ? s->context : nullptr,

@@ -23,6 +23,7 @@ struct VcPse {
   X509* own = nullptr;
   STACK_OF(X509)* chain = nullptr;
   STACK_OF(X509)* trusted = nullptr;
+  std::uint64_t number = 0;  // its name: "#" and the number (pse_internals.h)
   static constexpr std::uint32_t kMarker = 0x56435053u;  // "VCPS"
 };
 

@@ -7,6 +7,7 @@
 #include "crypto/shared/cryptoapi/aes_keys.h"
 #include "crypto/shared/cryptoapi/certificates.h"
 #include "crypto/shared/cryptoapi/last_error.h"
+#include "crypto/shared/cryptoapi/public_keys.h"
 
 namespace Crypto::CryptoApi {
 
@@ -26,6 +27,14 @@ struct FunctionSet {
   decltype(&CryptoApi::certificateEncoded) certificateEncoded;
   decltype(&CryptoApi::certificateName) certificateName;
   decltype(&CryptoApi::certificateDnsName) certificateDnsName;
+  decltype(&CryptoApi::importPublicKey) importPublicKey;
+  decltype(&CryptoApi::destroyPublicKey) destroyPublicKey;
+  decltype(&CryptoApi::publicKeyAlgorithm) publicKeyAlgorithm;
+  decltype(&CryptoApi::publicKeyLength) publicKeyLength;
+  decltype(&CryptoApi::createHash) createHash;
+  decltype(&CryptoApi::hashData) hashData;
+  decltype(&CryptoApi::destroyHash) destroyHash;
+  decltype(&CryptoApi::verifySignature) verifySignature;
   decltype(&CryptoApi::lastError) lastError;
   decltype(&CryptoApi::errorText) errorText;
 };

@@ -30,6 +30,14 @@ enum class HashType : std::int32_t {
   SHA512 = 5,
 };
 
+// The signature schemes of the certificate stores' signData and
+// verifySignature: 0 RSA PKCS #1 v1.5, any other value DSA (ECDSA for an
+// EC key).
+enum class SignType : std::int32_t {
+  PKCS1_V15 = 0,
+  DSA = 1,
+};
+
 // The key derivations of Provider::deriveKey: KDF1 with SHA-1 (the key is
 // then exactly 20 bytes) and KDF2 with SHA-256.
 enum class KDFType : std::int32_t {

@@ -22,6 +22,7 @@
 #include "zqt/base/string.h"
 
 namespace Crypto {
+class Buffer;
 class Configuration;
 }
 
@@ -83,6 +84,16 @@ class Engine : public zqtc::allocated_refcounted {
   // peer's close notification.
   virtual HandshakeStatus decrypt(const std::uint8_t* input, std::size_t inputLength,
                                   const std::uint8_t*& output, std::size_t& outputLength) = 0;
+
+  // Encrypts up to `inputLength` bytes of application data into records of
+  // at most getMaxRecordSize bytes of data each, appended to `sink` (which
+  // grows as needed); `consumed` tells how much of the input went in. OK
+  // when all of it did; SHOULD_READ when the engine needs a record from the
+  // peer before it takes the rest. Only in the established statuses. The
+  // base runs encrypt for each piece and copies its output; an engine
+  // that can write its records into the sink directly does so.
+  virtual HandshakeStatus encryptInto(const std::uint8_t* input, std::size_t inputLength,
+                                      Buffer& sink, std::size_t& consumed);
 
   HandshakeStatus wrap(const std::uint8_t* input, std::size_t inputLength,
                        const std::uint8_t*& output, std::size_t& outputLength);

@@ -29,11 +29,12 @@ class CertificateStore final : public X509::CertificateStore {
   Certificate::Handle getCertificate(const char* subject) override;
   bool verifyCertificate(const Certificate::Handle& certificate,
                          const zqtc::vector<Certificate::Handle>& offered) override;
-  bool signData(const void*, std::uint64_t, zqtc::string&, Provider::HashType) override {
+  bool signData(const void*, std::uint64_t, zqtc::string&, Provider::HashType,
+                Provider::SignType) override {
     return false;
   }
-  bool verifySignature(const void*, std::uint64_t, const void*, std::uint64_t,
-                       const zqtc::string&, Provider::HashType) override {
+  bool verifySignature(const void*, std::uint64_t, const void*, std::uint64_t, const zqtc::string&,
+                       Provider::HashType, Provider::SignType) override {
     return false;
   }
   bool cleanup() override { return false; }

@@ -71,9 +71,12 @@ class Engine final : public SSL::Engine {
                           const std::uint8_t*& output, std::size_t& outputLength) override;
   HandshakeStatus decrypt(const std::uint8_t* input, std::size_t inputLength,
                           const std::uint8_t*& output, std::size_t& outputLength) override;
+  // The records go straight into `sink`: OpenSSL writes them there.
+  HandshakeStatus encryptInto(const std::uint8_t* input, std::size_t inputLength, Buffer& sink,
+                              std::size_t& consumed) override;
 
  private:
-  // Moves everything the output pipe holds into the output buffer.
+  // The records written since the call began (in the output buffer).
   void drainOutput(const std::uint8_t*& output, std::size_t& outputLength);
   // Feeds `input` into the input pipe whole.
   bool feed(const std::uint8_t* input, std::size_t length);
@@ -85,8 +88,8 @@ class Engine final : public SSL::Engine {
   HandshakeStatus status_ = INITIAL;
   ::SSL* ssl_ = nullptr;     // owned
   BIO* input_ = nullptr;     // owned by ssl_
-  BIO* output_ = nullptr;    // owned by ssl_
-  DynamicBuffer out_;        // records to send
+  BIO* output_ = nullptr;    // owned by ssl_: a sink into out_ (impl/sink_bio.h)
+  DynamicBuffer out_;        // records to send, emptied as each call begins
   DynamicBuffer plain_;      // decrypted application data
   mutable zqtc::string lastError_;
 };

@@ -9,16 +9,23 @@
 //   trusted one) are written back at once, owner-only, by a new file
 //   renamed into place.
 // * InMemCertificateStore: a PSE in memory, empty or made from PEM text
-//   (own certificate, its key, its chain; or trusted certificates).
+//   (own certificate, its key, its chain; or trusted certificates); its
+//   location is the library's name of the memory PSE ("#" and a number).
 //
-// The private key never leaves the library; PEM text holding a key is
-// wiped as soon as it is read. A store is filled by one thread, then only
-// read; its certificate checks run one at a time (CertificateValidator).
+// The library's PSE commands (argument vectors, vaultcore_api.h) make the
+// self-signed certificate, the verification PSE, the PEM text of the own
+// certificate and key, and import and export PKCS #12 files, by the PSE's
+// name; a file store closes its file around a command that rewrites it and
+// reads it again afterwards. PEM text holding a key is wiped as soon as it
+// is read or handed out. A store is filled by one thread, then only read;
+// its certificate checks run one at a time (CertificateValidator).
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include "basisclient/synchronization/mutex.h"
+#include "crypto/shared/common/buffer.h"
 #include "crypto/shared/x509/certificate_store.h"
 #include "vaultcore/vaultcore_api.h"
 
@@ -40,17 +47,26 @@ class PseCertificateStore : public X509::CertificateStore {
   // The pin must be empty: the store's key is not enciphered.
   bool exportPKCS12(const zqtc::string& pin, const zqtc::string& password,
                     const char* path) override;
+  // A new 4096-bit key and a self-signed certificate for `subject`; raises
+  // ErrorX509StoreNameUnknown for a store without a name.
   bool createSelfSignedCertificate(const char* subject) override;
+  // The own certificate, its chain and the key (unenciphered) as PEM text;
+  // raises ErrorX509StoreNameUnknown for a store without a name.
   bool getCertificateAndKeyAsPEM(Buffer& pem) override;
+  // Prepares the PSE for certificate checks (a file is written empty when
+  // it is not there); false when the library refuses.
+  bool createValidatePSE();
+  // A memory PSE stays; a file store lets go of its file.
+  void close() override {}
   Certificate::Handle getCertificate(const char* subject) override;
   Certificate::Handle getRootCertificate() override;
   bool verifyCertificate(const Certificate::Handle& certificate,
                          const zqtc::vector<Certificate::Handle>& offered) override;
   bool signData(const void* data, std::uint64_t length, zqtc::string& signature,
-                Provider::HashType hash) override;
+                Provider::HashType hash, Provider::SignType sign) override;
   bool verifySignature(const void* data, std::uint64_t length, const void* signature,
                        std::uint64_t signatureLength, const zqtc::string& signer,
-                       Provider::HashType hash) override;
+                       Provider::HashType hash, Provider::SignType sign) override;
   // The signature is checked with the key of each certificate of the PSE
   // (the own one last); the first whose key verifies it and whose chain
   // holds (CertificateValidator) decides.
@@ -72,6 +88,23 @@ class PseCertificateStore : public X509::CertificateStore {
   virtual bool ensurePse();
   // Writes a changed PSE back (a file store); base: nothing.
   virtual bool persist() { return true; }
+  // Opens the store again after a command; reads its file again after a
+  // command that rewrote it (a file store); base: nothing.
+  virtual void reopen() {}
+  virtual void reload() {}
+  // The name the PSE commands take (-p): the location, made first for a
+  // memory PSE; null when empty.
+  virtual const char* pseName() { return getName(); }
+
+  enum class Command { CreateSelfSigned, CreateVerifyPse, ExportPem, ImportPkcs12, ExportPkcs12 };
+  // Runs a PSE command of the library with `arguments` (the PKCS #12 data
+  // for an import, the text for a PEM export, grown until it fits);
+  // returns its result.
+  std::int32_t runCommand(Command command, std::initializer_list<const char*> arguments,
+                          const std::uint8_t* data = nullptr, std::uint32_t length = 0,
+                          DynamicBuffer* pem = nullptr);
+  // Closes the store, runs the self-signed creation and opens it again.
+  bool createSelfSigned(const char* subject);
 
   bool sign(CertificateStore& toSign, const char* validUntil,
             const zqtc::vector<zqtc::string>& dnsNames);
@@ -91,9 +124,12 @@ class FileBasedCertificateStore final : public PseCertificateStore {
   // Opens the file; false (with a trace line) when it cannot be read.
   void open() override;
   bool openFile();
+  // Lets go of the file's PSE.
+  void close() override;
   // Deletes the file.
   bool cleanup() override;
-  // A self-signed own certificate makes the file when there is none.
+  // Makes the file with a new key and a self-signed certificate; false
+  // when the store is open or the file can be opened (it is there).
   bool createSelfSignedCertificate(const char* subject) override;
   // Only the short form: raises zqtc::runtime_error "not implemented".
   bool signCertificate(CertificateStore& toSign, const zqtc::string& validUntil,
@@ -103,6 +139,8 @@ class FileBasedCertificateStore final : public PseCertificateStore {
  protected:
   bool ensurePse() override;
   bool persist() override;
+  void reopen() override { openFile(); }
+  void reload() override;
 };
 
 class InMemCertificateStore final : public PseCertificateStore {
@@ -119,6 +157,11 @@ class InMemCertificateStore final : public PseCertificateStore {
   InMemCertificateStore(const char* name, zqtc::allocator& a) : PseCertificateStore(name, a) {}
   void open() override {}
   bool cleanup() override;
+
+ protected:
+  // Makes the memory PSE and takes its name as the location.
+  bool ensurePse() override;
+  const char* pseName() override;
 };
 
 // The maker of the provider's stores (certificate_store.h): file-based.

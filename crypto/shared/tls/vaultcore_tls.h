@@ -79,6 +79,9 @@ class Engine final : public SSL::Engine {
                           const std::uint8_t*& output, std::size_t& outputLength) override;
   HandshakeStatus decrypt(const std::uint8_t* input, std::size_t inputLength,
                           const std::uint8_t*& output, std::size_t& outputLength) override;
+  // The records go into `sink` directly (tessanssl_conn_write_into).
+  HandshakeStatus encryptInto(const std::uint8_t* input, std::size_t inputLength, Buffer& sink,
+                              std::size_t& consumed) override;
 
  private:
   bool feed(const std::uint8_t* input, std::size_t length);

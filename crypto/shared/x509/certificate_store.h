@@ -35,6 +35,9 @@ class CertificateStore : public zqtc::allocated_refcounted {
   // Makes the store usable (opens its file or system store); raises on
   // failure.
   virtual void open() = 0;
+  // Lets go of what open took; raises zqtc::runtime_error "not
+  // implemented" in the base class.
+  virtual void close();
 
   // The operations below raise zqtc::runtime_error "not implemented" in
   // the base class; each store offers what its kind can do.
@@ -68,14 +71,16 @@ class CertificateStore : public zqtc::allocated_refcounted {
   // trusted certificate of this store.
   virtual bool verifyCertificate(const Certificate::Handle& certificate,
                                  const zqtc::vector<Certificate::Handle>& offered);
-  // Signs `data` with the store's key into `signature` (bytes), and checks
-  // a signature with the public key of the certificate `signer` names
-  // (its subject text; empty: the own certificate).
+  // Signs `data` with the store's key into `signature` (bytes) by the
+  // scheme `sign` over `hash` (SHA-256, SHA-384 and SHA-512 as named, any
+  // other value SHA-1), and checks a signature with the public key of the
+  // certificate `signer` names (its subject text; empty: the own
+  // certificate).
   virtual bool signData(const void* data, std::uint64_t length, zqtc::string& signature,
-                        Provider::HashType hash);
+                        Provider::HashType hash, Provider::SignType sign);
   virtual bool verifySignature(const void* data, std::uint64_t length, const void* signature,
                                std::uint64_t signatureLength, const zqtc::string& signer,
-                               Provider::HashType hash);
+                               Provider::HashType hash, Provider::SignType sign);
   // Whether the ECDSA signature (r, s) over `data` is one of a certificate
   // of this store whose chain the store trusts.
   virtual bool verifyECDSASignature(const Buffer& r, const Buffer& s, const Buffer& data,

@@ -2,7 +2,8 @@
 // CryptoAPI-like layer (crypto/shared/cryptoapi/certificates.h), made by the
 // Windows-style provider or the TLS engine on it. It takes over the context
 // and frees it through the provider's run-time table. It offers no base64
-// text (the text is empty); its names come from the table's name entries.
+// text (the text is empty); its names come from the table's name entries,
+// its public key from the table's key entries.
 #pragma once
 
 #include "crypto/shared/cryptoapi/certificates.h"
@@ -27,6 +28,9 @@ class Certificate final : public X509::Certificate {
   Principal::Handle getSubject() const override { return name(false); }
   Principal::Handle getIssuer() const override { return name(true); }
   void getDNSNames(zqtc::vector<zqtc::string>& names) const override;
+  // The public key (mscrypto_public_key.h), holding nothing of this
+  // certificate.
+  PublicKey::Handle getPublicKey() const override;
   // The context, still owned by the certificate.
   CryptoApi::CertificateHandle getNativeHandle() const noexcept { return context_; }
 

@@ -30,8 +30,11 @@ class Key : public zqtc::allocated_refcounted {
 class PublicKey : public Key {
  public:
   using Handle = zqtc::smartptr_handle<PublicKey>;
-  // What a key keeps of one signature check.
-  struct HashContext;
+  // What a key keeps of one signature check; each kind of key derives its
+  // own and frees it in releaseHashContext.
+  struct HashContext {
+    virtual ~HashContext() = default;
+  };
 
   explicit PublicKey(zqtc::allocator& a) noexcept : Key(a) {}
 

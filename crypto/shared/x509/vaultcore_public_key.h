@@ -22,7 +22,11 @@ class PublicKey final : public X509::PublicKey {
   PublicKey(const X509::Certificate& certificate, const vaultcore::VcCertificate* native,
             const Provider::VaultcoreLib& library, zqtc::allocator& a) noexcept;
 
-  Algorithm getAlgorithm() const override { return RSA; }
+  // RSA for an RSA key, DSA for a DSA or Diffie-Hellman key; raises
+  // zqtc::runtime_error "Crypto Type Not Known!" for any other (an EC key)
+  // and "Crypto type could not be determined!" when the library cannot
+  // tell.
+  Algorithm getAlgorithm() const override;
   // Not offered: raises zqtc::logic_error "NOT IMPLEMENTED".
   std::uint32_t getKeyLength() const override;
 

@@ -8,14 +8,10 @@
 #include <cstring>
 #include <new>
 
+#include "crypto/shared/cryptoapi/impl/provider_data.h"
 #include "crypto/shared/cryptoapi/last_error.h"
 
 namespace Crypto::CryptoApi {
-
-struct ProviderData {
-  std::uint32_t marker;
-  ProviderKind kind;
-};
 
 struct KeyData {
   ~KeyData() {
@@ -34,7 +30,6 @@ struct KeyData {
 
 namespace {
 
-constexpr std::uint32_t kProviderMarker = 0x43415050u;
 constexpr std::uint32_t kKeyMarker = 0x4341504bu;
 constexpr std::uint32_t kBlock = 16;
 

@@ -10,21 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "crypto/shared/cryptoapi/impl/certificate_data.h"
 #include "crypto/shared/cryptoapi/last_error.h"
 
 namespace Crypto::CryptoApi {
 
-struct CertificateData {
-  std::uint32_t marker;
-  X509* certificate;
-  unsigned char* der;  // from i2d_X509
-  std::uint32_t length;
-  std::vector<std::string> dnsNames;  // of the subject-alternative-name extension
-};
-
 namespace {
 
-constexpr std::uint32_t kMarker = 0x43415043u;
+constexpr std::uint32_t kMarker = kCertificateMarker;
 
 // The DNS entries of the certificate's subject-alternative-name extension.
 std::vector<std::string> dnsNamesOf(X509* certificate) {

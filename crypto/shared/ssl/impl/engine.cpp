@@ -1,11 +1,14 @@
 #include "crypto/shared/ssl/engine.h"
 
+#include <cstring>
+
+#include "basisclient/diagnose/trace_stream.h"
+#include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/crypto_errors.h"
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/configuration/configuration.h"
 #include "crypto/shared/ssl/host_name_check.h"
 #include "crypto/shared/ssl/tls_errors.h"
-#include "basisclient/diagnose/trace_stream.h"
 
 namespace Crypto::SSL {
 
@@ -17,6 +20,40 @@ Engine::HandshakeStatus Engine::wrap(const std::uint8_t* input, std::size_t inpu
     return encrypt(input, inputLength, output, outputLength);
   }
   return evaluate(input, inputLength, output, outputLength);
+}
+
+namespace {
+
+// Makes room for `more` bytes behind the content of `sink`, at least
+// doubling its capacity when it grows.
+std::uint8_t* roomFor(Buffer& sink, std::size_t more) {
+  const std::size_t used = sink.size();
+  if (sink.capacity() - used < more) {
+    const std::size_t twice = 2 * sink.capacity();
+    sink.resize(used + more > twice ? used + more : twice, true, false);
+  }
+  return sink.data() + used;
+}
+
+}  // namespace
+
+Engine::HandshakeStatus Engine::encryptInto(const std::uint8_t* input, std::size_t inputLength,
+                                            Buffer& sink, std::size_t& consumed) {
+  consumed = 0;
+  const std::size_t piece = getMaxRecordSize();
+  while (consumed < inputLength) {
+    const std::size_t n = inputLength - consumed < piece ? inputLength - consumed : piece;
+    const std::uint8_t* output = nullptr;
+    std::size_t outputLength = 0;
+    const HandshakeStatus status = encrypt(input + consumed, n, output, outputLength);
+    if (outputLength > 0) {
+      std::memcpy(roomFor(sink, outputLength), output, outputLength);
+      sink.setSizeUsed(sink.size() + outputLength);
+    }
+    if (status != OK) return status;  // the piece goes again
+    consumed += n;
+  }
+  return OK;
 }
 
 Engine::HandshakeStatus Engine::unwrap(const std::uint8_t* input, std::size_t inputLength,

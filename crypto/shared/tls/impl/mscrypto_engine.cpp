@@ -11,6 +11,7 @@
 #include "crypto/shared/ssl/tls_errors.h"
 #include "crypto/shared/tls/impl/openssl_certificate.h"
 #include "crypto/shared/tls/impl/openssl_error_text.h"
+#include "crypto/shared/tls/impl/sink_bio.h"
 #include "crypto/shared/tls/mscrypto_tls.h"
 #include "crypto/shared/x509/mscrypto_certificate.h"
 
@@ -20,7 +21,7 @@ Engine::Engine(Context& context, std::int32_t role, zqtc::allocator& a)
     : SSL::Engine(a), context_(&context), role_(role), out_(a), plain_(a), lastError_(a) {
   ssl_ = SSL_new(context.native());
   input_ = BIO_new(BIO_s_mem());
-  output_ = BIO_new(BIO_s_mem());
+  output_ = impl::newSinkBio(&out_);
   if (ssl_ == nullptr || input_ == nullptr || output_ == nullptr) {
     BIO_free(input_);
     BIO_free(output_);
@@ -55,18 +56,8 @@ bool Engine::feed(const std::uint8_t* input, std::size_t length) {
 }
 
 void Engine::drainOutput(const std::uint8_t*& output, std::size_t& outputLength) {
-  const std::size_t pending = BIO_ctrl_pending(output_);
-  if (out_.capacity() < pending) out_.resize(pending, false, false);
-  out_.setSizeUsed(0);
-  std::size_t got = 0;
-  while (got < pending) {
-    const int n = BIO_read(output_, out_.data() + got, static_cast<int>(pending - got));
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  out_.setSizeUsed(got);
-  output = got > 0 ? out_.data() : nullptr;
-  outputLength = got;
+  output = out_.size() > 0 ? out_.data() : nullptr;
+  outputLength = out_.size();
 }
 
 void Engine::takeErrorText(const char* what) {
@@ -80,6 +71,7 @@ Engine::HandshakeStatus Engine::evaluate(const std::uint8_t* input, std::size_t 
                                          std::size_t& outputLength) {
   output = nullptr;
   outputLength = 0;
+  out_.setSizeUsed(0);
   if (!feed(input, inputLength)) {
     status_ = NOT_HANDSHAKING;
     lastError_.assign("the record could not be taken");
@@ -118,6 +110,7 @@ Engine::HandshakeStatus Engine::encrypt(const std::uint8_t* input, std::size_t i
                                         const std::uint8_t*& output, std::size_t& outputLength) {
   output = nullptr;
   outputLength = 0;
+  out_.setSizeUsed(0);
   if (inputLength == 0) return OK;
   if (inputLength > getMaxRecordSize() || input == nullptr) {
     raiseTlsError(__FILE__, __LINE__, ErrorSSLHandshake(), "record too long");
@@ -131,10 +124,38 @@ Engine::HandshakeStatus Engine::encrypt(const std::uint8_t* input, std::size_t i
   return OK;
 }
 
+Engine::HandshakeStatus Engine::encryptInto(const std::uint8_t* input, std::size_t inputLength,
+                                            Buffer& sink, std::size_t& consumed) {
+  consumed = 0;
+  out_.setSizeUsed(0);
+  if (inputLength == 0) return OK;
+  if (input == nullptr || inputLength > INT_MAX) {
+    raiseTlsError(__FILE__, __LINE__, ErrorSSLHandshake(), "no data or too much at once");
+  }
+  // One write: OpenSSL cuts the data into records of its maximum fragment
+  // (getMaxRecordSize) and writes them into the sink.
+  const int length = static_cast<int>(inputLength);
+  impl::setSinkTarget(output_, &sink);
+  const int written = SSL_write(ssl_, input, length);
+  impl::setSinkTarget(output_, &out_);
+  if (written == length) {
+    consumed = inputLength;
+    return OK;
+  }
+  const int cause = SSL_get_error(ssl_, written);
+  if (cause == SSL_ERROR_WANT_READ) {
+    ERR_clear_error();
+    return SHOULD_READ;
+  }
+  takeErrorText("SSL_write");
+  raiseTlsError(__FILE__, __LINE__, ErrorSSLHandshake(), lastError_.c_str());
+}
+
 Engine::HandshakeStatus Engine::decrypt(const std::uint8_t* input, std::size_t inputLength,
                                         const std::uint8_t*& output, std::size_t& outputLength) {
   output = nullptr;
   outputLength = 0;
+  out_.setSizeUsed(0);
   if (!feed(input, inputLength)) {
     raiseTlsError(__FILE__, __LINE__, ErrorSSLHandshake(), "the record could not be taken");
   }
@@ -177,6 +198,7 @@ void Engine::shutdown(const std::uint8_t*& output, std::size_t& outputLength) {
   output = nullptr;
   outputLength = 0;
   if (ssl_ == nullptr || !isEstablished(status_)) return;
+  out_.setSizeUsed(0);
   if (SSL_shutdown(ssl_) < 0) ERR_clear_error();
   drainOutput(output, outputLength);
 }

@@ -1,4 +1,5 @@
 #include <climits>
+#include <cstring>
 
 #include "basisclient/diagnose/trace_stream.h"
 #include "crypto/shared/common/crypto_errors.h"
@@ -209,6 +210,46 @@ Engine::HandshakeStatus Engine::encrypt(const std::uint8_t* input, std::size_t i
   }
   drainOutput(output, outputLength);
   return OK;
+}
+
+Engine::HandshakeStatus Engine::encryptInto(const std::uint8_t* input, std::size_t inputLength,
+                                            Buffer& sink, std::size_t& consumed) {
+  consumed = 0;
+  if (inputLength == 0) return OK;
+  if (input == nullptr || inputLength > INT_MAX) {
+    SSLException e("Engine::encrypt SSL_write failed: no data or too much at once", kWriteFailed,
+                   __FILE__, __LINE__, 0);
+    zqtc::raise_exception(e);
+  }
+  // Room for the records: the data and, for each record, more than its
+  // header, type and tag take.
+  const std::size_t records = inputLength / getMaxRecordSize() + 1;
+  const std::size_t room = inputLength + records * 64 + 512;
+  const std::size_t used = sink.size();
+  if (sink.capacity() - used < room) sink.resize(used + room, true, false);
+  std::uint32_t written = 0;
+  const std::size_t space = sink.capacity() - used;
+  const std::int32_t result =
+      entryOf<vaultcore::tessanssl_conn_write_into_fn>(library_, Entry::tessanssl_conn_write_into)(
+          connection_, input, static_cast<std::uint32_t>(inputLength), sink.data() + used,
+          static_cast<std::uint32_t>(space > 0xFFFFFFFFu ? 0xFFFFFFFFu : space), &written);
+  sink.setSizeUsed(used + written);
+  const std::uint8_t* rest = nullptr;
+  std::size_t restLength = 0;
+  HandshakeStatus status = OK;
+  if (result < 1) {
+    status = checkLastIO(kWriteFailed, "Engine::encrypt SSL_write", result, rest, restLength);
+  } else {
+    consumed = inputLength;
+    drainOutput(rest, restLength);  // what did not fit
+  }
+  if (restLength > 0) {
+    const std::size_t at = sink.size();
+    if (sink.capacity() - at < restLength) sink.resize(at + restLength, true, false);
+    std::memcpy(sink.data() + at, rest, restLength);
+    sink.setSizeUsed(at + restLength);
+  }
+  return status == SHOULD_WRITE ? SHOULD_READ : status;
 }
 
 Engine::HandshakeStatus Engine::decrypt(const std::uint8_t* input, std::size_t inputLength,

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "basisclient/diagnose/trace_stream.h"
 #include "crypto/shared/common/buffer.h"
+#include "crypto/shared/common/crypto_errors.h"
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
 #include "crypto/shared/tls/certificate_validator.h"
@@ -29,9 +31,27 @@ using SSL::impl::entryOf;
   zqtc::raise_exception(e);
 }
 
-// The hashes of the store's signatures (MD5 is not one of them).
+// The hash of the store's signatures: SHA-256, SHA-384 and SHA-512 as
+// named, any other value (MD5 included) SHA-1.
 const char* hashName(Provider::HashType hash) noexcept {
-  return hash == Provider::HashType::MD5 ? nullptr : libraryHashName(hash);
+  switch (hash) {
+    case Provider::HashType::SHA256:
+    case Provider::HashType::SHA384:
+    case Provider::HashType::SHA512:
+      return libraryHashName(hash);
+    default:
+      return "SHA1";
+  }
+}
+
+[[noreturn]] void storeNameUnknown() {
+  zqtc::exception e(__FILE__, __LINE__, ErrorX509StoreNameUnknown());
+  zqtc::raise_exception(e);
+}
+
+const char* schemeName(Provider::SignType sign) noexcept {
+  return sign == Provider::SignType::PKCS1_V15 ? vaultcore::VC_SCHEME_PKCS1
+                                               : vaultcore::VC_SCHEME_DSA;
 }
 
 }  // namespace
@@ -91,6 +111,91 @@ bool PseCertificateStore::importCert(const void* der, std::uint64_t length) {
   return persist();
 }
 
+std::int32_t PseCertificateStore::runCommand(Command command,
+                                             std::initializer_list<const char*> arguments,
+                                             const std::uint8_t* data, std::uint32_t length,
+                                             DynamicBuffer* pem) {
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  const char* argv[12] = {};
+  std::int32_t argc = 0;
+  for (const char* argument : arguments) argv[argc++] = argument;
+  switch (command) {
+    case Command::CreateSelfSigned:
+      return entryOf<vaultcore::tessanssf_request_create_fn>(
+          library_, Entry::tessanssf_request_create)(argc, argv);
+    case Command::CreateVerifyPse:
+      return entryOf<vaultcore::tessanssf_verify_pse_create_fn>(
+          library_, Entry::tessanssf_verify_pse_create)(argc, argv);
+    case Command::ImportPkcs12:
+      return entryOf<vaultcore::tessanssf_pkcs12_import_fn>(
+          library_, Entry::tessanssf_pkcs12_import)(argc, argv, data, length);
+    case Command::ExportPkcs12:
+      return entryOf<vaultcore::tessanssf_pkcs12_export_fn>(
+          library_, Entry::tessanssf_pkcs12_export)(argc, argv);
+    case Command::ExportPem: {
+      // The text grows until it fits: 6000 bytes, then twice as many each
+      // time the library asks for more room.
+      auto exportPem = entryOf<vaultcore::tessanssf_pse_export_pem_fn>(
+          library_, Entry::tessanssf_pse_export_pem);
+      std::size_t size = 6000;
+      for (;;) {
+        pem->resize(size, false, true);
+        std::uint32_t written = 0;
+        const std::int32_t result = exportPem(argc, argv, reinterpret_cast<char*>(pem->data()),
+                                              static_cast<std::uint32_t>(size), &written);
+        if ((result & 0xFF00) != 0x500 || size > 0x40000000u) {
+          pem->setSizeUsed(result == vaultcore::VC_CMD_OK ? written : 0);
+          return result;
+        }
+        size *= 2;
+      }
+    }
+  }
+  return vaultcore::VC_CMD_USAGE;
+}
+
+bool PseCertificateStore::createSelfSigned(const char* subject) {
+  const char* name = getName();
+  close();
+  const std::int32_t result =
+      runCommand(Command::CreateSelfSigned, {"-noreq", "-s4096", "-p", name, "-x", "", subject});
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "createSelfSignedCertificate: ret=" << result;
+  reopen();
+  return result == vaultcore::VC_CMD_OK;
+}
+
+bool PseCertificateStore::createValidatePSE() {
+  const char* name = getName();
+  close();
+  const std::int32_t result = runCommand(Command::CreateVerifyPse, {"-p", name, "-x", "", "-S"});
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "createValidatePSE: ret=" << result;
+  if (result != vaultcore::VC_CMD_OK) return false;
+  reopen();
+  return true;
+}
+
+bool PseCertificateStore::createSelfSignedCertificate(const char* subject) {
+  if (pseName() == nullptr) storeNameUnknown();
+  if (subject == nullptr) return false;
+  return createSelfSigned(subject);
+}
+
+bool PseCertificateStore::getCertificateAndKeyAsPEM(Buffer& pem) {
+  const char* name = pseName();
+  if (name == nullptr) storeNameUnknown();
+  close();
+  DynamicBuffer text(get_allocator());
+  const std::int32_t result =
+      runCommand(Command::ExportPem, {"-p", name, "-x", "", "-z", ""}, nullptr, 0, &text);
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "getCertificateAndKeyAsPEM: ret=" << result;
+  reopen();
+  if (result != vaultcore::VC_CMD_OK) return false;
+  pem.assign(std::as_const(text).data(), text.size());
+  return true;
+}
+
 namespace {
 
 // The length of the DER SEQUENCE `data` starts with (its header included);
@@ -114,56 +219,59 @@ bool PseCertificateStore::importPKCS12(const void* data, std::uint64_t length,
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   if (length == 0) length = derSequenceLength(bytes);
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "length: " << length;
-  if (length == 0 || length > 0xFFFFFFFFu || !ensurePse()) return false;
-  auto import =
-      entryOf<vaultcore::tessanssf_pkcs12_import_fn>(library_, Entry::tessanssf_pkcs12_import);
-  if (import(pse_, bytes, static_cast<std::uint32_t>(length), password.c_str()) !=
-      vaultcore::VC_OK) {
-    zqtc::string reason(get_allocator());
-    library_.getLastErrorText(reason);
-    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
-        << "import certificate failed: " << reason.c_str();
-    return false;
+  if (length == 0 || length > 0xFFFFFFFFu) return false;
+  const char* name = pseName();
+  const auto size = static_cast<std::uint32_t>(length);
+  const char* secret = password.c_str();
+  std::int32_t result =
+      runCommand(Command::ImportPkcs12, {"-p", name, "-z", secret, "-x", "", "-S"}, bytes, size);
+  if (result != vaultcore::VC_CMD_OK) {
+    if ((result & 0xC00) == 0xC00) {
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+          << "importing invalid certificate (or chain)!";
+      result = runCommand(Command::ImportPkcs12, {"-p", name, "-z", secret, "-x", "", "-S", "-a"},
+                          bytes, size);
+    } else if ((result & 0x27) == 0x27) {
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+          << "importing certificate without private key!";
+      result = runCommand(Command::ImportPkcs12,
+                          {"-p", name, "-z", secret, "-x", "", "-S", "-n", "0"}, bytes, size);
+    } else {
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+          << "import certificate failed: " << result;
+      return false;
+    }
   }
-  return persist();
+  // A file store reads its file again: the command wrote it.
+  if (result == vaultcore::VC_CMD_OK) reload();
+  return result == vaultcore::VC_CMD_OK;
 }
 
 bool PseCertificateStore::exportPKCS12(const zqtc::string& pin, const zqtc::string& password,
                                        const char* path) {
-  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
       << "PSE file path: " << (getName() != nullptr ? getName() : "");
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
       << "PKCS12 file path: " << (path != nullptr ? path : "");
-  if (!pin.empty() || path == nullptr || !ensurePse()) return false;
-  auto exportFile =
-      entryOf<vaultcore::tessanssf_pkcs12_export_fn>(library_, Entry::tessanssf_pkcs12_export);
-  const std::int32_t result = exportFile(pse_, password.c_str(), path);
-  if (result == vaultcore::VC_OK) {
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  const std::int32_t result =
+      runCommand(Command::ExportPkcs12,
+                 {"-p", pseName(), "-x", pin.c_str(), "-z", password.c_str(), "-S", path});
+  if (result == vaultcore::VC_CMD_OK) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
         << "Successfully exported PKCS12 store.";
     return true;
   }
-  if (result == vaultcore::VC_E_STATE) {
+  if (result == vaultcore::VC_CMD_FILE_WRITE) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+        << "Export PKCS12 failed (FILE_WRITE)";
+  } else if (result == vaultcore::VC_CMD_FILE_EXISTS) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
         << "Export PKCS12 failed (FILE_ALREADY_EXISTS)";
   } else {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
         << "Export PKCS12 failed with ret: " << result;
   }
-  return false;
-}
-
-bool PseCertificateStore::createSelfSignedCertificate(const char* subject) {
-  if (subject == nullptr || !ensurePse()) return false;
-  auto create =
-      entryOf<vaultcore::tessanssf_request_create_fn>(library_, Entry::tessanssf_request_create);
-  if (create(pse_, subject, 2048, 3650) != vaultcore::VC_OK) return false;
-  return persist();
-}
-
-bool PseCertificateStore::getCertificateAndKeyAsPEM(Buffer&) {
-  // The private key stays inside the library.
   return false;
 }
 
@@ -201,41 +309,79 @@ bool PseCertificateStore::verifyCertificate(const Certificate::Handle& certifica
       .verify(certificate, offered);
 }
 
-bool PseCertificateStore::signData(const void* data, std::uint64_t length,
-                                   zqtc::string& signature, Provider::HashType hash) {
-  const char* name = hashName(hash);
-  if (name == nullptr || length > 0xFFFFFFFFu || !ensurePse()) return false;
-  auto sign = entryOf<vaultcore::tessanssf_sign_data_fn>(library_, Entry::tessanssf_sign_data);
-  std::uint32_t size = 0;
+bool PseCertificateStore::signData(const void* data, std::uint64_t length, zqtc::string& signature,
+                                   Provider::HashType hash, Provider::SignType sign) {
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  signature.clear();
+  if ((data == nullptr && length > 0) || length > 0xFFFFFFFFu || !ensurePse()) return false;
+  auto signWith = entryOf<vaultcore::tessanssf_sign_data_fn>(library_, Entry::tessanssf_sign_data);
+  const char* hashText = hashName(hash);
+  const char* scheme = schemeName(sign);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
-  if (sign(pse_, name, bytes, static_cast<std::uint32_t>(length), nullptr, &size) !=
-          vaultcore::VC_E_BUFFER_TOO_SMALL ||
-      size == 0) {
-    return false;
+  std::uint32_t size = 0;
+  std::int32_t result =
+      signWith(pse_, scheme, hashText, bytes, static_cast<std::uint32_t>(length), nullptr, &size);
+  if (result == vaultcore::VC_E_BUFFER_TOO_SMALL && size > 0) {
+    signature.resize(size);
+    result = signWith(pse_, scheme, hashText, bytes, static_cast<std::uint32_t>(length),
+                      reinterpret_cast<std::uint8_t*>(signature.begin()), &size);
   }
-  signature.resize(size);
-  if (sign(pse_, name, bytes, static_cast<std::uint32_t>(length),
-           reinterpret_cast<std::uint8_t*>(signature.begin()), &size) != vaultcore::VC_OK) {
+  if (result == vaultcore::VC_E_NOMEM) {
+    zqtc::bad_alloc e(__FILE__, __LINE__, "signature");
+    zqtc::raise_exception(e);
+  }
+  if (result != vaultcore::VC_OK) {
     signature.clear();
+    zqtc::string reason(get_allocator());
+    library_.getLastErrorText(reason);
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+        << "Creation failed! " << reason.c_str();
     return false;
   }
   signature.resize(size);
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "Signature creation successful!";
   return true;
 }
 
 bool PseCertificateStore::verifySignature(const void* data, std::uint64_t length,
                                           const void* signature, std::uint64_t signatureLength,
-                                          const zqtc::string& signer, Provider::HashType hash) {
-  const char* name = hashName(hash);
-  if (name == nullptr || length > 0xFFFFFFFFu || signatureLength > 0xFFFFFFFFu) return false;
+                                          const zqtc::string& signer, Provider::HashType hash,
+                                          Provider::SignType sign) {
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  if ((data == nullptr && length > 0) || signature == nullptr || length > 0xFFFFFFFFu ||
+      signatureLength > 0xFFFFFFFFu) {
+    return false;
+  }
   const Certificate::Handle certificate =
       signer.empty() ? getOwnCertificate() : getCertificate(signer.c_str());
   auto* own = dynamic_cast<const Vaultcore::Certificate*>(certificate.get());
-  if (own == nullptr) return false;
-  return entryOf<vaultcore::tessanssf_verify_data_fn>(library_, Entry::tessanssf_verify_data)(
-             own->getNativeHandle(), name, static_cast<const std::uint8_t*>(data),
-             static_cast<std::uint32_t>(length), static_cast<const std::uint8_t*>(signature),
-             static_cast<std::uint32_t>(signatureLength)) == vaultcore::VC_OK;
+  if (own == nullptr) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+        << "verifySignature: " << (signer.empty() ? "No Certificate" : "Unknown Signer");
+    return false;
+  }
+  const std::int32_t result =
+      entryOf<vaultcore::tessanssf_verify_data_fn>(library_, Entry::tessanssf_verify_data)(
+          own->getNativeHandle(), schemeName(sign), hashName(hash),
+          static_cast<const std::uint8_t*>(data), static_cast<std::uint32_t>(length),
+          static_cast<const std::uint8_t*>(signature), static_cast<std::uint32_t>(signatureLength));
+  if (result == vaultcore::VC_OK) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+        << "verifySignature: Signature is valid";
+    return true;
+  }
+  if (result == vaultcore::VC_E_NOMEM) {
+    zqtc::bad_alloc e(__FILE__, __LINE__, "signature check");
+    zqtc::raise_exception(e);
+  }
+  zqtc::string reason(get_allocator());
+  library_.getLastErrorText(reason);
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+      << "verifySignature: "
+      << (result == vaultcore::VC_E_VERIFY_MISMATCH ? "Signer not OK" : "an error occurred (")
+      << (result == vaultcore::VC_E_VERIFY_MISMATCH ? "" : reason.c_str())
+      << (result == vaultcore::VC_E_VERIFY_MISMATCH ? "" : ") while verifying signature");
+  return false;
 }
 
 bool PseCertificateStore::verifyECDSASignature(const Buffer& r, const Buffer& s, const Buffer& data,
@@ -346,25 +492,53 @@ FileBasedCertificateStore::FileBasedCertificateStore(const char* name, zqtc::all
 }
 
 bool FileBasedCertificateStore::openFile() {
-  if (pse_ != nullptr) return true;
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
   if (m_Location.empty()) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error) << "open: Empty store name";
     return false;
   }
+  if (pse_ != nullptr) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "PSE already loaded";
+    return true;
+  }
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "open: Loading PSE " << m_Location.c_str();
   auto openProfile =
       entryOf<vaultcore::tessanssf_profile_open_fn>(library_, Entry::tessanssf_profile_open);
-  if (openProfile(m_Location.c_str(), nullptr, &pse_) != vaultcore::VC_OK) {
-    zqtc::string reason(get_allocator());
-    library_.getLastErrorText(reason);
-    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
-        << "Could not load PSE file " << m_Location.c_str() << " " << reason.c_str();
-    pse_ = nullptr;
-    return false;
+  const std::int32_t result = openProfile(m_Location.c_str(), nullptr, &pse_);
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "open: ret=" << result;
+  if (result == vaultcore::VC_OK) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+        << "open: successfully loaded PSE " << m_Location.c_str();
+    return true;
   }
-  return true;
+  pse_ = nullptr;
+  const char* reason = result == vaultcore::VC_E_NOMEM          ? "(no memory)"
+                       : result == vaultcore::VC_E_UNKNOWN_NAME ? "(security profile not found)"
+                       : result == vaultcore::VC_E_NO_KEY
+                           ? "(invalid password - Calder does not support PSE with password)"
+                           : "(security profile not usable)";
+  zqtc::string detail(get_allocator());
+  library_.getLastErrorText(detail);
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+      << "Could not load PSE file " << m_Location.c_str() << " " << reason << ": "
+      << detail.c_str();
+  return false;
 }
 
 void FileBasedCertificateStore::open() { openFile(); }
+
+void FileBasedCertificateStore::close() {
+  if (pse_ == nullptr) return;
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  entryOf<vaultcore::tessanpse_mem_free_fn>(library_, Entry::tessanpse_mem_free)(pse_);
+  pse_ = nullptr;
+}
+
+void FileBasedCertificateStore::reload() {
+  close();
+  openFile();
+}
 
 bool FileBasedCertificateStore::ensurePse() { return openFile(); }
 
@@ -375,12 +549,26 @@ bool FileBasedCertificateStore::persist() {
 }
 
 bool FileBasedCertificateStore::createSelfSignedCertificate(const char* subject) {
-  // A missing file starts as an empty PSE.
-  if (pse_ == nullptr && access(m_Location.c_str(), F_OK) != 0 &&
-      !PseCertificateStore::ensurePse()) {
+  if (pse_ != nullptr) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+        << "createSelfSignedCertificate: store already opened";
     return false;
   }
-  return PseCertificateStore::createSelfSignedCertificate(subject);
+  if (m_Location.empty()) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+        << "createSelfSignedCertificate: No PSE store name";
+    storeNameUnknown();
+  }
+  if (openFile()) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+        << "createSelfSignedCertificate: PSE store " << m_Location.c_str() << " already exists";
+    return false;
+  }
+  if (subject == nullptr) return false;
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+      << "createSelfSignedCertificate: PSE store " << m_Location.c_str()
+      << " doesn't exist, creating PSE " << m_Location.c_str() << " with subject name " << subject;
+  return createSelfSigned(subject);
 }
 
 bool FileBasedCertificateStore::signCertificate(CertificateStore&, const zqtc::string&,
@@ -400,7 +588,29 @@ X509::CertificateStore* makeFileBasedStore(const char* name, zqtc::allocator& a)
 
 CertificateStore::Handle InMemCertificateStore::createInstance(const char* name,
                                                                zqtc::allocator& a) {
-  return Handle::adopt(zqtc::new_object<InMemCertificateStore>(a, name, a));
+  zqtc::smartptr_handle<InMemCertificateStore> store =
+      zqtc::smartptr_handle<InMemCertificateStore>::adopt(
+          zqtc::new_object<InMemCertificateStore>(a, name, a));
+  if (!store->ensurePse()) refuse("Error during creation of memory PSE");
+  if (!store->createValidatePSE()) refuse("Error during creation of verify PSE");
+  return CertificateStore::Handle(store.get());
+}
+
+bool InMemCertificateStore::ensurePse() {
+  if (pse_ != nullptr) return true;
+  if (!PseCertificateStore::ensurePse()) return false;
+  char name[64];
+  std::uint32_t length = sizeof name;
+  if (entryOf<vaultcore::tessanpse_mem_name_fn>(library_, Entry::tessanpse_mem_name)(
+          pse_, name, &length) == vaultcore::VC_OK) {
+    m_Location.assign(name, length);
+  }
+  return true;
+}
+
+const char* InMemCertificateStore::pseName() {
+  ensurePse();
+  return getName();
 }
 
 CertificateStore::Handle InMemCertificateStore::createInstanceFromPEM(const char* name,

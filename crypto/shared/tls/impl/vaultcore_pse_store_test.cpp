@@ -24,6 +24,7 @@
 #include "crypto/shared/common/testing/raised_message.h"
 #include "crypto/shared/common/testing/trace_capture.h"
 #include "crypto/shared/provider/testing/real_providers.h"
+#include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
 #include "crypto/shared/tls/testing/certificate_files.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 #include "zqt/base/stdexcept.h"
@@ -181,53 +182,69 @@ TEST_F(PseStores, TheValidatorAgreesWithTheOpensslCommand) {
 }
 
 TEST_F(PseStores, SignaturesAgreeWithTheOpensslCommand) {
-  const CertificateStore::Handle store =
-      fromPem(text(files().pem("good")) + text(files().key("good")));
   platform::TemporaryDirectory work("calder-signature");
+  const std::string cd = "cd '" + work.path() + "' && ";
   const std::string data = "the bytes to sign\n";
   std::ofstream(work.file("data"), std::ios::binary) << data;
   struct StoreCase {
+    std::string certificate;
+    std::string key;
     Provider::HashType hash;
-    const char* option;
+    Provider::SignType sign;
+    const char* option;  // the hash the store must sign with
   };
-  for (const StoreCase& c : {StoreCase{Provider::HashType::SHA256, "-sha256"},
-                        StoreCase{Provider::HashType::SHA384, "-sha384"},
-                        StoreCase{Provider::HashType::SHA512, "-sha512"}}) {
-    zqtc::string signature(Crypto::getAllocator());
-    ASSERT_TRUE(store->signData(data.data(), data.size(), signature, c.hash)) << c.option;
+  const auto rsa = Provider::SignType::PKCS1_V15;
+  const auto dsa = Provider::SignType::DSA;
+  const std::string good = files().pem("good");
+  const std::string goodKey = files().key("good");
+  const StoreCase cases[] = {
+      // Every hash type but SHA-256, SHA-384 and SHA-512 is SHA-1.
+      {good, goodKey, Provider::HashType::MD5, rsa, "-sha1"},
+      {good, goodKey, Provider::HashType::SHA1, rsa, "-sha1"},
+      {good, goodKey, static_cast<Provider::HashType>(3), rsa, "-sha1"},
+      {good, goodKey, Provider::HashType::SHA256, rsa, "-sha256"},
+      {good, goodKey, Provider::HashType::SHA384, rsa, "-sha384"},
+      {good, goodKey, Provider::HashType::SHA512, rsa, "-sha512"},
+      {files().pem("ec"), files().key("ec"), Provider::HashType::MD5, dsa, "-sha1"},
+      {files().pem("ec"), files().key("ec"), Provider::HashType::SHA256, dsa, "-sha256"},
+  };
+  for (const StoreCase& c : cases) {
+    const CertificateStore::Handle store = fromPem(text(c.certificate) + text(c.key));
+    zqtc::string signature("left over", Crypto::getAllocator());
+    ASSERT_TRUE(store->signData(data.data(), data.size(), signature, c.hash, c.sign)) << c.option;
     std::ofstream(work.file("ours"), std::ios::binary)
         .write(signature.data(), static_cast<std::streamsize>(signature.size()));
-    const std::string cd = "cd '" + work.path() + "' && ";
-    ASSERT_EQ(std::system((cd + "openssl x509 -in '" + files().pem("good") +
+    ASSERT_EQ(std::system((cd + "openssl x509 -in '" + c.certificate +
                            "' -pubkey -noout > pub.pem && openssl dgst " + c.option +
                            " -verify pub.pem -signature ours data >/dev/null 2>&1")
                               .c_str()),
               0)
-        << c.option;
-    ASSERT_EQ(std::system((cd + "openssl dgst " + c.option + " -sign '" + files().key("good") +
-                           "' -out theirs data")
-                              .c_str()),
-              0);
+        << c.certificate << " " << c.option;
+    ASSERT_EQ(
+        std::system(
+            (cd + "openssl dgst " + c.option + " -sign '" + c.key + "' -out theirs data").c_str()),
+        0);
     const std::string theirs = text(work.file("theirs"));
     const zqtc::string noSigner(Crypto::getAllocator());
     EXPECT_TRUE(store->verifySignature(data.data(), data.size(), theirs.data(), theirs.size(),
-                                       noSigner, c.hash))
+                                       noSigner, c.hash, c.sign))
         << c.option;
     const std::string changed = "The bytes to sign\n";
     EXPECT_FALSE(store->verifySignature(changed.data(), changed.size(), theirs.data(),
-                                        theirs.size(), noSigner, c.hash))
+                                        theirs.size(), noSigner, c.hash, c.sign))
         << c.option;
+    // The other scheme is not the key's: nothing is signed or accepted.
+    const auto other = c.sign == rsa ? dsa : rsa;
+    EXPECT_FALSE(store->signData(data.data(), data.size(), signature, c.hash, other));
+    EXPECT_TRUE(signature.empty());
+    EXPECT_FALSE(store->verifySignature(data.data(), data.size(), theirs.data(), theirs.size(),
+                                        noSigner, c.hash, other));
   }
 }
 
 TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
   platform::TemporaryDirectory work("calder-public-key");
   const std::string cd = "cd '" + work.path() + "' && ";
-  ASSERT_EQ(std::system((cd + "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 "
-                              "-nodes -keyout ec.key -out ec.pem -days 1 -subj /CN=ec "
-                              ">/dev/null 2>&1")
-                            .c_str()),
-            0);
   const std::string data = "the bytes to sign\n";
   std::ofstream(work.file("data"), std::ios::binary) << data;
   struct KeyCase {
@@ -240,8 +257,8 @@ TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
       {files().pem("good"), files().key("good"), Provider::HashType::SHA1, "-sha1"},
       {files().pem("good"), files().key("good"), Provider::HashType::SHA256, "-sha256"},
       {files().pem("good"), files().key("good"), Provider::HashType::SHA512, "-sha512"},
-      {work.file("ec.pem"), work.file("ec.key"), Provider::HashType::SHA256, "-sha256"},
-      {work.file("ec.pem"), work.file("ec.key"), Provider::HashType::SHA384, "-sha384"},
+      {files().pem("ec"), files().key("ec"), Provider::HashType::SHA256, "-sha256"},
+      {files().pem("ec"), files().key("ec"), Provider::HashType::SHA384, "-sha384"},
   };
   for (const KeyCase& c : cases) {
     ASSERT_EQ(
@@ -272,6 +289,20 @@ TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
   const PublicKey::Handle key =
       fromPem(text(files().pem("good")))->getOwnCertificate()->getPublicKey();
   EXPECT_NE(raisedMessage<zqtc::logic_error>([&] { key->getKeyLength(); }).find("NOT IMPLEMENTED"),
+            std::string::npos);
+}
+
+TEST_F(PseStores, PublicKeysTellTheirAlgorithm) {
+  const auto keyOf = [&](const std::string& certificate) {
+    return fromPem(text(certificate))->getOwnCertificate()->getPublicKey();
+  };
+  EXPECT_EQ(keyOf(files().pem("good"))->getAlgorithm(), Key::RSA);
+  EXPECT_EQ(keyOf(files().pem("dsa"))->getAlgorithm(), Key::DSA);
+  // The algorithms are RSA and DSA: an EC key is none of them.
+  const PublicKey::Handle ec = keyOf(files().pem("ec"));
+  EXPECT_NE(raisedMessage<zqtc::runtime_error>([&] {
+              ec->getAlgorithm();
+            }).find("Crypto Type Not Known!"),
             std::string::npos);
 }
 
@@ -353,22 +384,16 @@ bool ecdsaSign(const std::string& keyFile, const std::string& data, bool shortR,
 }
 
 TEST_F(PseStores, EcdsaSignaturesNeedAKeyOfATrustedCertificate) {
-  platform::TemporaryDirectory work("calder-ecdsa");
-  ASSERT_EQ(std::system(("cd '" + work.path() +
-                         "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 "
-                         "-nodes -keyout ec.key -out ec.pem -days 1 -subj /CN=ec >/dev/null 2>&1")
-                            .c_str()),
-            0);
   const std::string data = "the bytes to sign";
   // Untrusted: the own certificate alone; trusted: also imported as trusted.
-  const CertificateStore::Handle untrusted = fromPem(text(work.file("ec.pem")));
-  const CertificateStore::Handle trusted = fromPem(text(work.file("ec.pem")));
+  const CertificateStore::Handle untrusted = fromPem(text(files().pem("ec")));
+  const CertificateStore::Handle trusted = fromPem(text(files().pem("ec")));
   DynamicBuffer der(Crypto::getAllocator());
   trusted->getOwnCertificate()->getEncoded(der);
   ASSERT_TRUE(trusted->importCert(der.data(), der.size()));
   for (const bool shortR : {false, true}) {
     Bytes r, s;
-    ASSERT_TRUE(ecdsaSign(work.file("ec.key"), data, shortR, r, s));
+    ASSERT_TRUE(ecdsaSign(files().key("ec"), data, shortR, r, s));
     const auto fill = [](DynamicBuffer& b, const Bytes& bytes) {
       b.resize(bytes.size(), false, false);
       std::copy(bytes.begin(), bytes.end(), b.data());
@@ -520,6 +545,209 @@ TEST_F(PseStores, AFileStoreIsWrittenOwnerOnlyAndReadBack) {
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
   EXPECT_TRUE(readable.cleanup());
   EXPECT_NE(stat(path.c_str(), &info), 0);
+}
+
+TEST_F(PseStores, ASelfSignedFileStoreIsMadeOnceWithA4096BitKey) {
+  platform::TemporaryDirectory work("calder-self-signed");
+  const std::string path = work.file("server.pse");
+  FileBasedCertificateStore store(path.c_str(), Crypto::getAllocator());
+  ASSERT_TRUE(store.createSelfSignedCertificate("CN=Self Signed,O=Calder"));
+  EXPECT_EQ(subjectOf(store.getOwnCertificate()), "CN=Self Signed,O=Calder");
+  {
+    Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Debug);
+    EXPECT_FALSE(store.createSelfSignedCertificate("CN=Other"));
+    EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Debug,
+                               "createSelfSignedCertificate: store already opened"));
+  }
+  // Another store on the file finds it there and keeps it open.
+  FileBasedCertificateStore again(path.c_str(), Crypto::getAllocator());
+  {
+    Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Warning);
+    EXPECT_FALSE(again.createSelfSignedCertificate("CN=Other"));
+    EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Warning, "already exists"));
+  }
+  EXPECT_NE(again.getPse(), nullptr);
+  EXPECT_EQ(subjectOf(again.getOwnCertificate()), "CN=Self Signed,O=Calder");
+  // The exported text: the certificate and its 4096-bit key, unenciphered.
+  DynamicBuffer pem(Crypto::getAllocator());
+  ASSERT_TRUE(again.getCertificateAndKeyAsPEM(pem));
+  std::ofstream(work.file("exported.pem"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(std::as_const(pem).data()),
+             static_cast<std::streamsize>(pem.size()));
+  const std::string cd = "cd '" + work.path() + "' && ";
+  EXPECT_EQ(std::system((cd + "openssl pkey -in exported.pem -noout -text 2>/dev/null "
+                              "| grep -q '4096 bit' && openssl x509 -in exported.pem -noout "
+                              "-subject | grep -q 'CN *= *Self Signed'")
+                            .c_str()),
+            0);
+  EXPECT_NE(again.getPse(), nullptr);  // open again after the export
+  // A file that cannot be opened (others may read it) is not replaced.
+  const std::string before = text(path);
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  FileBasedCertificateStore unreadable(path.c_str(), Crypto::getAllocator());
+  EXPECT_FALSE(unreadable.createSelfSignedCertificate("CN=Other"));
+  EXPECT_EQ(text(path), before);
+}
+
+TEST_F(PseStores, AFileStoreShowsWhatAPkcs12ImportWroteToItsFile) {
+  platform::TemporaryDirectory work("calder-pkcs12-file");
+  const std::string cd = "cd '" + work.path() + "' && ";
+  ASSERT_EQ(std::system((cd + "openssl pkcs12 -export -in '" + files().pem("good") + "' -inkey '" +
+                         files().key("good") + "' -certfile '" + files().pem("intermediate") +
+                         "' -passout pass:secret -out good.p12 >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::string path = work.file("client.pse");
+  FileBasedCertificateStore store(path.c_str(), Crypto::getAllocator());
+  ASSERT_TRUE(store.createValidatePSE());  // an empty PSE file, opened
+  ASSERT_TRUE(store.openFile());
+  EXPECT_FALSE(store.getOwnCertificate());
+  const std::string file = text(work.file("good.p12"));
+  ASSERT_TRUE(
+      store.importPKCS12(file.data(), file.size(), zqtc::string("secret", Crypto::getAllocator())));
+  EXPECT_EQ(subjectOf(store.getOwnCertificate()), "CN=Calder Test Server");
+  EXPECT_TRUE(store.hasPrivateKey());
+  FileBasedCertificateStore reread(path.c_str(), Crypto::getAllocator());
+  EXPECT_EQ(subjectOf(reread.getOwnCertificate()), "CN=Calder Test Server");
+}
+
+TEST_F(PseStores, ThePemTextOfALongChainGrowsUntilItFits) {
+  // A 4096-bit leaf with the intermediate and the CA: more than the 6000
+  // bytes the text starts with.
+  platform::TemporaryDirectory work("calder-pem-export");
+  const std::string cd = "cd '" + work.path() + "' && ";
+  const std::string ca = files().pem("intermediate");
+  ASSERT_EQ(std::system((cd +
+                         "openssl req -newkey rsa:4096 -nodes -keyout big.key -out big.csr "
+                         "-subj /CN=big >/dev/null 2>&1 && openssl x509 -req -in big.csr "
+                         "-CA '" +
+                         ca + "' -CAkey '" + files().key("intermediate") +
+                         "' -CAserial big.srl -CAcreateserial -days 1 -out big.pem >/dev/null "
+                         "2>&1")
+                            .c_str()),
+            0);
+  const std::string certificates = text(work.file("big.pem")) + text(ca) + text(files().pem("ca"));
+  const CertificateStore::Handle store = fromPem(certificates + text(work.file("big.key")));
+  DynamicBuffer pem(Crypto::getAllocator());
+  ASSERT_TRUE(store->getCertificateAndKeyAsPEM(pem));
+  const std::string exported(reinterpret_cast<const char*>(std::as_const(pem).data()), pem.size());
+  ASSERT_GT(exported.size(), 6000u);
+  EXPECT_EQ(exported.substr(0, certificates.size()), certificates);
+  EXPECT_EQ(exported.rfind("-----END PRIVATE KEY-----\n"), exported.size() - 26);
+  std::ofstream(work.file("exported.pem"), std::ios::binary) << exported;
+  EXPECT_EQ(std::system((cd + "openssl pkey -in exported.pem -pubout > ours && openssl pkey -in "
+                              "big.key -pubout > theirs && cmp -s ours theirs")
+                            .c_str()),
+            0);
+}
+
+TEST_F(PseStores, Pkcs12ImportsTryOnceMoreWithoutTheChainOrTheKey) {
+  platform::TemporaryDirectory work("calder-pkcs12-retry");
+  const std::string cd = "cd '" + work.path() + "' && ";
+  // A key with a certificate beside it that is no link of its chain, and
+  // a file of certificates alone.
+  ASSERT_EQ(
+      std::system((cd + "openssl pkcs12 -export -in '" + files().pem("good") + "' -inkey '" +
+                   files().key("good") + "' -certfile '" + files().pem("otherca") +
+                   "' -passout pass:secret -out stray.p12 >/dev/null 2>&1 && "
+                   "openssl pkcs12 -export -nokeys -in '" +
+                   files().pem("ca") + "' -passout pass:secret -out nokey.p12 >/dev/null 2>&1")
+                      .c_str()),
+      0);
+  const zqtc::string secret("secret", Crypto::getAllocator());
+  struct ImportCase {
+    const char* file;
+    const char* warning;
+    const char* own;
+    const char* trusted;
+  };
+  for (const ImportCase& c : {ImportCase{"stray.p12", "importing invalid certificate (or chain)!",
+                                         "CN=Calder Test Server", nullptr},
+                              ImportCase{"nokey.p12", "importing certificate without private key!",
+                                         nullptr, "CN=Calder Test CA"}}) {
+    const CertificateStore::Handle store =
+        InMemCertificateStore::createInstance("TMP SQL Port Store", Crypto::getAllocator());
+    const std::string file = text(work.file(c.file));
+    Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Warning);
+    ASSERT_TRUE(store->importPKCS12(file.data(), file.size(), secret)) << c.file;
+    EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Warning, c.warning)) << c.file;
+    EXPECT_EQ(subjectOf(store->getOwnCertificate()), c.own != nullptr ? c.own : "(none)");
+    zqtc::vector<Certificate::Handle> trusted(Crypto::getAllocator());
+    store->getTrustedCertificates(trusted);
+    ASSERT_EQ(trusted.size(), c.trusted != nullptr ? 1u : 0u) << c.file;
+    if (c.trusted != nullptr) EXPECT_EQ(subjectOf(trusted[0]), c.trusted);
+  }
+  // A wrong password is no reason to try again.
+  const CertificateStore::Handle store =
+      InMemCertificateStore::createInstance("TMP SQL Port Store", Crypto::getAllocator());
+  const std::string file = text(work.file("stray.p12"));
+  Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Warning);
+  EXPECT_FALSE(
+      store->importPKCS12(file.data(), file.size(), zqtc::string("wrong", Crypto::getAllocator())));
+  EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Warning, "import certificate failed: 64"));
+  EXPECT_EQ(trace.texts(Diagnose::TraceTopic::Warning).size(), 1u);
+}
+
+TEST_F(PseStores, ThePseCommandsReadTheirArgumentVectors) {
+  const Provider::VaultcoreLib& library = Provider::VaultcoreLib::getInstance();
+  using Entry = Provider::VaultcoreLib::Entry;
+  auto create =
+      library.function<vaultcore::tessanssf_request_create_fn>(Entry::tessanssf_request_create);
+  auto verifyPse = library.function<vaultcore::tessanssf_verify_pse_create_fn>(
+      Entry::tessanssf_verify_pse_create);
+  auto exportPem =
+      library.function<vaultcore::tessanssf_pse_export_pem_fn>(Entry::tessanssf_pse_export_pem);
+  auto exportP12 =
+      library.function<vaultcore::tessanssf_pkcs12_export_fn>(Entry::tessanssf_pkcs12_export);
+  ASSERT_TRUE(create && verifyPse && exportPem && exportP12);
+  platform::TemporaryDirectory work("calder-pse-commands");
+  const std::string pse = work.file("v.pse");
+  // The verification PSE: written empty, owner-only, when it is not there.
+  const char* prepare[] = {"-p", pse.c_str(), "-x", "", "-S"};
+  ASSERT_EQ(verifyPse(5, prepare), vaultcore::VC_CMD_OK);
+  struct stat info;
+  ASSERT_EQ(stat(pse.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(verifyPse(5, prepare), vaultcore::VC_CMD_OK);
+  const char* absent[] = {"-p", "/nonexistent/v.pse", "-x", ""};
+  EXPECT_EQ(verifyPse(4, absent), vaultcore::VC_CMD_PSE_NOT_FOUND);
+  const char* noMemoryPse[] = {"-p", "#999999999", "-x", "", "-S"};
+  EXPECT_EQ(verifyPse(5, noMemoryPse), vaultcore::VC_CMD_PSE_NOT_FOUND);
+  // Command lines that are wrong.
+  const char* request[] = {"-s4096", "-p", pse.c_str(), "-x", "", "CN=x"};
+  EXPECT_EQ(create(6, request), vaultcore::VC_CMD_USAGE);  // no -noreq
+  const char* small[] = {"-noreq", "-s1024", "-p", pse.c_str(), "CN=x"};
+  EXPECT_EQ(create(5, small), vaultcore::VC_CMD_USAGE);
+  const char* unknown[] = {"-p", pse.c_str(), "-q", "-S"};
+  EXPECT_EQ(verifyPse(4, unknown), vaultcore::VC_CMD_USAGE);
+  const char* noValue[] = {"-S", "-p"};
+  EXPECT_EQ(verifyPse(2, noValue), vaultcore::VC_CMD_USAGE);
+  const char* nullName[] = {"-p", nullptr, "-S"};
+  EXPECT_EQ(verifyPse(3, nullName), vaultcore::VC_CMD_USAGE);
+  const char* there[] = {"-noreq", "-p", pse.c_str(), "-x", "", "CN=x"};
+  EXPECT_EQ(create(6, there), vaultcore::VC_CMD_FILE_EXISTS);  // never over a file
+  // A key store without a key exports nothing; one with a key needs room.
+  const char* pemOfEmpty[] = {"-p", pse.c_str(), "-x", "", "-z", ""};
+  char room[64];
+  std::uint32_t length = 0;
+  EXPECT_EQ(exportPem(6, pemOfEmpty, room, sizeof room, &length), vaultcore::VC_CMD_NO_KEY);
+  const std::string keyed = work.file("k.pse");
+  const char* make[] = {"-noreq", "-p", keyed.c_str(), "-x", "", "CN=keyed"};
+  ASSERT_EQ(create(6, make), vaultcore::VC_CMD_OK);
+  const char* pemOfKeyed[] = {"-p", keyed.c_str(), "-x", "", "-z", ""};
+  EXPECT_EQ(exportPem(6, pemOfKeyed, room, sizeof room, &length),
+            vaultcore::VC_CMD_OUTPUT_TOO_SMALL);
+  std::string full(length, '\0');
+  std::uint32_t written = 0;
+  ASSERT_EQ(exportPem(6, pemOfKeyed, full.data(), length, &written), vaultcore::VC_CMD_OK);
+  EXPECT_EQ(written, length);
+  // PKCS #12 files: never over a file, nowhere that cannot be written.
+  const std::string p12 = work.file("k.p12");
+  const char* out[] = {"-p", keyed.c_str(), "-x", "", "-z", "pw", "-S", p12.c_str()};
+  EXPECT_EQ(exportP12(8, out), vaultcore::VC_CMD_OK);
+  EXPECT_EQ(exportP12(8, out), vaultcore::VC_CMD_FILE_EXISTS);
+  const char* nowhere[] = {"-p", keyed.c_str(), "-x", "", "-z", "pw", "-S", "/nonexistent/k.p12"};
+  EXPECT_EQ(exportP12(8, nowhere), vaultcore::VC_CMD_FILE_WRITE);
 }
 
 TEST_F(PseStores, ARelativeNameLiesInTheKeyFileDirectory) {

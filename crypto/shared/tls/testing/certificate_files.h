@@ -11,7 +11,10 @@
 //   second        b.calder.test, the certificate SNI chooses
 //   selfsigned    db.calder.test, self-signed, trusted nowhere
 //   unknownca     db.calder.test, signed by a CA nobody trusts
-// Every key is RSA 2048, unencrypted, in <name>.key.
+//   ec, dsa       CN "ec" and "dsa", self-signed, of an EC key (P-256) and a
+//                 DSA key (1024 bits)
+// Every other key is RSA 2048; every key is unencrypted, in <name>.key.
+// der(name) is the certificate's DER form.
 #pragma once
 
 #include <cstdlib>
@@ -34,6 +37,7 @@ class CertificateFiles {
   bool ok() const { return ok_; }
   std::string pem(const std::string& name) const { return directory_.file(name + ".pem"); }
   std::string key(const std::string& name) const { return directory_.file(name + ".key"); }
+  std::string der(const std::string& name) const { return directory_.file(name + ".der"); }
   // Leaf and intermediate, the form a server sends.
   std::string chain(const std::string& name) const {
     return directory_.file(name + "-chain.pem");
@@ -53,11 +57,18 @@ class CertificateFiles {
           signedBy("intermediate", "Calder Test Intermediate", "ca", "", 3, true) &&
           signedBy("good", "Calder Test Server", "intermediate", "DNS:db.calder.test", 3) &&
           signedBy("expired", "db.calder.test", "intermediate", "DNS:db.calder.test", -1) &&
-          signedBy("wrongname", "other.calder.test", "intermediate", "DNS:other.calder.test",
-                   3) &&
+          signedBy("wrongname", "other.calder.test", "intermediate", "DNS:other.calder.test", 3) &&
           signedBy("second", "b.calder.test", "intermediate", "DNS:b.calder.test", 3) &&
           root("selfsigned", "db.calder.test", "DNS:db.calder.test") &&
-          signedBy("unknownca", "db.calder.test", "otherca", "DNS:db.calder.test", 3);
+          signedBy("unknownca", "db.calder.test", "otherca", "DNS:db.calder.test", 3) &&
+          run("openssl genpkey -genparam -algorithm DSA -pkeyopt dsa_paramgen_bits:1024 "
+              "-out dsa.param") &&
+          selfSigned("ec", "ec -pkeyopt ec_paramgen_curve:P-256") &&
+          selfSigned("dsa", "dsa:dsa.param");
+    for (const char* name : {"good", "ec", "dsa"}) {
+      ok_ = ok_ && run(std::string("openssl x509 -in ") + name + ".pem -outform DER -out " + name +
+                       ".der");
+    }
   }
 
   bool run(const std::string& command) const {
@@ -69,6 +80,10 @@ class CertificateFiles {
                ".pem -days 3 -subj '/CN=" + cn + "'" +
                (san.empty() ? std::string(" -addext basicConstraints=critical,CA:TRUE")
                             : " -addext subjectAltName=" + san));
+  }
+  bool selfSigned(const std::string& name, const std::string& newKey) const {
+    return run("openssl req -x509 -newkey " + newKey + " -nodes -keyout " + name + ".key -out " +
+               name + ".pem -days 3 -subj /CN=" + name);
   }
   bool signedBy(const std::string& name, const std::string& cn, const std::string& issuer,
                 const std::string& san, int days, bool ca = false) const {

@@ -75,13 +75,16 @@ bool CertificateStore::verifyCertificate(const Certificate::Handle&,
                                          const zqtc::vector<Certificate::Handle>&) {
   notImplemented();
 }
-bool CertificateStore::signData(const void*, std::uint64_t, zqtc::string&, Provider::HashType) {
+bool CertificateStore::signData(const void*, std::uint64_t, zqtc::string&, Provider::HashType,
+                                Provider::SignType) {
   notImplemented();
 }
 bool CertificateStore::verifySignature(const void*, std::uint64_t, const void*, std::uint64_t,
-                                       const zqtc::string&, Provider::HashType) {
+                                       const zqtc::string&, Provider::HashType,
+                                       Provider::SignType) {
   notImplemented();
 }
 bool CertificateStore::cleanup() { notImplemented(); }
+void CertificateStore::close() { notImplemented(); }
 
 }  // namespace Crypto::X509

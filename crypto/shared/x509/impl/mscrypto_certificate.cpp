@@ -2,6 +2,7 @@
 
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/provider/mscrypto/mscrypto_api.h"
+#include "crypto/shared/x509/mscrypto_public_key.h"
 #include "zqt/base/stdexcept.h"
 
 namespace Crypto::X509::MSCrypto {
@@ -43,6 +44,11 @@ void Certificate::getDNSNames(zqtc::vector<zqtc::string>& names) const {
   for (std::uint32_t i = 0; table_.entries().certificateDnsName(context_, i, name, length); ++i) {
     names.emplace_back(name, length);
   }
+}
+
+PublicKey::Handle Certificate::getPublicKey() const {
+  return PublicKey::Handle::adopt(
+      zqtc::new_object<MSCrypto::PublicKey>(get_allocator(), *this, table_, get_allocator()));
 }
 
 }  // namespace Crypto::X509::MSCrypto

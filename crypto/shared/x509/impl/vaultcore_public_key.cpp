@@ -7,24 +7,48 @@
 #include "zqt/base/stdexcept.h"
 #include "zqt/base/string.h"
 
-namespace Crypto::X509 {
+namespace Crypto::X509::Vaultcore {
+namespace {
 
-// The data of one check, on the key's allocator.
-struct PublicKey::HashContext {
-  HashContext(Provider::HashType h, zqtc::allocator& a) : data(a), hash(h) {}
+// The data of one check, on the key's allocator: the library checks the
+// signature over all of it at the end.
+struct GatheredData final : X509::PublicKey::HashContext {
+  GatheredData(Provider::HashType h, zqtc::allocator& a) : data(a), hash(h) {}
   zqtc::string data;
   Provider::HashType hash;
 };
 
-}  // namespace Crypto::X509
+GatheredData* gathered(X509::PublicKey::HashContext* context) noexcept {
+  return static_cast<GatheredData*>(context);
+}
 
-namespace Crypto::X509::Vaultcore {
+}  // namespace
+
 PublicKey::PublicKey(const X509::Certificate& certificate, const vaultcore::VcCertificate* native,
                      const Provider::VaultcoreLib& library, zqtc::allocator& a) noexcept
     : X509::PublicKey(a),
       certificate_(const_cast<X509::Certificate*>(&certificate)),
       native_(native),
       library_(library) {}
+
+PublicKey::Algorithm PublicKey::getAlgorithm() const {
+  zqtc::string type(get_allocator());
+  bool known = false;
+  try {
+    certificate_->getAttribute(type, "KEYTYPE");
+    known = !type.empty();
+  } catch (const zqtc::runtime_error& e) {
+    e.caught();
+  }
+  if (!known) {
+    zqtc::runtime_error e(__FILE__, __LINE__, "Crypto type could not be determined!");
+    zqtc::raise_exception(e);
+  }
+  if (type == "RSA" || type == "RSA-PSS") return RSA;
+  if (type == "DSA" || type == "DH" || type == "DHX") return DSA;
+  zqtc::runtime_error e(__FILE__, __LINE__, "Crypto Type Not Known!");
+  zqtc::raise_exception(e);
+}
 
 std::uint32_t PublicKey::getKeyLength() const {
   zqtc::logic_error e(__FILE__, __LINE__, "NOT IMPLEMENTED");
@@ -34,7 +58,7 @@ std::uint32_t PublicKey::getKeyLength() const {
 void PublicKey::createHashContext(HashContext*& context, Provider::HashType hash) {
   context = nullptr;
   try {
-    context = zqtc::new_object<HashContext>(get_allocator(), hash, get_allocator());
+    context = zqtc::new_object<GatheredData>(get_allocator(), hash, get_allocator());
   } catch (const zqtc::exception& e) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error) << "Out of memory: " << e.what();
   }
@@ -42,24 +66,25 @@ void PublicKey::createHashContext(HashContext*& context, Provider::HashType hash
 
 void PublicKey::updateHash(HashContext* context, const void* data, std::uint64_t length) {
   if (context == nullptr || data == nullptr || length == 0) return;
-  context->data.append(static_cast<const char*>(data), static_cast<std::size_t>(length));
+  gathered(context)->data.append(static_cast<const char*>(data), static_cast<std::size_t>(length));
 }
 
 bool PublicKey::verifyHash(HashContext* context, const void* signature, std::uint64_t length) {
   if (context == nullptr || signature == nullptr || length == 0) return false;
-  const char* name = libraryHashName(context->hash);
+  const GatheredData& check = *gathered(context);
+  const char* name = libraryHashName(check.hash);
   if (name == nullptr) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error) << "Unknown Hash Type!";
     return false;
   }
-  if (length > 0xFFFFFFFFu || context->data.size() > 0xFFFFFFFFu) return false;
+  if (length > 0xFFFFFFFFu || check.data.size() > 0xFFFFFFFFu) return false;
   auto verify = library_.isLoaded() ? library_.function<vaultcore::tessanssf_verify_data_fn>(
                                           Provider::VaultcoreLib::Entry::tessanssf_verify_data)
                                     : nullptr;
   if (verify == nullptr || native_ == nullptr) return false;
   const std::int32_t result =
-      verify(native_, name, reinterpret_cast<const std::uint8_t*>(context->data.data()),
-             static_cast<std::uint32_t>(context->data.size()),
+      verify(native_, nullptr, name, reinterpret_cast<const std::uint8_t*>(check.data.data()),
+             static_cast<std::uint32_t>(check.data.size()),
              static_cast<const std::uint8_t*>(signature), static_cast<std::uint32_t>(length));
   if (result == vaultcore::VC_OK) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
@@ -76,8 +101,9 @@ bool PublicKey::verifyHash(HashContext* context, const void* signature, std::uin
 
 void PublicKey::releaseHashContext(HashContext*& context) {
   if (context == nullptr) return;
-  context->~HashContext();
-  zqtc::allocator::deallocate(get_allocator(), context);
+  GatheredData* record = gathered(context);
+  record->~GatheredData();
+  zqtc::allocator::deallocate(get_allocator(), record);
   context = nullptr;
 }
 

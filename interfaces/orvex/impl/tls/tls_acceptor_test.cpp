@@ -4,11 +4,19 @@
 // certificate flight larger than one output of the engine (a certificate
 // with 1,000 DNS names, about 24 KB), which must leave whole so that the
 // client can go on, and server-name virtual hosts choosing the certificate
-// by the name the client sends.
+// by the name the client sends; the records of the peer read whether they
+// come a few bytes at a time or many in one burst.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "crypto/shared/configuration/client_configuration.h"
 #include "crypto/shared/tls/vaultcore_tls.h"
@@ -174,6 +182,120 @@ TEST_P(TlsAcceptor, VirtualHostsChooseTheCertificateByTheServerName) {
     }
     peer.join();
     EXPECT_EQ(asked, c.connected ? c.sni : "") << c.sni;
+  }
+}
+
+// The lower stream of a client filter: at most `limit` bytes a receive,
+// each receive counted.
+class CountingStream final : public Communication::Raw::Stream {
+ public:
+  CountingStream(int fd, std::size_t limit) : socket_(fd), limit_(limit) {}
+  std::size_t send(const void* data, std::size_t length, std::int64_t& time) override {
+    return socket_.send(data, length, time);
+  }
+  std::size_t receive(void* data, std::size_t length, std::int64_t& time) override {
+    ++receives;
+    return socket_.receive(data, length < limit_ ? length : limit_, time);
+  }
+  void setTimeout(std::int32_t milliseconds) override { socket_.setTimeout(milliseconds); }
+  int receives = 0;
+
+ private:
+  testing::FdStream socket_;
+  std::size_t limit_;
+};
+
+int connectedSocket(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Byte i of message m.
+std::uint8_t patternByte(std::size_t m, std::size_t i) {
+  return static_cast<std::uint8_t>(m * 31 + i * 7 + (i >> 9));
+}
+
+TEST_P(TlsAcceptor, RecordsArriveInPiecesAndInBursts) {
+  const CertificateFiles& f = CertificateFiles::get();
+  if (!f.ok()) GTEST_SKIP() << "openssl could not make the certificates";
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  const Crypto::Configuration::Handle server = serverConfiguration(
+      CertificateFiles::text(f.chain("good")) + CertificateFiles::text(f.key("good")));
+  struct ReadCase {
+    std::size_t limit;                 // bytes a lower receive may bring
+    std::vector<std::size_t> lengths;  // of the messages the peer sends
+  };
+  for (const ReadCase& c : {ReadCase{7, {40000, 1, 20000}},
+                            ReadCase{std::size_t(1) << 20, std::vector<std::size_t>(50, 100)}}) {
+    std::atomic<bool> sent{false};
+    testing::LoopbackPeer peer([&](testing::PeerConnection& connection) {
+      testing::FdStream lower(connection.fd());
+      try {
+        auto filter = Crypto::SSL::Filter::create(lower, Crypto::SSL::Filter::Acceptor,
+                                                  Crypto::SSL::ContextType::EXTERNAL, server, a);
+        auto& acceptor = static_cast<Crypto::SSL::Filter&>(*filter);
+        acceptor.setTimeout(10000);
+        acceptor.accept(nullptr, 0);
+        std::int64_t time = 0;
+        for (std::size_t m = 0; m < c.lengths.size(); ++m) {
+          std::vector<std::uint8_t> message(c.lengths[m]);
+          for (std::size_t i = 0; i < message.size(); ++i) message[i] = patternByte(m, i);
+          acceptor.send(message.data(), message.size(), time);
+        }
+        sent = true;
+        connection.waitForClose(std::chrono::seconds(10));
+      } catch (const zqtc::exception& e) {
+        e.caught();
+      }
+    });
+    const int fd = connectedSocket(peer.port());
+    ASSERT_GE(fd, 0);
+    {
+      CountingStream lower(fd, c.limit);
+      Crypto::Configuration::Handle client = Crypto::ClientConfiguration::create(a);
+      client->setExternalSSLConfiguration(
+          GetParam() == testing::TlsProvider::MSCrypto ? "mscrypto" : "vaultcore", nullptr,
+          nullptr);
+      client->setExternalCertificateVerificationRequired(false);
+      auto filter = Crypto::SSL::Filter::create(lower, Crypto::SSL::Filter::Initiator,
+                                                Crypto::SSL::ContextType::EXTERNAL, client, a);
+      auto& initiator = static_cast<Crypto::SSL::Filter&>(*filter);
+      initiator.setTimeout(10000);
+      initiator.connect();
+      // A burst is all there before the first read of it.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!sent && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      ASSERT_TRUE(sent);
+      const int receivesBefore = lower.receives;
+      std::size_t expected = 0;
+      for (const std::size_t length : c.lengths) expected += length;
+      std::vector<std::uint8_t> got;
+      std::int64_t time = 0;
+      while (got.size() < expected) {
+        std::uint8_t buffer[30000];
+        const std::size_t n = initiator.receive(buffer, sizeof buffer, time);
+        got.insert(got.end(), buffer, buffer + n);
+      }
+      std::size_t at = 0;
+      for (std::size_t m = 0; m < c.lengths.size(); ++m) {
+        for (std::size_t i = 0; i < c.lengths[m]; ++i, ++at) {
+          ASSERT_EQ(got[at], patternByte(m, i)) << "message " << m << " byte " << i;
+        }
+      }
+      // 50 records in one burst: read in at most two receives, not one or
+      // two for each record.
+      if (c.limit > 100000) EXPECT_LE(lower.receives - receivesBefore, 2);
+    }
+    ::close(fd);
+    peer.join();
   }
 }
 

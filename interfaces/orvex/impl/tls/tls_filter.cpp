@@ -15,8 +15,13 @@ namespace Crypto::SSL {
 namespace {
 
 constexpr std::size_t kHeaderSize = 5;
-// The bytes of records a send collects before it writes them.
+// The bytes of application data a send encrypts before it writes the
+// records; their records need some more (headers, types, tags).
 constexpr std::size_t kSendBatch = 256 * 1024;
+constexpr std::size_t kSendBatchRecords = kSendBatch + (kSendBatch / 16384 + 1) * 64 + 512;
+// What one receive from the lower stream may bring: several records (and
+// the largest one whole).
+constexpr std::size_t kReadAhead = 64 * 1024;
 
 Context::Handle contextOf(Configuration& configuration, ContextType type) {
   switch (type) {
@@ -69,7 +74,7 @@ Filter::Filter(Communication::Raw::Stream& lower, Role role, ContextType type,
       configuration_(configuration),
       context_(contextOf(*configuration, type)),
       plain_(a),
-      record_(a),
+      inbound_(a),
       outgoing_(a),
       allocator_(a),
       role_(role),
@@ -97,49 +102,66 @@ void Filter::refuseAfterShutdown(const char* operation) const {
   zqtc::raise_exception(e);
 }
 
-void Filter::receiveRaw(std::uint8_t* data, std::size_t length, std::int64_t& timeOut) {
-  std::size_t got = 0;
-  while (got < length) {
-    lower_->setTimeout(timeout_);
-    got += lower_->receive(data + got, length - got, timeOut);
-  }
-}
-
 void Filter::sendRaw(const std::uint8_t* data, std::size_t length, std::int64_t& timeOut) {
   if (length == 0) return;
   lower_->setTimeout(timeout_);
   lower_->send(data, length, timeOut);
 }
 
+void Filter::fillInbound(std::size_t wanted, std::int64_t& timeOut, bool handshake) {
+  std::size_t available = inbound_.size() - inboundStart_;
+  if (available >= wanted) return;
+  // The unread bytes move to the front when the rest would not fit behind.
+  if (inboundStart_ > 0 && inbound_.capacity() - inboundStart_ < wanted) {
+    if (available > 0) {
+      std::memmove(inbound_.data(), inbound_.data() + inboundStart_, available);
+    }
+    inbound_.setSizeUsed(available);
+    inboundStart_ = 0;
+  }
+  const std::size_t capacity = wanted > kReadAhead ? wanted : kReadAhead;
+  if (inbound_.capacity() - inboundStart_ < capacity) {
+    inbound_.resize(inboundStart_ + capacity, true, false);
+  }
+  try {
+    while (available < wanted) {
+      lower_->setTimeout(timeout_);
+      const std::size_t end = inbound_.size();
+      const std::size_t got =
+          lower_->receive(inbound_.data() + end, inbound_.capacity() - end, timeOut);
+      inbound_.setSizeUsed(end + got);
+      available += got;
+    }
+  } catch (const zqtc::exception& e) {
+    if (!handshake || !e.is(ORVEX::ERR_NETWORK_SOCKET_SHUTDOWN())) throw;
+    e.caught();
+    raiseTlsError(__FILE__, __LINE__, ErrorSSLHandshake(), "Channel closed during handshake.");
+  }
+}
+
 void Filter::receiveRecord(std::int64_t& timeOut, const std::uint8_t*& input,
                            std::size_t& inputLength, bool handshake) {
-  std::uint8_t header[kHeaderSize];
-  std::size_t have = 0;
-  const auto fromInput = [&](std::uint8_t* to, std::size_t want) {
-    const std::size_t take = want < inputLength ? want : inputLength;
-    if (take > 0) std::memcpy(to, input, take);
-    input += take;
-    inputLength -= take;
-    return take;
-  };
-  const auto fromLower = [&](std::uint8_t* to, std::size_t want) {
-    try {
-      receiveRaw(to, want, timeOut);
-    } catch (const zqtc::exception& e) {
-      if (!handshake || !e.is(ORVEX::ERR_NETWORK_SOCKET_SHUTDOWN())) throw;
-      e.caught();
-      raiseTlsError(__FILE__, __LINE__, ErrorSSLHandshake(), "Channel closed during handshake.");
-    }
-  };
-  have = fromInput(header, kHeaderSize);
-  if (have < kHeaderSize) fromLower(header + have, kHeaderSize - have);
+  // Bytes the caller read already come first.
+  if (inputLength > 0) {
+    const std::size_t end = inbound_.size();
+    inbound_.resize(end + inputLength, true, false);
+    std::memcpy(inbound_.data() + end, input, inputLength);
+    inbound_.setSizeUsed(end + inputLength);
+    input += inputLength;
+    inputLength = 0;
+  }
+  fillInbound(kHeaderSize, timeOut, handshake);
+  const std::uint8_t* header = inbound_.data() + inboundStart_;
   std::size_t bodyLength = 0;
   if (!isValidRecordHeader(header, bodyLength)) invalidHeader(type_, header);
-  record_.resize(kHeaderSize + bodyLength, false, false);
-  record_.setSizeUsed(kHeaderSize + bodyLength);
-  std::memcpy(record_.data(), header, kHeaderSize);
-  const std::size_t copied = fromInput(record_.data() + kHeaderSize, bodyLength);
-  if (copied < bodyLength) fromLower(record_.data() + kHeaderSize + copied, bodyLength - copied);
+  fillInbound(kHeaderSize + bodyLength, timeOut, handshake);
+  record_ = inbound_.data() + inboundStart_;
+  recordLength_ = kHeaderSize + bodyLength;
+  inboundStart_ += recordLength_;
+  if (inboundStart_ == inbound_.size()) {
+    inbound_.setSizeUsed(0);
+    inboundStart_ = 0;
+  }
 }
 
 void Filter::makeEngine() {
@@ -167,7 +189,7 @@ void Filter::connect() {
     const std::uint8_t* output = nullptr;
     std::size_t outputLength = 0;
     const Engine::HandshakeStatus result =
-        haveRecord ? engine_->wrap(record_.data(), record_.size(), output, outputLength)
+        haveRecord ? engine_->wrap(record_, recordLength_, output, outputLength)
                    : engine_->wrap(nullptr, 0, output, outputLength);
     sendRaw(output, outputLength, time);
     if (result == Engine::FINISHED) break;
@@ -195,7 +217,7 @@ void Filter::accept(const std::uint8_t* input, std::size_t inputLength) {
     const std::uint8_t* output = nullptr;
     std::size_t outputLength = 0;
     const Engine::HandshakeStatus result =
-        engine_->unwrap(record_.data(), record_.size(), output, outputLength);
+        engine_->unwrap(record_, recordLength_, output, outputLength);
     if (result != Engine::FINISHED && result != Engine::SHOULD_READ &&
         result != Engine::SHOULD_WRITE) {
       zqtc::string text(allocator_);
@@ -214,38 +236,51 @@ std::size_t Filter::send(const void* data, std::size_t length, std::int64_t& tim
     zqtc::logic_error e(__FILE__, __LINE__, "Reached unreachable code");
     zqtc::raise_exception(e);
   }
-  // The records of the pieces leave together, a batch at a time: one
-  // socket write per record would let the stack hold each back until the
-  // last was acknowledged.
+  // The engine writes the records of a batch into one buffer, which leaves
+  // in one write: one socket write per record would let the stack hold
+  // each back until the last was acknowledged.
+  if (outgoing_.capacity() < kSendBatchRecords) outgoing_.resize(kSendBatchRecords, false, false);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
-  const std::size_t piece = engine_->getMaxRecordSize();
-  outgoing_.setSizeUsed(0);
-  for (std::size_t offset = 0; offset < length; offset += piece) {
-    const std::size_t n = length - offset < piece ? length - offset : piece;
-    const std::uint8_t* output = nullptr;
-    std::size_t outputLength = 0;
-    Engine::HandshakeStatus result = engine_->wrap(bytes + offset, n, output, outputLength);
-    while (result == Engine::SHOULD_READ) {
-      const std::uint8_t* none = nullptr;
-      std::size_t noneLength = 0;
-      receiveRecord(timeOut, none, noneLength, false);
-      const std::uint8_t* plain = nullptr;
-      std::size_t plainLength = 0;
-      if (engine_->unwrap(record_.data(), record_.size(), plain, plainLength) == Engine::OK) {
-        keep(plain, plainLength);
+  for (std::size_t offset = 0; offset < length;) {
+    const std::size_t n = length - offset < kSendBatch ? length - offset : kSendBatch;
+    outgoing_.setSizeUsed(0);
+    std::size_t done = 0;
+    while (done < n) {
+      std::size_t consumed = 0;
+      const Engine::HandshakeStatus status =
+          engine_->encryptInto(bytes + offset + done, n - done, outgoing_, consumed);
+      done += consumed;
+      if (status == Engine::SHOULD_READ) {
+        // The engine needs the peer's record first: what it made goes out,
+        // the record's plaintext is kept for the next receive.
+        sendRaw(outgoing_.data(), outgoing_.size(), timeOut);
+        outgoing_.setSizeUsed(0);
+        const std::uint8_t* plain = nullptr;
+        std::size_t plainLength = 0;
+        if (readRecord(timeOut, plain, plainLength) == Engine::OK) keep(plain, plainLength);
+        continue;
       }
-      result = engine_->wrap(bytes + offset, n, output, outputLength);
+      if (status == Engine::CLOSED) Network::raiseShutdown();
+      if (status != Engine::OK || consumed == 0) {
+        raiseTlsError(__FILE__, __LINE__, ErrorSSLHandshake(), "the engine took no data");
+      }
     }
-    const std::size_t before = outgoing_.size();
-    outgoing_.resize(before + outputLength, true, false);
-    outgoing_.setSizeUsed(before + outputLength);
-    if (outputLength > 0) std::memcpy(outgoing_.data() + before, output, outputLength);
-    if (outgoing_.size() >= kSendBatch || offset + n >= length) {
-      sendRaw(outgoing_.data(), outgoing_.size(), timeOut);
-      outgoing_.setSizeUsed(0);
-    }
+    sendRaw(outgoing_.data(), outgoing_.size(), timeOut);
+    offset += n;
   }
   return length;
+}
+
+Engine::HandshakeStatus Filter::readRecord(std::int64_t& timeOut, const std::uint8_t*& plain,
+                                           std::size_t& plainLength) {
+  const std::uint8_t* none = nullptr;
+  std::size_t noneLength = 0;
+  receiveRecord(timeOut, none, noneLength, false);
+  const Engine::HandshakeStatus result =
+      engine_->unwrap(record_, recordLength_, plain, plainLength);
+  if (result == Engine::CLOSED) Network::raiseShutdown();
+  if (result == Engine::SHOULD_WRITE) sendRaw(plain, plainLength, timeOut);
+  return result;
 }
 
 void Filter::keep(const std::uint8_t* data, std::size_t length) {
@@ -282,19 +317,9 @@ std::size_t Filter::receive(void* data, std::size_t length, std::int64_t& timeOu
   if (length == 0) return 0;
   if (const std::size_t n = receiveBuffered(data, length)) return n;
   for (;;) {
-    const std::uint8_t* none = nullptr;
-    std::size_t noneLength = 0;
-    receiveRecord(timeOut, none, noneLength, false);
     const std::uint8_t* output = nullptr;
     std::size_t outputLength = 0;
-    const Engine::HandshakeStatus result =
-        engine_->unwrap(record_.data(), record_.size(), output, outputLength);
-    if (result == Engine::SHOULD_WRITE) {
-      sendRaw(output, outputLength, timeOut);
-      continue;
-    }
-    if (result == Engine::SHOULD_READ) continue;
-    if (result == Engine::CLOSED) Network::raiseShutdown();
+    if (readRecord(timeOut, output, outputLength) != Engine::OK) continue;
     if (outputLength == 0) continue;  // a record without application data
     const std::size_t n = outputLength < length ? outputLength : length;
     std::memcpy(data, output, n);

@@ -2,9 +2,10 @@
 // the socket channel and the lower stream (a socket, a proxy socket or a
 // WebSocket): what is sent through it leaves as TLS records, what is read
 // from it has been taken out of them. The filter knows the record header
-// and nothing else of TLS: it reads whole records (the 5 header bytes, then
-// exactly the body), hands each to its engine (crypto/shared/ssl/engine.h)
-// and sends whatever the engine makes.
+// and nothing else of TLS: it reads from the lower stream what has arrived
+// (up to 64 KB at a time, several records or part of one), cuts it into
+// whole records, hands each to its engine (crypto/shared/ssl/engine.h) and
+// sends whatever the engine makes.
 //
 // Rules it keeps:
 // * The raw stream rules (transport/raw_stream.h): receive returns at least
@@ -18,8 +19,9 @@
 //   more is read.
 // * Failures never fall back to plain text: every error of the engine or of
 //   the lower stream passes through, and the caller closes the channel.
-// * A send writes its records in batches of up to 256 KB, not one write
-//   per record.
+// * A send has the engine write the records of up to 256 KB of data into
+//   one buffer (no copy between them) and writes that buffer at once, not
+//   one write per record.
 // * Plaintext the caller did not take yet is kept (wiped when released) and
 //   served by the next receive without touching the network; plaintext of
 //   a record a send had to read is kept too.
@@ -76,12 +78,19 @@ class Filter : public Communication::Raw::Stream {
   bool getSNIMatch(zqtc::string& name) const;
 
  private:
-  // Exactly `length` bytes from the lower stream.
-  void receiveRaw(std::uint8_t* data, std::size_t length, std::int64_t& timeOut);
   void sendRaw(const std::uint8_t* data, std::size_t length, std::int64_t& timeOut);
-  // One whole record into record_; `input`/`inputLength` are used first.
+  // At least `wanted` unread bytes in inbound_, read from the lower stream
+  // as they come (as much as fits, not only what is wanted).
+  void fillInbound(std::size_t wanted, std::int64_t& timeOut, bool handshake);
+  // The next whole record as record_ (valid until the next call);
+  // `input`/`inputLength` (bytes the caller read) are taken first.
   void receiveRecord(std::int64_t& timeOut, const std::uint8_t*& input, std::size_t& inputLength,
                      bool handshake);
+  // Reads the next record and hands it to the engine: OK with its
+  // plaintext (possibly none), SHOULD_WRITE once its answer is sent,
+  // SHOULD_READ; ERR_NETWORK_SOCKET_SHUTDOWN after the peer's close.
+  Engine::HandshakeStatus readRecord(std::int64_t& timeOut, const std::uint8_t*& plain,
+                                     std::size_t& plainLength);
   void makeEngine();
   void refuseAfterShutdown(const char* operation) const;
   // Keeps `length` bytes of plaintext behind what is kept already.
@@ -93,7 +102,10 @@ class Filter : public Communication::Raw::Stream {
   Engine::Handle engine_;
   DynamicBuffer plain_;   // kept plaintext, read from plainStart_
   std::size_t plainStart_ = 0;
-  DynamicBuffer record_;  // the record being read
+  DynamicBuffer inbound_;  // bytes read from the lower stream, unread from inboundStart_
+  std::size_t inboundStart_ = 0;
+  const std::uint8_t* record_ = nullptr;  // the last record read, in inbound_
+  std::size_t recordLength_ = 0;
   DynamicBuffer outgoing_;  // records of a send not written yet
   zqtc::allocator& allocator_;
   Role role_;

@@ -46,7 +46,13 @@ bool MSCryptoAPI::load() noexcept {
             take(e.freeCertificateContext, s.freeCertificateContext) &&
             take(e.certificateEncoded, s.certificateEncoded) &&
             take(e.certificateName, s.certificateName) &&
-            take(e.certificateDnsName, s.certificateDnsName) && take(e.lastError, s.lastError) &&
+            take(e.certificateDnsName, s.certificateDnsName) &&
+            take(e.importPublicKey, s.importPublicKey) &&
+            take(e.destroyPublicKey, s.destroyPublicKey) &&
+            take(e.publicKeyAlgorithm, s.publicKeyAlgorithm) &&
+            take(e.publicKeyLength, s.publicKeyLength) && take(e.createHash, s.createHash) &&
+            take(e.hashData, s.hashData) && take(e.destroyHash, s.destroyHash) &&
+            take(e.verifySignature, s.verifySignature) && take(e.lastError, s.lastError) &&
             take(e.errorText, s.errorText);
   return loaded_;
 }

@@ -9,6 +9,7 @@
 #include "interfaces/orvex/impl/translators/datetime/date_time_translator.h"
 #include "interfaces/orvex/impl/translators/decimal/decimal_translator.h"
 #include "interfaces/orvex/impl/translators/fixed/fixed_type_translator.h"
+#include "interfaces/orvex/impl/translators/lob/lob_translator.h"
 #include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 
@@ -207,6 +208,7 @@ constexpr TranslatorMaker kMakers[] = {
     {TranslatorClass::Fixed8, makeWithSeparator<Fixed8Translator>},
     {TranslatorClass::Fixed12, makeWithSeparator<Fixed12Translator>},
     {TranslatorClass::Fixed16, makeWithSeparator<Fixed16Translator>},
+    {TranslatorClass::LOB, makePlain<LOBTranslator>},
 };
 
 // The classes whose result columns take the column value translator (the

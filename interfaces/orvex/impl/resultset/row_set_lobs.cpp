@@ -109,10 +109,11 @@ ORVEX_Retcode RowSet::readLOBValue(Conversion::Translator& translator, std::int3
   host.byteLength = bufferLength;
   host.terminate = terminate;
   host.readLOB = lob;
+  // The length the read reports is that from its start position on.
+  *host.lengthIndicator = 0;
   if (isLOBHandleType(hostType)) {
     std::int64_t noOffset = 0;
     host.dataOffset = &noOffset;
-    *host.lengthIndicator = 0;
     try {
       return translator.translateOutput(field, host, hostType, true, item);
     } catch (const zqtc::exception&) {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "interfaces/orvex/impl/protocol/lob_request_parts.h"
+#include "interfaces/orvex/impl/text/character_iterators.h"
 #include "interfaces/orvex/impl/text/unicode_conversion.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/string_encoding_type.h"
@@ -97,13 +98,7 @@ void setIndicator(std::int64_t* indicator, std::int64_t value) noexcept {
 }  // namespace
 
 std::uint32_t lobLeadByteLength(std::uint8_t lead) noexcept {
-  if (lead < 0x80) return 1;
-  if (lead < 0xC0) return 0;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  if (lead < 0xF8) return 4;
-  if (lead < 0xFC) return 5;
-  return 6;
+  return static_cast<std::uint32_t>(support::UTF8::sequenceLength(lead));
 }
 
 ReadLOB::ReadLOB(std::int32_t column, std::int64_t row, std::uint8_t sqlType,
@@ -144,6 +139,25 @@ ReadLOB::ReadLOB(std::int32_t column, std::int64_t row, std::uint8_t sqlType,
 }
 
 ReadLOB::~ReadLOB() { clearData(); }
+
+std::int64_t ReadLOB::lengthFor(std::int32_t dataHostType) const noexcept {
+  std::int64_t length = -1;
+  switch (dataHostType) {
+    case 1:
+      length = m_bytelength;
+      break;
+    case 2:
+    case 4:
+    case 20:
+    case 21:
+    case 37:
+      length = m_charactersize;
+      break;
+    default:
+      break;
+  }
+  return length < 0 ? -1 : length;
+}
 
 bool ReadLOB::countsBytes() const noexcept {
   return m_lobtype == BLOB || m_lobtype == CLOB || m_locatortype == SQL_BINTEXT;

@@ -133,6 +133,10 @@ class ReadLOB {
   std::int64_t getByteLength() const noexcept { return m_bytelength; }
   std::int64_t getCharacterLength() const noexcept { return m_charactersize; }
   std::int32_t getState() const noexcept { return m_state; }
+  // The length a handle of data host type `dataHostType` reports: bytes
+  // for BINARY (1), characters for ASCII, UTF8, the UCS-2 types and CESU8
+  // (2, 4, 20, 21, 37); -1 for any other type or an unknown length.
+  std::int64_t lengthFor(std::int32_t dataHostType) const noexcept;
   std::uint8_t getOptions() const noexcept { return m_options; }
   bool isRequestPending() const noexcept { return m_requestpending; }
   std::int64_t getNextChunkPosition() const noexcept { return m_nextchunk_pos; }

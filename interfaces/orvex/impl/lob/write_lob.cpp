@@ -294,8 +294,41 @@ std::uint8_t* WriteLOB::descriptorAt(P::ParametersPart& part) const noexcept {
   return part.getHeader() + m_descriptoroffset;
 }
 
+ORVEX_Retcode WriteLOB::copyPiece(std::uint8_t* target, std::uint64_t room,
+                                  std::uint64_t& written, bool& complete,
+                                  const LOBItem& item) noexcept {
+  const auto remaining = static_cast<std::uint64_t>(m_dataend - m_datapos);
+  if (getDataHostType() == 1) {
+    written = std::min(room, remaining);
+    if (written != 0) std::memcpy(target, m_datapos, static_cast<std::size_t>(written));
+    m_datapos += written;
+    complete = written == remaining;
+    return ORVEX_OK;
+  }
+  std::size_t out = 0;
+  const void* stop = m_datapos;
+  const support::UC::ConvertResult rc = support::UC::convertString(
+      5, target, static_cast<std::size_t>(room), &out, false, getDataEncoding(), m_datapos,
+      static_cast<std::size_t>(remaining), &stop);
+  if (rc != support::UC::CONVERT_SUCCESS && rc != support::UC::CONVERT_TARGET_TOO_SMALL &&
+      !(rc == support::UC::CONVERT_ERROR && room == 0)) {
+    item.setRuntimeError(RuntimeError::CHARACTER_CONVERSION_FAILED);
+    return ORVEX_NOT_OK;
+  }
+  written = out;
+  m_datapos = static_cast<const std::uint8_t*>(stop);
+  complete = rc == support::UC::CONVERT_SUCCESS;
+  return ORVEX_OK;
+}
+
 ORVEX_Retcode WriteLOB::addStreamData(P::ParametersPart& part, bool closeAtEnd, bool noReserve,
                                       const LOBItem& item) noexcept {
+  // The data go behind the finished rows: a row still being written would
+  // take them into its fields.
+  if (part.usedLength != 0 || part.currentDataLength != 0) {
+    item.setRuntimeError(RuntimeError::INVALID_REQUEST_PACKET);
+    return ORVEX_NOT_OK;
+  }
   const std::uint64_t free = part.getFreeSpace();
   std::uint64_t room = free > part.usedLength ? free - part.usedLength : 0;
   room &= ~std::uint64_t{7};
@@ -305,28 +338,9 @@ ORVEX_Retcode WriteLOB::addStreamData(P::ParametersPart& part, bool closeAtEnd, 
   }
   const auto before = static_cast<std::uint32_t>(part.getBufferLength()) + part.usedLength;
   std::uint8_t* target = part.getRowAt(part.usedLength);
-  const auto remaining = static_cast<std::uint64_t>(m_dataend - m_datapos);
   std::uint64_t written = 0;
   bool complete = false;
-  if (getDataHostType() == 1) {
-    written = std::min(room, remaining);
-    if (written != 0) std::memcpy(target, m_datapos, static_cast<std::size_t>(written));
-    m_datapos += written;
-    complete = written == remaining;
-  } else {
-    std::size_t out = 0;
-    const void* stop = m_datapos;
-    const support::UC::ConvertResult rc = support::UC::convertString(
-        5, target, static_cast<std::size_t>(room), &out, false, getDataEncoding(), m_datapos,
-        static_cast<std::size_t>(remaining), &stop);
-    if (rc != support::UC::CONVERT_SUCCESS && rc != support::UC::CONVERT_TARGET_TOO_SMALL) {
-      item.setRuntimeError(RuntimeError::CHARACTER_CONVERSION_FAILED);
-      return ORVEX_NOT_OK;
-    }
-    written = out;
-    m_datapos = static_cast<const std::uint8_t*>(stop);
-    complete = rc == support::UC::CONVERT_SUCCESS;
-  }
+  if (copyPiece(target, room, written, complete, item) != ORVEX_OK) return ORVEX_NOT_OK;
   std::uint8_t* descriptor = descriptorAt(part);
   if (written != 0 || complete) {
     if (descriptor != nullptr) {
@@ -353,29 +367,9 @@ ORVEX_Retcode WriteLOB::addStreamData(P::WriteLOBRequestPart& part, bool closeAt
                                       const LOBItem& item) noexcept {
   const std::uint64_t room = part.getFreeSpace();
   std::uint8_t* target = part.getData() + part.getBufferLength();
-  const auto remaining = static_cast<std::uint64_t>(m_dataend - m_datapos);
   std::uint64_t written = 0;
   bool complete = false;
-  if (getDataHostType() == 1) {
-    written = std::min(room, remaining);
-    if (written != 0) std::memcpy(target, m_datapos, static_cast<std::size_t>(written));
-    m_datapos += written;
-    complete = written == remaining;
-  } else {
-    std::size_t out = 0;
-    const void* stop = m_datapos;
-    const support::UC::ConvertResult rc = support::UC::convertString(
-        5, target, static_cast<std::size_t>(room), &out, false, getDataEncoding(), m_datapos,
-        static_cast<std::size_t>(remaining), &stop);
-    if (rc != support::UC::CONVERT_SUCCESS && rc != support::UC::CONVERT_TARGET_TOO_SMALL &&
-        !(rc == support::UC::CONVERT_ERROR && room == 0)) {
-      item.setRuntimeError(RuntimeError::CHARACTER_CONVERSION_FAILED);
-      return ORVEX_NOT_OK;
-    }
-    written = out;
-    m_datapos = static_cast<const std::uint8_t*>(stop);
-    complete = rc == support::UC::CONVERT_SUCCESS;
-  }
+  if (copyPiece(target, room, written, complete, item) != ORVEX_OK) return ORVEX_NOT_OK;
   m_requestlength += static_cast<std::uint32_t>(written);
   if (complete && closeAtEnd) m_finished = true;
   writeRequestHeader(part, complete && closeAtEnd ? OPTION_DATA | OPTION_LAST : OPTION_DATA,

@@ -115,6 +115,11 @@ class WriteLOB {
                               bool noReserve, const LOBItem& item) noexcept;
   ORVEX_Retcode addStreamData(Communication::Protocol::WriteLOBRequestPart& part, bool closeAtEnd,
                               const LOBItem& item) noexcept;
+  // Copies (binary) or converts into CESU-8 what `room` bytes at `target`
+  // take of the current piece: 0 with `written` and `complete`, or 1 with
+  // runtime error 74.
+  ORVEX_Retcode copyPiece(std::uint8_t* target, std::uint64_t room, std::uint64_t& written,
+                          bool& complete, const LOBItem& item) noexcept;
   void writeRequestHeader(Communication::Protocol::WriteLOBRequestPart& part, std::uint8_t options,
                           std::uint32_t length) noexcept;
   // The descriptor's options byte in the part (null when none).

@@ -179,22 +179,7 @@ std::int64_t KeepAliveLOBHost::getLength(LOB& lob) {
     connection_->error().setRuntimeError(connection_->errorItem(), RuntimeError::INVALID_LOB);
     return trace.returns(std::int64_t{-1});
   }
-  std::int64_t length = -1;
-  switch (lob.getDataHostType()) {
-    case 1:
-      length = readLOB->getByteLength();
-      break;
-    case 2:
-    case 4:
-    case 20:
-    case 21:
-    case 37:
-      length = readLOB->getCharacterLength();
-      break;
-    default:
-      break;
-  }
-  return trace.returns(length < 0 ? std::int64_t{-1} : length);
+  return trace.returns(readLOB->lengthFor(lob.getDataHostType()));
 }
 
 ORVEX_Retcode KeepAliveLOBHost::setKeepAlive(bool, LOBOwner**, LOB**, bool) {

@@ -221,6 +221,9 @@ class PreparedStatement : public Statement, public WriteLOBHost, public LOBOwner
   // failure.
   ORVEX_Retcode sendWriteLOBRequest(Conversion::WriteLOB* only, bool forPutData,
                                     bool closeAtEnd, bool& more) noexcept;
+  // One piece of a handle's value (`encoding` 0: that of its host type).
+  ORVEX_Retcode putPiece(LOB& lob, const void* data, const std::int64_t* lengthIndicator,
+                         std::int32_t encoding) noexcept;
   // The LOBs of the last execution dropped: WriteLOBs and handles.
   void releaseLOBParameters() noexcept;
   // The row counts of a ROWSAFFECTED part into the row status.

@@ -184,9 +184,9 @@ ORVEX_Retcode PreparedStatement::handleLOBWrite(ReplyPacket& reply,
   return trace.returns(ORVEX_OK);
 }
 
-ORVEX_Retcode PreparedStatement::putData(LOB& lob, const void* data,
-                                         const std::int64_t* lengthIndicator,
-                                         ORVEX_StringEncodingType::Encoding encoding) {
+ORVEX_Retcode PreparedStatement::putPiece(LOB& lob, const void* data,
+                                          const std::int64_t* lengthIndicator,
+                                          std::int32_t encoding) noexcept {
   MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::putData(LOB)");
   clearItemErrors();
   Conversion::WriteLOB* writeLOB = getWriteLOB(lob.getIndex(), lob.getRow());
@@ -195,13 +195,14 @@ ORVEX_Retcode PreparedStatement::putData(LOB& lob, const void* data,
     return trace.returns(ORVEX_NOT_OK);
   }
   const LOBItem item(*this, itemErrors());
-  const std::uint64_t length =
-      lengthIndicator != nullptr && *lengthIndicator > 0 ? static_cast<std::uint64_t>(*lengthIndicator)
-                                                         : 0;
-  if (writeLOB->setData_encoding(data, lengthIndicator, length, false, encoding, item) !=
-      ORVEX_OK) {
-    return trace.returns(ORVEX_NOT_OK);
-  }
+  const std::uint64_t length = lengthIndicator != nullptr && *lengthIndicator > 0
+                                   ? static_cast<std::uint64_t>(*lengthIndicator)
+                                   : 0;
+  const ORVEX_Retcode set =
+      encoding == 0
+          ? writeLOB->setData(data, lengthIndicator, length, false, item)
+          : writeLOB->setData_encoding(data, lengthIndicator, length, false, encoding, item);
+  if (set != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
   bool more = true;
   while (more) {
     const ORVEX_Retcode rc = sendWriteLOBRequest(writeLOB, true, false, more);
@@ -211,27 +212,14 @@ ORVEX_Retcode PreparedStatement::putData(LOB& lob, const void* data,
 }
 
 ORVEX_Retcode PreparedStatement::putData(LOB& lob, const void* data,
+                                         const std::int64_t* lengthIndicator,
+                                         ORVEX_StringEncodingType::Encoding encoding) {
+  return putPiece(lob, data, lengthIndicator, encoding);
+}
+
+ORVEX_Retcode PreparedStatement::putData(LOB& lob, const void* data,
                                          const std::int64_t* lengthIndicator) {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::putData(LOB)");
-  clearItemErrors();
-  Conversion::WriteLOB* writeLOB = getWriteLOB(lob.getIndex(), lob.getRow());
-  if (writeLOB == nullptr || !writeLOB->hasLocator()) {
-    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_LOB);
-    return trace.returns(ORVEX_NOT_OK);
-  }
-  const LOBItem item(*this, itemErrors());
-  const std::uint64_t length =
-      lengthIndicator != nullptr && *lengthIndicator > 0 ? static_cast<std::uint64_t>(*lengthIndicator)
-                                                         : 0;
-  if (writeLOB->setData(data, lengthIndicator, length, false, item) != ORVEX_OK) {
-    return trace.returns(ORVEX_NOT_OK);
-  }
-  bool more = true;
-  while (more) {
-    const ORVEX_Retcode rc = sendWriteLOBRequest(writeLOB, true, false, more);
-    if (rc != ORVEX_OK) return trace.returns(rc);
-  }
-  return trace.returns(ORVEX_OK);
+  return putPiece(lob, data, lengthIndicator, 0);
 }
 
 ORVEX_Retcode PreparedStatement::closeLOB(LOB* lob) {

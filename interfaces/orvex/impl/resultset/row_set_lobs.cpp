@@ -221,21 +221,7 @@ std::int64_t RowSet::getLength(LOB& lob) {
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_LOB);
     return trace.returns(std::int64_t{-1});
   }
-  std::int64_t length = -1;
-  switch (lob.getDataHostType()) {
-    case 1:
-      length = readLOB->getByteLength();
-      break;
-    case 2:
-    case 4:
-    case 20:
-    case 21:
-    case 37:
-      length = readLOB->getCharacterLength();
-      break;
-    default:
-      break;
-  }
+  const std::int64_t length = readLOB->lengthFor(lob.getDataHostType());
   sqlTrace(r.connection(), TRACE_LEVEL_INFO,
            [&](zqtc::ostream& out) { out << "LENGTH: " << length << '\n'; });
   return trace.returns(length);

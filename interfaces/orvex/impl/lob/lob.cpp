@@ -1,6 +1,7 @@
 // The LOB handle: its operations forwarded to the owner's hosts, the read
 // position it keeps, its keep-alive copy and its trace form.
 #include "interfaces/orvex/impl/lob/lob.h"
+#include "interfaces/orvex/impl/lob/position_arithmetic.h"
 
 #include <new>
 
@@ -17,6 +18,7 @@ namespace {
 bool isUCS2LOB(std::int32_t hostType) noexcept {
   return hostType == LOB_HOSTTYPE_UCS2_BE_CLOB || hostType == LOB_HOSTTYPE_UCS2_LE_CLOB;
 }
+
 
 // The handle's owner item as the method trace names it.
 TraceRuntime* runtimeOf(LOBOwner* owner) noexcept {
@@ -85,7 +87,7 @@ ORVEX_Retcode LOB::putData(const void* data, const std::int64_t* lengthIndicator
   }
   const ORVEX_Retcode rc = m_writehost->putData(*this, data, lengthIndicator);
   if (rc == ORVEX_OK && m_position != 0) {
-    m_position = lengthIndicator == nullptr ? 0 : m_position + *lengthIndicator;
+    m_position = lengthIndicator == nullptr ? 0 : saturatedAdd(m_position, *lengthIndicator);
   }
   return trace.returns(rc);
 }
@@ -100,7 +102,7 @@ ORVEX_Retcode LOB::putData(const void* data, const std::int64_t* lengthIndicator
   }
   const ORVEX_Retcode rc = m_writehost->putData(*this, data, lengthIndicator, encoding);
   if (rc == ORVEX_OK && m_position != 0) {
-    m_position = lengthIndicator == nullptr ? 0 : m_position + *lengthIndicator;
+    m_position = lengthIndicator == nullptr ? 0 : saturatedAdd(m_position, *lengthIndicator);
   }
   return trace.returns(rc);
 }
@@ -127,14 +129,14 @@ ORVEX_Retcode LOB::getData(void* data, std::int64_t* lengthIndicator, std::int64
                                                true);
   const auto units = [&](std::int64_t n) { return isUCS2LOB(m_hosttype) ? n / 2 : n; };
   if (rc == ORVEX_OK) {
-    m_position = base + units(*indicator);
+    m_position = saturatedAdd(base, units(*indicator));
   } else if (rc == ORVEX_DATA_TRUNC) {
     std::int64_t d = size;
     if (terminate) {
       const std::int64_t width = isUCS2LOB(m_hosttype) ? 2 : 1;
       d = size < width ? 0 : size - width;
     }
-    m_position = base + units(d);
+    m_position = saturatedAdd(base, units(d));
   } else {
     m_position = 0;
   }
@@ -161,13 +163,13 @@ ORVEX_Retcode LOB::getData(void* data, std::int64_t* lengthIndicator, std::int64
     if (lengthIndicator != nullptr) {
       const std::int64_t l = *lengthIndicator;
       if (l < size) {
-        m_position += l;
+        m_position = saturatedAdd(m_position, l);
       } else {
-        m_position += size;
+        m_position = saturatedAdd(m_position, size);
         if (terminate) {
           const bool wide = isUCS2LOB(m_hosttype) || m_hosttype == 38 || m_hosttype == 39;
-          if (wide && size >= 2) m_position -= 2;
-          if (!wide && size >= 1) m_position -= 1;
+          if (wide && size >= 2) m_position = saturatedAdd(m_position, -2);
+          if (!wide && size >= 1) m_position = saturatedAdd(m_position, -1);
         }
       }
     }

@@ -2,6 +2,7 @@
 // chunk requests and replies, and the transfers into the application's
 // buffer.
 #include "interfaces/orvex/impl/lob/read_lob.h"
+#include "interfaces/orvex/impl/lob/position_arithmetic.h"
 
 #include <algorithm>
 #include <cstring>
@@ -220,7 +221,7 @@ ReadLOB* ReadLOB::cloneForKeepAlive(std::int64_t index, zqtc::allocator& allocat
 
 void ReadLOB::requestLOBChunk(std::int64_t position, std::int64_t bytes,
                               std::int32_t encoding) noexcept {
-  m_sequential = position == m_chunkpos + m_chunksize_characters && !m_repositioned;
+  m_sequential = position == saturatedAdd(m_chunkpos, m_chunksize_characters) && !m_repositioned;
   m_nextchunk_pos = position;
   if (encoding == ORVEX_StringEncodingType::UCS2 || encoding == ORVEX_StringEncodingType::UCS2_LE) {
     bytes /= 2;
@@ -249,7 +250,7 @@ ORVEX_Retcode ReadLOB::update(std::uint8_t options, std::int32_t n, const std::u
     item.setRuntimeError(RuntimeError::INVALID_REPLY_PACKET);
     return ORVEX_NOT_OK;
   }
-  m_chunkpos = m_sequential ? m_chunkpos + m_chunksize_characters : m_nextchunk_pos;
+  m_chunkpos = m_sequential ? saturatedAdd(m_chunkpos, m_chunksize_characters) : m_nextchunk_pos;
   m_requestpending = false;
   m_state = 2;
   m_options = options;
@@ -325,7 +326,7 @@ ORVEX_Retcode ReadLOB::transferBinaryStream(const LOBDescriptor* descriptor, voi
     return trace.returns(ORVEX_OK);
   }
   const std::int64_t c = m_chunkpos;
-  const std::int64_t e = c + m_chunksize;
+  const std::int64_t e = saturatedAdd(c, m_chunksize);
   const std::int64_t p = m_position;
   if (p < c || p > e) {
     if (p > m_charactersize) {
@@ -336,10 +337,13 @@ ORVEX_Retcode ReadLOB::transferBinaryStream(const LOBDescriptor* descriptor, voi
     return trace.returns(ORVEX_NEED_DATA);
   }
   if (*offset == datalength) {
-    setIndicator(lengthIndicator, m_bytelength - p + 1);
+    setIndicator(lengthIndicator, remainingFrom(m_bytelength, p));
     return trace.returns(p > m_bytelength ? ORVEX_OK : ORVEX_DATA_TRUNC);
   }
-  const std::uint8_t* source = getReadData(descriptor, p - c);
+  // Units are bytes here, whatever the value's type: the source is the
+  // byte p - c of the chunk, which p <= e keeps inside it.
+  const std::uint8_t* chunk = nullptr;
+  const std::uint8_t* source = currentChunk(descriptor, chunk) ? chunk + (p - c) : nullptr;
   if (source == nullptr) {
     item.setRuntimeError(RuntimeError::GETVAL_REQUIRED);
     return trace.returns(ORVEX_NOT_OK);
@@ -351,8 +355,10 @@ ORVEX_Retcode ReadLOB::transferBinaryStream(const LOBDescriptor* descriptor, voi
     std::memcpy(static_cast<std::uint8_t*>(data) + *offset, source,
                 static_cast<std::size_t>(copied));
   }
-  if (lengthIndicator != nullptr && *lengthIndicator == 0) *lengthIndicator = m_bytelength - p + 1;
-  m_position += copied;
+  if (lengthIndicator != nullptr && *lengthIndicator == 0) {
+    *lengthIndicator = remainingFrom(m_bytelength, p);
+  }
+  m_position = saturatedAdd(m_position, copied);
   *offset += copied;
   if (copied == space) {
     return trace.returns(m_position > m_bytelength ? ORVEX_OK : ORVEX_DATA_TRUNC);
@@ -392,7 +398,7 @@ ORVEX_Retcode ReadLOB::transferStream(const LOBDescriptor* descriptor, void* dat
     return trace.returns(ORVEX_OK);
   }
   const std::int64_t c = m_chunkpos;
-  const std::int64_t e = c + m_chunksize_characters;
+  const std::int64_t e = saturatedAdd(c, m_chunksize_characters);
   const std::int64_t p = m_position;
   if (p < c || p > e) {
     if (p > m_charactersize) {
@@ -403,13 +409,13 @@ ORVEX_Retcode ReadLOB::transferStream(const LOBDescriptor* descriptor, void* dat
     return trace.returns(ORVEX_NEED_DATA);
   }
   const std::int64_t space = datalength - *offset;
-  const std::int64_t remaining = m_charactersize - p + 1;
+  const std::int64_t remaining = remainingFrom(m_charactersize, p);
   if (space == 0) {
     if (lengthIndicator != nullptr) {
       *lengthIndicator = encoding == ORVEX_StringEncodingType::Ascii ? remaining
                          : (encoding == ORVEX_StringEncodingType::UCS2 ||
                             encoding == ORVEX_StringEncodingType::UCS2_LE)
-                             ? remaining * 2
+                             ? saturatedMultiply(remaining, 2)
                              : 0;
     }
     if (p > m_charactersize) return trace.returns(ORVEX_OK);
@@ -462,7 +468,7 @@ ORVEX_Retcode ReadLOB::transferStream(const LOBDescriptor* descriptor, void* dat
         break;
       case ORVEX_StringEncodingType::UCS2:
       case ORVEX_StringEncodingType::UCS2_LE:
-        *lengthIndicator = remaining * 2;
+        *lengthIndicator = saturatedMultiply(remaining, 2);
         break;
       case ORVEX_StringEncodingType::UTF8:
       case ORVEX_StringEncodingType::CESU8:
@@ -470,7 +476,7 @@ ORVEX_Retcode ReadLOB::transferStream(const LOBDescriptor* descriptor, void* dat
         break;
       case ORVEX_StringEncodingType::UCS4:
       case ORVEX_StringEncodingType::UCS4_LE:
-        *lengthIndicator = remaining * 4;
+        *lengthIndicator = saturatedMultiply(remaining, 4);
         break;
       default:
         item.setRuntimeError(RuntimeError::FEATURE_NOT_IMPLEMENTED, "CLOB output encoding",
@@ -486,7 +492,7 @@ ORVEX_Retcode ReadLOB::transferStream(const LOBDescriptor* descriptor, void* dat
       if (lobLeadByteLength(source[i]) != 0) ++advance;
     }
   }
-  m_position += advance;
+  m_position = saturatedAdd(m_position, advance);
   *offset += static_cast<std::int64_t>(written);
   const bool utf = encoding == ORVEX_StringEncodingType::UTF8 ||
                    encoding == ORVEX_StringEncodingType::CESU8;

@@ -204,6 +204,34 @@ TEST(ReadLOB, BinaryValuesComeChunkByChunkAndNeverPastTheBuffer) {
   EXPECT_GE(trips, 2);
 }
 
+TEST(ReadLOB, BytesOfACharacterLOBCountAsBytes) {
+  // A CLOB read into a BINARY buffer: its chunk is taken byte by byte,
+  // also where its characters are longer than one byte.
+  LOBFixture f;
+  const std::string text = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+  const LOBDescriptor d = f.parse(lobDescriptorBytes(2, 6, 8, 8, text));
+  ReadLOB lob(1, 1, ReadLOB::CLOB, d, 3, true, f.allocator, f.item);
+  lob.setPosition(5);
+  std::string out(8 + 8, '#');
+  std::int64_t indicator = 0;
+  std::int64_t offset = 0;
+  EXPECT_EQ(lob.transferBinaryStream(nullptr, out.data(), 8, &indicator, &offset, f.item),
+            ORVEX_OK);
+  EXPECT_EQ(offset, 4);
+  EXPECT_EQ(out.substr(0, 4), text.substr(4));
+  EXPECT_EQ(out.substr(8), std::string(8, '#'));
+}
+
+TEST(ReadLOB, LengthsBeyondTheRangeSaturate) {
+  // A server's length so large that its UCS-2 byte count has no int64.
+  LOBFixture f;
+  const LOBDescriptor d = f.parse(lobDescriptorBytes(3, 2, INT64_MAX / 2 + 7, 5, "hello"));
+  ReadLOB lob(1, 1, ReadLOB::NCLOB, d, 3, true, f.allocator, f.item);
+  const Read r = readChars(lob, f, &d, 4, UCS2_LE, false);
+  EXPECT_EQ(r.rc, ORVEX_DATA_TRUNC);
+  EXPECT_EQ(r.indicator, INT64_MAX);
+}
+
 TEST(ReadLOB, SearchPatternsUpTo256Bytes) {
   LOBFixture f;
   const LOBDescriptor d = f.parse(lobDescriptorBytes(2, 6, 5, 5, "hello"));

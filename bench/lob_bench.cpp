@@ -177,15 +177,16 @@ void BM_LOB_Read64MBThroughTheRowSet(benchmark::State& state) {
     ORVEX_Retcode rc = ORVEX_DATA_TRUNC;
     while (rc == ORVEX_DATA_TRUNC) {
       std::int64_t indicator = 0;
-      rc = set.getObject(1, buffer.data(), PIECE, ORVEX_HOSTTYPE_BINARY, &indicator, false,
-                         nullptr, -1, false);
+      rc = set.getObject(1, buffer.data(), PIECE, ORVEX_HOSTTYPE_BINARY, &indicator, false, nullptr,
+                         -1, false);
       total += rc == ORVEX_OK ? indicator : PIECE;
       benchmark::DoNotOptimize(buffer.data());
     }
-    if (rc != ORVEX_OK || total != LOB_SIZE || buffer[0] != lobValue()[static_cast<std::size_t>(PIECE * 64)]) {
-      state.SkipWithError(("read " + std::to_string(total) + " bytes: " +
-                           std::string(set.error().getErrorText()))
-                              .c_str());
+    if (rc != ORVEX_OK || total != LOB_SIZE ||
+        buffer[0] != lobValue()[static_cast<std::size_t>(PIECE * 64)]) {
+      state.SkipWithError(
+          ("read " + std::to_string(total) + " bytes: " + std::string(set.error().getErrorText()))
+              .c_str());
       break;
     }
     s->resetResults(true);

@@ -19,7 +19,6 @@ bool isUCS2LOB(std::int32_t hostType) noexcept {
   return hostType == LOB_HOSTTYPE_UCS2_BE_CLOB || hostType == LOB_HOSTTYPE_UCS2_LE_CLOB;
 }
 
-
 // The handle's owner item as the method trace names it.
 TraceRuntime* runtimeOf(LOBOwner* owner) noexcept {
   return owner == nullptr ? nullptr : owner->lobErrorItem().getErrorTraceRuntime();
@@ -125,8 +124,8 @@ ORVEX_Retcode LOB::getData(void* data, std::int64_t* lengthIndicator, std::int64
   }
   const std::int64_t base = m_position == 0 ? 1 : m_position;
   if (position == nullptr) copy = base;
-  const ORVEX_Retcode rc = m_readhost->getData(*this, data, indicator, size, passed, terminate,
-                                               true);
+  const ORVEX_Retcode rc =
+      m_readhost->getData(*this, data, indicator, size, passed, terminate, true);
   const auto units = [&](std::int64_t n) { return isUCS2LOB(m_hosttype) ? n / 2 : n; };
   if (rc == ORVEX_OK) {
     m_position = saturatedAdd(base, units(*indicator));
@@ -144,9 +143,8 @@ ORVEX_Retcode LOB::getData(void* data, std::int64_t* lengthIndicator, std::int64
 }
 
 ORVEX_Retcode LOB::getData(void* data, std::int64_t* lengthIndicator, std::int64_t size,
-                           std::int64_t* position, const void* pattern,
-                           std::int64_t patternLength, std::int64_t* foundPosition,
-                           bool terminate) {
+                           std::int64_t* position, const void* pattern, std::int64_t patternLength,
+                           std::int64_t* foundPosition, bool terminate) {
   ORVEX_METHOD_TRACE(trace, runtimeOf(m_owner), "LOB::getData(pattern)");
   if (m_readhost == nullptr) {
     m_owner->lobErrors().setRuntimeError(m_owner->lobErrorItem(), RuntimeError::LOB_WRITE_FAILED,

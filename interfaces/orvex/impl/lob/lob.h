@@ -72,7 +72,8 @@ class LOB {
   // A handle of `index` (1-based column or parameter) and `row` for
   // `owner`: for reading (its read host) or writing (its write host).
   LOB(std::int32_t index, std::int64_t row, std::int32_t hostType, bool forRead,
-      const LocatorID& locator, LOBOwner& owner) noexcept;
+      const LocatorID& locator, LOBOwner& owner)
+  noexcept;
   LOB(const LOB&) = delete;
   LOB& operator=(const LOB&) = delete;
 

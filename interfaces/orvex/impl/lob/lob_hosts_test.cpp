@@ -24,8 +24,7 @@ class ScriptedReadHost final : public ReadLOBHost {
  public:
   explicit ScriptedReadHost(zqtc::allocator& a) : LOBHost(a), ReadLOBHost(a) {}
   ORVEX_Retcode getDataWithPattern(LOB&, void*, std::int64_t*, std::int64_t, std::int64_t*,
-                                   const void*, std::int64_t, std::int64_t*, bool,
-                                   bool) override {
+                                   const void*, std::int64_t, std::int64_t*, bool, bool) override {
     return rc;
   }
   ORVEX_Retcode getData(LOB&, void*, std::int64_t* indicator, std::int64_t, std::int64_t* position,
@@ -90,8 +89,8 @@ ReplySegment replyWith(PT::PacketBuilder& b, const std::vector<Entry>& entries) 
     for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(e.locator + i));
     bytes.push_back(e.options);
     testing::appendLE(bytes,
-                      static_cast<std::uint32_t>(e.length == -1 ? static_cast<std::int32_t>(e.chunk.size())
-                                                              : e.length),
+                      static_cast<std::uint32_t>(
+                          e.length == -1 ? static_cast<std::int32_t>(e.chunk.size()) : e.length),
                       4);
     bytes.insert(bytes.end(), 3, 0);
     bytes.insert(bytes.end(), e.chunk.begin(), e.chunk.end());
@@ -113,8 +112,7 @@ TEST(ReadLOBHost, ReplyEntriesGoToTheirReadLOBsUntilOneFails) {
   a->requestLOBChunk(1, 10, 0);
   PT::PacketBuilder builder(4096);
   std::int32_t count = -1;
-  const ReplySegment reply =
-      replyWith(builder, {{10, 2, "abc"}, {99, 2, "xyz"}, {20, 2, "def"}});
+  const ReplySegment reply = replyWith(builder, {{10, 2, "abc"}, {99, 2, "xyz"}, {20, 2, "def"}});
   EXPECT_EQ(host.updateReadLOBs(9, reply, f.item, &count), ORVEX_NOT_OK);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(f.lastCode(), -10905);
@@ -244,8 +242,8 @@ TEST(WriteLOBHost, RemovingARowKeepsTheOthersInOrder) {
   CountingWriteHost host(f.allocator);
   for (const std::int64_t row : {1, 2, 2, 3}) {
     void* block = zqtc::allocator::allocate(f.allocator, sizeof(Conversion::WriteLOB));
-    host.addWriteLOB(new (block) Conversion::WriteLOB(1, row, 27, 1, nullptr, 0, nullptr, false,
-                                                      false));
+    host.addWriteLOB(new (block)
+                         Conversion::WriteLOB(1, row, 27, 1, nullptr, 0, nullptr, false, false));
   }
   host.removeWriteLOBs(2);
   ASSERT_EQ(host.getWriteLOBCount(), 2U);

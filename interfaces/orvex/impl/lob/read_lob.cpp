@@ -226,8 +226,8 @@ void ReadLOB::requestLOBChunk(std::int64_t position, std::int64_t bytes,
   if (encoding == ORVEX_StringEncodingType::UCS2 || encoding == ORVEX_StringEncodingType::UCS2_LE) {
     bytes /= 2;
   }
-  std::int64_t limit = static_cast<std::int64_t>(std::min<std::uint64_t>(m_packetSize, kInt32Max)) -
-                       kRequestReserve;
+  std::int64_t limit =
+      static_cast<std::int64_t>(std::min<std::uint64_t>(m_packetSize, kInt32Max)) - kRequestReserve;
   if (limit < 1) limit = 1;
   if (bytes < 0) bytes = 0;
   m_nextchunk_size = static_cast<std::int32_t>(std::min(bytes, limit));
@@ -443,11 +443,9 @@ ORVEX_Retcode ReadLOB::transferStream(const LOBDescriptor* descriptor, void* dat
     return trace.returns(ORVEX_NOT_OK);
   }
   if (written > static_cast<std::size_t>(space)) written = static_cast<std::size_t>(space);
-  const auto consumed =
-      static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(stop) - source);
+  const auto consumed = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(stop) - source);
   if (terminate) {
-    std::memset(out + *offset + static_cast<std::int64_t>(written), 0,
-                static_cast<std::size_t>(w));
+    std::memset(out + *offset + static_cast<std::int64_t>(written), 0, static_cast<std::size_t>(w));
   }
   if (asciiCheck) {
     for (std::size_t i = 0; i < written; ++i) {
@@ -494,8 +492,8 @@ ORVEX_Retcode ReadLOB::transferStream(const LOBDescriptor* descriptor, void* dat
   }
   m_position = saturatedAdd(m_position, advance);
   *offset += static_cast<std::int64_t>(written);
-  const bool utf = encoding == ORVEX_StringEncodingType::UTF8 ||
-                   encoding == ORVEX_StringEncodingType::CESU8;
+  const bool utf =
+      encoding == ORVEX_StringEncodingType::UTF8 || encoding == ORVEX_StringEncodingType::CESU8;
   if (static_cast<std::int64_t>(written) == space ||
       converted == support::UC::CONVERT_TARGET_TOO_SMALL ||
       static_cast<std::int64_t>(consumed) == m_bytelength) {
@@ -520,10 +518,9 @@ ORVEX_Retcode ReadLOB::addFindCLOBRequest(Communication::Protocol::FindLOBReques
   std::uint8_t converted[Communication::Protocol::FINDLOB_MAX_PATTERN + 1];
   std::size_t written = 0;
   if (length < 0 || (length > 0 && pattern == nullptr) ||
-      support::UC::convertString(ORVEX_StringEncodingType::CESU8, converted, sizeof converted,
-                                 &written, false, encoding, pattern,
-                                 static_cast<std::size_t>(length),
-                                 nullptr) != support::UC::CONVERT_SUCCESS ||
+      support::UC::convertString(
+          ORVEX_StringEncodingType::CESU8, converted, sizeof converted, &written, false, encoding,
+          pattern, static_cast<std::size_t>(length), nullptr) != support::UC::CONVERT_SUCCESS ||
       written > Communication::Protocol::FINDLOB_MAX_PATTERN) {
     if (length == 0) return addFindCLOBRequest(part, converted, 0, start, item);
     item.setRuntimeError(RuntimeError::INVALID_LOB_SEARCH_PATTERN);
@@ -535,7 +532,8 @@ ORVEX_Retcode ReadLOB::addFindCLOBRequest(Communication::Protocol::FindLOBReques
 ORVEX_Retcode ReadLOB::addFindCLOBRequest(Communication::Protocol::FindLOBRequestPart& part,
                                           const void* pattern, std::int64_t length,
                                           std::int64_t start, const LOBItem& item) const noexcept {
-  if (length < 0 || length > static_cast<std::int64_t>(Communication::Protocol::FINDLOB_MAX_PATTERN) ||
+  if (length < 0 ||
+      length > static_cast<std::int64_t>(Communication::Protocol::FINDLOB_MAX_PATTERN) ||
       (length > 0 && pattern == nullptr)) {
     item.setRuntimeError(RuntimeError::INVALID_LOB_SEARCH_PATTERN);
     return ORVEX_NOT_OK;

@@ -83,7 +83,8 @@ class ReadLOB {
   // UCS-2 encodings 2 and 3, limited to the packet size less 1,024).
   void requestLOBChunk(std::int64_t position, std::int64_t bytes, std::int32_t encoding) noexcept;
   // Appends the prepared entry: 0, else the part's refusal.
-  std::int32_t addReadLOBDescriptor(Communication::Protocol::ReadLOBRequestPart& part) const noexcept;
+  std::int32_t addReadLOBDescriptor(
+      Communication::Protocol::ReadLOBRequestPart& part) const noexcept;
   // Takes one READLOB reply entry (`n` bytes at `bytes`, received).
   ORVEX_Retcode update(std::uint8_t options, std::int32_t n, const std::uint8_t* bytes,
                        const LOBItem& item) noexcept;

@@ -33,9 +33,8 @@ Read readChars(ReadLOB& lob, LOBFixture& f, const LOBDescriptor* d, std::int64_t
   std::string buffer(static_cast<std::size_t>(size) + 8, '#');
   std::int64_t indicator = 0;
   std::int64_t offset = 0;
-  const ORVEX_Retcode rc =
-      lob.transferStream(d, buffer.data(), size, &indicator, &offset, encoding, terminate, false,
-                         f.item);
+  const ORVEX_Retcode rc = lob.transferStream(d, buffer.data(), size, &indicator, &offset, encoding,
+                                              terminate, false, f.item);
   EXPECT_EQ(buffer.substr(static_cast<std::size_t>(size)), std::string(8, '#'));
   return {rc, buffer.substr(0, static_cast<std::size_t>(offset) + (terminate ? 1 : 0)), indicator};
 }
@@ -121,8 +120,8 @@ TEST(ReadLOB, ACharacterSplitAtTheChunkEndIsAskedForAgain) {
   std::string buffer(10, '#');
   std::int64_t indicator = 0;
   std::int64_t offset = 0;
-  EXPECT_EQ(lob.transferStream(nullptr, buffer.data(), 10, &indicator, &offset, UTF8, false,
-                               false, f.item),
+  EXPECT_EQ(lob.transferStream(nullptr, buffer.data(), 10, &indicator, &offset, UTF8, false, false,
+                               f.item),
             ORVEX_OK);
   EXPECT_EQ(buffer.substr(0, static_cast<std::size_t>(offset)), "\xE2\x82\xAC");
 }
@@ -190,8 +189,7 @@ TEST(ReadLOB, BinaryValuesComeChunkByChunkAndNeverPastTheBuffer) {
       // The server answers what was asked for.
       const auto at = static_cast<std::size_t>(lob.getNextChunkPosition() - 1);
       const std::string chunk = value.substr(at, static_cast<std::size_t>(lob.getNextChunkSize()));
-      const std::uint8_t options =
-          at + chunk.size() == value.size() ? 6 : LOB_OPTION_DATA_INCLUDED;
+      const std::uint8_t options = at + chunk.size() == value.size() ? 6 : LOB_OPTION_DATA_INCLUDED;
       ASSERT_EQ(lob.update(options, static_cast<std::int32_t>(chunk.size()),
                            reinterpret_cast<const std::uint8_t*>(chunk.data()), f.item),
                 ORVEX_OK);

@@ -21,8 +21,8 @@ namespace {
 
 constexpr std::uint8_t OPTION_DATA = 2;
 constexpr std::uint8_t OPTION_LAST = 4;
-constexpr std::uint32_t kDescriptorBytes = 9;       // behind the type code
-constexpr std::uint32_t kRequestEntryHeader = 21;   // locator, options, offset, length
+constexpr std::uint32_t kDescriptorBytes = 9;      // behind the type code
+constexpr std::uint32_t kRequestEntryHeader = 21;  // locator, options, offset, length
 constexpr std::int64_t kUnboundedSearch = 2147483647;
 constexpr std::int64_t kNullIndicator = -1;
 constexpr std::int64_t kNts = -3;
@@ -267,8 +267,8 @@ ORVEX_Retcode WriteLOB::computeDataEnd(const LOBItem& item) noexcept {
       }
       break;
     default:
-      item.setRuntimeError(RuntimeError::CONVERSION_FROM_TYPE_FAILED, m_column, printHostTypeName(type),
-                           printSQLTypeName(m_sqltype));
+      item.setRuntimeError(RuntimeError::CONVERSION_FROM_TYPE_FAILED, m_column,
+                           printHostTypeName(type), printSQLTypeName(m_sqltype));
       m_dataend = nullptr;
       m_endknown = false;
       m_datapos = nullptr;
@@ -294,9 +294,8 @@ std::uint8_t* WriteLOB::descriptorAt(P::ParametersPart& part) const noexcept {
   return part.getHeader() + m_descriptoroffset;
 }
 
-ORVEX_Retcode WriteLOB::copyPiece(std::uint8_t* target, std::uint64_t room,
-                                  std::uint64_t& written, bool& complete,
-                                  const LOBItem& item) noexcept {
+ORVEX_Retcode WriteLOB::copyPiece(std::uint8_t* target, std::uint64_t room, std::uint64_t& written,
+                                  bool& complete, const LOBItem& item) noexcept {
   const auto remaining = static_cast<std::uint64_t>(m_dataend - m_datapos);
   if (getDataHostType() == 1) {
     written = std::min(room, remaining);
@@ -436,8 +435,7 @@ ORVEX_Retcode WriteLOB::transferStream(P::WriteLOBRequestPart& part, const LOBIt
   }
   if (m_datapos == m_dataend || m_finished) {
     if (closeAtEnd) m_finished = true;
-    writeRequestHeader(part, closeAtEnd ? OPTION_DATA | OPTION_LAST : OPTION_DATA,
-                       m_requestlength);
+    writeRequestHeader(part, closeAtEnd ? OPTION_DATA | OPTION_LAST : OPTION_DATA, m_requestlength);
     return trace.returns(ORVEX_OK);
   }
   return trace.returns(addStreamData(part, closeAtEnd, item));
@@ -529,8 +527,8 @@ ORVEX_Retcode WriteLOBCopy::transferStream(P::ParametersPart& part, const LOBIte
   return WriteLOB::transferStream(part, item, true, noReserve, sendDeferred);
 }
 
-ORVEX_Retcode WriteLOBCopy::transferStream(P::WriteLOBRequestPart& part, const LOBItem& item,
-                                           bool, bool, bool* bufferFull) {
+ORVEX_Retcode WriteLOBCopy::transferStream(P::WriteLOBRequestPart& part, const LOBItem& item, bool,
+                                           bool, bool* bufferFull) {
   if (!checkTypes(item)) return ORVEX_NOT_OK;
   if (!m_readDone) {
     if (const ORVEX_Retcode rc = readFully(item); rc != ORVEX_OK) return rc;

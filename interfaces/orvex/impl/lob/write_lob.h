@@ -67,8 +67,8 @@ class WriteLOB {
   ORVEX_Retcode setData(const void* data, const std::int64_t* lengthIndicator,
                         std::uint64_t bufferLength, bool terminate, const LOBItem& item) noexcept;
   ORVEX_Retcode setData_encoding(const void* data, const std::int64_t* lengthIndicator,
-                                 std::uint64_t bufferLength, bool terminate,
-                                 std::int32_t encoding, const LOBItem& item) noexcept;
+                                 std::uint64_t bufferLength, bool terminate, std::int32_t encoding,
+                                 const LOBItem& item) noexcept;
   // The descriptor field behind the pending row bytes: 0, 5 when it does
   // not fit (the view's value counters reset), 1 with runtime error 77
   // while a field is open.

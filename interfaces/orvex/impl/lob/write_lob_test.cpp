@@ -93,17 +93,13 @@ TEST(WriteLOB, LengthsOfThePieces) {
     std::uint64_t bufferLength;
     std::int64_t indicator;  // -99: none
     bool terminate;
-    std::int32_t written;    // -1: refused
+    std::int32_t written;  // -1: refused
   };
   const Case cases[] = {
-      {2, "abc\0zz", 10, -3, false, 3},
-      {1, "abc", 3, -99, false, 0},
-      {2, "abcdef", 6, -99, true, 6},
-      {2, "abc\0ef", 6, -99, true, 3},
-      {2, "abcdef", 4, -99, false, 4},
-      {4, "\xC3\xA9", 2, 2, false, 2},
-      {21, "a\0b\0\0\0", 6, -3, false, 2},
-      {1, "abc", 3, -7, false, -1},
+      {2, "abc\0zz", 10, -3, false, 3},    {1, "abc", 3, -99, false, 0},
+      {2, "abcdef", 6, -99, true, 6},      {2, "abc\0ef", 6, -99, true, 3},
+      {2, "abcdef", 4, -99, false, 4},     {4, "\xC3\xA9", 2, 2, false, 2},
+      {21, "a\0b\0\0\0", 6, -3, false, 2}, {1, "abc", 3, -7, false, -1},
       {7, "abc", 3, 3, false, -1},
   };
   for (const Case& c : cases) {

@@ -113,8 +113,8 @@ ORVEX_Retcode KeepAliveLOBHost::read(LOB& lob, ReadLOB& readLOB, void* data,
 }
 
 ORVEX_Retcode KeepAliveLOBHost::getData(LOB& lob, void* data, std::int64_t* lengthIndicator,
-                                        std::int64_t size, std::int64_t* position,
-                                        bool terminate, bool) {
+                                        std::int64_t size, std::int64_t* position, bool terminate,
+                                        bool) {
   MethodTraceScope trace(connection_->traceRuntime(), "Connection::getData");
   if (!LOBHost::checkLOB(&lob)) return trace.returns(ORVEX_NOT_OK);
   const ConnectionTrace lines(connection_->traceRuntime(), connection_);
@@ -138,9 +138,8 @@ ORVEX_Retcode KeepAliveLOBHost::getData(LOB& lob, void* data, std::int64_t* leng
 }
 
 ORVEX_Retcode KeepAliveLOBHost::getDataWithPattern(LOB& lob, void* data,
-                                                   std::int64_t* lengthIndicator,
-                                                   std::int64_t size, std::int64_t* position,
-                                                   const void* pattern,
+                                                   std::int64_t* lengthIndicator, std::int64_t size,
+                                                   std::int64_t* position, const void* pattern,
                                                    std::int64_t patternLength,
                                                    std::int64_t* foundPosition, bool terminate,
                                                    bool) {
@@ -182,9 +181,7 @@ std::int64_t KeepAliveLOBHost::getLength(LOB& lob) {
   return trace.returns(readLOB->lengthFor(lob.getDataHostType()));
 }
 
-ORVEX_Retcode KeepAliveLOBHost::setKeepAlive(bool, LOBOwner**, LOB**, bool) {
-  return ORVEX_NOT_OK;
-}
+ORVEX_Retcode KeepAliveLOBHost::setKeepAlive(bool, LOBOwner**, LOB**, bool) { return ORVEX_NOT_OK; }
 
 ORVEX_Retcode KeepAliveLOBHost::closeLOB(LOB* lob) { return connection_->closeKeepAliveLOB(lob); }
 

@@ -55,10 +55,10 @@ std::vector<WriteLOBEntry> writeLOBEntries(PreparedStatementFixture& f, std::siz
     P::Part part = partOf(f.c.requests[i], 28);
     EXPECT_TRUE(part.isValid()) << i;
     if (!part.isValid()) continue;
-    EXPECT_EQ(P::Segment(P::Packet(f.c.requests[i].data(), f.c.requests[i].size()),
-                         P::PacketHeader::SIZE)
-                  .getMessageType(),
-              17);
+    EXPECT_EQ(
+        P::Segment(P::Packet(f.c.requests[i].data(), f.c.requests[i].size()), P::PacketHeader::SIZE)
+            .getMessageType(),
+        17);
     std::uint32_t at = 0;
     for (std::int32_t e = 0; e < part.getArgumentCount(); ++e) {
       const std::uint8_t* entry = part.getData() + at;

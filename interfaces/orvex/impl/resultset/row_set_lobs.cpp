@@ -147,9 +147,8 @@ ORVEX_Retcode RowSet::getData(LOB& lob, void* data, std::int64_t* lengthIndicato
                               std::int64_t size, std::int64_t* position, bool terminate,
                               bool fromHandle) {
   MethodTraceScope trace(m_resultSet->connection().traceRuntime(), "RowSet::getData");
-  return trace.returns(getObject(lob.getIndex(), data, size, lob.getDataHostType(),
-                                 lengthIndicator, terminate, position, lob.getRow(),
-                                 fromHandle));
+  return trace.returns(getObject(lob.getIndex(), data, size, lob.getDataHostType(), lengthIndicator,
+                                 terminate, position, lob.getRow(), fromHandle));
 }
 
 ORVEX_Retcode RowSet::getDataWithPattern(LOB& lob, void* data, std::int64_t* lengthIndicator,
@@ -168,10 +167,9 @@ ORVEX_Retcode RowSet::getDataWithPattern(LOB& lob, void* data, std::int64_t* len
                                              : ORVEX_StringEncodingType::Ascii;
   sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::LOB SEARCH " << r.getCursorName() << ' ';
-    printResultSetId(out, r.getResultSetID()) << " [" << static_cast<const void*>(&r)
-                                              << "]\nCOLUMN:  " << column << "\nROW   :  " << row
-                                              << "\nSTART POSITION: "
-                                              << (position == nullptr ? 1 : *position) << '\n';
+    printResultSetId(out, r.getResultSetID())
+        << " [" << static_cast<const void*>(&r) << "]\nCOLUMN:  " << column << "\nROW   :  " << row
+        << "\nSTART POSITION: " << (position == nullptr ? 1 : *position) << '\n';
   });
   const std::int64_t start = position == nullptr ? 1 : *position;
   ReadLOB* readLOB = getReadLOB(column, row);
@@ -192,8 +190,8 @@ ORVEX_Retcode RowSet::getDataWithPattern(LOB& lob, void* data, std::int64_t* len
            [&](zqtc::ostream& out) { out << "FOUND POSITION: " << found << '\n'; });
   readLOB->setRepositioned();
   if (size < 1) return trace.returns(ORVEX_OK);
-  return trace.returns(getObject(column, data, size, type, lengthIndicator, terminate,
-                                 foundPosition, row, false));
+  return trace.returns(
+      getObject(column, data, size, type, lengthIndicator, terminate, foundPosition, row, false));
 }
 
 std::int64_t RowSet::getLength(LOB& lob) {

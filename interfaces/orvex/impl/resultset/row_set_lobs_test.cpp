@@ -24,13 +24,12 @@ struct LOBRows {
       : value(text) {
     f.lobTranslators = true;
     const std::uint8_t options = included >= text.size() ? 6 : 2;
-    const testing::LOBBytes d =
-        testing::lobDescriptorBytes(3, options, static_cast<std::int64_t>(text.size()),
-                                    static_cast<std::int64_t>(text.size()),
-                                    text.substr(0, included), kLocator);
+    const testing::LOBBytes d = testing::lobDescriptorBytes(
+        3, options, static_cast<std::int64_t>(text.size()), static_cast<std::int64_t>(text.size()),
+        text.substr(0, included), kLocator);
     const Bytes rows = PT::concat({PT::intField(1), Bytes(d.begin(), d.end())});
-    r = f.resultSet({PT::columnOf(ORVEX_SQLTYPE_INT, 10, "N"), PT::columnOf(type, 0, "L")}, rows,
-                    1, P::PartAttributes::FIRST_PACKET | P::PartAttributes::LAST_PACKET);
+    r = f.resultSet({PT::columnOf(ORVEX_SQLTYPE_INT, 10, "N"), PT::columnOf(type, 0, "L")}, rows, 1,
+                    P::PartAttributes::FIRST_PACKET | P::PartAttributes::LAST_PACKET);
     r->next();
     rowSet = r->getRowSet();
   }
@@ -47,14 +46,16 @@ struct LOBRows {
     entry.insert(entry.end(), 3, 0);
     entry.insert(entry.end(), chunk.begin(), chunk.end());
     f.owner.connection.replies.push_back(
-        PT::ReplyBuilder(0).part(P::PartKind::READLOB_REPLY, Bytes(entry.begin(), entry.end()), 1)
+        PT::ReplyBuilder(0)
+            .part(P::PartKind::READLOB_REPLY, Bytes(entry.begin(), entry.end()), 1)
             .bytes());
   }
   void answerSearch(std::int64_t offset) {
     testing::LOBBytes bytes;
     testing::appendLE(bytes, static_cast<std::uint64_t>(offset), 8);
     f.owner.connection.replies.push_back(
-        PT::ReplyBuilder(0).part(P::PartKind::FINDLOB_REPLY, Bytes(bytes.begin(), bytes.end()), 1)
+        PT::ReplyBuilder(0)
+            .part(P::PartKind::FINDLOB_REPLY, Bytes(bytes.begin(), bytes.end()), 1)
             .bytes());
   }
 
@@ -100,7 +101,8 @@ TEST(RowSetLOB, AReplyWithoutTheAskedForDataEndsTheRead) {
     testing::appendLE(entry, 0, 4);
     entry.insert(entry.end(), 3, 0);
     t.f.owner.connection.replies.push_back(
-        PT::ReplyBuilder(0).part(P::PartKind::READLOB_REPLY, Bytes(entry.begin(), entry.end()), 1)
+        PT::ReplyBuilder(0)
+            .part(P::PartKind::READLOB_REPLY, Bytes(entry.begin(), entry.end()), 1)
             .bytes());
   }
   char buffer[64];
@@ -117,7 +119,8 @@ TEST(RowSetLOB, AReplyWithoutTheAskedForDataEndsTheRead) {
   entry.insert(entry.end(), 3, 0);
   entry.push_back('x');
   u.f.owner.connection.replies.push_back(
-      PT::ReplyBuilder(0).part(P::PartKind::READLOB_REPLY, Bytes(entry.begin(), entry.end()), 1)
+      PT::ReplyBuilder(0)
+          .part(P::PartKind::READLOB_REPLY, Bytes(entry.begin(), entry.end()), 1)
           .bytes());
   EXPECT_EQ(u.rowSet->getObject(2, buffer, sizeof buffer, ORVEX_HOSTTYPE_ASCII, &indicator, true,
                                 nullptr, -1, false),
@@ -156,9 +159,9 @@ TEST(RowSetLOB, HandlesReadSearchMeasureAndClose) {
   EXPECT_EQ(lob.getData(buffer, &indicator, 0, &start, "zz", 2, &found, false),
             ORVEX_NO_DATA_FOUND);
   EXPECT_EQ(found, 0);
-  EXPECT_EQ(lob.getData(buffer, &indicator, 0, &start, std::string(257, 'z').data(), 257, &found,
-                        false),
-            ORVEX_NOT_OK);
+  EXPECT_EQ(
+      lob.getData(buffer, &indicator, 0, &start, std::string(257, 'z').data(), 257, &found, false),
+      ORVEX_NOT_OK);
   EXPECT_EQ(t.rowSet->error().getErrorCode(), -10342);
   EXPECT_EQ(t.f.owner.connection.requests.size(), 2U);
   EXPECT_EQ(lob.close(), ORVEX_OK);

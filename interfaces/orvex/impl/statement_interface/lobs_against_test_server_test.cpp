@@ -240,8 +240,7 @@ TEST_F(LOBsAgainstTheServer, AHandleWrittenInPiecesAndRefusedAfterItsTransaction
   ASSERT_EQ(r->next(), ORVEX_OK);
   std::string read(6000, '\0');
   std::int64_t indicator = 0;
-  EXPECT_EQ(r->getObject(2, ORVEX_HOSTTYPE_BINARY, read.data(), &indicator, 6000, false),
-            ORVEX_OK);
+  EXPECT_EQ(r->getObject(2, ORVEX_HOSTTYPE_BINARY, read.data(), &indicator, 6000, false), ORVEX_OK);
   EXPECT_EQ(indicator, 5000);
   EXPECT_EQ(read.substr(0, 5000), bytesOf(0, 5000));
   connection_->releaseStatement(s);

@@ -16,8 +16,7 @@ class CountingReadHost final : public ReadLOBHost {
  public:
   explicit CountingReadHost(zqtc::allocator& a) : LOBHost(a), ReadLOBHost(a) {}
   ORVEX_Retcode getDataWithPattern(LOB&, void*, std::int64_t*, std::int64_t, std::int64_t*,
-                                   const void*, std::int64_t, std::int64_t*, bool,
-                                   bool) override {
+                                   const void*, std::int64_t, std::int64_t*, bool, bool) override {
     ++calls;
     return ORVEX_OK;
   }

@@ -38,8 +38,7 @@ inline LOBBytes lobDescriptorBytes(std::uint8_t source, std::uint8_t options,
   appendLE(out, static_cast<std::uint64_t>(characters), 8);
   appendLE(out, static_cast<std::uint64_t>(bytes), 8);
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(locator + i));
-  appendLE(out, static_cast<std::uint64_t>(n < 0 ? static_cast<std::int64_t>(chunk.size()) : n),
-           4);
+  appendLE(out, static_cast<std::uint64_t>(n < 0 ? static_cast<std::int64_t>(chunk.size()) : n), 4);
   out.insert(out.end(), chunk.begin(), chunk.end());
   return out;
 }

@@ -37,8 +37,7 @@ T* makeOn(zqtc::allocator& allocator, Args&&... args) noexcept {
 LOBTranslator::LOBTranslator(std::uint32_t index, const ParameterMetaData& metadata,
                              const TranslatorItem& item)
     : Translator(index, metadata, item) {
-  ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
-                     "LOBTranslator::LOBTranslator(ParameterMetaData)");
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::LOBTranslator(ParameterMetaData)");
 }
 
 LOBTranslator::~LOBTranslator() = default;
@@ -63,11 +62,10 @@ LOBTranslator::Retcode LOBTranslator::transfer(OutputBuffer& host, std::int32_t 
   if (host.dataOffset != nullptr && *host.dataOffset != 0) lob->setPosition(*host.dataOffset);
   const LOBItem lobItem = lobItemOf(item);
   const Retcode rc =
-      encoding == 0
-          ? lob->transferBinaryStream(nullptr, host.data, host.byteLength, host.lengthIndicator,
-                                      host.filled, lobItem)
-          : lob->transferStream(nullptr, host.data, host.byteLength, host.lengthIndicator,
-                                host.filled, encoding, host.terminate, sevenBit, lobItem);
+      encoding == 0 ? lob->transferBinaryStream(nullptr, host.data, host.byteLength,
+                                                host.lengthIndicator, host.filled, lobItem)
+                    : lob->transferStream(nullptr, host.data, host.byteLength, host.lengthIndicator,
+                                          host.filled, encoding, host.terminate, sevenBit, lobItem);
   if (host.dataOffset != nullptr) {
     const bool positioned = rc == ORVEX_OK || rc == ORVEX_DATA_TRUNC || rc == ORVEX_NEED_DATA ||
                             rc == ORVEX_NO_DATA_FOUND;
@@ -76,11 +74,11 @@ LOBTranslator::Retcode LOBTranslator::transfer(OutputBuffer& host, std::int32_t 
   return rc;
 }
 
-#define ORVEX_LOB_APPEND(name, encoding, trace_name)                                   \
-  LOBTranslator::Retcode LOBTranslator::name(const ColumnData&, OutputBuffer& host,    \
-                                             const TranslatorItem& item) {             \
-    ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::" trace_name);      \
-    return trace.returns(transfer(host, encoding, false, item));                       \
+#define ORVEX_LOB_APPEND(name, encoding, trace_name)                                \
+  LOBTranslator::Retcode LOBTranslator::name(const ColumnData&, OutputBuffer& host, \
+                                             const TranslatorItem& item) {          \
+    ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::" trace_name);   \
+    return trace.returns(transfer(host, encoding, false, item));                    \
   }
 ORVEX_LOB_APPEND(appendBinaryOutput, 0, "appendBinaryOutput")
 ORVEX_LOB_APPEND(appendUTF8Output, 4, "appendUTF8Output")
@@ -146,26 +144,22 @@ LOBTranslator::Retcode LOBTranslator::translateBinaryLOBOutput(const ColumnData&
   return trace.returns(handleOutput(host, LOB_HOSTTYPE_BLOB, offset, item));
 }
 
-LOBTranslator::Retcode LOBTranslator::translateAsciiLOBOutput(const ColumnData&,
-                                                              OutputBuffer& host,
+LOBTranslator::Retcode LOBTranslator::translateAsciiLOBOutput(const ColumnData&, OutputBuffer& host,
                                                               std::int64_t offset,
                                                               const TranslatorItem& item) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::translateAsciiLOBOutput");
   return trace.returns(handleOutput(host, LOB_HOSTTYPE_ASCII_CLOB, offset, item));
 }
 
-LOBTranslator::Retcode LOBTranslator::translateUCS2LOBOutput(const ColumnData&,
-                                                             OutputBuffer& host,
-                                                             bool littleEndian,
-                                                             std::int64_t offset,
+LOBTranslator::Retcode LOBTranslator::translateUCS2LOBOutput(const ColumnData&, OutputBuffer& host,
+                                                             bool littleEndian, std::int64_t offset,
                                                              const TranslatorItem& item) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::translateUCS2LOBOutput");
   return trace.returns(handleOutput(
       host, littleEndian ? LOB_HOSTTYPE_UCS2_LE_CLOB : LOB_HOSTTYPE_UCS2_BE_CLOB, offset, item));
 }
 
-LOBTranslator::Retcode LOBTranslator::translateUTF8LOBOutput(const ColumnData&,
-                                                             OutputBuffer& host,
+LOBTranslator::Retcode LOBTranslator::translateUTF8LOBOutput(const ColumnData&, OutputBuffer& host,
                                                              std::int64_t offset,
                                                              const TranslatorItem& item) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::translateUTF8LOBOutput");
@@ -173,23 +167,22 @@ LOBTranslator::Retcode LOBTranslator::translateUTF8LOBOutput(const ColumnData&,
 }
 
 LOBTranslator::Retcode LOBTranslator::translateBinaryInput(ParametersPart&,
-                                                           const TranslatorItem& item,
-                                                           const void*, const std::int64_t*,
-                                                           std::int64_t) {
+                                                           const TranslatorItem& item, const void*,
+                                                           const std::int64_t*, std::int64_t) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::translateBinaryInput");
   return trace.returns(ORVEX_OK);
 }
 
 LOBTranslator::Retcode LOBTranslator::translateAsciiInput(ParametersPart&,
-                                                          const TranslatorItem& item,
-                                                          const void*, const std::int64_t*,
-                                                          std::int64_t, bool, bool) {
+                                                          const TranslatorItem& item, const void*,
+                                                          const std::int64_t*, std::int64_t, bool,
+                                                          bool) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::translateAsciiInput");
   return trace.returns(ORVEX_OK);
 }
 
 #define ORVEX_LOB_TEXT_INPUT(name, trace_name)                                               \
-  LOBTranslator::Retcode LOBTranslator::name(ParametersPart&, const TranslatorItem& item,  \
+  LOBTranslator::Retcode LOBTranslator::name(ParametersPart&, const TranslatorItem& item,    \
                                              const void*, const std::int64_t*, std::int64_t, \
                                              bool) {                                         \
     ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::" trace_name);            \
@@ -203,10 +196,9 @@ ORVEX_LOB_TEXT_INPUT(translateUTF8Input, "translateUTF8Input")
 ORVEX_LOB_TEXT_INPUT(translateCESU8Input, "translateCESU8Input")
 #undef ORVEX_LOB_TEXT_INPUT
 
-LOBTranslator::Retcode LOBTranslator::handleInput(const TranslatorItem& item,
-                                                  std::int32_t hostType, LOBVariable* variable,
-                                                  const std::int64_t* indicator,
-                                                  std::int64_t row) {
+LOBTranslator::Retcode LOBTranslator::handleInput(const TranslatorItem& item, std::int32_t hostType,
+                                                  LOBVariable* variable,
+                                                  const std::int64_t* indicator, std::int64_t row) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::translateLOBInput");
   if (indicator != nullptr && *indicator == LOB_COPY) return trace.returns(ORVEX_OK);
   LOBOwner* owner = item.lobOwner();
@@ -234,11 +226,11 @@ LOBTranslator::Retcode LOBTranslator::handleInput(const TranslatorItem& item,
   return trace.returns(ORVEX_OK);
 }
 
-#define ORVEX_LOB_HANDLE_INPUT(name, hostType)                                              \
-  LOBTranslator::Retcode LOBTranslator::name(ParametersPart&, const TranslatorItem& item,  \
-                                             LOBVariable* lob, std::int64_t* indicator,    \
-                                             std::int64_t row) {                           \
-    return handleInput(item, hostType, lob, indicator, row);                               \
+#define ORVEX_LOB_HANDLE_INPUT(name, hostType)                                            \
+  LOBTranslator::Retcode LOBTranslator::name(ParametersPart&, const TranslatorItem& item, \
+                                             LOBVariable* lob, std::int64_t* indicator,   \
+                                             std::int64_t row) {                          \
+    return handleInput(item, hostType, lob, indicator, row);                              \
   }
 ORVEX_LOB_HANDLE_INPUT(translateBinaryLOBInput, LOB_HOSTTYPE_BLOB)
 ORVEX_LOB_HANDLE_INPUT(translateAsciiLOBInput, LOB_HOSTTYPE_ASCII_CLOB)
@@ -259,9 +251,9 @@ ReadLOB* LOBTranslator::createReadLOB(const ColumnData& row, const TranslatorIte
     return trace.returns(static_cast<ReadLOB*>(nullptr));
   }
   const std::uint64_t errorsBefore = item.error().getErrorCount();
-  ReadLOB* lob = makeOn<ReadLOB>(item.allocator(), indexArgument(), rowNumber, getTypeCode(),
-                                 descriptor, item.lobConnectionId(), true, item.allocator(),
-                                 lobItemOf(item));
+  ReadLOB* lob =
+      makeOn<ReadLOB>(item.allocator(), indexArgument(), rowNumber, getTypeCode(), descriptor,
+                      item.lobConnectionId(), true, item.allocator(), lobItemOf(item));
   if (lob == nullptr) {
     item.error().addMemoryAllocationFailed(1);
     return trace.returns(static_cast<ReadLOB*>(nullptr));
@@ -295,11 +287,11 @@ WriteLOB* LOBTranslator::createWriteLOB(const Parameter& binding, const Translat
     lob = makeOn<WriteLOBCopy>(item.allocator(), indexArgument(), row + 1, typeCode,
                                binding.hostType, source, item.allocator());
   } else {
-    lob = makeOn<WriteLOB>(item.allocator(), indexArgument(), row + 1, typeCode, binding.hostType,
-                           binding.valueAt(row, rowSize),
-                           static_cast<std::uint64_t>(
-                               binding.bufferLength < 0 ? 0 : binding.bufferLength),
-                           indicator, binding.terminate, false);
+    lob = makeOn<WriteLOB>(
+        item.allocator(), indexArgument(), row + 1, typeCode, binding.hostType,
+        binding.valueAt(row, rowSize),
+        static_cast<std::uint64_t>(binding.bufferLength < 0 ? 0 : binding.bufferLength), indicator,
+        binding.terminate, false);
   }
   if (lob == nullptr) item.error().addMemoryAllocationFailed(1);
   return trace.returns(lob);

@@ -25,8 +25,7 @@ namespace ORVEX::Conversion {
 
 class LOBTranslator : public Translator {
  public:
-  LOBTranslator(std::uint32_t index, const ParameterMetaData& metadata,
-                const TranslatorItem& item);
+  LOBTranslator(std::uint32_t index, const ParameterMetaData& metadata, const TranslatorItem& item);
   ~LOBTranslator() override;
 
   // Bit 0 of the descriptor's options byte: NULL.
@@ -56,7 +55,7 @@ class LOBTranslator : public Translator {
                                const std::int64_t*, std::int64_t) override;
   Retcode translateAsciiInput(ParametersPart&, const TranslatorItem&, const void*,
                               const std::int64_t*, std::int64_t, bool, bool) override;
-#define ORVEX_LOB_TEXT_INPUT(name)                                                          \
+#define ORVEX_LOB_TEXT_INPUT(name)                                                       \
   Retcode name(ParametersPart&, const TranslatorItem&, const void*, const std::int64_t*, \
                std::int64_t, bool) override
   ORVEX_LOB_TEXT_INPUT(translateUCS2BEInput);
@@ -70,9 +69,9 @@ class LOBTranslator : public Translator {
   // A LOB host variable as a parameter: indicator -8 (LOB COPY) leaves the
   // variable as it is (createWriteLOB copies its LOB); else a writable
   // handle of row `row` + 1 is stored in it.
-#define ORVEX_LOB_HANDLE_INPUT(name)                                                    \
-  Retcode name(ParametersPart&, const TranslatorItem&, LOBVariable* lob, std::int64_t* \
-               indicator, std::int64_t row) override
+#define ORVEX_LOB_HANDLE_INPUT(name)                                                              \
+  Retcode name(ParametersPart&, const TranslatorItem&, LOBVariable* lob, std::int64_t* indicator, \
+               std::int64_t row) override
   ORVEX_LOB_HANDLE_INPUT(translateBinaryLOBInput);
   ORVEX_LOB_HANDLE_INPUT(translateAsciiLOBInput);
   ORVEX_LOB_HANDLE_INPUT(translateUCS2BELOBInput);
@@ -95,8 +94,7 @@ class LOBTranslator : public Translator {
   // The same, with its descriptor written into `part`; null with
   // `bufferFull` set when the descriptor does not fit.
   WriteLOB* createWriteLOB(ParametersPart& part, const Parameter& binding,
-                           const TranslatorItem& item, std::int64_t row,
-                           bool& bufferFull) override;
+                           const TranslatorItem& item, std::int64_t row, bool& bufferFull) override;
   void traceReadData(Retcode result, const OutputBuffer& host) override;
 
   // The descriptor type code of a parameter bound with `hostType`.

@@ -41,8 +41,7 @@ class Hosts final : public ReadLOBHost, public WriteLOBHost, public LOBOwner {
   explicit Hosts(TranslatorFixture& f)
       : LOBHost(f.allocator), ReadLOBHost(f.allocator), WriteLOBHost(f.allocator), f_(f) {}
   ORVEX_Retcode getDataWithPattern(LOB&, void*, std::int64_t*, std::int64_t, std::int64_t*,
-                                   const void*, std::int64_t, std::int64_t*, bool,
-                                   bool) override {
+                                   const void*, std::int64_t, std::int64_t*, bool, bool) override {
     return ORVEX_NOT_OK;
   }
   ORVEX_Retcode getData(LOB&, void*, std::int64_t*, std::int64_t, std::int64_t*, bool,
@@ -123,9 +122,9 @@ TEST(LOBTranslator, ReadsThroughTheReadLOBAndKeepsTheOffset) {
   EXPECT_EQ(t.isNull({reinterpret_cast<const std::uint8_t*>(null.data()), 2}, indicator, f.item),
             ORVEX_OK);
   EXPECT_EQ(indicator, -1);
-  EXPECT_EQ(t.createReadLOB({reinterpret_cast<const std::uint8_t*>(field.data()), 20}, f.item, 1,
-                            0, 0),
-            nullptr);
+  EXPECT_EQ(
+      t.createReadLOB({reinterpret_cast<const std::uint8_t*>(field.data()), 20}, f.item, 1, 0, 0),
+      nullptr);
   EXPECT_EQ(f.lastRuntimeError(), 59);
 }
 
@@ -177,10 +176,14 @@ TEST(LOBTranslator, DescriptorTypeCodesOfParameters) {
     std::uint8_t code;
   };
   const Case cases[] = {
-      {ORVEX_SQLTYPE_NCLOB, ORVEX_HOSTTYPE_BINARY, 26}, {ORVEX_SQLTYPE_BLOB, 2, 27},
-      {31, ORVEX_HOSTTYPE_BINARY, 27},                  {31, ORVEX_HOSTTYPE_ASCII, 25},
-      {31, ORVEX_HOSTTYPE_BLOB, 27},                    {32, ORVEX_HOSTTYPE_BINARY, 26},
-      {51, ORVEX_HOSTTYPE_ASCII, 26},                   {53, ORVEX_HOSTTYPE_BINARY, 26},
+      {ORVEX_SQLTYPE_NCLOB, ORVEX_HOSTTYPE_BINARY, 26},
+      {ORVEX_SQLTYPE_BLOB, 2, 27},
+      {31, ORVEX_HOSTTYPE_BINARY, 27},
+      {31, ORVEX_HOSTTYPE_ASCII, 25},
+      {31, ORVEX_HOSTTYPE_BLOB, 27},
+      {32, ORVEX_HOSTTYPE_BINARY, 26},
+      {51, ORVEX_HOSTTYPE_ASCII, 26},
+      {53, ORVEX_HOSTTYPE_BINARY, 26},
   };
   for (const Case& c : cases) {
     LOBTranslator t(1, lobMetadata(c.typeCode), f.item);

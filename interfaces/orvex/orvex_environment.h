@@ -48,9 +48,9 @@ class ORVEX_Environment {
   // Points `*ranges` at the library's single range record (all fields 0),
   // count 1; nothing for null.
   void getSupportedKtxVersions(VersionIdRanges*& ranges) const noexcept;
-  // The profile handle on the runtime's profile. The profile class is not
-  // built yet: null.
-  ORVEX_Profile* getProfile() const noexcept { return nullptr; }
+  // The handle of the runtime's profile (it lives as long as this handle);
+  // null for an empty handle.
+  ORVEX_Profile* getProfile() const noexcept;
 
   bool isEmpty() const noexcept { return holder_ == nullptr; }
 

@@ -85,6 +85,7 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator, boo
 Connection::~Connection() {
   MethodTraceScope trace(runtime_, "Connection::~Connection");
   close(CloseMode::ROLLBACK);
+  releaseKeepAliveLOBStore();
   clearItemErrors();
   ConnectionTrace(runtime_, this).header(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "RELEASE CONNECTION");
   if (std::uint8_t* buffer = packetBuffer_.exchange(nullptr)) {

@@ -673,6 +673,16 @@ class Connection final : public ORVEX::Connection,
   // The LOB layer's store of the LOBs kept alive on this connection (not
   // owned; null: none).
   void setKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept { keepAliveLOBs_ = store; }
+  // The store the LOB layer hands over to be owned (on the allocator).
+  KeepAliveLOBStore* keepAliveLOBStore() noexcept override { return keepAliveLOBs_; }
+  void adoptKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept override;
+  // Destroys an adopted store (its kept-alive LOBs with it).
+  void releaseKeepAliveLOBStore() noexcept;
+  std::int64_t nextLOBIndex() noexcept override { return ++keepAliveCounter_; }
+  void registerKeepAliveCursor(const ResultSetId& id) override {
+    serverObjects_.registerKeepAliveLOB(id);
+  }
+  ORVEX_Retcode closeKeepAliveLOB(const void* lob) noexcept override { return closeLOB(lob); }
   // Closes the kept-alive LOB `lob`; the last kept-alive LOB of a closed
   // result set drops its cursor. 1 when the connection does not hold `lob`.
   ORVEX_Retcode closeLOB(const void* lob) noexcept;
@@ -809,7 +819,9 @@ class Connection final : public ORVEX::Connection,
   std::atomic<std::uint32_t> cursorCounter_{0};
   // The exported statements and the kept-alive LOBs.
   ExportedStatementList exportedStatements_{*allocator_};
-  KeepAliveLOBStore* keepAliveLOBs_ = nullptr;  // the LOB layer's; not owned
+  KeepAliveLOBStore* keepAliveLOBs_ = nullptr;  // the LOB layer's; owned once adopted
+  bool ownsKeepAliveLOBs_ = false;
+  std::atomic<std::int64_t> keepAliveCounter_{0};
   // The result set FETCH whose reply is outstanding (not owned; it
   // unregisters itself), the parse-info cache, the key ids of the last key
   // operation.

@@ -187,6 +187,26 @@ class StatementConnection {
   // Drops the server's statement `id`; leaves no error.
   virtual void dropStatement(const StatementId& id) noexcept = 0;
 
+  // ---- Kept-alive LOBs (server_object_release.h) ----
+
+  // The LOB layer's store of the LOBs kept alive on the connection; null
+  // until the first is kept alive. The connection owns the store it is
+  // given (made on its allocator) and destroys it at its end.
+  virtual KeepAliveLOBStore* keepAliveLOBStore() noexcept { return nullptr; }
+  virtual void adoptKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept { (void)store; }
+  // The next keep-alive index (an atomic count; the first is 1).
+  virtual std::int64_t nextLOBIndex() noexcept { return 0; }
+  // One more kept-alive LOB of cursor `id`, under the internal mutex.
+  // Raises zqtc::bad_alloc.
+  virtual void registerKeepAliveCursor(const ResultSetId& id) { (void)id; }
+  // Closes the kept-alive LOB `lob` (its read LOB and handle removed, its
+  // cursor dropped when it was the last of a closed result set). 1 when
+  // the store does not hold it.
+  virtual ORVEX_Retcode closeKeepAliveLOB(const void* lob) noexcept {
+    (void)lob;
+    return ORVEX_NOT_OK;
+  }
+
   // ---- Statements on the connection ----
 
   // "SQLCURS_" and the next value of the connection's cursor counter

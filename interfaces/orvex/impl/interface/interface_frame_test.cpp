@@ -22,6 +22,7 @@
 #include "interfaces/orvex/orvex_connect_properties.h"
 #include "interfaces/orvex/orvex_connection.h"
 #include "interfaces/orvex/orvex_environment.h"
+#include "interfaces/orvex/orvex_profile.h"
 #include "interfaces/orvex/orvex_xid.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 
@@ -424,6 +425,24 @@ TEST_F(InterfaceFrameTest, TraceOptionsAndConnectProperties) {
   EXPECT_STREQ(copy.getProperty("SQL"), "1");
   copy.eraseProperty("SQL");
   EXPECT_EQ(copy.getProperty("SQL"), nullptr);
+}
+
+}  // namespace
+}  // namespace ORVEX
+
+namespace ORVEX {
+namespace {
+
+TEST_F(InterfaceFrameTest, TheProfileCountsOfTheRuntime) {
+  ORVEX_Profile* profile = environment->getProfile();
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(environment->getProfile(), profile);
+  profile->collectCounters();
+  profile->resetCounters();
+  for (int i = ORVEX_PROFILE_FIRST_COUNTER; i <= ORVEX_PROFILE_LAST_COUNTER; ++i) {
+    EXPECT_EQ(profile->getCounter(static_cast<ORVEX_ProfileCountValues>(i)), 0u) << i;
+  }
+  EXPECT_EQ(profile->getCounter(static_cast<ORVEX_ProfileCountValues>(41)), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "interfaces/orvex/orvex_connect_properties.h"
 #include "interfaces/orvex/orvex_connection.h"
+#include "interfaces/orvex/orvex_profile.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/exception.h"
 
@@ -33,11 +34,13 @@ const EnvironmentMaker& environmentMaker() noexcept { return installedEnvironmen
 // The environment and its registry of connection storages (a circular
 // list through `head`).
 struct EnvironmentHolder {
-  explicit EnvironmentHolder(Environment& e) noexcept : environment(e) {
+  explicit EnvironmentHolder(Environment& e) noexcept
+      : environment(e), profile(&e.getRuntime().getProfile()) {
     head.previous = &head;
     head.next = &head;
   }
   Environment& environment;
+  ORVEX_Profile profile;  // the handle of the runtime's profile
   Synchronization::SystemMutex mutex;  // guards the registry
   ConnectionStorage head;
 
@@ -111,6 +114,10 @@ ORVEX_Environment::~ORVEX_Environment() {
   holder_->~EnvironmentHolder();
   zqtc::allocator::deallocate(a, holder_);
   ORVEX::environmentMaker().destroy(&environment);
+}
+
+ORVEX_Profile* ORVEX_Environment::getProfile() const noexcept {
+  return holder_ == nullptr ? nullptr : &holder_->profile;
 }
 
 ORVEX_Connection* ORVEX_Environment::createConnection() const noexcept {

@@ -10,7 +10,9 @@
 namespace ORVEX {
 
 PreparedStatement::PreparedStatement(Session::StatementConnection& connection)
-    : Statement(connection),
+    : LOBHost(connection.getAllocator()),
+      Statement(connection),
+      WriteLOBHost(connection.getAllocator()),
       bindings_(connection.getAllocator()),
       outputRow_(connection.getAllocator()),
       supplied_(connection.getAllocator()) {}

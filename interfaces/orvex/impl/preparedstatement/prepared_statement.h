@@ -17,6 +17,10 @@
 //   prepared_statement_data_at_execute.cpp  nextParameter, putData
 //   prepared_statement_itab.cpp       executeItab and what the internal-table
 //                                     writer and reader use of the statement
+//   prepared_statement_lobs.cpp       the LOB parameters: their WriteLOBs,
+//                                     the data behind the rows, the
+//                                     locators of the reply, WRITELOB
+//                                     requests, the handles' putData
 //   prepared_statement_unbuilt.cpp    what later work builds (runtime error 4)
 //
 // Rules this class keeps:
@@ -34,6 +38,8 @@
 
 #include <cstdint>
 
+#include "interfaces/orvex/impl/lob/lob.h"
+#include "interfaces/orvex/impl/lob/lob_hosts.h"
 #include "interfaces/orvex/impl/preparedstatement/parse_info.h"
 #include "interfaces/orvex/impl/statement/statement.h"
 #include "interfaces/orvex/impl/translators/parameter.h"
@@ -47,7 +53,7 @@ class ItabWriter;
 class ReplyPacket;
 class RequestPacket;
 
-class PreparedStatement : public Statement {
+class PreparedStatement : public Statement, public WriteLOBHost, public LOBOwner {
  public:
   // The request flags of a PREPARE (0x2412 with a forced site) and of an
   // EXECUTE.
@@ -169,6 +175,21 @@ class PreparedStatement : public Statement {
   const char* getWorkloadReplayOutputParameterHash() const noexcept { return nullptr; }
   bool hasWorkloadReplayOutputParameterHash() const noexcept { return false; }
 
+  // ---- The LOB parameters (prepared_statement_lobs.cpp) ----
+
+  // A piece of the value of a LOB parameter bound as a LOB handle, sent in
+  // WRITELOB requests; close sends its end.
+  ORVEX_Retcode putData(LOB& lob, const void* data, const std::int64_t* lengthIndicator,
+                        ORVEX_StringEncodingType::Encoding encoding) override;
+  ORVEX_Retcode putData(LOB& lob, const void* data, const std::int64_t* lengthIndicator) override;
+  ORVEX_Retcode closeLOB(LOB* lob) override;
+  ReadLOBHost* lobReadHost() noexcept override { return nullptr; }
+  WriteLOBHost* lobWriteHost() noexcept override { return this; }
+  Error& lobErrors() noexcept override { return itemErrors(); }
+  const ConnectionItem& lobErrorItem() const noexcept override { return *this; }
+  zqtc::allocator& lobAllocator() noexcept override { return itemAllocator(); }
+  Session::StatementConnection* lobConnection() noexcept override { return &connection(); }
+
   // ---- Statement overrides ----
 
   bool isQuery() const noexcept override;
@@ -223,6 +244,27 @@ class PreparedStatement : public Statement {
   void traceInputValue(std::uint32_t index, const Conversion::Parameter& binding, ORVEX_Retcode rc,
                        std::int64_t row, std::int64_t rowSize, bool supplied,
                        bool encrypted) noexcept;
+  // The WriteLOB of a LOB parameter's row, its descriptor in the row:
+  // 0, 5 when the descriptor does not fit, 1 with the error.
+  ORVEX_Retcode addWriteLOB(Conversion::Translator& translator,
+                            Communication::Protocol::ParametersPart& part,
+                            const Conversion::Parameter& binding,
+                            const Conversion::TranslatorItem& item, std::int64_t row);
+  // As much LOB data as fits behind the rows of the PARAMETERS part.
+  ORVEX_Retcode handleLOBsForExecute(Communication::Protocol::ParametersPart& part) noexcept;
+  // The locators of the execute reply given to the unfinished WriteLOBs,
+  // then WRITELOB requests on `connectionId` until their data is sent.
+  ORVEX_Retcode handleLOBWrite(ReplyPacket& reply, std::int32_t connectionId) noexcept;
+  // One WRITELOB request of the pieces of `lobs` (put-data ones: their
+  // current piece) until each is sent or the request is full: 0 or the
+  // failure.
+  ORVEX_Retcode sendWriteLOBRequest(Conversion::WriteLOB* only, bool forPutData,
+                                    bool closeAtEnd, bool& more) noexcept;
+  // One piece of a handle's value (`encoding` 0: that of its host type).
+  ORVEX_Retcode putPiece(LOB& lob, const void* data, const std::int64_t* lengthIndicator,
+                         std::int32_t encoding) noexcept;
+  // The LOBs of the last execution dropped: WriteLOBs and handles.
+  void releaseLOBParameters() noexcept;
   // The row counts of a ROWSAFFECTED part into the row status.
   void setRowsAffected(const Communication::Protocol::Part& part) noexcept;
   // The value supplied at execute for row `row` of parameter `index`, or null.
@@ -251,6 +293,8 @@ class PreparedStatement : public Statement {
   std::size_t currentSupplied_ = 0;  // index into supplied_ + 1; 0: none asked for yet
   zqtc::allocated_ptr<ItabWriter> itabWriter_;
   zqtc::allocated_ptr<ItabReader> itabReader_;
+  // The physical connection the last execution ran on (its LOB locators').
+  std::int32_t lobConnectionId_ = 0;
 };
 
 }  // namespace ORVEX

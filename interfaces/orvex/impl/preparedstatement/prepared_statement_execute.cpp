@@ -29,6 +29,7 @@
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
 #include "interfaces/orvex/impl/resultset/retcode_from_error.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/translators/translator_factory.h"
 #include "zqt/base/exception.h"
 
 namespace ORVEX {
@@ -117,6 +118,7 @@ ORVEX_Retcode PreparedStatement::execute(bool onlyPutTableParameters) noexcept {
     return trace.returns(ORVEX_NOT_OK);
   }
   if (resetResults(true) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
+  releaseLOBParameters();
   outputRow_.clear();
   hasOutputRow_ = false;
   supplied_.clear();
@@ -249,6 +251,10 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
       }
       const ORVEX_Retcode read = readExecuteReply(reply);
       if (read != ORVEX_OK) rc = read;
+      if ((rc == ORVEX_OK || rc == ORVEX_SUCCESS_WITH_INFO) && getWriteLOBCount() > 0) {
+        const ORVEX_Retcode lobs = handleLOBWrite(reply, reply.getPhysicalConnectionId());
+        if (lobs != ORVEX_OK) rc = lobs;
+      }
       if (rc == ORVEX_OK && converterWarning) rc = ORVEX_SUCCESS_WITH_INFO;
       reply.release();
       break;
@@ -269,7 +275,8 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
                                                 P::Part& part) {
   Session::StatementConnection& c = connection();
   const Conversion::ConnectionSettings settings = translatorSettings();
-  const Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), settings);
+  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), settings);
+  item.setLOBOwner(this, 0);
   TranslatorArray& parameters = parseInfo_->parameters();
   const std::uint32_t count = parameters.size();
   const std::uint64_t rows = getRowArraySize();
@@ -302,8 +309,20 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
         step = 0;
       }
       ORVEX_Retcode rc = ORVEX_OK;
+      // A LOB value is its WriteLOB's, which writes the descriptor (NULL
+      // and DEFAULT are fields of their own).
+      const std::int64_t* indicator = binding->indicatorAt(at, step);
+      const bool lobValue = Conversion::isLOBTypeCode(t->getTypeCode()) &&
+                            (indicator == nullptr || (*indicator != Conversion::NULL_DATA &&
+                                                      *indicator != Conversion::DEFAULT_PARAM));
+      bool translated = false;
       for (;;) {
-        rc = t->translateInput(fields, *binding, item, at, step);
+        if (!translated) rc = t->translateInput(fields, *binding, item, at, step);
+        if (rc == ORVEX_OK && lobValue) {
+          translated = true;
+          item.setLOBRowSize(step);
+          rc = addWriteLOB(*t, fields, *binding, item, at);
+        }
         if (rc != ORVEX_BUFFER_FULL) break;
         const std::uint64_t current = packet.getSize();
         const std::uint64_t limit = c.packetConnection().getPacketSizeLimit();
@@ -341,6 +360,10 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
     fields.lastValueStart = 0;
     fields.lastValueLength = 0;
     fields.incrementArgumentCount();
+  }
+  if (getWriteLOBCount() > 0 && handleLOBsForExecute(fields) != ORVEX_OK) {
+    part = fields;
+    return ORVEX_NOT_OK;
   }
   part = fields;
   return warning ? ORVEX_SUCCESS_WITH_INFO : ORVEX_OK;

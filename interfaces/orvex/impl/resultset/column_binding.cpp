@@ -190,8 +190,7 @@ void ResultSet::markRowsNotFetched(std::int32_t status) noexcept {
 
 ORVEX_Retcode ResultSet::fetch() noexcept {
   MethodTraceScope trace(connection().traceRuntime(), "ResultSet::fetch");
-  // The read LOBs of the previous row set would end here; LOB columns are
-  // refused when a result is described, so the row set holds none.
+  // The read LOBs of the previous row set end here (the row set's move).
   //
   // Every entry of the row set starts at 1: an application reads as many
   // as the row set has rows, also after a fetch that fails before any row.
@@ -348,8 +347,8 @@ ORVEX_Retcode ResultSet::fillRowsWithData(const RowDataCursor& rows, std::int64_
       void* host = nullptr;
       std::int64_t* indicator = nullptr;
       if (binding.parameter.hostType != ORVEX_HOSTTYPE_NOT_SET && translator->isLOBColumn()) {
-        // Results with LOB columns are refused when they are described; the
-        // read LOBs of their values are not built.
+        // A bound LOB column is not filled by the row set fetch: its values
+        // are read through the row set (getObject), one row at a time.
         itemErrors().setRuntimeError(*this, RuntimeError::FEATURE_NOT_IMPLEMENTED,
                                      "LOB column read", "column_binding.cpp",
                                      static_cast<std::int32_t>(__LINE__));

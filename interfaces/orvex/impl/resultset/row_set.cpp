@@ -17,8 +17,10 @@
 namespace ORVEX {
 
 RowSet::RowSet(ResultSet& resultSet) noexcept
-    : ConnectionItemState(static_cast<const ConnectionItem&>(*this), &resultSet.connection(),
+    : LOBHost(resultSet.connection().getAllocator()),
+      ConnectionItemState(static_cast<const ConnectionItem&>(*this), &resultSet.connection(),
                           resultSet.connection().getAllocator()),
+      ReadLOBHost(resultSet.connection().getAllocator()),
       m_resultSet(&resultSet) {
   MethodTraceScope trace(resultSet.connection().traceRuntime(), "RowSet::RowSet");
 }
@@ -26,6 +28,9 @@ RowSet::RowSet(ResultSet& resultSet) noexcept
 RowSet::~RowSet() {
   MethodTraceScope trace(m_resultSet->connection().traceRuntime(), "RowSet::~RowSet");
 }
+
+UpdatableRowSet::UpdatableRowSet(ResultSet& resultSet) noexcept
+    : LOBHost(resultSet.connection().getAllocator()), RowSet(resultSet) {}
 
 UpdatableRowSet::~UpdatableRowSet() = default;
 
@@ -42,6 +47,7 @@ ORVEX_Retcode RowSet::fetch() noexcept {
     printCurrentTime(out) << "\nROWSET SIZE: " << r.getCurrentRowSetSize() << '\n';
   });
   clearItemErrors();
+  releaseLOBs();
   const ORVEX_Retcode rc = r.fetch();
   if (rc != ORVEX_OK) itemErrors().assign(r.error());
   return trace.returns(rc);
@@ -79,7 +85,7 @@ ORVEX_Retcode RowSet::setPos(std::uint32_t position) noexcept {
 ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bufferLength,
                                 std::int32_t hostType, std::int64_t* lengthIndicator,
                                 bool terminate, std::int64_t* startPosition, std::int64_t row,
-                                bool) noexcept {
+                                bool lobHandle) noexcept {
   MethodTraceScope trace([this] { return m_resultSet->connection().traceRuntime(); },
                          "RowSet::getObject");
   ResultSet& r = *m_resultSet;
@@ -109,20 +115,17 @@ ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bu
                                  static_cast<std::int32_t>(bufferLength));
     return trace.returns(ORVEX_NOT_OK);
   }
-  const Conversion::Translator* translator = r.getColumnTranslator(column);
+  Conversion::Translator* translator = r.getColumnTranslator(column);
   if (translator == nullptr) {
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_COLUMN_INDEX, column);
     return trace.returns(ORVEX_NOT_OK);
   }
-  if (translator->isLOBColumn()) {
-    // Results with LOB columns are refused when they are described; LOB
-    // reads through the row set are not built.
-    itemErrors().setRuntimeError(*this, RuntimeError::FEATURE_NOT_IMPLEMENTED, "LOB column read",
-                                 "row_set.cpp", static_cast<std::int32_t>(__LINE__));
-    return trace.returns(ORVEX_NOT_OK);
-  }
-  const ORVEX_Retcode rc = readValue(*translator, column, data, bufferLength, hostType,
-                                     lengthIndicator, terminate, startPosition, row);
+  const ORVEX_Retcode rc =
+      translator->isLOBColumn()
+          ? readLOBValue(*translator, column, data, bufferLength, hostType, lengthIndicator,
+                         terminate, startPosition, row, lobHandle)
+          : readValue(*translator, column, data, bufferLength, hostType, lengthIndicator,
+                      terminate, startPosition, row);
   sqlTrace(r.connection(), TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
     out << "DATA\n" << VALUE_TRACE_HEADING << '\n';
     ColumnBinding call = callOf();

@@ -11,9 +11,14 @@
 //   again at 1.
 // * setPos exists but positions nothing.
 //
-// LOB columns are read through read LOBs, which are not built: a result
-// with a LOB column is refused when it is described, so no LOB column
-// reaches the row set.
+// LOB columns are read through the row set's ReadLOBs (one per value
+// read, made from the row's descriptor and kept until the result set
+// moves), chunk by chunk in READLOB round trips while a read asks for more;
+// for a LOB host type getObject hands out a LOB handle hosted by the row
+// set (its ReadLOBHost part serves the handle's reads, searches, length,
+// keep-alive and close; row_set_lobs.cpp). A move of the result set drops
+// the ReadLOBs and invalidates the handles, except those kept alive, which
+// the connection took over.
 //
 // Every operation runs under the connection's API mutex; errors go to the
 // row set's own list or to the result set's, as each operation says.
@@ -22,6 +27,8 @@
 #include <cstdint>
 
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
+#include "interfaces/orvex/impl/lob/lob.h"
+#include "interfaces/orvex/impl/lob/lob_hosts.h"
 #include "interfaces/orvex/retcode.h"
 
 namespace ORVEX {
@@ -31,7 +38,10 @@ class Translator;
 }
 class ResultSet;
 
-class RowSet : public ConnectionItem, public ConnectionItemState {
+class RowSet : public ConnectionItem,
+               public ConnectionItemState,
+               public ReadLOBHost,
+               public LOBOwner {
  public:
   // Current column 0, read position 1.
   explicit RowSet(ResultSet& resultSet) noexcept;
@@ -64,11 +74,41 @@ class RowSet : public ConnectionItem, public ConnectionItemState {
                           std::int64_t* startPosition, std::int64_t row, bool lobHandle) noexcept;
 
   // A move of the result set: the next read of a column starts with its
-  // value again (current column 0, read position 1).
+  // value again (current column 0, read position 1); the LOBs of the rows
+  // left are dropped (ReadLOBs destroyed, handles invalidated).
   void resetReadPosition() noexcept {
     m_currentColumn = 0;
     m_readPosition = 1;
+    releaseLOBs();
   }
+  void releaseLOBs() noexcept {
+    clearReadLOBs();
+    invalidateLOBs();
+  }
+
+  // ---- The LOB host (row_set_lobs.cpp) ----
+
+  ReadLOBHost* getReadLOBHost() noexcept override { return this; }
+  ORVEX_Retcode getDataWithPattern(LOB& lob, void* data, std::int64_t* lengthIndicator,
+                                   std::int64_t size, std::int64_t* position, const void* pattern,
+                                   std::int64_t patternLength, std::int64_t* foundPosition,
+                                   bool terminate, bool fromHandle) override;
+  ORVEX_Retcode getData(LOB& lob, void* data, std::int64_t* lengthIndicator, std::int64_t size,
+                        std::int64_t* position, bool terminate, bool fromHandle) override;
+  // Characters (bytes for a BLOB) of the handle's value; -1 with runtime
+  // error 58 for a row outside the row set, 76 without translator.
+  std::int64_t getLength(LOB& lob) override;
+  // Keep-alive on: the handle and its ReadLOB copied to the connection,
+  // which serves them from then on (both fields replaced). 1 for off.
+  ORVEX_Retcode setKeepAlive(bool keepAlive, LOBOwner** ownerField, LOB** handleField,
+                             bool internal) override;
+  ORVEX_Retcode closeLOB(LOB* lob) override;
+  ReadLOBHost* lobReadHost() noexcept override { return this; }
+  WriteLOBHost* lobWriteHost() noexcept override { return nullptr; }
+  Error& lobErrors() noexcept override { return itemErrors(); }
+  const ConnectionItem& lobErrorItem() const noexcept override { return *this; }
+  zqtc::allocator& lobAllocator() noexcept override { return itemAllocator(); }
+  Session::StatementConnection* lobConnection() noexcept override;
 
   ResultSet& resultSet() const noexcept { return *m_resultSet; }
   std::int32_t getCurrentColumn() const noexcept { return m_currentColumn; }
@@ -82,6 +122,13 @@ class RowSet : public ConnectionItem, public ConnectionItemState {
                           std::int64_t* lengthIndicator, bool terminate,
                           std::int64_t* startPosition, std::int64_t row) noexcept;
 
+  // The LOB path of getObject for LOB column `column` of `translator`.
+  ORVEX_Retcode readLOBValue(Conversion::Translator& translator, std::int32_t column, void* data,
+                             std::int64_t bufferLength, std::int32_t hostType,
+                             std::int64_t* lengthIndicator, bool terminate,
+                             std::int64_t* startPosition, std::int64_t row,
+                             bool lobHandle) noexcept;
+
   ResultSet* m_resultSet;  // the owner; not owned
   std::int32_t m_currentColumn = 0;
   std::int64_t m_readPosition = 1;
@@ -89,7 +136,7 @@ class RowSet : public ConnectionItem, public ConnectionItemState {
 
 class UpdatableRowSet final : public RowSet {
  public:
-  explicit UpdatableRowSet(ResultSet& resultSet) noexcept : RowSet(resultSet) {}
+  explicit UpdatableRowSet(ResultSet& resultSet) noexcept;
   ~UpdatableRowSet() override;
 };
 

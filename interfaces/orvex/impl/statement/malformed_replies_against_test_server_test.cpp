@@ -91,8 +91,6 @@ const Case kCases[] = {
     // the part.
     {"ARM RESULT COLUMNS -1", Reply::EXECUTE, false, 5, 0, Layout::ROWS, 1, End::NEXT_FAILS, -10514,
      ROW_UNREADABLE},
-    {"ARM RESULT TYPE 2 25", Reply::EXECUTE, false, 40, 0, Layout::ROWS, 2, End::EXECUTE_FAILS,
-     -10808, "not implemented yet"},
     {"ARM RESULT TYPE 2 100", Reply::EXECUTE, false, 40, 0, Layout::ROWS, 2, End::EXECUTE_FAILS,
      -10333, "Unsupported database type in parameter/column (2), unexpected type (100)."},
     // Two descriptors are 48 bytes; the name area follows them.

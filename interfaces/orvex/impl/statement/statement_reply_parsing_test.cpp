@@ -207,7 +207,8 @@ TEST(ReplyParsing, RepliesThatMakeNoResultSet) {
   const Case cases[] = {
       {"a query without metadata",
        ReplyBuilder(5).resultSetId(1).rows(textField("x"), 1, LAST).bytes(), -10905},
-      {"a LOB column", queryReply({columnOf(ORVEX_SQLTYPE_BLOB, 0)}, 1, {}, 0, ROW_NOT_FOUND),
+      {"a column of a class not built", queryReply({columnOf(ORVEX_SQLTYPE_BRISCSTREAM, 0)}, 1,
+                                                    {}, 0, ROW_NOT_FOUND),
        -10808},
       {"a column type without translator", queryReply({columnOf(99, 0)}, 1, {}, 0, ROW_NOT_FOUND),
        -10333},

@@ -77,7 +77,6 @@ TEST(ColumnTranslator, RefusesWhatNoTranslatorIsBuiltFor) {
     const char* text;
   };
   const Case cases[] = {
-      {"a LOB column", ORVEX_SQLTYPE_CLOB, false, 4, "Feature (LOBTranslator)"},
       {"a stream column", ORVEX_SQLTYPE_BRISCSTREAM, false, 4,
        "Feature (BRISCStreamTranslator)"},
       {"a type code without translator", 99, false, 85, "Unsupported database type"},

@@ -30,6 +30,10 @@
 #include "interfaces/orvex/retcode.h"
 #include "zqt/base/allocated_ptr.h"
 
+namespace ORVEX {
+class ReadLOB;
+}
+
 namespace ORVEX::Conversion {
 
 using Communication::Protocol::ParametersPart;
@@ -57,6 +61,10 @@ struct OutputBuffer {
   std::int64_t byteLength = 0;
   std::int64_t* dataOffset = nullptr;  // piecewise read position; null: none
   bool terminate = false;
+  // A LOB column: the value's ReadLOB, and the bytes of `data` already
+  // filled during this read (the LOB transfers go on behind them).
+  ReadLOB* readLOB = nullptr;
+  std::int64_t* filled = nullptr;
 };
 
 // A GUID host value: its 16 bytes.
@@ -69,7 +77,6 @@ struct GuidValue {
 struct LOBVariable;
 struct BRISCStreamDescriptor;
 struct BRISCStreamRequest;
-class ReadLOB;
 class WriteLOB;
 
 class Translator : public ValueMetaData {

@@ -11,6 +11,7 @@
 #include "interfaces/orvex/impl/translators/datetime/date_time_translator.h"
 #include "interfaces/orvex/impl/translators/decimal/decimal_translator.h"
 #include "interfaces/orvex/impl/translators/fixed/fixed_type_translator.h"
+#include "interfaces/orvex/impl/translators/lob/lob_translator.h"
 #include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 
@@ -211,6 +212,7 @@ constexpr TranslatorMaker kMakers[] = {
     {TranslatorClass::Fixed16, makeWithSeparator<Fixed16Translator>},
     {TranslatorClass::BRISCStream, makePlain<BRISCStreamTranslator>},
     {TranslatorClass::BRISCStruct, makePlain<BRISCStructTranslator>},
+    {TranslatorClass::LOB, makePlain<LOBTranslator>},
 };
 
 // The classes whose result columns take the column value translator (the

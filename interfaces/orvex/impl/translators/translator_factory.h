@@ -1,9 +1,9 @@
 // The translator factories: the translator class of a parameter or result
 // column by its type code, and the creation of the translators built so
 // far on the item's allocator. Each class that can be made has one row in
-// the maker table of translator_factory.cpp (today String, Alphanum and
-// Binary); a class without row is refused with runtime error 4, so that a
-// new family of translators is one row there and its own files. Result
+// the maker table of translator_factory.cpp; a class without row is
+// refused with runtime error 4, so that a new family of translators is one
+// row there and its own files. Result
 // columns of the classes whose values the output conversion reads by type
 // code alone (the numbers, dates and times, BOOLEAN, the fixed-point types
 // and BRISCSTRUCT) take the column value translator

@@ -15,6 +15,10 @@
 #include "interfaces/orvex/impl/trace/error_trace_runtime.h"
 #include "zqt/base/allocator.h"
 
+namespace ORVEX {
+class LOBOwner;
+}
+
 namespace ORVEX::Conversion {
 
 // The connection facts that the error 210 report (a trailing blank left in
@@ -64,6 +68,20 @@ class TranslatorItem {
   // item has none (nothing is traced then).
   TraceRuntime* traceRuntime() const noexcept { return item_->getErrorTraceRuntime(); }
 
+  // The item as the owner of the LOB handles the LOB translators hand out
+  // (null: none can be handed out), and the physical connection the row
+  // data of its LOB values came on.
+  LOBOwner* lobOwner() const noexcept { return lobOwner_; }
+  std::int32_t lobConnectionId() const noexcept { return lobConnectionId_; }
+  void setLOBOwner(LOBOwner* owner, std::int32_t connectionId) noexcept {
+    lobOwner_ = owner;
+    lobConnectionId_ = connectionId;
+  }
+  // The row size of a row-wise parameter binding the LOB parameters are
+  // read from (0: column-wise).
+  std::int64_t lobRowSize() const noexcept { return lobRowSize_; }
+  void setLOBRowSize(std::int64_t rowSize) noexcept { lobRowSize_ = rowSize; }
+
   // Records row `index` of the runtime error table (error.h).
   template <class... Args>
   void setRuntimeError(CheckedRuntimeErrorIndex<Args...> index, Args... args) const noexcept {
@@ -75,6 +93,9 @@ class TranslatorItem {
   Error* error_;
   zqtc::allocator* allocator_;
   const ConnectionSettings* settings_;
+  LOBOwner* lobOwner_ = nullptr;
+  std::int32_t lobConnectionId_ = 0;
+  std::int64_t lobRowSize_ = 0;
 };
 
 }  // namespace ORVEX::Conversion

@@ -16,6 +16,7 @@
 #include "interfaces/orvex/impl/translators/testing/test_cipher.h"
 #include "interfaces/orvex/impl/translators/testing/translator_fixture.h"
 #include "interfaces/orvex/impl/translators/translator_factory.h"
+#include "interfaces/orvex/impl/translators/lob/lob_translator.h"
 #include "interfaces/orvex/sql_type.h"
 #include "zqt/base/bad_alloc.h"
 
@@ -566,7 +567,10 @@ TEST(TranslatorFactory, CreatesTheBuiltClassesAndReportsTheOthers) {
   EXPECT_NE(dynamic_cast<IntTranslator*>(
                 createTranslator(7, metadata(ORVEX_SQLTYPE_INT), f.item, true).get()),
             nullptr);
-  EXPECT_EQ(createTranslator(7, metadata(ORVEX_SQLTYPE_CLOB), f.item, true), nullptr);
+  EXPECT_NE(dynamic_cast<LOBTranslator*>(
+                createTranslator(7, metadata(ORVEX_SQLTYPE_CLOB), f.item, true).get()),
+            nullptr);
+  EXPECT_EQ(createTranslator(7, metadata(ORVEX_SQLTYPE_BRISCSTREAM), f.item, true), nullptr);
   EXPECT_EQ(f.lastRuntimeError(), 4);
   f.allocator.fail_after(0);
   EXPECT_EQ(createTranslator(1, metadata(ORVEX_SQLTYPE_NVARCHAR), f.item, true), nullptr);

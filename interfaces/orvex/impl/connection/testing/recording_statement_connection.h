@@ -47,6 +47,7 @@ class RecordingStatementConnection : public StatementConnection {
   explicit RecordingStatementConnection(zqtc::allocator& a) : allocator(a) {}
   RecordingStatementConnection(const RecordingStatementConnection&) = delete;
   RecordingStatementConnection& operator=(const RecordingStatementConnection&) = delete;
+  ~RecordingStatementConnection() override { dropKeepAliveStore(); }
 
   zqtc::allocator& getAllocator() noexcept override { return allocator; }
   Error& error() noexcept override { return own; }
@@ -187,6 +188,29 @@ class RecordingStatementConnection : public StatementConnection {
     foldStatementCounters(statement, counters);
   }
   const ConnectionScalarFields& sessionSettings() const noexcept override { return settings; }
+  // Kept-alive LOBs: the store the LOB layer hands over (destroyed with
+  // the double), the cursors counted, a close that removes the LOB.
+  KeepAliveLOBStore* keepAliveLOBStore() noexcept override { return keepAliveStore_; }
+  void adoptKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept override {
+    dropKeepAliveStore();
+    keepAliveStore_ = store;
+  }
+  std::int64_t nextLOBIndex() noexcept override { return ++lobIndex_; }
+  void registerKeepAliveCursor(const ResultSetId&) override { record("registerKeepAliveCursor"); }
+  ORVEX_Retcode closeKeepAliveLOB(const void* lob) noexcept override {
+    record("closeKeepAliveLOB");
+    if (keepAliveStore_ == nullptr || !keepAliveStore_->checkLOB(lob)) return ORVEX_NOT_OK;
+    keepAliveStore_->removeReadLOB(keepAliveStore_->lobIndex(lob));
+    keepAliveStore_->removeLOB(lob);
+    return ORVEX_OK;
+  }
+  void dropKeepAliveStore() noexcept {
+    if (keepAliveStore_ == nullptr) return;
+    void* block = dynamic_cast<void*>(keepAliveStore_);
+    keepAliveStore_->~KeepAliveLOBStore();
+    zqtc::allocator::deallocate(allocator, block);
+    keepAliveStore_ = nullptr;
+  }
   ParseInfoCache& parseInfoCache() noexcept override { return parseInfos; }
   ClientInfo& clientInformation() noexcept override { return clientInfo; }
   zqtc::vector<ClientEncryptionKeyId>& affectedKeyIds() noexcept override { return keyIds; }
@@ -268,6 +292,9 @@ class RecordingStatementConnection : public StatementConnection {
   std::vector<std::string> calls;
 
  private:
+  KeepAliveLOBStore* keepAliveStore_ = nullptr;  // owned, on the allocator
+  std::int64_t lobIndex_ = 0;
+
   void record(std::string call) { calls.push_back(std::move(call)); }
   static std::string textOf(const EncodedString& text) {
     return std::string(text.buffer() != nullptr ? text.buffer() : "",

@@ -142,9 +142,13 @@ struct ResultSetFixture {
       m.length = spec.length;
       m.fraction = spec.fraction;
       m.mode = Conversion::PARAMETER_MODE_OUT;
-      void* t = zqtc::allocator::allocate(allocator, sizeof(Conversion::Translator));
-      Conversion::TranslatorRef translator(new (t) Conversion::Translator(++index, m, item),
-                                           Conversion::TranslatorDeleter(allocator));
+      Conversion::TranslatorRef translator(nullptr, Conversion::TranslatorDeleter(allocator));
+      if (lobTranslators && Conversion::isLOBTypeCode(spec.typeCode)) {
+        translator = Conversion::createColumnTranslator(++index, m, item);
+      } else {
+        void* t = zqtc::allocator::allocate(allocator, sizeof(Conversion::Translator));
+        translator.reset(new (t) Conversion::Translator(++index, m, item));
+      }
       translator->setLOBColumn(Conversion::isLOBTypeCode(spec.typeCode));
       if (!array->addTranslator(std::move(translator))) {
         destroyColumns(array);
@@ -208,6 +212,8 @@ struct ResultSetFixture {
   std::vector<P::testing::PartBuffer> parts;
   // The cached-view values of the results made from here on.
   ResultSet::CachedView cachedView;
+  // LOB columns get the LOB translator (else the translator base).
+  bool lobTranslators = false;
 };
 
 }  // namespace ORVEX::testing

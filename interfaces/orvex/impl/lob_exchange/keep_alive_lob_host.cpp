@@ -1,0 +1,228 @@
+#include "interfaces/orvex/impl/lob_exchange/keep_alive_lob_host.h"
+
+#include <cstring>
+#include <new>
+
+#include "interfaces/orvex/impl/lob/read_lob.h"
+#include "interfaces/orvex/impl/lob_exchange/lob_round_trips.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/trace/trace_level_word.h"
+#include "zqt/base/allocator.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX {
+
+namespace {
+
+// The encoding a kept-alive LOB of data host type `type` is delivered in
+// (0: bytes), -1 for a type it cannot be read into.
+std::int32_t deliveryEncoding(std::int32_t type) noexcept {
+  switch (type) {
+    case 1:
+      return 0;
+    case 2:
+      return ORVEX_StringEncodingType::Ascii;
+    case 4:
+      return ORVEX_StringEncodingType::UTF8;
+    case 20:
+      return ORVEX_StringEncodingType::UCS2;
+    case 21:
+      return ORVEX_StringEncodingType::UCS2_LE;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+KeepAliveLOBHost::KeepAliveLOBHost(Session::StatementConnection& connection) noexcept
+    : LOBHost(connection.getAllocator()),
+      ReadLOBHost(connection.getAllocator()),
+      connection_(&connection),
+      retired_(connection.getAllocator()) {}
+
+KeepAliveLOBHost::~KeepAliveLOBHost() {
+  for (LOB* lob : retired_) LOB::destroy(lob);
+}
+
+KeepAliveLOBHost& KeepAliveLOBHost::of(Session::StatementConnection& connection) {
+  if (auto* host = dynamic_cast<KeepAliveLOBHost*>(connection.keepAliveLOBStore())) return *host;
+  void* block = zqtc::allocator::allocate(connection.getAllocator(), sizeof(KeepAliveLOBHost));
+  auto* host = new (block) KeepAliveLOBHost(connection);
+  connection.adoptKeepAliveLOBStore(host);
+  return *host;
+}
+
+ORVEX_Retcode KeepAliveLOBHost::registerKeepAliveLOB(ReadLOB* readLOB, LOB* handle,
+                                                     const LOBResultSetId& id,
+                                                     Error& error) noexcept {
+  MethodTraceScope trace(connection_->traceRuntime(), "Connection::registerKeepAliveLOB");
+  try {
+    if (!addReadLOB(readLOB)) {
+      error.addMemoryAllocationFailed(1);
+      return trace.returns(ORVEX_NOT_OK);
+    }
+  } catch (const zqtc::exception&) {
+    error.addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  try {
+    addLOB(handle);
+  } catch (const zqtc::exception&) {
+    ReadLOBHost::removeReadLOB(readLOB);
+    error.addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  Session::ResultSetId cursor;
+  std::memcpy(cursor.bytes, id.id, sizeof cursor.bytes);
+  cursor.connectionId = id.connectionId;
+  try {
+    connection_->registerKeepAliveCursor(cursor);
+  } catch (const zqtc::exception&) {
+    LOBHost::removeLOB(handle);
+    ReadLOBHost::removeReadLOB(readLOB);
+    error.addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  return trace.returns(ORVEX_OK);
+}
+
+ReadLOB* KeepAliveLOBHost::readLOBOf(const LOB& lob) noexcept {
+  // Kept-alive LOBs are filed under column 1 and their index, never 0.
+  if (lob.getRow() == 0) return nullptr;
+  return getReadLOB(1, lob.getRow());
+}
+
+ORVEX_Retcode KeepAliveLOBHost::read(LOB& lob, ReadLOB& readLOB, void* data,
+                                     std::int64_t* lengthIndicator, std::int64_t size,
+                                     bool terminate) noexcept {
+  const LOBItem item(connection_->errorItem(), connection_->error());
+  const std::int32_t encoding = deliveryEncoding(lob.getDataHostType());
+  if (encoding < 0) {
+    item.setRuntimeError(RuntimeError::INVALID_LOB);
+    return ORVEX_NOT_OK;
+  }
+  std::int64_t offset = 0;
+  return readThroughChunks(*connection_, *this, readLOB, false, item, [&] {
+    return encoding == 0
+               ? readLOB.transferBinaryStream(nullptr, data, size, lengthIndicator, &offset, item)
+               : readLOB.transferStream(nullptr, data, size, lengthIndicator, &offset, encoding,
+                                        terminate, false, item);
+  });
+}
+
+ORVEX_Retcode KeepAliveLOBHost::getData(LOB& lob, void* data, std::int64_t* lengthIndicator,
+                                        std::int64_t size, std::int64_t* position, bool terminate,
+                                        bool) {
+  MethodTraceScope trace(connection_->traceRuntime(), "Connection::getData");
+  if (!LOBHost::checkLOB(&lob)) return trace.returns(ORVEX_NOT_OK);
+  const ConnectionTrace lines(connection_->traceRuntime(), connection_);
+  lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "INDEX: ", lob.getRow());
+  ReadLOB* readLOB = readLOBOf(lob);
+  if (readLOB == nullptr) {
+    connection_->error().setRuntimeError(connection_->errorItem(), RuntimeError::INVALID_LOB);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "LOCATOR: ", readLOB->getLocator());
+  if (lengthIndicator != nullptr) *lengthIndicator = 0;
+  if (current_ != readLOB) {
+    current_ = readLOB;
+    readLOB->setPosition(1);
+  }
+  if (position != nullptr) {
+    readLOB->setPosition(*position == 0 ? 1 : *position);
+    lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "POSITION:", readLOB->getPosition());
+  }
+  return trace.returns(read(lob, *readLOB, data, lengthIndicator, size, terminate));
+}
+
+ORVEX_Retcode KeepAliveLOBHost::getDataWithPattern(LOB& lob, void* data,
+                                                   std::int64_t* lengthIndicator, std::int64_t size,
+                                                   std::int64_t* position, const void* pattern,
+                                                   std::int64_t patternLength,
+                                                   std::int64_t* foundPosition, bool terminate,
+                                                   bool) {
+  MethodTraceScope trace(connection_->traceRuntime(), "Connection::getData(pattern)");
+  if (!LOBHost::checkLOB(&lob)) return trace.returns(ORVEX_NOT_OK);
+  ReadLOB* readLOB = readLOBOf(lob);
+  if (readLOB == nullptr) {
+    connection_->error().setRuntimeError(connection_->errorItem(), RuntimeError::INVALID_LOB);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const std::int32_t type = lob.getDataHostType();
+  const std::int32_t encoding = type == 4    ? ORVEX_StringEncodingType::UTF8
+                                : type == 20 ? ORVEX_StringEncodingType::UCS2
+                                : type == 21 ? ORVEX_StringEncodingType::UCS2_LE
+                                             : ORVEX_StringEncodingType::Ascii;
+  const std::int64_t start = position == nullptr ? 1 : *position;
+  current_ = readLOB;
+  const LOBItem item(connection_->errorItem(), connection_->error());
+  std::int64_t found = 0;
+  const ORVEX_Retcode rc = findLOBRoundTrip(*connection_, *readLOB, pattern, patternLength,
+                                            encoding, type == 1, start, item, found);
+  if (rc != ORVEX_OK) return trace.returns(rc);
+  if (foundPosition != nullptr) *foundPosition = found;
+  const ConnectionTrace lines(connection_->traceRuntime(), connection_);
+  lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "FOUND POSITION: ", found);
+  readLOB->setRepositioned();
+  if (size < 1) return trace.returns(ORVEX_OK);
+  return trace.returns(getData(lob, data, lengthIndicator, size, &found, terminate, true));
+}
+
+std::int64_t KeepAliveLOBHost::getLength(LOB& lob) {
+  MethodTraceScope trace(connection_->traceRuntime(), "Connection::getLength");
+  connection_->error().clear();
+  const ReadLOB* readLOB = readLOBOf(lob);
+  if (readLOB == nullptr) {
+    connection_->error().setRuntimeError(connection_->errorItem(), RuntimeError::INVALID_LOB);
+    return trace.returns(std::int64_t{-1});
+  }
+  return trace.returns(readLOB->lengthFor(lob.getDataHostType()));
+}
+
+ORVEX_Retcode KeepAliveLOBHost::setKeepAlive(bool, LOBOwner**, LOB**, bool) { return ORVEX_NOT_OK; }
+
+ORVEX_Retcode KeepAliveLOBHost::closeLOB(LOB* lob) { return connection_->closeKeepAliveLOB(lob); }
+
+bool KeepAliveLOBHost::checkLOB(const void* lob) const noexcept {
+  return LOBHost::checkLOB(static_cast<const LOB*>(lob));
+}
+
+std::int64_t KeepAliveLOBHost::lobIndex(const void* lob) const noexcept {
+  return static_cast<const LOB*>(lob)->getRow();
+}
+
+bool KeepAliveLOBHost::findReadLOB(std::int64_t index, Session::ResultSetId& cursor,
+                                   std::int64_t& locator) const noexcept {
+  if (index == 0) return false;
+  const ReadLOB* readLOB = const_cast<KeepAliveLOBHost*>(this)->getReadLOB(1, index);
+  if (readLOB == nullptr) return false;
+  std::memcpy(cursor.bytes, readLOB->getResultSetId().id, sizeof cursor.bytes);
+  cursor.connectionId = readLOB->getResultSetId().connectionId;
+  locator = readLOB->getLocator().idValue();
+  return true;
+}
+
+void KeepAliveLOBHost::removeReadLOB(std::int64_t index) noexcept {
+  if (index == 0) return;
+  ReadLOB* readLOB = getReadLOB(1, index);
+  if (readLOB == nullptr) return;
+  if (current_ == readLOB) current_ = nullptr;
+  ReadLOBHost::removeReadLOB(readLOB);
+  destroyReadLOB(readLOB);
+}
+
+void KeepAliveLOBHost::removeLOB(const void* lob) noexcept {
+  auto* handle = const_cast<LOB*>(static_cast<const LOB*>(lob));
+  if (!LOBHost::checkLOB(handle)) return;
+  LOBHost::removeLOB(handle);
+  try {
+    retired_.push_back(handle);
+  } catch (const zqtc::exception&) {
+    // Not kept: the handle stays allocated until the process ends rather
+    // than freed under the application's variable.
+  }
+}
+
+}  // namespace ORVEX

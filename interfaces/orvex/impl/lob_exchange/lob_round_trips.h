@@ -1,0 +1,79 @@
+// The LOB round trips of a logical connection, on the physical connection
+// the LOB's locator came from:
+//
+// * READLOB (message type 16, one READLOB REQUEST part of the ReadLOB's
+//   prepared entry); the reply stays in the caller's packet for the
+//   update step.
+// * FINDLOB (message type 18, one FINDLOB REQUEST entry); its reply holds
+//   the 0-based offset of the first match, or -1.
+// * readThroughChunks: the transfer loop of a read. The transfer is run;
+//   while it asks for data (ORVEX_NEED_DATA) one READLOB round trip runs
+//   and its reply is applied to the host's ReadLOBs, and the transfer runs
+//   again. A reply that brings no data while the same data is asked for
+//   again ends the loop with runtime error 151, so that no reply, however
+//   malformed, makes it run without end. Any failure drops the ReadLOB's
+//   chunk.
+//
+// Every call runs under the connection's API mutex; errors go to the
+// item's list.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/lob/lob_hosts.h"
+#include "interfaces/orvex/impl/lob/lob_item.h"
+#include "interfaces/orvex/impl/lob/read_lob.h"
+#include "interfaces/orvex/retcode.h"
+
+namespace ORVEX {
+
+class ReplyPacket;
+
+// The request flags of the LOB round trips.
+inline constexpr std::uint32_t LOB_REQUEST_FLAGS = 0x42;
+
+ORVEX_Retcode readLOBRoundTrip(Session::StatementConnection& connection, ReadLOB& lob,
+                               ReplyPacket& reply, const LOBItem& item) noexcept;
+
+// Searches `pattern` (`length` bytes; converted from `encoding` to CESU-8,
+// or sent as it is when `binary`) from the 1-based `start`: ORVEX_OK with
+// the 1-based `found`, ORVEX_NO_DATA_FOUND without a match, ORVEX_OVERFLOW
+// for a position beyond a signed 64-bit one, else the failure.
+ORVEX_Retcode findLOBRoundTrip(Session::StatementConnection& connection, const ReadLOB& lob,
+                               const void* pattern, std::int64_t length, std::int32_t encoding,
+                               bool binary, std::int64_t start, const LOBItem& item,
+                               std::int64_t& found) noexcept;
+
+// One READLOB round trip and the update of `host` (`single`: only `lob`).
+ORVEX_Retcode fetchNextChunk(Session::StatementConnection& connection, ReadLOBHost& host,
+                             ReadLOB& lob, bool single, const LOBItem& item) noexcept;
+
+template <class Transfer>
+ORVEX_Retcode readThroughChunks(Session::StatementConnection& connection, ReadLOBHost& host,
+                                ReadLOB& lob, bool single, const LOBItem& item,
+                                Transfer&& transfer) noexcept {
+  lob.setPacketSize(connection.packetSize());
+  bool emptyReply = false;
+  std::int64_t askedBefore = 0;
+  for (;;) {
+    const ORVEX_Retcode rc = transfer();
+    if (rc != ORVEX_NEED_DATA) return rc;
+    if (emptyReply && lob.getNextChunkPosition() == askedBefore) {
+      item.setRuntimeError(RuntimeError::NO_LOB_DATA_RECEIVED,
+                           static_cast<std::int32_t>(lob.getRow()), lob.getColumn(),
+                           static_cast<std::int32_t>(lob.getNextChunkPosition()),
+                           lob.getNextChunkSize());
+      lob.clearData();
+      return ORVEX_NOT_OK;
+    }
+    askedBefore = lob.getNextChunkPosition();
+    if (fetchNextChunk(connection, host, lob, single, item) != ORVEX_OK) {
+      lob.clearData();
+      return ORVEX_NOT_OK;
+    }
+    emptyReply = lob.getChunkSize() == 0;
+  }
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "interfaces/orvex/impl/lob/lob.h"
+#include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
+#include "interfaces/orvex/impl/preparedstatement/testing/prepared_statement_fixture.h"
+
+namespace ORVEX {
+namespace {
+
+using testing::PreparedStatementFixture;
+using testing::prepareReply;
+namespace P = Communication::Protocol;
+using P::testing::Bytes;
+using P::testing::ReplyBuilder;
+
+constexpr std::uint8_t BLOB = 27;
+constexpr std::uint8_t LOCATOR_BYTE = 0x55;
+
+std::uint32_t load32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// The first part of `kind` of request `bytes`; a view without part when none.
+P::Part partOf(std::vector<std::uint8_t>& bytes, std::uint8_t kind) {
+  const P::Packet packet(bytes.data(), bytes.size());
+  const P::Segment segment(packet, P::PacketHeader::SIZE);
+  for (P::PartCursor parts(segment); parts.next();) {
+    if (parts.part().getPartKind() == kind) return parts.part();
+  }
+  return P::Part();
+}
+
+// The execute reply: one row inserted, the locator of the one LOB.
+Bytes executeReply() {
+  return ReplyBuilder(2)
+      .part(P::PartKind::ROWSAFFECTED, testing::rowCounts({1}), 1)
+      .part(P::PartKind::WRITELOB_REPLY, Bytes(8, LOCATOR_BYTE), 1)
+      .bytes();
+}
+
+struct WriteLOBEntry {
+  std::uint8_t options;
+  std::string data;
+};
+
+// The WRITELOB REQUEST entries of the requests from `first` on.
+std::vector<WriteLOBEntry> writeLOBEntries(PreparedStatementFixture& f, std::size_t first) {
+  std::vector<WriteLOBEntry> out;
+  for (std::size_t i = first; i < f.c.requests.size(); ++i) {
+    P::Part part = partOf(f.c.requests[i], 28);
+    EXPECT_TRUE(part.isValid()) << i;
+    if (!part.isValid()) continue;
+    EXPECT_EQ(
+        P::Segment(P::Packet(f.c.requests[i].data(), f.c.requests[i].size()), P::PacketHeader::SIZE)
+            .getMessageType(),
+        17);
+    std::uint32_t at = 0;
+    for (std::int32_t e = 0; e < part.getArgumentCount(); ++e) {
+      const std::uint8_t* entry = part.getData() + at;
+      EXPECT_EQ(entry[0], LOCATOR_BYTE);
+      EXPECT_EQ(part.getInt8(at + 9), -1);
+      const std::uint32_t n = load32(entry + 17);
+      out.push_back({entry[8], std::string(reinterpret_cast<const char*>(entry + 21), n)});
+      at += 21 + n;
+    }
+  }
+  return out;
+}
+
+TEST(PreparedStatementLOB, AValueLargerThanThePacketGoesInPieces) {
+  PreparedStatementFixture f;
+  f.c.packets.packetSize = 8192;
+  ASSERT_EQ(f.prepare("INSERT INTO T VALUES (?)", prepareReply(2, 7, {{BLOB}})), ORVEX_OK)
+      << f.errorText();
+  std::string value(20000, '\0');
+  for (std::size_t i = 0; i < value.size(); ++i) value[i] = static_cast<char>(i * 13 + 1);
+  std::int64_t length = static_cast<std::int64_t>(value.size());
+  ASSERT_EQ(f.s->bindParameter(1, ORVEX_HOSTTYPE_BINARY, value.data(), &length,
+                               static_cast<std::int64_t>(value.size()), 38, 32767, false),
+            ORVEX_OK);
+  f.c.replies.push_back(executeReply());
+  for (int i = 0; i < 8; ++i) f.c.replies.push_back(ReplyBuilder(0).bytes());
+  ASSERT_EQ(f.s->execute(false), ORVEX_OK) << f.errorText();
+  // The descriptor in the row and the data behind the row.
+  P::Part parameters = partOf(f.c.requests[1], 32);
+  ASSERT_TRUE(parameters.isValid());
+  const std::uint8_t* row = parameters.getData();
+  EXPECT_EQ(row[0], BLOB);
+  EXPECT_EQ(row[1], 2);  // data included, more to come
+  const std::uint32_t inline_ = load32(row + 2);
+  const std::uint32_t position = load32(row + 6);
+  EXPECT_EQ(position, 10U);
+  EXPECT_GT(inline_, 0U);
+  EXPECT_EQ(inline_ % 8, 0U);
+  std::string sent(reinterpret_cast<const char*>(row + position), inline_);
+  const std::vector<WriteLOBEntry> entries = writeLOBEntries(f, 2);
+  ASSERT_GE(entries.size(), 2U);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].options, i + 1 == entries.size() ? 6 : 2) << i;
+    EXPECT_LE(entries[i].data.size(), 8192U);
+    sent += entries[i].data;
+  }
+  EXPECT_EQ(sent, value);
+}
+
+TEST(PreparedStatementLOB, LocatorsMustMatchTheValuesWaitingForThem) {
+  PreparedStatementFixture f;
+  f.c.packets.packetSize = 4096;
+  ASSERT_EQ(f.prepare("INSERT INTO T VALUES (?)", prepareReply(2, 7, {{BLOB}})), ORVEX_OK);
+  std::string value(10000, 'x');
+  std::int64_t length = 10000;
+  f.s->bindParameter(1, ORVEX_HOSTTYPE_BINARY, value.data(), &length, 10000, 38, 32767, false);
+  f.c.replies.push_back(
+      ReplyBuilder(2).part(P::PartKind::ROWSAFFECTED, testing::rowCounts({1}), 1).bytes());
+  EXPECT_EQ(f.s->execute(false), ORVEX_NOT_OK);
+  EXPECT_EQ(f.s->error().getErrorCode(), -10911);
+  f.c.replies.push_back(ReplyBuilder(2)
+                            .part(P::PartKind::ROWSAFFECTED, testing::rowCounts({1}), 1)
+                            .part(P::PartKind::WRITELOB_REPLY, Bytes(16, LOCATOR_BYTE), 2)
+                            .bytes());
+  EXPECT_EQ(f.s->execute(false), ORVEX_NOT_OK);
+  EXPECT_EQ(f.s->error().getErrorCode(), -10912);
+}
+
+TEST(PreparedStatementLOB, AHandleTakesItsDataAfterTheExecution) {
+  PreparedStatementFixture f;
+  ASSERT_EQ(f.prepare("INSERT INTO T VALUES (?)", prepareReply(2, 7, {{BLOB}})), ORVEX_OK);
+  Conversion::LOBVariable variable;
+  ASSERT_EQ(f.s->bindParameter(1, ORVEX_HOSTTYPE_BLOB, &variable, nullptr, 16, 38, 32767, false),
+            ORVEX_OK);
+  f.c.replies.push_back(executeReply());
+  ASSERT_EQ(f.s->execute(false), ORVEX_OK) << f.errorText();
+  ASSERT_NE(variable.handle, nullptr);
+  EXPECT_EQ(variable.owner, static_cast<LOBOwner*>(f.s));
+  const std::size_t before = f.c.requests.size();
+  for (int i = 0; i < 3; ++i) f.c.replies.push_back(ReplyBuilder(0).bytes());
+  std::int64_t three = 3;
+  EXPECT_EQ(variable.handle->putData("abc", &three), ORVEX_OK) << f.errorText();
+  EXPECT_EQ(variable.handle->putData("de", nullptr), ORVEX_OK) << f.errorText();
+  EXPECT_EQ(variable.handle->close(), ORVEX_OK) << f.errorText();
+  const std::vector<WriteLOBEntry> entries = writeLOBEntries(f, before);
+  ASSERT_EQ(entries.size(), 3U);
+  EXPECT_EQ(entries[0].options, 2);
+  EXPECT_EQ(entries[0].data, "abc");
+  EXPECT_EQ(entries[1].data, "");  // no length indicator: no bytes
+  EXPECT_EQ(entries[2].options, 6);
+  EXPECT_EQ(entries[2].data, "");
+  // A handle of the previous execution is gone with the next one.
+  f.c.replies.push_back(executeReply());
+  EXPECT_EQ(f.s->execute(false), ORVEX_OK);
+  EXPECT_EQ(f.s->getLOBCount(), 1U);
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,0 +1,295 @@
+// The row set as the host of the LOBs of its rows: the LOB path of
+// getObject (the value's ReadLOB found or made from the row's descriptor,
+// chunks fetched while the read asks for them, or a LOB handle handed
+// out), and the operations of the handles: reads, searches, the length,
+// keep-alive and close.
+#include <new>
+
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/lob/read_lob.h"
+#include "interfaces/orvex/impl/lob_exchange/keep_alive_lob_host.h"
+#include "interfaces/orvex/impl/lob_exchange/lob_round_trips.h"
+#include "interfaces/orvex/impl/resultset/result_set.h"
+#include "interfaces/orvex/impl/resultset/result_set_trace.h"
+#include "interfaces/orvex/impl/resultset/retcode_from_error.h"
+#include "interfaces/orvex/impl/resultset/row_data_cursor.h"
+#include "interfaces/orvex/impl/resultset/row_set.h"
+#include "interfaces/orvex/impl/trace/code_printers.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/translators/translator.h"
+#include "interfaces/orvex/impl/translators/translator_item.h"
+#include "zqt/base/allocator.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX {
+
+namespace {
+
+bool isLOBHandleType(std::int32_t hostType) noexcept {
+  return (hostType >= LOB_HOSTTYPE_BLOB && hostType <= LOB_HOSTTYPE_UCS2_LE_CLOB) ||
+         (hostType >= 38 && hostType <= 40);
+}
+
+LOBResultSetId lobResultSetId(const Session::ResultSetId& id) noexcept {
+  LOBResultSetId out;
+  for (std::size_t i = 0; i < sizeof out.id; ++i) out.id[i] = id.bytes[i];
+  out.connectionId = id.connectionId;
+  return out;
+}
+
+const Conversion::ConnectionSettings& lobTranslatorSettings() noexcept {
+  static const Conversion::ConnectionSettings settings;
+  return settings;
+}
+
+}  // namespace
+
+Session::StatementConnection* RowSet::lobConnection() noexcept {
+  return &m_resultSet->connection();
+}
+
+ORVEX_Retcode RowSet::readLOBValue(Conversion::Translator& translator, std::int32_t column,
+                                   void* data, std::int64_t bufferLength, std::int32_t hostType,
+                                   std::int64_t* lengthIndicator, bool terminate,
+                                   std::int64_t* startPosition, std::int64_t row,
+                                   bool lobHandle) noexcept {
+  ResultSet& r = *m_resultSet;
+  Session::StatementConnection& c = r.connection();
+  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), lobTranslatorSettings());
+  item.setLOBOwner(this, r.getResultSetID().connectionId);
+  // The value's field in the current row, when the row read is the current
+  // one (a handle's read finds its ReadLOB without it).
+  Conversion::ColumnData field;
+  const RowDataCursor* rows = nullptr;
+  if (row == r.getDefaultRow() && r.getPositionState() == ResultSet::ON_ROW &&
+      r.getCurrentData(rows, itemErrors()) == ORVEX_OK && rows != nullptr) {
+    bool protocolError = false;
+    std::uint64_t length = 0;
+    field.field = rows->getColumnData(column, protocolError, &length);
+    field.length = length;
+    if (field.field == nullptr && protocolError) {
+      itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+      return ORVEX_NOT_OK;
+    }
+  }
+  ReadLOB* lob = getReadLOB(column, row);
+  if (lob == nullptr || lob->getRow() != row) {
+    lob = nullptr;
+    if (field.field == nullptr) {
+      itemErrors().setRuntimeError(*this, RuntimeError::NO_DATA_AT_COLUMN, column);
+      return ORVEX_NOT_OK;
+    }
+    std::int64_t nullIndicator = 0;
+    if (translator.isNull(field, nullIndicator, item) != ORVEX_OK) return ORVEX_NOT_OK;
+    if (nullIndicator == Conversion::NULL_DATA) {
+      Conversion::OutputBuffer host;
+      host.data = data;
+      host.lengthIndicator = lengthIndicator;
+      host.byteLength = bufferLength;
+      host.terminate = terminate;
+      return translator.getData(field, host, hostType, item);
+    }
+    lob = translator.createReadLOB(field, item, row, row - r.getRowSetStart(), 0);
+    if (lob == nullptr) return ORVEX_NOT_OK;
+    try {
+      if (!addReadLOB(lob)) {
+        destroyReadLOB(lob);
+        lob = getReadLOB(column, row);
+      }
+    } catch (const zqtc::exception&) {
+      destroyReadLOB(lob);
+      itemErrors().addMemoryAllocationFailed(1);
+      return ORVEX_NOT_OK;
+    }
+  }
+  std::int64_t localIndicator = 0;
+  Conversion::OutputBuffer host;
+  host.data = data;
+  host.lengthIndicator = lengthIndicator != nullptr ? lengthIndicator : &localIndicator;
+  host.byteLength = bufferLength;
+  host.terminate = terminate;
+  host.readLOB = lob;
+  // The length the read reports is that from its start position on.
+  *host.lengthIndicator = 0;
+  if (isLOBHandleType(hostType)) {
+    std::int64_t noOffset = 0;
+    host.dataOffset = &noOffset;
+    try {
+      return translator.translateOutput(field, host, hostType, true, item);
+    } catch (const zqtc::exception&) {
+      itemErrors().setRuntimeError(*this, RuntimeError::INVALID_HOST_TYPE,
+                                   printHostTypeName(hostType), column);
+      return ORVEX_NOT_OK;
+    }
+  }
+  if (column != m_currentColumn) {
+    m_currentColumn = column;
+    m_readPosition = 1;
+  }
+  if (startPosition != nullptr) m_readPosition = *startPosition == 0 ? 1 : *startPosition;
+  (void)lobHandle;
+  std::int64_t filled = 0;
+  host.dataOffset = &m_readPosition;
+  host.filled = &filled;
+  const LOBItem lobItem(*this, itemErrors());
+  return readThroughChunks(c, *this, *lob, true, lobItem, [&] {
+    try {
+      return translator.translateOutput(field, host, hostType, false, item);
+    } catch (const zqtc::exception&) {
+      itemErrors().setRuntimeError(*this, RuntimeError::INVALID_HOST_TYPE,
+                                   printHostTypeName(hostType), column);
+      return ORVEX_NOT_OK;
+    }
+  });
+}
+
+ORVEX_Retcode RowSet::getData(LOB& lob, void* data, std::int64_t* lengthIndicator,
+                              std::int64_t size, std::int64_t* position, bool terminate,
+                              bool fromHandle) {
+  MethodTraceScope trace(m_resultSet->connection().traceRuntime(), "RowSet::getData");
+  return trace.returns(getObject(lob.getIndex(), data, size, lob.getDataHostType(), lengthIndicator,
+                                 terminate, position, lob.getRow(), fromHandle));
+}
+
+ORVEX_Retcode RowSet::getDataWithPattern(LOB& lob, void* data, std::int64_t* lengthIndicator,
+                                         std::int64_t size, std::int64_t* position,
+                                         const void* pattern, std::int64_t patternLength,
+                                         std::int64_t* foundPosition, bool terminate, bool) {
+  ResultSet& r = *m_resultSet;
+  Session::StatementConnection& c = r.connection();
+  MethodTraceScope trace(c.traceRuntime(), "RowSet::getData(pattern)");
+  const std::int32_t column = lob.getIndex();
+  const std::int64_t row = lob.getRow();
+  const std::int32_t type = lob.getDataHostType();
+  const std::int32_t encoding = type == 4    ? ORVEX_StringEncodingType::UTF8
+                                : type == 20 ? ORVEX_StringEncodingType::UCS2
+                                : type == 21 ? ORVEX_StringEncodingType::UCS2_LE
+                                             : ORVEX_StringEncodingType::Ascii;
+  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << "\n::LOB SEARCH " << r.getCursorName() << ' ';
+    printResultSetId(out, r.getResultSetID())
+        << " [" << static_cast<const void*>(&r) << "]\nCOLUMN:  " << column << "\nROW   :  " << row
+        << "\nSTART POSITION: " << (position == nullptr ? 1 : *position) << '\n';
+  });
+  const std::int64_t start = position == nullptr ? 1 : *position;
+  ReadLOB* readLOB = getReadLOB(column, row);
+  if (readLOB == nullptr) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_LOB);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  m_currentColumn = column;
+  const LOBItem item(*this, itemErrors());
+  std::int64_t found = 0;
+  const ORVEX_Retcode rc = findLOBRoundTrip(c, *readLOB, pattern, patternLength, encoding,
+                                            type == 1, start, item, found);
+  if (rc == ORVEX_NO_DATA_FOUND) return trace.returns(rc);
+  if (itemErrors().hasError()) return trace.returns(retcodeFromError(itemErrors()));
+  if (rc != ORVEX_OK) return trace.returns(rc);
+  if (foundPosition != nullptr) *foundPosition = found;
+  sqlTrace(c, TRACE_LEVEL_INFO,
+           [&](zqtc::ostream& out) { out << "FOUND POSITION: " << found << '\n'; });
+  readLOB->setRepositioned();
+  if (size < 1) return trace.returns(ORVEX_OK);
+  return trace.returns(
+      getObject(column, data, size, type, lengthIndicator, terminate, foundPosition, row, false));
+}
+
+std::int64_t RowSet::getLength(LOB& lob) {
+  ResultSet& r = *m_resultSet;
+  MethodTraceScope trace(r.connection().traceRuntime(), "RowSet::getLength");
+  clearItemErrors();
+  const std::int32_t column = lob.getIndex();
+  const std::int64_t row = lob.getRow();
+  sqlTrace(r.connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << "\n::LOB GETLENGTH\nROW   : " << row << "\nCOLUMN: " << column << '\n';
+  });
+  if (row < 1 || row > r.getRowSetStart() + r.getCurrentRowSetSize()) {
+    r.error().setRuntimeError(r, RuntimeError::INVALID_ROWSET_POSITION,
+                              static_cast<std::int32_t>(row + r.getRowSetStart() - 1));
+    itemErrors().assign(r.error());
+    return trace.returns(std::int64_t{-1});
+  }
+  Conversion::Translator* translator = r.getColumnTranslator(column);
+  if (translator == nullptr) {
+    r.error().setRuntimeError(r, RuntimeError::INVALID_COLUMN_INDEX, column);
+    return trace.returns(std::int64_t{-1});
+  }
+  const ReadLOB* readLOB = getReadLOB(column, row);
+  if (readLOB == nullptr) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_LOB);
+    return trace.returns(std::int64_t{-1});
+  }
+  const std::int64_t length = readLOB->lengthFor(lob.getDataHostType());
+  sqlTrace(r.connection(), TRACE_LEVEL_INFO,
+           [&](zqtc::ostream& out) { out << "LENGTH: " << length << '\n'; });
+  return trace.returns(length);
+}
+
+ORVEX_Retcode RowSet::setKeepAlive(bool keepAlive, LOBOwner** ownerField, LOB** handleField,
+                                   bool internal) {
+  ResultSet& r = *m_resultSet;
+  Session::StatementConnection& c = r.connection();
+  MethodTraceScope trace(c.traceRuntime(), "RowSet::setKeepAlive");
+  LOB* handle = *handleField;
+  const std::int32_t column = handle->getIndex();
+  const std::int64_t row = handle->getRow();
+  if (!internal) {
+    sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+      out << "\n::LOB KEEPALIVE " << (keepAlive ? "TRUE" : "FALSE") << "\nROW   : " << row
+          << "\nCOLUMN: " << column << '\n';
+    });
+  }
+  clearItemErrors();
+  if (r.getColumnTranslator(column) == nullptr) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_COLUMN_INDEX, column);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  ReadLOB* readLOB = getReadLOB(column, row);
+  if (readLOB == nullptr) {
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (readLOB->isKeepAliveClone() == keepAlive) return trace.returns(ORVEX_OK);
+  if (!keepAlive) return trace.returns(ORVEX_NOT_OK);
+  KeepAliveLOBHost* host = nullptr;
+  try {
+    host = &KeepAliveLOBHost::of(c);
+  } catch (const zqtc::exception&) {
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const std::int64_t index = c.nextLOBIndex();
+  const LOBResultSetId id = lobResultSetId(r.getResultSetID());
+  ReadLOB* readCopy = readLOB->cloneForKeepAlive(index, c.getAllocator(), id, itemErrors());
+  if (readCopy == nullptr) return trace.returns(ORVEX_NOT_OK);
+  LOB* handleCopy = handle->cloneForKeepAlive(index, *host, itemErrors(), internal);
+  if (handleCopy == nullptr) {
+    host->destroyReadLOB(readCopy);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    out << "LOB CLONE " << *handle << " TO " << *handleCopy << '\n';
+  });
+  if (host->registerKeepAliveLOB(readCopy, handleCopy, id, itemErrors()) != ORVEX_OK) {
+    host->destroyReadLOB(readCopy);
+    handleCopy->setStatus(LOB::INVALID);
+    LOB::destroy(handleCopy);
+    *ownerField = host;
+    *handleField = nullptr;
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  *ownerField = host;
+  *handleField = handleCopy;
+  return trace.returns(ORVEX_OK);
+}
+
+ORVEX_Retcode RowSet::closeLOB(LOB* lob) {
+  MethodTraceScope trace(m_resultSet->connection().traceRuntime(), "RowSet::closeLOB");
+  if (lob == nullptr || lob->getWriteHost() != nullptr) return trace.returns(ORVEX_NOT_OK);
+  ReadLOB* readLOB = getReadLOB(lob->getIndex(), lob->getRow());
+  if (readLOB == nullptr) return trace.returns(ORVEX_NOT_OK);
+  if (readLOB->getState() == 3 || readLOB->isKeepAliveClone()) return trace.returns(ORVEX_OK);
+  return trace.returns(readLOB->close());
+}
+
+}  // namespace ORVEX

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "interfaces/orvex/impl/lob/lob.h"
+#include "interfaces/orvex/impl/lob/testing/lob_fixture.h"
+#include "interfaces/orvex/impl/lob_exchange/keep_alive_lob_host.h"
+#include "interfaces/orvex/impl/resultset/testing/result_set_fixture.h"
+
+namespace ORVEX {
+namespace {
+
+using testing::ResultSetFixture;
+namespace PT = Communication::Protocol::testing;
+using PT::Bytes;
+
+constexpr std::uint8_t kLocator = 0x40;
+
+// Rows of (INT, NCLOB) whose LOB values are `text`, the first `included`
+// bytes in the descriptor.
+struct LOBRows {
+  LOBRows(const std::string& text, std::size_t included, std::uint8_t type = ORVEX_SQLTYPE_NCLOB)
+      : value(text) {
+    f.lobTranslators = true;
+    const std::uint8_t options = included >= text.size() ? 6 : 2;
+    const testing::LOBBytes d = testing::lobDescriptorBytes(
+        3, options, static_cast<std::int64_t>(text.size()), static_cast<std::int64_t>(text.size()),
+        text.substr(0, included), kLocator);
+    const Bytes rows = PT::concat({PT::intField(1), Bytes(d.begin(), d.end())});
+    r = f.resultSet({PT::columnOf(ORVEX_SQLTYPE_INT, 10, "N"), PT::columnOf(type, 0, "L")}, rows, 1,
+                    P::PartAttributes::FIRST_PACKET | P::PartAttributes::LAST_PACKET);
+    r->next();
+    rowSet = r->getRowSet();
+  }
+  ~LOBRows() { f.destroy(r); }
+
+  // Scripts the READLOB reply to the request the read will send: the
+  // chunk of the value from the requested position.
+  void answerNextRead(std::size_t from, std::size_t n) {
+    testing::LOBBytes entry;
+    for (int i = 0; i < 8; ++i) entry.push_back(static_cast<std::uint8_t>(kLocator + i));
+    const std::string chunk = value.substr(from - 1, n);
+    entry.push_back(from - 1 + chunk.size() == value.size() ? 6 : 2);
+    testing::appendLE(entry, chunk.size(), 4);
+    entry.insert(entry.end(), 3, 0);
+    entry.insert(entry.end(), chunk.begin(), chunk.end());
+    f.owner.connection.replies.push_back(
+        PT::ReplyBuilder(0)
+            .part(P::PartKind::READLOB_REPLY, Bytes(entry.begin(), entry.end()), 1)
+            .bytes());
+  }
+  void answerSearch(std::int64_t offset) {
+    testing::LOBBytes bytes;
+    testing::appendLE(bytes, static_cast<std::uint64_t>(offset), 8);
+    f.owner.connection.replies.push_back(
+        PT::ReplyBuilder(0)
+            .part(P::PartKind::FINDLOB_REPLY, Bytes(bytes.begin(), bytes.end()), 1)
+            .bytes());
+  }
+
+  ResultSetFixture f;
+  std::string value;
+  ResultSet* r = nullptr;
+  RowSet* rowSet = nullptr;
+};
+
+TEST(RowSetLOB, AValueLongerThanItsDescriptorComesInReadLOBRoundTrips) {
+  LOBRows t("hello world", 4);
+  t.answerNextRead(5, 7);
+  char buffer[64];
+  std::int64_t indicator = 0;
+  EXPECT_EQ(t.rowSet->getObject(2, buffer, sizeof buffer, ORVEX_HOSTTYPE_ASCII, &indicator, true,
+                                nullptr, -1, false),
+            ORVEX_OK);
+  EXPECT_EQ(std::string(buffer), "hello world");
+  EXPECT_EQ(indicator, 11);
+  ASSERT_EQ(t.f.owner.connection.requests.size(), 1U);
+  // The READLOB request: message type 16, the entry from position 5 for
+  // what the buffer can still take.
+  const auto& request = t.f.owner.connection.requests[0];
+  P::Packet packet(const_cast<std::uint8_t*>(request.data()), request.size());
+  P::Segment segment(packet, P::PacketHeader::SIZE);
+  EXPECT_EQ(segment.getMessageType(), 16);
+  // A second read of the column goes on at its end: nothing is left.
+  indicator = 0;
+  EXPECT_EQ(t.rowSet->getObject(2, buffer, sizeof buffer, ORVEX_HOSTTYPE_ASCII, &indicator, true,
+                                nullptr, -1, false),
+            ORVEX_OK);
+  EXPECT_EQ(indicator, 0);
+  EXPECT_EQ(t.f.owner.connection.requests.size(), 1U);
+}
+
+TEST(RowSetLOB, AReplyWithoutTheAskedForDataEndsTheRead) {
+  LOBRows t("hello world", 4);
+  // Twice the same empty last chunk while the value is not at its end.
+  for (int i = 0; i < 2; ++i) {
+    testing::LOBBytes entry;
+    for (int k = 0; k < 8; ++k) entry.push_back(static_cast<std::uint8_t>(kLocator + k));
+    entry.push_back(4);
+    testing::appendLE(entry, 0, 4);
+    entry.insert(entry.end(), 3, 0);
+    t.f.owner.connection.replies.push_back(
+        PT::ReplyBuilder(0)
+            .part(P::PartKind::READLOB_REPLY, Bytes(entry.begin(), entry.end()), 1)
+            .bytes());
+  }
+  char buffer[64];
+  std::int64_t indicator = 0;
+  EXPECT_EQ(t.rowSet->getObject(2, buffer, sizeof buffer, ORVEX_HOSTTYPE_ASCII, &indicator, true,
+                                nullptr, -1, false),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(t.rowSet->error().getErrorCode(), -10918);
+  // Another locator in the reply than asked for is refused.
+  LOBRows u("hello world", 4);
+  testing::LOBBytes entry(8, 0x77);
+  entry.push_back(6);
+  testing::appendLE(entry, 1, 4);
+  entry.insert(entry.end(), 3, 0);
+  entry.push_back('x');
+  u.f.owner.connection.replies.push_back(
+      PT::ReplyBuilder(0)
+          .part(P::PartKind::READLOB_REPLY, Bytes(entry.begin(), entry.end()), 1)
+          .bytes());
+  EXPECT_EQ(u.rowSet->getObject(2, buffer, sizeof buffer, ORVEX_HOSTTYPE_ASCII, &indicator, true,
+                                nullptr, -1, false),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(u.rowSet->error().getErrorCode(), -10905);
+}
+
+TEST(RowSetLOB, HandlesReadSearchMeasureAndClose) {
+  LOBRows t("hello world", 11);
+  Conversion::LOBVariable variable;
+  std::int64_t indicator = 0;
+  ASSERT_EQ(t.rowSet->getObject(2, &variable, 16, ORVEX_HOSTTYPE_ASCII_CLOB, &indicator, false,
+                                nullptr, -1, false),
+            ORVEX_OK);
+  ASSERT_NE(variable.handle, nullptr);
+  LOB& lob = *variable.handle;
+  EXPECT_EQ(lob.getLength(), 11);
+  char buffer[6];
+  EXPECT_EQ(lob.getData(buffer, &indicator, sizeof buffer, nullptr, true), ORVEX_DATA_TRUNC);
+  EXPECT_EQ(std::string(buffer), "hello");
+  EXPECT_EQ(lob.getPosition(), 6);
+  EXPECT_EQ(lob.getData(buffer, &indicator, sizeof buffer, nullptr, true), ORVEX_DATA_TRUNC);
+  EXPECT_EQ(std::string(buffer), " worl");
+  // A search for "wor" (server offset 6): the found position 7 and the data
+  // from there.
+  t.answerSearch(6);
+  std::int64_t start = 1;
+  std::int64_t found = 0;
+  indicator = 0;
+  EXPECT_EQ(lob.getData(buffer, &indicator, sizeof buffer, &start, "wor", 3, &found, true),
+            ORVEX_OK);
+  EXPECT_EQ(found, 7);
+  EXPECT_EQ(std::string(buffer), "world");
+  t.answerSearch(-1);
+  found = 0;
+  EXPECT_EQ(lob.getData(buffer, &indicator, 0, &start, "zz", 2, &found, false),
+            ORVEX_NO_DATA_FOUND);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(
+      lob.getData(buffer, &indicator, 0, &start, std::string(257, 'z').data(), 257, &found, false),
+      ORVEX_NOT_OK);
+  EXPECT_EQ(t.rowSet->error().getErrorCode(), -10342);
+  EXPECT_EQ(t.f.owner.connection.requests.size(), 2U);
+  EXPECT_EQ(lob.close(), ORVEX_OK);
+  // A move of the result set frees the row set's handles.
+  EXPECT_TRUE(t.rowSet->checkLOB(&lob));
+  t.rowSet->resetReadPosition();
+  EXPECT_EQ(t.rowSet->getLOBCount(), 0U);
+}
+
+TEST(RowSetLOB, KeepAliveMovesTheHandleToTheConnection) {
+  LOBRows t("hello world", 4);
+  Conversion::LOBVariable variable;
+  std::int64_t indicator = 0;
+  ASSERT_EQ(t.rowSet->getObject(2, &variable, 16, ORVEX_HOSTTYPE_ASCII_CLOB, &indicator, false,
+                                nullptr, -1, false),
+            ORVEX_OK);
+  LOB* original = variable.handle;
+  ASSERT_EQ(t.rowSet->setKeepAlive(true, &variable.owner, &variable.handle, false), ORVEX_OK);
+  ASSERT_NE(variable.handle, original);
+  auto* host = dynamic_cast<KeepAliveLOBHost*>(variable.owner);
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(variable.handle->getRow(), 1);  // the first keep-alive index
+  EXPECT_EQ(variable.handle->getIndex(), 1);
+  // A second keep-alive through the same variable reaches the connection.
+  EXPECT_EQ(host->setKeepAlive(true, &variable.owner, &variable.handle, false), ORVEX_NOT_OK);
+  // The row set moves on; the kept-alive copy still reads, from the
+  // server past its stored chunk.
+  t.rowSet->resetReadPosition();
+  t.answerNextRead(5, 7);
+  char buffer[32];
+  EXPECT_EQ(variable.handle->getLength(), 11);
+  EXPECT_EQ(variable.handle->getData(buffer, &indicator, sizeof buffer, nullptr, true), ORVEX_OK);
+  EXPECT_EQ(std::string(buffer), "hello world");
+  EXPECT_EQ(variable.handle->close(), ORVEX_OK);
+  EXPECT_FALSE(host->checkLOB(variable.handle));
+  EXPECT_EQ(host->getReadLOBCount(), 0U);
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,0 +1,45 @@
+// What the partitioning tree reads of a prepared statement: its parameter
+// count, the precision and scale of each parameter, and the application's
+// binding of each parameter as the key normalisers read it. A view of the
+// statement for one call; it owns nothing.
+#pragma once
+
+#include "interfaces/orvex/impl/partitioning/partitioning_tree.h"
+#include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
+
+namespace ORVEX {
+
+class PreparedStatementKeys final : public PartitioningStatement {
+ public:
+  explicit PreparedStatementKeys(const PreparedStatement& statement) noexcept
+      : statement_(statement) {}
+
+  std::int32_t parameterCount() const noexcept override {
+    const ParseInfo* info = statement_.getParseInfo();
+    return info != nullptr ? info->getParameterCount() : 0;
+  }
+  bool keyColumn(std::int32_t index, KeyColumn& column) const noexcept override {
+    const ParseInfo* info = statement_.getParseInfo();
+    const Conversion::Translator* t =
+        info != nullptr ? info->getParameterTranslator(index) : nullptr;
+    if (t == nullptr) return false;
+    column.precision = t->getPrecision();
+    column.scale = t->getScale() < 0 ? 32767 : t->getScale();
+    return true;
+  }
+  // The connection names no site types to its statements: every site is
+  // matched by its volume.
+  SiteType siteTypeOf(std::uint8_t) const noexcept override { return SITE_TYPE_NONE; }
+  KeyBinding keyBinding(std::int32_t index) const noexcept override {
+    const Conversion::Parameter* p =
+        index > 0 ? statement_.getParameterBinding(static_cast<std::uint32_t>(index)) : nullptr;
+    if (p == nullptr) return {};
+    return KeyBinding{p->hostType,      p->data,       p->lengthIndicator, p->bufferLength,
+                      p->getBytesLength(), p->addressBinding, p->terminate};
+  }
+
+ private:
+  const PreparedStatement& statement_;
+};
+
+}  // namespace ORVEX

@@ -11,15 +11,18 @@ namespace ORVEX {
 
 class PreparedStatementKeys final : public PartitioningStatement {
  public:
-  explicit PreparedStatementKeys(const PreparedStatement& statement) noexcept
-      : statement_(statement) {}
+  // `info` describes the parameters (the statement's own by default; a
+  // parse information being prepared before the statement takes it).
+  explicit PreparedStatementKeys(const PreparedStatement& statement,
+                                 const ParseInfo* info = nullptr) noexcept
+      : statement_(statement), info_(info) {}
 
   std::int32_t parameterCount() const noexcept override {
-    const ParseInfo* info = statement_.getParseInfo();
+    const ParseInfo* info = described();
     return info != nullptr ? info->getParameterCount() : 0;
   }
   bool keyColumn(std::int32_t index, KeyColumn& column) const noexcept override {
-    const ParseInfo* info = statement_.getParseInfo();
+    const ParseInfo* info = described();
     const Conversion::Translator* t =
         info != nullptr ? info->getParameterTranslator(index) : nullptr;
     if (t == nullptr) return false;
@@ -39,7 +42,11 @@ class PreparedStatementKeys final : public PartitioningStatement {
   }
 
  private:
+  const ParseInfo* described() const noexcept {
+    return info_ != nullptr ? info_ : statement_.getParseInfo();
+  }
   const PreparedStatement& statement_;
+  const ParseInfo* info_;  // null: the statement's
 };
 
 }  // namespace ORVEX

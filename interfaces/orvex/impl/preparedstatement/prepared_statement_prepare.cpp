@@ -197,7 +197,7 @@ ORVEX_Retcode PreparedStatement::readPrepareReply(ReplyPacket& reply, ParseInfo&
 void PreparedStatement::readRoutingParts(const ReplySegment& segment, ParseInfo& info) {
   // After the parameter descriptions, which the key parameters refer to.
   info.clearPartitioning();
-  const PreparedStatementKeys keys(*this);
+  const PreparedStatementKeys keys(*this, &info);
   bool firstPartition = true;
   P::PartCursor parts(segment);
   while (parts.next()) {

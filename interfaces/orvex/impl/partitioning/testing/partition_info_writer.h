@@ -43,6 +43,14 @@ class PartitionInfoWriter {
   // The whole part: header, keys, then the partitions of `entries`.
   Communication::Protocol::testing::PartBuffer part(const std::vector<KeyEntry>& keys,
                                                      const std::vector<PartitionEntry>& entries) {
+    const std::vector<std::uint8_t> bytes = data(keys, entries);
+    Communication::Protocol::testing::PartBuffer buffer(bytes.size() + 16, bytes, 1);
+    buffer.bytes[0] = 40;
+    return buffer;
+  }
+  // The part's data alone.
+  std::vector<std::uint8_t> data(const std::vector<KeyEntry>& keys,
+                                 const std::vector<PartitionEntry>& entries) {
     put32(static_cast<std::int32_t>(keys.size()));
     put32(static_cast<std::int32_t>(entries.size()));
     for (const KeyEntry& k : keys) {
@@ -67,9 +75,7 @@ class PartitionInfoWriter {
         putText(e.upper);
       }
     }
-    Communication::Protocol::testing::PartBuffer buffer(bytes_.size() + 16, bytes_, 1);
-    buffer.bytes[0] = 40;
-    return buffer;
+    return bytes_;
   }
 
  private:

@@ -273,6 +273,8 @@ class Logon:
         self.saved_session_id = 0  # the first non-zero session id sent
         self.client_nonce = self.server_nonce = b""
         self.connected = False
+        self.user: str | None = None  # the user logged on, once connected
+        self._connecting: str | None = None  # the user the CONNECT request names
         self.method = None  # the real method the server chose, None for SCRIPTED
 
     def answer(self, request: Packet, first_reply: bool) -> Answer:
@@ -307,6 +309,7 @@ class Logon:
             return self._reply(error_segment([ErrorEntry(code, text)]), sid, count)
         if step == "connect":
             self.connected = True
+            self.user = self._connecting
         if self.method is not None:
             token = self._method_token(step, token)
         auth = Part(PartKind.AUTHENTICATION, token, 1)
@@ -451,6 +454,7 @@ class Logon:
             method_name = scripted.METHOD.decode()
         else:
             user, method_name, proof = self._read_final_token(data)
+        self._connecting = _text(user)
         options = decode_connect_options(parts[PartKind.CONNECTOPTIONS])
         client_id = _single_argument(parts[PartKind.CLIENTID], "CLIENTID")
         if not _CLIENT_ID.fullmatch(client_id):

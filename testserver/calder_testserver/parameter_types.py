@@ -68,15 +68,22 @@ def _insert_columns(tokens: list[str]) -> tuple[str | None, list | None, list[in
 def parameter_types(text: str, count: int, tables: set, columns_of) -> list[Parameter]:
     """The descriptions of the count parameters of an SQL text that reads or
     writes the tables; columns_of(table) describes the columns of a table."""
+    return [_parameter_of(c) for c in parameter_columns(text, count, tables, columns_of)]
+
+
+def parameter_columns(text: str, count: int, tables: set, columns_of) -> list:
+    """The ResultColumn each of the count parameters stands for (None for
+    an expression's), by the rules of parameter_types."""
     tokens = _tokens(text)
     columns = {}  # upper-case name -> ResultColumn, of the tables met
     for table in sorted(tables):
         for column in columns_of(table):
-            columns.setdefault(column.column.upper(), column)
+            # a view's column of an expression is known by its label
+            columns.setdefault((column.column or column.label).upper(), column)
     table, listed, places = _insert_columns(tokens)
     ordered = columns_of(table) if table in tables else []
     if listed is not None:
-        by_name = {c.column.upper(): c for c in ordered}
+        by_name = {(c.column or c.label).upper(): c for c in ordered}
         ordered = [by_name.get(name.upper()) for name in listed]
     marks = [i for i, t in enumerate(tokens) if t == "?"]
     parameters = []
@@ -88,7 +95,7 @@ def parameter_types(text: str, count: int, tables: set, columns_of) -> list[Para
             at = marks[number]
             if at >= 2 and tokens[at - 1].upper() in _COMPARISONS:
                 column = columns.get(_name(tokens[at - 2]).upper())
-        parameters.append(_parameter_of(column))
+        parameters.append(column)
     return parameters
 
 

@@ -22,9 +22,9 @@ import re
 import struct
 from dataclasses import dataclass, field
 
-from . import procedures, sql_replies
+from . import partitioning, procedures, sql_replies
 from .cancellation import Cancelled, Disconnected, cancel_session, parse_cancel
-from .parameter_types import parameter_types
+from .parameter_types import parameter_columns, parameter_types
 from .parameter_values import sqlite_value
 from .protocol import (CommandOptions, MessageType, Option, Part, PartKind, ProtocolError,
                        TypeCode, decode_id_list, decode_parameters_part, id_list_part,
@@ -42,6 +42,7 @@ UNKNOWN_STATEMENT = 9106  # an EXECUTE of an id not prepared in the session
 BAD_PARAMETERS = 9107  # a PARAMETERS part that does not fit the statement
 CANCELLED = 9108  # the running statement was cancelled
 NO_SUCH_SESSION = 9109  # a cancel of a connection id no session has
+WRONG_MEMBER = 9118  # a row of a partitioned table sent to a member that does not hold it
 DDL_FUNCTION_CODE = 1
 PROCEDURE_CALL, PROCEDURE_CALL_QUERY = 8, 9
 PRINT_LINE_OPTION = 1
@@ -65,6 +66,8 @@ class Prepared:
     columns: list | None = None  # the RESULTSETMETADATA of a query
     tables: dict = field(default_factory=dict)  # name -> CREATE text at the prepare
     procedure: procedures.Procedure | None = None
+    partitioned: partitioning.PartitionedTable | None = None  # the table it reads or writes
+    key_parameter: int | None = None  # 1-based: the parameter of the table's key column
 
     @property
     def inputs(self) -> list[Parameter]:
@@ -75,6 +78,7 @@ class PreparedRequests:
     def __init__(self, requests):
         self.r = requests  # the session's SessionRequests
         self.statements: dict[int, Prepared] = {}
+        self._output_lobs = {}  # statement id (None: a direct call) -> LobGroup
         self._count = 0
         self.xa = XaSession(log_of(requests.database), requests.sql)
         self._xa_starts = 0
@@ -105,6 +109,7 @@ class PreparedRequests:
     def drop(self, ids: list[int]) -> None:
         for statement_id in ids:
             self.statements.pop(statement_id, None)
+            self.r.lobs.release(self._output_lobs.pop(statement_id, None))
 
     def direct(self, text: str, segment, armed, sid: int, count: int):
         """The answer to an EXECUTEDIRECT of a cancel or of a catalogue
@@ -150,6 +155,8 @@ class PreparedRequests:
             lead.append(parameter_metadata_part(prepared.parameters, extension))
         if prepared.columns is not None:
             lead.append(metadata_part(prepared.columns, extension))
+        if prepared.partitioned is not None:
+            lead += partitioning.routing_parts(prepared.partitioned, prepared.key_parameter)
         self.r.log("prepared", connection=self.r.number, id=f"{prepared.id:016x}",
                    kind=prepared.kind, parameters=len(prepared.parameters))
         return self.r.answer_with(prepared.function_code, Outcome(prepared.function_code), armed,
@@ -178,10 +185,37 @@ class PreparedRequests:
         prepared = Prepared(self._new_id(), text, what.kind, what.function_code,
                             parameter_types(text, markers, tables, sql.columns_of),
                             tables={t: sql.table_definition(t) for t in tables})
+        self._route(prepared, text, markers, tables)
         if what.kind == "query":
             prepared.columns = result_columns(described, [], sql.schema,
                                               self.r.data_format_version())[0]
         return prepared
+
+    def _route(self, prepared: Prepared, text: str, markers: int, tables: set) -> None:
+        """The partitioned table of the system that the statement reads or
+        writes, and the parameter of its key column."""
+        system = self.r.topology
+        names = {t.upper() for t in tables}
+        table = next((t for t in (system.tables if system else ()) if t.name in names), None)
+        if table is None:
+            return
+        prepared.partitioned = table
+        columns = parameter_columns(text, markers, tables, self.r.sql.columns_of)
+        prepared.key_parameter = next(
+            (n for n, c in enumerate(columns, start=1) if c is not None and c.table
+             and c.table.upper() == table.name and (c.column or "").upper() == table.column),
+            None)
+
+    def _check_member(self, prepared: Prepared, row: tuple) -> None:
+        """SqlError WRONG_MEMBER when the row's key lies at another member."""
+        if prepared.key_parameter is None or prepared.partitioned is None:
+            return
+        value = row[prepared.key_parameter - 1]
+        holder = prepared.partitioned.member_of(value)
+        own = self.r.topology.own
+        if holder is not None and holder != own:
+            raise SqlError(WRONG_MEMBER, f"the row of key {value!r} of table "
+                           f"{prepared.partitioned.name} lies at member {holder}, not at {own}")
 
     # ------------------------------------------------------------ execute
 
@@ -200,7 +234,10 @@ class PreparedRequests:
         code = prepared.function_code
         try:
             self._check_fresh(prepared)
-            rows = self._rows(segment, prepared)
+            rows, pending = self.parameter_rows(segment, prepared)
+            if pending and prepared.kind != "write":
+                raise SqlError(BAD_PARAMETERS, "a LOB parameter of a query or call is whole "
+                               "in its EXECUTE (data included, last data)")
         except SqlError as error:
             error.function_code = code
             raise
@@ -212,22 +249,32 @@ class PreparedRequests:
                                                 "for a statement that takes one"), code, armed,
                                        sid, count)
         if prepared.kind == "procedure":
-            return self._call(prepared.procedure, rows[0], segment, armed, sid, count)
+            return self._call(prepared.procedure, rows[0], segment, armed, sid, count,
+                              prepared.id)
         if prepared.kind == "query":
             scrollable = bool(segment.command_options & CommandOptions.SCROLLABLE_CURSOR)
             try:
+                self._check_member(prepared, rows[0])
                 outcome = self.r.sql.query(prepared.text, rows[0])
                 return self.r.query_answer(outcome, auto_commit, scrollable, armed, sid, count)
             except SqlError as error:
                 return self.r.error_answer(error, code, armed, sid, count)
-        outcome, failures = self.r.sql.change_rows(prepared.text, rows, code, auto_commit)
+        def after_row(number: int) -> None:
+            self._check_member(prepared, rows[number - 1])
+            self.r.lobs.place(pending.get(number, []), prepared.tables)
+        outcome, failures = self.r.sql.change_rows(prepared.text, rows, code,
+                                                   auto_commit and not pending, after_row)
+        failed = {n for n, _ in failures}
+        locators = self.r.lobs.opened([w for n, writes in sorted(pending.items())
+                                       if n not in failed for w in writes], auto_commit)
         self.r.log("execute-rows", connection=self.r.number, rows=len(rows),
-                   failed=[n for n, _ in failures])
+                   failed=sorted(failed), lob_locators=[f"{i:016x}" for i in locators])
+        lead = (id_list_part(PartKind.WRITELOB_REPLY, locators),) if locators else ()
         if not failures:
-            return self.r.answer_with(code, outcome, armed, sid, count)
+            return self.r.answer_with(code, outcome, armed, sid, count, lead)
         entries = [sql_replies.sql_error_entry(e.code, e.text, n) for n, e in failures]
         return self.r.error_answer(entries, code, armed, sid, count,
-                                   self.r.reply_parts_of(outcome, armed))
+                                   [*lead, *self.r.reply_parts_of(outcome, armed)])
 
     def _check_fresh(self, prepared: Prepared) -> None:
         for table, definition in prepared.tables.items():
@@ -235,14 +282,16 @@ class PreparedRequests:
                 raise SqlError(STALE_METADATA, f"table {table!r} changed since the statement "
                                "was prepared: prepare it again")
 
-    def _rows(self, segment, prepared: Prepared) -> list[tuple]:
+    def parameter_rows(self, segment, prepared: Prepared) -> tuple[list[tuple], dict]:
+        """The rows of values to bind, and per row number the PendingWrites
+        of its LOB parameters that WRITELOB requests complete."""
         inputs = prepared.inputs
         part = segment.find(PartKind.PARAMETERS)
         if not inputs:
             if part is not None:
                 raise SqlError(BAD_PARAMETERS, "a PARAMETERS part for a statement without input "
                                "parameters")
-            return [()]
+            return [()], {}
         if part is None:
             raise SqlError(BAD_PARAMETERS, f"no PARAMETERS part for {len(inputs)} input "
                            "parameters")
@@ -250,17 +299,24 @@ class PreparedRequests:
             fields = decode_parameters_part(part, len(inputs))
         except ProtocolError as error:
             raise SqlError(BAD_PARAMETERS, str(error)) from None
-        rows = []
+        rows, pending = [], {}
         for number, row in enumerate(fields, start=1):
             values = []
             for index, (parameter, value) in enumerate(zip(inputs, row), start=1):
                 try:
-                    values.append(sqlite_value(value, parameter.fraction))
+                    if value.lob is None:
+                        values.append(sqlite_value(value, parameter.fraction))
+                        continue
+                    bound, write = self.r.lobs.parameter(value.type_code, value.value,
+                                                         value.lob.is_last)
+                    values.append(bound)
+                    if write is not None:
+                        pending.setdefault(number, []).append(write)
                 except ValueError as error:
                     raise SqlError(BAD_PARAMETERS, f"row {number}, parameter {index}: "
                                    f"{error}") from None
             rows.append(tuple(values))
-        return rows
+        return rows, pending
 
     # ------------------------------------------------------------ procedures
 
@@ -282,14 +338,19 @@ class PreparedRequests:
         return tuple(values)
 
     def _call(self, procedure: procedures.Procedure, values: tuple, segment, armed, sid: int,
-              count: int):
+              count: int, statement_id: int | None = None):
         code = PROCEDURE_CALL_QUERY if procedure.with_results else PROCEDURE_CALL
         self.r.log("call", connection=self.r.number, procedure=procedure.name)
+        # the locators of the outputs live until the statement runs again
+        self.r.lobs.release(self._output_lobs.pop(statement_id, None))
+        group = self._output_lobs[statement_id] = self.r.lobs.group()
         try:
             effect = procedure.run(self.r.control, list(values))
             outputs = []
             if procedure.outputs:
-                fields = [field_of(procedure.wire_type(p), self.r.data_format_version())(v)
+                version = self.r.data_format_version()
+                fields = [field_of(procedure.wire_type(p), version,
+                                   lambda value: self.r.lobs.register(value, group))(v)
                           for p, v in zip(procedure.outputs, effect.outputs)]
                 outputs.append(Part(PartKind.OUTPUTPARAMETERS, b"".join(fields), 1))
             printed = []

@@ -15,6 +15,7 @@ and declared types, and what a call does.
 | PRINT_LINES | IN TEXT NVARCHAR(5000) | prints each line of TEXT (the pieces between line feeds) |
 | WAIT_FOR_CANCEL | IN SECONDS INTEGER | runs until it is cancelled, or SECONDS (at most 300) have passed |
 | SYS.REPOSITORY_REST | IN REQUEST VARBINARY, OUT RESPONSE VARBINARY | the repository's framed reply to a framed request (repository/) |
+| REPEAT_LOB | IN TEXT NCLOB, IN TIMES INTEGER, OUT TEXTS NCLOB, OUT BYTES BLOB | TEXTS is TEXT TIMES times over, BYTES its UTF-8 bytes (at most 16 MiB of text) |
 
 A NULL input gives NULL outputs (PRINT_LINES prints nothing).
 """
@@ -100,6 +101,19 @@ def _repository_rest(call, values) -> Effect:
     return Effect([repository_dispatch.answer(repository.shared_store(), bytes(request))])
 
 
+LONGEST_REPEAT = 16 << 20  # characters a REPEAT_LOB makes at most
+
+
+def _repeat_lob(call, values) -> Effect:
+    text, times = values
+    if text is None or times is None:
+        return Effect([None, None])
+    if times < 0 or len(text) * times > LONGEST_REPEAT:
+        raise ValueError(f"TIMES {times}: between 0 and {LONGEST_REPEAT} characters")
+    texts = text * times
+    return Effect([texts, texts.encode("utf-8", "surrogatepass")])
+
+
 REPOSITORY_MESSAGE = "VARBINARY(2147483647)"  # a framed message of any length
 
 CATALOGUE = {p.name: p for p in (
@@ -113,6 +127,9 @@ CATALOGUE = {p.name: p for p in (
     Procedure("SYS.REPOSITORY_REST", (_parameter("REQUEST", IN, REPOSITORY_MESSAGE),
                                       _parameter("RESPONSE", OUT, REPOSITORY_MESSAGE)),
               _repository_rest),
+    Procedure("REPEAT_LOB", (_parameter("TEXT", IN, "NCLOB"), _parameter("TIMES", IN, "INTEGER"),
+                             _parameter("TEXTS", OUT, "NCLOB"), _parameter("BYTES", OUT, "BLOB")),
+              _repeat_lob),
 )}
 
 

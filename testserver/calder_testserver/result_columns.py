@@ -29,7 +29,10 @@ A table's column has the type its declaration names:
       NVARCHAR [(n)]             length n (5000 without)
     TEXT                         NVARCHAR 11, length 5000
     BINARY, VARBINARY [(n)]      BINARY 12, VARBINARY 13, length n (5000)
-    BLOB                         VARBINARY 13, length 5000
+    CLOB, NCLOB, BLOB            CLOB 25, NCLOB 26, BLOB 27 (length 0): a text
+                                 (CLOB, NCLOB) or bytes (BLOB), sent as a LOB
+                                 descriptor with its first bytes and a locator
+                                 (lob_values.py)
 
 Type names are read without case, blanks inside collapsed. Any other
 declared type is not served. A column without a declared type (an
@@ -53,9 +56,11 @@ import re
 from dataclasses import dataclass
 
 from . import date_time_values
+from .lob_values import lob_field_writer
 from .protocol.column_values import (BIGINT, BINARY, BOOLEAN, CHAR, DECIMAL, DOUBLE, FIXED8,
                                      FIXED12, FIXED16, INT, NCHAR, NVARCHAR, REAL, SMALLINT,
                                      TINYINT, VARBINARY, VARCHAR1, field_writer)
+from .protocol.lob_contents import BLOB, CLOB, LOB_TYPE_CODES, NCLOB
 from .protocol.result_set_metadata import IDENTITY, NULLABLE, UNDECLARED_SCALE, Column
 from .sqlite_columns import ResultColumn
 from .sql_text import NOT_SERVED, SqlError
@@ -87,7 +92,8 @@ _DECLARED = {
     "LONGDATE": (date_time_values.LONGDATE, None),
     "CHAR": (CHAR, "length"), "VARCHAR": (VARCHAR1, "length"), "NCHAR": (NCHAR, "length"),
     "NVARCHAR": (NVARCHAR, "length"), "TEXT": (NVARCHAR, None),
-    "BINARY": (BINARY, "length"), "VARBINARY": (VARBINARY, "length"), "BLOB": (VARBINARY, None),
+    "BINARY": (BINARY, "length"), "VARBINARY": (VARBINARY, "length"),
+    "CLOB": (CLOB, None), "NCLOB": (NCLOB, None), "BLOB": (BLOB, None),
 }
 _LENGTHENED = frozenset({CHAR, VARCHAR1, NCHAR, NVARCHAR, BINARY, VARBINARY})
 # the digits a FIXED type's unscaled integer of 64, 96 or 128 bits may name
@@ -220,9 +226,13 @@ def _value_reader(wire: WireType):
     return None
 
 
-def field_of(wire: WireType, data_format_version: int = 8):
+def field_of(wire: WireType, data_format_version: int = 8, register_lob=None):
     """The writer of the fields of a column or output parameter of the wire
-    type, from SQLite values; ValueError for a value it cannot carry."""
+    type, from SQLite values; ValueError for a value it cannot carry. A LOB
+    value gets its locator from register_lob(LobValue) (without one, only
+    NULL is written)."""
+    if wire.type_code in LOB_TYPE_CODES:
+        return lob_field_writer(wire.type_code, register_lob)
     if wire.type_code in date_time_values.TYPE_CODES:
         return lambda v: date_time_values.field_of_text(wire.type_code, v, data_format_version)
     write = field_writer(wire.type_code)
@@ -231,10 +241,12 @@ def field_of(wire: WireType, data_format_version: int = 8):
 
 
 def result_columns(described: list[ResultColumn], rows: list[tuple], schema: str,
-                   data_format_version: int = 8) -> tuple[list[Column], list[bytes]]:
+                   data_format_version: int = 8,
+                   register_lob=None) -> tuple[list[Column], list[bytes]]:
     """The column descriptions of the result and its rows as row bytes; a
     table's column names the table, its column and, as its schema, the
-    session's current schema."""
+    session's current schema. Each LOB value gets a locator from
+    register_lob (field_of)."""
     columns, fields = [], []
     for index, column in enumerate(described):
         try:
@@ -247,7 +259,7 @@ def result_columns(described: list[ResultColumn], rows: list[tuple], schema: str
         columns.append(Column(wire.type_code, wire.length, wire.fraction, options,
                               column.table, schema if in_table else None,
                               column.column if in_table else column.label, column.label))
-        fields.append(field_of(wire, data_format_version))
+        fields.append(field_of(wire, data_format_version, register_lob))
     encoded = []
     for number, row in enumerate(rows, start=1):
         try:

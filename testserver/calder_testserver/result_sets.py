@@ -9,9 +9,11 @@
 
 A cursor's position counts the rows before it: after a window, the rows up
 to its last one; after a window without rows, all of them (none for a start
-below row 1). A forward-only cursor is closed by the window that reaches the
-last row or finds none, and that window says so (RESULTSET_CLOSED); a
-scrollable one stays open until CLOSERESULTSET or the end of the session.
+below row 1). A forward-only cursor without LOB columns is closed by the
+window that reaches the last row or finds none, and that window says so
+(RESULTSET_CLOSED); a scrollable one, or one with LOB columns (whose
+locators live while it is open), stays open until CLOSERESULTSET or the end
+of the session. on_close(id) hears of every cursor that closes.
 Result set ids are the connection number in the high 32 bits and a count
 from 1 in the low ones: never 0, never reused by a server run.
 """
@@ -29,6 +31,7 @@ class Cursor:
     rows: list[bytes]
     scrollable: bool
     position: int = 0
+    holds_lobs: bool = False  # stays open at the end of its rows
 
 
 @dataclass
@@ -42,14 +45,15 @@ class Window:
 
 
 class Cursors:
-    def __init__(self, connection_number: int):
+    def __init__(self, connection_number: int, on_close=lambda cursor_id: None):
         self._base = connection_number << 32
         self._count = 0
         self._open: dict[int, Cursor] = {}
+        self._on_close = on_close
 
-    def open(self, rows: list[bytes], scrollable: bool) -> Cursor:
+    def open(self, rows: list[bytes], scrollable: bool, holds_lobs: bool = False) -> Cursor:
         self._count += 1
-        cursor = Cursor(self._base | self._count, rows, scrollable)
+        cursor = Cursor(self._base | self._count, rows, scrollable, holds_lobs=holds_lobs)
         self._open[cursor.id] = cursor
         return cursor
 
@@ -58,7 +62,10 @@ class Cursors:
 
     def close(self, cursor_id: int) -> bool:
         """True when the id had an open cursor."""
-        return self._open.pop(cursor_id, None) is not None
+        if self._open.pop(cursor_id, None) is None:
+            return False
+        self._on_close(cursor_id)
+        return True
 
     def take(self, cursor: Cursor, start: int, size: int) -> Window:
         """At most size rows from row number start (1 the first; below 1 or
@@ -75,7 +82,8 @@ class Cursors:
         else:
             window = Window()
             cursor.position = 0 if start < 1 else total
-        if not cursor.scrollable and (window.first is None or cursor.position == total):
+        if not cursor.scrollable and not cursor.holds_lobs and (
+                window.first is None or cursor.position == total):
             window.attributes |= PartAttributes.RESULTSET_CLOSED
             self.close(cursor.id)
         return window

@@ -28,7 +28,9 @@ from .protocol import MessageType, PartKind, ProtocolError, catalogue, decode_re
 from .serving import EventLog, common_arguments, recv_exactly, run_server
 from .session_commands import Armed, RequestFault
 from .session_requests import FETCH_TYPES, SessionRequests, SessionSettings
+from .repository import fixtures as repository_fixtures
 from .sql_session import SharedDatabase
+from .system_views import SystemFacts
 
 INITIALIZATION_REQUEST = bytes.fromhex("FFFFFFFF04001404000100010101")
 DEFAULT_INITIALIZATION_REPLY = bytes.fromhex("0414000401000000")
@@ -64,14 +66,24 @@ def server_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser
                          help="STATEMENT CONTEXT option 6 in every session reply")
     session.add_argument("--workload-replay", action="store_true",
                          help="WORKLOAD REPLAY CONTEXT parts in statement and FETCH replies")
+    session.add_argument("--repository-api-version", type=_api_version,
+                         default=repository_fixtures.API_VERSION, metavar="N|none",
+                         help="the M_FEATURES row of the repository API (default %(default)s; "
+                         "none: no row)")
     return parser
+
+
+def _api_version(text: str) -> int | None:
+    return None if text == "none" else int(text)
 
 
 def session_settings(args: argparse.Namespace, database: str | None) -> SessionSettings:
     """The session switches; ValueError for a bad one."""
+    facts = SystemFacts(args.repository_api_version,
+                        getattr(args, "database_name", None) or repository_fixtures.DATABASE_NAME)
     return SessionSettings(database, args.default_schema, not args.no_isolation_flag,
                            [session_commands.parse_variable(v) for v in args.session_variable],
-                           args.reconnect_wait_timeout, args.workload_replay)
+                           args.reconnect_wait_timeout, args.workload_replay, facts)
 
 
 @contextlib.contextmanager
@@ -201,7 +213,8 @@ class Session:
         self.session = SessionRequests(getattr(args, "session_settings", None)
                                        or SessionSettings(), log, number, topology,
                                        self._encryption_version, self._reply_option,
-                                       cancellation.SocketPeer(sock))
+                                       cancellation.SocketPeer(sock),
+                                       lambda: None if self.logon is None else self.logon.user)
 
     def _encryption_version(self):
         return 0 if self.logon is None else self.logon.client_side_encryption_version()

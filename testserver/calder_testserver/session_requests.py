@@ -2,8 +2,10 @@
 session state (README.md, "Transactions, SQL and session state"): COMMIT,
 XA COMMIT and ROLLBACK, DISCONNECT, CLOSERESULTSET and DROPSTATEMENTID,
 EXECUTEDIRECT of SQL (sql_text.py) and of the session commands
-(session_commands.py), and the FETCH requests of its result sets
-(result_sets.py; docs/wire-protocol.md, "Result sets").
+(session_commands.py), the FETCH requests of its result sets
+(result_sets.py; docs/wire-protocol.md, "Result sets"), and READLOB,
+FINDLOB and WRITELOB (lob_requests.py), and the internal-table requests
+(itab_requests.py).
 
     requests = SessionRequests(settings, log, number, topology)  # topology: a member's
     answer = requests.answer(request, armed)   # None: not a request of this kind
@@ -39,12 +41,16 @@ from .protocol import (CommandOptions, ConnectOption, FetchOption, FunctionCode,
                        decode_fetch_size, decode_id_list, decode_options,
                        decode_session_context, decode_statement_context, printed_name,
                        session_parts)
+from .itab_requests import ITAB_TYPES, ItabRequests
+from .lob_requests import LOB_TYPES, SessionLobs
+from .protocol.lob_contents import LOB_TYPE_CODES
 from .result_columns import result_columns
 from .result_faults import Result, result_parts, row_cut_offset
 from .prepared_requests import XOPEN_TYPES, PreparedRequests
 from .result_sets import FIRST_ROWS, Cursors, Window
 from .session_commands import Armed, SessionCommand, parse_command
 from .sql_session import Outcome, SqlSession
+from .system_views import SessionIdentity, SystemFacts, SystemViews
 from .sql_text import (NO_OPEN_CURSOR, SQL_KEYWORDS, SYNTAX_ERROR, SqlError, sql_text_of,
                        statement)
 from .topology import SystemTopology
@@ -68,6 +74,7 @@ class SessionSettings:
     variables: list = field(default_factory=list)  # reported in the first reply
     reconnect_wait_timeout: int | None = None  # in every reply's STATEMENT CONTEXT
     workload_replay: bool = False  # WORKLOAD REPLAY CONTEXT parts in statement and FETCH replies
+    facts: SystemFacts = field(default_factory=SystemFacts)  # what the system views say
 
 
 @dataclass
@@ -107,12 +114,16 @@ class Fetch:
 class SessionRequests:
     def __init__(self, settings: SessionSettings, log, number: int,
                  topology: SystemTopology | None = None, encryption=lambda: 0,
-                 reply_option=lambda option_id, default: default, peer=None):
-        self.sql = SqlSession(settings.database, settings.schema, settings.report_isolation)
-        self.database = settings.database
-        self._reply_option = reply_option  # an option of the CONNECT reply sent, or the default
+                 reply_option=lambda option_id, default: default, peer=None,
+                 user=lambda: None):
         # the servers of one process (the members of a system) tell their sessions apart
         self.scope = None if topology is None else id(topology)
+        views = SystemViews(settings.facts,
+                            SessionIdentity(self.scope, CONNECTION_ID_BASE + number, user))
+        self.sql = SqlSession(settings.database, settings.schema, settings.report_isolation,
+                              views)
+        self.database = settings.database
+        self._reply_option = reply_option  # an option of the CONNECT reply sent, or the default
         self.control = cancellation.register(self.scope, CONNECTION_ID_BASE + number, peer)
         self.log = log
         self.number = number
@@ -123,7 +134,10 @@ class SessionRequests:
         self._replay_kind: str | None = None  # statement, fetch: the request's replay context
         # the client-side encryption version the CONNECT reply announced (0: none)
         self._encryption = encryption
-        self.cursors = Cursors(number)
+        self.cursors = Cursors(number, on_close=self._cursor_closed)
+        self._cursor_lobs = {}  # cursor id -> the LobGroup of its locators
+        self.lobs = SessionLobs(self)
+        self.itab = ItabRequests(self)
         self._sequence = 0  # query and FETCH replies sent
         self._sequence_info: bytes | None = None  # the last one sent
         self._started = (0.0, 0.0)  # the request's start: wall-clock and CPU seconds
@@ -155,7 +169,8 @@ class SessionRequests:
             if command is None and not is_sql(_text(text)):
                 return None  # a transport command (commands.py)
         elif kind not in (*COMMIT_TYPES, MessageType.ROLLBACK, MessageType.DISCONNECT,
-                          *HOUSEKEEPING, *FETCH_TYPES, *PREPARED_TYPES):
+                          *HOUSEKEEPING, *FETCH_TYPES, *PREPARED_TYPES, *LOB_TYPES,
+                          *ITAB_TYPES):
             return None
         sid, count = request.session_id, request.packet_count
         if armed.error is not None:
@@ -170,6 +185,10 @@ class SessionRequests:
             return self._fetch(request, armed, sid, count)
         if kind in PREPARED_TYPES:
             return self.prepared.answer(request, armed)
+        if kind in LOB_TYPES:
+            return self.lobs.answer(request, armed)
+        if kind in ITAB_TYPES:
+            return self.itab.answer(request, armed)
         if kind in HOUSEKEEPING:
             return self._housekeeping(first, kind, armed, sid, count)
         if kind == MessageType.DISCONNECT:
@@ -191,6 +210,7 @@ class SessionRequests:
             self.sql.commit() if commit else self.sql.rollback()
         except SqlError as error:
             return self._error(error, code, armed, sid, count)
+        self.lobs.end_transaction()
         flag = TransactionFlag.COMMITTED if commit else TransactionFlag.ROLLED_BACK
         return Answer(self._reply(code, Outcome(code, flags={flag: True}), armed, sid, count))
 
@@ -244,13 +264,22 @@ class SessionRequests:
         flag fails (no cursor is opened then, and the transaction is as it
         was)."""
         version = self.data_format_version()
-        encoded = [result_columns(r.columns, r.rows, self.sql.schema, version)
-                   for r in outcome.results]
-        flags = self.sql.finish_query(auto_commit)
+        groups = [self.lobs.group() for _ in outcome.results]
+        try:
+            encoded = [result_columns(r.columns, r.rows, self.sql.schema, version,
+                                      lambda value, g=group: self.lobs.register(value, g))
+                       for r, group in zip(outcome.results, groups)]
+            flags = self.sql.finish_query(auto_commit)
+        except SqlError:
+            for group in groups:
+                self.lobs.release(group)
+            raise
         fault = armed.result
         results, built = [], 0
-        for number, (columns, rows) in enumerate(encoded, start=1):
-            cursor = self.cursors.open(rows, scrollable)
+        for number, ((columns, rows), group) in enumerate(zip(encoded, groups), start=1):
+            cursor = self.cursors.open(rows, scrollable,
+                                       any(c.type_code in LOB_TYPE_CODES for c in columns))
+            self._cursor_lobs[cursor.id] = group
             built += sum(map(len, rows))
             untaken = fault is not None and fault.kind == "no-rows" and fault.values[0] == number
             window = Window() if untaken else self.cursors.take(cursor, 1, FIRST_ROWS)
@@ -261,6 +290,10 @@ class SessionRequests:
         parts = [*before, *self._result_parts(results, bool(self._encryption()), fault), *after]
         return self._result_reply(outcome.function_code, Outcome(0, flags=flags), parts,
                                   results[0].window, built, armed, sid, count)
+
+    def _cursor_closed(self, cursor_id: int) -> None:
+        self.lobs.release(self._cursor_lobs.pop(cursor_id, None))
+        self.itab.closed(cursor_id)
 
     def _fetch(self, request, armed: Armed, sid: int, count: int) -> Answer:
         fetch = fetch_request(request)
@@ -339,8 +372,10 @@ class SessionRequests:
     # ------------------------------------------------------------ replies
 
     def answer_with(self, code: int, outcome: Outcome, armed: Armed, sid: int, count: int,
-                    lead: tuple = ()) -> Answer:
-        return Answer(self._reply(code, outcome, armed, sid, count, lead))
+                    lead: tuple = (), figures: bool = False) -> Answer:
+        """figures: the STATEMENT CONTEXT carries the server figures too."""
+        return Answer(self._reply(code, outcome, armed, sid, count, lead,
+                                  figures=self._figures(0) if figures else None))
 
     def query_answer(self, outcome: Outcome, auto_commit: bool, scrollable: bool, armed: Armed,
                      sid: int, count: int, before: tuple = (), after: tuple = ()) -> Answer:

@@ -19,6 +19,9 @@ committed state and never waits; a second writer gets LOCK_CONFLICT after a
 short bounded wait. SQLite runs every transaction serialisably, whatever
 level a session set: the level is kept and reported, not enforced.
 
+Each connection carries the system views of system_views.py (an in-memory
+database attached as "PUBLIC", which client SQL may only read).
+
 A query (a procedure's queries alike) may only read, as ROWS may; its rows
 are read whole when it runs, so a result is what the session saw then,
 however long its cursor stays open.
@@ -42,6 +45,7 @@ from dataclasses import dataclass, field
 from .protocol import TransactionFlag
 from .sql_text import LOCK_CONFLICT, SYNTAX_ERROR, SqlError, statement
 from .sqlite_columns import ResultColumn, describe, described_statement
+from .system_views import SCHEMA as SYSTEM_SCHEMA, SystemViews
 
 DATABASE_NAME = "sessions.sqlite"
 LOCK_WAIT_SECONDS = 0.2  # a writer that finds the lock taken waits this long
@@ -89,8 +93,10 @@ class SharedDatabase:
 class SqlSession:
     """The SQL state of one connection; used by its thread only."""
 
-    def __init__(self, path: str | None, schema: str, report_isolation: bool = True):
+    def __init__(self, path: str | None, schema: str, report_isolation: bool = True,
+                 views: SystemViews | None = None):
         self._path = path or ":memory:"
+        self._views = views  # the system views its connection carries
         self._db: sqlite3.Connection | None = None
         self.isolation_level = 1
         self.ddl_commit = True
@@ -111,6 +117,8 @@ class SqlSession:
     def attach(self, db: sqlite3.Connection) -> None:
         """Makes db, maybe with a transaction open, the session's connection."""
         self._db = db
+        if self._views is not None:
+            self._views.install(db)
         db.set_authorizer(self._authorize)
 
     def detach(self) -> sqlite3.Connection | None:
@@ -121,8 +129,9 @@ class SqlSession:
             db.set_authorizer(None)
         return db
 
-    def _authorize(self, action: int, table, *_) -> int:
-        if action in _NEVER or (self._reading and action not in _READING):
+    def _authorize(self, action: int, table, _second, database, *_) -> int:
+        if action in _NEVER or ((self._reading or database == SYSTEM_SCHEMA)
+                                and action not in _READING):
             return sqlite3.SQLITE_DENY
         if self._tables is not None and action in _ON_TABLES and table:
             self._tables.add(table)
@@ -224,10 +233,12 @@ class SqlSession:
         return Outcome(function_code, rows, flags)
 
     def change_rows(self, text: str, rows: list, function_code: int,
-                    auto_commit: bool) -> tuple[Outcome, list]:
+                    auto_commit: bool, after_row=None) -> tuple[Outcome, list]:
         """A write run once per row of parameters, each row on its own: the
         outcome (rows affected: one count per row, -3 for a row that failed)
-        and the (row number, SqlError) of each failed row."""
+        and the (row number, SqlError) of each failed row. after_row(number)
+        runs within the row's own work, once the row ran (its SqlError fails
+        the row)."""
         began = not self.in_transaction
         if began:
             self.db.execute("BEGIN")
@@ -236,8 +247,11 @@ class SqlSession:
             self.db.execute(f"SAVEPOINT {ROW_SAVEPOINT}")
             try:
                 counts.append(self.db.execute(text, row).rowcount)
+                if after_row is not None:
+                    after_row(number)
             except (sqlite3.Error, sqlite3.Warning, ValueError, OverflowError) as error:
                 self.db.execute(f"ROLLBACK TO {ROW_SAVEPOINT}")
+                del counts[number - 1:]
                 counts.append(-3)
                 failures.append((number, _sql_error(error)))
             self.db.execute(f"RELEASE {ROW_SAVEPOINT}")
@@ -278,10 +292,14 @@ class SqlSession:
         if self._db is not None:
             self._db.close()  # SQLite rolls an open transaction back
             self._db = None
+        if self._views is not None:
+            self._views.close()
 
 
 def _sql_error(error: Exception) -> SqlError:
     """The SqlError of what SQLite raised for a write."""
+    if isinstance(error, SqlError):
+        return error
     text = str(error)
     locked = isinstance(error, sqlite3.OperationalError) and ("locked" in text or "busy" in text)
     return SqlError(LOCK_CONFLICT if locked else SYNTAX_ERROR, text)

@@ -25,7 +25,7 @@ import sqlite3
 import sys
 import threading
 
-from . import db_connect_info, logon
+from . import db_connect_info, logon, partitioning
 from .serve import Session, logon_arguments, request_faults, server_arguments, session_state
 from .serving import DEFAULT_LIFETIME, EventLog, Lifetime, listen, serve_connections
 from .topology import TOPOLOGY_FAULTS, Member, SystemTopology
@@ -110,6 +110,21 @@ def configuration(args: argparse.Namespace) -> list[MemberSetup]:
     return setups
 
 
+def partitioned_tables(args: argparse.Namespace, setups: list[MemberSetup]) -> tuple:
+    """The partitioned tables of --partitioned-table and of the
+    configuration's "tables"; ValueError for a bad one."""
+    texts = list(args.partitioned_table)
+    if args.config:
+        with open(args.config, encoding="utf-8") as source:
+            texts += json.load(source).get("tables", [])
+    ids = {s.member.name: s.member.site_volume_id for s in setups}
+    tables = tuple(partitioning.parse_table(t, ids) for t in texts)
+    names = [t.name for t in tables]
+    if len(set(names)) != len(names):
+        raise ValueError(f"partitioned tables {names}: each table once")
+    return tables
+
+
 def resolved_database(text: str, ports: dict[str, int], host: str) -> db_connect_info.Database:
     """NAME=@MEMBER becomes NAME=HOST:PORT of that member."""
     name, _, where = text.partition("=")
@@ -188,7 +203,8 @@ def _member_handler(args, setup: MemberSetup, members, ports, logon_setup, life)
                                   **request_faults(list(setup.request_faults))}
     fault = setup.topology_fault or args.topology_fault
     member_settings = dataclasses.replace(
-        settings, topology=SystemTopology(tuple(members), setup.member.name, fault),
+        settings, topology=SystemTopology(tuple(members), setup.member.name, fault,
+                                           args.tables),
         faults=({**settings.faults, logon.parse_fault("error")[0]: "error"}
                 if setup.mode == "error" else settings.faults))
     return lambda sock, number, log: Session(
@@ -207,6 +223,9 @@ def main(argv: list[str] | None = None) -> int:
     group.add_argument("--topology-fault", choices=tuple(TOPOLOGY_FAULTS),
                        help="break the topology of every member that names no fault itself")
     group.add_argument("--host", default="127.0.0.1", help="loopback address of all members")
+    group.add_argument("--partitioned-table", action="append", default=[],
+                       metavar="TABLE:hash:COLUMN:M1,M2,...|TABLE:range:COLUMN:M=LOW..HIGH,...",
+                       help="a table whose rows the members hold by its key column")
     group.add_argument("--lifetime", type=float, default=DEFAULT_LIFETIME,
                        help="seconds after which the process exits by itself")
     group.add_argument("--exit-on-stdin-eof", action="store_true",
@@ -217,6 +236,7 @@ def main(argv: list[str] | None = None) -> int:
         parser.error("either --config or --member")
     try:
         setups = configuration(args)
+        args.tables = partitioned_tables(args, setups)
         settings = logon.LogonSettings.from_arguments(args)
         received = logon.ReceivedFile(args.received_file)
         listen(args.host).close()  # a host that is not loopback is a usage error

@@ -128,6 +128,7 @@ class SystemTopology:
     members: tuple[Member, ...]
     own: str
     fault: str | None = None
+    tables: tuple = ()  # the PartitionedTables of the system (partitioning.py)
 
     def check(self, change: TopologyChange) -> None:
         """ValueError for a change that names a member the system lacks, or

@@ -85,7 +85,6 @@ def served(session, query: str):
     ("TEXT", "''", (11, 5000, 0), b"\x00", NULL_TEXT, str),
     ("BINARY(2)", "X'00FF'", (12, 2, 0), b"\x02\x00\xff", NULL_TEXT, bytes),
     ("VARBINARY(4)", "X''", (13, 4, 0), b"\x00", NULL_TEXT, bytes),
-    ("BLOB", "zeroblob(70000)", (13, 5000, 0), header(bytes(70000)), NULL_TEXT, bytes),
     ("", "-5", (4, 0, 0), b"\x01" + struct.pack("<q", -5), NULL_INTEGER, int),
     ("", "0.5", (7, 0, 0), struct.pack("<d", 0.5), NULL_DOUBLE, float),
     ("", "'t'", (11, 5000, 0), b"\x01t", NULL_TEXT, str),
@@ -104,6 +103,40 @@ def test_each_type_and_its_fields(session, tmp_path, declared, literal, wire, fi
         value = reference.execute("SELECT V FROM T ORDER BY rowid").fetchone()[0]
     read = read_rows(b"".join(rows), 2, [column.type_code])
     assert read == [[None if value is None else expected(value)], [None]]
+
+
+def lob(source_type: int, options: int, chars: int, size: int, locator: int,
+        data: bytes) -> bytes:
+    """A LOB descriptor as docs/wire-protocol.md lays it out."""
+    return struct.pack("<BBHqqQi", source_type, options, 0, chars, size, locator,
+                       len(data)) + data
+
+
+def test_lob_columns_and_their_descriptors(session):
+    session.execute("CREATE TABLE T (N NCLOB, C CLOB, B BLOB)", auto_commit=False)
+    session.execute("INSERT INTO T VALUES ('x😀', 'ab', zeroblob(1500)), "
+                    "(NULL, NULL, NULL), ('', '', X'')", auto_commit=True)
+    registered = []
+
+    def register(value):
+        registered.append(value)
+        return 100 + len(registered)
+    outcome = session.execute("SELECT N, C, B FROM T ORDER BY rowid", auto_commit=False)
+    (result,) = outcome.results
+    columns, rows = result_columns(result.columns, result.rows, session.schema,
+                                   register_lob=register)
+    assert [(c.type_code, c.length, c.fraction) for c in columns] == [(26, 0, 0), (25, 0, 0),
+                                                                      (27, 0, 0)]
+    assert rows == [
+        lob(3, 6, 3, 7, 101, cesu8("x😀")) + lob(2, 6, 2, 2, 102, b"ab")
+        + lob(1, 2, 1500, 1500, 103, bytes(1024)),
+        b"\x03\x01" + b"\x02\x01" + b"\x01\x01",
+        lob(3, 6, 0, 0, 104, b"") + lob(2, 6, 0, 0, 105, b"") + lob(1, 6, 0, 0, 106, b"")]
+    assert [v.kind for v in registered] == [26, 25, 27] * 2
+    # without a place for locators only NULL is served
+    with pytest.raises(SqlError) as refused:
+        served(session, "SELECT B FROM T ORDER BY rowid")
+    assert refused.value.code == NOT_SERVED
 
 
 def test_rows_and_their_columns_one_after_another(session):
@@ -156,7 +189,7 @@ def test_what_the_session_sees_is_described(session):
     ("DATE", "'2023-02-29'"), ("SECONDTIME", "'12:00'"), ("DAYDATE", "'2024-01-01 10:00:00'"),
     ("LONGDATE", "42"), ("FIXED8", "1e19"), ("FIXED12(29)", "1"), ("FLOAT(54)", "1.5"),
     ("INT(11)", "1"), ("DECIMAL(40,2)", "1"), ("DECIMAL(2,3)", "1"),
-    ("VARCHAR(1,2)", "'a'"), ("CLOB", "'a'"),
+    ("VARCHAR(1,2)", "'a'"), ("CLOB", "X'61'"), ("NCLOB", "1"),
 ])
 def test_what_is_not_served(session, declared, literal):
     session.execute(f"CREATE TABLE T (V {declared})", auto_commit=False)

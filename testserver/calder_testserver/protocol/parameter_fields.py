@@ -9,6 +9,13 @@ A field is its type code byte, then:
   STRING, 141 for VARBINARY ...) stands alone, no length header, no bytes.
   Only the type codes 0..35, 76, 81 and 82 have a NULL form (128..163, 204,
   209, 210); any other byte with the bit set is not a field;
+- the LOB type codes CLOB 25, NCLOB 26, BLOB 27: the execute descriptor,
+  9 bytes: options (0x02 data included, 0x04 last data), int32 length of
+  the data included, int32 position of those data, an offset from the
+  start of the part's data. The data lie in the part but outside the
+  fields: after their descriptor, where a field could begin (a writer puts
+  them right after the row, or after the last row); a reader that comes to
+  the position of LOB data steps over them;
 - every other type code (STRING 29, VARBINARY 13, the encrypted value 90
   ...): a length header, then that many bytes:
 
@@ -30,12 +37,12 @@ value the field cannot carry.
 """
 
 import struct
-from dataclasses import dataclass
+from dataclasses import dataclass, replace
 
 from .errors import ProtocolError
 from .packet import Part
 from .vocabulary import PartKind
-from .wire import U8, U16, U32, Cursor
+from .wire import I32, U8, U16, U32, Cursor, checked
 
 NULL_BIT = 0x80
 ONE_BYTE_MAX = 245
@@ -53,6 +60,10 @@ FIXED_LENGTHS = {
 }
 
 
+LOB_TYPE_CODES = frozenset({25, 26, 27})
+_EXECUTE_DESCRIPTOR = struct.Struct("<Bii")  # after the type code
+LOB_DATA_INCLUDED, LOB_LAST_DATA = 0x02, 0x04
+
 # The value type codes that have a NULL form.
 NULLABLE_TYPE_CODES = frozenset(range(36)) | {76, 81, 82}
 
@@ -69,17 +80,41 @@ def null_type_code(type_code: int) -> int:
 
 
 @dataclass(frozen=True)
+class LobExecuteDescriptor:
+    options: int
+    length: int  # of the data included in the part
+    position: int  # of those data, from the start of the part's data
+
+    @property
+    def is_last(self) -> bool:
+        """The data included end the value (the value is complete)."""
+        return bool(self.options & LOB_LAST_DATA)
+
+
+@dataclass(frozen=True)
 class ParameterField:
     """One decoded field. ``value`` is None for NULL; ``header_length``
-    counts the type code byte (1 for fixed-length and NULL fields, else 2,
-    4 or 6)."""
+    counts the type code byte (1 for fixed-length and NULL fields, 10 for a
+    LOB's execute descriptor, else 2, 4 or 6). A LOB field has its execute
+    descriptor in ``lob`` and the data included in the part as its value."""
     type_code: int
     value: bytes | None
     header_length: int
+    lob: LobExecuteDescriptor | None = None
 
     @property
     def is_null(self) -> bool:
         return self.value is None
+
+
+def encode_lob_descriptor(type_code: int, options: int, length: int = 0,
+                          position: int = 0) -> bytes:
+    """The execute descriptor field of a LOB parameter (its data go in the
+    part at position, outside the rows)."""
+    if type_code not in LOB_TYPE_CODES:
+        raise ValueError(f"type code {type_code} is no LOB type")
+    return bytes([type_code]) + _EXECUTE_DESCRIPTOR.pack(
+        options, checked(I32, length, "LOB data length"), checked(I32, position, "position"))
 
 
 def length_header(length: int, long_form: bool = False) -> bytes:
@@ -123,6 +158,16 @@ def decode_parameter_field(cursor: Cursor) -> ParameterField:
     fixed = FIXED_LENGTHS.get(type_code)
     if fixed is not None:
         return ParameterField(type_code, cursor.take(fixed, f"value of type code {type_code}"), 1)
+    if type_code in LOB_TYPE_CODES:
+        options, length, position = _EXECUTE_DESCRIPTOR.unpack(
+            cursor.take(_EXECUTE_DESCRIPTOR.size, f"LOB descriptor of type code {type_code}"))
+        if options & ~(LOB_DATA_INCLUDED | LOB_LAST_DATA):
+            raise cursor.fail(f"LOB descriptor options {options:#04x}", at + 1)
+        if length < 0 or position < 0 or (length and not options & LOB_DATA_INCLUDED):
+            raise cursor.fail(f"LOB descriptor: {length} bytes at position {position} with "
+                              f"options {options:#04x}", at + 2)
+        return ParameterField(type_code, b"", 1 + _EXECUTE_DESCRIPTOR.size,
+                              LobExecuteDescriptor(options, length, position))
     first = cursor.read(U8, f"length header of type code {type_code}")
     if first <= ONE_BYTE_MAX:
         length, header = first, 2
@@ -141,11 +186,29 @@ def decode_parameter_field(cursor: Cursor) -> ParameterField:
 
 
 def decode_parameter_fields(data: bytes, context: str = "parameter fields") -> list[ParameterField]:
-    """Every field of data, which must end with the last field's last byte."""
+    """Every field of data, which must end with the last field's last byte
+    (or with the LOB data of a field); a LOB field's value is its data."""
     cursor = Cursor(data, context=context)
     fields = []
+    lob_data = {}  # position -> (length, index of its field)
     while cursor.remaining():
-        fields.append(decode_parameter_field(cursor))
+        claimed = lob_data.pop(cursor.pos, None)
+        if claimed is not None:
+            length, index = claimed
+            cursor.take(length, f"{length} bytes of LOB data")
+            fields[index] = replace(fields[index], value=data[cursor.pos - length:cursor.pos])
+            continue
+        field = decode_parameter_field(cursor)
+        if field.lob is not None and field.lob.length:
+            if field.lob.position in lob_data or field.lob.position < cursor.pos:
+                raise cursor.fail(f"LOB data at position {field.lob.position} are not after "
+                                  "their field, apart from other LOB data",
+                                  cursor.pos - 8)
+            lob_data[field.lob.position] = (field.lob.length, len(fields))
+        fields.append(field)
+    if lob_data:
+        position = min(lob_data)
+        raise cursor.fail(f"LOB data at position {position} lie where no field ends", position)
     return fields
 
 

@@ -132,6 +132,29 @@ _FIXED = {81: 8, 82: 12, 76: 16}  # a flag byte, then the unscaled integer
 _DATES = {63: "<I", 64: "<I", 14: "<I", 15: "<I", 61: "<q", 62: "<q"}
 _CHARACTERS = {8, 9, 10, 11, 29, 30, 35, 52}
 _BINARIES = {12, 13, 33}
+_LOBS = {25, 26, 27}
+
+
+@dataclass(frozen=True)
+class LobField:
+    """A LOB descriptor of a row or output parameter."""
+    source_type: int
+    options: int
+    char_length: int
+    byte_length: int
+    locator: int
+    data: bytes  # the first bytes it includes
+
+
+def read_lob(reader: _Reader) -> LobField | None:
+    source_type, options = reader.number("<B"), reader.number("<B")
+    if options & 0x01:
+        return None
+    reader.take(2)
+    chars, size, locator, n = (reader.number("<q"), reader.number("<q"), reader.number("<Q"),
+                               reader.number("<i"))
+    return LobField(source_type, options, chars, size, locator,
+                    reader.take(n) if options & 0x02 else b"")
 
 
 def read_field(reader: _Reader, type_code: int):
@@ -165,6 +188,8 @@ def read_field(reader: _Reader, type_code: int):
             return None
         value = reader.take(length)
         return text_of_cesu8(value) if type_code in _CHARACTERS else value
+    if type_code in _LOBS:
+        return read_lob(reader)
     raise ValueError(f"no reader of type code {type_code}")
 
 

@@ -49,11 +49,13 @@ struct KeyBinding {
   }
 };
 
-// The precision and scale of a key parameter's column (32767: a scale that
-// is not fixed).
+// The scale of a column whose scale is not fixed.
+inline constexpr std::int32_t KEY_FLOATING_SCALE = 32767;
+
+// The precision and scale of a key parameter's column.
 struct KeyColumn {
   std::int32_t precision = 0;
-  std::int32_t scale = 32767;
+  std::int32_t scale = KEY_FLOATING_SCALE;
 };
 
 }  // namespace ORVEX

@@ -17,4 +17,17 @@ inline std::uint32_t hashPartitionKey(const void* bytes, std::size_t length) noe
 // The hash of no bytes, computed once.
 std::uint32_t emptyKeyHash() noexcept;
 
+// The key of a canonical text: its hash in hash mode (`key` untouched),
+// else `key` becomes the text. True.
+template <class Text>
+bool emitKeyText(std::uint32_t& hash, Text& key, const char* text, std::size_t length,
+                 bool hashMode) {
+  if (hashMode) {
+    hash = hashPartitionKey(text, length);
+  } else {
+    key.assign(text, length);
+  }
+  return true;
+}
+
 }  // namespace ORVEX

@@ -16,20 +16,9 @@ namespace ORVEX {
 
 namespace {
 
-constexpr std::int32_t FLOATING_SCALE = 32767;
 // The point and zeros of the scaled integer texts: at most 34 zeros.
 constexpr char SCALE_ZEROS[] = ".0000000000000000000000000000000000";
 constexpr std::uint64_t MAX_CONVERTED_LENGTH = 2147483647;
-
-bool emit(std::uint32_t& hash, zqtc::string& key, const char* text, std::size_t length,
-          bool hashMode) {
-  if (hashMode) {
-    hash = hashPartitionKey(text, length);
-  } else {
-    key.assign(text, length);
-  }
-  return true;
-}
 
 template <typename T>
 bool readValue(const KeyBinding& binding, std::uint64_t row, std::uint64_t rowSize, T& value) {
@@ -69,7 +58,7 @@ bool normalizeIntegerText(std::uint32_t& hash, const KeyBinding& binding, std::u
     return true;
   }
   char text[32];
-  return emit(hash, key, text, integerText(text, value), hashMode);
+  return emitKeyText(hash, key, text, integerText(text, value), hashMode);
 }
 
 bool normalizeDoubleText(std::uint32_t& hash, const KeyBinding& binding, std::uint64_t row,
@@ -83,7 +72,7 @@ bool normalizeScaledInteger(std::uint32_t& hash, const KeyBinding& binding, std:
                             std::uint64_t rowSize, const KeyColumn& column, std::int32_t granularity,
                             zqtc::string& key, bool hashMode) {
   const std::int32_t scale = column.scale;
-  if (scale == 0 || scale == FLOATING_SCALE) {
+  if (scale == 0 || scale == KEY_FLOATING_SCALE) {
     return normalizeIntegerText<T>(hash, binding, row, rowSize, column, granularity, key,
                                    hashMode);
   }
@@ -101,7 +90,7 @@ bool normalizeScaledInteger(std::uint32_t& hash, const KeyBinding& binding, std:
   std::size_t zeros = static_cast<std::size_t>(scale) + 1;
   if (zeros > sizeof SCALE_ZEROS - 1) zeros = sizeof SCALE_ZEROS - 1;
   std::memcpy(text + n, SCALE_ZEROS, zeros);
-  return emit(hash, key, text, n + zeros, hashMode);
+  return emitKeyText(hash, key, text, n + zeros, hashMode);
 }
 
 bool normalizeScaledDouble(std::uint32_t& hash, const KeyBinding& binding, std::uint64_t row,
@@ -133,7 +122,7 @@ bool normalizePackedInteger(std::uint32_t& hash, const KeyBinding& binding, std:
 bool normalizePackedFixed(std::uint32_t& hash, const KeyBinding& binding, std::uint64_t row,
                           std::uint64_t rowSize, const KeyColumn& column, std::int32_t,
                           zqtc::string& key, bool hashMode) {
-  const std::int32_t scale = column.scale == FLOATING_SCALE ? 0 : column.scale;
+  const std::int32_t scale = column.scale == KEY_FLOATING_SCALE ? 0 : column.scale;
   return writeDecimalKeyFromDecimal(hash, binding, column.precision, scale, row, rowSize, key,
                                     hashMode);
 }
@@ -150,7 +139,7 @@ bool normalizeDecimalLiteral(std::uint32_t& hash, const KeyBinding& binding, std
                              std::uint64_t rowSize, const KeyColumn& column, std::int32_t,
                              zqtc::string& key, bool hashMode) {
   if (column.scale == 0) return writeIntegerTextKey(hash, binding, row, rowSize, Unit, key, hashMode);
-  if (column.scale == FLOATING_SCALE) return false;
+  if (column.scale == KEY_FLOATING_SCALE) return false;
   return writeDecimalTextKey(hash, binding, row, rowSize, column.scale, Unit, key, hashMode);
 }
 
@@ -161,7 +150,7 @@ bool normalizeBinary(std::uint32_t& hash, const KeyBinding& binding, std::uint64
   if (!binding.readIndicator(row, rowSize, length) || length < 0) return false;
   const std::uint8_t* bytes = binding.valueAt(row, rowSize);
   if (bytes == nullptr && length > 0) return false;
-  return emit(hash, key, reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length),
+  return emitKeyText(hash, key, reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length),
               hashMode);
 }
 
@@ -245,7 +234,7 @@ bool normalizeCharacterText(std::uint32_t& hash, const KeyBinding& binding, std:
     sevenBit = sevenBit && u < 0x80;
   }
   if (Unit == LiteralCodeUnit::Byte && sevenBit) {
-    return emit(hash, key, reinterpret_cast<const char*>(chars.text),
+    return emitKeyText(hash, key, reinterpret_cast<const char*>(chars.text),
                 static_cast<std::size_t>(chars.units), hashMode);
   }
   if (converted > MAX_CONVERTED_LENGTH) return false;

@@ -31,16 +31,6 @@ void writeMessage(const char* line) {
   out.flush();
 }
 
-bool emit(std::uint32_t& hash, zqtc::string& key, const char* text, std::size_t length,
-          bool hashMode) {
-  if (hashMode) {
-    hash = hashPartitionKey(text, length);
-  } else {
-    key.assign(text, length);
-  }
-  return true;
-}
-
 bool isRunCharacter(std::uint32_t c) noexcept { return (c >= '0' && c <= '9') || c == '+' || c == '-'; }
 bool isDigit(std::uint32_t c) noexcept { return c >= '0' && c <= '9'; }
 
@@ -142,7 +132,7 @@ bool writeDateKey(std::uint32_t& hash, const OdbcTimestamp& value, std::int32_t 
     }
   }
   if (n > DATE_TEXT_LIMIT) n = DATE_TEXT_LIMIT;
-  return emit(hash, key, text, n, hashMode);
+  return emitKeyText(hash, key, text, n, hashMode);
 }
 
 bool writeIntegerTextKey(std::uint32_t& hash, const KeyBinding& binding, std::uint64_t row,
@@ -163,7 +153,7 @@ bool writeIntegerTextKey(std::uint32_t& hash, const KeyBinding& binding, std::ui
   }
   if (end < chars.units && !onlyBlanksFrom(chars, unit, end)) return false;
   if (unit == LiteralCodeUnit::Byte) {
-    return emit(hash, key, reinterpret_cast<const char*>(chars.text + begin), end - begin,
+    return emitKeyText(hash, key, reinterpret_cast<const char*>(chars.text + begin), end - begin,
                 hashMode);
   }
   key.clear();
@@ -237,7 +227,7 @@ bool writeIntegerKeyFromDouble(std::uint32_t& hash, const KeyBinding& binding, s
   }
   char text[32];
   const auto r = std::to_chars(text, text + sizeof text, integer);
-  return emit(hash, key, text, static_cast<std::size_t>(r.ptr - text), hashMode);
+  return emitKeyText(hash, key, text, static_cast<std::size_t>(r.ptr - text), hashMode);
 }
 
 bool writeIntegerKeyFromDecimal(std::uint32_t& hash, const KeyBinding& binding, std::uint64_t row,
@@ -262,7 +252,7 @@ bool writeIntegerKeyFromDecimal(std::uint32_t& hash, const KeyBinding& binding, 
     n = 1;
   }
   for (; i < integerDigits; ++i) text[n++] = static_cast<char>('0' + v.digits[i]);
-  return emit(hash, key, text, n, hashMode);
+  return emitKeyText(hash, key, text, n, hashMode);
 }
 
 bool writeDecimalKeyFromDecimal(std::uint32_t& hash, const KeyBinding& binding,
@@ -297,7 +287,7 @@ bool writeDecimalKeyFromDecimal(std::uint32_t& hash, const KeyBinding& binding,
     text[0] = '0';
     n = 1;
   }
-  return emit(hash, key, text, n, hashMode);
+  return emitKeyText(hash, key, text, n, hashMode);
 }
 
 }  // namespace ORVEX

@@ -11,7 +11,7 @@
 namespace ORVEX {
 namespace {
 
-std::string text(const zqtc::string& s) { return std::string(s.data(), s.size()); }
+std::string writtenText(const zqtc::string& s) { return std::string(s.data(), s.size()); }
 
 std::vector<std::string> g_lines;
 void collect(const char* line) { g_lines.emplace_back(line); }
@@ -55,9 +55,9 @@ TEST(PartitionKeyWriters, DateKeysByGranularityAndMode) {
     zqtc::string key("kept");
     ASSERT_TRUE(writeDateKey(hash, ts, c.granularity, key, true));
     EXPECT_EQ(hash, hashPartitionKey(c.hashText, std::strlen(c.hashText))) << c.hashText;
-    EXPECT_EQ(text(key), "kept");
+    EXPECT_EQ(writtenText(key), "kept");
     ASSERT_TRUE(writeDateKey(hash, ts, c.granularity, key, false));
-    EXPECT_EQ(text(key), c.rangeText);
+    EXPECT_EQ(writtenText(key), c.rangeText);
   }
   std::uint32_t hash = 7;
   zqtc::string key;
@@ -68,10 +68,10 @@ TEST(PartitionKeyWriters, DateKeysByGranularityAndMode) {
   ts.month = 100;
   ts.day = 300;
   ASSERT_TRUE(writeDateKey(hash, ts, 0, key, false));
-  EXPECT_EQ(text(key), "2020100300");
+  EXPECT_EQ(writtenText(key), "2020100300");
   ts.year = -32768;
   ASSERT_TRUE(writeDateKey(hash, ts, 0, key, false));
-  EXPECT_EQ(text(key), "-3276810030");
+  EXPECT_EQ(writtenText(key), "-3276810030");
 }
 
 TEST(PartitionKeyWriters, OnlyTheBigEndianDecimalLiteralWritesItsTwoLines) {

@@ -16,7 +16,6 @@ namespace P = ::Communication::Protocol;
 
 namespace {
 
-constexpr std::int32_t FLOATING_SCALE = 32767;
 
 template <class... Pieces>
 void debugLine(TraceRuntime* trace, const Pieces&... pieces) {
@@ -125,7 +124,7 @@ void alignDecimalBound(zqtc::string& bound, std::int32_t scale) {
 
 std::int32_t KeyParameter::getStepOrScale() const noexcept {
   if (isDateKeyLetter(letter)) return granularity;
-  if (!hasColumn || column.scale == FLOATING_SCALE) return 0;
+  if (!hasColumn || column.scale == KEY_FLOATING_SCALE) return 0;
   return column.scale;
 }
 
@@ -198,7 +197,7 @@ void PartitioningTree::addPartingNode(const P::Part& part, const PartitioningSta
     key.hasColumn = statement.keyColumn(key.parameterIndex, key.column);
     if (key.letter == 'B' && node.decimalScale < 0) {
       node.decimalScale =
-          key.hasColumn && key.column.scale != FLOATING_SCALE ? key.column.scale : 0;
+          key.hasColumn && key.column.scale != KEY_FLOATING_SCALE ? key.column.scale : 0;
     }
     node.keys.push_back(key);
   }

@@ -23,7 +23,7 @@ void ParseInfo::addTableLocations(const Communication::Protocol::Part& part) {
     const auto offset = static_cast<std::uint32_t>(i) * 4;
     if (offset + 4 > part.getReadableLength()) break;
     const auto id = static_cast<SiteVolumeId>(part.getInt4(offset));
-    tableLocations_.push_back({volumeIdOf(id), SITE_TYPE_NONE});
+    tableLocations_.push_back({volumeIdOf(id), connection_->siteTypeOfSite(siteIdOf(id))});
   }
   collectLocations();
 }

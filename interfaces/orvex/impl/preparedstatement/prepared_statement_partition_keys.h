@@ -4,6 +4,7 @@
 // statement for one call; it owns nothing.
 #pragma once
 
+#include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/partitioning/partitioning_tree.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 
@@ -30,9 +31,9 @@ class PreparedStatementKeys final : public PartitioningStatement {
     column.scale = t->getScale() < 0 ? 32767 : t->getScale();
     return true;
   }
-  // The connection names no site types to its statements: every site is
-  // matched by its volume.
-  SiteType siteTypeOf(std::uint8_t) const noexcept override { return SITE_TYPE_NONE; }
+  SiteType siteTypeOf(std::uint8_t siteId) const noexcept override {
+    return statement_.connection().siteTypeOfSite(siteId);
+  }
   KeyBinding keyBinding(std::int32_t index) const noexcept override {
     const Conversion::Parameter* p =
         index > 0 ? statement_.getParameterBinding(static_cast<std::uint32_t>(index)) : nullptr;

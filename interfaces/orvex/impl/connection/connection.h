@@ -289,6 +289,7 @@ class Connection final : public ORVEX::Connection,
                                         Error& error) override;
   bool getAllPhysicalConnections(ConnectionIdSet& ids, StatementLocations locations,
                                  bool isUpdateCommand, Error& error) override;
+  SiteType siteTypeOfSite(std::uint8_t siteId) const noexcept override;
   std::int32_t getOrUpdatePrimaryConnection(std::int32_t failedId, Error& error) override;
   std::int32_t selectPhysicalConnectionForceRouted(Error& error, std::uint8_t siteId) override;
   void collectStatementCounters(StatementCounters& statement) noexcept override {

@@ -97,6 +97,12 @@ bool Connection::getAllPhysicalConnections(ConnectionIdSet& ids, StatementLocati
   return ORVEX::getAllPhysicalConnections(side, ids, locations, isUpdateCommand, error);
 }
 
+SiteType Connection::siteTypeOfSite(std::uint8_t siteId) const noexcept {
+  const auto& sites = topology_.siteTypeMap();
+  const auto found = sites.find(siteId);
+  return found == sites.end() ? SITE_TYPE_NONE : found->second;
+}
+
 std::int32_t Connection::getOrUpdatePrimaryConnection(std::int32_t failedId, Error& error) {
   StatementRoutingSide side(*this);
   return ORVEX::getOrUpdatePrimaryConnection(side, failedId, error);

@@ -172,6 +172,12 @@ class StatementConnection {
                                                 Error& error) = 0;
   virtual bool getAllPhysicalConnections(ConnectionIdSet& ids, StatementLocations locations,
                                          bool isUpdateCommand, Error& error) = 0;
+  // The site type the current topology gives site `siteId` (SITE_TYPE_NONE
+  // when it names none): what a location of a statement's partitions is.
+  virtual SiteType siteTypeOfSite(std::uint8_t siteId) const noexcept {
+    (void)siteId;
+    return SITE_TYPE_NONE;
+  }
   virtual std::int32_t getOrUpdatePrimaryConnection(std::int32_t failedId, Error& error) = 0;
   virtual std::int32_t selectPhysicalConnectionForceRouted(Error& error, std::uint8_t siteId) = 0;
   // Sets the isolation level again on every physical connection (two or

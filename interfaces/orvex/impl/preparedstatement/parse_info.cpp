@@ -13,7 +13,12 @@ ParseInfo::ParseInfo(Session::StatementConnection& connection) noexcept
       text_(connection.getAllocator()),
       ids_(connection.getAllocator()),
       parameters_(connection.getAllocator()),
-      columns_(connection.getAllocator()) {}
+      columns_(connection.getAllocator()),
+      partitioning_(connection.getAllocator()),
+      locations_(connection.getAllocator()),
+      tableLocations_(connection.getAllocator()) {
+  partitioning_.setChopBlanks(connection.sessionSettings().chopBlanksInput);
+}
 
 ParseInfo* ParseInfo::create(Session::StatementConnection& connection, const EncodedString& text,
                              bool scrollable) noexcept {

@@ -21,6 +21,7 @@
 
 #include "interfaces/orvex/impl/connection/parse_info_cache.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
+#include "interfaces/orvex/impl/partitioning/partitioning_tree.h"
 #include "interfaces/orvex/impl/preparedstatement/parameter_metadata.h"
 #include "interfaces/orvex/impl/resultset/result_set_metadata.h"
 #include "interfaces/orvex/impl/resultset/translator_array.h"
@@ -114,7 +115,25 @@ class ParseInfo final : public ResultSetMetaData,
   }
   std::uint8_t getParameterOptions() const noexcept override { return options_; }
 
+  // ---- Where the statement's rows live (parse_info_routing.cpp) ----
+
+  // The partitioning tree of the PARTITION INFO parts.
+  PartitioningTree& partitioning() noexcept { return partitioning_; }
+  // The servers that hold the table: the TABLE LOCATION part's and every
+  // location the tree names, in ascending order.
+  const zqtc::vector<SiteTypeVolumeId>& locations() const noexcept { return locations_; }
+  // Takes a TABLE LOCATION part (one int32 site/volume id per argument).
+  void addTableLocations(const Communication::Protocol::Part& part);
+  // Takes a PARTITION INFO part into the tree (`first`: the tree of an
+  // earlier reply is dropped first).
+  void addPartitionInformation(const Communication::Protocol::Part& part,
+                               const PartitioningStatement& statement, bool first);
+  // Drops the tree and the locations.
+  void clearPartitioning() noexcept;
+
  private:
+  void collectLocations();
+
   explicit ParseInfo(Session::StatementConnection& connection) noexcept;
   ~ParseInfo() override = default;
 
@@ -127,6 +146,9 @@ class ParseInfo final : public ResultSetMetaData,
   std::int16_t functionCode_ = 0;
   TranslatorArray parameters_;
   TranslatorArray columns_;
+  PartitioningTree partitioning_;
+  zqtc::vector<SiteTypeVolumeId> locations_;
+  zqtc::vector<SiteTypeVolumeId> tableLocations_;
 };
 
 }  // namespace ORVEX

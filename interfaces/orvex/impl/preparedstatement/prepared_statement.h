@@ -117,6 +117,22 @@ class PreparedStatement : public Statement, public WriteLOBHost, public LOBOwner
   void setDirectExecuteMode(bool on) noexcept { directExecuteMode_ = on; }
   bool isDirectExecuteMode() const noexcept { return directExecuteMode_; }
 
+  // ---- Split array execution (prepared_statement_split_batch.cpp) ----
+
+  // Every row over the physical connection of its partition, through the
+  // installed executor (split_batch_executor.h): the row statuses preset
+  // to failed, then the executor's result.
+  ORVEX_Retcode executeBatch2() noexcept;
+  // An array whose table lives on several servers, sent as it stands: the
+  // executor is installed, two rows or more, a partitioning tree naming two
+  // locations or more, the connection splits batches, no LOB parameter.
+  bool splitsBatch() const noexcept;
+  // What the executor reads and sets.
+  std::int64_t& batchRowsAffected() noexcept { return rowsAffected(); }
+  Conversion::ConnectionSettings batchTranslatorSettings() const noexcept {
+    return translatorSettings();
+  }
+
   // ---- Data at execute (prepared_statement_data_at_execute.cpp) ----
 
   // The next parameter whose value the application supplies: ORVEX_NEED_DATA
@@ -221,6 +237,9 @@ class PreparedStatement : public Statement, public WriteLOBHost, public LOBOwner
   ORVEX_Retcode executePrepare(ParseInfo& info, std::int32_t connectionId, bool describe) noexcept;
   ORVEX_Retcode readPrepareReply(ReplyPacket& reply, ParseInfo& info, bool describe);
   ORVEX_Retcode readParameterMetaData(const Communication::Protocol::Part& part, ParseInfo& info);
+  // The TABLE LOCATION and PARTITION INFO parts into `info` (a TABLE
+  // LOCATION after a PARTITION INFO is not read). Raises zqtc::bad_alloc.
+  void readRoutingParts(const ReplySegment& segment, ParseInfo& info);
   // Gives the parse information back and forgets the last execution's
   // output and data-at-execute state.
   void releaseParseInfo() noexcept;

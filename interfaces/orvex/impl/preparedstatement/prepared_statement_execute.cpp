@@ -135,6 +135,7 @@ ORVEX_Retcode PreparedStatement::execute(bool onlyPutTableParameters) noexcept {
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
+  if (splitsBatch()) return trace.returns(executeBatch2());
   return trace.returns(sendExecute());
 }
 

@@ -7,6 +7,7 @@
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/preparedstatement/parameter_descriptors.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
+#include "interfaces/orvex/impl/preparedstatement/prepared_statement_partition_keys.h"
 #include "interfaces/orvex/impl/properties/client_info.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
@@ -181,6 +182,7 @@ ORVEX_Retcode PreparedStatement::readPrepareReply(ReplyPacket& reply, ParseInfo&
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
     return ORVEX_NOT_OK;
   }
+  if (describe) readRoutingParts(segment, info);
   if (describe) info.setFunctionCode(segment.getFunctionCode());
   setFunctionCode(info.getFunctionCode());
   std::int32_t physical = reply.getPhysicalConnectionId();
@@ -190,6 +192,23 @@ ORVEX_Retcode PreparedStatement::readPrepareReply(ReplyPacket& reply, ParseInfo&
     return ORVEX_NOT_OK;
   }
   return ORVEX_OK;
+}
+
+void PreparedStatement::readRoutingParts(const ReplySegment& segment, ParseInfo& info) {
+  // After the parameter descriptions, which the key parameters refer to.
+  info.clearPartitioning();
+  const PreparedStatementKeys keys(*this, &info);
+  bool firstPartition = true;
+  P::PartCursor parts(segment);
+  while (parts.next()) {
+    const P::Part& part = parts.part();
+    if (part.getPartKind() == P::partKindCode(P::PartKind::TABLE_LOCATION) && firstPartition) {
+      info.addTableLocations(part);
+    } else if (part.getPartKind() == P::partKindCode(P::PartKind::PARTITION_INFO)) {
+      info.addPartitionInformation(part, keys, firstPartition);
+      firstPartition = false;
+    }
+  }
 }
 
 ORVEX_Retcode PreparedStatement::readParameterMetaData(const P::Part& part, ParseInfo& info) {

@@ -63,8 +63,8 @@ TEST_F(PackageOperations, CreatesTestsListsAndDeletes) {
   repofun::deletePackage(zqtc::string("calder.tools"), true, true);
   EXPECT_FALSE(repofun::existsPackage(zqtc::string("calder.tools")));
   EXPECT_TRUE(lacksMember(failureOf([] {
-                            repofun::readPackage(zqtc::string("calder.tools"),
-                                                 *new repofun::PackageAttributes());
+                            repofun::PackageAttributes anAttributes;
+                            repofun::readPackage(zqtc::string("calder.tools"), anAttributes);
                           }),
                           "package", "40120"));
 }

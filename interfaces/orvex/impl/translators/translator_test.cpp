@@ -10,6 +10,7 @@
 #include <string>
 
 #include "interfaces/orvex/impl/translators/binary/binary_translator.h"
+#include "interfaces/orvex/impl/translators/brisc/brisc_stream_translator.h"
 #include "interfaces/orvex/impl/translators/error_value_buffer.h"
 #include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
@@ -570,8 +571,9 @@ TEST(TranslatorFactory, CreatesTheBuiltClassesAndReportsTheOthers) {
   EXPECT_NE(dynamic_cast<LOBTranslator*>(
                 createTranslator(7, metadata(ORVEX_SQLTYPE_CLOB), f.item, true).get()),
             nullptr);
-  EXPECT_EQ(createTranslator(7, metadata(ORVEX_SQLTYPE_BRISCSTREAM), f.item, true), nullptr);
-  EXPECT_EQ(f.lastRuntimeError(), 4);
+  EXPECT_NE(dynamic_cast<BRISCStreamTranslator*>(
+                createTranslator(7, metadata(ORVEX_SQLTYPE_BRISCSTREAM), f.item, true).get()),
+            nullptr);
   f.allocator.fail_after(0);
   EXPECT_EQ(createTranslator(1, metadata(ORVEX_SQLTYPE_NVARCHAR), f.item, true), nullptr);
   f.allocator.stop_failing();

@@ -16,6 +16,7 @@
 #include "interfaces/orvex/impl/transport/testing/channel.h"
 #include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
 #include "interfaces/orvex/impl/transport/testing/raised_error.h"
+#include "interfaces/orvex/impl/transport/testing/test_server.h"
 
 namespace ORVEX {
 namespace {

@@ -342,20 +342,30 @@ class ExportImport(KeyStoreToolTest):
         self.assertEqual(rc, 0, out)
         self.assertEqual(out.count('Successfully imported'), 2)
 
-    def test_export_without_a_password_writes_the_private_key_in_hex(self):
+    def test_an_exported_private_key_is_always_encrypted(self):
         a = str(uuid.uuid4())
         self.add(a, 'solo')
-        out_file = self.store('plain.txt')
+        out_file = self.store('asked.txt')
         rc, out, err = self.run_tool('-p', PASSWORD, '--filename', self.store(), 'export', '--uuid', a.upper(),
-                                     out_file, stdin='\n\n')
+                                     out_file, stdin='\n' + 'Asked2026pw\nAsked2026pw\n')
         self.assertEqual((rc, err), (0, ''))
-        self.assertEqual(out, 'Enter password to encrypt private key(s):Reenter password to encrypt '
-                              'private key(s):Warning: private key(s) will NOT be encrypted.\n'
-                              "Exported key 'solo' with ID '%s' to file '%s'.\n" % (a, out_file))
-        self.assertEqual(open(out_file).read(), key_text(a, 'solo'))
-        rc, out, _ = self.run_tool('-p', PASSWORD, '--filename', self.store(), 'export', 'solo', out_file,
-                                   'weakpass')
-        self.assertEqual((rc, out), (255, 'Error: Weak password. ' + WEAK + '\n'))
+        self.assertEqual(out, 'Enter password to encrypt private key(s):Error: No password. ' + WEAK + '\n'
+                              'Enter password to encrypt private key(s):Reenter password to encrypt '
+                              "private key(s):Exported key 'solo' with ID '%s' to file '%s'.\n" % (a, out_file))
+        text = open(out_file).read()
+        self.assertNotIn('PrivateValue=' + key_pair(0)[0].hex(), text)
+        encrypted = re.search(r'EncryptedPrivateValue=([A-Za-z0-9+/=]+),', text).group(1)
+        self.assertEqual(decrypt_private_value(encrypted, 'Asked2026pw'), key_pair(0)[0])
+        for password, message in (('', 'Error: No password. '), ('weakpass', 'Error: Weak password. ')):
+            rc, out, _ = self.run_tool('-p', PASSWORD, '--filename', self.store(), 'export', 'solo', out_file,
+                                       password)
+            self.assertEqual((rc, out), (255, message + WEAK + '\n'))
+        # A key text with its private key in clear still imports.
+        plain = self.store('plain.txt')
+        with open(plain, 'w') as f:
+            f.write(key_text(str(uuid.uuid4()), 'clear'))
+        rc, out, _ = self.run_tool('-p', PASSWORD, '--filename', self.store(), 'import', plain)
+        self.assertEqual(rc, 0, out)
 
     def test_import_goes_on_after_an_existing_key_and_stops_at_a_bad_one(self):
         a, b, c = (str(uuid.uuid4()) for _ in range(3))

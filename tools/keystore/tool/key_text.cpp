@@ -386,18 +386,15 @@ bool writeKeyText(ORVEX::KeyStore& store, const std::uint8_t* id, ORVEX::ObjectS
     return false;
   }
   if (!write(file, zqtc::string("Algorithm=RSA-OAEP-2048,\n"))) return false;
+  // The private key leaves the store encrypted only.
   SecretText privateLine;
-  if (!session.password.empty()) {
-    SecretText encrypted;
-    if (!encryptPrivateValue(key->getPrivateValue(), session.password.c_str(), *session.provider, encrypted.text)) {
-      return false;
-    }
-    privateLine.text.assign("EncryptedPrivateValue=");
-    privateLine.text.append(encrypted.text);
-  } else {
-    privateLine.text.assign("PrivateValue=");
-    appendHex(privateLine.text, key->getPrivateValue().data(), key->getPrivateValue().size());
+  SecretText encrypted;
+  if (session.password.empty() || session.provider == nullptr ||
+      !encryptPrivateValue(key->getPrivateValue(), session.password.c_str(), *session.provider, encrypted.text)) {
+    return false;
   }
+  privateLine.text.assign("EncryptedPrivateValue=");
+  privateLine.text.append(encrypted.text);
   privateLine.text.append(",\n");
   if (!write(file, privateLine.text)) return false;
   zqtc::string publicLine("PublicValue=");

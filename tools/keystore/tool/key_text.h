@@ -1,7 +1,7 @@
 // The key text of wydkeystore (Export writes it, Import and Add read it):
 //   ID=<id>,\n Name=<name>,\n [DatabaseName=<db>,\n] Type=KeyPair,\n
 //   Algorithm=RSA-OAEP-2048,\n (PrivateValue=<hex> | EncryptedPrivateValue=
-//   <base64>),\n PublicValue=<hex>\n ;\n
+//   <base64>),\n PublicValue=<hex>\n ;\n (Export always writes EncryptedPrivateValue)
 // and the encrypted private value:
 //   version 0 | algorithm 0 | 16-byte salt | HMAC-SHA256 of the n key bytes
 //   | n (4 bytes, little-endian) | AES-256-CBC (zero IV, no padding) of the
@@ -51,8 +51,9 @@ struct KeyTextSession {
 bool readKeyText(const char* text, std::size_t length, std::size_t* position, ORVEX::KeyRecordHandle& key,
                  KeyTextSession& session);
 
-// Writes the key `id` of the store to `file` (password empty: the private
-// value in clear) and prints the export line naming `fileName`.
+// Writes the key `id` of the store to `file`, its private value encrypted
+// under the session's password (which must be there, with the provider),
+// and prints the export line naming `fileName`.
 bool writeKeyText(ORVEX::KeyStore& store, const std::uint8_t* id, ORVEX::ObjectStoreFile& file,
                   const char* fileName, KeyTextSession& session);
 

@@ -345,20 +345,23 @@ std::int32_t KeyStoreTool::exportKeys() {
     say("Error: Failed to create export file '", fileName.c_str(), "'.");
     return FAILED;
   }
+  // An exported private key is always encrypted: the password may not be
+  // empty.
   KeyTextSession session;
   if (first + 2 < arguments_.size()) {
     session.password = arguments_[first + 2];
-  } else {
-    readNewPassword(" to encrypt private key(s):", true, session.password);
-    if (session.password.empty()) say("Warning: private key(s) will NOT be encrypted.");
-  }
-  if (!session.password.empty()) {
-    if (!ORVEX::isStrongPassword(session.password.c_str())) {
-      say("Error: Weak password. ", WEAK_SENTENCE);
+    if (session.password.empty()) {
+      say("Error: No password. ", WEAK_SENTENCE);
       return FAILED;
     }
-    if (!session.loadProvider()) return FAILED;
+  } else {
+    readNewPassword(" to encrypt private key(s):", false, session.password);
   }
+  if (!ORVEX::isStrongPassword(session.password.c_str())) {
+    say("Error: Weak password. ", WEAK_SENTENCE);
+    return FAILED;
+  }
+  if (!session.loadProvider()) return FAILED;
   zqtc::string ids;
   const std::int32_t selected = selectKeys(names, byId, ids);
   if (selected != GO_ON) return selected;

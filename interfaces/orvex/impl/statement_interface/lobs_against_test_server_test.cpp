@@ -116,7 +116,9 @@ TEST_F(LOBsAgainstTheServer, BlobsAtTheChunkEdgesThereAndBackInPieces) {
       std::int64_t indicator = 0;
       rc = r->getObject(2, ORVEX_HOSTTYPE_BINARY, piece, &indicator, sizeof piece, false);
       ASSERT_TRUE(rc == ORVEX_OK || rc == ORVEX_DATA_TRUNC) << r->error().getErrorText();
-      if (rc == ORVEX_OK && size == 0) EXPECT_EQ(indicator, 0);
+      if (rc == ORVEX_OK && size == 0) {
+        EXPECT_EQ(indicator, 0);
+      }
       read.append(piece, static_cast<std::size_t>(std::min<std::int64_t>(
                              rc == ORVEX_OK ? indicator : sizeof piece, sizeof piece)));
     }

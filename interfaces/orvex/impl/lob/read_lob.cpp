@@ -48,21 +48,6 @@ std::uint8_t lobTypeOf(std::uint8_t sqlType, std::uint8_t sourceType) noexcept {
   }
 }
 
-// The character width of an encoding's terminator.
-std::int64_t characterWidth(std::int32_t encoding) noexcept {
-  switch (encoding) {
-    case 2:
-    case 3:
-    case 6:
-    case 7:
-      return 2;
-    case 8:
-    case 9:
-      return 4;
-    default:
-      return 1;
-  }
-}
 
 // Steps over `k` characters of the `n` bytes at `bytes` by the lead-byte
 // rule, never past the end: the byte offset reached.
@@ -374,7 +359,7 @@ ORVEX_Retcode ReadLOB::transferStream(const LOBDescriptor* descriptor, void* dat
                                       bool asciiCheck, const LOBItem& item) noexcept {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "ReadLOB::transferStream");
   auto* const out = static_cast<std::uint8_t*>(data);
-  const std::int64_t w = characterWidth(encoding);
+  const std::int64_t w = characterUnitSize(encoding);
   if (datalength < 0) datalength = 0;
   if (terminate) datalength = datalength < w ? 0 : datalength - w;
   if (*offset < 0 || *offset > datalength) *offset = datalength;

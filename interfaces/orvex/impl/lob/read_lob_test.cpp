@@ -64,7 +64,9 @@ TEST(LOBDescriptor, ReadsOnlyDescriptorsTheBytesHold) {
     testing::LOBBytes bytes(c.bytes.begin(), c.bytes.end() - static_cast<std::ptrdiff_t>(c.cut));
     LOBDescriptor d;
     EXPECT_EQ(readLOBDescriptor(bytes.data(), bytes.size(), d), c.reads) << c.what;
-    if (c.reads) EXPECT_LE(d.size, bytes.size()) << c.what;
+    if (c.reads) {
+      EXPECT_LE(d.size, bytes.size()) << c.what;
+    }
   }
 }
 

@@ -69,6 +69,10 @@ WriteLOB::WriteLOB(std::int32_t column, std::int64_t row, std::uint8_t sqlType,
       m_terminate(terminate),
       m_sqltype(sqlType),
       m_deferred(deferred) {
+  if (lengthIndicator != nullptr) {
+    m_indicatorvalue = *lengthIndicator;
+    m_lengthindicator = &m_indicatorvalue;
+  }
   if (lengthIndicator != nullptr && *lengthIndicator == kNullIndicator) {
     m_null = true;
     m_finished = true;
@@ -150,7 +154,11 @@ ORVEX_Retcode WriteLOB::setData(const void* data, const std::int64_t* lengthIndi
     return trace.returns(ORVEX_NOT_OK);
   }
   m_data = static_cast<const std::uint8_t*>(data);
-  m_lengthindicator = lengthIndicator;
+  m_lengthindicator = nullptr;
+  if (lengthIndicator != nullptr) {
+    m_indicatorvalue = *lengthIndicator;
+    m_lengthindicator = &m_indicatorvalue;
+  }
   m_datalength = bufferLength;
   m_terminate = terminate;
   m_dataend = nullptr;

@@ -134,7 +134,10 @@ class WriteLOB {
   bool m_endknown = false;  // m_dataend computed
   const std::uint8_t* m_datapos = nullptr;
   std::uint64_t m_datalength;
+  // The piece's length indicator, copied when the piece is given (the
+  // binding it came from may be gone when the data is sent); null: none.
   const std::int64_t* m_lengthindicator;
+  std::int64_t m_indicatorvalue = 0;
   bool m_terminate;
   std::uint8_t m_sqltype;
   std::uint64_t m_descriptoroffset = 0;  // from the part header; 0: none

@@ -156,5 +156,29 @@ TEST(PreparedStatementLOB, AHandleTakesItsDataAfterTheExecution) {
   EXPECT_EQ(f.s->getLOBCount(), 1U);
 }
 
+TEST(PreparedStatementLOB, DataAtExecuteGoesWholeBehindTheRow) {
+  PreparedStatementFixture f;
+  ASSERT_EQ(f.prepare("INSERT INTO T VALUES (?)", prepareReply(2, 7, {{BLOB}})), ORVEX_OK);
+  char buffer[4] = {};
+  std::int64_t atExecute = -2;
+  ASSERT_EQ(f.s->bindParameter(1, ORVEX_HOSTTYPE_BINARY, buffer, &atExecute, 4, 38, 32767, false),
+            ORVEX_OK);
+  ASSERT_EQ(f.s->execute(false), ORVEX_NEED_DATA);
+  std::int16_t index = 0;
+  void* address = nullptr;
+  ASSERT_EQ(f.s->nextParameter(index, address), ORVEX_NEED_DATA);
+  std::int64_t three = 3;
+  ASSERT_EQ(f.s->putData("abc", &three), ORVEX_OK);
+  f.c.replies.push_back(
+      ReplyBuilder(2).part(P::PartKind::ROWSAFFECTED, testing::rowCounts({1}), 1).bytes());
+  ASSERT_EQ(f.s->nextParameter(index, address), ORVEX_OK) << f.errorText();
+  P::Part parameters = partOf(f.c.requests.back(), 32);
+  ASSERT_TRUE(parameters.isValid());
+  const std::uint8_t* row = parameters.getData();
+  EXPECT_EQ(row[1], 6);  // data included, last data
+  EXPECT_EQ(load32(row + 2), 3U);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(row + load32(row + 6)), 3), "abc");
+}
+
 }  // namespace
 }  // namespace ORVEX

@@ -116,7 +116,9 @@ TEST_F(LOBsAgainstTheServer, BlobsAtTheChunkEdgesThereAndBackInPieces) {
       std::int64_t indicator = 0;
       rc = r->getObject(2, ORVEX_HOSTTYPE_BINARY, piece, &indicator, sizeof piece, false);
       ASSERT_TRUE(rc == ORVEX_OK || rc == ORVEX_DATA_TRUNC) << r->error().getErrorText();
-      if (rc == ORVEX_OK && size == 0) EXPECT_EQ(indicator, 0);
+      if (rc == ORVEX_OK && size == 0) {
+        EXPECT_EQ(indicator, 0);
+      }
       read.append(piece, static_cast<std::size_t>(std::min<std::int64_t>(
                              rc == ORVEX_OK ? indicator : sizeof piece, sizeof piece)));
     }
@@ -247,14 +249,25 @@ TEST_F(LOBsAgainstTheServer, AHandleWrittenInPiecesAndRefusedAfterItsTransaction
 }
 
 TEST_F(LOBsAgainstTheServer, SixtyFourMegabytesWrittenAndReadInPieces) {
-  // Written through a handle in pieces of a megabyte the application makes
-  // one at a time, read back in pieces of the preferred size.
+  // Written through a handle in pieces of 8 MB the application makes one
+  // at a time, read back in pieces of the preferred size. Packets of 8 MB:
+  // the test server stores a value anew with every WRITELOB request, so
+  // fewer, larger requests keep its share of the time small.
+  environment_.releaseConnection(connection_);
+  connection_ = environment_.createConnection();
+  ASSERT_NE(connection_, nullptr);
+  ORVEX_ConnectProperties props;
+  props.setProperty("PACKETSIZE", "8388608");
+  ASSERT_EQ(connection_->connect(system_->hostList({"a"}).c_str(), "", kSystemUser,
+                                 kSystemPassword, props),
+            ORVEX_OK)
+      << connection_->error().getErrorText();
   ORVEX_PreparedStatement* p = connection_->createPreparedStatement();
   ASSERT_EQ(p->prepare("INSERT INTO L (K, B) VALUES (1, ?)", LOB_SQL), ORVEX_OK);
   ORVEX_LOB lob;
   p->bindParameter(1, ORVEX_HOSTTYPE_BLOB, &lob, nullptr, sizeof lob);
   ASSERT_EQ(p->execute(), ORVEX_OK) << p->error().getErrorText();
-  constexpr std::int64_t kPiece = 1 << 20;
+  constexpr std::int64_t kPiece = 8 << 20;
   for (std::int64_t at = 0; at < kLarge; at += kPiece) {
     std::string piece = bytesOf(at, kPiece);
     std::int64_t n = kPiece;

@@ -41,6 +41,8 @@ class CountingReadHost final : public ReadLOBHost {
   int calls = 0;
 };
 
+// An application's LOB variable, filled as the LOB translators fill one:
+// through the library's view of its two pointers.
 struct Variable {
   explicit Variable(LOBFixture& f) : host(f.allocator), owner(f) { owner.read = &host; }
   // A readable handle in the variable, registered with the host unless
@@ -48,9 +50,10 @@ struct Variable {
   ORVEX_LOB& lob(bool registered = true) {
     handle = LOB::create(1, 1, LOB_HOSTTYPE_BLOB, true, LocatorID{}, owner);
     if (registered) host.addLOB(handle);
-    variable.handle = handle;
-    variable.owner = &owner;
-    return *reinterpret_cast<ORVEX_LOB*>(&variable);
+    auto* view = static_cast<Conversion::LOBVariable*>(static_cast<void*>(&variable));
+    view->handle = handle;
+    view->owner = &owner;
+    return variable;
   }
   ~Variable() {
     if (handle != nullptr && !host.checkLOB(handle)) LOB::destroy(handle);
@@ -58,7 +61,7 @@ struct Variable {
 
   CountingReadHost host;
   testing::LOBOwnerDouble owner;
-  Conversion::LOBVariable variable;
+  ORVEX_LOB variable;
   LOB* handle = nullptr;
 };
 

@@ -303,8 +303,9 @@ ORVEX_Retcode BatchStream::receive(bool& errorFlag, bool& retryFlag, bool allowR
     const ReplySegment segment = reply_.getFirstSegment(&c.packetConnection());
     const bool received = rc == ORVEX_OK || rc == ORVEX_SUCCESS_WITH_INFO || segment.isValid();
     if (allowRetry && local.getErrorCount() == 1 && local.getErrorCode(0) == REPREPARE_CODE) {
-      // The statement's routing is stale: prepared again here, the batch
-      // starts over.
+      // The statement's routing is stale: the reply's routing taken, the
+      // statement prepared again here, the batch starts over.
+      if (segment.isValid()) takeRouting(segment);
       const ORVEX_Retcode again = s.reprepare(connectionId_);
       retryFlag = again == ORVEX_OK || again == ORVEX_SUCCESS_WITH_INFO;
       if (retryFlag) return trace.returns(ORVEX_NOT_OK);
@@ -319,10 +320,6 @@ ORVEX_Retcode BatchStream::receive(bool& errorFlag, bool& retryFlag, bool allowR
     } else {
       s.workloadReplayContext().updateFromReply(segment, true);
       bool hadRowCounts = false;
-      bool partitionSeen = false;
-      bool routingChanged = false;
-      ParseInfo& info = *s.getParseInfo();
-      const PreparedStatementKeys keys(s);
       P::PartCursor parts(segment);
       while (parts.next()) {
         const P::Part& part = parts.part();
@@ -349,27 +346,16 @@ ORVEX_Retcode BatchStream::receive(bool& errorFlag, bool& retryFlag, bool allowR
               result = ORVEX_NOT_OK;
             }
             break;
-          case P::PartKind::TABLE_LOCATION:
-            if (!partitionSeen) {
-              info.addTableLocations(part);
-              routingChanged = true;
-            }
-            break;
           case P::PartKind::STATEMENT_CONTEXT: {
             P::StatementContextPart context(part);
             s.updateDiagnosticData(context);
             break;
           }
-          case P::PartKind::PARTITION_INFO:
-            info.addPartitionInformation(part, keys, !partitionSeen);
-            partitionSeen = true;
-            routingChanged = true;
-            break;
           default:
             break;
         }
       }
-      (void)routingChanged;
+      takeRouting(segment);
       if (hasFailure(local) && !hadRowCounts) {
         handlePacketError(local);
         if (local.getErrorCode(0) == BATCH_STOPPING_CODE) errorFlag = true;
@@ -379,6 +365,23 @@ ORVEX_Retcode BatchStream::receive(bool& errorFlag, bool& retryFlag, bool allowR
   mergeRowStatus();
   releaseRequest();
   return trace.returns(result);
+}
+
+void BatchStream::takeRouting(const ReplySegment& segment) {
+  PreparedStatement& s = context_.statement();
+  ParseInfo& info = *s.getParseInfo();
+  const PreparedStatementKeys keys(s);
+  bool partitionSeen = false;
+  P::PartCursor parts(segment);
+  while (parts.next()) {
+    const P::Part& part = parts.part();
+    if (part.getPartKind() == P::partKindCode(P::PartKind::TABLE_LOCATION) && !partitionSeen) {
+      info.addTableLocations(part);
+    } else if (part.getPartKind() == P::partKindCode(P::PartKind::PARTITION_INFO)) {
+      info.addPartitionInformation(part, keys, !partitionSeen);
+      partitionSeen = true;
+    }
+  }
 }
 
 ORVEX_Retcode BatchStream::handlePacketError(const Error& error) {

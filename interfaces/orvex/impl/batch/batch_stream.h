@@ -90,6 +90,9 @@ class BatchStream {
   void mergeRowStatus();
   void recordRowFailed(std::int64_t row);
   void releaseRequest() noexcept;
+  // The TABLE LOCATION and PARTITION INFO parts of a reply into the
+  // statement's parse information.
+  void takeRouting(const ReplySegment& segment);
   // The reply's row counts with its error entries given to the failed rows.
   void setStatusesWithErrors(const Communication::Protocol::Part& rows, const Error& error);
 

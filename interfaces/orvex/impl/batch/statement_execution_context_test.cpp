@@ -165,5 +165,54 @@ TEST(SplitBatch, RoundRobinTablesTakeBlocksOfRowsStreamAfterStream) {
   EXPECT_NE(words[0].find("options 16"), std::string::npos) << words[0];
 }
 
+TEST(SplitBatch, StaleRoutingOnTheFirstExchangeRunsTheBatchAgainPreparedAnew) {
+  SplitBatchFixture f;
+  ASSERT_EQ(f.prepare({hashOverTwoVolumes({1, 'I'})}), ORVEX_OK);
+  std::vector<std::int32_t> keys;
+  for (std::int32_t k = 0; keys.size() < 3; ++k) {
+    if (partitionOf(std::to_string(k), 2) == 1) keys.push_back(k);
+  }
+  f.bind(keys, {"a", "b", "c"});
+  f.c.outcomes.push_back({ORVEX_OK, 0});            // sqlasend
+  f.c.outcomes.push_back({ORVEX_NOT_OK, 716});      // sqlareceive: prepare again
+  f.c.outcomes.push_back({ORVEX_OK, 0});            // the PREPARE on connection 1
+  f.c.replies.push_back(SplitBatchFixture::rowsReply({-3, -3, -3}));
+  f.c.replies.push_back(SplitBatchFixture::reprepareReply(79));
+  f.c.replies.push_back(SplitBatchFixture::rowsReply({1, 1, 1}));
+  ASSERT_EQ(f.s->dispatchExecute(), ORVEX_OK) << f.s->error().getErrorText();
+  EXPECT_EQ(f.executes(), "1:3 1:3");
+  EXPECT_EQ(f.rowStatus(), (std::vector<std::int32_t>{1, 1, 1}));
+  EXPECT_EQ(f.s->getParseInfo()->getStatementId(1).id, 79);
+  EXPECT_EQ(f.s->error().getErrorCount(), 0u);
+}
+
+TEST(SplitBatch, ARowThatFitsNoRequestFailsWithItsOwnErrorAndNoEmptyRequestGoesOut) {
+  SplitBatchFixture f;
+  f.c.packets.packetSize = 4096;
+  ASSERT_EQ(f.prepare({hashOverTwoVolumes({1, 'I'})}), ORVEX_OK);
+  std::vector<std::int32_t> keys;
+  for (std::int32_t k = 0; keys.size() < 2; ++k) {
+    if (partitionOf(std::to_string(k), 2) == 1) keys.push_back(k);
+  }
+  f.bind(keys, {"a", "b"});
+  // Row 2's text larger than any request of the connection.
+  std::vector<char> large(5000, 'x');
+  std::int64_t lengths[2] = {1, static_cast<std::int64_t>(large.size())};
+  std::vector<char> texts(large.size() * 2, 'y');
+  ASSERT_EQ(f.s->bindParameter(2, ORVEX_HOSTTYPE_ASCII, texts.data(), lengths,
+                               static_cast<std::int64_t>(large.size()), 38, 32767, false),
+            ORVEX_OK);
+  f.c.replies.push_back(SplitBatchFixture::rowsReply({1}));
+  EXPECT_EQ(f.s->dispatchExecute(), ORVEX_NOT_OK);
+  const std::vector<std::int32_t> status = f.rowStatus();
+  EXPECT_EQ(status[1], -2);
+  // No empty request went out for it: row 1 was sent alone, and row 2
+  // failed with its own error.
+  EXPECT_EQ(f.executes(), "1:1");
+  EXPECT_EQ(status[0], 1);
+  ASSERT_EQ(f.s->error().getErrorCount(), 1u);
+  EXPECT_EQ(f.s->error().getErrorCode(0), -10924);  // request packet too large
+}
+
 }  // namespace
 }  // namespace ORVEX

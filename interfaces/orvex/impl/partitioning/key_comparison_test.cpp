@@ -58,7 +58,9 @@ TEST(PartitionKeyComparison, SuccessorsByLetterAndStep) {
   for (const Case& c : cases) {
     std::int32_t successor = 0;
     EXPECT_EQ(keySuccessor(z(c.text), c.letter, c.step, successor), c.has) << c.text;
-    if (c.has) EXPECT_EQ(successor, c.successor) << c.text;
+    if (c.has) {
+      EXPECT_EQ(successor, c.successor) << c.text;
+    }
   }
 }
 

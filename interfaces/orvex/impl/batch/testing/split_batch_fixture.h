@@ -47,12 +47,12 @@ struct SplitBatchFixture {
     zqtc::allocator::deallocate(allocator, s);
   }
 
-  // Prepares an INSERT of (INTEGER, NVARCHAR) whose reply carries the
+  // Prepares an INSERT of (INTEGER, NVARCHAR(10000)) whose reply carries the
   // partition information `info` (one part per node).
   ORVEX_Retcode prepare(const std::vector<std::vector<std::uint8_t>>& info) {
     P::testing::ReplyBuilder reply(2);
     reply.part(P::PartKind::STATEMENTID, P::testing::idBytes(77), 1);
-    reply.part(P::PartKind::PARAMETERMETADATA, parameterMetadata({{3}, {11}}), 2);
+    reply.part(P::PartKind::PARAMETERMETADATA, parameterMetadata({{3}, {11, 1, 10000}}), 2);
     for (const auto& node : info) reply.part(P::PartKind::PARTITION_INFO, node, 1);
     c.replies.push_back(reply.bytes());
     return s->prepare("INSERT INTO T VALUES (?, ?)", -3, ORVEX_StringEncodingType::UTF8);

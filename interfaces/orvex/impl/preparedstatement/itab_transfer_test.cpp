@@ -344,5 +344,24 @@ TEST(ItabReader, MalformedChunksAndVersionsFailWithoutAdvancing) {
   }
 }
 
+TEST(ItabReader, SendsTheQueryAgainAfterAReconnectOnly) {
+  ItabReaderFixture x;
+  const T::Chunk chunk = itabResultChunk(2);
+  x.f.c.outcomes.push_back({ORVEX_NOT_OK, -10108});  // the session was connected anew
+  x.f.c.replies.push_back(itabReply(nullptr, -1));
+  x.f.c.replies.push_back(itabReply(&chunk, 0));
+  const std::size_t before = x.f.c.requests.size();
+  EXPECT_EQ(x.r->read(10), ORVEX_DATA_TRUNC) << x.f.errorText();
+  ASSERT_EQ(x.f.c.requests.size(), before + 2);
+  EXPECT_EQ(x.f.request(before + 1).at(0).substr(0, 7), "type 78");
+
+  ItabReaderFixture failing;
+  failing.f.c.outcomes.push_back({ORVEX_NOT_OK, -10807});
+  const std::size_t sent = failing.f.c.requests.size();
+  EXPECT_EQ(failing.r->read(10), ORVEX_NOT_OK);
+  EXPECT_EQ(failing.f.c.requests.size(), sent + 1);
+  EXPECT_EQ(failing.f.s->getRowStatus()[0], -2);  // ORVEX_EXECUTE_FAILED
+}
+
 }  // namespace
 }  // namespace ORVEX

@@ -151,11 +151,11 @@ class ItabRequests:
         if not complete:
             return self.r.answer_with(prepared.function_code,
                                       Outcome(prepared.function_code, flags=outcome.flags),
-                                      armed, sid, count)
+                                      armed, sid, count, figures=True)
         counts, state.counts = state.counts, []
         return self.r.answer_with(prepared.function_code,
                                   Outcome(prepared.function_code, counts, outcome.flags),
-                                  armed, sid, count)
+                                  armed, sid, count, figures=True)
 
     def _parameter_rows(self, chunk: Chunk, metadata: KtxMetadata, prepared) -> list[tuple]:
         inputs = prepared.inputs
@@ -260,4 +260,4 @@ class ItabRequests:
                  Part(PartKind.ITAB_RESULT_CHUNK, chunk_wire(chunk), 0),
                  ktx_reply_metadata_part(metadata.version, rows, last))
         return self.r.answer_with(QUERY_FUNCTION_CODE, Outcome(0, flags=flags), armed, sid,
-                                  count, parts)
+                                  count, parts, figures=True)

@@ -372,8 +372,10 @@ class SessionRequests:
     # ------------------------------------------------------------ replies
 
     def answer_with(self, code: int, outcome: Outcome, armed: Armed, sid: int, count: int,
-                    lead: tuple = ()) -> Answer:
-        return Answer(self._reply(code, outcome, armed, sid, count, lead))
+                    lead: tuple = (), figures: bool = False) -> Answer:
+        """figures: the STATEMENT CONTEXT carries the server figures too."""
+        return Answer(self._reply(code, outcome, armed, sid, count, lead,
+                                  figures=self._figures(0) if figures else None))
 
     def query_answer(self, outcome: Outcome, auto_commit: bool, scrollable: bool, armed: Armed,
                      sid: int, count: int, before: tuple = (), after: tuple = ()) -> Answer:

@@ -67,9 +67,10 @@ def server(tmp_path_factory):
 @pytest.fixture
 def client(server):
     with SqlClient.tcp(server.port) as opened:
-        opened.execute("DELETE FROM ITAB_T", auto_commit=True)
+        assert opened.execute("DELETE FROM ITAB_T", auto_commit=True).error is None
         opened.server = server
         yield opened
+        opened.rollback()  # its write lock is free before the next test begins
 
 
 def chunked(client, message_type: int, parts: list[Part], commit: int = 0):
@@ -99,6 +100,8 @@ def test_rows_of_an_insert_in_chunks(client):
             assert other.rows("SELECT COUNT(*) FROM ITAB_T") == [[0]]
     first, second = insert_rows(client, not_yet)
     assert second.counts == [1, 1, 1] and second.action == TA_COMMIT
+    # the server figures a writer adds up: processing time, CPU time, memory
+    assert {2, 7, 8} <= set(second.context)
     with SqlClient.tcp(client.server.port) as other:
         assert other.rows("SELECT ID, CODE, NAME, PRICE FROM ITAB_T ORDER BY ID") == [
             [1, "ab", "first", 10.5], [2, "", None, -0.01], [3, "wxyz", "Grüße", 0]]

@@ -42,8 +42,9 @@ def server(tmp_path_factory):
 @pytest.fixture
 def client(server):
     with SqlClient.tcp(server.port) as opened:
-        opened.execute("DELETE FROM DOCS", auto_commit=True)
+        assert opened.execute("DELETE FROM DOCS", auto_commit=True).error is None
         yield opened
+        opened.rollback()  # its write lock is free before the next test begins
 
 
 def int_field(value: int) -> bytes:

@@ -9,6 +9,7 @@
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
 #include "interfaces/orvex/impl/resultset/retcode_from_error.h"
+#include "interfaces/orvex/impl/trace/byte_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/exception.h"
 
@@ -236,6 +237,8 @@ bool VersionedItabReader::unpack(const P::Part& part) noexcept {
     out << "ITAB RESULT CHUNK:" << static_cast<const void*>(destination) << '\n'
         << "        HEADER: \n";
     Itab::printChunkHeader(out, Itab::readChunkHeader(destination));
+    out << "        DATA:\n";
+    printHexDump(out, destination, r.requiredSize, 8);
   });
   return true;
 }

@@ -4,7 +4,8 @@
 // unless the operation is local; the row counts of a completed table) and
 // its refusals, and the reader's requests and replies (chunks unpacked into
 // the memory, DATA_TRUNC / OK / NO_DATA_FOUND, malformed chunks, the KTX
-// REPLY METADATA version and last-chunk flag, close).
+// REPLY METADATA version and last-chunk flag, close, the resend after a
+// reconnect) and the chunks in the SQL trace.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "interfaces/orvex/impl/preparedstatement/itab_reader.h"
 #include "interfaces/orvex/impl/preparedstatement/itab_writer.h"
 #include "interfaces/orvex/impl/preparedstatement/testing/prepared_statement_fixture.h"
+#include "interfaces/orvex/impl/trace/testing/method_trace_doubles.h"
 
 namespace ORVEX {
 namespace {
@@ -342,6 +344,56 @@ TEST(ItabReader, MalformedChunksAndVersionsFailWithoutAdvancing) {
     EXPECT_EQ(x.r->read(10), ORVEX_OK) << x.f.errorText();
     EXPECT_EQ(x.f.request(x.f.c.requests.size() - 1).at(0).substr(0, 7), "type 78");
   }
+}
+
+TEST(ItabReader, SendsTheQueryAgainAfterAReconnectOnly) {
+  ItabReaderFixture x;
+  const T::Chunk chunk = itabResultChunk(2);
+  x.f.c.outcomes.push_back({ORVEX_NOT_OK, -10108});  // the session was connected anew
+  x.f.c.replies.push_back(itabReply(nullptr, -1));
+  x.f.c.replies.push_back(itabReply(&chunk, 0));
+  const std::size_t before = x.f.c.requests.size();
+  EXPECT_EQ(x.r->read(10), ORVEX_DATA_TRUNC) << x.f.errorText();
+  ASSERT_EQ(x.f.c.requests.size(), before + 2);
+  EXPECT_EQ(x.f.request(before + 1).at(0).substr(0, 7), "type 78");
+
+  ItabReaderFixture failing;
+  failing.f.c.outcomes.push_back({ORVEX_NOT_OK, -10807});
+  const std::size_t sent = failing.f.c.requests.size();
+  EXPECT_EQ(failing.r->read(10), ORVEX_NOT_OK);
+  EXPECT_EQ(failing.f.c.requests.size(), sent + 1);
+  EXPECT_EQ(failing.f.s->getRowStatus()[0], -2);  // ORVEX_EXECUTE_FAILED
+}
+
+TEST(ItabTransfer, SqlTraceShowsEachChunkWithItsHeader) {
+  ItabReaderFixture x;
+  testing::StringTraceContext context;
+  testing::FakeTraceRuntime runtime(&context);
+  runtime.setLevelWord(traceLevelBits(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO));
+  x.f.c.tracing = &runtime;
+  const T::Chunk chunk = itabResultChunk(2);
+  x.f.c.replies.push_back(itabReply(&chunk, 1));
+  EXPECT_EQ(x.r->read(10), ORVEX_OK);
+
+  PreparedStatementFixture w;
+  prepareItabInsert(w);
+  ItabTable t;
+  ASSERT_EQ(w.s->executeItab(&t.modify, false), ORVEX_OK);
+  t.place(3, false);
+  w.c.replies.push_back(ReplyBuilder(2).bytes());
+  w.c.tracing = &runtime;
+  EXPECT_EQ(w.s->getItabWriter()->write(), ORVEX_OK);
+  w.c.tracing = nullptr;
+  x.f.c.tracing = nullptr;
+  const std::string text = context.text();
+  EXPECT_NE(text.find("\n::EXECUTE SELECT ITAB ["), std::string::npos) << text;
+  EXPECT_NE(text.find("        HEADER: \n    ROWCNT:    2    BOX_COMPL: YES"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("ITAB INPUT CHUNK:\n    ROWCNT:    3    BOX_COMPL: NO     STR_COMPL: NO \n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("        DATA:\n              0|03 00 00 00 00 00"), std::string::npos)
+      << text;
 }
 
 }  // namespace

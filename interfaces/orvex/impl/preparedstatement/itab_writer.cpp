@@ -4,12 +4,14 @@
 #include <limits>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/itab/chunk_header_trace.h"
 #include "interfaces/orvex/impl/itab/itab_chunk.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
+#include "interfaces/orvex/impl/trace/byte_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 
 namespace ORVEX {
@@ -121,6 +123,18 @@ ORVEX_Retcode VersionedItabWriter::write() noexcept {
   if (firstRequest_) addKtxRequestMetadata(segment, localOperation_, *record_);
   if (!localOperation_) {
     MethodTraceScope part(c.traceRuntime(), "VersionedItabWriter<V>::createChunkMetadataPart");
+    sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+      // The chunk from its start to the end of its furthest segment.
+      std::uint64_t extent = header.tableOffset + header.tableLength;
+      if (header.boxLength != 0) extent = std::max(extent, header.boxOffset + header.boxLength);
+      if (header.stringLength != 0) {
+        extent = std::max(extent, header.stringOffset + header.stringLength);
+      }
+      out << "ITAB INPUT CHUNK:\n";
+      Itab::printChunkHeader(out, header);
+      out << "        DATA:\n";
+      printHexDump(out, chunk, extent, 8);
+    });
     if (!addChunkPart(segment, chunk, header)) {
       s.itemErrors().setRuntimeError(s, RuntimeError::INVALID_REQUEST_PACKET);
       return trace.returns(ORVEX_NOT_OK);

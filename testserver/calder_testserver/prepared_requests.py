@@ -407,7 +407,8 @@ class PreparedRequests:
         TRANSACTION ID part names."""
         part = segment.find(PartKind.TRANSACTION_ID)
         transaction_id = b"" if part is None else part.data
-        self.r.log("xa-join", connection=self.r.number, transaction=transaction_id.hex())
+        self.r.log("xa-join", connection=self.r.number, type=MessageType.XA_JOIN,
+                   transaction=transaction_id.hex())
         self.distributed.join(transaction_id, self.r.sql)
         return self.r.answer_with(0, Outcome(0), armed, sid, count)
 

@@ -19,10 +19,10 @@ is read by its field's own type code (parameter_values.py).
 """
 
 import re
-import struct
 from dataclasses import dataclass, field
 
 from . import partitioning, procedures, sql_replies
+from .distributed_transactions import registry_of
 from .cancellation import Cancelled, Disconnected, cancel_session, parse_cancel
 from .parameter_types import parameter_columns, parameter_types
 from .parameter_values import sqlite_value
@@ -82,6 +82,7 @@ class PreparedRequests:
         self._count = 0
         self.xa = XaSession(log_of(requests.database), requests.sql)
         self._xa_starts = 0
+        self.distributed = registry_of(requests.database)
 
     # ------------------------------------------------------------ requests
 
@@ -98,9 +99,12 @@ class PreparedRequests:
                 return self._xopen(first, armed, sid, count)
             if kind == MessageType.XA_START:
                 self._xa_starts += 1
-                transaction = Part(PartKind.TRANSACTION_ID,
-                                   struct.pack("<II", self.r.number, self._xa_starts), 1)
+                started = self.distributed.start(self.r.sql, self.r.number, self._xa_starts)
+                self.r.log("xa-start", connection=self.r.number, transaction=started.id.hex())
+                transaction = Part(PartKind.TRANSACTION_ID, started.id, 1)
                 return self.r.answer_with(0, Outcome(0), armed, sid, count, (transaction,))
+            if kind == MessageType.XA_JOIN:
+                return self._xa_join(first, armed, sid, count)
         except SqlError as error:
             return self.r.error_answer(error, getattr(error, "function_code", 0), armed, sid,
                                        count)
@@ -397,6 +401,16 @@ class PreparedRequests:
             self.xa.check_local_end()
         except XaError as error:
             raise SqlError(error.code, error.text) from None
+
+    def _xa_join(self, segment, armed, sid: int, count: int):
+        """The session becomes a branch of the distributed transaction its
+        TRANSACTION ID part names."""
+        part = segment.find(PartKind.TRANSACTION_ID)
+        transaction_id = b"" if part is None else part.data
+        self.r.log("xa-join", connection=self.r.number, type=MessageType.XA_JOIN,
+                   transaction=transaction_id.hex())
+        self.distributed.join(transaction_id, self.r.sql)
+        return self.r.answer_with(0, Outcome(0), armed, sid, count)
 
     def close(self) -> None:
         self.xa.close()

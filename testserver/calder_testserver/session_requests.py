@@ -60,6 +60,7 @@ HOUSEKEEPING = {MessageType.CLOSERESULTSET: (PartKind.RESULTSETID, "close-result
                 MessageType.DROPSTATEMENTID: (PartKind.STATEMENTID, "drop-statement")}
 FETCH_TYPES = (MessageType.FETCHNEXT, MessageType.FETCHABSOLUTE, MessageType.FETCHFIRST)
 PREPARED_TYPES = frozenset({MessageType.PREPARE, MessageType.EXECUTE, MessageType.XA_START,
+                            MessageType.XA_JOIN,
                             *XOPEN_TYPES})
 CONNECTION_ID_BASE = 200000  # the ConnectionID of the CONNECT reply: this plus the number
 DEFAULT_DATA_FORMAT_VERSION = 8
@@ -155,6 +156,12 @@ class SessionRequests:
         return self._reply_option(ConnectOption.DataFormatVersion2, DEFAULT_DATA_FORMAT_VERSION)
 
     def answer(self, request, armed: Armed) -> Answer | None:
+        # a connection shared with the sessions of a distributed transaction
+        # serves one of them at a time
+        with self.sql.turn():
+            return self._answer(request, armed)
+
+    def _answer(self, request, armed: Armed) -> Answer | None:
         self._started = (time.perf_counter(), time.thread_time())
         self.control.begin()
         first = request.segments[0]

@@ -38,6 +38,7 @@ Transaction flags (TRANSACTION FLAGS option ids) of each outcome:
     SET TRANSACTION AUTOCOMMIT DDL      DDL_COMMIT_MODE
 """
 
+import contextlib
 import os
 import sqlite3
 from dataclasses import dataclass, field
@@ -104,6 +105,9 @@ class SqlSession:
         self._report_isolation = report_isolation
         self._reading = False  # within rows(): only reading is authorised
         self._tables: set | None = None  # within described(): the tables met
+        # the distributed transaction it owns or is a branch of
+        # (distributed_transactions.py); a branch runs on the owner's connection
+        self.distributed = None
 
     @property
     def db(self) -> sqlite3.Connection:
@@ -128,6 +132,33 @@ class SqlSession:
         if db is not None:
             db.set_authorizer(None)
         return db
+
+    def join_distributed(self, transaction) -> None:
+        """Makes the session a branch of the transaction: its statements run
+        on the owner's connection (its own, with no transaction open, closes)."""
+        own = self.detach()
+        if own is not None:
+            own.close()
+        self._db = transaction.owner.db
+        self.distributed = transaction
+
+    def leave_distributed(self) -> None:
+        """The branch's transaction ended: the connection stays the owner's."""
+        self._db = None
+        self.distributed = None
+
+    @contextlib.contextmanager
+    def turn(self):
+        """Within: the session alone uses its connection, which a
+        distributed transaction may share, with its own authorizer."""
+        transaction = self.distributed
+        if transaction is None:
+            yield
+            return
+        with transaction.lock:
+            if self._db is not None:
+                self._db.set_authorizer(self._authorize)
+            yield
 
     def _authorize(self, action: int, table, _second, database, *_) -> int:
         if action in _NEVER or ((self._reading or database == SYSTEM_SCHEMA)
@@ -274,6 +305,8 @@ class SqlSession:
                 self.db.execute(how)
             except sqlite3.OperationalError as error:
                 raise SqlError(LOCK_CONFLICT, str(error)) from None
+        if self.distributed is not None:  # the work of all its sessions ended
+            self.distributed.end()
 
     def commit(self) -> None:
         self._end("COMMIT")
@@ -288,7 +321,19 @@ class SqlSession:
         return [list(row) for row in rows]
 
     def close(self) -> None:
-        """Ends the session: what it left uncommitted is rolled back."""
+        """Ends the session: what it left uncommitted is rolled back (a
+        branch leaves its distributed transaction as it stands)."""
+        transaction = self.distributed
+        if transaction is not None and transaction.owner is not self:
+            with transaction.lock:
+                if self in transaction.branches:
+                    transaction.branches.remove(self)
+                self.leave_distributed()
+        elif transaction is not None:
+            with transaction.lock:
+                if self._db is not None and self._db.in_transaction:
+                    self._db.execute("ROLLBACK")
+                transaction.end()
         if self._db is not None:
             self._db.close()  # SQLite rolls an open transaction back
             self._db = None

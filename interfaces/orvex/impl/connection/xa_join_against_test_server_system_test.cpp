@@ -5,7 +5,8 @@
 // the next reply of that connection in the joining state finishes it; a
 // reply in that state outside a distributed transaction is an invalid
 // transaction state. Without an armed execution the join is an XA JOIN
-// request on the second connection.
+// request on the second connection, carrying the id of the distributed
+// transaction the anchor opened.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -99,6 +100,9 @@ TEST_F(XaJoinAgainstSystem, WithoutAnArmedExecutionTheJoinIsARequest) {
     }
     return count;
   };
+  // The server joins a session only to a distributed transaction it
+  // opened: the anchor's XA START gives the id the join carries.
+  ASSERT_EQ(t.c.xaStart(error), ORVEX_OK) << error.getErrorText();
   EXPECT_EQ(joinRequests(), 0u);
   EXPECT_EQ(t.c.joinToCurrentTransaction(t.second, true, error), t.second)
       << t.c.error().getErrorText();

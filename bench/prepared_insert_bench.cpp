@@ -3,11 +3,10 @@
 // PARAMETERS part by the parameter translators (the request packet grown
 // as the rows fill it), sent through the socket channel to a minimal
 // in-process peer on loopback TCP, whose reply (one count a row) fills the
-// row status. The peer describes the INTEGER column as a character
-// parameter (NVARCHAR(11)) and the integers are bound as their ASCII text:
-// no integer parameter translator is built yet. Beside it, in the same
-// run, a loop that writes the same parameter fields (type code, length,
-// bytes) into a buffer with memcpy. The client's CPU time is the benchmark
+// row status. The INTEGER column is bound from 32-bit integers, the names
+// from UTF-8 text. Beside it, in the same run, a loop that writes the same
+// parameter fields (type code, then the integer's four bytes, or the
+// name's length and bytes) into a buffer with memcpy. The client's CPU time is the benchmark
 // thread's (the peer has its own); goal: within 3x the loop.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/testing/channel_statement_connection.h"
@@ -35,26 +35,18 @@ using P::testing::Bytes;
 constexpr std::int64_t INSERT_ROWS = 100000;
 constexpr std::size_t RECEIVE_CAPACITY = 1 << 20;
 constexpr std::int64_t TEXT_SIZE = 20;
-constexpr std::int64_t NUMBER_SIZE = 12;
 
-// The bound rows, column-wise: the integers as text, the names.
+// The bound rows, column-wise: the integers, the names.
 struct InsertRows {
-  InsertRows()
-      : numbers(INSERT_ROWS * NUMBER_SIZE),
-        numberLengths(INSERT_ROWS),
-        names(INSERT_ROWS * TEXT_SIZE),
-        nameLengths(INSERT_ROWS) {
+  InsertRows() : numbers(INSERT_ROWS), names(INSERT_ROWS * TEXT_SIZE), nameLengths(INSERT_ROWS) {
     for (std::int64_t i = 0; i < INSERT_ROWS; ++i) {
-      const std::string number = std::to_string(i * 7919 % 1000000007);
-      std::memcpy(&numbers[i * NUMBER_SIZE], number.data(), number.size());
-      numberLengths[i] = static_cast<std::int64_t>(number.size());
+      numbers[i] = static_cast<std::int32_t>(i * 7919 % 1000000007);
       const std::string name = ("customer " + std::to_string(i)).substr(0, TEXT_SIZE);
       std::memcpy(&names[i * TEXT_SIZE], name.data(), name.size());
       nameLengths[i] = static_cast<std::int64_t>(name.size());
     }
   }
-  std::vector<char> numbers;
-  std::vector<std::int64_t> numberLengths;
+  std::vector<std::int32_t> numbers;
   std::vector<char> names;
   std::vector<std::int64_t> nameLengths;
 };
@@ -64,11 +56,13 @@ const InsertRows& insertRows() {
   return rows;
 }
 
-// The PREPARE reply: statement id 0x77, two NVARCHAR parameters.
+// The PREPARE reply: statement id 0x77, an INTEGER and an NVARCHAR(20)
+// parameter.
 Bytes prepareReply() {
   Bytes descriptors;
-  for (const std::int32_t length : {11, 20}) {
-    descriptors.insert(descriptors.end(), {1, ORVEX_SQLTYPE_NVARCHAR, 1, 0});
+  for (const auto& [type, length] : {std::pair<std::uint8_t, std::int32_t>{ORVEX_SQLTYPE_INT, 10},
+                                     {ORVEX_SQLTYPE_NVARCHAR, 20}}) {
+    descriptors.insert(descriptors.end(), {1, type, 1, 0});
     appendLE(descriptors, 0xFFFFFFFFu, 4);
     appendLE(descriptors, static_cast<std::uint32_t>(length), 4);
     appendLE(descriptors, 0, 4);
@@ -144,9 +138,8 @@ void BM_PreparedInsert_ArrayExecution(benchmark::State& state) {
     state.SkipWithError(("prepare failed: " + std::string(s->error().getErrorText())).c_str());
   }
   s->setBatchSize(static_cast<std::uint32_t>(INSERT_ROWS));
-  s->bindParameter(1, ORVEX_HOSTTYPE_ASCII, const_cast<char*>(rows.numbers.data()),
-                   const_cast<std::int64_t*>(rows.numberLengths.data()), NUMBER_SIZE, 38, 32767,
-                   false);
+  s->bindParameter(1, ORVEX_HOSTTYPE_INT4, const_cast<std::int32_t*>(rows.numbers.data()), nullptr,
+                   4, 38, 32767, false);
   s->bindParameter(2, ORVEX_HOSTTYPE_UTF8, const_cast<char*>(rows.names.data()),
                    const_cast<std::int64_t*>(rows.nameLengths.data()), TEXT_SIZE, 38, 32767, false);
   std::int64_t inserted = 0;
@@ -165,20 +158,17 @@ void BM_PreparedInsert_ArrayExecution(benchmark::State& state) {
 }
 BENCHMARK(BM_PreparedInsert_ArrayExecution)->Unit(benchmark::kMillisecond);
 
-// The same parameter fields written with memcpy: a STRING type code, the
-// one-byte length and the bytes, for both values of every row.
+// The same parameter fields written with memcpy: the INTEGER type code and
+// the four bytes; a STRING type code, the one-byte length and the bytes.
 void BM_PreparedInsert_MemcpyOfTheFields(benchmark::State& state) {
   const InsertRows& rows = insertRows();
-  std::vector<std::uint8_t> buffer(
-      static_cast<std::size_t>(INSERT_ROWS * (NUMBER_SIZE + TEXT_SIZE + 4)));
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(INSERT_ROWS * (5 + TEXT_SIZE + 2)));
   for (auto _ : state) {
     std::uint8_t* at = buffer.data();
     for (std::int64_t i = 0; i < INSERT_ROWS; ++i) {
-      const auto n = static_cast<std::size_t>(rows.numberLengths[i]);
-      *at++ = ORVEX_SQLTYPE_STRING;
-      *at++ = static_cast<std::uint8_t>(n);
-      std::memcpy(at, &rows.numbers[i * NUMBER_SIZE], n);
-      at += n;
+      *at++ = ORVEX_SQLTYPE_INT;
+      std::memcpy(at, &rows.numbers[i], 4);
+      at += 4;
       const auto m = static_cast<std::size_t>(rows.nameLengths[i]);
       *at++ = ORVEX_SQLTYPE_STRING;
       *at++ = static_cast<std::uint8_t>(m);

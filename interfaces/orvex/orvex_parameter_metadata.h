@@ -89,6 +89,8 @@ class ORVEX_ParameterMetaData {
   // without metadata.
   template <class Result, class Read>
   Result locked(Result failure, Read read) const;
+  // The declared length, untraced.
+  std::int32_t parameterLength(int parameter) const;
 
   ORVEX::ParameterMetaData* metadata_ = nullptr;  // not owned; null until filled
   ORVEX::Connection* connection_ = nullptr;       // whose API mutex the getters take

@@ -73,10 +73,12 @@ class ORVEX_ResultSetMetaData {
   // The metadata of a live, filled handle; else the no-implementation path
   // and null (a destroyed handle's fields are not read).
   ORVEX::ResultSetMetaData* liveMetadata() const noexcept;
-  // The name getters' copy of one text of column `column`.
+  // The name getters' copy of one text of column `column`, traced as
+  // `method`.
   template <class NameOf>
-  ORVEX_Retcode copyName(int column, NameOf name, void* buffer, Encoding encoding,
-                         std::int64_t bufferSize, std::int64_t* lengthIndicator) const;
+  ORVEX_Retcode copyName(const char* method, int column, NameOf name, void* buffer,
+                         Encoding encoding, std::int64_t bufferSize,
+                         std::int64_t* lengthIndicator) const;
 
   ORVEX::ResultSetMetaData* metadata_ = nullptr;  // not owned; null until filled
   ORVEX::Connection* connection_ = nullptr;       // whose API mutex the name getters take

@@ -708,6 +708,7 @@ class Connection final : public ORVEX::Connection,
   friend class ConnectWalk;
   friend class ConnectionOpenSessions;
   friend class StatementRoutingSide;
+  friend class XAJoinSide;
 
   // TransactionJoinServices.
   Transaction& getTransaction() noexcept override { return transaction_; }

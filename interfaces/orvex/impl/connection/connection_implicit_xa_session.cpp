@@ -6,11 +6,13 @@
 //
 // A prepared execution in that mode keeps the implicit XA state here (2
 // while it runs on an XA join candidate, whose PREPARE then carries the
-// transaction id).
+// transaction id). Every reply in that state finishes the join: the server
+// took the session into the transaction, and the reply's physical
+// connection becomes a write member.
 #include "interfaces/orvex/impl/connection/connection.h"
-#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/bad_alloc.h"
 
@@ -26,6 +28,16 @@ ORVEX_Retcode Connection::processImplicitXASession(
     const Communication::Protocol::Part& transactionIdPart, Error& error) noexcept {
   namespace P = Communication::Protocol;
   if (!isImplicitXAMode()) return ORVEX_OK;
+  if (implicitXAState_ == IMPLICIT_XA_JOINING) {
+    MethodTraceScope trace(runtime_, "Connection::processImplicitXASession");
+    try {
+      transaction_.completeXAJoin(connectionId);
+    } catch (const zqtc::exception& e) {
+      error.setFromException(asItem(), e, RuntimeError::TRANSACTION_STATE_EXCEPTION);
+      return trace.returns(ORVEX_NOT_OK);
+    }
+    return trace.returns(ORVEX_OK);
+  }
   if (messageType != static_cast<std::uint8_t>(P::MessageType::EXECUTE) ||
       !transactionIdPart.isValid() || transactionIdPart.getBufferLength() <= 0 ||
       transaction_.getPrimaryConnectionId() != connectionId) {

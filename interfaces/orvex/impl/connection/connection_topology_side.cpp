@@ -40,11 +40,6 @@ bool Connection::isRoutedConnection(std::int32_t id) const noexcept {
   return session && session->isHintRouted();
 }
 
-
-bool Connection::joinDistributedTransaction(std::int32_t&) {
-  return notBuilt("XA join") == ORVEX_OK;
-}
-
 // The joins set one runtime error only, the invalid transaction state.
 void Connection::setRuntimeError(RuntimeError) noexcept {
   itemErrors().setRuntimeError(asItem(), RuntimeError::INVALID_TRANSACTION_STATE);

@@ -163,6 +163,11 @@ class PreparedStatement : public Statement {
     bool isNull = false;
   };
 
+  // The binding of both bind calls; with the SQL trace on it writes the
+  // binding heading and the binding row.
+  ORVEX_Retcode bind(std::uint32_t index, std::int32_t hostType, void* data,
+                     std::int64_t* indicator, std::int64_t size, std::int64_t scale, bool terminate,
+                     bool addressBinding) noexcept;
   // The PREPARE round trip of `text` on `connectionId`, its reply read
   // into `info` (a new one: the whole description; else the statement id).
   ORVEX_Retcode executePrepare(ParseInfo& info, std::int32_t connectionId, bool describe) noexcept;
@@ -184,6 +189,13 @@ class PreparedStatement : public Statement {
                                Communication::Protocol::RequestSegment& segment,
                                Communication::Protocol::Part& part);
   ORVEX_Retcode readExecuteReply(ReplyPacket& reply);
+  // The SQL trace of the PARAMETERS part: the heading before row 1 and the
+  // number of row `row` (1-based) of `rows`; the value row of parameter
+  // `index` as `translateInput` answered `rc` for it.
+  void traceRowNumber(std::uint64_t row, std::uint64_t rows) noexcept;
+  void traceInputValue(std::uint32_t index, const Conversion::Parameter& binding, ORVEX_Retcode rc,
+                       std::int64_t row, std::int64_t rowSize, bool supplied,
+                       bool encrypted) noexcept;
   // The row counts of a ROWSAFFECTED part into the row status.
   void setRowsAffected(const Communication::Protocol::Part& part) noexcept;
   // The value supplied at execute for row `row` of parameter `index`, or null.

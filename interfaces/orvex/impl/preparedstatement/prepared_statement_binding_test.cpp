@@ -1,13 +1,16 @@
 // The arithmetic of a binding: the byte length of one host variable by host
 // type (the table below is the contract's, written out independently of the
 // size table the code reads), and the address of each row's value and
-// indicator for every layout: column-wise, row-wise, by address in either.
+// indicator for every layout: column-wise, row-wise, by address in either;
+// the data length the parameter trace shows, never searched past the
+// buffer.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
 
 #include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/impl/preparedstatement/traced_parameter_binding.h"
 #include "interfaces/orvex/impl/translators/parameter.h"
 
 namespace ORVEX {
@@ -108,6 +111,39 @@ TEST(ParameterBinding, RowAddressesOfEachLayout) {
       EXPECT_EQ(p.indicatorAt(r, k.rowSize), k.expectedIndicator[r]) << k.name << " row " << r;
     }
   }
+}
+
+// The length of a zero-terminated value (-3) is counted in the units of
+// its host type and never searched past the buffer length.
+TEST(ParameterBinding, TracedDataLengthOfEachIndicator) {
+  const char ascii[8] = {'a', 'b', 'c', 0, 'x', 'x', 'x', 'x'};
+  const char unterminated[4] = {'a', 'b', 'c', 'd'};
+  const char16_t ucs2[4] = {u'a', 0x0100, 0, u'z'};  // the 0x00 byte of 0x0100 ends nothing
+  struct Case {
+    const char* name;
+    std::int32_t hostType;
+    const void* data;
+    std::int64_t bufferLength;
+    std::int64_t indicator;
+    std::int64_t length;
+  };
+  const Case cases[] = {
+      {"a byte count", ORVEX_HOSTTYPE_ASCII, ascii, 8, 5, 5},
+      {"terminated", ORVEX_HOSTTYPE_ASCII, ascii, 8, -3, 3},
+      {"no terminator in the buffer", ORVEX_HOSTTYPE_UTF8, unterminated, 4, -3, 4},
+      {"UCS-2 units", ORVEX_HOSTTYPE_UCS2_LE, ucs2, 8, -3, 4},
+      {"NULL shows the byte length", ORVEX_HOSTTYPE_ASCII, ascii, 8, -1, 8},
+  };
+  for (const Case& k : cases) {
+    Parameter p;
+    p.hostType = k.hostType;
+    p.bufferLength = k.bufferLength;
+    const TracedParameterBinding traced(p);
+    EXPECT_EQ(traced.getDataLength(0, 0, &k.indicator, k.data), k.length) << k.name;
+  }
+  Parameter p;
+  p.hostType = ORVEX_HOSTTYPE_INT4;
+  EXPECT_EQ(TracedParameterBinding(p).getDataLength(0, 0, nullptr, ascii), 4);
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
 // (doubling, at most to the connection's packet size limit, which ends the
 // execution with runtime error 211) and the same field is written again.
 //
+// SQL trace: before the first row of the request the lines
+// "INPUT PARAMETERS: ", "APPLICATION", the value heading and "ROWNO: 1";
+// then "ROWNO: " and the row number for every tenth row and the last; and
+// the value row of every input parameter of every row.
+//
 // Row status of an array execution: every row starts as failed and takes
 // the count the server sent for it in ROWSAFFECTED, also in a reply that
 // reports errors, so that a row the server did not report stays failed.
@@ -15,11 +20,13 @@
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
+#include "interfaces/orvex/impl/preparedstatement/traced_parameter_binding.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/protocol/request_segment.h"
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
+#include "interfaces/orvex/impl/resultset/result_set_trace.h"
 #include "interfaces/orvex/impl/resultset/retcode_from_error.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/exception.h"
@@ -67,6 +74,13 @@ ORVEX_Retcode PreparedStatement::checkBindings() noexcept {
 bool PreparedStatement::collectDataAtExecute() {
   TranslatorArray& parameters = parseInfo_->parameters();
   const std::uint64_t rows = getRowArraySize();
+  // Only an indicator asks for data at execute.
+  bool indicators = false;
+  for (std::uint32_t i = 1; i <= parameters.size(); ++i) {
+    indicators = indicators || (parseInfo_->isInputParameter(i) &&
+                                bindings_[i - 1].lengthIndicator != nullptr);
+  }
+  if (!indicators) return false;
   for (std::uint64_t row = 0; row < rows; ++row) {
     for (std::uint32_t i = 1; i <= parameters.size(); ++i) {
       if (!parseInfo_->isInputParameter(i)) continue;
@@ -262,7 +276,9 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
   const auto rowSize = static_cast<std::int64_t>(bindingType_);
   P::ParametersPart fields(part);
   bool warning = false;
+  const bool traced = TraceSwitches::isOn(TraceSwitches::SQL_ANY);
   for (std::uint64_t row = 0; row < rows; ++row) {
+    if (traced) traceRowNumber(row + 1, rows);
     for (std::uint32_t i = 1; i <= count; ++i) {
       Conversion::Translator* t = parameters.getTranslator(i);
       if (t == nullptr || t->getMode() == Conversion::PARAMETER_MODE_OUT) continue;
@@ -307,6 +323,9 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
         fields.lastValueStart = kept.lastValueStart;
         fields.lastValueLength = kept.lastValueLength;
       }
+      if (traced) {
+        traceInputValue(i, *binding, rc, at, step, binding == &supplied, t->isEncrypted());
+      }
       if (rc == ORVEX_SUCCESS_WITH_INFO) {
         warning = true;
       } else if (rc != ORVEX_OK) {
@@ -325,6 +344,36 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
   }
   part = fields;
   return warning ? ORVEX_SUCCESS_WITH_INFO : ORVEX_OK;
+}
+
+void PreparedStatement::traceRowNumber(std::uint64_t row, std::uint64_t rows) noexcept {
+  if (row != 1 && row % 10 != 0 && row != rows) return;
+  sqlTrace(connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    if (row == 1) {
+      out << "INPUT PARAMETERS: \nAPPLICATION\n" << VALUE_TRACE_HEADING << '\n';
+    }
+    out << "ROWNO: " << row << '\n';
+  });
+}
+
+void PreparedStatement::traceInputValue(std::uint32_t index, const Conversion::Parameter& binding,
+                                        ORVEX_Retcode rc, std::int64_t row, std::int64_t rowSize,
+                                        bool supplied, bool encrypted) noexcept {
+  sqlTrace(connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    const TracedParameterBinding traced(binding);
+    // A value supplied at execute is shown as it was put.
+    const ParameterTraceRecord record{connection().traceRuntime(),
+                                      static_cast<std::int32_t>(index),
+                                      &traced,
+                                      rc == ORVEX_DATA_TRUNC || rc == ORVEX_OVERFLOW ? rc : 0,
+                                      true,
+                                      supplied ? binding.lengthIndicator : nullptr,
+                                      supplied ? binding.data : nullptr,
+                                      row,
+                                      rowSize,
+                                      encrypted};
+    traceParameterBindingOutput(out, record);
+  });
 }
 
 ORVEX_Retcode PreparedStatement::readExecuteReply(ReplyPacket& reply) {

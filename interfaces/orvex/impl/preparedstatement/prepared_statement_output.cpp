@@ -6,7 +6,9 @@
 #include "interfaces/orvex/impl/conversion/data_conversion.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
+#include "interfaces/orvex/impl/preparedstatement/traced_parameter_binding.h"
 #include "interfaces/orvex/impl/resultset/column_field_length.h"
+#include "interfaces/orvex/impl/resultset/result_set_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/exception.h"
 
@@ -90,16 +92,31 @@ ORVEX_Retcode PreparedStatement::getObject(std::int32_t index, std::int32_t host
   host.data = buffer;
   host.bufferLength = size;
   host.lengthIndicator = indicator;
+  ORVEX_Retcode rc = ORVEX_NOT_OK;
   try {
-    return trace.returns(static_cast<ORVEX_Retcode>(Conversion::convertDatabaseToHostValue(
-        target->getTypeCode(), value, hostType, host, options)));
+    rc = static_cast<ORVEX_Retcode>(Conversion::convertDatabaseToHostValue(
+        target->getTypeCode(), value, hostType, host, options));
   } catch (const Conversion::OutputConversionException& e) {
     itemErrors().assign(e.error());
-    return trace.returns(static_cast<ORVEX_Retcode>(e.returnCode()));
+    rc = static_cast<ORVEX_Retcode>(e.returnCode());
   } catch (const zqtc::exception& e) {
     itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
-    return trace.returns(ORVEX_NOT_OK);
+    rc = ORVEX_NOT_OK;
   }
+  sqlTrace(c, TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
+    Conversion::Parameter call;
+    call.hostType = hostType;
+    call.data = buffer;
+    call.lengthIndicator = indicator;
+    call.bufferLength = size;
+    call.terminate = terminate;
+    const TracedParameterBinding traced(call);
+    const ParameterTraceRecord record{c.traceRuntime(), index,  &traced, rc, false,
+                                      indicator,        buffer, 0,       0,  target->isEncrypted()};
+    out << VALUE_TRACE_HEADING << '\n';
+    traceParameterBindingOutput(out, record);
+  });
+  return trace.returns(rc);
 }
 
 }  // namespace ORVEX

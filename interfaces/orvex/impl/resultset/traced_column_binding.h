@@ -11,12 +11,6 @@
 
 namespace ORVEX {
 
-// The headings of the binding rows and of the value rows.
-inline constexpr char BINDING_TRACE_HEADING[] =
-    "INDEX TYPE       AT LENGTH     INDICATOR          DATA               POSITION";
-inline constexpr char VALUE_TRACE_HEADING[] =
-    "INDEX TYPE       AT LENGTH        INDICATOR     DATA";
-
 class TracedColumnBinding final : public TracedParameter {
  public:
   explicit TracedColumnBinding(ColumnBinding& binding) noexcept : binding_(&binding) {}

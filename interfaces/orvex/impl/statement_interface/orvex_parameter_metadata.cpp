@@ -1,12 +1,14 @@
 // ORVEX_ParameterMetaData: the parameter description of a prepared
 // statement, read from the translators of its parameters, and its
 // parameter table. A parameter that does not exist is reported through the
-// value alone; nothing here records an error.
+// value alone; nothing here records an error. Every getter but the count
+// and the parameter table's writes the method trace (metadata_trace.h).
 #include "interfaces/orvex/orvex_parameter_metadata.h"
 
 #include "interfaces/orvex/impl/interface/live_handles.h"
 #include "interfaces/orvex/impl/preparedstatement/parameter_metadata.h"
 #include "interfaces/orvex/impl/statement_interface/item_frames.h"
+#include "interfaces/orvex/impl/statement_interface/metadata_trace.h"
 #include "interfaces/orvex/impl/statement_interface/metadata_type_codes.h"
 
 namespace {
@@ -38,83 +40,112 @@ int ORVEX_ParameterMetaData::getParameterCount() const {
   return locked(0, [](ORVEX::ParameterMetaData& m) { return m.getParameterCount(); });
 }
 
+// The trace scope of a getter of one parameter: its name, the "param"
+// argument.
+#define ORVEX_PARAMETER_GETTER_TRACE(method)                              \
+  ORVEX::MethodTraceScope trace(                                          \
+      [this] { return ORVEX::metadataTraceRuntime(this, &connection_); }, \
+      "ParameterMetaData::" method);                                      \
+  ORVEX::traceIndexArgument(trace, "param", parameter)
+
 ORVEX_Retcode ORVEX_ParameterMetaData::getParameterName(int parameter, void* buffer,
                                                         Encoding encoding, std::int64_t bufferSize,
                                                         std::int64_t* lengthIndicator) const {
-  return locked(ORVEX_NOT_OK, [&](ORVEX::ParameterMetaData& m) {
-    const Translator* t = m.getParameterTranslator(parameter);
-    const ColumnNames* names = t != nullptr ? t->columnNames() : nullptr;
-    if (names == nullptr) return ORVEX_NOT_OK;
-    return names->column.convertToBuffer(buffer, encoding, bufferSize, lengthIndicator, true);
-  });
+  ORVEX::MethodTraceScope trace([this] { return ORVEX::metadataTraceRuntime(this, &connection_); },
+                                "ParameterMetaData::getParameterName");
+  ORVEX::traceNameArguments(trace, "param", parameter, encoding, bufferSize, lengthIndicator);
+  return ORVEX::traceResult(trace, locked(ORVEX_NOT_OK, [&](ORVEX::ParameterMetaData& m) {
+                              const Translator* t = m.getParameterTranslator(parameter);
+                              const ColumnNames* names = t != nullptr ? t->columnNames() : nullptr;
+                              if (names == nullptr) return ORVEX_NOT_OK;
+                              return names->column.convertToBuffer(buffer, encoding, bufferSize,
+                                                                   lengthIndicator, true);
+                            }));
 }
 
 ORVEX_SQLType ORVEX_ParameterMetaData::getParameterType(int parameter) const {
+  ORVEX_PARAMETER_GETTER_TRACE("getParameterType");
   ORVEX::ParameterMetaData* m = liveMetadata();
   const Translator* t = m != nullptr ? m->getParameterTranslator(parameter) : nullptr;
   if (t == nullptr || t->getTypeCode() == kTableParameterType) {
-    return static_cast<ORVEX_SQLType>(ORVEX::NO_SUCH_COLUMN_TYPE);
+    return ORVEX::traceResult(trace, static_cast<ORVEX_SQLType>(ORVEX::NO_SUCH_COLUMN_TYPE));
   }
   std::uint8_t code = t->getTypeCode();
   if ((m->getParameterOptions() & ORVEX::ResultSetMetaData::COMPATIBLE_METADATA) != 0) {
     code = ORVEX::compatibleTypeCode(code, true);
   }
-  return static_cast<ORVEX_SQLType>(ORVEX::reportedColumnType(1, code, true, 0));
+  return ORVEX::traceResult(
+      trace, static_cast<ORVEX_SQLType>(ORVEX::reportedColumnType(1, code, true, 0)));
 }
 
 ORVEX_ParameterMetaData::ParameterMode ORVEX_ParameterMetaData::getParameterMode(
     int parameter) const {
+  ORVEX_PARAMETER_GETTER_TRACE("getParameterMode");
   ORVEX::ParameterMetaData* m = liveMetadata();
   const Translator* t = m != nullptr ? m->getParameterTranslator(parameter) : nullptr;
-  if (t == nullptr) return PARAMETER_MODE_UNKNOWN;
-  if (t->getMode() == PARAMETER_MODE_IN) return PARAMETER_MODE_IN;
-  if (t->getMode() == PARAMETER_MODE_INOUT) return PARAMETER_MODE_INOUT;
-  return PARAMETER_MODE_OUT;
+  if (t == nullptr) return ORVEX::traceResult(trace, PARAMETER_MODE_UNKNOWN);
+  if (t->getMode() == PARAMETER_MODE_IN) return ORVEX::traceResult(trace, PARAMETER_MODE_IN);
+  if (t->getMode() == PARAMETER_MODE_INOUT) return ORVEX::traceResult(trace, PARAMETER_MODE_INOUT);
+  return ORVEX::traceResult(trace, PARAMETER_MODE_OUT);
 }
 
-std::int32_t ORVEX_ParameterMetaData::getParameterLength(int parameter) const {
+std::int32_t ORVEX_ParameterMetaData::parameterLength(int parameter) const {
   return locked(std::int32_t{0}, [&](ORVEX::ParameterMetaData& m) {
     const Translator* t = m.getParameterTranslator(parameter);
     return t != nullptr ? t->getLength() : 0;
   });
 }
 
+std::int32_t ORVEX_ParameterMetaData::getParameterLength(int parameter) const {
+  ORVEX_PARAMETER_GETTER_TRACE("getParameterLength");
+  return ORVEX::traceResult(trace, parameterLength(parameter));
+}
+
 std::int32_t ORVEX_ParameterMetaData::getPrecision(int parameter) const {
-  return getParameterLength(parameter);
+  ORVEX_PARAMETER_GETTER_TRACE("getPrecision");
+  return ORVEX::traceResult(trace, parameterLength(parameter));
 }
 
 std::int32_t ORVEX_ParameterMetaData::getPhysicalLength(int parameter) const {
-  return getParameterLength(parameter);
+  ORVEX_PARAMETER_GETTER_TRACE("getPhysicalLength");
+  return ORVEX::traceResult(trace, parameterLength(parameter));
 }
 
 std::int32_t ORVEX_ParameterMetaData::getScale(int parameter) const {
-  return locked(std::int32_t{0}, [&](ORVEX::ParameterMetaData& m) {
-    const Translator* t = m.getParameterTranslator(parameter);
-    if (t == nullptr) return 0;
-    if (t->getScale() == kUndeclaredScale &&
-        (m.getParameterOptions() & ORVEX::ResultSetMetaData::REPORT_DECFLOAT_SCALE) == 0) {
-      return 0;
-    }
-    return t->getScale();
-  });
+  ORVEX_PARAMETER_GETTER_TRACE("getScale");
+  return ORVEX::traceResult(
+      trace, locked(std::int32_t{0}, [&](ORVEX::ParameterMetaData& m) {
+        const Translator* t = m.getParameterTranslator(parameter);
+        if (t == nullptr) return 0;
+        if (t->getScale() == kUndeclaredScale &&
+            (m.getParameterOptions() & ORVEX::ResultSetMetaData::REPORT_DECFLOAT_SCALE) == 0) {
+          return 0;
+        }
+        return t->getScale();
+      }));
 }
 
 ORVEX_ParameterMetaData::ParameterNullBehavior ORVEX_ParameterMetaData::isNullable(
     int parameter) const {
-  return locked(PARAMETER_NULLABLE_UNKNOWN, [&](ORVEX::ParameterMetaData& m) {
-    const Translator* t = m.getParameterTranslator(parameter);
-    if (t == nullptr) return PARAMETER_NULLABLE_UNKNOWN;
-    return t->isNullable() ? PARAMETER_NULLABLE : PARAMETER_NO_NULLS;
-  });
+  ORVEX_PARAMETER_GETTER_TRACE("isNullable");
+  return ORVEX::traceResult(trace,
+                            locked(PARAMETER_NULLABLE_UNKNOWN, [&](ORVEX::ParameterMetaData& m) {
+                              const Translator* t = m.getParameterTranslator(parameter);
+                              if (t == nullptr) return PARAMETER_NULLABLE_UNKNOWN;
+                              return t->isNullable() ? PARAMETER_NULLABLE : PARAMETER_NO_NULLS;
+                            }));
 }
 
 bool ORVEX_ParameterMetaData::isIdentity(int parameter) const {
-  return locked(false, [&](ORVEX::ParameterMetaData& m) {
-    const Translator* t = m.getParameterTranslator(parameter);
-    const ColumnNames* names = t != nullptr ? t->columnNames() : nullptr;
-    return names != nullptr && names->identity;
-  });
+  ORVEX_PARAMETER_GETTER_TRACE("isIdentity");
+  return ORVEX::traceResult(trace, locked(false, [&](ORVEX::ParameterMetaData& m) {
+                              const Translator* t = m.getParameterTranslator(parameter);
+                              const ColumnNames* names = t != nullptr ? t->columnNames() : nullptr;
+                              return names != nullptr && names->identity;
+                            }));
 }
+
+#undef ORVEX_PARAMETER_GETTER_TRACE
 
 bool ORVEX_ParameterMetaData::hasTableParameter() const {
   ORVEX::ParameterMetaData* m = liveMetadata();

@@ -7,11 +7,14 @@
 // data at execute; error 716 answered by a prepare of the text again; the
 // parameter metadata; the parse-information cache on and off; dates,
 // times and booleans there and back; every numeric type at its bounds
-// from each host type and from text. One server for the program.
+// from each host type and from text; the method trace of the metadata
+// getters and the parameter trace. One server for the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,7 +22,9 @@
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/connection/testing/test_server_system.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "interfaces/orvex/orvex.h"
+#include "platform/testing/temporary_directory_and_umask.h"
 
 namespace ORVEX {
 namespace {
@@ -113,6 +118,45 @@ class PreparedStatementsAgainstTheServer : public ::testing::Test {
 };
 
 TestServerSystem* PreparedStatementsAgainstTheServer::system_ = nullptr;
+
+// The trace of `runtime` with the trace option `option` on, into a file of
+// its own; the settings are the process's, so they go off again with it.
+class TraceFile {
+ public:
+  TraceFile(ClientRuntime& runtime, const char* option) : runtime_(runtime) {
+    ConnectProperties options(zqtc::allocator::get_default());
+    options.setProperty(option, "1");
+    options.setProperty("FILENAME", file_.c_str());
+    runtime_.setTraceOptions(options);
+  }
+  ~TraceFile() { runtime_.switchTraceOff(); }
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
+  std::string text() {
+    runtime_.flushTrace();
+    return platform::readWholeFile(file_);
+  }
+
+ private:
+  ClientRuntime& runtime_;
+  platform::TemporaryDirectory directory_;
+  std::string file_ = directory_.file("trace.prt");
+};
+
+// True when `blocks` stand in `text` in their order, each after the one
+// before; else the first missing one and the text.
+::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& blocks) {
+  std::size_t from = 0;
+  for (const std::string& block : blocks) {
+    const std::size_t found = text.find(block, from);
+    if (found == std::string::npos) {
+      return ::testing::AssertionFailure() << block << "\nin\n" << text;
+    }
+    from = found + block.size();
+  }
+  return ::testing::AssertionSuccess();
+}
 
 TEST_F(PreparedStatementsAgainstTheServer, HostTypesNullAndDefault) {
   run({"CREATE TABLE HT (K INTEGER, S NVARCHAR(20), B VARBINARY(20))"});
@@ -365,6 +409,126 @@ TEST_F(PreparedStatementsAgainstTheServer, PseudoIndexesAndUnsupportedCalls) {
   EXPECT_EQ(m->getTableColumnCount(1), 0u);
   EXPECT_EQ(m->isNullable(5), ORVEX_ParameterMetaData::PARAMETER_NULLABLE_UNKNOWN);
   EXPECT_EQ(m->getParameterMode(5), ORVEX_ParameterMetaData::PARAMETER_MODE_UNKNOWN);
+}
+
+// Each metadata getter traces its name, its argument and its result; the
+// count and the parameter table write nothing.
+TEST_F(PreparedStatementsAgainstTheServer, MetadataGettersTraceArgumentsAndResults) {
+  run({"CREATE TABLE MT (K INTEGER, S NVARCHAR(20))"});
+  ORVEX_PreparedStatement& p = prepared("SELECT K, S FROM MT WHERE S = ?");
+  ORVEX_ParameterMetaData* parameters = p.getParameterMetaData();
+  ORVEX_ResultSetMetaData* columns = p.getResultSetMetaData();
+  ASSERT_NE(parameters, nullptr);
+  ASSERT_NE(columns, nullptr);
+  TraceFile traceFile(runtime_, "DEBUG");
+
+  char name[8] = {};
+  std::int64_t length = 0;
+  const std::string at = [&] {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%016" PRIxPTR, reinterpret_cast<std::uintptr_t>(&length));
+    return std::string(text);
+  }();
+  EXPECT_EQ(columns->getColumnName(2, name, UTF8, sizeof name, &length), ORVEX_OK);
+  EXPECT_EQ(columns->getColumnLabel(9, name, UTF8, sizeof name, &length), ORVEX_NOT_OK);
+  EXPECT_EQ(columns->getColumnType(1), ORVEX_SQLTYPE_INT);
+  EXPECT_EQ(columns->getColumnLength(2), 20);
+  EXPECT_EQ(columns->getPrecision(2), 20);
+  EXPECT_EQ(columns->getScale(1), 0);
+  EXPECT_EQ(columns->isNullable(7), ORVEX_ResultSetMetaData::COLUMN_NULLABLE_UNKNOWN);
+  EXPECT_FALSE(columns->isIdentity(1));
+  EXPECT_EQ(columns->getColumnCount(), 2);
+  EXPECT_EQ(parameters->getParameterName(1, name, UTF8, sizeof name, &length), ORVEX_OK);
+  EXPECT_EQ(parameters->getParameterType(1), ORVEX_SQLTYPE_NVARCHAR);
+  EXPECT_EQ(parameters->getParameterMode(1), ORVEX_ParameterMetaData::PARAMETER_MODE_IN);
+  EXPECT_EQ(parameters->getPhysicalLength(1), 20);
+  EXPECT_EQ(parameters->isIdentity(3), false);
+  EXPECT_EQ(parameters->getParameterCount(), 1);
+  EXPECT_EQ(parameters->getTableColumnCount(1), 0u);
+  const std::string trace = traceFile.text();
+
+  const std::string nameArguments = "encoding=UTF8\nbufferSize=8\nbufferLength=" + at + "\n";
+  const std::vector<std::string> expected = {
+      ">ResultSetMetaData::getColumnName\ncolumn=2\n" + nameArguments + "<=ORVEX_OK\n",
+      ">ResultSetMetaData::getColumnLabel\ncolumn=9\n" + nameArguments + "<=ORVEX_NOT_OK\n",
+      ">ResultSetMetaData::getColumnType\ncolumn=1\n<=3\n",
+      ">ResultSetMetaData::getColumnLength\ncolumn=2\n<=20\n",
+      ">ResultSetMetaData::getPrecision\ncolumn=2\n<=20\n",
+      ">ResultSetMetaData::getScale\ncolumn=1\n<=0\n",
+      ">ResultSetMetaData::isNullable\ncolumn=7\n<=2\n",
+      ">ResultSetMetaData::isIdentity\ncolumn=1\n<=false\n",
+      ">ParameterMetaData::getParameterName\nparam=1\n" + nameArguments + "<=ORVEX_OK\n",
+      ">ParameterMetaData::getParameterType\nparam=1\n<=11\n",
+      ">ParameterMetaData::getParameterMode\nparam=1\n<=1\n",
+      ">ParameterMetaData::getPhysicalLength\nparam=1\n<=20\n",
+      ">ParameterMetaData::isIdentity\nparam=3\n<=false\n",
+  };
+  EXPECT_TRUE(inOrder(trace, expected));
+  EXPECT_EQ(trace.find("getColumnCount"), std::string::npos);
+  EXPECT_EQ(trace.find("getParameterCount"), std::string::npos);
+  EXPECT_EQ(trace.find("getTableColumnCount"), std::string::npos);
+}
+
+// With the SQL trace on: each binding under the binding heading ("T": the
+// exported bind's terminate flag is on by default); the
+// input values under "INPUT PARAMETERS: ", "APPLICATION" and the value
+// heading, numbered at row 1, every tenth row and the last; an output
+// value under the value heading.
+TEST_F(PreparedStatementsAgainstTheServer, ParameterTraceHeadingsAndRows) {
+  run({"CREATE TABLE PT (K INTEGER, S NVARCHAR(20))"});
+  ORVEX_PreparedStatement& insert = prepared("INSERT INTO PT VALUES (?, ?)");
+  ORVEX_PreparedStatement& echo = prepared("CALL REVERSE_BYTES(?, ?)");
+  TraceFile traceFile(runtime_, "SQL");
+
+  constexpr std::uint32_t kRows = 12;
+  std::int32_t keys[kRows];
+  char texts[kRows][8] = {};
+  std::int64_t lengths[kRows];
+  for (std::uint32_t i = 0; i < kRows; ++i) {
+    keys[i] = static_cast<std::int32_t>(100 + i);
+    lengths[i] = std::snprintf(texts[i], sizeof texts[i], "row %u", i);
+  }
+  ASSERT_EQ(insert.setBatchSize(kRows), ORVEX_OK);
+  ASSERT_EQ(insert.bindParameter(1, ORVEX_HOSTTYPE_INT4, keys, nullptr, 4), ORVEX_OK);
+  ASSERT_EQ(insert.bindParameter(2, ORVEX_HOSTTYPE_UTF8, texts, lengths, 8), ORVEX_OK);
+  ASSERT_EQ(insert.execute(), ORVEX_OK) << insert.error().getErrorText();
+  std::uint8_t input[3] = {1, 2, 3};
+  std::int64_t inputLength = 3;
+  ASSERT_EQ(echo.bindParameter(1, ORVEX_HOSTTYPE_BINARY, input, &inputLength, 3), ORVEX_OK);
+  ASSERT_EQ(echo.execute(), ORVEX_OK) << echo.error().getErrorText();
+  std::uint8_t output[8] = {};
+  std::int64_t indicator = 0;
+  ASSERT_EQ(echo.getObject(2, ORVEX_HOSTTYPE_BINARY, output, &indicator, 8, false), ORVEX_OK);
+  const std::string trace = traceFile.text();
+
+  // A field padded to its width, then a blank.
+  const auto field = [](const std::string& text, std::size_t width) {
+    return text + std::string(text.size() < width ? width - text.size() : 0, ' ') + ' ';
+  };
+  const std::string binding =
+      "INDEX TYPE       AT LENGTH     INDICATOR          DATA               POSITION\n";
+  const std::string values = "INDEX TYPE       AT LENGTH        INDICATOR     DATA\n";
+  const auto value = [&](int index, const char* type, const char* length, const char* shownLength,
+                         const std::string& shown) {
+    return field(std::to_string(index), 5) + field(type, 10) + " T " + field(length, 13) +
+           field(shownLength, 13) + shown + "\n";
+  };
+  const std::vector<std::string> expected = {
+      binding + field("1", 5) + field("INT4", 10) + " T " + field("4", 10),
+      binding + field("2", 5) + field("UTF8", 10) + " T " + field("8", 10),
+      "INPUT PARAMETERS: \nAPPLICATION\n" + values + "ROWNO: 1\n" +
+          value(1, "INT4", "4", "NULL POINTER", "100") + value(2, "UTF8", "8", "5", "'row 0'") +
+          value(1, "INT4", "4", "NULL POINTER", "101") + value(2, "UTF8", "8", "5", "'row 1'"),
+      value(2, "UTF8", "8", "5", "'row 8'") + "ROWNO: 10\n" +
+          value(1, "INT4", "4", "NULL POINTER", "109"),
+      value(2, "UTF8", "8", "6", "'row 10'") + "ROWNO: 12\n" +
+          value(1, "INT4", "4", "NULL POINTER", "111") + value(2, "UTF8", "8", "6", "'row 11'"),
+      binding + field("1", 5) + field("BINARY", 10) + " T " + field("3", 10),
+      values + field("2", 5) + field("BINARY", 10) + "   " + field("8", 13) + field("3", 13),
+  };
+  EXPECT_TRUE(inOrder(trace, expected));
+  EXPECT_EQ(trace.find("ROWNO: 2\n"), std::string::npos);
+  EXPECT_EQ(trace.find("ROWNO: 11\n"), std::string::npos);
 }
 
 // Dates, times and booleans through prepared parameters and back through

@@ -78,6 +78,18 @@ zqtc::ostream* beginReturnLine(MethodTrace* record, std::uint32_t category) noex
 void endReturnLine(zqtc::ostream& out) noexcept;
 }  // namespace internal
 
+namespace internal {
+// The runtime `runtime` names: itself, or what it gives when called.
+template <class Runtime>
+TraceRuntime* traceRuntimeOf(Runtime&& runtime) noexcept {
+  if constexpr (std::is_invocable_v<Runtime&>) {
+    return runtime();
+  } else {
+    return runtime;
+  }
+}
+}  // namespace internal
+
 // ---- Printing return values ----
 
 // ORVEX_Retcode by name ("ORVEX_OK"; any other value "INVALID(n)").
@@ -161,8 +173,14 @@ class MethodTraceScope {
 
 // Declares the scope `var` of the traced operation `name` on `runtime`:
 // ORVEX_METHOD_TRACE for the method-call category, and
-// ORVEX_APPLICATION_TRACE for operations of the APPLICATION category.
-#define ORVEX_METHOD_TRACE(var, runtime, name) \
-  ::ORVEX::MethodTraceScope var((runtime), (name), ::ORVEX::TRACE_SHIFT_METHOD)
-#define ORVEX_APPLICATION_TRACE(var, runtime, name) \
-  ::ORVEX::MethodTraceScope var((runtime), (name), ::ORVEX::TRACE_SHIFT_APPLICATION)
+// ORVEX_APPLICATION_TRACE for operations of the APPLICATION category. The
+// expression `runtime` (a TraceRuntime*, or a callable giving one) is
+// evaluated only when the switch is on.
+#define ORVEX_METHOD_TRACE(var, runtime, name)                                                \
+  ::ORVEX::MethodTraceScope var(                                                              \
+      [&]() -> ::ORVEX::TraceRuntime* { return ::ORVEX::internal::traceRuntimeOf(runtime); }, \
+      (name), ::ORVEX::TRACE_SHIFT_METHOD)
+#define ORVEX_APPLICATION_TRACE(var, runtime, name)                                           \
+  ::ORVEX::MethodTraceScope var(                                                              \
+      [&]() -> ::ORVEX::TraceRuntime* { return ::ORVEX::internal::traceRuntimeOf(runtime); }, \
+      (name), ::ORVEX::TRACE_SHIFT_APPLICATION)

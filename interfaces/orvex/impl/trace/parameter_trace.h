@@ -25,6 +25,12 @@
 
 namespace ORVEX {
 
+// The headings the callers write before binding rows and before value rows.
+inline constexpr char BINDING_TRACE_HEADING[] =
+    "INDEX TYPE       AT LENGTH     INDICATOR          DATA               POSITION";
+inline constexpr char VALUE_TRACE_HEADING[] =
+    "INDEX TYPE       AT LENGTH        INDICATOR     DATA";
+
 // What the trace reads of one bound parameter; the prepared statement's
 // parameter implements it.
 class TracedParameter {

@@ -49,6 +49,20 @@ struct UTF8Step {
   }
 };
 
+// The end of the run of bytes below 0x80 that starts at `p`: eight bytes a
+// step while they fit, then one by one.
+const std::uint8_t* sevenBitRunEnd(const std::uint8_t* p, const std::uint8_t* end) noexcept {
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+  while (end - p >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if ((word & HIGH_BITS) != 0) break;
+    p += 8;
+  }
+  while (p < end && *p < 0x80) ++p;
+  return p;
+}
+
 std::uint32_t cesu8Length(std::uint32_t c) noexcept {
   return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 6;
 }
@@ -78,24 +92,6 @@ std::uint64_t write(const std::uint8_t* p, const std::uint8_t* end, bool sevenBi
 }
 
 }  // namespace
-
-std::int32_t hostTypeOf(SourceEncoding source) noexcept {
-  switch (source) {
-    case SourceEncoding::ASCII:
-      return ORVEX_HOSTTYPE_ASCII;
-    case SourceEncoding::UCS2_BE:
-      return ORVEX_HOSTTYPE_UCS2_BE;
-    case SourceEncoding::UCS2_LE:
-      return ORVEX_HOSTTYPE_UCS2_LE;
-    case SourceEncoding::UCS4_BE:
-      return ORVEX_HOSTTYPE_UCS4_BE;
-    case SourceEncoding::UCS4_LE:
-      return ORVEX_HOSTTYPE_UCS4_LE;
-    case SourceEncoding::UTF8:
-      return ORVEX_HOSTTYPE_UTF8;
-  }
-  return ORVEX_HOSTTYPE_NOT_SET;
-}
 
 SourceEncoding sourceEncodingOf(std::int32_t hostType) noexcept {
   switch (hostType) {
@@ -164,9 +160,12 @@ CESU8Scan scanCESU8Length(SourceEncoding source, const std::uint8_t* begin,
                           const std::uint8_t* end) noexcept {
   switch (source) {
     case SourceEncoding::ASCII: {
+      // A byte below 0x80 is one byte of CESU-8, any other two.
+      const std::uint8_t* const run = sevenBitRunEnd(begin, end);
       CESU8Scan s;
-      for (const std::uint8_t* p = begin; p < end; ++p) s.length += *p < 0x80 ? 1 : 2;
-      s.sevenBit = s.length == static_cast<std::uint64_t>(end - begin);
+      s.length = static_cast<std::uint64_t>(end - begin);
+      for (const std::uint8_t* p = run; p < end; ++p) s.length += *p < 0x80 ? 0 : 1;
+      s.sevenBit = run == end;
       return s;
     }
     case SourceEncoding::UCS2_BE:
@@ -177,8 +176,14 @@ CESU8Scan scanCESU8Length(SourceEncoding source, const std::uint8_t* begin,
       return scan<UCS4Step<false>>(begin, end);
     case SourceEncoding::UCS4_LE:
       return scan<UCS4Step<true>>(begin, end);
-    case SourceEncoding::UTF8:
-      return scan<UTF8Step>(begin, end);
+    case SourceEncoding::UTF8: {
+      // A byte below 0x80 is a character of its own, the same in CESU-8.
+      const std::uint8_t* const run = sevenBitRunEnd(begin, end);
+      if (run == end) return {static_cast<std::uint64_t>(end - begin), true};
+      CESU8Scan s = scan<UTF8Step>(run, end);
+      s.length += static_cast<std::uint64_t>(run - begin);
+      return s;
+    }
   }
   return {};
 }
@@ -200,8 +205,16 @@ std::uint64_t writeCESU8(SourceEncoding source, const std::uint8_t* begin, const
       return write<UCS4Step<false>>(begin, end, sevenBit, out);
     case SourceEncoding::UCS4_LE:
       return write<UCS4Step<true>>(begin, end, sevenBit, out);
-    case SourceEncoding::UTF8:
-      return write<UTF8Step>(begin, end, sevenBit, out);
+    case SourceEncoding::UTF8: {
+      // The leading run of bytes below 0x80 is copied as it stands. (A
+      // range that scanned as 7-bit may still hold a lead byte 80-BF,
+      // which ends it as code point 0.)
+      const std::uint8_t* const run = sevenBitRunEnd(begin, end);
+      const auto copied = static_cast<std::size_t>(run - begin);
+      if (copied != 0) std::memcpy(out, begin, copied);
+      if (run == end) return copied;
+      return copied + write<UTF8Step>(run, end, sevenBit, out + copied);
+    }
   }
   return 0;
 }

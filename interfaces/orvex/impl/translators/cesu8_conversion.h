@@ -18,12 +18,30 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "interfaces/orvex/host_type.h"
+
 namespace ORVEX::Conversion {
 
 enum class SourceEncoding : std::uint8_t { ASCII, UCS2_BE, UCS2_LE, UCS4_BE, UCS4_LE, UTF8 };
 
 // The host type a source encoding is bound as (the names in messages).
-std::int32_t hostTypeOf(SourceEncoding source) noexcept;
+inline std::int32_t hostTypeOf(SourceEncoding source) noexcept {
+  switch (source) {
+    case SourceEncoding::ASCII:
+      return ORVEX_HOSTTYPE_ASCII;
+    case SourceEncoding::UCS2_BE:
+      return ORVEX_HOSTTYPE_UCS2_BE;
+    case SourceEncoding::UCS2_LE:
+      return ORVEX_HOSTTYPE_UCS2_LE;
+    case SourceEncoding::UCS4_BE:
+      return ORVEX_HOSTTYPE_UCS4_BE;
+    case SourceEncoding::UCS4_LE:
+      return ORVEX_HOSTTYPE_UCS4_LE;
+    case SourceEncoding::UTF8:
+      return ORVEX_HOSTTYPE_UTF8;
+  }
+  return ORVEX_HOSTTYPE_NOT_SET;
+}
 // The source encoding of a character host type: UTF8, UCS2 and UCS4 of
 // either byte order; ASCII for every other host type.
 SourceEncoding sourceEncodingOf(std::int32_t hostType) noexcept;

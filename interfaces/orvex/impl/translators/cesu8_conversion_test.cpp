@@ -62,6 +62,8 @@ TEST(CESU8Conversion, UTF8DecodingRules) {
   const Row rows[] = {
       {"F09F9880", "EDA0BDEDB880", false},     // U+1F600
       {"6162806364", "616200", true},          // a lead byte 80-BF ends the range
+      // ... also behind a run of 7-bit bytes longer than eight
+      {"30313233343536373839BF41", "3031323334353637383900", true},
       {"61E282", "6100", true},                // a truncated sequence
       {"C181", "41", true},                    // overlong forms pass by value
       {"EDA080", "EDA080", false},             // so do encoded surrogates

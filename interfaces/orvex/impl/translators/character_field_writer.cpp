@@ -94,8 +94,10 @@ ORVEX_Retcode writeCharacterData(const Translator& translator, ParametersPart& p
   std::uint8_t* at = beginValue(translator, part, item, scan.length, longForm, hostType, rc);
   if (at == nullptr) return rc;
   writeCESU8(source, begin, end, scan.sevenBit, at);
-  if (checkTrailingBlank && checkTrailingBlankChopped(translator, item, at, scan.length, source,
-                                                      begin, end, scan.sevenBit)) {
+  // (The check looks further only at a value that ends in a blank.)
+  if (checkTrailingBlank && scan.length != 0 && at[scan.length - 1] == 0x20 &&
+      checkTrailingBlankChopped(translator, item, at, scan.length, source, begin, end,
+                                scan.sevenBit)) {
     part.dropField();
     return ORVEX_NOT_OK;
   }

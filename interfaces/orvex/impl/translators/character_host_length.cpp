@@ -4,21 +4,6 @@
 
 namespace ORVEX::Conversion {
 
-CharacterHost characterHostOf(std::int32_t hostType) noexcept {
-  switch (hostType) {
-    case ORVEX_HOSTTYPE_UCS2_BE:
-      return {hostType, 2, false};
-    case ORVEX_HOSTTYPE_UCS2_LE:
-      return {hostType, 2, true};
-    case ORVEX_HOSTTYPE_UCS4_BE:
-      return {hostType, 4, false};
-    case ORVEX_HOSTTYPE_UCS4_LE:
-      return {hostType, 4, true};
-    default:
-      return {hostType, 1, false};
-  }
-}
-
 bool characterHostLength(const Translator& translator, const TranslatorItem& item,
                          const CharacterHost& host, const void* data, const std::int64_t* indicator,
                          std::int64_t bufferLength, bool terminate, bool chopBlanks,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/translators/translator.h"
 
 namespace ORVEX::Conversion {
@@ -17,7 +18,20 @@ struct CharacterHost {
   bool littleEndian;
 };
 
-CharacterHost characterHostOf(std::int32_t hostType) noexcept;
+inline CharacterHost characterHostOf(std::int32_t hostType) noexcept {
+  switch (hostType) {
+    case ORVEX_HOSTTYPE_UCS2_BE:
+      return {hostType, 2, false};
+    case ORVEX_HOSTTYPE_UCS2_LE:
+      return {hostType, 2, true};
+    case ORVEX_HOSTTYPE_UCS4_BE:
+      return {hostType, 4, false};
+    case ORVEX_HOSTTYPE_UCS4_LE:
+      return {hostType, 4, true};
+    default:
+      return {hostType, 1, false};
+  }
+}
 
 // The value's byte length into `length`; false with the error recorded.
 bool characterHostLength(const Translator& translator, const TranslatorItem& item,

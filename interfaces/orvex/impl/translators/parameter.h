@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "interfaces/orvex/impl/translators/column_cipher.h"
 
@@ -49,5 +50,30 @@ struct Parameter {
   void* valueAt(std::int64_t row, std::int64_t rowSize) const noexcept;
   std::int64_t* indicatorAt(std::int64_t row, std::int64_t rowSize) const noexcept;
 };
+
+// (Inline: every value of every row of an execution passes here.)
+inline void* Parameter::valueAt(std::int64_t row, std::int64_t rowSize) const noexcept {
+  if (data == nullptr) return nullptr;
+  if (addressBinding) {
+    // Row-wise, each row holds its value's address at the same offset.
+    if (rowSize > 0) {
+      void* address = nullptr;
+      std::memcpy(&address, static_cast<std::uint8_t*>(data) + row * rowSize, sizeof address);
+      return address;
+    }
+    return static_cast<void**>(data)[row];
+  }
+  const std::int64_t step = rowSize > 0 ? rowSize : getBytesLength();
+  return static_cast<std::uint8_t*>(data) + row * step;
+}
+
+inline std::int64_t* Parameter::indicatorAt(std::int64_t row, std::int64_t rowSize) const noexcept {
+  if (lengthIndicator == nullptr) return nullptr;
+  if (rowSize > 0 && !addressBinding) {
+    return reinterpret_cast<std::int64_t*>(reinterpret_cast<std::uint8_t*>(lengthIndicator) +
+                                           row * rowSize);
+  }
+  return lengthIndicator + row;
+}
 
 }  // namespace ORVEX::Conversion

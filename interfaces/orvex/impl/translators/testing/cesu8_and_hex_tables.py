@@ -76,6 +76,15 @@ SAMPLES = [
     ("blanks", "ab  "),
     ("long_ascii", "x" * 300),
     ("long_mixed", "\xe9\u20ac\U0001f600" * 40),
+    # Runs of 7-bit characters around eight bytes before, between and after
+    # others (the converter copies such runs eight bytes a step).
+    ("run_7_then_euro", "abcdefg\u20ac"),
+    ("run_8_then_latin1", "abcdefgh\xe9"),
+    ("run_9_then_emoji", "abcdefghi\U0001f600"),
+    ("run_16_latin1_run_3", "0123456789abcdef\xe9xyz"),
+    ("latin1_then_run_17", "\xe9" + "0123456789abcdefg"),
+    ("run_8_top_then_80", "abcdefg\x7f\x80"),
+    ("run_24", "x" * 24),
 ]
 
 

@@ -1,0 +1,61 @@
+// The XA join of the logical connection (transactions/transaction_xa_join.h):
+// XAJoinSide lends the connection's transaction, its implicit XA state, its
+// physical connection set, its request path and its trace to the join, one
+// side per call. The join's errors go to the connection's own list, as the
+// other joins' do.
+#include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/transactions/transaction_xa_join.h"
+
+namespace ORVEX::Session {
+
+// A friend of the connection; holds nothing of its own.
+class XAJoinSide final : public XAJoinServices {
+ public:
+  explicit XAJoinSide(Connection& c) noexcept : c_(c) {}
+
+  Transaction& getTransaction() noexcept override { return c_.transaction_; }
+  // Only while the execution is armed: one that is already joining sends
+  // the transaction id for its own connection alone.
+  bool isImplicitXAActive() const noexcept override {
+    return c_.implicitXAState_ == StatementConnection::IMPLICIT_XA_ACTIVE;
+  }
+  bool hasPhysicalConnection(std::int32_t id) const noexcept override {
+    return static_cast<bool>(c_.set_.findConnection(id));
+  }
+
+  PacketConnection& packetConnection() noexcept override { return c_; }
+  zqtc::allocator& allocator() noexcept override { return *c_.allocator_; }
+  bool isAutoCommit() const noexcept override { return c_.fields_.autoCommit; }
+  void lockInternal() noexcept override { c_.internalMutex_.lock(); }
+  void unlockInternal() noexcept override { c_.internalMutex_.unlock(); }
+  std::int32_t sqlaexecute(std::int32_t id, RequestPacket& request, std::uint32_t requestFlags,
+                           bool allowedWhileReconnecting, bool fallbackAllowed,
+                           Error& error) override {
+    // The join reads nothing of the reply but what reply processing takes.
+    ReplyPacket reply;
+    return c_.sqlaexecute(id, request, reply, requestFlags, error, allowedWhileReconnecting,
+                          fallbackAllowed);
+  }
+
+  std::uint32_t volumeIdOfConnection(std::int32_t id) const noexcept override {
+    return c_.set_.getVolumeIdOfConnection(id);
+  }
+  void forgetConnection(std::int32_t id) noexcept override { c_.set_.removeConnection(id); }
+  std::int32_t openConnection(SiteTypeVolumeId location, Error& error, bool forceRouted) override {
+    return c_.openConnection(location, error, forceRouted);
+  }
+  SiteType anchorSiteType() const noexcept override { return c_.set_.getAnchorSiteType(); }
+
+  const ConnectionItem& item() const noexcept override { return c_.asItem(); }
+  ConnectionTrace trace() const noexcept override { return c_.connectionTrace(); }
+
+ private:
+  Connection& c_;
+};
+
+bool Connection::joinDistributedTransaction(std::int32_t& id) {
+  XAJoinSide side(*this);
+  return ORVEX::joinDistributedTransaction(side, id, itemErrors()) == ORVEX_OK;
+}
+
+}  // namespace ORVEX::Session

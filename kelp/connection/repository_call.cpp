@@ -110,13 +110,7 @@ RCP<RepositoryMessage> Connection::callRepo(const RepositoryRequest& theRequest)
                            true) != ORVEX_OK)
     KELP_FAIL("bind 2 == ORVEX_OK", "Failed to bind 2nd parameter:" << aCall.errorText());
 
-  ORVEX_Retcode aResult = aCall->execute();
-  // A reply is never empty: an indicator still at 0 means the library kept
-  // the output parameter without copying it into the bound array, so it is
-  // read from the execution's output row.
-  if ((aResult == ORVEX_OK || aResult == ORVEX_SUCCESS_WITH_INFO) && aReplyLength == 0)
-    aResult =
-        aCall->getObject(2, ORVEX_HOSTTYPE_BINARY, aFirstRead, &aReplyLength, kFirstReadSize, true);
+  const ORVEX_Retcode aResult = aCall->execute();
   if (aResult == ORVEX_OK || aResult == ORVEX_SUCCESS_WITH_INFO) {
     // The indicator never makes the reader look beyond the array.
     if (aReplyLength < 0 || aReplyLength > kFirstReadSize)

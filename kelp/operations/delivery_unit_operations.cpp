@@ -15,8 +15,6 @@ using namespace RepositoryAccess;
 
 namespace {
 
-const char* const kUnset = "__unset__";
-
 DeliveryUnit unitOf(const zqtc::string& theName, const zqtc::string& theVendor,
                     const DeliveryUnitAttributes& theAttributes) {
   DeliveryUnit aUnit;
@@ -32,10 +30,6 @@ DeliveryUnit unitOf(const zqtc::string& theName, const zqtc::string& theVendor,
   aUnit.itsSpCtlgId = theAttributes.itsSpCtlgId;
   aUnit.itsCompath = theAttributes.itsCompath;
   return aUnit;
-}
-
-const zqtc::string& merged(const zqtc::string& theNew, const zqtc::string& theCurrent) {
-  return theNew == kUnset ? theCurrent : theNew;
 }
 
 // The text read as the C library's atoi reads it (as glibc's atoi does,
@@ -126,15 +120,15 @@ void updateDeliveryUnit(const zqtc::string& theName, const zqtc::string& theVend
   theNameUsed = aCurrent.itsName;
   theVendorUsed = aCurrent.itsVendor;
   const DeliveryUnitAttributes& n = theNewValues;
-  const DeliveryUnitAttributes aMerged{merged(n.itsCaption, aCurrent.itsCaption),
-                                       merged(n.itsResponsible, aCurrent.itsResponsible),
-                                       merged(n.itsVersion, aCurrent.itsVersion),
-                                       merged(n.itsVersionSP, aCurrent.itsVersionSP),
-                                       merged(n.itsVersionPatch, aCurrent.itsVersionPatch),
-                                       merged(n.itsLastUpdate, aCurrent.itsLastUpdate),
-                                       merged(n.itsCtlgId, aCurrent.itsCtlgId),
-                                       merged(n.itsSpCtlgId, aCurrent.itsSpCtlgId),
-                                       merged(n.itsCompath, aCurrent.itsCompath)};
+  const DeliveryUnitAttributes aMerged{unlessUnset(n.itsCaption, aCurrent.itsCaption),
+                                       unlessUnset(n.itsResponsible, aCurrent.itsResponsible),
+                                       unlessUnset(n.itsVersion, aCurrent.itsVersion),
+                                       unlessUnset(n.itsVersionSP, aCurrent.itsVersionSP),
+                                       unlessUnset(n.itsVersionPatch, aCurrent.itsVersionPatch),
+                                       unlessUnset(n.itsLastUpdate, aCurrent.itsLastUpdate),
+                                       unlessUnset(n.itsCtlgId, aCurrent.itsCtlgId),
+                                       unlessUnset(n.itsSpCtlgId, aCurrent.itsSpCtlgId),
+                                       unlessUnset(n.itsCompath, aCurrent.itsCompath)};
   RCP<RepositoryMessage> aReply =
       send(UpdateDeliveryUnitRequest(unitOf(aCurrent.itsName, aCurrent.itsVendor, aMerged)));
   UpdateDeliveryUnitResponse aResponse(*aReply);

@@ -25,6 +25,12 @@ inline bool hasCode(const RepositoryAccess::RepositoryResponse& theResponse, con
   return theResponse.getErrorCode() == theCode;
 }
 
+// theNew, or theCurrent where theNew is the marker "__unset__" of an update
+// that keeps the repository's value.
+inline const zqtc::string& unlessUnset(const zqtc::string& theNew, const zqtc::string& theCurrent) {
+  return theNew == "__unset__" ? theCurrent : theNew;
+}
+
 // The active session.
 RepositoryAccess::Session activeSession();
 // The inactive session of the connected user in the open workspace; needs

@@ -13,8 +13,6 @@ using namespace RepositoryAccess;
 
 namespace {
 
-const char* const kUnset = "__unset__";
-
 Package packageOf(const zqtc::string& theName, const PackageAttributes& theAttributes) {
   Package aPackage;
   aPackage.itsPackage = theName;
@@ -46,10 +44,6 @@ void sendList(const Package& thePattern, zqtc::set<zqtc::string>& theNames) {
   KELP_REQUIRE_ACCEPTED(aResponse,
                         "Failed to list packages with name \"" << thePattern.itsPackage << "\" (");
   for (const zqtc::string& aName : aResponse.itsPackages) theNames.insert(aName);
-}
-
-const zqtc::string& merged(const zqtc::string& theNew, const zqtc::string& theCurrent) {
-  return theNew == kUnset ? theCurrent : theNew;
 }
 
 }  // namespace
@@ -144,20 +138,20 @@ void updatePackage(const zqtc::string& thePackage, const PackageAttributes& theN
   readPackage(thePackage, aCurrent);
   const PackageAttributes& n = theNewValues;
   const PackageAttributes& c = aCurrent;
-  PackageAttributes aMerged{merged(n.itsSrcSystem, c.itsSrcSystem),
-                            merged(n.itsDescription, c.itsDescription),
-                            merged(n.itsResponsible, c.itsResponsible),
-                            merged(n.itsOrigLang, c.itsOrigLang),
-                            merged(n.itsStructural, c.itsStructural),
+  PackageAttributes aMerged{unlessUnset(n.itsSrcSystem, c.itsSrcSystem),
+                            unlessUnset(n.itsDescription, c.itsDescription),
+                            unlessUnset(n.itsResponsible, c.itsResponsible),
+                            unlessUnset(n.itsOrigLang, c.itsOrigLang),
+                            unlessUnset(n.itsStructural, c.itsStructural),
                             c.itsDeliveryUnit,
-                            merged(n.itsDuVendor, c.itsDuVendor),
-                            merged(n.itsTransportable, c.itsTransportable),
-                            merged(n.itsContent, c.itsContent),
-                            merged(n.itsTextCollection, c.itsTextCollection),
-                            merged(n.itsTextStatus, c.itsTextStatus),
-                            merged(n.itsTextTerminologyDomain, c.itsTextTerminologyDomain),
-                            merged(n.itsHintsForTranslation, c.itsHintsForTranslation)};
-  if (!(n.itsDeliveryUnit == kUnset))
+                            unlessUnset(n.itsDuVendor, c.itsDuVendor),
+                            unlessUnset(n.itsTransportable, c.itsTransportable),
+                            unlessUnset(n.itsContent, c.itsContent),
+                            unlessUnset(n.itsTextCollection, c.itsTextCollection),
+                            unlessUnset(n.itsTextStatus, c.itsTextStatus),
+                            unlessUnset(n.itsTextTerminologyDomain, c.itsTextTerminologyDomain),
+                            unlessUnset(n.itsHintsForTranslation, c.itsHintsForTranslation)};
+  if (!(n.itsDeliveryUnit == "__unset__"))
     normalizeDeliveryUnitName(n.itsDeliveryUnit, aMerged.itsDeliveryUnit);
   RCP<RepositoryMessage> aReply = send(UpdatePackageRequest(packageOf(thePackage, aMerged)));
   UpdatePackageResponse aResponse(*aReply);

@@ -62,11 +62,9 @@ TEST_F(PackageOperations, CreatesTestsListsAndDeletes) {
   EXPECT_TRUE(failsWith(aFailure, "Failed to delete package (", "40122"));
   repofun::deletePackage(zqtc::string("calder.tools"), true, true);
   EXPECT_FALSE(repofun::existsPackage(zqtc::string("calder.tools")));
-  EXPECT_TRUE(lacksMember(failureOf([] {
-                            repofun::PackageAttributes anAttributes;
-                            repofun::readPackage(zqtc::string("calder.tools"), anAttributes);
-                          }),
-                          "package", "40120"));
+  EXPECT_TRUE(
+      lacksMember(failureOf([&] { repofun::readPackage(zqtc::string("calder.tools"), anInner); }),
+                  "package", "40120"));
 }
 
 TEST_F(PackageOperations, CreationWithAttributesTakesTheContentVendor) {

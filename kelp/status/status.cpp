@@ -33,8 +33,14 @@ NameSet difference(const NameSet& theFirst, const NameSet& theSecond) {
   return aResult;
 }
 
+// theSet becomes the union of both: one merge of the two ordered sets, so
+// that names both hold cost no search.
 void unite(NameSet& theSet, const NameSet& theOther) {
-  theSet.insert(theOther.begin(), theOther.end());
+  if (theOther.empty()) return;
+  NameSet aUnion;
+  std::set_union(theSet.begin(), theSet.end(), theOther.begin(), theOther.end(),
+                 std::inserter(aUnion, aUnion.end()));
+  theSet.swap(aUnion);
 }
 
 // The directory of a package below the workspace directory.
@@ -57,7 +63,7 @@ void claim(NameSet& thePool, const zqtc::string& theDirectory, bool theRecursive
   for (auto it = thePool.lower_bound(aPrefix);
        it != thePool.end() && it->starts_with(aPrefix);) {
     if (sys::isFileInDir(*it, theDirectory, theRecursive)) {
-      theClaimed.insert(*it);
+      theClaimed.insert(theClaimed.end(), *it);
       it = thePool.erase(it);
     } else {
       ++it;
@@ -102,6 +108,8 @@ void collectFsFilesOfDir(const zqtc::string& theDirectory, bool theRecursive, Na
   zqtc::vector<zqtc::string> aFiles;
   zqtc::vector<zqtc::string> aDirectories;
   sys::listDir(theDirectory, aFiles, aDirectories);
+  // In order, a directory's names mostly go in at the end without a search.
+  std::sort(aFiles.begin(), aFiles.end());
   theFiles.insert(aFiles.begin(), aFiles.end());
   theDirectories.insert(theDirectory);
   if (!theRecursive) return;
@@ -169,8 +177,9 @@ void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
 
 void Status::initShared() {
   const ignore::is_path_ignored isIgnored;
+  // Names go in in order, each at the end without a search.
   for (const zqtc::string& aName : itsWsFiles)
-    if (!isIgnored(aName)) itsWsFilesNotIgnored.insert(aName);
+    if (!isIgnored(aName)) itsWsFilesNotIgnored.insert(itsWsFilesNotIgnored.end(), aName);
   const NameSet& aConflicts = statusFile("!itsWorkSpaceStatusFile.empty()")->getConflicts();
   std::set_intersection(itsWsFilesNotIgnored.begin(), itsWsFilesNotIgnored.end(),
                         aConflicts.begin(), aConflicts.end(),
@@ -180,7 +189,7 @@ void Status::initShared() {
   const NameSet aRecorded = difference(itsWsFilesNotIgnored, itsConflictedFiles);
   const IsFileModified isModified(itsFsFiles);
   for (const zqtc::string& aName : aRecorded)
-    if (isModified(aName)) itsModifiedFiles.insert(aName);
+    if (isModified(aName)) itsModifiedFiles.insert(itsModifiedFiles.end(), aName);
   itsFsFilesNotIgnored = itsFsFiles;
   for (const zqtc::string& aName : difference(itsFsFiles, itsWsFilesNotIgnored))
     if (isIgnored(aName)) itsFsFilesNotIgnored.erase(aName);

@@ -351,7 +351,8 @@ void WorkSpaceStatusFile::getFileStatuses(FileStatuses& theStatuses) const {
 }
 
 void WorkSpaceStatusFile::getFileNames(zqtc::set<zqtc::string>& theNames) const {
-  for (const auto& aRecord : itsFileNames) theNames.insert(aRecord.first);
+  // The records come in order: each goes in at the end without a search.
+  for (const auto& aRecord : itsFileNames) theNames.insert(theNames.end(), aRecord.first);
 }
 
 }  // namespace RepositoryAccess

@@ -13,7 +13,8 @@
 //                                     (its PARAMETERS part grown when a row
 //                                     does not fit), rows affected per row,
 //                                     the re-prepare after error 716
-//   prepared_statement_output.cpp     getObject on the output parameters
+//   prepared_statement_output.cpp     getObject on the output parameters,
+//                                     the bound output buffers filled
 //   prepared_statement_data_at_execute.cpp  nextParameter, putData
 //   prepared_statement_itab.cpp       executeItab and what the internal-table
 //                                     writer and reader use of the statement
@@ -112,7 +113,9 @@ class PreparedStatement : public Statement, public WriteLOBHost, public LOBOwner
   // ORVEX_NO_DATA_FOUND, ORVEX_NEED_DATA when a value is to be supplied
   // with putData first, or a failure with the error. Each row's status is
   // what the server reported for it; a row it reported nothing for stays
-  // failed. `onlyPutTableParameters` is for table parameters (not built).
+  // failed. Output parameters bound with a buffer take their values there;
+  // ORVEX_DATA_TRUNC when one was truncated. `onlyPutTableParameters` is
+  // for table parameters (not built).
   ORVEX_Retcode execute(bool onlyPutTableParameters) noexcept;
   void setDirectExecuteMode(bool on) noexcept { directExecuteMode_ = on; }
   bool isDirectExecuteMode() const noexcept { return directExecuteMode_; }
@@ -284,6 +287,17 @@ class PreparedStatement : public Statement, public WriteLOBHost, public LOBOwner
                          std::int32_t encoding) noexcept;
   // The LOBs of the last execution dropped: WriteLOBs and handles.
   void releaseLOBParameters() noexcept;
+  // The kept output row converted into the bound buffer of every bound OUT
+  // and IN OUT parameter (by address: the first row's address), each
+  // bounded by its buffer length: ORVEX_OK, ORVEX_SUCCESS_WITH_INFO,
+  // ORVEX_DATA_TRUNC when any was truncated (the others still filled, the
+  // indicator of the truncated one holding the full length), or
+  // ORVEX_NOT_OK when a conversion failed.
+  ORVEX_Retcode fillOutputBindings() noexcept;
+  // getObject's conversion, without its trace and keeping the errors.
+  ORVEX_Retcode convertOutputParameter(std::int32_t index, std::int32_t hostType, void* buffer,
+                                       std::int64_t* indicator, std::int64_t size,
+                                       bool terminate) noexcept;
   // The row counts of a ROWSAFFECTED part into the row status.
   void setRowsAffected(const Communication::Protocol::Part& part) noexcept;
   // The value supplied at execute for row `row` of parameter `index`, or null.

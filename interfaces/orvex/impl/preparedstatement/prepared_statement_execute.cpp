@@ -258,6 +258,12 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
       }
       if (rc == ORVEX_OK && converterWarning) rc = ORVEX_SUCCESS_WITH_INFO;
       reply.release();
+      if ((rc == ORVEX_OK || rc == ORVEX_SUCCESS_WITH_INFO) && hasOutputRow_) {
+        const ORVEX_Retcode filled = fillOutputBindings();
+        if (filled != ORVEX_OK && (filled != ORVEX_SUCCESS_WITH_INFO || rc == ORVEX_OK)) {
+          rc = filled;
+        }
+      }
       break;
     }
   } catch (const zqtc::exception& e) {

@@ -1,7 +1,9 @@
 // The output parameters of the last execution: the OUTPUTPARAMETERS row
 // (one field per OUT and IN OUT parameter, in parameter order) kept as a
 // copy, each value converted into the caller's buffer by the output
-// conversion dispatcher on request, as a result column's value is.
+// conversion dispatcher on request, as a result column's value is. After
+// the execution each bound OUT and IN OUT parameter takes its value in its
+// bound buffer the same way.
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/conversion/data_conversion.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
@@ -37,20 +39,74 @@ ORVEX_Retcode PreparedStatement::getObject(std::int32_t index, std::int32_t host
   Session::StatementConnection& c = connection();
   MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::getObject");
   clearItemErrors();
+  const ORVEX_Retcode rc = convertOutputParameter(index, hostType, buffer, indicator, size, terminate);
+  const Conversion::Translator* target =
+      parseInfo_ != nullptr && index > 0 ? parseInfo_->getParameterTranslator(index) : nullptr;
+  // Only a value that reached the conversion is traced.
+  if (target == nullptr || target->getMode() == Conversion::PARAMETER_MODE_IN || !hasOutputRow_ ||
+      size < 0) {
+    return trace.returns(rc);
+  }
+  sqlTrace(c, TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
+    Conversion::Parameter call;
+    call.hostType = hostType;
+    call.data = buffer;
+    call.lengthIndicator = indicator;
+    call.bufferLength = size;
+    call.terminate = terminate;
+    const TracedParameterBinding traced(call);
+    const ParameterTraceRecord record{c.traceRuntime(), index,  &traced, rc, false,
+                                      indicator,        buffer, 0,       0,  target->isEncrypted()};
+    out << VALUE_TRACE_HEADING << '\n';
+    traceParameterBindingOutput(out, record);
+  });
+  return trace.returns(rc);
+}
+
+ORVEX_Retcode PreparedStatement::fillOutputBindings() noexcept {
+  ORVEX_Retcode result = ORVEX_OK;
+  TranslatorArray& parameters = parseInfo_->parameters();
+  const auto rowSize = static_cast<std::int64_t>(bindingType_);
+  for (std::uint32_t i = 1; i <= parameters.size() && i <= bindings_.size(); ++i) {
+    const Conversion::Translator* t = parameters.getTranslator(i);
+    const Conversion::Parameter& b = bindings_[i - 1];
+    if (t == nullptr || t->getMode() == Conversion::PARAMETER_MODE_IN || b.hostType == 0) continue;
+    // An output parameter has one value: the first row's buffer takes it.
+    void* buffer = b.valueAt(0, rowSize);
+    if (buffer == nullptr) continue;
+    const ORVEX_Retcode rc = convertOutputParameter(static_cast<std::int32_t>(i), b.hostType, buffer,
+                                                    b.indicatorAt(0, rowSize), b.bufferLength,
+                                                    b.terminate);
+    if (rc == ORVEX_NOT_OK) {
+      result = ORVEX_NOT_OK;
+    } else if (rc == ORVEX_DATA_TRUNC && result != ORVEX_NOT_OK) {
+      result = ORVEX_DATA_TRUNC;
+    } else if (rc == ORVEX_SUCCESS_WITH_INFO && result == ORVEX_OK) {
+      result = ORVEX_SUCCESS_WITH_INFO;
+    }
+  }
+  return result;
+}
+
+ORVEX_Retcode PreparedStatement::convertOutputParameter(std::int32_t index, std::int32_t hostType,
+                                                        void* buffer, std::int64_t* indicator,
+                                                        std::int64_t size,
+                                                        bool terminate) noexcept {
+  Session::StatementConnection& c = connection();
   Conversion::Translator* target =
       parseInfo_ != nullptr && index > 0 ? parseInfo_->getParameterTranslator(index) : nullptr;
   if (target == nullptr || target->getMode() == Conversion::PARAMETER_MODE_IN) {
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_PARAMETER_INDEX);
-    return trace.returns(ORVEX_NOT_OK);
+    return ORVEX_NOT_OK;
   }
   if (!hasOutputRow_) {
     itemErrors().setRuntimeError(*this, RuntimeError::OUTPUT_PARAMETER_DATA_MISSING);
-    return trace.returns(ORVEX_NOT_OK);
+    return ORVEX_NOT_OK;
   }
   if (size < 0) {
     itemErrors().setRuntimeError(*this, RuntimeError::NEGATIVE_BUFFER_LENGTH,
                                  static_cast<std::int32_t>(index), static_cast<std::int32_t>(size));
-    return trace.returns(ORVEX_NOT_OK);
+    return ORVEX_NOT_OK;
   }
   // Step over the fields of the output parameters before this one.
   const std::uint8_t* field = outputRow_.data();
@@ -60,12 +116,12 @@ ORVEX_Retcode PreparedStatement::getObject(std::int32_t index, std::int32_t host
     const Conversion::Translator* t = parseInfo_->getParameterTranslator(i);
     if (t == nullptr) {
       itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
-      return trace.returns(ORVEX_NOT_OK);
+      return ORVEX_NOT_OK;
     }
     if (t->getMode() == Conversion::PARAMETER_MODE_IN) continue;
     if (!columnFieldLength(t->getTypeCode(), field, available, length)) {
       itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
-      return trace.returns(ORVEX_NOT_OK);
+      return ORVEX_NOT_OK;
     }
     if (i == index) break;
     field += length;
@@ -103,20 +159,7 @@ ORVEX_Retcode PreparedStatement::getObject(std::int32_t index, std::int32_t host
     itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
     rc = ORVEX_NOT_OK;
   }
-  sqlTrace(c, TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
-    Conversion::Parameter call;
-    call.hostType = hostType;
-    call.data = buffer;
-    call.lengthIndicator = indicator;
-    call.bufferLength = size;
-    call.terminate = terminate;
-    const TracedParameterBinding traced(call);
-    const ParameterTraceRecord record{c.traceRuntime(), index,  &traced, rc, false,
-                                      indicator,        buffer, 0,       0,  target->isEncrypted()};
-    out << VALUE_TRACE_HEADING << '\n';
-    traceParameterBindingOutput(out, record);
-  });
-  return trace.returns(rc);
+  return rc;
 }
 
 }  // namespace ORVEX

@@ -373,7 +373,8 @@ TEST(PreparedStatementExecute, ResendsAfterAReconnectWhereTheConnectionAllows) {
 }
 
 // getObject writes no more than the buffer holds; a truncated value
-// reports its full length.
+// reports its full length. The execute fills the bound IN OUT parameter
+// the same way.
 TEST(PreparedStatementOutput, ReadsOutputParametersBoundedByTheBuffer) {
   PreparedStatementFixture f;
   ASSERT_EQ(f.prepare("CALL P(?, ?, ?)",
@@ -382,7 +383,10 @@ TEST(PreparedStatementOutput, ReadsOutputParametersBoundedByTheBuffer) {
   char in[] = "x";
   std::int64_t one = 1;
   f.s->bindParameter(1, ORVEX_HOSTTYPE_UTF8, in, &one, 1, 38, 32767, false);
-  f.s->bindParameter(3, ORVEX_HOSTTYPE_BINARY, in, &one, 1, 38, 32767, false);
+  // The IN OUT parameter's bound byte takes the first byte of its value.
+  std::uint8_t inOut[1] = {0x01};
+  std::int64_t inOutLength = 1;
+  f.s->bindParameter(3, ORVEX_HOSTTYPE_BINARY, inOut, &inOutLength, 1, 38, 32767, false);
   char buffer[8];
   std::int64_t indicator = 0;
   EXPECT_EQ(f.s->getObject(2, ORVEX_HOSTTYPE_UTF8, buffer, &indicator, 8, true), ORVEX_NOT_OK);
@@ -390,8 +394,10 @@ TEST(PreparedStatementOutput, ReadsOutputParametersBoundedByTheBuffer) {
   const Bytes outputs =
       P::testing::concat({P::testing::textField("hello world"), Bytes{3, 0xCA, 0xFE, 0x01}});
   f.c.replies.push_back(ReplyBuilder(8).part(P::PartKind::OUTPUTPARAMETERS, outputs, 1).bytes());
-  ASSERT_EQ(f.s->dispatchExecute(), ORVEX_OK) << f.errorText();
-  EXPECT_EQ(f.parameters(1), "32:1:1D01780D0178");
+  ASSERT_EQ(f.s->dispatchExecute(), ORVEX_DATA_TRUNC) << f.errorText();
+  EXPECT_EQ(f.parameters(1), "32:1:1D01780D0101");
+  EXPECT_EQ(inOut[0], 0xCA);
+  EXPECT_EQ(inOutLength, 3);
 
   std::memset(buffer, '#', sizeof buffer);
   EXPECT_EQ(f.s->getObject(2, ORVEX_HOSTTYPE_UTF8, buffer, &indicator, 6, true), ORVEX_DATA_TRUNC);

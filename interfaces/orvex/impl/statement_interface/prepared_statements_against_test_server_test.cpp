@@ -4,6 +4,7 @@
 // NULL and DEFAULT; column- and row-wise arrays of 1, 2 and 10,000 rows; a
 // row larger than the packet; the binary echo procedure at the lengths
 // around a kilobyte and at 1 MB, with its output truncated to the buffer;
+// bound OUT and IN OUT parameters filled by the execute;
 // data at execute; error 716 answered by a prepare of the text again; the
 // parameter metadata; the parse-information cache on and off; dates,
 // times and booleans there and back; every numeric type at its bounds
@@ -320,6 +321,83 @@ TEST_F(PreparedStatementsAgainstTheServer, BinaryEchoProcedure) {
     EXPECT_EQ(indicator, static_cast<std::int64_t>(size));
     EXPECT_EQ(small[0], input[size - 1]);
     EXPECT_EQ(small[1], 0xAA);  // never more than the buffer size
+  }
+}
+
+// An output parameter bound with a buffer takes its value at execute: a
+// value that fits, one of exactly the buffer's size, one byte more (the
+// execute answers ORVEX_DATA_TRUNC with the full length in the indicator,
+// getObject then reads it whole) and NULL.
+TEST_F(PreparedStatementsAgainstTheServer, BoundBinaryOutputFilledByTheExecute) {
+  ORVEX_PreparedStatement& p = prepared("CALL REVERSE_BYTES(?, ?)");
+  constexpr std::int64_t kBuffer = 1024;
+  struct Case {
+    std::int64_t size;  // -1: NULL
+    ORVEX_Retcode expected;
+  };
+  for (const Case k : {Case{3, ORVEX_OK}, Case{kBuffer, ORVEX_OK},
+                       Case{kBuffer + 1, ORVEX_DATA_TRUNC}, Case{-1, ORVEX_OK}}) {
+    const auto size = static_cast<std::size_t>(std::max<std::int64_t>(k.size, 0));
+    std::vector<std::uint8_t> input(size + 1);
+    for (std::size_t i = 0; i < size; ++i) input[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    std::int64_t inputLength = k.size;
+    ASSERT_EQ(p.bindParameter(1, ORVEX_HOSTTYPE_BINARY, input.data(), &inputLength,
+                              static_cast<std::int64_t>(size)),
+              ORVEX_OK);
+    std::vector<std::uint8_t> output(kBuffer + 8, 0xAA);
+    std::int64_t indicator = 0;
+    ASSERT_EQ(p.bindParameter(2, ORVEX_HOSTTYPE_BINARY, output.data(), &indicator, kBuffer),
+              ORVEX_OK);
+    ASSERT_EQ(p.execute(), k.expected) << k.size << ": " << p.error().getErrorText();
+    EXPECT_EQ(indicator, k.size) << k.size;  // NULL: -1
+    const std::size_t written = std::min<std::size_t>(size, kBuffer);
+    EXPECT_TRUE(std::equal(input.rbegin() + 1, input.rbegin() + 1 + written, output.begin()))
+        << k.size;
+    EXPECT_EQ(output[written], 0xAA) << k.size;  // nothing past the value or the buffer
+    if (k.expected != ORVEX_DATA_TRUNC) continue;
+    std::vector<std::uint8_t> whole(size);
+    ASSERT_EQ(p.getObject(2, ORVEX_HOSTTYPE_BINARY, whole.data(), &indicator, k.size, true),
+              ORVEX_OK)
+        << p.error().getErrorText();
+    EXPECT_EQ(indicator, k.size);
+    EXPECT_TRUE(std::equal(input.rbegin() + 1, input.rend(), whole.begin()));
+  }
+}
+
+// An IN OUT integer and an OUT text take their values at execute, the text
+// also when bound by address; a truncated text makes the execute answer
+// ORVEX_DATA_TRUNC and still leaves the integer filled.
+TEST_F(PreparedStatementsAgainstTheServer, BoundInOutAndOutParametersFilledByTheExecute) {
+  ORVEX_PreparedStatement& p = prepared("CALL ADD_TO(?, ?, ?)");
+  for (const bool byAddress : {false, true}) {
+    for (const std::int64_t textBuffer : {std::int64_t{32}, std::int64_t{4}}) {
+      const std::string name = std::string(byAddress ? "by address, " : "") + "buffer " +
+                               std::to_string(textBuffer);
+      std::int64_t amount = 5;
+      std::int64_t total = 37;
+      std::int64_t totalIndicator = 8;
+      char text[40];
+      std::memset(text, '#', sizeof text);
+      void* textAddress = text;
+      std::int64_t textIndicator = 0;
+      ASSERT_EQ(p.bindParameter(1, ORVEX_HOSTTYPE_INT8, &amount, nullptr, 8), ORVEX_OK);
+      ASSERT_EQ(p.bindParameter(2, ORVEX_HOSTTYPE_INT8, &total, &totalIndicator, 8), ORVEX_OK);
+      ASSERT_EQ(byAddress ? p.bindParameterAddr(3, ORVEX_HOSTTYPE_UTF8, &textAddress,
+                                                &textIndicator, textBuffer)
+                          : p.bindParameter(3, ORVEX_HOSTTYPE_UTF8, text, &textIndicator,
+                                            textBuffer),
+                ORVEX_OK);
+      const bool fits = textBuffer > 11;
+      ASSERT_EQ(p.execute(), fits ? ORVEX_OK : ORVEX_DATA_TRUNC)
+          << name << ": " << p.error().getErrorText();
+      EXPECT_EQ(total, 42) << name;
+      EXPECT_EQ(totalIndicator, 8) << name;
+      EXPECT_EQ(textIndicator, 11) << name;  // "5 + 37 = 42"
+      EXPECT_EQ(std::string(text, static_cast<std::size_t>(fits ? 12 : 4)),
+                fits ? std::string("5 + 37 = 42", 12) : std::string("5 +", 4))
+          << name;
+      EXPECT_EQ(text[fits ? 12 : 4], '#') << name;
+    }
   }
 }
 

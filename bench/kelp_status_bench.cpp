@@ -6,12 +6,16 @@
 //   beside `git status` of the same files after `git add` and a commit;
 // * every file changed, beside `sha1sum` of the same files started the way
 //   a user would (one sha1sum for all of them through xargs).
+// The SHA-1 those figures mostly spend is timed alone as well: over 1 KiB
+// and 1 MiB, in the form this processor runs and in the portable form,
+// beside OpenSSL's SHA-1 of the same bytes.
 // Each workspace is made once and removed at exit. Beside the wall time
 // every benchmark reports cpu_ms, the processor time (user and system) of
 // one iteration: of this process for kelp, of the started programs for the
 // baselines, so that the figures compare on a machine that other work
 // keeps busy.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "crypto/shared/primitive/impl/sha1_compress.h"
+#include "crypto/shared/primitive/sha1.h"
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/sys.h"
@@ -95,8 +101,8 @@ class StatusWorkSpace {
       itsPackages.push_back(zqtc::string(aPackage.c_str()));
       std::filesystem::create_directory(aDirectory + "/" + aPackage);
       for (int f = 0; f < 100; ++f) {
-        const std::string aFile = aDirectory + "/" + aPackage + "/object" + std::to_string(f) +
-                                  ".reportlayout";
+        const std::string aFile =
+            aDirectory + "/" + aPackage + "/object" + std::to_string(f) + ".reportlayout";
         std::string aContent(1024 + aRandom() % (9 * 1024 + 1), '\0');
         for (char& aChar : aContent) aChar = static_cast<char>(' ' + aRandom() % 95);
         std::ofstream(aFile, std::ios::binary) << aContent;
@@ -206,7 +212,9 @@ void LocalStatusUnchanged_Git(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 10000);
 }
 
-void LocalStatusChanged_Kelp(benchmark::State& state) { kelpStatus(state, changed(), false, 10000); }
+void LocalStatusChanged_Kelp(benchmark::State& state) {
+  kelpStatus(state, changed(), false, 10000);
+}
 
 void LocalStatusChanged_Sha1sum(benchmark::State& state) {
   const std::string aList = changed().list();
@@ -222,8 +230,59 @@ void LocalStatusChanged_Sha1sum(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 10000);
 }
 
+const std::vector<std::uint8_t>& hashInput() {
+  static const std::vector<std::uint8_t> aBytes = [] {
+    std::vector<std::uint8_t> aList(std::size_t{1} << 20);
+    std::mt19937_64 aRandom(160);
+    for (std::uint8_t& aByte : aList) aByte = static_cast<std::uint8_t>(aRandom());
+    return aList;
+  }();
+  return aBytes;
+}
+
+void SHA1_Calder(benchmark::State& state) {
+  const auto aLength = static_cast<std::size_t>(state.range(0));
+  std::uint8_t aDigest[Crypto::Primitive::SHA1::digestLength];
+  Crypto::Primitive::SHA1 aHash;
+  for (auto _ : state) {
+    aHash.update(hashInput().data(), aLength);
+    aHash.final(aDigest, sizeof aDigest);
+    benchmark::DoNotOptimize(aDigest);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * aLength));
+}
+
+// Whole blocks only, so the padding is not timed.
+void SHA1Compress_CalderPortable(benchmark::State& state) {
+  const auto aLength = static_cast<std::size_t>(state.range(0));
+  std::uint32_t aState[5] = {};
+  for (auto _ : state) {
+    Crypto::Primitive::impl::sha1CompressPortable(aState, hashInput().data(), aLength / 64);
+    benchmark::DoNotOptimize(aState);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * aLength));
+}
+
+void SHA1_OpenSSL(benchmark::State& state) {
+  const auto aLength = static_cast<std::size_t>(state.range(0));
+  std::uint8_t aDigest[EVP_MAX_MD_SIZE];
+  EVP_MD_CTX* aContext = EVP_MD_CTX_new();
+  for (auto _ : state) {
+    EVP_DigestInit_ex(aContext, EVP_sha1(), nullptr);
+    EVP_DigestUpdate(aContext, hashInput().data(), aLength);
+    unsigned int aSize = 0;
+    EVP_DigestFinal_ex(aContext, aDigest, &aSize);
+    benchmark::DoNotOptimize(aDigest);
+  }
+  EVP_MD_CTX_free(aContext);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * aLength));
+}
+
 }  // namespace
 
+BENCHMARK(SHA1_Calder)->Arg(1024)->Arg(1 << 20);
+BENCHMARK(SHA1Compress_CalderPortable)->Arg(1024)->Arg(1 << 20);
+BENCHMARK(SHA1_OpenSSL)->Arg(1024)->Arg(1 << 20);
 BENCHMARK(LocalStatusUnchanged_Kelp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LocalStatusUnchanged_KelpFast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LocalStatusUnchanged_Git)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -21,6 +21,21 @@ bool has_crc32c_instruction() noexcept {
 #endif
 }
 
+bool has_sha_instructions() noexcept {
+#ifdef PLATFORM_X86
+  static const bool present = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+    if ((ecx & bit_SSSE3) == 0 || (ecx & bit_SSE4_1) == 0) return false;
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+    return (ebx & bit_SHA) != 0;  // bit 29 of EBX, leaf 7 subleaf 0
+  }();
+  return present;
+#else
+  return false;
+#endif
+}
+
 #ifdef PLATFORM_X86
 __attribute__((target("sse4.2"))) std::uint32_t crc32c_u32(std::uint32_t crc,
                                                            std::uint32_t word) noexcept {

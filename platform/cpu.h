@@ -1,4 +1,4 @@
-// Processor features used by the template library.
+// Processor features used by the template library and the hashes.
 //
 // The CRC-32C instruction (SSE4.2 on x86-64) computes the same raw Castagnoli
 // update as the table-driven software path: no pre- or post-inversion. Call
@@ -12,6 +12,11 @@ namespace platform {
 // True when the processor has the CRC-32C instruction. The answer is read
 // once and cached.
 bool has_crc32c_instruction() noexcept;
+
+// True when the processor has the SHA extensions (SHA-1 and SHA-256 rounds,
+// x86-64) together with SSSE3 and SSE4.1, which code using them needs for
+// the byte order and word moves. Read once and cached.
+bool has_sha_instructions() noexcept;
 
 // One raw CRC-32C update of `crc` with a 32-bit or 64-bit word (bytes taken
 // least significant first), by the processor instruction.

@@ -1,19 +1,23 @@
 #include "kelp/hash/content_hash.h"
 
+#include <charconv>
+
 #include "kelp/base/utils.h"
-#include "zqt/base/sstream.h"
 
 zqtc::string hash::calc(const zqtc::string& theText) {
   hash anEngine;
   anEngine.input(theText.data(), static_cast<std::uint32_t>(theText.size()));
   std::uint32_t aWords[5];
   anEngine.result(aWords);
-  zqtc_adp::stringstream aText;
+  // Five words of at most ten digits and four points: no stream, no heap
+  // but the result's own.
+  char aText[5 * 10 + 4];
+  char* anEnd = aText;
   for (int i = 0; i < 5; ++i) {
-    if (i != 0) aText << ".";
-    aText << aWords[i];
+    if (i != 0) *anEnd++ = '.';
+    anEnd = std::to_chars(anEnd, aText + sizeof aText, aWords[i]).ptr;
   }
-  return aText.str();
+  return zqtc::string(aText, static_cast<std::size_t>(anEnd - aText));
 }
 
 void hash::input(const char* theBytes, std::uint32_t theCount) {

@@ -1,6 +1,7 @@
 // The message buffering that MD5 and SHA-256 share: a 64-byte block that
 // collects a partial block, whole blocks compressed straight from the
-// caller's data, and the length of the final padding.
+// caller's data, and the length of the final padding; the big-endian word
+// load of the SHA compression functions.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,11 @@
 namespace Crypto::Primitive::impl {
 
 inline constexpr std::size_t kBlockLength = 64;
+
+inline std::uint32_t loadBigEndian(const std::uint8_t* p) noexcept {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
+}
 
 // Adds `length` bytes at `input` to the message: completes a partial block
 // in `block` when the data suffice, compresses whole blocks from `input`

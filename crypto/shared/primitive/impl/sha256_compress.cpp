@@ -2,8 +2,10 @@
 
 #include <bit>
 
+#include "crypto/shared/primitive/impl/block_feed.h"
+#include "platform/cpu.h"
+
 #if defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -23,11 +25,6 @@ const std::uint32_t kSHA256Rounds[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
 namespace {
-
-inline std::uint32_t loadBigEndian(const std::uint8_t* p) noexcept {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
-}
 
 inline std::uint32_t bigSigma0(std::uint32_t x) noexcept {
   return std::rotr(x, 2) ^ std::rotr(x, 13) ^ std::rotr(x, 22);
@@ -90,18 +87,7 @@ void sha256CompressPortable(std::uint32_t* state, const std::uint8_t* blocks,
 
 #if defined(__x86_64__)
 
-bool hasSHA256Instructions() noexcept {
-  static const bool has = [] {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-    const bool ssse3 = (ecx & bit_SSSE3) != 0;
-    const bool sse41 = (ecx & bit_SSE4_1) != 0;
-    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-    const bool sha = (ebx & bit_SHA) != 0;
-    return ssse3 && sse41 && sha;
-  }();
-  return has;
-}
+bool hasSHA256Instructions() noexcept { return platform::has_sha_instructions(); }
 
 // The state lives in two registers as the instructions want it: ABEF and
 // CDGH. Each step of four rounds adds four round constants to four message

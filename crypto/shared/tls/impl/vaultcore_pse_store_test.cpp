@@ -292,6 +292,25 @@ TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
             std::string::npos);
 }
 
+TEST_F(PseStores, PemTextTakesEveryKindOfPrivateKeyBlock) {
+  // The DSA key in its own form ("DSA PRIVATE KEY"), the RSA key in PKCS #1
+  // form ("RSA PRIVATE KEY"), the EC key in PKCS #8 form.
+  platform::TemporaryDirectory work("calder-key-blocks");
+  const std::string cd = "cd '" + work.path() + "' && ";
+  ASSERT_EQ(std::system((cd + "openssl pkey -in '" + files().key("dsa") +
+                         "' -traditional -out dsa.key && openssl pkey -in '" + files().key("good") +
+                         "' -traditional -out good.key")
+                            .c_str()),
+            0);
+  for (const auto& [certificate, key] : {std::pair{files().pem("dsa"), work.file("dsa.key")},
+                                         std::pair{files().pem("good"), work.file("good.key")},
+                                         std::pair{files().pem("ec"), files().key("ec")}}) {
+    const CertificateStore::Handle store = fromPem(text(certificate) + text(key));
+    EXPECT_TRUE(static_cast<PseCertificateStore&>(*store).hasPrivateKey()) << key;
+  }
+  EXPECT_NE(text(work.file("dsa.key")).find("-----BEGIN DSA PRIVATE KEY-----"), std::string::npos);
+}
+
 TEST_F(PseStores, PublicKeysTellTheirAlgorithm) {
   const auto keyOf = [&](const std::string& certificate) {
     return fromPem(text(certificate))->getOwnCertificate()->getPublicKey();
@@ -675,7 +694,9 @@ TEST_F(PseStores, Pkcs12ImportsTryOnceMoreWithoutTheChainOrTheKey) {
     zqtc::vector<Certificate::Handle> trusted(Crypto::getAllocator());
     store->getTrustedCertificates(trusted);
     ASSERT_EQ(trusted.size(), c.trusted != nullptr ? 1u : 0u) << c.file;
-    if (c.trusted != nullptr) EXPECT_EQ(subjectOf(trusted[0]), c.trusted);
+    if (c.trusted != nullptr) {
+      EXPECT_EQ(subjectOf(trusted[0]), c.trusted);
+    }
   }
   // A wrong password is no reason to try again.
   const CertificateStore::Handle store =

@@ -30,7 +30,7 @@ void splitBlocks(std::string_view text, zqtc::vector<Block>& blocks);
 void decodeBlock(const Block& block, Buffer& der);
 
 // Whether `label` is that of a certificate, or of a private key (PKCS #8,
-// enciphered PKCS #8, PKCS #1 RSA, EC).
+// enciphered PKCS #8, PKCS #1 RSA, DSA, EC).
 bool isCertificate(std::string_view label) noexcept;
 bool isPrivateKey(std::string_view label) noexcept;
 

@@ -28,6 +28,7 @@
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/x509/certificate_store.h"
 #include "vaultcore/vaultcore_api.h"
+#include "zqt/base/set.h"
 
 namespace Crypto::Provider {
 class VaultcoreLib;
@@ -111,6 +112,9 @@ class PseCertificateStore : public X509::CertificateStore {
 
   // The certificates of `kind` in the PSE, appended to `out`.
   void certificatesOf(std::int32_t kind, zqtc::vector<Certificate::Handle>& out) const;
+  // `first` (empty: the own certificate) and its issuers among the
+  // certificates of the PSE, appended to `out`, up to a self-signed one.
+  void chainOf(Certificate::Handle first, zqtc::vector<Certificate::Handle>& out) const;
 
   const Provider::VaultcoreLib& library_;
   vaultcore::VcPse* pse_ = nullptr;  // owned
@@ -154,14 +158,32 @@ class InMemCertificateStore final : public PseCertificateStore {
   // do not follow one another.
   static Handle createInstanceFromPEM(const char* name, std::string_view pem, zqtc::allocator& a);
 
-  InMemCertificateStore(const char* name, zqtc::allocator& a) : PseCertificateStore(name, a) {}
+  InMemCertificateStore(const char* name, zqtc::allocator& a)
+      : PseCertificateStore(name, a), entries_(a) {}
   void open() override {}
-  bool cleanup() override;
+  // Nothing of a memory PSE is on disk: false, the store stays as it is.
+  bool cleanup() override { return false; }
+
+  // The chain of `certificate` (empty handle: the own certificate) within
+  // the store, the certificate first, each one followed by its issuer, up to
+  // a self-signed one or the first whose issuer the store does not hold;
+  // appended to `out`. Always true.
+  bool getCertificateChain(const Certificate::Handle& certificate,
+                           zqtc::vector<Certificate::Handle>& out);
+  // Every certificate of the store (own, chain, trusted) appended to
+  // `out`. Always true.
+  bool getCertificateList(zqtc::vector<Certificate::Handle>& out);
+  // A set of texts kept with the store, in byte order, each once.
+  void addEntry(const zqtc::string& text) { entries_.insert(text); }
+  const zqtc::set<zqtc::string>& getEntries() const noexcept { return entries_; }
 
  protected:
   // Makes the memory PSE and takes its name as the location.
   bool ensurePse() override;
   const char* pseName() override;
+
+ private:
+  zqtc::set<zqtc::string> entries_;
 };
 
 // The maker of the provider's stores (certificate_store.h): file-based.

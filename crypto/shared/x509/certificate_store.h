@@ -35,12 +35,11 @@ class CertificateStore : public zqtc::allocated_refcounted {
   // Makes the store usable (opens its file or system store); raises on
   // failure.
   virtual void open() = 0;
-  // Lets go of what open took; raises zqtc::runtime_error "not
-  // implemented" in the base class.
+  // Lets go of what open took; not implemented in the base class.
   virtual void close();
 
-  // The operations below raise zqtc::runtime_error "not implemented" in
-  // the base class; each store offers what its kind can do.
+  // The operations below are not implemented in the base class (an
+  // assertion, see notImplemented); each store offers what its kind can do.
 
   // The own certificate, or an empty handle when the store has none.
   virtual Certificate::Handle getOwnCertificate();
@@ -102,11 +101,14 @@ class CertificateStore : public zqtc::allocated_refcounted {
   // A new store of `provider` type for the store `name`, on `a`, not yet
   // opened. Writes "ENTER CertificateStore::createInstance (type=<type>,
   // store=<name>)" at debug level of TRACE_CRYPTO. Without a maker for the
-  // type: zqtc::runtime_error "not implemented".
+  // type: an empty handle.
   static Handle createInstance(Provider::Type provider, const char* name, zqtc::allocator& a);
 
  protected:
-  [[noreturn]] static void notImplemented();
+  // Raises the assertion ERR_ZQT_NOT_IMPLEMENTED at the caller's position
+  // (Diagnose::AssertError: the process ends with a crash report).
+  [[noreturn]] static void notImplemented(const char* file = __builtin_FILE(),
+                                          std::int32_t line = __builtin_LINE());
 
   zqtc::string m_Name;      // as given at creation
   zqtc::string m_Location;  // what the store is opened by

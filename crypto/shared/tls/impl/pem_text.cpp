@@ -65,8 +65,8 @@ bool isCertificate(std::string_view label) noexcept {
 }
 
 bool isPrivateKey(std::string_view label) noexcept {
-  return label == "PRIVATE KEY" || label == "ENCRYPTED PRIVATE KEY" ||
-         label == "RSA PRIVATE KEY" || label == "EC PRIVATE KEY";
+  return label == "PRIVATE KEY" || label == "ENCRYPTED PRIVATE KEY" || label == "RSA PRIVATE KEY" ||
+         label == "DSA PRIVATE KEY" || label == "EC PRIVATE KEY";
 }
 
 }  // namespace Crypto::PEM

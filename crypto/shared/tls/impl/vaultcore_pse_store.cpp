@@ -288,15 +288,55 @@ Certificate::Handle PseCertificateStore::getCertificate(const char* subject) {
   return Certificate::Handle();
 }
 
+namespace {
+
+bool selfSigned(const X509::Certificate& certificate) {
+  const Principal::Handle subject = certificate.getSubject();
+  const Principal::Handle issuer = certificate.getIssuer();
+  return subject && issuer && subject->equals(*issuer);
+}
+
+}  // namespace
+
+void PseCertificateStore::chainOf(Certificate::Handle first,
+                                  zqtc::vector<Certificate::Handle>& out) const {
+  zqtc::vector<Certificate::Handle> all(get_allocator());
+  certificatesOf(vaultcore::VC_PSE_OWN, all);
+  const bool own = !first;
+  if (own) {
+    if (all.empty()) return;
+    first = all[0];
+  }
+  certificatesOf(vaultcore::VC_PSE_CHAIN, all);
+  certificatesOf(vaultcore::VC_PSE_TRUSTED, all);
+  // Each certificate of the store is taken at most once, so a loop of
+  // issuers ends.
+  zqtc::vector<bool> taken(all.size(), false, get_allocator());
+  taken[0] = own;
+  Certificate::Handle current = first;
+  while (current) {
+    out.push_back(current);
+    if (selfSigned(*current)) return;
+    const Principal::Handle issuer = current->getIssuer();
+    current = Certificate::Handle();
+    for (std::size_t i = 0; issuer && i < all.size(); ++i) {
+      const Principal::Handle subject = all[i]->getSubject();
+      if (!taken[i] && subject && subject->equals(*issuer)) {
+        taken[i] = true;
+        current = all[i];
+        break;
+      }
+    }
+  }
+}
+
 Certificate::Handle PseCertificateStore::getRootCertificate() {
   if (!ensurePse()) return Certificate::Handle();
   zqtc::vector<Certificate::Handle> chain(get_allocator());
   certificatesOf(vaultcore::VC_PSE_OWN, chain);
   certificatesOf(vaultcore::VC_PSE_CHAIN, chain);
   for (const Certificate::Handle& certificate : chain) {
-    const Principal::Handle subject = certificate->getSubject();
-    const Principal::Handle issuer = certificate->getIssuer();
-    if (subject && issuer && subject->equals(*issuer)) return certificate;
+    if (selfSigned(*certificate)) return certificate;
   }
   return Certificate::Handle();
 }
@@ -665,11 +705,17 @@ CertificateStore::Handle InMemCertificateStore::createInstanceFromPEM(const char
   return CertificateStore::Handle(store.get());
 }
 
-bool InMemCertificateStore::cleanup() {
-  if (pse_ != nullptr) {
-    entryOf<vaultcore::tessanpse_mem_free_fn>(library_, Entry::tessanpse_mem_free)(pse_);
-    pse_ = nullptr;
-  }
+bool InMemCertificateStore::getCertificateChain(const Certificate::Handle& certificate,
+                                                zqtc::vector<Certificate::Handle>& out) {
+  if (ensurePse()) chainOf(certificate, out);
+  return true;
+}
+
+bool InMemCertificateStore::getCertificateList(zqtc::vector<Certificate::Handle>& out) {
+  if (!ensurePse()) return true;
+  certificatesOf(vaultcore::VC_PSE_OWN, out);
+  certificatesOf(vaultcore::VC_PSE_CHAIN, out);
+  certificatesOf(vaultcore::VC_PSE_TRUSTED, out);
   return true;
 }
 

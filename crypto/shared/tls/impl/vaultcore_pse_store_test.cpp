@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "basisclient/testing/bounded_runs_and_crash_reports.h"
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/crypto_allocator.h"
 #include "crypto/shared/common/testing/raised_message.h"
@@ -292,6 +293,25 @@ TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
             std::string::npos);
 }
 
+TEST_F(PseStores, PemTextTakesEveryKindOfPrivateKeyBlock) {
+  // The DSA key in its own form ("DSA PRIVATE KEY"), the RSA key in PKCS #1
+  // form ("RSA PRIVATE KEY"), the EC key in PKCS #8 form.
+  platform::TemporaryDirectory work("calder-key-blocks");
+  const std::string cd = "cd '" + work.path() + "' && ";
+  ASSERT_EQ(std::system((cd + "openssl pkey -in '" + files().key("dsa") +
+                         "' -traditional -out dsa.key && openssl pkey -in '" + files().key("good") +
+                         "' -traditional -out good.key")
+                            .c_str()),
+            0);
+  for (const auto& [certificate, key] : {std::pair{files().pem("dsa"), work.file("dsa.key")},
+                                         std::pair{files().pem("good"), work.file("good.key")},
+                                         std::pair{files().pem("ec"), files().key("ec")}}) {
+    const CertificateStore::Handle store = fromPem(text(certificate) + text(key));
+    EXPECT_TRUE(static_cast<PseCertificateStore&>(*store).hasPrivateKey()) << key;
+  }
+  EXPECT_NE(text(work.file("dsa.key")).find("-----BEGIN DSA PRIVATE KEY-----"), std::string::npos);
+}
+
 TEST_F(PseStores, PublicKeysTellTheirAlgorithm) {
   const auto keyOf = [&](const std::string& certificate) {
     return fromPem(text(certificate))->getOwnCertificate()->getPublicKey();
@@ -463,11 +483,70 @@ TEST_F(PseStores, ASignedCertificateIsAServerCertificateOfTheSigner) {
   names.push_back(zqtc::string("x,IP:1.2.3.4", Crypto::getAllocator()));
   names.push_back(zqtc::string("y:z", Crypto::getAllocator()));
   EXPECT_FALSE(ca->signCertificate(*toSign, until, names));
-  platform::TemporaryDirectory directory("calder-pse");
-  FileBasedCertificateStore file(directory.file("signer.pse").c_str(), Crypto::getAllocator());
-  EXPECT_EQ(
-      raisedMessage<zqtc::runtime_error>([&] { file.signCertificate(*toSign, until, names); }),
-      "not implemented");
+}
+
+using PseStoresDeathTest = Basis::testing::ThreadsafeDeathTest;
+
+// What a kind of store cannot do is an assertion at the position of the
+// refusing operation, not an error for the caller.
+TEST_F(PseStoresDeathTest, AnOperationAStoreCannotDoEndsTheProcess) {
+  Provider::testing::loadedVaultcoreLib();
+  const zqtc::string until("20380101020001Z", Crypto::getAllocator());
+  const zqtc::vector<zqtc::string> names(Crypto::getAllocator());
+  EXPECT_DEATH(
+      {
+        platform::TemporaryDirectory directory("calder-pse");
+        FileBasedCertificateStore file(directory.file("signer.pse").c_str(),
+                                       Crypto::getAllocator());
+        file.signCertificate(file, until, names);
+      },
+      "Not yet implemented");
+}
+
+TEST_F(PseStores, MemoryStoresListTheirCertificatesAndChains) {
+  const CertificateStore::Handle handle = fromPem(text(files().chain("good")) +
+                                                  text(files().pem("ca")) +
+                                                  text(files().key("good")));
+  auto& store = static_cast<InMemCertificateStore&>(*handle);
+  const auto subjects = [](const zqtc::vector<Certificate::Handle>& list) {
+    std::string joined;
+    for (const Certificate::Handle& c : list) joined += subjectOf(c) + ";";
+    return joined;
+  };
+  zqtc::vector<Certificate::Handle> chain(Crypto::getAllocator());
+  EXPECT_TRUE(store.getCertificateChain(Certificate::Handle(), chain));
+  EXPECT_EQ(subjects(chain),
+            "CN=Calder Test Server;CN=Calder Test Intermediate;CN=Calder Test CA;");
+  chain.clear();
+  EXPECT_TRUE(store.getCertificateChain(store.getCertificate("CN=Calder Test Intermediate"), chain));
+  EXPECT_EQ(subjects(chain), "CN=Calder Test Intermediate;CN=Calder Test CA;");
+  // A trusted certificate is part of the list; a store without an own
+  // certificate has no own chain.
+  const CertificateStore::Handle emptyHandle =
+      InMemCertificateStore::createInstance("TMP Client Store", Crypto::getAllocator());
+  auto& verify = static_cast<InMemCertificateStore&>(*emptyHandle);
+  DynamicBuffer der(Crypto::getAllocator());
+  fromPem(text(files().pem("ca")))->getOwnCertificate()->getEncoded(der);
+  ASSERT_TRUE(verify.importCert(der.data(), der.size()));
+  zqtc::vector<Certificate::Handle> list(Crypto::getAllocator());
+  EXPECT_TRUE(verify.getCertificateList(list));
+  EXPECT_EQ(subjects(list), "CN=Calder Test CA;");
+  list.clear();
+  EXPECT_TRUE(verify.getCertificateChain(Certificate::Handle(), list));
+  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(store.getCertificateList(list));
+  EXPECT_EQ(subjects(list),
+            "CN=Calder Test Server;CN=Calder Test Intermediate;CN=Calder Test CA;");
+  // Nothing of a memory store is on disk: cleanup leaves it as it is.
+  EXPECT_FALSE(store.cleanup());
+  EXPECT_EQ(subjectOf(store.getOwnCertificate()), "CN=Calder Test Server");
+  // The entries: each text once, in byte order.
+  store.addEntry(zqtc::string("b", Crypto::getAllocator()));
+  store.addEntry(zqtc::string("a", Crypto::getAllocator()));
+  store.addEntry(zqtc::string("b", Crypto::getAllocator()));
+  std::string entries;
+  for (const zqtc::string& e : store.getEntries()) entries += std::string(e.c_str()) + ";";
+  EXPECT_EQ(entries, "a;b;");
 }
 
 TEST_F(PseStores, Pkcs12FilesOfTheOpensslCommandGoInAndOut) {
@@ -675,7 +754,9 @@ TEST_F(PseStores, Pkcs12ImportsTryOnceMoreWithoutTheChainOrTheKey) {
     zqtc::vector<Certificate::Handle> trusted(Crypto::getAllocator());
     store->getTrustedCertificates(trusted);
     ASSERT_EQ(trusted.size(), c.trusted != nullptr ? 1u : 0u) << c.file;
-    if (c.trusted != nullptr) EXPECT_EQ(subjectOf(trusted[0]), c.trusted);
+    if (c.trusted != nullptr) {
+      EXPECT_EQ(subjectOf(trusted[0]), c.trusted);
+    }
   }
   // A wrong password is no reason to try again.
   const CertificateStore::Handle store =

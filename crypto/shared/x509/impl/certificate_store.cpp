@@ -1,9 +1,9 @@
 #include "crypto/shared/x509/certificate_store.h"
 
+#include "basisclient/diagnose/assert_error.h"
 #include "basisclient/diagnose/trace_stream.h"
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/provider/provider_type_slots.h"
-#include "zqt/base/stdexcept.h"
 
 namespace Crypto::X509 {
 namespace {
@@ -28,10 +28,7 @@ CertificateStore::Handle CertificateStore::createInstance(Provider::Type provide
       << "ENTER CertificateStore::createInstance (type=" << static_cast<std::int32_t>(provider)
       << ", store=" << (name != nullptr ? name : "") << ")";
   const CertificateStoreMaker maker = makers.get(provider);
-  if (maker == nullptr) {
-    zqtc::runtime_error e(__FILE__, __LINE__, "not implemented");
-    zqtc::raise_exception(e);
-  }
+  if (maker == nullptr) return Handle();
   return Handle::adopt(maker(name, a));
 }
 
@@ -39,9 +36,8 @@ CertificateStore::CertificateStore(const char* name, zqtc::allocator& a)
     : allocated_refcounted(a), m_Name(name != nullptr ? name : "", a),
       m_Location(name != nullptr ? name : "", a) {}
 
-void CertificateStore::notImplemented() {
-  zqtc::runtime_error e(__FILE__, __LINE__, "not implemented");
-  zqtc::raise_exception(e);
+void CertificateStore::notImplemented(const char* file, std::int32_t line) {
+  Diagnose::AssertError::triggerNotImplemented(file, line);
 }
 
 Certificate::Handle CertificateStore::getOwnCertificate() { notImplemented(); }

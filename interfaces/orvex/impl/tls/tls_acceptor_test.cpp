@@ -292,7 +292,9 @@ TEST_P(TlsAcceptor, RecordsArriveInPiecesAndInBursts) {
       }
       // 50 records in one burst: read in at most two receives, not one or
       // two for each record.
-      if (c.limit > 100000) EXPECT_LE(lower.receives - receivesBefore, 2);
+      if (c.limit > 100000) {
+        EXPECT_LE(lower.receives - receivesBefore, 2);
+      }
     }
     ::close(fd);
     peer.join();

@@ -253,6 +253,11 @@ void VaultcoreProvider::getCertificateStore(CertificateStoreHandle& store) {
     }
     X509::CertificateStore::Handle made =
         X509::CertificateStore::createInstance(Type::Vaultcore, name.c_str(), getAllocator());
+    if (!made) {
+      // The stores come with the TLS code; a program without it has none.
+      zqtc::runtime_error e(__FILE__, __LINE__, "not implemented");
+      zqtc::raise_exception(e);
+    }
     made->open();
     store_ = made;
   }

@@ -312,7 +312,6 @@ void PseCertificateStore::chainOf(Certificate::Handle first,
   // Each certificate of the store is taken at most once, so a loop of
   // issuers ends.
   zqtc::vector<bool> taken(all.size(), false, get_allocator());
-  taken[0] = own;
   Certificate::Handle current = first;
   while (current) {
     out.push_back(current);
@@ -321,7 +320,7 @@ void PseCertificateStore::chainOf(Certificate::Handle first,
     current = Certificate::Handle();
     for (std::size_t i = 0; issuer && i < all.size(); ++i) {
       const Principal::Handle subject = all[i]->getSubject();
-      if (!taken[i] && subject && subject->equals(*issuer)) {
+      if (!taken[i] && !(own && i == 0) && subject && subject->equals(*issuer)) {
         taken[i] = true;
         current = all[i];
         break;

@@ -274,6 +274,7 @@ class Logon:
         self.client_nonce = self.server_nonce = b""
         self.connected = False
         self.method = None  # the real method the server chose, None for SCRIPTED
+        self.user: str | None = None  # the user of the accepted CONNECT
 
     def answer(self, request: Packet, first_reply: bool) -> Answer:
         segment = request.segments[0]
@@ -468,7 +469,10 @@ class Logon:
             self.received("connect-option", connection=self.connection, position=position,
                           row=ROW_OF_ID[option.id].number, **option_record(option))
         if self.method is not None:
-            return self.method.finish(user, proof)
+            token = self.method.finish(user, proof)
+            if token is not None:
+                self.user = _text(user)
+            return token
         password = self.settings.password
         if (password is None or user != self.settings.user or not secrets.compare_digest(
                 proof, scripted.client_proof(password, self.client_nonce, self.server_nonce))):
@@ -476,6 +480,7 @@ class Logon:
         answer = scripted.server_proof(password, self.client_nonce, self.server_nonce)
         if self.settings.faults.get(("connect", 0)) == "wrong-proof":
             answer = bytes([answer[0] ^ 0xFF]) + answer[1:]
+        self.user = _text(user)
         return scripted.final_token(answer, self.settings.cookie, self.settings.logon_name)
 
     def _read_final_token(self, data: bytes) -> tuple[bytes, str, bytes]:

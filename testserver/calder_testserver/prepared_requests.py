@@ -22,7 +22,7 @@ import re
 import struct
 from dataclasses import dataclass, field
 
-from . import procedures, sql_replies
+from . import key_catalogue, procedures, sql_replies
 from .cancellation import Cancelled, Disconnected, cancel_session, parse_cancel
 from .parameter_types import parameter_types
 from .parameter_values import sqlite_value
@@ -160,6 +160,10 @@ class PreparedRequests:
         return (self.r.number << 32) | self._count
 
     def _compile(self, text: str) -> Prepared:
+        text = key_catalogue.local_key_id_table(text, self.r.user())
+        keys = key_catalogue.function_code(text)
+        if keys is not None:  # answered at the execute, as an EXECUTEDIRECT
+            return Prepared(self._new_id(), text, "direct", keys)
         call = _call_of(text)
         procedure = None if call is None else procedures.find(call.group(1))
         if procedure is not None:

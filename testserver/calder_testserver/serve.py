@@ -201,10 +201,15 @@ class Session:
         self.session = SessionRequests(getattr(args, "session_settings", None)
                                        or SessionSettings(), log, number, topology,
                                        self._encryption_version, self._reply_option,
-                                       cancellation.SocketPeer(sock))
+                                       cancellation.SocketPeer(sock), self._user)
 
     def _encryption_version(self):
         return 0 if self.logon is None else self.logon.client_side_encryption_version()
+
+    def _user(self) -> str:
+        """The session user: the user of the logon, SYSTEM without one."""
+        user = None if self.logon is None else self.logon.user
+        return user or "SYSTEM"
 
     def _reply_option(self, option_id: int, default):
         return default if self.logon is None else self.logon.reply_option(option_id, default)

@@ -31,13 +31,14 @@ import struct
 import time
 from dataclasses import dataclass, field
 
-from . import cancellation, sql_replies, workload_replay
+from . import cancellation, key_catalogue, sql_replies, workload_replay
 from .commands import CommandError
 from .protocol import (CommandOptions, ConnectOption, FetchOption, FunctionCode, MessageType,
                        Part, PartKind,
                        ProtocolError, TransactionFlag, TypeCode, decode_client_info,
                        decode_fetch_size, decode_id_list, decode_options,
-                       decode_session_context, decode_statement_context, printed_name,
+                       decode_session_context, decode_statement_context,
+                       multiline_options_part, printed_name,
                        session_parts)
 from .result_columns import result_columns
 from .result_faults import Result, result_parts, row_cut_offset
@@ -107,7 +108,8 @@ class Fetch:
 class SessionRequests:
     def __init__(self, settings: SessionSettings, log, number: int,
                  topology: SystemTopology | None = None, encryption=lambda: 0,
-                 reply_option=lambda option_id, default: default, peer=None):
+                 reply_option=lambda option_id, default: default, peer=None,
+                 user=lambda: "SYSTEM"):
         self.sql = SqlSession(settings.database, settings.schema, settings.report_isolation)
         self.database = settings.database
         self._reply_option = reply_option  # an option of the CONNECT reply sent, or the default
@@ -128,6 +130,7 @@ class SessionRequests:
         self._sequence_info: bytes | None = None  # the last one sent
         self._started = (0.0, 0.0)  # the request's start: wall-clock and CPU seconds
         self.prepared = PreparedRequests(self)
+        self.user = user  # the session user's name
 
     def close(self) -> None:
         cancellation.unregister(self.scope, CONNECTION_ID_BASE + self.number)
@@ -223,7 +226,14 @@ class SessionRequests:
         """The answer to the SQL text, as an EXECUTEDIRECT in that segment."""
         self._replay_kind = "statement"
         auto_commit = bool(segment.commit)
+        try:
+            text = key_catalogue.local_key_id_table(text, self.user())
+        except SqlError as error:
+            return self._error(error, function_code_of(text), armed, sid, count)
         self.log("sql", connection=self.number, text=text, auto_commit=auto_commit)
+        keys = self._keys(text, segment, armed, sid, count)
+        if keys is not None:
+            return keys
         direct = self.prepared.direct(text, segment, armed, sid, count)
         if direct is not None:
             return direct
@@ -235,6 +245,37 @@ class SessionRequests:
         except SqlError as error:
             return self._error(error, function_code_of(text), armed, sid, count)
         return Answer(self._reply(outcome.function_code, outcome, armed, sid, count))
+
+    def _keys(self, text: str, segment, armed: Armed, sid: int, count: int) -> Answer | None:
+        """The answer to a statement of client-side encryption
+        (key_catalogue.py); None for any other text."""
+        code = key_catalogue.function_code(text)
+        if code is None:
+            return None
+        catalogue = key_catalogue.KeyCatalogue(self.sql, self.user())
+        auto_commit = bool(segment.commit)
+        try:
+            keys = catalogue.statement(text)
+        except SqlError as error:
+            return self._error(error, code, armed, sid, count)
+        if keys.query is not None:
+            outcome = self.sql.query(*keys.query)
+            scrollable = bool(segment.command_options & CommandOptions.SCROLLABLE_CURSOR)
+            return self.query_answer(Outcome(code, results=outcome.results), auto_commit,
+                                     scrollable, armed, sid, count)
+        flags = {}
+        if catalogue.wrote == "begun" and auto_commit:
+            self.sql.commit()
+        if catalogue.wrote == "committed" or (catalogue.wrote and auto_commit):
+            flags = {TransactionFlag.COMMITTED: True}
+        elif catalogue.wrote == "begun":
+            flags = {TransactionFlag.WRITE_TRANSACTION_STARTED: True}
+        lead = ()
+        if keys.reply_lines:
+            lead = (multiline_options_part(PartKind.SQL_REPLY_OPTIONS, keys.reply_lines),)
+        self.log("key-statement", connection=self.number, code=code,
+                 reply_lines=len(keys.reply_lines))
+        return self.answer_with(code, Outcome(code, flags=flags), armed, sid, count, lead)
 
     def _query(self, outcome: Outcome, auto_commit: bool, scrollable: bool, armed: Armed,
                sid: int, count: int, before: tuple = (), after: tuple = ()) -> Answer:

@@ -50,7 +50,12 @@ _CATALOGUE = (
     'CREATE TABLE IF NOT EXISTS "__CSE_KEY_COPIES" (CEK_ID VARBINARY(16), '
     'CKP_ID VARBINARY(16), VALUE VARBINARY(256), KEY_ADMIN NVARCHAR(5), '
     'PRIMARY KEY (CEK_ID, CKP_ID))',
+    'CREATE TABLE IF NOT EXISTS "__CSE_COLUMNS" (TABLE_NAME NVARCHAR(256), '
+    'COLUMN_NAME NVARCHAR(256), CEK_ID VARBINARY(16), FLAG INT, '
+    'PRIMARY KEY (TABLE_NAME, COLUMN_NAME))',
 )
+ENCRYPTED, RANDOM = 0x01, 0x02  # the metadata extension flag of an encrypted column
+ENCRYPTED_VALUE = 90  # the type code of a parameter value encrypted on the client
 
 # -------------------------------------------------------------- the texts
 
@@ -218,12 +223,27 @@ _HEADS = (["CREATE", "CLIENTSIDE", "ENCRYPTION"], ["ALTER", "CLIENTSIDE", "ENCRY
 _PROCEDURE = re.compile(r"\s*CALL\s+SYS\.(CLIENTSIDE_ENCRYPTION_[A-Z_]+)\s*\((.*)\)\s*;?\s*",
                         re.S | re.I)
 _CURRENT_USER = "SELECT CURRENT_USER FROM DUMMY"
+_COLUMN_ENCRYPTION = re.compile(r"\s*ALTER\s+TABLE\s+.*\bALTER\s*\(.*\bCLIENTSIDE\s+ENCRYPTION\b.*",
+                                re.S | re.I)
+
+
+def encrypted_columns(sql) -> dict[tuple[str, str], tuple[int, bytes]]:
+    """The columns encrypted on the client, by (table, column) in upper
+    case: their extension flag and column key id."""
+    try:
+        found = sql.db.execute('SELECT TABLE_NAME, COLUMN_NAME, FLAG, CEK_ID FROM '
+                               '"__CSE_COLUMNS"').fetchall()
+    except sqlite3.OperationalError:  # no column was ever encrypted
+        return {}
+    return {(t.upper(), c.upper()): (f, bytes(i)) for t, c, f, i in found}
 
 
 def function_code(text: str) -> int | None:
     """The function code of a statement of client-side encryption; None
     for any other text."""
     if [w.upper() for w in text.split(None, 3)[:3]] in _HEADS:
+        return DDL_FUNCTION_CODE
+    if _COLUMN_ENCRYPTION.fullmatch(text):
         return DDL_FUNCTION_CODE
     if _PROCEDURE.fullmatch(text):
         return PROCEDURE_CALL_QUERY
@@ -310,8 +330,8 @@ class KeyCatalogue:
         """The answer to a statement of client-side encryption; None for
         any other text."""
         code = function_code(text)
-        if code == DDL_FUNCTION_CODE:
-            upper = [w.upper() for w in text.split(None, 3)[:3]]
+        upper = [w.upper() for w in text.split(None, 3)[:3]]
+        if upper in _HEADS:
             r = _Reader(tokens(text), " ".join(upper[:3]))
             verb = r.t[0].text.upper()
             r.at = 3
@@ -321,6 +341,8 @@ class KeyCatalogue:
             if verb == "LOCK":
                 r.fail("KEYPAIR")
             return getattr(self, f"_{verb.lower()}_column_key")(r)
+        if code == DDL_FUNCTION_CODE:
+            return self._column_encryption(text)
         if code == PROCEDURE_CALL_QUERY:
             return self._call(text)
         if code == QUERY_FUNCTION_CODE:
@@ -512,11 +534,61 @@ class KeyCatalogue:
             raise SqlError(KEY_ERROR, f"{self.user} holds no key-admin copy of the column "
                            f"encryption key {schema}.{name}")
         marks = ", ".join("?" * len(ids))
+        used = self._rows(f'SELECT TABLE_NAME, COLUMN_NAME FROM "__CSE_COLUMNS" WHERE CEK_ID IN '
+                          f"({marks})", tuple(ids))
+        if used:
+            raise SqlError(KEY_ERROR, f"the column encryption key {schema}.{name} encrypts "
+                           f"column {used[0][0]}.{used[0][1]}")
         self._write([(f'DELETE FROM "__CSE_KEY_COPIES" WHERE CEK_ID IN ({marks})', tuple(ids)),
                      (f'DELETE FROM "__CSE_COLUMN_KEYS" WHERE ID IN ({marks})', tuple(ids))])
         return KeyAnswer(reply_lines=[[_type_option(DROP_CEKS),
                                        *[_bytes_option(OPT_CEK_ID, i) for i in ids],
                                        _text_option(OPT_CEK_NAME, name)]])
+
+    def _column_encryption(self, text: str) -> KeyAnswer:
+        """ALTER TABLE t ALTER (c CLIENTSIDE ENCRYPTION ON WITH key [RANDOM |
+        DETERMINISTIC]) or (c CLIENTSIDE ENCRYPTION OFF), on a column
+        without values."""
+        r = _Reader(tokens(text), "ALTER TABLE")
+        r.words("ALTER", "TABLE")
+        table = r.qualified(self.sql.schema)[1]
+        r.words("ALTER")
+        r.mark("(")
+        name = r.identifier()
+        r.words("CLIENTSIDE", "ENCRYPTION")
+        on = not r.take("OFF")
+        if on:
+            r.words("ON", "WITH")
+            schema, key = r.qualified(self.sql.schema)
+            flag = ENCRYPTED | (0 if r.take("DETERMINISTIC") else RANDOM)
+            if flag & RANDOM:
+                r.take("RANDOM")  # the default
+        r.mark(")")
+        r.end()
+        if self.sql.table_definition(table) is None:
+            raise SqlError(KEY_ERROR, f"no table {table!r}")
+        described = self.sql.columns_of(table)
+        column = next((c.column for c in described if c.column.upper() == name.upper()), None)
+        if column is None:
+            raise SqlError(KEY_ERROR, f"table {table!r} has no column {name!r}")
+        table = described[0].table
+        quoted_table, quoted_column = (f'"{n.replace(chr(34), chr(34) * 2)}"'
+                                       for n in (table, column))
+        if self._rows(f"SELECT 1 FROM {quoted_table} WHERE {quoted_column} IS NOT NULL "
+                      "LIMIT 1"):
+            raise SqlError(KEY_ERROR, f"column {table}.{column} holds values: the test server "
+                           "changes the encryption of a column without values only")
+        if not on:
+            self._write([('DELETE FROM "__CSE_COLUMNS" WHERE TABLE_NAME = ? AND '
+                          'COLUMN_NAME = ?', (table, column))])
+            return KeyAnswer()
+        keys = self._existing_column_keys(schema, key)
+        if not self._holds([k[0] for k in keys]):
+            raise SqlError(KEY_ERROR, f"{self.user} holds no copy of the column encryption "
+                           f"key {schema}.{key}")
+        self._write([('INSERT OR REPLACE INTO "__CSE_COLUMNS" VALUES (?, ?, ?, ?)',
+                      (table, column, keys[0][0], flag))])
+        return KeyAnswer()
 
     # ----------------------------------------------------------- procedures
 

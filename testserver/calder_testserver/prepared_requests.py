@@ -25,7 +25,7 @@ from dataclasses import dataclass, field
 from . import key_catalogue, procedures, sql_replies
 from .cancellation import Cancelled, Disconnected, cancel_session, parse_cancel
 from .parameter_types import parameter_types
-from .parameter_values import sqlite_value
+from .parameter_values import ENCRYPTED_VALUE, sqlite_value
 from .protocol import (CommandOptions, MessageType, Option, Part, PartKind, ProtocolError,
                        TypeCode, decode_id_list, decode_parameters_part, id_list_part,
                        multiline_options_part)
@@ -180,11 +180,13 @@ class PreparedRequests:
         sql = self.r.sql
         described, markers, tables = sql.described(text)
         prepared = Prepared(self._new_id(), text, what.kind, what.function_code,
-                            parameter_types(text, markers, tables, sql.columns_of),
+                            parameter_types(text, markers, tables, sql.columns_of,
+                                            self.r.encrypted_columns()),
                             tables={t: sql.table_definition(t) for t in tables})
         if what.kind == "query":
             prepared.columns = result_columns(described, [], sql.schema,
-                                              self.r.data_format_version())[0]
+                                              self.r.data_format_version(),
+                                              self.r.encrypted_columns())[0]
         return prepared
 
     # ------------------------------------------------------------ execute
@@ -258,6 +260,11 @@ class PreparedRequests:
         for number, row in enumerate(fields, start=1):
             values = []
             for index, (parameter, value) in enumerate(zip(inputs, row), start=1):
+                if parameter.encryption and not value.is_null and \
+                        value.type_code != ENCRYPTED_VALUE:
+                    raise SqlError(BAD_PARAMETERS, f"row {number}, parameter {index}: a column "
+                                   "encrypted on the client takes cipher text (type code "
+                                   f"{ENCRYPTED_VALUE}), not type code {value.type_code}")
                 try:
                     values.append(sqlite_value(value, parameter.fraction))
                 except ValueError as error:

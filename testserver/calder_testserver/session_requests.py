@@ -140,6 +140,13 @@ class SessionRequests:
     def encryption(self) -> int:
         return self._encryption()
 
+    def encrypted_columns(self) -> dict:
+        """The columns encrypted on the client, as result_columns takes
+        them: without the metadata extension their cipher text is served as
+        VARBINARY columns."""
+        encrypted = key_catalogue.encrypted_columns(self.sql)
+        return encrypted if self._encryption() else dict.fromkeys(encrypted)
+
     def data_format_version(self) -> int:
         return self._reply_option(ConnectOption.DataFormatVersion2, DEFAULT_DATA_FORMAT_VERSION)
 
@@ -285,7 +292,8 @@ class SessionRequests:
         flag fails (no cursor is opened then, and the transaction is as it
         was)."""
         version = self.data_format_version()
-        encoded = [result_columns(r.columns, r.rows, self.sql.schema, version)
+        encrypted = self.encrypted_columns()
+        encoded = [result_columns(r.columns, r.rows, self.sql.schema, version, encrypted)
                    for r in outcome.results]
         flags = self.sql.finish_query(auto_commit)
         fault = armed.result

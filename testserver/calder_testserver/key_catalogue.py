@@ -53,7 +53,13 @@ _CATALOGUE = (
     'CREATE TABLE IF NOT EXISTS "__CSE_COLUMNS" (TABLE_NAME NVARCHAR(256), '
     'COLUMN_NAME NVARCHAR(256), CEK_ID VARBINARY(16), FLAG INT, '
     'PRIMARY KEY (TABLE_NAME, COLUMN_NAME))',
+    'CREATE TABLE IF NOT EXISTS "__CSE_TRANSFORMS" (TABLE_NAME NVARCHAR(256) PRIMARY KEY, '
+    'SOURCE NVARCHAR(256), TARGET NVARCHAR(256), DONE NVARCHAR(256), CEK_ID VARBINARY(16), '
+    'FLAG INT)',
 )
+TRANSFORM_ON, TRANSFORM_OFF = 5, 6  # the statement types of the column changes
+OPT_TABLE, OPT_SOURCE, OPT_TARGET, OPT_DONE, OPT_PRIMARY_KEY = 10, 11, 12, 13, 15
+TARGET_SUFFIX, DONE_SUFFIX = "__CSE_NEW", "__CSE_DONE"
 ENCRYPTED, RANDOM = 0x01, 0x02  # the metadata extension flag of an encrypted column
 ENCRYPTED_VALUE = 90  # the type code of a parameter value encrypted on the client
 
@@ -223,8 +229,53 @@ _HEADS = (["CREATE", "CLIENTSIDE", "ENCRYPTION"], ["ALTER", "CLIENTSIDE", "ENCRY
 _PROCEDURE = re.compile(r"\s*CALL\s+SYS\.(CLIENTSIDE_ENCRYPTION_[A-Z_]+)\s*\((.*)\)\s*;?\s*",
                         re.S | re.I)
 _CURRENT_USER = "SELECT CURRENT_USER FROM DUMMY"
+_NAME = r'(?:"(?:[^"]|"")*"|[A-Za-z_][A-Za-z0-9_#$]*)'
+_LOCK_TABLE = re.compile(rf"\s*LOCK\s+TABLE\s+({_NAME}\s*\.\s*)?({_NAME})\s+IN\s+EXCLUSIVE\s+"
+                         r"MODE\s*;?\s*", re.S | re.I)
+_FINISH = re.compile(rf"\s*ALTER\s+TABLE\s+({_NAME}\s*\.\s*)?({_NAME})\s+FINISH\s+CLIENTSIDE\s+"
+                     r"ENCRYPTION\s*;?\s*", re.S | re.I)
+_TRANSFORM_SELECT = re.compile(rf"\s*SELECT\s+TOP\s+(\d+)\s+(.*?)\s+FROM\s+({_NAME})\s*\.\s*"
+                               rf"({_NAME})\s+WHERE\s+(.*?)\s*", re.S | re.I)
+_TRANSFORM_UPDATE = re.compile(rf"\s*UPDATE\s+({_NAME})\s*\.\s*({_NAME})\s+(SET\s+.*?)\s*",
+                               re.S | re.I)
 _COLUMN_ENCRYPTION = re.compile(r"\s*ALTER\s+TABLE\s+.*\bALTER\s*\(.*\bCLIENTSIDE\s+ENCRYPTION\b.*",
                                 re.S | re.I)
+
+
+def _identifier(text: str) -> str:
+    return text[1:-1].replace('""', '"') if text.startswith('"') else text.upper()
+
+
+def _quoted(name: str) -> str:
+    return '"' + name.replace('"', '""') + '"'
+
+
+def transform_text(text: str, sql) -> str:
+    """The select and update of a column change in the form SQLite runs
+    (TOP as LIMIT, the table without its schema), when they name a table
+    whose columns change; other texts as they are."""
+    select, update = _TRANSFORM_SELECT.fullmatch(text), _TRANSFORM_UPDATE.fullmatch(text)
+    match = select or update
+    if match is None:
+        return text
+    schema, table = (_identifier(match.group(i)) for i in ((3, 4) if select else (1, 2)))
+    try:
+        changing = sql.db.execute('SELECT 1 FROM "__CSE_TRANSFORMS" WHERE TABLE_NAME = ?',
+                                  (table,)).fetchall()
+    except sqlite3.OperationalError:
+        return text
+    if not changing or schema != sql.schema:
+        return text
+    if select:
+        return (f"SELECT {select.group(2)} FROM {_quoted(table)} WHERE {select.group(5)} "
+                f"LIMIT {select.group(1)}")
+    return f"UPDATE {_quoted(table)} {update.group(3)}"
+
+
+def local_text(text: str, user: str, sql) -> str:
+    """The text as this server runs it: a key id table's name and a column
+    change's select and update in their local form."""
+    return transform_text(local_key_id_table(text, user), sql)
 
 
 def encrypted_columns(sql) -> dict[tuple[str, str], tuple[int, bytes]]:
@@ -243,7 +294,7 @@ def function_code(text: str) -> int | None:
     for any other text."""
     if [w.upper() for w in text.split(None, 3)[:3]] in _HEADS:
         return DDL_FUNCTION_CODE
-    if _COLUMN_ENCRYPTION.fullmatch(text):
+    if any(p.fullmatch(text) for p in (_COLUMN_ENCRYPTION, _LOCK_TABLE, _FINISH)):
         return DDL_FUNCTION_CODE
     if _PROCEDURE.fullmatch(text):
         return PROCEDURE_CALL_QUERY
@@ -342,6 +393,12 @@ class KeyCatalogue:
                 r.fail("KEYPAIR")
             return getattr(self, f"_{verb.lower()}_column_key")(r)
         if code == DDL_FUNCTION_CODE:
+            lock, finish = _LOCK_TABLE.fullmatch(text), _FINISH.fullmatch(text)
+            if lock:
+                self._table(_identifier(lock.group(2)))
+                return KeyAnswer()  # SQLite serialises the writers itself
+            if finish:
+                return self._finish(_identifier(finish.group(2)))
             return self._column_encryption(text)
         if code == PROCEDURE_CALL_QUERY:
             return self._call(text)
@@ -547,8 +604,8 @@ class KeyCatalogue:
 
     def _column_encryption(self, text: str) -> KeyAnswer:
         """ALTER TABLE t ALTER (c CLIENTSIDE ENCRYPTION ON WITH key [RANDOM |
-        DETERMINISTIC]) or (c CLIENTSIDE ENCRYPTION OFF), on a column
-        without values."""
+        DETERMINISTIC]) or (c CLIENTSIDE ENCRYPTION OFF): done at once for a
+        column without values, through the client for one with values."""
         r = _Reader(tokens(text), "ALTER TABLE")
         r.words("ALTER", "TABLE")
         table = r.qualified(self.sql.schema)[1]
@@ -572,22 +629,89 @@ class KeyCatalogue:
         if column is None:
             raise SqlError(KEY_ERROR, f"table {table!r} has no column {name!r}")
         table = described[0].table
-        quoted_table, quoted_column = (f'"{n.replace(chr(34), chr(34) * 2)}"'
-                                       for n in (table, column))
-        if self._rows(f"SELECT 1 FROM {quoted_table} WHERE {quoted_column} IS NOT NULL "
+        if self._rows('SELECT 1 FROM "__CSE_TRANSFORMS" WHERE TABLE_NAME = ?', (table,)):
+            raise SqlError(KEY_ERROR, f"the columns of {table} are changing already")
+        encrypted = encrypted_columns(self.sql).get((table.upper(), column.upper()))
+        if on:
+            keys = self._existing_column_keys(schema, key)
+            if not self._holds([k[0] for k in keys]):
+                raise SqlError(KEY_ERROR, f"{self.user} holds no copy of the column encryption "
+                               f"key {schema}.{key}")
+        elif encrypted is None:
+            raise SqlError(KEY_ERROR, f"column {table}.{column} is not encrypted on the client")
+        elif not self._holds([encrypted[1]]):
+            raise SqlError(KEY_ERROR, f"{self.user} holds no copy of the key of column "
+                           f"{table}.{column}")
+        if on and encrypted is not None:
+            raise SqlError(KEY_ERROR, f"column {table}.{column} is encrypted on the client "
+                           "already")
+        if self._rows(f"SELECT 1 FROM {_quoted(table)} WHERE {_quoted(column)} IS NOT NULL "
                       "LIMIT 1"):
-            raise SqlError(KEY_ERROR, f"column {table}.{column} holds values: the test server "
-                           "changes the encryption of a column without values only")
+            return self._change_values(table, column, described, on,
+                                       (flag, keys[0][0]) if on else None)
         if not on:
             self._write([('DELETE FROM "__CSE_COLUMNS" WHERE TABLE_NAME = ? AND '
                           'COLUMN_NAME = ?', (table, column))])
             return KeyAnswer()
-        keys = self._existing_column_keys(schema, key)
-        if not self._holds([k[0] for k in keys]):
-            raise SqlError(KEY_ERROR, f"{self.user} holds no copy of the column encryption "
-                           f"key {schema}.{key}")
         self._write([('INSERT OR REPLACE INTO "__CSE_COLUMNS" VALUES (?, ?, ?, ?)',
                       (table, column, keys[0][0], flag))])
+        return KeyAnswer()
+
+    def _change_values(self, table: str, column: str, described: list, on: bool,
+                       encryption: tuple[int, bytes] | None) -> KeyAnswer:
+        """A column with values changes through the client: the server adds
+        a target column of the same type (encrypted with the key when the
+        encryption goes on) and a flag column, and tells the client to move
+        the values; the finish statement puts them in place."""
+        primary = [c.column for c in described if c.primary_key]
+        if not primary:
+            raise SqlError(KEY_ERROR, f"table {table} has no primary key to move the values of "
+                           f"{column} by")
+        if column in primary:
+            raise SqlError(KEY_ERROR, f"column {table}.{column} is part of the primary key")
+        declared = next(c.declared for c in described if c.column == column) or ""
+        target, done = column + TARGET_SUFFIX, column + DONE_SUFFIX
+        writes = [(f"ALTER TABLE {_quoted(table)} ADD COLUMN {_quoted(target)} {declared}", ()),
+                  (f"ALTER TABLE {_quoted(table)} ADD COLUMN {_quoted(done)} BOOLEAN", ()),
+                  ('INSERT INTO "__CSE_TRANSFORMS" VALUES (?, ?, ?, ?, ?, ?)',
+                   (table, column, target, done, *(encryption[::-1] if on else (None, None))))]
+        if on:
+            writes.append(('INSERT INTO "__CSE_COLUMNS" VALUES (?, ?, ?, ?)',
+                           (table, target, encryption[1], encryption[0])))
+        self._write(writes)
+        return KeyAnswer(reply_lines=[[
+            _type_option(TRANSFORM_ON if on else TRANSFORM_OFF),
+            _text_option(OPT_SCHEMA, self.sql.schema), _text_option(OPT_TABLE, table),
+            _text_option(OPT_SOURCE, column), _text_option(OPT_TARGET, target),
+            _text_option(OPT_DONE, done), *[_text_option(OPT_PRIMARY_KEY, k) for k in primary]]])
+
+    def _table(self, name: str) -> str:
+        if self.sql.table_definition(name) is None:
+            raise SqlError(KEY_ERROR, f"no table {name!r}")
+        return name
+
+    def _finish(self, table: str) -> KeyAnswer:
+        """ALTER TABLE t FINISH CLIENTSIDE ENCRYPTION: the moved values in
+        place of the old ones, once every row is moved."""
+        self._table(table)
+        found = self._rows('SELECT SOURCE, TARGET, DONE, CEK_ID, FLAG FROM "__CSE_TRANSFORMS" '
+                           'WHERE TABLE_NAME = ?', (table,))
+        if not found:
+            raise SqlError(KEY_ERROR, f"no column of {table} is changing its encryption")
+        source, target, done, cek_id, flag = found[0]
+        if self._rows(f"SELECT 1 FROM {_quoted(table)} WHERE {_quoted(done)} IS NULL OR "
+                      f"{_quoted(done)} <> TRUE LIMIT 1"):
+            raise SqlError(KEY_ERROR, f"rows of {table} whose {source} was not moved")
+        writes = [(f"UPDATE {_quoted(table)} SET {_quoted(source)} = {_quoted(target)}", ()),
+                  (f"ALTER TABLE {_quoted(table)} DROP COLUMN {_quoted(target)}", ()),
+                  (f"ALTER TABLE {_quoted(table)} DROP COLUMN {_quoted(done)}", ()),
+                  ('DELETE FROM "__CSE_COLUMNS" WHERE TABLE_NAME = ? AND COLUMN_NAME IN (?, ?)',
+                   (table, source, target)),
+                  ('DELETE FROM "__CSE_TRANSFORMS" WHERE TABLE_NAME = ?', (table,))]
+        if cek_id is not None:
+            writes.append(('INSERT INTO "__CSE_COLUMNS" VALUES (?, ?, ?, ?)',
+                           (table, source, cek_id, flag)))
+        self._write(writes)
         return KeyAnswer()
 
     # ----------------------------------------------------------- procedures

@@ -160,7 +160,7 @@ class PreparedRequests:
         return (self.r.number << 32) | self._count
 
     def _compile(self, text: str) -> Prepared:
-        text = key_catalogue.local_key_id_table(text, self.r.user())
+        text = key_catalogue.local_text(text, self.r.user(), self.r.sql)
         keys = key_catalogue.function_code(text)
         if keys is not None:  # answered at the execute, as an EXECUTEDIRECT
             return Prepared(self._new_id(), text, "direct", keys)

@@ -93,7 +93,8 @@ def function_code_of(text: str) -> int:
 
 def is_sql(text: str) -> bool:
     words = text.split()
-    return bool(words) and words[0].upper() in SQL_KEYWORDS
+    return bool(words) and (words[0].upper() in SQL_KEYWORDS
+                            or key_catalogue.function_code(text) is not None)
 
 
 @dataclass(frozen=True)
@@ -234,7 +235,7 @@ class SessionRequests:
         self._replay_kind = "statement"
         auto_commit = bool(segment.commit)
         try:
-            text = key_catalogue.local_key_id_table(text, self.user())
+            text = key_catalogue.local_text(text, self.user(), self.sql)
         except SqlError as error:
             return self._error(error, function_code_of(text), armed, sid, count)
         self.log("sql", connection=self.number, text=text, auto_commit=auto_commit)

@@ -100,3 +100,49 @@ def test_keys_columns_and_the_two_users(server, alice):
         assert reply.kind == ERROR and reply.error.code == kc.KEY_ERROR
     reply = alice.execute('DROP CLIENTSIDE ENCRYPTION COLUMN KEY "S"."k"')
     assert reply.kind == ERROR and b"encrypts column E.V" in reply.error.text
+
+
+def test_a_column_with_values_changes_its_encryption_through_the_client(alice):
+    pair_id, cek_id = "11" * 16, "22" * 16
+    for text in (f"CREATE CLIENTSIDE ENCRYPTION KEYPAIR \"kp2\" ALGORITHM 'RSA-OAEP-2048' "
+                 f"ENCODED PUBLIC KEYVALUE 'PEM' KEYPAIR ID '{pair_id}'",
+                 "CREATE CLIENTSIDE ENCRYPTION COLUMN KEY \"S\".\"k2\" ALGORITHM 'AES-256-CBC' "
+                 "ENCRYPTED WITH KEYPAIR \"kp2\" ENCRYPTED COLUMN KEYVALUE "
+                 f"'{base64.b64encode(bytes(256)).decode()}' COLUMN KEY ID '{cek_id}'",
+                 "CREATE TABLE M (ID INT PRIMARY KEY, V INT)",
+                 "INSERT INTO M VALUES (1, 10), (2, 20), (3, 30)"):
+        assert alice.execute(text, auto_commit=True).kind == RETURN, text
+    reply = alice.execute('ALTER TABLE M ALTER (V CLIENTSIDE ENCRYPTION ON WITH "S"."k2")')
+    (options,) = parts_of(reply, PartKind.SQL_REPLY_OPTIONS)
+    assert [[(o.id, o.value) for o in line] for line in decode_multiline_options(options)] == \
+        [[(1, kc.TRANSFORM_ON), (16, b"CALDER"), (10, b"M"), (11, b"V"), (12, b"V__CSE_NEW"),
+          (13, b"V__CSE_DONE"), (15, b"ID")]]
+    select = alice.prepare('SELECT TOP 2 "V", "ID" FROM "CALDER"."M" WHERE "V__CSE_DONE" IS '
+                           'NULL OR "V__CSE_DONE" <> TRUE')
+    update = alice.prepare('UPDATE "CALDER"."M" SET "V__CSE_NEW" = ?, "V__CSE_DONE" = TRUE '
+                           'WHERE "ID" = ?')
+    (metadata,) = parts_of(update, PartKind.PARAMETERMETADATA)
+    assert decode_metadata_extension(metadata, 16)[0] == [bytes.fromhex(cek_id), None]
+    finish = 'ALTER TABLE "CALDER"."M" FINISH CLIENTSIDE ENCRYPTION'
+    passes = []
+    while True:
+        rows = alice.execute_prepared(select.statement_id).result_sets[0].rows
+        passes.append(len(rows))
+        if not rows:
+            break
+        if len(passes) == 1:  # not every row moved yet
+            assert alice.execute(finish).kind == ERROR
+        moved = [[encode_parameter_field(kc.ENCRYPTED_VALUE, bytes([v]) * 16),
+                  encode_parameter_field(TypeCode.INT, struct.pack("<i", i))] for v, i in rows]
+        assert alice.execute_prepared(update.statement_id, moved).counts == [1] * len(rows)
+        alice.commit()
+    assert passes == [2, 1, 0]
+    assert alice.execute('LOCK TABLE "CALDER"."M" IN EXCLUSIVE MODE').kind == RETURN
+    assert alice.execute(finish, auto_commit=True).kind == RETURN
+    reply = alice.query("SELECT * FROM M ORDER BY ID")
+    (columns,) = parts_of(reply, PartKind.RESULTSETMETADATA)
+    assert columns.argument_count == 2  # the target and flag columns are gone
+    assert decode_metadata_extension(columns, 24)[0] == [None, bytes.fromhex(cek_id)]
+    (rows,) = parts_of(reply, PartKind.RESULTSET)
+    assert rows.data == b"".join(b"\x01" + struct.pack("<i", i) + bytes([16]) + bytes([v]) * 16
+                                 for i, v in ((1, 10), (2, 20), (3, 30)))

@@ -265,3 +265,52 @@ def test_malformed_statements_are_refused(users, text):
     with pytest.raises(SqlError) as refused:
         users[0].statement(text)
     assert refused.value.code in (SYNTAX_ERROR, kc.KEY_ERROR)
+
+
+def test_column_changes_are_checked_before_anything_changes(users):
+    alice, bob = users
+    cek_id = column_key(alice, "kp", key_pair(alice, "kp"))
+    sql = alice.sql
+    for text in ("CREATE TABLE P (ID INT PRIMARY KEY, V INT, W INT)", "CREATE TABLE N (V INT)",
+                 "INSERT INTO P VALUES (1, 1, NULL)", "INSERT INTO N VALUES (1)"):
+        sql.execute(text, auto_commit=True)
+    on = 'ALTER TABLE {} ALTER ({} CLIENTSIDE ENCRYPTION ON WITH "S"."k" DETERMINISTIC)'
+    refused = [(alice, on.format("N", "V"), "no primary key"),
+               (alice, on.format("P", "ID"), "primary key"),
+               (alice, on.format("P", "X"), "no column"),
+               (alice, on.format("Q", "V"), "no table"),
+               (bob, on.format("P", "W"), "holds no copy"),
+               (alice, "ALTER TABLE P ALTER (W CLIENTSIDE ENCRYPTION OFF)", "not encrypted"),
+               (alice, 'ALTER TABLE "P" FINISH CLIENTSIDE ENCRYPTION', "no column of P")]
+    for catalogue, text, reason in refused:
+        with pytest.raises(SqlError) as error:
+            catalogue.statement(text)
+        assert (error.value.code, reason in error.value.text) == (kc.KEY_ERROR, True), text
+    before = sql.table_definition("P")
+    # a column without values is encrypted at once, one with values through the client
+    assert alice.statement(on.format("P", "W")).reply_lines == []
+    assert kc.encrypted_columns(sql) == {("P", "W"): (kc.ENCRYPTED, bytes.fromhex(cek_id))}
+    with pytest.raises(SqlError):
+        alice.statement(on.format("P", "W"))  # encrypted already
+    assert sql.table_definition("P") == before
+    assert lines(alice.statement(on.format("P", "V")))[0][0] == (1, TypeCode.INT,
+                                                                  kc.TRANSFORM_ON)
+    with pytest.raises(SqlError):
+        alice.statement('DROP CLIENTSIDE ENCRYPTION COLUMN KEY "S"."k"')  # in use
+
+
+def test_only_the_select_and_update_of_a_changing_table_are_rewritten(users):
+    alice, _ = users
+    column_key(alice, "kp", key_pair(alice, "kp"))
+    for text in ("CREATE TABLE P (ID INT PRIMARY KEY, V INT)", "CREATE TABLE O (ID INT)",
+                 "INSERT INTO P VALUES (1, 1)"):
+        alice.sql.execute(text, auto_commit=True)
+    alice.statement('ALTER TABLE P ALTER (V CLIENTSIDE ENCRYPTION ON WITH "S"."k")')
+    select = 'SELECT TOP 7 "V", "ID" FROM "CALDER"."{}" WHERE "F" IS NULL OR "F" <> TRUE'
+    assert kc.transform_text(select.format("P"), alice.sql) == \
+        'SELECT "V", "ID" FROM "P" WHERE "F" IS NULL OR "F" <> TRUE LIMIT 7'
+    assert kc.transform_text('UPDATE "CALDER"."P" SET "T" = ?', alice.sql) == \
+        'UPDATE "P" SET "T" = ?'
+    for untouched in (select.format("O"), select.replace("CALDER", "OTHER").format("P"),
+                      'UPDATE "CALDER"."O" SET "T" = ?'):
+        assert kc.transform_text(untouched, alice.sql) == untouched

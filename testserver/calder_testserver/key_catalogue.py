@@ -16,12 +16,11 @@ client sends with key values: done). SqlError for a statement that breaks
 the rules (KEY_ERROR) or names what is not there.
 """
 
-import base64
-import binascii
 import re
 import sqlite3
 from dataclasses import dataclass, field
 
+from .key_texts import Reader, Token, identifier, key_id, quoted, tokens, wrapped_key
 from .protocol import Option, TypeCode
 from .protocol.column_values import cesu8_of
 from .sql_text import LOCK_CONFLICT, SYNTAX_ERROR, SqlError
@@ -30,8 +29,6 @@ KEY_ERROR = 9110  # an unknown key, a name taken, or no right to the key
 DDL_FUNCTION_CODE = 1
 PROCEDURE_CALL_QUERY = 9
 QUERY_FUNCTION_CODE = 5
-KEY_ID_SIZE = 16
-WRAPPED_KEY_SIZE = 256  # one RSA-OAEP-2048 block
 KEY_PAIR_ALGORITHMS = frozenset({"RSA-OAEP-2048"})
 COLUMN_KEY_ALGORITHMS = frozenset({"AES-256-CBC", "ARIA-256-CBC"})
 
@@ -62,120 +59,6 @@ OPT_TABLE, OPT_SOURCE, OPT_TARGET, OPT_DONE, OPT_PRIMARY_KEY = 10, 11, 12, 13, 1
 TARGET_SUFFIX, DONE_SUFFIX = "__CSE_NEW", "__CSE_DONE"
 ENCRYPTED, RANDOM = 0x01, 0x02  # the metadata extension flag of an encrypted column
 ENCRYPTED_VALUE = 90  # the type code of a parameter value encrypted on the client
-
-# -------------------------------------------------------------- the texts
-
-_TOKEN = re.compile(r"""\s*(?:"((?:[^"]|"")*)"|'((?:[^']|'')*)'|([A-Za-z_][A-Za-z0-9_#$]*)"""
-                    r"""|(\.|,|\(|\)|\?|;))""", re.S)
-
-
-@dataclass(frozen=True)
-class Token:
-    kind: str  # word, name (a quoted identifier), literal, mark
-    text: str
-
-    def is_word(self, *words: str) -> bool:
-        return self.kind == "word" and self.text.upper() in words
-
-
-def tokens(text: str) -> list[Token]:
-    """The words, quoted identifiers, string literals and marks of a text;
-    SqlError on anything else."""
-    found, at = [], 0
-    while text[at:].strip():
-        match = _TOKEN.match(text, at)
-        if match is None:
-            raise SqlError(SYNTAX_ERROR, f"cannot read the statement at {text[at:at + 20]!r}")
-        name, literal, word, mark = match.groups()
-        if name is not None:
-            found.append(Token("name", name.replace('""', '"')))
-        elif literal is not None:
-            found.append(Token("literal", literal.replace("''", "'")))
-        elif word is not None:
-            found.append(Token("word", word))
-        else:
-            found.append(Token("mark", mark))
-        at = match.end()
-    if found and found[-1] == Token("mark", ";"):
-        found.pop()
-    return found
-
-
-class _Reader:
-    def __init__(self, found: list[Token], what: str):
-        self.t, self.at, self.what = found, 0, what
-
-    def fail(self, expected: str):
-        raise SqlError(SYNTAX_ERROR, f"{self.what}: {expected} expected")
-
-    def peek(self, *words: str) -> bool:
-        return self.at < len(self.t) and self.t[self.at].is_word(*words)
-
-    def words(self, *words: str) -> None:
-        for word in words:
-            if not self.peek(word):
-                self.fail(word)
-            self.at += 1
-
-    def take(self, *words: str) -> bool:
-        """True, and past them, when the words come next."""
-        if all(self.at + i < len(self.t) and self.t[self.at + i].is_word(w)
-               for i, w in enumerate(words)):
-            self.at += len(words)
-            return True
-        return False
-
-    def identifier(self) -> str:
-        if self.at >= len(self.t) or self.t[self.at].kind not in ("name", "word"):
-            self.fail("a name")
-        token = self.t[self.at]
-        self.at += 1
-        return token.text if token.kind == "name" else token.text.upper()
-
-    def qualified(self, schema: str) -> tuple[str, str]:
-        first = self.identifier()
-        if self.at < len(self.t) and self.t[self.at] == Token("mark", "."):
-            self.at += 1
-            return first, self.identifier()
-        return schema, first
-
-    def literal(self) -> str:
-        if self.at >= len(self.t) or self.t[self.at].kind != "literal":
-            self.fail("a string literal")
-        self.at += 1
-        return self.t[self.at - 1].text
-
-    def mark(self, mark: str) -> None:
-        if self.at >= len(self.t) or self.t[self.at] != Token("mark", mark):
-            self.fail(repr(mark))
-        self.at += 1
-
-    def end(self) -> None:
-        if self.at != len(self.t):
-            self.fail("the end of the statement")
-
-    @property
-    def done(self) -> bool:
-        return self.at == len(self.t)
-
-
-def key_id(text: str) -> bytes:
-    """The 16 bytes of a key id written as 32 hexadecimal digits."""
-    if not re.fullmatch(r"[0-9A-Fa-f]{32}", text):
-        raise SqlError(SYNTAX_ERROR, f"a key id is 32 hexadecimal digits, not {text!r}")
-    return bytes.fromhex(text)
-
-
-def wrapped_key(text: str) -> bytes:
-    try:
-        value = base64.b64decode(text, validate=True)
-    except (binascii.Error, ValueError):
-        raise SqlError(SYNTAX_ERROR, "an encrypted column key value is Base64 text") from None
-    if len(value) != WRAPPED_KEY_SIZE:
-        raise SqlError(SYNTAX_ERROR, f"an encrypted column key value is {WRAPPED_KEY_SIZE} "
-                       f"bytes, not {len(value)}")
-    return value
-
 
 # ---------------------------------------------------------------- answers
 
@@ -242,14 +125,6 @@ _COLUMN_ENCRYPTION = re.compile(r"\s*ALTER\s+TABLE\s+.*\bALTER\s*\(.*\bCLIENTSID
                                 re.S | re.I)
 
 
-def _identifier(text: str) -> str:
-    return text[1:-1].replace('""', '"') if text.startswith('"') else text.upper()
-
-
-def _quoted(name: str) -> str:
-    return '"' + name.replace('"', '""') + '"'
-
-
 def transform_text(text: str, sql) -> str:
     """The select and update of a column change in the form SQLite runs
     (TOP as LIMIT, the table without its schema), when they name a table
@@ -258,7 +133,7 @@ def transform_text(text: str, sql) -> str:
     match = select or update
     if match is None:
         return text
-    schema, table = (_identifier(match.group(i)) for i in ((3, 4) if select else (1, 2)))
+    schema, table = (identifier(match.group(i)) for i in ((3, 4) if select else (1, 2)))
     try:
         changing = sql.db.execute('SELECT 1 FROM "__CSE_TRANSFORMS" WHERE TABLE_NAME = ?',
                                   (table,)).fetchall()
@@ -267,9 +142,9 @@ def transform_text(text: str, sql) -> str:
     if not changing or schema != sql.schema:
         return text
     if select:
-        return (f"SELECT {select.group(2)} FROM {_quoted(table)} WHERE {select.group(5)} "
+        return (f"SELECT {select.group(2)} FROM {quoted(table)} WHERE {select.group(5)} "
                 f"LIMIT {select.group(1)}")
-    return f"UPDATE {_quoted(table)} {update.group(3)}"
+    return f"UPDATE {quoted(table)} {update.group(3)}"
 
 
 def local_text(text: str, user: str, sql) -> str:
@@ -383,7 +258,7 @@ class KeyCatalogue:
         code = function_code(text)
         upper = [w.upper() for w in text.split(None, 3)[:3]]
         if upper in _HEADS:
-            r = _Reader(tokens(text), " ".join(upper[:3]))
+            r = Reader(tokens(text), " ".join(upper[:3]))
             verb = r.t[0].text.upper()
             r.at = 3
             if r.take("KEYPAIR"):
@@ -395,10 +270,10 @@ class KeyCatalogue:
         if code == DDL_FUNCTION_CODE:
             lock, finish = _LOCK_TABLE.fullmatch(text), _FINISH.fullmatch(text)
             if lock:
-                self._table(_identifier(lock.group(2)))
+                self._table(identifier(lock.group(2)))
                 return KeyAnswer()  # SQLite serialises the writers itself
             if finish:
-                return self._finish(_identifier(finish.group(2)))
+                return self._finish(identifier(finish.group(2)))
             return self._column_encryption(text)
         if code == PROCEDURE_CALL_QUERY:
             return self._call(text)
@@ -406,7 +281,7 @@ class KeyCatalogue:
             return KeyAnswer(code, query=('SELECT ? AS "CURRENT_USER"', (self.user,)))
         return None
 
-    def _create_key_pair(self, r: _Reader) -> KeyAnswer:
+    def _create_key_pair(self, r: Reader) -> KeyAnswer:
         name = r.identifier()
         r.words("ALGORITHM")
         algorithm = r.literal()
@@ -423,7 +298,7 @@ class KeyCatalogue:
                       (pair_id, name, self.user, algorithm.upper(), public_key))])
         return KeyAnswer()
 
-    def _public_key_and_id(self, r: _Reader) -> tuple[str, bytes]:
+    def _public_key_and_id(self, r: Reader) -> tuple[str, bytes]:
         r.words("ENCODED", "PUBLIC", "KEYVALUE")
         public_key = r.literal()
         if not public_key:
@@ -436,7 +311,7 @@ class KeyCatalogue:
                            "exists")
         return public_key, pair_id
 
-    def _alter_key_pair(self, r: _Reader) -> KeyAnswer:
+    def _alter_key_pair(self, r: Reader) -> KeyAnswer:
         name = r.identifier()
         r.words("ADD", "NEW", "VERSION")
         pairs = self._own_key_pairs(name)
@@ -451,7 +326,7 @@ class KeyCatalogue:
                       (pair_id, name, self.user, algorithm, public_key, version + 1))])
         return KeyAnswer()
 
-    def _drop_key_pair(self, r: _Reader) -> KeyAnswer:
+    def _drop_key_pair(self, r: Reader) -> KeyAnswer:
         name = r.identifier()
         r.end()
         pairs = self._own_key_pairs(name)
@@ -463,13 +338,13 @@ class KeyCatalogue:
                                        *[_bytes_option(OPT_CKP_ID, i) for i in ids],
                                        _text_option(OPT_CKP_NAME, name)]])
 
-    def _lock_key_pair(self, r: _Reader) -> KeyAnswer:
+    def _lock_key_pair(self, r: Reader) -> KeyAnswer:
         name = r.identifier()
         r.end()
         self._own_key_pairs(name)
         return KeyAnswer()
 
-    def _create_column_key(self, r: _Reader) -> KeyAnswer:
+    def _create_column_key(self, r: Reader) -> KeyAnswer:
         schema, name = r.qualified(self.sql.schema)
         r.words("ALGORITHM")
         algorithm = r.literal()
@@ -504,7 +379,7 @@ class KeyCatalogue:
             raise SqlError(KEY_ERROR, f"a column encryption key with id "
                            f"{cek_id.hex().upper()} exists")
 
-    def _alter_column_key(self, r: _Reader) -> KeyAnswer:
+    def _alter_column_key(self, r: Reader) -> KeyAnswer:
         schema, name = r.qualified(self.sql.schema)
         keys = self._existing_column_keys(schema, name)
         ids = [k[0] for k in keys]
@@ -554,7 +429,7 @@ class KeyCatalogue:
                       (cek_id, pair_id, value))])
         return KeyAnswer()
 
-    def _new_version(self, r: _Reader, schema: str, name: str, keys: list) -> KeyAnswer:
+    def _new_version(self, r: Reader, schema: str, name: str, keys: list) -> KeyAnswer:
         ids = [k[0] for k in keys]
         if not self._holds(ids, admin=True):
             raise SqlError(KEY_ERROR, f"{self.user} holds no key-admin copy of the column "
@@ -583,7 +458,7 @@ class KeyCatalogue:
                       (cek_id, pair_id, value))])
         return KeyAnswer()
 
-    def _drop_column_key(self, r: _Reader) -> KeyAnswer:
+    def _drop_column_key(self, r: Reader) -> KeyAnswer:
         schema, name = r.qualified(self.sql.schema)
         r.end()
         ids = [k[0] for k in self._existing_column_keys(schema, name)]
@@ -606,7 +481,7 @@ class KeyCatalogue:
         """ALTER TABLE t ALTER (c CLIENTSIDE ENCRYPTION ON WITH key [RANDOM |
         DETERMINISTIC]) or (c CLIENTSIDE ENCRYPTION OFF): done at once for a
         column without values, through the client for one with values."""
-        r = _Reader(tokens(text), "ALTER TABLE")
+        r = Reader(tokens(text), "ALTER TABLE")
         r.words("ALTER", "TABLE")
         table = r.qualified(self.sql.schema)[1]
         r.words("ALTER")
@@ -645,7 +520,7 @@ class KeyCatalogue:
         if on and encrypted is not None:
             raise SqlError(KEY_ERROR, f"column {table}.{column} is encrypted on the client "
                            "already")
-        if self._rows(f"SELECT 1 FROM {_quoted(table)} WHERE {_quoted(column)} IS NOT NULL "
+        if self._rows(f"SELECT 1 FROM {quoted(table)} WHERE {quoted(column)} IS NOT NULL "
                       "LIMIT 1"):
             return self._change_values(table, column, described, on,
                                        (flag, keys[0][0]) if on else None)
@@ -671,8 +546,8 @@ class KeyCatalogue:
             raise SqlError(KEY_ERROR, f"column {table}.{column} is part of the primary key")
         declared = next(c.declared for c in described if c.column == column) or ""
         target, done = column + TARGET_SUFFIX, column + DONE_SUFFIX
-        writes = [(f"ALTER TABLE {_quoted(table)} ADD COLUMN {_quoted(target)} {declared}", ()),
-                  (f"ALTER TABLE {_quoted(table)} ADD COLUMN {_quoted(done)} BOOLEAN", ()),
+        writes = [(f"ALTER TABLE {quoted(table)} ADD COLUMN {quoted(target)} {declared}", ()),
+                  (f"ALTER TABLE {quoted(table)} ADD COLUMN {quoted(done)} BOOLEAN", ()),
                   ('INSERT INTO "__CSE_TRANSFORMS" VALUES (?, ?, ?, ?, ?, ?)',
                    (table, column, target, done, *(encryption[::-1] if on else (None, None))))]
         if on:
@@ -699,12 +574,12 @@ class KeyCatalogue:
         if not found:
             raise SqlError(KEY_ERROR, f"no column of {table} is changing its encryption")
         source, target, done, cek_id, flag = found[0]
-        if self._rows(f"SELECT 1 FROM {_quoted(table)} WHERE {_quoted(done)} IS NULL OR "
-                      f"{_quoted(done)} <> TRUE LIMIT 1"):
+        if self._rows(f"SELECT 1 FROM {quoted(table)} WHERE {quoted(done)} IS NULL OR "
+                      f"{quoted(done)} <> TRUE LIMIT 1"):
             raise SqlError(KEY_ERROR, f"rows of {table} whose {source} was not moved")
-        writes = [(f"UPDATE {_quoted(table)} SET {_quoted(source)} = {_quoted(target)}", ()),
-                  (f"ALTER TABLE {_quoted(table)} DROP COLUMN {_quoted(target)}", ()),
-                  (f"ALTER TABLE {_quoted(table)} DROP COLUMN {_quoted(done)}", ()),
+        writes = [(f"UPDATE {quoted(table)} SET {quoted(source)} = {quoted(target)}", ()),
+                  (f"ALTER TABLE {quoted(table)} DROP COLUMN {quoted(target)}", ()),
+                  (f"ALTER TABLE {quoted(table)} DROP COLUMN {quoted(done)}", ()),
                   ('DELETE FROM "__CSE_COLUMNS" WHERE TABLE_NAME = ? AND COLUMN_NAME IN (?, ?)',
                    (table, source, target)),
                   ('DELETE FROM "__CSE_TRANSFORMS" WHERE TABLE_NAME = ?', (table,))]

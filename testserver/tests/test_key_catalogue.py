@@ -10,6 +10,7 @@ import pytest
 
 from calder_testserver import key_catalogue as kc
 from calder_testserver.key_catalogue import KeyCatalogue, local_key_id_table
+from calder_testserver.key_texts import WRAPPED_KEY_SIZE
 from calder_testserver.protocol import TypeCode
 from calder_testserver.sql_session import SharedDatabase, SqlSession
 from calder_testserver.sql_text import SYNTAX_ERROR, SqlError
@@ -22,7 +23,7 @@ def hex_id() -> str:
 
 
 def wrapped(byte: int) -> str:
-    return base64.b64encode(bytes([byte]) * kc.WRAPPED_KEY_SIZE).decode()
+    return base64.b64encode(bytes([byte]) * WRAPPED_KEY_SIZE).decode()
 
 
 def quoted(text: str) -> str:
@@ -61,9 +62,10 @@ def key_pair(catalogue: KeyCatalogue, name: str) -> str:
                               (5, TypeCode.STRING, name),
                               (4, TypeCode.STRING, "RSA-OAEP-2048")]]
     pair_id = hex_id()
-    assert catalogue.statement(
+    answer = catalogue.statement(
         f"CREATE CLIENTSIDE ENCRYPTION KEYPAIR {quoted_name} ALGORITHM 'RSA-OAEP-2048' "
-        f"ENCODED PUBLIC KEYVALUE {quoted(PEM.format(name))} KEYPAIR ID '{pair_id}'").reply_lines == []
+        f"ENCODED PUBLIC KEYVALUE {quoted(PEM.format(name))} KEYPAIR ID '{pair_id}'")
+    assert answer.reply_lines == []
     return pair_id
 
 

@@ -425,7 +425,9 @@ class KeyCatalogue:
         if cek_id not in ids:
             raise SqlError(KEY_ERROR, f"{cek_id.hex().upper()} is no version of the column "
                            f"encryption key {schema}.{name}")
-        self._write([('INSERT OR REPLACE INTO "__CSE_KEY_COPIES" VALUES (?, ?, ?, \'FALSE\')',
+        # a copy for the same pair replaces its value, a key-admin copy staying one
+        self._write([('INSERT INTO "__CSE_KEY_COPIES" VALUES (?, ?, ?, \'FALSE\') ON CONFLICT '
+                      '(CEK_ID, CKP_ID) DO UPDATE SET VALUE = excluded.VALUE',
                       (cek_id, pair_id, value))])
         return KeyAnswer()
 

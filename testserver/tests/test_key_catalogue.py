@@ -316,3 +316,15 @@ def test_only_the_select_and_update_of_a_changing_table_are_rewritten(users):
     for untouched in (select.format("O"), select.replace("CALDER", "OTHER").format("P"),
                       'UPDATE "CALDER"."O" SET "T" = ?'):
         assert kc.transform_text(untouched, alice.sql) == untouched
+
+
+def test_a_copy_sent_again_keeps_its_key_admin_bit(users):
+    alice, _ = users
+    pair_id = key_pair(alice, "kp")
+    cek_id = column_key(alice, "kp", pair_id, byte=1)
+    alice.statement('ALTER CLIENTSIDE ENCRYPTION COLUMN KEY "S"."k" ADD KEYCOPY ENCRYPTED WITH '
+                    f"KEYPAIR \"kp\" ENCRYPTED COLUMN KEYVALUE '{wrapped(2)}'")
+    assert rows(alice, key_value_call(cek_id, pair_id))[1] == ("AES-256-CBC", bytes([2]) * 256)
+    table = key_id_table(alice, "COLUMN_ENCRYPTION_KEY_ID", [cek_id])
+    public = rows(alice, f"CALL SYS.CLIENTSIDE_ENCRYPTION_PUBLIC_KEYVALUE_DEV( '{table}','',?)")
+    assert [r[5] for r in public[1:]] == ["TRUE"]

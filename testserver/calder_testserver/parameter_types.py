@@ -12,7 +12,8 @@ import re
 
 from .protocol.parameter_metadata import IN, Parameter
 from .protocol.result_set_metadata import NULLABLE
-from .result_columns import DEFAULT_LENGTH, WireType, declared_type
+from .protocol.column_values import VARBINARY
+from .result_columns import DEFAULT_LENGTH, WireType, declared_type, encryption_of
 from .sql_text import SqlError
 
 UNTYPED = WireType(11, DEFAULT_LENGTH)  # NVARCHAR(5000)
@@ -65,10 +66,15 @@ def _insert_columns(tokens: list[str]) -> tuple[str | None, list | None, list[in
     return table, columns, places
 
 
-def parameter_types(text: str, count: int, tables: set, columns_of) -> list[Parameter]:
+def parameter_types(text: str, count: int, tables: set, columns_of,
+                    encrypted: dict | None = None) -> list[Parameter]:
     """The descriptions of the count parameters of an SQL text that reads or
-    writes the tables; columns_of(table) describes the columns of a table."""
-    return [_parameter_of(c) for c in parameter_columns(text, count, tables, columns_of)]
+    writes the tables; columns_of(table) describes the columns of a table.
+    A parameter of a column encrypted on the client (encrypted, as
+    result_columns takes it) carries the column's extension flag and key
+    id, or is a VARBINARY parameter when the client cannot be told."""
+    return [_parameter_of(c, encrypted or {})
+            for c in parameter_columns(text, count, tables, columns_of)]
 
 
 def parameter_columns(text: str, count: int, tables: set, columns_of) -> list:
@@ -99,12 +105,20 @@ def parameter_columns(text: str, count: int, tables: set, columns_of) -> list:
     return parameters
 
 
-def _parameter_of(column) -> Parameter:
-    wire = UNTYPED
-    if column is not None and column.declared:
+def _parameter_of(column, encrypted: dict) -> Parameter:
+    wire, encryption = UNTYPED, None
+    try:
+        if column is not None:
+            encryption = encryption_of(column, encrypted)
+            if encryption is None:  # its cipher text, for a client that cannot be told
+                wire = WireType(VARBINARY, DEFAULT_LENGTH)
+    except KeyError:
+        pass
+    if column is not None and column.declared and wire == UNTYPED:
         try:
             wire = declared_type(column.declared)
         except SqlError:
             pass
     options = NULLABLE if column is None or column.nullable else 0
-    return Parameter(wire.type_code, IN, wire.length, wire.fraction, options)
+    return Parameter(wire.type_code, IN, wire.length, wire.fraction, options,
+                     encryption=encryption)

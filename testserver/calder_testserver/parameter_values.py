@@ -55,6 +55,9 @@ def stored_number(number: decimal.Decimal):
     return str(number).encode("ascii")
 
 
+ENCRYPTED_VALUE = 90  # cipher text of a value encrypted on the client
+
+
 def sqlite_value(field: ParameterField, scale: int = 0):
     """The value to bind for the field; scale is the parameter's fraction
     (read for the FIXED type codes only)."""
@@ -85,6 +88,6 @@ def sqlite_value(field: ParameterField, scale: int = 0):
         except UnicodeError as error:
             raise ValueError(f"type code {code}: not CESU-8 text ({error})") from None
         return text
-    if code in BINARY_TYPE_CODES:
+    if code in BINARY_TYPE_CODES or code == ENCRYPTED_VALUE:
         return bytes(data)
     raise ValueError(f"the test server stores no parameter of type code {code}")

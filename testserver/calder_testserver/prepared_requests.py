@@ -21,11 +21,11 @@ is read by its field's own type code (parameter_values.py).
 import re
 from dataclasses import dataclass, field
 
-from . import partitioning, procedures, sql_replies
+from . import key_catalogue, partitioning, procedures, sql_replies
 from .distributed_transactions import registry_of
 from .cancellation import Cancelled, Disconnected, cancel_session, parse_cancel
 from .parameter_types import parameter_columns, parameter_types
-from .parameter_values import sqlite_value
+from .parameter_values import ENCRYPTED_VALUE, sqlite_value
 from .protocol import (CommandOptions, MessageType, Option, Part, PartKind, ProtocolError,
                        TypeCode, decode_id_list, decode_parameters_part, id_list_part,
                        multiline_options_part)
@@ -171,6 +171,10 @@ class PreparedRequests:
         return (self.r.number << 32) | self._count
 
     def _compile(self, text: str) -> Prepared:
+        text = key_catalogue.local_text(text, self.r.user(), self.r.sql)
+        keys = key_catalogue.function_code(text)
+        if keys is not None:  # answered at the execute, as an EXECUTEDIRECT
+            return Prepared(self._new_id(), text, "direct", keys)
         call = _call_of(text)
         procedure = None if call is None else procedures.find(call.group(1))
         if procedure is not None:
@@ -187,12 +191,14 @@ class PreparedRequests:
         sql = self.r.sql
         described, markers, tables = sql.described(text)
         prepared = Prepared(self._new_id(), text, what.kind, what.function_code,
-                            parameter_types(text, markers, tables, sql.columns_of),
+                            parameter_types(text, markers, tables, sql.columns_of,
+                                            self.r.encrypted_columns()),
                             tables={t: sql.table_definition(t) for t in tables})
         self._route(prepared, text, markers, tables)
         if what.kind == "query":
             prepared.columns = result_columns(described, [], sql.schema,
-                                              self.r.data_format_version())[0]
+                                              self.r.data_format_version(),
+                                              encrypted=self.r.encrypted_columns())[0]
         return prepared
 
     def _route(self, prepared: Prepared, text: str, markers: int, tables: set) -> None:
@@ -307,6 +313,11 @@ class PreparedRequests:
         for number, row in enumerate(fields, start=1):
             values = []
             for index, (parameter, value) in enumerate(zip(inputs, row), start=1):
+                if parameter.encryption and not value.is_null and \
+                        value.type_code != ENCRYPTED_VALUE:
+                    raise SqlError(BAD_PARAMETERS, f"row {number}, parameter {index}: a column "
+                                   "encrypted on the client takes cipher text (type code "
+                                   f"{ENCRYPTED_VALUE}), not type code {value.type_code}")
                 try:
                     if value.lob is None:
                         values.append(sqlite_value(value, parameter.fraction))

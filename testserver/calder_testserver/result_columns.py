@@ -240,17 +240,42 @@ def field_of(wire: WireType, data_format_version: int = 8, register_lob=None):
     return write if read is None else (lambda v: write(read(v)))
 
 
+def _cipher_text(value) -> bytes:
+    """The VARBINARY field of a value encrypted on the client, as stored."""
+    if value is not None and not isinstance(value, bytes):
+        raise ValueError(f"{value!r} is no cipher text")
+    return field_writer(VARBINARY)(value)
+
+
+def encryption_of(column: ResultColumn, encrypted: dict):
+    """The entry of a table's column in encrypted: (table, column) in upper
+    case -> its extension flag and key id, or None when the client cannot
+    be told; KeyError when the column is not encrypted on the client."""
+    if column.table is None or column.column is None:
+        raise KeyError(column.label)
+    return encrypted[(column.table.upper(), column.column.upper())]
+
+
 def result_columns(described: list[ResultColumn], rows: list[tuple], schema: str,
                    data_format_version: int = 8,
-                   register_lob=None) -> tuple[list[Column], list[bytes]]:
+                   register_lob=None,
+                   encrypted: dict | None = None) -> tuple[list[Column], list[bytes]]:
     """The column descriptions of the result and its rows as row bytes; a
     table's column names the table, its column and, as its schema, the
     session's current schema. Each LOB value gets a locator from
-    register_lob (field_of)."""
+    register_lob (field_of). A column encrypted on the client (encrypted,
+    see encryption_of) keeps its declared type with its extension flag and
+    key id, and its values travel as VARBINARY fields of the stored cipher
+    text; without an entry for the client it is a VARBINARY column."""
     columns, fields = [], []
     for index, column in enumerate(described):
         try:
-            wire = declared_type(column.declared) if column.declared else \
+            encryption = encryption_of(column, encrypted or {})
+        except KeyError:
+            encryption = False
+        try:
+            wire = WireType(VARBINARY, DEFAULT_LENGTH) if encryption is None else \
+                declared_type(column.declared) if column.declared else \
                 type_of_values(row[index] for row in rows)
         except ValueError as error:
             raise SqlError(NOT_SERVED, f"column {column.label!r}: {error}") from None
@@ -258,8 +283,10 @@ def result_columns(described: list[ResultColumn], rows: list[tuple], schema: str
         in_table = column.table is not None
         columns.append(Column(wire.type_code, wire.length, wire.fraction, options,
                               column.table, schema if in_table else None,
-                              column.column if in_table else column.label, column.label))
-        fields.append(field_of(wire, data_format_version, register_lob))
+                              column.column if in_table else column.label, column.label,
+                              encryption or None))
+        fields.append(field_of(wire, data_format_version, register_lob) if encryption is False
+                      else _cipher_text)
     encoded = []
     for number, row in enumerate(rows, start=1):
         try:

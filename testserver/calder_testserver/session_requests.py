@@ -33,13 +33,14 @@ import struct
 import time
 from dataclasses import dataclass, field
 
-from . import cancellation, sql_replies, workload_replay
+from . import cancellation, key_catalogue, sql_replies, workload_replay
 from .commands import CommandError
 from .protocol import (CommandOptions, ConnectOption, FetchOption, FunctionCode, MessageType,
                        Part, PartKind,
                        ProtocolError, TransactionFlag, TypeCode, decode_client_info,
                        decode_fetch_size, decode_id_list, decode_options,
-                       decode_session_context, decode_statement_context, printed_name,
+                       decode_session_context, decode_statement_context,
+                       multiline_options_part, printed_name,
                        session_parts)
 from .itab_requests import ITAB_TYPES, ItabRequests
 from .lob_requests import LOB_TYPES, SessionLobs
@@ -100,7 +101,8 @@ def function_code_of(text: str) -> int:
 
 def is_sql(text: str) -> bool:
     words = text.split()
-    return bool(words) and words[0].upper() in SQL_KEYWORDS
+    return bool(words) and (words[0].upper() in SQL_KEYWORDS
+                            or key_catalogue.function_code(text) is not None)
 
 
 @dataclass(frozen=True)
@@ -143,6 +145,8 @@ class SessionRequests:
         self._sequence_info: bytes | None = None  # the last one sent
         self._started = (0.0, 0.0)  # the request's start: wall-clock and CPU seconds
         self.prepared = PreparedRequests(self)
+        # the session user's name: the logged-on user, SYSTEM without one
+        self.user = lambda: user() or "SYSTEM"
 
     def close(self) -> None:
         cancellation.unregister(self.scope, CONNECTION_ID_BASE + self.number)
@@ -151,6 +155,13 @@ class SessionRequests:
 
     def encryption(self) -> int:
         return self._encryption()
+
+    def encrypted_columns(self) -> dict:
+        """The columns encrypted on the client, as result_columns takes
+        them: without the metadata extension their cipher text is served as
+        VARBINARY columns."""
+        encrypted = key_catalogue.encrypted_columns(self.sql)
+        return encrypted if self._encryption() else dict.fromkeys(encrypted)
 
     def data_format_version(self) -> int:
         return self._reply_option(ConnectOption.DataFormatVersion2, DEFAULT_DATA_FORMAT_VERSION)
@@ -250,7 +261,14 @@ class SessionRequests:
         """The answer to the SQL text, as an EXECUTEDIRECT in that segment."""
         self._replay_kind = "statement"
         auto_commit = bool(segment.commit)
+        try:
+            text = key_catalogue.local_text(text, self.user(), self.sql)
+        except SqlError as error:
+            return self._error(error, function_code_of(text), armed, sid, count)
         self.log("sql", connection=self.number, text=text, auto_commit=auto_commit)
+        keys = self._keys(text, segment, armed, sid, count)
+        if keys is not None:
+            return keys
         direct = self.prepared.direct(text, segment, armed, sid, count)
         if direct is not None:
             return direct
@@ -263,6 +281,37 @@ class SessionRequests:
             return self._error(error, function_code_of(text), armed, sid, count)
         return Answer(self._reply(outcome.function_code, outcome, armed, sid, count))
 
+    def _keys(self, text: str, segment, armed: Armed, sid: int, count: int) -> Answer | None:
+        """The answer to a statement of client-side encryption
+        (key_catalogue.py); None for any other text."""
+        code = key_catalogue.function_code(text)
+        if code is None:
+            return None
+        catalogue = key_catalogue.KeyCatalogue(self.sql, self.user())
+        auto_commit = bool(segment.commit)
+        try:
+            keys = catalogue.statement(text)
+        except SqlError as error:
+            return self._error(error, code, armed, sid, count)
+        if keys.query is not None:
+            outcome = self.sql.query(*keys.query)
+            scrollable = bool(segment.command_options & CommandOptions.SCROLLABLE_CURSOR)
+            return self.query_answer(Outcome(code, results=outcome.results), auto_commit,
+                                     scrollable, armed, sid, count)
+        flags = {}
+        if catalogue.wrote == "begun" and auto_commit:
+            self.sql.commit()
+        if catalogue.wrote == "committed" or (catalogue.wrote and auto_commit):
+            flags = {TransactionFlag.COMMITTED: True}
+        elif catalogue.wrote == "begun":
+            flags = {TransactionFlag.WRITE_TRANSACTION_STARTED: True}
+        lead = ()
+        if keys.reply_lines:
+            lead = (multiline_options_part(PartKind.SQL_REPLY_OPTIONS, keys.reply_lines),)
+        self.log("key-statement", connection=self.number, code=code,
+                 reply_lines=len(keys.reply_lines))
+        return self.answer_with(code, Outcome(code, flags=flags), armed, sid, count, lead)
+
     def _query(self, outcome: Outcome, auto_commit: bool, scrollable: bool, armed: Armed,
                sid: int, count: int, before: tuple = (), after: tuple = ()) -> Answer:
         """The reply of a query: per result its metadata, id and first rows
@@ -271,10 +320,12 @@ class SessionRequests:
         flag fails (no cursor is opened then, and the transaction is as it
         was)."""
         version = self.data_format_version()
+        encrypted = self.encrypted_columns()
         groups = [self.lobs.group() for _ in outcome.results]
         try:
             encoded = [result_columns(r.columns, r.rows, self.sql.schema, version,
-                                      lambda value, g=group: self.lobs.register(value, g))
+                                      lambda value, g=group: self.lobs.register(value, g),
+                                      encrypted)
                        for r, group in zip(outcome.results, groups)]
             flags = self.sql.finish_query(auto_commit)
         except SqlError:

@@ -32,6 +32,7 @@ class ResultColumn:
     column: str | None
     nullable: bool = True
     identity: bool = False  # AUTOINCREMENT
+    primary_key: bool = False  # a column of its table's primary key
 
 
 def _library() -> ctypes.CDLL:
@@ -117,4 +118,4 @@ def _column(db: int, statement: ctypes.c_void_p, index: int) -> ResultColumn:
         return ResultColumn(label, _text(_LIB.sqlite3_column_decltype(statement, index)),
                             _text(table), _text(origin))
     return ResultColumn(label, _text(declared.value), _text(table), _text(origin),
-                        not_null.value == 0, autoincrement.value != 0)
+                        not_null.value == 0, autoincrement.value != 0, primary_key.value != 0)

@@ -234,17 +234,22 @@ def decode_itab_description(part: Part) -> ItabDescription:
 # ---------------------------------------------------------------- metadata extension
 
 
-def encode_metadata_extension(extensions: list[bytes | None]) -> bytes:
-    """The extension area: per descriptor a flag byte, and with flag 1 the
-    descriptor's 16 extension bytes (None: flag 0, nothing follows)."""
+def encode_metadata_extension(extensions: list) -> bytes:
+    """The extension area: per descriptor a flag byte, and with flag bit 0
+    the descriptor's 16 extension bytes. An entry is None (flag 0, nothing
+    follows), the 16 bytes (flag 1), or a flag and the 16 bytes (a column
+    encrypted on the client: 0x01, and 0x02 for random encryption)."""
     area = bytearray()
     for extension in extensions:
+        flag, extension = (1, extension) if isinstance(extension, (bytes, type(None))) \
+            else extension
         if extension is None:
             area += b"\0"
-        elif len(extension) != METADATA_EXTENSION_SIZE:
-            raise ValueError(f"a metadata extension is {METADATA_EXTENSION_SIZE} bytes")
+        elif len(extension) != METADATA_EXTENSION_SIZE or not flag & 1 or not 0 <= flag <= 255:
+            raise ValueError(f"a metadata extension is {METADATA_EXTENSION_SIZE} bytes after "
+                             "a flag with bit 0 set")
         else:
-            area += b"\x01" + extension
+            area += bytes([flag]) + extension
     return bytes(area)
 
 

@@ -39,6 +39,8 @@ class Parameter:
     fraction: int = 0
     options: int = NULLABLE
     name: str | None = None
+    # encrypted on the client: the extension flag (0x01, 0x02 random) and key id
+    encryption: tuple[int, bytes] | None = None
 
     @property
     def is_input(self) -> bool:
@@ -50,8 +52,8 @@ class Parameter:
 
 
 def parameter_metadata_part(parameters: list[Parameter], extension: bool = False) -> Part:
-    """The part describing the parameters; with extension, one flag byte 0
-    (not encrypted) per descriptor."""
+    """The part describing the parameters; with extension, the extension
+    area (flag byte 0 for a parameter not encrypted on the client)."""
     descriptors, names = bytearray(), bytearray()
     for parameter in parameters:
         offset = NO_NAME
@@ -60,6 +62,6 @@ def parameter_metadata_part(parameters: list[Parameter], extension: bool = False
             names += encode_indicated(cesu8_of(parameter.name))
         descriptors += DESCRIPTOR.pack(parameter.options, parameter.type_code, parameter.mode,
                                        offset, parameter.length, parameter.fraction)
-    area = encode_metadata_extension([None] * len(parameters)) if extension else b""
+    area = encode_metadata_extension([x.encryption for x in parameters]) if extension else b""
     return Part(PartKind.PARAMETERMETADATA, bytes(descriptors) + area + bytes(names),
                 len(parameters))

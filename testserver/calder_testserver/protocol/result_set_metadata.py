@@ -43,11 +43,13 @@ class Column:
     schema: str | None = None
     name: str | None = None
     label: str | None = None
+    # encrypted on the client: the extension flag (0x01, 0x02 random) and key id
+    encryption: tuple[int, bytes] | None = None
 
 
 def metadata_part(columns: list[Column], extension: bool = False) -> Part:
     """The part describing the columns; with extension, the extension area
-    of one flag byte 0 (not encrypted) per descriptor."""
+    (flag byte 0 for a column not encrypted on the client)."""
     descriptors, names = bytearray(), bytearray()
 
     def offset(name: str | None) -> int:
@@ -62,6 +64,6 @@ def metadata_part(columns: list[Column], extension: bool = False) -> Part:
                                           column.label)]
         descriptors += DESCRIPTOR.pack(column.options, column.type_code, column.fraction,
                                        column.length, *references)
-    area = encode_metadata_extension([None] * len(columns)) if extension else b""
+    area = encode_metadata_extension([x.encryption for x in columns]) if extension else b""
     return Part(PartKind.RESULTSETMETADATA, bytes(descriptors) + area + bytes(names),
                 len(columns))

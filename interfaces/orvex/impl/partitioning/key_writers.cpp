@@ -64,6 +64,18 @@ LiteralStart scanLiteral(const KeyCharacters& chars, LiteralCodeUnit unit, bool 
   return LiteralStart::Run;
 }
 
+// The characters of a literal key's value and the run scanLiteral finds in
+// them; Fail also when the value cannot be read. A negative literal has the
+// empty key.
+LiteralStart readLiteral(const KeyBinding& binding, std::uint64_t row, std::uint64_t rowSize,
+                         LiteralCodeUnit unit, bool hashMode, zqtc::string& key,
+                         KeyCharacters& chars, std::uint64_t& begin, std::uint64_t& end) {
+  if (!readKeyCharacters(binding, row, rowSize, unit, true, chars)) return LiteralStart::Fail;
+  const LiteralStart start = scanLiteral(chars, unit, hashMode, begin, end);
+  if (start == LiteralStart::Negative) key.clear();
+  return start;
+}
+
 bool onlyBlanksFrom(const KeyCharacters& chars, LiteralCodeUnit unit, std::uint64_t i) {
   for (; i < chars.units; ++i) {
     if (!isWriterBlank(codeUnitAt(chars.text, i, unit))) return false;
@@ -139,18 +151,11 @@ bool writeIntegerTextKey(std::uint32_t& hash, const KeyBinding& binding, std::ui
                          std::uint64_t rowSize, LiteralCodeUnit unit, zqtc::string& key,
                          bool hashMode) {
   KeyCharacters chars;
-  if (!readKeyCharacters(binding, row, rowSize, unit, true, chars)) return false;
   std::uint64_t begin = 0;
   std::uint64_t end = 0;
-  switch (scanLiteral(chars, unit, hashMode, begin, end)) {
-    case LiteralStart::Fail:
-      return false;
-    case LiteralStart::Negative:
-      key.clear();
-      return true;
-    case LiteralStart::Run:
-      break;
-  }
+  const LiteralStart start =
+      readLiteral(binding, row, rowSize, unit, hashMode, key, chars, begin, end);
+  if (start != LiteralStart::Run) return start == LiteralStart::Negative;
   if (end < chars.units && !onlyBlanksFrom(chars, unit, end)) return false;
   if (unit == LiteralCodeUnit::Byte) {
     return emitKeyText(hash, key, reinterpret_cast<const char*>(chars.text + begin), end - begin,
@@ -167,18 +172,11 @@ bool writeDecimalTextKey(std::uint32_t& hash, const KeyBinding& binding, std::ui
                          zqtc::string& key, bool hashMode) {
   if (scale < 1 || scale > MAX_LITERAL_SCALE) return false;
   KeyCharacters chars;
-  if (!readKeyCharacters(binding, row, rowSize, unit, true, chars)) return false;
   std::uint64_t begin = 0;
   std::uint64_t end = 0;
-  switch (scanLiteral(chars, unit, hashMode, begin, end)) {
-    case LiteralStart::Fail:
-      return false;
-    case LiteralStart::Negative:
-      key.clear();
-      return true;
-    case LiteralStart::Run:
-      break;
-  }
+  const LiteralStart start =
+      readLiteral(binding, row, rowSize, unit, hashMode, key, chars, begin, end);
+  if (start != LiteralStart::Run) return start == LiteralStart::Negative;
   const bool reportsFailures = unit == LiteralCodeUnit::UCS2BE;
   std::uint64_t fractionBegin = end;
   std::uint64_t fractionEnd = end;

@@ -70,6 +70,8 @@ void installConnection(ConnectionAccess& theConnection) {
   installed().itsConnection = &theConnection;
 }
 
+void installPerfTrace(PerfTraceAccess& thePerfTrace) { installed().itsPerfTrace = &thePerfTrace; }
+
 ConnectionAccess& repositoryConnection() { return *installed().itsConnection; }
 WorkSpaceAccess& workSpace() { return *installed().itsWorkSpace; }
 PerfTraceAccess& perfTrace() { return *installed().itsPerfTrace; }

@@ -85,10 +85,11 @@ class PerfTraceAccess {
 // Installs the implementations the run uses; each stays the caller's.
 void installNeighbours(ConnectionAccess& theConnection, WorkSpaceAccess& theWorkSpace,
                        PerfTraceAccess& thePerfTrace);
-// Installs theWorkSpace (theConnection) alone, keeping the others (the
-// program that has no performance trace yet).
+// Installs theWorkSpace (theConnection, thePerfTrace) alone, keeping the
+// others.
 void installWorkSpace(WorkSpaceAccess& theWorkSpace);
 void installConnection(ConnectionAccess& theConnection);
+void installPerfTrace(PerfTraceAccess& thePerfTrace);
 ConnectionAccess& repositoryConnection();
 WorkSpaceAccess& workSpace();
 PerfTraceAccess& perfTrace();

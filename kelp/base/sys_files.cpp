@@ -5,6 +5,7 @@
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/path_debugging.h"
+#include "kelp/base/perf_trace.h"
 #include "kelp/base/run_logs.h"
 #include "kelp/base/sys.h"
 #include "kelp/base/utils.h"
@@ -55,7 +56,10 @@ void appendPadded(zqtc::string& theText, unsigned theValue, int theDigits) {
 
 }  // namespace
 
-bool fileExists(const zqtc::string& thePath) { return platform::file_exists(thePath.c_str()); }
+bool fileExists(const zqtc::string& thePath) {
+  const PerfTrace::Scope aTraceScope("sys::fileExists()");
+  return platform::file_exists(thePath.c_str());
+}
 
 bool dirExists(const zqtc::string& thePath) { return platform::directory_exists(thePath.c_str()); }
 
@@ -72,6 +76,7 @@ std::uint32_t getFileSize(const zqtc::string& thePath) {
 }
 
 RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount) {
+  const PerfTrace::Scope aTraceScope("sys::readFile()");
   platform::file_descriptor aFile;
   std::uint64_t aSize = 0;
   int anError = platform::open_file_for_reading(thePath.c_str(), &aFile, &aSize);
@@ -108,6 +113,7 @@ RCP<zqtc::string> readWholeFile(const zqtc::string& thePath) {
 }
 
 void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool theAppend) {
+  const PerfTrace::Scope aTraceScope("sys::writeFile()");
   if (simulated(zqtc::string("Write file (append: ") + boolText(theAppend) + ") \"" + thePath +
                 "\"")) {
     return;
@@ -140,6 +146,7 @@ void appendFile(const zqtc::string& thePath, const zqtc::string& theContent) {
 }
 
 void getts(const zqtc::string& thePath, zqtc::string& theTime) {
+  const PerfTrace::Scope aTraceScope("sys::getts()");
   if (isSimulation()) return;
   platform::file_status aStatus;
   const int anError = platform::read_file_status(thePath.c_str(), true, &aStatus);
@@ -248,6 +255,7 @@ bool removeDirWithFiles(const zqtc::string& thePath, bool theDeleteFiles) {
 
 void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFiles,
              zqtc::vector<zqtc::string>& theDirectories) {
+  const PerfTrace::Scope aTraceScope("sys::listDir()");
   platform::directory_listing aListing;
   int anError = aListing.open(theDirectory.c_str());
   if (anError != 0)

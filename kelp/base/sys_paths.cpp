@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "kelp/base/path_debugging.h"
+#include "kelp/base/perf_trace.h"
 #include "kelp/base/utils.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
@@ -32,6 +33,7 @@ bool isAbsolutePath(const zqtc::string& thePath) noexcept {
 }
 
 void getDirPart(const zqtc::string& thePath, zqtc::string& theResult) {
+  const PerfTrace::Scope aTraceScope("sys::getDirPart()");
   zqtc::string aPath;
   normalizePath(thePath, aPath);
   const zqtc::string::size_type aSlash = lastSlash(aPath);
@@ -64,6 +66,7 @@ void getBaseName(const zqtc::string& thePath, zqtc::string& theResult) {
 }
 
 void getParentDir(const zqtc::string& thePath, zqtc::string& theResult) {
+  const PerfTrace::Scope aTraceScope("sys::getParentDir()");
   zqtc::string aPath;
   normalizePath(thePath, aPath);
   for (zqtc::string::size_type i = aPath.size(); i > 1; --i) {

@@ -2,6 +2,7 @@
 #include "kelp/base/sys_relations.h"
 
 #include "kelp/base/path_debugging.h"
+#include "kelp/base/perf_trace.h"
 #include "kelp/base/rcp.h"
 #include "kelp/base/sys_paths.h"
 #include "kelp/base/utils.h"
@@ -76,6 +77,7 @@ zqtc::string relativeName(const zqtc::string& A, const zqtc::string& B) {
 
 void absoluteToRelativeDirName(const zqtc::string& theAbsolute, const zqtc::string& theBase,
                                zqtc::string& theRelative) {
+  const PerfTrace::Scope aTraceScope("absoluteToRelativeDirName()");
   debugPathLine("absoluteToRelativeDirName 1 (theAbsoluteDirName): ", theAbsolute);
   debugPathLine("absoluteToRelativeDirName 2 (theBaseDirName): ", theBase);
   zqtc::string A;
@@ -87,6 +89,7 @@ void absoluteToRelativeDirName(const zqtc::string& theAbsolute, const zqtc::stri
   RelativeNameCache& aCache = relativeNameCache();
   const zqtc::string aKey = cacheKey(A, B);
   if (const auto aHit = aCache.find(aKey); aHit != aCache.end()) {
+    const PerfTrace::Scope aHitScope("AbsoluteToRelativeDirNameCache hit");
     theRelative = aHit->second;
     debugPathLine("absoluteToRelativeDirName 5 (done; theRelativeDirName): ", theRelative);
     return;
@@ -128,11 +131,13 @@ void absoluteToRelativeFileName(const zqtc::string& theAbsolute, const zqtc::str
 }
 
 bool isSubDir(const zqtc::string& theSubDir, const zqtc::string& theDir) {
+  const PerfTrace::Scope aTraceScope("sys::isSubDir()");
   debugPathLine("isSubDir 1 (theSubDirName): ", theSubDir);
   debugPathLine("isSubDir 2 (theDirName): ", theDir);
   SubDirCache& aCache = subDirCache();
   const zqtc::string aKey = cacheKey(theSubDir, theDir);
   if (const auto aHit = aCache.find(aKey); aHit != aCache.end()) {
+    const PerfTrace::Scope aHitScope("isSubDirRecursiveCache hit");
     debugPathLine("isSubDir 3 (done; aIsSubDir): ", aHit->second);
     return aHit->second;
   }
@@ -153,6 +158,7 @@ bool isSubDir(const zqtc::string& theSubDir, const zqtc::string& theDir) {
 }
 
 bool isFileInDir(const zqtc::string& theFileName, const zqtc::string& theDir, bool theRecursive) {
+  const PerfTrace::Scope aTraceScope("sys::is_file_in_dir()");
   debugPathLine("isFileInDir 1 (theFileName): ", theFileName);
   debugPathLine("isFileInDir 2 (theDirName): ", theDir);
   zqtc::string aDirPart;

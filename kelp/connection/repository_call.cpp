@@ -7,6 +7,7 @@
 
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
+#include "kelp/base/perf_trace.h"
 #include "kelp/base/run_logs.h"
 #include "kelp/base/utils.h"
 #include "kelp/connection/connection.h"
@@ -72,6 +73,7 @@ void echoRequest(const zqtc::string& theName, const zqtc::string& theJson) {
 }  // namespace
 
 RCP<RepositoryMessage> Connection::callRepo(const RepositoryRequest& theRequest) {
+  const PerfTrace::Scope aTraceScope("Connection::callRepo()");
   if (theRequest.getName().empty()) KELP_FAIL("!getName().empty()", "Empty request");
   if (isParameterSet(parameters::simulate()) && theRequest.isWriteRequest())
     return simulatedReply(theRequest);

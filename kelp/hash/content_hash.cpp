@@ -2,9 +2,11 @@
 
 #include <charconv>
 
+#include "kelp/base/perf_trace.h"
 #include "kelp/base/utils.h"
 
 zqtc::string hash::calc(const zqtc::string& theText) {
+  const PerfTrace::Scope aTraceScope("hash::calc()");
   hash anEngine;
   anEngine.input(theText.data(), static_cast<std::uint32_t>(theText.size()));
   std::uint32_t aWords[5];

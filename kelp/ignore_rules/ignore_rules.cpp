@@ -2,6 +2,7 @@
 
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
+#include "kelp/base/perf_trace.h"
 #include "kelp/base/run_logs.h"
 #include "kelp/base/sys.h"
 #include "kelp/base/sys_relations.h"
@@ -46,6 +47,7 @@ Ignore& Ignore::get() {
 }
 
 bool Ignore::isIgnored(const zqtc::string& thePath) {
+  const PerfTrace::Scope aTraceScope("Ignore::isIgnored()");
   if (itsIgnoredPaths.find(thePath) != itsIgnoredPaths.end()) return true;
   if (itsNotIgnoredPaths.find(thePath) != itsNotIgnoredPaths.end()) return false;
   zqtc::string aDirectory;
@@ -64,12 +66,15 @@ bool Ignore::isIgnored(const zqtc::string& thePath) {
 
 void Ignore::collect(const zqtc::string& theDirectory, Expressions& theExcludes,
                      Expressions& theIncludes) {
+  const PerfTrace::Scope aTraceScope("Ignore::collect()");
   if (const auto aHit = itsExcludeCache.find(theDirectory); aHit != itsExcludeCache.end()) {
+    const PerfTrace::Scope aHitScope("Ignore::collect()-cache hit");
     theExcludes.insert(theExcludes.end(), aHit->second.begin(), aHit->second.end());
     const Expressions& anIncludes = itsIncludeCache.find(theDirectory)->second;
     theIncludes.insert(theIncludes.end(), anIncludes.begin(), anIncludes.end());
     return;
   }
+  const PerfTrace::Scope aMissScope("Ignore::collect()-no cache hit");
   zqtc::string aParent;
   sys::getParentDir(theDirectory, aParent);
   if (aParent.empty()) return;

@@ -16,6 +16,7 @@
 // first time a path is asked about. One thread only.
 #pragma once
 
+#include "kelp/base/perf_trace.h"
 #include "kelp/regexp/reg_exp.h"
 #include "zqt/base/map.h"
 #include "zqt/base/set.h"
@@ -54,7 +55,10 @@ namespace ignore {
 
 // The status calculation's filter: true for an ignored path.
 struct is_path_ignored {
-  bool operator()(const zqtc::string& thePath) const { return Ignore::get().isIgnored(thePath); }
+  bool operator()(const zqtc::string& thePath) const {
+    const PerfTrace::Scope aTraceScope("ignore::is_path_ignored()");
+    return Ignore::get().isIgnored(thePath);
+  }
 };
 
 }  // namespace ignore

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kelp/base/perf_trace.h"
 #include "kelp/json/json.h"
 
 namespace json {
@@ -337,6 +338,7 @@ void Allocator::createObject(Value& theValue) {
 
 bool jsonParse(const char* theText, std::size_t theSize, Object& theObject,
                Allocator& theAllocator) {
+  const PerfTrace::Scope aTraceScope("json::jsonParse()");
   Parser aParser(theText, theSize, theAllocator);
   aParser.nextToken();
   return aParser.parseObject(theObject) == 0;

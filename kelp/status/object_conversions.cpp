@@ -1,8 +1,13 @@
 #include "kelp/status/object_conversions.h"
 
+#include "kelp/base/perf_trace.h"
+
 namespace objects {
 
-ObjectId object_name_to_object_id(const zqtc::string& thePath) { return ObjectId(thePath); }
+ObjectId object_name_to_object_id(const zqtc::string& thePath) {
+  const PerfTrace::Scope aTraceScope("objects::object_name_to_object_id()");
+  return ObjectId(thePath);
+}
 
 zqtc::vector<ObjectId>& object_names_to_object_ids(const zqtc::vector<zqtc::string>& thePaths,
                                                    zqtc::vector<ObjectId>& theObjects) {

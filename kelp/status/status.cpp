@@ -5,6 +5,7 @@
 
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
+#include "kelp/base/perf_trace.h"
 #include "kelp/base/sys.h"
 #include "kelp/base/sys_paths.h"
 #include "kelp/base/sys_relations.h"
@@ -58,6 +59,7 @@ zqtc::string packageDirectory(const zqtc::string& thePackage) {
 // stretch of the pool is looked at.
 void claim(NameSet& thePool, const zqtc::string& theDirectory, bool theRecursive,
            NameSet& theClaimed) {
+  const PerfTrace::Scope aTraceScope("collect_ws_files::operator()");
   zqtc::string aPrefix = theDirectory;
   if (!utils::endsWith(aPrefix, '/')) aPrefix.push_back('/');
   for (auto it = thePool.lower_bound(aPrefix);
@@ -81,6 +83,7 @@ class IsFileModified {
         itsFsFiles(theFsFiles) {}
 
   bool operator()(const zqtc::string& theName) const {
+    const PerfTrace::Scope aTraceScope("is_file_modified::operator()");
     if (itsFsFiles.find(theName) == itsFsFiles.end()) return false;
     if (itsNoCompare) return true;
     if (itsFast || itsVeryFast) {
@@ -124,6 +127,7 @@ void collectFsFilesOfDir(const zqtc::string& theDirectory, bool theRecursive, Na
 
 void collectFsFilesOfPackage(const zqtc::string& thePackage, bool theRecursive, NameSet& theFiles,
                              NameSet& theDirectories) {
+  const PerfTrace::Scope aTraceScope("collect_fs_files::operator()");
   const zqtc::string aDirectory = packageDirectory(thePackage);
   if (sys::dirExists(aDirectory))
     collectFsFilesOfDir(aDirectory, theRecursive, theFiles, theDirectories);
@@ -132,6 +136,7 @@ void collectFsFilesOfPackage(const zqtc::string& thePackage, bool theRecursive, 
 Status::Status(const zqtc::vector<zqtc::string>& theFileNames, bool theConflictsOnly,
                bool theCollectObjects)
     : itsConflictsOnly(theConflictsOnly), itsCollectObjects(theCollectObjects) {
+  const PerfTrace::Scope aTraceScope("Status::Status() (object vector)");
   zqtc::vector<objects::ObjectId> anObjects;
   objects::object_names_to_object_ids(theFileNames, anObjects);
   objects::object_ids_to_file_name_set(anObjects, itsFiles);
@@ -150,10 +155,12 @@ Status::Status(const zqtc::vector<zqtc::string>& theFileNames, bool theConflicts
 Status::Status(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
                bool theConflictsOnly, bool theCollectObjects)
     : itsConflictsOnly(theConflictsOnly), itsCollectObjects(theCollectObjects) {
+  const PerfTrace::Scope aTraceScope("Status::Status() (package vector)");
   initPackagesShared(NameSet(thePackages.begin(), thePackages.end()), theRecursive);
 }
 
 void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
+  const PerfTrace::Scope aTraceScope("Status::initPackagesShared()");
   RCP<WorkSpaceStatusFile> aStatusFile = statusFile("!apWorkSpaceStatusFile.empty()");
   NameSet aPool;
   aStatusFile->getFileNames(aPool);
@@ -176,6 +183,7 @@ void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
 }
 
 void Status::initShared() {
+  const PerfTrace::Scope aTraceScope("Status::initShared()");
   const ignore::is_path_ignored isIgnored;
   // Names go in in order, each at the end without a search.
   for (const zqtc::string& aName : itsWsFiles)

@@ -745,8 +745,11 @@ class RealProgramTest(FakeRunTest):
         self.assertEqual((code, err), (0, ''))
         self.assertEqual(out, self.real(['-h'])[1])
         self.assertIn('\n  kelp version\n', out)
-        self.assertEqual(self.real(['help', '--perf']),
-                         (1, self.real(['help'])[1], 'kelp: The performance trace is not available in this build.\n'))
+        # The performance trace goes to the current directory; a run that
+        # opened no timed scope leaves only the XML declaration there.
+        self.assertEqual(self.real(['help', '--perf']), (0, self.real(['help'])[1], ''))
+        with open(os.path.join(self.dir, 'kelpPerfTrace.xml'), 'rb') as trace:
+            self.assertEqual(trace.read(), b'<?xml version="1.0" encoding="UTF-8"?>\n')
 
 
 class WorkSpaceProgramTest(FakeRunTest):

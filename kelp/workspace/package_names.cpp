@@ -3,6 +3,7 @@
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/path_debugging.h"
+#include "kelp/base/perf_trace.h"
 #include "kelp/base/sys_paths.h"
 #include "kelp/base/sys_relations.h"
 #include "kelp/base/utils.h"
@@ -76,6 +77,7 @@ zqtc::string pathToPackage(const zqtc::string& theArgument, const zqtc::string& 
 }  // namespace
 
 void normalizePackage(const zqtc::string& theArgument, zqtc::string& thePackage) {
+  const PerfTrace::Scope aTraceScope("normalizePackage()");
   if (isObjectCommand() && !getParameterValue(parameters::package()).empty()) {
     thePackage = getParameterValue(parameters::package());
     sys::debugPathLine("normalizePackage 2 (done; theNormalizedPackageName): ", thePackage);

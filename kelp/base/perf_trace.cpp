@@ -1,0 +1,138 @@
+#include "kelp/base/perf_trace.h"
+
+#include "kelp/base/utils.h"
+#include "platform/clock.h"
+#include "zqt/base/sstream.h"
+
+namespace PerfTrace {
+
+Event::Event(const zqtc::string& theDescription, Event* theParent, double theStart)
+    : itsDescription(theDescription), itsParent(theParent), itsStart(theStart) {}
+
+void Event::close(double theEnd) noexcept {
+  itsEnd = theEnd;
+  itsDone = true;
+}
+
+double Event::durationMilliseconds() const { return (itsDone ? itsEnd : tickCount()) - itsStart; }
+
+double tickCount() {
+  const std::uint64_t aCounter = platform::monotonic_counter();
+  const std::uint64_t aFrequency = platform::counter_frequency();
+  return static_cast<double>(aCounter / aFrequency * 1000 +
+                             aCounter % aFrequency * 1000 / aFrequency);
+}
+
+Event*& current() {
+  // The root lives as long as the process: never closed, never freed.
+  static Event* aCurrent = nullptr;
+  if (aCurrent == nullptr) aCurrent = new Event(zqtc::string("Root"), nullptr, tickCount());
+  return aCurrent;
+}
+
+Event* begin(Event* theParent, const zqtc::string& theDescription) {
+  Event*& aCurrent = current();
+  RCP<Event> anEvent(new Event(theDescription, aCurrent, tickCount()));
+  anEvent->setParent(theParent);
+  theParent->getChildren().push_back(anEvent);
+  aCurrent = anEvent.get();
+  return aCurrent;
+}
+
+Scope::Scope(const char* theDescription) { begin(current(), zqtc::string(theDescription)); }
+
+Scope::~Scope() {
+  Event*& aCurrent = current();
+  aCurrent->close(tickCount());
+  if (aCurrent->getParent() != nullptr) aCurrent = aCurrent->getParent();
+}
+
+void summarize(zqtc::vector<RCP<Event>>::const_iterator theFirst,
+               zqtc::vector<RCP<Event>>::const_iterator theLast, Summary& theSummary) {
+  for (; theFirst != theLast; ++theFirst) {
+    const Event& anEvent = **theFirst;
+    const double aSeconds = anEvent.durationSeconds();
+    auto aFound = theSummary.itsMap.find(anEvent.getDescription());
+    if (aFound != theSummary.itsMap.end()) {
+      aFound->second.first += 1;
+      aFound->second.second += aSeconds;
+    } else {
+      const zqtc::pair<std::int32_t, double> aValue(1, aSeconds);
+      if (!theSummary.itsMap.try_emplace(anEvent.getDescription(), aValue).second) {
+        zqtc_adp::stringstream aMessage;
+        aMessage << "Invalid attribute inserted: " << anEvent.getDescription();
+        utils::assertionFailed("itsMap.insert(make_pair(theEvent->getDescription(),aValue)).second",
+                               "perftrace", __LINE__, aMessage);
+      }
+    }
+    summarize(anEvent.getChildren().begin(), anEvent.getChildren().end(), theSummary);
+  }
+}
+
+RCP<Summary> summarizeChildren(const Event& theEvent) {
+  RCP<Summary> aSummary(new Summary);
+  summarize(theEvent.getChildren().begin(), theEvent.getChildren().end(), *aSummary);
+  return aSummary;
+}
+
+zqtc::string attributeName(const zqtc::string& theDescription) {
+  if (theDescription.empty()) return zqtc::string("_");
+  static const char aDigits[] = "0123456789ABCDEF";
+  zqtc::string aName;
+  for (zqtc::string::size_type i = 0; i < theDescription.size(); ++i) {
+    const auto aByte = static_cast<unsigned char>(theDescription[i]);
+    const bool aLetter = (aByte >= 'A' && aByte <= 'Z') || (aByte >= 'a' && aByte <= 'z');
+    const bool aNameByte = (aByte >= '0' && aByte <= '9') || aByte == '.' || aByte == '-';
+    if (aLetter || (i > 0 && aNameByte)) {
+      aName += static_cast<char>(aByte);
+    } else {
+      aName += '_';
+      aName += aDigits[aByte >> 4];
+      aName += aDigits[aByte & 0xF];
+    }
+  }
+  return aName;
+}
+
+void writeAttributes(zqtc::ostream& theStream, const Event& theEvent) {
+  const RCP<Summary> aSummary = summarizeChildren(theEvent);
+  for (const auto& anEntry : aSummary->itsMap) {
+    theStream << " " << attributeName(anEntry.first) << "=\"(" << anEntry.second.first << " / "
+              << anEntry.second.second << ")\"";
+  }
+}
+
+void writeEvent(zqtc::ostream& theStream, const Event& theEvent) {
+  // An event within one tick is left out with all of its children; they
+  // still count in the attributes of its ancestors.
+  if (theEvent.durationSeconds() == 0) return;
+  theStream << "<event duration=\"" << theEvent.durationSeconds() << "\"";
+  writeAttributes(theStream, theEvent);
+  theStream << ">\n" << theEvent.getDescription() << "\n";
+  for (const RCP<Event>& aChild : theEvent.getChildren()) writeEvent(theStream, *aChild);
+  theStream << "</event>\n";
+}
+
+void writeXml(zqtc::string& theXml) {
+  theXml.clear();
+  zqtc_adp::stringstream aStream;
+  aStream << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  writeEvent(aStream, *current());
+  theXml = aStream.str();
+}
+
+namespace {
+
+class Access final : public RepositoryAccess::PerfTraceAccess {
+ public:
+  void writeXml(zqtc::string& theXml) override { PerfTrace::writeXml(theXml); }
+};
+
+}  // namespace
+
+RepositoryAccess::PerfTraceAccess& access() {
+  static Access anAccess;
+  return anAccess;
+}
+
+}  // namespace PerfTrace

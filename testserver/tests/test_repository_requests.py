@@ -108,7 +108,7 @@ def test_every_scalar_of_a_reply_is_a_text(store):
       "change_number": "", "released_at": ""}),
     (README, {"versionType": "2", "owner": "DEVELOPER", "workspace": ""}, MINE,
      (b"Hello, inactive\r\n", b""),
-     {"version_id": "2", "type": "2", "last_changed_at": "2025-05-01 10:00:00.0000000",
+     {"version_id": "3", "type": "2", "last_changed_at": "2025-05-01 10:00:00.0000000",
       "is_deletion": "false"}),
     (README, None, {"sessionType": "4", "timestamp": "2025-03-15 00:00:00.0000000"},
      (b"Hello\r\n", b""), {"version_id": "1", "type": "3"}),
@@ -225,18 +225,22 @@ def test_object_types_and_the_design_time_restriction(store):
                    "useBData": "1"}
 
 
-def write(store, obj, content: bytes, text: bool = True, session=MINE):
+NEW_COPY = {"edit": "true", "version_id": "0", "type": "1"}  # no version checked out
+README_COPY = {"version_id": "2", "type": "1"}  # the active version checked out
+
+
+def write(store, obj, content: bytes, text: bool = True, session=MINE, metadata=NEW_COPY):
+    members = {} if metadata is None else {"metadata": metadata}
     return call(store, "write", "object", _texts=[content] if text else [],
                 _binaries=[] if text else [content], session=session, object=obj,
-                metadata={"edit": "true", "version_id": "0", "type": "1"},
-                determineReferences="1", xrefList=[], texts=[], content_texts=[])
+                determineReferences="1", xrefList=[], texts=[], content_texts=[], **members)
 
 
 def test_write_then_activate_makes_a_new_active_version(store):
     fresh = {"package": "calder.demo.grüße", "name": "neu", "suffix": "bin"}
     written = ok(write(store, fresh, b"\x00\x01", text=False))
     assert written["metadata"]["type"] == "2" and written["metadata"]["is_deletion"] == "false"
-    ok(write(store, README, "Grüße\n".encode()))
+    ok(write(store, README, "Grüße\n".encode(), metadata=README_COPY))
     activated = ok(call(store, "activate", "objects", session=MINE, objList=[README, fresh],
                         activationMode="0"))
     assert activated["activationID"] == "1" and activated["changeID"] == ""
@@ -248,6 +252,30 @@ def test_write_then_activate_makes_a_new_active_version(store):
                   winformat="0")
     assert answer.binaries == [b"\x00\x01"]
     assert call(store, "list", "objects", session=MINE, name="*").code == "40132"
+
+
+@pytest.mark.parametrize("copy, number, activates", [
+    (README_COPY, "3", True),  # the active version checked out, then changed
+    ({"version_id": "3", "type": "2"}, "3", True),  # a committed copy committed again
+    ({"version_id": "1", "type": "3"}, "2", False),  # an old version: activated over
+    ({"version_id": "1", "type": "1"}, "2", False),  # a copy checked out before version 2
+    (NEW_COPY, "1", False),  # never checked out
+    (None, "3", True),  # a writer that names no copy writes on the latest version
+])
+def test_an_inactive_version_is_numbered_on_the_copy_it_was_written_from(store, copy, number,
+                                                                        activates):
+    written = ok(write(store, README, b"mine\n", metadata=copy))
+    assert written["metadata"]["version_id"] == number
+    (listed,) = ok(call(store, "list", "objects", session=MINE, name="readme"))["objects"]
+    assert listed["metadata"]["version_id"] == number
+    activation = call(store, "activate", "objects", session=MINE, objList=[README],
+                      activationMode="0")
+    codes = [r["error-code"] for r in activation.body["checkResults"]]
+    assert (activation.code, codes) == (("0", ["0"]) if activates else ("40130", ["40129",
+                                                                                  "40130"]))
+    active = call(store, "read", "object", session=ACTIVE, object=README, version=V1,
+                  winformat="0")
+    assert active.texts == [b"mine\n" if activates else b"Hello, world\n"]
 
 
 def test_a_failed_activation_reports_and_changes_nothing(store):

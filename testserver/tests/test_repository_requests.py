@@ -278,6 +278,19 @@ def test_an_inactive_version_is_numbered_on_the_copy_it_was_written_from(store, 
     assert active.texts == [b"mine\n" if activates else b"Hello, world\n"]
 
 
+def test_a_deletion_of_a_committed_copy_keeps_the_version_it_was_written_on(store):
+    theirs = {**MINE, "owner": "OTHER"}
+    ok(write(store, README, b"theirs\n", session=theirs, metadata=README_COPY))
+    ok(call(store, "activate", "objects", session=theirs, objList=[README], activationMode="0"))
+    # DEVELOPER's committed copy (written on version 2) is deleted; the
+    # request names no copy, as for an inactive one.
+    assert ok(call(store, "delete", "object", session=MINE, object=README))["isReverted"] == "0"
+    activation = call(store, "activate", "objects", session=MINE, objList=[README],
+                      activationMode="0")
+    assert [r["error-code"] for r in activation.body["checkResults"]] == ["40129", "40130"]
+    assert ok(call(store, "exists", "object", session=ACTIVE, object=README))["exists"] == "true"
+
+
 def test_a_failed_activation_reports_and_changes_nothing(store):
     answer = call(store, "activate", "objects", session=MINE, objList=[README, LOGO],
                   activationMode="0")
@@ -338,9 +351,15 @@ def test_delete_revert_and_pull(store):
     new = {"package": "calder.demo", "name": "new", "suffix": "txt"}
     ok(call(store, "pull", "inactiveObjects", session=MINE, objList=[new], user="DEVELOPER",
             workspace="ws one"))
+    # The version moved: it left the workspace it came from.
+    assert call(store, "list", "objects", session=theirs, name="*").code == "40132"
+    assert call(store, "pull", "inactiveObjects", session=MINE, objList=[new],
+                user="DEVELOPER", workspace="ws one").code == "40110"
+    ok(call(store, "pull", "inactiveObjects", session=theirs, objList=[new], user="DEVELOPER",
+            workspace=""))
     assert ok(call(store, "delete", "object", session=theirs, object=new))["isReverted"] == "1"
     assert call(store, "delete", "object", session=theirs, object=new).code == "40110"
-    ok(call(store, "delete", "revertObjects", session=MINE, objList=[README, new]))
+    ok(call(store, "delete", "revertObjects", session=MINE, objList=[README]))
     assert call(store, "delete", "revertObjects", session=MINE, objList=[README]).code == "40110"
     assert call(store, "list", "objects", session=MINE, name="*").code == "40132"
 

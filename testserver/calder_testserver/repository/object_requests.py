@@ -158,10 +158,15 @@ def _inactive_session(body):
 def written_on(request, key) -> int:
     """The version the client's copy is based on, from the metadata it sends
     with a write or deletion: an active or historical version's own number,
-    an inactive version's number less one (0: a new object); the latest
-    version when the request sends none."""
+    an inactive version's number less one (0: a new object). A request
+    that sends none writes on what the session's inactive version was
+    written on, or else on the latest version."""
     metadata = request.body.get("metadata")
     if not isinstance(metadata, dict) or "version_id" not in metadata:
+        in_session = session(request.body)
+        mine = o.inactive(request.db, key, in_session.owner, in_session.workspace)
+        if mine is not None:
+            return mine["version_id"]
         latest = o.latest(request.db, key)
         return 0 if latest is None else latest["version_id"]
     base = number(text(metadata, "version_id"))
@@ -240,12 +245,18 @@ def revert_objects(request) -> Reply:
 
 
 def pull_inactive_objects(request) -> Reply:
+    """Moves the inactive versions of the objects from the named user's
+    workspace into the session's, each written on the version it was."""
     in_session = _inactive_session(request.body)
     keys = object_keys(request.body, "objList")
     user, workspace = text(request.body, "user"), text(request.body, "workspace")
+    if (user, workspace) == (in_session.owner, in_session.workspace):
+        _require_inactive(request.db, keys, user, workspace)
+        return Reply()
     for key, row in zip(keys, _require_inactive(request.db, keys, user, workspace)):
         put_inactive(request.db, request.store, key, in_session.owner, in_session.workspace,
                      bytes(row["content"]), bool(row["deletion"]), row["version_id"])
+        _drop_inactive(request.db, key, user, workspace)
     return Reply()
 
 

@@ -527,6 +527,24 @@ def test_export_and_import_of_a_delivery_unit(store):
                 filename="x", **IMPORT).code == "40150"
 
 
+def test_an_import_over_inactive_versions_reverts_them_only_with_force_remove(store):
+    answer = call(store, "export", "delivery_unit", **EXPORT)
+    (archive,) = [b for b in answer.binaries if b]
+    refused = call(store, "import", "file", _binaries=[archive], session=MINE,
+                   filename="demo.du", **IMPORT)
+    assert (refused.code, refused.body["error-arg"]) == ("40151", "calder.demo/readme.txt")
+    mine = call(store, "read", "object", session=MINE, object=README, winformat="0",
+                version={"versionType": "2", "owner": "DEVELOPER", "workspace": ""})
+    assert mine.texts == [b"Hello, inactive\n"]
+    done = ok(call(store, "import", "file", _binaries=[archive], session=MINE,
+                   filename="demo.du", **{**IMPORT, "forceRemove": "1"}))
+    assert (done["importSummary"]["revertCount"], done["importSummary"]["importCount"]) == \
+        ("1", "6")
+    mine = call(store, "read", "object", session=MINE, object=README, winformat="0",
+                version={"versionType": "2", "owner": "DEVELOPER", "workspace": ""})
+    assert mine.texts == [b"Hello, world\n"]
+
+
 def test_a_patch_holds_what_changed_in_its_span(store):
     patch = ok(call(store, "export", "delivery_unit_patch", **EXPORT,
                     tst_FROM="2025-03-15", tst_TO="2025-12-31"))["exportSummary"]

@@ -55,11 +55,15 @@ ObjectList inactiveObjectsOfPackages(const zqtc::vector<zqtc::string>& thePackag
   const bool aRecursive = recursiveSelection();
   zqtc::map<zqtc::string, objects::ObjectId> aByFile;
   for (const zqtc::string& aPackage : thePackages) {
-    ObjectList aListed;
-    repofun::listInactiveObjectsInPackage(aSession, aPackage, aListed);
-    if (aRecursive) repofun::listInactiveObjectsInPackage(aSession, aPackage + ".*", aListed);
-    for (const objects::ObjectId& anObject : aListed)
-      aByFile.try_emplace(anObject.getWorkSpaceFileName(), anObject);
+    // Each listing a list of its own: an empty answer replaces the list.
+    zqtc::vector<zqtc::string> aPatterns(1, aPackage);
+    if (aRecursive) aPatterns.push_back(aPackage + ".*");
+    for (const zqtc::string& aPattern : aPatterns) {
+      ObjectList aListed;
+      repofun::listInactiveObjectsInPackage(aSession, aPattern, aListed);
+      for (const objects::ObjectId& anObject : aListed)
+        aByFile.try_emplace(anObject.getWorkSpaceFileName(), anObject);
+    }
   }
   ObjectList anObjects;
   objects::object_map_to_object_ids(aByFile, anObjects);
@@ -126,7 +130,8 @@ bool determineChange(const Selection& theSelection, zqtc::string& theChangeId) {
     zqtc::string aList;
     utils::join(anIds, '\n', aList);
     KELP_FAIL("anIds.size() <= 1",
-              "Activation failed: The objects are contained in more than one change:\n" << aList);
+              "Activation failed: The objects are contained in more than one change:\n"
+                  << aList);
   }
   if (anIds.size() == 1) {
     const zqtc::string& aUser = Connection::get().getCurrentUser();
@@ -134,9 +139,10 @@ bool determineChange(const Selection& theSelection, zqtc::string& theChangeId) {
     for (const RepositoryAccess::Contributor& aPerson : aChanges.front().itsContributors)
       aContributor = aContributor || aPerson.itsUser == aUser;
     if (!aContributor)
-      KELP_FAIL("aContributor", "Activation failed: The objects are contained in precisely one "
-                                "change (\"" << anIds.front()
-                                             << "\"), but you are not one of the contributors.");
+      KELP_FAIL("aContributor",
+                "Activation failed: The objects are contained in precisely one "
+                "change (\""
+                    << anIds.front() << "\"), but you are not one of the contributors.");
     theChangeId = anIds.front();
   }
   return true;

@@ -69,7 +69,8 @@ bool basedOnRepositoryVersion(const objects::ObjectId& theObject) {
   return aType == objects::activeVersion || aType == objects::historicalVersion;
 }
 
-void writeMetaDataFile(const objects::ObjectId& theObject, const objects::ObjectMetaData& theMetaData,
+void writeMetaDataFile(const objects::ObjectId& theObject,
+                       const objects::ObjectMetaData& theMetaData,
                        const objects::ObjectVersion& theVersion) {
   sys::createDirForFile(theObject.getMetaDataFileName());
   sys::overwriteFile(theObject.getMetaDataFileName(),
@@ -137,8 +138,7 @@ void commitFileDeletion(const zqtc::string& theFile) {
     statistics::incRevertedObjects();
     // The trace copy only when the line is shown as well.
     if (isParameterSet(parameters::verbose()))
-      writeUnconditional("There is no active version. Reverted inactive object: \"" + aName +
-                         "\"");
+      writeUnconditional("There is no active version. Reverted inactive object: \"" + aName + "\"");
   } else {
     statistics::incCommittedFiles();
     writeReport("Committed file deletion: \"" + aName + "\"");

@@ -134,7 +134,8 @@ void statusInactiveObjects(Status& theStatus, InactiveObjects& theObjects) {
   InactiveObjects aListed;
   repofun::listAllInactiveObjects(aSession, aListed);
   zqtc::vector<zqtc::string> aFiles;
-  for (const objects::ObjectId& anObject : aListed) aFiles.push_back(anObject.getWorkSpaceFileName());
+  for (const objects::ObjectId& anObject : aListed)
+    aFiles.push_back(anObject.getWorkSpaceFileName());
   theStatus = Status(aFiles, false, false);
   if (!isParameterSet(parameters::inactiveObjects())) return;
   GatheredObjects aGathered;
@@ -260,8 +261,8 @@ void statusTrackedPackages() {
   const zqtc::set<zqtc::string>& aTracked = aConfig->getTrackedPackages();
   Status aStatus;
   InactiveObjects anObjects;
-  statusPackages(zqtc::vector<zqtc::string>(aTracked.begin(), aTracked.end()),
-                 recursiveSelection(), aStatus, anObjects);
+  statusPackages(zqtc::vector<zqtc::string>(aTracked.begin(), aTracked.end()), recursiveSelection(),
+                 aStatus, anObjects);
   statusShared(aStatus, anObjects);
 }
 

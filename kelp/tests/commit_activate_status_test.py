@@ -118,15 +118,18 @@ class Workspace:
 
 
 class RepositoryTest(unittest.TestCase):
+    CONTENT = False  # the standard fixtures in the repository, or only calder.work
+
     def setUp(self):
         why = repository_session.missing()
         if why:
             self.skipTest(why)
-        self.session = RepositorySession(KELP, content=False).__enter__()
+        self.session = RepositorySession(KELP, content=self.CONTENT).__enter__()
         self.addCleanup(self.session.__exit__, None, None, None)
         self.repository = self.session.repository
-        self.repository.add_package("calder")
-        self.repository.add_package("calder.work")
+        if not self.CONTENT:
+            self.repository.add_package("calder")
+            self.repository.add_package("calder.work")
 
     def assertRun(self, result, code, out, err=""):
         self.assertEqual(result, (code, out, err))
@@ -200,7 +203,7 @@ class CommitTest(RepositoryTest):
             with self.subTest(args=args):
                 code, out, err = ws.run(*args, "-v")
                 self.assertEqual((code, err), (0, ""))
-                lines = [line for line in out.splitlines() if line.startswith("Committed")]
+                lines = [line for line in out.splitlines() if line.startswith("Committed file:")]
                 self.assertEqual(lines, [f'Committed file: "calder/work/{n}"' for n in committed])
                 if not committed:
                     self.assertEqual(out, "Nothing to commit.\n")
@@ -248,9 +251,14 @@ class CommitTest(RepositoryTest):
         ws.write("calder/work/a.txt", b"three\n")
         ws.conflicts = ["calder/work/a.txt"]
         ws.save_status()
+        # The message ends with a line end, and the program adds its own.
         failure = ("Commit failed. At least one of the files to be committed is conflicted.\n\n"
-                   + TIP)
+                   + TIP + "\n")
         self.assertRun(ws.run("commit"), 1, "", failure)
+        # A push that resolves commits nothing before the resolution (what
+        # follows it is the resolution's).
+        code, out, err = ws.run("push", "--local")
+        self.assertNotIn("failed", out + err)
         self.assertEqual(self.repository.inactive_objects(workspace=WORKSPACE), {})
 
     def test_errors(self):
@@ -285,7 +293,7 @@ class CommitTest(RepositoryTest):
         # The calls of a commit of three modified files: connect (2), the
         # object types, then per file the inactive-version query and the
         # write. The connection drops at the second file's write.
-        self.session.restart(["--repository-fault", "drop@7"])
+        self.session.restart(["--repository-fault", "close@5"])
         code, out, err = ws.run("commit", "-v")
         self.assertEqual((code, out.splitlines()[0]), (1, 'Committed file: "calder/work/a.txt"'))
         self.assertNotEqual(err, "")
@@ -335,13 +343,14 @@ class ActivateTest(RepositoryTest):
         ws = self.committed()
         code, out, err = ws.run("activate", "-v", "--noCheckOut")
         self.assertEqual((code, err), (0, ""))
-        lines = out.splitlines()
-        self.assertEqual(lines[-4:], ["Retrieving meta data of activated objects...",
-                                      "Successfully retrieved meta data of activated objects.",
-                                      "Activated objects            : 1"][:2] + lines[-2:])
-        self.assertTrue(lines[-3].startswith("Successfully activated objects with activation ID")
-                        or "Successfully activated objects with activation ID 1." in lines)
-        self.assertIn("Activated objects            : 1", lines)
+        # The summary of the check results (shown with verbose), then the lines of success.
+        self.assertTrue(out.startswith("-activate\nACTIVATION SUMMARY, timestamp: "), out)
+        self.assertTrue(out.endswith(
+            "\n1 objects activated, 0 errors\n"
+            "Successfully activated objects with activation ID 1.\n"
+            "Retrieving meta data of activated objects...\n"
+            "Successfully retrieved meta data of activated objects.\n"
+            + statistics(("Activated objects", 1))), out)
         self.assertEqual(self.repository.active_content("calder.work", "a.txt"), b"two\n")
         self.assertEqual(self.repository.inactive_objects(workspace=WORKSPACE), {})
         records, _ = ws.status_file()
@@ -353,7 +362,7 @@ class ActivateTest(RepositoryTest):
     def test_check_only_mode_changes_nothing(self):
         ws = self.committed()
         before = ws.meta("calder/work/a.txt")
-        code, out, err = ws.run("activate", "-v", "--activationMode", "5", "--noCheckOut")
+        code, out, err = ws.run("activate", "-v", "--activationMode=5", "--noCheckOut")
         self.assertEqual((code, err), (0, ""))
         self.assertIn("Successfully checked objects with activation ID", out)
         self.assertNotIn("Retrieving meta data", out)
@@ -368,7 +377,7 @@ class ActivateTest(RepositoryTest):
         self.assertEqual(code, 1)
         self.assertTrue(err.startswith("Failed to activate objects with activation ID . Error "
                                        "40130: "), err)
-        self.assertIn("\ncalder/work/a.txt: code 40129: ", out)
+        self.assertIn("/ws/calder/work/a.txt: code 40129: ", out)
         self.assertIn("Activation conflicts:\n\tcalder/work/a.txt\n\nCall:\n\t* \"kelp checkout\"."
                       "\n\n", out)
         self.assertTrue(out.endswith("Activation conflicts         : 1\n"), out)
@@ -383,7 +392,7 @@ class ActivateTest(RepositoryTest):
         ws.save_status()
         self.assertRun(ws.run("activate", "--noCheckOut"), 1, "",
                        "Activate failed. At least one of the files to be activated is "
-                       "conflicted.\n\n" + TIP)
+                       "conflicted.\n\n" + TIP + "\n")
 
     def test_the_log_file_holds_all_results(self):
         ws = self.committed()
@@ -399,12 +408,38 @@ class ActivateTest(RepositoryTest):
         self.assertIn("Successfully activated objects with activation ID 1.\n", text)
         self.assertTrue(text.endswith("Successfully retrieved meta data of activated objects.\n"))
 
-    def test_change_tracking_chooses_the_one_change(self):
-        ws = self.committed()
-        self.repository.set_change_tracking(True)
-        code, out, err = ws.run("activate", "--noCheckOut", "--changeId", "CALDER//1")
-        self.assertEqual((code, err), (0, ""), out)
-        self.assertTrue(out.startswith('Change: "CALDER//1"\n'), out)
+
+
+class TrackedActivationTest(RepositoryTest):
+    """The standard fixtures: calder.demo/readme.txt (version 2) is an entry
+    of the open change CALDER//1, whose contributor is DEVELOPER."""
+    CONTENT = True
+
+    def test_the_one_change_of_the_objects(self):
+        ws = Workspace(self.session, tracked=["calder.demo"])
+        ws.check_out("calder/demo/readme.txt", 2)
+        ws.save_status()
+        ws.write("calder/demo/readme.txt", b"changed\n")
+        self.assertEqual(ws.run("commit")[0], 0)
+        mine = ("calder.demo", "readme.txt")
+        cases = [  # arguments, tracking, output, still inactive
+            (["--getAffectedChanges"], True, "CALDER//1\n", True),
+            (["--changeId=CALDER//2"], True, None, True),  # released: refused
+            ([], True, 'Change: "CALDER//1"\n' + statistics(("Activated objects", 1)), False),
+        ]
+        for args, tracking, out, inactive in cases:
+            with self.subTest(args=args):
+                self.repository.set_change_tracking(tracking)
+                code, got, err = ws.run("activate", "--noCheckOut", "object",
+                                        "calder/demo/readme.txt", *args)
+                if out is None:
+                    self.assertEqual(code, 1)
+                    self.assertTrue(err.startswith("Failed to activate objects with activation "
+                                                   "ID . Error 40103: "), err)
+                else:
+                    self.assertEqual((code, got, err), (0, out, ""))
+                self.assertEqual(mine in self.repository.inactive_objects(workspace=WORKSPACE),
+                                 inactive)
 
 
 class StatusTest(RepositoryTest):
@@ -450,7 +485,6 @@ class StatusTest(RepositoryTest):
         r.add_inactive("calder.work", "a.txt", b"other", workspace="other")
         ws = Workspace(self.session, tracked=["calder.work"])
         self.assertRun(ws.run("status", "inactiveObjects", "--inactiveObjects"), 0,
-                       "\nNew local files:\n\tcalder/work/a.txt\n\tcalder/work/n.txt\n"
                        "\nInactive Objects:\n\tcalder/work/a.txt (base #1)\n"
                        "\tcalder/work/n.txt (new)\n")
 

@@ -12,7 +12,9 @@
 namespace kelp_testing {
 namespace {
 
-std::string text(const zqtc::string& theText) { return std::string(theText.data(), theText.size()); }
+std::string text(const zqtc::string& theText) {
+  return std::string(theText.data(), theText.size());
+}
 
 class RelativeFileNamesTest : public WorkSpaceTest {};
 

@@ -13,8 +13,10 @@ Usage: commit_activate_status_test.py KELP [TestClass[.test_method]...]
 import hashlib
 import json
 import os
+import random
 import struct
 import sys
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -261,30 +263,6 @@ class CommitTest(RepositoryTest):
         self.assertNotIn("failed", out + err)
         self.assertEqual(self.repository.inactive_objects(workspace=WORKSPACE), {})
 
-    def test_errors(self):
-        ws = self.prepared()
-        ws.write("calder/work/a.txt", b"three\n")
-        outside = os.path.join(self.session.workspace, "elsewhere")
-        os.mkdir(outside)
-        cases = [  # arguments, cwd, exit code, standard error
-            (["commit", "package", "calder.none"], None, 0, ""),
-            (["commit"], outside, 1, None),
-        ]
-        for args, cwd, code, err in cases:
-            with self.subTest(args=args, cwd=cwd):
-                result = ws.run(*args, cwd=cwd)
-                self.assertEqual(result[0], code, result)
-                if err is not None:
-                    self.assertEqual(result[2], err)
-        # A locked workspace is left alone.
-        with open(os.path.join(ws.settings, ".lock"), "w") as lock:
-            import fcntl
-            fcntl.flock(lock, fcntl.LOCK_EX)
-            code, out, err = ws.run("commit")
-            self.assertEqual((code, out), (1, ""))
-            self.assertTrue(err.startswith("Workspace already locked by other process"), err)
-        self.assertEqual(self.repository.inactive_objects(workspace=WORKSPACE), {})
-
     def test_a_network_failure_in_the_middle_keeps_the_status_file_true(self):
         ws = self.prepared()
         for name in ("a.txt", "b.bin", "kept.txt"):
@@ -308,6 +286,53 @@ class CommitTest(RepositoryTest):
         self.assertNotIn("a.txt", out)
         self.assertEqual(ws.run("commit")[0], 0)
         self.assertEqual(len(self.repository.inactive_objects(workspace=WORKSPACE)), 3)
+
+
+    def test_a_commit_killed_in_the_middle_leaves_a_workspace_to_commit_again(self):
+        count = 300
+        files = {f"f{i:03d}.txt": b"version one of %d\n" % i for i in range(count)}
+        for name, content in files.items():
+            self.repository.add_object("calder.work", name, content)
+        ws = Workspace(self.session, tracked=["calder.work"])
+        for name in files:
+            ws.check_out("calder/work/" + name, 1)
+        ws.save_status()
+        changed = {name: b"version two of " + name.encode() for name in files}
+        for name, content in changed.items():
+            ws.write("calder/work/" + name, content)
+        # Killed once some of the files are written, at a point chosen anew.
+        at = random.Random().randint(1, count - 50)
+        run = self.session.start(["commit"], cwd=ws.top)
+        deadline = time.monotonic() + 60
+        while (len(self.repository.inactive_objects(workspace=WORKSPACE)) < at
+               and run.poll() is None and time.monotonic() < deadline):
+            time.sleep(0.005)
+        run.kill()
+        run.communicate()
+        self.assertLess(len(self.repository.inactive_objects(workspace=WORKSPACE)), count, at)
+        # Every file kelp wrote is whole.
+        for name in files:
+            meta = ws.meta("calder/work/" + name)
+            self.assertIn(meta["metadata"]["type"], ("1", "2"))
+        records, _ = ws.status_file()
+        # Each file is recorded with the content on disk or shows as changed.
+        code, out, _ = ws.run("status")
+        self.assertEqual(code, 0)
+        for name, content in changed.items():
+            shown = "\tcalder/work/%s (base #1)\n" % name in out
+            self.assertNotEqual(records["calder/work/" + name][0] == content_hash(content), shown,
+                                name)
+        # The run that ended left its lock file; once it is removed, a
+        # commit writes what is left and the workspace agrees with the
+        # repository.
+        os.remove(os.path.join(ws.settings, ".lock"))
+        self.assertEqual(ws.run("commit")[0], 0)
+        self.assertEqual(self.repository.inactive_objects(workspace=WORKSPACE),
+                         {("calder.work", n): c for n, c in changed.items()})
+        records, _ = ws.status_file()
+        self.assertEqual(records, {"calder/work/" + n: (content_hash(c), 1)
+                                   for n, c in changed.items()})
+        self.assertRun(ws.run("commit"), 0, "Nothing to commit.\n")
 
 
 def json_requests(out: str) -> list:
@@ -358,6 +383,25 @@ class ActivateTest(RepositoryTest):
         meta = ws.meta("calder/work/a.txt")
         self.assertEqual((meta["metadata"]["type"], meta["metadata"]["version_id"]), ("1", "2"))
         self.assertRun(ws.run("activate"), 0, "Nothing to activate.\n")
+
+    def test_a_network_failure_in_the_metadata_refresh(self):
+        ws = self.committed()
+        ws.write("calder/work/b.txt", b"bee two\n")
+        self.assertEqual(ws.run("commit")[0], 0)
+        # The calls: the two listings of calder.work, the tracking status,
+        # the activation, then one metadata read per object; the second
+        # read finds no connection.
+        self.session.restart(["--repository-fault", "close@6"])
+        code, out, err = ws.run("activate", "--noCheckOut")
+        self.assertEqual((code, out), (1, ""))  # no check results: the command ended first
+        self.assertNotEqual(err, "")
+        self.assertEqual(self.repository.inactive_objects(workspace=WORKSPACE), {})
+        self.assertEqual(self.repository.active_content("calder.work", "b.txt"), b"bee two\n")
+        records, _ = ws.status_file()
+        self.assertEqual((records["calder/work/a.txt"][1], records["calder/work/b.txt"][1]),
+                         (2, 1))
+        self.assertEqual(ws.meta("calder/work/a.txt")["metadata"]["type"], "1")
+        self.assertEqual(ws.meta("calder/work/b.txt")["metadata"]["type"], "2")
 
     def test_check_only_mode_changes_nothing(self):
         ws = self.committed()
@@ -477,6 +521,36 @@ class StatusTest(RepositoryTest):
         self.assertRun(advanced, 0, "\nChanged files:\n\nDeleted files:\n"
                                     "\nConflicts:\n\tcalder/work/c.txt\n\nNew local files:\n")
 
+    def test_conflict_lines_by_metadata(self):
+        ws = Workspace(self.session, tracked=["calder.work"])
+        cases = [  # file, base version, metadata, line
+            ("c0.txt", 0, {"version_id": "1", "type": "1", "activated_at": STAMP,
+                           "activated_by": USER}, "\tcalder/work/c0.txt\n"),
+            ("c1.txt", 3, {"version_id": "4", "type": "1", "activated_at": STAMP,
+                           "activated_by": "OTHER"},
+             f"\tcalder/work/c1.txt (base #3, activated #4 by OTHER on {STAMP})\n"),
+            ("c2.txt", 3, {"version_id": "4", "type": "2", "last_changed_at": STAMP,
+                           "is_deletion": "false"},
+             f"\tcalder/work/c2.txt (base #3, committed #4 on {STAMP})\n"),
+            ("c3.txt", 3, {"version_id": "2", "type": "3", "activated_at": STAMP,
+                           "activated_by": USER, "is_deletion": "false"},
+             f"\tcalder/work/c3.txt (base #3, activated (historical) #2 by {USER} on {STAMP})\n"),
+        ]
+        for name, base, metadata, _ in cases:
+            ws.write("calder/work/" + name, b"mine\n")
+            ws.records["calder/work/" + name] = (content_hash(b"mine\n"), base)
+            ws.conflicts.append("calder/work/" + name)
+            ws.write_meta("calder/work/" + name, metadata, {"versionType": "1"})
+        ws.save_status()
+        self.assertRun(ws.run("status", "package", "calder.work", "--noTips"), 0,
+                       "\nConflicts:\n" + "".join(line for *_, line in cases))
+        # With trace, the tip goes to the trace log too; the file sections do not.
+        self.assertEqual(ws.run("status", "package", "calder.work", "--trace")[0], 0)
+        with open(os.path.join(ws.settings, "logs", "commands.trace")) as trace:
+            traced = trace.read()
+        self.assertIn("\n" + TIP, traced)
+        self.assertNotIn("Conflicts:", traced)
+
     def test_inactive_objects(self):
         r = self.repository
         r.add_object("calder.work", "a.txt", b"a")
@@ -488,16 +562,48 @@ class StatusTest(RepositoryTest):
                        "\nInactive Objects:\n\tcalder/work/a.txt (base #1)\n"
                        "\tcalder/work/n.txt (new)\n")
 
-    def test_errors(self):
+
+
+class ErrorsTest(RepositoryTest):
+    def test_no_workspace_a_locked_one_and_a_package_that_does_not_exist(self):
+        ws = Workspace(self.session, tracked=["calder.work"])
         outside = os.path.join(self.session.workspace, "elsewhere")
         os.mkdir(outside)
-        cases = [  # arguments, environment, result
-            (["status"], None, (1, "", "Failed to open workspace config file.\n")),
-            (["status"], {"KELP_ADVANCED": "yes"}, (0, "", "")),
+        no_config = (1, "", "Failed to open workspace config file.\n")
+        locked = "Workspace already locked by other process"
+        cases = [  # arguments, in the workspace, locked by another run, result (None: refused)
+            (["commit"], False, False, no_config),
+            (["activate"], False, False, no_config),
+            (["status"], False, False, no_config),
+            (["status", "ws"], False, False, no_config),
+            (["commit", "package", "calder.none"], True, False, (0, "Nothing to commit.\n", "")),
+            (["activate", "package", "calder.none"], True, False,
+             (0, "Nothing to activate.\n", "")),
+            (["status", "package", "calder.none"], True, False, (0, "", "")),
+            (["commit"], True, True, None),
+            (["activate"], True, True, None),
+            # status takes no lock.
+            (["status", "package", "calder.none"], True, True, (0, "", "")),
         ]
-        for args, env, result in cases:
-            with self.subTest(args=args, env=env):
-                self.assertEqual(self.session.run(args, cwd=outside, env=env), result)
+        import fcntl
+        for args, inside, held, result in cases:
+            with self.subTest(args=args, inside=inside, held=held):
+                if held:  # another run holds the lock
+                    with open(os.path.join(ws.settings, ".lock"), "w") as lock:
+                        fcntl.flock(lock, fcntl.LOCK_EX)
+                        got = ws.run(*args)
+                    os.remove(os.path.join(ws.settings, ".lock"))
+                else:
+                    got = ws.run(*args, cwd=None if inside else outside)
+                if result is None:
+                    self.assertEqual(got[:2], (1, ""))
+                    self.assertTrue(got[2].startswith(locked), got)
+                else:
+                    self.assertEqual(got, result)
+        self.assertEqual(self.repository.inactive_objects(), {})
+        # Outside a workspace, with KELP_ADVANCED "yes", status says nothing.
+        self.assertEqual(self.session.run(["status"], cwd=outside, env={"KELP_ADVANCED": "yes"}),
+                         (0, "", ""))
 
 
 def main():

@@ -177,11 +177,12 @@ class RepositorySession:
         return self._passwords[user.upper()]
 
     def environment(self, user: str = USER, logon: bool = True) -> dict:
-        """kelp's environment: none of the caller's KELP_ variables, HOME and
-        TMPDIR of the session, and the logon parameters (host, user and
+        """kelp's environment: none of the caller's KELP_ variables or
+        Kerberos tickets, HOME and TMPDIR of the session, and the logon parameters (host, user and
         password) unless logon is False."""
         env = {k: v for k, v in os.environ.items() if not k.startswith("KELP_")}
-        env.update(HOME=self.home, TMPDIR=self.tmp, LC_ALL="C.UTF-8")
+        env.update(HOME=self.home, TMPDIR=self.tmp, LC_ALL="C.UTF-8",
+                   KRB5CCNAME=f"FILE:{self.tmp}/krb5cc")  # none of the caller's tickets
         if logon:
             env.update(KELP_HOST=self.host, KELP_USER=user, KELP_PASSWD=self.password(user))
         return env

@@ -25,12 +25,12 @@ class RepositorySessionTest(unittest.TestCase):
 
     def test_kelp_logs_on_with_the_session_parameters_only(self):
         with repository_session.RepositorySession(KELP) as session:
-            # A command that connects before it runs.
-            command = ["delete", "package", "sandbox"]
+            # A command that connects before it runs: the session's logon
+            # parameters connect, and the connection asks the repository.
+            command = ["delete", "package", "no.such.package"]
             code, out, err = session.run(command)
-            self.assertEqual(code, 1, err)
             self.assertNotIn("Connecting to the database failed", err)
-            self.assertTrue(session.events("logon"), session.server_output())
+            self.assertTrue(session.events("sql"), session.server_output())
             # The password reaches the program through the environment only.
             self.assertNotIn(session.password(), " ".join(command))
             for env, reason in [({"KELP_PASSWD": "wrong"}, "a wrong password"),

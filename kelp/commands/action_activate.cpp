@@ -100,7 +100,7 @@ Selection selectionToActivate(const SharedString& theWhat) {
   return aSelection;
 }
 
-// Writes theLine to standard output and, with trace, into traceLog.
+// Writes theLines to standard output and, with trace, into traceLog.
 void writeLinesTraced(const zqtc::vector<zqtc::string>& theLines) {
   zqtc::write_lines(theLines.data(), theLines.data() + theLines.size(), zqtc::cout());
   zqtc::cout().flush();
@@ -148,6 +148,20 @@ bool determineChange(const Selection& theSelection, zqtc::string& theChangeId) {
   return true;
 }
 
+// Repositories before API version 8 know no change tracking.
+bool changeTrackingOn() {
+  if (Connection::get().getRepositoryAPIVersion() <= 7) return false;
+  zqtc::string aStatus;
+  repofun::getChangeTrackingStatus(aStatus);
+  return aStatus == "enabled";
+}
+
+void writeConflictTip(const NameSet& theConflicts, zqtc::ostream& theText) {
+  theText << "Activation conflicts:\n";
+  RepositoryAccess::printRelativeFileNames(theConflicts.begin(), theConflicts.end(), theText);
+  theText << "\nCall:\n\t* \"kelp checkout\".\n\n";
+}
+
 void runActivation(const Selection& theSelection) {
   if (!theSelection.itsStatus.getConflictedFiles().empty()) {
     if (pushResolvesConflicts()) return;
@@ -162,12 +176,7 @@ void runActivation(const Selection& theSelection) {
   zqtc::string aMode = getParameterValue(parameters::activationMode());
   if (aMode.empty()) aMode = "0";
   const bool aCheckOnly = aMode == "5";
-  bool aTracking = false;
-  if (Connection::get().getRepositoryAPIVersion() > 7) {
-    zqtc::string aTrackingStatus;
-    repofun::getChangeTrackingStatus(aTrackingStatus);
-    aTracking = aTrackingStatus == "enabled";
-  }
+  const bool aTracking = changeTrackingOn();
   zqtc::string aChangeId = getParameterValue(parameters::changeId());
   if (aChangeId.empty() && aTracking && !determineChange(theSelection, aChangeId)) return;
 
@@ -189,13 +198,8 @@ void runActivation(const Selection& theSelection) {
   if (!aConflicts.empty()) {
     statistics::activationConflicts = aConflicts.size();
     if (aTips) {
-      for (zqtc::ostream* aText : {static_cast<zqtc::ostream*>(&aConsole),
-                                   aLog ? static_cast<zqtc::ostream*>(&aLogText) : nullptr}) {
-        if (aText == nullptr) continue;
-        *aText << "Activation conflicts:\n";
-        RepositoryAccess::printRelativeFileNames(aConflicts.begin(), aConflicts.end(), *aText);
-        *aText << "\nCall:\n\t* \"kelp checkout\".\n\n";
-      }
+      writeConflictTip(aConflicts, aConsole);
+      if (aLog) writeConflictTip(aConflicts, aLogText);
     }
   }
 

@@ -463,16 +463,19 @@ class TrackedActivationTest(RepositoryTest):
         ws = Workspace(self.session, tracked=["calder.demo"])
         ws.check_out("calder/demo/readme.txt", 2)
         ws.save_status()
-        ws.write("calder/demo/readme.txt", b"changed\n")
-        self.assertEqual(ws.run("commit")[0], 0)
         mine = ("calder.demo", "readme.txt")
+        activated = statistics(("Activated objects", 1))
         cases = [  # arguments, tracking, output, still inactive
             (["--getAffectedChanges"], True, "CALDER//1\n", True),
             (["--changeId=CALDER//2"], True, None, True),  # released: refused
-            ([], True, 'Change: "CALDER//1"\n' + statistics(("Activated objects", 1)), False),
+            ([], True, 'Change: "CALDER//1"\n' + activated, False),
+            # Without tracking the changes are not looked at.
+            (["--getAffectedChanges"], False, activated, False),
         ]
-        for args, tracking, out, inactive in cases:
-            with self.subTest(args=args):
+        for number, (args, tracking, out, inactive) in enumerate(cases):
+            with self.subTest(args=args, tracking=tracking):
+                ws.write("calder/demo/readme.txt", b"changed %d\n" % number)
+                self.assertEqual(ws.run("commit")[0], 0)
                 self.repository.set_change_tracking(tracking)
                 code, got, err = ws.run("activate", "--noCheckOut", "object",
                                         "calder/demo/readme.txt", *args)

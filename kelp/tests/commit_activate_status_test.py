@@ -520,9 +520,15 @@ class StatusTest(RepositoryTest):
         # From a directory below the workspace, names are relative to it.
         self.assertRun(ws.run("status", "package", "calder.work", "--noTips",
                               cwd=ws.path("calder")), 0, body.replace("calder/work/", "work/"))
-        advanced = ws.run("status", "object", "calder/work/c.txt", env={"KELP_ADVANCED": "yes"})
-        self.assertRun(advanced, 0, "\nChanged files:\n\nDeleted files:\n"
-                                    "\nConflicts:\n\tcalder/work/c.txt\n\nNew local files:\n")
+        # Only exactly "yes" is the advanced mode: every section, no details, no tip.
+        conflict = ("\nConflicts:\n\tcalder/work/c.txt "
+                    f"(base #1, activated #1 by {USER} on {STAMP})\n")
+        for value, out in [("yes", "\nChanged files:\n\nDeleted files:\n"
+                                   "\nConflicts:\n\tcalder/work/c.txt\n\nNew local files:\n"),
+                           ("YES", conflict + "\n" + TIP), ("1", conflict + "\n" + TIP)]:
+            with self.subTest(KELP_ADVANCED=value):
+                self.assertRun(ws.run("status", "object", "calder/work/c.txt",
+                                      env={"KELP_ADVANCED": value}), 0, out)
 
     def test_conflict_lines_by_metadata(self):
         ws = Workspace(self.session, tracked=["calder.work"])

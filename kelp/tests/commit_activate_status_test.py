@@ -190,7 +190,8 @@ class CommitTest(RepositoryTest):
         # Nothing is left to commit, and status agrees.
         self.assertRun(ws.run("commit"), 0, "Nothing to commit.\n")
         code, out, _ = ws.run("status")
-        self.assertEqual((code, "Changed files" in out, "New local files" in out), (0, False, False))
+        self.assertEqual((code, "Changed files" in out, "New local files" in out),
+                         (0, False, False))
 
     def test_selections(self):
         ws = self.prepared()

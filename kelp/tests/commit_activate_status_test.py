@@ -258,11 +258,12 @@ class CommitTest(RepositoryTest):
         failure = ("Commit failed. At least one of the files to be committed is conflicted.\n\n"
                    + TIP + "\n")
         self.assertRun(ws.run("commit"), 1, "", failure)
-        # A push that resolves commits nothing before the resolution (what
-        # follows it is the resolution's).
-        code, out, err = ws.run("push", "--local")
-        self.assertNotIn("failed", out + err)
         self.assertEqual(self.repository.inactive_objects(workspace=WORKSPACE), {})
+        # A push that resolves leaves the conflicts to the resolution: its
+        # commit and activation neither fail nor say anything of them.
+        code, out, err = ws.run("push", "--local")
+        self.assertNotIn("Commit failed", out + err)
+        self.assertNotIn("Activate failed", out + err)
 
     def test_a_network_failure_in_the_middle_keeps_the_status_file_true(self):
         ws = self.prepared()

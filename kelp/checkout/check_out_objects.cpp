@@ -21,12 +21,11 @@ const char kTips[] =
 
 void summarise(const CheckOutOptions& theOptions) {
   const zqtc::string& anAction = getParameterValue(parameters::action());
-  const bool aDidSomething =
-      matchesIgnoreCase(actions::revert(), anAction) ||
-      matchesIgnoreCase(actions::takeOver(), anAction) || statistics::createdFiles != 0 ||
-      statistics::deletedFiles != 0 || statistics::updatedFiles != 0 ||
-      statistics::conflictedFiles != 0 || statistics::resolvedFiles != 0 ||
-      statistics::createdDirectories != 0;
+  const bool aDidSomething = matchesIgnoreCase(actions::revert(), anAction) ||
+                             matchesIgnoreCase(actions::takeOver(), anAction) ||
+                             statistics::createdFiles != 0 || statistics::deletedFiles != 0 ||
+                             statistics::updatedFiles != 0 || statistics::conflictedFiles != 0 ||
+                             statistics::resolvedFiles != 0 || statistics::createdDirectories != 0;
   if (!aDidSomething) {
     zqtc::cout() << "Nothing to check out." << zqtc::endl;
     if (theOptions.itsTrace) traceLog() << "Nothing to check out.\n";
@@ -51,7 +50,8 @@ void checkOutObjects(const Status& theStatus, const ObjectMaps& theMaps,
   Reconciliation aResult;
   reconcile(theStatus, theMaps, anOptions, theRepository, aResult);
   ReadResults aRead;
-  if (!aResult.itsContentList.empty()) theRepository.readContents(aResult.itsContentList, aRead.itsContents);
+  if (!aResult.itsContentList.empty())
+    theRepository.readContents(aResult.itsContentList, aRead.itsContents);
   if (!aResult.itsBaseContentList.empty()) {
     theRepository.readContents(aResult.itsBaseContentList, aRead.itsBaseContents);
   }

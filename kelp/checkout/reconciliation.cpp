@@ -116,16 +116,20 @@ class Reconciler {
     list(itsOptions, "theActiveObjectMap 1:\n", itsMaps.itsActive);
     ObjectMap anInactivelyDeleted;
     for (const auto& anEntry : itsMaps.itsInactive) {
-      if (anEntry.second.getMetaData().itsIsDeletion) insert(anInactivelyDeleted, anEntry.first, anEntry.second);
+      if (anEntry.second.getMetaData().itsIsDeletion)
+        insert(anInactivelyDeleted, anEntry.first, anEntry.second);
     }
     list(itsOptions, "aInactivelyDeletedObjectMap:\n", anInactivelyDeleted);
-    for (const auto& anEntry : anInactivelyDeleted) insert(itsResult.itsLocal, anEntry.first, anEntry.second);
+    for (const auto& anEntry : anInactivelyDeleted)
+      insert(itsResult.itsLocal, anEntry.first, anEntry.second);
     list(itsOptions, "aLocalObjectMap:\n", itsResult.itsLocal);
 
     ObjectMap aMissing;
-    for (const ObjectMap* aSource : {&itsResult.itsLocal, &itsMaps.itsInactive}) {
+    for (const ObjectMap* aSource :
+         {static_cast<const ObjectMap*>(&itsResult.itsLocal), &itsMaps.itsInactive}) {
       for (const auto& anEntry : *aSource) {
-        if (itsMaps.itsActive.count(anEntry.first) == 0) insert(aMissing, anEntry.first, anEntry.second);
+        if (itsMaps.itsActive.count(anEntry.first) == 0)
+          insert(aMissing, anEntry.first, anEntry.second);
       }
     }
     ObjectMap anExtendedActive = itsMaps.itsActive;
@@ -136,7 +140,8 @@ class Reconciler {
     list(itsOptions, "theActiveObjectMap 2:\n", itsMaps.itsActive);
     list(itsOptions, "theHistoricalObjectMap:\n", itsMaps.itsHistorical);
 
-    for (const auto& anEntry : remoteView(anExtendedActive)) compareObject(anEntry.first, anEntry.second);
+    for (const auto& anEntry : remoteView(anExtendedActive))
+      compareObject(anEntry.first, anEntry.second);
   }
 
  private:
@@ -213,12 +218,12 @@ class Reconciler {
       return;
     }
     if (itsOptions.itsVerbose || itsOptions.itsTrace) {
-      const char* aReason = itsStatus.getCreatedFiles().count(theName) != 0    ? "file locally created"
-                            : itsStatus.getDeletedFiles().count(theName) != 0  ? "file locally deleted"
-                            : itsStatus.getModifiedFiles().count(theName) != 0 ? "file locally modified"
-                            : aLocal.getMetaData().itsType == objects::inactiveVersion
-                                ? "file committed"
-                                : "";
+      const char* aReason =
+          itsStatus.getCreatedFiles().count(theName) != 0            ? "file locally created"
+          : itsStatus.getDeletedFiles().count(theName) != 0          ? "file locally deleted"
+          : itsStatus.getModifiedFiles().count(theName) != 0         ? "file locally modified"
+          : aLocal.getMetaData().itsType == objects::inactiveVersion ? "file committed"
+                                                                     : "";
       reportConflict(itsOptions, "Creating conflict for file: \"" + aRelative + "\" (" +
                                      zqtc::string(aReason) + ")\n");
     }

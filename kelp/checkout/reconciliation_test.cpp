@@ -10,6 +10,7 @@
 #include "kelp/base/run_logs.h"
 #include "kelp/base/testing/failure_message.h"
 #include "kelp/checkout/testing/checkout_fixture.h"
+#include "kelp/status/object_conversions.h"
 #include "kelp/status/status.h"
 
 namespace kelp_testing {
@@ -99,15 +100,14 @@ class ReconciliationTest : public CheckOutTest {
       aMaps.itsActive.insert(objects::object_id_to_map_entry(anActive));
     }
     if (theCase.itsInactive != 0) {
-      const objects::ObjectId anInactive =
-          object(aRelative, inactiveVersion, theCase.itsInactive);
+      const objects::ObjectId anInactive = object(aRelative, inactiveVersion, theCase.itsInactive);
       aMaps.itsInactive.insert(objects::object_id_to_map_entry(anInactive));
     }
     itsRepository.setLatest(aFile, theCase.itsLatest, theCase.itsLatestIsDeletion);
     setParameterFlag(parameters::trace());
     for (NameConstant aFlag : theCase.itsFlags) setParameterFlag(aFlag());
-    const Status aStatus(zqtc::vector<zqtc::string>{zqtc::string(thePackage.c_str())}, true,
-                         false, false);
+    const Status aStatus(zqtc::vector<zqtc::string>{zqtc::string(thePackage.c_str())}, true, false,
+                         false);
     checkout::checkOutObjects(aStatus, aMaps, itsRepository);
   }
 };
@@ -130,17 +130,18 @@ TEST_F(ReconciliationTest, EachStateOfFileAndRepository) {
                                                                          : "(absent)";
     const std::string aTrace = text(traceLog().str());
     std::string aReport = aCase.itsReport;
-    if (aReport.find("pkg/") != std::string::npos) aReport.replace(aReport.find("pkg/"), 3, aPackage);
+    if (aReport.find("pkg/") != std::string::npos)
+      aReport.replace(aReport.find("pkg/"), 3, aPackage);
     EXPECT_NE(aTrace.find(aReport), std::string::npos) << aTrace;
     const zqtc::string aName(aFile.c_str());
     const bool aConflicted = statusFile().getConflicts().count(aName) != 0;
-    const std::string aRemote =
-        remoteContent(aFile, aCase.itsRemoteType, aCase.itsRemoteVersion);
+    const std::string aRemote = remoteContent(aFile, aCase.itsRemoteType, aCase.itsRemoteVersion);
     switch (aCase.itsOutcome) {
       case Outcome::keep:
         EXPECT_EQ(readFile(aFile), aBefore);
         EXPECT_FALSE(aConflicted);
-        EXPECT_EQ(statistics::createdFiles + statistics::updatedFiles + statistics::deletedFiles, 0u);
+        EXPECT_EQ(statistics::createdFiles + statistics::updatedFiles + statistics::deletedFiles,
+                  0u);
         EXPECT_EQ(itsRepository.itsContentReads, 0);
         break;
       case Outcome::write: {

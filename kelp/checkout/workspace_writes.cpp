@@ -87,14 +87,14 @@ void WorkSpaceWrites::prepare(const zqtc::vector<objects::ObjectId>& theWrites,
   for (const objects::ObjectId& anObject : theConflicts) prepareConflict(anObject, theRead);
 }
 
-void WorkSpaceWrites::prepareWrite(const objects::ObjectId& theObject,
-                                   const ReadResults& theRead) {
+void WorkSpaceWrites::prepareWrite(const objects::ObjectId& theObject, const ReadResults& theRead) {
   const objects::ObjectMetaData& aMetaData = theObject.getMetaData();
   const zqtc::string& aFile = theObject.getWorkSpaceFileName();
   PreparedWrite aWrite;
   aWrite.itsObject = &theObject;
   if (isDeletionOfType(aMetaData, objects::historicalVersion)) {
-    aWrite.itsCase = aMetaData.itsVersionId == 0 ? WriteCase::metaOnlyDeletion : WriteCase::deletion;
+    aWrite.itsCase =
+        aMetaData.itsVersionId == 0 ? WriteCase::metaOnlyDeletion : WriteCase::deletion;
   } else if (isDeletionOfType(aMetaData, objects::inactiveVersion)) {
     aWrite.itsCase = WriteCase::inactiveDeletion;
     aWrite.itsMetaText = metaTextOf(aMetaData, theObject.getVersion());
@@ -103,8 +103,8 @@ void WorkSpaceWrites::prepareWrite(const objects::ObjectId& theObject,
     aWrite.itsContent = contentOf(theRead.itsContents, aFile, kReadContent);
     aWrite.itsSha1Value = hash::calc(*aWrite.itsContent);
     aWrite.itsMetaText = metaTextOf(aMetaData, theObject.getVersion());
-    aWrite.itsBaseVersion = aMetaData.itsVersionId -
-                            (aMetaData.itsType == objects::inactiveVersion ? 1 : 0);
+    aWrite.itsBaseVersion =
+        aMetaData.itsVersionId - (aMetaData.itsType == objects::inactiveVersion ? 1 : 0);
     aWrite.itsRecorded = itsStatusFile->getRecords().count(aFile) != 0;
     aWrite.itsOldBaseVersion = itsStatusFile->getBaseVersion(aFile);
   }
@@ -131,7 +131,8 @@ void WorkSpaceWrites::prepareConflict(const objects::ObjectId& theObject,
       aConflict.itsStatus = ConflictStatus::changed;
     } else {
       aConflict.itsStatus = ConflictStatus::changedAt;
-      aConflict.itsBaseVersion = entryOf(theRead.itsBaseMetaData, aFile, kBaseMetaData).itsVersionId;
+      aConflict.itsBaseVersion =
+          entryOf(theRead.itsBaseMetaData, aFile, kBaseMetaData).itsVersionId;
     }
   }
   const objects::ObjectMetaData* aBase = &aMetaData;
@@ -158,8 +159,7 @@ zqtc::vector<JournalEntry> WorkSpaceWrites::journal() const {
         break;
       case WriteCase::deletion:
       case WriteCase::inactiveDeletion:
-        anEntries.push_back(
-            {{absent(aFile)}, {change(JournalChange::removeFileStatus, aFile)}});
+        anEntries.push_back({{absent(aFile)}, {change(JournalChange::removeFileStatus, aFile)}});
         break;
       case WriteCase::content: {
         // The file alone keeps the base version it had; with its metadata
@@ -186,9 +186,10 @@ zqtc::vector<JournalEntry> WorkSpaceWrites::journal() const {
     JournalEntry anEntry;
     anEntry.itsChecks.push_back(present(anObject.getDiffFileName(), *aConflict.itsRemoteContent));
     anEntry.itsChecks.push_back(present(anObject.getBaseFileName(), *aConflict.itsBaseContent));
-    anEntry.itsChecks.push_back(aConflict.itsMetaText.isNull()
-                                    ? absent(anObject.getMetaDataFileName())
-                                    : present(anObject.getMetaDataFileName(), *aConflict.itsMetaText));
+    anEntry.itsChecks.push_back(
+        aConflict.itsMetaText.isNull()
+            ? absent(anObject.getMetaDataFileName())
+            : present(anObject.getMetaDataFileName(), *aConflict.itsMetaText));
     anEntry.itsChanges.push_back(change(JournalChange::addConflict, aFile));
     switch (aConflict.itsStatus) {
       case ConflictStatus::removed:
@@ -198,8 +199,8 @@ zqtc::vector<JournalEntry> WorkSpaceWrites::journal() const {
         anEntry.itsChanges.push_back(change(JournalChange::markChanged, aFile));
         break;
       case ConflictStatus::changedAt:
-        anEntry.itsChanges.push_back(change(JournalChange::markChangedAt, aFile, zqtc::string(),
-                                            aConflict.itsBaseVersion));
+        anEntry.itsChanges.push_back(
+            change(JournalChange::markChangedAt, aFile, zqtc::string(), aConflict.itsBaseVersion));
         break;
     }
     anEntries.push_back(anEntry);

@@ -30,7 +30,8 @@ namespace {
 using Objects = zqtc::vector<ObjectId>;
 
 void insertAll(const Objects& theObjects, ObjectMap& theMap) {
-  for (const ObjectId& anObject : theObjects) theMap.insert(objects::object_id_to_map_entry(anObject));
+  for (const ObjectId& anObject : theObjects)
+    theMap.insert(objects::object_id_to_map_entry(anObject));
 }
 
 ObjectId withMetaData(const ObjectId& theObject, const objects::ObjectMetaData& theMetaData,
@@ -68,7 +69,8 @@ void readObjectsAt(const Objects& theObjects, const zqtc::string& theTimestamp,
 void readHistoricalVersionObjects(const Objects& theObjects, ObjectMap& theTarget) {
   const zqtc::string& aVersionText = getParameterValue(parameters::historicalVersion());
   if (!utils::isPositiveInteger(aVersionText)) {
-    KELP_FAIL("utils::isPositiveInteger(aVersion)", "Historical version must be a positive integer");
+    KELP_FAIL("utils::isPositiveInteger(aVersion)",
+              "Historical version must be a positive integer");
   }
   const std::int32_t aVersionNr = static_cast<std::int32_t>(std::atoi(aVersionText.c_str()));
   ObjectId aReference;
@@ -173,8 +175,11 @@ void searchPackages(const zqtc::vector<zqtc::string>& thePackages, bool theRecur
   for (const zqtc::string& aPackage : thePackages) {
     Objects aFound;
     theSearch(aPackage, aFound);
-    if (theRecursive) theSearch(aPackage + ".*", aFound);
     insertAll(aFound, theTarget);
+    if (!theRecursive) continue;
+    Objects aBelow;
+    theSearch(aPackage + ".*", aBelow);
+    insertAll(aBelow, theTarget);
   }
 }
 
@@ -182,7 +187,8 @@ void collectObjectsOfPackages(const zqtc::vector<zqtc::string>& thePackages, boo
                               Status& theStatus, ObjectMaps& theMaps) {
   const zqtc::string& aTimestamp = getParameterValue(parameters::historical());
   const bool aHistoricalVersion = !getParameterValue(parameters::historicalVersion()).empty();
-  theStatus = Status(thePackages, theRecursive, false, isSet(&parameters::base) || aHistoricalVersion);
+  theStatus =
+      Status(thePackages, theRecursive, false, isSet(&parameters::base) || aHistoricalVersion);
   createPackageDirectories(collectPackages(thePackages, theRecursive));
   const bool aViewOfItsOwn = isSet(&parameters::active) || isSet(&parameters::inactive);
   if (!aViewOfItsOwn && isSet(&parameters::base)) {

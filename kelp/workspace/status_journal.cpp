@@ -47,8 +47,7 @@ void apply(const JournalChange& theChange, const zqtc::string& theFile,
     case JournalChange::setFileStatus: {
       zqtc::string aTime;
       sys::getts(theFile, aTime);
-      theStatusFile.setFileStatus(theFile, theChange.itsSha1Value, aTime,
-                                  theChange.itsBaseVersion);
+      theStatusFile.setFileStatus(theFile, theChange.itsSha1Value, aTime, theChange.itsBaseVersion);
       break;
     }
     case JournalChange::removeFileStatus:

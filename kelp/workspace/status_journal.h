@@ -31,10 +31,10 @@ struct JournalCheck {
 
 struct JournalChange {
   enum Kind : std::int32_t {
-    setFileStatus,      // hash, base version; the time stamp is the file's own
+    setFileStatus,  // hash, base version; the time stamp is the file's own
     removeFileStatus,
-    markChanged,        // keeps the base version
-    markChangedAt,      // with the base version
+    markChanged,    // keeps the base version
+    markChangedAt,  // with the base version
     addConflict,
     removeConflict,
   };

@@ -43,7 +43,9 @@ class StatusJournalTest : public kelp_testing::WorkSpaceTest {
   }
   std::string settings() const { return path("ws/._SYS_KELP_settings"); }
   zqtc::string file(const std::string& theName) const { return zpath("ws/" + theName); }
-  zqtc::string journalName() const { return RepositoryAccess::statusJournalFileName(z(settings())); }
+  zqtc::string journalName() const {
+    return RepositoryAccess::statusJournalFileName(z(settings()));
+  }
 };
 
 TEST_F(StatusJournalTest, AnEntryAppliesWhenTheDiskProvesIt) {
@@ -61,18 +63,23 @@ TEST_F(StatusJournalTest, AnEntryAppliesWhenTheDiskProvesIt) {
     aStatus.setFileStatus(file(aName), hashOf("old"), z("t"), 1);
   }
   const zqtc::vector<JournalEntry> anEntries = {
-      {{{file("p/done.txt"), hashOf("new")}}, {change(JournalChange::setFileStatus, file("p/done.txt"), "new", 7)}},
-      {{{file("p/undone.txt"), hashOf("new")}}, {change(JournalChange::setFileStatus, file("p/undone.txt"), "new", 7)}},
+      {{{file("p/done.txt"), hashOf("new")}},
+       {change(JournalChange::setFileStatus, file("p/done.txt"), "new", 7)}},
+      {{{file("p/undone.txt"), hashOf("new")}},
+       {change(JournalChange::setFileStatus, file("p/undone.txt"), "new", 7)}},
       {{{file(aOdd), hashOf("new")}}, {change(JournalChange::setFileStatus, file(aOdd), "new", 3)}},
-      {{{file("p/gone.txt"), zqtc::string()}}, {change(JournalChange::removeFileStatus, file("p/gone.txt"))}},
-      {{{file("p/kept.txt"), zqtc::string()}}, {change(JournalChange::removeFileStatus, file("p/kept.txt"))}},
+      {{{file("p/gone.txt"), zqtc::string()}},
+       {change(JournalChange::removeFileStatus, file("p/gone.txt"))}},
+      {{{file("p/kept.txt"), zqtc::string()}},
+       {change(JournalChange::removeFileStatus, file("p/kept.txt"))}},
       // All checks must hold: the base file is missing.
       {{{file("p/diff.txt"), hashOf("remote")}, {file("p/base.txt"), hashOf("base")}},
        {change(JournalChange::addConflict, file("p/conflict.txt")),
         change(JournalChange::markChanged, file("p/conflict.txt"))}},
       // No checks: it holds.
-      {{}, {change(JournalChange::addConflict, file("p/other.txt")),
-            change(JournalChange::markChangedAt, file("p/other.txt"), "", 4)}},
+      {{},
+       {change(JournalChange::addConflict, file("p/other.txt")),
+        change(JournalChange::markChangedAt, file("p/other.txt"), "", 4)}},
   };
   RepositoryAccess::writeStatusJournal(journalName(), anEntries, zpath("ws"));
   ASSERT_TRUE(RepositoryAccess::replayStatusJournal(journalName(), aStatus, zpath("ws")));
@@ -98,7 +105,8 @@ TEST_F(StatusJournalTest, AnEntryAppliesWhenTheDiskProvesIt) {
 TEST_F(StatusJournalTest, TheWorkSpaceReplaysAJournalNoRunningProcessHolds) {
   platform::writeTestFile(path("ws/p/a.txt").c_str(), "new");
   const zqtc::vector<JournalEntry> anEntries = {
-      {{{file("p/a.txt"), hashOf("new")}}, {change(JournalChange::setFileStatus, file("p/a.txt"), "new", 2)}}};
+      {{{file("p/a.txt"), hashOf("new")}},
+       {change(JournalChange::setFileStatus, file("p/a.txt"), "new", 2)}}};
   RepositoryAccess::writeStatusJournal(journalName(), anEntries, zpath("ws"));
   {
     // A run at work holds the lock: its journal is not this run's to

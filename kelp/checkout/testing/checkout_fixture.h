@@ -102,10 +102,9 @@ class CheckOutTest : public OpenWorkSpaceTest {
     const std::size_t aDot = theRelative.rfind('.');
     std::string aPackage = theRelative.substr(0, aSlash);
     for (char& c : aPackage) c = c == '/' ? '.' : c;
-    objects::ObjectId anObject(parsed(
-        "{\"package\":\"" + aPackage + "\",\"name\":\"" +
-        theRelative.substr(aSlash + 1, aDot - aSlash - 1) + "\",\"suffix\":\"" +
-        theRelative.substr(aDot + 1) + "\"}"));
+    objects::ObjectId anObject(parsed("{\"package\":\"" + aPackage + "\",\"name\":\"" +
+                                      theRelative.substr(aSlash + 1, aDot - aSlash - 1) +
+                                      "\",\"suffix\":\"" + theRelative.substr(aDot + 1) + "\"}"));
     anObject.getMetaData().itsType = theType;
     anObject.getMetaData().itsVersionId = theVersion;
     anObject.getMetaData().itsIsDeletion = theDeletion;

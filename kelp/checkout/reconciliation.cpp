@@ -2,6 +2,7 @@
 #include "kelp/checkout/reconciliation.h"
 
 #include "kelp/base/run_logs.h"
+#include "kelp/checkout/object_records.h"
 #include "kelp/objects/object_id.h"
 #include "kelp/status/object_conversions.h"
 #include "kelp/workspace/workspace.h"
@@ -39,20 +40,12 @@ std::int32_t countedType(const ObjectId& theObject) {
 }
 
 bool isDeletionOfType(const ObjectId& theObject, std::int32_t theType) {
-  return theObject.getMetaData().itsIsDeletion && theObject.getMetaData().itsType == theType;
+  return checkout::isDeletionOfType(theObject.getMetaData(), theType);
 }
 
 bool neverVersioned(const ObjectId& theObject) {
   return isDeletionOfType(theObject, objects::historicalVersion) &&
          theObject.getMetaData().itsVersionId == 0;
-}
-
-ObjectId withMetaData(const ObjectId& theObject, const objects::ObjectMetaData& theMetaData,
-                      const objects::ObjectVersion& theVersion) {
-  ObjectId aCopy = theObject;
-  aCopy.getMetaData() = theMetaData;
-  aCopy.getVersion() = theVersion;
-  return aCopy;
 }
 
 void insert(ObjectMap& theMap, const zqtc::string& theName, const ObjectId& theObject) {

@@ -1,6 +1,8 @@
 // The checkout's writes into the workspace.
 #include "kelp/checkout/workspace_writes.h"
 
+#include "kelp/checkout/object_records.h"
+
 #include "kelp/base/run_logs.h"
 #include "kelp/base/sys.h"
 #include "kelp/base/utils.h"
@@ -15,10 +17,6 @@ using RepositoryAccess::JournalEntry;
 namespace checkout {
 
 namespace {
-
-bool isDeletionOfType(const objects::ObjectMetaData& theMetaData, std::int32_t theType) {
-  return theMetaData.itsIsDeletion && theMetaData.itsType == theType;
-}
 
 // The entry of theFile in theMap, or the failure theText with the name.
 template <typename Map>
@@ -209,9 +207,20 @@ zqtc::vector<JournalEntry> WorkSpaceWrites::journal() const {
 }
 
 void WorkSpaceWrites::execute() {
-  if (!itsWrites.empty() || !itsConflicts.empty()) itsWorkSpace.beginStatusJournal(journal());
-  for (const PreparedWrite& aWrite : itsWrites) executeWrite(aWrite);
-  for (const PreparedConflict& aConflict : itsConflicts) executeConflict(aConflict);
+  if (itsWrites.empty() && itsConflicts.empty()) return;
+  itsWorkSpace.beginStatusJournal(journal());
+  try {
+    for (const PreparedWrite& aWrite : itsWrites) executeWrite(aWrite);
+    for (const PreparedConflict& aConflict : itsConflicts) executeConflict(aConflict);
+  } catch (...) {
+    // The object whose writes broke off may have its file replaced but not
+    // its status record: the journal says what the disk proves, so that the
+    // status file saved at exit is as the disk is.
+    RepositoryAccess::replayStatusJournal(
+        RepositoryAccess::statusJournalFileName(itsWorkSpace.getSettingsDirName()), *itsStatusFile,
+        itsWorkSpace.getSrcDirName());
+    throw;
+  }
 }
 
 void WorkSpaceWrites::executeWrite(const PreparedWrite& theWrite) {

@@ -70,7 +70,8 @@ class WorkSpaceWrites {
   zqtc::vector<RepositoryAccess::JournalEntry> journal() const;
   // Writes the journal (when there is anything to write), then every
   // write in list order, then every conflict, with one set of directories
-  // already made. What was done before a failure stays done.
+  // already made. What was done before a failure stays done, and the status
+  // file then records it as the disk holds it.
   void execute();
 
  private:

@@ -6,6 +6,7 @@
 #include "kelp/base/run_logs.h"
 #include "kelp/base/sys.h"
 #include "kelp/base/utils.h"
+#include "kelp/checkout/object_records.h"
 #include "kelp/checkout/reconciliation.h"
 #include "kelp/command_line/statistics.h"
 #include "kelp/commands/command.h"
@@ -21,6 +22,7 @@
 
 using checkout::ObjectMap;
 using checkout::ObjectMaps;
+using checkout::withMetaData;
 using objects::ObjectId;
 using RepositoryAccess::Session;
 using RepositoryAccess::WorkSpace;
@@ -32,14 +34,6 @@ using Objects = zqtc::vector<ObjectId>;
 void insertAll(const Objects& theObjects, ObjectMap& theMap) {
   for (const ObjectId& anObject : theObjects)
     theMap.insert(objects::object_id_to_map_entry(anObject));
-}
-
-ObjectId withMetaData(const ObjectId& theObject, const objects::ObjectMetaData& theMetaData,
-                      const objects::ObjectVersion& theVersion) {
-  ObjectId aCopy = theObject;
-  aCopy.getMetaData() = theMetaData;
-  aCopy.getVersion() = theVersion;
-  return aCopy;
 }
 
 bool isSet(NameConstant theName) { return isParameterSet(theName()); }

@@ -195,6 +195,30 @@ class CheckOutTest(unittest.TestCase):
             self.assertEqual(ws.status(), ({**records, conflict: (
                 content_hash(b"greeting=Hallo\r\n"), 2)}, []))
 
+    def test_historical_versions(self):
+        with RepositorySession(KELP) as session:
+            ws = Workspace(session)
+            readme = "calder/demo/readme.txt"
+            self.assertEqual(ws.kelp("checkout", "object", readme)[0], 0)
+            self.assertEqual(ws.file(readme), b"Hello, world\r\n")
+            # Version 1 of the one object in scope: no reference object needed.
+            code, out, err = ws.kelp("checkout", "object", readme, "--historicalVersion=1", "-v")
+            self.assertEqual((code, err), (0, ""))
+            self.assertEqual(out, f'-checkout\nHistorical timestamp for version #1 of object "{readme}": '
+                             '2025-03-01 10:00:00.0000000\n'
+                             f'Updated file: "{readme}"\n' + statistics(("Updated files", 1)))
+            self.assertEqual(ws.file(readme), b"Hello\r\n")
+            self.assertEqual(ws.status()[0][readme], (content_hash(b"Hello\r\n"), 1))
+            for args, error in [
+                    (["object", readme, "--hV=abc"], "Historical version must be a positive integer"),
+                    (["object", readme, "--hV=9"],
+                     f'Could not find historical timestamp for version #9 of object "{readme}"'),
+                    (["objects", readme, "calder/demo/big.txt", "--hV=1", "--noTrack"],
+                     "Supply a historical object (--historicalObject|--histObj|--hO=).")]:
+                with self.subTest(args):
+                    self.assertEqual(ws.kelp("checkout", *args), (1, "", error + "\n"))
+            self.assertEqual(ws.file(readme), b"Hello\r\n")
+
     def test_errors(self):
         with RepositorySession(KELP) as session:
             ws = Workspace(session)
@@ -288,6 +312,10 @@ class KillTest(unittest.TestCase):
         disk = self.on_disk(ws)
         for name, content in disk.items():
             self.assertIn(content, (before.get(name), after[name]), name)
+        # No file of the killed run's besides (its temporary files are gone).
+        directory = os.path.join(ws.top, "calder", "many")
+        if os.path.isdir(directory):
+            self.assertEqual(sorted(os.listdir(directory)), sorted(disk))
         records, conflicts = ws.status()
         self.assertEqual(conflicts, [])
         recorded = {n.rpartition("/")[2]: r for n, r in records.items()}

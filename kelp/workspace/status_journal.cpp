@@ -7,6 +7,9 @@
 #include "kelp/base/sys_relations.h"
 #include "kelp/hash/content_hash.h"
 #include "kelp/json/json.h"
+#include "platform/directory_listing.h"
+#include "zqt/base/map.h"
+#include "zqt/base/set.h"
 #include "zqt/base/sstream.h"
 
 namespace RepositoryAccess {
@@ -80,6 +83,53 @@ bool checksHold(const json::Object& theEntry, const zqtc::string& theWorkSpaceDi
   return true;
 }
 
+// The name of the file that theName stands in for when it is a temporary
+// file of the file layer ("<name>.<pid>.<n>.tmp"); false otherwise.
+bool temporaryFileBase(const zqtc::string& theName, zqtc::string& theBase) {
+  if (!theName.ends_with(".tmp")) return false;
+  std::size_t anEnd = theName.size() - 4;
+  for (int aNumber = 0; aNumber < 2; ++aNumber) {
+    std::size_t aStart = anEnd;
+    while (aStart > 0 && theName[aStart - 1] >= '0' && theName[aStart - 1] <= '9') --aStart;
+    if (aStart == anEnd || aStart < 2 || theName[aStart - 1] != '.') return false;
+    anEnd = aStart - 1;
+  }
+  theBase = theName.substr(0, anEnd);
+  return true;
+}
+
+// Deletes the temporary files a killed writer left beside thePaths.
+void removeLeftTemporaryFiles(const zqtc::set<zqtc::string>& thePaths) {
+  zqtc::map<zqtc::string, zqtc::set<zqtc::string>> aByDirectory;
+  for (const zqtc::string& aPath : thePaths) {
+    zqtc::string aDirectory;
+    zqtc::string aName;
+    sys::getDirPart(aPath, aDirectory);
+    sys::getFilePart(aPath, aName);
+    aByDirectory[aDirectory].insert(aName);
+  }
+  for (const auto& aDirectory : aByDirectory) {
+    platform::directory_listing aListing;
+    if (aListing.open(aDirectory.first.c_str()) != 0) continue;
+    zqtc::vector<zqtc::string> aLeft;
+    const char* aName = nullptr;
+    platform::file_kind aKind{};
+    while (aListing.next(&aName, &aKind) == 0 && aName != nullptr) {
+      const zqtc::string anEntry(aName);
+      zqtc::string aBase;
+      if (aKind == platform::file_kind::regular && temporaryFileBase(anEntry, aBase) &&
+          aDirectory.second.count(aBase) != 0) {
+        aLeft.push_back(anEntry);
+      }
+    }
+    for (const zqtc::string& anEntry : aLeft) {
+      zqtc::string aPath;
+      sys::concatPath(aDirectory.first, anEntry, aPath);
+      sys::deleteFile(aPath);
+    }
+  }
+}
+
 }  // namespace
 
 zqtc::string statusJournalFileName(const zqtc::string& theSettingsDirectory) {
@@ -129,8 +179,15 @@ bool replayStatusJournal(const zqtc::string& thePath, WorkSpaceStatusFile& theSt
       !json::hasMember(aJournal, zqtc::string("entries"))) {
     return true;
   }
+  zqtc::set<zqtc::string> aWritten;
   for (const json::Value& aValue : json::getList(aJournal, zqtc::string("entries"))) {
     const json::Object& anEntry = json::asObject(aValue);
+    for (const json::Value& aCheck : json::getList(anEntry, zqtc::string("checks"))) {
+      zqtc::string aPath;
+      sys::relativeToAbsoluteName(json::getString(json::asObject(aCheck), zqtc::string("file")),
+                                  theWorkSpaceDirectory, aPath);
+      aWritten.insert(aPath);
+    }
     if (!checksHold(anEntry, theWorkSpaceDirectory)) continue;
     for (const json::Value& aChangeValue : json::getList(anEntry, zqtc::string("changes"))) {
       const json::Object& aRecord = json::asObject(aChangeValue);
@@ -145,6 +202,7 @@ bool replayStatusJournal(const zqtc::string& thePath, WorkSpaceStatusFile& theSt
       apply(aChange, aFile, theStatusFile);
     }
   }
+  removeLeftTemporaryFiles(aWritten);
   return true;
 }
 

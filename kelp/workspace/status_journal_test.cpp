@@ -1,5 +1,6 @@
 // The status journal: which entries a replay applies, by the disk state it
-// finds, and when the workspace replays one.
+// finds, the temporary files of a killed writer it removes, and when the
+// workspace replays one.
 #include "kelp/workspace/status_journal.h"
 
 #include <gtest/gtest.h>
@@ -81,8 +82,19 @@ TEST_F(StatusJournalTest, AnEntryAppliesWhenTheDiskProvesIt) {
        {change(JournalChange::addConflict, file("p/other.txt")),
         change(JournalChange::markChangedAt, file("p/other.txt"), "", 4)}},
   };
+  // What a writer killed in the middle left beside a file it was writing,
+  // and files of the same look beside no file of the journal.
+  for (const char* aLeft : {"p/undone.txt.4711.2.tmp", "p/other.txt.4711.3.tmp",
+                            "p/undone.txt.x.2.tmp", "p/undone.txt.2.tmp"}) {
+    platform::writeTestFile(path("ws/" + std::string(aLeft)), "part");
+  }
   RepositoryAccess::writeStatusJournal(journalName(), anEntries, zpath("ws"));
   ASSERT_TRUE(RepositoryAccess::replayStatusJournal(journalName(), aStatus, zpath("ws")));
+  EXPECT_FALSE(sys::fileExists(file("p/undone.txt.4711.2.tmp")));
+  for (const char* aKept :
+       {"p/other.txt.4711.3.tmp", "p/undone.txt.x.2.tmp", "p/undone.txt.2.tmp"}) {
+    EXPECT_TRUE(sys::fileExists(file(aKept))) << aKept;
+  }
 
   EXPECT_EQ(aStatus.getSha1Value(file("p/done.txt")), hashOf("new"));
   EXPECT_EQ(aStatus.getBaseVersion(file("p/done.txt")), 7);

@@ -1,5 +1,32 @@
-// The unTrack command; it answers "not available" until it is built.
-#include "kelp/base/neighbour_services.h"
+// The unTrack command: removes packages from the workspace's tracked set.
+// The config file changes in memory; the workspace writes it when it
+// closes.
+#include "kelp/command_line/statistics.h"
 #include "kelp/commands/command.h"
+#include "kelp/commands/command_checks.h"
+#include "kelp/commands/report_lines.h"
+#include "kelp/commands/tracking_arguments.h"
+#include "kelp/workspace/workspace.h"
 
-void RepositoryAccess::actionUnTrack::execute() { notAvailable("The command \"unTrack\""); }
+namespace {
+
+// A copy of the tracked set, in ascending order: untracking changes it.
+void trackedPackages(zqtc::vector<zqtc::string>& thePackages) {
+  const zqtc::set<zqtc::string>& aTracked =
+      RepositoryAccess::WorkSpace::getWorkSpace()->getTrackedPackages();
+  thePackages.assign(aTracked.begin(), aTracked.end());
+}
+
+void untrackPackage(const zqtc::string& thePackage) {
+  requireConfigFile()->untrackPackage(thePackage);
+  statistics::incUntrackedPackages();
+  reportLine("Untracked package \"" + thePackage + "\".");
+}
+
+}  // namespace
+
+void RepositoryAccess::actionUnTrack::execute() {
+  for (const zqtc::string& aPackage :
+       selectTrackingArguments("Cannot un-track non-recursively.", &trackedPackages))
+    untrackPackage(aPackage);
+}

@@ -1,5 +1,306 @@
-// The status command; it answers "not available" until it is built.
-#include "kelp/base/neighbour_services.h"
+// The status command: the workspace settings, the tracked packages, the
+// files changed, deleted, created or in conflict, and on request the
+// inactive objects the user's repository workspace holds for them.
+//
+// It opens the workspace without its lock and changes no workspace file;
+// it talks to the repository only for inactive objects. Everything goes to
+// standard output; the workspace lines, the conflict tip and the inactive
+// objects are copied into traceLog with trace (the file sections are not).
+// With KELP_ADVANCED exactly "yes" every section is shown, even empty, and
+// no line carries base or version details.
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/run_logs.h"
+#include "kelp/base/sys.h"
+#include "kelp/base/sys_relations.h"
+#include "kelp/base/utils.h"
 #include "kelp/commands/command.h"
+#include "kelp/commands/workspace_command_support.h"
+#include "kelp/connection/connection.h"
+#include "kelp/objects/object_id.h"
+#include "kelp/operations/object_search.h"
+#include "kelp/operations/operation_support.h"
+#include "kelp/status/status.h"
+#include "kelp/workspace/version.h"
+#include "kelp/workspace/workspace.h"
+#include "zqt/base/iostream.h"
+#include "zqt/base/map.h"
 
-void RepositoryAccess::actionStatus::execute() { notAvailable("The command \"status\""); }
+using namespace workspace_commands;
+using RepositoryAccess::WorkSpace;
+
+namespace {
+
+using InactiveObjects = zqtc::vector<objects::ObjectId>;
+// Gathered by workspace file name; a name gathered again keeps the first.
+using GatheredObjects = zqtc::map<zqtc::string, objects::ObjectId>;
+
+bool advanced() { return sys::getEnv("KELP_ADVANCED") == "yes"; }
+
+void gather(const InactiveObjects& theListed, GatheredObjects& theGathered) {
+  for (const objects::ObjectId& anObject : theListed)
+    theGathered.try_emplace(anObject.getWorkSpaceFileName(), anObject);
+}
+
+void appendGathered(const GatheredObjects& theGathered, InactiveObjects& theObjects) {
+  for (const auto& anEntry : theGathered) theObjects.push_back(anEntry.second);
+}
+
+// A line to standard output and, with trace, into traceLog.
+void writeTraced(const zqtc::string& theText) {
+  zqtc::cout() << theText;
+  if (isParameterSet(parameters::trace())) traceLog() << theText;
+}
+
+RCP<RepositoryAccess::WorkSpaceConfigFile> configFile() {
+  RCP<WorkSpace>& aWorkSpace = WorkSpace::getWorkSpace();
+  return aWorkSpace.isNull() ? RCP<RepositoryAccess::WorkSpaceConfigFile>()
+                             : aWorkSpace->getConfigFile();
+}
+
+// False (advanced) or a failure when there is no config file.
+bool requireConfigFile(const RCP<RepositoryAccess::WorkSpaceConfigFile>& theConfig) {
+  if (!theConfig.isNull()) return true;
+  if (advanced()) return false;
+  KELP_FAIL("!theConfig.isNull()", "Failed to open workspace config file.");
+}
+
+void statusWorkSpace() {
+  const RCP<RepositoryAccess::WorkSpaceConfigFile> aConfig = configFile();
+  if (!requireConfigFile(aConfig)) return;
+  writeTraced("Workspace: " + aConfig->getName() + "\n");
+  if (!aConfig->getKey().empty()) {
+    writeTraced("Secure store key: " + aConfig->getKey() + "\n");
+  } else {
+    writeTraced("Host: " + aConfig->getHostName() + "\n");
+    writeTraced("User: " + aConfig->getUser() + "\n");
+  }
+  if (aConfig->getClientFormatVersion().isNull()) {
+    if (advanced()) return;
+    KELP_FAIL("!aConfig->getClientFormatVersion().isNull()",
+              "Failed to read client format version from workspace config file.");
+  }
+  zqtc::string aVersion;
+  aConfig->getClientFormatVersion()->toString(aVersion);
+  writeTraced("Client format version: " + aVersion + "\n");
+  zqtc::cout().flush();
+  const zqtc::set<zqtc::string>& aTracked = aConfig->getTrackedPackages();
+  if (!aTracked.empty() || advanced()) {
+    writeTraced("Tracked packages:\n");
+    for (const zqtc::string& aPackage : aTracked) writeTraced("\t" + aPackage + "\n");
+  } else {
+    writeTraced("No packages tracked.\nCall \"kelp help track\" for help.\n");
+  }
+  zqtc::cout().flush();
+  if (isParameterSet(parameters::trace())) traceLog().flush();
+}
+
+void statusPackages(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
+                    Status& theStatus, InactiveObjects& theObjects) {
+  theStatus = Status(thePackages, theRecursive, false, false);
+  if (!isParameterSet(parameters::inactiveObjects())) return;
+  RepositoryAccess::Connection::connect();
+  const RepositoryAccess::Session aSession = repofun::inactiveSession();
+  GatheredObjects aGathered;
+  for (const zqtc::string& aPackage : thePackages) {
+    // Sub packages are asked for whatever the recursive flag says.
+    for (const zqtc::string& aPattern : {aPackage, aPackage + ".*"}) {
+      InactiveObjects aListed;
+      repofun::listInactiveObjectsInPackage(aSession, aPattern, aListed);
+      gather(aListed, aGathered);
+    }
+  }
+  appendGathered(aGathered, theObjects);
+}
+
+void statusObjects(const zqtc::vector<zqtc::string>& theFiles, Status& theStatus,
+                   InactiveObjects& theObjects) {
+  theStatus = Status(theFiles, false, true);
+  if (!isParameterSet(parameters::inactiveObjects())) return;
+  RepositoryAccess::Connection::connect();
+  const RepositoryAccess::Session aSession = repofun::inactiveSession();
+  GatheredObjects aGathered;
+  for (const objects::ObjectId& anObject : theStatus.getObjects()) {
+    InactiveObjects aListed;
+    repofun::listInactiveObjects(aSession, anObject.getPackage(), anObject.getName(),
+                                 anObject.getSuffix(), aListed);
+    gather(aListed, aGathered);
+  }
+  appendGathered(aGathered, theObjects);
+}
+
+void statusInactiveObjects(Status& theStatus, InactiveObjects& theObjects) {
+  const RepositoryAccess::Session aSession = repofun::inactiveSession();
+  InactiveObjects aListed;
+  repofun::listAllInactiveObjects(aSession, aListed);
+  zqtc::vector<zqtc::string> aFiles;
+  for (const objects::ObjectId& anObject : aListed)
+    aFiles.push_back(anObject.getWorkSpaceFileName());
+  theStatus = Status(aFiles, false, false);
+  if (!isParameterSet(parameters::inactiveObjects())) return;
+  GatheredObjects aGathered;
+  for (const objects::ObjectId& anObject : aListed) {
+    InactiveObjects anAgain;
+    repofun::listInactiveObjects(aSession, anObject.getPackage(), anObject.getName(),
+                                 anObject.getSuffix(), anAgain);
+    gather(anAgain, aGathered);
+  }
+  appendGathered(aGathered, theObjects);
+}
+
+// The lines of the file sections.
+class FilePrinter {
+ public:
+  FilePrinter() : itsStatusFile(requiredStatusFile()), itsAdvanced(advanced()) {
+    sys::getCurrentDirectory(itsCurrentDirectory);
+  }
+
+  void plainLine(const zqtc::string& theFile) const {
+    const zqtc::string aPath = pathOf(theFile);
+    zqtc::cout() << "\t" << aPath;
+    const std::int32_t aBase = itsStatusFile->getBaseVersion(theFile);
+    if (!itsAdvanced && aBase != 0) zqtc::cout() << " (base #" << aBase << ")";
+    zqtc::cout() << "\n";
+  }
+
+  void conflictLine(const zqtc::string& theFile) const {
+    const zqtc::string aPath = pathOf(theFile);
+    const std::int32_t aBase = itsStatusFile->getBaseVersion(theFile);
+    if (itsAdvanced || aBase == 0) {
+      zqtc::cout() << "\t" << aPath << "\n";
+      return;
+    }
+    const objects::ObjectId anObject(aPath);
+    const objects::ObjectMetaData& aMetaData = anObject.getMetaData();
+    switch (aMetaData.itsType) {
+      case objects::activeVersion:
+        zqtc::cout() << "\t" << aPath << " (base #" << aBase << ", activated #"
+                     << aMetaData.itsVersionId << " by " << aMetaData.itsActivatedBy << " on "
+                     << aMetaData.itsActivatedAt << ")\n";
+        break;
+      case objects::inactiveVersion:
+        zqtc::cout() << "\t" << aPath << " (base #" << aBase << ", committed #"
+                     << aMetaData.itsVersionId << " on " << aMetaData.itsLastChangedAt << ")\n";
+        break;
+      case objects::historicalVersion:
+        zqtc::cout() << "\t" << aPath << " (base #" << aBase << ", activated (historical) #"
+                     << aMetaData.itsVersionId << " by " << aMetaData.itsActivatedBy << " on "
+                     << aMetaData.itsActivatedAt << ")\n";
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  // The name relative to the current directory.
+  zqtc::string pathOf(const zqtc::string& theFile) const {
+    zqtc::string aPath;
+    sys::absoluteToRelativeFileName(theFile, itsCurrentDirectory, aPath);
+    return aPath;
+  }
+
+  RCP<RepositoryAccess::WorkSpaceStatusFile> itsStatusFile;
+  bool itsAdvanced;
+  zqtc::string itsCurrentDirectory;
+};
+
+void printSection(const char* theHeading, const NameSet& theFiles, bool theAdvanced,
+                  bool theConflicts) {
+  if (theFiles.empty() && !theAdvanced) return;
+  const FilePrinter aPrinter;
+  zqtc::cout() << theHeading;
+  for (const zqtc::string& aFile : theFiles) {
+    if (theConflicts)
+      aPrinter.conflictLine(aFile);
+    else
+      aPrinter.plainLine(aFile);
+  }
+}
+
+zqtc::string inactiveObjectLine(const objects::ObjectId& theObject, bool theAdvanced) {
+  zqtc::string aLine = "\t" + relativeName(theObject.getWorkSpaceFileName());
+  if (!theAdvanced) {
+    const std::int32_t aBase = theObject.getMetaData().itsVersionId - 1;
+    aLine += aBase > 0 ? " (base #" + utils::toString(aBase) + ")" : zqtc::string(" (new)");
+    if (theObject.getMetaData().itsIsDeletion) aLine += " deletion";
+  }
+  return aLine + "\n";
+}
+
+void statusShared(const Status& theStatus, const InactiveObjects& theObjects) {
+  const bool anAdvanced = advanced();
+  printSection("\nChanged files:\n", theStatus.getModifiedFiles(), anAdvanced, false);
+  printSection("\nDeleted files:\n", theStatus.getDeletedFiles(), anAdvanced, false);
+  printSection("\nConflicts:\n", theStatus.getConflictedFiles(), anAdvanced, true);
+  printSection("\nNew local files:\n", theStatus.getCreatedFiles(), anAdvanced, false);
+  const bool aTrace = isParameterSet(parameters::trace());
+  if (!anAdvanced && !theStatus.getConflictedFiles().empty() &&
+      !isParameterSet(parameters::noTips())) {
+    zqtc::cout() << "\n" << conflictTip;
+    if (aTrace) traceLog() << "\n" << conflictTip;
+  }
+  if (!theObjects.empty()) {
+    zqtc::string aText = "\nInactive Objects:\n";
+    for (const objects::ObjectId& anObject : theObjects)
+      aText += inactiveObjectLine(anObject, anAdvanced);
+    zqtc::cout() << aText;
+    zqtc::cout().flush();
+    if (aTrace) {
+      traceLog() << aText;
+      traceLog().flush();
+    }
+  }
+  zqtc::cout().flush();
+}
+
+void statusTrackedPackages() {
+  statusWorkSpace();
+  const RCP<RepositoryAccess::WorkSpaceConfigFile> aConfig = configFile();
+  if (!requireConfigFile(aConfig)) return;
+  const zqtc::set<zqtc::string>& aTracked = aConfig->getTrackedPackages();
+  Status aStatus;
+  InactiveObjects anObjects;
+  statusPackages(zqtc::vector<zqtc::string>(aTracked.begin(), aTracked.end()), recursiveSelection(),
+                 aStatus, anObjects);
+  statusShared(aStatus, anObjects);
+}
+
+}  // namespace
+
+void RepositoryAccess::actionStatus::execute() {
+  WorkSpace::openWorkSpace(false);
+  const SharedString aWhat = requiredWhat();
+  if (whatIs(aWhat, whats::workSpace)) {
+    statusWorkSpace();
+    return;
+  }
+  if (whatIs(aWhat, whats::trackedPackages)) {
+    statusTrackedPackages();
+    return;
+  }
+  Status aStatus;
+  InactiveObjects anObjects;
+  if (whatIs(aWhat, whats::inactiveObjects)) {
+    Connection::connect();
+    statusInactiveObjects(aStatus, anObjects);
+  } else if (whatIs(aWhat, whats::object)) {
+    zqtc::vector<zqtc::string> aFiles;
+    getParameterValues(parameters::object(), aFiles);
+    statusObjects(aFiles, aStatus, anObjects);
+  } else if (whatIs(aWhat, whats::package) || whatIs(aWhat, whats::packages)) {
+    statusPackages(packageArguments(), recursiveSelection(), aStatus, anObjects);
+  } else if (whatIs(aWhat, whats::objects)) {
+    zqtc::vector<zqtc::string> aFiles;
+    zqtc::vector<zqtc::string> aPackages;
+    objectArguments(aFiles, aPackages);
+    Status aPackageStatus;
+    InactiveObjects aPackageObjects;
+    if (!aPackages.empty())
+      statusPackages(aPackages, recursiveSelection(), aPackageStatus, aPackageObjects);
+    if (!aFiles.empty()) statusObjects(aFiles, aStatus, anObjects);
+    aStatus.merge(aPackageStatus);
+    anObjects.insert(anObjects.end(), aPackageObjects.begin(), aPackageObjects.end());
+  }
+  statusShared(aStatus, anObjects);
+}

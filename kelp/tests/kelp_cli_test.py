@@ -729,7 +729,7 @@ class RealProgramTest(FakeRunTest):
         cases = [
             (['checkout'], 'kelp: The command "checkOut" is not available in this build.\n'),
             (['--version'], 'kelp: The command "version" is not available in this build.\n'),
-            (['push'], 'kelp: The command "commit" is not available in this build.\n'),
+            (['push'], NO_LOGON),
             (['delete', 'package', 'p'], NO_LOGON),
             (['help', 'nothing'], 'No help found.\n'),
             (['help', 'create', 'dus'], 'No help found.\n'),

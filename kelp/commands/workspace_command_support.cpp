@@ -1,0 +1,97 @@
+// What the workspace commands share.
+#include "kelp/commands/workspace_command_support.h"
+
+#include "kelp/base/run_logs.h"
+#include "kelp/base/utils.h"
+#include "kelp/workspace/package_names.h"
+#include "kelp/workspace/workspace.h"
+#include "zqt/base/iostream.h"
+
+namespace workspace_commands {
+
+const char* const conflictTip =
+    "Call:\n"
+    "\t* \"kelp resolve --local|--base|--remote|--mergetool|-m\" for\n"
+    "\t  (non-)interactive conflict resolution, or\n"
+    "\t* \"kelp push --local|--base|--remote|--mergetool|-m\", or\n"
+    "\t* \"kelp checkout --force|-f\" to overwrite your local changes.\n";
+
+SharedString requiredWhat() {
+  SharedString aWhat = getParameter(parameters::what());
+  if (aWhat->empty())
+    KELP_FAIL("!aWhat->empty()", "kelp: Insufficient commandline arguments. See \"kelp help\".");
+  return aWhat;
+}
+
+bool whatIs(const SharedString& theWhat, NameConstant theKeyword) {
+  return matchesKeyword(theWhat, theKeyword());
+}
+
+bool recursiveSelection() { return !isParameterSet(parameters::noRecursive()); }
+
+zqtc::vector<zqtc::string> packageArguments() {
+  zqtc::vector<zqtc::string> anArguments;
+  getParameterValues(parameters::package(), anArguments);
+  zqtc::vector<zqtc::string> aPackages;
+  normalizePackages(anArguments, aPackages);
+  return aPackages;
+}
+
+zqtc::vector<zqtc::string> trackedPackages() {
+  const zqtc::set<zqtc::string>& aTracked =
+      RepositoryAccess::WorkSpace::getWorkSpace()->getTrackedPackages();
+  return zqtc::vector<zqtc::string>(aTracked.begin(), aTracked.end());
+}
+
+void objectArguments(zqtc::vector<zqtc::string>& theFiles,
+                     zqtc::vector<zqtc::string>& thePackages) {
+  zqtc::vector<zqtc::string> anArguments;
+  getParameterValues(parameters::object(), anArguments);
+  zqtc::vector<zqtc::string> aDirectories;
+  splitFilesAndDirectories(anArguments, theFiles, aDirectories);
+  normalizePackages(aDirectories, thePackages);
+}
+
+bool pushResolvesConflicts() {
+  if (!matchesIgnoreCase(actions::push(), getParameterValue(parameters::action()))) return false;
+  return !getParameterValue(parameters::with()).empty() || isParameterSet(parameters::local()) ||
+         isParameterSet(parameters::base()) || isParameterSet(parameters::remote()) ||
+         isParameterSet(parameters::mergeTool());
+}
+
+namespace {
+
+void writeLine(const zqtc::string& theLine, bool theToStandardOutput) {
+  if (theToStandardOutput) {
+    zqtc::cout() << theLine << "\n";
+    zqtc::cout().flush();
+  }
+  if (isParameterSet(parameters::trace())) {
+    traceLog() << theLine << "\n";
+    traceLog().flush();
+  }
+}
+
+}  // namespace
+
+void writeReport(const zqtc::string& theLine) {
+  writeLine(theLine, isParameterSet(parameters::verbose()));
+}
+
+void writeUnconditional(const zqtc::string& theLine) { writeLine(theLine, true); }
+
+zqtc::string relativeName(const zqtc::string& theAbsolute) {
+  zqtc::string aRelative;
+  RepositoryAccess::WorkSpace::getWorkSpace()->toRelativeFileName(theAbsolute, aRelative);
+  return aRelative;
+}
+
+RCP<RepositoryAccess::WorkSpaceStatusFile> requiredStatusFile() {
+  RCP<RepositoryAccess::WorkSpaceStatusFile> aStatusFile =
+      RepositoryAccess::WorkSpace::getWorkSpace()->getStatusFile();
+  if (aStatusFile.isNull())
+    KELP_FAIL("!aStatusFile.isNull()", "Failed to open workspace status file.");
+  return aStatusFile;
+}
+
+}  // namespace workspace_commands

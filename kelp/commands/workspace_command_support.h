@@ -1,0 +1,51 @@
+// What the workspace commands share: the WHAT value they require, the
+// package and object arguments of a selection, the push case that leaves
+// conflicts to the resolution, the report lines, and the conflict tip.
+//
+// Report lines: writeReport puts a line on standard output with verbose and
+// into traceLog with trace, each independently, standard output first, each
+// followed by a line feed and a flush; writeUnconditional does the same
+// whatever verbose says. One thread only.
+#pragma once
+
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/rcp.h"
+#include "kelp/workspace/workspace_files.h"
+#include "zqt/base/string.h"
+#include "zqt/base/vector.h"
+
+namespace workspace_commands {
+
+// The value of what; empty fails with "kelp: Insufficient commandline
+// arguments. See \"kelp help\".".
+SharedString requiredWhat();
+// True when theWhat is the keyword, case ignored.
+bool whatIs(const SharedString& theWhat, NameConstant theKeyword);
+// A package selection covers sub packages unless noRecursive is set.
+bool recursiveSelection();
+// The values of package, each normalised (normalizePackage).
+zqtc::vector<zqtc::string> packageArguments();
+// The tracked packages of the open workspace, ascending.
+zqtc::vector<zqtc::string> trackedPackages();
+// The values of object split into files and directories; the directories
+// normalised as packages.
+void objectArguments(zqtc::vector<zqtc::string>& theFiles, zqtc::vector<zqtc::string>& thePackages);
+// True when the action is push and a resolution mode is given (with not
+// empty, or local, base, remote or mergeTool set): a selection with
+// conflicts is then left for the resolution that follows.
+bool pushResolvesConflicts();
+
+void writeReport(const zqtc::string& theLine);
+void writeUnconditional(const zqtc::string& theLine);
+
+// theAbsolute relative to the open workspace.
+zqtc::string relativeName(const zqtc::string& theAbsolute);
+// The open workspace's status file; none fails with "Failed to open
+// workspace status file.".
+RCP<RepositoryAccess::WorkSpaceStatusFile> requiredStatusFile();
+
+// The tip after a conflict, from "Call:" to its last line feed.
+extern const char* const conflictTip;
+
+}  // namespace workspace_commands

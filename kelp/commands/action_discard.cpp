@@ -13,12 +13,13 @@
 #include "kelp/base/utils.h"
 #include "kelp/command_line/statistics.h"
 #include "kelp/commands/command.h"
-#include "kelp/commands/command_checks.h"
 #include "kelp/commands/object_selection.h"
-#include "kelp/commands/report_lines.h"
+#include "kelp/commands/workspace_command_support.h"
 #include "kelp/status/object_conversions.h"
 #include "kelp/workspace/package_names.h"
 #include "kelp/workspace/workspace.h"
+
+using namespace workspace_commands;
 
 using RepositoryAccess::WorkSpace;
 
@@ -61,17 +62,14 @@ void discardStatus(const Status& theStatus) {
   const NameSet& aLocal = theStatus.getFsFiles();
   const NameSet& aDirectories = theStatus.getFsDirs();
   if (aRecorded.empty() && aLocal.empty() && aDirectories.empty()) {
-    reportLineAlways("Nothing to discard.");
+    writeUnconditional("Nothing to discard.");
     return;
   }
-  const RCP<RepositoryAccess::WorkSpaceStatusFile> aStatusFile = requireStatusFile();
-  const RCP<WorkSpace>& aWorkSpace = WorkSpace::getWorkSpace();
+  const RCP<RepositoryAccess::WorkSpaceStatusFile> aStatusFile = requiredStatusFile();
   for (const zqtc::string& aFile : aRecorded) {
     aStatusFile->removeFileStatus(aFile);
     aStatusFile->removeConflict(aFile);
-    zqtc::string aName;
-    aWorkSpace->toRelativeFileName(aFile, aName);
-    reportLine("Discarded file: \"" + aName + "\" from local workspace.");
+    writeReport("Discarded file: \"" + relativeName(aFile) + "\" from local workspace.");
   }
   NameSet aDiscarded = aRecorded;
   if (!aNoContent) {
@@ -99,6 +97,6 @@ void discardStatus(const Status& theStatus) {
 
 void RepositoryAccess::actionDiscard::execute() {
   workSpace().openWorkSpace(true);
-  requireWhat();
+  requiredWhat();
   discardStatus(selectLocalStatus(false));
 }

@@ -13,13 +13,14 @@
 #include "kelp/base/utils.h"
 #include "kelp/command_line/statistics.h"
 #include "kelp/commands/command.h"
-#include "kelp/commands/command_checks.h"
 #include "kelp/commands/merge_tool.h"
 #include "kelp/commands/object_selection.h"
-#include "kelp/commands/report_lines.h"
+#include "kelp/commands/workspace_command_support.h"
 #include "kelp/status/object_conversions.h"
 #include "kelp/workspace/workspace.h"
 #include "zqt/base/iostream.h"
+
+using namespace workspace_commands;
 
 using RepositoryAccess::WorkSpace;
 
@@ -65,8 +66,7 @@ bool isMode(const zqtc::string& theMode, const char* theName) {
 
 void resolveFile(const zqtc::string& theFile, const zqtc::string& theMode) {
   const RCP<WorkSpace>& aWorkSpace = WorkSpace::getWorkSpace();
-  zqtc::string aName;
-  aWorkSpace->toRelativeFileName(theFile, aName);
+  const zqtc::string aName = relativeName(theFile);
   zqtc::string aRemote;
   sys::concatPath(aWorkSpace->getDiffDirName(), aName, aRemote);
   zqtc::string aBase;
@@ -89,7 +89,7 @@ void resolveFile(const zqtc::string& theFile, const zqtc::string& theMode) {
     exitCode = 1;
     return;
   }
-  const RCP<RepositoryAccess::WorkSpaceStatusFile> aStatusFile = requireStatusFile();
+  const RCP<RepositoryAccess::WorkSpaceStatusFile> aStatusFile = requiredStatusFile();
   if (carriesDeletionMarker(*aResult)) {
     sys::deleteFile(theFile);
   } else if (aResult != &theFile) {
@@ -102,16 +102,15 @@ void resolveFile(const zqtc::string& theFile, const zqtc::string& theMode) {
   const objects::ObjectId anObject = objects::object_name_to_object_id(theFile);
   aStatusFile->setBaseVersion(theFile, anObject.getMetaData().itsVersionId);
   statistics::incResolvedFiles();
+  // Traced only when also shown.
   if (!isParameterSet(parameters::verbose())) return;
   const zqtc::string aLine = "Conflict for file \"" + aName + "\" resolved.";
-  zqtc::cout() << aLine << "\n";
-  zqtc::cout().flush();
-  traceLine(aLine);
+  writeReport(aLine);
 }
 
 void resolveConflicts(const NameSet& theConflicts) {
   if (theConflicts.empty()) {
-    reportLineAlways("Nothing to resolve.");
+    writeUnconditional("Nothing to resolve.");
     return;
   }
   const zqtc::string aMode = resolutionMode();
@@ -129,6 +128,6 @@ void resolveConflicts(const NameSet& theConflicts) {
 
 void RepositoryAccess::actionResolve::execute() {
   workSpace().openWorkSpace(true);
-  requireWhat();
+  requiredWhat();
   resolveConflicts(selectLocalStatus(true).getConflictedFiles());
 }

@@ -7,33 +7,30 @@
 #include "kelp/base/parameter_store.h"
 #include "kelp/command_line/statistics.h"
 #include "kelp/commands/command.h"
-#include "kelp/commands/command_checks.h"
 #include "kelp/commands/object_selection.h"
-#include "kelp/commands/report_lines.h"
+#include "kelp/commands/workspace_command_support.h"
 #include "kelp/operations/object_changes.h"
-#include "kelp/workspace/workspace.h"
+
+using namespace workspace_commands;
 
 void RepositoryAccess::actionTakeOver::execute() {
   workSpace().openWorkSpace(true);
   repositoryConnection().connect();
-  requireWhat();
+  requiredWhat();
   // The versions go into the inactive workspace named after the open one:
   // outside a workspace there is none to take them (the user's workspace
   // without a name is not it).
-  requireStatusFile();
+  requiredStatusFile();
   const zqtc::string& aUser = getParameterValue(parameters::inactiveWorkSpaceUser());
   const zqtc::string& aSource = getParameterValue(parameters::inactiveWorkSpace());
-  zqtc::vector<objects::ObjectId> anObjects;
-  selectInactiveObjects(Session(aUser, aSource), anObjects, nullptr);
-  if (anObjects.empty()) {
-    reportLineAlways("Nothing to take over.");
+  const ObjectSelection aSelection = selectInactiveObjects(Session(aUser, aSource), false);
+  if (aSelection.itsObjects.empty()) {
+    writeUnconditional("Nothing to take over.");
     return;
   }
-  repofun::pullInactiveObjects(anObjects, aUser, aSource);
-  for (const objects::ObjectId& anObject : anObjects) {
+  repofun::pullInactiveObjects(aSelection.itsObjects, aUser, aSource);
+  for (const objects::ObjectId& anObject : aSelection.itsObjects) {
     statistics::incTakenOverObjects();
-    zqtc::string aName;
-    WorkSpace::getWorkSpace()->toRelativeFileName(anObject.getWorkSpaceFileName(), aName);
-    reportLine("Taken over file: \"" + aName + "\"");
+    writeReport("Taken over file: \"" + relativeName(anObject.getWorkSpaceFileName()) + "\"");
   }
 }

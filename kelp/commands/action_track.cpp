@@ -3,10 +3,11 @@
 #include "kelp/base/neighbour_services.h"
 #include "kelp/command_line/statistics.h"
 #include "kelp/commands/command.h"
-#include "kelp/commands/command_checks.h"
-#include "kelp/commands/report_lines.h"
 #include "kelp/commands/tracking_arguments.h"
+#include "kelp/commands/workspace_command_support.h"
 #include "kelp/operations/package_operations.h"
+
+using namespace workspace_commands;
 
 namespace {
 
@@ -19,16 +20,16 @@ void rootPackages(zqtc::vector<zqtc::string>& thePackages) {
 }
 
 void trackPackage(const zqtc::string& thePackage) {
-  const RCP<RepositoryAccess::WorkSpaceConfigFile> aConfig = requireConfigFile();
+  const RCP<RepositoryAccess::WorkSpaceConfigFile> aConfig = requiredConfigFile();
   zqtc::set<zqtc::string> aDropped;
   aConfig->trackPackage(thePackage, aDropped);
   statistics::incTrackedPackages();
   // Set, not added to: the count of the last package tracked.
   statistics::untrackedPackages = aDropped.size();
-  reportLine("Tracking package \"" + thePackage + "\".");
+  writeReport("Tracking package \"" + thePackage + "\".");
   if (aDropped.empty()) return;
-  reportLine("No longer tracking the following sub packages of \"" + thePackage + "\":");
-  for (const zqtc::string& aPackage : aDropped) reportLine("\t" + aPackage);
+  writeReport("No longer tracking the following sub packages of \"" + thePackage + "\":");
+  for (const zqtc::string& aPackage : aDropped) writeReport("\t" + aPackage);
 }
 
 }  // namespace

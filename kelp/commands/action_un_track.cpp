@@ -3,10 +3,11 @@
 // closes.
 #include "kelp/command_line/statistics.h"
 #include "kelp/commands/command.h"
-#include "kelp/commands/command_checks.h"
-#include "kelp/commands/report_lines.h"
 #include "kelp/commands/tracking_arguments.h"
+#include "kelp/commands/workspace_command_support.h"
 #include "kelp/workspace/workspace.h"
+
+using namespace workspace_commands;
 
 namespace {
 
@@ -18,9 +19,9 @@ void trackedPackages(zqtc::vector<zqtc::string>& thePackages) {
 }
 
 void untrackPackage(const zqtc::string& thePackage) {
-  requireConfigFile()->untrackPackage(thePackage);
+  requiredConfigFile()->untrackPackage(thePackage);
   statistics::incUntrackedPackages();
-  reportLine("Untracked package \"" + thePackage + "\".");
+  writeReport("Untracked package \"" + thePackage + "\".");
 }
 
 }  // namespace

@@ -3,159 +3,130 @@
 #include "kelp/base/names.h"
 #include "kelp/base/neighbour_services.h"
 #include "kelp/base/parameter_store.h"
+#include "kelp/commands/workspace_command_support.h"
 #include "kelp/operations/object_search.h"
 #include "kelp/operations/operation_support.h"
 #include "kelp/status/object_conversions.h"
-#include "kelp/workspace/package_names.h"
-#include "kelp/workspace/workspace.h"
 #include "zqt/base/map.h"
 
 using RepositoryAccess::Session;
-using RepositoryAccess::WorkSpace;
+using namespace workspace_commands;
 
 namespace {
+
+using ObjectList = zqtc::vector<objects::ObjectId>;
 
 // The keywords of the selection, in the order they are compared.
 enum class Keyword { none, inactiveObjects, object, packages, trackedPackages, objects };
 
 Keyword selectedKeyword() {
   const SharedString aWhat = getParameter(parameters::what());
-  if (matchesKeyword(aWhat, whats::inactiveObjects())) return Keyword::inactiveObjects;
-  if (matchesKeyword(aWhat, whats::object())) return Keyword::object;
-  if (matchesKeyword(aWhat, whats::package()) || matchesKeyword(aWhat, whats::packages()))
-    return Keyword::packages;
-  if (matchesKeyword(aWhat, whats::trackedPackages())) return Keyword::trackedPackages;
-  if (matchesKeyword(aWhat, whats::objects())) return Keyword::objects;
+  if (whatIs(aWhat, whats::inactiveObjects)) return Keyword::inactiveObjects;
+  if (whatIs(aWhat, whats::object)) return Keyword::object;
+  if (whatIs(aWhat, whats::package) || whatIs(aWhat, whats::packages)) return Keyword::packages;
+  if (whatIs(aWhat, whats::trackedPackages)) return Keyword::trackedPackages;
+  if (whatIs(aWhat, whats::objects)) return Keyword::objects;
   return Keyword::none;
 }
 
-bool recursive() { return !isParameterSet(parameters::noRecursive()); }
-
-zqtc::vector<zqtc::string> objectArguments() {
-  zqtc::vector<zqtc::string> anArguments;
-  getParameterValues(parameters::object(), anArguments);
-  return anArguments;
+zqtc::vector<zqtc::string> objectValues() {
+  zqtc::vector<zqtc::string> aValues;
+  getParameterValues(parameters::object(), aValues);
+  return aValues;
 }
 
-zqtc::vector<zqtc::string> packageArguments() {
-  zqtc::vector<zqtc::string> anArguments;
-  getParameterValues(parameters::package(), anArguments);
-  zqtc::vector<zqtc::string> aPackages;
-  normalizePackages(anArguments, aPackages);
-  return aPackages;
+// The inactive objects of the packages (and, recursive, of their sub
+// packages), each once, in byte order of their workspace file names.
+ObjectList inactiveObjectsOfPackages(const Session& theSession,
+                                     const zqtc::vector<zqtc::string>& thePackages) {
+  zqtc::map<zqtc::string, objects::ObjectId> aByFile;
+  for (const zqtc::string& aPackage : thePackages) {
+    zqtc::vector<zqtc::string> aPatterns(1, aPackage);
+    if (recursiveSelection()) aPatterns.push_back(aPackage + ".*");
+    for (const zqtc::string& aPattern : aPatterns) {
+      // Each listing a list of its own: an empty answer replaces the list.
+      ObjectList aListed;
+      repofun::listInactiveObjectsInPackage(theSession, aPattern, aListed);
+      for (const objects::ObjectId& anObject : aListed)
+        aByFile.try_emplace(anObject.getWorkSpaceFileName(), anObject);
+    }
+  }
+  ObjectList anObjects;
+  objects::object_map_to_object_ids(aByFile, anObjects);
+  return anObjects;
 }
 
-zqtc::vector<zqtc::string> trackedPackages() {
-  const zqtc::set<zqtc::string>& aTracked = WorkSpace::getWorkSpace()->getTrackedPackages();
-  return zqtc::vector<zqtc::string>(aTracked.begin(), aTracked.end());
-}
-
-// The files and the directories (as packages) of the object arguments.
-void splitObjectArguments(zqtc::vector<zqtc::string>& theFiles,
-                          zqtc::vector<zqtc::string>& thePackages) {
-  zqtc::vector<zqtc::string> aDirectories;
-  splitFilesAndDirectories(objectArguments(), theFiles, aDirectories);
-  normalizePackages(aDirectories, thePackages);
+Status statusOfObjects(const ObjectList& theObjects, bool theRecordedOnly) {
+  zqtc::vector<zqtc::string> aFiles;
+  objects::object_ids_to_file_names(theObjects, aFiles);
+  return Status(aFiles, theRecordedOnly, false);
 }
 
 // The status of the files merged with that of the packages.
 Status filesAndPackagesStatus(const zqtc::vector<zqtc::string>& theFiles,
                               const zqtc::vector<zqtc::string>& thePackages, bool theRecordedOnly) {
   Status aStatus(theFiles, theRecordedOnly, false);
-  aStatus.merge(Status(thePackages, recursive(), theRecordedOnly, false));
+  aStatus.merge(Status(thePackages, recursiveSelection(), theRecordedOnly, false));
   return aStatus;
-}
-
-Status statusOfObjects(const zqtc::vector<objects::ObjectId>& theObjects, bool theRecordedOnly) {
-  zqtc::vector<zqtc::string> aFiles;
-  objects::object_ids_to_file_names(theObjects, aFiles);
-  return Status(aFiles, theRecordedOnly, false);
 }
 
 }  // namespace
 
-void selectAllInactiveObjects(const Session& theSession,
-                              zqtc::vector<objects::ObjectId>& theObjects) {
-  zqtc::vector<objects::ObjectId> aListed;
-  repofun::listAllInactiveObjects(theSession, aListed);
-  theObjects.insert(theObjects.end(), aListed.begin(), aListed.end());
-}
-
-void selectInactiveObjectsOfPackages(const Session& theSession,
-                                     const zqtc::vector<zqtc::string>& thePackages,
-                                     bool theRecursive,
-                                     zqtc::vector<objects::ObjectId>& theObjects) {
-  zqtc::map<zqtc::string, objects::ObjectId> aByFileName;
-  const auto aCollect = [&](const zqtc::string& thePattern) {
-    // Each listing replaces what its vector held.
-    zqtc::vector<objects::ObjectId> aListed;
-    repofun::listInactiveObjectsInPackage(theSession, thePattern, aListed);
-    for (const objects::ObjectId& anObject : aListed)
-      aByFileName.insert(objects::object_id_to_map_entry(anObject));
-  };
-  for (const zqtc::string& aPackage : thePackages) {
-    aCollect(aPackage);
-    if (theRecursive) aCollect(aPackage + ".*");
-  }
-  objects::object_map_to_object_ids(aByFileName, theObjects);
-}
-
-void selectInactiveObjects(const Session& theSession, zqtc::vector<objects::ObjectId>& theObjects,
-                           Status* theStatus) {
+ObjectSelection selectInactiveObjects(const Session& theSession, bool theWithStatus) {
+  ObjectSelection aSelection;
   switch (selectedKeyword()) {
-    case Keyword::inactiveObjects: {
-      zqtc::vector<objects::ObjectId> aSelected;
-      selectAllInactiveObjects(theSession, aSelected);
-      if (theStatus != nullptr) *theStatus = statusOfObjects(aSelected, true);
-      theObjects.insert(theObjects.end(), aSelected.begin(), aSelected.end());
-      return;
-    }
+    case Keyword::inactiveObjects:
+      repofun::listAllInactiveObjects(theSession, aSelection.itsObjects);
+      if (theWithStatus) aSelection.itsStatus = statusOfObjects(aSelection.itsObjects, true);
+      break;
     case Keyword::object: {
-      const zqtc::vector<zqtc::string> aFiles = objectArguments();
-      objects::object_names_to_object_ids(aFiles, theObjects);
-      if (theStatus != nullptr) *theStatus = Status(aFiles, true, false);
-      return;
+      const zqtc::vector<zqtc::string> aFiles = objectValues();
+      objects::object_names_to_object_ids(aFiles, aSelection.itsObjects);
+      if (theWithStatus) aSelection.itsStatus = Status(aFiles, true, false);
+      break;
     }
     case Keyword::packages:
     case Keyword::trackedPackages: {
       const zqtc::vector<zqtc::string> aPackages =
           selectedKeyword() == Keyword::packages ? packageArguments() : trackedPackages();
-      selectInactiveObjectsOfPackages(theSession, aPackages, recursive(), theObjects);
-      if (theStatus != nullptr) *theStatus = Status(aPackages, recursive(), true, false);
-      return;
+      aSelection.itsObjects = inactiveObjectsOfPackages(theSession, aPackages);
+      if (theWithStatus)
+        aSelection.itsStatus = Status(aPackages, recursiveSelection(), true, false);
+      break;
     }
     case Keyword::objects: {
       zqtc::vector<zqtc::string> aFiles;
       zqtc::vector<zqtc::string> aPackages;
-      splitObjectArguments(aFiles, aPackages);
-      selectInactiveObjectsOfPackages(theSession, aPackages, recursive(), theObjects);
-      objects::object_names_to_object_ids(aFiles, theObjects);
-      if (theStatus != nullptr) *theStatus = filesAndPackagesStatus(aFiles, aPackages, true);
-      return;
+      objectArguments(aFiles, aPackages);
+      aSelection.itsObjects = inactiveObjectsOfPackages(theSession, aPackages);
+      objects::object_names_to_object_ids(aFiles, aSelection.itsObjects);
+      if (theWithStatus) aSelection.itsStatus = filesAndPackagesStatus(aFiles, aPackages, true);
+      break;
     }
     case Keyword::none:
-      return;
+      break;
   }
+  return aSelection;
 }
 
 Status selectLocalStatus(bool theRecordedOnly) {
   switch (selectedKeyword()) {
     case Keyword::inactiveObjects: {
       RepositoryAccess::repositoryConnection().connect();
-      zqtc::vector<objects::ObjectId> aSelected;
-      selectAllInactiveObjects(repofun::inactiveSession(), aSelected);
-      return statusOfObjects(aSelected, theRecordedOnly);
+      ObjectList anObjects;
+      repofun::listAllInactiveObjects(repofun::inactiveSession(), anObjects);
+      return statusOfObjects(anObjects, theRecordedOnly);
     }
     case Keyword::object:
-      return Status(objectArguments(), theRecordedOnly, false);
+      return Status(objectValues(), theRecordedOnly, false);
     case Keyword::packages:
-      return Status(packageArguments(), recursive(), theRecordedOnly, false);
+      return Status(packageArguments(), recursiveSelection(), theRecordedOnly, false);
     case Keyword::trackedPackages:
-      return Status(trackedPackages(), recursive(), theRecordedOnly, false);
+      return Status(trackedPackages(), recursiveSelection(), theRecordedOnly, false);
     case Keyword::objects: {
       zqtc::vector<zqtc::string> aFiles;
       zqtc::vector<zqtc::string> aPackages;
-      splitObjectArguments(aFiles, aPackages);
+      objectArguments(aFiles, aPackages);
       return filesAndPackagesStatus(aFiles, aPackages, theRecordedOnly);
     }
     case Keyword::none:

@@ -14,33 +14,27 @@
 // Any other keyword (or none) selects nothing. The inactive objects of a
 // package P are those listed in P and, unless noRecursive is set, in the
 // pattern P + ".*" of its sub-packages: one per workspace file name, in
-// byte order of those names. Package arguments are normalised against the
-// open workspace (kelp/workspace/package_names.h); failures of the
+// byte order of those names. Activate, revert and takeOver act on the
+// objects (takeOver on those of another user's workspace), discard and
+// resolve on the local status. Package arguments are normalised against
+// the open workspace (kelp/workspace/package_names.h); failures of the
 // listings and of the status calculation are raised. One thread only.
 #pragma once
 
 #include "kelp/objects/object_id.h"
 #include "kelp/repository/repository_request.h"
 #include "kelp/status/status.h"
-#include "zqt/base/string.h"
 #include "zqt/base/vector.h"
 
-// Appends every inactive object of theSession's workspace.
-void selectAllInactiveObjects(const RepositoryAccess::Session& theSession,
-                              zqtc::vector<objects::ObjectId>& theObjects);
-// Appends the inactive objects of thePackages (and, with theRecursive, of
-// their sub-packages) in theSession's workspace, one per workspace file
-// name, in byte order of those names.
-void selectInactiveObjectsOfPackages(const RepositoryAccess::Session& theSession,
-                                     const zqtc::vector<zqtc::string>& thePackages,
-                                     bool theRecursive,
-                                     zqtc::vector<objects::ObjectId>& theObjects);
+struct ObjectSelection {
+  zqtc::vector<objects::ObjectId> itsObjects;
+  Status itsStatus;  // recorded files only; empty unless asked for
+};
 
-// The objects of theSession's workspace that the WHAT keyword selects
-// (appended to theObjects) and, unless theStatus is null, the recorded-only
-// status of their files.
-void selectInactiveObjects(const RepositoryAccess::Session& theSession,
-                           zqtc::vector<objects::ObjectId>& theObjects, Status* theStatus);
+// The objects of theSession's workspace that the WHAT keyword selects and,
+// with theWithStatus, the recorded-only status of their files.
+ObjectSelection selectInactiveObjects(const RepositoryAccess::Session& theSession,
+                                      bool theWithStatus);
 // The local status that the WHAT keyword selects, recorded-only with
 // theRecordedOnly. For inactiveObjects the repository connection is opened
 // and the connected user's inactive workspace listed.

@@ -4,15 +4,16 @@
 #include "kelp/base/neighbour_services.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/utils.h"
-#include "kelp/commands/command_checks.h"
+#include "kelp/commands/workspace_command_support.h"
 #include "kelp/workspace/package_names.h"
+
+using namespace workspace_commands;
 
 zqtc::vector<zqtc::string> selectTrackingArguments(
     const char* theNoRecursiveRefusal, void (*theAllPackages)(zqtc::vector<zqtc::string>&)) {
   if (isParameterSet(parameters::noRecursive())) KELP_FAIL("!noRecursive", theNoRecursiveRefusal);
   RepositoryAccess::workSpace().openWorkSpace(true);
-  requireWhat();
-  const SharedString aWhat = getParameter(parameters::what());
+  const SharedString aWhat = workspace_commands::requiredWhat();
   zqtc::vector<zqtc::string> aPackages;
   if (matchesKeyword(aWhat, whats::package())) {
     zqtc::vector<zqtc::string> anArguments;

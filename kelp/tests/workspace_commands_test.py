@@ -1,14 +1,16 @@
 #!/usr/bin/python3
 """kelp's track, unTrack, revert, takeOver, discard and resolve as a user
 runs them: the kelp program in a workspace on disk, against the test
-server's repository (testserver/calder_testserver/repository/fixtures.py).
+server's repository (its fixtures: testserver/calder_testserver/repository/
+fixtures.py) through the shared harness (repository_session.py).
 
-Each test lays its workspace out on disk (config and status files, content
-files, metadata files, the diff and base copies of conflicts), runs kelp in
-it and compares exit code, standard output and standard error, then the
-workspace's files and its status file. The status file's content hashes
-come from Python's hashlib, an independent reference of the tool's SHA-1.
-The merge tool is a small script that records the arguments it receives.
+Each test lays its workspace out on disk as checkout leaves it (config and
+status files, content files, metadata files, the diff and base copies of
+conflicts), runs kelp in it and compares exit code, standard output and
+standard error, then the workspace's files and its status file. The status
+file's content hashes come from Python's hashlib, an independent reference
+of the tool's SHA-1. The merge tool is a small script that records the
+arguments it receives.
 
 Usage: workspace_commands_test.py KELP [TestClass[.test_method]...]
 """
@@ -19,25 +21,15 @@ import json
 import os
 import shlex
 import struct
-import subprocess
 import sys
-import tempfile
-import time
 import unittest
 
-from parallel_tests import run_tests
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from parallel_tests import run_tests  # noqa: E402
+from repository_session import RepositorySession, missing  # noqa: E402
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-TESTSERVER = os.environ.get('CALDER_TESTSERVER_DIR') or os.path.join(HERE, '..', '..', 'testserver')
 KELP = None
-PASSWORD = 'repository-test-password'
 SETTINGS = '._SYS_KELP_settings'
-
-try:
-    import lz4.block  # noqa: F401  (the test server compresses with it)
-    SERVER_MISSING = ''
-except ImportError:
-    SERVER_MISSING = 'python3-lz4 is not installed (scripts/setup)'
 
 
 def content_hash(data):
@@ -50,71 +42,19 @@ def statistics(*lines):
     return ''.join('%-29s: %d\n' % line for line in lines)
 
 
-class Server:
-    """The test server with DEVELOPER in its user database, on loopback."""
-
-    def __init__(self, options=()):
-        self.scratch = tempfile.TemporaryDirectory()
-        users = os.path.join(self.scratch.name, 'users.sqlite')
-        port_file = os.path.join(self.scratch.name, 'port')
-        self.events = os.path.join(self.scratch.name, 'events.jsonl')
-        env = dict(os.environ, PYTHONPATH=os.path.abspath(TESTSERVER), PYTHONDONTWRITEBYTECODE='1',
-                   KELP_TEST_REPOSITORY_PASSWORD=PASSWORD)
-        subprocess.run([sys.executable, '-m', 'calder_testserver.users', 'add', '--db', users,
-                        '--user', 'DEVELOPER', '--password-env', 'KELP_TEST_REPOSITORY_PASSWORD',
-                        '--method', 'SCRAMSHA256'], env=env, check=True, capture_output=True,
-                       timeout=60)
-        self.output = open(os.path.join(self.scratch.name, 'output'), 'wb')
-        self.process = subprocess.Popen(
-            [sys.executable, '-m', 'calder_testserver.serve', '--user-db', users, '--port-file',
-             port_file, '--log', self.events, '--lifetime', '300', '--exit-on-stdin-eof',
-             *options], stdin=subprocess.PIPE, stdout=self.output, stderr=subprocess.STDOUT,
-            env=env)
-        deadline = time.monotonic() + 20
-        self.port = 0
-        while time.monotonic() < deadline and self.process.poll() is None:
-            try:
-                with open(port_file) as text:
-                    self.port = int(text.read().strip() or 0)
-            except (OSError, ValueError):
-                pass
-            if self.port:
-                return
-            time.sleep(0.01)
-        self.stop()
-        raise RuntimeError('the test server did not start')
-
-    def host(self):
-        return '127.0.0.1:%d' % self.port
-
-    def stop(self):
-        self.process.stdin.close()
-        self.process.terminate()
-        try:
-            self.process.wait(5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-        self.output.close()
-        self.scratch.cleanup()
-
-    def log(self):
-        with open(self.events) as log:
-            return log.read()
-
-
 class WorkSpace:
-    """The workspace "ws" below a scratch root, its files laid out by hand."""
+    """The workspace NAME below the session's directory, laid out by hand."""
 
-    def __init__(self, root, host='', name='ws'):
-        self.root = root
-        self.dir = os.path.join(root, name)
+    def __init__(self, session, name):
+        self.session = session
+        self.root = session.root
+        self.dir = os.path.join(self.root, name)
         self.settings = os.path.join(self.dir, SETTINGS)
         for sub in ('SYS', 'diff', 'base', 'logs'):
             os.makedirs(os.path.join(self.settings, sub), 0o700)
         self.name = name
-        self.config = {'name': name, 'hostname': host, 'user': 'DEVELOPER', 'database': '',
-                       'key': '', 'trackedPackages': []}
+        self.config = {'name': name, 'hostname': '', 'user': '', 'database': '', 'key': '',
+                       'trackedPackages': []}
         self.records = {}
         self.conflicts = []
         self.save()
@@ -175,49 +115,35 @@ class WorkSpace:
 
     def files(self):
         """Every file of the workspace but the logs and the lock: {path: bytes}."""
-        found = {}
-        for directory, _, names in os.walk(self.dir):
-            for name in names:
-                path = os.path.join(directory, name)
-                relative = os.path.relpath(path, self.dir)
-                if not relative.startswith(os.path.join(SETTINGS, 'logs')) and name != '.lock':
-                    with open(path, 'rb') as data:
-                        found[relative] = data.read()
-        return found
+        return {name: data for name, data in self.session.files(self.dir).items()
+                if not name.startswith(os.path.join(SETTINGS, 'logs')) and
+                name != os.path.join(SETTINGS, '.lock')}
 
     def directories(self):
         return sorted(os.path.relpath(d, self.dir) for d, _, _ in os.walk(self.dir)
                       if not d.startswith(os.path.join(self.settings, 'logs')))
 
-    def run(self, args, env=None, stdin=b'', cwd=None):
+    def run(self, args, env=None, stdin=None, cwd=None):
         """kelp with args in the workspace (or cwd); (code, stdout, stderr)."""
-        base = {k: v for k, v in os.environ.items() if not k.startswith('KELP_')}
-        base.update({'KELP_PASSWD': PASSWORD, 'TMPDIR': self.root})
-        base.update(env or {})
-        done = subprocess.run(['kelp'] + list(args), executable=KELP, env=base,
-                              cwd=cwd or self.dir, input=stdin, capture_output=True, timeout=120)
-        return (done.returncode, done.stdout.decode('utf-8', 'replace'),
-                done.stderr.decode('utf-8', 'replace'))
+        return self.session.run(args, cwd=cwd or self.dir, env=env, input=stdin)
 
 
 class WorkSpaceTest(unittest.TestCase):
-    """A scratch root with the workspace "ws"; a server for those that ask."""
+    """A session of the harness (the server on a repository of its own) with
+    the workspace NAME."""
 
-    SERVER_OPTIONS = None  # a list: the test runs against a server of its own
+    SERVER_OPTIONS = []
     NAME = 'ws'
 
     def setUp(self):
-        if self.SERVER_OPTIONS is not None and SERVER_MISSING:
-            self.skipTest(SERVER_MISSING)
-        self.scratch = tempfile.TemporaryDirectory()
-        self.server = Server(self.SERVER_OPTIONS) if self.SERVER_OPTIONS is not None else None
-        self.ws = WorkSpace(os.path.realpath(self.scratch.name),
-                            self.server.host() if self.server else '', self.NAME)
+        reason = missing()
+        if reason:
+            self.skipTest(reason)
+        self.session = RepositorySession(KELP, server_options=self.SERVER_OPTIONS).__enter__()
+        self.ws = WorkSpace(self.session, self.NAME)
 
     def tearDown(self):
-        if self.server:
-            self.server.stop()
-        self.scratch.cleanup()
+        self.session.__exit__(None, None, None)
 
 
 class TrackTest(WorkSpaceTest):
@@ -269,8 +195,6 @@ class TrackTest(WorkSpaceTest):
 
 
 class TrackAllPackagesTest(WorkSpaceTest):
-    SERVER_OPTIONS = []
-
     def test_root_packages_of_the_repository(self):
         self.ws.config['trackedPackages'] = ['calder.demo']
         self.ws.save()
@@ -298,7 +222,6 @@ class RevertTest(WorkSpaceTest):
     """revert drops the inactive versions of the user's workspace in the
     repository ("ws one", which holds new.txt) and changes no local file."""
 
-    SERVER_OPTIONS = []
     NAME = 'ws one'
 
     def setUp(self):
@@ -313,6 +236,7 @@ class RevertTest(WorkSpaceTest):
                          (0, '-revert\nReverted file: "%s"\n' % NEW +
                           statistics(('Reverted objects', 1)), ''))
         self.assertEqual((self.ws.files(), self.ws.status()), before)
+        self.assertEqual(self.session.repository.inactive_objects(workspace='ws one'), {})
         self.assertEqual(self.ws.run(['revert', '--noCheckOut']), (0, 'Nothing to revert.\n', ''))
         self.assertEqual(self.ws.run(['revert', 'inactiveObjects', '--noCheckOut']),
                          (0, 'Nothing to revert.\n', ''))
@@ -342,8 +266,23 @@ class TakeOverTest(WorkSpaceTest):
     """takeOver copies the inactive versions of another workspace (DEVELOPER's
     "ws one") into the user's own ("ws"), which revert then finds."""
 
-    SERVER_OPTIONS = []
     SOURCE = ['--inactiveWorkSpaceUser=DEVELOPER', '--inactiveWorkSpace=ws one', '--noCheckOut']
+
+    def test_another_users_workspace(self):
+        self.session.repository.add_inactive_workspace('COLLEAGUE', 'their ws', {
+            ('calder.demo', 'readme.txt'): b'from a colleague\n',
+            ('calder.tools', 'logo.png'): b'\x89PNG\x00'})
+        before = self.ws.files(), self.ws.status()
+        self.assertEqual(self.ws.run(['takeOver', 'inactiveObjects', '-v', '--noCheckOut',
+                                      '--inactiveWorkSpaceUser=COLLEAGUE',
+                                      '--inactiveWorkSpace=their ws']),
+                         (0, '-takeover\nTaken over file: "%s"\nTaken over file: '
+                             '"calder/tools/logo.png"\n' % README +
+                          statistics(('Taken over objects', 2)), ''))
+        self.assertEqual((self.ws.files(), self.ws.status()), before)
+        self.assertEqual(self.session.repository.inactive_objects(workspace='ws'), {
+            ('calder.demo', 'readme.txt'): b'from a colleague\n',
+            ('calder.tools', 'logo.png'): b'\x89PNG\x00'})
 
     def test_take_over_then_revert(self):
         before = self.ws.files(), self.ws.status()
@@ -639,8 +578,6 @@ class ErrorsTest(WorkSpaceTest):
     """What every command does where it cannot work: outside a workspace, in
     a workspace another run holds, for a package the repository lacks."""
 
-    SERVER_OPTIONS = []
-
     def setUp(self):
         super().setUp()
         self.ws.config['trackedPackages'] = ['calder.demo']
@@ -649,7 +586,7 @@ class ErrorsTest(WorkSpaceTest):
         self.ws.save()
 
     def test_outside_a_workspace(self):
-        env = {'KELP_HOST': self.server.host(), 'KELP_USER': 'DEVELOPER'}
+        env = None
         expected = {
             'track': 'Failed to open workspace config file.\n',
             'unTrack': 'Failed to open workspace config file.\n',
@@ -698,33 +635,42 @@ class ErrorsTest(WorkSpaceTest):
 
 
 class NetworkFailureTest(WorkSpaceTest):
-    """The connection closes at the request that would revert or pull (the
-    11th request of every session: three after the logon, three for each
-    repository call): the command fails, nothing is counted, and the
-    workspace and the repository stay as they were (a run of a single
-    repository call shows which inactive versions are there)."""
+    """The connection breaks at the repository call that would revert or pull
+    (the third: two listings come first), closed before the repository acts
+    or cut in its reply after it did: the command fails and counts nothing,
+    and the workspace stays as it was; the repository holds what it did."""
 
-    SERVER_OPTIONS = ['--request-fault', 'close@11']
     NAME = 'ws one'
+    TAKE_OVER = ['takeOver', 'package', 'calder', '--inactiveWorkSpaceUser=DEVELOPER',
+                 '--inactiveWorkSpace=__empty__', '--noCheckOut']
 
     def test_connection_lost_at_the_write(self):
         self.ws.config['trackedPackages'] = ['calder.demo']
         self.ws.checked_out(README, b'Hello, world\n', 2)
         self.ws.save()
         before = self.ws.files(), self.ws.status()
-        for args in (['revert', 'package', 'calder.demo', '--noCheckOut'],
-                     ['takeOver', 'package', 'calder', '--inactiveWorkSpaceUser=DEVELOPER',
-                      '--inactiveWorkSpace=__empty__', '--noCheckOut']):
-            with self.subTest(args=args):
-                code, out, err = self.ws.run(args)
-                self.assertEqual((code, out), (1, ''))
+        revert = ['revert', 'package', 'calder.demo', '--noCheckOut']
+        new = {('calder.demo', 'new.txt'): b'brand new\n'}
+        both = {**new, ('calder.demo', 'readme.txt'): b'Hello, inactive\n'}
+        cases = [  # command line, fault, inactive versions of "ws one" after
+            (revert, 'close@3', new),
+            (revert, 'cut:20@3', {}),
+            (self.TAKE_OVER, 'close@3', new),
+            (self.TAKE_OVER, 'cut:20@3', both),
+        ]
+        for args, fault, after in cases:
+            with self.subTest(args=args, fault=fault):
+                for key, content in new.items():
+                    self.session.repository.add_inactive(*key, content, workspace='ws one')
+                self.session.repository.add_inactive('calder.demo', 'readme.txt',
+                                                     b'Hello, inactive\n', workspace='')
+                self.session.restart(['--repository-fault', fault])
+                code, out, err = self.ws.run(args + ['-v'])
+                self.assertEqual((code, out), (1, '-%s\n' % args[0].lower()))
                 self.assertTrue(err.startswith('Failed to execute prepared statement: '), err)
                 self.assertEqual((self.ws.files(), self.ws.status()), before)
-        # readme.txt was not taken over, new.txt not reverted.
-        code, out, err = self.ws.run(['revert', 'object', README, '--noCheckOut'])
-        self.assertTrue(err.startswith('Failed to revert objects (40110): '), err)
-        self.assertEqual(self.ws.run(['revert', 'object', NEW, '--noCheckOut']),
-                         (0, statistics(('Reverted objects', 1)), ''))
+                self.assertEqual(self.session.repository.inactive_objects(workspace='ws one'),
+                                 after)
 
 def main():
     """Runs the test methods side by side; each has its own directories and

@@ -223,6 +223,27 @@ void WorkSpace::open(bool theLock) {
   itsWorkSpaceStatusFile =
       RCP<WorkSpaceStatusFile>(new WorkSpaceStatusFile(itsStatusFileName, itsSrcDirName));
   itsWorkSpaceStatusFile->read();
+  if (journalIsOurs()) {
+    itsJournalOwned = replayStatusJournal(statusJournalFileName(itsSettingsDirName),
+                                          *itsWorkSpaceStatusFile, itsSrcDirName);
+  }
+}
+
+bool WorkSpace::journalIsOurs() {
+  if (itsLock.is_held() || ignoresLockFile()) return true;
+  platform::lock_file_state aState = platform::lock_file_state::absent;
+  char aContent[1024];
+  std::size_t aLength = 0;
+  const int anError = platform::probe_lock_file(lockFilePath().c_str(), &aState, aContent,
+                                                sizeof aContent, &aLength);
+  return anError == 0 && aState != platform::lock_file_state::held;
+}
+
+void WorkSpace::beginStatusJournal(const zqtc::vector<JournalEntry>& theEntries) {
+  // A simulated run changes no file, so there is nothing to prove.
+  if (isSimulation()) return;
+  writeStatusJournal(statusJournalFileName(itsSettingsDirName), theEntries, itsSrcDirName);
+  itsJournalOwned = true;
 }
 
 void WorkSpace::lock() {
@@ -295,6 +316,10 @@ void WorkSpace::save() {
   }
   if (!itsWorkSpaceStatusFile.isNull() && itsWorkSpaceStatusFile->isModified()) {
     itsWorkSpaceStatusFile->write();
+  }
+  if (itsJournalOwned) {
+    sys::deleteFile(statusJournalFileName(itsSettingsDirName));
+    itsJournalOwned = false;
   }
   if (!isParameterSet(parameters::noCommandLog())) {
     zqtc::string aLog;

@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "kelp/base/rcp.h"
+#include "kelp/workspace/status_journal.h"
 #include "kelp/workspace/workspace_files.h"
 #include "platform/lock_file.h"
 #include "zqt/base/set.h"
@@ -66,7 +67,11 @@ class WorkSpace {
   void lock();
   // Releases the lock file when this object holds it.
   void unlock();
-  // Writes the modified files, appends commandLog to logs/commands.log
+  // Writes theEntries as the status journal (status_journal.h) before a
+  // command rewrites many files; save removes it after the status file.
+  void beginStatusJournal(const zqtc::vector<JournalEntry>& theEntries);
+  // Writes the modified files (then removes the status journal this run
+  // wrote or replayed), appends commandLog to logs/commands.log
   // (unless noCommandLog) and, with trace, traceLog to logs/commands.trace.
   void save();
   // save, then unlock, each failure reported as "Error exiting workspace: "
@@ -104,6 +109,9 @@ class WorkSpace {
   // The directory and file names below itsRootDirName / itsWorkSpaceName.
   void deriveNames();
   zqtc::string lockFilePath() const;
+  // True unless another running process holds the lock: a journal left
+  // while the lock is held belongs to a run still at work.
+  bool journalIsOurs();
 
   zqtc::string itsRootDirName;
   zqtc::string itsWorkSpaceName;
@@ -119,6 +127,8 @@ class WorkSpace {
   RCP<WorkSpaceStatusFile> itsWorkSpaceStatusFile;
   bool itsCreated = false;
   bool itsSrcDirExisted = false;
+  // The status journal is this run's: written by it, or replayed.
+  bool itsJournalOwned = false;
   platform::held_lock_file itsLock;
 };
 

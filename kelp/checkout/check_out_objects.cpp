@@ -1,0 +1,71 @@
+// The checkout step after collection: the conflicted-scope check, the
+// reconciliation, the reads, the writes and the summary.
+#include "kelp/base/names.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/run_logs.h"
+#include "kelp/base/utils.h"
+#include "kelp/checkout/reconciliation.h"
+#include "kelp/command_line/statistics.h"
+#include "kelp/workspace/workspace.h"
+#include "zqt/base/iostream.h"
+
+namespace checkout {
+
+namespace {
+
+const char kTips[] =
+    "Call:\n\t* \"kelp resolve --local|--base|--remote|--mergetool|-m\" for\n\t  "
+    "(non-)interactive conflict resolution, or\n\t* \"kelp push "
+    "--local|--base|--remote|--mergetool|-m\", or\n\t* \"kelp checkout --force|-f\" to "
+    "overwrite your local changes.\n";
+
+void summarise(const CheckOutOptions& theOptions) {
+  const zqtc::string& anAction = getParameterValue(parameters::action());
+  const bool aDidSomething = matchesIgnoreCase(actions::revert(), anAction) ||
+                             matchesIgnoreCase(actions::takeOver(), anAction) ||
+                             statistics::createdFiles != 0 || statistics::deletedFiles != 0 ||
+                             statistics::updatedFiles != 0 || statistics::conflictedFiles != 0 ||
+                             statistics::resolvedFiles != 0 || statistics::createdDirectories != 0;
+  if (!aDidSomething) {
+    zqtc::cout() << "Nothing to check out." << zqtc::endl;
+    if (theOptions.itsTrace) traceLog() << "Nothing to check out.\n";
+  }
+  if (statistics::conflictedFiles != 0 && !theOptions.itsNoTips) {
+    zqtc::cout() << kTips << "\n";
+    zqtc::cout().flush();
+    if (theOptions.itsTrace) traceLog() << kTips << "\n";
+  }
+}
+
+}  // namespace
+
+void checkOutObjects(const Status& theStatus, const ObjectMaps& theMaps,
+                     CheckOutRepository& theRepository) {
+  const CheckOutOptions anOptions = readCheckOutOptions();
+  if (!theStatus.getConflictedFiles().empty() && !anOptions.itsForce) {
+    KELP_FAIL("aConflictedFiles.empty()",
+              "Checkout failed. At least one of the files to be checked out is conflicted.\n\n"
+                  << kTips);
+  }
+  Reconciliation aResult;
+  reconcile(theStatus, theMaps, anOptions, theRepository, aResult);
+  ReadResults aRead;
+  if (!aResult.itsContentList.empty())
+    theRepository.readContents(aResult.itsContentList, aRead.itsContents);
+  if (!aResult.itsBaseContentList.empty()) {
+    theRepository.readContents(aResult.itsBaseContentList, aRead.itsBaseContents);
+  }
+  aRead.itsBaseMetaData = aResult.itsBaseMetaData;
+  aRead.itsBaseVersions = aResult.itsBaseVersions;
+  for (const objects::ObjectId& aConflict : aResult.itsConflicts) {
+    if (aResult.itsLocal.count(aConflict.getWorkSpaceFileName()) == 0) {
+      KELP_FAIL("aLocal != end", "Failed to access local object id.");
+    }
+  }
+  WorkSpaceWrites aWrites(*RepositoryAccess::WorkSpace::getWorkSpace(), anOptions);
+  aWrites.prepare(aResult.itsWrites, aResult.itsConflicts, aRead);
+  aWrites.execute();
+  summarise(anOptions);
+}
+
+}  // namespace checkout

@@ -1,0 +1,316 @@
+// The checkout's writes into the workspace.
+#include "kelp/checkout/workspace_writes.h"
+
+#include "kelp/base/run_logs.h"
+#include "kelp/base/sys.h"
+#include "kelp/base/utils.h"
+#include "kelp/command_line/statistics.h"
+#include "kelp/hash/content_hash.h"
+#include "zqt/base/iostream.h"
+
+using RepositoryAccess::JournalChange;
+using RepositoryAccess::JournalCheck;
+using RepositoryAccess::JournalEntry;
+
+namespace checkout {
+
+namespace {
+
+bool isDeletionOfType(const objects::ObjectMetaData& theMetaData, std::int32_t theType) {
+  return theMetaData.itsIsDeletion && theMetaData.itsType == theType;
+}
+
+// The entry of theFile in theMap, or the failure theText with the name.
+template <typename Map>
+const typename Map::mapped_type& entryOf(const Map& theMap, const zqtc::string& theFile,
+                                         const char* theText) {
+  const auto anEntry = theMap.find(theFile);
+  if (anEntry == theMap.end()) KELP_FAIL("anEntry != end", theText << theFile << "\"");
+  return anEntry->second;
+}
+
+const RCP<zqtc::string>& contentOf(const repofun::Contents& theContents,
+                                   const zqtc::string& theFile, const char* theText) {
+  const RCP<zqtc::string>& aContent = entryOf(theContents, theFile, theText);
+  if (aContent.isNull()) KELP_FAIL("!aContent.isNull()", theText << theFile << "\"");
+  return aContent;
+}
+
+RCP<zqtc::string> metaTextOf(const objects::ObjectMetaData& theMetaData,
+                             const objects::ObjectVersion& theVersion) {
+  return objects::toString(objects::ObjectInfo(theMetaData, theVersion));
+}
+
+const char kReadContent[] = "Failed to access read content for file \"";
+const char kBaseMetaData[] = "Failed to access base meta data for file \"";
+const char kBaseVersion[] = "Failed to access base version for file \"";
+const char kBaseContent[] = "Failed to access read base content for file \"";
+
+JournalChange change(JournalChange::Kind theKind, const zqtc::string& theFile,
+                     const zqtc::string& theSha1Value = zqtc::string(),
+                     std::int32_t theBaseVersion = 0) {
+  JournalChange aChange;
+  aChange.itsKind = theKind;
+  aChange.itsFile = theFile;
+  aChange.itsSha1Value = theSha1Value;
+  aChange.itsBaseVersion = theBaseVersion;
+  return aChange;
+}
+
+JournalCheck present(const zqtc::string& thePath, const zqtc::string& theContent) {
+  return JournalCheck{thePath, hash::calc(theContent)};
+}
+JournalCheck absent(const zqtc::string& thePath) { return JournalCheck{thePath, zqtc::string()}; }
+
+}  // namespace
+
+const zqtc::string& deletedMarker() {
+  static const zqtc::string aMarker("__deleted__");
+  return aMarker;
+}
+
+WorkSpaceWrites::WorkSpaceWrites(RepositoryAccess::WorkSpace& theWorkSpace,
+                                 const CheckOutOptions& theOptions)
+    : itsWorkSpace(theWorkSpace),
+      itsStatusFile(theWorkSpace.getStatusFile()),
+      itsOptions(theOptions) {
+  if (itsStatusFile.isNull()) {
+    KELP_FAIL("!aStatusFile.isNull()", "Failed to open workspace status file.");
+  }
+}
+
+void WorkSpaceWrites::prepare(const zqtc::vector<objects::ObjectId>& theWrites,
+                              const zqtc::vector<objects::ObjectId>& theConflicts,
+                              const ReadResults& theRead) {
+  itsWrites.reserve(itsWrites.size() + theWrites.size());
+  for (const objects::ObjectId& anObject : theWrites) prepareWrite(anObject, theRead);
+  for (const objects::ObjectId& anObject : theConflicts) prepareConflict(anObject, theRead);
+}
+
+void WorkSpaceWrites::prepareWrite(const objects::ObjectId& theObject, const ReadResults& theRead) {
+  const objects::ObjectMetaData& aMetaData = theObject.getMetaData();
+  const zqtc::string& aFile = theObject.getWorkSpaceFileName();
+  PreparedWrite aWrite;
+  aWrite.itsObject = &theObject;
+  if (isDeletionOfType(aMetaData, objects::historicalVersion)) {
+    aWrite.itsCase =
+        aMetaData.itsVersionId == 0 ? WriteCase::metaOnlyDeletion : WriteCase::deletion;
+  } else if (isDeletionOfType(aMetaData, objects::inactiveVersion)) {
+    aWrite.itsCase = WriteCase::inactiveDeletion;
+    aWrite.itsMetaText = metaTextOf(aMetaData, theObject.getVersion());
+  } else {
+    aWrite.itsCase = WriteCase::content;
+    aWrite.itsContent = contentOf(theRead.itsContents, aFile, kReadContent);
+    aWrite.itsSha1Value = hash::calc(*aWrite.itsContent);
+    aWrite.itsMetaText = metaTextOf(aMetaData, theObject.getVersion());
+    aWrite.itsBaseVersion =
+        aMetaData.itsVersionId - (aMetaData.itsType == objects::inactiveVersion ? 1 : 0);
+    aWrite.itsRecorded = itsStatusFile->getRecords().count(aFile) != 0;
+    aWrite.itsOldBaseVersion = itsStatusFile->getBaseVersion(aFile);
+  }
+  aWrite.itsResolves = itsOptions.itsForce && itsStatusFile->getConflicts().count(aFile) != 0;
+  itsWrites.push_back(aWrite);
+}
+
+void WorkSpaceWrites::prepareConflict(const objects::ObjectId& theObject,
+                                      const ReadResults& theRead) {
+  const objects::ObjectMetaData& aMetaData = theObject.getMetaData();
+  const zqtc::string& aFile = theObject.getWorkSpaceFileName();
+  PreparedConflict aConflict;
+  aConflict.itsObject = &theObject;
+  aConflict.itsWritesMarker = !sys::fileExists(aFile);
+  const bool aHistoricalDeletion = isDeletionOfType(aMetaData, objects::historicalVersion);
+  if (aHistoricalDeletion || isDeletionOfType(aMetaData, objects::inactiveVersion)) {
+    aConflict.itsRemoteContent = RCP<zqtc::string>(new zqtc::string(deletedMarker()));
+    if (!aHistoricalDeletion) aConflict.itsMetaText = metaTextOf(aMetaData, theObject.getVersion());
+    aConflict.itsStatus = ConflictStatus::removed;
+  } else {
+    aConflict.itsRemoteContent = contentOf(theRead.itsContents, aFile, kReadContent);
+    aConflict.itsMetaText = metaTextOf(aMetaData, theObject.getVersion());
+    if (itsStatusFile->getRecords().count(aFile) != 0) {
+      aConflict.itsStatus = ConflictStatus::changed;
+    } else {
+      aConflict.itsStatus = ConflictStatus::changedAt;
+      aConflict.itsBaseVersion =
+          entryOf(theRead.itsBaseMetaData, aFile, kBaseMetaData).itsVersionId;
+    }
+  }
+  const objects::ObjectMetaData* aBase = &aMetaData;
+  if (!itsOptions.itsBase) {
+    aBase = &entryOf(theRead.itsBaseMetaData, aFile, kBaseMetaData);
+    entryOf(theRead.itsBaseVersions, aFile, kBaseVersion);
+  }
+  aConflict.itsBaseContent = isDeletionOfType(*aBase, objects::historicalVersion)
+                                 ? RCP<zqtc::string>(new zqtc::string(deletedMarker()))
+                                 : contentOf(theRead.itsBaseContents, aFile, kBaseContent);
+  itsConflicts.push_back(aConflict);
+}
+
+zqtc::vector<JournalEntry> WorkSpaceWrites::journal() const {
+  zqtc::vector<JournalEntry> anEntries;
+  anEntries.reserve(itsWrites.size() * 2 + itsConflicts.size());
+  for (const PreparedWrite& aWrite : itsWrites) {
+    const objects::ObjectId& anObject = *aWrite.itsObject;
+    const zqtc::string& aFile = anObject.getWorkSpaceFileName();
+    switch (aWrite.itsCase) {
+      case WriteCase::metaOnlyDeletion:
+        anEntries.push_back({{absent(anObject.getMetaDataFileName())},
+                             {change(JournalChange::removeFileStatus, aFile)}});
+        break;
+      case WriteCase::deletion:
+      case WriteCase::inactiveDeletion:
+        anEntries.push_back({{absent(aFile)}, {change(JournalChange::removeFileStatus, aFile)}});
+        break;
+      case WriteCase::content: {
+        // The file alone keeps the base version it had; with its metadata
+        // it has the new one.
+        const JournalCheck aWritten{aFile, aWrite.itsSha1Value};
+        anEntries.push_back({{aWritten},
+                             {change(JournalChange::setFileStatus, aFile, aWrite.itsSha1Value,
+                                     aWrite.itsOldBaseVersion)}});
+        anEntries.push_back(
+            {{aWritten, present(anObject.getMetaDataFileName(), *aWrite.itsMetaText)},
+             {change(JournalChange::setFileStatus, aFile, aWrite.itsSha1Value,
+                     aWrite.itsBaseVersion)}});
+        break;
+      }
+    }
+    if (aWrite.itsResolves) {
+      anEntries.push_back({{absent(anObject.getDiffFileName()), absent(anObject.getBaseFileName())},
+                           {change(JournalChange::removeConflict, aFile)}});
+    }
+  }
+  for (const PreparedConflict& aConflict : itsConflicts) {
+    const objects::ObjectId& anObject = *aConflict.itsObject;
+    const zqtc::string& aFile = anObject.getWorkSpaceFileName();
+    JournalEntry anEntry;
+    anEntry.itsChecks.push_back(present(anObject.getDiffFileName(), *aConflict.itsRemoteContent));
+    anEntry.itsChecks.push_back(present(anObject.getBaseFileName(), *aConflict.itsBaseContent));
+    anEntry.itsChecks.push_back(
+        aConflict.itsMetaText.isNull()
+            ? absent(anObject.getMetaDataFileName())
+            : present(anObject.getMetaDataFileName(), *aConflict.itsMetaText));
+    anEntry.itsChanges.push_back(change(JournalChange::addConflict, aFile));
+    switch (aConflict.itsStatus) {
+      case ConflictStatus::removed:
+        anEntry.itsChanges.push_back(change(JournalChange::removeFileStatus, aFile));
+        break;
+      case ConflictStatus::changed:
+        anEntry.itsChanges.push_back(change(JournalChange::markChanged, aFile));
+        break;
+      case ConflictStatus::changedAt:
+        anEntry.itsChanges.push_back(
+            change(JournalChange::markChangedAt, aFile, zqtc::string(), aConflict.itsBaseVersion));
+        break;
+    }
+    anEntries.push_back(anEntry);
+  }
+  return anEntries;
+}
+
+void WorkSpaceWrites::execute() {
+  if (!itsWrites.empty() || !itsConflicts.empty()) itsWorkSpace.beginStatusJournal(journal());
+  for (const PreparedWrite& aWrite : itsWrites) executeWrite(aWrite);
+  for (const PreparedConflict& aConflict : itsConflicts) executeConflict(aConflict);
+}
+
+void WorkSpaceWrites::executeWrite(const PreparedWrite& theWrite) {
+  const objects::ObjectId& anObject = *theWrite.itsObject;
+  const zqtc::string& aFile = anObject.getWorkSpaceFileName();
+  const zqtc::string& aMetaFile = anObject.getMetaDataFileName();
+  switch (theWrite.itsCase) {
+    case WriteCase::metaOnlyDeletion:
+      sys::deleteFile(aMetaFile);
+      itsStatusFile->removeFileStatus(aFile);
+      break;
+    case WriteCase::deletion:
+    case WriteCase::inactiveDeletion: {
+      const bool anExisted = sys::fileExists(aFile);
+      sys::deleteFile(aFile);
+      if (theWrite.itsCase == WriteCase::deletion) {
+        sys::deleteFile(aMetaFile);
+      } else {
+        sys::createDirForFileOnce(aMetaFile, itsCreatedDirectories);
+        sys::overwriteFile(aMetaFile, *theWrite.itsMetaText);
+      }
+      itsStatusFile->removeFileStatus(aFile);
+      if (anExisted) {
+        report("Deleted file: \"", aFile);
+        statistics::incDeletedFiles();
+      }
+      break;
+    }
+    case WriteCase::content: {
+      sys::createDirForFileOnce(aFile, itsCreatedDirectories);
+      sys::overwriteFile(aFile, *theWrite.itsContent);
+      sys::createDirForFileOnce(aMetaFile, itsCreatedDirectories);
+      sys::overwriteFile(aMetaFile, *theWrite.itsMetaText);
+      zqtc::string aTime;
+      sys::getts(aFile, aTime);
+      itsStatusFile->setFileStatus(aFile, theWrite.itsSha1Value, aTime, theWrite.itsBaseVersion);
+      if (theWrite.itsRecorded) {
+        report("Updated file: \"", aFile);
+        statistics::incUpdatedFiles();
+      } else {
+        report("Created file: \"", aFile);
+        statistics::incCreatedFiles();
+      }
+      break;
+    }
+  }
+  if (theWrite.itsResolves) {
+    itsStatusFile->removeConflict(aFile);
+    sys::deleteFile(anObject.getDiffFileName());
+    sys::deleteFile(anObject.getBaseFileName());
+    report("Resolved file: \"", aFile);
+    statistics::incResolvedFiles();
+  }
+}
+
+void WorkSpaceWrites::executeConflict(const PreparedConflict& theConflict) {
+  const objects::ObjectId& anObject = *theConflict.itsObject;
+  const zqtc::string& aFile = anObject.getWorkSpaceFileName();
+  itsStatusFile->addConflict(aFile);
+  if (itsOptions.itsVerbose) {
+    zqtc::string aRelative;
+    itsWorkSpace.toRelativeFileName(aFile, aRelative);
+    zqtc::cout() << "Adding conflicted file: \"" << aRelative << "\"" << zqtc::endl;
+    if (itsOptions.itsTrace) traceLog() << "Adding conflicted file: \"" << aRelative << "\"\n";
+  }
+  statistics::incConflictedFiles();
+  if (theConflict.itsWritesMarker) {
+    sys::createDirForFileOnce(aFile, itsCreatedDirectories);
+    sys::overwriteFile(aFile, deletedMarker());
+  }
+  sys::createDirForFileOnce(anObject.getDiffFileName(), itsCreatedDirectories);
+  sys::overwriteFile(anObject.getDiffFileName(), *theConflict.itsRemoteContent);
+  sys::createDirForFileOnce(anObject.getBaseFileName(), itsCreatedDirectories);
+  sys::overwriteFile(anObject.getBaseFileName(), *theConflict.itsBaseContent);
+  if (theConflict.itsMetaText.isNull()) {
+    sys::deleteFile(anObject.getMetaDataFileName());
+  } else {
+    sys::createDirForFileOnce(anObject.getMetaDataFileName(), itsCreatedDirectories);
+    sys::overwriteFile(anObject.getMetaDataFileName(), *theConflict.itsMetaText);
+  }
+  switch (theConflict.itsStatus) {
+    case ConflictStatus::removed:
+      itsStatusFile->removeFileStatus(aFile);
+      break;
+    case ConflictStatus::changed:
+      itsStatusFile->markChanged(aFile);
+      break;
+    case ConflictStatus::changedAt:
+      itsStatusFile->markChanged(aFile, theConflict.itsBaseVersion);
+      break;
+  }
+}
+
+void WorkSpaceWrites::report(const char* theText, const zqtc::string& theFile) const {
+  if (!itsOptions.itsVerbose && !itsOptions.itsTrace) return;
+  zqtc::string aRelative;
+  itsWorkSpace.toRelativeFileName(theFile, aRelative);
+  if (itsOptions.itsVerbose) zqtc::cout() << theText << aRelative << "\"" << zqtc::endl;
+  if (itsOptions.itsTrace) traceLog() << theText << aRelative << "\"\n";
+}
+
+}  // namespace checkout

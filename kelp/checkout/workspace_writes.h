@@ -1,0 +1,115 @@
+// What a checkout does to the workspace: each repository object of the
+// write list brought into its workspace file (or deleted there) with its
+// ".kelpMeta" file and status record, and each conflict recorded with the
+// repository side in its diff file and the base side in its base file.
+//
+// Rules these writes keep:
+// * Everything a write needs is gathered first (prepare): a missing
+//   content, base content, base metadata or base version fails the
+//   checkout before any file is touched.
+// * Every file is replaced through the file layer (written beside it,
+//   synced, renamed) and the status journal (status_journal.h) is written
+//   before the first one, naming for each object the disk state that
+//   proves it done. A checkout killed at any moment leaves every file as it
+//   was or as the repository has it, and the next run finds the status
+//   file as the disk is.
+// * Per object the workspace file comes before its ".kelpMeta" file, and
+//   for a conflict the diff and base files come before it: the metadata,
+//   from which the next checkout learns the version a file is based on,
+//   never runs ahead of the file.
+// * The status changes are the workspace status file's, held in memory
+//   until the workspace closes.
+// One thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "kelp/base/rcp.h"
+#include "kelp/checkout/check_out_options.h"
+#include "kelp/objects/object_id.h"
+#include "kelp/operations/object_reading.h"
+#include "kelp/workspace/status_journal.h"
+#include "kelp/workspace/workspace.h"
+#include "zqt/base/map.h"
+#include "zqt/base/set.h"
+#include "zqt/base/string.h"
+#include "zqt/base/vector.h"
+
+namespace checkout {
+
+// Maps by absolute workspace file name, in byte order.
+using ObjectMap = zqtc::map<zqtc::string, objects::ObjectId>;
+using MetaDataMap = zqtc::map<zqtc::string, objects::ObjectMetaData>;
+using VersionMap = zqtc::map<zqtc::string, objects::ObjectVersion>;
+
+// The whole content of a side that does not exist, "__deleted__".
+const zqtc::string& deletedMarker();
+
+// The repository's answers the writes use.
+struct ReadResults {
+  repofun::Contents itsContents;
+  repofun::Contents itsBaseContents;
+  MetaDataMap itsBaseMetaData;
+  VersionMap itsBaseVersions;
+};
+
+class WorkSpaceWrites {
+ public:
+  // theWorkSpace and theOptions stay the caller's and must outlive this.
+  WorkSpaceWrites(RepositoryAccess::WorkSpace& theWorkSpace, const CheckOutOptions& theOptions);
+  WorkSpaceWrites(const WorkSpaceWrites&) = delete;
+  WorkSpaceWrites& operator=(const WorkSpaceWrites&) = delete;
+
+  // Gathers the writes of theWrites, then the conflicts of theConflicts
+  // (both kept by reference: they must outlive this), from theRead; fails
+  // with "Failed to access read content for file \"F\"" and the base
+  // texts.
+  void prepare(const zqtc::vector<objects::ObjectId>& theWrites,
+               const zqtc::vector<objects::ObjectId>& theConflicts, const ReadResults& theRead);
+  // The status journal of what prepare gathered.
+  zqtc::vector<RepositoryAccess::JournalEntry> journal() const;
+  // Writes the journal (when there is anything to write), then every
+  // write in list order, then every conflict, with one set of directories
+  // already made. What was done before a failure stays done.
+  void execute();
+
+ private:
+  enum class WriteCase { metaOnlyDeletion, deletion, inactiveDeletion, content };
+  struct PreparedWrite {
+    const objects::ObjectId* itsObject = nullptr;
+    WriteCase itsCase = WriteCase::content;
+    RCP<zqtc::string> itsContent;
+    zqtc::string itsSha1Value;
+    RCP<zqtc::string> itsMetaText;
+    std::int32_t itsBaseVersion = 0;
+    std::int32_t itsOldBaseVersion = 0;
+    bool itsRecorded = false;
+    bool itsResolves = false;
+  };
+  enum class ConflictStatus { removed, changed, changedAt };
+  struct PreparedConflict {
+    const objects::ObjectId* itsObject = nullptr;
+    bool itsWritesMarker = false;
+    RCP<zqtc::string> itsRemoteContent;
+    RCP<zqtc::string> itsMetaText;  // empty: the metadata file is deleted
+    ConflictStatus itsStatus = ConflictStatus::changed;
+    std::int32_t itsBaseVersion = 0;
+    RCP<zqtc::string> itsBaseContent;
+  };
+
+  void prepareWrite(const objects::ObjectId& theObject, const ReadResults& theRead);
+  void prepareConflict(const objects::ObjectId& theObject, const ReadResults& theRead);
+  void executeWrite(const PreparedWrite& theWrite);
+  void executeConflict(const PreparedConflict& theConflict);
+  // The file message theText, the relative name and a closing quote.
+  void report(const char* theText, const zqtc::string& theFile) const;
+
+  RepositoryAccess::WorkSpace& itsWorkSpace;
+  RCP<RepositoryAccess::WorkSpaceStatusFile> itsStatusFile;
+  const CheckOutOptions& itsOptions;
+  zqtc::vector<PreparedWrite> itsWrites;
+  zqtc::vector<PreparedConflict> itsConflicts;
+  zqtc::set<zqtc::string> itsCreatedDirectories;
+};
+
+}  // namespace checkout

@@ -1,0 +1,337 @@
+#!/usr/bin/python3
+"""kelp checkOut as a user runs it against the test server's repository:
+output and exit code, the workspace files, metadata files and status file
+afterwards, and the errors (no workspace, a locked workspace, a package that
+does not exist, a conflict, the connection lost in the middle). The content
+hashes are computed by Python's hashlib, independently of kelp.
+
+The kill test stops kelp with SIGKILL at seeded moments of a checkout of
+1,000 files (when a seeded number of them is on disk), runs `kelp status`
+and then finds every file as it was or as the repository has it, and the
+status file recording each file as the disk holds it.
+
+Usage: check_out_test.py KELP [TestClass[.test_method]...]
+"""
+
+import fcntl
+import hashlib
+import json
+import os
+import random
+import re
+import signal
+import struct
+import sys
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import repository_session  # noqa: E402
+from repository_session import RepositorySession  # noqa: E402
+
+KELP = None
+SETTINGS = "._SYS_KELP_settings"
+TIP = ('Call:\n\t* "kelp resolve --local|--base|--remote|--mergetool|-m" for\n'
+       '\t  (non-)interactive conflict resolution, or\n'
+       '\t* "kelp push --local|--base|--remote|--mergetool|-m", or\n'
+       '\t* "kelp checkout --force|-f" to overwrite your local changes.\n')
+DUMMY_CHANGE = b"tHE_hAsH_vAlUe_oF_tHiS_sTrInG_rEpReSeNtS_a_dUmMy_cHaNgE"
+
+
+def content_hash(data: bytes) -> str:
+    """The status file's hash text: SHA-1 as five big-endian words in decimal."""
+    return ".".join(str(w) for w in struct.unpack(">5I", hashlib.sha1(data).digest()))
+
+
+def statistics(*counts) -> str:
+    return "".join(f"{label:<29}: {count}\n" for label, count in counts)
+
+
+def checked_out(file_name: str, content: bytes) -> bytes:
+    """The content as a checkout writes it: text with CR LF line ends (no
+    lineEnd option), a properties file in Latin-1."""
+    if file_name.endswith(".png"):
+        return content
+    if file_name.endswith(".properties"):
+        content = content.decode("utf-8").encode("latin-1")
+    return content.replace(b"\n", b"\r\n")
+
+
+def read(path: str) -> bytes | None:
+    try:
+        with open(path, "rb") as data:
+            return data.read()
+    except FileNotFoundError:
+        return None
+
+
+class Workspace:
+    """An empty workspace "ws" in the session's directory, laid out as
+    creating one leaves it."""
+
+    def __init__(self, session: RepositorySession, name: str = "ws"):
+        self.session = session
+        self.top = os.path.join(session.workspace, name)
+        self.settings = os.path.join(self.top, SETTINGS)
+        for sub in ("", "SYS", "diff", "base", "logs"):
+            os.makedirs(os.path.join(self.settings, sub), mode=0o700, exist_ok=True)
+        self._write(".kelpConfig", {"name": name, "trackedPackages": []})
+        self._write(".kelpStatus", {"name": name, "filenames": [], "conflicts": []})
+
+    def _write(self, name, value):
+        with open(os.path.join(self.settings, name), "w", encoding="utf-8") as out:
+            json.dump(value, out)
+
+    def kelp(self, *args, **options):
+        return self.session.run(list(args), cwd=self.top, **options)
+
+    def file(self, relative: str) -> bytes | None:
+        return read(os.path.join(self.top, relative))
+
+    def side(self, kind: str, relative: str) -> bytes | None:
+        """The SYS (metadata, ".kelpMeta" appended), diff or base file."""
+        return read(os.path.join(self.settings, kind, relative + (".kelpMeta" if kind == "SYS"
+                                                                   else "")))
+
+    def meta(self, relative: str) -> dict:
+        return json.loads(self.side("SYS", relative))
+
+    def status(self) -> tuple[dict, list]:
+        """({file: (hash, base version)}, conflicts) of the status file."""
+        with open(os.path.join(self.settings, ".kelpStatus"), encoding="utf-8") as text:
+            status = json.load(text)
+        return ({r["filename"]: (r["sha1value"], int(r["baseversion"]))
+                 for r in status["filenames"]}, sorted(status["conflicts"]))
+
+    def files(self, relative: str) -> dict[str, bytes]:
+        """{name: content} of the files directly in the directory."""
+        top = os.path.join(self.top, relative)
+        return {e.name: read(e.path) for e in os.scandir(top) if e.is_file()}
+
+
+class CheckOutTest(unittest.TestCase):
+    def setUp(self):
+        reason = repository_session.missing()
+        if reason:
+            self.skipTest(reason)
+
+    def test_a_package_checked_out_updated_deleted_and_in_conflict(self):
+        with RepositorySession(KELP) as session:
+            ws = Workspace(session)
+            repository = session.repository
+            demo = {"big.txt", "readme.txt", "settings.json", "texts.properties"}
+            code, out, err = ws.kelp("checkout", "package", "calder.demo", "--noTrack", "-v")
+            self.assertEqual((code, err), (0, ""))
+            names = ["calder/demo/big.txt", "calder/demo/grüße/größe.txt", "calder/demo/readme.txt",
+                     "calder/demo/settings.json", "calder/demo/texts.properties"]
+            self.assertEqual(out, "-checkout\n" + "".join(f'Created file: "{n}"\n' for n in names)
+                             + statistics(("Created directories", 3), ("Created files", 5)))
+            records, conflicts = ws.status()
+            self.assertEqual(conflicts, [])
+            for name in names:
+                package, _, file_name = name.rpartition("/")
+                package = package.replace("/", ".")
+                expected = checked_out(file_name, repository.active_content(package, file_name))
+                version = repository.active_version(package, file_name)
+                with self.subTest(name):
+                    self.assertEqual(ws.file(name), expected)
+                    self.assertEqual(records[name], (content_hash(expected), version))
+                    self.assertEqual((ws.meta(name)["metadata"]["version_id"],
+                                      ws.meta(name)["metadata"]["type"]), (str(version), "1"))
+
+            # Agreeing with the repository: nothing to do.
+            self.assertEqual(ws.kelp("checkout", "package", "calder.demo", "--noTrack"),
+                             (0, "Nothing to check out.\n", ""))
+
+            # The repository moves on: one update, one deletion, and a new
+            # version of a file changed here, which becomes a conflict.
+            repository.add_object("calder.demo", "readme.txt", b"Hello, third\n")
+            repository.delete_object("calder.demo", "settings.json")
+            repository.add_object("calder.demo", "texts.properties", "greeting=Hallo\n")
+            base = ws.file("calder/demo/texts.properties")
+            with open(os.path.join(ws.top, "calder/demo/texts.properties"), "wb") as mine:
+                mine.write(b"greeting=mine\n")
+            code, out, err = ws.kelp("checkout", "package", "calder.demo", "--noTrack", "-v")
+            self.assertEqual((code, err), (0, ""))
+            self.assertEqual(out, "-checkout\n"
+                             'Creating conflict for file: "calder/demo/texts.properties" '
+                             "(file locally modified)\n"
+                             'Updated file: "calder/demo/readme.txt"\n'
+                             'Deleted file: "calder/demo/settings.json"\n'
+                             'Adding conflicted file: "calder/demo/texts.properties"\n' + TIP + "\n"
+                             + statistics(("Deleted files", 1), ("Updated files", 1),
+                                          ("Conflicted files", 1)))
+            self.assertEqual(ws.file("calder/demo/readme.txt"), b"Hello, third\r\n")
+            self.assertIsNone(ws.file("calder/demo/settings.json"))
+            self.assertIsNone(ws.side("SYS", "calder/demo/settings.json"))
+            conflict = "calder/demo/texts.properties"
+            self.assertEqual(ws.file(conflict), b"greeting=mine\n")
+            self.assertEqual(ws.side("diff", conflict), b"greeting=Hallo\r\n")
+            self.assertEqual(ws.side("base", conflict), base)
+            self.assertEqual(ws.meta(conflict)["metadata"]["version_id"], "2")
+            records, conflicts = ws.status()
+            self.assertEqual(conflicts, [conflict])
+            self.assertNotIn("calder/demo/settings.json", records)
+            self.assertEqual(records[conflict], (content_hash(DUMMY_CHANGE), 1))
+            self.assertEqual(records["calder/demo/readme.txt"][1], 3)
+
+            # A conflicted scope is refused, before anything is written.
+            before = session.files(ws.top)
+            self.assertEqual(ws.kelp("checkout", "package", "calder.demo", "--noTrack"), (
+                1, "", "Checkout failed. At least one of the files to be checked out is "
+                       "conflicted.\n\n" + TIP + "\n"))
+            self.assertEqual({k: v for k, v in session.files(ws.top).items() if "logs" not in k},
+                             {k: v for k, v in before.items() if "logs" not in k})
+
+            # Forced: the repository's version, the conflict resolved.
+            code, out, err = ws.kelp("checkout", "object", conflict, "--force", "-v")
+            self.assertEqual((code, err), (0, ""))
+            self.assertEqual(out, f'-checkout\nUpdated file: "{conflict}"\nResolved file: "{conflict}"\n'
+                             + statistics(("Resolved files", 1), ("Updated files", 1)))
+            self.assertEqual(ws.file(conflict), b"greeting=Hallo\r\n")
+            self.assertIsNone(ws.side("diff", conflict))
+            self.assertIsNone(ws.side("base", conflict))
+            self.assertEqual(ws.status(), ({**records, conflict: (
+                content_hash(b"greeting=Hallo\r\n"), 2)}, []))
+
+    def test_errors(self):
+        with RepositorySession(KELP) as session:
+            ws = Workspace(session)
+            repository = session.repository
+            # A package that does not exist: no directory, nothing to do.
+            self.assertEqual(ws.kelp("checkout", "packages", "no.such.package"),
+                             (0, "Nothing to check out.\n", ""))
+            self.assertFalse(os.path.exists(os.path.join(ws.top, "no")))
+            # Outside a workspace.
+            code, out, err = session.run(["checkout", "package", "calder.demo", "--noTrack"],
+                                         cwd=session.tmp)
+            self.assertEqual((code, out, err), (1, "", "Failed to open workspace status file.\n"))
+            # A workspace that another process holds.
+            with open(os.path.join(ws.settings, ".lock"), "w") as lock:
+                lock.write("name: other, id: 1")
+                lock.flush()
+                fcntl.flock(lock, fcntl.LOCK_EX)
+                code, out, err = ws.kelp("checkout", "package", "calder.demo", "--noTrack")
+                os.unlink(lock.name)
+            self.assertEqual((code, out), (1, ""))
+            self.assertTrue(err.startswith(
+                "Workspace already locked by other process (name: other, id: 1)"), err)
+            self.assertEqual(ws.status(), ({}, []))
+
+            self.assertEqual(ws.kelp("checkout", "package", "calder.tools", "--noTrack")[0], 0)
+            checked_out = session.files(ws.top)
+            repository.add_object("calder.tools", "logo.png", b"\x89PNG\r\n\x1a\nsecond")
+            repository.add_object("calder.tools", "new.txt", b"new\n")
+            # The connection lost at each repository call of the checkout in
+            # turn: kelp fails, and the workspace is as it was; afterwards the
+            # checkout completes.
+            for call in range(1, 12):
+                session.restart(["--repository-fault", f"close@{call}"])
+                code, out, err = ws.kelp("checkout", "package", "calder.tools", "--noTrack")
+                if code == 0:
+                    break
+                with self.subTest(call=call):
+                    self.assertEqual(out, "")
+                    self.assertNotEqual(err, "")
+                    self.assertEqual(
+                        {k: v for k, v in session.files(ws.top).items() if "logs" not in k},
+                        {k: v for k, v in checked_out.items() if "logs" not in k})
+                    self.assertFalse(os.path.exists(os.path.join(ws.settings, ".lock")))
+            self.assertGreater(call, 3)
+            self.assertEqual(ws.file("calder/tools/logo.png"), b"\x89PNG\r\n\x1a\nsecond")
+            self.assertEqual(ws.file("calder/tools/new.txt"), b"new\r\n")
+
+
+class KillTest(unittest.TestCase):
+    """SIGKILL at seeded moments of a checkout of 1,000 files."""
+
+    COUNT = 1000
+    PACKAGE = "calder.many"
+    NAME = re.compile(r"file\d{5}\.txt$")
+
+    def setUp(self):
+        reason = repository_session.missing()
+        if reason:
+            self.skipTest(reason)
+
+    def on_disk(self, ws) -> dict[str, bytes]:
+        directory = os.path.join(ws.top, "calder", "many")
+        if not os.path.isdir(directory):
+            return {}
+        return {n: c for n, c in ws.files("calder/many").items() if self.NAME.match(n)}
+
+    def kill_at(self, ws, session, files_written: int) -> None:
+        """Starts the checkout and kills kelp once files_written of the
+        files are on disk (or it ended)."""
+        process = session.start(["checkout", "package", self.PACKAGE, "--noTrack"], cwd=ws.top)
+        directory = os.path.join(ws.top, "calder", "many")
+        deadline = time.monotonic() + 60
+        while process.poll() is None and time.monotonic() < deadline:
+            if os.path.isdir(directory) and sum(
+                    1 for e in os.scandir(directory) if self.NAME.match(e.name)) >= files_written:
+                break
+            time.sleep(0.002)
+        process.send_signal(signal.SIGKILL)
+        process.communicate(timeout=30)
+        # Killed in the middle, never after kelp was done.
+        self.assertEqual(process.returncode, -signal.SIGKILL)
+
+    def check(self, ws, session, before: dict, after: dict) -> None:
+        """Every file as it was or as the repository has it; `kelp status`
+        finds nothing changed and the status file records the disk."""
+        lock = os.path.join(ws.settings, ".lock")
+        if os.path.exists(lock):
+            os.unlink(lock)  # stale: as the user is told
+        code, out, err = ws.kelp("status", "package", self.PACKAGE)
+        self.assertEqual((code, err), (0, ""), out)
+        disk = self.on_disk(ws)
+        for name, content in disk.items():
+            self.assertIn(content, (before.get(name), after[name]), name)
+        records, conflicts = ws.status()
+        self.assertEqual(conflicts, [])
+        recorded = {n.rpartition("/")[2]: r for n, r in records.items()}
+        self.assertEqual(sorted(recorded), sorted(disk))
+        for name, content in disk.items():
+            self.assertEqual(recorded[name][0], content_hash(content), name)
+        self.assertFalse(os.path.exists(os.path.join(ws.settings, ".kelpStatus.journal")))
+
+    def test_killed_checkouts_leave_a_consistent_workspace(self):
+        with RepositorySession(KELP, content=False) as session:
+            generated = session.repository.add_generated_package(self.PACKAGE, self.COUNT, seed=3)
+            first = {n: checked_out(n, c) for n, c in generated.items()}
+            ws = Workspace(session)
+            seeds = random.Random(37)
+            # The first checkout, then an update of every file.
+            for before, after, update in ((), first, False), (first, None, True):
+                if update:
+                    after = {}
+                    for name in sorted(generated):
+                        content = generated[name] + b"second version\n"
+                        session.repository.add_object(self.PACKAGE, name, content)
+                        after[name] = checked_out(name, content)
+                before = dict(before)
+                for _ in range(2):
+                    self.kill_at(ws, session, seeds.randrange(1, self.COUNT))
+                    self.check(ws, session, before, after)
+                code, out, err = ws.kelp("checkout", "package", self.PACKAGE, "--noTrack")
+                self.assertEqual((code, err), (0, ""))
+                self.assertEqual(self.on_disk(ws), after)
+                self.check_complete(ws, after)
+
+    def check_complete(self, ws, after):
+        records, conflicts = ws.status()
+        self.assertEqual(len(records), self.COUNT)
+        self.assertEqual(conflicts, [])
+        for name, content in after.items():
+            self.assertEqual(records["calder/many/" + name][0], content_hash(content))
+
+
+def main():
+    global KELP
+    KELP = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

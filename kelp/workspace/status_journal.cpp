@@ -1,0 +1,151 @@
+// The status journal: its text and its replay.
+#include "kelp/workspace/status_journal.h"
+
+#include <cstdlib>
+
+#include "kelp/base/sys.h"
+#include "kelp/base/sys_relations.h"
+#include "kelp/hash/content_hash.h"
+#include "kelp/json/json.h"
+#include "zqt/base/sstream.h"
+
+namespace RepositoryAccess {
+
+namespace {
+
+const char* const kKindNames[] = {"set", "remove", "changed", "changedAt", "conflict", "resolved"};
+
+void writeName(zqtc::ostream& theText, const zqtc::string& thePath,
+               const zqtc::string& theWorkSpaceDirectory) {
+  zqtc::string aRelative;
+  sys::absoluteToRelativeFileName(thePath, theWorkSpaceDirectory, aRelative);
+  theText << "\"";
+  json::writeString(theText, aRelative);
+  theText << "\"";
+}
+
+bool kindOf(const zqtc::string& theName, JournalChange::Kind& theKind) {
+  for (std::int32_t aKind = 0; aKind < 6; ++aKind) {
+    if (theName == kKindNames[aKind]) {
+      theKind = static_cast<JournalChange::Kind>(aKind);
+      return true;
+    }
+  }
+  return false;
+}
+
+// True when the file is there with the hash, or, for an empty hash, absent.
+bool holds(const zqtc::string& thePath, const zqtc::string& theSha1Value) {
+  const bool anExists = sys::fileExists(thePath);
+  if (theSha1Value.empty() || !anExists) return theSha1Value.empty() != anExists;
+  return hash::calc(*sys::readWholeFile(thePath)) == theSha1Value;
+}
+
+void apply(const JournalChange& theChange, const zqtc::string& theFile,
+           WorkSpaceStatusFile& theStatusFile) {
+  switch (theChange.itsKind) {
+    case JournalChange::setFileStatus: {
+      zqtc::string aTime;
+      sys::getts(theFile, aTime);
+      theStatusFile.setFileStatus(theFile, theChange.itsSha1Value, aTime, theChange.itsBaseVersion);
+      break;
+    }
+    case JournalChange::removeFileStatus:
+      theStatusFile.removeFileStatus(theFile);
+      break;
+    case JournalChange::markChanged:
+      theStatusFile.markChanged(theFile);
+      break;
+    case JournalChange::markChangedAt:
+      theStatusFile.markChanged(theFile, theChange.itsBaseVersion);
+      break;
+    case JournalChange::addConflict:
+      theStatusFile.addConflict(theFile);
+      break;
+    case JournalChange::removeConflict:
+      theStatusFile.removeConflict(theFile);
+      break;
+  }
+}
+
+// The entry's checks, all holding; false for an entry that is not one.
+bool checksHold(const json::Object& theEntry, const zqtc::string& theWorkSpaceDirectory) {
+  for (const json::Value& aValue : json::getList(theEntry, zqtc::string("checks"))) {
+    const json::Object& aCheck = json::asObject(aValue);
+    zqtc::string aPath;
+    sys::relativeToAbsoluteName(json::getString(aCheck, zqtc::string("file")),
+                                theWorkSpaceDirectory, aPath);
+    if (!holds(aPath, json::getString(aCheck, zqtc::string("sha1value")))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+zqtc::string statusJournalFileName(const zqtc::string& theSettingsDirectory) {
+  zqtc::string aPath;
+  sys::concatPath(theSettingsDirectory, zqtc::string(".kelpStatus.journal"), aPath);
+  return aPath;
+}
+
+void writeStatusJournal(const zqtc::string& thePath, const zqtc::vector<JournalEntry>& theEntries,
+                        const zqtc::string& theWorkSpaceDirectory) {
+  zqtc_adp::stringstream aText;
+  aText << "{\"entries\":[";
+  bool aFirstEntry = true;
+  for (const JournalEntry& anEntry : theEntries) {
+    aText << (aFirstEntry ? "\n" : ",\n") << "{\"checks\":[";
+    aFirstEntry = false;
+    bool aFirst = true;
+    for (const JournalCheck& aCheck : anEntry.itsChecks) {
+      aText << (aFirst ? "" : ",") << "{\"file\":";
+      aFirst = false;
+      writeName(aText, aCheck.itsPath, theWorkSpaceDirectory);
+      aText << ",\"sha1value\":\"" << aCheck.itsSha1Value << "\"}";
+    }
+    aText << "],\"changes\":[";
+    aFirst = true;
+    for (const JournalChange& aChange : anEntry.itsChanges) {
+      aText << (aFirst ? "" : ",") << "{\"change\":\"" << kKindNames[aChange.itsKind]
+            << "\",\"file\":";
+      aFirst = false;
+      writeName(aText, aChange.itsFile, theWorkSpaceDirectory);
+      aText << ",\"sha1value\":\"" << aChange.itsSha1Value << "\",\"baseversion\":\""
+            << aChange.itsBaseVersion << "\"}";
+    }
+    aText << "]}";
+  }
+  aText << "\n]}\n";
+  sys::overwriteFile(thePath, aText.str());
+}
+
+bool replayStatusJournal(const zqtc::string& thePath, WorkSpaceStatusFile& theStatusFile,
+                         const zqtc::string& theWorkSpaceDirectory) {
+  if (!sys::fileExists(thePath)) return false;
+  const RCP<zqtc::string> aContent = sys::readWholeFile(thePath);
+  json::Allocator anAllocator;
+  json::Object aJournal;
+  if (!json::jsonParse(aContent->data(), aContent->size(), aJournal, anAllocator) ||
+      !json::hasMember(aJournal, zqtc::string("entries"))) {
+    return true;
+  }
+  for (const json::Value& aValue : json::getList(aJournal, zqtc::string("entries"))) {
+    const json::Object& anEntry = json::asObject(aValue);
+    if (!checksHold(anEntry, theWorkSpaceDirectory)) continue;
+    for (const json::Value& aChangeValue : json::getList(anEntry, zqtc::string("changes"))) {
+      const json::Object& aRecord = json::asObject(aChangeValue);
+      JournalChange aChange;
+      if (!kindOf(json::getString(aRecord, zqtc::string("change")), aChange.itsKind)) continue;
+      aChange.itsSha1Value = json::getString(aRecord, zqtc::string("sha1value"));
+      aChange.itsBaseVersion = static_cast<std::int32_t>(
+          std::atoi(json::getString(aRecord, zqtc::string("baseversion")).c_str()));
+      zqtc::string aFile;
+      sys::relativeToAbsoluteName(json::getString(aRecord, zqtc::string("file")),
+                                  theWorkSpaceDirectory, aFile);
+      apply(aChange, aFile, theStatusFile);
+    }
+  }
+  return true;
+}
+
+}  // namespace RepositoryAccess

@@ -241,6 +241,18 @@ class RevertTest(WorkSpaceTest):
         self.assertEqual(self.ws.run(['revert', 'inactiveObjects', '--noCheckOut']),
                          (0, 'Nothing to revert.\n', ''))
 
+    def test_discard_and_resolve_take_the_files_of_the_inactive_objects(self):
+        self.ws.conflict(NEW, b'mine\n', b'theirs\n', b'base\n', remote_version=3)
+        self.ws.save()
+        self.assertEqual(self.ws.run(['resolve', 'inactiveObjects', '--remote', '--noTips']),
+                         (0, statistics(('Resolved files', 1)), ''))
+        self.assertEqual(self.ws.status(), ({README: 2, NEW: 3}, []))
+        self.assertEqual(self.ws.run(['discard', 'inactiveObjects', '-f']),
+                         (0, statistics(('Discarded files', 1)), ''))
+        self.assertEqual(self.ws.status(), ({README: 2}, []))
+        self.assertEqual(sorted(n for n in self.ws.files() if not n.startswith(SETTINGS)),
+                         [README])
+
     def test_revert_without_verbose_prints_only_the_count(self):
         self.assertEqual(self.ws.run(['revert', 'objects', 'calder/', '--noCheckOut']),
                          (0, statistics(('Reverted objects', 1)), ''))
@@ -499,6 +511,24 @@ class ResolveTest(WorkSpaceTest):
                 gone = status[1] == []
                 self.assertEqual((self.side('diff') is None, self.side('base') is None),
                                  (gone or remote is None, gone))
+
+    def test_trace_log(self):
+        trace = os.path.join(self.ws.settings, 'logs', 'commands.trace')
+        cases = [  # command line, lines in the trace log, lines not in it
+            (['track', 'sandbox', '--trace'], ['Tracking package "sandbox".'], []),
+            # Without verbose the resolved line is neither shown nor traced.
+            (['resolve', '--local', '--trace'], [self.TIP], ['Conflict for file']),
+        ]
+        for args, present, absent in cases:
+            with self.subTest(args=args):
+                code, out, err = self.ws.run(args)
+                self.assertEqual((code, err), (0, ''))
+                with open(trace) as log:
+                    text = log.read()
+                for line in present:
+                    self.assertIn(line, text)
+                for line in absent:
+                    self.assertNotIn(line, text + out)
 
     def merge(self, name, env=None, stdin=b'', extra=()):
         """resolve with the merge tool for the conflicted file name."""

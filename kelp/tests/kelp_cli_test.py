@@ -727,7 +727,7 @@ class RealProgramTest(FakeRunTest):
 
     def test_commands_answer_not_available(self):
         cases = [
-            (['checkout'], 'kelp: The command "checkOut" is not available in this build.\n'),
+            (['checkout'], NO_LOGON),
             (['--version'], 'kelp: The command "version" is not available in this build.\n'),
             (['push'], NO_LOGON),
             (['delete', 'package', 'p'], NO_LOGON),

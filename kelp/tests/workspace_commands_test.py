@@ -204,6 +204,14 @@ class TrackAllPackagesTest(WorkSpaceTest):
                statistics(('Tracked packages', 2)), ''))
         self.assertEqual(self.ws.tracked(), ['calder', 'sandbox'])
 
+    def test_check_out_tracks_the_directories_of_its_objects(self):
+        # The checkOut sequence tracks with the keyword objects: the file
+        # argument is no package.
+        code, out, err = self.ws.run(['checkout', 'objects', 'calder/tools/', README, '-v'])
+        self.assertEqual((code, err), (0, ''))
+        self.assertIn('Tracking package "calder.tools".\n', out)
+        self.assertEqual(self.ws.tracked(), ['calder.tools'])
+
 
 README = 'calder/demo/readme.txt'
 NEW = 'calder/demo/new.txt'
@@ -329,6 +337,48 @@ class TakeOverTest(WorkSpaceTest):
         code, out, err = self.ws.run(['takeOver', 'object', README] + self.SOURCE)
         self.assertEqual((code, out), (1, ''))
         self.assertTrue(err.startswith('Failed to pull inactive objects (40110): '), err)
+
+class SequencesTest(WorkSpaceTest):
+    """revert and takeOver as their sequences run them: revert after a
+    checkout of the active versions over the local ones, takeOver before a
+    checkout of the versions taken over."""
+
+    NAME = 'ws one'
+    UNIX = {'KELP_LINEEND': 'UNIX'}
+
+    def setUp(self):
+        super().setUp()
+        self.ws.config['trackedPackages'] = ['calder.demo']
+        self.ws.checked_out(README, b'Hello, world\n', 2)
+        self.ws.write(README, b'mine\n')
+        self.ws.save()
+
+    def test_revert_brings_the_active_version_back(self):
+        self.session.repository.add_inactive('calder.demo', 'readme.txt', b'committed\n',
+                                             workspace='ws one')
+        self.assertEqual(self.ws.run(['revert', 'object', README, '-v'], self.UNIX), (
+            0, '-checkout\nUpdating file: "%s"\nUpdated file: "%s"\n-revert\nReverted file: '
+               '"%s"\n' % (README, README, README) +
+            statistics(('Reverted objects', 1), ('Updated files', 1)), ''))
+        self.assertEqual((self.ws.files()[README], self.ws.status()),
+                         (b'Hello, world\n', ({README: 2}, [])))
+        self.assertEqual(self.session.repository.inactive_objects(workspace='ws one'),
+                         {('calder.demo', 'new.txt'): b'brand new\n'})
+
+    def test_take_over_checks_the_versions_out(self):
+        self.session.repository.add_inactive_workspace('COLLEAGUE', 'their ws', {
+            ('calder.tools', 'logo.png'): b'\x89PNG\x00'})
+        source = ['--inactiveWorkSpaceUser=COLLEAGUE', '--inactiveWorkSpace=their ws']
+        self.assertEqual(self.ws.run(['takeOver', 'package', 'calder.tools', '-v'] + source), (
+            0, '-takeover\nTaken over file: "calder/tools/logo.png"\n-checkout\nCreated file: '
+               '"calder/tools/logo.png"\n' + statistics(
+                   ('Taken over objects', 1), ('Created directories', 1), ('Created files', 1)),
+            ''))
+        self.assertEqual(self.ws.files()['calder/tools/logo.png'], b'\x89PNG\x00')
+        # Nothing more to take over: no checkout follows.
+        self.assertEqual(self.ws.run(['takeOver', 'package', 'calder.tools', '-v'] + source),
+                         (0, '-takeover\nNothing to take over.\n', ''))
+
 
 A, B, C = 'calder/demo/a.txt', 'calder/demo/b.txt', 'calder/demo/sub/c.txt'
 

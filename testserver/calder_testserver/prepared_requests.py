@@ -381,8 +381,13 @@ class PreparedRequests:
                                                 & CommandOptions.SCROLLABLE_CURSOR),
                                            armed, sid, count, tuple(outputs), tuple(printed))
             flags = self.r.sql.finish_query(auto_commit)
-            return self.r.answer_with(code, Outcome(code, flags=flags), armed, sid, count,
-                                      tuple(outputs + printed))
+            answer = self.r.answer_with(code, Outcome(code, flags=flags), armed, sid, count,
+                                        tuple(outputs + printed))
+            if effect.cut is not None:
+                self.r.log("reply-cut", connection=self.r.number, procedure=procedure.name,
+                           cut=effect.cut)
+                answer.cut = effect.cut
+            return answer
         except Cancelled:
             self.r.log("cancelled", connection=self.r.number, procedure=procedure.name)
             return self.r.error_answer(SqlError(CANCELLED, "statement cancelled"), code, armed,

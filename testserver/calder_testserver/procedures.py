@@ -14,7 +14,7 @@ and declared types, and what a call does.
 | TWO_RESULTS | IN N INTEGER | two result sets: N rows of the column N (1 .. N), then one row of N and TEXT "N rows" |
 | PRINT_LINES | IN TEXT NVARCHAR(5000) | prints each line of TEXT (the pieces between line feeds) |
 | WAIT_FOR_CANCEL | IN SECONDS INTEGER | runs until it is cancelled, or SECONDS (at most 300) have passed |
-| SYS.REPOSITORY_REST | IN REQUEST VARBINARY, OUT RESPONSE VARBINARY | the repository's framed reply to a framed request (repository/) |
+| SYS.REPOSITORY_REST | IN REQUEST VARBINARY, OUT RESPONSE VARBINARY | the repository's framed reply to a framed request (repository/); --repository-fault closes the connection at a given call, or cuts its reply |
 | REPEAT_LOB | IN TEXT NCLOB, IN TIMES INTEGER, OUT TEXTS NCLOB, OUT BYTES BLOB | TEXTS is TEXT TIMES times over, BYTES its UTF-8 bytes (at most 16 MiB of text) |
 
 A NULL input gives NULL outputs (PRINT_LINES prints nothing).
@@ -23,6 +23,7 @@ A NULL input gives NULL outputs (PRINT_LINES prints nothing).
 from dataclasses import dataclass, field
 
 from . import repository
+from .cancellation import Disconnected
 from .protocol.parameter_metadata import IN, IN_OUT, OUT, Parameter
 from .repository import dispatch as repository_dispatch
 from .result_columns import WireType, declared_type
@@ -35,6 +36,7 @@ class Effect:
     outputs: list = field(default_factory=list)  # per OUT and IN OUT parameter
     queries: list = field(default_factory=list)  # (SQL, parameters) per result set
     lines: list = field(default_factory=list)  # printed
+    cut: int | None = None  # only so many bytes of the reply are sent, then closed
 
 
 @dataclass(frozen=True)
@@ -98,7 +100,11 @@ def _repository_rest(call, values) -> Effect:
     (request,) = values
     if request is None:
         return Effect([None])
-    return Effect([repository_dispatch.answer(repository.shared_store(), bytes(request))])
+    fault = repository.take_fault()
+    if fault is not None and fault.kind == "close":
+        raise Disconnected
+    reply = repository_dispatch.answer(repository.shared_store(), bytes(request))
+    return Effect([reply], cut=None if fault is None else fault.cut)
 
 
 LONGEST_REPEAT = 16 << 20  # characters a REPEAT_LOB makes at most

@@ -21,7 +21,7 @@ import threading
 import time
 
 from . import (cancellation, commands, compression, db_connect_info, logon, logon_methods,
-               result_faults, session_commands, tls_listener, token_faults)
+               repository, result_faults, session_commands, tls_listener, token_faults)
 from .auth_tokens import COUNT_ORDERS, LENGTH_FORMS
 from .commands import CommandError, Plan
 from .protocol import MessageType, PartKind, ProtocolError, catalogue, decode_request
@@ -70,6 +70,13 @@ def server_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser
                          default=repository_fixtures.API_VERSION, metavar="N|none",
                          help="the M_FEATURES row of the repository API (default %(default)s; "
                          "none: no row)")
+    session.add_argument("--repository-db", metavar="PATH",
+                         help="keep the repository in this SQLite file (made and seeded when "
+                         "new) instead of in memory")
+    session.add_argument("--repository-fault", action="append", default=[], metavar="KIND[:M]@N",
+                         help="close (no reply, the request not carried out) or cut:M (carried "
+                         "out, the reply cut after M bytes, then closed) for the server's N-th "
+                         "call of the repository procedure (all sessions' calls counted)")
     return parser
 
 
@@ -97,9 +104,22 @@ def session_state(args: argparse.Namespace, parser: argparse.ArgumentParser):
             args.fetch_faults = request_faults(args.fetch_fault, session_commands.parse_fetch_fault)
             args.session_settings = session_settings(args,
                                                      SharedDatabase.create(directory).path)
+            if getattr(args, "repository_db", None):
+                repository.use_file(args.repository_db)
+            repository.use_faults(repository_faults(getattr(args, "repository_fault", [])))
         except ValueError as error:
             parser.error(f"session options: {error}")
         yield
+
+
+def repository_faults(texts: list[str]) -> dict:
+    """Call number -> the fault of --repository-fault; ValueError for
+    another kind, a bad text or a number given twice."""
+    faults = request_faults(texts)
+    for fault in faults.values():
+        if fault.kind not in ("close", "cut"):
+            raise ValueError(f"repository fault {fault.kind!r}: close or cut:M")
+    return faults
 
 
 def request_faults(texts: list[str], parse=session_commands.parse_request_fault) -> dict:

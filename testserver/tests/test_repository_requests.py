@@ -108,7 +108,7 @@ def test_every_scalar_of_a_reply_is_a_text(store):
       "change_number": "", "released_at": ""}),
     (README, {"versionType": "2", "owner": "DEVELOPER", "workspace": ""}, MINE,
      (b"Hello, inactive\r\n", b""),
-     {"version_id": "2", "type": "2", "last_changed_at": "2025-05-01 10:00:00.0000000",
+     {"version_id": "3", "type": "2", "last_changed_at": "2025-05-01 10:00:00.0000000",
       "is_deletion": "false"}),
     (README, None, {"sessionType": "4", "timestamp": "2025-03-15 00:00:00.0000000"},
      (b"Hello\r\n", b""), {"version_id": "1", "type": "3"}),
@@ -225,18 +225,22 @@ def test_object_types_and_the_design_time_restriction(store):
                    "useBData": "1"}
 
 
-def write(store, obj, content: bytes, text: bool = True, session=MINE):
+NEW_COPY = {"edit": "true", "version_id": "0", "type": "1"}  # no version checked out
+README_COPY = {"version_id": "2", "type": "1"}  # the active version checked out
+
+
+def write(store, obj, content: bytes, text: bool = True, session=MINE, metadata=NEW_COPY):
+    members = {} if metadata is None else {"metadata": metadata}
     return call(store, "write", "object", _texts=[content] if text else [],
                 _binaries=[] if text else [content], session=session, object=obj,
-                metadata={"edit": "true", "version_id": "0", "type": "1"},
-                determineReferences="1", xrefList=[], texts=[], content_texts=[])
+                determineReferences="1", xrefList=[], texts=[], content_texts=[], **members)
 
 
 def test_write_then_activate_makes_a_new_active_version(store):
     fresh = {"package": "calder.demo.grüße", "name": "neu", "suffix": "bin"}
     written = ok(write(store, fresh, b"\x00\x01", text=False))
     assert written["metadata"]["type"] == "2" and written["metadata"]["is_deletion"] == "false"
-    ok(write(store, README, "Grüße\n".encode()))
+    ok(write(store, README, "Grüße\n".encode(), metadata=README_COPY))
     activated = ok(call(store, "activate", "objects", session=MINE, objList=[README, fresh],
                         activationMode="0"))
     assert activated["activationID"] == "1" and activated["changeID"] == ""
@@ -248,6 +252,43 @@ def test_write_then_activate_makes_a_new_active_version(store):
                   winformat="0")
     assert answer.binaries == [b"\x00\x01"]
     assert call(store, "list", "objects", session=MINE, name="*").code == "40132"
+
+
+@pytest.mark.parametrize("copy, number, activates", [
+    (README_COPY, "3", True),  # the active version checked out, then changed
+    ({"version_id": "3", "type": "2"}, "3", True),  # a committed copy committed again
+    ({"version_id": "1", "type": "3"}, "2", False),  # an old version: activated over
+    ({"version_id": "1", "type": "1"}, "2", False),  # a copy checked out before version 2
+    (NEW_COPY, "1", False),  # never checked out
+    (None, "3", True),  # a writer that names no copy writes on the latest version
+])
+def test_an_inactive_version_is_numbered_on_the_copy_it_was_written_from(store, copy, number,
+                                                                        activates):
+    written = ok(write(store, README, b"mine\n", metadata=copy))
+    assert written["metadata"]["version_id"] == number
+    (listed,) = ok(call(store, "list", "objects", session=MINE, name="readme"))["objects"]
+    assert listed["metadata"]["version_id"] == number
+    activation = call(store, "activate", "objects", session=MINE, objList=[README],
+                      activationMode="0")
+    codes = [r["error-code"] for r in activation.body["checkResults"]]
+    assert (activation.code, codes) == (("0", ["0"]) if activates else ("40130", ["40129",
+                                                                                  "40130"]))
+    active = call(store, "read", "object", session=ACTIVE, object=README, version=V1,
+                  winformat="0")
+    assert active.texts == [b"mine\n" if activates else b"Hello, world\n"]
+
+
+def test_a_deletion_of_a_committed_copy_keeps_the_version_it_was_written_on(store):
+    theirs = {**MINE, "owner": "OTHER"}
+    ok(write(store, README, b"theirs\n", session=theirs, metadata=README_COPY))
+    ok(call(store, "activate", "objects", session=theirs, objList=[README], activationMode="0"))
+    # DEVELOPER's committed copy (written on version 2) is deleted; the
+    # request names no copy, as for an inactive one.
+    assert ok(call(store, "delete", "object", session=MINE, object=README))["isReverted"] == "0"
+    activation = call(store, "activate", "objects", session=MINE, objList=[README],
+                      activationMode="0")
+    assert [r["error-code"] for r in activation.body["checkResults"]] == ["40129", "40130"]
+    assert ok(call(store, "exists", "object", session=ACTIVE, object=README))["exists"] == "true"
 
 
 def test_a_failed_activation_reports_and_changes_nothing(store):
@@ -310,9 +351,15 @@ def test_delete_revert_and_pull(store):
     new = {"package": "calder.demo", "name": "new", "suffix": "txt"}
     ok(call(store, "pull", "inactiveObjects", session=MINE, objList=[new], user="DEVELOPER",
             workspace="ws one"))
+    # The version moved: it left the workspace it came from.
+    assert call(store, "list", "objects", session=theirs, name="*").code == "40132"
+    assert call(store, "pull", "inactiveObjects", session=MINE, objList=[new],
+                user="DEVELOPER", workspace="ws one").code == "40110"
+    ok(call(store, "pull", "inactiveObjects", session=theirs, objList=[new], user="DEVELOPER",
+            workspace=""))
     assert ok(call(store, "delete", "object", session=theirs, object=new))["isReverted"] == "1"
     assert call(store, "delete", "object", session=theirs, object=new).code == "40110"
-    ok(call(store, "delete", "revertObjects", session=MINE, objList=[README, new]))
+    ok(call(store, "delete", "revertObjects", session=MINE, objList=[README]))
     assert call(store, "delete", "revertObjects", session=MINE, objList=[README]).code == "40110"
     assert call(store, "list", "objects", session=MINE, name="*").code == "40132"
 
@@ -478,6 +525,24 @@ def test_export_and_import_of_a_delivery_unit(store):
     assert copied.texts == ["Größe: 1 m²\n".encode()]
     assert call(other, "import", "file", _binaries=[b"not an archive"], session=MINE,
                 filename="x", **IMPORT).code == "40150"
+
+
+def test_an_import_over_inactive_versions_reverts_them_only_with_force_remove(store):
+    answer = call(store, "export", "delivery_unit", **EXPORT)
+    (archive,) = [b for b in answer.binaries if b]
+    refused = call(store, "import", "file", _binaries=[archive], session=MINE,
+                   filename="demo.du", **IMPORT)
+    assert (refused.code, refused.body["error-arg"]) == ("40151", "calder.demo/readme.txt")
+    mine = call(store, "read", "object", session=MINE, object=README, winformat="0",
+                version={"versionType": "2", "owner": "DEVELOPER", "workspace": ""})
+    assert mine.texts == [b"Hello, inactive\n"]
+    done = ok(call(store, "import", "file", _binaries=[archive], session=MINE,
+                   filename="demo.du", **{**IMPORT, "forceRemove": "1"}))
+    assert (done["importSummary"]["revertCount"], done["importSummary"]["importCount"]) == \
+        ("1", "6")
+    mine = call(store, "read", "object", session=MINE, object=README, winformat="0",
+                version={"versionType": "2", "owner": "DEVELOPER", "workspace": ""})
+    assert mine.texts == [b"Hello, world\n"]
 
 
 def test_a_patch_holds_what_changed_in_its_span(store):

@@ -5,8 +5,8 @@ the undeployment of a unit's content."""
 
 from . import objects as o
 from .archive import archive_bytes, archived_object, read_archive
-from .errors import (BAD_REQUEST, DELIVERY_UNIT_EXISTS, NO_SUCH_DELIVERY_UNIT, NOT_ACTIVATED,
-                     RepositoryError)
+from .errors import (BAD_REQUEST, DELIVERY_UNIT_EXISTS, INACTIVE_VERSIONS_KEPT,
+                     NO_SUCH_DELIVERY_UNIT, NOT_ACTIVATED, RepositoryError)
 from .members import INACTIVE_SESSION, flag, session, text, texts
 from .object_requests import activate, put_inactive
 from .package_requests import ATTRIBUTES, insert_package, package_record
@@ -177,7 +177,8 @@ def _inactive(request):
 
 def _import_one(request, in_session, data: bytes, name: str, counts: dict) -> dict:
     """Writes an archive's packages and objects as inactive versions of the
-    session; its header."""
+    session, in place of (and counted as reverting) the session's inactive
+    versions of them with forceRemove "1", refused without; its header."""
     db = request.db
     archive = read_archive(data, name)
     if archive["header"].get("exportType") == LANGUAGES:
@@ -190,6 +191,12 @@ def _import_one(request, in_session, data: bytes, name: str, counts: dict) -> di
         deletion = entry.get("deletion") == "1"
         if deletion and o.active(db, entry["key"]) is None:
             continue
+        if o.inactive(db, entry["key"], in_session.owner, in_session.workspace) is not None:
+            if not counts["forceRemove"]:
+                name_of = o.name_of(entry["key"])
+                raise RepositoryError(INACTIVE_VERSIONS_KEPT, f"{name_of} has an inactive "
+                                      "version in the workspace (forceRemove 0)", name_of)
+            counts["revertCount"] += 1
         put_inactive(db, request.store, entry["key"], in_session.owner, in_session.workspace,
                      entry["bytes"], deletion)
         counts["deleteCount" if deletion else "importCount"] += 1
@@ -200,10 +207,10 @@ def _import_one(request, in_session, data: bytes, name: str, counts: dict) -> di
 def _run_import(request, files: list[tuple[str, bytes]]) -> tuple[dict, list, dict]:
     body = request.body
     in_session = _inactive(request)
-    for member in ("forceRemove", "determineXrefs"):
-        text(body, member)
+    text(body, "determineXrefs")
     mode = text(body, "activationMode")
-    counts = {"revertCount": 0, "importCount": 0, "deleteCount": 0, "keys": []}
+    counts = {"revertCount": 0, "importCount": 0, "deleteCount": 0, "keys": [],
+              "forceRemove": flag(body, "forceRemove")}
     headers = [_import_one(request, in_session, data, name, counts) for name, data in files]
     activation, results = "", []
     if flag(body, "autoActivate") and counts["keys"]:

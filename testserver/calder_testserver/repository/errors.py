@@ -21,6 +21,7 @@ DELETION_VERSION = "40132"  # the version deletes the object; a listing found no
 NO_SUCH_DELIVERY_UNIT = "40140"
 DELIVERY_UNIT_EXISTS = "40141"
 BAD_ARCHIVE = "40150"
+INACTIVE_VERSIONS_KEPT = "40151"  # an import without forceRemove of objects with inactive versions
 NO_SUCH_WORKSPACE = "40160"
 
 

@@ -6,7 +6,7 @@ from . import objects as o
 from .errors import (BAD_REQUEST, CHANGE_NOT_OPEN, CHANGE_REQUIRED, CONFLICT, DELETION_VERSION,
                      NO_SUCH_CHANGE, NO_SUCH_OBJECT, NO_SUCH_WORKSPACE, NOT_ACTIVATED,
                      RepositoryError)
-from .members import (HISTORICAL_SESSION, INACTIVE_SESSION, listed,
+from .members import (HISTORICAL_SESSION, INACTIVE_SESSION, listed, number,
                       object_key, object_keys, obj, session, text, texts, version)
 from .reply import Reply
 from .store import fact, next_count
@@ -155,16 +155,40 @@ def _inactive_session(body):
     return in_session
 
 
-def put_inactive(db, store, key, owner, workspace, content: bytes, deletion: bool) -> None:
+def written_on(request, key) -> int:
+    """The version the client's copy is based on, from the metadata it sends
+    with a write or deletion: an active or historical version's own number,
+    an inactive version's number less one (0: a new object). A request
+    that sends none writes on what the session's inactive version was
+    written on, or else on the latest version."""
+    metadata = request.body.get("metadata")
+    if not isinstance(metadata, dict) or "version_id" not in metadata:
+        in_session = session(request.body)
+        mine = o.inactive(request.db, key, in_session.owner, in_session.workspace)
+        if mine is not None:
+            return mine["version_id"]
+        latest = o.latest(request.db, key)
+        return 0 if latest is None else latest["version_id"]
+    base = number(text(metadata, "version_id"))
+    if text(metadata, "type", "1") == "2":
+        base -= 1
+    return max(base, 0)
+
+
+def put_inactive(db, store, key, owner, workspace, content: bytes, deletion: bool,
+                 base: int | None = None) -> None:
+    """The owner's inactive version of the object, written on version base
+    (the latest one when None), replacing the one the workspace had."""
     o.require_package(db, key[0])
-    latest = o.latest(db, key)
+    if base is None:
+        latest = o.latest(db, key)
+        base = 0 if latest is None else latest["version_id"]
     db.execute("DELETE FROM versions WHERE package = ? AND name = ? AND suffix = ? AND kind = 2 "
                "AND owner = ? AND workspace = ?", (*key, owner, workspace))
     db.execute("INSERT INTO versions (package, name, suffix, kind, owner, workspace, version_id, "
                "deletion, content, changed_at, changed_by) VALUES "
                "(?, ?, ?, 2, ?, ?, ?, ?, ?, ?, ?)",
-               (*key, owner, workspace, 0 if latest is None else latest["version_id"],
-                int(deletion), content, store.now(), owner))
+               (*key, owner, workspace, base, int(deletion), content, store.now(), owner))
 
 
 def write_object(request) -> Reply:
@@ -176,7 +200,7 @@ def write_object(request) -> Reply:
     else:
         content = next((b for b in message.binaries if b), b"")
     put_inactive(request.db, request.store, key, in_session.owner, in_session.workspace,
-                 content, False)
+                 content, False, written_on(request, key))
     row = o.inactive(request.db, key, in_session.owner, in_session.workspace)
     return Reply({"metadata": o.metadata(row, o.INACTIVE)})
 
@@ -186,7 +210,8 @@ def delete_object(request) -> Reply:
     key = object_key(obj(request.body, "object"))
     db = request.db
     if o.active(db, key) is not None:
-        put_inactive(db, request.store, key, in_session.owner, in_session.workspace, b"", True)
+        put_inactive(db, request.store, key, in_session.owner, in_session.workspace, b"", True,
+                     written_on(request, key))
         return Reply({"isReverted": "0"})
     if o.inactive(db, key, in_session.owner, in_session.workspace) is None:
         raise RepositoryError(NO_SUCH_OBJECT, f"no object {o.name_of(key)}", o.name_of(key))
@@ -220,12 +245,18 @@ def revert_objects(request) -> Reply:
 
 
 def pull_inactive_objects(request) -> Reply:
+    """Moves the inactive versions of the objects from the named user's
+    workspace into the session's, each written on the version it was."""
     in_session = _inactive_session(request.body)
     keys = object_keys(request.body, "objList")
     user, workspace = text(request.body, "user"), text(request.body, "workspace")
+    if (user, workspace) == (in_session.owner, in_session.workspace):
+        _require_inactive(request.db, keys, user, workspace)
+        return Reply()
     for key, row in zip(keys, _require_inactive(request.db, keys, user, workspace)):
         put_inactive(request.db, request.store, key, in_session.owner, in_session.workspace,
-                     bytes(row["content"]), bool(row["deletion"]))
+                     bytes(row["content"]), bool(row["deletion"]), row["version_id"])
+        _drop_inactive(request.db, key, user, workspace)
     return Reply()
 
 

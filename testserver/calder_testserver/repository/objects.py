@@ -86,7 +86,10 @@ def in_session(db, key, session: Session):
 
 
 def metadata(row, kind: int) -> dict:
-    common = {"version_id": str(row["version_id"]), "type": str(kind)}
+    """An inactive version is numbered one above the version it was written
+    on (its row keeps that one); the others carry their own number."""
+    number = row["version_id"] + 1 if kind == INACTIVE else row["version_id"]
+    common = {"version_id": str(number), "type": str(kind)}
     if kind == INACTIVE:
         return {**common, "last_changed_at": row["changed_at"],
                 "is_deletion": "true" if row["deletion"] else "false"}

@@ -146,7 +146,10 @@ TEST_F(ObjectChanges, ActivationHandsTheRepositorysAnswerBack) {
   EXPECT_EQ(text(aResults[0].itsErrorCode), "40110");
 
   // The change id goes in canonical form: digits get the database's name.
-  repofun::writeObject(aNew, content("again\n"), true, aMetaData, aVersion);
+  // (The new content is written on the copy of the activated version 1.)
+  ObjectId aCopy = aNew;
+  aCopy.getMetaData().itsVersionId = 1;
+  repofun::writeObject(aCopy, content("again\n"), true, aMetaData, aVersion);
   repofun::activateObjects(aList, zqtc::string("0"), zqtc::string("4711"), aCode, aMessage,
                            anArgument, anActivation, aResults, aChange);
   EXPECT_EQ(text(aCode), "40102");

@@ -540,6 +540,13 @@ def test_an_import_over_inactive_versions_reverts_them_only_with_force_remove(st
                    filename="demo.du", **{**IMPORT, "forceRemove": "1"}))
     assert (done["importSummary"]["revertCount"], done["importSummary"]["importCount"]) == \
         ("1", "6")
+    # What an import wrote itself is no inactive version it finds.
+    listed = ok(call(store, "list", "objects", session=MINE, name="*"))["objects"]
+    ok(call(store, "delete", "revertObjects", session=MINE,
+            objList=[{k: o[k] for k in ("package", "name", "suffix")} for o in listed]))
+    twice = ok(call(store, "import", "fileList", _binaries=[archive, archive], session=MINE,
+                    fileList=["a.du", "b.du"], **IMPORT))["importSummary"]
+    assert (twice["revertCount"], twice["importCount"]) == ("0", "12")
     mine = call(store, "read", "object", session=MINE, object=README, winformat="0",
                 version={"versionType": "2", "owner": "DEVELOPER", "workspace": ""})
     assert mine.texts == [b"Hello, world\n"]

@@ -191,7 +191,8 @@ def _import_one(request, in_session, data: bytes, name: str, counts: dict) -> di
         deletion = entry.get("deletion") == "1"
         if deletion and o.active(db, entry["key"]) is None:
             continue
-        if o.inactive(db, entry["key"], in_session.owner, in_session.workspace) is not None:
+        if entry["key"] not in counts["keys"] and o.inactive(
+                db, entry["key"], in_session.owner, in_session.workspace) is not None:
             if not counts["forceRemove"]:
                 name_of = o.name_of(entry["key"])
                 raise RepositoryError(INACTIVE_VERSIONS_KEPT, f"{name_of} has an inactive "

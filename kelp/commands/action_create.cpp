@@ -26,7 +26,7 @@ using namespace RepositoryAccess;
 
 namespace {
 
-void createWorkSpace() {
+void checkNewWorkSpace() {
   const bool aForce = isParameterSet(parameters::force());
   const bool anAdvanced = sys::getEnv("KELP_ADVANCED") == zqtc::string("yes");
   const WorkSpace& aWorkSpace = *WorkSpace::getWorkSpace();
@@ -43,8 +43,8 @@ void createWorkSpace() {
                                 "the workspace anyway, or choose a new name for it.");
     }
   }
-  reportLineAlways("Created workspace \"" + aWorkSpace.getWorkSpaceName() +
-                   "\" in directory: \"" + aWorkSpace.getSrcDirName() + "\".");
+  reportLineAlways("Created workspace \"" + aWorkSpace.getWorkSpaceName() + "\" in directory: \"" +
+                   aWorkSpace.getSrcDirName() + "\".");
 }
 
 void createChanges() {
@@ -115,8 +115,7 @@ void createPackages() {
   for (const zqtc::string& aPackage : aPackages) {
     zqtc::string aDeliveryUnit;
     zqtc::string aVendor;
-    repofun::createPackageWithAttributes(aPackage, anAttributes, anInherit, aDeliveryUnit,
-                                         aVendor);
+    repofun::createPackageWithAttributes(aPackage, anAttributes, anInherit, aDeliveryUnit, aVendor);
     statistics::incCreatedPackages();
     reportLine("Created package: \"" + aPackage + "\"");
   }
@@ -135,7 +134,7 @@ void RepositoryAccess::actionCreate::execute() {
   if (matchesKeyword(aWhat, whats::workSpace())) {
     WorkSpace::createWorkSpace();
     Connection::connect();
-    createWorkSpace();
+    checkNewWorkSpace();
   } else if (matchesKeyword(aWhat, whats::change())) {
     WorkSpace::openWorkSpace(false);
     Connection::connect();

@@ -44,8 +44,8 @@ void deleteContributors() {
     zqtc::string aContributorUsed;
     repofun::removeContributor(aChangeId, aContributor, aChangeIdUsed, aContributorUsed);
     statistics::incDeletedContributors();
-    reportLine("Deleted contributor: \"" + aContributorUsed + "\" from change \"" +
-               aChangeIdUsed + "\"");
+    reportLine("Deleted contributor: \"" + aContributorUsed + "\" from change \"" + aChangeIdUsed +
+               "\"");
   }
 }
 
@@ -56,8 +56,8 @@ void deleteDeliveryUnits() {
     zqtc::string aVendorUsed;
     const bool anExists = repofun::existsDeliveryUnit(aName, aVendor, aNameUsed, aVendorUsed);
     if (!anExists) {
-      KELP_FAIL("aExists", "Delivery unit " << aNameUsed << " " << aVendorUsed
-                                            << " does not exist.");
+      KELP_FAIL("aExists",
+                "Delivery unit " << aNameUsed << " " << aVendorUsed << " does not exist.");
     }
     repofun::deleteDeliveryUnit(aName, aVendor);
     statistics::incDeletedDeliveryUnits();

@@ -46,11 +46,9 @@ void exportDeliveryUnit() {
   anArguments.itsVersion4Export = getParameterValue(parameters::exportVersion());
   requireExportVersionSupport(anArguments.itsVersion4Export);
   const bool aVerbose = isParameterSet(parameters::verbose());
-  anArguments.itsExportSummary =
-      zqtc::string(aVerbose || isParameterSet(parameters::trace()) ||
-                           isParameterSet(parameters::log())
-                       ? "1"
-                       : "0");
+  anArguments.itsExportSummary = zqtc::string(
+      aVerbose || isParameterSet(parameters::trace()) || isParameterSet(parameters::log()) ? "1"
+                                                                                           : "0");
 
   zqtc::string aName;
   zqtc::string aVendor;
@@ -105,7 +103,8 @@ void exportLanguages() {
   sys::overwriteFile(aFileName, *aContent);
 
   TransportReport aReport;
-  aReport.add("\n--> File      : " + aFileName + " (" + decimalText(aContent->size()) + " bytes)\n");
+  aReport.add("\n--> File      : " + aFileName + " (" + decimalText(aContent->size()) +
+              " bytes)\n");
   aReport.add("Delivery Unit : " + aName + "\n");
   aReport.add("Vendor        : " + aVendor + "\n");
   if (!anArguments.itsDuCheck.empty())

@@ -77,7 +77,8 @@ void addOptions(const ImportOptions& theOptions, const zqtc::string& theActivati
 }
 
 void addFileLine(const zqtc::string& theFile, std::uint64_t theSize, TransportReport& theReport) {
-  theReport.add("\n--> File                : " + theFile + " (" + decimalText(theSize) + " bytes)\n");
+  theReport.add("\n--> File                : " + theFile + " (" + decimalText(theSize) +
+                " bytes)\n");
 }
 
 void importOneFile(const zqtc::string& theFile, const ImportOptions& theOptions) {

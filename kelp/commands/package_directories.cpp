@@ -13,8 +13,7 @@ zqtc::string packageDirectoryInWorkSpace(const zqtc::string& thePackage) {
               "The directory of package \"" << thePackage << "\" would leave the workspace.");
   }
   zqtc::string anAbsolute;
-  sys::relativeToAbsoluteName(aRelative,
-                              RepositoryAccess::WorkSpace::getWorkSpace()->getSrcDirName(),
-                              anAbsolute);
+  sys::relativeToAbsoluteName(
+      aRelative, RepositoryAccess::WorkSpace::getWorkSpace()->getSrcDirName(), anAbsolute);
   return anAbsolute;
 }

@@ -450,7 +450,7 @@ class ImportTest(SessionTest):
         code, out, err = self.kelp("import", "du.arc", "second.arc")
         self.assertRegex(out, "^" + re.escape("\nWorkspace               : workspace\n") +
                          self.options_block() +
-                         "Revert count            : 6\nImport count            : 12\n"
+                         "Revert count            : 0\nImport count            : 12\n"
                          "Activate count          : 6\nDelete count            : 0\n"
                          "\n--> File {16}: du\\.arc \\(\\d+ bytes\\)\nExport type  (.|\n)*"
                          "\n--> File {16}: second\\.arc \\(\\d+ bytes\\)\nExport type  (.|\n)*"

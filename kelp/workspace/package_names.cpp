@@ -158,8 +158,8 @@ bool packageDirectoryStaysInside(const zqtc::string& thePackage) {
     }
     zqtc::string anUnquoted;
     unquote(aComponent, anUnquoted);
-    if (anUnquoted.empty() || anUnquoted == zqtc::string(".") ||
-        anUnquoted == zqtc::string("..") || anUnquoted == zqtc::string("\"\""))
+    if (anUnquoted.empty() || anUnquoted == zqtc::string(".") || anUnquoted == zqtc::string("..") ||
+        anUnquoted == zqtc::string("\"\""))
       return false;
     aComponent.clear();
   }

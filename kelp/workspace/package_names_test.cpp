@@ -119,9 +119,11 @@ TEST_F(PackageNamesTest, PackageDirectoriesThatWouldLeaveTheirParent) {
     EXPECT_TRUE(packageDirectoryStaysInside(zqtc::string(aKept))) << aKept;
   }
   const std::string aRefused[] = {
-      "",        "a.\"..\"", "\"..\".b", "a.\".\"",   "a.\"\"\"\"", "a..b",    "a.",
-      "a/b",     "/etc",     "a.\"../x\"", "a.\"..\\..\"", "a\\b",      "a.\"b",  ".a",
-      std::string("a\0b", 3),
+      "",           "a.\"..\"",     "\"..\".b",
+      "a.\".\"",    "a.\"\"\"\"",   "a..b",
+      "a.",         "a/b",          "/etc",
+      "a.\"../x\"", "a.\"..\\..\"", "a\\b",
+      "a.\"b",      ".a",           std::string("a\0b", 3),
   };
   for (const std::string& aPackage : aRefused) {
     EXPECT_FALSE(packageDirectoryStaysInside(zqtc::string(aPackage.data(), aPackage.size())))

@@ -10,6 +10,7 @@
 // no line carries base or version details.
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
+#include "kelp/base/perf_trace.h"
 #include "kelp/base/run_logs.h"
 #include "kelp/base/sys.h"
 #include "kelp/base/sys_relations.h"
@@ -66,6 +67,7 @@ bool requireConfigFile(const RCP<RepositoryAccess::WorkSpaceConfigFile>& theConf
 }
 
 void statusWorkSpace() {
+  const PerfTrace::Scope aTraceScope("statusWorkSpace()");
   const RCP<RepositoryAccess::WorkSpaceConfigFile> aConfig = configFile();
   if (!requireConfigFile(aConfig)) return;
   writeTraced("Workspace: " + aConfig->getName() + "\n");
@@ -97,6 +99,7 @@ void statusWorkSpace() {
 
 void statusPackages(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
                     Status& theStatus, InactiveObjects& theObjects) {
+  const PerfTrace::Scope aTraceScope("statusPackages()");
   theStatus = Status(thePackages, theRecursive, false, false);
   if (!isParameterSet(parameters::inactiveObjects())) return;
   RepositoryAccess::Connection::connect();
@@ -115,6 +118,7 @@ void statusPackages(const zqtc::vector<zqtc::string>& thePackages, bool theRecur
 
 void statusObjects(const zqtc::vector<zqtc::string>& theFiles, Status& theStatus,
                    InactiveObjects& theObjects) {
+  const PerfTrace::Scope aTraceScope("statusObjects()");
   theStatus = Status(theFiles, false, true);
   if (!isParameterSet(parameters::inactiveObjects())) return;
   RepositoryAccess::Connection::connect();
@@ -130,6 +134,7 @@ void statusObjects(const zqtc::vector<zqtc::string>& theFiles, Status& theStatus
 }
 
 void statusInactiveObjects(Status& theStatus, InactiveObjects& theObjects) {
+  const PerfTrace::Scope aTraceScope("statusInactiveObjects()");
   const RepositoryAccess::Session aSession = repofun::inactiveSession();
   InactiveObjects aListed;
   repofun::listAllInactiveObjects(aSession, aListed);
@@ -229,6 +234,7 @@ zqtc::string inactiveObjectLine(const objects::ObjectId& theObject, bool theAdva
 }
 
 void statusShared(const Status& theStatus, const InactiveObjects& theObjects) {
+  const PerfTrace::Scope aTraceScope("statusShared()");
   const bool anAdvanced = advanced();
   printSection("\nChanged files:\n", theStatus.getModifiedFiles(), anAdvanced, false);
   printSection("\nDeleted files:\n", theStatus.getDeletedFiles(), anAdvanced, false);
@@ -255,6 +261,7 @@ void statusShared(const Status& theStatus, const InactiveObjects& theObjects) {
 }
 
 void statusTrackedPackages() {
+  const PerfTrace::Scope aTraceScope("statusTrackedPackages()");
   statusWorkSpace();
   const RCP<RepositoryAccess::WorkSpaceConfigFile> aConfig = configFile();
   if (!requireConfigFile(aConfig)) return;
@@ -269,6 +276,7 @@ void statusTrackedPackages() {
 }  // namespace
 
 void RepositoryAccess::actionStatus::execute() {
+  const PerfTrace::Scope aTraceScope("actionStatus::execute()");
   WorkSpace::openWorkSpace(false);
   const SharedString aWhat = requiredWhat();
   if (whatIs(aWhat, whats::workSpace)) {

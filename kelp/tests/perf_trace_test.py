@@ -90,6 +90,14 @@ class PerfTraceTest(unittest.TestCase):
             self.assertGreaterEqual(scopes["sys::writeFile()"][0], 30)
             self.assertGreaterEqual(scopes["Connection::callRepo()"][0], 1)
             self.assertIn("json::jsonParse()", scopes)
+            # The status command's own scopes, under its command scope.
+            self.assertEqual(session.run(["status", "--perf"], cwd=top)[0], 0)
+            with open(os.path.join(top, "kelpPerfTrace.xml"), "rb") as trace:
+                root = ElementTree.fromstring(trace.read())
+            self.check_event(root)
+            command = [e for e in root if e.text.strip() == "actionStatus::execute()"]
+            self.assertEqual(len(command), 1)
+            self.assertIn("statusWorkSpace()", summary(command[0]))
             # Without --perf no trace is written.
             os.remove(os.path.join(top, "kelpPerfTrace.xml"))
             self.assertEqual(session.run(["checkOut", "package", "calder.traced"], cwd=top)[0], 0)

@@ -37,10 +37,9 @@ class SplitBatchAgainstTheSystem : public ::testing::Test {
         {"a,master", "b,volume=2"},
         {"--partitioned-table", "HASHED:hash:K:a,b", "--partitioned-table",
          "RANGED:range:K:a=0..100,b=*", "--partitioned-table", "SINGLE:range:K:a=0..100,b=*",
-         "--partitioned-table", "SINGLEHASH:hash:K:a,b",
-         "--partitioned-table", "TRACED:hash:K:a,b", "--reply-option",
-         "ClientDistributionMode:INT:2",
-         "--capability", "SplitBatchCommands", "--capability", "XOpenXAProtocolSupported"});
+         "--partitioned-table", "SINGLEHASH:hash:K:a,b", "--partitioned-table", "TRACED:hash:K:a,b",
+         "--reply-option", "ClientDistributionMode:INT:2", "--capability", "SplitBatchCommands",
+         "--capability", "XOpenXAProtocolSupported"});
   }
   static void TearDownTestSuite() {
     delete system_;

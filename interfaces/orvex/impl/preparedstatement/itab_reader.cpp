@@ -77,7 +77,8 @@ ORVEX_Retcode VersionedItabReader::executeItab(std::uint32_t maxFetchSize) noexc
     }
     std::int32_t id = 0;
     Session::StatementId statement;
-    const ORVEX_Retcode chosen = s.selectPhysicalConnectionAndStatementId(id, statement, toPrimary, true);
+    const ORVEX_Retcode chosen =
+        s.selectPhysicalConnectionAndStatementId(id, statement, toPrimary, true);
     if (chosen != ORVEX_OK && chosen != ORVEX_SUCCESS_WITH_INFO) return trace.returns(chosen);
     RequestPacket packet(c.traceRuntime(), c.getAllocator());
     if (c.getRequestPacket(packet, s.itemErrors(), 0) != 0) return trace.returns(ORVEX_NOT_OK);

@@ -182,8 +182,7 @@ ORVEX_Retcode PreparedStatement::handleLOBWrite(ReplyPacket& reply,
     bool pending = false;
     for (std::size_t i = 0; i < getWriteLOBCount(); ++i) {
       const Conversion::WriteLOB* lob = writeLOBAt(i);
-      if (!lob->isFinished() && !isHandleHostType(lob->getHostType()) &&
-          !lob->isDataAtExecute()) {
+      if (!lob->isFinished() && !isHandleHostType(lob->getHostType()) && !lob->isDataAtExecute()) {
         pending = true;
       }
     }

@@ -98,8 +98,8 @@ ORVEX_Retcode PreparedStatement::readOutputLOB(Conversion::Translator& target, s
 }
 
 ORVEX_Retcode PreparedStatement::getData(LOB& lob, void* data, std::int64_t* lengthIndicator,
-                                         std::int64_t size, std::int64_t* position,
-                                         bool terminate, bool) {
+                                         std::int64_t size, std::int64_t* position, bool terminate,
+                                         bool) {
   MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::getData");
   clearItemErrors();
   const std::int32_t index = lob.getIndex();
@@ -124,8 +124,7 @@ ORVEX_Retcode PreparedStatement::getData(LOB& lob, void* data, std::int64_t* len
 ORVEX_Retcode PreparedStatement::getDataWithPattern(LOB& lob, void* data,
                                                     std::int64_t* lengthIndicator,
                                                     std::int64_t size, std::int64_t* position,
-                                                    const void* pattern,
-                                                    std::int64_t patternLength,
+                                                    const void* pattern, std::int64_t patternLength,
                                                     std::int64_t* foundPosition, bool terminate,
                                                     bool) {
   Session::StatementConnection& c = connection();
@@ -167,10 +166,9 @@ std::int64_t PreparedStatement::getLength(LOB& lob) {
 
 ORVEX_Retcode PreparedStatement::setKeepAlive(bool keepAlive, LOBOwner**, LOB**, bool) {
   if (keepAlive) {
-    itemErrors().setRuntimeError(*this, RuntimeError::FEATURE_NOT_IMPLEMENTED,
-                                 "keep-alive LOB output parameter",
-                                 "prepared_statement_output_lobs.cpp",
-                                 static_cast<std::int32_t>(__LINE__));
+    itemErrors().setRuntimeError(
+        *this, RuntimeError::FEATURE_NOT_IMPLEMENTED, "keep-alive LOB output parameter",
+        "prepared_statement_output_lobs.cpp", static_cast<std::int32_t>(__LINE__));
   }
   return ORVEX_NOT_OK;
 }

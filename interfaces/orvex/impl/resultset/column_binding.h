@@ -41,11 +41,11 @@ struct ColumnBinding {
 // after the row pass, in READLOB round trips, into the same host variable.
 struct DeferredLOBRead {
   Conversion::Translator* translator = nullptr;
-  ReadLOB* lob = nullptr;       // filed with the row set, which owns it
-  std::int64_t rowIndex = 0;    // 0-based, in the row set
-  std::int64_t position = 0;    // the read position the transfers keep
-  std::int64_t filled = 0;      // bytes of the host variable already filled
-  std::int64_t indicator = 0;   // the length, for a binding without indicator
+  ReadLOB* lob = nullptr;      // filed with the row set, which owns it
+  std::int64_t rowIndex = 0;   // 0-based, in the row set
+  std::int64_t position = 0;   // the read position the transfers keep
+  std::int64_t filled = 0;     // bytes of the host variable already filled
+  std::int64_t indicator = 0;  // the length, for a binding without indicator
 };
 
 // The binding of a host variable (terminated character output with

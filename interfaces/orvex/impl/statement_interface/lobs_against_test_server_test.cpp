@@ -155,8 +155,8 @@ TEST_F(LOBsAgainstTheServer, BoundBlobColumnsFilledByTheRowSetFetch) {
     std::int32_t status;
   };
   constexpr std::int64_t kBuffer = 1500;
-  const Case cases[] = {{0, ORVEX_OK},        {1, ORVEX_OK},   {kChunk, ORVEX_OK},
-                        {kChunk + 1, ORVEX_OK}, {-1, ORVEX_OK}, {kBuffer, ORVEX_OK},
+  const Case cases[] = {{0, ORVEX_OK},           {1, ORVEX_OK},  {kChunk, ORVEX_OK},
+                        {kChunk + 1, ORVEX_OK},  {-1, ORVEX_OK}, {kBuffer, ORVEX_OK},
                         {5000, ORVEX_DATA_TRUNC}};
   constexpr std::size_t kRows = sizeof cases / sizeof cases[0];
   int key = 0;
@@ -175,9 +175,9 @@ TEST_F(LOBsAgainstTheServer, BoundBlobColumnsFilledByTheRowSetFetch) {
   r->setRowSetSize(kRows);
   std::vector<char> values(kRows * kBuffer, '\x55');
   std::vector<std::int64_t> indicators(kRows, 99);
-  ASSERT_EQ(r->bindColumn(2, ORVEX_HOSTTYPE_BINARY, values.data(), indicators.data(), kBuffer,
-                          false),
-            ORVEX_OK);
+  ASSERT_EQ(
+      r->bindColumn(2, ORVEX_HOSTTYPE_BINARY, values.data(), indicators.data(), kBuffer, false),
+      ORVEX_OK);
   ASSERT_EQ(r->next(), ORVEX_OK) << r->error().getErrorText();
   ORVEX_RowSet* rows = r->getRowSet();
   ASSERT_EQ(rows->fetch(), ORVEX_DATA_TRUNC) << rows->error().getErrorText();
@@ -230,8 +230,8 @@ std::string readOutputInPieces(ORVEX_PreparedStatement& p, int index, ORVEX_Host
   std::vector<char> buffer(piece);
   for (ORVEX_Retcode rc = ORVEX_DATA_TRUNC; rc == ORVEX_DATA_TRUNC;) {
     std::int64_t indicator = 0;
-    rc = p.getObject(index, type, buffer.data(), &indicator, static_cast<std::int64_t>(piece),
-                     text);
+    rc =
+        p.getObject(index, type, buffer.data(), &indicator, static_cast<std::int64_t>(piece), text);
     EXPECT_TRUE(rc == ORVEX_OK || rc == ORVEX_DATA_TRUNC) << p.error().getErrorText();
     if (rc != ORVEX_OK && rc != ORVEX_DATA_TRUNC) break;
     if (text) {
@@ -283,10 +283,15 @@ TEST_F(LOBsAgainstTheServer, LOBOutputParametersReadInPiecesAndThroughHandles) {
       EXPECT_EQ(std::string(piece, 4), text.substr(5000, 4));
       std::int64_t found = 0;
       char after[5];
-      EXPECT_EQ(chars.getData(after, &indicator, sizeof after, 1, "b\xC3\xA9" "a", 4, &found, true),
+      EXPECT_EQ(chars.getData(after, &indicator, sizeof after, 1,
+                              "b\xC3\xA9"
+                              "a",
+                              4, &found, true),
                 ORVEX_DATA_TRUNC);
       EXPECT_EQ(found, 2);
-      EXPECT_STREQ(after, "b\xC3\xA9" "a");
+      EXPECT_STREQ(after,
+                   "b\xC3\xA9"
+                   "a");
       EXPECT_EQ(bytes.close(), ORVEX_OK);
     }
   }

@@ -28,7 +28,13 @@ ORVEX_Retcode lobRequest(Session::StatementConnection& c, const ReadLOB& lob,
   }
   const std::int32_t physical =
       c.joinToCurrentTransaction(lob.getLocator().connectionId, false, item.error());
-  if (physical == 0) return ORVEX_NOT_OK;
+  if (physical == 0) {
+    // The connection records why it could not join on its own list; the
+    // caller reads the item's.
+    if (!item.error().hasError())
+      item.setRuntimeError(RuntimeError::LOB_READ_FAILED, lob.getColumn());
+    return ORVEX_NOT_OK;
+  }
   P::RequestSegment segment = packet.addSegment(messageType, c.sessionSettings().autoCommit, false,
                                                 c.packetConnection(), physical, 0, false);
   if (!segment.isValid()) {

@@ -20,9 +20,11 @@ constexpr std::uint8_t kLocator = 0x40;
 // Rows of (INT, NCLOB) whose LOB values are `text`, the first `included`
 // bytes in the descriptor.
 struct LOBRows {
-  LOBRows(const std::string& text, std::size_t included, std::uint8_t type = ORVEX_SQLTYPE_NCLOB)
+  LOBRows(const std::string& text, std::size_t included, std::uint8_t type = ORVEX_SQLTYPE_NCLOB,
+          std::int32_t physicalConnection = 1)
       : value(text) {
     f.lobTranslators = true;
+    f.physicalConnection = physicalConnection;
     const std::uint8_t options = included >= text.size() ? 6 : 2;
     const testing::LOBBytes d = testing::lobDescriptorBytes(
         3, options, static_cast<std::int64_t>(text.size()), static_cast<std::int64_t>(text.size()),
@@ -126,6 +128,19 @@ TEST(RowSetLOB, AReplyWithoutTheAskedForDataEndsTheRead) {
                                 nullptr, -1, false),
             ORVEX_NOT_OK);
   EXPECT_EQ(u.rowSet->error().getErrorCode(), -10905);
+}
+
+TEST(RowSetLOB, AReadThatCannotReachTheLocatorsConnectionSaysWhy) {
+  // The connection cannot join the one the locator names (0 is none); the
+  // read fails with an error on the row set's list, not silently.
+  LOBRows t("hello world", 4, ORVEX_SQLTYPE_NCLOB, 0);
+  char buffer[64];
+  std::int64_t indicator = 0;
+  EXPECT_EQ(t.rowSet->getObject(2, buffer, sizeof buffer, ORVEX_HOSTTYPE_ASCII, &indicator, true,
+                                nullptr, -1, false),
+            ORVEX_NOT_OK);
+  ASSERT_TRUE(t.rowSet->error().hasError());
+  EXPECT_EQ(t.rowSet->error().getErrorCode(), -10319);
 }
 
 TEST(RowSetLOB, HandlesReadSearchMeasureAndClose) {

@@ -161,12 +161,12 @@ struct ResultSetFixture {
     array->~TranslatorArray();
     zqtc::allocator::deallocate(allocator, array);
   }
-  // A fetch info of cursor `id` on physical connection 1 over `array`
-  // (owned by it).
+  // A fetch info of cursor `id` on physical connection
+  // `physicalConnection` over `array` (owned by it).
   FetchInfo* fetchInfo(TranslatorArray* array, std::uint64_t id = 7) {
     Session::ResultSetId key;
     for (int i = 0; i < 8; ++i) key.bytes[i] = static_cast<std::uint8_t>(id >> (8 * i));
-    key.connectionId = 1;
+    key.connectionId = physicalConnection;
     void* block = zqtc::allocator::allocate(allocator, sizeof(FetchInfo));
     return new (block) FetchInfo(owner, key, array, false);
   }
@@ -206,6 +206,8 @@ struct ResultSetFixture {
   }
 
   zqtc::testing::counting_allocator allocator;
+  // The physical connection the result sets made from here on came from.
+  std::int32_t physicalConnection = 1;
   OwnerDouble owner;
   Conversion::ConnectionSettings translatorSettings;
   Error translatorError;

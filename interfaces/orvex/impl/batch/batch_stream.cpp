@@ -173,6 +173,7 @@ ORVEX_Retcode BatchStream::putRow(std::int64_t row, std::uint32_t startIndex) {
     }
     const ORVEX_Retcode rc = t->translateInput(parameters_, *binding, item, at, rowSize);
     if (rc == ORVEX_BUFFER_FULL) return trace.returns(handleBufferFull(row, i));
+    s.traceInputValue(i, *binding, rc, at, rowSize, false, t->isEncrypted());
     if (rc == ORVEX_NOT_OK || rc == ORVEX_OVERFLOW || rc == ORVEX_NO_DATA_FOUND) {
       recordRowFailed(row);
       return trace.returns(rc == ORVEX_OVERFLOW ? ORVEX_OVERFLOW : ORVEX_NOT_OK);

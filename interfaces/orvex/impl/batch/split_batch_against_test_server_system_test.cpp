@@ -2,7 +2,8 @@
 // alone, against a test server system of two members that share a table
 // partitioned by its key (by hash, and by range): each member refuses a
 // row whose key another member holds (ERROR 9118), so an execution whose
-// rows all succeed sent every row to the server that holds it.
+// rows all succeed sent every row to the server that holds it. Single rows
+// go the same way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/connection/testing/test_server_system.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/captured_trace.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
 #include "interfaces/orvex/orvex.h"
 
@@ -34,8 +36,10 @@ class SplitBatchAgainstTheSystem : public ::testing::Test {
     system_ = new TestServerSystem(
         {"a,master", "b,volume=2"},
         {"--partitioned-table", "HASHED:hash:K:a,b", "--partitioned-table",
-         "RANGED:range:K:a=0..100,b=*", "--reply-option", "ClientDistributionMode:INT:2",
-         "--capability", "SplitBatchCommands", "--capability", "XOpenXAProtocolSupported"});
+         "RANGED:range:K:a=0..100,b=*", "--partitioned-table", "SINGLE:range:K:a=0..100,b=*",
+         "--partitioned-table", "SINGLEHASH:hash:K:a,b", "--partitioned-table", "TRACED:hash:K:a,b",
+         "--reply-option", "ClientDistributionMode:INT:2", "--capability", "SplitBatchCommands",
+         "--capability", "XOpenXAProtocolSupported"});
   }
   static void TearDownTestSuite() {
     delete system_;
@@ -129,12 +133,82 @@ class SplitBatchAgainstTheSystem : public ::testing::Test {
 
 TestServerSystem* SplitBatchAgainstTheSystem::system_ = nullptr;
 
+// One row at a time: each execution goes to the member that holds its row,
+// whichever member the statement was prepared on.
+TEST_F(SplitBatchAgainstTheSystem, SingleRowsReachTheMemberThatHoldsThem) {
+  for (const char* table : {"SINGLE", "SINGLEHASH"}) {
+    SCOPED_TRACE(table);
+    run((std::string("CREATE TABLE ") + table + " (K INTEGER, S NVARCHAR(20))").c_str());
+    ORVEX_PreparedStatement* p = connection_->createPreparedStatement();
+    ASSERT_NE(p, nullptr);
+    const std::string sql = std::string("INSERT INTO ") + table + " VALUES (?, ?)";
+    ASSERT_EQ(p->prepare(sql.c_str(), UTF8), ORVEX_OK) << p->error().getErrorText();
+    std::int32_t key = 0;
+    char text[16] = "one row";
+    std::int64_t length = 7;
+    ASSERT_EQ(p->bindParameter(1, ORVEX_HOSTTYPE_INT4, &key, nullptr, 4), ORVEX_OK);
+    ASSERT_EQ(p->bindParameter(2, ORVEX_HOSTTYPE_ASCII, text, &length, sizeof text), ORVEX_OK);
+    const std::ptrdiff_t before = system_->requests("b");
+    const std::int32_t keys[] = {-5, 0, 100, 101, 500, 7, 8, 9, 10, 11};
+    for (const std::int32_t k : keys) {
+      key = k;
+      EXPECT_EQ(p->execute(), ORVEX_OK) << "key " << k << ": " << p->error().getErrorText();
+    }
+    EXPECT_GT(system_->requests("b"), before);
+    connection_->releaseStatement(p);
+    EXPECT_EQ(single((std::string("SELECT COUNT(*) FROM ") + table).c_str()),
+              std::to_string(sizeof keys / sizeof keys[0]));
+  }
+}
+
 TEST_F(SplitBatchAgainstTheSystem, EveryRowOfAHashTableReachesTheMemberThatHoldsIt) {
   insertRows("HASHED");
 }
 
 TEST_F(SplitBatchAgainstTheSystem, EveryRowOfARangeTableReachesTheMemberThatHoldsIt) {
   insertRows("RANGED");
+}
+
+// With the SQL trace on, a split array writes the rows' values as a single
+// execution does: the input heading, then every row's values in row order,
+// numbered at row 1, every tenth row and the last, whichever member's
+// request a row went into.
+TEST_F(SplitBatchAgainstTheSystem, SplitRowsTracedInRowOrder) {
+  run("CREATE TABLE TRACED (K INTEGER)");
+  ORVEX_PreparedStatement* p = connection_->createPreparedStatement();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->prepare("INSERT INTO TRACED VALUES (?)", UTF8), ORVEX_OK)
+      << p->error().getErrorText();
+  constexpr std::uint32_t kRows = 12;
+  std::int32_t keys[kRows];
+  for (std::uint32_t i = 0; i < kRows; ++i) keys[i] = static_cast<std::int32_t>(500 + i);
+  ASSERT_EQ(p->setBatchSize(kRows), ORVEX_OK);
+  ASSERT_EQ(p->bindParameter(1, ORVEX_HOSTTYPE_INT4, keys, nullptr, 4), ORVEX_OK);
+  const std::ptrdiff_t before = system_->requests("b");
+  testing::CapturedTrace trace(runtime_, {"SQL"});
+  ASSERT_EQ(p->execute(), ORVEX_OK) << p->error().getErrorText();
+  EXPECT_GT(system_->requests("b"), before);
+  const std::string text = trace.text();
+  const auto value = [](std::int32_t key) {
+    return "1     INT4        T 4             NULL POINTER  " + std::to_string(key) + "\n";
+  };
+  std::vector<std::string> expected = {
+      "INPUT PARAMETERS: \nAPPLICATION\nINDEX TYPE       AT LENGTH        INDICATOR     DATA\n"
+      "ROWNO: 1\n"};
+  for (std::uint32_t i = 0; i < kRows; ++i) {
+    const std::uint32_t row = i + 1;
+    expected.push_back((row == 10 || row == 12 ? "ROWNO: " + std::to_string(row) + "\n" : "") +
+                       value(keys[i]));
+  }
+  std::size_t from = 0;
+  for (const std::string& block : expected) {
+    const std::size_t found = text.find(block, from);
+    ASSERT_NE(found, std::string::npos) << block << "\nin\n" << text;
+    from = found + block.size();
+  }
+  EXPECT_EQ(text.find("ROWNO: 2\n"), std::string::npos);
+  EXPECT_EQ(text.find("ROWNO: 11\n"), std::string::npos);
+  connection_->releaseStatement(p);
 }
 
 }  // namespace

@@ -261,6 +261,7 @@ bool StatementExecutionContext::resetBatchStreams() {
   rowsPerBlockSamples_ = 0;
   streamIndex_ = 0;
   currentRow_ = 1;
+  tracedRow_ = 0;
   primaryStream_ = -1;
   try {
     streams_.clear();
@@ -307,6 +308,12 @@ ORVEX_Retcode StatementExecutionContext::processData(bool datasetComplete) {
           break;
         }
         if (errorFlag) return trace.returns(fail(rc));
+      }
+      if (currentRow_ > tracedRow_) {
+        // Each row's number once, before its first values.
+        statement_.traceRowNumber(static_cast<std::uint64_t>(currentRow_),
+                                  static_cast<std::uint64_t>(rowCount_));
+        tracedRow_ = currentRow_;
       }
       last = stream->putRow(currentRow_, 1);
       if (last == ORVEX_OK || last == ORVEX_DATA_TRUNC || last == ORVEX_OVERFLOW) {

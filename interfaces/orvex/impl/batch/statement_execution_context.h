@@ -98,6 +98,7 @@ class StatementExecutionContext {
   zqtc::map<std::int64_t, Error> rowErrors_;
   zqtc::map<std::int64_t, std::int32_t> rowStatus_;
   std::int64_t currentRow_ = 1;
+  std::int64_t tracedRow_ = 0;  // the last row whose number the SQL trace has
   zqtc::string partitionText_;
 };
 

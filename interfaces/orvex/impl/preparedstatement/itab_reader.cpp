@@ -4,6 +4,7 @@
 #include "interfaces/orvex/impl/itab/chunk_header_trace.h"
 #include "interfaces/orvex/impl/itab/itab_chunk.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
+#include "interfaces/orvex/impl/preparedstatement/prepared_statement_partition_keys.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
@@ -76,7 +77,8 @@ ORVEX_Retcode VersionedItabReader::executeItab(std::uint32_t maxFetchSize) noexc
     }
     std::int32_t id = 0;
     Session::StatementId statement;
-    const ORVEX_Retcode chosen = s.selectPhysicalConnectionAndStatementId(id, statement, toPrimary);
+    const ORVEX_Retcode chosen =
+        s.selectPhysicalConnectionAndStatementId(id, statement, toPrimary, true);
     if (chosen != ORVEX_OK && chosen != ORVEX_SUCCESS_WITH_INFO) return trace.returns(chosen);
     RequestPacket packet(c.traceRuntime(), c.getAllocator());
     if (c.getRequestPacket(packet, s.itemErrors(), 0) != 0) return trace.returns(ORVEX_NOT_OK);
@@ -200,9 +202,20 @@ ORVEX_Retcode VersionedItabReader::handleReplySegment(std::int32_t connectionId,
       if (part.getReadableLength() >= 13) lastChunk = part.getInt1(12) != 0;
     } else if (k == kind(P::PartKind::WORKLOAD_REPLAY_CONTEXT)) {
       if (appendReplayResultHash(part, hash_)) hasHash_ = true;
+    } else if (k == kind(P::PartKind::PARTITION_INFO)) {
+      // Taken after the walk.
     } else if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
       *out << "Unexpected part kind: " << static_cast<int>(k) << '\n';
     }
+  }
+  // The partition information a reply brings replaces the statement's
+  // partitioning tree (the table locations stay).
+  const PreparedStatementKeys keys(statement_);
+  bool firstPartition = true;
+  for (P::PartCursor parts(segment); parts.next();) {
+    if (parts.part().getPartKind() != kind(P::PartKind::PARTITION_INFO)) continue;
+    statement_.getParseInfo()->addPartitionInformation(parts.part(), keys, firstPartition);
+    firstPartition = false;
   }
   const ORVEX_ShmDescriptor& memory = *record_->memory;
   Itab::ChunkHeader header;

@@ -6,7 +6,10 @@
 // next chunk (FETCH NEXT ITAB, 79) of the result set the first reply
 // named. Each reply's chunk is checked and unpacked into the memory
 // (itab/itab_chunk.h: nothing is written past shmSize, nothing read past
-// the reply); its KTX REPLY METADATA says whether it was the last.
+// the reply); its KTX REPLY METADATA says whether it was the last. The query
+// goes to the server that holds the partition of the bound parameters when
+// the statement's partitioning tree places them; the PARTITION INFO parts
+// of a reply replace that tree.
 //
 // States: 0 not executed, 1 more chunks to fetch, 2 result exhausted. A
 // failed read leaves the state, so the next read repeats the step.

@@ -15,6 +15,7 @@
 
 #include "interfaces/orvex/impl/itab/itab_chunk.h"
 #include "interfaces/orvex/impl/itab/testing/chunk_builder.h"
+#include "interfaces/orvex/impl/partitioning/testing/partition_info_writer.h"
 #include "interfaces/orvex/impl/preparedstatement/itab_reader.h"
 #include "interfaces/orvex/impl/preparedstatement/itab_writer.h"
 #include "interfaces/orvex/impl/preparedstatement/testing/prepared_statement_fixture.h"
@@ -280,6 +281,29 @@ TEST(ItabReader, ReadsChunksUntilTheLast) {
   const std::size_t calls = x.f.c.calls.size();
   x.r->close();  // exhausted: nothing to close on the server
   EXPECT_EQ(x.f.c.calls.size(), calls);
+}
+
+// The partition information of a reply replaces the statement's tree; a
+// reply without it leaves the tree as it is.
+TEST(ItabReader, PartitionInformationOfAReplyReplacesTheTree) {
+  ItabReaderFixture x;
+  ASSERT_TRUE(x.f.s->getParseInfo()->partitioning().empty());
+  const T::Chunk chunk = itabResultChunk(2);
+  ReplyBuilder b(5);
+  b.resultSetId(0x55);
+  b.part(P::PartKind::ITAB_RESULT_CHUNK, T::wireForm(chunk), 0);
+  b.part(P::PartKind::PARTITION_INFO,
+         testing::PartitionInfoWriter(1).data({}, {testing::PartitionEntry(0, {3, 4})}), 1);
+  Bytes ktx(13, 0);
+  b.part(P::PartKind::KTX_REPLY_METADATA, ktx, 1);
+  x.f.c.replies.push_back(b.bytes());
+  ASSERT_EQ(x.r->read(100), ORVEX_DATA_TRUNC) << x.f.errorText();
+  PartitioningTree& tree = x.f.s->getParseInfo()->partitioning();
+  EXPECT_EQ(tree.rootMethod(), 1);
+  EXPECT_EQ(x.f.s->getParseInfo()->locations().size(), 2u);
+  x.f.c.replies.push_back(itabReply(&chunk, 1));
+  ASSERT_EQ(x.r->read(100), ORVEX_OK) << x.f.errorText();
+  EXPECT_EQ(tree.rootMethod(), 1);
 }
 
 TEST(ItabReader, EmptyLastChunkAndRepliesWithoutMetadata) {

@@ -12,6 +12,7 @@ namespace ORVEX {
 PreparedStatement::PreparedStatement(Session::StatementConnection& connection)
     : LOBHost(connection.getAllocator()),
       Statement(connection),
+      ReadLOBHost(connection.getAllocator()),
       WriteLOBHost(connection.getAllocator()),
       bindings_(connection.getAllocator()),
       outputRow_(connection.getAllocator()),
@@ -27,9 +28,7 @@ PreparedStatement::~PreparedStatement() {
 void PreparedStatement::releaseParseInfo() noexcept {
   outputRow_.clear();
   hasOutputRow_ = false;
-  supplied_.clear();
-  dataAtExecute_ = false;
-  currentSupplied_ = 0;
+  endDataAtExecute();
   if (parseInfo_ == nullptr) return;
   ParseInfo* info = parseInfo_;
   parseInfo_ = nullptr;

@@ -15,6 +15,8 @@
 //                                     the re-prepare after error 716
 //   prepared_statement_output.cpp     getObject on the output parameters,
 //                                     the bound output buffers filled
+//   prepared_statement_output_lobs.cpp  the LOB output parameters: their
+//                                     ReadLOBs, piecewise reads, handles
 //   prepared_statement_data_at_execute.cpp  nextParameter, putData
 //   prepared_statement_itab.cpp       executeItab and what the internal-table
 //                                     writer and reader use of the statement
@@ -54,7 +56,10 @@ class ItabWriter;
 class ReplyPacket;
 class RequestPacket;
 
-class PreparedStatement : public Statement, public WriteLOBHost, public LOBOwner {
+class PreparedStatement : public Statement,
+                          public ReadLOBHost,
+                          public WriteLOBHost,
+                          public LOBOwner {
  public:
   // The request flags of a PREPARE (0x2412 with a forced site) and of an
   // EXECUTE.
@@ -135,6 +140,14 @@ class PreparedStatement : public Statement, public WriteLOBHost, public LOBOwner
   Conversion::ConnectionSettings batchTranslatorSettings() const noexcept {
     return translatorSettings();
   }
+  // The SQL trace of the parameter rows, the executor's too: the heading
+  // before row 1 and the number of row `row` (1-based) of `rows` (row 1,
+  // every tenth, the last); the value row of parameter `index` as
+  // `translateInput` answered `rc` for it.
+  void traceRowNumber(std::uint64_t row, std::uint64_t rows) noexcept;
+  void traceInputValue(std::uint32_t index, const Conversion::Parameter& binding, ORVEX_Retcode rc,
+                       std::int64_t row, std::int64_t rowSize, bool supplied,
+                       bool encrypted) noexcept;
 
   // ---- Data at execute (prepared_statement_data_at_execute.cpp) ----
 
@@ -182,10 +195,18 @@ class PreparedStatement : public Statement, public WriteLOBHost, public LOBOwner
   void dropItabTransfers() noexcept;
   // The physical connection of one execution and the statement id there
   // (prepared there first when it is not yet); `primary`: the
-  // transaction's primary.
+  // transaction's primary; `byPartition`: that of the partition of the
+  // bound row when the partitioning tree decides one.
   ORVEX_Retcode selectPhysicalConnectionAndStatementId(std::int32_t& connectionId,
                                                        Session::StatementId& statement,
-                                                       bool primary = false) noexcept;
+                                                       bool primary = false,
+                                                       bool byPartition = false) noexcept;
+  // The physical connection of the server that holds the first bound row
+  // (prepared_statement_partition_routing.cpp): 0 when the tree of the
+  // statement is neither by hash nor by range or decides no site for the
+  // row (the caller's choice stands then), or, with `failed` set, when the
+  // connection of that site cannot be had (its error in the list).
+  std::int32_t connectionOfFirstRowPartition(bool& failed) noexcept;
 
   // ---- Parts built later (prepared_statement_unbuilt.cpp) ----
 
@@ -201,8 +222,29 @@ class PreparedStatement : public Statement, public WriteLOBHost, public LOBOwner
   ORVEX_Retcode putData(LOB& lob, const void* data, const std::int64_t* lengthIndicator,
                         ORVEX_StringEncodingType::Encoding encoding) override;
   ORVEX_Retcode putData(LOB& lob, const void* data, const std::int64_t* lengthIndicator) override;
+  // A write handle's close sends its end; a read handle's closes its
+  // ReadLOB.
   ORVEX_Retcode closeLOB(LOB* lob) override;
-  ReadLOBHost* lobReadHost() noexcept override { return nullptr; }
+
+  // ---- The LOB output parameters (prepared_statement_output_lobs.cpp) ----
+
+  // The reads of a handle handed out for a LOB output parameter, through
+  // its ReadLOB (READLOB round trips on the physical connection the
+  // execution ran on); its length; the search (FINDLOB). A handle of an
+  // execution before the last one is refused (runtime error 118).
+  ORVEX_Retcode getDataWithPattern(LOB& lob, void* data, std::int64_t* lengthIndicator,
+                                   std::int64_t size, std::int64_t* position, const void* pattern,
+                                   std::int64_t patternLength, std::int64_t* foundPosition,
+                                   bool terminate, bool fromHandle) override;
+  ORVEX_Retcode getData(LOB& lob, void* data, std::int64_t* lengthIndicator, std::int64_t size,
+                        std::int64_t* position, bool terminate, bool fromHandle) override;
+  std::int64_t getLength(LOB& lob) override;
+  // An output parameter's LOB is not kept alive: 1, nothing changed (for
+  // true with runtime error 4).
+  ORVEX_Retcode setKeepAlive(bool keepAlive, LOBOwner** ownerField, LOB** handleField,
+                             bool quiet) override;
+  ReadLOBHost* getReadLOBHost() noexcept override { return this; }
+  ReadLOBHost* lobReadHost() noexcept override { return this; }
   WriteLOBHost* lobWriteHost() noexcept override { return this; }
   Error& lobErrors() noexcept override { return itemErrors(); }
   const ConnectionItem& lobErrorItem() const noexcept override { return *this; }
@@ -228,6 +270,10 @@ class PreparedStatement : public Statement, public WriteLOBHost, public LOBOwner
     zqtc::vector<std::uint8_t> bytes;
     bool hasData = false;
     bool isNull = false;
+    // A LOB value of a statement that writes: its pieces may go to the
+    // server as they come (`streamed`), once the execution is sent.
+    bool lob = false;
+    bool streamed = false;
   };
 
   // The binding of both bind calls; with the SQL trace on it writes the
@@ -255,17 +301,21 @@ class PreparedStatement : public Statement, public WriteLOBHost, public LOBOwner
   bool collectDataAtExecute();
   // One EXECUTE round trip with every row, then the reply read.
   ORVEX_Retcode sendExecute() noexcept;
+  // The LOB values supplied at execute go to the server piece by piece
+  // from value `from` (an index of supplied_) on: the execution is sent
+  // with those values open, the pieces value `from` collected so far
+  // follow in WRITELOB requests (prepared_statement_data_at_execute.cpp).
+  ORVEX_Retcode startStreamingLOBs(std::size_t from) noexcept;
+  // One piece of the streamed value `v` in WRITELOB requests; `last` ends
+  // the value.
+  ORVEX_Retcode streamPiece(const SuppliedValue& v, const void* data, std::uint64_t length,
+                            bool last) noexcept;
+  // The end of a data-at-execute exchange.
+  void endDataAtExecute() noexcept;
   ORVEX_Retcode fillParameters(RequestPacket& packet,
                                Communication::Protocol::RequestSegment& segment,
                                Communication::Protocol::Part& part);
   ORVEX_Retcode readExecuteReply(ReplyPacket& reply);
-  // The SQL trace of the PARAMETERS part: the heading before row 1 and the
-  // number of row `row` (1-based) of `rows`; the value row of parameter
-  // `index` as `translateInput` answered `rc` for it.
-  void traceRowNumber(std::uint64_t row, std::uint64_t rows) noexcept;
-  void traceInputValue(std::uint32_t index, const Conversion::Parameter& binding, ORVEX_Retcode rc,
-                       std::int64_t row, std::int64_t rowSize, bool supplied,
-                       bool encrypted) noexcept;
   // The WriteLOB of a LOB parameter's row, its descriptor in the row:
   // 0, 5 when the descriptor does not fit, 1 with the error.
   ORVEX_Retcode addWriteLOB(Conversion::Translator& translator,
@@ -294,6 +344,23 @@ class PreparedStatement : public Statement, public WriteLOBHost, public LOBOwner
   // indicator of the truncated one holding the full length), or
   // ORVEX_NOT_OK when a conversion failed.
   ORVEX_Retcode fillOutputBindings() noexcept;
+  // The field of output parameter `index` in the kept output row: false
+  // with runtime error 59 when the row does not hold it whole.
+  bool locateOutputField(std::int32_t index, const std::uint8_t*& field,
+                         std::uint64_t& length) noexcept;
+  // The value of LOB output parameter `index` (`target` its translator,
+  // `field` its descriptor): into a LOB variable a handle hosted by the
+  // statement; else piecewise into `buffer`, consecutive reads of one
+  // parameter going on where the last stopped (`startPosition`, when
+  // given, 1-based; 0 counts as 1).
+  ORVEX_Retcode readOutputLOB(Conversion::Translator& target, std::int32_t index,
+                              const std::uint8_t* field, std::uint64_t length,
+                              std::int32_t hostType, void* buffer, std::int64_t* indicator,
+                              std::int64_t size, bool terminate,
+                              const std::int64_t* startPosition) noexcept;
+  // The close of a read handle of a LOB output parameter: its ReadLOB
+  // closed (runtime error 118 for one this statement does not hold).
+  ORVEX_Retcode closeOutputLOB(LOB& lob) noexcept;
   // getObject's conversion, without its trace and keeping the errors.
   ORVEX_Retcode convertOutputParameter(std::int32_t index, std::int32_t hostType, void* buffer,
                                        std::int64_t* indicator, std::int64_t size,
@@ -324,10 +391,20 @@ class PreparedStatement : public Statement, public WriteLOBHost, public LOBOwner
   zqtc::vector<SuppliedValue> supplied_;
   bool dataAtExecute_ = false;
   std::size_t currentSupplied_ = 0;  // index into supplied_ + 1; 0: none asked for yet
+  // The bytes of LOB values collected for the execution so far, and, once
+  // the execution went with LOB values open, its result.
+  std::uint64_t collectedLOBBytes_ = 0;
+  bool streamingLOBs_ = false;
+  ORVEX_Retcode streamedExecuteResult_ = ORVEX_OK;
   zqtc::allocated_ptr<ItabWriter> itabWriter_;
   zqtc::allocated_ptr<ItabReader> itabReader_;
   // The physical connection the last execution ran on (its LOB locators').
   std::int32_t lobConnectionId_ = 0;
+  // The physical connection whose reply brought the output row (that of
+  // its LOB locators), and the piecewise read of a LOB output parameter.
+  std::int32_t outputConnectionId_ = 0;
+  std::int32_t outputLOBIndex_ = 0;
+  std::int64_t outputLOBPosition_ = 1;
 };
 
 }  // namespace ORVEX

@@ -77,11 +77,7 @@ ORVEX_Retcode PreparedStatement::setBatchSize(std::uint32_t size) noexcept {
 ORVEX_Retcode PreparedStatement::clearParameters(bool clearBindings, bool clearData) noexcept {
   clearItemErrors();
   if (clearBindings) bindings_.clear();
-  if (clearData) {
-    supplied_.clear();
-    dataAtExecute_ = false;
-    currentSupplied_ = 0;
-  }
+  if (clearData) endDataAtExecute();
   return ORVEX_OK;
 }
 

@@ -4,9 +4,18 @@
 // order with nextParameter and hands its value over in pieces with putData.
 // The pieces are collected on the statement's allocator and sent, as one
 // value of the bound host type, when nextParameter finds no parameter left.
+//
+// The LOB values of a statement that writes are asked for after all other
+// values. Their pieces are collected as well while they stay small: once
+// they hold more than a request packet, the execution goes with the LOB
+// values from the current one on left open, and each piece from then on
+// goes to the server in WRITELOB requests as putData hands it over, so that
+// no large value is held whole. nextParameter ends the streamed value
+// before it and, after the last one, answers the execution's result.
 #include <cstring>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/lob/write_lob.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/trace/host_type_size.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
@@ -41,6 +50,13 @@ ORVEX_Retcode PreparedStatement::nextParameterByIndex(std::int32_t& index,
     itemErrors().setRuntimeError(*this, RuntimeError::NO_DATA_FOR_EXECUTION_EXPECTED);
     return trace.returns(ORVEX_NOT_OK);
   }
+  if (currentSupplied_ > 0 && supplied_[currentSupplied_ - 1].streamed) {
+    // The streamed value before ends here.
+    if (streamPiece(supplied_[currentSupplied_ - 1], nullptr, 0, true) != ORVEX_OK) {
+      endDataAtExecute();
+      return trace.returns(ORVEX_NOT_OK);
+    }
+  }
   if (currentSupplied_ < supplied_.size()) {
     const SuppliedValue& v = supplied_[currentSupplied_++];
     index = static_cast<std::int32_t>(v.parameter);
@@ -48,7 +64,58 @@ ORVEX_Retcode PreparedStatement::nextParameterByIndex(std::int32_t& index,
                                                  static_cast<std::int64_t>(bindingType_));
     return trace.returns(ORVEX_NEED_DATA);
   }
+  if (streamingLOBs_) {
+    const ORVEX_Retcode rc = streamedExecuteResult_;
+    endDataAtExecute();
+    return trace.returns(rc);
+  }
   return trace.returns(sendExecute());
+}
+
+void PreparedStatement::endDataAtExecute() noexcept {
+  supplied_.clear();
+  dataAtExecute_ = false;
+  currentSupplied_ = 0;
+  collectedLOBBytes_ = 0;
+  streamingLOBs_ = false;
+  streamedExecuteResult_ = ORVEX_OK;
+}
+
+ORVEX_Retcode PreparedStatement::startStreamingLOBs(std::size_t from) noexcept {
+  for (std::size_t i = from; i < supplied_.size(); ++i) supplied_[i].streamed = supplied_[i].lob;
+  streamingLOBs_ = true;
+  const ORVEX_Retcode rc = sendExecute();
+  if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) {
+    endDataAtExecute();
+    return rc;
+  }
+  streamedExecuteResult_ = rc;
+  SuppliedValue& v = supplied_[from];
+  const ORVEX_Retcode sent = streamPiece(v, v.bytes.data(), v.bytes.size(), false);
+  zqtc::vector<std::uint8_t> none(connection().getAllocator());
+  v.bytes.swap(none);  // the collected pieces are freed
+  if (sent != ORVEX_OK) endDataAtExecute();
+  return sent;
+}
+
+ORVEX_Retcode PreparedStatement::streamPiece(const SuppliedValue& v, const void* data,
+                                             std::uint64_t length, bool last) noexcept {
+  Conversion::WriteLOB* lob =
+      getWriteLOB(static_cast<std::int32_t>(v.parameter), static_cast<std::int64_t>(v.row) + 1);
+  if (lob == nullptr || !lob->hasLocator()) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_LOB);
+    return ORVEX_NOT_OK;
+  }
+  if (lob->isFinished() || (length == 0 && !last)) return ORVEX_OK;
+  const LOBItem item(*this, itemErrors());
+  const auto n = static_cast<std::int64_t>(length);
+  if (lob->setData(data, &n, length, false, item) != ORVEX_OK) return ORVEX_NOT_OK;
+  bool more = true;
+  while (more) {
+    const ORVEX_Retcode rc = sendWriteLOBRequest(lob, true, last, more);
+    if (rc != ORVEX_OK) return rc;
+  }
+  return ORVEX_OK;
 }
 
 ORVEX_Retcode PreparedStatement::nextParameter(std::int16_t& index, void*& address) noexcept {
@@ -77,6 +144,11 @@ ORVEX_Retcode PreparedStatement::putData(const void* data, const std::int64_t* i
   if (const std::int64_t fixed = fixedHostTypeSize(b.hostType); fixed != 0 && length >= 0) {
     length = fixed;
   }
+  if (v.streamed && (length == Conversion::NULL_DATA || length == Conversion::DEFAULT_PARAM)) {
+    // The execution went with the value open: it can only grow.
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_LENGTH_OR_INDICATOR, parameter);
+    return trace.returns(ORVEX_NOT_OK);
+  }
   if (length == Conversion::NULL_DATA) {
     if (v.hasData) {
       itemErrors().setRuntimeError(*this, RuntimeError::CONCATENATE_TO_NULL_OR_DEFAULT, parameter);
@@ -98,6 +170,12 @@ ORVEX_Retcode PreparedStatement::putData(const void* data, const std::int64_t* i
     return trace.returns(ORVEX_NOT_OK);
   }
   if (length == Conversion::NTS) length = data != nullptr ? terminatedLength(data, b.hostType) : 0;
+  if (v.streamed) {
+    v.hasData = true;
+    const ORVEX_Retcode rc = streamPiece(v, data, static_cast<std::uint64_t>(length), false);
+    if (rc != ORVEX_OK) endDataAtExecute();
+    return trace.returns(rc);
+  }
   try {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     if (length > 0) v.bytes.insert(v.bytes.end(), bytes, bytes + length);
@@ -106,6 +184,12 @@ ORVEX_Retcode PreparedStatement::putData(const void* data, const std::int64_t* i
     return trace.returns(ORVEX_NOT_OK);
   }
   v.hasData = true;
+  if (v.lob) {
+    collectedLOBBytes_ += static_cast<std::uint64_t>(length);
+    if (collectedLOBBytes_ > connection().packetSize()) {
+      return trace.returns(startStreamingLOBs(currentSupplied_ - 1));
+    }
+  }
   return trace.returns(ORVEX_OK);
 }
 

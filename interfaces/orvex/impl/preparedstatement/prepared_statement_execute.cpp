@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/preparedstatement/traced_parameter_binding.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
@@ -82,18 +83,29 @@ bool PreparedStatement::collectDataAtExecute() {
                                 bindings_[i - 1].lengthIndicator != nullptr);
   }
   if (!indicators) return false;
-  for (std::uint64_t row = 0; row < rows; ++row) {
-    for (std::uint32_t i = 1; i <= parameters.size(); ++i) {
-      if (!parseInfo_->isInputParameter(i)) continue;
-      const Conversion::Parameter& b = bindings_[i - 1];
-      if (!isDataAtExecute(b.indicatorAt(static_cast<std::int64_t>(row),
-                                         static_cast<std::int64_t>(bindingType_)))) {
-        continue;
+  // The LOB values of a statement that writes come last: the execution can
+  // go once every other value is in, and their pieces after it.
+  const std::int16_t code = parseInfo_->getFunctionCode();
+  const bool writes = code == 2 || code == 3 || code == 4;
+  for (const bool lobPass : {false, true}) {
+    for (std::uint64_t row = 0; row < rows; ++row) {
+      for (std::uint32_t i = 1; i <= parameters.size(); ++i) {
+        if (!parseInfo_->isInputParameter(i)) continue;
+        const Conversion::Parameter& b = bindings_[i - 1];
+        if (!isDataAtExecute(b.indicatorAt(static_cast<std::int64_t>(row),
+                                           static_cast<std::int64_t>(bindingType_)))) {
+          continue;
+        }
+        const Conversion::Translator* t = parameters.getTranslator(i);
+        const bool lob = writes && t != nullptr && Conversion::isLOBTypeCode(t->getTypeCode()) &&
+                         !isLOBHandleHostType(b.hostType);
+        if (lob != lobPass) continue;
+        supplied_.push_back(SuppliedValue(connection().getAllocator()));
+        SuppliedValue& v = supplied_[supplied_.size() - 1];
+        v.parameter = i;
+        v.row = row;
+        v.lob = lob;
       }
-      supplied_.push_back(SuppliedValue(connection().getAllocator()));
-      SuppliedValue& v = supplied_[supplied_.size() - 1];
-      v.parameter = i;
-      v.row = row;
     }
   }
   return !supplied_.empty();
@@ -121,9 +133,7 @@ ORVEX_Retcode PreparedStatement::execute(bool onlyPutTableParameters) noexcept {
   releaseLOBParameters();
   outputRow_.clear();
   hasOutputRow_ = false;
-  supplied_.clear();
-  dataAtExecute_ = false;
-  currentSupplied_ = 0;
+  endDataAtExecute();
   if (checkBindings() != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
   try {
     if (collectDataAtExecute()) {
@@ -147,6 +157,16 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
     for (std::uint64_t r = 0; r < rows; ++r) setRowStatus(r, -3);
   }
   std::int32_t id = parseInfo_->preparedConnectionId();
+  // One row goes to the server that holds its partition; the rows of an
+  // array that is not split all go where the statement was prepared.
+  if (rows == 1) {
+    bool failed = false;
+    if (const std::int32_t routed = connectionOfFirstRowPartition(failed); routed != 0) {
+      id = routed;
+    } else if (failed) {
+      return trace.returns(ORVEX_NOT_OK);
+    }
+  }
   ORVEX_Retcode rc = ORVEX_NOT_OK;
   bool reprepared = false;
   int resent = 0;
@@ -272,9 +292,8 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
   }
   if (implicitXA) c.setImplicitXAState(StatementConnection::IMPLICIT_XA_NONE);
   c.clearXAJoinCandidates();
-  supplied_.clear();
-  dataAtExecute_ = false;
-  currentSupplied_ = 0;
+  // LOB values still to come keep the exchange open.
+  if (!streamingLOBs_) endDataAtExecute();
   return trace.returns(rc);
 }
 
@@ -301,7 +320,7 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
       std::int64_t suppliedLength = 0;
       std::int64_t at = static_cast<std::int64_t>(row);
       std::int64_t step = rowSize;
-      if (const SuppliedValue* v = suppliedValue(i, row)) {
+      if (const SuppliedValue* v = suppliedValue(i, row); v != nullptr && !v->streamed) {
         // The pieces putData collected, as one value of the bound host type.
         supplied.hostType = binding->hostType;
         supplied.data = v->bytes.empty() ? const_cast<std::uint8_t*>(EMPTY_VALUE)
@@ -427,6 +446,7 @@ ORVEX_Retcode PreparedStatement::readExecuteReply(ReplyPacket& reply) {
       const std::uint8_t* data = part.getData();
       outputRow_.assign(data, data + part.getReadableLength());
       hasOutputRow_ = true;
+      outputConnectionId_ = reply.getPhysicalConnectionId();
     }
   }
   return rc;

@@ -81,10 +81,19 @@ void PreparedStatement::dropItabTransfers() noexcept {
 }
 
 ORVEX_Retcode PreparedStatement::selectPhysicalConnectionAndStatementId(
-    std::int32_t& connectionId, Session::StatementId& statement, bool primary) noexcept {
+    std::int32_t& connectionId, Session::StatementId& statement, bool primary,
+    bool byPartition) noexcept {
   Session::StatementConnection& c = connection();
   try {
     connectionId = primary ? 0 : parseInfo_->preparedConnectionId();
+    if (!primary && byPartition) {
+      bool failed = false;
+      if (const std::int32_t routed = connectionOfFirstRowPartition(failed); routed != 0) {
+        connectionId = routed;
+      } else if (failed) {
+        return ORVEX_NOT_OK;
+      }
+    }
     if (connectionId == 0) connectionId = c.primaryConnectionForStatement();
     if (connectionId == 0) return ORVEX_NOT_OK;  // the connection's error stands
     statement = parseInfo_->getStatementId(connectionId);

@@ -45,7 +45,10 @@ bool isHandleHostType(std::int32_t hostType) noexcept {
 
 void PreparedStatement::releaseLOBParameters() noexcept {
   clearWriteLOBs();
+  clearReadLOBs();
   invalidateLOBs();
+  outputLOBIndex_ = 0;
+  outputLOBPosition_ = 1;
 }
 
 ORVEX_Retcode PreparedStatement::addWriteLOB(Conversion::Translator& translator,
@@ -74,6 +77,8 @@ ORVEX_Retcode PreparedStatement::handleLOBsForExecute(P::ParametersPart& part) n
     if (lob->isFinished()) continue;
     const ORVEX_Retcode rc = lob->transferStream(part, item, true, false, false);
     if (rc == ORVEX_NOT_OK) return rc;
+    // A value streamed at execute goes open; its pieces follow the reply.
+    if (rc == ORVEX_NEED_DATA && streamingLOBs_) continue;
     if (rc == ORVEX_NEED_DATA) {
       itemErrors().setRuntimeError(*this, RuntimeError::FEATURE_NOT_IMPLEMENTED,
                                    "LOB data at execute", "prepared_statement_lobs.cpp",
@@ -110,7 +115,10 @@ ORVEX_Retcode PreparedStatement::sendWriteLOBRequest(Conversion::WriteLOB* only,
   for (std::size_t i = 0; i < getWriteLOBCount(); ++i) {
     Conversion::WriteLOB* lob = writeLOBAt(i);
     if (only != nullptr && lob != only) continue;
-    if (only == nullptr && (lob->isFinished() || isHandleHostType(lob->getHostType()))) continue;
+    if (only == nullptr &&
+        (lob->isFinished() || isHandleHostType(lob->getHostType()) || lob->isDataAtExecute())) {
+      continue;
+    }
     lob->resetRequestOffset();
     bool full = false;
     const ORVEX_Retcode rc = lob->transferStream(entries, item, closeAtEnd, forPutData, &full);
@@ -174,7 +182,9 @@ ORVEX_Retcode PreparedStatement::handleLOBWrite(ReplyPacket& reply,
     bool pending = false;
     for (std::size_t i = 0; i < getWriteLOBCount(); ++i) {
       const Conversion::WriteLOB* lob = writeLOBAt(i);
-      if (!lob->isFinished() && !isHandleHostType(lob->getHostType())) pending = true;
+      if (!lob->isFinished() && !isHandleHostType(lob->getHostType()) && !lob->isDataAtExecute()) {
+        pending = true;
+      }
     }
     if (!pending) break;
     const ORVEX_Retcode rc = sendWriteLOBRequest(nullptr, false, true, more);
@@ -225,6 +235,7 @@ ORVEX_Retcode PreparedStatement::putData(LOB& lob, const void* data,
 ORVEX_Retcode PreparedStatement::closeLOB(LOB* lob) {
   MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::closeLOB");
   if (lob == nullptr) return trace.returns(ORVEX_NOT_OK);
+  if (lob->getWriteHost() == nullptr) return trace.returns(closeOutputLOB(*lob));
   Conversion::WriteLOB* writeLOB = getWriteLOB(lob->getIndex(), lob->getRow());
   if (writeLOB == nullptr || writeLOB->isFinished()) return trace.returns(ORVEX_OK);
   if (!writeLOB->hasLocator()) {

@@ -3,7 +3,8 @@
 // copy, each value converted into the caller's buffer by the output
 // conversion dispatcher on request, as a result column's value is. After
 // the execution each bound OUT and IN OUT parameter takes its value in its
-// bound buffer the same way.
+// bound buffer the same way. A LOB output parameter's value is read through
+// its ReadLOB (prepared_statement_output_lobs.cpp).
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/conversion/data_conversion.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
@@ -85,7 +86,34 @@ ORVEX_Retcode PreparedStatement::fillOutputBindings() noexcept {
       result = ORVEX_SUCCESS_WITH_INFO;
     }
   }
+  // A later getObject of a LOB output parameter reads from its start.
+  outputLOBIndex_ = 0;
+  outputLOBPosition_ = 1;
   return result;
+}
+
+bool PreparedStatement::locateOutputField(std::int32_t index, const std::uint8_t*& field,
+                                          std::uint64_t& length) noexcept {
+  // Step over the fields of the output parameters before this one.
+  field = outputRow_.data();
+  std::uint64_t available = outputRow_.size();
+  length = 0;
+  for (std::int32_t i = 1; i <= index; ++i) {
+    const Conversion::Translator* t = parseInfo_->getParameterTranslator(i);
+    if (t == nullptr) {
+      itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+      return false;
+    }
+    if (t->getMode() == Conversion::PARAMETER_MODE_IN) continue;
+    if (!columnFieldLength(t->getTypeCode(), field, available, length)) {
+      itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+      return false;
+    }
+    if (i == index) break;
+    field += length;
+    available -= length;
+  }
+  return true;
 }
 
 ORVEX_Retcode PreparedStatement::convertOutputParameter(std::int32_t index, std::int32_t hostType,
@@ -108,24 +136,12 @@ ORVEX_Retcode PreparedStatement::convertOutputParameter(std::int32_t index, std:
                                  static_cast<std::int32_t>(index), static_cast<std::int32_t>(size));
     return ORVEX_NOT_OK;
   }
-  // Step over the fields of the output parameters before this one.
-  const std::uint8_t* field = outputRow_.data();
-  std::uint64_t available = outputRow_.size();
+  const std::uint8_t* field = nullptr;
   std::uint64_t length = 0;
-  for (std::int32_t i = 1; i <= index; ++i) {
-    const Conversion::Translator* t = parseInfo_->getParameterTranslator(i);
-    if (t == nullptr) {
-      itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
-      return ORVEX_NOT_OK;
-    }
-    if (t->getMode() == Conversion::PARAMETER_MODE_IN) continue;
-    if (!columnFieldLength(t->getTypeCode(), field, available, length)) {
-      itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
-      return ORVEX_NOT_OK;
-    }
-    if (i == index) break;
-    field += length;
-    available -= length;
+  if (!locateOutputField(index, field, length)) return ORVEX_NOT_OK;
+  if (isLOBFieldTypeCode(target->getTypeCode())) {
+    return readOutputLOB(*target, index, field, length, hostType, buffer, indicator, size,
+                         terminate, nullptr);
   }
   const ConnectionScalarFields& f = c.sessionSettings();
   const OutputSettings settings(f);

@@ -323,6 +323,7 @@ ORVEX_Retcode ResultSet::fillRowsWithData(const RowDataCursor& rows, std::int64_
   Conversion::ConversionOptions context = conversionContext();
   ORVEX_Retcode result = ORVEX_OK;
   bool stop = false;
+  zqtc::vector<DeferredLOBRead> deferred(c.getAllocator());
   for (std::int64_t r = firstRow; r < firstRow + count && !stop; ++r) {
     ++filled;
     const std::int64_t i = r - 1;
@@ -342,21 +343,16 @@ ORVEX_Retcode ResultSet::fillRowsWithData(const RowDataCursor& rows, std::int64_
     for (std::size_t j = 0; j < bindings && !stop; ++j) {
       ColumnBinding& binding = m_bindings[j];
       const auto column = static_cast<std::int32_t>(j + 1);
-      const Conversion::Translator* translator = getColumnTranslator(column);
+      Conversion::Translator* translator = getColumnTranslator(column);
       ORVEX_Retcode columnResult = ORVEX_OK;
       void* host = nullptr;
       std::int64_t* indicator = nullptr;
       if (binding.parameter.hostType != ORVEX_HOSTTYPE_NOT_SET && translator->isLOBColumn()) {
-        // A bound LOB column is not filled by the row set fetch: its values
-        // are read through the row set (getObject), one row at a time.
-        itemErrors().setRuntimeError(*this, RuntimeError::FEATURE_NOT_IMPLEMENTED,
-                                     "LOB column read", "column_binding.cpp",
-                                     static_cast<std::int32_t>(__LINE__));
-        result = ORVEX_NOT_OK;
-        stop = true;
-        break;
-      }
-      if (binding.parameter.hostType != ORVEX_HOSTTYPE_NOT_SET) {
+        host = binding.dataAddress(i, m_bindingType);
+        indicator = binding.indicatorAddress(i, m_bindingType);
+        columnResult = fillLOBColumn(cursor, column, *translator, i, deferred);
+        if (columnResult == ORVEX_NOT_OK) stop = true;
+      } else if (binding.parameter.hostType != ORVEX_HOSTTYPE_NOT_SET) {
         if (r == firstRow && binding.positionIndicator != nullptr &&
             *binding.positionIndicator != 1) {
           itemErrors().setRuntimeError(
@@ -446,7 +442,11 @@ ORVEX_Retcode ResultSet::fillRowsWithData(const RowDataCursor& rows, std::int64_
   }
   bool protocolError = false;
   cursor.setRow(base, protocolError);
-  return trace.returns(result);
+  // The LOB values the rows did not bring whole: a failure ends the fill,
+  // a truncation counts for its row.
+  const ORVEX_Retcode lobs = readDeferredLOBs(deferred);
+  if (lobs != ORVEX_OK && lobs != ORVEX_DATA_TRUNC) return trace.returns(lobs);
+  return trace.returns(merged(result, lobs));
 }
 
 }  // namespace ORVEX

@@ -14,6 +14,11 @@
 
 namespace ORVEX {
 
+class ReadLOB;
+namespace Conversion {
+class Translator;
+}
+
 struct ColumnBinding {
   // Host type 0: the column is not bound. The 32-bit field of a parameter
   // (its numeric scale) is 32767 for columns and never read.
@@ -30,6 +35,17 @@ struct ColumnBinding {
   // `bindingType`, and its indicator (null when none is bound).
   void* dataAddress(std::int64_t row, std::uint64_t bindingType) noexcept;
   std::int64_t* indicatorAddress(std::int64_t row, std::uint64_t bindingType) const noexcept;
+};
+
+// A bound LOB value of a row fill that its row did not bring whole: read
+// after the row pass, in READLOB round trips, into the same host variable.
+struct DeferredLOBRead {
+  Conversion::Translator* translator = nullptr;
+  ReadLOB* lob = nullptr;      // filed with the row set, which owns it
+  std::int64_t rowIndex = 0;   // 0-based, in the row set
+  std::int64_t position = 0;   // the read position the transfers keep
+  std::int64_t filled = 0;     // bytes of the host variable already filled
+  std::int64_t indicator = 0;  // the length, for a binding without indicator
 };
 
 // The binding of a host variable (terminated character output with

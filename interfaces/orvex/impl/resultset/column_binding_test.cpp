@@ -281,22 +281,6 @@ TEST(ColumnBinding, FetchRefusals) {
         << q.r->error().getErrorText();
     EXPECT_EQ(q.statuses(), (std::vector<std::int32_t>{1, 1, 1}));
   }
-  {
-    // A LOB column, had its result been described.
-    ResultSetFixture f;
-    ResultSet* r = f.resultSet({P::testing::columnOf(ORVEX_SQLTYPE_INT, 10, "N"),
-                                P::testing::columnOf(ORVEX_SQLTYPE_BLOB, 0, "L")},
-                               concat({intField(1), Bytes{0, 1}}), 1, LAST);
-    ASSERT_EQ(r->next(), ORVEX_OK);
-    std::uint8_t lob[16] = {};
-    ASSERT_EQ(r->bindColumn(2, ORVEX_HOSTTYPE_BINARY, lob, nullptr, 16, false), ORVEX_OK);
-    EXPECT_EQ(r->fetch(), ORVEX_NOT_OK);
-    EXPECT_EQ(std::string(r->error().getErrorText())
-                  .rfind("Feature (LOB column read) not implemented yet", 0),
-              0u)
-        << r->error().getErrorText();
-    f.destroy(r);
-  }
   // A position of 1 reads the value from its start.
   Query q(rows(1, 1), 1, LAST, 1);
   char buffer[16] = {};

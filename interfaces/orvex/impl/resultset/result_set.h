@@ -15,6 +15,7 @@
 //   result_set_navigation.cpp  the public moves with row sets
 //   dynamic_fetch_size.cpp     the fetch size from the row sizes seen
 //   column_binding.cpp         column binding and the row set fetch
+//   column_binding_lobs.cpp    the bound LOB columns of the row set fetch
 //   column_value_conversion.cpp  the conversion of one column value
 //
 // Rules this class keeps:
@@ -267,6 +268,20 @@ class ResultSet final : public ConnectionItem,
   ORVEX_Retcode fillRowsWithData(const RowDataCursor& rows, std::int64_t firstRow,
                                  std::int32_t count, std::uint32_t& filled) noexcept;
   void markRowsNotFetched(std::int32_t status) noexcept;
+  // The LOB path of the row fill (column_binding_lobs.cpp) for the bound
+  // LOB column `column` of row `i` (0-based) of the row set, placed in
+  // `rows`: its ReadLOB made from the row's descriptor and filed with the
+  // row set, the value delivered into the host variable as far as the row
+  // brings it (a LOB host type gets a handle hosted by the row set), the
+  // rest queued in `deferred`. A NULL value sets the indicator to -1. The
+  // column's result, or 1 with the error.
+  ORVEX_Retcode fillLOBColumn(const RowDataCursor& rows, std::int32_t column,
+                              Conversion::Translator& translator, std::int64_t i,
+                              zqtc::vector<DeferredLOBRead>& deferred) noexcept;
+  // The queued reads, one after the other, each until its host variable is
+  // full or the value ends: 0, 2 when one was truncated (its row's status 0
+  // becomes 2), or the failure that ends the fill.
+  ORVEX_Retcode readDeferredLOBs(zqtc::vector<DeferredLOBRead>& deferred) noexcept;
   std::uint64_t getBindingType() const noexcept { return m_bindingType; }
   const zqtc::vector<ColumnBinding>& getColumnBindings() const noexcept { return m_bindings; }
 

@@ -3,10 +3,13 @@
 // (the 1,024 bytes a row brings), one chunk and one, and 64 MB, written in
 // pieces (from a bound buffer and through a LOB handle) and read in
 // pieces; searched and measured; kept alive across statements and closed;
-// a value still being written refused once its transaction ended. One
+// a value still being written refused once its transaction ended; bound
+// LOB columns filled by a row set fetch; LOB output parameters; LOB values
+// supplied at execute in pieces. One
 // server for the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -142,6 +145,245 @@ TEST_F(LOBsAgainstTheServer, BlobsAtTheChunkEdgesThereAndBackInPieces) {
     EXPECT_EQ(lob.close(), ORVEX_INVALID_OBJECT);
   }
   connection_->releaseStatement(s);
+}
+
+TEST_F(LOBsAgainstTheServer, BoundBlobColumnsFilledByTheRowSetFetch) {
+  // One row set of every size at the chunk edges and a NULL: the rows bring
+  // 1,024 bytes, READLOB round trips the rest, each value cut at its buffer.
+  struct Case {
+    std::int64_t size;  // -1: NULL
+    std::int32_t status;
+  };
+  constexpr std::int64_t kBuffer = 1500;
+  const Case cases[] = {{0, ORVEX_OK},           {1, ORVEX_OK},  {kChunk, ORVEX_OK},
+                        {kChunk + 1, ORVEX_OK},  {-1, ORVEX_OK}, {kBuffer, ORVEX_OK},
+                        {5000, ORVEX_DATA_TRUNC}};
+  constexpr std::size_t kRows = sizeof cases / sizeof cases[0];
+  int key = 0;
+  for (const Case& c : cases) {
+    ++key;
+    if (c.size < 0) {
+      const std::string sql = "INSERT INTO L (K) VALUES (" + std::to_string(key) + ")";
+      run({sql.c_str()});
+    } else {
+      insertBlob(key, bytesOf(key, c.size));
+    }
+  }
+  ORVEX_Statement* s = connection_->createStatement();
+  ASSERT_EQ(s->execute("SELECT K, B FROM L ORDER BY K", LOB_SQL), ORVEX_OK);
+  ORVEX_ResultSet* r = s->getResultSet();
+  r->setRowSetSize(kRows);
+  std::vector<char> values(kRows * kBuffer, '\x55');
+  std::vector<std::int64_t> indicators(kRows, 99);
+  ASSERT_EQ(
+      r->bindColumn(2, ORVEX_HOSTTYPE_BINARY, values.data(), indicators.data(), kBuffer, false),
+      ORVEX_OK);
+  ASSERT_EQ(r->next(), ORVEX_OK) << r->error().getErrorText();
+  ORVEX_RowSet* rows = r->getRowSet();
+  ASSERT_EQ(rows->fetch(), ORVEX_DATA_TRUNC) << rows->error().getErrorText();
+  ASSERT_EQ(rows->getRowsAffected(), static_cast<int>(kRows));
+  for (std::size_t i = 0; i < kRows; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.size);
+    EXPECT_EQ(rows->getRowStatus()[i], c.status);
+    EXPECT_EQ(indicators[i], c.size);
+    const std::size_t n = static_cast<std::size_t>(std::clamp<std::int64_t>(c.size, 0, kBuffer));
+    const std::string got(values.data() + i * kBuffer, kBuffer);
+    EXPECT_EQ(got.substr(0, n), bytesOf(static_cast<std::int64_t>(i + 1), n));
+    // Nothing past the value is written.
+    EXPECT_EQ(got.substr(n), std::string(kBuffer - n, '\x55'));
+  }
+  // Bound as LOB handles, every row's value reads through its own handle,
+  // the current row's or not.
+  ASSERT_EQ(r->clearColumns(), ORVEX_OK);
+  std::vector<ORVEX_LOB> handles(kRows);
+  std::fill(indicators.begin(), indicators.end(), 99);
+  ASSERT_EQ(r->bindColumn(2, ORVEX_HOSTTYPE_BLOB, handles.data(), indicators.data(),
+                          sizeof(ORVEX_LOB), false),
+            ORVEX_OK);
+  ASSERT_EQ(rows->fetch(), ORVEX_OK) << rows->error().getErrorText();
+  for (std::size_t i = kRows; i-- > 0;) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.size);
+    if (c.size < 0) {
+      EXPECT_EQ(indicators[i], -1);
+      continue;
+    }
+    EXPECT_EQ(handles[i].getLength(), c.size);
+    std::string read(static_cast<std::size_t>(c.size) + 1, '\0');
+    std::int64_t indicator = 0;
+    EXPECT_EQ(handles[i].getData(read.data(), &indicator, c.size + 1, 1, false), ORVEX_OK)
+        << rows->error().getErrorText();
+    EXPECT_EQ(indicator, c.size);
+    EXPECT_EQ(read.substr(0, static_cast<std::size_t>(c.size)),
+              bytesOf(static_cast<std::int64_t>(i + 1), c.size));
+  }
+  connection_->releaseStatement(s);
+}
+
+// Reads output parameter `index` of `p` whole, in pieces of
+// `piece` bytes (character pieces zero-terminated).
+std::string readOutputInPieces(ORVEX_PreparedStatement& p, int index, ORVEX_HostType type,
+                               std::size_t piece) {
+  const bool text = type != ORVEX_HOSTTYPE_BINARY;
+  std::string read;
+  std::vector<char> buffer(piece);
+  for (ORVEX_Retcode rc = ORVEX_DATA_TRUNC; rc == ORVEX_DATA_TRUNC;) {
+    std::int64_t indicator = 0;
+    rc =
+        p.getObject(index, type, buffer.data(), &indicator, static_cast<std::int64_t>(piece), text);
+    EXPECT_TRUE(rc == ORVEX_OK || rc == ORVEX_DATA_TRUNC) << p.error().getErrorText();
+    if (rc != ORVEX_OK && rc != ORVEX_DATA_TRUNC) break;
+    if (text) {
+      read += buffer.data();
+    } else {
+      read.append(buffer.data(), rc == ORVEX_OK ? static_cast<std::size_t>(indicator) : piece);
+    }
+  }
+  return read;
+}
+
+TEST_F(LOBsAgainstTheServer, LOBOutputParametersReadInPiecesAndThroughHandles) {
+  // REPEAT_LOB gives TEXT repeated TIMES times as an NCLOB and its UTF-8 as
+  // a BLOB; "abé" is 3 characters and 4 bytes, so 256 and 257 repetitions
+  // end at and just past the 1,024 bytes the output row brings.
+  ORVEX_PreparedStatement* p = connection_->createPreparedStatement();
+  ASSERT_EQ(p->prepare("CALL REPEAT_LOB(?, ?, ?, ?)", LOB_SQL), ORVEX_OK)
+      << p->error().getErrorText();
+  const std::string unit = "ab\xC3\xA9";
+  std::int64_t unitLength = static_cast<std::int64_t>(unit.size());
+  std::int32_t times = 0;
+  ASSERT_EQ(p->bindParameter(1, ORVEX_HOSTTYPE_UTF8, const_cast<char*>(unit.data()), &unitLength,
+                             unitLength),
+            ORVEX_OK);
+  ASSERT_EQ(p->bindParameter(2, ORVEX_HOSTTYPE_INT4, &times, nullptr, 4), ORVEX_OK);
+  for (const std::int32_t n : {0, 1, 256, 257, 2000}) {
+    SCOPED_TRACE(n);
+    times = n;
+    ASSERT_EQ(p->execute(), ORVEX_OK) << p->error().getErrorText();
+    std::string text;
+    for (int i = 0; i < n; ++i) text += unit;
+    EXPECT_EQ(readOutputInPieces(*p, 4, ORVEX_HOSTTYPE_BINARY, 300), text);
+    EXPECT_EQ(readOutputInPieces(*p, 3, ORVEX_HOSTTYPE_UTF8, 301), text);
+    // The same values through handles the statement hosts.
+    ORVEX_LOB bytes;
+    ORVEX_LOB chars;
+    std::int64_t indicator = 0;
+    ASSERT_EQ(p->getObject(4, ORVEX_HOSTTYPE_BLOB, &bytes, &indicator, sizeof bytes, false),
+              ORVEX_OK)
+        << p->error().getErrorText();
+    ASSERT_EQ(p->getObject(3, ORVEX_HOSTTYPE_UTF8_CLOB, &chars, &indicator, sizeof chars, false),
+              ORVEX_OK)
+        << p->error().getErrorText();
+    EXPECT_EQ(bytes.getLength(), 4 * n);
+    EXPECT_EQ(chars.getLength(), 3 * n);
+    if (n >= 2000) {
+      char piece[4];
+      EXPECT_EQ(bytes.getData(piece, &indicator, sizeof piece, 5001, false), ORVEX_DATA_TRUNC);
+      EXPECT_EQ(std::string(piece, 4), text.substr(5000, 4));
+      std::int64_t found = 0;
+      char after[5];
+      EXPECT_EQ(chars.getData(after, &indicator, sizeof after, 1,
+                              "b\xC3\xA9"
+                              "a",
+                              4, &found, true),
+                ORVEX_DATA_TRUNC);
+      EXPECT_EQ(found, 2);
+      EXPECT_STREQ(after,
+                   "b\xC3\xA9"
+                   "a");
+      EXPECT_EQ(bytes.close(), ORVEX_OK);
+    }
+  }
+  // Bound to a buffer, the BLOB fills it at execute and the rest stays
+  // readable.
+  std::vector<char> bound(1500, '\x55');
+  std::int64_t boundIndicator = 0;
+  ASSERT_EQ(p->bindParameter(4, ORVEX_HOSTTYPE_BINARY, bound.data(), &boundIndicator, 1400),
+            ORVEX_OK);
+  ASSERT_EQ(p->execute(), ORVEX_DATA_TRUNC) << p->error().getErrorText();
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += unit;
+  EXPECT_EQ(boundIndicator, 8000);
+  EXPECT_EQ(std::string(bound.data(), 1400), text.substr(0, 1400));
+  EXPECT_EQ(std::string(bound.data() + 1400, 100), std::string(100, '\x55'));
+  EXPECT_EQ(readOutputInPieces(*p, 4, ORVEX_HOSTTYPE_BINARY, 3000), text);
+  connection_->releaseStatement(p);
+}
+
+// Values supplied at execute: the LOB values are asked for after the
+// others; a small one goes whole with the execution (a NULL too), a large
+// one goes piece by piece as putData hands it over, each piece in a
+// WRITELOB request of its own, never collected whole.
+TEST_F(LOBsAgainstTheServer, LOBValuesSuppliedAtExecuteInPieces) {
+  struct Case {
+    std::int64_t blobSize;
+    std::int64_t piece;
+    bool nullText;
+    std::ptrdiff_t fewestRequests;  // the pieces' own WRITELOB requests
+  };
+  const Case cases[] = {{3, 3, true, 1}, {3LL << 20, 64 << 10, false, 30}};
+  int key = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blobSize);
+    ++key;
+    ORVEX_PreparedStatement* p = connection_->createPreparedStatement();
+    ASSERT_EQ(p->prepare("INSERT INTO L (B, K, N) VALUES (?, ?, ?)", LOB_SQL), ORVEX_OK)
+        << p->error().getErrorText();
+    std::int64_t atExecute[3] = {-2, -2, -2};
+    char unused[8];
+    ASSERT_EQ(p->bindParameter(1, ORVEX_HOSTTYPE_BINARY, unused, &atExecute[0], 8), ORVEX_OK);
+    ASSERT_EQ(p->bindParameter(2, ORVEX_HOSTTYPE_INT4, unused, &atExecute[1], 4), ORVEX_OK);
+    ASSERT_EQ(p->bindParameter(3, ORVEX_HOSTTYPE_UTF8, unused, &atExecute[2], 8), ORVEX_OK);
+    ASSERT_EQ(p->execute(), ORVEX_NEED_DATA) << p->error().getErrorText();
+    std::vector<int> order;
+    void* address = nullptr;
+    std::int16_t index = 0;
+    const std::ptrdiff_t before = system_->requests("a");
+    ORVEX_Retcode rc;
+    while ((rc = p->nextParameter(index, address)) == ORVEX_NEED_DATA) {
+      order.push_back(index);
+      if (index == 2) {
+        std::int32_t k = key;
+        std::int64_t four = 4;
+        ASSERT_EQ(p->putData(&k, &four), ORVEX_OK) << p->error().getErrorText();
+      } else if (index == 1) {
+        for (std::int64_t at = 0; at < c.blobSize; at += c.piece) {
+          std::string piece = bytesOf(at, std::min(c.piece, c.blobSize - at));
+          std::int64_t n = static_cast<std::int64_t>(piece.size());
+          ASSERT_EQ(p->putData(piece.data(), &n), ORVEX_OK) << p->error().getErrorText();
+        }
+      } else {
+        std::int64_t n = c.nullText ? -1 : 3;
+        char xyz[] = "xyz";
+        ASSERT_EQ(p->putData(xyz, &n), ORVEX_OK) << p->error().getErrorText();
+      }
+    }
+    EXPECT_EQ(rc, ORVEX_OK) << p->error().getErrorText();
+    EXPECT_EQ(order, (std::vector<int>{2, 1, 3}));
+    EXPECT_GE(system_->requests("a") - before, c.fewestRequests);
+    connection_->releaseStatement(p);
+    ORVEX_Statement* s = connection_->createStatement();
+    const std::string query = "SELECT B, N FROM L WHERE K = " + std::to_string(key);
+    ASSERT_EQ(s->execute(query.c_str(), LOB_SQL), ORVEX_OK) << s->error().getErrorText();
+    ORVEX_ResultSet* r = s->getResultSet();
+    ASSERT_EQ(r->next(), ORVEX_OK);
+    std::string read(static_cast<std::size_t>(c.blobSize), '\0');
+    std::int64_t indicator = 0;
+    EXPECT_EQ(r->getObject(1, ORVEX_HOSTTYPE_BINARY, read.data(), &indicator, c.blobSize, false),
+              ORVEX_OK)
+        << r->error().getErrorText();
+    EXPECT_EQ(indicator, c.blobSize);
+    EXPECT_TRUE(read == bytesOf(0, c.blobSize));
+    char text[8] = {};
+    EXPECT_EQ(r->getObject(2, ORVEX_HOSTTYPE_UTF8, text, &indicator, sizeof text, true), ORVEX_OK);
+    if (c.nullText) {
+      EXPECT_EQ(indicator, -1);
+    } else {
+      EXPECT_STREQ(text, "xyz");
+    }
+    connection_->releaseStatement(s);
+  }
 }
 
 TEST_F(LOBsAgainstTheServer, CharacterLOBsReadAsUtf8AndSearched) {

@@ -1,0 +1,47 @@
+#include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"
+
+#include "interfaces/orvex/string_encoding_type.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX {
+
+bool isLOBHandleHostType(std::int32_t hostType) noexcept {
+  return (hostType >= 22 && hostType <= 26) || (hostType >= 38 && hostType <= 40);
+}
+
+std::int32_t lobPatternEncoding(std::int32_t dataHostType) noexcept {
+  switch (dataHostType) {
+    case 4:
+      return ORVEX_StringEncodingType::UTF8;
+    case 20:
+      return ORVEX_StringEncodingType::UCS2;
+    case 21:
+      return ORVEX_StringEncodingType::UCS2_LE;
+    default:
+      return ORVEX_StringEncodingType::Ascii;
+  }
+}
+
+ReadLOB* filedReadLOB(ReadLOBHost& host, Conversion::Translator& translator,
+                      const Conversion::ColumnData& field, const Conversion::TranslatorItem& item,
+                      std::int32_t column, std::int64_t row, std::int64_t rowOffset,
+                      std::int32_t bindingType) noexcept {
+  ReadLOB* lob = host.getReadLOB(column, row);
+  if (lob != nullptr && lob->getColumn() == column && lob->getRow() == row) return lob;
+  lob = translator.createReadLOB(field, item, row, rowOffset, bindingType);
+  if (lob == nullptr) return nullptr;
+  try {
+    if (!host.addReadLOB(lob)) {
+      // A ReadLOB under that key already: it serves the value.
+      host.destroyReadLOB(lob);
+      lob = host.getReadLOB(column, row);
+    }
+  } catch (const zqtc::exception&) {
+    host.destroyReadLOB(lob);
+    item.error().addMemoryAllocationFailed(1);
+    return nullptr;
+  }
+  return lob;
+}
+
+}  // namespace ORVEX

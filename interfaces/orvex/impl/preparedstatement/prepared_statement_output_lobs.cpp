@@ -1,0 +1,186 @@
+// The LOB output parameters of a prepared statement. The output row of an
+// execution holds a LOB descriptor (its locator and the first bytes) for
+// each of them; the statement makes the parameter's ReadLOB from it on the
+// first read and keeps it until the next execution, which also ends the
+// handles it handed out. Reads go on chunk by chunk in READLOB round trips
+// on the physical connection whose reply brought the output row, each
+// within the caller's buffer.
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/lob/read_lob.h"
+#include "interfaces/orvex/impl/lob_exchange/lob_round_trips.h"
+#include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"
+#include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
+#include "interfaces/orvex/impl/resultset/retcode_from_error.h"
+#include "interfaces/orvex/impl/trace/code_printers.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/translators/translator.h"
+#include "interfaces/orvex/impl/translators/translator_item.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX {
+
+namespace {
+
+// An output parameter has one row.
+constexpr std::int64_t OUTPUT_ROW = 1;
+
+const Conversion::ConnectionSettings& lobSettings() noexcept {
+  static const Conversion::ConnectionSettings settings;
+  return settings;
+}
+
+}  // namespace
+
+ORVEX_Retcode PreparedStatement::readOutputLOB(Conversion::Translator& target, std::int32_t index,
+                                               const std::uint8_t* field, std::uint64_t length,
+                                               std::int32_t hostType, void* buffer,
+                                               std::int64_t* indicator, std::int64_t size,
+                                               bool terminate,
+                                               const std::int64_t* startPosition) noexcept {
+  Session::StatementConnection& c = connection();
+  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), lobSettings());
+  item.setLOBOwner(this, outputConnectionId_);
+  Conversion::ColumnData value;
+  value.field = field;
+  value.length = length;
+  std::int64_t nullIndicator = 0;
+  if (target.isNull(value, nullIndicator, item) != ORVEX_OK) return ORVEX_NOT_OK;
+  if (nullIndicator == Conversion::NULL_DATA) {
+    Conversion::OutputBuffer host;
+    host.data = buffer;
+    host.lengthIndicator = indicator;
+    host.byteLength = size;
+    host.terminate = terminate;
+    return target.getData(value, host, hostType, item);
+  }
+  ReadLOB* lob = filedReadLOB(*this, target, value, item, index, OUTPUT_ROW, 0, 0);
+  if (lob == nullptr) return ORVEX_NOT_OK;
+  std::int64_t localIndicator = 0;
+  Conversion::OutputBuffer host;
+  host.data = buffer;
+  host.lengthIndicator = indicator != nullptr ? indicator : &localIndicator;
+  host.byteLength = size;
+  host.terminate = terminate;
+  host.readLOB = lob;
+  // The length a read reports is that from its start position on; -7
+  // asks for a kept-alive handle.
+  if (!isLOBHandleHostType(hostType) || *host.lengthIndicator != -7) *host.lengthIndicator = 0;
+  const auto invalidHostType = [&] {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_HOST_TYPE,
+                                 printHostTypeName(hostType), index);
+    return ORVEX_NOT_OK;
+  };
+  if (isLOBHandleHostType(hostType)) {
+    std::int64_t noOffset = 0;
+    host.dataOffset = &noOffset;
+    try {
+      return target.translateOutput(value, host, hostType, true, item);
+    } catch (const zqtc::exception&) {
+      return invalidHostType();
+    }
+  }
+  if (index != outputLOBIndex_) {
+    outputLOBIndex_ = index;
+    outputLOBPosition_ = 1;
+  }
+  if (startPosition != nullptr) outputLOBPosition_ = *startPosition == 0 ? 1 : *startPosition;
+  std::int64_t filled = 0;
+  host.dataOffset = &outputLOBPosition_;
+  host.filled = &filled;
+  const LOBItem lobItem(*this, itemErrors());
+  return readThroughChunks(c, *this, *lob, true, lobItem, [&] {
+    try {
+      return target.translateOutput(value, host, hostType, false, item);
+    } catch (const zqtc::exception&) {
+      return invalidHostType();
+    }
+  });
+}
+
+ORVEX_Retcode PreparedStatement::getData(LOB& lob, void* data, std::int64_t* lengthIndicator,
+                                         std::int64_t size, std::int64_t* position, bool terminate,
+                                         bool) {
+  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::getData");
+  clearItemErrors();
+  const std::int32_t index = lob.getIndex();
+  Conversion::Translator* target =
+      parseInfo_ != nullptr && index > 0 ? parseInfo_->getParameterTranslator(index) : nullptr;
+  if (target == nullptr || !hasOutputRow_ || getReadLOB(index, OUTPUT_ROW) == nullptr) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_LOB);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  if (size < 0) {
+    itemErrors().setRuntimeError(*this, RuntimeError::NEGATIVE_BUFFER_LENGTH, index,
+                                 static_cast<std::int32_t>(size));
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const std::uint8_t* field = nullptr;
+  std::uint64_t length = 0;
+  if (!locateOutputField(index, field, length)) return trace.returns(ORVEX_NOT_OK);
+  return trace.returns(readOutputLOB(*target, index, field, length, lob.getDataHostType(), data,
+                                     lengthIndicator, size, terminate, position));
+}
+
+ORVEX_Retcode PreparedStatement::getDataWithPattern(LOB& lob, void* data,
+                                                    std::int64_t* lengthIndicator,
+                                                    std::int64_t size, std::int64_t* position,
+                                                    const void* pattern, std::int64_t patternLength,
+                                                    std::int64_t* foundPosition, bool terminate,
+                                                    bool) {
+  Session::StatementConnection& c = connection();
+  MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::getData(pattern)");
+  clearItemErrors();
+  const std::int32_t index = lob.getIndex();
+  const std::int32_t type = lob.getDataHostType();
+  ReadLOB* readLOB = getReadLOB(index, OUTPUT_ROW);
+  if (readLOB == nullptr) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_LOB);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const std::int32_t encoding = lobPatternEncoding(type);
+  const std::int64_t start = position == nullptr ? 1 : *position;
+  const LOBItem item(*this, itemErrors());
+  std::int64_t found = 0;
+  const ORVEX_Retcode rc = findLOBRoundTrip(c, *readLOB, pattern, patternLength, encoding,
+                                            type == 1, start, item, found);
+  if (rc == ORVEX_NO_DATA_FOUND) return trace.returns(rc);
+  if (itemErrors().hasError()) return trace.returns(retcodeFromError(itemErrors()));
+  if (rc != ORVEX_OK) return trace.returns(rc);
+  if (foundPosition != nullptr) *foundPosition = found;
+  readLOB->setRepositioned();
+  if (size < 1) return trace.returns(ORVEX_OK);
+  std::int64_t from = found;
+  return trace.returns(getData(lob, data, lengthIndicator, size, &from, terminate, false));
+}
+
+std::int64_t PreparedStatement::getLength(LOB& lob) {
+  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::getLength");
+  clearItemErrors();
+  const ReadLOB* readLOB = getReadLOB(lob.getIndex(), OUTPUT_ROW);
+  if (readLOB == nullptr) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_LOB);
+    return trace.returns(std::int64_t{-1});
+  }
+  return trace.returns(readLOB->lengthFor(lob.getDataHostType()));
+}
+
+ORVEX_Retcode PreparedStatement::setKeepAlive(bool keepAlive, LOBOwner**, LOB**, bool) {
+  if (keepAlive) {
+    itemErrors().setRuntimeError(
+        *this, RuntimeError::FEATURE_NOT_IMPLEMENTED, "keep-alive LOB output parameter",
+        "prepared_statement_output_lobs.cpp", static_cast<std::int32_t>(__LINE__));
+  }
+  return ORVEX_NOT_OK;
+}
+
+ORVEX_Retcode PreparedStatement::closeOutputLOB(LOB& lob) noexcept {
+  ReadLOB* readLOB = getReadLOB(lob.getIndex(), OUTPUT_ROW);
+  if (readLOB == nullptr) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_LOB);
+    return ORVEX_NOT_OK;
+  }
+  if (readLOB->getState() == 3) return ORVEX_OK;
+  return readLOB->close();
+}
+
+}  // namespace ORVEX

@@ -38,13 +38,14 @@ ORVEX_Retcode InternalStatement::execute(const zqtc::string& sql) noexcept {
                              ORVEX_StringEncodingType::CESU8, true, false);
 }
 
-bool InternalStatement::query(const zqtc::string& sql) noexcept {
-  if (execute(sql) != ORVEX_OK) return false;
+ORVEX_Retcode InternalStatement::queryResult(const zqtc::string& sql) noexcept {
+  if (const ORVEX_Retcode rc = execute(sql); rc != ORVEX_OK) return rc;
   resultSet_ = statement_->getResultSet();
-  if (resultSet_ == nullptr || resultSet_->next() != ORVEX_OK) return false;
+  if (resultSet_ == nullptr) return ORVEX_NOT_OK;
+  if (const ORVEX_Retcode rc = resultSet_->next(); rc != ORVEX_OK) return rc;
   metadata_ = resultSet_->getResultSetMetaData();
   rows_ = resultSet_->getRowSet();
-  return metadata_ != nullptr && rows_ != nullptr;
+  return metadata_ != nullptr && rows_ != nullptr ? ORVEX_OK : ORVEX_NOT_OK;
 }
 
 void InternalStatement::closeResult() noexcept {

@@ -48,7 +48,10 @@ class InternalStatement {
   // Runs a query and moves to its first row: true when it was answered
   // (execute and the move gave 0, and result set, metadata and row set
   // exist); the row then stays readable until closeResult.
-  bool query(const zqtc::string& sql) noexcept;
+  bool query(const zqtc::string& sql) noexcept { return queryResult(sql) == ORVEX_OK; }
+  // The same as the failing step's code: the execute's, 1 without a result
+  // set, the move's, 1 without metadata or row set.
+  ORVEX_Retcode queryResult(const zqtc::string& sql) noexcept;
   void closeResult() noexcept;
 
   ResultSet* resultSet() const noexcept { return resultSet_; }

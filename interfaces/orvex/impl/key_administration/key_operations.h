@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "interfaces/orvex/impl/connection/client_key_administration.h"
 #include "interfaces/orvex/impl/connection/key_administrator.h"
@@ -102,6 +103,32 @@ class KeyOperations final : public ClientEncryption::EncryptionItem {
                                         std::size_t copyLength);
   ORVEX_Retcode dropColumnEncryptionKey(const zqtc::vector<std::uint8_t>& cekId);
   ORVEX_Retcode dropColumnEncryptionKeyMultiple(const EncodedString& name);
+
+  // ---- Building blocks of key rotation ----
+
+  // The session's user ("" first); 0, the failing step's code, or 1.
+  ORVEX_Retcode getCurrentUser(zqtc::string& user);
+  // A new row table USER.__KEYIDS_<32 hex digits> of one id column
+  // (ENCRYPTED_WITH_KEYPAIR_ID for key pair ids, else
+  // COLUMN_ENCRYPTION_KEY_ID) filled with `ids`, 10000 rows an execution.
+  // `table` is set before the table is made, so that it can be dropped
+  // whatever happens next.
+  ORVEX_Retcode createKeyIdTable(zqtc::string& table, const std::vector<UUIDHandle>& ids,
+                                 bool keyPairIds);
+  ORVEX_Retcode dropTemporaryTable(const zqtc::string& table);
+  // `quotedName` already quoted as an identifier.
+  ORVEX_Retcode lockClientKeypair(const zqtc::string& quotedName);
+  // The batched select and update that copy the read columns into their
+  // receiving columns; `schema` and `table` already quoted.
+  static void buildTransformSelect(zqtc::string& out, const zqtc::string& schema,
+                                   const zqtc::string& table,
+                                   const zqtc::vector<Session::ColumnTransformationEntry>& columns,
+                                   const zqtc::vector<EncodedString>& primaryKey,
+                                   std::int32_t batchSize);
+  static void buildTransformUpdate(zqtc::string& out, const zqtc::string& schema,
+                                   const zqtc::string& table,
+                                   const zqtc::vector<Session::ColumnTransformationEntry>& columns,
+                                   const zqtc::vector<EncodedString>& primaryKey);
 
   // ---- What client-side encryption needs of its item ----
 

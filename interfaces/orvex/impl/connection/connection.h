@@ -37,9 +37,9 @@
 //   the logon snapshot a connect leaves under cancelMutex_, and write only
 //   atomics (connection_cancel.cpp).
 //
-// The operations that the exported handle offers but that this library
-// does not provide (connect by URL, the client-side encryption keys) fail
-// with runtime error 4 ("Feature (%s) not implemented yet ...") and
+// The operation that the exported handle offers but that this library
+// does not provide (connect by URL) fails with runtime error 4 ("Feature
+// (%s) not implemented yet ...") and
 // ORVEX_NOT_OK (connection_unbuilt_operations.cpp).
 #pragma once
 
@@ -313,11 +313,15 @@ class Connection final : public ORVEX::Connection,
   zqtc::vector<ClientEncryptionKeyId>& affectedKeyIds() noexcept override {
     return affectedKeyIds_;
   }
-  // Key administration of client-side encryption is not built: runtime
-  // error 4 naming the operation, on `error` (connection_unbuilt_operations.cpp).
+  // Through the installed key administrator (key_administrator.h); without
+  // one runtime error 4 naming the operation, on `error`
+  // (connection_key_administration.cpp).
   ORVEX_Retcode administerClientEncryptionKeys(const KeyAdministrationRequest& request,
                                                const ConnectionItem& item,
                                                Error& error) noexcept override;
+  ClientEncryption::ColumnCipherRef columnCipher(const std::uint8_t* keyId, std::uint8_t flag,
+                                                 bool decrypting, const ConnectionItem& item,
+                                                 Error& error) noexcept override;
 
   // ---- What a physical connection needs of its owner ----
 

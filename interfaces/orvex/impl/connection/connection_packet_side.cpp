@@ -153,10 +153,6 @@ const char* Connection::operatingSystemUserName() noexcept {
   return runtime_->getOSUserName().c_str();
 }
 
-// The process-wide key store of client-side encryption is not part of this
-// library yet; its file name has nowhere to go.
-void Connection::setKeyStoreFileName(const char*) {}
-
 void Connection::resizeStatementCache(std::int32_t size, std::int32_t trackSize) {
   parseInfoCache_.resize(size > 0 ? static_cast<std::uint32_t>(size) : 0,
                          trackSize > 0 ? static_cast<std::uint32_t>(trackSize) : 0);

@@ -1,8 +1,7 @@
-// The operations of the exported connection that this library does not
-// provide: the URL form of connect, and the administration of client-side
-// encryption keys. Each records runtime error 4 naming itself and fails (so
-// do statements while no statement factory is installed,
-// connection_statements.cpp).
+// The operation of the exported connection that this library does not
+// provide: the URL form of connect. It records runtime error 4 naming
+// itself and fails (so do statements while no statement factory is
+// installed, connection_statements.cpp).
 #include "interfaces/orvex/impl/connection/connection.h"
 
 namespace ORVEX::Session {
@@ -16,18 +15,6 @@ ORVEX_Retcode Connection::notBuilt(const char* feature) noexcept {
 ORVEX_Retcode Connection::connectByURL(const char*, std::int64_t, const char*, std::int64_t,
                                        ORVEX_StringEncodingType::Encoding, ConnectProperties&) {
   return notBuilt("connect by URL");
-}
-
-// Client-side encryption keys are administered by a layer this library
-// does not provide yet: the statement whose reply asked for it gets the
-// error.
-ORVEX_Retcode Connection::administerClientEncryptionKeys(const KeyAdministrationRequest& request,
-                                                         const ConnectionItem& item,
-                                                         Error& error) noexcept {
-  error.setRuntimeError(item, RuntimeError::FEATURE_NOT_IMPLEMENTED,
-                        keyAdministrationName(request.action), "connection",
-                        static_cast<std::int32_t>(0));
-  return ORVEX_NOT_OK;
 }
 
 }  // namespace ORVEX::Session

@@ -31,6 +31,7 @@
 #include "interfaces/orvex/impl/connection/statement_routing.h"
 #include "interfaces/orvex/impl/logon_settings/connection_fields.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
+#include "interfaces/orvex/impl/translators/column_cipher.h"
 #include "interfaces/orvex/retcode.h"
 
 namespace zqtc {
@@ -250,6 +251,17 @@ class StatementConnection {
   virtual ORVEX_Retcode administerClientEncryptionKeys(const KeyAdministrationRequest& request,
                                                        const ConnectionItem& item,
                                                        Error& error) noexcept = 0;
+  // The column cipher of a parameter (encrypting) or a result column
+  // (`decrypting`) encrypted on the client with the column key of `keyId`
+  // (16 bytes) under the extension flag `flag` (bit 0x02: random
+  // encryption, else deterministic); null with the reason on `error`. A
+  // connection without key administration gives null and records nothing.
+  virtual ClientEncryption::ColumnCipherRef columnCipher(const std::uint8_t* keyId, std::uint8_t flag,
+                                                         bool decrypting, const ConnectionItem& item,
+                                                         Error& error) noexcept {
+    (void)keyId, (void)flag, (void)decrypting, (void)item, (void)error;
+    return nullptr;
+  }
 
   // ---- Settings ----
 

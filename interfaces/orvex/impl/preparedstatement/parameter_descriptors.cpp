@@ -49,15 +49,14 @@ ParameterDescriptor ParameterDescriptors::descriptor(std::uint32_t index) const 
 }
 
 std::uint8_t ParameterDescriptors::extensionFlag(std::uint32_t index) const noexcept {
-  if (!extensionPresent_ || index >= count_) return 0;
-  const std::uint64_t end = names_.getReadableLength();
-  std::uint64_t at = std::uint64_t{P::PARAMETER_DESCRIPTOR_SIZE} * count_;
-  for (std::uint32_t i = 0; at < end; ++i) {
-    const std::uint8_t flag = names_.getData()[at];
-    if (i == index) return flag;
-    at += 1 + ((flag & 1) != 0 ? P::METADATA_EXTENSION_SIZE : 0);
-  }
-  return 0;
+  if (!extensionPresent_) return 0;
+  return P::extensionEntryOf(names_, P::PARAMETER_DESCRIPTOR_SIZE, count_, index, nullptr);
+}
+
+const std::uint8_t* ParameterDescriptors::extensionKeyId(std::uint32_t index) const noexcept {
+  const std::uint8_t* keyId = nullptr;
+  if (extensionPresent_) P::extensionEntryOf(names_, P::PARAMETER_DESCRIPTOR_SIZE, count_, index, &keyId);
+  return keyId;
 }
 
 void ParameterDescriptors::name(const ParameterDescriptor& d, const std::uint8_t*& bytes,

@@ -41,6 +41,9 @@ class ParameterDescriptors {
   ParameterDescriptor descriptor(std::uint32_t index) const noexcept;
   // The extension flag of descriptor `index` (0 without the area).
   std::uint8_t extensionFlag(std::uint32_t index) const noexcept;
+  // The key id after a flagged descriptor's flag (16 bytes); null when the
+  // descriptor is not flagged.
+  const std::uint8_t* extensionKeyId(std::uint32_t index) const noexcept;
   // The name of descriptor `d` (CESU-8; null and 0 for none).
   void name(const ParameterDescriptor& d, const std::uint8_t*& bytes,
             std::uint32_t& length) const noexcept;

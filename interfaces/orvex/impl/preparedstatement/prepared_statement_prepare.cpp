@@ -223,18 +223,29 @@ ORVEX_Retcode PreparedStatement::readParameterMetaData(const P::Part& part, Pars
   zqtc::allocator& allocator = c.getAllocator();
   for (std::uint32_t i = 0; i < descriptors.count(); ++i) {
     const ParameterDescriptor d = descriptors.descriptor(i);
-    if ((descriptors.extensionFlag(i) & 1) != 0) {
-      itemErrors().setRuntimeError(*this, RuntimeError::FEATURE_NOT_IMPLEMENTED,
-                                   "CLIENT-SIDE ENCRYPTED PARAMETER", "prepared statement",
-                                   static_cast<std::int32_t>(0));
-      return ORVEX_NOT_OK;
-    }
     Conversion::ParameterMetaData metadata;
     metadata.typeCode = d.typeCode;
     metadata.length = d.length;
     metadata.fraction = d.fraction;
     metadata.mode = parameterMode(d.mode);
     metadata.nullable = (d.options & ParameterDescriptor::NULLABLE) != 0;
+    if (const std::uint8_t flag = descriptors.extensionFlag(i); (flag & 1) != 0) {
+      // A parameter of a column encrypted on the client: its values are
+      // encrypted with the column key its descriptor names. Output
+      // parameters of such columns are not read.
+      const std::uint8_t* keyId = descriptors.extensionKeyId(i);
+      if (metadata.mode == Conversion::PARAMETER_MODE_IN && keyId != nullptr) {
+        metadata.cipher = c.columnCipher(keyId, flag, false, *this, itemErrors());
+      }
+      if (metadata.cipher == nullptr) {
+        if (!itemErrors().hasError()) {
+          itemErrors().setRuntimeError(*this, RuntimeError::FEATURE_NOT_IMPLEMENTED,
+                                       "CLIENT-SIDE ENCRYPTED PARAMETER", "prepared statement",
+                                       static_cast<std::int32_t>(0));
+        }
+        return ORVEX_NOT_OK;
+      }
+    }
     // An OUT parameter is read like a result column (and so takes the
     // column translator where its class has none of its own yet).
     Conversion::TranslatorRef translator =

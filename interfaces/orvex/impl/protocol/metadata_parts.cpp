@@ -40,18 +40,41 @@ bool ResultSetMetaDataPart::getColumnDescriptor(std::uint32_t index,
   return true;
 }
 
+std::uint8_t extensionEntryOf(const Part& part, std::uint32_t descriptorSize, std::uint32_t count,
+                              std::uint32_t index, const std::uint8_t** keyId) noexcept {
+  if (keyId != nullptr) *keyId = nullptr;
+  if (index >= count) return 0;
+  const std::uint64_t end = part.getReadableLength();
+  std::uint64_t at = std::uint64_t{descriptorSize} * count;
+  for (std::uint32_t i = 0; at < end; ++i) {
+    const std::uint8_t flag = part.getData()[at];
+    const bool extended = (flag & 1) != 0;
+    if (i == index) {
+      if (keyId != nullptr && extended && at + 1 + METADATA_EXTENSION_SIZE <= end) {
+        *keyId = part.getData() + at + 1;
+      }
+      return flag;
+    }
+    at += 1 + (extended ? METADATA_EXTENSION_SIZE : 0);
+  }
+  return 0;
+}
+
 std::uint8_t ResultSetMetaDataPart::getExtensionFlag(std::uint32_t index) const noexcept {
   if (!isExtensionPresent()) return 0;
   const std::int32_t count = getArgumentCount();
-  if (count <= 0 || index >= static_cast<std::uint32_t>(count)) return 0;
-  const std::uint64_t end = getReadableLength();
-  std::uint64_t at = std::uint64_t{COLUMN_DESCRIPTOR_SIZE} * static_cast<std::uint32_t>(count);
-  for (std::uint32_t i = 0; at < end; ++i) {
-    const std::uint8_t flag = getData()[at];
-    if (i == index) return flag;
-    at += 1 + ((flag & 1) != 0 ? METADATA_EXTENSION_SIZE : 0);
+  if (count <= 0) return 0;
+  return extensionEntryOf(*this, COLUMN_DESCRIPTOR_SIZE, static_cast<std::uint32_t>(count), index,
+                          nullptr);
+}
+
+const std::uint8_t* ResultSetMetaDataPart::getExtensionKeyId(std::uint32_t index) const noexcept {
+  const std::int32_t count = getArgumentCount();
+  const std::uint8_t* keyId = nullptr;
+  if (isExtensionPresent() && count > 0) {
+    extensionEntryOf(*this, COLUMN_DESCRIPTOR_SIZE, static_cast<std::uint32_t>(count), index, &keyId);
   }
-  return 0;
+  return keyId;
 }
 
 bool ResultSetMetaDataPart::getName(std::uint32_t nameArea, std::uint32_t offset,

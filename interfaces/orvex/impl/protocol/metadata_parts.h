@@ -23,6 +23,14 @@ inline constexpr std::uint32_t COLUMN_DESCRIPTOR_SIZE = 24;
 inline constexpr std::uint32_t PARAMETER_DESCRIPTOR_SIZE = 16;
 inline constexpr std::uint32_t METADATA_EXTENSION_SIZE = 16;
 
+// The extension entry of descriptor `index` (0-based) of `part`, whose
+// `count` descriptors are `descriptorSize` bytes each: its flag byte (0 when
+// it does not lie in the readable data), and in `keyId` the 16 bytes that
+// follow a flag with bit 0 set (null otherwise, or when they do not lie
+// wholly in the readable data).
+std::uint8_t extensionEntryOf(const Part& part, std::uint32_t descriptorSize, std::uint32_t count,
+                              std::uint32_t index, const std::uint8_t** keyId) noexcept;
+
 class MetadataExtensionPart : public Part {
  public:
   MetadataExtensionPart() noexcept = default;
@@ -87,6 +95,9 @@ class ResultSetMetaDataPart : public MetadataExtensionPart {
   // The flag byte of descriptor `index` in the extension area; 0 without
   // the area or when the flag does not lie in the readable data.
   std::uint8_t getExtensionFlag(std::uint32_t index) const noexcept;
+  // The 16 bytes after the flag of a flagged descriptor `index` (its key
+  // id); null when it is not flagged or they do not lie in the data.
+  const std::uint8_t* getExtensionKeyId(std::uint32_t index) const noexcept;
   // The name at `offset` of the name area that starts at data offset
   // `nameArea`: its bytes (CESU-8) and length. NO_NAME gives the empty
   // name (null, 0). False when no sound name lies there.

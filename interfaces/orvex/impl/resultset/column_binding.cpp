@@ -10,6 +10,7 @@
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
 #include "interfaces/orvex/impl/resultset/column_binding.h"
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
+#include "interfaces/orvex/impl/resultset/encrypted_value_conversion.h"
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
 #include "interfaces/orvex/impl/resultset/fetch_info.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
@@ -393,7 +394,8 @@ ORVEX_Retcode ResultSet::fillRowsWithData(const RowDataCursor& rows, std::int64_
         try {
           columnResult = convertColumnValue(
               cursor, static_cast<std::int32_t>(translator->getIndex()), translator->getTypeCode(),
-              value, readOffset, binding.parameter.hostType, variable, context, itemErrors());
+              value, readOffset, binding.parameter.hostType, variable, context, itemErrors(),
+              encryptedColumnOf(*translator));
         } catch (const zqtc::null_pointer&) {
           itemErrors().setRuntimeError(*this, RuntimeError::NO_DATA_AT_COLUMN, column);
           columnResult = ORVEX_NOT_OK;

@@ -1,6 +1,7 @@
 // The conversion of one column value of the current row into a host
 // variable: the current row's cursor, the value located in the row
-// through it, then the output conversion dispatcher; piecewise reads move
+// through it (a value encrypted on the client decrypted first), then the
+// output conversion dispatcher; piecewise reads move
 // their read offset on by what the conversion delivered. And the
 // cached-view pseudo columns of a result.
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/conversion/data_conversion.h"
 #include "interfaces/orvex/impl/conversion/delivered_characters.h"
+#include "interfaces/orvex/impl/resultset/encrypted_value_conversion.h"
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/row_data_cursor.h"
@@ -52,7 +54,7 @@ namespace {
     const ConnectionItem& item, const RowDataCursor& rows, std::int32_t column,
     std::int32_t typeCode, Conversion::DatabaseValue& value, std::int64_t& readOffset,
     std::int32_t hostType, Conversion::HostVariable& host, Conversion::ConversionOptions& context,
-    Error& error) {
+    Error& error, const ClientEncryption::EncryptedColumn* encrypted, zqtc::allocator& allocator) {
   bool protocolError = false;
   std::uint64_t length = 0;
   const std::uint8_t* field = rows.getColumnData(column, protocolError, &length);
@@ -64,12 +66,16 @@ namespace {
     zqtc::throw_null_pointer(__FILE__, __LINE__);
   }
   context.startPosition = readOffset;
-  // Client-side encrypted columns are refused when the result is described:
-  // every value here is in its wire form.
-  value.value = field;
-  value.length = static_cast<std::uint32_t>(length);
-  const auto rc = static_cast<ORVEX_Retcode>(
-      Conversion::convertDatabaseToHostValue(typeCode, value, hostType, host, context));
+  ORVEX_Retcode rc = ORVEX_OK;
+  if (encrypted != nullptr) {
+    rc = convertEncryptedField(item, error, allocator, field, length, *encrypted, typeCode, value,
+                               hostType, host, context);
+  } else {
+    value.value = field;
+    value.length = static_cast<std::uint32_t>(length);
+    rc = static_cast<ORVEX_Retcode>(
+        Conversion::convertDatabaseToHostValue(typeCode, value, hostType, host, context));
+  }
   if ((rc == ORVEX_OK || rc == ORVEX_DATA_TRUNC) && readOffset != 0 &&
       Conversion::countsDeliveredCharacters(hostType)) {
     readOffset +=
@@ -84,16 +90,18 @@ ORVEX_Retcode ResultSet::convertColumnValue(const RowDataCursor& rows, std::int3
                                             std::int32_t typeCode, Conversion::DatabaseValue& value,
                                             std::int64_t& readOffset, std::int32_t hostType,
                                             Conversion::HostVariable& host,
-                                            Conversion::ConversionOptions& context, Error& error) {
+                                            Conversion::ConversionOptions& context, Error& error,
+                                            const ClientEncryption::EncryptedColumn* encrypted) {
   return convertFieldOfRow(*this, rows, column, typeCode, value, readOffset, hostType, host,
-                           context, error);
+                           context, error, encrypted, connection().getAllocator());
 }
 
 ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t typeCode,
                                              Conversion::DatabaseValue& value,
                                              std::int64_t& readOffset, std::int32_t hostType,
                                              Conversion::HostVariable& host,
-                                             Conversion::ConversionOptions& context, Error& error) {
+                                             Conversion::ConversionOptions& context, Error& error,
+                                             const ClientEncryption::EncryptedColumn* encrypted) {
   MethodTraceScope trace([this] { return connection().traceRuntime(); },
                          "ResultSet::readAndConvertValue");
   if (m_positionState != ON_ROW) {
@@ -113,7 +121,8 @@ ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t t
   // a chunk (getCurrentData without its position tests).
   if (m_currentChunk == nullptr) return trace.returns(ORVEX_NO_DATA_FOUND);
   return trace.returns(convertFieldOfRow(*this, m_currentChunk->rowCursor(), column, typeCode,
-                                         value, readOffset, hostType, host, context, error));
+                                         value, readOffset, hostType, host, context, error,
+                                         encrypted, connection().getAllocator()));
 }
 
 ORVEX_Retcode ResultSet::getMetaColumnData(std::int32_t column, std::int32_t hostType, void* data,

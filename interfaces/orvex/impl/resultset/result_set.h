@@ -51,6 +51,10 @@ namespace ORVEX::Session {
 class StatementConnection;
 }
 
+namespace ORVEX::ClientEncryption {
+class EncryptedColumn;
+}
+
 namespace ORVEX {
 
 class EncodedString;
@@ -293,18 +297,23 @@ class ResultSet final : public ConnectionItem,
   // the output conversion; a piecewise read (`readOffset` not 0) moves
   // `readOffset` on by what it delivered. The converter's result (0, 2,
   // 3, 100); raises its OutputConversionException.
+  // A column encrypted on the client (`encrypted` not null) has its field
+  // decrypted first and its plaintext converted as a value of `typeCode`
+  // (encrypted_value_conversion.h).
   ORVEX_Retcode convertColumnValue(const RowDataCursor& rows, std::int32_t column,
                                    std::int32_t typeCode, Conversion::DatabaseValue& value,
                                    std::int64_t& readOffset, std::int32_t hostType,
                                    Conversion::HostVariable& host,
-                                   Conversion::ConversionOptions& context, Error& error);
+                                   Conversion::ConversionOptions& context, Error& error,
+                                   const ClientEncryption::EncryptedColumn* encrypted = nullptr);
   // convertColumnValue on the current row: 1 with runtime error 89 or 90
   // into the result set's list when not on a row, runtime error 155 into
   // `error` for a chunk without rows.
   ORVEX_Retcode readAndConvertValue(std::int32_t column, std::int32_t typeCode,
                                     Conversion::DatabaseValue& value, std::int64_t& readOffset,
                                     std::int32_t hostType, Conversion::HostVariable& host,
-                                    Conversion::ConversionOptions& context, Error& error);
+                                    Conversion::ConversionOptions& context, Error& error,
+                                    const ClientEncryption::EncryptedColumn* encrypted = nullptr);
   // The conversion context of this result set's values, which the row
   // fill and the row set's reads start from: the connection's CHOPBLANKS,
   // BRISCTIMEFORMAT, EMPTYTIMESTAMPISNULL and ISOTIMESTAMPOUTPUT, values

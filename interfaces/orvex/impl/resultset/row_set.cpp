@@ -5,6 +5,7 @@
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
+#include "interfaces/orvex/impl/resultset/encrypted_value_conversion.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
 #include "interfaces/orvex/impl/resultset/traced_column_binding.h"
@@ -167,7 +168,7 @@ ORVEX_Retcode RowSet::readValue(const Conversion::Translator& translator, std::i
   Conversion::DatabaseValue value;
   try {
     return r.readAndConvertValue(column, translator.getTypeCode(), value, m_readPosition, hostType,
-                                 host, context, itemErrors());
+                                 host, context, itemErrors(), encryptedColumnOf(translator));
   } catch (const zqtc::null_pointer&) {
     itemErrors().setRuntimeError(*this, RuntimeError::NO_DATA_AT_COLUMN, column);
     return ORVEX_NOT_OK;

@@ -390,8 +390,17 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
   for (std::uint32_t i = 0; i < columns; ++i) {
     const std::uint32_t column = array.size() + 1;
     try {
+      ClientEncryption::ColumnCipherRef cipher;
+      const std::uint8_t flag = part.getExtensionFlag(column - 1);
+      if ((flag & 1) != 0) {
+        // A column encrypted on the client: its values are decrypted with
+        // the column key its descriptor names.
+        const std::uint8_t* keyId = part.getExtensionKeyId(column - 1);
+        if (keyId != nullptr) cipher = connection_->columnCipher(keyId, flag, true, *this, itemErrors());
+        if (cipher == nullptr && itemErrors().hasError()) return trace.returns(ORVEX_NOT_OK);
+      }
       Conversion::TranslatorRef translator =
-          Conversion::createColumnTranslator(column, part, nameArea, item);
+          Conversion::createColumnTranslator(column, part, nameArea, item, cipher);
       if (translator == nullptr) return trace.returns(ORVEX_NOT_OK);
       if (!array.addTranslator(std::move(translator))) {
         itemErrors().addMemoryAllocationFailed(1);

@@ -284,14 +284,16 @@ bool isLOBTypeCode(std::uint8_t typeCode) noexcept {
 
 TranslatorRef createColumnTranslator(std::uint32_t index,
                                      const Communication::Protocol::ResultSetMetaDataPart& part,
-                                     std::uint32_t nameArea, const TranslatorItem& item) {
+                                     std::uint32_t nameArea, const TranslatorItem& item,
+                                     ClientEncryption::ColumnCipherRef cipher) {
   namespace P = Communication::Protocol;
   P::ColumnDescriptor d;
   if (index == 0 || !part.getColumnDescriptor(index - 1, d)) {
     item.setRuntimeError(RuntimeError::INVALID_REPLY_PACKET);
     return TranslatorRef(nullptr, TranslatorDeleter(item.allocator()));
   }
-  if ((part.getExtensionFlag(index - 1) & 1) != 0) {
+  const bool encrypted = (part.getExtensionFlag(index - 1) & 1) != 0;
+  if (encrypted && cipher == nullptr) {
     item.setRuntimeError<const char*, const char*, std::int32_t>(
         RuntimeError::FEATURE_NOT_IMPLEMENTED, "CLIENT-SIDE ENCRYPTED COLUMN",
         "translator_factory.cpp", __LINE__);
@@ -303,6 +305,7 @@ TranslatorRef createColumnTranslator(std::uint32_t index,
   metadata.fraction = d.fraction;
   metadata.mode = PARAMETER_MODE_OUT;
   metadata.nullable = (d.options & P::ColumnDescriptor::NULLABLE) != 0;
+  if (encrypted) metadata.cipher = static_cast<ClientEncryption::ColumnCipherRef&&>(cipher);
   TranslatorRef translator = createColumnTranslator(index, metadata, item);
   if (translator == nullptr) return translator;
   zqtc::allocator& allocator = item.allocator();

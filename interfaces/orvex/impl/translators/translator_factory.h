@@ -112,12 +112,14 @@ TranslatorRef createColumnTranslator(std::uint32_t index, const ParameterMetaDat
 // option as its metadata, the names and the identity option as its
 // ColumnNames, the LOB flag for the LOB type codes. Null with the error on
 // the item as createColumnTranslator, and also for a descriptor outside
-// the part (runtime error 79) and for a column encrypted on the client
-// (flagged in the extension area: runtime error 4, its decryption is not
-// built). Raises zqtc::bad_alloc when the names cannot be stored.
+// the part (runtime error 79). A column encrypted on the client (flagged
+// in the extension area) takes `cipher`, its column value cipher; without
+// one runtime error 4. Raises zqtc::bad_alloc when the names cannot be
+// stored.
 TranslatorRef createColumnTranslator(std::uint32_t index,
                                      const Communication::Protocol::ResultSetMetaDataPart& part,
-                                     std::uint32_t nameArea, const TranslatorItem& item);
+                                     std::uint32_t nameArea, const TranslatorItem& item,
+                                     ClientEncryption::ColumnCipherRef cipher = nullptr);
 // True for the type codes of LOB columns: 25, 26, 27, 31, 32, 51, 53.
 bool isLOBTypeCode(std::uint8_t typeCode) noexcept;
 

@@ -60,6 +60,11 @@ class TestServerSystem {
   bool setPassword(const std::string& password) {
     return users_.add(RealLogonUser{kSystemUser, password, "SCRAMSHA256"});
   }
+  // A further user in the user database, read by every later logon. False
+  // when the user tool refused.
+  bool addUser(const std::string& name, const std::string& password) {
+    return users_.add(RealLogonUser{name, password, "SCRAMSHA256"});
+  }
   // "127.0.0.1:PORT" of each member, joined by ";".
   std::string hostList(std::initializer_list<const char*> names) const {
     std::string list;

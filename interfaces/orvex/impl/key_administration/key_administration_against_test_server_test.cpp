@@ -1,0 +1,543 @@
+// The key operations of client-side encryption as an application sets
+// them off, against the test server through the exported interface: key
+// pairs made on the client (their private key in the key store, their
+// public key on the server), column keys wrapped for them and unwrapped
+// again by OpenSSL with the key store's private key, a grant to another
+// user's key pair that unwraps the key from the server's copy, a grant no
+// local key pair can serve, a refused key pair that leaves the key store as
+// it was, a wrong key store password, and drops; columns encrypted on the
+// client of each type, written through parameters and read back (NULL,
+// empty and boundary values) with equality searches of deterministic
+// encryption, their cipher text checked against OpenSSL's EVP with the
+// key and IV. After each session the server's SQLite files hold no
+// plaintext column key, no private key and no plaintext value.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/rsa.h>
+#include <openssl/sha.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
+#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
+#include "interfaces/orvex/impl/keystore/key_store.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/impl/keystore/testing/store_fixture.h"
+#include "interfaces/orvex/orvex.h"
+#include "platform/testing/temporary_directory_and_umask.h"
+
+namespace ORVEX {
+namespace {
+
+using testing::Bytes;
+using testing::kSystemPassword;
+using testing::kSystemUser;
+using testing::TestServerSystem;
+
+constexpr char kGrantee[] = "grantee";
+constexpr char kGranteePassword[] = "grantee-password";
+
+// One row of a procedure's result, each column as its bytes.
+using Row = std::vector<Bytes>;
+
+class KeyAdministrationAgainstTheServer : public testing::StoreFixture {
+ protected:
+  static void SetUpTestSuite() {
+    // The server keeps its SQLite file in a directory below TMPDIR.
+    serverFiles_ = new platform::TemporaryDirectory("keyadmin-server");
+    const char* previous = std::getenv("TMPDIR");
+    previousTmp_ = previous != nullptr ? previous : "";
+    ::setenv("TMPDIR", serverFiles_->file("").c_str(), 1);
+    // The sessions are told which columns are encrypted on the client.
+    system_ = new TestServerSystem({"a,master"},
+                                   {"--reply-option", "ClientSideColumnEncryptionVersion:INT:1"});
+    system_->addUser(kGrantee, kGranteePassword);
+  }
+  static void TearDownTestSuite() {
+    delete system_;
+    system_ = nullptr;
+    if (previousTmp_.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", previousTmp_.c_str(), 1);
+    delete serverFiles_;
+    serverFiles_ = nullptr;
+  }
+  void SetUp() override {
+    ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+    ASSERT_TRUE(system_->started()) << system_->output();
+  }
+  void TearDown() override {
+    for (ORVEX_Connection* c : connections_) environment_.releaseConnection(c);
+  }
+
+  ORVEX_Connection* connect(const std::string& store, const char* storePassword,
+                            const char* user = kSystemUser, const char* password = kSystemPassword) {
+    ORVEX_Connection* c = environment_.createConnection();
+    connections_.push_back(c);
+    ORVEX_ConnectProperties props;
+    props.setProperty("CLIENTSIDE_ENCRYPTION_KEYSTORE_FILENAME", store.c_str());
+    props.setProperty("CLIENTSIDE_ENCRYPTION_KEYSTORE_PASSWORD", storePassword);
+    EXPECT_EQ(c->connect(system_->hostList({"a"}).c_str(), "", user, password, props), ORVEX_OK)
+        << c->error().getErrorText();
+    return c;
+  }
+  // The statement's result code; its error text in `text`.
+  static ORVEX_Retcode run(ORVEX_Connection& c, const std::string& sql, std::string* text = nullptr) {
+    ORVEX_Statement* s = c.createStatement();
+    const ORVEX_Retcode rc = s->execute(sql.c_str(), ORVEX_StringEncodingType::UTF8);
+    if (text != nullptr) {
+      *text = s->error().getErrorText();
+    } else if (rc != ORVEX_OK) {
+      ADD_FAILURE() << sql << ": " << s->error().getErrorText();
+    }
+    c.releaseStatement(s);
+    return rc;
+  }
+  // Every row of a query, columns read as bytes (ids, keys) or text.
+  static std::vector<Row> rows(ORVEX_Connection& c, const std::string& sql, std::size_t columns) {
+    std::vector<Row> out;
+    ORVEX_Statement* s = c.createStatement();
+    EXPECT_EQ(s->execute(sql.c_str(), ORVEX_StringEncodingType::UTF8), ORVEX_OK)
+        << sql << ": " << s->error().getErrorText();
+    if (ORVEX_ResultSet* r = s->getResultSet()) {
+      while (r->next() == ORVEX_OK) {
+        Row row;
+        for (std::size_t i = 1; i <= columns; ++i) {
+          Bytes value(8192);
+          std::int64_t length = 0;
+          EXPECT_EQ(r->getObject(static_cast<int>(i), ORVEX_HOSTTYPE_BINARY, value.data(), &length,
+                                 static_cast<std::int64_t>(value.size()), false),
+                    ORVEX_OK);
+          value.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+          row.push_back(value);
+        }
+        out.push_back(row);
+      }
+    }
+    c.releaseStatement(s);
+    return out;
+  }
+  static std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+  // The private key of key pair `id` in key store `store` (PKCS #8 DER, as
+  // the key store keeps it); empty when the store has no such key.
+  static Bytes privateKeyOf(const std::string& store, const char* password, const Bytes& id) {
+    std::unique_ptr<KeyStore> keys(createKeyStore());
+    keys->setFileName(store.c_str());
+    EXPECT_EQ(keys->open(password, false), 0);
+    KeyRecordHandle record;
+    Bytes der;
+    if (keys->getKey(id.data(), record, zqtc::allocator::get_default()) == 0 && record) {
+      const Crypto::Buffer& v = record->getPrivateValue();
+      der.assign(v.data(), v.data() + v.size());
+    }
+    keys->close();
+    return der;
+  }
+  static EVP_PKEY* keyOf(const Bytes& der) {
+    const unsigned char* at = der.data();
+    return d2i_AutoPrivateKey(nullptr, &at, static_cast<long>(der.size()));
+  }
+  static std::size_t keyCount(const std::string& store, const char* password) {
+    std::unique_ptr<KeyStore> keys(createKeyStore());
+    keys->setFileName(store.c_str());
+    if (keys->open(password, true) != 0) return 0;
+    std::size_t count = 0;
+    keys->listKeyIDs(nullptr, &count, nullptr, nullptr);
+    keys->close();
+    return count;
+  }
+  // OpenSSL's RSA-OAEP decryption of `wrapped` with the private key.
+  static Bytes unwrap(const Bytes& privateKey, const Bytes& wrapped) {
+    EVP_PKEY* key = keyOf(privateKey);
+    Bytes out;
+    if (key == nullptr) return out;
+    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key, nullptr);
+    std::size_t length = 512;
+    out.resize(length);
+    if (EVP_PKEY_decrypt_init(context) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_OAEP_PADDING) != 1 ||
+        EVP_PKEY_decrypt(context, out.data(), &length, wrapped.data(), wrapped.size()) != 1) {
+      length = 0;
+    }
+    out.resize(length);
+    EVP_PKEY_CTX_free(context);
+    EVP_PKEY_free(key);
+    return out;
+  }
+  // The SubjectPublicKeyInfo DER of the public half of a private key.
+  static Bytes publicDerOf(const Bytes& privateKey) {
+    EVP_PKEY* key = keyOf(privateKey);
+    Bytes der;
+    if (key == nullptr) return der;
+    unsigned char* out = nullptr;
+    const int n = i2d_PUBKEY(key, &out);
+    if (n > 0) der.assign(out, out + n);
+    OPENSSL_free(out);
+    EVP_PKEY_free(key);
+    return der;
+  }
+  // The cipher text of a value under deterministic encryption, as OpenSSL
+  // makes it: the IV is the first 16 bytes of SHA-256 over key and
+  // plaintext, then the CBC cipher text with PKCS #7 padding.
+  static Bytes deterministicCipherText(const Bytes& key, const Bytes& plain, bool aria) {
+    unsigned char digest[32];
+    Bytes both(key);
+    both.insert(both.end(), plain.begin(), plain.end());
+    SHA256(both.data(), both.size(), digest);
+    Bytes out(digest, digest + 16);
+    out.resize(16 + plain.size() + 16);
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    int first = 0;
+    int last = 0;
+    EVP_EncryptInit_ex(context, aria ? EVP_aria_256_cbc() : EVP_aes_256_cbc(), nullptr, key.data(), digest);
+    EVP_EncryptUpdate(context, out.data() + 16, &first, plain.data(), static_cast<int>(plain.size()));
+    EVP_EncryptFinal_ex(context, out.data() + 16 + first, &last);
+    EVP_CIPHER_CTX_free(context);
+    out.resize(16 + static_cast<std::size_t>(first + last));
+    return out;
+  }
+  // Whether any file the server wrote holds `needle`.
+  static bool serverFilesHold(const Bytes& needle) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(serverFiles_->file(""))) {
+      if (!entry.is_regular_file()) continue;
+      const Bytes content = readFile(entry.path().string());
+      if (std::search(content.begin(), content.end(), needle.begin(), needle.end()) != content.end()) {
+        return true;
+      }
+    }
+    return false;
+  }
+  // The DER bytes of a PEM text's body.
+  static Bytes derOf(const std::string& pem) {
+    BIO* in = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    char* name = nullptr;
+    char* header = nullptr;
+    unsigned char* data = nullptr;
+    long length = 0;
+    Bytes der;
+    if (PEM_read_bio(in, &name, &header, &data, &length) == 1) der.assign(data, data + length);
+    OPENSSL_free(name);
+    OPENSSL_free(header);
+    OPENSSL_free(data);
+    BIO_free(in);
+    return der;
+  }
+
+  static TestServerSystem* system_;
+  static platform::TemporaryDirectory* serverFiles_;
+  static std::string previousTmp_;
+  ClientRuntime runtime_{testing::physicalConnectionTestSetup()};
+  ORVEX_Environment environment_{&runtime_};
+  std::vector<ORVEX_Connection*> connections_;
+};
+
+TestServerSystem* KeyAdministrationAgainstTheServer::system_ = nullptr;
+platform::TemporaryDirectory* KeyAdministrationAgainstTheServer::serverFiles_ = nullptr;
+std::string KeyAdministrationAgainstTheServer::previousTmp_;
+
+TEST_F(KeyAdministrationAgainstTheServer, KeysAreMadeOnTheClientAndReachTheServerOnlyWrapped) {
+  ORVEX_Connection* c = connect(path("owner.dat"), "Owner-Store1");
+  // A name with a double quote, lower case and a character beyond ASCII
+  // travels quoted and unchanged.
+  ASSERT_EQ(run(*c, "CREATE CLIENTSIDE ENCRYPTION KEYPAIR \"kp \"\"one\"\" \xC3\xBC\" ALGORITHM 'RSA-OAEP-2048'"),
+            ORVEX_OK)
+      << c->error().getErrorText();
+  const std::vector<Row> keyPair =
+      rows(*c, "CALL SYS.CLIENTSIDE_ENCRYPTION_PUBLIC_KEYVALUE_DEV('DUMMY','kp \"one\" \xC3\xBC', ?)", 2);
+  ASSERT_EQ(keyPair.size(), 1u);
+  const Bytes keyPairId = keyPair[0][0];
+  ASSERT_EQ(keyPairId.size(), 16u);
+  const Bytes privateKey = privateKeyOf(path("owner.dat"), "Owner-Store1", keyPairId);
+  ASSERT_FALSE(privateKey.empty());
+  // The server's public key is the public half of the key store's pair.
+  const std::string publicPem = text(keyPair[0][1]);
+  EXPECT_EQ(publicPem.rfind("-----BEGIN PUBLIC KEY-----\n", 0), 0u) << publicPem;
+  EXPECT_EQ(derOf(publicPem), publicDerOf(privateKey));
+
+  ASSERT_EQ(run(*c, "CREATE CLIENTSIDE ENCRYPTION COLUMN KEY CALDER.\"ck one\" ALGORITHM 'AES-256-CBC' "
+                    "ENCRYPTED WITH KEYPAIR \"kp \"\"one\"\" \xC3\xBC\""),
+            ORVEX_OK)
+      << c->error().getErrorText();
+  const std::vector<Row> copies =
+      rows(*c, "CALL SYS.CLIENTSIDE_ENCRYPTION_COLUMN_KEYS_DEV( 'DUMMY','CALDER','ck one',?)", 5);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(text(copies[0][1]), "ck one");
+  EXPECT_EQ(copies[0][2].size(), 16u);
+  EXPECT_EQ(copies[0][4], keyPairId);
+  ASSERT_EQ(copies[0][3].size(), 256u);
+  const Bytes columnKey = unwrap(privateKey, copies[0][3]);
+  ASSERT_EQ(columnKey.size(), 32u);
+
+  ASSERT_TRUE(serverFilesHold(copies[0][3])) << "the server's files are where the test looks";
+  EXPECT_FALSE(serverFilesHold(columnKey));
+  EXPECT_FALSE(serverFilesHold(privateKey));
+
+  EXPECT_EQ(run(*c, "DROP CLIENTSIDE ENCRYPTION COLUMN KEY CALDER.\"ck one\""), ORVEX_OK)
+      << c->error().getErrorText();
+  EXPECT_EQ(run(*c, "DROP CLIENTSIDE ENCRYPTION KEYPAIR \"kp \"\"one\"\" \xC3\xBC\""), ORVEX_OK)
+      << c->error().getErrorText();
+  EXPECT_TRUE(privateKeyOf(path("owner.dat"), "Owner-Store1", keyPairId).empty());
+}
+
+TEST_F(KeyAdministrationAgainstTheServer, AGrantUnwrapsTheServersCopyForAnotherUsersKeyPair) {
+  {
+    ORVEX_Connection* owner = connect(path("owner.dat"), "Owner-Store1");
+    ASSERT_EQ(run(*owner, "CREATE CLIENTSIDE ENCRYPTION KEYPAIR KP_OWNER ALGORITHM 'RSA-OAEP-2048'"), ORVEX_OK)
+        << owner->error().getErrorText();
+    ASSERT_EQ(run(*owner, "CREATE CLIENTSIDE ENCRYPTION COLUMN KEY CALDER.CK_SHARED ALGORITHM 'ARIA-256-CBC' "
+                          "ENCRYPTED WITH KEYPAIR KP_OWNER"),
+              ORVEX_OK)
+        << owner->error().getErrorText();
+  }
+  // The grantee's own key pair, in a key store of its own under another
+  // password: the key cache then no longer serves the owner's column key.
+  ORVEX_Connection* grantee = connect(path("grantee.dat"), "Grantee-Store2", kGrantee, kGranteePassword);
+  ASSERT_EQ(run(*grantee, "CREATE CLIENTSIDE ENCRYPTION KEYPAIR KP_GRANTEE ALGORITHM 'RSA-OAEP-2048'"), ORVEX_OK)
+      << grantee->error().getErrorText();
+  // Without a grant the grantee holds no copy.
+  EXPECT_TRUE(rows(*grantee, "CALL SYS.CLIENTSIDE_ENCRYPTION_COLUMN_KEYS_DEV( 'DUMMY','CALDER','CK_SHARED',?)", 5)
+                  .empty());
+
+  ORVEX_Connection* owner = connect(path("owner.dat"), "Owner-Store1");
+  ASSERT_EQ(run(*owner, "ALTER CLIENTSIDE ENCRYPTION COLUMN KEY CALDER.CK_SHARED ADD KEYCOPY ENCRYPTED WITH "
+                        "KEYPAIR KP_GRANTEE"),
+            ORVEX_OK)
+      << owner->error().getErrorText();
+  const std::vector<Row> ownerCopy =
+      rows(*owner, "CALL SYS.CLIENTSIDE_ENCRYPTION_COLUMN_KEYS_DEV( 'DUMMY','CALDER','CK_SHARED',?)", 5);
+  ASSERT_EQ(ownerCopy.size(), 1u);
+  const Bytes key = unwrap(privateKeyOf(path("owner.dat"), "Owner-Store1", ownerCopy[0][4]), ownerCopy[0][3]);
+  ASSERT_EQ(key.size(), 32u);
+
+  const std::vector<Row> granteeCopy =
+      rows(*grantee, "CALL SYS.CLIENTSIDE_ENCRYPTION_COLUMN_KEYS_DEV( 'DUMMY','CALDER','CK_SHARED',?)", 5);
+  ASSERT_EQ(granteeCopy.size(), 1u);
+  EXPECT_EQ(granteeCopy[0][2], ownerCopy[0][2]);
+  EXPECT_NE(granteeCopy[0][3], ownerCopy[0][3]);
+  EXPECT_EQ(unwrap(privateKeyOf(path("grantee.dat"), "Grantee-Store2", granteeCopy[0][4]), granteeCopy[0][3]), key);
+  EXPECT_FALSE(serverFilesHold(key));
+}
+
+TEST_F(KeyAdministrationAgainstTheServer, AGrantNoLocalKeyPairServesSendsNothing) {
+  {
+    ORVEX_Connection* c = connect(path("owner.dat"), "Owner-Store1");
+    ASSERT_EQ(run(*c, "CREATE CLIENTSIDE ENCRYPTION KEYPAIR KP_LOST ALGORITHM 'RSA-OAEP-2048'"), ORVEX_OK);
+    ASSERT_EQ(run(*c, "CREATE CLIENTSIDE ENCRYPTION KEYPAIR KP_OTHER ALGORITHM 'RSA-OAEP-2048'"), ORVEX_OK);
+    ASSERT_EQ(run(*c, "CREATE CLIENTSIDE ENCRYPTION COLUMN KEY CALDER.CK_LOST ALGORITHM 'AES-256-CBC' "
+                      "ENCRYPTED WITH KEYPAIR KP_LOST"),
+              ORVEX_OK);
+  }
+  // The same user from a key store without those key pairs.
+  ORVEX_Connection* c = connect(path("empty.dat"), "Empty-Store3");
+  std::string error;
+  EXPECT_EQ(run(*c, "ALTER CLIENTSIDE ENCRYPTION COLUMN KEY CALDER.CK_LOST ADD KEYCOPY ENCRYPTED WITH KEYPAIR "
+                    "KP_OTHER",
+                &error),
+            ORVEX_NOT_OK);
+  EXPECT_NE(error.find("could not be retrieved from the server. No local client keypairs have access to this "
+                       "key."),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(rows(*c, "CALL SYS.CLIENTSIDE_ENCRYPTION_COLUMN_KEYS_DEV( 'DUMMY','CALDER','CK_LOST',?)", 5).size(), 1u);
+}
+
+TEST_F(KeyAdministrationAgainstTheServer, ARefusedOrUnstorableKeyPairLeavesTheKeyStoreAsItWas) {
+  ORVEX_Connection* c = connect(path("owner.dat"), "Owner-Store1");
+  ASSERT_EQ(run(*c, "CREATE CLIENTSIDE ENCRYPTION KEYPAIR KP_TWICE ALGORITHM 'RSA-OAEP-2048'"), ORVEX_OK)
+      << c->error().getErrorText();
+  EXPECT_EQ(keyCount(path("owner.dat"), "Owner-Store1"), 1u);
+  // Names of key pairs are unique on the server: the second is refused
+  // when the client registers it, and the key store forgets it again.
+  std::string refused;
+  EXPECT_NE(run(*c, "CREATE CLIENTSIDE ENCRYPTION KEYPAIR KP_TWICE ALGORITHM 'RSA-OAEP-2048'", &refused),
+            ORVEX_OK);
+  EXPECT_EQ(keyCount(path("owner.dat"), "Owner-Store1"), 1u);
+
+  // A wrong key store password: nothing is made, nothing registered.
+  ORVEX_Connection* wrong = connect(path("owner.dat"), "Not-The-Pass4");
+  std::string error;
+  EXPECT_EQ(run(*wrong, "CREATE CLIENTSIDE ENCRYPTION KEYPAIR KP_NEVER ALGORITHM 'RSA-OAEP-2048'", &error),
+            ORVEX_NOT_OK);
+  EXPECT_NE(error.find("Keystore"), std::string::npos) << error;
+  EXPECT_EQ(run(*wrong, "CALL SYS.CLIENTSIDE_ENCRYPTION_PUBLIC_KEYVALUE_DEV('DUMMY','KP_NEVER', ?)", &error),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(keyCount(path("owner.dat"), "Owner-Store1"), 1u);
+}
+
+// One column type with the host type its values are bound and read in, and
+// values (nullopt: NULL) that must come back as they went.
+struct ValueCase {
+  const char* type;
+  ORVEX_HostType host;
+  std::vector<std::optional<Bytes>> values;
+};
+
+Bytes le(std::int64_t v, std::size_t n) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i));
+  return b;
+}
+Bytes bytesOf(const std::string& t) { return Bytes(t.begin(), t.end()); }
+Bytes doubleOf(double d) {
+  Bytes b(8);
+  std::memcpy(b.data(), &d, 8);
+  return b;
+}
+
+TEST_F(KeyAdministrationAgainstTheServer, EncryptedColumnsOfEachTypeTravelEncryptedAndReadBack) {
+  {
+    ORVEX_Connection* reader = connect(path("reader.dat"), "Reader-Store5", kGrantee, kGranteePassword);
+    ASSERT_EQ(run(*reader, "CREATE CLIENTSIDE ENCRYPTION KEYPAIR KP_READER ALGORITHM 'RSA-OAEP-2048'"), ORVEX_OK);
+  }
+  ORVEX_Connection* c = connect(path("owner.dat"), "Owner-Store1");
+  ASSERT_EQ(run(*c, "CREATE CLIENTSIDE ENCRYPTION KEYPAIR KP_VALUES ALGORITHM 'RSA-OAEP-2048'"), ORVEX_OK);
+  ASSERT_EQ(run(*c, "CREATE CLIENTSIDE ENCRYPTION COLUMN KEY CALDER.CK_AES ALGORITHM 'AES-256-CBC' "
+                    "ENCRYPTED WITH KEYPAIR KP_VALUES"),
+            ORVEX_OK);
+  ASSERT_EQ(run(*c, "CREATE CLIENTSIDE ENCRYPTION COLUMN KEY CALDER.CK_ARIA ALGORITHM 'ARIA-256-CBC' "
+                    "ENCRYPTED WITH KEYPAIR KP_VALUES"),
+            ORVEX_OK);
+  const std::vector<Row> ariaCopy =
+      rows(*c, "CALL SYS.CLIENTSIDE_ENCRYPTION_COLUMN_KEYS_DEV( 'DUMMY','CALDER','CK_ARIA',?)", 5);
+  ASSERT_EQ(ariaCopy.size(), 1u);
+  const Bytes ariaKey = unwrap(privateKeyOf(path("owner.dat"), "Owner-Store1", ariaCopy[0][4]), ariaCopy[0][3]);
+  ASSERT_EQ(ariaKey.size(), 32u);
+  const std::vector<ValueCase> cases = {
+      {"INT", ORVEX_HOSTTYPE_INT4, {le(INT32_MIN, 4), le(INT32_MAX, 4), le(0, 4), std::nullopt}},
+      {"BIGINT", ORVEX_HOSTTYPE_INT8, {le(INT64_MIN, 8), le(INT64_MAX, 8), std::nullopt}},
+      {"SMALLINT", ORVEX_HOSTTYPE_INT2, {le(INT16_MIN, 2), le(INT16_MAX, 2), std::nullopt}},
+      {"TINYINT", ORVEX_HOSTTYPE_UINT1, {le(0, 1), le(255, 1), std::nullopt}},
+      {"DOUBLE", ORVEX_HOSTTYPE_DOUBLE, {doubleOf(-1.5), doubleOf(1.7976931348623157e308), std::nullopt}},
+      {"NVARCHAR(40)", ORVEX_HOSTTYPE_UTF8,
+       {bytesOf(""), bytesOf("secret value \xC3\xBC\xE2\x82\xAC"), bytesOf(std::string(40, 'z')), std::nullopt}},
+      {"VARBINARY(40)", ORVEX_HOSTTYPE_BINARY, {Bytes{}, Bytes{0, 255, 16, 0}, Bytes{255, 1}, Bytes(40, 0xA5), std::nullopt}},
+  };
+  const char* modes[] = {"RANDOM", "DETERMINISTIC"};
+  const char* keys[] = {"CK_AES", "CK_ARIA"};
+  int table = 0;
+  for (const ValueCase& k : cases) {
+    for (int m = 0; m < 2; ++m) {
+      const std::string name = "ENC" + std::to_string(++table);
+      SCOPED_TRACE(std::string(k.type) + " " + modes[m] + " " + keys[m]);
+      ASSERT_EQ(run(*c, "CREATE TABLE " + name + " (ID INT PRIMARY KEY, V " + k.type + ")"), ORVEX_OK);
+      ASSERT_EQ(run(*c, "ALTER TABLE " + name + " ALTER (V CLIENTSIDE ENCRYPTION ON WITH CALDER." + keys[m] +
+                            " " + modes[m] + ")"),
+                ORVEX_OK);
+      ORVEX_PreparedStatement* insert = c->createPreparedStatement();
+      ASSERT_EQ(insert->prepare(("INSERT INTO " + name + " VALUES (?, ?)").c_str(), ORVEX_StringEncodingType::UTF8),
+                ORVEX_OK)
+          << insert->error().getErrorText();
+      for (std::size_t i = 0; i < k.values.size(); ++i) {
+        std::int32_t id = static_cast<std::int32_t>(i);
+        std::int64_t idLength = 4;
+        Bytes value = k.values[i].value_or(Bytes(1));
+        std::int64_t length = k.values[i] ? static_cast<std::int64_t>(value.size()) : -1;
+        ASSERT_EQ(insert->bindParameter(1, ORVEX_HOSTTYPE_INT4, &id, &idLength, 4), ORVEX_OK);
+        std::uint8_t none = 0;  // an empty value still has an address
+        ASSERT_EQ(insert->bindParameter(2, k.host, value.empty() ? &none : value.data(), &length,
+                                        static_cast<std::int64_t>(value.size()), false),
+                  ORVEX_OK);
+        ASSERT_EQ(insert->execute(), ORVEX_OK) << insert->error().getErrorText();
+      }
+      c->releaseStatement(insert);
+      ASSERT_EQ(c->commit(), ORVEX_OK);
+
+      ORVEX_Statement* select = c->createStatement();
+      ASSERT_EQ(select->execute(("SELECT V FROM " + name + " ORDER BY ID").c_str()), ORVEX_OK)
+          << select->error().getErrorText();
+      ORVEX_ResultSet* rows = select->getResultSet();
+      ASSERT_NE(rows, nullptr);
+      for (const std::optional<Bytes>& expected : k.values) {
+        ASSERT_EQ(rows->next(), ORVEX_OK) << rows->error().getErrorText();
+        Bytes back(64);
+        std::int64_t length = 0;
+        ASSERT_EQ(rows->getObject(1, k.host, back.data(), &length, static_cast<std::int64_t>(back.size()), false),
+                  ORVEX_OK)
+            << rows->error().getErrorText();
+        if (!expected) {
+          EXPECT_EQ(length, -1);
+          continue;
+        }
+        ASSERT_GE(length, 0);
+        back.resize(static_cast<std::size_t>(length));
+        EXPECT_EQ(back, *expected);
+        // Long enough not to turn up in a file by chance.
+        if (expected->size() >= 12) EXPECT_FALSE(serverFilesHold(*expected));
+      }
+      EXPECT_EQ(rows->next(), ORVEX_NO_DATA_FOUND);
+      c->releaseStatement(select);
+      if (m == 0) continue;
+
+      // Deterministic encryption: the server stores OpenSSL's cipher text of
+      // the value, and an equality search finds the row by its cipher text.
+      ORVEX_PreparedStatement* search = c->createPreparedStatement();
+      ASSERT_EQ(search->prepare(("SELECT ID FROM " + name + " WHERE V = ?").c_str(), ORVEX_StringEncodingType::UTF8),
+                ORVEX_OK)
+          << search->error().getErrorText();
+      for (std::size_t i = 0; i < k.values.size(); ++i) {
+        if (!k.values[i]) continue;
+        Bytes value = *k.values[i];
+        if (!value.empty()) EXPECT_TRUE(serverFilesHold(deterministicCipherText(ariaKey, value, true)));
+        std::int64_t length = static_cast<std::int64_t>(value.size());
+        std::uint8_t none = 0;
+        ASSERT_EQ(search->bindParameter(1, k.host, value.empty() ? &none : value.data(), &length, length, false),
+                  ORVEX_OK);
+        ASSERT_EQ(search->execute(), ORVEX_OK) << search->error().getErrorText();
+        ORVEX_ResultSet* found = search->getResultSet();
+        ASSERT_NE(found, nullptr);
+        ASSERT_EQ(found->next(), ORVEX_OK);
+        std::int32_t id = -1;
+        std::int64_t idLength = 0;
+        ASSERT_EQ(found->getObject(1, ORVEX_HOSTTYPE_INT4, &id, &idLength, 4, false), ORVEX_OK);
+        EXPECT_EQ(id, static_cast<std::int32_t>(i));
+        EXPECT_EQ(found->next(), ORVEX_NO_DATA_FOUND);
+      }
+      c->releaseStatement(search);
+    }
+  }
+
+  // Another user reads the values once a copy of the key was granted to
+  // his key pair, and not before.
+  const std::string read = "SELECT V FROM ENC1 ORDER BY ID";
+  {
+    ORVEX_Connection* reader = connect(path("reader.dat"), "Reader-Store5", kGrantee, kGranteePassword);
+    std::string error;
+    EXPECT_EQ(run(*reader, read, &error), ORVEX_NOT_OK);
+    EXPECT_NE(error.find("could not be retrieved from the server"), std::string::npos) << error;
+  }
+  {
+    ORVEX_Connection* owner = connect(path("owner.dat"), "Owner-Store1");
+    ASSERT_EQ(run(*owner, "ALTER CLIENTSIDE ENCRYPTION COLUMN KEY CALDER.CK_AES ADD KEYCOPY ENCRYPTED WITH "
+                          "KEYPAIR KP_READER"),
+              ORVEX_OK);
+  }
+  ORVEX_Connection* reader = connect(path("reader.dat"), "Reader-Store5", kGrantee, kGranteePassword);
+  ORVEX_Statement* select = reader->createStatement();
+  ASSERT_EQ(select->execute(read.c_str()), ORVEX_OK) << select->error().getErrorText();
+  ORVEX_ResultSet* values = select->getResultSet();
+  ASSERT_NE(values, nullptr);
+  for (const std::int64_t expected : {std::int64_t{INT32_MIN}, std::int64_t{INT32_MAX}, std::int64_t{0}, std::int64_t{-1}}) {
+    ASSERT_EQ(values->next(), ORVEX_OK);
+    std::int32_t value = 0;
+    std::int64_t length = 0;
+    ASSERT_EQ(values->getObject(1, ORVEX_HOSTTYPE_INT4, &value, &length, 4, false), ORVEX_OK);
+    if (expected == -1) {
+      EXPECT_EQ(length, -1);  // the NULL
+    } else {
+      EXPECT_EQ(value, expected);
+    }
+  }
+  reader->releaseStatement(select);
+}
+
+}  // namespace
+}  // namespace ORVEX

@@ -1,0 +1,158 @@
+// ORVEX::KeyAdministration::KeyOperations: the connection's key operations
+// of client-side encryption for one call (key_administrator.h): the
+// retrieval of column encryption keys (CEKs) from the key cache or the
+// server and their wrapping with key pairs, the client key pairs, and the
+// column encryption keys.
+//
+// Rules:
+// * The server only ever sees a CEK wrapped with a key pair's public key
+//   (RSA-OAEP-2048); private keys stay in the key store. Plaintext keys
+//   live in CipherKey objects, which wipe them; decrypted bytes are wiped
+//   before their block goes.
+// * Every key cache call passes the connection's key store password.
+// * Errors go to the call's item as runtime errors (SQL code -10429); the
+//   SQL of the operations runs on internal statements (internal_sql.h)
+//   whose own errors stay with them. A parameter that is empty or missing
+//   ends an operation with 1 and only a DEBUG trace line.
+// * retrieveColumnEncryptionKeyAndAlgorithm raises nothing; decryptCek,
+//   encryptCek, reencryptCek and retrievePublicKey raise to their caller.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "interfaces/orvex/impl/connection/client_key_administration.h"
+#include "interfaces/orvex/impl/connection/key_administrator.h"
+#include "interfaces/orvex/impl/encryption/encryption_item.h"
+#include "interfaces/orvex/impl/encryption/key_cache.h"
+#include "interfaces/orvex/impl/translators/owned_bytes.h"
+#include "interfaces/orvex/retcode.h"
+#include "zqt/base/string.h"
+#include "zqt/base/vector.h"
+
+namespace ORVEX::KeyAdministration {
+
+using ClientEncryption::CipherKeyHandle;
+using ClientEncryption::RSAKeyPairHandle;
+using ClientEncryption::UUIDHandle;
+using Conversion::OwnedBytes;
+
+class KeyOperations final : public ClientEncryption::EncryptionItem {
+ public:
+  KeyOperations(const Session::KeyAdministrationCall& call,
+                ClientEncryption::ClientEncryptionKeyCache& cache) noexcept
+      : call_(call), cache_(cache) {}
+
+  // The operation a reply's options ask for.
+  ORVEX_Retcode administer(const Session::KeyAdministrationRequest& request) noexcept;
+
+  // ---- Column encryption key retrieval ----
+
+  // The CEK of `cekId` with its algorithm: from the cache, else unwrapped
+  // from the copy of the first local key pair the server answers for (then
+  // cached). None with runtime error 184 or 185 (algorithm 0), or with the
+  // key store's error.
+  CipherKeyHandle retrieveColumnEncryptionKeyAndAlgorithm(const UUIDHandle& cekId,
+                                                          std::int32_t& algorithm) noexcept;
+  // The cached CEK, else `copy` unwrapped with local key pair `keyPairId`
+  // (not cached); none with `found` false when there is no such key pair.
+  CipherKeyHandle decryptCek(const UUIDHandle& cekId, const std::uint8_t* copy,
+                             std::size_t copyLength, const UUIDHandle& keyPairId,
+                             std::int32_t keyPairAlgorithm, bool& found);
+  // `cek` wrapped with the public key of `keyPair`.
+  OwnedBytes encryptCek(const CipherKeyHandle& cek, const RSAKeyPairHandle& keyPair,
+                        std::int32_t keyPairAlgorithm, std::size_t& length);
+  // decryptCek, then encryptCek with `keyPair`; empty when not found.
+  OwnedBytes reencryptCek(const UUIDHandle& cekId, const std::uint8_t* copy,
+                          std::size_t copyLength, const UUIDHandle& oldKeyPairId,
+                          const RSAKeyPairHandle& keyPair, std::int32_t keyPairAlgorithm,
+                          std::size_t& length, bool& found);
+  // The latest public key of key pair `name` from the server, with its id.
+  // None (nothing raised) when no statement can be made.
+  RSAKeyPairHandle retrievePublicKey(const EncodedString& name, UUIDHandle& keyPairId);
+
+  // The column value cipher of the column key of `keyId` (16 bytes):
+  // random encryption with bit 0x02 of `flag`, else deterministic. Null
+  // with the error on the item.
+  ClientEncryption::ColumnCipherRef columnCipher(const std::uint8_t* keyId, std::uint8_t flag,
+                                                 bool decrypting) noexcept;
+
+  // ---- Client key pairs ----
+
+  ORVEX_Retcode createClientKeypair(const EncodedString& name, const EncodedString& algorithm);
+  ORVEX_Retcode dropClientKeypair(const zqtc::vector<std::uint8_t>& id);
+  ORVEX_Retcode dropClientKeypairMultiple(const EncodedString& name);
+
+  // ---- Column encryption keys ----
+
+  ORVEX_Retcode createColumnEncryptionKey(const EncodedString& schema, const EncodedString& key,
+                                          const zqtc::vector<std::uint8_t>& cekId,
+                                          const EncodedString& keyPair,
+                                          const zqtc::vector<std::uint8_t>& keyPairId,
+                                          const EncodedString& algorithm, bool existingKey);
+  ORVEX_Retcode grantAccessColumnEncryptionKey(const EncodedString& keyPair,
+                                               const zqtc::vector<std::uint8_t>& cekId,
+                                               const EncodedString& schema,
+                                               const EncodedString& key,
+                                               const EncodedString& publicKey,
+                                               const EncodedString& algorithm);
+  // ADD KEYCOPY with explicit ids; raises what the Base64 text raises.
+  ORVEX_Retcode sendAddKeyCopyStatement(const EncodedString& key, const EncodedString& schema,
+                                        const UUIDHandle& cekId, const EncodedString& keyPair,
+                                        const UUIDHandle& keyPairId, const std::uint8_t* copy,
+                                        std::size_t copyLength);
+  ORVEX_Retcode dropColumnEncryptionKey(const zqtc::vector<std::uint8_t>& cekId);
+  ORVEX_Retcode dropColumnEncryptionKeyMultiple(const EncodedString& name);
+
+  // ---- Building blocks of key rotation ----
+
+  // The session's user ("" first); 0, the failing step's code, or 1.
+  ORVEX_Retcode getCurrentUser(zqtc::string& user);
+  // A new row table USER.__KEYIDS_<32 hex digits> of one id column
+  // (ENCRYPTED_WITH_KEYPAIR_ID for key pair ids, else
+  // COLUMN_ENCRYPTION_KEY_ID) filled with `ids`, 10000 rows an execution.
+  // `table` is set before the table is made, so that it can be dropped
+  // whatever happens next.
+  ORVEX_Retcode createKeyIdTable(zqtc::string& table, const std::vector<UUIDHandle>& ids,
+                                 bool keyPairIds);
+  ORVEX_Retcode dropTemporaryTable(const zqtc::string& table);
+  // `quotedName` already quoted as an identifier.
+  ORVEX_Retcode lockClientKeypair(const zqtc::string& quotedName);
+  // The batched select and update that copy the read columns into their
+  // receiving columns; `schema` and `table` already quoted.
+  static void buildTransformSelect(zqtc::string& out, const zqtc::string& schema,
+                                   const zqtc::string& table,
+                                   const zqtc::vector<Session::ColumnTransformationEntry>& columns,
+                                   const zqtc::vector<EncodedString>& primaryKey,
+                                   std::int32_t batchSize);
+  static void buildTransformUpdate(zqtc::string& out, const zqtc::string& schema,
+                                   const zqtc::string& table,
+                                   const zqtc::vector<Session::ColumnTransformationEntry>& columns,
+                                   const zqtc::vector<EncodedString>& primaryKey);
+
+  // ---- What client-side encryption needs of its item ----
+
+  Error& error() const noexcept override { return call_.error; }
+  const ConnectionItem& connectionItem() const noexcept override { return call_.item; }
+  zqtc::allocator& allocator() const noexcept override;
+  const char* databaseName() const noexcept override { return call_.databaseName; }
+
+ private:
+  bool stringParameterIsValid(const char* name, const EncodedString& value) const noexcept;
+  bool bytesParameterIsValid(const char* name, const zqtc::vector<std::uint8_t>& value) const noexcept;
+  void trace(std::uint32_t level, const char* text, const zqtc::string& more = {}) const noexcept;
+  const char* password() const noexcept { return call_.keyStorePassword; }
+  using DropFromCache = std::int32_t (ClientEncryption::ClientEncryptionKeyCache::*)(
+      UUIDHandle, const char*, const ClientEncryption::EncryptionItem&);
+  // Drops every key of the reply's key id list through `drop`, each traced
+  // as `traceText` with its id and `name`; stops at the first failure.
+  ORVEX_Retcode dropReplyKeys(const char* traceText, const EncodedString& name, DropFromCache drop);
+  UUIDHandle uuidOf(const std::uint8_t* bytes) const;
+  // A CipherKey of the decrypted bytes; the bytes are wiped.
+  CipherKeyHandle cipherKeyOf(OwnedBytes& plain) const;
+
+  const Session::KeyAdministrationCall& call_;
+  ClientEncryption::ClientEncryptionKeyCache& cache_;
+};
+
+}  // namespace ORVEX::KeyAdministration

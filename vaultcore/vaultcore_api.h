@@ -295,13 +295,68 @@ struct VcxCryptoInterface {
   std::int32_t (*releaseKDFCtx)(VcxKdfCtx* ctx);
 };
 
+// The key-conversion interface "SEC_KEYCONVERT_1": one PEM text (a private
+// key, its own certificate, the certificates of its chain) checked and
+// turned into a memory PSE. Its results are 0 or positive on success and
+// the negative VC_KC_ codes below on failure; text lengths are in/out like
+// a name part (the space offered, the bytes written), and a space too small
+// is VC_KC_BUFFER_TOO_SMALL with the length needed.
+//
+// * importPem: the text's CERTIFICATE, X509 CERTIFICATE and TRUSTED
+//   CERTIFICATE blocks and at most one unenciphered private key; the own
+//   certificate is the one of the key (without a key: the first).
+// * checkComplete: 1 when the chain of the own certificate is complete, 0
+//   with the one-line names of the issuers that are missing in `text`. The
+//   chain leads from the own certificate from issuer to issuer among the
+//   text's certificates; it is complete when it ends in a self-signed
+//   certificate, or when no certificate of the text is left outside it.
+// * verifyChain: with a null `text` the length of its verdict; else 1 when
+//   every link's signature holds and every certificate is within its
+//   validity, 0 when not, the verdict ("ok", or the reason and the
+//   certificate's name) in `text`.
+// * getChainCertificate: the DER of chain certificate `index` (0 the own
+//   one); with a null `der` its length (0 past the end) and 0; past the end
+//   VC_KC_NO_MORE_CERTIFICATES.
+// * exportPse: the key and the chain as a new memory PSE ("#" and a
+//   number, into `name`). tessanssf_profile_open by that name hands the PSE
+//   over to its caller, once; tessanssf_profile_delete frees one that was
+//   not opened, and so does the object's release.
+struct VcxKeyConvert;
+struct VcxKeyConvertInterface {
+  std::uint32_t size;  // sizeof(VcxKeyConvertInterface)
+  std::int32_t (*createKeyConvert)(VcxKeyConvert** object);
+  std::int32_t (*releaseKeyConvert)(VcxKeyConvert* object);
+  std::int32_t (*importPem)(VcxKeyConvert* object, const char* text, std::uint32_t length);
+  std::int32_t (*checkComplete)(VcxKeyConvert* object, char* text, std::uint32_t* length);
+  std::int32_t (*verifyChain)(VcxKeyConvert* object, char* text, std::uint32_t* length);
+  std::int32_t (*getChainCertificate)(VcxKeyConvert* object, std::uint32_t index,
+                                      std::uint8_t* der, std::uint32_t* length);
+  std::int32_t (*exportPse)(VcxKeyConvert* object, char* name, std::uint32_t* length);
+};
+
+inline constexpr const char* VC_KEYCONVERT_INTERFACE_NAME = "SEC_KEYCONVERT_1";
+inline constexpr std::int32_t VC_KC_NOMEM = static_cast<std::int32_t>(0xA270000Du);
+inline constexpr std::int32_t VC_KC_NO_MORE_CERTIFICATES = static_cast<std::int32_t>(0xA2700202u);
+inline constexpr std::int32_t VC_KC_INVALID_ARGUMENT = static_cast<std::int32_t>(0xA2700001u);
+inline constexpr std::int32_t VC_KC_BUFFER_TOO_SMALL = static_cast<std::int32_t>(0xA2700002u);
+inline constexpr std::int32_t VC_KC_STATE = static_cast<std::int32_t>(0xA2700003u);  // out of order
+inline constexpr std::int32_t VC_KC_BAD_PEM = static_cast<std::int32_t>(0xA2700101u);
+inline constexpr std::int32_t VC_KC_NO_CERTIFICATE = static_cast<std::int32_t>(0xA2700102u);
+inline constexpr std::int32_t VC_KC_SECOND_KEY = static_cast<std::int32_t>(0xA2700103u);
+inline constexpr std::int32_t VC_KC_ENCIPHERED_KEY = static_cast<std::int32_t>(0xA2700104u);
+// No certificate of the text belongs to the key.
+inline constexpr std::int32_t VC_KC_NO_OWN_CERTIFICATE = static_cast<std::int32_t>(0xA2700105u);
+
 // The object-interface list of tessanvcx_get_function_list.
 struct VcxFunctionList {
   std::uint32_t size;  // sizeof(VcxFunctionList)
-  // The interface named `name` (VC_CRYPTO_INTERFACE_NAME); VC_E_UNKNOWN_NAME
-  // for any other.
+  // The interface named `name` (VC_CRYPTO_INTERFACE_NAME,
+  // VC_KEYCONVERT_INTERFACE_NAME); VC_E_UNKNOWN_NAME for any other.
   std::int32_t (*getInterface)(const VcxFunctionList* list, const char* name, const void** iface);
   void (*release)(VcxFunctionList* list);
+  // A fixed text for a result code of the interfaces ("unknown result"
+  // for a code it does not know); never null.
+  const char* (*getErrorText)(const VcxFunctionList* list, std::int32_t code);
 };
 
 // ---- Entry signatures of the entries the crypto provider calls ----
@@ -399,7 +454,9 @@ using tessanpse_mem_find_cert_fn = std::int32_t (*)(const VcPse* pse, std::int32
 using tessanpse_mem_list_fn = std::int32_t (*)(const VcPse* pse);
 // Reads the PSE file `path` (refused unless a regular file of the user,
 // not readable by group or others), with `pin` for an enciphered key (null
-// or empty: none): VC_E_UNKNOWN_NAME when there is no such file,
+// or empty: none); a `path` "#" and a number takes over the memory PSE of
+// that name that a key conversion exported. VC_E_UNKNOWN_NAME when there
+// is no such file or PSE,
 // VC_E_NO_KEY when the PIN does not open the key, another code when the
 // file cannot be used.
 using tessanssf_profile_open_fn = std::int32_t (*)(const char* path, const char* pin, VcPse** pse);
@@ -407,6 +464,9 @@ using tessanssf_profile_open_fn = std::int32_t (*)(const char* path, const char*
 // place. With a non-empty pin the key is enciphered under it.
 using tessanssf_profile_create_fn = std::int32_t (*)(const char* path, const char* pin,
                                                      const VcPse* pse);
+// Frees the memory PSE named `name` (its `length` bytes) that a key
+// conversion exported and nobody opened: VC_OK, or VC_E_UNKNOWN_NAME.
+using tessanssf_profile_delete_fn = std::int32_t (*)(const char* name, std::uint32_t length);
 // The name of a PSE in memory ("#" and a number), by which the PSE
 // commands below find it while it lives; `length` in/out like a name part.
 using tessanpse_mem_name_fn = std::int32_t (*)(const VcPse* pse, char* text, std::uint32_t* length);

@@ -151,11 +151,23 @@ class InMemCertificateStore final : public PseCertificateStore {
  public:
   // An empty store named `name`.
   static Handle createInstance(const char* name, zqtc::allocator& a);
-  // A store named `name` with the own certificate, key and chain of `pem`
-  // (the first certificate is the own one, the others its chain, up to a
-  // self-signed root); raises zqtc::runtime_error for text without a
-  // certificate, a key that does not belong to it, or a chain whose links
-  // do not follow one another.
+  // A store named `name` with the private key, the own certificate and its
+  // chain of `pem`, checked by the library's key conversion and exported
+  // into a memory PSE, whose name becomes the location. Raises, in the
+  // order of the checks (all Crypto::CertificateAdministrationException
+  // unless said otherwise):
+  //   the text cannot be read                SetOwnCertificateException
+  //   the chain is incomplete                SetOwnCertificateIncompleteChainException
+  //                                          ("Certificate chain incomplete - missing: ...")
+  //   no certificate belongs to the key      SetOwnCertificateMissingCertificateException
+  //   the chain does not verify              SetOwnCertificateInvalidChainException
+  //                                          ("Certificate chain verification failed: ...")
+  //   no private-key block                   MissingPrivateKeyException
+  //   certificates outside the chain         SetOwnCertificateDanglingCertificatesException
+  //   the library lacks memory               zqtc::bad_alloc
+  //   no key conversion, PSE not openable    zqtc::runtime_error
+  // The chain is complete when it ends in a self-signed certificate or
+  // holds every certificate of the text (vaultcore_api.h).
   static Handle createInstanceFromPEM(const char* name, std::string_view pem, zqtc::allocator& a);
 
   InMemCertificateStore(const char* name, zqtc::allocator& a)
@@ -183,6 +195,8 @@ class InMemCertificateStore final : public PseCertificateStore {
   const char* pseName() override;
 
  private:
+  // The steps of createInstanceFromPEM on this new store.
+  void loadPem(std::string_view pem);
   zqtc::set<zqtc::string> entries_;
 };
 

@@ -11,6 +11,7 @@
 #include "basisclient/testing/bounded_runs_and_crash_reports.h"
 #include "crypto/shared/common/crypto_allocator.h"
 #include "crypto/shared/tls/testing/certificate_files.h"
+#include "crypto/shared/tls/testing/pem_certificate.h"
 #include "crypto/shared/tls/vaultcore_pse_store.h"
 #include "crypto/shared/provider/testing/real_providers.h"
 
@@ -39,9 +40,7 @@ TEST(SystemStore, TheTrustStoresAreTheSystemBundle) {
     EXPECT_TRUE(store.getCertificate("CN=Calder Test CA")) << name;
     // The chain engine: a leaf with its intermediate leads to the CA.
     const auto leafOf = [&](const std::string& file) {
-      return Vaultcore::InMemCertificateStore::createInstanceFromPEM(
-                 "leaf", CertificateFiles::text(file), Crypto::getAllocator())
-          ->getOwnCertificate();
+      return Crypto::testing::certificateFromPem(CertificateFiles::text(file));
     };
     zqtc::vector<Certificate::Handle> offered(Crypto::getAllocator());
     offered.push_back(leafOf(f.pem("intermediate")));

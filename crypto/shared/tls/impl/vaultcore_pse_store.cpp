@@ -2,21 +2,27 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
+#include "basisclient/diagnose/trace_entry_exit.h"
 #include "basisclient/diagnose/trace_stream.h"
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/crypto_errors.h"
 #include "crypto/shared/common/crypto_trace.h"
+#include "crypto/shared/common/exception.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
 #include "crypto/shared/tls/certificate_validator.h"
 #include "crypto/shared/tls/ecdsa_signature.h"
+#include "crypto/shared/tls/impl/key_convert_context.h"
 #include "crypto/shared/tls/impl/vaultcore_library_entry.h"
 #include "crypto/shared/tls/pem_text.h"
 #include "crypto/shared/x509/vaultcore_certificate.h"
 #include "crypto/shared/x509/vaultcore_hash_name.h"
 #include "zqt/base/bad_alloc.h"
+#include "zqt/base/msgarg.h"
 #include "zqt/base/stdexcept.h"
 
 namespace Crypto::X509::Vaultcore {
@@ -658,50 +664,147 @@ CertificateStore::Handle InMemCertificateStore::createInstanceFromPEM(const char
   zqtc::smartptr_handle<InMemCertificateStore> store =
       zqtc::smartptr_handle<InMemCertificateStore>::adopt(
           zqtc::new_object<InMemCertificateStore>(a, name, a));
-  if (!store->ensurePse()) refuse("cannot create an in-memory PSE");
+  store->loadPem(pem);
+  return CertificateStore::Handle(store.get());
+}
+
+void InMemCertificateStore::loadPem(std::string_view pem) {
+  Diagnose::TraceEntryExit scope(TRACE_CRYPTO, Diagnose::TraceTopic::Interface,
+                                 "void Crypto::X509::Vaultcore::InMemCertificateStore::"
+                                 "createInstanceFromPEM(const char*)",
+                                 __FILE__, __LINE__);
+  if (Diagnose::TraceStream* arguments = scope.stream()) {
+    *arguments << "this=" << static_cast<const void*>(this)
+               << " m_PSE=" << static_cast<const void*>(pse_);
+  }
+  zqtc::allocator& a = get_allocator();
+  if (pem.size() > 0x7FFFFFFFu) {
+    SetOwnCertificateException e("PEM text too long", __FILE__, __LINE__);
+    e.raise();
+  }
+  KeyConvertContext context(library_, a);
+  const vaultcore::VcxKeyConvertInterface& calls = context.calls();
+  vaultcore::VcxKeyConvert* object = context.object();
+
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "createInstanceFromPEM: Importing PEM";
+  std::int32_t rc = calls.importPem(object, pem.data(), static_cast<std::uint32_t>(pem.size()));
+  if (rc != vaultcore::VC_OK) context.loadError<SetOwnCertificateException>(rc, __FILE__, __LINE__);
+
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "createInstanceFromPEM: Checking if certificate chain is complete";
+  char missing[2048];
+  std::uint32_t missingLength = sizeof missing;
+  rc = calls.checkComplete(object, missing, &missingLength);
+  if (rc == 0) {
+    const zqtc::string text(missing, missingLength < sizeof missing ? missingLength : 0, a);
+    SetOwnCertificateIncompleteChainException e("Certificate chain incomplete - missing: $missing$",
+                                                __FILE__, __LINE__);
+    e << zqtc::msgarg_text("missing", text.c_str());
+    e.raise();
+  }
+  if (rc < 0) {
+    context.loadError<SetOwnCertificateMissingCertificateException>(rc, __FILE__, __LINE__);
+  }
+
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "createInstanceFromPEM: Verifying certificate chain";
+  std::uint32_t verdictLength = 0;
+  rc = calls.verifyChain(object, nullptr, &verdictLength);
+  if (rc <= 0) context.loadError<SetOwnCertificateInvalidChainException>(rc, __FILE__, __LINE__);
+  zqtc::vector<char> verdict(static_cast<std::size_t>(rc), '\0', a);
+  verdictLength = static_cast<std::uint32_t>(verdict.size());
+  rc = calls.verifyChain(object, verdict.data(), &verdictLength);
+  if (rc == 0) {
+    const zqtc::string text(verdict.data(), verdictLength < verdict.size() ? verdictLength : 0, a);
+    SetOwnCertificateInvalidChainException e("Certificate chain verification failed: $result$",
+                                             __FILE__, __LINE__);
+    e << zqtc::msgarg_text("result", text.c_str());
+    e.raise();
+  }
+  if (rc < 0) context.loadError<SetOwnCertificateInvalidChainException>(rc, __FILE__, __LINE__);
+
+  // The PEM reader's view of the text: the key block, and the certificate
+  // blocks that the chain must account for.
   zqtc::vector<PEM::Block> blocks(a);
   PEM::splitBlocks(pem, blocks);
-  auto addCert =
-      entryOf<vaultcore::tessanpse_mem_add_cert_fn>(store->library_, Entry::tessanpse_mem_add_cert);
-  auto addKey =
-      entryOf<vaultcore::tessanpse_mem_add_key_fn>(store->library_, Entry::tessanpse_mem_add_key);
+  const bool hasKey = std::any_of(blocks.begin(), blocks.end(),
+                                  [](const PEM::Block& b) { return PEM::isPrivateKey(b.label); });
+  if (!hasKey) {
+    MissingPrivateKeyException e("No private key given in own certificate", __FILE__, __LINE__);
+    e.raise();
+  }
+  const auto size = static_cast<std::uint32_t>(std::count_if(
+      blocks.begin(), blocks.end(), [](const PEM::Block& b) { return PEM::isCertificate(b.label); }));
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "createInstanceFromPEM: Verifying integrity of certificate chain. Number of certificates "
+         "in PEM="
+      << size;
+  std::uint32_t chainSize = 0;
   DynamicBuffer der(a);
-  bool own = true;
-  bool key = false;
-  zqtc::vector<Certificate::Handle> chain(a);
-  for (const PEM::Block& block : blocks) {
-    if (PEM::isCertificate(block.label)) {
-      PEM::decodeBlock(block, der);
-      if (addCert(store->pse_, own ? vaultcore::VC_PSE_OWN : vaultcore::VC_PSE_CHAIN, der.data(),
-                  static_cast<std::uint32_t>(der.size())) != vaultcore::VC_OK) {
-        refuse(own ? "the own certificate cannot be read or does not belong to the key"
-                   : "a chain certificate cannot be read");
-      }
-      own = false;
-    } else if (PEM::isPrivateKey(block.label)) {
-      if (key) refuse("more than one private key in the PEM text");
-      key = true;
-      const std::int32_t result =
-          addKey(store->pse_, reinterpret_cast<const std::uint8_t*>(block.text.data()),
-                 static_cast<std::uint32_t>(block.text.size()));
-      if (result != vaultcore::VC_OK) {
-        refuse("the private key cannot be read or does not belong to the own certificate");
-      }
+  while (chainSize < size) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+        << "createInstanceFromPEM: chainSize=" << chainSize;
+    std::uint32_t length = 0;
+    rc = calls.getChainCertificate(object, chainSize, nullptr, &length);
+    if (rc != vaultcore::VC_OK) {
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+          << "createInstanceFromPEM: error! chainSize=" << chainSize;
+      context.loadError<SetOwnCertificateException>(rc, __FILE__, __LINE__);
     }
-  }
-  if (own) refuse("no certificate in the PEM text");
-  // Each certificate of the chain must have issued the one before it.
-  zqtc::vector<Certificate::Handle> links(a);
-  store->certificatesOf(vaultcore::VC_PSE_OWN, links);
-  store->certificatesOf(vaultcore::VC_PSE_CHAIN, links);
-  for (std::size_t i = 1; i < links.size(); ++i) {
-    const Principal::Handle issuer = links[i - 1]->getIssuer();
-    const Principal::Handle subject = links[i]->getSubject();
-    if (!issuer || !subject || !issuer->equals(*subject)) {
-      refuse("the certificate chain in the PEM text is not in order");
+    der.resize(length > 0 ? length : 1, false, false);
+    rc = calls.getChainCertificate(object, chainSize, der.data(), &length);
+    if (rc == vaultcore::VC_KC_NO_MORE_CERTIFICATES) {
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+          << "createInstanceFromPEM: no more certificates in PEM: chainSize=" << chainSize;
+      break;
     }
+    if (rc != vaultcore::VC_OK) {
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+          << "createInstanceFromPEM: error! chainSize=" << chainSize;
+      context.loadError<SetOwnCertificateException>(rc, __FILE__, __LINE__);
+    }
+    ++chainSize;
   }
-  return CertificateStore::Handle(store.get());
+  if (chainSize != size) {
+    SetOwnCertificateDanglingCertificatesException e(
+        "createInstanceFromPEM: Got dangling certificates in PEM: input size=$size$, "
+        "chainSize=$chainSize$",
+        __FILE__, __LINE__);
+    e << zqtc::msgarg_uint("size", size) << zqtc::msgarg_uint("chainSize", chainSize);
+    e.raise();
+  }
+
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "createInstanceFromPEM: Exporting to memory PSE";
+  char name[128];
+  std::uint32_t nameLength = sizeof name;
+  rc = calls.exportPse(object, name, &nameLength);
+  if (rc != vaultcore::VC_OK) context.loadError<SetOwnCertificateException>(rc, __FILE__, __LINE__);
+  if (nameLength >= sizeof name) nameLength = sizeof name - 1;
+  name[nameLength] = '\0';
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+      << "createInstanceFromPEM - exported to memory PSE with name: " << name;
+
+  vaultcore::VcPse* opened = nullptr;
+  rc = entryOf<vaultcore::tessanssf_profile_open_fn>(library_, Entry::tessanssf_profile_open)(
+      name, nullptr, &opened);
+  if (rc == vaultcore::VC_E_NOMEM) {
+    zqtc::bad_alloc e(__FILE__, __LINE__, "memory PSE");
+    zqtc::raise_exception(e);
+  }
+  if (rc != vaultcore::VC_OK) {
+    entryOf<vaultcore::tessanssf_profile_delete_fn>(library_, Entry::tessanssf_profile_delete)(
+        name, nameLength);
+    char text[80];
+    std::snprintf(text, sizeof text, "Error occurred during open of memory PSE: Got rc=%d",
+                  static_cast<int>(rc));
+    refuse(text);
+  }
+  if (pse_ != nullptr) {
+    entryOf<vaultcore::tessanpse_mem_free_fn>(library_, Entry::tessanpse_mem_free)(pse_);
+  }
+  pse_ = opened;
+  m_Location.assign(name, nameLength);
 }
 
 bool InMemCertificateStore::getCertificateChain(const Certificate::Handle& certificate,

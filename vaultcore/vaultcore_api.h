@@ -540,6 +540,57 @@ using tessanssf_verify_data_fn = std::int32_t (*)(const VcCertificate* certifica
                                                   const std::uint8_t* data, std::uint32_t length,
                                                   const std::uint8_t* signature,
                                                   std::uint32_t size);
+// ---- Signer lists ----
+// Signing and checking by a PSE's name (a memory PSE's "#" name, an
+// absolute path, or a file in the key-file directory). Results are the
+// VC_SSF_ codes below. A signer names the key that signs: the identity
+// "<implicit>" is the PSE's own key (any other identity is
+// VC_SSF_SIGNER_ERROR), with the PSE's name, its PIN (empty: none) and
+// flags (kept, not judged); a certificate text must be empty. A list takes
+// over the signers inserted into it; inserting into a null list makes one.
+// tessanssf_sign signs `data` by the first signer of the list with the
+// scheme (VC_SCHEME_PKCS1, VC_SCHEME_DSA) over `hash`, the same signature
+// as tessanssf_sign_data, into a new buffer (freed with
+// tessanssf_free_buffer); the flag bytes are kept, not judged.
+// tessanssf_verify checks `signature` with the certificate of the PSE whose
+// subject's one-line text is `signer` (null or empty: the own certificate)
+// and gives a list of one result: VC_SSF_OK, VC_SSF_UNKNOWN_SIGNER,
+// VC_SSF_NO_CERTIFICATE or VC_SSF_SIGNER_NOT_OK (the signature does not
+// check out), read with tessanssf_signer_list_result.
+inline constexpr std::int32_t VC_SSF_OK = 0;
+inline constexpr std::int32_t VC_SSF_BAD_FORMAT = 2;   // an unknown hash or scheme
+inline constexpr std::int32_t VC_SSF_NO_DATA = 3;
+inline constexpr std::int32_t VC_SSF_NOMEM = 4;
+inline constexpr std::int32_t VC_SSF_SIGNER_ERROR = 5;  // no signer, PSE or key
+inline constexpr std::int32_t VC_SSF_UNKNOWN_ALGORITHM = 10;  // the scheme is not the key's
+inline constexpr std::int32_t VC_SSF_INTERNAL = 13;
+inline constexpr std::int32_t VC_SSF_UNKNOWN_SIGNER = 22;
+inline constexpr std::int32_t VC_SSF_NO_CERTIFICATE = 26;
+inline constexpr std::int32_t VC_SSF_SIGNER_NOT_OK = 27;  // also: the signature was not made
+struct VcSigner;
+struct VcSignerList;
+using tessanssf_signer_new_fn = std::int32_t (*)(const char* identity, std::uint32_t identityLength,
+                                                 const char* certificate,
+                                                 std::uint32_t certificateLength, const char* pse,
+                                                 std::uint32_t pseLength, const char* pin,
+                                                 std::uint32_t pinLength, std::int32_t flags,
+                                                 VcSigner** signer);
+using tessanssf_signer_list_insert_fn = std::int32_t (*)(VcSignerList** list, VcSigner* signer);
+using tessanssf_signer_list_free_fn = void (*)(VcSignerList* list);
+using tessanssf_signer_list_result_fn = std::int32_t (*)(const VcSignerList* list,
+                                                         std::uint32_t index, std::int32_t* code);
+using tessanssf_sign_fn = std::int32_t (*)(const char* scheme, std::uint32_t schemeLength,
+                                           const char* hash, std::uint8_t detached,
+                                           std::uint8_t withData, const std::uint8_t* data,
+                                           std::uint32_t length, const VcSignerList* signers,
+                                           std::uint8_t** signature, std::uint32_t* size);
+using tessanssf_verify_fn = std::int32_t (*)(
+    const char* scheme, std::uint32_t schemeLength, const char* hash, std::uint8_t detached,
+    const std::uint8_t* data, std::uint32_t length, const std::uint8_t* signature,
+    std::uint32_t size, const char* pse, std::uint32_t pseLength, const char* signer,
+    std::uint32_t signerLength, VcSignerList** results);
+using tessanssf_free_buffer_fn = std::int32_t (*)(void* buffer);
+
 // Checks `certificate` against the PSE's trusted certificates, with the
 // `count` certificates of `chain` (null when 0) and then the PSE's chain as
 // intermediates: VC_OK, or VC_E_VERIFY_MISMATCH with the reason in the last
@@ -641,13 +692,13 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
 }  // namespace vaultcore
 
 // ---- The exported entries ----
-// X(name, optional) for each of the 135 entries, in the loader's order, by
+// X(name, optional) for each of the 141 entries, in the loader's order, by
 // family: initialisation, properties, configuration and key-store files
 // (14); trace (3); errors (4); certificate references (3); random (1);
 // direct AES (3); TLS context (11); TLS virtual hosts (5); TLS start-up and
 // errors (4); TLS connection (23); memory channels (7); certificate lists
 // and decoding (4); certificate encoding and attributes (3); store-and-forward profiles,
-// certificates, signatures and digests (34); distinguished names (6);
+// certificates, signatures, signer lists and digests (40); distinguished names (6);
 // in-memory key stores (7); PSE commands (2); the function list (1). The optional ones are
 // the four property entries and the configuration entry.
 // clang-format off
@@ -706,6 +757,9 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
   X(tessanssf_cert_verify, false) X(tessanssf_sign_data, false)                   \
   X(tessanssf_profile_sign, false) X(tessanssf_pkcs12_import, false)              \
   X(tessanssf_pkcs12_export, false)                                               \
+  X(tessanssf_signer_new, false) X(tessanssf_signer_list_insert, false)           \
+  X(tessanssf_signer_list_free, false) X(tessanssf_signer_list_result, false)     \
+  X(tessanssf_sign, false) X(tessanssf_verify, false)                             \
   X(tessanssf_verify_data, false) X(tessanssf_sign_digest, false)                 \
   X(tessanssf_verify_digest, false) X(tessanssf_digest_init, false)               \
   X(tessanssf_digest_update, false) X(tessanssf_digest_final, false)              \

@@ -14,6 +14,7 @@
 //   host name (host_name_check.h) before the handshake counts as finished.
 #pragma once
 
+#include "basisclient/diagnose/trace_stream.h"
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/ssl/context.h"
 #include "crypto/shared/ssl/engine.h"
@@ -50,7 +51,10 @@ class Context final : public SSL::Context {
 
  private:
   void chooseKeyStore();
-  [[noreturn]] void fail(const char* call);
+  // Frees the library context and raises ErrorSSLCreateContext "Error in
+  // api.<call> - <library error text>", traced at `level`.
+  [[noreturn]] void fail(const char* call,
+                         std::int8_t level = Diagnose::TraceTopic::Error);
 
   const Provider::VaultcoreLib& library_;
   X509::CertificateStore::Handle keyStore_;

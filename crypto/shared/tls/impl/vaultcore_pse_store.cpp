@@ -2,12 +2,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
-#include "basisclient/diagnose/trace_entry_exit.h"
 #include "basisclient/diagnose/trace_stream.h"
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/crypto_errors.h"
@@ -17,6 +18,7 @@
 #include "crypto/shared/tls/certificate_validator.h"
 #include "crypto/shared/tls/ecdsa_signature.h"
 #include "crypto/shared/tls/impl/key_convert_context.h"
+#include "crypto/shared/tls/impl/store_trace_scope.h"
 #include "crypto/shared/tls/impl/vaultcore_library_entry.h"
 #include "crypto/shared/tls/pem_text.h"
 #include "crypto/shared/x509/vaultcore_certificate.h"
@@ -354,78 +356,186 @@ bool PseCertificateStore::verifyCertificate(const Certificate::Handle& certifica
       .verify(certificate, offered);
 }
 
+namespace {
+
+[[noreturn]] void noMemory(const char* what) {
+  zqtc::bad_alloc e(__FILE__, __LINE__, what);
+  zqtc::raise_exception(e);
+}
+
+// The trace of a signing result other than success: its text and level.
+void traceSigningResult(std::int32_t result) {
+  const char* text = "Creation failed!";
+  std::int8_t level = Diagnose::TraceTopic::Warning;
+  switch (result) {
+    case 2:
+      text = "invalid or unknown format!";
+      break;
+    case 3:
+      text = "no data!";
+      break;
+    case 5:
+      text = "signer error!";
+      break;
+    case 10:
+      text = "Invalid or unknown signature algorithm!";
+      level = Diagnose::TraceTopic::Error;
+      break;
+    case 11:
+      text = "encode failed!";
+      level = Diagnose::TraceTopic::Error;
+      break;
+    case 12:
+      text = "decode failed!";
+      level = Diagnose::TraceTopic::Error;
+      break;
+    case 13:
+      text = "internal error of the cryptographic library!";
+      level = Diagnose::TraceTopic::Error;
+      break;
+    case 27:
+      text = "Signature creation failed!";
+      level = Diagnose::TraceTopic::Info;
+      break;
+    default:
+      break;
+  }
+  DIAGNOSE_TRACE(TRACE_CRYPTO, level) << text;
+}
+
+std::uint32_t lengthOf(const char* text) noexcept {
+  return text != nullptr ? static_cast<std::uint32_t>(std::strlen(text)) : 0;
+}
+
+}  // namespace
+
 bool PseCertificateStore::signData(const void* data, std::uint64_t length, zqtc::string& signature,
                                    Provider::HashType hash, Provider::SignType sign) {
+  const char* name = pseName();
+  impl::StoreTraceScope scope(
+      "bool __cdecl Crypto::X509::Vaultcore::CertificateStoreImpl::signData(const char *,const "
+      "void *,unsigned __int64,class zqtc::string &,enum Crypto::Provider::HashType,enum "
+      "Crypto::Provider::SignType)",
+      this, pse_);
+  scope.argument("pseName", name != nullptr ? name : "");
   if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
   signature.clear();
-  if ((data == nullptr && length > 0) || length > 0xFFFFFFFFu || !ensurePse()) return false;
-  auto signWith = entryOf<vaultcore::tessanssf_sign_data_fn>(library_, Entry::tessanssf_sign_data);
-  const char* hashText = hashName(hash);
-  const char* scheme = schemeName(sign);
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  std::uint32_t size = 0;
+  if ((data == nullptr && length > 0) || length > 0xFFFFFFFFu) return false;
+  vaultcore::VcSigner* signer = nullptr;
   std::int32_t result =
-      signWith(pse_, scheme, hashText, bytes, static_cast<std::uint32_t>(length), nullptr, &size);
-  if (result == vaultcore::VC_E_BUFFER_TOO_SMALL && size > 0) {
-    signature.resize(size);
-    result = signWith(pse_, scheme, hashText, bytes, static_cast<std::uint32_t>(length),
-                      reinterpret_cast<std::uint8_t*>(signature.begin()), &size);
+      entryOf<vaultcore::tessanssf_signer_new_fn>(library_, Entry::tessanssf_signer_new)(
+          "<implicit>", 10, nullptr, 0, name, lengthOf(name), nullptr, 0, 28, &signer);
+  if (result == vaultcore::VC_SSF_NOMEM) noMemory("signer");
+  vaultcore::VcSignerList* signers = nullptr;
+  if (result == vaultcore::VC_SSF_OK) {
+    result = entryOf<vaultcore::tessanssf_signer_list_insert_fn>(
+        library_, Entry::tessanssf_signer_list_insert)(&signers, signer);
+    if (result != vaultcore::VC_SSF_OK) {
+      // The list did not take the signer: it goes with a list of its own.
+      vaultcore::VcSignerList* alone = nullptr;
+      if (entryOf<vaultcore::tessanssf_signer_list_insert_fn>(
+              library_, Entry::tessanssf_signer_list_insert)(&alone, signer) == vaultcore::VC_OK) {
+        entryOf<vaultcore::tessanssf_signer_list_free_fn>(library_,
+                                                          Entry::tessanssf_signer_list_free)(alone);
+      }
+      if (result == vaultcore::VC_SSF_NOMEM) noMemory("signer list");
+    }
   }
-  if (result == vaultcore::VC_E_NOMEM) {
-    zqtc::bad_alloc e(__FILE__, __LINE__, "signature");
-    zqtc::raise_exception(e);
+  std::uint8_t* bytes = nullptr;
+  std::uint32_t size = 0;
+  if (result == vaultcore::VC_SSF_OK) {
+    const char* scheme = schemeName(sign);
+    result = entryOf<vaultcore::tessanssf_sign_fn>(library_, Entry::tessanssf_sign)(
+        scheme, lengthOf(scheme), hashName(hash), 0, 1, static_cast<const std::uint8_t*>(data),
+        static_cast<std::uint32_t>(length), signers, &bytes, &size);
   }
-  if (result != vaultcore::VC_OK) {
-    signature.clear();
-    zqtc::string reason(get_allocator());
-    library_.getLastErrorText(reason);
-    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
-        << "Creation failed! " << reason.c_str();
-    return false;
+  try {
+    if (result == vaultcore::VC_SSF_OK) {
+      signature.assign(reinterpret_cast<const char*>(bytes), size);
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "Signature creation successful!";
+    } else {
+      traceSigningResult(result);
+    }
+  } catch (...) {
+    entryOf<vaultcore::tessanssf_free_buffer_fn>(library_, Entry::tessanssf_free_buffer)(bytes);
+    entryOf<vaultcore::tessanssf_signer_list_free_fn>(library_, Entry::tessanssf_signer_list_free)(
+        signers);
+    throw;
   }
-  signature.resize(size);
-  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "Signature creation successful!";
-  return true;
+  entryOf<vaultcore::tessanssf_free_buffer_fn>(library_, Entry::tessanssf_free_buffer)(bytes);
+  entryOf<vaultcore::tessanssf_signer_list_free_fn>(library_, Entry::tessanssf_signer_list_free)(
+      signers);
+  if (result == vaultcore::VC_SSF_NOMEM) noMemory("signature");
+  return result == vaultcore::VC_SSF_OK;
 }
 
 bool PseCertificateStore::verifySignature(const void* data, std::uint64_t length,
                                           const void* signature, std::uint64_t signatureLength,
                                           const zqtc::string& signer, Provider::HashType hash,
                                           Provider::SignType sign) {
+  const char* name = pseName();
+  impl::StoreTraceScope scope(
+      "bool __cdecl Crypto::X509::Vaultcore::CertificateStoreImpl::verifySignature(const char "
+      "*,const void *,unsigned __int64,const void *,unsigned __int64,const class zqtc::string "
+      "&,enum Crypto::Provider::HashType,enum Crypto::Provider::SignType)",
+      this, pse_);
+  scope.argument("pseName", name != nullptr ? name : "");
   if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
   if ((data == nullptr && length > 0) || signature == nullptr || length > 0xFFFFFFFFu ||
       signatureLength > 0xFFFFFFFFu) {
     return false;
   }
-  const Certificate::Handle certificate =
-      signer.empty() ? getOwnCertificate() : getCertificate(signer.c_str());
-  auto* own = dynamic_cast<const Vaultcore::Certificate*>(certificate.get());
-  if (own == nullptr) {
+  const char* scheme = schemeName(sign);
+  vaultcore::VcSignerList* results = nullptr;
+  const std::int32_t result = entryOf<vaultcore::tessanssf_verify_fn>(
+      library_, Entry::tessanssf_verify)(
+      scheme, lengthOf(scheme), hashName(hash), 0, static_cast<const std::uint8_t*>(data),
+      static_cast<std::uint32_t>(length), static_cast<const std::uint8_t*>(signature),
+      static_cast<std::uint32_t>(signatureLength), name, lengthOf(name),
+      signer.empty() ? nullptr : signer.c_str(), static_cast<std::uint32_t>(signer.size()),
+      &results);
+  if (result == vaultcore::VC_SSF_NOMEM) noMemory("signature check");
+  if (result != vaultcore::VC_SSF_OK) {
+    zqtc::string reason(get_allocator());
+    library_.getLastErrorText(reason);
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
-        << "verifySignature: " << (signer.empty() ? "No Certificate" : "Unknown Signer");
+        << "verifySignature: an error occurred (" << reason.c_str()
+        << ") while verifying signature (rc=" << result << ")";
+    entryOf<vaultcore::tessanssf_signer_list_free_fn>(library_, Entry::tessanssf_signer_list_free)(
+        results);
     return false;
   }
-  const std::int32_t result =
-      entryOf<vaultcore::tessanssf_verify_data_fn>(library_, Entry::tessanssf_verify_data)(
-          own->getNativeHandle(), schemeName(sign), hashName(hash),
-          static_cast<const std::uint8_t*>(data), static_cast<std::uint32_t>(length),
-          static_cast<const std::uint8_t*>(signature), static_cast<std::uint32_t>(signatureLength));
-  if (result == vaultcore::VC_OK) {
-    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
-        << "verifySignature: Signature is valid";
-    return true;
+  std::int32_t verdict = -1;
+  const bool listed = results != nullptr &&
+                      entryOf<vaultcore::tessanssf_signer_list_result_fn>(
+                          library_, Entry::tessanssf_signer_list_result)(results, 0, &verdict) ==
+                          vaultcore::VC_OK;
+  entryOf<vaultcore::tessanssf_signer_list_free_fn>(library_, Entry::tessanssf_signer_list_free)(
+      results);
+  if (!listed) return false;
+  switch (verdict) {
+    case vaultcore::VC_SSF_OK:
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+          << "verifySignature: Signature is valid";
+      return true;
+    case vaultcore::VC_SSF_UNKNOWN_SIGNER:
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning) << "verifySignature: Unknown Signer";
+      break;
+    case vaultcore::VC_SSF_NO_CERTIFICATE:
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning) << "verifySignature: No Certificate";
+      break;
+    case vaultcore::VC_SSF_SIGNER_NOT_OK:
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning) << "verifySignature: Signer not OK";
+      break;
+    case 28:
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+          << "verifySignature: Undefined result";
+      break;
+    default:
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+          << "verifySignature: Undefined error: " << verdict;
+      break;
   }
-  if (result == vaultcore::VC_E_NOMEM) {
-    zqtc::bad_alloc e(__FILE__, __LINE__, "signature check");
-    zqtc::raise_exception(e);
-  }
-  zqtc::string reason(get_allocator());
-  library_.getLastErrorText(reason);
-  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
-      << "verifySignature: "
-      << (result == vaultcore::VC_E_VERIFY_MISMATCH ? "Signer not OK" : "an error occurred (")
-      << (result == vaultcore::VC_E_VERIFY_MISMATCH ? "" : reason.c_str())
-      << (result == vaultcore::VC_E_VERIFY_MISMATCH ? "" : ") while verifying signature");
   return false;
 }
 
@@ -524,9 +634,45 @@ bool PseCertificateStore::sign(CertificateStore& toSign, const char* validUntil,
 
 // ---- The file-based store ----
 
+namespace {
+
+using impl::StoreTraceScope;
+
+// Holds the own-certificate lock of a file store, shared or exclusive.
+class OwnLockHold {
+ public:
+  OwnLockHold(Synchronization::ReadWriteLock& lock, bool exclusive) noexcept
+      : lock_(lock), exclusive_(exclusive) {
+    if (exclusive_) {
+      lock_.lockExclusive();
+    } else {
+      lock_.lockShared();
+    }
+  }
+  ~OwnLockHold() {
+    if (exclusive_) {
+      lock_.unlockExclusive();
+    } else {
+      lock_.unlockShared();
+    }
+  }
+  OwnLockHold(const OwnLockHold&) = delete;
+  OwnLockHold& operator=(const OwnLockHold&) = delete;
+
+ private:
+  Synchronization::ReadWriteLock& lock_;
+  bool exclusive_;
+};
+
+}  // namespace
+
 FileBasedCertificateStore::FileBasedCertificateStore(const char* name, zqtc::allocator& a)
-    : PseCertificateStore(name, a) {
-  if (!m_Location.empty() && m_Location[0] == '/') return;
+    : PseCertificateStore(name, a), own_(), ownLock_() {
+  StoreTraceScope scope(
+      "__cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::FileBasedCertificateStore("
+      "const char *,class zqtc::allocator &)",
+      this, pse_);
+  if (!m_Location.empty() && (m_Location[0] == '/' || m_Location[0] == '#')) return;
   if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
   if (const char* directory = library_.getKeyFileDirectory()) {
     zqtc::string path(directory, a);
@@ -534,6 +680,25 @@ FileBasedCertificateStore::FileBasedCertificateStore(const char* name, zqtc::all
     path.append(m_Location);
     m_Location = path;
   }
+}
+
+Certificate::Handle FileBasedCertificateStore::getOwnCertificate() {
+  {
+    OwnLockHold shared(ownLock_, false);
+    if (own_) return own_;
+  }
+  OwnLockHold exclusive(ownLock_, true);
+  if (!own_) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "Getting own certificate";
+    if (!openFile()) return Certificate::Handle();
+    own_ = PseCertificateStore::getOwnCertificate();
+  }
+  return own_;
+}
+
+void FileBasedCertificateStore::forgetOwnCertificate() {
+  OwnLockHold exclusive(ownLock_, true);
+  own_ = Certificate::Handle();
 }
 
 bool FileBasedCertificateStore::openFile() {
@@ -571,9 +736,15 @@ bool FileBasedCertificateStore::openFile() {
   return false;
 }
 
-void FileBasedCertificateStore::open() { openFile(); }
+void FileBasedCertificateStore::open() {
+  StoreTraceScope scope("bool __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::open(void)",
+                        this, pse_);
+  openFile();
+}
 
 void FileBasedCertificateStore::close() {
+  StoreTraceScope scope(
+      "void __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::close(void)", this, pse_);
   if (pse_ == nullptr) return;
   if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
   entryOf<vaultcore::tessanpse_mem_free_fn>(library_, Entry::tessanpse_mem_free)(pse_);
@@ -582,18 +753,38 @@ void FileBasedCertificateStore::close() {
 
 void FileBasedCertificateStore::reload() {
   close();
+  forgetOwnCertificate();
   openFile();
 }
 
 bool FileBasedCertificateStore::ensurePse() { return openFile(); }
 
 bool FileBasedCertificateStore::persist() {
+  forgetOwnCertificate();
   auto create =
       entryOf<vaultcore::tessanssf_profile_create_fn>(library_, Entry::tessanssf_profile_create);
   return create(m_Location.c_str(), nullptr, pse_) == vaultcore::VC_OK;
 }
 
+bool FileBasedCertificateStore::importCert(const void* der, std::uint64_t length) {
+  StoreTraceScope scope(
+      "bool __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::importCert(const void "
+      "*,unsigned __int64)",
+      this, pse_);
+  scope.argument("length", length);
+  if (pse_ == nullptr || !PseCertificateStore::importCert(der, length)) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "could not import certificate!";
+    return false;
+  }
+  return true;
+}
+
 bool FileBasedCertificateStore::createSelfSignedCertificate(const char* subject) {
+  StoreTraceScope scope(
+      "bool __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::"
+      "createSelfSignedCertificate(const char *)",
+      this, pse_);
+  scope.argument("subjectName", subject != nullptr ? subject : "");
   if (pse_ != nullptr) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
         << "createSelfSignedCertificate: store already opened";
@@ -613,6 +804,7 @@ bool FileBasedCertificateStore::createSelfSignedCertificate(const char* subject)
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
       << "createSelfSignedCertificate: PSE store " << m_Location.c_str()
       << " doesn't exist, creating PSE " << m_Location.c_str() << " with subject name " << subject;
+  forgetOwnCertificate();
   return createSelfSigned(subject);
 }
 
@@ -622,7 +814,9 @@ bool FileBasedCertificateStore::signCertificate(CertificateStore&, const zqtc::s
 }
 
 bool FileBasedCertificateStore::cleanup() {
-  return !m_Location.empty() && unlink(m_Location.c_str()) == 0;
+  StoreTraceScope scope("bool __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::cleanup(void)",
+                        this, pse_);
+  return !m_Location.empty() && (unlink(m_Location.c_str()) == 0 || errno == ENOENT);
 }
 
 X509::CertificateStore* makeFileBasedStore(const char* name, zqtc::allocator& a) {
@@ -669,14 +863,10 @@ CertificateStore::Handle InMemCertificateStore::createInstanceFromPEM(const char
 }
 
 void InMemCertificateStore::loadPem(std::string_view pem) {
-  Diagnose::TraceEntryExit scope(TRACE_CRYPTO, Diagnose::TraceTopic::Interface,
-                                 "void Crypto::X509::Vaultcore::InMemCertificateStore::"
-                                 "createInstanceFromPEM(const char*)",
-                                 __FILE__, __LINE__);
-  if (Diagnose::TraceStream* arguments = scope.stream()) {
-    *arguments << "this=" << static_cast<const void*>(this)
-               << " m_PSE=" << static_cast<const void*>(pse_);
-  }
+  impl::StoreTraceScope scope(
+      "void __cdecl Crypto::X509::Vaultcore::InMemCertificateStore::createInstanceFromPEM(const "
+      "char *)",
+      this, pse_);
   zqtc::allocator& a = get_allocator();
   if (pem.size() > 0x7FFFFFFFu) {
     SetOwnCertificateException e("PEM text too long", __FILE__, __LINE__);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -712,6 +713,55 @@ TEST_F(PseStores, ASelfSignedFileStoreIsMadeOnceWithA4096BitKey) {
   EXPECT_EQ(text(path), before);
 }
 
+TEST_F(PseStores, AFileStoreKeepsItsOwnCertificateUntilItsFileChanges) {
+  platform::TemporaryDirectory work("calder-own-certificate");
+  const std::string path = work.file("server.pse");
+  {
+    FileBasedCertificateStore maker(path.c_str(), Crypto::getAllocator());
+    ASSERT_TRUE(maker.createSelfSignedCertificate("CN=db.calder.test"));
+  }
+  FileBasedCertificateStore store(path.c_str(), Crypto::getAllocator());
+  // Readers at once: the first opens the file, all get the one certificate.
+  std::vector<const X509::Certificate*> seen(4, nullptr);
+  {
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      readers.emplace_back([&, i] { seen[i] = store.getOwnCertificate().get(); });
+    }
+    for (std::thread& reader : readers) reader.join();
+  }
+  const Certificate::Handle own = store.getOwnCertificate();
+  for (const X509::Certificate* c : seen) EXPECT_EQ(c, own.get());
+  // Kept across close, without opening the file again.
+  store.close();
+  EXPECT_EQ(store.getOwnCertificate().get(), own.get());
+  EXPECT_EQ(store.getPse(), nullptr);
+  // A closed store imports nothing.
+  DynamicBuffer der(Crypto::getAllocator());
+  certificateFromPem(text(files().pem("ca")))->getEncoded(der);
+  EXPECT_FALSE(store.importCert(der.data(), der.size()));
+  // Signing rewrites the file: the certificate is the new one.
+  const CertificateStore::Handle ca = fromPem(text(files().pem("ca")) + text(files().key("ca")));
+  ASSERT_TRUE(ca->signCertificate(store));
+  EXPECT_EQ(std::string(store.getOwnCertificate()->getIssuer()->toString().c_str()),
+            "CN=Calder Test CA");
+  // Method scopes with their argument lines.
+  {
+    Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Interface);
+    store.close();
+    const std::vector<std::string> texts = trace.texts(Diagnose::TraceTopic::Interface);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0],
+              "Enter void __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::close(void)");
+    EXPECT_EQ(texts[1].rfind("Arg this = ", 0), 0u) << texts[1];
+    EXPECT_NE(texts[1].find("\nArg this->m_PSE = "), std::string::npos) << texts[1];
+  }
+  // Cleanup: the file is gone, also when it was gone before.
+  EXPECT_TRUE(store.cleanup());
+  EXPECT_FALSE(std::ifstream(path).good());
+  EXPECT_TRUE(store.cleanup());
+}
+
 TEST_F(PseStores, AFileStoreShowsWhatAPkcs12ImportWroteToItsFile) {
   platform::TemporaryDirectory work("calder-pkcs12-file");
   const std::string cd = "cd '" + work.path() + "' && ";
@@ -881,6 +931,8 @@ TEST_F(PseStores, ARelativeNameLiesInTheKeyFileDirectory) {
             Provider::testing::keyFileDirectory() + "/tessancli.pse");
   FileBasedCertificateStore absolute("/somewhere/else.pse", Crypto::getAllocator());
   EXPECT_STREQ(absolute.getName(), "/somewhere/else.pse");
+  FileBasedCertificateStore memory("#12", Crypto::getAllocator());
+  EXPECT_STREQ(memory.getName(), "#12");
 }
 
 }  // namespace

@@ -89,6 +89,11 @@ class Engine final : public SSL::Engine {
 
  private:
   bool feed(const std::uint8_t* input, std::size_t length);
+  // "Initiator" or "Acceptor", as the traces name the side.
+  const char* side() const noexcept;
+  // At info level of TRACE_CRYPTO: the own certificate as a handshake
+  // starts (`message` null), the peer's as it ends with `message`.
+  void traceHandshake(const char* message) const;
   void drainOutput(const std::uint8_t*& output, std::size_t& outputLength);
   // What a record read or write that gave `result` means.
   HandshakeStatus checkLastIO(std::int32_t code, const char* function, std::int32_t result,

@@ -288,6 +288,56 @@ TEST_F(PseStores, SignaturesAgreeWithTheOpensslCommand) {
   }
 }
 
+TEST_F(PseStores, TheSignerOfASignatureIsFoundByItsSubjectInThePse) {
+  const std::string data = "the bytes to sign\n";
+  const CertificateStore::Handle store =
+      fromPem(text(files().chain("good")) + text(files().key("good")));
+  zqtc::string signature(Crypto::getAllocator());
+  ASSERT_TRUE(store->signData(data.data(), data.size(), signature, Provider::HashType::SHA256,
+                              Provider::SignType::PKCS1_V15));
+  const CertificateStore::Handle empty =
+      InMemCertificateStore::createInstance("TMP Client Store", Crypto::getAllocator());
+  struct SignerCase {
+    CertificateStore* store;
+    const char* signer;
+    bool valid;
+    const char* trace;
+  };
+  const SignerCase cases[] = {
+      {store.get(), "", true, "verifySignature: Signature is valid"},
+      {store.get(), "CN=Calder Test Server", true, "verifySignature: Signature is valid"},
+      {store.get(), "CN=Calder Test Intermediate", false, "verifySignature: Signer not OK"},
+      {store.get(), "CN=nobody", false, "verifySignature: Unknown Signer"},
+      {empty.get(), "", false, "verifySignature: No Certificate"},
+  };
+  for (const SignerCase& c : cases) {
+    Crypto::testing::TraceCapture trace;
+    EXPECT_EQ(c.store->verifySignature(data.data(), data.size(), signature.data(),
+                                       signature.size(),
+                                       zqtc::string(c.signer, Crypto::getAllocator()),
+                                       Provider::HashType::SHA256, Provider::SignType::PKCS1_V15),
+              c.valid)
+        << c.signer;
+    EXPECT_TRUE(trace.contains(Crypto::testing::TraceCapture::anyLevel, c.trace)) << c.signer;
+  }
+  // A store without a key signs nothing.
+  Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Warning);
+  EXPECT_FALSE(empty->signData(data.data(), data.size(), signature, Provider::HashType::SHA256,
+                               Provider::SignType::PKCS1_V15));
+  EXPECT_TRUE(signature.empty());
+  EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Warning, "signer error!"));
+  // A file store signs by its file's name.
+  platform::TemporaryDirectory work("calder-file-signature");
+  const std::string path = work.file("signer.pse");
+  FileBasedCertificateStore file(path.c_str(), Crypto::getAllocator());
+  ASSERT_TRUE(file.createSelfSignedCertificate("CN=signer"));
+  ASSERT_TRUE(file.signData(data.data(), data.size(), signature, Provider::HashType::SHA1,
+                            Provider::SignType::PKCS1_V15));
+  EXPECT_TRUE(file.verifySignature(data.data(), data.size(), signature.data(), signature.size(),
+                                   zqtc::string(Crypto::getAllocator()), Provider::HashType::SHA1,
+                                   Provider::SignType::PKCS1_V15));
+}
+
 TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
   platform::TemporaryDirectory work("calder-public-key");
   const std::string cd = "cd '" + work.path() + "' && ";

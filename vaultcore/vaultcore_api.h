@@ -295,13 +295,68 @@ struct VcxCryptoInterface {
   std::int32_t (*releaseKDFCtx)(VcxKdfCtx* ctx);
 };
 
+// The key-conversion interface "SEC_KEYCONVERT_1": one PEM text (a private
+// key, its own certificate, the certificates of its chain) checked and
+// turned into a memory PSE. Its results are 0 or positive on success and
+// the negative VC_KC_ codes below on failure; text lengths are in/out like
+// a name part (the space offered, the bytes written), and a space too small
+// is VC_KC_BUFFER_TOO_SMALL with the length needed.
+//
+// * importPem: the text's CERTIFICATE, X509 CERTIFICATE and TRUSTED
+//   CERTIFICATE blocks and at most one unenciphered private key; the own
+//   certificate is the one of the key (without a key: the first).
+// * checkComplete: 1 when the chain of the own certificate is complete, 0
+//   with the one-line names of the issuers that are missing in `text`. The
+//   chain leads from the own certificate from issuer to issuer among the
+//   text's certificates; it is complete when it ends in a self-signed
+//   certificate, or when no certificate of the text is left outside it.
+// * verifyChain: with a null `text` the length of its verdict; else 1 when
+//   every link's signature holds and every certificate is within its
+//   validity, 0 when not, the verdict ("ok", or the reason and the
+//   certificate's name) in `text`.
+// * getChainCertificate: the DER of chain certificate `index` (0 the own
+//   one); with a null `der` its length (0 past the end) and 0; past the end
+//   VC_KC_NO_MORE_CERTIFICATES.
+// * exportPse: the key and the chain as a new memory PSE ("#" and a
+//   number, into `name`). tessanssf_profile_open by that name hands the PSE
+//   over to its caller, once; tessanssf_profile_delete frees one that was
+//   not opened, and so does the object's release.
+struct VcxKeyConvert;
+struct VcxKeyConvertInterface {
+  std::uint32_t size;  // sizeof(VcxKeyConvertInterface)
+  std::int32_t (*createKeyConvert)(VcxKeyConvert** object);
+  std::int32_t (*releaseKeyConvert)(VcxKeyConvert* object);
+  std::int32_t (*importPem)(VcxKeyConvert* object, const char* text, std::uint32_t length);
+  std::int32_t (*checkComplete)(VcxKeyConvert* object, char* text, std::uint32_t* length);
+  std::int32_t (*verifyChain)(VcxKeyConvert* object, char* text, std::uint32_t* length);
+  std::int32_t (*getChainCertificate)(VcxKeyConvert* object, std::uint32_t index,
+                                      std::uint8_t* der, std::uint32_t* length);
+  std::int32_t (*exportPse)(VcxKeyConvert* object, char* name, std::uint32_t* length);
+};
+
+inline constexpr const char* VC_KEYCONVERT_INTERFACE_NAME = "SEC_KEYCONVERT_1";
+inline constexpr std::int32_t VC_KC_NOMEM = static_cast<std::int32_t>(0xA270000Du);
+inline constexpr std::int32_t VC_KC_NO_MORE_CERTIFICATES = static_cast<std::int32_t>(0xA2700202u);
+inline constexpr std::int32_t VC_KC_INVALID_ARGUMENT = static_cast<std::int32_t>(0xA2700001u);
+inline constexpr std::int32_t VC_KC_BUFFER_TOO_SMALL = static_cast<std::int32_t>(0xA2700002u);
+inline constexpr std::int32_t VC_KC_STATE = static_cast<std::int32_t>(0xA2700003u);  // out of order
+inline constexpr std::int32_t VC_KC_BAD_PEM = static_cast<std::int32_t>(0xA2700101u);
+inline constexpr std::int32_t VC_KC_NO_CERTIFICATE = static_cast<std::int32_t>(0xA2700102u);
+inline constexpr std::int32_t VC_KC_SECOND_KEY = static_cast<std::int32_t>(0xA2700103u);
+inline constexpr std::int32_t VC_KC_ENCIPHERED_KEY = static_cast<std::int32_t>(0xA2700104u);
+// No certificate of the text belongs to the key.
+inline constexpr std::int32_t VC_KC_NO_OWN_CERTIFICATE = static_cast<std::int32_t>(0xA2700105u);
+
 // The object-interface list of tessanvcx_get_function_list.
 struct VcxFunctionList {
   std::uint32_t size;  // sizeof(VcxFunctionList)
-  // The interface named `name` (VC_CRYPTO_INTERFACE_NAME); VC_E_UNKNOWN_NAME
-  // for any other.
+  // The interface named `name` (VC_CRYPTO_INTERFACE_NAME,
+  // VC_KEYCONVERT_INTERFACE_NAME); VC_E_UNKNOWN_NAME for any other.
   std::int32_t (*getInterface)(const VcxFunctionList* list, const char* name, const void** iface);
   void (*release)(VcxFunctionList* list);
+  // A fixed text for a result code of the interfaces ("unknown result"
+  // for a code it does not know); never null.
+  const char* (*getErrorText)(const VcxFunctionList* list, std::int32_t code);
 };
 
 // ---- Entry signatures of the entries the crypto provider calls ----
@@ -399,7 +454,9 @@ using tessanpse_mem_find_cert_fn = std::int32_t (*)(const VcPse* pse, std::int32
 using tessanpse_mem_list_fn = std::int32_t (*)(const VcPse* pse);
 // Reads the PSE file `path` (refused unless a regular file of the user,
 // not readable by group or others), with `pin` for an enciphered key (null
-// or empty: none): VC_E_UNKNOWN_NAME when there is no such file,
+// or empty: none); a `path` "#" and a number takes over the memory PSE of
+// that name that a key conversion exported. VC_E_UNKNOWN_NAME when there
+// is no such file or PSE,
 // VC_E_NO_KEY when the PIN does not open the key, another code when the
 // file cannot be used.
 using tessanssf_profile_open_fn = std::int32_t (*)(const char* path, const char* pin, VcPse** pse);
@@ -407,6 +464,9 @@ using tessanssf_profile_open_fn = std::int32_t (*)(const char* path, const char*
 // place. With a non-empty pin the key is enciphered under it.
 using tessanssf_profile_create_fn = std::int32_t (*)(const char* path, const char* pin,
                                                      const VcPse* pse);
+// Frees the memory PSE named `name` (its `length` bytes) that a key
+// conversion exported and nobody opened: VC_OK, or VC_E_UNKNOWN_NAME.
+using tessanssf_profile_delete_fn = std::int32_t (*)(const char* name, std::uint32_t length);
 // The name of a PSE in memory ("#" and a number), by which the PSE
 // commands below find it while it lives; `length` in/out like a name part.
 using tessanpse_mem_name_fn = std::int32_t (*)(const VcPse* pse, char* text, std::uint32_t* length);
@@ -480,6 +540,57 @@ using tessanssf_verify_data_fn = std::int32_t (*)(const VcCertificate* certifica
                                                   const std::uint8_t* data, std::uint32_t length,
                                                   const std::uint8_t* signature,
                                                   std::uint32_t size);
+// ---- Signer lists ----
+// Signing and checking by a PSE's name (a memory PSE's "#" name, an
+// absolute path, or a file in the key-file directory). Results are the
+// VC_SSF_ codes below. A signer names the key that signs: the identity
+// "<implicit>" is the PSE's own key (any other identity is
+// VC_SSF_SIGNER_ERROR), with the PSE's name, its PIN (empty: none) and
+// flags (kept, not judged); a certificate text must be empty. A list takes
+// over the signers inserted into it; inserting into a null list makes one.
+// tessanssf_sign signs `data` by the first signer of the list with the
+// scheme (VC_SCHEME_PKCS1, VC_SCHEME_DSA) over `hash`, the same signature
+// as tessanssf_sign_data, into a new buffer (freed with
+// tessanssf_free_buffer); the flag bytes are kept, not judged.
+// tessanssf_verify checks `signature` with the certificate of the PSE whose
+// subject's one-line text is `signer` (null or empty: the own certificate)
+// and gives a list of one result: VC_SSF_OK, VC_SSF_UNKNOWN_SIGNER,
+// VC_SSF_NO_CERTIFICATE or VC_SSF_SIGNER_NOT_OK (the signature does not
+// check out), read with tessanssf_signer_list_result.
+inline constexpr std::int32_t VC_SSF_OK = 0;
+inline constexpr std::int32_t VC_SSF_BAD_FORMAT = 2;   // an unknown hash or scheme
+inline constexpr std::int32_t VC_SSF_NO_DATA = 3;
+inline constexpr std::int32_t VC_SSF_NOMEM = 4;
+inline constexpr std::int32_t VC_SSF_SIGNER_ERROR = 5;  // no signer, PSE or key
+inline constexpr std::int32_t VC_SSF_UNKNOWN_ALGORITHM = 10;  // the scheme is not the key's
+inline constexpr std::int32_t VC_SSF_INTERNAL = 13;
+inline constexpr std::int32_t VC_SSF_UNKNOWN_SIGNER = 22;
+inline constexpr std::int32_t VC_SSF_NO_CERTIFICATE = 26;
+inline constexpr std::int32_t VC_SSF_SIGNER_NOT_OK = 27;  // also: the signature was not made
+struct VcSigner;
+struct VcSignerList;
+using tessanssf_signer_new_fn = std::int32_t (*)(const char* identity, std::uint32_t identityLength,
+                                                 const char* certificate,
+                                                 std::uint32_t certificateLength, const char* pse,
+                                                 std::uint32_t pseLength, const char* pin,
+                                                 std::uint32_t pinLength, std::int32_t flags,
+                                                 VcSigner** signer);
+using tessanssf_signer_list_insert_fn = std::int32_t (*)(VcSignerList** list, VcSigner* signer);
+using tessanssf_signer_list_free_fn = void (*)(VcSignerList* list);
+using tessanssf_signer_list_result_fn = std::int32_t (*)(const VcSignerList* list,
+                                                         std::uint32_t index, std::int32_t* code);
+using tessanssf_sign_fn = std::int32_t (*)(const char* scheme, std::uint32_t schemeLength,
+                                           const char* hash, std::uint8_t detached,
+                                           std::uint8_t withData, const std::uint8_t* data,
+                                           std::uint32_t length, const VcSignerList* signers,
+                                           std::uint8_t** signature, std::uint32_t* size);
+using tessanssf_verify_fn = std::int32_t (*)(
+    const char* scheme, std::uint32_t schemeLength, const char* hash, std::uint8_t detached,
+    const std::uint8_t* data, std::uint32_t length, const std::uint8_t* signature,
+    std::uint32_t size, const char* pse, std::uint32_t pseLength, const char* signer,
+    std::uint32_t signerLength, VcSignerList** results);
+using tessanssf_free_buffer_fn = std::int32_t (*)(void* buffer);
+
 // Checks `certificate` against the PSE's trusted certificates, with the
 // `count` certificates of `chain` (null when 0) and then the PSE's chain as
 // intermediates: VC_OK, or VC_E_VERIFY_MISMATCH with the reason in the last
@@ -581,13 +692,13 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
 }  // namespace vaultcore
 
 // ---- The exported entries ----
-// X(name, optional) for each of the 135 entries, in the loader's order, by
+// X(name, optional) for each of the 141 entries, in the loader's order, by
 // family: initialisation, properties, configuration and key-store files
 // (14); trace (3); errors (4); certificate references (3); random (1);
 // direct AES (3); TLS context (11); TLS virtual hosts (5); TLS start-up and
 // errors (4); TLS connection (23); memory channels (7); certificate lists
 // and decoding (4); certificate encoding and attributes (3); store-and-forward profiles,
-// certificates, signatures and digests (34); distinguished names (6);
+// certificates, signatures, signer lists and digests (40); distinguished names (6);
 // in-memory key stores (7); PSE commands (2); the function list (1). The optional ones are
 // the four property entries and the configuration entry.
 // clang-format off
@@ -646,6 +757,9 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
   X(tessanssf_cert_verify, false) X(tessanssf_sign_data, false)                   \
   X(tessanssf_profile_sign, false) X(tessanssf_pkcs12_import, false)              \
   X(tessanssf_pkcs12_export, false)                                               \
+  X(tessanssf_signer_new, false) X(tessanssf_signer_list_insert, false)           \
+  X(tessanssf_signer_list_free, false) X(tessanssf_signer_list_result, false)     \
+  X(tessanssf_sign, false) X(tessanssf_verify, false)                             \
   X(tessanssf_verify_data, false) X(tessanssf_sign_digest, false)                 \
   X(tessanssf_verify_digest, false) X(tessanssf_digest_init, false)               \
   X(tessanssf_digest_update, false) X(tessanssf_digest_final, false)              \

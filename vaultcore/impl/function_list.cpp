@@ -1,8 +1,10 @@
-// The function-list entry and the crypto interface record "TESSANVCX_1".
+// The function-list entry, the crypto interface record "TESSANVCX_1" and
+// the key-conversion interface record "SEC_KEYCONVERT_1".
 #include <cstring>
 #include <new>
 
 #include "vaultcore/impl/crypto_interface.h"
+#include "vaultcore/impl/key_convert.h"
 #include "vaultcore/impl/library_state.h"
 
 namespace vaultcore::impl {
@@ -70,18 +72,32 @@ const VcxCryptoInterface kCryptoInterface = {
     releaseKDFCtx,
 };
 
+const VcxKeyConvertInterface kKeyConvertInterface = {
+    sizeof(VcxKeyConvertInterface), keyConvertCreate,    keyConvertRelease,
+    keyConvertImportPem,            keyConvertCheckComplete, keyConvertVerifyChain,
+    keyConvertGetChainCertificate,  keyConvertExportPse,
+};
+
 std::int32_t getInterface(const VcxFunctionList*, const char* name, const void** iface) {
   if (iface == nullptr) return fail("getInterface", VC_E_INVALID_ARGUMENT, "no output");
   *iface = nullptr;
-  if (name == nullptr || std::strcmp(name, VC_CRYPTO_INTERFACE_NAME) != 0) {
-    return fail("getInterface", VC_E_UNKNOWN_NAME, "no interface %s",
-                name != nullptr ? name : "(null)");
+  if (name != nullptr && std::strcmp(name, VC_CRYPTO_INTERFACE_NAME) == 0) {
+    *iface = &kCryptoInterface;
+    return VC_OK;
   }
-  *iface = &kCryptoInterface;
-  return VC_OK;
+  if (name != nullptr && std::strcmp(name, VC_KEYCONVERT_INTERFACE_NAME) == 0) {
+    *iface = &kKeyConvertInterface;
+    return VC_OK;
+  }
+  return fail("getInterface", VC_E_UNKNOWN_NAME, "no interface %s",
+              name != nullptr ? name : "(null)");
 }
 
 void releaseList(VcxFunctionList* list) { delete list; }
+
+const char* errorTextOf(const VcxFunctionList*, std::int32_t code) {
+  return keyConvertErrorText(code);
+}
 
 }  // namespace
 }  // namespace vaultcore::impl
@@ -107,7 +123,8 @@ VC_EXPORT std::int32_t tessanvcx_get_function_list(std::int32_t version, const c
     return fail("tessanvcx_get_function_list", VC_E_NOT_INITIALIZED, "not initialized");
   }
   auto* made =
-      new (std::nothrow) VcxFunctionList{sizeof(VcxFunctionList), getInterface, releaseList};
+      new (std::nothrow)
+          VcxFunctionList{sizeof(VcxFunctionList), getInterface, releaseList, errorTextOf};
   if (made == nullptr) {
     if (errorText != nullptr) *errorText = "out of memory";
     return fail("tessanvcx_get_function_list", VC_E_NOMEM, "out of memory");

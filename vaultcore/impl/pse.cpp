@@ -275,6 +275,11 @@ VC_EXPORT std::int32_t tessanssf_profile_open(const char* path, const char* pin,
     return fail(function, VC_E_INVALID_ARGUMENT, "no path or no out parameter");
   }
   *pse = nullptr;
+  if (path[0] == '#') {
+    *pse = takeExported(path, std::strlen(path));
+    return *pse != nullptr ? VC_OK
+                           : fail(function, VC_E_UNKNOWN_NAME, "no memory PSE %s to open", path);
+  }
   std::string text;
   std::int32_t result = readPrivateFile(function, path, text);
   if (result != VC_OK) return result;

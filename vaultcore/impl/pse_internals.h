@@ -49,6 +49,17 @@ void registerPse(VcPse* pse) noexcept;
 void unregisterPse(VcPse* pse) noexcept;
 std::string nameOf(const VcPse* pse);
 
+// Memory PSEs that a key conversion exported and nobody took over yet, by
+// name. holdExported keeps `pse` (false when there is no memory: the caller
+// still owns it); takeExported hands the PSE named by `length` bytes of
+// `name` over (null when there is none); releaseExported frees the one of
+// `number` if it is still held, and says whether it was.
+bool holdExported(VcPse* pse) noexcept;
+VcPse* takeExported(const char* name, std::size_t length) noexcept;
+bool releaseExported(std::uint64_t number) noexcept;
+// The number of the memory PSE name of `length` bytes, 0 when it is none.
+std::uint64_t memoryPseNumber(const char* name, std::size_t length) noexcept;
+
 // The PSE of a command: a memory PSE found by its name (the names' lock
 // held while the command runs), or a file read, or made empty when `fresh`
 // or when the file is not there and `createMissing`. `save` writes a file

@@ -22,6 +22,7 @@ namespace {
 struct PseNames {
   std::mutex lock;
   std::map<std::uint64_t, VcPse*> byNumber;
+  std::map<std::uint64_t, VcPse*> exported;  // owned until taken over
   std::uint64_t last = 0;
 };
 
@@ -30,20 +31,61 @@ PseNames& names() {
   return *all;
 }
 
-// The number of a memory PSE's name, or 0 when `name` is none.
 std::uint64_t numberOf(const char* name) noexcept {
-  if (name == nullptr || name[0] != '#' || name[1] == '\0') return 0;
-  std::uint64_t number = 0;
-  for (const char* c = name + 1; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9' || number > (UINT64_MAX - 9) / 10) return 0;
-    number = number * 10 + static_cast<std::uint64_t>(*c - '0');
-  }
-  return number;
+  return name == nullptr ? 0 : memoryPseNumber(name, std::strlen(name));
 }
 
 }  // namespace
 
 namespace vaultcore::impl {
+
+std::uint64_t memoryPseNumber(const char* name, std::size_t length) noexcept {
+  if (name == nullptr || length < 2 || name[0] != '#') return 0;
+  std::uint64_t number = 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const char c = name[i];
+    if (c < '0' || c > '9' || number > (UINT64_MAX - 9) / 10) return 0;
+    number = number * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return number;
+}
+
+bool holdExported(VcPse* pse) noexcept {
+  PseNames& all = names();
+  std::lock_guard<std::mutex> hold(all.lock);
+  if (pse->number == 0) return false;
+  try {
+    all.exported[pse->number] = pse;
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+VcPse* takeExported(const char* name, std::size_t length) noexcept {
+  const std::uint64_t number = memoryPseNumber(name, length);
+  PseNames& all = names();
+  std::lock_guard<std::mutex> hold(all.lock);
+  const auto found = all.exported.find(number);
+  if (number == 0 || found == all.exported.end()) return nullptr;
+  VcPse* pse = found->second;
+  all.exported.erase(found);
+  return pse;
+}
+
+bool releaseExported(std::uint64_t number) noexcept {
+  VcPse* pse = nullptr;
+  {
+    PseNames& all = names();
+    std::lock_guard<std::mutex> hold(all.lock);
+    const auto found = all.exported.find(number);
+    if (number == 0 || found == all.exported.end()) return false;
+    pse = found->second;
+    all.exported.erase(found);
+  }
+  tessanpse_mem_free(pse);
+  return true;
+}
 
 void registerPse(VcPse* pse) noexcept {
   PseNames& all = names();
@@ -139,6 +181,13 @@ std::int32_t CommandPse::save(const char* function) {
 }
 
 }  // namespace vaultcore::impl
+
+VC_EXPORT std::int32_t tessanssf_profile_delete(const char* name, std::uint32_t length) {
+  if (!releaseExported(memoryPseNumber(name, length))) {
+    return fail("tessanssf_profile_delete", VC_E_UNKNOWN_NAME, "no exported memory PSE of that name");
+  }
+  return VC_OK;
+}
 
 VC_EXPORT std::int32_t tessanpse_mem_name(const VcPse* pse, char* text, std::uint32_t* length) {
   const char* function = "tessanpse_mem_name";

@@ -7,8 +7,11 @@
 // provider.
 //
 // The store is read-only: nothing is added to or removed from the system's
-// trust store (importCert, createSelfSignedCertificate and cleanup answer
-// false). No lock: the bundle is read anew by each call.
+// trust store (importCert, createSelfSignedCertificate and importPKCS12
+// answer false; cleanup of a trust store too, while a store without
+// certificates is clean: true). A store without a name raises
+// ErrorX509StoreNameUnknown where the store would be opened by it. No
+// lock: the bundle is read anew by each call.
 #pragma once
 
 #include "crypto/shared/x509/certificate_store.h"
@@ -21,14 +24,25 @@ class CertificateStore final : public X509::CertificateStore {
 
   void open() override {}
   // Always empty on this platform.
-  Certificate::Handle getOwnCertificate() override { return Certificate::Handle(); }
+  Certificate::Handle getOwnCertificate() override;
   // The bundle's certificates for "ROOT" and "CA"; nothing otherwise.
   void getTrustedCertificates(zqtc::vector<Certificate::Handle>& out) override;
   bool importCert(const void*, std::uint64_t) override { return false; }
-  bool createSelfSignedCertificate(const char*) override { return false; }
+  bool createSelfSignedCertificate(const char*) override;
+  bool importPKCS12(const void* data, std::uint64_t length, const zqtc::string& password) override;
+  using X509::CertificateStore::importPKCS12;
+  // The certificate of the trust bundle whose subject text is `subject`.
   Certificate::Handle getCertificate(const char* subject) override;
+  // The system's chain check with `offered` as intermediates; a chain that
+  // fails for one reason writes that reason at warning level
+  // ("Certificate or certificate chain not time-valid.", "... has
+  // untrusted root.", ...).
   bool verifyCertificate(const Certificate::Handle& certificate,
                          const zqtc::vector<Certificate::Handle>& offered) override;
+  bool verifyECDSASignature(const Buffer&, const Buffer&, const Buffer&,
+                            Provider::HashType) override {
+    return false;
+  }
   bool signData(const void*, std::uint64_t, zqtc::string&, Provider::HashType,
                 Provider::SignType) override {
     return false;
@@ -37,7 +51,7 @@ class CertificateStore final : public X509::CertificateStore {
                        Provider::HashType, Provider::SignType) override {
     return false;
   }
-  bool cleanup() override { return false; }
+  bool cleanup() override;
 
   // Whether this is a trust store ("ROOT" or "CA", any case).
   bool holdsTrust() const noexcept;

@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "basisclient/synchronization/mutex.h"
+#include "basisclient/synchronization/read_write_lock.h"
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/x509/certificate_store.h"
 #include "vaultcore/vaultcore_api.h"
@@ -123,14 +124,25 @@ class PseCertificateStore : public X509::CertificateStore {
 
 class FileBasedCertificateStore final : public PseCertificateStore {
  public:
+  // A name that is absolute or a memory PSE's ("#" and a number) stays as
+  // it is; any other lies in the key-file directory.
   FileBasedCertificateStore(const char* name, zqtc::allocator& a);
+
+  // The own certificate, opening the file when none is known yet; once
+  // found it is kept (across close) until a command rewrites the file.
+  // Readers share the store's lock; the first that finds none takes it
+  // exclusively and looks again before it opens the file.
+  Certificate::Handle getOwnCertificate() override;
+  // Adds a trusted certificate to the open PSE and writes the file; false
+  // when the store is not open.
+  bool importCert(const void* der, std::uint64_t length) override;
 
   // Opens the file; false (with a trace line) when it cannot be read.
   void open() override;
   bool openFile();
   // Lets go of the file's PSE.
   void close() override;
-  // Deletes the file.
+  // Deletes the file; true when it is gone (also when it was not there).
   bool cleanup() override;
   // Makes the file with a new key and a self-signed certificate; false
   // when the store is open or the file can be opened (it is there).
@@ -145,17 +157,36 @@ class FileBasedCertificateStore final : public PseCertificateStore {
   bool persist() override;
   void reopen() override { openFile(); }
   void reload() override;
+
+ private:
+  // Drops the kept own certificate: the file changed.
+  void forgetOwnCertificate();
+
+  Certificate::Handle own_;  // guarded by ownLock_
+  Synchronization::ReadWriteLock ownLock_{"Crypto::X509::Vaultcore::FileBasedCertificateStore"};
 };
 
 class InMemCertificateStore final : public PseCertificateStore {
  public:
   // An empty store named `name`.
   static Handle createInstance(const char* name, zqtc::allocator& a);
-  // A store named `name` with the own certificate, key and chain of `pem`
-  // (the first certificate is the own one, the others its chain, up to a
-  // self-signed root); raises zqtc::runtime_error for text without a
-  // certificate, a key that does not belong to it, or a chain whose links
-  // do not follow one another.
+  // A store named `name` with the private key, the own certificate and its
+  // chain of `pem`, checked by the library's key conversion and exported
+  // into a memory PSE, whose name becomes the location. Raises, in the
+  // order of the checks (all Crypto::CertificateAdministrationException
+  // unless said otherwise):
+  //   the text cannot be read                SetOwnCertificateException
+  //   the chain is incomplete                SetOwnCertificateIncompleteChainException
+  //                                          ("Certificate chain incomplete - missing: ...")
+  //   no certificate belongs to the key      SetOwnCertificateMissingCertificateException
+  //   the chain does not verify              SetOwnCertificateInvalidChainException
+  //                                          ("Certificate chain verification failed: ...")
+  //   no private-key block                   MissingPrivateKeyException
+  //   certificates outside the chain         SetOwnCertificateDanglingCertificatesException
+  //   the library lacks memory               zqtc::bad_alloc
+  //   no key conversion, PSE not openable    zqtc::runtime_error
+  // The chain is complete when it ends in a self-signed certificate or
+  // holds every certificate of the text (vaultcore_api.h).
   static Handle createInstanceFromPEM(const char* name, std::string_view pem, zqtc::allocator& a);
 
   InMemCertificateStore(const char* name, zqtc::allocator& a)
@@ -183,6 +214,8 @@ class InMemCertificateStore final : public PseCertificateStore {
   const char* pseName() override;
 
  private:
+  // The steps of createInstanceFromPEM on this new store.
+  void loadPem(std::string_view pem);
   zqtc::set<zqtc::string> entries_;
 };
 

@@ -14,6 +14,7 @@
 //   host name (host_name_check.h) before the handshake counts as finished.
 #pragma once
 
+#include "basisclient/diagnose/trace_stream.h"
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/ssl/context.h"
 #include "crypto/shared/ssl/engine.h"
@@ -50,7 +51,10 @@ class Context final : public SSL::Context {
 
  private:
   void chooseKeyStore();
-  [[noreturn]] void fail(const char* call);
+  // Frees the library context and raises ErrorSSLCreateContext "Error in
+  // api.<call> - <library error text>", traced at `level`.
+  [[noreturn]] void fail(const char* call,
+                         std::int8_t level = Diagnose::TraceTopic::Error);
 
   const Provider::VaultcoreLib& library_;
   X509::CertificateStore::Handle keyStore_;
@@ -85,6 +89,11 @@ class Engine final : public SSL::Engine {
 
  private:
   bool feed(const std::uint8_t* input, std::size_t length);
+  // "Initiator" or "Acceptor", as the traces name the side.
+  const char* side() const noexcept;
+  // At info level of TRACE_CRYPTO: the own certificate as a handshake
+  // starts (`message` null), the peer's as it ends with `message`.
+  void traceHandshake(const char* message) const;
   void drainOutput(const std::uint8_t*& output, std::size_t& outputLength);
   // What a record read or write that gave `result` means.
   HandshakeStatus checkLastIO(std::int32_t code, const char* function, std::int32_t result,

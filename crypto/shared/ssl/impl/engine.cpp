@@ -16,9 +16,16 @@ Configuration& Engine::getConfiguration() const { return *getContext()->getConfi
 
 Engine::HandshakeStatus Engine::wrap(const std::uint8_t* input, std::size_t inputLength,
                                      const std::uint8_t*& output, std::size_t& outputLength) {
-  if (isEstablished(getHandshakeStatus())) {
+  const HandshakeStatus status = getHandshakeStatus();
+  DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+      << "ENTER Engine::wrap: handshake status=" << static_cast<std::int32_t>(status);
+  if (isEstablished(status)) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+        << "ENTER Engine::wrap: calling encrypt";
     return encrypt(input, inputLength, output, outputLength);
   }
+  DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+      << "ENTER Engine::wrap: calling evaluate";
   return evaluate(input, inputLength, output, outputLength);
 }
 
@@ -58,13 +65,17 @@ Engine::HandshakeStatus Engine::encryptInto(const std::uint8_t* input, std::size
 
 Engine::HandshakeStatus Engine::unwrap(const std::uint8_t* input, std::size_t inputLength,
                                        const std::uint8_t*& output, std::size_t& outputLength) {
-  if (isEstablished(getHandshakeStatus())) {
+  const HandshakeStatus status = getHandshakeStatus();
+  DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+      << "ENTER Engine::unwrap: handshake status=" << static_cast<std::int32_t>(status);
+  if (isEstablished(status)) {
     return decrypt(input, inputLength, output, outputLength);
   }
   return evaluate(input, inputLength, output, outputLength);
 }
 
 void Engine::validateHostName() const {
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "ENTER Engine::validateHostName";
   const Configuration& configuration = getConfiguration();
   const zqtc::string& name = configuration.getTargetPrincipalName().empty()
                                  ? configuration.getHostname()
@@ -84,6 +95,12 @@ void Engine::validateHostName() const {
   peer->getDNSNames(dnsNames);
   const X509::Principal::Handle subject = peer->getSubject();
   const char* commonName = subject ? subject->getCommonName() : nullptr;
+  for (const zqtc::string& dnsName : dnsNames) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+        << "validateHostName: DNS name in cert=" << dnsName.c_str();
+  }
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "validateHostName: common name in cert=" << (commonName != nullptr ? commonName : "");
   zqtc::string message(get_allocator());
   if (checkHostName(std::string_view(name.data(), name.size()), dnsNames.data(), dnsNames.size(),
                     commonName, message)) {

@@ -46,6 +46,11 @@ void Context::initialize() {
     zqtc::exception e(__FILE__, __LINE__, ErrorMSCryptoAPINotAvailable());
     zqtc::raise_exception(e);
   }
+  // The own certificate; a store without one is asked for a self-signed
+  // one (this platform's system stores make none).
+  if (keyStore_ && keyStore_->getName() != nullptr && !keyStore_->getOwnCertificate()) {
+    keyStore_->createSelfSignedCertificate("CN=MSCryptoCert");
+  }
   SSL_CTX* made = SSL_CTX_new(TLS_method());
   if (made == nullptr) failContext("SSL_CTX_new");
   if (SSL_CTX_set_min_proto_version(made, TLS1_2_VERSION) != 1) {

@@ -8,10 +8,14 @@
 
 #include <cstdlib>
 
+#include "basisclient/diagnose/trace_stream.h"
 #include "basisclient/text.h"
+#include "crypto/shared/common/crypto_errors.h"
+#include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/provider/mscrypto/mscrypto_api.h"
 #include "crypto/shared/x509/mscrypto_certificate.h"
+#include "zqt/base/exception.h"
 
 namespace Crypto::X509::MSCrypto {
 namespace {
@@ -20,6 +24,36 @@ namespace {
 const char* bundleFile() noexcept {
   const char* named = std::getenv(X509_get_default_cert_file_env());
   return named != nullptr && *named != '\0' ? named : X509_get_default_cert_file();
+}
+
+[[noreturn]] void storeNameUnknown() {
+  zqtc::exception e(__FILE__, __LINE__, ErrorX509StoreNameUnknown());
+  zqtc::raise_exception(e);
+}
+
+// The reason of a failed chain check as the system's chain engine words
+// it; null for a reason it has no single word for.
+const char* chainFault(int error) noexcept {
+  switch (error) {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return "Certificate or certificate chain not time-valid.";
+    case X509_V_ERR_CERT_REVOKED:
+      return "Certificate or certificate chain revoked.";
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+      return "Certificate or certificate chain has invalid signature.";
+    case X509_V_ERR_INVALID_PURPOSE:
+      return "Certificate or certificate chain not valid for usage.";
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_CERT_UNTRUSTED:
+      return "Certificate or certificate chain has untrusted root.";
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+      return "Certificate chain is incomplete.";
+    default:
+      return nullptr;
+  }
 }
 
 ::X509* toX509(const X509::Certificate& certificate, zqtc::allocator& a) {
@@ -42,6 +76,26 @@ Certificate::Handle certificateOf(::X509* x509, zqtc::allocator& a) {
   OPENSSL_free(der);
   if (!made) return Certificate::Handle();
   return Certificate::Handle::adopt(zqtc::new_object<MSCrypto::Certificate>(a, context, table, a));
+}
+
+Certificate::Handle CertificateStore::getOwnCertificate() {
+  if (m_Location.empty()) storeNameUnknown();
+  return Certificate::Handle();
+}
+
+bool CertificateStore::createSelfSignedCertificate(const char*) {
+  if (m_Location.empty()) storeNameUnknown();
+  return false;
+}
+
+bool CertificateStore::importPKCS12(const void*, std::uint64_t, const zqtc::string&) {
+  if (m_Location.empty()) storeNameUnknown();
+  return false;
+}
+
+bool CertificateStore::cleanup() {
+  if (m_Location.empty()) storeNameUnknown();
+  return !holdsTrust();
 }
 
 bool CertificateStore::holdsTrust() const noexcept {
@@ -87,6 +141,11 @@ bool CertificateStore::verifyCertificate(const Certificate::Handle& certificate,
       }
     }
     verified = X509_STORE_CTX_init(check, trust, leaf, chain) == 1 && X509_verify_cert(check) == 1;
+    if (!verified) {
+      if (const char* fault = chainFault(X509_STORE_CTX_get_error(check))) {
+        DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning) << fault;
+      }
+    }
   }
   X509_STORE_CTX_free(check);
   X509_free(leaf);

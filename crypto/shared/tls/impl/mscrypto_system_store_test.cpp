@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "basisclient/testing/bounded_runs_and_crash_reports.h"
+#include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/crypto_allocator.h"
+#include "crypto/shared/common/testing/trace_capture.h"
 #include "crypto/shared/tls/testing/certificate_files.h"
+#include "crypto/shared/tls/testing/pem_certificate.h"
 #include "crypto/shared/tls/vaultcore_pse_store.h"
 #include "crypto/shared/provider/testing/real_providers.h"
 
@@ -33,23 +38,58 @@ TEST(SystemStore, TheTrustStoresAreTheSystemBundle) {
     EXPECT_FALSE(store.getOwnCertificate()) << name;
     EXPECT_FALSE(store.importCert("x", 1)) << name;
     EXPECT_FALSE(store.createSelfSignedCertificate("CN=MSCryptoCert")) << name;
-    EXPECT_FALSE(store.cleanup()) << name;
+    EXPECT_FALSE(store.importPKCS12("x", 1)) << name;
+    // Nothing is removed from the system's trust; a store without
+    // certificates is clean.
+    EXPECT_EQ(store.cleanup(), !trust) << name;
+    DynamicBuffer none(Crypto::getAllocator());
+    EXPECT_FALSE(store.verifyECDSASignature(none, none, none, Provider::HashType::SHA256)) << name;
     if (!trust) continue;
     EXPECT_STREQ(trusted[0]->getSubject()->toString().c_str(), "CN=Calder Test CA");
     EXPECT_TRUE(store.getCertificate("CN=Calder Test CA")) << name;
     // The chain engine: a leaf with its intermediate leads to the CA.
     const auto leafOf = [&](const std::string& file) {
-      return Vaultcore::InMemCertificateStore::createInstanceFromPEM(
-                 "leaf", CertificateFiles::text(file), Crypto::getAllocator())
-          ->getOwnCertificate();
+      return Crypto::testing::certificateFromPem(CertificateFiles::text(file));
     };
     zqtc::vector<Certificate::Handle> offered(Crypto::getAllocator());
     offered.push_back(leafOf(f.pem("intermediate")));
     EXPECT_TRUE(store.verifyCertificate(leafOf(f.pem("good")), offered)) << name;
-    EXPECT_FALSE(store.verifyCertificate(leafOf(f.pem("unknownca")), offered)) << name;
-    EXPECT_FALSE(store.verifyCertificate(leafOf(f.pem("good")),
-                                         zqtc::vector<Certificate::Handle>(Crypto::getAllocator())))
-        << name;
+    struct Refusal {
+      const char* certificate;
+      bool withIntermediate;
+      const char* reason;
+    };
+    for (const Refusal& r : {Refusal{"unknownca", true, "Certificate chain is incomplete."},
+                             Refusal{"good", false, "Certificate chain is incomplete."},
+                             Refusal{"expired", true,
+                                     "Certificate or certificate chain not time-valid."},
+                             Refusal{"selfsigned", true,
+                                     "Certificate or certificate chain has untrusted root."}}) {
+      Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Warning);
+      EXPECT_FALSE(store.verifyCertificate(
+          leafOf(f.pem(r.certificate)),
+          r.withIntermediate ? offered : zqtc::vector<Certificate::Handle>(Crypto::getAllocator())))
+          << name << " " << r.certificate;
+      EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Warning, r.reason))
+          << name << " " << r.certificate;
+    }
+  }
+}
+
+TEST(SystemStore, AStoreWithoutANameCannotBeOpened) {
+  CertificateStore store("", Crypto::getAllocator());
+  for (const auto& call : std::initializer_list<std::function<void()>>{
+           [&] { store.getOwnCertificate(); }, [&] { store.cleanup(); },
+           [&] { store.createSelfSignedCertificate("CN=x"); },
+           [&] { store.importPKCS12("x", 1); }}) {
+    std::int32_t code = 0;
+    try {
+      call();
+    } catch (const zqtc::exception& e) {
+      e.caught();
+      code = e.error_code();
+    }
+    EXPECT_EQ(code, 300006);
   }
 }
 

@@ -97,12 +97,12 @@ void Context::getLastErrorText(zqtc::string& text) const {
   text.append(library);
 }
 
-void Context::fail(const char* call) {
+void Context::fail(const char* call, std::int8_t level) {
   zqtc::string text("Error in api.", get_allocator());
   text.append(call);
   text.append(" - ");
   getLastErrorText(text);
-  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error) << text.c_str();
+  DIAGNOSE_TRACE(TRACE_CRYPTO, level) << text.c_str();
   if (native_ != nullptr) {
     entryOf<vaultcore::tessanssl_ctx_free_fn>(library_, Entry::tessanssl_ctx_free)(native_);
     native_ = nullptr;
@@ -110,40 +110,53 @@ void Context::fail(const char* call) {
   raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateContext(), text.c_str());
 }
 
+namespace {
+
+// The versions the library offers for the configured range, traced as the
+// configuration names them. TLS 1.2 is the lowest whatever the range asks
+// for; a maximum below it offers TLS 1.2 alone.
+void protocolRange(std::int32_t minimum, std::int32_t maximum, std::int32_t& lowest,
+                   std::int32_t& highest) {
+  static const char* const kNames[] = {"SSL30", "TLS10", "TLS11", "TLS12", "TLS12"};
+  if (minimum >= 0 && minimum <= 4) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << "Setting min SSL Version to " << kNames[minimum];
+  }
+  if (maximum >= 0 && maximum <= 4) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << "Setting max SSL Version to "
+        << (maximum == 4 ? "MAX" : maximum == 0 ? "TLS10" : kNames[maximum]);
+  }
+  lowest = vaultcore::VC_TLS_1_2;
+  highest = maximum >= Configuration::HighestAvailable ? vaultcore::VC_TLS_1_3
+                                                       : vaultcore::VC_TLS_1_2;
+}
+
+}  // namespace
+
 void Context::initialize() {
+  const char* typeName = contextTypeToString(getType());
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
-      << "Initializing SSL context for type " << contextTypeToString(getType());
+      << "Initializing SSL context for type " << typeName;
   getLibrary();
   if (!keyStore_) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error) << "Error no key store";
     raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateContext(), "no key store");
   }
   const Configuration& configuration = *getConfiguration();
-  const bool verify = verificationRequired();
-  // The PSE: a file that cannot be read is refused, unless a client that
-  // verifies nothing can go on with an empty store.
-  auto* pseStore = dynamic_cast<X509::Vaultcore::PseCertificateStore*>(keyStore_.get());
-  X509::Certificate::Handle own = pseStore != nullptr ? keyStore_->getOwnCertificate()
-                                                      : X509::Certificate::Handle();
-  if (pseStore != nullptr && pseStore->getPse() == nullptr) {
-    if (verify) {
-      zqtc::string call("SSL_CTX_set_default_pse_by_name ", get_allocator());
-      call.append(keyStore_->getName() != nullptr ? keyStore_->getName() : "");
-      fail(call.c_str());
-    }
-    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
-        << "SSL client that does no validation of certificates - no valid PSE found - "
-           "generating a in-memory PSE";
-    keyStore_ = X509::Vaultcore::InMemCertificateStore::createInstance("TMP Client Store",
-                                                                       get_allocator());
-    pseStore = static_cast<X509::Vaultcore::PseCertificateStore*>(keyStore_.get());
-    own = keyStore_->getOwnCertificate();
-  }
-  if (pseStore == nullptr) fail("SSL_CTX_set_default_pse_by_name");
-  if (!own && (getType() == ContextType::EXTERNAL || getType() == ContextType::HTTPS) &&
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+      << "SSL " << typeName << " using keystore "
+      << (keyStore_->getName() != nullptr ? keyStore_->getName() : "") << " ("
+      << keyStore_->getDisplayName().c_str() << ")";
+  // The own certificate; an external or HTTPS context may make one.
+  if (!keyStore_->getOwnCertificate() &&
+      (getType() == ContextType::EXTERNAL || getType() == ContextType::HTTPS) &&
       configuration.getExternalCreateSelfSignedCertificate()) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "Creating self-signed certificate";
     keyStore_->createSelfSignedCertificate("CN=RerureDavizaAcceptor");
+  } else {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+        << "SSL " << typeName << " got own certificate from keystore";
   }
   if (entryOf<vaultcore::tessanssl_ctx_new_fn>(library_, Entry::tessanssl_ctx_new)(
           vaultcore::VC_TLS_EITHER, &native_) != vaultcore::VC_OK) {
@@ -153,29 +166,53 @@ void Context::initialize() {
   std::int32_t minimum = 0;
   std::int32_t maximum = 0;
   configuration.getSSLVersionRange(minimum, maximum);
+  std::int32_t lowest = 0;
+  std::int32_t highest = 0;
+  protocolRange(minimum, maximum, lowest, highest);
   if (entryOf<vaultcore::tessanssl_ctx_set_protocols_fn>(library_, Entry::tessanssl_ctx_set_protocols)(
-          native_, minimum < vaultcore::VC_TLS_1_2 ? vaultcore::VC_TLS_1_2 : minimum,
-          maximum >= Configuration::HighestAvailable ? vaultcore::VC_TLS_1_3
-                                                     : vaultcore::VC_TLS_1_2) != vaultcore::VC_OK) {
+          native_, lowest, highest) != vaultcore::VC_OK) {
     fail("SSL_CTX_set_protocol_version_flags");
   }
-  if (entryOf<vaultcore::tessanssl_ctx_set_keystore_fn>(library_, Entry::tessanssl_ctx_set_keystore)(
-          native_, pseStore->getPse()) != vaultcore::VC_OK) {
+  const bool verify = verificationRequired();
+  // The default PSE: a store whose PSE cannot be had is refused, unless a
+  // context that verifies nothing can go on with an empty store.
+  const auto setPse = [&]() {
+    auto* pseStore = dynamic_cast<X509::Vaultcore::PseCertificateStore*>(keyStore_.get());
+    if (pseStore == nullptr) return false;
+    if (pseStore->getPse() == nullptr) keyStore_->open();
+    return pseStore->getPse() != nullptr &&
+           entryOf<vaultcore::tessanssl_ctx_set_keystore_fn>(
+               library_, Entry::tessanssl_ctx_set_keystore)(native_, pseStore->getPse()) ==
+               vaultcore::VC_OK;
+  };
+  bool pseSet = setPse();
+  if (!pseSet && !verify) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << "SSL client that does no validation of certificates - no valid PSE found - "
+           "generating a in-memory PSE";
+    keyStore_ = X509::Vaultcore::InMemCertificateStore::createInstance("TMP Client Store",
+                                                                       get_allocator());
+    pseSet = setPse();
+  }
+  if (!pseSet) {
     zqtc::string call("SSL_CTX_set_default_pse_by_name ", get_allocator());
     call.append(keyStore_->getName() != nullptr ? keyStore_->getName() : "");
-    fail(call.c_str());
+    fail(call.c_str(), Diagnose::TraceTopic::Warning);
   }
   if (entryOf<vaultcore::tessanssl_ctx_set_verify_fn>(library_, Entry::tessanssl_ctx_set_verify)(
           native_, verify ? vaultcore::VC_VERIFY_PEER : vaultcore::VC_VERIFY_NONE) !=
       vaultcore::VC_OK) {
     fail("SSL_CTX_set_default_verify_mode");
   }
+  // The configuration keeps sessions off (mode 0), which the library's
+  // contexts are from the start.
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "set ssl session cache to 0";
   const char* configured = getType() == ContextType::INTERNAL
                                ? configuration.getInternalCipherSuites()
                                : configuration.getExternalCipherSuites();
   const char* ciphers = configured != nullptr && *configured != '\0' ? configured : kDefaultCiphers;
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
-      << "SSL " << contextTypeToString(getType()) << " cipher suites parameter used: " << ciphers;
+      << "SSL " << typeName << " cipher suites parameter used: " << ciphers;
   if (entryOf<vaultcore::tessanssl_ctx_set_ciphers_fn>(library_, Entry::tessanssl_ctx_set_ciphers)(
           native_, ciphers) != vaultcore::VC_OK) {
     fail("SSL_CTX_set_default_cipher_suites");

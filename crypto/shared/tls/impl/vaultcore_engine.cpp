@@ -56,9 +56,13 @@ Engine::Engine(Context& context, std::int32_t role, zqtc::allocator& a)
   if (ready && role == 0) {
     const Configuration& configuration = *context.getConfiguration();
     const zqtc::string name = serverNameToSend(configuration);
-    if (!name.empty() &&
-        entryOf<vaultcore::tessanssl_conn_set_sni_fn>(library_, Entry::tessanssl_conn_set_sni)(
-            connection_, name.c_str()) != vaultcore::VC_OK) {
+    if (name.empty()) {
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+          << "SSL no hostname given - disable SNI support";
+    } else if (entryOf<vaultcore::tessanssl_conn_set_sni_fn>(library_, Entry::tessanssl_conn_set_sni)(
+                   connection_, name.c_str()) == vaultcore::VC_OK) {
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "SSL SNI set to: " << name.c_str();
+    } else {
       DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
           << "SSL SNI deactivated: " << name.c_str();
       // A server name configured as such must be sent; another one may be
@@ -111,13 +115,59 @@ void Engine::drainOutput(const std::uint8_t*& output, std::size_t& outputLength)
 
 void Engine::getLastErrorText(zqtc::string& text) const { context_->getLastErrorText(text); }
 
+const char* Engine::side() const noexcept { return role_ == 0 ? "Initiator" : "Acceptor"; }
+
+void Engine::traceHandshake(const char* message) const {
+  if (!TRACE_CRYPTO.isTraced(Diagnose::TraceTopic::Info)) return;
+  const char* type = contextTypeToString(context_->getType());
+  zqtc::smartptr_handle<X509::CertificateStore> store;
+  context_->getCertificateStore(store);
+  const char* keyStore = store && store->getName() != nullptr ? store->getName() : "";
+  const X509::Certificate::Handle certificate =
+      message == nullptr ? (store ? store->getOwnCertificate() : X509::Certificate::Handle())
+                         : getPeerCertificate();
+  const char* which = message == nullptr ? "own" : "peer";
+  zqtc::string lead(type, get_allocator());
+  lead.append(": ");
+  if (message != nullptr) {
+    lead.append(message);
+    lead.append(" finished handshake (");
+  } else {
+    lead.append("Starting handshake (");
+  }
+  const X509::Principal::Handle subject =
+      certificate ? certificate->getSubject() : X509::Principal::Handle();
+  const X509::Principal::Handle issuer =
+      certificate ? certificate->getIssuer() : X509::Principal::Handle();
+  if (!certificate) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << lead.c_str() << "no " << which << " cert, keystore=" << keyStore << ")";
+  } else if (!subject) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << lead.c_str() << which << " cert without subject, keystore=" << keyStore << ")";
+  } else if (!issuer) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << lead.c_str() << which << " cert without issuer, keystore=" << keyStore << ")";
+  } else {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << lead.c_str() << "DN=" << subject->toString().c_str()
+        << ", issuer=" << issuer->toString().c_str() << ", keystore=" << keyStore << ")";
+  }
+}
+
 Engine::HandshakeStatus Engine::evaluate(const std::uint8_t* input, std::size_t inputLength,
                                          const std::uint8_t*& output,
                                          std::size_t& outputLength) {
+  const char* type = contextTypeToString(context_->getType());
+  DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+      << "ENTER Engine::" << side() << "::evaluate " << type << ": inputLength=" << inputLength;
+  if (status_ == INITIAL) traceHandshake(nullptr);
   output = nullptr;
   outputLength = 0;
   if (!feed(input, inputLength)) {
     status_ = NOT_HANDSHAKING;
+    DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+        << "Engine::" << side() << "::evaluate " << type << ": NOT HANDSHAKING";
     return status_;
   }
   const std::int32_t result =
@@ -126,10 +176,27 @@ Engine::HandshakeStatus Engine::evaluate(const std::uint8_t* input, std::size_t 
                 connection_)
           : entryOf<vaultcore::tessanssl_conn_step_fn>(library_, Entry::tessanssl_conn_accept)(
                 connection_);
+  DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+      << "Engine::" << side() << "::evaluate " << type << ": called SSL_"
+      << (role_ == 0 ? "connect" : "accept") << ", rc=" << result;
   if (result == 1) {
+    // The host name is checked before the handshake counts as finished: a
+    // failed check leaves the engine handshaking (nothing passes it as
+    // data), and the last flight is taken out of the pipe so that not even
+    // a close notification carries it to the peer.
+    const std::uint8_t* flight = nullptr;
+    std::size_t flightLength = 0;
+    drainOutput(flight, flightLength);
+    if (role_ == 0) {
+      const bool verify = context_->verificationRequired();
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+          << "Engine::Initiator::evaluate: certificateVerificationRequired=" << verify;
+      if (verify) validateHostName();
+    }
     status_ = FINISHED;
-    drainOutput(output, outputLength);
-    if (role_ == 0 && context_->verificationRequired()) validateHostName();
+    output = flight;
+    outputLength = flightLength;
+    traceHandshake("successfully finished");
     updateConnectionInfo();
     return status_;
   }
@@ -138,19 +205,29 @@ Engine::HandshakeStatus Engine::evaluate(const std::uint8_t* input, std::size_t 
           connection_, result);
   if (cause == vaultcore::VC_IO_NONE || cause == vaultcore::VC_IO_WANT_READ ||
       cause == vaultcore::VC_IO_WANT_WRITE) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+        << "Engine::" << side() << "::evaluate " << type << ": handshake "
+        << (cause == vaultcore::VC_IO_NONE
+                ? (role_ == 0 ? "NO SSL ERROR" : "OK")
+                : cause == vaultcore::VC_IO_WANT_READ ? "SHOULD READ" : "SHOULD WRITE");
     status_ = SHOULD_WRITE;
     drainOutput(output, outputLength);
+    DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+        << "LEAVE Engine::" << side() << "::evaluate " << type << ": inputLength=" << inputLength
+        << ", outputLength=" << outputLength;
     return status_;
   }
   status_ = NOT_HANDSHAKING;
+  DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+      << "Engine::" << side() << "::evaluate " << type << ": NOT HANDSHAKING";
+  traceHandshake("failed to finish");
   char reason[256];
   const std::int32_t verified = entryOf<vaultcore::tessanssl_conn_get_verify_result_fn>(
       library_, Entry::tessanssl_conn_get_verify_result)(connection_, reason, sizeof reason);
   if (verified != 0) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
-        << (role_ == 0 ? "Initiator" : "Acceptor") << "::evaluate "
-        << contextTypeToString(context_->getType())
-        << ": certificate verification failed - " << reason;
+        << side() << "::evaluate " << type << ": certificate verification failed in SSL "
+        << (role_ == 0 ? "connect" : "accept") << " - " << reason;
     zqtc::string cleared(get_allocator());
     library_.getLastErrorText(cleared);  // and the library's error state is cleared
     raiseTlsError(__FILE__, __LINE__, ErrorSSLCertificateValidation(), reason);
@@ -158,9 +235,8 @@ Engine::HandshakeStatus Engine::evaluate(const std::uint8_t* input, std::size_t 
   zqtc::string text(get_allocator());
   getLastErrorText(text);
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
-      << (role_ == 0 ? "Initiator" : "Acceptor") << "::evaluate "
-      << contextTypeToString(context_->getType()) << ": SSL "
-      << (role_ == 0 ? "connect" : "accept") << " failed - " << text.c_str();
+      << side() << "::evaluate " << type << ": SSL " << (role_ == 0 ? "connect" : "accept")
+      << " failed - " << text.c_str();
   raiseTlsError(__FILE__, __LINE__, ErrorSSLHandshake(), text.c_str());
 }
 
@@ -170,15 +246,23 @@ Engine::HandshakeStatus Engine::checkLastIO(std::int32_t code, const char* funct
   const std::int32_t cause =
       entryOf<vaultcore::tessanssl_conn_get_state_fn>(library_, Entry::tessanssl_conn_get_state)(
           connection_, result);
+  const char* type = contextTypeToString(context_->getType());
   switch (cause) {
     case vaultcore::VC_IO_LOST:
     case vaultcore::VC_IO_CLOSE_NOTIFY:
+      DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+          << function
+          << (cause == vaultcore::VC_IO_LOST ? " connection lost" : " connection close notify");
       return CLOSED;
     case vaultcore::VC_IO_WANT_READ:
     case vaultcore::VC_IO_WANT_WRITE:
       drainOutput(output, outputLength);
+      DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+          << function << " " << type << (outputLength > 0 ? ": SHOULD WRITE" : ": SHOULD READ");
       return outputLength > 0 ? SHOULD_WRITE : SHOULD_READ;
     case vaultcore::VC_IO_NONE:
+      DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+          << function << " " << type << " cause=" << cause;
       return OK;
     default: {
       zqtc::string text(function, get_allocator());
@@ -281,11 +365,24 @@ Engine::HandshakeStatus Engine::decrypt(const std::uint8_t* input, std::size_t i
 }
 
 void Engine::shutdown(const std::uint8_t*& output, std::size_t& outputLength) {
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "Engine::shutdown start";
   output = nullptr;
   outputLength = 0;
   if (connection_ == nullptr || !isEstablished(status_)) return;
-  entryOf<vaultcore::tessanssl_conn_step_fn>(library_, Entry::tessanssl_conn_shutdown)(connection_);
+  const std::int32_t result = entryOf<vaultcore::tessanssl_conn_step_fn>(
+      library_, Entry::tessanssl_conn_shutdown)(connection_);
+  if (result < 0) {
+    zqtc::string text(get_allocator());
+    getLastErrorText(text);
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+        << "Engine::shutdown closing connection failed. (" << result << ") " << text.c_str();
+  }
   drainOutput(output, outputLength);
+  if (result >= 0) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+        << "Engine::shutdown closed SSL connection successful (" << result << ") - "
+        << (outputLength > 0 ? "need to send data" : "no data to send");
+  }
 }
 
 X509::Certificate::Handle Engine::getPeerCertificate() const {
@@ -311,13 +408,16 @@ bool Engine::getCipherSuite(zqtc::string& name) const {
 
 bool Engine::getSNIMatch(zqtc::string& name) const {
   char text[256];
-  if (role_ != 1 ||
+  if (role_ != 1 || connection_ == nullptr ||
       entryOf<vaultcore::tessanssl_conn_get_session_fn>(library_, Entry::tessanssl_conn_get_session)(
           connection_, text, sizeof text) != vaultcore::VC_OK ||
       text[0] == '\0') {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "Engine::getSNIMatch no SNI infos";
     return false;
   }
   name.assign(text);
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+      << "Engine::getSNIMatch SNI infos: \"" << text << "\"";
   return true;
 }
 

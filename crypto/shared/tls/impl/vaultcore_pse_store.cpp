@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -9,14 +13,18 @@
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/crypto_errors.h"
 #include "crypto/shared/common/crypto_trace.h"
+#include "crypto/shared/common/exception.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
 #include "crypto/shared/tls/certificate_validator.h"
 #include "crypto/shared/tls/ecdsa_signature.h"
+#include "crypto/shared/tls/impl/key_convert_context.h"
+#include "crypto/shared/tls/impl/store_trace_scope.h"
 #include "crypto/shared/tls/impl/vaultcore_library_entry.h"
 #include "crypto/shared/tls/pem_text.h"
 #include "crypto/shared/x509/vaultcore_certificate.h"
 #include "crypto/shared/x509/vaultcore_hash_name.h"
 #include "zqt/base/bad_alloc.h"
+#include "zqt/base/msgarg.h"
 #include "zqt/base/stdexcept.h"
 
 namespace Crypto::X509::Vaultcore {
@@ -348,78 +356,186 @@ bool PseCertificateStore::verifyCertificate(const Certificate::Handle& certifica
       .verify(certificate, offered);
 }
 
+namespace {
+
+[[noreturn]] void noMemory(const char* what) {
+  zqtc::bad_alloc e(__FILE__, __LINE__, what);
+  zqtc::raise_exception(e);
+}
+
+// The trace of a signing result other than success: its text and level.
+void traceSigningResult(std::int32_t result) {
+  const char* text = "Creation failed!";
+  std::int8_t level = Diagnose::TraceTopic::Warning;
+  switch (result) {
+    case 2:
+      text = "invalid or unknown format!";
+      break;
+    case 3:
+      text = "no data!";
+      break;
+    case 5:
+      text = "signer error!";
+      break;
+    case 10:
+      text = "Invalid or unknown signature algorithm!";
+      level = Diagnose::TraceTopic::Error;
+      break;
+    case 11:
+      text = "encode failed!";
+      level = Diagnose::TraceTopic::Error;
+      break;
+    case 12:
+      text = "decode failed!";
+      level = Diagnose::TraceTopic::Error;
+      break;
+    case 13:
+      text = "internal error of the cryptographic library!";
+      level = Diagnose::TraceTopic::Error;
+      break;
+    case 27:
+      text = "Signature creation failed!";
+      level = Diagnose::TraceTopic::Info;
+      break;
+    default:
+      break;
+  }
+  DIAGNOSE_TRACE(TRACE_CRYPTO, level) << text;
+}
+
+std::uint32_t lengthOf(const char* text) noexcept {
+  return text != nullptr ? static_cast<std::uint32_t>(std::strlen(text)) : 0;
+}
+
+}  // namespace
+
 bool PseCertificateStore::signData(const void* data, std::uint64_t length, zqtc::string& signature,
                                    Provider::HashType hash, Provider::SignType sign) {
+  const char* name = pseName();
+  impl::StoreTraceScope scope(
+      "bool __cdecl Crypto::X509::Vaultcore::CertificateStoreImpl::signData(const char *,const "
+      "void *,unsigned __int64,class zqtc::string &,enum Crypto::Provider::HashType,enum "
+      "Crypto::Provider::SignType)",
+      this, pse_);
+  scope.argument("pseName", name != nullptr ? name : "");
   if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
   signature.clear();
-  if ((data == nullptr && length > 0) || length > 0xFFFFFFFFu || !ensurePse()) return false;
-  auto signWith = entryOf<vaultcore::tessanssf_sign_data_fn>(library_, Entry::tessanssf_sign_data);
-  const char* hashText = hashName(hash);
-  const char* scheme = schemeName(sign);
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  std::uint32_t size = 0;
+  if ((data == nullptr && length > 0) || length > 0xFFFFFFFFu) return false;
+  vaultcore::VcSigner* signer = nullptr;
   std::int32_t result =
-      signWith(pse_, scheme, hashText, bytes, static_cast<std::uint32_t>(length), nullptr, &size);
-  if (result == vaultcore::VC_E_BUFFER_TOO_SMALL && size > 0) {
-    signature.resize(size);
-    result = signWith(pse_, scheme, hashText, bytes, static_cast<std::uint32_t>(length),
-                      reinterpret_cast<std::uint8_t*>(signature.begin()), &size);
+      entryOf<vaultcore::tessanssf_signer_new_fn>(library_, Entry::tessanssf_signer_new)(
+          "<implicit>", 10, nullptr, 0, name, lengthOf(name), nullptr, 0, 28, &signer);
+  if (result == vaultcore::VC_SSF_NOMEM) noMemory("signer");
+  vaultcore::VcSignerList* signers = nullptr;
+  if (result == vaultcore::VC_SSF_OK) {
+    result = entryOf<vaultcore::tessanssf_signer_list_insert_fn>(
+        library_, Entry::tessanssf_signer_list_insert)(&signers, signer);
+    if (result != vaultcore::VC_SSF_OK) {
+      // The list did not take the signer: it goes with a list of its own.
+      vaultcore::VcSignerList* alone = nullptr;
+      if (entryOf<vaultcore::tessanssf_signer_list_insert_fn>(
+              library_, Entry::tessanssf_signer_list_insert)(&alone, signer) == vaultcore::VC_OK) {
+        entryOf<vaultcore::tessanssf_signer_list_free_fn>(library_,
+                                                          Entry::tessanssf_signer_list_free)(alone);
+      }
+      if (result == vaultcore::VC_SSF_NOMEM) noMemory("signer list");
+    }
   }
-  if (result == vaultcore::VC_E_NOMEM) {
-    zqtc::bad_alloc e(__FILE__, __LINE__, "signature");
-    zqtc::raise_exception(e);
+  std::uint8_t* bytes = nullptr;
+  std::uint32_t size = 0;
+  if (result == vaultcore::VC_SSF_OK) {
+    const char* scheme = schemeName(sign);
+    result = entryOf<vaultcore::tessanssf_sign_fn>(library_, Entry::tessanssf_sign)(
+        scheme, lengthOf(scheme), hashName(hash), 0, 1, static_cast<const std::uint8_t*>(data),
+        static_cast<std::uint32_t>(length), signers, &bytes, &size);
   }
-  if (result != vaultcore::VC_OK) {
-    signature.clear();
-    zqtc::string reason(get_allocator());
-    library_.getLastErrorText(reason);
-    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
-        << "Creation failed! " << reason.c_str();
-    return false;
+  try {
+    if (result == vaultcore::VC_SSF_OK) {
+      signature.assign(reinterpret_cast<const char*>(bytes), size);
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "Signature creation successful!";
+    } else {
+      traceSigningResult(result);
+    }
+  } catch (...) {
+    entryOf<vaultcore::tessanssf_free_buffer_fn>(library_, Entry::tessanssf_free_buffer)(bytes);
+    entryOf<vaultcore::tessanssf_signer_list_free_fn>(library_, Entry::tessanssf_signer_list_free)(
+        signers);
+    throw;
   }
-  signature.resize(size);
-  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "Signature creation successful!";
-  return true;
+  entryOf<vaultcore::tessanssf_free_buffer_fn>(library_, Entry::tessanssf_free_buffer)(bytes);
+  entryOf<vaultcore::tessanssf_signer_list_free_fn>(library_, Entry::tessanssf_signer_list_free)(
+      signers);
+  if (result == vaultcore::VC_SSF_NOMEM) noMemory("signature");
+  return result == vaultcore::VC_SSF_OK;
 }
 
 bool PseCertificateStore::verifySignature(const void* data, std::uint64_t length,
                                           const void* signature, std::uint64_t signatureLength,
                                           const zqtc::string& signer, Provider::HashType hash,
                                           Provider::SignType sign) {
+  const char* name = pseName();
+  impl::StoreTraceScope scope(
+      "bool __cdecl Crypto::X509::Vaultcore::CertificateStoreImpl::verifySignature(const char "
+      "*,const void *,unsigned __int64,const void *,unsigned __int64,const class zqtc::string "
+      "&,enum Crypto::Provider::HashType,enum Crypto::Provider::SignType)",
+      this, pse_);
+  scope.argument("pseName", name != nullptr ? name : "");
   if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
   if ((data == nullptr && length > 0) || signature == nullptr || length > 0xFFFFFFFFu ||
       signatureLength > 0xFFFFFFFFu) {
     return false;
   }
-  const Certificate::Handle certificate =
-      signer.empty() ? getOwnCertificate() : getCertificate(signer.c_str());
-  auto* own = dynamic_cast<const Vaultcore::Certificate*>(certificate.get());
-  if (own == nullptr) {
+  const char* scheme = schemeName(sign);
+  vaultcore::VcSignerList* results = nullptr;
+  const std::int32_t result = entryOf<vaultcore::tessanssf_verify_fn>(
+      library_, Entry::tessanssf_verify)(
+      scheme, lengthOf(scheme), hashName(hash), 0, static_cast<const std::uint8_t*>(data),
+      static_cast<std::uint32_t>(length), static_cast<const std::uint8_t*>(signature),
+      static_cast<std::uint32_t>(signatureLength), name, lengthOf(name),
+      signer.empty() ? nullptr : signer.c_str(), static_cast<std::uint32_t>(signer.size()),
+      &results);
+  if (result == vaultcore::VC_SSF_NOMEM) noMemory("signature check");
+  if (result != vaultcore::VC_SSF_OK) {
+    zqtc::string reason(get_allocator());
+    library_.getLastErrorText(reason);
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
-        << "verifySignature: " << (signer.empty() ? "No Certificate" : "Unknown Signer");
+        << "verifySignature: an error occurred (" << reason.c_str()
+        << ") while verifying signature (rc=" << result << ")";
+    entryOf<vaultcore::tessanssf_signer_list_free_fn>(library_, Entry::tessanssf_signer_list_free)(
+        results);
     return false;
   }
-  const std::int32_t result =
-      entryOf<vaultcore::tessanssf_verify_data_fn>(library_, Entry::tessanssf_verify_data)(
-          own->getNativeHandle(), schemeName(sign), hashName(hash),
-          static_cast<const std::uint8_t*>(data), static_cast<std::uint32_t>(length),
-          static_cast<const std::uint8_t*>(signature), static_cast<std::uint32_t>(signatureLength));
-  if (result == vaultcore::VC_OK) {
-    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
-        << "verifySignature: Signature is valid";
-    return true;
+  std::int32_t verdict = -1;
+  const bool listed = results != nullptr &&
+                      entryOf<vaultcore::tessanssf_signer_list_result_fn>(
+                          library_, Entry::tessanssf_signer_list_result)(results, 0, &verdict) ==
+                          vaultcore::VC_OK;
+  entryOf<vaultcore::tessanssf_signer_list_free_fn>(library_, Entry::tessanssf_signer_list_free)(
+      results);
+  if (!listed) return false;
+  switch (verdict) {
+    case vaultcore::VC_SSF_OK:
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+          << "verifySignature: Signature is valid";
+      return true;
+    case vaultcore::VC_SSF_UNKNOWN_SIGNER:
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning) << "verifySignature: Unknown Signer";
+      break;
+    case vaultcore::VC_SSF_NO_CERTIFICATE:
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning) << "verifySignature: No Certificate";
+      break;
+    case vaultcore::VC_SSF_SIGNER_NOT_OK:
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning) << "verifySignature: Signer not OK";
+      break;
+    case 28:
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+          << "verifySignature: Undefined result";
+      break;
+    default:
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+          << "verifySignature: Undefined error: " << verdict;
+      break;
   }
-  if (result == vaultcore::VC_E_NOMEM) {
-    zqtc::bad_alloc e(__FILE__, __LINE__, "signature check");
-    zqtc::raise_exception(e);
-  }
-  zqtc::string reason(get_allocator());
-  library_.getLastErrorText(reason);
-  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
-      << "verifySignature: "
-      << (result == vaultcore::VC_E_VERIFY_MISMATCH ? "Signer not OK" : "an error occurred (")
-      << (result == vaultcore::VC_E_VERIFY_MISMATCH ? "" : reason.c_str())
-      << (result == vaultcore::VC_E_VERIFY_MISMATCH ? "" : ") while verifying signature");
   return false;
 }
 
@@ -518,9 +634,45 @@ bool PseCertificateStore::sign(CertificateStore& toSign, const char* validUntil,
 
 // ---- The file-based store ----
 
+namespace {
+
+using impl::StoreTraceScope;
+
+// Holds the own-certificate lock of a file store, shared or exclusive.
+class OwnLockHold {
+ public:
+  OwnLockHold(Synchronization::ReadWriteLock& lock, bool exclusive) noexcept
+      : lock_(lock), exclusive_(exclusive) {
+    if (exclusive_) {
+      lock_.lockExclusive();
+    } else {
+      lock_.lockShared();
+    }
+  }
+  ~OwnLockHold() {
+    if (exclusive_) {
+      lock_.unlockExclusive();
+    } else {
+      lock_.unlockShared();
+    }
+  }
+  OwnLockHold(const OwnLockHold&) = delete;
+  OwnLockHold& operator=(const OwnLockHold&) = delete;
+
+ private:
+  Synchronization::ReadWriteLock& lock_;
+  bool exclusive_;
+};
+
+}  // namespace
+
 FileBasedCertificateStore::FileBasedCertificateStore(const char* name, zqtc::allocator& a)
-    : PseCertificateStore(name, a) {
-  if (!m_Location.empty() && m_Location[0] == '/') return;
+    : PseCertificateStore(name, a), own_(), ownLock_() {
+  StoreTraceScope scope(
+      "__cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::FileBasedCertificateStore("
+      "const char *,class zqtc::allocator &)",
+      this, pse_);
+  if (!m_Location.empty() && (m_Location[0] == '/' || m_Location[0] == '#')) return;
   if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
   if (const char* directory = library_.getKeyFileDirectory()) {
     zqtc::string path(directory, a);
@@ -528,6 +680,25 @@ FileBasedCertificateStore::FileBasedCertificateStore(const char* name, zqtc::all
     path.append(m_Location);
     m_Location = path;
   }
+}
+
+Certificate::Handle FileBasedCertificateStore::getOwnCertificate() {
+  {
+    OwnLockHold shared(ownLock_, false);
+    if (own_) return own_;
+  }
+  OwnLockHold exclusive(ownLock_, true);
+  if (!own_) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "Getting own certificate";
+    if (!openFile()) return Certificate::Handle();
+    own_ = PseCertificateStore::getOwnCertificate();
+  }
+  return own_;
+}
+
+void FileBasedCertificateStore::forgetOwnCertificate() {
+  OwnLockHold exclusive(ownLock_, true);
+  own_ = Certificate::Handle();
 }
 
 bool FileBasedCertificateStore::openFile() {
@@ -565,9 +736,15 @@ bool FileBasedCertificateStore::openFile() {
   return false;
 }
 
-void FileBasedCertificateStore::open() { openFile(); }
+void FileBasedCertificateStore::open() {
+  StoreTraceScope scope("bool __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::open(void)",
+                        this, pse_);
+  openFile();
+}
 
 void FileBasedCertificateStore::close() {
+  StoreTraceScope scope(
+      "void __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::close(void)", this, pse_);
   if (pse_ == nullptr) return;
   if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
   entryOf<vaultcore::tessanpse_mem_free_fn>(library_, Entry::tessanpse_mem_free)(pse_);
@@ -576,18 +753,38 @@ void FileBasedCertificateStore::close() {
 
 void FileBasedCertificateStore::reload() {
   close();
+  forgetOwnCertificate();
   openFile();
 }
 
 bool FileBasedCertificateStore::ensurePse() { return openFile(); }
 
 bool FileBasedCertificateStore::persist() {
+  forgetOwnCertificate();
   auto create =
       entryOf<vaultcore::tessanssf_profile_create_fn>(library_, Entry::tessanssf_profile_create);
   return create(m_Location.c_str(), nullptr, pse_) == vaultcore::VC_OK;
 }
 
+bool FileBasedCertificateStore::importCert(const void* der, std::uint64_t length) {
+  StoreTraceScope scope(
+      "bool __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::importCert(const void "
+      "*,unsigned __int64)",
+      this, pse_);
+  scope.argument("length", length);
+  if (pse_ == nullptr || !PseCertificateStore::importCert(der, length)) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "could not import certificate!";
+    return false;
+  }
+  return true;
+}
+
 bool FileBasedCertificateStore::createSelfSignedCertificate(const char* subject) {
+  StoreTraceScope scope(
+      "bool __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::"
+      "createSelfSignedCertificate(const char *)",
+      this, pse_);
+  scope.argument("subjectName", subject != nullptr ? subject : "");
   if (pse_ != nullptr) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
         << "createSelfSignedCertificate: store already opened";
@@ -607,6 +804,7 @@ bool FileBasedCertificateStore::createSelfSignedCertificate(const char* subject)
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
       << "createSelfSignedCertificate: PSE store " << m_Location.c_str()
       << " doesn't exist, creating PSE " << m_Location.c_str() << " with subject name " << subject;
+  forgetOwnCertificate();
   return createSelfSigned(subject);
 }
 
@@ -616,7 +814,9 @@ bool FileBasedCertificateStore::signCertificate(CertificateStore&, const zqtc::s
 }
 
 bool FileBasedCertificateStore::cleanup() {
-  return !m_Location.empty() && unlink(m_Location.c_str()) == 0;
+  StoreTraceScope scope("bool __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::cleanup(void)",
+                        this, pse_);
+  return !m_Location.empty() && (unlink(m_Location.c_str()) == 0 || errno == ENOENT);
 }
 
 X509::CertificateStore* makeFileBasedStore(const char* name, zqtc::allocator& a) {
@@ -658,50 +858,143 @@ CertificateStore::Handle InMemCertificateStore::createInstanceFromPEM(const char
   zqtc::smartptr_handle<InMemCertificateStore> store =
       zqtc::smartptr_handle<InMemCertificateStore>::adopt(
           zqtc::new_object<InMemCertificateStore>(a, name, a));
-  if (!store->ensurePse()) refuse("cannot create an in-memory PSE");
+  store->loadPem(pem);
+  return CertificateStore::Handle(store.get());
+}
+
+void InMemCertificateStore::loadPem(std::string_view pem) {
+  impl::StoreTraceScope scope(
+      "void __cdecl Crypto::X509::Vaultcore::InMemCertificateStore::createInstanceFromPEM(const "
+      "char *)",
+      this, pse_);
+  zqtc::allocator& a = get_allocator();
+  if (pem.size() > 0x7FFFFFFFu) {
+    SetOwnCertificateException e("PEM text too long", __FILE__, __LINE__);
+    e.raise();
+  }
+  KeyConvertContext context(library_, a);
+  const vaultcore::VcxKeyConvertInterface& calls = context.calls();
+  vaultcore::VcxKeyConvert* object = context.object();
+
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "createInstanceFromPEM: Importing PEM";
+  std::int32_t rc = calls.importPem(object, pem.data(), static_cast<std::uint32_t>(pem.size()));
+  if (rc != vaultcore::VC_OK) context.loadError<SetOwnCertificateException>(rc, __FILE__, __LINE__);
+
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "createInstanceFromPEM: Checking if certificate chain is complete";
+  char missing[2048];
+  std::uint32_t missingLength = sizeof missing;
+  rc = calls.checkComplete(object, missing, &missingLength);
+  if (rc == 0) {
+    const zqtc::string text(missing, missingLength < sizeof missing ? missingLength : 0, a);
+    SetOwnCertificateIncompleteChainException e("Certificate chain incomplete - missing: $missing$",
+                                                __FILE__, __LINE__);
+    e << zqtc::msgarg_text("missing", text.c_str());
+    e.raise();
+  }
+  if (rc < 0) {
+    context.loadError<SetOwnCertificateMissingCertificateException>(rc, __FILE__, __LINE__);
+  }
+
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "createInstanceFromPEM: Verifying certificate chain";
+  std::uint32_t verdictLength = 0;
+  rc = calls.verifyChain(object, nullptr, &verdictLength);
+  if (rc <= 0) context.loadError<SetOwnCertificateInvalidChainException>(rc, __FILE__, __LINE__);
+  zqtc::vector<char> verdict(static_cast<std::size_t>(rc), '\0', a);
+  verdictLength = static_cast<std::uint32_t>(verdict.size());
+  rc = calls.verifyChain(object, verdict.data(), &verdictLength);
+  if (rc == 0) {
+    const zqtc::string text(verdict.data(), verdictLength < verdict.size() ? verdictLength : 0, a);
+    SetOwnCertificateInvalidChainException e("Certificate chain verification failed: $result$",
+                                             __FILE__, __LINE__);
+    e << zqtc::msgarg_text("result", text.c_str());
+    e.raise();
+  }
+  if (rc < 0) context.loadError<SetOwnCertificateInvalidChainException>(rc, __FILE__, __LINE__);
+
+  // The PEM reader's view of the text: the key block, and the certificate
+  // blocks that the chain must account for.
   zqtc::vector<PEM::Block> blocks(a);
   PEM::splitBlocks(pem, blocks);
-  auto addCert =
-      entryOf<vaultcore::tessanpse_mem_add_cert_fn>(store->library_, Entry::tessanpse_mem_add_cert);
-  auto addKey =
-      entryOf<vaultcore::tessanpse_mem_add_key_fn>(store->library_, Entry::tessanpse_mem_add_key);
+  const bool hasKey = std::any_of(blocks.begin(), blocks.end(),
+                                  [](const PEM::Block& b) { return PEM::isPrivateKey(b.label); });
+  if (!hasKey) {
+    MissingPrivateKeyException e("No private key given in own certificate", __FILE__, __LINE__);
+    e.raise();
+  }
+  const auto size = static_cast<std::uint32_t>(std::count_if(
+      blocks.begin(), blocks.end(), [](const PEM::Block& b) { return PEM::isCertificate(b.label); }));
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "createInstanceFromPEM: Verifying integrity of certificate chain. Number of certificates "
+         "in PEM="
+      << size;
+  std::uint32_t chainSize = 0;
   DynamicBuffer der(a);
-  bool own = true;
-  bool key = false;
-  zqtc::vector<Certificate::Handle> chain(a);
-  for (const PEM::Block& block : blocks) {
-    if (PEM::isCertificate(block.label)) {
-      PEM::decodeBlock(block, der);
-      if (addCert(store->pse_, own ? vaultcore::VC_PSE_OWN : vaultcore::VC_PSE_CHAIN, der.data(),
-                  static_cast<std::uint32_t>(der.size())) != vaultcore::VC_OK) {
-        refuse(own ? "the own certificate cannot be read or does not belong to the key"
-                   : "a chain certificate cannot be read");
-      }
-      own = false;
-    } else if (PEM::isPrivateKey(block.label)) {
-      if (key) refuse("more than one private key in the PEM text");
-      key = true;
-      const std::int32_t result =
-          addKey(store->pse_, reinterpret_cast<const std::uint8_t*>(block.text.data()),
-                 static_cast<std::uint32_t>(block.text.size()));
-      if (result != vaultcore::VC_OK) {
-        refuse("the private key cannot be read or does not belong to the own certificate");
-      }
+  while (chainSize < size) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+        << "createInstanceFromPEM: chainSize=" << chainSize;
+    std::uint32_t length = 0;
+    rc = calls.getChainCertificate(object, chainSize, nullptr, &length);
+    if (rc != vaultcore::VC_OK) {
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+          << "createInstanceFromPEM: error! chainSize=" << chainSize;
+      context.loadError<SetOwnCertificateException>(rc, __FILE__, __LINE__);
     }
-  }
-  if (own) refuse("no certificate in the PEM text");
-  // Each certificate of the chain must have issued the one before it.
-  zqtc::vector<Certificate::Handle> links(a);
-  store->certificatesOf(vaultcore::VC_PSE_OWN, links);
-  store->certificatesOf(vaultcore::VC_PSE_CHAIN, links);
-  for (std::size_t i = 1; i < links.size(); ++i) {
-    const Principal::Handle issuer = links[i - 1]->getIssuer();
-    const Principal::Handle subject = links[i]->getSubject();
-    if (!issuer || !subject || !issuer->equals(*subject)) {
-      refuse("the certificate chain in the PEM text is not in order");
+    der.resize(length > 0 ? length : 1, false, false);
+    rc = calls.getChainCertificate(object, chainSize, der.data(), &length);
+    if (rc == vaultcore::VC_KC_NO_MORE_CERTIFICATES) {
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+          << "createInstanceFromPEM: no more certificates in PEM: chainSize=" << chainSize;
+      break;
     }
+    if (rc != vaultcore::VC_OK) {
+      DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+          << "createInstanceFromPEM: error! chainSize=" << chainSize;
+      context.loadError<SetOwnCertificateException>(rc, __FILE__, __LINE__);
+    }
+    ++chainSize;
   }
-  return CertificateStore::Handle(store.get());
+  if (chainSize != size) {
+    SetOwnCertificateDanglingCertificatesException e(
+        "createInstanceFromPEM: Got dangling certificates in PEM: input size=$size$, "
+        "chainSize=$chainSize$",
+        __FILE__, __LINE__);
+    e << zqtc::msgarg_uint("size", size) << zqtc::msgarg_uint("chainSize", chainSize);
+    e.raise();
+  }
+
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "createInstanceFromPEM: Exporting to memory PSE";
+  char name[128];
+  std::uint32_t nameLength = sizeof name;
+  rc = calls.exportPse(object, name, &nameLength);
+  if (rc != vaultcore::VC_OK) context.loadError<SetOwnCertificateException>(rc, __FILE__, __LINE__);
+  if (nameLength >= sizeof name) nameLength = sizeof name - 1;
+  name[nameLength] = '\0';
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+      << "createInstanceFromPEM - exported to memory PSE with name: " << name;
+
+  vaultcore::VcPse* opened = nullptr;
+  rc = entryOf<vaultcore::tessanssf_profile_open_fn>(library_, Entry::tessanssf_profile_open)(
+      name, nullptr, &opened);
+  if (rc == vaultcore::VC_E_NOMEM) {
+    zqtc::bad_alloc e(__FILE__, __LINE__, "memory PSE");
+    zqtc::raise_exception(e);
+  }
+  if (rc != vaultcore::VC_OK) {
+    entryOf<vaultcore::tessanssf_profile_delete_fn>(library_, Entry::tessanssf_profile_delete)(
+        name, nameLength);
+    char text[80];
+    std::snprintf(text, sizeof text, "Error occurred during open of memory PSE: Got rc=%d",
+                  static_cast<int>(rc));
+    refuse(text);
+  }
+  if (pse_ != nullptr) {
+    entryOf<vaultcore::tessanpse_mem_free_fn>(library_, Entry::tessanpse_mem_free)(pse_);
+  }
+  pse_ = opened;
+  m_Location.assign(name, nameLength);
 }
 
 bool InMemCertificateStore::getCertificateChain(const Certificate::Handle& certificate,

@@ -16,17 +16,20 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "basisclient/testing/bounded_runs_and_crash_reports.h"
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/crypto_allocator.h"
+#include "crypto/shared/common/exception.h"
 #include "crypto/shared/common/testing/raised_message.h"
 #include "crypto/shared/common/testing/trace_capture.h"
 #include "crypto/shared/provider/testing/real_providers.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
 #include "crypto/shared/tls/testing/certificate_files.h"
+#include "crypto/shared/tls/testing/pem_certificate.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 #include "zqt/base/stdexcept.h"
 
@@ -36,6 +39,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 using Crypto::testing::CertificateFiles;
+using Crypto::testing::certificateFromPem;
 using Crypto::testing::raisedMessage;
 
 class PseStores : public ::testing::Test {
@@ -56,11 +60,9 @@ class PseStores : public ::testing::Test {
   }
   static bool trustsChainOf(CertificateStore& store, const std::string& name) {
     DynamicBuffer der(Crypto::getAllocator());
-    const CertificateStore::Handle leaf = fromPem(text(files().pem(name)));
     zqtc::vector<Certificate::Handle> offered(Crypto::getAllocator());
-    const CertificateStore::Handle intermediate = fromPem(text(files().pem("intermediate")));
-    offered.push_back(intermediate->getOwnCertificate());
-    return store.verifyCertificate(leaf->getOwnCertificate(), offered);
+    offered.push_back(certificateFromPem(text(files().pem("intermediate"))));
+    return store.verifyCertificate(certificateFromPem(text(files().pem(name))), offered);
   }
 };
 
@@ -76,9 +78,11 @@ TEST_F(PseStores, PemTextGivesOwnCertificateKeyAndChain) {
   EXPECT_FALSE(store->getRootCertificate());
   EXPECT_EQ(
       subjectOf(
-          fromPem(text(files().chain("good")) + text(files().pem("ca")))->getRootCertificate()),
+          fromPem(text(files().chain("good")) + text(files().pem("ca")) + text(files().key("good")))
+              ->getRootCertificate()),
       "CN=Calder Test CA");
-  EXPECT_EQ(subjectOf(fromPem(text(files().pem("selfsigned")))->getRootCertificate()),
+  EXPECT_EQ(subjectOf(fromPem(text(files().pem("selfsigned")) + text(files().key("selfsigned")))
+                          ->getRootCertificate()),
             "CN=db.calder.test");
   zqtc::vector<zqtc::string> names(Crypto::getAllocator());
   store->getOwnCertificate()->getDNSNames(names);
@@ -86,33 +90,74 @@ TEST_F(PseStores, PemTextGivesOwnCertificateKeyAndChain) {
   EXPECT_STREQ(names[0].c_str(), "db.calder.test");
 }
 
-TEST_F(PseStores, PemTextThatDoesNotHoldTogetherIsRefused) {
+TEST_F(PseStores, PemTextThatDoesNotHoldTogetherIsRefusedInTheOrderOfTheChecks) {
+  const auto trustedBlock = [](std::string pem) {
+    for (std::size_t at = 0; (at = pem.find("CERTIFICATE-----", at)) != std::string::npos;
+         at += 24) {
+      pem.replace(at, 0, "TRUSTED ");
+    }
+    return pem;
+  };
+  const std::string good = text(files().pem("good"));
+  const std::string goodKey = text(files().key("good"));
+  const std::string intermediate = text(files().pem("intermediate"));
+  const std::string ca = text(files().pem("ca"));
   struct StoreCase {
     const char* what;
     std::string pem;
+    std::int32_t code;
     const char* message;
   };
   const StoreCase cases[] = {
-      {"no certificate", text(files().key("good")), "no certificate in the PEM text"},
-      {"another certificate's key", text(files().pem("good")) + text(files().key("second")),
-       "does not belong"},
-      {"the chain out of order",
-       text(files().pem("good")) + text(files().pem("ca")) + text(files().pem("intermediate")),
-       "not in order"},
-      {"a cut block", text(files().pem("good")).substr(0, 200), "malformed PEM block"},
+      {"no certificate", goodKey, 301119,
+       "Error during loading memory PSE from PEM: no certificate in the PEM text"},
+      {"a cut block", good.substr(0, 200) + goodKey, 301119,
+       "Error during loading memory PSE from PEM: PEM text cannot be read"},
+      {"two keys", good + goodKey + goodKey, 301119,
+       "Error during loading memory PSE from PEM: more than one private key in the PEM text"},
+      {"the intermediate missing", good + ca + goodKey, 301121,
+       "Certificate chain incomplete - missing: CN=Calder Test Intermediate"},
+      {"another certificate's key", good + text(files().key("second")), 301120,
+       "Error during loading memory PSE from PEM: no certificate belongs to the private key"},
+      {"an expired certificate",
+       text(files().pem("expired")) + intermediate + ca + text(files().key("expired")), 301122,
+       "Certificate chain verification failed: certificate has expired: CN=db.calder.test"},
+      {"no key", good + intermediate + ca, 301136, "No private key given in own certificate"},
+      {"a certificate outside the chain", good + intermediate + ca +
+       text(files().pem("selfsigned")) + goodKey, 301123,
+       "createInstanceFromPEM: Got dangling certificates in PEM: input size=4, chainSize=3"},
+      {"a trusted block outside the chain", good + intermediate + ca +
+       trustedBlock(text(files().pem("otherca"))) + goodKey, 301123,
+       "createInstanceFromPEM: Got dangling certificates in PEM: input size=4, chainSize=3"},
   };
   for (const StoreCase& c : cases) {
-    const std::string message =
-        raisedMessage<zqtc::runtime_error>([&] { fromPem(c.pem); });
-    EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+    std::int32_t code = 0;
+    std::string message = "(nothing raised)";
+    try {
+      fromPem(c.pem);
+    } catch (const Crypto::Exception& e) {
+      e.caught();
+      code = e.error_code();
+      message = zqtc::testing::rendered(e);
+    }
+    EXPECT_EQ(code, c.code) << c.what;
+    EXPECT_EQ(message, c.message) << c.what;
   }
+  // A complete chain in any order, its root as a trusted block, is taken.
+  const CertificateStore::Handle store =
+      fromPem(trustedBlock(ca) + good + intermediate + goodKey);
+  zqtc::vector<Certificate::Handle> chain(Crypto::getAllocator());
+  static_cast<InMemCertificateStore&>(*store).getCertificateChain(Certificate::Handle(), chain);
+  EXPECT_EQ(chain.size(), 3u);
+  EXPECT_EQ(std::string(store->getName()).rfind('#', 0), 0u);
+  EXPECT_STREQ(store->getDisplayName().c_str(), "TMP SQL Port Store");
 }
 
 TEST_F(PseStores, TrustedCertificatesDecideTheCheck) {
   const CertificateStore::Handle store =
       InMemCertificateStore::createInstance("TMP SQL Port Store", Crypto::getAllocator());
   DynamicBuffer der(Crypto::getAllocator());
-  fromPem(text(files().pem("ca")))->getOwnCertificate()->getEncoded(der);
+  certificateFromPem(text(files().pem("ca")))->getEncoded(der);
   ASSERT_TRUE(store->importCert(der.data(), der.size()));
   EXPECT_FALSE(store->importCert("junk", 4));
   struct StoreCase {
@@ -129,10 +174,10 @@ TEST_F(PseStores, TheValidatorAgreesWithTheOpensslCommand) {
   const CertificateStore::Handle store =
       InMemCertificateStore::createInstance("TMP SQL Port Store", Crypto::getAllocator());
   DynamicBuffer der(Crypto::getAllocator());
-  fromPem(text(files().pem("ca")))->getOwnCertificate()->getEncoded(der);
+  certificateFromPem(text(files().pem("ca")))->getEncoded(der);
   ASSERT_TRUE(store->importCert(der.data(), der.size()));
   const Certificate::Handle intermediate =
-      fromPem(text(files().pem("intermediate")))->getOwnCertificate();
+      certificateFromPem(text(files().pem("intermediate")));
   struct ValidatorCase {
     const char* name;
     bool offerIntermediate;
@@ -156,7 +201,7 @@ TEST_F(PseStores, TheValidatorAgreesWithTheOpensslCommand) {
     if (c.offerIntermediate) chain.push_back(intermediate);
     Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Info);
     const bool ours =
-        store->verifyCertificate(fromPem(text(files().pem(c.name)))->getOwnCertificate(), chain);
+        store->verifyCertificate(certificateFromPem(text(files().pem(c.name))), chain);
     EXPECT_EQ(ours, c.valid) << c.name;
     EXPECT_EQ(ours, openssl) << c.name;
     const std::vector<std::string> entries = trace.texts();
@@ -177,7 +222,7 @@ TEST_F(PseStores, TheValidatorAgreesWithTheOpensslCommand) {
   chain.push_back(intermediate);
   Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Error);
   EXPECT_FALSE(
-      closed.verifyCertificate(fromPem(text(files().pem("good")))->getOwnCertificate(), chain));
+      closed.verifyCertificate(certificateFromPem(text(files().pem("good"))), chain));
   const std::vector<std::string> entries = trace.texts(Diagnose::TraceTopic::Error);
   EXPECT_NE(std::find(entries.begin(), entries.end(), "PSE is NULL"), entries.end());
 }
@@ -243,6 +288,56 @@ TEST_F(PseStores, SignaturesAgreeWithTheOpensslCommand) {
   }
 }
 
+TEST_F(PseStores, TheSignerOfASignatureIsFoundByItsSubjectInThePse) {
+  const std::string data = "the bytes to sign\n";
+  const CertificateStore::Handle store =
+      fromPem(text(files().chain("good")) + text(files().key("good")));
+  zqtc::string signature(Crypto::getAllocator());
+  ASSERT_TRUE(store->signData(data.data(), data.size(), signature, Provider::HashType::SHA256,
+                              Provider::SignType::PKCS1_V15));
+  const CertificateStore::Handle empty =
+      InMemCertificateStore::createInstance("TMP Client Store", Crypto::getAllocator());
+  struct SignerCase {
+    CertificateStore* store;
+    const char* signer;
+    bool valid;
+    const char* trace;
+  };
+  const SignerCase cases[] = {
+      {store.get(), "", true, "verifySignature: Signature is valid"},
+      {store.get(), "CN=Calder Test Server", true, "verifySignature: Signature is valid"},
+      {store.get(), "CN=Calder Test Intermediate", false, "verifySignature: Signer not OK"},
+      {store.get(), "CN=nobody", false, "verifySignature: Unknown Signer"},
+      {empty.get(), "", false, "verifySignature: No Certificate"},
+  };
+  for (const SignerCase& c : cases) {
+    Crypto::testing::TraceCapture trace;
+    EXPECT_EQ(c.store->verifySignature(data.data(), data.size(), signature.data(),
+                                       signature.size(),
+                                       zqtc::string(c.signer, Crypto::getAllocator()),
+                                       Provider::HashType::SHA256, Provider::SignType::PKCS1_V15),
+              c.valid)
+        << c.signer;
+    EXPECT_TRUE(trace.contains(Crypto::testing::TraceCapture::anyLevel, c.trace)) << c.signer;
+  }
+  // A store without a key signs nothing.
+  Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Warning);
+  EXPECT_FALSE(empty->signData(data.data(), data.size(), signature, Provider::HashType::SHA256,
+                               Provider::SignType::PKCS1_V15));
+  EXPECT_TRUE(signature.empty());
+  EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Warning, "signer error!"));
+  // A file store signs by its file's name.
+  platform::TemporaryDirectory work("calder-file-signature");
+  const std::string path = work.file("signer.pse");
+  FileBasedCertificateStore file(path.c_str(), Crypto::getAllocator());
+  ASSERT_TRUE(file.createSelfSignedCertificate("CN=signer"));
+  ASSERT_TRUE(file.signData(data.data(), data.size(), signature, Provider::HashType::SHA1,
+                            Provider::SignType::PKCS1_V15));
+  EXPECT_TRUE(file.verifySignature(data.data(), data.size(), signature.data(), signature.size(),
+                                   zqtc::string(Crypto::getAllocator()), Provider::HashType::SHA1,
+                                   Provider::SignType::PKCS1_V15));
+}
+
 TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
   platform::TemporaryDirectory work("calder-public-key");
   const std::string cd = "cd '" + work.path() + "' && ";
@@ -269,7 +364,7 @@ TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
     const std::string signature = text(work.file("signature"));
     // The key keeps its certificate alive after the store and the
     // certificate handle are gone.
-    const PublicKey::Handle key = fromPem(text(c.certificate))->getOwnCertificate()->getPublicKey();
+    const PublicKey::Handle key = certificateFromPem(text(c.certificate))->getPublicKey();
     ASSERT_TRUE(key);
     EXPECT_EQ(key->getKeyClass(), 0);
     const auto verifies = [&](const std::string& signed_, Provider::HashType hash) {
@@ -288,7 +383,7 @@ TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
     EXPECT_FALSE(verifies(data, static_cast<Provider::HashType>(9))) << c.option;
   }
   const PublicKey::Handle key =
-      fromPem(text(files().pem("good")))->getOwnCertificate()->getPublicKey();
+      certificateFromPem(text(files().pem("good")))->getPublicKey();
   EXPECT_NE(raisedMessage<zqtc::logic_error>([&] { key->getKeyLength(); }).find("NOT IMPLEMENTED"),
             std::string::npos);
 }
@@ -314,7 +409,7 @@ TEST_F(PseStores, PemTextTakesEveryKindOfPrivateKeyBlock) {
 
 TEST_F(PseStores, PublicKeysTellTheirAlgorithm) {
   const auto keyOf = [&](const std::string& certificate) {
-    return fromPem(text(certificate))->getOwnCertificate()->getPublicKey();
+    return certificateFromPem(text(certificate))->getPublicKey();
   };
   EXPECT_EQ(keyOf(files().pem("good"))->getAlgorithm(), Key::RSA);
   EXPECT_EQ(keyOf(files().pem("dsa"))->getAlgorithm(), Key::DSA);
@@ -346,7 +441,7 @@ std::string opensslAttribute(const std::string& file, const std::string& options
 
 TEST_F(PseStores, CertificateAttributesAreTheOpensslCommandsTexts) {
   for (const char* name : {"good", "selfsigned", "intermediate"}) {
-    const Certificate::Handle certificate = fromPem(text(files().pem(name)))->getOwnCertificate();
+    const Certificate::Handle certificate = certificateFromPem(text(files().pem(name)));
     zqtc::string value(Crypto::getAllocator());
     certificate->getSerialNumber(value);
     EXPECT_EQ(value.c_str(), opensslAttribute(files().pem(name), "-serial")) << name;
@@ -406,8 +501,8 @@ bool ecdsaSign(const std::string& keyFile, const std::string& data, bool shortR,
 TEST_F(PseStores, EcdsaSignaturesNeedAKeyOfATrustedCertificate) {
   const std::string data = "the bytes to sign";
   // Untrusted: the own certificate alone; trusted: also imported as trusted.
-  const CertificateStore::Handle untrusted = fromPem(text(files().pem("ec")));
-  const CertificateStore::Handle trusted = fromPem(text(files().pem("ec")));
+  const CertificateStore::Handle untrusted = fromPem(text(files().pem("ec")) + text(files().key("ec")));
+  const CertificateStore::Handle trusted = fromPem(text(files().pem("ec")) + text(files().key("ec")));
   DynamicBuffer der(Crypto::getAllocator());
   trusted->getOwnCertificate()->getEncoded(der);
   ASSERT_TRUE(trusted->importCert(der.data(), der.size()));
@@ -526,7 +621,7 @@ TEST_F(PseStores, MemoryStoresListTheirCertificatesAndChains) {
       InMemCertificateStore::createInstance("TMP Client Store", Crypto::getAllocator());
   auto& verify = static_cast<InMemCertificateStore&>(*emptyHandle);
   DynamicBuffer der(Crypto::getAllocator());
-  fromPem(text(files().pem("ca")))->getOwnCertificate()->getEncoded(der);
+  certificateFromPem(text(files().pem("ca")))->getEncoded(der);
   ASSERT_TRUE(verify.importCert(der.data(), der.size()));
   zqtc::vector<Certificate::Handle> list(Crypto::getAllocator());
   EXPECT_TRUE(verify.getCertificateList(list));
@@ -599,7 +694,7 @@ TEST_F(PseStores, AFileStoreIsWrittenOwnerOnlyAndReadBack) {
     EXPECT_FALSE(store.openFile());  // no file yet
     ASSERT_TRUE(store.createSelfSignedCertificate("CN=RerureDavizaAcceptor"));
     DynamicBuffer der(Crypto::getAllocator());
-    fromPem(text(files().pem("ca")))->getOwnCertificate()->getEncoded(der);
+    certificateFromPem(text(files().pem("ca")))->getEncoded(der);
     ASSERT_TRUE(store.importCert(der.data(), der.size()));
   }
   struct stat info;
@@ -666,6 +761,55 @@ TEST_F(PseStores, ASelfSignedFileStoreIsMadeOnceWithA4096BitKey) {
   FileBasedCertificateStore unreadable(path.c_str(), Crypto::getAllocator());
   EXPECT_FALSE(unreadable.createSelfSignedCertificate("CN=Other"));
   EXPECT_EQ(text(path), before);
+}
+
+TEST_F(PseStores, AFileStoreKeepsItsOwnCertificateUntilItsFileChanges) {
+  platform::TemporaryDirectory work("calder-own-certificate");
+  const std::string path = work.file("server.pse");
+  {
+    FileBasedCertificateStore maker(path.c_str(), Crypto::getAllocator());
+    ASSERT_TRUE(maker.createSelfSignedCertificate("CN=db.calder.test"));
+  }
+  FileBasedCertificateStore store(path.c_str(), Crypto::getAllocator());
+  // Readers at once: the first opens the file, all get the one certificate.
+  std::vector<const X509::Certificate*> seen(4, nullptr);
+  {
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      readers.emplace_back([&, i] { seen[i] = store.getOwnCertificate().get(); });
+    }
+    for (std::thread& reader : readers) reader.join();
+  }
+  const Certificate::Handle own = store.getOwnCertificate();
+  for (const X509::Certificate* c : seen) EXPECT_EQ(c, own.get());
+  // Kept across close, without opening the file again.
+  store.close();
+  EXPECT_EQ(store.getOwnCertificate().get(), own.get());
+  EXPECT_EQ(store.getPse(), nullptr);
+  // A closed store imports nothing.
+  DynamicBuffer der(Crypto::getAllocator());
+  certificateFromPem(text(files().pem("ca")))->getEncoded(der);
+  EXPECT_FALSE(store.importCert(der.data(), der.size()));
+  // Signing rewrites the file: the certificate is the new one.
+  const CertificateStore::Handle ca = fromPem(text(files().pem("ca")) + text(files().key("ca")));
+  ASSERT_TRUE(ca->signCertificate(store));
+  EXPECT_EQ(std::string(store.getOwnCertificate()->getIssuer()->toString().c_str()),
+            "CN=Calder Test CA");
+  // Method scopes with their argument lines.
+  {
+    Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Interface);
+    store.close();
+    const std::vector<std::string> texts = trace.texts(Diagnose::TraceTopic::Interface);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0],
+              "Enter void __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::close(void)");
+    EXPECT_EQ(texts[1].rfind("Arg this = ", 0), 0u) << texts[1];
+    EXPECT_NE(texts[1].find("\nArg this->m_PSE = "), std::string::npos) << texts[1];
+  }
+  // Cleanup: the file is gone, also when it was gone before.
+  EXPECT_TRUE(store.cleanup());
+  EXPECT_FALSE(std::ifstream(path).good());
+  EXPECT_TRUE(store.cleanup());
 }
 
 TEST_F(PseStores, AFileStoreShowsWhatAPkcs12ImportWroteToItsFile) {
@@ -837,6 +981,8 @@ TEST_F(PseStores, ARelativeNameLiesInTheKeyFileDirectory) {
             Provider::testing::keyFileDirectory() + "/tessancli.pse");
   FileBasedCertificateStore absolute("/somewhere/else.pse", Crypto::getAllocator());
   EXPECT_STREQ(absolute.getName(), "/somewhere/else.pse");
+  FileBasedCertificateStore memory("#12", Crypto::getAllocator());
+  EXPECT_STREQ(memory.getName(), "#12");
 }
 
 }  // namespace

@@ -471,7 +471,9 @@ TEST_F(KeyAdministrationAgainstTheServer, EncryptedColumnsOfEachTypeTravelEncryp
         back.resize(static_cast<std::size_t>(length));
         EXPECT_EQ(back, *expected);
         // Long enough not to turn up in a file by chance.
-        if (expected->size() >= 12) EXPECT_FALSE(serverFilesHold(*expected));
+        if (expected->size() >= 12) {
+          EXPECT_FALSE(serverFilesHold(*expected));
+        }
       }
       EXPECT_EQ(rows->next(), ORVEX_NO_DATA_FOUND);
       c->releaseStatement(select);
@@ -486,7 +488,9 @@ TEST_F(KeyAdministrationAgainstTheServer, EncryptedColumnsOfEachTypeTravelEncryp
       for (std::size_t i = 0; i < k.values.size(); ++i) {
         if (!k.values[i]) continue;
         Bytes value = *k.values[i];
-        if (!value.empty()) EXPECT_TRUE(serverFilesHold(deterministicCipherText(ariaKey, value, true)));
+        if (!value.empty()) {
+          EXPECT_TRUE(serverFilesHold(deterministicCipherText(ariaKey, value, true)));
+        }
         std::int64_t length = static_cast<std::int64_t>(value.size());
         std::uint8_t none = 0;
         ASSERT_EQ(search->bindParameter(1, k.host, value.empty() ? &none : value.data(), &length, length, false),

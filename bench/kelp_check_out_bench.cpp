@@ -127,6 +127,9 @@ double checkOutOnce(const std::string& theName) {
     return -1;
   }
   const double aCpu = cpuMicros() - aStart;
+  // Closed before the program's static objects go, the connectivity
+  // library's among them; the next checkout logs on again.
+  if (!RepositoryAccess::Connection::isClosed()) RepositoryAccess::Connection::get().disconnect();
   commandLog().str();
   if (statistics::createdFiles != kFiles) return -1;
   checkedOutFiles().clear();

@@ -112,42 +112,60 @@ std::vector<std::pair<std::string, std::string>>& checkedOutFiles() {
   return aFiles;
 }
 
+// One checkout into the new workspace theName: the processor
+// microseconds it took, or -1 when it failed; afterwards checkedOutFiles
+// holds what it wrote.
+double checkOutOnce(const std::string& theName) {
+  enterNewWorkSpace(theName);
+  checkOutParameters();
+  statistics::reset();
+  const double aStart = cpuMicros();
+  try {
+    RepositoryAccess::actionCheckOut().execute();
+    WorkSpace::getWorkSpace()->exit();
+  } catch (const zqtc::exception&) {
+    return -1;
+  }
+  const double aCpu = cpuMicros() - aStart;
+  // Closed before the program's static objects go, the connectivity
+  // library's among them; the next checkout logs on again.
+  if (!RepositoryAccess::Connection::isClosed()) RepositoryAccess::Connection::get().disconnect();
+  commandLog().str();
+  if (statistics::createdFiles != kFiles) return -1;
+  checkedOutFiles().clear();
+  zqtc::vector<zqtc::string> aNames;
+  sys::listFiles(z(setting().directory(theName + "/calder/bench")), aNames);
+  for (const zqtc::string& aFile : aNames) {
+    const RCP<zqtc::string> aContent = sys::readWholeFile(aFile);
+    checkedOutFiles().emplace_back(std::string(aFile.c_str()).substr(aFile.rfind('/') + 1),
+                                   std::string(aContent->data(), aContent->size()));
+  }
+  WorkSpace::getWorkSpace() = RCP<WorkSpace>();
+  return aCpu;
+}
+
+int& runs() {
+  static int aRuns = 0;
+  return aRuns;
+}
+
 void CheckOut_Kelp(benchmark::State& state) {
   if (!setting().ready()) return state.SkipWithError("the test server cannot run here");
   double aCpu = 0;
-  int aRun = 0;
   for (auto _ : state) {
-    const std::string aName = "ws" + std::to_string(aRun++);
-    enterNewWorkSpace(aName);
-    checkOutParameters();
-    statistics::reset();
-    const double aStart = cpuMicros();
-    try {
-      RepositoryAccess::actionCheckOut().execute();
-      WorkSpace::getWorkSpace()->exit();
-    } catch (const zqtc::exception&) {
-      return state.SkipWithError("the checkout failed");
-    }
-    aCpu += cpuMicros() - aStart;
-    commandLog().str();
-    if (statistics::createdFiles != kFiles) return state.SkipWithError("files missing");
-    checkedOutFiles().clear();
-    zqtc::vector<zqtc::string> aNames;
-    sys::listFiles(z(setting().directory(aName + "/calder/bench")), aNames);
-    for (const zqtc::string& aFile : aNames) {
-      checkedOutFiles().emplace_back(std::string(aFile.c_str()).substr(aFile.rfind('/') + 1), [&] {
-        const RCP<zqtc::string> aContent = sys::readWholeFile(aFile);
-        return std::string(aContent->data(), aContent->size());
-      }());
-    }
-    WorkSpace::getWorkSpace() = RCP<WorkSpace>();
+    const double aRun = checkOutOnce("ws" + std::to_string(runs()++));
+    if (aRun < 0) return state.SkipWithError("the checkout failed");
+    aCpu += aRun;
   }
-  state.counters["cpu_us_per_file"] = aCpu / state.iterations() / kFiles;
+  state.counters["cpu_us_per_file"] = aCpu / static_cast<double>(state.iterations()) / kFiles;
 }
 
 // Each file written beside its name and renamed over it.
 void writeAndRename(benchmark::State& state, bool theSync) {
-  if (checkedOutFiles().size() != kFiles) return state.SkipWithError("no checkout to compare");
+  if (checkedOutFiles().size() != kFiles &&
+      (!setting().ready() || checkOutOnce("ws" + std::to_string(runs()++)) < 0)) {
+    return state.SkipWithError("no checkout to compare");
+  }
   double aCpu = 0;
   int aRun = 0;
   for (auto _ : state) {
@@ -169,7 +187,7 @@ void writeAndRename(benchmark::State& state, bool theSync) {
     }
     aCpu += cpuMicros() - aStart;
   }
-  state.counters["cpu_us_per_file"] = aCpu / state.iterations() / kFiles;
+  state.counters["cpu_us_per_file"] = aCpu / static_cast<double>(state.iterations()) / kFiles;
 }
 
 void CheckOut_WriteAndRename(benchmark::State& state) { writeAndRename(state, false); }
@@ -177,6 +195,6 @@ void CheckOut_WriteSyncAndRename(benchmark::State& state) { writeAndRename(state
 
 }  // namespace
 
-BENCHMARK(CheckOut_Kelp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(CheckOut_WriteAndRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(CheckOut_WriteSyncAndRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(CheckOut_Kelp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(CheckOut_WriteAndRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(CheckOut_WriteSyncAndRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -4,6 +4,7 @@
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/run_logs.h"
 #include "kelp/base/utils.h"
+#include "kelp/checkout/conflict_tip.h"
 #include "kelp/checkout/reconciliation.h"
 #include "kelp/command_line/statistics.h"
 #include "kelp/workspace/workspace.h"
@@ -12,12 +13,6 @@
 namespace checkout {
 
 namespace {
-
-const char kTips[] =
-    "Call:\n\t* \"kelp resolve --local|--base|--remote|--mergetool|-m\" for\n\t  "
-    "(non-)interactive conflict resolution, or\n\t* \"kelp push "
-    "--local|--base|--remote|--mergetool|-m\", or\n\t* \"kelp checkout --force|-f\" to "
-    "overwrite your local changes.\n";
 
 void summarise(const CheckOutOptions& theOptions) {
   const zqtc::string& anAction = getParameterValue(parameters::action());
@@ -31,9 +26,9 @@ void summarise(const CheckOutOptions& theOptions) {
     if (theOptions.itsTrace) traceLog() << "Nothing to check out.\n";
   }
   if (statistics::conflictedFiles != 0 && !theOptions.itsNoTips) {
-    zqtc::cout() << kTips << "\n";
+    zqtc::cout() << conflictTip << "\n";
     zqtc::cout().flush();
-    if (theOptions.itsTrace) traceLog() << kTips << "\n";
+    if (theOptions.itsTrace) traceLog() << conflictTip << "\n";
   }
 }
 
@@ -45,7 +40,7 @@ void checkOutObjects(const Status& theStatus, const ObjectMaps& theMaps,
   if (!theStatus.getConflictedFiles().empty() && !anOptions.itsForce) {
     KELP_FAIL("aConflictedFiles.empty()",
               "Checkout failed. At least one of the files to be checked out is conflicted.\n\n"
-                  << kTips);
+                  << conflictTip);
   }
   Reconciliation aResult;
   reconcile(theStatus, theMaps, anOptions, theRepository, aResult);

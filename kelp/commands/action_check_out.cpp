@@ -10,6 +10,7 @@
 #include "kelp/checkout/reconciliation.h"
 #include "kelp/command_line/statistics.h"
 #include "kelp/commands/command.h"
+#include "kelp/commands/package_directories.h"
 #include "kelp/connection/connection.h"
 #include "kelp/operations/object_reading.h"
 #include "kelp/operations/object_search.h"
@@ -136,29 +137,10 @@ void collectInactiveObjectsOfWorkSpace(Status& theStatus, ObjectMaps& theMaps) {
   collectObjectsOfFiles(aFiles, theStatus, theMaps);
 }
 
-// The packages of theArguments (and their sub packages with theRecursive)
-// that exist in the repository.
-zqtc::set<zqtc::string> collectPackages(const zqtc::vector<zqtc::string>& theArguments,
-                                        bool theRecursive) {
-  zqtc::set<zqtc::string> aPackages;
-  for (const zqtc::string& aPackage : theArguments) {
-    if (theRecursive) {
-      repofun::listPackageAndSubPackages(aPackage, aPackages);
-    } else if (repofun::existsPackage(aPackage)) {
-      aPackages.insert(aPackage);
-    }
-  }
-  return aPackages;
-}
-
 void createPackageDirectories(const zqtc::set<zqtc::string>& thePackages) {
-  const zqtc::string& aRoot = WorkSpace::getWorkSpace()->getSrcDirName();
   for (const zqtc::string& aPackage : thePackages) {
-    zqtc::string aRelative;
-    packageNameToDirName(aPackage, aRelative);
-    zqtc::string aDirectory;
-    sys::concatPath(aRoot, aRelative, aDirectory);
-    statistics::createdDirectories += sys::createDirRecursive(aDirectory);
+    statistics::createdDirectories +=
+        sys::createDirRecursive(packageDirectoryInWorkSpace(aPackage));
   }
 }
 
@@ -183,7 +165,9 @@ void collectObjectsOfPackages(const zqtc::vector<zqtc::string>& thePackages, boo
   const bool aHistoricalVersion = !getParameterValue(parameters::historicalVersion()).empty();
   theStatus =
       Status(thePackages, theRecursive, false, isSet(&parameters::base) || aHistoricalVersion);
-  createPackageDirectories(collectPackages(thePackages, theRecursive));
+  zqtc::set<zqtc::string> aPackages;
+  repofun::collectPackages(thePackages, theRecursive, aPackages);
+  createPackageDirectories(aPackages);
   const bool aViewOfItsOwn = isSet(&parameters::active) || isSet(&parameters::inactive);
   if (!aViewOfItsOwn && isSet(&parameters::base)) {
     readBaseObjects(theStatus.getObjects(), theMaps.itsBase);

@@ -12,7 +12,7 @@
 #include "kelp/commands/command.h"
 #include "kelp/commands/command_values.h"
 #include "kelp/commands/package_directories.h"
-#include "kelp/commands/report_lines.h"
+#include "kelp/commands/workspace_command_support.h"
 #include "kelp/connection/connection.h"
 #include "kelp/operations/change_tracking_operations.h"
 #include "kelp/operations/delivery_unit_operations.h"
@@ -43,8 +43,9 @@ void checkNewWorkSpace() {
                                 "the workspace anyway, or choose a new name for it.");
     }
   }
-  reportLineAlways("Created workspace \"" + aWorkSpace.getWorkSpaceName() + "\" in directory: \"" +
-                   aWorkSpace.getSrcDirName() + "\".");
+  workspace_commands::writeUnconditional("Created workspace \"" + aWorkSpace.getWorkSpaceName() +
+                                         "\" in directory: \"" + aWorkSpace.getSrcDirName() +
+                                         "\".");
 }
 
 void createChanges() {
@@ -52,7 +53,7 @@ void createChanges() {
     zqtc::string aChangeId;
     repofun::createChange(aDescription, aChangeId);
     statistics::incCreatedChanges();
-    reportLineAlways("Created change: \"" + aChangeId + "\"");
+    workspace_commands::writeUnconditional("Created change: \"" + aChangeId + "\"");
   }
 }
 
@@ -63,8 +64,8 @@ void createContributors() {
     zqtc::string aContributorUsed;
     repofun::addContributor(aChangeId, aContributor, aChangeIdUsed, aContributorUsed);
     statistics::incCreatedContributors();
-    reportLine("Created contributor: \"" + aContributorUsed + "\" for change \"" + aChangeIdUsed +
-               "\"");
+    workspace_commands::writeReport("Created contributor: \"" + aContributorUsed +
+                                    "\" for change \"" + aChangeIdUsed + "\"");
   }
 }
 
@@ -85,7 +86,8 @@ void createDeliveryUnits() {
     zqtc::string aVendorUsed;
     repofun::createDeliveryUnit(aName, aVendor, anAttributes, aNameUsed, aVendorUsed);
     statistics::incCreatedDeliveryUnits();
-    reportLine("Created delivery unit: \"" + aNameUsed + "\" (vendor: \"" + aVendorUsed + "\")");
+    workspace_commands::writeReport("Created delivery unit: \"" + aNameUsed + "\" (vendor: \"" +
+                                    aVendorUsed + "\")");
   }
 }
 
@@ -117,7 +119,7 @@ void createPackages() {
     zqtc::string aVendor;
     repofun::createPackageWithAttributes(aPackage, anAttributes, anInherit, aDeliveryUnit, aVendor);
     statistics::incCreatedPackages();
-    reportLine("Created package: \"" + aPackage + "\"");
+    workspace_commands::writeReport("Created package: \"" + aPackage + "\"");
   }
   for (auto aDirectory = aDirectories.rbegin(); aDirectory != aDirectories.rend(); ++aDirectory)
     sys::createDirRecursive(*aDirectory);

@@ -13,7 +13,7 @@
 #include "kelp/commands/command.h"
 #include "kelp/commands/command_values.h"
 #include "kelp/commands/package_directories.h"
-#include "kelp/commands/report_lines.h"
+#include "kelp/commands/workspace_command_support.h"
 #include "kelp/connection/connection.h"
 #include "kelp/operations/base_operations.h"
 #include "kelp/operations/change_tracking_operations.h"
@@ -33,7 +33,7 @@ void deleteChanges() {
     zqtc::string aChangeIdUsed;
     repofun::deleteChange(aChangeId, aChangeIdUsed);
     statistics::incDeletedChanges();
-    reportLine("Deleted change: \"" + aChangeIdUsed + "\"");
+    workspace_commands::writeReport("Deleted change: \"" + aChangeIdUsed + "\"");
   }
 }
 
@@ -44,8 +44,8 @@ void deleteContributors() {
     zqtc::string aContributorUsed;
     repofun::removeContributor(aChangeId, aContributor, aChangeIdUsed, aContributorUsed);
     statistics::incDeletedContributors();
-    reportLine("Deleted contributor: \"" + aContributorUsed + "\" from change \"" + aChangeIdUsed +
-               "\"");
+    workspace_commands::writeReport("Deleted contributor: \"" + aContributorUsed +
+                                    "\" from change \"" + aChangeIdUsed + "\"");
   }
 }
 
@@ -61,7 +61,8 @@ void deleteDeliveryUnits() {
     }
     repofun::deleteDeliveryUnit(aName, aVendor);
     statistics::incDeletedDeliveryUnits();
-    reportLine("Deleted delivery unit: \"" + aNameUsed + "\" (vendor: \"" + aVendorUsed + "\")");
+    workspace_commands::writeReport("Deleted delivery unit: \"" + aNameUsed + "\" (vendor: \"" +
+                                    aVendorUsed + "\")");
   }
 }
 
@@ -69,8 +70,8 @@ void deleteInactiveWorkSpaces(const zqtc::vector<InactiveWorkSpace>& theWorkSpac
   for (const InactiveWorkSpace& anEntry : theWorkSpaces) {
     repofun::deleteInactiveWorkSpace(anEntry.itsUser, anEntry.itsWorkSpace);
     statistics::incDeletedInactiveWorkSpaces();
-    reportLine("Deleted inactive workspace: \"" + anEntry.itsWorkSpace + "\" of user \"" +
-               anEntry.itsUser + "\"");
+    workspace_commands::writeReport("Deleted inactive workspace: \"" + anEntry.itsWorkSpace +
+                                    "\" of user \"" + anEntry.itsUser + "\"");
   }
 }
 
@@ -115,7 +116,7 @@ void deletePackages() {
   zqtc::set<zqtc::string> aPackageSet;
   repofun::collectPackages(aPackages, aClientRecursive, aPackageSet);
   if (aPackageSet.empty()) {
-    reportLineAlways(zqtc::string("No package to delete."));
+    workspace_commands::writeUnconditional(zqtc::string("No package to delete."));
     return;
   }
   // The directories, sub packages listed by the repository included, are
@@ -130,8 +131,8 @@ void deletePackages() {
     repofun::deletePackage(*aPackage, aForce, aServerRecursive);
     if (aRemovesDirectories) sys::removeDirWithFiles(aDirectories[*aPackage], true);
     statistics::incDeletedPackages();
-    reportLine("Deleted package: \"" + *aPackage + "\"" +
-               (aServerRecursive ? " (recursively)" : ""));
+    workspace_commands::writeReport("Deleted package: \"" + *aPackage + "\"" +
+                                    (aServerRecursive ? " (recursively)" : ""));
   }
 }
 

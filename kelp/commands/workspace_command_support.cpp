@@ -9,13 +9,6 @@
 
 namespace workspace_commands {
 
-const char* const conflictTip =
-    "Call:\n"
-    "\t* \"kelp resolve --local|--base|--remote|--mergetool|-m\" for\n"
-    "\t  (non-)interactive conflict resolution, or\n"
-    "\t* \"kelp push --local|--base|--remote|--mergetool|-m\", or\n"
-    "\t* \"kelp checkout --force|-f\" to overwrite your local changes.\n";
-
 SharedString requiredWhat() {
   SharedString aWhat = getParameter(parameters::what());
   if (aWhat->empty())

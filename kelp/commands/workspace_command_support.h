@@ -11,6 +11,7 @@
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/rcp.h"
+#include "kelp/checkout/conflict_tip.h"
 #include "kelp/workspace/workspace_files.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
@@ -49,6 +50,6 @@ RCP<RepositoryAccess::WorkSpaceStatusFile> requiredStatusFile();
 RCP<RepositoryAccess::WorkSpaceConfigFile> requiredConfigFile();
 
 // The tip after a conflict, from "Call:" to its last line feed.
-extern const char* const conflictTip;
+using checkout::conflictTip;
 
 }  // namespace workspace_commands

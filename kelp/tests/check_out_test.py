@@ -219,6 +219,21 @@ class CheckOutTest(unittest.TestCase):
                     self.assertEqual(ws.kelp("checkout", *args), (1, "", error + "\n"))
             self.assertEqual(ws.file(readme), b"Hello\r\n")
 
+    def test_a_repository_package_directory_never_leaves_the_workspace(self):
+        # A sub package the repository lists whose directory would lie
+        # beside the workspace: the checkout refuses it and makes nothing
+        # outside.
+        with RepositorySession(KELP) as session:
+            ws = Workspace(session)
+            session.repository.add_package("p1")
+            session.repository.add_package('p1."..".".."."outside"')
+            code, out, err = ws.kelp("checkout", "package", "p1", "--noTrack")
+            self.assertEqual((code, out), (1, ""))
+            self.assertEqual(err, 'The directory of package "p1."..".".."."outside"" would leave '
+                                  'the workspace.\n')
+            self.assertFalse(os.path.exists(os.path.join(session.workspace, "outside")))
+            self.assertFalse(os.path.exists(os.path.join(ws.top, "..", "outside")))
+
     def test_errors(self):
         with RepositorySession(KELP) as session:
             ws = Workspace(session)

@@ -72,6 +72,15 @@ zqtc::string unquoteCommandWord(const zqtc::string& theWord) {
   return anArgument;
 }
 
+int runProgram(const zqtc::vector<zqtc::string>& theArguments) {
+  zqtc::vector<const char*> anArgumentVector;
+  for (const zqtc::string& anArgument : theArguments)
+    anArgumentVector.push_back(anArgument.c_str());
+  anArgumentVector.push_back(nullptr);
+  int anExitStatus = 0;
+  return platform::run_command(anArgumentVector.data(), &anExitStatus);
+}
+
 void displayURL(const zqtc::string& theURL) {
   zqtc::string aBrowser = getEnv("BROWSER");
   const bool aDesktopDefault = aBrowser.empty();
@@ -102,11 +111,7 @@ void displayURL(const zqtc::string& theURL) {
   utils::join(aShown, ' ', aCommand);
   debugPathLine("displayURL 9 (aQuotedCommand): ", aCommand);
 
-  zqtc::vector<const char*> anArgumentVector;
-  for (const zqtc::string& anArgument : anArguments) anArgumentVector.push_back(anArgument.c_str());
-  anArgumentVector.push_back(nullptr);
-  int anExitStatus = 0;
-  const int anError = platform::run_command(anArgumentVector.data(), &anExitStatus);
+  const int anError = runProgram(anArguments);
   if (anError == 0) return;
   if (aDesktopDefault) noBrowser();
   KELP_FAIL("aStarted",

@@ -1,7 +1,8 @@
 // The console and process utilities of the system layer: the password
 // prompt without echo, the identity text of the running process (the
-// content of the workspace lock file), the words of a command, and the
-// opening of a URL in the user's web browser.
+// content of the workspace lock file), the words of a command, programs
+// started and waited for (the merge tool), and the opening of a URL in the
+// user's web browser.
 //
 // Programs are started with an argument vector, never through a shell
 // (platform/command_process.h): the browser command's words are the
@@ -30,6 +31,11 @@ void splitCommand(const zqtc::string& theCommand, zqtc::vector<zqtc::string>& th
 // The word with the double quotes that delimit its quoted stretches
 // removed: the argument a program receives for it.
 zqtc::string unquoteCommandWord(const zqtc::string& theWord);
+// Starts the program theArguments[0] (found along PATH when it holds no
+// '/') with theArguments as its argument vector, never through a shell, and
+// waits until it ends; its exit status is not looked at. Returns 0, or the
+// system error that kept it from starting (an empty vector: EINVAL).
+int runProgram(const zqtc::vector<zqtc::string>& theArguments);
 // Opens theURL in the browser that the variable BROWSER names (a command
 // of words, "%1" or "\"%1\"" standing for the URL, which is else the last
 // argument), or else in the desktop's default browser (xdg-open), and

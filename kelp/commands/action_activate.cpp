@@ -16,6 +16,7 @@
 #include "kelp/base/utils.h"
 #include "kelp/command_line/statistics.h"
 #include "kelp/commands/command.h"
+#include "kelp/commands/object_selection.h"
 #include "kelp/commands/workspace_command_support.h"
 #include "kelp/connection/connection.h"
 #include "kelp/objects/object_id.h"
@@ -43,62 +44,7 @@ namespace {
 
 using ObjectList = zqtc::vector<objects::ObjectId>;
 
-struct Selection {
-  ObjectList itsObjects;
-  Status itsStatus;  // recorded files only
-};
-
-// The inactive objects of the packages (and, recursive, of their sub
-// packages), each once, in byte order of their workspace file names.
-ObjectList inactiveObjectsOfPackages(const zqtc::vector<zqtc::string>& thePackages) {
-  const RepositoryAccess::Session aSession = repofun::inactiveSession();
-  const bool aRecursive = recursiveSelection();
-  zqtc::map<zqtc::string, objects::ObjectId> aByFile;
-  for (const zqtc::string& aPackage : thePackages) {
-    // Each listing a list of its own: an empty answer replaces the list.
-    zqtc::vector<zqtc::string> aPatterns(1, aPackage);
-    if (aRecursive) aPatterns.push_back(aPackage + ".*");
-    for (const zqtc::string& aPattern : aPatterns) {
-      ObjectList aListed;
-      repofun::listInactiveObjectsInPackage(aSession, aPattern, aListed);
-      for (const objects::ObjectId& anObject : aListed)
-        aByFile.try_emplace(anObject.getWorkSpaceFileName(), anObject);
-    }
-  }
-  ObjectList anObjects;
-  objects::object_map_to_object_ids(aByFile, anObjects);
-  return anObjects;
-}
-
-Selection selectionToActivate(const SharedString& theWhat) {
-  Selection aSelection;
-  if (whatIs(theWhat, whats::inactiveObjects)) {
-    repofun::listAllInactiveObjects(repofun::inactiveSession(), aSelection.itsObjects);
-    zqtc::vector<zqtc::string> aFiles;
-    objects::object_ids_to_file_names(aSelection.itsObjects, aFiles);
-    aSelection.itsStatus = Status(aFiles, true, false);
-  } else if (whatIs(theWhat, whats::object)) {
-    zqtc::vector<zqtc::string> aFiles;
-    getParameterValues(parameters::object(), aFiles);
-    objects::object_names_to_object_ids(aFiles, aSelection.itsObjects);
-    aSelection.itsStatus = Status(aFiles, true, false);
-  } else if (whatIs(theWhat, whats::package) || whatIs(theWhat, whats::packages) ||
-             whatIs(theWhat, whats::trackedPackages)) {
-    const zqtc::vector<zqtc::string> aPackages =
-        whatIs(theWhat, whats::trackedPackages) ? trackedPackages() : packageArguments();
-    aSelection.itsObjects = inactiveObjectsOfPackages(aPackages);
-    aSelection.itsStatus = Status(aPackages, recursiveSelection(), true, false);
-  } else if (whatIs(theWhat, whats::objects)) {
-    zqtc::vector<zqtc::string> aFiles;
-    zqtc::vector<zqtc::string> aPackages;
-    objectArguments(aFiles, aPackages);
-    aSelection.itsObjects = inactiveObjectsOfPackages(aPackages);
-    objects::object_names_to_object_ids(aFiles, aSelection.itsObjects);
-    aSelection.itsStatus = Status(aFiles, true, false);
-    aSelection.itsStatus.merge(Status(aPackages, recursiveSelection(), true, false));
-  }
-  return aSelection;
-}
+using Selection = ObjectSelection;
 
 // Writes theLine to standard output and, with trace, into traceLog.
 void writeLinesTraced(const zqtc::vector<zqtc::string>& theLines) {
@@ -248,5 +194,6 @@ void runActivation(const Selection& theSelection) {
 void RepositoryAccess::actionActivate::execute() {
   WorkSpace::openAndLockWorkSpace();
   Connection::connect();
-  runActivation(selectionToActivate(requiredWhat()));
+  requiredWhat();
+  runActivation(selectInactiveObjects(repofun::inactiveSession(), true));
 }

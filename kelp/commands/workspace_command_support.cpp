@@ -94,4 +94,12 @@ RCP<RepositoryAccess::WorkSpaceStatusFile> requiredStatusFile() {
   return aStatusFile;
 }
 
+RCP<RepositoryAccess::WorkSpaceConfigFile> requiredConfigFile() {
+  RCP<RepositoryAccess::WorkSpaceConfigFile> aConfigFile =
+      RepositoryAccess::WorkSpace::getWorkSpace()->getConfigFile();
+  if (aConfigFile.isNull())
+    KELP_FAIL("!aConfigFile.isNull()", "Failed to open workspace config file.");
+  return aConfigFile;
+}
+
 }  // namespace workspace_commands

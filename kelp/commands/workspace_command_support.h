@@ -44,6 +44,9 @@ zqtc::string relativeName(const zqtc::string& theAbsolute);
 // The open workspace's status file; none fails with "Failed to open
 // workspace status file.".
 RCP<RepositoryAccess::WorkSpaceStatusFile> requiredStatusFile();
+// The open workspace's config file; none fails with "Failed to open
+// workspace config file.".
+RCP<RepositoryAccess::WorkSpaceConfigFile> requiredConfigFile();
 
 // The tip after a conflict, from "Call:" to its last line feed.
 extern const char* const conflictTip;

@@ -22,6 +22,8 @@ import tempfile
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
+from parallel_tests import run_tests
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 KELP = KELP_FAKE = None
 
@@ -790,41 +792,12 @@ class WorkSpaceProgramTest(FakeRunTest):
         self.assertEqual(os.listdir(self.logs), [])
 
 
-def tests_of(suite):
-    for item in suite:
-        if isinstance(item, unittest.TestSuite):
-            yield from tests_of(item)
-        else:
-            yield item
-
-
 def main():
     """Runs the test methods side by side; every run of a program is a
     process of its own, so the tests share nothing but the machine."""
     global KELP, KELP_FAKE
     KELP, KELP_FAKE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    loader = unittest.TestLoader()
-    if len(sys.argv) > 3:
-        suite = loader.loadTestsFromNames(sys.argv[3:], sys.modules[__name__])
-    else:
-        suite = loader.loadTestsFromModule(sys.modules[__name__])
-    tests = list(tests_of(suite))
-
-    def one(test):
-        result = unittest.TestResult()
-        test(result)
-        return test, result
-
-    with ThreadPoolExecutor(max_workers=4) as pool:
-        outcomes = list(pool.map(one, tests))
-    failed = 0
-    for test, result in outcomes:
-        problems = result.failures + result.errors
-        failed += 1 if problems else 0
-        for case, trace in problems:
-            print('FAIL: %s\n%s' % (case, trace))
-    print('%d passed, %d failed' % (len(tests) - failed, failed))
-    return 1 if failed else 0
+    return run_tests(__name__, sys.argv[3:], 4)
 
 
 if __name__ == '__main__':

@@ -14,9 +14,10 @@ namespace objects {
 
 namespace {
 
+// '\\' counts as a separator: the paths made of these names turn it into '/'.
 bool holdsSeparatorOrZero(const zqtc::string& theText) {
   for (char aByte : theText)
-    if (aByte == '/' || aByte == '\0') return true;
+    if (aByte == '/' || aByte == '\\' || aByte == '\0') return true;
   return false;
 }
 
@@ -28,28 +29,8 @@ bool isDotOrDotDot(const zqtc::string& theText) {
 // object's files inside their folders.
 bool staysInWorkSpace(const zqtc::string& thePackage, const zqtc::string& theName,
                       const zqtc::string& theSuffix) {
-  if (holdsSeparatorOrZero(thePackage) || holdsSeparatorOrZero(theName) ||
-      holdsSeparatorOrZero(theSuffix))
-    return false;
-  if (!thePackage.empty()) {
-    // The components between the dots outside double quotes, each without
-    // its quotes, as packageNameToDirName makes directories of them.
-    zqtc::string aComponent;
-    bool aQuoted = false;
-    for (std::size_t i = 0; i <= thePackage.size(); ++i) {
-      if (i < thePackage.size() && (thePackage[i] != '.' || aQuoted)) {
-        if (thePackage[i] == '"') aQuoted = !aQuoted;
-        aComponent += thePackage[i];
-        continue;
-      }
-      zqtc::string anUnquoted;
-      unquote(aComponent, anUnquoted);
-      if (anUnquoted.empty() || isDotOrDotDot(anUnquoted) || anUnquoted == zqtc::string("\"\""))
-        return false;
-      aComponent.clear();
-    }
-    if (aQuoted) return false;
-  }
+  if (!thePackage.empty() && !packageDirectoryStaysInside(thePackage)) return false;
+  if (holdsSeparatorOrZero(theName) || holdsSeparatorOrZero(theSuffix)) return false;
   zqtc::string aFileName = theName;
   if (!theSuffix.empty()) aFileName += zqtc::string(".") + theSuffix;
   return !isDotOrDotDot(aFileName);

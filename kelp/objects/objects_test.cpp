@@ -118,6 +118,11 @@ TEST_F(ObjectsTest, ReplyObjectsWhoseNamesWouldLeaveTheWorkSpaceAreRefused) {
       {"a", "n\\u0000x", "s"},
       {"a", "n", "s\\u0000"},
       {"\\\"\\\".a", "n", "s"},
+      // '\' is a separator once the names become a path.
+      {"a.\\\"..\\\\..\\\"", "n", "s"},
+      {"a\\\\..", "n", "s"},
+      {"a", "..\\\\..\\\\x", "s"},
+      {"a", "n", "s\\\\..\\\\x"},
   };
   for (const auto& aCase : aRefused) {
     const std::string aReply = reply(aCase[0], aCase[1], aCase[2]);

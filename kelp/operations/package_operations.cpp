@@ -120,6 +120,17 @@ void listRootPackages(zqtc::set<zqtc::string>& theNames) {
   for (const zqtc::string& aName : aResponse.itsPackages) theNames.insert(aName);
 }
 
+void collectPackages(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
+                     zqtc::set<zqtc::string>& theNames) {
+  for (const zqtc::string& aPackage : thePackages) {
+    if (theRecursive) {
+      listPackageAndSubPackages(aPackage, theNames);
+    } else if (existsPackage(aPackage)) {
+      theNames.insert(aPackage);
+    }
+  }
+}
+
 void readPackage(const zqtc::string& thePackage, PackageAttributes& theAttributes) {
   RCP<RepositoryMessage> aReply = send(ReadPackageRequest(thePackage));
   ReadPackageResponse aResponse(*aReply);

@@ -10,6 +10,7 @@
 #include "kelp/repository/repository_records.h"
 #include "zqt/base/set.h"
 #include "zqt/base/string.h"
+#include "zqt/base/vector.h"
 
 namespace repofun {
 
@@ -62,6 +63,11 @@ void listPackages(const zqtc::string& thePattern, const PackageAttributes& theFi
 // thePackage and its sub-packages when it exists; nothing otherwise.
 void listPackageAndSubPackages(const zqtc::string& thePackage, zqtc::set<zqtc::string>& theNames);
 void listRootPackages(zqtc::set<zqtc::string>& theNames);
+// For each of thePackages in order: with theRecursive the package and its
+// sub-packages (listPackageAndSubPackages), otherwise the package alone
+// when it exists; a package that does not exist adds nothing.
+void collectPackages(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
+                     zqtc::set<zqtc::string>& theNames);
 void readPackage(const zqtc::string& thePackage, PackageAttributes& theAttributes);
 // Reads the package, then sends every attribute: the new value, or the
 // read one where the new value is "__unset__".

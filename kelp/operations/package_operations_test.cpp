@@ -1,6 +1,6 @@
 // Package and change-tracking operations against the test server's
 // repository: create (with attributes and the vendor rule), delete, test,
-// list, read and update packages; changes, contributors, entries and the
+// list, collect, read and update packages; changes, contributors, entries and the
 // tracking switch with change ids in canonical form; the error replies.
 #include <gtest/gtest.h>
 
@@ -65,6 +65,20 @@ TEST_F(PackageOperations, CreatesTestsListsAndDeletes) {
   EXPECT_TRUE(
       lacksMember(failureOf([&] { repofun::readPackage(zqtc::string("calder.tools"), anInner); }),
                   "package", "40120"));
+}
+
+TEST_F(PackageOperations, CollectedPackagesWithAndWithoutTheirSubPackages) {
+  zqtc::vector<zqtc::string> aPackages;
+  for (const char* aName : {"sandbox", "nothing", "calder.demo", "sandbox"})
+    aPackages.push_back(zqtc::string(aName));
+  zqtc::set<zqtc::string> aNames;
+  repofun::collectPackages(aPackages, true, aNames);
+  EXPECT_EQ(joined(aNames),
+            "calder.demo;calder.demo.gr\xC3\xBC\xC3\x9F"
+            "e;sandbox;");
+  aNames.clear();
+  repofun::collectPackages(aPackages, false, aNames);
+  EXPECT_EQ(joined(aNames), "calder.demo;sandbox;");
 }
 
 TEST_F(PackageOperations, CreationWithAttributesTakesTheContentVendor) {

@@ -77,6 +77,10 @@ struct MultipleImportSummary {
   zqtc::string itsActivateCount;
   zqtc::string itsChangeId;               // optional
   zqtc::vector<ExportHeader> itsHeaders;  // optional
+
+  // The i-th header belongs to the i-th archive sent; a reply may hold
+  // fewer headers than archives.
+  const zqtc::vector<ExportHeader>& getImportHeaders() const noexcept { return itsHeaders; }
 };
 
 struct ImportLanguageSummary {

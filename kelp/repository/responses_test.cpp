@@ -385,6 +385,21 @@ TEST_F(ResponsesTest, ChangesCheckResultsAndSummaries) {
                   return bytes(r.itsImportLanguageSummary.itsHeader.itsLanguages.at(1));
                 }),
             "fr");
+  // Counts stay the texts the repository sent, leading zeros and blanks kept.
+  const std::string aCounts = kelp_testing::written([](zqtc::ostream&) {}) +
+                              "Text count              : 007\nImport count            :  2\n"
+                              "Package text count      : 3 \n";
+  EXPECT_EQ(readAs<ImportLanguagesResponse>(
+                "{\"importLanguageSummary\":{\"textCount\":\"007\",\"importCount\":\" 2\","
+                "\"packageTextCount\":\"3 \",\"header\":" +
+                    aHeader + "}}",
+                [](const ImportLanguagesResponse& r) {
+                  return kelp_testing::written([&](zqtc::ostream& s) {
+                    printImportLanguageSummary(r.itsImportLanguageSummary, s);
+                  });
+                })
+                .substr(0, aCounts.size()),
+            aCounts);
 
   const auto exported = [](const ExportDeliveryUnitResponse& r) {
     return kelp_testing::written(

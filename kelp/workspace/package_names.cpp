@@ -140,6 +140,32 @@ void packageNameToDirName(const zqtc::string& thePackage, zqtc::string& theDirec
   utils::join(anUnquoted, '/', theDirectory);
 }
 
+bool packageDirectoryStaysInside(const zqtc::string& thePackage) {
+  if (thePackage.empty()) return false;
+  // The components between the dots outside double quotes, each without
+  // its quotes, as packageNameToDirName makes directories of them.
+  zqtc::string aComponent;
+  bool aQuoted = false;
+  for (std::size_t i = 0; i <= thePackage.size(); ++i) {
+    if (i < thePackage.size()) {
+      const char aByte = thePackage[i];
+      if (aByte == '/' || aByte == '\\' || aByte == '\0') return false;
+      if (aByte != '.' || aQuoted) {
+        if (aByte == '"') aQuoted = !aQuoted;
+        aComponent += aByte;
+        continue;
+      }
+    }
+    zqtc::string anUnquoted;
+    unquote(aComponent, anUnquoted);
+    if (anUnquoted.empty() || anUnquoted == zqtc::string(".") || anUnquoted == zqtc::string("..") ||
+        anUnquoted == zqtc::string("\"\""))
+      return false;
+    aComponent.clear();
+  }
+  return !aQuoted;
+}
+
 void unquote(const zqtc::string& theText, zqtc::string& theResult) {
   if (theText.size() > 2 && theText[0] == '"' && theText[theText.size() - 1] == '"') {
     theResult = theText.substr(1, theText.size() - 2);

@@ -32,6 +32,11 @@ void splitPackageName(const zqtc::string& thePackage, zqtc::vector<zqtc::string>
 // The relative directory of a package: its components, unquoted, joined
 // by '/'. An empty name leaves theDirectory untouched.
 void packageNameToDirName(const zqtc::string& thePackage, zqtc::string& theDirectory);
+// True when the directory of thePackage stays below the directory it is
+// joined to: the name is not empty, holds no '/', '\\' (the paths' other
+// separator) or zero byte, leaves no quote open, and none of its
+// components, the quotes set aside, is empty, "\"\"", "." or "..".
+bool packageDirectoryStaysInside(const zqtc::string& thePackage);
 // theText without one pair of enclosing double quotes (when it is longer
 // than two characters and both begins and ends with one).
 void unquote(const zqtc::string& theText, zqtc::string& theResult);

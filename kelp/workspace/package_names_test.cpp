@@ -114,6 +114,23 @@ TEST_F(PackageNamesTest, DirectoriesOfPackageNames) {
   EXPECT_EQ(anUnquoted, "\"x");
 }
 
+TEST_F(PackageNamesTest, PackageDirectoriesThatWouldLeaveTheirParent) {
+  for (const char* aKept : {"a", "a.b", "a.\"b.c\".d", "a.\"..x\"", "a.b\"c\""}) {
+    EXPECT_TRUE(packageDirectoryStaysInside(zqtc::string(aKept))) << aKept;
+  }
+  const std::string aRefused[] = {
+      "",           "a.\"..\"",     "\"..\".b",
+      "a.\".\"",    "a.\"\"\"\"",   "a..b",
+      "a.",         "a/b",          "/etc",
+      "a.\"../x\"", "a.\"..\\..\"", "a\\b",
+      "a.\"b",      ".a",           std::string("a\0b", 3),
+  };
+  for (const std::string& aPackage : aRefused) {
+    EXPECT_FALSE(packageDirectoryStaysInside(zqtc::string(aPackage.data(), aPackage.size())))
+        << aPackage;
+  }
+}
+
 TEST_F(PackageNamesTest, FilesAndDirectoriesOfMixedArguments) {
   zqtc::vector<zqtc::string> anArguments;
   for (const char* anArgument : {"x/y.txt", "pkg/", "pkg\\", "x/y.txt", "a"}) {

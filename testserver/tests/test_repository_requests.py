@@ -552,6 +552,17 @@ def test_an_import_over_inactive_versions_reverts_them_only_with_force_remove(st
     assert mine.texts == [b"Hello, world\n"]
 
 
+def test_archives_of_one_import_that_share_objects_activate_each_once(store):
+    answer = call(store, "export", "delivery_unit", **EXPORT)
+    (archive,) = [b for b in answer.binaries if b]
+    done = ok(call(store, "import", "fileList", _binaries=[archive, archive], session=MINE,
+                   fileList=["a.du", "b.du"], **{**IMPORT, "forceRemove": "1",
+                                                 "autoActivate": "1"}))
+    summary = done["importSummary"]
+    assert (summary["importCount"], summary["activateCount"], len(summary["headers"])) == \
+        ("12", "6", 2)
+
+
 def test_a_patch_holds_what_changed_in_its_span(store):
     patch = ok(call(store, "export", "delivery_unit_patch", **EXPORT,
                     tst_FROM="2025-03-15", tst_TO="2025-12-31"))["exportSummary"]

@@ -201,7 +201,8 @@ def _import_one(request, in_session, data: bytes, name: str, counts: dict) -> di
         put_inactive(db, request.store, entry["key"], in_session.owner, in_session.workspace,
                      entry["bytes"], deletion)
         counts["deleteCount" if deletion else "importCount"] += 1
-        counts["keys"].append(entry["key"])
+        if entry["key"] not in counts["keys"]:  # archives of one call may share objects
+            counts["keys"].append(entry["key"])
     return archive["header"]
 
 

@@ -17,7 +17,7 @@ command line), and runs the kelp program there with an argument vector:
 filling.py): packages, objects, inactive versions of any user's workspace,
 and what the repository holds after a command. `restart(options)` starts the
 server again on the same repository, e.g. with a fault switch
-("--repository-fault", "drop@3"). Bounded: the server starts within 20 s,
+("--repository-fault", "close@3"). Bounded: the server starts within 20 s,
 lives at most `lifetime` seconds, and ends with the session (its standard
 input closed, then SIGTERM, then SIGKILL after 5 s); a run of kelp ends
 within its timeout. kelp's standard input is closed unless `input` is given.

@@ -75,6 +75,14 @@ inline constexpr std::int32_t VC_VERIFY_NONE = 0;
 inline constexpr std::int32_t VC_VERIFY_PEER = 3;
 
 // What a TLS step's result below 1 means (tessanssl_conn_get_state).
+// How a server connection's virtual hosts took the name the client asked
+// for (tessanssl_conn_get_session).
+inline constexpr std::int32_t VC_SNI_OFF = 0;         // no virtual hosts
+inline constexpr std::int32_t VC_SNI_NO_NAME = 1;     // the client asked for none
+inline constexpr std::int32_t VC_SNI_MATCH = 2;       // a virtual host answers
+inline constexpr std::int32_t VC_SNI_NO_MATCH = 3;    // nobody answers
+inline constexpr std::int32_t VC_SNI_DEFAULT = 4;     // no match, the default context answers
+
 inline constexpr std::int32_t VC_IO_NONE = 0;
 inline constexpr std::int32_t VC_IO_LOST = 1;          // the connection ended without notice
 inline constexpr std::int32_t VC_IO_CLOSE_NOTIFY = 2;  // the peer's close notification
@@ -621,6 +629,15 @@ using tessanssl_ctx_set_ciphers_fn = std::int32_t (*)(VcTlsContext* context, con
 using tessanssl_ctx_set_protocols_fn = std::int32_t (*)(VcTlsContext* context,
                                                         std::int32_t minimum,
                                                         std::int32_t maximum);
+// The session cache: mode 0 off, 1 client sessions, 2 server sessions, 3
+// both; `maxItems` the sessions it keeps (0: the library's own number).
+using tessanssl_ctx_set_session_cache_fn = std::int32_t (*)(VcTlsContext* context,
+                                                            std::int32_t mode,
+                                                            std::uint32_t maxItems);
+// The names of the cipher suites the context enables, joined by ":", into
+// `text` of `size` bytes (cut to fit).
+using tessanssl_ctx_get_ciphers_fn = std::int32_t (*)(const VcTlsContext* context, char* text,
+                                                      std::uint32_t size);
 using tessanssl_mem_new_fn = std::int32_t (*)(VcMemPipe** pipe);
 using tessanssl_mem_free_fn = void (*)(VcMemPipe* pipe);
 // Bytes taken or read (>= 0), or a negative code.
@@ -663,9 +680,10 @@ using tessanssl_conn_get_protocol_fn = std::int32_t (*)(const VcTlsConnection* c
 using tessanssl_conn_get_verify_result_fn = std::int32_t (*)(const VcTlsConnection* connection,
                                                              char* text, std::uint32_t size);
 // The server side: the server name of the session, the one the client
-// asked for (empty: none).
+// asked for (empty: none), and how the virtual hosts took it (VC_SNI_...;
+// `match` may be null).
 using tessanssl_conn_get_session_fn = std::int32_t (*)(const VcTlsConnection* connection, char* text,
-                                                   std::uint32_t size);
+                                                   std::uint32_t size, std::int32_t* match);
 // ---- Server-name virtual hosts ----
 // A server context answers a client that asks for one of the names of a
 // context added to its virtual hosts with that context's certificate and
@@ -692,10 +710,10 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
 }  // namespace vaultcore
 
 // ---- The exported entries ----
-// X(name, optional) for each of the 141 entries, in the loader's order, by
+// X(name, optional) for each of the 142 entries, in the loader's order, by
 // family: initialisation, properties, configuration and key-store files
 // (14); trace (3); errors (4); certificate references (3); random (1);
-// direct AES (3); TLS context (11); TLS virtual hosts (5); TLS start-up and
+// direct AES (3); TLS context (12); TLS virtual hosts (5); TLS start-up and
 // errors (4); TLS connection (23); memory channels (7); certificate lists
 // and decoding (4); certificate encoding and attributes (3); store-and-forward profiles,
 // certificates, signatures, signer lists and digests (40); distinguished names (6);
@@ -723,7 +741,7 @@ using tessanvcx_get_function_list_fn = std::int32_t (*)(std::int32_t version, co
   X(tessanssl_ctx_set_verify, false) X(tessanssl_ctx_set_ciphers, false)          \
   X(tessanssl_ctx_set_protocols, false) X(tessanssl_ctx_set_session_cache, false) \
   X(tessanssl_ctx_get_certificate_store, false) X(tessanssl_ctx_set_sni_callback, false) \
-  X(tessanssl_ctx_get_error, false)                                               \
+  X(tessanssl_ctx_get_error, false) X(tessanssl_ctx_get_ciphers, false)          \
   X(tessanssl_vhost_new, false) X(tessanssl_vhost_free, false)                    \
   X(tessanssl_vhost_add, false) X(tessanssl_vhost_remove, false)                  \
   X(tessanssl_vhost_set_name, false)                                              \

@@ -152,6 +152,39 @@ VC_EXPORT std::int32_t tessanssl_ctx_set_protocols(VcTlsContext* context, std::i
   return VC_OK;
 }
 
+VC_EXPORT std::int32_t tessanssl_ctx_set_session_cache(VcTlsContext* context, std::int32_t mode,
+                                                       std::uint32_t maxItems) {
+  if (checkedTls(context) == nullptr || mode < 0 || mode > 3) {
+    return fail("tessanssl_ctx_set_session_cache", VC_E_INVALID_ARGUMENT,
+                "no context or unknown mode");
+  }
+  static constexpr long kModes[] = {SSL_SESS_CACHE_OFF, SSL_SESS_CACHE_CLIENT,
+                                    SSL_SESS_CACHE_SERVER, SSL_SESS_CACHE_BOTH};
+  SSL_CTX_set_session_cache_mode(context->native, kModes[mode]);
+  if (maxItems > 0) SSL_CTX_sess_set_cache_size(context->native, static_cast<long>(maxItems));
+  return VC_OK;
+}
+
+VC_EXPORT std::int32_t tessanssl_ctx_get_ciphers(const VcTlsContext* context, char* text,
+                                                 std::uint32_t size) {
+  if (checkedTls(context) == nullptr || text == nullptr || size == 0) {
+    return fail("tessanssl_ctx_get_ciphers", VC_E_INVALID_ARGUMENT, "no context or no space");
+  }
+  const STACK_OF(SSL_CIPHER)* ciphers = SSL_CTX_get_ciphers(context->native);
+  std::size_t used = 0;
+  for (int i = 0; i < sk_SSL_CIPHER_num(ciphers); ++i) {
+    const char* name = SSL_CIPHER_get_name(sk_SSL_CIPHER_value(ciphers, i));
+    const std::size_t length = std::strlen(name);
+    const std::size_t separator = used > 0 ? 1 : 0;
+    if (used + separator + length >= size) break;
+    if (separator != 0) text[used++] = ':';
+    std::memcpy(text + used, name, length);
+    used += length;
+  }
+  text[used] = '\0';
+  return VC_OK;
+}
+
 VC_EXPORT std::int32_t tessanssl_mem_new(VcMemPipe** pipe) {
   if (pipe == nullptr) return fail("tessanssl_mem_new", VC_E_INVALID_ARGUMENT, "no out parameter");
   auto* made = new (std::nothrow) VcMemPipe;
@@ -212,6 +245,7 @@ VC_EXPORT std::int32_t tessanssl_conn_new(VcTlsContext* context, VcTlsConnection
     delete made;
     return failWithLibrary(function, VC_E_FAILURE, "SSL_new");
   }
+  SSL_set_app_data(made->native, made);  // for the virtual hosts' choice
   *connection = made;
   return VC_OK;
 }
@@ -372,12 +406,13 @@ VC_EXPORT std::int32_t tessanssl_conn_get_verify_result(const VcTlsConnection* c
 }
 
 VC_EXPORT std::int32_t tessanssl_conn_get_session(const VcTlsConnection* connection, char* text,
-                                              std::uint32_t size) {
+                                              std::uint32_t size, std::int32_t* match) {
   if (checkedTls(connection) == nullptr || text == nullptr || size == 0) {
     return fail("tessanssl_conn_get_session", VC_E_INVALID_ARGUMENT, "no connection");
   }
   const char* name = SSL_get_servername(connection->native, TLSEXT_NAMETYPE_host_name);
   if (name == nullptr) name = "";
+  if (match != nullptr) *match = connection->sniMatch;
   const std::size_t n = std::strlen(name) < size ? std::strlen(name) : size - 1;
   std::memcpy(text, name, n);
   text[n] = '\0';

@@ -39,6 +39,7 @@ struct VcTlsConnection {
   std::uint32_t marker = kMarker;
   SSL* native = nullptr;
   bool started = false;  // its side is set
+  std::int32_t sniMatch = VC_SNI_OFF;  // set by the virtual hosts' choice
   static constexpr std::uint32_t kMarker = 0x56435443u + 1;
 };
 

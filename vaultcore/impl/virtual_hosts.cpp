@@ -25,16 +25,25 @@ bool sameName(const std::string& a, const char* b) noexcept {
 
 int chooseHost(SSL* ssl, int*, void* argument) {
   const auto* vhosts = static_cast<const VcVhosts*>(argument);
+  auto* connection = checkedTls(static_cast<VcTlsConnection*>(SSL_get_app_data(ssl)));
+  std::int32_t ignored = VC_SNI_OFF;
+  std::int32_t& match = connection != nullptr ? connection->sniMatch : ignored;
+  if (checkedTls(vhosts) == nullptr) return SSL_TLSEXT_ERR_OK;
   const char* asked = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
-  if (asked == nullptr || checkedTls(vhosts) == nullptr) return SSL_TLSEXT_ERR_OK;
+  if (asked == nullptr || *asked == '\0') {
+    match = VC_SNI_NO_NAME;
+    return SSL_TLSEXT_ERR_OK;
+  }
   for (const VcVhosts::Host& host : vhosts->hosts) {
     for (const std::string& name : host.names) {
       if (sameName(name, asked)) {
         SSL_set_SSL_CTX(ssl, host.native);
+        match = VC_SNI_MATCH;
         return SSL_TLSEXT_ERR_OK;
       }
     }
   }
+  match = VC_SNI_DEFAULT;
   return SSL_TLSEXT_ERR_OK;  // the default context answers
 }
 

@@ -1,7 +1,7 @@
 // Crypto::Provider::VaultcoreLib: the process's handle on Vaultcore, the
 // cryptographic library that is loaded by file name at run time
 // (vaultcore/vaultcore_api.h, docs/vaultcore.md). It finds and loads the
-// file, looks up its 141 entries, asks for the FIPS 140-2 kernel as the
+// file, looks up its 142 entries, asks for the FIPS 140-2 kernel as the
 // crypto configuration says, starts the library and its TLS layer, connects
 // the library's trace to TRACE_VCX, and keeps a readable text of the last
 // failure. The Vaultcore provider and the TLS code read its entries; nothing

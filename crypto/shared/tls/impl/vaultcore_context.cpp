@@ -204,9 +204,19 @@ void Context::initialize() {
       vaultcore::VC_OK) {
     fail("SSL_CTX_set_default_verify_mode");
   }
-  // The configuration keeps sessions off (mode 0), which the library's
-  // contexts are from the start.
-  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "set ssl session cache to 0";
+  const std::int32_t cacheMode = configuration.getSSLSessionCacheMode();
+  const std::uint32_t cacheItems = cacheMode != 0 ? configuration.getSSLSessionCacheMaxItems() : 0;
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+      << "set ssl session cache to " << cacheMode;
+  if (cacheMode != 0) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+        << "set ssl session cache to may items " << cacheItems;
+  }
+  if (entryOf<vaultcore::tessanssl_ctx_set_session_cache_fn>(
+          library_, Entry::tessanssl_ctx_set_session_cache)(native_, cacheMode, cacheItems) !=
+      vaultcore::VC_OK) {
+    fail("SSL_CTX_set_session_cache_mode");
+  }
   const char* configured = getType() == ContextType::INTERNAL
                                ? configuration.getInternalCipherSuites()
                                : configuration.getExternalCipherSuites();
@@ -216,6 +226,16 @@ void Context::initialize() {
   if (entryOf<vaultcore::tessanssl_ctx_set_ciphers_fn>(library_, Entry::tessanssl_ctx_set_ciphers)(
           native_, ciphers) != vaultcore::VC_OK) {
     fail("SSL_CTX_set_default_cipher_suites");
+  }
+  if (TRACE_CRYPTO.isTraced(Diagnose::TraceTopic::Info)) {
+    // A list the library cannot give is traced empty.
+    char used[4096];
+    if (entryOf<vaultcore::tessanssl_ctx_get_ciphers_fn>(library_, Entry::tessanssl_ctx_get_ciphers)(
+            native_, used, sizeof used) != vaultcore::VC_OK) {
+      used[0] = '\0';
+    }
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << "SSL " << typeName << " cipher-suites used: " << used;
   }
 }
 

@@ -276,6 +276,10 @@ Engine::HandshakeStatus Engine::checkLastIO(std::int32_t code, const char* funct
 
 Engine::HandshakeStatus Engine::encrypt(const std::uint8_t* input, std::size_t inputLength,
                                         const std::uint8_t*& output, std::size_t& outputLength) {
+  const char* type = contextTypeToString(context_->getType());
+  DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+      << "ENTER Engine::encrypt " << type << ": inputLength=" << inputLength
+      << ", outputLength=" << outputLength;
   output = nullptr;
   outputLength = 0;
   if (inputLength == 0) return OK;
@@ -292,7 +296,12 @@ Engine::HandshakeStatus Engine::encrypt(const std::uint8_t* input, std::size_t i
         checkLastIO(kWriteFailed, "Engine::encrypt SSL_write", written, output, outputLength);
     if (status != OK) return status;
   }
+  DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+      << "Engine::encrypt " << type << " called SSL_write, got=" << written;
   drainOutput(output, outputLength);
+  DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+      << "LEAVE Engine::encrypt " << type << ": inputLength=" << inputLength
+      << ", outputLength=" << outputLength;
   return OK;
 }
 
@@ -338,12 +347,18 @@ Engine::HandshakeStatus Engine::encryptInto(const std::uint8_t* input, std::size
 
 Engine::HandshakeStatus Engine::decrypt(const std::uint8_t* input, std::size_t inputLength,
                                         const std::uint8_t*& output, std::size_t& outputLength) {
+  const char* type = contextTypeToString(context_->getType());
+  DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+      << "ENTER Engine::decrypt " << type << ": inputLength=" << inputLength
+      << ", outputLength=" << outputLength;
   output = nullptr;
   outputLength = 0;
   if (!feed(input, inputLength)) {
     SSLException e("Engine::decrypt BIO_write failed", kReadFailed, __FILE__, __LINE__, 0);
     zqtc::raise_exception(e);
   }
+  DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+      << "Engine::decrypt " << type << " called BIO_write, got=" << inputLength;
   auto read = entryOf<vaultcore::tessanssl_conn_io_fn>(library_, Entry::tessanssl_conn_read);
   plain_.setSizeUsed(0);
   std::int32_t result = 0;
@@ -355,13 +370,22 @@ Engine::HandshakeStatus Engine::decrypt(const std::uint8_t* input, std::size_t i
     if (result <= 0) break;
     plain_.setSizeUsed(plain_.size() + static_cast<std::size_t>(result));
   }
+  DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+      << "Engine::decrypt " << type << " called SSL_read, got="
+      << (plain_.size() > 0 ? static_cast<std::int64_t>(plain_.size()) : result);
   if (plain_.size() > 0) {
     // What ended the reads comes again with the next record.
     output = plain_.data();
     outputLength = plain_.size();
-    return OK;
+  } else {
+    const HandshakeStatus status =
+        checkLastIO(kReadFailed, "Engine::decrypt SSL_read", result, output, outputLength);
+    if (status != OK) return status;
   }
-  return checkLastIO(kReadFailed, "Engine::decrypt SSL_read", result, output, outputLength);
+  DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
+      << "LEAVE Engine::decrypt " << type << ": inputLength=" << inputLength
+      << ", outputLength=" << outputLength;
+  return OK;
 }
 
 void Engine::shutdown(const std::uint8_t*& output, std::size_t& outputLength) {
@@ -408,16 +432,21 @@ bool Engine::getCipherSuite(zqtc::string& name) const {
 
 bool Engine::getSNIMatch(zqtc::string& name) const {
   char text[256];
-  if (role_ != 1 || connection_ == nullptr ||
+  std::int32_t match = vaultcore::VC_SNI_OFF;
+  if (connection_ == nullptr ||
       entryOf<vaultcore::tessanssl_conn_get_session_fn>(library_, Entry::tessanssl_conn_get_session)(
-          connection_, text, sizeof text) != vaultcore::VC_OK ||
-      text[0] == '\0') {
+          connection_, text, sizeof text, &match) != vaultcore::VC_OK) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "Engine::getSNIMatch no SNI infos";
     return false;
   }
-  name.assign(text);
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "Engine::getSNIMatch found H_SSL";
+  if (text[0] != '\0') name.assign(text);
+  static const char* const kStates[] = {"SNI support off", "no valid server names received",
+                                        "found match", "no match", "no match, using default"};
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "SSL_get_sni_match_info - " << (match >= 0 && match <= 4 ? kStates[match] : "error");
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
-      << "Engine::getSNIMatch SNI infos: \"" << text << "\"";
+      << "Engine::getSNIMatch SNI infos: \"" << text << "\"(" << match << ")";
   return true;
 }
 
@@ -425,9 +454,17 @@ bool Engine::getProtocolVersion(std::int32_t& version) const {
   std::int32_t got = 0;
   if (entryOf<vaultcore::tessanssl_conn_get_protocol_fn>(library_, Entry::tessanssl_conn_get_protocol)(
           connection_, &got) != vaultcore::VC_OK) {
+    zqtc::string text(get_allocator());
+    getLastErrorText(text);
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
+        << "Error during SSL Engine getProtocolVersion: " << text.c_str();
     return false;
   }
-  version = got;
+  // Only the versions up to TLS 1.2 have a number of their own; a later
+  // one is known but leaves the number as it was.
+  if (got == vaultcore::VC_TLS_1_2) version = Configuration::TLS12;
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
+      << "TLS Version used: " << (got == vaultcore::VC_TLS_1_2 ? "TLS 1.2" : "TLS 1.3");
   return true;
 }
 

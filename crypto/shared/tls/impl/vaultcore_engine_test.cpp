@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "crypto/shared/common/testing/trace_capture.h"
 #include "crypto/shared/configuration/client_configuration.h"
 #include "crypto/shared/provider/testing/real_providers.h"
 #include "crypto/shared/tls/testing/certificate_files.h"
+#include "crypto/shared/tls/vaultcore_vhosts.h"
 #include "zqt/base/exception.h"
 
 namespace Crypto::SSL::Vaultcore {
@@ -25,25 +27,39 @@ struct HandshakeEnd {
   std::int32_t clientError = 0;  // the code the client raised, 0 for none
   SSL::Engine::HandshakeStatus client = SSL::Engine::INITIAL;
   SSL::Engine::HandshakeStatus server = SSL::Engine::INITIAL;
+  zqtc::smartptr_handle<SSL::Engine> clientEngine;
+  zqtc::smartptr_handle<SSL::Engine> serverEngine;
 };
 
-// Runs a handshake between a client expecting `host` and a server with the
-// good certificate and its chain, at most 20 steps each.
-HandshakeEnd handshake(const char* host) {
+// A server context with the certificate `name` and its chain, verifying
+// no clients.
+Configuration::ContextHandle serverContext(const std::string& name) {
   zqtc::allocator& a = zqtc::allocator::get_default();
   const CertificateFiles& files = CertificateFiles::get();
   const Configuration::Handle server = ClientConfiguration::create(a);
   const std::string identity =
-      CertificateFiles::text(files.chain("good")) + CertificateFiles::text(files.key("good"));
+      CertificateFiles::text(files.chain(name)) + CertificateFiles::text(files.key(name));
   server->setExternalSSLConfiguration("vaultcore", identity.c_str(), nullptr);
   server->setExternalCertificateVerificationRequired(false);
+  return server->createSSLContext(ContextType::EXTERNAL, a);
+}
+
+// Runs a handshake between a client expecting `host` (and sending `sni`
+// when given; verifying when `verify`) and a server on `context` (the
+// good certificate and its chain when null), at most 20 steps each.
+HandshakeEnd handshake(const char* host, const char* sni = nullptr,
+                       Configuration::ContextHandle context = Configuration::ContextHandle(),
+                       bool verify = true) {
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  const CertificateFiles& files = CertificateFiles::get();
   const Configuration::Handle client = ClientConfiguration::create(a);
   const std::string trust = CertificateFiles::text(files.pem("ca"));
   client->setExternalSSLConfiguration("vaultcore", nullptr, trust.c_str());
-  client->setExternalCertificateVerificationRequired(true);
+  client->setExternalCertificateVerificationRequired(verify);
   client->setHostname(host);
-  const auto serverEngine =
-      server->createSSLContext(ContextType::EXTERNAL, a)->createEngine(1, a);
+  if (sni != nullptr) client->setSNIName(sni);
+  if (!context) context = serverContext("good");
+  const auto serverEngine = context->createEngine(1, a);
   const auto clientEngine =
       client->createSSLContext(ContextType::EXTERNAL, a)->createEngine(0, a);
   std::vector<std::uint8_t> toServer;
@@ -77,6 +93,8 @@ HandshakeEnd handshake(const char* host) {
   }
   end.client = clientEngine->getHandshakeStatus();
   end.server = serverEngine->getHandshakeStatus();
+  end.clientEngine = clientEngine;
+  end.serverEngine = serverEngine;
   return end;
 }
 
@@ -93,6 +111,124 @@ TEST(VaultcoreEngines, OnlyTheHostTheCertificateNamesFinishesTheHandshake) {
   EXPECT_NE(wrong.client, SSL::Engine::FINISHED);
   EXPECT_NE(wrong.client, SSL::Engine::NOT_HANDSHAKING);
   EXPECT_NE(wrong.server, SSL::Engine::FINISHED);
+}
+
+TEST(VaultcoreContexts, TheSessionCacheIsSetInTheLibraryAndTheEnabledSuitesAreTraced) {
+  Provider::VaultcoreLib& library = Provider::testing::loadedVaultcoreLib();
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  const Configuration::Handle configuration = ClientConfiguration::create(a);
+  configuration->setExternalSSLConfiguration("vaultcore", nullptr, nullptr);
+  configuration->setExternalCertificateVerificationRequired(false);
+  const Crypto::testing::TraceCapture trace;
+  const auto context = configuration->createSSLContext(ContextType::EXTERNAL, a);
+  EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Info, "set ssl session cache to 0"));
+  // The suites the library enables, not the string it was given.
+  EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Info,
+                             "SSL EXTERNAL cipher-suites used: TLS_AES_256_GCM_SHA384:"));
+  EXPECT_FALSE(trace.contains(Diagnose::TraceTopic::Info, "cipher-suites used: PFS"));
+  auto* vaultcore = dynamic_cast<Context*>(context.get());
+  ASSERT_NE(vaultcore, nullptr);
+  const auto set = library.function<vaultcore::tessanssl_ctx_set_session_cache_fn>(
+      Provider::VaultcoreLib::Entry::tessanssl_ctx_set_session_cache);
+  ASSERT_NE(set, nullptr);
+  struct Case {
+    std::int32_t mode;
+    std::uint32_t items;
+    std::int32_t result;
+  };
+  for (const Case& c : {Case{0, 0, vaultcore::VC_OK}, Case{3, 20, vaultcore::VC_OK},
+                        Case{1, 0, vaultcore::VC_OK}, Case{4, 0, vaultcore::VC_E_INVALID_ARGUMENT},
+                        Case{-1, 0, vaultcore::VC_E_INVALID_ARGUMENT}}) {
+    EXPECT_EQ(set(vaultcore->native(), c.mode, c.items), c.result) << c.mode;
+  }
+  EXPECT_EQ(set(nullptr, 0, 0), vaultcore::VC_E_INVALID_ARGUMENT);
+}
+
+TEST(VaultcoreEngines, TheServerTellsHowItsVirtualHostsTookTheAskedName) {
+  Provider::testing::loadedVaultcoreLib();
+  if (!CertificateFiles::get().ok()) GTEST_SKIP() << "openssl could not make the certificates";
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  const Configuration::ContextHandle plain = serverContext("good");
+  const Configuration::ContextHandle hosted = serverContext("good");
+  {
+    const SSL::VHosts::Handle vhosts = VHosts::create(a);
+    zqtc::vector<zqtc::string> names(a);
+    names.push_back(zqtc::string("b.calder.test", a));
+    vhosts->addContext(serverContext("second"), names);
+    vhosts->setDefaultContext(hosted);
+  }
+  struct Case {
+    const char* host;
+    const Configuration::ContextHandle* context;
+    const char* state;
+    const char* infos;
+  };
+  for (const Case& c :
+       {Case{"db.calder.test", &plain, "SNI support off", "\"db.calder.test\"(0)"},
+        Case{"", &hosted, "no valid server names received", "\"\"(1)"},
+        Case{"B.CALDER.TEST", &hosted, "found match", "\"B.CALDER.TEST\"(2)"},
+        Case{"other.calder.test", &hosted, "no match, using default",
+             "\"other.calder.test\"(4)"}}) {
+    const HandshakeEnd end = handshake(c.host, nullptr, *c.context, false);
+    ASSERT_EQ(end.server, SSL::Engine::FINISHED) << c.host;
+    const Crypto::testing::TraceCapture trace;
+    zqtc::string name("before", a);
+    EXPECT_TRUE(end.serverEngine->getSNIMatch(name)) << c.host;
+    EXPECT_STREQ(name.c_str(), *c.host != '\0' ? c.host : "before");
+    EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Debug,
+                               std::string("SSL_get_sni_match_info - ") + c.state))
+        << c.host;
+    EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Info,
+                               std::string("Engine::getSNIMatch SNI infos: ") + c.infos))
+        << c.host;
+  }
+}
+
+TEST(VaultcoreEngines, ATls13ConnectionLeavesTheVersionNumberAsItWas) {
+  Provider::testing::loadedVaultcoreLib();
+  if (!CertificateFiles::get().ok()) GTEST_SKIP() << "openssl could not make the certificates";
+  const HandshakeEnd end = handshake("db.calder.test");
+  ASSERT_EQ(end.client, SSL::Engine::FINISHED);
+  for (const auto& engine : {end.clientEngine, end.serverEngine}) {
+    std::int32_t version = 77;
+    EXPECT_TRUE(engine->getProtocolVersion(version));
+    EXPECT_EQ(version, 77);
+  }
+  EXPECT_STREQ(end.clientEngine->getConnectionInfo().protocolVersion.c_str(), "unknown");
+}
+
+TEST(VaultcoreEngines, RecordsAreTracedAsTheyEnterAndLeave) {
+  Provider::testing::loadedVaultcoreLib();
+  if (!CertificateFiles::get().ok()) GTEST_SKIP() << "openssl could not make the certificates";
+  const HandshakeEnd end = handshake("db.calder.test");
+  ASSERT_EQ(end.server, SSL::Engine::FINISHED);
+  const Crypto::testing::TraceCapture trace(TRACE_CRYPTO_SSL_PACKET,
+                                            Diagnose::TraceTopic::Debug);
+  const std::uint8_t ping[] = {'p', 'i', 'n', 'g'};
+  const std::uint8_t* record = nullptr;
+  std::size_t recordLength = 0;
+  ASSERT_EQ(end.clientEngine->encrypt(ping, sizeof ping, record, recordLength), SSL::Engine::OK);
+  const std::vector<std::uint8_t> sent(record, record + recordLength);
+  const std::uint8_t* plain = nullptr;
+  std::size_t plainLength = 99;
+  ASSERT_EQ(end.serverEngine->decrypt(sent.data(), sent.size(), plain, plainLength),
+            SSL::Engine::OK);
+  ASSERT_EQ(plainLength, sizeof ping);
+  const std::string n = std::to_string(sent.size());
+  const std::vector<std::string> expected = {
+      "ENTER Engine::encrypt EXTERNAL: inputLength=4, outputLength=0",
+      "Engine::encrypt EXTERNAL called SSL_write, got=4",
+      "LEAVE Engine::encrypt EXTERNAL: inputLength=4, outputLength=" + n,
+      "ENTER Engine::decrypt EXTERNAL: inputLength=" + n + ", outputLength=99",
+      "Engine::decrypt EXTERNAL called BIO_write, got=" + n,
+      "Engine::decrypt EXTERNAL called SSL_read, got=4",
+      "LEAVE Engine::decrypt EXTERNAL: inputLength=" + n + ", outputLength=4",
+  };
+  std::vector<std::string> engineLines;
+  for (const std::string& t : trace.texts()) {
+    if (t.find("Engine::") != std::string::npos) engineLines.push_back(t);
+  }
+  EXPECT_EQ(engineLines, expected);
 }
 
 }  // namespace

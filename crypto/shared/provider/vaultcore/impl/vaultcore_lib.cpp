@@ -39,7 +39,7 @@ constexpr bool kEntryOptional[] = {
     VAULTCORE_EXPORTS(CALDER_VAULTCORE_ENTRY)
 #undef CALDER_VAULTCORE_ENTRY
 };
-static_assert(sizeof kEntryNames / sizeof kEntryNames[0] == 141);
+static_assert(sizeof kEntryNames / sizeof kEntryNames[0] == 142);
 
 // The support note that documents the FIPS 140-2 operation of the library.
 constexpr const char* kFipsNote = "1001";

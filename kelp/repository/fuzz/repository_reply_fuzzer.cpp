@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "kelp/base/parameter_store.h"
+#include "kelp/base/perf_trace.h"
 #include "kelp/repository/responses.h"
 #include "kelp/workspace/workspace.h"
 #include "zqt/base/exception.h"
@@ -31,6 +32,12 @@ void read(const RepositoryMessage& theMessage) {
   readAndPrint<Response>(theMessage, [](const Response&, zqtc::ostream&) {});
 }
 
+// The performance trace keeps every event of a run; the events of one input
+// are let go after it, so that a long run holds no more than one input's.
+struct TraceEventsOfOneInput {
+  ~TraceEventsOfOneInput() { PerfTrace::current()->getChildren().clear(); }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -42,6 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* theData, std::size_t theSize) {
+  const TraceEventsOfOneInput aTraceEvents;
   RepositoryMessage aMessage;
   try {
     aMessage = RepositoryMessage::fromBuffer(reinterpret_cast<const char*>(theData),

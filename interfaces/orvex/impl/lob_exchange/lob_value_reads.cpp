@@ -5,6 +5,11 @@
 
 namespace ORVEX {
 
+const Conversion::ConnectionSettings& lobTranslatorSettings() noexcept {
+  static const Conversion::ConnectionSettings settings;
+  return settings;
+}
+
 bool isLOBHandleHostType(std::int32_t hostType) noexcept {
   return (hostType >= 22 && hostType <= 26) || (hostType >= 38 && hostType <= 40);
 }

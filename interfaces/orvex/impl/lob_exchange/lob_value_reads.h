@@ -1,8 +1,9 @@
 // What every host of readable LOB values (a row set, the bound columns of a
 // row set fetch, a prepared statement's output parameters) does alike when
-// it reads a value: find the value's ReadLOB or make it from the value's
-// descriptor and file it, tell a LOB handle host type from a buffer one,
-// and pick the encoding of a search pattern.
+// it reads a value: the translator settings of the read, find the value's
+// ReadLOB or make it from the value's descriptor and file it, tell a LOB
+// handle host type from a buffer one, and pick the encoding of a search
+// pattern.
 //
 // The ReadLOBs live on the host's allocator and belong to the host once
 // filed. Every call runs under the connection's API mutex.
@@ -16,6 +17,10 @@
 #include "interfaces/orvex/impl/translators/translator_item.h"
 
 namespace ORVEX {
+
+// The translator settings of a LOB value's reads: the defaults (a LOB
+// read converts nothing that the connection's settings change).
+const Conversion::ConnectionSettings& lobTranslatorSettings() noexcept;
 
 // The host types of a LOB handle (an ORVEX_LOB variable): 22 to 26 and 38
 // to 40.

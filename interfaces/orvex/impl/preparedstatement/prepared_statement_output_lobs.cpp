@@ -24,11 +24,6 @@ namespace {
 // An output parameter has one row.
 constexpr std::int64_t OUTPUT_ROW = 1;
 
-const Conversion::ConnectionSettings& lobSettings() noexcept {
-  static const Conversion::ConnectionSettings settings;
-  return settings;
-}
-
 }  // namespace
 
 ORVEX_Retcode PreparedStatement::readOutputLOB(Conversion::Translator& target, std::int32_t index,
@@ -38,7 +33,7 @@ ORVEX_Retcode PreparedStatement::readOutputLOB(Conversion::Translator& target, s
                                                bool terminate,
                                                const std::int64_t* startPosition) noexcept {
   Session::StatementConnection& c = connection();
-  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), lobSettings());
+  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), lobTranslatorSettings());
   item.setLOBOwner(this, outputConnectionId_);
   Conversion::ColumnData value;
   value.field = field;

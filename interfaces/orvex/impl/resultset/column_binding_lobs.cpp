@@ -25,11 +25,6 @@ namespace {
 // The length indicator value that asks for a kept-alive LOB handle.
 constexpr std::int64_t KEEP_ALIVE_REQUEST = -7;
 
-const Conversion::ConnectionSettings& lobSettings() noexcept {
-  static const Conversion::ConnectionSettings settings;
-  return settings;
-}
-
 }  // namespace
 
 ORVEX_Retcode ResultSet::fillLOBColumn(const RowDataCursor& rows, std::int32_t column,
@@ -42,7 +37,7 @@ ORVEX_Retcode ResultSet::fillLOBColumn(const RowDataCursor& rows, std::int32_t c
     return ORVEX_NOT_OK;
   }
   ColumnBinding& binding = m_bindings[static_cast<std::size_t>(column - 1)];
-  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), lobSettings());
+  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), lobTranslatorSettings());
   item.setLOBOwner(rowSet, getResultSetID().connectionId);
   bool protocolError = false;
   std::uint64_t length = 0;
@@ -103,7 +98,7 @@ ORVEX_Retcode ResultSet::readDeferredLOBs(zqtc::vector<DeferredLOBRead>& deferre
   MethodTraceScope trace(c.traceRuntime(), "ResultSet::readDeferredLOBs");
   RowSet* rowSet = getRowSet();
   if (rowSet == nullptr) return trace.returns(ORVEX_NOT_OK);
-  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), lobSettings());
+  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), lobTranslatorSettings());
   item.setLOBOwner(rowSet, getResultSetID().connectionId);
   const LOBItem lobItem(*this, itemErrors());
   bool truncated = false;

@@ -9,6 +9,7 @@
 #include "interfaces/orvex/impl/lob/read_lob.h"
 #include "interfaces/orvex/impl/lob_exchange/keep_alive_lob_host.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_round_trips.h"
+#include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
 #include "interfaces/orvex/impl/resultset/retcode_from_error.h"
@@ -25,21 +26,11 @@ namespace ORVEX {
 
 namespace {
 
-bool isLOBHandleType(std::int32_t hostType) noexcept {
-  return (hostType >= LOB_HOSTTYPE_BLOB && hostType <= LOB_HOSTTYPE_UCS2_LE_CLOB) ||
-         (hostType >= 38 && hostType <= 40);
-}
-
 LOBResultSetId lobResultSetId(const Session::ResultSetId& id) noexcept {
   LOBResultSetId out;
   for (std::size_t i = 0; i < sizeof out.id; ++i) out.id[i] = id.bytes[i];
   out.connectionId = id.connectionId;
   return out;
-}
-
-const Conversion::ConnectionSettings& lobTranslatorSettings() noexcept {
-  static const Conversion::ConnectionSettings settings;
-  return settings;
 }
 
 }  // namespace
@@ -89,18 +80,8 @@ ORVEX_Retcode RowSet::readLOBValue(Conversion::Translator& translator, std::int3
       host.terminate = terminate;
       return translator.getData(field, host, hostType, item);
     }
-    lob = translator.createReadLOB(field, item, row, row - r.getRowSetStart(), 0);
+    lob = filedReadLOB(*this, translator, field, item, column, row, row - r.getRowSetStart(), 0);
     if (lob == nullptr) return ORVEX_NOT_OK;
-    try {
-      if (!addReadLOB(lob)) {
-        destroyReadLOB(lob);
-        lob = getReadLOB(column, row);
-      }
-    } catch (const zqtc::exception&) {
-      destroyReadLOB(lob);
-      itemErrors().addMemoryAllocationFailed(1);
-      return ORVEX_NOT_OK;
-    }
   }
   std::int64_t localIndicator = 0;
   Conversion::OutputBuffer host;
@@ -111,7 +92,7 @@ ORVEX_Retcode RowSet::readLOBValue(Conversion::Translator& translator, std::int3
   host.readLOB = lob;
   // The length the read reports is that from its start position on.
   *host.lengthIndicator = 0;
-  if (isLOBHandleType(hostType)) {
+  if (isLOBHandleHostType(hostType)) {
     std::int64_t noOffset = 0;
     host.dataOffset = &noOffset;
     try {

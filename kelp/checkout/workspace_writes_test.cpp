@@ -11,6 +11,7 @@
 #include "kelp/base/run_logs.h"
 #include "kelp/base/testing/failure_message.h"
 #include "kelp/checkout/testing/checkout_fixture.h"
+#include "kelp/status/object_conversions.h"
 
 namespace kelp_testing {
 namespace {

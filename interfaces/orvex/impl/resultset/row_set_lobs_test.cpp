@@ -12,6 +12,7 @@ namespace ORVEX {
 namespace {
 
 using testing::ResultSetFixture;
+namespace P = Communication::Protocol;
 namespace PT = Communication::Protocol::testing;
 using PT::Bytes;
 

@@ -3,7 +3,8 @@
 
 namespace help {
 
-const char kChangeLogText[] = R"help(<h3>Kelp Change Log/Version History (important new features/fixes):</h3>
+const char kChangeLogText[] =
+    R"help(<h3>Kelp Change Log/Version History (important new features/fixes):</h3>
 
 <h4>1.1.3 (April 29, 2016)</h4>
 <ul>

@@ -8,7 +8,9 @@ namespace {
 
 const CommandText kCommands[] = {
     // Packages.
-    {"assign", "", "assign packages to delivery units",
+    {"assign",
+     "",
+     "assign packages to delivery units",
      "Assign packages to delivery units.\n"
      "Default vendor: content vendor.",
      R"help(<pre>--noRecursive|--noRec</pre>
@@ -27,7 +29,10 @@ The same, for the delivery unit "TESTDU" of the vendor "dev.myvendor".
 The same, without assigning the sub packages of "p1" and "p2.p3".)help",
      {"list_deliveryUnit", "list_packages", "show_vendor", "unAssign", "update_package"}},
 
-    {"create", "package", "create packages", "Creates packages.",
+    {"create",
+     "package",
+     "create packages",
+     "Creates packages.",
      R"help(<pre>--deliveryUnit|--du=DELIVERYUNIT</pre>
 Set delivery unit. Default: empty.
 
@@ -76,7 +81,10 @@ Creates them as structural packages.
 Creates them without inheriting meta data from super packages (here from "p2", if it exists).)help",
      {"commit", "delete_package", "list_packages", "show_package", "update_package"}},
 
-    {"delete", "package", "delete packages", "Deletes packages.",
+    {"delete",
+     "package",
+     "delete packages",
+     "Deletes packages.",
      R"help(<pre>--force|-f</pre>
 Deletes the packages with all sub packages and all contained active and inactive objects in all workspaces. If the API feature version of the Calder Repository is below 16, this works only from inside a Kelp workspace, and the contained inactive objects are not deleted in any workspace.
 
@@ -101,7 +109,9 @@ The same, and also all contained active and inactive objects.
 Tries to delete the packages "p1" and "p2.p3" without their sub packages or contained objects.)help",
      {"create_package", "list_packages", "show_package", "unDeploy", "update_package"}},
 
-    {"list", "packages", "list packages in the Repository",
+    {"list",
+     "packages",
+     "list packages in the Repository",
      "Lists the packages in the Repository.\n"
      "The list can be filtered; wild cards are allowed.",
      R"help(<pre>--deliveryUnit|--du=DELIVERYUNIT</pre>
@@ -144,17 +154,28 @@ Lists the packages with the description "myDescription" and the original languag
      {"create_package", "delete_package", "list_rootPackages", "track_allPackages",
       "track_package"}},
 
-    {"list", "rootPackages", "list root packages", "Lists the root packages in the Repository.",
-     "  None.", R"help(<pre>kelp list rootpackages</pre>
+    {"list",
+     "rootPackages",
+     "list root packages",
+     "Lists the root packages in the Repository.",
+     "  None.",
+     R"help(<pre>kelp list rootpackages</pre>
 Lists the root packages.)help",
      {"list_packages", "track_allPackages", "track_package"}},
 
-    {"show", "package", "show meta data of packages", "Shows meta data of packages.", "  None.",
+    {"show",
+     "package",
+     "show meta data of packages",
+     "Shows meta data of packages.",
+     "  None.",
      R"help(<pre>kelp show package p1 p2.p3</pre>
 Shows the meta data of the packages "p1" and "p2.p3".)help",
      {"create_package", "delete_package", "update_package"}},
 
-    {"update", "package", "update meta data of packages", "Updates meta data of packages.",
+    {"update",
+     "package",
+     "update meta data of packages",
+     "Updates meta data of packages.",
      R"help(<pre>--deliveryUnit|--du=DELIVERYUNIT</pre>
 Set delivery unit.
 
@@ -192,7 +213,9 @@ Sets "structural" of the packages "p1" and "p2.p3" to "1".)help",
      {"assign", "create_package", "delete_package", "list_deliveryUnit", "show_package",
       "unAssign"}},
 
-    {"unAssign", "", "unassign packages from their delivery units",
+    {"unAssign",
+     "",
+     "unassign packages from their delivery units",
      "Unassigns packages from their delivery units.",
      R"help(<pre>--noRecursive|--noRec</pre>
 Does not unassign sub packages recursively.)help",
@@ -205,7 +228,9 @@ The same, without unassigning their sub packages.)help",
      {"assign", "list_deliveryUnit", "list_packages", "show_vendor", "update_package"}},
 
     // Delivery units.
-    {"create", "deliveryUnit", "create delivery units",
+    {"create",
+     "deliveryUnit",
+     "create delivery units",
      "Creates delivery units.\n"
      "Default vendor: Content vendor.",
      R"help(<pre>--vendor=VENDOR</pre>
@@ -245,10 +270,12 @@ Creates them for the vendor "dev.myvendor".
 
 <pre>kelp create du testdu1 testdu2 --version=1 --resp=me</pre>
 Creates them with the version 1 and the responsible "me".)help",
-     {"delete_deliveryUnit", "list_deliveryUnits", "show_deliveryUnit",
-      "show_deliveryUnitStatus", "show_vendor", "update_deliveryUnit"}},
+     {"delete_deliveryUnit", "list_deliveryUnits", "show_deliveryUnit", "show_deliveryUnitStatus",
+      "show_vendor", "update_deliveryUnit"}},
 
-    {"delete", "deliveryUnit", "delete delivery units",
+    {"delete",
+     "deliveryUnit",
+     "delete delivery units",
      "Deletes delivery units.\n"
      "Default vendor: Content vendor.",
      R"help(<pre>--vendor=VENDOR</pre>
@@ -261,10 +288,12 @@ Deletes the delivery units "TESTDU1" and "TESTDU2".
 
 <pre>kelp delete du testdu1 testdu2 --vendor=dev.myvendor</pre>
 Deletes them for the vendor "dev.myvendor".)help",
-     {"create_deliveryUnit", "list_deliveryUnits", "show_deliveryUnit",
-      "show_deliveryUnitStatus", "show_vendor", "unDeploy", "update_deliveryUnit"}},
+     {"create_deliveryUnit", "list_deliveryUnits", "show_deliveryUnit", "show_deliveryUnitStatus",
+      "show_vendor", "unDeploy", "update_deliveryUnit"}},
 
-    {"list", "deliveryUnit", "list delivery unit",
+    {"list",
+     "deliveryUnit",
+     "list delivery unit",
      "Lists the packages in a delivery unit.\n"
      "Default vendor: content vendor.",
      R"help(<pre>--vendor=VENDOR</pre>
@@ -276,7 +305,10 @@ Lists the packages of the delivery unit "TESTDU".
 Lists the packages of the delivery units "TESTDU1" and "TESTDU2" of the vendor "dev.myvendor".)help",
      {"assign", "unAssign", "update_package"}},
 
-    {"list", "deliveryUnits", "list delivery units", "Lists the delivery units in the Repository.",
+    {"list",
+     "deliveryUnits",
+     "list delivery units",
+     "Lists the delivery units in the Repository.",
      R"help(<pre>--vendor=VENDOR</pre>
 The vendor of the delivery units to list.)help",
      R"help(<pre>kelp list dus</pre>
@@ -286,7 +318,9 @@ Lists all delivery units. Without a vendor the output is sorted by the vendors o
 Lists the delivery units of the vendor "dev.myvendor", as a plain list.)help",
      {"create_deliveryUnit", "delete_deliveryUnit", "import_deliveryUnit", "unDeploy"}},
 
-    {"show", "deliveryUnit", "show meta data of delivery units",
+    {"show",
+     "deliveryUnit",
+     "show meta data of delivery units",
      "Shows meta data of delivery units.\n"
      "Default vendor: content vendor.",
      R"help(<pre>--vendor=VENDOR</pre>
@@ -299,7 +333,9 @@ Shows the meta data of the delivery units "TESTDU1" and "TESTDU2" of the vendor 
      {"create_deliveryUnit", "delete_deliveryUnit", "show_deliveryUnitStatus",
       "update_deliveryUnit"}},
 
-    {"show", "deliveryUnitStatus", "show status of delivery units",
+    {"show",
+     "deliveryUnitStatus",
+     "show status of delivery units",
      "Shows the status of delivery units:\n"
      "\"broken\" if one of the objects of the delivery unit could not be activated successfully "
      "(successfully activated means the object status \"0\"),\n"
@@ -314,22 +350,30 @@ Shows the status of the delivery unit "TESTDU".
 Shows the status of the delivery units "TESTDU1" and "TESTDU2" of the vendor "dev.myvendor".)help",
      {"create_deliveryUnit", "delete_deliveryUnit", "show_deliveryUnit", "update_deliveryUnit"}},
 
-    {"show", "exportVersions", "show supported export versions",
-     "Shows the minimum required and the maximum supported export versions.", "  None.",
+    {"show",
+     "exportVersions",
+     "show supported export versions",
+     "Shows the minimum required and the maximum supported export versions.",
+     "  None.",
      R"help(<pre>kelp show evs
 = kelp show exportversions</pre>
 Shows the minimum required and the maximum supported export versions.)help",
-     {"export_deliveryUnit", "export_languages", "transport_deliveryUnit",
-      "transport_languages"}},
+     {"export_deliveryUnit", "export_languages", "transport_deliveryUnit", "transport_languages"}},
 
-    {"show", "vendor", "show content vendor", "Shows the content vendor of the Repository.",
-     "  None.", R"help(<pre>kelp show vendor</pre>
+    {"show",
+     "vendor",
+     "show content vendor",
+     "Shows the content vendor of the Repository.",
+     "  None.",
+     R"help(<pre>kelp show vendor</pre>
 Shows the content vendor.)help",
      {"create_deliveryUnit", "delete_deliveryUnit", "export_deliveryUnit", "export_languages",
       "list_deliveryUnit", "show_deliveryUnit", "show_deliveryUnitStatus", "unDeploy",
       "update_deliveryUnit"}},
 
-    {"unDeploy", "", "undeploy delivery units from the Repository",
+    {"unDeploy",
+     "",
+     "undeploy delivery units from the Repository",
      "Undeploys delivery units from the Repository.\n"
      "Default vendor: content vendor.",
      R"help(<pre>--vendor=VENDOR</pre>
@@ -343,7 +387,9 @@ Undeploys the delivery unit "TESTDU" of the vendor "dev.myvendor".)help",
      {"delete_deliveryUnit", "delete_package", "import_deliveryUnit", "import_languages",
       "list_deliveryUnits", "show_vendor"}},
 
-    {"update", "deliveryUnit", "update meta data of delivery units",
+    {"update",
+     "deliveryUnit",
+     "update meta data of delivery units",
      "Updates meta data of delivery units.\n"
      "Default vendor: Content vendor.",
      R"help(<pre>--vendor=VENDOR</pre>
@@ -377,11 +423,13 @@ Updates "version" to "1" and "responsible" to "me" (content vendor).
 
 <pre>kelp update du testdu1 testdu2 --vendor=dev.myvendor --version=42</pre>
 Updates "version" to "42" for the vendor "dev.myvendor".)help",
-     {"create_deliveryUnit", "delete_deliveryUnit", "show_deliveryUnit",
-      "show_deliveryUnitStatus", "show_vendor"}},
+     {"create_deliveryUnit", "delete_deliveryUnit", "show_deliveryUnit", "show_deliveryUnitStatus",
+      "show_vendor"}},
 
     // Export, import and transport.
-    {"export", "deliveryUnit", "export delivery unit",
+    {"export",
+     "deliveryUnit",
+     "export delivery unit",
      "Exports a delivery unit, as a full export or as a patch export (based on timestamps).\n"
      "Default vendor: content vendor.",
      R"help(<pre>--alias=ALIAS</pre>
@@ -430,13 +478,14 @@ Full export, with the summary on standard output; vendor: content vendor, export
 
 <pre>kelp export testdu testdu.tgz --from=2013-09-01 --to=2013-09-07</pre>
 Patch export of the changes of that week; vendor: content vendor, export version: maximum.)help",
-     {"export_languages", "import_deliveryUnit", "import_languages", "list_change",
-      "list_changes", "list_deliveryUnits", "release_change", "set_changeTrackingStatus",
-      "show_change", "show_changeTrackingStatus", "show_deliveryUnit",
-      "show_deliveryUnitStatus", "show_exportVersions", "transport_deliveryUnit",
-      "transport_languages"}},
+     {"export_languages", "import_deliveryUnit", "import_languages", "list_change", "list_changes",
+      "list_deliveryUnits", "release_change", "set_changeTrackingStatus", "show_change",
+      "show_changeTrackingStatus", "show_deliveryUnit", "show_deliveryUnitStatus",
+      "show_exportVersions", "transport_deliveryUnit", "transport_languages"}},
 
-    {"export", "languages", "export languages delivery unit",
+    {"export",
+     "languages",
+     "export languages delivery unit",
      "Exports a languages delivery unit.\n"
      "Languages delivery units hold only translated texts, no content.",
      R"help(<pre>--alias=ALIAS</pre>
@@ -468,7 +517,9 @@ Exports the translated texts into the file "testdu_de_fr.tgz"; vendor: "dev.myve
       "show_deliveryUnit", "show_deliveryUnitStatus", "show_exportVersions",
       "transport_deliveryUnit", "transport_languages"}},
 
-    {"import", "deliveryUnit", "import delivery unit files",
+    {"import",
+     "deliveryUnit",
+     "import delivery unit files",
      "Imports delivery units, from full and from patch exports.\n"
      "For more than one delivery unit the multi-DU import is used automatically, if it is "
      "available.",
@@ -519,7 +570,9 @@ Imports without the multi-DU import.)help",
       "list_deliveryUnits", "show_deliveryUnit", "show_deliveryUnitStatus",
       "transport_deliveryUnit", "transport_languages", "unDeploy"}},
 
-    {"import", "languages", "import languages delivery unit files",
+    {"import",
+     "languages",
+     "import languages delivery unit files",
      "Imports languages delivery unit files.",
      R"help(<pre>--log|-l</pre>
 Writes the import summary into a log file in "._SYS_KELP_settings/logs".
@@ -535,7 +588,9 @@ Tests the import.)help",
       "list_deliveryUnits", "show_deliveryUnitStatus", "transport_deliveryUnit",
       "transport_languages", "unDeploy"}},
 
-    {"transport", "deliveryUnit", "Transport delivery units from one system to another",
+    {"transport",
+     "deliveryUnit",
+     "Transport delivery units from one system to another",
      "Transports delivery units from one system to another, by an export and an import.\n"
      "Connection keys, host names, user names and passwords default to those currently set.\n"
      "Default vendor: content vendor.",
@@ -630,11 +685,12 @@ The same with the export version 11.
 Patch transport of the changes of that week of "TESTDU" to the target system; vendor: content vendor, export version: maximum.)help",
      {"export_deliveryUnit", "export_languages", "import_deliveryUnit", "import_languages",
       "list_changes", "list_change", "list_deliveryUnits", "release_change",
-      "set_changeTrackingStatus", "show_change", "show_changeTrackingStatus",
-      "show_deliveryUnit", "show_deliveryUnitStatus", "show_exportVersions",
-      "transport_languages"}},
+      "set_changeTrackingStatus", "show_change", "show_changeTrackingStatus", "show_deliveryUnit",
+      "show_deliveryUnitStatus", "show_exportVersions", "transport_languages"}},
 
-    {"transport", "languages", "Transport languages delivery units",
+    {"transport",
+     "languages",
+     "Transport languages delivery units",
      "Transports languages delivery units, which hold only translated texts, by an export and an "
      "import.\n"
      "The connection settings default to those currently set.\n"
@@ -704,8 +760,8 @@ The same with the export version 11.
 <pre>kelp transport la testdu1 testdu2 --la=de --la=fr --skey=mySourceKey --tkey=myTargetKey</pre>
 Transports the translated texts of "TESTDU1" and "TESTDU2" from the source system to the target system; vendor: content vendor, export version: maximum, languages: "de" and "fr".)help",
      {"export_deliveryUnit", "export_languages", "import_deliveryUnit", "import_languages",
-      "list_deliveryUnits", "show_deliveryUnit", "show_deliveryUnitStatus",
-      "show_exportVersions", "transport_deliveryUnit"}},
+      "list_deliveryUnits", "show_deliveryUnit", "show_deliveryUnitStatus", "show_exportVersions",
+      "transport_deliveryUnit"}},
 };
 
 }  // namespace

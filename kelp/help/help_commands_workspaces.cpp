@@ -8,7 +8,9 @@ namespace {
 
 const CommandText kCommands[] = {
     // Workspaces.
-    {"create", "workSpace", "create Kelp workspace",
+    {"create",
+     "workSpace",
+     "create Kelp workspace",
      "Creates a Kelp workspace and makes a first check of the connection.\n"
      "Use \"__empty__\" for the \"empty workspace\" to access the objects developed with the "
      "modeler of the Calder development environment.",
@@ -47,7 +49,9 @@ The same, with the password read from standard input.
 Creates the workspace "myWS" even if the Repository workspace already holds inactive objects.)help",
      {"checkOut", "status", "track_allPackages", "track_package"}},
 
-    {"status", "", "show the status of (files in) the Kelp workspace",
+    {"status",
+     "",
+     "show the status of (files in) the Kelp workspace",
      "Shows the status of (files in) the Kelp workspace.",
      R"help(<pre>--fast</pre>
 Uses timestamps and hashes for the status calculation: fast, not recommended for scripts, recommended for interactive use (see <a href="#statusCalculation">statusCalculation</a>).
@@ -86,7 +90,9 @@ Shows the status of the package "p2.p3" without its sub packages.)help",
       "list_inactiveObjects", "mergeTool", "push", "resolve", "revert", "takeOver",
       "track_allPackages", "track_package", "unTrack_allPackages", "unTrack_package", "version"}},
 
-    {"track", "allPackages", "track all packages in the Repository",
+    {"track",
+     "allPackages",
+     "track all packages in the Repository",
      "Tracks all root packages of the Repository.\n"
      "Tracking a package means that the package and all of its sub packages are tracked.",
      "  None.",
@@ -95,7 +101,9 @@ Tracks all root packages.)help",
      {"create_workSpace", "list_trackedPackages", "list_rootPackages", "list_packages", "status",
       "track_package", "unTrack_allPackages", "unTrack_package"}},
 
-    {"track", "package", "track a package",
+    {"track",
+     "package",
+     "track a package",
      "Tracks a package.\n"
      "Tracking a package means that the package and all of its sub packages are tracked.",
      "  None.",
@@ -105,26 +113,40 @@ Tracks the packages "p1" and "p2.p3" and all their sub packages.)help",
      {"create_workSpace", "list_trackedPackages", "list_rootPackages", "list_packages", "status",
       "track_allPackages", "unTrack_allPackages", "unTrack_package"}},
 
-    {"unTrack", "allPackages", "untrack all tracked packages", "Untracks all tracked packages.",
-     "  None.", R"help(<pre>kelp untrack allpackages</pre>
+    {"unTrack",
+     "allPackages",
+     "untrack all tracked packages",
+     "Untracks all tracked packages.",
+     "  None.",
+     R"help(<pre>kelp untrack allpackages</pre>
 Untracks all tracked packages.)help",
      {"create_workSpace", "list_trackedPackages", "list_rootPackages", "list_packages", "status",
       "track_allPackages", "track_package", "unTrack_package"}},
 
-    {"unTrack", "package", "untrack a package", "Untracks a package.", "  None.",
+    {"unTrack",
+     "package",
+     "untrack a package",
+     "Untracks a package.",
+     "  None.",
      R"help(<pre>kelp untrack p1 p2.p3
 = kelp untrack package p1 p2.p3</pre>
 Untracks the packages "p1" and "p2.p3" and all their sub packages.)help",
      {"create_workSpace", "list_trackedPackages", "list_rootPackages", "list_packages", "status",
       "track_allPackages", "track_package", "unTrack_allPackages"}},
 
-    {"list", "trackedPackages", "list tracked packages", "Lists the tracked packages.", "  None.",
+    {"list",
+     "trackedPackages",
+     "list tracked packages",
+     "Lists the tracked packages.",
+     "  None.",
      R"help(<pre>kelp list trackedpackages</pre>
 Lists the tracked packages.)help",
      {"status", "track_allPackages", "track_package", "unTrack_allPackages", "unTrack_package"}},
 
     // Objects.
-    {"activate", "", "activate inactive objects in the Repository",
+    {"activate",
+     "",
+     "activate inactive objects in the Repository",
      "Activates objects in the Repository.\n"
      "Objects that cannot be activated because of activation conflicts are checked out, to "
      "prepare the conflict resolution.\n"
@@ -193,7 +215,9 @@ Activates the inactive objects of the tracked packages into the change "WYD//471
       "release_change", "resolve", "revert", "set_changeTrackingStatus", "show_change",
       "show_changeTrackingStatus", "status"}},
 
-    {"checkOut", "", "check out objects from the Repository",
+    {"checkOut",
+     "",
+     "check out objects from the Repository",
      "Checks out objects from the Repository.\n"
      "By default it compares the active and the inactive version of each object and fetches the "
      "newer one.\n"
@@ -267,10 +291,12 @@ Checks out the versions of the objects of the package "p1" that are as old as th
 <pre>kelp checkout p1/test.txt --hist="2013-08-30 10:22:38.9430000"</pre>
 Checks out the version of the object "test.txt" of the package "p1" that is as old as that time, or older.)help",
      {"activate", "commit", "create_workSpace", "discard", "list_activeObjects", "list_history",
-      "list_inactiveObjects", "list_rootPackages", "list_packages", "mergeTool", "push",
-      "resolve", "revert", "status", "takeOver", "track_allPackages", "track_package"}},
+      "list_inactiveObjects", "list_rootPackages", "list_packages", "mergeTool", "push", "resolve",
+      "revert", "status", "takeOver", "track_allPackages", "track_package"}},
 
-    {"commit", "", "commit files to the Repository",
+    {"commit",
+     "",
+     "commit files to the Repository",
      "Commits files to the Repository.\n"
      "Packages are created automatically where they are needed.",
      R"help(<pre>--fast</pre>
@@ -312,10 +338,12 @@ The same, comparing timestamps and hashes.
 
 <pre>kelp commit package p2/p3/ --veryfast</pre>
 The same, comparing timestamps only.)help",
-     {"activate", "checkOut", "create_package", "list_inactiveObjects", "push", "revert",
-      "status", "takeOver"}},
+     {"activate", "checkOut", "create_package", "list_inactiveObjects", "push", "revert", "status",
+      "takeOver"}},
 
-    {"discard", "", "discard checked out objects",
+    {"discard",
+     "",
+     "discard checked out objects",
      "Discards checked-out objects: deletes all local meta data and the files of the objects "
      "themselves.\n"
      "Package arguments are untracked automatically, unless \"--nountrack\" or \"--norec\" is "
@@ -356,14 +384,18 @@ Discards the package "p2.p3" with its sub packages, but does not untrack it.)hel
      {"checkOut", "commit", "create_workSpace", "status", "unTrack_allPackages",
       "unTrack_package"}},
 
-    {"mergeTool", "", "interactively resolve conflicts",
+    {"mergeTool",
+     "",
+     "interactively resolve conflicts",
      "Resolves conflicts interactively with a configurable three-way merge tool.\n"
      "An alias of resolve with \"--mergetool\" or \"-m\".",
      R"help(  See <a href="#resolve">kelp resolve</a>.)help",
      R"help(  See <a href="#resolve">kelp resolve</a>.)help",
      {"activate", "checkOut", "commit", "push", "resolve", "status"}},
 
-    {"push", "", "push objects to the Repository",
+    {"push",
+     "",
+     "push objects to the Repository",
      "Pushes objects to the Repository:\n"
      "1) commits,\n"
      "2) activates,\n"
@@ -434,7 +466,10 @@ Pushes the package "p2.p3" with its sub packages.
 Pushes the package "p2.p3" without its sub packages.)help",
      {"activate", "checkOut", "commit", "mergeTool", "resolve", "status"}},
 
-    {"resolve", "", "(non-)interactively resolve conflicts", "(Non-)interactively resolves conflicts.",
+    {"resolve",
+     "",
+     "(non-)interactively resolve conflicts",
+     "(Non-)interactively resolves conflicts.",
      R"help(<pre>--base</pre>
 Resolves non-interactively to the base version (the active version checked out last).
 
@@ -482,7 +517,9 @@ Resolves the package "p2.p3" and its sub packages to the remote version.
 Resolves the package "p2.p3" without its sub packages to the base version.)help",
      {"activate", "checkOut", "commit", "mergeTool", "push", "status"}},
 
-    {"revert", "", "revert inactive objects in the Repository",
+    {"revert",
+     "",
+     "revert inactive objects in the Repository",
      "Reverts inactive objects of the current workspace in the Repository:\n"
      "1) deletes the inactive versions of the objects in the Repository,\n"
      "2) checks out the base version of the objects if there is one, unless \"revert "
@@ -517,7 +554,9 @@ Reverts the inactive object "test.txt" of the package "p1".
 Reverts all inactive objects of the package "p2.p3" and its sub packages.)help",
      {"activate", "commit", "list_inactiveObjects", "status", "takeOver"}},
 
-    {"takeOver", "", "take over inactive objects from other Repository workspaces",
+    {"takeOver",
+     "",
+     "take over inactive objects from other Repository workspaces",
      "Takes over inactive objects from other Repository workspaces:\n"
      "1) takes over the inactive objects,\n"
      "2) checks them out, unless \"takeover inactiveObjects|ios\" is called or "
@@ -556,11 +595,12 @@ Takes over the inactive object "test.txt" of the package "p1".
 
 <pre>kelp takeover package p2/p3/ --iws=w1 --iuser=USER1</pre>
 Takes over all inactive objects of the package "p2.p3" and its sub packages.)help",
-     {"checkOut", "commit", "list_inactiveObjects", "list_inactiveWorkSpaces", "revert",
-      "status"}},
+     {"checkOut", "commit", "list_inactiveObjects", "list_inactiveWorkSpaces", "revert", "status"}},
 
     // Active and inactive objects.
-    {"delete", "allInactiveWorkSpaces", "delete all inactive workspaces",
+    {"delete",
+     "allInactiveWorkSpaces",
+     "delete all inactive workspaces",
      "Deletes all inactive workspaces.\n"
      "Inactive workspaces of other users can be deleted if the user has the system privilege "
      "\"REPO.WORK_IN_FOREIGN_WORKSPACE\".\n"
@@ -578,7 +618,9 @@ Deletes the inactive workspaces of all users.)help",
      {"delete_package", "delete_inactiveWorkSpace", "list_inactiveObjects",
       "list_inactiveWorkSpaces"}},
 
-    {"delete", "inactiveWorkSpace", "delete inactive workspaces",
+    {"delete",
+     "inactiveWorkSpace",
+     "delete inactive workspaces",
      "Deletes inactive workspaces.\n"
      "Inactive workspaces of other users can be deleted if the user has the system privilege "
      "\"REPO.WORK_IN_FOREIGN_WORKSPACE\".\n"
@@ -595,7 +637,9 @@ Deletes the inactive workspaces "w1" and "w2" of the user "THEUSER".)help",
      {"delete_package", "delete_allInactiveWorkSpaces", "list_inactiveObjects",
       "list_inactiveWorkSpaces"}},
 
-    {"list", "activeObjects", "list active objects",
+    {"list",
+     "activeObjects",
+     "list active objects",
      "Lists active objects. Faulty objects are marked as \"broken\".",
      R"help(<pre>--object=OBJECT</pre>
 The pattern of the object names ("__empty__" for the empty object name).
@@ -615,7 +659,9 @@ Lists the active objects of the packages whose names match "p1*".
 The same, restricted to the objects whose names match "test*" and whose suffix is "txt".)help",
      {"activate", "checkOut", "list_inactiveObjects", "status"}},
 
-    {"list", "inactiveObjects", "list inactive objects",
+    {"list",
+     "inactiveObjects",
+     "list inactive objects",
      "Lists the inactive objects of a Repository workspace.\n"
      "By default these are the objects of the workspace name and the workspace user that belong "
      "to the Kelp workspace.",
@@ -644,11 +690,12 @@ The same, restricted further to the objects whose names match "test*" and whose 
 
 <pre>kelp list ios --iws=otherW --iuser=OTHERUSER</pre>
 Lists the inactive objects of the Repository workspace "otherW" of the user "OTHERUSER".)help",
-     {"activate", "checkOut", "commit", "delete_allInactiveWorkSpaces",
-      "delete_inactiveWorkSpace", "list_activeObjects", "list_inactiveWorkSpaces", "revert",
-      "status", "takeOver"}},
+     {"activate", "checkOut", "commit", "delete_allInactiveWorkSpaces", "delete_inactiveWorkSpace",
+      "list_activeObjects", "list_inactiveWorkSpaces", "revert", "status", "takeOver"}},
 
-    {"list", "inactiveWorkSpaces", "list inactive workspaces",
+    {"list",
+     "inactiveWorkSpaces",
+     "list inactive workspaces",
      "Lists the inactive workspaces of the Repository.\n"
      "The default user is the workspace user of the Kelp workspace; wild cards are allowed for "
      "the user.\n"
@@ -667,13 +714,20 @@ Lists the inactive workspaces of all users. With a wild card the output is sorte
       "takeOver"}},
 
     // Object history.
-    {"list", "history", "list history of objects", "Lists history of objects.", "  None.",
+    {"list",
+     "history",
+     "list history of objects",
+     "Lists history of objects.",
+     "  None.",
      R"help(<pre>kelp list history p1/test.txt p2/p3/test.html</pre>
 Lists the history of the object "test.txt" of the package "p1" and of the object "test.html" of the package "p2.p3".)help",
      {"checkOut", "show_object"}},
 
-    {"show", "object", "prints a version of an object to standard output",
-     "Prints a version of an object to standard output.", "  None.",
+    {"show",
+     "object",
+     "prints a version of an object to standard output",
+     "Prints a version of an object to standard output.",
+     "  None.",
      R"help(<pre>kelp show p1/test.txt a
 = kelp show object p1/test.txt active</pre>
 Prints the active version of the object "test.txt" of the package "p1".
@@ -688,7 +742,10 @@ Prints its historical version 42.)help",
      {"checkOut", "list_history"}},
 
     // Miscellaneous.
-    {"version", "", "show Kelp version", "Shows Kelp version.",
+    {"version",
+     "",
+     "show Kelp version",
+     "Shows Kelp version.",
      R"help(<pre>--clientFormat|--client</pre>
 Shows the version number in the client format (its components).
 

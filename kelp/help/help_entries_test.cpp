@@ -12,7 +12,9 @@ namespace {
 using RepositoryAccess::AdditionalHelp;
 using RepositoryAccess::CommandHelp;
 
-std::string text(const zqtc::string& theText) { return std::string(theText.data(), theText.size()); }
+std::string text(const zqtc::string& theText) {
+  return std::string(theText.data(), theText.size());
+}
 
 CommandSyntax usage(std::initializer_list<const char*> theSlots) {
   Words aSlots;

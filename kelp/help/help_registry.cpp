@@ -152,8 +152,8 @@ void registerCommandHelps() {
   for (std::span<const CommandText> aGroup :
        {workspaceCommandTexts(), packageCommandTexts(), changeTrackingCommandTexts()}) {
     for (const CommandText& aText : aGroup) {
-      const ActionSyntax aSyntax = getActionSyntax(aTable, zqtc::string(aText.itsAction),
-                                                   zqtc::string(aText.itsWhat));
+      const ActionSyntax aSyntax =
+          getActionSyntax(aTable, zqtc::string(aText.itsAction), zqtc::string(aText.itsWhat));
       RCP<RepositoryAccess::CommandHelp> anEntry(new RepositoryAccess::CommandHelp(
           aSyntax, zqtc::string(aText.itsSummary), zqtc::string(aText.itsDescription),
           zqtc::string(aText.itsOptions), zqtc::string(aText.itsExamples)));

@@ -738,15 +738,16 @@ class RealProgramTest(FakeRunTest):
             with self.subTest(args=args):
                 self.assertEqual(self.real(args), (1, '', err))
 
-    def test_minimal_help(self):
-        self.assertEqual(self.real(['help', 'create', 'WS']), (
-            0, 'Usage: kelp ACTION [WHAT] [OPTION]...\nAll commandline parameters are case-insensitive.\n\n'
-               '  kelp create workSpace|ws WORKSPACEPATH [KEY]\n\n'
-               'The help texts are not available in this build yet.\n', ''))
+    def test_help(self):
+        code, out, err = self.real(['help', 'create', 'WS'])
+        self.assertEqual((code, err), (0, ''))
+        self.assertTrue(out.startswith('\ncreate workSpace\n\nCreates a Kelp workspace'), out[:100])
+        self.assertIn('\nUsage:\n  create workSpace|ws WORKSPACEPATH [KEY]\n', out)
+        # Without words, and for -h, the main page.
         code, out, err = self.real([])
         self.assertEqual((code, err), (0, ''))
         self.assertEqual(out, self.real(['-h'])[1])
-        self.assertIn('\n  kelp version\n', out)
+        self.assertTrue(out.startswith('\nhelp\n\nThis is Kelp, the command line tool'), out[:100])
         # The performance trace goes to the current directory; a run that
         # opened no timed scope leaves only the XML declaration there.
         self.assertEqual(self.real(['help', '--perf']), (0, self.real(['help'])[1], ''))

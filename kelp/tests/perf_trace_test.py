@@ -23,6 +23,10 @@ from repository_session import RepositorySession  # noqa: E402
 KELP = None
 DECLARATION = b'<?xml version="1.0" encoding="UTF-8"?>\n'
 VALUE = re.compile(r"^\((\d+) / ([0-9.e+-]+)\)$")
+# A start tag as the trace writes it: the duration, then the summary of the
+# events below as attributes, each an XML name and "(count / seconds)".
+START_TAG = re.compile(r'^<event duration="([^"]+)"((?: [A-Za-z_][A-Za-z0-9._-]*="\(\d+ / [^)"]+\)")*)>$')
+ATTRIBUTE = re.compile(r' ([^=]+)="\((\d+) / ([^)]+)\)"')
 
 
 def scope_name(attribute: str) -> str:
@@ -49,6 +53,42 @@ class PerfTraceTest(unittest.TestCase):
         reason = repository_session.missing()
         if reason:
             self.skipTest(reason)
+
+    def check_format(self, text: bytes):
+        """The file line by line: the declaration; then per event a start
+        tag ending its line, the scope name alone on the next one, the
+        events below it, and the end tag on a line of its own; no
+        indentation. Numbers in C's %g form (six significant digits), the
+        attributes in byte order of their scope names."""
+        lines = text.decode("utf-8").split("\n")
+        self.assertEqual(lines[0], DECLARATION.decode().rstrip("\n"))
+        self.assertEqual(lines[-1], "")
+        body = lines[1:-1]
+        self.assertEqual(body[1], "Root")
+        depth, i = 0, 0
+        while i < len(body):
+            line = body[i]
+            if line == "</event>":
+                depth -= 1
+                self.assertGreaterEqual(depth, 0)
+                i += 1
+                continue
+            match = START_TAG.match(line)
+            self.assertTrue(match, line)
+            self.assertEqual("%g" % float(match.group(1)), match.group(1))
+            names = []
+            for name, count, seconds in ATTRIBUTE.findall(match.group(2)):
+                self.assertEqual("%g" % float(seconds), seconds)
+                self.assertGreater(int(count), 0)
+                names.append(scope_name(name).encode())
+            self.assertEqual(names, sorted(names))
+            self.assertEqual(len(names), len(set(names)))
+            description = body[i + 1]
+            self.assertTrue(description and "<" not in description and "&" not in description
+                            and description == description.strip(), description)
+            depth += 1
+            i += 2
+        self.assertEqual(depth, 0)
 
     def check_event(self, element):
         """Every event below an element counts in its summary, and its
@@ -82,6 +122,7 @@ class PerfTraceTest(unittest.TestCase):
             with open(os.path.join(top, "kelpPerfTrace.xml"), "rb") as trace:
                 text = trace.read()
             self.assertTrue(text.startswith(DECLARATION))
+            self.check_format(text)
             root = ElementTree.fromstring(text)
             self.assertEqual(root.text.strip(), "Root")
             self.check_event(root)
@@ -93,7 +134,9 @@ class PerfTraceTest(unittest.TestCase):
             # The status command's own scopes, under its command scope.
             self.assertEqual(session.run(["status", "--perf"], cwd=top)[0], 0)
             with open(os.path.join(top, "kelpPerfTrace.xml"), "rb") as trace:
-                root = ElementTree.fromstring(trace.read())
+                text = trace.read()
+            self.check_format(text)
+            root = ElementTree.fromstring(text)
             self.check_event(root)
             command = [e for e in root if e.text.strip() == "actionStatus::execute()"]
             self.assertEqual(len(command), 1)

@@ -20,6 +20,8 @@
 //   prepared_statement_data_at_execute.cpp  nextParameter, putData
 //   prepared_statement_itab.cpp       executeItab and what the internal-table
 //                                     writer and reader use of the statement
+//   prepared_statement_brisc_streams.cpp  the round trips of BRISC stream
+//                                     parameters after an execution
 //   prepared_statement_lobs.cpp       the LOB parameters: their WriteLOBs,
 //                                     the data behind the rows, the
 //                                     locators of the reply, WRITELOB
@@ -316,6 +318,19 @@ class PreparedStatement : public Statement,
                                Communication::Protocol::RequestSegment& segment,
                                Communication::Protocol::Part& part);
   ORVEX_Retcode readExecuteReply(ReplyPacket& reply);
+  // True when the reply segment holds a BRISC INPUT STREAM or BRISC OUTPUT
+  // STREAM part.
+  static bool carriesBRISCStreams(const ReplySegment& segment) noexcept;
+  // Answers the stream parts of `reply` with BRISC STREAM requests on
+  // `connectionId`, round after round, until the server's reply holds no
+  // stream part: that reply is then in `reply`. ORVEX_OK, or the failure
+  // of a round with its error (104 for a stream no bound parameter has,
+  // 109 for an output stream without rows, 115 for a part too short for
+  // its table id, the procedures' errors).
+  ORVEX_Retcode handleBRISCStreams(ReplyPacket& reply, std::int32_t connectionId) noexcept;
+  // The 1-based index of the bound BRISC STREAM parameter whose stream
+  // block has table id `tableId`; 0 when none.
+  std::uint32_t streamParameterOf(std::int32_t tableId) const noexcept;
   // The WriteLOB of a LOB parameter's row, its descriptor in the row:
   // 0, 5 when the descriptor does not fit, 1 with the error.
   ORVEX_Retcode addWriteLOB(Conversion::Translator& translator,

@@ -256,6 +256,13 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
         continue;
       }
       if (itemErrors().hasError()) rc = retcodeFromError(itemErrors());
+      // Rows of stream parameters travel in round trips of their own; the
+      // execution's reply comes after the last.
+      if ((rc == ORVEX_OK || rc == ORVEX_SUCCESS_WITH_INFO) &&
+          carriesBRISCStreams(reply.getFirstSegment(&c.packetConnection()))) {
+        rc = handleBRISCStreams(reply, id);
+        if (rc == ORVEX_OK && itemErrors().hasError()) rc = retcodeFromError(itemErrors());
+      }
       if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) {
         // The rows the server reported on stand in the row status.
         const ReplySegment segmentOfReply = reply.getFirstSegment(&c.packetConnection());

@@ -29,13 +29,14 @@ from .parameter_values import ENCRYPTED_VALUE, sqlite_value
 from .protocol import (CommandOptions, FunctionCode, MessageType, Option, Part, PartKind,
                        ProtocolError, TypeCode, decode_id_list, decode_parameters_part,
                        id_list_part, multiline_options_part)
-from .protocol.parameter_metadata import Parameter, parameter_metadata_part
+from .protocol.parameter_metadata import IN, Parameter, parameter_metadata_part
 from .protocol.result_set_metadata import metadata_part
 from .result_columns import field_of, result_columns
 from .protocol.column_values import cesu8_of
 from .sql_session import Outcome
 from .sql_text import NOT_SERVED, SYNTAX_ERROR, SqlError, sql_text_of, statement
 from .stream_requests import BRISCSTREAM, TABLE, StreamError, stream_block
+from .itab_parameters import BRISC_ITAB, ITAB_REFUSED, ItabMark, itab_mark, with_list
 from .xa_transactions import XaError, XaSession, log_of
 
 STALE_METADATA = 716  # the statement's table changed since its prepare
@@ -69,6 +70,7 @@ class Prepared:
     procedure: procedures.Procedure | None = None
     partitioned: partitioning.PartitionedTable | None = None  # the table it reads or writes
     key_parameter: int | None = None  # 1-based: the parameter of the table's key column
+    itab: ItabMark | None = None  # the `IN ?` of an internal-table parameter (itab_parameters.py)
 
     @property
     def inputs(self) -> list[Parameter]:
@@ -206,12 +208,20 @@ class PreparedRequests:
         if what.kind not in ("query", "write") or what.function_code == PROCEDURE_CALL_QUERY:
             return Prepared(self._new_id(), text, "direct", what.function_code)
         sql = self.r.sql
-        described, markers, tables = sql.described(text)
-        prepared = Prepared(self._new_id(), text, what.kind, what.function_code,
-                            parameter_types(text, markers, tables, sql.columns_of,
-                                            self.r.encrypted_columns()),
-                            tables={t: sql.table_definition(t) for t in tables})
-        self._route(prepared, text, markers, tables)
+        # an internal-table parameter stands as an empty list while SQLite describes the text
+        mark = itab_mark(text) if what.kind == "query" else None
+        described_text = text if mark is None else with_list(text, mark)
+        described, markers, tables = sql.described(described_text)
+        parameters = parameter_types(described_text, markers, tables, sql.columns_of,
+                                     self.r.encrypted_columns())
+        if mark is not None:
+            parameters.insert(mark.number, Parameter(BRISC_ITAB, IN))
+        prepared = Prepared(self._new_id(), text, what.kind, what.function_code, parameters,
+                            tables={t: sql.table_definition(t) for t in tables}, itab=mark)
+        self._route(prepared, described_text, markers, tables)
+        if mark is not None and prepared.key_parameter is not None and \
+                prepared.key_parameter > mark.number:
+            prepared.key_parameter += 1
         if what.kind == "query":
             prepared.columns = result_columns(described, [], sql.schema,
                                               self.r.data_format_version(),
@@ -260,6 +270,9 @@ class PreparedRequests:
                            "session")
         code = prepared.function_code
         try:
+            if prepared.itab is not None:
+                raise SqlError(ITAB_REFUSED, "a query of an internal-table parameter runs in "
+                               "EXECUTE ITAB")
             self._check_fresh(prepared)
             rows, pending = self.parameter_rows(segment, prepared)
             if pending and prepared.kind != "write":
@@ -309,10 +322,12 @@ class PreparedRequests:
                 raise SqlError(STALE_METADATA, f"table {table!r} changed since the statement "
                                "was prepared: prepare it again")
 
-    def parameter_rows(self, segment, prepared: Prepared) -> tuple[list[tuple], dict]:
+    def parameter_rows(self, segment, prepared: Prepared,
+                       leave_out: int | None = None) -> tuple[list[tuple], dict]:
         """The rows of values to bind, and per row number the PendingWrites
-        of its LOB parameters that WRITELOB requests complete."""
-        inputs = prepared.inputs
+        of its LOB parameters that WRITELOB requests complete; the parameter
+        of place leave_out (from 0) has no field."""
+        inputs = [p for n, p in enumerate(prepared.parameters) if p.is_input and n != leave_out]
         part = segment.find(PartKind.PARAMETERS)
         if not inputs:
             if part is not None:

@@ -51,6 +51,8 @@
 #include "zqt/base/allocated_ptr.h"
 #include "zqt/base/vector.h"
 
+class BriscItabParamData_v0_0;
+
 namespace ORVEX {
 
 class ItabReader;
@@ -314,9 +316,11 @@ class PreparedStatement : public Statement,
                             bool last) noexcept;
   // The end of a data-at-execute exchange.
   void endDataAtExecute() noexcept;
+  // The rows of the bound parameters into `part`, parameter `leftOut`
+  // (1-based; 0 none) left out.
   ORVEX_Retcode fillParameters(RequestPacket& packet,
                                Communication::Protocol::RequestSegment& segment,
-                               Communication::Protocol::Part& part);
+                               Communication::Protocol::Part& part, std::uint32_t leftOut = 0);
   ORVEX_Retcode readExecuteReply(ReplyPacket& reply);
   // True when the reply segment holds a BRISC INPUT STREAM or BRISC OUTPUT
   // STREAM part.
@@ -387,11 +391,18 @@ class PreparedStatement : public Statement,
   Conversion::ConnectionSettings translatorSettings() const noexcept;
 
   ParseInfo* parseInfo_ = nullptr;                // one reference; null before prepare
-  // The internal-table reader's parameters: the PARAMETERS part of the
-  // bound row (no internal-table parameter: runtime error 70 for two, 4 for
-  // one).
+  // The internal-table reader's parameters: the 1-based index of the one
+  // input parameter bound as BRISC ITAB (0 for none; runtime error 70 for
+  // two); the valid record it is bound to, or null with the error (152 for
+  // none, or one without table, memory or a whole table, 140 for another
+  // version, 153 for a chunk outside its memory); the PARAMETERS part of
+  // the bound row without the internal-table parameter (none when it is
+  // the only input parameter).
+  ORVEX_Retcode findItabParameter(std::uint32_t& index) noexcept;
+  const BriscItabParamData_v0_0* itabParameterRecord(std::uint32_t index) noexcept;
   ORVEX_Retcode writeItabQueryParameters(RequestPacket& packet,
-                                         Communication::Protocol::RequestSegment& segment) noexcept;
+                                         Communication::Protocol::RequestSegment& segment,
+                                         std::uint32_t itabParameter) noexcept;
   // The row counts of a completed internal table: rows affected their sum,
   // the row status of the rows the list holds.
   void takeItabRowCounts(const Communication::Protocol::Part& part, std::uint32_t rows) noexcept;

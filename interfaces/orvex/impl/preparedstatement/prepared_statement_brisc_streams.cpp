@@ -55,7 +55,9 @@ bool streamRequestOf(const P::Part& part, Conversion::BRISCStreamRequest& reques
   return true;
 }
 
-bool isStreamPart(std::uint8_t kind) noexcept { return kind == INPUT_STREAM || kind == OUTPUT_STREAM; }
+bool isStreamPart(std::uint8_t kind) noexcept {
+  return kind == INPUT_STREAM || kind == OUTPUT_STREAM;
+}
 
 }  // namespace
 
@@ -122,9 +124,8 @@ ORVEX_Retcode PreparedStatement::handleBRISCStreams(ReplyPacket& reply,
 
       RequestPacket packet(c.traceRuntime(), c.getAllocator());
       if (c.getRequestPacket(packet, itemErrors(), 0) != 0) return trace.returns(ORVEX_NOT_OK);
-      P::RequestSegment segment =
-          packet.addSegment(BRISC_STREAM, autoCommit, false, c.packetConnection(), connectionId,
-                            0, false);
+      P::RequestSegment segment = packet.addSegment(BRISC_STREAM, autoCommit, false,
+                                                    c.packetConnection(), connectionId, 0, false);
       if (!segment.isValid()) {
         itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REQUEST_PACKET);
         return trace.returns(ORVEX_NOT_OK);

@@ -34,10 +34,10 @@ constexpr std::int16_t STREAM_REQUEST = 21;
 // and saw.
 struct Stream {
   std::uint8_t block[20] = {};
-  std::uint8_t fill = 0;             // the byte of the rows a read writes
-  std::int32_t rows = 0;             // rows a read writes
-  std::int32_t result = 0;           // a procedure's result
-  std::vector<std::int32_t> asked;   // the rows each read was asked for
+  std::uint8_t fill = 0;            // the byte of the rows a read writes
+  std::int32_t rows = 0;            // rows a read writes
+  std::int32_t result = 0;          // a procedure's result
+  std::vector<std::int32_t> asked;  // the rows each read was asked for
   std::vector<std::int32_t> offered;
   std::vector<std::string> delivered;  // "count:bytes" of each write
   std::vector<std::string> masks;
@@ -69,8 +69,9 @@ std::int32_t readRows(void* block, void* rows, std::int32_t offered, std::int32_
 std::int32_t writeRows(void* block, const void* rows, std::int32_t rowCount, std::int32_t length,
                        const void* mask) {
   auto& s = *static_cast<Stream*>(block);
-  s.delivered.push_back(std::to_string(rowCount) + ":" +
-                        std::string(static_cast<const char*>(rows), static_cast<std::size_t>(length)));
+  s.delivered.push_back(
+      std::to_string(rowCount) + ":" +
+      std::string(static_cast<const char*>(rows), static_cast<std::size_t>(length)));
   s.masks.push_back(maskText(mask));
   return s.result;
 }

@@ -67,8 +67,7 @@ std::int32_t readRows(void* block, void* rows, std::int32_t offered, std::int32_
   const std::size_t n =
       std::min({static_cast<std::size_t>(*rowCount), room, s.rows.size() - s.next});
   for (std::size_t r = 0; r < n; ++r) {
-    std::memcpy(static_cast<char*>(rows) + r * s.rowSize(), s.rows[s.next + r].data(),
-                s.rowSize());
+    std::memcpy(static_cast<char*>(rows) + r * s.rowSize(), s.rows[s.next + r].data(), s.rowSize());
   }
   s.next += n;
   *length = s.overflow != 0 ? offered + s.overflow : static_cast<std::int32_t>(n * s.rowSize());

@@ -12,6 +12,9 @@
 // byte beyond them. Descriptors and memory stay the application's and must
 // live while the handle works on them; the library keeps their addresses.
 //
+// A query may take one internal table as a parameter: a parameter bound
+// with host type BRISC ITAB to a BriscItabParamData_v0_0.
+//
 // The handles are made by their prepared statement (getItabWriter,
 // getItabReader) and live until its next execute, prepare or executeItab,
 // or its release. write, read and close hold the API mutex of the
@@ -87,6 +90,24 @@ class ExecuteReadParamData_v0_0 {
   std::int16_t minorVersion;  // 0
   ORVEX_ItabDescriptor* table;
   ORVEX_ShmDescriptor* memory;
+};
+
+// The host variable of a BRISC ITAB parameter (ORVEX_HOSTTYPE_BRISC_ITAB),
+// version 0.0: an internal table as an input parameter of a query read
+// through an ORVEX_ItabReader. The chunk in the memory is the whole table
+// (tableComplete set), sent with the query's EXECUTE ITAB
+// (docs/wire-protocol.md, "An internal table as a query's parameter").
+// The user data and the callback stay the application's: the library
+// passes them by and calls nothing.
+class BriscItabParamData_v0_0 {
+ public:
+  std::int16_t majorVersion;  // 0
+  std::int16_t minorVersion;  // 0
+  ORVEX_ItabDescriptor* table;
+  ORVEX_ShmDescriptor* memory;
+  void* userData;
+  void* callback;
+  bool tableComplete;
 };
 
 class ORVEX_ItabWriter : public ORVEX_ConnectionItem {

@@ -22,7 +22,9 @@ import decimal
 from dataclasses import dataclass, field
 
 from . import sql_replies
-from .protocol import MessageType, PartKind, ProtocolError, decode_fetch_size, decode_id_list
+from .itab_parameters import ITAB_REFUSED, with_list
+from .protocol import (MessageType, PartKind, ProtocolError, decode_fetch_size, decode_id_list,
+                       decode_itab_description)
 from .protocol.itab_chunks import HEADER_SIZE, ChunkHeader, Chunk, chunk_wire, read_chunk
 from .protocol.itab_tables import (KtxMetadata, check_field, decode_ktx_request_metadata,
                                    ktx_reply_metadata_part, read_field, write_field)
@@ -34,7 +36,6 @@ from .sql_text import NO_OPEN_CURSOR, SqlError
 
 ITAB_TYPES = (MessageType.EXECUTE_ITAB, MessageType.FETCH_NEXT_ITAB,
               MessageType.INSERT_NEXT_ITAB)
-ITAB_REFUSED = 9117  # an internal table the server cannot take or deliver
 QUERY_FUNCTION_CODE = 5
 LARGEST_SEGMENT = 1 << 26  # bytes a segment of a received chunk decodes to at most
 
@@ -77,6 +78,53 @@ def _metadata(segment, required: bool) -> KtxMetadata | None:
     if not metadata.chunks_in_requests:
         raise _refused("a local internal table: the test server reads no application memory")
     return metadata
+
+
+def _table_rows(chunk: Chunk, metadata: KtxMetadata, width: int, what: str) -> list[tuple]:
+    """The rows of a chunk as values, a field for each of the `width`
+    places (the positions 0 to width - 1, each once)."""
+    by_position = {}
+    for item in metadata.fields:
+        if not 0 <= item.position < width or item.position in by_position:
+            raise _refused(f"field at {item.offset}: position {item.position} of {width} "
+                           f"{what}, one field each")
+        by_position[item.position] = item
+    if len(by_position) != width:
+        raise _refused(f"{len(by_position)} fields for {width} {what}")
+    size = metadata.row_size
+    if len(chunk.table) != chunk.header.row_count * size:
+        raise _refused(f"ITAB chunk: {chunk.header.row_count} rows of {size} bytes in a "
+                       f"table segment of {len(chunk.table)}")
+    rows = []
+    for number in range(chunk.header.row_count):
+        row = chunk.table[number * size:(number + 1) * size]
+        try:
+            values = [read_field(by_position[p], row, chunk.strings) for p in range(width)]
+        except (ValueError, UnicodeDecodeError) as error:
+            raise _refused(f"ITAB row {number + 1}: {error}") from None
+        rows.append(tuple(stored_number(v) if isinstance(v, decimal.Decimal) else v
+                          for v in values))
+    return rows
+
+
+def _parameter_table(part: Part, width: int) -> list[tuple]:
+    """The rows of the internal table an ITAB PARAMETER part brings: its
+    description (the layout of KTX REQUEST METADATA) and its chunk, the
+    whole table."""
+    try:
+        description = decode_itab_description(part)
+        layout = part.data[:len(part.data) - len(description.chunk)]
+        metadata = decode_ktx_request_metadata(Part(PartKind.KTX_REQUEST_METADATA, layout))
+        if metadata.row_size < 1:
+            raise ValueError(f"rows of {metadata.row_size} bytes")
+        for item in metadata.fields:
+            check_field(item, metadata.row_size)
+        chunk = read_chunk(description.chunk, LARGEST_SEGMENT)
+    except (ProtocolError, ValueError) as error:
+        raise _refused(f"ITAB PARAMETER: {error}") from None
+    if not (chunk.header.box_complete and chunk.header.strings_complete):
+        raise _refused("ITAB PARAMETER: a chunk that is not the whole table")
+    return _table_rows(chunk, metadata, width, "values of a row of the list")
 
 
 class ItabRequests:
@@ -158,46 +206,33 @@ class ItabRequests:
                                   armed, sid, count, figures=True)
 
     def _parameter_rows(self, chunk: Chunk, metadata: KtxMetadata, prepared) -> list[tuple]:
-        inputs = prepared.inputs
-        by_position = {}
-        for item in metadata.fields:
-            if not 0 <= item.position < len(inputs) or item.position in by_position:
-                raise _refused(f"field at {item.offset}: parameter position {item.position} "
-                               f"of {len(inputs)} input parameters, one field each")
-            by_position[item.position] = item
-        if len(by_position) != len(inputs):
-            raise _refused(f"{len(by_position)} fields for {len(inputs)} input parameters")
-        size = metadata.row_size
-        if len(chunk.table) != chunk.header.row_count * size:
-            raise _refused(f"ITAB chunk: {chunk.header.row_count} rows of {size} bytes in a "
-                           f"table segment of {len(chunk.table)}")
-        rows = []
-        for number in range(chunk.header.row_count):
-            row = chunk.table[number * size:(number + 1) * size]
-            try:
-                values = [read_field(by_position[p], row, chunk.strings)
-                          for p in range(len(inputs))]
-            except (ValueError, UnicodeDecodeError) as error:
-                raise _refused(f"ITAB row {number + 1}: {error}") from None
-            rows.append(tuple(stored_number(v) if isinstance(v, decimal.Decimal) else v
-                              for v in values))
-        return rows
+        return _table_rows(chunk, metadata, len(prepared.inputs), "input parameters")
 
     # ------------------------------------------------------------ reading
 
     def _read(self, segment, prepared, armed, sid: int, count: int):
         metadata = _metadata(segment, required=True)
-        if segment.find(PartKind.ITAB_PARAMETER) is not None:
-            raise _refused("an internal table as a parameter of a query is not served")
-        rows, pending = self.r.prepared.parameter_rows(segment, prepared)
+        mark, table = prepared.itab, segment.find(PartKind.ITAB_PARAMETER)
+        if (mark is None) != (table is None):
+            raise _refused("an ITAB PARAMETER part for a query without an internal-table "
+                           "parameter" if mark is None else "no ITAB PARAMETER part for the "
+                           "query's internal-table parameter")
+        rows, pending = self.r.prepared.parameter_rows(segment, prepared,
+                                                       None if mark is None else mark.number)
         if len(rows) != 1 or pending:
             raise _refused("a query of an internal table takes one row of whole parameters")
+        text, values = prepared.text, rows[0]
+        if mark is not None:
+            listed = _parameter_table(table, mark.width)
+            self.r.log("itab-parameter", connection=self.r.number, rows=len(listed))
+            text, inserted = with_list(text, mark, listed)
+            values = (*values[:mark.number], *inserted, *values[mark.number:])
         columns = len(prepared.columns or [])
         for item in metadata.fields:
             if not -1 < item.position < columns:
                 raise _refused(f"field at {item.offset}: column position {item.position} of "
                                f"{columns} columns")
-        (result,) = self.r.sql.query(prepared.text, rows[0]).results
+        (result,) = self.r.sql.query(text, values).results
         cursor = self.r.cursors.open([], scrollable=True)  # until its last chunk
         self._results[cursor.id] = ItabResult(metadata, result.rows)
         flags = self.r.sql.finish_query(bool(segment.commit))

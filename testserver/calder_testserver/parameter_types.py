@@ -17,13 +17,13 @@ from .result_columns import DEFAULT_LENGTH, WireType, declared_type, encryption_
 from .sql_text import SqlError
 
 UNTYPED = WireType(11, DEFAULT_LENGTH)  # NVARCHAR(5000)
-_TOKEN = re.compile(r"""\s+|--[^\n]*|/\*.*?\*/|'(?:[^']|'')*'|"(?:[^"]|"")*"|"""
-                    r"""[A-Za-z_][A-Za-z0-9_$#]*|\?|<>|!=|<=|>=|.""", re.S)
+SQL_TOKEN = re.compile(r"""\s+|--[^\n]*|/\*.*?\*/|'(?:[^']|'')*'|"(?:[^"]|"")*"|"""
+                       r"""[A-Za-z_][A-Za-z0-9_$#]*|\?|<>|!=|<=|>=|.""", re.S)
 _COMPARISONS = frozenset({"=", "<>", "!=", "<", ">", "<=", ">=", "LIKE"})
 
 
 def _tokens(text: str) -> list[str]:
-    return [t for t in _TOKEN.findall(text)
+    return [t for t in SQL_TOKEN.findall(text)
             if not t.isspace() and not t.startswith(("--", "/*"))]
 
 

@@ -26,15 +26,17 @@ from .distributed_transactions import registry_of
 from .cancellation import Cancelled, Disconnected, cancel_session, parse_cancel
 from .parameter_types import parameter_columns, parameter_types
 from .parameter_values import ENCRYPTED_VALUE, sqlite_value
-from .protocol import (CommandOptions, MessageType, Option, Part, PartKind, ProtocolError,
-                       TypeCode, decode_id_list, decode_parameters_part, id_list_part,
-                       multiline_options_part)
-from .protocol.parameter_metadata import Parameter, parameter_metadata_part
+from .protocol import (CommandOptions, FunctionCode, MessageType, Option, Part, PartKind,
+                       ProtocolError, TypeCode, decode_id_list, decode_parameters_part,
+                       id_list_part, multiline_options_part)
+from .protocol.parameter_metadata import IN, Parameter, parameter_metadata_part
 from .protocol.result_set_metadata import metadata_part
 from .result_columns import field_of, result_columns
 from .protocol.column_values import cesu8_of
 from .sql_session import Outcome
 from .sql_text import NOT_SERVED, SYNTAX_ERROR, SqlError, sql_text_of, statement
+from .stream_requests import BRISCSTREAM, TABLE, StreamError, stream_block
+from .itab_parameters import BRISC_ITAB, ITAB_REFUSED, ItabMark, itab_mark, with_list
 from .xa_transactions import XaError, XaSession, log_of
 
 STALE_METADATA = 716  # the statement's table changed since its prepare
@@ -68,10 +70,24 @@ class Prepared:
     procedure: procedures.Procedure | None = None
     partitioned: partitioning.PartitionedTable | None = None  # the table it reads or writes
     key_parameter: int | None = None  # 1-based: the parameter of the table's key column
+    itab: ItabMark | None = None  # the `IN ?` of an internal-table parameter (itab_parameters.py)
 
     @property
     def inputs(self) -> list[Parameter]:
         return [p for p in self.parameters if p.is_input]
+
+
+@dataclass
+class PendingCall:
+    """A call that ran, and whose reply may wait for its streams."""
+    procedure: procedures.Procedure
+    effect: procedures.Effect
+    segment: object  # of its EXECUTE: the commit flag and command options of the reply
+    group: object  # the LobGroup of its output LOBs
+
+    @property
+    def function_code(self) -> int:
+        return PROCEDURE_CALL_QUERY if self.procedure.with_results else PROCEDURE_CALL
 
 
 class PreparedRequests:
@@ -83,6 +99,7 @@ class PreparedRequests:
         self.xa = XaSession(log_of(requests.database), requests.sql)
         self._xa_starts = 0
         self.distributed = registry_of(requests.database)
+        self._streaming: PendingCall | None = None  # the call whose streams are under way
 
     # ------------------------------------------------------------ requests
 
@@ -95,6 +112,8 @@ class PreparedRequests:
                 return self._prepare(first, armed, sid, count)
             if kind == MessageType.EXECUTE:
                 return self._execute(first, armed, sid, count)
+            if kind == MessageType.BRISC_STREAM:
+                return self._stream_answer(first, armed, sid, count)
             if kind in XOPEN_TYPES:
                 return self._xopen(first, armed, sid, count)
             if kind == MessageType.XA_START:
@@ -189,12 +208,20 @@ class PreparedRequests:
         if what.kind not in ("query", "write") or what.function_code == PROCEDURE_CALL_QUERY:
             return Prepared(self._new_id(), text, "direct", what.function_code)
         sql = self.r.sql
-        described, markers, tables = sql.described(text)
-        prepared = Prepared(self._new_id(), text, what.kind, what.function_code,
-                            parameter_types(text, markers, tables, sql.columns_of,
-                                            self.r.encrypted_columns()),
-                            tables={t: sql.table_definition(t) for t in tables})
-        self._route(prepared, text, markers, tables)
+        # an internal-table parameter stands as an empty list while SQLite describes the text
+        mark = itab_mark(text) if what.kind == "query" else None
+        described_text = text if mark is None else with_list(text, mark)
+        described, markers, tables = sql.described(described_text)
+        parameters = parameter_types(described_text, markers, tables, sql.columns_of,
+                                     self.r.encrypted_columns())
+        if mark is not None:
+            parameters.insert(mark.number, Parameter(BRISC_ITAB, IN))
+        prepared = Prepared(self._new_id(), text, what.kind, what.function_code, parameters,
+                            tables={t: sql.table_definition(t) for t in tables}, itab=mark)
+        self._route(prepared, described_text, markers, tables)
+        if mark is not None and prepared.key_parameter is not None and \
+                prepared.key_parameter > mark.number:
+            prepared.key_parameter += 1
         if what.kind == "query":
             prepared.columns = result_columns(described, [], sql.schema,
                                               self.r.data_format_version(),
@@ -243,6 +270,9 @@ class PreparedRequests:
                            "session")
         code = prepared.function_code
         try:
+            if prepared.itab is not None:
+                raise SqlError(ITAB_REFUSED, "a query of an internal-table parameter runs in "
+                               "EXECUTE ITAB")
             self._check_fresh(prepared)
             rows, pending = self.parameter_rows(segment, prepared)
             if pending and prepared.kind != "write":
@@ -292,10 +322,12 @@ class PreparedRequests:
                 raise SqlError(STALE_METADATA, f"table {table!r} changed since the statement "
                                "was prepared: prepare it again")
 
-    def parameter_rows(self, segment, prepared: Prepared) -> tuple[list[tuple], dict]:
+    def parameter_rows(self, segment, prepared: Prepared,
+                       leave_out: int | None = None) -> tuple[list[tuple], dict]:
         """The rows of values to bind, and per row number the PendingWrites
-        of its LOB parameters that WRITELOB requests complete."""
-        inputs = prepared.inputs
+        of its LOB parameters that WRITELOB requests complete; the parameter
+        of place leave_out (from 0) has no field."""
+        inputs = [p for n, p in enumerate(prepared.parameters) if p.is_input and n != leave_out]
         part = segment.find(PartKind.PARAMETERS)
         if not inputs:
             if part is not None:
@@ -319,6 +351,9 @@ class PreparedRequests:
                                    "encrypted on the client takes cipher text (type code "
                                    f"{ENCRYPTED_VALUE}), not type code {value.type_code}")
                 try:
+                    if parameter.type_code in (BRISCSTREAM, TABLE):
+                        values.append(_stream_value(value))
+                        continue
                     if value.lob is None:
                         values.append(sqlite_value(value, parameter.fraction))
                         continue
@@ -361,33 +396,10 @@ class PreparedRequests:
         group = self._output_lobs[statement_id] = self.r.lobs.group()
         try:
             effect = procedure.run(self.r.control, list(values))
-            outputs = []
-            if procedure.outputs:
-                version = self.r.data_format_version()
-                fields = [field_of(procedure.wire_type(p), version,
-                                   lambda value: self.r.lobs.register(value, group))(v)
-                          for p, v in zip(procedure.outputs, effect.outputs)]
-                outputs.append(Part(PartKind.OUTPUTPARAMETERS, b"".join(fields), 1))
-            printed = []
-            if effect.lines:
-                printed.append(multiline_options_part(PartKind.SQL_PRINT_OPTIONS, [
-                    [Option(PRINT_LINE_OPTION, TypeCode.STRING, cesu8_of(line))]
-                    for line in effect.lines]))
-            auto_commit = bool(segment.commit)
-            if effect.queries:
-                results = [r for q, p in effect.queries for r in self.r.sql.query(q, p).results]
-                return self.r.query_answer(Outcome(code, results=results), auto_commit,
-                                           bool(segment.command_options
-                                                & CommandOptions.SCROLLABLE_CURSOR),
-                                           armed, sid, count, tuple(outputs), tuple(printed))
-            flags = self.r.sql.finish_query(auto_commit)
-            answer = self.r.answer_with(code, Outcome(code, flags=flags), armed, sid, count,
-                                        tuple(outputs + printed))
-            if effect.cut is not None:
-                self.r.log("reply-cut", connection=self.r.number, procedure=procedure.name,
-                           cut=effect.cut)
-                answer.cut = effect.cut
-            return answer
+            call = PendingCall(procedure, effect, segment, group)
+            if effect.exchange is not None:
+                return self._stream_round(call, effect.exchange.start(), armed, sid, count)
+            return self._call_answer(call, armed, sid, count)
         except Cancelled:
             self.r.log("cancelled", connection=self.r.number, procedure=procedure.name)
             return self.r.error_answer(SqlError(CANCELLED, "statement cancelled"), code, armed,
@@ -395,9 +407,78 @@ class PreparedRequests:
         except Disconnected:
             self.r.log("disconnected", connection=self.r.number, procedure=procedure.name)
             return self.r.no_answer()
+        except SqlError as error:
+            return self.r.error_answer(error, code, armed, sid, count)
         except ValueError as error:
             return self.r.error_answer(SqlError(NOT_SERVED, f"{procedure.name}: {error}"), code,
                                        armed, sid, count)
+
+    def _stream_round(self, call: "PendingCall", parts: list | None, armed, sid: int,
+                      count: int):
+        """The reply that asks for the next round of the call's streams, or,
+        when they are done, the call's own."""
+        if parts is None:
+            call.effect.outputs = call.effect.exchange.outputs
+            return self._call_answer(call, armed, sid, count)
+        self._streaming = call
+        self.r.log("stream-round", connection=self.r.number, procedure=call.procedure.name,
+                   inputs=sum(p.kind == PartKind.BRISC_INPUT_STREAM for p in parts),
+                   outputs=sum(p.kind == PartKind.BRISC_OUTPUT_STREAM for p in parts))
+        return self.r.answer_with(FunctionCode.BRISC_STREAM, Outcome(FunctionCode.BRISC_STREAM),
+                                  armed, sid, count, tuple(parts))
+
+    def _stream_answer(self, segment, armed, sid: int, count: int):
+        """A BRISC STREAM request: the answers of the round the session's
+        call asked for."""
+        call, self._streaming = self._streaming, None
+        if call is None:
+            raise StreamError("a BRISC STREAM request without a stream exchange open")
+        try:
+            parts = call.effect.exchange.answer(segment)
+        except SqlError as error:
+            self.r.log("stream-refused", connection=self.r.number, code=error.code)
+            error.function_code = call.function_code
+            raise
+        return self._stream_round(call, parts, armed, sid, count)
+
+    def abandon_stream(self) -> None:
+        """A request other than BRISC STREAM ends the call whose streams were
+        under way: it failed."""
+        if self._streaming is not None:
+            self.r.log("stream-abandoned", connection=self.r.number,
+                       procedure=self._streaming.procedure.name)
+            self._streaming = None
+
+    def _call_answer(self, call: "PendingCall", armed, sid: int, count: int):
+        procedure, effect, segment = call.procedure, call.effect, call.segment
+        code = call.function_code
+        outputs = []
+        if procedure.outputs:
+            version = self.r.data_format_version()
+            fields = [field_of(procedure.wire_type(p), version,
+                               lambda value: self.r.lobs.register(value, call.group))(v)
+                      for p, v in zip(procedure.outputs, effect.outputs)]
+            outputs.append(Part(PartKind.OUTPUTPARAMETERS, b"".join(fields), 1))
+        printed = []
+        if effect.lines:
+            printed.append(multiline_options_part(PartKind.SQL_PRINT_OPTIONS, [
+                [Option(PRINT_LINE_OPTION, TypeCode.STRING, cesu8_of(line))]
+                for line in effect.lines]))
+        auto_commit = bool(segment.commit)
+        if effect.queries:
+            results = [r for q, p in effect.queries for r in self.r.sql.query(q, p).results]
+            return self.r.query_answer(Outcome(code, results=results), auto_commit,
+                                       bool(segment.command_options
+                                            & CommandOptions.SCROLLABLE_CURSOR),
+                                       armed, sid, count, tuple(outputs), tuple(printed))
+        flags = self.r.sql.finish_query(auto_commit)
+        answer = self.r.answer_with(code, Outcome(code, flags=flags), armed, sid, count,
+                                    tuple(outputs + printed))
+        if effect.cut is not None:
+            self.r.log("reply-cut", connection=self.r.number, procedure=procedure.name,
+                       cut=effect.cut)
+            answer.cut = effect.cut
+        return answer
 
     # ------------------------------------------------------------ XA
 
@@ -430,6 +511,16 @@ class PreparedRequests:
 
     def close(self) -> None:
         self.xa.close()
+
+
+def _stream_value(value) -> object:
+    """The stream block of a stream parameter's field (None for NULL)."""
+    if value.is_null:
+        return None
+    if value.type_code != BRISCSTREAM:
+        raise ValueError(f"a stream parameter takes a BRISCSTREAM field, not type code "
+                         f"{value.type_code}")
+    return stream_block(value.value)
 
 
 def _call_of(text: str):

@@ -16,13 +16,14 @@ and declared types, and what a call does.
 | WAIT_FOR_CANCEL | IN SECONDS INTEGER | runs until it is cancelled, or SECONDS (at most 300) have passed |
 | SYS.REPOSITORY_REST | IN REQUEST VARBINARY, OUT RESPONSE VARBINARY | the repository's framed reply to a framed request (repository/); --repository-fault closes the connection at a given call, or cuts its reply |
 | REPEAT_LOB | IN TEXT NCLOB, IN TIMES INTEGER, OUT TEXTS NCLOB, OUT BYTES BLOB | TEXTS is TEXT TIMES times over, BYTES its UTF-8 bytes (at most 16 MiB of text) |
+| STREAM_COPY | IN SOURCE BRISCSTREAM, IN TARGET BRISCSTREAM, IN BATCH INTEGER, OUT ROWS INTEGER | the rows of the input stream SOURCE, BATCH a round, into the output stream TARGET, each row's bytes reversed; ROWS their number (stream_requests.py) |
 
 A NULL input gives NULL outputs (PRINT_LINES prints nothing).
 """
 
 from dataclasses import dataclass, field
 
-from . import repository
+from . import repository, stream_requests
 from .cancellation import Disconnected
 from .protocol.parameter_metadata import IN, IN_OUT, OUT, Parameter
 from .repository import dispatch as repository_dispatch
@@ -37,6 +38,7 @@ class Effect:
     queries: list = field(default_factory=list)  # (SQL, parameters) per result set
     lines: list = field(default_factory=list)  # printed
     cut: int | None = None  # only so many bytes of the reply are sent, then closed
+    exchange: object = None  # the rounds of its stream parameters (stream_requests.py)
 
 
 @dataclass(frozen=True)
@@ -120,6 +122,18 @@ def _repeat_lob(call, values) -> Effect:
     return Effect([texts, texts.encode("utf-8", "surrogatepass")])
 
 
+def _stream_copy(call, values) -> Effect:
+    source, target, batch = values
+    if source is None or target is None:
+        raise ValueError("SOURCE and TARGET are streams, never NULL")
+    return Effect(exchange=stream_requests.StreamExchange(
+        stream_requests.copy_rounds(source, target, batch)))
+
+
+def _stream(name: str) -> Parameter:
+    return Parameter(stream_requests.BRISCSTREAM, IN, name=name)
+
+
 REPOSITORY_MESSAGE = "VARBINARY(2147483647)"  # a framed message of any length
 
 CATALOGUE = {p.name: p for p in (
@@ -136,6 +150,9 @@ CATALOGUE = {p.name: p for p in (
     Procedure("REPEAT_LOB", (_parameter("TEXT", IN, "NCLOB"), _parameter("TIMES", IN, "INTEGER"),
                              _parameter("TEXTS", OUT, "NCLOB"), _parameter("BYTES", OUT, "BLOB")),
               _repeat_lob),
+    Procedure("STREAM_COPY", (_stream("SOURCE"), _stream("TARGET"),
+                              _parameter("BATCH", IN, "INTEGER"),
+                              _parameter("ROWS", OUT, "INTEGER")), _stream_copy),
 )}
 
 

@@ -5,7 +5,9 @@ EXECUTEDIRECT of SQL (sql_text.py) and of the session commands
 (session_commands.py), the FETCH requests of its result sets
 (result_sets.py; docs/wire-protocol.md, "Result sets"), and READLOB,
 FINDLOB and WRITELOB (lob_requests.py), and the internal-table requests
-(itab_requests.py).
+(itab_requests.py). The prepared statements, with the BRISC STREAM rounds of
+a call's stream parameters, are prepared_requests.py's: any other request
+ends a call whose streams were under way.
 
     requests = SessionRequests(settings, log, number, topology)  # topology: a member's
     answer = requests.answer(request, armed)   # None: not a request of this kind
@@ -61,7 +63,7 @@ HOUSEKEEPING = {MessageType.CLOSERESULTSET: (PartKind.RESULTSETID, "close-result
                 MessageType.DROPSTATEMENTID: (PartKind.STATEMENTID, "drop-statement")}
 FETCH_TYPES = (MessageType.FETCHNEXT, MessageType.FETCHABSOLUTE, MessageType.FETCHFIRST)
 PREPARED_TYPES = frozenset({MessageType.PREPARE, MessageType.EXECUTE, MessageType.XA_START,
-                            MessageType.XA_JOIN,
+                            MessageType.XA_JOIN, MessageType.BRISC_STREAM,
                             *XOPEN_TYPES})
 CONNECTION_ID_BASE = 200000  # the ConnectionID of the CONNECT reply: this plus the number
 DEFAULT_DATA_FORMAT_VERSION = 8
@@ -191,6 +193,8 @@ class SessionRequests:
                           *ITAB_TYPES):
             return None
         sid, count = request.session_id, request.packet_count
+        if kind != MessageType.BRISC_STREAM:
+            self.prepared.abandon_stream()
         if armed.error is not None:
             self.log("armed-error", connection=self.number, code=armed.error.code)
             return Answer(sql_replies.error_reply(armed.error, 0, self.topology_parts(armed), sid,

@@ -13,13 +13,15 @@
 - WORKLOAD REPLAY CONTEXT: multi-line options, one line per piece of at most
   32,767 bytes of the text, each line one STRING option of id 2;
 - ITAB PARAMETER description: int32 1, int32 0, int64 88 + 16 * fields, a
-  40-byte block, a 48-byte block, 16 bytes per field;
+  40-byte block, a 48-byte block, 16 bytes per field; what follows it in
+  the part is the table's chunk (docs/wire-protocol.md, "An internal table
+  as a query's parameter"), kept as bytes;
 - metadata extension (RESULTSETMETADATA, PARAMETERMETADATA): after the
   argument count times the descriptor size, per descriptor one flag byte;
   bit 0 set: 16 bytes of extension follow.
 
 Each content has a builder of the Part and a decoder that checks the part
-holds exactly that content.
+holds exactly that content (the ITAB PARAMETER description: at least).
 """
 
 import struct
@@ -205,6 +207,7 @@ class ItabDescription:
     table: bytes  # 40 bytes
     header: bytes  # 48 bytes
     fields: list[bytes]  # 16 bytes each
+    chunk: bytes = b""  # the bytes after the description
 
 
 def itab_description_part(description: ItabDescription) -> Part:
@@ -213,7 +216,8 @@ def itab_description_part(description: ItabDescription) -> Part:
         raise ValueError("internal-table blocks must be 40, 48 and 16 bytes")
     data = _ITAB_HEAD.pack(1, 0, 88 + ITAB_FIELD_SIZE * len(description.fields),
                            description.table, description.header)
-    return Part(PartKind.ITAB_PARAMETER, data + b"".join(description.fields), 1)
+    return Part(PartKind.ITAB_PARAMETER, data + b"".join(description.fields) + description.chunk,
+                1)
 
 
 def decode_itab_description(part: Part) -> ItabDescription:
@@ -225,10 +229,13 @@ def decode_itab_description(part: Part) -> ItabDescription:
     if size < 88 or (size - 88) % ITAB_FIELD_SIZE:
         raise cursor.fail(f"internal-table description size {size} is not 88 + 16 * "
                           "fields", 8)
-    _expect_size(part, 16 + size, f"a description of size {size}")
+    end = 16 + size
+    if len(part.data) < end:
+        raise ProtocolError(f"ITAB PARAMETER part: buffer length {len(part.data)}, but a "
+                            f"description of size {size} takes {end} bytes")
     fields = [part.data[i:i + ITAB_FIELD_SIZE]
-              for i in range(_ITAB_HEAD.size, len(part.data), ITAB_FIELD_SIZE)]
-    return ItabDescription(table, header, fields)
+              for i in range(_ITAB_HEAD.size, end, ITAB_FIELD_SIZE)]
+    return ItabDescription(table, header, fields, part.data[end:])
 
 
 # ---------------------------------------------------------------- metadata extension

@@ -2,13 +2,15 @@
 in chunks (EXECUTE ITAB with the table's description, INSERT NEXT ITAB),
 the counts when the table is complete, and a prepared query read back in
 chunks that fit the shared memory and FETCHSIZE (EXECUTE ITAB, FETCH NEXT
-ITAB) with the last one marked."""
+ITAB) with the last one marked; a query whose `IN ?` takes the rows of an
+internal table that travels whole in its ITAB PARAMETER part."""
 
 import decimal
 import struct
 
 import pytest
 
+from calder_testserver.itab_parameters import BRISC_ITAB
 from calder_testserver.itab_requests import ITAB_REFUSED
 from calder_testserver.protocol import MessageType, Part, PartKind, id_list_part
 from calder_testserver.protocol.contents import fetch_size_part
@@ -152,3 +154,42 @@ def test_descriptions_the_server_refuses(client, fields, shm_size, what):
         chunk_part([(1, "a", "x", 1)])])
     assert reply.error.code == ITAB_REFUSED and what in reply.error.text.decode()
     assert client.rows("SELECT COUNT(*) FROM ITAB_T") == [[0]]
+
+
+def list_part(ids: list[int], whole: bool = True) -> Part:
+    """An internal table of one INT field: its description, then its chunk."""
+    table = b"".join(struct.pack("<i", i) for i in ids)
+    header = ChunkHeader(len(ids), True, whole, 64, len(table))
+    description = metadata((ItabField(0, INT, 0, 4, 0, 0),), row_size=4).data
+    chunk = chunk_wire(Chunk(header, header.pack(), table, b"", b""))
+    return Part(PartKind.ITAB_PARAMETER, description + chunk, 1)
+
+
+def listed(client, text: str, parts: list[Part]):
+    prepared = client.prepare(text)
+    reply = chunked(client, MessageType.EXECUTE_ITAB, [
+        statement_part(prepared.statement_id), *parts,
+        metadata((ItabField(0, INT, 0, 4, 0, 0),), row_size=4), fetch_size_part(100)])
+    if reply.error is not None:
+        return prepared, reply.error
+    chunk = read_chunk({p.kind: p for p in reply.parts}[PartKind.ITAB_RESULT_CHUNK].data)
+    return prepared, [struct.unpack_from("<i", chunk.table, 4 * r)[0]
+                      for r in range(chunk.header.row_count)]
+
+
+def test_an_internal_table_as_the_list_of_a_query(client):
+    insert_rows(client)
+    text = "SELECT ID FROM ITAB_T WHERE ID IN ? AND ID <> ? ORDER BY ID"
+    prepared = client.prepare(text)
+    assert [p.type_code for p in prepared.parameters] == [BRISC_ITAB, 3]
+    other = Part(PartKind.PARAMETERS, struct.pack("<Bi", 3, 2), 1)
+    assert listed(client, text, [other, list_part([3, 9, 1, 2])])[1] == [1, 3]
+    assert listed(client, text, [other, list_part([])])[1] == []
+    for parts, what in [([other], "no ITAB PARAMETER"),
+                        ([other, list_part([1], whole=False)], "whole table")]:
+        error = listed(client, text, parts)[1]
+        assert error.code == ITAB_REFUSED and what in error.text.decode()
+    error = listed(client, "SELECT ID FROM ITAB_T", [list_part([1])])[1]
+    assert error.code == ITAB_REFUSED and "without an internal-table" in error.text.decode()
+    reply = client.request(MessageType.EXECUTE, [statement_part(prepared.statement_id), other])
+    assert reply.error.code == ITAB_REFUSED

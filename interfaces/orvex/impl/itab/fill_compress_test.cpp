@@ -139,15 +139,21 @@ TEST(FillCompress, WordDecoderStopsAtEachNumberedCheck) {
 TEST(FillCompress, ShortDecoderRefusesWhatReachesPastItsBytes) {
   struct Row {
     const char* name;
-    const char* encoded;
+    std::string encoded;
     std::uint64_t capacity;
     std::uint64_t written;
   };
+  const std::string block(1016, 'A');  // 254 literal units as hex digits
   const Row rows[] = {
-      {"literals_cut", "034100420043", 64, 0},   {"run_length_0", "0000414243", 64, 0},
-      {"run_cut", "0005414243", 64, 0},          {"run_too_large", "0003414243", 5, 0},
-      {"literal_too_large", "0141004200", 1, 0}, {"stray_last_byte", "0002414242", 64, 4},
+      {"literals_cut", "034100420043", 64, 0},
+      {"run_length_0", "0000414243", 64, 0},
+      {"run_cut", "0005414243", 64, 0},
+      {"run_too_large", "0003414243", 5, 0},
+      {"literal_too_large", "0141004200", 1, 0},
+      {"stray_last_byte", "0002414242", 64, 4},
       {"full_block_cut", "FF41004200", 1000, 0},
+      {"full_block_without_next_count", "FF" + block, 1000, 508},
+      {"full_block_too_large", "FF" + block + "00", 507, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -158,6 +164,12 @@ TEST(FillCompress, ShortDecoderRefusesWhatReachesPastItsBytes) {
               row.written);
     EXPECT_FALSE(ok);
   }
+  // The block fits exactly: 254 units, an empty group and no run.
+  const Bytes whole = unhex("FF" + block + "00");
+  Bytes out(508);
+  bool ok = false;
+  EXPECT_EQ(decompressShorts(whole.data(), whole.size(), out.data(), out.size(), ok), 508u);
+  EXPECT_TRUE(ok);
 }
 
 }  // namespace

@@ -205,8 +205,22 @@ TEST(ItabChunk, MalformedChunksFailAndStayInBounds) {
       {"box_bytes_past_chunk", field(box, HUGE_VALUE - 4), INCOMPLETE_BOX, 0},
       {"string_size_is_last", cut(strings + 8), INCOMPLETE_STRING_SIZE, 0},
       {"string_bytes_past_chunk", field(strings, 7), INCOMPLETE_STRING, 0},
+      {"table_run_past_capacity",  // a literal word, then a run of 255 zero words
+       [&](Bytes& w, std::uint64_t&) {
+         w.resize(table + 8);
+         put64(w, table, 8);
+         w.insert(w.end(), {0x00, 0x01, 0x41, 0x42, 0x43, 0x44, 0xFF, 0x00});
+       },
+       nullptr, FillCompress::RUN_DOES_NOT_FIT},
+      {"box_length_zero", field(box, 0), nullptr, FillCompress::SOURCE_EMPTY},
+      {"box_trailing_count_4", [&](Bytes& w, std::uint64_t&) { w[box + 8] = 4; }, nullptr,
+       FillCompress::TRAILING_COUNT_TOO_LARGE},
       {"string_run_length_0", [&](Bytes& w, std::uint64_t&) { w[strings + 9] = 0; },
        MALFORMED_STRING, 0},
+      {"string_run_past_bytes", [&](Bytes& w, std::uint64_t&) { w[strings + 9] = 5; },
+       MALFORMED_STRING, 0},
+      {"string_run_past_capacity",  // 4 units where 3 fit
+       [&](Bytes& w, std::uint64_t&) { w[strings + 9] = 4; }, MALFORMED_STRING, 0},
   };
   for (const Malformed& row : rows) {
     SCOPED_TRACE(row.name);
@@ -222,6 +236,12 @@ TEST(ItabChunk, MalformedChunksFailAndStayInBounds) {
       EXPECT_EQ(destination, Bytes(capacity, 0xEE)) << "written before the checks";
     }
   }
+  // The string run of 4 units fits one unit more of capacity.
+  Bytes wire = valid;
+  wire[strings + 9] = 4;
+  Bytes destination(chunk.bytes.size() + 2, 0xEE);
+  EXPECT_TRUE(unpackChunk(wire.data(), wire.size(), destination.data(), destination.size()).ok());
+  EXPECT_EQ(Bytes(destination.end() - 8, destination.end()), (Bytes{'a', 0, 'b', 0, 'c', 0, 0, 0}));
 }
 
 }  // namespace

@@ -80,14 +80,25 @@ ORVEX_Retcode VersionedItabReader::executeItab(std::uint32_t maxFetchSize) noexc
     const ORVEX_Retcode chosen =
         s.selectPhysicalConnectionAndStatementId(id, statement, toPrimary, true);
     if (chosen != ORVEX_OK && chosen != ORVEX_SUCCESS_WITH_INFO) return trace.returns(chosen);
+    // An internal table as a parameter travels whole in the request.
+    std::uint32_t itab = 0;
+    if (s.findItabParameter(itab) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
+    const BriscItabParamData_v0_0* table = itab != 0 ? s.itabParameterRecord(itab) : nullptr;
+    if (itab != 0 && table == nullptr) return trace.returns(ORVEX_NOT_OK);
+    std::uint64_t size = 0;  // the connection's packet size
+    if (table != nullptr) {
+      const std::uint64_t room = itabParameterPartSize(*table);
+      size = room > ~std::uint64_t{0} - c.packetSize() ? ~std::uint64_t{0} : c.packetSize() + room;
+    }
     RequestPacket packet(c.traceRuntime(), c.getAllocator());
-    if (c.getRequestPacket(packet, s.itemErrors(), 0) != 0) return trace.returns(ORVEX_NOT_OK);
+    if (c.getRequestPacket(packet, s.itemErrors(), size) != 0) return trace.returns(ORVEX_NOT_OK);
     const ConnectionScalarFields& settings = c.sessionSettings();
     P::RequestSegment segment = beginSegment(packet, EXECUTE_ITAB, id, statement.id);
     if (!segment.isValid()) return trace.returns(ORVEX_NOT_OK);
-    ORVEX_Retcode rc = s.writeItabQueryParameters(packet, segment);
+    ORVEX_Retcode rc = s.writeItabQueryParameters(packet, segment, itab);
     if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) return trace.returns(rc);
-    if (!addKtxRequestMetadata(segment, localOperation_, *record_) ||
+    if ((table != nullptr && !addItabParameterPart(segment, *table)) ||
+        !addKtxRequestMetadata(segment, localOperation_, *record_) ||
         segment.addFetchSizePart(static_cast<std::int32_t>(maxFetchSize)) != 0) {
       s.itemErrors().setRuntimeError(s, RuntimeError::INVALID_REQUEST_PACKET);
       return trace.returns(ORVEX_NOT_OK);

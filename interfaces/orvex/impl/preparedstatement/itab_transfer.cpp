@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/protocol/itab_parts.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
 
@@ -31,6 +33,56 @@ bool addKtxRequestMetadata(P::RequestSegment& segment, bool local, std::int32_t 
   part.addData(&memory, sizeof(ORVEX_ShmDescriptor));
   part.addData(&table, sizeof(ORVEX_ItabDescriptor));
   if (fields > 0) part.addData(table.fields, 16 * fields);
+  segment.closePart(part);
+  return true;
+}
+
+std::uint64_t chunkWireFormRoom(const Itab::ChunkHeader& header) noexcept {
+  const std::uint64_t reserved = Itab::maxEncodedChunkSize(header);
+  return reserved > ~std::uint64_t{0} - 8 ? ~std::uint64_t{0} : reserved + 8;
+}
+
+bool appendChunkWireForm(P::Part& part, const std::uint8_t* chunk,
+                         const Itab::ChunkHeader& header) noexcept {
+  const std::uint64_t reserved = Itab::maxEncodedChunkSize(header);
+  if (reserved > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) - 8) {
+    return false;
+  }
+  std::uint8_t* slot = nullptr;
+  std::uint8_t* area = nullptr;
+  if (!part.isValid() || part.reserveInt8(static_cast<std::uint32_t>(reserved), slot, area) != 0) {
+    return false;
+  }
+  const std::uint64_t written = Itab::encodeChunk(chunk, header, area);
+  P::storeInt64(slot, static_cast<std::int64_t>(written));
+  part.setBufferLength(static_cast<std::int32_t>(area - part.getData() + written));
+  return true;
+}
+
+std::uint64_t itabParameterPartSize(const BriscItabParamData_v0_0& record) noexcept {
+  const std::uint64_t description = 104 + 16 * std::uint64_t{record.table->fcnt};
+  const std::uint64_t chunk = chunkWireFormRoom(Itab::readChunkHeader(itabChunk(record)));
+  return chunk > ~std::uint64_t{0} - description - 16 ? ~std::uint64_t{0}
+                                                      : 16 + description + chunk;
+}
+
+bool addItabParameterPart(P::RequestSegment& segment,
+                          const BriscItabParamData_v0_0& record) noexcept {
+  const std::uint64_t size = itabParameterPartSize(record);
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
+  P::ItabParameterPart part(segment.addPart(P::partKindCode(P::PartKind::ITAB_PARAMETER),
+                                            static_cast<std::uint32_t>(size - 16)));
+  const ORVEX_ItabDescriptor& table = *record.table;
+  if (!part.isValid() ||
+      part.addDescription(reinterpret_cast<const std::uint8_t*>(record.memory),
+                          reinterpret_cast<const std::uint8_t*>(&table),
+                          reinterpret_cast<const std::uint8_t*>(table.fields),
+                          table.fcnt) != P::PartStatus::OK ||
+      !appendChunkWireForm(part, itabChunk(record), Itab::readChunkHeader(itabChunk(record)))) {
+    if (part.isValid()) segment.discardPart(part);
+    return false;
+  }
+  part.setArgumentCount(1);
   segment.closePart(part);
   return true;
 }

@@ -11,12 +11,15 @@
 //
 // The parameter record and everything it points to are application memory
 // the transfer borrows; validItabRecord checks the pointers before use.
+// The records of a BRISC ITAB parameter (BriscItabParamData_v0_0) have the
+// same first fields.
 #pragma once
 
 #include <cstdint>
 
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
 #include "interfaces/orvex/impl/error/connection_item.h"
+#include "interfaces/orvex/impl/itab/itab_chunk.h"
 #include "interfaces/orvex/impl/protocol/request_segment.h"
 #include "interfaces/orvex/orvex_itab.h"
 
@@ -60,6 +63,24 @@ bool addKtxRequestMetadata(Communication::Protocol::RequestSegment& segment, boo
   return addKtxRequestMetadata(segment, local, itabRecordVersion(record), *record.memory,
                                *record.table);
 }
+
+// Appends to `part` an int64 length and the wire form of the chunk at
+// `chunk` (whose header is `header`, lying within its memory): false,
+// nothing appended, when the worst case of the wire form does not fit.
+bool appendChunkWireForm(Communication::Protocol::Part& part, const std::uint8_t* chunk,
+                         const Itab::ChunkHeader& header) noexcept;
+// The bytes appendChunkWireForm may take at most.
+std::uint64_t chunkWireFormRoom(const Itab::ChunkHeader& header) noexcept;
+
+// The ITAB PARAMETER part of a BRISC ITAB parameter whose record is valid
+// and whose chunk lies within its memory: the description (int32 1 | int32
+// 0 | int64 88 + 16 x fcnt | the ORVEX_ShmDescriptor | the
+// ORVEX_ItabDescriptor | the field descriptors), then the chunk's wire
+// form. False when it does not fit.
+bool addItabParameterPart(Communication::Protocol::RequestSegment& segment,
+                          const BriscItabParamData_v0_0& record) noexcept;
+// The bytes of that part, its header included.
+std::uint64_t itabParameterPartSize(const BriscItabParamData_v0_0& record) noexcept;
 
 // Server figures summed over replies (processing and CPU time) or the
 // largest seen (memory usage).

@@ -25,19 +25,8 @@ constexpr std::uint64_t REQUEST_SLACK = 500;
 // The ITAB chunk part: an int64 length and the chunk's wire form.
 bool addChunkPart(P::RequestSegment& segment, const std::uint8_t* chunk,
                   const Itab::ChunkHeader& header) noexcept {
-  const std::uint64_t reserved = Itab::maxEncodedChunkSize(header);
-  if (reserved > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) - 8) {
-    return false;
-  }
   P::Part part = segment.addPart(P::partKindCode(P::PartKind::ITAB_RESULT_CHUNK));
-  std::uint8_t* slot = nullptr;
-  std::uint8_t* area = nullptr;
-  if (!part.isValid() || part.reserveInt8(static_cast<std::uint32_t>(reserved), slot, area) != 0) {
-    return false;
-  }
-  const std::uint64_t written = Itab::encodeChunk(chunk, header, area);
-  P::storeInt64(slot, static_cast<std::int64_t>(written));
-  part.setBufferLength(static_cast<std::int32_t>(area - part.getData() + written));
+  if (!appendChunkWireForm(part, chunk, header)) return false;
   segment.closePart(part);
   return true;
 }

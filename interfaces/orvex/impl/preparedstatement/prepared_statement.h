@@ -20,6 +20,8 @@
 //   prepared_statement_data_at_execute.cpp  nextParameter, putData
 //   prepared_statement_itab.cpp       executeItab and what the internal-table
 //                                     writer and reader use of the statement
+//   prepared_statement_brisc_streams.cpp  the round trips of BRISC stream
+//                                     parameters after an execution
 //   prepared_statement_lobs.cpp       the LOB parameters: their WriteLOBs,
 //                                     the data behind the rows, the
 //                                     locators of the reply, WRITELOB
@@ -48,6 +50,8 @@
 #include "interfaces/orvex/impl/translators/parameter.h"
 #include "zqt/base/allocated_ptr.h"
 #include "zqt/base/vector.h"
+
+class BriscItabParamData_v0_0;
 
 namespace ORVEX {
 
@@ -312,10 +316,25 @@ class PreparedStatement : public Statement,
                             bool last) noexcept;
   // The end of a data-at-execute exchange.
   void endDataAtExecute() noexcept;
+  // The rows of the bound parameters into `part`, parameter `leftOut`
+  // (1-based; 0 none) left out.
   ORVEX_Retcode fillParameters(RequestPacket& packet,
                                Communication::Protocol::RequestSegment& segment,
-                               Communication::Protocol::Part& part);
+                               Communication::Protocol::Part& part, std::uint32_t leftOut = 0);
   ORVEX_Retcode readExecuteReply(ReplyPacket& reply);
+  // True when the reply segment holds a BRISC INPUT STREAM or BRISC OUTPUT
+  // STREAM part.
+  static bool carriesBRISCStreams(const ReplySegment& segment) noexcept;
+  // Answers the stream parts of `reply` with BRISC STREAM requests on
+  // `connectionId`, round after round, until the server's reply holds no
+  // stream part: that reply is then in `reply`. ORVEX_OK, or the failure
+  // of a round with its error (104 for a stream no bound parameter has,
+  // 109 for an output stream without rows, 115 for a part too short for
+  // its table id, the procedures' errors).
+  ORVEX_Retcode handleBRISCStreams(ReplyPacket& reply, std::int32_t connectionId) noexcept;
+  // The 1-based index of the bound BRISC STREAM parameter whose stream
+  // block has table id `tableId`; 0 when none.
+  std::uint32_t streamParameterOf(std::int32_t tableId) const noexcept;
   // The WriteLOB of a LOB parameter's row, its descriptor in the row:
   // 0, 5 when the descriptor does not fit, 1 with the error.
   ORVEX_Retcode addWriteLOB(Conversion::Translator& translator,
@@ -372,11 +391,18 @@ class PreparedStatement : public Statement,
   Conversion::ConnectionSettings translatorSettings() const noexcept;
 
   ParseInfo* parseInfo_ = nullptr;                // one reference; null before prepare
-  // The internal-table reader's parameters: the PARAMETERS part of the
-  // bound row (no internal-table parameter: runtime error 70 for two, 4 for
-  // one).
+  // The internal-table reader's parameters: the 1-based index of the one
+  // input parameter bound as BRISC ITAB (0 for none; runtime error 70 for
+  // two); the valid record it is bound to, or null with the error (152 for
+  // none, or one without table, memory or a whole table, 140 for another
+  // version, 153 for a chunk outside its memory); the PARAMETERS part of
+  // the bound row without the internal-table parameter (none when it is
+  // the only input parameter).
+  ORVEX_Retcode findItabParameter(std::uint32_t& index) noexcept;
+  const BriscItabParamData_v0_0* itabParameterRecord(std::uint32_t index) noexcept;
   ORVEX_Retcode writeItabQueryParameters(RequestPacket& packet,
-                                         Communication::Protocol::RequestSegment& segment) noexcept;
+                                         Communication::Protocol::RequestSegment& segment,
+                                         std::uint32_t itabParameter) noexcept;
   // The row counts of a completed internal table: rows affected their sum,
   // the row status of the rows the list holds.
   void takeItabRowCounts(const Communication::Protocol::Part& part, std::uint32_t rows) noexcept;

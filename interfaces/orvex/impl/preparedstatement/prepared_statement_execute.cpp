@@ -256,6 +256,13 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
         continue;
       }
       if (itemErrors().hasError()) rc = retcodeFromError(itemErrors());
+      // Rows of stream parameters travel in round trips of their own; the
+      // execution's reply comes after the last.
+      if ((rc == ORVEX_OK || rc == ORVEX_SUCCESS_WITH_INFO) &&
+          carriesBRISCStreams(reply.getFirstSegment(&c.packetConnection()))) {
+        rc = handleBRISCStreams(reply, id);
+        if (rc == ORVEX_OK && itemErrors().hasError()) rc = retcodeFromError(itemErrors());
+      }
       if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) {
         // The rows the server reported on stand in the row status.
         const ReplySegment segmentOfReply = reply.getFirstSegment(&c.packetConnection());
@@ -298,7 +305,7 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
 }
 
 ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::RequestSegment& segment,
-                                                P::Part& part) {
+                                                P::Part& part, std::uint32_t leftOut) {
   Session::StatementConnection& c = connection();
   const Conversion::ConnectionSettings settings = translatorSettings();
   Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), settings);
@@ -314,7 +321,7 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
     if (traced) traceRowNumber(row + 1, rows);
     for (std::uint32_t i = 1; i <= count; ++i) {
       Conversion::Translator* t = parameters.getTranslator(i);
-      if (t == nullptr || t->getMode() == Conversion::PARAMETER_MODE_OUT) continue;
+      if (t == nullptr || t->getMode() == Conversion::PARAMETER_MODE_OUT || i == leftOut) continue;
       const Conversion::Parameter* binding = &bindings_[i - 1];
       Conversion::Parameter supplied;
       std::int64_t suppliedLength = 0;

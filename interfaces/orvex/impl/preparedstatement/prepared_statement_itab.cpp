@@ -1,14 +1,18 @@
 // Internal tables: executeItab, which makes the statement's writer or
 // reader (itab_writer.h, itab_reader.h), and what they use of the
 // statement: the physical connection and statement id of an execution,
-// the reader's PARAMETERS part, the row counts of a completed table.
+// the reader's PARAMETERS part and its internal-table parameter, the row
+// counts of a completed table.
 #include <new>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/itab/itab_chunk.h"
 #include "interfaces/orvex/impl/preparedstatement/itab_reader.h"
 #include "interfaces/orvex/impl/preparedstatement/itab_writer.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/resultset/result_set_trace.h"
+#include "interfaces/orvex/impl/trace/descriptor_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 
 namespace ORVEX {
@@ -108,34 +112,67 @@ ORVEX_Retcode PreparedStatement::selectPhysicalConnectionAndStatementId(
   }
 }
 
-ORVEX_Retcode PreparedStatement::writeItabQueryParameters(RequestPacket& packet,
-                                                          P::RequestSegment& segment) noexcept {
-  std::uint32_t itabParameters = 0;
+ORVEX_Retcode PreparedStatement::findItabParameter(std::uint32_t& index) noexcept {
+  index = 0;
   for (std::uint32_t i = 1; i <= parseInfo_->parameters().size(); ++i) {
     const Conversion::Parameter* b = getParameterBinding(i);
-    if (parseInfo_->isInputParameter(i) && b != nullptr &&
-        b->hostType == ORVEX_HOSTTYPE_BRISC_ITAB) {
-      ++itabParameters;
+    if (!parseInfo_->isInputParameter(i) || b == nullptr ||
+        b->hostType != ORVEX_HOSTTYPE_BRISC_ITAB) {
+      continue;
     }
+    if (index != 0) {
+      itemErrors().setRuntimeError(*this, RuntimeError::SINGLE_ITAB_PARAMETER_ONLY);
+      return ORVEX_NOT_OK;
+    }
+    index = i;
   }
-  if (itabParameters > 1) {
-    itemErrors().setRuntimeError(*this, RuntimeError::SINGLE_ITAB_PARAMETER_ONLY);
-    return ORVEX_NOT_OK;
+  return ORVEX_OK;
+}
+
+const BriscItabParamData_v0_0* PreparedStatement::itabParameterRecord(
+    std::uint32_t index) noexcept {
+  const auto* record =
+      static_cast<const BriscItabParamData_v0_0*>(getParameterBinding(index)->valueAt(0, 0));
+  if (record == nullptr) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_KTX_PARAMETER_DATA);
+    return nullptr;
   }
-  if (itabParameters == 1) {
-    itemErrors().setRuntimeError(*this, RuntimeError::FEATURE_NOT_IMPLEMENTED,
-                                 "PreparedStatement::writeItabParameters", "prepared statement",
-                                 static_cast<std::int32_t>(0));
-    return ORVEX_NOT_OK;
+  sqlTrace(connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    printBriscItab(out, {record->majorVersion, record->minorVersion, record->table, record->memory,
+                         record->userData, record->callback, record->tableComplete});
+  });
+  if (record->majorVersion != 0 || record->minorVersion != 0) {
+    itemErrors().setRuntimeError(*this, RuntimeError::UNSUPPORTED_PROTOCOL_VERSION,
+                                 std::int32_t{record->majorVersion},
+                                 std::int32_t{record->minorVersion});
+    return nullptr;
   }
-  if (parseInfo_->inputParameterCount() == 0) return ORVEX_OK;
+  // The chunk is the whole table, read only within the memory named.
+  if (!validItabRecord(*record) || !record->tableComplete) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_KTX_PARAMETER_DATA);
+    return nullptr;
+  }
+  const std::uint64_t size = record->memory->shmSize;
+  if (size < Itab::CHUNK_HEADER_SIZE ||
+      !Itab::chunkLiesWithin(Itab::readChunkHeader(itabChunk(*record)), size)) {
+    itemErrors().setRuntimeError(*this, RuntimeError::ITAB_ASSERTION, Itab::DATA_EXCEEDS_SHM);
+    return nullptr;
+  }
+  return record;
+}
+
+ORVEX_Retcode PreparedStatement::writeItabQueryParameters(RequestPacket& packet,
+                                                          P::RequestSegment& segment,
+                                                          std::uint32_t itabParameter) noexcept {
+  // The internal-table parameter has no field of its own.
+  if (parseInfo_->inputParameterCount() == (itabParameter != 0 ? 1u : 0u)) return ORVEX_OK;
   try {
     P::Part part = segment.addParametersPart();
     if (!part.isValid()) {
       itemErrors().setRuntimeError(*this, RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
       return ORVEX_NOT_OK;
     }
-    const ORVEX_Retcode rc = fillParameters(packet, segment, part);
+    const ORVEX_Retcode rc = fillParameters(packet, segment, part, itabParameter);
     if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) return rc;
     segment.closePart(part);
     return rc;

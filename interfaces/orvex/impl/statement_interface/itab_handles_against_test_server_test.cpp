@@ -10,9 +10,12 @@
 // "Internal tables"). One server for the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
@@ -246,6 +249,176 @@ TEST_F(ItabHandlesAgainstTheServer, TablesWrittenAndReadBackInChunksOfEverySize)
       connection_->releaseStatement(q);
     }
   }
+  connection_->releaseStatement(s);
+}
+
+// A complete chunk of rows of an INT and an NCHAR field of 10 units (24
+// bytes a row) into `memory`.
+void writeKeyChunk(std::vector<std::uint8_t>& memory,
+                   const std::vector<std::pair<std::int32_t, std::u16string>>& rows) {
+  std::fill(memory.begin(), memory.end(), 0);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::size_t at = 64 + r * 24;
+    putLE(memory, at, static_cast<std::uint32_t>(rows[r].first), 4);
+    for (std::size_t u = 0; u < 10; ++u) {
+      putLE(memory, at + 4 + 2 * u, u < rows[r].second.size() ? rows[r].second[u] : u' ', 2);
+    }
+  }
+  putLE(memory, 0, rows.size(), 4);
+  memory[4] = memory[5] = 1;
+  putLE(memory, 8, 64, 8);
+  putLE(memory, 16, rows.size() * 24, 8);
+}
+
+// The K values of the rows a reader of (K, N) rows of `table` delivers.
+std::vector<std::int32_t> keysRead(ORVEX_ItabReader& reader, const std::vector<std::uint8_t>& out,
+                                   ORVEX_Retcode& last) {
+  std::vector<std::int32_t> keys;
+  for (int chunks = 0; chunks < 100; ++chunks) {
+    last = reader.read(1000);
+    if (last != ORVEX_OK && last != ORVEX_DATA_TRUNC) break;
+    const std::uint8_t* m = out.data();
+    const std::size_t table = getLE(m + 8, 8);
+    for (std::size_t r = 0; r < getLE(m, 4); ++r) {
+      keys.push_back(static_cast<std::int32_t>(getLE(m + table + r * 24, 4)));
+    }
+    if (last == ORVEX_OK) break;
+  }
+  return keys;
+}
+
+TEST_F(ItabHandlesAgainstTheServer, AnInternalTableAsTheListOfAQuery) {
+  ORVEX_Statement* s = connection_->createStatement();
+  ASSERT_EQ(s->execute("CREATE TABLE IT4 (K INTEGER, N NVARCHAR(10))", kItabTextEncoding), ORVEX_OK)
+      << s->error().getErrorText();
+  ORVEX_PreparedStatement* w = connection_->createPreparedStatement();
+  ASSERT_EQ(w->prepare("INSERT INTO IT4 VALUES (?, ?)", kItabTextEncoding), ORVEX_OK);
+  std::int32_t k = 0;
+  char n[8] = {};
+  std::int64_t nLength = 0;
+  ASSERT_EQ(w->bindParameter(1, ORVEX_HOSTTYPE_INT4, &k, nullptr, 4), ORVEX_OK);
+  ASSERT_EQ(w->bindParameter(2, ORVEX_HOSTTYPE_UTF8, n, &nLength, sizeof n), ORVEX_OK);
+  for (k = 0; k < 50; ++k) {
+    nLength = std::snprintf(n, sizeof n, "n%d", k % 7);
+    ASSERT_EQ(w->execute(), ORVEX_OK) << w->error().getErrorText();
+  }
+  connection_->releaseStatement(w);
+
+  // The result rows: (K, N), 24 bytes each.
+  std::vector<ItabFieldDescriptor> resultFields = {{0, INT_FIELD, 0, 4, 0, 0},
+                                                   {0, NCHAR_FIELD, 0, 20, 4, 1}};
+  ORVEX_ItabDescriptor resultTable{24, 0, nullptr, nullptr, nullptr, resultFields.data(), 2, {}};
+  std::vector<std::uint8_t> out(4096, 0);
+  ORVEX_ShmDescriptor outMemory{1, 0, out.data(), 0, out.size(), 0, 0};
+  ExecuteReadParamData_v0_0 query{0, 0, &resultTable, &outMemory};
+
+  // The list: rows of K alone, or of (K, N).
+  std::vector<ItabFieldDescriptor> keyField = {{0, INT_FIELD, 0, 4, 0, 0}};
+  std::vector<ItabFieldDescriptor> pairFields = {{0, INT_FIELD, 0, 4, 0, 0},
+                                                 {0, NCHAR_FIELD, 0, 20, 4, 1}};
+  ORVEX_ItabDescriptor keys{24, 0, nullptr, nullptr, nullptr, keyField.data(), 1, {}};
+  ORVEX_ItabDescriptor pairs{24, 0, nullptr, nullptr, nullptr, pairFields.data(), 2, {}};
+  std::vector<std::uint8_t> in(64 + 24 * 2000, 0);
+  ORVEX_ShmDescriptor inMemory{2, 0, in.data(), 0, in.size(), 0, 0};
+  int marker = 0x77;
+  BriscItabParamData_v0_0 list{0, 0, &keys, &inMemory, &marker, &marker, true};
+  struct Case {
+    const char* name;
+    const char* sql;
+    ORVEX_ItabDescriptor* table;
+    std::vector<std::pair<std::int32_t, std::u16string>> rows;
+    std::vector<std::int32_t> found;
+  };
+  std::vector<std::pair<std::int32_t, std::u16string>> many;
+  for (std::int32_t i = 0; i < 2000; ++i) many.push_back({i * 3, u""});
+  std::vector<std::int32_t> thirds;
+  for (std::int32_t i = 0; i < 50; i += 3) thirds.push_back(i);
+  const Case cases[] = {
+      {"keys",
+       "SELECT K, N FROM IT4 WHERE K IN ? ORDER BY K",
+       &keys,
+       {{48, u""}, {3, u""}, {100, u""}, {11, u""}, {7, u""}},
+       {3, 7, 11, 48}},
+      {"keys before a parameter",
+       "SELECT K, N FROM IT4 WHERE K IN ? AND N <> ? ORDER BY K",
+       &keys,
+       {{3, u""}, {4, u""}, {11, u""}},
+       {4, 11}},  // K 3 is n3
+      {"keys after a parameter",
+       "SELECT K, N FROM IT4 WHERE N <> ? AND K NOT IN ? AND K < 5",
+       &keys,
+       {{0, u""}, {1, u""}},
+       {2, 4}},
+      {"pairs",
+       "SELECT K, N FROM IT4 WHERE (K, N) IN ? ORDER BY K",
+       &pairs,
+       {{3, u"n3"}, {8, u"n0"}, {9, u"n9"}, {49, u"n0"}},
+       {3, 49}},
+      {"no rows", "SELECT K, N FROM IT4 WHERE K IN ?", &keys, {}, {}},
+      {"two thousand rows", "SELECT K, N FROM IT4 WHERE K IN ? ORDER BY K", &keys, many, thirds},
+  };
+  char other[] = "n3";
+  std::int64_t otherLength = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ORVEX_PreparedStatement* q = connection_->createPreparedStatement();
+    ASSERT_EQ(q->prepare(c.sql, kItabTextEncoding), ORVEX_OK) << q->error().getErrorText();
+    const bool withOther = std::string(c.sql).find("<> ?") != std::string::npos;
+    const bool otherFirst = std::string(c.sql).find("N <> ? AND") != std::string::npos;
+    list.table = c.table;
+    writeKeyChunk(in, c.rows);
+    ASSERT_EQ(q->bindParameter(otherFirst ? 2 : 1, ORVEX_HOSTTYPE_BRISC_ITAB, &list, nullptr,
+                               sizeof list),
+              ORVEX_OK);
+    if (withOther) {
+      ASSERT_EQ(q->bindParameter(otherFirst ? 1 : 2, ORVEX_HOSTTYPE_UTF8, other, &otherLength,
+                                 sizeof other),
+                ORVEX_OK);
+    }
+    ASSERT_EQ(q->executeItab(&query, false), ORVEX_OK) << q->error().getErrorText();
+    ORVEX_Retcode last = ORVEX_OK;
+    EXPECT_EQ(keysRead(*q->getItabReader(), out, last), c.found);
+    EXPECT_EQ(last, c.found.empty() ? ORVEX_NO_DATA_FOUND : ORVEX_OK) << q->error().getErrorText();
+    connection_->releaseStatement(q);
+  }
+  EXPECT_EQ(marker, 0x77);
+
+  // Refused: a table that is not whole in its memory, a chunk outside it,
+  // another version (all before anything is sent), two internal tables, a
+  // plain execution, a chunk the server does not take as the whole table.
+  ORVEX_PreparedStatement* q = connection_->createPreparedStatement();
+  ASSERT_EQ(q->prepare("SELECT K, N FROM IT4 WHERE K IN ?", kItabTextEncoding), ORVEX_OK);
+  ASSERT_EQ(q->bindParameter(1, ORVEX_HOSTTYPE_BRISC_ITAB, &list, nullptr, sizeof list), ORVEX_OK);
+  list.table = &keys;
+  writeKeyChunk(in, {{1, u""}});
+  const auto refusal = [&](std::int32_t code) {
+    EXPECT_EQ(q->executeItab(&query, false), ORVEX_OK) << q->error().getErrorText();
+    ORVEX_Retcode last = ORVEX_OK;
+    EXPECT_TRUE(keysRead(*q->getItabReader(), out, last).empty());
+    EXPECT_EQ(last, ORVEX_NOT_OK);
+    EXPECT_EQ(q->error().getErrorCode(), code) << q->error().getErrorText();
+  };
+  list.tableComplete = false;
+  refusal(-10688);
+  list.tableComplete = true;
+  inMemory.shmSize = 64 + 23;
+  refusal(-10689);
+  inMemory.shmSize = in.size();
+  list.minorVersion = 1;
+  refusal(-10699);
+  list.minorVersion = 0;
+  in[5] = 0;  // strings not complete
+  refusal(9117);
+  writeKeyChunk(in, {{1, u""}});
+  EXPECT_EQ(q->execute(), ORVEX_NOT_OK);  // no conversion of an internal table
+  EXPECT_EQ(q->error().getErrorCode(), -10404) << q->error().getErrorText();
+  connection_->releaseStatement(q);
+  q = connection_->createPreparedStatement();
+  ASSERT_EQ(q->prepare("SELECT K FROM IT4 WHERE K IN ? AND K <> ?", kItabTextEncoding), ORVEX_OK);
+  ASSERT_EQ(q->bindParameter(1, ORVEX_HOSTTYPE_BRISC_ITAB, &list, nullptr, sizeof list), ORVEX_OK);
+  ASSERT_EQ(q->bindParameter(2, ORVEX_HOSTTYPE_BRISC_ITAB, &list, nullptr, sizeof list), ORVEX_OK);
+  refusal(-10347);
+  connection_->releaseStatement(q);
   connection_->releaseStatement(s);
 }
 

@@ -44,6 +44,7 @@ const char* translatorClassName(TranslatorClass c) noexcept {
       "LOBTranslator",
       "BRISCStreamTranslator",
       "BRISCStructTranslator",
+      "Translator",
   };
   return NAMES[static_cast<std::size_t>(c)];
 }
@@ -119,6 +120,8 @@ TranslatorClass translatorClassForParameter(std::uint8_t typeCode, bool inputPar
       return inputParameter ? C::BRISCStream : C::None;
     case 49:
       return C::BRISCStruct;
+    case 77:
+      return inputParameter ? C::BRISCItab : C::None;
     default:
       return C::None;
   }
@@ -213,6 +216,7 @@ constexpr TranslatorMaker kMakers[] = {
     {TranslatorClass::BRISCStream, makePlain<BRISCStreamTranslator>},
     {TranslatorClass::BRISCStruct, makePlain<BRISCStructTranslator>},
     {TranslatorClass::LOB, makePlain<LOBTranslator>},
+    {TranslatorClass::BRISCItab, makePlain<Translator>},
 };
 
 // The classes whose result columns take the column value translator (the

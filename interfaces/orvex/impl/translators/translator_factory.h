@@ -26,11 +26,14 @@
 // | 48                         | BRISCStream                                                  |
 // | 45 TABLE                   | BRISCStream, input parameters only                           |
 // | 49                         | BRISCStruct                                                  |
+// | 77 BRISC_ITAB              | BRISCItab, input parameters only: the base Translator, which |
+// |                            | converts nothing (an internal table's rows travel in the     |
+// |                            | ITAB PARAMETER part)                                         |
 // | any other                  | none: runtime error 85                                       |
 // clang-format on
 //
 // Result columns take the classes of parameters that are not input
-// parameters, without TABLE.
+// parameters, without TABLE and BRISC_ITAB.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +73,7 @@ enum class TranslatorClass : std::uint8_t {
   LOB,
   BRISCStream,
   BRISCStruct,
+  BRISCItab,
 };
 
 // The class's name, "BinaryTranslator" and so on ("" for None).

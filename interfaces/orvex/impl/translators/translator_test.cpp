@@ -519,6 +519,7 @@ TEST(TranslatorFactory, ClassOfEveryTypeCode) {
       {74, "BinaryTranslator", "BinaryTranslator", "BinaryTranslator"},
       {75, "BinaryTranslator", "BinaryTranslator", "BinaryTranslator"},
       {76, "Fixed16Translator", "Fixed16Translator", "Fixed16Translator"},
+      {77, "Translator", "", ""},
       {81, "Fixed8Translator", "Fixed8Translator", "Fixed8Translator"},
       {82, "Fixed12Translator", "Fixed12Translator", "Fixed12Translator"},
   };

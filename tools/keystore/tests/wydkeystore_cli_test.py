@@ -8,26 +8,35 @@ exported private values are decrypted here independently (hashlib's
 PBKDF2, the hmac module, `openssl enc`) and every key read back is checked
 with `openssl pkey`.
 
-Usage: wydkeystore_cli_test.py WYDKEYSTORE [Test...]
+Usage: wydkeystore_cli_test.py WYDKEYSTORE WYDKEYSTORE_STOPPABLE [Test...]
+
+WYDKEYSTORE_STOPPABLE is the same program with a switch that kills it at
+a chosen write step, for the crash tests.
 """
 
+import base64
 import hashlib
 import hmac
 import os
 import re
+import resource
+import select
 import shutil
+import signal
 import socket
 import stat
 import struct
 import subprocess
 import sys
 import tempfile
+import termios
+import time
 import unittest
 import uuid
-import base64
 from concurrent.futures import ThreadPoolExecutor
 
 PROGRAM = None
+STOPPABLE = None
 TIMEOUT = 120
 PASSWORD = 'Keystore2026'
 WEAK = ('The password must be at least eight characters long and contain at least one lower case '
@@ -106,6 +115,16 @@ def key_text(key_id, name, n=0, database=None, private=None, public=None, extra=
     return text
 
 
+def encrypt_private_value(private, password):
+    """An EncryptedPrivateValue made here: PBKDF2 from hashlib, AES from openssl."""
+    salt = os.urandom(16)
+    key = hashlib.pbkdf2_hmac('sha256', password.encode(), salt, 25000, 32)
+    padded = private + bytes(-len(private) % 16)
+    cipher = openssl('enc', '-e', '-aes-256-cbc', '-K', key.hex(), '-iv', '00' * 16, '-nopad', data=padded)
+    value = bytes(2) + salt + hmac.new(key, private, hashlib.sha256).digest() + struct.pack('<I', len(private))
+    return base64.b64encode(value + cipher).decode()
+
+
 def decrypt_private_value(text, password):
     """The private key bytes of an EncryptedPrivateValue, decrypted here."""
     value = base64.b64decode(text)
@@ -129,11 +148,15 @@ class KeyStoreToolTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.home, ignore_errors=True)
 
-    def run_tool(self, *args, stdin='', env=None):
+    def environment(self, **more):
         environment = {'HOME': self.home, 'KRYFORDIR': self.keyfiles, 'PATH': os.environ.get('PATH', '')}
-        environment.update(env or {})
-        result = subprocess.run([PROGRAM, *args], input=stdin.encode(), capture_output=True,
-                                env=environment, timeout=TIMEOUT, cwd=self.home)
+        environment.update(more)
+        return environment
+
+    def run_tool(self, *args, stdin='', env=None, program=None, preexec=None):
+        result = subprocess.run([program or PROGRAM, *args], input=stdin.encode(), capture_output=True,
+                                env=self.environment(**(env or {})), timeout=TIMEOUT, cwd=self.home,
+                                preexec_fn=preexec)
         return result.returncode, result.stdout.decode('utf-8', 'replace'), result.stderr.decode()
 
     def default_store(self):
@@ -439,6 +462,304 @@ class ExportImport(KeyStoreToolTest):
         self.assertIn('invalid size', err)
 
 
+
+
+def read_until(test, fd, text, got=b'', seconds=TIMEOUT):
+    """What `fd` gives until `text` is among it (`got`: what came before)."""
+    deadline = time.monotonic() + seconds
+    while text.encode() not in got:
+        left = deadline - time.monotonic()
+        test.assertGreater(left, 0, 'no %r in %r' % (text, got))
+        if select.select([fd], [], [], left)[0]:
+            chunk = os.read(fd, 4096)
+            test.assertTrue(chunk, 'the output ended without %r: %r' % (text, got))
+            got += chunk
+    return got
+
+
+class Secrets(KeyStoreToolTest):
+
+    def test_passwords_on_the_command_line_leave_the_argument_memory_at_once(self):
+        self.add(str(uuid.uuid4()), 'seed')
+        key_id = str(uuid.uuid4())
+        private, public = key_pair(0)
+        keys = self.store('keys.txt')
+        with open(keys, 'w') as f:
+            f.write('ID=%s,Name=k,EncryptedPrivateValue=%s,PublicValue=%s;'
+                    % (key_id, encrypt_private_value(private, 'Typed2026pw'), public.hex()))
+        # While the tool waits for the private key password, long after it
+        # read its command line: what other processes see of that.
+        tool = subprocess.Popen([PROGRAM, '-p', PASSWORD, '--filename', self.store(), 'Import', keys],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                env=self.environment(), cwd=self.home)
+        try:
+            read_until(self, tool.stdout.fileno(), 'Enter password to decrypt private key(s):')
+            with open('/proc/%d/cmdline' % tool.pid, 'rb') as f:
+                words = f.read()
+            self.assertEqual(words.rstrip(b'\0'), PROGRAM.encode())
+            out, err = tool.communicate(b'Typed2026pw\n', timeout=TIMEOUT)
+        finally:
+            if tool.poll() is None:
+                tool.kill()
+                tool.wait()
+        self.assertEqual((tool.returncode, err), (0, b''))
+        self.assertEqual(out, ("Successfully imported key 'k' with ID '%s' from file '%s'.\n" % (key_id, keys)).encode())
+
+    def test_passwords_typed_on_a_terminal_show_nowhere(self):
+        typed = 'Typed\u00e42026'
+        key_id = str(uuid.uuid4())
+        master, slave = os.openpty()
+        try:
+            tool = subprocess.Popen([PROGRAM, '--filename', self.store(), 'Add', key_text(key_id, 'k')],
+                                    stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    env=self.environment(), cwd=self.home)
+            os.close(slave)
+            try:
+                out = b''
+                for prompt in ('Enter password for key store:', 'Reenter password for key store:'):
+                    out = read_until(self, tool.stdout.fileno(), prompt, out)
+                    self.assertFalse(termios.tcgetattr(master)[3] & termios.ECHO, 'the echo is off')
+                    os.write(master, (typed + '\n').encode())
+                rest, err = tool.communicate(timeout=TIMEOUT)
+            finally:
+                if tool.poll() is None:
+                    tool.kill()
+                    tool.wait()
+            echoed = b''
+            while select.select([master], [], [], 0)[0]:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                echoed += chunk
+            self.assertTrue(termios.tcgetattr(master)[3] & termios.ECHO, 'the echo is back on')
+        finally:
+            os.close(master)
+        self.assertEqual((tool.returncode, err), (0, b''))
+        self.assertNotIn(typed.encode(), echoed)
+        self.assertEqual((out + rest).decode(), 'Enter password for key store:\nReenter password for key store:\n'
+                                                "Added key 'k' with ID '%s'.\n" % key_id)
+        self.assertEqual(self.listing(password=typed), '%s  k\n' % key_id)
+
+    def test_a_bad_key_text_is_shown_without_its_private_values(self):
+        a = str(uuid.uuid4())
+        private, public = key_pair(0)
+        encrypted = encrypt_private_value(private, 'Any2026pw')
+        cases = [
+            ('ID=%s, PrivateValue=%s, Name="n' % (a, private.hex()),
+             'ID=%s, PrivateValue=<hidden>, Name="n' % a),
+            ('ID=%s, Name=n, EncryptedPrivateValue=\'%s' % (a, encrypted),
+             'ID=%s, Name=n, EncryptedPrivateValue=<hidden>' % a),
+            ('ID=%s, "PrivateValue" = "%s", Name' % (a, private.hex()),
+             'ID=%s, "PrivateValue" = <hidden>, Name' % a),
+            # Attributes the reader never reached.
+            ('ID=%s, "Name=n, privatevalue=%s; PublicValue=%s' % (a, private.hex().upper(), public.hex()),
+             'ID=%s, "Name=n, privatevalue=<hidden>; PublicValue=%s' % (a, public.hex())),
+        ]
+        for text, shown in cases:
+            with self.subTest(text=text[:50]):
+                self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', self.store(), 'Add', text),
+                                 (255, 'Error: Invalid keypair string: %s.\n' % shown, ''))
+
+
+class KeyFiles(KeyStoreToolTest):
+
+    def test_keys_encrypted_elsewhere_import_and_export_again(self):
+        ids = [str(uuid.uuid4()) for _ in range(2)]
+        layout = ('ID=%s,\nName=%s,\nType=KeyPair,\nAlgorithm=RSA-OAEP-2048,\nEncryptedPrivateValue=%s,\n'
+                  'PublicValue=%s\n;\n')
+        made = ''.join(layout % (key_id, 'k%d' % n, encrypt_private_value(key_pair(n)[0], 'Elsewhere2026'),
+                                 key_pair(n)[1].hex()) for n, key_id in enumerate(ids))
+        keys = self.store('keys.txt')
+        with open(keys, 'w') as f:
+            f.write(made)
+        rc, out, _ = self.run_tool('-p', PASSWORD, '--filename', self.store(), 'import', keys, 'Elsewhere2026')
+        self.assertEqual((rc, out.count('Successfully imported')), (0, 2), out)
+        again = self.store('again.txt')
+        rc, out, _ = self.run_tool('-p', PASSWORD, '--filename', self.store(), 'export', 'k?', again, 'Again2026pw')
+        self.assertEqual(rc, 0, out)
+        text = open(again).read()
+        hidden = lambda t: re.sub(r'EncryptedPrivateValue=[A-Za-z0-9+/=]+,', 'EncryptedPrivateValue=,', t)
+        self.assertEqual(hidden(text), hidden(made))
+        for n, value in enumerate(re.findall(r'EncryptedPrivateValue=([A-Za-z0-9+/=]+),', text)):
+            private = decrypt_private_value(value, 'Again2026pw')
+            self.assertEqual(private, key_pair(n)[0])
+            self.assertEqual(openssl('pkey', '-inform', 'DER', '-pubout', '-outform', 'DER', data=private),
+                             key_pair(n)[1])
+
+    def test_export_replaces_only_files_and_links_and_reports_a_failed_write(self):
+        a = str(uuid.uuid4())
+        self.add(a, 'a')
+        export = lambda target, *more, **kwargs: self.run_tool('-p', PASSWORD, '--filename', self.store(), 'export',
+                                                               *more, target, 'Export2026pw', **kwargs)
+        fifo = self.store('fifo')
+        os.mkfifo(fifo)
+        self.assertEqual(export(fifo, 'a'), (255, "Error: Failed to create export file '%s'.\n" % fifo, ''))
+        self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
+        # A link is replaced by the file, its target kept; a key that two
+        # items select is exported once.
+        target, link = self.store('target.txt'), self.store('link.txt')
+        with open(target, 'w') as f:
+            f.write('kept')
+        os.symlink(target, link)
+        self.assertEqual(export(link, 'a,a*,?'), (0, "Exported key 'a' with ID '%s' to file '%s'.\n" % (a, link), ''))
+        self.assertFalse(os.path.islink(link))
+        self.assertEqual(stat.S_IMODE(os.stat(link).st_mode), 0o600)
+        self.assertEqual(open(link).read().count('ID='), 1)
+        self.assertEqual(open(target).read(), 'kept')
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+        limited = self.store('limited.txt')
+        self.assertEqual(export(limited, 'a', preexec=limit),
+                         (255, "Error: Failed to write export file '%s'.\n" % limited, ''))
+
+
+class UnderRoot(KeyStoreToolTest):
+    """The home, the store and the key files under /root, in directories with
+    names beyond ASCII."""
+
+    def setUp(self):
+        if not os.access('/root', os.W_OK):
+            self.skipTest('/root is not writable here')
+        self.home = tempfile.mkdtemp(prefix='wydkeystore-H\u00f6me \u043a\u043b-', dir='/root')
+        self.keyfiles = os.path.join(self.home, 'keyfiles')
+        os.mkdir(self.keyfiles)
+
+    def test_non_ascii_home_files_names_and_passwords(self):
+        password = 'P\u00e4sswort \u043a\u043b\u044e\u0447 2026'
+        a = str(uuid.uuid4())
+        name, database = 'schl\u00fcssel \u043a\u043b\u044e\u0447', '\u0431\u0430\u0437\u0430'
+        rc, out, err = self.run_tool('-p', password, 'Add', key_text(a, name, database=database))
+        self.assertEqual((rc, out, err), (0, "Added key '%s' with ID '%s'.\n" % (name, a), ''))
+        path = self.default_store()
+        self.assertTrue(path.startswith('/root/'))
+        self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.dirname(path)).st_mode), 0o700)
+        # Export into a directory of its own, the password typed twice.
+        folder = os.path.join(self.home, 'Ausfuhr \u00e4\u00f6\u00fc')
+        os.mkdir(folder)
+        exported = os.path.join(folder, '\u043a\u043b\u044e\u0447.txt')
+        secret = 'Ausfuhr\u00df2026X'
+        rc, out, _ = self.run_tool('-p', password, 'Export', '*\u043a\u043b\u044e\u0447', exported,
+                                   stdin=(secret + '\n') * 2)
+        self.assertEqual(rc, 0, out)
+        self.assertTrue(out.endswith("Exported key '%s' with ID '%s' to file '%s'.\n" % (name, a, exported)), out)
+        text = open(exported, encoding='utf-8').read()
+        self.assertIn('Name=%s,\nDatabaseName=%s,\n' % (name, database), text)
+        value = re.search(r'EncryptedPrivateValue=([A-Za-z0-9+/=]+),', text).group(1)
+        self.assertEqual(decrypt_private_value(value, secret), key_pair(0)[0])
+        # Into a new store of another folder: its password typed twice, the
+        # private key's given.
+        other = os.path.join(self.home, 'Speicher \u00fc', '\u043a\u043b\u044e\u0447\u0438.dat')
+        os.mkdir(os.path.dirname(other))
+        rc, out, _ = self.run_tool('--filename', other, 'import', exported, secret, stdin=(password + '\n') * 2)
+        self.assertEqual(rc, 0, out)
+        self.assertEqual(self.listing(other, password), '%s  %s  %s\n' % (a, name, database))
+        rc, out, _ = self.run_tool('-p', password, 'remove', 'schl*')
+        self.assertEqual((rc, out), (0, "Removed key '%s' with ID '%s'.\n" % (name, a)))
+        self.assertEqual(self.listing(path, password), 'Key store is empty.\n')
+
+
+class CrashSafety(KeyStoreToolTest):
+    """The program killed at every write step of Add, Import and Remove. Each
+    key afterwards is as before or as after the command, every key the
+    killed run reported is there, and the store opens and takes the next
+    update."""
+
+    def fill(self, count):
+        ids = [str(uuid.uuid4()) for _ in range(count)]
+        keys = self.store('fill.txt')
+        with open(keys, 'w') as f:
+            f.write(''.join(key_text(key_id, 'k%02d' % n) for n, key_id in enumerate(ids)))
+        rc, out, _ = self.run_tool('-p', PASSWORD, '--filename', self.store(), '--skip-validation', 'import', keys)
+        self.assertEqual(rc, 0, out)
+        return ids
+
+    def keys_listed(self, store):
+        """The keys (id: name) as List shows them; None when the store does not open."""
+        rc, out, err = self.run_tool('-p', PASSWORD, '--filename', store, 'list')
+        if rc == 255 and out == 'Error: Invalid key store file.\n':
+            return None
+        self.assertEqual((rc, err), (0, ''), out)
+        if out == 'Key store is empty.\n':
+            return {}
+        found = {}
+        for line in out.splitlines():
+            key_id, name = line.split('  ')
+            found[key_id] = name
+        return found
+
+    def check(self, args, before, after, created=False):
+        """Kills `args` (STORE in them names the store) at each of its write
+        steps; each key afterwards is as in `before` or in `after`."""
+        work = tempfile.mkdtemp(dir=self.home)
+
+        def at(step):
+            folder = os.path.join(work, str(step))
+            os.mkdir(folder)
+            store = os.path.join(folder, 'store.dat')
+            if os.path.exists(self.store()):
+                shutil.copyfile(self.store(), store)
+            words = [store if a == 'STORE' else a for a in args]
+            env = {'WYD_TEST_STOP_AT_WRITE_STEP': str(step)} if step else {
+                'WYD_TEST_WRITE_STEPS_FILE': os.path.join(folder, 'steps')}
+            rc, out, _ = self.run_tool(*words, env=env, program=STOPPABLE)
+            if not step:
+                self.assertEqual(rc, 0, out)
+                with open(os.path.join(folder, 'steps')) as f:
+                    return int(f.read())
+            found = self.keys_listed(store)
+            fresh = str(uuid.uuid4())
+            self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', store, '--skip-validation', 'Add',
+                                           key_text(fresh, 'fresh')),
+                             (0, "Added key 'fresh' with ID '%s'.\n" % fresh, ''), 'step %d' % step)
+            return step, rc, out, found, self.keys_listed(store), fresh
+
+        steps = at(0)
+        self.assertGreater(steps, 3)
+        with ThreadPoolExecutor(max_workers=4) as pool:
+            for step, rc, out, found, later, fresh in pool.map(at, range(1, steps + 1)):
+                where = 'step %d of %d' % (step, steps)
+                self.assertEqual(rc, -signal.SIGKILL, where)
+                if found is None:
+                    self.assertTrue(created, where)
+                    found = {}
+                for key_id in set(before) | set(after):
+                    self.assertIn(found.get(key_id), {before.get(key_id), after.get(key_id)}, where)
+                for key_id in re.findall(r"(?:imported|Added) key '[^']*' with ID '([^']*)'", out):
+                    self.assertEqual(found.get(key_id), after[key_id], where)
+                for key_id in re.findall(r"Removed key '[^']*' with ID '([^']*)'", out):
+                    self.assertNotIn(key_id, found, where)
+                self.assertEqual(later, dict(found, **{fresh: 'fresh'}), where)
+
+    def test_add_to_a_new_store_and_to_a_full_index_page(self):
+        key_id = str(uuid.uuid4())
+        args = ['-p', PASSWORD, '--filename', 'STORE', '--skip-validation', 'Add', key_text(key_id, 'new')]
+        self.check(args, {}, {key_id: 'new'}, created=True)
+        # 31 keys fill index page 0: the next adds page 1.
+        before = {key_id: 'k%02d' % n for n, key_id in enumerate(self.fill(31))}
+        self.check(args, before, dict(before, **{key_id: 'new'}))
+
+    def test_import_and_remove(self):
+        before = {key_id: 'k%02d' % n for n, key_id in enumerate(self.fill(29))}
+        new = [str(uuid.uuid4()) for _ in range(3)]
+        keys = self.store('new.txt')
+        with open(keys, 'w') as f:
+            f.write(''.join(key_text(key_id, 'n%d' % n) for n, key_id in enumerate(new)))
+        self.check(['-p', PASSWORD, '--filename', 'STORE', '--skip-validation', 'import', keys],
+                   before, dict(before, **{key_id: 'n%d' % n for n, key_id in enumerate(new)}))
+        # The last key and one in the middle.
+        last, middle = list(before)[-1], list(before)[7]
+        self.check(['-p', PASSWORD, '--filename', 'STORE', 'remove', 'k28,k07'], before,
+                   {k: v for k, v in before.items() if k not in (last, middle)})
+
+
 if __name__ == '__main__':
     PROGRAM = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    STOPPABLE = os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)

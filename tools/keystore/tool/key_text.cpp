@@ -48,7 +48,50 @@ struct SecretText {
   }
 };
 
-bool write(ORVEX::ObjectStoreFile& file, const zqtc::string& text) { return file.write(text.data(), text.size()); }
+// Writes `text` to the export file; a failure prints its line.
+bool write(ORVEX::ObjectStoreFile& file, const char* fileName, const zqtc::string& text) {
+  if (file.write(text.data(), text.size())) return true;
+  say("Error: Failed to write export file '", fileName, "'.");
+  return false;
+}
+
+// The part of a key text that a message shows, with every private value
+// left out: the value after "PrivateValue" or "EncryptedPrivateValue" (in
+// any case, quoted or not, with its '=' found as the reader finds it) is
+// replaced by "<hidden>" up to the next ',' or ';' or the end, its quotes
+// included. The text may be malformed, so this looks at the names alone.
+zqtc::string withoutPrivateValues(const char* text, std::size_t length) {
+  static constexpr char NAME[] = "privatevalue";
+  static constexpr std::size_t NAME_LENGTH = sizeof NAME - 1;
+  zqtc::string shown;
+  std::size_t at = 0;
+  while (at < length) {
+    if (length - at < NAME_LENGTH || Basis::memcasecmp(text + at, NAME, NAME_LENGTH) != 0) {
+      shown.append(1, text[at++]);
+      continue;
+    }
+    std::size_t p = at + NAME_LENGTH;
+    if (p < length && (text[p] == '"' || text[p] == '\'')) ++p;
+    while (p < length && isBlank(text[p])) ++p;
+    if (p >= length || text[p] != '=') {
+      shown.append(text + at, p - at);
+      at = p;
+      continue;
+    }
+    ++p;
+    while (p < length && isBlank(text[p])) ++p;
+    shown.append(text + at, p - at);
+    std::size_t end = p;
+    if (end < length && (text[end] == '"' || text[end] == '\'')) {
+      const void* close = std::memchr(text + end + 1, text[end], length - end - 1);
+      end = close == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(close) - text) + 1;
+    }
+    while (end < length && text[end] != ',' && text[end] != ';') ++end;
+    if (end > p) shown.append("<hidden>");
+    at = end;
+  }
+  return shown;
+}
 
 // One attribute name or value, quoted or not, read from `*at`; `stops` are
 // the characters that end an unquoted text. Returns false for an unclosed
@@ -251,9 +294,9 @@ bool readKeyText(const char* text, std::size_t length, std::size_t* position, OR
   Crypto::DynamicBuffer privateValue;
   Crypto::DynamicBuffer publicValue;
   std::size_t at = start;
+  // The rest of the text is shown without its private values.
   auto invalid = [&] {
-    const zqtc::string rest(text + start, length - start);
-    say("Error: Invalid keypair string: ", rest.c_str(), ".");
+    say("Error: Invalid keypair string: ", withoutPrivateValues(text + start, length - start).c_str(), ".");
     return false;
   };
   for (;;) {
@@ -375,17 +418,17 @@ bool writeKeyText(ORVEX::KeyStore& store, const std::uint8_t* id, ORVEX::ObjectS
     lines.append(key->getDatabaseName());
     lines.append(",\n");
   }
-  if (!write(file, lines)) return false;
+  if (!write(file, fileName, lines)) return false;
   if (key->getType() != ORVEX::KEY_TYPE_KEY_PAIR) {
     say("Error: Failed to read key type for key '", idText, "'.");
     return false;
   }
-  if (!write(file, zqtc::string("Type=KeyPair,\n"))) return false;
+  if (!write(file, fileName, zqtc::string("Type=KeyPair,\n"))) return false;
   if (key->getAlgorithm() != ORVEX::KEY_ALGORITHM_RSA_OAEP_2048) {
     say("Error: Failed to read key algorithm for key '", idText, "'.");
     return false;
   }
-  if (!write(file, zqtc::string("Algorithm=RSA-OAEP-2048,\n"))) return false;
+  if (!write(file, fileName, zqtc::string("Algorithm=RSA-OAEP-2048,\n"))) return false;
   // The private key leaves the store encrypted only.
   SecretText privateLine;
   SecretText encrypted;
@@ -396,11 +439,11 @@ bool writeKeyText(ORVEX::KeyStore& store, const std::uint8_t* id, ORVEX::ObjectS
   privateLine.text.assign("EncryptedPrivateValue=");
   privateLine.text.append(encrypted.text);
   privateLine.text.append(",\n");
-  if (!write(file, privateLine.text)) return false;
+  if (!write(file, fileName, privateLine.text)) return false;
   zqtc::string publicLine("PublicValue=");
   appendHex(publicLine, key->getPublicValue().data(), key->getPublicValue().size());
   publicLine.append("\n;\n");
-  if (!write(file, publicLine)) return false;
+  if (!write(file, fileName, publicLine)) return false;
   say("Exported key '", key->getName().c_str(), "' with ID '", idText, "' to file '", fileName, "'.");
   return true;
 }

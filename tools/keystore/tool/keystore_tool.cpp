@@ -32,6 +32,14 @@ namespace R = ORVEX::ObjectStoreResult;
 constexpr std::int32_t FAILED = -1;
 constexpr std::int32_t GO_ON = 1;
 
+// Appends the 16-byte `id` to `ids` unless an earlier item selected it.
+void select(zqtc::string& ids, const std::uint8_t* id) {
+  for (std::size_t at = 0; at < ids.size(); at += 16) {
+    if (std::memcmp(ids.data() + at, id, 16) == 0) return;
+  }
+  ids.append(reinterpret_cast<const char*>(id), 16);
+}
+
 bool is(const zqtc::string& word, const char* name) {
   return word.size() == std::strlen(name) && Basis::strncasecmp(word.c_str(), name, word.size()) == 0;
 }
@@ -287,7 +295,7 @@ std::int32_t KeyStoreTool::selectKeys(const zqtc::string& names, bool byId, zqtc
         say("Could not find key with ID '", item.c_str(), "'.");
         continue;
       }
-      ids.append(reinterpret_cast<const char*>(id), 16);
+      select(ids, id);
       continue;
     }
     std::uint8_t* found = nullptr;
@@ -299,7 +307,7 @@ std::int32_t KeyStoreTool::selectKeys(const zqtc::string& names, bool byId, zqtc
       say("Found no keys matching '", item.c_str(), "'.");
       continue;
     }
-    ids.append(reinterpret_cast<const char*>(found), 16 * count);
+    for (std::size_t k = 0; k < count; ++k) select(ids, found + 16 * k);
     zqtc::allocator::deallocate(a, found);
   }
   return GO_ON;
@@ -316,8 +324,6 @@ std::int32_t KeyStoreTool::remove() {
   for (std::size_t at = 0; at < ids.size(); at += 16) {
     const auto* id = reinterpret_cast<const std::uint8_t*>(ids.data() + at);
     ORVEX::KeyRecordHandle key;
-    // A key that two items select is removed once.
-    if (!store_->containsKey(id)) continue;
     if (store_->getKey(id, key, a) != K::OK) return FAILED;
     char text[ORVEX::KEY_ID_TEXT_LENGTH + 1];
     ORVEX::formatKeyId(text, sizeof text, id, 16);
@@ -455,7 +461,7 @@ std::int32_t KeyStoreTool::add() {
     say("Error: A key with ID '", idText.c_str(), "' already exists in store.");
   } else {
     char code[16];
-      std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
+    std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
     say("Error: Could not add key to key store (error code ", code, ").");
   }
   return FAILED;

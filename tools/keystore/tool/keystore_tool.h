@@ -39,7 +39,8 @@ class KeyStoreTool {
   std::int32_t importKeys();
   std::int32_t add();
   // The ids the items of a key list select, appended to `ids` (16 bytes
-  // each): 1 go on, else the exit code.
+  // each, every key once, in the order first selected): 1 go on, else the
+  // exit code.
   std::int32_t selectKeys(const zqtc::string& names, bool byId, zqtc::string& ids);
   std::int32_t storeImported(KeyTextSession& session, const char* text, std::size_t length,
                              const char* fileName);

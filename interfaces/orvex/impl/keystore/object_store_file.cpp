@@ -49,6 +49,14 @@ bool ObjectStoreFile::open(const char* path, std::uint32_t mode) {
     std::uint64_t size = 0;
     rc = platform::open_file_for_reading(path, &file_, &size);
   } else if ((mode & MODE_TRUNCATE) != 0) {
+    // Only a regular file or a symbolic link (the link itself) makes way
+    // for the new file: a device, a FIFO or a socket at the path stays.
+    platform::file_facts facts;
+    rc = platform::path_facts(path, &facts);
+    if (rc == 0 && !facts.is_regular && !facts.is_link) {
+      recordError("the path names neither a regular file nor a symbolic link");
+      return false;
+    }
     rc = platform::delete_file(path);
     if (rc == 0 || rc == ENOENT) {
       rc = platform::create_owned_file(path, platform::effective_owner, &file_);

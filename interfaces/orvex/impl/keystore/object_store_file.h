@@ -30,7 +30,7 @@ class ObjectStoreFile {
  public:
   // Mode bits of open.
   static constexpr std::uint32_t MODE_CREATE = 1;    // create when missing
-  static constexpr std::uint32_t MODE_TRUNCATE = 2;  // delete, then create empty
+  static constexpr std::uint32_t MODE_TRUNCATE = 2;  // delete (a regular file or a link only), then create empty
   static constexpr std::uint32_t MODE_READONLY = 4;  // the existing file, read-only
   // The longest wait for another process's lock.
   static constexpr std::uint32_t lockWaitMilliseconds = 60000;

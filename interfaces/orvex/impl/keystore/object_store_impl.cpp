@@ -44,6 +44,7 @@ constexpr std::size_t H2_PAGE_SIZE = 48;
 constexpr std::size_t H2_JOURNAL_LENGTH = 52;
 constexpr std::size_t H2_JOURNAL_COPY = 56;
 constexpr std::size_t H2_JOURNAL_TARGET = 64;
+constexpr std::size_t H2_RESERVED = 72;  // zero to the end of header 2
 // Index entry fields.
 constexpr std::size_t E_NAME = 0;
 constexpr std::size_t E_NAME_SPACE = 84;
@@ -80,6 +81,33 @@ class Scratch {
  private:
   Crypto::DynamicBuffer buffer_;
 };
+
+// Whether the file, shorter than header 1, is empty or holds the start of
+// the header 1 that a creation writes first (magic, version 0, the
+// creation not complete, header 2 at 64, any salt).
+bool isCutOffCreation(ObjectStoreFile& f) {
+  const std::uint64_t size = f.getSize();
+  if (size == 0) return f.isOk();
+  if (size >= HEADER1_SIZE) return false;
+  std::uint8_t start[HEADER1_SIZE];
+  const bool read = f.seek(0) && f.read(start, static_cast<std::size_t>(size));
+  f.clearError();
+  if (!read) return false;
+  for (std::size_t i = 0; i < size; ++i) {
+    bool fits = start[i] == 0;
+    if (i < sizeof MAGIC) {
+      fits = start[i] == static_cast<std::uint8_t>(MAGIC[i]);
+    } else if (i == H1_FLAGS) {
+      fits = start[i] == 0 || start[i] == H1_ENCRYPTED;
+    } else if (i == H1_HEADER2_OFFSET) {
+      fits = start[i] == HEADER2_OFFSET;
+    } else if (i >= H1_SALT && i < H1_SALT + 16) {
+      fits = true;
+    }
+    if (!fits) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -167,10 +195,11 @@ std::int32_t ObjectStoreImpl::open(const char* path, const char* password, bool 
         result = R::NOT_OWNED;
       } else if (!f.seek(0) || !f.read(header1_, HEADER1_SIZE)) {
         result = R::READ_FAILED;
-        // Only an empty file becomes a new store: a short file that holds
-        // anything is not ours to overwrite.
+        // Only an empty file, or the start of a header 1 whose first write
+        // was cut off, becomes a new store: a short file that holds
+        // anything else is not ours to overwrite.
         f.clearError();
-        if (create && f.getSize() == 0 && f.isOk()) result = this->create(password);
+        if (create && f.isOk() && isCutOffCreation(f)) result = this->create(password);
       } else if (!magicMatches(header1_)) {
         result = R::INVALID_STORE;
       } else if ((get32(header1_ + H1_FLAGS) & H1_COMPLETE) == 0) {
@@ -269,6 +298,7 @@ std::int32_t ObjectStoreImpl::readHeader2(std::uint8_t* out) {
 
 std::int32_t ObjectStoreImpl::writeHeader2() {
   ObjectStoreFile& f = file();
+  std::memset(header2_ + H2_RESERVED, 0, HEADER2_SIZE - H2_RESERVED);
   std::uint8_t sealed[HEADER2_SIZE];
   std::memcpy(sealed, header2_, HEADER2_SIZE);
   if (encrypted()) aesCbcNoPadding(true, key_, header1_ + H1_SALT, sealed, sealed, HEADER2_SIZE, *provider_);
@@ -296,11 +326,27 @@ std::int32_t ObjectStoreImpl::recoverJournal() {
   const std::uint32_t length = get32(header2_ + H2_JOURNAL_LENGTH);
   const std::uint64_t copy = get64(header2_ + H2_JOURNAL_COPY);
   const std::uint64_t target = get64(header2_ + H2_JOURNAL_TARGET);
-  if (length == 0 || copy == 0 || target == 0 || length > sealedPageSize()) return R::INVALID_STORE;
-  Scratch image(length);
-  if (!f.seek(copy) || !f.read(image.data(), length)) return R::READ_FAILED;
-  if (!f.seek(target) || !f.write(image.data(), length) || !f.flush()) return R::WRITE_FAILED;
+  // The journal bit and the fields go out in the one header-2 write that
+  // starts a page write, and the page is written only after that write is
+  // on the disk. A journal whose fields cannot describe a page write of
+  // this store (the saved image is one page, behind the page it belongs
+  // to, inside the file; the bytes after the fields zero) was cut off in
+  // that write: every page is still as it was, and the journal is dropped
+  // unused. Its target is never written to.
+  bool reservedZero = true;
+  for (std::size_t i = H2_RESERVED; i < HEADER2_SIZE; ++i) reservedZero = reservedZero && header2_[i] == 0;
+  const std::uint64_t page0 = roundUp(HEADER2_OFFSET + HEADER2_SIZE);
+  const bool whole = reservedZero && length == sealedPageSize() && copy % BLOCK_UNIT == 0 &&
+                     target % BLOCK_UNIT == 0 && target >= page0 && copy >= length && target <= copy - length &&
+                     copy + length <= f.getSize();
+  if (!f.isOk()) return R::READ_FAILED;
+  if (whole) {
+    Scratch image(length);
+    if (!f.seek(copy) || !f.read(image.data(), length)) return R::READ_FAILED;
+    if (!f.seek(target) || !f.write(image.data(), length) || !f.flush()) return R::WRITE_FAILED;
+  }
   put32(header2_ + H2_FLAGS, get32(header2_ + H2_FLAGS) & ~H2_JOURNAL);
+  std::memset(header2_ + H2_JOURNAL_LENGTH, 0, HEADER2_SIZE - H2_JOURNAL_LENGTH);
   if (writeHeader2() != R::OK || !f.flush()) return R::WRITE_FAILED;
   return R::OK;
 }
@@ -444,7 +490,10 @@ std::int32_t ObjectStoreImpl::writePageJournalled(std::uint32_t page) {
                              offset, size, iv, sealed);
   if (result != R::OK) return result;
   if (!f.flush()) return R::WRITE_FAILED;
+  // The fields go with the bit, so that a later journal write cut off
+  // before its target shows no target of an earlier one.
   put32(header2_ + H2_FLAGS, get32(header2_ + H2_FLAGS) & ~H2_JOURNAL);
+  std::memset(header2_ + H2_JOURNAL_LENGTH, 0, HEADER2_SIZE - H2_JOURNAL_LENGTH);
   if (writeHeader2() != R::OK || !f.flush()) return R::WRITE_FAILED;
   return R::OK;
 }

@@ -286,6 +286,16 @@ TEST_F(ObjectStoreTest, AnUnfinishedCreationStartsAgainOnlyWhereCreationIsAllowe
   EXPECT_EQ(store.open(path().c_str(), nullptr, false), R::READ_FAILED);
   ASSERT_EQ(store.open(path().c_str(), PASSWORD, true), R::OK);
   EXPECT_EQ(store.next(ObjectStore::NO_INDEX, 0, 0), ObjectStore::NO_INDEX);
+  store.close();
+  // The creation's first write cut off: the start of a header 1 that is not
+  // complete yet.
+  for (std::size_t cut : {1u, 15u, 32u, 63u}) {
+    writeFile(path(), Bytes(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(cut)));
+    EXPECT_EQ(store.open(path().c_str(), PASSWORD, false), R::READ_FAILED) << cut;
+    ASSERT_EQ(store.open(path().c_str(), PASSWORD, true), R::OK) << cut;
+    EXPECT_EQ(readFile(path()).size(), 4320u);
+    store.close();
+  }
 }
 
 TEST_F(ObjectStoreTest, AFileOfAnotherOwnerOrWritableByOthersIsRefused) {
@@ -336,15 +346,22 @@ TEST_F(ObjectStoreTest, AStoreOpenElsewhereSeesWhatAnotherWriterAdded) {
 
 // A file that stops writing after a number of writes, as a process killed
 // at that moment would: every later write and flush fails.
+// Stops writing after `writesLeft` writes; the write it stops at is cut
+// after half of its bytes, as a crash in the middle of it leaves it.
 class StoppingFile : public ObjectStoreFile {
  public:
   bool write(const void* data, std::size_t n) override {
-    if (writesLeft == 0) return false;
+    if (writesLeft == 0) {
+      if (!cut && n > 1) ObjectStoreFile::write(data, n / 2);
+      cut = true;
+      return false;
+    }
     if (writesLeft > 0) --writesLeft;
     return ObjectStoreFile::write(data, n);
   }
-  bool flush() override { return writesLeft != 0 && ObjectStoreFile::flush(); }
+  bool flush() override { return !cut && ObjectStoreFile::flush(); }
   int writesLeft = -1;  // -1: no limit
+  bool cut = false;
 };
 
 // Each update stopped after each of its writes in turn leaves a store that
@@ -386,6 +403,10 @@ TEST_F(ObjectStoreTest, EveryWriteStepOfAnUpdateLeavesTheStoreAsBeforeOrAsAfter)
       }
       ObjectStoreImpl reopened;
       ASSERT_EQ(reopened.open(path().c_str(), PASSWORD, false), R::OK);
+      // Opening wrote nowhere but inside the store.
+      struct stat facts {};
+      ASSERT_EQ(stat(path().c_str(), &facts), 0);
+      EXPECT_LE(static_cast<std::size_t>(facts.st_size), base.size() + 3 * 4128);
       for (int i = 0; i < update.objects; ++i) {
         const std::string name = "obj" + std::to_string(i);
         if (name == update.changed) continue;

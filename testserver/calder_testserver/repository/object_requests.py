@@ -139,10 +139,14 @@ def list_object_types(request) -> Reply:
 
 
 def list_history(request) -> Reply:
+    """The activated versions of an object; none for one that was only
+    written into inactive workspaces so far, an error for one of no version."""
     key = object_key(obj(request.body, "object"))
     rows = o.history(request.db, key)
-    if not rows:
-        raise RepositoryError(NO_SUCH_OBJECT, f"{o.name_of(key)} has no history", o.name_of(key))
+    if not rows and request.db.execute(f"SELECT 1 FROM versions WHERE {o.KEY}", key).fetchone() \
+            is None:
+        raise RepositoryError(NO_SUCH_OBJECT, f"no object {o.name_of(key)}", o.name_of(key),
+                              history=[])
     return Reply({"history": [{"activateAt": r["changed_at"], "activatedBy": r["changed_by"],
                                "versionId": str(r["version_id"]),
                                "isDeletion": "1" if r["deletion"] else "0"} for r in rows]})

@@ -110,11 +110,12 @@ def read_package(request) -> Reply:
 
 
 def update_package(request) -> Reply:
+    """Every attribute takes the value sent, the empty text included (the
+    client sends the stored value of each attribute it keeps)."""
     body, db = request.body, request.db
     values = {name: text(body, name) for name in ATTRIBUTES}
     _row(db, values["package"])
-    changed = {name: value for name, value in values.items() if name != "package" and value}
-    if changed:
-        db.execute(f"UPDATE packages SET {', '.join(f'{n} = ?' for n in changed)} WHERE "
-                   "package = ?", [*changed.values(), values["package"]])
+    changed = {name: value for name, value in values.items() if name != "package"}
+    db.execute(f"UPDATE packages SET {', '.join(f'{n} = ?' for n in changed)} WHERE "
+               "package = ?", [*changed.values(), values["package"]])
     return Reply()

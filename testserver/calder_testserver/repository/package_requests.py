@@ -88,10 +88,15 @@ def exists_package(request) -> Reply:
 
 
 def list_packages(request) -> Reply:
+    """The packages whose attributes match the patterns sent ("*" any
+    text, the empty text only the empty value; an attribute not sent, and
+    the empty package pattern, select every package)."""
     where, values = [], []
     for name in ATTRIBUTES:
-        pattern = text(request.body, name, "")
-        if pattern and pattern != "*":
+        pattern = text(request.body, name, "*")
+        if name == "package" and not pattern:
+            continue
+        if pattern != "*":
             where.append(f"{name} GLOB ?")
             values.append(o.pattern_sql(pattern))
     rows = request.db.execute("SELECT package FROM packages" + (

@@ -69,8 +69,8 @@ void collectInactiveObjectsToMove(const ObjectSet& theChange, ObjectSet& theResu
   intersect(theChange, ObjectSet(anInactive.begin(), anInactive.end()), theResult);
 }
 
-void collectFileObjectsToMove(const ObjectSet& theChange, const zqtc::vector<zqtc::string>& theFiles,
-                              ObjectSet& theResult) {
+void collectFileObjectsToMove(const ObjectSet& theChange,
+                              const zqtc::vector<zqtc::string>& theFiles, ObjectSet& theResult) {
   zqtc::vector<objects::ObjectId> anObjects;
   objects::object_names_to_object_ids(theFiles, anObjects);
   intersect(theChange, ObjectSet(anObjects.begin(), anObjects.end()), theResult);

@@ -114,9 +114,10 @@ objects::ObjectVersion chosenVersion(const zqtc::string& theValue) {
     aValid = aNumber <= std::numeric_limits<std::int32_t>::max();
   }
   if (!aValid)
-    KELP_FAIL("aValidVersion", "Invalid version (must be a|active, i|inactive or a historical "
-                               "version (positive integer)): "
-                                   << theValue);
+    KELP_FAIL("aValidVersion",
+              "Invalid version (must be a|active, i|inactive or a historical "
+              "version (positive integer)): "
+                  << theValue);
   aVersion.itsVersionType = objects::historicalVersion;
   aVersion.itsVersionNr = static_cast<std::int32_t>(aNumber);
   return aVersion;

@@ -55,8 +55,8 @@ void updateContributors() {
     repofun::editContributorComment(aChangeId, aContributor, aDescription, aChangeIdUsed,
                                     aContributorUsed);
     statistics::incUpdatedContributors();
-    writeReport("Updated contributor: \"" + aContributorUsed + "\" of change: \"" +
-                aChangeIdUsed + "\"");
+    writeReport("Updated contributor: \"" + aContributorUsed + "\" of change: \"" + aChangeIdUsed +
+                "\"");
   }
 }
 
@@ -78,7 +78,8 @@ void updateDeliveryUnits() {
     zqtc::string aNameUsed;
     zqtc::string aVendorUsed;
     if (!repofun::existsDeliveryUnit(aName, aVendor, aNameUsed, aVendorUsed))
-      KELP_FAIL("aExists", "Delivery unit " << aNameUsed << " " << aVendorUsed << " does not exist.");
+      KELP_FAIL("aExists",
+                "Delivery unit " << aNameUsed << " " << aVendorUsed << " does not exist.");
     zqtc::string aNameUpdated;
     zqtc::string aVendorUpdated;
     repofun::updateDeliveryUnit(aName, aVendor, aFields, aNameUpdated, aVendorUpdated);

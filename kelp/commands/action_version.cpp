@@ -23,6 +23,7 @@ void RepositoryAccess::actionVersion::execute() {
   if (aMajor) anOutput << aVersion.getMajor() << "\n";
   if (aMinor) anOutput << aVersion.getMinor() << "\n";
   if (aMicro) anOutput << aVersion.getMicro() << "\n";
-  if (!aPlain && !aMajor && !aMinor && !aMicro) anOutput << aText << (aClientFormat ? "" : " Opt") << "\n";
+  if (!aPlain && !aMajor && !aMinor && !aMicro)
+    anOutput << aText << (aClientFormat ? "" : " Opt") << "\n";
   anOutput.end();
 }

@@ -69,8 +69,7 @@ class ActiveObjectLines : public repofun::ObjectVisitor {
 // mode itself.
 class InactiveObjectLines : public repofun::ObjectVisitor {
  public:
-  InactiveObjectLines()
-      : itsOutputPrinter(itsOutput.toOutput()), itsTracePrinter(traceLog()) {}
+  InactiveObjectLines() : itsOutputPrinter(itsOutput.toOutput()), itsTracePrinter(traceLog()) {}
   void visit(const objects::ObjectId& theObject) override {
     itsOutputPrinter.print(theObject);
     if (itsOutput.tracing()) itsTracePrinter.print(theObject);

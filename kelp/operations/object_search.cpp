@@ -92,8 +92,8 @@ void search(const Session& theSession, const zqtc::string& thePackage, const zqt
 // search into a vector, assigned only when the reply is accepted.
 template <class Request>
 void searchInto(const Session& theSession, const zqtc::string& thePackage,
-                const zqtc::string& theName, const zqtc::string& theSuffix,
-                bool theAcceptNoneFound, const char* thePrefix, zqtc::vector<ObjectId>& theObjects) {
+                const zqtc::string& theName, const zqtc::string& theSuffix, bool theAcceptNoneFound,
+                const char* thePrefix, zqtc::vector<ObjectId>& theObjects) {
   zqtc::vector<ObjectId> aFound;
   Collector aCollector(aFound);
   search<Request>(theSession, thePackage, theName, theSuffix, theAcceptNoneFound, thePrefix,
@@ -111,8 +111,8 @@ void listOwnInactive(const ObjectId& theObject, zqtc::vector<ObjectId>& theObjec
 void findObjects(const Session& theSession, const zqtc::string& thePackage,
                  const zqtc::string& theName, const zqtc::string& theSuffix,
                  zqtc::vector<ObjectId>& theObjects) {
-  searchInto<FindObjectsRequest>(theSession, thePackage, theName, theSuffix, false,
-                                 kFindFailure, theObjects);
+  searchInto<FindObjectsRequest>(theSession, thePackage, theName, theSuffix, false, kFindFailure,
+                                 theObjects);
 }
 
 void findObjects(const Session& theSession, const zqtc::string& thePackage,

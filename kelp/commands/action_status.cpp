@@ -16,6 +16,7 @@
 #include "kelp/base/sys_relations.h"
 #include "kelp/base/utils.h"
 #include "kelp/commands/command.h"
+#include "kelp/commands/inactive_object_printer.h"
 #include "kelp/commands/workspace_command_support.h"
 #include "kelp/connection/connection.h"
 #include "kelp/objects/object_id.h"
@@ -35,8 +36,6 @@ namespace {
 using InactiveObjects = zqtc::vector<objects::ObjectId>;
 // Gathered by workspace file name; a name gathered again keeps the first.
 using GatheredObjects = zqtc::map<zqtc::string, objects::ObjectId>;
-
-bool advanced() { return sys::getEnv("KELP_ADVANCED") == "yes"; }
 
 void gather(const InactiveObjects& theListed, GatheredObjects& theGathered) {
   for (const objects::ObjectId& anObject : theListed)
@@ -62,7 +61,7 @@ RCP<RepositoryAccess::WorkSpaceConfigFile> configFile() {
 // False (advanced) or a failure when there is no config file.
 bool requireConfigFile(const RCP<RepositoryAccess::WorkSpaceConfigFile>& theConfig) {
   if (!theConfig.isNull()) return true;
-  if (advanced()) return false;
+  if (advancedMode()) return false;
   KELP_FAIL("!theConfig.isNull()", "Failed to open workspace config file.");
 }
 
@@ -78,7 +77,7 @@ void statusWorkSpace() {
     writeTraced("User: " + aConfig->getUser() + "\n");
   }
   if (aConfig->getClientFormatVersion().isNull()) {
-    if (advanced()) return;
+    if (advancedMode()) return;
     KELP_FAIL("!aConfig->getClientFormatVersion().isNull()",
               "Failed to read client format version from workspace config file.");
   }
@@ -87,7 +86,7 @@ void statusWorkSpace() {
   writeTraced("Client format version: " + aVersion + "\n");
   zqtc::cout().flush();
   const zqtc::set<zqtc::string>& aTracked = aConfig->getTrackedPackages();
-  if (!aTracked.empty() || advanced()) {
+  if (!aTracked.empty() || advancedMode()) {
     writeTraced("Tracked packages:\n");
     for (const zqtc::string& aPackage : aTracked) writeTraced("\t" + aPackage + "\n");
   } else {
@@ -156,7 +155,7 @@ void statusInactiveObjects(Status& theStatus, InactiveObjects& theObjects) {
 // The lines of the file sections.
 class FilePrinter {
  public:
-  FilePrinter() : itsStatusFile(requiredStatusFile()), itsAdvanced(advanced()) {
+  FilePrinter() : itsStatusFile(requiredStatusFile()), itsAdvanced(advancedMode()) {
     sys::getCurrentDirectory(itsCurrentDirectory);
   }
 
@@ -223,19 +222,9 @@ void printSection(const char* theHeading, const NameSet& theFiles, bool theAdvan
   }
 }
 
-zqtc::string inactiveObjectLine(const objects::ObjectId& theObject, bool theAdvanced) {
-  zqtc::string aLine = "\t" + relativeName(theObject.getWorkSpaceFileName());
-  if (!theAdvanced) {
-    const std::int32_t aBase = theObject.getMetaData().itsVersionId - 1;
-    aLine += aBase > 0 ? " (base #" + utils::toString(aBase) + ")" : zqtc::string(" (new)");
-    if (theObject.getMetaData().itsIsDeletion) aLine += " deletion";
-  }
-  return aLine + "\n";
-}
-
 void statusShared(const Status& theStatus, const InactiveObjects& theObjects) {
   const PerfTrace::Scope aTraceScope("statusShared()");
-  const bool anAdvanced = advanced();
+  const bool anAdvanced = advancedMode();
   printSection("\nChanged files:\n", theStatus.getModifiedFiles(), anAdvanced, false);
   printSection("\nDeleted files:\n", theStatus.getDeletedFiles(), anAdvanced, false);
   printSection("\nConflicts:\n", theStatus.getConflictedFiles(), anAdvanced, true);

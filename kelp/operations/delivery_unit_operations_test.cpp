@@ -76,14 +76,15 @@ TEST_F(DeliveryUnitOperations, FromCreationToDeletion) {
   EXPECT_EQ(text(aRead.itsCaption), "");
   EXPECT_EQ(text(aRead.itsResponsible), "DEVELOPER");
   EXPECT_EQ(text(aRead.itsVersion), "3");
-  EXPECT_TRUE(lacksMember(
+  EXPECT_TRUE(failsWith(
       failureOf([&] { repofun::getDeliveryUnit(zqtc::string("none"), zqtc::string(), aRead); }),
-      "deliveryUnit", "40140"));
-  EXPECT_TRUE(lacksMember(failureOf([&] {
-                            repofun::updateDeliveryUnit(zqtc::string("none"), zqtc::string("v"),
-                                                        aNew, aName, aVendor);
-                          }),
-                          "deliveryUnit", "40140"));
+      "Failed to get delivery unit \"NONE\" (vendor: \"calder.example\") (", "40140"));
+  // The update reads the unit first, and fails there.
+  EXPECT_TRUE(failsWith(failureOf([&] {
+                          repofun::updateDeliveryUnit(zqtc::string("none"), zqtc::string("v"), aNew,
+                                                      aName, aVendor);
+                        }),
+                        "Failed to get delivery unit \"NONE\" (vendor: \"v\") (", "40140"));
 
   EXPECT_FALSE(repofun::checkIsDeliveryUnitBroken(zqtc::string("calder-demo"), zqtc::string(),
                                                   aName, aVendor));
@@ -115,11 +116,11 @@ TEST_F(DeliveryUnitOperations, UndeployCountsWhatItRemoved) {
   EXPECT_EQ(aPackages, 4);
   EXPECT_EQ(aReassigned, 0);
   EXPECT_FALSE(repofun::existsPackage(zqtc::string("calder.demo")));
-  EXPECT_TRUE(lacksMember(failureOf([&] {
-                            repofun::unDeployDeliveryUnit(zqtc::string("none"), zqtc::string("v"),
-                                                          anObjects, aPackages, aReassigned);
-                          }),
-                          "undeploySummary", "40140"));
+  EXPECT_TRUE(failsWith(failureOf([&] {
+                          repofun::unDeployDeliveryUnit(zqtc::string("none"), zqtc::string("v"),
+                                                        anObjects, aPackages, aReassigned);
+                        }),
+                        "Failed to undeploy delivery unit \"NONE\" (vendor: \"v\") (", "40140"));
 }
 
 TEST_F(DeliveryUnitOperations, ExportedArchivesImportAgain) {

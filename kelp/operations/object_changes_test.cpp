@@ -243,9 +243,9 @@ TEST_F(ObjectChanges, HistoriesAndObjectTypes) {
   EXPECT_EQ(text(anEntry.itsActivatedBy), "SOMEONE");
   repofun::findHistoryEntry(object("calder.tools", "old", "txt"), 7, anEntry);
   EXPECT_EQ(anEntry.itsVersionNr, 2);
-  EXPECT_TRUE(lacksMember(
+  EXPECT_TRUE(failsWith(
       failureOf([&] { repofun::listHistory(object("calder.demo", "nope", "txt"), aHistory); }),
-      "history", "40110"));
+      "Failed to list history (", "40110"));
 
   zqtc::vector<RepositoryAccess::ObjectType> aTypes;
   repofun::listAllObjectTypes(aTypes);

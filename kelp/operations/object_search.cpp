@@ -1,8 +1,11 @@
 // Searching objects, inactive objects, histories and object types.
 #include "kelp/operations/object_search.h"
 
+#include <utility>
+
 #include "kelp/connection/connection.h"
 #include "kelp/operations/operation_support.h"
+#include "kelp/repository/record_members.h"
 #include "kelp/repository/requests_objects.h"
 #include "kelp/repository/responses.h"
 
@@ -17,12 +20,56 @@ namespace {
 // ones of digits only, given under "suffixes".
 constexpr std::int64_t kSuffixListVersion = 2;
 
+constexpr const char* kFindFailure = "Failed to find objects (";
+constexpr const char* kListInactiveFailure = "Failed to list inactive objects (";
+
+// The reply of a search: the error members and the list "objects", whose
+// elements become object ids only while they are visited.
+class ObjectListReply : public RepositoryResponse {
+ public:
+  explicit ObjectListReply(const RepositoryMessage& theMessage)
+      : RepositoryResponse(theMessage, "ListObjectsResponse"),
+        itsObjects(requiredList(root(), "objects")) {}
+
+  void visitEach(ObjectVisitor& theVisitor) const {
+    for (const json::Value& anElement : itsObjects)
+      theVisitor.visit(ObjectId(json::asObject(anElement)));
+  }
+
+ private:
+  const json::List& itsObjects;
+};
+
+// Passes on the objects of one suffix (the filter of old repositories).
+class SuffixFilter : public ObjectVisitor {
+ public:
+  SuffixFilter(const zqtc::string& theSuffix, ObjectVisitor& theNext)
+      : itsSuffix(theSuffix), itsNext(theNext) {}
+  void visit(const ObjectId& theObject) override {
+    if (theObject.getSuffix() == itsSuffix) itsNext.visit(theObject);
+  }
+
+ private:
+  const zqtc::string& itsSuffix;
+  ObjectVisitor& itsNext;
+};
+
+// Appends every object it visits.
+class Collector : public ObjectVisitor {
+ public:
+  explicit Collector(zqtc::vector<ObjectId>& theObjects) : itsObjects(theObjects) {}
+  void visit(const ObjectId& theObject) override { itsObjects.push_back(theObject); }
+
+ private:
+  zqtc::vector<ObjectId>& itsObjects;
+};
+
 // A search with Request, the suffix sent as the repository's API version
 // allows; theAcceptNoneFound also takes the code "40132".
 template <class Request>
 void search(const Session& theSession, const zqtc::string& thePackage, const zqtc::string& theName,
             const zqtc::string& theSuffix, bool theAcceptNoneFound, const char* thePrefix,
-            zqtc::vector<ObjectId>& theObjects) {
+            ObjectVisitor& theVisitor) {
   const std::int64_t aVersion = Connection::get().getRepositoryAPIVersion();
   const bool aFilterHere = aVersion < kSuffixListVersion && utils::isPositiveInteger(theSuffix);
   ObjectSearch aSearch;
@@ -31,15 +78,27 @@ void search(const Session& theSession, const zqtc::string& thePackage, const zqt
   aSearch.itsBySuffix = aVersion >= kSuffixListVersion;
   if (!aFilterHere && !(theSuffix == "*")) aSearch.itsTypes.push_back(theSuffix);
   RCP<RepositoryMessage> aReply = send(Request(theSession, aSearch));
-  ListObjectsResponse aResponse(*aReply);
+  const ObjectListReply aResponse(*aReply);
   if (!accepted(aResponse) && !(theAcceptNoneFound && hasCode(aResponse, "40132")))
     KELP_REPLY_FAILED("aResponse.getErrorCode() == \"0\"", aResponse, thePrefix);
   if (!aFilterHere) {
-    theObjects = aResponse.itsObjects;
+    aResponse.visitEach(theVisitor);
     return;
   }
-  for (const ObjectId& anObject : aResponse.itsObjects)
-    if (anObject.getSuffix() == theSuffix) theObjects.push_back(anObject);
+  SuffixFilter aFilter(theSuffix, theVisitor);
+  aResponse.visitEach(aFilter);
+}
+
+// search into a vector, assigned only when the reply is accepted.
+template <class Request>
+void searchInto(const Session& theSession, const zqtc::string& thePackage,
+                const zqtc::string& theName, const zqtc::string& theSuffix, bool theAcceptNoneFound,
+                const char* thePrefix, zqtc::vector<ObjectId>& theObjects) {
+  zqtc::vector<ObjectId> aFound;
+  Collector aCollector(aFound);
+  search<Request>(theSession, thePackage, theName, theSuffix, theAcceptNoneFound, thePrefix,
+                  aCollector);
+  theObjects = std::move(aFound);
 }
 
 void listOwnInactive(const ObjectId& theObject, zqtc::vector<ObjectId>& theObjects) {
@@ -52,8 +111,15 @@ void listOwnInactive(const ObjectId& theObject, zqtc::vector<ObjectId>& theObjec
 void findObjects(const Session& theSession, const zqtc::string& thePackage,
                  const zqtc::string& theName, const zqtc::string& theSuffix,
                  zqtc::vector<ObjectId>& theObjects) {
-  search<FindObjectsRequest>(theSession, thePackage, theName, theSuffix, false,
-                             "Failed to find objects (", theObjects);
+  searchInto<FindObjectsRequest>(theSession, thePackage, theName, theSuffix, false, kFindFailure,
+                                 theObjects);
+}
+
+void findObjects(const Session& theSession, const zqtc::string& thePackage,
+                 const zqtc::string& theName, const zqtc::string& theSuffix,
+                 ObjectVisitor& theVisitor) {
+  search<FindObjectsRequest>(theSession, thePackage, theName, theSuffix, false, kFindFailure,
+                             theVisitor);
 }
 
 void findObjectsInPackage(const Session& theSession, const zqtc::string& thePackage,
@@ -64,8 +130,15 @@ void findObjectsInPackage(const Session& theSession, const zqtc::string& thePack
 void listInactiveObjects(const Session& theSession, const zqtc::string& thePackage,
                          const zqtc::string& theName, const zqtc::string& theSuffix,
                          zqtc::vector<ObjectId>& theObjects) {
+  searchInto<ListInactiveObjectsRequest>(theSession, thePackage, theName, theSuffix, true,
+                                         kListInactiveFailure, theObjects);
+}
+
+void listInactiveObjects(const Session& theSession, const zqtc::string& thePackage,
+                         const zqtc::string& theName, const zqtc::string& theSuffix,
+                         ObjectVisitor& theVisitor) {
   search<ListInactiveObjectsRequest>(theSession, thePackage, theName, theSuffix, true,
-                                     "Failed to list inactive objects (", theObjects);
+                                     kListInactiveFailure, theVisitor);
 }
 
 void listInactiveObjectsInPackage(const Session& theSession, const zqtc::string& thePackage,

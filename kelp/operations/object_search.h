@@ -5,7 +5,11 @@
 // Repositories before API version 2 take the suffix list as "types" and
 // cannot select a suffix of digits only, which is then filtered here.
 // Failures raise the operation's message (operation_support.h); outputs
-// are assigned only on success.
+// are assigned only on success. The visiting forms hand the objects of the
+// reply to the caller one at a time, each made from its element of the
+// reply when its turn comes and dropped after the call, so that a listing
+// of many objects never holds them all at once; they visit only when the
+// reply is accepted.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +24,21 @@
 
 namespace repofun {
 
+// Takes the objects of a listing one at a time, in the order of the reply.
+class ObjectVisitor {
+ public:
+  virtual ~ObjectVisitor() = default;
+  virtual void visit(const objects::ObjectId& theObject) = 0;
+};
+
 // theObjects: the active objects of thePackage (empty: every package)
 // named theName with theSuffix.
 void findObjects(const RepositoryAccess::Session& theSession, const zqtc::string& thePackage,
                  const zqtc::string& theName, const zqtc::string& theSuffix,
                  zqtc::vector<objects::ObjectId>& theObjects);
+void findObjects(const RepositoryAccess::Session& theSession, const zqtc::string& thePackage,
+                 const zqtc::string& theName, const zqtc::string& theSuffix,
+                 ObjectVisitor& theVisitor);
 void findObjectsInPackage(const RepositoryAccess::Session& theSession,
                           const zqtc::string& thePackage,
                           zqtc::vector<objects::ObjectId>& theObjects);
@@ -34,6 +48,9 @@ void listInactiveObjects(const RepositoryAccess::Session& theSession,
                          const zqtc::string& thePackage, const zqtc::string& theName,
                          const zqtc::string& theSuffix,
                          zqtc::vector<objects::ObjectId>& theObjects);
+void listInactiveObjects(const RepositoryAccess::Session& theSession,
+                         const zqtc::string& thePackage, const zqtc::string& theName,
+                         const zqtc::string& theSuffix, ObjectVisitor& theVisitor);
 void listInactiveObjectsInPackage(const RepositoryAccess::Session& theSession,
                                   const zqtc::string& thePackage,
                                   zqtc::vector<objects::ObjectId>& theObjects);

@@ -47,9 +47,12 @@ TEST_F(PackageOperations, CreatesTestsListsAndDeletes) {
   repofun::listPackageAndSubPackages(zqtc::string("nothing"), aNames);
   EXPECT_EQ(repositoryCalls() - aBefore, 1u);
   EXPECT_EQ(aNames.size(), 2u);
-  // Filters: the delivery unit in canonical form.
+  // Filters: "*" matches any value; the delivery unit in canonical form.
   aNames.clear();
-  repofun::PackageAttributes aFilters;
+  const zqtc::string anyValue("*");
+  repofun::PackageAttributes aFilters{anyValue, anyValue, anyValue, anyValue, anyValue,
+                                      anyValue, anyValue, anyValue, anyValue, anyValue,
+                                      anyValue, anyValue, anyValue};
   aFilters.itsDeliveryUnit = zqtc::string("calder-demo");
   repofun::listPackages(zqtc::string("calder.*"), aFilters, aNames);
   EXPECT_EQ(joined(aNames),
@@ -63,8 +66,8 @@ TEST_F(PackageOperations, CreatesTestsListsAndDeletes) {
   repofun::deletePackage(zqtc::string("calder.tools"), true, true);
   EXPECT_FALSE(repofun::existsPackage(zqtc::string("calder.tools")));
   EXPECT_TRUE(
-      lacksMember(failureOf([&] { repofun::readPackage(zqtc::string("calder.tools"), anInner); }),
-                  "package", "40120"));
+      failsWith(failureOf([&] { repofun::readPackage(zqtc::string("calder.tools"), anInner); }),
+                "Failed to read package \"calder.tools\" (", "40120"));
 }
 
 TEST_F(PackageOperations, CollectedPackagesWithAndWithoutTheirSubPackages) {
@@ -126,8 +129,8 @@ TEST_F(PackageOperations, UpdateKeepsWhatIsUnset) {
   repofun::readPackage(zqtc::string("sandbox"), aRead);
   EXPECT_EQ(text(aRead.itsDescription), "changed");
   EXPECT_EQ(text(aRead.itsOrigLang), "en");
-  EXPECT_TRUE(lacksMember(failureOf([&] { repofun::updatePackage(zqtc::string("none"), aNew); }),
-                          "package", "40120"));
+  EXPECT_TRUE(failsWith(failureOf([&] { repofun::updatePackage(zqtc::string("none"), aNew); }),
+                        "Failed to read package \"none\" (", "40120"));
 }
 
 class ChangeTracking : public OperationsTest {};
@@ -213,8 +216,8 @@ TEST_F(ChangeTracking, ChangesFromCreationToRelease) {
   EXPECT_EQ(aChanges[0].itsHeader.itsStatus, 2);
   EXPECT_EQ(aChanges[1].itsHeader.itsStatus, 2);
   anIds.push_back(zqtc::string("99"));
-  EXPECT_TRUE(
-      lacksMember(failureOf([&] { repofun::readChanges(anIds, aChanges); }), "changes", "40102"));
+  EXPECT_TRUE(failsWith(failureOf([&] { repofun::readChanges(anIds, aChanges); }),
+                        "Failed to read changes (", "40102"));
   EXPECT_EQ(aChanges.size(), 2u);
 }
 

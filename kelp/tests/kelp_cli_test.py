@@ -720,16 +720,16 @@ NO_LOGON = ('Connecting to the database failed: Connect failed (invalid SERVERNO
 
 
 class RealProgramTest(FakeRunTest):
-    """kelp itself, whose commands are not built yet (its connection is)."""
+    """kelp itself run without a host, user or password."""
 
     def real(self, args, env=None):
         return self.fake(args, env, program=KELP)
 
-    def test_commands_answer_not_available(self):
+    def test_commands_without_logon(self):
         cases = [
             (['checkout'], NO_LOGON),
-            (['--version'], 'kelp: The command "version" is not available in this build.\n'),
             (['push'], NO_LOGON),
+            (['list', 'packages'], NO_LOGON),
             (['delete', 'package', 'p'], NO_LOGON),
             (['help', 'nothing'], 'No help found.\n'),
             (['help', 'create', 'dus'], 'No help found.\n'),
@@ -737,6 +737,8 @@ class RealProgramTest(FakeRunTest):
         for args, err in cases:
             with self.subTest(args=args):
                 self.assertEqual(self.real(args), (1, '', err))
+        # The version needs no connection.
+        self.assertEqual(self.real(['--version']), (0, '1.1.3 Opt\n', ''))
 
     def test_help(self):
         code, out, err = self.real(['help', 'create', 'WS'])

@@ -34,6 +34,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TESTSERVER = os.environ.get("CALDER_TESTSERVER_DIR") or os.path.normpath(
@@ -188,10 +189,12 @@ class RepositorySession:
         return env
 
     def run(self, args, cwd: str | None = None, env: dict | None = None, user: str = USER,
-            logon: bool = True, input: bytes | None = None, timeout: float = 120):
+            logon: bool = True, input: bytes | None = None, timeout: float = 120,
+            decode: bool = True):
         """kelp with these arguments in the workspace directory (or cwd);
         env adds to (None values remove from) the session's environment.
-        (exit code, standard output, standard error) as texts."""
+        (exit code, standard output, standard error) as texts (as bytes
+        unless decode)."""
         environment = self.environment(user, logon)
         for key, value in (env or {}).items():
             if value is None:
@@ -202,6 +205,8 @@ class RepositorySession:
                               cwd=cwd or self.workspace, input=input,
                               stdin=subprocess.DEVNULL if input is None else None,
                               capture_output=True, timeout=timeout)
+        if not decode:
+            return done.returncode, done.stdout, done.stderr
         return (done.returncode, done.stdout.decode("utf-8", "replace"),
                 done.stderr.decode("utf-8", "replace"))
 
@@ -253,3 +258,54 @@ class RepositorySession:
         path = self.log[:-len(".jsonl")] + ".out"
         with open(path, "rb") as text:
             return text.read().decode("utf-8", "replace")
+
+
+class SessionTestCase(unittest.TestCase):
+    """A test with a server, a repository of the standard fixtures and,
+    unless `workspace` is False, a workspace created in it; KELP is the
+    program (set by the suite's main)."""
+
+    KELP = None
+    workspace = True
+
+    def setUp(self):
+        reason = missing()
+        if reason:
+            self.skipTest(reason)
+        self.session = RepositorySession(self.KELP)
+        self.session.__enter__()
+        self.addCleanup(self.session.__exit__, None, None, None)
+        self.repository = self.session.repository
+        if self.workspace:
+            code, out, err = self.session.create_workspace()
+            self.assertEqual((code, err), (0, ""), out)
+
+    def kelp(self, *args, **options):
+        """(exit code, standard output, standard error) of kelp with these arguments."""
+        return self.session.run(list(args), **options)
+
+    def path(self, *parts) -> str:
+        return os.path.join(self.session.root, *parts)
+
+    def trace_log(self) -> str:
+        """The workspace's trace log (runs with trace), empty before the first."""
+        path = os.path.join(self.session.workspace, "._SYS_KELP_settings", "logs",
+                            "commands.trace")
+        if not os.path.exists(path):
+            return ""
+        with open(path, encoding="utf-8", errors="replace") as text:
+            return text.read()
+
+
+def json_requests(output: str) -> tuple[list[dict], str]:
+    """The requests kelp echoed with --jsonRequest, parsed by Python's json,
+    and the output without them."""
+    requests, rest = [], []
+    lines = iter(output.split("\n"))
+    for line in lines:
+        if line.startswith("<---------- JSON request: "):
+            requests.append(json.loads(next(lines)))
+            next(lines)  # the closing line
+        else:
+            rest.append(line)
+    return requests, "\n".join(rest)

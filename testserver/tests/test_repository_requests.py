@@ -401,7 +401,7 @@ def test_packages_from_creation_to_deletion(store):
                      **{f: "*" for f in FILTERS}))["packages"]
     assert listed == [{"package": "calder.demo.grüße"}, {"package": "calder.demo.neu"}]
     assert ok(call(store, "list", "packages", package="*", description="Gr*",
-                   **{f: "" for f in FILTERS if f != "description"}))["packages"] == [
+                   **{f: "*" for f in FILTERS if f != "description"}))["packages"] == [
         {"package": "calder.demo.grüße"}]
     assert ok(call(store, "list", "rootPackages"))["rootPackages"] == [
         {"package": "calder"}, {"package": "sandbox"}]

@@ -69,16 +69,4 @@ inline ::testing::AssertionResult failsWith(const std::string& theFailure,
                                        << thePrefix << theCode << "): \"";
 }
 
-// True when theFailure is the response's own: the reply (of theCode) lacks
-// theMember, which the response requires whatever the code says.
-inline ::testing::AssertionResult lacksMember(const std::string& theFailure,
-                                              const std::string& theMember,
-                                              const std::string& theCode) {
-  if (theFailure.rfind("Could not find \"" + theMember + "\" in object: \"{", 0) == 0 &&
-      theFailure.find("\"error-code\":\"" + theCode + "\"") != std::string::npos)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "failure \"" << theFailure << "\" is not the lack of \""
-                                       << theMember << "\" in a reply of " << theCode;
-}
-
 }  // namespace kelp_testing

@@ -218,9 +218,12 @@ def read_changes(request) -> Reply:
 def release_change(request) -> Reply:
     change_id = text(request.body, "changeID")
     open_change(request.db, change_id)
+    now = request.store.now()
     request.db.execute("UPDATE changes SET status = 2, released_at = ?, released_by = ? WHERE "
-                       "change_id = ?", (request.store.now(), fact(request.db, "user"),
-                                         change_id))
+                       "change_id = ?", (now, fact(request.db, "user"), change_id))
+    # The versions activated in the change are released with it.
+    request.db.execute("UPDATE versions SET released_at = ? WHERE kind = 1 AND change_number = ?",
+                       (now, change_id))
     return Reply()
 
 

@@ -82,11 +82,12 @@ def exists_unit(request) -> Reply:
 
 
 def unit_broken(request) -> Reply:
-    """Broken: a package of the unit whose parent package is gone."""
+    """Broken: an object of the unit's packages whose activation failed
+    (object status "1" on its active version)."""
     row = _named(request)
-    names = {r[0] for r in request.db.execute("SELECT package FROM packages")}
-    broken = any(p["package"].rpartition(".")[0] not in names | {""}
-                 for p in _packages_of(request.db, row))
+    broken = any((active := o.active(request.db, key)) is not None and
+                 active["object_status"] == "1"
+                 for key in _keys_in(request.db, _packages_of(request.db, row)))
     return Reply({"exists": "true" if broken else "false"})
 
 
@@ -263,17 +264,30 @@ def import_languages(request) -> Reply:
 
 
 def undeploy_unit(request) -> Reply:
+    """Removes the unit, its packages and their active objects (a deletion
+    version each). A package of the unit that has sub packages of no unit
+    or of another one stays, as a package of no unit: it is re-assigned."""
     db = request.db
     in_session = session(request.body)
     row = _named(request, "delivery_unit", "du_vendor")
     packages = _packages_of(db, row)
+    own = {p["package"] for p in packages}
+    kept = {p["package"] for p in packages if any(
+        r[0] not in own for r in db.execute("SELECT package FROM packages WHERE package GLOB ?",
+                                            (o.pattern_sql(p["package"]) + ".*",)))}
     deleted = 0
     for key in _keys_in(db, packages):
         if o.active(db, key) is not None:
             o.delete_active(db, key, request.store.now(), in_session.owner or fact(db, "user"))
             deleted += 1
     for package in packages:
-        db.execute("DELETE FROM packages WHERE package = ?", (package["package"],))
+        if package["package"] in kept:
+            db.execute("UPDATE packages SET delivery_unit = '', du_vendor = '' WHERE package = ?",
+                       (package["package"],))
+        else:
+            db.execute("DELETE FROM packages WHERE package = ?", (package["package"],))
+    db.execute("DELETE FROM delivery_units WHERE name = ? AND vendor = ?",
+               (row["name"], row["vendor"]))
     return Reply({"undeploySummary": {"deletedObjectsCount": str(deleted),
-                                      "deletedPackagesCount": str(len(packages)),
-                                      "reassignedPackagesCount": "0"}})
+                                      "deletedPackagesCount": str(len(packages) - len(kept)),
+                                      "reassignedPackagesCount": str(len(kept))}})

@@ -98,12 +98,31 @@ CATALOGUE = {  # (action, what): handler
 }
 
 
+# The members a refused request's reply still carries, empty, for the
+# answers whose readers require them whatever the error code says.
+EMPTY_ANSWERS = {
+    ("read", "changes"): {"changes": []},
+    ("read", "package"): {a: "" for a in p.ATTRIBUTES},
+    ("get", "deliveryUnit"): {"deliveryUnit": {f: "" for f in d.FIELDS}},
+    ("get", "allDeliveryUnits"): {"deliveryUnits": []},
+    ("get", "history"): {"history": []},
+    ("find", "objects"): {"objects": []},
+    ("list", "objects"): {"objects": []},
+    ("list", "packages"): {"packages": []},
+    ("list", "rootPackages"): {"rootPackages": []},
+    ("list", "inactiveWorkspaces"): {"workspaces": []},
+    ("undeploy", "delivery_unit"): {"undeploySummary": {
+        "deletedObjectsCount": "0", "deletedPackagesCount": "0", "reassignedPackagesCount": "0"}},
+}
+
+
 class _Undo(Exception):
     pass
 
 
 def reply_to(store: Store, message: Message) -> Reply:
     """The reply to an unframed request."""
+    body = None
     try:
         try:
             body = json.loads(message.json.decode("utf-8"))
@@ -127,7 +146,9 @@ def reply_to(store: Store, message: Message) -> Reply:
             pass
         return reply
     except RepositoryError as error:
-        return Reply(dict(error.payload), code=error.code, message=error.message,
+        empty = EMPTY_ANSWERS.get((body.get("action"), body.get("what")), {}) \
+            if isinstance(body, dict) else {}
+        return Reply({**empty, **error.payload}, code=error.code, message=error.message,
                      argument=error.argument)
 
 

@@ -1,7 +1,8 @@
 """Filling a repository kept in a file (serve --repository-db PATH) from a
 test, before the server starts or between its requests: packages, objects
 with their activated versions, inactive versions of a user's workspace,
-deletions, and packages of many generated files.
+deletions, changes with their entries and contributors, and packages of many
+generated files.
 
     repository = RepositoryFile(path)                  # made and seeded when new
     repository.add_package("calder.big")
@@ -11,6 +12,8 @@ deletions, and packages of many generated files.
                             workspace="their ws")
     files = repository.add_generated_package("calder.big.many", 10_000)
     repository.active_content("calder.big", "a.txt") -> b"two\\n"
+    change = repository.add_change("fix", entries=[("calder.big", "a.txt")])
+    repository.set_activation("calder.big", "a.txt", object_status="1", change_id=change)
 
 An object's file name is its name, a dot and its suffix ("a.txt"); one
 without a dot has the empty suffix. Every change is one transaction.
@@ -85,6 +88,43 @@ class RepositoryFile:
                    by: str = USER) -> int:
         """Activates a new version of the object (1 for a new one); its number."""
         return self._add_version(package, file_name, content, by, deletion=False)
+
+    def set_activation(self, package: str, file_name: str, object_status: str = "",
+                       change_id: str = "", released_at: str = "") -> None:
+        """The status of the object's latest activated version ("1": its
+        activation failed), the change it was activated in and that
+        change's release time."""
+        name, suffix = split_file_name(file_name)
+        with self._transaction() as db:
+            db.execute("UPDATE versions SET object_status = ?, change_number = ?, released_at = ?"
+                       " WHERE package = ? AND name = ? AND suffix = ? AND kind = 1 AND"
+                       " version_id = ?", (object_status, change_id, released_at, package, name,
+                                           suffix, self._latest(db, package, name, suffix)))
+
+    def add_change(self, description: str, status: int = 1, entries=(),
+                   contributors=(USER,)) -> str:
+        """A change of status 1 (open), 2 (released) or 3 (abandoned), its
+        entries ((package, file name) each) and open contributors; its id."""
+        with self._transaction() as db:
+            count = int(db.execute("SELECT value FROM facts WHERE key = 'changes'")
+                        .fetchone()[0]) + 1
+            db.execute("UPDATE facts SET value = ? WHERE key = 'changes'", (str(count),))
+            change_id = f"{fixtures.DATABASE_NAME}//{count}"
+            released = _now() if status == 2 else ""
+            db.execute("INSERT INTO changes VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       (change_id, fixtures.DATABASE_NAME, count, status, description, _now(),
+                        USER, released, USER if released else ""))
+            db.executemany("INSERT OR IGNORE INTO change_entries VALUES (?, ?, ?, ?)",
+                           [(change_id, package, *split_file_name(f)) for package, f in entries])
+            db.executemany("INSERT OR IGNORE INTO contributors (change_id, user, status) VALUES"
+                           " (?, ?, 1)", [(change_id, user) for user in contributors])
+        return change_id
+
+    def change_entries(self, change_id: str) -> list[tuple[str, str]]:
+        """The entries of a change, (package, file name) each, in key order."""
+        rows = self._db.execute("SELECT package, name, suffix FROM change_entries WHERE"
+                                " change_id = ? ORDER BY package, name, suffix", (change_id,))
+        return [(r[0], r[1] + ("." + r[2] if r[2] else "")) for r in rows]
 
     def delete_object(self, package: str, file_name: str, by: str = USER) -> int:
         """Activates a version that deletes the object; its number."""
@@ -174,6 +214,30 @@ class RepositoryFile:
             (owner, workspace, workspace)).fetchall()
         return {(r["package"], r["name"] + ("." + r["suffix"] if r["suffix"] else "")):
                 None if r["deletion"] else bytes(r["content"]) for r in rows}
+
+    def package(self, package: str) -> dict | None:
+        """The package's attributes by their column names; None when absent."""
+        row = self._db.execute("SELECT * FROM packages WHERE package = ?", (package,)).fetchone()
+        return None if row is None else dict(row)
+
+    def delivery_unit(self, name: str, vendor: str = fixtures.CONTENT_VENDOR) -> dict | None:
+        row = self._db.execute("SELECT * FROM delivery_units WHERE name = ? AND vendor = ?",
+                               (name, vendor)).fetchone()
+        return None if row is None else dict(row)
+
+    def change(self, change_id: str) -> dict | None:
+        """The change's row with its contributors ({user: row}); None when absent."""
+        row = self._db.execute("SELECT * FROM changes WHERE change_id = ?",
+                               (change_id,)).fetchone()
+        if row is None:
+            return None
+        contributors = self._db.execute("SELECT * FROM contributors WHERE change_id = ?",
+                                        (change_id,))
+        return {**dict(row), "contributors": {c["user"]: dict(c) for c in contributors}}
+
+    def change_tracking(self) -> str:
+        return self._db.execute("SELECT value FROM facts WHERE key = 'change_tracking'"
+                                ).fetchone()[0]
 
     def packages(self) -> list[str]:
         return [r[0] for r in self._db.execute("SELECT package FROM packages ORDER BY package")]

@@ -139,10 +139,13 @@ def list_object_types(request) -> Reply:
 
 
 def list_history(request) -> Reply:
+    """The activated versions of an object; none for one that was only
+    written into inactive workspaces so far, an error for one of no version."""
     key = object_key(obj(request.body, "object"))
     rows = o.history(request.db, key)
-    if not rows:
-        raise RepositoryError(NO_SUCH_OBJECT, f"{o.name_of(key)} has no history", o.name_of(key))
+    if not rows and request.db.execute(f"SELECT 1 FROM versions WHERE {o.KEY}", key).fetchone() \
+            is None:
+        raise RepositoryError(NO_SUCH_OBJECT, f"no object {o.name_of(key)}", o.name_of(key))
     return Reply({"history": [{"activateAt": r["changed_at"], "activatedBy": r["changed_by"],
                                "versionId": str(r["version_id"]),
                                "isDeletion": "1" if r["deletion"] else "0"} for r in rows]})
@@ -346,10 +349,13 @@ def activate_objects(request) -> Reply:
 
 
 def list_inactive_workspaces(request) -> Reply:
+    """The inactive workspaces of the users the pattern names ("*" any
+    text), user names matched without regard to case."""
     session(request.body)
     user = text(request.body, "user", "") or "*"
     rows = request.db.execute("SELECT DISTINCT owner, workspace FROM versions WHERE kind = 2 AND "
-                              "owner GLOB ? ORDER BY owner, workspace", (o.pattern_sql(user),))
+                              "upper(owner) GLOB upper(?) ORDER BY owner, workspace",
+                              (o.pattern_sql(user),))
     return Reply({"workspaces": [{"user": r["owner"], "workspace": r["workspace"]}
                                  for r in rows]})
 

@@ -11,7 +11,7 @@ from .errors import (BAD_REQUEST, DELETION_VERSION, NO_SUCH_OBJECT, NO_SUCH_PACK
 from .members import (ACTIVE, HISTORICAL, HISTORICAL_SESSION, INACTIVE, INACTIVE_SESSION,
                       Session, Version)
 
-_KEY = "package = ? AND name = ? AND suffix = ?"
+KEY = "package = ? AND name = ? AND suffix = ?"
 
 
 def name_of(key) -> str:
@@ -20,7 +20,7 @@ def name_of(key) -> str:
 
 
 def history(db, key) -> list:
-    return db.execute(f"SELECT * FROM versions WHERE {_KEY} AND kind = 1 ORDER BY version_id",
+    return db.execute(f"SELECT * FROM versions WHERE {KEY} AND kind = 1 ORDER BY version_id",
                       key).fetchall()
 
 
@@ -43,7 +43,7 @@ def delete_active(db, key, stamp: str, user: str) -> None:
 
 
 def inactive(db, key, owner: str, workspace: str):
-    return db.execute(f"SELECT * FROM versions WHERE {_KEY} AND kind = 2 AND owner = ? AND "
+    return db.execute(f"SELECT * FROM versions WHERE {KEY} AND kind = 2 AND owner = ? AND "
                       "workspace = ?", (*key, owner, workspace)).fetchone()
 
 
@@ -54,7 +54,7 @@ def of_version(db, key, version: Version):
     elif version.kind == INACTIVE:
         row = inactive(db, key, version.owner, version.workspace)
     else:
-        row = db.execute(f"SELECT * FROM versions WHERE {_KEY} AND kind = 1 AND version_id = ?",
+        row = db.execute(f"SELECT * FROM versions WHERE {KEY} AND kind = 1 AND version_id = ?",
                          (*key, version.number)).fetchone()
         if row is not None and row["deletion"]:
             raise RepositoryError(DELETION_VERSION, f"version {version.number} of "
@@ -65,7 +65,7 @@ def of_version(db, key, version: Version):
 
 
 def at_time(db, key, timestamp: str):
-    row = db.execute(f"SELECT * FROM versions WHERE {_KEY} AND kind = 1 AND changed_at <= ? "
+    row = db.execute(f"SELECT * FROM versions WHERE {KEY} AND kind = 1 AND changed_at <= ? "
                      "ORDER BY version_id DESC LIMIT 1", (*key, timestamp)).fetchone()
     if row is None or row["deletion"]:
         raise RepositoryError(NO_VERSION_AT_THAT_TIME, f"{name_of(key)} had no version at "
@@ -94,11 +94,18 @@ def metadata(row, kind: int) -> dict:
         return {**common, "last_changed_at": row["changed_at"],
                 "is_deletion": "true" if row["deletion"] else "false"}
     values = {"activated_at": row["changed_at"], "activated_by": row["changed_by"],
-              "object_status": row["object_status"], "change_number": row["change_number"],
+              "object_status": row["object_status"],
+              "change_number": change_number(row["change_number"]),
               "released_at": row["released_at"]}
     if kind == HISTORICAL:
         values["is_deletion"] = "true" if row["deletion"] else "false"
     return {**common, **values}
+
+
+def change_number(change_id: str) -> str:
+    """The number of the change a version was activated in: its change id
+    (database name, "//", number) keeps it after the "//"."""
+    return change_id.rpartition("//")[2]
 
 
 def version_json(row, kind: int) -> dict:

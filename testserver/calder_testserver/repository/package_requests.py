@@ -88,10 +88,15 @@ def exists_package(request) -> Reply:
 
 
 def list_packages(request) -> Reply:
+    """The packages whose attributes match the patterns sent ("*" any
+    text, the empty text only the empty value; an attribute not sent, and
+    the empty package pattern, select every package)."""
     where, values = [], []
     for name in ATTRIBUTES:
-        pattern = text(request.body, name, "")
-        if pattern and pattern != "*":
+        pattern = text(request.body, name, "*")
+        if name == "package" and not pattern:
+            continue
+        if pattern != "*":
             where.append(f"{name} GLOB ?")
             values.append(o.pattern_sql(pattern))
     rows = request.db.execute("SELECT package FROM packages" + (
@@ -110,11 +115,12 @@ def read_package(request) -> Reply:
 
 
 def update_package(request) -> Reply:
+    """Every attribute takes the value sent, the empty text included (the
+    client sends the stored value of each attribute it keeps)."""
     body, db = request.body, request.db
     values = {name: text(body, name) for name in ATTRIBUTES}
     _row(db, values["package"])
-    changed = {name: value for name, value in values.items() if name != "package" and value}
-    if changed:
-        db.execute(f"UPDATE packages SET {', '.join(f'{n} = ?' for n in changed)} WHERE "
-                   "package = ?", [*changed.values(), values["package"]])
+    changed = {name: value for name, value in values.items() if name != "package"}
+    db.execute(f"UPDATE packages SET {', '.join(f'{n} = ?' for n in changed)} WHERE "
+               "package = ?", [*changed.values(), values["package"]])
     return Reply()

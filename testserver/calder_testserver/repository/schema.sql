@@ -17,6 +17,8 @@ CREATE TABLE packages (
 -- kind 1: every activated version of an object (its history; the highest
 -- number is the active one, unless it is a deletion); kind 2: the inactive
 -- version of an owner's workspace, numbered as the version it was written on.
+-- change_number: the id of the change a version was activated in;
+-- released_at: when that change was released.
 CREATE TABLE versions (
     package TEXT NOT NULL, name TEXT NOT NULL, suffix TEXT NOT NULL,
     kind INTEGER NOT NULL, owner TEXT NOT NULL DEFAULT '', workspace TEXT NOT NULL DEFAULT '',

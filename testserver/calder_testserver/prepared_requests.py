@@ -217,12 +217,19 @@ class PreparedRequests:
             None)
 
     def _check_member(self, prepared: Prepared, row: tuple) -> None:
-        """SqlError WRONG_MEMBER when the row's key lies at another member."""
-        if prepared.key_parameter is None or prepared.partitioned is None:
+        """SqlError WRONG_MEMBER when the row's key lies at another member,
+        or when a write whose key is no parameter comes to a member that
+        holds none of the table."""
+        if prepared.partitioned is None:
+            return
+        own = self.r.topology.own
+        if prepared.key_parameter is None:
+            if prepared.kind == "write" and own not in prepared.partitioned.holders():
+                raise SqlError(WRONG_MEMBER, f"member {own} holds no row of table "
+                               f"{prepared.partitioned.name}")
             return
         value = row[prepared.key_parameter - 1]
         holder = prepared.partitioned.member_of(value)
-        own = self.r.topology.own
         if holder is not None and holder != own:
             raise SqlError(WRONG_MEMBER, f"the row of key {value!r} of table "
                            f"{prepared.partitioned.name} lies at member {holder}, not at {own}")

@@ -363,9 +363,13 @@ class PreparedRequests:
               count: int, statement_id: int | None = None):
         code = PROCEDURE_CALL_QUERY if procedure.with_results else PROCEDURE_CALL
         self.r.log("call", connection=self.r.number, procedure=procedure.name)
-        # the locators of the outputs live until the statement runs again
-        self.r.lobs.release(self._output_lobs.pop(statement_id, None))
-        group = self._output_lobs[statement_id] = self.r.lobs.group()
+        # the locators of the outputs live until the statement is dropped (a
+        # direct call's until the next direct call)
+        if statement_id is None:
+            self.r.lobs.release(self._output_lobs.pop(None, None))
+        group = self._output_lobs.get(statement_id)
+        if group is None:
+            group = self._output_lobs[statement_id] = self.r.lobs.group()
         try:
             effect = procedure.run(self.r.control, list(values))
             outputs = []

@@ -94,6 +94,27 @@ TEST(RowSetLOB, AValueLongerThanItsDescriptorComesInReadLOBRoundTrips) {
   EXPECT_EQ(t.f.owner.connection.requests.size(), 1U);
 }
 
+// A reply that brings more than the buffer takes: what the read leaves of
+// the chunk outlives the reply, and the next reads take it from there
+// without another round trip.
+TEST(RowSetLOB, WhatAReadLeavesOfItsChunkServesTheNextReads) {
+  LOBRows t("hello world", 4);
+  t.answerNextRead(5, 7);
+  std::string read;
+  char piece[4];
+  for (const ORVEX_Retcode expected :
+       {ORVEX_DATA_TRUNC, ORVEX_DATA_TRUNC, ORVEX_DATA_TRUNC, ORVEX_OK}) {
+    std::int64_t indicator = 0;
+    EXPECT_EQ(t.rowSet->getObject(2, piece, sizeof piece, ORVEX_HOSTTYPE_ASCII, &indicator, true,
+                                  nullptr, -1, false),
+              expected)
+        << read << ": " << t.rowSet->error().getErrorText();
+    read += piece;
+  }
+  EXPECT_EQ(read, "hello world");
+  EXPECT_EQ(t.f.owner.connection.requests.size(), 1U);
+}
+
 TEST(RowSetLOB, AReplyWithoutTheAskedForDataEndsTheRead) {
   LOBRows t("hello world", 4);
   // Twice the same empty last chunk while the value is not at its end.

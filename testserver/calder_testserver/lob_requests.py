@@ -5,14 +5,15 @@ the LOB parameters of an EXECUTE that WRITELOB requests complete.
     lobs = SessionLobs(session_requests)
     group = lobs.group()                       # the locators of one cursor or statement
     locator = lobs.register(LobValue, group)   # while building a row or output parameter
-    lobs.release(group)                        # the cursor closed, the statement ran again
+    lobs.release(group)                        # the cursor closed, the statement dropped
     lobs.answer(request, armed)                # READLOB, WRITELOB, FINDLOB; None otherwise
 
 Reading: a locator of a result set row is valid while its cursor is open
 (a cursor with LOB columns stays open at the end of its rows until
 CLOSERESULTSET), a locator of an output parameter until its statement is
-executed again or dropped (a direct call's until the next direct call), and
-every locator until the session ends; commits and rollbacks leave them.
+dropped (those of every execution alike; a direct call's until the next
+direct call), and every locator until the session ends; commits and
+rollbacks leave them.
 
 Writing: a LOB parameter whose execute descriptor lacks the last-data
 option is written by WRITELOB requests. The EXECUTE runs the row with a

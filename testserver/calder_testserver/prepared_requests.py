@@ -244,12 +244,19 @@ class PreparedRequests:
             None)
 
     def _check_member(self, prepared: Prepared, row: tuple) -> None:
-        """SqlError WRONG_MEMBER when the row's key lies at another member."""
-        if prepared.key_parameter is None or prepared.partitioned is None:
+        """SqlError WRONG_MEMBER when the row's key lies at another member,
+        or when a write whose key is no parameter comes to a member that
+        holds none of the table."""
+        if prepared.partitioned is None:
+            return
+        own = self.r.topology.own
+        if prepared.key_parameter is None:
+            if prepared.kind == "write" and own not in prepared.partitioned.holders():
+                raise SqlError(WRONG_MEMBER, f"member {own} holds no row of table "
+                               f"{prepared.partitioned.name}")
             return
         value = row[prepared.key_parameter - 1]
         holder = prepared.partitioned.member_of(value)
-        own = self.r.topology.own
         if holder is not None and holder != own:
             raise SqlError(WRONG_MEMBER, f"the row of key {value!r} of table "
                            f"{prepared.partitioned.name} lies at member {holder}, not at {own}")
@@ -391,9 +398,13 @@ class PreparedRequests:
               count: int, statement_id: int | None = None):
         code = PROCEDURE_CALL_QUERY if procedure.with_results else PROCEDURE_CALL
         self.r.log("call", connection=self.r.number, procedure=procedure.name)
-        # the locators of the outputs live until the statement runs again
-        self.r.lobs.release(self._output_lobs.pop(statement_id, None))
-        group = self._output_lobs[statement_id] = self.r.lobs.group()
+        # the locators of the outputs live until the statement is dropped (a
+        # direct call's until the next direct call)
+        if statement_id is None:
+            self.r.lobs.release(self._output_lobs.pop(None, None))
+        group = self._output_lobs.get(statement_id)
+        if group is None:
+            group = self._output_lobs[statement_id] = self.r.lobs.group()
         try:
             effect = procedure.run(self.r.control, list(values))
             call = PendingCall(procedure, effect, segment, group)

@@ -263,10 +263,13 @@ def test_lob_output_parameters_of_a_procedure(client):
     assert (texts.char_length, texts.byte_length) == (1200, 2800)
     assert read_whole(client, texts, 333) == cesu8("\U0001F600x" * 400)
     assert read_whole(client, data, 333) == ("\U0001F600x" * 400).encode()
-    # the outputs' locators live until the statement runs again
+    # the outputs' locators live until the statement is dropped, past its
+    # next execution
     again = execute(client, prepared.statement_id,
                     lob_rows([[(NCLOB, b"y", True), int_field(1)]]))
     assert again.kind == 2
+    assert read_whole(client, data, 333) == ("\U0001F600x" * 400).encode()
+    assert client.drop_statement(prepared.statement_id).error is None
     assert read_lob(client, texts.locator, 1, 1) == UNKNOWN_LOCATOR
 
 

@@ -16,7 +16,7 @@ from calder_testserver.testing.sql_client import SqlClient
 MEMBERS = [{"name": "a", "site": 1, "volume": 1, "master": True},
            {"name": "b", "site": 1, "volume": 2}, {"name": "c", "site": 2, "volume": 7}]
 IDS = {"a": 1 << 24 | 1, "b": 1 << 24 | 2, "c": 2 << 24 | 7}
-TABLES = ["HT:hash:ID:a,b,c", "RT:range:ID:a=0..100,b=100..200,c=500,a=*"]
+TABLES = ["HT:hash:ID:a,b,c", "RT:range:ID:a=0..100,b=100..200,c=500,a=*", "CT:hash:ID:c"]
 INT, NVARCHAR = 3, 11
 
 
@@ -30,6 +30,7 @@ def system(tmp_path_factory):
         with SqlClient.tcp(running.port["a"]) as setup:
             setup.execute("CREATE TABLE HT (ID INT, NAME NVARCHAR(20))")
             setup.execute("CREATE TABLE RT (ID INT, NAME NVARCHAR(20))")
+            setup.execute("CREATE TABLE CT (ID INT, NAME NVARCHAR(20))")
             setup.execute("CREATE TABLE PLAIN (ID INT)")
         yield running
 
@@ -135,5 +136,19 @@ def test_range_partitions(system, key, holder):
             result = client.execute_prepared(prepared.statement_id, [[field]])
             if name == holder:
                 assert result.kind == 2, result.error
+            else:
+                assert result.error.code == WRONG_MEMBER
+
+
+
+def test_a_write_without_its_key_as_parameter_runs_only_where_the_table_lies(system):
+    for name in ("a", "b", "c"):
+        with SqlClient.tcp(system.port[name]) as client:
+            prepared = client.prepare("UPDATE CT SET NAME = ? WHERE ID = 7")
+            assert part_of(prepared, PartKind.PARTITION_INFO) is None
+            field = encode_parameter_field(NVARCHAR, b"seven")
+            result = client.execute_prepared(prepared.statement_id, [[field]], auto_commit=True)
+            if name == "c":
+                assert result.error is None, result.error
             else:
                 assert result.error.code == WRONG_MEMBER

@@ -38,6 +38,7 @@ class SplitBatchAgainstTheSystem : public ::testing::Test {
         {"--partitioned-table", "HASHED:hash:K:a,b", "--partitioned-table",
          "RANGED:range:K:a=0..100,b=*", "--partitioned-table", "SINGLE:range:K:a=0..100,b=*",
          "--partitioned-table", "SINGLEHASH:hash:K:a,b", "--partitioned-table", "TRACED:hash:K:a,b",
+         "--partitioned-table", "BONLY:hash:K:b",
          "--reply-option", "ClientDistributionMode:INT:2", "--capability", "SplitBatchCommands",
          "--capability", "XOpenXAProtocolSupported"});
   }
@@ -159,6 +160,40 @@ TEST_F(SplitBatchAgainstTheSystem, SingleRowsReachTheMemberThatHoldsThem) {
     EXPECT_EQ(single((std::string("SELECT COUNT(*) FROM ") + table).c_str()),
               std::to_string(sizeof keys / sizeof keys[0]));
   }
+}
+
+// Where the tree places nothing, a single execution goes where the table
+// lies, and member a, which holds none of BONLY, refuses what reaches it:
+// a statement whose key is no parameter (its prepare reply names the
+// table's location alone), and a row whose key the client cannot read.
+TEST_F(SplitBatchAgainstTheSystem, SingleRowsTheTreeCannotPlaceGoWhereTheTableLies) {
+  run("CREATE TABLE BONLY (K INTEGER, S NVARCHAR(20))");
+  run("INSERT INTO BONLY VALUES (7, 'seven')");
+  ORVEX_PreparedStatement* update = connection_->createPreparedStatement();
+  ASSERT_NE(update, nullptr);
+  ASSERT_EQ(update->prepare("UPDATE BONLY SET S = ? WHERE K = 7", UTF8), ORVEX_OK)
+      << update->error().getErrorText();
+  char text[16] = "changed";
+  std::int64_t length = 7;
+  ASSERT_EQ(update->bindParameter(1, ORVEX_HOSTTYPE_ASCII, text, &length, sizeof text), ORVEX_OK);
+  const std::ptrdiff_t before = system_->requests("b");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(update->execute(), ORVEX_OK) << update->error().getErrorText();
+    EXPECT_EQ(update->getRowsAffected(), 1);
+  }
+  EXPECT_GE(system_->requests("b") - before, 3);
+  connection_->releaseStatement(update);
+
+  ORVEX_PreparedStatement* insert = connection_->createPreparedStatement();
+  ASSERT_NE(insert, nullptr);
+  ASSERT_EQ(insert->prepare("INSERT INTO BONLY VALUES (?, ?)", UTF8), ORVEX_OK)
+      << insert->error().getErrorText();
+  float key = 8;  // no partition key is computed from a FLOAT
+  ASSERT_EQ(insert->bindParameter(1, ORVEX_HOSTTYPE_FLOAT, &key, nullptr, 4), ORVEX_OK);
+  ASSERT_EQ(insert->bindParameter(2, ORVEX_HOSTTYPE_ASCII, text, &length, sizeof text), ORVEX_OK);
+  EXPECT_EQ(insert->execute(), ORVEX_OK) << insert->error().getErrorText();
+  connection_->releaseStatement(insert);
+  EXPECT_EQ(single("SELECT COUNT(*) FROM BONLY WHERE S = 'changed'"), "2");
 }
 
 TEST_F(SplitBatchAgainstTheSystem, EveryRowOfAHashTableReachesTheMemberThatHoldsIt) {

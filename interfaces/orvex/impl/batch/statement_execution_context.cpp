@@ -80,9 +80,8 @@ bool StatementExecutionContext::createSingleHostBatchStream() {
   } else if (info.locations().empty()) {
     id = c.primaryConnectionForStatement();
   } else {
-    std::uint32_t index = NO_LOCATION_INDEX;
     id = c.selectPhysicalConnection(
-        StatementLocations(info.locations().data(), info.locations().size()), index,
+        StatementLocations(info.locations().data(), info.locations().size()), info.locationIndex(),
         info.isUpdateCommand(), statement_.error());
   }
   if (id == 0) return false;
@@ -152,9 +151,8 @@ std::int32_t StatementExecutionContext::pickConnectionByCurrentRow() {
     }
   }
   if (info.locations().empty()) return c.primaryConnectionForStatement();
-  std::uint32_t index = NO_LOCATION_INDEX;
   return c.selectPhysicalConnection(
-      StatementLocations(info.locations().data(), info.locations().size()), index,
+      StatementLocations(info.locations().data(), info.locations().size()), info.locationIndex(),
       info.isUpdateCommand(), statement_.error());
 }
 

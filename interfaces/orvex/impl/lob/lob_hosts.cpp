@@ -126,7 +126,8 @@ void ReadLOBHost::clearReadLOBs() noexcept {
 
 template <class Find>
 ORVEX_Retcode ReadLOBHost::applyReply(const ReplySegment& segment, const LOBItem& item,
-                                      std::int32_t* count, Find&& find) noexcept {
+                                      std::int32_t* count, const ReadLOB* borrower,
+                                      Find&& find) noexcept {
   namespace P = Communication::Protocol;
   if (count != nullptr) *count = 0;
   const P::Part part = segment.findPart(P::partKindCode(P::PartKind::READLOB_REPLY));
@@ -153,7 +154,8 @@ ORVEX_Retcode ReadLOBHost::applyReply(const ReplySegment& segment, const LOBItem
       item.setRuntimeError(RuntimeError::INVALID_REPLY_PACKET);
       return ORVEX_NOT_OK;
     }
-    const ORVEX_Retcode rc = target->update(entry[8], n, entry + kReplyEntryHeader, item);
+    const ORVEX_Retcode rc =
+        target->update(entry[8], n, entry + kReplyEntryHeader, item, target == borrower);
     if (rc != ORVEX_OK) return rc;
     if (count != nullptr) ++*count;
     at += kReplyEntryHeader + static_cast<std::uint32_t>(n);
@@ -162,9 +164,10 @@ ORVEX_Retcode ReadLOBHost::applyReply(const ReplySegment& segment, const LOBItem
 }
 
 ORVEX_Retcode ReadLOBHost::updateReadLOBs(std::int32_t connectionId, const ReplySegment& segment,
-                                          const LOBItem& item, std::int32_t* count) noexcept {
+                                          const LOBItem& item, std::int32_t* count,
+                                          const ReadLOB* borrower) noexcept {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "ReadLOBHost::updateReadLOBs");
-  return trace.returns(applyReply(segment, item, count, [&](const std::uint8_t* entry) {
+  return trace.returns(applyReply(segment, item, count, borrower, [&](const std::uint8_t* entry) {
     for (auto& e : readLOBs_) {
       const LocatorID& locator = e.second->getLocator();
       if (locator.connectionId == connectionId && locator.hasId(entry)) return e.second;
@@ -174,9 +177,11 @@ ORVEX_Retcode ReadLOBHost::updateReadLOBs(std::int32_t connectionId, const Reply
 }
 
 ORVEX_Retcode ReadLOBHost::updateSingleReadLOB(ReadLOB& readLOB, const ReplySegment& segment,
-                                               const LOBItem& item, std::int32_t* count) noexcept {
+                                               const LOBItem& item, std::int32_t* count,
+                                               bool borrow) noexcept {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "ReadLOBHost::updateSingleReadLOB");
-  return trace.returns(applyReply(segment, item, count, [&](const std::uint8_t* entry) {
+  return trace.returns(applyReply(segment, item, count, borrow ? &readLOB : nullptr,
+                                  [&](const std::uint8_t* entry) {
     return readLOB.getLocator().hasId(entry) ? &readLOB : nullptr;
   }));
 }

@@ -123,13 +123,16 @@ class ReadLOBHost : public virtual LOBHost {
   // entry's locator: no part, 0 with count 0; an entry without ReadLOB or
   // one that does not lie inside the part, runtime error 79; the first
   // failing update is returned (the entries before it stay applied and
-  // counted).
+  // counted). The entries of `borrower` are borrowed from the reply
+  // (ReadLOB::update), those of every other ReadLOB copied.
   ORVEX_Retcode updateReadLOBs(std::int32_t connectionId, const ReplySegment& segment,
-                               const LOBItem& item, std::int32_t* count) noexcept;
+                               const LOBItem& item, std::int32_t* count,
+                               const ReadLOB* borrower = nullptr) noexcept;
   // The same with `readLOB` the only candidate (the connection id is not
   // compared).
   ORVEX_Retcode updateSingleReadLOB(ReadLOB& readLOB, const ReplySegment& segment,
-                                    const LOBItem& item, std::int32_t* count) noexcept;
+                                    const LOBItem& item, std::int32_t* count,
+                                    bool borrow = false) noexcept;
 
   // Calls `visit(ReadLOB&)` for each ReadLOB in key order.
   template <class Visit>
@@ -149,7 +152,7 @@ class ReadLOBHost : public virtual LOBHost {
   };
   template <class Find>
   ORVEX_Retcode applyReply(const ReplySegment& segment, const LOBItem& item, std::int32_t* count,
-                           Find&& find) noexcept;
+                           const ReadLOB* borrower, Find&& find) noexcept;
 
   zqtc::map<Key, ReadLOB*, KeyOrder> readLOBs_;
   zqtc::allocator* allocator_;

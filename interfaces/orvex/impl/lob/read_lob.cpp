@@ -27,6 +27,8 @@ constexpr std::uint8_t SQL_NLOCATOR = 32;
 constexpr std::uint8_t SQL_TEXT = 51;
 constexpr std::uint8_t SQL_BINTEXT = 53;
 constexpr std::int64_t kRequestReserve = 1024;
+// What an empty chunk reads from: no byte of it is ever read.
+constexpr std::uint8_t kNoBytes[1] = {0};
 constexpr std::int64_t kInt32Max = 0x7FFFFFFF;
 
 std::uint8_t lobTypeOf(std::uint8_t sqlType, std::uint8_t sourceType) noexcept {
@@ -187,7 +189,8 @@ ReadLOB* ReadLOB::cloneForKeepAlive(std::int64_t index, zqtc::allocator& allocat
   copy->m_repositioned = true;
   copy->m_resultsetid = resultSetId;
   copy->m_packetSize = m_packetSize;
-  if (m_data != nullptr && m_chunksize != 0) {
+  const std::uint8_t* source = m_borrowed != nullptr ? m_borrowed : m_data;
+  if (source != nullptr && m_chunksize != 0) {
     copy->m_data =
         static_cast<std::uint8_t*>(zqtc::allocator::allocate_no_throw(allocator, m_chunksize));
     if (copy->m_data == nullptr) {
@@ -196,7 +199,7 @@ ReadLOB* ReadLOB::cloneForKeepAlive(std::int64_t index, zqtc::allocator& allocat
       error.addMemoryAllocationFailed(1);
       return nullptr;
     }
-    std::memcpy(copy->m_data, m_data, m_chunksize);
+    std::memcpy(copy->m_data, source, m_chunksize);
     copy->m_datacapacity = m_chunksize;
     copy->m_chunksize = m_chunksize;
     copy->m_chunksize_characters = m_chunksize_characters;
@@ -225,7 +228,7 @@ std::int32_t ReadLOB::addReadLOBDescriptor(
 }
 
 ORVEX_Retcode ReadLOB::update(std::uint8_t options, std::int32_t n, const std::uint8_t* bytes,
-                              const LOBItem& item) noexcept {
+                              const LOBItem& item, bool borrow) noexcept {
   if (n == 0 && (options & LOB_OPTION_LAST_DATA) == 0) {
     item.setRuntimeError(RuntimeError::NO_LOB_DATA_RECEIVED, static_cast<std::int32_t>(m_row),
                          m_column, static_cast<std::int32_t>(m_nextchunk_pos), m_nextchunk_size);
@@ -240,6 +243,15 @@ ORVEX_Retcode ReadLOB::update(std::uint8_t options, std::int32_t n, const std::u
   m_state = 2;
   m_options = options;
   const auto length = static_cast<std::uint32_t>(n);
+  m_borrowed = nullptr;
+  if (borrow) {
+    m_borrowed = length != 0 ? bytes : kNoBytes;
+    m_chunksize = length;
+    m_chunksize_characters = countCharacters(m_borrowed, length);
+    m_nextchunk_pos = 0;
+    m_nextchunk_size = 0;
+    return ORVEX_OK;
+  }
   if (m_data != nullptr && m_datacapacity < length) clearData();
   if (m_data == nullptr) {
     m_data = static_cast<std::uint8_t*>(
@@ -261,6 +273,44 @@ ORVEX_Retcode ReadLOB::update(std::uint8_t options, std::int32_t n, const std::u
   return ORVEX_OK;
 }
 
+void ReadLOB::keepChunk() noexcept {
+  if (m_borrowed == nullptr) return;
+  const std::uint8_t* chunk = m_borrowed;
+  m_borrowed = nullptr;
+  // From the read position on, when it lies in the chunk; else all of it.
+  const std::int64_t e = saturatedAdd(m_chunkpos, m_chunksize_characters);
+  std::uint32_t from = 0;
+  if (m_position >= m_chunkpos && m_position <= e) {
+    from = countsBytes() ? static_cast<std::uint32_t>(std::min<std::int64_t>(
+                               m_position - m_chunkpos, m_chunksize))
+                         : skipCharacters(chunk, m_chunksize, m_position - m_chunkpos);
+    m_chunkpos = m_position;
+  }
+  const std::uint32_t length = m_chunksize - from;
+  if (length > m_datacapacity) {
+    clearData();
+    m_data = static_cast<std::uint8_t*>(zqtc::allocator::allocate_no_throw(*m_allocator, length));
+    if (m_data == nullptr) {
+      m_chunkpos = m_position;
+      m_chunksize = 0;
+      m_chunksize_characters = 0;
+      return;
+    }
+    m_datacapacity = length;
+  }
+  if (length != 0) std::memcpy(m_data, chunk + from, length);
+  m_chunksize = length;
+  m_chunksize_characters = countCharacters(m_data, length);
+}
+
+void ReadLOB::dropBorrowedChunk() noexcept {
+  if (m_borrowed == nullptr) return;
+  m_borrowed = nullptr;
+  m_chunkpos = saturatedAdd(m_chunkpos, m_chunksize_characters);
+  m_chunksize = 0;
+  m_chunksize_characters = 0;
+}
+
 bool ReadLOB::currentChunk(const LOBDescriptor* descriptor,
                            const std::uint8_t*& chunk) const noexcept {
   if (descriptor != nullptr && m_state != 2) {
@@ -268,6 +318,14 @@ bool ReadLOB::currentChunk(const LOBDescriptor* descriptor,
     // was read from: its chunk holds the current one.
     if (descriptor->chunk == nullptr || descriptor->chunkLength < m_chunksize) return false;
     chunk = descriptor->chunk;
+    return true;
+  }
+  if (m_borrowed != nullptr) {
+    chunk = m_borrowed;
+    return true;
+  }
+  if (m_chunksize == 0) {
+    chunk = kNoBytes;
     return true;
   }
   if (m_data == nullptr || m_datacapacity < m_chunksize) return false;
@@ -539,6 +597,7 @@ ORVEX_Retcode ReadLOB::close() noexcept {
 }
 
 void ReadLOB::clearData() noexcept {
+  m_borrowed = nullptr;
   if (m_data != nullptr) zqtc::allocator::deallocate(*m_allocator, m_data);
   m_data = nullptr;
   m_datacapacity = 0;

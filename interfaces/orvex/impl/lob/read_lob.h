@@ -17,7 +17,10 @@
 // * A request never asks for more than the buffer can take (characters for
 //   a UCS-2 buffer) and stays 1,024 bytes below the packet size.
 // * The stored chunk lives on the connection's allocator; a chunk is held
-//   once, never the whole value.
+//   once, never the whole value. A chunk the reader's round trip brought
+//   may be borrowed from its reply while the transfers use it; the part
+//   still unread is kept (copied) before the reply goes, so that a
+//   sequential reader copies each chunk once, into its own buffer.
 //
 // Results: ORVEX_OK (the rest of the value fitted), ORVEX_DATA_TRUNC (the
 // buffer is full and data remains), ORVEX_NO_DATA_FOUND (the position is
@@ -85,9 +88,18 @@ class ReadLOB {
   // Appends the prepared entry: 0, else the part's refusal.
   std::int32_t addReadLOBDescriptor(
       Communication::Protocol::ReadLOBRequestPart& part) const noexcept;
-  // Takes one READLOB reply entry (`n` bytes at `bytes`, received).
+  // Takes one READLOB reply entry (`n` bytes at `bytes`, received); with
+  // `borrow` the bytes are used where they lie until keepChunk or
+  // dropBorrowedChunk, which the holder of the reply calls before it lets
+  // the reply go.
   ORVEX_Retcode update(std::uint8_t options, std::int32_t n, const std::uint8_t* bytes,
-                       const LOBItem& item) noexcept;
+                       const LOBItem& item, bool borrow = false) noexcept;
+  // Copies what is unread of a borrowed chunk (from the read position on)
+  // into the stored chunk; without memory the chunk becomes an empty one
+  // at the read position (the next transfer asks the server again).
+  void keepChunk() noexcept;
+  // Forgets a borrowed chunk: an empty one at its end takes its place.
+  void dropBorrowedChunk() noexcept;
   // The address of unit `k` of the current chunk, or null.
   const std::uint8_t* getReadData(const LOBDescriptor* descriptor, std::int64_t k) const noexcept;
 
@@ -172,6 +184,7 @@ class ReadLOB {
   LocatorID m_locator;
   std::uint8_t m_options = 0;
   std::uint8_t* m_data = nullptr;    // owned, on m_allocator; may be null
+  const std::uint8_t* m_borrowed = nullptr;  // the current chunk in a reply; not owned
   std::uint32_t m_datacapacity = 0;  // bytes of m_data
   zqtc::allocator* m_allocator = nullptr;
   std::int32_t m_state = 0;

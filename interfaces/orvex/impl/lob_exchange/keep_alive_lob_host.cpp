@@ -54,6 +54,42 @@ KeepAliveLOBHost& KeepAliveLOBHost::of(Session::StatementConnection& connection)
   return *host;
 }
 
+ORVEX_Retcode KeepAliveLOBHost::keepAlive(Session::StatementConnection& connection,
+                                          const ReadLOB& readLOB, const LOB& handle,
+                                          const LOBResultSetId& id, bool quiet, Error& error,
+                                          LOBOwner** ownerField, LOB** handleField) noexcept {
+  KeepAliveLOBHost* host = nullptr;
+  try {
+    host = &of(connection);
+  } catch (const zqtc::exception&) {
+    error.addMemoryAllocationFailed(1);
+    return ORVEX_NOT_OK;
+  }
+  const std::int64_t index = connection.nextLOBIndex();
+  ReadLOB* readCopy = readLOB.cloneForKeepAlive(index, connection.getAllocator(), id, error);
+  if (readCopy == nullptr) return ORVEX_NOT_OK;
+  LOB* handleCopy = handle.cloneForKeepAlive(index, *host, error, quiet);
+  if (handleCopy == nullptr) {
+    host->destroyReadLOB(readCopy);
+    return ORVEX_NOT_OK;
+  }
+  if (!quiet) {
+    const ConnectionTrace lines(connection.traceRuntime(), &connection);
+    lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "LOB CLONE ", handle, " TO ", *handleCopy);
+  }
+  if (host->registerKeepAliveLOB(readCopy, handleCopy, id, error) != ORVEX_OK) {
+    host->destroyReadLOB(readCopy);
+    handleCopy->setStatus(LOB::INVALID);
+    LOB::destroy(handleCopy);
+    *ownerField = host;
+    *handleField = nullptr;
+    return ORVEX_NOT_OK;
+  }
+  *ownerField = host;
+  *handleField = handleCopy;
+  return ORVEX_OK;
+}
+
 ORVEX_Retcode KeepAliveLOBHost::registerKeepAliveLOB(ReadLOB* readLOB, LOB* handle,
                                                      const LOBResultSetId& id,
                                                      Error& error) noexcept {

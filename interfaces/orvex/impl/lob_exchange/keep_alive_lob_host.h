@@ -41,6 +41,17 @@ class KeepAliveLOBHost final : public ReadLOBHost,
   // zqtc::bad_alloc.
   static KeepAliveLOBHost& of(Session::StatementConnection& connection);
 
+  // Keeps the LOB of `handle`, read by `readLOB`, alive: copies both under
+  // the connection's next keep-alive index into the host of `connection`,
+  // counted for cursor `id` (the empty id for a value of no cursor), and
+  // points the caller's fields at the host and the copy; the original
+  // stays with its item. With `quiet` the copy is not traced. 1 with the
+  // error on `error` when the copies cannot be made (the fields as they
+  // were) or filed (the fields point at the host and at no handle).
+  static ORVEX_Retcode keepAlive(Session::StatementConnection& connection, const ReadLOB& readLOB,
+                                 const LOB& handle, const LOBResultSetId& id, bool quiet,
+                                 Error& error, LOBOwner** ownerField, LOB** handleField) noexcept;
+
   // Takes `readLOB` and `handle` (copies made on the connection's
   // allocator) and counts one more kept-alive LOB of cursor `id`: 0, or 1
   // with the memory-allocation error on `error` and nothing taken.

@@ -94,14 +94,13 @@ ORVEX_Retcode findLOBRoundTrip(Session::StatementConnection& c, const ReadLOB& l
 }
 
 ORVEX_Retcode fetchNextChunk(Session::StatementConnection& c, ReadLOBHost& host, ReadLOB& lob,
-                             bool single, const LOBItem& item) noexcept {
-  ReplyPacket reply;
+                             bool single, const LOBItem& item, ReplyPacket& reply) noexcept {
   if (readLOBRoundTrip(c, lob, reply, item) != ORVEX_OK) return ORVEX_NOT_OK;
   const ReplySegment segment = reply.getFirstSegment(&c.packetConnection());
   std::int32_t count = 0;
   const ORVEX_Retcode rc =
-      single ? host.updateSingleReadLOB(lob, segment, item, &count)
-             : host.updateReadLOBs(lob.getLocator().connectionId, segment, item, &count);
+      single ? host.updateSingleReadLOB(lob, segment, item, &count, true)
+             : host.updateReadLOBs(lob.getLocator().connectionId, segment, item, &count, &lob);
   if (rc != ORVEX_OK) return rc;
   // A reply that answers the request with no entry for it leaves the
   // request pending: the read cannot go on.

@@ -9,7 +9,7 @@
 // * readThroughChunks: the transfer loop of a read. The transfer is run;
 //   while it asks for data (ORVEX_NEED_DATA) one READLOB round trip runs
 //   and its reply is applied to the host's ReadLOBs, and the transfer runs
-//   again. A reply that brings no data while the same data is asked for
+//   again, reading the chunk where the reply holds it. A reply that brings no data while the same data is asked for
 //   again ends the loop with runtime error 151, so that no reply, however
 //   malformed, makes it run without end. Any failure drops the ReadLOB's
 //   chunk.
@@ -24,11 +24,10 @@
 #include "interfaces/orvex/impl/lob/lob_hosts.h"
 #include "interfaces/orvex/impl/lob/lob_item.h"
 #include "interfaces/orvex/impl/lob/read_lob.h"
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/retcode.h"
 
 namespace ORVEX {
-
-class ReplyPacket;
 
 // The request flags of the LOB round trips.
 inline constexpr std::uint32_t LOB_REQUEST_FLAGS = 0x42;
@@ -45,9 +44,12 @@ ORVEX_Retcode findLOBRoundTrip(Session::StatementConnection& connection, const R
                                bool binary, std::int64_t start, const LOBItem& item,
                                std::int64_t& found) noexcept;
 
-// One READLOB round trip and the update of `host` (`single`: only `lob`).
+// One READLOB round trip into `reply` and the update of `host` (`single`:
+// only `lob`); the chunk of `lob` is borrowed from the reply, which the
+// caller keeps until `lob` kept or dropped it.
 ORVEX_Retcode fetchNextChunk(Session::StatementConnection& connection, ReadLOBHost& host,
-                             ReadLOB& lob, bool single, const LOBItem& item) noexcept;
+                             ReadLOB& lob, bool single, const LOBItem& item,
+                             ReplyPacket& reply) noexcept;
 
 template <class Transfer>
 ORVEX_Retcode readThroughChunks(Session::StatementConnection& connection, ReadLOBHost& host,
@@ -56,9 +58,17 @@ ORVEX_Retcode readThroughChunks(Session::StatementConnection& connection, ReadLO
   lob.setPacketSize(connection.packetSize());
   bool emptyReply = false;
   std::int64_t askedBefore = 0;
+  // The reply of the last round trip, whose chunk the transfer reads in
+  // place: what it leaves unread is kept before the reply goes.
+  ReplyPacket reply;
   for (;;) {
     const ORVEX_Retcode rc = transfer();
-    if (rc != ORVEX_NEED_DATA) return rc;
+    if (rc != ORVEX_NEED_DATA) {
+      lob.keepChunk();
+      return rc;
+    }
+    lob.dropBorrowedChunk();
+    reply.release();
     if (emptyReply && lob.getNextChunkPosition() == askedBefore) {
       item.setRuntimeError(RuntimeError::NO_LOB_DATA_RECEIVED,
                            static_cast<std::int32_t>(lob.getRow()), lob.getColumn(),
@@ -68,7 +78,7 @@ ORVEX_Retcode readThroughChunks(Session::StatementConnection& connection, ReadLO
       return ORVEX_NOT_OK;
     }
     askedBefore = lob.getNextChunkPosition();
-    if (fetchNextChunk(connection, host, lob, single, item) != ORVEX_OK) {
+    if (fetchNextChunk(connection, host, lob, single, item, reply) != ORVEX_OK) {
       lob.clearData();
       return ORVEX_NOT_OK;
     }

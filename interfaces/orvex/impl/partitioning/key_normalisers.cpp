@@ -226,16 +226,18 @@ bool normalizeCharacterText(std::uint32_t& hash, const KeyBinding& binding, std:
                             zqtc::string& key, bool hashMode) {
   KeyCharacters chars;
   if (!readKeyCharacters(binding, row, rowSize, Unit, Strip != 0, chars)) return false;
+  if constexpr (Unit == LiteralCodeUnit::Byte) {
+    std::uint8_t high = 0;
+    for (std::uint64_t i = 0; i < chars.units; ++i) high |= chars.text[i];
+    if ((high & 0x80) == 0) {
+      return emitKeyText(hash, key, reinterpret_cast<const char*>(chars.text),
+                         static_cast<std::size_t>(chars.units), hashMode);
+    }
+  }
   std::uint64_t converted = 0;
-  bool sevenBit = true;
   for (std::uint64_t i = 0; i < chars.units; ++i) {
     const std::uint32_t u = codeUnitAt(chars.text, i, Unit);
     converted += u < 0x80 ? 1 : (u < 0x800 ? 2 : 3);
-    sevenBit = sevenBit && u < 0x80;
-  }
-  if (Unit == LiteralCodeUnit::Byte && sevenBit) {
-    return emitKeyText(hash, key, reinterpret_cast<const char*>(chars.text),
-                static_cast<std::size_t>(chars.units), hashMode);
   }
   if (converted > MAX_CONVERTED_LENGTH) return false;
   key.clear();

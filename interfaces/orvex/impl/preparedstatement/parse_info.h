@@ -122,6 +122,9 @@ class ParseInfo final : public ResultSetMetaData,
   // The servers that hold the table: the TABLE LOCATION part's and every
   // location the tree names, in ascending order.
   const zqtc::vector<SiteTypeVolumeId>& locations() const noexcept { return locations_; }
+  // The position in the locations that the choice among them keeps
+  // between executions (0xFFFFFFFF: none chosen yet).
+  std::uint32_t& locationIndex() noexcept { return locationIndex_; }
   // Takes a TABLE LOCATION part (one int32 site/volume id per argument).
   void addTableLocations(const Communication::Protocol::Part& part);
   // Takes a PARTITION INFO part into the tree (`first`: the tree of an
@@ -149,6 +152,7 @@ class ParseInfo final : public ResultSetMetaData,
   PartitioningTree partitioning_;
   zqtc::vector<SiteTypeVolumeId> locations_;
   zqtc::vector<SiteTypeVolumeId> tableLocations_;
+  std::uint32_t locationIndex_ = 0xFFFFFFFF;
 };
 
 }  // namespace ORVEX

@@ -205,12 +205,16 @@ class PreparedStatement : public Statement,
                                                        Session::StatementId& statement,
                                                        bool primary = false,
                                                        bool byPartition = false) noexcept;
-  // The physical connection of the server that holds the first bound row
-  // (prepared_statement_partition_routing.cpp): 0 when the tree of the
-  // statement is neither by hash nor by range or decides no site for the
-  // row (the caller's choice stands then), or, with `failed` set, when the
-  // connection of that site cannot be had (its error in the list).
-  std::int32_t connectionOfFirstRowPartition(bool& failed) noexcept;
+  // The physical connection of a single execution of the first bound row
+  // (prepared_statement_partition_routing.cpp): that of the server the
+  // tree places the row on; where it places none, one of the servers that
+  // hold the table, by the connection's strategy (a partitioned table's
+  // row only when the table lies on one server). 0 when neither applies
+  // (the caller's choice stands then), or, with `failed` set, when the
+  // connection chosen cannot be had (its error in the list).
+  std::int32_t routeOfFirstRow(bool& failed) noexcept;
+  // The tree's site of the first bound row; false when it decides none.
+  bool decideFirstRowPartition(SiteTypeVolumeId& site) noexcept;
 
   // ---- Parts built later (prepared_statement_unbuilt.cpp) ----
 

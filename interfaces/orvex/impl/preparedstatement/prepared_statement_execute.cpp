@@ -157,11 +157,12 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
     for (std::uint64_t r = 0; r < rows; ++r) setRowStatus(r, -3);
   }
   std::int32_t id = parseInfo_->preparedConnectionId();
-  // One row goes to the server that holds its partition; the rows of an
-  // array that is not split all go where the statement was prepared.
+  // One row goes to the server that holds its partition, or its table; the
+  // rows of an array that is not split all go where the statement was
+  // prepared.
   if (rows == 1) {
     bool failed = false;
-    if (const std::int32_t routed = connectionOfFirstRowPartition(failed); routed != 0) {
+    if (const std::int32_t routed = routeOfFirstRow(failed); routed != 0) {
       id = routed;
     } else if (failed) {
       return trace.returns(ORVEX_NOT_OK);

@@ -92,7 +92,7 @@ ORVEX_Retcode PreparedStatement::selectPhysicalConnectionAndStatementId(
     connectionId = primary ? 0 : parseInfo_->preparedConnectionId();
     if (!primary && byPartition) {
       bool failed = false;
-      if (const std::int32_t routed = connectionOfFirstRowPartition(failed); routed != 0) {
+      if (const std::int32_t routed = routeOfFirstRow(failed); routed != 0) {
         connectionId = routed;
       } else if (failed) {
         return ORVEX_NOT_OK;

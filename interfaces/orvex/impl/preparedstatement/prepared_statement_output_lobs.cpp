@@ -2,11 +2,13 @@
 // execution holds a LOB descriptor (its locator and the first bytes) for
 // each of them; the statement makes the parameter's ReadLOB from it on the
 // first read and keeps it until the next execution, which also ends the
-// handles it handed out. Reads go on chunk by chunk in READLOB round trips
+// handles it handed out (a kept-alive one excepted, which the connection
+// serves). Reads go on chunk by chunk in READLOB round trips
 // on the physical connection whose reply brought the output row, each
 // within the caller's buffer.
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/lob/read_lob.h"
+#include "interfaces/orvex/impl/lob_exchange/keep_alive_lob_host.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_round_trips.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
@@ -159,13 +161,25 @@ std::int64_t PreparedStatement::getLength(LOB& lob) {
   return trace.returns(readLOB->lengthFor(lob.getDataHostType()));
 }
 
-ORVEX_Retcode PreparedStatement::setKeepAlive(bool keepAlive, LOBOwner**, LOB**, bool) {
-  if (keepAlive) {
-    itemErrors().setRuntimeError(
-        *this, RuntimeError::FEATURE_NOT_IMPLEMENTED, "keep-alive LOB output parameter",
-        "prepared_statement_output_lobs.cpp", static_cast<std::int32_t>(__LINE__));
+// A kept-alive output parameter leaves the statement: the connection serves
+// its copies from then on, past the statement's next execution, reset or
+// release, for as long as the server keeps its locator. It belongs to no
+// cursor.
+ORVEX_Retcode PreparedStatement::setKeepAlive(bool keepAlive, LOBOwner** ownerField,
+                                              LOB** handleField, bool quiet) {
+  Session::StatementConnection& c = connection();
+  MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::setKeepAlive");
+  clearItemErrors();
+  const LOB* handle = *handleField;
+  const ReadLOB* readLOB = getReadLOB(handle->getIndex(), OUTPUT_ROW);
+  if (readLOB == nullptr || handle->getReadHost() == nullptr) {
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_LOB);
+    return trace.returns(ORVEX_NOT_OK);
   }
-  return ORVEX_NOT_OK;
+  // The statement's own LOBs are never kept alive: nothing to end.
+  if (!keepAlive) return trace.returns(ORVEX_OK);
+  return trace.returns(KeepAliveLOBHost::keepAlive(c, *readLOB, *handle, LOBResultSetId{}, quiet,
+                                                   itemErrors(), ownerField, handleField));
 }
 
 ORVEX_Retcode PreparedStatement::closeOutputLOB(LOB& lob) noexcept {

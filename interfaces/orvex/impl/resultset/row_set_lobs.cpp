@@ -232,36 +232,9 @@ ORVEX_Retcode RowSet::setKeepAlive(bool keepAlive, LOBOwner** ownerField, LOB** 
   }
   if (readLOB->isKeepAliveClone() == keepAlive) return trace.returns(ORVEX_OK);
   if (!keepAlive) return trace.returns(ORVEX_NOT_OK);
-  KeepAliveLOBHost* host = nullptr;
-  try {
-    host = &KeepAliveLOBHost::of(c);
-  } catch (const zqtc::exception&) {
-    itemErrors().addMemoryAllocationFailed(1);
-    return trace.returns(ORVEX_NOT_OK);
-  }
-  const std::int64_t index = c.nextLOBIndex();
-  const LOBResultSetId id = lobResultSetId(r.getResultSetID());
-  ReadLOB* readCopy = readLOB->cloneForKeepAlive(index, c.getAllocator(), id, itemErrors());
-  if (readCopy == nullptr) return trace.returns(ORVEX_NOT_OK);
-  LOB* handleCopy = handle->cloneForKeepAlive(index, *host, itemErrors(), internal);
-  if (handleCopy == nullptr) {
-    host->destroyReadLOB(readCopy);
-    return trace.returns(ORVEX_NOT_OK);
-  }
-  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
-    out << "LOB CLONE " << *handle << " TO " << *handleCopy << '\n';
-  });
-  if (host->registerKeepAliveLOB(readCopy, handleCopy, id, itemErrors()) != ORVEX_OK) {
-    host->destroyReadLOB(readCopy);
-    handleCopy->setStatus(LOB::INVALID);
-    LOB::destroy(handleCopy);
-    *ownerField = host;
-    *handleField = nullptr;
-    return trace.returns(ORVEX_NOT_OK);
-  }
-  *ownerField = host;
-  *handleField = handleCopy;
-  return trace.returns(ORVEX_OK);
+  return trace.returns(KeepAliveLOBHost::keepAlive(c, *readLOB, *handle,
+                                                   lobResultSetId(r.getResultSetID()), internal,
+                                                   itemErrors(), ownerField, handleField));
 }
 
 ORVEX_Retcode RowSet::closeLOB(LOB* lob) {

@@ -94,6 +94,27 @@ TEST(RowSetLOB, AValueLongerThanItsDescriptorComesInReadLOBRoundTrips) {
   EXPECT_EQ(t.f.owner.connection.requests.size(), 1U);
 }
 
+// A reply that brings more than the buffer takes: what the read leaves of
+// the chunk outlives the reply, and the next reads take it from there
+// without another round trip.
+TEST(RowSetLOB, WhatAReadLeavesOfItsChunkServesTheNextReads) {
+  LOBRows t("hello world", 4);
+  t.answerNextRead(5, 7);
+  std::string read;
+  char piece[4];
+  for (const ORVEX_Retcode expected :
+       {ORVEX_DATA_TRUNC, ORVEX_DATA_TRUNC, ORVEX_DATA_TRUNC, ORVEX_OK}) {
+    std::int64_t indicator = 0;
+    EXPECT_EQ(t.rowSet->getObject(2, piece, sizeof piece, ORVEX_HOSTTYPE_ASCII, &indicator, true,
+                                  nullptr, -1, false),
+              expected)
+        << read << ": " << t.rowSet->error().getErrorText();
+    read += piece;
+  }
+  EXPECT_EQ(read, "hello world");
+  EXPECT_EQ(t.f.owner.connection.requests.size(), 1U);
+}
+
 TEST(RowSetLOB, AReplyWithoutTheAskedForDataEndsTheRead) {
   LOBRows t("hello world", 4);
   // Twice the same empty last chunk while the value is not at its end.
@@ -214,6 +235,51 @@ TEST(RowSetLOB, KeepAliveMovesTheHandleToTheConnection) {
   EXPECT_EQ(variable.handle->close(), ORVEX_OK);
   EXPECT_FALSE(host->checkLOB(variable.handle));
   EXPECT_EQ(host->getReadLOBCount(), 0U);
+}
+
+// Memory running out at any step of a keep-alive: the LOB stays with the
+// row set and reads on while the copies could not be made; once they are
+// made but cannot be filed with the connection the variable holds no
+// handle (the row set keeps its own). Nothing is left allocated either way.
+TEST(RowSetLOB, AKeepAliveWithoutMemoryLeavesNothingBehind) {
+  int stayed = 0;
+  int unfiled = 0;
+  for (std::size_t k = 0;; ++k) {
+    SCOPED_TRACE(k);
+    LOBRows t("hello world", 4);
+    Conversion::LOBVariable variable;
+    std::int64_t indicator = 0;
+    ASSERT_EQ(t.rowSet->getObject(2, &variable, 16, ORVEX_HOSTTYPE_ASCII_CLOB, &indicator, false,
+                                  nullptr, -1, false),
+              ORVEX_OK);
+    LOB* original = variable.handle;
+    LOBOwner* owner = variable.owner;
+    const std::ptrdiff_t before = t.f.allocator.live_blocks();
+    t.f.allocator.fail_after(k);
+    const ORVEX_Retcode rc = t.rowSet->setKeepAlive(true, &variable.owner, &variable.handle, false);
+    t.f.allocator.stop_failing();
+    if (rc == ORVEX_OK) {
+      EXPECT_GE(k, 3U);  // the host, both copies and their filing take memory
+      EXPECT_NE(variable.handle, original);
+      break;
+    }
+    EXPECT_EQ(t.rowSet->error().getErrorCode(), -10760);
+    if (variable.handle == original) {
+      ++stayed;
+      EXPECT_EQ(variable.owner, owner);
+      EXPECT_EQ(variable.handle->getLength(), 11);
+    } else {
+      ++unfiled;
+      EXPECT_EQ(variable.handle, nullptr);
+      EXPECT_NE(variable.owner, owner);
+    }
+    // What the keep-alive allocated is freed again, but for the
+    // connection's host once it was made.
+    EXPECT_LE(t.f.allocator.live_blocks() - before, 1);
+    ASSERT_LT(k, 50U);
+  }
+  EXPECT_GT(stayed, 0);
+  EXPECT_GT(unfiled, 0);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // exported interface alone: BLOB, CLOB and NCLOB values of 0, 1, one chunk
 // (the 1,024 bytes a row brings), one chunk and one, and 64 MB, written in
 // pieces (from a bound buffer and through a LOB handle) and read in
-// pieces; searched and measured; kept alive across statements and closed;
+// pieces; searched and measured; kept alive across statements and closed
+// (result set values and output parameters);
 // a value still being written refused once its transaction ended; bound
 // LOB columns filled by a row set fetch; LOB output parameters; LOB values
 // supplied at execute in pieces. One
@@ -308,6 +309,75 @@ TEST_F(LOBsAgainstTheServer, LOBOutputParametersReadInPiecesAndThroughHandles) {
   EXPECT_EQ(std::string(bound.data(), 1400), text.substr(0, 1400));
   EXPECT_EQ(std::string(bound.data() + 1400, 100), std::string(100, '\x55'));
   EXPECT_EQ(readOutputInPieces(*p, 4, ORVEX_HOSTTYPE_BINARY, 3000), text);
+  connection_->releaseStatement(p);
+}
+
+// Output parameters kept alive, handed out so (indicator -7) or made so
+// later: the statement's next execution ends its own handles, the kept
+// ones read on through the connection (the server keeps the locators of
+// the earlier execution), searched and measured, across other statements,
+// until they are closed.
+TEST_F(LOBsAgainstTheServer, OutputParametersKeptAliveAcrossExecutionsUntilClosed) {
+  ORVEX_PreparedStatement* p = connection_->createPreparedStatement();
+  ASSERT_EQ(p->prepare("CALL REPEAT_LOB(?, ?, ?, ?)", LOB_SQL), ORVEX_OK)
+      << p->error().getErrorText();
+  const std::string unit = "ab\xC3\xA9";
+  std::int64_t unitLength = static_cast<std::int64_t>(unit.size());
+  std::int32_t times = 2000;
+  ASSERT_EQ(p->bindParameter(1, ORVEX_HOSTTYPE_UTF8, const_cast<char*>(unit.data()), &unitLength,
+                             unitLength),
+            ORVEX_OK);
+  ASSERT_EQ(p->bindParameter(2, ORVEX_HOSTTYPE_INT4, &times, nullptr, 4), ORVEX_OK);
+  ASSERT_EQ(p->execute(), ORVEX_OK) << p->error().getErrorText();
+  std::string text;
+  for (int i = 0; i < times; ++i) text += unit;
+  ORVEX_LOB asked;
+  std::int64_t indicator = -7;
+  ASSERT_EQ(p->getObject(4, ORVEX_HOSTTYPE_BLOB, &asked, &indicator, sizeof asked, false), ORVEX_OK)
+      << p->error().getErrorText();
+  ORVEX_LOB made;
+  ORVEX_LOB plain;
+  indicator = 0;
+  ASSERT_EQ(p->getObject(3, ORVEX_HOSTTYPE_UTF8_CLOB, &made, &indicator, sizeof made, false),
+            ORVEX_OK);
+  ASSERT_EQ(p->getObject(4, ORVEX_HOSTTYPE_BLOB, &plain, &indicator, sizeof plain, false),
+            ORVEX_OK);
+  EXPECT_EQ(made.setKeepAlive(true), ORVEX_OK) << p->error().getErrorText();
+  EXPECT_EQ(made.setKeepAlive(true), ORVEX_NOT_OK);  // already kept alive
+  EXPECT_EQ(asked.setKeepAlive(true), ORVEX_NOT_OK);
+
+  times = 1;
+  ASSERT_EQ(p->execute(), ORVEX_OK) << p->error().getErrorText();
+  EXPECT_EQ(plain.getLength(), -1);  // the statement's own handle ended
+  run({"INSERT INTO L (K) VALUES (9)"});
+  EXPECT_EQ(readOutputInPieces(*p, 4, ORVEX_HOSTTYPE_BINARY, 300), unit);
+
+  EXPECT_EQ(asked.getLength(), 4 * 2000);
+  EXPECT_EQ(asked.getPreferredDataSize(), 1047552);
+  std::string read;
+  char piece[3000];
+  for (ORVEX_Retcode rc = ORVEX_DATA_TRUNC; rc == ORVEX_DATA_TRUNC;) {
+    rc = asked.getData(piece, &indicator, sizeof piece, false);
+    ASSERT_TRUE(rc == ORVEX_OK || rc == ORVEX_DATA_TRUNC) << connection_->error().getErrorText();
+    read.append(piece, rc == ORVEX_OK ? static_cast<std::size_t>(indicator) : sizeof piece);
+  }
+  EXPECT_EQ(read, text);
+  EXPECT_EQ(made.getLength(), 3 * 2000);
+  std::int64_t found = 0;
+  char after[5];
+  EXPECT_EQ(made.getData(after, &indicator, sizeof after, 5000,
+                         "b\xC3\xA9"
+                         "a",
+                         4, &found, true),
+            ORVEX_DATA_TRUNC)
+      << connection_->error().getErrorText();
+  EXPECT_EQ(found, 5000);  // the "b" of the 1,667th unit
+  EXPECT_STREQ(after,
+               "b\xC3\xA9"
+               "a");
+  EXPECT_EQ(asked.close(), ORVEX_OK);
+  EXPECT_EQ(made.close(), ORVEX_OK);
+  EXPECT_EQ(made.close(), ORVEX_INVALID_OBJECT);
   connection_->releaseStatement(p);
 }
 

@@ -124,7 +124,9 @@ TEST_F(ClassRegistration, ReadsOnlyAWholeWellFormedFile) {
     writeFile(c.content);
     std::string data = "before";
     EXPECT_EQ(read("K", "", &data), c.expected) << c.label;
-    if (c.data != nullptr) EXPECT_EQ(data, c.data) << c.label;
+    if (c.data != nullptr) {
+      EXPECT_EQ(data, c.data) << c.label;
+    }
   }
 }
 

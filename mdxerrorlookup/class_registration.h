@@ -4,7 +4,7 @@
 // for each value of the class's keys (docs/class-registration.md).
 //
 // The files are the user's own: both folders are private (0700, the
-// user's, checked before use), and a registration is written whole at
+// user's, checked before use, made when missing), and a registration is written whole at
 // mode 0600 beside its path and renamed over it, so that a reader sees the
 // old registration or the new one, never a part. A registration that
 // breaks the format is refused whole. Every function returns 0, the

@@ -160,8 +160,8 @@ inline constexpr std::uint32_t processAttach = 1;
 extern "C" {
 
 // Called when the library is loaded (processAttach) and unloaded
-// (processDetach): the first attach keeps `module` and answers true; every
-// other call answers false.
+// (processDetach): an attach answers true, the first one keeping `module`;
+// every other reason answers false.
 bool DllMain(ModuleHandle module, std::uint32_t reason, void* reserved);
 
 // S_OK when no object of the library is alive and no server lock is held,

@@ -67,7 +67,7 @@ std::size_t last_dynamic_library_error(char* buffer, std::size_t size) noexcept 
   return copy_text(own_error, buffer, size);
 }
 
-std::size_t module_directory(const void* address, char* buffer, std::size_t size) noexcept {
+std::size_t module_path(const void* address, char* buffer, std::size_t size) noexcept {
   if (size > 0) buffer[0] = '\0';
   Dl_info info;
   link_map* map = nullptr;
@@ -83,10 +83,12 @@ std::size_t module_directory(const void* address, char* buffer, std::size_t size
   } else {
     length = 0;
   }
-  if (length == 0) {
-    if (size > 0) buffer[0] = '\0';
-    return 0;
-  }
+  if (length == 0 && size > 0) buffer[0] = '\0';
+  return length;
+}
+
+std::size_t module_directory(const void* address, char* buffer, std::size_t size) noexcept {
+  if (module_path(address, buffer, size) == 0) return 0;
   char* slash = std::strrchr(buffer, '/');
   if (slash == nullptr) {
     buffer[0] = '\0';

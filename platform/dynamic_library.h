@@ -1,7 +1,8 @@
 // Shared libraries loaded at run time: opening one by its path, finding a
-// symbol in it, closing it, the text of the last failure, and the folder
-// of the library or program that holds a given address (where a loader
-// looks for the libraries it brings along).
+// symbol in it, closing it, the text of the last failure, and the path and
+// folder of the library or program that holds a given address (where a
+// loader looks for the libraries it brings along, what a library registers
+// as its own file).
 //
 // Rules this file keeps:
 // * A library is opened only by an absolute path: no search path of the
@@ -39,11 +40,14 @@ bool close_dynamic_library(dynamic_library library) noexcept;
 // when size > 0) and returns its length; empty when there was none.
 std::size_t last_dynamic_library_error(char* buffer, std::size_t size) noexcept;
 
-// Writes the absolute folder (without a final '/') of the library or
-// program whose code or data holds `address` into `buffer` of `size` bytes
-// and returns its length; 0 (buffer[0] NUL when size > 0) when it cannot be
-// told or does not fit. For the program itself the folder of
-// /proc/self/exe is given.
+// Writes the absolute path of the library or program whose code or data
+// holds `address` into `buffer` of `size` bytes and returns its length; 0
+// (buffer[0] NUL when size > 0) when it cannot be told or does not fit. A
+// library's path is the one it was opened by; for the program itself the
+// path of /proc/self/exe is given.
+std::size_t module_path(const void* address, char* buffer, std::size_t size) noexcept;
+
+// The folder of module_path (without a final '/', "/" for the root).
 std::size_t module_directory(const void* address, char* buffer, std::size_t size) noexcept;
 
 }  // namespace platform

@@ -71,5 +71,25 @@ TEST(DynamicLibrary, ModuleDirectoryOfProgramAndLibrary) {
   EXPECT_EQ(module_directory(reinterpret_cast<const void*>(16), folder, sizeof folder), 0u);
 }
 
+TEST(DynamicLibrary, ModulePathOfProgramAndLibrary) {
+  char exe[PATH_MAX];
+  ASSERT_GT(executable_path(exe, sizeof exe), 0u);
+  char path[PATH_MAX];
+  static const int inProgram = 0;
+  EXPECT_EQ(module_path(&inProgram, path, sizeof path), std::string(exe).size());
+  EXPECT_STREQ(path, exe);
+  // A library's own file, the one its folder is taken from.
+  const void* getpidAddress = reinterpret_cast<const void*>(&::getpid);
+  ASSERT_GT(module_path(getpidAddress, path, sizeof path), 0u);
+  char folder[PATH_MAX];
+  ASSERT_GT(module_directory(getpidAddress, folder, sizeof folder), 0u);
+  EXPECT_EQ(std::string(path), std::string(folder) + "/libc.so.6");
+  // Never a cut path.
+  char small[4];
+  EXPECT_EQ(module_path(getpidAddress, small, sizeof small), 0u);
+  EXPECT_EQ(small[0], '\0');
+  EXPECT_EQ(module_path(reinterpret_cast<const void*>(16), path, sizeof path), 0u);
+}
+
 }  // namespace
 }  // namespace platform

@@ -364,7 +364,7 @@ bool raises_a(const exception& e) {
 
 // The line `line` of the file that holds the string's checks.
 std::string check_source_line(std::int32_t line) {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "string.cpp");
+  std::ifstream in(std::filesystem::path(CALDER_SOURCE_DIR) / "zqt/impl/string.cpp");
   std::string l;
   for (std::int32_t i = 0; i < line && std::getline(in, l); ++i) {
   }

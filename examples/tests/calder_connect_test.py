@@ -66,7 +66,7 @@ class LoopbackServer:
         self.log = os.path.join(directory, 'events.jsonl')
         self.process = subprocess.Popen(
             [PYTHON, '-m', 'calder_testserver.serve', '--user-db', users, '--port-file',
-             port_file, '--lifetime', '60', '--exit-on-stdin-eof', '--log', self.log,
+             port_file, '--lifetime', '900', '--exit-on-stdin-eof', '--log', self.log,
              *options],
             env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)

@@ -60,7 +60,7 @@ def wait_for_file(path: pathlib.Path, process: subprocess.Popen, bound: float) -
 
 
 @contextlib.contextmanager
-def started(module: str, *args: str, tmp_path: pathlib.Path, lifetime: float = 60,
+def started(module: str, *args: str, tmp_path: pathlib.Path, lifetime: float = 900,
             stdin=subprocess.DEVNULL, port_switch: str = "--port-file", read_port=int):
     """The module running; stopped with SIGTERM (bounded) on leaving. The
     system launcher takes port_switch="--ports-file", read_port=json.loads:

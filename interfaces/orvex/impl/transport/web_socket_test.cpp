@@ -126,7 +126,7 @@ class WebSocketChannel : public ::testing::Test {
   // The fault peer with `fault`; with `log`, logging its events there.
   std::unique_ptr<PeerProcess> faults(const std::vector<std::string>& fault,
                                       const std::string& log = "") {
-    std::vector<std::string> args = {"--lifetime", "60"};
+    std::vector<std::string> args = {"--lifetime", "900"};
     if (!log.empty()) args.insert(args.end(), {"--log", log});
     args.push_back("--fault");
     args.insert(args.end(), fault.begin(), fault.end());
@@ -161,7 +161,7 @@ TEST_F(WebSocketChannel, RoundTripsThroughTheBridge) {
   PeerProcess server("serve", testing::serverArguments());
   ASSERT_NE(server.port(), 0) << server.output();
   PeerProcess bridge("websocket_bridge",
-                     {"--target-port", std::to_string(server.port()), "--lifetime", "60"});
+                     {"--target-port", std::to_string(server.port()), "--lifetime", "900"});
   ASSERT_NE(bridge.port(), 0) << bridge.output();
   Channel channel(ws(bridge.port()));
   channel->open(10000);
@@ -291,7 +291,7 @@ TEST_F(WebSocketChannel, ThroughTinyproxysConnectTunnel) {
   const std::string credentials = peer->directory().file("credentials.json");
   std::ofstream(credentials) << R"({"user": "alice", "password": "s3cret"})";
   PeerProcess proxy("peers", {"tinyproxy", "--credentials-file", credentials, "--connect-port",
-                              std::to_string(peer->port()), "--lifetime", "60"});
+                              std::to_string(peer->port()), "--lifetime", "900"});
   ASSERT_NE(proxy.port(), 0) << proxy.output();
   // proxyHttp is not set: the WebSocket takes the proxy as an HTTP proxy.
   Channel channel(

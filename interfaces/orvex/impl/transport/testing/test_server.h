@@ -28,10 +28,12 @@ inline std::string testServerMissing(const std::string& module = "serve.py") {
     if (!why_.empty()) GTEST_SKIP() << why_; \
   } while (false)
 
-// The test server with `options`, for at most two minutes.
+// The test server with `options`. Its lifetime only ends a server whose
+// test died without stopping it: a suite that shares one server runs for
+// many minutes under the sanitizers on a loaded machine.
 inline std::vector<std::string> serverArguments(std::vector<std::string> options = {}) {
   options.push_back("--lifetime");
-  options.push_back("120");
+  options.push_back("900");
   return options;
 }
 

@@ -1,11 +1,15 @@
 # One instrumented build for CI: address and undefined behaviour together;
 # and, by hand only (preset clang-tsan), the thread sanitizer, which cannot
-# be combined with the address sanitizer.
+# be combined with the address sanitizer. CALDER_SANITIZER_LINK_OPTIONS:
+# what a program built outside the tree links with against its
+# instrumented libraries (the sanitizers' runtime).
+set(CALDER_SANITIZER_LINK_OPTIONS "")
 if(CALDER_SANITIZE)
   set(_calder_san -fsanitize=address,undefined -fno-sanitize-recover=undefined
                   -fno-omit-frame-pointer)
   add_compile_options(${_calder_san})
   add_link_options(${_calder_san})
+  set(CALDER_SANITIZER_LINK_OPTIONS ${_calder_san})
   # GCC's uninitialised-use analysis runs on the instrumented code, where the
   # sanitizers' checks split the paths it follows: GCC 12 then reports the
   # moves inside the standard library's std::regex and std::function as
@@ -21,4 +25,5 @@ if(CALDER_SANITIZE_THREAD)
   endif()
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  set(CALDER_SANITIZER_LINK_OPTIONS -fsanitize=thread)
 endif()

@@ -14,6 +14,7 @@
 #include "crypto/shared/common/crypto_errors.h"
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/common/exception.h"
+#include "crypto/shared/configuration/configuration.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
 #include "crypto/shared/tls/certificate_validator.h"
 #include "crypto/shared/tls/ecdsa_signature.h"
@@ -68,10 +69,11 @@ PseCertificateStore::PseCertificateStore(const char* name, zqtc::allocator& a)
     : CertificateStore(name, a), library_(Provider::VaultcoreLib::getInstance()) {}
 
 PseCertificateStore::~PseCertificateStore() {
+  // A PSE of a file is released; a memory PSE goes back to the library.
   if (pse_ != nullptr) {
-    if (auto release =
-            library_.function<vaultcore::tessanpse_mem_free_fn>(Entry::tessanpse_mem_free)) {
-      release(pse_);
+    if (auto close = library_.function<vaultcore::tessanssf_profile_close_fn>(
+            Entry::tessanssf_profile_close)) {
+      close(pse_);
     }
   }
 }
@@ -736,10 +738,10 @@ bool FileBasedCertificateStore::openFile() {
   return false;
 }
 
-void FileBasedCertificateStore::open() {
+bool FileBasedCertificateStore::open() {
   StoreTraceScope scope("bool __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::open(void)",
                         this, pse_);
-  openFile();
+  return openFile();
 }
 
 void FileBasedCertificateStore::close() {
@@ -747,7 +749,7 @@ void FileBasedCertificateStore::close() {
       "void __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::close(void)", this, pse_);
   if (pse_ == nullptr) return;
   if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
-  entryOf<vaultcore::tessanpse_mem_free_fn>(library_, Entry::tessanpse_mem_free)(pse_);
+  entryOf<vaultcore::tessanssf_profile_close_fn>(library_, Entry::tessanssf_profile_close)(pse_);
   pse_ = nullptr;
 }
 
@@ -825,36 +827,104 @@ X509::CertificateStore* makeFileBasedStore(const char* name, zqtc::allocator& a)
 
 // ---- The in-memory store ----
 
+void InMemCertificateStore::requireVaultcoreProvider() {
+  if (Configuration::getConfiguration()->getProviderType() != Provider::Type::Vaultcore) {
+    notImplemented();
+  }
+}
+
 CertificateStore::Handle InMemCertificateStore::createInstance(const char* name,
                                                                zqtc::allocator& a) {
+  requireVaultcoreProvider();
   zqtc::smartptr_handle<InMemCertificateStore> store =
       zqtc::smartptr_handle<InMemCertificateStore>::adopt(
           zqtc::new_object<InMemCertificateStore>(a, name, a));
-  if (!store->ensurePse()) refuse("Error during creation of memory PSE");
+  if (!store->createMemoryPse()) refuse("Error during creation of memory PSE");
   if (!store->createValidatePSE()) refuse("Error during creation of verify PSE");
   return CertificateStore::Handle(store.get());
 }
 
-bool InMemCertificateStore::ensurePse() {
-  if (pse_ != nullptr) return true;
-  if (!PseCertificateStore::ensurePse()) return false;
+bool InMemCertificateStore::createMemoryPse() {
+  vaultcore::VcPse* made = nullptr;
+  std::int32_t rc = entryOf<vaultcore::tessanpse_mem_new_fn>(library_, Entry::tessanpse_mem_new)(&made);
   char name[64];
   std::uint32_t length = sizeof name;
-  if (entryOf<vaultcore::tessanpse_mem_name_fn>(library_, Entry::tessanpse_mem_name)(
-          pse_, name, &length) == vaultcore::VC_OK) {
-    m_Location.assign(name, length);
+  if (rc == vaultcore::VC_OK) {
+    rc = entryOf<vaultcore::tessanpse_mem_name_fn>(library_, Entry::tessanpse_mem_name)(made, name,
+                                                                                       &length);
+    if (rc == vaultcore::VC_OK) m_Location.assign(name, length);
+    // The library keeps the new PSE by its name (and frees it when it
+    // cannot).
+    const std::int32_t given =
+        entryOf<vaultcore::tessanssf_profile_close_fn>(library_, Entry::tessanssf_profile_close)(made);
+    if (rc == vaultcore::VC_OK) rc = given;
+  }
+  if (rc == vaultcore::VC_E_NOMEM) {
+    m_Location.clear();
+    zqtc::bad_alloc e(__FILE__, __LINE__, "memory PSE");
+    zqtc::raise_exception(e);
+  }
+  if (rc != vaultcore::VC_OK) {
+    m_Location.clear();
+    zqtc::string reason(get_allocator());
+    library_.getLastErrorText(reason);
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+        << "Error during creation of memory PSE (rc=" << rc << "): " << reason.c_str();
+    return false;
   }
   return true;
 }
 
-const char* InMemCertificateStore::pseName() {
-  ensurePse();
-  return getName();
+InMemCertificateStore::~InMemCertificateStore() {
+  impl::StoreTraceScope scope(
+      "virtual __cdecl Crypto::X509::Vaultcore::InMemCertificateStore::~InMemCertificateStore(void)",
+      this, pse_);
+  try {
+    close();
+  } catch (...) {
+    // The library went away: nothing of it is left to give back.
+  }
+  if (!m_Location.empty() && library_.isLoaded()) {
+    entryOf<vaultcore::tessanssf_profile_delete_fn>(library_, Entry::tessanssf_profile_delete)(
+        m_Location.c_str(), static_cast<std::uint32_t>(m_Location.size()));
+  }
+}
+
+bool InMemCertificateStore::open() {
+  impl::StoreTraceScope scope(
+      "bool __cdecl Crypto::X509::Vaultcore::InMemCertificateStore::open(void)", this, pse_);
+  if (pse_ != nullptr) return true;
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  const std::int32_t rc =
+      entryOf<vaultcore::tessanssf_profile_open_fn>(library_, Entry::tessanssf_profile_open)(
+          m_Location.c_str(), nullptr, &pse_);
+  if (rc == vaultcore::VC_OK) return true;
+  pse_ = nullptr;
+  if (rc == vaultcore::VC_E_NOMEM) {
+    zqtc::bad_alloc e(__FILE__, __LINE__, "memory PSE");
+    zqtc::raise_exception(e);
+  }
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+      << "Error occurred during open of memory PSE " << m_Location.c_str() << ": Got rc=" << rc;
+  entryOf<vaultcore::tessanssf_profile_delete_fn>(library_, Entry::tessanssf_profile_delete)(
+      m_Location.c_str(), static_cast<std::uint32_t>(m_Location.size()));
+  return false;
+}
+
+void InMemCertificateStore::close() {
+  impl::StoreTraceScope scope(
+      "void __cdecl Crypto::X509::Vaultcore::InMemCertificateStore::close(void)", this, pse_);
+  if (pse_ == nullptr) return;
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  vaultcore::VcPse* given = pse_;
+  pse_ = nullptr;
+  entryOf<vaultcore::tessanssf_profile_close_fn>(library_, Entry::tessanssf_profile_close)(given);
 }
 
 CertificateStore::Handle InMemCertificateStore::createInstanceFromPEM(const char* name,
                                                                       std::string_view pem,
                                                                       zqtc::allocator& a) {
+  requireVaultcoreProvider();
   zqtc::smartptr_handle<InMemCertificateStore> store =
       zqtc::smartptr_handle<InMemCertificateStore>::adopt(
           zqtc::new_object<InMemCertificateStore>(a, name, a));
@@ -989,9 +1059,6 @@ void InMemCertificateStore::loadPem(std::string_view pem) {
     std::snprintf(text, sizeof text, "Error occurred during open of memory PSE: Got rc=%d",
                   static_cast<int>(rc));
     refuse(text);
-  }
-  if (pse_ != nullptr) {
-    entryOf<vaultcore::tessanpse_mem_free_fn>(library_, Entry::tessanpse_mem_free)(pse_);
   }
   pse_ = opened;
   m_Location.assign(name, nameLength);

@@ -90,6 +90,21 @@ inline constexpr std::int32_t VC_IO_WANT_READ = 4;
 inline constexpr std::int32_t VC_IO_WANT_WRITE = 5;
 inline constexpr std::int32_t VC_IO_FAILED = 6;  // the text is in the last error
 
+// The last error of a handshake step that failed because of a certificate
+// (VC_IO_FAILED); any other failed step leaves VC_E_FAILURE.
+// The peer's chain does not lead to a trusted certificate (unknown CA,
+// self-signed, an issuer missing).
+inline constexpr std::int32_t VC_TLS_CERT_UNTRUSTED = 536875076;
+// A certificate of the peer's chain is expired or not yet valid.
+inline constexpr std::int32_t VC_TLS_CERT_EXPIRED = 536875077;
+// The peer's chain does not verify for another reason (a signature, a
+// purpose, a constraint).
+inline constexpr std::int32_t VC_TLS_CERT_REJECTED = 536875078;
+// A certificate is required and the peer sent none.
+inline constexpr std::int32_t VC_TLS_CERT_MISSING = 536872220;
+// The peer refused our certificate (its alert).
+inline constexpr std::int32_t VC_TLS_CERT_REFUSED = 536872221;
+
 // tessancr_aes_init modes. CLEAR wipes an area set up before and frees what
 // it holds; key and key size are then ignored.
 inline constexpr std::int32_t VC_AES_CLEAR = 0;

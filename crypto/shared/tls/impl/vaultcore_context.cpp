@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <cstring>
+
 #include "basisclient/diagnose/trace_stream.h"
 #include "crypto/shared/common/crypto_errors.h"
 #include "crypto/shared/common/crypto_trace.h"
@@ -90,12 +93,35 @@ const Provider::VaultcoreLib& Context::getLibrary() const {
   return library_;
 }
 
-void Context::getLastErrorText(zqtc::string& text) const {
-  zqtc::string library(get_allocator());
-  library_.getLastErrorText(library);
-  text.append("SSL error: ");
-  text.append(library);
+std::int32_t Context::appendLibraryError(zqtc::string& text) const {
+  auto lastError = library_.function<vaultcore::tessancr_get_last_error_fn>(Entry::tessancr_get_last_error);
+  auto errorText = library_.function<vaultcore::tessancr_get_error_text_fn>(Entry::tessancr_get_error_text);
+  auto freeText = library_.function<vaultcore::tessancr_free_error_text_fn>(Entry::tessancr_free_error_text);
+  auto clear = library_.function<vaultcore::tessancr_clear_error_fn>(Entry::tessancr_clear_error);
+  const std::int32_t code = lastError != nullptr ? lastError() : 0;
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", static_cast<int>(code));
+  text.append("SSL error [");
+  text.append(number);
+  text.append("]: ");
+  // The library's own text of the failure, on one line and at most 1023
+  // bytes.
+  char* described = nullptr;
+  if (code != 0 && errorText != nullptr && errorText(code, &described) == 0 &&
+      described != nullptr) {
+    std::size_t length = std::strlen(described);
+    if (length > 1023) length = 1023;
+    for (std::size_t i = 0; i < length; ++i) text.push_back(described[i] == '\n' ? ',' : described[i]);
+  }
+  if (freeText != nullptr && described != nullptr) freeText(described);
+  text.append(", General error: ");
+  const vaultcore::VcxFunctionList* list = library_.getFunctionList();
+  text.append(list != nullptr ? list->getErrorText(list, code) : "unknown error");
+  if (clear != nullptr) clear();
+  return code;
 }
+
+void Context::getLastErrorText(zqtc::string& text) const { appendLibraryError(text); }
 
 void Context::fail(const char* call, std::int8_t level) {
   zqtc::string text("Error in api.", get_allocator());

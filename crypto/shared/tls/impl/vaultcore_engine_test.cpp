@@ -17,6 +17,7 @@
 #include "crypto/shared/tls/testing/certificate_files.h"
 #include "crypto/shared/tls/vaultcore_vhosts.h"
 #include "zqt/base/exception.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace Crypto::SSL::Vaultcore {
 namespace {
@@ -25,22 +26,24 @@ using Crypto::testing::CertificateFiles;
 
 struct HandshakeEnd {
   std::int32_t clientError = 0;  // the code the client raised, 0 for none
+  std::string message;           // and its text
   SSL::Engine::HandshakeStatus client = SSL::Engine::INITIAL;
   SSL::Engine::HandshakeStatus server = SSL::Engine::INITIAL;
   zqtc::smartptr_handle<SSL::Engine> clientEngine;
   zqtc::smartptr_handle<SSL::Engine> serverEngine;
 };
 
-// A server context with the certificate `name` and its chain, verifying
-// no clients.
-Configuration::ContextHandle serverContext(const std::string& name) {
+// A server context with the certificate `name` and its chain (those of
+// the test set that have one), verifying no clients unless `verify`.
+Configuration::ContextHandle serverContext(const std::string& name, bool verify = false) {
   zqtc::allocator& a = zqtc::allocator::get_default();
   const CertificateFiles& files = CertificateFiles::get();
   const Configuration::Handle server = ClientConfiguration::create(a);
-  const std::string identity =
-      CertificateFiles::text(files.chain(name)) + CertificateFiles::text(files.key(name));
+  const bool alone = name == "selfsigned" || name == "unknownca";
+  const std::string identity = CertificateFiles::text(alone ? files.pem(name) : files.chain(name)) +
+                               CertificateFiles::text(files.key(name));
   server->setExternalSSLConfiguration("vaultcore", identity.c_str(), nullptr);
-  server->setExternalCertificateVerificationRequired(false);
+  server->setExternalCertificateVerificationRequired(verify);
   return server->createSSLContext(ContextType::EXTERNAL, a);
 }
 
@@ -90,6 +93,7 @@ HandshakeEnd handshake(const char* host, const char* sni = nullptr,
   } catch (const zqtc::exception& e) {
     e.caught();
     end.clientError = e.error_code();
+    end.message = zqtc::testing::rendered(e);
   }
   end.client = clientEngine->getHandshakeStatus();
   end.server = serverEngine->getHandshakeStatus();
@@ -111,6 +115,67 @@ TEST(VaultcoreEngines, OnlyTheHostTheCertificateNamesFinishesTheHandshake) {
   EXPECT_NE(wrong.client, SSL::Engine::FINISHED);
   EXPECT_NE(wrong.client, SSL::Engine::NOT_HANDSHAKING);
   EXPECT_NE(wrong.server, SSL::Engine::FINISHED);
+}
+
+// The library's code of a failed step tells a certificate check that failed
+// (ErrorSSLCertificateValidation) from any other failure (ErrorSSLHandshake);
+// the text carries the code and both of the library's texts. (An expired
+// server certificate is a case of the TLS connection tests: a memory store
+// refuses one.)
+TEST(VaultcoreEngines, AFailedHandshakeIsACertificateFailureByTheLibrarysCode) {
+  Provider::testing::loadedVaultcoreLib();
+  if (!CertificateFiles::get().ok()) GTEST_SKIP() << "openssl could not make the certificates";
+  struct Case {
+    const char* server;
+    bool serverVerifies;
+    std::int32_t code;
+    std::int32_t library;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"selfsigned", false, 300015, vaultcore::VC_TLS_CERT_UNTRUSTED, "self-signed certificate"},
+      {"unknownca", false, 300015, vaultcore::VC_TLS_CERT_UNTRUSTED,
+       "unable to get local issuer certificate"},
+      // The server asks for the client's certificate, and there is none.
+      {"good", true, 300015, vaultcore::VC_TLS_CERT_MISSING, "the peer sent none"},
+  };
+  for (const Case& c : cases) {
+    const HandshakeEnd end =
+        handshake("db.calder.test", nullptr, serverContext(c.server, c.serverVerifies));
+    EXPECT_EQ(end.clientError, c.code) << c.server << ": " << end.message;
+    EXPECT_NE(end.message.find("SSL certificate validation failed: SSL error [" +
+                               std::to_string(c.library) + "]: "),
+              std::string::npos)
+        << end.message;
+    EXPECT_NE(end.message.find(c.text), std::string::npos) << end.message;
+    EXPECT_NE(end.message.find(", General error: certificate "), std::string::npos) << end.message;
+  }
+  // A record that is no handshake message: a failure of another kind.
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  const Configuration::Handle client = ClientConfiguration::create(a);
+  client->setExternalSSLConfiguration("vaultcore", nullptr, nullptr);
+  client->setExternalCertificateVerificationRequired(false);
+  const auto engine = client->createSSLContext(ContextType::EXTERNAL, a)->createEngine(0, a);
+  const std::uint8_t* out = nullptr;
+  std::size_t n = 0;
+  engine->wrap(nullptr, 0, out, n);
+  const std::uint8_t garbage[] = {22, 3, 3, 0, 4, 'j', 'u', 'n', 'k'};
+  std::int32_t code = 0;
+  std::string message;
+  try {
+    engine->unwrap(garbage, sizeof garbage, out, n);
+  } catch (const zqtc::exception& e) {
+    e.caught();
+    code = e.error_code();
+    message = zqtc::testing::rendered(e);
+  }
+  EXPECT_EQ(code, 300013) << message;
+  const std::string failure = std::to_string(vaultcore::VC_E_FAILURE);
+  EXPECT_NE(message.find("SSL handshake failed: SSL error [" + failure + "]: TLS step failed: "),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(static_cast<Engine&>(*engine).lastErrorCode(), vaultcore::VC_E_FAILURE);
+  EXPECT_FALSE(Engine::isCertificateFailure(vaultcore::VC_E_FAILURE));
 }
 
 TEST(VaultcoreContexts, TheSessionCacheIsSetInTheLibraryAndTheEnabledSuitesAreTraced) {

@@ -25,7 +25,6 @@
 #pragma once
 
 #include <initializer_list>
-#include <string_view>
 
 #include "basisclient/synchronization/mutex.h"
 #include "basisclient/synchronization/read_write_lock.h"
@@ -191,7 +190,7 @@ class InMemCertificateStore final : public PseCertificateStore {
   //   no key conversion, PSE not openable    zqtc::runtime_error
   // The chain is complete when it ends in a self-signed certificate or
   // holds every certificate of the text (vaultcore_api.h).
-  static Handle createInstanceFromPEM(const char* name, std::string_view pem, zqtc::allocator& a);
+  static Handle createInstanceFromPEM(const char* name, const char* pem, zqtc::allocator& a);
 
   InMemCertificateStore(const char* name, zqtc::allocator& a)
       : PseCertificateStore(name, a), entries_(a) {}
@@ -233,7 +232,7 @@ class InMemCertificateStore final : public PseCertificateStore {
   // name that becomes the location; false when it refuses.
   bool createMemoryPse();
   // The steps of createInstanceFromPEM on this new store.
-  void loadPem(std::string_view pem);
+  void loadPem(const char* pem);
   zqtc::set<zqtc::string> entries_;
 };
 

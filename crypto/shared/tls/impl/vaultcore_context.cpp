@@ -7,7 +7,7 @@
 #include "crypto/shared/configuration/configuration.h"
 #include "crypto/shared/ssl/tls_errors.h"
 #include "crypto/shared/tls/impl/vaultcore_library_entry.h"
-#include "crypto/shared/tls/pem_text.h"
+#include "crypto/shared/tls/pem_loading.h"
 #include "crypto/shared/tls/vaultcore_tls.h"
 #include "zqt/base/stdexcept.h"
 
@@ -70,16 +70,14 @@ void Context::chooseKeyStore() {
     if (!keyStore_) {
       keyStore_ = X509::Vaultcore::InMemCertificateStore::createInstance("TMP SQL Port Store", a);
     }
-    zqtc::vector<PEM::Block> blocks(a);
-    PEM::splitBlocks(trustStore, blocks);
+    zqtc::vector<zqtc::string> blocks(a);
+    CryptoUtil::extractCertificatesPEM(trustStore, blocks);
     DynamicBuffer der(a);
-    for (const PEM::Block& block : blocks) {
-      if (!PEM::isCertificate(block.label)) continue;
-      PEM::decodeBlock(block, der);
+    for (const zqtc::string& block : blocks) {
+      CryptoUtil::decodeCertificatePEM(block.c_str(), block.size(), der);
       if (!keyStore_->importCert(der.data(), der.size())) {
         DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
-            << "Error during import of certificate: "
-            << zqtc::string(block.text.data(), block.text.size(), a).c_str();
+            << "Error during import of certificate: " << block.c_str();
         raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateContext(),
                       "error during import of certificate");
       }

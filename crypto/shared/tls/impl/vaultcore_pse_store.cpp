@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -21,7 +20,7 @@
 #include "crypto/shared/tls/impl/key_convert_context.h"
 #include "crypto/shared/tls/impl/store_trace_scope.h"
 #include "crypto/shared/tls/impl/vaultcore_library_entry.h"
-#include "crypto/shared/tls/pem_text.h"
+#include "crypto/shared/tls/pem_loading.h"
 #include "crypto/shared/x509/vaultcore_certificate.h"
 #include "crypto/shared/x509/vaultcore_hash_name.h"
 #include "zqt/base/bad_alloc.h"
@@ -922,7 +921,7 @@ void InMemCertificateStore::close() {
 }
 
 CertificateStore::Handle InMemCertificateStore::createInstanceFromPEM(const char* name,
-                                                                      std::string_view pem,
+                                                                      const char* pem,
                                                                       zqtc::allocator& a) {
   requireVaultcoreProvider();
   zqtc::smartptr_handle<InMemCertificateStore> store =
@@ -932,13 +931,15 @@ CertificateStore::Handle InMemCertificateStore::createInstanceFromPEM(const char
   return CertificateStore::Handle(store.get());
 }
 
-void InMemCertificateStore::loadPem(std::string_view pem) {
+void InMemCertificateStore::loadPem(const char* pem) {
   impl::StoreTraceScope scope(
       "void __cdecl Crypto::X509::Vaultcore::InMemCertificateStore::createInstanceFromPEM(const "
       "char *)",
       this, pse_);
   zqtc::allocator& a = get_allocator();
-  if (pem.size() > 0x7FFFFFFFu) {
+  const std::size_t pemLength = pem != nullptr ? std::strlen(pem) : 0;
+  if (pem == nullptr) pem = "";
+  if (pemLength > 0x7FFFFFFFu) {
     SetOwnCertificateException e("PEM text too long", __FILE__, __LINE__);
     e.raise();
   }
@@ -947,7 +948,7 @@ void InMemCertificateStore::loadPem(std::string_view pem) {
   vaultcore::VcxKeyConvert* object = context.object();
 
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "createInstanceFromPEM: Importing PEM";
-  std::int32_t rc = calls.importPem(object, pem.data(), static_cast<std::uint32_t>(pem.size()));
+  std::int32_t rc = calls.importPem(object, pem, static_cast<std::uint32_t>(pemLength));
   if (rc != vaultcore::VC_OK) context.loadError<SetOwnCertificateException>(rc, __FILE__, __LINE__);
 
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
@@ -983,18 +984,11 @@ void InMemCertificateStore::loadPem(std::string_view pem) {
   }
   if (rc < 0) context.loadError<SetOwnCertificateInvalidChainException>(rc, __FILE__, __LINE__);
 
-  // The PEM reader's view of the text: the key block, and the certificate
+  // The PEM reader's view of the text: a key block, and the certificate
   // blocks that the chain must account for.
-  zqtc::vector<PEM::Block> blocks(a);
-  PEM::splitBlocks(pem, blocks);
-  const bool hasKey = std::any_of(blocks.begin(), blocks.end(),
-                                  [](const PEM::Block& b) { return PEM::isPrivateKey(b.label); });
-  if (!hasKey) {
-    MissingPrivateKeyException e("No private key given in own certificate", __FILE__, __LINE__);
-    e.raise();
-  }
-  const auto size = static_cast<std::uint32_t>(std::count_if(
-      blocks.begin(), blocks.end(), [](const PEM::Block& b) { return PEM::isCertificate(b.label); }));
+  zqtc::vector<zqtc::string> blocks(a);
+  CryptoUtil::splitOwnCertificatePEM(pem, blocks);
+  const auto size = static_cast<std::uint32_t>(blocks.size());
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
       << "createInstanceFromPEM: Verifying integrity of certificate chain. Number of certificates "
          "in PEM="

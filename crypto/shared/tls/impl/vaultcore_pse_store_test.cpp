@@ -54,7 +54,7 @@ class PseStores : public ::testing::Test {
   static std::string text(const std::string& path) { return CertificateFiles::text(path); }
   // The store made from the PEM text of `parts` (files of the set, joined).
   static CertificateStore::Handle fromPem(const std::string& pem) {
-    return InMemCertificateStore::createInstanceFromPEM("TMP SQL Port Store", pem,
+    return InMemCertificateStore::createInstanceFromPEM("TMP SQL Port Store", pem.c_str(),
                                                         Crypto::getAllocator());
   }
   static std::string subjectOf(const Certificate::Handle& c) {

@@ -8,12 +8,16 @@
 namespace Crypto::X509::MSCrypto {
 
 Certificate::~Certificate() {
-  if (table_.entries().freeCertificateContext != nullptr) {
+  if (context_ != nullptr && table_.entries().freeCertificateContext != nullptr) {
     table_.entries().freeCertificateContext(context_);
   }
 }
 
 void Certificate::getEncoded(Buffer& der) const {
+  if (context_ == nullptr) {
+    der.clear(false);
+    return;
+  }
   const std::uint8_t* bytes = nullptr;
   std::uint32_t length = 0;
   if (table_.entries().certificateEncoded == nullptr ||
@@ -28,7 +32,7 @@ Principal::Handle Certificate::name(bool issuer) const {
   char text[1024];
   char commonName[256];
   bool hasCommonName = false;
-  if (table_.entries().certificateName == nullptr ||
+  if (context_ == nullptr || table_.entries().certificateName == nullptr ||
       !table_.entries().certificateName(context_, issuer, text, sizeof text, commonName,
                                         sizeof commonName, hasCommonName)) {
     return Principal::Handle();
@@ -38,7 +42,7 @@ Principal::Handle Certificate::name(bool issuer) const {
 
 void Certificate::getDNSNames(zqtc::vector<zqtc::string>& names) const {
   names.clear();
-  if (table_.entries().certificateDnsName == nullptr) return;
+  if (context_ == nullptr || table_.entries().certificateDnsName == nullptr) return;
   const char* name = nullptr;
   std::uint32_t length = 0;
   for (std::uint32_t i = 0; table_.entries().certificateDnsName(context_, i, name, length); ++i) {

@@ -37,7 +37,13 @@ Principal::Handle Certificate::name(bool issuer) const {
                                         sizeof commonName, hasCommonName)) {
     return Principal::Handle();
   }
-  return Principal::create(text, hasCommonName ? commonName : nullptr, get_allocator());
+  // The Windows-style rule: the common name lowercased (ASCII letters),
+  // empty when the name has none.
+  if (!hasCommonName) commonName[0] = '\0';
+  for (char* at = commonName; *at != '\0'; ++at) {
+    if (*at >= 'A' && *at <= 'Z') *at = static_cast<char>(*at - 'A' + 'a');
+  }
+  return Principal::create(Provider::Type::MSCrypto, text, commonName, get_allocator());
 }
 
 void Certificate::getDNSNames(zqtc::vector<zqtc::string>& names) const {

@@ -55,7 +55,7 @@ Principal::Handle Certificate::name(bool issuer) const {
         return get(decoded_, vaultcore::VC_DN_COMMON_NAME, out, length);
       },
       commonName);
-  return Principal::create(text.c_str(), hasCommonName ? commonName.c_str() : nullptr,
+  return Principal::create(Provider::Type::Vaultcore, text.c_str(), hasCommonName ? commonName.c_str() : nullptr,
                            get_allocator());
 }
 

@@ -368,6 +368,46 @@ TEST_F(Certificates, ACorruptedCertificateFailsCleanly) {
   EXPECT_TRUE(trace.texts().empty());
 }
 
+// The common name of a certificate's name by each provider's rule: the
+// Windows-style provider takes the last relative name that starts with a
+// common name and lowercases it (empty when there is none), the library's
+// provider the first common name as it stands (none when there is none).
+// Subject and issuer of a self-signed certificate are equal on both.
+TEST_F(Certificates, CommonNamesFollowEachProvidersRule) {
+  struct NameCase {
+    const char* subject;
+    const char* windowsStyle;
+    const char* library;  // null: none
+  };
+  const NameCase cases[] = {
+      {"/CN=Host.Example", "host.example", "Host.Example"},
+      {"/CN=First/O=Org/CN=Host.Example", "host.example", "First"},
+      {"/O=Only/OU=Unit", "", nullptr},
+  };
+  int n = 0;
+  for (const NameCase& c : cases) {
+    const std::string file = folder_->file("name" + std::to_string(n++) + ".der");
+    runCommand("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + folder_->file("nk.pem") +
+               " -outform DER -out " + file + " -subj '" + c.subject + "' -days 2");
+    const Bytes der = readFile(file);
+    for (Provider* p :
+         {static_cast<Provider*>(vaultcore_.get()), static_cast<Provider*>(mscrypto_.get())}) {
+      Provider::CertificateHandle certificate;
+      p->parseCertificate(certificate, der.data(), static_cast<std::uint32_t>(der.size()));
+      ASSERT_TRUE(certificate) << c.subject;
+      const X509::Principal::Handle subject = certificate->getSubject();
+      const X509::Principal::Handle issuer = certificate->getIssuer();
+      ASSERT_TRUE(subject && issuer) << c.subject;
+      EXPECT_EQ(subject->getProviderType(), p->getType());
+      EXPECT_TRUE(subject->equals(*issuer)) << c.subject;
+      const char* expected = p->getType() == Type::Vaultcore ? c.library : c.windowsStyle;
+      const char* got = subject->getCommonName();
+      EXPECT_EQ(got == nullptr, expected == nullptr) << c.subject;
+      if (got != nullptr && expected != nullptr) EXPECT_STREQ(got, expected) << c.subject;
+    }
+  }
+}
+
 // A certificate that handed its native handle over answers as one without
 // a handle, and its end leaves the handle to the new owner (here a second
 // certificate on it, which reads it whole and frees it).

@@ -209,6 +209,72 @@ TEST(VaultcoreContexts, TheSessionCacheIsSetInTheLibraryAndTheEnabledSuitesAreTr
   EXPECT_EQ(set(nullptr, 0, 0), vaultcore::VC_E_INVALID_ARGUMENT);
 }
 
+// The key store a context takes by its store texts: PEM texts make an
+// in-memory store (the key text's own certificate, the trust text's
+// certificates trusted, a file named as trust store left unopened),
+// names make a file store, and a client that does not verify comes up
+// with an empty temporary store where the named file does not exist.
+TEST(VaultcoreContexts, TheKeyStoreIsChosenByTheStoreTexts) {
+  Provider::testing::loadedVaultcoreLib();
+  if (!CertificateFiles::get().ok()) GTEST_SKIP() << "openssl could not make the certificates";
+  const CertificateFiles& files = CertificateFiles::get();
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  const std::string missing = files.directory() + "/missing.pse";
+  const std::string three = CertificateFiles::text(files.pem("ca")) +
+                            CertificateFiles::text(files.pem("intermediate")) +
+                            CertificateFiles::text(files.pem("second"));
+  const std::string identity =
+      CertificateFiles::text(files.pem("good")) + CertificateFiles::text(files.key("good"));
+  struct StoreCase {
+    const char* what;
+    std::string keyStore;
+    std::string trustStore;
+    bool verify;
+    const char* storeName;  // null: the context is refused
+    bool own;
+    std::size_t trusted;
+  };
+  const StoreCase cases[] = {
+      {"trust text of three", missing, three, true, "TMP SQL Port Store", false, 3},
+      {"key text, trust file", identity, missing, true, "TMP SQL Port Store", true, 0},
+      {"missing file, no check", missing, missing, false, "TMP Client Store", false, 0},
+      {"missing file, check", missing, missing, true, nullptr, false, 0},
+  };
+  for (const StoreCase& c : cases) {
+    const Configuration::Handle configuration = ClientConfiguration::create(a);
+    configuration->setExternalSSLConfiguration("vaultcore", c.keyStore.c_str(),
+                                               c.trustStore.c_str());
+    configuration->setExternalCertificateVerificationRequired(c.verify);
+    if (c.storeName == nullptr) {
+      try {
+        configuration->createSSLContext(ContextType::EXTERNAL, a);
+        ADD_FAILURE() << c.what << ": no error";
+      } catch (const zqtc::exception& e) {
+        e.caught();
+        EXPECT_EQ(e.error_code(), 300010) << c.what;
+        EXPECT_NE(zqtc::testing::rendered(e).find("SSL_CTX_set_default_pse_by_name " + missing),
+                  std::string::npos)
+            << c.what << ": " << zqtc::testing::rendered(e);
+      }
+      continue;
+    }
+    const auto context = configuration->createSSLContext(ContextType::EXTERNAL, a);
+    ASSERT_TRUE(context) << c.what;
+    zqtc::smartptr_handle<X509::CertificateStore> store;
+    context->getCertificateStore(store);
+    ASSERT_TRUE(store) << c.what;
+    EXPECT_STREQ(store->getDisplayName().c_str(), c.storeName) << c.what;
+    EXPECT_EQ(static_cast<bool>(store->getOwnCertificate()), c.own) << c.what;
+    zqtc::vector<X509::Certificate::Handle> trusted(a);
+    store->getTrustedCertificates(trusted);
+    EXPECT_EQ(trusted.size(), c.trusted) << c.what;
+  }
+  // The system's trust is not the library's to use.
+  const Configuration::Handle configuration = ClientConfiguration::create(a);
+  configuration->setExternalSSLConfiguration("vaultcore", nullptr, nullptr);
+  EXPECT_THROW(Context(*configuration, ContextType::SYSTEMPKI, a), zqtc::runtime_error);
+}
+
 TEST(VaultcoreEngines, TheServerTellsHowItsVirtualHostsTookTheAskedName) {
   Provider::testing::loadedVaultcoreLib();
   if (!CertificateFiles::get().ok()) GTEST_SKIP() << "openssl could not make the certificates";

@@ -403,7 +403,9 @@ TEST_F(Certificates, CommonNamesFollowEachProvidersRule) {
       const char* expected = p->getType() == Type::Vaultcore ? c.library : c.windowsStyle;
       const char* got = subject->getCommonName();
       EXPECT_EQ(got == nullptr, expected == nullptr) << c.subject;
-      if (got != nullptr && expected != nullptr) EXPECT_STREQ(got, expected) << c.subject;
+      if (got != nullptr && expected != nullptr) {
+        EXPECT_STREQ(got, expected) << c.subject;
+      }
     }
   }
 }

@@ -90,6 +90,21 @@ inline constexpr std::int32_t VC_IO_WANT_READ = 4;
 inline constexpr std::int32_t VC_IO_WANT_WRITE = 5;
 inline constexpr std::int32_t VC_IO_FAILED = 6;  // the text is in the last error
 
+// The last error of a handshake step that failed because of a certificate
+// (VC_IO_FAILED); any other failed step leaves VC_E_FAILURE.
+// The peer's chain does not lead to a trusted certificate (unknown CA,
+// self-signed, an issuer missing).
+inline constexpr std::int32_t VC_TLS_CERT_UNTRUSTED = 536875076;
+// A certificate of the peer's chain is expired or not yet valid.
+inline constexpr std::int32_t VC_TLS_CERT_EXPIRED = 536875077;
+// The peer's chain does not verify for another reason (a signature, a
+// purpose, a constraint).
+inline constexpr std::int32_t VC_TLS_CERT_REJECTED = 536875078;
+// A certificate is required and the peer sent none.
+inline constexpr std::int32_t VC_TLS_CERT_MISSING = 536872220;
+// The peer refused our certificate (its alert).
+inline constexpr std::int32_t VC_TLS_CERT_REFUSED = 536872221;
+
 // tessancr_aes_init modes. CLEAR wipes an area set up before and frees what
 // it holds; key and key size are then ignored.
 inline constexpr std::int32_t VC_AES_CLEAR = 0;
@@ -327,8 +342,9 @@ struct VcxCryptoInterface {
 //   VC_KC_NO_MORE_CERTIFICATES.
 // * exportPse: the key and the chain as a new memory PSE ("#" and a
 //   number, into `name`). tessanssf_profile_open by that name hands the PSE
-//   over to its caller, once; tessanssf_profile_delete frees one that was
-//   not opened, and so does the object's release.
+//   over to its caller, who gives it back with tessanssf_profile_close;
+//   tessanssf_profile_delete frees it while nobody has it open, and the
+//   object's release frees it while nobody took it yet.
 struct VcxKeyConvert;
 struct VcxKeyConvertInterface {
   std::uint32_t size;  // sizeof(VcxKeyConvertInterface)
@@ -462,18 +478,24 @@ using tessanpse_mem_find_cert_fn = std::int32_t (*)(const VcPse* pse, std::int32
 using tessanpse_mem_list_fn = std::int32_t (*)(const VcPse* pse);
 // Reads the PSE file `path` (refused unless a regular file of the user,
 // not readable by group or others), with `pin` for an enciphered key (null
-// or empty: none); a `path` "#" and a number takes over the memory PSE of
-// that name that a key conversion exported. VC_E_UNKNOWN_NAME when there
-// is no such file or PSE,
-// VC_E_NO_KEY when the PIN does not open the key, another code when the
-// file cannot be used.
+// or empty: none); a `path` "#" and a number hands out the memory PSE of
+// that name that the library holds (one a key conversion exported, or one
+// given back by tessanssf_profile_close), to one holder at a time.
+// VC_E_UNKNOWN_NAME when there is no such file or PSE (a memory PSE that
+// somebody has open is none), VC_E_NO_KEY when the PIN does not open the
+// key, another code when the file cannot be used.
 using tessanssf_profile_open_fn = std::int32_t (*)(const char* path, const char* pin, VcPse** pse);
+// Gives back a PSE: one read from a file is released; a memory PSE (one
+// that tessanssf_profile_open handed out, or one of tessanpse_mem_new) stays
+// with the library under its name until it is opened again or deleted.
+// VC_E_NOMEM when the library cannot keep it (it is released then).
+using tessanssf_profile_close_fn = std::int32_t (*)(VcPse* pse);
 // Writes `pse` to `path`: a new file 0600 beside it, synced, renamed into
 // place. With a non-empty pin the key is enciphered under it.
 using tessanssf_profile_create_fn = std::int32_t (*)(const char* path, const char* pin,
                                                      const VcPse* pse);
-// Frees the memory PSE named `name` (its `length` bytes) that a key
-// conversion exported and nobody opened: VC_OK, or VC_E_UNKNOWN_NAME.
+// Frees the memory PSE named `name` (its `length` bytes) that the library
+// holds (nobody has it open): VC_OK, or VC_E_UNKNOWN_NAME.
 using tessanssf_profile_delete_fn = std::int32_t (*)(const char* name, std::uint32_t length);
 // The name of a PSE in memory ("#" and a number), by which the PSE
 // commands below find it while it lives; `length` in/out like a name part.

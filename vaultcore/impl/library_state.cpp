@@ -145,6 +145,16 @@ const char* describe(std::int32_t code) noexcept {
       return "no key";
     case VC_E_UNKNOWN_NAME:
       return "unknown name";
+    case VC_TLS_CERT_UNTRUSTED:
+      return "certificate verification failed: no trusted issuer";
+    case VC_TLS_CERT_EXPIRED:
+      return "certificate verification failed: outside its validity period";
+    case VC_TLS_CERT_REJECTED:
+      return "certificate verification failed";
+    case VC_TLS_CERT_MISSING:
+      return "certificate verification failed: no certificate";
+    case VC_TLS_CERT_REFUSED:
+      return "certificate refused by the peer";
     default:
       return "unknown error";
   }

@@ -342,6 +342,7 @@ VC_EXPORT std::int32_t tessanssf_profile_open(const char* path, const char* pin,
     tessanpse_mem_free(made);
     return result;
   }
+  made->file = true;
   *pse = made;
   return VC_OK;
 }

@@ -49,14 +49,19 @@ void registerPse(VcPse* pse) noexcept;
 void unregisterPse(VcPse* pse) noexcept;
 std::string nameOf(const VcPse* pse);
 
-// Memory PSEs that a key conversion exported and nobody took over yet, by
-// name. holdExported keeps `pse` (false when there is no memory: the caller
-// still owns it); takeExported hands the PSE named by `length` bytes of
-// `name` over (null when there is none); releaseExported frees the one of
-// `number` if it is still held, and says whether it was.
+// Memory PSEs that the library holds by name while nobody has them open:
+// the ones a key conversion exported and nobody took over yet, and the
+// ones given back by tessanssf_profile_close. holdExported keeps an
+// exported `pse` and holdClosed a given-back one (false when there is no
+// memory: the caller still owns it); takeExported hands the PSE named by
+// `length` bytes of `name` over, of either kind (null when there is none);
+// releaseExported frees the exported one of `number` if it is still held
+// and says whether it was; releaseHeld does so for either kind.
 bool holdExported(VcPse* pse) noexcept;
+bool holdClosed(VcPse* pse) noexcept;
 VcPse* takeExported(const char* name, std::size_t length) noexcept;
 bool releaseExported(std::uint64_t number) noexcept;
+bool releaseHeld(std::uint64_t number) noexcept;
 // The number of the memory PSE name of `length` bytes, 0 when it is none.
 std::uint64_t memoryPseNumber(const char* name, std::size_t length) noexcept;
 

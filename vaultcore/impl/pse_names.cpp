@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,6 +24,7 @@ struct PseNames {
   std::mutex lock;
   std::map<std::uint64_t, VcPse*> byNumber;
   std::map<std::uint64_t, VcPse*> exported;  // owned until taken over
+  std::map<std::uint64_t, VcPse*> closed;    // given back, owned until taken again
   std::uint64_t last = 0;
 };
 
@@ -50,39 +52,56 @@ std::uint64_t memoryPseNumber(const char* name, std::size_t length) noexcept {
   return number;
 }
 
-bool holdExported(VcPse* pse) noexcept {
+namespace {
+
+bool hold(std::map<std::uint64_t, VcPse*> PseNames::*kind, VcPse* pse) noexcept {
   PseNames& all = names();
-  std::lock_guard<std::mutex> hold(all.lock);
+  std::lock_guard<std::mutex> guard(all.lock);
   if (pse->number == 0) return false;
   try {
-    all.exported[pse->number] = pse;
+    (all.*kind)[pse->number] = pse;
   } catch (...) {
     return false;
   }
   return true;
 }
 
-VcPse* takeExported(const char* name, std::size_t length) noexcept {
-  const std::uint64_t number = memoryPseNumber(name, length);
+// Takes the PSE of `number` out of the first of `kinds` that holds it.
+VcPse* take(std::initializer_list<std::map<std::uint64_t, VcPse*> PseNames::*> kinds,
+            std::uint64_t number) noexcept {
+  if (number == 0) return nullptr;
   PseNames& all = names();
-  std::lock_guard<std::mutex> hold(all.lock);
-  const auto found = all.exported.find(number);
-  if (number == 0 || found == all.exported.end()) return nullptr;
-  VcPse* pse = found->second;
-  all.exported.erase(found);
-  return pse;
+  std::lock_guard<std::mutex> guard(all.lock);
+  for (auto kind : kinds) {
+    const auto found = (all.*kind).find(number);
+    if (found == (all.*kind).end()) continue;
+    VcPse* pse = found->second;
+    (all.*kind).erase(found);
+    return pse;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool holdExported(VcPse* pse) noexcept { return hold(&PseNames::exported, pse); }
+
+bool holdClosed(VcPse* pse) noexcept { return hold(&PseNames::closed, pse); }
+
+VcPse* takeExported(const char* name, std::size_t length) noexcept {
+  return take({&PseNames::exported, &PseNames::closed}, memoryPseNumber(name, length));
 }
 
 bool releaseExported(std::uint64_t number) noexcept {
-  VcPse* pse = nullptr;
-  {
-    PseNames& all = names();
-    std::lock_guard<std::mutex> hold(all.lock);
-    const auto found = all.exported.find(number);
-    if (number == 0 || found == all.exported.end()) return false;
-    pse = found->second;
-    all.exported.erase(found);
-  }
+  VcPse* pse = take({&PseNames::exported}, number);
+  if (pse == nullptr) return false;
+  tessanpse_mem_free(pse);
+  return true;
+}
+
+bool releaseHeld(std::uint64_t number) noexcept {
+  VcPse* pse = take({&PseNames::exported, &PseNames::closed}, number);
+  if (pse == nullptr) return false;
   tessanpse_mem_free(pse);
   return true;
 }
@@ -183,8 +202,21 @@ std::int32_t CommandPse::save(const char* function) {
 }  // namespace vaultcore::impl
 
 VC_EXPORT std::int32_t tessanssf_profile_delete(const char* name, std::uint32_t length) {
-  if (!releaseExported(memoryPseNumber(name, length))) {
-    return fail("tessanssf_profile_delete", VC_E_UNKNOWN_NAME, "no exported memory PSE of that name");
+  if (!releaseHeld(memoryPseNumber(name, length))) {
+    return fail("tessanssf_profile_delete", VC_E_UNKNOWN_NAME,
+                "no memory PSE of that name that nobody has open");
+  }
+  return VC_OK;
+}
+
+VC_EXPORT std::int32_t tessanssf_profile_close(VcPse* pse) {
+  if (checkedTls(pse) == nullptr) {
+    return fail("tessanssf_profile_close", VC_E_INVALID_ARGUMENT, "not a PSE");
+  }
+  if (pse->file || !holdClosed(pse)) {
+    const bool memory = !pse->file;
+    tessanpse_mem_free(pse);
+    if (memory) return fail("tessanssf_profile_close", VC_E_NOMEM, "out of memory: the PSE is gone");
   }
   return VC_OK;
 }

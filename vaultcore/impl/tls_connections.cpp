@@ -50,6 +50,55 @@ std::string opensslCiphers(const char* list) {
   return result;
 }
 
+// A failed handshake step that a certificate check ended: the code of the
+// failure (VC_TLS_CERT_...) with its reason as the last error, or 0 when
+// the step failed for another reason. The errors OpenSSL queued stay.
+std::int32_t certificateFailure(const SSL* ssl) noexcept {
+  const char* function = "TLS";
+  const unsigned long first = ERR_peek_error();
+  const int reason = ERR_GET_LIB(first) == ERR_LIB_SSL ? ERR_GET_REASON(first) : 0;
+  const long verified = SSL_get_verify_result(ssl);
+  if (reason == SSL_R_CERTIFICATE_VERIFY_FAILED && verified != X509_V_OK) {
+    std::int32_t code = VC_TLS_CERT_REJECTED;
+    switch (verified) {
+      case X509_V_ERR_CERT_HAS_EXPIRED:
+      case X509_V_ERR_CERT_NOT_YET_VALID:
+      case X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD:
+      case X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD:
+        code = VC_TLS_CERT_EXPIRED;
+        break;
+      case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+      case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+      case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+      case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+      case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+      case X509_V_ERR_CERT_UNTRUSTED:
+        code = VC_TLS_CERT_UNTRUSTED;
+        break;
+      default:
+        break;
+    }
+    return fail(function, code, "the peer's certificate chain does not verify: %s",
+                X509_verify_cert_error_string(verified));
+  }
+  switch (reason) {
+    case SSL_R_PEER_DID_NOT_RETURN_A_CERTIFICATE:
+    case SSL_R_TLSV13_ALERT_CERTIFICATE_REQUIRED:
+      return fail(function, VC_TLS_CERT_MISSING,
+                  "a certificate is required and the peer sent none");
+    case SSL_R_SSLV3_ALERT_BAD_CERTIFICATE:
+    case SSL_R_SSLV3_ALERT_UNSUPPORTED_CERTIFICATE:
+    case SSL_R_SSLV3_ALERT_CERTIFICATE_REVOKED:
+    case SSL_R_SSLV3_ALERT_CERTIFICATE_EXPIRED:
+    case SSL_R_SSLV3_ALERT_CERTIFICATE_UNKNOWN:
+    case SSL_R_TLSV1_ALERT_UNKNOWN_CA:
+      return fail(function, VC_TLS_CERT_REFUSED, "the peer refused our certificate: %s",
+                  ERR_reason_error_string(first));
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 VC_EXPORT std::int32_t tessanssl_ctx_new(std::int32_t role, VcTlsContext** context) {
@@ -345,7 +394,11 @@ VC_EXPORT std::int32_t tessanssl_conn_get_state(const VcTlsConnection* connectio
       if (ERR_peek_error() == 0) return VC_IO_LOST;
       [[fallthrough]];
     default:
-      failWithLibrary("TLS", VC_E_FAILURE, "TLS step");
+      if (certificateFailure(connection->native) != 0) {
+        ERR_clear_error();
+      } else {
+        failWithLibrary("TLS", VC_E_FAILURE, "TLS step");
+      }
       return VC_IO_FAILED;
   }
 }

@@ -24,6 +24,7 @@ struct VcPse {
   STACK_OF(X509)* chain = nullptr;
   STACK_OF(X509)* trusted = nullptr;
   std::uint64_t number = 0;  // its name: "#" and the number (pse_internals.h)
+  bool file = false;         // read from a PSE file (tessanssf_profile_open)
   static constexpr std::uint32_t kMarker = 0x56435053u;  // "VCPS"
 };
 

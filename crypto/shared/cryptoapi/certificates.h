@@ -17,9 +17,11 @@ bool freeCertificateContext(CertificateHandle certificate) noexcept;
 bool certificateEncoded(CertificateHandle certificate, const std::uint8_t*& der,
                         std::uint32_t& length) noexcept;
 // The subject (or with `issuer` the issuer) name as one line of text
-// ("CN=a,O=b", RFC 4514) into `text` of `size` bytes, and its first common
-// name into `commonName` of `commonNameSize` bytes (`hasCommonName` false
-// when there is none). Both are cut to fit and end in a zero byte.
+// ("CN=a,O=b", RFC 4514) into `text` of `size` bytes, and its common name
+// into `commonName` of `commonNameSize` bytes (`hasCommonName` false when
+// there is none): walking the relative names from the last to the first
+// and looking at the first attribute of each, the value bytes of the first
+// common name met. Both are cut to fit and end in a zero byte.
 bool certificateName(CertificateHandle certificate, bool issuer, char* text, std::uint32_t size,
                      char* commonName, std::uint32_t commonNameSize, bool& hasCommonName) noexcept;
 // The `index`th DNS entry of the subject-alternative-name extension (its

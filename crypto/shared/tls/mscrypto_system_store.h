@@ -22,7 +22,6 @@ class CertificateStore final : public X509::CertificateStore {
  public:
   CertificateStore(const char* name, zqtc::allocator& a) : X509::CertificateStore(name, a) {}
 
-  void open() override {}
   // Always empty on this platform.
   Certificate::Handle getOwnCertificate() override;
   // The bundle's certificates for "ROOT" and "CA"; nothing otherwise.

@@ -56,6 +56,8 @@ class Engine final : public SSL::Engine {
   HandshakeStatus getHandshakeStatus() const noexcept override { return status_; }
   std::size_t getMaxRecordSize() const noexcept override { return 16384; }
   Context::Handle getContext() const override { return Context::Handle(context_.get()); }
+  // Made once for each certificate the peer presented: the host-name
+  // check and the connection's information ask for it in turn.
   X509::Certificate::Handle getPeerCertificate() const override;
   bool getCipherSuite(zqtc::string& name) const override;
   std::int32_t getRole() const noexcept override { return role_; }
@@ -92,6 +94,10 @@ class Engine final : public SSL::Engine {
   DynamicBuffer out_;        // records to send, emptied as each call begins
   DynamicBuffer plain_;      // decrypted application data
   mutable zqtc::string lastError_;
+  // The peer's certificate last made, and OpenSSL's certificate it was
+  // made of (a reference of ours, so that its address names no other).
+  mutable X509::Certificate::Handle peer_;
+  mutable ::X509* peerMadeOf_ = nullptr;
 };
 
 // The maker of the provider's contexts (ssl/context_factory.h).

@@ -11,6 +11,9 @@
 // * InMemCertificateStore: a PSE in memory, empty or made from PEM text
 //   (own certificate, its key, its chain; or trusted certificates); its
 //   location is the library's name of the memory PSE ("#" and a number).
+//   The library holds the PSE by that name; the store opens it (takes it)
+//   and closes it (gives it back), and deletes it when the store goes.
+//   Both kinds of store exist only under the Vaultcore provider.
 //
 // The library's PSE commands (argument vectors, vaultcore_api.h) make the
 // self-signed certificate, the verification PSE, the PEM text of the own
@@ -22,7 +25,6 @@
 #pragma once
 
 #include <initializer_list>
-#include <string_view>
 
 #include "basisclient/synchronization/mutex.h"
 #include "basisclient/synchronization/read_write_lock.h"
@@ -58,8 +60,6 @@ class PseCertificateStore : public X509::CertificateStore {
   // Prepares the PSE for certificate checks (a file is written empty when
   // it is not there); false when the library refuses.
   bool createValidatePSE();
-  // A memory PSE stays; a file store lets go of its file.
-  void close() override {}
   Certificate::Handle getCertificate(const char* subject) override;
   Certificate::Handle getRootCertificate() override;
   bool verifyCertificate(const Certificate::Handle& certificate,
@@ -92,11 +92,10 @@ class PseCertificateStore : public X509::CertificateStore {
   virtual bool persist() { return true; }
   // Opens the store again after a command; reads its file again after a
   // command that rewrote it (a file store); base: nothing.
-  virtual void reopen() {}
+  virtual void reopen() { open(); }
   virtual void reload() {}
-  // The name the PSE commands take (-p): the location, made first for a
-  // memory PSE; null when empty.
-  virtual const char* pseName() { return getName(); }
+  // The name the PSE commands take (-p): the location; null when empty.
+  const char* pseName() const noexcept { return getName(); }
 
   enum class Command { CreateSelfSigned, CreateVerifyPse, ExportPem, ImportPkcs12, ExportPkcs12 };
   // Runs a PSE command of the library with `arguments` (the PKCS #12 data
@@ -138,7 +137,7 @@ class FileBasedCertificateStore final : public PseCertificateStore {
   bool importCert(const void* der, std::uint64_t length) override;
 
   // Opens the file; false (with a trace line) when it cannot be read.
-  void open() override;
+  bool open() override;
   bool openFile();
   // Lets go of the file's PSE.
   void close() override;
@@ -168,7 +167,11 @@ class FileBasedCertificateStore final : public PseCertificateStore {
 
 class InMemCertificateStore final : public PseCertificateStore {
  public:
-  // An empty store named `name`.
+  // An empty store named `name`, opened: a memory PSE the library makes,
+  // prepared for certificate checks. zqtc::runtime_error "Error during
+  // creation of memory PSE" or "Error during creation of verify PSE" when
+  // the library refuses. Both factories are an assertion (not implemented)
+  // unless the process configuration's provider is Vaultcore.
   static Handle createInstance(const char* name, zqtc::allocator& a);
   // A store named `name` with the private key, the own certificate and its
   // chain of `pem`, checked by the library's key conversion and exported
@@ -187,11 +190,20 @@ class InMemCertificateStore final : public PseCertificateStore {
   //   no key conversion, PSE not openable    zqtc::runtime_error
   // The chain is complete when it ends in a self-signed certificate or
   // holds every certificate of the text (vaultcore_api.h).
-  static Handle createInstanceFromPEM(const char* name, std::string_view pem, zqtc::allocator& a);
+  static Handle createInstanceFromPEM(const char* name, const char* pem, zqtc::allocator& a);
 
   InMemCertificateStore(const char* name, zqtc::allocator& a)
       : PseCertificateStore(name, a), entries_(a) {}
-  void open() override {}
+  // Closes the store and deletes its memory PSE.
+  ~InMemCertificateStore() override;
+
+  // Takes the memory PSE from the library by its name; true when the store
+  // is open (also when it was). When the library does not hand it out, the
+  // memory PSE is deleted and false returned: the store cannot be opened
+  // any more. zqtc::bad_alloc when the library lacks memory.
+  bool open() override;
+  // Gives the memory PSE back to the library, which keeps it by its name.
+  void close() override;
   // Nothing of a memory PSE is on disk: false, the store stays as it is.
   bool cleanup() override { return false; }
 
@@ -209,13 +221,18 @@ class InMemCertificateStore final : public PseCertificateStore {
   const zqtc::set<zqtc::string>& getEntries() const noexcept { return entries_; }
 
  protected:
-  // Makes the memory PSE and takes its name as the location.
-  bool ensurePse() override;
-  const char* pseName() override;
+  // The open memory PSE (a closed store has none).
+  bool ensurePse() override { return pse_ != nullptr; }
 
  private:
+  // Raises the not-implemented assertion unless the process configuration's
+  // provider is Vaultcore.
+  static void requireVaultcoreProvider();
+  // The library's new, empty memory PSE, handed to the library under the
+  // name that becomes the location; false when it refuses.
+  bool createMemoryPse();
   // The steps of createInstanceFromPEM on this new store.
-  void loadPem(std::string_view pem);
+  void loadPem(const char* pem);
   zqtc::set<zqtc::string> entries_;
 };
 

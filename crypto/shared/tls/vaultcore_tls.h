@@ -43,7 +43,11 @@ class Context final : public SSL::Context {
   void getCertificateStore(zqtc::smartptr_handle<X509::CertificateStore>& store) override {
     store = keyStore_;
   }
-  // "SSL error [code]: text" of the library's last failure.
+  // Appends "SSL error [<code>]: <the library's text of its last failure,
+  // line feeds as commas, at most 1023 bytes>, General error: <the fixed
+  // text of the code>" and clears the library's last error; returns the
+  // code.
+  std::int32_t appendLibraryError(zqtc::string& text) const;
   void getLastErrorText(zqtc::string& text) const override;
 
   const Provider::VaultcoreLib& getLibrary() const;
@@ -72,7 +76,13 @@ class Engine final : public SSL::Engine {
   X509::Certificate::Handle getPeerCertificate() const override;
   bool getCipherSuite(zqtc::string& name) const override;
   std::int32_t getRole() const noexcept override { return role_; }
+  // The context's error text; keeps the library's code of it.
   void getLastErrorText(zqtc::string& text) const override;
+  // The library's code as of the last getLastErrorText (1 before any).
+  std::int32_t lastErrorCode() const noexcept { return lastErrorCode_; }
+  // Whether `code` is one of the library's codes of a failed certificate
+  // check.
+  static bool isCertificateFailure(std::int32_t code) noexcept;
   void shutdown(const std::uint8_t*& output, std::size_t& outputLength) override;
   bool getSNIMatch(zqtc::string& name) const override;
   bool getProtocolVersion(std::int32_t& version) const override;
@@ -103,6 +113,7 @@ class Engine final : public SSL::Engine {
   const Provider::VaultcoreLib& library_;
   std::int32_t role_;
   HandshakeStatus status_ = INITIAL;
+  mutable std::int32_t lastErrorCode_ = 1;
   vaultcore::VcTlsConnection* connection_ = nullptr;  // owned
   vaultcore::VcMemPipe* input_ = nullptr;             // owned
   vaultcore::VcMemPipe* output_ = nullptr;            // owned

@@ -4,6 +4,7 @@
 // questions of the TLS engines and stores: names, DNS names, encodings.
 #pragma once
 
+#include "crypto/shared/provider/provider_types.h"
 #include "crypto/shared/x509/principal.h"
 #include "crypto/shared/x509/public_key.h"
 #include "zqt/base/allocated_refcounted.h"
@@ -23,6 +24,9 @@ class Certificate : public zqtc::allocated_refcounted {
 
   explicit Certificate(zqtc::allocator& a) noexcept : allocated_refcounted(a) {}
 
+  // The provider that made the certificate.
+  virtual Provider::Type getProviderType() const noexcept = 0;
+
   // Replaces the content of `der` by the certificate's DER encoding; raises
   // zqtc::runtime_error when it cannot be had.
   virtual void getEncoded(Buffer& der) const = 0;
@@ -41,14 +45,14 @@ class Certificate : public zqtc::allocated_refcounted {
   // leaves `value` as it is.
   virtual void getAttribute(zqtc::string& value, const char* name) const;
   virtual void getAttribute(Buffer& value, const char* name) const;
-  // The attributes above by name; raise zqtc::runtime_error "not
-  // implemented" where the provider offers none.
+  // The attributes above by name; the not-implemented assertion error
+  // where the provider offers none.
   virtual void getSerialNumber(zqtc::string& value) const;
   virtual void getValidity(zqtc::string& value) const;
   virtual void getAlgorithm(zqtc::string& value) const;
   virtual void getFingerprint(zqtc::string& value) const;
-  // The subject's public key; raises zqtc::runtime_error "not implemented"
-  // where the provider offers none.
+  // The subject's public key; the not-implemented assertion error where
+  // the provider offers none.
   virtual PublicKey::Handle getPublicKey() const;
 };
 

@@ -32,10 +32,10 @@ class CertificateStore : public zqtc::allocated_refcounted {
   // A store named `name` (null: empty); its location starts as the name.
   CertificateStore(const char* name, zqtc::allocator& a);
 
-  // Makes the store usable (opens its file or system store); raises on
-  // failure.
-  virtual void open() = 0;
-  // Lets go of what open took; not implemented in the base class.
+  // Makes the store usable (opens its PSE); true when it is open. Not
+  // implemented in the base class, nor is close, which lets go of what open
+  // took.
+  virtual bool open();
   virtual void close();
 
   // The operations below are not implemented in the base class (an

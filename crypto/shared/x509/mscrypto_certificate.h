@@ -3,7 +3,8 @@
 // Windows-style provider or the TLS engine on it. It takes over the context
 // and frees it through the provider's run-time table. It offers no base64
 // text (the text is empty); its names come from the table's name entries,
-// its public key from the table's key entries.
+// its public key from the table's key entries. Without a context (released
+// or never given) every query gives its empty result.
 #pragma once
 
 #include "crypto/shared/cryptoapi/certificates.h"
@@ -23,6 +24,8 @@ class Certificate final : public X509::Certificate {
       : X509::Certificate(a), context_(context), table_(table) {}
   ~Certificate() override;
 
+  Provider::Type getProviderType() const noexcept override { return Provider::Type::MSCrypto; }
+  // The DER encoding; empty without a context.
   void getEncoded(Buffer& der) const override;
   void getBase64Encoded(zqtc::string& text) const override { text.clear(); }
   Principal::Handle getSubject() const override { return name(false); }
@@ -33,6 +36,13 @@ class Certificate final : public X509::Certificate {
   PublicKey::Handle getPublicKey() const override;
   // The context, still owned by the certificate.
   CryptoApi::CertificateHandle getNativeHandle() const noexcept { return context_; }
+  // The context, handed over: the certificate forgets it and does not free
+  // it.
+  CryptoApi::CertificateHandle releaseNativeHandle() noexcept {
+    CryptoApi::CertificateHandle context = context_;
+    context_ = nullptr;
+    return context;
+  }
 
  private:
   Principal::Handle name(bool issuer) const;

@@ -1,9 +1,13 @@
 // Crypto::X509::Principal: a distinguished name of a certificate (its
 // subject or issuer) as the provider read it: its one-line text (RFC 4514
 // order, "CN=a,O=b") and its common name. A counted value; the provider
-// fills it once and nobody changes it afterwards.
+// fills it once and nobody changes it afterwards. Each provider has its own
+// rule for the common name (see the certificate classes): the
+// Windows-style one gives the name lowercased and an empty one when the
+// name has none, the library's one gives it as it stands, or none.
 #pragma once
 
+#include "crypto/shared/provider/provider_types.h"
 #include "zqt/base/allocated_refcounted.h"
 #include "zqt/base/smartptr_handle.h"
 #include "zqt/base/string.h"
@@ -15,19 +19,30 @@ class Principal final : public zqtc::allocated_refcounted {
   using Handle = zqtc::smartptr_handle<Principal>;
 
   // `commonName` null: the name has no CN.
-  static Handle create(const char* text, const char* commonName, zqtc::allocator& a);
+  static Handle create(Provider::Type provider, const char* text, const char* commonName,
+                       zqtc::allocator& a);
 
-  Principal(const char* text, const char* commonName, zqtc::allocator& a);
+  Principal(Provider::Type provider, const char* text, const char* commonName,
+            zqtc::allocator& a);
 
+  // The provider whose certificate gave the name.
+  Provider::Type getProviderType() const noexcept { return provider_; }
   const zqtc::string& toString() const noexcept { return text_; }
-  // The first common name, or null when the name has none.
+  // The same text (the name's second printed form, which no provider here
+  // prints otherwise).
+  const zqtc::string& getName() const noexcept { return text_; }
+  // The common name by the provider's rule, or null when the name has none.
   const char* getCommonName() const noexcept {
     return hasCommonName_ ? commonName_.c_str() : nullptr;
   }
-  // Same text, compared byte for byte.
-  bool equals(const Principal& other) const noexcept { return text_ == other.text_; }
+  // A name of the same provider with the same text, compared byte for
+  // byte.
+  bool equals(const Principal& other) const noexcept {
+    return provider_ == other.provider_ && text_ == other.text_;
+  }
 
  private:
+  Provider::Type provider_;
   zqtc::string text_;
   zqtc::string commonName_;
   bool hasCommonName_;

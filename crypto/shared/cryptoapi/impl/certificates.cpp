@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -106,20 +107,22 @@ bool certificateName(CertificateHandle certificate, bool issuer, char* text, std
     text[got > 0 ? got : 0] = '\0';
   }
   BIO_free(out);
-  const int at = X509_NAME_get_index_by_NID(name, NID_commonName, -1);
-  if (at >= 0) {
-    const ASN1_STRING* value = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at));
-    unsigned char* utf8 = nullptr;
-    const int length = ASN1_STRING_to_UTF8(&utf8, value);
-    if (length >= 0) {
-      const auto kept = static_cast<std::uint32_t>(length) < commonNameSize
-                            ? static_cast<std::uint32_t>(length)
-                            : commonNameSize - 1;
-      for (std::uint32_t i = 0; i < kept; ++i) commonName[i] = static_cast<char>(utf8[i]);
-      commonName[kept] = '\0';
-      hasCommonName = true;
+  // The relative names from the last to the first, each by its first
+  // attribute: the first of those that is a common name.
+  for (int at = X509_NAME_entry_count(name) - 1; at >= 0; --at) {
+    const X509_NAME_ENTRY* entry = X509_NAME_get_entry(name, at);
+    if (at > 0 && X509_NAME_ENTRY_set(X509_NAME_get_entry(name, at - 1)) ==
+                      X509_NAME_ENTRY_set(entry)) {
+      continue;  // not the first attribute of its relative name
     }
-    OPENSSL_free(utf8);
+    if (OBJ_obj2nid(X509_NAME_ENTRY_get_object(entry)) != NID_commonName) continue;
+    const ASN1_STRING* value = X509_NAME_ENTRY_get_data(entry);
+    const auto length = static_cast<std::uint32_t>(ASN1_STRING_length(value));
+    const std::uint32_t kept = length < commonNameSize ? length : commonNameSize - 1;
+    std::memcpy(commonName, ASN1_STRING_get0_data(value), kept);
+    commonName[kept] = '\0';
+    hasCommonName = true;
+    break;
   }
   return true;
 }

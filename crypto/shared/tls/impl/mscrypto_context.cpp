@@ -1,3 +1,10 @@
+#include <openssl/x509.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
 #include "basisclient/diagnose/trace_stream.h"
 #include "crypto/shared/common/crypto_errors.h"
 #include "crypto/shared/common/crypto_trace.h"
@@ -30,6 +37,45 @@ const char* keyStoreName(const Configuration& configuration, ContextType type) n
   raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateContext(), text.c_str());
 }
 
+// The name of the system's bundle file or directory: the variable's value
+// when set, else OpenSSL's default.
+std::string systemPath(const char* variable, const char* fallback) {
+  const char* named = std::getenv(variable);
+  return named != nullptr && *named != '\0' ? named : fallback;
+}
+
+// The system's trust store (its bundle file and its directory), read once
+// for each state of the bundle (its name, size and time of change and the
+// directory's name) and shared by the contexts: reading the bundle anew
+// for each connection's context cost more than the rest of the context.
+// A reference for the caller; null when it cannot be read.
+X509_STORE* systemTrust() {
+  static std::mutex lock;
+  static X509_STORE* kept = nullptr;  // the process's, never freed
+  static std::string keptState;
+  const std::string file = systemPath(X509_get_default_cert_file_env(), X509_get_default_cert_file());
+  std::string state = file + '\n' +
+                      systemPath(X509_get_default_cert_dir_env(), X509_get_default_cert_dir());
+  struct stat seen {};
+  if (::stat(file.c_str(), &seen) == 0) {
+    state += '\n' + std::to_string(seen.st_size) + ' ' + std::to_string(seen.st_mtim.tv_sec) +
+             '.' + std::to_string(seen.st_mtim.tv_nsec) + ' ' + std::to_string(seen.st_ino);
+  }
+  const std::lock_guard<std::mutex> hold(lock);
+  if (kept == nullptr || state != keptState) {
+    X509_STORE* made = X509_STORE_new();
+    if (made == nullptr || X509_STORE_set_default_paths(made) != 1) {
+      X509_STORE_free(made);
+      return nullptr;
+    }
+    X509_STORE_free(kept);
+    kept = made;
+    keptState = state;
+  }
+  X509_STORE_up_ref(kept);
+  return kept;
+}
+
 }  // namespace
 
 Context::Context(Configuration& configuration, ContextType type, zqtc::allocator& a)
@@ -58,10 +104,12 @@ void Context::initialize() {
     failContext("SSL_CTX_set_min_proto_version");
   }
   // The system's trust store: the bundle and directory of the "ROOT" store.
-  if (SSL_CTX_set_default_verify_paths(made) != 1) {
+  X509_STORE* trust = systemTrust();
+  if (trust == nullptr) {
     SSL_CTX_free(made);
     failContext("SSL_CTX_set_default_verify_paths");
   }
+  SSL_CTX_set_cert_store(made, trust);  // takes our reference
   SSL_CTX_set_verify(made, verificationRequired() ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, nullptr);
   native_ = made;
 }

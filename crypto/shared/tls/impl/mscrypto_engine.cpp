@@ -47,7 +47,10 @@ Engine::Engine(Context& context, std::int32_t role, zqtc::allocator& a)
   plain_.resize(16384, false, false);
 }
 
-Engine::~Engine() { SSL_free(ssl_); }
+Engine::~Engine() {
+  X509_free(peerMadeOf_);
+  SSL_free(ssl_);
+}
 
 bool Engine::feed(const std::uint8_t* input, std::size_t length) {
   if (length == 0) return true;
@@ -204,7 +207,17 @@ void Engine::shutdown(const std::uint8_t*& output, std::size_t& outputLength) {
 }
 
 X509::Certificate::Handle Engine::getPeerCertificate() const {
-  return X509::MSCrypto::certificateOf(SSL_get0_peer_certificate(ssl_), get_allocator());
+  ::X509* presented = SSL_get0_peer_certificate(ssl_);
+  if (presented == nullptr) return X509::Certificate::Handle();
+  if (presented != peerMadeOf_ || !peer_) {
+    X509::Certificate::Handle made = X509::MSCrypto::certificateOf(presented, get_allocator());
+    if (!made) return made;
+    X509_up_ref(presented);
+    X509_free(peerMadeOf_);
+    peerMadeOf_ = presented;
+    peer_ = made;
+  }
+  return peer_;
 }
 
 bool Engine::getCipherSuite(zqtc::string& name) const {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -16,7 +18,10 @@
 #include "crypto/shared/common/testing/trace_capture.h"
 #include "crypto/shared/tls/testing/certificate_files.h"
 #include "crypto/shared/tls/testing/pem_certificate.h"
+#include "crypto/shared/configuration/client_configuration.h"
+#include "crypto/shared/tls/mscrypto_tls.h"
 #include "crypto/shared/tls/vaultcore_pse_store.h"
+#include "platform/testing/temporary_directory_and_umask.h"
 #include "crypto/shared/provider/testing/real_providers.h"
 
 namespace Crypto::X509::MSCrypto {
@@ -74,6 +79,42 @@ TEST(SystemStore, TheTrustStoresAreTheSystemBundle) {
           << name << " " << r.certificate;
     }
   }
+}
+
+// The provider's contexts trust the system bundle as it is when each is
+// made: contexts made while the bundle stays as it was share one reading
+// of it, a changed bundle is read anew, and a context keeps the reading it
+// was made with.
+TEST(SystemStore, ContextsShareTheBundleUntilItChanges) {
+  const CertificateFiles& f = CertificateFiles::get();
+  if (!f.ok()) GTEST_SKIP() << "openssl could not make the certificates";
+  platform::TemporaryDirectory directory("calder-bundle");
+  const std::string bundle = directory.file("bundle.pem");
+  const auto write = [&](const std::string& text) {
+    std::ofstream(bundle, std::ios::binary | std::ios::trunc) << text;
+  };
+  write(CertificateFiles::text(f.pem("ca")));
+  Basis::testing::ScopedEnvironment file("SSL_CERT_FILE", bundle.c_str());
+  Basis::testing::ScopedEnvironment dir("SSL_CERT_DIR", directory.path().c_str());
+  zqtc::allocator& a = Crypto::getAllocator();
+  const Configuration::Handle configuration = ClientConfiguration::create(a);
+  const auto made = [&] {
+    auto context = std::make_unique<SSL::MSCrypto::Context>(*configuration,
+                                                            SSL::ContextType::EXTERNAL, a);
+    context->initialize();
+    return context;
+  };
+  const auto trusted = [](const SSL::MSCrypto::Context& context) {
+    return sk_X509_OBJECT_num(X509_STORE_get0_objects(SSL_CTX_get_cert_store(context.native())));
+  };
+  const auto first = made();
+  const auto second = made();
+  EXPECT_EQ(trusted(*first), 1);
+  EXPECT_EQ(SSL_CTX_get_cert_store(first->native()), SSL_CTX_get_cert_store(second->native()));
+  write(CertificateFiles::text(f.pem("ca")) + CertificateFiles::text(f.pem("selfsigned")));
+  const auto third = made();
+  EXPECT_EQ(trusted(*third), 2);
+  EXPECT_EQ(trusted(*first), 1);
 }
 
 TEST(SystemStore, AStoreWithoutANameCannotBeOpened) {

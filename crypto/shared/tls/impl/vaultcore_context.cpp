@@ -1,10 +1,13 @@
+#include <cstdio>
+#include <cstring>
+
 #include "basisclient/diagnose/trace_stream.h"
 #include "crypto/shared/common/crypto_errors.h"
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/configuration/configuration.h"
 #include "crypto/shared/ssl/tls_errors.h"
 #include "crypto/shared/tls/impl/vaultcore_library_entry.h"
-#include "crypto/shared/tls/pem_text.h"
+#include "crypto/shared/tls/pem_loading.h"
 #include "crypto/shared/tls/vaultcore_tls.h"
 #include "zqt/base/stdexcept.h"
 
@@ -67,16 +70,14 @@ void Context::chooseKeyStore() {
     if (!keyStore_) {
       keyStore_ = X509::Vaultcore::InMemCertificateStore::createInstance("TMP SQL Port Store", a);
     }
-    zqtc::vector<PEM::Block> blocks(a);
-    PEM::splitBlocks(trustStore, blocks);
+    zqtc::vector<zqtc::string> blocks(a);
+    CryptoUtil::extractCertificatesPEM(trustStore, blocks);
     DynamicBuffer der(a);
-    for (const PEM::Block& block : blocks) {
-      if (!PEM::isCertificate(block.label)) continue;
-      PEM::decodeBlock(block, der);
+    for (const zqtc::string& block : blocks) {
+      CryptoUtil::decodeCertificatePEM(block.c_str(), block.size(), der);
       if (!keyStore_->importCert(der.data(), der.size())) {
         DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error)
-            << "Error during import of certificate: "
-            << zqtc::string(block.text.data(), block.text.size(), a).c_str();
+            << "Error during import of certificate: " << block.c_str();
         raiseTlsError(__FILE__, __LINE__, ErrorSSLCreateContext(),
                       "error during import of certificate");
       }
@@ -90,12 +91,35 @@ const Provider::VaultcoreLib& Context::getLibrary() const {
   return library_;
 }
 
-void Context::getLastErrorText(zqtc::string& text) const {
-  zqtc::string library(get_allocator());
-  library_.getLastErrorText(library);
-  text.append("SSL error: ");
-  text.append(library);
+std::int32_t Context::appendLibraryError(zqtc::string& text) const {
+  auto lastError = library_.function<vaultcore::tessancr_get_last_error_fn>(Entry::tessancr_get_last_error);
+  auto errorText = library_.function<vaultcore::tessancr_get_error_text_fn>(Entry::tessancr_get_error_text);
+  auto freeText = library_.function<vaultcore::tessancr_free_error_text_fn>(Entry::tessancr_free_error_text);
+  auto clear = library_.function<vaultcore::tessancr_clear_error_fn>(Entry::tessancr_clear_error);
+  const std::int32_t code = lastError != nullptr ? lastError() : 0;
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", static_cast<int>(code));
+  text.append("SSL error [");
+  text.append(number);
+  text.append("]: ");
+  // The library's own text of the failure, on one line and at most 1023
+  // bytes.
+  char* described = nullptr;
+  if (code != 0 && errorText != nullptr && errorText(code, &described) == 0 &&
+      described != nullptr) {
+    std::size_t length = std::strlen(described);
+    if (length > 1023) length = 1023;
+    for (std::size_t i = 0; i < length; ++i) text.push_back(described[i] == '\n' ? ',' : described[i]);
+  }
+  if (freeText != nullptr && described != nullptr) freeText(described);
+  text.append(", General error: ");
+  const vaultcore::VcxFunctionList* list = library_.getFunctionList();
+  text.append(list != nullptr ? list->getErrorText(list, code) : "unknown error");
+  if (clear != nullptr) clear();
+  return code;
 }
+
+void Context::getLastErrorText(zqtc::string& text) const { appendLibraryError(text); }
 
 void Context::fail(const char* call, std::int8_t level) {
   zqtc::string text("Error in api.", get_allocator());

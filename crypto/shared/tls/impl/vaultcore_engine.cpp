@@ -113,7 +113,24 @@ void Engine::drainOutput(const std::uint8_t*& output, std::size_t& outputLength)
   }
 }
 
-void Engine::getLastErrorText(zqtc::string& text) const { context_->getLastErrorText(text); }
+void Engine::getLastErrorText(zqtc::string& text) const {
+  lastErrorCode_ = context_->appendLibraryError(text);
+}
+
+bool Engine::isCertificateFailure(std::int32_t code) noexcept {
+  switch (code) {
+    case 9:
+    case 101:
+    case vaultcore::VC_TLS_CERT_MISSING:
+    case vaultcore::VC_TLS_CERT_REFUSED:
+    case vaultcore::VC_TLS_CERT_UNTRUSTED:
+    case vaultcore::VC_TLS_CERT_EXPIRED:
+    case vaultcore::VC_TLS_CERT_REJECTED:
+      return true;
+    default:
+      return false;
+  }
+}
 
 const char* Engine::side() const noexcept { return role_ == 0 ? "Initiator" : "Acceptor"; }
 
@@ -220,23 +237,21 @@ Engine::HandshakeStatus Engine::evaluate(const std::uint8_t* input, std::size_t 
   status_ = NOT_HANDSHAKING;
   DIAGNOSE_TRACE(TRACE_CRYPTO_SSL_PACKET, Diagnose::TraceTopic::Debug)
       << "Engine::" << side() << "::evaluate " << type << ": NOT HANDSHAKING";
-  traceHandshake("failed to finish");
-  char reason[256];
-  const std::int32_t verified = entryOf<vaultcore::tessanssl_conn_get_verify_result_fn>(
-      library_, Entry::tessanssl_conn_get_verify_result)(connection_, reason, sizeof reason);
-  if (verified != 0) {
-    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
-        << side() << "::evaluate " << type << ": certificate verification failed in SSL "
-        << (role_ == 0 ? "connect" : "accept") << " - " << reason;
-    zqtc::string cleared(get_allocator());
-    library_.getLastErrorText(cleared);  // and the library's error state is cleared
-    raiseTlsError(__FILE__, __LINE__, ErrorSSLCertificateValidation(), reason);
-  }
   zqtc::string text(get_allocator());
   getLastErrorText(text);
+  traceHandshake("failed to finish");
+  // The library's code tells a certificate that failed its check from any
+  // other failure.
+  if (isCertificateFailure(lastErrorCode_)) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << (role_ == 0 ? "" : "Engine::") << side() << "::evaluate " << type
+        << ": certificate verification failed in SSL " << (role_ == 0 ? "connect" : "accept")
+        << " - " << text.c_str();
+    raiseTlsError(__FILE__, __LINE__, ErrorSSLCertificateValidation(), text.c_str());
+  }
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
-      << side() << "::evaluate " << type << ": SSL " << (role_ == 0 ? "connect" : "accept")
-      << " failed - " << text.c_str();
+      << (role_ == 0 ? "" : "Engine::") << side() << "::evaluate " << type << ": SSL "
+      << (role_ == 0 ? "connect" : "accept") << " failed - " << text.c_str();
   raiseTlsError(__FILE__, __LINE__, ErrorSSLHandshake(), text.c_str());
 }
 

@@ -17,6 +17,7 @@
 #include "crypto/shared/tls/testing/certificate_files.h"
 #include "crypto/shared/tls/vaultcore_vhosts.h"
 #include "zqt/base/exception.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace Crypto::SSL::Vaultcore {
 namespace {
@@ -25,22 +26,24 @@ using Crypto::testing::CertificateFiles;
 
 struct HandshakeEnd {
   std::int32_t clientError = 0;  // the code the client raised, 0 for none
+  std::string message;           // and its text
   SSL::Engine::HandshakeStatus client = SSL::Engine::INITIAL;
   SSL::Engine::HandshakeStatus server = SSL::Engine::INITIAL;
   zqtc::smartptr_handle<SSL::Engine> clientEngine;
   zqtc::smartptr_handle<SSL::Engine> serverEngine;
 };
 
-// A server context with the certificate `name` and its chain, verifying
-// no clients.
-Configuration::ContextHandle serverContext(const std::string& name) {
+// A server context with the certificate `name` and its chain (those of
+// the test set that have one), verifying no clients unless `verify`.
+Configuration::ContextHandle serverContext(const std::string& name, bool verify = false) {
   zqtc::allocator& a = zqtc::allocator::get_default();
   const CertificateFiles& files = CertificateFiles::get();
   const Configuration::Handle server = ClientConfiguration::create(a);
-  const std::string identity =
-      CertificateFiles::text(files.chain(name)) + CertificateFiles::text(files.key(name));
+  const bool alone = name == "selfsigned" || name == "unknownca";
+  const std::string identity = CertificateFiles::text(alone ? files.pem(name) : files.chain(name)) +
+                               CertificateFiles::text(files.key(name));
   server->setExternalSSLConfiguration("vaultcore", identity.c_str(), nullptr);
-  server->setExternalCertificateVerificationRequired(false);
+  server->setExternalCertificateVerificationRequired(verify);
   return server->createSSLContext(ContextType::EXTERNAL, a);
 }
 
@@ -90,6 +93,7 @@ HandshakeEnd handshake(const char* host, const char* sni = nullptr,
   } catch (const zqtc::exception& e) {
     e.caught();
     end.clientError = e.error_code();
+    end.message = zqtc::testing::rendered(e);
   }
   end.client = clientEngine->getHandshakeStatus();
   end.server = serverEngine->getHandshakeStatus();
@@ -111,6 +115,67 @@ TEST(VaultcoreEngines, OnlyTheHostTheCertificateNamesFinishesTheHandshake) {
   EXPECT_NE(wrong.client, SSL::Engine::FINISHED);
   EXPECT_NE(wrong.client, SSL::Engine::NOT_HANDSHAKING);
   EXPECT_NE(wrong.server, SSL::Engine::FINISHED);
+}
+
+// The library's code of a failed step tells a certificate check that failed
+// (ErrorSSLCertificateValidation) from any other failure (ErrorSSLHandshake);
+// the text carries the code and both of the library's texts. (An expired
+// server certificate is a case of the TLS connection tests: a memory store
+// refuses one.)
+TEST(VaultcoreEngines, AFailedHandshakeIsACertificateFailureByTheLibrarysCode) {
+  Provider::testing::loadedVaultcoreLib();
+  if (!CertificateFiles::get().ok()) GTEST_SKIP() << "openssl could not make the certificates";
+  struct Case {
+    const char* server;
+    bool serverVerifies;
+    std::int32_t code;
+    std::int32_t library;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"selfsigned", false, 300015, vaultcore::VC_TLS_CERT_UNTRUSTED, "self-signed certificate"},
+      {"unknownca", false, 300015, vaultcore::VC_TLS_CERT_UNTRUSTED,
+       "unable to get local issuer certificate"},
+      // The server asks for the client's certificate, and there is none.
+      {"good", true, 300015, vaultcore::VC_TLS_CERT_MISSING, "the peer sent none"},
+  };
+  for (const Case& c : cases) {
+    const HandshakeEnd end =
+        handshake("db.calder.test", nullptr, serverContext(c.server, c.serverVerifies));
+    EXPECT_EQ(end.clientError, c.code) << c.server << ": " << end.message;
+    EXPECT_NE(end.message.find("SSL certificate validation failed: SSL error [" +
+                               std::to_string(c.library) + "]: "),
+              std::string::npos)
+        << end.message;
+    EXPECT_NE(end.message.find(c.text), std::string::npos) << end.message;
+    EXPECT_NE(end.message.find(", General error: certificate "), std::string::npos) << end.message;
+  }
+  // A record that is no handshake message: a failure of another kind.
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  const Configuration::Handle client = ClientConfiguration::create(a);
+  client->setExternalSSLConfiguration("vaultcore", nullptr, nullptr);
+  client->setExternalCertificateVerificationRequired(false);
+  const auto engine = client->createSSLContext(ContextType::EXTERNAL, a)->createEngine(0, a);
+  const std::uint8_t* out = nullptr;
+  std::size_t n = 0;
+  engine->wrap(nullptr, 0, out, n);
+  const std::uint8_t garbage[] = {22, 3, 3, 0, 4, 'j', 'u', 'n', 'k'};
+  std::int32_t code = 0;
+  std::string message;
+  try {
+    engine->unwrap(garbage, sizeof garbage, out, n);
+  } catch (const zqtc::exception& e) {
+    e.caught();
+    code = e.error_code();
+    message = zqtc::testing::rendered(e);
+  }
+  EXPECT_EQ(code, 300013) << message;
+  const std::string failure = std::to_string(vaultcore::VC_E_FAILURE);
+  EXPECT_NE(message.find("SSL handshake failed: SSL error [" + failure + "]: TLS step failed: "),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(static_cast<Engine&>(*engine).lastErrorCode(), vaultcore::VC_E_FAILURE);
+  EXPECT_FALSE(Engine::isCertificateFailure(vaultcore::VC_E_FAILURE));
 }
 
 TEST(VaultcoreContexts, TheSessionCacheIsSetInTheLibraryAndTheEnabledSuitesAreTraced) {
@@ -142,6 +207,72 @@ TEST(VaultcoreContexts, TheSessionCacheIsSetInTheLibraryAndTheEnabledSuitesAreTr
     EXPECT_EQ(set(vaultcore->native(), c.mode, c.items), c.result) << c.mode;
   }
   EXPECT_EQ(set(nullptr, 0, 0), vaultcore::VC_E_INVALID_ARGUMENT);
+}
+
+// The key store a context takes by its store texts: PEM texts make an
+// in-memory store (the key text's own certificate, the trust text's
+// certificates trusted, a file named as trust store left unopened),
+// names make a file store, and a client that does not verify comes up
+// with an empty temporary store where the named file does not exist.
+TEST(VaultcoreContexts, TheKeyStoreIsChosenByTheStoreTexts) {
+  Provider::testing::loadedVaultcoreLib();
+  if (!CertificateFiles::get().ok()) GTEST_SKIP() << "openssl could not make the certificates";
+  const CertificateFiles& files = CertificateFiles::get();
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  const std::string missing = files.directory() + "/missing.pse";
+  const std::string three = CertificateFiles::text(files.pem("ca")) +
+                            CertificateFiles::text(files.pem("intermediate")) +
+                            CertificateFiles::text(files.pem("second"));
+  const std::string identity =
+      CertificateFiles::text(files.pem("good")) + CertificateFiles::text(files.key("good"));
+  struct StoreCase {
+    const char* what;
+    std::string keyStore;
+    std::string trustStore;
+    bool verify;
+    const char* storeName;  // null: the context is refused
+    bool own;
+    std::size_t trusted;
+  };
+  const StoreCase cases[] = {
+      {"trust text of three", missing, three, true, "TMP SQL Port Store", false, 3},
+      {"key text, trust file", identity, missing, true, "TMP SQL Port Store", true, 0},
+      {"missing file, no check", missing, missing, false, "TMP Client Store", false, 0},
+      {"missing file, check", missing, missing, true, nullptr, false, 0},
+  };
+  for (const StoreCase& c : cases) {
+    const Configuration::Handle configuration = ClientConfiguration::create(a);
+    configuration->setExternalSSLConfiguration("vaultcore", c.keyStore.c_str(),
+                                               c.trustStore.c_str());
+    configuration->setExternalCertificateVerificationRequired(c.verify);
+    if (c.storeName == nullptr) {
+      try {
+        configuration->createSSLContext(ContextType::EXTERNAL, a);
+        ADD_FAILURE() << c.what << ": no error";
+      } catch (const zqtc::exception& e) {
+        e.caught();
+        EXPECT_EQ(e.error_code(), 300010) << c.what;
+        EXPECT_NE(zqtc::testing::rendered(e).find("SSL_CTX_set_default_pse_by_name " + missing),
+                  std::string::npos)
+            << c.what << ": " << zqtc::testing::rendered(e);
+      }
+      continue;
+    }
+    const auto context = configuration->createSSLContext(ContextType::EXTERNAL, a);
+    ASSERT_TRUE(context) << c.what;
+    zqtc::smartptr_handle<X509::CertificateStore> store;
+    context->getCertificateStore(store);
+    ASSERT_TRUE(store) << c.what;
+    EXPECT_STREQ(store->getDisplayName().c_str(), c.storeName) << c.what;
+    EXPECT_EQ(static_cast<bool>(store->getOwnCertificate()), c.own) << c.what;
+    zqtc::vector<X509::Certificate::Handle> trusted(a);
+    store->getTrustedCertificates(trusted);
+    EXPECT_EQ(trusted.size(), c.trusted) << c.what;
+  }
+  // The system's trust is not the library's to use.
+  const Configuration::Handle configuration = ClientConfiguration::create(a);
+  configuration->setExternalSSLConfiguration("vaultcore", nullptr, nullptr);
+  EXPECT_THROW(Context(*configuration, ContextType::SYSTEMPKI, a), zqtc::runtime_error);
 }
 
 TEST(VaultcoreEngines, TheServerTellsHowItsVirtualHostsTookTheAskedName) {

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -14,13 +13,14 @@
 #include "crypto/shared/common/crypto_errors.h"
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/common/exception.h"
+#include "crypto/shared/configuration/configuration.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
 #include "crypto/shared/tls/certificate_validator.h"
 #include "crypto/shared/tls/ecdsa_signature.h"
 #include "crypto/shared/tls/impl/key_convert_context.h"
 #include "crypto/shared/tls/impl/store_trace_scope.h"
 #include "crypto/shared/tls/impl/vaultcore_library_entry.h"
-#include "crypto/shared/tls/pem_text.h"
+#include "crypto/shared/tls/pem_loading.h"
 #include "crypto/shared/x509/vaultcore_certificate.h"
 #include "crypto/shared/x509/vaultcore_hash_name.h"
 #include "zqt/base/bad_alloc.h"
@@ -68,10 +68,11 @@ PseCertificateStore::PseCertificateStore(const char* name, zqtc::allocator& a)
     : CertificateStore(name, a), library_(Provider::VaultcoreLib::getInstance()) {}
 
 PseCertificateStore::~PseCertificateStore() {
+  // A PSE of a file is released; a memory PSE goes back to the library.
   if (pse_ != nullptr) {
-    if (auto release =
-            library_.function<vaultcore::tessanpse_mem_free_fn>(Entry::tessanpse_mem_free)) {
-      release(pse_);
+    if (auto close = library_.function<vaultcore::tessanssf_profile_close_fn>(
+            Entry::tessanssf_profile_close)) {
+      close(pse_);
     }
   }
 }
@@ -736,10 +737,10 @@ bool FileBasedCertificateStore::openFile() {
   return false;
 }
 
-void FileBasedCertificateStore::open() {
+bool FileBasedCertificateStore::open() {
   StoreTraceScope scope("bool __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::open(void)",
                         this, pse_);
-  openFile();
+  return openFile();
 }
 
 void FileBasedCertificateStore::close() {
@@ -747,7 +748,7 @@ void FileBasedCertificateStore::close() {
       "void __cdecl Crypto::X509::Vaultcore::FileBasedCertificateStore::close(void)", this, pse_);
   if (pse_ == nullptr) return;
   if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
-  entryOf<vaultcore::tessanpse_mem_free_fn>(library_, Entry::tessanpse_mem_free)(pse_);
+  entryOf<vaultcore::tessanssf_profile_close_fn>(library_, Entry::tessanssf_profile_close)(pse_);
   pse_ = nullptr;
 }
 
@@ -825,36 +826,104 @@ X509::CertificateStore* makeFileBasedStore(const char* name, zqtc::allocator& a)
 
 // ---- The in-memory store ----
 
+void InMemCertificateStore::requireVaultcoreProvider() {
+  if (Configuration::getConfiguration()->getProviderType() != Provider::Type::Vaultcore) {
+    notImplemented();
+  }
+}
+
 CertificateStore::Handle InMemCertificateStore::createInstance(const char* name,
                                                                zqtc::allocator& a) {
+  requireVaultcoreProvider();
   zqtc::smartptr_handle<InMemCertificateStore> store =
       zqtc::smartptr_handle<InMemCertificateStore>::adopt(
           zqtc::new_object<InMemCertificateStore>(a, name, a));
-  if (!store->ensurePse()) refuse("Error during creation of memory PSE");
+  if (!store->createMemoryPse()) refuse("Error during creation of memory PSE");
   if (!store->createValidatePSE()) refuse("Error during creation of verify PSE");
   return CertificateStore::Handle(store.get());
 }
 
-bool InMemCertificateStore::ensurePse() {
-  if (pse_ != nullptr) return true;
-  if (!PseCertificateStore::ensurePse()) return false;
+bool InMemCertificateStore::createMemoryPse() {
+  vaultcore::VcPse* made = nullptr;
+  std::int32_t rc = entryOf<vaultcore::tessanpse_mem_new_fn>(library_, Entry::tessanpse_mem_new)(&made);
   char name[64];
   std::uint32_t length = sizeof name;
-  if (entryOf<vaultcore::tessanpse_mem_name_fn>(library_, Entry::tessanpse_mem_name)(
-          pse_, name, &length) == vaultcore::VC_OK) {
-    m_Location.assign(name, length);
+  if (rc == vaultcore::VC_OK) {
+    rc = entryOf<vaultcore::tessanpse_mem_name_fn>(library_, Entry::tessanpse_mem_name)(made, name,
+                                                                                       &length);
+    if (rc == vaultcore::VC_OK) m_Location.assign(name, length);
+    // The library keeps the new PSE by its name (and frees it when it
+    // cannot).
+    const std::int32_t given =
+        entryOf<vaultcore::tessanssf_profile_close_fn>(library_, Entry::tessanssf_profile_close)(made);
+    if (rc == vaultcore::VC_OK) rc = given;
+  }
+  if (rc == vaultcore::VC_E_NOMEM) {
+    m_Location.clear();
+    zqtc::bad_alloc e(__FILE__, __LINE__, "memory PSE");
+    zqtc::raise_exception(e);
+  }
+  if (rc != vaultcore::VC_OK) {
+    m_Location.clear();
+    zqtc::string reason(get_allocator());
+    library_.getLastErrorText(reason);
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+        << "Error during creation of memory PSE (rc=" << rc << "): " << reason.c_str();
+    return false;
   }
   return true;
 }
 
-const char* InMemCertificateStore::pseName() {
-  ensurePse();
-  return getName();
+InMemCertificateStore::~InMemCertificateStore() {
+  impl::StoreTraceScope scope(
+      "virtual __cdecl Crypto::X509::Vaultcore::InMemCertificateStore::~InMemCertificateStore(void)",
+      this, pse_);
+  try {
+    close();
+  } catch (...) {
+    // The library went away: nothing of it is left to give back.
+  }
+  if (!m_Location.empty() && library_.isLoaded()) {
+    entryOf<vaultcore::tessanssf_profile_delete_fn>(library_, Entry::tessanssf_profile_delete)(
+        m_Location.c_str(), static_cast<std::uint32_t>(m_Location.size()));
+  }
+}
+
+bool InMemCertificateStore::open() {
+  impl::StoreTraceScope scope(
+      "bool __cdecl Crypto::X509::Vaultcore::InMemCertificateStore::open(void)", this, pse_);
+  if (pse_ != nullptr) return true;
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  const std::int32_t rc =
+      entryOf<vaultcore::tessanssf_profile_open_fn>(library_, Entry::tessanssf_profile_open)(
+          m_Location.c_str(), nullptr, &pse_);
+  if (rc == vaultcore::VC_OK) return true;
+  pse_ = nullptr;
+  if (rc == vaultcore::VC_E_NOMEM) {
+    zqtc::bad_alloc e(__FILE__, __LINE__, "memory PSE");
+    zqtc::raise_exception(e);
+  }
+  DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Warning)
+      << "Error occurred during open of memory PSE " << m_Location.c_str() << ": Got rc=" << rc;
+  entryOf<vaultcore::tessanssf_profile_delete_fn>(library_, Entry::tessanssf_profile_delete)(
+      m_Location.c_str(), static_cast<std::uint32_t>(m_Location.size()));
+  return false;
+}
+
+void InMemCertificateStore::close() {
+  impl::StoreTraceScope scope(
+      "void __cdecl Crypto::X509::Vaultcore::InMemCertificateStore::close(void)", this, pse_);
+  if (pse_ == nullptr) return;
+  if (!library_.isLoaded()) Provider::VaultcoreLib::throwNotAvailable();
+  vaultcore::VcPse* given = pse_;
+  pse_ = nullptr;
+  entryOf<vaultcore::tessanssf_profile_close_fn>(library_, Entry::tessanssf_profile_close)(given);
 }
 
 CertificateStore::Handle InMemCertificateStore::createInstanceFromPEM(const char* name,
-                                                                      std::string_view pem,
+                                                                      const char* pem,
                                                                       zqtc::allocator& a) {
+  requireVaultcoreProvider();
   zqtc::smartptr_handle<InMemCertificateStore> store =
       zqtc::smartptr_handle<InMemCertificateStore>::adopt(
           zqtc::new_object<InMemCertificateStore>(a, name, a));
@@ -862,13 +931,15 @@ CertificateStore::Handle InMemCertificateStore::createInstanceFromPEM(const char
   return CertificateStore::Handle(store.get());
 }
 
-void InMemCertificateStore::loadPem(std::string_view pem) {
+void InMemCertificateStore::loadPem(const char* pem) {
   impl::StoreTraceScope scope(
       "void __cdecl Crypto::X509::Vaultcore::InMemCertificateStore::createInstanceFromPEM(const "
       "char *)",
       this, pse_);
   zqtc::allocator& a = get_allocator();
-  if (pem.size() > 0x7FFFFFFFu) {
+  const std::size_t pemLength = pem != nullptr ? std::strlen(pem) : 0;
+  if (pem == nullptr) pem = "";
+  if (pemLength > 0x7FFFFFFFu) {
     SetOwnCertificateException e("PEM text too long", __FILE__, __LINE__);
     e.raise();
   }
@@ -877,7 +948,7 @@ void InMemCertificateStore::loadPem(std::string_view pem) {
   vaultcore::VcxKeyConvert* object = context.object();
 
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "createInstanceFromPEM: Importing PEM";
-  std::int32_t rc = calls.importPem(object, pem.data(), static_cast<std::uint32_t>(pem.size()));
+  std::int32_t rc = calls.importPem(object, pem, static_cast<std::uint32_t>(pemLength));
   if (rc != vaultcore::VC_OK) context.loadError<SetOwnCertificateException>(rc, __FILE__, __LINE__);
 
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
@@ -913,18 +984,11 @@ void InMemCertificateStore::loadPem(std::string_view pem) {
   }
   if (rc < 0) context.loadError<SetOwnCertificateInvalidChainException>(rc, __FILE__, __LINE__);
 
-  // The PEM reader's view of the text: the key block, and the certificate
+  // The PEM reader's view of the text: a key block, and the certificate
   // blocks that the chain must account for.
-  zqtc::vector<PEM::Block> blocks(a);
-  PEM::splitBlocks(pem, blocks);
-  const bool hasKey = std::any_of(blocks.begin(), blocks.end(),
-                                  [](const PEM::Block& b) { return PEM::isPrivateKey(b.label); });
-  if (!hasKey) {
-    MissingPrivateKeyException e("No private key given in own certificate", __FILE__, __LINE__);
-    e.raise();
-  }
-  const auto size = static_cast<std::uint32_t>(std::count_if(
-      blocks.begin(), blocks.end(), [](const PEM::Block& b) { return PEM::isCertificate(b.label); }));
+  zqtc::vector<zqtc::string> blocks(a);
+  CryptoUtil::splitOwnCertificatePEM(pem, blocks);
+  const auto size = static_cast<std::uint32_t>(blocks.size());
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
       << "createInstanceFromPEM: Verifying integrity of certificate chain. Number of certificates "
          "in PEM="
@@ -989,9 +1053,6 @@ void InMemCertificateStore::loadPem(std::string_view pem) {
     std::snprintf(text, sizeof text, "Error occurred during open of memory PSE: Got rc=%d",
                   static_cast<int>(rc));
     refuse(text);
-  }
-  if (pse_ != nullptr) {
-    entryOf<vaultcore::tessanpse_mem_free_fn>(library_, Entry::tessanpse_mem_free)(pse_);
   }
   pse_ = opened;
   m_Location.assign(name, nameLength);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "crypto/shared/common/exception.h"
 #include "crypto/shared/common/testing/raised_message.h"
 #include "crypto/shared/common/testing/trace_capture.h"
+#include "crypto/shared/configuration/testing/process_configuration_scope.h"
 #include "crypto/shared/provider/testing/real_providers.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
 #include "crypto/shared/tls/testing/certificate_files.h"
@@ -52,7 +54,7 @@ class PseStores : public ::testing::Test {
   static std::string text(const std::string& path) { return CertificateFiles::text(path); }
   // The store made from the PEM text of `parts` (files of the set, joined).
   static CertificateStore::Handle fromPem(const std::string& pem) {
-    return InMemCertificateStore::createInstanceFromPEM("TMP SQL Port Store", pem,
+    return InMemCertificateStore::createInstanceFromPEM("TMP SQL Port Store", pem.c_str(),
                                                         Crypto::getAllocator());
   }
   static std::string subjectOf(const Certificate::Handle& c) {
@@ -642,6 +644,102 @@ TEST_F(PseStores, MemoryStoresListTheirCertificatesAndChains) {
   std::string entries;
   for (const zqtc::string& e : store.getEntries()) entries += std::string(e.c_str()) + ";";
   EXPECT_EQ(entries, "a;b;");
+}
+
+// The library holds a memory PSE by its name; the store takes it (open) and
+// gives it back (close), and deletes it when it goes.
+TEST_F(PseStores, AMemoryStoreClosesAndOpensItsPseByName) {
+  const Provider::VaultcoreLib& library = Provider::testing::loadedVaultcoreLib();
+  using Entry = Provider::VaultcoreLib::Entry;
+  const auto libraryOpen = [&](const std::string& name) {
+    vaultcore::VcPse* pse = nullptr;
+    const std::int32_t rc = library.function<vaultcore::tessanssf_profile_open_fn>(
+        Entry::tessanssf_profile_open)(name.c_str(), nullptr, &pse);
+    return std::make_pair(rc, pse);
+  };
+  const auto libraryClose = [&](vaultcore::VcPse* pse) {
+    return library.function<vaultcore::tessanssf_profile_close_fn>(Entry::tessanssf_profile_close)(pse);
+  };
+  const Certificate::Handle good = certificateFromPem(text(files().pem("good")));
+  zqtc::vector<Certificate::Handle> offered(Crypto::getAllocator());
+  offered.push_back(certificateFromPem(text(files().pem("intermediate"))));
+  std::string name;
+  {
+    const CertificateStore::Handle handle = fromPem(text(files().chain("good")) +
+                                                    text(files().pem("ca")) +
+                                                    text(files().key("good")));
+    auto& store = static_cast<InMemCertificateStore&>(*handle);
+    name = store.getName();
+    ASSERT_NE(store.getPse(), nullptr);
+    // Open: nobody else gets the PSE.
+    EXPECT_EQ(libraryOpen(name).first, vaultcore::VC_E_UNKNOWN_NAME);
+    store.close();
+    EXPECT_EQ(store.getPse(), nullptr);
+    EXPECT_FALSE(store.getOwnCertificate());
+    {
+      Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Error);
+      EXPECT_FALSE(store.verifyCertificate(good, offered));
+      const std::vector<std::string> entries = trace.texts(Diagnose::TraceTopic::Error);
+      EXPECT_NE(std::find(entries.begin(), entries.end(), "PSE is NULL"), entries.end());
+    }
+    // Closed: the library holds it by its name, whole.
+    auto [rc, taken] = libraryOpen(name);
+    ASSERT_EQ(rc, vaultcore::VC_OK);
+    EXPECT_EQ(libraryClose(taken), vaultcore::VC_OK);
+    EXPECT_TRUE(store.open());
+    EXPECT_TRUE(store.open());  // already open
+    EXPECT_EQ(subjectOf(store.getOwnCertificate()), "CN=Calder Test Server");
+    // A PSE command closes the store around it and opens it again.
+    DynamicBuffer pem(Crypto::getAllocator());
+    EXPECT_TRUE(store.getCertificateAndKeyAsPEM(pem));
+    EXPECT_NE(store.getPse(), nullptr);
+    EXPECT_EQ(subjectOf(store.getOwnCertificate()), "CN=Calder Test Server");
+  }
+  // The store's end deleted the PSE.
+  EXPECT_EQ(libraryOpen(name).first, vaultcore::VC_E_UNKNOWN_NAME);
+
+  // A PSE the library no longer has cannot be opened, now or later.
+  const CertificateStore::Handle handle =
+      InMemCertificateStore::createInstance("TMP Client Store", Crypto::getAllocator());
+  auto& store = static_cast<InMemCertificateStore&>(*handle);
+  name = store.getName();
+  EXPECT_EQ(name.rfind('#', 0), 0u);
+  store.close();
+  ASSERT_EQ(library.function<vaultcore::tessanssf_profile_delete_fn>(Entry::tessanssf_profile_delete)(
+                name.c_str(), static_cast<std::uint32_t>(name.size())),
+            vaultcore::VC_OK);
+  Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Warning);
+  EXPECT_FALSE(store.open());
+  EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Warning, "Error occurred during open of memory PSE"));
+  EXPECT_FALSE(store.open());
+  DynamicBuffer der(Crypto::getAllocator());
+  good->getEncoded(der);
+  EXPECT_FALSE(store.importCert(der.data(), der.size()));
+}
+
+using PseStoresProviderDeathTest = Basis::testing::ThreadsafeDeathTest;
+
+// The memory stores belong to the Vaultcore provider: under another one the
+// factories are an assertion and make nothing.
+TEST_F(PseStoresProviderDeathTest, MemoryStoresAreMadeOnlyUnderTheVaultcoreProvider) {
+  Provider::testing::loadedVaultcoreLib();
+  zqtc::allocator& a = Crypto::getAllocator();
+  const auto under = [&](Provider::Type type, const std::function<void()>& make) {
+    Configuration::Handle process =
+        Configuration::getConfiguration()->clone(a);
+    process->setProviderType(type);
+    Crypto::testing::ScopedProcessConfiguration installed(process);
+    make();
+  };
+  const auto empty = [&] { (void)InMemCertificateStore::createInstance("TMP Client Store", a); };
+  // The provider is asked before the text is looked at.
+  const auto fromText = [&] {
+    (void)InMemCertificateStore::createInstanceFromPEM("TMP SQL Port Store", "no PEM", a);
+  };
+  EXPECT_DEATH(under(Provider::Type::MSCrypto, empty), "Not yet implemented");
+  EXPECT_DEATH(under(Provider::Type::MSCrypto, fromText), "Not yet implemented");
+  under(Provider::Type::Vaultcore, empty);
+  EXPECT_THROW(under(Provider::Type::Vaultcore, fromText), Crypto::Exception);
 }
 
 TEST_F(PseStores, Pkcs12FilesOfTheOpensslCommandGoInAndOut) {

@@ -1,15 +1,12 @@
 #include "crypto/shared/x509/certificate.h"
 
-#include "zqt/base/stdexcept.h"
+#include "basisclient/diagnose/assert_error.h"
 
 namespace Crypto::X509 {
 
 namespace {
 
-[[noreturn]] void notImplemented() {
-  zqtc::runtime_error e(__FILE__, __LINE__, "not implemented");
-  zqtc::raise_exception(e);
-}
+[[noreturn]] void notImplemented() { Diagnose::AssertError::triggerNotImplemented(__FILE__, __LINE__); }
 
 }  // namespace
 

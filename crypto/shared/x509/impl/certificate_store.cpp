@@ -81,6 +81,7 @@ bool CertificateStore::verifySignature(const void*, std::uint64_t, const void*, 
   notImplemented();
 }
 bool CertificateStore::cleanup() { notImplemented(); }
+bool CertificateStore::open() { notImplemented(); }
 void CertificateStore::close() { notImplemented(); }
 
 }  // namespace Crypto::X509

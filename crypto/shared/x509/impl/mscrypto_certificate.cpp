@@ -8,12 +8,16 @@
 namespace Crypto::X509::MSCrypto {
 
 Certificate::~Certificate() {
-  if (table_.entries().freeCertificateContext != nullptr) {
+  if (context_ != nullptr && table_.entries().freeCertificateContext != nullptr) {
     table_.entries().freeCertificateContext(context_);
   }
 }
 
 void Certificate::getEncoded(Buffer& der) const {
+  if (context_ == nullptr) {
+    der.clear(false);
+    return;
+  }
   const std::uint8_t* bytes = nullptr;
   std::uint32_t length = 0;
   if (table_.entries().certificateEncoded == nullptr ||
@@ -28,17 +32,23 @@ Principal::Handle Certificate::name(bool issuer) const {
   char text[1024];
   char commonName[256];
   bool hasCommonName = false;
-  if (table_.entries().certificateName == nullptr ||
+  if (context_ == nullptr || table_.entries().certificateName == nullptr ||
       !table_.entries().certificateName(context_, issuer, text, sizeof text, commonName,
                                         sizeof commonName, hasCommonName)) {
     return Principal::Handle();
   }
-  return Principal::create(text, hasCommonName ? commonName : nullptr, get_allocator());
+  // The Windows-style rule: the common name lowercased (ASCII letters),
+  // empty when the name has none.
+  if (!hasCommonName) commonName[0] = '\0';
+  for (char* at = commonName; *at != '\0'; ++at) {
+    if (*at >= 'A' && *at <= 'Z') *at = static_cast<char>(*at - 'A' + 'a');
+  }
+  return Principal::create(Provider::Type::MSCrypto, text, commonName, get_allocator());
 }
 
 void Certificate::getDNSNames(zqtc::vector<zqtc::string>& names) const {
   names.clear();
-  if (table_.entries().certificateDnsName == nullptr) return;
+  if (context_ == nullptr || table_.entries().certificateDnsName == nullptr) return;
   const char* name = nullptr;
   std::uint32_t length = 0;
   for (std::uint32_t i = 0; table_.entries().certificateDnsName(context_, i, name, length); ++i) {

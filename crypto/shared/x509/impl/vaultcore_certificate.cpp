@@ -7,6 +7,7 @@
 #include "crypto/shared/common/crypto_trace.h"
 
 #include "crypto/shared/common/buffer.h"
+#include "crypto/shared/primitive/base64.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
 #include "crypto/shared/x509/vaultcore_public_key.h"
 #include "zqt/base/bad_alloc.h"
@@ -16,22 +17,6 @@ namespace Crypto::X509::Vaultcore {
 namespace {
 
 using Entry = Provider::VaultcoreLib::Entry;
-
-// The encoding of `format` through the library: asks for the length first.
-void encode(const Provider::VaultcoreLib& library, const vaultcore::VcCertificate* certificate,
-            std::int32_t format, Buffer& out) {
-  auto encodeCert =
-      library.function<vaultcore::tessansecu_encode_cert_fn>(Entry::tessansecu_encode_cert);
-  if (encodeCert == nullptr) Provider::VaultcoreLib::throwNotAvailable();
-  std::uint32_t length = 0;
-  encodeCert(certificate, format, nullptr, &length);  // fails, telling the length
-  out.resize(length, false, false);
-  if (length == 0 || encodeCert(certificate, format, out.data(), &length) != vaultcore::VC_OK) {
-    zqtc::runtime_error e(__FILE__, __LINE__, "Cannot encode the certificate");
-    zqtc::raise_exception(e);
-  }
-  out.setSizeUsed(length);
-}
 
 // One text of the library (a name part, a DNS name) into `text`; false
 // when the library has none.
@@ -70,7 +55,7 @@ Principal::Handle Certificate::name(bool issuer) const {
         return get(decoded_, vaultcore::VC_DN_COMMON_NAME, out, length);
       },
       commonName);
-  return Principal::create(text.c_str(), hasCommonName ? commonName.c_str() : nullptr,
+  return Principal::create(Provider::Type::Vaultcore, text.c_str(), hasCommonName ? commonName.c_str() : nullptr,
                            get_allocator());
 }
 
@@ -89,6 +74,7 @@ void Certificate::getDNSNames(zqtc::vector<zqtc::string>& names) const {
 }
 
 Certificate::~Certificate() {
+  if (decoded_ == nullptr) return;
   if (auto release =
           library_.function<vaultcore::tessansecu_free_cert_fn>(Entry::tessansecu_free_cert)) {
     release(decoded_);
@@ -130,18 +116,40 @@ void Certificate::getAttribute(Buffer& value, const char* name) const {
 }
 
 PublicKey::Handle Certificate::getPublicKey() const {
-  return PublicKey::Handle::adopt(zqtc::new_object<Vaultcore::PublicKey>(
-      get_allocator(), *this, decoded_, library_, get_allocator()));
+  if (decoded_ == nullptr) return PublicKey::Handle();
+  try {
+    return PublicKey::Handle::adopt(zqtc::new_object<Vaultcore::PublicKey>(
+        get_allocator(), *this, decoded_, library_, get_allocator()));
+  } catch (const zqtc::bad_alloc& e) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error) << "Out of memory: " << e.what();
+    e.caught();
+    return PublicKey::Handle();
+  }
 }
 
 void Certificate::getEncoded(Buffer& der) const {
-  encode(library_, decoded_, vaultcore::VC_CERT_FORMAT_DER, der);
+  if (decoded_ == nullptr) return;
+  der.clear(false);
+  auto encodeCert =
+      library_.function<vaultcore::tessansecu_encode_cert_fn>(Entry::tessansecu_encode_cert);
+  if (encodeCert == nullptr) return;
+  std::uint32_t length = 0;
+  encodeCert(decoded_, vaultcore::VC_CERT_FORMAT_DER, nullptr, &length);  // tells the length
+  if (length == 0) return;
+  der.resize(length, false, false);
+  if (encodeCert(decoded_, vaultcore::VC_CERT_FORMAT_DER, der.data(), &length) ==
+      vaultcore::VC_OK) {
+    der.setSizeUsed(length);
+  } else {
+    der.clear(false);
+  }
 }
 
 void Certificate::getBase64Encoded(zqtc::string& text) const {
-  DynamicBuffer encoded(get_allocator());
-  encode(library_, decoded_, vaultcore::VC_CERT_FORMAT_BASE64, encoded);
-  text.assign(reinterpret_cast<const char*>(std::as_const(encoded).data()), encoded.size());
+  DynamicBuffer der(get_allocator());
+  getEncoded(der);
+  Primitive::Base64::encode(std::as_const(der).data(), der.size(), text);
+  der.clear(true);
 }
 
 }  // namespace Crypto::X509::Vaultcore

@@ -35,28 +35,34 @@ struct PeerCase {
   const char* certificate;          // its file in the set, "" for none
   const char* options;              // further connect options
   std::int32_t expected;            // kConnected or the error code
+  const char* text;                 // a piece of the error text
 };
 
 std::vector<PeerCase> cases() {
   const CertificateFiles& f = CertificateFiles::get();
   const std::string sni = "b.calder.test=" + f.chain("second") + "," + f.key("second");
+  const char* mismatch = "does not match names in certificate: 'db.calder.test, ";
   return {
-      {"valid chain", {}, "good", "sslHostNameInCertificate=db.calder.test", kConnected},
-      {"host name of the address", {}, "good", "", 300015},
-      {"expired", {}, "expired", "sslHostNameInCertificate=db.calder.test", 300015},
-      {"wrong host name", {}, "wrongname", "sslHostNameInCertificate=db.calder.test", 300015},
-      {"name check off", {}, "wrongname", "sslHostNameInCertificate=*", kConnected},
-      {"self-signed", {}, "selfsigned", "sslHostNameInCertificate=db.calder.test", 300015},
-      {"unknown CA", {}, "unknownca", "sslHostNameInCertificate=db.calder.test", 300015},
-      {"validation off", {}, "selfsigned", "sslValidateCertificate=0", kConnected},
+      {"valid chain", {}, "good", "sslHostNameInCertificate=db.calder.test", kConnected, ""},
+      {"host name of the address", {}, "good", "", 300015, "host name '127.0.0.1' "},
+      {"expired", {}, "expired", "sslHostNameInCertificate=db.calder.test", 300015,
+       "certificate has expired"},
+      {"wrong host name", {}, "wrongname", "sslHostNameInCertificate=db.calder.test", 300015,
+       "host name 'db.calder.test' does not match names in certificate: 'other.calder.test"},
+      {"name check off", {}, "wrongname", "sslHostNameInCertificate=*", kConnected, ""},
+      {"self-signed", {}, "selfsigned", "sslHostNameInCertificate=db.calder.test", 300015,
+       "self-signed certificate"},
+      {"unknown CA", {}, "unknownca", "sslHostNameInCertificate=db.calder.test", 300015,
+       "unable to get local issuer certificate"},
+      {"validation off", {}, "selfsigned", "sslValidateCertificate=0", kConnected, ""},
       {"only TLS 1.0", {"--tls-min-version", "1.0", "--tls-max-version", "1.0"}, "good",
-       "sslHostNameInCertificate=db.calder.test", -1},
+       "sslHostNameInCertificate=db.calder.test", -1, "protocol version"},
       {"SNI chooses the second", {"--tls-sni", sni}, "good",
-       "sslSNIHostname=b.calder.test&sslHostNameInCertificate=b.calder.test", kConnected},
+       "sslSNIHostname=b.calder.test&sslHostNameInCertificate=b.calder.test", kConnected, ""},
       {"SNI from the target name", {"--tls-sni", sni}, "good",
-       "sslHostNameInCertificate=b.calder.test", kConnected},
+       "sslHostNameInCertificate=b.calder.test", kConnected, ""},
       {"SNI chooses the first", {"--tls-sni", sni}, "good",
-       "sslSNIHostname=db.calder.test&sslHostNameInCertificate=b.calder.test", 300015},
+       "sslSNIHostname=db.calder.test&sslHostNameInCertificate=b.calder.test", 300015, mismatch},
   };
 }
 
@@ -97,6 +103,7 @@ TEST_P(TlsConnection, EveryPeerGivesItsResult) {
       EXPECT_EQ(e.code, c.expected) << c.name << ": " << e.message;
       EXPECT_FALSE(channel->isConnected()) << c.name;
     }
+    EXPECT_NE(e.message.find(c.text), std::string::npos) << c.name << ": " << e.message;
   }
 }
 

@@ -235,7 +235,7 @@ TEST_F(MSCrypto, CertificateOfBytesThatAreNone) {
 class PlainStore final : public X509::CertificateStore {
  public:
   using CertificateStore::CertificateStore;
-  void open() override {}
+  bool open() override { return true; }
 };
 
 TEST_F(MSCrypto, TheStoreIsThatOfTheExternalTlsContext) {

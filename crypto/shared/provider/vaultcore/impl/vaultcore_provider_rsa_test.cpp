@@ -16,7 +16,11 @@
 #include "crypto/shared/primitive/testing/hex_and_openssl_references.h"
 #include "crypto/shared/provider/testing/openssl_references.h"
 #include "crypto/shared/provider/testing/real_providers.h"
+#include "crypto/shared/provider/mscrypto/mscrypto_api.h"
+#include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
 #include "crypto/shared/x509/certificate.h"
+#include "crypto/shared/x509/mscrypto_certificate.h"
+#include "crypto/shared/x509/vaultcore_certificate.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 #include "testing_support/hex_text.h"
 #include "zqt/base/stdexcept.h"
@@ -362,6 +366,115 @@ TEST_F(Certificates, ACorruptedCertificateFailsCleanly) {
   vaultcore_->parseCertificate(certificate, der_->data(), 0);
   EXPECT_FALSE(certificate);
   EXPECT_TRUE(trace.texts().empty());
+}
+
+// The common name of a certificate's name by each provider's rule: the
+// Windows-style provider takes the last relative name that starts with a
+// common name and lowercases it (empty when there is none), the library's
+// provider the first common name as it stands (none when there is none).
+// Subject and issuer of a self-signed certificate are equal on both.
+TEST_F(Certificates, CommonNamesFollowEachProvidersRule) {
+  struct NameCase {
+    const char* subject;
+    const char* windowsStyle;
+    const char* library;  // null: none
+  };
+  const NameCase cases[] = {
+      {"/CN=Host.Example", "host.example", "Host.Example"},
+      {"/CN=First/O=Org/CN=Host.Example", "host.example", "First"},
+      {"/O=Only/OU=Unit", "", nullptr},
+  };
+  int n = 0;
+  for (const NameCase& c : cases) {
+    const std::string file = folder_->file("name" + std::to_string(n++) + ".der");
+    runCommand("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + folder_->file("nk.pem") +
+               " -outform DER -out " + file + " -subj '" + c.subject + "' -days 2");
+    const Bytes der = readFile(file);
+    for (Provider* p :
+         {static_cast<Provider*>(vaultcore_.get()), static_cast<Provider*>(mscrypto_.get())}) {
+      Provider::CertificateHandle certificate;
+      p->parseCertificate(certificate, der.data(), static_cast<std::uint32_t>(der.size()));
+      ASSERT_TRUE(certificate) << c.subject;
+      const X509::Principal::Handle subject = certificate->getSubject();
+      const X509::Principal::Handle issuer = certificate->getIssuer();
+      ASSERT_TRUE(subject && issuer) << c.subject;
+      EXPECT_EQ(subject->getProviderType(), p->getType());
+      EXPECT_TRUE(subject->equals(*issuer)) << c.subject;
+      const char* expected = p->getType() == Type::Vaultcore ? c.library : c.windowsStyle;
+      const char* got = subject->getCommonName();
+      EXPECT_EQ(got == nullptr, expected == nullptr) << c.subject;
+      if (got != nullptr && expected != nullptr) {
+        EXPECT_STREQ(got, expected) << c.subject;
+      }
+    }
+  }
+}
+
+// A certificate that handed its native handle over answers as one without
+// a handle, and its end leaves the handle to the new owner (here a second
+// certificate on it, which reads it whole and frees it).
+TEST_F(Certificates, AReleasedHandleLeavesTheCertificateEmpty) {
+  Provider::CertificateHandle parsed;
+  vaultcore_->parseCertificate(parsed, der_->data(), static_cast<std::uint32_t>(der_->size()));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->getProviderType(), Type::Vaultcore);
+  auto& library = dynamic_cast<X509::Vaultcore::Certificate&>(*parsed);
+  vaultcore::VcCertificate* handle = library.releaseNativeHandle();
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(library.getNativeHandle(), nullptr);
+  DynamicBuffer kept;
+  kept.assign(reinterpret_cast<const std::uint8_t*>("old"), 3);
+  parsed->getEncoded(kept);
+  EXPECT_EQ(kept.size(), 3u);
+  parsed->getAttribute(kept, "SERIALNO");
+  EXPECT_EQ(kept.size(), 3u);
+  zqtc::vector<zqtc::string> names;
+  names.push_back(zqtc::string("old"));
+  parsed->getDNSNames(names);
+  EXPECT_TRUE(names.empty());
+  EXPECT_FALSE(parsed->getSubject());
+  EXPECT_FALSE(parsed->getPublicKey());
+  zqtc::string text;
+  EXPECT_EQ(Crypto::testing::raisedMessage<zqtc::invalid_argument>(
+                [&] { parsed->getBase64Encoded(text); }),
+            "input is NULL");
+  parsed = Provider::CertificateHandle();
+  const X509::Vaultcore::Certificate owner(handle, Crypto::Provider::VaultcoreLib::getInstance(),
+                                           zqtc::allocator::get_default());
+  DynamicBuffer encoded;
+  owner.getEncoded(encoded);
+  EXPECT_TRUE(encoded.isEqual(der_->data(), der_->size()));
+  owner.getBase64Encoded(text);
+  EXPECT_EQ(std::string(text.c_str()), *base64_);
+
+  mscrypto_->parseCertificate(parsed, der_->data(), static_cast<std::uint32_t>(der_->size()));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->getProviderType(), Type::MSCrypto);
+  CryptoApi::CertificateHandle context =
+      dynamic_cast<X509::MSCrypto::Certificate&>(*parsed).releaseNativeHandle();
+  ASSERT_NE(context, nullptr);
+  parsed->getEncoded(kept);
+  EXPECT_EQ(kept.size(), 0u);
+  EXPECT_FALSE(parsed->getSubject());
+  parsed = Provider::CertificateHandle();
+  const X509::MSCrypto::Certificate other(context, Crypto::Provider::MSCryptoAPI::getInstance(),
+                                          zqtc::allocator::get_default());
+  other.getEncoded(encoded);
+  EXPECT_TRUE(encoded.isEqual(der_->data(), der_->size()));
+}
+
+using CertificatesDeathTest = Certificates;
+
+// The Windows-style certificate names no attributes.
+TEST_F(CertificatesDeathTest, TheWindowsStyleCertificateHasNoAttributeGetters) {
+  Provider::CertificateHandle parsed;
+  mscrypto_->parseCertificate(parsed, der_->data(), static_cast<std::uint32_t>(der_->size()));
+  ASSERT_TRUE(parsed);
+  zqtc::string value;
+  EXPECT_DEATH(parsed->getSerialNumber(value), "Not yet implemented");
+  EXPECT_DEATH(parsed->getFingerprint(value), "Not yet implemented");
+  parsed->getAttribute(value, "SERIALNO");
+  EXPECT_TRUE(value.empty());
 }
 
 }  // namespace

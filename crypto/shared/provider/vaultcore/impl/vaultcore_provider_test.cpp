@@ -257,7 +257,10 @@ std::atomic<int> storesOpened{0};
 class CountingStore final : public X509::CertificateStore {
  public:
   using CertificateStore::CertificateStore;
-  void open() override { ++storesOpened; }
+  bool open() override {
+    ++storesOpened;
+    return true;
+  }
 };
 
 X509::CertificateStore* makeCountingStore(const char* name, zqtc::allocator& a) {

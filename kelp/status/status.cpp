@@ -44,10 +44,12 @@ void unite(NameSet& theSet, const NameSet& theOther) {
   theSet.swap(aUnion);
 }
 
-// The directory of a package below the workspace directory.
+// The directory of a package below the workspace directory (the empty
+// package's is the workspace directory); never one outside it.
 zqtc::string packageDirectory(const zqtc::string& thePackage) {
   zqtc::string aRelative;
   packageNameToDirName(thePackage, aRelative);
+  if (!thePackage.empty()) requirePackageDirectoryInside(thePackage);
   zqtc::string aDirectory;
   sys::concatPath(WorkSpace::getWorkSpace()->getSrcDirName(), aRelative, aDirectory);
   return aDirectory;

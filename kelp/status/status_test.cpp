@@ -190,8 +190,9 @@ TEST_F(StatusTest, FilesOnDiskOfPackagesStayInTheWorkSpace) {
     const std::string aRefused =
         "The directory of package \"" + aPackage + "\" would leave the workspace.";
     EXPECT_EQ(failureOf([&] { onDisk(aPackage, false); }), aRefused);
-    if (!aPackage.empty())
+    if (!aPackage.empty()) {
       EXPECT_EQ(failureOf([&] { Status({z(aPackage)}, true, false, false); }), aRefused);
+    }
   }
 }
 

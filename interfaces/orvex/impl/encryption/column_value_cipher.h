@@ -6,7 +6,8 @@
 // 246 a 2-byte and 247 a 4-byte little-endian length, 248-255 no data),
 // then the IV, then the cipher text.
 //
-// It holds its column cipher; one statement uses it at a time.
+// It holds its column ciphers, one to encrypt and one to decrypt (the same
+// one when it was made of one); one statement uses it at a time.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +40,14 @@ class EncryptedColumn {
 
 class ColumnValueCipher final : public Cipher, public EncryptedColumn {
  public:
-  explicit ColumnValueCipher(ColumnCipherHandle cipher) noexcept : cipher_(static_cast<ColumnCipherHandle&&>(cipher)) {}
+  // One cipher for both directions, as its mode does them.
+  explicit ColumnValueCipher(ColumnCipherHandle cipher) noexcept
+      : encrypting_(cipher), decrypting_(static_cast<ColumnCipherHandle&&>(cipher)) {}
+  // The two ciphers of one column key and kind of encryption: the values
+  // of an IN OUT parameter go one way and come back the other.
+  ColumnValueCipher(ColumnCipherHandle encrypting, ColumnCipherHandle decrypting) noexcept
+      : encrypting_(static_cast<ColumnCipherHandle&&>(encrypting)),
+        decrypting_(static_cast<ColumnCipherHandle&&>(decrypting)) {}
 
   // The translators' interface.
   bool isAsymmetric() const noexcept override;
@@ -54,10 +62,10 @@ class ColumnValueCipher final : public Cipher, public EncryptedColumn {
   Conversion::OwnedBytes decryptData(const std::uint8_t* value, std::size_t available,
                                      std::size_t& plainLength, const EncryptionItem& item) const override;
 
-  ColumnCipher& cipher() const noexcept { return *cipher_; }
 
  private:
-  ColumnCipherHandle cipher_;
+  ColumnCipherHandle encrypting_;
+  ColumnCipherHandle decrypting_;
 };
 
 // The data length a value length header announces and where the data

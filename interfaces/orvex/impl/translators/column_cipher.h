@@ -33,4 +33,9 @@ class Cipher {
 
 using ColumnCipherRef = std::shared_ptr<const Cipher>;
 
+// What a parameter or column does with its values: an IN parameter
+// encrypts them, a result column or OUT parameter decrypts them, an IN OUT
+// parameter does both.
+enum class CipherUse : std::uint8_t { Encrypt, Decrypt, EncryptAndDecrypt };
+
 }  // namespace ORVEX::ClientEncryption

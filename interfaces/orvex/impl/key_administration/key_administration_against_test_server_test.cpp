@@ -161,11 +161,14 @@ TEST_F(KeyAdministrationAgainstTheServer, ARefusedOrUnstorableKeyPairLeavesTheKe
 }
 
 // One column type with the host type its values are bound and read in, and
-// values (nullopt: NULL) that must come back as they went.
+// values (nullopt: NULL) that must come back as they went, and the bytes
+// the client encrypts for each value that is not NULL (none given: the
+// bound bytes themselves).
 struct ValueCase {
   const char* type;
   ORVEX_HostType host;
   std::vector<std::optional<Bytes>> values;
+  std::vector<Bytes> plain = {};
 };
 
 Bytes le(std::int64_t v, std::size_t n) {
@@ -174,6 +177,10 @@ Bytes le(std::int64_t v, std::size_t n) {
   return b;
 }
 Bytes bytesOf(const std::string& t) { return Bytes(t.begin(), t.end()); }
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 Bytes doubleOf(double d) {
   Bytes b(8);
   std::memcpy(b.data(), &d, 8);
@@ -207,6 +214,22 @@ TEST_F(KeyAdministrationAgainstTheServer, EncryptedColumnsOfEachTypeTravelEncryp
       {"NVARCHAR(40)", ORVEX_HOSTTYPE_UTF8,
        {bytesOf(""), bytesOf("secret value \xC3\xBC\xE2\x82\xAC"), bytesOf(std::string(40, 'z')), std::nullopt}},
       {"VARBINARY(40)", ORVEX_HOSTTYPE_BINARY, {Bytes{}, Bytes{0, 255, 16, 0}, Bytes{255, 1}, Bytes(40, 0xA5), std::nullopt}},
+      // A decimal128: the coefficient in the low 64 bits, the exponent
+      // biased by 6176 from bit 49 of the high word, the sign in bit 63.
+      {"DECIMAL(10,2)", ORVEX_HOSTTYPE_ASCII, {bytesOf("-123.45"), bytesOf("0.01"), std::nullopt},
+       {le(12345, 8) + le(static_cast<std::int64_t>(0xB03C000000000000), 8), le(1, 8) + le(6174LL << 49, 8)}},
+      // FALSE 0, TRUE 2.
+      {"BOOLEAN", ORVEX_HOSTTYPE_INT4, {le(1, 4), le(0, 4), std::nullopt}, {Bytes{2}, Bytes{0}}},
+      // Days from 0001-01-01 (1; the Julian calendar before 1582-10-15),
+      // seconds of the day plus 1, seconds since 0001-01-01 00:00:00 plus 1,
+      // ten-millionths of a second since then plus 1.
+      {"DAYDATE", ORVEX_HOSTTYPE_ASCII, {bytesOf("0001-01-01"), bytesOf("2024-02-29"), bytesOf("9999-12-31"), std::nullopt},
+       {le(1, 4), le(738947, 4), le(3652061, 4)}},
+      {"SECONDTIME", ORVEX_HOSTTYPE_ASCII, {bytesOf("00:00:00"), bytesOf("23:59:59"), std::nullopt},
+       {le(1, 4), le(86400, 4)}},
+      {"SECONDDATE", ORVEX_HOSTTYPE_ASCII, {bytesOf("2024-02-29 23:59:59"), std::nullopt}, {le(63845020800, 8)}},
+      {"LONGDATE", ORVEX_HOSTTYPE_ASCII, {bytesOf("2024-02-29 23:59:59.123456700"), std::nullopt},
+       {le(638450207991234568, 8)}},
   };
   const char* modes[] = {"RANDOM", "DETERMINISTIC"};
   const char* keys[] = {"CK_AES", "CK_ARIA"};
@@ -275,8 +298,9 @@ TEST_F(KeyAdministrationAgainstTheServer, EncryptedColumnsOfEachTypeTravelEncryp
       for (std::size_t i = 0; i < k.values.size(); ++i) {
         if (!k.values[i]) continue;
         Bytes value = *k.values[i];
-        if (!value.empty()) {
-          EXPECT_TRUE(serverFilesHold(deterministicCipherText(ariaKey, value, true)));
+        const Bytes& plain = k.plain.empty() ? value : k.plain[i];
+        if (!plain.empty()) {
+          EXPECT_TRUE(serverFilesHold(deterministicCipherText(ariaKey, plain, true))) << i;
         }
         std::int64_t length = static_cast<std::int64_t>(value.size());
         std::uint8_t none = 0;

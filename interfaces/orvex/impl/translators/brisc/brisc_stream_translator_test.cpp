@@ -14,6 +14,7 @@
 
 #include "interfaces/orvex/impl/translators/brisc/brisc_struct_translator.h"
 #include "interfaces/orvex/impl/translators/testing/translator_fixture.h"
+#include "interfaces/orvex/sql_type.h"
 
 namespace ORVEX::Conversion {
 namespace {

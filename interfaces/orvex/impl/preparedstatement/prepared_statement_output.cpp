@@ -109,7 +109,8 @@ bool PreparedStatement::locateOutputField(std::int32_t index, const std::uint8_t
     }
     if (t->getMode() == Conversion::PARAMETER_MODE_IN) continue;
     // A value encrypted on the client travels as a VARBINARY field.
-    const std::int32_t fieldType = t->isEncrypted() ? ORVEX_SQLTYPE_VARBINARY : t->getTypeCode();
+    const std::int32_t fieldType =
+        t->isEncrypted() ? std::int32_t{ORVEX_SQLTYPE_VARBINARY} : std::int32_t{t->getTypeCode()};
     if (!columnFieldLength(fieldType, field, available, length)) {
       itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
       return false;

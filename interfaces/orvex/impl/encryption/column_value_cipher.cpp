@@ -35,20 +35,20 @@ bool readLengthIndicator(const std::uint8_t* value, std::size_t available, std::
   return true;
 }
 
-bool ColumnValueCipher::isAsymmetric() const noexcept {
-  return encrypting_->getCipherKind() == CIPHER_KIND_STREAM;
-}
-
-bool ColumnValueCipher::hasIV() const noexcept { return encrypting_->usesIV(); }
-
-std::int32_t ColumnValueCipher::getIVType() const noexcept {
+void ColumnValueCipher::describe() noexcept {
+  if (encrypting_.get() == nullptr) return;
+  asymmetric_ = encrypting_->getCipherKind() == CIPHER_KIND_STREAM;
+  usesIV_ = encrypting_->usesIV();
   const auto* block = dynamic_cast<const BlockIVCipher*>(encrypting_.get());
-  return block == nullptr ? 0 : block->getIVMode();
+  ivType_ = block == nullptr ? 0 : block->getIVMode();
+  encryptionType_ = asymmetric_ || !usesIV_ ? 0 : ivType_;
 }
 
-std::int32_t ColumnValueCipher::getEncryptionType() const noexcept {
-  return isAsymmetric() || !hasIV() ? 0 : getIVType();
-}
+bool ColumnValueCipher::isAsymmetric() const noexcept { return asymmetric_; }
+
+bool ColumnValueCipher::hasIV() const noexcept { return usesIV_; }
+
+std::int32_t ColumnValueCipher::getIVType() const noexcept { return ivType_; }
 
 std::uint64_t ColumnValueCipher::getCipherTextLength(std::uint64_t length) const noexcept {
   if (isAsymmetric()) return 256;

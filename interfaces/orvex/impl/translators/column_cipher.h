@@ -12,9 +12,14 @@
 
 namespace ORVEX::ClientEncryption {
 
+class EncryptedColumn;
+
 class Cipher {
  public:
   virtual ~Cipher() = default;
+
+  // The decryption side of the cipher, when it has one.
+  virtual const EncryptedColumn* encryptedColumn() const noexcept { return nullptr; }
 
   // True for an asymmetric (public-key) cipher.
   virtual bool isAsymmetric() const noexcept = 0;

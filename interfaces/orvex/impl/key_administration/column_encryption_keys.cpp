@@ -157,6 +157,20 @@ ORVEX_Retcode KeyOperations::sendAddKeyCopyStatement(const EncodedString& key, c
   return run(call_.connection, sql);
 }
 
+ORVEX_Retcode KeyOperations::sendKeyCopy(const EncodedString& key, const EncodedString& schema,
+                                         const UUIDHandle& cekId, const EncodedString& keyPair,
+                                         const UUIDHandle& keyPairId, const std::uint8_t* copy,
+                                         std::size_t copyLength) {
+  try {
+    return sendAddKeyCopyStatement(key, schema, cekId, keyPair, keyPairId, copy, copyLength);
+  } catch (const zqtc::bad_alloc&) {
+    throw;
+  } catch (const zqtc::exception& e) {
+    e.set_handled();
+    return ORVEX_NOT_OK;
+  }
+}
+
 ORVEX_Retcode KeyOperations::dropColumnEncryptionKey(const zqtc::vector<std::uint8_t>& cekId) {
   if (!bytesParameterIsValid("cek_id_bytes", cekId)) return ORVEX_NOT_OK;
   return static_cast<ORVEX_Retcode>(cache_.dropColumnEncryptionKeyInfo(uuidOf(cekId.data()), password(), *this));

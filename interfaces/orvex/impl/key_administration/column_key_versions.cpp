@@ -169,15 +169,7 @@ ORVEX_Retcode KeyOperations::grantAccessColumnEncryptionKeyMultiple(const Encode
       fail(("Key pair with ID '" + keyPairId->toHexString() + "' not found in local keystore").c_str());
       break;
     }
-    ORVEX_Retcode sent = ORVEX_NOT_OK;
-    try {
-      sent = sendAddKeyCopyStatement(key, rowSchema, cekId, keyPair, targetId, wrapped.data(), wrappedLength);
-    } catch (const zqtc::bad_alloc&) {
-      throw;
-    } catch (const zqtc::exception&) {
-      sent = ORVEX_NOT_OK;
-    }
-    if (sent != ORVEX_OK) {
+    if (sendKeyCopy(key, rowSchema, cekId, keyPair, targetId, wrapped.data(), wrappedLength) != ORVEX_OK) {
       fail("ADD KEY COPY statement failed");
       break;
     }

@@ -106,6 +106,12 @@ class KeyOperations final : public ClientEncryption::EncryptionItem {
                                         const UUIDHandle& cekId, const EncodedString& keyPair,
                                         const UUIDHandle& keyPairId, const std::uint8_t* copy,
                                         std::size_t copyLength);
+  // The same, where a raised failure (but running out of memory) is one
+  // more failed statement.
+  ORVEX_Retcode sendKeyCopy(const EncodedString& key, const EncodedString& schema,
+                            const UUIDHandle& cekId, const EncodedString& keyPair,
+                            const UUIDHandle& keyPairId, const std::uint8_t* copy,
+                            std::size_t copyLength);
   ORVEX_Retcode dropColumnEncryptionKey(const zqtc::vector<std::uint8_t>& cekId);
   ORVEX_Retcode dropColumnEncryptionKeyMultiple(const EncodedString& name);
 

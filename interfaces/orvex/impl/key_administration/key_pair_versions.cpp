@@ -188,15 +188,7 @@ ORVEX_Retcode KeyOperations::createNewClientKeypairVersion(const EncodedString& 
       error().clear();
       continue;
     }
-    ORVEX_Retcode sent = ORVEX_NOT_OK;
-    try {
-      sent = sendAddKeyCopyStatement(row.key, row.schema, row.cekId, name, newId, copy.data(), copyLength);
-    } catch (const zqtc::bad_alloc&) {
-      throw;
-    } catch (const zqtc::exception&) {
-      sent = ORVEX_NOT_OK;
-    }
-    if (sent != ORVEX_OK) {
+    if (sendKeyCopy(row.key, row.schema, row.cekId, name, newId, copy.data(), copyLength) != ORVEX_OK) {
       fail("ADD KEY COPY statement failed");
       break;
     }

@@ -25,21 +25,6 @@ constexpr CheckedRuntimeErrorIndex<const char*> GRANT_FAILED =
 constexpr CheckedRuntimeErrorIndex<const char*> VERSION_FAILED = RuntimeError::COLUMN_KEY_VERSION_FAILED;
 constexpr char PUBLIC_KEYS[] = "CLIENTSIDE_ENCRYPTION_PUBLIC_KEYVALUE_DEV";
 
-// The reader's reason with the procedure's name; bad_alloc passes.
-template <class Read>
-void readFrom(const char* procedure, Read read) {
-  try {
-    read();
-  } catch (const zqtc::bad_alloc&) {
-    throw;
-  } catch (const zqtc::exception& e) {
-    zqtc::string reason = messageOf(e);
-    reason += " from ";
-    reason += procedure;
-    throwCseError(reason.c_str());
-  }
-}
-
 // A key pair with a copy of a version of the column key, as the public
 // key procedure lists it.
 struct KeyHolderRow {

@@ -19,6 +19,8 @@
 #include "interfaces/orvex/impl/encryption/keys.h"
 #include "interfaces/orvex/impl/translators/owned_bytes.h"
 #include "interfaces/orvex/retcode.h"
+#include "zqt/base/bad_alloc.h"
+#include "zqt/base/exception.h"
 #include "zqt/base/string.h"
 
 namespace ORVEX {
@@ -91,6 +93,22 @@ class InternalPreparedStatement {
 [[noreturn]] void throwCseError(const char* reason);
 // The rendered message of `e` (its first entry).
 zqtc::string messageOf(const zqtc::exception& e);
+// Runs `read`, the reading of a procedure's row; what it raises (but
+// running out of memory) is raised again as throwCseError with its message
+// and " from " the procedure's name.
+template <class Read>
+void readFrom(const char* procedure, Read read) {
+  try {
+    read();
+  } catch (const zqtc::bad_alloc&) {
+    throw;
+  } catch (const zqtc::exception& e) {
+    zqtc::string reason = messageOf(e);
+    reason += " from ";
+    reason += procedure;
+    throwCseError(reason.c_str());
+  }
+}
 
 // Column `column` (from 1) of the query's current row: text (ASCII) or
 // bytes in a new block of `allocator` one byte longer than the column's

@@ -43,21 +43,14 @@ void setName(EncodedString& name, const OwnedBytes& text, std::size_t length) {
 // The five columns of the row; raises with the reader's reason and the
 // procedure's name.
 void readKeyCopyRow(const InternalStatement& query, KeyCopyRow& row, zqtc::allocator& a) {
-  try {
+  readFrom(COLUMN_KEYS, [&] {
     std::size_t length = 0;
     setName(row.schema, readNameColumn(query, 1, length, a, "Schema Name"), length);
     setName(row.key, readNameColumn(query, 2, length, a, "CEK Name"), length);
     row.cekId = readUuidColumn(query, 3, a, "CEK ID");
     row.copy = readBytesColumn(query, 4, row.copyLength, a, "encrypted CEK");
     row.keyPairId = readUuidColumn(query, 5, a, "CKP ID");
-  } catch (const zqtc::bad_alloc&) {
-    throw;
-  } catch (const zqtc::exception& e) {
-    zqtc::string reason = messageOf(e);
-    reason += " from ";
-    reason += COLUMN_KEYS;
-    throwCseError(reason.c_str());
-  }
+  });
 }
 
 }  // namespace

@@ -320,7 +320,8 @@ class Connection final : public ORVEX::Connection,
                                                const ConnectionItem& item,
                                                Error& error) noexcept override;
   ClientEncryption::ColumnCipherRef columnCipher(const std::uint8_t* keyId, std::uint8_t flag,
-                                                 bool decrypting, const ConnectionItem& item,
+                                                 ClientEncryption::CipherUse use,
+                                                 const ConnectionItem& item,
                                                  Error& error) noexcept override;
 
   // ---- What a physical connection needs of its owner ----
@@ -448,7 +449,7 @@ class Connection final : public ORVEX::Connection,
                                         bool rememberInProperties) noexcept;
   // Switches the auto-commit of DDL statements on every open session; on
   // success the connection's flag follows.
-  ORVEX_Retcode setDDLAutocommit(bool on) noexcept;
+  ORVEX_Retcode setDDLAutocommit(bool on) noexcept override;
   // Sets auto-commit; with `updateProperty` also the connect property
   // AUTOCOMMIT ("1"/"0"), and switching it on inside a transaction commits
   // (the commit's outcome stays in the error list). Refused with runtime
@@ -560,7 +561,11 @@ class Connection final : public ORVEX::Connection,
   }
   const SendReceiveSteps& sendReceiveSteps() const noexcept { return steps_; }
   bool isSessionRecoverable() const noexcept { return replyContext_.reconnectAllowed; }
-  bool isDDLAutocommit() const noexcept { return ddlAutocommit_; }
+  bool isDDLAutocommit() const noexcept override { return ddlAutocommit_; }
+  void setAutoCommitForKeyAdministration(bool on) noexcept override { setAutoCommit(on, false); }
+  ORVEX_Retcode setIsolationLevelForKeyAdministration(int level) noexcept override {
+    return setTransactionIsolation(level, false, false, false);
+  }
 
   // ---- Reading the state ----
 

@@ -396,7 +396,8 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
         // A column encrypted on the client: its values are decrypted with
         // the column key its descriptor names.
         const std::uint8_t* keyId = part.getExtensionKeyId(column - 1);
-        if (keyId != nullptr) cipher = connection_->columnCipher(keyId, flag, true, *this, itemErrors());
+        if (keyId != nullptr) cipher = connection_->columnCipher(keyId, flag, ClientEncryption::CipherUse::Decrypt,
+                                                               *this, itemErrors());
         if (cipher == nullptr && itemErrors().hasError()) return trace.returns(ORVEX_NOT_OK);
       }
       Conversion::TranslatorRef translator =

@@ -7,14 +7,16 @@
 // bound OUT and IN OUT parameters filled by the execute;
 // data at execute; error 716 answered by a prepare of the text again; the
 // parameter metadata; the parse-information cache on and off; dates,
-// times and booleans there and back; every numeric type at its bounds
-// from each host type and from text; the method trace of the metadata
-// getters and the parameter trace. One server for the program.
+// times and booleans there and back; DECIMAL timestamps and the
+// trailing-blank report of the business-suite SQL mode; every numeric
+// type at its bounds from each host type and from text; the method trace
+// of the metadata getters and the parameter trace. One server for the
+// program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -711,7 +713,8 @@ TEST_F(PreparedStatementsAgainstTheServer, DateTimeAndBooleanRoundTrips) {
 // server then. The mode counts from the statement's prepare on, set by the
 // connect property or later.
 TEST_F(PreparedStatementsAgainstTheServer, DecimalTimestampsInTheBusinessSuiteMode) {
-  run({"CREATE TABLE DM (S TIMESTAMP, D DATE, T TIME, LD LONGDATE, SD SECONDDATE, "
+  run(
+      {"CREATE TABLE DM (S TIMESTAMP, D DATE, T TIME, LD LONGDATE, SD SECONDDATE, "
        "DD DAYDATE, ST SECONDTIME)"});
   // Read back in the INTERNAL mode: the other writes dates and times in a
   // form of its own.
@@ -763,12 +766,13 @@ TEST_F(PreparedStatementsAgainstTheServer, DecimalTimestampsInTheBusinessSuiteMo
     on->releaseStatement(&q);
     return std::make_pair(rc, text);
   };
-  const std::string refused = "Conversion not supported for parameter/column (1), source type "
-                              "DECIMAL and target type ";
+  const std::string refused =
+      "Conversion not supported for parameter/column (1), source type "
+      "DECIMAL and target type ";
   EXPECT_EQ(insert(corvid, "DD"), std::make_pair(ORVEX_NOT_OK, refused + "DAYDATE"));
   EXPECT_EQ(insert(corvid, "ST"), std::make_pair(ORVEX_NOT_OK, refused + "SECONDTIME"));
-  const char* const outside[][2] = {{"S", "TIMESTAMP"}, {"D", "DATE"}, {"T", "TIME"},
-                                    {"LD", "LONGDATE"}, {"SD", "SECONDDATE"}};
+  const char* const outside[][2] = {
+      {"S", "TIMESTAMP"}, {"D", "DATE"}, {"T", "TIME"}, {"LD", "LONGDATE"}, {"SD", "SECONDDATE"}};
   for (const auto& [column, type] : outside) {
     EXPECT_EQ(insert(internal, column), std::make_pair(ORVEX_NOT_OK, refused + type));
   }
@@ -793,7 +797,8 @@ std::string localTimeNow() {
 // logon does. Connected again outside the mode, or set to it after the
 // logon, it chops nothing, so a value ending in a blank is refused with
 // runtime error 210, whose report shows the connection as it is: its
-// modes, counts, times and connect properties.
+// modes, counts, connect properties and times (the connects, the close
+// and a session the server dropped).
 TEST_F(PreparedStatementsAgainstTheServer, TrailingBlankReportShowsTheConnection) {
   run({"CREATE TABLE TB (V VARCHAR(10))"});
   ORVEX_Connection* reader = connection_;
@@ -801,8 +806,8 @@ TEST_F(PreparedStatementsAgainstTheServer, TrailingBlankReportShowsTheConnection
   std::string value = "ab ";
   std::int64_t length = 3;
   // The report of an insert of the value on connection_; its groups: the
-  // init count, the initial connect, the last connect, the disconnect (to
-  // the second).
+  // init count, the initial connect, the last connect, the disconnect, the
+  // last communication error (the times to the second).
   const auto report = [&](const char* mode, int modeSettings, const char* property) {
     ORVEX_PreparedStatement& p = prepared("INSERT INTO TB VALUES (?)");
     EXPECT_EQ(p.bindParameter(1, ORVEX_HOSTTYPE_UTF8, value.data(), &length, 16), ORVEX_OK);
@@ -816,7 +821,7 @@ TEST_F(PreparedStatementsAgainstTheServer, TrailingBlankReportShowsTheConnection
         mode + "\nsetSqlMode#: " + std::to_string(modeSettings) +
         "\nconn.chop: 0\ntran.chop: 0\ninit#: (\\d+)\ninitial  connect at: " + time +
         "\nlast \\[re\\]connect at: " + time + "\ndisconnect at: " + time +
-        "\nlastCommErr at:  \nconn.dfv: 8\nconn.prop.dfv: 2\nconn.prop.sqlmode: " + property +
+        "\nlastCommErr at: (?:" + time + ")? \nconn.dfv: 8\nconn.prop.dfv: 2\nconn.prop.sqlmode: " + property +
         "\nconn.prop.chop: 0\n7bit: 1\nparam index: 1\nCESU8 bytes: 3\nstr: \"ab \"\nhex:\n616220");
     std::smatch m;
     EXPECT_TRUE(std::regex_match(got, m, text)) << got;
@@ -838,22 +843,39 @@ TEST_F(PreparedStatementsAgainstTheServer, TrailingBlankReportShowsTheConnection
   ORVEX_ConnectProperties properties;
   properties.setProperty("DATAFORMATSUPPORT", "2");
   properties.setProperty("CHOPBLANKSINPUT", "0");
-  ASSERT_EQ(connection_->connect(system_->hostList({"a"}).c_str(), "", kSystemUser,
-                                 kSystemPassword, properties),
+  ASSERT_EQ(connection_->connect(system_->hostList({"a"}).c_str(), "", kSystemUser, kSystemPassword,
+                                 properties),
             ORVEX_OK)
       << connection_->error().getErrorText();
 
   const std::vector<std::string> outside = report("INTERNAL", 0, "null");
-  ASSERT_EQ(outside.size(), 4u);
+  ASSERT_EQ(outside.size(), 5u);
   EXPECT_EQ(outside[0], "2");  // the state resets of the construction and the close
   EXPECT_LE(before, outside[1]);
   EXPECT_LE(outside[1], connected);
-  EXPECT_LE(connected, outside[3]);  // the close
+  EXPECT_LE(connected, outside[3]);   // the close
   EXPECT_LE(outside[3], outside[2]);  // the second connect
   EXPECT_LE(outside[2], localTimeNow());
+  EXPECT_EQ(outside[4], "");  // no communication error yet
+
+  // The server drops the session: the next request fails on it and the
+  // connection connects again, the error and the new connect recorded.
+  run({"PING CLOSE"});
+  ASSERT_TRUE(system_->waitForOpenSessions("a", 1));  // the reader's
+  ORVEX_Statement* ping = connection_->createStatement();
+  EXPECT_EQ(ping->execute("PING", UTF8), ORVEX_NOT_OK);
+  connection_->releaseStatement(ping);
+  const std::vector<std::string> dropped = report("INTERNAL", 0, "null");
+  ASSERT_EQ(dropped.size(), 5u);
+  EXPECT_EQ(dropped[0], outside[0]);
+  EXPECT_EQ(dropped[1], outside[1]);
+  EXPECT_EQ(dropped[3], outside[3]);
+  EXPECT_LE(outside[2], dropped[4]);
+  EXPECT_LE(dropped[4], dropped[2]);  // the reconnect after it
+  EXPECT_LE(dropped[2], localTimeNow());
+
   connection_->setSQLMode(ORVEX_SQLMODE_TESSANCORVID);
-  const std::vector<std::string> set = report("TESSANCORVID", 1, "TESSANCORVID");
-  EXPECT_EQ(set, outside);
+  EXPECT_EQ(report("TESSANCORVID", 1, "TESSANCORVID"), dropped);
   EXPECT_EQ(rows("SELECT V FROM TB", reader), std::vector<std::string>{"ab"});
 }
 

@@ -186,8 +186,8 @@ bool checkTrailingBlankChopped(const Translator& translator, const TranslatorIte
                                const std::uint8_t* converted, std::uint64_t length, SourceEncoding,
                                const std::uint8_t*, const std::uint8_t*, bool sevenBit) {
   const ConnectionSettings& settings = item.settings();
-  const bool applies = settings.everBusinessSuiteMode || settings.chopBlanksInput ||
-                       translator.getChopBlanksInput();
+  const bool applies =
+      settings.everBusinessSuiteMode || settings.chopBlanksInput || translator.getChopBlanksInput();
   if (!applies || length == 0 || converted[length - 1] != 0x20) return false;
   // The value text (the converted bytes are those the source gives again):
   // whole up to 200 bytes, else its first 199 bytes and "...".
@@ -219,18 +219,18 @@ bool checkTrailingBlankChopped(const Translator& translator, const TranslatorIte
   }
   hexText[h] = 0;
   const ConnectionDiagnostics d = settings.diagnostics != nullptr
-                                     ? settings.diagnostics->connectionDiagnostics()
-                                     : ConnectionDiagnostics{};
+                                      ? settings.diagnostics->connectionDiagnostics()
+                                      : ConnectionDiagnostics{};
   const TimestampText initialConnect(d.initialConnect), lastConnect(d.lastConnect),
       disconnect(d.disconnect), lastCommunicationError(d.lastCommunicationError);
   item.setRuntimeError<std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t,
                        std::int32_t, const char*, const char*, const char*, const char*,
                        std::int32_t, const char*, const char*, const char*, std::int32_t,
                        std::int32_t, std::int32_t, const char*, const char*>(
-      RuntimeError::TRAILING_BLANK_NOT_CHOPPED, settings.everBusinessSuiteMode ? 1 : 0, d.sqlModeName,
-      d.setSqlModeCount, settings.chopBlanksInput ? 1 : 0, translator.getChopBlanksInput() ? 1 : 0,
-      d.initCount, initialConnect.c_str(), lastConnect.c_str(), disconnect.c_str(),
-      lastCommunicationError.c_str(),
+      RuntimeError::TRAILING_BLANK_NOT_CHOPPED, settings.everBusinessSuiteMode ? 1 : 0,
+      d.sqlModeName, d.setSqlModeCount, settings.chopBlanksInput ? 1 : 0,
+      translator.getChopBlanksInput() ? 1 : 0, d.initCount, initialConnect.c_str(),
+      lastConnect.c_str(), disconnect.c_str(), lastCommunicationError.c_str(),
       settings.dataFormatVersion, d.propertyDataFormatSupport, d.propertySqlMode,
       d.propertyChopBlanksInput, sevenBit ? 1 : 0, translator.indexArgument(),
       static_cast<std::int32_t>(length), text, hexText);

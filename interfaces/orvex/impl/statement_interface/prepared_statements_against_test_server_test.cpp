@@ -821,7 +821,8 @@ TEST_F(PreparedStatementsAgainstTheServer, TrailingBlankReportShowsTheConnection
         mode + "\nsetSqlMode#: " + std::to_string(modeSettings) +
         "\nconn.chop: 0\ntran.chop: 0\ninit#: (\\d+)\ninitial  connect at: " + time +
         "\nlast \\[re\\]connect at: " + time + "\ndisconnect at: " + time +
-        "\nlastCommErr at: (?:" + time + ")? \nconn.dfv: 8\nconn.prop.dfv: 2\nconn.prop.sqlmode: " + property +
+        "\nlastCommErr at: (?:" + time +
+        ")? \nconn.dfv: 8\nconn.prop.dfv: 2\nconn.prop.sqlmode: " + property +
         "\nconn.prop.chop: 0\n7bit: 1\nparam index: 1\nCESU8 bytes: 3\nstr: \"ab \"\nhex:\n616220");
     std::smatch m;
     EXPECT_TRUE(std::regex_match(got, m, text)) << got;

@@ -143,7 +143,8 @@ class Connection final : public ORVEX::Connection,
                          private TransactionJoinServices,
                          private ConnectPropertyServices,
                          private ServerObjectReleaseHost,
-                         private ClientInfoChangeListener {
+                         private ClientInfoChangeListener,
+                         private Conversion::ConnectionDiagnosticsSource {
  public:
   using Counters = Environment::Counters;
   using Handle = SharedReference<PhysicalConnection>;
@@ -296,6 +297,8 @@ class Connection final : public ORVEX::Connection,
     Session::foldStatementCounters(statement, counters_);
   }
   const ConnectionScalarFields& sessionSettings() const noexcept override { return fields_; }
+  // connection_translator_settings.cpp
+  Conversion::ConnectionSettings translatorSettings() const noexcept override;
   std::uint64_t packetSize() const noexcept override;
   bool lastFailureWasReceive() const noexcept override { return lastFailureWasReceive_; }
   bool allowsStatementRetry() const noexcept override {
@@ -745,6 +748,10 @@ class Connection final : public ORVEX::Connection,
   const char* operatingSystemUserName() noexcept override;
   void setKeyStoreFileName(const char* fileName) override;
   void resizeStatementCache(std::int32_t size, std::int32_t trackSize) override;
+
+  // ConnectionDiagnosticsSource: the facts of the trailing-blank report
+  // (connection_translator_settings.cpp).
+  Conversion::ConnectionDiagnostics connectionDiagnostics() const noexcept override;
 
   // The members both constructors build alike, in their order.
   Connection(Environment& environment, zqtc::allocator& allocator, bool counted);

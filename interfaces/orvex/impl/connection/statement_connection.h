@@ -32,6 +32,7 @@
 #include "interfaces/orvex/impl/logon_settings/connection_fields.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/translators/column_cipher.h"
+#include "interfaces/orvex/impl/translators/translator_item.h"
 #include "interfaces/orvex/retcode.h"
 
 namespace zqtc {
@@ -283,6 +284,12 @@ class StatementConnection {
   // handling, holdability, server capabilities ...), read only. The texts
   // and the secrets are not part of them.
   virtual const ConnectionScalarFields& sessionSettings() const noexcept = 0;
+  // What the translators of its items read (translator_item.h), taken
+  // whenever a statement makes or uses them: the value handling of
+  // sessionSettings() and whether its SQL mode is the business-suite mode.
+  // The logical connection adds whether it was ever in that mode and
+  // answers for the facts of the trailing-blank report.
+  virtual Conversion::ConnectionSettings translatorSettings() const noexcept;
 
  protected:
   StatementConnection() = default;

@@ -377,14 +377,7 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
-  const ConnectionScalarFields& f = connection_->sessionSettings();
-  Conversion::ConnectionSettings settings;
-  settings.chopBlanks = f.chopBlanks;
-  settings.chopBlanksInput = f.chopBlanksInput;
-  settings.spaceOption = f.spaceOption;
-  settings.dataFormatVersion = f.dataFormatVersion;
-  settings.spatialTypes = f.spatialTypes;
-  settings.decimalSeparator = f.decimalPointSeparator;
+  const Conversion::ConnectionSettings settings = connection_->translatorSettings();
   const Conversion::TranslatorItem item(*this, itemErrors(), connection_->getAllocator(), settings);
   const auto columns = static_cast<std::uint32_t>(part.getArgumentCount());
   for (std::uint32_t i = 0; i < columns; ++i) {

@@ -57,7 +57,7 @@ void TraceOrvexWrapper::formatPrefix(std::uint64_t timeMicros, std::int32_t leve
   }
   const std::int64_t micros = ofDay % 1000000;
   const std::int64_t secondOfDay = ofDay / 1000000;
-  char date[16] = "\?\?\?\?-\?\?-\?\?";
+  char date[24] = "\?\?\?\?-\?\?-\?\?";
   // A day the date conversion refuses (a clock past the year 10000 or
   // before 1970) keeps its time of day but shows no date: the trace never
   // reports a failure to the code that writes an entry.

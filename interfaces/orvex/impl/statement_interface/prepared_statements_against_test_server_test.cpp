@@ -22,6 +22,7 @@
 #include <ctime>
 #include <regex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
@@ -485,6 +486,9 @@ TEST_F(PreparedStatementsAgainstTheServer, PseudoIndexesAndUnsupportedCalls) {
   EXPECT_STREQ(p.error().getErrorText(), "Invalid column index (-11)");
   EXPECT_EQ(p.startBatch(), ORVEX_INVALID_OBJECT);
   EXPECT_EQ(p.getItabReader(), nullptr);
+  static_assert(std::is_same_v<decltype(p.getResultSetShm()), ORVEX_ResultSetShm*>);
+  static_assert(!std::is_default_constructible_v<ORVEX_ResultSetShm>);
+  EXPECT_EQ(p.getResultSetShm(), nullptr);
   std::int16_t index = 0;
   void* address = nullptr;
   EXPECT_EQ(p.nextParameterByIndex(index, address), ORVEX_NOT_OK);  // no data asked for

@@ -25,7 +25,7 @@ namespace {
 
 using testing::TestServerSystem;
 
-constexpr auto UTF8 = ORVEX_StringEncodingType::UTF8;
+constexpr auto kStreamTextEncoding = ORVEX_StringEncodingType::UTF8;
 constexpr std::uint16_t COLUMNS = 2;
 
 // The application's side of one stream: its block first (the procedures
@@ -123,7 +123,7 @@ class BriscStreamsAgainstTheServer : public ::testing::Test {
               ORVEX_OK)
         << connection_->error().getErrorText();
     copy_ = connection_->createPreparedStatement();
-    ASSERT_EQ(copy_->prepare("CALL STREAM_COPY(?, ?, ?, ?)", UTF8), ORVEX_OK)
+    ASSERT_EQ(copy_->prepare("CALL STREAM_COPY(?, ?, ?, ?)", kStreamTextEncoding), ORVEX_OK)
         << copy_->error().getErrorText();
   }
   void TearDown() override {
@@ -150,7 +150,7 @@ class BriscStreamsAgainstTheServer : public ::testing::Test {
   // The session still answers.
   void expectTheSessionGoesOn() {
     ORVEX_Statement* s = connection_->createStatement();
-    EXPECT_EQ(s->execute("SELECT 1", UTF8), ORVEX_OK) << s->error().getErrorText();
+    EXPECT_EQ(s->execute("SELECT 1", kStreamTextEncoding), ORVEX_OK) << s->error().getErrorText();
     connection_->releaseStatement(s);
   }
 

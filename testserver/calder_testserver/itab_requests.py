@@ -15,7 +15,11 @@ a chunk that completes the table (box and strings complete) gets the
 ROWSAFFECTED part with one count for each row since the table began, and
 commits with its commit flag. Reading: the query runs once; each reply
 holds a chunk of at most FETCHSIZE rows that fits the shared-memory room
-of the description, and says whether it is the last.
+of the description, and says whether it is the last. A query whose LOB
+parameters are not whole in its EXECUTE ITAB runs once WRITELOB requests
+completed them: the first reply holds their locators and an empty chunk
+that is not the last, and the first FETCH NEXT ITAB after the last piece
+runs the query.
 """
 
 import decimal
@@ -47,10 +51,19 @@ class ItabWrite:
 
 
 @dataclass(eq=False)
+class DeferredQuery:
+    """A query that waits for its LOB parameters."""
+    text: str
+    values: tuple  # a placeholder where a LOB parameter's value goes
+    writes: list  # the PendingWrites of those parameters
+
+
+@dataclass(eq=False)
 class ItabResult:
     metadata: KtxMetadata
     rows: list  # SQLite values
     position: int = 0  # rows sent
+    deferred: DeferredQuery | None = None  # until its LOB values are complete
 
 
 def _align8(n: int) -> int:
@@ -219,8 +232,8 @@ class ItabRequests:
                            "query's internal-table parameter")
         rows, pending = self.r.prepared.parameter_rows(segment, prepared,
                                                        None if mark is None else mark.number)
-        if len(rows) != 1 or pending:
-            raise _refused("a query of an internal table takes one row of whole parameters")
+        if len(rows) != 1:
+            raise _refused("a query of an internal table takes one row of parameters")
         text, values = prepared.text, rows[0]
         if mark is not None:
             listed = _parameter_table(table, mark.width)
@@ -232,11 +245,33 @@ class ItabRequests:
             if not -1 < item.position < columns:
                 raise _refused(f"field at {item.offset}: column position {item.position} of "
                                f"{columns} columns")
+        fetch_size = self._fetch_size(segment)
+        writes = pending.get(1, [])
+        if writes:
+            cursor = self.r.cursors.open([], scrollable=True)  # until its last chunk
+            self._results[cursor.id] = ItabResult(metadata, [],
+                                                  deferred=DeferredQuery(text, values, writes))
+            locators = self.r.lobs.opened(writes, bool(segment.commit))
+            self.r.log("itab-deferred", connection=self.r.number, id=f"{cursor.id:016x}",
+                       lob_locators=[f"{i:016x}" for i in locators])
+            return self._chunk_reply(cursor.id, fetch_size, {}, armed, sid, count,
+                                     (id_list_part(PartKind.WRITELOB_REPLY, locators),))
         (result,) = self.r.sql.query(text, values).results
         cursor = self.r.cursors.open([], scrollable=True)  # until its last chunk
         self._results[cursor.id] = ItabResult(metadata, result.rows)
         flags = self.r.sql.finish_query(bool(segment.commit))
-        return self._chunk_reply(cursor.id, self._fetch_size(segment), flags, armed, sid, count)
+        return self._chunk_reply(cursor.id, fetch_size, flags, armed, sid, count)
+
+    def _run_deferred(self, result: ItabResult) -> None:
+        """The query of the result, its LOB values complete."""
+        deferred = result.deferred
+        if any(w.execution is None or w.execution.open for w in deferred.writes):
+            raise _refused("FETCH NEXT ITAB of a query whose LOB parameters are not complete")
+        whole = {w.placeholder: w.stored_value(whole=True) for w in deferred.writes}
+        values = tuple(whole.get(v, v) if isinstance(v, (bytes, str)) else v
+                       for v in deferred.values)
+        (done,) = self.r.sql.query(deferred.text, values).results
+        result.rows, result.deferred = done.rows, None
 
     def _fetch_size(self, segment) -> int:
         part = segment.find(PartKind.FETCHSIZE)
@@ -256,10 +291,13 @@ class ItabRequests:
             raise _refused(f"RESULTSETID: {error}") from None
         if len(ids) != 1 or ids[0] not in self._results:
             raise SqlError(NO_OPEN_CURSOR, "FETCH NEXT ITAB of no open internal-table result")
-        return self._chunk_reply(ids[0], self._fetch_size(segment), {}, armed, sid, count)
+        fetch_size = self._fetch_size(segment)
+        if self._results[ids[0]].deferred is not None:
+            self._run_deferred(self._results[ids[0]])
+        return self._chunk_reply(ids[0], fetch_size, {}, armed, sid, count)
 
     def _chunk_reply(self, cursor_id: int, fetch_size: int, flags: dict, armed, sid: int,
-                     count: int):
+                     count: int, lead: tuple = ()):
         result = self._results[cursor_id]
         metadata = result.metadata
         table, strings, rows = bytearray(), bytearray(), 0
@@ -282,7 +320,7 @@ class ItabRequests:
             table += row
             rows += 1
         result.position += rows
-        last = result.position == len(result.rows)
+        last = result.deferred is None and result.position == len(result.rows)
         strings_at = _align8(HEADER_SIZE + len(table)) if strings else 0
         header = ChunkHeader(rows, True, True, HEADER_SIZE, len(table), strings_at,
                              len(strings), len(strings))
@@ -291,7 +329,7 @@ class ItabRequests:
                    last=last)
         if last:
             self.r.cursors.close(cursor_id)
-        parts = (id_list_part(PartKind.RESULTSETID, [cursor_id]),
+        parts = (*lead, id_list_part(PartKind.RESULTSETID, [cursor_id]),
                  Part(PartKind.ITAB_RESULT_CHUNK, chunk_wire(chunk), 0),
                  ktx_reply_metadata_part(metadata.version, rows, last))
         return self.r.answer_with(QUERY_FUNCTION_CODE, Outcome(0, flags=flags), armed, sid,

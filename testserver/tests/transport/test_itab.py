@@ -3,7 +3,9 @@ in chunks (EXECUTE ITAB with the table's description, INSERT NEXT ITAB),
 the counts when the table is complete, and a prepared query read back in
 chunks that fit the shared memory and FETCHSIZE (EXECUTE ITAB, FETCH NEXT
 ITAB) with the last one marked; a query whose `IN ?` takes the rows of an
-internal table that travels whole in its ITAB PARAMETER part."""
+internal table that travels whole in its ITAB PARAMETER part; a query whose
+LOB parameter WRITELOB requests complete, run at the FETCH NEXT ITAB after
+the last piece."""
 
 import decimal
 import struct
@@ -12,8 +14,10 @@ import pytest
 
 from calder_testserver.itab_parameters import BRISC_ITAB
 from calder_testserver.itab_requests import ITAB_REFUSED
-from calder_testserver.protocol import MessageType, Part, PartKind, id_list_part
+from calder_testserver.protocol import MessageType, Part, PartKind, decode_id_list, id_list_part
 from calder_testserver.protocol.contents import fetch_size_part
+from calder_testserver.protocol.lob_contents import LobChunk, writelob_request_part
+from calder_testserver.protocol.parameter_fields import encode_lob_descriptor
 from calder_testserver.protocol.itab_chunks import ChunkHeader, Chunk, chunk_wire, read_chunk
 from calder_testserver.protocol.itab_tables import (BIGINT, FIXED8, INT, NCHAR, STRING,
                                                     ItabField, KtxMetadata,
@@ -193,3 +197,34 @@ def test_an_internal_table_as_the_list_of_a_query(client):
     assert error.code == ITAB_REFUSED and "without an internal-table" in error.text.decode()
     reply = client.request(MessageType.EXECUTE, [statement_part(prepared.statement_id), other])
     assert reply.error.code == ITAB_REFUSED
+
+
+def test_a_query_whose_lob_parameter_follows_in_writelob(client):
+    BLOB, INCLUDED, LAST = 27, 0x02, 0x04
+    client.execute("CREATE TABLE IF NOT EXISTS ITAB_DOCS (ID INT, DATA BLOB)", auto_commit=True)
+    client.execute("DELETE FROM ITAB_DOCS", auto_commit=True)
+    client.execute("INSERT INTO ITAB_DOCS VALUES (1, X'616263'), (2, X'6162'), (3, X'61626364')",
+                   auto_commit=True)
+    prepared = client.prepare("SELECT ID FROM ITAB_DOCS WHERE DATA = ?")
+    result = metadata((ItabField(0, INT, 0, 4, 0, 0),), row_size=4)
+    # "ab" in the request, more to come: the locator, an empty chunk, not the last
+    parameters = Part(PartKind.PARAMETERS, encode_lob_descriptor(BLOB, INCLUDED, 2, 10) + b"ab", 1)
+    reply = chunked(client, MessageType.EXECUTE_ITAB, [
+        statement_part(prepared.statement_id), parameters, result, fetch_size_part(10)])
+    assert reply.error is None and reply.parts[0].kind == PartKind.WRITELOB_REPLY
+    parts = {p.kind: p for p in reply.parts}
+    (locator,) = decode_id_list(parts[PartKind.WRITELOB_REPLY])
+    (result_set_id,) = struct.unpack("<Q", parts[PartKind.RESULTSETID].data)
+    assert read_chunk(parts[PartKind.ITAB_RESULT_CHUNK].data).header.row_count == 0
+    assert decode_ktx_reply_metadata(parts[PartKind.KTX_REPLY_METADATA])[2] is False
+    fetch = [id_list_part(PartKind.RESULTSETID, [result_set_id]), fetch_size_part(10)]
+    early = chunked(client, MessageType.FETCH_NEXT_ITAB, fetch)
+    assert early.error.code == ITAB_REFUSED and "not complete" in early.error.text.decode()
+    done = client.request(MessageType.WRITELOB, [writelob_request_part(
+        [LobChunk(locator, INCLUDED | LAST, b"c")])])
+    assert done.error is None
+    reply = chunked(client, MessageType.FETCH_NEXT_ITAB, fetch)
+    parts = {p.kind: p for p in reply.parts}
+    chunk = read_chunk(parts[PartKind.ITAB_RESULT_CHUNK].data)
+    assert struct.unpack_from("<i", chunk.table) == (1,) and chunk.header.row_count == 1
+    assert decode_ktx_reply_metadata(parts[PartKind.KTX_REPLY_METADATA])[2] is True

@@ -248,6 +248,7 @@ ORVEX_Retcode BatchStream::send() {
   messageType_ = segment_.isValid() ? segment_.getMessageType() : 0;
   Error local(s.connection().getAllocator());
   const std::uint32_t flags = REQUEST_FLAGS;
+  memberWhenSent_ = s.connection().isWriteTransactionMember(connectionId_);
   const ORVEX_Retcode rc = s.connection().sqlasend(connectionId_, request_, flags, local);
   if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) {
     handlePacketError(local);
@@ -314,6 +315,13 @@ ORVEX_Retcode BatchStream::receive(bool& errorFlag, bool& retryFlag, bool allowR
     if (!received) {
       handlePacketError(local);
       errorFlag = true;
+    } else if (rolledBack(c, local)) {
+      if (!hasFailure(local)) {
+        local.setRuntimeError(s, RuntimeError::INTERNAL_ERROR,
+                              "split batch execute rolled back but server did not set an error");
+      }
+      handlePacketError(local);
+      errorFlag = true;
     } else if (!segment.isValid()) {
       local.setRuntimeError(s, RuntimeError::INVALID_REPLY_PACKET);
       handlePacketError(local);
@@ -352,7 +360,13 @@ ORVEX_Retcode BatchStream::receive(bool& errorFlag, bool& retryFlag, bool allowR
             s.updateDiagnosticData(context);
             break;
           }
+          case P::PartKind::TABLE_LOCATION:
+          case P::PartKind::PARTITION_INFO:
+            break;  // taken after the walk
           default:
+            if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
+              *out << "Unhandled part kind: " << P::partKindName(part.getPartKind()) << '\n';
+            }
             break;
         }
       }
@@ -366,6 +380,12 @@ ORVEX_Retcode BatchStream::receive(bool& errorFlag, bool& retryFlag, bool allowR
   mergeRowStatus();
   releaseRequest();
   return trace.returns(result);
+}
+
+bool BatchStream::rolledBack(const Session::StatementConnection& c, const Error& local) const {
+  // In auto-commit every reply ends the transaction.
+  if (autoCommit_ || c.isWriteTransactionMember(connectionId_)) return false;
+  return memberWhenSent_ || !hasFailure(local);
 }
 
 void BatchStream::takeRouting(const ReplySegment& segment) {

@@ -14,6 +14,11 @@
 // * A failed request fails all its rows: the first with the request's
 //   error, the others with runtime error 148; a reply with errors and row
 //   counts fails only the rows the server marked -3, each with its entry.
+// * Outside auto-commit, a reply after which the physical connection is no
+//   longer a member of the write transaction means the server rolled the
+//   work back: all the request's rows fail (with runtime error 155 when the
+//   server reported no error) and the batch stops. A request that failed
+//   whole on a connection that was no member yet rolled nothing back.
 // * It never routes, never commits and never touches the statement's row
 //   status: the context collects the results (collectStatus).
 // * Single-threaded, under the connection's API mutex; everything on the
@@ -35,6 +40,9 @@
 namespace ORVEX {
 
 class StatementExecutionContext;
+namespace Session {
+class StatementConnection;
+}
 
 class BatchStream {
  public:
@@ -90,6 +98,9 @@ class BatchStream {
   void mergeRowStatus();
   void recordRowFailed(std::int64_t row);
   void releaseRequest() noexcept;
+  // Whether the server rolled the work of the received request back (the
+  // reply's errors in `local`).
+  bool rolledBack(const Session::StatementConnection& c, const Error& local) const;
   // The TABLE LOCATION and PARTITION INFO parts of a reply into the
   // statement's parse information.
   void takeRouting(const ReplySegment& segment);
@@ -106,6 +117,7 @@ class BatchStream {
   Communication::Protocol::ParametersPart parameters_;
   bool hasPart_ = false;
   bool sent_ = false;
+  bool memberWhenSent_ = false;  // of the write transaction, as the request went
   std::uint8_t messageType_ = 0;
   std::uint32_t continueIndex_ = 0;    // 1-based; 0: no interrupted row
   zqtc::vector<std::uint8_t> saved_;   // the converted leading fields of that row

@@ -3,7 +3,8 @@
 // partitioned by its key (by hash, and by range): each member refuses a
 // row whose key another member holds (ERROR 9118), so an execution whose
 // rows all succeed sent every row to the server that holds it. Single rows
-// go the same way.
+// go the same way. Outside auto-commit the rows run in the transaction, and
+// a reply that says the server rolled them back fails them all.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -33,14 +34,17 @@ class SplitBatchAgainstTheSystem : public ::testing::Test {
     // The members negotiate statement distribution and announce that they
     // take split batches and the distributed transaction the rows of
     // several members run in.
-    system_ = new TestServerSystem(
-        {"a,master", "b,volume=2"},
-        {"--partitioned-table", "HASHED:hash:K:a,b", "--partitioned-table",
-         "RANGED:range:K:a=0..100,b=*", "--partitioned-table", "SINGLE:range:K:a=0..100,b=*",
-         "--partitioned-table", "SINGLEHASH:hash:K:a,b", "--partitioned-table", "TRACED:hash:K:a,b",
-         "--partitioned-table", "BONLY:hash:K:b",
-         "--reply-option", "ClientDistributionMode:INT:2", "--capability", "SplitBatchCommands",
-         "--capability", "XOpenXAProtocolSupported"});
+    system_ = new TestServerSystem({"a,master", "b,volume=2"},
+                                   {"--partitioned-table", "HASHED:hash:K:a,b",
+                                    "--partitioned-table", "RANGED:range:K:a=0..100,b=*",
+                                    "--partitioned-table", "SINGLE:range:K:a=0..100,b=*",
+                                    "--partitioned-table", "SINGLEHASH:hash:K:a,b",
+                                    "--partitioned-table", "TRACED:hash:K:a,b",
+                                    "--partitioned-table", "BONLY:hash:K:b",
+                                    "--partitioned-table", "ROLLED:range:K:a=0..100,b=*",
+                                    "--reply-option",      "ClientDistributionMode:INT:2",
+                                    "--capability",        "SplitBatchCommands",
+                                    "--capability",        "XOpenXAProtocolSupported"});
   }
   static void TearDownTestSuite() {
     delete system_;
@@ -244,6 +248,43 @@ TEST_F(SplitBatchAgainstTheSystem, SplitRowsTracedInRowOrder) {
   EXPECT_EQ(text.find("ROWNO: 2\n"), std::string::npos);
   EXPECT_EQ(text.find("ROWNO: 11\n"), std::string::npos);
   connection_->releaseStatement(p);
+}
+
+// Outside auto-commit a split array runs in the transaction; a reply whose
+// transaction flags say the server rolled the work back, without an error,
+// fails every row with runtime error 155 instead of reporting it done.
+TEST_F(SplitBatchAgainstTheSystem, RowsOfAWorkTheServerRolledBackFail) {
+  run("CREATE TABLE ROLLED (K INTEGER, S NVARCHAR(20))");
+  connection_->setAutoCommit(false);
+  ORVEX_PreparedStatement* p = connection_->createPreparedStatement();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->prepare("INSERT INTO ROLLED VALUES (?, ?)", UTF8), ORVEX_OK)
+      << p->error().getErrorText();
+  constexpr std::uint32_t kRows = 10;
+  std::int32_t keys[kRows];  // all at member a
+  char texts[kRows][4] = {};
+  std::int64_t lengths[kRows];
+  for (std::uint32_t i = 0; i < kRows; ++i) {
+    keys[i] = static_cast<std::int32_t>(i * 9);
+    texts[i][0] = static_cast<char>('a' + i);
+    lengths[i] = 1;
+  }
+  ASSERT_EQ(p->setBatchSize(kRows), ORVEX_OK);
+  ASSERT_EQ(p->bindParameter(1, ORVEX_HOSTTYPE_INT4, keys, nullptr, 4), ORVEX_OK);
+  ASSERT_EQ(p->bindParameter(2, ORVEX_HOSTTYPE_ASCII, texts, lengths, 4), ORVEX_OK);
+  // The rows in the open transaction, which the reply reports.
+  ASSERT_EQ(p->execute(), ORVEX_OK) << p->error().getErrorText();
+  for (std::uint32_t i = 0; i < kRows; ++i) EXPECT_EQ(p->getRowStatus()[i], 1) << i;
+  EXPECT_EQ(single("SELECT COUNT(*) FROM ROLLED"), "10");
+  // The same rows once more, the reply saying the work was rolled back.
+  run("ARM FLAGS ROLLED-BACK");
+  EXPECT_EQ(p->execute(), ORVEX_NOT_OK);
+  EXPECT_EQ(p->error().getErrorCode(), -10999) << p->error().getErrorText();
+  EXPECT_STREQ(p->error().getErrorText(),
+               "Internal Error: split batch execute rolled back but server did not set an error");
+  for (std::uint32_t i = 0; i < kRows; ++i) EXPECT_EQ(p->getRowStatus()[i], -2) << i;
+  connection_->releaseStatement(p);
+  connection_->rollback();
 }
 
 }  // namespace

@@ -214,5 +214,65 @@ TEST(SplitBatch, ARowThatFitsNoRequestFailsWithItsOwnErrorAndNoEmptyRequestGoesO
   EXPECT_EQ(f.s->error().getErrorCode(0), -10924);  // request packet too large
 }
 
+// Outside auto-commit, a reply after which the stream's connection is no
+// longer in the write transaction means the server rolled its work back:
+// every row of the request fails (runtime error 155 when the server said
+// nothing) and the batch stops. In auto-commit every reply ends the
+// transaction; a request that failed whole on a connection that was no
+// member yet rolled nothing back.
+TEST(SplitBatch, RowsOfAWorkTheServerRolledBackFail) {
+  struct Case {
+    const char* name;
+    bool autoCommit;
+    bool memberBefore;
+    bool memberAfter;
+    std::int32_t serverError;
+    std::vector<std::int32_t> counts;
+    std::vector<std::int32_t> status;
+    std::vector<std::int32_t> codes;  // of the statement's errors, in order
+  };
+  const Case cases[] = {
+      {"silent rollback", false, true, false, 0, {1, 1, 1}, {-2, -2, -2}, {-10999, -10512, -10512}},
+      {"rollback, error", false, true, false, 301, {1, -3, 1}, {-2, -2, -2}, {301, -10512, -10512}},
+      {"still a member", false, true, true, 0, {1, 1, 1}, {1, 1, 1}, {}},
+      {"auto-commit", true, true, false, 0, {1, 1, 1}, {1, 1, 1}, {}},
+      {"never joined", false, false, false, 301, {-3, -3, -3}, {-2, -2, -2}, {301, -10511, -10511}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SplitBatchFixture f;
+    f.c.settings.autoCommit = c.autoCommit;
+    ASSERT_EQ(f.prepare({PartitionInfoWriter(2).data({{1, 'I'}}, {{1, {1}}, {2, {2}}})}), ORVEX_OK);
+    std::vector<std::int32_t> keys;
+    for (std::int32_t k = 0; keys.size() < 3; ++k) {
+      if (partitionOf(std::to_string(k), 2) == 1) keys.push_back(k);
+    }
+    f.bind(keys, {"a", "b", "c"});
+    if (!c.memberBefore) f.c.notWriteMembers = {1};
+    f.c.duringReceive = [&f, &c] {
+      f.c.notWriteMembers.clear();
+      if (!c.memberAfter) f.c.notWriteMembers = {1};
+    };
+    if (c.serverError != 0) {
+      f.c.outcomes.push_back({ORVEX_OK, 0});                  // sqlasend
+      f.c.outcomes.push_back({ORVEX_NOT_OK, c.serverError});  // sqlareceive
+    }
+    f.c.replies.push_back(SplitBatchFixture::rowsReply(c.counts));
+    const ORVEX_Retcode rc = f.s->dispatchExecute();
+    EXPECT_EQ(rc, c.codes.empty() ? ORVEX_OK : ORVEX_NOT_OK) << f.s->error().getErrorText();
+    EXPECT_EQ(f.rowStatus(), c.status);
+    std::vector<std::int32_t> codes;
+    for (std::uint32_t i = 0; i < f.s->error().getErrorCount(); ++i) {
+      codes.push_back(f.s->error().getErrorCode(i));
+    }
+    EXPECT_EQ(codes, c.codes);
+    if (c.codes.size() > 0 && c.codes[0] == -10999) {
+      EXPECT_STREQ(f.s->error().getErrorText(0),
+                   "Internal Error: split batch execute rolled back but server did not set an "
+                   "error");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ORVEX

@@ -284,6 +284,9 @@ class Connection final : public ORVEX::Connection,
   std::uint64_t currentTransactionNumber() const noexcept override {
     return transaction_.getTransactionCounter();
   }
+  bool isWriteTransactionMember(std::int32_t connectionId) const noexcept override {
+    return transaction_.isWriteMember(connectionId);
+  }
   std::int32_t selectPhysicalConnection(StatementLocations locations, std::uint32_t& locationIndex,
                                         bool isUpdateCommand, Error& error) override;
   std::int32_t selectPhysicalConnection(SiteTypeVolumeId location, bool isUpdateCommand,
@@ -292,6 +295,7 @@ class Connection final : public ORVEX::Connection,
                                  bool isUpdateCommand, Error& error) override;
   SiteType siteTypeOfSite(std::uint8_t siteId) const noexcept override;
   std::int32_t getOrUpdatePrimaryConnection(std::int32_t failedId, Error& error) override;
+  void backOffHintRouting() noexcept override { topology_.backOffHintRouting(); }
   std::int32_t selectPhysicalConnectionForceRouted(Error& error, std::uint8_t siteId) override;
   void collectStatementCounters(StatementCounters& statement) noexcept override {
     Session::foldStatementCounters(statement, counters_);

@@ -261,7 +261,7 @@ std::int32_t ConnectionTopology::getConnectionForVolume(std::uint32_t volumeId) 
   return getPrimaryConnection();
 }
 
-void ConnectionTopology::backOffHintRouting() {
+void ConnectionTopology::backOffHintRouting() noexcept {
   if (!backoff_) backoff_.emplace(owner_->connectProperties(), clock_);
   backoff_->onFailure();
 }

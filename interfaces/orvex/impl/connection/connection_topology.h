@@ -97,7 +97,7 @@ class ConnectionTopology {
   std::int32_t getConnectionForVolume(std::uint32_t volumeId);
   // Records a failed hint-routed attempt (the back-off is made on first
   // use from HINTROUTINGBACKOFFMIN and HINTROUTINGBACKOFFMAX).
-  void backOffHintRouting();
+  void backOffHintRouting() noexcept;
 
   // ---- Reset ----
 

@@ -134,6 +134,9 @@ class StatementConnection {
   virtual std::uint64_t currentTransactionNumber() const noexcept = 0;
   // 0 no transaction, 1 read transaction, 2 write transaction.
   virtual int getTransactionStatus() const = 0;
+  // Whether physical connection `connectionId` is a member of the current
+  // write transaction (a commit or rollback ends the membership).
+  virtual bool isWriteTransactionMember(std::int32_t connectionId) const noexcept = 0;
   // 1 read committed, 2 repeatable read, 3 serializable (0 allowed).
   virtual int getTransactionIsolation() const = 0;
   // Rolls the current transaction back (one ROLLBACK request).
@@ -193,6 +196,9 @@ class StatementConnection {
     return SITE_TYPE_NONE;
   }
   virtual std::int32_t getOrUpdatePrimaryConnection(std::int32_t failedId, Error& error) = 0;
+  // Records that a hint-routed request failed: the secondary site is not
+  // tried again until the connection's hint-routing back-off allows it.
+  virtual void backOffHintRouting() noexcept = 0;
   virtual std::int32_t selectPhysicalConnectionForceRouted(Error& error, std::uint8_t siteId) = 0;
   // Sets the isolation level again on every physical connection (two or
   // more): 0, or the first failure's code with its errors in `target`.

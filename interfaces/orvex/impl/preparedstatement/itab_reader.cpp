@@ -6,11 +6,13 @@
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement_partition_keys.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/protocol/context_option_parts.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
 #include "interfaces/orvex/impl/resultset/retcode_from_error.h"
 #include "interfaces/orvex/impl/trace/byte_printers.h"
+#include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/exception.h"
 
@@ -46,6 +48,9 @@ VersionedItabReader::VersionedItabReader(PreparedStatement& statement, bool loca
 ORVEX_Retcode VersionedItabReader::read(std::uint32_t maxFetchSize) noexcept {
   MethodTraceScope trace(statement_.connection().traceRuntime(),
                          "VersionedItabReader<ExecuteReadParamData_v0_0>::read");
+  if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
+    *out << "maxFetchSize=" << maxFetchSize << '\n';
+  }
   if (record_ == nullptr || !validItabRecord(*record_)) {
     statement_.itemErrors().setRuntimeError(statement_, RuntimeError::INVALID_KTX_PARAMETER_DATA);
     return trace.returns(ORVEX_NOT_OK);
@@ -61,20 +66,55 @@ ORVEX_Retcode VersionedItabReader::read(std::uint32_t maxFetchSize) noexcept {
   }
 }
 
+void VersionedItabReader::traceArguments(MethodTraceScope& trace,
+                                         std::uint32_t maxFetchSize) const noexcept {
+  if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
+    *out << "maxFetchSize=" << maxFetchSize << "\nm_isLocalOperation=" << localOperation_ << '\n';
+  }
+}
+
+void VersionedItabReader::dropLOBs() noexcept {
+  statement_.invalidateLOBs();
+  statement_.clearWriteLOBs();
+}
+
 ORVEX_Retcode VersionedItabReader::executeItab(std::uint32_t maxFetchSize) noexcept {
   PreparedStatement& s = statement_;
   Session::StatementConnection& c = s.connection();
   MethodTraceScope trace(c.traceRuntime(), "VersionedItabReader<V>::executeItab");
+  traceArguments(trace, maxFetchSize);
   sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
-    out << "\n::EXECUTE SELECT ITAB [" << static_cast<const void*>(this) << "]\n";
+    printItabCommand(out << "\n::EXECUTE SELECT ITAB ", s)
+        << " [" << static_cast<const void*>(this) << "]\n";
   });
-  bool toPrimary = false;
   for (int attempt = 0;; ++attempt) {
+    bool toPrimary = false;
     if (attempt > 0) {
       const std::int32_t code = s.itemErrors().getErrorCode();
-      if (code == HINT_ROUTING_FAILED || code == FALLBACK_TO_PRIMARY) toPrimary = true;
+      if (code == SESSION_RECONNECTED) {
+        const ConnectionTrace lines = c.connectionTrace();
+        if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
+          try {
+            printCurrentTime(*out << "\n::RECONNECT CONTEXT - VersionedItabReader::executeItab ")
+                << "\n  TRY WITH NEW PACKET\n  REPEATABLE CMD : " << s.canUseAnyPhysicalConnection()
+                << '\n';
+          } catch (const zqtc::exception& e) {
+            e.caught();
+          }
+          out->flush();
+        }
+      } else if (code == HINT_ROUTING_FAILED) {
+        // The secondary site waits; this attempt goes to the primary.
+        c.backOffHintRouting();
+        toPrimary = true;
+      } else if (code == FALLBACK_TO_PRIMARY) {
+        toPrimary = true;
+      }
       s.clearItemErrors();
     }
+    // A new execution: the LOB parameters of an earlier one (or of the
+    // failed attempt) are gone.
+    s.releaseLOBParameters();
     std::int32_t id = 0;
     Session::StatementId statement;
     const ORVEX_Retcode chosen =
@@ -96,11 +136,15 @@ ORVEX_Retcode VersionedItabReader::executeItab(std::uint32_t maxFetchSize) noexc
     P::RequestSegment segment = beginSegment(packet, EXECUTE_ITAB, id, statement.id);
     if (!segment.isValid()) return trace.returns(ORVEX_NOT_OK);
     ORVEX_Retcode rc = s.writeItabQueryParameters(packet, segment, itab);
-    if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) return trace.returns(rc);
+    if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) {
+      dropLOBs();
+      return trace.returns(rc);
+    }
     if ((table != nullptr && !addItabParameterPart(segment, *table)) ||
         !addKtxRequestMetadata(segment, localOperation_, *record_) ||
         segment.addFetchSizePart(static_cast<std::int32_t>(maxFetchSize)) != 0) {
       s.itemErrors().setRuntimeError(s, RuntimeError::INVALID_REQUEST_PACKET);
+      dropLOBs();
       return trace.returns(ORVEX_NOT_OK);
     }
     segment.setCommit(settings.autoCommit ? 1 : 0);
@@ -114,12 +158,22 @@ ORVEX_Retcode VersionedItabReader::executeItab(std::uint32_t maxFetchSize) noexc
           c.allowsStatementRetry() && attempt < MAX_RETRIES) {
         continue;
       }
+      dropLOBs();
       s.rowsAffected() += 1;
       s.setRowStatus(0, -3);
       return trace.returns(retcodeFromError(s.itemErrors()));
     }
     if (failed(s.itemErrors())) return trace.returns(ORVEX_NOT_OK);
     const ORVEX_Retcode parsed = parseResult(reply);
+    // The LOB values that did not fit the request follow it, a LOB bound
+    // as a handle takes its data from the application (both with the
+    // locators of this reply); whatever chunk the reply brought.
+    if (parsed == ORVEX_OK || parsed == ORVEX_DATA_TRUNC || parsed == ORVEX_NO_DATA_FOUND) {
+      if (s.getWriteLOBCount() > 0) {
+        const ORVEX_Retcode lobs = s.handleLOBWrite(reply, reply.getPhysicalConnectionId());
+        if (lobs != ORVEX_OK) return trace.returns(lobs);
+      }
+    }
     return trace.returns(parsed != ORVEX_OK ? parsed : rc);
   }
 }
@@ -128,8 +182,10 @@ ORVEX_Retcode VersionedItabReader::fetchNextChunk(std::uint32_t maxFetchSize) no
   PreparedStatement& s = statement_;
   Session::StatementConnection& c = s.connection();
   MethodTraceScope trace(c.traceRuntime(), "VersionedItabReader::fetchNextChunk");
+  traceArguments(trace, maxFetchSize);
   sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
-    out << "\n::READ SHM CHUNK [" << static_cast<const void*>(this) << "]\nRESULTSET ID: ";
+    printCurrentTime(out << "\n::READ SHM CHUNK ")
+        << " [" << static_cast<const void*>(this) << "]\nRESULTSET ID: ";
     printResultSetId(out, resultSet_) << '\n';
   });
   RequestPacket packet(c.traceRuntime(), c.getAllocator());
@@ -187,14 +243,30 @@ ORVEX_Retcode VersionedItabReader::handleReplySegment(std::int32_t connectionId,
                                                       const ReplySegment& segment) {
   MethodTraceScope trace(statement_.connection().traceRuntime(),
                          "VersionedItabReader<ExecuteReadParamData_v0_0>::handleReplySegment");
+  if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
+    *out << "ccid=" << connectionId << '\n';
+  }
   resultSet_.connectionId = connectionId;
   bool lastChunk = false;
+  bool resultSetSeen = false;
   replay_.updateFromReply(segment, true);
   for (P::PartCursor parts(segment); parts.next();) {
     const P::Part& part = parts.part();
     const std::uint8_t k = part.getPartKind();
     if (k == kind(P::PartKind::RESULTSETID)) {
       part.copyOut(resultSet_.bytes, 0, sizeof resultSet_.bytes);
+      resultSetSeen = true;
+      sqlTrace(statement_.connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+        printResultSetId(out << "RECEIVED RESULTSET ID:", resultSet_) << '\n';
+      });
+    } else if (k == kind(P::PartKind::RESULTSETOPTIONS)) {
+      if (!resultSetSeen) {
+        if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
+          *out << "Missing ResultSetIDPart for ResultSetOptionPart, ignoring\n";
+        }
+      } else if (takeCachedView(part) != ORVEX_OK) {
+        return trace.returns(ORVEX_NOT_OK);
+      }
     } else if (k == kind(P::PartKind::STATEMENT_CONTEXT)) {
       figures_.add(part);
     } else if (k == kind(P::PartKind::ITAB_RESULT_CHUNK)) {
@@ -240,6 +312,25 @@ ORVEX_Retcode VersionedItabReader::handleReplySegment(std::int32_t connectionId,
   state_ = EXHAUSTED;
   const bool empty = header.rowCount == 0 && header.boxLength == 0 && header.stringLength == 0;
   return trace.returns(empty ? ORVEX_NO_DATA_FOUND : ORVEX_OK);
+}
+
+ORVEX_Retcode VersionedItabReader::takeCachedView(const P::Part& part) noexcept {
+  P::ResultSetOptionPart options(part);
+  ResultSet::CachedView view;
+  std::int32_t maxAge = 0;
+  if (options.getMaxAge(maxAge) == P::PartStatus::OK) {
+    view.maxAgeSet = true;
+    view.maxAge = maxAge;
+  }
+  std::int64_t refreshed = 0;
+  if (options.getLastRefreshTimestamp(refreshed) == P::PartStatus::OK) {
+    view.lastRefreshSet = true;
+    view.lastRefresh = static_cast<std::uint64_t>(refreshed);
+  }
+  sqlTrace(statement_.connection(), TRACE_LEVEL_INFO,
+           [&](zqtc::ostream& out) { printCachedView(out, view) << '\n'; });
+  if (!view.maxAgeSet && !view.lastRefreshSet) return ORVEX_OK;
+  return statement_.addMetaResultSet(view);
 }
 
 bool VersionedItabReader::unpack(const P::Part& part) noexcept {

@@ -9,7 +9,11 @@
 // the reply); its KTX REPLY METADATA says whether it was the last. The query
 // goes to the server that holds the partition of the bound parameters when
 // the statement's partitioning tree places them; the PARTITION INFO parts
-// of a reply replace that tree.
+// of a reply replace that tree. The LOB parameters of the query follow
+// EXECUTE ITAB as those of an execution do: what did not fit goes in
+// WRITELOB requests with the locators of its reply, a LOB bound as a handle
+// takes its data from the application afterwards. A retry after a failed
+// hint-routed attempt backs hint routing off and goes to the primary.
 //
 // States: 0 not executed, 1 more chunks to fetch, 2 result exhausted. A
 // failed read leaves the state, so the next read repeats the step.
@@ -28,6 +32,7 @@
 
 namespace ORVEX {
 
+class MethodTraceScope;
 class ReplyPacket;
 
 class ItabReader : public ItabTransfer {
@@ -85,6 +90,12 @@ class VersionedItabReader final : public ItabReader {
   ORVEX_Retcode fetchNextChunk(std::uint32_t maxFetchSize) noexcept;
   ORVEX_Retcode parseResult(ReplyPacket& reply) noexcept;
   ORVEX_Retcode handleReplySegment(std::int32_t connectionId, const ReplySegment& segment);
+  // The cached-view values of a RESULTSETOPTIONS part as a result of the
+  // statement (none when the part holds neither).
+  ORVEX_Retcode takeCachedView(const Communication::Protocol::Part& part) noexcept;
+  void traceArguments(MethodTraceScope& trace, std::uint32_t maxFetchSize) const noexcept;
+  // The statement's LOB handles invalidated and its WriteLOBs dropped.
+  void dropLOBs() noexcept;
   // The chunk part into the memory: false with error 153 or 154.
   bool unpack(const Communication::Protocol::Part& part) noexcept;
 

@@ -10,6 +10,9 @@
 #include "interfaces/orvex/impl/protocol/itab_parts.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
+#include "interfaces/orvex/impl/trace/id_printers.h"
+#include "interfaces/orvex/impl/trace/sql_password_masking.h"
+#include "zqt/base/ostream.h"
 
 namespace ORVEX {
 
@@ -85,6 +88,26 @@ bool addItabParameterPart(P::RequestSegment& segment,
   part.setArgumentCount(1);
   segment.closePart(part);
   return true;
+}
+
+zqtc::ostream& printItabCommand(zqtc::ostream& out, const PreparedStatement& statement) {
+  if (const ParseInfo* info = statement.getParseInfo(); info != nullptr) {
+    const EncodedString& sql = info->text();
+    if (const auto* bytes = reinterpret_cast<const std::uint8_t*>(sql.buffer())) {
+      SqlPasswordMasking::writeMasked(bytes, static_cast<std::size_t>(sql.byteLength()),
+                                      [&out](const std::uint8_t* piece, std::size_t n) {
+                                        out.write(reinterpret_cast<const char*>(piece),
+                                                  static_cast<std::streamsize>(n));
+                                      });
+    }
+  }
+  return printCurrentTime(out << ' ');
+}
+
+bool hasPendingClientInfo(PacketConnection& connection, std::int32_t connectionId) noexcept {
+  const PhysicalConnectionHandle physical = connection.findConnection(connectionId);
+  return physical &&
+         (physical->isClientInfoChanged() || physical->getSessionVariableCache().hasChanges());
 }
 
 void ItabServerFigures::add(const P::Part& statementContext) noexcept {

@@ -22,9 +22,11 @@
 #include "interfaces/orvex/impl/itab/itab_chunk.h"
 #include "interfaces/orvex/impl/protocol/request_segment.h"
 #include "interfaces/orvex/orvex_itab.h"
+#include "zqt/base/iosfwd.h"
 
 namespace ORVEX {
 
+class PacketConnection;
 class PreparedStatement;
 class ReplySegment;
 class RequestPacket;
@@ -81,6 +83,14 @@ bool addItabParameterPart(Communication::Protocol::RequestSegment& segment,
                           const BriscItabParamData_v0_0& record) noexcept;
 // The bytes of that part, its header included.
 std::uint64_t itabParameterPartSize(const BriscItabParamData_v0_0& record) noexcept;
+
+// The SQL trace of a request of `statement`: its SQL text (passwords
+// masked), a blank and the current time.
+zqtc::ostream& printItabCommand(zqtc::ostream& out, const PreparedStatement& statement);
+
+// Whether physical connection `connectionId` still has client information
+// or session variables to send: its next request segment carries them.
+bool hasPendingClientInfo(PacketConnection& connection, std::int32_t connectionId) noexcept;
 
 // Server figures summed over replies (processing and CPU time) or the
 // largest seen (memory usage).

@@ -5,7 +5,10 @@
 // its refusals, and the reader's requests and replies (chunks unpacked into
 // the memory, DATA_TRUNC / OK / NO_DATA_FOUND, malformed chunks, the KTX
 // REPLY METADATA version and last-chunk flag, close, the resend after a
-// reconnect) and the chunks in the SQL trace.
+// reconnect or a failed hint-routed attempt, the cached-view values of a
+// reply, LOB parameters completed after the first reply) and the chunks in
+// the SQL trace; the writer's request with room for pending client
+// information.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,10 +18,12 @@
 
 #include "interfaces/orvex/impl/itab/itab_chunk.h"
 #include "interfaces/orvex/impl/itab/testing/chunk_builder.h"
+#include "interfaces/orvex/impl/lob/lob.h"
 #include "interfaces/orvex/impl/partitioning/testing/partition_info_writer.h"
 #include "interfaces/orvex/impl/preparedstatement/itab_reader.h"
 #include "interfaces/orvex/impl/preparedstatement/itab_writer.h"
 #include "interfaces/orvex/impl/preparedstatement/testing/prepared_statement_fixture.h"
+#include "interfaces/orvex/impl/preparedstatement/testing/write_lob_entries.h"
 #include "interfaces/orvex/impl/trace/testing/method_trace_doubles.h"
 
 namespace ORVEX {
@@ -389,6 +394,193 @@ TEST(ItabReader, SendsTheQueryAgainAfterAReconnectOnly) {
   EXPECT_EQ(failing.f.s->getRowStatus()[0], -2);  // ORVEX_EXECUTE_FAILED
 }
 
+// The reply of an EXECUTE ITAB whose LOB values are not all sent: the
+// locator of each (bytes 0x55), and an empty chunk that is not the last.
+Bytes locatorsReply(std::int32_t locators) {
+  T::ChunkLayout empty;
+  const T::Chunk chunk = T::buildChunk(empty);
+  Bytes ktx(13, 0);
+  return ReplyBuilder(5)
+      .part(P::PartKind::WRITELOB_REPLY, Bytes(8 * static_cast<std::size_t>(locators), 0x55),
+            locators)
+      .resultSetId(0x55)
+      .part(P::PartKind::ITAB_RESULT_CHUNK, T::wireForm(chunk), 0)
+      .part(P::PartKind::KTX_REPLY_METADATA, ktx, 1)
+      .bytes();
+}
+
+// A LOB parameter that does not fit the EXECUTE ITAB follows it in WRITELOB
+// requests; one bound as a handle takes its pieces from the application.
+TEST(ItabReader, LOBParametersAreCompletedAfterTheFirstReply) {
+  constexpr std::uint8_t BLOB = 27;
+  PreparedStatementFixture f;
+  f.c.packets.packetSize = 8192;
+  ASSERT_EQ(f.prepare("SELECT * FROM T WHERE B = ?", prepareReply(5, 8, {{BLOB}})), ORVEX_OK)
+      << f.errorText();
+  std::string value = testing::patternedBytes(20000, 7, 3);
+  std::int64_t length = static_cast<std::int64_t>(value.size());
+  ASSERT_EQ(
+      f.s->bindParameter(1, ORVEX_HOSTTYPE_BINARY, value.data(), &length, length, 38, 32767, false),
+      ORVEX_OK);
+  ItabTable t;
+  ASSERT_EQ(f.s->executeItab(&t.read, false), ORVEX_OK) << f.errorText();
+  ItabReader* r = f.s->getItabReader();
+  // Sent again after a reconnect: the values of the lost attempt are gone.
+  f.c.outcomes.push_back({ORVEX_NOT_OK, -10108});
+  f.c.replies.push_back(itabReply(nullptr, -1));
+  f.c.replies.push_back(locatorsReply(1));
+  for (int i = 0; i < 8; ++i) f.c.replies.push_back(ReplyBuilder(0).bytes());
+  const std::size_t execute = f.c.requests.size() + 1;
+  ASSERT_EQ(r->read(10), ORVEX_DATA_TRUNC) << f.errorText();
+  EXPECT_EQ(f.request(execute).at(0).substr(0, 7), "type 78");
+  // The data behind the row, then the pieces, the last one closing it.
+  P::Part parameters = testing::partOf(f.c.requests[execute], 32);
+  ASSERT_TRUE(parameters.isValid());
+  const std::uint8_t* row = parameters.getData();
+  ASSERT_EQ(row[1], 2);  // data included, more to come
+  std::string sent(reinterpret_cast<const char*>(row + testing::load32(row + 6)),
+                   testing::load32(row + 2));
+  const std::vector<testing::WriteLOBEntry> entries =
+      testing::writeLOBEntries(f, execute + 1, 0x55);
+  ASSERT_GE(entries.size(), 2U);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].options, i + 1 == entries.size() ? 6 : 2) << i;
+    sent += entries[i].data;
+  }
+  EXPECT_EQ(sent, value);
+  // The result follows.
+  f.c.replies.clear();
+  const T::Chunk chunk = itabResultChunk(1);
+  f.c.replies.push_back(itabReply(&chunk, 1));
+  EXPECT_EQ(r->read(10), ORVEX_OK) << f.errorText();
+  EXPECT_EQ(f.request(f.c.requests.size() - 1).at(0).substr(0, 7), "type 79");
+
+  PreparedStatementFixture h;
+  ASSERT_EQ(h.prepare("SELECT * FROM T WHERE B = ?", prepareReply(5, 8, {{BLOB}})), ORVEX_OK);
+  Conversion::LOBVariable variable;
+  ASSERT_EQ(h.s->bindParameter(1, ORVEX_HOSTTYPE_BLOB, &variable, nullptr, 16, 38, 32767, false),
+            ORVEX_OK);
+  ASSERT_EQ(h.s->executeItab(&t.read, false), ORVEX_OK) << h.errorText();
+  h.c.replies.push_back(locatorsReply(1));
+  ASSERT_EQ(h.s->getItabReader()->read(10), ORVEX_DATA_TRUNC) << h.errorText();
+  ASSERT_NE(variable.handle, nullptr);
+  const std::size_t before = h.c.requests.size();
+  for (int i = 0; i < 2; ++i) h.c.replies.push_back(ReplyBuilder(0).bytes());
+  std::int64_t three = 3;
+  EXPECT_EQ(variable.handle->putData("abc", &three), ORVEX_OK) << h.errorText();
+  EXPECT_EQ(variable.handle->close(), ORVEX_OK) << h.errorText();
+  const std::vector<testing::WriteLOBEntry> pieces = testing::writeLOBEntries(h, before, 0x55);
+  ASSERT_EQ(pieces.size(), 2U);
+  EXPECT_EQ(pieces[0].options, 2);
+  EXPECT_EQ(pieces[0].data, "abc");
+  EXPECT_EQ(pieces[1].options, 6);
+}
+
+// A RESULTSETOPTIONS part after the reply's result set id gives the
+// statement a result of the cached-view values; one before it is ignored.
+TEST(ItabReader, CachedViewValuesOfAReplyBecomeAResult) {
+  ItabReaderFixture x;
+  testing::StringTraceContext context;
+  testing::FakeTraceRuntime runtime(&context);
+  runtime.setLevelWord(traceLevelBits(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO) |
+                       traceLevelBits(TRACE_SHIFT_METHOD, TRACE_LEVEL_INFO) |
+                       traceLevelBits(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG));
+  x.f.c.tracing = &runtime;
+  const T::Chunk chunk = itabResultChunk(2);
+  Bytes ktx(13, 0);
+  ktx[12] = 1;
+  x.f.c.replies.push_back(
+      ReplyBuilder(5)
+          .part(P::PartKind::RESULTSETOPTIONS, P::testing::bigIntOption(1, 30), 1)
+          .resultSetId(0x55)
+          .part(P::PartKind::RESULTSETOPTIONS,
+                P::testing::concat(
+                    {P::testing::bigIntOption(1, 60), P::testing::bigIntOption(2, 1700000000000)}),
+                2)
+          .part(P::PartKind::RESULTSETOPTIONS, P::testing::bigIntOption(2, 1), 1)
+          .part(P::PartKind::ITAB_RESULT_CHUNK, T::wireForm(chunk), 0)
+          .part(P::PartKind::KTX_REPLY_METADATA, ktx, 1)
+          .bytes());
+  EXPECT_EQ(x.r->read(10), ORVEX_OK) << x.f.errorText();
+  x.f.c.tracing = nullptr;
+  ASSERT_EQ(x.f.s->results().size(), 2u);
+  const ResultSet::CachedView& view = x.f.s->results()[0]->getCachedView();
+  EXPECT_TRUE(view.maxAgeSet && view.lastRefreshSet);
+  EXPECT_EQ(view.maxAge, 60);
+  EXPECT_EQ(view.lastRefresh, 1700000000000u);
+  const ResultSet::CachedView& refreshed = x.f.s->results()[1]->getCachedView();
+  EXPECT_FALSE(refreshed.maxAgeSet);
+  EXPECT_EQ(refreshed.lastRefresh, 1u);
+  const std::string text = context.text();
+  EXPECT_NE(text.find("Missing ResultSetIDPart for ResultSetOptionPart, ignoring\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("CACHED VIEW TIMESTAMP - MAXAGE: 60 / LASTREFRESHTS: 1700000000000\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("CACHED VIEW TIMESTAMP - MAXAGE: NOT SET / LASTREFRESHTS: 1\n"),
+            std::string::npos)
+      << text;
+}
+
+// After a failed hint-routed attempt the connection backs hint routing off
+// and the query goes to the primary; after a fallback to the primary it
+// goes there without a back-off; after a reconnect it is routed as before.
+TEST(ItabReader, RetriesAfterRoutingFailuresGoWhereTheFailureSays) {
+  struct Case {
+    std::int32_t code;
+    bool backOff;
+    bool toPrimary;
+  };
+  const Case cases[] = {{-10710, true, true}, {-10712, false, true}, {-10108, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ItabReaderFixture x;
+    const T::Chunk chunk = itabResultChunk(2);
+    x.f.c.outcomes.push_back({ORVEX_NOT_OK, c.code});
+    x.f.c.replies.push_back(itabReply(nullptr, -1));
+    x.f.c.replies.push_back(itabReply(&chunk, 1));
+    const std::size_t from = x.f.c.calls.size();
+    EXPECT_EQ(x.r->read(10), ORVEX_OK) << x.f.errorText();
+    const std::vector<std::string> calls(x.f.c.calls.begin() + static_cast<std::ptrdiff_t>(from),
+                                         x.f.c.calls.end());
+    const auto first = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+      return call.rfind("sqlaexecute", 0) == 0;
+    });
+    ASSERT_NE(first, calls.end());
+    const std::vector<std::string> retry(first + 1, calls.end());
+    EXPECT_EQ(std::count(retry.begin(), retry.end(), "backOffHintRouting"), c.backOff ? 1 : 0);
+    EXPECT_EQ(std::count(retry.begin(), retry.end(), "primary"), c.toPrimary ? 1 : 0);
+    EXPECT_EQ(
+        std::count_if(retry.begin(), retry.end(),
+                      [](const std::string& call) { return call.rfind("sqlaexecute", 0) == 0; }),
+        1);
+  }
+}
+
+// Client information still to be sent travels in the writer's request
+// before the chunk: the request keeps room for it.
+TEST(ItabWriter, ARequestKeepsRoomForPendingClientInformation) {
+  PreparedStatementFixture f;
+  f.c.packets.packetSize = 65536;
+  f.c.scriptedPacketSize = 65536;
+  prepareItabInsert(f);
+  ItabTable t(2, 1 << 18);
+  ASSERT_EQ(f.s->executeItab(&t.modify, false), ORVEX_OK);
+  // A chunk larger than the packet, and 60,000 bytes of client information.
+  t.place(4000, true);
+  f.c.packets.addPhysical(1).clientInfoChanged = true;
+  const std::string large(60000, 'x');
+  f.c.packets.addClientInfo("APPLICATIONUSER", large.c_str());
+  f.c.replies.push_back(
+      ReplyBuilder(2).part(P::PartKind::ROWSAFFECTED, itabRowCounts(4000), 4000).bytes());
+  ASSERT_EQ(f.s->getItabWriter()->write(), ORVEX_OK) << f.errorText();
+  const std::vector<std::string> words = f.request(f.c.requests.size() - 1);
+  EXPECT_TRUE(std::any_of(words.begin(), words.end(),
+                          [](const std::string& w) { return w.rfind("57:", 0) == 0; }));
+  EXPECT_FALSE(itabPartWord(f, f.c.requests.size() - 1, 56).empty());
+}
+
 TEST(ItabTransfer, SqlTraceShowsEachChunkWithItsHeader) {
   ItabReaderFixture x;
   testing::StringTraceContext context;
@@ -410,7 +602,14 @@ TEST(ItabTransfer, SqlTraceShowsEachChunkWithItsHeader) {
   w.c.tracing = nullptr;
   x.f.c.tracing = nullptr;
   const std::string text = context.text();
-  EXPECT_NE(text.find("\n::EXECUTE SELECT ITAB ["), std::string::npos) << text;
+  // The SQL text, then the time, then the reader's address.
+  const std::size_t execute = text.find("\n::EXECUTE SELECT ITAB SELECT * FROM T ");
+  ASSERT_NE(execute, std::string::npos) << text;
+  EXPECT_NE(text.find(" [", execute + 38), std::string::npos) << text;
+  EXPECT_NE(text.find("RECEIVED RESULTSET ID:RESULT[5500000000000000:"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n::EXECUTE ITAB WRITE WITH COMMIT INSERT INTO T VALUES (?, ?) "),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("        HEADER: \n    ROWCNT:    2    BOX_COMPL: YES"), std::string::npos)
       << text;
   EXPECT_NE(text.find("ITAB INPUT CHUNK:\n    ROWCNT:    3    BOX_COMPL: NO     STR_COMPL: NO \n"),

@@ -21,6 +21,9 @@ namespace P = Communication::Protocol;
 namespace {
 
 constexpr std::uint64_t REQUEST_SLACK = 500;
+// Room kept for client information or session variables still to be sent,
+// which the request's segment carries before the chunk.
+constexpr std::uint64_t CLIENT_INFO_ROOM = 102400;
 
 // The ITAB chunk part: an int64 length and the chunk's wire form.
 bool addChunkPart(P::RequestSegment& segment, const std::uint8_t* chunk,
@@ -71,8 +74,10 @@ ORVEX_Retcode VersionedItabWriter::write() noexcept {
   MethodTraceScope trace(c.traceRuntime(), "VersionedItabWriter::write_tmp");
   const ConnectionScalarFields& settings = c.sessionSettings();
   sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
-    out << "\n::EXECUTE ITAB WRITE " << (settings.autoCommit ? "WITH COMMIT " : " ") << "["
-        << static_cast<const void*>(this) << "]\nBATCH SIZE: " << s.getRowArraySize() << '\n';
+    printItabCommand(
+        out << "\n::EXECUTE ITAB WRITE " << (settings.autoCommit ? "WITH COMMIT " : " "), s)
+        << " [" << static_cast<const void*>(this) << "]\nBATCH SIZE: " << s.getRowArraySize()
+        << '\n';
   });
   ParseInfo* info = s.getParseInfo();
   if (info == nullptr) {
@@ -102,6 +107,7 @@ ORVEX_Retcode VersionedItabWriter::write() noexcept {
   // A size past the packet size limit is refused by getRequestPacket.
   size = std::min<std::uint64_t>(size, std::numeric_limits<std::int32_t>::max()) + REQUEST_SLACK;
   if (firstRequest_) size += 88 + 16 * std::uint64_t{record_->table->fcnt};
+  if (hasPendingClientInfo(c.packetConnection(), id)) size += CLIENT_INFO_ROOM;
   if (size < c.packetSize()) size = c.packetSize();
   RequestPacket packet(c.traceRuntime(), c.getAllocator());
   if (c.getRequestPacket(packet, s.itemErrors(), size) != 0) return trace.returns(ORVEX_NOT_OK);

@@ -240,6 +240,7 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
         // is not yet.
         ++resent;
         reply.release();
+        releaseLOBParameters();  // the values go again from their start
         id = c.primaryConnectionForStatement();
         if (id == 0) break;  // the reconnect's error stands
         clearItemErrors();
@@ -251,6 +252,7 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
         // same rows are sent anew.
         reprepared = true;
         reply.release();
+        releaseLOBParameters();
         clearItemErrors();
         rc = executePrepare(*parseInfo_, id, false);
         if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) break;

@@ -7,33 +7,22 @@
 #include "interfaces/orvex/impl/lob/lob.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/preparedstatement/testing/prepared_statement_fixture.h"
+#include "interfaces/orvex/impl/preparedstatement/testing/write_lob_entries.h"
 
 namespace ORVEX {
 namespace {
 
+using testing::load32;
+using testing::partOf;
 using testing::PreparedStatementFixture;
 using testing::prepareReply;
+using testing::WriteLOBEntry;
 namespace P = Communication::Protocol;
 using P::testing::Bytes;
 using P::testing::ReplyBuilder;
 
 constexpr std::uint8_t BLOB = 27;
 constexpr std::uint8_t LOCATOR_BYTE = 0x55;
-
-std::uint32_t load32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-// The first part of `kind` of request `bytes`; a view without part when none.
-P::Part partOf(std::vector<std::uint8_t>& bytes, std::uint8_t kind) {
-  const P::Packet packet(bytes.data(), bytes.size());
-  const P::Segment segment(packet, P::PacketHeader::SIZE);
-  for (P::PartCursor parts(segment); parts.next();) {
-    if (parts.part().getPartKind() == kind) return parts.part();
-  }
-  return P::Part();
-}
 
 // The execute reply: one row inserted, the locator of the one LOB.
 Bytes executeReply() {
@@ -43,33 +32,8 @@ Bytes executeReply() {
       .bytes();
 }
 
-struct WriteLOBEntry {
-  std::uint8_t options;
-  std::string data;
-};
-
-// The WRITELOB REQUEST entries of the requests from `first` on.
 std::vector<WriteLOBEntry> writeLOBEntries(PreparedStatementFixture& f, std::size_t first) {
-  std::vector<WriteLOBEntry> out;
-  for (std::size_t i = first; i < f.c.requests.size(); ++i) {
-    P::Part part = partOf(f.c.requests[i], 28);
-    EXPECT_TRUE(part.isValid()) << i;
-    if (!part.isValid()) continue;
-    EXPECT_EQ(
-        P::Segment(P::Packet(f.c.requests[i].data(), f.c.requests[i].size()), P::PacketHeader::SIZE)
-            .getMessageType(),
-        17);
-    std::uint32_t at = 0;
-    for (std::int32_t e = 0; e < part.getArgumentCount(); ++e) {
-      const std::uint8_t* entry = part.getData() + at;
-      EXPECT_EQ(entry[0], LOCATOR_BYTE);
-      EXPECT_EQ(part.getInt8(at + 9), -1);
-      const std::uint32_t n = load32(entry + 17);
-      out.push_back({entry[8], std::string(reinterpret_cast<const char*>(entry + 21), n)});
-      at += 21 + n;
-    }
-  }
-  return out;
+  return testing::writeLOBEntries(f, first, LOCATOR_BYTE);
 }
 
 TEST(PreparedStatementLOB, AValueLargerThanThePacketGoesInPieces) {
@@ -77,8 +41,7 @@ TEST(PreparedStatementLOB, AValueLargerThanThePacketGoesInPieces) {
   f.c.packets.packetSize = 8192;
   ASSERT_EQ(f.prepare("INSERT INTO T VALUES (?)", prepareReply(2, 7, {{BLOB}})), ORVEX_OK)
       << f.errorText();
-  std::string value(20000, '\0');
-  for (std::size_t i = 0; i < value.size(); ++i) value[i] = static_cast<char>(i * 13 + 1);
+  std::string value = testing::patternedBytes(20000, 13, 1);
   std::int64_t length = static_cast<std::int64_t>(value.size());
   ASSERT_EQ(f.s->bindParameter(1, ORVEX_HOSTTYPE_BINARY, value.data(), &length,
                                static_cast<std::int64_t>(value.size()), 38, 32767, false),
@@ -106,6 +69,37 @@ TEST(PreparedStatementLOB, AValueLargerThanThePacketGoesInPieces) {
     sent += entries[i].data;
   }
   EXPECT_EQ(sent, value);
+}
+
+// The execution sent again (after a reconnect, or prepared anew) carries
+// the value from its start, and the pieces follow the reply of the request
+// that went through.
+TEST(PreparedStatementLOB, AValueSentAgainStartsOver) {
+  for (const std::int32_t code : {-10108, 716}) {
+    SCOPED_TRACE(code);
+    PreparedStatementFixture f;
+    f.c.packets.packetSize = 8192;
+    ASSERT_EQ(f.prepare("INSERT INTO T VALUES (?)", prepareReply(2, 7, {{BLOB}})), ORVEX_OK)
+        << f.errorText();
+    std::string value = testing::patternedBytes(20000, 11, 5);
+    std::int64_t length = static_cast<std::int64_t>(value.size());
+    ASSERT_EQ(f.s->bindParameter(1, ORVEX_HOSTTYPE_BINARY, value.data(), &length, length, 38, 32767,
+                                 false),
+              ORVEX_OK);
+    f.c.outcomes.push_back({ORVEX_NOT_OK, code});
+    f.c.replies.push_back(ReplyBuilder(2).bytes());
+    if (code == 716) f.c.replies.push_back(prepareReply(2, 7, {{BLOB}}));
+    f.c.replies.push_back(executeReply());
+    for (int i = 0; i < 8; ++i) f.c.replies.push_back(ReplyBuilder(0).bytes());
+    ASSERT_EQ(f.s->execute(false), ORVEX_OK) << f.errorText();
+    const std::size_t execute = code == 716 ? 3 : 2;
+    P::Part parameters = partOf(f.c.requests[execute], 32);
+    ASSERT_TRUE(parameters.isValid());
+    const std::uint8_t* row = parameters.getData();
+    std::string sent(reinterpret_cast<const char*>(row + load32(row + 6)), load32(row + 2));
+    for (const WriteLOBEntry& entry : writeLOBEntries(f, execute + 1)) sent += entry.data;
+    EXPECT_EQ(sent, value);
+  }
 }
 
 TEST(PreparedStatementLOB, LocatorsMustMatchTheValuesWaitingForThem) {

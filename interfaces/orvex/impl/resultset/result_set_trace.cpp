@@ -13,4 +13,20 @@ zqtc::ostream& printResultSetId(zqtc::ostream& out, const Session::ResultSetId& 
   return printResultSetID(out, printed);
 }
 
+zqtc::ostream& printCachedView(zqtc::ostream& out, const ResultSet::CachedView& view) {
+  out << "CACHED VIEW TIMESTAMP - MAXAGE: ";
+  if (view.maxAgeSet) {
+    out << view.maxAge;
+  } else {
+    out << "NOT SET";
+  }
+  out << " / LASTREFRESHTS: ";
+  if (view.lastRefreshSet) {
+    out << view.lastRefresh;
+  } else {
+    out << "NOT SET";
+  }
+  return out;
+}
+
 }  // namespace ORVEX

@@ -1,5 +1,6 @@
 // The trace lines of statements and result sets: the SQL trace category
-// of the connection's runtime, and the printer of a result set id.
+// of the connection's runtime, and the printers of a result set id and
+// of the cached-view values of a result.
 //
 // A line that cannot be written (no runtime, memory exhausted) is dropped;
 // the trace never changes what the statement or result set does.
@@ -9,6 +10,7 @@
 
 #include "interfaces/orvex/impl/connection/server_object_release.h"
 #include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/text_printers.h"
 #include "interfaces/orvex/impl/trace/trace_level_word.h"
@@ -20,6 +22,10 @@ namespace ORVEX {
 
 // "RESULT[", the 8 id bytes as 16 hex digits, ":", the connection id, "]".
 zqtc::ostream& printResultSetId(zqtc::ostream& out, const Session::ResultSetId& id);
+
+// "CACHED VIEW TIMESTAMP - MAXAGE: ", the maximum age, " / LASTREFRESHTS: "
+// and the last refresh time stamp, either "NOT SET" when absent.
+zqtc::ostream& printCachedView(zqtc::ostream& out, const ResultSet::CachedView& view);
 
 // Runs `write` with the SQL trace stream of `connection` when the SQL
 // category is traced at `level`; what `write` raises is dropped. While the

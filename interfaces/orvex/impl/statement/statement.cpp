@@ -345,20 +345,8 @@ void Statement::getCachedViewTimestamp(ResultSetPartMap& options, const Session:
       out.lastRefresh = static_cast<std::uint64_t>(refreshed);
     }
   }
-  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out2) {
-    out2 << "CACHED VIEW TIMESTAMP - MAXAGE: ";
-    if (out.maxAgeSet) {
-      out2 << out.maxAge;
-    } else {
-      out2 << "NOT SET";
-    }
-    out2 << " / LASTREFRESHTS: ";
-    if (out.lastRefreshSet) {
-      out2 << out.lastRefresh;
-    } else {
-      out2 << "NOT SET";
-    }
-    out2 << " [" << static_cast<const void*>(this) << "]\n";
+  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& line) {
+    printCachedView(line, out) << " [" << static_cast<const void*>(this) << "]\n";
   });
 }
 

@@ -7,7 +7,8 @@
 // written in chunks of several sizes and read back through a prepared
 // query in chunks of several memory and fetch sizes, the chunks built and
 // taken apart here as an application does (docs/wire-protocol.md,
-// "Internal tables"). One server for the program.
+// "Internal tables"); a query whose LOB parameter is larger than a request,
+// or bound as a handle the application fills. One server for the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -270,6 +271,20 @@ void writeKeyChunk(std::vector<std::uint8_t>& memory,
   putLE(memory, 16, rows.size() * 24, 8);
 }
 
+// A query's result table of (K, N) rows, 24 bytes each, read into `out`.
+struct KeyNameResult {
+  KeyNameResult() = default;
+  KeyNameResult(const KeyNameResult&) = delete;
+  KeyNameResult& operator=(const KeyNameResult&) = delete;
+
+  std::vector<ItabFieldDescriptor> fields = {{0, INT_FIELD, 0, 4, 0, 0},
+                                             {0, NCHAR_FIELD, 0, 20, 4, 1}};
+  ORVEX_ItabDescriptor table{24, 0, nullptr, nullptr, nullptr, fields.data(), 2, {}};
+  std::vector<std::uint8_t> out = std::vector<std::uint8_t>(4096, 0);
+  ORVEX_ShmDescriptor memory{1, 0, out.data(), 0, out.size(), 0, 0};
+  ExecuteReadParamData_v0_0 query{0, 0, &table, &memory};
+};
+
 // The K values of the rows a reader of (K, N) rows of `table` delivers.
 std::vector<std::int32_t> keysRead(ORVEX_ItabReader& reader, const std::vector<std::uint8_t>& out,
                                    ORVEX_Retcode& last) {
@@ -304,13 +319,9 @@ TEST_F(ItabHandlesAgainstTheServer, AnInternalTableAsTheListOfAQuery) {
   }
   connection_->releaseStatement(w);
 
-  // The result rows: (K, N), 24 bytes each.
-  std::vector<ItabFieldDescriptor> resultFields = {{0, INT_FIELD, 0, 4, 0, 0},
-                                                   {0, NCHAR_FIELD, 0, 20, 4, 1}};
-  ORVEX_ItabDescriptor resultTable{24, 0, nullptr, nullptr, nullptr, resultFields.data(), 2, {}};
-  std::vector<std::uint8_t> out(4096, 0);
-  ORVEX_ShmDescriptor outMemory{1, 0, out.data(), 0, out.size(), 0, 0};
-  ExecuteReadParamData_v0_0 query{0, 0, &resultTable, &outMemory};
+  KeyNameResult result;
+  ExecuteReadParamData_v0_0& query = result.query;
+  const std::vector<std::uint8_t>& out = result.out;
 
   // The list: rows of K alone, or of (K, N).
   std::vector<ItabFieldDescriptor> keyField = {{0, INT_FIELD, 0, 4, 0, 0}};
@@ -420,6 +431,76 @@ TEST_F(ItabHandlesAgainstTheServer, AnInternalTableAsTheListOfAQuery) {
   refusal(-10347);
   connection_->releaseStatement(q);
   connection_->releaseStatement(s);
+}
+
+// A LOB parameter of a query that does not fit the EXECUTE ITAB follows it
+// in WRITELOB requests, and one bound as a handle takes the application's
+// pieces after the first read; the server runs the query once the value is
+// complete, and the rows come with the reads after that.
+TEST_F(ItabHandlesAgainstTheServer, AQueryOfALOBParameterLargerThanARequest) {
+  ORVEX_Statement* s = connection_->createStatement();
+  ASSERT_EQ(s->execute("CREATE TABLE IT5 (K INTEGER, N NVARCHAR(10), B BLOB)", kItabTextEncoding),
+            ORVEX_OK)
+      << s->error().getErrorText();
+  connection_->releaseStatement(s);
+  std::string large(3 << 19, '\0');  // 1.5 MB, more than a request holds
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31 / 7);
+  std::string other = large;
+  other.back() = static_cast<char>(other.back() + 1);
+  ORVEX_PreparedStatement* w = connection_->createPreparedStatement();
+  ASSERT_EQ(w->prepare("INSERT INTO IT5 VALUES (?, 'n', ?)", kItabTextEncoding), ORVEX_OK)
+      << w->error().getErrorText();
+  const std::pair<std::int32_t, const std::string*> rows[] = {{1, &large}, {2, &other}};
+  const std::string small = "abc";
+  for (const auto& [key, bytes] : rows) {
+    std::int32_t k = key;
+    std::int64_t length = static_cast<std::int64_t>(bytes->size());
+    ASSERT_EQ(w->bindParameter(1, ORVEX_HOSTTYPE_INT4, &k, nullptr, 4), ORVEX_OK);
+    ASSERT_EQ(w->bindParameter(2, ORVEX_HOSTTYPE_BINARY, const_cast<char*>(bytes->data()), &length,
+                               length),
+              ORVEX_OK);
+    ASSERT_EQ(w->execute(), ORVEX_OK) << w->error().getErrorText();
+  }
+  std::int32_t k = 3;
+  std::int64_t length = 3;
+  ASSERT_EQ(w->bindParameter(1, ORVEX_HOSTTYPE_INT4, &k, nullptr, 4), ORVEX_OK);
+  ASSERT_EQ(
+      w->bindParameter(2, ORVEX_HOSTTYPE_BINARY, const_cast<char*>(small.data()), &length, length),
+      ORVEX_OK);
+  ASSERT_EQ(w->execute(), ORVEX_OK) << w->error().getErrorText();
+  connection_->releaseStatement(w);
+
+  KeyNameResult result;
+  ExecuteReadParamData_v0_0& query = result.query;
+  const std::vector<std::uint8_t>& out = result.out;
+  const char* sql = "SELECT K, N FROM IT5 WHERE B = ? ORDER BY K";
+
+  ORVEX_PreparedStatement* q = connection_->createPreparedStatement();
+  ASSERT_EQ(q->prepare(sql, kItabTextEncoding), ORVEX_OK) << q->error().getErrorText();
+  length = static_cast<std::int64_t>(large.size());
+  ASSERT_EQ(q->bindParameter(1, ORVEX_HOSTTYPE_BINARY, large.data(), &length, length), ORVEX_OK);
+  ASSERT_EQ(q->executeItab(&query, false), ORVEX_OK) << q->error().getErrorText();
+  ORVEX_Retcode last = ORVEX_OK;
+  EXPECT_EQ(keysRead(*q->getItabReader(), out, last), std::vector<std::int32_t>{1});
+  EXPECT_EQ(last, ORVEX_OK) << q->error().getErrorText();
+  connection_->releaseStatement(q);
+
+  q = connection_->createPreparedStatement();
+  ASSERT_EQ(q->prepare(sql, kItabTextEncoding), ORVEX_OK) << q->error().getErrorText();
+  ORVEX_LOB lob;
+  ASSERT_EQ(q->bindParameter(1, ORVEX_HOSTTYPE_BLOB, &lob, nullptr, sizeof lob), ORVEX_OK);
+  ASSERT_EQ(q->executeItab(&query, false), ORVEX_OK) << q->error().getErrorText();
+  ORVEX_ItabReader* reader = q->getItabReader();
+  ASSERT_EQ(reader->read(1000), ORVEX_DATA_TRUNC) << q->error().getErrorText();
+  EXPECT_EQ(getLE(out.data(), 4), 0u);  // nothing read before the value is whole
+  std::int64_t two = 2;
+  std::int64_t one = 1;
+  ASSERT_EQ(lob.putData("ab", &two), ORVEX_OK) << q->error().getErrorText();
+  ASSERT_EQ(lob.putData("c", &one), ORVEX_OK) << q->error().getErrorText();
+  ASSERT_EQ(lob.close(), ORVEX_OK) << q->error().getErrorText();
+  EXPECT_EQ(keysRead(*reader, out, last), std::vector<std::int32_t>{3});
+  EXPECT_EQ(last, ORVEX_OK) << q->error().getErrorText();
+  connection_->releaseStatement(q);
 }
 
 }  // namespace

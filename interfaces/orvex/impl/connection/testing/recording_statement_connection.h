@@ -111,6 +111,9 @@ class RecordingStatementConnection : public StatementConnection {
   }
   std::uint64_t currentTransactionNumber() const noexcept override { return transactionNumber; }
   int getTransactionStatus() const override { return transactionStatus; }
+  bool isWriteTransactionMember(std::int32_t id) const noexcept override {
+    return std::find(notWriteMembers.begin(), notWriteMembers.end(), id) == notWriteMembers.end();
+  }
   int getTransactionIsolation() const override { return isolationLevel; }
   ORVEX_Retcode rollback() override { return answered(own, "rollback"); }
   ORVEX_Retcode commit() override { return answered(own, "commit"); }
@@ -167,6 +170,7 @@ class RecordingStatementConnection : public StatementConnection {
     record("fallback from " + std::to_string(failedId));
     return primaryId;
   }
+  void backOffHintRouting() noexcept override { record("backOffHintRouting"); }
   std::int32_t selectPhysicalConnectionForceRouted(Error&, std::uint8_t siteId) override {
     record("force site " + std::to_string(siteId));
     return routedId;
@@ -271,6 +275,9 @@ class RecordingStatementConnection : public StatementConnection {
   std::int32_t routedId = 1;
   std::uint64_t transactionNumber = 0;
   int transactionStatus = 0;
+  // The physical connections that are no write-transaction members (every
+  // other one is).
+  std::vector<std::int32_t> notWriteMembers;
   int isolationLevel = 1;
   bool ddlAutocommit = true;
   bool routeDirectExecute = false;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/testing/channel_statement_connection.h"
+#include "bench/testing/fetch_size.h"
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
@@ -94,20 +95,7 @@ Bytes rowsReply(std::int16_t functionCode, bool query, std::int64_t from, std::i
   return reply.bytes();
 }
 
-// The FETCHSIZE of a request; 0 without one.
-std::int64_t fetchSizeOf(const Bytes& request) {
-  if (request.size() < 56) return 0;
-  const std::uint16_t parts = P::loadUInt16(request.data() + 32 + 8);
-  std::size_t at = 56;
-  for (std::uint16_t i = 0; i < parts && at + 16 <= request.size(); ++i) {
-    const std::int32_t length = P::loadInt32(request.data() + at + 8);
-    if (request[at] == static_cast<std::uint8_t>(P::PartKind::FETCHSIZE) &&
-        at + 20 <= request.size())
-      return P::loadInt32(request.data() + at + 16);
-    at += 16 + ((static_cast<std::size_t>(length) + 7) & ~std::size_t{7});
-  }
-  return 0;
-}
+using ORVEX::testing::fetchSizeOf;
 
 // Answers an EXECUTEDIRECT with the query reply, a FETCHNEXT with the next
 // rows, anything else with an empty reply; keeps the replies of the last

@@ -2,13 +2,16 @@
 // in-process peer. It is the recording double, whose executions and
 // FETCHes go through the socket channel to the peer; each reply is
 // received into a buffer of the connection's allocator (at most
-// `receiveCapacity` bytes) that the reply packet owns, and validated.
+// `receiveCapacity` bytes) that the reply packet owns, and validated. With
+// `cipher` set, every column encrypted on the client is read with it,
+// whatever its key.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "interfaces/orvex/impl/connection/testing/recording_statement_connection.h"
+#include "interfaces/orvex/impl/translators/column_cipher.h"
 #include "interfaces/orvex/impl/transport/testing/channel.h"
 
 namespace ORVEX::testing {
@@ -44,6 +47,14 @@ class ChannelStatementConnection final
     }
     return ORVEX_OK;
   }
+  ORVEX::ClientEncryption::ColumnCipherRef columnCipher(const std::uint8_t*, std::uint8_t,
+                                                        ORVEX::ClientEncryption::CipherUse,
+                                                        const ORVEX::ConnectionItem&,
+                                                        ORVEX::Error&) noexcept override {
+    return cipher;
+  }
+  ORVEX::ClientEncryption::ColumnCipherRef cipher;
+
   ORVEX_Retcode sqlareceive(std::int32_t id, ORVEX::RequestPacket&, ORVEX::ReplyPacket& reply,
                             const std::uint32_t&, std::uint8_t, bool,
                             ORVEX::Error& e) noexcept override {

@@ -22,6 +22,7 @@
 #include "interfaces/orvex/orvex_profile.h"
 #include "interfaces/orvex/orvex_result_set.h"
 #include "interfaces/orvex/orvex_result_set_metadata.h"
+#include "interfaces/orvex/orvex_result_set_shm.h"
 #include "interfaces/orvex/orvex_sql_mode.h"
 #include "interfaces/orvex/orvex_sql_warning.h"
 #include "interfaces/orvex/orvex_statement.h"

@@ -39,6 +39,7 @@ class ORVEX_ItabWriter;
 class ORVEX_ParameterMetaData;
 class ORVEX_ResultSet;
 class ORVEX_ResultSetMetaData;
+class ORVEX_ResultSetShm;
 class ORVEX_ShmDescriptor;
 class ORVEX_WorkloadReplayContext;
 
@@ -242,8 +243,8 @@ class ORVEX_PreparedStatement : public ORVEX_Statement {
   ORVEX_ResultSetMetaData* getResultSetMetaData();
   ORVEX_ItabWriter* getItabWriter();
   ORVEX_ItabReader* getItabReader();
-  // Not supported: null.
-  void* getResultSetShm() { return nullptr; }
+  // Not supported (orvex_result_set_shm.h): null.
+  ORVEX_ResultSetShm* getResultSetShm() { return nullptr; }
   // Null and false: no replay hash of output parameters is received.
   const char* getWorkloadReplayOutputParameterHash() const;
   bool hasWorkloadReplayOutputParameterHash() const;

@@ -66,11 +66,13 @@ class WorkSpaceAccess {
   virtual void remove() = 0;
   // The configuration's connection fields, empty without a configuration.
   virtual RCP<WorkSpaceConnectionFields> getConfigFile() = 0;
-  // The status of thePackages (the two mode flags and noRecursive as the
-  // status calculation takes them): appends the files found on disk under
-  // those packages to theFiles, in the order of the status's file set.
-  virtual void collectFilesOnDisk(const zqtc::vector<zqtc::string>& thePackages, bool theFirstMode,
-                                  bool theSecondMode, bool theNoRecursive,
+  // The status of thePackages as the status calculation takes them (with
+  // theRecursive unless theNoRecursive, the files of their sub packages
+  // too; with theConflictsOnly no disk scan): appends the files found on
+  // disk under those packages to theFiles, in the order of the status's
+  // file set.
+  virtual void collectFilesOnDisk(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
+                                  bool theConflictsOnly, bool theNoRecursive,
                                   zqtc::vector<zqtc::string>& theFiles) = 0;
 };
 

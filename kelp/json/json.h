@@ -93,6 +93,37 @@ inline constexpr int maxNestingDepth = 512;
 bool jsonParse(const char* theText, std::size_t theSize, Object& theObject,
                Allocator& theAllocator);
 
+// The elements of a list read one at a time from the text they stand in, so
+// that a list of many elements is never held whole. jsonParse makes one for
+// a list it was asked to leave unread; the text must outlive the reader.
+// Copies read on from where the original stood.
+class ListReader {
+ public:
+  // A reader of no elements.
+  ListReader() = default;
+
+  // Reads the next element into theValue (its strings, lists and objects
+  // into theAllocator) exactly as jsonParse reads it; false after the last.
+  bool next(Value& theValue, Allocator& theAllocator);
+
+ private:
+  friend bool jsonParse(const char*, std::size_t, Object&, Allocator&, const zqtc::string&,
+                        ListReader&);
+  ListReader(const char* theAt, const char* theTextEnd) : itsAt(theAt), itsTextEnd(theTextEnd) {}
+
+  // The '[' or ',' before the next element; null after the last.
+  const char* itsAt = nullptr;
+  const char* itsTextEnd = nullptr;
+};
+
+// jsonParse, but the root's member theListName, when it is a list, is
+// checked by the same rules and left unread: theObject holds an empty list
+// for it and theElements reads its elements. When the member is absent or
+// no list, theElements reads none (a member that repeats counts as it
+// stands last). Accepts and refuses exactly the texts jsonParse does.
+bool jsonParse(const char* theText, std::size_t theSize, Object& theObject, Allocator& theAllocator,
+               const zqtc::string& theListName, ListReader& theElements);
+
 bool hasMember(const Object& theObject, const zqtc::string& theName);
 // The member's string, list or object. A missing member fails with "Could
 // not find \"<name>\" in object: \"<object>\"", one of another type with

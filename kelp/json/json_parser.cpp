@@ -1,9 +1,12 @@
 // The tool's JSON reader: one token of look-ahead, no backtracking, string
-// tokens referred to in place unless they hold an escape.
+// tokens referred to in place unless they hold an escape. A value read
+// into no target is checked by the same rules and builds nothing: that is
+// how a list left unread is checked.
 #include <cstdlib>
 #include <cstring>
 
 #include "kelp/base/perf_trace.h"
+#include "kelp/base/utils.h"
 #include "kelp/json/json.h"
 
 namespace json {
@@ -33,19 +36,32 @@ constexpr int kFalse = 'f';
 constexpr int kNull = 'n';
 constexpr int kWord = 'w';
 
-// The state of one parse.
+// The levels of a list left unread: inside the root object's list.
+constexpr int kUnreadListDepth = 2;
+
+// The state of one parse. The parse functions return 0 when the text
+// holds a well-formed value; a null target reads it into nothing.
 class Parser {
  public:
-  Parser(const char* theText, std::size_t theSize, Allocator& theAllocator)
-      : itsTextEnd(theText + theSize), itsTokenEnd(theText), itsAllocator(theAllocator) {}
+  // theDepth: the lists and objects open around the text.
+  Parser(const char* theText, const char* theTextEnd, Allocator& theAllocator, int theDepth = 0)
+      : itsTextEnd(theTextEnd),
+        itsTokenEnd(theText),
+        itsDepth(theDepth),
+        itsAllocator(theAllocator) {}
 
   void nextToken();
-  int parseObject(Object& theObject);
+  int parseObject(Object* theObject);
+  int parseValue(Value* theValue);
   int token() const { return itsToken; }
+  const char* tokenStart() const { return itsTokenStart; }
+  // The root's member theName, when it is a list, is read into nothing;
+  // unreadList() then is where it starts.
+  void leaveUnread(const zqtc::string& theName) { itsUnreadName = &theName; }
+  const char* unreadList() const { return itsUnreadList; }
 
  private:
-  int parseList(List& theList);
-  int parseValue(Value& theValue);
+  int parseList(List* theList);
   void scanString();
   void scanNumber();
   void unescapeString(const char* theStart, const char* theEnd);
@@ -61,8 +77,10 @@ class Parser {
   const char* itsStringText = nullptr;
   std::size_t itsStringSize = 0;
   // Lists and objects open around the current token.
-  int itsDepth = 0;
+  int itsDepth;
   Allocator& itsAllocator;
+  const zqtc::string* itsUnreadName = nullptr;
+  const char* itsUnreadList = nullptr;
 };
 
 void Parser::nextToken() {
@@ -228,19 +246,29 @@ void Parser::unescapeString(const char* theStart, const char* theEnd) {
   itsStringSize = itsUnescaped.size();
 }
 
-int Parser::parseObject(Object& theObject) {
+int Parser::parseObject(Object* theObject) {
   if (itsToken != '{') return -1;
   if (++itsDepth > maxNestingDepth) return -1;
   nextToken();
   if (itsToken == kString) {
     for (;;) {
-      const zqtc::string aName(itsStringText, itsStringSize);
+      zqtc::string aName;
+      if (theObject != nullptr) aName.assign(itsStringText, itsStringSize);
       nextToken();
       if (itsToken != ':') return -1;
       nextToken();
       Value aValue;
-      if (const int anError = parseValue(aValue); anError != 0) return anError;
-      theObject[aName] = aValue;
+      const bool anUnread = itsDepth == 1 && itsUnreadName != nullptr && theObject != nullptr &&
+                            aName == *itsUnreadName;
+      if (anUnread) itsUnreadList = itsToken == '[' ? itsTokenStart : nullptr;
+      if (anUnread && itsToken == '[') {
+        itsAllocator.createList(aValue);
+        if (const int anError = parseList(nullptr); anError != 0) return anError;
+      } else if (const int anError = parseValue(theObject != nullptr ? &aValue : nullptr);
+                 anError != 0) {
+        return anError;
+      }
+      if (theObject != nullptr) (*theObject)[aName] = aValue;
       if (itsToken != ',') break;
       nextToken();
       if (itsToken != kString) return -1;
@@ -252,7 +280,7 @@ int Parser::parseObject(Object& theObject) {
   return 0;
 }
 
-int Parser::parseList(List& theList) {
+int Parser::parseList(List* theList) {
   if (++itsDepth > maxNestingDepth) return -1;
   nextToken();
   if (itsToken == ']') {
@@ -262,8 +290,9 @@ int Parser::parseList(List& theList) {
   }
   for (;;) {
     Value aValue;
-    if (const int anError = parseValue(aValue); anError != 0) return anError;
-    theList.push_back(aValue);
+    if (const int anError = parseValue(theList != nullptr ? &aValue : nullptr); anError != 0)
+      return anError;
+    if (theList != nullptr) theList->push_back(aValue);
     if (itsToken == ',') {
       nextToken();
       continue;
@@ -275,37 +304,45 @@ int Parser::parseList(List& theList) {
   }
 }
 
-int Parser::parseValue(Value& theValue) {
+int Parser::parseValue(Value* theValue) {
+  if (theValue == nullptr) {
+    if (itsToken == '[') return parseList(nullptr);
+    if (itsToken == '{') return parseObject(nullptr);
+    if (itsToken == kString || itsToken == kInteger || itsToken == kReal || itsToken == kTrue ||
+        itsToken == kFalse || itsToken == kNull)
+      nextToken();
+    return 0;
+  }
   switch (itsToken) {
     case kString:
-      itsAllocator.createString(theValue, itsStringText, itsStringSize);
+      itsAllocator.createString(*theValue, itsStringText, itsStringSize);
       nextToken();
       return 0;
     case kInteger:
-      theValue.t = JT_NUMBER;
-      theValue.u.numberValue = itsInteger;
+      theValue->t = JT_NUMBER;
+      theValue->u.numberValue = itsInteger;
       nextToken();
       return 0;
     case kReal:
-      theValue.t = JT_NUMBER;
-      theValue.u.numberValue = itsReal;
+      theValue->t = JT_NUMBER;
+      theValue->u.numberValue = itsReal;
       nextToken();
       return 0;
     case kTrue:
     case kFalse:
-      theValue.t = JT_BOOLEAN;
-      theValue.u.boolValue = itsToken == kTrue;
+      theValue->t = JT_BOOLEAN;
+      theValue->u.boolValue = itsToken == kTrue;
       nextToken();
       return 0;
     case kNull:
       nextToken();
       return 0;
     case '[':
-      itsAllocator.createList(theValue);
-      return parseList(*theValue.u.listValue);
+      itsAllocator.createList(*theValue);
+      return parseList(theValue->u.listValue);
     case '{':
-      itsAllocator.createObject(theValue);
-      return parseObject(*theValue.u.objectValue);
+      itsAllocator.createObject(*theValue);
+      return parseObject(theValue->u.objectValue);
     default:
       // Nothing in the value position: null, and the enclosing structure
       // checks the token.
@@ -339,9 +376,41 @@ void Allocator::createObject(Value& theValue) {
 bool jsonParse(const char* theText, std::size_t theSize, Object& theObject,
                Allocator& theAllocator) {
   const PerfTrace::Scope aTraceScope("json::jsonParse()");
-  Parser aParser(theText, theSize, theAllocator);
+  Parser aParser(theText, theText + theSize, theAllocator);
   aParser.nextToken();
-  return aParser.parseObject(theObject) == 0;
+  return aParser.parseObject(&theObject) == 0;
+}
+
+bool jsonParse(const char* theText, std::size_t theSize, Object& theObject, Allocator& theAllocator,
+               const zqtc::string& theListName, ListReader& theElements) {
+  const PerfTrace::Scope aTraceScope("json::jsonParse()");
+  const char* const aTextEnd = theText + theSize;
+  Parser aParser(theText, aTextEnd, theAllocator);
+  aParser.leaveUnread(theListName);
+  aParser.nextToken();
+  const bool aRead = aParser.parseObject(&theObject) == 0;
+  theElements = aRead && aParser.unreadList() != nullptr
+                    ? ListReader(aParser.unreadList(), aTextEnd)
+                    : ListReader();
+  return aRead;
+}
+
+bool ListReader::next(Value& theValue, Allocator& theAllocator) {
+  if (itsAt == nullptr) return false;
+  Parser aParser(itsAt, itsTextEnd, theAllocator, kUnreadListDepth);
+  aParser.nextToken();
+  const bool aFirst = aParser.token() == '[';
+  aParser.nextToken();
+  if (aFirst && aParser.token() == ']') {
+    itsAt = nullptr;
+    return false;
+  }
+  theValue = Value();
+  // The parse that made the reader accepted this text by the same rules.
+  if (aParser.parseValue(&theValue) != 0 || (aParser.token() != ',' && aParser.token() != ']'))
+    KELP_FAIL("element of a checked list", "The list changed after it was read");
+  itsAt = aParser.token() == ',' ? aParser.tokenStart() : nullptr;
+  return true;
 }
 
 int encodeUtf8(std::uint32_t theCodePoint, char*& theCursor) {

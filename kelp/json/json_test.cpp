@@ -1,7 +1,8 @@
 // The tool's JSON: the reader over the table of RFC 8259 texts and the
 // reader's own rules (testdata/parse_cases.tsv, which Python's json checks
-// too: kelp/tests/json_python_reference.py), the nesting limit, the
-// getters' failures, and a writer whose output Python reads back.
+// too: kelp/tests/json_python_reference.py), the nesting limit, a list left
+// unread and read element by element, the getters' failures, and a writer
+// whose output Python reads back.
 #include "kelp/json/json.h"
 
 #include <stdio.h>
@@ -32,9 +33,33 @@ std::string reading(const std::string& theText) {
   return bytes(aRendering.str());
 }
 
+// reading, with the root's list "a" left unread and then read element by
+// element into the empty list the root holds for it.
+std::string readingUnread(const std::string& theText) {
+  json::Allocator anAllocator;
+  json::Object anObject;
+  json::ListReader anElements;
+  if (!json::jsonParse(theText.data(), theText.size(), anObject, anAllocator, zqtc::string("a"),
+                       anElements))
+    return "fail";
+  json::Value anElement;
+  while (anElements.next(anElement, anAllocator)) {
+    const json::Value& aList = anObject[zqtc::string("a")];
+    if (aList.t != json::JT_LIST) return "elements without their list";
+    aList.u.listValue->push_back(anElement);
+  }
+  zqtc_adp::stringstream aRendering;
+  json::writeObject(aRendering, anObject);
+  return bytes(aRendering.str());
+}
+
+std::vector<kelp_testing::TableLine> tableOfTexts() {
+  return kelp_testing::readTable(std::string(CALDER_SOURCE_DIR) +
+                                 "/kelp/json/testdata/parse_cases.tsv");
+}
+
 TEST(JsonTest, TheTableOfTexts) {
-  const std::vector<kelp_testing::TableLine> aLines = kelp_testing::readTable(
-      std::string(CALDER_SOURCE_DIR) + "/kelp/json/testdata/parse_cases.tsv");
+  const std::vector<kelp_testing::TableLine> aLines = tableOfTexts();
   ASSERT_GT(aLines.size(), 40u);
   for (const kelp_testing::TableLine& aLine : aLines) {
     ASSERT_EQ(aLine.itsFields.size(), 5u) << "line " << aLine.itsNumber;
@@ -59,6 +84,58 @@ TEST(JsonTest, DeepNestingIsAnErrorNotAStackOverflow) {
   EXPECT_EQ(reading(nested(json::maxNestingDepth + 1)), "fail");
   EXPECT_EQ(reading("{\"a\":" + std::string(1000000, '[')), "fail");
   EXPECT_EQ(reading(std::string(1000000, '{')), "fail");
+}
+
+// A list left unread is checked by the reader's rules and its elements
+// read later are what a whole parse reads: each text of the table, and
+// each as an element of the list, read both ways.
+TEST(JsonTest, AListLeftUnreadReadsAsAWholeParse) {
+  std::vector<std::string> aTexts = {"{\"a\":[]}",
+                                     "{\"a\": [ 1 , \"x\" , [2] , {\"b\":[3]} ] ,\"z\":0}",
+                                     "{\"a\":[1],\"a\":\"last\"}",
+                                     "{\"a\":\"first\",\"a\":[1,2]}",
+                                     "{\"a\":[1],\"a\":[2]}",
+                                     "{\"b\":{\"a\":[1]},\"a\":{}}",
+                                     "{\"a\":[1,2]",
+                                     "{\"a\":[1,2]}trailing",
+                                     "{\"a\":[\"x\\\"]\"]}",
+                                     "{\"a\":[x]}",
+                                     "{\"a\":[{\"b\":x}]}",
+                                     "{\"a\":[1,+]}"};
+  aTexts.push_back(std::string("{\"a\":[1,\0,2]}", 13));
+  // The nesting limit counts the root and the list.
+  const auto deep = [](int theDepth) {
+    const std::size_t aLists = static_cast<std::size_t>(theDepth - 1);
+    return "{\"a\":" + std::string(aLists, '[') + std::string(aLists, ']') + "}";
+  };
+  ASSERT_NE(reading(deep(json::maxNestingDepth)), "fail");
+  aTexts.push_back(deep(json::maxNestingDepth));
+  aTexts.push_back(deep(json::maxNestingDepth + 1));
+  for (const kelp_testing::TableLine& aLine : tableOfTexts()) {
+    aTexts.push_back(aLine.itsFields[0]);
+    aTexts.push_back("{\"a\":[" + aLine.itsFields[0] + "," + aLine.itsFields[0] + "],\"b\":1}");
+  }
+  for (const std::string& aText : aTexts) EXPECT_EQ(readingUnread(aText), reading(aText)) << aText;
+
+  // A copy reads on from where the original stood; the root holds an empty
+  // list while nothing is read.
+  json::Allocator anAllocator;
+  json::Object anObject;
+  json::ListReader anElements;
+  const std::string aText = "{\"a\":[\"x\",\"y\"]}";
+  ASSERT_TRUE(json::jsonParse(aText.data(), aText.size(), anObject, anAllocator, zqtc::string("a"),
+                              anElements));
+  EXPECT_TRUE(json::getList(anObject, zqtc::string("a")).empty());
+  json::Value aValue;
+  ASSERT_TRUE(anElements.next(aValue, anAllocator));
+  EXPECT_EQ(json::asString(aValue), "x");
+  for (json::ListReader aReader : {anElements, anElements}) {
+    ASSERT_TRUE(aReader.next(aValue, anAllocator));
+    EXPECT_EQ(json::asString(aValue), "y");
+    EXPECT_FALSE(aReader.next(aValue, anAllocator));
+    EXPECT_FALSE(aReader.next(aValue, anAllocator));
+  }
+  EXPECT_FALSE(json::ListReader().next(aValue, anAllocator));
 }
 
 // A failed parse keeps the members read before the failure.

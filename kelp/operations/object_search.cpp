@@ -24,20 +24,24 @@ constexpr const char* kFindFailure = "Failed to find objects (";
 constexpr const char* kListInactiveFailure = "Failed to list inactive objects (";
 
 // The reply of a search: the error members and the list "objects", whose
-// elements become object ids only while they are visited.
+// elements are read from the reply's text and become object ids only while
+// they are visited, one at a time.
 class ObjectListReply : public RepositoryResponse {
  public:
   explicit ObjectListReply(const RepositoryMessage& theMessage)
-      : RepositoryResponse(theMessage, "ListObjectsResponse"),
-        itsObjects(requiredList(root(), "objects")) {}
-
-  void visitEach(ObjectVisitor& theVisitor) const {
-    for (const json::Value& anElement : itsObjects)
-      theVisitor.visit(ObjectId(json::asObject(anElement)));
+      : RepositoryResponse(theMessage, "ListObjectsResponse", "objects") {
+    requiredList(root(), "objects");
   }
 
- private:
-  const json::List& itsObjects;
+  void visitEach(ObjectVisitor& theVisitor) const {
+    json::ListReader anElements = elements();
+    for (;;) {
+      json::Allocator anAllocator;
+      json::Value anElement;
+      if (!anElements.next(anElement, anAllocator)) return;
+      theVisitor.visit(ObjectId(json::asObject(anElement)));
+    }
+  }
 };
 
 // Passes on the objects of one suffix (the filter of old repositories).

@@ -6,7 +6,7 @@
 #include "kelp/base/perf_trace.h"
 #include "kelp/command_line/program_entry.h"
 #include "kelp/connection/connection_access.h"
-#include "kelp/workspace/workspace_access.h"
+#include "kelp/status/status_workspace_access.h"
 
 int main(int argc, char** argv) {
   RepositoryAccess::installWorkSpace(RepositoryAccess::workSpaceAccess());

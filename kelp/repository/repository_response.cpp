@@ -10,7 +10,17 @@ namespace RepositoryAccess {
 
 namespace {
 
-void echo(zqtc::ostream& theStream, const zqtc::string& theName, const zqtc::string& theText) {
+// True when each error member is absent or a string: their getters
+// cannot fail.
+bool errorMembersReadable(const json::Object& theObject) {
+  for (const char* aName : {"error-arg", "error-code", "error-msg"}) {
+    const json::Object::const_iterator aMember = theObject.find(zqtc::string(aName));
+    if (aMember != theObject.end() && aMember->second.t != json::JT_STRING) return false;
+  }
+  return true;
+}
+
+void echoTo(zqtc::ostream& theStream, const zqtc::string& theName, const zqtc::string& theText) {
   theStream << "<---------- JSON response: " << theName << '\n'
             << theText << "\nJSON response: " << theName << " ---------->\n";
   theStream.flush();
@@ -19,19 +29,43 @@ void echo(zqtc::ostream& theStream, const zqtc::string& theName, const zqtc::str
 }  // namespace
 
 RepositoryResponse::RepositoryResponse(const RepositoryMessage& theMessage, const char* theName)
-    : itsName(theName), itsErrorCode("0") {
-  const zqtc::string& aText = *theMessage.getJson();
-  if (!json::jsonParse(aText.data(), aText.size(), itsJsonObject, itsJsonAllocator))
-    KELP_FAIL("jsonParse", "Could not parse response:\n" << aText << '\n');
+    : RepositoryResponse(theMessage, theName, nullptr) {}
+
+RepositoryResponse::RepositoryResponse(const RepositoryMessage& theMessage, const char* theName,
+                                       const char* theListName)
+    : itsName(theName), itsErrorCode("0"), itsJsonText(*theMessage.getJson()) {
+  parse(theListName);
+  // The getters' failures show the object: it is read whole for them.
+  if (theListName != nullptr && !errorMembersReadable(itsJsonObject)) {
+    itsJsonObject.clear();
+    parse(nullptr);
+  }
+  readErrorMembers();
+  echo();
+}
+
+void RepositoryResponse::parse(const char* theListName) {
+  const bool aRead =
+      theListName == nullptr
+          ? json::jsonParse(itsJsonText.data(), itsJsonText.size(), itsJsonObject, itsJsonAllocator)
+          : json::jsonParse(itsJsonText.data(), itsJsonText.size(), itsJsonObject, itsJsonAllocator,
+                            zqtc::string(theListName), itsElements);
+  if (!aRead) KELP_FAIL("jsonParse", "Could not parse response:\n" << itsJsonText << '\n');
+  if (theListName == nullptr) itsElements = json::ListReader();
+}
+
+void RepositoryResponse::readErrorMembers() {
   const zqtc::string anArg("error-arg");
   const zqtc::string aCode("error-code");
   const zqtc::string aMsg("error-msg");
   if (json::hasMember(itsJsonObject, anArg)) itsErrorArg = json::getString(itsJsonObject, anArg);
   if (json::hasMember(itsJsonObject, aCode)) itsErrorCode = json::getString(itsJsonObject, aCode);
   if (json::hasMember(itsJsonObject, aMsg)) itsErrorMsg = json::getString(itsJsonObject, aMsg);
-  itsJsonText = aText;
-  if (isParameterSet(parameters::jsonResponse())) echo(zqtc::cout(), itsName, itsJsonText);
-  if (isParameterSet(parameters::trace())) echo(traceLog(), itsName, itsJsonText);
+}
+
+void RepositoryResponse::echo() const {
+  if (isParameterSet(parameters::jsonResponse())) echoTo(zqtc::cout(), itsName, itsJsonText);
+  if (isParameterSet(parameters::trace())) echoTo(traceLog(), itsName, itsJsonText);
 }
 
 }  // namespace RepositoryAccess

@@ -11,6 +11,10 @@
 // the flag "jsonResponse" the text is echoed to standard output, with
 // "trace" to the trace log. Responses live on the caller's stack and are
 // never copied.
+//
+// A response of a long list leaves the list unread at first (its text is
+// checked all the same) and reads its elements one at a time, so that the
+// reply is held as its text alone.
 #pragma once
 
 #include "kelp/json/json.h"
@@ -22,6 +26,11 @@ namespace RepositoryAccess {
 class RepositoryResponse {
  public:
   RepositoryResponse(const RepositoryMessage& theMessage, const char* theName);
+  // The member theListName of the reply, when it is a list, is left for
+  // elements() to read; root() holds an empty list for it. The error
+  // members fail as in the other form, showing the whole object.
+  RepositoryResponse(const RepositoryMessage& theMessage, const char* theName,
+                     const char* theListName);
   RepositoryResponse(const RepositoryResponse&) = delete;
   RepositoryResponse& operator=(const RepositoryResponse&) = delete;
 
@@ -33,11 +42,19 @@ class RepositoryResponse {
 
  protected:
   const json::Object& root() const noexcept { return itsJsonObject; }
+  // The elements of the list left unread, from the first on each call;
+  // none when the member is absent or no list, or for the other form.
+  json::ListReader elements() const noexcept { return itsElements; }
 
  private:
+  void parse(const char* theListName);
+  void readErrorMembers();
+  void echo() const;
+
   zqtc::string itsName;
   json::Allocator itsJsonAllocator;  // owns everything itsJsonObject refers to
   json::Object itsJsonObject;
+  json::ListReader itsElements;  // reads in itsJsonText
   zqtc::string itsErrorArg;
   zqtc::string itsErrorCode;
   zqtc::string itsErrorMsg;

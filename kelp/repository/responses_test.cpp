@@ -80,6 +80,59 @@ TEST_F(ResponsesTest, TheErrorMembersAndRepliesThatAreNotJson) {
             "RCP nullpointer exception");
 }
 
+// A response that leaves its list "objects" unread: its error members,
+// the root as it holds the list, and the elements read one at a time
+// (twice, the second time from the first again).
+class UnreadListResponse : public RepositoryResponse {
+ public:
+  explicit UnreadListResponse(const RepositoryMessage& theMessage)
+      : RepositoryResponse(theMessage, "ListObjectsResponse", "objects") {}
+  std::string summary() const {
+    std::string aSummary = errors(*this) + " " + kelp_testing::written([&](zqtc::ostream& s) {
+                             json::writeObject(s, root());
+                           });
+    for (int aTime = 0; aTime < 2; ++aTime) {
+      aSummary += " ";
+      json::ListReader anElements = elements();
+      json::Allocator anAllocator;
+      for (json::Value anElement; anElements.next(anElement, anAllocator);)
+        aSummary +=
+            kelp_testing::written([&](zqtc::ostream& s) { json::write(s, anElement); }) + ";";
+    }
+    return aSummary;
+  }
+};
+
+// The list left unread is checked with the reply: a malformed one is
+// refused as before, and an error member of the wrong type fails showing
+// the whole object.
+TEST_F(ResponsesTest, AListLeftUnreadIsReadElementByElement) {
+  const struct {
+    std::string itsJson;
+    std::string itsExpected;
+  } aCases[] = {
+      {"{\"error-code\":\"1\",\"objects\":[{\"a\":\"x\"},[2],\"y\"]}",
+       "1|| {\"error-code\":\"1\",\"objects\":[]} {\"a\":\"x\"};[2];\"y\"; "
+       "{\"a\":\"x\"};[2];\"y\";"},
+      {"{\"objects\":[]}", "0|| {\"objects\":[]}  "},
+      {"{\"objects\":{\"a\":[1]}}", "0|| {\"objects\":{\"a\":[1]}}  "},
+      {"{}", "0|| {}  "},
+      {"{\"objects\":[1,}", "Could not parse response:\n{\"objects\":[1,}\n"},
+      {"{\"objects\":[1 2],\"error-code\":\"0\"}",
+       "Could not parse response:\n{\"objects\":[1 2],\"error-code\":\"0\"}\n"},
+      {"{\"error-code\":1,\"objects\":[1,2]}",
+       "The type of \"error-code\" is not a string in: \"{\"error-code\":1,\"objects\":[1,2]}\""},
+      {"{\"error-msg\":{},\"objects\":[\"x\"]}",
+       "The type of \"error-msg\" is not a string in: \"{\"error-msg\":{},\"objects\":[\"x\"]}\""},
+  };
+  for (const auto& aCase : aCases) {
+    EXPECT_EQ(readAs<UnreadListResponse>(aCase.itsJson,
+                                         [](const UnreadListResponse& r) { return r.summary(); }),
+              aCase.itsExpected)
+        << aCase.itsJson;
+  }
+}
+
 TEST_F(ResponsesTest, TheEchoGoesToStandardOutputAndTheTraceLog) {
   setParameterValue(parameters::jsonResponse(), zqtc::string("1"));
   setParameterValue(parameters::trace(), zqtc::string("1"));

@@ -44,10 +44,12 @@ void unite(NameSet& theSet, const NameSet& theOther) {
   theSet.swap(aUnion);
 }
 
-// The directory of a package below the workspace directory.
+// The directory of a package below the workspace directory (the empty
+// package's is the workspace directory); never one outside it.
 zqtc::string packageDirectory(const zqtc::string& thePackage) {
   zqtc::string aRelative;
   packageNameToDirName(thePackage, aRelative);
+  if (!thePackage.empty()) requirePackageDirectoryInside(thePackage);
   zqtc::string aDirectory;
   sys::concatPath(WorkSpace::getWorkSpace()->getSrcDirName(), aRelative, aDirectory);
   return aDirectory;
@@ -71,6 +73,19 @@ void claim(NameSet& thePool, const zqtc::string& theDirectory, bool theRecursive
       ++it;
     }
   }
+}
+
+// The directory parts of theNames, in one timed scope for the whole set.
+NameSet directoriesOf(const NameSet& theNames) {
+  const PerfTrace::Scope aTraceScope("sys::file_to_dir()");
+  NameSet aDirectories;
+  zqtc::string aDirectory;
+  for (const zqtc::string& aName : theNames) {
+    sys::getDirPart(aName, aDirectory);
+    // Mostly in order: the names of one directory stand together.
+    aDirectories.insert(aDirectories.end(), aDirectory);
+  }
+  return aDirectories;
 }
 
 class IsFileModified {
@@ -188,10 +203,15 @@ void Status::initShared() {
   // Names go in in order, each at the end without a search.
   for (const zqtc::string& aName : itsWsFiles)
     if (!isIgnored(aName)) itsWsFilesNotIgnored.insert(itsWsFilesNotIgnored.end(), aName);
-  const NameSet& aConflicts = statusFile("!itsWorkSpaceStatusFile.empty()")->getConflicts();
-  std::set_intersection(itsWsFilesNotIgnored.begin(), itsWsFilesNotIgnored.end(),
-                        aConflicts.begin(), aConflicts.end(),
-                        std::inserter(itsConflictedFiles, itsConflictedFiles.end()));
+  {
+    // Which names are conflicted: one merge of two ordered sets, timed as
+    // a whole.
+    const PerfTrace::Scope aConflictScope("is_file_conflicted::operator()");
+    const NameSet& aConflicts = statusFile("!itsWorkSpaceStatusFile.empty()")->getConflicts();
+    std::set_intersection(itsWsFilesNotIgnored.begin(), itsWsFilesNotIgnored.end(),
+                          aConflicts.begin(), aConflicts.end(),
+                          std::inserter(itsConflictedFiles, itsConflictedFiles.end()));
+  }
   if (itsConflictsOnly) return;
 
   const NameSet aRecorded = difference(itsWsFilesNotIgnored, itsConflictedFiles);
@@ -204,19 +224,7 @@ void Status::initShared() {
   const NameSet anOnDisk = difference(itsFsFilesNotIgnored, itsConflictedFiles);
   itsDeletedFiles = difference(aRecorded, anOnDisk);
   itsCreatedFiles = difference(anOnDisk, aRecorded);
-  NameSet aCreatedDirs;
-  NameSet aRecordedDirs;
-  for (const zqtc::string& aName : anOnDisk) {
-    zqtc::string aDirectory;
-    sys::getDirPart(aName, aDirectory);
-    aCreatedDirs.insert(aDirectory);
-  }
-  for (const zqtc::string& aName : aRecorded) {
-    zqtc::string aDirectory;
-    sys::getDirPart(aName, aDirectory);
-    aRecordedDirs.insert(aDirectory);
-  }
-  itsCreatedDirs = difference(aCreatedDirs, aRecordedDirs);
+  itsCreatedDirs = difference(directoriesOf(anOnDisk), directoriesOf(aRecorded));
 }
 
 void Status::merge(const Status& theOther) {

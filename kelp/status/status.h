@@ -35,7 +35,9 @@ class Status {
   Status(const zqtc::vector<zqtc::string>& theFileNames, bool theConflictsOnly,
          bool theCollectObjects);
   // The status of every file of thePackages (with theRecursive, of their
-  // subpackages' too).
+  // subpackages' too). A package whose directory would not stay below the
+  // workspace directory fails with "The directory of package \"" name
+  // "\" would leave the workspace." (package_names.h).
   Status(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive, bool theConflictsOnly,
          bool theCollectObjects);
 

@@ -20,6 +20,7 @@
 #include "kelp/repository/testing/repository_texts.h"
 #include "kelp/status/object_conversions.h"
 #include "kelp/status/status.h"
+#include "kelp/status/status_workspace_access.h"
 
 namespace {
 
@@ -161,6 +162,38 @@ TEST_F(StatusTest, PackagesRecursionAndCreatedDirectories) {
   // A package the recursion of another already covers counts once.
   const Status aBoth = status({"p", "p.sub"}, true);
   EXPECT_EQ(aBoth.getCreatedFiles().size(), 1u);
+}
+
+TEST_F(StatusTest, FilesOnDiskOfPackagesStayInTheWorkSpace) {
+  // What the forced deletion of packages deletes: every file on disk below
+  // them, recorded or not; a neighbour in byte order stays out.
+  writeFile("p/a", "a");
+  record("p/a", "a", "now");
+  writeFile("p/sub/b", "b");
+  writeFile("p2/c", "c");
+  mkdir(path("victim").c_str(), 0700);
+  close(open(path("victim/v").c_str(), O_WRONLY | O_CREAT, 0600));
+  RepositoryAccess::WorkSpaceAccess& aWorkSpace = RepositoryAccess::workSpaceAccess();
+  const auto onDisk = [&](const std::string& thePackage, bool theNoRecursive) {
+    zqtc::vector<zqtc::string> aFiles{z("before")};
+    aWorkSpace.collectFilesOnDisk({z(thePackage)}, true, false, theNoRecursive, aFiles);
+    return aFiles;
+  };
+  const zqtc::vector<zqtc::string> aBoth = {z("before"), z(inWorkSpace("p/a")),
+                                            z(inWorkSpace("p/sub/b"))};
+  EXPECT_EQ(onDisk("p", false), aBoth);
+  EXPECT_EQ(onDisk(inWorkSpace("p/"), false), aBoth);  // named by its directory
+  EXPECT_EQ(onDisk("p", true), (zqtc::vector<zqtc::string>{z("before"), z(inWorkSpace("p/a"))}));
+  // A package whose directory is not one below the workspace directory is
+  // refused before anything is listed; the status refuses it too.
+  for (const std::string aPackage : {"", "p.\"..\".\"..\".victim", "\"..\""}) {
+    const std::string aRefused =
+        "The directory of package \"" + aPackage + "\" would leave the workspace.";
+    EXPECT_EQ(failureOf([&] { onDisk(aPackage, false); }), aRefused);
+    if (!aPackage.empty()) {
+      EXPECT_EQ(failureOf([&] { Status({z(aPackage)}, true, false, false); }), aRefused);
+    }
+  }
 }
 
 TEST_F(StatusTest, ObjectFormConflictsOnlyAndMerge) {

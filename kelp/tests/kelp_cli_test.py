@@ -761,8 +761,9 @@ class WorkSpaceProgramTest(FakeRunTest):
     """kelp itself in a workspace on disk: a command whose setup opens the
     workspace finds it from a subdirectory, and the run closes it (command
     log appended) also when the command fails; outside a workspace nothing
-    is written. (The commands that lock it are not built yet; the lock is
-    tested in kelp/workspace/workspace_processes_test.cpp.)"""
+    is written. (The lock is tested in
+    kelp/workspace/workspace_processes_test.cpp, and with the commands that
+    take it in transport_commands_test.py.)"""
 
     SETTINGS = '._SYS_KELP_settings'
     NO_CONNECTION = NO_LOGON

@@ -8,6 +8,7 @@ Usage: listing_commands_test.py KELP [TestClass[.test_method]...]
 """
 
 import os
+import subprocess
 import sys
 import unittest
 
@@ -18,6 +19,16 @@ T1, T2 = "2025-03-01 10:00:00.0000000", "2025-04-01 10:00:00.0000000"
 FILTERS = ("src_system", "description", "responsible", "orig_lang", "structural",
            "delivery_unit", "du_vendor", "transportable", "content", "text_collection",
            "text_status", "text_terminology_domain", "hints_for_translation")
+
+# Runs the command of its arguments and prints its exit code, the lines of
+# its output and its peak resident size in KiB. It runs in a small process
+# of its own: a program started by the large test process would count that
+# process's size as its own from the start.
+PEAK_OF_RUN = """import resource, subprocess, sys
+run = subprocess.Popen(sys.argv[1:], stdout=subprocess.PIPE)
+lines = sum(block.count(b"\\n") for block in iter(lambda: run.stdout.read(1 << 16), b""))
+print(run.wait(), lines, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+"""
 
 
 class PackageListingTest(SessionTestCase):
@@ -178,6 +189,38 @@ class ObjectListingTest(SessionTestCase):
         self.assertIn(" ---------->\n" + expected, self.trace_log())
         self.assertEqual(self.kelp("list", "ios", "calder.many"),
                          (0, "\tcalder/many/file00007.txt (base #1)\n", ""))
+
+    def peak_of_listing(self, package: str) -> tuple[int, int, int]:
+        """(exit code, lines, peak resident bytes) of listing the package's
+        active objects. The address sanitizer's quarantine of freed memory
+        is turned off: it would count what a listing has let go."""
+        options = os.environ.get("ASAN_OPTIONS", "")
+        env = dict(self.session.environment(),
+                   ASAN_OPTIONS=(options + ":" if options else "") + "quarantine_size_mb=0")
+        done = subprocess.run(
+            ["/usr/bin/python3", "-c", PEAK_OF_RUN, self.session.kelp, "list", "activeObjects",
+             package], env=env, cwd=self.session.workspace, stdin=subprocess.DEVNULL,
+            capture_output=True, timeout=300)
+        self.assertEqual(done.stderr, b"")
+        code, lines, kib = map(int, done.stdout.split())
+        return code, lines, kib * 1024
+
+    def test_a_listing_holds_its_reply_not_its_objects(self):
+        # Each object is some 260 bytes of the reply, which is held whole;
+        # its parsed elements are held one at a time: some 0.8 KiB of peak
+        # per object (1.1 with the address sanitizer), the copies of the
+        # reply while it is received and the performance trace's three
+        # events of each line. Before, every element was held parsed at
+        # once: 4 KiB each (6 with the address sanitizer).
+        count, per_object = 50_000, 2048
+        self.repository.add_generated_package("calder.many", count, smallest=1, largest=2)
+        code, lines, small = self.peak_of_listing("calder.demo")
+        self.assertEqual((code, lines), (0, 4))
+        code, lines, large = self.peak_of_listing("calder.many")
+        self.assertEqual((code, lines), (0, count))
+        self.assertLess(large - small, count * per_object,
+                        "peak %d MiB, %d MiB with a listing of 4 objects"
+                        % (large >> 20, small >> 20))
 
 
 class ChangeListingTest(SessionTestCase):

@@ -140,7 +140,14 @@ class PerfTraceTest(unittest.TestCase):
             self.check_event(root)
             command = [e for e in root if e.text.strip() == "actionStatus::execute()"]
             self.assertEqual(len(command), 1)
-            self.assertIn("statusWorkSpace()", summary(command[0]))
+            scopes = summary(command[0])
+            self.assertIn("statusWorkSpace()", scopes)
+            # The status calculation's own steps: the conflict test once per
+            # status, the directories of the files (each file's looked up).
+            self.assertEqual(scopes["is_file_conflicted::operator()"][0],
+                             scopes["Status::initShared()"][0])
+            self.assertGreaterEqual(scopes["sys::file_to_dir()"][0], 1)
+            self.assertGreaterEqual(scopes["sys::getDirPart()"][0], 30)
             # Without --perf no trace is written.
             os.remove(os.path.join(top, "kelpPerfTrace.xml"))
             self.assertEqual(session.run(["checkOut", "package", "calder.traced"], cwd=top)[0], 0)

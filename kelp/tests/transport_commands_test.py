@@ -198,6 +198,39 @@ class DeleteTest(SessionTest):
                               "Deleted packages             : 1\n")
         self.assertFalse(any(p.startswith("calder.demo") for p in self.repository.packages()))
 
+    def test_without_the_repository_recursion_the_files_go_first(self):
+        # Below API version 16, or when asked, the repository deletes no
+        # package with its objects: a forced deletion checks the packages
+        # out, deletes every file on disk below them (an ignored one too),
+        # pushes those deletions and then deletes the packages.
+        self.session.write_file(".kelpignore", '{"exclude": [".*\\\\.tmp"]}')
+        for i, (server, extra) in enumerate([([], ["--noDeletePackageRecursively"]),
+                                             (["--repository-api-version", "15"], [])]):
+            with self.subTest(server=server, extra=extra):
+                self.session.restart(server)
+                top, sub, near = f"d{i}", f"d{i}.sub", f"d{i}0"
+                for package in (top, sub, near):
+                    self.repository.add_package(package)
+                    self.repository.add_object(package, "a.txt", package)
+                self.assertEqual(self.kelp("checkOut", "packages", top, near)[0], 0)
+                self.session.write_file(f"d{i}/a.txt", "changed here")
+                self.session.write_file(f"d{i}/sub/notes.tmp", "ignored")
+                code, out, err = self.kelp("delete", "package", top, "-f", "-v", *extra)
+                self.assertEqual((code, err), (0, ""), out)
+                self.assertEqual([line for line in out.split("\n") if line.startswith("-")],
+                                 ["-track", "-checkout", "-commit", "-activate", "-resolve",
+                                  "-commit", "-delete", "-discard", "-untrack"])
+                self.assertIn(f'Committed file deletion: "d{i}/a.txt"\n'
+                              f'Committed file deletion: "d{i}/sub/a.txt"\n', out)
+                self.assertIn(f'-delete\nDeleted package: "{sub}"\nDeleted package: "{top}"\n',
+                              out)
+                self.assertFalse(os.path.exists(os.path.join(self.session.workspace, top)))
+                self.assertEqual(self.session.files()[os.path.join(near, "a.txt")],
+                                 near.encode())
+                self.assertEqual(self.repository.active_content(top, "a.txt"), None)
+                self.assertEqual([p for p in self.repository.packages() if p.startswith("d")],
+                                 [f"d{j}0" for j in range(i + 1)])
+
     def test_a_repository_package_directory_never_leaves_the_workspace(self):
         # A sub package the repository lists whose directory would be the
         # workspace's parent: nothing is deleted, neither in the repository
@@ -213,6 +246,21 @@ class DeleteTest(SessionTest):
                               'workspace.\n')
         self.assertTrue(os.path.exists(victim))
         self.assertIn("p1", self.repository.packages())
+        # Typed for a forced deletion that deletes the files first, it is
+        # refused before a file is looked at; the directory it names, where
+        # nothing counts as created, stays.
+        victims = self.path("victims")
+        os.mkdir(victims)
+        for name, content in [("v.txt", "not the workspace's\n"),
+                              (".kelpignore", '{"exclude": [".*"]}')]:
+            with open(os.path.join(victims, name), "w") as out:
+                out.write(content)
+        package = 'p1.".."."..".victims'
+        code, out, err = self.kelp("delete", "package", package, "-f",
+                                   "--noDeletePackageRecursively")
+        self.assertEqual((code, err), (1, 'The directory of package "%s" would leave the '
+                                          'workspace.\n' % package))
+        self.assertEqual(sorted(os.listdir(victims)), [".kelpignore", "v.txt"])
 
     def test_a_locked_workspace(self):
         lock = os.path.join(self.session.workspace, "._SYS_KELP_settings", ".lock")

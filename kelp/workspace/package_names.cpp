@@ -168,6 +168,13 @@ bool packageDirectoryStaysInside(const zqtc::string& thePackage) {
   return !aQuoted;
 }
 
+void requirePackageDirectoryInside(const zqtc::string& thePackage) {
+  if (!packageDirectoryStaysInside(thePackage)) {
+    KELP_FAIL("packageDirectoryStaysInside(thePackage)",
+              "The directory of package \"" << thePackage << "\" would leave the workspace.");
+  }
+}
+
 void unquote(const zqtc::string& theText, zqtc::string& theResult) {
   if (theText.size() > 2 && theText[0] == '"' && theText[theText.size() - 1] == '"') {
     theResult = theText.substr(1, theText.size() - 2);

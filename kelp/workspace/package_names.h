@@ -37,6 +37,9 @@ void packageNameToDirName(const zqtc::string& thePackage, zqtc::string& theDirec
 // separator) or zero byte, leaves no quote open, and none of its
 // components, the quotes set aside, is empty, "\"\"", "." or "..".
 bool packageDirectoryStaysInside(const zqtc::string& thePackage);
+// Fails with "The directory of package \"" name "\" would leave the
+// workspace." unless packageDirectoryStaysInside(thePackage).
+void requirePackageDirectoryInside(const zqtc::string& thePackage);
 // theText without one pair of enclosing double quotes (when it is longer
 // than two characters and both begins and ends with one).
 void unquote(const zqtc::string& theText, zqtc::string& theResult);

@@ -54,7 +54,9 @@ _CATALOGUE = (
     'SOURCE NVARCHAR(256), TARGET NVARCHAR(256), DONE NVARCHAR(256), CEK_ID VARBINARY(16), '
     'FLAG INT)',
 )
-TRANSFORM_ON, TRANSFORM_OFF = 5, 6  # the statement types of the column changes
+# the statement types of the column changes: encryption on, off, and a
+# column encrypted again with another key version or kind of encryption
+TRANSFORM_ON, TRANSFORM_OFF, TRANSFORM_AGAIN = 5, 6, 7
 OPT_TABLE, OPT_SOURCE, OPT_TARGET, OPT_DONE, OPT_PRIMARY_KEY = 10, 11, 12, 13, 15
 TARGET_SUFFIX, DONE_SUFFIX = "__CSE_NEW", "__CSE_DONE"
 ENCRYPTED, RANDOM = 0x01, 0x02  # the metadata extension flag of an encrypted column
@@ -519,12 +521,17 @@ class KeyCatalogue:
         elif not self._holds([encrypted[1]]):
             raise SqlError(KEY_ERROR, f"{self.user} holds no copy of the key of column "
                            f"{table}.{column}")
-        if on and encrypted is not None:
+        again = on and encrypted is not None
+        if again and encrypted == (flag, keys[0][0]):
             raise SqlError(KEY_ERROR, f"column {table}.{column} is encrypted on the client "
-                           "already")
+                           "already, with that key and kind of encryption")
+        if again and not self._holds([encrypted[1]]):
+            raise SqlError(KEY_ERROR, f"{self.user} holds no copy of the key of column "
+                           f"{table}.{column}")
         if self._rows(f"SELECT 1 FROM {quoted(table)} WHERE {quoted(column)} IS NOT NULL "
                       "LIMIT 1"):
-            return self._change_values(table, column, described, on,
+            kind = TRANSFORM_AGAIN if again else TRANSFORM_ON if on else TRANSFORM_OFF
+            return self._change_values(table, column, described, kind,
                                        (flag, keys[0][0]) if on else None)
         if not on:
             self._write([('DELETE FROM "__CSE_COLUMNS" WHERE TABLE_NAME = ? AND '
@@ -534,7 +541,7 @@ class KeyCatalogue:
                       (table, column, keys[0][0], flag))])
         return KeyAnswer()
 
-    def _change_values(self, table: str, column: str, described: list, on: bool,
+    def _change_values(self, table: str, column: str, described: list, kind: int,
                        encryption: tuple[int, bytes] | None) -> KeyAnswer:
         """A column with values changes through the client: the server adds
         a target column of the same type (encrypted with the key when the
@@ -551,13 +558,14 @@ class KeyCatalogue:
         writes = [(f"ALTER TABLE {quoted(table)} ADD COLUMN {quoted(target)} {declared}", ()),
                   (f"ALTER TABLE {quoted(table)} ADD COLUMN {quoted(done)} BOOLEAN", ()),
                   ('INSERT INTO "__CSE_TRANSFORMS" VALUES (?, ?, ?, ?, ?, ?)',
-                   (table, column, target, done, *(encryption[::-1] if on else (None, None))))]
-        if on:
+                   (table, column, target, done,
+                    *(encryption[::-1] if encryption else (None, None))))]
+        if encryption:
             writes.append(('INSERT INTO "__CSE_COLUMNS" VALUES (?, ?, ?, ?)',
                            (table, target, encryption[1], encryption[0])))
         self._write(writes)
         return KeyAnswer(reply_lines=[[
-            _type_option(TRANSFORM_ON if on else TRANSFORM_OFF),
+            _type_option(kind),
             _text_option(OPT_SCHEMA, self.sql.schema), _text_option(OPT_TABLE, table),
             _text_option(OPT_SOURCE, column), _text_option(OPT_TARGET, target),
             _text_option(OPT_DONE, done), *[_text_option(OPT_PRIMARY_KEY, k) for k in primary]]])

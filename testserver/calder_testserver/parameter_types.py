@@ -105,6 +105,12 @@ def parameter_columns(text: str, count: int, tables: set, columns_of) -> list:
     return parameters
 
 
+def parameter_of_column(column, encrypted: dict | None = None) -> Parameter:
+    """The IN parameter of a table's column (a ResultColumn), as
+    parameter_types describes one."""
+    return _parameter_of(column, encrypted or {})
+
+
 def _parameter_of(column, encrypted: dict) -> Parameter:
     wire, encryption = UNTYPED, None
     try:

@@ -21,7 +21,7 @@ is read by its field's own type code (parameter_values.py).
 import re
 from dataclasses import dataclass, field
 
-from . import key_catalogue, partitioning, procedures, sql_replies
+from . import column_value_procedure, key_catalogue, partitioning, procedures, sql_replies
 from .distributed_transactions import registry_of
 from .cancellation import Cancelled, Disconnected, cancel_session, parse_cancel
 from .parameter_types import parameter_columns, parameter_types
@@ -194,6 +194,12 @@ class PreparedRequests:
         keys = key_catalogue.function_code(text)
         if keys is not None:  # answered at the execute, as an EXECUTEDIRECT
             return Prepared(self._new_id(), text, "direct", keys)
+        swap = column_value_procedure.parse(text)
+        if swap is not None:
+            procedure = swap.procedure(self.r.sql, self.r.encrypted_columns())
+            return Prepared(self._new_id(), text, "procedure", PROCEDURE_CALL,
+                            list(procedure.parameters), procedure=procedure,
+                            tables={swap.table: self.r.sql.table_definition(swap.table)})
         call = _call_of(text)
         procedure = None if call is None else procedures.find(call.group(1))
         if procedure is not None:

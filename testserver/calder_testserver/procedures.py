@@ -33,7 +33,8 @@ from .cancellation import Disconnected
 from .protocol.parameter_metadata import IN, IN_OUT, OUT, Parameter
 from .protocol.result_set_metadata import Column
 from .repository import dispatch as repository_dispatch
-from .result_columns import WireType, declared_type
+from .protocol.column_values import VARBINARY
+from .result_columns import DEFAULT_LENGTH, WireType, declared_type
 
 LONGEST_WAIT = 300  # seconds a WAIT_FOR_CANCEL runs at most
 
@@ -65,6 +66,10 @@ class Procedure:
         return [p for p in self.parameters if p.is_output]
 
     def wire_type(self, parameter: Parameter) -> WireType:
+        """The field type of the parameter's values: a value encrypted on
+        the client is its cipher text in a VARBINARY field."""
+        if parameter.encryption is not None:
+            return WireType(VARBINARY, DEFAULT_LENGTH)
         return WireType(parameter.type_code, parameter.length, parameter.fraction)
 
     def described_results(self) -> list[list[Column]]:

@@ -328,3 +328,43 @@ def test_a_copy_sent_again_keeps_its_key_admin_bit(users):
     table = key_id_table(alice, "COLUMN_ENCRYPTION_KEY_ID", [cek_id])
     public = rows(alice, f"CALL SYS.CLIENTSIDE_ENCRYPTION_PUBLIC_KEYVALUE_DEV( '{table}','',?)")
     assert [r[5] for r in public[1:]] == ["TRUE"]
+
+
+def test_an_encrypted_column_is_encrypted_again_with_another_key_version(users):
+    alice, bob = users
+    pair_id = key_pair(alice, "kp")
+    first = column_key(alice, "kp", pair_id)
+    sql = alice.sql
+    for table in ("P", "N"):
+        sql.execute(f"CREATE TABLE {table} (ID INT PRIMARY KEY, V INT)", auto_commit=True)
+    on = 'ALTER TABLE {} ALTER (V CLIENTSIDE ENCRYPTION ON WITH "S"."k"{})'
+    for table in ("P", "N"):
+        assert alice.statement(on.format(table, "")).reply_lines == []
+    sql.execute("INSERT INTO P VALUES (1, X'0102')", auto_commit=True)
+    with pytest.raises(SqlError) as error:  # the same key version and kind
+        alice.statement(on.format("P", " RANDOM"))
+    assert "already" in error.value.text
+    second = hex_id()
+    alice.statement('ALTER CLIENTSIDE ENCRYPTION COLUMN KEY "S"."k" ADD NEW VERSION ENCRYPTED '
+                    f"WITH KEYPAIR \"kp\" KEYPAIR ID '{pair_id}' ENCRYPTED COLUMN KEYVALUE "
+                    f"'{wrapped(3)}' COLUMN KEY ID '{second}'")
+    with pytest.raises(SqlError):  # bob holds neither version
+        bob.statement(on.format("P", ""))
+    # a column without values takes the newer version at once, the other kind too
+    assert alice.statement(on.format("N", " DETERMINISTIC")).reply_lines == []
+    assert kc.encrypted_columns(sql)[("N", "V")] == (kc.ENCRYPTED, bytes.fromhex(second))
+    # one with values through the client: the target under the newer version
+    assert lines(alice.statement(on.format("P", ""))) == [[
+        (1, TypeCode.INT, kc.TRANSFORM_AGAIN), (16, TypeCode.STRING, "CALDER"),
+        (10, TypeCode.STRING, "P"), (11, TypeCode.STRING, "V"),
+        (12, TypeCode.STRING, "V__CSE_NEW"), (13, TypeCode.STRING, "V__CSE_DONE"),
+        (15, TypeCode.STRING, "ID")]]
+    encrypted = kc.encrypted_columns(sql)
+    assert encrypted[("P", "V")] == (kc.ENCRYPTED | kc.RANDOM, bytes.fromhex(first))
+    assert encrypted[("P", "V__CSE_NEW")] == (kc.ENCRYPTED | kc.RANDOM, bytes.fromhex(second))
+    sql.execute("UPDATE P SET V__CSE_NEW = X'0304', V__CSE_DONE = TRUE", auto_commit=True)
+    alice.statement('ALTER TABLE "CALDER"."P" FINISH CLIENTSIDE ENCRYPTION')
+    sql.commit()
+    assert kc.encrypted_columns(sql)[("P", "V")] == (kc.ENCRYPTED | kc.RANDOM,
+                                                      bytes.fromhex(second))
+    assert sql.rows("SELECT ID, V FROM P") == [[1, b"\x03\x04"]]

@@ -3,7 +3,9 @@
 // non_copyable forbids assignment, non_copyconstructible forbids copy
 // construction; a class that must be neither copied nor assigned derives
 // from both. handle_debug_anchor marks the targets of reference-counted
-// handles. The three are empty and add nothing to an object's size.
+// handles that may be entered in a thread's list of live anchors
+// (zqt/base/handle_debug.h). The three are empty and add nothing to an
+// object's size.
 #pragma once
 
 namespace zqtc {

@@ -2,12 +2,15 @@
 // message and, when that passes, read as each response that reads records,
 // whose records are then printed into a string stream. No input may make a
 // reader look past the received bytes (the sanitizers report it), crash or
-// loop without end; refusals are the tool's errors and are taken here.
+// loop without end; refusals are the tool's errors and are taken here. The
+// reply's text read with its list "objects" left unread and then read
+// element by element must be what a whole reading gives.
 #include <cstddef>
 #include <cstdint>
 
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/perf_trace.h"
+#include "kelp/json/json.h"
 #include "kelp/repository/responses.h"
 #include "kelp/workspace/workspace.h"
 #include "zqt/base/exception.h"
@@ -30,6 +33,28 @@ void readAndPrint(const RepositoryMessage& theMessage, Print&& thePrint) {
 template <class Response>
 void read(const RepositoryMessage& theMessage) {
   readAndPrint<Response>(theMessage, [](const Response&, zqtc::ostream&) {});
+}
+
+// The rendering of theText read whole, or with the list "objects" left
+// unread and then read into the empty list the root holds for it; "fail"
+// for a refused text.
+zqtc::string rendering(const zqtc::string& theText, bool theUnread) {
+  json::Allocator anAllocator;
+  json::Object aRoot;
+  json::ListReader anElements;
+  const zqtc::string aName("objects");
+  if (theUnread
+          ? !json::jsonParse(theText.data(), theText.size(), aRoot, anAllocator, aName, anElements)
+          : !json::jsonParse(theText.data(), theText.size(), aRoot, anAllocator))
+    return zqtc::string("fail");
+  for (json::Value anElement; anElements.next(anElement, anAllocator);) {
+    const json::Value& aList = aRoot[aName];
+    if (aList.t != json::JT_LIST) __builtin_trap();
+    aList.u.listValue->push_back(anElement);
+  }
+  zqtc_adp::stringstream aText;
+  json::writeObject(aText, aRoot);
+  return aText.str();
 }
 
 // The performance trace keeps every event of a run; the events of one input
@@ -57,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* theData, std::size_t t
   } catch (const zqtc::exception&) {
     return 0;
   }
+  if (!(rendering(*aMessage.getJson(), true) == rendering(*aMessage.getJson(), false)))
+    __builtin_trap();
   readAndPrint<ActivateObjectsResponse>(aMessage, [](const auto& r, zqtc::ostream& s) {
     printCheckResults(r.itsCheckResults, s, true);
   });

@@ -143,7 +143,8 @@ class Connection final : public ORVEX::Connection,
                          private TransactionJoinServices,
                          private ConnectPropertyServices,
                          private ServerObjectReleaseHost,
-                         private ClientInfoChangeListener {
+                         private ClientInfoChangeListener,
+                         private Conversion::ConnectionDiagnosticsSource {
  public:
   using Counters = Environment::Counters;
   using Handle = SharedReference<PhysicalConnection>;
@@ -296,6 +297,8 @@ class Connection final : public ORVEX::Connection,
     Session::foldStatementCounters(statement, counters_);
   }
   const ConnectionScalarFields& sessionSettings() const noexcept override { return fields_; }
+  // connection_translator_settings.cpp
+  Conversion::ConnectionSettings translatorSettings() const noexcept override;
   std::uint64_t packetSize() const noexcept override;
   bool lastFailureWasReceive() const noexcept override { return lastFailureWasReceive_; }
   bool allowsStatementRetry() const noexcept override {
@@ -320,7 +323,8 @@ class Connection final : public ORVEX::Connection,
                                                const ConnectionItem& item,
                                                Error& error) noexcept override;
   ClientEncryption::ColumnCipherRef columnCipher(const std::uint8_t* keyId, std::uint8_t flag,
-                                                 bool decrypting, const ConnectionItem& item,
+                                                 ClientEncryption::CipherUse use,
+                                                 const ConnectionItem& item,
                                                  Error& error) noexcept override;
 
   // ---- What a physical connection needs of its owner ----
@@ -448,7 +452,7 @@ class Connection final : public ORVEX::Connection,
                                         bool rememberInProperties) noexcept;
   // Switches the auto-commit of DDL statements on every open session; on
   // success the connection's flag follows.
-  ORVEX_Retcode setDDLAutocommit(bool on) noexcept;
+  ORVEX_Retcode setDDLAutocommit(bool on) noexcept override;
   // Sets auto-commit; with `updateProperty` also the connect property
   // AUTOCOMMIT ("1"/"0"), and switching it on inside a transaction commits
   // (the commit's outcome stays in the error list). Refused with runtime
@@ -560,7 +564,11 @@ class Connection final : public ORVEX::Connection,
   }
   const SendReceiveSteps& sendReceiveSteps() const noexcept { return steps_; }
   bool isSessionRecoverable() const noexcept { return replyContext_.reconnectAllowed; }
-  bool isDDLAutocommit() const noexcept { return ddlAutocommit_; }
+  bool isDDLAutocommit() const noexcept override { return ddlAutocommit_; }
+  void setAutoCommitForKeyAdministration(bool on) noexcept override { setAutoCommit(on, false); }
+  ORVEX_Retcode setIsolationLevelForKeyAdministration(int level) noexcept override {
+    return setTransactionIsolation(level, false, false, false);
+  }
 
   // ---- Reading the state ----
 
@@ -740,6 +748,10 @@ class Connection final : public ORVEX::Connection,
   const char* operatingSystemUserName() noexcept override;
   void setKeyStoreFileName(const char* fileName) override;
   void resizeStatementCache(std::int32_t size, std::int32_t trackSize) override;
+
+  // ConnectionDiagnosticsSource: the facts of the trailing-blank report
+  // (connection_translator_settings.cpp).
+  Conversion::ConnectionDiagnostics connectionDiagnostics() const noexcept override;
 
   // The members both constructors build alike, in their order.
   Connection(Environment& environment, zqtc::allocator& allocator, bool counted);

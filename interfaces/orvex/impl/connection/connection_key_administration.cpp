@@ -54,7 +54,8 @@ ORVEX_Retcode Connection::administerClientEncryptionKeys(const KeyAdministration
 }
 
 ClientEncryption::ColumnCipherRef Connection::columnCipher(const std::uint8_t* keyId, std::uint8_t flag,
-                                                           bool decrypting, const ConnectionItem& item,
+                                                           ClientEncryption::CipherUse use,
+                                                           const ConnectionItem& item,
                                                            Error& error) noexcept {
   KeyAdministrator* administrator = installedKeyAdministrator();
   if (administrator == nullptr) {
@@ -66,7 +67,7 @@ ClientEncryption::ColumnCipherRef Connection::columnCipher(const std::uint8_t* k
     const TextCopy password(fields_.keyStorePassword, *allocator_);
     const TextCopy database(fields_.databaseName, *allocator_);
     const KeyAdministrationCall call{*this, password.c_str(), database.c_str(), item, error};
-    return administrator->columnCipher(call, keyId, flag, decrypting);
+    return administrator->columnCipher(call, keyId, flag, use);
   } catch (const zqtc::exception&) {
     error.addMemoryAllocationFailed(1);
     return nullptr;

@@ -44,6 +44,8 @@ bool ConnectionLogon::getSQLError(const ReplySegment& segment) noexcept {
 
 void ConnectionLogon::setFlagsFromConnectionProperties(bool isReconnect) noexcept {
   ConnectPropertyChecks(c_.propertyContext()).setFlagsFromConnectionProperties(isReconnect);
+  // The SQLMODE property set the business-suite mode as setSQLMode does.
+  if (c_.fields_.sqlMode == SQLMODE_TESSANCORVID) c_.settings_.businessSuiteModeSeen = true;
 }
 
 std::int32_t ConnectionLogon::updateTopology(const ReplySegment& segment,

@@ -69,8 +69,8 @@ class StatementRoutingSide final : public StatementRoutingOwner {
                                         Error& error) override {
     return c_.joinToCurrentTransaction(id, isForWriteCommand, error);
   }
-  // XA is not built: runtime error 4 on the connection's own list, the
-  // list the choice passes here.
+  // The implicit XA START of a statement that needs a distributed
+  // transaction; its errors go to the list the choice passes here.
   bool xaStart(Error& error) override { return c_.xaStart(error) == ORVEX_OK; }
   void cachePendingPrefetch() override { c_.cachePendingPrefetch(); }
 

@@ -51,11 +51,10 @@ class KeyAdministrator {
                                    const KeyAdministrationRequest& request) noexcept = 0;
   // The column cipher of a value encrypted with the column key of `keyId`
   // (16 bytes): random encryption with bit 0x02 of `flag`, else
-  // deterministic; decrypting or encrypting. Null with the reason on
-  // call.error.
+  // deterministic; for `use`. Null with the reason on call.error.
   virtual ClientEncryption::ColumnCipherRef columnCipher(const KeyAdministrationCall& call,
                                                          const std::uint8_t* keyId, std::uint8_t flag,
-                                                         bool decrypting) noexcept = 0;
+                                                         ClientEncryption::CipherUse use) noexcept = 0;
 
  protected:
   KeyAdministrator() = default;

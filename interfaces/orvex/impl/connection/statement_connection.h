@@ -32,6 +32,7 @@
 #include "interfaces/orvex/impl/logon_settings/connection_fields.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/translators/column_cipher.h"
+#include "interfaces/orvex/impl/translators/translator_item.h"
 #include "interfaces/orvex/retcode.h"
 
 namespace zqtc {
@@ -137,6 +138,18 @@ class StatementConnection {
   virtual int getTransactionIsolation() const = 0;
   // Rolls the current transaction back (one ROLLBACK request).
   virtual ORVEX_Retcode rollback() = 0;
+  // Commits it (one COMMIT request); the outcome in the connection's own
+  // errors.
+  virtual ORVEX_Retcode commit() = 0;
+  // What the key operations of client-side encryption switch off and back
+  // on around their own SQL: auto-commit (the connect property AUTOCOMMIT
+  // is left as it stands), the auto-commit of DDL statements (on every
+  // open session; the flag follows on success) and the isolation level (on
+  // every open session, not remembered in the connect properties).
+  virtual void setAutoCommitForKeyAdministration(bool on) noexcept = 0;
+  virtual bool isDDLAutocommit() const noexcept = 0;
+  virtual ORVEX_Retcode setDDLAutocommit(bool on) noexcept = 0;
+  virtual ORVEX_Retcode setIsolationLevelForKeyAdministration(int level) noexcept = 0;
   // After a reply of function code 1 (DDL), 11 (commit), 12 (rollback);
   // a rollback also runs the rollback hook of every exported statement.
   virtual void onDDL() noexcept = 0;
@@ -251,15 +264,16 @@ class StatementConnection {
   virtual ORVEX_Retcode administerClientEncryptionKeys(const KeyAdministrationRequest& request,
                                                        const ConnectionItem& item,
                                                        Error& error) noexcept = 0;
-  // The column cipher of a parameter (encrypting) or a result column
-  // (`decrypting`) encrypted on the client with the column key of `keyId`
+  // The column cipher of a parameter or a result column (`use`) encrypted
+  // on the client with the column key of `keyId`
   // (16 bytes) under the extension flag `flag` (bit 0x02: random
   // encryption, else deterministic); null with the reason on `error`. A
   // connection without key administration gives null and records nothing.
   virtual ClientEncryption::ColumnCipherRef columnCipher(const std::uint8_t* keyId, std::uint8_t flag,
-                                                         bool decrypting, const ConnectionItem& item,
+                                                         ClientEncryption::CipherUse use,
+                                                         const ConnectionItem& item,
                                                          Error& error) noexcept {
-    (void)keyId, (void)flag, (void)decrypting, (void)item, (void)error;
+    (void)keyId, (void)flag, (void)use, (void)item, (void)error;
     return nullptr;
   }
 
@@ -270,6 +284,12 @@ class StatementConnection {
   // handling, holdability, server capabilities ...), read only. The texts
   // and the secrets are not part of them.
   virtual const ConnectionScalarFields& sessionSettings() const noexcept = 0;
+  // What the translators of its items read (translator_item.h), taken
+  // whenever a statement makes or uses them: the value handling of
+  // sessionSettings() and whether its SQL mode is the business-suite mode.
+  // The logical connection adds whether it was ever in that mode and
+  // answers for the facts of the trailing-blank report.
+  virtual Conversion::ConnectionSettings translatorSettings() const noexcept;
 
  protected:
   StatementConnection() = default;

@@ -35,18 +35,20 @@ bool readLengthIndicator(const std::uint8_t* value, std::size_t available, std::
   return true;
 }
 
-bool ColumnValueCipher::isAsymmetric() const noexcept { return cipher_->getCipherKind() == CIPHER_KIND_STREAM; }
-
-bool ColumnValueCipher::hasIV() const noexcept { return cipher_->usesIV(); }
-
-std::int32_t ColumnValueCipher::getIVType() const noexcept {
-  const auto* block = dynamic_cast<const BlockIVCipher*>(cipher_.get());
-  return block == nullptr ? 0 : block->getIVMode();
+void ColumnValueCipher::describe() noexcept {
+  if (encrypting_.get() == nullptr) return;
+  asymmetric_ = encrypting_->getCipherKind() == CIPHER_KIND_STREAM;
+  usesIV_ = encrypting_->usesIV();
+  const auto* block = dynamic_cast<const BlockIVCipher*>(encrypting_.get());
+  ivType_ = block == nullptr ? 0 : block->getIVMode();
+  encryptionType_ = asymmetric_ || !usesIV_ ? 0 : ivType_;
 }
 
-std::int32_t ColumnValueCipher::getEncryptionType() const noexcept {
-  return isAsymmetric() || !hasIV() ? 0 : getIVType();
-}
+bool ColumnValueCipher::isAsymmetric() const noexcept { return asymmetric_; }
+
+bool ColumnValueCipher::hasIV() const noexcept { return usesIV_; }
+
+std::int32_t ColumnValueCipher::getIVType() const noexcept { return ivType_; }
 
 std::uint64_t ColumnValueCipher::getCipherTextLength(std::uint64_t length) const noexcept {
   if (isAsymmetric()) return 256;
@@ -57,12 +59,12 @@ std::int64_t ColumnValueCipher::encrypt(const std::uint8_t* plaintext, std::uint
                                         const char*& failure) const noexcept {
   failure = nullptr;
   try {
-    if (cipher_->usesIV()) {
-      cipher_->setIV(cipher_->createIV(plaintext, length));
-      cipher_->setIncludeIV(true);
+    if (encrypting_->usesIV()) {
+      encrypting_->setIV(encrypting_->createIV(plaintext, length));
+      encrypting_->setIncludeIV(true);
     }
     std::size_t written = 0;
-    OwnedBytes result = cipher_->process(plaintext, length, written);
+    OwnedBytes result = encrypting_->process(plaintext, length, written);
     if (written == 0) {
       failure = "No encrypted data was written to the output buffer";
       return -1;
@@ -87,18 +89,18 @@ Conversion::OwnedBytes ColumnValueCipher::decryptData(const std::uint8_t* value,
     return {};
   }
   try {
-    if (cipher_->usesIV()) {
-      const std::size_t ivLength = cipher_->getIVLength();
+    if (decrypting_->usesIV()) {
+      const std::size_t ivLength = decrypting_->getIVLength();
       if (length < ivLength) {
         item.setRuntimeError(RuntimeError::ENCRYPTION_FAILED_WITH_REASON, std::int32_t{0},
                              "the encrypted value is shorter than its IV");
         return {};
       }
-      cipher_->setIVBytes(data, ivLength);
+      decrypting_->setIVBytes(data, ivLength);
       data += ivLength;
       length -= ivLength;
     }
-    return cipher_->process(data, length, plainLength);
+    return decrypting_->process(data, length, plainLength);
   } catch (const zqtc::bad_alloc& e) {
     e.set_handled();
     plainLength = 0;

@@ -6,7 +6,8 @@
 // 246 a 2-byte and 247 a 4-byte little-endian length, 248-255 no data),
 // then the IV, then the cipher text.
 //
-// It holds its column cipher; one statement uses it at a time.
+// It holds its column ciphers, one to encrypt and one to decrypt (the same
+// one when it was made of one); one statement uses it at a time.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +40,18 @@ class EncryptedColumn {
 
 class ColumnValueCipher final : public Cipher, public EncryptedColumn {
  public:
-  explicit ColumnValueCipher(ColumnCipherHandle cipher) noexcept : cipher_(static_cast<ColumnCipherHandle&&>(cipher)) {}
+  // One cipher for both directions, as its mode does them.
+  explicit ColumnValueCipher(ColumnCipherHandle cipher) noexcept
+      : encrypting_(cipher), decrypting_(static_cast<ColumnCipherHandle&&>(cipher)) {
+    describe();
+  }
+  // The two ciphers of one column key and kind of encryption: the values
+  // of an IN OUT parameter go one way and come back the other.
+  ColumnValueCipher(ColumnCipherHandle encrypting, ColumnCipherHandle decrypting) noexcept
+      : encrypting_(static_cast<ColumnCipherHandle&&>(encrypting)),
+        decrypting_(static_cast<ColumnCipherHandle&&>(decrypting)) {
+    describe();
+  }
 
   // The translators' interface.
   bool isAsymmetric() const noexcept override;
@@ -49,15 +61,23 @@ class ColumnValueCipher final : public Cipher, public EncryptedColumn {
   std::int64_t encrypt(const std::uint8_t* plaintext, std::uint64_t length, std::uint8_t* out,
                        const char*& failure) const noexcept override;
 
+  const EncryptedColumn* encryptedColumn() const noexcept override { return this; }
+
   bool isEncrypted() const noexcept override { return true; }
-  std::int32_t getEncryptionType() const noexcept override;
+  std::int32_t getEncryptionType() const noexcept override { return encryptionType_; }
   Conversion::OwnedBytes decryptData(const std::uint8_t* value, std::size_t available,
                                      std::size_t& plainLength, const EncryptionItem& item) const override;
 
-  ColumnCipher& cipher() const noexcept { return *cipher_; }
-
  private:
-  ColumnCipherHandle cipher_;
+  // What the ciphers are, asked once: every value asks again.
+  void describe() noexcept;
+
+  ColumnCipherHandle encrypting_;
+  ColumnCipherHandle decrypting_;
+  bool asymmetric_ = false;
+  bool usesIV_ = false;
+  std::int32_t ivType_ = 0;
+  std::int32_t encryptionType_ = 0;
 };
 
 // The data length a value length header announces and where the data

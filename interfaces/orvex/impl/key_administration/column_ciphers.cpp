@@ -16,16 +16,25 @@ constexpr std::uint8_t RANDOM_ENCRYPTION = 0x02;
 }
 
 CE::ColumnCipherRef KeyOperations::columnCipher(const std::uint8_t* keyId, std::uint8_t flag,
-                                                bool decrypting) noexcept {
+                                                CE::CipherUse use) noexcept {
   try {
     std::int32_t algorithm = 0;
     CipherKeyHandle key = retrieveColumnEncryptionKeyAndAlgorithm(uuidOf(keyId), algorithm);
     if (!key) return nullptr;
     const std::int32_t ivMode =
         (flag & RANDOM_ENCRYPTION) != 0 ? CE::IV_MODE_RANDOM : CE::IV_MODE_DETERMINISTIC;
-    CE::ColumnCipherHandle cipher = CE::createSymmetricCipher(
-        static_cast<CipherKeyHandle&&>(key), algorithm,
-        decrypting ? CE::CIPHER_MODE_DECRYPT : CE::CIPHER_MODE_ENCRYPT, ivMode, *this);
+    const auto make = [&](std::int32_t mode) {
+      return CE::createSymmetricCipher(key, algorithm, mode, ivMode, *this);
+    };
+    if (use == CE::CipherUse::EncryptAndDecrypt) {
+      CE::ColumnCipherHandle encrypting = make(CE::CIPHER_MODE_ENCRYPT);
+      CE::ColumnCipherHandle decrypting = encrypting ? make(CE::CIPHER_MODE_DECRYPT) : CE::ColumnCipherHandle();
+      if (!decrypting) return nullptr;
+      return std::make_shared<CE::ColumnValueCipher>(static_cast<CE::ColumnCipherHandle&&>(encrypting),
+                                                     static_cast<CE::ColumnCipherHandle&&>(decrypting));
+    }
+    CE::ColumnCipherHandle cipher =
+        make(use == CE::CipherUse::Decrypt ? CE::CIPHER_MODE_DECRYPT : CE::CIPHER_MODE_ENCRYPT);
     if (!cipher) return nullptr;
     return std::make_shared<CE::ColumnValueCipher>(static_cast<CE::ColumnCipherHandle&&>(cipher));
   } catch (...) {

@@ -112,11 +112,8 @@ ORVEX_Retcode KeyOperations::grantAccessColumnEncryptionKey(const EncodedString&
     const std::int32_t number =
         CE::getAlgorithmFromName(algorithm.buffer(), static_cast<std::size_t>(algorithm.byteLength()));
     zqtc::allocator& a = allocator();
-    const std::size_t length = static_cast<std::size_t>(publicKey.byteLength());
-    std::uint8_t* bytes = CE::copyBytes(a, publicKey.buffer(), length + 1);
-    if (bytes == nullptr) zqtc::throw_bad_alloc(__FILE__, __LINE__);
-    bytes[length] = 0;
-    const RSAKeyPairHandle pair = RSAKeyPairHandle::adopt(zqtc::new_object<CE::RSAKeyPair>(a, a, bytes, length + 1));
+    const RSAKeyPairHandle pair =
+        publicKeyPair(publicKey.buffer(), static_cast<std::size_t>(publicKey.byteLength()));
     CE::ColumnCipherHandle cipher = CE::createAsymmetricCipher(pair, number, CE::CIPHER_MODE_ENCRYPT, *this);
     if (!cipher) return ORVEX_NOT_OK;
     std::size_t wrappedLength = 0;
@@ -158,6 +155,20 @@ ORVEX_Retcode KeyOperations::sendAddKeyCopyStatement(const EncodedString& key, c
   sql += cekId->toHexString();
   sql += "'";
   return run(call_.connection, sql);
+}
+
+ORVEX_Retcode KeyOperations::sendKeyCopy(const EncodedString& key, const EncodedString& schema,
+                                         const UUIDHandle& cekId, const EncodedString& keyPair,
+                                         const UUIDHandle& keyPairId, const std::uint8_t* copy,
+                                         std::size_t copyLength) {
+  try {
+    return sendAddKeyCopyStatement(key, schema, cekId, keyPair, keyPairId, copy, copyLength);
+  } catch (const zqtc::bad_alloc&) {
+    throw;
+  } catch (const zqtc::exception& e) {
+    e.set_handled();
+    return ORVEX_NOT_OK;
+  }
 }
 
 ORVEX_Retcode KeyOperations::dropColumnEncryptionKey(const zqtc::vector<std::uint8_t>& cekId) {

@@ -152,11 +152,10 @@ RSAKeyPairHandle KeyOperations::retrievePublicKey(const EncodedString& name, UUI
   if (!statement.query(sql)) throwCseError("Failed to retrieve public key from the server");
   zqtc::allocator& a = allocator();
   std::size_t length = 0;
-  std::uint8_t* bytes = nullptr;
+  OwnedBytes text;
   try {
     keyPairId = readUuidColumn(statement, 1, a, "CKP ID");
-    const OwnedBytes text = readStringColumn(statement, 2, length, a, "public key");
-    bytes = CE::copyBytes(a, text.data(), length + 1);
+    text = readStringColumn(statement, 2, length, a, "public key");
   } catch (const zqtc::bad_alloc&) {
     throw;
   } catch (const zqtc::exception& e) {
@@ -164,7 +163,13 @@ RSAKeyPairHandle KeyOperations::retrievePublicKey(const EncodedString& name, UUI
     reason += " from CLIENTSIDE_ENCRYPTION_PUBLIC_KEYVALUE_DEV";
     throwCseError(reason.c_str());
   }
-  if (bytes == nullptr) zqtc::throw_bad_alloc(__FILE__, __LINE__);
+  return publicKeyPair(text.data(), length);
+}
+
+RSAKeyPairHandle KeyOperations::publicKeyPair(const void* text, std::size_t length) const {
+  zqtc::allocator& a = allocator();
+  auto* bytes = static_cast<std::uint8_t*>(zqtc::allocator::allocate(a, length + 1));
+  if (length > 0) std::memcpy(bytes, text, length);
   bytes[length] = 0;
   return RSAKeyPairHandle::adopt(zqtc::new_object<CE::RSAKeyPair>(a, a, bytes, length + 1));
 }

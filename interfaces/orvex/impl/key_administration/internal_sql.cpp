@@ -5,6 +5,7 @@
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/connection/statement_factory.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
+#include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/result_set_metadata.h"
 #include "interfaces/orvex/impl/resultset/row_set.h"
@@ -31,6 +32,17 @@ InternalStatement::~InternalStatement() {
   }
 }
 
+InternalPreparedStatement::InternalPreparedStatement(Session::StatementConnection& connection) noexcept
+    : connection_(connection) {
+  if (Session::StatementFactory* factory = Session::installedStatementFactory()) {
+    statement_ = factory->createPreparedStatement(connection);
+  }
+}
+
+InternalPreparedStatement::~InternalPreparedStatement() {
+  if (statement_ != nullptr) Session::installedStatementFactory()->releaseStatement(connection_, statement_);
+}
+
 ORVEX_Retcode InternalStatement::execute(const zqtc::string& sql) noexcept {
   if (statement_ == nullptr) return ORVEX_NOT_OK;
   closeResult();
@@ -46,6 +58,19 @@ ORVEX_Retcode InternalStatement::queryResult(const zqtc::string& sql) noexcept {
   metadata_ = resultSet_->getResultSetMetaData();
   rows_ = resultSet_->getRowSet();
   return metadata_ != nullptr && rows_ != nullptr ? ORVEX_OK : ORVEX_NOT_OK;
+}
+
+bool InternalStatement::nextRow() noexcept {
+  if (statement_ == nullptr) return false;
+  if (resultSet_ == nullptr) resultSet_ = statement_->getResultSet();
+  if (resultSet_ == nullptr) return false;
+  while (resultSet_->next() == ORVEX_OK) {
+    metadata_ = resultSet_->getResultSetMetaData();
+    rows_ = resultSet_->getRowSet();
+    if (metadata_ == nullptr) return false;
+    if (rows_ != nullptr) return true;
+  }
+  return false;
 }
 
 void InternalStatement::closeResult() noexcept {
@@ -74,7 +99,10 @@ Conversion::OwnedBytes readColumn(const InternalStatement& query, std::int32_t c
                                   std::int32_t hostType, std::size_t& length,
                                   zqtc::allocator& allocator, const char* description) {
   const Conversion::Translator* translator = query.metadata().getColumnTranslator(column);
-  const std::int64_t declared = translator != nullptr ? translator->getLength() : -1;
+  // A character of a text column takes up to 3 bytes of CESU-8.
+  const std::int64_t declared =
+      translator == nullptr ? -1
+                            : translator->getLength() * (hostType == ORVEX_HOSTTYPE_CESU8 ? 3 : 1);
   Conversion::OwnedBytes value;
   std::int64_t indicator = 0;
   ORVEX_Retcode rc = ORVEX_NOT_OK;
@@ -103,6 +131,12 @@ Conversion::OwnedBytes readBytesColumn(const InternalStatement& query, std::int3
                                        std::size_t& length, zqtc::allocator& allocator,
                                        const char* description) {
   return readColumn(query, column, ORVEX_HOSTTYPE_BINARY, length, allocator, description);
+}
+
+Conversion::OwnedBytes readNameColumn(const InternalStatement& query, std::int32_t column,
+                                      std::size_t& length, zqtc::allocator& allocator,
+                                      const char* description) {
+  return readColumn(query, column, ORVEX_HOSTTYPE_CESU8, length, allocator, description);
 }
 
 ClientEncryption::UUIDHandle readUuidColumn(const InternalStatement& query, std::int32_t column,

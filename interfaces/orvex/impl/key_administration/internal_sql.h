@@ -19,9 +19,12 @@
 #include "interfaces/orvex/impl/encryption/keys.h"
 #include "interfaces/orvex/impl/translators/owned_bytes.h"
 #include "interfaces/orvex/retcode.h"
+#include "zqt/base/bad_alloc.h"
+#include "zqt/base/exception.h"
 #include "zqt/base/string.h"
 
 namespace ORVEX {
+class PreparedStatement;
 class ResultSet;
 class ResultSetMetaData;
 class RowSet;
@@ -53,6 +56,11 @@ class InternalStatement {
   // set, the move's, 1 without metadata or row set.
   ORVEX_Retcode queryResult(const zqtc::string& sql) noexcept;
   void closeResult() noexcept;
+  // After execute: the query's next row (the first at first), passing over
+  // rows without a row set; false when none is left or there is no result
+  // set or metadata. The row stays readable until the next move.
+  bool nextRow() noexcept;
+  Statement& statement() const noexcept { return *statement_; }
 
   ResultSet* resultSet() const noexcept { return resultSet_; }
   ResultSetMetaData& metadata() const noexcept { return *metadata_; }
@@ -66,10 +74,41 @@ class InternalStatement {
   RowSet* rows_ = nullptr;
 };
 
+// A prepared statement of the connection, given back on every way out;
+// none (get() null) when the factory made none.
+class InternalPreparedStatement {
+ public:
+  explicit InternalPreparedStatement(Session::StatementConnection& connection) noexcept;
+  ~InternalPreparedStatement();
+  InternalPreparedStatement(const InternalPreparedStatement&) = delete;
+  InternalPreparedStatement& operator=(const InternalPreparedStatement&) = delete;
+  PreparedStatement* get() const noexcept { return statement_; }
+
+ private:
+  Session::StatementConnection& connection_;
+  PreparedStatement* statement_ = nullptr;
+};
+
 // Raises ERR_ORVEX_CSE_CEK_DECRYPT_FAILED with `reason`.
 [[noreturn]] void throwCseError(const char* reason);
 // The rendered message of `e` (its first entry).
 zqtc::string messageOf(const zqtc::exception& e);
+// Runs `read`, the reading of a procedure's row; what it raises (but
+// running out of memory) is raised again as throwCseError with its message
+// and " from " the procedure's name.
+template <class Read>
+void readFrom(const char* procedure, Read read) {
+  try {
+    read();
+  } catch (const zqtc::bad_alloc&) {
+    throw;
+  } catch (const zqtc::exception& e) {
+    zqtc::string reason = messageOf(e);
+    reason += " from ";
+    reason += procedure;
+    throwCseError(reason.c_str());
+  }
+}
 
 // Column `column` (from 1) of the query's current row: text (ASCII) or
 // bytes in a new block of `allocator` one byte longer than the column's
@@ -80,6 +119,11 @@ Conversion::OwnedBytes readStringColumn(const InternalStatement& query, std::int
 Conversion::OwnedBytes readBytesColumn(const InternalStatement& query, std::int32_t column,
                                        std::size_t& length, zqtc::allocator& allocator,
                                        const char* description);
+// The same as CESU-8 text: a name as the server keeps it, whatever its
+// characters.
+Conversion::OwnedBytes readNameColumn(const InternalStatement& query, std::int32_t column,
+                                      std::size_t& length, zqtc::allocator& allocator,
+                                      const char* description);
 // The key id of the value's first 16 bytes (fewer: the read fails).
 ClientEncryption::UUIDHandle readUuidColumn(const InternalStatement& query, std::int32_t column,
                                             zqtc::allocator& allocator, const char* description);

@@ -12,237 +12,24 @@
 // key and IV. After each session the server's SQLite files hold no
 // plaintext column key, no private key and no plaintext value.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/rsa.h>
-#include <openssl/sha.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
-#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
-#include "interfaces/orvex/impl/keystore/key_store.h"
-#include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
-#include "interfaces/orvex/impl/keystore/testing/store_fixture.h"
-#include "interfaces/orvex/orvex.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "interfaces/orvex/impl/key_administration/testing/key_server_fixture.h"
 
 namespace ORVEX {
 namespace {
 
 using testing::Bytes;
-using testing::kSystemPassword;
-using testing::kSystemUser;
-using testing::TestServerSystem;
+using testing::kGrantee;
+using testing::kGranteePassword;
+using testing::Row;
 
-constexpr char kGrantee[] = "grantee";
-constexpr char kGranteePassword[] = "grantee-password";
-
-// One row of a procedure's result, each column as its bytes.
-using Row = std::vector<Bytes>;
-
-class KeyAdministrationAgainstTheServer : public testing::StoreFixture {
- protected:
-  static void SetUpTestSuite() {
-    // The server keeps its SQLite file in a directory below TMPDIR.
-    serverFiles_ = new platform::TemporaryDirectory("keyadmin-server");
-    const char* previous = std::getenv("TMPDIR");
-    previousTmp_ = previous != nullptr ? previous : "";
-    ::setenv("TMPDIR", serverFiles_->file("").c_str(), 1);
-    // The sessions are told which columns are encrypted on the client.
-    system_ = new TestServerSystem({"a,master"},
-                                   {"--reply-option", "ClientSideColumnEncryptionVersion:INT:1"});
-    system_->addUser(kGrantee, kGranteePassword);
-  }
-  static void TearDownTestSuite() {
-    delete system_;
-    system_ = nullptr;
-    if (previousTmp_.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", previousTmp_.c_str(), 1);
-    delete serverFiles_;
-    serverFiles_ = nullptr;
-  }
-  void SetUp() override {
-    ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
-    ASSERT_TRUE(system_->started()) << system_->output();
-  }
-  void TearDown() override {
-    for (ORVEX_Connection* c : connections_) environment_.releaseConnection(c);
-  }
-
-  ORVEX_Connection* connect(const std::string& store, const char* storePassword,
-                            const char* user = kSystemUser, const char* password = kSystemPassword) {
-    ORVEX_Connection* c = environment_.createConnection();
-    connections_.push_back(c);
-    ORVEX_ConnectProperties props;
-    props.setProperty("CLIENTSIDE_ENCRYPTION_KEYSTORE_FILENAME", store.c_str());
-    props.setProperty("CLIENTSIDE_ENCRYPTION_KEYSTORE_PASSWORD", storePassword);
-    EXPECT_EQ(c->connect(system_->hostList({"a"}).c_str(), "", user, password, props), ORVEX_OK)
-        << c->error().getErrorText();
-    return c;
-  }
-  // The statement's result code; its error text in `text`.
-  static ORVEX_Retcode run(ORVEX_Connection& c, const std::string& sql, std::string* text = nullptr) {
-    ORVEX_Statement* s = c.createStatement();
-    const ORVEX_Retcode rc = s->execute(sql.c_str(), ORVEX_StringEncodingType::UTF8);
-    if (text != nullptr) {
-      *text = s->error().getErrorText();
-    } else if (rc != ORVEX_OK) {
-      ADD_FAILURE() << sql << ": " << s->error().getErrorText();
-    }
-    c.releaseStatement(s);
-    return rc;
-  }
-  // Every row of a query, columns read as bytes (ids, keys) or text.
-  static std::vector<Row> rows(ORVEX_Connection& c, const std::string& sql, std::size_t columns) {
-    std::vector<Row> out;
-    ORVEX_Statement* s = c.createStatement();
-    EXPECT_EQ(s->execute(sql.c_str(), ORVEX_StringEncodingType::UTF8), ORVEX_OK)
-        << sql << ": " << s->error().getErrorText();
-    if (ORVEX_ResultSet* r = s->getResultSet()) {
-      while (r->next() == ORVEX_OK) {
-        Row row;
-        for (std::size_t i = 1; i <= columns; ++i) {
-          Bytes value(8192);
-          std::int64_t length = 0;
-          EXPECT_EQ(r->getObject(static_cast<int>(i), ORVEX_HOSTTYPE_BINARY, value.data(), &length,
-                                 static_cast<std::int64_t>(value.size()), false),
-                    ORVEX_OK);
-          value.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-          row.push_back(value);
-        }
-        out.push_back(row);
-      }
-    }
-    c.releaseStatement(s);
-    return out;
-  }
-  static std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
-
-  // The private key of key pair `id` in key store `store` (PKCS #8 DER, as
-  // the key store keeps it); empty when the store has no such key.
-  static Bytes privateKeyOf(const std::string& store, const char* password, const Bytes& id) {
-    std::unique_ptr<KeyStore> keys(createKeyStore());
-    keys->setFileName(store.c_str());
-    EXPECT_EQ(keys->open(password, false), 0);
-    KeyRecordHandle record;
-    Bytes der;
-    if (keys->getKey(id.data(), record, zqtc::allocator::get_default()) == 0 && record) {
-      const Crypto::Buffer& v = record->getPrivateValue();
-      der.assign(v.data(), v.data() + v.size());
-    }
-    keys->close();
-    return der;
-  }
-  static EVP_PKEY* keyOf(const Bytes& der) {
-    const unsigned char* at = der.data();
-    return d2i_AutoPrivateKey(nullptr, &at, static_cast<long>(der.size()));
-  }
-  static std::size_t keyCount(const std::string& store, const char* password) {
-    std::unique_ptr<KeyStore> keys(createKeyStore());
-    keys->setFileName(store.c_str());
-    if (keys->open(password, true) != 0) return 0;
-    std::size_t count = 0;
-    keys->listKeyIDs(nullptr, &count, nullptr, nullptr);
-    keys->close();
-    return count;
-  }
-  // OpenSSL's RSA-OAEP decryption of `wrapped` with the private key.
-  static Bytes unwrap(const Bytes& privateKey, const Bytes& wrapped) {
-    EVP_PKEY* key = keyOf(privateKey);
-    Bytes out;
-    if (key == nullptr) return out;
-    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key, nullptr);
-    std::size_t length = 512;
-    out.resize(length);
-    if (EVP_PKEY_decrypt_init(context) != 1 ||
-        EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_OAEP_PADDING) != 1 ||
-        EVP_PKEY_decrypt(context, out.data(), &length, wrapped.data(), wrapped.size()) != 1) {
-      length = 0;
-    }
-    out.resize(length);
-    EVP_PKEY_CTX_free(context);
-    EVP_PKEY_free(key);
-    return out;
-  }
-  // The SubjectPublicKeyInfo DER of the public half of a private key.
-  static Bytes publicDerOf(const Bytes& privateKey) {
-    EVP_PKEY* key = keyOf(privateKey);
-    Bytes der;
-    if (key == nullptr) return der;
-    unsigned char* out = nullptr;
-    const int n = i2d_PUBKEY(key, &out);
-    if (n > 0) der.assign(out, out + n);
-    OPENSSL_free(out);
-    EVP_PKEY_free(key);
-    return der;
-  }
-  // The cipher text of a value under deterministic encryption, as OpenSSL
-  // makes it: the IV is the first 16 bytes of SHA-256 over key and
-  // plaintext, then the CBC cipher text with PKCS #7 padding.
-  static Bytes deterministicCipherText(const Bytes& key, const Bytes& plain, bool aria) {
-    unsigned char digest[32];
-    Bytes both(key);
-    both.insert(both.end(), plain.begin(), plain.end());
-    SHA256(both.data(), both.size(), digest);
-    Bytes out(digest, digest + 16);
-    out.resize(16 + plain.size() + 16);
-    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-    int first = 0;
-    int last = 0;
-    EVP_EncryptInit_ex(context, aria ? EVP_aria_256_cbc() : EVP_aes_256_cbc(), nullptr, key.data(), digest);
-    EVP_EncryptUpdate(context, out.data() + 16, &first, plain.data(), static_cast<int>(plain.size()));
-    EVP_EncryptFinal_ex(context, out.data() + 16 + first, &last);
-    EVP_CIPHER_CTX_free(context);
-    out.resize(16 + static_cast<std::size_t>(first + last));
-    return out;
-  }
-  // Whether any file the server wrote holds `needle`.
-  static bool serverFilesHold(const Bytes& needle) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(serverFiles_->file(""))) {
-      if (!entry.is_regular_file()) continue;
-      const Bytes content = readFile(entry.path().string());
-      if (std::search(content.begin(), content.end(), needle.begin(), needle.end()) != content.end()) {
-        return true;
-      }
-    }
-    return false;
-  }
-  // The DER bytes of a PEM text's body.
-  static Bytes derOf(const std::string& pem) {
-    BIO* in = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-    char* name = nullptr;
-    char* header = nullptr;
-    unsigned char* data = nullptr;
-    long length = 0;
-    Bytes der;
-    if (PEM_read_bio(in, &name, &header, &data, &length) == 1) der.assign(data, data + length);
-    OPENSSL_free(name);
-    OPENSSL_free(header);
-    OPENSSL_free(data);
-    BIO_free(in);
-    return der;
-  }
-
-  static TestServerSystem* system_;
-  static platform::TemporaryDirectory* serverFiles_;
-  static std::string previousTmp_;
-  ClientRuntime runtime_{testing::physicalConnectionTestSetup()};
-  ORVEX_Environment environment_{&runtime_};
-  std::vector<ORVEX_Connection*> connections_;
-};
-
-TestServerSystem* KeyAdministrationAgainstTheServer::system_ = nullptr;
-platform::TemporaryDirectory* KeyAdministrationAgainstTheServer::serverFiles_ = nullptr;
-std::string KeyAdministrationAgainstTheServer::previousTmp_;
+class KeyAdministrationAgainstTheServer : public testing::KeyServerFixture {};
 
 TEST_F(KeyAdministrationAgainstTheServer, KeysAreMadeOnTheClientAndReachTheServerOnlyWrapped) {
   ORVEX_Connection* c = connect(path("owner.dat"), "Owner-Store1");
@@ -374,11 +161,14 @@ TEST_F(KeyAdministrationAgainstTheServer, ARefusedOrUnstorableKeyPairLeavesTheKe
 }
 
 // One column type with the host type its values are bound and read in, and
-// values (nullopt: NULL) that must come back as they went.
+// values (nullopt: NULL) that must come back as they went, and the bytes
+// the client encrypts for each value that is not NULL (none given: the
+// bound bytes themselves).
 struct ValueCase {
   const char* type;
   ORVEX_HostType host;
   std::vector<std::optional<Bytes>> values;
+  std::vector<Bytes> plain = {};
 };
 
 Bytes le(std::int64_t v, std::size_t n) {
@@ -387,6 +177,10 @@ Bytes le(std::int64_t v, std::size_t n) {
   return b;
 }
 Bytes bytesOf(const std::string& t) { return Bytes(t.begin(), t.end()); }
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 Bytes doubleOf(double d) {
   Bytes b(8);
   std::memcpy(b.data(), &d, 8);
@@ -420,6 +214,22 @@ TEST_F(KeyAdministrationAgainstTheServer, EncryptedColumnsOfEachTypeTravelEncryp
       {"NVARCHAR(40)", ORVEX_HOSTTYPE_UTF8,
        {bytesOf(""), bytesOf("secret value \xC3\xBC\xE2\x82\xAC"), bytesOf(std::string(40, 'z')), std::nullopt}},
       {"VARBINARY(40)", ORVEX_HOSTTYPE_BINARY, {Bytes{}, Bytes{0, 255, 16, 0}, Bytes{255, 1}, Bytes(40, 0xA5), std::nullopt}},
+      // A decimal128: the coefficient in the low 64 bits, the exponent
+      // biased by 6176 from bit 49 of the high word, the sign in bit 63.
+      {"DECIMAL(10,2)", ORVEX_HOSTTYPE_ASCII, {bytesOf("-123.45"), bytesOf("0.01"), std::nullopt},
+       {le(12345, 8) + le(static_cast<std::int64_t>(0xB03C000000000000), 8), le(1, 8) + le(6174LL << 49, 8)}},
+      // FALSE 0, TRUE 2.
+      {"BOOLEAN", ORVEX_HOSTTYPE_INT4, {le(1, 4), le(0, 4), std::nullopt}, {Bytes{2}, Bytes{0}}},
+      // Days from 0001-01-01 (1; the Julian calendar before 1582-10-15),
+      // seconds of the day plus 1, seconds since 0001-01-01 00:00:00 plus 1,
+      // ten-millionths of a second since then plus 1.
+      {"DAYDATE", ORVEX_HOSTTYPE_ASCII, {bytesOf("0001-01-01"), bytesOf("2024-02-29"), bytesOf("9999-12-31"), std::nullopt},
+       {le(1, 4), le(738947, 4), le(3652061, 4)}},
+      {"SECONDTIME", ORVEX_HOSTTYPE_ASCII, {bytesOf("00:00:00"), bytesOf("23:59:59"), std::nullopt},
+       {le(1, 4), le(86400, 4)}},
+      {"SECONDDATE", ORVEX_HOSTTYPE_ASCII, {bytesOf("2024-02-29 23:59:59"), std::nullopt}, {le(63845020800, 8)}},
+      {"LONGDATE", ORVEX_HOSTTYPE_ASCII, {bytesOf("2024-02-29 23:59:59.123456700"), std::nullopt},
+       {le(638450207991234568, 8)}},
   };
   const char* modes[] = {"RANDOM", "DETERMINISTIC"};
   const char* keys[] = {"CK_AES", "CK_ARIA"};
@@ -488,8 +298,9 @@ TEST_F(KeyAdministrationAgainstTheServer, EncryptedColumnsOfEachTypeTravelEncryp
       for (std::size_t i = 0; i < k.values.size(); ++i) {
         if (!k.values[i]) continue;
         Bytes value = *k.values[i];
-        if (!value.empty()) {
-          EXPECT_TRUE(serverFilesHold(deterministicCipherText(ariaKey, value, true)));
+        const Bytes& plain = k.plain.empty() ? value : k.plain[i];
+        if (!plain.empty()) {
+          EXPECT_TRUE(serverFilesHold(deterministicCipherText(ariaKey, plain, true))) << i;
         }
         std::int64_t length = static_cast<std::int64_t>(value.size());
         std::uint8_t none = 0;

@@ -1,5 +1,4 @@
-// The key operation a reply's options ask for, by its action; the
-// operations not built here answer runtime error 4 naming themselves.
+// The key operation a reply's options ask for, by its action.
 #include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
 #include "interfaces/orvex/impl/key_administration/key_operations.h"
 #include "zqt/base/bad_alloc.h"
@@ -27,11 +26,16 @@ ORVEX_Retcode KeyOperations::administer(const Session::KeyAdministrationRequest&
         return dropColumnEncryptionKey(r.keyId);
       case KeyAdministration::DropColumnEncryptionKeyMultiple:
         return dropColumnEncryptionKeyMultiple(r.keyName);
-      default:
-        setRuntimeError(RuntimeError::FEATURE_NOT_IMPLEMENTED, Session::keyAdministrationName(r.action),
-                        "connection", static_cast<std::int32_t>(0));
-        return ORVEX_NOT_OK;
+      case KeyAdministration::CreateNewClientKeypairVersion:
+        return createNewClientKeypairVersion(r.keyPairName, r.keyPairId, r.algorithm);
+      case KeyAdministration::GrantAccessColumnEncryptionKeyMultiple:
+        return grantAccessColumnEncryptionKeyMultiple(r.schemaName, r.keyName, r.keyPairName, r.algorithm);
+      case KeyAdministration::CreateNewColumnEncryptionKeyVersion:
+        return createNewColumnEncryptionKeyVersion(r.schemaName, r.keyName, r.algorithm);
+      case KeyAdministration::TransformColumns:
+        return transformColumns(r.schemaName, r.tableName, r.columns, r.primaryKeyColumns);
     }
+    return ORVEX_NOT_OK;
   } catch (const zqtc::bad_alloc&) {
     error().addMemoryAllocationFailed(1);
   } catch (const zqtc::exception& e) {

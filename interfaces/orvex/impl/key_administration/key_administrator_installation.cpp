@@ -31,10 +31,10 @@ class ProcessKeyAdministrator final : public Session::KeyAdministrator {
   }
   ClientEncryption::ColumnCipherRef columnCipher(const Session::KeyAdministrationCall& call,
                                                  const std::uint8_t* keyId, std::uint8_t flag,
-                                                 bool decrypting) noexcept override {
+                                                 ClientEncryption::CipherUse use) noexcept override {
     try {
       KeyOperations operations(call, ClientEncryption::ClientEncryptionKeyCache::getInstance());
-      return operations.columnCipher(keyId, flag, decrypting);
+      return operations.columnCipher(keyId, flag, use);
     } catch (...) {
       call.error.addMemoryAllocationFailed(1);
       return nullptr;

@@ -25,10 +25,15 @@
 #include "interfaces/orvex/impl/connection/key_administrator.h"
 #include "interfaces/orvex/impl/encryption/encryption_item.h"
 #include "interfaces/orvex/impl/encryption/key_cache.h"
+#include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
 #include "interfaces/orvex/impl/translators/owned_bytes.h"
 #include "interfaces/orvex/retcode.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
+
+namespace ORVEX {
+class ResultSet;
+}
 
 namespace ORVEX::KeyAdministration {
 
@@ -72,10 +77,10 @@ class KeyOperations final : public ClientEncryption::EncryptionItem {
   RSAKeyPairHandle retrievePublicKey(const EncodedString& name, UUIDHandle& keyPairId);
 
   // The column value cipher of the column key of `keyId` (16 bytes):
-  // random encryption with bit 0x02 of `flag`, else deterministic. Null
-  // with the error on the item.
+  // random encryption with bit 0x02 of `flag`, else deterministic; for
+  // `use`. Null with the error on the item.
   ClientEncryption::ColumnCipherRef columnCipher(const std::uint8_t* keyId, std::uint8_t flag,
-                                                 bool decrypting) noexcept;
+                                                 ClientEncryption::CipherUse use) noexcept;
 
   // ---- Client key pairs ----
 
@@ -101,6 +106,12 @@ class KeyOperations final : public ClientEncryption::EncryptionItem {
                                         const UUIDHandle& cekId, const EncodedString& keyPair,
                                         const UUIDHandle& keyPairId, const std::uint8_t* copy,
                                         std::size_t copyLength);
+  // The same, where a raised failure (but running out of memory) is one
+  // more failed statement.
+  ORVEX_Retcode sendKeyCopy(const EncodedString& key, const EncodedString& schema,
+                            const UUIDHandle& cekId, const EncodedString& keyPair,
+                            const UUIDHandle& keyPairId, const std::uint8_t* copy,
+                            std::size_t copyLength);
   ORVEX_Retcode dropColumnEncryptionKey(const zqtc::vector<std::uint8_t>& cekId);
   ORVEX_Retcode dropColumnEncryptionKeyMultiple(const EncodedString& name);
 
@@ -130,6 +141,51 @@ class KeyOperations final : public ClientEncryption::EncryptionItem {
                                    const zqtc::vector<Session::ColumnTransformationEntry>& columns,
                                    const zqtc::vector<EncodedString>& primaryKey);
 
+  // ---- Key rotation ----
+
+  // A new version of key pair `name` (its latest version `latestId`, which
+  // the key store holds): made here and registered, then a copy of every
+  // column key an older version (the reply's key id list) opens, for it.
+  ORVEX_Retcode createNewClientKeypairVersion(const EncodedString& name,
+                                              const zqtc::vector<std::uint8_t>& latestId,
+                                              const EncodedString& algorithm);
+  // A copy of every version of column key schema.key for key pair
+  // `keyPair`, each unwrapped with a local key pair.
+  ORVEX_Retcode grantAccessColumnEncryptionKeyMultiple(const EncodedString& schema,
+                                                       const EncodedString& key,
+                                                       const EncodedString& keyPair,
+                                                       const EncodedString& algorithm);
+  // A new version of column key schema.key, made here, registered through
+  // the first key-admin key pair and copied for every other key pair that
+  // holds a version; kept in the key cache once all of it succeeded.
+  ORVEX_Retcode createNewColumnEncryptionKeyVersion(const EncodedString& schema,
+                                                    const EncodedString& key,
+                                                    const EncodedString& algorithm);
+
+  // ---- Column re-encryption (column_reencryption.cpp) ----
+
+  // Moves the values of the columns' first names into their second ones
+  // through prepared statements of the connection (so they are decrypted
+  // and encrypted by their columns' ciphers), marking each row done in the
+  // third, in batches, then locks the table and finishes the change.
+  ORVEX_Retcode transformColumns(const EncodedString& schema, const EncodedString& table,
+                                 const zqtc::vector<Session::ColumnTransformationEntry>& columns,
+                                 const zqtc::vector<EncodedString>& primaryKey);
+
+  // ---- The transaction of key rotation (transaction_bracket.cpp) ----
+
+  // Auto-commit and DDL auto-commit off (commits first when auto-commit is
+  // off), the settings before in the two out values (not written when that
+  // commit fails): 0 or the failing step's code.
+  ORVEX_Retcode suspendAutoCommit(bool& savedAutoCommit, bool& savedDDLAutoCommit);
+  // Commits, then the settings back on that were on: 0 or the failing
+  // step's code.
+  ORVEX_Retcode restoreAutoCommit(bool autoCommit, bool ddlAutoCommit);
+  // The level before in `savedLevel`, then repeatable read (2).
+  ORVEX_Retcode switchToRepeatableRead(int& savedLevel);
+  // Sets `level` again; nothing for repeatable read.
+  ORVEX_Retcode restoreIsolationLevel(int level);
+
   // ---- What client-side encryption needs of its item ----
 
   Error& error() const noexcept override { return call_.error; }
@@ -148,8 +204,20 @@ class KeyOperations final : public ClientEncryption::EncryptionItem {
   // as `traceText` with its id and `name`; stops at the first failure.
   ORVEX_Retcode dropReplyKeys(const char* traceText, const EncodedString& name, DropFromCache drop);
   UUIDHandle uuidOf(const std::uint8_t* bytes) const;
+  // A key pair of the public key text (`length` bytes, a zero added).
+  RSAKeyPairHandle publicKeyPair(const void* text, std::size_t length) const;
   // A CipherKey of the decrypted bytes; the bytes are wiped.
   CipherKeyHandle cipherKeyOf(OwnedBytes& plain) const;
+  // The end of a rotation step that suspended auto-commit: its key id
+  // table dropped (when it was named), the settings back; a failure there
+  // after none before is reported with `report` and becomes the result.
+  ORVEX_Retcode endRotationStep(const zqtc::string& keyIdTable, bool autoCommit, bool ddlAutoCommit,
+                                ORVEX_Retcode result, CheckedRuntimeErrorIndex<const char*> report);
+  // The steps of transformColumns; each raises ERR_ORVEX_CSE_ALTER_TABLE_FAILED.
+  struct Transform;
+  std::int32_t transformNextBatch(Transform& t);
+  void transformRowBatch(Transform& t, ResultSet& rows);
+  std::int32_t finishClientsideEncryption(Transform& t);
 
   const Session::KeyAdministrationCall& call_;
   ClientEncryption::ClientEncryptionKeyCache& cache_;

@@ -22,27 +22,6 @@ namespace {
 constexpr std::size_t ID_TEXT_LENGTH = 32;
 constexpr std::size_t IDS_PER_EXECUTION = 10000;
 
-// A prepared statement of the connection, given back on every way out.
-class InternalPreparedStatement {
- public:
-  explicit InternalPreparedStatement(Session::StatementConnection& connection) noexcept
-      : connection_(connection) {
-    if (Session::StatementFactory* factory = Session::installedStatementFactory()) {
-      statement_ = factory->createPreparedStatement(connection);
-    }
-  }
-  ~InternalPreparedStatement() {
-    if (statement_ != nullptr) Session::installedStatementFactory()->releaseStatement(connection_, statement_);
-  }
-  InternalPreparedStatement(const InternalPreparedStatement&) = delete;
-  InternalPreparedStatement& operator=(const InternalPreparedStatement&) = delete;
-  PreparedStatement* get() const noexcept { return statement_; }
-
- private:
-  Session::StatementConnection& connection_;
-  PreparedStatement* statement_ = nullptr;
-};
-
 void appendQuoted(zqtc::string& out, const EncodedString& name) { out += quoteWith(name, '"'); }
 
 }  // namespace

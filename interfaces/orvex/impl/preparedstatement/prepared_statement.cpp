@@ -70,15 +70,7 @@ ResultSetMetaData* PreparedStatement::getResultSetMetaData() noexcept {
 }
 
 Conversion::ConnectionSettings PreparedStatement::translatorSettings() const noexcept {
-  const ConnectionScalarFields& f = connection().sessionSettings();
-  Conversion::ConnectionSettings settings;
-  settings.chopBlanks = f.chopBlanks;
-  settings.chopBlanksInput = f.chopBlanksInput;
-  settings.spaceOption = f.spaceOption;
-  settings.dataFormatVersion = f.dataFormatVersion;
-  settings.spatialTypes = f.spatialTypes;
-  settings.decimalSeparator = f.decimalPointSeparator;
-  return settings;
+  return connection().translatorSettings();
 }
 
 }  // namespace ORVEX

@@ -4,15 +4,18 @@
 // conversion dispatcher on request, as a result column's value is. After
 // the execution each bound OUT and IN OUT parameter takes its value in its
 // bound buffer the same way. A LOB output parameter's value is read through
-// its ReadLOB (prepared_statement_output_lobs.cpp).
+// its ReadLOB (prepared_statement_output_lobs.cpp); the value of a column
+// encrypted on the client is decrypted before its conversion.
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/conversion/data_conversion.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/preparedstatement/traced_parameter_binding.h"
 #include "interfaces/orvex/impl/resultset/column_field_length.h"
+#include "interfaces/orvex/impl/resultset/encrypted_value_conversion.h"
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/sql_type.h"
 #include "zqt/base/exception.h"
 
 namespace ORVEX {
@@ -105,7 +108,10 @@ bool PreparedStatement::locateOutputField(std::int32_t index, const std::uint8_t
       return false;
     }
     if (t->getMode() == Conversion::PARAMETER_MODE_IN) continue;
-    if (!columnFieldLength(t->getTypeCode(), field, available, length)) {
+    // A value encrypted on the client travels as a VARBINARY field.
+    const std::int32_t fieldType =
+        t->isEncrypted() ? std::int32_t{ORVEX_SQLTYPE_VARBINARY} : std::int32_t{t->getTypeCode()};
+    if (!columnFieldLength(fieldType, field, available, length)) {
       itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
       return false;
     }
@@ -166,8 +172,14 @@ ORVEX_Retcode PreparedStatement::convertOutputParameter(std::int32_t index, std:
   host.lengthIndicator = indicator;
   ORVEX_Retcode rc = ORVEX_NOT_OK;
   try {
-    rc = static_cast<ORVEX_Retcode>(Conversion::convertDatabaseToHostValue(
-        target->getTypeCode(), value, hostType, host, options));
+    if (const ClientEncryption::EncryptedColumn* encrypted = encryptedColumnOf(*target)) {
+      // Decrypted first, then converted as a value of its declared type.
+      rc = convertEncryptedField(*this, itemErrors(), c.getAllocator(), field, length, *encrypted,
+                                 target->getTypeCode(), value, hostType, host, options);
+    } else {
+      rc = static_cast<ORVEX_Retcode>(Conversion::convertDatabaseToHostValue(
+          target->getTypeCode(), value, hostType, host, options));
+    }
   } catch (const Conversion::OutputConversionException& e) {
     itemErrors().assign(e.error());
     rc = static_cast<ORVEX_Retcode>(e.returnCode());

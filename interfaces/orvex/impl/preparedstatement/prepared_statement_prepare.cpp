@@ -231,11 +231,14 @@ ORVEX_Retcode PreparedStatement::readParameterMetaData(const P::Part& part, Pars
     metadata.nullable = (d.options & ParameterDescriptor::NULLABLE) != 0;
     if (const std::uint8_t flag = descriptors.extensionFlag(i); (flag & 1) != 0) {
       // A parameter of a column encrypted on the client: its values are
-      // encrypted with the column key its descriptor names. Output
-      // parameters of such columns are not read.
-      const std::uint8_t* keyId = descriptors.extensionKeyId(i);
-      if (metadata.mode == Conversion::PARAMETER_MODE_IN && keyId != nullptr) {
-        metadata.cipher = c.columnCipher(keyId, flag, false, *this, itemErrors());
+      // encrypted with the column key its descriptor names, and an output
+      // value is decrypted with it.
+      namespace CE = ClientEncryption;
+      const CE::CipherUse use = metadata.mode == Conversion::PARAMETER_MODE_IN    ? CE::CipherUse::Encrypt
+                                : metadata.mode == Conversion::PARAMETER_MODE_OUT ? CE::CipherUse::Decrypt
+                                                                                  : CE::CipherUse::EncryptAndDecrypt;
+      if (const std::uint8_t* keyId = descriptors.extensionKeyId(i); keyId != nullptr) {
+        metadata.cipher = c.columnCipher(keyId, flag, use, *this, itemErrors());
       }
       if (metadata.cipher == nullptr) {
         if (!itemErrors().hasError()) {

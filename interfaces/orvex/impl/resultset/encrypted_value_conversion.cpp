@@ -54,7 +54,7 @@ bool frameWithLengthHeader(const Decrypter::Plaintext& plain, Conversion::OwnedB
 const ClientEncryption::EncryptedColumn* encryptedColumnOf(
     const Conversion::Translator& translator) noexcept {
   if (!translator.isEncrypted()) return nullptr;
-  return dynamic_cast<const ClientEncryption::EncryptedColumn*>(translator.cipher());
+  return translator.cipher()->encryptedColumn();
 }
 
 ORVEX_Retcode convertEncryptedField(const ConnectionItem& item, Error& error,

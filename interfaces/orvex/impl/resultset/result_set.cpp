@@ -331,6 +331,12 @@ void traceFigure(const ResultSet& r, const char* opener, const char* label, std:
 
 }  // namespace
 
+std::uint32_t ResultSet::getFetchedRows() const noexcept {
+  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::getFetchedRows");
+  traceFigure(*this, "::GET FETCHED ROWS: ", "ROWS:", m_rowsFetched, "");
+  return trace.returns(m_rowsFetched);
+}
+
 std::int64_t ResultSet::getServerProcessingTime() noexcept {
   MethodTraceScope trace(connection().traceRuntime(), "ResultSet::getServerProcessingTime");
   traceFigure(*this, "::GET SERVER PROCESSING TIME ", "TIME:", m_serverProcessingTime, " usec");

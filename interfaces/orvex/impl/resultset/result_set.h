@@ -161,7 +161,13 @@ class ResultSet final : public ConnectionItem,
   std::uint32_t getRowSetSize() noexcept;
   // Clears the error list; 0 when not valid; -1 while unknown.
   std::int64_t getResultCount() noexcept;
-  std::uint32_t getFetchedRows() const noexcept { return m_rowsFetched; }
+  // The rows the last fetch placed in the row set, as the application asks
+  // for them: traced ("::GET FETCHED ROWS: " with the cursor, the id and the
+  // address, then "ROWS:" and the count in the SQL trace; the count in the
+  // call trace).
+  std::uint32_t getFetchedRows() const noexcept;
+  // The same count untraced, for the library's own reads.
+  std::uint32_t fetchedRowCount() const noexcept { return m_rowsFetched; }
   bool isClosed() const noexcept { return m_closed; }
   bool isUpdatable() const noexcept;
   std::int32_t getRecordFormat() const noexcept { return m_recordFormat; }

@@ -13,9 +13,10 @@
 #include "interfaces/orvex/impl/resultset/row_set.h"
 #include "interfaces/orvex/impl/resultset/testing/result_set_fixture.h"
 #include "interfaces/orvex/impl/trace/testing/method_trace_doubles.h"
+#include "interfaces/orvex/impl/trace/text_printers.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
-#include "zqt/base/ostream.h"
 #include "interfaces/orvex/sql_type.h"
+#include "zqt/base/ostream.h"
 
 namespace ORVEX {
 namespace {
@@ -134,6 +135,33 @@ TEST(ResultSet, TracesTheLookAtTheWorkloadReplayContext) {
   EXPECT_NE(text.find("RESULT[0700000000000000:1] [" + address(q.r) + "]\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("<=" + address(&replay) + "\n"), std::string::npos) << text;
+}
+
+// The count behind the row set's rows affected is traced: in the SQL trace
+// with the cursor, the result set and the object, in the call trace as the
+// result.
+TEST(ResultSet, TracesTheFetchedRowCount) {
+  Query q(rows(1, 2), 2, 0);
+  ASSERT_EQ(q.r->next(), ORVEX_OK);
+  std::int32_t n = 0;
+  ASSERT_EQ(q.r->bindColumn(1, ORVEX_HOSTTYPE_INT4, &n, nullptr, 4, false), ORVEX_OK);
+  ASSERT_EQ(q.r->getRowSet()->fetch(), ORVEX_OK);
+  testing::StringTraceContext context;
+  testing::FakeTraceRuntime runtime(&context);
+  runtime.setLevelWord(traceLevelBits(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO) |
+                       traceLevelBits(TRACE_SHIFT_METHOD, TRACE_LEVEL_INFO));
+  q.owner.connection.tracing = &runtime;
+  EXPECT_EQ(q.r->getFetchedRows(), 1u);
+  q.owner.connection.tracing = nullptr;
+  const std::string text = context.text();
+  EXPECT_NE(text.find(">ResultSet::getFetchedRows\n"), std::string::npos) << text;
+  testing::CapturedStream cursor;
+  cursor.out() << q.r->getCursorName();
+  EXPECT_NE(text.find("\n::GET FETCHED ROWS: " + cursor.text() + " RESULT[0700000000000000:1] [" +
+                      address(q.r) + "]\nROWS:1\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("<=1\n"), std::string::npos) << text;
 }
 
 TEST(ResultSet, AFetchThatFindsNoFurtherRowEndsTheResult) {

@@ -103,8 +103,8 @@ ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bu
   });
   if (row == -1) {
     row = r.getDefaultRow();
-  } else if (r.getFetchedRows() > 0 &&
-             (row < r.getRowSetStart() || row >= r.getRowSetStart() + r.getFetchedRows())) {
+  } else if (r.fetchedRowCount() > 0 &&
+             (row < r.getRowSetStart() || row >= r.getRowSetStart() + r.fetchedRowCount())) {
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_ROWSET_POSITION,
                                  static_cast<std::int32_t>(row));
     return trace.returns(ORVEX_NOT_OK);

@@ -377,14 +377,7 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
-  const ConnectionScalarFields& f = connection_->sessionSettings();
-  Conversion::ConnectionSettings settings;
-  settings.chopBlanks = f.chopBlanks;
-  settings.chopBlanksInput = f.chopBlanksInput;
-  settings.spaceOption = f.spaceOption;
-  settings.dataFormatVersion = f.dataFormatVersion;
-  settings.spatialTypes = f.spatialTypes;
-  settings.decimalSeparator = f.decimalPointSeparator;
+  const Conversion::ConnectionSettings settings = connection_->translatorSettings();
   const Conversion::TranslatorItem item(*this, itemErrors(), connection_->getAllocator(), settings);
   const auto columns = static_cast<std::uint32_t>(part.getArgumentCount());
   for (std::uint32_t i = 0; i < columns; ++i) {
@@ -396,7 +389,8 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
         // A column encrypted on the client: its values are decrypted with
         // the column key its descriptor names.
         const std::uint8_t* keyId = part.getExtensionKeyId(column - 1);
-        if (keyId != nullptr) cipher = connection_->columnCipher(keyId, flag, true, *this, itemErrors());
+        if (keyId != nullptr) cipher = connection_->columnCipher(keyId, flag, ClientEncryption::CipherUse::Decrypt,
+                                                               *this, itemErrors());
         if (cipher == nullptr && itemErrors().hasError()) return trace.returns(ORVEX_NOT_OK);
       }
       Conversion::TranslatorRef translator =

@@ -7,17 +7,22 @@
 // bound OUT and IN OUT parameters filled by the execute;
 // data at execute; error 716 answered by a prepare of the text again; the
 // parameter metadata; the parse-information cache on and off; dates,
-// times and booleans there and back; every numeric type at its bounds
-// from each host type and from text; the method trace of the metadata
-// getters and the parameter trace. One server for the program.
+// times and booleans there and back; DECIMAL timestamps and the
+// trailing-blank report of the business-suite SQL mode; every numeric
+// type at its bounds from each host type and from text; the method trace
+// of the metadata getters and the parameter trace. One server for the
+// program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <regex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
@@ -26,6 +31,7 @@
 #include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "interfaces/orvex/orvex.h"
 #include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/hex_text.h"
 
 namespace ORVEX {
 namespace {
@@ -73,9 +79,11 @@ class PreparedStatementsAgainstTheServer : public ::testing::Test {
         << c->error().getErrorText();
     return c;
   }
-  ORVEX_PreparedStatement& prepared(const char* sql) {
-    ORVEX_PreparedStatement* p = connection_->createPreparedStatement();
-    EXPECT_NE(p, nullptr) << connection_->error().getErrorText();
+  // A statement prepared on `on` (null: connection_).
+  ORVEX_PreparedStatement& prepared(const char* sql, ORVEX_Connection* on = nullptr) {
+    if (on == nullptr) on = connection_;
+    ORVEX_PreparedStatement* p = on->createPreparedStatement();
+    EXPECT_NE(p, nullptr) << on->error().getErrorText();
     EXPECT_EQ(p->prepare(sql, UTF8), ORVEX_OK) << sql << ": " << p->error().getErrorText();
     return *p;
   }
@@ -88,10 +96,12 @@ class PreparedStatementsAgainstTheServer : public ::testing::Test {
     }
     connection_->releaseStatement(s);
   }
-  // The rows of `query`, columns as UTF-8 separated by "|" ("NULL" for null).
-  std::vector<std::string> rows(const char* query) {
+  // The rows of `query` on `on` (null: connection_), columns as UTF-8
+  // separated by "|" ("NULL" for null).
+  std::vector<std::string> rows(const char* query, ORVEX_Connection* on = nullptr) {
     std::vector<std::string> out;
-    ORVEX_Statement* s = connection_->createStatement();
+    if (on == nullptr) on = connection_;
+    ORVEX_Statement* s = on->createStatement();
     EXPECT_EQ(s->execute(query, UTF8), ORVEX_OK) << query << ": " << s->error().getErrorText();
     ORVEX_ResultSet* r = s->getResultSet();
     const int columns = r != nullptr ? r->getResultSetMetaData()->getColumnCount() : 0;
@@ -107,7 +117,7 @@ class PreparedStatementsAgainstTheServer : public ::testing::Test {
       }
       out.push_back(row);
     }
-    connection_->releaseStatement(s);
+    on->releaseStatement(s);
     return out;
   }
 
@@ -476,6 +486,9 @@ TEST_F(PreparedStatementsAgainstTheServer, PseudoIndexesAndUnsupportedCalls) {
   EXPECT_STREQ(p.error().getErrorText(), "Invalid column index (-11)");
   EXPECT_EQ(p.startBatch(), ORVEX_INVALID_OBJECT);
   EXPECT_EQ(p.getItabReader(), nullptr);
+  static_assert(std::is_same_v<decltype(p.getResultSetShm()), ORVEX_ResultSetShm*>);
+  static_assert(!std::is_default_constructible_v<ORVEX_ResultSetShm>);
+  EXPECT_EQ(p.getResultSetShm(), nullptr);
   std::int16_t index = 0;
   void* address = nullptr;
   EXPECT_EQ(p.nextParameterByIndex(index, address), ORVEX_NOT_OK);  // no data asked for
@@ -694,6 +707,181 @@ TEST_F(PreparedStatementsAgainstTheServer, DateTimeAndBooleanRoundTrips) {
   EXPECT_EQ(p.execute(), ORVEX_NOT_OK);
   EXPECT_EQ(p.error().getErrorCode(), -10411) << p.error().getErrorText();
   EXPECT_TRUE(rows("SELECT K FROM DT").empty());
+}
+
+// A DECIMAL bound to a date or time parameter is a timestamp of 14 digits,
+// YYYYMMDDHHMMSS, on a connection in the business-suite SQL mode:
+// TIMESTAMP, DATE, TIME, LONGDATE and SECONDDATE take the fields they hold,
+// whatever the sign and the scale. DAYDATE and SECONDTIME never take one,
+// and no type does outside the mode (runtime error 14); nothing reaches the
+// server then. The mode counts from the statement's prepare on, set by the
+// connect property or later.
+TEST_F(PreparedStatementsAgainstTheServer, DecimalTimestampsInTheBusinessSuiteMode) {
+  run(
+      {"CREATE TABLE DM (S TIMESTAMP, D DATE, T TIME, LD LONGDATE, SD SECONDDATE, "
+       "DD DAYDATE, ST SECONDTIME)"});
+  // Read back in the INTERNAL mode: the other writes dates and times in a
+  // form of its own.
+  ORVEX_Connection* internal = connection_;
+  internal->setAutoCommit(true);
+  ORVEX_Connection* corvid = connect("SQLMODE=TESSANCORVID;AUTOCOMMIT=1");
+  ASSERT_NE(corvid, nullptr);
+  ORVEX_PreparedStatement& p =
+      prepared("INSERT INTO DM (S, D, T, LD, SD) VALUES (?, ?, ?, ?, ?)", corvid);
+  struct Case {
+    std::int64_t indicator;  // 0x4000 in bits 16-31, then precision and scale
+    const char* packed;      // hex
+    const char* stored;      // S|D|T|LD|SD read back as UTF-8 text
+  };
+  const Case cases[] = {
+      {0x40000E00, "020240209123456C",  // DECIMAL(14,0): the first half is no digit
+       "2024-02-09 12:34:56.000000000|2024-02-09|12:34:56|2024-02-09 12:34:56.000000000|"
+       "2024-02-09 12:34:56"},
+      {0x40000E00, "099991231235959D",  // negative
+       "9999-12-31 23:59:59.000000000|9999-12-31|23:59:59|9999-12-31 23:59:59.000000000|"
+       "9999-12-31 23:59:59"},
+      {0x40000F03, "015821004000001C",  // DECIMAL(15,3) 15821004000.001
+       "1582-10-04 00:00:01.000000000|1582-10-04|00:00:01|1582-10-04 00:00:01.000000000|"
+       "1582-10-04 00:00:01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.packed);
+    run({"DELETE FROM DM"});
+    testing_support::Bytes packed = testing_support::unhex(c.packed);
+    std::int64_t indicator = c.indicator;
+    for (int column = 1; column <= 5; ++column) {
+      ASSERT_EQ(p.bindParameter(column, ORVEX_HOSTTYPE_DECIMAL, packed.data(), &indicator, 8),
+                ORVEX_OK);
+    }
+    ASSERT_EQ(p.execute(), ORVEX_OK) << p.error().getErrorText();
+    EXPECT_EQ(rows("SELECT S, D, T, LD, SD FROM DM"), std::vector<std::string>{c.stored});
+  }
+  run({"DELETE FROM DM"});
+  testing_support::Bytes packed = testing_support::unhex("020240209123456C");
+  std::int64_t indicator = 0x40000E00;
+  // The DECIMAL into `column` alone on `on`: the execute's result and error text.
+  const auto insert = [&](ORVEX_Connection* on, const char* column) {
+    SCOPED_TRACE(column);
+    ORVEX_PreparedStatement& q =
+        prepared((std::string("INSERT INTO DM (") + column + ") VALUES (?)").c_str(), on);
+    EXPECT_EQ(q.bindParameter(1, ORVEX_HOSTTYPE_DECIMAL, packed.data(), &indicator, 8), ORVEX_OK);
+    const ORVEX_Retcode rc = q.execute();
+    const std::string text = q.error().getErrorText();
+    on->releaseStatement(&q);
+    return std::make_pair(rc, text);
+  };
+  const std::string refused =
+      "Conversion not supported for parameter/column (1), source type "
+      "DECIMAL and target type ";
+  EXPECT_EQ(insert(corvid, "DD"), std::make_pair(ORVEX_NOT_OK, refused + "DAYDATE"));
+  EXPECT_EQ(insert(corvid, "ST"), std::make_pair(ORVEX_NOT_OK, refused + "SECONDTIME"));
+  const char* const outside[][2] = {
+      {"S", "TIMESTAMP"}, {"D", "DATE"}, {"T", "TIME"}, {"LD", "LONGDATE"}, {"SD", "SECONDDATE"}};
+  for (const auto& [column, type] : outside) {
+    EXPECT_EQ(insert(internal, column), std::make_pair(ORVEX_NOT_OK, refused + type));
+  }
+  EXPECT_TRUE(rows("SELECT S FROM DM").empty());
+  internal->setSQLMode(ORVEX_SQLMODE_TESSANCORVID);
+  EXPECT_EQ(insert(internal, "S"), std::make_pair(ORVEX_OK, std::string()));
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM DM"), std::vector<std::string>{"1"});
+}
+
+// The local time as "YYYY-MM-DD HH:MM:SS", by the C library.
+std::string localTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+// A connection that was ever in the business-suite SQL mode expects its
+// character values chopped of their trailing blanks, as the mode's own
+// logon does. Connected again outside the mode, or set to it after the
+// logon, it chops nothing, so a value ending in a blank is refused with
+// runtime error 210, whose report shows the connection as it is: its
+// modes, counts, connect properties and times (the connects, the close
+// and a session the server dropped).
+TEST_F(PreparedStatementsAgainstTheServer, TrailingBlankReportShowsTheConnection) {
+  run({"CREATE TABLE TB (V VARCHAR(10))"});
+  ORVEX_Connection* reader = connection_;
+  reader->setAutoCommit(true);
+  std::string value = "ab ";
+  std::int64_t length = 3;
+  // The report of an insert of the value on connection_; its groups: the
+  // init count, the initial connect, the last connect, the disconnect, the
+  // last communication error (the times to the second).
+  const auto report = [&](const char* mode, int modeSettings, const char* property) {
+    ORVEX_PreparedStatement& p = prepared("INSERT INTO TB VALUES (?)");
+    EXPECT_EQ(p.bindParameter(1, ORVEX_HOSTTYPE_UTF8, value.data(), &length, 16), ORVEX_OK);
+    EXPECT_EQ(p.execute(), ORVEX_NOT_OK);
+    const std::string got = p.error().getErrorText();
+    connection_->releaseStatement(&p);
+    const std::string time = R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)\.\d{3}000)";
+    const std::regex text(
+        std::string("Internal Error: BUG189280 Trailing blank not chopped as expected\n"
+                    "everCorvid: 1\nSQLMODE: ") +
+        mode + "\nsetSqlMode#: " + std::to_string(modeSettings) +
+        "\nconn.chop: 0\ntran.chop: 0\ninit#: (\\d+)\ninitial  connect at: " + time +
+        "\nlast \\[re\\]connect at: " + time + "\ndisconnect at: " + time +
+        "\nlastCommErr at: (?:" + time +
+        ")? \nconn.dfv: 8\nconn.prop.dfv: 2\nconn.prop.sqlmode: " + property +
+        "\nconn.prop.chop: 0\n7bit: 1\nparam index: 1\nCESU8 bytes: 3\nstr: \"ab \"\nhex:\n616220");
+    std::smatch m;
+    EXPECT_TRUE(std::regex_match(got, m, text)) << got;
+    std::vector<std::string> groups;
+    for (std::size_t i = 1; i < m.size(); ++i) groups.push_back(m[i].str());
+    return groups;
+  };
+
+  const std::string before = localTimeNow();
+  connection_ = connect("SQLMODE=TESSANCORVID;DATAFORMATSUPPORT=2;AUTOCOMMIT=1");
+  ASSERT_NE(connection_, nullptr);
+  ORVEX_PreparedStatement& p = prepared("INSERT INTO TB VALUES (?)");
+  ASSERT_EQ(p.bindParameter(1, ORVEX_HOSTTYPE_UTF8, value.data(), &length, 16), ORVEX_OK);
+  ASSERT_EQ(p.execute(), ORVEX_OK) << p.error().getErrorText();
+  EXPECT_EQ(rows("SELECT V FROM TB", reader), std::vector<std::string>{"ab"});
+  connection_->releaseStatement(&p);
+  const std::string connected = localTimeNow();
+  ASSERT_EQ(connection_->close(), ORVEX_OK) << connection_->error().getErrorText();
+  ORVEX_ConnectProperties properties;
+  properties.setProperty("DATAFORMATSUPPORT", "2");
+  properties.setProperty("CHOPBLANKSINPUT", "0");
+  ASSERT_EQ(connection_->connect(system_->hostList({"a"}).c_str(), "", kSystemUser, kSystemPassword,
+                                 properties),
+            ORVEX_OK)
+      << connection_->error().getErrorText();
+
+  const std::vector<std::string> outside = report("INTERNAL", 0, "null");
+  ASSERT_EQ(outside.size(), 5u);
+  EXPECT_EQ(outside[0], "2");  // the state resets of the construction and the close
+  EXPECT_LE(before, outside[1]);
+  EXPECT_LE(outside[1], connected);
+  EXPECT_LE(connected, outside[3]);   // the close
+  EXPECT_LE(outside[3], outside[2]);  // the second connect
+  EXPECT_LE(outside[2], localTimeNow());
+  EXPECT_EQ(outside[4], "");  // no communication error yet
+
+  // The server drops the session: the next request fails on it and the
+  // connection connects again, the error and the new connect recorded.
+  run({"PING CLOSE"});
+  ASSERT_TRUE(system_->waitForOpenSessions("a", 1));  // the reader's
+  ORVEX_Statement* ping = connection_->createStatement();
+  EXPECT_EQ(ping->execute("PING", UTF8), ORVEX_NOT_OK);
+  connection_->releaseStatement(ping);
+  const std::vector<std::string> dropped = report("INTERNAL", 0, "null");
+  ASSERT_EQ(dropped.size(), 5u);
+  EXPECT_EQ(dropped[0], outside[0]);
+  EXPECT_EQ(dropped[1], outside[1]);
+  EXPECT_EQ(dropped[3], outside[3]);
+  EXPECT_LE(outside[2], dropped[4]);
+  EXPECT_LE(dropped[4], dropped[2]);  // the reconnect after it
+  EXPECT_LE(dropped[2], localTimeNow());
+
+  connection_->setSQLMode(ORVEX_SQLMODE_TESSANCORVID);
+  EXPECT_EQ(report("TESSANCORVID", 1, "TESSANCORVID"), dropped);
+  EXPECT_EQ(rows("SELECT V FROM TB", reader), std::vector<std::string>{"ab"});
 }
 
 TEST_F(PreparedStatementsAgainstTheServer, DecimalAndFixedPointRoundTripsAtTheirBoundaries) {

@@ -2,8 +2,9 @@
 // meet.
 //
 // ORVEX::TraceContext is what trace code holds to reach the calling
-// thread's trace stream: the trace writer implements it, and so will the
-// environment. ORVEX::TraceRuntime is what the trace needs of the client
+// thread's trace stream: the trace writer implements it (tests supply
+// doubles); callers test the trace switches or the level word themselves
+// before they ask for a stream. ORVEX::TraceRuntime is what the trace needs of the client
 // runtime that owns the writer, the settings and the thread streams; the
 // runtime implements it, tests supply doubles.
 //

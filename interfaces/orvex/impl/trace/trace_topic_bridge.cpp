@@ -1,7 +1,6 @@
 #include "interfaces/orvex/impl/trace/trace_topic_bridge.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "basisclient/diagnose/trace_stream.h"
 #include "basisclient/diagnose/trace_topic.h"
@@ -9,6 +8,7 @@
 #include "interfaces/orvex/impl/trace/trace_context.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "zqt/base/ostream.h"
+#include "zqt/base/time_date.h"
 
 namespace ORVEX {
 namespace {
@@ -20,19 +20,10 @@ char letterOf(std::int32_t level) noexcept {
   return level >= -3 && level <= 7 ? kLetters[level + 3] : '?';
 }
 
-// The civil date of `days` since 1970-01-01 (proleptic Gregorian).
-void civilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) noexcept {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-  const unsigned yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const unsigned monthIndex = (5 * dayOfYear + 2) / 153;
-  day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
-  month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-  year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
-}
+// The last day number the template library's date conversion takes
+// (10000-01-01); later days are its date error.
+constexpr std::int64_t LAST_CONVERTED_DAY = 2932897;
+constexpr std::int64_t MICROS_PER_DAY = 86400000000;
 
 }  // namespace
 
@@ -50,26 +41,40 @@ TraceOrvexWrapper::~TraceOrvexWrapper() { Diagnose::takeTraceOutputHandler().res
 
 void TraceOrvexWrapper::formatPrefix(std::uint64_t timeMicros, std::int32_t level,
                                      char (&prefix)[PREFIX_SIZE]) noexcept {
-  const std::int64_t local =
-      static_cast<std::int64_t>(timeMicros) + System::cachedLocalTimeOffsetMicros();
-  const std::int64_t micros = ((local % 1000000) + 1000000) % 1000000;
-  const std::int64_t seconds = (local - micros) / 1000000;
-  const std::int64_t secondOfDay = ((seconds % 86400) + 86400) % 86400;
-  const std::int64_t days = (seconds - secondOfDay) / 86400;
-  std::int64_t year = 0;
-  unsigned month = 0;
-  unsigned day = 0;
-  civilFromDays(days, year, month, day);
-  // Composed in room for any year, then cut to the prefix (29 characters
-  // for the years 0 to 9999).
-  char text[96] = {};
-  std::snprintf(
-      text, sizeof text, " %04lld-%02u-%02u %02lld:%02lld:%02lld.%06lld %c",
-      static_cast<long long>(year), month, day, static_cast<long long>(secondOfDay / 3600),
-      static_cast<long long>(secondOfDay / 60 % 60), static_cast<long long>(secondOfDay % 60),
-      static_cast<long long>(micros), letterOf(level));
-  std::memcpy(prefix, text, PREFIX_SIZE - 1);
-  prefix[PREFIX_SIZE - 1] = '\0';
+  // The local day and the microsecond within it, by arithmetic that cannot
+  // overflow for any time and offset.
+  const std::int64_t offset = System::cachedLocalTimeOffsetMicros();
+  std::int64_t days =
+      static_cast<std::int64_t>(timeMicros / MICROS_PER_DAY) + offset / MICROS_PER_DAY;
+  std::int64_t ofDay =
+      static_cast<std::int64_t>(timeMicros % MICROS_PER_DAY) + offset % MICROS_PER_DAY;
+  if (ofDay < 0) {
+    ofDay += MICROS_PER_DAY;
+    --days;
+  } else if (ofDay >= MICROS_PER_DAY) {
+    ofDay -= MICROS_PER_DAY;
+    ++days;
+  }
+  const std::int64_t micros = ofDay % 1000000;
+  const std::int64_t secondOfDay = ofDay / 1000000;
+  char date[24] = "\?\?\?\?-\?\?-\?\?";
+  // A day the date conversion refuses (a clock past the year 10000 or
+  // before 1970) keeps its time of day but shows no date: the trace never
+  // reports a failure to the code that writes an entry.
+  if (days >= 0 && days <= LAST_CONVERTED_DAY) {
+    std::uint16_t year = 0;
+    std::uint16_t month = 0;
+    std::uint16_t day = 0;
+    zqtc::time_date::to_ymd(static_cast<std::uint32_t>(days), year, month, day);
+    std::snprintf(date, sizeof date, "%04u-%02u-%02u", unsigned{year}, unsigned{month},
+                  unsigned{day});
+  }
+  // 29 characters, 30 for the year 10000: always within the prefix.
+  const int n = std::snprintf(
+      prefix, PREFIX_SIZE, " %s %02lld:%02lld:%02lld.%06lld %c", date,
+      static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60),
+      static_cast<long long>(secondOfDay % 60), static_cast<long long>(micros), letterOf(level));
+  if (n < 0) prefix[0] = '\0';
 }
 
 void TraceOrvexWrapper::writeLine(zqtc::ostream& out, const char* prefix, const char* component,

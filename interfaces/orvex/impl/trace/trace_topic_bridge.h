@@ -33,7 +33,7 @@ class TraceContext;
 
 class TraceOrvexWrapper {
  public:
-  // The prefix of a line: 29 characters and a NUL.
+  // The prefix of a line: 29 characters (30 in the year 10000) and a NUL.
   static constexpr std::size_t PREFIX_SIZE = 32;
 
   // Installs the handler that writes through `writer` (null: the handler
@@ -59,7 +59,9 @@ class TraceOrvexWrapper {
                          const char* file, std::int32_t line, const char* text);
 
   // The prefix of an entry at `timeMicros` (UTC) and `level`, with the
-  // process's local time offset applied, into `prefix`.
+  // process's local time offset applied, into `prefix`. The date comes from
+  // the template library's date conversion; a local day it refuses (after
+  // 10000-01-01, or before 1970) shows question marks in place of the date.
   static void formatPrefix(std::uint64_t timeMicros, std::int32_t level,
                            char (&prefix)[PREFIX_SIZE]) noexcept;
 

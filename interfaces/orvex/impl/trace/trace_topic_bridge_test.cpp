@@ -68,8 +68,27 @@ TEST(TraceTopicBridge, PrefixesAgainstTheCalendar) {
         std::uint64_t{253402300799999999}}) {
     char prefix[TraceOrvexWrapper::PREFIX_SIZE];
     TraceOrvexWrapper::formatPrefix(micros, 5, prefix);
-    EXPECT_EQ(std::string(prefix), referencePrefix(micros, 'd')) << micros;
-    EXPECT_EQ(std::string(prefix).size(), 29u);
+    const std::string expected = referencePrefix(micros, 'd');
+    EXPECT_EQ(std::string(prefix), expected) << micros;
+    // 29 characters; 30 where the local time is already in the year 10000.
+    EXPECT_EQ(std::string(prefix).size(), expected[5] == '-' ? 29u : 30u);
+  }
+  // The last day of the date conversion, 10000-01-01, has a five-digit year.
+  const std::int64_t lastDay = std::int64_t{2932897} * 86400000000 + 43200123456;
+  const auto lastDayMicros =
+      static_cast<std::uint64_t>(lastDay - System::cachedLocalTimeOffsetMicros());
+  char last[TraceOrvexWrapper::PREFIX_SIZE];
+  TraceOrvexWrapper::formatPrefix(lastDayMicros, 1, last);
+  EXPECT_EQ(std::string(last), referencePrefix(lastDayMicros, 'e'));
+  EXPECT_EQ(std::string(last), " 10000-01-01 12:00:00.123456 e");
+  // A later day, up to the largest time, keeps its time of day without a
+  // date and never raises out of the trace.
+  for (std::uint64_t micros :
+       {lastDayMicros + 86400000000, ~std::uint64_t{0}, std::uint64_t{1} << 63}) {
+    char prefix[TraceOrvexWrapper::PREFIX_SIZE];
+    TraceOrvexWrapper::formatPrefix(micros, 5, prefix);
+    const std::string expected = referencePrefix(micros % 86400000000 + 86400000000, 'd');
+    EXPECT_EQ(std::string(prefix), " \?\?\?\?-\?\?-\?\?" + expected.substr(11)) << micros;
   }
   const std::string letters = ".n?fewiadAD";
   for (std::int32_t level = -3; level <= 7; ++level) {

@@ -226,10 +226,27 @@ TEST_F(CharacterFields, AppendingNeedsTheLastValueInTheLongForm) {
   EXPECT_EQ(h.part.usedLength, 0u);
 }
 
+// The connection's facts as the report asks for them, each telling.
+class ReportedConnection final : public ConnectionDiagnosticsSource {
+ public:
+  ConnectionDiagnostics connectionDiagnostics() const noexcept override {
+    ConnectionDiagnostics d;
+    d.sqlModeName = "ORACLE";
+    d.setSqlModeCount = 3;
+    d.initCount = 2;
+    d.initialConnect = {1, 2024, 2, 5, 9, 8, 7, 6, 5};
+    d.lastConnect = {1, 2024, 12, 1, 31, 23, 59, 58, 999};
+    // the disconnect and the communication error never happened
+    d.propertyDataFormatSupport = "4";
+    d.propertySqlMode = "ORACLE";
+    return d;
+  }
+};
+
 TEST_F(CharacterFields, TrailingBlankCheck) {
   TranslatorFixture f;
   f.settings.chopBlanksInput = true;  // the connection's flag; the translator's is off
-  f.settings.diagnostics.sqlModeName = "INTERNAL";
+  f.settings.dataFormatVersion = 4;
   Translator t(9, meta(), f.item);
   const Bytes value = unhex("616220");
   EXPECT_EQ(
@@ -237,10 +254,34 @@ TEST_F(CharacterFields, TrailingBlankCheck) {
                                           value.data() + 3, true, false, false, true),
       ORVEX_NOT_OK);
   EXPECT_EQ(f.lastRuntimeError(), 210);
-  const std::string text = f.lastErrorText();
-  EXPECT_NE(text.find("\nconn.chop: 1\ntran.chop: 0\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nCESU8 bytes: 3\nstr: \"ab \"\nhex:\n616220"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nparam index: 9\n"), std::string::npos) << text;
+  const std::string report =
+      "Internal Error: BUG189280 Trailing blank not chopped as expected\n"
+      "everCorvid: 0\nSQLMODE: INTERNAL\nsetSqlMode#: 0\nconn.chop: 1\ntran.chop: 0\n"
+      "init#: 0\ninitial  connect at: \nlast [re]connect at: \ndisconnect at: \n"
+      "lastCommErr at:  \nconn.dfv: 4\nconn.prop.dfv: null\nconn.prop.sqlmode: null\n"
+      "conn.prop.chop: null\n7bit: 1\nparam index: 9\nCESU8 bytes: 3\nstr: \"ab \"\n"
+      "hex:\n616220";
+  EXPECT_EQ(f.lastErrorText(), report);
+  // The connection's own facts, and the flag that it was ever in the
+  // business-suite mode, which alone makes the check apply.
+  const ReportedConnection connection;
+  f.settings.diagnostics = &connection;
+  f.settings.chopBlanksInput = false;
+  f.settings.everBusinessSuiteMode = true;
+  EXPECT_EQ(
+      GenericTranslator::addCharacterData(t, f.part, f.item, SourceEncoding::UTF8, value.data(),
+                                          value.data() + 3, true, false, false, true),
+      ORVEX_NOT_OK);
+  EXPECT_NE(f.lastErrorText().find(
+                "\neverCorvid: 1\nSQLMODE: ORACLE\nsetSqlMode#: 3\nconn.chop: 0\ntran.chop: 0\n"
+                "init#: 2\ninitial  connect at: 2024-02-09 08:07:06.005000\n"
+                "last [re]connect at: 2024-12-31 23:59:58.999000\ndisconnect at: \n"
+                "lastCommErr at:  \nconn.dfv: 4\nconn.prop.dfv: 4\nconn.prop.sqlmode: ORACLE\n"
+                "conn.prop.chop: null\n7bit: 1\n"),
+            std::string::npos)
+      << f.lastErrorText();
+  f.settings.everBusinessSuiteMode = false;
+  f.settings.chopBlanksInput = true;
   // The value is not left in the row.
   EXPECT_EQ(f.part.usedLength + f.part.currentHeaderLength + f.part.currentDataLength, 0u);
   // Long values: 199 bytes quoted, 200 in hexadecimal, line feeds every 16.

@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "interfaces/orvex/impl/trace/code_printers.h"
+#include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/ostream.h"
+#include "zqt/base/streambuf.h"
 
 namespace ORVEX::Conversion::GenericTranslator {
 
@@ -21,6 +24,22 @@ void pieceRefused(const Translator& translator, const TranslatorItem& item, std:
   item.setRuntimeError<std::int32_t, const char*>(
       RuntimeError::CONVERSION_FAILED, translator.indexArgument(), printHostTypeName(hostType));
 }
+
+// The text printTimestamp writes of a time, zero-terminated (empty when
+// the time is not valid), made without allocating.
+class TimestampText final : private zqtc::basic_streambuf<char> {
+ public:
+  explicit TimestampText(const TraceTimeRecord& time) {
+    setp(text_, text_ + sizeof text_ - 1);
+    zqtc::ostream out(this);
+    printTimestamp(out, time);
+    *pptr() = 0;
+  }
+  const char* c_str() const noexcept { return text_; }
+
+ private:
+  char text_[sizeof "YYYY-MM-DD HH:MM:SS.mmm000"] = {};
+};
 
 // The address of `length` more bytes of the last value of the row, with
 // its 32-bit length raised; null (error 67 or 32, nothing written) when
@@ -167,8 +186,8 @@ bool checkTrailingBlankChopped(const Translator& translator, const TranslatorIte
                                const std::uint8_t* converted, std::uint64_t length, SourceEncoding,
                                const std::uint8_t*, const std::uint8_t*, bool sevenBit) {
   const ConnectionSettings& settings = item.settings();
-  const bool applies = settings.diagnostics.everBusinessSuiteMode || settings.chopBlanksInput ||
-                       translator.getChopBlanksInput();
+  const bool applies =
+      settings.everBusinessSuiteMode || settings.chopBlanksInput || translator.getChopBlanksInput();
   if (!applies || length == 0 || converted[length - 1] != 0x20) return false;
   // The value text (the converted bytes are those the source gives again):
   // whole up to 200 bytes, else its first 199 bytes and "...".
@@ -199,14 +218,19 @@ bool checkTrailingBlankChopped(const Translator& translator, const TranslatorIte
     h += 3;
   }
   hexText[h] = 0;
-  const ConnectionDiagnostics& d = settings.diagnostics;
+  const ConnectionDiagnostics d = settings.diagnostics != nullptr
+                                      ? settings.diagnostics->connectionDiagnostics()
+                                      : ConnectionDiagnostics{};
+  const TimestampText initialConnect(d.initialConnect), lastConnect(d.lastConnect),
+      disconnect(d.disconnect), lastCommunicationError(d.lastCommunicationError);
   item.setRuntimeError<std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t,
                        std::int32_t, const char*, const char*, const char*, const char*,
                        std::int32_t, const char*, const char*, const char*, std::int32_t,
                        std::int32_t, std::int32_t, const char*, const char*>(
-      RuntimeError::TRAILING_BLANK_NOT_CHOPPED, d.everBusinessSuiteMode ? 1 : 0, d.sqlModeName,
-      d.setSqlModeCount, settings.chopBlanksInput ? 1 : 0, translator.getChopBlanksInput() ? 1 : 0,
-      d.initCount, d.initialConnectAt, d.lastConnectAt, d.disconnectAt, d.lastCommunicationErrorAt,
+      RuntimeError::TRAILING_BLANK_NOT_CHOPPED, settings.everBusinessSuiteMode ? 1 : 0,
+      d.sqlModeName, d.setSqlModeCount, settings.chopBlanksInput ? 1 : 0,
+      translator.getChopBlanksInput() ? 1 : 0, d.initCount, initialConnect.c_str(),
+      lastConnect.c_str(), disconnect.c_str(), lastCommunicationError.c_str(),
       settings.dataFormatVersion, d.propertyDataFormatSupport, d.propertySqlMode,
       d.propertyChopBlanksInput, sevenBit ? 1 : 0, translator.indexArgument(),
       static_cast<std::int32_t>(length), text, hexText);

@@ -12,9 +12,14 @@
 
 namespace ORVEX::ClientEncryption {
 
+class EncryptedColumn;
+
 class Cipher {
  public:
   virtual ~Cipher() = default;
+
+  // The decryption side of the cipher, when it has one.
+  virtual const EncryptedColumn* encryptedColumn() const noexcept { return nullptr; }
 
   // True for an asymmetric (public-key) cipher.
   virtual bool isAsymmetric() const noexcept = 0;
@@ -32,5 +37,10 @@ class Cipher {
 };
 
 using ColumnCipherRef = std::shared_ptr<const Cipher>;
+
+// What a parameter or column does with its values: an IN parameter
+// encrypts them, a result column or OUT parameter decrypts them, an IN OUT
+// parameter does both.
+enum class CipherUse : std::uint8_t { Encrypt, Decrypt, EncryptAndDecrypt };
 
 }  // namespace ORVEX::ClientEncryption

@@ -19,6 +19,16 @@ class OwnedBytes {
         block_(std::exchange(other.block_, nullptr)),
         data_(std::exchange(other.data_, nullptr)),
         length_(std::exchange(other.length_, 0)) {}
+  OwnedBytes& operator=(OwnedBytes&& other) noexcept {
+    if (this != &other) {
+      reset();
+      allocator_ = std::exchange(other.allocator_, nullptr);
+      block_ = std::exchange(other.block_, nullptr);
+      data_ = std::exchange(other.data_, nullptr);
+      length_ = std::exchange(other.length_, 0);
+    }
+    return *this;
+  }
   ~OwnedBytes() { reset(); }
 
   // A new block of `length` bytes (at least one byte is taken); false (the

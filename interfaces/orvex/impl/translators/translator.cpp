@@ -747,11 +747,36 @@ Translator::Retcode Translator::addEncryptedValue(ParametersPart& part, const Tr
 Translator::Retcode Translator::putEncryptedNullValue(ParametersPart& part, const char*,
                                                       const TranslatorItem& item) {
   if (getEncryptionType() == 1) {
+    // The NULL value of the type where its values are encrypted bare, else
+    // the null marker 0 alone.
     static const std::uint8_t ones[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    static const std::uint8_t decimalNull[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x70};
     static const std::uint8_t marker[1] = {0};
-    if (typeCode_ == ORVEX_SQLTYPE_REAL) return encryptAndAddData(part, item, ones, 4);
-    if (typeCode_ == ORVEX_SQLTYPE_DOUBLE) return encryptAndAddData(part, item, ones, 8);
-    return encryptAndAddData(part, item, marker, 1);
+    std::uint8_t value[8];
+    const auto littleEndian = [&](std::uint64_t number, std::uint32_t width) {
+      for (std::uint32_t i = 0; i < width; ++i) value[i] = static_cast<std::uint8_t>(number >> (8 * i));
+      return encryptAndAddData(part, item, value, width);
+    };
+    switch (typeCode_) {
+      case ORVEX_SQLTYPE_REAL:
+        return encryptAndAddData(part, item, ones, 4);
+      case ORVEX_SQLTYPE_DOUBLE:
+        return encryptAndAddData(part, item, ones, 8);
+      case ORVEX_SQLTYPE_DECIMAL:
+        return encryptAndAddData(part, item, decimalNull, sizeof decimalNull);
+      case ORVEX_SQLTYPE_BOOLEAN:
+        return littleEndian(1, 1);
+      case ORVEX_SQLTYPE_LONGDATE:
+        return littleEndian(3155380704000000001ULL, 8);
+      case ORVEX_SQLTYPE_SECONDDATE:
+        return littleEndian(315538070401ULL, 8);
+      case ORVEX_SQLTYPE_DAYDATE:
+        return littleEndian(3652062, 4);
+      case ORVEX_SQLTYPE_SECONDTIME:
+        return littleEndian(86402, 4);
+      default:
+        return encryptAndAddData(part, item, marker, 1);
+    }
   }
   const std::int32_t added =
       part.addParameter(ORVEX_SQLTYPE_VARBINARY | ORVEX_SQLTYPE_NULL_BIT, 0, false);

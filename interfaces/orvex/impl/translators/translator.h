@@ -323,7 +323,8 @@ class Translator : public ValueMetaData {
                             const std::uint8_t* value, std::uint64_t length);
   // The NULL of an encrypted column as an open field: random encryption
   // encrypts the type's NULL form (a 0 marker byte; REAL 4 and DOUBLE 8
-  // bytes FF); deterministic encryption is the field 141 without data (a
+  // bytes FF; DECIMAL, BOOLEAN and the four date and time types their
+  // NULL value); deterministic encryption is the field 141 without data (a
   // field already open: error 33). 0, 5 or 1.
   Retcode putEncryptedNullValue(ParametersPart& part, const char* hostTypeName,
                                 const TranslatorItem& item);

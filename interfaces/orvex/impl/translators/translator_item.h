@@ -13,6 +13,7 @@
 #include "interfaces/orvex/impl/error/connection_item.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/trace/error_trace_runtime.h"
+#include "interfaces/orvex/impl/trace/id_printers.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX {
@@ -23,20 +24,37 @@ namespace ORVEX::Conversion {
 
 class WriteLOB;
 
-// The connection facts that the error 210 report (a trailing blank left in
-// a value that should have been chopped) shows; texts are never null.
+// The facts of a connection that the report of runtime error 210 (a
+// trailing blank left in a value that should have been chopped) shows.
+// Texts are never null; a time the connection has not recorded yet is not
+// valid and shows as nothing.
 struct ConnectionDiagnostics {
-  bool everBusinessSuiteMode = false;  // the connection was ever in that SQL mode
   const char* sqlModeName = "INTERNAL";
   std::int32_t setSqlModeCount = 0;
   std::int32_t initCount = 0;
-  const char* initialConnectAt = "";
-  const char* lastConnectAt = "";
-  const char* disconnectAt = "";
-  const char* lastCommunicationErrorAt = "";
+  TraceTimeRecord initialConnect{};
+  TraceTimeRecord lastConnect{};
+  TraceTimeRecord disconnect{};
+  TraceTimeRecord lastCommunicationError{};
+  // The connect properties DATAFORMATSUPPORT, SQLMODE and CHOPBLANKSINPUT
+  // as text, "null" when not set.
   const char* propertyDataFormatSupport = "null";
   const char* propertySqlMode = "null";
   const char* propertyChopBlanksInput = "null";
+};
+
+// The connection, asked for its diagnostics only when a report is made
+// (under its lock, like every translator call); the texts stay valid until
+// the connection's settings change.
+class ConnectionDiagnosticsSource {
+ public:
+  virtual ConnectionDiagnostics connectionDiagnostics() const noexcept = 0;
+
+ protected:
+  ConnectionDiagnosticsSource() = default;
+  ConnectionDiagnosticsSource(const ConnectionDiagnosticsSource&) = default;
+  ConnectionDiagnosticsSource& operator=(const ConnectionDiagnosticsSource&) = default;
+  ~ConnectionDiagnosticsSource() = default;
 };
 
 // The connection settings a translator reads when it is created or used.
@@ -47,8 +65,10 @@ struct ConnectionSettings {
   char decimalSeparator = '.';   // DECIMALPOINTSEPARATOR's first character
   std::int32_t dataFormatVersion = 8;
   std::int32_t spatialTypes = 0;  // SPATIALTYPES: 0, 1 or 2 (spatialTypesSetting)
-  bool businessSuiteMode = false;  // the SQL mode is the business-suite mode
-  ConnectionDiagnostics diagnostics;
+  bool businessSuiteMode = false;      // the SQL mode is the business-suite mode
+  bool everBusinessSuiteMode = false;  // the connection was ever in that SQL mode
+  // Null: the report shows the defaults of ConnectionDiagnostics.
+  const ConnectionDiagnosticsSource* diagnostics = nullptr;
 };
 
 // The SPATIALTYPES setting of a connect property value: "2" gives 2,

@@ -113,6 +113,21 @@ class RecordingStatementConnection : public StatementConnection {
   int getTransactionStatus() const override { return transactionStatus; }
   int getTransactionIsolation() const override { return isolationLevel; }
   ORVEX_Retcode rollback() override { return answered(own, "rollback"); }
+  ORVEX_Retcode commit() override { return answered(own, "commit"); }
+  void setAutoCommitForKeyAdministration(bool on) noexcept override {
+    record(on ? "autocommit on" : "autocommit off");
+  }
+  bool isDDLAutocommit() const noexcept override { return ddlAutocommit; }
+  ORVEX_Retcode setDDLAutocommit(bool on) noexcept override {
+    const ORVEX_Retcode rc = answered(own, on ? "ddl autocommit on" : "ddl autocommit off");
+    if (rc == ORVEX_OK) ddlAutocommit = on;
+    return rc;
+  }
+  ORVEX_Retcode setIsolationLevelForKeyAdministration(int level) noexcept override {
+    const ORVEX_Retcode rc = answered(own, "isolation " + std::to_string(level));
+    if (rc == ORVEX_OK) isolationLevel = level;
+    return rc;
+  }
   void onDDL() noexcept override { record("onDDL"); }
   void onCommit() noexcept override { record("onCommit"); }
   void onRollback() noexcept override { record("onRollback"); }
@@ -257,6 +272,7 @@ class RecordingStatementConnection : public StatementConnection {
   std::uint64_t transactionNumber = 0;
   int transactionStatus = 0;
   int isolationLevel = 1;
+  bool ddlAutocommit = true;
   bool routeDirectExecute = false;
   std::uint32_t cursorCounter = 0;
   ConnectionScalarFields settings;

@@ -76,7 +76,10 @@ Translator::Retcode BooleanTranslator::addDataToParametersPart(ParametersPart& p
       if (rc == ORVEX_OK) part.finishField();
       return rc;
     }
-    return addEncryptedValue(part, item, &value, 1);
+    // The boolean byte alone, under either kind of encryption.
+    const Retcode rc = encryptAndAddData(part, item, &value, 1);
+    if (rc == ORVEX_OK) part.finishField();
+    return rc;
   }
   const std::int32_t added = part.addParameter(BOOLEAN_TYPE_CODE, 1, false);
   if (added == Communication::Protocol::PartStatus::BUFFER_FULL) return ORVEX_BUFFER_FULL;

@@ -195,6 +195,11 @@ TEST(BooleanTranslator, RoomEncryptionAndRefusedHosts) {
   Boolean e(256, cipher);
   ASSERT_EQ(e.t->translateInput(e.f.part, e.f.item, std::int32_t{7}), ORVEX_OK);
   EXPECT_EQ(cipher->lastPlaintext, Bytes({2}));
+  // Random encryption too encrypts the boolean byte alone.
+  auto random = std::make_shared<TestCipher>(1);
+  Boolean r1(256, random);
+  ASSERT_EQ(r1.t->translateInput(r1.f.part, r1.f.item, std::int32_t{0}), ORVEX_OK);
+  EXPECT_EQ(random->lastPlaintext, Bytes({0}));
   e.f.resetPart();
   const std::int64_t five = 5;
   EXPECT_EQ(e.t->translateAsciiInput(e.f.part, e.f.item, "maybe", &five, 5, false, false),

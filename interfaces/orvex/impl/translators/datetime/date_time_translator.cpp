@@ -176,7 +176,13 @@ bool AbstractDateTimeTranslator::decimalToDigits(const TranslatorItem& item, con
 Translator::Retcode AbstractDateTimeTranslator::addBytesToParametersPart(
     ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
     const std::uint8_t* bytes, std::uint32_t count) {
-  if (isEncrypted()) return addEncryptedValue(part, item, bytes, count);
+  if (isEncrypted()) {
+    // The value's bytes alone, under either kind of encryption: a NULL is
+    // the type's NULL value.
+    const Retcode rc = encryptAndAddData(part, item, bytes, count);
+    if (rc == ORVEX_OK) part.finishField();
+    return rc;
+  }
   const std::int32_t added = part.addParameter(getTypeCode(), count, false);
   if (added == Communication::Protocol::PartStatus::BUFFER_FULL) return ORVEX_BUFFER_FULL;
   if (added != Communication::Protocol::PartStatus::OK) {

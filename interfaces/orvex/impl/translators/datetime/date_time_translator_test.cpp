@@ -302,6 +302,11 @@ TEST(DateTimeTranslator, RoomOpenFieldsAndEncryption) {
   DateTime e(ORVEX_SQLTYPE_DAYDATE, false, 256, cipher);
   ASSERT_EQ(e.t->translateInput(e.f.part, e.f.item, OdbcDate{1, 1, 1}), ORVEX_OK);
   EXPECT_EQ(cipher->lastPlaintext, Bytes({1, 0, 0, 0}));
+  // Random encryption too encrypts the value's bytes alone.
+  auto random = std::make_shared<TestCipher>(1);
+  DateTime r(ORVEX_SQLTYPE_SECONDDATE, false, 256, random);
+  ASSERT_EQ(r.t->translateInput(r.f.part, r.f.item, OdbcTimestamp{1, 1, 1, 0, 0, 1, 0}), ORVEX_OK);
+  EXPECT_EQ(random->lastPlaintext, Bytes({2, 0, 0, 0, 0, 0, 0, 0}));
   // The errors of an encrypted column never quote its value.
   EXPECT_EQ(e.t->translateInput(e.f.part, e.f.item, OdbcDate{2023, 2, 29}), ORVEX_NOT_OK);
   EXPECT_EQ(e.f.lastErrorText(), "Illegal DATE value for parameter/column (2)");

@@ -1,0 +1,58 @@
+// What the translators of a connection's items read of it: the settings
+// taken when they are made or used, and the facts of the trailing-blank
+// report (runtime error 210).
+#include "interfaces/orvex/impl/connection/connection.h"
+#include "zqt/base/exception.h"
+
+namespace ORVEX::Session {
+
+Conversion::ConnectionSettings StatementConnection::translatorSettings() const noexcept {
+  const ConnectionScalarFields& f = sessionSettings();
+  Conversion::ConnectionSettings settings;
+  settings.chopBlanks = f.chopBlanks;
+  settings.chopBlanksInput = f.chopBlanksInput;
+  settings.spaceOption = f.spaceOption;
+  settings.dataFormatVersion = f.dataFormatVersion;
+  settings.spatialTypes = f.spatialTypes;
+  settings.decimalSeparator = f.decimalPointSeparator;
+  settings.businessSuiteMode = f.sqlMode == SQLMODE_TESSANCORVID;
+  return settings;
+}
+
+Conversion::ConnectionSettings Connection::translatorSettings() const noexcept {
+  Conversion::ConnectionSettings settings = StatementConnection::translatorSettings();
+  settings.everBusinessSuiteMode = settings_.businessSuiteModeSeen;
+  settings.diagnostics = this;
+  return settings;
+}
+
+Conversion::ConnectionDiagnostics Connection::connectionDiagnostics() const noexcept {
+  // A property's text as it is stored, "null" when it is not set.
+  const auto propertyText = [this](const char* name) noexcept -> const char* {
+    try {
+      const EncodedString* value = properties_.findValue(name, false);
+      if (value == nullptr) return "null";
+      return value->isEmpty() ? "" : value->buffer();
+    } catch (const zqtc::exception& e) {
+      // The key could not be made: the report shows the property unset.
+      e.caught();
+      return "null";
+    }
+  };
+  Conversion::ConnectionDiagnostics d;
+  d.sqlModeName = getSQLModeName();
+  d.setSqlModeCount = static_cast<std::int32_t>(fields_.sqlModeChangeCount);
+  d.initCount = static_cast<std::int32_t>(settings_.stateResetCount);
+  d.initialConnect = timeStamps_.initialConnect;
+  d.lastConnect = timeStamps_.lastConnect;
+  d.disconnect = timeStamps_.lastDisconnect;
+  if (steps_.lastCommunicationError().valid) {
+    d.lastCommunicationError = steps_.lastCommunicationError().at;
+  }
+  d.propertyDataFormatSupport = propertyText("DATAFORMATSUPPORT");
+  d.propertySqlMode = propertyText("SQLMODE");
+  d.propertyChopBlanksInput = propertyText("CHOPBLANKSINPUT");
+  return d;
+}
+
+}  // namespace ORVEX::Session

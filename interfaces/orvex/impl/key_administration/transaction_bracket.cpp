@@ -1,0 +1,49 @@
+// The transaction that key rotation and column re-encryption run their SQL
+// in: auto-commit and the auto-commit of DDL statements off for the work
+// and back as they were after it, with a commit at each end; the isolation
+// level raised to repeatable read for a re-encryption and set back after
+// it. Nothing here rolls back.
+#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/key_administration/key_operations.h"
+
+namespace ORVEX::KeyAdministration {
+
+namespace {
+constexpr int REPEATABLE_READ = 2;
+}
+
+ORVEX_Retcode KeyOperations::suspendAutoCommit(bool& savedAutoCommit, bool& savedDDLAutoCommit) {
+  Session::StatementConnection& c = call_.connection;
+  const bool autoCommit = c.sessionSettings().autoCommit;
+  const bool ddlAutoCommit = c.isDDLAutocommit();
+  if (autoCommit) {
+    c.setAutoCommitForKeyAdministration(false);
+  } else if (const ORVEX_Retcode rc = c.commit(); rc != ORVEX_OK) {
+    return rc;
+  }
+  ORVEX_Retcode result = ORVEX_OK;
+  if (ddlAutoCommit) result = c.setDDLAutocommit(false);
+  savedAutoCommit = autoCommit;
+  savedDDLAutoCommit = ddlAutoCommit;
+  return result;
+}
+
+ORVEX_Retcode KeyOperations::restoreAutoCommit(bool autoCommit, bool ddlAutoCommit) {
+  Session::StatementConnection& c = call_.connection;
+  if (const ORVEX_Retcode rc = c.commit(); rc != ORVEX_OK) return rc;
+  if (autoCommit) c.setAutoCommitForKeyAdministration(true);
+  return ddlAutoCommit ? c.setDDLAutocommit(true) : ORVEX_OK;
+}
+
+ORVEX_Retcode KeyOperations::switchToRepeatableRead(int& savedLevel) {
+  savedLevel = call_.connection.getTransactionIsolation();
+  if (savedLevel == REPEATABLE_READ) return ORVEX_OK;
+  return call_.connection.setIsolationLevelForKeyAdministration(REPEATABLE_READ);
+}
+
+ORVEX_Retcode KeyOperations::restoreIsolationLevel(int level) {
+  if (level == REPEATABLE_READ) return ORVEX_OK;
+  return call_.connection.setIsolationLevelForKeyAdministration(level);
+}
+
+}  // namespace ORVEX::KeyAdministration

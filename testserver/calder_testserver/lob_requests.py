@@ -1,6 +1,7 @@
 """The LOBs of a session (docs/wire-protocol.md, "LOBs"; README.md, "LOBs"):
 the locators it hands out, the READLOB, FINDLOB and WRITELOB requests, and
-the LOB parameters of an EXECUTE that WRITELOB requests complete.
+the LOB parameters of an EXECUTE that WRITELOB requests complete (of a
+statement that writes, or of a query or call that waits for them).
 
     lobs = SessionLobs(session_requests)
     group = lobs.group()                       # the locators of one cursor or statement
@@ -23,8 +24,11 @@ included so far; each WRITELOB piece appends to the value (a character
 LOB's bytes are stored up to their last whole character). The locators of
 the open values (of the rows that succeeded, in row and parameter order)
 come in the EXECUTE reply's WRITELOB REPLY part; the execution is committed
-with its commit flag when the last of its values is complete. COMMIT and
-ROLLBACK end every open value: its locator is gone.
+with its commit flag when the last of its values is complete. A query or a
+call with open values runs only then, with the whole values (its on_complete,
+see opened); what it raises is the error of that WRITELOB request. COMMIT
+and ROLLBACK end every open value: its locator is gone (and a query or call
+waiting for it never runs).
 
 Ids are the connection number in the high 32 bits and a count from 1 in the
 low ones, one count for read and write locators alike.
@@ -61,6 +65,7 @@ class Execution:
     """The open LOB values of one EXECUTE."""
     commit: bool  # its commit flag: committed once every value is complete
     open: set = field(default_factory=set)  # locators
+    on_complete: object = None  # () -> None, run when the last value is complete
 
 
 @dataclass(eq=False)
@@ -166,13 +171,22 @@ class SessionLobs:
             self.r.sql.db.execute(f"UPDATE {_quoted(table)} SET {_quoted(column)} = ? "
                                   f"WHERE rowid IN ({marks})", (value, *rowids))
 
-    def opened(self, pending: list[PendingWrite], commit: bool) -> list[int]:
-        """Makes the values of one EXECUTE open for WRITELOB; their locators."""
-        execution = Execution(commit, {w.locator for w in pending})
+    def opened(self, pending: list[PendingWrite], commit: bool, on_complete=None) -> list[int]:
+        """Makes the values of one EXECUTE open for WRITELOB; their locators.
+        on_complete() runs when the last of them is complete, before the
+        commit of the commit flag."""
+        execution = Execution(commit, {w.locator for w in pending}, on_complete)
         for write in pending:
             write.execution = execution
             self._writing[write.locator] = write
         return [w.locator for w in pending]
+
+    @staticmethod
+    def whole_values(row: tuple, pending: list[PendingWrite]) -> tuple:
+        """The row with the whole value of each complete pending write in
+        place of its placeholder."""
+        values = {w.placeholder: w.stored_value(whole=True) for w in pending}
+        return tuple(values.get(v, v) if isinstance(v, (str, bytes)) else v for v in row)
 
     def end_transaction(self) -> None:
         """COMMIT or ROLLBACK: the open values are gone."""
@@ -271,6 +285,9 @@ class SessionLobs:
         self.r.log("writelob", connection=self.r.number,
                    pieces=[[f"{p.locator:016x}", p.options, len(p.data)] for p in pieces],
                    open=[f"{i:016x}" for i in still_open])
+        for execution in completed:
+            if execution.on_complete is not None:
+                execution.on_complete()
         flags = {}
         if any(e.commit for e in completed) or (completed and segment.commit):
             self.r.sql.commit()

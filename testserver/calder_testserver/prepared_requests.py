@@ -288,9 +288,9 @@ class PreparedRequests:
                                "EXECUTE ITAB")
             self._check_fresh(prepared)
             rows, pending = self.parameter_rows(segment, prepared)
-            if pending and prepared.kind != "write":
-                raise SqlError(BAD_PARAMETERS, "a LOB parameter of a query or call is whole "
-                               "in its EXECUTE (data included, last data)")
+            if pending and prepared.kind == "direct":
+                raise SqlError(BAD_PARAMETERS, "a LOB parameter of this statement is whole in "
+                               "its EXECUTE (data included, last data)")
         except SqlError as error:
             error.function_code = code
             raise
@@ -301,6 +301,8 @@ class PreparedRequests:
             return self.r.error_answer(SqlError(BAD_PARAMETERS, f"{len(rows)} rows of parameters "
                                                 "for a statement that takes one"), code, armed,
                                        sid, count)
+        if pending and prepared.kind in ("query", "procedure"):
+            return self._waiting(prepared, rows[0], pending[1], segment, armed, sid, count)
         if prepared.kind == "procedure":
             return self._call(prepared.procedure, rows[0], segment, armed, sid, count,
                               prepared.id)
@@ -328,6 +330,61 @@ class PreparedRequests:
         entries = [sql_replies.sql_error_entry(e.code, e.text, n) for n, e in failures]
         return self.r.error_answer(entries, code, armed, sid, count,
                                    [*lead, *self.r.reply_parts_of(outcome, armed)])
+
+    def _waiting(self, prepared: Prepared, row: tuple, writes: list, segment, armed, sid: int,
+                 count: int):
+        """The answer to the EXECUTE of a query or call with LOB values still
+        open: their locators and, per result set, a cursor without rows. The
+        statement runs with the whole values once the last is complete
+        (lob_requests.py), and its rows go to those cursors. A call with
+        outputs, or with result sets the catalogue does not describe, would
+        answer before its inputs are complete: it takes them whole."""
+        code = prepared.function_code
+        scrollable = bool(segment.command_options & CommandOptions.SCROLLABLE_CURSOR)
+        procedure = prepared.procedure
+        try:
+            if procedure is None:
+                self._check_member(prepared, row)
+                described = [prepared.columns]
+            elif procedure.outputs or (procedure.with_results and not procedure.results):
+                raise SqlError(BAD_PARAMETERS, f"{procedure.name} answers before its inputs are "
+                               "complete: its LOB parameters are whole in its EXECUTE (data "
+                               "included, last data)")
+            else:
+                described = procedure.described_results()
+        except SqlError as error:
+            return self.r.error_answer(error, code, armed, sid, count)
+        cursors, announced = [], []
+        for columns in described:
+            cursor, parts = self.r.waiting_cursor(columns, scrollable)
+            cursors.append((cursor, columns))
+            announced += parts
+
+        def run() -> None:
+            values = self.r.lobs.whole_values(row, writes)
+            try:
+                if procedure is None:
+                    results = self.r.sql.query(prepared.text, values).results
+                else:
+                    self.r.log("call", connection=self.r.number, procedure=procedure.name)
+                    effect = procedure.run(self.r.control, list(values))
+                    results = [r for q, p in effect.queries for r in self.r.sql.query(q, p).results]
+                for (cursor, columns), result in zip(cursors, results):
+                    self.r.fill_cursor(cursor, columns, result.rows)
+            except (SqlError, ValueError) as error:
+                for cursor, _ in cursors:
+                    self.r.cursors.close(cursor.id)
+                if isinstance(error, SqlError):
+                    raise
+                what = "the query" if procedure is None else procedure.name
+                raise SqlError(NOT_SERVED, f"{what}: {error}") from None
+
+        locators = self.r.lobs.opened(writes, bool(segment.commit), run)
+        self.r.log("execute-waits", connection=self.r.number,
+                   lob_locators=[f"{i:016x}" for i in locators],
+                   result_sets=[f"{c.id:016x}" for c, _ in cursors])
+        return self.r.answer_with(code, Outcome(code), armed, sid, count,
+                                  (id_list_part(PartKind.WRITELOB_REPLY, locators), *announced))
 
     def _check_fresh(self, prepared: Prepared) -> None:
         for table, definition in prepared.tables.items():

@@ -17,15 +17,21 @@ and declared types, and what a call does.
 | SYS.REPOSITORY_REST | IN REQUEST VARBINARY, OUT RESPONSE VARBINARY | the repository's framed reply to a framed request (repository/); --repository-fault closes the connection at a given call, or cuts its reply |
 | REPEAT_LOB | IN TEXT NCLOB, IN TIMES INTEGER, OUT TEXTS NCLOB, OUT BYTES BLOB | TEXTS is TEXT TIMES times over, BYTES its UTF-8 bytes (at most 16 MiB of text) |
 | STREAM_COPY | IN SOURCE BRISCSTREAM, IN TARGET BRISCSTREAM, IN BATCH INTEGER, OUT ROWS INTEGER | the rows of the input stream SOURCE, BATCH a round, into the output stream TARGET, each row's bytes reversed; ROWS their number (stream_requests.py) |
+| LOB_DIGEST | IN DATA BLOB, IN TEXT NCLOB | one result set of one row: BYTES and BYTES_SHA256 of DATA (its length, the SHA-256 of its bytes in hex), CODE_POINTS and TEXT_SHA256 of TEXT (its characters, the SHA-256 of its UTF-8) |
 
-A NULL input gives NULL outputs (PRINT_LINES prints nothing).
+A NULL input gives NULL outputs (PRINT_LINES prints nothing). A procedure
+whose result sets the catalogue describes up front (results) may be called
+with its LOB inputs still open: its result sets are announced before it
+runs.
 """
 
+import hashlib
 from dataclasses import dataclass, field
 
 from . import repository, stream_requests
 from .cancellation import Disconnected
 from .protocol.parameter_metadata import IN, IN_OUT, OUT, Parameter
+from .protocol.result_set_metadata import Column
 from .repository import dispatch as repository_dispatch
 from .protocol.column_values import VARBINARY
 from .result_columns import DEFAULT_LENGTH, WireType, declared_type
@@ -48,6 +54,8 @@ class Procedure:
     parameters: tuple[Parameter, ...]
     run: object  # (call, input values) -> Effect; call.wait(seconds) for the cancel
     with_results: bool = False
+    # per result set its columns as (name, declared type), when described up front
+    results: tuple = ()
 
     @property
     def inputs(self) -> list[Parameter]:
@@ -63,6 +71,15 @@ class Procedure:
         if parameter.encryption is not None:
             return WireType(VARBINARY, DEFAULT_LENGTH)
         return WireType(parameter.type_code, parameter.length, parameter.fraction)
+
+    def described_results(self) -> list[list[Column]]:
+        """The columns of each result set as results describes them."""
+        described = []
+        for columns in self.results:
+            wires = [(name, declared_type(declared)) for name, declared in columns]
+            described.append([Column(w.type_code, w.length, w.fraction, name=name, label=name)
+                              for name, w in wires])
+        return described
 
 
 def _parameter(name: str, mode: int, declared: str) -> Parameter:
@@ -135,6 +152,20 @@ def _stream_copy(call, values) -> Effect:
         stream_requests.copy_rounds(source, target, batch)))
 
 
+_DIGEST_ROW = "SELECT ? AS BYTES, ? AS BYTES_SHA256, ? AS CODE_POINTS, ? AS TEXT_SHA256"
+_DIGEST_COLUMNS = (("BYTES", "BIGINT"), ("BYTES_SHA256", "NVARCHAR(64)"),
+                   ("CODE_POINTS", "BIGINT"), ("TEXT_SHA256", "NVARCHAR(64)"))
+
+
+def _lob_digest(call, values) -> Effect:
+    data, text = values
+    encoded = None if text is None else text.encode("utf-8", "surrogatepass")
+    row = [None if v is None else f(v) for v, f in (
+        (data, len), (data, lambda b: hashlib.sha256(b).hexdigest()),
+        (text, len), (encoded, lambda b: hashlib.sha256(b).hexdigest()))]
+    return Effect(queries=[(_DIGEST_ROW, tuple(row))])
+
+
 def _stream(name: str) -> Parameter:
     return Parameter(stream_requests.BRISCSTREAM, IN, name=name)
 
@@ -158,6 +189,8 @@ CATALOGUE = {p.name: p for p in (
     Procedure("STREAM_COPY", (_stream("SOURCE"), _stream("TARGET"),
                               _parameter("BATCH", IN, "INTEGER"),
                               _parameter("ROWS", OUT, "INTEGER")), _stream_copy),
+    Procedure("LOB_DIGEST", (_parameter("DATA", IN, "BLOB"), _parameter("TEXT", IN, "NCLOB")),
+              _lob_digest, with_results=True, results=(_DIGEST_COLUMNS,)),
 )}
 
 

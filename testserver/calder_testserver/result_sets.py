@@ -16,6 +16,10 @@ locators live while it is open), stays open until CLOSERESULTSET or the end
 of the session. on_close(id) hears of every cursor that closes.
 Result set ids are the connection number in the high 32 bits and a count
 from 1 in the low ones: never 0, never reused by a server run.
+
+A waiting cursor (of a query or call whose LOB values are still being
+written) has no rows yet: a FETCH of it is refused (WAITING) until its
+statement ran and gave it its rows.
 """
 
 from dataclasses import dataclass, field
@@ -23,6 +27,7 @@ from dataclasses import dataclass, field
 from .protocol import Part, PartAttributes, PartKind
 
 FIRST_ROWS = 32  # rows of a query reply
+WAITING = 9119  # a FETCH of a cursor whose statement waits for its LOB values
 
 
 @dataclass
@@ -32,6 +37,7 @@ class Cursor:
     scrollable: bool
     position: int = 0
     holds_lobs: bool = False  # stays open at the end of its rows
+    waiting: bool = False  # its rows come once its statement's LOB values are complete
 
 
 @dataclass

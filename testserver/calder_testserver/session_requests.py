@@ -41,21 +41,22 @@ from .protocol import (CommandOptions, ConnectOption, FetchOption, FunctionCode,
                        Part, PartKind,
                        ProtocolError, TransactionFlag, TypeCode, decode_client_info,
                        decode_fetch_size, decode_id_list, decode_options,
-                       decode_session_context, decode_statement_context,
+                       decode_session_context, decode_statement_context, id_list_part,
                        multiline_options_part, printed_name,
                        session_parts)
 from .itab_requests import ITAB_TYPES, ItabRequests
 from .lob_requests import LOB_TYPES, SessionLobs
 from .protocol.lob_contents import LOB_TYPE_CODES
-from .result_columns import result_columns
+from .protocol.result_set_metadata import metadata_part
+from .result_columns import WireType, field_of, result_columns
 from .result_faults import Result, result_parts, row_cut_offset
 from .prepared_requests import XOPEN_TYPES, PreparedRequests
-from .result_sets import FIRST_ROWS, Cursors, Window
+from .result_sets import FIRST_ROWS, WAITING, Cursors, Window
 from .session_commands import Armed, SessionCommand, parse_command
 from .sql_session import Outcome, SqlSession
 from .system_views import SessionIdentity, SystemFacts, SystemViews
-from .sql_text import (NO_OPEN_CURSOR, SQL_KEYWORDS, SYNTAX_ERROR, SqlError, sql_text_of,
-                       statement)
+from .sql_text import (NO_OPEN_CURSOR, NOT_SERVED, SQL_KEYWORDS, SYNTAX_ERROR, SqlError,
+                       sql_text_of, statement)
 from .topology import SystemTopology
 
 COMMIT_TYPES = (MessageType.COMMIT, MessageType.XA_COMMIT)
@@ -353,6 +354,37 @@ class SessionRequests:
         return self._result_reply(outcome.function_code, Outcome(0, flags=flags), parts,
                                   results[0].window, built, armed, sid, count)
 
+    def waiting_cursor(self, columns: list, scrollable: bool):
+        """A cursor of the columns whose rows come later (fill_cursor), and
+        the parts that announce it: its RESULTSETMETADATA and RESULTSETID,
+        no RESULTSET."""
+        cursor = self.cursors.open([], scrollable,
+                                   any(c.type_code in LOB_TYPE_CODES for c in columns))
+        cursor.waiting = True
+        self._cursor_lobs[cursor.id] = self.lobs.group()
+        self.log("result-set", connection=self.number, id=f"{cursor.id:016x}",
+                 columns=len(columns), rows=None, scrollable=scrollable, attributes=0)
+        return cursor, [metadata_part(columns, bool(self._encryption())),
+                        id_list_part(PartKind.RESULTSETID, [cursor.id])]
+
+    def fill_cursor(self, cursor, columns: list, rows: list[tuple]) -> None:
+        """The rows of a waiting cursor, in the fields of the columns it
+        announced (nothing when it was closed meanwhile); SqlError NOT_SERVED
+        for a value they cannot carry."""
+        if self.cursors.get(cursor.id) is not cursor:
+            return
+        group = self._cursor_lobs[cursor.id]
+        version = self.data_format_version()
+        fields = [field_of(WireType(c.type_code, c.length, c.fraction), version,
+                           lambda value: self.lobs.register(value, group)) for c in columns]
+        try:
+            cursor.rows = [b"".join(f(v) for f, v in zip(fields, row)) for row in rows]
+        except ValueError as error:
+            raise SqlError(NOT_SERVED, f"a row of result set {cursor.id:016x}: {error}") from None
+        cursor.waiting = False
+        self.log("result-set-rows", connection=self.number, id=f"{cursor.id:016x}",
+                 rows=len(rows))
+
     def _cursor_closed(self, cursor_id: int) -> None:
         self.lobs.release(self._cursor_lobs.pop(cursor_id, None))
         self.itab.closed(cursor_id)
@@ -365,6 +397,9 @@ class SessionRequests:
             return self._error(SqlError(NO_OPEN_CURSOR, f"{name}: no open cursor "
                                         f"{fetch.cursor_id:016x} in this session"), 0, armed,
                                sid, count)
+        if cursor.waiting:
+            return self._error(SqlError(WAITING, f"{name}: cursor {cursor.id:016x} waits for the "
+                                        "LOB values of its statement"), 0, armed, sid, count)
         if fetch.kind != MessageType.FETCHNEXT and not cursor.scrollable:
             raise CommandError(f"{name} on the forward-only cursor {cursor.id:016x}")
         if fetch.kind == MessageType.FETCHNEXT:

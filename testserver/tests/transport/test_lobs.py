@@ -2,9 +2,11 @@
 their descriptors (the first bytes inline) and by READLOB in the units of
 each type, searched by FINDLOB, kept readable at the end of the cursor's
 rows until CLOSERESULTSET; LOB parameters written in the EXECUTE and
-completed by WRITELOB pieces, committed with the last one; a procedure's
-LOB output parameters."""
+completed by WRITELOB pieces, committed with the last one; a query and a
+call with open LOB values, run once they are complete; a procedure's LOB
+output parameters."""
 
+import hashlib
 import struct
 
 import pytest
@@ -12,6 +14,7 @@ import pytest
 from calder_testserver.cesu8_reference import cesu8
 from calder_testserver.lob_requests import BAD_LOB_REQUEST, FINDLOB, UNKNOWN_LOCATOR
 from calder_testserver.prepared_requests import BAD_PARAMETERS
+from calder_testserver.result_sets import WAITING
 from calder_testserver.protocol import (MessageType, Part, PartKind, ReadLobRequest,
                                         decode_id_list, encode_parameter_field,
                                         findlob_request_part, FindLobRequest,
@@ -243,13 +246,50 @@ def test_writelob_pieces_the_server_refuses_change_nothing(client, pieces, code)
     assert client.rows("SELECT hex(DATA) FROM DOCS") == [["6B657074"]]
 
 
-def test_a_query_takes_whole_lob_parameters_only(client):
+def test_a_query_with_an_open_lob_value_runs_when_it_is_complete(client):
+    insert(client, [[int_field(1), (NCLOB, b"", True), (CLOB, b"", True), (BLOB, b"xy", True)],
+                    [int_field(2), (NCLOB, b"", True), (CLOB, b"", True), (BLOB, b"x", True)]])
     prepared = client.prepare("SELECT ID FROM DOCS WHERE DATA = ?")
     assert prepared.parameters[0].type_code == BLOB
     whole = execute(client, prepared.statement_id, lob_rows([[(BLOB, b"x", True)]]))
-    assert whole.kind == 2 and whole.result_sets[0].rows == []
-    open_value = execute(client, prepared.statement_id, lob_rows([[(BLOB, b"x", False)]]))
-    assert open_value.error.code == BAD_PARAMETERS
+    assert whole.kind == 2 and whole.result_sets[0].rows == [[2]]
+    # open: the reply announces the result set without rows, and the rows
+    # are those of the whole value, "x" and then "y"
+    waiting = execute(client, prepared.statement_id, lob_rows([[(BLOB, b"x", False)]]))
+    assert waiting.kind == 2 and waiting.function_code == 5
+    (locator,) = locators_of(waiting)
+    (result_set,) = waiting.result_sets
+    assert not [p for p in waiting.parts if p.kind == PartKind.RESULTSET]
+    assert client.fetch_next(result_set.id, 10).error.code == WAITING
+    reply = client.request(MessageType.WRITELOB, [writelob_request_part(
+        [LobChunk(locator, INCLUDED | LAST, b"y")])])
+    assert reply.kind == 2 and locators_of(reply) == []
+    assert client.fetch_next(result_set.id, 10).result_sets[0].rows == [[1]]
+
+
+def test_a_call_with_open_lob_inputs_runs_when_they_are_complete(client):
+    prepared = client.prepare("CALL LOB_DIGEST(?, ?)")
+    data, text = LONG_BYTES * 3, cesu8(LONG_TEXT)
+    result = execute(client, prepared.statement_id, lob_rows([[(BLOB, data[:5], False),
+                                                               (NCLOB, text[:7], False)]]))
+    assert result.function_code == 9
+    blob, nclob = locators_of(result)
+    (result_set,) = result.result_sets
+    assert [c.name for c in result_set.columns] == ["BYTES", "BYTES_SHA256", "CODE_POINTS",
+                                                    "TEXT_SHA256"]
+    for pieces in ([LobChunk(blob, INCLUDED | LAST, data[5:]),
+                    LobChunk(nclob, INCLUDED, text[7:9])],
+                   [LobChunk(nclob, INCLUDED | LAST, text[9:])]):
+        assert client.fetch_next(result_set.id, 10).error.code == WAITING
+        assert client.request(MessageType.WRITELOB, [writelob_request_part(pieces)]).kind == 2
+    (rows,) = [r.rows for r in client.fetch_next(result_set.id, 10).result_sets]
+    assert rows == [[len(data), hashlib.sha256(data).hexdigest(), len(LONG_TEXT),
+                     hashlib.sha256(LONG_TEXT.encode()).hexdigest()]]
+    # a call with outputs answers before its inputs: they come whole
+    outputs = client.prepare("CALL REPEAT_LOB(?, ?, ?, ?)")
+    refused = execute(client, outputs.statement_id,
+                      lob_rows([[(NCLOB, b"y", False), int_field(1)]]))
+    assert refused.error.code == BAD_PARAMETERS
 
 
 def test_lob_output_parameters_of_a_procedure(client):

@@ -278,8 +278,8 @@ class PreparedStatement : public Statement,
     zqtc::vector<std::uint8_t> bytes;
     bool hasData = false;
     bool isNull = false;
-    // A LOB value of a statement that writes: its pieces may go to the
-    // server as they come (`streamed`), once the execution is sent.
+    // A LOB value: its pieces may go to the server as they come
+    // (`streamed`), once the execution is sent.
     bool lob = false;
     bool streamed = false;
   };
@@ -314,10 +314,15 @@ class PreparedStatement : public Statement,
   // with those values open, the pieces value `from` collected so far
   // follow in WRITELOB requests (prepared_statement_data_at_execute.cpp).
   ORVEX_Retcode startStreamingLOBs(std::size_t from) noexcept;
-  // One piece of the streamed value `v` in WRITELOB requests; `last` ends
-  // the value.
+  // One piece of the streamed value `v` in WRITELOB requests, through the
+  // parameter's translator (Translator::putData); `last` ends the value.
   ORVEX_Retcode streamPiece(const SuppliedValue& v, const void* data, std::uint64_t length,
                             bool last) noexcept;
+  // The host type of the data supplied at execute for a parameter bound
+  // with `hostType`: a LOB host type's pieces are the value's bytes or
+  // characters (BLOB binary, the CLOBs their encoding), never a LOB
+  // variable; any other host type is its own.
+  static std::int32_t suppliedHostType(std::int32_t hostType) noexcept;
   // The end of a data-at-execute exchange.
   void endDataAtExecute() noexcept;
   // The rows of the bound parameters into `part`, parameter `leftOut`
@@ -350,11 +355,24 @@ class PreparedStatement : public Statement,
   // The locators of the execute reply given to the unfinished WriteLOBs,
   // then WRITELOB requests on `connectionId` until their data is sent.
   ORVEX_Retcode handleLOBWrite(ReplyPacket& reply, std::int32_t connectionId) noexcept;
+  // A piece supplied at execute on its way to its value's WriteLOB: the
+  // parameter's translator and item (whose WriteLOB it is), the bound host
+  // type, the bytes not yet sent, and after a request the bytes it took.
+  struct PieceOfValue {
+    Conversion::Translator* translator = nullptr;
+    Conversion::TranslatorItem* item = nullptr;
+    std::int32_t hostType = 0;
+    const std::uint8_t* data = nullptr;
+    std::int64_t length = 0;
+    std::int64_t consumed = 0;
+  };
   // One WRITELOB request of the pieces of `lobs` (put-data ones: their
-  // current piece) until each is sent or the request is full: 0 or the
+  // current piece; with `piece`, that piece of `only` put through its
+  // translator) until each is sent or the request is full: 0 or the
   // failure.
   ORVEX_Retcode sendWriteLOBRequest(Conversion::WriteLOB* only, bool forPutData,
-                                    bool closeAtEnd, bool& more) noexcept;
+                                    bool closeAtEnd, bool& more,
+                                    PieceOfValue* piece = nullptr) noexcept;
   // One piece of a handle's value (`encoding` 0: that of its host type).
   ORVEX_Retcode putPiece(LOB& lob, const void* data, const std::int64_t* lengthIndicator,
                          std::int32_t encoding) noexcept;

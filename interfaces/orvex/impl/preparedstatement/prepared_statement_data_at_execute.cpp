@@ -5,17 +5,25 @@
 // The pieces are collected on the statement's allocator and sent, as one
 // value of the bound host type, when nextParameter finds no parameter left.
 //
-// The LOB values of a statement that writes are asked for after all other
-// values. Their pieces are collected as well while they stay small: once
-// they hold more than a request packet, the execution goes with the LOB
-// values from the current one on left open, and each piece from then on
-// goes to the server in WRITELOB requests as putData hands it over, so that
-// no large value is held whole. nextParameter ends the streamed value
-// before it and, after the last one, answers the execution's result.
+// The LOB values are asked for after all other values, whatever the
+// statement (a query and a procedure call too). Their pieces are collected
+// as well while they stay small: once they hold more than a request
+// packet, the execution goes with the LOB values from the current one on
+// left open, and each piece from then on goes to the server in WRITELOB
+// requests as putData hands it over, through the parameter's translator,
+// so that no large value is held whole. The execution's reply (its result
+// sets and output parameters too) comes before those pieces; nextParameter
+// ends the streamed value before it and, after the last one, answers the
+// execution's result.
+//
+// The pieces of a parameter bound with a LOB host type are the value's
+// data (BLOB bytes, the CLOBs' characters), as for the binary and
+// character host types.
 #include <cstring>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/lob/write_lob.h"
+#include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/trace/host_type_size.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
@@ -41,6 +49,19 @@ std::int64_t terminatedLength(const void* data, std::int32_t hostType) noexcept 
 }
 
 }  // namespace
+
+std::int32_t PreparedStatement::suppliedHostType(std::int32_t hostType) noexcept {
+  switch (hostType) {
+    case 38:
+      return 35;
+    case 39:
+      return 36;
+    case 40:
+      return ORVEX_HOSTTYPE_CESU8;
+    default:
+      return isLOBHandleHostType(hostType) ? lobDataHostType(hostType) : hostType;
+  }
+}
 
 ORVEX_Retcode PreparedStatement::nextParameterByIndex(std::int32_t& index,
                                                       void*& address) noexcept {
@@ -108,6 +129,35 @@ ORVEX_Retcode PreparedStatement::streamPiece(const SuppliedValue& v, const void*
   }
   if (lob->isFinished() || (length == 0 && !last)) return ORVEX_OK;
   const LOBItem item(*this, itemErrors());
+  const std::int32_t hostType = bindings_[v.parameter - 1].hostType;
+  Conversion::Translator* translator = parseInfo_->parameters().getTranslator(v.parameter);
+  if (length > 0 && translator != nullptr && hostType != ORVEX_HOSTTYPE_UCS4_BE &&
+      hostType != ORVEX_HOSTTYPE_UCS4_LE) {
+    // Request by request, as much of the piece as each takes.
+    const Conversion::ConnectionSettings settings = translatorSettings();
+    Conversion::TranslatorItem pieceItem(*this, itemErrors(), connection().getAllocator(),
+                                         settings);
+    pieceItem.setLOBOwner(this, 0);
+    pieceItem.setWriteLOB(lob);
+    PieceOfValue piece;
+    piece.translator = translator;
+    piece.item = &pieceItem;
+    piece.hostType = hostType;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    for (std::uint64_t done = 0; done < length;) {
+      piece.data = bytes + done;
+      piece.length = static_cast<std::int64_t>(length - done);
+      bool more = false;
+      const ORVEX_Retcode rc = sendWriteLOBRequest(lob, true, false, more, &piece);
+      if (rc != ORVEX_OK) return rc;
+      if (!more) break;
+      done += static_cast<std::uint64_t>(piece.consumed);
+    }
+    if (!last) return ORVEX_OK;
+    length = 0;
+  }
+  // The UCS-4 host types have no append operation: their pieces go to the
+  // WriteLOB as they are. The end of a value is an empty last piece.
   const auto n = static_cast<std::int64_t>(length);
   if (lob->setData(data, &n, length, false, item) != ORVEX_OK) return ORVEX_NOT_OK;
   bool more = true;
@@ -140,8 +190,12 @@ ORVEX_Retcode PreparedStatement::putData(const void* data, const std::int64_t* i
   SuppliedValue& v = supplied_[currentSupplied_ - 1];
   const Conversion::Parameter& b = bindings_[v.parameter - 1];
   const auto parameter = static_cast<std::int32_t>(v.parameter);
-  std::int64_t length = indicator != nullptr ? *indicator : b.getBytesLength();
-  if (const std::int64_t fixed = fixedHostTypeSize(b.hostType); fixed != 0 && length >= 0) {
+  // A LOB host type's pieces are data, not LOB variables.
+  const bool lobHostType = isLOBHandleHostType(b.hostType);
+  std::int64_t length =
+      indicator != nullptr ? *indicator : (lobHostType ? b.bufferLength : b.getBytesLength());
+  if (const std::int64_t fixed = lobHostType ? 0 : fixedHostTypeSize(b.hostType);
+      fixed != 0 && length >= 0) {
     length = fixed;
   }
   if (v.streamed && (length == Conversion::NULL_DATA || length == Conversion::DEFAULT_PARAM)) {
@@ -169,7 +223,9 @@ ORVEX_Retcode PreparedStatement::putData(const void* data, const std::int64_t* i
     itemErrors().setRuntimeError(*this, RuntimeError::PARAMETER_NULL_POINTER, parameter);
     return trace.returns(ORVEX_NOT_OK);
   }
-  if (length == Conversion::NTS) length = data != nullptr ? terminatedLength(data, b.hostType) : 0;
+  if (length == Conversion::NTS) {
+    length = data != nullptr ? terminatedLength(data, suppliedHostType(b.hostType)) : 0;
+  }
   if (v.streamed) {
     v.hasData = true;
     const ORVEX_Retcode rc = streamPiece(v, data, static_cast<std::uint64_t>(length), false);

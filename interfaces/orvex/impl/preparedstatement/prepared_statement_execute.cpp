@@ -19,7 +19,6 @@
 #include <algorithm>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
-#include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/preparedstatement/traced_parameter_binding.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
@@ -83,10 +82,8 @@ bool PreparedStatement::collectDataAtExecute() {
                                 bindings_[i - 1].lengthIndicator != nullptr);
   }
   if (!indicators) return false;
-  // The LOB values of a statement that writes come last: the execution can
-  // go once every other value is in, and their pieces after it.
-  const std::int16_t code = parseInfo_->getFunctionCode();
-  const bool writes = code == 2 || code == 3 || code == 4;
+  // The LOB values come last: the execution can go once every other value
+  // is in, and their pieces after it.
   for (const bool lobPass : {false, true}) {
     for (std::uint64_t row = 0; row < rows; ++row) {
       for (std::uint32_t i = 1; i <= parameters.size(); ++i) {
@@ -97,8 +94,7 @@ bool PreparedStatement::collectDataAtExecute() {
           continue;
         }
         const Conversion::Translator* t = parameters.getTranslator(i);
-        const bool lob = writes && t != nullptr && Conversion::isLOBTypeCode(t->getTypeCode()) &&
-                         !isLOBHandleHostType(b.hostType);
+        const bool lob = t != nullptr && Conversion::isLOBTypeCode(t->getTypeCode());
         if (lob != lobPass) continue;
         supplied_.push_back(SuppliedValue(connection().getAllocator()));
         SuppliedValue& v = supplied_[supplied_.size() - 1];
@@ -330,9 +326,12 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
       std::int64_t suppliedLength = 0;
       std::int64_t at = static_cast<std::int64_t>(row);
       std::int64_t step = rowSize;
-      if (const SuppliedValue* v = suppliedValue(i, row); v != nullptr && !v->streamed) {
-        // The pieces putData collected, as one value of the bound host type.
-        supplied.hostType = binding->hostType;
+      const SuppliedValue* v = suppliedValue(i, row);
+      const bool collected = v != nullptr && !v->streamed;
+      if (collected) {
+        // The pieces putData collected, as one value of the host type of
+        // the data.
+        supplied.hostType = suppliedHostType(binding->hostType);
         supplied.data = v->bytes.empty() ? const_cast<std::uint8_t*>(EMPTY_VALUE)
                                          : const_cast<std::uint8_t*>(v->bytes.data());
         suppliedLength =
@@ -343,6 +342,11 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
         binding = &supplied;
         at = 0;
         step = 0;
+      } else if (v != nullptr && suppliedHostType(binding->hostType) != binding->hostType) {
+        // A value still to be put, of the data's host type.
+        supplied = *binding;
+        supplied.hostType = suppliedHostType(binding->hostType);
+        binding = &supplied;
       }
       ORVEX_Retcode rc = ORVEX_OK;
       // A LOB value is its WriteLOB's, which writes the descriptor (NULL
@@ -379,7 +383,7 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
         fields.lastValueLength = kept.lastValueLength;
       }
       if (traced) {
-        traceInputValue(i, *binding, rc, at, step, binding == &supplied, t->isEncrypted());
+        traceInputValue(i, *binding, rc, at, step, collected, t->isEncrypted());
       }
       if (rc == ORVEX_SUCCESS_WITH_INFO) {
         warning = true;

@@ -90,7 +90,8 @@ ORVEX_Retcode PreparedStatement::handleLOBsForExecute(P::ParametersPart& part) n
 }
 
 ORVEX_Retcode PreparedStatement::sendWriteLOBRequest(Conversion::WriteLOB* only, bool forPutData,
-                                                     bool closeAtEnd, bool& more) noexcept {
+                                                     bool closeAtEnd, bool& more,
+                                                     PieceOfValue* piece) noexcept {
   Session::StatementConnection& c = connection();
   MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::sendWriteLOBRequest");
   more = false;
@@ -121,7 +122,18 @@ ORVEX_Retcode PreparedStatement::sendWriteLOBRequest(Conversion::WriteLOB* only,
     }
     lob->resetRequestOffset();
     bool full = false;
-    const ORVEX_Retcode rc = lob->transferStream(entries, item, closeAtEnd, forPutData, &full);
+    ORVEX_Retcode rc = ORVEX_OK;
+    if (piece != nullptr) {
+      const std::int32_t entriesBefore = entries.getArgumentCount();
+      std::int64_t length = piece->length;
+      piece->consumed = 0;
+      rc = piece->translator->putData(entries, *piece->item, piece->hostType, piece->data, &length,
+                                      piece->length, &piece->consumed);
+      full = entries.getArgumentCount() == entriesBefore;
+      if (rc != ORVEX_OK && rc != ORVEX_DATA_TRUNC) return trace.returns(rc);
+    } else {
+      rc = lob->transferStream(entries, item, closeAtEnd, forPutData, &full);
+    }
     if (rc == ORVEX_NOT_OK) return trace.returns(rc);
     if (rc == ORVEX_DATA_TRUNC) more = true;
     if (!full) any = true;

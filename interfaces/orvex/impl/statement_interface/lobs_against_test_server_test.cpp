@@ -6,8 +6,8 @@
 // (result set values and output parameters);
 // a value still being written refused once its transaction ended; bound
 // LOB columns filled by a row set fetch; LOB output parameters; LOB values
-// supplied at execute in pieces. One
-// server for the program.
+// supplied at execute in pieces, to a statement that writes, a call and a
+// query. One server for the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -384,25 +384,32 @@ TEST_F(LOBsAgainstTheServer, OutputParametersKeptAliveAcrossExecutionsUntilClose
 // Values supplied at execute: the LOB values are asked for after the
 // others; a small one goes whole with the execution (a NULL too), a large
 // one goes piece by piece as putData hands it over, each piece in a
-// WRITELOB request of its own, never collected whole.
+// WRITELOB request of its own, never collected whole. Bound with the BLOB
+// host type, the pieces are the value's bytes as well.
 TEST_F(LOBsAgainstTheServer, LOBValuesSuppliedAtExecuteInPieces) {
   struct Case {
     std::int64_t blobSize;
     std::int64_t piece;
     bool nullText;
     std::ptrdiff_t fewestRequests;  // the pieces' own WRITELOB requests
+    ORVEX_HostType blobType;
   };
-  const Case cases[] = {{3, 3, true, 1}, {3LL << 20, 64 << 10, false, 30}};
+  const Case cases[] = {{3, 3, true, 1, ORVEX_HOSTTYPE_BINARY},
+                        {3LL << 20, 64 << 10, false, 30, ORVEX_HOSTTYPE_BINARY},
+                        {3, 3, false, 1, ORVEX_HOSTTYPE_BLOB},
+                        {40, 7, false, 1, ORVEX_HOSTTYPE_BLOB},
+                        {3LL << 20, 64 << 10, false, 30, ORVEX_HOSTTYPE_BLOB}};
   int key = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.blobSize);
+    SCOPED_TRACE(c.blobType);
     ++key;
     ORVEX_PreparedStatement* p = connection_->createPreparedStatement();
     ASSERT_EQ(p->prepare("INSERT INTO L (B, K, N) VALUES (?, ?, ?)", LOB_SQL), ORVEX_OK)
         << p->error().getErrorText();
     std::int64_t atExecute[3] = {-2, -2, -2};
     char unused[8];
-    ASSERT_EQ(p->bindParameter(1, ORVEX_HOSTTYPE_BINARY, unused, &atExecute[0], 8), ORVEX_OK);
+    ASSERT_EQ(p->bindParameter(1, c.blobType, unused, &atExecute[0], 8), ORVEX_OK);
     ASSERT_EQ(p->bindParameter(2, ORVEX_HOSTTYPE_INT4, unused, &atExecute[1], 4), ORVEX_OK);
     ASSERT_EQ(p->bindParameter(3, ORVEX_HOSTTYPE_UTF8, unused, &atExecute[2], 8), ORVEX_OK);
     ASSERT_EQ(p->execute(), ORVEX_NEED_DATA) << p->error().getErrorText();
@@ -454,6 +461,108 @@ TEST_F(LOBsAgainstTheServer, LOBValuesSuppliedAtExecuteInPieces) {
     }
     connection_->releaseStatement(s);
   }
+}
+
+// Puts `value` in pieces of `piece` bytes (each at least 1).
+void putInPieces(ORVEX_PreparedStatement* p, const std::string& value, std::int64_t piece) {
+  for (std::size_t at = 0; at < value.size() || at == 0; at += static_cast<std::size_t>(piece)) {
+    std::string part = value.substr(at, static_cast<std::size_t>(piece));
+    std::int64_t n = static_cast<std::int64_t>(part.size());
+    ASSERT_EQ(p->putData(part.data(), &n), ORVEX_OK) << p->error().getErrorText();
+    if (value.empty()) break;
+  }
+}
+
+// The LOB values of a call and of a query supplied at execute: a small one
+// goes whole with the execution; a large one goes piece by piece after the
+// execution's reply, which announces the result set whose rows the server
+// makes once the values are complete. The procedure's digests (SHA-256 by
+// Python's hashlib on the server) are those of the values put: 3 MB of
+// bytes in 64 KB pieces and 880,000 bytes of UTF-8 text in pieces of
+// whole characters just under 64 KB.
+TEST_F(LOBsAgainstTheServer, LOBValuesOfACallAndAQuerySuppliedAtExecute) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "Gr\xC3\xBC\xC3\x9F" "e, \xE6\x9D\xB1\xE4\xBA\xAC! \xF0\x9F\x98\x80 ";
+  struct Case {
+    std::string data;
+    std::string text;
+    std::int64_t codePoints;
+    const char* dataDigest;
+    const char* textDigest;
+    std::ptrdiff_t fewestRequests;  // the round trips of the execution
+  };
+  const Case cases[] = {
+      {bytesOf(0, 3), "\xC3\xA9\xF0\x9F\x98\x80", 2,
+       "bbddb3fb04825244c8cf28b10f2f8f78d267f46be9794650b4fce1ba021a04cb",
+       "1184d1f608158eea09d297565575892231550c403aaa913008d867a97cfd5c76", 1},
+      {bytesOf(0, 3LL << 20), text, 520000,
+       "ec14c318888ee2c55bc4e86431c18f9b95aa7ba8d2928372cc4d86d1c41c8956",
+       "ce1832a1357dff44b2e0d56e6e00dacabc7af7530b55fb1b4798f893234eee97", 1 + 32 + 13},
+  };
+  ORVEX_PreparedStatement* p = connection_->createPreparedStatement();
+  ASSERT_EQ(p->prepare("CALL LOB_DIGEST(?, ?)", LOB_SQL), ORVEX_OK) << p->error().getErrorText();
+  std::int64_t atExecute[2] = {-2, -100};
+  char token[2][8];
+  ASSERT_EQ(p->bindParameter(1, ORVEX_HOSTTYPE_BINARY, token[0], &atExecute[0], 8), ORVEX_OK);
+  ASSERT_EQ(p->bindParameter(2, ORVEX_HOSTTYPE_UTF8, token[1], &atExecute[1], 8), ORVEX_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data.size());
+    ASSERT_EQ(p->execute(), ORVEX_NEED_DATA) << p->error().getErrorText();
+    const std::ptrdiff_t before = system_->requests("a");
+    void* address = nullptr;
+    std::int16_t index = 0;
+    ORVEX_Retcode rc;
+    while ((rc = p->nextParameter(index, address)) == ORVEX_NEED_DATA) {
+      EXPECT_EQ(address, token[index - 1]);
+      // The text repeats 22 bytes: 2,978 of them to a piece.
+      putInPieces(p, index == 1 ? c.data : c.text, index == 1 ? 64 << 10 : 22 * 2978);
+    }
+    ASSERT_EQ(rc, ORVEX_OK) << p->error().getErrorText();
+    EXPECT_GE(system_->requests("a") - before, c.fewestRequests);
+    ORVEX_ResultSet* r = p->getResultSet();
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->next(), ORVEX_OK) << r->error().getErrorText();
+    std::int64_t bytes = 0;
+    std::int64_t codePoints = 0;
+    char digests[2][65] = {};
+    std::int64_t indicator = 0;
+    EXPECT_EQ(r->getObject(1, ORVEX_HOSTTYPE_INT8, &bytes, &indicator, 8, false), ORVEX_OK);
+    EXPECT_EQ(r->getObject(2, ORVEX_HOSTTYPE_ASCII, digests[0], &indicator, 65, true), ORVEX_OK);
+    EXPECT_EQ(r->getObject(3, ORVEX_HOSTTYPE_INT8, &codePoints, &indicator, 8, false), ORVEX_OK);
+    EXPECT_EQ(r->getObject(4, ORVEX_HOSTTYPE_ASCII, digests[1], &indicator, 65, true), ORVEX_OK);
+    EXPECT_EQ(bytes, static_cast<std::int64_t>(c.data.size()));
+    EXPECT_STREQ(digests[0], c.dataDigest);
+    EXPECT_EQ(codePoints, c.codePoints);
+    EXPECT_STREQ(digests[1], c.textDigest);
+  }
+  connection_->releaseStatement(p);
+
+  // A query finds the row of the whole value put, not that of a value that
+  // begins as the first piece does.
+  const std::string value = bytesOf(0, 3LL << 20);
+  insertBlob(1, value);
+  insertBlob(2, value.substr(0, 64 << 10));
+  ORVEX_PreparedStatement* q = connection_->createPreparedStatement();
+  ASSERT_EQ(q->prepare("SELECT K FROM L WHERE B = ?", LOB_SQL), ORVEX_OK)
+      << q->error().getErrorText();
+  ASSERT_EQ(q->bindParameter(1, ORVEX_HOSTTYPE_BINARY, token[0], &atExecute[0], 8), ORVEX_OK);
+  ASSERT_EQ(q->execute(), ORVEX_NEED_DATA) << q->error().getErrorText();
+  void* address = nullptr;
+  std::int16_t index = 0;
+  ASSERT_EQ(q->nextParameter(index, address), ORVEX_NEED_DATA);
+  putInPieces(q, value, 64 << 10);
+  ASSERT_EQ(q->nextParameter(index, address), ORVEX_OK) << q->error().getErrorText();
+  ORVEX_ResultSet* r = q->getResultSet();
+  ASSERT_NE(r, nullptr);
+  std::vector<std::int32_t> keys;
+  while (r->next() == ORVEX_OK) {
+    std::int32_t k = 0;
+    std::int64_t indicator = 0;
+    EXPECT_EQ(r->getObject(1, ORVEX_HOSTTYPE_INT4, &k, &indicator, 4, false), ORVEX_OK);
+    keys.push_back(k);
+  }
+  EXPECT_EQ(keys, std::vector<std::int32_t>{1});
+  connection_->releaseStatement(q);
 }
 
 TEST_F(LOBsAgainstTheServer, CharacterLOBsReadAsUtf8AndSearched) {

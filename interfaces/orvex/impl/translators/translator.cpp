@@ -249,7 +249,7 @@ std::int64_t Translator::getBRISCStreamRowSize() { return 0; }
 
 bool Translator::getChopBlanksInput() const noexcept { return false; }
 
-void Translator::traceReadData(Retcode, const OutputBuffer&) {}
+void Translator::traceReadData(Retcode, const OutputBuffer&, const TranslatorItem&) {}
 
 void Translator::reportParameterSizeTooLarge(const TranslatorItem& item, const char* text) {
   setParameterSizeTooLargeError(item, text);
@@ -673,7 +673,9 @@ Translator::Retcode Translator::translateOutput(const ColumnData& row, OutputBuf
         throw zqtc::invalid_argument(__FILE__, __LINE__);
     }
   }
-  if (rc != ORVEX_OK && rc != ORVEX_DATA_TRUNC && rc != ORVEX_NEED_DATA) traceReadData(rc, host);
+  if (rc != ORVEX_OK && rc != ORVEX_DATA_TRUNC && rc != ORVEX_NEED_DATA) {
+    traceReadData(rc, host, item);
+  }
   return rc;
 }
 

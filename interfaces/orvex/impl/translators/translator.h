@@ -242,7 +242,8 @@ class Translator : public ValueMetaData {
                                  const BRISCStreamRequest& request,
                                  std::int32_t& procedureResult);
   virtual bool getChopBlanksInput() const noexcept;                          // 71
-  virtual void traceReadData(Retcode result, const OutputBuffer& host);      // 72
+  virtual void traceReadData(Retcode result, const OutputBuffer& host,  // 72
+                             const TranslatorItem& item);
   virtual void reportParameterSizeTooLarge(const TranslatorItem& item,       // 73
                                            const char* text);
   virtual void setParameterSizeTooLargeError(const TranslatorItem& item,  // 74

@@ -251,6 +251,9 @@ TranslatorRef create(TranslatorClass c, std::uint32_t index, const ParameterMeta
     for (const TranslatorClass valueClass : kColumnValueClasses) {
       if (valueClass == c) return make<ColumnValueTranslator>(item, index, metadata, item);
     }
+    if (c == TranslatorClass::LOB) {
+      return make<LOBTranslator>(item, LOBTranslator::ResultColumn{}, index, metadata, item);
+    }
   }
   for (const TranslatorMaker& row : kMakers) {
     if (row.translatorClass == c) return row.make(index, metadata, item);

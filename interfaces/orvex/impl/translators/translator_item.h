@@ -22,6 +22,8 @@ class LOBOwner;
 
 namespace ORVEX::Conversion {
 
+class WriteLOB;
+
 // The facts of a connection that the report of runtime error 210 (a
 // trailing blank left in a value that should have been chopped) shows.
 // Texts are never null; a time the connection has not recorded yet is not
@@ -101,6 +103,10 @@ class TranslatorItem {
   // read from (0: column-wise).
   std::int64_t lobRowSize() const noexcept { return lobRowSize_; }
   void setLOBRowSize(std::int64_t rowSize) noexcept { lobRowSize_ = rowSize; }
+  // The WriteLOB that the pieces put into a LOB parameter go to (the
+  // append operations of the LOB translator); null: none. Lent.
+  WriteLOB* writeLOB() const noexcept { return writeLOB_; }
+  void setWriteLOB(WriteLOB* lob) noexcept { writeLOB_ = lob; }
 
   // Records row `index` of the runtime error table (error.h).
   template <class... Args>
@@ -116,6 +122,7 @@ class TranslatorItem {
   LOBOwner* lobOwner_ = nullptr;
   std::int32_t lobConnectionId_ = 0;
   std::int64_t lobRowSize_ = 0;
+  WriteLOB* writeLOB_ = nullptr;
 };
 
 }  // namespace ORVEX::Conversion

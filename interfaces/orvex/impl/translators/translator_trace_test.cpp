@@ -11,11 +11,16 @@
 #include "interfaces/orvex/impl/trace/testing/trace_writer_fixture.h"
 #include "interfaces/orvex/impl/trace/trace_level_word.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
+#include "interfaces/orvex/impl/lob/locator_id.h"
+#include "interfaces/orvex/impl/lob/write_lob.h"
+#include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
 #include "interfaces/orvex/impl/translators/binary/binary_translator.h"
+#include "interfaces/orvex/impl/translators/lob/lob_translator.h"
 #include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 #include "interfaces/orvex/impl/translators/testing/test_cipher.h"
 #include "interfaces/orvex/impl/translators/testing/translator_fixture.h"
+#include "interfaces/orvex/impl/translators/translator_factory.h"
 #include "interfaces/orvex/sql_type.h"
 
 namespace ORVEX::Conversion {
@@ -289,6 +294,62 @@ TEST_F(TranslatorTraceTest, NothingIsWrittenWhileTheMethodTraceIsOff) {
     EXPECT_EQ(("\n" + body).find(written), std::string::npos) << written << " in\n" << body;
   }
   EXPECT_FALSE(holdsEncryptedPlaintext(body)) << body;
+}
+
+// The LOB translator of a result column traces its own constructor; a
+// failed read writes "SOURCE DATA: ***NOT IMPLEMENTED***" into the SQL
+// trace, with or without the method trace; both overloads of an append
+// operation trace under one name.
+TEST_F(TranslatorTraceTest, TheLOBTranslatorsColumnsPiecesAndFailedReads) {
+  const TraceLevelWord method = traceLevelBits(TRACE_SHIFT_METHOD, TRACE_LEVEL_INFO);
+  const TraceLevelWord sql = traceLevelBits(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO);
+  for (const TraceLevelWord word : {method | sql, sql}) {
+    SCOPED_TRACE(word);
+    const std::string file = dir_.file("lob" + std::to_string(word) + ".prt");
+    {
+      TracedTranslation x(file, word);
+      TranslatorRef column =
+          createColumnTranslator(1, x.metadata(ORVEX_SQLTYPE_NCLOB, 0, false), x.item);
+      ASSERT_NE(column, nullptr);
+      const std::uint8_t field[] = {ORVEX_SQLTYPE_NCLOB, 0};  // read without its ReadLOB
+      char buffer[8];
+      std::int64_t indicator = 0;
+      OutputBuffer host;
+      host.data = buffer;
+      host.lengthIndicator = &indicator;
+      host.byteLength = sizeof buffer;
+      EXPECT_EQ(column->getData(ColumnData{field, sizeof field}, host, ORVEX_HOSTTYPE_ASCII,
+                                x.item),
+                ORVEX_NOT_OK);
+
+      LOBTranslator parameter(2, x.metadata(ORVEX_SQLTYPE_BLOB, 0, false), x.item);
+      WriteLOB lob(2, 1, ORVEX_SQLTYPE_BLOB, ORVEX_HOSTTYPE_BINARY, nullptr, 0, nullptr, false,
+                   false);
+      const std::uint8_t id[8] = {1};
+      lob.assignLocator(id, 1);
+      x.item.setWriteLOB(&lob);
+      Communication::Protocol::testing::PartBuffer part(64);
+      WriteLOBRequestPart request(part.part());
+      std::int64_t one = 1;
+      EXPECT_EQ(parameter.putData(request, x.item, ORVEX_HOSTTYPE_BINARY, "x", &one, 1, nullptr),
+                ORVEX_OK);
+      EXPECT_EQ(parameter.putData(x.f.part, x.item, ORVEX_HOSTTYPE_BINARY, "y", &one, false,
+                                  nullptr),
+                ORVEX_OK);
+    }
+    const std::string body = bodyOf(readFile(file));
+    EXPECT_NE(body.find("SOURCE DATA: ***NOT IMPLEMENTED***\n"), std::string::npos) << body;
+    if (word == sql) continue;
+    for (const char* entry :
+         {">LOBTranslator::LOBTranslator(ResultSetMetaData)\n<\n",
+          ">LOBTranslator::LOBTranslator(ParameterMetaData)\n<\n",
+          ">LOBTranslator::traceReadData\nSOURCE DATA: ***NOT IMPLEMENTED***\n<\n",
+          ">LOBTranslator::appendBinaryInput\n>WriteLOB::setData\n"}) {
+      EXPECT_NE(body.find(entry), std::string::npos) << entry << " in\n" << body;
+    }
+    const std::size_t first = body.find(">LOBTranslator::appendBinaryInput\n");
+    EXPECT_NE(body.find(">LOBTranslator::appendBinaryInput\n", first + 1), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "interfaces/orvex/impl/lob/lob_item.h"
 #include "interfaces/orvex/impl/lob/read_lob.h"
 #include "interfaces/orvex/impl/lob/write_lob.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/exception.h"
 
@@ -32,12 +34,28 @@ T* makeOn(zqtc::allocator& allocator, Args&&... args) noexcept {
   return block == nullptr ? nullptr : new (block) T(static_cast<Args&&>(args)...);
 }
 
+// A piece goes into a WRITELOB request as far as the request takes it,
+// into the PARAMETERS part with all of the part's room; neither ends the
+// value.
+ORVEX_Retcode transferPiece(WriteLOB& lob, WriteLOBRequestPart& part, const LOBItem& item) {
+  return lob.transferStream(part, item, false, false, nullptr);
+}
+ORVEX_Retcode transferPiece(WriteLOB& lob, ParametersPart& part, const LOBItem& item) {
+  return lob.transferStream(part, item, false, true, false);
+}
+
 }  // namespace
 
 LOBTranslator::LOBTranslator(std::uint32_t index, const ParameterMetaData& metadata,
                              const TranslatorItem& item)
     : Translator(index, metadata, item) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::LOBTranslator(ParameterMetaData)");
+}
+
+LOBTranslator::LOBTranslator(ResultColumn, std::uint32_t index, const ParameterMetaData& metadata,
+                             const TranslatorItem& item)
+    : Translator(index, metadata, item) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::LOBTranslator(ResultSetMetaData)");
 }
 
 LOBTranslator::~LOBTranslator() = default;
@@ -196,6 +214,95 @@ ORVEX_LOB_TEXT_INPUT(translateUTF8Input, "translateUTF8Input")
 ORVEX_LOB_TEXT_INPUT(translateCESU8Input, "translateCESU8Input")
 #undef ORVEX_LOB_TEXT_INPUT
 
+template <class Part>
+LOBTranslator::Retcode LOBTranslator::appendPiece(Part& part, const TranslatorItem& item,
+                                                  const void* data, const std::int64_t* indicator,
+                                                  std::int64_t bufferLength, bool terminate,
+                                                  std::int64_t* consumed) {
+  WriteLOB* lob = item.writeLOB();
+  if (lob == nullptr) {
+    item.setRuntimeError(RuntimeError::INVALID_LOB);
+    return ORVEX_NOT_OK;
+  }
+  const LOBItem lobItem = lobItemOf(item);
+  const std::uint64_t length = bufferLength < 0 ? 0 : static_cast<std::uint64_t>(bufferLength);
+  const Retcode set = lob->setData(data, indicator, length, terminate, lobItem);
+  if (set != ORVEX_OK) return set;
+  // The piece's end is found first: a value bound with a LOB host type
+  // would otherwise keep its pieces back, as the data of a handle.
+  const bool atExecute =
+      indicator != nullptr && (*indicator == DATA_AT_EXEC || *indicator <= DATA_AT_EXEC_OFFSET);
+  if (!atExecute && lob->computeDataEnd(lobItem) != ORVEX_OK) return ORVEX_NOT_OK;
+  const Retcode rc = transferPiece(*lob, part, lobItem);
+  if ((rc == ORVEX_OK || rc == ORVEX_DATA_TRUNC) && consumed != nullptr) {
+    *consumed = static_cast<std::int64_t>(lob->getConsumed());
+  }
+  return rc;
+}
+
+LOBTranslator::Retcode LOBTranslator::appendBinaryInput(WriteLOBRequestPart& part,
+                                                        const TranslatorItem& item,
+                                                        const void* data,
+                                                        const std::int64_t* indicator,
+                                                        std::int64_t bufferLength,
+                                                        std::int64_t* consumed) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::appendBinaryInput");
+  return trace.returns(appendPiece(part, item, data, indicator, bufferLength, false, consumed));
+}
+
+LOBTranslator::Retcode LOBTranslator::appendBinaryInput(ParametersPart& part,
+                                                        const TranslatorItem& item,
+                                                        const void* data,
+                                                        const std::int64_t* indicator,
+                                                        std::int64_t bufferLength, bool,
+                                                        std::int64_t* consumed, bool) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::appendBinaryInput");
+  return trace.returns(appendPiece(part, item, data, indicator, bufferLength, false, consumed));
+}
+
+LOBTranslator::Retcode LOBTranslator::appendAsciiInput(WriteLOBRequestPart& part,
+                                                       const TranslatorItem& item,
+                                                       const void* data,
+                                                       const std::int64_t* indicator,
+                                                       std::int64_t bufferLength, bool,
+                                                       std::int64_t* consumed) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::appendAsciiInput");
+  return trace.returns(appendPiece(part, item, data, indicator, bufferLength, false, consumed));
+}
+
+LOBTranslator::Retcode LOBTranslator::appendAsciiInput(ParametersPart& part,
+                                                       const TranslatorItem& item,
+                                                       const void* data,
+                                                       const std::int64_t* indicator,
+                                                       std::int64_t bufferLength, bool terminate,
+                                                       bool, std::int64_t* consumed, bool) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::appendAsciiInput");
+  return trace.returns(
+      appendPiece(part, item, data, indicator, bufferLength, terminate, consumed));
+}
+
+#define ORVEX_LOB_TEXT_APPEND(name, trace_name)                                                  \
+  LOBTranslator::Retcode LOBTranslator::name(WriteLOBRequestPart& part,                          \
+                                             const TranslatorItem& item, const void* data,       \
+                                             const std::int64_t* indicator,                      \
+                                             std::int64_t bufferLength, std::int64_t* consumed) { \
+    ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::" trace_name);                \
+    return trace.returns(appendPiece(part, item, data, indicator, bufferLength, false, consumed)); \
+  }                                                                                              \
+  LOBTranslator::Retcode LOBTranslator::name(                                                    \
+      ParametersPart& part, const TranslatorItem& item, const void* data,                        \
+      const std::int64_t* indicator, std::int64_t bufferLength, bool terminate,                  \
+      std::int64_t* consumed, bool) {                                                            \
+    ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::" trace_name);                \
+    return trace.returns(                                                                        \
+        appendPiece(part, item, data, indicator, bufferLength, terminate, consumed));            \
+  }
+ORVEX_LOB_TEXT_APPEND(appendUCS2BEInput, "appendUCS2BEInput")
+ORVEX_LOB_TEXT_APPEND(appendUCS2LEInput, "appendUCS2LEInput")
+ORVEX_LOB_TEXT_APPEND(appendUTF8Input, "appendUTF8Input")
+ORVEX_LOB_TEXT_APPEND(appendCESU8Input, "appendCESU8Input")
+#undef ORVEX_LOB_TEXT_APPEND
+
 LOBTranslator::Retcode LOBTranslator::handleInput(const TranslatorItem& item, std::int32_t hostType,
                                                   LOBVariable* variable,
                                                   const std::int64_t* indicator, std::int64_t row) {
@@ -312,6 +419,11 @@ WriteLOB* LOBTranslator::createWriteLOB(ParametersPart& part, const Parameter& b
   return lob;
 }
 
-void LOBTranslator::traceReadData(Retcode, const OutputBuffer&) {}
+void LOBTranslator::traceReadData(Retcode, const OutputBuffer&, const TranslatorItem& item) {
+  ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::traceReadData");
+  if (!TraceSwitches::isOn(TraceSwitches::SQL_ANY)) return;
+  ConnectionTrace(item.traceRuntime(), nullptr)
+      .line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "SOURCE DATA: ***NOT IMPLEMENTED***");
+}
 
 }  // namespace ORVEX::Conversion

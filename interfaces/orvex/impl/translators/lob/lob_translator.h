@@ -13,6 +13,10 @@
 //   the execute descriptor; for a LOB host variable the application gets a
 //   writable handle.
 //
+// * a piece of a value supplied at execute (putData) goes to the item's
+//   WriteLOB (TranslatorItem::writeLOB), into a WRITELOB request or into
+//   the PARAMETERS part while it is being built.
+//
 // It keeps no state between calls; the objects it makes belong to the
 // hosts of the caller's item (TranslatorItem::lobOwner).
 #pragma once
@@ -25,7 +29,11 @@ namespace ORVEX::Conversion {
 
 class LOBTranslator : public Translator {
  public:
+  // The translator of a parameter, and of a result column.
+  struct ResultColumn {};
   LOBTranslator(std::uint32_t index, const ParameterMetaData& metadata, const TranslatorItem& item);
+  LOBTranslator(ResultColumn, std::uint32_t index, const ParameterMetaData& metadata,
+                const TranslatorItem& item);
   ~LOBTranslator() override;
 
   // Bit 0 of the descriptor's options byte: NULL.
@@ -66,6 +74,39 @@ class LOBTranslator : public Translator {
   ORVEX_LOB_TEXT_INPUT(translateCESU8Input);
 #undef ORVEX_LOB_TEXT_INPUT
 
+  // A piece supplied at execute, for the item's WriteLOB (runtime error 118
+  // without one): WriteLOB::setData, then as much of the piece as the
+  // WRITELOB request, or the PARAMETERS part with all its room, takes.
+  // Neither ends the value. 0 the piece went whole, 2 the request or part
+  // is full; `consumed` (may be null) then holds the bytes of the piece
+  // taken. The errors of the WriteLOB pass through. The buffer length
+  // bounds the search for the terminator of a zero-terminated piece; the
+  // seven-bit flag is not used.
+  Retcode appendBinaryInput(WriteLOBRequestPart&, const TranslatorItem&, const void* data,
+                            const std::int64_t* indicator, std::int64_t bufferLength,
+                            std::int64_t* consumed) override;
+  Retcode appendBinaryInput(ParametersPart&, const TranslatorItem&, const void* data,
+                            const std::int64_t* indicator, std::int64_t bufferLength, bool terminate,
+                            std::int64_t* consumed, bool longForm) override;
+  Retcode appendAsciiInput(WriteLOBRequestPart&, const TranslatorItem&, const void* data,
+                           const std::int64_t* indicator, std::int64_t bufferLength, bool sevenBit,
+                           std::int64_t* consumed) override;
+  Retcode appendAsciiInput(ParametersPart&, const TranslatorItem&, const void* data,
+                           const std::int64_t* indicator, std::int64_t bufferLength, bool terminate,
+                           bool sevenBit, std::int64_t* consumed, bool longForm) override;
+#define ORVEX_LOB_TEXT_APPEND(name)                                                       \
+  Retcode name(WriteLOBRequestPart&, const TranslatorItem&, const void* data,             \
+               const std::int64_t* indicator, std::int64_t bufferLength,                  \
+               std::int64_t* consumed) override;                                          \
+  Retcode name(ParametersPart&, const TranslatorItem&, const void* data,                  \
+               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate, \
+               std::int64_t* consumed, bool longForm) override
+  ORVEX_LOB_TEXT_APPEND(appendUCS2BEInput);
+  ORVEX_LOB_TEXT_APPEND(appendUCS2LEInput);
+  ORVEX_LOB_TEXT_APPEND(appendUTF8Input);
+  ORVEX_LOB_TEXT_APPEND(appendCESU8Input);
+#undef ORVEX_LOB_TEXT_APPEND
+
   // A LOB host variable as a parameter: indicator -8 (LOB COPY) leaves the
   // variable as it is (createWriteLOB copies its LOB); else a writable
   // handle of row `row` + 1 is stored in it.
@@ -95,7 +136,9 @@ class LOBTranslator : public Translator {
   // `bufferFull` set when the descriptor does not fit.
   WriteLOB* createWriteLOB(ParametersPart& part, const Parameter& binding,
                            const TranslatorItem& item, std::int64_t row, bool& bufferFull) override;
-  void traceReadData(Retcode result, const OutputBuffer& host) override;
+  // "SOURCE DATA: ***NOT IMPLEMENTED***" in the SQL trace (at level 4) after
+  // a read that failed.
+  void traceReadData(Retcode result, const OutputBuffer& host, const TranslatorItem& item) override;
 
   // The descriptor type code of a parameter bound with `hostType`.
   std::uint8_t lobTypeCode(std::int32_t hostType) const noexcept;
@@ -107,6 +150,12 @@ class LOBTranslator : public Translator {
                        const TranslatorItem& item);
   Retcode handleInput(const TranslatorItem& item, std::int32_t hostType, LOBVariable* lob,
                       const std::int64_t* indicator, std::int64_t row);
+  // The piece of an append operation into `part` (a WRITELOB request or
+  // the PARAMETERS part).
+  template <class Part>
+  Retcode appendPiece(Part& part, const TranslatorItem& item, const void* data,
+                      const std::int64_t* indicator, std::int64_t bufferLength, bool terminate,
+                      std::int64_t* consumed);
 };
 
 }  // namespace ORVEX::Conversion

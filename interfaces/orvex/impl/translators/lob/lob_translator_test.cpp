@@ -14,7 +14,10 @@
 namespace ORVEX::Conversion {
 namespace {
 
+namespace PT = Communication::Protocol::testing;
 using testing::TranslatorFixture;
+
+LOBItem lobItemOf(TranslatorFixture& f) { return LOBItem(f.connection, f.error); }
 
 ParameterMetaData lobMetadata(std::uint8_t typeCode) {
   ParameterMetaData m;
@@ -230,6 +233,114 @@ TEST(LOBTranslator, WriteLOBsOfParameters) {
   p.lengthIndicator = nullptr;
   EXPECT_EQ(t.translateInput(f.part, p, f.item, 0, 0), ORVEX_NOT_OK);
   EXPECT_EQ(f.lastRuntimeError(), 14);
+}
+
+// The entries of a WRITELOB REQUEST part as "options:data" (hex).
+std::string entriesOf(const WriteLOBRequestPart& part) {
+  std::string out;
+  const std::uint8_t* at = part.getData();
+  const std::uint8_t* end = at + part.getBufferLength();
+  while (end - at >= 21) {
+    std::uint32_t length = 0;
+    for (int i = 0; i < 4; ++i) length |= std::uint32_t{at[17 + i]} << (8 * i);
+    out += (out.empty() ? "" : " ") + std::to_string(at[8]) + ":" +
+           testing::upperHex(at + 21, length);
+    at += 21 + length;
+  }
+  return out;
+}
+
+// Pieces supplied at execute go to the item's WriteLOB, each as the value's
+// data in CESU-8 (bytes for the binary host types), through the append
+// operation of the bound host type; none of them ends the value.
+TEST(LOBTranslator, PiecesSuppliedAtExecuteGoToTheWriteLOB) {
+  struct Case {
+    std::int32_t hostType;
+    const char* piece;  // hex
+    std::uint8_t sqlType;
+    const char* sent;  // hex
+  };
+  // U+00E9 and U+1F600: CESU-8 C3A9 and the surrogates ED A0 BD, ED B8 80.
+  const Case cases[] = {
+      {ORVEX_HOSTTYPE_BINARY, "00FF41", 27, "00FF41"},
+      {ORVEX_HOSTTYPE_BLOB, "616263", 27, "616263"},
+      {ORVEX_HOSTTYPE_ASCII, "616263", 25, "616263"},
+      {ORVEX_HOSTTYPE_UTF8, "C3A9F09F9880", 26, "C3A9EDA0BDEDB880"},
+      {ORVEX_HOSTTYPE_UTF8_CLOB, "C3A9F09F9880", 26, "C3A9EDA0BDEDB880"},
+      {ORVEX_HOSTTYPE_UCS2_BE, "00E9D83DDE00", 26, "C3A9EDA0BDEDB880"},
+      {ORVEX_HOSTTYPE_UCS2_LE, "E9003DD800DE", 26, "C3A9EDA0BDEDB880"},
+      {ORVEX_HOSTTYPE_CESU8, "C3A9EDA0BDEDB880", 26, "C3A9EDA0BDEDB880"},
+  };
+  const std::uint8_t locator[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hostType);
+    TranslatorFixture f;
+    LOBTranslator t(2, lobMetadata(c.sqlType), f.item);
+    WriteLOB lob(2, 1, c.sqlType, c.hostType, nullptr, 0, nullptr, false, false);
+    lob.assignLocator(locator, 1);
+    f.item.setWriteLOB(&lob);
+    const testing::Bytes piece = testing::unhex(c.piece);
+    std::int64_t length = static_cast<std::int64_t>(piece.size());
+    std::int64_t consumed = -1;
+    PT::PartBuffer buffer(100);
+    WriteLOBRequestPart request(buffer.part());
+    EXPECT_EQ(t.putData(request, f.item, c.hostType, piece.data(), &length, length, &consumed),
+              ORVEX_OK)
+        << f.lastErrorText();
+    EXPECT_EQ(consumed, length);
+    EXPECT_EQ(entriesOf(request), std::string("2:") + c.sent);
+    EXPECT_EQ(testing::upperHex(request.getData(), 8), "0102030405060708");
+    EXPECT_FALSE(lob.isFinished());
+  }
+}
+
+// A request that takes only part of a piece says how much it took; the
+// rest goes in the next request. In the PARAMETERS part a piece goes behind
+// the rows, the value left open. Without a WriteLOB, or for a value that
+// ended, a piece is refused (runtime error 118).
+TEST(LOBTranslator, PiecesThatDoNotFitAndPiecesWithoutAValue) {
+  TranslatorFixture f;
+  LOBTranslator t(1, lobMetadata(ORVEX_SQLTYPE_BLOB), f.item);
+  const std::uint8_t locator[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  WriteLOB lob(1, 1, 27, ORVEX_HOSTTYPE_BINARY, nullptr, 0, nullptr, false, false);
+  lob.assignLocator(locator, 1);
+  std::int64_t five = 5;
+  std::int64_t consumed = 0;
+  PT::PartBuffer small(21 + 2);
+  WriteLOBRequestPart first(small.part());
+  EXPECT_EQ(t.putData(first, f.item, ORVEX_HOSTTYPE_BINARY, "abcde", &five, 5, &consumed),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(f.lastRuntimeError(), 118);
+  f.item.setWriteLOB(&lob);
+  EXPECT_EQ(t.putData(first, f.item, ORVEX_HOSTTYPE_BINARY, "abcde", &five, 5, &consumed),
+            ORVEX_DATA_TRUNC);
+  EXPECT_EQ(consumed, 2);
+  EXPECT_EQ(entriesOf(first), "2:6162");
+  PT::PartBuffer large(100);
+  WriteLOBRequestPart second(large.part());
+  std::int64_t three = 3;
+  lob.resetRequestOffset();
+  EXPECT_EQ(t.putData(second, f.item, ORVEX_HOSTTYPE_BINARY, "cde", &three, 3, &consumed),
+            ORVEX_OK);
+  EXPECT_EQ(consumed, 3);
+  EXPECT_EQ(entriesOf(second), "2:636465");
+  ASSERT_EQ(lob.setDataEnd(second, lobItemOf(f)), ORVEX_OK);
+  EXPECT_TRUE(lob.isFinished());
+  EXPECT_EQ(t.putData(second, f.item, ORVEX_HOSTTYPE_BINARY, "f", &three, 1, &consumed),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(f.lastRuntimeError(), 118);
+
+  // Into the PARAMETERS part, behind the finished row.
+  WriteLOB open(1, 1, 27, ORVEX_HOSTTYPE_BINARY, nullptr, 0, nullptr, false, false);
+  ASSERT_EQ(open.putExecuteDescriptor(f.part, lobItemOf(f)), ORVEX_OK);
+  ASSERT_EQ(f.part.extendLength(f.part.usedLength), 0);
+  f.part.usedLength = 0;
+  f.item.setWriteLOB(&open);
+  EXPECT_EQ(t.putData(f.part, f.item, ORVEX_HOSTTYPE_BLOB, "xyz", &three, false, &consumed),
+            ORVEX_OK);
+  EXPECT_EQ(testing::upperHex(f.part.getData(), f.part.getBufferLength()),
+            "1B02030000000A000000" "78797A");
+  EXPECT_FALSE(open.isFinished());
 }
 
 }  // namespace

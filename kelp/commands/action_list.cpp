@@ -28,7 +28,7 @@ void writeNames(const zqtc::set<zqtc::string>& theNames) {
   anOutput.end();
 }
 
-void trackedPackages() { writeNames(WorkSpace::getWorkSpace()->getTrackedPackages()); }
+void listTrackedPackages() { writeNames(WorkSpace::getWorkSpace()->getTrackedPackages()); }
 
 // A filter's value: its first value when it is set (even empty), else "*".
 zqtc::string filter(const SharedString& theName) {
@@ -101,7 +101,7 @@ void RepositoryAccess::actionList::execute() {
   WorkSpace::openWorkSpace(false);
   const SharedString aWhat = workspace_commands::requiredWhat();
   if (workspace_commands::whatIs(aWhat, &whats::trackedPackages)) {
-    trackedPackages();
+    listTrackedPackages();
     return;
   }
   Connection::connect();

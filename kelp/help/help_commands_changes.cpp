@@ -6,7 +6,7 @@ namespace help {
 
 namespace {
 
-const CommandText kCommands[] = {
+const CommandText kChangeTrackingCommands[] = {
     // Changes.
     {"create",
      "change",
@@ -255,6 +255,6 @@ Shows the change tracking status.)help",
 
 }  // namespace
 
-std::span<const CommandText> changeTrackingCommandTexts() { return kCommands; }
+std::span<const CommandText> changeTrackingCommandTexts() { return kChangeTrackingCommands; }
 
 }  // namespace help

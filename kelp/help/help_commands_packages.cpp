@@ -6,7 +6,7 @@ namespace help {
 
 namespace {
 
-const CommandText kCommands[] = {
+const CommandText kPackageCommands[] = {
     // Packages.
     {"assign",
      "",
@@ -766,6 +766,6 @@ Transports the translated texts of "TESTDU1" and "TESTDU2" from the source syste
 
 }  // namespace
 
-std::span<const CommandText> packageCommandTexts() { return kCommands; }
+std::span<const CommandText> packageCommandTexts() { return kPackageCommands; }
 
 }  // namespace help

@@ -6,7 +6,7 @@ namespace help {
 
 namespace {
 
-const CommandText kCommands[] = {
+const CommandText kWorkspaceCommands[] = {
     // Workspaces.
     {"create",
      "workSpace",
@@ -779,6 +779,6 @@ Shows the micro component of the version in the client format.)help",
 
 }  // namespace
 
-std::span<const CommandText> workspaceCommandTexts() { return kCommands; }
+std::span<const CommandText> workspaceCommandTexts() { return kWorkspaceCommands; }
 
 }  // namespace help

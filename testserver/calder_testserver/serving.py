@@ -23,6 +23,7 @@ import socket
 import sys
 import threading
 import time
+import traceback
 
 DEFAULT_LIFETIME = 120.0
 
@@ -196,6 +197,9 @@ def _run(handle, sock: socket.socket, number: int, log: EventLog) -> None:
         handle(sock, number)
     except OSError as error:  # the client went away: nothing to answer
         log("connection-error", connection=number, error=str(error))
+    except Exception as error:  # a fault of the server itself: kept for the test to read
+        log("connection-failed", connection=number, error=repr(error),
+            traceback=traceback.format_exc())
     finally:
         close_quietly(sock)
         log("closed", connection=number)

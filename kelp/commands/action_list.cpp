@@ -20,6 +20,7 @@
 
 using namespace RepositoryAccess;
 
+namespace list_command {
 namespace {
 
 void writeNames(const zqtc::set<zqtc::string>& theNames) {
@@ -96,8 +97,10 @@ const Variant kVariants[] = {
 };
 
 }  // namespace
+}  // namespace list_command
 
 void RepositoryAccess::actionList::execute() {
+  using namespace list_command;
   WorkSpace::openWorkSpace(false);
   const SharedString aWhat = workspace_commands::requiredWhat();
   if (workspace_commands::whatIs(aWhat, &whats::trackedPackages)) {

@@ -30,6 +30,7 @@
 
 using namespace RepositoryAccess;
 
+namespace show_command {
 namespace {
 
 void changes() {
@@ -185,8 +186,10 @@ const Variant kVariants[] = {
 };
 
 }  // namespace
+}  // namespace show_command
 
 void RepositoryAccess::actionShow::execute() {
+  using namespace show_command;
   WorkSpace::openWorkSpace(false);
   Connection::connect();
   const SharedString aWhat = getParameter(parameters::what());

@@ -691,6 +691,9 @@ class Connection final : public ORVEX::Connection,
   // Closes the kept-alive LOB `lob`; the last kept-alive LOB of a closed
   // result set drops its cursor. 1 when the connection does not hold `lob`.
   ORVEX_Retcode closeLOB(const void* lob) noexcept;
+  // Ends every kept-alive LOB as its transaction ends (commit, rollback,
+  // the XA requests); the cursors closed meanwhile are dropped.
+  void endKeepAliveLOBs() noexcept;
 
   // ---- Close and diagnostics (connection_close.cpp,
   // connection_diagnostics.cpp) ----

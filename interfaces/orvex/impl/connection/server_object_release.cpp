@@ -6,8 +6,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/exception.h"
@@ -180,6 +180,16 @@ ORVEX_Retcode ServerObjectRelease::closeLOB(KeepAliveLOBStore& lobs, const void*
   }
   lobs.removeLOB(lob);
   return trace.returns(keepAliveLOBClosed(cursor));
+}
+
+void ServerObjectRelease::endKeepAliveLOBs(KeepAliveLOBStore& lobs) noexcept {
+  MethodTraceScope trace(host_.dropTraceRuntime(), "Connection::endKeepAliveLOBs");
+  std::lock_guard<Synchronization::SystemMutex> hold(host_.internalMutex());
+  lobs.invalidateLOBs();
+  for (const auto& [id, keptAlive] : keepAlive_) {
+    if (keptAlive.closePending) dropCursor(id, host_.ownError());
+  }
+  keepAlive_.clear();
 }
 
 std::int64_t ServerObjectRelease::keepAliveCount(const ResultSetId& id) const noexcept {

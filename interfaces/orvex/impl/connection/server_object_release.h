@@ -129,6 +129,10 @@ class KeepAliveLOBStore {
   virtual void removeReadLOB(std::int64_t index) noexcept = 0;
   // Removes the LOB handle `lob`.
   virtual void removeLOB(const void* lob) noexcept = 0;
+  // Ends every kept-alive LOB: each handle leaves the store (a variable
+  // still naming it is refused as an unknown LOB) and each read LOB is
+  // destroyed.
+  virtual void invalidateLOBs() noexcept = 0;
 };
 
 class ServerObjectRelease {
@@ -164,6 +168,10 @@ class ServerObjectRelease {
   // cursor drops it, keepAliveLOBClosed). 1 when `lobs` does not hold
   // `lob`, else 0.
   ORVEX_Retcode closeLOB(KeepAliveLOBStore& lobs, const void* lob) noexcept;
+  // Ends every kept-alive LOB of `lobs` (the transaction they were read
+  // in ended): the cursors already closed by their result sets are
+  // dropped, the others forgotten, so that their close drops them.
+  void endKeepAliveLOBs(KeepAliveLOBStore& lobs) noexcept;
   // The kept-alive LOB count of cursor `id` (0 when none is registered).
   std::int64_t keepAliveCount(const ResultSetId& id) const noexcept;
 

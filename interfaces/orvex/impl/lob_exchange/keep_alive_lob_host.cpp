@@ -40,10 +40,13 @@ KeepAliveLOBHost::KeepAliveLOBHost(Session::StatementConnection& connection) noe
     : LOBHost(connection.getAllocator()),
       ReadLOBHost(connection.getAllocator()),
       connection_(&connection),
-      retired_(connection.getAllocator()) {}
+      handles_(connection.getAllocator()) {}
 
 KeepAliveLOBHost::~KeepAliveLOBHost() {
-  for (LOB* lob : retired_) LOB::destroy(lob);
+  // The registered ones go with the registry.
+  for (LOB* lob : handles_) {
+    if (!LOBHost::checkLOB(lob)) LOB::destroy(lob);
+  }
 }
 
 KeepAliveLOBHost& KeepAliveLOBHost::of(Session::StatementConnection& connection) {
@@ -104,8 +107,16 @@ ORVEX_Retcode KeepAliveLOBHost::registerKeepAliveLOB(ReadLOB* readLOB, LOB* hand
     return trace.returns(ORVEX_NOT_OK);
   }
   try {
+    handles_.push_back(handle);
+  } catch (const zqtc::exception&) {
+    ReadLOBHost::removeReadLOB(readLOB);
+    error.addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  try {
     addLOB(handle);
   } catch (const zqtc::exception&) {
+    handles_.pop_back();
     ReadLOBHost::removeReadLOB(readLOB);
     error.addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
@@ -117,6 +128,7 @@ ORVEX_Retcode KeepAliveLOBHost::registerKeepAliveLOB(ReadLOB* readLOB, LOB* hand
     connection_->registerKeepAliveCursor(cursor);
   } catch (const zqtc::exception&) {
     LOBHost::removeLOB(handle);
+    handles_.pop_back();
     ReadLOBHost::removeReadLOB(readLOB);
     error.addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
@@ -250,15 +262,17 @@ void KeepAliveLOBHost::removeReadLOB(std::int64_t index) noexcept {
 }
 
 void KeepAliveLOBHost::removeLOB(const void* lob) noexcept {
-  auto* handle = const_cast<LOB*>(static_cast<const LOB*>(lob));
-  if (!LOBHost::checkLOB(handle)) return;
-  LOBHost::removeLOB(handle);
-  try {
-    retired_.push_back(handle);
-  } catch (const zqtc::exception&) {
-    // Not kept: the handle stays allocated until the process ends rather
-    // than freed under the application's variable.
+  LOBHost::removeLOB(const_cast<LOB*>(static_cast<const LOB*>(lob)));
+}
+
+void KeepAliveLOBHost::invalidateLOBs() noexcept {
+  for (LOB* lob : handles_) {
+    if (!LOBHost::checkLOB(lob)) continue;
+    lob->setStatus(LOB::INVALID);
+    LOBHost::removeLOB(lob);
   }
+  current_ = nullptr;
+  clearReadLOBs();
 }
 
 }  // namespace ORVEX

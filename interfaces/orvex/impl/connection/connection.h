@@ -728,6 +728,16 @@ class Connection final : public ORVEX::Connection,
   friend class StatementRoutingSide;
   friend class XAJoinSide;
 
+  // The topology a reply of `physical` carries, taken as every reply's is
+  // (ConnectionTopology::updateTopology with the session's location, which
+  // it then replaces by the topology's entry of the session's own server).
+  // The connection's topology (its locations, refreshed in place) and the
+  // location a physical connection holds change only under the internal
+  // mutex, which cancel, running without the API mutex, takes to read
+  // them. The update's result; raises zqtc::bad_alloc.
+  std::int32_t takeTopology(PhysicalConnection& physical, const ReplySegment& segment,
+                            std::int32_t& indexServerCount, const EncodedString& dbsid);
+
   // TransactionJoinServices.
   Transaction& getTransaction() noexcept override { return transaction_; }
   void startTransaction(std::int32_t id, bool isForWriteCommand) override;

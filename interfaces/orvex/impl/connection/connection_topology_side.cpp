@@ -1,10 +1,21 @@
 // The connection as its topology component and its transaction joins see
 // it.
+#include <mutex>
+
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/transactions/transaction_joins.h"
 
 namespace ORVEX::Session {
+
+std::int32_t Connection::takeTopology(PhysicalConnection& physical, const ReplySegment& segment,
+                                      std::int32_t& indexServerCount, const EncodedString& dbsid) {
+  std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  LocationHandle location = physical.getLocation();
+  const std::int32_t result = topology_.updateTopology(&segment, location, indexServerCount, dbsid);
+  physical.replaceLocation(location);
+  return result;
+}
 
 SiteType Connection::getSiteTypeOfConnection(std::int32_t id) const noexcept {
   const Handle session = set_.findConnection(id);

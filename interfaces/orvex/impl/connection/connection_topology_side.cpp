@@ -4,6 +4,7 @@
 
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/transactions/transaction_joins.h"
 
 namespace ORVEX::Session {
@@ -33,7 +34,10 @@ void Connection::cachePendingPrefetch() {
   if (outstandingPrefetch_ != nullptr) outstandingPrefetch_->cacheOutstandingReply();
 }
 
-void Connection::startTransaction(std::int32_t id, bool) {
+void Connection::startTransaction(std::int32_t id, bool isForWriteCommand) {
+  MethodTraceScope trace(runtime_, "Connection::startTransaction");
+  trace.argument("connectionId", id);
+  trace.argument("isForWriteCommand", isForWriteCommand);
   const bool changed = topology_.updatePrimaryConnection(id);
   const ConnectionTrace lines(runtime_, this);
   if (zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO)) {

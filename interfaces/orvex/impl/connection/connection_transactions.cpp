@@ -89,6 +89,7 @@ ORVEX_Retcode Connection::endTransaction(bool commit) noexcept {
 
 void Connection::setAutoCommit(bool on, bool updateProperty) noexcept {
   MethodTraceScope trace(runtime_, "Connection::setAutoCommit");
+  trace.argument("autocommit", on);
   clearItemErrors();
   const ConnectionTrace lines(runtime_, this);
   if (xaTransactionInProgress_) {

@@ -26,6 +26,7 @@
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/packet_connection.h"
+#include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/retcode.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/map.h"
@@ -69,6 +70,10 @@ struct StatementId {
   std::int64_t id = 0;
   std::int32_t connectionId = 0;
 };
+
+// The ids as the trace prints them (printResultSetID, printStatementID).
+TraceIdentifier traceIdentifierOf(const ResultSetId& id) noexcept;
+TraceIdentifier traceIdentifierOf(const StatementId& id) noexcept;
 
 // The profile counters the drops count.
 inline constexpr std::size_t kDroppedStatementsCounter = 13;

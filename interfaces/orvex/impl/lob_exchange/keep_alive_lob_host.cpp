@@ -116,7 +116,7 @@ ORVEX_Retcode KeepAliveLOBHost::registerKeepAliveLOB(ReadLOB* readLOB, LOB* hand
   try {
     addLOB(handle);
   } catch (const zqtc::exception&) {
-    handles_.pop_back();
+    forgetLastHandle();
     ReadLOBHost::removeReadLOB(readLOB);
     error.addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
@@ -128,12 +128,20 @@ ORVEX_Retcode KeepAliveLOBHost::registerKeepAliveLOB(ReadLOB* readLOB, LOB* hand
     connection_->registerKeepAliveCursor(cursor);
   } catch (const zqtc::exception&) {
     LOBHost::removeLOB(handle);
-    handles_.pop_back();
+    forgetLastHandle();
     ReadLOBHost::removeReadLOB(readLOB);
     error.addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
   return trace.returns(ORVEX_OK);
+}
+
+void KeepAliveLOBHost::forgetLastHandle() noexcept {
+  handles_.pop_back();
+  // A first filing that failed leaves no storage behind.
+  if (!handles_.empty()) return;
+  zqtc::vector<LOB*> none(connection_->getAllocator());
+  handles_.swap(none);
 }
 
 ReadLOB* KeepAliveLOBHost::readLOBOf(const LOB& lob) noexcept {
@@ -229,7 +237,11 @@ std::int64_t KeepAliveLOBHost::getLength(LOB& lob) {
   return trace.returns(readLOB->lengthFor(lob.getDataHostType()));
 }
 
-ORVEX_Retcode KeepAliveLOBHost::setKeepAlive(bool, LOBOwner**, LOB**, bool) { return ORVEX_NOT_OK; }
+ORVEX_Retcode KeepAliveLOBHost::setKeepAlive(bool keepAlive, LOBOwner**, LOB**, bool) {
+  MethodTraceScope trace(connection_->traceRuntime(), "Connection::setKeepAlive");
+  trace.argument("keepalive", keepAlive);
+  return trace.returns(ORVEX_NOT_OK);
+}
 
 ORVEX_Retcode KeepAliveLOBHost::closeLOB(LOB* lob) { return connection_->closeKeepAliveLOB(lob); }
 

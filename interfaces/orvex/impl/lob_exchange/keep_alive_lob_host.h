@@ -94,6 +94,7 @@ class KeepAliveLOBHost final : public ReadLOBHost,
 
  private:
   ReadLOB* readLOBOf(const LOB& lob) noexcept;
+  void forgetLastHandle() noexcept;  // undoes the last filing in handles_
   ORVEX_Retcode read(LOB& lob, ReadLOB& readLOB, void* data, std::int64_t* lengthIndicator,
                      std::int64_t size, bool terminate) noexcept;
 

@@ -127,6 +127,10 @@ void traceArgument(MethodTrace* record, const char* name, const void* value) noe
 void traceArgument(MethodTrace* record, const char* name, const char* value) noexcept {
   writeArgumentLine(record, name, value != nullptr ? value : "");
 }
+void traceDetailLine(MethodTrace* record, const char* text) noexcept {
+  zqtc::ostream* out = MethodTrace::getStream(record, TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG);
+  if (out != nullptr) writeLine(*out, "", text);
+}
 
 }  // namespace internal
 

@@ -89,6 +89,9 @@ void traceArgument(MethodTrace* record, const char* name, std::uint64_t value) n
 void traceArgument(MethodTrace* record, const char* name, bool value) noexcept;
 void traceArgument(MethodTrace* record, const char* name, const void* value) noexcept;
 void traceArgument(MethodTrace* record, const char* name, const char* value) noexcept;
+// The detail line `text` when the record's runtime traces the DEBUG
+// category at level 15.
+void traceDetailLine(MethodTrace* record, const char* text) noexcept;
 
 // For an active record: marks the return as traced and gives the stream
 // for "<=" when METHOD_4 is on and the category is traced at level 4
@@ -178,6 +181,11 @@ class MethodTraceScope {
   template <class T>
   void argument(const char* name, const T& value) const noexcept {
     if (__builtin_expect(active_ != nullptr, 0)) writeArgument(active_, name, value);
+  }
+  // The detail line `text` (DEBUG category at level 15) while the call is
+  // traced.
+  void line(const char* text) const noexcept {
+    if (__builtin_expect(active_ != nullptr, 0)) internal::traceDetailLine(active_, text);
   }
   // traceReturnValue in the scope's category.
   template <class T>

@@ -140,8 +140,9 @@ TEST_F(MethodTraceTest, ReturnValuesOfEveryType) {
   EXPECT_EQ(traced(false), ">X::y\n<=false\n");
 }
 
-// Argument lines: "name=value" of each kind, only with the DEBUG category
-// at 15 in a traced call; a printer is called only for a line it writes.
+// Argument lines: "name=value" of each kind, and a detail line, only with
+// the DEBUG category at 15 in a traced call; a printer is called only for
+// a line it writes.
 TEST_F(MethodTraceTest, ArgumentLinesOfEveryKind) {
   struct Case {
     TraceLevelWord word;
@@ -164,6 +165,7 @@ TEST_F(MethodTraceTest, ArgumentLinesOfEveryKind) {
       ++printed;
       out << "RESULT[" << 7 << ']';
     });
+    trace.line("parsing k");
   };
   const Case cases[] = {
       {0, ""},
@@ -173,7 +175,7 @@ TEST_F(MethodTraceTest, ArgumentLinesOfEveryKind) {
       {METHOD_4 | DEBUG_15,
        ">X::y\na=-5\nb=4294967295\nc=-5000000000\nd=18446744073709551615\ne=1\nf="
        "0x0000000000000000\ng=T1\nh=\n"
-       "i=-3\nj=RESULT[7]\n<\n"},
+       "i=-3\nj=RESULT[7]\nparsing k\n<\n"},
   };
   for (const Case& c : cases) {
     StringTraceContext fresh;

@@ -126,17 +126,26 @@ def parse_flags(words: list[str]) -> list:
 
 
 def parse_topology_change(words: list[str]) -> TopologyChange:
-    """MASTER=NAME and WITHOUT=NAME, each any number of times, at least one
-    word; whether the names are members is the session's to check."""
+    """MASTER=NAME, WITHOUT=NAME and SITE=NAME:ID (a site id 0-254), each
+    any number of times, at least one word; whether the names are members
+    is the session's to check."""
+    usage = "MASTER=NAME, WITHOUT=NAME or SITE=NAME:ID"
     if not words:
-        raise CommandError("ARM TOPOLOGY needs MASTER=NAME or WITHOUT=NAME")
-    named = {"MASTER": [], "WITHOUT": []}
+        raise CommandError(f"ARM TOPOLOGY needs {usage}")
+    named = {"MASTER": [], "WITHOUT": [], "SITE": []}
     for word in words:
         key, _, name = word.partition("=")
-        if key.upper() not in named or not name:
-            raise CommandError(f"ARM TOPOLOGY: {word!r} is not MASTER=NAME or WITHOUT=NAME")
-        named[key.upper()].append(name)
-    return TopologyChange(tuple(named["MASTER"]), tuple(named["WITHOUT"]))
+        key = key.upper()
+        if key == "SITE":
+            member, _, site = name.partition(":")
+            if not member or not site.isdigit() or int(site) > 254:
+                raise CommandError(f"ARM TOPOLOGY: {word!r} is not SITE=NAME:ID (ID 0-254)")
+            named[key].append((member, int(site)))
+            continue
+        if key not in named or not name:
+            raise CommandError(f"ARM TOPOLOGY: {word!r} is not {usage}")
+        named[key].append(name)
+    return TopologyChange(tuple(named["MASTER"]), tuple(named["WITHOUT"]), tuple(named["SITE"]))
 
 
 def _parse_arm(words: list[str]) -> Armed:

@@ -16,11 +16,13 @@ options (README.md, "A system of several servers").
 Option 5 comes before option 13 in every line, since a client that reads
 option 5 starts the site type afresh. A topology fault breaks the part for
 the client's validation tests (TOPOLOGY_FAULTS). A TopologyChange (ARM
-TOPOLOGY) moves the master flags or leaves lines out of one later part:
+TOPOLOGY) moves the master flags, moves members to other sites or leaves
+lines out of one later part:
 
     system = SystemTopology(members, own="b")
     system.part()                                              # as connected
     system.part(TopologyChange(masters=("b",), without=("a",)))  # one reply's
+    system.part(TopologyChange(sites=(("b", 2),)))             # b on site 2
 """
 
 from dataclasses import dataclass, replace
@@ -115,10 +117,12 @@ def topology_part(members: list[Member], own: str, fault: str | None = None) -> 
 @dataclass(frozen=True)
 class TopologyChange:
     """What one later reply's topology changes: the master flag on the
-    members of masters only (none named: the flags as configured), and the
-    lines of the members of without left out (the own one included)."""
+    members of masters only (none named: the flags as configured), the
+    members of sites, (name, site id) pairs, on those sites, and the lines
+    of the members of without left out (the own one included)."""
     masters: tuple[str, ...] = ()
     without: tuple[str, ...] = ()
+    sites: tuple[tuple[str, int], ...] = ()
 
 
 @dataclass(frozen=True)
@@ -133,7 +137,7 @@ class SystemTopology:
     def check(self, change: TopologyChange) -> None:
         """ValueError for a change that names a member the system lacks, or
         one member twice."""
-        names = [*change.masters, *change.without]
+        names = [*change.masters, *change.without, *(name for name, _ in change.sites)]
         unknown = [n for n in names if n not in {m.name for m in self.members}]
         if unknown:
             raise ValueError(f"no member {', '.join(unknown)} in the system")
@@ -145,5 +149,7 @@ class SystemTopology:
         if change is not None:
             if change.masters:
                 members = [replace(m, master=m.name in change.masters) for m in members]
+            moved = dict(change.sites)
+            members = [replace(m, site=moved.get(m.name, m.site)) for m in members]
             members = [m for m in members if m.name not in change.without]
         return topology_part(members, self.own, self.fault)

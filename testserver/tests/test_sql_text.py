@@ -141,6 +141,7 @@ def test_armed_faults(text, fault):
     ("arm topology without=Worker", TopologyChange(without=("Worker",))),
     ("ARM TOPOLOGY WITHOUT=a MASTER=b MASTER=c WITHOUT=d",
      TopologyChange(("b", "c"), ("a", "d"))),
+    ("ARM TOPOLOGY site=a:2 SITE=b:0", TopologyChange(sites=(("a", 2), ("b", 0)))),
 ])
 def test_armed_topology_changes(text, change):
     assert parse_command(text).arm == Armed(topology=change)
@@ -184,6 +185,8 @@ def test_other_session_commands():
     "ARM STOP", "ARM STOP x", "ARM SKIP -1", "ARM SKIP 1 2", "ARM TWICE 2",
     "ARM ERROR x", "ARM ERROR 1 LEVEL", "ARM ERROR 1 LEVEL 300", "ARM ERROR 1 WORDS",
     "ARM TOPOLOGY", "ARM TOPOLOGY MASTER", "ARM TOPOLOGY MASTER=", "ARM TOPOLOGY OWN=a",
+    "ARM TOPOLOGY SITE=a", "ARM TOPOLOGY SITE=:2", "ARM TOPOLOGY SITE=a:255",
+    "ARM TOPOLOGY SITE=a:-1",
     "ARM RESULT", "ARM RESULT MELT 1", "ARM RESULT ROW-CUT", "ARM RESULT ROW-CUT 0",
     "ARM RESULT ROW-PAST x", "ARM RESULT TYPE 1", "ARM RESULT TYPE 1 256",
     "ARM RESULT ATTRIBUTES -1", "ARM RESULT METADATA-CUT -1", "ARM RESULT NO-ROWS 0",

@@ -89,6 +89,8 @@ def test_every_fault_is_tested_and_a_single_member_can_carry_each():
     (TopologyChange(without=("a", "b", "c")), None, [], []),
     # the member's fault stays in a changed part
     (TopologyChange(without=("c",)), "no-master", ["a", "b"], []),
+    # a member moved to another site keeps its line
+    (TopologyChange(sites=(("b", 2),)), None, ["a", "b", "c"], ["a", "c"]),
 ])
 def test_a_changed_topology_sent_by_b(change, fault, names, masters):
     part = SystemTopology(tuple(MEMBERS), "b", fault).part(change)
@@ -97,6 +99,9 @@ def test_a_changed_topology_sent_by_b(change, fault, names, masters):
     assert [name_of[r.port] for r in records] == names
     assert [name_of[r.port] for r in records if r.master] == masters
     assert [name_of[r.port] for r in records if r.own] == (["b"] if "b" in names else [])
+    moved = dict(change.sites) if change is not None else {}
+    assert [r.site_volume_id >> 24 for r in records] == [
+        moved.get(m.name, m.site) for m in MEMBERS if m.name in names]
     if change is None:
         assert part == topology_part(MEMBERS, "b", fault)
 
@@ -106,6 +111,7 @@ def test_a_changed_topology_sent_by_b(change, fault, names, masters):
     (TopologyChange(masters=("a",), without=("y", "z")), "no member y, z"),
     (TopologyChange(masters=("a",), without=("a",)), "each member once"),
     (TopologyChange(without=("b", "b")), "each member once"),
+    (TopologyChange(sites=(("q", 2),)), "no member q"),
 ])
 def test_a_change_names_each_member_of_the_system_once(change, message):
     with pytest.raises(ValueError, match=message):

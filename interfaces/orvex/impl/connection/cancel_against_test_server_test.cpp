@@ -4,8 +4,10 @@
 // session of the same user (its request gets the server's cancel error and
 // the session goes on) or, with force, disconnected (the request fails
 // with the disconnect's error); a cancel that runs again and again beside
-// a stream of requests disturbs none of them but the one it cancels. Every
-// wait is bounded: the waiting statement would run for 30 s.
+// a stream of requests disturbs none of them but the one it cancels; a
+// cancel reads the session's location while the reply it causes moves the
+// session to another site (clean under the thread sanitizer). Every wait
+// is bounded: the waiting statement would run for 30 s.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -151,6 +153,31 @@ TEST(CancelAgainstTestServer, ARepeatedCancelBesideAStreamOfRequests) {
   EXPECT_GE(found.load(), 1);
   EXPECT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
   EXPECT_EQ(t.c.cancel(false), ORVEX_NO_DATA_FOUND);
+}
+
+// Each waiting statement's reply carries a topology that puts the session
+// on another site: its location is replaced (the old one freed) right
+// after the cancel that ended the statement read it.
+TEST(CancelAgainstTestServer, ACancelBesideRepliesThatMoveTheSession) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t;
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  const Session::Connection::Handle session = t.c.anchor();
+  for (int site = 2; site < 8; ++site) {
+    SCOPED_TRACE(site);
+    const std::string arm = "ARM TOPOLOGY SITE=a:" + std::to_string(site);
+    ASSERT_EQ(t.execute(arm), ORVEX_OK) << t.error.getErrorText();
+    ORVEX_Retcode cancelled = ORVEX_NOT_OK;
+    std::thread canceller([&] { cancelled = cancelOnceRunning(t.c, false); });
+    t.execute(kWaitingStatement);
+    canceller.join();
+    EXPECT_EQ(cancelled, ORVEX_OK);
+    EXPECT_EQ(t.error.getErrorCode(), kCancelledCode) << t.error.getErrorText();
+    EXPECT_EQ(session->getSiteVolumeId(), site << 24 | 1);
+  }
+  EXPECT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
+  EXPECT_EQ(session->getSiteVolumeId(), 1 << 24 | 1);
 }
 
 }  // namespace

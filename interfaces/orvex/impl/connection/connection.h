@@ -703,6 +703,9 @@ class Connection final : public ORVEX::Connection,
   // Closes the kept-alive LOB `lob`; the last kept-alive LOB of a closed
   // result set drops its cursor. 1 when the connection does not hold `lob`.
   ORVEX_Retcode closeLOB(const void* lob) noexcept;
+  // Ends every kept-alive LOB as its transaction ends (commit, rollback,
+  // the XA requests); the cursors closed meanwhile are dropped.
+  void endKeepAliveLOBs() noexcept;
 
   // ---- Close and diagnostics (connection_close.cpp,
   // connection_diagnostics.cpp) ----
@@ -736,6 +739,16 @@ class Connection final : public ORVEX::Connection,
   friend class ConnectionOpenSessions;
   friend class StatementRoutingSide;
   friend class XAJoinSide;
+
+  // The topology a reply of `physical` carries, taken as every reply's is
+  // (ConnectionTopology::updateTopology with the session's location, which
+  // it then replaces by the topology's entry of the session's own server).
+  // The connection's topology (its locations, refreshed in place) and the
+  // location a physical connection holds change only under the internal
+  // mutex, which cancel, running without the API mutex, takes to read
+  // them. The update's result; raises zqtc::bad_alloc.
+  std::int32_t takeTopology(PhysicalConnection& physical, const ReplySegment& segment,
+                            std::int32_t& indexServerCount, const EncodedString& dbsid);
 
   // TransactionJoinServices.
   Transaction& getTransaction() noexcept override { return transaction_; }

@@ -133,18 +133,21 @@ ORVEX_Retcode Connection::cancel(bool force) {
     return trace.returns(ORVEX_NO_DATA_FOUND);
   }
   cancelCount_.fetch_add(1, std::memory_order_relaxed);
-  {
-    std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
-    if (!steps_.isReceiveInProgress()) {
-      lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_WARNING,
-                 "RETURN : ORVEX_NO_DATA_FOUND SINCE NO CANCELLATION POINT");
-      return trace.returns(ORVEX_NO_DATA_FOUND);
-    }
-  }
   try {
-    CancelLogon logon(*allocator_);
     EncodedString address(ORVEX_StringEncodingType::Ascii, *allocator_);
-    if (const LocationHandle location = active->getLocation()) location->getAddress(address);
+    {
+      // The reply being received may bring a topology that replaces the
+      // session's location or refreshes it in place; both happen under
+      // this mutex.
+      std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+      if (!steps_.isReceiveInProgress()) {
+        lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_WARNING,
+                   "RETURN : ORVEX_NO_DATA_FOUND SINCE NO CANCELLATION POINT");
+        return trace.returns(ORVEX_NO_DATA_FOUND);
+      }
+      if (const LocationHandle location = active->getLocation()) location->getAddress(address);
+    }
+    CancelLogon logon(*allocator_);
     if (!copyCancelLogon(logon) || address.isEmpty()) {
       lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_ERROR, "CANCEL RETURN : ORVEX_NO_DATA_FOUND");
       return trace.returns(ORVEX_NO_DATA_FOUND);

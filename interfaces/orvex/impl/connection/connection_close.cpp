@@ -6,10 +6,10 @@
 
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/connection_requests.h"
-#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/logon_settings/session_setting_sql.h"
 #include "interfaces/orvex/impl/physicalconnection/session_trace_lines.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 
 namespace ORVEX::Session {
@@ -30,6 +30,14 @@ ORVEX_Retcode Connection::close(bool commit, bool skipTransactionEnd, bool keepS
   const ConnectionTrace lines(runtime_, this);
   clearItemErrors();
   lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR, "CLOSE CONNECTION");
+  if (zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO)) {
+    try {
+      parseInfoCache_.printSize(*out);
+      out->flush();
+    } catch (const zqtc::exception& e) {
+      e.caught();
+    }
+  }
   if (!isConnected()) {
     itemErrors().setRuntimeError(asItem(), RuntimeError::SESSION_NOT_CONNECTED);
     return trace.returns(ORVEX_NOT_OK);

@@ -11,6 +11,7 @@
 #include "interfaces/orvex/impl/connection/testing/recording_connection_statement.h"
 #include "interfaces/orvex/impl/connection/testing/session_runtime.h"
 #include "interfaces/orvex/impl/connection/testing/test_server_system.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/captured_trace.h"
 #include "zqt/base/sstream.h"
 
 namespace ORVEX {
@@ -194,7 +195,14 @@ TEST(ConnectedConnection, ClosesByEachModeAndTracesBothStates) {
     }
     EXPECT_EQ(connected.find("LAST DISCONNECTED AT"), std::string::npos) << connected;
 
-    EXPECT_EQ(c.close(mode), ORVEX_OK) << c.error().getErrorText();
+    // The close traces the size of the parse-information cache.
+    std::string traced;
+    {
+      testing::CapturedTrace trace(s.runtime, {"SQL"});
+      EXPECT_EQ(c.close(mode), ORVEX_OK) << c.error().getErrorText();
+      traced = trace.text();
+    }
+    EXPECT_NE(traced.find("PARSEINFO CACHE SIZE: 0/"), std::string::npos) << traced;
     EXPECT_FALSE(c.isConnected());
     EXPECT_TRUE(c.isDisconnected());
     EXPECT_FALSE(c.isClosing());

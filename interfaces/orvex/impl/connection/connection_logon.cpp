@@ -2,8 +2,8 @@
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/client_runtime/logon_driver_initiator.h"
-#include "interfaces/orvex/impl/logon_settings/connect_property_checks.h"
 #include "interfaces/orvex/impl/connection/physical_connection_logon.h"
+#include "interfaces/orvex/impl/logon_settings/connect_property_checks.h"
 #include "interfaces/orvex/impl/protocol/connect_options_part.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_segment.h"
@@ -55,11 +55,7 @@ std::int32_t ConnectionLogon::updateTopology(const ReplySegment& segment,
     // the server-list entry the session was opened to, so that the session
     // has its site, volume, site type and roles (the physical connection
     // set records the anchor with them).
-    LocationHandle own = physical_.getLocation();
-    const std::int32_t result =
-        c_.topology_.updateTopology(&segment, own, indexServerCount_, dbsid);
-    physical_.replaceLocation(own);
-    return result;
+    return c_.takeTopology(physical_, segment, indexServerCount_, dbsid);
   } catch (const zqtc::exception& e) {
     e.caught();
     return 1;

@@ -6,12 +6,12 @@
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/client_runtime/logon_driver_initiator.h"
 #include "interfaces/orvex/impl/connection/connection_logon.h"
-#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/connection/physical_connection_logon.h"
 #include "interfaces/orvex/impl/protocol/connect_options_part.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/protocol/reply_segment.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/text_printers.h"
 #include "zqt/base/ostream.h"
@@ -107,6 +107,8 @@ std::int32_t Connection::openConnection(SiteTypeVolumeId target, Error& error, b
              force ? "  (CONNECTION FOR FORCE ROUTING)" : "  (CONNECTION FOR HINT BASED ROUTING)");
   lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR, "  SERVER            : ", *location);
   lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO,
+             "  CONNECTION HANDLE : ", session->getChannelAddress());
+  lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO,
              "  PACKET SIZE       : ", session->getPacketSize());
 
   ReplyPacket reply;
@@ -155,10 +157,8 @@ std::int32_t Connection::openConnection(SiteTypeVolumeId target, Error& error, b
       return trace.returns(topology_.getPrimaryConnection());
     }
   }
-  LocationHandle sessionLocation = session->getLocation();
   std::int32_t indexServers = 0;
-  if (topology_.updateTopology(&segment, sessionLocation, indexServers, credentials_.anchorDbsid) !=
-      0) {
+  if (takeTopology(*session, segment, indexServers, credentials_.anchorDbsid) != 0) {
     if (hintRouted) return trace.returns(fallBack());
     error.setRuntimeError(asItem(), RuntimeError::VOLUME_ID_ZERO);
     return trace.returns(0);
@@ -178,7 +178,7 @@ std::int32_t Connection::openConnection(SiteTypeVolumeId target, Error& error, b
   lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "OK");
   const std::int32_t id = session->getConnectionId();
   if (fields_.systemReplicationProtocolVersion != 0 && isPrimaryOrNone(anchorType) &&
-      sessionLocation && sessionLocation->siteType() == SITE_TYPE_SECONDARY) {
+      session->getSiteType() == SITE_TYPE_SECONDARY) {
     transaction_.addHintRouted(id);
   }
   set_.addConnection(session);

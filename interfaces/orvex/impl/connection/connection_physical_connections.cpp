@@ -49,6 +49,8 @@ ORVEX_Retcode Connection::getPhysicalConnection(const LocationHandle& location, 
     if (error.getErrorLevel() != 0) return trace.returns(ORVEX_NOT_OK);
     result = ORVEX_SUCCESS_WITH_INFO;
   }
+  lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "CONNECTION HANDLE : [",
+             handle->getChannelAddress(), "]");
   lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "SERVER            : ", *location);
   lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "PACKET SIZE       : ", handle->getPacketSize());
   lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "CONNECTION OBJECT : [",

@@ -7,16 +7,16 @@
 // isolation level, and the loss of the session on the server side.
 // updateTransactionStatus applies the action to the transaction record.
 #include "interfaces/orvex/impl/connection/connection.h"
-#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/connection/request_flags.h"
-#include "interfaces/orvex/impl/transactions/transaction_actions.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/physicalconnection/profile_counters.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/options_part.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/trace/byte_printers.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/transactions/transaction_actions.h"
 #include "zqt/base/ostream.h"
 
 namespace ORVEX::Session {
@@ -105,11 +105,11 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
   if (segment.getFunctionCode() == kFunctionCodeLeaveHintRouting) set_.closeAllHintRouted();
   const bool errorReply = segment.getSQLError(error);
   try {
-    // A reply's topology refreshes the connection's view of the system; a
-    // refused or failed one leaves the reply itself intact.
-    LocationHandle sessionLocation = physical.getLocation();
+    // A reply's topology refreshes the connection's view of the system and
+    // the session's own location; a refused or failed one leaves the reply
+    // itself intact.
     std::int32_t indexServers = 0;
-    topology_.updateTopology(&segment, sessionLocation, indexServers, credentials_.anchorDbsid);
+    takeTopology(physical, segment, indexServers, credentials_.anchorDbsid);
   } catch (const zqtc::exception& e) {
     e.caught();
     error.addMemoryAllocationFailed(1);

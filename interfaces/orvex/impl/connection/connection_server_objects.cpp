@@ -24,10 +24,7 @@ bool Connection::enqueueLazyDropStatement(const StatementId& id) noexcept {
   MethodTraceScope trace(runtime_, "Connection::enqueueLazyDropStatement");
   if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, 15)) {
     try {
-      TraceIdentifier printed{};
-      std::memcpy(printed.id, &id.id, sizeof printed.id);
-      printed.number = id.connectionId;
-      printStatementID(*out << "stmtId=", printed)
+      printStatementID(*out << "stmtId=", traceIdentifierOf(id))
           << "\nm_maxLazyDroppedStatements=" << lazyDropLimit() << '\n';
     } catch (const zqtc::exception& e) {
       // The argument lines are lost; the queueing goes on.

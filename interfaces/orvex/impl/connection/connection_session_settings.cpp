@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "interfaces/orvex/impl/connection/connection.h"
-#include "interfaces/orvex/impl/logon_settings/session_setting_sql.h"
 #include "interfaces/orvex/impl/connection/sql_on_all_sessions.h"
+#include "interfaces/orvex/impl/logon_settings/session_setting_sql.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/bad_alloc.h"
 
@@ -66,6 +66,7 @@ ORVEX_Retcode Connection::setTransactionIsolation(int level) {
 ORVEX_Retcode Connection::setTransactionIsolation(int level, bool skipPrimary, bool reconnect,
                                                   bool rememberInProperties) noexcept {
   MethodTraceScope trace(runtime_, "Connection::setTransactionIsolation");
+  trace.argument("isolationlevel", level);
   switch (classifyIsolationChange(settings_.isolationLevel, level, isReconnectInProgress(),
                                   reconnect)) {
     case IsolationChange::UNCHANGED:

@@ -84,4 +84,8 @@ ORVEX_Retcode Connection::closeLOB(const void* lob) noexcept {
   return serverObjects_.closeLOB(*keepAliveLOBs_, lob);
 }
 
+void Connection::endKeepAliveLOBs() noexcept {
+  if (keepAliveLOBs_ != nullptr) serverObjects_.endKeepAliveLOBs(*keepAliveLOBs_);
+}
+
 }  // namespace ORVEX::Session

@@ -1,10 +1,22 @@
 // The connection as its topology component and its transaction joins see
 // it.
+#include <mutex>
+
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/transactions/transaction_joins.h"
 
 namespace ORVEX::Session {
+
+std::int32_t Connection::takeTopology(PhysicalConnection& physical, const ReplySegment& segment,
+                                      std::int32_t& indexServerCount, const EncodedString& dbsid) {
+  std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  LocationHandle location = physical.getLocation();
+  const std::int32_t result = topology_.updateTopology(&segment, location, indexServerCount, dbsid);
+  physical.replaceLocation(location);
+  return result;
+}
 
 SiteType Connection::getSiteTypeOfConnection(std::int32_t id) const noexcept {
   const Handle session = set_.findConnection(id);
@@ -22,7 +34,10 @@ void Connection::cachePendingPrefetch() {
   if (outstandingPrefetch_ != nullptr) outstandingPrefetch_->cacheOutstandingReply();
 }
 
-void Connection::startTransaction(std::int32_t id, bool) {
+void Connection::startTransaction(std::int32_t id, bool isForWriteCommand) {
+  MethodTraceScope trace(runtime_, "Connection::startTransaction");
+  trace.argument("connectionId", id);
+  trace.argument("isForWriteCommand", isForWriteCommand);
   const bool changed = topology_.updatePrimaryConnection(id);
   const ConnectionTrace lines(runtime_, this);
   if (zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO)) {

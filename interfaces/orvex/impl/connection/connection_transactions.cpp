@@ -43,6 +43,8 @@ ORVEX_Retcode Connection::endTransaction(bool commit) noexcept {
   clearItemErrors();
   const ConnectionTrace lines(runtime_, this);
   lines.header(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, commit ? "COMMIT" : "ROLLBACK");
+  // The LOBs kept alive end with the transaction they were read in.
+  endKeepAliveLOBs();
   std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
   RequestPacket request(runtime_, *allocator_);
   if (const std::int32_t rc = getRequestPacket(request, itemErrors(), 0); rc != 0) {
@@ -87,6 +89,7 @@ ORVEX_Retcode Connection::endTransaction(bool commit) noexcept {
 
 void Connection::setAutoCommit(bool on, bool updateProperty) noexcept {
   MethodTraceScope trace(runtime_, "Connection::setAutoCommit");
+  trace.argument("autocommit", on);
   clearItemErrors();
   const ConnectionTrace lines(runtime_, this);
   if (xaTransactionInProgress_) {

@@ -134,6 +134,7 @@ ORVEX_Retcode Connection::xopenExecute(const char* name, const ORVEX_Xid* xid, i
   }
   const bool isStart = messageType == static_cast<std::uint8_t>(P::MessageType::XOPEN_XA_START);
   if (!checkXaCall(xid, hasFlags, invalidFlags, isStart)) return trace.returns(ORVEX_NOT_OK);
+  endKeepAliveLOBs();
   std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
   ReplyPacket reply;
   bool cleared = false;

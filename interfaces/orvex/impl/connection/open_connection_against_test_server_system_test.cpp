@@ -7,6 +7,7 @@
 // the connection's dump in the distribution trace after a new session.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "interfaces/orvex/impl/connection/testing/session_runtime.h"
@@ -85,7 +86,8 @@ TEST(OpenConnectionAgainstSystem, AnUnreachableSecondarySiteBacksOffToTheAnchor)
 }
 
 // After the new session is added, the distribution trace at INFO holds the
-// connection's dump, which lists it with the site its topology names.
+// connection's dump, which lists it with the site its topology names and
+// the anchor as the master's; the connect and the open name the channel.
 TEST(OpenConnectionAgainstSystem, ANewSessionIsFollowedByTheConnectionDump) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
   TestServerSystem system({"a,master,volume=1", "b,volume=2"});
@@ -93,7 +95,7 @@ TEST(OpenConnectionAgainstSystem, ANewSessionIsFollowedByTheConnectionDump) {
   SessionRuntime s;
   std::string text;
   {
-    testing::CapturedTrace trace(s.runtime, {"DISTRIBUTION"});
+    testing::CapturedTrace trace(s.runtime, {"DISTRIBUTION", "SQL"});
     Session::Connection& c = s.connection();
     ASSERT_EQ(connectAsSystemUser(c, system.hostList({"a"}), ConnectProperties(c.getAllocator())),
               ORVEX_OK)
@@ -103,14 +105,26 @@ TEST(OpenConnectionAgainstSystem, ANewSessionIsFollowedByTheConnectionDump) {
     text = trace.text();
     s.release(c);
   }
+  const std::regex channel(
+      "\nCONNECTION HANDLE : \\[0x0*[1-9a-f][0-9a-f]*\\]\nSERVER            : ");
+  EXPECT_TRUE(std::regex_search(text, channel)) << text;
   const std::size_t opened = text.find("::DISTRIBUTED CONNECT");
   ASSERT_NE(opened, std::string::npos) << text;
+  const std::regex openedChannel(
+      "\n  CONNECTION HANDLE : 0x0*[1-9a-f][0-9a-f]*\n  PACKET SIZE       : ");
+  EXPECT_TRUE(std::regex_search(text.substr(opened), openedChannel)) << text.substr(opened);
   const std::size_t dump = text.find("==CONNECTION TRACE - ", opened);
   ASSERT_NE(dump, std::string::npos) << text.substr(opened);
   const std::size_t end = text.find("==END CONNECTION TRACE", dump);
   ASSERT_NE(end, std::string::npos);
   const std::string block = text.substr(dump, end - dump);
   EXPECT_NE(block.find("  # PHYSICAL CONNS    : 2\n"), std::string::npos) << block;
+  const std::regex anchor(
+      "\\]\n  \\[CONNECTED - MASTER\\]\n  CONNECTED AT        : 2[^\n]+\n"
+      "  LOCATION[^\n]+\n  SERVER CONNECTION ID: [0-9]+\n"
+      "  CLIENT CONNECTION ID: 1\n");
+  EXPECT_TRUE(std::regex_search(block, anchor)) << block;
+  EXPECT_NE(block.find("  [CONNECTED]\n  CONNECTED AT        : 2"), std::string::npos) << block;
   EXPECT_NE(block.find("  CLIENT CONNECTION ID: 2\n  SITE TYPE           : PRIMARY\n"
                        "  SITE ID             : 1\n  VOLUME ID           : 2\n"),
             std::string::npos)

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/exception.h"
@@ -23,7 +23,29 @@ namespace P = Communication::Protocol;
 constexpr std::int32_t kNoSegmentRoom =
     static_cast<std::int32_t>(RuntimeError::INVALID_REQUEST_PACKET);
 
+// The argument line printers of the two ids.
+auto printed(const ResultSetId& id) noexcept {
+  return [&id](zqtc::ostream& out) { printResultSetID(out, traceIdentifierOf(id)); };
+}
+auto printed(const StatementId& id) noexcept {
+  return [&id](zqtc::ostream& out) { printStatementID(out, traceIdentifierOf(id)); };
+}
+
 }  // namespace
+
+TraceIdentifier traceIdentifierOf(const ResultSetId& id) noexcept {
+  TraceIdentifier printed{};
+  std::memcpy(printed.id, id.bytes, sizeof printed.id);
+  printed.number = id.connectionId;
+  return printed;
+}
+
+TraceIdentifier traceIdentifierOf(const StatementId& id) noexcept {
+  TraceIdentifier printed{};
+  std::memcpy(printed.id, &id.id, sizeof printed.id);
+  printed.number = id.connectionId;
+  return printed;
+}
 
 ServerObjectRelease::ServerObjectRelease(ServerObjectReleaseHost& host,
                                          zqtc::allocator& allocator) noexcept
@@ -66,6 +88,7 @@ void ServerObjectRelease::absorbLostSession(Error& error, std::int32_t connectio
 
 ORVEX_Retcode ServerObjectRelease::dropCursor(const ResultSetId& id, Error& error) noexcept {
   MethodTraceScope trace(host_.dropTraceRuntime(), "Connection::dropCursor");
+  trace.argument("resultsetid", printed(id));
   if (id.isEmpty()) return trace.returns(ORVEX_OK);
   RequestPacket request(host_.dropTraceRuntime(), allocator_);
   const std::int32_t built =
@@ -89,6 +112,7 @@ ORVEX_Retcode ServerObjectRelease::dropCursor(const ResultSetId& id, Error& erro
 
 ORVEX_Retcode ServerObjectRelease::closeCursor(const ResultSetId& id, Error& error) noexcept {
   MethodTraceScope trace(host_.dropTraceRuntime(), "Connection::closeCursor");
+  trace.argument("resultsetid", printed(id));
   {
     std::lock_guard<Synchronization::SystemMutex> hold(host_.internalMutex());
     const auto found = keepAlive_.find(id);
@@ -102,6 +126,7 @@ ORVEX_Retcode ServerObjectRelease::closeCursor(const ResultSetId& id, Error& err
 
 void ServerObjectRelease::dropStatement(const StatementId& id) noexcept {
   MethodTraceScope trace(host_.dropTraceRuntime(), "Connection::dropStatement");
+  trace.argument("statementid", printed(id));
   if (id.id == 0 || host_.isClosing()) return;
   Error& own = host_.ownError();
   if (host_.isReceivingReply()) {
@@ -166,10 +191,9 @@ ORVEX_Retcode ServerObjectRelease::closeLOB(KeepAliveLOBStore& lobs, const void*
   if (lobs.findReadLOB(index, cursor, locator)) {
     if (zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO)) {
       try {
-        TraceIdentifier printed{};
-        std::memcpy(printed.id, cursor.bytes, sizeof printed.id);
-        printed.number = cursor.connectionId;
-        printResultSetID(*out << "LOCATOR: " << locator << "\nRESULT ID: ", printed) << '\n';
+        printResultSetID(*out << "LOCATOR: " << locator << "\nRESULT ID: ",
+                         traceIdentifierOf(cursor))
+            << '\n';
         out->flush();
       } catch (const zqtc::exception& e) {
         // The trace lines are lost; the close goes on.
@@ -180,6 +204,16 @@ ORVEX_Retcode ServerObjectRelease::closeLOB(KeepAliveLOBStore& lobs, const void*
   }
   lobs.removeLOB(lob);
   return trace.returns(keepAliveLOBClosed(cursor));
+}
+
+void ServerObjectRelease::endKeepAliveLOBs(KeepAliveLOBStore& lobs) noexcept {
+  MethodTraceScope trace(host_.dropTraceRuntime(), "Connection::endKeepAliveLOBs");
+  std::lock_guard<Synchronization::SystemMutex> hold(host_.internalMutex());
+  lobs.invalidateLOBs();
+  for (const auto& [id, keptAlive] : keepAlive_) {
+    if (keptAlive.closePending) dropCursor(id, host_.ownError());
+  }
+  keepAlive_.clear();
 }
 
 std::int64_t ServerObjectRelease::keepAliveCount(const ResultSetId& id) const noexcept {

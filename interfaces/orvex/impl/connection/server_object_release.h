@@ -26,6 +26,7 @@
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/packet_connection.h"
+#include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/retcode.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/map.h"
@@ -69,6 +70,10 @@ struct StatementId {
   std::int64_t id = 0;
   std::int32_t connectionId = 0;
 };
+
+// The ids as the trace prints them (printResultSetID, printStatementID).
+TraceIdentifier traceIdentifierOf(const ResultSetId& id) noexcept;
+TraceIdentifier traceIdentifierOf(const StatementId& id) noexcept;
 
 // The profile counters the drops count.
 inline constexpr std::size_t kDroppedStatementsCounter = 13;
@@ -129,6 +134,10 @@ class KeepAliveLOBStore {
   virtual void removeReadLOB(std::int64_t index) noexcept = 0;
   // Removes the LOB handle `lob`.
   virtual void removeLOB(const void* lob) noexcept = 0;
+  // Ends every kept-alive LOB: each handle leaves the store (a variable
+  // still naming it is refused as an unknown LOB) and each read LOB is
+  // destroyed.
+  virtual void invalidateLOBs() noexcept = 0;
 };
 
 class ServerObjectRelease {
@@ -164,6 +173,10 @@ class ServerObjectRelease {
   // cursor drops it, keepAliveLOBClosed). 1 when `lobs` does not hold
   // `lob`, else 0.
   ORVEX_Retcode closeLOB(KeepAliveLOBStore& lobs, const void* lob) noexcept;
+  // Ends every kept-alive LOB of `lobs` (the transaction they were read
+  // in ended): the cursors already closed by their result sets are
+  // dropped, the others forgotten, so that their close drops them.
+  void endKeepAliveLOBs(KeepAliveLOBStore& lobs) noexcept;
   // The kept-alive LOB count of cursor `id` (0 when none is registered).
   std::int64_t keepAliveCount(const ResultSetId& id) const noexcept;
 

@@ -203,6 +203,34 @@ TEST(KeepAliveLOBClose, TheLastLOBOfAClosedResultSetDropsItsCursor) {
   EXPECT_EQ(f.host.sent.size(), 1u);
 }
 
+// The end of a transaction ends every kept-alive LOB: the cursor its
+// result set closed goes at once, the open one when its result set closes.
+TEST(KeepAliveLOBEnd, DropsTheClosedCursorsAndForgetsTheOpenOnes) {
+  ReleaseFixture f;
+  testing::KeepAliveLOBStoreDouble lobs;
+  const ResultSetId closed = cursor(0x42, 1);
+  const ResultSetId open = cursor(0x43, 2);
+  const testing::KeptAliveLOB first{1}, second{2}, third{3};
+  lobs.keep(first, closed, 0x701);
+  lobs.keep(second, closed, 0x702);
+  lobs.keep(third, open, 0x703);
+  for (const ResultSetId* id : {&closed, &closed, &open}) f.release.registerKeepAliveLOB(*id);
+  EXPECT_EQ(f.release.closeCursor(closed, f.callerError), ORVEX_OK);
+  EXPECT_TRUE(f.host.sent.empty());
+
+  f.release.endKeepAliveLOBs(lobs);
+  EXPECT_TRUE(lobs.handles.empty());
+  EXPECT_TRUE(lobs.readLOBs.empty());
+  ASSERT_EQ(f.host.sent.size(), 1u);
+  EXPECT_EQ(f.host.sent[0].messageType, kCloseCursor);
+  EXPECT_EQ(f.host.sent[0].value, closed.partValue());
+  EXPECT_EQ(f.release.keepAliveCount(open), 0);
+  EXPECT_EQ(f.release.closeLOB(lobs, &third), ORVEX_NOT_OK);
+  EXPECT_EQ(f.release.closeCursor(open, f.callerError), ORVEX_OK);
+  ASSERT_EQ(f.host.sent.size(), 2u);
+  EXPECT_EQ(f.host.sent[1].value, open.partValue());
+}
+
 TEST(KeepAliveLOBClose, ALOBTheStoreDoesNotHoldOrWithoutReadLOBChangesNoCursor) {
   ReleaseFixture f;
   testing::KeepAliveLOBStoreDouble lobs;

@@ -40,10 +40,13 @@ KeepAliveLOBHost::KeepAliveLOBHost(Session::StatementConnection& connection) noe
     : LOBHost(connection.getAllocator()),
       ReadLOBHost(connection.getAllocator()),
       connection_(&connection),
-      retired_(connection.getAllocator()) {}
+      handles_(connection.getAllocator()) {}
 
 KeepAliveLOBHost::~KeepAliveLOBHost() {
-  for (LOB* lob : retired_) LOB::destroy(lob);
+  // The registered ones go with the registry.
+  for (LOB* lob : handles_) {
+    if (!LOBHost::checkLOB(lob)) LOB::destroy(lob);
+  }
 }
 
 KeepAliveLOBHost& KeepAliveLOBHost::of(Session::StatementConnection& connection) {
@@ -104,8 +107,16 @@ ORVEX_Retcode KeepAliveLOBHost::registerKeepAliveLOB(ReadLOB* readLOB, LOB* hand
     return trace.returns(ORVEX_NOT_OK);
   }
   try {
+    handles_.push_back(handle);
+  } catch (const zqtc::exception&) {
+    ReadLOBHost::removeReadLOB(readLOB);
+    error.addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  try {
     addLOB(handle);
   } catch (const zqtc::exception&) {
+    forgetLastHandle();
     ReadLOBHost::removeReadLOB(readLOB);
     error.addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
@@ -117,11 +128,20 @@ ORVEX_Retcode KeepAliveLOBHost::registerKeepAliveLOB(ReadLOB* readLOB, LOB* hand
     connection_->registerKeepAliveCursor(cursor);
   } catch (const zqtc::exception&) {
     LOBHost::removeLOB(handle);
+    forgetLastHandle();
     ReadLOBHost::removeReadLOB(readLOB);
     error.addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
   return trace.returns(ORVEX_OK);
+}
+
+void KeepAliveLOBHost::forgetLastHandle() noexcept {
+  handles_.pop_back();
+  // A first filing that failed leaves no storage behind.
+  if (!handles_.empty()) return;
+  zqtc::vector<LOB*> none(connection_->getAllocator());
+  handles_.swap(none);
 }
 
 ReadLOB* KeepAliveLOBHost::readLOBOf(const LOB& lob) noexcept {
@@ -217,7 +237,11 @@ std::int64_t KeepAliveLOBHost::getLength(LOB& lob) {
   return trace.returns(readLOB->lengthFor(lob.getDataHostType()));
 }
 
-ORVEX_Retcode KeepAliveLOBHost::setKeepAlive(bool, LOBOwner**, LOB**, bool) { return ORVEX_NOT_OK; }
+ORVEX_Retcode KeepAliveLOBHost::setKeepAlive(bool keepAlive, LOBOwner**, LOB**, bool) {
+  MethodTraceScope trace(connection_->traceRuntime(), "Connection::setKeepAlive");
+  trace.argument("keepalive", keepAlive);
+  return trace.returns(ORVEX_NOT_OK);
+}
 
 ORVEX_Retcode KeepAliveLOBHost::closeLOB(LOB* lob) { return connection_->closeKeepAliveLOB(lob); }
 
@@ -250,15 +274,17 @@ void KeepAliveLOBHost::removeReadLOB(std::int64_t index) noexcept {
 }
 
 void KeepAliveLOBHost::removeLOB(const void* lob) noexcept {
-  auto* handle = const_cast<LOB*>(static_cast<const LOB*>(lob));
-  if (!LOBHost::checkLOB(handle)) return;
-  LOBHost::removeLOB(handle);
-  try {
-    retired_.push_back(handle);
-  } catch (const zqtc::exception&) {
-    // Not kept: the handle stays allocated until the process ends rather
-    // than freed under the application's variable.
+  LOBHost::removeLOB(const_cast<LOB*>(static_cast<const LOB*>(lob)));
+}
+
+void KeepAliveLOBHost::invalidateLOBs() noexcept {
+  for (LOB* lob : handles_) {
+    if (!LOBHost::checkLOB(lob)) continue;
+    lob->setStatus(LOB::INVALID);
+    LOBHost::removeLOB(lob);
   }
+  current_ = nullptr;
+  clearReadLOBs();
 }
 
 }  // namespace ORVEX

@@ -7,10 +7,11 @@
 // One host per logical connection, made on the connection's allocator by
 // the first keep-alive and owned by the connection (adoptKeepAliveLOBStore),
 // which destroys it with the LOBs it still holds. The connection's close of
-// a kept-alive LOB reaches the host through Session::KeepAliveLOBStore. A
-// closed handle leaves the registry and lives on, retired, until the host
-// ends, so that the application's later calls on it find it unregistered
-// rather than freed.
+// a kept-alive LOB, and the end of its transaction, which ends every
+// kept-alive LOB, reach the host through Session::KeepAliveLOBStore. A
+// handle that was closed or ended leaves the registry and lives on until
+// the host ends, so that the application's later calls on it find it
+// unregistered rather than freed.
 //
 // All calls run under the connection's API mutex; the registration of a
 // cursor also takes its internal mutex.
@@ -89,15 +90,19 @@ class KeepAliveLOBHost final : public ReadLOBHost,
                    std::int64_t& locator) const noexcept override;
   void removeReadLOB(std::int64_t index) noexcept override;
   void removeLOB(const void* lob) noexcept override;
+  void invalidateLOBs() noexcept override;
 
  private:
   ReadLOB* readLOBOf(const LOB& lob) noexcept;
+  void forgetLastHandle() noexcept;  // undoes the last filing in handles_
   ORVEX_Retcode read(LOB& lob, ReadLOB& readLOB, void* data, std::int64_t* lengthIndicator,
                      std::int64_t size, bool terminate) noexcept;
 
   Session::StatementConnection* connection_;  // not owned; owns this host
   ReadLOB* current_ = nullptr;                // the kept-alive LOB read last
-  zqtc::vector<LOB*> retired_;                // closed handles, freed at the end
+  // Every handle registered here, freed at the end; the registry holds
+  // the ones still kept alive.
+  zqtc::vector<LOB*> handles_;
 };
 
 }  // namespace ORVEX

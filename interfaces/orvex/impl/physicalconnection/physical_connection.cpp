@@ -93,6 +93,11 @@ Synchronization::SystemMutex* PhysicalConnection::tryLock() noexcept {
   return mutex_.tryLock() ? &mutex_ : nullptr;
 }
 
+PhysicalConnection::TraceTimes PhysicalConnection::getTraceTimes() const noexcept {
+  std::lock_guard<Synchronization::SystemMutex> hold(mutex_);
+  return TraceTimes{openedAt_, closedAt_, lastSendAt_, lastReceiveAt_};
+}
+
 bool PhysicalConnection::isAnyTraceActive() const noexcept {
   return isAnySessionTraceActive(*runtime_);
 }

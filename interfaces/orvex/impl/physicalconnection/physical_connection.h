@@ -21,9 +21,12 @@
 //   (makeShared on the owner's allocator).
 // * The location is the routing layer's shared Location: the connection
 //   holds one reference and writes only its reachable flag (an atomic);
-//   every other field belongs to the topology that made it. The logon
-//   replaces a server-list location by the topology's own entry once. An empty location handle
-//   makes open and getConnectionURL fail with runtime error 50.
+//   every other field belongs to the topology that made it. Each reply
+//   that carries a topology replaces the location by the topology's entry
+//   of the session's own server (a server-list location at the logon), the
+//   owner holding its lock for topology changes (replaceLocation). An
+//   empty location handle makes open and getConnectionURL fail with
+//   runtime error 50.
 #pragma once
 
 #include <atomic>
@@ -159,9 +162,10 @@ class PhysicalConnection final : public PacketPhysicalConnection {
   // A new reference to the location, empty when there is none.
   LocationHandle getLocation() const noexcept { return location_; }
   // Replaces the location by `location` (the topology's entry of the
-  // session's own server, which its logon reply named); nothing for an
-  // empty handle. Only while no other thread holds the connection: during
-  // its logon, before it is shared.
+  // session's own server, which a reply named); nothing for an empty
+  // handle. The owner calls it, and a thread that reads the location
+  // without the owner's API lock calls getLocation, only under the lock
+  // the owner takes for changes of its topology.
   void replaceLocation(const LocationHandle& location) noexcept {
     if (location) location_ = location;
   }
@@ -194,6 +198,19 @@ class PhysicalConnection final : public PacketPhysicalConnection {
   SessionVariableMapHandle getSessionVariableMap() const noexcept { return sessionVariables_; }
   // The stored communication error (code 0: none).
   const RuntimeErrorRecord& getCommunicationError() const noexcept { return storedError_; }
+  // The local times of the last open and close and, recorded only while a
+  // trace is on, of the last send and receive; a time never recorded is
+  // not valid. Read under the mutex: the idle ping's sends record theirs.
+  struct TraceTimes {
+    TraceTimeRecord openedAt;
+    TraceTimeRecord closedAt;
+    TraceTimeRecord lastSendAt;
+    TraceTimeRecord lastReceiveAt;
+  };
+  TraceTimes getTraceTimes() const noexcept;
+  // The address of the channel object (null without channel), for the
+  // trace.
+  const void* getChannelAddress() const noexcept { return channel_.get(); }
 
   // ---- PacketPhysicalConnection ----
 

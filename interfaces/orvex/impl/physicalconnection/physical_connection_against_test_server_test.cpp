@@ -4,23 +4,28 @@
 // the database-name query that the server answers without a DBCONNECTINFO
 // part. And the open within its budget against a closed port, a peer that
 // never answers the initialization, and a used-up budget; the logon within
-// its budget against a server that sends skipped packets without end.
+// its budget against a server that sends skipped packets without end. The
+// connection's block of the set trace with its state and times.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <regex>
 #include <string>
 
 #include "interfaces/orvex/impl/client_runtime/runtime_error_record.h"
 #include "interfaces/orvex/impl/client_runtime/testing/scripted_logon_initiator.h"
 #include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/physicalconnection/physical_connection_set.h"
 #include "interfaces/orvex/impl/physicalconnection/send_receive_steps.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/captured_trace.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/text/encoded_string.h"
 #include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
+#include "zqt/base/sstream.h"
 
 namespace ORVEX {
 namespace {
@@ -120,6 +125,68 @@ TEST(PhysicalConnectionAgainstTestServerTest, OpensLogsOnRunsRoundTripsWithTheir
   EXPECT_FALSE(s.connection->isConnected());
   s.connection->close();  // a second close does nothing
   EXPECT_FALSE(s.connection->isConnected());
+}
+
+// The state line of the block and the times after it: its last open and
+// close, and its last send and receive only once a trace records them. A
+// time stands as "2024-01-02 02:03:04.005000", one not recorded as nothing.
+TEST(PhysicalConnectionAgainstTestServerTest, ItsTraceBlockShowsItsStateAndItsTimes) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing());
+  testing::LogonTestServer server;
+  ASSERT_NE(server.port(), 0) << server.output();
+  testing::PhysicalSession s(server.port());
+  Error error(s.runtime.getAllocator());
+  const auto block = [&s] {
+    zqtc::ostringstream out(s.runtime.getAllocator());
+    PhysicalConnectionSet::traceConnection(out, *s.connection);
+    const std::string text(out.str().c_str());
+    return std::regex_replace(text, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:.]{15}"), "T");
+  };
+  const auto has = [](const std::string& text, const char* lines) {
+    return text.find(lines) != std::string::npos;
+  };
+  EXPECT_TRUE(has(block(),
+                  "  [DISCONNECTED]\n  CONNECTED AT        : \n"
+                  "  DISCONNECTED AT     : \n  LOCATION"))
+      << block();
+
+  InitializationReplyInfo info;
+  ASSERT_EQ(s.connection->open(info, error, s.budget(5000)), 0) << error.getErrorText();
+  std::string text = block();
+  EXPECT_TRUE(has(text, "  [CONNECTED]\n  CONNECTED AT        : T\n  LOCATION")) << text;
+  {
+    testing::CapturedTrace trace(s.runtime, {"SQL"});
+    ReplyPacket reply;
+    testing::ScriptedLogonInitiator initiator;
+    ASSERT_EQ(logOn(s, reply, error, initiator, s.budget(5000)), 0) << error.getErrorText();
+    EXPECT_FALSE(has(block(), "LAST SEND TIME"));  // the logon is no send of the session
+    SendReceiveSteps steps(s.owner.packets, s.runtime.getAllocator());
+    RequestPacket request(nullptr, s.runtime.getAllocator());
+    buildPing(s, request, error);
+    RuntimeErrorRecord record;
+    std::uint8_t* buffer = nullptr;
+    std::uint64_t length = 0;
+    ASSERT_TRUE(steps.doSend(s.connection, request, error, record, false, buffer, length))
+        << record.message;
+    EXPECT_TRUE(has(block(), "  HINT ROUTED?        : NO\n  LAST SEND TIME      : T\n"));
+    ASSERT_TRUE(steps.doReceive(*s.connection, buffer, length, record)) << record.message;
+    steps.clearCurrentPhysicalConnection();
+    EXPECT_TRUE(has(block(), "  LAST SEND TIME      : T\n  LAST RECEIVE TIME   : T\n"));
+  }
+
+  s.connection->close();
+  text = block();
+  EXPECT_TRUE(has(text,
+                  "  [DISCONNECTED]\n  CONNECTED AT        : T\n"
+                  "  DISCONNECTED AT     : T\n  LOCATION"))
+      << text;
+  ASSERT_EQ(s.connection->open(info, error, s.budget(5000)), 0) << error.getErrorText();
+  text = block();
+  EXPECT_TRUE(has(text,
+                  "  [CONNECTED]\n  CONNECTED AT        : T\n"
+                  "  LAST DISCONNECTED AT: T\n  LOCATION"))
+      << text;
+  s.connection->close();
 }
 
 TEST(PhysicalConnectionOpenTest, OpenEndsWithinItsBudgetWithTheErrorOfItsCause) {

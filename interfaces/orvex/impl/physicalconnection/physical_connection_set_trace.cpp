@@ -16,14 +16,22 @@ std::int32_t PhysicalConnectionSet::nextConnectionId(std::int32_t after) const n
 void PhysicalConnectionSet::traceConnection(zqtc::ostream& out,
                                             const PhysicalConnection& connection) {
   out << "  PHYSICAL CONNECTION - [" << static_cast<const void*>(&connection) << "]\n";
+  const LocationHandle location = connection.getLocation();
+  const PhysicalConnection::TraceTimes times = connection.getTraceTimes();
   if (connection.isSuperseded()) {
     out << "  [ABANDONED]\n";
+  } else if (connection.isConnected()) {
+    out << (location && location->isMaster() ? "  [CONNECTED - MASTER]\n" : "  [CONNECTED]\n");
+    printTimestamp(out << "  CONNECTED AT        : ", times.openedAt) << '\n';
+    if (times.closedAt.valid != 0) {
+      printTimestamp(out << "  LAST DISCONNECTED AT: ", times.closedAt) << '\n';
+    }
   } else {
-    out << (connection.isConnected() ? "  [CONNECTED]\n" : "  [DISCONNECTED]\n");
+    printTimestamp(out << "  [DISCONNECTED]\n  CONNECTED AT        : ", times.openedAt)
+        << "\n  DISCONNECTED AT     : ";
+    printTimestamp(out, times.closedAt) << '\n';
   }
-  if (const LocationHandle location = connection.getLocation()) {
-    out << "  LOCATION            : " << *location << '\n';
-  }
+  if (location) out << "  LOCATION            : " << *location << '\n';
   const SiteVolumeId site = static_cast<SiteVolumeId>(connection.getSiteVolumeId());
   out << "  SERVER CONNECTION ID: " << connection.getServerConnectionId() << '\n'
       << "  CLIENT CONNECTION ID: " << connection.getConnectionId() << '\n'
@@ -32,6 +40,12 @@ void PhysicalConnectionSet::traceConnection(zqtc::ostream& out,
       << "  VOLUME ID           : " << volumeIdOf(site) << '\n'
       << "  SESSION ID          : " << connection.getSessionId() << '\n'
       << "  HINT ROUTED?        : " << (connection.isHintRouted() ? "YES" : "NO") << '\n';
+  if (times.lastSendAt.valid != 0) {
+    printTimestamp(out << "  LAST SEND TIME      : ", times.lastSendAt) << '\n';
+  }
+  if (times.lastReceiveAt.valid != 0) {
+    printTimestamp(out << "  LAST RECEIVE TIME   : ", times.lastReceiveAt) << '\n';
+  }
 }
 
 void PhysicalConnectionSet::trace(zqtc::ostream& out) const noexcept {

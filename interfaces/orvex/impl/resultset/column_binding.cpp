@@ -94,6 +94,13 @@ ORVEX_Retcode ResultSet::bindColumn(std::uint32_t column, std::int32_t hostType,
                                     std::int64_t bufferLength, bool terminate) noexcept {
   Session::StatementConnection& c = connection();
   MethodTraceScope trace(c.traceRuntime(), "ResultSet::bindColumn");
+  trace.argument("paramIndex", column);
+  trace.argument("paramType", hostType);
+  trace.argument("paramAddr", static_cast<const void*>(data));
+  trace.argument("paramLengthIndicator", static_cast<const void*>(lengthIndicator));
+  trace.argument("paramPosIndicator", static_cast<const void*>(positionIndicator));
+  trace.argument("paramLen", bufferLength);
+  trace.argument("terminate", terminate);
   ColumnBinding binding =
       columnBindingOf(hostType, data, lengthIndicator, bufferLength, terminate, positionIndicator);
   sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
@@ -141,6 +148,7 @@ ORVEX_Retcode ResultSet::bindColumn(std::uint32_t column, std::int32_t hostType,
 ORVEX_Retcode ResultSet::setBindingType(std::uint64_t rowSize) noexcept {
   Session::StatementConnection& c = connection();
   MethodTraceScope trace(c.traceRuntime(), "ResultSet::setBindingType");
+  trace.argument("size", rowSize);
   if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
   sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::SET BINDING TYPE " << getCursorName() << ' ';
@@ -303,6 +311,8 @@ ORVEX_Retcode ResultSet::fillRowsWithData(const RowDataCursor& rows, std::int64_
                                           std::int32_t count, std::uint32_t& filled) noexcept {
   Session::StatementConnection& c = connection();
   MethodTraceScope trace(c.traceRuntime(), "ResultSet::fillRowsWithData");
+  trace.argument("startrow", firstRow);
+  trace.argument("count", count);
   filled = 0;
   if (firstRow < 1 || count < 1) {
     itemErrors().setRuntimeError(*this, RuntimeError::ROWSET_SIZE_BELOW_ONE);

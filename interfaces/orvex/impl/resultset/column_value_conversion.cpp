@@ -33,18 +33,21 @@ Conversion::ConversionOptions ResultSet::conversionContext() const noexcept {
 }
 
 ORVEX_Retcode ResultSet::getCurrentData(const RowDataCursor*& rows, Error& error) noexcept {
+  MethodTraceScope trace([this] { return connection().traceRuntime(); },
+                         "ResultSet::getCurrentData");
+  trace.argument("m_positionstate", m_positionState);
   rows = nullptr;
   if (m_positionState == BEFORE_FIRST) {
     error.setRuntimeError(*this, RuntimeError::POSITION_BEFORE_FIRST_ROW);
-    return ORVEX_NOT_OK;
+    return trace.returns(ORVEX_NOT_OK);
   }
   if (m_positionState == AFTER_LAST) {
     error.setRuntimeError(*this, RuntimeError::POSITION_AFTER_LAST_ROW);
-    return ORVEX_NOT_OK;
+    return trace.returns(ORVEX_NOT_OK);
   }
-  if (m_currentChunk == nullptr) return ORVEX_NO_DATA_FOUND;
+  if (m_currentChunk == nullptr) return trace.returns(ORVEX_NO_DATA_FOUND);
   rows = &m_currentChunk->rowCursor();
-  return ORVEX_OK;
+  return trace.returns(ORVEX_OK);
 }
 
 namespace {

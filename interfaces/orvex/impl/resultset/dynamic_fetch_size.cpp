@@ -32,6 +32,7 @@ void ResultSet::updateDynamicFetchSize() noexcept {
       columns != nullptr
           ? static_cast<std::uint64_t>(std::max<std::int64_t>(columns->getEstimatedRowSize(), 0))
           : 0;
+  trace.argument("estRowSizeFromDescribe", estimate);
   if (m_weightedAvgRowSize == 0) m_weightedAvgRowSize = estimate;
   if (!m_chunkUsable || m_currentChunk == nullptr || m_currentChunk->getChunkSize() <= 0) return;
   const FetchChunk& chunk = *m_currentChunk;
@@ -39,6 +40,7 @@ void ResultSet::updateDynamicFetchSize() noexcept {
                          ? static_cast<std::uint32_t>(chunk.resultData().getBufferLength())
                          : std::uint32_t{0};
   const std::uint64_t average = bytes / static_cast<std::uint64_t>(chunk.getChunkSize());
+  trace.argument("avgRowSize", average);
   if (average == 0) {
     setFetchSizeFromRowSize(estimate);
     return;
@@ -46,7 +48,9 @@ void ResultSet::updateDynamicFetchSize() noexcept {
   m_weightedAvgRowSize = (ESTIMATE_WEIGHT * estimate + CHUNK_WEIGHT * average +
                           HISTORY_WEIGHT * m_weightedAvgRowSize) /
                          ALL_WEIGHTS;
+  trace.argument("m_weightedAvgRowSize", m_weightedAvgRowSize);
   setFetchSizeFromRowSize(m_weightedAvgRowSize);
+  trace.argument("m_fetchsize", m_fetchSize);
 }
 
 void ResultSet::setFetchSizeFromRowSize(std::uint64_t rowSize) noexcept {

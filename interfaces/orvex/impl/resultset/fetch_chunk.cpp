@@ -150,6 +150,7 @@ bool FetchChunk::setRow(std::int64_t position, bool& protocolError) noexcept {
 
 bool FetchChunk::move(std::int64_t rows, bool& protocolError) noexcept {
   MethodTraceScope trace([this] { return m_connection->traceRuntime(); }, "FetchChunk::move");
+  trace.argument("relativepos", rows);
   protocolError = false;
   const std::int64_t n = m_currentOffset + rows;
   if (n < 0 || n >= m_chunkSize) return trace.returns(false);

@@ -37,6 +37,7 @@ FetchInfo::FetchInfo(ResultSetOwner& owner, const Session::ResultSetId& id,
       columns_(columns),
       borrowed_(borrowed) {
   MethodTraceScope trace(connection_->traceRuntime(), "FetchInfo::FetchInfo");
+  trace.argument("resultsetid", [this](zqtc::ostream& out) { printResultSetId(out, id_); });
   if (columns_ != nullptr) {
     for (std::uint32_t i = 0; i < columns_->size(); ++i) {
       if (isLOBFieldTypeCode(columns_->typeCodes()[i])) hasLOBColumns_ = true;
@@ -66,6 +67,8 @@ ORVEX_Retcode FetchInfo::executeFetchCommand(std::uint8_t messageType, std::int6
   namespace P = Communication::Protocol;
   Session::StatementConnection& c = *connection_;
   MethodTraceScope trace(c.traceRuntime(), "FetchInfo::executeFetchCommand");
+  trace.argument("fetchcommand", P::messageTypeName(messageType));
+  trace.argument("size", fetchSize);
   sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     printCurrentTime(printResultSetId(out << "\n::FETCH ", id_) << ' ');
     out << "\nFETCH TYPE: " << P::messageTypeName(messageType) << "\nFETCH SIZE: " << fetchSize

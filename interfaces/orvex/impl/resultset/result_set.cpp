@@ -227,6 +227,7 @@ bool ResultSet::isUpdatable() const noexcept { return m_concurrency == CONCUR_UP
 
 ORVEX_Retcode ResultSet::setFetchSize(std::int64_t fetchSize) noexcept {
   MethodTraceScope trace(connection().traceRuntime(), "ResultSet::setFetchSize");
+  trace.argument("fetchsize", fetchSize);
   if (fetchSize < 0) return trace.returns(ORVEX_NOT_OK);
   if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
   const ConnectionScalarFields& settings = connection().sessionSettings();
@@ -252,6 +253,7 @@ ORVEX_Retcode ResultSet::setFetchSize(std::int64_t fetchSize) noexcept {
 
 ORVEX_Retcode ResultSet::setRowSetSize(std::uint32_t rowSetSize, Error& error) noexcept {
   MethodTraceScope trace(connection().traceRuntime(), "ResultSet::setRowSetSize");
+  trace.argument("rowsetsize", rowSetSize);
   if (rowSetSize == 0) {
     error.setRuntimeError(*this, RuntimeError::ROWSET_SIZE_BELOW_ONE);
     return trace.returns(ORVEX_NOT_OK);
@@ -373,6 +375,9 @@ const EncodedString& ResultSet::getCursorName() const noexcept {
 }
 
 Conversion::Translator* ResultSet::getColumnTranslator(std::int32_t column) const noexcept {
+  MethodTraceScope trace([this] { return connection().traceRuntime(); },
+                         "ResultSet::getColumnTranslator");
+  trace.argument("columnindex", column);
   return m_fetchInfo != nullptr ? m_fetchInfo->getColumnTranslator(column) : nullptr;
 }
 

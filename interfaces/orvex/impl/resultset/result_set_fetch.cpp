@@ -25,6 +25,7 @@ namespace P = Communication::Protocol;
 
 ORVEX_Retcode ResultSet::setCurrentFetchChunk(FetchChunk* chunk) noexcept {
   MethodTraceScope trace(connection().traceRuntime(), "FetchChunk::setCurrentFetchChunk");
+  trace.argument("fetchchunk", static_cast<const void*>(chunk));
   if (chunk == nullptr) {
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
@@ -242,6 +243,7 @@ ORVEX_Retcode ResultSet::executeFetchFirst() noexcept {
 
 ORVEX_Retcode ResultSet::executeFetchAbsolute(std::int64_t row) noexcept {
   MethodTraceScope trace(connection().traceRuntime(), "ResultSet::executeFetchAbsolute");
+  trace.argument("row", row);
   if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
   if (assertNotForwardOnly() != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
   if (row == 0) return trace.returns(ORVEX_NO_DATA_FOUND);
@@ -286,6 +288,7 @@ ORVEX_Retcode ResultSet::executeFetchAbsolute(std::int64_t row) noexcept {
 
 ORVEX_Retcode ResultSet::executeFetchRelative(std::int64_t offset) noexcept {
   MethodTraceScope trace(connection().traceRuntime(), "ResultSet::executeFetchRelative");
+  trace.argument("relativePos", offset);
   if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
   if (m_rowNotFound) {
     m_positionState = AFTER_LAST;
@@ -306,6 +309,7 @@ ORVEX_Retcode ResultSet::executeFetchRelative(std::int64_t offset) noexcept {
     return trace.returns(ORVEX_NO_DATA_FOUND);
   }
   const std::int64_t r = getInternalRowNumber();
+  trace.argument("internalRow", r);
   if (r > 0) {
     if (r + offset > 0) return trace.returns(executeFetchAbsolute(r + offset));
     m_positionState = BEFORE_FIRST;
@@ -333,6 +337,7 @@ ORVEX_Retcode ResultSet::fetchAbsoluteForward(std::int64_t position) noexcept {
   } else if (isRowsInResultSetKnown()) {
     knownEnd = m_rowsInResultSet;
   }
+  trace.argument("maxKnownEnd", knownEnd);
   std::int64_t size = m_fetchSize;
   if (m_maxRows > 0) size = std::min(size, m_maxRows);
   // A window that would reach past the known end is moved back to end
@@ -346,7 +351,8 @@ ORVEX_Retcode ResultSet::fetchAbsoluteForward(std::int64_t position) noexcept {
     return trace.returns(ORVEX_NOT_OK);
   }
   ReplyPacket reply;
-  m_fetchInfo->executeFetchAbsolute(p, size, reply);
+  const ORVEX_Retcode sent = m_fetchInfo->executeFetchAbsolute(p, size, reply);
+  trace.argument("rc", [sent](zqtc::ostream& out) { printTraceValue(out, sent); });
   ReplySegment segment;
   P::Part part;
   if (!takeFetchReply(reply, segment, part)) return trace.returns(ORVEX_NOT_OK);

@@ -109,6 +109,7 @@ ORVEX_Retcode ResultSet::last() noexcept {
 
 ORVEX_Retcode ResultSet::absolute(std::int64_t row) noexcept {
   MethodTraceScope trace(connection().traceRuntime(), "ResultSet::absolute");
+  trace.argument("row", row);
   startMove("::FETCH ABSOLUTE(", row, true);
   if (const ORVEX_Retcode rc = assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
   m_previousRowSetSize = m_rowSetSize;
@@ -119,6 +120,7 @@ ORVEX_Retcode ResultSet::absolute(std::int64_t row) noexcept {
 
 ORVEX_Retcode ResultSet::relative(std::int64_t offset) noexcept {
   MethodTraceScope trace(connection().traceRuntime(), "ResultSet::relative");
+  trace.argument("relativePos", offset);
   startMove("::FETCH RELATIVE(", offset, true);
   if (const ORVEX_Retcode rc = assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
   m_previousRowSetSize = m_rowSetSize;

@@ -128,6 +128,10 @@ ORVEX_Retcode RowSet::getData(LOB& lob, void* data, std::int64_t* lengthIndicato
                               std::int64_t size, std::int64_t* position, bool terminate,
                               bool fromHandle) {
   MethodTraceScope trace(m_resultSet->connection().traceRuntime(), "RowSet::getData");
+  trace.argument("lengthindicator", static_cast<const void*>(lengthIndicator));
+  trace.argument("datalength", size);
+  trace.argument("posindicator", static_cast<const void*>(position));
+  trace.argument("terminate", terminate);
   return trace.returns(getObject(lob.getIndex(), data, size, lob.getDataHostType(), lengthIndicator,
                                  terminate, position, lob.getRow(), fromHandle));
 }
@@ -211,6 +215,7 @@ ORVEX_Retcode RowSet::setKeepAlive(bool keepAlive, LOBOwner** ownerField, LOB** 
   ResultSet& r = *m_resultSet;
   Session::StatementConnection& c = r.connection();
   MethodTraceScope trace(c.traceRuntime(), "RowSet::setKeepAlive");
+  trace.argument("keepalive", keepAlive);
   LOB* handle = *handleField;
   const std::int32_t column = handle->getIndex();
   const std::int64_t row = handle->getRow();

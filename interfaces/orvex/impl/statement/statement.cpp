@@ -96,6 +96,7 @@ void Statement::dropResultSets() noexcept {
 
 void Statement::setMaxRows(std::uint32_t maxRows) noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::setMaxRows");
+  trace.argument("maxrows", maxRows);
   maxRows_ = maxRows;
   clearItemErrors();
 }
@@ -108,12 +109,14 @@ std::uint32_t Statement::getMaxRows() noexcept {
 
 void Statement::setResultSetType(std::int32_t type) noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::setResultSetType");
+  trace.argument("resultsettype", type);
   resultSetType_ = type;
   clearItemErrors();
 }
 
 void Statement::setResultSetConcurrencyType(std::int32_t concurrency) noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::setResultSetConcurrencyType");
+  trace.argument("concurrency", concurrency);
   clearItemErrors();
   concurrency_ = concurrency;
 }
@@ -126,6 +129,7 @@ std::int32_t Statement::getResultSetConcurrencyType() noexcept {
 
 void Statement::setResultSetHoldability(std::int32_t holdability) noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::setResultSetHoldability");
+  trace.argument("holdability", holdability);
   Session::ParseInfoCache& cache = connection_->parseInfoCache();
   cache.invalidateAll();
   cache.forgetAll();
@@ -188,6 +192,7 @@ ORVEX_Retcode Statement::setCursorName(const void* name, std::int64_t length,
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
+  trace.argument("m_cursorname", [this](zqtc::ostream& out) { out << m_cursorname; });
   return trace.returns(ORVEX_OK);
 }
 
@@ -225,6 +230,7 @@ ORVEX_Retcode Statement::getTableName(void*, Encoding, std::int64_t,
 
 ORVEX_Retcode Statement::setRowArraySize(std::uint64_t size) noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::setRowArraySize");
+  trace.argument("size", size);
   if (size == 0 || size > 4294967295u) {
     itemErrors().setRuntimeError(*this, RuntimeError::ROW_ARRAY_SIZE_ZERO);
     return trace.returns(ORVEX_NOT_OK);

@@ -52,9 +52,11 @@ void releaseArray(TranslatorArray* array) noexcept {
 
 class ReplyParse {
  public:
-  ReplyParse(Statement& statement, TranslatorArray* callerColumns)
+  // `trace` is the parse's method trace.
+  ReplyParse(Statement& statement, TranslatorArray* callerColumns, const MethodTraceScope& trace)
       : s_(statement),
         c_(*statement.connection_),
+        trace_(trace),
         callerColumns_(callerColumns),
         furtherParts_(c_.getAllocator()),
         furtherKeys_(c_.getAllocator()),
@@ -84,6 +86,7 @@ class ReplyParse {
 
   Statement& s_;
   Session::StatementConnection& c_;
+  const MethodTraceScope& trace_;
   TranslatorArray* callerColumns_;  // not owned
   std::int16_t functionCode_ = 0;
   P::Part firstPart_;
@@ -155,6 +158,7 @@ ORVEX_Retcode ReplyParse::readParts(const ReplySegment& segment, bool* describe,
     const std::uint8_t kind = part.getPartKind();
     switch (static_cast<P::PartKind>(kind)) {
       case P::PartKind::RESULTSET:
+        trace_.line("parseResult parsing ResultSet");
         if (!hasFirstPart_) {
           firstPart_ = part;
           hasFirstPart_ = true;
@@ -202,6 +206,7 @@ ORVEX_Retcode ReplyParse::readParts(const ReplySegment& segment, bool* describe,
         if (describe != nullptr) *describe = true;
         break;
       case P::PartKind::RESULTSETMETADATA:
+        trace_.line("parseResult parsing ResultSetMetadata");
         if (takeMetadata(part, describe) != ORVEX_OK) return ORVEX_NOT_OK;
         break;
       case P::PartKind::RESULTSETOPTIONS:
@@ -361,7 +366,7 @@ ORVEX_Retcode Statement::parseResult(const ReplySegment& segment, bool* describe
                                      std::int32_t connectionId, TranslatorArray* columnMetaData) {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::parseResult");
   try {
-    ReplyParse parse(*this, columnMetaData);
+    ReplyParse parse(*this, columnMetaData, trace);
     return trace.returns(parse.run(segment, describe, connectionId));
   } catch (const zqtc::bad_alloc&) {
     itemErrors().addMemoryAllocationFailed(1);
@@ -389,8 +394,9 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
         // A column encrypted on the client: its values are decrypted with
         // the column key its descriptor names.
         const std::uint8_t* keyId = part.getExtensionKeyId(column - 1);
-        if (keyId != nullptr) cipher = connection_->columnCipher(keyId, flag, ClientEncryption::CipherUse::Decrypt,
-                                                               *this, itemErrors());
+        if (keyId != nullptr)
+          cipher = connection_->columnCipher(keyId, flag, ClientEncryption::CipherUse::Decrypt,
+                                             *this, itemErrors());
         if (cipher == nullptr && itemErrors().hasError()) return trace.returns(ORVEX_NOT_OK);
       }
       Conversion::TranslatorRef translator =
@@ -488,7 +494,8 @@ namespace ORVEX {
 void Statement::retrieveWorkloadReplayResultHash(ResultSetPartMap& replay,
                                                  const Session::ResultSetId& key, bool& hasHash,
                                                  zqtc::string& hash) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::retrieveWorkloadReplayResultHash");
+  MethodTraceScope trace(connection_->traceRuntime(),
+                         "Statement::retrieveWorkloadReplayResultHash");
   hash.clear();
   hasHash = false;
   if (const auto found = replay.find(key); found != replay.end()) {

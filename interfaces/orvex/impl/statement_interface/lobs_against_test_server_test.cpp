@@ -3,7 +3,8 @@
 // (the 1,024 bytes a row brings), one chunk and one, and 64 MB, written in
 // pieces (from a bound buffer and through a LOB handle) and read in
 // pieces; searched and measured; kept alive across statements and closed
-// (result set values and output parameters);
+// (result set values and output parameters), and ended with their
+// transaction;
 // a value still being written refused once its transaction ended; bound
 // LOB columns filled by a row set fetch; LOB output parameters; LOB values
 // supplied at execute in pieces, to a statement that writes, a call and a
@@ -631,6 +632,53 @@ TEST_F(LOBsAgainstTheServer, KeptAliveAcrossStatementsUntilClosed) {
   (void)dropped;
 }
 
+// A LOB kept alive outlives its result set but not its transaction: the
+// commit or rollback refuses it and drops the cursor its closed result
+// set had to leave open (one request more than the transaction's end); a
+// LOB of a result set still open stays its result set's and readable.
+TEST_F(LOBsAgainstTheServer, KeptAliveUntilTheTransactionEnds) {
+  insertBlob(1, bytesOf(0, 3000));
+  insertBlob(2, bytesOf(7, 2000));
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "commit" : "rollback");
+    connection_->setAutoCommit(false);
+    ORVEX_Statement* keptFrom = connection_->createStatement();
+    ORVEX_Statement* openOne = connection_->createStatement();
+    ASSERT_EQ(keptFrom->execute("SELECT B FROM L ORDER BY K", LOB_SQL), ORVEX_OK);
+    ASSERT_EQ(openOne->execute("SELECT B FROM L WHERE K = 2", LOB_SQL), ORVEX_OK);
+    ORVEX_ResultSet* r = keptFrom->getResultSet();
+    ORVEX_ResultSet* open = openOne->getResultSet();
+    ASSERT_EQ(r->next(), ORVEX_OK);
+    ASSERT_EQ(open->next(), ORVEX_OK);
+    ORVEX_LOB kept;
+    ORVEX_LOB own;
+    std::int64_t indicator = 0;
+    ASSERT_EQ(r->getObject(1, ORVEX_HOSTTYPE_BLOB, &kept, &indicator, sizeof kept, false),
+              ORVEX_OK);
+    ASSERT_EQ(open->getObject(1, ORVEX_HOSTTYPE_BLOB, &own, &indicator, sizeof own, false),
+              ORVEX_OK);
+    ASSERT_EQ(kept.setKeepAlive(true), ORVEX_OK);
+    connection_->releaseStatement(keptFrom);
+    EXPECT_EQ(kept.getLength(), 3000);
+
+    const std::ptrdiff_t before = system_->requests("a");
+    ASSERT_EQ(commit ? connection_->commit() : connection_->rollback(), ORVEX_OK)
+        << connection_->error().getErrorText();
+    EXPECT_EQ(system_->requests("a") - before, 2);
+    EXPECT_EQ(kept.getLength(), -1);
+    EXPECT_EQ(connection_->error().getErrorCode(), -10318);  // "Invalid LOB object"
+    char piece[8];
+    EXPECT_EQ(kept.getData(piece, &indicator, sizeof piece, false), ORVEX_NOT_OK);
+    EXPECT_EQ(kept.close(), ORVEX_INVALID_OBJECT);
+    EXPECT_EQ(own.getLength(), 2000);
+    std::string read(2000, '\0');
+    EXPECT_EQ(own.getData(read.data(), &indicator, 2000, false), ORVEX_OK);
+    EXPECT_EQ(read, bytesOf(7, 2000));
+    connection_->releaseStatement(openOne);
+    connection_->setAutoCommit(true);
+  }
+}
+
 TEST_F(LOBsAgainstTheServer, AHandleWrittenInPiecesAndRefusedAfterItsTransaction) {
   connection_->setAutoCommit(false);
   ORVEX_PreparedStatement* p = connection_->createPreparedStatement();
@@ -679,8 +727,8 @@ TEST_F(LOBsAgainstTheServer, SixtyFourMegabytesWrittenAndReadInPieces) {
   ASSERT_NE(connection_, nullptr);
   ORVEX_ConnectProperties props;
   props.setProperty("PACKETSIZE", "8388608");
-  ASSERT_EQ(connection_->connect(system_->hostList({"a"}).c_str(), "", kSystemUser,
-                                 kSystemPassword, props),
+  ASSERT_EQ(connection_->connect(system_->hostList({"a"}).c_str(), "", kSystemUser, kSystemPassword,
+                                 props),
             ORVEX_OK)
       << connection_->error().getErrorText();
   ORVEX_PreparedStatement* p = connection_->createPreparedStatement();

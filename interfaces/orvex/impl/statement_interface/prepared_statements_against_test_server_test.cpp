@@ -10,8 +10,8 @@
 // times and booleans there and back; DECIMAL timestamps and the
 // trailing-blank report of the business-suite SQL mode; every numeric
 // type at its bounds from each host type and from text; the method trace
-// of the metadata getters and the parameter trace. One server for the
-// program.
+// of the metadata getters, the argument lines of setters, bindings and
+// moves, and the parameter trace. One server for the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1151,6 +1151,60 @@ TEST_F(PreparedStatementsAgainstTheServer, NumericRoundTripsAtTheirBoundaries) {
       EXPECT_TRUE(rows("SELECT * FROM NT").empty());
     }
   }
+}
+
+// With the DEBUG trace on: the setters, the column binding, the fetch and
+// a move write their arguments as name=value lines under the call, the
+// connection's password in none of them.
+TEST_F(PreparedStatementsAgainstTheServer, SettersBindingsAndMovesTraceTheirArguments) {
+  run({"CREATE TABLE AL (K INTEGER)", "INSERT INTO AL VALUES (1)", "INSERT INTO AL VALUES (2)",
+       "INSERT INTO AL VALUES (3)", "INSERT INTO AL VALUES (4)"});
+  ASSERT_EQ(connection_->commit(), ORVEX_OK);
+  TraceFile traceFile(runtime_, "DEBUG");
+  ORVEX_Connection* traced = connect("");
+  ASSERT_NE(traced, nullptr);
+  traced->setAutoCommit(false);
+  EXPECT_EQ(traced->setTransactionIsolation(2), ORVEX_OK) << traced->error().getErrorText();
+  ORVEX_Statement* s = traced->createStatement();
+  s->setMaxRows(3);
+  s->setResultSetType(ORVEX_Statement::FORWARD_ONLY);
+  EXPECT_EQ(s->execute("SELECT K FROM AL", UTF8), ORVEX_OK) << s->error().getErrorText();
+  ORVEX_ResultSet* r = s->getResultSet();
+  ASSERT_NE(r, nullptr);
+  r->setFetchSize(2);
+  std::int32_t value = 0;
+  std::int64_t indicator = 0;
+  EXPECT_EQ(r->bindColumn(1, ORVEX_HOSTTYPE_INT4, &value, &indicator, 4, false), ORVEX_OK);
+  EXPECT_EQ(r->relative(3), ORVEX_OK) << r->error().getErrorText();
+  EXPECT_EQ(r->getRowSet()->fetch(), ORVEX_OK);
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(r->absolute(2), ORVEX_NOT_OK);  // refused forward-only, traced all the same
+  EXPECT_EQ(traced->commit(), ORVEX_OK);
+  traced->releaseStatement(s);
+  const std::string trace = traceFile.text();
+
+  const auto at = [](const void* p) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%016" PRIxPTR, reinterpret_cast<std::uintptr_t>(p));
+    return std::string(text);
+  };
+  const std::vector<std::string> expected = {
+      ">Connection::setAutoCommit\nautocommit=0\n",
+      ">Connection::setTransactionIsolation\nisolationlevel=2\n",
+      ">Statement::setMaxRows\nmaxrows=3\n",
+      ">Statement::setResultSetType\nresultsettype=1\n",
+      "parseResult parsing ResultSet",
+      ">ResultSet::setFetchSize\nfetchsize=2\n",
+      ">ResultSet::bindColumn\nparamIndex=1\nparamType=10\nparamAddr=" + at(&value) +
+          "\nparamLengthIndicator=" + at(&indicator) +
+          "\nparamPosIndicator=0x0000000000000000\nparamLen=4\nterminate=0\n",
+      ">ResultSet::relative\nrelativePos=2\n",  // from row 1, where next took it
+      ">ResultSet::fillRowsWithData\nstartrow=1\ncount=1\n",
+      ">ResultSet::getColumnTranslator\ncolumnindex=1\n",
+      ">ResultSet::absolute\nrow=2\n",
+  };
+  EXPECT_TRUE(inOrder(trace, expected));
+  EXPECT_EQ(trace.find(kSystemPassword), std::string::npos);
 }
 
 }  // namespace

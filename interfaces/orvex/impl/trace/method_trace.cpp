@@ -79,7 +79,58 @@ zqtc::ostream* beginReturnLine(MethodTrace* record, std::uint32_t category) noex
   return out;
 }
 
-void endReturnLine(zqtc::ostream& out) noexcept { writeLine(out, "", nullptr); }
+void endTraceLine(zqtc::ostream& out) noexcept { writeLine(out, "", nullptr); }
+
+zqtc::ostream* beginArgumentLine(MethodTrace* record, const char* name) noexcept {
+  zqtc::ostream* out = MethodTrace::getStream(record, TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG);
+  if (out == nullptr) return nullptr;
+  try {
+    *out << name << '=';
+  } catch (...) {
+  }
+  return out;
+}
+
+namespace {
+
+template <class T>
+void writeArgumentLine(MethodTrace* record, const char* name, const T& value) noexcept {
+  if (zqtc::ostream* out = beginArgumentLine(record, name)) {
+    try {
+      *out << value;
+    } catch (...) {
+    }
+    endTraceLine(*out);
+  }
+}
+
+}  // namespace
+
+void traceArgument(MethodTrace* record, const char* name, std::int32_t value) noexcept {
+  writeArgumentLine(record, name, value);
+}
+void traceArgument(MethodTrace* record, const char* name, std::uint32_t value) noexcept {
+  writeArgumentLine(record, name, value);
+}
+void traceArgument(MethodTrace* record, const char* name, std::int64_t value) noexcept {
+  writeArgumentLine(record, name, value);
+}
+void traceArgument(MethodTrace* record, const char* name, std::uint64_t value) noexcept {
+  writeArgumentLine(record, name, value);
+}
+void traceArgument(MethodTrace* record, const char* name, bool value) noexcept {
+  writeArgumentLine(record, name, value ? 1 : 0);
+}
+void traceArgument(MethodTrace* record, const char* name, const void* value) noexcept {
+  writeArgumentLine(record, name, value);
+}
+void traceArgument(MethodTrace* record, const char* name, const char* value) noexcept {
+  writeArgumentLine(record, name, value != nullptr ? value : "");
+}
+void traceDetailLine(MethodTrace* record, const char* text) noexcept {
+  zqtc::ostream* out = MethodTrace::getStream(record, TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG);
+  if (out != nullptr) writeLine(*out, "", text);
+}
 
 }  // namespace internal
 

@@ -2,7 +2,8 @@
 // writes ">" and its Class::method name on entry, detail lines, "<=" and
 // its return value, or "<" on its way out when it traced no return value.
 //
-//   ORVEX_METHOD_TRACE(trace, runtime, "Statement::execute");
+//   ORVEX_METHOD_TRACE(trace, runtime, "Statement::setMaxRows");
+//   trace.argument("maxrows", maxRows);
 //   if (auto* out = trace.stream(TRACE_SHIFT_DEBUG, 15)) *out << "sql=" << sql << '\n';
 //   ...
 //   return trace.returns(ORVEX_OK);
@@ -23,6 +24,9 @@
 // * Return values print through printTraceValue (below): code elsewhere
 //   adds an overload for its own result types, and traceReturnValue and
 //   MethodTraceScope::returns take them as they take the built-in ones.
+// * An argument line is "name=value" in the DEBUG category at level 15;
+//   an untraced call pays one pointer test for it. No secret (a password,
+//   a key, a token) goes into one.
 #pragma once
 
 #include <cstdint>
@@ -70,12 +74,29 @@ void traceMethodEnter(TraceRuntime* runtime, MethodTrace& record, const char* na
 void traceMethodExit(MethodTrace& record) noexcept;
 
 namespace internal {
+// For an active record whose runtime traces the DEBUG category at level
+// 15: the stream with `name` and "=" written, else null.
+zqtc::ostream* beginArgumentLine(MethodTrace* record, const char* name) noexcept;
+// Ends an argument or a return line: a line end and a flush.
+void endTraceLine(zqtc::ostream& out) noexcept;
+// The argument line of a value of a built-in kind: numbers in decimal, a
+// bool as 1 or 0, an address as the stream prints it, a text (zero
+// terminated, null printed as nothing) as it stands.
+void traceArgument(MethodTrace* record, const char* name, std::int32_t value) noexcept;
+void traceArgument(MethodTrace* record, const char* name, std::uint32_t value) noexcept;
+void traceArgument(MethodTrace* record, const char* name, std::int64_t value) noexcept;
+void traceArgument(MethodTrace* record, const char* name, std::uint64_t value) noexcept;
+void traceArgument(MethodTrace* record, const char* name, bool value) noexcept;
+void traceArgument(MethodTrace* record, const char* name, const void* value) noexcept;
+void traceArgument(MethodTrace* record, const char* name, const char* value) noexcept;
+// The detail line `text` when the record's runtime traces the DEBUG
+// category at level 15.
+void traceDetailLine(MethodTrace* record, const char* text) noexcept;
+
 // For an active record: marks the return as traced and gives the stream
 // for "<=" when METHOD_4 is on and the category is traced at level 4
 // ("<=" already written), else null. Null for a null or inactive record.
 zqtc::ostream* beginReturnLine(MethodTrace* record, std::uint32_t category) noexcept;
-// Ends the line begun above: a line end and a flush.
-void endReturnLine(zqtc::ostream& out) noexcept;
 }  // namespace internal
 
 namespace internal {
@@ -113,7 +134,7 @@ const T& traceReturnValue(const T& value, MethodTrace* record, std::uint32_t cat
       printTraceValue(*out, value);
     } catch (...) {
     }
-    internal::endReturnLine(*out);
+    internal::endTraceLine(*out);
   }
   return value;
 }
@@ -151,6 +172,21 @@ class MethodTraceScope {
   zqtc::ostream* stream(std::uint32_t category, std::uint32_t level) const noexcept {
     return active_ == nullptr ? nullptr : MethodTrace::getStream(active_, category, level);
   }
+  // The argument line `name`, "=" and `value` while the call is traced and
+  // the DEBUG category is at level 15. `value` is a number, a bool, an
+  // address or a text (internal::traceArgument), or a callable that
+  // writes the value into the stream it is given (for ids, names and
+  // other values with printers of their own; called only when the line is
+  // written). `name` is the argument's name as the trace shows it.
+  template <class T>
+  void argument(const char* name, const T& value) const noexcept {
+    if (__builtin_expect(active_ != nullptr, 0)) writeArgument(active_, name, value);
+  }
+  // The detail line `text` (DEBUG category at level 15) while the call is
+  // traced.
+  void line(const char* text) const noexcept {
+    if (__builtin_expect(active_ != nullptr, 0)) internal::traceDetailLine(active_, text);
+  }
   // traceReturnValue in the scope's category.
   template <class T>
   const T& returns(const T& value) noexcept {
@@ -159,6 +195,20 @@ class MethodTraceScope {
   }
 
  private:
+  template <class T>
+  static void writeArgument(MethodTrace* record, const char* name, const T& value) noexcept {
+    if constexpr (std::is_invocable_v<const T&, zqtc::ostream&>) {
+      if (zqtc::ostream* out = internal::beginArgumentLine(record, name)) {
+        try {
+          value(*out);
+        } catch (...) {
+        }
+        internal::endTraceLine(*out);
+      }
+    } else {
+      internal::traceArgument(record, name, value);
+    }
+  }
   // Zeroes `record`, enters it and returns it (out of line, and without
   // the scope itself, so that the switched-off path stays one byte test).
   static MethodTrace* open(MethodTrace& record, std::uint32_t category, TraceRuntime* runtime,

@@ -140,6 +140,54 @@ TEST_F(MethodTraceTest, ReturnValuesOfEveryType) {
   EXPECT_EQ(traced(false), ">X::y\n<=false\n");
 }
 
+// Argument lines: "name=value" of each kind, and a detail line, only with
+// the DEBUG category at 15 in a traced call; a printer is called only for
+// a line it writes.
+TEST_F(MethodTraceTest, ArgumentLinesOfEveryKind) {
+  struct Case {
+    TraceLevelWord word;
+    const char* lines;
+  };
+  const char* text = "T1";
+  int printed = 0;
+  const auto call = [&] {
+    ORVEX_METHOD_TRACE(trace, &runtime, "X::y");
+    trace.argument("a", std::int32_t{-5});
+    trace.argument("b", std::uint32_t{4294967295u});
+    trace.argument("c", std::int64_t{-5000000000});
+    trace.argument("d", std::uint64_t{18446744073709551615u});
+    trace.argument("e", true);
+    trace.argument("f", static_cast<const void*>(nullptr));
+    trace.argument("g", text);
+    trace.argument("h", static_cast<const char*>(nullptr));
+    trace.argument("i", std::int16_t{-3});
+    trace.argument("j", [&](zqtc::ostream& out) {
+      ++printed;
+      out << "RESULT[" << 7 << ']';
+    });
+    trace.line("parsing k");
+  };
+  const Case cases[] = {
+      {0, ""},
+      {DEBUG_15, ""},
+      {METHOD_4, ">X::y\n<\n"},
+      {METHOD_4 | traceLevelBits(TRACE_SHIFT_DEBUG, 14), ">X::y\n<\n"},
+      {METHOD_4 | DEBUG_15,
+       ">X::y\na=-5\nb=4294967295\nc=-5000000000\nd=18446744073709551615\ne=1\nf="
+       "0x0000000000000000\ng=T1\nh=\n"
+       "i=-3\nj=RESULT[7]\nparsing k\n<\n"},
+  };
+  for (const Case& c : cases) {
+    StringTraceContext fresh;
+    runtime.setWriter(&fresh);
+    runtime.setLevelWord(c.word);
+    printed = 0;
+    call();
+    EXPECT_EQ(fresh.text(), c.lines) << std::hex << c.word;
+    EXPECT_EQ(printed, c.word == (METHOD_4 | DEBUG_15) ? 1 : 0) << std::hex << c.word;
+  }
+}
+
 TEST_F(MethodTraceTest, RecordsThatAreNotActive) {
   runtime.setLevelWord(METHOD_4 | DEBUG_15);
   MethodTrace zero{};

@@ -42,6 +42,10 @@ class KeepAliveLOBStoreDouble final : public KeepAliveLOBStore {
   }
   void removeReadLOB(std::int64_t index) noexcept override { readLOBs.erase(index); }
   void removeLOB(const void* lob) noexcept override { handles.erase(lob); }
+  void invalidateLOBs() noexcept override {
+    handles.clear();
+    readLOBs.clear();
+  }
 
   std::set<const void*> handles;
   std::map<std::int64_t, ReadLOB> readLOBs;

@@ -54,7 +54,10 @@ class scripted_buffer : public basic_streambuf<char> {
   int underflows = 0;
 
  protected:
-  int_type overflow(int_type c) override {
+  // Kept out of line: GCC's speculative devirtualization would otherwise
+  // inline them into calls on other stream buffers of the same test
+  // program and warn about their areas there (-Warray-bounds).
+  [[gnu::noinline]] int_type overflow(int_type c) override {
     ++overflows;
     raise_scripted(raise_on_overflow);
     sink_.append(pbase(), pptr());
@@ -65,7 +68,7 @@ class scripted_buffer : public basic_streambuf<char> {
     pbump(1);
     return c;
   }
-  int_type underflow() override {
+  [[gnu::noinline]] int_type underflow() override {
     ++underflows;
     raise_scripted(raise_on_underflow);
     if (read_ >= input_.size()) return traits_type::eof();

@@ -19,6 +19,7 @@ import sys
 import tempfile
 import threading
 import time
+import traceback
 
 from . import (cancellation, commands, compression, db_connect_info, logon, logon_methods,
                repository, result_faults, session_commands, tls_listener, token_faults)
@@ -30,6 +31,7 @@ from .session_commands import Armed, RequestFault
 from .session_requests import FETCH_TYPES, SessionRequests, SessionSettings
 from .repository import fixtures as repository_fixtures
 from .sql_session import SharedDatabase
+from .sql_text import SERVER_FAULT, SqlError
 from .system_views import SystemFacts
 
 INITIALIZATION_REQUEST = bytes.fromhex("FFFFFFFF04001404000100010101")
@@ -98,12 +100,12 @@ def session_state(args: argparse.Namespace, parser: argparse.ArgumentParser):
     """The process's SQL database, which all its sessions share, in a private
     directory removed at the end; the session switches parsed into args
     (request_faults, session_settings). A bad switch is a usage error."""
-    with tempfile.TemporaryDirectory(prefix="calder-sql-") as directory:
+    with (tempfile.TemporaryDirectory(prefix="calder-sql-") as directory,
+          SharedDatabase.create(directory) as database):
         try:
             args.request_faults = request_faults(args.request_fault)
             args.fetch_faults = request_faults(args.fetch_fault, session_commands.parse_fetch_fault)
-            args.session_settings = session_settings(args,
-                                                     SharedDatabase.create(directory).path)
+            args.session_settings = session_settings(args, database.path)
             if getattr(args, "repository_db", None):
                 repository.use_file(args.repository_db)
             repository.use_faults(repository_faults(getattr(args, "repository_fault", [])))
@@ -409,6 +411,10 @@ class Session:
         except CommandError as error:
             self._refuse(packet, str(error))
             return True
+        except OSError:  # the client went away (or its socket broke): nothing to answer
+            raise
+        except Exception as error:  # a fault of the server itself: the request fails
+            answer = self._fault_answer(request, armed, error)
         if answer is None:
             return False
         if answer.data is None:  # the session was disconnected: no reply
@@ -417,6 +423,15 @@ class Session:
             self.armed = answer.arm.after(armed)
         self._send(answer.data, Plan("REPORT", close=answer.close, cut=answer.cut))
         return True
+
+    def _fault_answer(self, request, armed: Armed, error: Exception):
+        """The ERROR reply of a request whose answer failed on a fault of the
+        server; nothing of it was sent, so the session goes on."""
+        self.log("request-failed", connection=self.number, error=repr(error),
+                 traceback=traceback.format_exc())
+        return self.session.error_answer(
+            SqlError(SERVER_FAULT, f"fault of the test server: {error!r}"), 0, armed,
+            request.session_id, request.packet_count)
 
     def _answer_logon(self, request) -> None:
         answer = self.logon.answer(request, first_reply=self.replies == 0)

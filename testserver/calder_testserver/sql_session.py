@@ -3,7 +3,7 @@ database all sessions of the server (and all members of a system) share,
 its transaction, isolation level, DDL commit mode and current schema, and
 what each statement does to them.
 
-    database = SharedDatabase.create(directory)   # once per process
+    database = SharedDatabase.create(directory)   # once per process, open while it serves
     session = SqlSession(database.path, schema="CALDER")
     outcome = session.execute("INSERT INTO T VALUES (1)", auto_commit=False)
     outcome.function_code, outcome.rows_affected, outcome.flags
@@ -11,6 +11,7 @@ what each statement does to them.
     outcome.results -> [QueryResult(columns described by SQLite, rows)]
     session.finish_query(auto_commit=True) -> {COMMITTED: True}
     session.commit(); session.rollback(); session.close()
+    database.close()                               # after the last session
 
 A write or DDL statement begins the session's SQLite transaction when none
 is open, so that nothing it did is seen by another session before COMMIT;
@@ -78,17 +79,43 @@ class Outcome:
 
 
 class SharedDatabase:
-    """The SQLite file of a server process, in a directory of its own."""
+    """The SQLite file of a server process, in a directory of its own, and
+    a connection of its own that stays open until close.
 
-    def __init__(self, path: str):
+    That connection keeps the sessions from waiting for one another's close.
+    SQLite's close of the last connection to a file in WAL mode copies the
+    WAL into the file and removes it, under an exclusive lock of the file
+    and with a sync of each: a session that opens meanwhile waits for that
+    lock, and gives up after LOCK_WAIT_SECONDS when the syncs take longer
+    (as they do on a loaded machine). A connection that has read the file
+    holds its shared lock until it closes, so while this one is open no
+    session's connection is the last; the WAL is copied back by SQLite's
+    checkpoints after commits, which block no reader and no writer."""
+
+    def __init__(self, path: str, keeper: sqlite3.Connection):
         self.path = path
+        self._keeper = keeper
 
     @classmethod
     def create(cls, directory: str) -> "SharedDatabase":
         path = os.path.join(directory, DATABASE_NAME)
-        with sqlite3.connect(path) as first:
-            first.execute("PRAGMA journal_mode=WAL")
-        return cls(path)
+        keeper = sqlite3.connect(path, isolation_level=None)
+        try:
+            keeper.execute("PRAGMA journal_mode=WAL").fetchall()
+            keeper.execute("SELECT COUNT(*) FROM sqlite_master").fetchall()  # the shared lock
+        except BaseException:
+            keeper.close()
+            raise
+        return cls(path, keeper)
+
+    def close(self) -> None:
+        self._keeper.close()
+
+    def __enter__(self) -> "SharedDatabase":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
 
 
 class SqlSession:

@@ -57,6 +57,25 @@ def test_ddl_commits_only_in_ddl_commit_mode(sessions, ddl_commit, flags, kept):
     assert (reader.rows("SELECT COUNT(*) FROM sqlite_master WHERE name = 'U'") == [[1]]) == kept
 
 
+def test_no_session_closes_last_while_the_database_is_open(tmp_path):
+    """SQLite's close of the last connection to the file copies the WAL back
+    and removes it under an exclusive lock of the file (syncing both), which
+    a session that opens meanwhile waits for and, on a loaded machine, gives
+    up on after the short lock wait. The database's own connection keeps
+    every session's close from being that one."""
+    wal = tmp_path / f"{DATABASE_NAME}-wal"
+    with SharedDatabase.create(str(tmp_path)) as database:
+        for text in ("CREATE TABLE T (X INT)", "INSERT INTO T VALUES (1)"):
+            session = SqlSession(database.path, "CALDER")
+            session.execute(text, auto_commit=True)
+            session.close()
+            assert wal.exists()
+        reader = SqlSession(database.path, "CALDER")
+        assert reader.rows("SELECT X FROM T") == [[1]]
+        reader.close()
+    assert not wal.exists()  # the database's own close was the last
+
+
 @pytest.mark.parametrize("report, flags", [(True, {F.NEW_ISOLATION_LEVEL: 2}), (False, {})])
 def test_isolation_level_kept_and_reported(tmp_path, report, flags):
     session = SqlSession(SharedDatabase.create(str(tmp_path)).path, "S", report)

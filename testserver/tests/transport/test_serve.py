@@ -2,11 +2,17 @@
 and their replies, compression both ways, the catalogue, the faults a test
 can ask for, and the bounded lifetime of the process."""
 
+import argparse
+import contextlib
 import hashlib
+import json
 import socket
+import sqlite3
 import struct
 import subprocess
+import threading
 import time
+import types
 
 import pytest
 
@@ -14,9 +20,14 @@ from calder_testserver import compression
 from calder_testserver.commands import REFUSED_CODE, CommandError, fill, parse
 from calder_testserver.protocol import (MessageType, catalogue, decode_error_part, decode_reply,
                                         patch_field, read_reply)
-from calder_testserver.serving import recv_exactly
+from calder_testserver.serve import Session, server_arguments, session_state
+from calder_testserver.serving import (EventLog, common_arguments, listen, recv_exactly,
+                                       serve_connections)
+from calder_testserver.sql_session import SqlSession
+from calder_testserver.sql_text import SERVER_FAULT
 from calder_testserver.testing.client import Channel, ClientError, request_packet
 from calder_testserver.testing.processes import started, stop
+from calder_testserver.testing.sql_client import SqlClient
 
 
 @pytest.fixture(scope="module")
@@ -320,6 +331,54 @@ def test_malformed_and_badly_compressed_requests_are_refused(server):
         channel.send(bad_block)
         assert b"compressed request" in error_of(channel.receive()).text
         assert len(command(channel, "PING")) == 56
+
+
+# ------------------------------------------------------------ faults of the server itself
+
+
+@contextlib.contextmanager
+def served_here(log_path):
+    """The server in this process, so that a test can break a part of it: its port."""
+    parser = server_arguments(common_arguments(argparse.ArgumentParser()))
+    args = parser.parse_args([])
+    life = types.SimpleNamespace(stopped=threading.Event())
+    log = EventLog(str(log_path))
+    with session_state(args, parser):
+        listener = listen()
+        thread = threading.Thread(target=serve_connections, args=(
+            listener, life, lambda sock, number: Session(sock, number, args, life.stopped,
+                                                         log).run(), log))
+        thread.start()
+        try:
+            yield listener.getsockname()[1]
+        finally:
+            life.stopped.set()
+            thread.join(10)
+            log.close()
+
+
+def test_a_fault_of_the_server_is_an_error_reply_and_the_session_goes_on(tmp_path,
+                                                                         monkeypatch):
+    execute = SqlSession.execute
+
+    def breaking(session, text, auto_commit):
+        if text == "DELETE FROM BROKEN":
+            raise sqlite3.OperationalError("database is locked")
+        return execute(session, text, auto_commit)
+
+    monkeypatch.setattr(SqlSession, "execute", breaking)
+    log_path = tmp_path / "serve.log"
+    with served_here(log_path) as port, SqlClient.tcp(port) as client:
+        failed = client.execute("DELETE FROM BROKEN", auto_commit=True)
+        assert (failed.kind, failed.function_code, failed.error.code, failed.error.text) == \
+            (5, 0, SERVER_FAULT, b"fault of the test server: "
+                                 b"OperationalError('database is locked')")
+        assert client.execute("CREATE TABLE T (X INT)", auto_commit=True).error is None
+        assert client.rows("SELECT COUNT(*) FROM T") == [[0]]
+    events = [json.loads(line) for line in log_path.read_text().splitlines()]
+    (fault,) = [e for e in events if e["event"] == "request-failed"]
+    assert "sqlite3.OperationalError: database is locked" in fault["traceback"]
+    assert not [e for e in events if e["event"] == "connection-failed"]
 
 
 # ------------------------------------------------------------ the process

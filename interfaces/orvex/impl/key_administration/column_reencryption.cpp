@@ -34,8 +34,6 @@ constexpr std::int32_t DEFAULT_BATCH_SIZE = 10000;
 constexpr std::int32_t SERIALIZATION_FAILURE = 138;
 constexpr int SERIALIZATION_WAIT_SECONDS = 10;
 constexpr int SERIALIZATION_RETRIES = 10;
-constexpr int REPEATABLE_READ = 2;
-constexpr int READ_COMMITTED = 1;
 constexpr std::int32_t NO_DATA = 100;
 
 [[noreturn]] void throwAlterTableError(const char* reason) {

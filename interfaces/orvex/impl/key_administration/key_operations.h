@@ -181,7 +181,10 @@ class KeyOperations final : public ClientEncryption::EncryptionItem {
   // Commits, then the settings back on that were on: 0 or the failing
   // step's code.
   ORVEX_Retcode restoreAutoCommit(bool autoCommit, bool ddlAutoCommit);
-  // The level before in `savedLevel`, then repeatable read (2).
+  // The transaction isolation levels the operations set.
+  static constexpr int READ_COMMITTED = 1;
+  static constexpr int REPEATABLE_READ = 2;
+  // The level before in `savedLevel`, then repeatable read.
   ORVEX_Retcode switchToRepeatableRead(int& savedLevel);
   // Sets `level` again; nothing for repeatable read.
   ORVEX_Retcode restoreIsolationLevel(int level);

@@ -8,10 +8,6 @@
 
 namespace ORVEX::KeyAdministration {
 
-namespace {
-constexpr int REPEATABLE_READ = 2;
-}
-
 ORVEX_Retcode KeyOperations::suspendAutoCommit(bool& savedAutoCommit, bool& savedDDLAutoCommit) {
   Session::StatementConnection& c = call_.connection;
   const bool autoCommit = c.sessionSettings().autoCommit;

@@ -72,28 +72,57 @@ struct ColumnBuffer {
   }
 };
 
-void describe(const Conversion::Translator& column, ColumnBuffer& b) noexcept {
-  const std::int64_t length = column.getLength();
-  switch (column.getTypeCode()) {
+struct HostForm {
+  std::int32_t hostType;
+  std::int64_t elementLength;
+};
+
+// The host form of a column of `typeCode` other than a decimal one, with
+// the column's `length`; host type 0 for a type that cannot move.
+HostForm hostFormOf(std::uint8_t typeCode, std::int64_t length) noexcept {
+  switch (typeCode) {
     case ORVEX_SQLTYPE_TINYINT:
     case ORVEX_SQLTYPE_BOOLEAN:
-      b.hostType = ORVEX_HOSTTYPE_UINT1, b.elementLength = 1;
-      break;
+      return {ORVEX_HOSTTYPE_UINT1, 1};
     case ORVEX_SQLTYPE_SMALLINT:
-      b.hostType = ORVEX_HOSTTYPE_INT2, b.elementLength = 2;
-      break;
+      return {ORVEX_HOSTTYPE_INT2, 2};
     case ORVEX_SQLTYPE_INT:
-      b.hostType = ORVEX_HOSTTYPE_INT4, b.elementLength = 4;
-      break;
+      return {ORVEX_HOSTTYPE_INT4, 4};
     case ORVEX_SQLTYPE_BIGINT:
-      b.hostType = ORVEX_HOSTTYPE_INT8, b.elementLength = 8;
-      break;
+      return {ORVEX_HOSTTYPE_INT8, 8};
     case ORVEX_SQLTYPE_REAL:
-      b.hostType = ORVEX_HOSTTYPE_FLOAT, b.elementLength = 4;
-      break;
+      return {ORVEX_HOSTTYPE_FLOAT, 4};
     case ORVEX_SQLTYPE_DOUBLE:
-      b.hostType = ORVEX_HOSTTYPE_DOUBLE, b.elementLength = 8;
-      break;
+      return {ORVEX_HOSTTYPE_DOUBLE, 8};
+    case ORVEX_SQLTYPE_VARCHAR1:
+    case ORVEX_SQLTYPE_STRING:
+    case ORVEX_SQLTYPE_VARCHAR2:
+      return {ORVEX_HOSTTYPE_CESU8, length};
+    case ORVEX_SQLTYPE_NCHAR:
+    case ORVEX_SQLTYPE_NVARCHAR:
+    case ORVEX_SQLTYPE_NSTRING:
+      return {ORVEX_HOSTTYPE_CESU8, 6 * length};
+    case ORVEX_SQLTYPE_BINARY:
+    case ORVEX_SQLTYPE_VARBINARY:
+    case ORVEX_SQLTYPE_BSTRING:
+      return {ORVEX_HOSTTYPE_BINARY, length};
+    case ORVEX_SQLTYPE_DATE:
+    case ORVEX_SQLTYPE_DAYDATE:
+      return {ORVEX_HOSTTYPE_DATE, 6};
+    case ORVEX_SQLTYPE_TIME:
+    case ORVEX_SQLTYPE_SECONDTIME:
+      return {ORVEX_HOSTTYPE_TIME, 6};
+    case ORVEX_SQLTYPE_TIMESTAMP:
+    case ORVEX_SQLTYPE_LONGDATE:
+    case ORVEX_SQLTYPE_SECONDDATE:
+      return {ORVEX_HOSTTYPE_TIMESTAMP, 16};
+    default:
+      return {0, 0};
+  }
+}
+
+void describe(const Conversion::Translator& column, ColumnBuffer& b) noexcept {
+  switch (column.getTypeCode()) {
     case ORVEX_SQLTYPE_DECIMAL:
     case ORVEX_SQLTYPE_FIXED8:
     case ORVEX_SQLTYPE_FIXED12:
@@ -104,37 +133,11 @@ void describe(const Conversion::Translator& column, ColumnBuffer& b) noexcept {
       b.decimalCode = 0x40000000 + ((precision & 0xFF) << 8) + (column.getScale() & 0xFF);
       break;
     }
-    case ORVEX_SQLTYPE_VARCHAR1:
-    case ORVEX_SQLTYPE_STRING:
-    case ORVEX_SQLTYPE_VARCHAR2:
-      b.hostType = ORVEX_HOSTTYPE_CESU8, b.elementLength = length;
+    default: {
+      const HostForm form = hostFormOf(column.getTypeCode(), column.getLength());
+      b.hostType = form.hostType, b.elementLength = form.elementLength;
       break;
-    case ORVEX_SQLTYPE_NCHAR:
-    case ORVEX_SQLTYPE_NVARCHAR:
-    case ORVEX_SQLTYPE_NSTRING:
-      b.hostType = ORVEX_HOSTTYPE_CESU8, b.elementLength = 6 * length;
-      break;
-    case ORVEX_SQLTYPE_BINARY:
-    case ORVEX_SQLTYPE_VARBINARY:
-    case ORVEX_SQLTYPE_BSTRING:
-      b.hostType = ORVEX_HOSTTYPE_BINARY, b.elementLength = length;
-      break;
-    case ORVEX_SQLTYPE_DATE:
-    case ORVEX_SQLTYPE_DAYDATE:
-      b.hostType = ORVEX_HOSTTYPE_DATE, b.elementLength = 6;
-      break;
-    case ORVEX_SQLTYPE_TIME:
-    case ORVEX_SQLTYPE_SECONDTIME:
-      b.hostType = ORVEX_HOSTTYPE_TIME, b.elementLength = 6;
-      break;
-    case ORVEX_SQLTYPE_TIMESTAMP:
-    case ORVEX_SQLTYPE_LONGDATE:
-    case ORVEX_SQLTYPE_SECONDDATE:
-      b.hostType = ORVEX_HOSTTYPE_TIMESTAMP, b.elementLength = 16;
-      break;
-    default:
-      b.hostType = 0;
-      break;
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/connection/testing/test_server_system.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/impl/transport/testing/test_server.h"
 #include "interfaces/orvex/orvex.h"
 
 namespace ORVEX::testing {

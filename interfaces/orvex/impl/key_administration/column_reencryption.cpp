@@ -210,8 +210,9 @@ ORVEX_Retcode KeyOperations::transformColumns(const EncodedString& schema, const
           rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) {
         raiseWithItemError("Failed to prepare update", t.update->error());
       }
-      for (std::int32_t state = 0; state != 2;) {
-        state = state == 0 ? transformNextBatch(t) : finishClientsideEncryption(t);
+      for (TransformStep step = TransformStep::MOVE_BATCH; step != TransformStep::DONE;) {
+        step = step == TransformStep::MOVE_BATCH ? transformNextBatch(t)
+                                                 : finishClientsideEncryption(t);
       }
     } catch (const zqtc::bad_alloc& e) {
       e.set_handled();
@@ -247,7 +248,7 @@ ORVEX_Retcode KeyOperations::transformColumns(const EncodedString& schema, const
   return result;
 }
 
-std::int32_t KeyOperations::transformNextBatch(Transform& t) {
+KeyOperations::TransformStep KeyOperations::transformNextBatch(Transform& t) {
   const ORVEX_Retcode executed = t.select->dispatchExecute();
   if (executed != ORVEX_OK && executed != ORVEX_SUCCESS_WITH_INFO) {
     raiseWithItemError("Failed to retrieve Primary Key and changing column data from the Table",
@@ -256,12 +257,12 @@ std::int32_t KeyOperations::transformNextBatch(Transform& t) {
   ResultSet* rows = t.select->getResultSet();
   if (rows == nullptr) throwAlterTableError("Failed to retrieve Primary Key and changing column data from the Table");
   const ORVEX_Retcode first = rows->next();
-  if (first == NO_DATA) return 1;
+  if (first == NO_DATA) return TransformStep::FINISH;
   if (first != ORVEX_OK) {
     throwAlterTableError("An error occured when getting the first row from the result set for the select");
   }
   transformRowBatch(t, *rows);
-  return 0;
+  return TransformStep::MOVE_BATCH;
 }
 
 void KeyOperations::transformRowBatch(Transform& t, ResultSet& rows) {
@@ -341,7 +342,7 @@ void KeyOperations::transformRowBatch(Transform& t, ResultSet& rows) {
   }
 }
 
-std::int32_t KeyOperations::finishClientsideEncryption(Transform& t) {
+KeyOperations::TransformStep KeyOperations::finishClientsideEncryption(Transform& t) {
   Session::StatementConnection& c = call_.connection;
   if (!t.finish) {
     if (c.setIsolationLevelForKeyAdministration(READ_COMMITTED) != ORVEX_OK) {
@@ -359,7 +360,7 @@ std::int32_t KeyOperations::finishClientsideEncryption(Transform& t) {
     }
     // The passes start again under the lock.
     t.finish = true;
-    return 0;
+    return TransformStep::MOVE_BATCH;
   }
   InternalStatement finish(c);
   if (!finish.exists()) {
@@ -368,7 +369,7 @@ std::int32_t KeyOperations::finishClientsideEncryption(Transform& t) {
   if (finish.execute(t.finishText) != ORVEX_OK) {
     raiseWithItemError("Failed to execute FINISH CLIENTSIDE ENCRYPTION", finish.statement().error());
   }
-  return 2;
+  return TransformStep::DONE;
 }
 
 }  // namespace ORVEX::KeyAdministration

@@ -218,9 +218,13 @@ class KeyOperations final : public ClientEncryption::EncryptionItem {
                                 ORVEX_Retcode result, CheckedRuntimeErrorIndex<const char*> report);
   // The steps of transformColumns; each raises ERR_ORVEX_CSE_ALTER_TABLE_FAILED.
   struct Transform;
-  std::int32_t transformNextBatch(Transform& t);
+  // What transformColumns does next: move a batch of rows; with no row
+  // left, lock the table (the batches go on under the lock) or, once it is
+  // locked, finish the change; end.
+  enum class TransformStep { MOVE_BATCH, FINISH, DONE };
+  TransformStep transformNextBatch(Transform& t);
   void transformRowBatch(Transform& t, ResultSet& rows);
-  std::int32_t finishClientsideEncryption(Transform& t);
+  TransformStep finishClientsideEncryption(Transform& t);
 
   const Session::KeyAdministrationCall& call_;
   ClientEncryption::ClientEncryptionKeyCache& cache_;

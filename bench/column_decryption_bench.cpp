@@ -26,10 +26,10 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/testing/channel_statement.h"
 #include "bench/testing/channel_statement_connection.h"
 #include "bench/testing/fetch_size.h"
 #include "bench/testing/loaded_vaultcore.h"
@@ -275,18 +275,13 @@ void fetchAll(benchmark::State& state, std::int32_t kind) {
     c.settings.clientSideEncryptionVersion = 1;
     c.cipher = std::shared_ptr<const Cipher>(cipherFor(CIPHER_MODE_DECRYPT, kind));
   }
-  void* block = zqtc::allocator::allocate(c.allocator, sizeof(ORVEX::Statement));
-  auto* s = new (block) ORVEX::Statement(c);
+  ORVEX::testing::ChannelStatement<ORVEX::Statement> s(c);
   std::int32_t value = 0;
   std::int64_t indicator = 0;
   std::uint64_t sum = 0;
   std::int64_t rows = 0;
   for (auto _ : state) {
-    if (s->execute("SELECT V FROM T", -3, ORVEX_StringEncodingType::Ascii, true, false) !=
-        ORVEX_OK) {
-      state.SkipWithError(("execute failed: " + std::string(s->error().getErrorText())).c_str());
-      break;
-    }
+    if (!ORVEX::testing::executeQuery(state, *s, "SELECT V FROM T")) break;
     ORVEX::ResultSet& r = *s->getResultSet();
     ORVEX::RowSet& set = *r.getRowSet();
     std::int64_t n = 0;
@@ -305,8 +300,6 @@ void fetchAll(benchmark::State& state, std::int32_t kind) {
     s->resetResults(true);
   }
   benchmark::DoNotOptimize(sum);
-  s->~Statement();
-  zqtc::allocator::deallocate(c.allocator, s);
   state.SetItemsProcessed(rows);
 }
 

@@ -16,10 +16,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/testing/channel_statement.h"
 #include "bench/testing/channel_statement_connection.h"
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
@@ -161,15 +161,10 @@ void BM_LOB_Read64MBThroughTheRowSet(benchmark::State& state) {
   lobValue();
   LOBPeer peer;
   ORVEX::testing::ChannelStatementConnection c(peer.port(), RECEIVE_CAPACITY);
-  void* block = zqtc::allocator::allocate(c.allocator, sizeof(ORVEX::Statement));
-  auto* s = new (block) ORVEX::Statement(c);
+  ORVEX::testing::ChannelStatement<ORVEX::Statement> s(c);
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(PIECE));
   for (auto _ : state) {
-    if (s->execute("SELECT DATA FROM T", -3, ORVEX_StringEncodingType::Ascii, true, false) !=
-        ORVEX_OK) {
-      state.SkipWithError(("execute failed: " + std::string(s->error().getErrorText())).c_str());
-      break;
-    }
+    if (!ORVEX::testing::executeQuery(state, *s, "SELECT DATA FROM T")) break;
     ORVEX::ResultSet& r = *s->getResultSet();
     ORVEX::RowSet& set = *r.getRowSet();
     r.next();
@@ -191,8 +186,6 @@ void BM_LOB_Read64MBThroughTheRowSet(benchmark::State& state) {
     }
     s->resetResults(true);
   }
-  s->~Statement();
-  zqtc::allocator::deallocate(c.allocator, s);
   state.SetBytesProcessed(state.iterations() * LOB_SIZE);
 }
 BENCHMARK(BM_LOB_Read64MBThroughTheRowSet)->Unit(benchmark::kMillisecond);
@@ -202,8 +195,7 @@ void BM_LOB_Write64MBThroughAPreparedInsert(benchmark::State& state) {
   const std::vector<std::uint8_t>& value = lobValue();
   LOBPeer peer;
   ORVEX::testing::ChannelStatementConnection c(peer.port(), RECEIVE_CAPACITY);
-  void* block = zqtc::allocator::allocate(c.allocator, sizeof(ORVEX::PreparedStatement));
-  auto* s = new (block) ORVEX::PreparedStatement(c);
+  ORVEX::testing::ChannelStatement<ORVEX::PreparedStatement> s(c);
   if (s->prepare("INSERT INTO T (DATA) VALUES (?)", -3, ORVEX_StringEncodingType::Ascii) !=
       ORVEX_OK) {
     state.SkipWithError(("prepare failed: " + std::string(s->error().getErrorText())).c_str());
@@ -217,8 +209,6 @@ void BM_LOB_Write64MBThroughAPreparedInsert(benchmark::State& state) {
       break;
     }
   }
-  s->~PreparedStatement();
-  zqtc::allocator::deallocate(c.allocator, s);
   state.SetBytesProcessed(state.iterations() * LOB_SIZE);
 }
 BENCHMARK(BM_LOB_Write64MBThroughAPreparedInsert)->Unit(benchmark::kMillisecond);

@@ -12,11 +12,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/testing/channel_statement.h"
 #include "bench/testing/channel_statement_connection.h"
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
@@ -131,8 +131,7 @@ void BM_PreparedInsert_ArrayExecution(benchmark::State& state) {
   InsertPeer peer;
   ORVEX::testing::ChannelStatementConnection c(peer.port(), RECEIVE_CAPACITY);
   c.packets.packetSizeLimit = std::uint64_t{1} << 30;
-  void* block = zqtc::allocator::allocate(c.allocator, sizeof(ORVEX::PreparedStatement));
-  auto* s = new (block) ORVEX::PreparedStatement(c);
+  ORVEX::testing::ChannelStatement<ORVEX::PreparedStatement> s(c);
   if (s->prepare("INSERT INTO T (ID, NAME) VALUES (?, ?)", -3, ORVEX_StringEncodingType::Ascii) !=
       ORVEX_OK) {
     state.SkipWithError(("prepare failed: " + std::string(s->error().getErrorText())).c_str());
@@ -151,8 +150,6 @@ void BM_PreparedInsert_ArrayExecution(benchmark::State& state) {
     }
     inserted += INSERT_ROWS;
   }
-  s->~PreparedStatement();
-  zqtc::allocator::deallocate(c.allocator, s);
   state.counters["rows"] =
       benchmark::Counter(static_cast<double>(inserted), benchmark::Counter::kAvgIterations);
 }

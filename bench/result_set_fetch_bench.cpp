@@ -17,10 +17,10 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/testing/channel_statement.h"
 #include "bench/testing/channel_statement_connection.h"
 #include "bench/testing/fetch_size.h"
 #include "interfaces/orvex/host_type.h"
@@ -159,16 +159,11 @@ void BM_FetchRows_ThroughTheResultSet(benchmark::State& state) {
   fetchRows();
   FetchPeer peer;
   ORVEX::testing::ChannelStatementConnection c(peer.port(), RECEIVE_CAPACITY);
-  void* block = zqtc::allocator::allocate(c.allocator, sizeof(ORVEX::Statement));
-  auto* s = new (block) ORVEX::Statement(c);
+  ORVEX::testing::ChannelStatement<ORVEX::Statement> s(c);
   RowValues v;
   std::int64_t rows = 0;
   for (auto _ : state) {
-    if (s->execute("SELECT ID, AMOUNT, NAME, TAG FROM T", -3, ORVEX_StringEncodingType::Ascii, true,
-                   false) != ORVEX_OK) {
-      state.SkipWithError(("execute failed: " + std::string(s->error().getErrorText())).c_str());
-      break;
-    }
+    if (!ORVEX::testing::executeQuery(state, *s, "SELECT ID, AMOUNT, NAME, TAG FROM T")) break;
     ORVEX::ResultSet& r = *s->getResultSet();
     ORVEX::RowSet& set = *r.getRowSet();
     std::int64_t n = 0;
@@ -192,8 +187,6 @@ void BM_FetchRows_ThroughTheResultSet(benchmark::State& state) {
     rows += n;
     s->resetResults(true);
   }
-  s->~Statement();
-  zqtc::allocator::deallocate(c.allocator, s);
   state.counters["rows"] =
       benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
 }
@@ -242,16 +235,15 @@ void BM_FetchRows_WalkOfTheReplyBytes(benchmark::State& state) {
     // One execution's replies, as the peer sent them.
     FetchPeer peer;
     ORVEX::testing::ChannelStatementConnection c(peer.port(), RECEIVE_CAPACITY);
-    void* block = zqtc::allocator::allocate(c.allocator, sizeof(ORVEX::Statement));
-    auto* s = new (block) ORVEX::Statement(c);
-    if (s->execute("SELECT ID, AMOUNT, NAME, TAG FROM T", -3, ORVEX_StringEncodingType::Ascii, true,
-                   false) == ORVEX_OK) {
-      ORVEX::ResultSet& r = *s->getResultSet();
-      while (r.next() == ORVEX_OK) {
+    {
+      ORVEX::testing::ChannelStatement<ORVEX::Statement> s(c);
+      if (s->execute("SELECT ID, AMOUNT, NAME, TAG FROM T", -3, ORVEX_StringEncodingType::Ascii,
+                     true, false) == ORVEX_OK) {
+        ORVEX::ResultSet& r = *s->getResultSet();
+        while (r.next() == ORVEX_OK) {
+        }
       }
     }
-    s->~Statement();
-    zqtc::allocator::deallocate(c.allocator, s);
     replies = peer.lastReplies();
   }
   RowValues v;

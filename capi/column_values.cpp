@@ -19,10 +19,6 @@ namespace capi {
 
 namespace {
 
-ORVEX_LOB* lobOf(ColumnEntry& entry) noexcept {
-  return std::launder(reinterpret_cast<ORVEX_LOB*>(entry.lobBuffer));
-}
-
 // A column the cursor bound to LOB objects of its own.
 bool holdsLobObjects(const ColumnEntry& entry) noexcept {
   return entry.lobBuffer != nullptr && entry.boundByApplication == 0;
@@ -48,7 +44,7 @@ bool checkCurrentRow(CApiCursor& cursor, std::int32_t column, const char* operat
 std::int64_t valueSize(CApiCursor& cursor, ColumnEntry& entry, std::int64_t indicator) {
   std::int64_t size = indicator < 0 ? 0 : indicator;
   if (holdsLobObjects(entry) && indicator >= 0) {
-    const std::int64_t length = lobOf(entry)->getLength();
+    const std::int64_t length = firstLobObject(entry.lobBuffer)->getLength();
     size = length > 1 ? length : 1;
   } else if (entry.type != CLIENTLIB_TYPE_CHAR && entry.type != CLIENTLIB_TYPE_BINARY &&
              !isLobOrSpatial(entry.describedSqlType) && size < entry.length + 1) {
@@ -112,7 +108,8 @@ int getColumnValue(CApiCursor& cursor, std::int32_t column, clientlib_binding* v
   // Read from the value's start, however often the column is read.
   const ORVEX_Retcode rc =
       holdsLobObjects(entry)
-          ? lobOf(entry)->getData(entry.valueBuffer, &length, entry.valueBufferSize, 1, character)
+          ? firstLobObject(entry.lobBuffer)
+                ->getData(entry.valueBuffer, &length, entry.valueBufferSize, 1, character)
           : rowSet->getObject(entry.number, static_cast<ORVEX_HostType>(entry.hostType),
                               entry.valueBuffer, &length, entry.valueBufferSize, 1, character);
   if (mapResult(connection, &cursor, rc, rowSet->error(), true) == 0) return 0;
@@ -137,7 +134,7 @@ int getColumnInfo(CApiCursor& cursor, std::int32_t column, clientlib_column_info
     return 0;
   }
   std::int64_t length = entry.indicators[0];
-  if (holdsLobObjects(entry) && length != -1) length = lobOf(entry)->getLength();
+  if (holdsLobObjects(entry) && length != -1) length = firstLobObject(entry.lobBuffer)->getLength();
   entry.isNull = length < 0 ? 1 : 0;
   entry.currentLength = length < 0 ? 0 : length;
   info->type = entry.type;
@@ -174,7 +171,7 @@ std::int64_t getColumnPiece(CApiCursor& cursor, std::int32_t column, std::int64_
   ORVEX_Retcode rc;
   int mapped;
   if (lob) {
-    rc = lobOf(entry)->getData(buffer, &length, size, offset + 1, character);
+    rc = firstLobObject(entry.lobBuffer)->getData(buffer, &length, size, offset + 1, character);
     mapped = mapResult(connection, &cursor, rc, rowSet->error(), false);
   } else {
     // The offset is the read's start position, so that a piece is the

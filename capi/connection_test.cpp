@@ -161,7 +161,8 @@ TEST_F(ClientlibConnections, OptionsSetOneByOneConnectAndStayForAnotherAttempt) 
 }
 
 TEST_F(ClientlibConnections, AConnectPropertyReachesTheClassConnection) {
-  // A property the library refuses makes the connect fail: it was passed.
+  // A text with a value the library cannot read (CONNECTTIMEOUT) connects
+  // all the same; the outcome of that first connect is not checked.
   clientlib_connection* connection = another();
   const std::string text = server().connectText("CONNECTTIMEOUT=not-a-number");
   const int connected = clientlib_connect(connection, text.c_str());

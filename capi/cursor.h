@@ -11,8 +11,10 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "capi/include/calder/clientlib.h"
+#include "interfaces/orvex/orvex_lob.h"
 #include "zqt/base/allocator.h"
 
 class ORVEX_PreparedStatement;
@@ -26,6 +28,10 @@ namespace capi {
 inline constexpr std::int32_t kNoPendingParameter = 99999999;
 // The size of the place a LOB object is written into, per row.
 inline constexpr std::int64_t kLobObjectSize = 16;
+// The LOB object written at the start of `lobBuffer`, that of the first row.
+inline ORVEX_LOB* firstLobObject(unsigned char* lobBuffer) noexcept {
+  return std::launder(reinterpret_cast<ORVEX_LOB*>(lobBuffer));
+}
 // The size per row of the cursor's own buffer for columns it fetches
 // itself: their values are read afterwards (getColumnValue).
 inline constexpr std::int64_t kOwnFetchElementSize = 10;

@@ -36,11 +36,6 @@ bool isCharacterOrBinary(std::int32_t type) noexcept {
   return type == CLIENTLIB_TYPE_BINARY || type == CLIENTLIB_TYPE_CHAR;
 }
 
-// The LOB object a parameter's value was handed out as.
-ORVEX_LOB* lobOf(unsigned char* place) noexcept {
-  return std::launder(reinterpret_cast<ORVEX_LOB*>(place));
-}
-
 // Result-set type and concurrency of every statement of a cursor.
 void setResultTypes(CApiCursor& cursor, ORVEX_Statement& statement) {
   const bool scrollable = cursor.connection->classConnection->isScrollableCursorSupported();
@@ -386,7 +381,7 @@ void returnOutputParameters(CApiCursor& cursor) {
     if (entry.outputBinding == nullptr || entry.indicators == nullptr) continue;
     const clientlib_binding& binding = entry.outputBinding->binding;
     if (entry.lobBuffer != nullptr && binding.lengths != nullptr && entry.indicators[0] != -1) {
-      entry.indicators[0] = lobOf(entry.lobBuffer)->getLength();
+      entry.indicators[0] = firstLobObject(entry.lobBuffer)->getLength();
     }
     for (std::int32_t row = 0; row < entry.indicatorRows; ++row) {
       const std::int64_t indicator = entry.indicators[row];
@@ -437,7 +432,8 @@ std::int64_t getOutputPiece(CApiCursor& cursor, std::int32_t parameter, std::int
   }
   const bool character = entry.type == CLIENTLIB_TYPE_CHAR;
   std::int64_t length = 0;
-  const ORVEX_Retcode rc = lobOf(entry.lobBuffer)->getData(buffer, &length, size, offset + 1, character);
+  const ORVEX_Retcode rc =
+      firstLobObject(entry.lobBuffer)->getData(buffer, &length, size, offset + 1, character);
   if (mapResult(connection, &cursor, rc, cursor.statement->error(), false) == 0) return -1;
   if (rc == ORVEX_DATA_TRUNC) return size;
   // Character data are terminated by the read: what stands before the

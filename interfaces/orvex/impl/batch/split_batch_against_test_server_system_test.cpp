@@ -12,58 +12,33 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
-#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/captured_trace.h"
-#include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/impl/statement_interface/testing/test_server_system_suite.h"
 #include "interfaces/orvex/orvex.h"
 
 namespace ORVEX {
 namespace {
 
-using testing::kSystemPassword;
-using testing::kSystemUser;
-using testing::TestServerSystem;
-
 constexpr auto UTF8 = ORVEX_StringEncodingType::UTF8;
 constexpr std::uint32_t ROWS = 200;
 
-class SplitBatchAgainstTheSystem : public ::testing::Test {
+class SplitBatchAgainstTheSystem : public testing::ConnectedTestServerSystemSuite {
  protected:
   static void SetUpTestSuite() {
     // The members negotiate statement distribution and announce that they
     // take split batches and the distributed transaction the rows of
     // several members run in.
-    system_ = new TestServerSystem({"a,master", "b,volume=2"},
-                                   {"--partitioned-table", "HASHED:hash:K:a,b",
-                                    "--partitioned-table", "RANGED:range:K:a=0..100,b=*",
-                                    "--partitioned-table", "SINGLE:range:K:a=0..100,b=*",
-                                    "--partitioned-table", "SINGLEHASH:hash:K:a,b",
-                                    "--partitioned-table", "TRACED:hash:K:a,b",
-                                    "--partitioned-table", "BONLY:hash:K:b",
-                                    "--partitioned-table", "ROLLED:range:K:a=0..100,b=*",
-                                    "--reply-option",      "ClientDistributionMode:INT:2",
-                                    "--capability",        "SplitBatchCommands",
-                                    "--capability",        "XOpenXAProtocolSupported"});
-  }
-  static void TearDownTestSuite() {
-    delete system_;
-    system_ = nullptr;
-  }
-
-  void SetUp() override {
-    ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
-    ASSERT_TRUE(system_->started()) << system_->output();
-    connection_ = environment_.createConnection();
-    ASSERT_NE(connection_, nullptr);
-    ORVEX_ConnectProperties props;
-    ASSERT_EQ(connection_->connect(system_->hostList({"a"}).c_str(), "", kSystemUser,
-                                   kSystemPassword, props),
-              ORVEX_OK)
-        << connection_->error().getErrorText();
-  }
-  void TearDown() override {
-    if (connection_ != nullptr) environment_.releaseConnection(connection_);
+    startSystem({"a,master", "b,volume=2"},
+                {"--partitioned-table", "HASHED:hash:K:a,b",
+                 "--partitioned-table", "RANGED:range:K:a=0..100,b=*",
+                 "--partitioned-table", "SINGLE:range:K:a=0..100,b=*",
+                 "--partitioned-table", "SINGLEHASH:hash:K:a,b",
+                 "--partitioned-table", "TRACED:hash:K:a,b",
+                 "--partitioned-table", "BONLY:hash:K:b",
+                 "--partitioned-table", "ROLLED:range:K:a=0..100,b=*",
+                 "--reply-option",      "ClientDistributionMode:INT:2",
+                 "--capability",        "SplitBatchCommands",
+                 "--capability",        "XOpenXAProtocolSupported"});
   }
 
   void run(const char* text) {
@@ -129,14 +104,7 @@ class SplitBatchAgainstTheSystem : public ::testing::Test {
     EXPECT_EQ(single((std::string("SELECT COUNT(*) FROM ") + table).c_str()),
               std::to_string(ROWS));
   }
-
-  static TestServerSystem* system_;
-  ClientRuntime runtime_{testing::physicalConnectionTestSetup()};
-  ORVEX_Environment environment_{&runtime_};
-  ORVEX_Connection* connection_ = nullptr;
 };
-
-TestServerSystem* SplitBatchAgainstTheSystem::system_ = nullptr;
 
 // One row at a time: each execution goes to the member that holds its row,
 // whichever member the statement was prepared on.

@@ -34,8 +34,6 @@ constexpr std::int32_t DEFAULT_BATCH_SIZE = 10000;
 constexpr std::int32_t SERIALIZATION_FAILURE = 138;
 constexpr int SERIALIZATION_WAIT_SECONDS = 10;
 constexpr int SERIALIZATION_RETRIES = 10;
-constexpr int REPEATABLE_READ = 2;
-constexpr int READ_COMMITTED = 1;
 constexpr std::int32_t NO_DATA = 100;
 
 [[noreturn]] void throwAlterTableError(const char* reason) {
@@ -74,28 +72,57 @@ struct ColumnBuffer {
   }
 };
 
-void describe(const Conversion::Translator& column, ColumnBuffer& b) noexcept {
-  const std::int64_t length = column.getLength();
-  switch (column.getTypeCode()) {
+struct HostForm {
+  std::int32_t hostType;
+  std::int64_t elementLength;
+};
+
+// The host form of a column of `typeCode` other than a decimal one, with
+// the column's `length`; host type 0 for a type that cannot move.
+HostForm hostFormOf(std::uint8_t typeCode, std::int64_t length) noexcept {
+  switch (typeCode) {
     case ORVEX_SQLTYPE_TINYINT:
     case ORVEX_SQLTYPE_BOOLEAN:
-      b.hostType = ORVEX_HOSTTYPE_UINT1, b.elementLength = 1;
-      break;
+      return {ORVEX_HOSTTYPE_UINT1, 1};
     case ORVEX_SQLTYPE_SMALLINT:
-      b.hostType = ORVEX_HOSTTYPE_INT2, b.elementLength = 2;
-      break;
+      return {ORVEX_HOSTTYPE_INT2, 2};
     case ORVEX_SQLTYPE_INT:
-      b.hostType = ORVEX_HOSTTYPE_INT4, b.elementLength = 4;
-      break;
+      return {ORVEX_HOSTTYPE_INT4, 4};
     case ORVEX_SQLTYPE_BIGINT:
-      b.hostType = ORVEX_HOSTTYPE_INT8, b.elementLength = 8;
-      break;
+      return {ORVEX_HOSTTYPE_INT8, 8};
     case ORVEX_SQLTYPE_REAL:
-      b.hostType = ORVEX_HOSTTYPE_FLOAT, b.elementLength = 4;
-      break;
+      return {ORVEX_HOSTTYPE_FLOAT, 4};
     case ORVEX_SQLTYPE_DOUBLE:
-      b.hostType = ORVEX_HOSTTYPE_DOUBLE, b.elementLength = 8;
-      break;
+      return {ORVEX_HOSTTYPE_DOUBLE, 8};
+    case ORVEX_SQLTYPE_VARCHAR1:
+    case ORVEX_SQLTYPE_STRING:
+    case ORVEX_SQLTYPE_VARCHAR2:
+      return {ORVEX_HOSTTYPE_CESU8, length};
+    case ORVEX_SQLTYPE_NCHAR:
+    case ORVEX_SQLTYPE_NVARCHAR:
+    case ORVEX_SQLTYPE_NSTRING:
+      return {ORVEX_HOSTTYPE_CESU8, 6 * length};
+    case ORVEX_SQLTYPE_BINARY:
+    case ORVEX_SQLTYPE_VARBINARY:
+    case ORVEX_SQLTYPE_BSTRING:
+      return {ORVEX_HOSTTYPE_BINARY, length};
+    case ORVEX_SQLTYPE_DATE:
+    case ORVEX_SQLTYPE_DAYDATE:
+      return {ORVEX_HOSTTYPE_DATE, 6};
+    case ORVEX_SQLTYPE_TIME:
+    case ORVEX_SQLTYPE_SECONDTIME:
+      return {ORVEX_HOSTTYPE_TIME, 6};
+    case ORVEX_SQLTYPE_TIMESTAMP:
+    case ORVEX_SQLTYPE_LONGDATE:
+    case ORVEX_SQLTYPE_SECONDDATE:
+      return {ORVEX_HOSTTYPE_TIMESTAMP, 16};
+    default:
+      return {0, 0};
+  }
+}
+
+void describe(const Conversion::Translator& column, ColumnBuffer& b) noexcept {
+  switch (column.getTypeCode()) {
     case ORVEX_SQLTYPE_DECIMAL:
     case ORVEX_SQLTYPE_FIXED8:
     case ORVEX_SQLTYPE_FIXED12:
@@ -106,37 +133,11 @@ void describe(const Conversion::Translator& column, ColumnBuffer& b) noexcept {
       b.decimalCode = 0x40000000 + ((precision & 0xFF) << 8) + (column.getScale() & 0xFF);
       break;
     }
-    case ORVEX_SQLTYPE_VARCHAR1:
-    case ORVEX_SQLTYPE_STRING:
-    case ORVEX_SQLTYPE_VARCHAR2:
-      b.hostType = ORVEX_HOSTTYPE_CESU8, b.elementLength = length;
+    default: {
+      const HostForm form = hostFormOf(column.getTypeCode(), column.getLength());
+      b.hostType = form.hostType, b.elementLength = form.elementLength;
       break;
-    case ORVEX_SQLTYPE_NCHAR:
-    case ORVEX_SQLTYPE_NVARCHAR:
-    case ORVEX_SQLTYPE_NSTRING:
-      b.hostType = ORVEX_HOSTTYPE_CESU8, b.elementLength = 6 * length;
-      break;
-    case ORVEX_SQLTYPE_BINARY:
-    case ORVEX_SQLTYPE_VARBINARY:
-    case ORVEX_SQLTYPE_BSTRING:
-      b.hostType = ORVEX_HOSTTYPE_BINARY, b.elementLength = length;
-      break;
-    case ORVEX_SQLTYPE_DATE:
-    case ORVEX_SQLTYPE_DAYDATE:
-      b.hostType = ORVEX_HOSTTYPE_DATE, b.elementLength = 6;
-      break;
-    case ORVEX_SQLTYPE_TIME:
-    case ORVEX_SQLTYPE_SECONDTIME:
-      b.hostType = ORVEX_HOSTTYPE_TIME, b.elementLength = 6;
-      break;
-    case ORVEX_SQLTYPE_TIMESTAMP:
-    case ORVEX_SQLTYPE_LONGDATE:
-    case ORVEX_SQLTYPE_SECONDDATE:
-      b.hostType = ORVEX_HOSTTYPE_TIMESTAMP, b.elementLength = 16;
-      break;
-    default:
-      b.hostType = 0;
-      break;
+    }
   }
 }
 
@@ -209,8 +210,9 @@ ORVEX_Retcode KeyOperations::transformColumns(const EncodedString& schema, const
           rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) {
         raiseWithItemError("Failed to prepare update", t.update->error());
       }
-      for (std::int32_t state = 0; state != 2;) {
-        state = state == 0 ? transformNextBatch(t) : finishClientsideEncryption(t);
+      for (TransformStep step = TransformStep::MOVE_BATCH; step != TransformStep::DONE;) {
+        step = step == TransformStep::MOVE_BATCH ? transformNextBatch(t)
+                                                 : finishClientsideEncryption(t);
       }
     } catch (const zqtc::bad_alloc& e) {
       e.set_handled();
@@ -246,7 +248,7 @@ ORVEX_Retcode KeyOperations::transformColumns(const EncodedString& schema, const
   return result;
 }
 
-std::int32_t KeyOperations::transformNextBatch(Transform& t) {
+KeyOperations::TransformStep KeyOperations::transformNextBatch(Transform& t) {
   const ORVEX_Retcode executed = t.select->dispatchExecute();
   if (executed != ORVEX_OK && executed != ORVEX_SUCCESS_WITH_INFO) {
     raiseWithItemError("Failed to retrieve Primary Key and changing column data from the Table",
@@ -255,12 +257,12 @@ std::int32_t KeyOperations::transformNextBatch(Transform& t) {
   ResultSet* rows = t.select->getResultSet();
   if (rows == nullptr) throwAlterTableError("Failed to retrieve Primary Key and changing column data from the Table");
   const ORVEX_Retcode first = rows->next();
-  if (first == NO_DATA) return 1;
+  if (first == NO_DATA) return TransformStep::FINISH;
   if (first != ORVEX_OK) {
     throwAlterTableError("An error occured when getting the first row from the result set for the select");
   }
   transformRowBatch(t, *rows);
-  return 0;
+  return TransformStep::MOVE_BATCH;
 }
 
 void KeyOperations::transformRowBatch(Transform& t, ResultSet& rows) {
@@ -340,7 +342,7 @@ void KeyOperations::transformRowBatch(Transform& t, ResultSet& rows) {
   }
 }
 
-std::int32_t KeyOperations::finishClientsideEncryption(Transform& t) {
+KeyOperations::TransformStep KeyOperations::finishClientsideEncryption(Transform& t) {
   Session::StatementConnection& c = call_.connection;
   if (!t.finish) {
     if (c.setIsolationLevelForKeyAdministration(READ_COMMITTED) != ORVEX_OK) {
@@ -358,7 +360,7 @@ std::int32_t KeyOperations::finishClientsideEncryption(Transform& t) {
     }
     // The passes start again under the lock.
     t.finish = true;
-    return 0;
+    return TransformStep::MOVE_BATCH;
   }
   InternalStatement finish(c);
   if (!finish.exists()) {
@@ -367,7 +369,7 @@ std::int32_t KeyOperations::finishClientsideEncryption(Transform& t) {
   if (finish.execute(t.finishText) != ORVEX_OK) {
     raiseWithItemError("Failed to execute FINISH CLIENTSIDE ENCRYPTION", finish.statement().error());
   }
-  return 2;
+  return TransformStep::DONE;
 }
 
 }  // namespace ORVEX::KeyAdministration

@@ -181,7 +181,10 @@ class KeyOperations final : public ClientEncryption::EncryptionItem {
   // Commits, then the settings back on that were on: 0 or the failing
   // step's code.
   ORVEX_Retcode restoreAutoCommit(bool autoCommit, bool ddlAutoCommit);
-  // The level before in `savedLevel`, then repeatable read (2).
+  // The transaction isolation levels the operations set.
+  static constexpr int READ_COMMITTED = 1;
+  static constexpr int REPEATABLE_READ = 2;
+  // The level before in `savedLevel`, then repeatable read.
   ORVEX_Retcode switchToRepeatableRead(int& savedLevel);
   // Sets `level` again; nothing for repeatable read.
   ORVEX_Retcode restoreIsolationLevel(int level);
@@ -215,9 +218,13 @@ class KeyOperations final : public ClientEncryption::EncryptionItem {
                                 ORVEX_Retcode result, CheckedRuntimeErrorIndex<const char*> report);
   // The steps of transformColumns; each raises ERR_ORVEX_CSE_ALTER_TABLE_FAILED.
   struct Transform;
-  std::int32_t transformNextBatch(Transform& t);
+  // What transformColumns does next: move a batch of rows; with no row
+  // left, lock the table (the batches go on under the lock) or, once it is
+  // locked, finish the change; end.
+  enum class TransformStep { MOVE_BATCH, FINISH, DONE };
+  TransformStep transformNextBatch(Transform& t);
   void transformRowBatch(Transform& t, ResultSet& rows);
-  std::int32_t finishClientsideEncryption(Transform& t);
+  TransformStep finishClientsideEncryption(Transform& t);
 
   const Session::KeyAdministrationCall& call_;
   ClientEncryption::ClientEncryptionKeyCache& cache_;

@@ -55,18 +55,6 @@ void readKeyCopyRow(const InternalStatement& query, KeyCopyRow& row, zqtc::alloc
 
 }  // namespace
 
-ORVEX_Retcode KeyOperations::endRotationStep(const zqtc::string& keyIdTable, bool autoCommit,
-                                             bool ddlAutoCommit, ORVEX_Retcode result,
-                                             CheckedRuntimeErrorIndex<const char*> report) {
-  if (!keyIdTable.empty()) dropTemporaryTable(keyIdTable);
-  const ORVEX_Retcode restored = restoreAutoCommit(autoCommit, ddlAutoCommit);
-  if (restored != ORVEX_OK && result == ORVEX_OK) {
-    setRuntimeError(report, "Failed to restore auto-commit setting");
-    result = restored;
-  }
-  return result;
-}
-
 ORVEX_Retcode KeyOperations::createNewClientKeypairVersion(const EncodedString& name,
                                                            const zqtc::vector<std::uint8_t>& latestId,
                                                            const EncodedString& algorithm) {
@@ -103,19 +91,23 @@ ORVEX_Retcode KeyOperations::createNewClientKeypairVersion(const EncodedString& 
     setRuntimeError(KEY_PAIR_VERSION_FAILED, text);
     if (result == ORVEX_OK) result = ORVEX_NOT_OK;
   };
+  const auto end = [&] {
+    return endRotationStep(table, autoCommit, ddlAutoCommit, result, KEY_PAIR_VERSION_FAILED);
+  };
   if (suspendAutoCommit(autoCommit, ddlAutoCommit) != ORVEX_OK) {
     fail("Failed to disable auto-commit");
-    return endRotationStep(table, autoCommit, ddlAutoCommit, result, KEY_PAIR_VERSION_FAILED);
+    return end();
   }
   if (lockClientKeypair(quotedName) != ORVEX_OK) {
     fail(("Failed to lock client keypair " + quotedName).c_str());
-    return endRotationStep(table, autoCommit, ddlAutoCommit, result, KEY_PAIR_VERSION_FAILED);
+    return end();
   }
   // The key store holds the new pair before the server knows it.
   zqtc::string utf8Name(a);
   name.appendTo(utf8Name, ORVEX_StringEncodingType::UTF8);
   if (cache_.storeClientKeypairInfo(newId, utf8Name.c_str(), keyPair, number, password(), *this) != 0) {
-    return endRotationStep(table, autoCommit, ddlAutoCommit, ORVEX_NOT_OK, KEY_PAIR_VERSION_FAILED);
+    result = ORVEX_NOT_OK;
+    return end();
   }
   zqtc::string alter("ALTER CLIENTSIDE ENCRYPTION KEYPAIR ", a);
   alter += quotedName;
@@ -130,7 +122,7 @@ ORVEX_Retcode KeyOperations::createNewClientKeypairVersion(const EncodedString& 
   if (result != ORVEX_OK) {
     // The only step undone: a version the server refused leaves no key.
     cache_.dropClientKeypairInfo(newId, password(), *this);
-    return endRotationStep(table, autoCommit, ddlAutoCommit, result, KEY_PAIR_VERSION_FAILED);
+    return end();
   }
 
   std::vector<UUIDHandle> olderVersions;
@@ -142,7 +134,7 @@ ORVEX_Retcode KeyOperations::createNewClientKeypairVersion(const EncodedString& 
   trace(TRACE_LEVEL_INFO, "Number of active older versions of the keypair: ", zqtc::string(count, a));
   if (createKeyIdTable(table, olderVersions, true) != ORVEX_OK) {
     fail("Failed to create temporary Key ID table.");
-    return endRotationStep(table, autoCommit, ddlAutoCommit, result, KEY_PAIR_VERSION_FAILED);
+    return end();
   }
   call_.connection.commit();
   zqtc::string call("CALL SYS.CLIENTSIDE_ENCRYPTION_COLUMN_KEYS_DEV( '", a);
@@ -150,7 +142,7 @@ ORVEX_Retcode KeyOperations::createNewClientKeypairVersion(const EncodedString& 
   call += "','','',?)";
   if (statement.execute(call) != ORVEX_OK) {
     fail("Call to SYS.CLIENTSIDE_ENCRYPTION_COLUMN_KEYS_DEV failed.");
-    return endRotationStep(table, autoCommit, ddlAutoCommit, result, KEY_PAIR_VERSION_FAILED);
+    return end();
   }
   KeyIdList done;
   KeyIdList skipped;
@@ -196,7 +188,7 @@ ORVEX_Retcode KeyOperations::createNewClientKeypairVersion(const EncodedString& 
   }
   statement.closeResult();
   if (result == ORVEX_OK) call_.connection.commit();
-  return endRotationStep(table, autoCommit, ddlAutoCommit, result, KEY_PAIR_VERSION_FAILED);
+  return end();
 }
 
 }  // namespace ORVEX::KeyAdministration

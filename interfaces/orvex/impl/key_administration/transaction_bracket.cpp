@@ -1,16 +1,13 @@
 // The transaction that key rotation and column re-encryption run their SQL
 // in: auto-commit and the auto-commit of DDL statements off for the work
-// and back as they were after it, with a commit at each end; the isolation
-// level raised to repeatable read for a re-encryption and set back after
-// it. Nothing here rolls back.
+// and back as they were after it, with a commit at each end (a rotation
+// step's end drops its key id table first); the isolation level raised to
+// repeatable read for a re-encryption and set back after it. Nothing here
+// rolls back.
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/key_administration/key_operations.h"
 
 namespace ORVEX::KeyAdministration {
-
-namespace {
-constexpr int REPEATABLE_READ = 2;
-}
 
 ORVEX_Retcode KeyOperations::suspendAutoCommit(bool& savedAutoCommit, bool& savedDDLAutoCommit) {
   Session::StatementConnection& c = call_.connection;
@@ -33,6 +30,18 @@ ORVEX_Retcode KeyOperations::restoreAutoCommit(bool autoCommit, bool ddlAutoComm
   if (const ORVEX_Retcode rc = c.commit(); rc != ORVEX_OK) return rc;
   if (autoCommit) c.setAutoCommitForKeyAdministration(true);
   return ddlAutoCommit ? c.setDDLAutocommit(true) : ORVEX_OK;
+}
+
+ORVEX_Retcode KeyOperations::endRotationStep(const zqtc::string& keyIdTable, bool autoCommit,
+                                             bool ddlAutoCommit, ORVEX_Retcode result,
+                                             CheckedRuntimeErrorIndex<const char*> report) {
+  if (!keyIdTable.empty()) dropTemporaryTable(keyIdTable);
+  const ORVEX_Retcode restored = restoreAutoCommit(autoCommit, ddlAutoCommit);
+  if (restored != ORVEX_OK && result == ORVEX_OK) {
+    setRuntimeError(report, "Failed to restore auto-commit setting");
+    result = restored;
+  }
+  return result;
 }
 
 ORVEX_Retcode KeyOperations::switchToRepeatableRead(int& savedLevel) {

@@ -15,15 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
-#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
-#include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/impl/statement_interface/testing/test_server_system_suite.h"
 #include "interfaces/orvex/orvex.h"
 
 namespace ORVEX {
 namespace {
-
-using testing::TestServerSystem;
 
 constexpr auto kStreamTextEncoding = ORVEX_StringEncodingType::UTF8;
 constexpr std::uint16_t COLUMNS = 2;
@@ -105,29 +101,14 @@ std::string rowText(std::size_t i, std::size_t size) {
   return row.substr(0, size);
 }
 
-class BriscStreamsAgainstTheServer : public ::testing::Test {
+class BriscStreamsAgainstTheServer : public testing::ConnectedTestServerSystemSuite {
  protected:
-  static void SetUpTestSuite() { system_ = new TestServerSystem({"a,master"}); }
-  static void TearDownTestSuite() {
-    delete system_;
-    system_ = nullptr;
-  }
   void SetUp() override {
-    ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
-    ASSERT_TRUE(system_->started()) << system_->output();
-    connection_ = environment_.createConnection();
-    ASSERT_NE(connection_, nullptr);
-    ORVEX_ConnectProperties props;
-    ASSERT_EQ(connection_->connect(system_->hostList({"a"}).c_str(), "", testing::kSystemUser,
-                                   testing::kSystemPassword, props),
-              ORVEX_OK)
-        << connection_->error().getErrorText();
+    ConnectedTestServerSystemSuite::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     copy_ = connection_->createPreparedStatement();
     ASSERT_EQ(copy_->prepare("CALL STREAM_COPY(?, ?, ?, ?)", kStreamTextEncoding), ORVEX_OK)
         << copy_->error().getErrorText();
-  }
-  void TearDown() override {
-    if (connection_ != nullptr) environment_.releaseConnection(connection_);
   }
 
   // Binds SOURCE, TARGET, BATCH and ROWS and executes the call.
@@ -154,10 +135,6 @@ class BriscStreamsAgainstTheServer : public ::testing::Test {
     connection_->releaseStatement(s);
   }
 
-  static TestServerSystem* system_;
-  ClientRuntime runtime_{testing::physicalConnectionTestSetup()};
-  ORVEX_Environment environment_{&runtime_};
-  ORVEX_Connection* connection_ = nullptr;
   ORVEX_PreparedStatement* copy_ = nullptr;
   StreamDescriptor sourceDescriptor_{};
   StreamDescriptor targetDescriptor_{};
@@ -165,8 +142,6 @@ class BriscStreamsAgainstTheServer : public ::testing::Test {
   std::int32_t copied_ = -1;
   std::int64_t copiedIndicator_ = 0;
 };
-
-TestServerSystem* BriscStreamsAgainstTheServer::system_ = nullptr;
 
 TEST_F(BriscStreamsAgainstTheServer, RowsTravelRoundAfterRoundBothWays) {
   struct Case {

@@ -19,47 +19,15 @@
 #include <utility>
 #include <vector>
 
-#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
-#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
-#include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/impl/statement_interface/testing/test_server_system_suite.h"
 #include "interfaces/orvex/orvex.h"
 
 namespace ORVEX {
 namespace {
 
-using testing::TestServerSystem;
-
 constexpr auto kItabTextEncoding = ORVEX_StringEncodingType::UTF8;
 
-class ItabHandlesAgainstTheServer : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { system_ = new TestServerSystem({"a,master"}); }
-  static void TearDownTestSuite() {
-    delete system_;
-    system_ = nullptr;
-  }
-  void SetUp() override {
-    ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
-    ASSERT_TRUE(system_->started()) << system_->output();
-    connection_ = environment_.createConnection();
-    ASSERT_NE(connection_, nullptr);
-    ORVEX_ConnectProperties props;
-    ASSERT_EQ(connection_->connect(system_->hostList({"a"}).c_str(), "", testing::kSystemUser,
-                                   testing::kSystemPassword, props),
-              ORVEX_OK)
-        << connection_->error().getErrorText();
-  }
-  void TearDown() override {
-    if (connection_ != nullptr) environment_.releaseConnection(connection_);
-  }
-
-  static TestServerSystem* system_;
-  ClientRuntime runtime_{testing::physicalConnectionTestSetup()};
-  ORVEX_Environment environment_{&runtime_};
-  ORVEX_Connection* connection_ = nullptr;
-};
-
-TestServerSystem* ItabHandlesAgainstTheServer::system_ = nullptr;
+using ItabHandlesAgainstTheServer = testing::ConnectedTestServerSystemSuite;
 
 TEST_F(ItabHandlesAgainstTheServer, WriterHandleLivesUntilTheNextPrepare) {
   ORVEX_Statement* s = connection_->createStatement();

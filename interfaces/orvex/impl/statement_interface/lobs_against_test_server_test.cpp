@@ -17,17 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
-#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
-#include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/impl/statement_interface/testing/test_server_system_suite.h"
 #include "interfaces/orvex/orvex.h"
 
 namespace ORVEX {
 namespace {
-
-using testing::kSystemPassword;
-using testing::kSystemUser;
-using testing::TestServerSystem;
 
 constexpr auto LOB_SQL = ORVEX_StringEncodingType::UTF8;
 constexpr std::int64_t kChunk = 1024;
@@ -46,28 +40,12 @@ std::string bytesOf(std::int64_t from, std::int64_t n) {
   return out;
 }
 
-class LOBsAgainstTheServer : public ::testing::Test {
+class LOBsAgainstTheServer : public testing::ConnectedTestServerSystemSuite {
  protected:
-  static void SetUpTestSuite() { system_ = new TestServerSystem({"a,master"}); }
-  static void TearDownTestSuite() {
-    delete system_;
-    system_ = nullptr;
-  }
-
   void SetUp() override {
-    ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
-    ASSERT_TRUE(system_->started()) << system_->output();
-    connection_ = environment_.createConnection();
-    ASSERT_NE(connection_, nullptr);
-    ORVEX_ConnectProperties props;
-    ASSERT_EQ(connection_->connect(system_->hostList({"a"}).c_str(), "", kSystemUser,
-                                   kSystemPassword, props),
-              ORVEX_OK)
-        << connection_->error().getErrorText();
+    ConnectedTestServerSystemSuite::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     run({"DROP TABLE IF EXISTS L", "CREATE TABLE L (K INTEGER, B BLOB, C CLOB, N NCLOB)"});
-  }
-  void TearDown() override {
-    if (connection_ != nullptr) environment_.releaseConnection(connection_);
   }
 
   void run(std::initializer_list<const char*> texts) {
@@ -92,14 +70,7 @@ class LOBsAgainstTheServer : public ::testing::Test {
     ASSERT_EQ(p->execute(), ORVEX_OK) << p->error().getErrorText();
     connection_->releaseStatement(p);
   }
-
-  static TestServerSystem* system_;
-  ClientRuntime runtime_{testing::physicalConnectionTestSetup()};
-  ORVEX_Environment environment_{&runtime_};
-  ORVEX_Connection* connection_ = nullptr;
 };
-
-TestServerSystem* LOBsAgainstTheServer::system_ = nullptr;
 
 TEST_F(LOBsAgainstTheServer, BlobsAtTheChunkEdgesThereAndBackInPieces) {
   const std::int64_t sizes[] = {0, 1, kChunk, kChunk + 1, 5000};
@@ -727,9 +698,7 @@ TEST_F(LOBsAgainstTheServer, SixtyFourMegabytesWrittenAndReadInPieces) {
   ASSERT_NE(connection_, nullptr);
   ORVEX_ConnectProperties props;
   props.setProperty("PACKETSIZE", "8388608");
-  ASSERT_EQ(connection_->connect(system_->hostList({"a"}).c_str(), "", kSystemUser, kSystemPassword,
-                                 props),
-            ORVEX_OK)
+  ASSERT_EQ(connectToTheSystem(*connection_, props), ORVEX_OK)
       << connection_->error().getErrorText();
   ORVEX_PreparedStatement* p = connection_->createPreparedStatement();
   ASSERT_EQ(p->prepare("INSERT INTO L (K, B) VALUES (1, ?)", LOB_SQL), ORVEX_OK);

@@ -26,9 +26,8 @@
 #include <vector>
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
-#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
-#include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
+#include "interfaces/orvex/impl/statement_interface/testing/test_server_system_suite.h"
 #include "interfaces/orvex/orvex.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 #include "testing_support/hex_text.h"
@@ -37,22 +36,14 @@ namespace ORVEX {
 namespace {
 
 using testing::kSystemPassword;
-using testing::kSystemUser;
-using testing::TestServerSystem;
 
 constexpr auto UTF8 = ORVEX_StringEncodingType::UTF8;
 
-class PreparedStatementsAgainstTheServer : public ::testing::Test {
+class PreparedStatementsAgainstTheServer : public testing::TestServerSystemSuite {
  protected:
-  static void SetUpTestSuite() { system_ = new TestServerSystem({"a,master"}); }
-  static void TearDownTestSuite() {
-    delete system_;
-    system_ = nullptr;
-  }
-
   void SetUp() override {
-    ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
-    ASSERT_TRUE(system_->started()) << system_->output();
+    TestServerSystemSuite::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     connection_ = connect("");
     ASSERT_NE(connection_, nullptr);
   }
@@ -74,9 +65,7 @@ class PreparedStatementsAgainstTheServer : public ::testing::Test {
       if (end == std::string::npos) break;
       at = end + 1;
     }
-    EXPECT_EQ(c->connect(system_->hostList({"a"}).c_str(), "", kSystemUser, kSystemPassword, props),
-              ORVEX_OK)
-        << c->error().getErrorText();
+    EXPECT_EQ(connectToTheSystem(*c, props), ORVEX_OK) << c->error().getErrorText();
     return c;
   }
   // A statement prepared on `on` (null: connection_).
@@ -121,14 +110,9 @@ class PreparedStatementsAgainstTheServer : public ::testing::Test {
     return out;
   }
 
-  static TestServerSystem* system_;
-  ClientRuntime runtime_{testing::physicalConnectionTestSetup()};
-  ORVEX_Environment environment_{&runtime_};
   ORVEX_Connection* connection_ = nullptr;
   std::vector<ORVEX_Connection*> connections_;
 };
-
-TestServerSystem* PreparedStatementsAgainstTheServer::system_ = nullptr;
 
 // The trace of `runtime` with the trace option `option` on, into a file of
 // its own; the settings are the process's, so they go off again with it.
@@ -848,9 +832,7 @@ TEST_F(PreparedStatementsAgainstTheServer, TrailingBlankReportShowsTheConnection
   ORVEX_ConnectProperties properties;
   properties.setProperty("DATAFORMATSUPPORT", "2");
   properties.setProperty("CHOPBLANKSINPUT", "0");
-  ASSERT_EQ(connection_->connect(system_->hostList({"a"}).c_str(), "", kSystemUser, kSystemPassword,
-                                 properties),
-            ORVEX_OK)
+  ASSERT_EQ(connectToTheSystem(*connection_, properties), ORVEX_OK)
       << connection_->error().getErrorText();
 
   const std::vector<std::string> outside = report("INTERNAL", 0, "null");

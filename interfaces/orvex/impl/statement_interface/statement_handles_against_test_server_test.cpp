@@ -12,42 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/client_runtime/client_runtime.h"
-#include "interfaces/orvex/impl/connection/testing/test_server_system.h"
-#include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/impl/statement_interface/testing/test_server_system_suite.h"
 #include "interfaces/orvex/orvex.h"
 
 namespace ORVEX {
 namespace {
 
-using testing::kSystemPassword;
-using testing::kSystemUser;
-using testing::TestServerSystem;
-
 constexpr std::int32_t kNoImplementation = -10760;
 
-class StatementHandlesAgainstTheServer : public ::testing::Test {
+class StatementHandlesAgainstTheServer : public testing::ConnectedTestServerSystemSuite {
  protected:
-  static void SetUpTestSuite() { system_ = new TestServerSystem({"a,master"}); }
-  static void TearDownTestSuite() {
-    delete system_;
-    system_ = nullptr;
-  }
-
-  void SetUp() override {
-    ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
-    ASSERT_TRUE(system_->started()) << system_->output();
-    connection_ = environment_.createConnection();
-    ASSERT_NE(connection_, nullptr);
-    ASSERT_EQ(connection_->connect(system_->hostList({"a"}).c_str(), "", kSystemUser,
-                                   kSystemPassword),
-              ORVEX_OK)
-        << connection_->error().getErrorText();
-  }
-  void TearDown() override {
-    if (connection_ != nullptr) environment_.releaseConnection(connection_);
-  }
-
   ORVEX_Statement& statement() {
     ORVEX_Statement* s = connection_->createStatement();
     EXPECT_NE(s, nullptr) << connection_->error().getErrorText();
@@ -69,14 +43,7 @@ class StatementHandlesAgainstTheServer : public ::testing::Test {
     if (rc != ORVEX_OK) return "rc " + std::to_string(rc);
     return indicator == -1 ? "NULL" : std::string(buffer, static_cast<std::size_t>(indicator));
   }
-
-  static TestServerSystem* system_;
-  ClientRuntime runtime_{testing::physicalConnectionTestSetup()};
-  ORVEX_Environment environment_{&runtime_};
-  ORVEX_Connection* connection_ = nullptr;
 };
-
-TestServerSystem* StatementHandlesAgainstTheServer::system_ = nullptr;
 
 TEST_F(StatementHandlesAgainstTheServer, AQueryIsReadRowByRowWithItsDescription) {
   ORVEX_Statement& s = statement();

@@ -86,14 +86,6 @@ class SplitBatchAgainstTheSystem : public testing::ConnectedTestServerSystemSuit
               ORVEX_OK);
     const std::ptrdiff_t before = system_->requests("b");
     const ORVEX_Retcode rc = p->execute();
-    if (rc != ORVEX_OK &&
-        std::string(connection_->error().getErrorText()).find("XA join") != std::string::npos) {
-      // The rows of several members run in one distributed transaction,
-      // which a further physical connection joins: until that join is
-      // built the rows go over one connection and the others' are refused.
-      connection_->releaseStatement(p);
-      GTEST_SKIP() << "the XA join of a further physical connection is not built";
-    }
     EXPECT_EQ(rc, ORVEX_OK) << p->error().getErrorText();
     const std::int32_t* status = p->getRowStatus();
     for (std::uint32_t i = 0; i < ROWS; ++i) EXPECT_EQ(status[i], 1) << table << " row " << i;

@@ -25,9 +25,6 @@
 //
 // Every other pair, and every other type code (0, 17-27, 31, 32, 34, 36-44,
 // 46-48, 50, 51, 53, 54, 56-60, 65-73, 77-80, above 82), has no converter.
-// The REAL and DOUBLE, DATE, TIME and TIMESTAMP, BOOLEAN and DAYDATE family
-// converters and the integers into DOUBLE and FLOAT are not built yet:
-// their pairs raise runtime error 4.
 #pragma once
 
 #include <array>

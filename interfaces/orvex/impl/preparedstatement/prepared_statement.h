@@ -26,7 +26,7 @@
 //                                     the data behind the rows, the
 //                                     locators of the reply, WRITELOB
 //                                     requests, the handles' putData
-//   prepared_statement_unbuilt.cpp    what later work builds (runtime error 4)
+//   prepared_statement_table_parameters.cpp  table parameters (runtime error 4)
 //
 // Rules this class keeps:
 // * A parameter's value always travels as a parameter field, converted by
@@ -216,7 +216,8 @@ class PreparedStatement : public Statement,
   // The tree's site of the first bound row; false when it decides none.
   bool decideFirstRowPartition(SiteTypeVolumeId& site) noexcept;
 
-  // ---- Parts built later (prepared_statement_unbuilt.cpp) ----
+  // ---- Table parameters (prepared_statement_table_parameters.cpp); the
+  // workload replay keeps no output-parameter hash ----
 
   ORVEX_Retcode setTableParameter(std::uint32_t parameter, std::uint32_t columns, bool flag,
                                   std::uint32_t rows) noexcept;

@@ -1,8 +1,9 @@
 // A program that links the statement layer makes its statements through
 // the layer's factory: a statement on the connection's allocator, counted
 // in profile counter 10, whose counters the connection takes in when it is
-// released. Prepared statements are not built yet: runtime error 4 on the
-// connection, none made, none counted.
+// released. The layer makes no prepared statements (their layer installs
+// its own factory): runtime error 4 on the connection, none made, none
+// counted.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,7 +17,7 @@
 namespace ORVEX {
 namespace {
 
-TEST(StatementFactoryInstallation, MakesStatementsAndNoPreparedStatementsYet) {
+TEST(StatementFactoryInstallation, MakesStatementsButNoPreparedStatements) {
   ASSERT_NE(Session::installedStatementFactory(), nullptr);
   ClientRuntime runtime(testing::physicalConnectionTestSetup());
   Session::Environment* environment = Session::Environment::make(runtime);

@@ -104,8 +104,7 @@ TEST(ColumnTranslator, RefusesWhatNoTranslatorIsBuiltFor) {
 
 TEST(ColumnTranslator, EveryTypeTheOutputConversionReadsHasAColumnTranslator) {
   // The type codes of the output conversion's dispatch matrix but TABLE,
-  // which is no column class: a translator with the column's description,
-  // while a parameter of a class not built yet is still refused.
+  // which is no column class: a translator with the column's description.
   const std::uint8_t codes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 28,
                                 29, 30, 33, 35, 49, 52, 55, 61, 62, 63, 64, 74, 75, 76, 81, 82};
   for (const std::uint8_t code : codes) {

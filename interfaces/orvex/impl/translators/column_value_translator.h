@@ -1,13 +1,11 @@
 // ORVEX::Conversion::ColumnValueTranslator: the translator of a result
-// column whose own translator class is not built yet (the integer,
-// floating-point, DECIMAL, date and time, BOOLEAN, fixed-point and
-// BRISCSTRUCT columns). A column's values are converted by the output
-// conversion from the column's description alone (type code, length,
-// scale, index), so this translator holds that description and tells the
-// NULL form of each type's field; every other operation is the base's
-// (runtime error 14). The translator factory makes it for a column only
-// while the class has no row of its own in the maker table: a class that
-// gets one takes its own translator for columns too.
+// column of the integer, floating-point, DECIMAL, date and time, BOOLEAN,
+// fixed-point and BRISCSTRUCT classes (the factory's kColumnValueClasses).
+// A column's values are converted by the output conversion from the
+// column's description alone (type code, length, scale, index), so this
+// translator holds that description and tells the NULL form of each type's
+// field; every other operation is the base's (runtime error 14). Their
+// parameters take the classes' own translators.
 //
 // NULL forms (docs/wire-protocol.md, "Column values"):
 //

@@ -102,7 +102,9 @@ using TranslatorRef = std::unique_ptr<Translator, TranslatorDeleter>;
 // createForParameter); the string translators take the connection's
 // CHOPBLANKS, CHOPBLANKSINPUT and SPACEOPTION. Null with the error on the
 // item: runtime error 85 for a type code without translator, runtime error
-// 4 for a class not built yet, the memory-allocation error.
+// 4 for a class without a translator of that kind (a BRISC stream as a
+// column, an internal table or TABLE as anything but a query's table
+// parameter), the memory-allocation error.
 TranslatorRef createTranslator(std::uint32_t index, const ParameterMetaData& metadata,
                                const TranslatorItem& item, bool inputParameter);
 // The same for result column `index` (column metadata in the same record),

@@ -1,7 +1,7 @@
-// TEMPORARY: the operations of the prepared statement that later work
-// builds (table parameters). Each records runtime error 4
-// ("Feature (%s) not implemented yet in module: %s line: %d") naming
-// itself and fails; an operation leaves this file when its body is written.
+// Table parameters: nothing of their arguments' meaning, their data or their
+// bytes is given, so setTableParameter records runtime error 4
+// ("Feature (%s) not implemented yet in module: %s line: %d") naming itself
+// and fails.
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 
 namespace ORVEX {
@@ -10,7 +10,7 @@ namespace {
 
 ORVEX_Retcode notBuilt(const ConnectionItem& item, Error& error, const char* feature) noexcept {
   error.setRuntimeError(item, RuntimeError::FEATURE_NOT_IMPLEMENTED, feature,
-                        "prepared_statement_unbuilt.cpp", static_cast<std::int32_t>(0));
+                        "prepared_statement_table_parameters.cpp", static_cast<std::int32_t>(0));
   return ORVEX_NOT_OK;
 }
 

@@ -26,7 +26,11 @@ std::string loadFailure(const std::string& libraryPath) {
   char text[1024];
   std::string message = "cannot load lib " + libraryPath + ", error ";
   if (platform::last_dynamic_library_error(text, sizeof text) > 0) {
-    message += "(" + std::to_string(error) + ") " + text + "\n";
+    message += '(';
+    message += std::to_string(error);
+    message += ") ";
+    message += text;
+    message += '\n';
   } else {
     message += std::to_string(error) + "\n";
   }

@@ -76,12 +76,19 @@ TEST(PreparedStatementPrepare, SendsThePrepareAndKeepsTheDescription) {
   EXPECT_EQ(info->outputParameterCount(), 2u);
   const std::uint8_t modes[] = {1, 2, 4};  // an unknown mode byte reads as OUT
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(info->getParameterTranslator(i)->getMode(), modes[i - 1]) << i;
+    const auto* parameter = info->getParameterTranslator(i);
+    ASSERT_NE(parameter, nullptr) << i;
+    EXPECT_EQ(parameter->getMode(), modes[i - 1]) << i;
   }
-  EXPECT_EQ(info->getParameterTranslator(2)->getTypeCode(), VARBINARY);
-  EXPECT_EQ(info->getParameterTranslator(2)->getLength(), 16);
-  EXPECT_FALSE(info->getParameterTranslator(2)->isNullable());
-  EXPECT_STREQ(info->getParameterTranslator(1)->columnNames()->column.buffer(), "A");
+  const auto* first = info->getParameterTranslator(1);
+  const auto* second = info->getParameterTranslator(2);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->getTypeCode(), VARBINARY);
+  EXPECT_EQ(second->getLength(), 16);
+  EXPECT_FALSE(second->isNullable());
+  ASSERT_NE(first->columnNames(), nullptr);
+  EXPECT_STREQ(first->columnNames()->column.buffer(), "A");
   EXPECT_EQ(info->getParameterTranslator(4), nullptr);
   EXPECT_EQ(f.s->getResultSetMetaData(), nullptr);
 }

@@ -79,7 +79,9 @@ TEST(FetchInfo, DescribesItsColumns) {
   EXPECT_EQ(info->getColumnCount(), 2);
   EXPECT_EQ(info->getColumnTranslator(0), nullptr);
   EXPECT_EQ(info->getColumnTranslator(3), nullptr);
-  EXPECT_EQ(info->getColumnTranslator(2)->getTypeCode(), ORVEX_SQLTYPE_VARBINARY);
+  const auto* second = info->getColumnTranslator(2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->getTypeCode(), ORVEX_SQLTYPE_VARBINARY);
   EXPECT_FALSE(info->hasLOBColumns());
   EXPECT_TRUE(info->hasOption(ResultSetMetaData::CACHED_VIEW_TIMESTAMPS));
   EXPECT_FALSE(info->hasOption(ResultSetMetaData::COMPATIBLE_METADATA));

@@ -62,7 +62,9 @@ TEST(TranslatorArray, OwnsItsTranslatorsUntilTheyAreHandedOver) {
     EXPECT_EQ(owner.getEstimatedRowSize(), 5 + 246);
     EXPECT_EQ(owner.getTranslator(0), nullptr);
     EXPECT_EQ(owner.getTranslator(3), nullptr);
-    EXPECT_EQ(owner.getTranslator(2)->getTypeCode(), ORVEX_SQLTYPE_VARCHAR1);
+    const auto* varchar = owner.getTranslator(2);
+    ASSERT_NE(varchar, nullptr);
+    EXPECT_EQ(varchar->getTypeCode(), ORVEX_SQLTYPE_VARCHAR1);
 
     // Assignment hands the translators over: the target owns them now.
     TranslatorArray target(a.f.allocator);

@@ -44,9 +44,12 @@ void setName(EncodedString& name, const OwnedBytes& text, std::size_t length) {
 // procedure's name.
 void readKeyCopyRow(const InternalStatement& query, KeyCopyRow& row, zqtc::allocator& a) {
   readFrom(COLUMN_KEYS, [&] {
+    // Each name is read before its length is passed on: the reader sets it.
     std::size_t length = 0;
-    setName(row.schema, readNameColumn(query, 1, length, a, "Schema Name"), length);
-    setName(row.key, readNameColumn(query, 2, length, a, "CEK Name"), length);
+    const OwnedBytes schema = readNameColumn(query, 1, length, a, "Schema Name");
+    setName(row.schema, schema, length);
+    const OwnedBytes key = readNameColumn(query, 2, length, a, "CEK Name");
+    setName(row.key, key, length);
     row.cekId = readUuidColumn(query, 3, a, "CEK ID");
     row.copy = readBytesColumn(query, 4, row.copyLength, a, "encrypted CEK");
     row.keyPairId = readUuidColumn(query, 5, a, "CKP ID");

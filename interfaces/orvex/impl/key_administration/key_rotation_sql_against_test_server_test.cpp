@@ -60,8 +60,8 @@ TEST_F(KeyRotationSqlAgainstTheServer, AKeyIdTableIsTheUsersAndHoldsEveryId) {
                           "FROM " + local).c_str(), a);
   ASSERT_TRUE(query.query(sql));
   std::size_t length = 0;
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(readStringColumn(query, 1, length, a, "count").data()), length),
-            "25000");
+  const Conversion::OwnedBytes count = readStringColumn(query, 1, length, a, "count");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(count.data()), length), "25000");
   const Conversion::OwnedBytes first = readStringColumn(query, 2, length, a, "first");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.data()), length), ids[0]->toHexString().c_str());
   query.closeResult();

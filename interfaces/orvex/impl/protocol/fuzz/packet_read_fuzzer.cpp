@@ -99,9 +99,9 @@ void readReply(const Packet& packet, testing::ReadSink& sink) {
       sink.take(static_cast<std::uint32_t>(evaluateTransactionFlags(Part(), context, ddl)));
     }
     std::uint32_t length = 0;
-    sink.take(findStatementSequenceInfo(
-                  findReplyPart(s, static_cast<std::uint8_t>(PartKind::STATEMENT_CONTEXT)), length),
-              length);
+    const std::uint8_t* sequence =
+        findStatementSequenceInfo(findReplyPart(s, static_cast<std::uint8_t>(PartKind::STATEMENT_CONTEXT)), length);
+    sink.take(sequence, length);
   }
 }
 

@@ -39,7 +39,8 @@ inline void readOptionValues(const OptionValuePart& o, ReadSink& sink) {
   sink.take(static_cast<std::uint64_t>(o.getBigInt()));
   sink.take(o.getBoolean());
   std::int16_t length = 0;
-  sink.take(o.getString(length), length);
+  const std::uint8_t* text = o.getString(length);
+  sink.take(text, length);
 }
 
 inline void readPart(const Part& part, ReadSink& sink) {
@@ -74,7 +75,8 @@ inline void readPart(const Part& part, ReadSink& sink) {
   for (std::uint32_t steps = 0; steps <= length; ++steps) {
     std::int32_t valueLength = 0;
     const std::uint32_t before = position;
-    sink.take(part.getLengthIndicatedData(position, valueLength), valueLength);
+    const std::uint8_t* value = part.getLengthIndicatedData(position, valueLength);
+    sink.take(value, valueLength);
     if (position == before) break;
   }
   // ERROR entries.
@@ -110,7 +112,8 @@ inline void readPart(const Part& part, ReadSink& sink) {
   sink.take(static_cast<std::uint32_t>(connect.getEndianness()));
   sink.take(connect.getQueryTimeoutSupported());
   std::int16_t textLength = 0;
-  sink.take(connect.getFullVersionString(textLength), textLength);
+  const std::uint8_t* version = connect.getFullVersionString(textLength);
+  sink.take(version, textLength);
   ResultSetOptionPart resultSet(part);
   std::int64_t stamp = 0;
   sink.take(static_cast<std::uint32_t>(resultSet.getLastRefreshTimestamp(stamp)));
@@ -118,7 +121,8 @@ inline void readPart(const Part& part, ReadSink& sink) {
   std::uint8_t copy[16];
   sink.take(static_cast<std::uint32_t>(chunk.copyChunkData(copy, 0, sizeof copy)));
   std::int32_t parameterLength = 0;
-  sink.take(TableParameterPart(part).getParameterData(parameterLength), parameterLength);
+  const std::uint8_t* tableData = TableParameterPart(part).getParameterData(parameterLength);
+  sink.take(tableData, parameterLength);
 }
 
 // The first layout fault of the packet (NONE for a sound frame); `sink`

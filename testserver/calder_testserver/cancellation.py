@@ -5,6 +5,7 @@ away, or when its time is up.
 
     control = register(scope, connection_id, peer)   # a session's, while it lives
     control.begin()                                  # at the start of each request
+    control.end()                                    # once it is answered
     control.wait(30)     # raises Cancelled or Disconnected
     cancel_session(scope, connection_id, disconnect=False)
 
@@ -51,9 +52,17 @@ class Control:
         self.disconnect = False
 
     def begin(self) -> None:
-        """A new request: a cancel meant for an earlier one is forgotten."""
+        """A new request: a cancel meant for an earlier one is forgotten, and
+        one that comes from now on is this request's, also before its
+        statement has begun to wait."""
         with self._lock:
             self._cancel.clear()
+            self._running = True
+
+    def end(self) -> None:
+        """The request is answered: the session is idle again."""
+        with self._lock:
+            self._running = False
 
     def cancel(self, disconnect: bool) -> None:
         with self._lock:
@@ -69,15 +78,11 @@ class Control:
         end = time.monotonic() + seconds
         with self._lock:
             self._running = True
-        try:
-            while time.monotonic() < end:
-                if self._cancel.wait(POLL_SECONDS):
-                    raise Disconnected() if self.disconnect else Cancelled()
-                if self.peer.closed():
-                    raise Disconnected()
-        finally:
-            with self._lock:
-                self._running = False
+        while time.monotonic() < end:
+            if self._cancel.wait(POLL_SECONDS):
+                raise Disconnected() if self.disconnect else Cancelled()
+            if self.peer.closed():
+                raise Disconnected()
 
 
 _lock = threading.Lock()

@@ -173,7 +173,10 @@ class SessionRequests:
         # a connection shared with the sessions of a distributed transaction
         # serves one of them at a time
         with self.sql.turn():
-            return self._answer(request, armed)
+            try:
+                return self._answer(request, armed)
+            finally:
+                self.control.end()
 
     def _answer(self, request, armed: Armed) -> Answer | None:
         self._started = (time.perf_counter(), time.thread_time())

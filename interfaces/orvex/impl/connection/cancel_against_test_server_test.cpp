@@ -10,6 +10,7 @@
 // is bounded: the waiting statement would run for 30 s.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -27,15 +28,36 @@ constexpr char kWaitingStatement[] = "CALL WAIT_FOR_CANCEL(30)";
 constexpr std::int32_t kCancelledCode = 9108;
 constexpr auto kBound = std::chrono::seconds(10);
 
-// Cancels `c` again and again until a cancel finds the request (not 100)
-// or the bound passes: the result of the last cancel.
-ORVEX_Retcode cancelOnceRunning(Session::Connection& c, bool force) {
+// A cancel that reaches the server before the request it is meant for
+// finds an idle session and does nothing: the request then runs its time.
+// So: cancel `c` again and again until a cancel finds the request (not
+// 100), give the request a while to end, and cancel again if it has not;
+// all within the bound. `last` is the last cancel that found the request,
+// `sent` how many did.
+struct Cancels {
+  ORVEX_Retcode last = ORVEX_NO_DATA_FOUND;
+  int sent = 0;
+};
+
+constexpr auto kSettle = std::chrono::seconds(2);
+
+Cancels cancelUntilEnded(Session::Connection& c, bool force, const std::atomic<bool>& ended) {
   const auto deadline = Clock::now() + kBound;
-  ORVEX_Retcode rc = ORVEX_NO_DATA_FOUND;
-  while ((rc = c.cancel(force)) == ORVEX_NO_DATA_FOUND && Clock::now() < deadline) {
-    std::this_thread::yield();
+  Cancels cancels;
+  while (!ended.load() && Clock::now() < deadline) {
+    const ORVEX_Retcode rc = c.cancel(force);
+    if (rc == ORVEX_NO_DATA_FOUND) {
+      std::this_thread::yield();
+      continue;
+    }
+    cancels.last = rc;
+    ++cancels.sent;
+    const auto settle = std::min(Clock::now() + kSettle, deadline);
+    while (!ended.load() && Clock::now() < settle) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
-  return rc;
+  return cancels;
 }
 
 TEST(CancelAgainstTestServer, NothingToCancelSendsNothing) {
@@ -72,20 +94,23 @@ TEST(CancelAgainstTestServer, AWaitingStatementIsCancelledOrDisconnected) {
     ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
     const std::int32_t serverId = t.c.anchor()->getServerConnectionId();
     Clock::duration took{};
+    std::atomic<bool> ended{false};
     std::thread request([&] {
       const auto start = Clock::now();
       t.execute(kWaitingStatement);
       took = Clock::now() - start;
+      ended.store(true);
     });
-    const ORVEX_Retcode cancelled = cancelOnceRunning(t.c, k.force);
+    const Cancels cancels = cancelUntilEnded(t.c, k.force, ended);
     request.join();
-    EXPECT_EQ(cancelled, ORVEX_OK);
+    EXPECT_EQ(cancels.last, ORVEX_OK);
     EXPECT_EQ(t.error.getErrorCode(), k.code) << t.error.getErrorText();
     EXPECT_LT(took, kBound);
-    // The second session is gone again; its text named the session's id.
+    // Each second session is gone again; its text named the session's id.
     EXPECT_TRUE(t.system().waitForOpenSessions("a", t.c.isConnected() ? 1 : 0))
         << t.system().events();
-    EXPECT_EQ(t.system().countEvents("cancel-session", "a"), 1) << t.system().events();
+    EXPECT_GE(cancels.sent, 1);
+    EXPECT_EQ(t.system().countEvents("cancel-session", "a"), cancels.sent) << t.system().events();
     EXPECT_NE(t.system().events().find("\"target\": " + std::to_string(serverId)),
               std::string::npos)
         << t.system().events();
@@ -113,10 +138,14 @@ TEST(CancelAgainstTestServer, TheSecondSessionLogsOnWithoutTheKey) {
               ORVEX_OK)
         << t.c.error().getErrorText();
   }
-  std::thread request([&] { t.execute(kWaitingStatement); });
-  const ORVEX_Retcode cancelled = cancelOnceRunning(t.c, false);
+  std::atomic<bool> ended{false};
+  std::thread request([&] {
+    t.execute(kWaitingStatement);
+    ended.store(true);
+  });
+  const Cancels cancels = cancelUntilEnded(t.c, false, ended);
   request.join();
-  EXPECT_EQ(cancelled, ORVEX_OK);
+  EXPECT_EQ(cancels.last, ORVEX_OK);
   EXPECT_EQ(t.error.getErrorCode(), kCancelledCode) << t.error.getErrorText();
 }
 
@@ -168,11 +197,13 @@ TEST(CancelAgainstTestServer, ACancelBesideRepliesThatMoveTheSession) {
     SCOPED_TRACE(site);
     const std::string arm = "ARM TOPOLOGY SITE=a:" + std::to_string(site);
     ASSERT_EQ(t.execute(arm), ORVEX_OK) << t.error.getErrorText();
-    ORVEX_Retcode cancelled = ORVEX_NOT_OK;
-    std::thread canceller([&] { cancelled = cancelOnceRunning(t.c, false); });
+    std::atomic<bool> ended{false};
+    Cancels cancels;
+    std::thread canceller([&] { cancels = cancelUntilEnded(t.c, false, ended); });
     t.execute(kWaitingStatement);
+    ended.store(true);
     canceller.join();
-    EXPECT_EQ(cancelled, ORVEX_OK);
+    EXPECT_EQ(cancels.last, ORVEX_OK);
     EXPECT_EQ(t.error.getErrorCode(), kCancelledCode) << t.error.getErrorText();
     EXPECT_EQ(session->getSiteVolumeId(), site << 24 | 1);
   }

@@ -434,7 +434,7 @@ Calls:
 
     {"deliveryUnits", R"help(<h3>Delivery units:</h3>
 
-<h4>Specification:</h4>
+<h4>Naming:</h4>
 Delivery units (DUs) are named by their name. Names are capitalised automatically, so they may be typed in lower case, and dashes "-" may be typed instead of underscores "_".
 The vendor need not be given: the default is the content vendor of the database instance, which "--vendor" overrides.
 <pre>kelp create du testdu</pre>
@@ -639,7 +639,7 @@ So files must always be checked out before they are modified and committed, unle
 
     {"packages", R"help(<h3>Packages:</h3>
 
-<h4>Specification:</h4>
+<h4>Naming:</h4>
 Packages are written
 <ol>
   <li>1) dot-separated ("p1.p2.p3") or

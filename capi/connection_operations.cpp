@@ -140,8 +140,8 @@ bool parseConnectOptions(CApiConnection& connection, std::string_view text, Logo
   return parsed;
 }
 
-// Steps 3 to 6 of a connect: the statement encoding, the user store key of
-// a server "@NAME", the logon, the auto-commit.
+// The connect through the class interface: the statement encoding, the user
+// store key of a server "@NAME", the logon, the auto-commit.
 int connectClass(CApiConnection& connection, const char* server, const char* user,
                  const char* password) {
   if (connection.classConnection == nullptr) {

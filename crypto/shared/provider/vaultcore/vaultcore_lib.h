@@ -118,7 +118,8 @@ class VaultcoreLib {
   }
   // Looks `entry` up; a missing required one is traced and marks `missing`.
   void lookUp(Entry entry, bool& missing) noexcept;
-  // Steps 4 and 10 of an attempt: the FIPS request and the FIPS state.
+  // The FIPS request before the library starts, and the FIPS state it
+  // reports once started.
   void requestFips() noexcept;
   void readFipsState() noexcept;
   // Sets the error text and traces it at error level; false.

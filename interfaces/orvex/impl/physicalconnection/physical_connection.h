@@ -261,7 +261,9 @@ class PhysicalConnection final : public PacketPhysicalConnection {
     void clearChanges() noexcept override {}
   };
 
-  // The connect properties an open sends (step 2 and 3 of the open).
+  // The session context a hint-routed or secondary connection's open sends:
+  // the anchor's and the primary's connection ids and locations, so the
+  // server joins the new connection to their session.
   void addSessionContextProperties(ConnectProperties& properties, bool secondary);
   void reportOpenFailure(const RuntimeErrorRecord& failure, Error& error) noexcept;
   // Sets the location's reachable flag to `reachable` when it differs,

@@ -273,7 +273,7 @@ void VaultcoreLib::readFipsState() noexcept {
 
 bool VaultcoreLib::loadLibrary(const char* directory) {
   if (loaded_) return true;
-  // Step 2: the key-file directory.
+  // The key-file directory: the argument, else KRYFORDIR.
   try {
     const char* keyFiles = directory != nullptr ? directory : Basis::getenv("KRYFORDIR");
     if (keyFiles == nullptr) {
@@ -289,7 +289,7 @@ bool VaultcoreLib::loadLibrary(const char* directory) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error) << errorText_;
     return false;
   }
-  // Step 3: the module, kept from an earlier attempt or loaded now.
+  // The module, kept from an earlier attempt or loaded now.
   if (module_ == nullptr) module_ = platform::open_dynamic_library(libraryFile_.c_str());
   if (module_ == nullptr) {
     char why[256];
@@ -299,9 +299,9 @@ bool VaultcoreLib::loadLibrary(const char* directory) {
     text += libraryFile_;
     return failWith(text);
   }
-  // Step 4: the FIPS request, before the library starts.
+  // The FIPS request, before the library starts.
   requestFips();
-  // Steps 5 to 7: start the library and read its version.
+  // Start the library and read its version.
   bool missing = false;
   lookUp(Entry::tessancr_get_version, missing);
   lookUp(Entry::tessancr_init, missing);
@@ -330,7 +330,7 @@ bool VaultcoreLib::loadLibrary(const char* directory) {
     unload();
     return false;
   }
-  // Step 8: only a current library may be used.
+  // Only a current library may be used.
   if (std::strncmp(version_->name, kVersionPrefix, std::strlen(kVersionPrefix)) != 0) {
     errorText_ = "Outdated tessancryptolib version found. Your version ";
     errorText_ += version_->name;
@@ -342,9 +342,9 @@ bool VaultcoreLib::loadLibrary(const char* directory) {
   }
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
       << "Loaded Vaultcore version (" << version_->name << ")";
-  // Step 10: the FIPS state.
+  // The FIPS state the started library reports.
   readFipsState();
-  // Step 11: every other entry.
+  // Every other entry point.
   for (std::uint32_t i = 0; i < entryCount; ++i) {
     const auto entry = static_cast<Entry>(i);
     switch (entry) {
@@ -360,7 +360,7 @@ bool VaultcoreLib::loadLibrary(const char* directory) {
         lookUp(entry, missing);
     }
   }
-  // Step 12: the object interface.
+  // The object interface.
   if (!missing) {
     const char* listError = nullptr;
     const std::int32_t result = function<vaultcore::tessanvcx_get_function_list_fn>(
@@ -373,7 +373,8 @@ bool VaultcoreLib::loadLibrary(const char* directory) {
           << ", err=" << (listError != nullptr ? listError : "") << ")";
     }
   }
-  // Steps 13 to 15: the key-file directory, the TLS layer, the trace.
+  // Configure the started library: the key-file directory, the TLS layer,
+  // the trace.
   bool started = !missing;
   if (started && function<vaultcore::tessancr_configure_fn>(Entry::tessancr_configure) != nullptr) {
     if (function<vaultcore::tessancr_set_keyfile_directory_fn>(

@@ -175,7 +175,7 @@ void VaultcoreProvider::rsaDecrypt(RSAContext& context, const void* input,
 
 namespace {
 
-// Steps 2 to 4 of signing and verifying: the parameter for `hash`, made
+// The signature parameter of signing and verifying for `hash`, made
 // anew (with both contexts released) when the hash changed.
 void signatureParamFor(const vaultcore::VcxCryptoInterface& crypto, RSARecord& r, HashType hash,
                        const char* direction, const char* contextName) {

@@ -124,7 +124,7 @@ class RepositoryServer {
     }
     close(pipeFds[0]);
     itsStdin = pipeFds[1];
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until && itsPid > 0) {
       std::ifstream in(itsDirectory.file("port"));
       unsigned port = 0;

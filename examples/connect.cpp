@@ -15,8 +15,12 @@
 //
 // A query prints its column labels on one line, then one line per row, the
 // values separated by a tab and converted to UTF-8 text by the library
-// (NULL for a null value), then "rows: N"; a DML statement prints
-// "ok: <SQL> (N rows)", any other "ok: <SQL>".
+// (binary values as hexadecimal, NULL for a null value), then "rows: N"; a
+// DML statement prints "ok: <SQL> (N rows)", any other "ok: <SQL>".
+//
+// Each -p is checked against the library's connect properties and each -n
+// server for its port before anything is sent; --help prints the options
+// on standard output.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +41,14 @@ const char kUsage[] =
     "usage: calder-connect (-k KEY | -n HOST:PORT[,HOST:PORT...] -u USER) [-p NAME=VALUE]... "
     "[-c SQL]...\n"
     "The password comes from CALDER_PASSWORD or is asked for; with -k from the user store.\n";
+const char kHelp[] =
+    "  -k KEY             the servers, user and password of the user store profile KEY\n"
+    "  -n HOST:PORT,...   the servers to connect to (each with its port)\n"
+    "  -u USER            the user name\n"
+    "  -p NAME=VALUE      a connect property; the names and the values each takes are the\n"
+    "                     rows of interfaces/orvex/impl/properties/connect_property_table.h\n"
+    "  -c SQL             an SQL text to run; each runs on a statement of its own\n"
+    "  -h, --help         this text\n";
 
 struct Options {
   std::string key;
@@ -114,10 +126,15 @@ bool toUtf8(const char* text, std::size_t length, const char* what, zqtc::string
 
 // Prints the first error of `item` as "error <code> [<state>]: <text>",
 // then closes the connection (its open work rolled back).
+// An error without SQL state shows none: "error <code>: <text>".
 int reportError(ORVEX_ConnectionItem& item, ORVEX_Connection& connection) {
   ORVEX_ErrorHndl& error = item.error();
-  std::fprintf(stderr, "error %d [%s]: %s\n", error.getErrorCode(), error.getSQLState(),
-               error.getErrorText());
+  const char* state = error.getSQLState();
+  if (state != nullptr && *state != 0) {
+    std::fprintf(stderr, "error %d [%s]: %s\n", error.getErrorCode(), state, error.getErrorText());
+  } else {
+    std::fprintf(stderr, "error %d: %s\n", error.getErrorCode(), error.getErrorText());
+  }
   connection.close();
   return 1;
 }
@@ -141,36 +158,76 @@ bool readLabel(ORVEX_ResultSetMetaData& metadata, int column, std::string& label
   }
 }
 
-// The value of `column` in the current row as UTF-8 text into `value`
-// ("NULL" for a null value), read piece by piece; false with the error on
-// the result set.
-bool readValue(ORVEX_ResultSet& rows, int column, std::string& value) {
+// Whether values of `type` are bytes rather than text.
+bool isBinary(ORVEX_SQLType type) {
+  return type == ORVEX_SQLTYPE_BINARY || type == ORVEX_SQLTYPE_VARBINARY ||
+         type == ORVEX_SQLTYPE_BLOB || type == ORVEX_SQLTYPE_LOCATOR ||
+         type == ORVEX_SQLTYPE_BSTRING;
+}
+
+// How a value could not be read.
+enum class ReadFailure { None, Library, LengthUnknown };
+
+// The value of `column` in the current row into `value`: text as UTF-8,
+// bytes (`binary`) as upper-case hexadecimal, "NULL" for a null value. The
+// value is read from its start into a buffer of the length its indicator
+// gives when the first buffer was too short; a reply that is cut again
+// without a larger length is not read a third time.
+ReadFailure readValue(ORVEX_ResultSet& rows, int column, bool binary, std::string& value) {
   value.clear();
-  char buffer[4096];
+  const ORVEX_HostType host = binary ? ORVEX_HOSTTYPE_BINARY : ORVEX_HOSTTYPE_UTF8;
+  const std::int64_t terminator = binary ? 0 : 1;
+  std::vector<char> buffer(4096);
+  std::int64_t cutAt = -1;  // the length of the last cut reply
   for (;;) {
     std::int64_t indicator = 0;
-    const ORVEX_Retcode rc =
-        rows.getObject(column, ORVEX_HOSTTYPE_UTF8, buffer, &indicator, sizeof buffer, true);
-    if (rc != ORVEX_OK && rc != ORVEX_DATA_TRUNC) return false;
+    const ORVEX_Retcode rc = rows.getObject(column, host, buffer.data(), &indicator,
+                                            static_cast<std::int64_t>(buffer.size()), 1, !binary);
+    if (rc != ORVEX_OK && rc != ORVEX_DATA_TRUNC) return ReadFailure::Library;
     if (indicator == -1) {
       value = "NULL";
-      return true;
+      return ReadFailure::None;
     }
-    value.append(buffer, std::strlen(buffer));
-    if (rc == ORVEX_OK) return true;
+    if (rc == ORVEX_DATA_TRUNC) {
+      if (indicator <= cutAt ||
+          indicator + terminator <= static_cast<std::int64_t>(buffer.size())) {
+        return ReadFailure::LengthUnknown;
+      }
+      cutAt = indicator;
+      buffer.resize(static_cast<std::size_t>(indicator + terminator));
+      continue;
+    }
+    const std::size_t room = buffer.size() - static_cast<std::size_t>(terminator);
+    const std::size_t length = indicator >= 0 && static_cast<std::size_t>(indicator) < room
+                                   ? static_cast<std::size_t>(indicator)
+                                   : room;
+    if (!binary) {
+      value.assign(buffer.data(), length);
+      return ReadFailure::None;
+    }
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < length; ++i) {
+      const auto byte = static_cast<unsigned char>(buffer[i]);
+      value += kDigits[byte >> 4];
+      value += kDigits[byte & 0x0F];
+    }
+    return ReadFailure::None;
   }
 }
 
-// Prints the labels, the rows and their count of the statement's result.
-bool printRows(ORVEX_ResultSet& rows) {
+// Prints the labels, the rows and their count of the statement's result;
+// a value whose length cannot be learnt is reported here (`reported`).
+bool printRows(ORVEX_ResultSet& rows, bool& reported) {
   ORVEX_ResultSetMetaData* metadata = rows.getResultSetMetaData();
   if (metadata == nullptr) return false;
   const int columns = metadata->getColumnCount();
   std::string line;
   std::string text;
+  std::vector<bool> binary;
   for (int column = 1; column <= columns; ++column) {
     if (!readLabel(*metadata, column, text)) return false;
     line += (column > 1 ? "\t" : "") + text;
+    binary.push_back(isBinary(metadata->getColumnType(column)));
   }
   std::printf("%s\n", line.c_str());
   std::int64_t count = 0;
@@ -178,7 +235,14 @@ bool printRows(ORVEX_ResultSet& rows) {
   while ((rc = rows.next()) == ORVEX_OK) {
     line.clear();
     for (int column = 1; column <= columns; ++column) {
-      if (!readValue(rows, column, text)) return false;
+      const ReadFailure failure =
+          readValue(rows, column, binary[static_cast<std::size_t>(column - 1)], text);
+      if (failure == ReadFailure::LengthUnknown) {
+        std::fprintf(stderr, "error: the value of column %d could not be read whole\n", column);
+        reported = true;
+        return false;
+      }
+      if (failure != ReadFailure::None) return false;
       line += (column > 1 ? "\t" : "") + text;
     }
     std::printf("%s\n", line.c_str());
@@ -205,7 +269,15 @@ int runStatement(ORVEX_Connection& connection, const std::string& sql) {
   if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO && rc != ORVEX_NO_DATA_FOUND) {
     status = reportError(*statement, connection);
   } else if (ORVEX_ResultSet* rows = statement->isQuery() ? statement->getResultSet() : nullptr) {
-    if (!printRows(*rows)) status = reportError(*rows, connection);
+    bool reported = false;
+    if (!printRows(*rows, reported)) {
+      if (reported) {
+        connection.close();
+        status = 1;
+      } else {
+        status = reportError(*rows, connection);
+      }
+    }
   } else if (statement->isDML()) {
     std::printf("ok: %s (%lld rows)\n", sql.c_str(),
                 static_cast<long long>(statement->getRowsAffected()));
@@ -256,12 +328,73 @@ int run(ORVEX_Connection& connection, const Options& options) {
 
 }  // namespace
 
+// Whether every -n server names its port ("HOST:PORT", "[IPv6]:PORT");
+// the first that does not is `missing`.
+bool everyServerHasAPort(const std::string& hosts, std::string& missing) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = hosts.find(',', start);
+    const std::string server = hosts.substr(start, end == std::string::npos ? end : end - start);
+    const std::size_t colon = server.rfind(':');
+    const std::size_t bracket = server.rfind(']');
+    const bool hasPort = colon != std::string::npos && colon + 1 < server.size() &&
+                         (bracket == std::string::npos || bracket < colon) &&
+                         server.find_first_not_of("0123456789", colon + 1) == std::string::npos;
+    if (!hasPort) {
+      missing = server;
+      return false;
+    }
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+// Whether every -p names a connect property of the library with a value of
+// its kind; an error line for the first that does not.
+bool propertiesAreKnown(const Options& options) {
+  for (const auto& [name, value] : options.properties) {
+    const char* expected = nullptr;
+    switch (ORVEX_ConnectProperties::check(name.c_str(), value.c_str(), &expected)) {
+      case ORVEX_ConnectProperties::Check::Accepted:
+        continue;
+      case ORVEX_ConnectProperties::Check::UnknownName:
+        std::fprintf(stderr, "error: -p %s: no connect property of that name\n", name.c_str());
+        break;
+      case ORVEX_ConnectProperties::Check::UnreadableValue:
+        std::fprintf(stderr, "error: -p %s=%s: %s takes %s\n", name.c_str(), value.c_str(),
+                     name.c_str(), expected != nullptr ? expected : "another value");
+        break;
+    }
+    std::fputs(
+        "The connect properties are the rows of "
+        "interfaces/orvex/impl/properties/connect_property_table.h.\n",
+        stderr);
+    return false;
+  }
+  return true;
+}
+
 int main(int argc, char** argv) {
+  // Asked for: the usage and the options on standard output.
+  if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
   Options options;
   if (!parseCommandLine(argc, argv, options)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  std::string missing;
+  if (!options.hosts.empty() && !everyServerHasAPort(options.hosts, missing)) {
+    std::fprintf(stderr,
+                 "error: -n %s: the server '%s' has no port; write HOST:PORT, "
+                 "for example 127.0.0.1:30015\n",
+                 options.hosts.c_str(), missing.c_str());
+    return 2;
+  }
+  if (!propertiesAreKnown(options)) return 2;
   ORVEX_Environment environment(ORVEX::GetClientRuntime());
   ORVEX_Connection* connection = environment.createConnection();
   if (connection == nullptr) {

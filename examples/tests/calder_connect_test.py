@@ -40,6 +40,11 @@ TURKISH_USER = 'çağlar'
 TURKISH_PASSWORD = 'şifre-ğİı'
 USERS = [(USER, PASSWORD), (WIDE_USER, WIDE_PASSWORD), (TURKISH_USER, TURKISH_PASSWORD)]
 RUN_BOUND = 30  # seconds any one program run may take
+# The decimal128 wire bytes of 15E6000 less their first byte (0x0F, the
+# coefficient's low byte): a VARBINARY(15) field of them (its length byte
+# 0x0F first) reads as that DECIMAL when the metadata calls the column
+# DECIMAL (ARM RESULT TYPE 1 5); its fixed text at scale 0 is 6002 characters.
+DECIMAL_15E6000_TAIL = '00' * 7 + '000000000000' + '205F'
 
 
 def locale_installed(name):
@@ -133,7 +138,13 @@ class CalderConnect(unittest.TestCase):
                     self.assertNotIn(secret, cmdline)
         except FileNotFoundError:
             pass  # it ended already; its arguments are the test's own
-        out, err = process.communicate(timeout=RUN_BOUND)
+        try:
+            out, err = process.communicate(timeout=RUN_BOUND)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate(timeout=RUN_BOUND)
+            self.fail('calder-connect %.200s did not end within %d s'
+                      % (' '.join(arguments), RUN_BOUND))
         elapsed = time.monotonic() - start
         self.assertNotIn(PASSWORD.encode(), out + err)
         if secret:
@@ -170,7 +181,7 @@ class CalderConnect(unittest.TestCase):
         self.assertEqual(code, 1, out + err)
         self.assertEqual(out, 'connected: database DEMO, server calder test server\n'
                               'ok: CREATE TABLE T (A INT)\n')
-        self.assertRegex(err, r'^error \d+ \[[0-9A-Z]*\]: .+\n$')
+        self.assertRegex(err, r'^error \d+( \[[0-9A-Z]{5}\])?: .+\n$')
 
     def test_statements_print_rows_affected_and_the_rows_of_queries(self):
         # The values as the server's SQLite holds them, through the
@@ -221,7 +232,7 @@ class CalderConnect(unittest.TestCase):
         self.assertEqual(code, 1, out + err)
         self.assertEqual(out, 'connected: database DEMO, server calder test server\n'
                               'ok: CREATE TABLE T (A INT)\n')
-        self.assertRegex(err, r'^error -?\d+ \[[0-9A-Z]*\]: .*NOSUCHCOLUMN.*\n$')
+        self.assertRegex(err, r'^error -?\d+( \[[0-9A-Z]{5}\])?: .*NOSUCHCOLUMN.*\n$')
         # Nothing ran after the failing text.
         self.assertNotIn('SELECT A FROM T', server.sql_texts())
 
@@ -286,7 +297,7 @@ class CalderConnect(unittest.TestCase):
         code, out, err, _ = self.run_connect(
             ['-n', '127.0.0.1:%d' % server.port, '-u', USER, '-p', 'CURRENTSCHEMA=' + schema])
         self.assertEqual((code, out), (1, ''), err)
-        self.assertRegex(err, r'^error -10709 \[[0-9A-Z]*\]: Connect failed \(invalid current '
+        self.assertRegex(err, r'^error -10709( \[[0-9A-Z]{5}\])?: Connect failed \(invalid current '
                               r'schema S{126}\)\n$')
 
     def test_any_current_schema_name_is_set_and_changes_nothing_else(self):
@@ -352,11 +363,11 @@ class CalderConnect(unittest.TestCase):
         #  after -n/-u, password, the error line's pattern)
         cases = [
             ('wrong password', (), [], 'not-the-password',
-             r'error 10 \[[0-9A-Z]*\]: authentication failed'),
+             r'error 10( \[[0-9A-Z]{5}\])?: authentication failed'),
             ('server down', None, [], PASSWORD,
-             r'error -10709 \[[0-9A-Z]*\]: Connection failed .*Connection refused.*'),
+             r'error -10709( \[[0-9A-Z]{5}\])?: Connection failed .*Connection refused.*'),
             ('unknown user store key', None, ['-k'], PASSWORD,
-             r'error -?[0-9]+ \[[0-9A-Z]*\]: .+'),
+             r'error -?[0-9]+( \[[0-9A-Z]{5}\])?: .+'),
         ]
         for name, options, extra, password, pattern in cases:
             with self.subTest(name):
@@ -378,8 +389,87 @@ class CalderConnect(unittest.TestCase):
         code, out, err, elapsed = self.run_connect(
             ['-n', '127.0.0.1:%d' % server.port, '-u', USER, '-p', 'CONNECTTIMEOUT=700'])
         self.assertEqual((code, out), (1, ''), err)
-        self.assertRegex(err, r'^error -10709 \[[0-9A-Z]*\]: .*connect timeout expired')
+        self.assertRegex(err, r'^error -10709( \[[0-9A-Z]{5}\])?: .*connect timeout expired')
         self.assertLess(elapsed, 5)
+
+    def test_values_longer_than_the_first_buffer_are_read_whole(self):
+        # A DECIMAL's text is delivered whole on every read (no piece by
+        # piece); a long text of a character column is read whole as well.
+        server = self.server('--database-name', 'DEMO')
+        long_text = 'é' * 3000 + 'x' * 3000
+        code, out, err, _ = self.run_connect(
+            ['-n', '127.0.0.1:%d' % server.port, '-u', USER,
+             '-c', 'CREATE TABLE D (V VARBINARY(15))',
+             '-c', "INSERT INTO D VALUES (X'%s')" % DECIMAL_15E6000_TAIL,
+             '-c', 'ARM RESULT TYPE 1 5', '-c', 'SELECT V FROM D',
+             '-c', 'CREATE TABLE L (V NVARCHAR(7000))',
+             '-c', "INSERT INTO L VALUES ('%s')" % long_text, '-c', 'SELECT V FROM L'],
+            locale='C.UTF-8')
+        self.assertEqual((code, err), (0, ''), out[-300:])
+        lines = out.split('\n')
+        self.assertIn('V', lines)
+        self.assertIn('15' + '0' * 6000, lines)
+        self.assertIn(long_text, lines)
+
+    def test_binary_values_print_as_hexadecimal(self):
+        server = self.server('--database-name', 'DEMO')
+        code, out, err, _ = self.run_connect(
+            ['-n', '127.0.0.1:%d' % server.port, '-u', USER,
+             '-c', 'CREATE TABLE B (K INT, V BLOB, W VARBINARY(4))',
+             '-c', "INSERT INTO B VALUES (1, X'0102FF', X'00E9')",
+             '-c', "INSERT INTO B VALUES (2, NULL, X'')",
+             '-c', 'SELECT K, V, W FROM B ORDER BY K', '-c', "SELECT X'0102' AS X"])
+        self.assertEqual((code, err), (0, ''), out)
+        self.assertIn('K\tV\tW\n1\t0102FF\t00E9\n2\tNULL\t\nrows: 2\n', out)
+        self.assertIn('X\n0102\nrows: 1\n', out)
+
+    def test_unknown_properties_and_unreadable_values_are_refused_before_connecting(self):
+        server = self.server('--database-name', 'DEMO')
+        base = ['-n', '127.0.0.1:%d' % server.port, '-u', USER]
+        cases = [
+            ('FOO=bar', r'^error: -p FOO: no connect property of that name\n'),
+            ('CONNECTTIMEOUT=abc',
+             r'^error: -p CONNECTTIMEOUT=abc: CONNECTTIMEOUT takes a number from 0 to 4294967295\n'),
+            ('COMPRESS=maybe',
+             r'^error: -p COMPRESS=maybe: COMPRESS takes 1, TRUE, YES, 0, OFF, NO or FALSE\n'),
+        ]
+        for prop, pattern in cases:
+            with self.subTest(prop):
+                code, out, err, _ = self.run_connect(base + ['-p', prop, '-c', 'SELECT 1'])
+                self.assertEqual((code, out), (2, ''), err)
+                self.assertRegex(err, pattern + r'The connect properties are the rows of \S+\.\n$')
+        # Nothing reached the server.
+        self.assertEqual(server.sql_texts(), [])
+        # Known names in any case, with values of their kind, connect.
+        code, out, err, _ = self.run_connect(
+            base + ['-p', 'connecttimeout=0x1388', '-p', 'COMPRESS=off',
+                    '-p', 'SESSIONVARIABLE:APP=x'])
+        self.assertEqual((code, err), (0, ''), out)
+
+    def test_help_goes_to_standard_output_and_names_the_property_list(self):
+        for flag in ('--help', '-h'):
+            with self.subTest(flag):
+                code, out, err, _ = self.run_connect([flag])
+                self.assertEqual((code, err), (0, ''))
+                self.assertTrue(out.startswith('usage: calder-connect '), out)
+                self.assertIn('connect_property_table.h', out)
+
+    def test_a_server_without_port_is_refused_with_the_form_it_takes(self):
+        for hosts in ('127.0.0.1', '127.0.0.1:1,localhost', '[::1]', 'host:'):
+            with self.subTest(hosts):
+                code, out, err, _ = self.run_connect(['-n', hosts, '-u', USER])
+                self.assertEqual((code, out), (2, ''), err)
+                self.assertRegex(err, r'^error: -n .*has no port; write HOST:PORT, for example '
+                                      r'127\.0\.0\.1:30015\n$')
+
+    def test_an_error_without_sql_state_shows_no_brackets(self):
+        # The test server's authentication error carries no SQL state.
+        server = self.server()
+        code, out, err, _ = self.run_connect(['-n', '127.0.0.1:%d' % server.port, '-u', USER],
+                                             'not-the-password')
+        self.assertEqual((code, out), (1, ''))
+        self.assertNotIn('[]', err)
+        self.assertRegex(err, r'^error 10: authentication failed\n$')
 
     def test_a_malformed_command_line_prints_the_usage(self):
         for arguments in (['-u', USER], ['-n', '127.0.0.1:1'], ['-k', 'K', '-u', USER],

@@ -20,6 +20,15 @@ class ORVEX_ConnectProperties {
   const char* getProperty(const char* name, const char* defaultValue = nullptr) const noexcept;
   void eraseProperty(const char* name) noexcept;
 
+  // Whether `name` is a connect property the library knows (in any letter
+  // case; "SESSIONVARIABLE:" and a name for a session variable) and
+  // whether `value` is one its kind reads as written, for a program that
+  // refuses a misspelt name or an unreadable value before it connects.
+  // `expected`, when given, receives what the property takes ("a number
+  // from 0 to 4294967295", ...), null for an unknown name.
+  enum class Check { Accepted, UnknownName, UnreadableValue };
+  static Check check(const char* name, const char* value, const char** expected = nullptr) noexcept;
+
   bool isEmpty() const noexcept { return properties_ == nullptr; }
   ORVEX::ConnectProperties* get() const noexcept { return properties_; }
 

@@ -90,6 +90,10 @@ class PseCertificateStore : public X509::CertificateStore {
   virtual bool ensurePse();
   // Writes a changed PSE back (a file store); base: nothing.
   virtual bool persist() { return true; }
+  // Adds a trusted certificate (DER) and writes the PSE back: the library's
+  // result, VC_E_INVALID_ARGUMENT for missing data or no PSE, VC_E_FAILURE
+  // when the PSE cannot be written back.
+  std::int32_t addTrustedCertificate(const void* der, std::uint64_t length);
   // Opens the store again after a command; reads its file again after a
   // command that rewrote it (a file store); base: nothing.
   virtual void reopen() { open(); }

@@ -110,14 +110,20 @@ void PseCertificateStore::getTrustedCertificates(zqtc::vector<Certificate::Handl
   if (ensurePse()) certificatesOf(vaultcore::VC_PSE_TRUSTED, out);
 }
 
-bool PseCertificateStore::importCert(const void* der, std::uint64_t length) {
-  if (der == nullptr || length == 0 || length > 0xFFFFFFFFu || !ensurePse()) return false;
-  auto add = entryOf<vaultcore::tessanpse_mem_add_cert_fn>(library_, Entry::tessanpse_mem_add_cert);
-  if (add(pse_, vaultcore::VC_PSE_TRUSTED, static_cast<const std::uint8_t*>(der),
-          static_cast<std::uint32_t>(length)) != vaultcore::VC_OK) {
-    return false;
+std::int32_t PseCertificateStore::addTrustedCertificate(const void* der, std::uint64_t length) {
+  if (der == nullptr || length == 0 || length > 0xFFFFFFFFu || !ensurePse()) {
+    return vaultcore::VC_E_INVALID_ARGUMENT;
   }
-  return persist();
+  auto add = entryOf<vaultcore::tessanpse_mem_add_cert_fn>(library_, Entry::tessanpse_mem_add_cert);
+  const std::int32_t result =
+      add(pse_, vaultcore::VC_PSE_TRUSTED, static_cast<const std::uint8_t*>(der),
+          static_cast<std::uint32_t>(length));
+  if (result != vaultcore::VC_OK) return result;
+  return persist() ? vaultcore::VC_OK : vaultcore::VC_E_FAILURE;
+}
+
+bool PseCertificateStore::importCert(const void* der, std::uint64_t length) {
+  return addTrustedCertificate(der, length) == vaultcore::VC_OK;
 }
 
 std::int32_t PseCertificateStore::runCommand(Command command,
@@ -773,8 +779,12 @@ bool FileBasedCertificateStore::importCert(const void* der, std::uint64_t length
       "*,unsigned __int64)",
       this, pse_);
   scope.argument("length", length);
-  if (pse_ == nullptr || !PseCertificateStore::importCert(der, length)) {
-    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info) << "could not import certificate!";
+  // The store is not opened here: without an open PSE the import fails.
+  const std::int32_t result =
+      pse_ == nullptr ? vaultcore::VC_E_STATE : addTrustedCertificate(der, length);
+  if (result != vaultcore::VC_OK) {
+    DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Info)
+        << "could not import certificate! (rc=" << result << ")";
     return false;
   }
   return true;

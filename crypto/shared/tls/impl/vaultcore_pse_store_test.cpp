@@ -382,7 +382,15 @@ TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
     };
     EXPECT_TRUE(verifies(data, c.hash)) << c.certificate << " " << c.option;
     EXPECT_FALSE(verifies("The bytes to sign\n", c.hash)) << c.option;
-    EXPECT_FALSE(verifies(data, static_cast<Provider::HashType>(9))) << c.option;
+    // A hash type without a name is traced and the check goes on without
+    // one: the library's refusal is what decides, and it is traced too.
+    {
+      Crypto::testing::TraceCapture trace;
+      EXPECT_FALSE(verifies(data, static_cast<Provider::HashType>(9))) << c.option;
+      EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Error, "Unknown Hash Type!"));
+      EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Warning, "Verification failed!"))
+          << c.option;
+    }
   }
   const PublicKey::Handle key =
       certificateFromPem(text(files().pem("good")))->getPublicKey();
@@ -808,6 +816,15 @@ TEST_F(PseStores, AFileStoreIsWrittenOwnerOnlyAndReadBack) {
     ASSERT_EQ(trusted.size(), 1u);
     EXPECT_EQ(subjectOf(trusted[0]), "CN=Calder Test CA");
     EXPECT_TRUE(trustsChainOf(store, "good"));
+    // A refused import is traced with the library's result:
+    // "could not import certificate! (rc=" the result ")".
+    Crypto::testing::TraceCapture trace(Diagnose::TraceTopic::Info);
+    EXPECT_FALSE(store.importCert("junk", 4));
+    const std::vector<std::string> entries = trace.texts(Diagnose::TraceTopic::Info);
+    const std::string expected =
+        "could not import certificate! (rc=" + std::to_string(vaultcore::VC_E_BAD_DATA) + ")";
+    EXPECT_NE(std::find(entries.begin(), entries.end(), expected), entries.end())
+        << (entries.empty() ? "(no entry)" : entries.back());
   }
   // A file others may read is refused; the content is not exposed.
   ASSERT_EQ(chmod(path.c_str(), 0644), 0);

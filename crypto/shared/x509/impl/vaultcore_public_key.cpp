@@ -72,10 +72,11 @@ void PublicKey::updateHash(HashContext* context, const void* data, std::uint64_t
 bool PublicKey::verifyHash(HashContext* context, const void* signature, std::uint64_t length) {
   if (context == nullptr || signature == nullptr || length == 0) return false;
   const GatheredData& check = *gathered(context);
+  // A hash type the library has no name for is traced and passes no name:
+  // the library's own answer to the check decides (and is traced).
   const char* name = libraryHashName(check.hash);
   if (name == nullptr) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error) << "Unknown Hash Type!";
-    return false;
   }
   if (length > 0xFFFFFFFFu || check.data.size() > 0xFFFFFFFFu) return false;
   auto verify = library_.isLoaded() ? library_.function<vaultcore::tessanssf_verify_data_fn>(

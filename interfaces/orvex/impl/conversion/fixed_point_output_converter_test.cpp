@@ -1,6 +1,7 @@
 // The DECIMAL and fixed-point converters where the reference tables do not
 // reach: DECFLOAT targets and their lengths, texts far longer than any
-// buffer the tables use, and the scale the helpers refuse.
+// buffer the tables use, the scale the helpers refuse, and what failures
+// leave in the indicator and the buffer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -111,24 +112,159 @@ TEST(FixedPointOutput, LongTextsAreCutWithoutABufferOfTheirOwn) {
   EXPECT_EQ(text, "1" + std::string(6000, '0') + "." + std::string(1000, '0'));
 }
 
-TEST(FixedPointOutput, ARefusedScaleIsAnErrorNotASilentFailure) {
-  // A FIXED scale above 38 (above 18 for FIXED8 into numbers) cannot be
-  // converted: the caller gets runtime error 33 to report, not a bare
-  // ORVEX_NOT_OK without any error.
-  const ColumnDescription column(ORVEX_SQLTYPE_FIXED8, 18, 39);
-  const auto value = fixed8Wire(5);
-  for (const std::int32_t host :
-       {ORVEX_HOSTTYPE_ASCII, ORVEX_HOSTTYPE_INT4, ORVEX_HOSTTYPE_DOUBLE, ORVEX_HOSTTYPE_FLOAT,
-        ORVEX_HOSTTYPE_DECFLOAT_INTEL}) {
-    SCOPED_TRACE(host);
-    GuardedHostBuffer buffer(16);
-    HostVariable variable = buffer.variable();
+TEST(FixedPointOutput, ARefusedScaleReturnsNotOkWithTheIndicatorAsItsRuleLeavesIt) {
+  // A scale the helpers refuse (above 38; above 18 for FIXED8 into numbers)
+  // converts nothing. Text targets return ORVEX_NOT_OK without an error text
+  // and write nothing, not even the indicator; FIXED8 into an integer,
+  // DOUBLE or FLOAT returns it with the host size already in the indicator;
+  // a DECFLOAT target with 8 or 16 there. Only FIXED12 and FIXED16 into
+  // DOUBLE and FLOAT raise runtime error 33 (the indicator left alone); their
+  // integer targets have no limit of their own (0, cut).
+  constexpr std::int64_t UNTOUCHED = 0x5A5A5A5A;
+  const struct {
+    std::uint8_t typeCode;
+    std::int32_t scale;
+    std::int32_t host;
+    std::size_t length;
+    std::int64_t result;   // returned, or the raised error's return code
+    std::int32_t sqlCode;  // 0: nothing raised
+    std::int64_t indicator;
+  } cases[] = {
+      {ORVEX_SQLTYPE_FIXED8, 39, ORVEX_HOSTTYPE_ASCII, 16, ORVEX_NOT_OK, 0, UNTOUCHED},
+      {ORVEX_SQLTYPE_FIXED8, 39, ORVEX_HOSTTYPE_UCS2_LE, 16, ORVEX_NOT_OK, 0, UNTOUCHED},
+      // 0.0000000000000000005: text takes scales up to 38
+      {ORVEX_SQLTYPE_FIXED8, 19, ORVEX_HOSTTYPE_ASCII, 24, ORVEX_OK, 0, 21},
+      {ORVEX_SQLTYPE_FIXED8, 19, ORVEX_HOSTTYPE_INT4, 4, ORVEX_NOT_OK, 0, 4},
+      {ORVEX_SQLTYPE_FIXED8, 19, ORVEX_HOSTTYPE_UINT1, 1, ORVEX_NOT_OK, 0, 1},
+      {ORVEX_SQLTYPE_FIXED8, 39, ORVEX_HOSTTYPE_INT8, 8, ORVEX_NOT_OK, 0, 8},
+      {ORVEX_SQLTYPE_FIXED8, 19, ORVEX_HOSTTYPE_DOUBLE, 8, ORVEX_NOT_OK, 0, 8},
+      {ORVEX_SQLTYPE_FIXED8, 19, ORVEX_HOSTTYPE_FLOAT, 4, ORVEX_NOT_OK, 0, 4},
+      {ORVEX_SQLTYPE_FIXED8, 39, ORVEX_HOSTTYPE_DECFLOAT_INTEL, 16, ORVEX_NOT_OK, 0, 16},
+      {ORVEX_SQLTYPE_FIXED8, 39, ORVEX_HOSTTYPE_DECFLOAT_IBM, 8, ORVEX_NOT_OK, 0, 8},
+      {ORVEX_SQLTYPE_FIXED12, 39, ORVEX_HOSTTYPE_ASCII, 16, ORVEX_NOT_OK, 0, UNTOUCHED},
+      {ORVEX_SQLTYPE_FIXED12, 39, ORVEX_HOSTTYPE_INT4, 4, ORVEX_DATA_TRUNC, 0, 4},
+      {ORVEX_SQLTYPE_FIXED12, 39, ORVEX_HOSTTYPE_DOUBLE, 8, ORVEX_NOT_OK, -10427, UNTOUCHED},
+      {ORVEX_SQLTYPE_FIXED12, 39, ORVEX_HOSTTYPE_DECFLOAT_IBM, 16, ORVEX_NOT_OK, 0, 16},
+      {ORVEX_SQLTYPE_FIXED16, 39, ORVEX_HOSTTYPE_UCS4_BE, 64, ORVEX_NOT_OK, 0, UNTOUCHED},
+      {ORVEX_SQLTYPE_FIXED16, 39, ORVEX_HOSTTYPE_UINT2, 2, ORVEX_DATA_TRUNC, 0, 2},
+      {ORVEX_SQLTYPE_FIXED16, 39, ORVEX_HOSTTYPE_FLOAT, 4, ORVEX_NOT_OK, -10427, UNTOUCHED},
+      {ORVEX_SQLTYPE_FIXED16, 39, ORVEX_HOSTTYPE_DECFLOAT_INTEL, 8, ORVEX_NOT_OK, 0, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.typeCode) + " s" + std::to_string(c.scale) + " host " +
+                 std::to_string(c.host));
+    const ColumnDescription column(c.typeCode, 38, c.scale);
+    const std::size_t bytes = c.typeCode == ORVEX_SQLTYPE_FIXED8    ? 8
+                              : c.typeCode == ORVEX_SQLTYPE_FIXED12 ? 12
+                                                                    : 16;
+    std::vector<std::uint8_t> value(1 + bytes, 0);
+    value[0] = 1;
+    value[1] = 5;
+    GuardedHostBuffer buffer(c.length);
+    HostVariable variable = buffer.variable(UNTOUCHED);
     ConversionOptions options;
     options.valueMetaData = &column;
-    const auto outcome = convert(ORVEX_SQLTYPE_FIXED8, {value.data(), 0}, host, variable, options);
-    ASSERT_TRUE(outcome.failed());
-    EXPECT_EQ(outcome.failure, ORVEX_NOT_OK);
-    EXPECT_EQ(outcome.sqlCode, -10427) << outcome.message;
+    const auto outcome = convert(c.typeCode, {value.data(), 0}, c.host, variable, options);
+    if (c.sqlCode != 0) {
+      ASSERT_TRUE(outcome.failed());
+      EXPECT_EQ(*outcome.failure, c.result);
+      EXPECT_EQ(outcome.sqlCode, c.sqlCode) << outcome.message;
+    } else {
+      ASSERT_FALSE(outcome.failed()) << outcome.message;
+      EXPECT_EQ(outcome.result, c.result);
+    }
+    EXPECT_EQ(buffer.indicator(), c.indicator);
+    if (c.result == ORVEX_NOT_OK) EXPECT_TRUE(buffer.untouchedFrom(0));
+    EXPECT_TRUE(buffer.guardsIntact());
+  }
+}
+
+TEST(FixedPointOutput, FailuresLeaveTheIndicatorAndBufferAsTheirRuleSays) {
+  constexpr std::int64_t UNTOUCHED = 0x5A5A5A5A;
+  // FIXED8 into an integer host writes the host size to the indicator
+  // before it looks at the range: an overflow leaves it there, and nothing
+  // in the buffer. FIXED16 writes it only on success.
+  {
+    const ColumnDescription fixed8(ORVEX_SQLTYPE_FIXED8, 18, 0);
+    const ColumnDescription fixed16(ORVEX_SQLTYPE_FIXED16, 38, 0);
+    const auto wide8 = fixed8Wire(70000);
+    std::vector<std::uint8_t> wide16(17, 0);
+    wide16[0] = 1;
+    wide16[1] = 0x70;
+    wide16[2] = 0x11;
+    wide16[3] = 0x01;  // 70000
+    const struct {
+      std::uint8_t typeCode;
+      std::int32_t host;
+      std::size_t size;
+      std::int64_t indicator;
+    } cases[] = {
+        {ORVEX_SQLTYPE_FIXED8, ORVEX_HOSTTYPE_INT2, 2, 2},
+        {ORVEX_SQLTYPE_FIXED8, ORVEX_HOSTTYPE_UINT1, 1, 1},
+        {ORVEX_SQLTYPE_FIXED8, ORVEX_HOSTTYPE_UINT2, 2, 2},
+        {ORVEX_SQLTYPE_FIXED16, ORVEX_HOSTTYPE_INT2, 2, UNTOUCHED},
+        {ORVEX_SQLTYPE_FIXED16, ORVEX_HOSTTYPE_UINT1, 1, UNTOUCHED},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.typeCode) + " host " + std::to_string(c.host));
+      GuardedHostBuffer buffer(c.size);
+      HostVariable variable = buffer.variable(UNTOUCHED);
+      ConversionOptions options;
+      const bool eight = c.typeCode == ORVEX_SQLTYPE_FIXED8;
+      options.valueMetaData = eight ? &fixed8 : &fixed16;
+      const auto outcome =
+          convert(c.typeCode, {eight ? wide8.data() : wide16.data(), 0}, c.host, variable, options);
+      ASSERT_TRUE(outcome.failed());
+      EXPECT_EQ(*outcome.failure, ORVEX_OVERFLOW);
+      EXPECT_NE(outcome.message.find("value '70000'"), std::string::npos) << outcome.message;
+      EXPECT_EQ(buffer.indicator(), c.indicator);
+      EXPECT_TRUE(buffer.untouchedFrom(0));
+    }
+  }
+  // FIXED16 into NUMERIC whose scaled magnitude does not fit: ORVEX_OVERFLOW
+  // returned without an error text; precision, scale, sign and the
+  // indicator are written, the magnitude's bytes are left as they were.
+  // 2^127 - 1 asked for at scale 2 (indicator preset 0x40000002) needs
+  // 2^127 x 100.
+  {
+    const ColumnDescription column(ORVEX_SQLTYPE_FIXED16, 38, 0);
+    std::vector<std::uint8_t> value(17, 0xFF);
+    value[0] = 1;
+    value[16] = 0x7F;
+    GuardedHostBuffer buffer(19);
+    HostVariable variable = buffer.variable(0x40000002);
+    ConversionOptions options;
+    options.valueMetaData = &column;
+    const auto outcome = convert(ORVEX_SQLTYPE_FIXED16, {value.data(), 0}, ORVEX_HOSTTYPE_NUMERIC,
+                                 variable, options);
+    ASSERT_FALSE(outcome.failed()) << outcome.message;
+    EXPECT_EQ(outcome.result, ORVEX_OVERFLOW);
+    EXPECT_EQ(buffer.indicator(), 19);
+    EXPECT_EQ(buffer.bytes(3), (std::vector<std::uint8_t>{38, 2, 1}));
+    EXPECT_TRUE(buffer.untouchedFrom(3));
+  }
+  // DECIMAL into an 8-byte DECFLOAT: the IBM form writes 8 to the indicator
+  // before it looks at the narrowing's result, so the overflow leaves 8
+  // there; the Intel form writes it only on success. 1E385 is beyond
+  // decimal64 (largest 9.999999999999999E384).
+  {
+    const ColumnDescription column(ORVEX_SQLTYPE_DECIMAL, 38, 32767);
+    const auto value = decimalWire(Decimal128::make(false, 0, 1, 385));
+    for (const bool ibm : {true, false}) {
+      SCOPED_TRACE(ibm ? "IBM" : "Intel");
+      GuardedHostBuffer buffer(8);
+      HostVariable variable = buffer.variable(UNTOUCHED);
+      ConversionOptions options;
+      options.valueMetaData = &column;
+      const auto outcome = convert(
+          ORVEX_SQLTYPE_DECIMAL, {value.data(), 0},
+          ibm ? ORVEX_HOSTTYPE_DECFLOAT_IBM : ORVEX_HOSTTYPE_DECFLOAT_INTEL, variable, options);
+      ASSERT_TRUE(outcome.failed());
+      EXPECT_EQ(*outcome.failure, ORVEX_OVERFLOW);
+      EXPECT_EQ(outcome.sqlCode, -10811) << outcome.message;
+      EXPECT_EQ(buffer.indicator(), ibm ? 8 : UNTOUCHED);
+      EXPECT_TRUE(buffer.untouchedFrom(0));
+    }
   }
 }
 

@@ -112,9 +112,9 @@ TEST(RuntimeErrorFormat, MessagesThroughTheEngine) {
   const std::int16_t code = -7;
   e.addRuntimeError(RuntimeError::CONNECTION_DOWN, code, 4, "refused by peer");
   EXPECT_STREQ(e.getErrorText(0), "Connection down: [-7] refu");
-  // Row 155: "Internal Error: %s". Text arguments are 8-bit text; null
-  // prints "(null)".
-  e.addRuntimeError(RuntimeError::INTERNAL_ERROR, "caf\xe9");
+  // Row 155: "Internal Error: %s". Text arguments are 8-bit text copied
+  // byte for byte (a CESU-8 quote stays as it is); null prints "(null)".
+  e.addRuntimeError(RuntimeError::INTERNAL_ERROR, "caf\xc3\xa9");
   EXPECT_STREQ(e.getErrorText(1), "Internal Error: caf\xc3\xa9");
   e.addRuntimeError(RuntimeError::INTERNAL_ERROR, nullptr);
   EXPECT_STREQ(e.getErrorText(2), "Internal Error: (null)");

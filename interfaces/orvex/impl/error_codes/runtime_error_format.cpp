@@ -9,12 +9,17 @@ namespace ORVEX::RuntimeErrorFormat {
 
 std::size_t formatMessageV(char (&buffer)[MESSAGE_BUFFER_SIZE], std::int32_t index,
                            va_list args) noexcept {
+  // 8-bit output from 8-bit arguments: the bytes of a text argument (a
+  // quoted value is CESU-8) are copied as they stand, never read one by one
+  // as characters and encoded again.
   const std::int32_t length =
-      support::UC::formatIntoBufferV(ORVEX_StringEncodingType::UTF8, buffer, MESSAGE_BUFFER_SIZE,
+      support::UC::formatIntoBufferV(ORVEX_StringEncodingType::Ascii, buffer, MESSAGE_BUFFER_SIZE,
                                      findRuntimeError(index).format, args);
-  if (length >= 0) return static_cast<std::size_t>(length);
   buffer[MESSAGE_BUFFER_SIZE - 1] = 0;
-  return std::strlen(buffer);
+  const std::size_t written = std::strlen(buffer);
+  return length >= 0 && static_cast<std::size_t>(length) < written
+             ? static_cast<std::size_t>(length)
+             : written;
 }
 
 std::size_t formatMessage(char (&buffer)[MESSAGE_BUFFER_SIZE], std::int32_t index, ...) noexcept {

@@ -26,8 +26,9 @@
 // "(null)"). The arguments reach the formatted output engine as exactly
 // the types it reads: int and const char*.
 //
-// The message is formatted in UTF-8 into a buffer of MESSAGE_BUFFER_SIZE
-// bytes; text arguments are 8-bit text (a byte 80-FF is U+0080-U+00FF).
+// The message is formatted into a buffer of MESSAGE_BUFFER_SIZE bytes; text
+// arguments are 8-bit text whose bytes are copied as they stand (a quoted
+// value is CESU-8, so it reads as the application wrote it).
 #pragma once
 
 #include <cstdarg>

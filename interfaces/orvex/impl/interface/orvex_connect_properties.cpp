@@ -1,6 +1,7 @@
 #include "interfaces/orvex/orvex_connect_properties.h"
 
 #include "interfaces/orvex/impl/properties/connect_properties.h"
+#include "interfaces/orvex/impl/properties/connect_property_check.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/exception.h"
 
@@ -50,6 +51,21 @@ ORVEX_ConnectProperties& ORVEX_ConnectProperties::operator=(
 }
 
 ORVEX_ConnectProperties::~ORVEX_ConnectProperties() { destroyProperties(properties_); }
+
+ORVEX_ConnectProperties::Check ORVEX_ConnectProperties::check(const char* name, const char* value,
+                                                              const char** expected) noexcept {
+  namespace C = ORVEX::ConnectPropertyCheck;
+  if (expected != nullptr) *expected = C::expectedValueOf(name);
+  switch (C::check(name, value)) {
+    case C::Verdict::Accepted:
+      return Check::Accepted;
+    case C::Verdict::UnknownName:
+      return Check::UnknownName;
+    case C::Verdict::UnreadableValue:
+      break;
+  }
+  return Check::UnreadableValue;
+}
 
 void ORVEX_ConnectProperties::setProperty(const char* name, const char* value) noexcept {
   if (properties_ == nullptr || name == nullptr) return;

@@ -3,6 +3,7 @@
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/itab/chunk_header_trace.h"
 #include "interfaces/orvex/impl/itab/itab_chunk.h"
+#include "interfaces/orvex/impl/preparedstatement/parse_info.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement_partition_keys.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
@@ -149,7 +150,11 @@ ORVEX_Retcode VersionedItabReader::executeItab(std::uint32_t maxFetchSize) noexc
     }
     segment.setCommit(settings.autoCommit ? 1 : 0);
     ReplyPacket reply;
-    rc = c.sqlaexecute(id, packet, reply, EXECUTE_FLAGS, s.itemErrors(), false, true);
+    const ParseInfo* info = s.getParseInfo();
+    const std::uint32_t flags = info != nullptr && info->prepareAttribute() != 0xFF
+                                    ? FORCE_ROUTED_EXECUTE_FLAGS
+                                    : EXECUTE_FLAGS;
+    rc = c.sqlaexecute(id, packet, reply, flags, s.itemErrors(), false, true);
     s.recordSend(settings.autoCommit);
     if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) {
       const std::int32_t code = s.itemErrors().getErrorCode();

@@ -63,6 +63,8 @@ class VersionedItabReader final : public ItabReader {
   static constexpr std::uint8_t EXECUTE_ITAB = 78;
   static constexpr std::uint8_t FETCH_NEXT_ITAB = 79;
   static constexpr std::uint32_t EXECUTE_FLAGS = 0x2242;
+  // A statement prepared force-routed to a site (its prepare attribute).
+  static constexpr std::uint32_t FORCE_ROUTED_EXECUTE_FLAGS = 0x2442;
   static constexpr std::uint32_t FETCH_FLAGS = 0x42;
   static constexpr int NOT_EXECUTED = 0;
   static constexpr int MORE_CHUNKS = 1;

@@ -288,6 +288,30 @@ TEST(ItabReader, ReadsChunksUntilTheLast) {
   EXPECT_EQ(x.f.c.calls.size(), calls);
 }
 
+// EXECUTE ITAB goes out with 0x2242 when the statement's prepare result
+// holds no forced site (its prepare attribute 0xFF), else with 0x2442 (the
+// force-routed bit in place of the hint-routed one).
+TEST(ItabReader, AStatementPreparedForceRoutedExecutesWithTheForceRoutedFlags) {
+  for (const bool forced : {false, true}) {
+    SCOPED_TRACE(forced);
+    PreparedStatementFixture f;
+    f.c.routedId = 4;
+    if (forced)
+      f.c.clientInfo.setProperty("FORCE_ROUTE_TO_SITE", "3", ORVEX_StringEncodingType::Ascii);
+    ASSERT_EQ(f.prepare("SELECT * FROM T", prepareReply(5, 8, {})), ORVEX_OK) << f.errorText();
+    EXPECT_EQ(f.s->getParseInfo()->prepareAttribute(), forced ? 3 : 0xFF);
+    ItabTable t;
+    ASSERT_EQ(f.s->executeItab(&t.read, false), ORVEX_OK) << f.errorText();
+    const T::Chunk chunk = itabResultChunk(2);
+    f.c.replies.push_back(itabReply(&chunk, 1));
+    ASSERT_EQ(f.s->getItabReader()->read(100), ORVEX_OK) << f.errorText();
+    const std::string& call = f.c.calls.back();
+    EXPECT_NE(call.find("type 78 flags 0x" + std::string(forced ? "2442" : "2242")),
+              std::string::npos)
+        << call;
+  }
+}
+
 // The partition information of a reply replaces the statement's tree; a
 // reply without it leaves the tree as it is.
 TEST(ItabReader, PartitionInformationOfAReplyReplacesTheTree) {

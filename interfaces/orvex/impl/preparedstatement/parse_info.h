@@ -92,6 +92,11 @@ class ParseInfo final : public ResultSetMetaData,
   std::uint32_t inputParameterCount() const noexcept;
   std::uint32_t outputParameterCount() const noexcept;
   void setOptions(std::uint8_t options) noexcept { options_ = options; }
+  // The prepare attribute: the site the statement was force-routed to when
+  // it was prepared (0xFF: none). A force-routed statement's internal-table
+  // reads go out with the force-routed flag.
+  std::uint8_t prepareAttribute() const noexcept { return prepareAttribute_; }
+  void setPrepareAttribute(std::uint8_t site) noexcept { prepareAttribute_ = site; }
 
   // ---- ResultSetMetaData ----
 
@@ -153,6 +158,7 @@ class ParseInfo final : public ResultSetMetaData,
   zqtc::vector<SiteTypeVolumeId> locations_;
   zqtc::vector<SiteTypeVolumeId> tableLocations_;
   std::uint32_t locationIndex_ = 0xFFFFFFFF;
+  std::uint8_t prepareAttribute_ = 0xFF;
 };
 
 }  // namespace ORVEX

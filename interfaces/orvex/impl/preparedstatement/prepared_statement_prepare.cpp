@@ -121,7 +121,8 @@ ORVEX_Retcode PreparedStatement::executePrepare(ParseInfo& info, std::int32_t co
                                                 bool describe) noexcept {
   Session::StatementConnection& c = connection();
   MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::executePrepare");
-  const bool forced = c.clientInformation().getForceRouteToSite() != ClientInfo::NO_FORCED_SITE;
+  const std::uint8_t site = c.clientInformation().getForceRouteToSite();
+  const bool forced = site != ClientInfo::NO_FORCED_SITE;
   std::uint32_t flags = forced ? PREPARE_FLAGS | FORCE_ROUTED_FLAG : PREPARE_FLAGS;
   ReplyPacket reply;
   ORVEX_Retcode rc = sendSQL(connectionId, info.text(), reply, itemErrors(), &flags, false);
@@ -130,6 +131,8 @@ ORVEX_Retcode PreparedStatement::executePrepare(ParseInfo& info, std::int32_t co
   try {
     const ORVEX_Retcode read = readPrepareReply(reply, info, describe);
     if (read != ORVEX_OK) rc = read;
+    // The prepare result keeps the site it was force-routed to.
+    if (read == ORVEX_OK && describe) info.setPrepareAttribute(site);
   } catch (const zqtc::exception& e) {
     itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
     rc = ORVEX_NOT_OK;

@@ -21,6 +21,7 @@
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
 #include "interfaces/orvex/impl/resultset/rows_part_check.h"
 #include "interfaces/orvex/impl/resultset/translator_array.h"
+#include "interfaces/orvex/impl/statement/column_translator_failure.h"
 #include "interfaces/orvex/impl/statement/statement.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/translators/translator_factory.h"
@@ -410,7 +411,8 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
       itemErrors().addMemoryAllocationFailed(1);
       return trace.returns(ORVEX_NOT_OK);
     } catch (const zqtc::exception& e) {
-      itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
+      e.caught();
+      reportColumnTranslatorFailure(itemErrors(), *this);
       return trace.returns(ORVEX_NOT_OK);
     }
   }

@@ -11,6 +11,7 @@
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
 #include "interfaces/orvex/impl/resultset/row_set.h"
+#include "interfaces/orvex/impl/statement/column_translator_failure.h"
 #include "interfaces/orvex/impl/statement/testing/statement_fixture.h"
 #include "interfaces/orvex/impl/translators/translator.h"
 #include "interfaces/orvex/sql_type.h"
@@ -359,6 +360,18 @@ TEST(ReplyParsing, NoMemoryLeavesNoResultSetAndNothingBehind) {
       EXPECT_EQ(f.allocator.live_blocks(), before);
     }
   }
+}
+
+// A result column whose translator cannot be built for an exception other
+// than a memory shortage is runtime error 183, which has no row of its own:
+// it reads "Unknown error" (-10899), without the column or the exception's
+// text (and not as the unhandled-exception error -10910).
+TEST(ReplyParsing, AColumnTranslatorThatCannotBeBuiltReadsAsUnknownError) {
+  StatementFixture f;
+  reportColumnTranslatorFailure(f.s->error(), *f.s);
+  EXPECT_EQ(f.s->error().getErrorCode(), -10899);
+  EXPECT_EQ(f.errorText(), "Unknown error");
+  EXPECT_EQ(f.s->error().getErrorCount(), 1u);
 }
 
 }  // namespace

@@ -80,8 +80,14 @@ void setInvalidNumberArgumentError(const Translator& translator, const Translato
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
                      "GenericNumericTranslator::setInvalidNumberArgumentError");
   try {
+    // The text as the application wrote it: UTF-8 from a UTF-8 host, else
+    // the bytes as they stand (CESU-8; UCS-2 and UCS-4 input was converted
+    // to it), never each byte read as a character of its own.
     ErrorValueBuffer copy;
-    copy.set(text, length, ORVEX_StringEncodingType::Ascii, item.allocator());
+    copy.set(text, length,
+             hostType == ORVEX_HOSTTYPE_UTF8 ? ORVEX_StringEncodingType::UTF8
+                                             : ORVEX_StringEncodingType::CESU8,
+             item.allocator());
     item.setRuntimeError<std::int32_t, const char*, const char*, const char*>(
         RuntimeError::CONVERSION_INVALID_NUMBER_STRING_WITH_VALUE, translator.indexArgument(),
         printHostTypeName(hostType), translator.sqlTypeName(), copy.text());

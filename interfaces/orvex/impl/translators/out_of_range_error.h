@@ -8,8 +8,10 @@
 //   doubles in the printf "%g" form (six significant digits; "nan", "inf",
 //   "-inf"), a text whole, a Decimal128 in its trace form (0.12345E5).
 // * setInvalidNumberArgumentError: runtime error 39 "... (invalid number:
-//   not a valid number string '%s')" quoting the text (as ASCII, cut past
-//   1,024 bytes), or 38 without the text when memory for the copy runs out.
+//   not a valid number string '%s')" quoting the text as the application
+//   wrote it (UTF-8 from a UTF-8 host, else the CESU-8 bytes as they stand;
+//   cut past 1,024 bytes), or 38 without the text when memory for the copy
+//   runs out.
 //
 // The messages name the translator's parameter index, the host type given
 // and the translator's SQL type. None raises: a memory shortage while a

@@ -24,6 +24,7 @@
 namespace ORVEX::Conversion {
 namespace {
 
+using testing::Bytes;
 using testing::TestCipher;
 using testing::TranslatorFixture;
 using testing::unhex;
@@ -596,6 +597,64 @@ TEST(TranslatorFactory, SpatialTypesSetting) {
   };
   for (const auto& [value, setting] : rows) {
     EXPECT_EQ(spatialTypesSetting(value), setting) << (value ? value : "null");
+  }
+}
+
+// An error text that quotes the value the application gave shows it as the
+// application wrote it, in every translator and from every character host
+// type: "é" (U+00E9) stays "é", never the two characters of its UTF-8
+// bytes read one by one.
+TEST(Translator, AQuotedValueReadsAsTheApplicationWroteIt) {
+  const struct {
+    std::uint8_t typeCode;
+    const char* value;   // UTF-8; not a value of the column's type
+    const char* quoted;  // the part of the error text that quotes it
+  } cases[] = {
+      {ORVEX_SQLTYPE_INT,
+       "\xC3\xA9"
+       "12",
+       "'\xC3\xA9"
+       "12'"},
+      {ORVEX_SQLTYPE_BIGINT, "1\xC3\xA9", "'1\xC3\xA9'"},
+      {ORVEX_SQLTYPE_DOUBLE, "\xC3\xA9", "'\xC3\xA9'"},
+      {ORVEX_SQLTYPE_FIXED8,
+       "\xC3\xA9"
+       "1",
+       "'\xC3\xA9"
+       "1'"},
+      {ORVEX_SQLTYPE_BOOLEAN, "\xC3\xA9", "'\xC3\xA9'"},
+      {ORVEX_SQLTYPE_DAYDATE, "2024-\xC3\xA9", "2024-\xC3\xA9"},
+      {ORVEX_SQLTYPE_VARBINARY, "0A\xC3\xA9", "\xC3\xA9"},
+  };
+  // The host types and the value's bytes in each.
+  const auto inHost = [](std::int32_t host, const std::string& utf8) {
+    if (host != ORVEX_HOSTTYPE_UCS2_LE) return Bytes(utf8.begin(), utf8.end());
+    Bytes out;  // every value here is of the BMP: one unit a character
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      auto c = static_cast<unsigned char>(utf8[i]);
+      unsigned code = c;
+      if (c >= 0xC0) code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
+      out.push_back(static_cast<std::uint8_t>(code & 0xFF));
+      out.push_back(static_cast<std::uint8_t>(code >> 8));
+    }
+    return out;
+  };
+  for (const auto& c : cases) {
+    for (const std::int32_t host :
+         {ORVEX_HOSTTYPE_UTF8, ORVEX_HOSTTYPE_CESU8, ORVEX_HOSTTYPE_UCS2_LE}) {
+      SCOPED_TRACE(std::to_string(c.typeCode) + " host " + std::to_string(host));
+      TranslatorFixture f;
+      ParameterMetaData m;
+      m.typeCode = c.typeCode;
+      m.length = 20;
+      TranslatorRef t = createTranslator(1, m, f.item, true);
+      ASSERT_NE(t, nullptr);
+      const Bytes data = inHost(host, c.value);
+      const auto size = static_cast<std::int64_t>(data.size());
+      EXPECT_EQ(f.bindAndTranslate(*t, host, data, size, size, false), ORVEX_NOT_OK);
+      const std::string text = f.lastErrorText();
+      EXPECT_NE(text.find(c.quoted), std::string::npos) << text;
+    }
   }
 }
 

@@ -120,8 +120,10 @@ ORVEX_Retcode toText(const Decimal128& v, HostVariable& host, const ConversionOp
     return textDeliveryFor(options.hostType)(text, length, host, options);
   }
   const std::int64_t s = scale < 0 ? 0 : scale;
-  const ScaledText text{d.digits, d.count, d.exponent + d.count, s,
-                        d.count != 0 && v.isNegative()};
+  // A zero coefficient is "0" and the scale's fraction zeros whatever its
+  // exponent: no integer digits of its own (0E4 is not 0000), no sign.
+  const std::int64_t integerDigits = d.count == 0 ? 0 : d.exponent + d.count;
+  const ScaledText text{d.digits, d.count, integerDigits, s, d.count != 0 && v.isNegative()};
   const ORVEX_Retcode r = deliverScaledText(text, host, options, true);
   return s > 0 && text.dropsDigits() ? ORVEX_DATA_TRUNC : r;
 }
@@ -206,6 +208,10 @@ template <bool Intel>
 ORVEX_Retcode toDecFloat(const Decimal128& v, HostVariable& host,
                          const ConversionOptions& options) {
   requireDecFloatLength(host, options);
+  // The 8-byte IBM form writes its indicator before it looks at the
+  // narrowing's result, so an overflow leaves 8 there; the Intel form only
+  // on success.
+  if (!Intel && host.bufferLength == 8) setIndicator(host, 8);
   if (!writeDecFloat(v, Intel, host)) raiseOverflow(v, options);
   return ORVEX_OK;
 }

@@ -12,9 +12,15 @@
 // power of ten (so -0.5 fits an unsigned type as 0) while FIXED12 and
 // FIXED16 refuse every negative value for an unsigned type; a NUMERIC
 // target of smaller scale drops digits unreported. A value that does not
-// fit is a numeric overflow (runtime error 10 quoting the value's text); a
-// scale the helpers refuse (above 38, above 18 for FIXED8 into integers and
-// floating point) is runtime error 33.
+// fit is a numeric overflow (runtime error 10 quoting the value's text),
+// except in a NUMERIC target, which returns ORVEX_OVERFLOW without an error
+// text once its precision, scale, sign and indicator are written.
+//
+// A scale the helpers refuse (above 38, above 18 for FIXED8 into integers
+// and floating point) returns ORVEX_NOT_OK without an error text: text
+// targets write nothing, FIXED8 integer and floating targets and DECFLOAT
+// have written the host size to the indicator first. Only FIXED12 and
+// FIXED16 into DOUBLE and FLOAT raise runtime error 33 for it.
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -126,7 +132,7 @@ ORVEX_Retcode withNullTest(const DatabaseValue& value, HostVariable& host,
 
 template <Width W>
 ORVEX_Retcode toText(const FixedValue& v, HostVariable& host, const ConversionOptions& options) {
-  if (scaleRefused(v.scale, Fixed16::MAX_SCALE)) raiseFailed(options);
+  if (scaleRefused(v.scale, Fixed16::MAX_SCALE)) return ORVEX_NOT_OK;
   const FixedDigits d(v.value);
   return deliverScaledText(scaledText(d, v), host, options, true);
 }
@@ -146,7 +152,10 @@ ORVEX_Retcode toInteger(const FixedValue& v, HostVariable& host, const Conversio
   int128 q;
   bool cut;
   if constexpr (W == Width::Fixed8) {
-    if (scaleRefused(v.scale, 18)) raiseFailed(options);
+    // The indicator holds the host size before the scale and the range are
+    // looked at (an overflow leaves it so).
+    setIndicator(host, sizeof(Host));
+    if (scaleRefused(v.scale, 18)) return ORVEX_NOT_OK;
     const auto p = static_cast<int128>(DecimalArithmetic::pow10(v.scale));
     q = x / p;
     cut = x % p != 0;
@@ -175,7 +184,8 @@ ORVEX_Retcode toDouble(const FixedValue& v, HostVariable& host, const Conversion
   requireHostSize(host, sizeof(double), options);
   double x = 0;
   if constexpr (W == Width::Fixed8) {
-    if (scaleRefused(v.scale, 18)) raiseFailed(options);
+    setIndicator(host, sizeof x);
+    if (scaleRefused(v.scale, 18)) return ORVEX_NOT_OK;
     x = static_cast<double>(static_cast<std::int64_t>(v.value.low));
     if (v.scale > 0) x /= static_cast<double>(static_cast<std::uint64_t>(DecimalArithmetic::pow10(v.scale)));
   } else {
@@ -189,7 +199,8 @@ ORVEX_Retcode toFloat(const FixedValue& v, HostVariable& host, const ConversionO
   requireHostSize(host, sizeof(float), options);
   float x = 0;
   if constexpr (W == Width::Fixed8) {
-    if (scaleRefused(v.scale, 18)) raiseFailed(options);
+    setIndicator(host, sizeof x);
+    if (scaleRefused(v.scale, 18)) return ORVEX_NOT_OK;
     // In single precision throughout: the integer is rounded to a float
     // before the division.
     x = static_cast<float>(static_cast<std::int64_t>(v.value.low));
@@ -223,7 +234,10 @@ ORVEX_Retcode toNumeric(const FixedValue& v, HostVariable& host, const Conversio
   if (d > 0) {
     Fixed16 scaled = Fixed16::fromInt128(static_cast<int128>(m));
     if (scaled.isNegative() || !Fixed16::scaleByPowerOfTen(scaled, static_cast<std::uint32_t>(d))) {
-      raiseFixedOverflow(v, options);
+      // Precision, scale and sign stay written, the magnitude's bytes as
+      // they were; no error text.
+      std::memcpy(host.data, &numeric, 3);
+      return ORVEX_OVERFLOW;
     }
     m = static_cast<uint128>(scaled.toInt128());
   } else if (d < 0) {
@@ -260,22 +274,20 @@ template <Width W, bool Intel>
 ORVEX_Retcode toDecFloat(const FixedValue& v, HostVariable& host,
                          const ConversionOptions& options) {
   if (host.bufferLength != 8 && host.bufferLength < 16) raiseFailed(options);
-  if (scaleRefused(v.scale, Fixed16::MAX_SCALE)) raiseFailed(options);
   std::uint8_t* out = hostBytes(host);
+  // A refused scale converts nothing and is returned (ORVEX_NOT_OK) with the
+  // indicator written.
   if (host.bufferLength == 8) {
     const ORVEX_Retcode r = Intel ? Fixed16::toIntelDecFloat64(v.value, out, v.scale)
                                   : Fixed16::toIBMDecFloat64(v.value, out, v.scale);
-    if (r == ORVEX_OVERFLOW) raiseFixedOverflow(v, options);
     setIndicator(host, 8);
-  } else {
-    if (Intel) {
-      Fixed16::toIntelDecFloat128(v.value, out, v.scale);
-    } else {
-      Fixed16::toIBMDecFloat128(v.value, out, v.scale);
-    }
-    setIndicator(host, 16);
+    if (r == ORVEX_OVERFLOW) raiseFixedOverflow(v, options);
+    return r;
   }
-  return ORVEX_OK;
+  const ORVEX_Retcode r = Intel ? Fixed16::toIntelDecFloat128(v.value, out, v.scale)
+                                : Fixed16::toIBMDecFloat128(v.value, out, v.scale);
+  setIndicator(host, 16);
+  return r;
 }
 
 template <Width W>

@@ -1,6 +1,7 @@
 // The floating-point output converters: REAL and DOUBLE values into decimal
 // text of every width, DOUBLE and FLOAT, the eight integer host types
-// (range checked), SQL_NUMERIC_STRUCT, packed decimals and DECFLOAT.
+// (range checked), SQL_NUMERIC_STRUCT (in the column's precision and
+// scale), packed decimals and DECFLOAT.
 //
 // Wire form: the IEEE bit pattern, little-endian, 4 bytes (REAL) or 8
 // (DOUBLE), no flag byte; NULL is every byte 0xFF.
@@ -30,6 +31,7 @@
 #include "interfaces/orvex/impl/conversion/host_delivery.h"
 #include "interfaces/orvex/impl/conversion/numeric_range.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
+#include "interfaces/orvex/impl/conversion/value_metadata.h"
 #include "interfaces/orvex/impl/decimal/decimal128.h"
 #include "interfaces/orvex/impl/text/format_engine.h"
 #include "zqt/base/allocator.h"
@@ -185,10 +187,14 @@ template <class Column>
 ORVEX_Retcode toNumeric(Column v, HostVariable& host, const ConversionOptions& options) {
   requireHostSize(host, sizeof(OdbcNumeric), options);
   const Decimal128 d = toDecimal128(v, options);
+  // The structure takes the column's precision and scale (32767: the
+  // value's own exponent); without a description, the widest precision and
+  // the value's own exponent.
+  const ValueMetaData* column = options.valueMetaData;
+  const std::int32_t precision = column == nullptr ? 38 : column->getPrecision();
+  const std::int32_t scale = column == nullptr ? 0x7FFF : column->getScale();
   OdbcNumeric numeric{};
-  // The value's own exponent (scale 0x7FFF) in a structure of the widest
-  // precision.
-  const ORVEX_Retcode result = Decimal128::toNumericStruct(numeric, d, 38, 0x7FFF);
+  const ORVEX_Retcode result = Decimal128::toNumericStruct(numeric, d, precision, scale);
   if (result == ORVEX_OVERFLOW) raiseOverflowG(static_cast<double>(v), options);
   if (result == ORVEX_NOT_OK) {
     raiseConversionFailed(__FILE__, __LINE__, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options);

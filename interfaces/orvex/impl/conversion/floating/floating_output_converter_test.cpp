@@ -11,6 +11,7 @@
 #include <string>
 
 #include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/impl/conversion/testing/column_description.h"
 #include "interfaces/orvex/impl/conversion/testing/conversion_outcome.h"
 #include "interfaces/orvex/impl/decimal/decimal128.h"
 
@@ -21,13 +22,15 @@ using testing::ConversionOutcome;
 
 template <class Column>
 ConversionOutcome convertValue(Column v, std::int32_t hostType, void* buffer,
-                               std::int64_t bufferLength, std::int64_t& indicator) {
+                               std::int64_t bufferLength, std::int64_t& indicator,
+                               const ValueMetaData* column = nullptr) {
   std::uint8_t wire[sizeof v];
   std::memcpy(wire, &v, sizeof v);
   HostVariable host{buffer, bufferLength, &indicator};
   ConversionOptions options;
   options.hasLengthHeader = false;
   options.columnIndex = 1;
+  options.valueMetaData = column;
   return testing::convert(sizeof v == 4 ? 6 : 7, DatabaseValue{wire, sizeof v}, hostType, host,
                           options);
 }
@@ -132,6 +135,69 @@ TEST(FloatingOutput, NumericAndDecFloat) {
   std::uint64_t magnitude = 0;
   std::memcpy(&magnitude, n.val, sizeof magnitude);
   EXPECT_EQ(magnitude, 25000000000000000ull);
+}
+
+TEST(FloatingOutput, NumericTakesTheColumnsPrecisionAndScale) {
+  // The structure is written with the precision and scale of the column's
+  // description; a scale of 32767 keeps the value's own exponent. The value
+  // is first the DOUBLE's 17 significant digits or the REAL's 7 fraction
+  // digits, then rounded to the scale, ties to even (expected values from
+  // Python's decimal module: Decimal(x) quantized twice, ROUND_HALF_EVEN).
+  const struct {
+    double x;
+    bool real;
+    std::int32_t precision, scale;
+    int precisionField, scaleField, sign;
+    std::uint64_t magnitude;
+  } cases[] = {
+      {123.456, false, 10, 2, 10, 2, 1, 12346},
+      {123.456, true, 10, 2, 10, 2, 1, 12346},
+      {-2.5, false, 5, 0, 5, 0, 0, 2},
+      {-2.5, true, 5, 0, 5, 0, 0, 2},
+      {0.125, false, 10, 2, 10, 2, 1, 12},  // a tie: to even
+      {0.135, false, 10, 2, 10, 2, 1, 14},  // 0.13500000000000001
+      {1234.5678, false, 18, 4, 18, 4, 1, 12345678},
+      {1234.5678, true, 18, 4, 18, 4, 1, 12345677},  // the REAL is 1234.5677490
+      {1e-5, false, 10, 3, 10, 3, 1, 0},
+      {98765.4321, false, 12, -2, 12, -2, 1, 988},
+      {0.1, false, 15, 10, 15, 10, 1, 1000000000},
+      {0.1, true, 15, 10, 15, 10, 1, 1000000000},
+      {123.456, false, 50, 6, 38, 6, 1, 123456000},  // the precision field is at most 38
+      {3.0, false, 38, 32767, 38, 16, 1, 30000000000000000},
+      {3.0, true, 38, 32767, 38, 7, 1, 30000000},
+  };
+  for (const auto& c : cases) {
+    const testing::ColumnDescription column(c.real ? 6 : 7, c.precision, c.scale);
+    OdbcNumeric n{};
+    std::int64_t indicator = -999;
+    const ConversionOutcome o =
+        c.real ? convertValue(static_cast<float>(c.x), ORVEX_HOSTTYPE_NUMERIC, &n, sizeof n,
+                              indicator, &column)
+               : convertValue(c.x, ORVEX_HOSTTYPE_NUMERIC, &n, sizeof n, indicator, &column);
+    const std::string id = std::to_string(c.x) + (c.real ? " REAL " : " DOUBLE ") +
+                           std::to_string(c.precision) + "," + std::to_string(c.scale);
+    ASSERT_EQ(o.result, ORVEX_OK) << id << " " << o.message;  // rounding is not reported
+    EXPECT_EQ(indicator, 19) << id;
+    EXPECT_EQ(n.precision, c.precisionField) << id;
+    EXPECT_EQ(n.scale, c.scaleField) << id;
+    EXPECT_EQ(n.sign, c.sign) << id;
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, n.val, sizeof low);
+    std::memcpy(&high, n.val + 8, sizeof high);
+    EXPECT_EQ(low, c.magnitude) << id;
+    EXPECT_EQ(high, 0u) << id;
+  }
+  // A scale that needs more than the 34 digits of the decimal value is an
+  // overflow: runtime error 10 with the value as "%G".
+  const testing::ColumnDescription wide(7, 38, 20);
+  OdbcNumeric n{};
+  std::int64_t indicator = -999;
+  const ConversionOutcome o =
+      convertValue(1e20, ORVEX_HOSTTYPE_NUMERIC, &n, sizeof n, indicator, &wide);
+  ASSERT_TRUE(o.failed());
+  EXPECT_EQ(*o.failure, ORVEX_OVERFLOW);
+  EXPECT_NE(o.message.find("value '1E+20'"), std::string::npos) << o.message;
 }
 
 }  // namespace

@@ -26,7 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const std::int64_t result =
         convertDatabaseToHostValue(call.typeCode, databaseValue, call.hostType, host, call.options);
-    if (result != ORVEX_OK && result != ORVEX_DATA_TRUNC && result != ORVEX_NO_DATA_FOUND) {
+    // The fixed-point converters also return ORVEX_NOT_OK (a refused scale)
+    // and ORVEX_OVERFLOW (a NUMERIC target) without an error text.
+    const bool fixedPoint = call.typeCode == 76 || call.typeCode == 81 || call.typeCode == 82;
+    const bool failedQuietly = result == ORVEX_NOT_OK || result == ORVEX_OVERFLOW;
+    if (result != ORVEX_OK && result != ORVEX_DATA_TRUNC && result != ORVEX_NO_DATA_FOUND &&
+        !(fixedPoint && failedQuietly)) {
       std::abort();
     }
   } catch (const OutputConversionException& e) {

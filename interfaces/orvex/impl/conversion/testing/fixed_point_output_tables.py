@@ -236,7 +236,9 @@ def decimal_values():
              "-9223372036854775809", "18446744073709551615", "18446744073709551616",
              "5E-1", "-5E-1", "1000", "1200E-2", "99999999999999.9999", "-99999999999999.9999",
              "9" * 34, "-" + "9" * 34 + "E6111", "1E-6176", "3.4028234663852886E38", "1E-38",
-             "1.2E-38", "123456789012345.6789", "1E300", "-1E-300", "1E-400", "1E400"]
+             "1.2E-38", "123456789012345.6789", "1E300", "-1E-300", "1E-400", "1E400",
+             # zero coefficients of every sign and exponent
+             "0E4", "-0E2", "0E70", "-0E-1"]
     return [(t.replace("-", "m").replace(".", "p"), fields(decimal.Decimal(t))) for t in texts]
 
 
@@ -319,7 +321,9 @@ def fixed_rows(table, type_code):
                     size_bytes = room * unit + 1
                     outcome = Outcome(size_bytes)
                     if scale > 38:
-                        outcome.fail(CONVERSION_FAILED)
+                        # A refused scale: ORVEX_NOT_OK without an error
+                        # text, nothing written, not even the indicator.
+                        outcome.result = NOT_OK
                     else:
                         deliver_fixed_text(text, unit, big, room * unit, terminate, outcome)
                     put(table, (prefix + " text",
@@ -333,17 +337,24 @@ def fixed_rows(table, type_code):
                     continue
                 outcome = Outcome(hsize)
                 lo, hi = (-2**(8 * hsize - 1), 2**(8 * hsize - 1) - 1) if signed else (0, 2**(8 * hsize) - 1)
-                if type_code == FIXED8 and scale > 18 or type_code != FIXED8 and scale > 38 and False:
-                    outcome.fail(CONVERSION_FAILED)
+                if type_code == FIXED8:
+                    # FIXED8 writes the host type's size to the indicator
+                    # before it looks at the scale or the range.
+                    outcome.indicator = hsize
+                if type_code == FIXED8 and scale > 18:
+                    # A refused scale: ORVEX_NOT_OK without an error text.
+                    outcome.result = NOT_OK
                 else:
                     q = trunc_div(v, 10**scale)
                     cut = v % 10**scale != 0
                     refused = type_code != FIXED8 and not signed and v < 0
                     if refused or not lo <= q <= hi:
+                        # Nothing stored; the indicator as said above.
                         if overflow_text is None:
-                            outcome.fail(CONVERSION_FAILED)
+                            outcome.fail(CONVERSION_FAILED, check_output=True)
                         else:
-                            outcome.fail(NUMERIC_OVERFLOW_WITH_VALUE, OVERFLOW, overflow_text)
+                            outcome.fail(NUMERIC_OVERFLOW_WITH_VALUE, OVERFLOW, overflow_text,
+                                         check_output=True)
                     else:
                         outcome.write(0, (q % 2**(8 * hsize)).to_bytes(hsize, "little"))
                         outcome.indicator = hsize
@@ -351,10 +362,21 @@ def fixed_rows(table, type_code):
                 put(table, (prefix + " integer", f"{fixed_name(v)}_{HOST_NAMES[host]}"),
                         type_code, data, True, host, hsize, hsize, outcome)
             # DOUBLE and FLOAT.
+            # A refused scale: FIXED8 returns ORVEX_NOT_OK without an error
+            # text, the host size already in the indicator; FIXED12 and
+            # FIXED16 raise runtime error 33 and leave the indicator alone.
             outcome = Outcome(8)
             refused = scale > 18 if type_code == FIXED8 else scale > 38
+
+            def refuse(outcome, hsize):
+                if type_code == FIXED8:
+                    outcome.indicator = hsize
+                    outcome.result = NOT_OK
+                else:
+                    outcome.fail(CONVERSION_FAILED, check_output=True)
+
             if refused:
-                outcome.fail(CONVERSION_FAILED)
+                refuse(outcome, 8)
             else:
                 if type_code == FIXED8:
                     x = float(v) / float(10**scale) if scale else float(v)
@@ -366,7 +388,7 @@ def fixed_rows(table, type_code):
                     8, outcome)
             outcome = Outcome(4)
             if refused:
-                outcome.fail(CONVERSION_FAILED)
+                refuse(outcome, 4)
             else:
                 f32 = lambda y: struct.unpack("<f", struct.pack("<f", y))[0]  # noqa: E731
                 if type_code == FIXED8:
@@ -399,7 +421,12 @@ def fixed_rows(table, type_code):
                     m = m * 10**d if d >= 0 else m // 10**-d
                     # Scaled up within the signed range; scaled down the digits go.
                     if d > 0 and m >= 2**127:
-                        outcome.fail(NUMERIC_OVERFLOW_WITH_VALUE, OVERFLOW, overflow_text)
+                        # ORVEX_OVERFLOW without an error text: precision,
+                        # scale, sign and the indicator are written, the
+                        # magnitude's bytes are not.
+                        outcome.result = OVERFLOW
+                        outcome.write(0, bytes([numeric_precision, target & 0xFF,
+                                                0 if v < 0 else 1]))
                     else:
                         outcome.write(0, bytes([numeric_precision, target & 0xFF,
                                                 0 if v < 0 else 1]) + m.to_bytes(16, "little"))

@@ -211,13 +211,16 @@ BinaryTranslator::Retcode BinaryTranslator::textInput(const char* traceName, Par
 void BinaryTranslator::setStringConversionError(const TranslatorItem& item, std::int32_t hostType,
                                                 SourceEncoding source, const std::uint8_t* begin,
                                                 const std::uint8_t* end) const noexcept {
-  const CESU8Scan scan = scanCESU8Length(source, begin, end);
+  // The text of a CESU-8 host is quoted as it stands: read by its
+  // sequences, every one is written again unchanged.
+  const SourceEncoding quoted = hostType == ORVEX_HOSTTYPE_CESU8 ? SourceEncoding::UTF8 : source;
+  const CESU8Scan scan = scanCESU8Length(quoted, begin, end);
   OwnedBytes text;
   if (!text.allocate(item.allocator(), scan.length + 1)) {
     item.error().addMemoryAllocationFailed(1);
     return;
   }
-  writeCESU8(source, begin, end, scan.sevenBit, text.block());
+  writeCESU8(quoted, begin, end, scan.sevenBit, text.block());
   text.block()[scan.length] = 0;
   item.setRuntimeError<std::int32_t, const char*, const char*, const char*>(
       RuntimeError::CONVERSION_INVALID_HEX, indexArgument(), printHostTypeName(hostType),

@@ -99,7 +99,7 @@ TEST(BinaryTranslatorInput, HexMessagesQuoteTheText) {
       {ORVEX_HOSTTYPE_ASCII, "30783146", "30783146"},  // 0x1F whole
       {ORVEX_HOSTTYPE_ASCII, "20207A7A", "7A7A"},      // leading blanks not quoted
       {ORVEX_HOSTTYPE_UTF8, "C3A931", "C3A931"},       // unchanged
-      {ORVEX_HOSTTYPE_CESU8, "C3A931", "C383C2A931"},  // bytes re-encoded
+      {ORVEX_HOSTTYPE_CESU8, "C3A931", "C3A931"},      // unchanged
       {ORVEX_HOSTTYPE_UCS2_LE, "3100E900", "31C3A9"},
   };
   for (const Row& r : rows) {
@@ -112,18 +112,9 @@ TEST(BinaryTranslatorInput, HexMessagesQuoteTheText) {
     ASSERT_NE(at, std::string::npos) << message;
     const std::string quoted =
         message.substr(at + start.size(), message.size() - at - start.size() - 2);
-    // Error texts are 8-bit: the error object stores each byte of the
-    // CESU-8 quote as a character.
-    std::string bytes;
-    for (std::size_t i = 0; i < quoted.size(); ++i) {
-      const auto c = static_cast<unsigned char>(quoted[i]);
-      if (c >= 0xC2 && i + 1 < quoted.size()) {
-        bytes += static_cast<char>(((c & 0x1F) << 6) | (quoted[++i] & 0x3F));
-      } else {
-        bytes += static_cast<char>(c);
-      }
-    }
-    EXPECT_EQ(upperHex(bytes.data(), bytes.size()), r.quoted) << r.text;
+    // The error text holds the CESU-8 quote as it is, byte for byte: a
+    // quoted value reads as the application wrote it.
+    EXPECT_EQ(upperHex(quoted.data(), quoted.size()), r.quoted) << r.text;
   }
   Binary x;
   ASSERT_EQ(x.whole(ORVEX_HOSTTYPE_ASCII, unhex("3147"), 2), ORVEX_NOT_OK);

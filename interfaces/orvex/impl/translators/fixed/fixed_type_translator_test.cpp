@@ -224,11 +224,10 @@ TEST(FixedTypeTranslator, TextIsScannedInPlace) {
       {"indicator -100", 81, 0, ORVEX_HOSTTYPE_ASCII, textBytes("1"), -100, ORVEX_NOT_OK, 71, ""},
   };
   for (const FixedCase& c : cases) runCase(c);
-  // The error quotes the host text in CESU-8 (error texts are 8-bit: the
-  // object keeps each byte of the quote as a character, read back as UTF-8).
+  // The error quotes the host text in CESU-8, as the application wrote it.
   FixedParameter p(81, 0);
   p.bind(ORVEX_HOSTTYPE_UTF8, {'1', '2', 0xC3, 0xA9}, 4);
-  EXPECT_NE(p.f.lastErrorText().find("value '12\xC3\x83\xC2\xA9'"), std::string::npos)
+  EXPECT_NE(p.f.lastErrorText().find("value '12\xC3\xA9'"), std::string::npos)
       << p.f.lastErrorText();
   // The connection's separator is read beside ".".
   FixedParameter comma(81, 1, 38, nullptr, 1024, ',');

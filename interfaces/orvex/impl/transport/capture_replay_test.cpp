@@ -235,7 +235,7 @@ TEST(CaptureReplayProperties, ARecordIsReadAsFarAsItsFileHoldsIt) {
   const std::string header = record(16, std::string("Request Packets", 16)) +
                              record(4, std::string("1.0", 4)) +
                              record(14, std::string("End of Header", 14));
-  const std::string longRecord(3u << 20, 'r');  // 3 MB, read in pieces
+  const std::string longRecord(3u << 20, 'r');  // 3 MB, read in growing pieces
   const struct {
     const char* what;
     std::string receive;

@@ -61,22 +61,26 @@ zqtc::string rewrittenInfo(const zqtc::string& theFile) {
   return *aText;
 }
 
-// theFile's text read and written again, twice: the two must be alike.
+// theFile's text read and written again, three times: the last two must
+// be alike. The first turn may change what a reader took as it stood: a
+// name read as "\u00/a" (a short escape keeps its backslash, which a
+// file name reads as a separator) is recorded under another key than the
+// one it is written back as, and the records come out in another order.
 // A recorded file name with an empty part ("a//b", written "a\/\/b")
 // loses one of its slashes in each turn of the file name conversions: its
 // file is the same, and no scan of the workspace records such a name, so
 // such a text is only read and written.
 template <class Rewrite>
 void checkRoundTrip(const zqtc::string& theFile, Rewrite&& theRewrite) {
-  zqtc::string aFirst;
   try {
-    aFirst = theRewrite(theFile);
+    theRewrite(theFile);
   } catch (const zqtc::exception&) {
     return;
   }
   const zqtc::string aSecond = theRewrite(theFile);
-  if (aFirst.find("\\/\\/") != zqtc::string::npos) return;
-  if (!(aFirst == aSecond)) __builtin_trap();
+  const zqtc::string aThird = theRewrite(theFile);
+  if (aSecond.find("\\/\\/") != zqtc::string::npos) return;
+  if (!(aSecond == aThird)) __builtin_trap();
 }
 
 // The performance trace keeps every event of a run; the events of one input

@@ -5,7 +5,8 @@
 Each seed is the fuzzer's choice byte (bit 0: the fuzzer gives the records
 their checksums; bit 1: a key file of the next byte's count of bytes
 follows), then the data file, laid out as docs/secure-store.md describes
-the files and written here with struct: the records of a connection
+the files and written here with struct (the record length big-endian, as the store
+reads it): the records of a connection
 profile (server list, user name and an enciphered password envelope),
 plain and deleted records, a record written twice, and copies with a
 record cut short, a length field past the end, a bad preamble, reserved
@@ -18,11 +19,11 @@ import os
 import struct
 import sys
 
-WRITER = struct.pack("<q", 1700000000) + b"user".ljust(24, b" ") + b"host".ljust(24, b" ")
+WRITER = struct.pack(">q", 1700000000) + b"user".ljust(24, b" ") + b"host".ljust(24, b" ")
 
 
 def record(key, payload, plain=1, deleted=0, raw=0):
-    head = b"StashBoxData" + struct.pack("<I", 176 + len(payload)) + b"\x01" + bytes(7)
+    head = b"StashBoxData" + struct.pack(">I", 176 + len(payload)) + b"\x01" + bytes(7)
     body = key.ljust(64, b" ") + WRITER + bytes([deleted, plain, raw]) + bytes(9) + bytes(20)
     return head + body + payload
 
@@ -55,7 +56,8 @@ def seeds():
     yield seed(bytes(broken))
     yield seed(record(b"A/B", b"x", plain=2))
     yield seed(b"StashBoxDatb" + record(b"A/B", b"x")[12:])
-    yield seed(record(b"A/B", b"x")[:12] + struct.pack("<I", 98641) + record(b"A/B", b"x")[16:])
+    yield seed(record(b"A/B", b"x")[:12] + struct.pack(">I", 98641) + record(b"A/B", b"x")[16:])
+    yield seed(record(b"A/B", b"x")[:24])
     yield b"\x00" + profile
 
 

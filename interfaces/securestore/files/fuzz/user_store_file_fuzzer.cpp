@@ -43,9 +43,10 @@ void writeFile(const std::string& path, const std::uint8_t* data, std::size_t si
   if (chmod(path.c_str(), 0600) != 0) std::abort();
 }
 
-std::uint32_t load32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+// The record length field, as the store reads it (big-endian).
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
 }
 
 // The checksum of each complete record of `data` set as the store sets it.
@@ -54,7 +55,7 @@ void sealRecords(std::vector<std::uint8_t>& data) {
   const ChecksumKey key;
   std::size_t at = 0;
   while (data.size() - at >= kRecordHeaderSize) {
-    const std::uint32_t length = load32(data.data() + at + 12);
+    const std::uint32_t length = bigEndian32(data.data() + at + 12);
     if (length < kRecordHeaderSize || length > data.size() - at) break;
     std::uint8_t* header = data.data() + at + kPreambleSize;
     key.compute(header, data.data() + at + kRecordHeaderSize, length - kRecordHeaderSize,
@@ -75,7 +76,7 @@ std::vector<std::string> keysOf(const std::vector<std::uint8_t>& data) {
     key.erase(key.find_last_not_of(' ') + 1);
     key = key.substr(0, std::strlen(key.c_str()));
     keys.push_back(key);
-    const std::uint32_t length = load32(data.data() + at + 12);
+    const std::uint32_t length = bigEndian32(data.data() + at + 12);
     if (length < kRecordHeaderSize) break;
     at += length > data.size() - at ? data.size() - at : length;
   }

@@ -50,7 +50,17 @@ void RepositoryResponse::parse(const char* theListName) {
           ? json::jsonParse(itsJsonText.data(), itsJsonText.size(), itsJsonObject, itsJsonAllocator)
           : json::jsonParse(itsJsonText.data(), itsJsonText.size(), itsJsonObject, itsJsonAllocator,
                             zqtc::string(theListName), itsElements);
-  if (!aRead) KELP_FAIL("jsonParse", "Could not parse response:\n" << itsJsonText << '\n');
+  if (!aRead) {
+    // A reply can be megabytes (a deeply nested one was printed whole,
+    // 400 KB on standard error): its start tells what it is.
+    if (itsJsonText.size() <= shownResponseBytes) {
+      KELP_FAIL("jsonParse", "Could not parse response:\n" << itsJsonText << '\n');
+    }
+    KELP_FAIL("jsonParse", "Could not parse response:\n"
+                               << zqtc::string(itsJsonText.data(), shownResponseBytes) << "\n(its "
+                               << itsJsonText.size() << " bytes; the first " << shownResponseBytes
+                               << " are shown)\n");
+  }
   if (theListName == nullptr) itsElements = json::ListReader();
 }
 

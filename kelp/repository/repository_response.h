@@ -5,7 +5,9 @@
 // payload from the parsed object.
 //
 // A reply whose text is not a JSON object fails with "Could not parse
-// response:\n", the text and "\n"; a member of the wrong type, or a missing
+// response:\n", the text and "\n"; a text longer than shownResponseBytes
+// is shown by its first shownResponseBytes and a line with its length
+// ("(its N bytes; the first 1000 are shown)"). A member of the wrong type, or a missing
 // required one, fails with the getter's message. A reply with another
 // error code is read like any other: the operation checks the code. With
 // the flag "jsonResponse" the text is echoed to standard output, with
@@ -17,11 +19,16 @@
 // reply is held as its text alone.
 #pragma once
 
+#include <cstddef>
+
 #include "kelp/json/json.h"
 #include "kelp/repository/repository_message.h"
 #include "zqt/base/string.h"
 
 namespace RepositoryAccess {
+
+// The bytes of an unparsable reply that its failure message shows.
+inline constexpr std::size_t shownResponseBytes = 1000;
 
 class RepositoryResponse {
  public:

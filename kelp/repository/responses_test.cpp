@@ -67,10 +67,15 @@ TEST_F(ResponsesTest, TheErrorMembersAndRepliesThatAreNotJson) {
     EXPECT_EQ(readAs<AddContributorResponse>(aCase.itsJson, errors), aCase.itsExpected)
         << aCase.itsJson;
   }
-  // Nesting past the reader's limit is an error, not a stack overflow.
+  // Nesting past the reader's limit is an error, not a stack overflow; the
+  // message shows the reply's start and its length, not the whole reply.
   const std::string aDeep = "{\"a\":" + std::string(100000, '[');
-  EXPECT_EQ(readAs<AddContributorResponse>(aDeep, errors).rfind("Could not parse response:\n", 0),
-            0u);
+  EXPECT_EQ(readAs<AddContributorResponse>(aDeep, errors),
+            "Could not parse response:\n" + aDeep.substr(0, 1000) +
+                "\n(its 100005 bytes; the first 1000 are shown)\n");
+  const std::string aLongest = "[" + std::string(999, ' ');
+  EXPECT_EQ(readAs<AddContributorResponse>(aLongest, errors),
+            "Could not parse response:\n" + aLongest + "\n");
   // An error code does not stop the payload's reading: a required member
   // missing from a failed reply fails all the same.
   EXPECT_EQ(readAs<ListObjectsResponse>("{\"error-code\":\"1\"}", errors),

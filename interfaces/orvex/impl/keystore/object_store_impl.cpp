@@ -648,6 +648,15 @@ std::int32_t ObjectStoreImpl::readEntry(std::uint32_t index, void* buffer, std::
   const std::int32_t result = objectAt(index, e);
   if (result != R::OK) return result;
   const std::uint32_t size = get32(e + E_LENGTH);
+  // An entry whose object does not fit its slot, or whose slot does not lie
+  // in the file, is damage: nothing is allocated for a length the file
+  // cannot hold (up to 4 GB, then wiped). A file whose size cannot be had
+  // fails in its read as before.
+  const std::uint64_t slot = get32(e + E_SLOT);
+  const std::uint64_t offset = get64(e + E_OFFSET);
+  const std::uint64_t fileSize = file().getSize();
+  if (size > slot) return R::INVALID_STORE;
+  if (fileSize != 0 && (offset > fileSize || slot > fileSize - offset)) return R::INVALID_STORE;
   if (allocator != nullptr) {
     buffer = zqtc::allocator::allocate_no_throw(*allocator, size == 0 ? 1 : size);
     if (buffer == nullptr) return R::OUT_OF_MEMORY;
@@ -660,7 +669,7 @@ std::int32_t ObjectStoreImpl::readEntry(std::uint32_t index, void* buffer, std::
   const bool sealed = get16(e + E_SEALED) != 0;
   std::int32_t read = sealed && !encrypted() ? R::INVALID_STORE : R::OK;
   if (read == R::OK) {
-    read = unseal(static_cast<std::uint8_t*>(buffer), n, get64(e + E_OFFSET), get32(e + E_SLOT),
+    read = unseal(static_cast<std::uint8_t*>(buffer), n, offset, static_cast<std::uint32_t>(slot),
                   e + E_IV, sealed);
   }
   if (read != R::OK) {

@@ -17,6 +17,7 @@
 #include "interfaces/orvex/impl/keystore/object_store_impl.h"
 #include "interfaces/orvex/impl/keystore/store_crypto.h"
 #include "interfaces/orvex/impl/keystore/testing/store_fixture.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace ORVEX {
 namespace {
@@ -217,6 +218,53 @@ TEST_F(ObjectStoreTest, TheThirtySecondObjectAddsAnIndexPage) {
   for (int i = 0; i < 70; ++i) {
     const std::string key = "key" + std::to_string(i);
     EXPECT_EQ(read(again, key.c_str()), bytes(key)) << key;
+  }
+}
+
+// An index entry whose length or slot the file cannot hold is damage of
+// the store: reading it fails as an invalid store before anything is
+// allocated for it (an entry's length of up to 4 GB was allocated, read
+// and wiped first). The allocator refuses every block above 1 MB.
+TEST_F(ObjectStoreTest, AnEntryLongerThanItsSlotOrFileIsDamageNotAnAllocation) {
+  class Bounded : public zqtc::testing::counting_allocator {
+   public:
+    void* allocate(std::size_t size, const void* caller) noexcept override {
+      return size > (1u << 20) ? nullptr : counting_allocator::allocate(size, caller);
+    }
+  };
+  for (const char* password : {static_cast<const char*>(nullptr), PASSWORD}) {
+    SCOPED_TRACE(password == nullptr ? "plain" : "sealed");
+    const std::string file = path(password == nullptr ? "plain.dat" : "sealed.dat");
+    {
+      ObjectStoreImpl store;
+      ASSERT_EQ(store.open(file.c_str(), password, true), R::OK);
+      ASSERT_EQ(store.put("k", "value", 5, 1, 0), R::OK);
+    }
+    const Bytes good = readFile(file);
+    // Entry 0 of page 0 (at 192; sealed pages are not patched here: the
+    // sealed store's page is checked by its HMAC, so only the plain one
+    // reaches the entry's fields).
+    const struct {
+      std::size_t at;
+      std::uint32_t value;
+    } patches[] = {{192 + 84, 0xFFFFFFF0u}, {192 + 96, 0xFFFFFFF0u}, {192 + 84, 17}};
+    for (const auto& patch : patches) {
+      if (password != nullptr) break;
+      Bytes broken = good;
+      for (int i = 0; i < 4; ++i) broken[patch.at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(patch.value >> (8 * i));
+      writeFile(path("broken.dat"), broken);
+      ObjectStoreImpl store;
+      ASSERT_EQ(store.open(path("broken.dat").c_str(), nullptr, false), R::OK) << patch.at;
+      Bounded allocator;
+      void* data = nullptr;
+      std::uint32_t length = 0;
+      EXPECT_EQ(store.readAt(0, &data, &length, allocator), R::INVALID_STORE) << patch.at << " " << patch.value;
+      EXPECT_EQ(allocator.live_blocks(), 0);
+    }
+    // The undamaged store still reads.
+    ObjectStoreImpl store;
+    ASSERT_EQ(store.open(file.c_str(), password, false), R::OK);
+    EXPECT_EQ(read(store, "k"), bytes("value"));
   }
 }
 

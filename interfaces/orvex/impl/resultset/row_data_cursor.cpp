@@ -1,8 +1,41 @@
 #include "interfaces/orvex/impl/resultset/row_data_cursor.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "interfaces/orvex/impl/resultset/column_field_length.h"
+#include "zqt/base/bad_alloc.h"
 
 namespace ORVEX {
+
+RowDataCursor::RowDataCursor(const RowDataCursor& other) noexcept { *this = other; }
+
+RowDataCursor& RowDataCursor::operator=(const RowDataCursor& other) noexcept {
+  if (this == &other) return *this;
+  rows_ = other.rows_;
+  recordedRow_ = other.recordedRow_;
+  recordedLength_ = other.recordedLength_;
+  recordedFields_ = std::min(other.recordedFields_, RECORDED_FIELDS);
+  if (recordedFields_ > 0) {
+    std::memcpy(fieldEnds_, other.recordedEnds(),
+                static_cast<std::size_t>(recordedFields_) * sizeof fieldEnds_[0]);
+  }
+  return *this;
+}
+
+std::uint32_t* RowDataCursor::endsFor(std::int32_t columns, std::int32_t& recorded) noexcept {
+  recorded = std::min(columns, RECORDED_FIELDS);
+  if (columns <= RECORDED_FIELDS) return fieldEnds_;
+  try {
+    if (wideEnds_.size() < static_cast<std::size_t>(columns)) {
+      wideEnds_.resize(static_cast<std::size_t>(columns));
+    }
+  } catch (const zqtc::bad_alloc&) {
+    return fieldEnds_;
+  }
+  recorded = columns;
+  return wideEnds_.data();
+}
 
 const std::int32_t* RowDataCursor::typeCodes() const noexcept {
   return static_cast<const std::int32_t*>(rows_->getRowState().columnData);
@@ -22,14 +55,14 @@ std::int64_t RowDataCursor::currentRow() const noexcept {
   return s.currentRow != nullptr && s.rowPositions[ROW_LENGTH] > 0 ? s.rowPositions[ROW_INDEX] : -1;
 }
 
-bool RowDataCursor::rowLength(std::uint64_t at, std::uint64_t& length,
-                              std::uint32_t* ends) const noexcept {
+bool RowDataCursor::rowLength(std::uint64_t at, std::uint64_t& length, std::uint32_t* ends,
+                              std::int32_t recorded) const noexcept {
   const RowState& s = rows_->getRowState();
   const std::uint64_t end = s.bufferLength > 0 ? static_cast<std::uint64_t>(s.bufferLength) : 0;
   const std::uint64_t available = at < end ? end - at : 0;
   const std::uint8_t* data = rows_->getData();
   return rowFieldsLength(typeCodes(), columnCount(), available > 0 ? data + at : data, available,
-                         length, ends, RECORDED_FIELDS);
+                         length, ends, recorded);
 }
 
 std::int64_t RowDataCursor::countWholeRows() const noexcept {
@@ -39,7 +72,7 @@ std::int64_t RowDataCursor::countWholeRows() const noexcept {
   std::uint64_t at = 0;
   for (std::int64_t index = 0; index < s.numberOfRows; ++index) {
     std::uint64_t length = 0;
-    if (!rowLength(at, length, nullptr)) return index;
+    if (!rowLength(at, length, nullptr, 0)) return index;
     at += length;
   }
   const std::uint64_t end = s.bufferLength > 0 ? static_cast<std::uint64_t>(s.bufferLength) : 0;
@@ -74,9 +107,11 @@ bool RowDataCursor::setRow(std::int64_t row, bool& protocolError) noexcept {
     at += static_cast<std::uint64_t>(s.rowPositions[ROW_LENGTH]) - 1;
     ++index;
   }
+  std::int32_t recorded = 0;
   for (;;) {
     const bool target = index == row;
-    if (!rowLength(at, length, target ? fieldEnds_ : nullptr)) {
+    std::uint32_t* ends = target ? endsFor(columns, recorded) : nullptr;
+    if (!rowLength(at, length, ends, recorded)) {
       // The ends of the current row may be overwritten: it is stepped again.
       if (target) recordedRow_ = nullptr;
       protocolError = true;
@@ -92,7 +127,7 @@ bool RowDataCursor::setRow(std::int64_t row, bool& protocolError) noexcept {
   s.rowPositions[ROW_LENGTH] = static_cast<std::int64_t>(length) + 1;
   recordedRow_ = s.currentRow;
   recordedLength_ = s.rowPositions[ROW_LENGTH];
-  recordedFields_ = columns < RECORDED_FIELDS ? columns : RECORDED_FIELDS;
+  recordedFields_ = recorded;
   return true;
 }
 
@@ -110,7 +145,7 @@ const std::uint8_t* RowDataCursor::stepToColumnData(std::int32_t column, bool& p
   // Past the recorded fields of the row: on from the last of them.
   if (recordedRow_ == s.currentRow && recordedLength_ == s.rowPositions[ROW_LENGTH] &&
       recordedFields_ > 0 && column > recordedFields_) {
-    p = fieldEnds_[recordedFields_ - 1];
+    p = recordedEnds()[recordedFields_ - 1];
     c = recordedFields_ + 1;
   }
   const std::int32_t* codes = typeCodes();

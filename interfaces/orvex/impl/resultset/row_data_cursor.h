@@ -19,12 +19,17 @@
 //   getColumnData hands out lie within the data. A row that was placed is
 //   not stepped again to go on to the next one: its checked length leads
 //   there.
-// * setRow records where the fields of the row it places end (the first
-//   RECORDED_FIELDS of them), so that getColumnData finds a field without
-//   stepping over the fields before it. The record serves only while the
-//   row state still shows that row: a row placed otherwise (by a copy of
-//   the cursor, or anew after a new copy in the part) is stepped over field
-//   by field as before, and so are the fields past the recorded ones.
+// * setRow records where the fields of the row it places end, every one of
+//   them, so that getColumnData finds a field without stepping over the
+//   fields before it and a row costs time linear in its columns. The ends
+//   of the first RECORDED_FIELDS fields lie in the cursor itself; those of
+//   a wider row in a block of the default allocator that the cursor keeps
+//   for its next rows (when it cannot be had, the first RECORDED_FIELDS are
+//   recorded). The record serves only while the row state still shows that
+//   row: a row placed otherwise (by a copy of the cursor, which takes over
+//   the first RECORDED_FIELDS ends alone, or anew after a new copy in the
+//   part) is stepped over field by field as before, and so are the fields
+//   past the recorded ones.
 // * The rows must fill the data: before the first row is placed, the
 //   cursor steps over every row the argument count announces. Rows that
 //   end before the data does (a count too low, or fewer columns described
@@ -36,6 +41,7 @@
 #include <cstdint>
 
 #include "interfaces/orvex/impl/protocol/heap_result_set_part.h"
+#include "zqt/base/vector.h"
 
 namespace ORVEX {
 
@@ -45,6 +51,10 @@ class RowDataCursor {
   RowDataCursor() noexcept = default;
   // The cursor over the rows of `rows` (not owned; it outlives the cursor).
   explicit RowDataCursor(HeapResultSetPart& rows) noexcept : rows_(&rows) {}
+  // The same rows and position; of the record, the first RECORDED_FIELDS
+  // ends (the copy allocates nothing).
+  RowDataCursor(const RowDataCursor& other) noexcept;
+  RowDataCursor& operator=(const RowDataCursor& other) noexcept;
 
   // Positions on the 0-based row `row`: from the current row when going
   // forward, from the start when going back. False without the flag when
@@ -64,8 +74,9 @@ class RowDataCursor {
       const RowState& s = rows_->getRowState();
       if (s.currentRow != nullptr && s.currentRow == recordedRow_ &&
           s.rowPositions[ROW_LENGTH] == recordedLength_) {
-        const std::uint64_t begin = column == 1 ? 0 : fieldEnds_[column - 2];
-        const std::uint64_t end = fieldEnds_[column - 1];
+        const std::uint32_t* ends = recordedEnds();
+        const std::uint64_t begin = column == 1 ? 0 : ends[column - 2];
+        const std::uint64_t end = ends[column - 1];
         if (begin < end && end < static_cast<std::uint64_t>(recordedLength_)) {
           protocolError = false;
           if (length != nullptr) *length = end - begin;
@@ -81,7 +92,7 @@ class RowDataCursor {
   // The number of columns of a row.
   std::int32_t columnCount() const noexcept;
 
-  // The fields of a row whose ends setRow records.
+  // The fields of a row whose ends the cursor holds in itself.
   static constexpr std::int32_t RECORDED_FIELDS = 64;
 
  private:
@@ -93,10 +104,17 @@ class RowDataCursor {
 
   // The bytes of the row starting at data offset `at`, checked field by
   // field against the data length; false when it runs past the data. With
-  // `ends`, the end of each of the first RECORDED_FIELDS fields, counted
-  // from the row's start, goes there (also of those checked before a
-  // failure).
-  bool rowLength(std::uint64_t at, std::uint64_t& length, std::uint32_t* ends) const noexcept;
+  // `ends`, the end of each of the first `recorded` fields, counted from the
+  // row's start, goes there (also of those checked before a failure).
+  bool rowLength(std::uint64_t at, std::uint64_t& length, std::uint32_t* ends,
+                 std::int32_t recorded) const noexcept;
+  // Room for the ends of a row of `columns` fields: the cursor's own array,
+  // or the wide block grown to hold them all; `recorded` is set to the
+  // number it holds.
+  std::uint32_t* endsFor(std::int32_t columns, std::int32_t& recorded) noexcept;
+  const std::uint32_t* recordedEnds() const noexcept {
+    return recordedFields_ > RECORDED_FIELDS ? wideEnds_.data() : fieldEnds_;
+  }
   // The number of rows from the first on that lie whole in the data; 0
   // when all of them do but do not end where the data ends.
   std::int64_t countWholeRows() const noexcept;
@@ -110,8 +128,10 @@ class RowDataCursor {
   // state shows it: its first byte and its length plus one.
   const std::uint8_t* recordedRow_ = nullptr;
   std::int64_t recordedLength_ = 0;
-  std::int32_t recordedFields_ = 0;  // the ends held, at most RECORDED_FIELDS
+  // The ends held: in fieldEnds_ up to RECORDED_FIELDS, else in wideEnds_.
+  std::int32_t recordedFields_ = 0;
   std::uint32_t fieldEnds_[RECORDED_FIELDS] = {};
+  zqtc::vector<std::uint32_t> wideEnds_;
 };
 
 }  // namespace ORVEX

@@ -1,5 +1,6 @@
 #include "interfaces/orvex/impl/transport/capture_replay.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "basisclient/environment.h"
@@ -30,6 +31,8 @@ constexpr std::uint8_t COMMAND = 3;
 // A record longer than this is no record of a channel (the largest packet
 // is 2**31 - 1 bytes).
 constexpr std::uint32_t RECORD_LIMIT = 0x7FFFFFFF;
+// The bytes of a record read first; each later read doubles the record.
+constexpr std::size_t FIRST_PIECE = 4096;
 
 [[noreturn]] void raise(const zqtc::error_definition& definition) {
   zqtc::raise_exception(zqtc::exception(__FILE__, __LINE__, definition));
@@ -148,11 +151,19 @@ void CaptureReplay::readRecord(zqtc::fstream& file) {
   }
   const std::uint32_t length = loadUInt32(prefix);
   if (length > RECORD_LIMIT) raise(ERR_ORVEX_CAPTURE_REPLAY_READ_FAIL());
-  record_.resize(length);
-  if (length > 0 &&
-      !file.read(reinterpret_cast<char*>(record_.data()), static_cast<zqtc::streamsize>(length))
-           .good()) {
-    raise(ERR_ORVEX_CAPTURE_REPLAY_READ_FAIL());
+  // The record grows by what the file holds, each piece as long as what
+  // was read before it: a length field that a damaged file got wrong
+  // reserves no more than twice the file's bytes (not 2 GB up front).
+  record_.clear();
+  while (record_.size() < length) {
+    const std::size_t got = record_.size();
+    const std::size_t piece = std::min<std::size_t>(length - got, std::max(got, FIRST_PIECE));
+    record_.resize(got + piece);
+    if (!file.read(reinterpret_cast<char*>(record_.data() + got),
+                   static_cast<zqtc::streamsize>(piece))
+             .good()) {
+      raise(ERR_ORVEX_CAPTURE_REPLAY_READ_FAIL());
+    }
   }
 }
 

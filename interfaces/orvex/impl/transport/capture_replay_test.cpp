@@ -22,6 +22,7 @@
 #include "interfaces/orvex/impl/transport/testing/raised_error.h"
 #include "interfaces/orvex/impl/transport/testing/test_server.h"
 #include "platform/testing/temporary_directory_and_umask.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace ORVEX {
 namespace {
@@ -208,6 +209,62 @@ TEST(CaptureReplayProperties, Refusals) {
   for (const char* options : {"", "CAPTUREREPLAYSTATE=", "CAPTUREREPLAYTESTNAME=x"}) {
     Channel channel(uriFor(1, options));
     EXPECT_EQ(channel->captureMode(), CaptureReplay::Mode::off) << options;
+  }
+}
+
+// A record is read as far as its file holds it: a length field that a
+// damaged file got wrong is a read failure, not a reservation of its
+// length (2 GB for the largest) before the read finds the file too short.
+// A long record that is all there is read whole.
+TEST(CaptureReplayProperties, ARecordIsReadAsFarAsItsFileHoldsIt) {
+  // An allocator that refuses every block above 8 MB.
+  class Bounded : public zqtc::testing::counting_allocator {
+   public:
+    void* allocate(std::size_t size, const void* caller) noexcept override {
+      return size > (8u << 20) ? nullptr : counting_allocator::allocate(size, caller);
+    }
+  };
+  testing::TemporaryDirectory directory;
+  const ScopedEnvironment allowed(CaptureReplay::REPLAY_ENVIRONMENT, "1");
+  const std::string base = directory.file("t");
+  const auto record = [](std::uint32_t length, const std::string& bytes) {
+    std::string out(4, '\0');
+    Communication::Protocol::storeUInt32(reinterpret_cast<std::uint8_t*>(out.data()), length);
+    return out + bytes;
+  };
+  const std::string header = record(16, std::string("Request Packets", 16)) +
+                             record(4, std::string("1.0", 4)) +
+                             record(14, std::string("End of Header", 14));
+  const std::string longRecord(3u << 20, 'r');  // 3 MB, read in growing pieces
+  const struct {
+    const char* what;
+    std::string receive;
+    std::int32_t code;
+  } rows[] = {
+      {"the largest length, ten bytes there", header + record(0x7FFFFFFF, "0123456789"),
+       ERR_ORVEX_CAPTURE_REPLAY_READ_FAIL().code()},
+      {"a length of 1 GB, nothing there", header + record(1u << 30, ""),
+       ERR_ORVEX_CAPTURE_REPLAY_READ_FAIL().code()},
+      {"a 3 MB record, all there", header + record(3u << 20, longRecord), 0},
+  };
+  for (const auto& row : rows) {
+    std::ofstream(base + "_send.bin", std::ios::binary | std::ios::trunc) << header;
+    std::ofstream(base + "_recv.bin", std::ios::binary | std::ios::trunc) << row.receive;
+    Bounded allocator;
+    std::vector<std::uint8_t> reply(longRecord.size());
+    const testing::RaisedError e = raisedBy([&] {
+      const ConnectionURI uri(
+          ("vexa:remote://h/CAPTUREREPLAYSTATE=replay&CAPTUREREPLAYTESTNAME=" + base).c_str(),
+          allocator);
+      CaptureReplay replay(allocator);
+      replay.open(uri, "1.0");
+      replay.replayReply(reply.data(), reply.size());
+      replay.close();
+    });
+    EXPECT_EQ(e.code, row.code) << row.what << ": " << e.message;
+    if (row.code == 0) {
+      EXPECT_EQ(std::string(reply.begin(), reply.end()), longRecord) << row.what;
+    }
   }
 }
 

@@ -46,7 +46,9 @@ Status selectionToCommit(const SharedString& theWhat) {
   if (whatIs(theWhat, whats::object)) {
     zqtc::vector<zqtc::string> aFiles;
     getParameterValues(parameters::object(), aFiles);
-    return Status(aFiles, false, false);
+    Status aStatus(aFiles, false, false);
+    requireNamedFiles(aFiles, aStatus);
+    return aStatus;
   }
   if (whatIs(theWhat, whats::package) || whatIs(theWhat, whats::packages))
     return Status(packageArguments(), recursiveSelection(), false, false);
@@ -57,7 +59,12 @@ Status selectionToCommit(const SharedString& theWhat) {
     zqtc::vector<zqtc::string> aPackages;
     objectArguments(aFiles, aPackages);
     Status aStatus;
-    if (!aFiles.empty()) aStatus = Status(aFiles, false, false);
+    if (!aFiles.empty()) {
+      aStatus = Status(aFiles, false, false);
+      zqtc::vector<zqtc::string> anArguments;
+      getParameterValues(parameters::object(), anArguments);
+      requireNamedFiles(anArguments, aStatus);
+    }
     if (!aPackages.empty()) aStatus.merge(Status(aPackages, recursiveSelection(), false, false));
     return aStatus;
   }

@@ -6,6 +6,7 @@
 #include "kelp/base/path_debugging.h"
 #include "kelp/base/run_logs.h"
 #include "kelp/base/sys.h"
+#include "kelp/base/system_error.h"
 #include "kelp/base/utils.h"
 #include "platform/command_process.h"
 #include "platform/process_identity.h"
@@ -114,8 +115,8 @@ void displayURL(const zqtc::string& theURL) {
   const int anError = runProgram(anArguments);
   if (anError == 0) return;
   if (aDesktopDefault) noBrowser();
-  KELP_FAIL("aStarted",
-            "Could not start browser \"" << anArguments[0] << "\". System error code: " << anError);
+  KELP_FAIL("aStarted", "Could not start browser \"" << anArguments[0] << "\". System error code: "
+                                                     << programError(anError, anArguments[0]));
 }
 
 }  // namespace sys

@@ -198,7 +198,7 @@ RCP<zqtc::string> fromUTF8(const zqtc::string& theText) {
   return aResult;
 }
 
-bool askYesNo(const zqtc::string& theQuestion, bool theDefault) {
+bool askYesNo(const zqtc::string& theQuestion, bool theDefault, bool* theInputEnded) {
   const char* const aSuffix = theDefault ? " (Y/n): " : " (y/N): ";
   const bool aTrace = isParameterSet(parameters::trace());
   zqtc::cout() << theQuestion << aSuffix;
@@ -209,6 +209,7 @@ bool askYesNo(const zqtc::string& theQuestion, bool theDefault) {
   }
   zqtc::istream& anIn = zqtc::cin();
   const auto aFirst = anIn.get();
+  if (theInputEnded != nullptr) *theInputEnded = !anIn.good();
   bool anAnswer = false;
   if (aFirst == '\n') {
     anAnswer = theDefault;

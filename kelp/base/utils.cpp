@@ -4,6 +4,7 @@
 
 #include "basisclient/ascii_case.h"
 #include "basisclient/text.h"
+#include "kelp/base/interruption.h"
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/run_logs.h"
@@ -208,6 +209,13 @@ bool askYesNo(const zqtc::string& theQuestion, bool theDefault, bool* theInputEn
     traceLog().flush();
   }
   zqtc::istream& anIn = zqtc::cin();
+  try {
+    sys::waitForConsoleInput();
+  } catch (...) {
+    zqtc::cout() << "\n";  // the question's line ends before the message
+    zqtc::cout().flush();
+    throw;
+  }
   const auto aFirst = anIn.get();
   if (theInputEnded != nullptr) *theInputEnded = !anIn.good();
   bool anAnswer = false;

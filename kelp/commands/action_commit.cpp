@@ -10,6 +10,7 @@
 // committed before a failing one keep their records.
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
+#include "kelp/base/progress.h"
 #include "kelp/base/sys.h"
 #include "kelp/base/utils.h"
 #include "kelp/command_line/statistics.h"
@@ -168,9 +169,22 @@ void commitStatus(const Status& theStatus) {
   if (!theStatus.getCreatedFiles().empty() || !theStatus.getModifiedFiles().empty())
     repofun::listObjectTypeSuffixes(aTextSuffixes);
   for (const zqtc::string& aDirectory : theStatus.getCreatedDirs()) createPackage(aDirectory);
-  for (const zqtc::string& aFile : theStatus.getCreatedFiles()) commitFile(aFile, aTextSuffixes);
-  for (const zqtc::string& aFile : theStatus.getModifiedFiles()) commitFile(aFile, aTextSuffixes);
-  for (const zqtc::string& aFile : theStatus.getDeletedFiles()) commitFileDeletion(aFile);
+  // A stop signal ends the commit between two files (Progress::step).
+  Progress aProgress("Committing", theStatus.getCreatedFiles().size() +
+                                       theStatus.getModifiedFiles().size() +
+                                       theStatus.getDeletedFiles().size());
+  for (const zqtc::string& aFile : theStatus.getCreatedFiles()) {
+    aProgress.step();
+    commitFile(aFile, aTextSuffixes);
+  }
+  for (const zqtc::string& aFile : theStatus.getModifiedFiles()) {
+    aProgress.step();
+    commitFile(aFile, aTextSuffixes);
+  }
+  for (const zqtc::string& aFile : theStatus.getDeletedFiles()) {
+    aProgress.step();
+    commitFileDeletion(aFile);
+  }
 }
 
 }  // namespace

@@ -60,12 +60,12 @@ TEST_F(SysFileLayerTest, ReadingWholeFilesAndParts) {
   EXPECT_EQ(failureOf([&] { sys::readFile(path("five"), 11); }),
             "Cannot read from file (not all bytes read) (readFile): \"" + aFive + "\".");
   const std::string aMissing = itsDirectory.file("missing");
-  EXPECT_EQ(
-      failureOf([&] { sys::readWholeFile(path("missing")); }),
-      "Failed to open file for reading (readFile): \"" + aMissing + "\". System error code: 2");
-  EXPECT_EQ(
-      failureOf([&] { sys::getFileSize(path("missing")); }),
-      "Failed to open file for reading (getFileSize): \"" + aMissing + "\". System error code: 2");
+  EXPECT_EQ(failureOf([&] { sys::readWholeFile(path("missing")); }),
+            "Failed to open file for reading (readFile): \"" + aMissing +
+                "\". System error code: 2 (No such file or directory: \"" + aMissing + "\")");
+  EXPECT_EQ(failureOf([&] { sys::getFileSize(path("missing")); }),
+            "Failed to open file for reading (getFileSize): \"" + aMissing +
+                "\". System error code: 2 (No such file or directory: \"" + aMissing + "\")");
 }
 
 TEST_F(SysFileLayerTest, WritingReplacesAtOnceOrAppends) {
@@ -79,7 +79,8 @@ TEST_F(SysFileLayerTest, WritingReplacesAtOnceOrAppends) {
   EXPECT_EQ(itsDirectory.names(), "log");
   EXPECT_EQ(failureOf([&] { sys::overwriteFile(path("missing/x"), zqtc::string("x")); }),
             "Failed to open file for writing (append: false): \"" + itsDirectory.file("missing/x") +
-                "\". System error code: 2");
+                "\". System error code: 2 (No such file or directory: \"" +
+                itsDirectory.file("missing") + "\")");
 }
 
 // A full disk in the middle of a replacement, or a rename that fails,
@@ -92,7 +93,9 @@ TEST_F(SysFileLayerTest, AFailedReplacementKeepsTheOldContent) {
     aFaults.set_disk_space(1000);
     EXPECT_EQ(failureOf([&] { sys::overwriteFile(path("status"), zqtc::string(aNew.c_str())); }),
               "Cannot write to file (append: false) (no success): \"" +
-                  itsDirectory.file("status") + "\". System error code: 28");
+                  itsDirectory.file("status") +
+                  "\". System error code: 28 (No space left on device: \"" +
+                  itsDirectory.file("status") + "\")");
   }
   EXPECT_EQ(readWholeFile(itsDirectory.file("status")), "old content");
   EXPECT_EQ(itsDirectory.names(), "status");
@@ -121,9 +124,10 @@ TEST_F(SysFileLayerTest, LastWriteTimesInUtcMilliseconds) {
 
 TEST_F(SysFileLayerTest, DirectoriesAndChains) {
   EXPECT_FALSE(sys::createDir(zqtc::string(itsDirectory.path().c_str())));
-  EXPECT_EQ(
-      failureOf([&] { sys::createDir(path("a/b")); }),
-      "Failed to create directory: \"" + itsDirectory.file("a/b") + "\". System error code: 2");
+  EXPECT_EQ(failureOf([&] { sys::createDir(path("a/b")); }),
+            "Failed to create directory: \"" + itsDirectory.file("a/b") +
+                "\". System error code: 2 (No such file or directory: \"" + itsDirectory.file("a") +
+                "\")");
   EXPECT_EQ(sys::createDirRecursive(path("a/b")), 2u);
   EXPECT_TRUE(sys::dirExists(path("a/b")));
   EXPECT_EQ(sys::createDirRecursive(path("a/b")), 0u);
@@ -135,9 +139,10 @@ TEST_F(SysFileLayerTest, DirectoriesAndChains) {
   sys::createDirForFileOnce(path("e/g.txt"), aHandled);
   EXPECT_FALSE(sys::dirExists(path("e")));
   writeTestFile(itsDirectory.file("a/b/x"), "x");
-  EXPECT_EQ(
-      failureOf([&] { sys::removeDir(path("a/b")); }),
-      "Failed to delete directory \"" + itsDirectory.file("a/b") + "\". System error code: 39");
+  EXPECT_EQ(failureOf([&] { sys::removeDir(path("a/b")); }),
+            "Failed to delete directory \"" + itsDirectory.file("a/b") +
+                "\". System error code: 39 (Directory not empty: \"" + itsDirectory.file("a/b") +
+                "\")");
   EXPECT_TRUE(sys::removeDirWithFiles(path("a/b"), true));
   EXPECT_FALSE(sys::removeDir(path("a/b")));
   EXPECT_FALSE(sys::removeDirWithFiles(path("missing"), true));

@@ -8,6 +8,7 @@
 #include "kelp/base/perf_trace.h"
 #include "kelp/base/run_logs.h"
 #include "kelp/base/sys.h"
+#include "kelp/base/system_error.h"
 #include "kelp/base/utils.h"
 #include "platform/calendar_time.h"
 #include "platform/directory.h"
@@ -70,7 +71,7 @@ std::uint32_t getFileSize(const zqtc::string& thePath) {
   if (anError != 0) {
     KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
               "Failed to open file for reading (getFileSize): \""
-                  << thePath << "\". System error code: " << anError);
+                  << thePath << "\". System error code: " << sys::systemError(anError, thePath));
   }
   return static_cast<std::uint32_t>(aSize);
 }
@@ -83,7 +84,7 @@ RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount) 
   if (anError != 0) {
     KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
               "Failed to open file for reading (readFile): \""
-                  << thePath << "\". System error code: " << anError);
+                  << thePath << "\". System error code: " << sys::systemError(anError, thePath));
   }
   const std::uint32_t aFileSize =
       theCount == wholeFile ? static_cast<std::uint32_t>(aSize) : theCount;
@@ -96,7 +97,8 @@ RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount) 
     anError = platform::read_some(aFile.get(), anArea + aBytesRead, aFileSize - aBytesRead, &aGot);
     if (anError != 0) {
       KELP_FAIL("aSuccess", "Cannot read from file (no success) (readFile): \""
-                                << thePath << "\". System error code: " << anError);
+                                << thePath
+                                << "\". System error code: " << sys::systemError(anError, thePath));
     }
     if (aGot == 0) break;
     aBytesRead += static_cast<std::uint32_t>(aGot);
@@ -129,12 +131,12 @@ void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool
   if (!anOpened) {
     KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
               "Failed to open file for writing (append: " << boolText(theAppend) << "): \""
-                                                          << thePath
-                                                          << "\". System error code: " << anError);
+                                                          << thePath << "\". System error code: "
+                                                          << sys::systemError(anError, thePath));
   }
-  KELP_FAIL("aSuccess", "Cannot write to file (append: " << boolText(theAppend)
-                                                         << ") (no success): \"" << thePath
-                                                         << "\". System error code: " << anError);
+  KELP_FAIL("aSuccess", "Cannot write to file (append: "
+                            << boolText(theAppend) << ") (no success): \"" << thePath
+                            << "\". System error code: " << sys::systemError(anError, thePath));
 }
 
 void overwriteFile(const zqtc::string& thePath, const zqtc::string& theContent) {
@@ -179,8 +181,8 @@ bool createDir(const zqtc::string& thePath) {
   if (simulated("Create directory \"" + thePath + "\"")) return false;
   const int anError = platform::create_directory(thePath.c_str());
   if (anError != 0) {
-    KELP_FAIL("aCreated",
-              "Failed to create directory: \"" << thePath << "\". System error code: " << anError);
+    KELP_FAIL("aCreated", "Failed to create directory: \"" << thePath << "\". System error code: "
+                                                           << sys::systemError(anError, thePath));
   }
   return true;
 }
@@ -193,8 +195,8 @@ bool createPrivateDir(const zqtc::string& thePath) {
   // Something that is no directory stands at the path.
   if (anError == platform::not_private_directory) anError = EEXIST;
   if (anError != 0) {
-    KELP_FAIL("aCreated",
-              "Failed to create directory: \"" << thePath << "\". System error code: " << anError);
+    KELP_FAIL("aCreated", "Failed to create directory: \"" << thePath << "\". System error code: "
+                                                           << sys::systemError(anError, thePath));
   }
   return aCreated;
 }
@@ -228,8 +230,8 @@ void deleteFile(const zqtc::string& thePath) {
   if (simulated("Delete file \"" + thePath + "\"")) return;
   const int anError = platform::delete_file(thePath.c_str());
   if (anError != 0) {
-    KELP_FAIL("aSuccess",
-              "Failed to delete file: \"" << thePath << "\". System error code: " << anError);
+    KELP_FAIL("aSuccess", "Failed to delete file: \"" << thePath << "\". System error code: "
+                                                      << sys::systemError(anError, thePath));
   }
 }
 
@@ -238,8 +240,8 @@ bool removeDir(const zqtc::string& thePath) {
   if (simulated("Delete directory \"" + thePath + "\"")) return false;
   const int anError = platform::remove_directory(thePath.c_str());
   if (anError != 0) {
-    KELP_FAIL("aDeleted",
-              "Failed to delete directory \"" << thePath << "\". System error code: " << anError);
+    KELP_FAIL("aDeleted", "Failed to delete directory \"" << thePath << "\". System error code: "
+                                                          << sys::systemError(anError, thePath));
   }
   return true;
 }
@@ -266,7 +268,8 @@ void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFi
     anError = aListing.next(&aName, &aKind);
     if (anError != 0) {
       KELP_FAIL("FindNextFile", "Failed to list directory: \""
-                                    << theDirectory << "\". System error code: " << anError);
+                                    << theDirectory << "\". System error code: "
+                                    << sys::systemError(anError, theDirectory));
     }
     if (aName == nullptr) break;
     zqtc::string aPath;
@@ -313,8 +316,9 @@ void getTempDir(zqtc::string& theDirectory) {
               "Temporary directory is not private to the user: \"" << theDirectory << "\"");
   }
   if (anError != 0) {
-    KELP_FAIL("aCreated", "Failed to create directory: \"" << theDirectory
-                                                           << "\". System error code: " << anError);
+    KELP_FAIL("aCreated", "Failed to create directory: \""
+                              << theDirectory << "\". System error code: "
+                              << sys::systemError(anError, theDirectory));
   }
 }
 
@@ -333,7 +337,8 @@ void makeTempFileName(const zqtc::string& theBaseName, const zqtc::string& theEx
     if (anError == 0) return;
     if (anError != EEXIST || aCounter > 1000) {
       KELP_FAIL("aCreated", "Failed to create temporary file: \""
-                                << theFileName << "\". System error code: " << anError);
+                                << theFileName << "\". System error code: "
+                                << sys::systemError(anError, theFileName));
     }
     zqtc_adp::stringstream aName;
     aName << aStem << "_" << aCounter << "." << theExtension;

@@ -1,11 +1,13 @@
 // Console and process utilities of the system layer.
 #include "kelp/base/sys_process.h"
 
+#include "kelp/base/interruption.h"
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/path_debugging.h"
 #include "kelp/base/run_logs.h"
 #include "kelp/base/sys.h"
+#include "kelp/base/system_error.h"
 #include "kelp/base/utils.h"
 #include "platform/command_process.h"
 #include "platform/process_identity.h"
@@ -22,18 +24,37 @@ namespace {
             "favorite browser or install xdg-open.");
 }
 
+// The terminal's echo off for the life of the object, back on whichever
+// way the read ends (a stop signal included).
+class EchoOff {
+ public:
+  EchoOff() { platform::echo_off(&itsSaved); }
+  ~EchoOff() { platform::restore_echo(itsSaved); }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+
+ private:
+  platform::terminal_echo itsSaved;
+};
+
 }  // namespace
 
 void readPassword(zqtc::string& thePassword) {
   const bool aTrace = isParameterSet(parameters::trace());
-  platform::terminal_echo aSaved;
-  platform::echo_off(&aSaved);
-  zqtc::cout() << "Password: ";
-  zqtc::cout().flush();
-  if (aTrace) traceLog() << "Password: ";
   zqtc::string aLine;
-  zqtc::getline(zqtc::cin(), aLine, '\n');
-  platform::restore_echo(aSaved);
+  {
+    const EchoOff anEchoOff;
+    zqtc::cout() << "Password: ";
+    zqtc::cout().flush();
+    if (aTrace) traceLog() << "Password: ";
+    try {
+      waitForConsoleInput();
+    } catch (...) {
+      zqtc::cout() << zqtc::endl;  // the prompt's line ends before the message
+      throw;
+    }
+    zqtc::getline(zqtc::cin(), aLine, '\n');
+  }
   thePassword = aLine;
   zqtc::cout() << zqtc::endl;
   if (aTrace) traceLog() << "\n";
@@ -114,8 +135,8 @@ void displayURL(const zqtc::string& theURL) {
   const int anError = runProgram(anArguments);
   if (anError == 0) return;
   if (aDesktopDefault) noBrowser();
-  KELP_FAIL("aStarted",
-            "Could not start browser \"" << anArguments[0] << "\". System error code: " << anError);
+  KELP_FAIL("aStarted", "Could not start browser \"" << anArguments[0] << "\". System error code: "
+                                                     << programError(anError, anArguments[0]));
 }
 
 }  // namespace sys

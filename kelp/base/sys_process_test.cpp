@@ -107,7 +107,8 @@ TEST_F(DisplayUrlTest, WithoutABrowser) {
   EXPECT_EQ(opened("", "u"), aNone);
   EXPECT_EQ(opened("   ", "u"), aNone);
   EXPECT_EQ(opened("no-such-browser-of-kelp", "u"),
-            "Could not start browser \"no-such-browser-of-kelp\". System error code: 2");
+            "Could not start browser \"no-such-browser-of-kelp\". System error code: 2 (No such "
+            "file or directory: \"no-such-browser-of-kelp\")");
 }
 
 TEST(SysProcessTest, TheLockTextNamesTheProgramAndTheProcess) {

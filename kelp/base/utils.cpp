@@ -4,6 +4,7 @@
 
 #include "basisclient/ascii_case.h"
 #include "basisclient/text.h"
+#include "kelp/base/interruption.h"
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/run_logs.h"
@@ -198,7 +199,7 @@ RCP<zqtc::string> fromUTF8(const zqtc::string& theText) {
   return aResult;
 }
 
-bool askYesNo(const zqtc::string& theQuestion, bool theDefault) {
+bool askYesNo(const zqtc::string& theQuestion, bool theDefault, bool* theInputEnded) {
   const char* const aSuffix = theDefault ? " (Y/n): " : " (y/N): ";
   const bool aTrace = isParameterSet(parameters::trace());
   zqtc::cout() << theQuestion << aSuffix;
@@ -208,7 +209,15 @@ bool askYesNo(const zqtc::string& theQuestion, bool theDefault) {
     traceLog().flush();
   }
   zqtc::istream& anIn = zqtc::cin();
+  try {
+    sys::waitForConsoleInput();
+  } catch (...) {
+    zqtc::cout() << "\n";  // the question's line ends before the message
+    zqtc::cout().flush();
+    throw;
+  }
   const auto aFirst = anIn.get();
+  if (theInputEnded != nullptr) *theInputEnded = !anIn.good();
   bool anAnswer = false;
   if (aFirst == '\n') {
     anAnswer = theDefault;

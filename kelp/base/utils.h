@@ -81,8 +81,9 @@ RCP<zqtc::string> fromUTF8(const zqtc::string& theText);
 // followed by " (Y/n): " or " (y/N): ", and reads one answer line from
 // standard input: an empty line gives theDefault, a first character 'y' or
 // 'Y' yes, anything else (end of input included) no. The rest of the line
-// is discarded; the answer is not logged.
-bool askYesNo(const zqtc::string& theQuestion, bool theDefault);
+// is discarded; the answer is not logged. *theInputEnded, when given, tells
+// whether standard input ended (or failed) before an answer was read.
+bool askYesNo(const zqtc::string& theQuestion, bool theDefault, bool* theInputEnded = nullptr);
 // Appends to theOut the HTML page with theTitle and theBody (the head with
 // its style sheet, the body), passed through stripListNumbers.
 void writeHtmlPage(const zqtc::string& theBody, const zqtc::string& theTitle, zqtc::string& theOut);

@@ -3,6 +3,7 @@
 
 #include "kelp/checkout/object_records.h"
 
+#include "kelp/base/progress.h"
 #include "kelp/base/run_logs.h"
 #include "kelp/base/sys.h"
 #include "kelp/base/utils.h"
@@ -209,9 +210,17 @@ zqtc::vector<JournalEntry> WorkSpaceWrites::journal() const {
 void WorkSpaceWrites::execute() {
   if (itsWrites.empty() && itsConflicts.empty()) return;
   itsWorkSpace.beginStatusJournal(journal());
+  Progress aProgress("Checking out", itsWrites.size() + itsConflicts.size());
   try {
-    for (const PreparedWrite& aWrite : itsWrites) executeWrite(aWrite);
-    for (const PreparedConflict& aConflict : itsConflicts) executeConflict(aConflict);
+    // A stop signal ends the writes between two files (Progress::step).
+    for (const PreparedWrite& aWrite : itsWrites) {
+      aProgress.step();
+      executeWrite(aWrite);
+    }
+    for (const PreparedConflict& aConflict : itsConflicts) {
+      aProgress.step();
+      executeConflict(aConflict);
+    }
   } catch (...) {
     // The object whose writes broke off may have its file replaced but not
     // its status record: the journal says what the disk proves, so that the

@@ -106,6 +106,34 @@ bool CommandSyntax::matchArguments(const Words& theWords, bool theCheckOnly,
   return true;
 }
 
+bool CommandSyntax::startsWith(const Words& theWords) const {
+  // The slots a word may be matched against next, as a set of positions:
+  // an optional or repeatable slot may also be passed over, a repeatable
+  // one stays current after it took a word.
+  const std::size_t aSlotCount = itsUsageArgs.size();
+  zqtc::vector<bool> aCurrent(aSlotCount + 1, false);
+  aCurrent[0] = true;
+  for (const zqtc::string& aWord : theWords) {
+    for (std::size_t s = 0; s < aSlotCount; ++s) {
+      const Slot aSlot = readSlot(itsUsageArgs[s]);
+      if (aCurrent[s] && (aSlot.itsOptional || aSlot.itsRepeatable)) aCurrent[s + 1] = true;
+    }
+    zqtc::vector<bool> aNext(aSlotCount + 1, false);
+    bool anyLeft = false;
+    for (std::size_t s = 0; s < aSlotCount; ++s) {
+      if (!aCurrent[s]) continue;
+      const Slot aSlot = readSlot(itsUsageArgs[s]);
+      if (!aSlot.itsPlaceholder && !fitsKeyword(aSlot, aWord)) continue;
+      aNext[s + 1] = true;
+      if (aSlot.itsRepeatable) aNext[s] = true;
+      anyLeft = true;
+    }
+    if (!anyLeft) return false;
+    aCurrent = aNext;
+  }
+  return true;
+}
+
 void CommandSyntax::expand(std::uint64_t theUsageArgPos, const zqtc::string& theWord,
                            ExpansionTarget& theTarget) const {
   if (theUsageArgPos >= itsExpansionMaps.size()) {
@@ -141,4 +169,30 @@ bool ActionSyntax::findSyntax(const Words& theWords, CommandSyntax& theSyntax) c
     }
   }
   return false;
+}
+
+zqtc::string describeUnmatchedWords(const CommandSyntaxTable& theTable, const Words& theWords) {
+  if (theWords.empty()) return zqtc::string();
+  // The longest run of leading words that some usage of the command could
+  // begin with: the word after it is the one no usage takes.
+  bool aKnown = false;
+  std::size_t aFitting = 0;
+  for (const ActionSyntax& anEntry : theTable) {
+    if (!utils::equalsIgnoreCase(theWords[0], anEntry.itsAction)) continue;
+    aKnown = true;
+    for (const CommandSyntax& aSyntax : anEntry.itsSyntaxes) {
+      for (std::size_t aCount = theWords.size(); aCount > aFitting; --aCount) {
+        if (aSyntax.startsWith(Words(theWords.begin(), theWords.begin() + aCount))) {
+          aFitting = aCount;
+          break;
+        }
+      }
+    }
+  }
+  if (!aKnown) return "Unknown command \"" + theWords[0] + "\".";
+  zqtc::string aLeading("kelp");
+  for (std::size_t i = 0; i < aFitting; ++i) aLeading += " " + theWords[i];
+  if (aFitting < theWords.size())
+    return "Unexpected argument \"" + theWords[aFitting] + "\" after \"" + aLeading + "\".";
+  return "Missing arguments after \"" + aLeading + "\".";
 }

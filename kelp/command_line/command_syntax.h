@@ -41,6 +41,9 @@ class CommandSyntax {
   bool expandArguments(const Words& theWords, ExpansionTarget& theTarget) const {
     return matchArguments(theWords, false, theTarget);
   }
+  // Whether theWords, the action word first, could be the first words of a
+  // list that the usage accepts.
+  bool startsWith(const Words& theWords) const;
   // Applies the expansion map of slot theUsageArgPos for theWord; fails
   // ("Internal error. " position ", " count) for a slot without map.
   void expand(std::uint64_t theUsageArgPos, const zqtc::string& theWord,
@@ -84,3 +87,11 @@ using CommandSyntaxTable = zqtc::vector<ActionSyntax>;
 CommandSyntaxTable buildCommandSyntaxes(ActionTable theActions);
 // The same for the table of the run (installedActions).
 CommandSyntaxTable buildCommandSyntaxes();
+
+// The line that tells a user which of theWords (the positional words of a
+// command line that no usage of theTable accepts) is at fault: "Unknown
+// command \"W\"." for a first word that names no action, "Unexpected
+// argument \"W\" after \"kelp ...\"." for the first word that no usage of the
+// action can take after the ones before it, else "Missing arguments after
+// \"kelp ...\".". Empty for no words.
+zqtc::string describeUnmatchedWords(const CommandSyntaxTable& theTable, const Words& theWords);

@@ -139,4 +139,34 @@ TEST(CommandSyntaxTest, FindSyntaxComparesTheActionAndTakesTheFirstUsage) {
   EXPECT_EQ(aFound.itsUsageArgs[1], "PACKAGE");
 }
 
+TEST(CommandSyntaxTest, UnmatchedWordsNameTheWordAtFault) {
+  zqtc::vector<CommandSyntax> aCreate;
+  aCreate.push_back(usage({"ACTION", "workSpace|ws", "PATH", "[KEY]"}));
+  aCreate.push_back(usage({"ACTION", "change|ch", "DESCRIPTION", "DESCRIPTION..."}));
+  zqtc::vector<CommandSyntax> aCheckOut;
+  aCheckOut.push_back(usage({"ACTION", "package", "PACKAGE", "PACKAGE..."}));
+  CommandSyntaxTable aTable;
+  aTable.push_back(ActionSyntax(zqtc::string("create"), aCreate));
+  aTable.push_back(ActionSyntax(zqtc::string("checkOut"), aCheckOut));
+  struct Case {
+    std::initializer_list<const char*> itsWords;
+    const char* itsLine;
+  };
+  const Case kCases[] = {
+      {{"stauts"}, "Unknown command \"stauts\"."},
+      {{"create", "wrkspace", "x"}, "Unexpected argument \"wrkspace\" after \"kelp create\"."},
+      {{"CREATE", "WS", "p", "k", "extra"},
+       "Unexpected argument \"extra\" after \"kelp CREATE WS p k\"."},
+      {{"create", "ws"}, "Missing arguments after \"kelp create ws\"."},
+      {{"checkout"}, "Missing arguments after \"kelp checkout\"."},
+      // A repeatable slot takes any number of words.
+      {{"checkOut", "pakage", "a", "b"}, "Unexpected argument \"pakage\" after \"kelp checkOut\"."},
+      {{}, ""},
+  };
+  for (const Case& aCase : kCases)
+    EXPECT_EQ(describeUnmatchedWords(aTable, words(aCase.itsWords)), aCase.itsLine);
+  EXPECT_TRUE(aCreate[1].startsWith(words({"create", "ch", "a", "b", "c"})));
+  EXPECT_FALSE(aCreate[0].startsWith(words({"create", "ws", "p", "k", "l"})));
+}
+
 }  // namespace

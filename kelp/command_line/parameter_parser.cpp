@@ -119,14 +119,12 @@ RCP<ParameterStore> parseCommandLine(int theArgumentCount, const char* const* th
 
   if (!aWords.empty()) {
     ExpansionTarget anExpansion;
-    {
-      const CommandSyntaxTable aTable = buildCommandSyntaxes();
-      for (const ActionSyntax& anEntry : aTable) {
-        CommandSyntax aSyntax;
-        if (anEntry.findSyntax(aWords, aSyntax)) {
-          aSyntax.expandArguments(aWords, anExpansion);
-          break;
-        }
+    const CommandSyntaxTable aTable = buildCommandSyntaxes();
+    for (const ActionSyntax& anEntry : aTable) {
+      CommandSyntax aSyntax;
+      if (anEntry.findSyntax(aWords, aSyntax)) {
+        aSyntax.expandArguments(aWords, anExpansion);
+        break;
       }
     }
     if (anExpansion.empty()) {
@@ -136,7 +134,8 @@ RCP<ParameterStore> parseCommandLine(int theArgumentCount, const char* const* th
       printOptions(anOut, anOptions);
       anOut.flush();
       KELP_FAIL("!anExpansion.empty()",
-                "kelp: Could not parse commandline arguments: See \"kelp help\".");
+                "kelp: Could not parse commandline arguments: See \"kelp help\".\n"
+                    << describeUnmatchedWords(aTable, aWords));
     }
     for (const auto& anEntry : anExpansion) {
       for (const zqtc::string& aValue : anEntry.second) anOptions.insert(anEntry.first, aValue);

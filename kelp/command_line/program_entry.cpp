@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "kelp/base/interruption.h"
 #include "kelp/base/names.h"
 #include "kelp/base/neighbour_services.h"
 #include "kelp/base/run_logs.h"
@@ -154,6 +155,9 @@ int kelpMain(int theArgumentCount, const char* const* theArguments, ActionTable 
     closeWorkSpaceAfterError();
   }
   if (!repositoryConnection().isClosed()) repositoryConnection().disconnect();
+  // A run that a stop signal ended, or that finished after one, leaves as
+  // the signal asked.
+  if (const std::uint8_t aCode = sys::interruptedExitCode(); aCode != 0) exitCode = aCode;
   zqtc::cout().flush();
   zqtc::cerr().flush();
   return exitCode;

@@ -11,6 +11,7 @@
 #include "kelp/command_line/statistics.h"
 #include "kelp/commands/command.h"
 #include "kelp/commands/package_directories.h"
+#include "kelp/commands/workspace_command_support.h"
 #include "kelp/connection/connection.h"
 #include "kelp/operations/object_reading.h"
 #include "kelp/operations/object_search.h"
@@ -129,6 +130,19 @@ void collectObjectsOfFiles(const zqtc::vector<zqtc::string>& theFiles, Status& t
   }
 }
 
+// Each file argument names a file of the workspace or an object that the
+// repository has in one of the views collected.
+void requireObjectsOfFiles(const zqtc::vector<zqtc::string>& theFiles, const Status& theStatus,
+                           const ObjectMaps& theMaps) {
+  NameSet aKnown;
+  for (const ObjectMap* aMap :
+       {&theMaps.itsActive, &theMaps.itsInactive, &theMaps.itsBase, &theMaps.itsHistorical}) {
+    for (const auto& anEntry : *aMap) aKnown.insert(anEntry.first);
+  }
+  workspace_commands::requireNamedFiles(theFiles, theStatus, aKnown,
+                                        " and no object of the repository");
+}
+
 void collectInactiveObjectsOfWorkSpace(Status& theStatus, ObjectMaps& theMaps) {
   Objects anInactive;
   repofun::listAllInactiveObjects(repofun::inactiveSession(), anInactive);
@@ -214,6 +228,7 @@ void RepositoryAccess::actionCheckOut::execute() {
     zqtc::vector<zqtc::string> aFiles;
     getParameterValues(parameters::object(), aFiles);
     collectObjectsOfFiles(aFiles, aStatus, aMaps);
+    requireObjectsOfFiles(aFiles, aStatus, aMaps);
   } else if (matchesKeyword(aWhat, whats::package()) || matchesKeyword(aWhat, whats::packages())) {
     zqtc::vector<zqtc::string> anArguments;
     getParameterValues(parameters::package(), anArguments);
@@ -236,7 +251,10 @@ void RepositoryAccess::actionCheckOut::execute() {
       normalizePackages(aDirectories, aPackages);
       collectObjectsOfPackages(aPackages, aRecursive, aDirectoryStatus, aMaps);
     }
-    if (!aFiles.empty()) collectObjectsOfFiles(aFiles, aStatus, aMaps);
+    if (!aFiles.empty()) {
+      collectObjectsOfFiles(aFiles, aStatus, aMaps);
+      requireObjectsOfFiles(anArguments, aStatus, aMaps);
+    }
     aStatus.merge(aDirectoryStatus);
   }
   checkout::checkOutObjects(aStatus, aMaps, checkout::repositoryOfConnection());

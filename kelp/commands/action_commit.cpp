@@ -10,6 +10,7 @@
 // committed before a failing one keep their records.
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
+#include "kelp/base/progress.h"
 #include "kelp/base/sys.h"
 #include "kelp/base/utils.h"
 #include "kelp/command_line/statistics.h"
@@ -46,7 +47,9 @@ Status selectionToCommit(const SharedString& theWhat) {
   if (whatIs(theWhat, whats::object)) {
     zqtc::vector<zqtc::string> aFiles;
     getParameterValues(parameters::object(), aFiles);
-    return Status(aFiles, false, false);
+    Status aStatus(aFiles, false, false);
+    requireNamedFiles(aFiles, aStatus);
+    return aStatus;
   }
   if (whatIs(theWhat, whats::package) || whatIs(theWhat, whats::packages))
     return Status(packageArguments(), recursiveSelection(), false, false);
@@ -57,7 +60,12 @@ Status selectionToCommit(const SharedString& theWhat) {
     zqtc::vector<zqtc::string> aPackages;
     objectArguments(aFiles, aPackages);
     Status aStatus;
-    if (!aFiles.empty()) aStatus = Status(aFiles, false, false);
+    if (!aFiles.empty()) {
+      aStatus = Status(aFiles, false, false);
+      zqtc::vector<zqtc::string> anArguments;
+      getParameterValues(parameters::object(), anArguments);
+      requireNamedFiles(anArguments, aStatus);
+    }
     if (!aPackages.empty()) aStatus.merge(Status(aPackages, recursiveSelection(), false, false));
     return aStatus;
   }
@@ -161,9 +169,22 @@ void commitStatus(const Status& theStatus) {
   if (!theStatus.getCreatedFiles().empty() || !theStatus.getModifiedFiles().empty())
     repofun::listObjectTypeSuffixes(aTextSuffixes);
   for (const zqtc::string& aDirectory : theStatus.getCreatedDirs()) createPackage(aDirectory);
-  for (const zqtc::string& aFile : theStatus.getCreatedFiles()) commitFile(aFile, aTextSuffixes);
-  for (const zqtc::string& aFile : theStatus.getModifiedFiles()) commitFile(aFile, aTextSuffixes);
-  for (const zqtc::string& aFile : theStatus.getDeletedFiles()) commitFileDeletion(aFile);
+  // A stop signal ends the commit between two files (Progress::step).
+  Progress aProgress("Committing", theStatus.getCreatedFiles().size() +
+                                       theStatus.getModifiedFiles().size() +
+                                       theStatus.getDeletedFiles().size());
+  for (const zqtc::string& aFile : theStatus.getCreatedFiles()) {
+    aProgress.step();
+    commitFile(aFile, aTextSuffixes);
+  }
+  for (const zqtc::string& aFile : theStatus.getModifiedFiles()) {
+    aProgress.step();
+    commitFile(aFile, aTextSuffixes);
+  }
+  for (const zqtc::string& aFile : theStatus.getDeletedFiles()) {
+    aProgress.step();
+    commitFileDeletion(aFile);
+  }
 }
 
 }  // namespace

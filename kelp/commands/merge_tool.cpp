@@ -5,6 +5,7 @@
 #include "kelp/base/run_logs.h"
 #include "kelp/base/sys.h"
 #include "kelp/base/sys_process.h"
+#include "kelp/base/system_error.h"
 #include "kelp/base/utils.h"
 #include "zqt/base/iostream.h"
 
@@ -92,14 +93,29 @@ bool runMergeTool(const zqtc::string& theLocal, const zqtc::string& theRemote,
   announce(aCommand.itsShown);
   const int anError = sys::runProgram(aCommand.itsArguments);
   if (anError != 0) {
-    zqtc::cerr() << "Could not start merge tool \""
-                 << (aCommand.itsArguments.empty() ? zqtc::string() : aCommand.itsArguments[0])
-                 << "\". System error code: " << anError << "\n";
+    const zqtc::string aProgram =
+        aCommand.itsArguments.empty() ? zqtc::string() : aCommand.itsArguments[0];
+    zqtc::cerr() << "Could not start merge tool \"" << aProgram
+                 << "\". System error code: " << sys::programError(anError, aProgram) << "\n";
     zqtc::cerr().flush();
+    // The conflict may still be resolved below, but the run failed.
+    exitCode = 1;
   }
   const bool anUpdated = lastWriteTime(theLocal) != aBefore;
   if (isParameterSet(parameters::noConfirm())) return anUpdated;
-  if (anUpdated)
-    return utils::askYesNo(zqtc::string("The file has been updated. Resolve it?"), true);
-  return utils::askYesNo(zqtc::string("The file has not been updated. Resolve it anyway?"), false);
+  bool anEnded = false;
+  const bool anAnswer =
+      anUpdated
+          ? utils::askYesNo(zqtc::string("The file has been updated. Resolve it?"), true, &anEnded)
+          : utils::askYesNo(zqtc::string("The file has not been updated. Resolve it anyway?"),
+                            false, &anEnded);
+  if (anEnded) {
+    // No answer is no, but not a success: the question went unanswered.
+    zqtc::cout() << "\n";
+    zqtc::cout().flush();
+    zqtc::cerr() << "No answer: the input ended. The conflict stays.\n";
+    zqtc::cerr().flush();
+    exitCode = 1;
+  }
+  return anAnswer;
 }

@@ -2,7 +2,9 @@
 #include "kelp/commands/workspace_command_support.h"
 
 #include "kelp/base/run_logs.h"
+#include "kelp/base/sys.h"
 #include "kelp/base/utils.h"
+#include "kelp/status/object_conversions.h"
 #include "kelp/workspace/package_names.h"
 #include "kelp/workspace/workspace.h"
 #include "zqt/base/iostream.h"
@@ -43,6 +45,22 @@ void objectArguments(zqtc::vector<zqtc::string>& theFiles,
   zqtc::vector<zqtc::string> aDirectories;
   splitFilesAndDirectories(anArguments, theFiles, aDirectories);
   normalizePackages(aDirectories, thePackages);
+}
+
+void requireNamedFiles(const zqtc::vector<zqtc::string>& theArguments, const Status& theStatus,
+                       const NameSet& theKnownElsewhere, const char* theElsewhere) {
+  for (const zqtc::string& anArgument : theArguments) {
+    if (isDirectoryArgument(anArgument)) continue;
+    const zqtc::string aName = objects::object_name_to_object_id(anArgument).getWorkSpaceFileName();
+    if (theStatus.getFsFiles().count(aName) != 0 || theStatus.getWsFiles().count(aName) != 0 ||
+        theKnownElsewhere.count(aName) != 0)
+      continue;
+    // A directory named without its final '/' is taken for a file.
+    const char* const aDirectoryHint =
+        sys::dirExists(aName) ? "\nA package is named by its directory with a final \"/\"." : "";
+    KELP_FAIL("aNamed", "kelp: \"" << anArgument << "\" names no file of the workspace"
+                                   << theElsewhere << "." << aDirectoryHint);
+  }
 }
 
 bool pushResolvesConflicts() {

@@ -12,6 +12,7 @@
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/rcp.h"
 #include "kelp/checkout/conflict_tip.h"
+#include "kelp/status/status.h"
 #include "kelp/workspace/workspace_files.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
@@ -32,6 +33,16 @@ zqtc::vector<zqtc::string> trackedPackages();
 // The values of object split into files and directories; the directories
 // normalised as packages.
 void objectArguments(zqtc::vector<zqtc::string>& theFiles, zqtc::vector<zqtc::string>& thePackages);
+// Fails with "kelp: \"ARGUMENT\" names no file of the workspace" +
+// theElsewhere + "." for the first of theArguments (arguments of the command
+// line in their order; those that name directories are passed over) that
+// theStatus (of the files) neither finds on disk nor
+// finds recorded, and that is not in theKnownElsewhere (workspace file
+// names, e.g. of the repository's objects): a misspelt name must not pass
+// for a selection with nothing to do. For a directory a second line tells
+// how to name its package.
+void requireNamedFiles(const zqtc::vector<zqtc::string>& theArguments, const Status& theStatus,
+                       const NameSet& theKnownElsewhere = NameSet(), const char* theElsewhere = "");
 // True when the action is push and a resolution mode is given (with not
 // empty, or local, base, remote or mergeTool set): a selection with
 // conflicts is then left for the resolution that follows.

@@ -78,6 +78,12 @@ zqtc::string logonFailureText(const ConnectionParameters& theParameters, const c
           << theParameters.itsUserName << "\"), and password ("
           << (theParameters.itsPassWord.empty() ? "<empty password>" : "<non-empty password>")
           << ").";
+    // Without a password the logon falls back to single sign-on, whose
+    // failure names no way to give one.
+    if (theParameters.itsPassWord.empty())
+      aText << "\nNo password was given, so single sign-on was tried. Give the password in the "
+               "environment variable KELP_PASSWD, type it at a prompt with --stdIn, or log on "
+               "with a profile key (--key=KEY, made with \"wyduserstore\").";
   }
   return aText.str();
 }

@@ -40,7 +40,8 @@ using ConnectProperty = zqtc::pair<zqtc::string, zqtc::string>;
 zqtc::vector<ConnectProperty> connectProperties(const ConnectionParameters& theParameters);
 
 // "Connecting to the database failed: ", theErrorText and what to verify:
-// the key, or host, user and whether a password was given.
+// the key, or host, user and whether a password was given; without key and
+// password also the ways to give a password.
 zqtc::string logonFailureText(const ConnectionParameters& theParameters, const char* theErrorText);
 
 }  // namespace RepositoryAccess

@@ -112,7 +112,10 @@ TEST(LogonFailureText, NamesWhatToVerifyButNeverThePassword) {
   aHost.itsUserName = zqtc::string("U");
   EXPECT_EQ(text(logonFailureText(aHost, "no route")),
             "Connecting to the database failed: no route\nVerify your host (\"h:1\"), user "
-            "(\"U\"), and password (<empty password>).");
+            "(\"U\"), and password (<empty password>).\nNo password was given, so single "
+            "sign-on was tried. Give the password in the environment variable KELP_PASSWD, type "
+            "it at a prompt with --stdIn, or log on with a profile key (--key=KEY, made with "
+            "\"wyduserstore\").");
   aHost.itsPassWord = zqtc::string("s3cr3t");
   EXPECT_EQ(text(logonFailureText(aHost, "denied")),
             "Connecting to the database failed: denied\nVerify your host (\"h:1\"), user "

@@ -3,6 +3,7 @@
 
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
+#include "kelp/base/progress.h"
 #include "kelp/operations/base_operations.h"
 #include "kelp/operations/operation_support.h"
 #include "kelp/repository/requests_objects.h"
@@ -133,7 +134,9 @@ void readObjects(const Session& theSession, const zqtc::vector<ObjectId>& theObj
     readBulk(theSession, theObjects, theContents, theMetaData);
     return;
   }
+  Progress aProgress("Reading", theObjects.size());
   for (const ObjectId& anObject : theObjects) {
+    aProgress.step();
     ObjectMetaData aMetaData;
     RCP<zqtc::string> aContent = readObject(anObject, anObject.getVersion(), aMetaData);
     theContents.try_emplace(anObject.getWorkSpaceFileName(), aContent);

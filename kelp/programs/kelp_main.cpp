@@ -2,6 +2,7 @@
 // commands, the process's workspace, its repository connection and the
 // performance trace.
 #include "kelp/actions/action_table.h"
+#include "kelp/base/interruption.h"
 #include "kelp/base/neighbour_services.h"
 #include "kelp/base/perf_trace.h"
 #include "kelp/command_line/program_entry.h"
@@ -9,6 +10,7 @@
 #include "kelp/status/status_workspace_access.h"
 
 int main(int argc, char** argv) {
+  sys::catchStopSignals();
   RepositoryAccess::installWorkSpace(RepositoryAccess::workSpaceAccess());
   RepositoryAccess::installConnection(RepositoryAccess::connectionAccess());
   RepositoryAccess::installPerfTrace(PerfTrace::access());

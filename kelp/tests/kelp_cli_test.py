@@ -28,6 +28,17 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 KELP = KELP_FAKE = None
 
 PARSE_ERROR = 'kelp: Could not parse commandline arguments: See "kelp help".\n'
+# The line after it that names the word at fault.
+FAULT_LINE = re.compile(r'(Unknown command "[^"]*"|Unexpected argument "[^"]*" after "kelp [^"]*"|'
+                        r'Missing arguments after "kelp [^"]*")\.\n')
+
+
+def parse_error(line):
+    return PARSE_ERROR + line + '\n'
+
+
+def is_parse_error(err):
+    return err.startswith(PARSE_ERROR) and FAULT_LINE.fullmatch(err[len(PARSE_ERROR):]) is not None
 TIME_LINE = re.compile(r'^[A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4}$', re.M)
 
 
@@ -158,16 +169,26 @@ class ParserTest(unittest.TestCase):
         self.check([
             (args, 1, echo(args[:4] + ['--passWord=***', '-v']) +
              dump(['bogus', 'words'], [('abandoned', 'X'), ('desc', 'b'), ('passWord', '***'), ('v', 'X')]),
-             PARSE_ERROR),
-            (['list'], 1, echo(['list']) + dump(['list'], []), PARSE_ERROR),
-            (['version', 'x'], 1, echo(['version', 'x']) + dump(['version', 'x'], []), PARSE_ERROR),
+             parse_error('Unknown command "bogus".')),
+            (['list'], 1, echo(['list']) + dump(['list'], []),
+             parse_error('Missing arguments after "kelp list".')),
+            (['version', 'x'], 1, echo(['version', 'x']) + dump(['version', 'x'], []),
+             parse_error('Unexpected argument "x" after "kelp version".')),
             (['help', 'a', 'b', 'c'], 1, echo(['help', 'a', 'b', 'c']) + dump(['help', 'a', 'b', 'c'], []),
-             PARSE_ERROR),
+             parse_error('Unexpected argument "c" after "kelp help a b".')),
             (['set', 'cts', 'maybe'], 1, echo(['set', 'cts', 'maybe']) + dump(['set', 'cts', 'maybe'], []),
-             PARSE_ERROR),
-            (['create', 'ws'], 1, echo(['create', 'ws']) + dump(['create', 'ws'], []), PARSE_ERROR),
+             parse_error('Unexpected argument "maybe" after "kelp set cts".')),
+            (['create', 'ws'], 1, echo(['create', 'ws']) + dump(['create', 'ws'], []),
+             parse_error('Missing arguments after "kelp create ws".')),
             (['validate', 'contributor'], 1,
-             echo(['validate', 'contributor']) + dump(['validate', 'contributor'], []), PARSE_ERROR),
+             echo(['validate', 'contributor']) + dump(['validate', 'contributor'], []),
+             parse_error('Missing arguments after "kelp validate contributor".')),
+            # A misspelt command or object type: the word it could not take.
+            (['stauts'], 1, echo(['stauts']) + dump(['stauts'], []),
+             parse_error('Unknown command "stauts".')),
+            (['create', 'wrkspace', 'w'], 1, echo(['create', 'wrkspace', 'w']) +
+             dump(['create', 'wrkspace', 'w'], []),
+             parse_error('Unexpected argument "wrkspace" after "kelp create".')),
         ])
 
     def test_every_spelling(self):
@@ -220,7 +241,7 @@ class SyntaxTableTest(unittest.TestCase):
             with self.subTest(line=line):
                 if entries is None:
                     self.assertEqual(result[0], 1)
-                    self.assertEqual(result[2], PARSE_ERROR)
+                    self.assertTrue(is_parse_error(result[2]), result[2])
                 else:
                     self.assertEqual(result, (0, parsed(shlex.split(line), entries), ''))
 
@@ -343,7 +364,8 @@ class HelpExamplesTest(unittest.TestCase):
                 if parses:
                     self.assertEqual((code, err), (0, ''))
                 else:
-                    self.assertEqual((code, err), (1, PARSE_ERROR))
+                    self.assertEqual(code, 1)
+                    self.assertTrue(is_parse_error(err), err)
 
 
 class FakeRunTest(unittest.TestCase):
@@ -716,7 +738,10 @@ class EntryTest(FakeRunTest):
 
 # What kelp says when it connects without a host, user or password.
 NO_LOGON = ('Connecting to the database failed: Connect failed (invalid SERVERNODE \'\')\n'
-            'Verify your host (""), user (""), and password (<empty password>).\n')
+            'Verify your host (""), user (""), and password (<empty password>).\n'
+            'No password was given, so single sign-on was tried. Give the password in the environment '
+            'variable KELP_PASSWD, type it at a prompt with --stdIn, or log on with a profile key '
+            '(--key=KEY, made with "wyduserstore").\n')
 
 
 class RealProgramTest(FakeRunTest):

@@ -478,8 +478,8 @@ class DiscardTest(WorkSpaceTest):
         # cannot be removed: the files and records removed before stay so.
         code, out, err = self.ws.run(['discard', 'package', 'calder.demo', '--noRecursive'])
         self.assertEqual((code, out), (1, ''))
-        self.assertEqual(err, 'Failed to delete directory "%s". System error code: 39\n'
-                         % self.ws.path('calder/demo'))
+        self.assertEqual(err, 'Failed to delete directory "%s". System error code: 39 (Directory '
+                         'not empty: "%s")\n' % ((self.ws.path('calder/demo'),) * 2))
         self.assertEqual(self.ws.status(), ({C: 1}, []))
         self.assertEqual(sorted(n for n in self.ws.files() if not n.startswith(SETTINGS)), [C])
 
@@ -616,6 +616,9 @@ class ResolveTest(WorkSpaceTest):
                           '(y/N): ' + self.TIP + statistics(('Resolved files', 1)), ''), True),
             ([], b'\n', (0, self.shown(A) + 'The file has not been updated. Resolve it anyway? '
                          '(y/N): ', ''), False),
+            # No answer at all is no, and the run failed.
+            ([], b'', (1, self.shown(A) + 'The file has not been updated. Resolve it anyway? '
+                       '(y/N): \n', 'No answer: the input ended. The conflict stays.\n'), False),
         ]
         for extra, stdin, result, resolved in cases:
             with self.subTest(extra=extra, stdin=stdin):
@@ -633,10 +636,10 @@ class ResolveTest(WorkSpaceTest):
     def test_a_tool_that_cannot_start_leaves_the_conflict(self):
         code, out, err = self.ws.run(['mergeTool', '--noConfirm'],
                                      {'KELP_MERGETOOL': '/nonexistent/tool %l'})
-        self.assertEqual((code, out), (0, 'Invoking merge tool: \n/nonexistent/tool "%s"\n'
+        self.assertEqual((code, out), (1, 'Invoking merge tool: \n/nonexistent/tool "%s"\n'
                                        % self.ws.path(A)))
         self.assertEqual(err, 'Could not start merge tool "/nonexistent/tool". System error '
-                              'code: 2\n')
+                              'code: 2 (No such file or directory: "/nonexistent")\n')
         self.assertEqual(self.ws.status()[1], [A])
 
 

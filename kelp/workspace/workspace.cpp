@@ -10,6 +10,7 @@
 #include "kelp/base/sys.h"
 #include "kelp/base/sys_process.h"
 #include "kelp/base/sys_relations.h"
+#include "kelp/base/system_error.h"
 #include "kelp/base/utils.h"
 #include "kelp/regexp/reg_exp.h"
 #include "platform/file.h"
@@ -267,8 +268,8 @@ void WorkSpace::lock() {
           platform::probe_lock_file(aPath.c_str(), &aState, aContent, sizeof aContent, &aLength);
     }
     if (anError != 0) {
-      KELP_FAIL("aLocked",
-                "Failed to create lock file: \"" << aPath << "\". System error code: " << anError);
+      KELP_FAIL("aLocked", "Failed to create lock file: \"" << aPath << "\". System error code: "
+                                                            << sys::systemError(anError, aPath));
     }
     const zqtc::string aText(aContent, aLength);
     if (aState == platform::lock_file_state::held) {
@@ -284,8 +285,8 @@ void WorkSpace::lock() {
       return;
     }
     if (anAttempt == 10) {
-      KELP_FAIL("aLocked",
-                "Failed to create lock file: \"" << aPath << "\". System error code: " << EEXIST);
+      KELP_FAIL("aLocked", "Failed to create lock file: \"" << aPath << "\". System error code: "
+                                                            << sys::systemError(EEXIST, aPath));
     }
   }
 }
@@ -294,8 +295,8 @@ void WorkSpace::unlock() {
   if (ignoresLockFile() || !itsLock.is_held()) return;
   const int anError = itsLock.release();
   if (anError != 0) {
-    KELP_FAIL("aSuccess", "Failed to delete file: \"" << lockFilePath()
-                                                      << "\". System error code: " << anError);
+    KELP_FAIL("aSuccess", "Failed to delete file: \"" << lockFilePath() << "\". System error code: "
+                                                      << sys::systemError(anError, lockFilePath()));
   }
 }
 

@@ -309,9 +309,11 @@ TEST_F(WorkSpaceOnDiskTest, ExitUnlocksAfterAFailedSave) {
   }
   EXPECT_EQ(anError,
             "Error exiting workspace: Cannot write to file (append: false) (no success): \"" +
-                settings("ws") + "/.kelpStatus\". System error code: 5\n" +
+                settings("ws") + "/.kelpStatus\". System error code: 5 (Input/output error: \"" +
+                settings("ws") + "/.kelpStatus\")\n" +
                 "Error exiting workspace: Failed to delete file: \"" + settings("ws") +
-                "/.lock\". System error code: 13\n");
+                "/.lock\". System error code: 13 (Permission denied: \"" + settings("ws") +
+                "/.lock\")\n");
   // The lock itself is given up all the same.
   EXPECT_FALSE(aWorkSpace.holdsLock());
   EXPECT_EQ(exitCode, 1);

@@ -1,0 +1,299 @@
+#!/usr/bin/python3
+"""kelp as a new user tries it, against the test server's repository: the
+hint after a failed single sign-on, misspelt commands and names that name
+nothing, a merge tool that cannot start and a question left unanswered, the
+system's text after a system error code, Ctrl-C and SIGTERM in the middle of
+a checkout and at the password prompt, and the progress display.
+
+Where a terminal matters the run gets a pseudo-terminal of its own (its
+controlling terminal, so that Ctrl-C typed there reaches it as SIGINT);
+elsewhere standard error is a pipe and must stay as the commands specify.
+
+Usage: new_user_test.py KELP [TestClass[.test_method]...]
+"""
+
+import os
+import pty
+import re
+import select
+import signal
+import sys
+import termios
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import repository_session  # noqa: E402
+from repository_session import SessionTestCase  # noqa: E402
+
+SETTINGS = "._SYS_KELP_settings"
+MANY = "calder.many"
+PROGRESS = re.compile(rb"\r(Reading|Checking out): (\d+) of (\d+) objects\x1b\[K")
+
+
+class Terminal:
+    """kelp started on a pseudo-terminal of its own; everything it writes
+    to the terminal (standard output and error) is collected in `screen`."""
+
+    def __init__(self, session, args, env=None):
+        environment = session.environment()
+        for key, value in (env or {}).items():
+            if value is None:
+                environment.pop(key, None)
+            else:
+                environment[key] = value
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:  # the child: kelp in the workspace
+            try:
+                os.chdir(session.workspace)
+                os.execve(session.kelp, ["kelp", *args], environment)
+            finally:
+                os._exit(127)
+        self.screen = b""
+        self.status = None
+
+    def read_until(self, pattern: bytes, bound: float = 60) -> bool:
+        """Collects output until the screen holds the pattern (a regular
+        expression), kelp ends, or the bound passes; whether it was found."""
+        deadline = time.monotonic() + bound
+        while not re.search(pattern, self.screen):
+            left = deadline - time.monotonic()
+            if left <= 0 or not self._read(left):
+                return re.search(pattern, self.screen) is not None
+        return True
+
+    def _read(self, timeout: float) -> bool:
+        ready, _, _ = select.select([self.master], [], [], min(timeout, 1.0))
+        if not ready:
+            return True
+        try:
+            data = os.read(self.master, 4096)
+        except OSError:  # the child's side closed
+            return False
+        if not data:
+            return False
+        self.screen += data
+        return True
+
+    def echo(self) -> bool:
+        """Whether the terminal echoes what is typed (its settings are those
+        of kelp's side)."""
+        return bool(termios.tcgetattr(self.master)[3] & termios.ECHO)
+
+    def type(self, data: bytes) -> None:
+        os.write(self.master, data)
+
+    def wait(self, bound: float = 60) -> int:
+        """kelp's exit code (-N for a signal N), its output read to the end."""
+        deadline = time.monotonic() + bound
+        while self.status is None and time.monotonic() < deadline:
+            self._read(0.2)
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                self.status = os.waitstatus_to_exitcode(status)
+        if self.status is None:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+            raise AssertionError("kelp did not end: %r" % self.screen[-400:])
+        while self._read(0.1) and select.select([self.master], [], [], 0)[0]:
+            pass
+        return self.status
+
+    def close(self) -> None:
+        os.close(self.master)
+
+
+class NewUserTest(SessionTestCase):
+    def lock(self) -> str:
+        return os.path.join(self.session.workspace, SETTINGS, ".lock")
+
+    def many(self, count: int) -> dict:
+        return self.repository.add_generated_package(MANY, count, smallest=64, largest=128)
+
+    def on_disk(self) -> dict:
+        return self.session.files(os.path.join(self.session.workspace, "calder", "many")) \
+            if os.path.isdir(os.path.join(self.session.workspace, "calder", "many")) else {}
+
+    def assert_usable_after_a_stop(self, files: dict) -> None:
+        """No lock left, every file on disk whole, and the next command runs."""
+        self.assertFalse(os.path.exists(self.lock()))
+        for name, content in self.on_disk().items():
+            self.assertEqual(content, files[name].replace(b"\n", b"\r\n"), name)
+        code, out, err = self.kelp("status", "package", MANY)
+        self.assertEqual((code, err), (0, ""), out)
+
+
+class SignOnTest(NewUserTest):
+    def test_without_a_password_the_ways_to_give_one_follow(self):
+        hint = ("No password was given, so single sign-on was tried. Give the password in the "
+                "environment variable KELP_PASSWD, type it at a prompt with --stdIn, or log on "
+                "with a profile key (--key=KEY, made with \"wyduserstore\").\n")
+        code, out, err = self.kelp("checkout", env={"KELP_PASSWD": None})
+        self.assertEqual(code, 1, out)
+        self.assertTrue(err.startswith("Connecting to the database failed: "), err)
+        self.assertTrue(err.endswith('Verify your host ("%s"), user ("DEVELOPER"), and password '
+                                     '(<empty password>).\n' % self.session.host + hint), err)
+        # With a password, wrong or not, no such hint.
+        code, out, err = self.kelp("checkout", env={"KELP_PASSWD": "wrong"})
+        self.assertEqual(code, 1, out)
+        self.assertNotIn("single sign-on", err)
+
+
+class NamesTest(NewUserTest):
+    """A misspelt command or object type, and a path that names no file of
+    the workspace, fail with the word; the right names still work."""
+
+    def test_misspelt_words_and_names_of_nothing_fail(self):
+        parse = 'kelp: Could not parse commandline arguments: See "kelp help".\n'
+        cases = [  # arguments, standard error
+            (["stauts"], parse + 'Unknown command "stauts".\n'),
+            (["checkout", "pakage", "calder.demo"],
+             'kelp: "pakage" names no file of the workspace and no object of the repository.\n'),
+            (["checkout", "object", "calder/demo/nosuch.txt"],
+             'kelp: "calder/demo/nosuch.txt" names no file of the workspace and no object of '
+             'the repository.\n'),
+            (["commit", "nosuch/file.txt"],
+             'kelp: "nosuch/file.txt" names no file of the workspace.\n'),
+            (["commit", "object", "calder/demo/nosuch.txt"],
+             'kelp: "calder/demo/nosuch.txt" names no file of the workspace.\n'),
+            (["commit", "calder"],
+             'kelp: "calder" names no file of the workspace.\n'
+             'A package is named by its directory with a final "/".\n'),
+        ]
+        os.makedirs(os.path.join(self.session.workspace, "calder"), exist_ok=True)
+        for args, err in cases:
+            with self.subTest(args=args):
+                code, out, got = self.kelp(*args)
+                self.assertEqual((code, got), (1, err), out)
+                self.assertNotIn("Nothing to", out)
+                self.assertFalse(os.path.exists(self.lock()))
+        # Names of the repository and of the workspace pass.
+        self.repository.add_package("calder.named")
+        self.repository.add_object("calder.named", "one.txt", b"one\n")
+        code, out, err = self.kelp("checkout", "calder/named/one.txt")
+        self.assertEqual((code, err), (0, ""), out)
+        self.assertIn("Created files", out)
+        with open(os.path.join(self.session.workspace, "calder", "named", "one.txt"), "ab") as f:
+            f.write(b"two\r\n")
+        code, out, err = self.kelp("commit", "calder/named/one.txt")
+        self.assertEqual((code, err), (0, ""), out)
+        self.assertIn("Committed files", out)
+
+
+class SystemErrorTest(NewUserTest):
+    workspace = False
+
+    def test_the_number_is_followed_by_the_text_and_the_path(self):
+        missing = os.path.join(self.session.root, "no such dir")
+        code, out, err = self.kelp("import", os.path.join(missing, "du.tgz"), cwd=self.session.root)
+        self.assertEqual(code, 1, out)
+        self.assertIn('. System error code: 2 (No such file or directory: "%s")\n' % missing, err)
+        code, out, err = self.kelp("create", "workSpace", os.path.join(missing, "ws"),
+                                   cwd=self.session.root)
+        self.assertEqual(code, 1, out)
+        self.assertIn('. System error code: 2 (No such file or directory: "%s")\n' % missing, err)
+
+
+class StopTest(NewUserTest):
+    """Ctrl-C and SIGTERM: the file being written finished, the lock
+    released, the terminal put back, exit code 128 + the signal."""
+
+    COUNT = 400
+
+    def test_ctrl_c_in_a_checkout_on_a_terminal(self):
+        files = self.many(self.COUNT)
+        run = Terminal(self.session, ["checkout", "package", MANY, "--noBulkRead"])
+        # The progress shows (rewritten in place) before the work is done.
+        self.assertTrue(run.read_until(rb"\r(Reading|Checking out): [1-9]\d* of %d objects"
+                                       % self.COUNT), run.screen[-400:])
+        run.type(b"\x03")
+        self.assertEqual(run.wait(), 130, run.screen[-400:])
+        run.close()
+        self.assertIn(b"\r\x1b[KInterrupted.\r\n", run.screen)
+        self.assertLess(len(self.on_disk()), self.COUNT)
+        self.assert_usable_after_a_stop(files)
+
+    def test_sigterm_in_a_checkout(self):
+        files = self.many(self.COUNT)
+        process = self.session.start(["checkout", "package", MANY, "--noBulkRead", "--noTrack"])
+        directory = os.path.join(self.session.workspace, "calder", "many")
+        deadline = time.monotonic() + 60
+        while process.poll() is None and time.monotonic() < deadline:
+            if os.path.isdir(directory) and len(os.listdir(directory)) >= 1:
+                break
+            time.sleep(0.002)
+        process.send_signal(signal.SIGTERM)
+        out, err = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 143, err)
+        # Standard error is a pipe: no progress in it.
+        self.assertEqual(err, b"Terminated.\n")
+        self.assert_usable_after_a_stop(files)
+
+    def test_a_stop_at_the_password_prompt_puts_the_echo_back(self):
+        cases = [  # how the stop comes, exit code, message
+            (lambda run: run.type(b"\x03"), 130, b"Interrupted.\r\n"),
+            (lambda run: os.kill(run.pid, signal.SIGTERM), 143, b"Terminated.\r\n"),
+        ]
+        for stop, code, message in cases:
+            with self.subTest(code=code):
+                run = Terminal(self.session, ["checkout", "--stdIn"], env={"KELP_PASSWD": None})
+                self.assertTrue(run.echo())
+                self.assertTrue(run.read_until(rb"Password: "), run.screen)
+                self.assertFalse(run.echo())
+                self.assertTrue(os.path.exists(self.lock()))
+                stop(run)
+                self.assertEqual(run.wait(), code, run.screen)
+                # The terminal as it was, the message on a line of its own.
+                self.assertTrue(run.echo())
+                run.close()
+                self.assertIn(b"Password: \r\n" + message, run.screen)
+                self.assertFalse(os.path.exists(self.lock()))
+
+    def test_a_kill_leaves_the_lock_as_it_always_did(self):
+        self.many(self.COUNT)
+        process = self.session.start(["checkout", "package", MANY, "--noBulkRead", "--noTrack"])
+        directory = os.path.join(self.session.workspace, "calder", "many")
+        deadline = time.monotonic() + 60
+        while process.poll() is None and time.monotonic() < deadline:
+            if os.path.isdir(directory) and len(os.listdir(directory)) >= 1:
+                break
+            time.sleep(0.002)
+        process.send_signal(signal.SIGKILL)
+        process.communicate(timeout=60)
+        self.assertEqual(process.returncode, -signal.SIGKILL)
+        self.assertTrue(os.path.exists(self.lock()))
+
+
+class ProgressTest(NewUserTest):
+    COUNT = 300
+
+    def test_progress_on_a_terminal_only(self):
+        self.many(self.COUNT)
+        run = Terminal(self.session, ["checkout", "package", MANY])
+        self.assertEqual(run.wait(), 0, run.screen[-400:])
+        run.close()
+        shown = PROGRESS.findall(run.screen)
+        self.assertTrue(shown, run.screen[-400:])
+        self.assertIn((b"Checking out", b"%d" % self.COUNT, b"%d" % self.COUNT), shown)
+        # Counts only grow within an operation, and the line is erased at
+        # its end: the statistics start on a clean line.
+        for what in (b"Reading", b"Checking out"):
+            counts = [int(done) for w, done, _ in shown if w == what]
+            self.assertEqual(counts, sorted(counts))
+        self.assertTrue(run.screen.endswith(
+            b" of %d objects\x1b[K\r\x1b[KTracked packages             : 1\r\n"
+            b"Created directories          : 2\r\nCreated files                : %d\r\n"
+            % (self.COUNT, self.COUNT)), run.screen[-300:])
+        # Not on a terminal: standard error stays empty.
+        code, out, err = self.kelp("checkout", "package", MANY, "--force")
+        self.assertEqual((code, err), (0, ""), out)
+
+
+def main():
+    SessionTestCase.KELP = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,53 @@
+#include "platform/stop_signals.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace platform {
+namespace {
+
+// Each case runs in a child of its own (the caught signal is the
+// process's, once): the child's exit code reports what it saw.
+
+TEST(StopSignals, TheFirstSignalIsRecordedAndTheProcessLivesOn) {
+  EXPECT_EXIT(
+      {
+        if (catch_stop_signals() != 0) _exit(1);
+        if (caught_stop_signal() != 0) _exit(2);
+        raise(SIGTERM);
+        raise(SIGINT);
+        _exit(caught_stop_signal() == SIGTERM ? 0 : 3);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(StopSignals, AWaitForInputEndsOnASignalOrOnInput) {
+  EXPECT_EXIT(
+      {
+        int fds[2];
+        if (pipe(fds) != 0 || dup2(fds[0], 0) < 0) _exit(1);
+        if (catch_stop_signals() != 0) _exit(2);
+        // Input ready: no wait.
+        if (write(fds[1], "y\n", 2) != 2 || wait_for_input(standard_handle::input) != 0) _exit(3);
+        char buffer[2];
+        if (read(0, buffer, 2) != 2) _exit(4);
+        // No input: a signal sent while the wait blocks ends it.
+        std::thread sender([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          kill(getpid(), SIGINT);
+        });
+        const int caught = wait_for_input(standard_handle::input);
+        sender.join();
+        if (caught != SIGINT) _exit(5);
+        // Once caught, a later wait returns at once.
+        _exit(wait_for_input(standard_handle::input) == SIGINT ? 0 : 6);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace platform

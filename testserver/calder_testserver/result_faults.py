@@ -38,6 +38,10 @@ reported as not applied.
     empty A        the RESULTSET part without its rows (argument count 0,
                    no data) and with the attributes A; the cursor is as the
                    rows say
+    lob-extra N    not a query or FETCH reply: the session's next READLOB
+                   reply, whatever requests come before it, its first entry
+                   N bytes ("X") longer than the units asked for (taken by
+                   the session when armed, session_requests.py)
 """
 
 import dataclasses
@@ -59,7 +63,7 @@ SHAPES = {
     "metadata-cut": (("bytes",), False), "no-metadata": (("result",), False),
     "no-rows": (("result",), False), "no-id": (("result",), False),
     "function-code": (("code",), True), "row-count": (("count",), True),
-    "empty": (("byte",), True),
+    "empty": (("byte",), True), "lob-extra": (("bytes",), False),
 }
 FETCH_SHAPES = tuple(kind for kind, (_, in_fetch) in SHAPES.items() if in_fetch)
 _FROM_ONE = ("row", "column", "result")

@@ -449,6 +449,10 @@ class SessionRequests:
         if command.kind == "ARM":
             if command.arm.topology is not None:
                 self._check_topology_change(command.arm.topology)
+            if command.arm.result is not None and command.arm.result.kind == "lob-extra":
+                # Armed for the next READLOB, whatever requests come first.
+                self.lobs.extra = command.arm.result.values[0]
+                return Answer(self._reply(0, Outcome(0), Armed(), sid, count), arm=Armed())
             return Answer(self._reply(0, Outcome(0), Armed(), sid, count), arm=command.arm)
         if command.kind == "VARIABLE":
             self._variables += command.variables

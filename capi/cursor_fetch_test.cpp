@@ -2,7 +2,8 @@
 // result, bindings kept or dropped over executions, fetching at a row of a
 // scrollable result, the values of unbound columns read whole or in
 // pieces, NULLs, LOB columns in row sets, further results, the result's
-// descriptions cleared, and the application's text in ASCII and UCS-2.
+// descriptions cleared, the application's text in ASCII and UCS-2, and
+// replies the server breaks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -78,6 +79,18 @@ TEST_F(ClientlibFetching, RowSetsDeliverTheRowsAndTheEndIsCode100) {
   EXPECT_EQ(code(), 100);
 }
 
+// A FETCH reply without rows that says more follow (armed by a command on
+// the session) is the error of the fetch, with its code and text.
+TEST_F(ClientlibFetching, AFetchReplyThatContradictsItselfIsTheFetchsErrorWithItsCodeAndText) {
+  const std::string t = numbers(40);
+  clientlib_cursor* c = execute("SELECT N, S FROM " + t + " ORDER BY N");
+  ASSERT_NE(c, nullptr);
+  for (int i = 0; i < 32; ++i) ASSERT_EQ(clientlib_fetch_next(c), 1) << i << ": " << error();
+  run("ARM RESULT EMPTY 2");
+  EXPECT_EQ(clientlib_fetch_next(c), 0);
+  EXPECT_EQ(error(), "-10514 HY000 Internal error: protocol error reading result set data");
+}
+
 TEST_F(ClientlibFetching, AFetchNeedsAResultAndAScrollableConnectionForARow) {
   const std::string t = numbers(3);
   clientlib_cursor* prepared = prepare("SELECT N FROM " + t);
@@ -101,9 +114,7 @@ TEST_F(ClientlibFetching, AFetchNeedsAResultAndAScrollableConnectionForARow) {
 class ClientlibScrollableFetching : public ClientlibFetching {
  protected:
   testing::ClientlibServer& theServer() const override { return testing::scrollableServer(); }
-  std::string connectText() const override {
-    return theServer().connectText("SCROLLABLERESULT=1");
-  }
+  std::string connectText() const override { return theServer().connectText("SCROLLABLERESULT=1"); }
 };
 
 TEST_F(ClientlibScrollableFetching, FetchAtARowOfAScrollableResult) {
@@ -346,7 +357,8 @@ TEST_F(ClientlibFetching, ALongUnboundValueDoesNotFailTheFetchEvenWithTheTruncat
 }
 
 TEST_F(ClientlibFetching, FurtherResultsAreMovedToOneByOne) {
-  clientlib_cursor* c = execute("CALL RESULTS('SELECT 1 AS A', 'VALUES (''two'', 2), (''three'', 3)')");
+  clientlib_cursor* c =
+      execute("CALL RESULTS('SELECT 1 AS A', 'VALUES (''two'', 2), (''three'', 3)')");
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(clientlib_get_column_count(c), 1);
   EXPECT_EQ(clientlib_has_next_result(c), 1);
@@ -429,8 +441,12 @@ class ClientlibUcs2Fetching : public ClientlibFetching {
 
 TEST_F(ClientlibUcs2Fetching, TextsAreLittleEndianUcs2) {
   const std::string t = tableName();
-  ASSERT_NE(executeWide("CREATE TABLE " + t + " (S NVARCHAR(10), C NCLOB, D DECIMAL(5,1))"), nullptr);
-  ASSERT_NE(executeWide("INSERT INTO " + t + " VALUES ('\xE4" "b', 'lob', 1.5)"), nullptr);
+  ASSERT_NE(executeWide("CREATE TABLE " + t + " (S NVARCHAR(10), C NCLOB, D DECIMAL(5,1))"),
+            nullptr);
+  ASSERT_NE(executeWide("INSERT INTO " + t +
+                        " VALUES ('\xE4"
+                        "b', 'lob', 1.5)"),
+            nullptr);
   clientlib_cursor* c = executeWide("SELECT S AS LABEL, C, D FROM " + t);
   ASSERT_NE(c, nullptr);
   clientlib_column_description d{};
@@ -443,7 +459,9 @@ TEST_F(ClientlibUcs2Fetching, TextsAreLittleEndianUcs2) {
   ASSERT_EQ(clientlib_bind_column(c, 0, &sb), 1) << error();
   ASSERT_EQ(clientlib_fetch_next(c), 1) << error();
   EXPECT_EQ(length, 4);
-  EXPECT_EQ(std::string(s, 6), std::string("\xE4\x00" "b\x00\x00\x00", 6));
+  EXPECT_EQ(std::string(s, 6), std::string("\xE4\x00"
+                                           "b\x00\x00\x00",
+                                           6));
   clientlib_binding v{};
   ASSERT_EQ(clientlib_get_column_value(c, 1, &v), 1) << error();
   EXPECT_EQ(std::string(static_cast<const char*>(v.data), 8), wide("lob"));

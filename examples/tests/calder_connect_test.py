@@ -236,6 +236,32 @@ class CalderConnect(unittest.TestCase):
         # Nothing ran after the failing text.
         self.assertNotIn('SELECT A FROM T', server.sql_texts())
 
+    def test_a_reply_that_contradicts_its_request_is_an_error_never_ok(self):
+        # The test server breaks the reply after the ARM (the READLOB of a
+        # LOB longer than its descriptor's first 1,024 bytes for LOB-EXTRA).
+        server = self.server('--database-name', 'DEMO')
+        base = ['-n', '127.0.0.1:%d' % server.port, '-u', USER]
+        setup = ['-c', 'DROP TABLE IF EXISTS T', '-c', 'CREATE TABLE T (K INT, C NCLOB)',
+                 '-c', "INSERT INTO T VALUES (1, '%s')" % ('x' * 2000)]
+        # (name, the ARM, the query it breaks, what the query printed first)
+        cases = [
+            ('a result under function code 0', 'ARM RESULT FUNCTION-CODE 0', 'SELECT K FROM T',
+             ''),
+            ('rows under a DML code', 'ARM RESULT FUNCTION-CODE 2', 'SELECT K FROM T', ''),
+            ('a query without its result set id', 'ARM RESULT NO-ID 1', 'SELECT K FROM T', ''),
+            ('a LOB chunk longer than was asked for', 'ARM RESULT LOB-EXTRA 100',
+             'SELECT C FROM T', 'C\n'),
+        ]
+        for name, arm, query, printed in cases:
+            with self.subTest(name):
+                code, out, err, _ = self.run_connect(base + setup + ['-c', arm, '-c', query])
+                self.assertEqual(code, 1, out + err)
+                self.assertTrue(out.endswith('ok: %s\n%s' % (arm, printed)), out[-200:])
+                self.assertNotIn('committed', out)
+                self.assertNotIn(query, out)
+                self.assertRegex(err, r'^error -10905 \[[0-9A-Z]*\]: Invalid reply packet '
+                                      r'structure\n$')
+
     def test_user_store_key_gives_host_user_and_password(self):
         # The store keeps the user and password as UTF-8 text, whatever
         # their letters.

@@ -98,6 +98,7 @@ class SessionLobs:
         self._count = 0
         self._reading: dict[int, LobValue] = {}
         self._writing: dict[int, PendingWrite] = {}
+        self.extra = 0  # bytes the next READLOB reply's first entry carries beyond its chunk
 
     def _new_locator(self) -> int:
         self._count += 1
@@ -235,6 +236,11 @@ class SessionLobs:
                 raise SqlError(BAD_LOB_REQUEST, f"READLOB of {entry.length} units at position "
                                f"{entry.offset}")
             data, last = value.chunk(entry.offset, entry.length)
+            if not chunks and self.extra:
+                data += b"X" * self.extra
+                self.r.log("result-fault", connection=self.r.number, kind="lob-extra",
+                           values=[self.extra], applied=True)
+                self.extra = 0
             chunks.append(LobChunk(entry.locator, DATA_INCLUDED | (LAST_DATA if last else 0),
                                    data))
             logged.append([f"{entry.locator:016x}", entry.offset, entry.length, len(data), last])

@@ -30,6 +30,18 @@ reported as not applied.
                    the RESULTSET parts with the results in order: only the
                    last results lack theirs without the rows of a later
                    one moving up)
+    no-id K        result K without its RESULTSETID part
+    function-code C  the reply's function code C (0-32767), its parts as
+                   they are
+    row-count N    the RESULTSET part's argument count exactly N (within
+                   -32768 to 32767, a negative one too), its rows as they are
+    empty A        the RESULTSET part without its rows (argument count 0,
+                   no data) and with the attributes A; the cursor is as the
+                   rows say
+    lob-extra N    not a query or FETCH reply: the session's next READLOB
+                   reply, whatever requests come before it, its first entry
+                   N bytes ("X") longer than the units asked for (taken by
+                   the session when armed, session_requests.py)
 """
 
 import dataclasses
@@ -49,7 +61,9 @@ SHAPES = {
     "count": (("difference",), True), "attributes": (("byte",), True),
     "columns": (("difference",), False), "type": (("column", "type code"), False),
     "metadata-cut": (("bytes",), False), "no-metadata": (("result",), False),
-    "no-rows": (("result",), False),
+    "no-rows": (("result",), False), "no-id": (("result",), False),
+    "function-code": (("code",), True), "row-count": (("count",), True),
+    "empty": (("byte",), True), "lob-extra": (("bytes",), False),
 }
 FETCH_SHAPES = tuple(kind for kind, (_, in_fetch) in SHAPES.items() if in_fetch)
 _FROM_ONE = ("row", "column", "result")
@@ -86,7 +100,9 @@ def result_fault(kind: str, values: list[str]) -> ResultFault:
             raise ValueError(f"result fault {kind}: {text!r} is not a number") from None
         if (name in _FROM_ONE and number < 1) or (name == "bytes" and number < 0) or (
                 name in ("byte", "type code") and not 0 <= number <= 255) or (
-                name == "difference" and not -MAX_DIFFERENCE <= number <= MAX_DIFFERENCE):
+                name == "difference" and not -MAX_DIFFERENCE <= number <= MAX_DIFFERENCE) or (
+                name == "code" and not 0 <= number <= 32767) or (
+                name == "count" and not -32768 <= number <= 32767):
             raise ValueError(f"result fault {kind}: {name} {number} is out of range")
         numbers.append(number)
     return ResultFault(kind, tuple(numbers))
@@ -124,12 +140,15 @@ def result_parts(results: list[Result], extension: bool,
                 applied = True
             else:
                 parts.append(metadata)
-            parts.append(id_list_part(PartKind.RESULTSETID, [result.cursor_id]))
+            if kind == "no-id" and values[0] == number:
+                applied = True
+            else:
+                parts.append(id_list_part(PartKind.RESULTSETID, [result.cursor_id]))
         if kind == "no-rows" and values[0] == number:
             applied = True
             continue
         rows = result.window.part()
-        if first and kind in ("row-past", "count", "attributes"):
+        if first and kind in ("row-past", "count", "attributes", "row-count", "empty"):
             rows, applied = _changed_rows(rows, result.window, kind, values[0])
         if first and kind == "row-cut":
             applied = values[0] <= len(result.window.rows)
@@ -159,10 +178,19 @@ def _changed_rows(part: Part, window: Window, kind: str, value: int) -> tuple[Pa
             value != 0
     if kind == "attributes":
         return dataclasses.replace(part, attributes=value), True
+    if kind == "row-count":
+        return dataclasses.replace(part, argument_count=value), value != part.argument_count
+    if kind == "empty":
+        return dataclasses.replace(part, argument_count=0, data=b"", attributes=value), True
     if value > len(window.rows):
         return part, False
     kept = b"".join(window.rows[:value - 1]) + window.rows[value - 1][:-1]
     return dataclasses.replace(part, data=kept), True
+
+
+def function_code(code: int, fault: ResultFault | None) -> int:
+    """The function code of a reply of results whose own code is code."""
+    return fault.values[0] if fault is not None and fault.kind == "function-code" else code
 
 
 def row_cut_offset(parts: list[Part], window: Window, row: int) -> int:

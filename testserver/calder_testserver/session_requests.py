@@ -49,7 +49,7 @@ from .lob_requests import LOB_TYPES, SessionLobs
 from .protocol.lob_contents import LOB_TYPE_CODES
 from .protocol.result_set_metadata import metadata_part
 from .result_columns import WireType, field_of, result_columns
-from .result_faults import Result, result_parts, row_cut_offset
+from .result_faults import Result, function_code, result_parts, row_cut_offset
 from .prepared_requests import XOPEN_TYPES, PreparedRequests
 from .result_sets import FIRST_ROWS, WAITING, Cursors, Window
 from .session_commands import Armed, SessionCommand, parse_command
@@ -422,7 +422,7 @@ class SessionRequests:
 
     def _result_parts(self, results: list[Result], extension: bool, fault) -> list[Part]:
         parts, applied = result_parts(results, extension, fault)
-        if fault is not None:
+        if fault is not None and fault.kind != "function-code":  # logged with the reply
             self.log("result-fault", connection=self.number, kind=fault.kind,
                      values=list(fault.values), applied=applied)
         return parts
@@ -434,9 +434,12 @@ class SessionRequests:
         self._sequence += 1
         self._sequence_info = struct.pack("<II", self.number, self._sequence)
         figures = self._figures(built)
-        data = self._reply(code, outcome, armed, sid, count, tuple(parts),
-                           self._sequence_info, figures)
         fault = armed.result
+        if fault is not None and fault.kind == "function-code":
+            self.log("result-fault", connection=self.number, kind=fault.kind,
+                     values=list(fault.values), applied=fault.values[0] != code)
+        data = self._reply(function_code(code, fault), outcome, armed, sid, count, tuple(parts),
+                           self._sequence_info, figures)
         if fault is not None and fault.kind == "row-cut" and fault.values[0] <= len(window.rows):
             return Answer(data, cut=row_cut_offset(parts, window, fault.values[0]))
         return Answer(data)
@@ -446,6 +449,10 @@ class SessionRequests:
         if command.kind == "ARM":
             if command.arm.topology is not None:
                 self._check_topology_change(command.arm.topology)
+            if command.arm.result is not None and command.arm.result.kind == "lob-extra":
+                # Armed for the next READLOB, whatever requests come first.
+                self.lobs.extra = command.arm.result.values[0]
+                return Answer(self._reply(0, Outcome(0), Armed(), sid, count), arm=Armed())
             return Answer(self._reply(0, Outcome(0), Armed(), sid, count), arm=command.arm)
         if command.kind == "VARIABLE":
             self._variables += command.variables

@@ -2,18 +2,21 @@
 takes, forward-only and scrollable; the results of a reply broken by each
 result fault, read as a client reads them; the FETCH requests refused."""
 
+import struct
+
 import pytest
 
 from calder_testserver.commands import CommandError
 from calder_testserver.protocol import (FetchOption, MessageType, Option, Packet, Part,
-                                        PartKind, RequestSegment, StatementContext, TypeCode,
+                                        PartKind, ProtocolError, RequestSegment, StatementContext, TypeCode,
                                         decode_reply, decode_request, encode_reply,
-                                        encode_request,
+                                        encode_request, locate,
                                         fetch_size_part, id_list_part, options_part,
                                         statement_context_part)
 from calder_testserver.protocol.result_set_metadata import Column
 from calder_testserver.protocol.packet import ReplySegment
-from calder_testserver.result_faults import Result, ResultFault, result_parts, row_cut_offset
+from calder_testserver.result_faults import (Result, ResultFault, function_code, result_parts,
+                                             row_cut_offset)
 from calder_testserver.result_sets import FIRST_ROWS, Cursors, Window
 from calder_testserver.session_requests import Fetch, fetch_request
 from calder_testserver.testing.result_reading import read_metadata, read_rows
@@ -117,6 +120,13 @@ def test_row_past_leaves_the_rows_before_readable(row):
     (ResultFault("no-metadata", (2,)),
      lambda p: [x.kind for x in p] == [48, 13, 5, 13, 5]),
     (ResultFault("no-rows", (1,)), lambda p: [x.kind for x in p] == [48, 13, 48, 13, 5]),
+    (ResultFault("no-id", (1,)), lambda p: [x.kind for x in p] == [48, 5, 48, 13, 5]),
+    (ResultFault("row-count", (-3,)),
+     lambda p: read(p)[1].argument_count == -3 and len(read(p)[1].data) == len(
+         b"".join(TWO_COLUMN_ROWS))),
+    (ResultFault("empty", (NEXT,)),
+     lambda p: (read(p)[1].argument_count, read(p)[1].data, read(p)[1].attributes) == (
+         0, b"", NEXT)),
 ])
 def test_result_faults_as_a_client_reads_them(fault, check):
     parts, applied = reply_results(fault, count=2)
@@ -140,6 +150,25 @@ def test_metadata_cut(cut):
 def test_a_fault_with_nothing_to_act_on_leaves_the_reply(fault):
     parts, applied = reply_results(fault, count=2)
     assert not applied and parts == reply_results(None, count=2)[0]
+
+
+@pytest.mark.parametrize("count, small, big", [(-1, -1, -1), (-2, -2, 0), (-32768, -32768, 0)])
+def test_a_negative_row_count_goes_on_the_wire_as_a_client_reads_it(count, small, big):
+    # A client takes the big field when the 16-bit one is -1; the suite's
+    # own reader refuses both.
+    parts, applied = reply_results(ResultFault("row-count", (count,)))
+    data = encode_reply(Packet([ReplySegment(5, parts)]))
+    fields = [struct.unpack_from(f.fmt, data, f.offset)[0] for f in (
+        locate(data, f"segment[0].part[2].{name}") for name in ("argument_count",
+                                                                 "big_argument_count"))]
+    assert applied and fields == [small, big]
+    with pytest.raises(ProtocolError):
+        decode_reply(data)
+
+
+def test_the_function_code_fault_names_the_code_of_the_reply():
+    assert function_code(5, ResultFault("function-code", (0,))) == 0
+    assert function_code(5, ResultFault("count", (1,))) == 5 and function_code(0, None) == 0
 
 
 def test_metadata_faults_do_nothing_to_a_fetch_reply():

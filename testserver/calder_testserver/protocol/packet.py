@@ -111,9 +111,13 @@ def encode_reply(packet: Packet) -> bytes:
 
 
 def argument_count_fields(count: int) -> tuple[int, int]:
-    """The 16-bit and the big argument count fields that carry count."""
-    if not 0 <= count <= MAX_ARGUMENT_COUNT:
+    """The 16-bit and the big argument count fields that carry count. A
+    negative count, which no reader takes, is written for the faults that
+    send one: -1 in the big field, the others in the 16-bit field."""
+    if not -32768 <= count <= MAX_ARGUMENT_COUNT:
         raise ValueError(f"argument count {count} out of range")
+    if count < 0:
+        return (BIG_ARGUMENT_COUNT, count) if count == BIG_ARGUMENT_COUNT else (count, 0)
     if count <= MAX_SMALL_ARGUMENT_COUNT:
         return count, 0
     return BIG_ARGUMENT_COUNT, count

@@ -50,7 +50,6 @@ std::uint8_t lobTypeOf(std::uint8_t sqlType, std::uint8_t sourceType) noexcept {
   }
 }
 
-
 // Steps over `k` characters of the `n` bytes at `bytes` by the lead-byte
 // rule, never past the end: the byte offset reached.
 std::uint32_t skipCharacters(const std::uint8_t* bytes, std::uint32_t n, std::int64_t k) noexcept {
@@ -234,7 +233,7 @@ ORVEX_Retcode ReadLOB::update(std::uint8_t options, std::int32_t n, const std::u
                          m_column, static_cast<std::int32_t>(m_nextchunk_pos), m_nextchunk_size);
     return ORVEX_NOT_OK;
   }
-  if (n < 0 || (n > 0 && bytes == nullptr)) {
+  if (n < 0 || (n > 0 && bytes == nullptr) || !withinRequest(bytes, n)) {
     item.setRuntimeError(RuntimeError::INVALID_REPLY_PACKET);
     return ORVEX_NOT_OK;
   }
@@ -273,6 +272,14 @@ ORVEX_Retcode ReadLOB::update(std::uint8_t options, std::int32_t n, const std::u
   return ORVEX_OK;
 }
 
+bool ReadLOB::withinRequest(const std::uint8_t* bytes, std::int32_t n) const noexcept {
+  if (!m_requestpending || n <= 0) return true;
+  const std::int64_t units = countCharacters(bytes, static_cast<std::uint32_t>(n));
+  if (units > m_nextchunk_size) return false;
+  const std::int64_t declared = countsBytes() ? m_bytelength : m_charactersize;
+  return declared < 0 || units <= declared - m_nextchunk_pos + 1;
+}
+
 void ReadLOB::keepChunk() noexcept {
   if (m_borrowed == nullptr) return;
   const std::uint8_t* chunk = m_borrowed;
@@ -281,8 +288,8 @@ void ReadLOB::keepChunk() noexcept {
   const std::int64_t e = saturatedAdd(m_chunkpos, m_chunksize_characters);
   std::uint32_t from = 0;
   if (m_position >= m_chunkpos && m_position <= e) {
-    from = countsBytes() ? static_cast<std::uint32_t>(std::min<std::int64_t>(
-                               m_position - m_chunkpos, m_chunksize))
+    from = countsBytes() ? static_cast<std::uint32_t>(
+                               std::min<std::int64_t>(m_position - m_chunkpos, m_chunksize))
                          : skipCharacters(chunk, m_chunksize, m_position - m_chunkpos);
     m_chunkpos = m_position;
   }

@@ -88,7 +88,10 @@ class ReadLOB {
   // Appends the prepared entry: 0, else the part's refusal.
   std::int32_t addReadLOBDescriptor(
       Communication::Protocol::ReadLOBRequestPart& part) const noexcept;
-  // Takes one READLOB reply entry (`n` bytes at `bytes`, received); with
+  // Takes one READLOB reply entry (`n` bytes at `bytes`, received); a
+  // chunk of more units than the pending request asked for, or reaching
+  // past the value's declared length, is runtime error 79 and changes
+  // nothing; with
   // `borrow` the bytes are used where they lie until keepChunk or
   // dropBorrowedChunk, which the holder of the reply calls before it lets
   // the reply go.
@@ -167,6 +170,10 @@ class ReadLOB {
   // True when the value's units are its bytes (BLOB, CLOB, BINTEXT).
   bool countsBytes() const noexcept;
   std::int64_t countCharacters(const std::uint8_t* bytes, std::uint32_t n) const noexcept;
+  // Whether the n bytes a READLOB reply brought for the pending request
+  // stay within it: no more units than were asked for, none past the
+  // value's declared length (true without a pending request).
+  bool withinRequest(const std::uint8_t* bytes, std::int32_t n) const noexcept;
   // The chunk of the current state: from the descriptor (state 1 with a
   // descriptor) or the stored copy; false when none is at hand.
   bool currentChunk(const LOBDescriptor* descriptor, const std::uint8_t*& chunk) const noexcept;
@@ -183,9 +190,9 @@ class ReadLOB {
   std::int64_t m_chunksize_characters = 0;
   LocatorID m_locator;
   std::uint8_t m_options = 0;
-  std::uint8_t* m_data = nullptr;    // owned, on m_allocator; may be null
+  std::uint8_t* m_data = nullptr;            // owned, on m_allocator; may be null
   const std::uint8_t* m_borrowed = nullptr;  // the current chunk in a reply; not owned
-  std::uint32_t m_datacapacity = 0;  // bytes of m_data
+  std::uint32_t m_datacapacity = 0;          // bytes of m_data
   zqtc::allocator* m_allocator = nullptr;
   std::int32_t m_state = 0;
   bool m_requestpending = false;

@@ -171,6 +171,53 @@ TEST(ReadLOB, ReplyEntriesWithoutDataMustEndTheValue) {
   EXPECT_EQ(lob.getChunkSize(), 0U);
 }
 
+TEST(ReadLOB, AReplyChunkStaysWithinItsRequestAndTheValue) {
+  struct Case {
+    const char* what;
+    std::uint8_t type;
+    std::int64_t length;  // declared, in units
+    std::int64_t position;
+    std::int64_t asked;
+    std::string chunk;
+    bool taken;
+  };
+  const std::string euro = "\xE2\x82\xAC";
+  const Case cases[] = {
+      {"what was asked for", ReadLOB::BLOB, 100, 1, 10, std::string(10, 'b'), true},
+      {"one byte more than asked for", ReadLOB::BLOB, 100, 1, 10, std::string(11, 'b'), false},
+      {"4,095 bytes of a value of 100", ReadLOB::BLOB, 100, 1, 4096, std::string(4095, 'b'), false},
+      {"up to the declared end", ReadLOB::BLOB, 100, 91, 20, std::string(10, 'b'), true},
+      {"past the declared end", ReadLOB::BLOB, 100, 91, 20, std::string(11, 'b'), false},
+      {"a CLOB by its bytes", ReadLOB::CLOB, 6, 1, 3, euro, true},
+      {"a CLOB byte more", ReadLOB::CLOB, 6, 1, 2, euro, false},
+      {"NCLOB characters asked for", ReadLOB::NCLOB, 4, 1, 2, euro + euro, true},
+      {"an NCLOB character more", ReadLOB::NCLOB, 4, 1, 2, euro + euro + euro, false},
+      {"an NCLOB character past the end", ReadLOB::NCLOB, 4, 3, 4, euro + euro + euro, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LOBFixture f;
+    const std::int64_t bytes = c.type == ReadLOB::NCLOB ? 3 * c.length : c.length;
+    const std::uint8_t kind = c.type == ReadLOB::BLOB ? 1 : c.type == ReadLOB::CLOB ? 2 : 3;
+    const LOBDescriptor d = f.parse(lobDescriptorBytes(kind, 0, c.length, bytes, ""));
+    ReadLOB lob(1, 1, c.type, d, 3, true, f.allocator, f.item);
+    lob.requestLOBChunk(c.position, c.asked, 0);
+    ASSERT_EQ(lob.getNextChunkSize(), c.asked);
+    const ORVEX_Retcode rc =
+        lob.update(LOB_OPTION_DATA_INCLUDED, static_cast<std::int32_t>(c.chunk.size()),
+                   reinterpret_cast<const std::uint8_t*>(c.chunk.data()), f.item);
+    if (c.taken) {
+      EXPECT_EQ(rc, ORVEX_OK) << f.lastCode();
+      EXPECT_EQ(lob.getChunkSize(), c.chunk.size());
+    } else {
+      EXPECT_EQ(rc, ORVEX_NOT_OK);
+      EXPECT_EQ(f.lastCode(), -10905);
+      EXPECT_EQ(lob.getChunkSize(), 0U);
+      EXPECT_TRUE(lob.isRequestPending());
+    }
+  }
+}
+
 TEST(ReadLOB, BinaryValuesComeChunkByChunkAndNeverPastTheBuffer) {
   LOBFixture f;
   std::string value(3000, '\0');

@@ -84,7 +84,9 @@ bool FetchChunk::isForward() const noexcept {
 
 void FetchChunk::initialize(const P::Part& part) noexcept {
   m_currentOffset = 0;
+  m_rowCountInvalid = part.isValid() && part.getArgumentCount() < 0;
   m_chunkSize = part.isValid() ? std::max(part.getArgumentCount(), 0) : 0;
+  if (m_rowCountInvalid) m_chunkSize = 1;
   const std::int64_t p = m_requestedPosition;
   m_startIndex = p < 0 && m_rowsInResultSet >= 0 ? m_rowsInResultSet + p + 1 : p;
   m_endIndex = m_startIndex + m_chunkSize - 1;
@@ -128,6 +130,10 @@ bool FetchChunk::containsRow(std::int64_t p) const noexcept {
 
 bool FetchChunk::selectRow(std::int64_t offset, bool& protocolError) noexcept {
   m_currentOffset = offset;
+  if (m_rowCountInvalid) {
+    protocolError = true;
+    return false;
+  }
   return m_rowCursor.setRow(offset, protocolError);
 }
 

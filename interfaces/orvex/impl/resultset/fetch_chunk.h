@@ -71,7 +71,8 @@ class FetchChunk {
   // Makes the row at absolute `position` current: true when the window
   // holds it and its row lies whole in the data; false (offset unchanged)
   // outside the window; false with `protocolError` set when a row runs
-  // past the data; false without the flag when the chunk has no rows.
+  // past the data or the part's row count is negative; false without the
+  // flag when the chunk has no rows.
   bool setRow(std::int64_t position, bool& protocolError) noexcept;
   // Moves the current row by `rows`: false (nothing changed, no flag)
   // beyond either end of the window; else as setRow.
@@ -122,6 +123,11 @@ class FetchChunk {
   bool m_isFirst = false;
   bool m_closedOnServer = false;
   bool m_closeOnLastPacket = false;
+  // The part's row count is negative: its rows cannot be told apart. The
+  // window holds one row, which no move reads (setRow and move report a
+  // protocol error), so that the first read meets the fault instead of a
+  // result that looks empty.
+  bool m_rowCountInvalid = false;
   HeapResultSetPart m_resultData;
   RowDataCursor m_rowCursor{m_resultData};
   [[maybe_unused]] const FetchInfo* m_fetchInfo;  // not owned

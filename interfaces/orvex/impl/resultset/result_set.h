@@ -362,8 +362,8 @@ class ResultSet final : public ConnectionItem,
   // first row: runtime error 59 when that row is not whole.
   ORVEX_Retcode enterFetchedChunk(FetchChunk* chunk) noexcept;
   // The first segment of a FETCH's `reply` and its rows part: false with
-  // the FETCH's errors copied, or a memory failure counted when the reply
-  // holds no segment or no rows part.
+  // the FETCH's errors copied, or runtime error 79 when the reply holds no
+  // segment, no rows part or an execution's parts (answersAFetch).
   bool takeFetchReply(const ReplyPacket& reply, ReplySegment& segment,
                       Communication::Protocol::Part& part) noexcept;
   // Row 1 from the usable chunk when it holds it, else the first rows from

@@ -96,8 +96,8 @@ bool ResultSet::takeFetchReply(const ReplyPacket& reply, ReplySegment& segment,
   }
   segment = reply.getFirstSegment(&connection().packetConnection());
   part = segment.isValid() ? findResultSetPart(segment) : P::Part();
-  if (part.isValid()) return true;
-  itemErrors().addMemoryAllocationFailed(1);
+  if (segment.isValid() && answersAFetch(segment, part)) return true;
+  itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
   return false;
 }
 
@@ -123,7 +123,7 @@ ORVEX_Retcode ResultSet::fetchFirst() noexcept {
   // The figures of every FETCH reply count, also of the first rows.
   addFetchStatistics(segment);
   if (forwardOnly) addReplayHash(segment);
-  if (saysNoRowButHoldsRows(part)) {
+  if (saysNoRowButHoldsRows(part) || holdsNoRowButSaysMoreFollow(part)) {
     m_fetchFailed = true;
     itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
     return trace.returns(ORVEX_NOT_OK);
@@ -170,19 +170,19 @@ ORVEX_Retcode ResultSet::fetchNextChunk() noexcept {
   const ReplySegment segment = reply.getFirstSegment(&c.packetConnection());
   if (!segment.isValid()) {
     m_fetchFailed = true;
-    itemErrors().addMemoryAllocationFailed(1);
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
+    return trace.returns(ORVEX_NOT_OK);
+  }
+  const P::Part part = findResultSetPart(segment);
+  if (!answersAFetch(segment, part)) {
+    m_fetchFailed = true;
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
   m_workloadReplayContext.updateFromReply(segment, true);
   addFetchStatistics(segment);
   addReplayHash(segment);
-  const P::Part part = findResultSetPart(segment);
-  if (!part.isValid()) {
-    m_fetchFailed = true;
-    itemErrors().addMemoryAllocationFailed(1);
-    return trace.returns(ORVEX_NOT_OK);
-  }
-  if (saysNoRowButHoldsRows(part)) {
+  if (saysNoRowButHoldsRows(part) || holdsNoRowButSaysMoreFollow(part)) {
     m_fetchFailed = true;
     itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
     return trace.returns(ORVEX_NOT_OK);
@@ -356,7 +356,7 @@ ORVEX_Retcode ResultSet::fetchAbsoluteForward(std::int64_t position) noexcept {
   ReplySegment segment;
   P::Part part;
   if (!takeFetchReply(reply, segment, part)) return trace.returns(ORVEX_NOT_OK);
-  if (saysNoRowButHoldsRows(part)) {
+  if (saysNoRowButHoldsRows(part) || holdsNoRowButSaysMoreFollow(part)) {
     itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
     return trace.returns(ORVEX_NOT_OK);
   }

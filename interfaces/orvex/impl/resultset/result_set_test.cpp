@@ -294,6 +294,38 @@ TEST(ResultSet, AMalformedRowIsAProtocolErrorWhenItIsReached) {
   EXPECT_EQ(fetched.r->error().getErrorCode(), -10514);
 }
 
+TEST(ResultSet, AFetchReplyThatContradictsItselfOrAnswersNoFetchIsAnError) {
+  struct Case {
+    const char* what;
+    Bytes reply;
+    std::int32_t code;
+  };
+  const Case cases[] = {
+      {"no rows part", P::testing::ReplyBuilder(0).bytes(), -10905},
+      {"an execution's reply",
+       P::testing::ReplyBuilder(5)
+           .metadata(kColumns)
+           .resultSetId(7)
+           .rows(rows(2, 3), 2, LAST)
+           .bytes(),
+       -10905},
+      {"a result set id beside the rows",
+       P::testing::ReplyBuilder(0).resultSetId(7).rows(rows(2, 3), 2, LAST).bytes(), -10905},
+      {"no row, and more follow", P::testing::ReplyBuilder(0).rows({}, 0, 2).bytes(), -10514},
+      {"no row and no word", P::testing::ReplyBuilder(0).rows({}, 0, 0).bytes(), -10514},
+      {"a negative row count", P::testing::ReplyBuilder(0).rows(rows(2, 3), -2, LAST).bytes(),
+       -10514},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Query q(rows(1, 1), 1, 0);
+    q.owner.connection.replies.push_back(c.reply);
+    ASSERT_EQ(q.r->next(), ORVEX_OK);
+    EXPECT_EQ(q.r->next(), ORVEX_NOT_OK);
+    EXPECT_EQ(q.r->error().getErrorCode(), c.code) << q.r->error().getErrorText();
+  }
+}
+
 TEST(ResultSet, GetObjectRefusalsAndPiecewiseReads) {
   Query q(concat({intField(1), textField("abcdef")}), 1, LAST);
   ASSERT_EQ(q.r->next(), ORVEX_OK);

@@ -19,17 +19,18 @@ using PT::Bytes;
 constexpr std::uint8_t kLocator = 0x40;
 
 // Rows of (INT, NCLOB) whose LOB values are `text`, the first `included`
-// bytes in the descriptor.
+// bytes in the descriptor; its characters are `characters` (-1: as many as
+// its bytes).
 struct LOBRows {
   LOBRows(const std::string& text, std::size_t included, std::uint8_t type = ORVEX_SQLTYPE_NCLOB,
-          std::int32_t physicalConnection = 1)
+          std::int32_t physicalConnection = 1, std::int64_t characters = -1)
       : value(text) {
     f.lobTranslators = true;
     f.physicalConnection = physicalConnection;
     const std::uint8_t options = included >= text.size() ? 6 : 2;
     const testing::LOBBytes d = testing::lobDescriptorBytes(
-        3, options, static_cast<std::int64_t>(text.size()), static_cast<std::int64_t>(text.size()),
-        text.substr(0, included), kLocator);
+        3, options, characters < 0 ? static_cast<std::int64_t>(text.size()) : characters,
+        static_cast<std::int64_t>(text.size()), text.substr(0, included), kLocator);
     const Bytes rows = PT::concat({PT::intField(1), Bytes(d.begin(), d.end())});
     r = f.resultSet({PT::columnOf(ORVEX_SQLTYPE_INT, 10, "N"), PT::columnOf(type, 0, "L")}, rows, 1,
                     P::PartAttributes::FIRST_PACKET | P::PartAttributes::LAST_PACKET);
@@ -41,10 +42,14 @@ struct LOBRows {
   // Scripts the READLOB reply to the request the read will send: the
   // chunk of the value from the requested position.
   void answerNextRead(std::size_t from, std::size_t n) {
+    const std::string chunk = value.substr(from - 1, n);
+    answerWith(chunk, from - 1 + chunk.size() == value.size());
+  }
+  // The same with the bytes of `chunk`, the value's last when `last`.
+  void answerWith(const std::string& chunk, bool last) {
     testing::LOBBytes entry;
     for (int i = 0; i < 8; ++i) entry.push_back(static_cast<std::uint8_t>(kLocator + i));
-    const std::string chunk = value.substr(from - 1, n);
-    entry.push_back(from - 1 + chunk.size() == value.size() ? 6 : 2);
+    entry.push_back(last ? 6 : 2);
     testing::appendLE(entry, chunk.size(), 4);
     entry.insert(entry.end(), 3, 0);
     entry.insert(entry.end(), chunk.begin(), chunk.end());
@@ -94,24 +99,45 @@ TEST(RowSetLOB, AValueLongerThanItsDescriptorComesInReadLOBRoundTrips) {
   EXPECT_EQ(t.f.owner.connection.requests.size(), 1U);
 }
 
-// A reply that brings more than the buffer takes: what the read leaves of
+// A reply that brings more than the buffer takes (the characters asked
+// for are longer in UTF-8 than the bytes left): what the read leaves of
 // the chunk outlives the reply, and the next reads take it from there
 // without another round trip.
 TEST(RowSetLOB, WhatAReadLeavesOfItsChunkServesTheNextReads) {
-  LOBRows t("hello world", 4);
-  t.answerNextRead(5, 7);
+  const std::string e = "\xC3\xA9";  // U+00E9, two bytes in CESU-8 and UTF-8
+  LOBRows t("hell" + e + e, 4, ORVEX_SQLTYPE_NCLOB, 1, 6);
+  // The second read has room for 2 bytes after the descriptor's last one,
+  // and asks for 2 characters: the rest of the value, 4 bytes.
+  t.answerWith(e + e, true);
   std::string read;
   char piece[4];
-  for (const ORVEX_Retcode expected :
-       {ORVEX_DATA_TRUNC, ORVEX_DATA_TRUNC, ORVEX_DATA_TRUNC, ORVEX_OK}) {
+  for (const ORVEX_Retcode expected : {ORVEX_DATA_TRUNC, ORVEX_DATA_TRUNC, ORVEX_OK}) {
     std::int64_t indicator = 0;
-    EXPECT_EQ(t.rowSet->getObject(2, piece, sizeof piece, ORVEX_HOSTTYPE_ASCII, &indicator, true,
+    EXPECT_EQ(t.rowSet->getObject(2, piece, sizeof piece, ORVEX_HOSTTYPE_UTF8, &indicator, true,
                                   nullptr, -1, false),
               expected)
         << read << ": " << t.rowSet->error().getErrorText();
     read += piece;
   }
-  EXPECT_EQ(read, "hello world");
+  EXPECT_EQ(read, "hell" + e + e);
+  EXPECT_EQ(t.f.owner.connection.requests.size(), 1U);
+}
+
+// A reply that brings more than was asked for is a broken reply: nothing
+// of it is shown as the value.
+TEST(RowSetLOB, AReplyLongerThanItsRequestIsRefused) {
+  LOBRows t("hello world", 4);
+  t.answerNextRead(5, 7);
+  char piece[4];
+  std::int64_t indicator = 0;
+  ASSERT_EQ(t.rowSet->getObject(2, piece, sizeof piece, ORVEX_HOSTTYPE_ASCII, &indicator, true,
+                                nullptr, -1, false),
+            ORVEX_DATA_TRUNC);
+  EXPECT_STREQ(piece, "hel");
+  EXPECT_EQ(t.rowSet->getObject(2, piece, sizeof piece, ORVEX_HOSTTYPE_ASCII, &indicator, true,
+                                nullptr, -1, false),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(t.rowSet->error().getErrorCode(), -10905) << t.rowSet->error().getErrorText();
   EXPECT_EQ(t.f.owner.connection.requests.size(), 1U);
 }
 

@@ -5,12 +5,15 @@
 // query afterwards. The rows and errors follow docs/wire-protocol.md
 // ("Result sets"): a field that runs past its part is runtime error 59
 // when its row is read, rows that do not end where their part ends are
-// runtime error 59 for every row of the part, ROW_NOT_FOUND on a part with
-// rows is a broken reply, metadata that does not lie in its part runtime
-// error 79, a LOB column or a type code without a translator is refused
-// when the result is described, a reply cut short or never sent is a
-// failed receive, after which a connection to a server that names no
-// version reconnects.
+// runtime error 59 for every row of the part, and so are a negative row
+// count and a FETCH reply without rows that does not say they ended;
+// ROW_NOT_FOUND on a part with rows is a broken reply, metadata that does
+// not lie in its part runtime error 79, a result under a function code
+// without one or a query's code without its result set id too, a LOB
+// column or a type code without a translator is refused when the result
+// is described, a reply cut short, stopped or never sent is a failed
+// receive (its time-out names the whole wait), after which a connection to
+// a server that names no version reconnects.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -100,6 +103,19 @@ const Case kCases[] = {
      End::EXECUTE_FAILS, -10905, BROKEN_REPLY},
     {"ARM RESULT NO-METADATA 1", Reply::EXECUTE, false, 40, 0, Layout::ROWS, 2, End::EXECUTE_FAILS,
      -10905, BROKEN_REPLY},
+    // The parts of a query's result under a code that has none, and a
+    // query's code without its result set's id.
+    {"ARM RESULT FUNCTION-CODE 0", Reply::EXECUTE, false, 40, 0, Layout::ROWS, 2,
+     End::EXECUTE_FAILS, -10905, BROKEN_REPLY},
+    {"ARM RESULT FUNCTION-CODE 2", Reply::EXECUTE, false, 5, 0, Layout::ROWS, 2, End::EXECUTE_FAILS,
+     -10905, BROKEN_REPLY},
+    {"ARM RESULT NO-ID 1", Reply::EXECUTE, false, 40, 0, Layout::ROWS, 2, End::EXECUTE_FAILS,
+     -10905, BROKEN_REPLY},
+    // A negative row count: no row of the part can be told apart.
+    {"ARM RESULT ROW-COUNT -1", Reply::EXECUTE, false, 40, 0, Layout::ROWS, 2, End::NEXT_FAILS,
+     -10514, ROW_UNREADABLE},
+    {"ARM RESULT ROW-COUNT -7", Reply::EXECUTE, false, 5, 0, Layout::ROWS, 2, End::NEXT_FAILS,
+     -10514, ROW_UNREADABLE},
     // The first FETCH reply.
     {"ARM RESULT ROW-CUT 3", Reply::FETCH, false, 60, 32, Layout::ROWS, 2, End::NEXT_FAILS, -10108,
      RECONNECTED},
@@ -115,9 +131,20 @@ const Case kCases[] = {
      nullptr},
     {"ARM RESULT ATTRIBUTES 0x0A", Reply::FETCH, false, 60, 32, Layout::ROWS, 2, End::NEXT_FAILS,
      -10514, ROW_UNREADABLE},
+    {"ARM RESULT ROW-COUNT -3", Reply::FETCH, false, 60, 32, Layout::ROWS, 2, End::NEXT_FAILS,
+     -10514, ROW_UNREADABLE},
+    // No row, and a word that more follow (or none at all).
+    {"ARM RESULT EMPTY 2", Reply::FETCH, false, 60, 32, Layout::ROWS, 2, End::NEXT_FAILS, -10514,
+     ROW_UNREADABLE},
+    {"ARM RESULT EMPTY 0", Reply::FETCH, false, 60, 32, Layout::ROWS, 2, End::NEXT_FAILS, -10514,
+     ROW_UNREADABLE},
     // Never answered: the receive's time-out (COMMUNICATIONTIMEOUT below).
     {"ARM STALL", Reply::FETCH, false, 60, 32, Layout::ROWS, 2, End::NEXT_FAILS, -10108,
-     "(89009 : Socket connect timeout"},
+     "(89009 : Socket connect timeout (1000 ms)"},
+    // Stopped half-way: the time-out names the whole wait, not what was
+    // left of it once the first bytes had come.
+    {"ARM STOP 100", Reply::FETCH, false, 60, 32, Layout::ROWS, 2, End::NEXT_FAILS, -10108,
+     "(89009 : Socket connect timeout (1000 ms)"},
 };
 
 constexpr char LAST_THREE[] = "SELECT K FROM T ORDER BY K DESC LIMIT 3";
@@ -151,7 +178,7 @@ TEST(MalformedRepliesAgainstTestServer, RowsUpToTheFaultThenItsErrorAndTheConnec
     SCOPED_TRACE(std::string(c.arm) +
                  (c.reply == Reply::EXECUTE ? " on the execute reply, " : " on a FETCH reply, ") +
                  query);
-    const bool stall = std::string(c.arm) == "ARM STALL";
+    const bool stall = std::string(c.arm) == "ARM STALL" || std::string(c.arm) == "ARM STOP 100";
     QuerySession::Settings settings = {{"FETCHSIZE", "10"}, {"PREFETCH", "FALSE"}};
     if (stall) settings.emplace_back("COMMUNICATIONTIMEOUT", "1000");
     QuerySession s(*system, settings);

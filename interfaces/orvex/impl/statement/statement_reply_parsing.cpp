@@ -2,7 +2,9 @@
 // reply segment read in order (result set ids and their metadata, first
 // rows, rows affected, statement context, result set options, reply
 // options, print lines), and one result set made per result set id with
-// its fetch information and first chunk.
+// its fetch information and first chunk. The parts are judged against the
+// segment's function code: a reply whose parts contradict it is broken
+// (runtime error 79), never a success.
 //
 // The parse state lives in one ReplyParse for the call: views into the
 // reply, and the translator arrays built for it, which it gives back
@@ -81,6 +83,11 @@ class ReplyParse {
   // createResultSet for one key; `array` is handed over unless `shared`.
   ORVEX_Retcode create(const Session::ResultSetId& key, TranslatorArray* array, bool shared,
                        const P::Part& part, bool rowNotFound, bool closed);
+  // Whether the parts agree with the function code, which alone decides
+  // whether the reply has a result: a query's code needs a result set id,
+  // every other code allows neither an id nor rows (a RESULTSET part that
+  // only says that no row was found is allowed).
+  bool answersItsFunctionCode() const noexcept;
   // The key the last RESULTSETID part named; false before the first.
   bool lastKey(Session::ResultSetId& key) const noexcept;
   void debugLine(const char* text, const char* detail = "") const noexcept;
@@ -112,6 +119,19 @@ class ReplyParse {
 void ReplyParse::debugLine(const char* text, const char* detail) const noexcept {
   ConnectionTrace(c_.traceRuntime(), &c_)
       .line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_WARNING, text, detail);
+}
+
+bool ReplyParse::answersItsFunctionCode() const noexcept {
+  if (isQueryFunctionCode(functionCode_)) return idCount_ != 0;
+  if (idCount_ != 0) return false;
+  const auto holdsRows = [](const P::Part& part) {
+    return part.getArgumentCount() != 0 || part.getReadableLength() != 0;
+  };
+  if (hasFirstPart_ && holdsRows(firstPart_)) return false;
+  for (const P::Part& part : furtherParts_) {
+    if (holdsRows(part)) return false;
+  }
+  return true;
 }
 
 bool ReplyParse::lastKey(Session::ResultSetId& key) const noexcept {
@@ -332,6 +352,10 @@ ORVEX_Retcode ReplyParse::run(const ReplySegment& segment, bool* describe,
 
   if (const ORVEX_Retcode rc = readParts(segment, describe, connectionId); rc != ORVEX_OK) {
     return rc;
+  }
+  if (!answersItsFunctionCode()) {
+    s_.itemErrors().setRuntimeError(s_, RuntimeError::INVALID_REPLY_PACKET);
+    return ORVEX_NOT_OK;
   }
   if (hasFirstPart_ && (firstPart_.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
     sqlTrace(c_, TRACE_LEVEL_WARNING, [](zqtc::ostream& out) { out << "*** ROW NOT FOUND ***\n"; });

@@ -208,9 +208,8 @@ TEST(ReplyParsing, RepliesThatMakeNoResultSet) {
   const Case cases[] = {
       {"a query without metadata",
        ReplyBuilder(5).resultSetId(1).rows(textField("x"), 1, LAST).bytes(), -10905},
-      {"a column of a class not built", queryReply({columnOf(ORVEX_SQLTYPE_BRISCSTREAM, 0)}, 1,
-                                                    {}, 0, ROW_NOT_FOUND),
-       -10808},
+      {"a column of a class not built",
+       queryReply({columnOf(ORVEX_SQLTYPE_BRISCSTREAM, 0)}, 1, {}, 0, ROW_NOT_FOUND), -10808},
       {"a column type without translator", queryReply({columnOf(99, 0)}, 1, {}, 0, ROW_NOT_FOUND),
        -10333},
       {"a name outside the metadata",
@@ -228,7 +227,11 @@ TEST(ReplyParsing, RepliesThatMakeNoResultSet) {
        metadataReply(Bytes(fourColumns.begin(), fourColumns.begin() + 40), 2), -10905},
       {"a type code with the NULL bit", metadataReply(flaggedCode, 4), -10333},
       {"rows beside ROW_NOT_FOUND",
-       ReplyBuilder(5).metadata(kNames).resultSetId(1).rows(textField("x"), 1, ROW_NOT_FOUND).bytes(),
+       ReplyBuilder(5)
+           .metadata(kNames)
+           .resultSetId(1)
+           .rows(textField("x"), 1, ROW_NOT_FOUND)
+           .bytes(),
        -10905},
       // The first result is whole: it is not made either.
       {"the second result's rows beside ROW_NOT_FOUND",
@@ -251,6 +254,43 @@ TEST(ReplyParsing, RepliesThatMakeNoResultSet) {
   }
 }
 
+TEST(ReplyParsing, PartsThatContradictTheFunctionCodeBreakTheReply) {
+  struct Case {
+    const char* what;
+    Bytes reply;
+  };
+  // A SELECT's reply under `code` (the builder is not copied: its segment
+  // points into it).
+  const auto select = [](std::int16_t code) {
+    ReplyBuilder b(code);
+    b.metadata(kNames).resultSetId(1).rows(textField("x"), 1, LAST);
+    if (code == 2) b.rowsAffected(1);
+    return b.bytes();
+  };
+  const Case cases[] = {
+      {"a SELECT's result under function code 0", select(0)},
+      {"a SELECT's result under a DML code", select(2)},
+      {"a SELECT's result under a procedure call without results", select(8)},
+      {"a result set id alone under function code 0", ReplyBuilder(0).resultSetId(1).bytes()},
+      {"rows without an id under a DDL code",
+       ReplyBuilder(1).rows(textField("x"), 1, LAST).bytes()},
+      {"rows announced without data under function code 0",
+       ReplyBuilder(0).rows({}, 3, LAST).bytes()},
+      {"a query's code without a result set id",
+       ReplyBuilder(5).metadata(kNames).rows(textField("x"), 1, LAST).bytes()},
+      {"a procedure's results without an id", ReplyBuilder(9).metadata(kNames).bytes()},
+      {"a query's code with no part", ReplyBuilder(6).bytes()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StatementFixture f;
+    EXPECT_EQ(parse(f, c.reply), ORVEX_NOT_OK);
+    EXPECT_EQ(f.s->error().getErrorCode(), -10905) << f.errorText();
+    EXPECT_TRUE(f.s->results().empty());
+    EXPECT_FALSE(f.s->isQuery());
+  }
+}
+
 TEST(ReplyParsing, MalformedRowsFailWhenTheyAreReached) {
   struct Case {
     const char* what;
@@ -269,6 +309,8 @@ TEST(ReplyParsing, MalformedRowsFailWhenTheyAreReached) {
       {"a row cut short", Bytes(two.begin(), two.end() - 2), 2, 1},
       {"fewer fields than columns", concat({fourColumnRow(1), P::testing::intField(2)}), 2, 1},
       {"more rows announced than sent", two, 3, 2},
+      {"a negative row count", two, -2, 0},
+      {"a negative row count without rows", {}, -3, 0},
       {"a wide length header past the part",
        concat({fourColumnRow(1), P::testing::intField(2), Bytes{0}, Bytes{247, 1}}), 2, 1},
   };

@@ -292,6 +292,14 @@ std::int64_t SocketCommunication::readFully(void* buffer, std::size_t n,
     std::int64_t time = 0;
     try {
       got += current_->receive(bytes + got, n - got, time);
+    } catch (const zqtc::exception& e) {
+      if (deadline.hasBudget()) current_->setTimeout(-1);
+      // The stream was given what was left of the wait; the time-out names
+      // the wait that expired, the whole of it.
+      if (deadline.hasBudget() && e.is(ERR_NETWORK_CONNECT_TIMEOUT())) {
+        Network::raiseTimeout(deadline.budget());
+      }
+      throw;
     } catch (...) {
       if (deadline.hasBudget()) current_->setTimeout(-1);
       throw;

@@ -10,17 +10,14 @@
 // of interleaved repetitions (--benchmark_repetitions=8
 // --benchmark_enable_random_interleaving=true), and the CPU columns.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/testing/channel_round_trip.h"
 #include "bench/testing/commit_request.h"
-#include "bench/testing/process_cpu_time.h"
-#include "interfaces/orvex/impl/transport/testing/peer_process.h"
+#include "bench/testing/test_server_peer.h"
 #include "interfaces/orvex/orvex_connection.h"
 #include "interfaces/orvex/orvex_environment.h"
 #include "interfaces/orvex/orvex_error_handle.h"
@@ -29,50 +26,10 @@
 namespace {
 
 using ORVEX::testing::Bytes;
-using ORVEX::testing::PeerProcess;
 
-constexpr const char* COMMIT_BENCH_USER = "benchuser";
-constexpr const char* COMMIT_BENCH_PASSWORD = "bench password";
-
-// The test server on loopback with the bench user in its user database.
-class CommitPeer {
- public:
-  CommitPeer() {
-    ::setenv("CALDER_BENCH_PASSWORD", COMMIT_BENCH_PASSWORD, 1);
-    ORVEX::testing::runTestServerModule(
-        "users",
-        "add --db '" + users_.file("users.sqlite") + "' --user " + COMMIT_BENCH_USER +
-            " --password-env CALDER_BENCH_PASSWORD --method SCRAMSHA256",
-        &status_);
-    ::unsetenv("CALDER_BENCH_PASSWORD");
-    process_ = std::make_unique<PeerProcess>(
-        "serve",
-        std::vector<std::string>{"--user-db", users_.file("users.sqlite"), "--lifetime", "600"});
-  }
-  // "" when the server runs, else why not.
-  std::string problem() const {
-    if (status_ != 0) return "the bench user could not be added (scripts/setup)";
-    if (process_->port() == 0) return "the test server did not start: " + process_->output();
-    return "";
-  }
-  std::uint16_t port() const { return process_->port(); }
-  // The server's CPU time so far (microseconds, -1 when unknown).
-  std::int64_t cpuMicros() const { return ORVEX::testing::processCpuMicros(process_->pid()); }
-  // The server's CPU time per round trip since `before`, as the counter
-  // server_cpu_us: the wall time of a round trip is about the client's CPU
-  // time and this, so it shows which side a slower figure comes from.
-  void countCpu(benchmark::State& state, std::int64_t before) const {
-    const std::int64_t after = cpuMicros();
-    if (before < 0 || after < before) return;
-    state.counters["server_cpu_us"] =
-        benchmark::Counter(static_cast<double>(after - before), benchmark::Counter::kAvgIterations);
-  }
-
- private:
-  ORVEX::testing::TemporaryDirectory users_;
-  int status_ = -1;
-  std::unique_ptr<PeerProcess> process_;
-};
+using CommitPeer = ORVEX::testing::TestServerPeer;
+using ORVEX::testing::BENCH_PASSWORD;
+using ORVEX::testing::BENCH_USER;
 
 void BM_CommitThroughTheInterface(benchmark::State& state) {
   CommitPeer peer;
@@ -84,7 +41,7 @@ void BM_CommitThroughTheInterface(benchmark::State& state) {
   ORVEX_Connection* connection = environment.createConnection();
   const std::string host = "127.0.0.1:" + std::to_string(peer.port());
   if (connection == nullptr ||
-      connection->connect(host.c_str(), "", COMMIT_BENCH_USER, COMMIT_BENCH_PASSWORD) != ORVEX_OK) {
+      connection->connect(host.c_str(), "", BENCH_USER, BENCH_PASSWORD) != ORVEX_OK) {
     state.SkipWithError(connection == nullptr ? "no connection"
                                               : connection->error().getErrorText());
     environment.releaseConnection(connection);

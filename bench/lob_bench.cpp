@@ -12,7 +12,6 @@
 // CPU time is the benchmark thread's (the peer has its own); goal: each
 // within 2x the memcpy.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdint>
 #include <cstring>
@@ -140,24 +139,7 @@ class LOBPeer {
   ORVEX::testing::LoopbackPeer peer_;
 };
 
-// The stand-in connection takes a new receive buffer of a megabyte for
-// every reply, where the library's physical connection receives into the
-// request's cached buffer: the heap keeps such blocks (instead of mapping
-// fresh pages for each) while the LOB benchmarks run.
-class HeapKeepsLargeBlocks {
- public:
-  HeapKeepsLargeBlocks() {
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  }
-  ~HeapKeepsLargeBlocks() {
-    mallopt(M_MMAP_THRESHOLD, 128 << 10);
-    mallopt(M_TRIM_THRESHOLD, 128 << 10);
-  }
-};
-
 void BM_LOB_Read64MBThroughTheRowSet(benchmark::State& state) {
-  const HeapKeepsLargeBlocks heap;
   lobValue();
   LOBPeer peer;
   ORVEX::testing::ChannelStatementConnection c(peer.port(), RECEIVE_CAPACITY);
@@ -191,7 +173,6 @@ void BM_LOB_Read64MBThroughTheRowSet(benchmark::State& state) {
 BENCHMARK(BM_LOB_Read64MBThroughTheRowSet)->Unit(benchmark::kMillisecond);
 
 void BM_LOB_Write64MBThroughAPreparedInsert(benchmark::State& state) {
-  const HeapKeepsLargeBlocks heap;
   const std::vector<std::uint8_t>& value = lobValue();
   LOBPeer peer;
   ORVEX::testing::ChannelStatementConnection c(peer.port(), RECEIVE_CAPACITY);

@@ -18,6 +18,7 @@
 
 #include "bench/testing/channel_statement.h"
 #include "bench/testing/channel_statement_connection.h"
+#include "bench/testing/insert_rows.h"
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
@@ -32,29 +33,12 @@ namespace P = Communication::Protocol;
 using P::testing::appendLE;
 using P::testing::Bytes;
 
-constexpr std::int64_t INSERT_ROWS = 100000;
+constexpr std::int64_t INSERT_ROWS = ORVEX::testing::INSERT_ROWS;
 constexpr std::size_t RECEIVE_CAPACITY = 1 << 20;
-constexpr std::int64_t TEXT_SIZE = 20;
+constexpr std::int64_t TEXT_SIZE = ORVEX::testing::INSERT_TEXT_SIZE;
 
-// The bound rows, column-wise: the integers, the names.
-struct InsertRows {
-  InsertRows() : numbers(INSERT_ROWS), names(INSERT_ROWS * TEXT_SIZE), nameLengths(INSERT_ROWS) {
-    for (std::int64_t i = 0; i < INSERT_ROWS; ++i) {
-      numbers[i] = static_cast<std::int32_t>(i * 7919 % 1000000007);
-      const std::string name = ("customer " + std::to_string(i)).substr(0, TEXT_SIZE);
-      std::memcpy(&names[i * TEXT_SIZE], name.data(), name.size());
-      nameLengths[i] = static_cast<std::int64_t>(name.size());
-    }
-  }
-  std::vector<std::int32_t> numbers;
-  std::vector<char> names;
-  std::vector<std::int64_t> nameLengths;
-};
-
-const InsertRows& insertRows() {
-  static const InsertRows rows;
-  return rows;
-}
+using ORVEX::testing::insertRows;
+using ORVEX::testing::InsertRows;
 
 // The PREPARE reply: statement id 0x77, an INTEGER and an NVARCHAR(20)
 // parameter.

@@ -13,6 +13,10 @@
 //   sequence, a byte the set does not define) is refused, never guessed.
 // * The conversion keeps no copy of the text: the caller owns (and wipes)
 //   what it passes and what it gets back.
+// * The locale and the conversion are looked up once and kept for the
+//   process while the locale variables (LC_ALL, LC_CTYPE, LANG, LOCPATH)
+//   stay as they are; a change of them is seen by the next call. Calls
+//   from several threads take turns.
 #pragma once
 
 #include <cstddef>

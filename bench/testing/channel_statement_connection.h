@@ -1,10 +1,12 @@
 // Bench support: the statement's connection of the benchmarks against an
 // in-process peer. It is the recording double, whose executions and
-// FETCHes go through the socket channel to the peer; each reply is
-// received into a buffer of the connection's allocator (at most
-// `receiveCapacity` bytes) that the reply packet owns, and validated. With
-// `cipher` set, every column encrypted on the client is read with it,
-// whatever its key.
+// FETCHes go through the socket channel to the peer; it keeps its buffers
+// as the library's connection does: a request of the packet size (at least
+// `receiveCapacity` bytes) is built in the connection's one cached buffer,
+// its reply received into that same buffer when it fits (else into one of
+// its own), and the buffer goes back to the connection when the reply is
+// released; every reply is validated. With `cipher` set, every column
+// encrypted on the client is read with it, whatever its key.
 #pragma once
 
 #include <cstddef>
@@ -20,15 +22,17 @@ class ChannelStatementConnection final
     : public ORVEX::Session::testing::RecordingStatementConnection {
  public:
   ChannelStatementConnection(std::uint16_t port, std::size_t receiveCapacity)
-      : channel_(uriFor(port)), receiveCapacity_(receiveCapacity) {
+      : channel_(uriFor(port)) {
     channel_->open(5000);
     settings.dataFormatVersion = 8;
+    if (packets.packetSize < receiveCapacity) packets.packetSize = receiveCapacity;
+    packets.primeCachedBuffer();
   }
   ORVEX_Retcode sqlaexecute(std::int32_t id, ORVEX::RequestPacket& request,
                             ORVEX::ReplyPacket& reply, const std::uint32_t& flags, ORVEX::Error& e,
                             bool, bool) noexcept override {
     const ORVEX_Retcode rc = sqlasend(id, request, flags, e);
-    return rc == ORVEX_OK ? receive(id, reply) : rc;
+    return rc == ORVEX_OK ? receive(id, &request, reply) : rc;
   }
   ORVEX_Retcode sqlasend(std::int32_t, ORVEX::RequestPacket& request, const std::uint32_t&,
                          ORVEX::Error& e) noexcept override {
@@ -59,20 +63,31 @@ class ChannelStatementConnection final
                             const std::uint32_t&, std::uint8_t, bool,
                             ORVEX::Error& e) noexcept override {
     e.clear();
-    return receive(id, reply);
+    return receive(id, nullptr, reply);
   }
 
  private:
-  ORVEX_Retcode receive(std::int32_t id, ORVEX::ReplyPacket& reply) noexcept {
+  // Receives the reply to `request` (null: to a request sent before, as a
+  // prefetch's) into the request's buffer, which the reply then holds as
+  // the connection's doProcessReply hands it over.
+  ORVEX_Retcode receive(std::int32_t id, ORVEX::RequestPacket* request,
+                        ORVEX::ReplyPacket& reply) noexcept {
     try {
-      auto* buffer =
-          static_cast<std::uint8_t*>(zqtc::allocator::allocate(allocator, receiveCapacity_));
+      std::uint8_t* buffer = request != nullptr ? request->getBuffer() : nullptr;
+      const std::size_t capacity = buffer != nullptr ? request->getSize() : 0;
       std::uint8_t* received = buffer;
       std::size_t length = 0;
       std::int64_t time = 0;
-      channel_->receive(received, receiveCapacity_, length, 10000, time, allocator);
-      if (received != buffer) zqtc::allocator::deallocate(allocator, buffer);
-      reply.assign(received, length, &allocator, nullptr, 0, id == 0 ? primaryId : id);
+      channel_->receive(received, capacity, length, 10000, time, allocator);
+      if (request != nullptr && received == buffer) {
+        const bool lent = request->hasBufferLender();
+        zqtc::allocator* owner = lent ? &allocator : &request->getAllocator();
+        request->takeBuffer();
+        reply.assign(received, length, owner, lent ? &packets : nullptr, lent ? capacity : 0,
+                     id == 0 ? primaryId : id);
+      } else {
+        reply.assign(received, length, &allocator, nullptr, 0, id == 0 ? primaryId : id);
+      }
       return reply.validate(length) ? ORVEX_OK : ORVEX_NOT_OK;
     } catch (...) {
       return ORVEX_NOT_OK;
@@ -80,7 +95,6 @@ class ChannelStatementConnection final
   }
 
   Channel channel_;
-  std::size_t receiveCapacity_;
 };
 
 }  // namespace ORVEX::testing

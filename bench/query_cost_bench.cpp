@@ -1,0 +1,193 @@
+// The cost of one query in the client's CPU time (the benchmark thread's;
+// the peers have their own): a statement made, the query executed, every
+// row fetched and its four columns (INTEGER, BIGINT, VARCHAR(20),
+// VARBINARY(16)) read into their natural host types, the statement closed,
+// at 1, 10, 1,000 and 1,000,000 rows, each beside the channel's bare round
+// trip to the same peer:
+// * QueryCost_Statement: through the statement, its connection the
+//   in-process stand-in (channel_statement_connection.h) and the peer the
+//   fetch benchmarks' (fetch_rows_peer.h); QueryCost_StatementChannelTrip a
+//   request without parts through the socket channel to the same peer.
+// * QueryCost_Interface: through the exported interface
+//   (ORVEX_Connection::createStatement, execute, ORVEX_ResultSet::next and
+//   getObject, releaseStatement) on a connection logged on to the test
+//   server over loopback, the table filled once; QueryCost_InterfaceChannelTrip
+//   a COMMIT request through the socket channel to the same server.
+// Goal: one row at most 1.5x the bare round trip; 1,000 rows at most that
+// plus 1,000 times the cost of a row of the 1,000,000-row query.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/testing/channel_round_trip.h"
+#include "bench/testing/channel_statement.h"
+#include "bench/testing/channel_statement_connection.h"
+#include "bench/testing/commit_request.h"
+#include "bench/testing/fetch_rows_peer.h"
+#include "bench/testing/test_server_peer.h"
+#include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/impl/resultset/result_set.h"
+#include "interfaces/orvex/impl/resultset/row_set.h"
+#include "interfaces/orvex/impl/statement/statement.h"
+#include "interfaces/orvex/orvex_result_set.h"
+#include "interfaces/orvex/orvex_statement.h"
+
+namespace {
+
+namespace P = Communication::Protocol;
+using ORVEX::testing::Bytes;
+
+constexpr std::int64_t MOST_ROWS = 1000000;
+
+// Host variables of one row.
+struct RowValues {
+  std::int32_t id = 0;
+  std::int64_t amount = 0;
+  char name[21] = {};
+  std::uint8_t tag[16] = {};
+  std::int64_t indicators[4] = {};
+};
+
+void countRows(benchmark::State& state, std::int64_t rows) {
+  state.counters["rows"] =
+      benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+}
+
+void QueryCost_Statement(benchmark::State& state) {
+  const std::int64_t expected = state.range(0);
+  ORVEX::testing::fetchRows();
+  ORVEX::testing::FetchRowsPeer peer(expected);
+  ORVEX::testing::ChannelStatementConnection c(peer.port(), ORVEX::testing::FETCH_RECEIVE_CAPACITY);
+  RowValues v;
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    ORVEX::testing::ChannelStatement<ORVEX::Statement> s(c);
+    if (!ORVEX::testing::executeQuery(state, *s, "SELECT ID, AMOUNT, NAME, TAG FROM T")) break;
+    ORVEX::ResultSet& r = *s->getResultSet();
+    ORVEX::RowSet& set = *r.getRowSet();
+    std::int64_t n = 0;
+    while (r.next() == ORVEX_OK) {
+      set.getObject(1, &v.id, 4, ORVEX_HOSTTYPE_INT4, &v.indicators[0], false, nullptr, -1, false);
+      set.getObject(2, &v.amount, 8, ORVEX_HOSTTYPE_INT8, &v.indicators[1], false, nullptr, -1,
+                    false);
+      set.getObject(3, v.name, sizeof v.name, ORVEX_HOSTTYPE_UTF8, &v.indicators[2], true, nullptr,
+                    -1, false);
+      set.getObject(4, v.tag, sizeof v.tag, ORVEX_HOSTTYPE_BINARY, &v.indicators[3], false, nullptr,
+                    -1, false);
+      benchmark::DoNotOptimize(v);
+      ++n;
+    }
+    if (n != expected || v.id != expected - 1) {
+      state.SkipWithError(("read " + std::to_string(n) + " rows").c_str());
+      break;
+    }
+    rows += n;
+  }
+  countRows(state, rows);
+}
+BENCHMARK(QueryCost_Statement)->ArgName("rows")->Arg(1)->Arg(10)->Arg(1000)->Arg(MOST_ROWS);
+
+void QueryCost_StatementChannelTrip(benchmark::State& state) {
+  ORVEX::testing::FetchRowsPeer peer(1);
+  ORVEX::testing::Channel channel(ORVEX::testing::uriFor(peer.port()));
+  channel->open(5000);
+  const Bytes request =
+      ORVEX::testing::bareRequest(static_cast<std::uint8_t>(P::MessageType::COMMIT));
+  std::vector<std::uint8_t> storage(4096);
+  for (auto _ : state) {
+    if (ORVEX::testing::channelRoundTrip(channel, request, storage) < 56) {
+      state.SkipWithError("no reply");
+      break;
+    }
+  }
+  channel->close();
+}
+BENCHMARK(QueryCost_StatementChannelTrip);
+
+// A connection to the test server, and a table Q of MOST_ROWS rows of the
+// four columns.
+class QueryServer : public ORVEX::testing::TestServerSession {
+ public:
+  QueryServer() {
+    run("CREATE TABLE Q (ID INTEGER PRIMARY KEY, AMOUNT BIGINT, NAME VARCHAR(20), "
+        "TAG VARBINARY(16))");
+    run("INSERT INTO Q SELECT X, X * 1000003, 'customer ' || X, randomblob(16) FROM "
+        "(WITH RECURSIVE C(X) AS (SELECT 0 UNION ALL SELECT X + 1 FROM C WHERE X < " +
+        std::to_string(MOST_ROWS - 1) + ") SELECT X FROM C)");
+  }
+};
+
+void QueryCost_Interface(benchmark::State& state) {
+  const std::int64_t expected = state.range(0);
+  QueryServer server;
+  if (!server.problem().empty()) {
+    state.SkipWithError(server.problem().c_str());
+    return;
+  }
+  ORVEX_Connection& connection = server.connection();
+  const std::string sql =
+      "SELECT ID, AMOUNT, NAME, TAG FROM Q ORDER BY ID LIMIT " + std::to_string(expected);
+  RowValues v;
+  std::int64_t rows = 0;
+  const std::int64_t serverBefore = server.server().cpuMicros();
+  for (auto _ : state) {
+    ORVEX_Statement* s = connection.createStatement();
+    if (s == nullptr || s->execute(sql.c_str()) != ORVEX_OK || s->getResultSet() == nullptr) {
+      state.SkipWithError(s == nullptr ? connection.error().getErrorText()
+                                       : s->error().getErrorText());
+      if (s != nullptr) connection.releaseStatement(s);
+      break;
+    }
+    ORVEX_ResultSet& r = *s->getResultSet();
+    std::int64_t n = 0;
+    while (r.next() == ORVEX_OK) {
+      r.getObject(1, ORVEX_HOSTTYPE_INT4, &v.id, &v.indicators[0], 4, false);
+      r.getObject(2, ORVEX_HOSTTYPE_INT8, &v.amount, &v.indicators[1], 8, false);
+      r.getObject(3, ORVEX_HOSTTYPE_UTF8, v.name, &v.indicators[2], sizeof v.name, true);
+      r.getObject(4, ORVEX_HOSTTYPE_BINARY, v.tag, &v.indicators[3], sizeof v.tag, false);
+      benchmark::DoNotOptimize(v);
+      ++n;
+    }
+    connection.releaseStatement(s);
+    if (n != expected || v.id != expected - 1) {
+      state.SkipWithError(("read " + std::to_string(n) + " rows").c_str());
+      break;
+    }
+    rows += n;
+  }
+  server.server().countCpu(state, serverBefore);
+  countRows(state, rows);
+}
+// The server takes seconds for the largest query: one iteration of it.
+BENCHMARK(QueryCost_Interface)->ArgName("rows")->Arg(1)->Arg(10)->Arg(1000);
+BENCHMARK(QueryCost_Interface)->ArgName("rows")->Arg(MOST_ROWS)->Iterations(1);
+
+void QueryCost_InterfaceChannelTrip(benchmark::State& state) {
+  ORVEX::testing::TestServerPeer server;
+  if (const std::string why = server.problem(); !why.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  ORVEX::testing::Channel channel(ORVEX::testing::uriFor(server.port()));
+  channel->open(5000);
+  const Bytes request = ORVEX::testing::commitRequest();
+  std::vector<std::uint8_t> storage(4096);
+  if (!ORVEX::testing::isCommitReply(storage.data(),
+                                     ORVEX::testing::channelRoundTrip(channel, request, storage))) {
+    state.SkipWithError("no COMMIT reply");
+    channel->close();
+    return;
+  }
+  for (auto _ : state) {
+    if (ORVEX::testing::channelRoundTrip(channel, request, storage) < 56) {
+      state.SkipWithError("no COMMIT reply");
+      break;
+    }
+  }
+  channel->close();
+}
+BENCHMARK(QueryCost_InterfaceChannelTrip);
+
+}  // namespace

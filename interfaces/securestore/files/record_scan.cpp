@@ -224,7 +224,8 @@ std::int32_t scanRecords(const platform::file_descriptor& file, bool lenient, Re
         end->offset = position;
         end->length = length;
         end->keyBytes = present < STASHBOX_KEY_FIELD ? present : STASHBOX_KEY_FIELD;
-        std::memcpy(end->key, record.data, end->keyBytes);
+        // A fragment of the bare preamble has no key bytes (and no buffer).
+        if (end->keyBytes > 0) std::memcpy(end->key, record.data, end->keyBytes);
       }
       break;
     }

@@ -81,6 +81,18 @@ USAGE = ''.join(line + '\n' for line in [
     '        --uuid        Keys are specified by UUID rather than by name. Wildcards are not',
     '                      supported for UUIDs.',
     '',
+    # The lines after the usage text: the command and options it leaves out.
+    '  Add <KEY>',
+    "        Add one key to the key store; <KEY> is the key's text: ID, Name, DatabaseName,",
+    '        Type, Algorithm, PrivateValue (or EncryptedPrivateValue) and PublicValue, separated',
+    '        by commas, as Export writes it.',
+    '',
+    'More options:',
+    "  --filename <FILE>   use the key store file <FILE> instead of the user's key store",
+    '  --skip-validation   Add and Import store key pairs without checking them',
+    '',
+    'The environment variable KRYFORDIR must name an existing folder: the cryptographic',
+    'library keeps its key files there, and without it no key store can be opened.',
 ])
 
 _PAIRS = []
@@ -200,6 +212,67 @@ class Usage(KeyStoreToolTest):
             with self.subTest(args=args):
                 self.assertEqual(self.run_tool(*args), (0, expected, ''))
         self.assertFalse(os.path.exists(os.path.join(self.home, '.calder', '.wyd')))
+
+
+    def test_passwords_on_the_command_line_are_neither_empty_nor_unbounded(self):
+        key_id = str(uuid.uuid4())
+        self.add(key_id, 'k')
+        good = open(self.store(), 'rb').read()
+        export = self.store('out.txt')
+        with open(self.store('in.txt'), 'w') as f:
+            f.write(key_text(str(uuid.uuid4()), 'other'))
+        longest, longer = 'Aa1' * 341 + 'x', 'Aa1' * 342  # 1024 and 1026 bytes
+        cases = [
+            (['-p', '', 'list'], 'Error: The password given with -p is empty.\n'),
+            (['-p', longer, 'list'], 'Error: The password given with -p is longer than 1024 bytes.\n'),
+            (['-p', longer, 'Add', key_text(str(uuid.uuid4()), 'x')],
+             'Error: The password given with -p is longer than 1024 bytes.\n'),
+            (['-p', PASSWORD, 'export', 'k', export, longer],
+             'Error: The password given with the command is longer than 1024 bytes.\n'),
+            (['-p', PASSWORD, 'import', self.store('in.txt'), longer],
+             'Error: The password given with the command is longer than 1024 bytes.\n'),
+            # The longest password allowed is only a wrong one.
+            (['-p', longest, 'list'], 'Error: Password is incorrect.\n'),
+        ]
+        for args, message in cases:
+            with self.subTest(args=[a[:20] for a in args]):
+                self.assertEqual(self.run_tool('--filename', self.store(), *args), (255, message, ''))
+                self.assertEqual(open(self.store(), 'rb').read(), good)
+        self.assertEqual(self.listing(), '%s  k\n' % key_id)
+
+    def test_without_a_key_file_folder_the_user_is_told_to_set_kryfordir(self):
+        self.add(str(uuid.uuid4()), 'k')
+        not_a_folder = self.store()
+        hints = [
+            (None, 'KRYFORDIR must name an existing folder (the cryptographic library\'s key-file '
+                   'folder): it is not set.\n'),
+            (self.store('missing'), 'KRYFORDIR must name an existing folder (the cryptographic '
+                                    'library\'s key-file folder): "%s" is not one.\n'
+                                    % self.store('missing')),
+            (not_a_folder, 'KRYFORDIR must name an existing folder (the cryptographic library\'s '
+                           'key-file folder): "%s" is not one.\n' % not_a_folder),
+        ]
+        provider = 'Error: Failed to load the crypto provider.\n'
+        not_initialized = ('Error 200602: Vaultcore Provider was not initialized because '
+                           'libtessancrypto was not found.\n')
+        for value, hint in hints:
+            with self.subTest(KRYFORDIR=value):
+                environment = self.environment()
+                del environment['KRYFORDIR']
+                if value is not None:
+                    environment['KRYFORDIR'] = value
+                def run(*args):
+                    done = subprocess.run([PROGRAM, '-p', PASSWORD, '--filename', self.store(), *args],
+                                          capture_output=True, env=environment, timeout=TIMEOUT,
+                                          cwd=self.home)
+                    return done.returncode, done.stdout.decode(), done.stderr.decode()
+                self.assertEqual(run('list'), (255, provider + hint, ''))
+                self.assertEqual(run('--skip-validation', 'Add', key_text(str(uuid.uuid4()), 'x')),
+                                 (255, provider + hint, ''))
+                # Validating a key pair needs the provider first: its error
+                # reaches the last-resort handler on standard error.
+                self.assertEqual(run('Add', key_text(str(uuid.uuid4()), 'x')),
+                                 (255, '', not_initialized + hint))
 
 
 class Commands(KeyStoreToolTest):

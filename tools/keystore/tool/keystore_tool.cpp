@@ -13,6 +13,7 @@
 #include "tools/console_password/console_password.h"
 #include "tools/keystore/tool/key_list.h"
 #include "tools/keystore/tool/key_text.h"
+#include "tools/keystore/tool/provider_hint.h"
 #include "tools/keystore/tool/usage_text.h"
 #include "zqt/base/iostream.h"
 
@@ -54,6 +55,24 @@ struct Secret {
   zqtc::string text;
   ~Secret() { wipe(text); }
 };
+
+}  // namespace
+
+bool KeyStoreTool::checkGivenPassword(const zqtc::string& password, const char* where) {
+  if (password.empty()) {
+    say("Error: The password given with ", where, " is empty.");
+    return false;
+  }
+  if (password.size() > MAX_PASSWORD_LENGTH) {
+    char limit[16];
+    std::snprintf(limit, sizeof limit, "%zu", MAX_PASSWORD_LENGTH);
+    say("Error: The password given with ", where, " is longer than ", limit, " bytes.");
+    return false;
+  }
+  return true;
+}
+
+namespace {
 
 std::int32_t usage() {
   printKeyStoreUsage();
@@ -113,6 +132,9 @@ std::int32_t KeyStoreTool::parseArguments() {
       wipe(password_);
       password_ = arguments_[++i];
       havePassword_ = true;
+      // An empty -p would mean "no password" and send the tool to the
+      // console; a very long one would cost the key derivation seconds.
+      if (!checkGivenPassword(password_, "-p")) return FAILED;
     } else if (a == "--version") {
       say("wydkeystore ", WYDKEYSTORE_VERSION);
       return 0;
@@ -223,9 +245,12 @@ std::int32_t KeyStoreTool::openKeyStore(bool mayCreate) {
     case R::PASSWORD_NOT_EXPECTED:
       say("Error: Password is incorrect.");
       return FAILED;
-    case R::NO_CRYPTO_PROVIDER:
+    case R::NO_CRYPTO_PROVIDER: {
       say("Error: Failed to load the crypto provider.");
+      zqtc::string hint;
+      if (kryforDirectoryProblem(hint)) say(hint.c_str());
       return FAILED;
+    }
     case R::UNSUPPORTED_VERSION:
       say("Error: Key store version is too new.");
       return FAILED;
@@ -360,6 +385,7 @@ std::int32_t KeyStoreTool::exportKeys() {
       say("Error: No password. ", WEAK_SENTENCE);
       return FAILED;
     }
+    if (!checkGivenPassword(session.password, "the command")) return FAILED;
   } else {
     readNewPassword(" to encrypt private key(s):", false, session.password);
   }
@@ -434,6 +460,9 @@ std::int32_t KeyStoreTool::importKeys() {
   if (commandIndex_ + 2 < arguments_.size()) {
     session.password = arguments_[commandIndex_ + 2];
     session.passwordKnown = true;
+    if (session.password.size() > MAX_PASSWORD_LENGTH && !checkGivenPassword(session.password, "the command")) {
+      return FAILED;
+    }
   }
   const std::int32_t result = storeImported(session, reinterpret_cast<const char*>(content.data()),
                                             content.size(), fileName.c_str());

@@ -95,6 +95,13 @@ USAGE = ''.join(line + '\n' for line in [
     'library keeps its key files there, and without it no key store can be opened.',
 ])
 
+DAMAGED = ('Error: The key store file is damaged: keys in it cannot be read. Restore the file '
+           'from a copy, or give those keys up with "Remove --uuid <ID>" (each ID that List names '
+           'as failed).\n')
+DAMAGED_NO_ADD = ('Error: The key store file is damaged: keys in it cannot be read. No key is added '
+                  'until it is repaired. Restore the file from a copy, or give those keys up with '
+                  '"Remove --uuid <ID>" (each ID that List names as failed).\n')
+
 _PAIRS = []
 
 
@@ -376,7 +383,62 @@ class Damage(KeyStoreToolTest):
         with open(self.store(), 'wb') as f:
             f.write(good[:4360] + bytes([good[4360] ^ 1]) + good[4361:])
         rc, out, _ = self.run_tool('-p', PASSWORD, '--filename', self.store(), 'list')
-        self.assertEqual((rc, out), (0, "Failed to read key with ID '%s'\n" % key_id))
+        self.assertEqual((rc, out), (255, "Failed to read key with ID '%s'\n" % key_id + DAMAGED))
+
+    def test_a_cut_or_flipped_store_lists_every_readable_key_and_takes_no_new_one(self):
+        # Six keys, each appended behind the last (docs/key-store-file.md):
+        # after each Add the file ends with the journal's copy of the sealed
+        # index page (4128 bytes) behind the new slot, so the file sizes give
+        # where each slot ends.
+        ids = ['5c0f0000-0000-4000-8000-00000000000%d' % i for i in range(6)]
+        slot_ends = []
+        for i, key_id in enumerate(ids):
+            self.add(key_id, 'key%d' % i, n=i % 2)
+            slot_ends.append(os.path.getsize(self.store()) - 4128)
+        slot_starts = [192 + 4128] + slot_ends[:-1]
+        with open(self.store(), 'rb') as f:
+            good = f.read()
+        size = len(good)
+        run = lambda *a: self.run_tool('-p', PASSWORD, '--filename', self.store(), *a)
+        # (damage, the keys it leaves readable)
+        cases = [('cut at %d' % cut, good[:cut], [end <= cut for end in slot_ends])
+                 for cut in (size // 3, size // 2, 2 * size // 3, slot_ends[2] + 1)]
+        for k in range(6):
+            # In the HMAC at the slot's start, and in the last cipher block.
+            for at in (slot_starts[k], slot_ends[k] - 1):
+                flipped = good[:at] + bytes([good[at] ^ 0x10]) + good[at + 1:]
+                cases.append(('byte %d flipped' % at, flipped, [j != k for j in range(6)]))
+        for number, (name, damaged, readable) in enumerate(cases):
+            with self.subTest(name):
+                with open(self.store(), 'wb') as f:
+                    f.write(damaged)
+                rc, out, err = run('list')
+                self.assertEqual((rc, err), (255, ''), out)
+                self.assertEqual(out, ''.join(
+                    '%s  key%d\n' % (key_id, i) if readable[i] else
+                    "Failed to read key with ID '%s'\n" % key_id
+                    for i, key_id in enumerate(ids)) + DAMAGED)
+                new = key_text(str(uuid.uuid4()), 'new')
+                with open(self.store('import.txt'), 'w') as f:
+                    f.write(new)
+                add = [['Add', new], ['--skip-validation', 'Add', new],
+                       ['Import', self.store('import.txt')]][number % 3]
+                self.assertEqual(run(*add), (255, DAMAGED_NO_ADD, ''))
+                with open(self.store(), 'rb') as f:
+                    self.assertEqual(f.read(), damaged, 'nothing written')
+        # The repair: the keys that cannot be read are given up by their ids;
+        # the store then lists and takes keys again.
+        with open(self.store(), 'wb') as f:
+            f.write(good[:size // 2])
+        lost = [key_id for key_id, end in zip(ids, slot_ends) if end > size // 2]
+        self.assertEqual(run('remove', '--uuid', ','.join(lost)),
+                         (0, ''.join("Removed the key with ID '%s', whose record could not be "
+                                     "read.\n" % key_id for key_id in lost), ''))
+        kept = ''.join('%s  key%d\n' % (key_id, i) for i, key_id in enumerate(ids)
+                       if key_id not in lost)
+        self.assertEqual(self.listing(), kept)
+        self.add(ids[5], 'again', n=1)
+        self.assertEqual(self.listing(), kept + '%s  again\n' % ids[5])
 
     def test_a_store_of_another_user_or_open_to_others_is_refused(self):
         self.add(str(uuid.uuid4()), 'k')

@@ -33,6 +33,11 @@ namespace R = ORVEX::ObjectStoreResult;
 constexpr std::int32_t FAILED = -1;
 constexpr std::int32_t GO_ON = 1;
 
+constexpr const char* DAMAGED_STORE = "Error: The key store file is damaged: keys in it cannot be read.";
+constexpr const char* REPAIR_SENTENCE =
+    "Restore the file from a copy, or give those keys up with \"Remove --uuid <ID>\" (each ID that "
+    "List names as failed).";
+
 // Appends the 16-byte `id` to `ids` unless an earlier item selected it.
 void select(zqtc::string& ids, const std::uint8_t* id) {
   for (std::size_t at = 0; at < ids.size(); at += 16) {
@@ -284,13 +289,18 @@ std::int32_t KeyStoreTool::list() {
     store_->close();
     return 0;
   }
+  // A key that cannot be read is named and the listing goes on: every key
+  // that can be read is shown, and the damage ends the command with -1.
+  std::size_t unreadable = 0;
   for (std::size_t i = 0; i < count; ++i) {
     char text[ORVEX::KEY_ID_TEXT_LENGTH + 1];
     ORVEX::formatKeyId(text, sizeof text, ids + 16 * i, 16);
     ORVEX::KeyRecordHandle key;
     if (store_->getKey(ids + 16 * i, key, a) != K::OK) {
+      zqtc::cout().flush();
       say("Failed to read key with ID '", text, "'");
-      break;
+      ++unreadable;
+      continue;
     }
     zqtc::cout() << text << "  " << key->getName();
     if (!key->getDatabaseName().empty()) zqtc::cout() << "  " << key->getDatabaseName();
@@ -299,7 +309,29 @@ std::int32_t KeyStoreTool::list() {
   zqtc::cout().flush();
   zqtc::allocator::deallocate(a, ids);
   store_->close();
-  return 0;
+  if (unreadable == 0) return 0;
+  say(DAMAGED_STORE, " ", REPAIR_SENTENCE);
+  return FAILED;
+}
+
+bool KeyStoreTool::allKeysReadable() {
+  std::uint8_t* ids = nullptr;
+  std::size_t count = 0;
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  if (store_->getKeyIDs(&ids, &count, nullptr, nullptr, a) != K::OK) return false;
+  bool readable = true;
+  for (std::size_t i = 0; i < count && readable; ++i) {
+    ORVEX::KeyRecordHandle key;
+    readable = store_->getKey(ids + 16 * i, key, a) == K::OK;
+  }
+  if (ids != nullptr) zqtc::allocator::deallocate(a, ids);
+  return readable;
+}
+
+std::int32_t KeyStoreTool::refuseDamagedStore() {
+  if (allKeysReadable()) return GO_ON;
+  say(DAMAGED_STORE, " No key is added until it is repaired. ", REPAIR_SENTENCE);
+  return FAILED;
 }
 
 std::int32_t KeyStoreTool::selectKeys(const zqtc::string& names, bool byId, zqtc::string& ids) {
@@ -349,17 +381,25 @@ std::int32_t KeyStoreTool::remove() {
   for (std::size_t at = 0; at < ids.size(); at += 16) {
     const auto* id = reinterpret_cast<const std::uint8_t*>(ids.data() + at);
     ORVEX::KeyRecordHandle key;
-    if (store_->getKey(id, key, a) != K::OK) return FAILED;
+    // A key whose record cannot be read (a damaged file) is removed by its
+    // id alone: that is how the user gives it up.
+    const bool readable = store_->getKey(id, key, a) == K::OK;
+    if (!readable && !byId) return FAILED;
+    const zqtc::string name = readable ? key->getName() : zqtc::string();
     char text[ORVEX::KEY_ID_TEXT_LENGTH + 1];
     ORVEX::formatKeyId(text, sizeof text, id, 16);
     const std::int32_t result = store_->removeKey(id);
     if (result != K::OK) {
       char code[16];
       std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
-      say("Error: could not remove key '", key->getName().c_str(), "' from key store (error code ", code, ").");
+      say("Error: could not remove key '", name.c_str(), "' from key store (error code ", code, ").");
       return FAILED;
     }
-    say("Removed key '", key->getName().c_str(), "' with ID '", text, "'.");
+    if (readable) {
+      say("Removed key '", name.c_str(), "' with ID '", text, "'.");
+    } else {
+      say("Removed the key with ID '", text, "', whose record could not be read.");
+    }
   }
   store_->close();
   return 0;
@@ -455,6 +495,7 @@ std::int32_t KeyStoreTool::importKeys() {
   }
   file.close();
   if (openKeyStore(true) != GO_ON) return FAILED;
+  if (refuseDamagedStore() != GO_ON) return FAILED;
   KeyTextSession session;
   session.skipValidation = skipValidation_;
   if (commandIndex_ + 2 < arguments_.size()) {
@@ -478,6 +519,7 @@ std::int32_t KeyStoreTool::add() {
   ORVEX::KeyRecordHandle key;
   if (!readKeyText(text.c_str(), text.size(), &at, key, session)) return FAILED;
   if (openKeyStore(true) != GO_ON) return FAILED;
+  if (refuseDamagedStore() != GO_ON) return FAILED;
   const zqtc::string name = key->getName();
   const zqtc::string idText(key->getIdText());
   const std::int32_t result = store_->storeKey(key->getId(), key);

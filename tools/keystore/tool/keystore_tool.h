@@ -42,6 +42,11 @@ class KeyStoreTool {
   static bool checkGivenPassword(const zqtc::string& password, const char* where);
   std::int32_t openKeyStore(bool mayCreate);
   bool readNewPassword(const char* text, bool allowEmpty, zqtc::string& password);
+  // Whether every key of the open store can be read; Add and Import write
+  // nothing into a store with keys that cannot (refuseDamagedStore: 1 go on,
+  // else -1 after the error line).
+  bool allKeysReadable();
+  std::int32_t refuseDamagedStore();
   std::int32_t list();
   std::int32_t remove();
   std::int32_t exportKeys();

@@ -113,10 +113,13 @@ bool isCutOffCreation(ObjectStoreFile& f) {
 
 // The frame of an operation on an open store: takes the file's lock (a
 // failed lock shows in the next read) and reads again what another process
-// changed. Ends with the lock released.
+// changed. Ends with the lock released. An error an earlier operation met
+// (an object that ran past the end of a cut file) is not this one's: the
+// file's error state starts clear.
 class ObjectStoreImpl::Operation {
  public:
   explicit Operation(ObjectStoreImpl& store) : lock_(store.file()) {
+    store.file().clearError();
     store.file().lock();
     result_ = store.refresh();
   }

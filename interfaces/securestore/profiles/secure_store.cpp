@@ -160,7 +160,8 @@ bool SecureStore::getProfile(const char* key, const char* hostName,
 
 bool SecureStore::readProfile(const char* key, const char*, const char* otherUser,
                               ORVEX::EncodedString& environment, ORVEX::EncodedString& user,
-                              ORVEX::EncodedString& databaseName, bool skipConfiguration) {
+                              ORVEX::EncodedString& databaseName, bool skipConfiguration,
+                              bool useLock) {
   if (key == nullptr) raise(ERR_SECSTORE_INVALID_KEY());
   zqtc::string normalized(key);
   normalizeKey(normalized);
@@ -171,8 +172,8 @@ bool SecureStore::readProfile(const char* key, const char*, const char* otherUse
     zqtc::string directory;
     configure(otherUser, directory);
   }
-  SecureStoreLock lock(DEFAULT_LOCK_TIMEOUT_MS, true);
-  lock.requireHeld();
+  SecureStoreLock lock(DEFAULT_LOCK_TIMEOUT_MS, useLock);
+  if (useLock) lock.requireHeld();
   ORVEX::EncodedString* const outputs[] = {&environment, &databaseName, &user};
   bool found[3] = {};
   readRecords(names, outputs, 3, found);

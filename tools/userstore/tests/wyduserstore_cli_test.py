@@ -1136,6 +1136,25 @@ class Concurrency(StoreTest):
                               % (i, i, i, i), dump)
 
 
+    def test_a_listing_during_a_delete_shows_the_store_before_or_after_it(self):
+        # Each round deletes B while a listing of every key runs; the listing
+        # holds the store lock around the status and the profile reads, so it
+        # shows B whole or not at all, never "KEY B NOT FOUND".
+        self.set_profiles(['a', 'h:1', 'ua', 'pa'], ['c', 'h:3', 'uc', 'pc'])
+        before = (header(self.home) + profile_lines('A', 'h:1', 'ua') +
+                  profile_lines('B', 'h:2', 'ub') + profile_lines('C', 'h:3', 'uc'))
+        after = (header(self.home) + profile_lines('A', 'h:1', 'ua') +
+                 profile_lines('C', 'h:3', 'uc'))
+        with ThreadPoolExecutor(max_workers=2) as pool:
+            for round_ in range(20):
+                self.ok('-x', 'set', 'b', 'h:2', 'ub', 'pb')
+                deleting = pool.submit(self.run_tool, '-x', 'delete', 'b')
+                listing = pool.submit(self.run_tool, 'list')
+                self.assertEqual(deleting.result(), (0, '', ''), round_)
+                rc, out, err = listing.result()
+                self.assertEqual((rc, err), (0, ''), (round_, out))
+                self.assertIn(out, (before, after), round_)
+
     def test_a_reader_during_compact_finds_its_profile(self):
         self.set_profiles(['k1', 'h:1', 'u1', 'p1'], ['k2', 'h:2', 'u2', 'p2'])
         self.ok('-x', 'set', 'k2', 'h:3', 'u2', 'p2')  # deleted records to compact

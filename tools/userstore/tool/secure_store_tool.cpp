@@ -498,7 +498,7 @@ bool SecureStoreTool::printProfile(const zqtc::string& key, bool fromDirectory) 
   bool found = false;
   try {
     found = SecureStore::readProfile(key.c_str(), "", otherUser_.c_str(), environment, user,
-                                     database, fromDirectory);
+                                     database, fromDirectory, false);
   } catch (...) {
     if (!fromDirectory) giveStoreBack();
     throw;
@@ -518,6 +518,12 @@ bool SecureStoreTool::printProfile(const zqtc::string& key, bool fromDirectory) 
 std::int32_t SecureStoreTool::list() {
   const bool fromDirectory = command_ == LISTFROMDIR;
   std::int32_t result = 0;
+  configureStore(fromDirectory ? directory_.c_str() : nullptr);
+  // One lock around the status and every profile read: the listing shows
+  // the store as it was before an update or after it, never in between (a
+  // DELETE in the middle of a listing would make a listed key not found).
+  const SecureStoreLock lock(SecureStore::DEFAULT_LOCK_TIMEOUT_MS, true);
+  lock.requireHeld();
   // A store with records that cannot be read ends the listing with 1,
   // after a warning for each.
   if (!fromDirectory && !arguments_.empty()) {
@@ -529,7 +535,6 @@ std::int32_t SecureStoreTool::list() {
     StashBoxStatusRequestFree(status);
     return damaged ? 1 : result;
   }
-  configureStore(fromDirectory ? directory_.c_str() : nullptr);
   zqtc::vector<zqtc::string> keys;
   const bool damaged = collectKeys(keys);
   if (keys.empty()) return damaged ? 1 : kNotFound;

@@ -172,8 +172,8 @@ class KeyStoreToolTest(unittest.TestCase):
         environment.update(more)
         return environment
 
-    def run_tool(self, *args, stdin='', env=None, program=None, preexec=None):
-        result = subprocess.run([program or PROGRAM, *args], input=stdin.encode(), capture_output=True,
+    def run_tool(self, *args, stdin='', env=None, program=None, preexec=None, prefix=()):
+        result = subprocess.run([program or PROGRAM, *prefix, *args], input=stdin.encode(), capture_output=True,
                                 env=self.environment(**(env or {})), timeout=TIMEOUT, cwd=self.home,
                                 preexec_fn=preexec)
         return result.returncode, result.stdout.decode('utf-8', 'replace'), result.stderr.decode()
@@ -441,15 +441,99 @@ class Damage(KeyStoreToolTest):
         self.assertEqual(self.listing(), kept + '%s  again\n' % ids[5])
 
     def test_a_store_of_another_user_or_open_to_others_is_refused(self):
+        # The rules of the user store's files and directories, each refusal
+        # with its own reason; nothing is read from or written into what is
+        # refused.
         self.add(str(uuid.uuid4()), 'k')
-        message = 'Error: Could not open key store. File is not owned by the current user.\n'
-        os.chmod(self.store(), 0o666)
-        self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', self.store(), 'list'), (255, message, ''))
-        os.chmod(self.store(), 0o600)
+        self.assertEqual(self.run_tool('-p', PASSWORD, 'Add', key_text(str(uuid.uuid4()), 'k'))[0], 0)
+        default = self.default_store()
+        open_folder = self.store('open')
+        os.mkdir(open_folder, 0o700)
+        os.symlink(self.store(), self.store('link.dat'))
+        refused = 'Error: Could not open key store. '
+        cases = [
+            ('a file others may write', self.store(), lambda: os.chmod(self.store(), 0o666),
+             lambda: os.chmod(self.store(), 0o600),
+             refused + 'File "%s" is refused: group or others may write it (it must have mode '
+             '0600).\n' % self.store()),
+            ('a link', self.store('link.dat'), lambda: None, lambda: None,
+             'Error: Could not open key store (File "%s" is refused: it is a symbolic link).\n'
+             % self.store('link.dat')),
+            ('a folder others may write', os.path.join(open_folder, 'store.dat'),
+             lambda: os.chmod(open_folder, 0o777), lambda: os.chmod(open_folder, 0o700),
+             refused + 'Store directory "%s" is refused: group or others may write it (it must be '
+             "the user's alone: chmod 700 it).\n" % open_folder),
+            ('a default folder others may write', None,
+             lambda: os.chmod(os.path.dirname(default), 0o777),
+             lambda: os.chmod(os.path.dirname(default), 0o700),
+             'Error: Could not open key store (Store directory %s is refused: group or others '
+             'may write it).\n' % os.path.dirname(default)),
+        ]
         if os.geteuid() == 0:
-            os.chown(self.store(), 65534, 65534)
-            self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', self.store(), 'list'),
-                             (255, message, ''))
+            cases.append(('another user\'s file', self.store(),
+                          lambda: os.chown(self.store(), 65534, 65534),
+                          lambda: os.chown(self.store(), 0, 0),
+                          refused + 'File is not owned by the current user.\n'))
+        for name, path, damage, repair, message in cases:
+            with self.subTest(name):
+                where = ['--filename', path] if path else []
+                damage()
+                try:
+                    before = sorted(os.listdir(os.path.dirname(path or default)))
+                    for args in (['list'], ['--skip-validation', 'Add', key_text(str(uuid.uuid4()), 'x')]):
+                        self.assertEqual(self.run_tool('-p', PASSWORD, *where, *args), (255, message, ''),
+                                         args)
+                    self.assertEqual(sorted(os.listdir(os.path.dirname(path or default))), before)
+                finally:
+                    repair()
+        # Put right, both stores read as before.
+        for store in (self.store(), default):
+            self.assertEqual(self.listing(store=store).count('  k\n'), 1)
+
+
+def read_only_prefix(folder):
+    """The command words that run a program with `folder` mounted read-only
+    (a read-only bind mount in a mount namespace of its own), or None with
+    the reason when this machine cannot make one."""
+    script = 'mount --bind "$0" "$0" && mount -o remount,ro,bind "$0" && exec "$@"'
+    prefix = ['unshare', '-m', '--propagation', 'private', 'sh', '-c', script, folder]
+    if shutil.which('unshare') is None:
+        return None, 'unshare is not installed'
+    try:
+        probe = subprocess.run(prefix + ['sh', '-c', 'touch "$0/probe"', folder], capture_output=True,
+                               timeout=TIMEOUT)
+    except OSError as e:
+        return None, str(e)
+    if b'Read-only file system' not in probe.stderr:
+        return None, 'no read-only bind mount here: %s' % probe.stderr.decode().strip()
+    return prefix, None
+
+
+class ReadOnly(KeyStoreToolTest):
+
+    def test_a_store_on_a_read_only_file_system_is_listed_and_not_written(self):
+        prefix, reason = read_only_prefix(self.home)
+        if prefix is None:
+            self.skipTest(reason)
+        key_id = str(uuid.uuid4())
+        self.add(key_id, 'k')
+        good = open(self.store(), 'rb').read()
+        cannot_write = ('The key store file: the file can only be read (a read-only file system, '
+                        'or a file the user may not write).\n')
+        cases = [
+            (['list'], (0, '%s  k\n' % key_id, '')),
+            (['--skip-validation', 'Add', key_text(str(uuid.uuid4()), 'x')],
+             (255, 'Error: Could not add key to key store (error code 1006).\n' + cannot_write, '')),
+            (['remove', 'k'],
+             (255, "Error: could not remove key 'k' from key store (error code 1006).\n" +
+              cannot_write, '')),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args[-1][:20]):
+                self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', self.store(), *args,
+                                               program=prefix[0], prefix=prefix[1:] + [PROGRAM]),
+                                 expected)
+                self.assertEqual(open(self.store(), 'rb').read(), good)
 
 
 class ExportImport(KeyStoreToolTest):

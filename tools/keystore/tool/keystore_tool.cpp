@@ -262,9 +262,14 @@ std::int32_t KeyStoreTool::openKeyStore(bool mayCreate) {
     case R::WEAK_PASSWORD:
       say("Error: Weak password. ", WEAK_SENTENCE);
       return FAILED;
-    case R::NOT_OWNED:
-      say("Error: Could not open key store. File is not owned by the current user.");
+    case R::NOT_OWNED: {
+      // The reason the file was refused: another user's, or a file or
+      // directory that others may write, or a link.
+      const char* reason = store_->getErrorText();
+      if (reason == nullptr || *reason == '\0') reason = "File is not owned by the current user";
+      say("Error: Could not open key store. ", reason, ".");
       return FAILED;
+    }
     default:
       break;
   }
@@ -393,6 +398,7 @@ std::int32_t KeyStoreTool::remove() {
       char code[16];
       std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
       say("Error: could not remove key '", name.c_str(), "' from key store (error code ", code, ").");
+      sayFileError();
       return FAILED;
     }
     if (readable) {
@@ -471,6 +477,7 @@ std::int32_t KeyStoreTool::storeImported(KeyTextSession& session, const char* te
       char code[16];
       std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
       say("Error: Could not add key to key store (error code ", code, ").");
+      sayFileError();
       return FAILED;
     }
   }
@@ -534,6 +541,12 @@ std::int32_t KeyStoreTool::add() {
     char code[16];
     std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
     say("Error: Could not add key to key store (error code ", code, ").");
+    sayFileError();
   }
   return FAILED;
+}
+
+void KeyStoreTool::sayFileError() {
+  const char* text = store_->getErrorText();
+  if (text != nullptr && *text != '\0') say("The key store file: ", text, ".");
 }

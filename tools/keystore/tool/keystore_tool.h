@@ -47,6 +47,8 @@ class KeyStoreTool {
   // else -1 after the error line).
   bool allKeysReadable();
   std::int32_t refuseDamagedStore();
+  // A line with the key store file's last error text, when there is one.
+  void sayFileError();
   std::int32_t list();
   std::int32_t remove();
   std::int32_t exportKeys();

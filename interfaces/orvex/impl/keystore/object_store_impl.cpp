@@ -187,6 +187,7 @@ std::int32_t ObjectStoreImpl::open(const char* path, const char* password, bool 
       if (provider_ == nullptr) return R::NO_CRYPTO_PROVIDER;
     }
     ObjectStoreFile& f = file();
+    if (!f.checkDirectoryOf(path)) return R::NOT_OWNED;
     if (!f.open(path, create ? ObjectStoreFile::MODE_CREATE : 0)) {
       return f.isOwnedByCurrentUser() ? R::OPEN_FAILED : R::NOT_OWNED;
     }

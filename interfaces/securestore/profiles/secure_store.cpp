@@ -142,7 +142,7 @@ bool SecureStore::getProfileValues(const char* key, const char* hostName,
     ORVEX::EncodedString directory(zqtc::allocator::get_default());
     initialize(hostName, directory);
   }
-  SecureStoreLock lock(lockTimeout, useLock);
+  SecureStoreLock lock(lockTimeout, useLock, true);
   if (useLock) lock.requireHeld();
   ORVEX::EncodedString* const outputs[] = {&environment, &databaseName, &user, &password};
   bool found[4] = {};
@@ -172,7 +172,7 @@ bool SecureStore::readProfile(const char* key, const char*, const char* otherUse
     zqtc::string directory;
     configure(otherUser, directory);
   }
-  SecureStoreLock lock(DEFAULT_LOCK_TIMEOUT_MS, useLock);
+  SecureStoreLock lock(DEFAULT_LOCK_TIMEOUT_MS, useLock, true);
   if (useLock) lock.requireHeld();
   ORVEX::EncodedString* const outputs[] = {&environment, &databaseName, &user};
   bool found[3] = {};
@@ -237,13 +237,16 @@ const char* SecureStore::forceUnlock() {
   }
 }
 
-SecureStoreLock::SecureStoreLock(std::uint32_t timeout, bool acquire) noexcept {
-  if (acquire) code_ = stashbox_lockAcquireWithin(timeout);
+SecureStoreLock::SecureStoreLock(std::uint32_t timeout, bool acquire, bool forReading) noexcept {
+  if (acquire) {
+    code_ = forReading ? stashbox_lockForReadingWithin(timeout, &withoutLock_)
+                       : stashbox_lockAcquireWithin(timeout);
+  }
   held_ = acquire && code_ == STASHBOX_OK;
 }
 
 SecureStoreLock::~SecureStoreLock() {
-  if (held_) StashBoxReleaseLock();
+  if (held_ && !withoutLock_) StashBoxReleaseLock();
 }
 
 void SecureStoreLock::requireHeld() const {

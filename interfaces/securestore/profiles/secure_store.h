@@ -86,7 +86,9 @@ class SecureStore {
 // owner's alone) ends the attempts at once.
 class SecureStoreLock {
  public:
-  SecureStoreLock(std::uint32_t timeout, bool acquire) noexcept;
+  // With `forReading`, a store on a read-only file system is read without
+  // the lock (stashbox_lockForReadingWithin): held() is then true too.
+  SecureStoreLock(std::uint32_t timeout, bool acquire, bool forReading = false) noexcept;
   ~SecureStoreLock();
   SecureStoreLock(const SecureStoreLock&) = delete;
   SecureStoreLock& operator=(const SecureStoreLock&) = delete;
@@ -99,5 +101,6 @@ class SecureStoreLock {
 
  private:
   bool held_ = false;
+  bool withoutLock_ = false;         // a reader on a read-only file system
   std::int32_t code_ = STASHBOX_OK;  // of the last attempt
 };

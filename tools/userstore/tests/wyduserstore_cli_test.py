@@ -873,6 +873,37 @@ def store_of(home, ident):
 Home.store_of = staticmethod(store_of)
 
 
+class ReadOnly(StoreTest):
+    """A store on a read-only file system (a read-only bind mount in a mount
+    namespace of its own) is read without its lock file, which cannot be
+    made there; updates fail and say why."""
+
+    def run_read_only(self, *args, program=None):
+        script = 'mount --bind "$0" "$0" && mount -o remount,ro,bind "$0" && exec "$@"'
+        done = subprocess.run(['unshare', '-m', '--propagation', 'private', 'sh', '-c', script,
+                               self.home.path] + (program or [WYD]) + list(args),
+                              env=self.home.env(), capture_output=True, timeout=TIMEOUT)
+        return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+    def test_a_read_only_store_is_listed(self):
+        if shutil.which('unshare') is None:
+            self.skipTest('unshare is not installed')
+        probe = self.run_read_only('touch "$0/probe"', self.home.path, program=['sh', '-c'])
+        if 'Read-only file system' not in probe[2]:
+            self.skipTest('no read-only bind mount here: %s' % (probe,))
+        self.set_profiles(['a', 'h:1', 'ua', 'pa'], ['b', 'h:2@DB', 'ub', 'pb'])
+        lock = self.home.file('KVLT_WYD.LCK')
+        everything = (header(self.home) + profile_lines('A', 'h:1', 'ua') +
+                      profile_lines('B', 'h:2', 'ub', 'DB'))
+        self.assertEqual(self.run_read_only('list'), (0, everything, ''))
+        self.assertEqual(self.run_read_only('list', 'b', 'c'),
+                         (100, profile_lines('b', 'h:2', 'ub', 'DB') + 'KEY c NOT FOUND\n', ''))
+        self.assertEqual(self.run_read_only('-x', 'set', 'c', 'h:3', 'uc', 'pc'), (1, '', error_line(
+            91005, 'Secure store call failed: Unable to open "%s" for write (the file system is '
+                   'read-only)' % lock)))
+        self.assertFalse(os.path.exists(lock))
+
+
 class Terminal(StoreTest):
     """The password prompt of -i through a pseudo-terminal."""
 

@@ -522,7 +522,7 @@ std::int32_t SecureStoreTool::list() {
   // One lock around the status and every profile read: the listing shows
   // the store as it was before an update or after it, never in between (a
   // DELETE in the middle of a listing would make a listed key not found).
-  const SecureStoreLock lock(SecureStore::DEFAULT_LOCK_TIMEOUT_MS, true);
+  const SecureStoreLock lock(SecureStore::DEFAULT_LOCK_TIMEOUT_MS, true, true);
   lock.requireHeld();
   // A store with records that cannot be read ends the listing with 1,
   // after a warning for each.

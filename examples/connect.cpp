@@ -141,6 +141,18 @@ int reportError(ORVEX_ConnectionItem& item, ORVEX_Connection& connection) {
 
 int reportError(ORVEX_Connection& connection) { return reportError(connection, connection); }
 
+// A user store key that gave no profile: the error line, then a line for
+// each further entry, which says why the store was refused (a folder or a
+// file that others may read, a damaged file).
+int reportKeyError(ORVEX_Connection& connection) {
+  ORVEX_ErrorHndl& error = connection.error();
+  std::fprintf(stderr, "error %d [%s]: %s\n", error.getErrorCode(), error.getSQLState(),
+               error.getErrorText());
+  while (error.nextError() == ORVEX_OK) std::fprintf(stderr, "%s\n", error.getErrorText());
+  connection.close();
+  return 1;
+}
+
 // The column label `column` of `metadata` as UTF-8 into `label`.
 bool readLabel(ORVEX_ResultSetMetaData& metadata, int column, std::string& label) {
   std::vector<char> buffer(256);
@@ -299,6 +311,7 @@ int run(ORVEX_Connection& connection, const Options& options) {
   if (!options.key.empty()) {
     properties.setProperty("KEY", options.key.c_str());
     rc = connection.connect(properties);
+    if (rc != ORVEX_OK) return reportKeyError(connection);
   } else {
     zqtc::string user;
     if (!toUtf8(options.user.data(), options.user.size(), "user name", user)) return 1;

@@ -18,15 +18,23 @@ struct flock whole_file(short type) noexcept {
   return region;
 }
 
-}  // namespace
-
-int lock_whole_file(const file_descriptor& file) noexcept {
-  struct flock region = whole_file(F_WRLCK);
+int set_whole_file_lock(const file_descriptor& file, short type) noexcept {
+  struct flock region = whole_file(type);
   for (;;) {
     if (fcntl(file.get(), F_OFD_SETLK, &region) == 0) return 0;
     if (errno == EINTR) continue;
     return errno == EAGAIN || errno == EACCES ? file_lock_busy : errno;
   }
+}
+
+}  // namespace
+
+int lock_whole_file(const file_descriptor& file) noexcept {
+  return set_whole_file_lock(file, F_WRLCK);
+}
+
+int share_whole_file(const file_descriptor& file) noexcept {
+  return set_whole_file_lock(file, F_RDLCK);
 }
 
 int unlock_whole_file(const file_descriptor& file) noexcept {

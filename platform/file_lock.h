@@ -1,7 +1,7 @@
-// Whole-file locks between processes: an exclusive lock that belongs to one
-// open file description (F_OFD_SETLK), so that it is held by the process
-// that opened the file, whichever of its threads locks, and disappears when
-// the description is closed or the process ends, however it ends.
+// Whole-file locks between processes: an exclusive lock (or a shared one,
+// for readers) that belongs to one open file description (F_OFD_SETLK), so that it is held by the
+// process that opened the file, whichever of its threads locks, and disappears when the description
+// is closed or the process ends, however it ends.
 //
 // The locks are advisory: they keep out only processes that ask for them.
 // No function waits; callers that wait retry with their own bounded pauses.
@@ -20,6 +20,12 @@ inline constexpr int file_lock_busy = -3;
 // Takes the exclusive lock on the whole of the open file, now: 0, or
 // file_lock_busy. Locking a file this description already holds succeeds.
 int lock_whole_file(const file_descriptor& file) noexcept;
+
+// Takes a shared lock on the whole of the open file, now: 0, or
+// file_lock_busy while another description holds the exclusive lock. A file
+// open for reading only can take this one (the exclusive lock needs write
+// access); readers share it, and it keeps out lock_whole_file.
+int share_whole_file(const file_descriptor& file) noexcept;
 
 // Releases the lock of this description (closing the file releases it too).
 int unlock_whole_file(const file_descriptor& file) noexcept;

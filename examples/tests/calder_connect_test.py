@@ -15,9 +15,11 @@ Usage: calder_connect_test.py CALDER_CONNECT WYDUSERSTORE [Test...]
 import json
 import os
 import pty
+import re
 import select
 import termios
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -409,6 +411,38 @@ class CalderConnect(unittest.TestCase):
                 self.assertEqual(code, 1, err)
                 self.assertEqual(out, '')
                 self.assertRegex(err, '^' + pattern + '\n$')
+
+    def test_a_refused_user_store_says_why_after_the_key_error(self):
+        # The store's folder is open to others: the key error line stands,
+        # and the store's reason, as wyduserstore prints it, follows it.
+        env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin')}
+        subprocess.run([WYD, '-x', 'set', 'DEMOKEY', '127.0.0.1:1', USER, PASSWORD], env=env,
+                       check=True, timeout=RUN_BOUND, stdout=subprocess.DEVNULL)
+        identity = os.path.join(self.home, '.calder', '.wyd', socket.gethostname())
+        store = os.path.join(identity, 'S-1-22-1-%d' % os.geteuid())
+        key_file = os.path.join(store, 'KVLT_WYD.KEY')
+        # (what is opened to others, its mode, the error line's text, the reason)
+        cases = [
+            (identity, 0o777, 'Invalid value for KEY',
+             'Store directory %s is refused: group or others may write it' % identity),
+            (key_file, 0o644, 'Invalid value for KEY, directory search path: %s' % store,
+             'Secure store call failed: File "%s" is refused: group or others may read it (it '
+             'must have mode 0600)' % key_file),
+        ]
+        for path, mode, error, reason in cases:
+            with self.subTest(path):
+                restored = os.stat(path).st_mode & 0o777
+                os.chmod(path, mode)
+                try:
+                    code, out, err, _ = self.run_connect(['-k', 'DEMOKEY'], password=None)
+                finally:
+                    os.chmod(path, restored)
+                self.assertEqual((code, out), (1, ''), err)
+                self.assertRegex(err, r'^error -10104 \[[0-9A-Z]*\]: %s\n%s\n$'
+                                 % (re.escape(error), re.escape(reason)))
+        listed = subprocess.run([WYD, 'list', 'DEMOKEY'], env=env, capture_output=True,
+                                timeout=RUN_BOUND)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
 
     def test_a_stalling_server_fails_within_the_connect_timeout(self):
         server = self.server('--init-then', 'stall')

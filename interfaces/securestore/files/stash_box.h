@@ -150,6 +150,13 @@ std::int32_t stashbox_lockAcquire() noexcept;
 // whole time, any other code (a lock file that is a link or not the
 // owner's alone) at once, without waiting.
 std::int32_t stashbox_lockAcquireWithin(std::uint32_t timeoutMs) noexcept;
+// For a reader: as stashbox_lockAcquireWithin, except on a read-only file
+// system, where no lock file can be made and nothing can be written through
+// the store's path either. There the lock file, when one exists and a live
+// process locks it (a writer through another mount of the same files), is
+// waited for as a holder is; otherwise the result is 0 with `*withoutLock`
+// set: the reader goes on holding nothing, and releases nothing.
+std::int32_t stashbox_lockForReadingWithin(std::uint32_t timeoutMs, bool* withoutLock) noexcept;
 // Removes the lock file this process holds, or a stale one; refuses one
 // that a live process holds. 0, or STASHBOX_FILE_ERROR ("Unable to remove
 // lock file ...; error code 2" when there is none).

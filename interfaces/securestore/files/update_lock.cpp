@@ -104,7 +104,30 @@ std::int32_t hold(platform::file_descriptor file, const char* path, bool created
   return STASHBOX_OK;
 }
 
-std::int32_t acquire(const char* path) noexcept {
+// A reader on a read-only file system: STASHBOX_LOCKED while a live
+// process locks the lock file that is there, else 0 with `*withoutLock`.
+std::int32_t readWithoutLock(const char* path, bool* withoutLock) noexcept {
+  platform::file_descriptor file;
+  const int opened =
+      platform::open_owned_file(path, platform::owned_file_access::read, owner(), &file);
+  bool held = false;
+  if (opened == 0 && platform::whole_file_lock_held(file, &held) == 0 && held) {
+    return describeHolder(file, path);
+  }
+  if (opened != 0 && opened != ENOENT) {
+    setMessage(
+        "Lockfile at \"%s\" is refused: it is a link or does not belong to the store's "
+        "owner alone",
+        path);
+    return STASHBOX_FILE_ERROR;
+  }
+  *withoutLock = true;
+  return STASHBOX_OK;
+}
+
+// Takes the lock; a reader (`withoutLock` given) on a read-only file system
+// may go on without it.
+std::int32_t acquire(const char* path, bool* withoutLock) noexcept {
   if (g_held.is_open()) {
     setMessage("The update lock \"%s\" is held by this process already", path);
     return STASHBOX_FILE_ERROR;
@@ -112,6 +135,7 @@ std::int32_t acquire(const char* path) noexcept {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     platform::file_descriptor file;
     int rc = platform::create_owned_file(path, owner(), &file);
+    if (rc == EROFS && withoutLock != nullptr) return readWithoutLock(path, withoutLock);
     const bool created = rc == 0;
     if (rc == EEXIST) {
       rc = platform::open_owned_file(path, platform::owned_file_access::read_write, owner(), &file);
@@ -125,7 +149,8 @@ std::int32_t acquire(const char* path) noexcept {
       return STASHBOX_FILE_ERROR;
     }
     if (rc != 0) {
-      setMessage("Unable to open \"%s\" for write", path);
+      setMessage("Unable to open \"%s\" for write%s", path,
+                 rc == EROFS ? " (the file system is read-only)" : "");
       return STASHBOX_FILE_ERROR;
     }
     const int locked = platform::lock_whole_file(file);
@@ -235,27 +260,27 @@ std::int32_t removeStaleLock(const char* path) noexcept {
 
 using namespace stashbox_internal;
 
-std::int32_t stashbox_lockAcquire() noexcept {
+namespace {
+
+std::int32_t acquireOnce(bool* withoutLock) noexcept {
   enterSection();
   FileNames local;
   std::int32_t rc = buildNames(&local);
   if (rc == STASHBOX_OK) {
     g_heldLock.lock();
-    rc = acquire(local.lock);
+    rc = acquire(local.lock, withoutLock);
     g_heldLock.unlock();
   }
   leaveSection();
   return rc;
 }
 
-bool StashBoxTryLock() noexcept { return stashbox_lockAcquire() == STASHBOX_OK; }
-
-std::int32_t stashbox_lockAcquireWithin(std::uint32_t timeoutMs) noexcept {
+std::int32_t acquireWithin(std::uint32_t timeoutMs, bool* withoutLock) noexcept {
   const std::uint64_t perMillisecond = platform::counter_frequency() / 1000;
   const std::uint64_t start = platform::monotonic_counter() / perMillisecond;
   std::uint32_t pause = 1;
   for (;;) {
-    const std::int32_t rc = stashbox_lockAcquire();
+    const std::int32_t rc = acquireOnce(withoutLock);
     if (rc == STASHBOX_OK) {
       // The attempts that found the lock taken leave no message behind.
       enterSection();
@@ -270,6 +295,21 @@ std::int32_t stashbox_lockAcquireWithin(std::uint32_t timeoutMs) noexcept {
     platform::sleep_milliseconds(pause);
     if (platform::monotonic_counter() / perMillisecond > start + timeoutMs) return rc;
   }
+}
+
+}  // namespace
+
+std::int32_t stashbox_lockAcquire() noexcept { return acquireOnce(nullptr); }
+
+bool StashBoxTryLock() noexcept { return stashbox_lockAcquire() == STASHBOX_OK; }
+
+std::int32_t stashbox_lockAcquireWithin(std::uint32_t timeoutMs) noexcept {
+  return acquireWithin(timeoutMs, nullptr);
+}
+
+std::int32_t stashbox_lockForReadingWithin(std::uint32_t timeoutMs, bool* withoutLock) noexcept {
+  *withoutLock = false;
+  return acquireWithin(timeoutMs, withoutLock);
 }
 
 std::int32_t stashbox_lockRemove() noexcept {

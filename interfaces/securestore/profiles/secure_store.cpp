@@ -142,7 +142,7 @@ bool SecureStore::getProfileValues(const char* key, const char* hostName,
     ORVEX::EncodedString directory(zqtc::allocator::get_default());
     initialize(hostName, directory);
   }
-  SecureStoreLock lock(lockTimeout, useLock);
+  SecureStoreLock lock(lockTimeout, useLock, true);
   if (useLock) lock.requireHeld();
   ORVEX::EncodedString* const outputs[] = {&environment, &databaseName, &user, &password};
   bool found[4] = {};
@@ -160,7 +160,8 @@ bool SecureStore::getProfile(const char* key, const char* hostName,
 
 bool SecureStore::readProfile(const char* key, const char*, const char* otherUser,
                               ORVEX::EncodedString& environment, ORVEX::EncodedString& user,
-                              ORVEX::EncodedString& databaseName, bool skipConfiguration) {
+                              ORVEX::EncodedString& databaseName, bool skipConfiguration,
+                              bool useLock) {
   if (key == nullptr) raise(ERR_SECSTORE_INVALID_KEY());
   zqtc::string normalized(key);
   normalizeKey(normalized);
@@ -171,8 +172,8 @@ bool SecureStore::readProfile(const char* key, const char*, const char* otherUse
     zqtc::string directory;
     configure(otherUser, directory);
   }
-  SecureStoreLock lock(DEFAULT_LOCK_TIMEOUT_MS, true);
-  lock.requireHeld();
+  SecureStoreLock lock(DEFAULT_LOCK_TIMEOUT_MS, useLock, true);
+  if (useLock) lock.requireHeld();
   ORVEX::EncodedString* const outputs[] = {&environment, &databaseName, &user};
   bool found[3] = {};
   readRecords(names, outputs, 3, found);
@@ -236,13 +237,16 @@ const char* SecureStore::forceUnlock() {
   }
 }
 
-SecureStoreLock::SecureStoreLock(std::uint32_t timeout, bool acquire) noexcept {
-  if (acquire) code_ = stashbox_lockAcquireWithin(timeout);
+SecureStoreLock::SecureStoreLock(std::uint32_t timeout, bool acquire, bool forReading) noexcept {
+  if (acquire) {
+    code_ = forReading ? stashbox_lockForReadingWithin(timeout, &withoutLock_)
+                       : stashbox_lockAcquireWithin(timeout);
+  }
   held_ = acquire && code_ == STASHBOX_OK;
 }
 
 SecureStoreLock::~SecureStoreLock() {
-  if (held_) StashBoxReleaseLock();
+  if (held_ && !withoutLock_) StashBoxReleaseLock();
 }
 
 void SecureStoreLock::requireHeld() const {

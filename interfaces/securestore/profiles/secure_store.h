@@ -55,12 +55,14 @@ class SecureStore {
                          ORVEX::EncodedString& databaseName, bool skipInitialization,
                          std::uint32_t lockTimeout, bool useLock);
   // Reads a profile for listing, without the password, under the store
-  // lock (10000 ms): true when environment and user were found. Unless
-  // `skipConfiguration`, the store is the one of `otherUser` (empty: the
-  // current user).
+  // lock (10000 ms; not taken when `useLock` is false: the caller holds it
+  // around several reads): true when environment and user were found.
+  // Unless `skipConfiguration`, the store is the one of `otherUser` (empty:
+  // the current user).
   static bool readProfile(const char* key, const char* hostName, const char* otherUser,
                           ORVEX::EncodedString& environment, ORVEX::EncodedString& user,
-                          ORVEX::EncodedString& databaseName, bool skipConfiguration);
+                          ORVEX::EncodedString& databaseName, bool skipConfiguration,
+                          bool useLock = true);
 
   // Configures the file layer for the store directory of `otherUser` (empty:
   // the current user) and returns the directory.
@@ -84,7 +86,9 @@ class SecureStore {
 // owner's alone) ends the attempts at once.
 class SecureStoreLock {
  public:
-  SecureStoreLock(std::uint32_t timeout, bool acquire) noexcept;
+  // With `forReading`, a store on a read-only file system is read without
+  // the lock (stashbox_lockForReadingWithin): held() is then true too.
+  SecureStoreLock(std::uint32_t timeout, bool acquire, bool forReading = false) noexcept;
   ~SecureStoreLock();
   SecureStoreLock(const SecureStoreLock&) = delete;
   SecureStoreLock& operator=(const SecureStoreLock&) = delete;
@@ -97,5 +101,6 @@ class SecureStoreLock {
 
  private:
   bool held_ = false;
+  bool withoutLock_ = false;         // a reader on a read-only file system
   std::int32_t code_ = STASHBOX_OK;  // of the last attempt
 };

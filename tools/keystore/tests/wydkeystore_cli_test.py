@@ -81,7 +81,26 @@ USAGE = ''.join(line + '\n' for line in [
     '        --uuid        Keys are specified by UUID rather than by name. Wildcards are not',
     '                      supported for UUIDs.',
     '',
+    # The lines after the usage text: the command and options it leaves out.
+    '  Add <KEY>',
+    "        Add one key to the key store; <KEY> is the key's text: ID, Name, DatabaseName,",
+    '        Type, Algorithm, PrivateValue (or EncryptedPrivateValue) and PublicValue, separated',
+    '        by commas, as Export writes it.',
+    '',
+    'More options:',
+    "  --filename <FILE>   use the key store file <FILE> instead of the user's key store",
+    '  --skip-validation   Add and Import store key pairs without checking them',
+    '',
+    'The environment variable KRYFORDIR must name an existing folder: the cryptographic',
+    'library keeps its key files there, and without it no key store can be opened.',
 ])
+
+DAMAGED = ('Error: The key store file is damaged: keys in it cannot be read. Restore the file '
+           'from a copy, or give those keys up with "Remove --uuid <ID>" (each ID that List names '
+           'as failed).\n')
+DAMAGED_NO_ADD = ('Error: The key store file is damaged: keys in it cannot be read. No key is added '
+                  'until it is repaired. Restore the file from a copy, or give those keys up with '
+                  '"Remove --uuid <ID>" (each ID that List names as failed).\n')
 
 _PAIRS = []
 
@@ -153,8 +172,8 @@ class KeyStoreToolTest(unittest.TestCase):
         environment.update(more)
         return environment
 
-    def run_tool(self, *args, stdin='', env=None, program=None, preexec=None):
-        result = subprocess.run([program or PROGRAM, *args], input=stdin.encode(), capture_output=True,
+    def run_tool(self, *args, stdin='', env=None, program=None, preexec=None, prefix=()):
+        result = subprocess.run([program or PROGRAM, *prefix, *args], input=stdin.encode(), capture_output=True,
                                 env=self.environment(**(env or {})), timeout=TIMEOUT, cwd=self.home,
                                 preexec_fn=preexec)
         return result.returncode, result.stdout.decode('utf-8', 'replace'), result.stderr.decode()
@@ -200,6 +219,67 @@ class Usage(KeyStoreToolTest):
             with self.subTest(args=args):
                 self.assertEqual(self.run_tool(*args), (0, expected, ''))
         self.assertFalse(os.path.exists(os.path.join(self.home, '.calder', '.wyd')))
+
+
+    def test_passwords_on_the_command_line_are_neither_empty_nor_unbounded(self):
+        key_id = str(uuid.uuid4())
+        self.add(key_id, 'k')
+        good = open(self.store(), 'rb').read()
+        export = self.store('out.txt')
+        with open(self.store('in.txt'), 'w') as f:
+            f.write(key_text(str(uuid.uuid4()), 'other'))
+        longest, longer = 'Aa1' * 341 + 'x', 'Aa1' * 342  # 1024 and 1026 bytes
+        cases = [
+            (['-p', '', 'list'], 'Error: The password given with -p is empty.\n'),
+            (['-p', longer, 'list'], 'Error: The password given with -p is longer than 1024 bytes.\n'),
+            (['-p', longer, 'Add', key_text(str(uuid.uuid4()), 'x')],
+             'Error: The password given with -p is longer than 1024 bytes.\n'),
+            (['-p', PASSWORD, 'export', 'k', export, longer],
+             'Error: The password given with the command is longer than 1024 bytes.\n'),
+            (['-p', PASSWORD, 'import', self.store('in.txt'), longer],
+             'Error: The password given with the command is longer than 1024 bytes.\n'),
+            # The longest password allowed is only a wrong one.
+            (['-p', longest, 'list'], 'Error: Password is incorrect.\n'),
+        ]
+        for args, message in cases:
+            with self.subTest(args=[a[:20] for a in args]):
+                self.assertEqual(self.run_tool('--filename', self.store(), *args), (255, message, ''))
+                self.assertEqual(open(self.store(), 'rb').read(), good)
+        self.assertEqual(self.listing(), '%s  k\n' % key_id)
+
+    def test_without_a_key_file_folder_the_user_is_told_to_set_kryfordir(self):
+        self.add(str(uuid.uuid4()), 'k')
+        not_a_folder = self.store()
+        hints = [
+            (None, 'KRYFORDIR must name an existing folder (the cryptographic library\'s key-file '
+                   'folder): it is not set.\n'),
+            (self.store('missing'), 'KRYFORDIR must name an existing folder (the cryptographic '
+                                    'library\'s key-file folder): "%s" is not one.\n'
+                                    % self.store('missing')),
+            (not_a_folder, 'KRYFORDIR must name an existing folder (the cryptographic library\'s '
+                           'key-file folder): "%s" is not one.\n' % not_a_folder),
+        ]
+        provider = 'Error: Failed to load the crypto provider.\n'
+        not_initialized = ('Error 200602: Vaultcore Provider was not initialized because '
+                           'libtessancrypto was not found.\n')
+        for value, hint in hints:
+            with self.subTest(KRYFORDIR=value):
+                environment = self.environment()
+                del environment['KRYFORDIR']
+                if value is not None:
+                    environment['KRYFORDIR'] = value
+                def run(*args):
+                    done = subprocess.run([PROGRAM, '-p', PASSWORD, '--filename', self.store(), *args],
+                                          capture_output=True, env=environment, timeout=TIMEOUT,
+                                          cwd=self.home)
+                    return done.returncode, done.stdout.decode(), done.stderr.decode()
+                self.assertEqual(run('list'), (255, provider + hint, ''))
+                self.assertEqual(run('--skip-validation', 'Add', key_text(str(uuid.uuid4()), 'x')),
+                                 (255, provider + hint, ''))
+                # Validating a key pair needs the provider first: its error
+                # reaches the last-resort handler on standard error.
+                self.assertEqual(run('Add', key_text(str(uuid.uuid4()), 'x')),
+                                 (255, '', not_initialized + hint))
 
 
 class Commands(KeyStoreToolTest):
@@ -303,18 +383,157 @@ class Damage(KeyStoreToolTest):
         with open(self.store(), 'wb') as f:
             f.write(good[:4360] + bytes([good[4360] ^ 1]) + good[4361:])
         rc, out, _ = self.run_tool('-p', PASSWORD, '--filename', self.store(), 'list')
-        self.assertEqual((rc, out), (0, "Failed to read key with ID '%s'\n" % key_id))
+        self.assertEqual((rc, out), (255, "Failed to read key with ID '%s'\n" % key_id + DAMAGED))
+
+    def test_a_cut_or_flipped_store_lists_every_readable_key_and_takes_no_new_one(self):
+        # Six keys, each appended behind the last (docs/key-store-file.md):
+        # after each Add the file ends with the journal's copy of the sealed
+        # index page (4128 bytes) behind the new slot, so the file sizes give
+        # where each slot ends.
+        ids = ['5c0f0000-0000-4000-8000-00000000000%d' % i for i in range(6)]
+        slot_ends = []
+        for i, key_id in enumerate(ids):
+            self.add(key_id, 'key%d' % i, n=i % 2)
+            slot_ends.append(os.path.getsize(self.store()) - 4128)
+        slot_starts = [192 + 4128] + slot_ends[:-1]
+        with open(self.store(), 'rb') as f:
+            good = f.read()
+        size = len(good)
+        run = lambda *a: self.run_tool('-p', PASSWORD, '--filename', self.store(), *a)
+        # (damage, the keys it leaves readable)
+        cases = [('cut at %d' % cut, good[:cut], [end <= cut for end in slot_ends])
+                 for cut in (size // 3, size // 2, 2 * size // 3, slot_ends[2] + 1)]
+        for k in range(6):
+            # In the HMAC at the slot's start, and in the last cipher block.
+            for at in (slot_starts[k], slot_ends[k] - 1):
+                flipped = good[:at] + bytes([good[at] ^ 0x10]) + good[at + 1:]
+                cases.append(('byte %d flipped' % at, flipped, [j != k for j in range(6)]))
+        for number, (name, damaged, readable) in enumerate(cases):
+            with self.subTest(name):
+                with open(self.store(), 'wb') as f:
+                    f.write(damaged)
+                rc, out, err = run('list')
+                self.assertEqual((rc, err), (255, ''), out)
+                self.assertEqual(out, ''.join(
+                    '%s  key%d\n' % (key_id, i) if readable[i] else
+                    "Failed to read key with ID '%s'\n" % key_id
+                    for i, key_id in enumerate(ids)) + DAMAGED)
+                new = key_text(str(uuid.uuid4()), 'new')
+                with open(self.store('import.txt'), 'w') as f:
+                    f.write(new)
+                add = [['Add', new], ['--skip-validation', 'Add', new],
+                       ['Import', self.store('import.txt')]][number % 3]
+                self.assertEqual(run(*add), (255, DAMAGED_NO_ADD, ''))
+                with open(self.store(), 'rb') as f:
+                    self.assertEqual(f.read(), damaged, 'nothing written')
+        # The repair: the keys that cannot be read are given up by their ids;
+        # the store then lists and takes keys again.
+        with open(self.store(), 'wb') as f:
+            f.write(good[:size // 2])
+        lost = [key_id for key_id, end in zip(ids, slot_ends) if end > size // 2]
+        self.assertEqual(run('remove', '--uuid', ','.join(lost)),
+                         (0, ''.join("Removed the key with ID '%s', whose record could not be "
+                                     "read.\n" % key_id for key_id in lost), ''))
+        kept = ''.join('%s  key%d\n' % (key_id, i) for i, key_id in enumerate(ids)
+                       if key_id not in lost)
+        self.assertEqual(self.listing(), kept)
+        self.add(ids[5], 'again', n=1)
+        self.assertEqual(self.listing(), kept + '%s  again\n' % ids[5])
 
     def test_a_store_of_another_user_or_open_to_others_is_refused(self):
+        # The rules of the user store's files and directories, each refusal
+        # with its own reason; nothing is read from or written into what is
+        # refused.
         self.add(str(uuid.uuid4()), 'k')
-        message = 'Error: Could not open key store. File is not owned by the current user.\n'
-        os.chmod(self.store(), 0o666)
-        self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', self.store(), 'list'), (255, message, ''))
-        os.chmod(self.store(), 0o600)
+        self.assertEqual(self.run_tool('-p', PASSWORD, 'Add', key_text(str(uuid.uuid4()), 'k'))[0], 0)
+        default = self.default_store()
+        open_folder = self.store('open')
+        os.mkdir(open_folder, 0o700)
+        os.symlink(self.store(), self.store('link.dat'))
+        refused = 'Error: Could not open key store. '
+        cases = [
+            ('a file others may write', self.store(), lambda: os.chmod(self.store(), 0o666),
+             lambda: os.chmod(self.store(), 0o600),
+             refused + 'File "%s" is refused: group or others may write it (it must have mode '
+             '0600).\n' % self.store()),
+            ('a link', self.store('link.dat'), lambda: None, lambda: None,
+             'Error: Could not open key store (File "%s" is refused: it is a symbolic link).\n'
+             % self.store('link.dat')),
+            ('a folder others may write', os.path.join(open_folder, 'store.dat'),
+             lambda: os.chmod(open_folder, 0o777), lambda: os.chmod(open_folder, 0o700),
+             refused + 'Store directory "%s" is refused: group or others may write it (it must be '
+             "the user's alone: chmod 700 it).\n" % open_folder),
+            ('a default folder others may write', None,
+             lambda: os.chmod(os.path.dirname(default), 0o777),
+             lambda: os.chmod(os.path.dirname(default), 0o700),
+             'Error: Could not open key store (Store directory %s is refused: group or others '
+             'may write it).\n' % os.path.dirname(default)),
+        ]
         if os.geteuid() == 0:
-            os.chown(self.store(), 65534, 65534)
-            self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', self.store(), 'list'),
-                             (255, message, ''))
+            cases.append(('another user\'s file', self.store(),
+                          lambda: os.chown(self.store(), 65534, 65534),
+                          lambda: os.chown(self.store(), 0, 0),
+                          refused + 'File is not owned by the current user.\n'))
+        for name, path, damage, repair, message in cases:
+            with self.subTest(name):
+                where = ['--filename', path] if path else []
+                damage()
+                try:
+                    before = sorted(os.listdir(os.path.dirname(path or default)))
+                    for args in (['list'], ['--skip-validation', 'Add', key_text(str(uuid.uuid4()), 'x')]):
+                        self.assertEqual(self.run_tool('-p', PASSWORD, *where, *args), (255, message, ''),
+                                         args)
+                    self.assertEqual(sorted(os.listdir(os.path.dirname(path or default))), before)
+                finally:
+                    repair()
+        # Put right, both stores read as before.
+        for store in (self.store(), default):
+            self.assertEqual(self.listing(store=store).count('  k\n'), 1)
+
+
+def read_only_prefix(folder):
+    """The command words that run a program with `folder` mounted read-only
+    (a read-only bind mount in a mount namespace of its own), or None with
+    the reason when this machine cannot make one."""
+    script = 'mount --bind "$0" "$0" && mount -o remount,ro,bind "$0" && exec "$@"'
+    prefix = ['unshare', '-m', '--propagation', 'private', 'sh', '-c', script, folder]
+    if shutil.which('unshare') is None:
+        return None, 'unshare is not installed'
+    try:
+        probe = subprocess.run(prefix + ['sh', '-c', 'touch "$0/probe"', folder], capture_output=True,
+                               timeout=TIMEOUT)
+    except OSError as e:
+        return None, str(e)
+    if b'Read-only file system' not in probe.stderr:
+        return None, 'no read-only bind mount here: %s' % probe.stderr.decode().strip()
+    return prefix, None
+
+
+class ReadOnly(KeyStoreToolTest):
+
+    def test_a_store_on_a_read_only_file_system_is_listed_and_not_written(self):
+        prefix, reason = read_only_prefix(self.home)
+        if prefix is None:
+            self.skipTest(reason)
+        key_id = str(uuid.uuid4())
+        self.add(key_id, 'k')
+        good = open(self.store(), 'rb').read()
+        cannot_write = ('The key store file: the file can only be read (a read-only file system, '
+                        'or a file the user may not write).\n')
+        cases = [
+            (['list'], (0, '%s  k\n' % key_id, '')),
+            (['--skip-validation', 'Add', key_text(str(uuid.uuid4()), 'x')],
+             (255, 'Error: Could not add key to key store (error code 1006).\n' + cannot_write, '')),
+            (['remove', 'k'],
+             (255, "Error: could not remove key 'k' from key store (error code 1006).\n" +
+              cannot_write, '')),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args[-1][:20]):
+                self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', self.store(), *args,
+                                               program=prefix[0], prefix=prefix[1:] + [PROGRAM]),
+                                 expected)
+                self.assertEqual(open(self.store(), 'rb').read(), good)
 
 
 class ExportImport(KeyStoreToolTest):

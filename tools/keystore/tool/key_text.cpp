@@ -16,6 +16,7 @@
 #include "interfaces/orvex/impl/keystore/store_crypto.h"
 #include "basisclient/text.h"
 #include "tools/console_password/console_password.h"
+#include "tools/keystore/tool/provider_hint.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/iostream.h"
 #include "zqt/base/stdexcept.h"
@@ -142,6 +143,8 @@ bool KeyTextSession::loadProvider() {
   if (provider == nullptr) provider = ORVEX::ClientEncryptionUtils::getCryptoProvider(zqtc::allocator::get_default());
   if (provider == nullptr) {
     say("Error: Failed to load crypto provider.");
+    zqtc::string hint;
+    if (kryforDirectoryProblem(hint)) say(hint.c_str());
     return false;
   }
   return true;

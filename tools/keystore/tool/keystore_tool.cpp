@@ -13,6 +13,7 @@
 #include "tools/console_password/console_password.h"
 #include "tools/keystore/tool/key_list.h"
 #include "tools/keystore/tool/key_text.h"
+#include "tools/keystore/tool/provider_hint.h"
 #include "tools/keystore/tool/usage_text.h"
 #include "zqt/base/iostream.h"
 
@@ -31,6 +32,11 @@ namespace R = ORVEX::ObjectStoreResult;
 
 constexpr std::int32_t FAILED = -1;
 constexpr std::int32_t GO_ON = 1;
+
+constexpr const char* DAMAGED_STORE = "Error: The key store file is damaged: keys in it cannot be read.";
+constexpr const char* REPAIR_SENTENCE =
+    "Restore the file from a copy, or give those keys up with \"Remove --uuid <ID>\" (each ID that "
+    "List names as failed).";
 
 // Appends the 16-byte `id` to `ids` unless an earlier item selected it.
 void select(zqtc::string& ids, const std::uint8_t* id) {
@@ -54,6 +60,24 @@ struct Secret {
   zqtc::string text;
   ~Secret() { wipe(text); }
 };
+
+}  // namespace
+
+bool KeyStoreTool::checkGivenPassword(const zqtc::string& password, const char* where) {
+  if (password.empty()) {
+    say("Error: The password given with ", where, " is empty.");
+    return false;
+  }
+  if (password.size() > MAX_PASSWORD_LENGTH) {
+    char limit[16];
+    std::snprintf(limit, sizeof limit, "%zu", MAX_PASSWORD_LENGTH);
+    say("Error: The password given with ", where, " is longer than ", limit, " bytes.");
+    return false;
+  }
+  return true;
+}
+
+namespace {
 
 std::int32_t usage() {
   printKeyStoreUsage();
@@ -113,6 +137,9 @@ std::int32_t KeyStoreTool::parseArguments() {
       wipe(password_);
       password_ = arguments_[++i];
       havePassword_ = true;
+      // An empty -p would mean "no password" and send the tool to the
+      // console; a very long one would cost the key derivation seconds.
+      if (!checkGivenPassword(password_, "-p")) return FAILED;
     } else if (a == "--version") {
       say("wydkeystore ", WYDKEYSTORE_VERSION);
       return 0;
@@ -223,18 +250,26 @@ std::int32_t KeyStoreTool::openKeyStore(bool mayCreate) {
     case R::PASSWORD_NOT_EXPECTED:
       say("Error: Password is incorrect.");
       return FAILED;
-    case R::NO_CRYPTO_PROVIDER:
+    case R::NO_CRYPTO_PROVIDER: {
       say("Error: Failed to load the crypto provider.");
+      zqtc::string hint;
+      if (kryforDirectoryProblem(hint)) say(hint.c_str());
       return FAILED;
+    }
     case R::UNSUPPORTED_VERSION:
       say("Error: Key store version is too new.");
       return FAILED;
     case R::WEAK_PASSWORD:
       say("Error: Weak password. ", WEAK_SENTENCE);
       return FAILED;
-    case R::NOT_OWNED:
-      say("Error: Could not open key store. File is not owned by the current user.");
+    case R::NOT_OWNED: {
+      // The reason the file was refused: another user's, or a file or
+      // directory that others may write, or a link.
+      const char* reason = store_->getErrorText();
+      if (reason == nullptr || *reason == '\0') reason = "File is not owned by the current user";
+      say("Error: Could not open key store. ", reason, ".");
       return FAILED;
+    }
     default:
       break;
   }
@@ -259,13 +294,18 @@ std::int32_t KeyStoreTool::list() {
     store_->close();
     return 0;
   }
+  // A key that cannot be read is named and the listing goes on: every key
+  // that can be read is shown, and the damage ends the command with -1.
+  std::size_t unreadable = 0;
   for (std::size_t i = 0; i < count; ++i) {
     char text[ORVEX::KEY_ID_TEXT_LENGTH + 1];
     ORVEX::formatKeyId(text, sizeof text, ids + 16 * i, 16);
     ORVEX::KeyRecordHandle key;
     if (store_->getKey(ids + 16 * i, key, a) != K::OK) {
+      zqtc::cout().flush();
       say("Failed to read key with ID '", text, "'");
-      break;
+      ++unreadable;
+      continue;
     }
     zqtc::cout() << text << "  " << key->getName();
     if (!key->getDatabaseName().empty()) zqtc::cout() << "  " << key->getDatabaseName();
@@ -274,7 +314,29 @@ std::int32_t KeyStoreTool::list() {
   zqtc::cout().flush();
   zqtc::allocator::deallocate(a, ids);
   store_->close();
-  return 0;
+  if (unreadable == 0) return 0;
+  say(DAMAGED_STORE, " ", REPAIR_SENTENCE);
+  return FAILED;
+}
+
+bool KeyStoreTool::allKeysReadable() {
+  std::uint8_t* ids = nullptr;
+  std::size_t count = 0;
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  if (store_->getKeyIDs(&ids, &count, nullptr, nullptr, a) != K::OK) return false;
+  bool readable = true;
+  for (std::size_t i = 0; i < count && readable; ++i) {
+    ORVEX::KeyRecordHandle key;
+    readable = store_->getKey(ids + 16 * i, key, a) == K::OK;
+  }
+  if (ids != nullptr) zqtc::allocator::deallocate(a, ids);
+  return readable;
+}
+
+std::int32_t KeyStoreTool::refuseDamagedStore() {
+  if (allKeysReadable()) return GO_ON;
+  say(DAMAGED_STORE, " No key is added until it is repaired. ", REPAIR_SENTENCE);
+  return FAILED;
 }
 
 std::int32_t KeyStoreTool::selectKeys(const zqtc::string& names, bool byId, zqtc::string& ids) {
@@ -324,17 +386,26 @@ std::int32_t KeyStoreTool::remove() {
   for (std::size_t at = 0; at < ids.size(); at += 16) {
     const auto* id = reinterpret_cast<const std::uint8_t*>(ids.data() + at);
     ORVEX::KeyRecordHandle key;
-    if (store_->getKey(id, key, a) != K::OK) return FAILED;
+    // A key whose record cannot be read (a damaged file) is removed by its
+    // id alone: that is how the user gives it up.
+    const bool readable = store_->getKey(id, key, a) == K::OK;
+    if (!readable && !byId) return FAILED;
+    const zqtc::string name = readable ? key->getName() : zqtc::string();
     char text[ORVEX::KEY_ID_TEXT_LENGTH + 1];
     ORVEX::formatKeyId(text, sizeof text, id, 16);
     const std::int32_t result = store_->removeKey(id);
     if (result != K::OK) {
       char code[16];
       std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
-      say("Error: could not remove key '", key->getName().c_str(), "' from key store (error code ", code, ").");
+      say("Error: could not remove key '", name.c_str(), "' from key store (error code ", code, ").");
+      sayFileError();
       return FAILED;
     }
-    say("Removed key '", key->getName().c_str(), "' with ID '", text, "'.");
+    if (readable) {
+      say("Removed key '", name.c_str(), "' with ID '", text, "'.");
+    } else {
+      say("Removed the key with ID '", text, "', whose record could not be read.");
+    }
   }
   store_->close();
   return 0;
@@ -360,6 +431,7 @@ std::int32_t KeyStoreTool::exportKeys() {
       say("Error: No password. ", WEAK_SENTENCE);
       return FAILED;
     }
+    if (!checkGivenPassword(session.password, "the command")) return FAILED;
   } else {
     readNewPassword(" to encrypt private key(s):", false, session.password);
   }
@@ -405,6 +477,7 @@ std::int32_t KeyStoreTool::storeImported(KeyTextSession& session, const char* te
       char code[16];
       std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
       say("Error: Could not add key to key store (error code ", code, ").");
+      sayFileError();
       return FAILED;
     }
   }
@@ -429,11 +502,15 @@ std::int32_t KeyStoreTool::importKeys() {
   }
   file.close();
   if (openKeyStore(true) != GO_ON) return FAILED;
+  if (refuseDamagedStore() != GO_ON) return FAILED;
   KeyTextSession session;
   session.skipValidation = skipValidation_;
   if (commandIndex_ + 2 < arguments_.size()) {
     session.password = arguments_[commandIndex_ + 2];
     session.passwordKnown = true;
+    if (session.password.size() > MAX_PASSWORD_LENGTH && !checkGivenPassword(session.password, "the command")) {
+      return FAILED;
+    }
   }
   const std::int32_t result = storeImported(session, reinterpret_cast<const char*>(content.data()),
                                             content.size(), fileName.c_str());
@@ -449,6 +526,7 @@ std::int32_t KeyStoreTool::add() {
   ORVEX::KeyRecordHandle key;
   if (!readKeyText(text.c_str(), text.size(), &at, key, session)) return FAILED;
   if (openKeyStore(true) != GO_ON) return FAILED;
+  if (refuseDamagedStore() != GO_ON) return FAILED;
   const zqtc::string name = key->getName();
   const zqtc::string idText(key->getIdText());
   const std::int32_t result = store_->storeKey(key->getId(), key);
@@ -463,6 +541,12 @@ std::int32_t KeyStoreTool::add() {
     char code[16];
     std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
     say("Error: Could not add key to key store (error code ", code, ").");
+    sayFileError();
   }
   return FAILED;
+}
+
+void KeyStoreTool::sayFileError() {
+  const char* text = store_->getErrorText();
+  if (text != nullptr && *text != '\0') say("The key store file: ", text, ".");
 }

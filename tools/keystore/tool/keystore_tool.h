@@ -6,6 +6,7 @@
 // object per run; single-threaded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "zqt/base/string.h"
@@ -28,11 +29,26 @@ class KeyStoreTool {
 
   std::int32_t run();
 
+  // The longest password taken from the command line: what one read from
+  // the console holds.
+  static constexpr std::size_t MAX_PASSWORD_LENGTH = 1024;
+
  private:
   // 1: go on with the command; 0 or -1: end with that code.
   std::int32_t parseArguments();
+  // False, after the error line, when a password given on the command line
+  // (`where`: the option or argument) is empty or longer than
+  // MAX_PASSWORD_LENGTH.
+  static bool checkGivenPassword(const zqtc::string& password, const char* where);
   std::int32_t openKeyStore(bool mayCreate);
   bool readNewPassword(const char* text, bool allowEmpty, zqtc::string& password);
+  // Whether every key of the open store can be read; Add and Import write
+  // nothing into a store with keys that cannot (refuseDamagedStore: 1 go on,
+  // else -1 after the error line).
+  bool allKeysReadable();
+  std::int32_t refuseDamagedStore();
+  // A line with the key store file's last error text, when there is one.
+  void sayFileError();
   std::int32_t list();
   std::int32_t remove();
   std::int32_t exportKeys();

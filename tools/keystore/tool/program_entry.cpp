@@ -5,6 +5,7 @@
 
 #include "crypto/shared/common/wipe_memory.h"
 #include "tools/keystore/tool/keystore_tool.h"
+#include "tools/keystore/tool/provider_hint.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/error_record.h"
 #include "zqt/base/exception.h"
@@ -13,6 +14,10 @@
 #include "zqt/base/vector.h"
 
 namespace {
+
+// The error of a crypto provider that the cryptographic library could not
+// give.
+constexpr std::int32_t CRYPTO_PROVIDER_NOT_INITIALIZED = 200602;
 
 int processExitCode(std::int32_t code) noexcept {
   if (code >= 0 && code <= 255) return code;
@@ -29,6 +34,9 @@ void printError(const zqtc::exception& e) {
     zqtc::ostringstream text(zqtc::allocator::get_default());
     e.record()->write_message(text);
     err << "Error " << e.error_code() << ": " << text.str() << ".\n";
+    zqtc::string hint;
+    if (e.error_code() == CRYPTO_PROVIDER_NOT_INITIALIZED && kryforDirectoryProblem(hint))
+      err << hint << "\n";
   }
   err.flush();
 }

@@ -46,10 +46,27 @@ constexpr const char* USAGE[] = {
     "",
 };
 
+// Lines after the usage text: the command and the options it leaves out,
+// and what the cryptographic library needs.
+constexpr const char* MORE[] = {
+    "  Add <KEY>",
+    "        Add one key to the key store; <KEY> is the key's text: ID, Name, DatabaseName,",
+    "        Type, Algorithm, PrivateValue (or EncryptedPrivateValue) and PublicValue, separated",
+    "        by commas, as Export writes it.",
+    "",
+    "More options:",
+    "  --filename <FILE>   use the key store file <FILE> instead of the user's key store",
+    "  --skip-validation   Add and Import store key pairs without checking them",
+    "",
+    "The environment variable KRYFORDIR must name an existing folder: the cryptographic",
+    "library keeps its key files there, and without it no key store can be opened.",
+};
+
 }  // namespace
 
 void printKeyStoreUsage() {
   zqtc::ostream& out = zqtc::cout();
   for (const char* line : USAGE) out << line << "\n";
+  for (const char* line : MORE) out << line << "\n";
   out.flush();
 }

@@ -85,8 +85,14 @@ LOCK_TIMEOUT_MESSAGE = (
     "performing the forced unlock, make sure no other process is accessing the secure store")
 
 
+KEY_RULE = ("A profile key is 1 to 48 characters (43 when the profile has a database name) of "
+            "the letters A-Z and a-z, the digits 0-9, '-', '.' and '_'; letters are stored in "
+            "upper case.\n")
+
+
 def error_line(code, message):
-    return 'Error %d: %s.\n' % (code, message)
+    """The final error line; after an invalid key, the line with the key's rule."""
+    return 'Error %d: %s.\n' % (code, message) + (KEY_RULE if code == 91003 else '')
 
 
 class Home:
@@ -200,6 +206,20 @@ class CommandLine(StoreTest):
             (['set', 'k/1', 'h:1', 'u', 'p'], 91003, 'Invalid secure store key'),
             (['set', 'k 1', 'h:1', 'u', 'p'], 91003, 'Invalid secure store key'),
             (['delete', 'a.b-c/'], 91003, 'Invalid secure store key'),
+            # What no record can hold as given: an empty key, a key longer
+            # than its records' names allow, a value that is not UTF-8 text
+            # (it would list as its valid part).
+            (['set', '', 'h:1', 'u', 'p'], 91003, 'Invalid secure store key'),
+            (['delete', ''], 91003, 'Invalid secure store key'),
+            (['set', 'K' * 49, 'h:1', 'u', 'p'], 91003, 'Invalid secure store key'),
+            (['add', 'K' * 44, 'h:1@DB', 'u', 'p'], 91003, 'Invalid secure store key'),
+            (['set', 'k', 'h:1', b'u\xff\xfe', 'p'], 91115,
+             'The user name is not valid UTF-8 text, so it cannot be stored as given'),
+            (['set', 'k', b'h:1@D\xc0\xafB', 'u', 'p'], 91115,
+             'The connection environment is not valid UTF-8 text, so it cannot be stored as '
+             'given'),
+            (['set', 'k', 'h:1', 'u', b'p\xed\xa0\x80'], 91115,
+             'The password is not valid UTF-8 text, so it cannot be stored as given'),
         ]
         for args, code, message in cases:
             self.assertEqual(self.run_tool(*args), (1, '', error_line(code, message)), args)
@@ -344,12 +364,7 @@ class Profiles(StoreTest):
         key = 'K' * 44
         self.assertEqual(self.run_tool('-x', 'set', key, 'h:1', 'u', 'p'), (0, '', ''))
         rc, out, err = self.run_tool('-x', 'set', key + 'X', 'h:1@DB', 'u', 'p')
-        name = 'WYD/%sX/DB_DATABASE_NAME' % key
-        store_error = ('Record key "%s" is longer than the permitted length of 64 characters'
-                       % name)
-        self.assertEqual((rc, out, err), (1, 'Secure Store Error: (-1) %s\n' % store_error,
-                                          error_line(91005, 'Secure store call failed: ' +
-                                                     store_error)))
+        self.assertEqual((rc, out, err), (1, '', error_line(91003, 'Invalid secure store key')))
         self.assertEqual(self.run_tool('list', key + 'X'),
                          (100, 'KEY %sX NOT FOUND\n' % key, ''))
         # DELETE checks every record before it deletes any: the profile whose
@@ -464,6 +479,37 @@ class Damage(StoreTest):
         self.ok('-x', 'set', 'b', 'h:2', 'ub', 'pb')
         self.assertEqual(self.run_tool('list', 'a', 'b'),
                          (0, profile_lines('a', 'h:1', 'ua') + profile_lines('b', 'h:2', 'ub'), ''))
+
+    def test_empty_values_and_a_bare_record_preamble_read_safely(self):
+        # An empty connection environment is stored with no payload bytes,
+        # and a data file cut right behind a record's 24-byte preamble leaves
+        # an incomplete record with no key bytes: both are read (under the
+        # sanitizer build: without touching memory that is not there), and
+        # the profiles behind them still list.
+        self.set_profiles(['a', 'h:1', 'ua', 'pa'], ['b', '', 'ub', 'pb'],
+                          ['c', 'h:3', 'uc', 'pc'])
+        everything = (header(self.home) + profile_lines('A', 'h:1', 'ua') +
+                      profile_lines('B', '', 'ub') + profile_lines('C', 'h:3', 'uc'))
+        self.assertEqual(self.run_tool('list'), (0, everything, ''))
+        data_file, _ = self.files()
+        whole = self.read(data_file)
+        warning = ('WARNING: The data file ends in an incomplete record at file position %d: a '
+                   'part of the store is missing (restore the data file, or remove the record '
+                   'with "compact")\n')
+        self.write(data_file, whole[:24])
+        self.assertEqual(self.run_tool('list'), (1, header(self.home) + warning % 0, ''))
+        # Behind the last record's preamble: a fragment without key bytes may
+        # be any key's append in progress, so each read is retried and then
+        # fails as damaged content.
+        last = record_starts(whole)[-1]
+        self.write(data_file, whole[:last + 24])
+        rc, out, err = self.run_tool('list')
+        self.assertEqual(rc, 1, (out, err))
+        self.assertIn(warning % last, out)
+        self.assertTrue(err.startswith('Error 91005: Secure store call failed: Premature end of '
+                                       'file when reading data header'), err)
+        self.write(data_file, whole)
+        self.assertEqual(self.run_tool('list'), (0, everything, ''))
 
     def test_a_damaged_key_file(self):
         self.set_profiles(['a', 'h:1', 'ua', 'pa'], ['b', 'h:2', 'ub', 'pb'])
@@ -664,10 +710,35 @@ class LockAndRepair(StoreTest):
                    'delete the backup file manually.' % (backup, self.home.file('KVLT_WYD.DAT')))
         self.assertEqual(self.run_tool('compact'),
                          (1, 'Secure Store Error: (-6) %s\n' % message,
-                          error_line(91005, ('Secure store call failed: ' + message)[:511])))
+                          self.final_error_lines('Secure store call failed: ' + message)))
         self.assertEqual(self.run_tool('removeremnant'), (0, '', ''))
         self.assertFalse(os.path.exists(backup))
         self.ok('-x', 'set', 'k1', 'h:2', 'u', 'p')
+        # The key backup's message is longer still; its final error lines
+        # carry all of it too.
+        key_backup = self.home.file('KVLT_WYD.KE_')
+        shutil.copy(self.home.file('KVLT_WYD.KEY'), key_backup)
+        message = ('The key file backup at location "%s" exists. This indicates that a '
+                   'previous conversion process terminated incompletely and the current data '
+                   'file might be corrupt. Review the current status of the secure storage with '
+                   'the "list" command. If necessary, restore the backup by renaming it to "%s" '
+                   'and check again. When you have the correct file restored as key file, '
+                   'delete the backup file manually.' % (key_backup, self.home.file('KVLT_WYD.KEY')))
+        self.assertEqual(self.run_tool('compact'),
+                         (1, 'Secure Store Error: (-6) %s\n' % message,
+                          self.final_error_lines('Secure store call failed: ' + message)))
+
+    def final_error_lines(self, message):
+        """The final error lines of a message longer than one line's 511
+        characters: broken at the last blank within the limit, the last line
+        ending in "."."""
+        lines, rest = [], message
+        while len(rest) > 511:
+            cut = rest.rindex(' ', 0, 512)
+            lines.append(rest[:cut])
+            rest = rest[cut + 1:]
+        self.assertGreater(len(lines), 0, 'a message longer than one line')
+        return 'Error 91005: ' + '\n'.join(lines + [rest]) + '.\n'
 
 
 class OtherStores(StoreTest):
@@ -800,6 +871,37 @@ def store_of(home, ident):
 
 
 Home.store_of = staticmethod(store_of)
+
+
+class ReadOnly(StoreTest):
+    """A store on a read-only file system (a read-only bind mount in a mount
+    namespace of its own) is read without its lock file, which cannot be
+    made there; updates fail and say why."""
+
+    def run_read_only(self, *args, program=None):
+        script = 'mount --bind "$0" "$0" && mount -o remount,ro,bind "$0" && exec "$@"'
+        done = subprocess.run(['unshare', '-m', '--propagation', 'private', 'sh', '-c', script,
+                               self.home.path] + (program or [WYD]) + list(args),
+                              env=self.home.env(), capture_output=True, timeout=TIMEOUT)
+        return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+    def test_a_read_only_store_is_listed(self):
+        if shutil.which('unshare') is None:
+            self.skipTest('unshare is not installed')
+        probe = self.run_read_only('touch "$0/probe"', self.home.path, program=['sh', '-c'])
+        if 'Read-only file system' not in probe[2]:
+            self.skipTest('no read-only bind mount here: %s' % (probe,))
+        self.set_profiles(['a', 'h:1', 'ua', 'pa'], ['b', 'h:2@DB', 'ub', 'pb'])
+        lock = self.home.file('KVLT_WYD.LCK')
+        everything = (header(self.home) + profile_lines('A', 'h:1', 'ua') +
+                      profile_lines('B', 'h:2', 'ub', 'DB'))
+        self.assertEqual(self.run_read_only('list'), (0, everything, ''))
+        self.assertEqual(self.run_read_only('list', 'b', 'c'),
+                         (100, profile_lines('b', 'h:2', 'ub', 'DB') + 'KEY c NOT FOUND\n', ''))
+        self.assertEqual(self.run_read_only('-x', 'set', 'c', 'h:3', 'uc', 'pc'), (1, '', error_line(
+            91005, 'Secure store call failed: Unable to open "%s" for write (the file system is '
+                   'read-only)' % lock)))
+        self.assertFalse(os.path.exists(lock))
 
 
 class Terminal(StoreTest):
@@ -1064,6 +1166,25 @@ class Concurrency(StoreTest):
                 self.assertIn('KEY%02d env=host%02d:1 user=user%02d password=pw%02d\n'
                               % (i, i, i, i), dump)
 
+
+    def test_a_listing_during_a_delete_shows_the_store_before_or_after_it(self):
+        # Each round deletes B while a listing of every key runs; the listing
+        # holds the store lock around the status and the profile reads, so it
+        # shows B whole or not at all, never "KEY B NOT FOUND".
+        self.set_profiles(['a', 'h:1', 'ua', 'pa'], ['c', 'h:3', 'uc', 'pc'])
+        before = (header(self.home) + profile_lines('A', 'h:1', 'ua') +
+                  profile_lines('B', 'h:2', 'ub') + profile_lines('C', 'h:3', 'uc'))
+        after = (header(self.home) + profile_lines('A', 'h:1', 'ua') +
+                 profile_lines('C', 'h:3', 'uc'))
+        with ThreadPoolExecutor(max_workers=2) as pool:
+            for round_ in range(20):
+                self.ok('-x', 'set', 'b', 'h:2', 'ub', 'pb')
+                deleting = pool.submit(self.run_tool, '-x', 'delete', 'b')
+                listing = pool.submit(self.run_tool, 'list')
+                self.assertEqual(deleting.result(), (0, '', ''), round_)
+                rc, out, err = listing.result()
+                self.assertEqual((rc, err), (0, ''), (round_, out))
+                self.assertIn(out, (before, after), round_)
 
     def test_a_reader_during_compact_finds_its_profile(self):
         self.set_profiles(['k1', 'h:1', 'u1', 'p1'], ['k2', 'h:2', 'u2', 'p2'])

@@ -79,6 +79,40 @@ bool profileKeyOf(const char* name, zqtc::string& key) {
   return true;
 }
 
+// Whether the `length` bytes at `text` are well-formed UTF-8: no stray or
+// missing continuation byte, no overlong form, no surrogate, nothing above
+// U+10FFFF. The store keeps bytes, but a profile is read back as UTF-8 text.
+bool isUtf8(const char* text, std::size_t length) noexcept {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  std::size_t i = 0;
+  while (i < length) {
+    const unsigned char c = p[i];
+    std::size_t more = 0;
+    std::uint32_t value = 0;
+    std::uint32_t least = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      more = 1, value = c & 0x1Fu, least = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2, value = c & 0x0Fu, least = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3, value = c & 0x07u, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (length - i - 1 < more) return false;
+    for (std::size_t k = 1; k <= more; ++k) {
+      if ((p[i + k] & 0xC0u) != 0x80u) return false;
+      value = value << 6 | (p[i + k] & 0x3Fu);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    i += more + 1;
+  }
+  return true;
+}
+
 [[noreturn]] void raiseNoRequest() {
   zqtc::raise_exception(
       zqtc::exception(__FILE__, __LINE__, ERR_SECSTORE_GETAPI_INITIALIZATION_FAILED()));
@@ -208,6 +242,7 @@ void SecureStoreTool::parseCommand(int at, int argc, char** argv) {
       take(rest);
       // The password is off the command line as soon as it is copied.
       if (rest == 4) hideArgument(argv[at + 4]);
+      checkSetValuesStorable();
       return;
     case LISTFROMDIR:
     case ADDFROMDIR:
@@ -219,12 +254,32 @@ void SecureStoreTool::parseCommand(int at, int argc, char** argv) {
       if (rest < 1) return setError(ERR_SECSTORE_KEY_MISSING(), word);
       if (rest > 1) return setError(ERR_SECSTORE_TOO_MANY_ARGUMENTS(), word);
       take(1);
+      // No record of an empty key can exist.
+      if (arguments_[0].empty()) setError(ERR_SECSTORE_INVALID_KEY(), nullptr);
       return;
     case CHANGEKEY:
     case REMOVEREMNANT:
     case FORCEDUNLOCK:
       if (rest > 0) setError(ERR_SECSTORE_TOO_MANY_ARGUMENTS(), word);
       return;
+  }
+}
+
+void SecureStoreTool::checkSetValuesStorable() {
+  const zqtc::string& key = arguments_[0];
+  const bool hasDatabase = arguments_[1].find('@') != zqtc::string::npos;
+  // The characters of a key are checked where it is upper-cased; here what
+  // no record name could hold.
+  if (key.empty() || key.size() > (hasDatabase ? kMaxKeyLengthWithDatabase : kMaxKeyLength)) {
+    return setError(ERR_SECSTORE_INVALID_KEY(), nullptr);
+  }
+  static constexpr const char* kWhat[] = {"connection environment", "user name", "password"};
+  for (std::size_t i = 1; i < arguments_.size(); ++i) {
+    if (!isUtf8(arguments_[i].c_str(), arguments_[i].size())) {
+      zqtc::exception e(__FILE__, __LINE__, ERR_SECSTORE_VALUE_NOT_UTF8());
+      e << zqtc::msgarg_text("what", kWhat[i - 1]);
+      return setError(e);
+    }
   }
 }
 
@@ -443,7 +498,7 @@ bool SecureStoreTool::printProfile(const zqtc::string& key, bool fromDirectory) 
   bool found = false;
   try {
     found = SecureStore::readProfile(key.c_str(), "", otherUser_.c_str(), environment, user,
-                                     database, fromDirectory);
+                                     database, fromDirectory, false);
   } catch (...) {
     if (!fromDirectory) giveStoreBack();
     throw;
@@ -463,6 +518,12 @@ bool SecureStoreTool::printProfile(const zqtc::string& key, bool fromDirectory) 
 std::int32_t SecureStoreTool::list() {
   const bool fromDirectory = command_ == LISTFROMDIR;
   std::int32_t result = 0;
+  configureStore(fromDirectory ? directory_.c_str() : nullptr);
+  // One lock around the status and every profile read: the listing shows
+  // the store as it was before an update or after it, never in between (a
+  // DELETE in the middle of a listing would make a listed key not found).
+  const SecureStoreLock lock(SecureStore::DEFAULT_LOCK_TIMEOUT_MS, true, true);
+  lock.requireHeld();
   // A store with records that cannot be read ends the listing with 1,
   // after a warning for each.
   if (!fromDirectory && !arguments_.empty()) {
@@ -474,7 +535,6 @@ std::int32_t SecureStoreTool::list() {
     StashBoxStatusRequestFree(status);
     return damaged ? 1 : result;
   }
-  configureStore(fromDirectory ? directory_.c_str() : nullptr);
   zqtc::vector<zqtc::string> keys;
   const bool damaged = collectKeys(keys);
   if (keys.empty()) return damaged ? 1 : kNotFound;

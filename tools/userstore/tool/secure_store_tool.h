@@ -57,6 +57,9 @@ class SecureStoreTool {
  private:
   void parseArguments(int argc, char** argv);
   void parseCommand(int at, int argc, char** argv);
+  // SET and ADD: a key no record name can hold (empty, too long) and values
+  // that are not UTF-8 text are errors kept for run.
+  void checkSetValuesStorable();
   void setError(const zqtc::exception& e) noexcept;
   void setError(const zqtc::error_definition& definition, const char* command);
   [[noreturn]] void raisePending();

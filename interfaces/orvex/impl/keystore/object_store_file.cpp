@@ -11,7 +11,9 @@
 #include "platform/owned_file.h"
 #include "platform/process_identity.h"
 #include "platform/system_error_text.h"
+#include "zqt/base/error_record.h"
 #include "zqt/base/exception.h"
+#include "zqt/base/sstream.h"
 
 namespace ORVEX {
 
@@ -68,10 +70,28 @@ bool ObjectStoreFile::open(const char* path, std::uint32_t mode) {
                                        : platform::owned_file_access::read_write,
                                    platform::effective_owner, &file_);
   }
+  if ((rc == EROFS || rc == EACCES) &&
+      (mode & (MODE_READONLY | MODE_TRUNCATE | MODE_CREATE)) == 0) {
+    // A store on a read-only file system, or one the user may only read,
+    // can still be read: under the same ownership rules.
+    rc = platform::open_owned_file(path, platform::owned_file_access::read,
+                                   platform::effective_owner, &file_);
+    if (rc == 0) {
+      readOnly_ = true;
+      return true;
+    }
+  }
   if (rc != 0) {
     file_.close();
+    // A link is no file of the store (1007, as a missing file); a file of
+    // another user or one that others may write is refused (1019). Both
+    // texts say why.
     refusedAsForeign_ = rc == platform::not_owned_by_user;
-    recordSystemError(rc);
+    if (refusedAsForeign_ || rc == ELOOP) {
+      recordRefusal(path);
+    } else {
+      recordSystemError(rc);
+    }
     return false;
   }
   if ((mode & MODE_READONLY) == 0) {
@@ -85,15 +105,66 @@ bool ObjectStoreFile::open(const char* path, std::uint32_t mode) {
   return true;
 }
 
+void ObjectStoreFile::recordRefusal(const char* path) noexcept {
+  platform::file_facts facts;
+  const char* reason = nullptr;
+  if (platform::path_facts(path, &facts) != 0) {
+    reason = "it cannot be examined";
+  } else if (facts.is_link) {
+    reason = "it is a symbolic link";
+  } else if (!facts.is_regular) {
+    reason = "it is not a regular file";
+  } else if (facts.owner != platform::effective_user_id()) {
+    recordError("File is not owned by the current user");
+    return;
+  } else {
+    reason = "group or others may write it (it must have mode 0600)";
+  }
+  char text[sizeof errorText_];
+  std::snprintf(text, sizeof text, "File \"%s\" is refused: %s", path, reason);
+  recordError(text);
+}
+
+bool ObjectStoreFile::checkDirectoryOf(const char* path) {
+  zqtc::string directory(path != nullptr ? path : "");
+  const std::size_t slash = directory.rfind('/');
+  if (slash == zqtc::string::npos) {
+    directory = ".";
+  } else {
+    directory.erase(slash == 0 ? 1 : slash);
+  }
+  platform::file_facts facts;
+  const char* reason = nullptr;
+  if (platform::path_facts(directory.c_str(), &facts) != 0) return true;  // the open reports it
+  if (facts.is_link) {
+    reason = "it is a symbolic link";
+  } else if (!facts.is_directory) {
+    reason = "it is not a directory";
+  } else if (facts.owner != platform::effective_user_id()) {
+    reason = "it belongs to another user";
+  } else if ((facts.mode & 022) != 0) {
+    reason = "group or others may write it (it must be the user's alone: chmod 700 it)";
+  } else {
+    return true;
+  }
+  char text[sizeof errorText_];
+  std::snprintf(text, sizeof text, "Store directory \"%s\" is refused: %s", directory.c_str(),
+                reason);
+  recordError(text);
+  refusedAsForeign_ = true;
+  return false;
+}
+
 void ObjectStoreFile::close() {
   if (locked_) unlock();
   file_.close();
+  readOnly_ = false;
 }
 
 bool ObjectStoreFile::seek(std::uint64_t offset) {
   if (!ok_) return false;
-  const int rc = platform::seek_file(file_, static_cast<std::int64_t>(offset),
-                                     platform::seek_origin::start);
+  const int rc =
+      platform::seek_file(file_, static_cast<std::int64_t>(offset), platform::seek_origin::start);
   if (rc != 0) {
     recordSystemError(rc);
     return false;
@@ -103,6 +174,11 @@ bool ObjectStoreFile::seek(std::uint64_t offset) {
 
 bool ObjectStoreFile::write(const void* data, std::size_t n) {
   if (!ok_) return false;
+  if (readOnly_) {
+    recordError(
+        "the file can only be read (a read-only file system, or a file the user may not write)");
+    return false;
+  }
   const int rc = platform::write_fully(file_.get(), data, n);
   if (rc != 0) {
     recordSystemError(rc);
@@ -159,7 +235,7 @@ bool ObjectStoreFile::lock() {
   if (locked_) return true;
   std::uint32_t waited = 0;
   for (;;) {
-    const int rc = platform::lock_whole_file(file_);
+    const int rc = readOnly_ ? platform::share_whole_file(file_) : platform::lock_whole_file(file_);
     if (rc == 0) {
       locked_ = true;
       return true;
@@ -197,7 +273,14 @@ bool ObjectStoreFile::getDefaultDirectory(zqtc::string& directory, bool create) 
     UserProfilePath::getWithoutIdent(directory, create);
     return true;
   } catch (const zqtc::exception& e) {
+    // What is wrong with the directory (a level others may write, one
+    // that is not the user's) becomes the error text.
     e.set_handled();
+    if (e.has_record()) {
+      zqtc::ostringstream text(zqtc::allocator::get_default());
+      e.record()->write_message(text);
+      recordError(text.str().c_str());
+    }
     return false;
   }
 }

@@ -11,10 +11,16 @@
 // * Store files are the user's own: an existing file is opened only when it
 //   is a regular file of the effective user that group and others cannot
 //   write (never through a symbolic link); a file created here has mode 0600.
-//   A refused file is reported by isOwnedByCurrentUser.
+//   A refused file is reported by isOwnedByCurrentUser, and the error text
+//   says why it was refused. The directory of a store file is checked by
+//   checkDirectoryOf (the user's own, no link, others may not write it).
+// * An existing file that cannot be opened for writing because the file
+//   system is read-only (or the file's mode allows the user only to read) is
+//   opened for reading: reads need no write access; writes then fail.
 // * The lock is an exclusive lock of the whole file that belongs to the
-//   open file (it goes when the file is closed or the process ends). Taking
-//   it waits for another holder, up to lockWaitMilliseconds.
+//   open file (it goes when the file is closed or the process ends); a file
+//   open for reading only takes the shared lock, which keeps writers out.
+//   Taking it waits for another holder, up to lockWaitMilliseconds.
 // * One object is used by one thread at a time.
 #pragma once
 
@@ -29,8 +35,9 @@ namespace ORVEX {
 class ObjectStoreFile {
  public:
   // Mode bits of open.
-  static constexpr std::uint32_t MODE_CREATE = 1;    // create when missing
-  static constexpr std::uint32_t MODE_TRUNCATE = 2;  // delete (a regular file or a link only), then create empty
+  static constexpr std::uint32_t MODE_CREATE = 1;  // create when missing
+  static constexpr std::uint32_t MODE_TRUNCATE =
+      2;  // delete (a regular file or a link only), then create empty
   static constexpr std::uint32_t MODE_READONLY = 4;  // the existing file, read-only
   // The longest wait for another process's lock.
   static constexpr std::uint32_t lockWaitMilliseconds = 60000;
@@ -67,6 +74,11 @@ class ObjectStoreFile {
   // False when the last open refused a file that is not the user's own (or
   // that others may write), or when the open file is not the user's.
   virtual bool isOwnedByCurrentUser();
+  // False, with the error text naming the directory and the reason, when
+  // the directory that holds `path` is a symbolic link, not a directory,
+  // another user's, or writable by group or others; isOwnedByCurrentUser is
+  // then false.
+  virtual bool checkDirectoryOf(const char* path);
   // The key store directory of the user (created when `create`); false when
   // it cannot be had.
   virtual bool getDefaultDirectory(zqtc::string& directory, bool create);
@@ -77,11 +89,14 @@ class ObjectStoreFile {
 
  private:
   void recordError(const char* text) noexcept;
+  // The error text of a refused store file at `path`.
+  void recordRefusal(const char* path) noexcept;
 
   platform::file_descriptor file_;
   bool locked_ = false;
   bool ok_ = true;
   bool refusedAsForeign_ = false;  // the last open met a file not the user's own
+  bool readOnly_ = false;          // open for reading only
   char errorText_[256] = {};
 };
 

@@ -113,10 +113,13 @@ bool isCutOffCreation(ObjectStoreFile& f) {
 
 // The frame of an operation on an open store: takes the file's lock (a
 // failed lock shows in the next read) and reads again what another process
-// changed. Ends with the lock released.
+// changed. Ends with the lock released. An error an earlier operation met
+// (an object that ran past the end of a cut file) is not this one's: the
+// file's error state starts clear.
 class ObjectStoreImpl::Operation {
  public:
   explicit Operation(ObjectStoreImpl& store) : lock_(store.file()) {
+    store.file().clearError();
     store.file().lock();
     result_ = store.refresh();
   }
@@ -184,6 +187,7 @@ std::int32_t ObjectStoreImpl::open(const char* path, const char* password, bool 
       if (provider_ == nullptr) return R::NO_CRYPTO_PROVIDER;
     }
     ObjectStoreFile& f = file();
+    if (!f.checkDirectoryOf(path)) return R::NOT_OWNED;
     if (!f.open(path, create ? ObjectStoreFile::MODE_CREATE : 0)) {
       return f.isOwnedByCurrentUser() ? R::OPEN_FAILED : R::NOT_OWNED;
     }

@@ -6,9 +6,13 @@
 #include "basisclient/environment.h"
 #include "crypto/shared/common/wipe_memory.h"
 #include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/error/error_details.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "interfaces/securestore/profiles/secure_store.h"
+#include "zqt/base/error_record.h"
 #include "zqt/base/exception.h"
+#include "zqt/base/sstream.h"
+#include "zqt/base/string.h"
 
 namespace ORVEX {
 
@@ -55,6 +59,30 @@ void UserStoreProfileCache::clear() noexcept {
   time_ = 0;
 }
 
+namespace {
+
+// The message and code of the store error that kept a profile from being
+// read; none while the store had no error.
+struct StoreRefusal {
+  zqtc::string text;
+  std::int32_t code = 0;
+
+  void keep(const zqtc::exception& e) noexcept {
+    if (!text.empty() || !e.has_record()) return;
+    try {
+      zqtc::ostringstream message(zqtc::allocator::get_default());
+      e.record()->write_message(message);
+      text = message.str();
+      code = e.error_code();
+    } catch (const zqtc::exception& failed) {
+      failed.caught();
+      text.clear();
+    }
+  }
+};
+
+}  // namespace
+
 const char* UserStoreKeyResolution::hostName(const ConnectProperties& properties,
                                              const char* runtimeHostName) noexcept {
   const char* local = Basis::getenv("TESSANLOCALHOST");
@@ -72,6 +100,7 @@ std::int32_t UserStoreKeyResolution::resolve(const char* key, UserStoreKeyContex
   }
   UserStoreProfileCache& cache = context.cache;
   zqtc::allocator& allocator = values.serverList.allocator();
+  StoreRefusal refusal;
   EncodedString directory(allocator);
   bool resolved = false;
   {
@@ -97,6 +126,7 @@ std::int32_t UserStoreKeyResolution::resolve(const char* key, UserStoreKeyContex
                                         values.password, values.databaseName, true, timeout,
                                         context.lockUserStoreOnKeyRead);
       } catch (const zqtc::exception& e) {
+        refusal.keep(e);
         e.caught();
       }
       // Whatever the outcome, the user is the connection's current user.
@@ -121,6 +151,7 @@ std::int32_t UserStoreKeyResolution::resolve(const char* key, UserStoreKeyContex
       }
     } catch (const zqtc::exception& e) {
       // The store directory could not be had: no directory to name.
+      refusal.keep(e);
       e.caught();
     }
   }
@@ -130,6 +161,12 @@ std::int32_t UserStoreKeyResolution::resolve(const char* key, UserStoreKeyContex
   } else {
     context.error.setRuntimeError(context.item, RuntimeError::INVALID_KEY_WITH_SEARCH_PATH,
                                   directory.buffer());
+  }
+  // Why the store gave no profile, as the tool says it (a directory or a
+  // file that others may read, a damaged file), in a second entry.
+  if (!refusal.text.empty()) {
+    context.error.addError(refusal.code, ERROR_LEVEL_ERROR, 0, "", refusal.text.c_str(),
+                           refusal.text.size(), ORVEX_StringEncodingType::UTF8);
   }
   return NOT_RESOLVED;
 }

@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include <string>
+#include <vector>
 
 #include "interfaces/orvex/impl/error/connection_item.h"
 #include "interfaces/orvex/impl/error/error.h"
@@ -60,6 +61,7 @@ class UserStoreKey : public ::testing::Test {
     std::string serverList, userName, password, databaseName, currentUser;
     std::int32_t errorCode;
     std::string errorText;
+    std::vector<std::string> furtherErrors;  // "code text" of the entries after the first
   };
 
   Resolution resolve(const char* key) {
@@ -77,6 +79,10 @@ class UserStoreKey : public ::testing::Test {
     r.currentUser = current != nullptr ? current : "<none>";
     r.errorCode = error.hasError() ? error.getErrorCode() : 0;
     r.errorText = error.hasError() ? error.getErrorText() : "";
+    for (std::uint64_t i = 1; i < error.getErrorCount(); ++i) {
+      r.furtherErrors.push_back(std::to_string(error.getErrorCode(static_cast<std::int64_t>(i))) +
+                                " " + error.getErrorText(static_cast<std::int64_t>(i)));
+    }
     return r;
   }
 
@@ -124,6 +130,34 @@ TEST_F(UserStoreKey, KeysThatDoNotResolve) {
     EXPECT_EQ(r.errorText, c.text) << c.key;
   }
   EXPECT_FALSE(cache_.valid()) << "only a resolved profile is cached";
+}
+
+TEST_F(UserStoreKey, ARefusedStoreSaysWhyAfterTheKeyError) {
+  writeProfile("K1", "host1:30015", "user1", "secret1", nullptr);
+  const std::string directoryError = "Invalid value for KEY, directory search path: " + directory_;
+  const std::string parent = directory_.substr(0, directory_.rfind('/'));
+  // (what is refused, its mode, the first error, the entry that follows it)
+  struct Case {
+    std::string path;
+    mode_t refused;
+    mode_t restored;
+    std::string first;
+    std::string reason;
+  } cases[] = {
+      {parent, 0777, 0700, "Invalid value for KEY",
+       "91014 Store directory " + parent + " is refused: group or others may write it"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(::chmod(c.path.c_str(), c.refused), 0);
+    const Resolution r = resolve("K1");
+    ASSERT_EQ(::chmod(c.path.c_str(), c.restored), 0);
+    EXPECT_EQ(r.result, UserStoreKeyResolution::NOT_RESOLVED) << c.path;
+    EXPECT_EQ(r.errorText, c.first) << c.path;
+    EXPECT_EQ(r.furtherErrors, std::vector<std::string>{c.reason}) << c.path;
+  }
+  // A key that is simply not there has no further entry.
+  EXPECT_EQ(resolve("MISSING").furtherErrors, std::vector<std::string>{});
+  EXPECT_EQ(resolve("K1").result, UserStoreKeyResolution::RESOLVED);
 }
 
 TEST_F(UserStoreKey, AChangedStoreIsReadAgain) {

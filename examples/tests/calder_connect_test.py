@@ -41,6 +41,9 @@ WIDE_PASSWORD = 'pässwörd-€-\U0001F600'
 TURKISH_USER = 'çağlar'
 TURKISH_PASSWORD = 'şifre-ğİı'
 USERS = [(USER, PASSWORD), (WIDE_USER, WIDE_PASSWORD), (TURKISH_USER, TURKISH_PASSWORD)]
+# A user whose verifier is of the other SCRAM method.
+PBKDF2_USER = 'pbkdfuser'
+PBKDF2_PASSWORD = 'pw-pbkdf2-41d7e'
 RUN_BOUND = 30  # seconds any one program run may take
 # The decimal128 wire bytes of 15E6000 less their first byte (0x0F, the
 # coefficient's low byte): a VARBINARY(15) field of them (its length byte
@@ -63,10 +66,11 @@ class LoopbackServer:
     def __init__(self, directory, *options):
         users = os.path.join(directory, 'users.sqlite')
         env = dict(os.environ, PYTHONDONTWRITEBYTECODE='1', PYTHONPATH=TESTSERVER)
-        for user, password in USERS:
+        for user, password, method in ([(u, p, 'SCRAMSHA256') for u, p in USERS] +
+                                       [(PBKDF2_USER, PBKDF2_PASSWORD, 'SCRAMPBKDF2SHA256')]):
             subprocess.run([PYTHON, '-m', 'calder_testserver.users', 'add', '--db', users,
                             '--user', user, '--password-env', 'CALDER_TEST_PASSWORD',
-                            '--method', 'SCRAMSHA256'],
+                            '--method', method],
                            env=dict(env, CALDER_TEST_PASSWORD=password), check=True,
                            timeout=RUN_BOUND, stdout=subprocess.DEVNULL)
         port_file = os.path.join(directory, 'port')
@@ -103,6 +107,30 @@ class LoopbackServer:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait(timeout=10)
+
+
+def heap_copies(pid, secret):
+    """How often `secret` lies in the heap of process `pid`, read from
+    /proc/PID/mem as a core file would hold it: every private writable
+    mapping that no file backs ("[heap]" and the anonymous ones) but the
+    main stack (which holds the environment) and mappings of 256 MiB and
+    more (a sanitizer's shadow memory). Freed blocks count."""
+    count = 0
+    with open('/proc/%d/maps' % pid) as maps, open('/proc/%d/mem' % pid, 'rb', 0) as mem:
+        for line in maps:
+            fields = line.split()
+            start, end = (int(x, 16) for x in fields[0].split('-'))
+            path = fields[5] if len(fields) > 5 else ''
+            if not fields[1].startswith('rw') or fields[1][3] != 'p':
+                continue
+            if (path and path != '[heap]') or end - start >= 1 << 28:
+                continue
+            try:
+                mem.seek(start)
+                count += mem.read(end - start).count(secret)
+            except OSError:
+                continue
+    return count
 
 
 class CalderConnect(unittest.TestCase):
@@ -280,6 +308,48 @@ class CalderConnect(unittest.TestCase):
                 self.assertEqual((code, err), (0, ''))
                 self.assertTrue(out.endswith('committed\ndisconnected\n'), out)
                 self.assertNotIn(password, out + err)
+
+    def test_the_password_lies_in_the_heap_only_where_the_connection_keeps_it(self):
+        # While a statement runs after the logon, the password lies in the
+        # program's heap once: the connection's copy, which its reconnect
+        # needs. A key's password lies there twice: the connection's copy
+        # and the one of the runtime's cache of the last resolved profile.
+        server = self.server('--database-name', 'DEMO')
+        env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin')}
+        subprocess.run([WYD, '-i', 'set', 'HEAPKEY', '127.0.0.1:%d' % server.port, USER],
+                       input=(PASSWORD + '\n').encode(), env=env, check=True,
+                       timeout=RUN_BOUND, stdout=subprocess.DEVNULL)
+        waiting = 'CALL WAIT_FOR_CANCEL(%d)'
+        # (name, arguments, password in CALDER_PASSWORD, copies allowed)
+        cases = [
+            ('SCRAMSHA256', ['-n', '127.0.0.1:%d' % server.port, '-u', USER], PASSWORD, 1),
+            ('SCRAMPBKDF2SHA256', ['-n', '127.0.0.1:%d' % server.port, '-u', PBKDF2_USER],
+             PBKDF2_PASSWORD, 1),
+            ('user store key', ['-k', 'HEAPKEY'], None, 2),
+        ]
+        for number, (name, arguments, password, allowed) in enumerate(cases):
+            with self.subTest(name):
+                secret = (password or PASSWORD).encode()
+                child_env = dict(env)
+                if password is not None:
+                    child_env['CALDER_PASSWORD'] = password
+                # A wait of its own per case, so that the server's log tells
+                # this run's statement apart.
+                statement = waiting % (20 + number)
+                process = subprocess.Popen([CONNECT, *arguments, '-c', statement],
+                                           env=child_env, stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                try:
+                    deadline = time.monotonic() + RUN_BOUND
+                    while statement not in server.sql_texts():
+                        self.assertIsNone(process.poll(), 'calder-connect ended early')
+                        self.assertLess(time.monotonic(), deadline, 'no statement reached')
+                        time.sleep(0.05)
+                    copies = heap_copies(process.pid, secret)
+                finally:
+                    process.kill()
+                    process.communicate(timeout=RUN_BOUND)
+                self.assertEqual(copies, allowed)
 
     def test_user_and_password_beyond_ascii_are_read_in_the_locales_character_set(self):
         server = self.server('--database-name', 'DEMO')

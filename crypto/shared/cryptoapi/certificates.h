@@ -21,9 +21,11 @@ bool certificateEncoded(CertificateHandle certificate, const std::uint8_t*& der,
 // into `commonName` of `commonNameSize` bytes (`hasCommonName` false when
 // there is none): walking the relative names from the last to the first
 // and looking at the first attribute of each, the value bytes of the first
-// common name met. Both are cut to fit and end in a zero byte.
+// common name met, `commonNameLength` of them (a zero byte among them is
+// one of the name's bytes). Both are cut to fit and end in a zero byte.
 bool certificateName(CertificateHandle certificate, bool issuer, char* text, std::uint32_t size,
-                     char* commonName, std::uint32_t commonNameSize, bool& hasCommonName) noexcept;
+                     char* commonName, std::uint32_t commonNameSize,
+                     std::uint32_t& commonNameLength, bool& hasCommonName) noexcept;
 // The `index`th DNS entry of the subject-alternative-name extension (its
 // bytes valid while the context lives); false past the last.
 bool certificateDnsName(CertificateHandle certificate, std::uint32_t index, const char*& name,

@@ -17,6 +17,9 @@
 //   matches a wildcard pattern, only the same text.
 // * The name "*" passes without a look at the certificate; an empty name
 //   (neither target principal nor host name) matches nothing.
+// * Names are compared with their lengths; a certificate name that holds a
+//   zero byte matches nothing (its bytes after the zero would be lost to
+//   any reader of C strings).
 #pragma once
 
 #include <cstddef>
@@ -38,8 +41,9 @@ bool isIpAddressLiteral(std::string_view text) noexcept;
 // DNS names or the common name (null: the subject has none). Otherwise
 // false with `message` replaced by the mismatch text, "host name 'N' does not
 // match name in certificate 'CN'" without DNS names, else "host name 'N'
-// does not match names in certificate: 'D1, D2, CN'".
+// does not match names in certificate: 'D1, D2, CN'"; every name stands
+// whole in it, a zero byte written "\0".
 bool checkHostName(std::string_view hostName, const zqtc::string* dnsNames, std::size_t count,
-                   const char* commonName, zqtc::string& message);
+                   const zqtc::string* commonName, zqtc::string& message);
 
 }  // namespace Crypto::SSL

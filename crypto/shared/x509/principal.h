@@ -4,8 +4,13 @@
 // fills it once and nobody changes it afterwards. Each provider has its own
 // rule for the common name (see the certificate classes): the
 // Windows-style one gives the name lowercased and an empty one when the
-// name has none, the library's one gives it as it stands, or none.
+// name has none, the library's one gives it as it stands, or none. The
+// common name is kept with its length: a zero byte inside it is one of its
+// bytes, never its end.
 #pragma once
+
+#include <optional>
+#include <string_view>
 
 #include "crypto/shared/provider/provider_types.h"
 #include "zqt/base/allocated_refcounted.h"
@@ -18,11 +23,11 @@ class Principal final : public zqtc::allocated_refcounted {
  public:
   using Handle = zqtc::smartptr_handle<Principal>;
 
-  // `commonName` null: the name has no CN.
-  static Handle create(Provider::Type provider, const char* text, const char* commonName,
-                       zqtc::allocator& a);
+  // `commonName` empty (std::nullopt): the name has no CN.
+  static Handle create(Provider::Type provider, const char* text,
+                       std::optional<std::string_view> commonName, zqtc::allocator& a);
 
-  Principal(Provider::Type provider, const char* text, const char* commonName,
+  Principal(Provider::Type provider, const char* text, std::optional<std::string_view> commonName,
             zqtc::allocator& a);
 
   // The provider whose certificate gave the name.
@@ -31,9 +36,10 @@ class Principal final : public zqtc::allocated_refcounted {
   // The same text (the name's second printed form, which no provider here
   // prints otherwise).
   const zqtc::string& getName() const noexcept { return text_; }
-  // The common name by the provider's rule, or null when the name has none.
-  const char* getCommonName() const noexcept {
-    return hasCommonName_ ? commonName_.c_str() : nullptr;
+  // The common name by the provider's rule, all its bytes, or null when the
+  // name has none.
+  const zqtc::string* getCommonName() const noexcept {
+    return hasCommonName_ ? &commonName_ : nullptr;
   }
   // A name of the same provider with the same text, compared byte for
   // byte.

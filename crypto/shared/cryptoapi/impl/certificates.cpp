@@ -90,8 +90,10 @@ bool certificateEncoded(CertificateHandle certificate, const std::uint8_t*& der,
 }
 
 bool certificateName(CertificateHandle certificate, bool issuer, char* text, std::uint32_t size,
-                     char* commonName, std::uint32_t commonNameSize, bool& hasCommonName) noexcept {
+                     char* commonName, std::uint32_t commonNameSize,
+                     std::uint32_t& commonNameLength, bool& hasCommonName) noexcept {
   hasCommonName = false;
+  commonNameLength = 0;
   if (certificate == nullptr || certificate->marker != kMarker || text == nullptr || size == 0 ||
       commonName == nullptr || commonNameSize == 0) {
     return failWith(Error::InvalidParameter);
@@ -121,6 +123,7 @@ bool certificateName(CertificateHandle certificate, bool issuer, char* text, std
     const std::uint32_t kept = length < commonNameSize ? length : commonNameSize - 1;
     std::memcpy(commonName, ASN1_STRING_get0_data(value), kept);
     commonName[kept] = '\0';
+    commonNameLength = kept;
     hasCommonName = true;
     break;
   }

@@ -94,13 +94,14 @@ void Engine::validateHostName() const {
   zqtc::vector<zqtc::string> dnsNames(get_allocator());
   peer->getDNSNames(dnsNames);
   const X509::Principal::Handle subject = peer->getSubject();
-  const char* commonName = subject ? subject->getCommonName() : nullptr;
+  const zqtc::string* commonName = subject ? subject->getCommonName() : nullptr;
   for (const zqtc::string& dnsName : dnsNames) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
         << "validateHostName: DNS name in cert=" << dnsName.c_str();
   }
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
-      << "validateHostName: common name in cert=" << (commonName != nullptr ? commonName : "");
+      << "validateHostName: common name in cert="
+      << (commonName != nullptr ? commonName->c_str() : "");
   zqtc::string message(get_allocator());
   if (checkHostName(std::string_view(name.data(), name.size()), dnsNames.data(), dnsNames.size(),
                     commonName, message)) {

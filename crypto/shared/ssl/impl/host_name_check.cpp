@@ -16,6 +16,18 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) noexcept {
   return true;
 }
 
+// `name` into the mismatch text, each zero byte as "\0" so that the text
+// stays one C string and shows the name whole.
+void appendShown(zqtc::string& text, std::string_view name) {
+  for (const char c : name) {
+    if (c == '\0') {
+      text.append("\\0");
+    } else {
+      text.push_back(c);
+    }
+  }
+}
+
 }  // namespace
 
 bool isWildcardPattern(std::string_view name) noexcept {
@@ -41,6 +53,7 @@ bool matchesWildcard(std::string_view pattern, std::string_view hostName) noexce
 }
 
 bool matchesCertificateName(std::string_view name, std::string_view hostName) noexcept {
+  if (name.find('\0') != std::string_view::npos) return false;
   if (isWildcardPattern(name)) return matchesWildcard(name, hostName);
   return equalIgnoringCase(name, hostName);
 }
@@ -55,7 +68,7 @@ bool isIpAddressLiteral(std::string_view text) noexcept {
 }
 
 bool checkHostName(std::string_view hostName, const zqtc::string* dnsNames, std::size_t count,
-                   const char* commonName, zqtc::string& message) {
+                   const zqtc::string* commonName, zqtc::string& message) {
   if (hostName == "*") return true;
   bool matched = false;
   zqtc::string list(message.get_allocator());
@@ -63,15 +76,17 @@ bool checkHostName(std::string_view hostName, const zqtc::string* dnsNames, std:
     const std::string_view name(dnsNames[i].data(), dnsNames[i].size());
     if (!matched && !hostName.empty()) matched = matchesCertificateName(name, hostName);
     if (!list.empty()) list.append(", ");
-    list.append(name.data(), name.size());
+    appendShown(list, name);
   }
   if (matched) return true;
-  const std::string_view cn = commonName != nullptr ? std::string_view(commonName) : "";
+  const std::string_view cn = commonName != nullptr
+                                  ? std::string_view(commonName->data(), commonName->size())
+                                  : std::string_view();
   if (commonName != nullptr && !hostName.empty() && matchesCertificateName(cn, hostName)) {
     return true;
   }
   message.assign("host name '");
-  message.append(hostName.data(), hostName.size());
+  appendShown(message, hostName);
   if (list.empty()) {
     message.append("' does not match name in certificate '");
   } else {
@@ -79,7 +94,7 @@ bool checkHostName(std::string_view hostName, const zqtc::string* dnsNames, std:
     message.append(list);
     message.append(", ");
   }
-  message.append(cn.data(), cn.size());
+  appendShown(message, cn);
   message.append("'");
   return false;
 }

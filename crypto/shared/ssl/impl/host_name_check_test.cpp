@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "zqt/base/vector.h"
 
@@ -11,11 +12,14 @@ namespace Crypto::SSL {
 namespace {
 
 struct NameCase {
-  const char* host;
-  std::initializer_list<const char*> dnsNames;
+  std::string_view host;
+  std::initializer_list<std::string_view> dnsNames;
   const char* commonName;  // null: none
   bool matches;
+  std::size_t commonNameLength = 0;  // 0: the C string's length
 };
+
+using namespace std::string_view_literals;
 
 // Wildcards, case, IP addresses, internationalised names and trailing dots.
 const NameCase cases[] = {
@@ -49,14 +53,30 @@ const NameCase cases[] = {
     {"a.b.c.", {"*.b.c."}, nullptr, true},
     {"anything", {}, nullptr, false},
     {"", {"a"}, "", false},
+    // A zero byte inside a certificate name: that name matches nothing,
+    // neither the bytes before the zero nor the whole name.
+    {"127.0.0.1", {}, "127.0.0.1\0.evil.example", false, 23},
+    {"db.example", {"db.example\0.evil.example"sv}, nullptr, false},
+    {"db.example\0.evil.example"sv, {"db.example\0.evil.example"sv}, nullptr, false},
+    {"a.db.example", {"*.db.example\0.evil"sv}, nullptr, false},
+    {"db.example", {"db.example\0"sv, "db.example"}, nullptr, true},
+    {"db.example", {}, "db.example\0", false, 11},
 };
+
+zqtc::string commonNameOf(const NameCase& c) {
+  return c.commonNameLength != 0 ? zqtc::string(c.commonName, c.commonNameLength)
+                                 : zqtc::string(c.commonName);
+}
 
 TEST(HostNameCheck, Table) {
   for (const NameCase& c : cases) {
     zqtc::vector<zqtc::string> names;
-    for (const char* n : c.dnsNames) names.push_back(zqtc::string(n));
+    for (std::string_view n : c.dnsNames) names.push_back(zqtc::string(n.data(), n.size()));
+    const zqtc::string commonName = c.commonName != nullptr ? commonNameOf(c) : zqtc::string();
     zqtc::string message;
-    EXPECT_EQ(checkHostName(c.host, names.data(), names.size(), c.commonName, message), c.matches)
+    EXPECT_EQ(checkHostName(c.host, names.data(), names.size(),
+                            c.commonName != nullptr ? &commonName : nullptr, message),
+              c.matches)
         << c.host << " / " << message.c_str();
   }
 }
@@ -71,13 +91,33 @@ TEST(HostNameCheck, MismatchTextListsEveryName) {
   zqtc::vector<zqtc::string> names;
   names.push_back(zqtc::string("*.b.c"));
   names.push_back(zqtc::string("x.b.c"));
-  EXPECT_FALSE(checkHostName("b.c", names.data(), names.size(), "other", message));
+  const zqtc::string other("other");
+  EXPECT_FALSE(checkHostName("b.c", names.data(), names.size(), &other, message));
   EXPECT_STREQ(message.c_str(),
                "host name 'b.c' does not match names in certificate: '*.b.c, x.b.c, other'");
-  EXPECT_FALSE(checkHostName("s2", nullptr, 0, "s1", message));
+  const zqtc::string s1("s1");
+  EXPECT_FALSE(checkHostName("s2", nullptr, 0, &s1, message));
   EXPECT_STREQ(message.c_str(), "host name 's2' does not match name in certificate 's1'");
   EXPECT_FALSE(checkHostName("s2", nullptr, 0, nullptr, message));
   EXPECT_STREQ(message.c_str(), "host name 's2' does not match name in certificate ''");
+}
+
+// A name with a zero byte stands whole in the text, the zero as "\0", and
+// the text holds no zero byte of its own.
+TEST(HostNameCheck, MismatchTextShowsAZeroByteEscaped) {
+  zqtc::string message;
+  zqtc::vector<zqtc::string> names;
+  const std::string_view dnsName = "db.example\0.evil.example"sv;
+  const std::string_view cn = "127.0.0.1\0.evil"sv;
+  names.push_back(zqtc::string(dnsName.data(), dnsName.size()));
+  const zqtc::string commonName(cn.data(), cn.size());
+  EXPECT_FALSE(checkHostName("db.example", names.data(), names.size(), &commonName, message));
+  EXPECT_EQ(std::string(message.data(), message.size()),
+            "host name 'db.example' does not match names in certificate: "
+            "'db.example\\0.evil.example, 127.0.0.1\\0.evil'");
+  EXPECT_FALSE(checkHostName("127.0.0.1", nullptr, 0, &commonName, message));
+  EXPECT_EQ(std::string(message.c_str()),
+            "host name '127.0.0.1' does not match name in certificate '127.0.0.1\\0.evil'");
 }
 
 TEST(HostNameCheck, PatternShapes) {

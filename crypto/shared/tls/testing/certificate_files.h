@@ -13,6 +13,12 @@
 //   unknownca     db.calder.test, signed by a CA nobody trusts
 //   ec, dsa       CN "ec" and "dsa", self-signed, of an EC key (P-256) and a
 //                 DSA key (1024 bits)
+//   zerocn        signed by intermediate, CN "127.0.0.1\0.evil.example" (a
+//                 zero byte inside), no subject alternative name
+//   zerodns       signed by intermediate, CN "Calder Test Server", DNS name
+//                 "db.calder.test\0.evil.example"
+// The two names with a zero byte are made by Python's cryptography package
+// (the openssl command cannot write one).
 // Every other key is RSA 2048; every key is unencrypted, in <name>.key.
 // der(name) is the certificate's DER form.
 #pragma once
@@ -64,7 +70,7 @@ class CertificateFiles {
           run("openssl genpkey -genparam -algorithm DSA -pkeyopt dsa_paramgen_bits:1024 "
               "-out dsa.param") &&
           selfSigned("ec", "ec -pkeyopt ec_paramgen_curve:P-256") &&
-          selfSigned("dsa", "dsa:dsa.param");
+          selfSigned("dsa", "dsa:dsa.param") && withZeroBytes();
     for (const char* name : {"good", "ec", "dsa"}) {
       ok_ = ok_ && run(std::string("openssl x509 -in ") + name + ".pem -outform DER -out " + name +
                        ".der");
@@ -99,10 +105,47 @@ class CertificateFiles {
         run("openssl x509 -req -in " + name + ".csr -CA " + issuer + ".pem -CAkey " + issuer +
             ".key -CAcreateserial -days " + std::to_string(days) + " -extfile " + extensions +
             " -out " + name + ".pem");
-    if (!made) return false;
+    return made && writeChain(name);
+  }
+  // <name>-chain.pem: the leaf, then the intermediate.
+  bool writeChain(const std::string& name) const {
     std::ofstream chain(directory_.file(name + "-chain.pem"), std::ios::binary);
     chain << text(pem(name)) << text(pem("intermediate"));
     return static_cast<bool>(chain);
+  }
+
+  // zerocn and zerodns, each with its chain file.
+  bool withZeroBytes() const {
+    {
+      std::ofstream script(directory_.file("zero.py"));
+      script << R"py(import datetime
+from cryptography import x509
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.asymmetric import rsa
+from cryptography.x509.oid import NameOID
+
+issuer = x509.load_pem_x509_certificate(open("intermediate.pem", "rb").read())
+issuer_key = serialization.load_pem_private_key(open("intermediate.key", "rb").read(), None)
+now = datetime.datetime.now(datetime.timezone.utc)
+for name, cn, dns in (("zerocn", "127.0.0.1\0.evil.example", None),
+                      ("zerodns", "Calder Test Server", "db.calder.test\0.evil.example")):
+    key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
+    builder = (x509.CertificateBuilder()
+               .subject_name(x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, cn)]))
+               .issuer_name(issuer.subject).public_key(key.public_key())
+               .serial_number(x509.random_serial_number())
+               .not_valid_before(now - datetime.timedelta(minutes=5))
+               .not_valid_after(now + datetime.timedelta(days=3)))
+    if dns is not None:
+        builder = builder.add_extension(x509.SubjectAlternativeName([x509.DNSName(dns)]), False)
+    leaf = builder.sign(issuer_key, hashes.SHA256())
+    open(name + ".key", "wb").write(key.private_bytes(
+        serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
+        serialization.NoEncryption()))
+    open(name + ".pem", "wb").write(leaf.public_bytes(serialization.Encoding.PEM))
+)py";
+    }
+    return run("python3 zero.py") && writeChain("zerocn") && writeChain("zerodns");
   }
 
   platform::TemporaryDirectory directory_;

@@ -1,5 +1,7 @@
 #include "crypto/shared/x509/mscrypto_certificate.h"
 
+#include "basisclient/ascii_case.h"
+
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/provider/mscrypto/mscrypto_api.h"
 #include "crypto/shared/x509/mscrypto_public_key.h"
@@ -31,19 +33,21 @@ void Certificate::getEncoded(Buffer& der) const {
 Principal::Handle Certificate::name(bool issuer) const {
   char text[1024];
   char commonName[256];
+  std::uint32_t length = 0;
   bool hasCommonName = false;
   if (context_ == nullptr || table_.entries().certificateName == nullptr ||
       !table_.entries().certificateName(context_, issuer, text, sizeof text, commonName,
-                                        sizeof commonName, hasCommonName)) {
+                                        sizeof commonName, length, hasCommonName)) {
     return Principal::Handle();
   }
   // The Windows-style rule: the common name lowercased (ASCII letters),
   // empty when the name has none.
-  if (!hasCommonName) commonName[0] = '\0';
-  for (char* at = commonName; *at != '\0'; ++at) {
-    if (*at >= 'A' && *at <= 'Z') *at = static_cast<char>(*at - 'A' + 'a');
+  if (!hasCommonName) length = 0;
+  for (std::uint32_t at = 0; at < length; ++at) {
+    commonName[at] = Basis::toLowerASCII(commonName[at]);
   }
-  return Principal::create(Provider::Type::MSCrypto, text, commonName, get_allocator());
+  return Principal::create(Provider::Type::MSCrypto, text, std::string_view(commonName, length),
+                           get_allocator());
 }
 
 void Certificate::getDNSNames(zqtc::vector<zqtc::string>& names) const {

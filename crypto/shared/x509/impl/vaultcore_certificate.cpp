@@ -55,7 +55,10 @@ Principal::Handle Certificate::name(bool issuer) const {
         return get(decoded_, vaultcore::VC_DN_COMMON_NAME, out, length);
       },
       commonName);
-  return Principal::create(Provider::Type::Vaultcore, text.c_str(), hasCommonName ? commonName.c_str() : nullptr,
+  return Principal::create(Provider::Type::Vaultcore, text.c_str(),
+                           hasCommonName ? std::optional<std::string_view>(
+                                               std::in_place, commonName.data(), commonName.size())
+                                         : std::nullopt,
                            get_allocator());
 }
 

@@ -106,6 +106,17 @@ class LogonExchange {
     return P::Packet(buffer_, length).getFirstSegment();
   }
   static P::Part findPart(const P::Segment& segment, P::PartKind kind);
+  // Hands the server's token in `answer` to the initiator, then zeros it
+  // in the buffer: the token may carry a secret (the session cookie the
+  // server grants), the initiator keeps its own wiped copy of what it
+  // needs, and the buffer goes on as the caller's reply or back to the
+  // allocator. The initiator's result.
+  bool evaluateAnswer(const P::Part& answer) {
+    const bool evaluated = initiator_.evaluate(answer.getData(), answer.getReadableLength(), token_,
+                                               tokenLength_, status_);
+    wipeBytes(answer.getData(), answer.getReadableLength());
+    return evaluated;
+  }
 
   // The buffer with the reply becomes the caller's (through `reply`).
   bool handReplyOver() noexcept {
@@ -278,8 +289,7 @@ bool LogonExchange::authenticate(bool first) {
   if (answer.getBufferLength() <= 0 || answer.getReadableLength() == 0) {
     raiseExchangeError(ERR_ORVEX_PROTOCOL_ERROR_AUTHENTICATION());
   }
-  if (!initiator_.evaluate(answer.getData(), answer.getReadableLength(), token_, tokenLength_,
-                           status_)) {
+  if (!evaluateAnswer(answer)) {
     recordInitiatorErrors(initiator_, allocator_, error_);
     return false;
   }
@@ -374,8 +384,7 @@ bool LogonExchange::connect(std::size_t bufferSize) {
   if (answer.getBufferLength() <= 0 || answer.getReadableLength() == 0) {
     raiseExchangeError(ERR_ORVEX_PROTOCOL_ERROR_AUTHENTICATION());
   }
-  const bool evaluated = initiator_.evaluate(answer.getData(), answer.getReadableLength(), token_,
-                                             tokenLength_, status_);
+  const bool evaluated = evaluateAnswer(answer);
   if (!evaluated || (status_ != AuthenticationInitiator::STATUS_TOKEN_READY &&
                      status_ != AuthenticationInitiator::STATUS_COMPLETE)) {
     // The server's proof did not verify: the server is not who it claims.

@@ -237,9 +237,15 @@ TEST(AuthenticateAndConnectTest, TwoRoundsAndAConnectAsTheCodecReadsThem) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(cookie), 32), std::string(32, 'c'));
   EXPECT_STREQ(static_cast<const ClientCommunication&>(run.channel()).getUserName().buffer(),
                "SERVERNAME");
-  // The reply handed back is the CONNECT reply.
+  // The reply handed back is the CONNECT reply, the server's token in its
+  // AUTHENTICATION part zeroed once the initiator had it (such a token may
+  // carry the session cookie the server grants).
   const PacketBytes proof = authenticationReply(4711, "PROOF");
-  EXPECT_EQ(run.replyBytes(proof.size()), std::string(proof.begin(), proof.end()));
+  std::string zeroedProof(proof.begin(), proof.end());
+  const std::size_t token = zeroedProof.rfind("PROOF");
+  ASSERT_NE(token, std::string::npos);
+  zeroedProof.replace(token, 5, 5, '\0');
+  EXPECT_EQ(run.replyBytes(proof.size()), zeroedProof);
 
   // The copies of user name and password were wiped before they were freed.
   bool userWiped = false;

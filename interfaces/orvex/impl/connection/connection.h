@@ -916,7 +916,10 @@ class Connection final : public ORVEX::Connection,
   void applyCloneSettings(const CloneSettings& settings) noexcept;
   // What a cancel on another thread logs on with: a copy the connection's
   // own thread makes after each connect that succeeded and drops with the
-  // connect settings, under cancelMutex_. The password is a secret.
+  // connect settings, under cancelMutex_. The snapshot keeps no password of
+  // its own: copyCancelLogon takes the one of credentials_, which is
+  // written under cancelMutex_ (replacePassword), so that the process
+  // holds the password once. The copy's password is a secret.
   struct CancelLogon {
     explicit CancelLogon(zqtc::allocator& a) noexcept;
     ~CancelLogon();
@@ -933,7 +936,12 @@ class Connection final : public ORVEX::Connection,
   void forgetCancelLogon() noexcept;
   // Copies the snapshot into `logon`: false when there is none.
   bool copyCancelLogon(CancelLogon& logon) const;
-  mutable Synchronization::SystemMutex cancelMutex_;  // guards cancelLogon_
+  // Replaces the password of credentials_ (the old one wiped) under
+  // cancelMutex_; raises what EncodedString::set raises.
+  void replacePassword(const char* password, std::int64_t length,
+                       ORVEX_StringEncodingType::Encoding encoding);
+  // guards cancelLogon_ and the writes of credentials_.password
+  mutable Synchronization::SystemMutex cancelMutex_;
   CancelLogon cancelLogon_{*allocator_};
   std::atomic<std::uint64_t> cancelCount_{0};  // profile counter 9, folded in on reading
 };

@@ -68,9 +68,6 @@ void Connection::rememberCancelLogon() noexcept {
   try {
     cancelLogon_.user.set(credentials_.user.buffer(), credentials_.user.byteLength(),
                           ORVEX_StringEncodingType::UTF8);
-    ConnectionFields::wipe(cancelLogon_.password);
-    cancelLogon_.password.set(credentials_.password.buffer(), credentials_.password.byteLength(),
-                              ORVEX_StringEncodingType::UTF8);
     cancelLogon_.properties = properties_;
     // The second connection logs on with the user and password; it does no
     // statement distribution.
@@ -87,8 +84,14 @@ void Connection::rememberCancelLogon() noexcept {
 void Connection::forgetCancelLogon() noexcept {
   std::lock_guard<Synchronization::SystemMutex> hold(cancelMutex_);
   cancelLogon_.valid = false;
-  ConnectionFields::wipe(cancelLogon_.password);
   ConnectionFields::wipe(cancelLogon_.user);
+}
+
+void Connection::replacePassword(const char* password, std::int64_t length,
+                                 ORVEX_StringEncodingType::Encoding encoding) {
+  std::lock_guard<Synchronization::SystemMutex> hold(cancelMutex_);
+  ConnectionFields::wipe(credentials_.password);
+  credentials_.password.set(password, length, encoding);
 }
 
 bool Connection::copyCancelLogon(CancelLogon& logon) const {
@@ -96,7 +99,7 @@ bool Connection::copyCancelLogon(CancelLogon& logon) const {
   if (!cancelLogon_.valid) return false;
   logon.user.set(cancelLogon_.user.buffer(), cancelLogon_.user.byteLength(),
                  ORVEX_StringEncodingType::UTF8);
-  logon.password.set(cancelLogon_.password.buffer(), cancelLogon_.password.byteLength(),
+  logon.password.set(credentials_.password.buffer(), credentials_.password.byteLength(),
                      ORVEX_StringEncodingType::UTF8);
   logon.properties = cancelLogon_.properties;
   logon.settings = cancelLogon_.settings;

@@ -217,10 +217,7 @@ void ConnectWalk::storeCredentials(const char* host, std::int64_t hostLength, co
                                  credentials.user.byteLength(), encoding, false);
     }
   }
-  if (password != nullptr) {
-    ConnectionFields::wipe(credentials.password);
-    credentials.password.set(password, passwordLength, encoding);
-  }
+  if (password != nullptr) c_.replacePassword(password, passwordLength, encoding);
 }
 
 ORVEX_Retcode ConnectWalk::resolveKey(const char* key) {
@@ -249,9 +246,8 @@ ORVEX_Retcode ConnectWalk::resolveKey(const char* key) {
                              ORVEX_StringEncodingType::Ascii);
   credentials.user.set(values.userName.buffer(), values.userName.byteLength(),
                        ORVEX_StringEncodingType::UTF8);
-  ConnectionFields::wipe(credentials.password);
-  credentials.password.set(values.password.buffer(), values.password.byteLength(),
-                           ORVEX_StringEncodingType::UTF8);
+  c_.replacePassword(values.password.buffer(), values.password.byteLength(),
+                     ORVEX_StringEncodingType::UTF8);
   ConnectionFields::wipe(values.password);
   c_.fields_.databaseName.set(values.databaseName.buffer(), values.databaseName.byteLength(),
                               ORVEX_StringEncodingType::Ascii);

@@ -63,6 +63,13 @@ std::vector<PeerCase> cases() {
        "sslHostNameInCertificate=b.calder.test", kConnected, ""},
       {"SNI chooses the first", {"--tls-sni", sni}, "good",
        "sslSNIHostname=db.calder.test&sslHostNameInCertificate=b.calder.test", 300015, mismatch},
+      // A name with a zero byte matches nothing, not even the bytes before
+      // the zero, and the refusal shows it whole.
+      {"zero byte in the common name", {}, "zerocn", "", 300015,
+       "host name '127.0.0.1' does not match name in certificate '127.0.0.1\\0.evil.example'"},
+      {"zero byte in a DNS name", {}, "zerodns", "sslHostNameInCertificate=db.calder.test", 300015,
+       "host name 'db.calder.test' does not match names in certificate: "
+       "'db.calder.test\\0.evil.example, "},
   };
 }
 

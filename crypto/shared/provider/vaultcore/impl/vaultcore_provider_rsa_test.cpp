@@ -401,10 +401,10 @@ TEST_F(Certificates, CommonNamesFollowEachProvidersRule) {
       EXPECT_EQ(subject->getProviderType(), p->getType());
       EXPECT_TRUE(subject->equals(*issuer)) << c.subject;
       const char* expected = p->getType() == Type::Vaultcore ? c.library : c.windowsStyle;
-      const char* got = subject->getCommonName();
+      const zqtc::string* got = subject->getCommonName();
       EXPECT_EQ(got == nullptr, expected == nullptr) << c.subject;
       if (got != nullptr && expected != nullptr) {
-        EXPECT_STREQ(got, expected) << c.subject;
+        EXPECT_EQ(std::string(got->data(), got->size()), expected) << c.subject;
       }
     }
   }

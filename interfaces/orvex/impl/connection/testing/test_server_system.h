@@ -60,10 +60,16 @@ class TestServerSystem {
   bool setPassword(const std::string& password) {
     return users_.add(RealLogonUser{kSystemUser, password, "SCRAMSHA256"});
   }
-  // A further user in the user database, read by every later logon. False
-  // when the user tool refused.
-  bool addUser(const std::string& name, const std::string& password) {
-    return users_.add(RealLogonUser{name, password, "SCRAMSHA256"});
+  // A further user in the user database (its verifier of `method`), read
+  // by every later logon. False when the user tool refused.
+  bool addUser(const std::string& name, const std::string& password,
+               const std::string& method = "SCRAMSHA256") {
+    return users_.add(RealLogonUser{name, password, method});
+  }
+  // A `ticket` of `method` (JWT, SAML) standing for the database user
+  // `user`, read by every later logon. False when the user tool refused.
+  bool addTicket(const std::string& method, const std::string& user, const std::string& ticket) {
+    return users_.addTicket(method, user, ticket);
   }
   // "127.0.0.1:PORT" of each member, joined by ";".
   std::string hostList(std::initializer_list<const char*> names) const {

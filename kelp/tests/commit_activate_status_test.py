@@ -15,6 +15,7 @@ import json
 import os
 import random
 import struct
+import subprocess
 import sys
 import time
 import unittest
@@ -603,6 +604,32 @@ class StatusTest(RepositoryTest):
                        f"Workspace: {WORKSPACE}\nHost: {self.session.host}\nUser: {USER}\n"
                        "Client format version: 1.1.0\nNo packages tracked.\n"
                        'Call "kelp help track" for help.\n')
+
+    def test_a_read_only_workspace(self):
+        # The workspace on a read-only mount of its own (a mount namespace
+        # of this run): status works without its command log; a commit,
+        # which must write, fails.
+        self.repository.add_object("calder.work", "a.txt", b"one\n")
+        ws = Workspace(self.session, tracked=["calder.work"])
+        ws.check_out("calder/work/a.txt", 1)
+        ws.save_status()
+        ws.write("calder/work/a.txt", b"changed\n")
+        script = ('mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" && cd "$1" && '
+                  'touch ._SYS_KELP_settings/probe 2>/dev/null && exit 99; shift; exec "$@"')
+        results = {}
+        for command in ("status", "commit"):
+            done = subprocess.run(
+                ["unshare", "--mount", "sh", "-c", script, "sh", ws.top, KELP, command],
+                env=self.session.environment(), capture_output=True, timeout=120)
+            if done.returncode not in (0, 1) or b"mount:" in done.stderr:
+                self.skipTest("no read-only mount here: " + done.stderr.decode()[:200])
+            results[command] = (done.returncode, done.stdout.decode(), done.stderr.decode())
+        code, out, err = results["status"]
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn("\tcalder/work/a.txt (base #1)\n", out)
+        code, _, err = results["commit"]
+        self.assertEqual(code, 1)
+        self.assertIn("System error code: 30", err)  # EROFS
 
     def test_sections_and_lines(self):
         r = self.repository

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 
 #include "platform/file.h"
 #include "platform/system_calls.h"
@@ -43,6 +45,29 @@ int ensure_private_directory(const char* path, bool* created) noexcept {
   if (lstat(path, &info) != 0) return errno;
   if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
     return not_private_directory;
+  }
+  return 0;
+}
+
+int find_link_below(const char* path, std::size_t base_length, std::size_t* link_length) noexcept {
+  *link_length = 0;
+  const std::size_t length = std::strlen(path);
+  if (base_length >= length || path[base_length] != '/') return EINVAL;
+  char prefix[PATH_MAX];
+  if (length >= sizeof prefix) return ENAMETOOLONG;
+  std::memcpy(prefix, path, length + 1);
+  for (std::size_t end = base_length + 1; end <= length; ++end) {
+    if (end < length && path[end] != '/') continue;
+    if (path[end - 1] == '/') continue;  // an empty component
+    prefix[end] = '\0';
+    struct stat info;
+    const int looked = lstat(prefix, &info);
+    prefix[end] = path[end];
+    if (looked != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    if (S_ISLNK(info.st_mode)) {
+      *link_length = end;
+      return ELOOP;
+    }
   }
   return 0;
 }

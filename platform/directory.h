@@ -39,6 +39,16 @@ int current_directory(char* buffer, std::size_t size) noexcept;
 // nothing to group or others; anything else gives not_private_directory.
 int ensure_private_directory(const char* path, bool* created) noexcept;
 
+// Looks for a symbolic link among the components of `path` that follow its
+// first `base_length` bytes (the directory those bytes name may itself be
+// reached through links; nothing below it may), nearest the base first,
+// without following any. 0 when no existing component is a link (a missing
+// one ends the look, since nothing below it exists); ELOOP when one is, with
+// `*link_length` the length of the path up to and with that component; the
+// error of the look otherwise. `base_length` is the length of a prefix
+// followed by '/' in `path`.
+int find_link_below(const char* path, std::size_t base_length, std::size_t* link_length) noexcept;
+
 // Writes the path of the per-user directory and a NUL into `buffer` of
 // `size` bytes and makes sure it is a private directory
 // (ensure_private_directory), creating it when missing. The home directory

@@ -52,6 +52,45 @@ TEST(PrivateDirectory, AnythingButAnOwnerOnlyDirectoryIsRefused) {
   EXPECT_EQ(ensure_private_directory(dir.file("missing/private").c_str(), &created), ENOENT);
 }
 
+// A link anywhere below the base is found, the one nearest the base first;
+// links in the base itself count for nothing.
+TEST(LinkBelow, IsFoundAtAnyDepthButNotInTheBase) {
+  TemporaryDirectory dir;
+  const std::string base = dir.file("base");
+  for (const char* sub : {"base", "base/a", "base/a/b", "outside"}) {
+    ASSERT_EQ(mkdir(dir.file(sub).c_str(), 0700), 0);
+  }
+  writeTestFile(dir.file("base/a/b/file"), "");
+  ASSERT_EQ(symlink(dir.file("outside").c_str(), dir.file("base/up").c_str()), 0);
+  ASSERT_EQ(symlink(dir.file("outside").c_str(), dir.file("base/a/b/down").c_str()), 0);
+  ASSERT_EQ(symlink(dir.file("outside/f").c_str(), dir.file("base/a/file").c_str()), 0);
+  ASSERT_EQ(symlink(base.c_str(), dir.file("via").c_str()), 0);
+  struct Case {
+    std::string path;
+    std::size_t base_length;
+    int error;
+    std::string link;  // the path up to the link found
+  };
+  const Case cases[] = {
+      {base + "/a/b/file", base.size(), 0, ""},
+      {base + "/a/b/missing/more", base.size(), 0, ""},
+      {base + "/up", base.size(), ELOOP, base + "/up"},
+      {base + "/up/new/file", base.size(), ELOOP, base + "/up"},
+      {base + "/a//b/down/x", base.size(), ELOOP, base + "/a//b/down"},
+      {base + "/a/file", base.size(), ELOOP, base + "/a/file"},
+      {dir.file("via/a/b/file"), dir.file("via").size(), 0, ""},
+      {dir.file("via/up/x"), dir.file("via").size(), ELOOP, dir.file("via/up")},
+      {base + "/a/b/file/x", base.size(), 0, ""},  // no directory: nothing below
+      {base, base.size(), EINVAL, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::size_t length = 99;
+    EXPECT_EQ(find_link_below(c.path.c_str(), c.base_length, &length), c.error);
+    EXPECT_EQ(c.path.substr(0, length), c.link);
+  }
+}
+
 TEST(UserPrivateDirectory, IsDotCalderUnderHome) {
   TemporaryDirectory dir;
   const char* previous = std::getenv("HOME");

@@ -17,6 +17,10 @@
 //   layer creates are owner-only (0600).
 // * Listings do not follow symbolic links: a link in a listed directory is
 //   skipped and reported, so that a walk over a package tree never leaves it.
+// * Below the confining directory (the open workspace's) no operation
+//   passes a symbolic link: a path whose components below it hold one
+//   fails, existence tests included, so that nothing is read, written or
+//   deleted outside the workspace through a link at any depth.
 // * Failures are the tool's logic errors (kelp/base/utils.h)
 //   naming the operation, the path and the system error number.
 // One thread only.
@@ -46,6 +50,14 @@ void removeEnv(const char* theName);
 // end.
 void getCurrentTimeText(zqtc::string& theText);
 
+// The directory below which every operation here refuses a path through a
+// symbolic link (empty: none, the start): a path that begins with it and a
+// '/' fails with "Refused to follow the symbolic link \"" link "\" inside
+// the workspace." when one of its existing components below it is a link.
+// The directory itself may be reached through links.
+void confineToDirectory(const zqtc::string& theDirectory);
+const zqtc::string& confiningDirectory();
+
 // True for an existing file that is not a directory (links followed).
 bool fileExists(const zqtc::string& thePath);
 bool dirExists(const zqtc::string& thePath);
@@ -64,6 +76,11 @@ void appendFile(const zqtc::string& thePath, const zqtc::string& theContent);
 // milliseconds of the file system's time, cut). In simulation mode
 // theTime stays untouched.
 void getts(const zqtc::string& thePath, zqtc::string& theTime);
+// The whole content of the file and its last write (getts), the time taken
+// first: an edit while the content is read leaves a time that is older than
+// the file's, so that a status trusting time stamps reads the file again
+// instead of taking the edit for the content read here.
+RCP<zqtc::string> readWholeFileAndTime(const zqtc::string& thePath, zqtc::string& theTime);
 // Creates the directory (its parent must exist); false when it exists
 // already or in simulation mode.
 bool createDir(const zqtc::string& thePath);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "kelp/base/sys.h"
 #include "kelp/base/testing/failure_message.h"
 #include "platform/testing/injected_file_faults.h"
+#include "platform/testing/scoped_system_call.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 #include "zqt/base/iostream.h"
 
@@ -122,6 +124,45 @@ TEST_F(SysFileLayerTest, LastWriteTimesInUtcMilliseconds) {
                 itsDirectory.file("missing"));
 }
 
+// The file an edit replaces while its content is read, and the edit's
+// content and time (a second later than the file's).
+std::string theEditedFile;
+bool theEdited = false;
+
+ssize_t readThenEdit(int theDescriptor, void* theArea, std::size_t theSize) noexcept {
+  const ssize_t aRead = platform::system_calls().read.system()(theDescriptor, theArea, theSize);
+  if (theDescriptor > 2 && !theEdited) {
+    theEdited = true;
+    writeTestFile(theEditedFile, "edited while read");
+    const struct timespec aTimes[2] = {{1591002304, 0}, {1591002304, 0}};
+    utimensat(AT_FDCWD, theEditedFile.c_str(), aTimes, 0);
+  }
+  return aRead;
+}
+
+// An edit while the content is read must not get the content's time stamp:
+// the time is that of the content read, or older.
+TEST_F(SysFileLayerTest, TheTimeOfAContentIsTakenBeforeTheContent) {
+  theEditedFile = itsDirectory.file("f");
+  theEdited = false;
+  writeTestFile(theEditedFile, "first");
+  const struct timespec aTimes[2] = {{1591002303, 0}, {1591002303, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, theEditedFile.c_str(), aTimes, 0), 0);
+  zqtc::string aTime;
+  RCP<zqtc::string> aContent;
+  {
+    const platform::ScopedSystemCall<platform::system_call_table::read_function> anEdit(
+        platform::system_calls().read, &readThenEdit);
+    aContent = sys::readWholeFileAndTime(path("f"), aTime);
+  }
+  ASSERT_TRUE(theEdited);
+  EXPECT_EQ(*aContent, "first");
+  EXPECT_EQ(aTime, "2020-06-01 09:05:03.000 UTC");
+  zqtc::string anEditTime;
+  sys::getts(path("f"), anEditTime);
+  EXPECT_NE(anEditTime, aTime);
+}
+
 TEST_F(SysFileLayerTest, DirectoriesAndChains) {
   EXPECT_FALSE(sys::createDir(zqtc::string(itsDirectory.path().c_str())));
   EXPECT_EQ(failureOf([&] { sys::createDir(path("a/b")); }),
@@ -175,6 +216,83 @@ TEST_F(SysFileLayerTest, ListingsSortFilesAndSkipLinks) {
               sys::listFiles(path("missing"), aNone);
             }),
             "Invalid Directory: " + itsDirectory.file("missing"));
+}
+
+// Below the confining directory no operation passes a link: a linked
+// directory right below it or two levels down, and a linked file, are
+// refused for reads, writes, deletions and existence tests alike, and
+// nothing outside changes. Outside the directory links are followed.
+TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
+  for (const char* aName : {"ws", "ws/pkg", "ws/pkg/sub", "outside", "outside/sub"}) {
+    ASSERT_EQ(mkdir(itsDirectory.file(aName).c_str(), 0700), 0);
+  }
+  writeTestFile(itsDirectory.file("outside/f.txt"), "outside");
+  writeTestFile(itsDirectory.file("outside/sub/f.txt"), "outside");
+  ASSERT_EQ(symlink(itsDirectory.file("outside").c_str(), itsDirectory.file("ws/linked").c_str()),
+            0);
+  ASSERT_EQ(
+      symlink(itsDirectory.file("outside").c_str(), itsDirectory.file("ws/pkg/sub/deep").c_str()),
+      0);
+  ASSERT_EQ(symlink(itsDirectory.file("outside/f.txt").c_str(),
+                    itsDirectory.file("ws/pkg/file.txt").c_str()),
+            0);
+  sys::confineToDirectory(path("ws"));
+  struct Through {
+    const char* itsLink;    // below ws
+    const char* itsBeyond;  // what the path adds behind the link
+  };
+  const Through kLinks[] = {{"linked", "/f.txt"}, {"pkg/sub/deep", "/f.txt"}, {"pkg/file.txt", ""}};
+  struct Operation {
+    const char* itsName;
+    std::function<void(const zqtc::string&)> itsCall;
+  };
+  const Operation kOperations[] = {
+      {"fileExists", [](const zqtc::string& thePath) { sys::fileExists(thePath); }},
+      {"dirExists", [](const zqtc::string& thePath) { sys::dirExists(thePath); }},
+      {"readWholeFile", [](const zqtc::string& thePath) { sys::readWholeFile(thePath); }},
+      {"getFileSize", [](const zqtc::string& thePath) { sys::getFileSize(thePath); }},
+      {"getts",
+       [](const zqtc::string& thePath) {
+         zqtc::string aTime;
+         sys::getts(thePath, aTime);
+       }},
+      {"overwriteFile",
+       [](const zqtc::string& thePath) { sys::overwriteFile(thePath, zqtc::string("x")); }},
+      {"appendFile",
+       [](const zqtc::string& thePath) { sys::appendFile(thePath, zqtc::string("x")); }},
+      {"deleteFile", [](const zqtc::string& thePath) { sys::deleteFile(thePath); }},
+      {"createDirForFile",
+       [](const zqtc::string& thePath) { sys::createDirForFile(thePath + "/n"); }},
+      {"removeDir", [](const zqtc::string& thePath) { sys::removeDir(thePath); }},
+      {"listFiles",
+       [](const zqtc::string& thePath) {
+         zqtc::vector<zqtc::string> aFiles;
+         sys::listFiles(thePath, aFiles);
+       }},
+  };
+  for (const Through& aLink : kLinks) {
+    const std::string aRefusal = "Refused to follow the symbolic link \"" +
+                                 itsDirectory.file(std::string("ws/") + aLink.itsLink) +
+                                 "\" inside the workspace.";
+    const zqtc::string aPath = path((std::string("ws/") + aLink.itsLink + aLink.itsBeyond).c_str());
+    for (const Operation& anOperation : kOperations) {
+      EXPECT_EQ(failureOf([&] { anOperation.itsCall(aPath); }), aRefusal)
+          << anOperation.itsName << " " << aPath.c_str();
+    }
+  }
+  EXPECT_EQ(readWholeFile(itsDirectory.file("outside/f.txt")), "outside");
+  EXPECT_EQ(readWholeFile(itsDirectory.file("outside/sub/f.txt")), "outside");
+  std::size_t anOutsideCount = 0;
+  for (const auto& anEntry : std::filesystem::directory_iterator(itsDirectory.file("outside"))) {
+    (void)anEntry;
+    ++anOutsideCount;
+  }
+  EXPECT_EQ(anOutsideCount, 2u) << "nothing made outside";
+  // Inside, without links, all works; unconfined, links are followed.
+  sys::overwriteFile(path("ws/pkg/sub/new.txt"), zqtc::string("in"));
+  EXPECT_TRUE(sys::fileExists(path("ws/pkg/sub/new.txt")));
+  sys::confineToDirectory(zqtc::string());
+  EXPECT_EQ(*sys::readWholeFile(path("ws/linked/f.txt")), "outside");
 }
 
 TEST_F(SysFileLayerTest, MovingCopiesAndDeletes) {

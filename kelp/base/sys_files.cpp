@@ -55,16 +55,51 @@ void appendPadded(zqtc::string& theText, unsigned theValue, int theDigits) {
   theText.append(aDigits, static_cast<zqtc::string::size_type>(theDigits));
 }
 
+// Never destroyed: the process's workspace lifts its confinement when it
+// goes, which may be after the statics of this file.
+zqtc::string& confinement() {
+  static zqtc::string* const aDirectory = new zqtc::string();
+  return *aDirectory;
+}
+
+// Fails for a path below the confining directory that passes a link there.
+void requireNoLink(const zqtc::string& thePath) {
+  const zqtc::string& aBase = confinement();
+  if (aBase.empty() || thePath.size() <= aBase.size() || thePath[aBase.size()] != '/' ||
+      !thePath.starts_with(aBase.data(), aBase.size())) {
+    return;
+  }
+  std::size_t aLength = 0;
+  if (platform::find_link_below(thePath.c_str(), aBase.size(), &aLength) != ELOOP) return;
+  KELP_FAIL("!platform::find_link_below", "Refused to follow the symbolic link \""
+                                              << thePath.substr(0, aLength)
+                                              << "\" inside the workspace.");
+}
+
 }  // namespace
+
+void confineToDirectory(const zqtc::string& theDirectory) {
+  zqtc::string aDirectory = theDirectory;
+  while (aDirectory.size() > 1 && aDirectory[aDirectory.size() - 1] == '/')
+    aDirectory.erase(aDirectory.size() - 1, 1);
+  confinement() = aDirectory;
+}
+
+const zqtc::string& confiningDirectory() { return confinement(); }
 
 bool fileExists(const zqtc::string& thePath) {
   const PerfTrace::Scope aTraceScope("sys::fileExists()");
+  requireNoLink(thePath);
   return platform::file_exists(thePath.c_str());
 }
 
-bool dirExists(const zqtc::string& thePath) { return platform::directory_exists(thePath.c_str()); }
+bool dirExists(const zqtc::string& thePath) {
+  requireNoLink(thePath);
+  return platform::directory_exists(thePath.c_str());
+}
 
 std::uint32_t getFileSize(const zqtc::string& thePath) {
+  requireNoLink(thePath);
   platform::file_descriptor aFile;
   std::uint64_t aSize = 0;
   const int anError = platform::open_file_for_reading(thePath.c_str(), &aFile, &aSize);
@@ -78,6 +113,7 @@ std::uint32_t getFileSize(const zqtc::string& thePath) {
 
 RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount) {
   const PerfTrace::Scope aTraceScope("sys::readFile()");
+  requireNoLink(thePath);
   platform::file_descriptor aFile;
   std::uint64_t aSize = 0;
   int anError = platform::open_file_for_reading(thePath.c_str(), &aFile, &aSize);
@@ -116,6 +152,7 @@ RCP<zqtc::string> readWholeFile(const zqtc::string& thePath) {
 
 void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool theAppend) {
   const PerfTrace::Scope aTraceScope("sys::writeFile()");
+  requireNoLink(thePath);
   if (simulated(zqtc::string("Write file (append: ") + boolText(theAppend) + ") \"" + thePath +
                 "\"")) {
     return;
@@ -149,6 +186,7 @@ void appendFile(const zqtc::string& thePath, const zqtc::string& theContent) {
 
 void getts(const zqtc::string& thePath, zqtc::string& theTime) {
   const PerfTrace::Scope aTraceScope("sys::getts()");
+  requireNoLink(thePath);
   if (isSimulation()) return;
   platform::file_status aStatus;
   const int anError = platform::read_file_status(thePath.c_str(), true, &aStatus);
@@ -174,6 +212,11 @@ void getts(const zqtc::string& thePath, zqtc::string& theTime) {
   appendPadded(aText, aTime.milliseconds, 3);
   aText.append(" UTC");
   theTime = aText;
+}
+
+RCP<zqtc::string> readWholeFileAndTime(const zqtc::string& thePath, zqtc::string& theTime) {
+  getts(thePath, theTime);
+  return readWholeFile(thePath);
 }
 
 bool createDir(const zqtc::string& thePath) {
@@ -226,6 +269,7 @@ void createDirForFileOnce(const zqtc::string& theFileName, zqtc::set<zqtc::strin
 }
 
 void deleteFile(const zqtc::string& thePath) {
+  requireNoLink(thePath);
   if (!fileExists(thePath)) return;
   if (simulated("Delete file \"" + thePath + "\"")) return;
   const int anError = platform::delete_file(thePath.c_str());
@@ -236,6 +280,7 @@ void deleteFile(const zqtc::string& thePath) {
 }
 
 bool removeDir(const zqtc::string& thePath) {
+  requireNoLink(thePath);
   if (!dirExists(thePath)) return false;
   if (simulated("Delete directory \"" + thePath + "\"")) return false;
   const int anError = platform::remove_directory(thePath.c_str());
@@ -258,6 +303,7 @@ bool removeDirWithFiles(const zqtc::string& thePath, bool theDeleteFiles) {
 void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFiles,
              zqtc::vector<zqtc::string>& theDirectories) {
   const PerfTrace::Scope aTraceScope("sys::listDir()");
+  requireNoLink(theDirectory);
   platform::directory_listing aListing;
   int anError = aListing.open(theDirectory.c_str());
   if (anError != 0)

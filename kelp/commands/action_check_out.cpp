@@ -10,6 +10,7 @@
 #include "kelp/checkout/reconciliation.h"
 #include "kelp/command_line/statistics.h"
 #include "kelp/commands/command.h"
+#include "kelp/commands/commit_recovery.h"
 #include "kelp/commands/package_directories.h"
 #include "kelp/commands/workspace_command_support.h"
 #include "kelp/connection/connection.h"
@@ -218,6 +219,9 @@ void collectObjectsOfPackages(const zqtc::vector<zqtc::string>& thePackages, boo
 void RepositoryAccess::actionCheckOut::execute() {
   WorkSpace::openAndLockWorkSpace();
   Connection::connect();
+  // A commit that lost its bookkeeping counts as committed, not as a
+  // conflict with the user's own version.
+  workspace_commands::settleInterruptedCommits();
   Status aStatus;
   ObjectMaps aMaps;
   const SharedString aWhat = getParameter(parameters::what());

@@ -3,11 +3,14 @@
 //
 // Order of work: the packages of new directories, then created files, then
 // modified files, then deleted files, each group in byte order of the
-// absolute names; one request (or a few) per file, no batching. After each
-// file its metadata file is replaced (through the file layer's write beside
-// and rename) and its status record changed in memory; the status file is
-// written when the workspace closes, after a failure too, so the files
-// committed before a failing one keep their records.
+// absolute names; one request (or a few) per file, no batching. Before a
+// file's request its line goes to the commit journal; after it its metadata
+// file is replaced (through the file layer's write beside and rename) and
+// its status record changed in memory; the status file is written when the
+// workspace closes, after a failure too, so the files committed before a
+// failing one keep their records. A file the repository accepted whose
+// bookkeeping was lost (a full disk, a kill) is settled from the journal by
+// the next commit or checkOut (commit_recovery.h).
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/progress.h"
@@ -15,9 +18,9 @@
 #include "kelp/base/utils.h"
 #include "kelp/command_line/statistics.h"
 #include "kelp/commands/command.h"
+#include "kelp/commands/commit_recovery.h"
 #include "kelp/commands/workspace_command_support.h"
 #include "kelp/connection/connection.h"
-#include "kelp/hash/content_hash.h"
 #include "kelp/objects/object_id.h"
 #include "kelp/objects/object_metadata.h"
 #include "kelp/operations/object_changes.h"
@@ -98,7 +101,11 @@ void commitFile(const zqtc::string& theFile, const zqtc::set<zqtc::string>& theT
   const objects::ObjectId anObject(theFile);
   if (basedOnRepositoryVersion(anObject) && objects::hasInactiveVersion(anObject))
     repofun::revertObject(anObject);
-  const RCP<zqtc::string> aContent = sys::readWholeFile(theFile);
+  zqtc::string aTimeStamp;
+  const RCP<zqtc::string> aContent = sys::readWholeFileAndTime(theFile, aTimeStamp);
+  const RCP<RepositoryAccess::WorkSpace>& aWorkSpace = RepositoryAccess::WorkSpace::getWorkSpace();
+  const RepositoryAccess::PendingCommit aPending = pendingCommitOf(theFile, *aContent, aTimeStamp);
+  aWorkSpace->recordPendingCommit(aPending);
   objects::ObjectMetaData aMetaData;
   objects::ObjectVersion aVersion;
   repofun::writeObject(anObject, aContent,
@@ -106,9 +113,8 @@ void commitFile(const zqtc::string& theFile, const zqtc::set<zqtc::string>& theT
                        aMetaData, aVersion);
   const std::int32_t aBaseVersion = aMetaData.itsVersionId - 1;
   writeMetaDataFile(anObject, aMetaData, aVersion);
-  zqtc::string aTimeStamp;
-  sys::getts(theFile, aTimeStamp);
-  requiredStatusFile()->setFileStatus(theFile, hash::calc(*aContent), aTimeStamp, aBaseVersion);
+  requiredStatusFile()->setFileStatus(theFile, aPending.itsSha1Value, aTimeStamp, aBaseVersion);
+  aWorkSpace->commitRecorded();
   statistics::incCommittedFiles();
   writeReport("Committed file: \"" + relativeName(theFile) + "\"");
 }
@@ -192,5 +198,6 @@ void commitStatus(const Status& theStatus) {
 void RepositoryAccess::actionCommit::execute() {
   WorkSpace::openAndLockWorkSpace();
   Connection::connect();
+  settleInterruptedCommits();
   commitStatus(selectionToCommit(requiredWhat()));
 }

@@ -4,7 +4,8 @@
 // and the conflict mark go, and the file's base version becomes the remote
 // version, so that the next commit is accepted. Works offline (but for
 // inactiveObjects). Resolutions are saved when the workspace closes, also
-// after a later file failed.
+// after a later file failed; the status journal covers each one from its
+// first step, so that a run killed in the middle leaves it whole or undone.
 #include "kelp/base/names.h"
 #include "kelp/base/neighbour_services.h"
 #include "kelp/base/parameter_store.h"
@@ -16,6 +17,7 @@
 #include "kelp/commands/merge_tool.h"
 #include "kelp/commands/object_selection.h"
 #include "kelp/commands/workspace_command_support.h"
+#include "kelp/hash/content_hash.h"
 #include "kelp/status/object_conversions.h"
 #include "kelp/workspace/workspace.h"
 #include "zqt/base/iostream.h"
@@ -64,7 +66,34 @@ bool isMode(const zqtc::string& theMode, const char* theName) {
   return utils::equalsIgnoreCase(theMode, zqtc::string(theName));
 }
 
-void resolveFile(const zqtc::string& theFile, const zqtc::string& theMode) {
+// The journal entry that makes the steps of a resolution one: once the
+// local file holds the result (or, for a deletion, is gone), the conflict
+// counts as resolved and the file as based on the remote version, whatever
+// of the copies is left. Without it, a run killed after the copies went
+// left the conflict, and a later resolution took the missing copy for a
+// deletion of the file.
+RepositoryAccess::JournalEntry resolutionEntry(const zqtc::string& theFile,
+                                               const zqtc::string* theResult, bool theDeletes,
+                                               std::int32_t theBaseVersion) {
+  RepositoryAccess::JournalEntry anEntry;
+  RepositoryAccess::JournalCheck aCheck;
+  aCheck.itsPath = theFile;
+  if (!theDeletes) aCheck.itsSha1Value = hash::calc(*sys::readWholeFile(*theResult));
+  anEntry.itsChecks.push_back(aCheck);
+  RepositoryAccess::JournalChange aResolved;
+  aResolved.itsKind = RepositoryAccess::JournalChange::removeConflict;
+  aResolved.itsFile = theFile;
+  anEntry.itsChanges.push_back(aResolved);
+  RepositoryAccess::JournalChange aBase;
+  aBase.itsKind = RepositoryAccess::JournalChange::setBaseVersion;
+  aBase.itsFile = theFile;
+  aBase.itsBaseVersion = theBaseVersion;
+  anEntry.itsChanges.push_back(aBase);
+  return anEntry;
+}
+
+void resolveFile(const zqtc::string& theFile, const zqtc::string& theMode,
+                 zqtc::vector<RepositoryAccess::JournalEntry>& theJournal) {
   const RCP<WorkSpace>& aWorkSpace = WorkSpace::getWorkSpace();
   const zqtc::string aName = relativeName(theFile);
   zqtc::string aRemote;
@@ -90,7 +119,13 @@ void resolveFile(const zqtc::string& theFile, const zqtc::string& theMode) {
     return;
   }
   const RCP<RepositoryAccess::WorkSpaceStatusFile> aStatusFile = requiredStatusFile();
-  if (carriesDeletionMarker(*aResult)) {
+  // The metadata file holds what checkout wrote of the remote version.
+  const objects::ObjectId anObject = objects::object_name_to_object_id(theFile);
+  const std::int32_t aBaseVersion = anObject.getMetaData().itsVersionId;
+  const bool aDeletes = carriesDeletionMarker(*aResult);
+  theJournal.push_back(resolutionEntry(theFile, aResult, aDeletes, aBaseVersion));
+  aWorkSpace->beginStatusJournal(theJournal);
+  if (aDeletes) {
     sys::deleteFile(theFile);
   } else if (aResult != &theFile) {
     sys::moveFile(*aResult, theFile);
@@ -98,9 +133,7 @@ void resolveFile(const zqtc::string& theFile, const zqtc::string& theMode) {
   sys::deleteFile(aRemote);
   sys::deleteFile(aBase);
   aStatusFile->removeConflict(theFile);
-  // The metadata file holds what checkout wrote of the remote version.
-  const objects::ObjectId anObject = objects::object_name_to_object_id(theFile);
-  aStatusFile->setBaseVersion(theFile, anObject.getMetaData().itsVersionId);
+  aStatusFile->setBaseVersion(theFile, aBaseVersion);
   statistics::incResolvedFiles();
   // Traced only when also shown.
   if (!isParameterSet(parameters::verbose())) return;
@@ -114,7 +147,8 @@ void resolveConflicts(const NameSet& theConflicts) {
     return;
   }
   const zqtc::string aMode = resolutionMode();
-  for (const zqtc::string& aFile : theConflicts) resolveFile(aFile, aMode);
+  zqtc::vector<RepositoryAccess::JournalEntry> aJournal;
+  for (const zqtc::string& aFile : theConflicts) resolveFile(aFile, aMode, aJournal);
   if (statistics::resolvedFiles == 0 || isParameterSet(parameters::noTips())) return;
   const char aTip[] =
       "\nCall:\n\t* \"kelp commit\" and then \"kelp activate\" to push the resolved files to the "

@@ -1,11 +1,15 @@
 // The track command: adds packages to the workspace's tracked set. The
 // config file changes in memory; the workspace writes it when it closes.
+#include "kelp/base/names.h"
 #include "kelp/base/neighbour_services.h"
+#include "kelp/base/parameter_store.h"
+#include "kelp/base/utils.h"
 #include "kelp/command_line/statistics.h"
 #include "kelp/commands/command.h"
 #include "kelp/commands/tracking_arguments.h"
 #include "kelp/commands/workspace_command_support.h"
 #include "kelp/operations/package_operations.h"
+#include "kelp/workspace/package_names.h"
 
 using namespace workspace_commands;
 
@@ -17,6 +21,24 @@ void rootPackages(zqtc::vector<zqtc::string>& thePackages) {
   zqtc::set<zqtc::string> aRoots;
   repofun::listRootPackages(aRoots);
   thePackages.assign(aRoots.begin(), aRoots.end());
+}
+
+// Only a package that can be checked out is tracked: a name whose directory
+// would leave the workspace fails the run before anything is tracked, and
+// so, in the track step of checkOut, does one the repository does not know.
+// A tracked name of either kind would fail every later status and commit.
+void requireTrackable(const zqtc::vector<zqtc::string>& thePackages) {
+  for (const zqtc::string& aPackage : thePackages) requirePackageDirectoryInside(aPackage);
+  if (thePackages.empty() ||
+      !matchesIgnoreCase(actions::checkOut(), getParameterValue(parameters::action())))
+    return;
+  RepositoryAccess::repositoryConnection().connect();
+  for (const zqtc::string& aPackage : thePackages) {
+    if (!repofun::existsPackage(aPackage)) {
+      KELP_FAIL("repofun::existsPackage(aPackage)",
+                "Package \"" << aPackage << "\" does not exist in the repository.");
+    }
+  }
 }
 
 void trackPackage(const zqtc::string& thePackage) {
@@ -35,7 +57,8 @@ void trackPackage(const zqtc::string& thePackage) {
 }  // namespace
 
 void RepositoryAccess::actionTrack::execute() {
-  for (const zqtc::string& aPackage :
-       selectTrackingArguments("Cannot track non-recursively.", &rootPackages))
-    trackPackage(aPackage);
+  const zqtc::vector<zqtc::string> aPackages =
+      selectTrackingArguments("Cannot track non-recursively.", &rootPackages);
+  requireTrackable(aPackages);
+  for (const zqtc::string& aPackage : aPackages) trackPackage(aPackage);
 }

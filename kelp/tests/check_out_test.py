@@ -19,6 +19,7 @@ import json
 import os
 import random
 import re
+import shutil
 import signal
 import struct
 import sys
@@ -31,6 +32,8 @@ import repository_session  # noqa: E402
 from repository_session import RepositorySession  # noqa: E402
 
 KELP = None
+# The kelp program with the crash switches, built with the tests.
+STOPPABLE = os.environ.get("KELP_STOPPABLE", "")
 SETTINGS = "._SYS_KELP_settings"
 TIP = ('Call:\n\t* "kelp resolve --local|--base|--remote|--mergetool|-m" for\n'
        '\t  (non-)interactive conflict resolution, or\n'
@@ -234,6 +237,80 @@ class CheckOutTest(unittest.TestCase):
             self.assertFalse(os.path.exists(os.path.join(session.workspace, "outside")))
             self.assertFalse(os.path.exists(os.path.join(ws.top, "..", "outside")))
 
+    def test_nothing_leaves_the_workspace_through_a_link(self):
+        # A package directory, the settings directory, or a directory two
+        # levels down that is a link to a directory outside: kelp refuses
+        # the run and neither reads, writes nor deletes anything there.
+        with RepositorySession(KELP) as session:
+            refusal = 'Refused to follow the symbolic link "{}" inside the workspace.\n'
+            cases = [  # workspace, the link below it, the command
+                ("ws1", "calder", ["checkout", "package", "calder.tools", "--noTrack"]),
+                ("ws2", "calder/tools", ["checkout", "package", "calder.tools", "--noTrack"]),
+                ("ws3", SETTINGS, ["status"]),
+                ("ws3", SETTINGS, ["commit"]),
+                ("ws3", SETTINGS, ["checkout", "package", "calder.tools", "--noTrack"]),
+            ]
+            inactive = session.repository.inactive_objects()
+            workspaces = {}
+            for name, link, args in cases:
+                with self.subTest(name=name, args=args):
+                    if name not in workspaces:
+                        workspaces[name] = Workspace(session, name)
+                    ws = workspaces[name]
+                    outside = os.path.join(session.root, "outside-" + name)
+                    if not os.path.islink(os.path.join(ws.top, link)):
+                        self.assertEqual(
+                            ws.kelp("checkout", "package", "calder.tools", "--noTrack")[0], 0)
+                        ws._write(".kelpConfig", {"name": name, "trackedPackages": ["calder"]})
+                        with open(os.path.join(ws.top, "calder/tools/new.txt"), "wb") as new:
+                            new.write(b"to commit\n")
+                        os.rename(os.path.join(ws.top, link), outside)
+                        os.symlink(outside, os.path.join(ws.top, link))
+                    before = session.files(outside)
+                    code, out, err = ws.kelp(*args)
+                    self.assertEqual((code, out, err),
+                                     (1, "", refusal.format(os.path.join(ws.top, link))))
+                    self.assertEqual(session.files(outside), before)
+            self.assertEqual(session.repository.inactive_objects(), inactive)
+
+    def test_check_out_tracks_only_packages_it_can_check_out(self):
+        with RepositorySession(KELP) as session:
+            ws = Workspace(session)
+            ws._write(".kelpConfig", {"name": "ws", "client_format_version": "0001.0001.0000",
+                                      "trackedPackages": []})
+            config = os.path.join(ws.settings, ".kelpConfig")
+
+            def tracked():
+                with open(config, encoding="utf-8") as text:
+                    return json.load(text)["trackedPackages"]
+
+            long_name = "p" * 131000
+            cases = [  # package argument, result
+                ('".."', (1, "", 'The directory of package "".."" would leave the '
+                                 'workspace.\n')),
+                ('a."."', (1, "", 'The directory of package "a."."" would leave the '
+                                  'workspace.\n')),
+                ("no.such.package", (1, "", 'Package "no.such.package" does not exist in the '
+                                            'repository.\n')),
+                (long_name, None),
+            ]
+            for package, result in cases:
+                with self.subTest(package=package[:20]):
+                    code, out, err = ws.kelp("checkout", "package", package)
+                    if result is None:
+                        self.assertEqual((code, out), (1, ""))
+                        self.assertNotEqual(err, "")
+                    else:
+                        self.assertEqual((code, out, err), result)
+                    self.assertEqual(tracked(), [])
+                    # Nothing tracked: status and commit go on working.
+                    self.assertEqual(ws.kelp("status")[0], 0)
+                    self.assertEqual(ws.kelp("commit")[0], 0)
+            # A package the repository knows is tracked and checked out.
+            code, out, err = ws.kelp("checkout", "package", "calder.tools")
+            self.assertEqual((code, err), (0, ""))
+            self.assertEqual(tracked(), ["calder.tools"])
+
     def test_errors(self):
         with RepositorySession(KELP) as session:
             ws = Workspace(session)
@@ -280,6 +357,92 @@ class CheckOutTest(unittest.TestCase):
             self.assertGreater(call, 3)
             self.assertEqual(ws.file("calder/tools/logo.png"), b"\x89PNG\r\n\x1a\nsecond")
             self.assertEqual(ws.file("calder/tools/new.txt"), b"new\r\n")
+
+
+def stoppable_run(session, cwd: str, args, **env):
+    """kelp_stoppable (KELP_STOPPABLE) with these arguments and switches
+    (KELP_TEST_...), as session.run runs kelp."""
+    saved, session.kelp = session.kelp, STOPPABLE
+    try:
+        return session.run(list(args), cwd=cwd, env={k: str(v) for k, v in env.items()})
+    finally:
+        session.kelp = saved
+
+
+def write_steps(session, cwd: str, args) -> int:
+    """How many changes of files a normal run of the command makes."""
+    steps = os.path.join(session.root, "steps")
+    code, out, err = stoppable_run(session, cwd, args, KELP_TEST_WRITE_STEPS_FILE=steps)
+    if code != 0:
+        raise AssertionError((code, out, err))
+    with open(steps) as text:
+        return int(text.read())
+
+
+class ResolveKillTest(unittest.TestCase):
+    """A resolution killed at each change of a file it makes, then the same
+    resolution again: every conflicted file ends as the chosen copy, and
+    none is deleted that the copy does not delete."""
+
+    def setUp(self):
+        reason = repository_session.missing()
+        if reason:
+            self.skipTest(reason)
+        if not STOPPABLE:
+            self.skipTest("KELP_STOPPABLE names no kelp_stoppable")
+
+    def test_a_killed_resolution_is_whole_or_undone(self):
+        with RepositorySession(KELP) as session:
+            ws = Workspace(session)
+            repository = session.repository
+            self.assertEqual(ws.kelp("checkout", "package", "calder.demo", "--noTrack")[0], 0)
+            # Two conflicts: a new remote version, and a remote deletion.
+            for name in ("readme.txt", "settings.json"):
+                with open(os.path.join(ws.top, "calder/demo", name), "wb") as mine:
+                    mine.write(b"mine\n")
+            repository.add_object("calder.demo", "readme.txt", b"theirs\n")
+            repository.delete_object("calder.demo", "settings.json")
+            self.assertEqual(ws.kelp("checkout", "package", "calder.demo", "--noTrack")[0], 0)
+            conflicts = ["calder/demo/readme.txt", "calder/demo/settings.json"]
+            self.assertEqual(ws.status()[1], conflicts)
+            snapshot = os.path.join(session.root, "snapshot")
+            shutil.copytree(ws.top, snapshot, symlinks=True)
+
+            def restore():
+                shutil.rmtree(ws.top)
+                shutil.copytree(snapshot, ws.top, symlinks=True)
+
+            args = ("resolve", "package", "calder.demo")
+            for mode, copy in (("--remote", "diff"), ("--base", "base")):
+                restore()
+                chosen = {n: ws.side(copy, n) for n in conflicts}
+                if copy == "diff":
+                    self.assertEqual(chosen["calder/demo/readme.txt"], b"theirs\r\n")
+                steps = write_steps(session, ws.top, args + (mode,))
+                self.assertGreater(steps, 4)
+                for step in range(1, steps + 1):
+                    with self.subTest(mode=mode, step=step):
+                        restore()
+                        code, _, _ = stoppable_run(session, ws.top, args + (mode,),
+                                                   KELP_TEST_STOP_AT_WRITE_STEP=step)
+                        self.assertEqual(code, -signal.SIGKILL)
+                        lock = os.path.join(ws.settings, ".lock")
+                        if os.path.exists(lock):
+                            os.unlink(lock)  # stale, as the user is told
+                        code, out, err = ws.kelp(*args, mode)
+                        self.assertEqual((code, err), (0, ""), out)
+                        for name in conflicts:
+                            content = chosen[name]
+                            if content is not None and content.startswith(b"__deleted__"):
+                                content = None
+                            self.assertEqual(ws.file(name), content, name)
+                        records, left = ws.status()
+                        self.assertEqual(left, [])
+                        self.assertEqual(records["calder/demo/readme.txt"][1],
+                                         int(ws.meta("calder/demo/readme.txt")["metadata"]
+                                             ["version_id"]))
+                        self.assertFalse(os.path.exists(
+                            os.path.join(ws.settings, ".kelpStatus.journal")))
 
 
 class KillTest(unittest.TestCase):

@@ -15,6 +15,7 @@ import json
 import os
 import random
 import struct
+import subprocess
 import sys
 import time
 import unittest
@@ -25,6 +26,8 @@ import repository_session  # noqa: E402
 from repository_session import USER, RepositorySession  # noqa: E402
 
 KELP = None
+# The kelp program with the crash switches, built with the tests.
+STOPPABLE = os.environ.get("KELP_STOPPABLE", "")
 SETTINGS = "._SYS_KELP_settings"
 WORKSPACE = "ws"
 STAMP = "2026-01-01 10:00:00.0000000"
@@ -49,16 +52,17 @@ class Workspace:
     """The workspace "ws" below the session's directory, written as a
     checkout leaves it."""
 
-    def __init__(self, session: RepositorySession, tracked=()):
+    def __init__(self, session: RepositorySession, tracked=(), name: str = WORKSPACE):
         self.session = session
-        self.top = os.path.join(session.workspace, WORKSPACE)
+        self.name = name
+        self.top = os.path.join(session.workspace, name)
         self.settings = os.path.join(self.top, SETTINGS)
         for sub in ("", "SYS", "diff", "base", "logs"):
             os.makedirs(os.path.join(self.settings, sub), mode=0o700, exist_ok=True)
         self.records = {}
         self.conflicts = []
         self.write_json(".kelpConfig", {
-            "name": WORKSPACE, "hostname": session.host, "user": USER, "database": "",
+            "name": name, "hostname": session.host, "user": USER, "database": "",
             "key": "", "client_format_version": "0001.0001.0000",
             "trackedPackages": list(tracked)})
         self.save_status()
@@ -69,7 +73,7 @@ class Workspace:
 
     def save_status(self) -> None:
         self.write_json(".kelpStatus", {
-            "name": WORKSPACE, "conflicts": self.conflicts,
+            "name": self.name, "conflicts": self.conflicts,
             "filenames": [{"filename": f, "sha1value": h, "timest": "", "baseversion": str(b)}
                           for f, (h, b) in sorted(self.records.items())]})
 
@@ -337,6 +341,108 @@ class CommitTest(RepositoryTest):
         self.assertRun(ws.run("commit"), 0, "Nothing to commit.\n")
 
 
+class CommitCrashTest(RepositoryTest):
+    """A commit killed, or stopped by a full disk, at each change of a file
+    it makes; then kelp as the user runs it next. A file the repository
+    accepted counts as committed (never committed again, never a conflict);
+    any other is committed by the next commit."""
+
+    FILES = {"a.txt": b"new a\n", "b.bin": b"\x00new b"}
+
+    def setUp(self):
+        super().setUp()
+        if not STOPPABLE:
+            self.skipTest("KELP_STOPPABLE names no kelp_stoppable")
+        for name in self.FILES:
+            self.repository.add_object("calder.work", name, b"old " + name.encode())
+
+    def workspace(self, name: str) -> Workspace:
+        """A workspace with both files checked out and changed."""
+        ws = Workspace(self.session, tracked=["calder.work"], name=name)
+        for name in self.FILES:
+            ws.check_out("calder/work/" + name, 1)
+        ws.save_status()
+        for name, content in self.FILES.items():
+            ws.write("calder/work/" + name, content)
+        return ws
+
+    def stoppable(self, ws: Workspace, **switches):
+        saved, self.session.kelp = self.session.kelp, STOPPABLE
+        try:
+            return ws.run("commit", env={k: str(v) for k, v in switches.items()})
+        finally:
+            self.session.kelp = saved
+
+    def steps(self) -> int:
+        """The changes of files a commit of both makes. The first run of a
+        session also makes the user's own files (below HOME and TMPDIR),
+        which later runs find: it is not counted."""
+        steps = os.path.join(self.session.root, "steps")
+        for name in ("primed", "counted"):
+            code, _, _ = self.stoppable(self.workspace(name), KELP_TEST_WRITE_STEPS_FILE=steps)
+            self.assertEqual(code, 0)
+        with open(steps) as text:
+            return int(text.read())
+
+    def check_recovered(self, ws: Workspace, accepted: dict, first: str) -> None:
+        """After the failed commit: `first` (checkOut or commit) settles it,
+        a commit writes what is left, and the workspace agrees with the
+        repository."""
+        lock = os.path.join(ws.settings, ".lock")
+        if os.path.exists(lock):
+            os.remove(lock)  # stale, as the user is told
+        mine = {("calder.work", n): c for n, c in self.FILES.items()}
+        if first == "checkOut":
+            code, out, err = ws.run("checkOut", "package", "calder.work", "--noTrack")
+            self.assertEqual((code, err), (0, ""), out)
+            self.assertNotIn("Conflicted files", out)
+            self.assertEqual(ws.status_file()[1], [])
+        code, out, err = ws.run("commit", "-v")
+        self.assertEqual((code, err), (0, ""), out)
+        for name in self.FILES:
+            # A version the repository holds already is never sent again.
+            committed = f'Committed file: "calder/work/{name}"' in out
+            self.assertEqual(committed, ("calder.work", name) not in accepted, (name, out))
+        self.assertEqual(self.repository.inactive_objects(workspace=ws.name), mine)
+        records, conflicts = ws.status_file()
+        self.assertEqual(conflicts, [])
+        self.assertEqual(records, {"calder/work/" + n: (content_hash(c), 1)
+                                   for n, c in self.FILES.items()})
+        self.assertRun(ws.run("commit"), 0, "Nothing to commit.\n")
+        code, out, _ = ws.run("status", "--fast")
+        self.assertEqual((code, "Changed files" in out), (0, False), out)
+        self.assertFalse(os.path.exists(os.path.join(ws.settings, ".kelpCommit.journal")))
+
+    def test_a_commit_killed_at_any_step(self):
+        steps = self.steps()
+        self.assertGreater(steps, 8)
+        for step in range(1, steps + 1):
+            for first in ("commit", "checkOut"):
+                with self.subTest(step=step, first=first):
+                    ws = self.workspace(f"k{step}{first}")
+                    code, _, _ = self.stoppable(ws, KELP_TEST_STOP_AT_WRITE_STEP=step)
+                    self.assertEqual(code, -9)
+                    accepted = {k: c for k, c in
+                                self.repository.inactive_objects(workspace=ws.name).items()
+                                if c == self.FILES[k[1]]}
+                    self.check_recovered(ws, accepted, first)
+
+    def test_a_commit_on_a_full_disk(self):
+        steps = self.steps()
+        for step in range(1, steps + 1):
+            for first in ("checkOut", "commit"):
+                with self.subTest(step=step, first=first):
+                    ws = self.workspace(f"f{step}{first}")
+                    code, _, err = self.stoppable(ws, KELP_TEST_FULL_DISK_AT_WRITE_STEP=step)
+                    # Past the last write (a rename, the unlocking) nothing fails.
+                    self.assertIn(code, (0, 1))
+                    if code == 1:
+                        self.assertIn("System error code: 28", err)
+                    accepted = self.repository.inactive_objects(workspace=ws.name)
+                    # Space again.
+                    self.check_recovered(ws, accepted, first)
+
+
 def json_requests(out: str) -> list:
     """The requests kelp echoed with --jsonRequest."""
     found, decoder = [], json.JSONDecoder()
@@ -498,6 +604,32 @@ class StatusTest(RepositoryTest):
                        f"Workspace: {WORKSPACE}\nHost: {self.session.host}\nUser: {USER}\n"
                        "Client format version: 1.1.0\nNo packages tracked.\n"
                        'Call "kelp help track" for help.\n')
+
+    def test_a_read_only_workspace(self):
+        # The workspace on a read-only mount of its own (a mount namespace
+        # of this run): status works without its command log; a commit,
+        # which must write, fails.
+        self.repository.add_object("calder.work", "a.txt", b"one\n")
+        ws = Workspace(self.session, tracked=["calder.work"])
+        ws.check_out("calder/work/a.txt", 1)
+        ws.save_status()
+        ws.write("calder/work/a.txt", b"changed\n")
+        script = ('mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" && cd "$1" && '
+                  'touch ._SYS_KELP_settings/probe 2>/dev/null && exit 99; shift; exec "$@"')
+        results = {}
+        for command in ("status", "commit"):
+            done = subprocess.run(
+                ["unshare", "--mount", "sh", "-c", script, "sh", ws.top, KELP, command],
+                env=self.session.environment(), capture_output=True, timeout=120)
+            if done.returncode not in (0, 1) or b"mount:" in done.stderr:
+                self.skipTest("no read-only mount here: " + done.stderr.decode()[:200])
+            results[command] = (done.returncode, done.stdout.decode(), done.stderr.decode())
+        code, out, err = results["status"]
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn("\tcalder/work/a.txt (base #1)\n", out)
+        code, _, err = results["commit"]
+        self.assertEqual(code, 1)
+        self.assertIn("System error code: 30", err)  # EROFS
 
     def test_sections_and_lines(self):
         r = self.repository

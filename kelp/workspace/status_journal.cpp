@@ -16,7 +16,9 @@ namespace RepositoryAccess {
 
 namespace {
 
-const char* const kKindNames[] = {"set", "remove", "changed", "changedAt", "conflict", "resolved"};
+const char* const kKindNames[] = {"set",      "remove",   "changed",    "changedAt",
+                                  "conflict", "resolved", "baseVersion"};
+constexpr std::int32_t kKinds = sizeof kKindNames / sizeof kKindNames[0];
 
 void writeName(zqtc::ostream& theText, const zqtc::string& thePath,
                const zqtc::string& theWorkSpaceDirectory) {
@@ -28,7 +30,7 @@ void writeName(zqtc::ostream& theText, const zqtc::string& thePath,
 }
 
 bool kindOf(const zqtc::string& theName, JournalChange::Kind& theKind) {
-  for (std::int32_t aKind = 0; aKind < 6; ++aKind) {
+  for (std::int32_t aKind = 0; aKind < kKinds; ++aKind) {
     if (theName == kKindNames[aKind]) {
       theKind = static_cast<JournalChange::Kind>(aKind);
       return true;
@@ -67,6 +69,9 @@ void apply(const JournalChange& theChange, const zqtc::string& theFile,
       break;
     case JournalChange::removeConflict:
       theStatusFile.removeConflict(theFile);
+      break;
+    case JournalChange::setBaseVersion:
+      theStatusFile.setBaseVersion(theFile, theChange.itsBaseVersion);
       break;
   }
 }

@@ -37,6 +37,7 @@ struct JournalChange {
     markChangedAt,  // with the base version
     addConflict,
     removeConflict,
+    setBaseVersion,  // keeps the hash and time stamp
   };
   Kind itsKind = setFileStatus;
   zqtc::string itsFile;

@@ -77,6 +77,11 @@ TEST_F(StatusJournalTest, AnEntryAppliesWhenTheDiskProvesIt) {
       {{{file("p/diff.txt"), hashOf("remote")}, {file("p/base.txt"), hashOf("base")}},
        {change(JournalChange::addConflict, file("p/conflict.txt")),
         change(JournalChange::markChanged, file("p/conflict.txt"))}},
+      // A resolution: the conflict goes and the base version changes, hash
+      // and time stamp kept.
+      {{{file("p/kept.txt"), hashOf("still here")}},
+       {change(JournalChange::removeConflict, file("p/kept.txt")),
+        change(JournalChange::setBaseVersion, file("p/kept.txt"), "", 9)}},
       // No checks: it holds.
       {{},
        {change(JournalChange::addConflict, file("p/other.txt")),
@@ -105,6 +110,8 @@ TEST_F(StatusJournalTest, AnEntryAppliesWhenTheDiskProvesIt) {
   EXPECT_EQ(aStatus.getBaseVersion(file(aOdd)), 3);
   EXPECT_EQ(aStatus.getRecords().count(file("p/gone.txt")), 0u);
   EXPECT_EQ(aStatus.getRecords().count(file("p/kept.txt")), 1u);
+  EXPECT_EQ(aStatus.getBaseVersion(file("p/kept.txt")), 9);
+  EXPECT_EQ(aStatus.getSha1Value(file("p/kept.txt")), hashOf("old"));
   EXPECT_EQ(aStatus.getConflicts().count(file("p/conflict.txt")), 0u);
   EXPECT_EQ(aStatus.getSha1Value(file("p/conflict.txt")), hashOf("old"));
   EXPECT_EQ(aStatus.getConflicts().count(file("p/other.txt")), 1u);

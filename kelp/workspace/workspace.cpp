@@ -122,8 +122,16 @@ zqtc::string determineWorkSpaceName(const zqtc::string& theRoot) {
   return aName;
 }
 
+WorkSpace::~WorkSpace() {
+  if (!itsSrcDirName.empty() && sys::confiningDirectory() == itsSrcDirName)
+    sys::confineToDirectory(zqtc::string());
+}
+
 void WorkSpace::deriveNames() {
   sys::concatPath(itsRootDirName, itsWorkSpaceName, itsSrcDirName);
+  // Nothing of the workspace, its settings directory included, is reached
+  // through a link below its directory.
+  sys::confineToDirectory(itsSrcDirName);
   sys::concatPath(itsSrcDirName, settingsDirectoryName(), itsSettingsDirName);
   sys::concatPath(itsSettingsDirName, zqtc::string("SYS"), itsSysDirName);
   sys::concatPath(itsSettingsDirName, zqtc::string("diff"), itsDiffDirName);
@@ -247,6 +255,29 @@ void WorkSpace::beginStatusJournal(const zqtc::vector<JournalEntry>& theEntries)
   itsJournalOwned = true;
 }
 
+zqtc::vector<PendingCommit> WorkSpace::leftPendingCommits() {
+  if (itsSettingsDirName.empty() || !journalIsOurs()) return zqtc::vector<PendingCommit>();
+  return readCommitJournal(commitJournalFileName(itsSettingsDirName), itsSrcDirName);
+}
+
+void WorkSpace::pendingCommitsSettled() {
+  if (itsCommitJournal == CommitJournal::untouched &&
+      sys::fileExists(commitJournalFileName(itsSettingsDirName))) {
+    itsCommitJournal = CommitJournal::settled;
+  }
+}
+
+void WorkSpace::recordPendingCommit(const PendingCommit& theCommit) {
+  // A simulated run sends no write.
+  if (isSimulation()) return;
+  appendCommitJournal(commitJournalFileName(itsSettingsDirName), theCommit, itsSrcDirName);
+  itsCommitJournal = CommitJournal::open;
+}
+
+void WorkSpace::commitRecorded() {
+  if (itsCommitJournal == CommitJournal::open) itsCommitJournal = CommitJournal::settled;
+}
+
 void WorkSpace::lock() {
   if (ignoresLockFile() || itsLock.is_held()) return;
   const zqtc::string aPath = lockFilePath();
@@ -312,6 +343,12 @@ void WorkSpace::getLogFileName(const zqtc::string& theBaseName, const zqtc::stri
 }
 
 void WorkSpace::save() {
+  // A run that changed nothing of the workspace (status, list, show) works
+  // without its command log, on a read-only file system too.
+  const bool aChanged =
+      itsJournalOwned || itsCommitJournal != CommitJournal::untouched ||
+      (!itsWorkSpaceConfigFile.isNull() && itsWorkSpaceConfigFile->isModified()) ||
+      (!itsWorkSpaceStatusFile.isNull() && itsWorkSpaceStatusFile->isModified());
   if (!itsWorkSpaceConfigFile.isNull() && itsWorkSpaceConfigFile->isModified()) {
     itsWorkSpaceConfigFile->write();
   }
@@ -322,12 +359,21 @@ void WorkSpace::save() {
     sys::deleteFile(statusJournalFileName(itsSettingsDirName));
     itsJournalOwned = false;
   }
+  if (itsCommitJournal == CommitJournal::settled) {
+    sys::deleteFile(commitJournalFileName(itsSettingsDirName));
+    itsCommitJournal = CommitJournal::untouched;
+  }
   if (!isParameterSet(parameters::noCommandLog())) {
     zqtc::string aLog;
     getLogFileName(zqtc::string("commands"), zqtc::string("log"), false, aLog);
     commandLog() << "\n";
     commandLog().flush();
-    sys::appendFile(aLog, commandLog().str());
+    try {
+      sys::appendFile(aLog, commandLog().str());
+    } catch (const zqtc::exception& anError) {
+      if (aChanged) throw;
+      anError.set_handled();
+    }
   }
   if (isParameterSet(parameters::trace())) {
     zqtc::string aTrace;

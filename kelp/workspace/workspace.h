@@ -9,6 +9,9 @@
 //   directory on the way to it that holds a settings directory is the
 //   workspace directory (paths compared as text, every pattern character
 //   of the root escaped, so that roots such as "c++" or "a+b" work).
+// * Once its directory is known, no file below it is read, written or
+//   deleted through a symbolic link below it (sys::confineToDirectory):
+//   a linked settings or package directory fails the run.
 // * The settings directory and its subdirectories are created with mode
 //   0700, the files in them with 0600.
 // * The lock is a real lock (platform/lock_file.h): the lock file appears
@@ -26,18 +29,22 @@
 #include <cstdint>
 
 #include "kelp/base/rcp.h"
+#include "kelp/workspace/commit_journal.h"
 #include "kelp/workspace/status_journal.h"
 #include "kelp/workspace/workspace_files.h"
 #include "platform/lock_file.h"
 #include "zqt/base/set.h"
 #include "zqt/base/string.h"
+#include "zqt/base/vector.h"
 
 namespace RepositoryAccess {
 
 class WorkSpace {
  public:
   WorkSpace() = default;
-  ~WorkSpace() = default;
+  // Lifts the confinement to the workspace directory (sys.h) that
+  // creating or opening set.
+  ~WorkSpace();
   WorkSpace(const WorkSpace&) = delete;
   WorkSpace& operator=(const WorkSpace&) = delete;
 
@@ -70,9 +77,24 @@ class WorkSpace {
   // Writes theEntries as the status journal (status_journal.h) before a
   // command rewrites many files; save removes it after the status file.
   void beginStatusJournal(const zqtc::vector<JournalEntry>& theEntries);
+  // The files of the commit journal (commit_journal.h) that an earlier run
+  // left, for the caller to settle with the repository; none while another
+  // running process holds the lock.
+  zqtc::vector<PendingCommit> leftPendingCommits();
+  // The caller recorded in the status file (in memory) what the repository
+  // holds of every file leftPendingCommits named: save may remove the
+  // journal.
+  void pendingCommitsSettled();
+  // Appends theCommit to the commit journal before its request goes out;
+  // until commitRecorded, save keeps the journal.
+  void recordPendingCommit(const PendingCommit& theCommit);
+  // The status file (in memory) holds the commit last recorded.
+  void commitRecorded();
   // Writes the modified files (then removes the status journal this run
-  // wrote or replayed), appends commandLog to logs/commands.log
-  // (unless noCommandLog) and, with trace, traceLog to logs/commands.trace.
+  // wrote or replayed, and the commit journal once every file it names is
+  // settled), appends commandLog to logs/commands.log (unless noCommandLog;
+  // a run that changed nothing goes on without it when the append fails)
+  // and, with trace, traceLog to logs/commands.trace.
   void save();
   // save, then unlock, each failure reported as "Error exiting workspace: "
   // and its text on standard error with exit code 1; raises nothing.
@@ -129,6 +151,11 @@ class WorkSpace {
   bool itsSrcDirExisted = false;
   // The status journal is this run's: written by it, or replayed.
   bool itsJournalOwned = false;
+  // The commit journal: untouched by this run, holding a request whose
+  // bookkeeping has not reached the status file, or settled (removed by
+  // save after the status file).
+  enum class CommitJournal { untouched, open, settled };
+  CommitJournal itsCommitJournal = CommitJournal::untouched;
   platform::held_lock_file itsLock;
 };
 

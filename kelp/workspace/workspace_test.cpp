@@ -319,6 +319,31 @@ TEST_F(WorkSpaceOnDiskTest, ExitUnlocksAfterAFailedSave) {
   EXPECT_EQ(exitCode, 1);
 }
 
+// On a read-only file system a run that changed nothing ends well without
+// its command log; one that changed the status file still fails.
+TEST_F(WorkSpaceOnDiskTest, OnlyARunThatChangedTheWorkSpaceNeedsItsCommandLog) {
+  makeWorkSpace("ws");
+  enter("ws");
+  for (const bool aChanging : {false, true}) {
+    freshRun();
+    WorkSpace aWorkSpace;
+    aWorkSpace.open(false);
+    if (aChanging) aWorkSpace.getStatusFile()->markChanged(zpath("ws/a.txt"));
+    commandLog() << "read-only run";
+    std::string anError;
+    {
+      platform::ScopedFileFaults aFaults;
+      aFaults.fail(platform::ScopedFileFaults::failing_call::open, EROFS);
+      testing::internal::CaptureStderr();
+      aWorkSpace.exit();
+      zqtc::cerr().flush();
+      anError = testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(exitCode, aChanging ? 1 : 0) << anError;
+    EXPECT_EQ(anError.empty(), !aChanging) << anError;
+  }
+}
+
 TEST_F(WorkSpaceOnDiskTest, LogFileNames) {
   zqtc::string aName;
   WorkSpace anOutside;

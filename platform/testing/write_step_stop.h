@@ -3,12 +3,15 @@
 // standard handles 0, 1 and 2 do not count) and ends the process with
 // SIGKILL at the chosen one, before it takes effect, as a crash there
 // would. A write of more than one byte at that step first writes the first
-// half of its bytes, so that the crash leaves a torn write behind.
+// half of its bytes, so that the crash leaves a torn write behind. In place
+// of the stop it can also fill the disk at the chosen change: from there on
+// every write fails with ENOSPC, having moved nothing.
 //
 // Only a test program installs it (wyduserstore_stoppable): a normal
 // program has no way to reach it. Install it before any thread starts.
 #pragma once
 
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -32,6 +35,12 @@ class WriteStepStop {
     system_calls().link.install(&link);
     system_calls().unlink.install(&unlink);
   }
+  // Counts every change, and from change number `step` on (1 the first)
+  // fails every write with ENOSPC.
+  static void install_full_disk(std::uint64_t step) noexcept {
+    fullFrom_.store(step);
+    install(0);
+  }
   // The changes counted so far.
   static std::uint64_t steps() noexcept { return steps_.load(); }
 
@@ -46,6 +55,13 @@ class WriteStepStop {
     for (;;) pause();
   }
   static ssize_t write(int descriptor, const void* data, std::size_t size) noexcept {
+    if (descriptor > 2 && fullFrom_.load() != 0) {
+      if (steps_.fetch_add(1) + 1 >= fullFrom_.load()) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return system_calls().write.system()(descriptor, data, size);
+    }
     if (descriptor > 2 && reached()) {
       if (size > 1) system_calls().write.system()(descriptor, data, size / 2);
       stop();
@@ -74,6 +90,7 @@ class WriteStepStop {
   }
 
   static inline std::atomic<std::uint64_t> stopAt_{0};
+  static inline std::atomic<std::uint64_t> fullFrom_{0};
   static inline std::atomic<std::uint64_t> steps_{0};
 };
 

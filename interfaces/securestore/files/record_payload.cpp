@@ -49,7 +49,8 @@ bool opens(const RecordView& record, const std::uint8_t* key, std::uint8_t* enve
 char* copyOut(const std::uint8_t* bytes, std::size_t length) noexcept {
   auto* text = static_cast<char*>(std::malloc(length + 1));
   if (text == nullptr) return nullptr;
-  std::memcpy(text, bytes, length);
+  // An empty payload may lie in no buffer at all.
+  if (length > 0) std::memcpy(text, bytes, length);
   text[length] = '\0';
   return text;
 }

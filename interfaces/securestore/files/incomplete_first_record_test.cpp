@@ -1,8 +1,9 @@
-// A data file that holds nothing but the preamble of an append that never
-// finished (24 bytes): the reads of every key fail as damaged content, as
-// for an incomplete record after complete ones, and the scan copies no key
-// byte from a record buffer it never needed (the sanitizer build refused
-// the copy from no buffer).
+// Records without bytes to copy. A data file that holds nothing but the
+// preamble of an append that never finished (24 bytes): the reads of every
+// key fail as damaged content, as for an incomplete record after complete
+// ones, and the scan copies no key byte from a record buffer it never
+// needed. A plain record with an empty payload reads as the empty text
+// (the sanitizer build refused both copies from no buffer).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +28,14 @@ TEST_F(IncompleteFirstRecord, APreambleAloneFailsTheReadsOfEveryKey) {
     EXPECT_EQ(o.code, STASHBOX_DAMAGED) << key;
     EXPECT_EQ(o.message, "Premature end of file when reading data header") << key;
   }
+}
+
+TEST_F(IncompleteFirstRecord, AnEmptyPlainPayloadReadsAsTheEmptyText) {
+  const Outcome written = plain("WYD/K1/DB_USER", "");
+  ASSERT_EQ(written.code, STASHBOX_OK) << written.message;
+  const Outcome o = get("WYD/K1/DB_USER", false);
+  EXPECT_EQ(o.code, STASHBOX_OK) << o.message;
+  EXPECT_EQ(o.text, "");
 }
 
 }  // namespace

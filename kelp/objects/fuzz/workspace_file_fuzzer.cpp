@@ -61,27 +61,32 @@ zqtc::string rewrittenInfo(const zqtc::string& theFile) {
   return *aText;
 }
 
-// theFile's text read and written again, three times: the last two must
-// be alike. The first turn may change what a reader took as it stood: a
-// name read as "\u00/a" (a short escape keeps its backslash, which a
-// file name reads as a separator) is recorded under another key than the
-// one it is written back as, and the records come out in another order.
+// theFile's text read and written again until two turns give the same
+// text, which must happen within a few turns. A turn may change what a
+// reader took as it stood: a name read as "\u00/a" (a short escape keeps
+// its backslash, which a file name reads as a separator) is
+// recorded under another key than the one it is written back as, and the
+// records of the next turn come out in another order.
 // A recorded file name with an empty part ("a//b", written "a\/\/b", or
 // "/a", written "\/a") loses one of its slashes in each turn of the file
 // name conversions: its file is the same, and no scan of the workspace
 // records such a name, so such a text is only read and written.
 template <class Rewrite>
 void checkRoundTrip(const zqtc::string& theFile, Rewrite&& theRewrite) {
+  zqtc::string aText;
   try {
-    theRewrite(theFile);
+    aText = theRewrite(theFile);
   } catch (const zqtc::exception&) {
     return;
   }
-  const zqtc::string aSecond = theRewrite(theFile);
-  const zqtc::string aThird = theRewrite(theFile);
-  if (aSecond.find("\\/\\/") != zqtc::string::npos) return;
-  if (aSecond.find("\"\\/") != zqtc::string::npos) return;
-  if (!(aSecond == aThird)) __builtin_trap();
+  for (int aTurn = 0; aTurn < 8; ++aTurn) {
+    if (aText.find("\\/\\/") != zqtc::string::npos) return;
+    if (aText.find("\"\\/") != zqtc::string::npos) return;
+    const zqtc::string aNext = theRewrite(theFile);
+    if (aNext == aText) return;
+    aText = aNext;
+  }
+  __builtin_trap();
 }
 
 // The performance trace keeps every event of a run; the events of one input

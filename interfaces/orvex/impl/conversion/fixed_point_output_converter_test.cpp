@@ -174,7 +174,9 @@ TEST(FixedPointOutput, ARefusedScaleReturnsNotOkWithTheIndicatorAsItsRuleLeavesI
       EXPECT_EQ(outcome.result, c.result);
     }
     EXPECT_EQ(buffer.indicator(), c.indicator);
-    if (c.result == ORVEX_NOT_OK) EXPECT_TRUE(buffer.untouchedFrom(0));
+    if (c.result == ORVEX_NOT_OK) {
+      EXPECT_TRUE(buffer.untouchedFrom(0));
+    }
     EXPECT_TRUE(buffer.guardsIntact());
   }
 }

@@ -25,7 +25,9 @@ TEST(ConnectPropertyCheck, EveryNameOfTheTableIsKnownInAnyCase) {
     SCOPED_TRACE(row.name);
     EXPECT_NE(check(row.name, ""), Verdict::UnknownName);
     EXPECT_NE(check(lowerCased(row.name).c_str(), ""), Verdict::UnknownName);
-    if (row.alias != nullptr) EXPECT_NE(check(row.alias, ""), Verdict::UnknownName);
+    if (row.alias != nullptr) {
+      EXPECT_NE(check(row.alias, ""), Verdict::UnknownName);
+    }
     EXPECT_NE(ConnectPropertyCheck::expectedValueOf(row.name), nullptr);
   }
   const char* const unknown[] = {"FOO", "", "CONNECTTIMEOUTS", "SESSIONVARIABLE:", nullptr};

@@ -141,7 +141,7 @@ void requireObjectsOfFiles(const zqtc::vector<zqtc::string>& theFiles, const Sta
     for (const auto& anEntry : *aMap) aKnown.insert(anEntry.first);
   }
   workspace_commands::requireNamedFiles(theFiles, theStatus, aKnown,
-                                        " and no object of the repository");
+                                        " and no object of the repository", &actions::checkOut);
 }
 
 void collectInactiveObjectsOfWorkSpace(Status& theStatus, ObjectMaps& theMaps) {

@@ -51,7 +51,7 @@ Status selectionToCommit(const SharedString& theWhat) {
     zqtc::vector<zqtc::string> aFiles;
     getParameterValues(parameters::object(), aFiles);
     Status aStatus(aFiles, false, false);
-    requireNamedFiles(aFiles, aStatus);
+    requireNamedFiles(aFiles, aStatus, NameSet(), "", &actions::commit);
     return aStatus;
   }
   if (whatIs(theWhat, whats::package) || whatIs(theWhat, whats::packages))
@@ -67,7 +67,7 @@ Status selectionToCommit(const SharedString& theWhat) {
       aStatus = Status(aFiles, false, false);
       zqtc::vector<zqtc::string> anArguments;
       getParameterValues(parameters::object(), anArguments);
-      requireNamedFiles(anArguments, aStatus);
+      requireNamedFiles(anArguments, aStatus, NameSet(), "", &actions::commit);
     }
     if (!aPackages.empty()) aStatus.merge(Status(aPackages, recursiveSelection(), false, false));
     return aStatus;

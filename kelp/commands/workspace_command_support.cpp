@@ -48,7 +48,11 @@ void objectArguments(zqtc::vector<zqtc::string>& theFiles,
 }
 
 void requireNamedFiles(const zqtc::vector<zqtc::string>& theArguments, const Status& theStatus,
-                       const NameSet& theKnownElsewhere, const char* theElsewhere) {
+                       const NameSet& theKnownElsewhere, const char* theElsewhere,
+                       NameConstant theCommand) {
+  // A step of a sequence (activate, push, revert, delete) may name what an
+  // earlier step has just removed.
+  if (!matchesIgnoreCase(theCommand(), getParameterValue(parameters::action()))) return;
   for (const zqtc::string& anArgument : theArguments) {
     if (isDirectoryArgument(anArgument)) continue;
     const zqtc::string aName = objects::object_name_to_object_id(anArgument).getWorkSpaceFileName();

@@ -36,13 +36,16 @@ void objectArguments(zqtc::vector<zqtc::string>& theFiles, zqtc::vector<zqtc::st
 // Fails with "kelp: \"ARGUMENT\" names no file of the workspace" +
 // theElsewhere + "." for the first of theArguments (arguments of the command
 // line in their order; those that name directories are passed over) that
-// theStatus (of the files) neither finds on disk nor
-// finds recorded, and that is not in theKnownElsewhere (workspace file
-// names, e.g. of the repository's objects): a misspelt name must not pass
-// for a selection with nothing to do. For a directory a second line tells
-// how to name its package.
+// theStatus (of the files) neither finds on disk nor finds recorded, and
+// that is not in theKnownElsewhere (workspace file names, e.g. of the
+// repository's objects): a misspelt name must not pass for a selection with
+// nothing to do. For a directory a second line tells how to name its
+// package. Only when the user's command (the parameter action) is
+// theCommand: as a step of another command (activate, push, revert,
+// delete) an argument may name what an earlier step has just removed.
 void requireNamedFiles(const zqtc::vector<zqtc::string>& theArguments, const Status& theStatus,
-                       const NameSet& theKnownElsewhere = NameSet(), const char* theElsewhere = "");
+                       const NameSet& theKnownElsewhere, const char* theElsewhere,
+                       NameConstant theCommand);
 // True when the action is push and a resolution mode is given (with not
 // empty, or local, base, remote or mergeTool set): a selection with
 // conflicts is then left for the resolution that follows.

@@ -115,6 +115,18 @@ class NewUserTest(SessionTestCase):
         return self.session.files(os.path.join(self.session.workspace, "calder", "many")) \
             if os.path.isdir(os.path.join(self.session.workspace, "calder", "many")) else {}
 
+    def start_checkout(self):
+        """kelp's checkout of the generated package started, returned once
+        the package directory holds something (or kelp ended)."""
+        process = self.session.start(["checkout", "package", MANY, "--noBulkRead", "--noTrack"])
+        directory = os.path.join(self.session.workspace, "calder", "many")
+        deadline = time.monotonic() + 60
+        while process.poll() is None and time.monotonic() < deadline:
+            if os.path.isdir(directory) and len(os.listdir(directory)) >= 1:
+                break
+            time.sleep(0.002)
+        return process
+
     def assert_usable_after_a_stop(self, files: dict) -> None:
         """No lock left, every file on disk whole, and the next command runs."""
         self.assertFalse(os.path.exists(self.lock()))
@@ -216,13 +228,7 @@ class StopTest(NewUserTest):
 
     def test_sigterm_in_a_checkout(self):
         files = self.many(self.COUNT)
-        process = self.session.start(["checkout", "package", MANY, "--noBulkRead", "--noTrack"])
-        directory = os.path.join(self.session.workspace, "calder", "many")
-        deadline = time.monotonic() + 60
-        while process.poll() is None and time.monotonic() < deadline:
-            if os.path.isdir(directory) and len(os.listdir(directory)) >= 1:
-                break
-            time.sleep(0.002)
+        process = self.start_checkout()
         process.send_signal(signal.SIGTERM)
         out, err = process.communicate(timeout=60)
         self.assertEqual(process.returncode, 143, err)
@@ -252,13 +258,7 @@ class StopTest(NewUserTest):
 
     def test_a_kill_leaves_the_lock_as_it_always_did(self):
         self.many(self.COUNT)
-        process = self.session.start(["checkout", "package", MANY, "--noBulkRead", "--noTrack"])
-        directory = os.path.join(self.session.workspace, "calder", "many")
-        deadline = time.monotonic() + 60
-        while process.poll() is None and time.monotonic() < deadline:
-            if os.path.isdir(directory) and len(os.listdir(directory)) >= 1:
-                break
-            time.sleep(0.002)
+        process = self.start_checkout()
         process.send_signal(signal.SIGKILL)
         process.communicate(timeout=60)
         self.assertEqual(process.returncode, -signal.SIGKILL)

@@ -11,8 +11,9 @@
 // * QueryCost_Interface: through the exported interface
 //   (ORVEX_Connection::createStatement, execute, ORVEX_ResultSet::next and
 //   getObject, releaseStatement) on a connection logged on to the test
-//   server over loopback, the table filled once; QueryCost_InterfaceChannelTrip
-//   a COMMIT request through the socket channel to the same server.
+//   server over loopback, the table filled once; its bare round trip is
+//   that of commit_bench.cpp (BM_CommitRequestThroughTheChannel, a COMMIT
+//   request through the socket channel to the test server).
 // Goal: one row at most 1.5x the bare round trip; 1,000 rows at most that
 // plus 1,000 times the cost of a row of the 1,000,000-row query.
 #include <benchmark/benchmark.h>
@@ -24,7 +25,7 @@
 #include "bench/testing/channel_round_trip.h"
 #include "bench/testing/channel_statement.h"
 #include "bench/testing/channel_statement_connection.h"
-#include "bench/testing/commit_request.h"
+#include "bench/testing/fetch_row_values.h"
 #include "bench/testing/fetch_rows_peer.h"
 #include "bench/testing/test_server_peer.h"
 #include "interfaces/orvex/host_type.h"
@@ -41,14 +42,7 @@ using ORVEX::testing::Bytes;
 
 constexpr std::int64_t MOST_ROWS = 1000000;
 
-// Host variables of one row.
-struct RowValues {
-  std::int32_t id = 0;
-  std::int64_t amount = 0;
-  char name[21] = {};
-  std::uint8_t tag[16] = {};
-  std::int64_t indicators[4] = {};
-};
+using ORVEX::testing::RowValues;
 
 void countRows(benchmark::State& state, std::int64_t rows) {
   state.counters["rows"] =
@@ -69,14 +63,7 @@ void QueryCost_Statement(benchmark::State& state) {
     ORVEX::RowSet& set = *r.getRowSet();
     std::int64_t n = 0;
     while (r.next() == ORVEX_OK) {
-      set.getObject(1, &v.id, 4, ORVEX_HOSTTYPE_INT4, &v.indicators[0], false, nullptr, -1, false);
-      set.getObject(2, &v.amount, 8, ORVEX_HOSTTYPE_INT8, &v.indicators[1], false, nullptr, -1,
-                    false);
-      set.getObject(3, v.name, sizeof v.name, ORVEX_HOSTTYPE_UTF8, &v.indicators[2], true, nullptr,
-                    -1, false);
-      set.getObject(4, v.tag, sizeof v.tag, ORVEX_HOSTTYPE_BINARY, &v.indicators[3], false, nullptr,
-                    -1, false);
-      benchmark::DoNotOptimize(v);
+      ORVEX::testing::readRow(set, v);
       ++n;
     }
     if (n != expected || v.id != expected - 1) {
@@ -163,31 +150,5 @@ void QueryCost_Interface(benchmark::State& state) {
 // The server takes seconds for the largest query: one iteration of it.
 BENCHMARK(QueryCost_Interface)->ArgName("rows")->Arg(1)->Arg(10)->Arg(1000);
 BENCHMARK(QueryCost_Interface)->ArgName("rows")->Arg(MOST_ROWS)->Iterations(1);
-
-void QueryCost_InterfaceChannelTrip(benchmark::State& state) {
-  ORVEX::testing::TestServerPeer server;
-  if (const std::string why = server.problem(); !why.empty()) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
-  ORVEX::testing::Channel channel(ORVEX::testing::uriFor(server.port()));
-  channel->open(5000);
-  const Bytes request = ORVEX::testing::commitRequest();
-  std::vector<std::uint8_t> storage(4096);
-  if (!ORVEX::testing::isCommitReply(storage.data(),
-                                     ORVEX::testing::channelRoundTrip(channel, request, storage))) {
-    state.SkipWithError("no COMMIT reply");
-    channel->close();
-    return;
-  }
-  for (auto _ : state) {
-    if (ORVEX::testing::channelRoundTrip(channel, request, storage) < 56) {
-      state.SkipWithError("no COMMIT reply");
-      break;
-    }
-  }
-  channel->close();
-}
-BENCHMARK(QueryCost_InterfaceChannelTrip);
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "bench/testing/channel_statement.h"
 #include "bench/testing/channel_statement_connection.h"
+#include "bench/testing/fetch_row_values.h"
 #include "bench/testing/fetch_rows_peer.h"
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
@@ -36,14 +37,7 @@ using FetchPeer = ORVEX::testing::FetchRowsPeer;
 constexpr std::int64_t FETCH_ROWS = ORVEX::testing::MOST_FETCH_ROWS;
 constexpr std::size_t RECEIVE_CAPACITY = ORVEX::testing::FETCH_RECEIVE_CAPACITY;
 
-// Host variables of one row.
-struct RowValues {
-  std::int32_t id = 0;
-  std::int64_t amount = 0;
-  char name[21] = {};
-  std::uint8_t tag[16] = {};
-  std::int64_t indicators[4] = {};
-};
+using ORVEX::testing::RowValues;
 
 void BM_FetchRows_ThroughTheResultSet(benchmark::State& state) {
   fetchRows();
@@ -58,14 +52,7 @@ void BM_FetchRows_ThroughTheResultSet(benchmark::State& state) {
     ORVEX::RowSet& set = *r.getRowSet();
     std::int64_t n = 0;
     while (r.next() == ORVEX_OK) {
-      set.getObject(1, &v.id, 4, ORVEX_HOSTTYPE_INT4, &v.indicators[0], false, nullptr, -1, false);
-      set.getObject(2, &v.amount, 8, ORVEX_HOSTTYPE_INT8, &v.indicators[1], false, nullptr, -1,
-                    false);
-      set.getObject(3, v.name, sizeof v.name, ORVEX_HOSTTYPE_UTF8, &v.indicators[2], true, nullptr,
-                    -1, false);
-      set.getObject(4, v.tag, sizeof v.tag, ORVEX_HOSTTYPE_BINARY, &v.indicators[3], false, nullptr,
-                    -1, false);
-      benchmark::DoNotOptimize(v);
+      ORVEX::testing::readRow(set, v);
       ++n;
     }
     if (n != FETCH_ROWS || v.id != FETCH_ROWS - 1) {

@@ -620,9 +620,10 @@ class LockAndRepair(StoreTest):
             self.assertIn('is held by a running process; it is not removed', err)
             self.assertTrue(os.path.exists(self.home.file('KVLT_WYD.LCK')))
             begin = time.monotonic()
-            # The final error line cuts the message at 511 characters.
+            # The final error lines carry the whole message, at most 511 of
+            # its characters a line.
             self.assertEqual(self.run_tool('-x', 'set', 'k1', 'h:2', 'u', 'p'),
-                             (1, '', error_line(91009, LOCK_TIMEOUT_MESSAGE[:511])))
+                             (1, '', self.final_error_lines(LOCK_TIMEOUT_MESSAGE, 91009)))
             self.assertLess(time.monotonic() - begin, 20)
         finally:
             child.communicate(b'')
@@ -728,7 +729,7 @@ class LockAndRepair(StoreTest):
                          (1, 'Secure Store Error: (-6) %s\n' % message,
                           self.final_error_lines('Secure store call failed: ' + message)))
 
-    def final_error_lines(self, message):
+    def final_error_lines(self, message, code=91005):
         """The final error lines of a message longer than one line's 511
         characters: broken at the last blank within the limit, the last line
         ending in "."."""
@@ -738,7 +739,7 @@ class LockAndRepair(StoreTest):
             lines.append(rest[:cut])
             rest = rest[cut + 1:]
         self.assertGreater(len(lines), 0, 'a message longer than one line')
-        return 'Error 91005: ' + '\n'.join(lines + [rest]) + '.\n'
+        return 'Error %d: ' % code + '\n'.join(lines + [rest]) + '.\n'
 
 
 class OtherStores(StoreTest):

@@ -65,11 +65,8 @@ class ClientlibServer {
            (more.empty() ? "" : ";" + more);
   }
   std::string output() const { return process_->output(); }
-  // The server's event log, one JSON object a line.
-  std::string events() const { return platform::readWholeFile(directory_.file("events.jsonl")); }
-
- private:
-  std::string users() const { return directory_.file("users.sqlite"); }
+  // A further user with a SCRAMSHA256 verifier of `password`, read by every
+  // later logon; false when the user tool refused.
   bool addUser(const std::string& name, const std::string& password) {
     ::setenv("CAPI_TEST_PASSWORD", password.c_str(), 1);
     int status = -1;
@@ -80,6 +77,11 @@ class ClientlibServer {
     ::unsetenv("CAPI_TEST_PASSWORD");
     return status == 0;
   }
+  // The server's event log, one JSON object a line.
+  std::string events() const { return platform::readWholeFile(directory_.file("events.jsonl")); }
+
+ private:
+  std::string users() const { return directory_.file("users.sqlite"); }
 
   ORVEX::testing::TemporaryDirectory directory_;
   bool usersOk_ = false;

@@ -314,13 +314,15 @@ class CalderConnect(unittest.TestCase):
         # program's heap once: the connection's copy, which its reconnect
         # needs. A key's password lies there twice: the connection's copy
         # and the one of the runtime's cache of the last resolved profile.
+        # The password is typed on a terminal: a sanitizer's runtime keeps a
+        # copy of the environment of its own.
         server = self.server('--database-name', 'DEMO')
         env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin')}
         subprocess.run([WYD, '-i', 'set', 'HEAPKEY', '127.0.0.1:%d' % server.port, USER],
                        input=(PASSWORD + '\n').encode(), env=env, check=True,
                        timeout=RUN_BOUND, stdout=subprocess.DEVNULL)
         waiting = 'CALL WAIT_FOR_CANCEL(%d)'
-        # (name, arguments, password in CALDER_PASSWORD, copies allowed)
+        # (name, arguments, password typed on the terminal, copies allowed)
         cases = [
             ('SCRAMSHA256', ['-n', '127.0.0.1:%d' % server.port, '-u', USER], PASSWORD, 1),
             ('SCRAMPBKDF2SHA256', ['-n', '127.0.0.1:%d' % server.port, '-u', PBKDF2_USER],
@@ -330,17 +332,22 @@ class CalderConnect(unittest.TestCase):
         for number, (name, arguments, password, allowed) in enumerate(cases):
             with self.subTest(name):
                 secret = (password or PASSWORD).encode()
-                child_env = dict(env)
-                if password is not None:
-                    child_env['CALDER_PASSWORD'] = password
+                master, terminal = pty.openpty()
+                self.addCleanup(os.close, master)
                 # A wait of its own per case, so that the server's log tells
                 # this run's statement apart.
                 statement = waiting % (20 + number)
                 process = subprocess.Popen([CONNECT, *arguments, '-c', statement],
-                                           env=child_env, stdin=subprocess.DEVNULL,
+                                           env=env, stdin=terminal,
                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 try:
                     deadline = time.monotonic() + RUN_BOUND
+                    if password is not None:
+                        while termios.tcgetattr(terminal)[3] & termios.ECHO:
+                            self.assertLess(time.monotonic(), deadline, 'the echo stayed on')
+                            time.sleep(0.01)
+                        os.write(master, secret + b'\n')
+                    os.close(terminal)
                     while statement not in server.sql_texts():
                         self.assertIsNone(process.poll(), 'calder-connect ended early')
                         self.assertLess(time.monotonic(), deadline, 'no statement reached')

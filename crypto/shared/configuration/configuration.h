@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "crypto/shared/common/wiped_text.h"
 #include "crypto/shared/provider/provider_types.h"
 #include "crypto/shared/ssl/context.h"
 #include "crypto/shared/ssl/context_type.h"
@@ -177,9 +178,12 @@ class Configuration : public zqtc::allocated_refcounted {
   // Writes the debug-level trace of `traceKey` and `text` (null: the key
   // alone), then stores `text` in `setting` as `rule` says.
   void setText(zqtc::string& setting, const char* traceKey, const char* text, TextRule rule);
+  // The same for a key store, which may hold a private key as PEM text.
+  void setText(WipedText& setting, const char* traceKey, const char* text, TextRule rule);
+  static void traceText(const char* traceKey, const char* text, TextRule rule);
 
   Provider::Type providerType_ = Provider::Type::NotSet;
-  zqtc::string externalKeyStore_;
+  WipedText externalKeyStore_;  // may hold a private key (PEM text)
   zqtc::string externalTrustStore_;
   zqtc::string hostname_;
   zqtc::string targetPrincipal_;
@@ -187,7 +191,7 @@ class Configuration : public zqtc::allocated_refcounted {
   bool externalVerificationRequired_ = false;
   bool externalClientCertificateRequired_ = true;
   bool externalCreateSelfSigned_ = false;
-  zqtc::string internalKeyStore_;
+  WipedText internalKeyStore_;  // may hold a private key (PEM text)
   zqtc::string internalTrustStore_;
   bool internalVerificationRequired_ = true;
   zqtc::string systemPKIKeyStore_;

@@ -120,14 +120,24 @@ void Configuration::setVcxFipsEnabled(bool enabled) {
   fipsRequested_ = enabled;
 }
 
-void Configuration::setText(zqtc::string& setting, const char* traceKey, const char* text,
-                            TextRule rule) {
+void Configuration::traceText(const char* traceKey, const char* text, TextRule rule) {
   if (TRACE_CRYPTO.isTraced(Diagnose::TraceTopic::Debug)) {
     Diagnose::TraceStream entry(TRACE_CRYPTO, Diagnose::TraceTopic::Debug, __FILE__, __LINE__);
     entry << traceKey;
     if (text != nullptr) entry << (rule == TextRule::KeyStore ? traceableStoreName(text) : text);
   }
+}
+
+void Configuration::setText(zqtc::string& setting, const char* traceKey, const char* text,
+                            TextRule rule) {
+  traceText(traceKey, text, rule);
   if (text != nullptr || rule != TextRule::NullKeeps) setting = text;  // null empties
+}
+
+void Configuration::setText(WipedText& setting, const char* traceKey, const char* text,
+                            TextRule rule) {
+  traceText(traceKey, text, rule);
+  if (text != nullptr || rule != TextRule::NullKeeps) setting.assign(text);  // null empties
 }
 
 void Configuration::setExternalKeyStoreName(const char* name) {

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "basisclient/testing/bounded_runs_and_crash_reports.h"
 #include "crypto/shared/common/testing/trace_capture.h"
+#include "crypto/shared/common/testing/wipe_checking_allocator.h"
 #include "crypto/shared/configuration/client_configuration.h"
 #include "crypto/shared/configuration/default_configuration.h"
 #include "crypto/shared/ssl/testing/fake_context.h"
@@ -157,6 +159,38 @@ TEST(Configuration, PemKeyStoresAreMaskedInTheTrace) {
     EXPECT_EQ(text.find("begin"), std::string::npos) << text;
     EXPECT_EQ(text.find("U2VjcmV0"), std::string::npos) << text;
   }
+}
+
+// A key store given as PEM text holds a private key: every block that held
+// it, in the configuration and in its clone on the same allocator, is
+// zero when it goes back (on replacement and at the end), and the clone's
+// text is a copy of its own.
+TEST(Configuration, PemKeyStoresAreWipedWhenTheirMemoryGoes) {
+  Crypto::testing::WipeCheckingAllocator a;
+  const std::size_t length = std::strlen(kPemKeyStore);
+  {
+    const Configuration::Handle c = newConfiguration(a);
+    c->setExternalKeyStoreName(kPemKeyStore);
+    c->setInternalKeyStoreName(kPemKeyStore);
+    {
+      const Configuration::Handle copy = c->clone(a);
+      EXPECT_STREQ(copy->getExternalKeyStoreName(), kPemKeyStore);
+      EXPECT_NE(copy->getExternalKeyStoreName(), c->getExternalKeyStoreName());
+    }
+    c->setExternalKeyStoreName("client.pse");
+    c->setInternalKeyStoreName(nullptr);
+    c->setExternalSSLConfiguration(nullptr, kPemKeyStore, nullptr);
+  }
+  EXPECT_EQ(a.live_blocks(), 0);
+  // The blocks of the text's size (with room for a terminator and a
+  // string's header); the configurations' own blocks are far larger.
+  std::size_t large = 0;
+  for (const auto& [size, zero] : a.freed) {
+    if (size <= length || size > length + 64) continue;
+    ++large;
+    EXPECT_TRUE(zero) << "a block of " << size << " bytes went back unwiped";
+  }
+  EXPECT_GE(large, 5u);  // two in each configuration, the one set last
 }
 
 TEST(Configuration, HoldsPemText) {

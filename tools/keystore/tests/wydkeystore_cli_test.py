@@ -199,25 +199,30 @@ class KeyStoreToolTest(unittest.TestCase):
 class Usage(KeyStoreToolTest):
 
     def test_usage_help_version_and_command_line_errors(self):
+        # The usage text asked for is a success; after a command line the
+        # tool cannot run (an unknown command or option, a missing value, a
+        # wrong number of arguments) the same text ends in a failure.
         cases = [
-            ([], USAGE),
-            (['-h'], USAGE),
-            (['help'], USAGE),
-            (['-x'], 'Invalid option: -x\n' + USAGE),
-            (['bogus'], 'Invalid command: bogus\n' + USAGE),
-            (['-p'], 'Missing password value for -p option.\n' + USAGE),
-            (['--filename'], 'Missing value for --filename option.\n' + USAGE),
-            (['ADD'], 'Error: Invalid number of arguments for Add command.\n\n' + USAGE),
-            (['export', 'a'], 'Error: Invalid number of arguments for Export command.\n\n' + USAGE),
-            (['export', '--uuid', 'a', 'f', 'p', 'x'],
+            ([], 0, USAGE),
+            (['-h'], 0, USAGE),
+            (['help'], 0, USAGE),
+            (['-x'], 255, 'Invalid option: -x\n' + USAGE),
+            (['bogus'], 255, 'Invalid command: bogus\n' + USAGE),
+            (['-p'], 255, 'Missing password value for -p option.\n' + USAGE),
+            (['--filename'], 255, 'Missing value for --filename option.\n' + USAGE),
+            (['ADD'], 255, 'Error: Invalid number of arguments for Add command.\n\n' + USAGE),
+            (['export', 'a'], 255,
              'Error: Invalid number of arguments for Export command.\n\n' + USAGE),
-            (['import'], 'Error: Invalid number of arguments for Import command.\n\n' + USAGE),
-            (['Remove', '--UUID'], 'Error: Invalid number of arguments for Remove command.\n\n' + USAGE),
-            (['--version'], 'wydkeystore 1.0.0\n'),
+            (['export', '--uuid', 'a', 'f', 'p', 'x'], 255,
+             'Error: Invalid number of arguments for Export command.\n\n' + USAGE),
+            (['import'], 255, 'Error: Invalid number of arguments for Import command.\n\n' + USAGE),
+            (['Remove', '--UUID'], 255,
+             'Error: Invalid number of arguments for Remove command.\n\n' + USAGE),
+            (['--version'], 0, 'wydkeystore 1.0.0\n'),
         ]
-        for args, expected in cases:
+        for args, code, expected in cases:
             with self.subTest(args=args):
-                self.assertEqual(self.run_tool(*args), (0, expected, ''))
+                self.assertEqual(self.run_tool(*args), (code, expected, ''))
         self.assertFalse(os.path.exists(os.path.join(self.home, '.calder', '.wyd')))
 
 

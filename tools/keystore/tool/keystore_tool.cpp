@@ -79,9 +79,18 @@ bool KeyStoreTool::checkGivenPassword(const zqtc::string& password, const char* 
 
 namespace {
 
+// The usage text asked for (-h, Help, no command): success.
 std::int32_t usage() {
   printKeyStoreUsage();
   return 0;
+}
+
+// The usage text after a command line that names no valid command, option
+// or argument count: the text is shown as asked for, but the run did not do
+// what it was told, so a script sees the failure.
+std::int32_t usageAfterError() {
+  printKeyStoreUsage();
+  return FAILED;
 }
 
 }  // namespace
@@ -132,7 +141,7 @@ std::int32_t KeyStoreTool::parseArguments() {
     } else if (a == "-p") {
       if (i + 1 >= count) {
         say("Missing password value for -p option.");
-        return usage();
+        return usageAfterError();
       }
       wipe(password_);
       password_ = arguments_[++i];
@@ -146,7 +155,7 @@ std::int32_t KeyStoreTool::parseArguments() {
     } else if (a == "--filename") {
       if (i + 1 >= count) {
         say("Missing value for --filename option.");
-        return usage();
+        return usageAfterError();
       }
       fileName_ = arguments_[++i];
       haveFileName_ = true;
@@ -154,7 +163,7 @@ std::int32_t KeyStoreTool::parseArguments() {
       skipValidation_ = true;
     } else {
       say("Invalid option: ", a.c_str());
-      return usage();
+      return usageAfterError();
     }
   }
   if (i == count) return usage();
@@ -188,12 +197,12 @@ std::int32_t KeyStoreTool::parseArguments() {
     good = rest == 1;
   } else {
     say("Invalid command: ", word.c_str());
-    return usage();
+    return usageAfterError();
   }
   if (!good) {
     say("Error: Invalid number of arguments for ", name, " command.");
     say("");
-    return usage();
+    return usageAfterError();
   }
   return GO_ON;
 }

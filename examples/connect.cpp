@@ -124,17 +124,21 @@ bool toUtf8(const char* text, std::size_t length, const char* what, zqtc::string
   return true;
 }
 
-// Prints the first error of `item` as "error <code> [<state>]: <text>",
-// then closes the connection (its open work rolled back).
-// An error without SQL state shows none: "error <code>: <text>".
-int reportError(ORVEX_ConnectionItem& item, ORVEX_Connection& connection) {
-  ORVEX_ErrorHndl& error = item.error();
+// Prints the current error of `error` as "error <code> [<state>]: <text>";
+// an error without SQL state shows none: "error <code>: <text>".
+void printErrorLine(ORVEX_ErrorHndl& error) {
   const char* state = error.getSQLState();
   if (state != nullptr && *state != 0) {
     std::fprintf(stderr, "error %d [%s]: %s\n", error.getErrorCode(), state, error.getErrorText());
   } else {
     std::fprintf(stderr, "error %d: %s\n", error.getErrorCode(), error.getErrorText());
   }
+}
+
+// Prints the first error of `item`, then closes the connection (its open
+// work rolled back).
+int reportError(ORVEX_ConnectionItem& item, ORVEX_Connection& connection) {
+  printErrorLine(item.error());
   connection.close();
   return 1;
 }
@@ -146,8 +150,7 @@ int reportError(ORVEX_Connection& connection) { return reportError(connection, c
 // file that others may read, a damaged file).
 int reportKeyError(ORVEX_Connection& connection) {
   ORVEX_ErrorHndl& error = connection.error();
-  std::fprintf(stderr, "error %d [%s]: %s\n", error.getErrorCode(), error.getSQLState(),
-               error.getErrorText());
+  printErrorLine(error);
   while (error.nextError() == ORVEX_OK) std::fprintf(stderr, "%s\n", error.getErrorText());
   connection.close();
   return 1;

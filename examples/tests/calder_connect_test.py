@@ -289,7 +289,7 @@ class CalderConnect(unittest.TestCase):
                 self.assertTrue(out.endswith('ok: %s\n%s' % (arm, printed)), out[-200:])
                 self.assertNotIn('committed', out)
                 self.assertNotIn(query, out)
-                self.assertRegex(err, r'^error -10905 \[[0-9A-Z]*\]: Invalid reply packet '
+                self.assertRegex(err, r'^error -10905( \[[0-9A-Z]{5}\])?: Invalid reply packet '
                                       r'structure\n$')
 
     def test_user_store_key_gives_host_user_and_password(self):
@@ -515,7 +515,7 @@ class CalderConnect(unittest.TestCase):
                 finally:
                     os.chmod(path, restored)
                 self.assertEqual((code, out), (1, ''), err)
-                self.assertRegex(err, r'^error -10104 \[[0-9A-Z]*\]: %s\n%s\n$'
+                self.assertRegex(err, r'^error -10104( \[[0-9A-Z]{5}\])?: %s\n%s\n$'
                                  % (re.escape(error), re.escape(reason)))
         listed = subprocess.run([WYD, 'list', 'DEMOKEY'], env=env, capture_output=True,
                                 timeout=RUN_BOUND)

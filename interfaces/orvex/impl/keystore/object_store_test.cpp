@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <set>
@@ -583,6 +585,44 @@ TEST(StoreCryptoTest, HmacAndPbkdf2AgreeWithOpenSSL) {
     }
     EXPECT_EQ(ours, theirs) << outLength;
   }
+  // Passwords longer than the hash's block key the HMAC with their hash.
+  for (std::size_t passwordLength : {64u, 65u, 1024u, 131000u}) {
+    std::string password(passwordLength, 'x');
+    for (std::size_t i = 0; i < passwordLength; ++i) password[i] = static_cast<char>('!' + i % 90);
+    std::uint8_t ours[32];
+    std::uint8_t theirs[32];
+    pbkdf2HmacSha256(ours, 32, password.c_str(), salt, 16, 100, *provider);
+    PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, 16, 100,
+                      EVP_sha256(), 32, theirs);
+    EXPECT_EQ(std::memcmp(ours, theirs, 32), 0) << passwordLength;
+  }
+}
+
+// A wrong password is refused only after the whole key derivation: a long
+// one must not cost more than a short one, or its length alone would buy an
+// attacker's password seconds of the user's processor (131,000 bytes took
+// half a minute when every iteration hashed the password again).
+TEST(StoreCryptoTest, AKeyDerivationCostsTheSameForALongPassword) {
+  Crypto::Provider::testing::RealVaultcoreProvider provider;
+  const std::uint8_t salt[16] = {};
+  const auto cpuSeconds = [&](const std::string& password) {
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      timespec start{};
+      timespec end{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+      std::uint8_t out[32];
+      pbkdf2HmacSha256(out, sizeof out, password.c_str(), salt, 16, 2000, *provider);
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+      best = std::min(best, (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) * 1e-9);
+    }
+    return best;
+  };
+  const double shortOne = cpuSeconds("Short1pw");
+  const double longOne = cpuSeconds(std::string(131000, 'p'));
+  // Hashing the long password once is a fraction of 2,000 iterations; the
+  // old cost was hundreds of times the short password's.
+  EXPECT_LT(longOne, 3 * shortOne + 0.01) << "short " << shortOne << " s, long " << longOne << " s";
 }
 
 TEST(StoreCryptoTest, StrongPasswords) {

@@ -82,7 +82,19 @@ void pbkdf2HmacSha256(std::uint8_t* out, std::size_t outputLength, const char* p
                       const std::uint8_t* salt, std::size_t saltLength, std::uint32_t iterations,
                       Crypto::Provider::Provider& provider) {
   const auto* key = reinterpret_cast<const std::uint8_t*>(password == nullptr ? "" : password);
-  const std::size_t keyLength = std::strlen(reinterpret_cast<const char*>(key));
+  std::size_t keyLength = std::strlen(reinterpret_cast<const char*>(key));
+  // HMAC keys a password longer than its block with the password's hash:
+  // taken once here, every iteration costs what a short password's does
+  // (else each one hashed the whole password again, and a long wrong
+  // password cost seconds before it was refused). The output is the same.
+  Wiped hashedKey;
+  if (keyLength > BLOCK) {
+    Sha256 hash(provider);
+    hash.update(key, keyLength);
+    hash.final(hashedKey.bytes);
+    key = hashedKey.bytes;
+    keyLength = SHA256_LENGTH;
+  }
   Wiped u;
   Wiped t;
   std::size_t done = 0;

@@ -10,9 +10,7 @@ braces left open or followed by text, empty keys and values, and text
 that is no pair.
 """
 
-import hashlib
-import os
-import sys
+from seed_corpus import write_seeds
 
 SEEDS = [
     "SERVER=127.0.0.1:30015;USER=me;PASSWORD={secret}",
@@ -31,13 +29,7 @@ SEEDS = [
 
 
 def main():
-    directory = sys.argv[1]
-    os.makedirs(directory, exist_ok=True)
-    for seed in SEEDS:
-        data = seed.encode("utf-8")
-        name = hashlib.sha1(data).hexdigest()
-        with open(os.path.join(directory, name), "wb") as f:
-            f.write(data)
+    write_seeds(seed.encode("utf-8") for seed in SEEDS)
 
 
 if __name__ == "__main__":

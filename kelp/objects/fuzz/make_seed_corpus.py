@@ -11,9 +11,7 @@ version type with and without its version, and copies with a member
 missing, mistyped or cut short.
 """
 
-import hashlib
-import os
-import sys
+from seed_corpus import write_seeds
 
 CONFIG = ('{\n"name":"ws",\n"hostname":"host:30015",\n"user":"USER",\n"database":"",\n'
           '"key":"",\n"client_format_version":"0001.0001.0000",\n'
@@ -54,12 +52,7 @@ def seeds():
 
 
 def main():
-    directory = sys.argv[1]
-    os.makedirs(directory, exist_ok=True)
-    for seed in seeds():
-        name = hashlib.sha1(seed).hexdigest()
-        with open(os.path.join(directory, name), "wb") as f:
-            f.write(seed)
+    write_seeds(seeds())
 
 
 if __name__ == "__main__":

@@ -13,10 +13,8 @@ server's proof. Copies carry the length headers of 3 and 5 bytes, counts
 that do not match, and are cut short.
 """
 
-import hashlib
-import os
 import struct
-import sys
+from seed_corpus import write_seeds
 
 
 def parameter(data, form=None):
@@ -63,12 +61,7 @@ def seeds():
 
 
 def main():
-    directory = sys.argv[1]
-    os.makedirs(directory, exist_ok=True)
-    for s in seeds():
-        name = hashlib.sha1(s).hexdigest()
-        with open(os.path.join(directory, name), "wb") as f:
-            f.write(s)
+    write_seeds(seeds())
 
 
 if __name__ == "__main__":

@@ -14,10 +14,8 @@ bytes set and indicators out of range; key files of the right length and
 magic, and of a wrong length, magic or type code.
 """
 
-import hashlib
-import os
 import struct
-import sys
+from seed_corpus import write_seeds
 
 WRITER = struct.pack(">q", 1700000000) + b"user".ljust(24, b" ") + b"host".ljust(24, b" ")
 
@@ -62,12 +60,7 @@ def seeds():
 
 
 def main():
-    directory = sys.argv[1]
-    os.makedirs(directory, exist_ok=True)
-    for s in seeds():
-        name = hashlib.sha1(s).hexdigest()
-        with open(os.path.join(directory, name), "wb") as f:
-            f.write(s)
+    write_seeds(seeds())
 
 
 if __name__ == "__main__":

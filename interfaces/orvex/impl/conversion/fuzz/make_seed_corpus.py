@@ -11,10 +11,8 @@ testing/conversion_fuzz_input.h, so that the fuzzer starts inside every
 converter.
 """
 
-import hashlib
-import os
 import struct
-import sys
+from seed_corpus import write_seeds
 
 CHARACTER = [8, 9, 10, 11, 29, 30, 35, 52]
 BINARY = [12, 13, 33, 74, 75, 49]
@@ -102,12 +100,7 @@ def seeds():
 
 
 def main():
-    directory = sys.argv[1]
-    os.makedirs(directory, exist_ok=True)
-    for data in seeds():
-        name = hashlib.sha1(data).hexdigest()
-        with open(os.path.join(directory, name), "wb") as f:
-            f.write(data)
+    write_seeds(seeds())
 
 
 if __name__ == "__main__":

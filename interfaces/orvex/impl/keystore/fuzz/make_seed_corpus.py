@@ -12,10 +12,8 @@ end mark). Copies have a journal set, a link to a second index page, a
 sealed flag, slots past the end, and are cut short.
 """
 
-import hashlib
-import os
 import struct
-import sys
+from seed_corpus import write_seeds
 
 MAGIC = b"WYDObjectStore\0\0"
 PAGE = 4096
@@ -82,12 +80,7 @@ def seeds():
 
 
 def main():
-    directory = sys.argv[1]
-    os.makedirs(directory, exist_ok=True)
-    for seed in seeds():
-        name = hashlib.sha1(seed).hexdigest()
-        with open(os.path.join(directory, name), "wb") as f:
-            f.write(seed)
+    write_seeds(seeds())
 
 
 if __name__ == "__main__":

@@ -11,10 +11,8 @@ middle of a character, and descriptors whose lengths disagree with the
 bytes.
 """
 
-import hashlib
-import os
 import struct
-import sys
+from seed_corpus import write_seeds
 
 
 def descriptor(source, options, chars, nbytes, locator, chunk, n=None):
@@ -48,12 +46,7 @@ def seeds():
 
 
 def main():
-    directory = sys.argv[1]
-    os.makedirs(directory, exist_ok=True)
-    for seed in seeds():
-        name = hashlib.sha1(seed).hexdigest()
-        with open(os.path.join(directory, name), "wb") as f:
-            f.write(seed)
+    write_seeds(seeds())
 
 
 if __name__ == "__main__":

@@ -12,10 +12,8 @@ count that does not match, a parameter index outside the statement, an
 unknown method and a part cut short.
 """
 
-import hashlib
-import os
 import struct
-import sys
+from seed_corpus import write_seeds
 
 
 def node(method, keys, partitions):
@@ -66,12 +64,7 @@ def seeds():
 
 
 def main():
-    directory = sys.argv[1]
-    os.makedirs(directory, exist_ok=True)
-    for seed in seeds():
-        name = hashlib.sha1(seed).hexdigest()
-        with open(os.path.join(directory, name), "wb") as f:
-            f.write(seed)
+    write_seeds(seeds())
 
 
 if __name__ == "__main__":

@@ -12,10 +12,8 @@ with a name offset past the end, a bad name header, an unknown type code
 and a count larger than the descriptors.
 """
 
-import hashlib
-import os
 import struct
-import sys
+from seed_corpus import write_seeds
 
 NO_NAME = 0xFFFFFFFF
 
@@ -56,12 +54,7 @@ def seeds():
 
 
 def main():
-    directory = sys.argv[1]
-    os.makedirs(directory, exist_ok=True)
-    for s in seeds():
-        name = hashlib.sha1(s).hexdigest()
-        with open(os.path.join(directory, name), "wb") as f:
-            f.write(s)
+    write_seeds(seeds())
 
 
 if __name__ == "__main__":

@@ -12,10 +12,8 @@ the receive file. Copies have a record length past the end, a huge record
 length, no end of header, or are cut short.
 """
 
-import hashlib
-import os
 import struct
-import sys
+from seed_corpus import write_seeds
 
 
 def record(data):
@@ -74,12 +72,7 @@ def seeds():
 
 
 def main():
-    directory = sys.argv[1]
-    os.makedirs(directory, exist_ok=True)
-    for seed in seeds():
-        name = hashlib.sha1(seed).hexdigest()
-        with open(os.path.join(directory, name), "wb") as f:
-            f.write(seed)
+    write_seeds(seeds())
 
 
 if __name__ == "__main__":

@@ -10,9 +10,7 @@ grammar: no options, empty items, repeated and unnamed options, a lone
 location's "/".
 """
 
-import hashlib
-import os
-import sys
+from seed_corpus import write_seeds
 
 SEEDS = [
     "vexa:remote://db1:30015/",
@@ -37,13 +35,7 @@ SEEDS = [
 
 
 def main():
-    directory = sys.argv[1]
-    os.makedirs(directory, exist_ok=True)
-    for seed in SEEDS:
-        data = seed.encode("utf-8")
-        name = hashlib.sha1(data).hexdigest()
-        with open(os.path.join(directory, name), "wb") as f:
-            f.write(data)
+    write_seeds(seed.encode("utf-8") for seed in SEEDS)
 
 
 if __name__ == "__main__":

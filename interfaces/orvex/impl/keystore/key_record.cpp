@@ -132,10 +132,19 @@ std::int32_t decodeKeyRecord(const std::uint8_t* data, std::size_t size, KeyReco
   if (!forEachField(data, size, [](const Field&) { return true; })) return KeyStoreResult::INVALID_RECORD;
   const std::uint8_t* value = nullptr;
   std::size_t length = 0;
+  // A name is written from a text that ends at its first zero byte, so a
+  // name that holds one was never written so: the record is damaged (taken
+  // as it stands, the name would be cut wherever it is shown or written
+  // again).
+  const auto holdsZeroByte = [](const std::uint8_t* bytes, std::size_t n) {
+    return n > 0 && std::memchr(bytes, 0, n) != nullptr;
+  };
   if (findKeyRecordField(data, size, "Name", &value, &length)) {
+    if (holdsZeroByte(value, length)) return KeyStoreResult::INVALID_RECORD;
     record.setName(reinterpret_cast<const char*>(value), length);
   }
   if (findKeyRecordField(data, size, "DatabaseName", &value, &length)) {
+    if (holdsZeroByte(value, length)) return KeyStoreResult::INVALID_RECORD;
     record.setDatabaseName(reinterpret_cast<const char*>(value), length);
   }
   if (!findKeyRecordField(data, size, "Type", &value, &length)) return KeyStoreResult::FIELD_MISSING;

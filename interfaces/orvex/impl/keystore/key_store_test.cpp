@@ -103,6 +103,21 @@ TEST(KeyRecordTest, EncodingAndItsDamage) {
                                std::string(4, '\0');
   EXPECT_EQ(decodeKeyRecord(reinterpret_cast<const std::uint8_t*>(longType.data()), longType.size(), unknown),
             K::VALUE_TOO_LONG);
+  // A name with a zero byte in it was never written by the encoder, which
+  // takes names as texts: decoded, it would change when written again.
+  for (const char* field : {"Name", "DatabaseName"}) {
+    const std::string name(field);
+    const std::string zeroInName = std::string(1, static_cast<char>(name.size())) +
+                                   std::string(3, '\0') + name + std::string("\x03\0\0\0a\0b", 7) +
+                                   std::string("\x05\0\0\0Value\x01\0\0\0v", 14) +
+                                   std::string(4, '\0');
+    KeyRecord zero(a);
+    zero.add_ref();
+    EXPECT_EQ(decodeKeyRecord(reinterpret_cast<const std::uint8_t*>(zeroInName.data()),
+                              zeroInName.size(), zero),
+              K::INVALID_RECORD)
+        << field;
+  }
   std::string many;
   for (int i = 0; i < 63; ++i) many += std::string("\x01\0\0\0x\0\0\0\0", 9);
   EXPECT_EQ(decodeKeyRecord(reinterpret_cast<const std::uint8_t*>(many.data()), many.size(), unknown),

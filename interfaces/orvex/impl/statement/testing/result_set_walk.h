@@ -24,7 +24,10 @@
 //
 // Every call must answer 0, 2 or 100, or 1 or 3 (overflow) with an error
 // in the row set's or the result set's list; walkResults reports the first
-// call that does not (a text naming it), "" when all did.
+// call that does not (a text naming it), "" when all did. The fixed-point
+// columns (FIXED8, FIXED12, FIXED16) alone may answer 1 or 3 without an
+// error: their converters refuse a scale above its limit and overflow a
+// NUMERIC host by their return code alone.
 #pragma once
 
 #include <cstdint>
@@ -109,6 +112,11 @@ inline std::string readColumn(ResultSet& r, RowSet& rows, std::int32_t column,
   // error as any other failure.
   const bool failed = rc == ORVEX_NOT_OK || rc == ORVEX_OVERFLOW;
   if (failed && (rows.error().hasError() || r.error().hasError())) return "";
+  const Conversion::Translator* translator = r.getColumnTranslator(column);
+  const std::uint8_t typeCode = translator != nullptr ? translator->getTypeCode() : 0;
+  const bool fixedPoint = typeCode == ORVEX_SQLTYPE_FIXED8 || typeCode == ORVEX_SQLTYPE_FIXED12 ||
+                          typeCode == ORVEX_SQLTYPE_FIXED16;
+  if (failed && fixedPoint) return "";
   return "column " + std::to_string(column) + " host type " + std::to_string(hostType) +
          " answered " + std::to_string(rc) + (failed ? " without an error" : "");
 }

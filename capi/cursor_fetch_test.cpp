@@ -91,6 +91,32 @@ TEST_F(ClientlibFetching, AFetchReplyThatContradictsItselfIsTheFetchsErrorWithIt
   EXPECT_EQ(error(), "-10514 HY000 Internal error: protocol error reading result set data");
 }
 
+// A READLOB reply whose chunk is longer than was asked for (armed by a
+// command on the session) is the error of the read, with its code, state
+// and text, whether the LOB is read in pieces or whole. The LOB is longer
+// than the part of it that comes with its row, so that reading it asks
+// the server for the rest.
+TEST_F(ClientlibFetching, AReadLobReplyLongerThanAskedForIsTheReadsErrorWithItsCodeAndText) {
+  const std::string t = tableName();
+  run("CREATE TABLE " + t + " (C NCLOB)");
+  run("INSERT INTO " + t + " VALUES ('" + std::string(3000, 'x') + "')");
+  char piece[2048];
+  const std::pair<const char*, bool> reads[] = {{"in pieces", true}, {"whole", false}};
+  for (const auto& [name, inPieces] : reads) {
+    clientlib_cursor* c = execute("SELECT C FROM " + t);
+    ASSERT_NE(c, nullptr) << name;
+    ASSERT_EQ(clientlib_fetch_next(c), 1) << name << ": " << error();
+    run("ARM RESULT LOB-EXTRA 100");
+    if (inPieces) {
+      EXPECT_EQ(clientlib_get_column_piece(c, 0, 1500, piece, sizeof piece), -1) << name;
+    } else {
+      clientlib_binding whole{};
+      EXPECT_EQ(clientlib_get_column_value(c, 0, &whole), 0) << name;
+    }
+    EXPECT_EQ(error(), "-10905 HY000 Invalid reply packet structure") << name;
+  }
+}
+
 TEST_F(ClientlibFetching, AFetchNeedsAResultAndAScrollableConnectionForARow) {
   const std::string t = numbers(3);
   clientlib_cursor* prepared = prepare("SELECT N FROM " + t);

@@ -93,6 +93,9 @@ class RowSet : public ConnectionItem,
                                    std::int64_t size, std::int64_t* position, const void* pattern,
                                    std::int64_t patternLength, std::int64_t* foundPosition,
                                    bool terminate, bool fromHandle) override;
+  // A handle's read: getObject at the handle's row. A failure other than
+  // truncation is also copied to the result set's list, which the
+  // application reads through the result set and row set handles.
   ORVEX_Retcode getData(LOB& lob, void* data, std::int64_t* lengthIndicator, std::int64_t size,
                         std::int64_t* position, bool terminate, bool fromHandle) override;
   // Characters (bytes for a BLOB) of the handle's value; -1 with runtime

@@ -132,8 +132,13 @@ ORVEX_Retcode RowSet::getData(LOB& lob, void* data, std::int64_t* lengthIndicato
   trace.argument("datalength", size);
   trace.argument("posindicator", static_cast<const void*>(position));
   trace.argument("terminate", terminate);
-  return trace.returns(getObject(lob.getIndex(), data, size, lob.getDataHostType(), lengthIndicator,
-                                 terminate, position, lob.getRow(), fromHandle));
+  const ORVEX_Retcode rc =
+      getObject(lob.getIndex(), data, size, lob.getDataHostType(), lengthIndicator, terminate,
+                position, lob.getRow(), fromHandle);
+  if (rc != ORVEX_OK && rc != ORVEX_DATA_TRUNC && itemErrors().hasError()) {
+    m_resultSet->error().assign(itemErrors());
+  }
+  return trace.returns(rc);
 }
 
 ORVEX_Retcode RowSet::getDataWithPattern(LOB& lob, void* data, std::int64_t* lengthIndicator,

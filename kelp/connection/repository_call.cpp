@@ -1,7 +1,8 @@
 // One call of the repository procedure: simulation of write requests, the
 // request echo, the prepared statement of the call with its two binary
 // parameters, and the reply read once into 1,024 bytes or again at its
-// full length.
+// full length. A long reply is held twice at most: the statement, which
+// holds it too, is released before the message is read from it.
 #include <cstdint>
 #include <limits>
 
@@ -27,9 +28,16 @@ class PreparedCall {
       : itsConnection(theConnection), itsStatement(theConnection.createPreparedStatement()) {
     if (itsStatement == nullptr) KELP_FAIL("aStatement", "Invalid prepared statement");
   }
-  ~PreparedCall() { itsConnection.releaseStatement(itsStatement); }
+  ~PreparedCall() { release(); }
   PreparedCall(const PreparedCall&) = delete;
   PreparedCall& operator=(const PreparedCall&) = delete;
+
+  // Releases the statement, and with it the reply it holds, before the end
+  // of the scope; the call is not used after.
+  void release() {
+    if (itsStatement != nullptr) itsConnection.releaseStatement(itsStatement);
+    itsStatement = nullptr;
+  }
 
   ORVEX_PreparedStatement& operator*() const { return *itsStatement; }
   ORVEX_PreparedStatement* operator->() const { return itsStatement; }
@@ -133,6 +141,9 @@ RCP<RepositoryMessage> Connection::callRepo(const RepositoryRequest& theRequest)
     KELP_FAIL("!error", "Failed to execute prepared statement: " << aCall.errorText());
   if (aReplyLength < 0 || aReplyLength > aFullLength)
     KELP_FAIL("aReplyLength <= aFullLength", "Invalid reply length: " << aReplyLength);
+  // The statement holds the reply as well: with it released the reply is
+  // held twice at most, here and in the parts the message takes from it.
+  aCall.release();
   return RCP<RepositoryMessage>(
       new RepositoryMessage(RepositoryMessage::fromBuffer(aReply->get(), aReplyLength)));
 }

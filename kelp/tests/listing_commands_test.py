@@ -31,6 +31,21 @@ print(run.wait(), lines, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
 """
 
 
+def peak_of_run(test: SessionTestCase, *args) -> tuple[int, int, int]:
+    """(exit code, lines, peak resident bytes) of the kelp command of args.
+    The address sanitizer's quarantine of freed memory is turned off: it
+    would count what the command has let go."""
+    options = os.environ.get("ASAN_OPTIONS", "")
+    env = dict(test.session.environment(),
+               ASAN_OPTIONS=(options + ":" if options else "") + "quarantine_size_mb=0")
+    done = subprocess.run(["/usr/bin/python3", "-c", PEAK_OF_RUN, test.session.kelp, *args],
+                          env=env, cwd=test.session.workspace, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=300)
+    test.assertEqual(done.stderr, b"")
+    code, lines, kib = map(int, done.stdout.split())
+    return code, lines, kib * 1024
+
+
 class PackageListingTest(SessionTestCase):
 
     def test_tracked_packages_need_no_logon(self):
@@ -192,18 +207,8 @@ class ObjectListingTest(SessionTestCase):
 
     def peak_of_listing(self, package: str) -> tuple[int, int, int]:
         """(exit code, lines, peak resident bytes) of listing the package's
-        active objects. The address sanitizer's quarantine of freed memory
-        is turned off: it would count what a listing has let go."""
-        options = os.environ.get("ASAN_OPTIONS", "")
-        env = dict(self.session.environment(),
-                   ASAN_OPTIONS=(options + ":" if options else "") + "quarantine_size_mb=0")
-        done = subprocess.run(
-            ["/usr/bin/python3", "-c", PEAK_OF_RUN, self.session.kelp, "list", "activeObjects",
-             package], env=env, cwd=self.session.workspace, stdin=subprocess.DEVNULL,
-            capture_output=True, timeout=300)
-        self.assertEqual(done.stderr, b"")
-        code, lines, kib = map(int, done.stdout.split())
-        return code, lines, kib * 1024
+        active objects."""
+        return peak_of_run(self, "list", "activeObjects", package)
 
     def test_a_listing_holds_its_reply_not_its_objects(self):
         # Each object is some 260 bytes of the reply, which is held whole;
@@ -341,6 +346,22 @@ class ShowTest(SessionTestCase):
         code, out, err = self.kelp("show", "object", readme, "a", "-t", "--lineEnd=UNIX")
         self.assertEqual((code, out), (0, "Hello, world\n"))
         self.assertIn(" ---------->\nHello, world\n", self.trace_log())
+
+    def test_a_large_object_is_held_about_twice(self):
+        # A reply of 64 MiB is held by the connection's statement while it
+        # is read into the reply buffer, and by that buffer while the
+        # message takes its content from it: twice at most (2.1 times the
+        # reply's size with the address sanitizer). Before, the statement
+        # held it until the content was taken: 3.25 times.
+        size = 64 << 20
+        self.repository.add_object("sandbox", "small.bin", bytes(range(256)))
+        self.repository.add_object("sandbox", "large.bin", bytes(range(256)) * (size // 256))
+        code, lines, small = peak_of_run(self, "show", "object", "sandbox/small.bin", "a")
+        self.assertEqual((code, lines), (0, 1))
+        code, lines, large = peak_of_run(self, "show", "object", "sandbox/large.bin", "a")
+        self.assertEqual((code, lines), (0, size // 256))
+        self.assertLess(large - small, size * 5 // 2, "peak %d MiB, %d MiB with a small object"
+                        % (large >> 20, small >> 20))
 
     def test_packages_and_delivery_units(self):
         unit = ("Delivery Unit           : CALDER_DEMO\nVendor                  : calder.example\n"

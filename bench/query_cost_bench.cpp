@@ -60,12 +60,7 @@ void QueryCost_Statement(benchmark::State& state) {
     ORVEX::testing::ChannelStatement<ORVEX::Statement> s(c);
     if (!ORVEX::testing::executeQuery(state, *s, "SELECT ID, AMOUNT, NAME, TAG FROM T")) break;
     ORVEX::ResultSet& r = *s->getResultSet();
-    ORVEX::RowSet& set = *r.getRowSet();
-    std::int64_t n = 0;
-    while (r.next() == ORVEX_OK) {
-      ORVEX::testing::readRow(set, v);
-      ++n;
-    }
+    const std::int64_t n = ORVEX::testing::readAllRows(r, v);
     if (n != expected || v.id != expected - 1) {
       state.SkipWithError(("read " + std::to_string(n) + " rows").c_str());
       break;

@@ -49,12 +49,7 @@ void BM_FetchRows_ThroughTheResultSet(benchmark::State& state) {
   for (auto _ : state) {
     if (!ORVEX::testing::executeQuery(state, *s, "SELECT ID, AMOUNT, NAME, TAG FROM T")) break;
     ORVEX::ResultSet& r = *s->getResultSet();
-    ORVEX::RowSet& set = *r.getRowSet();
-    std::int64_t n = 0;
-    while (r.next() == ORVEX_OK) {
-      ORVEX::testing::readRow(set, v);
-      ++n;
-    }
+    const std::int64_t n = ORVEX::testing::readAllRows(r, v);
     if (n != FETCH_ROWS || v.id != FETCH_ROWS - 1) {
       state.SkipWithError(
           ("read " + std::to_string(n) + " rows: " + std::string(r.error().getErrorText()))

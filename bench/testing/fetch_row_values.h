@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/row_set.h"
 
 namespace ORVEX::testing {
@@ -29,6 +30,18 @@ inline void readRow(ORVEX::RowSet& set, RowValues& v) {
   set.getObject(4, v.tag, sizeof v.tag, ORVEX_HOSTTYPE_BINARY, &v.indicators[3], false, nullptr, -1,
                 false);
   benchmark::DoNotOptimize(v);
+}
+
+// Reads every row of `r` into `v` (the last row's values stay there);
+// returns the number of rows read.
+inline std::int64_t readAllRows(ORVEX::ResultSet& r, RowValues& v) {
+  ORVEX::RowSet& set = *r.getRowSet();
+  std::int64_t n = 0;
+  while (r.next() == ORVEX_OK) {
+    readRow(set, v);
+    ++n;
+  }
+  return n;
 }
 
 }  // namespace ORVEX::testing

@@ -125,15 +125,36 @@ function(calder_library target)
     endif()
     calder_test(${target}_tests SOURCES ${_tests} LIBS ${target} ${L_TEST_DEPS} ${_syntax_only})
   endif()
-  set_property(GLOBAL APPEND PROPERTY CALDER_LAYERS ${target})
-  set_property(GLOBAL PROPERTY CALDER_LAYER_${target}_DIRS ${_dirs})
-  set_property(GLOBAL PROPERTY CALDER_LAYER_${target}_DEPS ${L_DEPS})
-  set_property(GLOBAL PROPERTY CALDER_LAYER_${target}_TEST_DEPS ${L_TEST_DEPS})
-  foreach(f ${L_PRIVATE_HEADERS})
+  _calder_record_layer(${target} "${_dirs}" "${L_DEPS}" "${L_TEST_DEPS}" "${L_PRIVATE_HEADERS}")
+endfunction()
+
+# _calder_record_layer(<name> <dirs> <deps> <test deps> <private headers>):
+# the layer as the layer check reads it (calder_check_layers).
+function(_calder_record_layer name dirs deps test_deps private_headers)
+  set_property(GLOBAL APPEND PROPERTY CALDER_LAYERS ${name})
+  set_property(GLOBAL PROPERTY CALDER_LAYER_${name}_DIRS ${dirs})
+  set_property(GLOBAL PROPERTY CALDER_LAYER_${name}_DEPS ${deps})
+  set_property(GLOBAL PROPERTY CALDER_LAYER_${name}_TEST_DEPS ${test_deps})
+  foreach(f ${private_headers})
     get_filename_component(f ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     file(RELATIVE_PATH f ${PROJECT_SOURCE_DIR} ${f})
-    set_property(GLOBAL APPEND PROPERTY CALDER_LAYER_${target}_PRIVATE_HEADERS ${f})
+    set_property(GLOBAL APPEND PROPERTY CALDER_LAYER_${name}_PRIVATE_HEADERS ${f})
   endforeach()
+endfunction()
+
+# calder_shared_layer(<name> DIRS <folders...> [DEPS <layers...>]): a shared
+# library that its folder builds by itself (vaultcore) is a layer of the
+# layer check all the same: its files include only its own headers and
+# those of the layers it names, and a file of another library includes its
+# headers only when that library declares it. Builds nothing.
+function(calder_shared_layer name)
+  cmake_parse_arguments(L "" "" "DIRS;DEPS" ${ARGN})
+  set(_dirs "")
+  foreach(dir ${L_DIRS})
+    get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND _dirs ${dir})
+  endforeach()
+  _calder_record_layer(${name} "${_dirs}" "${L_DEPS}" "" "")
 endfunction()
 
 # _calder_json_list(<out> <items...>): the items as a JSON list of strings.
@@ -225,7 +246,8 @@ endfunction()
 # inside (impl/); each layer with the headers that only its own files may
 # include (PRIVATE_HEADERS). Adds the check to the default build; it runs again
 # whenever a source or header of a layer or a program changes, or the page.
-# With the tests, the check's own test runs as check_layers_test.
+# With the tests, the check's own tests run as check_layers_test (small
+# trees) and check_layers_tree_test (this tree, faults injected).
 function(calder_check_layers)
   cmake_parse_arguments(C "" "" "APPLICATIONS" ${ARGN})
   get_property(_layers GLOBAL PROPERTY CALDER_LAYERS)
@@ -280,6 +302,14 @@ function(calder_check_layers)
                      ${PROJECT_SOURCE_DIR}/cmake/check_layers_test.py
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/cmake)
     set_tests_properties(check_layers_test PROPERTIES ENVIRONMENT PYTHONDONTWRITEBYTECODE=1
+                         TIMEOUT 120 LABELS testserver)
+    # The check on this tree with one fault injected at a time.
+    add_test(NAME check_layers_tree_test
+             COMMAND /usr/bin/python3 -m pytest -q -p no:cacheprovider
+                     ${PROJECT_SOURCE_DIR}/cmake/check_layers_tree_test.py
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/cmake)
+    set_tests_properties(check_layers_tree_test PROPERTIES
+                         ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;CALDER_LAYERS_JSON=${CMAKE_BINARY_DIR}/layers.json"
                          TIMEOUT 120 LABELS testserver)
   endif()
 endfunction()

@@ -10,11 +10,14 @@ that stand for several libraries (aggregates: orvex, crypto) with what they
 name; the folders of applications; and the page whose library table ranks
 the libraries. The rules, each checked by a function of its own:
 
-* Ranks. A library's rank is its row in the library table of the page (the
-  table under TABLE_TITLE; a library named again in a later row keeps its
-  first). Every library has a row, every row names a library in its first
-  cell, and every dep and test dep stands in an earlier row than the library
-  that declares it, so that a declared cycle cannot pass.
+* Tiers and ranks. The library table of the page (below TABLE_TITLE, up to
+  the next section) is cut into tiers, each a heading "### Tier NAME" with a
+  table under it; the tiers stand lowest first. A library's rank is its row
+  (a library named again in a later row keeps its first) and its tier the
+  tier of that row. Every library has a row, every row names a library in
+  its first cell and stands in a tier, no tier heads two sections, and every
+  dep and test dep stands in the same or a lower tier and in an earlier row
+  than the library that declares it, so that a declared cycle cannot pass.
 * Library files. A file belongs to the library whose folder or file is the
   longest prefix of its path. It may include the headers of its own library
   and of the libraries it declares, directly or through their declarations;
@@ -29,8 +32,12 @@ the libraries. The rules, each checked by a function of its own:
   may include the folder's own files and the headers of the libraries that
   the folder's programs link, directly or through their declarations.
 * Applications. A file below an application folder includes no header below
-  an impl/ folder of another library: applications use only exported
-  headers.
+  an impl/ folder of another library: applications, the tools among them,
+  use only exported headers and the public faces of libraries.
+
+A shared library built apart from the static ones (vaultcore) is a layer
+like them: its files are checked against what it declares, and another
+library's include of them against what that library declares.
 
 Quoted includes are resolved from the root of the tree, then from the
 including file's folder; angle-bracket includes are system headers and are
@@ -44,7 +51,14 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 TEST_SCOPE = re.compile(r'(_test\.cpp$)|(/(testing|fuzz|testdata)/)')
 SOURCE_SUFFIXES = ('.h', '.cpp', '.inc')
 TABLE_TITLE = 'The libraries, each depending only on libraries listed before it'
+TIER_HEADING = re.compile(r'^### Tier ([A-Za-z0-9_-]+)')
 ROW_LIBRARY = re.compile(r'^\|\s*`([A-Za-z0-9_]+)`')
+
+
+def read_source(path):
+    """The text of the source or header at `path`."""
+    with open(path, encoding='utf-8', errors='replace') as f:
+        return f.read()
 
 
 class Tree:
@@ -83,8 +97,7 @@ class Tree:
         """(line, include text, included file) of each quoted include of
         `rel` that names a file of the tree."""
         if rel not in self._includes:
-            with open(os.path.join(self.root, rel), encoding='utf-8', errors='replace') as f:
-                text = f.read()
+            text = read_source(os.path.join(self.root, rel))
             found = []
             for match in INCLUDE.finditer(text):
                 inc = match.group(1)
@@ -111,43 +124,68 @@ def closure(layers, names):
     return seen
 
 
-def library_table(path):
-    """(line number, library or None) of every row of the library table on
-    the page at `path`; None when the page has no such table."""
+def library_table(path, page):
+    """(line number, library or None, tier or None) of every row of the
+    library table on the page at `path`, and the faults of its tier
+    headings (named for `page`); None for the rows when the page has no such
+    table."""
     with open(path, encoding='utf-8') as f:
         lines = f.read().split('\n')
     title = next((i for i, line in enumerate(lines) if line.startswith(TABLE_TITLE)), None)
     if title is None:
-        return None
-    rows = []
+        return None, []
+    rows, faults, tiers, tier, in_table = [], [], set(), None, 0
     for number, line in enumerate(lines[title + 1:], title + 2):
-        if line.startswith('|'):
-            rows.append((number, line))
-        elif rows:
+        if line.startswith('## '):
             break
-    # The first two lines are the table's head and its rule.
-    return [(number, m.group(1) if (m := ROW_LIBRARY.match(line)) else None)
-            for number, line in rows[2:]]
+        heading = TIER_HEADING.match(line)
+        if heading:
+            tier = heading.group(1)
+            if tier in tiers:
+                faults.append(f'{page}:{number}: the tier {tier} heads a second section')
+            tiers.add(tier)
+        if not line.startswith('|'):
+            in_table = 0
+            continue
+        in_table += 1
+        # The first two lines of each table are its head and its rule.
+        if in_table > 2:
+            m = ROW_LIBRARY.match(line)
+            rows.append((number, m.group(1) if m else None, tier))
+    return rows, faults
 
 
 def rank_faults(layers, table, page):
-    """Libraries without a row, rows without a library, and declared
-    dependencies that do not stand in an earlier row."""
-    if table is None:
+    """Libraries without a row, rows without a library or a tier, and
+    declared dependencies that do not stand in an earlier row of the same or
+    a lower tier."""
+    rows, faults = table
+    if rows is None:
         return [f'{page}: no library table (a line "{TABLE_TITLE}" and the table below it)']
-    faults, rank = [], {}
-    for number, name in table:
+    faults, rank, tier_of, tier_rank = list(faults), {}, {}, {}
+    for number, name, tier in rows:
+        if tier is not None:
+            tier_rank.setdefault(tier, len(tier_rank))
         if name is None:
             faults.append(f'{page}:{number}: the row of the library table names no library')
-        else:
-            rank.setdefault(name, number)
+            continue
+        if tier is None:
+            faults.append(f'{page}:{number}: the row of {name} stands in no tier '
+                          f'(a heading "### Tier NAME" above its table)')
+        if name not in rank:
+            rank[name], tier_of[name] = number, tier
     for name, l in layers.items():
         if name not in rank:
             faults.append(f'{name} has no row in the library table of {page}')
             continue
         for field, deps in (('DEPS', l['deps']), ('TEST_DEPS', l['test_deps'])):
             for d in deps:
-                if d in rank and rank[d] >= rank[name]:
+                if d not in rank:
+                    continue
+                if tier_rank.get(tier_of[d], -1) > tier_rank.get(tier_of[name], -1):
+                    faults.append(f'{name} of the tier {tier_of[name]} declares {d} in {field}, '
+                                  f'which stands in the higher tier {tier_of[d]} of {page}')
+                elif rank[d] >= rank[name]:
                     faults.append(f'{name} declares {d} in {field}, which does not stand before '
                                   f'{name} in the library table of {page} '
                                   f'(line {rank[d]}, {name} line {rank[name]})')
@@ -260,7 +298,7 @@ def main(path):
     layers = {l['name']: l for l in config['layers']}
     tree = Tree(root, layers)
     page = config['architecture']
-    faults = rank_faults(layers, library_table(os.path.join(root, page)), page)
+    faults = rank_faults(layers, library_table(os.path.join(root, page), page), page)
     faults += library_faults(tree, layers)
     faults += private_header_faults(tree, layers)
     faults += program_faults(tree, layers, config['programs'], config['aggregates'])

@@ -5,7 +5,9 @@ file and line or the library it concerns, and fails the check.
 The tree: libraries base, mid (on base, with an inside below mid/impl/) and
 top (on mid, its tests also on extra), extra; the aggregate all (top, mid,
 base); a program in examples/ on all, a benchmark in bench/ with a helper in
-bench/testing/ on mid, and an application library app/lib on base."""
+bench/testing/ on mid, an application library app/lib on base, a shared
+library built apart (shared/impl/, on base) and a tool library tools/tool on
+mid. The page ranks them in two tiers: low (base to top) and high (the rest)."""
 import copy
 import json
 
@@ -26,17 +28,23 @@ FILES = {
     'bench/bench.cpp': '#include "bench/testing/helper.h"\n#include "mid/impl/inside.h"\n',
     'bench/testing/helper.h': '#pragma once\n#include "base/base.h"\n',
     'app/lib/app.h': '#pragma once\n#include "base/base.h"\n',
+    'shared/impl/state.h': '#pragma once\n#include "base/base.h"\n',
+    'shared/impl/shared.cpp': '#include "shared/impl/state.h"\n',
+    'tools/tool/tool.cpp': '#include "mid/mid.h"\n#include "tools/tool/tool.h"\n',
+    'tools/tool/tool.h': '#pragma once\n',
 }
 
 CONFIG = {
     'architecture': 'docs/ARCHITECTURE.md',
-    'applications': ['examples', 'app'],
+    'applications': ['examples', 'app', 'tools'],
     'layers': [
         {'name': 'base', 'dirs': ['base'], 'deps': [], 'test_deps': []},
         {'name': 'mid', 'dirs': ['mid'], 'deps': ['base'], 'test_deps': []},
         {'name': 'extra', 'dirs': ['extra'], 'deps': [], 'test_deps': []},
         {'name': 'top', 'dirs': ['top'], 'deps': ['mid'], 'test_deps': ['extra']},
         {'name': 'app_lib', 'dirs': ['app/lib'], 'deps': ['base'], 'test_deps': []},
+        {'name': 'shared', 'dirs': ['shared/impl'], 'deps': ['base'], 'test_deps': []},
+        {'name': 'tool', 'dirs': ['tools/tool'], 'deps': ['mid'], 'test_deps': []},
     ],
     'programs': [
         {'name': 'example', 'sources': ['examples/example.cpp'], 'links': ['all', 'Threads::Threads']},
@@ -46,16 +54,24 @@ CONFIG = {
     'aggregates': {'all': ['top', 'mid', 'base']},
 }
 
-# The head of the page, then one row per library; mid has a second row that
-# continues its first.
-TABLE = ['base', 'mid', 'mid', 'extra', 'top', 'app_lib']
+# The head of the page, then one row per library, tier by tier (an entry
+# 'tier:NAME' opens a tier); mid has a second row that continues its first.
+TABLE = ['tier:low', 'base', 'mid', 'mid', 'extra', 'top', 'tier:high', 'app_lib', 'shared', 'tool']
 
 
 def page(rows):
-    lines = ['# Architecture', '', 'The libraries, each depending only on libraries listed before it:',
-             '', '| library | folder | what it holds |', '|---|---|---|']
-    lines += [f'| `{r}` | `{r}/` | the {r} layer |' if r else '| (nothing) | - | - |' for r in rows]
-    return '\n'.join(lines + ['', 'Text after the table.', '| not a row of it | - | - |', ''])
+    lines = ['# Architecture', '', 'The libraries, each depending only on libraries listed before it:']
+    if rows and not rows[0].startswith('tier:'):
+        rows = ['tier:low'] + rows
+    for r in rows:
+        if r and r.startswith('tier:'):
+            if len(lines) > 3:
+                lines.append('')
+            lines += [f'### Tier {r[5:]}', '| library | folder | what it holds |', '|---|---|---|']
+        else:
+            lines.append(f'| `{r}` | `{r}/` | the {r} layer |' if r else '| (nothing) | - | - |')
+    return '\n'.join(lines + ['', 'Text after the table.', '', '## The next section',
+                               '| not a row of it | - | - |', ''])
 
 
 def run_check(tmp_path, capsys, files=FILES, config=CONFIG, rows=TABLE):
@@ -109,19 +125,50 @@ RANK = 'which does not stand before'
                  [f'base declares base in DEPS, {RANK} base in the library table of '
                   'docs/ARCHITECTURE.md (line 7, base line 7)'],
                  id='a library on itself'),
-    pytest.param(CONFIG, ['base', 'mid', 'top', 'app_lib'],
+    pytest.param(CONFIG, ['base', 'mid', 'top', 'tier:high', 'app_lib', 'shared', 'tool'],
                  ['extra has no row in the library table of docs/ARCHITECTURE.md'],
                  id='a library without a row'),
-    pytest.param(CONFIG, TABLE[:3] + [None] + TABLE[3:],
+    pytest.param(CONFIG, TABLE[:4] + [None] + TABLE[4:],
                  ['docs/ARCHITECTURE.md:10: the row of the library table names no library'],
                  id='a row naming no library'),
-    pytest.param(CONFIG, ['mid', 'base', 'extra', 'top', 'app_lib'],
+    pytest.param(CONFIG, ['mid', 'base', 'extra', 'top', 'tier:high', 'app_lib', 'shared', 'tool'],
                  [f'mid declares base in DEPS, {RANK} mid in the library table of '
                   'docs/ARCHITECTURE.md (line 8, mid line 7)'],
                  id='rows in the wrong order'),
 ])
 def test_ranks_follow_the_library_table(tmp_path, capsys, config, rows, expected):
     assert run_check(tmp_path, capsys, config=config, rows=rows) == (1, expected)
+
+
+TIER = 'which stands in the higher tier high of docs/ARCHITECTURE.md'
+
+
+@pytest.mark.parametrize('config, rows, expected', [
+    pytest.param(with_deps('base', deps=['app_lib']), TABLE,
+                 [f'base of the tier low declares app_lib in DEPS, {TIER}'],
+                 id='a dependency on a higher tier'),
+    pytest.param(with_deps('top', test_deps=['extra', 'shared']), TABLE,
+                 [f'top of the tier low declares shared in TEST_DEPS, {TIER}'],
+                 id='a test dependency on a higher tier'),
+    pytest.param(with_deps('tool', deps=['mid', 'app_lib']), TABLE, [],
+                 id='a dependency on an earlier row of the same tier'),
+    pytest.param(CONFIG, TABLE + ['tier:low'],
+                 ['docs/ARCHITECTURE.md:20: the tier low heads a second section'],
+                 id='a tier heading two sections'),
+])
+def test_dependencies_stay_within_their_tier_or_below(tmp_path, capsys, config, rows, expected):
+    assert run_check(tmp_path, capsys, config=config, rows=rows) == (1 if expected else 0, expected)
+
+
+def test_a_row_outside_every_tier_fails(tmp_path, capsys):
+    run_check(tmp_path, capsys)
+    text = (tmp_path / 'docs/ARCHITECTURE.md').read_text()
+    (tmp_path / 'docs/ARCHITECTURE.md').write_text(text.replace('### Tier low\n', ''))
+    assert check_layers.main(str(tmp_path / 'layers.json')) == 1
+    assert capsys.readouterr().err.splitlines() == sorted(
+        f'docs/ARCHITECTURE.md:{line}: the row of {name} stands in no tier '
+        '(a heading "### Tier NAME" above its table)'
+        for line, name in ((6, 'base'), (7, 'mid'), (8, 'mid'), (9, 'extra'), (10, 'top')))
 
 
 def test_a_page_without_the_library_table_fails(tmp_path, capsys):
@@ -163,6 +210,16 @@ def test_a_page_without_the_library_table_fails(tmp_path, capsys):
     pytest.param('bench/bench.cpp', '#include "examples/example.cpp"\n',
                  'bench/bench.cpp:1: includes examples/example.cpp, which belongs to no library',
                  id='a program file including another program folder'),
+    pytest.param('shared/impl/shared.cpp', '#include "shared/impl/state.h"\n#include "mid/mid.h"\n',
+                 'shared/impl/shared.cpp:2: includes mid/mid.h of mid, which shared does not declare',
+                 id='a shared library including what it does not declare'),
+    pytest.param('mid/mid.cpp', '#include "mid/mid.h"\n#include "shared/impl/state.h"\n',
+                 'mid/mid.cpp:2: includes shared/impl/state.h of shared, which mid does not declare',
+                 id='a library including the inside of a shared library'),
+    pytest.param('tools/tool/tool.cpp', '#include "mid/mid.h"\n#include "mid/impl/inside.h"\n',
+                 'tools/tool/tool.cpp:2: includes mid/impl/inside.h, a header of the inside (impl/) '
+                 'of mid; the files of tools/ include only exported headers',
+                 id='a tool including an inside header of a library it declares'),
 ])
 def test_includes_stay_within_what_is_declared_or_linked(tmp_path, capsys, rel, text, expected):
     assert run_check(tmp_path, capsys, files=with_file(rel, text)) == (1, [expected])

@@ -10,6 +10,10 @@
 // random source fails, and the directory errors of UserProfilePath. A
 // missing store or a missing record is no error. Calls run on the caller's
 // thread; texts read are wiped when their requests are released.
+//
+// This header is the store's face for the tools: the texts of a profile are
+// ORVEX::EncodedString, which it brings along, so that wyduserstore names no
+// header of the connectivity library's inside.
 #pragma once
 
 #include <cstdint>

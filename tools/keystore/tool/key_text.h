@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "crypto/shared/common/buffer.h"
-#include "interfaces/orvex/impl/keystore/key_record.h"
+#include "interfaces/orvex/keystore/key_record.h"
 #include "zqt/base/string.h"
 
 namespace Crypto::Provider {

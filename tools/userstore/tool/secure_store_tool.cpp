@@ -5,7 +5,6 @@
 #include "basisclient/ascii_case.h"
 #include "basisclient/text.h"
 #include "crypto/shared/common/wipe_memory.h"
-#include "interfaces/orvex/impl/text/encoded_string.h"
 #include "interfaces/securestore/directory/securestore_errors.h"
 #include "interfaces/securestore/directory/user_profile_path.h"
 #include "interfaces/securestore/files/stash_box_maintenance.h"

@@ -8,7 +8,7 @@
 #include "crypto/shared/common/wipe_memory.h"
 #include "crypto/shared/provider/provider.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
-#include "interfaces/orvex/impl/keystore/client_encryption_utils.h"
+#include "interfaces/orvex/keystore/client_encryption_utils.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/error_definition.h"
 #include "zqt/base/exception.h"

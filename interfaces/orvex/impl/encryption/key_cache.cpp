@@ -7,8 +7,8 @@
 #include "interfaces/orvex/impl/encryption/encryption_item.h"
 #include "interfaces/orvex/impl/encryption/key_generator.h"
 #include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
-#include "interfaces/orvex/impl/keystore/key_store.h"
-#include "interfaces/orvex/impl/keystore/object_store.h"
+#include "interfaces/orvex/keystore/key_store.h"
+#include "interfaces/orvex/keystore/object_store.h"
 #include "zqt/base/bad_alloc.h"
 
 namespace ORVEX::ClientEncryption {

@@ -6,7 +6,7 @@
 #include "interfaces/orvex/impl/encryption/key_cache.h"
 #include "interfaces/orvex/impl/encryption/key_generator.h"
 #include "interfaces/orvex/impl/encryption/testing/encryption_fixture.h"
-#include "interfaces/orvex/impl/keystore/key_store.h"
+#include "interfaces/orvex/keystore/key_store.h"
 
 namespace ORVEX::ClientEncryption {
 namespace {

@@ -11,7 +11,7 @@
 #include "interfaces/orvex/impl/encryption/algorithms.h"
 #include "interfaces/orvex/impl/encryption/encryption_item.h"
 #include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
-#include "interfaces/orvex/impl/keystore/client_encryption_utils.h"
+#include "interfaces/orvex/keystore/client_encryption_utils.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/string.h"

@@ -14,8 +14,8 @@
 #include "interfaces/orvex/impl/encryption/key_cache.h"
 #include "interfaces/orvex/impl/key_administration/key_operations.h"
 #include "interfaces/orvex/impl/key_administration/key_sql_texts.h"
-#include "interfaces/orvex/impl/keystore/key_store.h"
 #include "interfaces/orvex/impl/keystore/testing/store_fixture.h"
+#include "interfaces/orvex/keystore/key_store.h"
 
 namespace ORVEX::KeyAdministration {
 namespace {

@@ -11,9 +11,9 @@
 #include "interfaces/orvex/impl/encryption/key_cache.h"
 #include "interfaces/orvex/impl/key_administration/internal_sql.h"
 #include "interfaces/orvex/impl/key_administration/key_operations.h"
-#include "interfaces/orvex/impl/keystore/key_store.h"
 #include "interfaces/orvex/impl/keystore/testing/store_fixture.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/keystore/key_store.h"
 
 namespace ORVEX::KeyAdministration {
 namespace {

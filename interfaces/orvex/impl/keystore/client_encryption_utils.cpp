@@ -1,4 +1,4 @@
-#include "interfaces/orvex/impl/keystore/client_encryption_utils.h"
+#include "interfaces/orvex/keystore/client_encryption_utils.h"
 
 #include "basisclient/environment.h"
 #include "crypto/shared/configuration/configuration.h"

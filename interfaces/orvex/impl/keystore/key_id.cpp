@@ -1,4 +1,4 @@
-#include "interfaces/orvex/impl/keystore/key_id.h"
+#include "interfaces/orvex/keystore/key_id.h"
 
 namespace ORVEX {
 namespace {

@@ -1,10 +1,10 @@
-#include "interfaces/orvex/impl/keystore/key_record.h"
+#include "interfaces/orvex/keystore/key_record.h"
 
 #include <cstring>
 
 #include "basisclient/text.h"
-#include "interfaces/orvex/impl/keystore/key_store.h"
-#include "interfaces/orvex/impl/keystore/little_endian.h"
+#include "interfaces/orvex/keystore/key_store.h"
+#include "interfaces/orvex/keystore/little_endian.h"
 
 namespace ORVEX {
 namespace {

@@ -4,8 +4,8 @@
 #include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/wipe_memory.h"
 #include "interfaces/orvex/impl/keystore/key_pattern.h"
-#include "interfaces/orvex/impl/keystore/key_store.h"
 #include "interfaces/orvex/impl/keystore/object_store_impl.h"
+#include "interfaces/orvex/keystore/key_store.h"
 #include "zqt/base/bad_alloc.h"
 
 namespace ORVEX {

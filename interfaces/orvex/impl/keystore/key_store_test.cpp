@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "interfaces/orvex/impl/keystore/key_id.h"
 #include "interfaces/orvex/impl/keystore/key_pattern.h"
-#include "interfaces/orvex/impl/keystore/key_record.h"
-#include "interfaces/orvex/impl/keystore/key_store.h"
-#include "interfaces/orvex/impl/keystore/object_store.h"
 #include "interfaces/orvex/impl/keystore/testing/store_fixture.h"
+#include "interfaces/orvex/keystore/key_id.h"
+#include "interfaces/orvex/keystore/key_record.h"
+#include "interfaces/orvex/keystore/key_store.h"
+#include "interfaces/orvex/keystore/object_store.h"
 
 namespace ORVEX {
 namespace {

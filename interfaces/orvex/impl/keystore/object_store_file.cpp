@@ -1,4 +1,4 @@
-#include "interfaces/orvex/impl/keystore/object_store_file.h"
+#include "interfaces/orvex/keystore/object_store_file.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -7,9 +7,9 @@
 #include "crypto/shared/common/constant_time.h"
 #include "crypto/shared/common/wipe_memory.h"
 #include "crypto/shared/provider/provider.h"
-#include "interfaces/orvex/impl/keystore/client_encryption_utils.h"
-#include "interfaces/orvex/impl/keystore/little_endian.h"
-#include "interfaces/orvex/impl/keystore/store_crypto.h"
+#include "interfaces/orvex/keystore/client_encryption_utils.h"
+#include "interfaces/orvex/keystore/little_endian.h"
+#include "interfaces/orvex/keystore/store_crypto.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/exception.h"
 

@@ -17,8 +17,8 @@
 #include <cstdint>
 
 #include "crypto/shared/common/buffer.h"
-#include "interfaces/orvex/impl/keystore/object_store.h"
-#include "interfaces/orvex/impl/keystore/object_store_file.h"
+#include "interfaces/orvex/keystore/object_store.h"
+#include "interfaces/orvex/keystore/object_store_file.h"
 
 namespace Crypto::Provider {
 class Provider;

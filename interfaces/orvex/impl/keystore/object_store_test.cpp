@@ -17,8 +17,8 @@
 #include <string>
 
 #include "interfaces/orvex/impl/keystore/object_store_impl.h"
-#include "interfaces/orvex/impl/keystore/store_crypto.h"
 #include "interfaces/orvex/impl/keystore/testing/store_fixture.h"
+#include "interfaces/orvex/keystore/store_crypto.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace ORVEX {

@@ -1,4 +1,4 @@
-#include "interfaces/orvex/impl/keystore/store_crypto.h"
+#include "interfaces/orvex/keystore/store_crypto.h"
 
 #include <cstring>
 

@@ -26,9 +26,9 @@
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/connection/testing/test_server_system.h"
-#include "interfaces/orvex/impl/keystore/key_store.h"
 #include "interfaces/orvex/impl/keystore/testing/store_fixture.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
+#include "interfaces/orvex/keystore/key_store.h"
 #include "interfaces/orvex/orvex.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 

@@ -18,9 +18,9 @@
 #include <utility>
 
 #include "crypto/shared/common/buffer.h"
-#include "interfaces/orvex/impl/keystore/key_record.h"
-#include "interfaces/orvex/impl/keystore/object_store.h"
 #include "interfaces/orvex/impl/keystore/object_store_impl.h"
+#include "interfaces/orvex/keystore/key_record.h"
+#include "interfaces/orvex/keystore/object_store.h"
 #include "platform/testing/fuzz_scratch_directory.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/string.h"

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "crypto/shared/common/buffer.h"
-#include "interfaces/orvex/impl/keystore/key_id.h"
+#include "interfaces/orvex/keystore/key_id.h"
 #include "zqt/base/allocated_refcounted.h"
 #include "zqt/base/smartptr_handle.h"
 #include "zqt/base/string.h"

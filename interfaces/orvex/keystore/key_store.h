@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "interfaces/orvex/impl/keystore/key_record.h"
+#include "interfaces/orvex/keystore/key_record.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX {

@@ -4,6 +4,10 @@
 // leaves a NUL-terminated text there. The comparisons without regard to
 // case fold ASCII letters only (basisclient/ascii_case.h), whatever the
 // process locale. All may be called from any thread.
+//
+// The library basisclient (basisclient/) holds the basis services, the one ASCII case folding and
+// ignore-case comparison (ascii_case.h, text.h); its folders (diagnose/, execution/,
+// synchronization/, system/) are topics of one layer, not layers.
 #pragma once
 
 #include <cstdarg>

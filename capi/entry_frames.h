@@ -5,6 +5,13 @@
 // connection's error is cleared (unless the function only reads it) and
 // the operation runs; an exception never leaves it: it is recorded on the
 // connection and the failure value returned.
+//
+// The library capi (capi/) holds clientlib, the flat C interface over the exported class interface
+// (interfaces/orvex/*.h) and the shared library libclientlib that exports it alone (clientlib.map):
+// the public C header (include/calder/clientlib.h), the default environment with its registries of
+// connections and cursors that every handle is checked against, the connect text and the connection
+// operations, the error record and the diagnostic callback, value types and descriptions, cursors
+// (execution, parameters, batches, data at execute, fetch, column values, further results).
 #pragma once
 
 #include "capi/connection.h"

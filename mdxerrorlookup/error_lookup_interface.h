@@ -21,6 +21,13 @@
 // * The objects are made for one thread at a time (their reference counts
 //   are plain counters); the library's own counts of live objects and
 //   server locks may be changed from any thread.
+//
+// The library mdxerrorlookup_server (mdxerrorlookup/) holds the error lookup server of an MDX
+// provider, which the library mdxerrorlookup.so holds whole (its interface
+// error_lookup_interface.h: identifiers, results, texts, the interfaces and the five entry points
+// it alone exports): the class factory, the error lookup object and its inner object, the
+// live-object and server-lock counts, the class registration files (docs/class-registration.md),
+// the help file beside the provider's library.
 #pragma once
 
 #include <cstddef>

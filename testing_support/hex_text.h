@@ -3,6 +3,12 @@
 // optional separator between bytes ("0A 1B"), and such text read back into
 // bytes. Test support only: a text that is not hexadecimal throws
 // std::invalid_argument, which fails the test that wrote it.
+//
+// The library testing_support (testing_support/) holds test support for the tests of every library
+// (each names it in its TEST_DEPS), header-only: the hexadecimal text of bytes in upper or lower
+// case, with or without a separator between bytes, and its reading back (hex_text.h); the copies of
+// a secret in the process's own heap, read through /proc/self/mem (heap_scan.h); the seed corpus
+// writer of the fuzz targets' seed scripts (seed_corpus.py).
 #pragma once
 
 #include <cstddef>

@@ -8,6 +8,12 @@
 // queries that only ask for state (isClosed, isInWorkSpace) report that
 // nothing is open. The installed objects must live until the process ends.
 // One thread only.
+//
+// The library kelp_base (kelp/base/) holds what every layer of the repository tool rests on: the
+// reference pointer, the tool utilities, the parameter, action and WHAT names, the process-wide
+// parameter store, the neighbour services (neighbour_services.h: the repository connection, the
+// workspace and the performance trace as small interfaces), the run logs and exit code, and the
+// system layer (path names, the file layer, directory relations, console and process utilities).
 #pragma once
 
 #include <cstdint>

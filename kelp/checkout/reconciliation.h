@@ -21,6 +21,10 @@
 // the metadata of its latest version (a deletion, or nothing at all for
 // an object that never had a version, which is then left out).
 // One thread only.
+//
+// The library kelp_checkout (kelp/checkout/) holds the checkout's reconciliation of local and
+// repository versions (write, keep or conflict per file) and its writes into the workspace, each
+// proven by the status journal before it is made; the tip shown after conflicts (conflict_tip.h).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,10 @@
 // once. Nothing here catches an error: an error of the setup or of the
 // runner ends the whole run (kelp/command_line/program_entry.h). One thread
 // only.
+//
+// The library kelp_command_line (kelp/command_line/) holds its command line: the parser with the
+// option spellings, the syntax model, environment defaults, dispatcher mechanics, run statistics,
+// program entry.
 #pragma once
 
 #include "kelp/command_line/action.h"

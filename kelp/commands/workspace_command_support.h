@@ -6,6 +6,14 @@
 // into traceLog with trace, each independently, standard output first, each
 // followed by a line feed and a flush; writeUnconditional does the same
 // whatever verbose says. One thread only.
+//
+// The library kelp_commands (kelp/commands/) holds the bodies of the other commands, one file each,
+// and what several of them share: what the workspace commands share (workspace_command_support.h;
+// the selection by WHAT of inactive objects and of the local status, object_selection.h; the
+// tracking arguments; the outside merge tool, merge_tool.h: its argument vector, never a shell; the
+// report lines), the three copies of the export and import reports, the package directories (never
+// outside the workspace), the output of the listings (listing_output.h: line by line, contents byte
+// for byte) and the lines of inactive objects that the listings and status share.
 #pragma once
 
 #include "kelp/base/names.h"

@@ -17,6 +17,13 @@
 //
 // Failures go through utils::assertionFailed. The password is never shown,
 // logged or kept beyond the logon. One thread only; nothing is locked.
+//
+// The library kelp_connection (kelp/connection/) holds the tool's one database connection (logon
+// settings from the parameters and the workspace configuration, the logon through the exported
+// interface interfaces/orvex/*.h only, the repository API version, database name and session user
+// from system views) and the repository call: a prepared {CALL SYS.REPOSITORY_REST(?, ?)} per call
+// with binary IN and OUT parameters, the reply read into 1,024 bytes and again at full length,
+// simulation of write requests, the request echo.
 #pragma once
 
 #include <cstdint>

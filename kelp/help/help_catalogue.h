@@ -16,6 +16,10 @@
 // it takes a value) followed by its explanation, options apart by an empty
 // line; an example is a command line in <pre>, its longer equivalents on
 // the following lines beginning with "= "; links name entry anchors.
+//
+// The library kelp_help (kelp/help/) holds the help command: the manual's topics and command
+// entries as tables of texts (help_catalogue.h), their look-up and search, the HTML page (plain
+// texts escaped, its path escaped in its URL) and the browser started on it.
 #pragma once
 
 #include <initializer_list>

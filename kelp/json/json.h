@@ -24,6 +24,11 @@
 //
 // Values are plain tag-and-union records copied by value; their pointers
 // are valid as long as the allocator that created them. One thread only.
+//
+// The library kelp_json (kelp/json/) holds JSON values with their allocator, the lenient reader
+// (with a nesting limit; a list of the root it is asked to leave unread is checked, then read one
+// element at a time: the object listings hold their reply as text) and the writer that escapes
+// every string.
 #pragma once
 
 #include <cstddef>

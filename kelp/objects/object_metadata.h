@@ -11,6 +11,11 @@
 // escaped by json::writeString; the workspace name "__empty__" stands for
 // the repository's workspace whose name is empty and is written as the
 // empty text. Failures go through utils::assertionFailed.
+//
+// The library kelp_objects (kelp/objects/) holds repository objects: versions, metadata, errors and
+// object ids with the file names they take in the workspace (names from the repository that would
+// leave it refused), the .kelpMeta files, the package relations, the connected user as a small
+// interface.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,12 @@
 // workspaces. Every operation sends one request, accepts the error code
 // "0" only (getContentVendor looks at no code) and otherwise raises its
 // failure (operation_support.h); outputs are assigned only on acceptance.
+//
+// The library kelp_operations (kelp/operations/) holds the repository operations (repofun), one
+// function each, over the connection and the requests and responses: base facts and inactive
+// workspaces, object reading (single and bulk), object changes, search, inactive objects and
+// histories, packages, change tracking, delivery units with their export and import; the metadata
+// files of activated objects (updateMetaDataFiles).
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,10 @@
 // All memory (nodes, match state) comes from the allocator given. A
 // compiled program is not changed by matching; programs, expressions and
 // results are used by one thread at a time (reference counts are plain).
+//
+// The library kelp_regexp (kelp/regexp/) holds the regular-expression engine (syntax, compilation
+// into a shared node list, release, whole-text matching with step and stack limits), RegExp, the
+// object-name and check-message patterns.
 #pragma once
 
 #include <cstddef>

@@ -16,6 +16,10 @@
 //
 // Attachments are shared through RCP, not copied: the request, the message
 // and the caller hold the same strings. One thread only.
+//
+// The library kelp_repository (kelp/repository/) holds the repository protocol without its
+// connection: the "repoV2" framing of messages (lengths checked against the received bytes), the
+// requests and their JSON bodies, the responses read through kelp_json and their records.
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,11 @@
 // directory; every set is in byte order. Computed once by the constructor.
 // Without a status file the constructors fail with "Failed to open
 // workspace status file.". One thread only.
+//
+// The library kelp_status (kelp/status/) holds the local status of packages or files of the
+// workspace (created, modified, deleted, conflicted files against the status file, the ignore rules
+// left out), the conversions between workspace file names, object ids, changes and check results,
+// and the workspace as the command line reaches it with that status (status_workspace_access.h).
 #pragma once
 
 #include "kelp/objects/object_id.h"

@@ -24,6 +24,11 @@
 // * With the flag parameter ignoreLockFile no lock file is read, written or
 //   removed; in simulation mode the lock is only announced.
 // One thread only.
+//
+// The library kelp_workspace (kelp/workspace/) holds versions, the config and status files, the
+// workspace (find, create, open, lock, save, exit, remove, log names), package names and command
+// arguments, file names printed relative to the workspace, the workspace as the command line
+// reaches it; its files are docs/workspace_files.md.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,11 @@
 // The program entry of a launcher: the four launcher programs differ only
 // in the program name and the main class they pass to the installer
 // runtime.
+//
+// The library installer_launcher (launcher/launch/) holds the installer launchers' work, which the
+// four programs wydclientreg, wydinst, wydsetup and wyduninst (launcher/programs/) run with their
+// program name and main class: the launcher's folder from its argument 0, the runtime's library
+// path and argument vector, the call of the runtime's entry point.
 #pragma once
 
 namespace Launcher {

@@ -22,6 +22,12 @@
 //   live in crypto buffers, wiped before their memory is released, and
 //   never reach a trace line or an error text.
 // A method serves one logon on one thread.
+//
+// The library authentication_client (authentication/client/manager/) holds the client's logon: the
+// method interface and its factory, the logon exchange driver that offers the methods and hands
+// each reply to the one the server chose, the SCRAM methods (SHA-256 and PBKDF2), LDAP (the
+// password under a one-time key for the server's RSA key), the session cookie method, the ticket
+// methods (JWT, SAML, logon ticket) and Kerberos (GSS, over authentication_gss).
 #pragma once
 
 #include <cstddef>

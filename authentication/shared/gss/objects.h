@@ -6,6 +6,12 @@
 // Request flags of a context (the GSS bits): 1 delegation, 2 mutual
 // authentication, 4 replay detection, 8 sequence detection,
 // 16 confidentiality, 32 integrity. They start at 0; the creator sets them.
+//
+// The library authentication_gss (authentication/shared/gss/) holds the GSS object model of the
+// Kerberos method: object identifiers, names, credentials, security contexts, the status-carrying
+// errors, the provider interface and the process-wide manager of the one provider, and the security
+// package provider with its names, credentials and contexts (uses
+// authentication_security_interface).
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,10 @@
 // are traced to TRACE_AUTHENTICATION; the codec topic gets the token's
 // layout (offsets and lengths), never the parameters' bytes, which hold
 // proofs, passwords and cookies.
+//
+// The library authentication_codec (authentication/shared/manager/) holds the authentication token:
+// its reader (views into the received bytes, never tracing their content) and its writer of
+// parameters, nested lists and one-byte values.
 #pragma once
 
 #include <cstddef>

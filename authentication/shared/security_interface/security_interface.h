@@ -16,6 +16,12 @@
 // * Token bytes, keys and tickets never reach a status text.
 // * The functions may be called from any thread; each handle belongs to
 //   one thread at a time.
+//
+// The library authentication_security_interface (authentication/shared/security_interface/) holds
+// the security package interface of our own that the Kerberos provider runs on (a table of
+// functions over credential and context handles with 32-bit statuses and their texts), loaded at
+// run time: over the system's GSS-API (MIT Kerberos libgssapi_krb5.so.2, opened by the absolute
+// path the build finds, never linked), or a test's scripted table.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,10 @@
 // addresses, which the Windows-style provider's run-time table is filled
 // from (crypto/shared/provider/mscrypto/mscrypto_api.h). Tests hand that
 // table a set with an entry missing.
+//
+// The library crypto_cryptoapi (crypto/shared/cryptoapi/) holds the CryptoAPI-like layer over
+// OpenSSL: provider contexts, AES-256 keys with IV and chaining, random bytes, certificate
+// contexts, a last error per thread.
 #pragma once
 
 #include "crypto/shared/cryptoapi/aes_keys.h"

@@ -21,6 +21,13 @@
 //   in a process, created on first request by getInstance and never
 //   destroyed before the process ends; callers keep plain pointers to it.
 // * Lengths are bytes.
+//
+// The library crypto_provider (crypto/shared/provider/ (with vaultcore/ and mscrypto/), ssl/,
+// configuration/, x509/) holds the provider interface and its singletons, the Vaultcore provider
+// with the loader of the outside library, the Windows-style provider with its run-time table, SSL
+// contexts, certificate and certificate store interfaces, the crypto configuration that chooses the
+// provider (which in turn reads the configured choice: one layer), and the random fills of buffers
+// that draw on the provider.
 #pragma once
 
 #include <cstddef>

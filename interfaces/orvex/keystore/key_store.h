@@ -9,6 +9,13 @@
 // * A key is named by its 16-byte id; its object's name is the id's text.
 // * The key store holds no lock of its own: its users serialise their calls;
 //   between processes the object store's file lock applies.
+//
+// The library orvex_keystore (interfaces/orvex/impl/keystore/) holds the key store of client-side
+// encryption, which wydkeystore links without the rest of the connectivity library: the object
+// store file (owner-only, locked whole, docs/key-store-file.md) with its sealed slots, chained
+// index pages and index-page journal, the key records, key ids and name patterns, the store's
+// HMAC-SHA256 and PBKDF2, and the crypto provider of client-side encryption
+// (client_encryption_utils.h).
 #pragma once
 
 #include <cstddef>

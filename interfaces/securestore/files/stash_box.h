@@ -19,6 +19,10 @@
 //   moment (appends are one write, rewrites are renamed into place).
 // * Files and directories must belong to the store owner (the effective
 //   user unless StashBoxSetOwner names another); files are created 0600.
+//
+// The library securestore_files (interfaces/securestore/files/) holds the store's data, key and
+// lock files and their records, the update lock, the maintenance calls (rewrite, status, remnants,
+// lock removal), the key material settings file.
 #pragma once
 
 #include <cstddef>

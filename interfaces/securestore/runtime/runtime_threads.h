@@ -11,6 +11,11 @@
 // Lock order: the global init lock is held only while one record is
 // initialised and never while another lock of this layer is taken; the
 // key-list lock and the registry lock are never held together.
+//
+// The library securestore_runtime (interfaces/securestore/runtime/) holds the secure store's small
+// runtime: threads, critical sections and thread-local keys, clocks and the continuous local time,
+// the developer trace, hashes with HMAC, Base64 and CRC-32, DES and the store cipher, the store's
+// pseudo-random generator.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,10 @@
 // store's result code where listing the keys of a name pattern fails in
 // Export or Remove). Messages go to standard output, one line each. One
 // object per run; single-threaded.
+//
+// The library keystore_tool (tools/keystore/tool/) holds wydkeystore: its command line and
+// commands, the key text of export and import with the password-encrypted private values, key
+// lists, usage text and program entry.
 #pragma once
 
 #include <cstddef>

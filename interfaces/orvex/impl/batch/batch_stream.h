@@ -23,6 +23,14 @@
 //   status: the context collects the results (collectStatus).
 // * Single-threaded, under the connection's API mutex; everything on the
 //   connection's allocator.
+//
+// The library orvex_batch (interfaces/orvex/impl/batch/) holds the split array execution of
+// prepared statements: the batch streams (the EXECUTE requests of one physical connection, sent
+// first and received afterwards, with each row's result) and the statement execution context that
+// gives every row to the stream of its partition (blocks in turn for round-robin tables), starts
+// over after stale routing and writes the row statuses, rows affected and errors back; installed
+// behind PreparedStatement::executeBatch2 in every program that links the library
+// (split_batch_executor_installation.cpp).
 #pragma once
 
 #include <cstdint>

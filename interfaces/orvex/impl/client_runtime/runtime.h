@@ -20,6 +20,15 @@
 // false and describe the failure in the caller's RuntimeErrorRecord. The
 // client runtime may be called from any thread; the single-thread runtime
 // from one thread at a time.
+//
+// The library orvex_runtime (interfaces/orvex/impl/client_runtime/) holds the runtime interface
+// (ORVEX::Runtime, with the process's operation counters) and its two runtimes, the client runtime
+// and the single-thread runtime that forwards to it, with their getters: the process-wide
+// allocator, locks and trace settings of every connection, channel opening and packet transfer, the
+// client id, the CONNECTOPTIONS the client sends and the authenticate-and-connect exchange (through
+// an authentication initiator interface that the logon supplies), the client trace's store records
+// in the real secure store, the crypto and authentication trace topics that follow the DEBUG trace
+// level.
 #pragma once
 
 #include <cstdint>

@@ -41,6 +41,33 @@
 // does not provide (connect by URL) fails with runtime error 4 ("Feature
 // (%s) not implemented yet ...") and
 // ORVEX_NOT_OK (connection_unbuilt_operations.cpp).
+//
+// The library orvex_connection (interfaces/orvex/impl/connection/) holds the logical connection and
+// its environment (ORVEX::Session::Connection, ORVEX::Session::Environment, installed as the maker
+// of every ORVEX_Environment of a program that links the library): the state every item on a
+// connection carries (ConnectionItemState), the connection's members, constructors, destructor and
+// state reset, the connect walk over the candidate locations within the connect budget, the
+// creation and opening of physical connections with the database-name redirect, further sessions
+// for other volumes and sites (openConnection, over the topology component ConnectionTopology and
+// its owner interface); the state it keeps: the environment's cache of the last user-store profile,
+// the logon step (doConnection, over the ConnectionLogonContext that the logical connection
+// implements) and the session variable cache; the XA calls and the implicit XA START
+// (connection_xa.cpp, the XID records in xa_records.h), cancel from another thread
+// (connection_cancel.cpp), the connection features (connection_features.cpp); what statements,
+// result sets and LOBs need of their connection (StatementConnection, statement_connection.h, with
+// the choice of the physical connection for a statement over the connection's own settings,
+// sessions and transaction) and the factory they are made and destroyed through
+// (statement_factory.h). connection.h is private to the library (PRIVATE_HEADERS): the layers above
+// reach the connection through statement_connection.h.
+//
+// The request path of orvex_connection holds every request of a logical connection: sqlaexecute,
+// sqlasend and sqlareceive on the physical connection of a connection id (0: the primary,
+// reconnected first when it is gone), the active physical connection for a cancel, the routing
+// fallbacks of a failed transfer (connection_request_path.cpp, request_flags.h); the common reply
+// step doProcessReply and updateTransactionStatus (connection_reply_processing.cpp); the choice of
+// the communication error and of a reconnect (communication_error_choice.h), the reset and the
+// reconnect with the saved connect arguments within the reconnect wait timeout
+// (connection_communication_errors.cpp).
 #pragma once
 
 #include <atomic>

@@ -9,6 +9,15 @@
 // (dispatch_matrix.h) names for the type code and host type, runs it and
 // returns its result. An unsupported pair raises OutputConversionException
 // with runtime error 69; a converter's exception passes through.
+//
+// The library orvex_conversion (interfaces/orvex/impl/conversion/) holds the output conversion: the
+// dispatcher and its matrix, the records and exception of the converters, the shared routines
+// (value length header, byte and text delivery, DECIMAL host variables, delivered characters) at
+// the top; each family of converters in a sub-folder of its own: the character (character/),
+// integer (integer/), floating-point (floating/, REAL and DOUBLE), binary (binary/), date and time
+// (datetime/), BOOLEAN (boolean/), DECIMAL (decimal/) and fixed-point (fixed/) converters, and the
+// column description a converter reads (value_metadata.h). Only the dispatch matrix
+// (dispatch_matrix.cpp, converter_rows.h) names every family.
 #pragma once
 
 #include <cstdint>

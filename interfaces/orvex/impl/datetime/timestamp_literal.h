@@ -24,6 +24,12 @@
 //   answers true or false, and after false the value is partly filled and
 //   must not be used.
 // Pure; any thread may call.
+//
+// The library orvex_datetime (interfaces/orvex/impl/datetime/) holds dates and times as
+// applications and partition keys write them: the date and timestamp literal parser (bare, quoted
+// and escape forms, in bytes or UCS-2 of either byte order), the text forms of date and time
+// parameters, the date and time validity checks, and the day-number calendar of the DAYDATE family
+// (calendar.h) that the converters and translators share.
 #pragma once
 
 #include <cstdint>

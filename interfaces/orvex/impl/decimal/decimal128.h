@@ -27,6 +27,13 @@
 //   the two markers above.
 // Pure functions on caller-owned memory: no allocation, no state; any thread
 // may call them.
+//
+// The library orvex_decimal (interfaces/orvex/impl/decimal/) holds Decimal128, the working form of
+// DECIMAL values, with its text, packed, numeric-structure, binary and DECFLOAT conversions, its
+// integer part in every width and its nearest double, the decimal floating-point kernel (BID and
+// DPD, decimal64 and decimal128, quantize), and the Fixed16 helpers of the fixed-point types
+// (fixed16.h: scaled integers of 64, 96 and 128 bits from digits, texts in every encoding, packed
+// and numeric structures, Decimal128, DECFLOAT and binary floating point).
 #pragma once
 
 #include <cstddef>

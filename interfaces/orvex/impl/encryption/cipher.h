@@ -19,6 +19,15 @@
 // Failures raise the ERR_ORVEX_CSE_ errors (200606 to 200610) or the
 // provider's exceptions. A cipher is used by one thread at a time; its
 // provider context lives only within one process call.
+//
+// The library orvex_encryption (interfaces/orvex/impl/encryption/) holds client-side column
+// encryption: the algorithm numbers, keys, IVs and key ids (UUID), the column ciphers (AES-256-CBC
+// and ARIA-256-CBC with deterministic or random IVs, RSA-OAEP-2048) and their factories, the column
+// value cipher that offers the translators' cipher interface and decrypts wire values, the
+// decryption of column values by SQL type (Decrypter), the key generator with the PEM form of keys,
+// the process-wide key cache (ClientEncryptionKeyCache, which opens the key store inside each
+// operation under its mutex), and what they need of the calling connection item
+// (encryption_item.h).
 #pragma once
 
 #include <cstddef>

@@ -15,6 +15,11 @@
 //   runtime_error_format.h compare their argument types with the row's
 //   conversions when the call site compiles, so that a change of a format
 //   that does not fit its callers stops the build.
+//
+// The library orvex_error_codes (interfaces/orvex/impl/error_codes/) holds the ERR_ORVEX_ and
+// ERR_NETWORK_ definitions, the runtime error table (its rows written once in runtime_errors.inc,
+// each with its name in RuntimeError, by which every call site raises it) and its formatter, the
+// thread's last-error record.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,18 @@
 //
 // A connection lives on its environment's allocator and is given back to
 // the environment, which destroys it; the handle never destroys it.
+//
+// The library orvex_interface (interfaces/orvex/impl/interface/) holds the exported interface
+// frame: the bodies of the handle classes ORVEX_Environment, ORVEX_Connection,
+// ORVEX_ConnectProperties, ORVEX_ClientInfo and ORVEX_ErrorHndl and of the value ORVEX_XidList
+// (their headers are orvex_public's), the handle storages (connection_storage.h: the item storage
+// every handle holds, the connection's with the registry of its statement handles,
+// statement_registry.h), the hook through which the statement handles are made
+// (statement_handle_maker.h), the calling frames (under the connection's API mutex with the error
+// cleared, under the mutex only, unlocked for cancel and abort), the no-implementation path with
+// its process-wide error handle, the record of live handles that refuses released ones, and what
+// the handles need of the session layer's environment and connection (implementation_objects.h);
+// the profile handle over the runtime's counters (orvex_profile.cpp).
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,12 @@
 // unpackChunk reads only the received bytes and writes only the
 // destination's capacity, whatever the received header or lengths say.
 // Pure; nothing allocates.
+//
+// The library orvex_itab (interfaces/orvex/impl/itab/) holds internal-table chunks: the chunk
+// header and its trace form, the fill compression of the segments (word and short encodings, the
+// bounds-checked decoders with their numbered checks), the wire form a chunk is sent in
+// (encodeChunk, with the room it may take) and the unpacking of a received chunk into application
+// memory, every length checked against the received bytes and the memory's size.
 #pragma once
 
 #include <cstdint>

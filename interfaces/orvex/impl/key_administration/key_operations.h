@@ -16,6 +16,16 @@
 //   ends an operation with 1 and only a DEBUG trace line.
 // * retrieveColumnEncryptionKeyAndAlgorithm raises nothing; decryptCek,
 //   encryptCek, reencryptCek and retrievePublicKey raise to their caller.
+//
+// The library orvex_key_administration (interfaces/orvex/impl/key_administration/) holds the key
+// operations of client-side encryption that replies ask for, installed behind every connection of a
+// program that links the library (key_administrator_installation.cpp, over orvex_connection's
+// key_administrator.h): the retrieval of column encryption keys from the key cache or the server's
+// wrapped copies, their wrapping with a key pair's public key, client key pairs and column
+// encryption keys, all run as SQL on statements of the connection (internal_sql.h); the column
+// value ciphers of encrypted parameters and result columns (column_ciphers.cpp); the building
+// blocks of key rotation (the session user, key id tables filled in batches, the key pair lock, the
+// texts of the batched select and update, key_rotation_sql.cpp).
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,14 @@
 //
 // The application's LOB variable (ORVEX::Conversion::LOBVariable) is two
 // pointers, the handle and its owner, the layout of the exported ORVEX_LOB.
+//
+// The library orvex_lob (interfaces/orvex/impl/lob/) holds large objects without their round trips:
+// the locator (LocatorID), the LOB descriptor of row data read and checked before use
+// (lob_descriptor.h), the value being read (ReadLOB: chunk requests, READLOB reply entries, the
+// transfers into the application's buffer, search entries), the value being written (WriteLOB: the
+// execute descriptor, the pieces in the PARAMETERS part and in WRITELOB requests; WriteLOBCopy),
+// the handle behind every exported ORVEX_LOB (LOB) with what it needs of the item that handed it
+// out (LOBOwner), and the hosts' registries (LOBHost, ReadLOBHost, WriteLOBHost, lob_hosts.h).
 #pragma once
 
 #include <cstdint>

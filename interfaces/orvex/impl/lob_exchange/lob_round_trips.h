@@ -16,6 +16,14 @@
 //
 // Every call runs under the connection's API mutex; errors go to the
 // item's list.
+//
+// The library orvex_lob_exchange (interfaces/orvex/impl/lob_exchange/) holds the LOB round trips of
+// a logical connection: READLOB and FINDLOB on the physical connection of the locator, the loop
+// that fetches chunks while a transfer asks for them (a reply that brings nothing for what is asked
+// again ends it), the connection's host of its kept-alive LOBs (KeepAliveLOBHost, the store
+// orvex_connection owns once it is handed over), and what every host of readable values does alike:
+// the value's ReadLOB found or made from its descriptor and filed, the handle host types, the
+// encoding of a search pattern (lob_value_reads.h).
 #pragma once
 
 #include <cstdint>

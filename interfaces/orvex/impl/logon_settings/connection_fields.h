@@ -11,6 +11,12 @@
 //   proxyPassword) are wiped when they are replaced by reset() and when the
 //   fields end.
 // * No lock: the owning connection serialises access (its API mutex).
+//
+// The library orvex_logon_settings (interfaces/orvex/impl/logon_settings/) holds what a connection
+// settles before and at its logon: the user-store key resolution, the connection fields and SQL
+// mode names, the connect property checks (over ConnectPropertyServices), the evaluation of the
+// server's connect options (read through the option part views of orvex_protocol), the budget of
+// one candidate location, the SQL text of the session settings.
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,13 @@
 // Not thread safe: the rotation of the partitions and the decided site
 // change with every decision; the owner (the parse information) runs it
 // under its connection's API mutex.
+//
+// The library orvex_partitioning (interfaces/orvex/impl/partitioning/) holds client-side
+// partitioning: the key hash of hash partitioning (lookup2), the canonical key texts of every host
+// type and key type letter (the writers, the normalisers and their dispatch table, key_dispatch.h)
+// and their orderings, successors and range membership (key_comparison.h); the partitioning tree of
+// a prepared statement read from its PARTITION INFO parts and its decision of a row's server
+// (partitioning_tree.h, over orvex_routing's site ids).
 #pragma once
 
 #include <cstdint>

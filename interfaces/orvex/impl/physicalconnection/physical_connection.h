@@ -27,6 +27,17 @@
 //   owner holding its lock for topology changes (replaceLocation). An
 //   empty location handle makes open and getConnectionURL fail with
 //   runtime error 50.
+//
+// The library orvex_physical_connection (interfaces/orvex/impl/physicalconnection/) holds one
+// network session of a logical connection to a shared Location of orvex_routing: open within the
+// connect budget, the logon through the runtime's authenticate-and-connect exchange, send and
+// receive with their statistics and a kept communication error, close with its statistics trace,
+// the database-name query (DBCONNECTINFO), the idle ping's hook; the request buffer cache, the
+// statement context of requests and replies, and the send and receive steps with the profile
+// counters and the communication-error record; what it needs of the logical connection
+// (physical_connection_owner.h); the physical connection set of a logical connection (ids, the
+// anchor, the site map of volume and site type with its fallbacks, superseded and hint-routed
+// connections, closing all or the hint-routed ones).
 #pragma once
 
 #include <atomic>

@@ -39,6 +39,26 @@
 //   prepares another text or ends; its result sets go first.
 // * Bindings lend the application's buffers; nothing is copied before
 //   execute reads them, and getObject writes no more than the buffer size.
+//
+// The library orvex_preparedstatement (interfaces/orvex/impl/preparedstatement/) holds the prepared
+// statements (ORVEX::PreparedStatement): prepare with the parse information (ParseInfo, reference
+// counted, both metadata interfaces, the statement id per physical connection) from the
+// connection's parse-information cache or a PREPARE reply (the parameter descriptors read and
+// checked, parameter_descriptors.h), binding by value and by address, column-wise and row-wise,
+// execution with the PARAMETERS part written by the translators (the packet grown when a row does
+// not fit), array execution with each row's status, the re-prepare after error 716, output
+// parameters (getObject; the LOB ones read through ReadLOBs and handles the statement hosts,
+// prepared_statement_output_lobs.cpp), data at execute (nextParameter, putData; large LOB values of
+// a write streamed in WRITELOB requests as they come), a single execution sent to the server of its
+// row's partition (prepared_statement_partition_routing.cpp), the LOB parameters (WriteLOBs, the
+// data behind the rows, the locators of the reply, WRITELOB requests, the handles' pieces,
+// prepared_statement_lobs.cpp); the parameter metadata interface (parameter_metadata.h); the maker
+// installed behind the statement factory in every program that links the library
+// (prepared_statement_maker_installation.cpp); the internal-table writer and reader that
+// executeItab makes (itab_writer.h, itab_reader.h: EXECUTE ITAB, INSERT NEXT ITAB and FETCH NEXT
+// ITAB with the chunks of orvex_itab, prepared_statement_itab.cpp). A query's internal-table
+// parameter travels whole as one chunk; table parameters answer runtime error 4
+// (prepared_statement_table_parameters.cpp).
 #pragma once
 
 #include <cstdint>

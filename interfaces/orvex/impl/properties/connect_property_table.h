@@ -21,6 +21,12 @@
 // * A secret row's name masks every key that ends in it (any case), so
 //   "KEY" also masks MYKEY.
 // Everything here is constant; any thread may read it.
+//
+// The library orvex_properties (interfaces/orvex/impl/properties/) holds connect-property and
+// client-info maps with their names and masking; the connect property table
+// (connect_property_table.h: one row per property with its name, alias, kind, reading rule,
+// default, field and secret flag) and the typed readers that every layer reads a property through
+// (property_readers.h, one per kind of value).
 #pragma once
 
 #include <cstddef>

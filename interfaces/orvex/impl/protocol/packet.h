@@ -14,6 +14,11 @@
 //   hands out only segments whose frame fits the varpart (segment.h); when
 //   the frame does not fit it hands out none and reports the LayoutFault.
 // * A view is a small value; it owns nothing.
+//
+// The library orvex_protocol (interfaces/orvex/impl/protocol/) holds the wire protocol: pure views
+// on packet bytes (packets, segments, parts and their contents), request building (with the field
+// writer of the parameters part), reply validation and reading, the vocabulary and the packet
+// trace.
 #pragma once
 
 #include <cstddef>

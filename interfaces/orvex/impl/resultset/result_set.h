@@ -28,6 +28,24 @@
 //   Navigation results: 0 on a row, 100 no row there (an empty error list
 //   unless the operation says otherwise), 1 an error in the list.
 // * Everything it owns lives on its connection's allocator.
+//
+// The library orvex_resultset (interfaces/orvex/impl/resultset/) holds the result sets of a
+// statement: the column translator array with its ownership flag and row size estimate, the row
+// data cursor that steps over rows field by field (every field checked against the copied part),
+// the server cursor and its FETCH requests with the column description (FetchInfo,
+// ResultSetMetaData), the chunks of rows (FetchChunk), the result set object with its checks,
+// properties, the moves of one row and the public moves with row sets, the dynamic fetch size,
+// column value conversion (a column encrypted on the client decrypted first,
+// encrypted_value_conversion.h) with the cached-view pseudo columns and prefetch
+// (ResultSetPrefetch, registered with the connection while its reply is outstanding), column
+// binding (ColumnBinding: column-wise, row-wise and by address) and the row set fetch that fills
+// the bound columns of consecutive rows across chunks with each row's status (column_binding.cpp;
+// the bound LOB columns, their data read after the row pass, column_binding_lobs.cpp), the row set
+// (RowSet: fetch, setPos, getObject whole or piece by piece, and the host of the LOBs of its rows:
+// their ReadLOBs, handles, searches, lengths, keep-alive and close, row_set_lobs.cpp),
+// retcodeFromError; what a result set needs of its statement (result_set_owner.h, implemented by
+// the statement). The workload replay context of statements and result sets (WorkloadReplayContext:
+// the figures of the WORKLOAD REPLAY CONTEXT parts, the result hash texts).
 #pragma once
 
 #include <cstdint>

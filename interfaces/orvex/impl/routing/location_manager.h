@@ -12,6 +12,13 @@
 // either of the others; addressMapLock and unreachableLock are never held
 // together, and neither is held while systemsLock is taken. Every
 // operation releases what it took before it returns or raises.
+//
+// The library orvex_routing (interfaces/orvex/impl/routing/) holds the system topology: locations,
+// site and volume ids, TOPOLOGY INFORMATION parts read and checked before use (a host or port that
+// does not parse, port forwarding, a missing or invalid own line, duplicate ids, no master: the
+// whole topology is refused with a trace line), SystemInfo; the location manager (server lists,
+// candidate ordering, the environment-wide unreachable list, three spin locks); the hint-routing
+// back-off with an injectable clock (uses orvex_transport for the host-and-port texts).
 #pragma once
 
 #include <cstddef>

@@ -26,6 +26,16 @@
 // * Everything it owns lives on its connection's allocator; its result
 //   sets are dropped (their server cursors released) before they are
 //   destroyed, at the latest when the statement ends.
+//
+// The library orvex_statement (interfaces/orvex/impl/statement/) holds the statements of a logical
+// connection (ORVEX::Statement): object and properties, direct execution with its request building
+// and resend loop, reply parsing and result-set creation, the SQL reply options (the key
+// administration they ask for is not built: runtime error 4 from the connection), rows affected and
+// statement context, the print lines of the replies (PrintLineQueue), batches of SQL texts
+// (statement_batch.cpp), the command text in the command encoding (command_text.h); the statement
+// factory installed behind every connection of a program that links the library
+// (statement_factory_installation.cpp), which makes statements, and prepared statements through the
+// maker orvex_preparedstatement installs (prepared_statement_maker.h; without it runtime error 4).
 #pragma once
 
 #include <cstdint>

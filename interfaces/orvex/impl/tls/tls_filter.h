@@ -28,6 +28,10 @@
 // * The lower stream is not owned and must outlive the filter; the filter
 //   holds references to its configuration, context and engine. One thread
 //   at a time.
+//
+// The library orvex_tls (interfaces/orvex/impl/tls/) holds the TLS filter (Crypto::SSL::Filter): a
+// raw stream that cuts what arrives into whole records for its engine and sends what the engine
+// makes, installed as the transport's TLS filter factory in every program that links the library.
 #pragma once
 
 #include <cstddef>

@@ -13,6 +13,12 @@
 // operation below that the writer calls under its mutex may wait for it,
 // and the trace file name is pushed into the writer (by the settings
 // control, trace_settings_control.h), never asked of the runtime.
+//
+// The library orvex_trace (interfaces/orvex/impl/trace/) holds the client trace: level word, method
+// trace, value printers, trace writer and file, options and settings with their sources, shared
+// memory, trace only on error, the bridge of the basis trace topics into it, the connection trace
+// (ConnectionTrace: the lines a connection writes at a level of a topic), the byte size of each
+// fixed-size host type (host_type_size.h, also read by the parameter record).
 #pragma once
 
 #include <cstdint>

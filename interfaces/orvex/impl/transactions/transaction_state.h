@@ -16,6 +16,10 @@
 //   counter is the one field other threads may read without it.
 // * The sets and a long transaction id live on the allocator the owner
 //   hands in, which must outlive the record.
+//
+// The library orvex_transactions (interfaces/orvex/impl/transactions/) holds the transaction of a
+// logical connection: the transaction record with the transaction actions that replies report, the
+// joins of physical connections to it (TransactionOwner, TransactionJoinServices), the XA join.
 #pragma once
 
 #include <atomic>

@@ -15,6 +15,20 @@
 //   that fails leaves the row as it was (no field added, no open field).
 // * NULL (-1) and DEFAULT (-5) never reach the typed operations.
 // * A translator is used by one statement at a time.
+//
+// The library orvex_translators (interfaces/orvex/impl/translators/) holds the translators of
+// parameters and columns: the translator base with its 74 operations and their defaults, the input
+// and output dispatchers, data at execute, the encryption hooks over the column cipher, the
+// factories by type code, the parameter record, the character conversion to CESU-8 and the STRING
+// fields it writes at the top; each family of translators in a sub-folder of its own: the string
+// (string/), binary (binary/, hexadecimal text included), numeric (numeric/: TINYINT to DOUBLE
+// parameters, with the number texts they read), date and time (datetime/), boolean (boolean/),
+// DECIMAL (decimal/), fixed-point (fixed/) and BRISC stream and struct (brisc/: the stream block at
+// execute, the read and write procedures' rounds of STREAM DATA parts) translators, and the value
+// errors the numeric conversions share (out_of_range_error.h); the column value translator
+// (column_value_translator.h) of the result columns whose own class is not built yet (their
+// description and the NULL form of each field). Only the factory (translator_factory.cpp) names
+// every family.
 #pragma once
 
 #include <cstdint>

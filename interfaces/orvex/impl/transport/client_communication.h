@@ -8,6 +8,13 @@
 // last release destroys it on the allocator it was made on. One thread at
 // a time opens, sends and receives (under the physical connection's
 // lock); abort may come from any thread.
+//
+// The library orvex_transport (interfaces/orvex/impl/transport/) holds how packets reach a server:
+// server address text, the communication URI and client communication factory, name resolution, the
+// raw stream interface, the client socket, the SOCKS5 and HTTP CONNECT proxies, the WebSocket, the
+// socket channel with LZ4 compression and capture and replay, the hook of the TLS filter, the
+// idle-ping worker (uses crypto_provider for the TLS configuration, crypto_primitive for Base64 and
+// SHA-1, Debian's liblz4).
 #pragma once
 
 #include <cstddef>

@@ -108,6 +108,9 @@ struct WireType {
   TranslatorRule translatorRule = TranslatorRule::Always;
   bool nullFormNamed = false;
   bool nullFormLOB = false;
+  // The code a parameter's value travels as when not its own (0: its own):
+  // its NULL field is that code's NULL form.
+  std::uint8_t travelsAs = 0;
 };
 
 namespace Rows {
@@ -143,6 +146,10 @@ constexpr WireType nullNamed(WireType row) noexcept {
 }
 constexpr WireType noNullName(WireType row) noexcept {
   row.nullFormNamed = false;
+  return row;
+}
+constexpr WireType travelling(WireType row, std::uint8_t code) noexcept {
+  row.travelsAs = code;
   return row;
 }
 
@@ -191,10 +198,11 @@ inline constexpr WireType ALL[] = {
     {ORVEX_SQLTYPE_BRISCSTRUCT, "BRISCSTRUCT", nullptr, L::LengthHeader, 0, E::LengthRule,
      F::Binary, T::BRISCStruct, R::Always, false, false},
     noNullName(lob(ORVEX_SQLTYPE_TEXT, "TEXT", true)),
-    noNullName(variable(ORVEX_SQLTYPE_SHORTTEXT, "SHORTTEXT", F::Character, T::String)),
+    travelling(noNullName(variable(ORVEX_SQLTYPE_SHORTTEXT, "SHORTTEXT", F::Character, T::String)),
+               ORVEX_SQLTYPE_STRING),
     noNullName(lob(ORVEX_SQLTYPE_BINTEXT, "BINTEXT", false)),
     {ORVEX_SQLTYPE_ALPHANUM, "ALPHANUM", "ALPHANUM", L::LengthHeader, 0, E::LengthRulePlusByte,
-     F::None, T::Alphanum, R::StringUpToDFV3, false, false},
+     F::None, T::Alphanum, R::StringUpToDFV3, false, false, ORVEX_SQLTYPE_STRING},
     noNullName(fixed(ORVEX_SQLTYPE_LONGDATE, "LONGDATE", 8, T::Longdate)),
     noNullName(fixed(ORVEX_SQLTYPE_SECONDDATE, "SECONDDATE", 8, T::Seconddate)),
     noNullName(fixed(ORVEX_SQLTYPE_DAYDATE, "DAYDATE", 4, T::Daydate)),
@@ -203,9 +211,9 @@ inline constexpr WireType ALL[] = {
     // locator.
     {70, nullptr, nullptr, L::None, 0, E::Locator, F::None, T::None, R::Always, false, false},
     {ORVEX_SQLTYPE_ST_GEOMETRY, "ST_GEOMETRY", "GEOMETRY", L::LengthHeader, 0, E::Locator,
-     F::Binary, T::Binary, R::Always, false, false},
+     F::Binary, T::Binary, R::Always, false, false, ORVEX_SQLTYPE_VARBINARY},
     {ORVEX_SQLTYPE_ST_POINT, "ST_POINT", "POINT", L::LengthHeader, 0, E::Locator, F::Binary,
-     T::Binary, R::Always, false, false},
+     T::Binary, R::Always, false, false, ORVEX_SQLTYPE_VARBINARY},
     flagged(ORVEX_SQLTYPE_FIXED16, "FIXED16", 16, T::Fixed16),
     {ORVEX_SQLTYPE_BRISC_ITAB, "BRISC_ITAB", nullptr, L::None, 0, E::Unknown, F::None,
      T::BRISCItab, R::InputOnly, false, false},

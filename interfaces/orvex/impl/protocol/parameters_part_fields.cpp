@@ -1,37 +1,11 @@
 // The field writer of ParametersPart (typed_parts.h): headers and room.
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
+#include "interfaces/orvex/impl/wire_types/wire_type_table.h"
 
 namespace Communication::Protocol {
 
 std::uint32_t ParametersPart::fixedValueLength(std::uint8_t typeCode) noexcept {
-  switch (typeCode) {
-    case 1:   // TINYINT
-    case 28:  // BOOLEAN
-      return 1;
-    case 2:  // SMALLINT
-      return 2;
-    case 3:   // INT
-    case 6:   // REAL
-    case 14:  // DATE
-    case 15:  // TIME
-    case 63:  // DAYDATE
-    case 64:  // SECONDTIME
-      return 4;
-    case 4:   // BIGINT
-    case 7:   // DOUBLE
-    case 16:  // TIMESTAMP
-    case 61:  // LONGDATE
-    case 62:  // SECONDDATE
-    case 81:  // FIXED8
-      return 8;
-    case 82:  // FIXED12
-      return 12;
-    case 5:   // DECIMAL
-    case 76:  // FIXED16
-      return 16;
-    default:
-      return 0;
-  }
+  return ORVEX::WireTypes::wireType(typeCode).valueSize;
 }
 
 std::uint32_t ParametersPart::headerLength(std::uint8_t typeCode, std::uint64_t length,

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "interfaces/orvex/sql_type.h"
+
 namespace Communication::Protocol {
 
 // Segment header byte 12.
@@ -159,14 +161,14 @@ struct PartAttributes {
 // The type code byte of an option: the ORVEX_SQLType values that option
 // parts carry, and the width of their value.
 enum class OptionType : std::uint8_t {
-  TINYINT = 1,   // 1 byte
-  INT = 3,       // int32
-  BIGINT = 4,    // int64
-  DOUBLE = 7,    // 8-byte floating point
-  BOOLEAN = 28,  // 1 byte, non-zero is true
-  STRING = 29,   // int16 length, then the bytes
-  NSTRING = 30,  // int16 length, then the bytes; single-line option parts only
-  BSTRING = 33,  // int16 length, then the bytes
+  TINYINT = ORVEX_SQLTYPE_TINYINT,  // 1 byte
+  INT = ORVEX_SQLTYPE_INT,          // int32
+  BIGINT = ORVEX_SQLTYPE_BIGINT,    // int64
+  DOUBLE = ORVEX_SQLTYPE_DOUBLE,    // 8-byte floating point
+  BOOLEAN = ORVEX_SQLTYPE_BOOLEAN,  // 1 byte, non-zero is true
+  STRING = ORVEX_SQLTYPE_STRING,    // int16 length, then the bytes
+  NSTRING = ORVEX_SQLTYPE_NSTRING,  // int16 length, then the bytes; single-line option parts only
+  BSTRING = ORVEX_SQLTYPE_BSTRING,  // int16 length, then the bytes
 };
 
 // Option ids of the CONNECTOPTIONS part.

@@ -1,98 +1,13 @@
 #include "interfaces/orvex/impl/resultset/column_field_length.h"
 
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
+#include "interfaces/orvex/impl/wire_types/wire_type_table.h"
 
 namespace ORVEX {
 
 namespace {
 
-enum class Layout : std::uint8_t { None, Fixed, Flagged, LengthHeader, LOBDescriptor };
-
-struct FieldLayout {
-  Layout layout = Layout::None;
-  std::uint32_t size = 0;  // Fixed: the field; Flagged: the value after the flag byte
-};
-
-// clang-format off
-// | type codes                                      | field                                |
-// |-------------------------------------------------|--------------------------------------|
-// | 1, 2, 3, 4 TINYINT ... BIGINT                   | flag byte (0: NULL), then 1, 2, 4, 8 |
-// | 81, 82, 76 FIXED8, FIXED12, FIXED16             | flag byte (0: NULL), then 8, 12, 16  |
-// | 5 DECIMAL                                       | 16                                   |
-// | 6 REAL, 7 DOUBLE                                | 4, 8                                 |
-// | 28 BOOLEAN                                      | 1                                    |
-// | 14, 15, 63, 64 DATE, TIME, DAYDATE, SECONDTIME  | 4                                    |
-// | 16, 61, 62 TIMESTAMP, LONGDATE, SECONDDATE      | 8                                    |
-// | character, ALPHANUM, binary, spatial, TABLE,    | value length header, then the data   |
-// | BRISCSTREAM, BRISCSTRUCT                        |                                      |
-// | LOB codes, also with bit 0x80                   | LOB descriptor                       |
-// clang-format on
-FieldLayout layoutOf(std::int32_t typeCode) noexcept {
-  switch (typeCode) {
-    case 1:
-      return {Layout::Flagged, 1};
-    case 2:
-      return {Layout::Flagged, 2};
-    case 3:
-      return {Layout::Flagged, 4};
-    case 4:
-    case 81:
-      return {Layout::Flagged, 8};
-    case 82:
-      return {Layout::Flagged, 12};
-    case 76:
-      return {Layout::Flagged, 16};
-    case 5:
-      return {Layout::Fixed, 16};
-    case 6:
-    case 14:
-    case 15:
-    case 63:
-    case 64:
-      return {Layout::Fixed, 4};
-    case 7:
-    case 16:
-    case 61:
-    case 62:
-      return {Layout::Fixed, 8};
-    case 28:
-      return {Layout::Fixed, 1};
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 29:
-    case 30:
-    case 33:
-    case 35:
-    case 45:
-    case 48:
-    case 49:
-    case 52:
-    case 55:
-    case 74:
-    case 75:
-      return {Layout::LengthHeader, 0};
-    case 25:
-    case 26:
-    case 27:
-    case 31:
-    case 32:
-    case 51:
-    case 53:
-    case 153:
-    case 154:
-    case 155:
-    case 159:
-    case 160:
-    case 179:
-      return {Layout::LOBDescriptor, 0};
-    default:
-      return {};
-  }
-}
+using WireTypes::FieldLayout;
 
 // LOB descriptor: source type, options (0x01 NULL, 0x02 data included),
 // 2 bytes, two int64 lengths, the locator, the int32 count of included
@@ -108,18 +23,18 @@ constexpr std::uint64_t LOB_DESCRIPTOR_SIZE = 32;
   namespace P = Communication::Protocol;
   length = 0;
   if (field == nullptr || available == 0) return false;
-  const FieldLayout f = layoutOf(typeCode);
+  const WireTypes::FieldShape f = WireTypes::fieldShape(typeCode);
   std::uint64_t n = 0;
   switch (f.layout) {
-    case Layout::None:
+    case FieldLayout::None:
       return false;
-    case Layout::Fixed:
-      n = f.size;
+    case FieldLayout::Fixed:
+      n = f.valueSize;
       break;
-    case Layout::Flagged:
-      n = field[0] == 0 ? 1 : 1 + std::uint64_t{f.size};
+    case FieldLayout::Flagged:
+      n = field[0] == 0 ? 1 : 1 + std::uint64_t{f.valueSize};
       break;
-    case Layout::LengthHeader: {
+    case FieldLayout::LengthHeader: {
       const std::uint8_t b = field[0];
       if (b <= 245) {
         n = 1 + std::uint64_t{b};
@@ -136,7 +51,7 @@ constexpr std::uint64_t LOB_DESCRIPTOR_SIZE = 32;
       }
       break;
     }
-    case Layout::LOBDescriptor: {
+    case FieldLayout::LOBDescriptor: {
       if (available < 2) return false;
       if ((field[1] & LOB_NULL) != 0) {
         n = 2;
@@ -160,7 +75,7 @@ constexpr std::uint64_t LOB_DESCRIPTOR_SIZE = 32;
 }  // namespace
 
 bool isLOBFieldTypeCode(std::int32_t typeCode) noexcept {
-  return layoutOf(typeCode).layout == Layout::LOBDescriptor;
+  return WireTypes::fieldShape(typeCode).layout == FieldLayout::LOBDescriptor;
 }
 
 bool columnFieldLength(std::int32_t typeCode, const std::uint8_t* field, std::uint64_t available,

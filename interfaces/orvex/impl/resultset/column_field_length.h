@@ -1,7 +1,8 @@
 // The length of one column's field in a row of a RESULTSET or
 // OUTPUTPARAMETERS part, by the column's type code and the field's own
 // first bytes (docs/wire-protocol.md, "Column values"), so that a row can
-// be stepped over column by column without converting it.
+// be stepped over column by column without converting it. The layout of
+// each type code is its row's in the wire type table.
 //
 // The reader looks at no byte at or past `available`: a field whose header
 // or whole length does not lie within it has no length.
@@ -30,9 +31,9 @@ bool rowFieldsLength(const std::int32_t* typeCodes, std::int32_t columns, const 
                      std::uint64_t available, std::uint64_t& length, std::uint32_t* ends,
                      std::int32_t recorded) noexcept;
 
-// True for the type codes whose field is a LOB descriptor: CLOB 25, NCLOB
-// 26, BLOB 27, LOCATOR 31, NLOCATOR 32, TEXT 51, BINTEXT 53, and 153, 154,
-// 155, 159, 160 and 179, read as the code without bit 0x80 (BINTEXT's 181
+// True for the type codes whose field is a LOB descriptor: the LOB rows of
+// the wire type table (wire_types/wire_type_table.h), and the NULL forms
+// (bit 0x80) of those whose row reads them as the code itself (BINTEXT's
 // is not among them).
 bool isLOBFieldTypeCode(std::int32_t typeCode) noexcept;
 

@@ -15,19 +15,10 @@ class ValueMetaData;
 
 namespace ORVEX {
 
-// clang-format off
-// | type codes                                  | estimate            |
-// |---------------------------------------------|---------------------|
-// | 1, 2, 3, 4 TINYINT ... BIGINT               | 2, 3, 5, 9          |
-// | 5 DECIMAL, 6 REAL, 7 DOUBLE                 | 16, 4, 8            |
-// | 8-13, 29, 30, 33, 35, 49, 52                | length rule         |
-// | 55 ALPHANUM                                 | length rule of L + 1|
-// | 14, 15, 63, 64 / 16, 61, 62                 | 4 / 8               |
-// | 28 BOOLEAN                                  | 1                   |
-// | 25, 26, 27, 31, 32, 51, 53, 70, 74, 75      | 1056                |
-// | 76, 81, 82 FIXED16, FIXED8, FIXED12         | 17, 9, 13           |
-// | 45, 48, 77, 90 and every other code         | 5000                |
-// clang-format on
+// The estimate of each type code is its row's rule in the wire type table
+// (wire_types/wire_type_table.h): the field of a fixed-size value (with its
+// flag byte), the length rule, the length rule of L + 1 for ALPHANUM, 1056
+// for a LOB descriptor or a spatial value, 5000 for every other code.
 std::int64_t getEstimatedColumnSize(std::uint8_t typeCode, std::int32_t declaredLength) noexcept;
 // The estimate of a column's metadata (its type code and declared length).
 std::int64_t getEstimatedColumnSize(const Conversion::ValueMetaData& metadata) noexcept;

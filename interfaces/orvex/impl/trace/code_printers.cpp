@@ -1,41 +1,18 @@
 // Names of return codes, type codes, host types and partition parameters.
 #include "interfaces/orvex/impl/trace/code_printers.h"
 
+#include "interfaces/orvex/impl/wire_types/wire_type_table.h"
 #include "zqt/base/ostream.h"
 
 namespace ORVEX {
 namespace {
 
-// The wire names of the type codes 0-82; null where no type is defined.
-constexpr const char* WIRE_NAMES[83] = {
-    "NULL",          "TINYINT",     "SMALLINT",    "INT",       "BIGINT",
-    "DECIMAL",       "REAL",        "DOUBLE",      "CHAR",      "VARCHAR1",
-    "NCHAR",         "NVARCHAR",    "BINARY",      "VARBINARY", "DATE",
-    "TIME",          "TIMESTAMP",   "TIME_TZ",     "TIME_LTZ",  "TIMESTAMP_TZ",
-    "TIMESTAMP_LTZ", "INTERVAL_YM", "INTERVAL_DS", "ROWID",     "UROWID",
-    "CLOB",          "NCLOB",       "BLOB",        "BOOLEAN",   "STRING",
-    "NSTRING",       "LOCATOR",     "NLOCATOR",    "BSTRING",   "DECIMAL_DIGIT_ARRAY",
-    "VARCHAR2",      nullptr,       nullptr,       nullptr,     nullptr,  // 36-39
-    nullptr,         nullptr,       nullptr,       nullptr,               // 40-43
-    nullptr,         "TABLE",       nullptr,       nullptr,               // 44-47
-    nullptr,         nullptr,       nullptr,       "TEXT",                // 48-51
-    "SHORTTEXT",     "BINTEXT",     nullptr,       "ALPHANUM",  nullptr,
-    nullptr,         nullptr,       nullptr,  // 56-59
-    nullptr,         "LONGDATE",    "SECONDDATE",  "DAYDATE",   "SECONDTIME",
-    nullptr,         nullptr,       nullptr,                 // 64-67
-    nullptr,         nullptr,       nullptr,       nullptr,  // 68-71
-    nullptr,         nullptr,       "GEOMETRY",    "POINT",     "FIXED16",
-    nullptr,         nullptr,       nullptr,  // 76-79
-    nullptr,         "FIXED8",      "FIXED12",
-};
-
 const char* wireName(std::uint32_t code) noexcept {
-  return code < sizeof WIRE_NAMES / sizeof WIRE_NAMES[0] ? WIRE_NAMES[code] : nullptr;
+  return code <= 0xFF ? WireTypes::wireType(static_cast<std::uint8_t>(code)).traceName : nullptr;
 }
 
 bool hasNullForm(std::uint32_t code) noexcept {
-  return code <= ORVEX_SQLTYPE_VARCHAR2 || code == ORVEX_SQLTYPE_FIXED16 ||
-         code == ORVEX_SQLTYPE_FIXED8 || code == ORVEX_SQLTYPE_FIXED12;
+  return code <= 0xFF && WireTypes::wireType(static_cast<std::uint8_t>(code)).nullFormNamed;
 }
 
 zqtc::ostream& printInvalid(zqtc::ostream& out, std::int32_t value) {
@@ -120,24 +97,10 @@ zqtc::ostream& printTypeCode(zqtc::ostream& out, std::uint8_t typeCode) {
 }
 
 const char* printSQLTypeName(std::uint8_t typeCode) noexcept {
-  switch (typeCode) {
-    case ORVEX_SQLTYPE_CHAR:
-      return "UNKNOWN";
-    case ORVEX_SQLTYPE_BRISCSTREAM:
-      return "BRISCSTREAM";
-    case ORVEX_SQLTYPE_BRISCSTRUCT:
-      return "BRISCSTRUCT";
-    case ORVEX_SQLTYPE_ST_GEOMETRY:
-      return "ST_GEOMETRY";
-    case ORVEX_SQLTYPE_ST_POINT:
-      return "ST_POINT";
-    case ORVEX_SQLTYPE_BRISC_ITAB:
-      return "BRISC_ITAB";
-    default: {
-      const char* name = wireName(typeCode);
-      return name == nullptr ? "UNKNOWN" : name;
-    }
-  }
+  // CHAR has always printed as unknown here.
+  if (typeCode == ORVEX_SQLTYPE_CHAR) return "UNKNOWN";
+  const char* name = WireTypes::wireType(typeCode).name;
+  return name == nullptr ? "UNKNOWN" : name;
 }
 
 const char* printHostTypeName(std::int32_t hostType) noexcept {

@@ -8,6 +8,7 @@
 #include "interfaces/orvex/impl/trace/code_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/translators/cesu8_conversion.h"
+#include "interfaces/orvex/impl/wire_types/wire_type_table.h"
 #include "interfaces/orvex/sql_type.h"
 #include "zqt/base/stdexcept.h"
 
@@ -421,20 +422,13 @@ Translator::Retcode Translator::translateInput(ParametersPart& part, const Param
 }
 
 // The type code of a parameter's NULL field: the NULL form of its own type
-// code. SHORTTEXT, ALPHANUM, ST_GEOMETRY and ST_POINT have none (the bytes
-// 180, 183, 202 and 203 are no type's NULL); their values travel as STRING
-// and VARBINARY fields, so their NULL is the NULL form of those.
+// code, or of the code its values travel as where the type has no NULL form
+// of its own (SHORTTEXT and ALPHANUM travel as STRING, ST_GEOMETRY and
+// ST_POINT as VARBINARY: the bytes 180, 183, 202 and 203 are no type's NULL).
 std::uint8_t Translator::nullFieldTypeCode(std::uint8_t typeCode) noexcept {
-  switch (typeCode) {
-    case ORVEX_SQLTYPE_SHORTTEXT:
-    case ORVEX_SQLTYPE_ALPHANUM:
-      return static_cast<std::uint8_t>(ORVEX_SQLTYPE_STRING | ORVEX_SQLTYPE_NULL_BIT);
-    case ORVEX_SQLTYPE_ST_GEOMETRY:
-    case ORVEX_SQLTYPE_ST_POINT:
-      return static_cast<std::uint8_t>(ORVEX_SQLTYPE_VARBINARY | ORVEX_SQLTYPE_NULL_BIT);
-    default:
-      return static_cast<std::uint8_t>(typeCode | ORVEX_SQLTYPE_NULL_BIT);
-  }
+  const std::uint8_t travelsAs = WireTypes::wireType(typeCode).travelsAs;
+  return static_cast<std::uint8_t>((travelsAs != 0 ? travelsAs : typeCode) |
+                                   ORVEX_SQLTYPE_NULL_BIT);
 }
 
 Translator::Retcode Translator::translateNullInput(ParametersPart& part,

@@ -51,80 +51,18 @@ const char* translatorClassName(TranslatorClass c) noexcept {
 
 TranslatorClass translatorClassForParameter(std::uint8_t typeCode, bool inputParameter,
                                             std::int32_t dataFormatVersion) noexcept {
-  using C = TranslatorClass;
-  switch (typeCode) {
-    case 1:
-      return C::TinyInt;
-    case 2:
-      return C::SmallInt;
-    case 3:
-      return C::Int;
-    case 4:
-      return C::BigInt;
-    case 5:
-      return C::Decimal;
-    case 6:
-      return C::Real;
-    case 7:
-      return C::Double;
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 29:
-    case 30:
-    case 35:
-    case 52:
-      return C::String;
-    case 55:
-      return inputParameter || dataFormatVersion <= 3 ? C::String : C::Alphanum;
-    case 12:
-    case 13:
-    case 33:
-    case 74:
-    case 75:
-      return C::Binary;
-    case 14:
-      return C::Date;
-    case 15:
-      return C::Time;
-    case 16:
-      return C::Timestamp;
-    case 61:
-      return C::Longdate;
-    case 62:
-      return C::Seconddate;
-    case 63:
-      return C::Daydate;
-    case 64:
-      return C::Secondtime;
-    case 76:
-      return C::Fixed16;
-    case 81:
-      return C::Fixed8;
-    case 82:
-      return C::Fixed12;
-    case 28:
-      return C::Boolean;
-    case 25:
-    case 26:
-    case 27:
-    case 31:
-    case 32:
-    case 51:
-    case 53:
-      return C::LOB;
-    case 48:
-      return C::BRISCStream;
-    case 45:
-      return inputParameter ? C::BRISCStream : C::None;
-    case 49:
-      return C::BRISCStruct;
-    case 77:
-      return inputParameter ? C::BRISCItab : C::None;
-    default:
-      return C::None;
+  const WireTypes::WireType& row = WireTypes::wireType(typeCode);
+  switch (row.translatorRule) {
+    case WireTypes::TranslatorRule::Always:
+      break;
+    case WireTypes::TranslatorRule::InputOnly:
+      if (!inputParameter) return TranslatorClass::None;
+      break;
+    case WireTypes::TranslatorRule::StringUpToDFV3:
+      if (inputParameter || dataFormatVersion <= 3) return TranslatorClass::String;
+      break;
   }
+  return row.translator;
 }
 
 TranslatorClass translatorClassForColumn(std::uint8_t typeCode,

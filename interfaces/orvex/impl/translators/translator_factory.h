@@ -9,28 +9,12 @@
 // and BRISCSTRUCT) take the column value translator
 // (column_value_translator.h) while their class has no row.
 //
-// clang-format off
-// | type codes                 | class                                                        |
-// |----------------------------|--------------------------------------------------------------|
-// | 1, 2, 3, 4, 6, 7           | TinyInt, SmallInt, Int, BigInt, Real, Double                 |
-// | 5                          | Decimal                                                      |
-// | 8-11, 29, 30, 35, 52       | String                                                       |
-// | 55 ALPHANUM                | String for input parameters and up to data format version 3, |
-// |                            | else Alphanum                                                |
-// | 12, 13, 33, 74, 75         | Binary                                                       |
-// | 14, 15, 16, 61, 62, 63, 64 | Date, Time, Timestamp, Longdate, Seconddate, Daydate,        |
-// |                            | Secondtime                                                   |
-// | 76, 81, 82                 | Fixed16, Fixed8, Fixed12                                     |
-// | 28                         | Boolean                                                      |
-// | 25, 26, 27, 31, 32, 51, 53 | LOB                                                          |
-// | 48                         | BRISCStream                                                  |
-// | 45 TABLE                   | BRISCStream, input parameters only                           |
-// | 49                         | BRISCStruct                                                  |
-// | 77 BRISC_ITAB              | BRISCItab, input parameters only: the base Translator, which |
-// |                            | converts nothing (an internal table's rows travel in the     |
-// |                            | ITAB PARAMETER part)                                         |
-// | any other                  | none: runtime error 85                                       |
-// clang-format on
+// The class of each type code is its row's in the wire type table
+// (wire_types/wire_type_table.h): TABLE and BRISC_ITAB have theirs for
+// input parameters only (BRISC_ITAB's is the base Translator, which
+// converts nothing: an internal table's rows travel in the ITAB PARAMETER
+// part), ALPHANUM is String for input parameters and up to data format
+// version 3; a code without class is refused with runtime error 85.
 //
 // Result columns take the classes of parameters that are not input
 // parameters, without TABLE and BRISC_ITAB.
@@ -40,6 +24,7 @@
 #include <memory>
 
 #include "interfaces/orvex/impl/translators/translator.h"
+#include "interfaces/orvex/impl/wire_types/wire_type_table.h"
 
 namespace Communication::Protocol {
 class ResultSetMetaDataPart;
@@ -47,34 +32,7 @@ class ResultSetMetaDataPart;
 
 namespace ORVEX::Conversion {
 
-enum class TranslatorClass : std::uint8_t {
-  None,
-  TinyInt,
-  SmallInt,
-  Int,
-  BigInt,
-  Real,
-  Double,
-  Decimal,
-  String,
-  Alphanum,
-  Binary,
-  Date,
-  Time,
-  Timestamp,
-  Longdate,
-  Seconddate,
-  Daydate,
-  Secondtime,
-  Fixed16,
-  Fixed8,
-  Fixed12,
-  Boolean,
-  LOB,
-  BRISCStream,
-  BRISCStruct,
-  BRISCItab,
-};
+using TranslatorClass = WireTypes::TranslatorClass;
 
 // The class's name, "BinaryTranslator" and so on ("" for None).
 const char* translatorClassName(TranslatorClass c) noexcept;
@@ -126,7 +84,7 @@ TranslatorRef createColumnTranslator(std::uint32_t index,
                                      const Communication::Protocol::ResultSetMetaDataPart& part,
                                      std::uint32_t nameArea, const TranslatorItem& item,
                                      ClientEncryption::ColumnCipherRef cipher = nullptr);
-// True for the type codes of LOB columns: 25, 26, 27, 31, 32, 51, 53.
+// True for the type codes of LOB columns (their translator class is LOB).
 bool isLOBTypeCode(std::uint8_t typeCode) noexcept;
 
 }  // namespace ORVEX::Conversion

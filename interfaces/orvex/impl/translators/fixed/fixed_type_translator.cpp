@@ -483,8 +483,8 @@ ORVEX_FIXED_TEXT(translateUTF8Input, ORVEX_HOSTTYPE_UTF8)
 ORVEX_FIXED_TEXT(translateCESU8Input, ORVEX_HOSTTYPE_CESU8)
 #undef ORVEX_FIXED_TEXT
 
-template class FixedTypeTranslator<Fixed8, 81>;
-template class FixedTypeTranslator<Fixed12, 82>;
-template class FixedTypeTranslator<Fixed16, 76>;
+template class FixedTypeTranslator<Fixed8, ORVEX_SQLTYPE_FIXED8>;
+template class FixedTypeTranslator<Fixed12, ORVEX_SQLTYPE_FIXED12>;
+template class FixedTypeTranslator<Fixed16, ORVEX_SQLTYPE_FIXED16>;
 
 }  // namespace ORVEX::Conversion

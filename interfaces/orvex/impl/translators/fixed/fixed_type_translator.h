@@ -26,6 +26,7 @@
 
 #include "interfaces/orvex/impl/decimal/fixed16.h"
 #include "interfaces/orvex/impl/translators/translator.h"
+#include "interfaces/orvex/sql_type.h"
 
 namespace ORVEX::Conversion {
 
@@ -114,12 +115,12 @@ class FixedTypeTranslator : public Translator {
   char decimalSeparator_;
 };
 
-using Fixed8Translator = FixedTypeTranslator<Fixed8, 81>;
-using Fixed12Translator = FixedTypeTranslator<Fixed12, 82>;
-using Fixed16Translator = FixedTypeTranslator<Fixed16, 76>;
+using Fixed8Translator = FixedTypeTranslator<Fixed8, ORVEX_SQLTYPE_FIXED8>;
+using Fixed12Translator = FixedTypeTranslator<Fixed12, ORVEX_SQLTYPE_FIXED12>;
+using Fixed16Translator = FixedTypeTranslator<Fixed16, ORVEX_SQLTYPE_FIXED16>;
 
-extern template class FixedTypeTranslator<Fixed8, 81>;
-extern template class FixedTypeTranslator<Fixed12, 82>;
-extern template class FixedTypeTranslator<Fixed16, 76>;
+extern template class FixedTypeTranslator<Fixed8, ORVEX_SQLTYPE_FIXED8>;
+extern template class FixedTypeTranslator<Fixed12, ORVEX_SQLTYPE_FIXED12>;
+extern template class FixedTypeTranslator<Fixed16, ORVEX_SQLTYPE_FIXED16>;
 
 }  // namespace ORVEX::Conversion

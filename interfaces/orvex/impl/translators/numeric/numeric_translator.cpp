@@ -605,12 +605,12 @@ GenericNumericTranslator<Natural, TypeCode>::translateInput(ParametersPart& part
   return trace.returns(add.returns(addNaturalValue(part, natural, ORVEX_HOSTTYPE_NUMERIC, item)));
 }
 
-template class GenericNumericTranslator<std::uint8_t, 1>;
-template class GenericNumericTranslator<std::int16_t, 2>;
-template class GenericNumericTranslator<std::int32_t, 3>;
-template class GenericNumericTranslator<std::int64_t, 4>;
-template class GenericNumericTranslator<float, 6>;
-template class GenericNumericTranslator<double, 7>;
+template class GenericNumericTranslator<std::uint8_t, ORVEX_SQLTYPE_TINYINT>;
+template class GenericNumericTranslator<std::int16_t, ORVEX_SQLTYPE_SMALLINT>;
+template class GenericNumericTranslator<std::int32_t, ORVEX_SQLTYPE_INT>;
+template class GenericNumericTranslator<std::int64_t, ORVEX_SQLTYPE_BIGINT>;
+template class GenericNumericTranslator<float, ORVEX_SQLTYPE_REAL>;
+template class GenericNumericTranslator<double, ORVEX_SQLTYPE_DOUBLE>;
 
 }  // namespace ORVEX::Conversion
 

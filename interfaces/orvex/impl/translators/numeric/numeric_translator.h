@@ -34,6 +34,7 @@
 
 #include "interfaces/orvex/impl/decimal/decimal128.h"
 #include "interfaces/orvex/impl/translators/translator.h"
+#include "interfaces/orvex/sql_type.h"
 
 namespace ORVEX::Conversion {
 
@@ -46,7 +47,7 @@ class GenericNumericTranslator : public Translator {
 
   // Under random encryption an integer value's plaintext begins with the
   // null marker 1; REAL and DOUBLE values are encrypted bare.
-  static constexpr bool hasNullMarker = TypeCode <= 4;
+  static constexpr bool hasNullMarker = TypeCode <= ORVEX_SQLTYPE_BIGINT;
 
   Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcNumeric& value,
                          std::int32_t scale) override;
@@ -139,12 +140,12 @@ class GenericNumericTranslator : public Translator {
   Retcode addNullValue(ParametersPart& part, std::int32_t hostType, const TranslatorItem& item);
 };
 
-extern template class GenericNumericTranslator<std::uint8_t, 1>;
-extern template class GenericNumericTranslator<std::int16_t, 2>;
-extern template class GenericNumericTranslator<std::int32_t, 3>;
-extern template class GenericNumericTranslator<std::int64_t, 4>;
-extern template class GenericNumericTranslator<float, 6>;
-extern template class GenericNumericTranslator<double, 7>;
+extern template class GenericNumericTranslator<std::uint8_t, ORVEX_SQLTYPE_TINYINT>;
+extern template class GenericNumericTranslator<std::int16_t, ORVEX_SQLTYPE_SMALLINT>;
+extern template class GenericNumericTranslator<std::int32_t, ORVEX_SQLTYPE_INT>;
+extern template class GenericNumericTranslator<std::int64_t, ORVEX_SQLTYPE_BIGINT>;
+extern template class GenericNumericTranslator<float, ORVEX_SQLTYPE_REAL>;
+extern template class GenericNumericTranslator<double, ORVEX_SQLTYPE_DOUBLE>;
 
 #define ORVEX_NUMERIC_TRANSLATOR(Class, Natural, Code)                                         \
   class Class final : public GenericNumericTranslator<Natural, Code> {                         \
@@ -152,12 +153,12 @@ extern template class GenericNumericTranslator<double, 7>;
     Class(std::uint32_t index, const ParameterMetaData& metadata, const TranslatorItem& item); \
     ~Class() override;                                                                         \
   }
-ORVEX_NUMERIC_TRANSLATOR(TinyIntTranslator, std::uint8_t, 1);
-ORVEX_NUMERIC_TRANSLATOR(SmallIntTranslator, std::int16_t, 2);
-ORVEX_NUMERIC_TRANSLATOR(IntTranslator, std::int32_t, 3);
-ORVEX_NUMERIC_TRANSLATOR(BigIntTranslator, std::int64_t, 4);
-ORVEX_NUMERIC_TRANSLATOR(RealTranslator, float, 6);
-ORVEX_NUMERIC_TRANSLATOR(DoubleTranslator, double, 7);
+ORVEX_NUMERIC_TRANSLATOR(TinyIntTranslator, std::uint8_t, ORVEX_SQLTYPE_TINYINT);
+ORVEX_NUMERIC_TRANSLATOR(SmallIntTranslator, std::int16_t, ORVEX_SQLTYPE_SMALLINT);
+ORVEX_NUMERIC_TRANSLATOR(IntTranslator, std::int32_t, ORVEX_SQLTYPE_INT);
+ORVEX_NUMERIC_TRANSLATOR(BigIntTranslator, std::int64_t, ORVEX_SQLTYPE_BIGINT);
+ORVEX_NUMERIC_TRANSLATOR(RealTranslator, float, ORVEX_SQLTYPE_REAL);
+ORVEX_NUMERIC_TRANSLATOR(DoubleTranslator, double, ORVEX_SQLTYPE_DOUBLE);
 #undef ORVEX_NUMERIC_TRANSLATOR
 
 }  // namespace ORVEX::Conversion

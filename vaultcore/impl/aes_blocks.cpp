@@ -6,10 +6,18 @@
 // area and reused by later ones); the handle is the area itself. Mode CLEAR
 // frees that context (wiping the key schedule) and zeroes the area, so the
 // caller clears an area before it gives the memory back. Each block call
-// sets the caller's IV on the context and runs whole blocks without
-// padding; the context keeps no chaining value between calls.
+// runs whole blocks without padding under the caller's IV; the context keeps
+// no chaining value between calls.
+//
+// Encryption sets the caller's IV on a CBC context. Decryption needs no IV
+// on its context: CBC decryption is the ECB decryption of each block,
+// exclusive-or'ed with the cipher text block before it (the IV for the
+// first), so the decrypting context is an ECB one, keyed once. Setting an
+// IV on an OpenSSL 3 context costs several times the decryption of a short
+// value; a column value decrypted by one block call pays it no more.
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "vaultcore/impl/library_state.h"
@@ -25,6 +33,32 @@ struct AesArea {
   EVP_CIPHER_CTX* context;
 };
 static_assert(sizeof(AesArea) <= VC_AES_STATE_SIZE);
+
+constexpr std::uint32_t kBlock = 16;
+constexpr std::uint32_t kChunk = 512;  // cipher text kept aside at a time
+
+// CBC decryption of `length` bytes (whole blocks) on the ECB context; the
+// output may be the input itself: each chunk's cipher text is copied aside
+// first, as the chaining value of the next block.
+bool decryptChained(EVP_CIPHER_CTX* ecb, const std::uint8_t* iv, const std::uint8_t* input,
+                    std::uint32_t length, std::uint8_t* output) noexcept {
+  std::uint8_t chained[kBlock + kChunk];  // the block before the chunk, then the chunk
+  std::memcpy(chained, iv, kBlock);
+  for (std::uint32_t done = 0; done < length;) {
+    const std::uint32_t n = std::min(kChunk, length - done);
+    std::memcpy(chained + kBlock, input + done, n);
+    int written = 0;
+    if (EVP_CipherUpdate(ecb, output + done, &written, chained + kBlock, static_cast<int>(n)) !=
+            1 ||
+        static_cast<std::uint32_t>(written) != n) {
+      return false;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) output[done + i] ^= chained[i];
+    std::memcpy(chained, chained + n, kBlock);
+    done += n;
+  }
+  return true;
+}
 
 std::int32_t crypt(const char* function, std::int32_t mode, void* handle, const VcConstData* iv,
                    const VcConstData* input, VcData* output) {
@@ -47,6 +81,13 @@ std::int32_t crypt(const char* function, std::int32_t mode, void* handle, const 
   if (!fits(input->length, output->length)) {
     return fail(function, VC_E_BUFFER_TOO_SMALL, "%u bytes of output space for %u bytes",
                 output->length, input->length);
+  }
+  if (mode == VC_AES_CBC_DECRYPT) {
+    if (!decryptChained(area->context, iv->data, input->data, input->length, output->data)) {
+      return failWithLibrary(function, VC_E_FAILURE, "AES block call");
+    }
+    output->length = input->length;
+    return VC_OK;
   }
   int written = 0;
   if (EVP_CipherInit_ex(area->context, nullptr, nullptr, nullptr, iv->data, -1) != 1 ||
@@ -95,8 +136,9 @@ VC_EXPORT std::int32_t tessancr_aes_init(void* area, std::uint32_t areaSize,
     state->context = context;
   }
   state->mode = mode;
-  if (EVP_CipherInit_ex(state->context, library->aes256cbc, nullptr, key, nullptr,
-                        mode == VC_AES_CBC_ENCRYPT ? 1 : 0) != 1 ||
+  const bool encrypt = mode == VC_AES_CBC_ENCRYPT;
+  if (EVP_CipherInit_ex(state->context, encrypt ? library->aes256cbc : library->aes256ecb, nullptr,
+                        key, nullptr, encrypt ? 1 : 0) != 1 ||
       EVP_CIPHER_CTX_set_padding(state->context, 0) != 1) {
     return failWithLibrary("tessancr_aes_init", VC_E_FAILURE, "AES key set-up");
   }

@@ -45,6 +45,7 @@ thread_local LastError lastError;
 
 void freeState(LibraryState& s) noexcept {
   EVP_CIPHER_free(s.aes256cbc);
+  EVP_CIPHER_free(s.aes256ecb);
   EVP_CIPHER_free(s.aria256cbc);
   if (s.baseProvider != nullptr) OSSL_PROVIDER_unload(s.baseProvider);
   if (s.mainProvider != nullptr) OSSL_PROVIDER_unload(s.mainProvider);
@@ -78,9 +79,10 @@ std::int32_t buildState(LibraryState& s) noexcept {
     }
   }
   s.aes256cbc = EVP_CIPHER_fetch(s.context, "AES-256-CBC", nullptr);
+  s.aes256ecb = EVP_CIPHER_fetch(s.context, "AES-256-ECB", nullptr);
   s.aria256cbc = EVP_CIPHER_fetch(s.context, "ARIA-256-CBC", nullptr);
   ERR_clear_error();  // a cipher the provider lacks fails its own calls later
-  if (s.aes256cbc == nullptr) {
+  if (s.aes256cbc == nullptr || s.aes256ecb == nullptr) {
     freeState(s);
     return fail("tessancr_init", VC_E_FAILURE, "AES-256-CBC is not available");
   }

@@ -35,6 +35,7 @@ struct LibraryState {
   bool fipsActive = false;
   // Fetched once at init; null when the provider in use lacks them.
   EVP_CIPHER* aes256cbc = nullptr;
+  EVP_CIPHER* aes256ecb = nullptr;  // the AES block calls' decryption
   EVP_CIPHER* aria256cbc = nullptr;
 };
 

@@ -230,6 +230,68 @@ TEST_F(ProviderCiphers, RandomMessagesInEveryPatternAgainstEVP) {
   }
 }
 
+// Messages longer than the block calls take aside at a time (the
+// decryption chains through cipher text copied in chunks of 512 bytes):
+// lengths at and around the chunk's edges, whole, in two pieces and in
+// pieces that end inside and across the chunks.
+TEST_F(ProviderCiphers, LongMessagesAgainstEVP) {
+  std::mt19937_64 random(12);
+  for (std::size_t length : {496u, 511u, 512u, 513u, 528u, 1024u, 1040u, 5000u}) {
+    const Bytes data = Primitive::testing::randomBytes(random, length);
+    const Bytes expected = evpCbc(false, true, true, key_, iv_, data);
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{100}, std::size_t{700}}) {
+      std::vector<std::size_t> cuts;
+      for (std::size_t at = piece; piece > 0 && at < length; at += piece) cuts.push_back(at);
+      for (auto& f : families()) {
+        SCOPED_TRACE(std::string(f->name()) + " length " + std::to_string(length) + " pieces " +
+                     std::to_string(piece));
+        if (f->aria()) continue;
+        f->init(true, key_, iv_, true);
+        ASSERT_EQ(run(*f, true, data, cuts), expected);
+        f->init(false, key_, iv_, true);
+        ASSERT_EQ(run(*f, false, expected, cuts), data);
+        f->init(false, key_, iv_, true);
+        ASSERT_EQ(runWhole(*f, false, expected), data);
+      }
+    }
+  }
+}
+
+// The library's block calls work in place as well (its interface allows
+// it): the cipher text a decryption overwrites is the chaining value of the
+// next block.
+TEST_F(ProviderCiphers, VaultcoreAesBlockCallsInPlace) {
+  const VaultcoreLib& library = testing::loadedVaultcoreLib();
+  auto init =
+      library.function<vaultcore::tessancr_aes_init_fn>(VaultcoreLib::Entry::tessancr_aes_init);
+  auto encrypt =
+      library.function<vaultcore::tessancr_aes_crypt_fn>(VaultcoreLib::Entry::tessancr_aes_encrypt);
+  auto decrypt =
+      library.function<vaultcore::tessancr_aes_crypt_fn>(VaultcoreLib::Entry::tessancr_aes_decrypt);
+  ASSERT_TRUE(init != nullptr && encrypt != nullptr && decrypt != nullptr);
+  std::mt19937_64 random(13);
+  alignas(16) std::uint8_t area[vaultcore::VC_AES_STATE_SIZE] = {};
+  void* handle = nullptr;
+  for (const std::size_t blocks : {1u, 2u, 31u, 32u, 33u, 100u}) {
+    SCOPED_TRACE(std::to_string(blocks) + " blocks");
+    const Bytes data = Primitive::testing::randomBytes(random, blocks * 16);
+    const Bytes expected = evpCbc(false, true, false, key_, iv_, data);
+    const vaultcore::VcConstData iv{16, iv_.data()};
+    Bytes buffer = data;
+    const vaultcore::VcConstData in{static_cast<std::uint32_t>(buffer.size()), buffer.data()};
+    vaultcore::VcData out{static_cast<std::uint32_t>(buffer.size()), buffer.data()};
+    ASSERT_EQ(init(area, sizeof area, key_.data(), 256, vaultcore::VC_AES_CBC_ENCRYPT, &handle), 0);
+    ASSERT_EQ(encrypt(handle, &iv, &in, &out), 0);
+    EXPECT_EQ(buffer, expected);
+    ASSERT_EQ(init(area, sizeof area, key_.data(), 256, vaultcore::VC_AES_CBC_DECRYPT, &handle), 0);
+    out.length = static_cast<std::uint32_t>(buffer.size());
+    ASSERT_EQ(decrypt(handle, &iv, &in, &out), 0);
+    EXPECT_EQ(out.length, buffer.size());
+    EXPECT_EQ(buffer, data);
+  }
+  init(area, sizeof area, nullptr, 0, vaultcore::VC_AES_CLEAR, &handle);
+}
+
 TEST_F(ProviderCiphers, ANewIVStartsTheNextMessage) {
   const Bytes data(40, 0x5A);
   const Bytes other = unhex("ffeeddccbbaa99887766554433221100");

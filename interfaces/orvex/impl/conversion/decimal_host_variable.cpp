@@ -15,6 +15,20 @@ DecimalHostLength fromWord(std::int64_t word) noexcept {
   return {precision, scale, static_cast<std::size_t>(precision + 2) / 2};
 }
 
+// Eight digits (one a byte, 0 to 9) packed two a byte, the first digit in
+// the high nibble of the first byte: the four bytes in memory order of the
+// result (the host is little-endian, as everywhere in this library).
+std::uint32_t packEightDigits(const std::uint8_t* digits) noexcept {
+  std::uint64_t x;
+  std::memcpy(&x, digits, sizeof x);
+  // Each 16-bit lane: its first digit << 4 | its second, in the low byte.
+  x = ((x & 0x00FF00FF00FF00FFull) << 4) | ((x >> 8) & 0x00FF00FF00FF00FFull);
+  // The lanes' low bytes side by side: two in each 32-bit half, then four.
+  x = (x & 0x000000FF000000FFull) | ((x >> 8) & 0x0000FF000000FF00ull);
+  x = (x & 0xFFFFull) | ((x >> 16) & 0xFFFF0000ull);
+  return static_cast<std::uint32_t>(x);
+}
+
 // "-.12345E3": the text of an overflowing value, at most 64 characters of
 // which the exception keeps.
 void overflowText(const std::uint8_t* digits, std::size_t count, std::int64_t exponent,
@@ -81,15 +95,23 @@ ORVEX_Retcode writePackedDecimal(const std::uint8_t* digits, std::size_t count,
     const std::int64_t lastDigitNibble = p % 2 == 0 ? p : p - 1;
     // Digits up to the last digit nibble; whole bytes two digits at a time.
     const std::int64_t end = n < lastDigitNibble - first + 1 ? n : lastDigitNibble - first + 1;
+    // `first` is not negative: a larger exponent overflowed above.
     std::int64_t k = 0;
     if (end > 0 && first % 2 != 0) {
       out[first / 2] |= digits[0];
       k = 1;
     }
-    for (; k + 1 < end; k += 2) {
-      out[(k + first) / 2] = static_cast<std::uint8_t>((digits[k] << 4) | digits[k + 1]);
+    // From here on digit k starts byte (k + first) / 2, one byte a pair.
+    std::uint8_t* byte = out + (k + first) / 2;
+    for (; k + 7 < end; k += 8) {
+      const std::uint32_t four = packEightDigits(digits + k);
+      std::memcpy(byte, &four, sizeof four);
+      byte += sizeof four;
     }
-    if (k < end) out[(k + first) / 2] |= static_cast<std::uint8_t>(digits[k] << 4);
+    for (; k + 1 < end; k += 2) {
+      *byte++ = static_cast<std::uint8_t>((digits[k] << 4) | digits[k + 1]);
+    }
+    if (k < end) *byte |= static_cast<std::uint8_t>(digits[k] << 4);
   }
   out[fieldBytes - 1] |= negative ? 0x0D : 0x0C;
   setIndicator(host, static_cast<std::int64_t>(fieldBytes));

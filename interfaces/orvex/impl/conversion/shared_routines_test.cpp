@@ -192,6 +192,41 @@ TEST(PackedDecimal, PlacesDigitsByPrecisionAndScale) {
       {{5}, -2, false, 4, 4, 3, "00050C", ORVEX_OK},        // 0.005 as P4 S4: even P, pad nibble
       {{9}, -9, false, 3, 2, 2, "000C", ORVEX_DATA_TRUNC},  // every digit dropped
       {{1}, 0, false, 0, 0, 1, "0C", ORVEX_DATA_TRUNC},
+      // Eight digits and more, starting at either nibble of a byte (the
+      // bytes from Python's decimal, quantized to the scale).
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5},
+       11,
+       false,
+       20,
+       4,
+       11,
+       "000000123456789012345C",
+       ORVEX_OK},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5},
+       12,
+       true,
+       20,
+       4,
+       11,
+       "000001234567890123450D",
+       ORVEX_OK},
+      {{9, 8, 7, 6, 5, 4, 3, 2, 1, 9, 8, 7, 6, 5, 4, 3},
+       16,
+       false,
+       20,
+       4,
+       11,
+       "098765432198765430000C",
+       ORVEX_OK},
+      {{1, 2, 3, 4, 5, 6, 7, 8}, 8, false, 21, 5, 12, "000000001234567800000C00", ORVEX_OK},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3, 4, 5, 6, 7, 8},
+       9,
+       true,
+       19,
+       8,
+       10,
+       "0012345678912345678D",
+       ORVEX_OK},
   };
   for (const auto& c : cases) {
     GuardedHostBuffer buffer(c.byteLength);

@@ -1,6 +1,8 @@
 // Decimal128: construction, digits and digit counts, normalisation and
 // rescaling.
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "interfaces/orvex/impl/decimal/decimal128.h"
 #include "interfaces/orvex/impl/decimal/decimal_arithmetic.h"
@@ -15,6 +17,16 @@ namespace {
 uint128 coefficientOf(const Decimal128& v) noexcept {
   return toWide(v.high & Decimal128::COEFFICIENT_HIGH_MASK, v.low);
 }
+
+// The two digits of every number below 100, tens first.
+constexpr std::array<std::uint8_t, 200> DIGIT_PAIRS = [] {
+  std::array<std::uint8_t, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<std::uint8_t>(i / 10);
+    pairs[2 * i + 1] = static_cast<std::uint8_t>(i % 10);
+  }
+  return pairs;
+}();
 
 }  // namespace
 
@@ -32,24 +44,28 @@ Decimal128 Decimal128::fromInt64(std::int64_t value) noexcept {
 std::size_t Decimal128::getDigits(const Decimal128& value, std::uint8_t* digits) noexcept {
   const uint128 c = coefficientOf(value);
   const int n = DecimalArithmetic::digitCount(c);
-  int at = n;
-  // Two digits a step off 64-bit divisions; a coefficient of 10^19 and more
-  // first gives up its low 19 digits to one 128-bit division.
-  const auto putDigits = [&digits, &at](std::uint64_t v, int count) {
+  // Two digits a step off 64-bit divisions, backwards from the end; a
+  // coefficient of 10^19 and more first gives up its low 19 digits to one
+  // 128-bit division. The position is a local pointer: a byte store may
+  // alias anything, and a position kept in memory would be reloaded after
+  // every digit.
+  std::uint8_t* end = digits + n;
+  const auto putDigits = [](std::uint8_t* at, std::uint64_t v, int count) noexcept {
     for (; count >= 2; count -= 2) {
       const auto pair = static_cast<std::uint32_t>(v % 100);
       v /= 100;
-      digits[--at] = static_cast<std::uint8_t>(pair % 10);
-      digits[--at] = static_cast<std::uint8_t>(pair / 10);
+      at -= 2;
+      std::memcpy(at, &DIGIT_PAIRS[2 * pair], 2);
     }
-    if (count == 1) digits[--at] = static_cast<std::uint8_t>(v % 10);
+    if (count == 1) *--at = static_cast<std::uint8_t>(v % 10);
+    return at;
   };
   if (highOf(c) != 0) {
     constexpr std::uint64_t E19 = 10000000000000000000ull;
-    putDigits(static_cast<std::uint64_t>(c % E19), 19);
-    putDigits(static_cast<std::uint64_t>(c / E19), at);
+    end = putDigits(end, static_cast<std::uint64_t>(c % E19), 19);
+    putDigits(end, static_cast<std::uint64_t>(c / E19), n - 19);
   } else {
-    putDigits(lowOf(c), at);
+    putDigits(end, lowOf(c), n);
   }
   return static_cast<std::size_t>(n);
 }

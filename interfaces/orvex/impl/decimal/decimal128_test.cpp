@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -149,6 +150,41 @@ TEST(Decimal128Text, PlainScientificAndTraceForms) {
   Decimal128::toString(tiny, text);
   EXPECT_EQ(std::strlen(text), Decimal128::plainTextLength(tiny));
   EXPECT_EQ(Decimal128::plainTextLength(d128("1", 600)), 601u);
+}
+
+// Every digit of coefficients of every length, against std::to_chars for
+// 64-bit ones and Python's int for the wider ones.
+TEST(Decimal128Digits, EveryDigitAsTheStandardText) {
+  const auto digitsOf = [](const Decimal128& d) {
+    std::uint8_t digits[Decimal128::MAX_DIGITS];
+    const std::size_t n = Decimal128::getDigits(d, digits);
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('0' + digits[i]);
+    return text;
+  };
+  std::uint64_t power = 1;
+  for (int length = 1; length <= 20; ++length) {
+    const std::uint64_t smallest = power;
+    const std::uint64_t largest = length == 20 ? ~0ull : power * 10 - 1;
+    for (const std::uint64_t v : {smallest, largest, smallest + (largest - smallest) / 3}) {
+      char text[24];
+      const std::string expected(text, std::to_chars(text, text + sizeof text, v).ptr);
+      EXPECT_EQ(digitsOf(Decimal128::make(false, 0, v, 0)), expected) << v;
+    }
+    if (length < 20) power *= 10;
+  }
+  const struct {
+    std::uint64_t high, low;
+    const char* text;
+  } wide[] = {
+      {0x4ull, 0x61e831039154e2efull, "80841919002507010799"},
+      {0x15ull, 0x5d4731a229b53877ull, "394103021089328543863"},
+      {0x819cace5f7ceull, 0x46079c42a6233255ull, "2628843941659222281177394038649429"},
+      {0x1f04d49e17128ull, 0x9906e8323f1f65a8ull, "10066198596873229564837379199428008"},
+  };
+  for (const auto& w : wide) {
+    EXPECT_EQ(digitsOf(Decimal128::make(true, w.high, w.low, -3)), w.text);
+  }
 }
 
 TEST(Decimal128Digits, CountsDigitsAndNormalizes) {

@@ -75,13 +75,19 @@ ORVEX_Retcode PreparedStatement::checkBindings() noexcept {
 bool PreparedStatement::collectDataAtExecute() {
   TranslatorArray& parameters = parseInfo_->parameters();
   const std::uint64_t rows = getRowArraySize();
-  // Only an indicator asks for data at execute.
-  bool indicators = false;
-  for (std::uint32_t i = 1; i <= parameters.size(); ++i) {
-    indicators = indicators || (parseInfo_->isInputParameter(i) &&
-                                bindings_[i - 1].lengthIndicator != nullptr);
+  // Only an indicator asks for data at execute: a look at each input
+  // parameter's indicators, one parameter at a time, finds the common
+  // execution without any.
+  bool asked = false;
+  for (std::uint32_t i = 1; i <= parameters.size() && !asked; ++i) {
+    if (!parseInfo_->isInputParameter(i) || bindings_[i - 1].lengthIndicator == nullptr) continue;
+    const Conversion::Parameter& b = bindings_[i - 1];
+    for (std::uint64_t row = 0; row < rows && !asked; ++row) {
+      asked = isDataAtExecute(
+          b.indicatorAt(static_cast<std::int64_t>(row), static_cast<std::int64_t>(bindingType_)));
+    }
   }
-  if (!indicators) return false;
+  if (!asked) return false;
   // The LOB values come last: the execution can go once every other value
   // is in, and their pieces after it.
   for (const bool lobPass : {false, true}) {

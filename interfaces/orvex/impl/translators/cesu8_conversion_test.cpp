@@ -111,6 +111,39 @@ class CharacterFields : public ::testing::Test {
   }
 };
 
+// The STRING field of every ASCII and UTF-8 text of the codec tables:
+// seven-bit texts are copied as they are checked, any other is converted.
+TEST_F(CharacterFields, EveryAsciiAndUtf8TextAsItsFieldAgainstTheCodecs) {
+  std::size_t written = 0;
+  for (const CESU8Row& r : CESU8_ROWS) {
+    if (r.host_type != ORVEX_HOSTTYPE_ASCII && r.host_type != ORVEX_HOSTTYPE_UTF8) continue;
+    const std::string cesu8 = upperHex(unhex(r.cesu8).data(), unhex(r.cesu8).size());
+    if (cesu8.size() / 2 > 245) continue;  // a one-byte length header below
+    SCOPED_TRACE(std::string(r.group) + "/" + r.id);
+    TranslatorFixture f(1000);
+    Translator t(1, meta(), f.item);
+    const Bytes in = unhex(r.host);
+    ASSERT_EQ(GenericTranslator::addCharacterData(t, f.part, f.item, sourceEncodingOf(r.host_type),
+                                                  in.data(), in.data() + in.size(), true, false,
+                                                  false, false),
+              ORVEX_OK);
+    EXPECT_EQ(
+        f.row(),
+        "1D" + upperHex(Bytes{static_cast<std::uint8_t>(cesu8.size() / 2)}.data(), 1) + cesu8);
+    ++written;
+  }
+  EXPECT_GT(written, 10u);
+  // A UTF-8 text whose CESU-8 is shorter than itself (a lead byte 80-BF
+  // ends it) fits a room its own length would not.
+  TranslatorFixture f(5);
+  Translator t(1, meta(), f.item);
+  const Bytes in = unhex("6162806364");
+  ASSERT_EQ(GenericTranslator::addCharacterData(t, f.part, f.item, SourceEncoding::UTF8, in.data(),
+                                                in.data() + in.size(), true, false, false, false),
+            ORVEX_OK);
+  EXPECT_EQ(f.row(), "1D03616200");
+}
+
 TEST_F(CharacterFields, HeaderFormsOfTheFieldAndRoom) {
   struct Row {
     std::size_t length;

@@ -93,11 +93,65 @@ std::uint8_t* beginValue(const Translator& translator, ParametersPart& part,
   return part.getFieldData();
 }
 
+// Copies `n` bytes and tells whether every one is below 0x80.
+bool copySevenBit(std::uint8_t* to, const std::uint8_t* from, std::size_t n) noexcept {
+  std::uint64_t seen = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from + i, sizeof word);
+    std::memcpy(to + i, &word, sizeof word);
+    seen |= word;
+  }
+  for (; i < n; ++i) {
+    to[i] = from[i];
+    seen |= from[i];
+  }
+  return (seen & 0x8080808080808080u) == 0;
+}
+
+// Ends a written STRING value: the trailing blank check, then the field.
+ORVEX_Retcode endValue(const Translator& translator, ParametersPart& part,
+                       const TranslatorItem& item, SourceEncoding source, const std::uint8_t* begin,
+                       const std::uint8_t* end, bool finish, bool checkTrailingBlank,
+                       const std::uint8_t* at, std::uint64_t length, bool sevenBit) {
+  // (The check looks further only at a value that ends in a blank.)
+  if (checkTrailingBlank && length != 0 && at[length - 1] == 0x20 &&
+      checkTrailingBlankChopped(translator, item, at, length, source, begin, end, sevenBit)) {
+    part.dropField();
+    return ORVEX_NOT_OK;
+  }
+  if (finish) part.finishField();
+  return ORVEX_OK;
+}
+
 ORVEX_Retcode writeCharacterData(const Translator& translator, ParametersPart& part,
                                  const TranslatorItem& item, SourceEncoding source,
                                  const std::uint8_t* begin, const std::uint8_t* end, bool finish,
                                  bool append, bool longForm, bool checkTrailingBlank) {
   const std::int32_t hostType = hostTypeOf(source);
+  const auto bytes = static_cast<std::uint64_t>(end - begin);
+  if (!append && (source == SourceEncoding::ASCII || source == SourceEncoding::UTF8) &&
+      bytes <= MAX_VALUE_LENGTH) {
+    // Seven-bit text, the common case, is its own CESU-8: copied and
+    // checked in one pass into a field of its length. Any other text
+    // (never shorter in CESU-8) takes the field again, scanned first.
+    const std::uint32_t lastStart = part.lastValueStart;
+    const std::uint32_t lastLength = part.lastValueLength;
+    ORVEX_Retcode rc = ORVEX_OK;
+    std::uint8_t* at = beginValue(translator, part, item, bytes, longForm, hostType, rc);
+    if (at == nullptr && rc != ORVEX_BUFFER_FULL) return rc;
+    if (at != nullptr) {
+      if (copySevenBit(at, begin, static_cast<std::size_t>(bytes))) {
+        return endValue(translator, part, item, source, begin, end, finish, checkTrailingBlank, at,
+                        bytes, true);
+      }
+      // The row as it was: a value that does not fit leaves nothing.
+      part.dropField();
+      part.lastValueStart = lastStart;
+      part.lastValueLength = lastLength;
+    }
+  }
   const CESU8Scan scan = scanCESU8Length(source, begin, end);
   if (scan.length > MAX_VALUE_LENGTH) {
     noSpaceLeft(item);
@@ -113,15 +167,8 @@ ORVEX_Retcode writeCharacterData(const Translator& translator, ParametersPart& p
   std::uint8_t* at = beginValue(translator, part, item, scan.length, longForm, hostType, rc);
   if (at == nullptr) return rc;
   writeCESU8(source, begin, end, scan.sevenBit, at);
-  // (The check looks further only at a value that ends in a blank.)
-  if (checkTrailingBlank && scan.length != 0 && at[scan.length - 1] == 0x20 &&
-      checkTrailingBlankChopped(translator, item, at, scan.length, source, begin, end,
-                                scan.sevenBit)) {
-    part.dropField();
-    return ORVEX_NOT_OK;
-  }
-  if (finish) part.finishField();
-  return ORVEX_OK;
+  return endValue(translator, part, item, source, begin, end, finish, checkTrailingBlank, at,
+                  scan.length, scan.sevenBit);
 }
 
 ORVEX_Retcode copyCharacterData(const Translator& translator, ParametersPart& part,

@@ -6,8 +6,7 @@
 
 namespace ORVEX::Conversion {
 
-std::int64_t Parameter::getBytesLength() const noexcept {
-  if (const std::int64_t size = fixedHostTypeSize(hostType); size != 0) return size;
+std::int64_t Parameter::variableBytesLength() const noexcept {
   switch (hostType) {
     case ORVEX_HOSTTYPE_BINARY:
     case ORVEX_HOSTTYPE_ASCII:

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "interfaces/orvex/impl/trace/host_type_size.h"
 #include "interfaces/orvex/impl/translators/column_cipher.h"
 
 namespace ORVEX::Conversion {
@@ -46,12 +47,19 @@ struct Parameter {
   // (P + 2) / 2 when the buffer length holds the word 0x4000PPSS, else the
   // buffer length; -1 for every other host type.
   std::int64_t getBytesLength() const noexcept;
+  // (getBytesLength of the host types without a fixed size.)
+  std::int64_t variableBytesLength() const noexcept;
   // The value of row `row` (0-based) and its indicator (null when none).
   void* valueAt(std::int64_t row, std::int64_t rowSize) const noexcept;
   std::int64_t* indicatorAt(std::int64_t row, std::int64_t rowSize) const noexcept;
 };
 
 // (Inline: every value of every row of an execution passes here.)
+inline std::int64_t Parameter::getBytesLength() const noexcept {
+  if (const std::int64_t size = fixedHostTypeSize(hostType); size != 0) return size;
+  return variableBytesLength();
+}
+
 inline void* Parameter::valueAt(std::int64_t row, std::int64_t rowSize) const noexcept {
   if (data == nullptr) return nullptr;
   if (addressBinding) {

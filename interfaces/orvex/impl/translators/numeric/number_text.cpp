@@ -159,6 +159,21 @@ IntegerValue integerValue(const IntegerReading& reading) noexcept {
   return value;
 }
 
+bool readPlainDouble(const std::uint8_t* data, std::size_t length, double& value) noexcept {
+  if (data == nullptr) return false;
+  const std::size_t start = length > 0 && data[0] == '-' ? 1 : 0;
+  // The standard reader takes "inf", "nan" and the like; a number text
+  // begins with a digit or the point.
+  if (start >= length || !(isDigit(data[start]) || data[start] == '.')) return false;
+  const auto* first = reinterpret_cast<const char*>(data);
+  const auto* last = first + length;
+  double read = 0;
+  const std::from_chars_result r = std::from_chars(first, last, read);
+  if (r.ec != std::errc() || r.ptr != last) return false;
+  value = read;
+  return true;
+}
+
 bool readDouble(const std::uint8_t* data, std::size_t length, double& value) noexcept {
   // The common text, digits with a '.', read as it stands.
   const std::uint8_t* begin = data;

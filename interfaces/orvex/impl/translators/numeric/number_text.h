@@ -60,4 +60,13 @@ IntegerValue integerValue(const IntegerReading& reading) noexcept;
 // magnitude is beyond the largest double.
 bool readDouble(const std::uint8_t* data, std::size_t length, double& value) noexcept;
 
+// The double of a plain number text, the shape programs write: an optional
+// '-', then a digit or '.', the whole read by one pass of the standard
+// reader (the mantissa with '.', an exponent), nearest, ties to even.
+// False (value untouched) for any other text (blanks, '+', ',', a text that
+// does not pass the check, a magnitude beyond the double's range either
+// way): take the check and readDouble then. A plain text passes the check,
+// and this reading is readDouble's.
+bool readPlainDouble(const std::uint8_t* data, std::size_t length, double& value) noexcept;
+
 }  // namespace ORVEX::Conversion::NumberText

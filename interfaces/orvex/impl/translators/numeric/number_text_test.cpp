@@ -53,7 +53,11 @@ TEST(NumberText, ReadsEveryTextAsPython) {
     const ExactBytes text(testing_support::unhex(row.text));
     SCOPED_TRACE(std::string(row.group) + " " + row.text);
     ASSERT_EQ(isValidNumberString(text.data.get(), text.length), row.valid);
-    if (!row.valid) continue;
+    if (!row.valid) {
+      double d = 12345.0;
+      EXPECT_FALSE(readPlainDouble(text.data.get(), text.length, d));
+      continue;
+    }
     const IntegerValue v = integerValue(readInteger(text.data.get(), text.length));
     EXPECT_EQ(kindOf(v), row.kind);
     if (v.kind == IntegerValue::Kind::Signed) {
@@ -61,6 +65,16 @@ TEST(NumberText, ReadsEveryTextAsPython) {
     }
     if (v.kind == IntegerValue::Kind::Unsigned) {
       EXPECT_EQ(std::to_string(v.unsignedValue), row.integer);
+    }
+    // The one-pass reading of plain texts agrees with the full one.
+    double plain = 12345.0;
+    if (readPlainDouble(text.data.get(), text.length, plain)) {
+      ASSERT_TRUE(row.double_ok);
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &plain, sizeof bits);
+      EXPECT_EQ(bits, row.double_bits);
+    } else {
+      EXPECT_EQ(plain, 12345.0);  // untouched
     }
     double d = 12345.0;
     EXPECT_EQ(readDouble(text.data.get(), text.length, d), row.double_ok);
@@ -74,6 +88,31 @@ TEST(NumberText, ReadsEveryTextAsPython) {
   }
 }
 
+// The one-pass reading takes the shape programs write and leaves every
+// other text (those the standard reader alone would take among them) to
+// the check and the full reading.
+TEST(NumberText, PlainTextsAloneTakeTheOnePassReading) {
+  const struct {
+    const char* text;
+    bool plain;
+  } rows[] = {
+      {"1.5", true},      {"-0", true},         {"-.5", true},   {"12e-5", true},  {"1.", true},
+      {"6.02E+23", true}, {"+1.5", false},      {" 1.5", false}, {"1.5 ", false},  {"1,5", false},
+      {"inf", false},     {"-infinity", false}, {"nan", false},  {"0x1p3", false}, {"1e", false},
+      {"1e400", false},   {"-1e-400", false},   {"-", false},    {".", false},     {"", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    const ExactBytes text(testing_support::Bytes(row.text, row.text + std::strlen(row.text)));
+    double plain = 12345.0;
+    ASSERT_EQ(readPlainDouble(text.data.get(), text.length, plain), row.plain);
+    if (!row.plain) continue;
+    double full = 0;
+    ASSERT_TRUE(readDouble(text.data.get(), text.length, full));
+    EXPECT_EQ(std::memcmp(&plain, &full, sizeof plain), 0);
+  }
+}
+
 TEST(NumberText, ReadsOnlyTheGivenLength) {
   // The bytes behind the given length are never part of the number.
   const std::uint8_t text[] = {'1', '2', '3', 'x'};
@@ -82,6 +121,8 @@ TEST(NumberText, ReadsOnlyTheGivenLength) {
   double d = 0;
   ASSERT_TRUE(readDouble(text, 1, d));
   EXPECT_EQ(d, 1.0);
+  ASSERT_TRUE(readPlainDouble(text, 2, d));
+  EXPECT_EQ(d, 12.0);
   EXPECT_FALSE(isValidNumberString(text, 4));
   EXPECT_FALSE(isValidNumberString(nullptr, 0));
 }

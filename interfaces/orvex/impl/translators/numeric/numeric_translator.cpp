@@ -274,6 +274,12 @@ GenericNumericTranslator<Natural, TypeCode>::convertStringToNaturalType(
       }
     }
   }
+  if constexpr (std::is_floating_point_v<Natural>) {
+    // The common text takes one pass; any other the check and the reading below.
+    double d = 0;
+    if (NumberText::readPlainDouble(text, length, d))
+      return naturalOfDouble(hostType, d, natural, item);
+  }
   if (!NumberText::isValidNumberString(text, length)) {
     setInvalidNumberArgumentError(*this, item, hostType, text, length);
     return ORVEX_NOT_OK;
@@ -308,15 +314,22 @@ GenericNumericTranslator<Natural, TypeCode>::convertStringToNaturalType(
       setOutOfRangeError(*this, item, hostType, quoted, length);
       return ORVEX_NOT_OK;
     }
-    if constexpr (std::is_same_v<Natural, float>) {
-      if (!NumericRange::doubleFitsReal(d)) {
-        setOutOfRangeError(*this, item, hostType, d);
-        return ORVEX_NOT_OK;
-      }
-    }
-    natural = static_cast<Natural>(d);
-    return ORVEX_OK;
+    return naturalOfDouble(hostType, d, natural, item);
   }
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::naturalOfDouble(
+    std::int32_t hostType, double d, Natural& natural, const TranslatorItem& item) const noexcept {
+  if constexpr (std::is_same_v<Natural, float>) {
+    if (!NumericRange::doubleFitsReal(d)) {
+      setOutOfRangeError(*this, item, hostType, d);
+      return ORVEX_NOT_OK;
+    }
+  }
+  natural = static_cast<Natural>(d);
+  return ORVEX_OK;
 }
 
 template <class Natural, std::uint8_t TypeCode>

@@ -96,6 +96,10 @@ class GenericNumericTranslator : public Translator {
   Retcode convertStringToNaturalType(std::int32_t hostType, const std::uint8_t* text,
                                      std::uint64_t length, Natural& natural, bool& isNull,
                                      const TranslatorItem& item) const noexcept;
+  // A double read from a text into the natural value (a REAL checks its
+  // range): 0, or 1 with error 34.
+  Retcode naturalOfDouble(std::int32_t hostType, double d, Natural& natural,
+                          const TranslatorItem& item) const noexcept;
   // A Decimal128 into the natural value: 0, or 1 with error 34 (out of
   // range, the infinity marker) or 33 (the NULL marker).
   Retcode convertDecimalToNaturalType(std::int32_t hostType, const Decimal128& value,

@@ -11,6 +11,7 @@
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/perf_trace.h"
+#include "kelp/base/progress.h"
 #include "kelp/base/run_logs.h"
 #include "kelp/base/sys.h"
 #include "kelp/base/sys_relations.h"
@@ -124,7 +125,10 @@ void statusObjects(const zqtc::vector<zqtc::string>& theFiles, Status& theStatus
   RepositoryAccess::Connection::connect();
   const RepositoryAccess::Session aSession = repofun::inactiveSession();
   GatheredObjects aGathered;
+  // One request per object; the sections are written after the last.
+  Progress aProgress("Listing inactive objects", theStatus.getObjects().size());
   for (const objects::ObjectId& anObject : theStatus.getObjects()) {
+    aProgress.step();
     InactiveObjects aListed;
     repofun::listInactiveObjects(aSession, anObject.getPackage(), anObject.getName(),
                                  anObject.getSuffix(), aListed);
@@ -144,7 +148,10 @@ void statusInactiveObjects(Status& theStatus, InactiveObjects& theObjects) {
   theStatus = Status(aFiles, false, false);
   if (!isParameterSet(parameters::inactiveObjects())) return;
   GatheredObjects aGathered;
+  // One request per object; the sections are written after the last.
+  Progress aProgress("Listing inactive objects", aListed.size());
   for (const objects::ObjectId& anObject : aListed) {
+    aProgress.step();
     InactiveObjects anAgain;
     repofun::listInactiveObjects(aSession, anObject.getPackage(), anObject.getName(),
                                  anObject.getSuffix(), anAgain);

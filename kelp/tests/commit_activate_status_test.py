@@ -521,11 +521,11 @@ class CommitCrashTest(RepositoryTest):
 
 class CommitOfDeletionsCrashTest(CommitCrashTest):
     """The same for a commit that changes one file and deletes two: one the
-    repository holds as an active object, one only as the user's inactive
-    version."""
+    repository holds as an active object (its name not ASCII), one only as
+    the user's inactive version."""
 
     FILES = {"a.txt": b"new a\n"}
-    DELETED = {"gone.txt": "active", "fresh.txt": "inactive"}
+    DELETED = {"weg-größe.txt": "active", "fresh.txt": "inactive"}
 
 
 def json_requests(out: str) -> list:

@@ -47,7 +47,9 @@ void Progress::step() {
   ++itsDone;
   if (!itsOnTerminal) return;
   const auto aNow = std::chrono::steady_clock::now();
-  if (itsDone != itsTotal && aNow - itsLastShown < kInterval) return;
+  // The first and the last step always show; between them at most ten a
+  // second, counted from the line shown last, also when it was hidden since.
+  if (itsDone != 1 && itsDone != itsTotal && aNow - itsLastShown < kInterval) return;
   itsLastShown = aNow;
   show();
 }

@@ -237,8 +237,7 @@ TEST_F(FileTest, SyncedAppendsReachTheDiskWithTheNameOfAFileTheyCreate) {
     std::vector<std::string> synced;
   };
   const Case cases[] = {
-      {"new-synced", nullptr, whole_file_write::append_synced,
-       {"file of 4 bytes", "directory"}},
+      {"new-synced", nullptr, whole_file_write::append_synced, {"file of 4 bytes", "directory"}},
       {"old-synced", "old", whole_file_write::append_synced, {"file of 7 bytes"}},
       {"new-plain", nullptr, whole_file_write::append, {}},
       {"old-plain", "old", whole_file_write::append, {}},
@@ -256,8 +255,10 @@ TEST_F(FileTest, SyncedAppendsReachTheDiskWithTheNameOfAFileTheyCreate) {
     EXPECT_EQ(readWholeFile(path), std::string(c.before != nullptr ? c.before : "") + "line");
   }
   // A failing sync is the append's failure.
-  const ScopedSystemCall failing(system_calls().fsync,
-                                 [](int) noexcept { errno = EIO; return -1; });
+  const ScopedSystemCall failing(system_calls().fsync, [](int) noexcept {
+    errno = EIO;
+    return -1;
+  });
   EXPECT_EQ(writeWhole(dir_.file("old-synced"), "more", whole_file_write::append_synced), EIO);
 }
 

@@ -183,8 +183,9 @@ void writeWholeFile(const zqtc::string& thePath, const zqtc::string& theContent,
 }  // namespace
 
 void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool theAppend) {
-  writeWholeFile(thePath, theContent,
-                 theAppend ? platform::whole_file_write::append : platform::whole_file_write::replace);
+  writeWholeFile(
+      thePath, theContent,
+      theAppend ? platform::whole_file_write::append : platform::whole_file_write::replace);
 }
 
 void overwriteFile(const zqtc::string& thePath, const zqtc::string& theContent) {
@@ -205,7 +206,7 @@ void syncDirectory(const zqtc::string& thePath) {
   const int anError = platform::sync_directory(thePath.c_str());
   if (anError != 0) {
     KELP_FAIL("aSynced", "Failed to sync directory: \"" << thePath << "\". System error code: "
-                                                         << sys::systemError(anError, thePath));
+                                                        << sys::systemError(anError, thePath));
   }
 }
 

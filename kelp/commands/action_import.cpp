@@ -118,8 +118,8 @@ void importFilesTogether(const zqtc::vector<zqtc::string>& theFiles,
     // One call for all: nothing is done until its reply.
     Progress aProgress("Importing", theFiles.size(), "files");
     aProgress.start();
-    repofun::importMultipleFiles(theFiles, theOptions, anError, anActivationId, aSizes,
-                                 aSummaries, aResults);
+    repofun::importMultipleFiles(theFiles, theOptions, anError, anActivationId, aSizes, aSummaries,
+                                 aResults);
   }
   TransportReport aReport;
   addCheckResults(aResults, aReport);

@@ -90,10 +90,10 @@ class Recording {
                                                                          &recordingWrite};
   ScopedSystemCall<platform::system_call_table::fsync_function> itsFsync{system_calls().fsync,
                                                                          &recordingFsync};
-  ScopedSystemCall<platform::system_call_table::rename_function> itsRename{
-      system_calls().rename, &recordingRename};
-  ScopedSystemCall<platform::system_call_table::unlink_function> itsUnlink{
-      system_calls().unlink, &recordingUnlink};
+  ScopedSystemCall<platform::system_call_table::rename_function> itsRename{system_calls().rename,
+                                                                           &recordingRename};
+  ScopedSystemCall<platform::system_call_table::unlink_function> itsUnlink{system_calls().unlink,
+                                                                           &recordingUnlink};
 };
 
 // The position of theChange in changes (changes.size() when missing).
@@ -129,8 +129,7 @@ TEST_F(JournalDurabilityTest, ACommitJournalLineIsOnTheDiskBeforeItsRequest) {
   };
   // The line that creates the journal also puts its name on the disk.
   const Case kCases[] = {
-      {"a.txt",
-       {"write .kelpCommit.journal", "sync .kelpCommit.journal", "sync settings"}},
+      {"a.txt", {"write .kelpCommit.journal", "sync .kelpCommit.journal", "sync settings"}},
       {"b.txt", {"write .kelpCommit.journal", "sync .kelpCommit.journal"}},
   };
   for (const Case& aCase : kCases) {
@@ -153,9 +152,9 @@ TEST_F(JournalDurabilityTest, TheStatusJournalIsInPlaceBeforeTheFilesItCovers) {
     const Recording aRecording;
     aWorkSpace.beginStatusJournal(zqtc::vector<RepositoryAccess::JournalEntry>(1, anEntry));
   }
-  EXPECT_EQ(changes,
-            (std::vector<std::string>{"write .kelpStatus.journal.tmp", "sync .kelpStatus.journal.tmp",
-                                      "rename .kelpStatus.journal", "sync settings"}))
+  EXPECT_EQ(changes, (std::vector<std::string>{"write .kelpStatus.journal.tmp",
+                                               "sync .kelpStatus.journal.tmp",
+                                               "rename .kelpStatus.journal", "sync settings"}))
       << shown();
   aWorkSpace.exit();
 }

@@ -94,6 +94,11 @@ enum class whole_file_write : std::uint8_t {
   // missing. A symbolic link at the path gives ELOOP, any other file that is
   // not a regular file EINVAL.
   append,
+  // As append, and the bytes are on the disk when the call returns (the
+  // file synced; a file the call created has its directory synced too, so
+  // that its name is on the disk as well): a journal line that must
+  // outlive a crash of the system.
+  append_synced,
 };
 
 // Writes the `size` bytes at `data` to `path` as `how` says. A file this

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/testing/injected_file_faults.h"
+#include "platform/testing/scoped_system_call.h"
 #include "platform/testing/temporary_directory_and_umask.h"
 
 namespace platform {
@@ -212,6 +213,53 @@ TEST_F(FileTest, CreatedWholeFilesHaveTheirModeWhateverTheUmask) {
   EXPECT_EQ(permissionBits(path), 0640u);
   ASSERT_EQ(writeWhole(path, "new", whole_file_write::replace, 0600), 0);
   EXPECT_EQ(permissionBits(path), 0600u);
+}
+
+// What each fsync of a test was handed: a directory, or a regular file and
+// its size at that moment.
+std::vector<std::string> syncedThings;
+
+int recordingFsync(int descriptor) noexcept {
+  struct stat info;
+  if (fstat(descriptor, &info) == 0) {
+    syncedThings.push_back(S_ISDIR(info.st_mode)
+                               ? std::string("directory")
+                               : "file of " + std::to_string(info.st_size) + " bytes");
+  }
+  return system_calls().fsync.system()(descriptor);
+}
+
+TEST_F(FileTest, SyncedAppendsReachTheDiskWithTheNameOfAFileTheyCreate) {
+  struct Case {
+    const char* name;
+    const char* before;  // null: no file yet
+    whole_file_write how;
+    std::vector<std::string> synced;
+  };
+  const Case cases[] = {
+      {"new-synced", nullptr, whole_file_write::append_synced, {"file of 4 bytes", "directory"}},
+      {"old-synced", "old", whole_file_write::append_synced, {"file of 7 bytes"}},
+      {"new-plain", nullptr, whole_file_write::append, {}},
+      {"old-plain", "old", whole_file_write::append, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.file(c.name);
+    if (c.before != nullptr) writeTestFile(path, c.before);
+    syncedThings.clear();
+    {
+      const ScopedSystemCall recording(system_calls().fsync, &recordingFsync);
+      ASSERT_EQ(writeWhole(path, "line", c.how), 0);
+    }
+    EXPECT_EQ(syncedThings, c.synced);
+    EXPECT_EQ(readWholeFile(path), std::string(c.before != nullptr ? c.before : "") + "line");
+  }
+  // A failing sync is the append's failure.
+  const ScopedSystemCall failing(system_calls().fsync, [](int) noexcept {
+    errno = EIO;
+    return -1;
+  });
+  EXPECT_EQ(writeWhole(dir_.file("old-synced"), "more", whole_file_write::append_synced), EIO);
 }
 
 TEST_F(FileTest, ASymbolicLinkAtTheWholeFilePathIsNeverFollowed) {

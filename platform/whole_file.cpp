@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/file_opening.h"
+#include "platform/owned_file.h"
 #include "platform/system_calls.h"
 
 namespace platform {
@@ -55,10 +57,24 @@ int replace_whole_file(const char* path, const char* data, std::size_t size, std
   return rc;
 }
 
+// Syncs the directory that holds `path` (the current one for a bare name).
+int sync_parent_directory(const char* path) noexcept {
+  const char* const slash = std::strrchr(path, '/');
+  if (slash == nullptr) return sync_directory(".");
+  if (slash == path) return sync_directory("/");
+  char directory[PATH_MAX];
+  const std::size_t length = static_cast<std::size_t>(slash - path);
+  if (length >= sizeof directory) return ENAMETOOLONG;
+  std::memcpy(directory, path, length);
+  directory[length] = '\0';
+  return sync_directory(directory);
+}
+
 int append_to_file(const char* path, const char* data, std::size_t size, std::uint32_t mode,
-                   bool* opened) noexcept {
+                   bool synced, bool* opened) noexcept {
   file_descriptor file;
   int rc = ENOENT;
+  bool created = false;
   // Another process may create the file between the two opens: then it is
   // opened as it found it.
   for (int attempt = 0; rc == ENOENT && attempt < 2; ++attempt) {
@@ -67,12 +83,15 @@ int append_to_file(const char* path, const char* data, std::size_t size, std::ui
     if (rc == 0 && !S_ISREG(info.st_mode)) rc = EINVAL;
     if (rc != ENOENT) break;
     rc = create_exclusive_file(path, O_WRONLY | O_APPEND, mode, &file);
+    created = rc == 0;
     if (rc == EEXIST) rc = ENOENT;
   }
   *opened = rc == 0;
   if (rc != 0) return rc;
   rc = write_fully(file.get(), data, size);
+  if (synced && rc == 0 && system_calls().fsync(file.get()) != 0) rc = errno;
   if (const int closed = file.close(); rc == 0) rc = closed;
+  if (synced && created && rc == 0) rc = sync_parent_directory(path);
   return rc;
 }
 
@@ -80,8 +99,15 @@ int append_to_file(const char* path, const char* data, std::size_t size, std::ui
 
 int write_whole_file(const char* path, const char* data, std::size_t size, whole_file_write how,
                      std::uint32_t mode, bool* opened) noexcept {
-  return how == whole_file_write::append ? append_to_file(path, data, size, mode, opened)
-                                         : replace_whole_file(path, data, size, mode, opened);
+  switch (how) {
+    case whole_file_write::append:
+      return append_to_file(path, data, size, mode, false, opened);
+    case whole_file_write::append_synced:
+      return append_to_file(path, data, size, mode, true, opened);
+    case whole_file_write::replace:
+      break;
+  }
+  return replace_whole_file(path, data, size, mode, opened);
 }
 
 }  // namespace platform

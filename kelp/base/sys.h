@@ -72,6 +72,14 @@ RCP<zqtc::string> readWholeFile(const zqtc::string& thePath);
 void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool theAppend);
 void overwriteFile(const zqtc::string& thePath, const zqtc::string& theContent);
 void appendFile(const zqtc::string& thePath, const zqtc::string& theContent);
+// appendFile whose bytes are on the disk when it returns, and, when it
+// created the file, the file's name in its directory too: a journal line
+// that must outlive a crash of the machine.
+void appendFileSynced(const zqtc::string& thePath, const zqtc::string& theContent);
+// Hands the directory's entries to the disk, so that a file renamed into it
+// or removed from it stays so after a crash of the machine. Nothing in
+// simulation mode.
+void syncDirectory(const zqtc::string& thePath);
 // The file's last write in UTC, "YYYY-MM-DD HH:MM:SS.mmm UTC" (the
 // milliseconds of the file system's time, cut). In simulation mode
 // theTime stays untouched.

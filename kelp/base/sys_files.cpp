@@ -15,6 +15,7 @@
 #include "platform/directory_listing.h"
 #include "platform/file.h"
 #include "platform/file_reading.h"
+#include "platform/owned_file.h"
 #include "platform/process_identity.h"
 #include "zqt/base/iostream.h"
 
@@ -150,30 +151,41 @@ RCP<zqtc::string> readWholeFile(const zqtc::string& thePath) {
   return readFile(thePath, wholeFile);
 }
 
-void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool theAppend) {
+namespace {
+
+void writeWholeFile(const zqtc::string& thePath, const zqtc::string& theContent,
+                    platform::whole_file_write theHow) {
   const PerfTrace::Scope aTraceScope("sys::writeFile()");
   requireNoLink(thePath);
-  if (simulated(zqtc::string("Write file (append: ") + boolText(theAppend) + ") \"" + thePath +
+  const bool anAppend = theHow != platform::whole_file_write::replace;
+  if (simulated(zqtc::string("Write file (append: ") + boolText(anAppend) + ") \"" + thePath +
                 "\"")) {
     return;
   }
   bool anOpened = false;
   // Owner-only: kelp writes its workspace files, logs, performance trace
   // and exports of the user's repository content through here.
-  const int anError = platform::write_whole_file(
-      thePath.c_str(), theContent.data(), theContent.size(),
-      theAppend ? platform::whole_file_write::append : platform::whole_file_write::replace,
-      platform::owner_only_file_mode, &anOpened);
+  const int anError =
+      platform::write_whole_file(thePath.c_str(), theContent.data(), theContent.size(), theHow,
+                                 platform::owner_only_file_mode, &anOpened);
   if (anError == 0) return;
   if (!anOpened) {
     KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
-              "Failed to open file for writing (append: " << boolText(theAppend) << "): \""
+              "Failed to open file for writing (append: " << boolText(anAppend) << "): \""
                                                           << thePath << "\". System error code: "
                                                           << sys::systemError(anError, thePath));
   }
   KELP_FAIL("aSuccess", "Cannot write to file (append: "
-                            << boolText(theAppend) << ") (no success): \"" << thePath
+                            << boolText(anAppend) << ") (no success): \"" << thePath
                             << "\". System error code: " << sys::systemError(anError, thePath));
+}
+
+}  // namespace
+
+void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool theAppend) {
+  writeWholeFile(
+      thePath, theContent,
+      theAppend ? platform::whole_file_write::append : platform::whole_file_write::replace);
 }
 
 void overwriteFile(const zqtc::string& thePath, const zqtc::string& theContent) {
@@ -182,6 +194,20 @@ void overwriteFile(const zqtc::string& thePath, const zqtc::string& theContent) 
 
 void appendFile(const zqtc::string& thePath, const zqtc::string& theContent) {
   writeFile(thePath, theContent, true);
+}
+
+void appendFileSynced(const zqtc::string& thePath, const zqtc::string& theContent) {
+  writeWholeFile(thePath, theContent, platform::whole_file_write::append_synced);
+}
+
+void syncDirectory(const zqtc::string& thePath) {
+  requireNoLink(thePath);
+  if (isSimulation()) return;
+  const int anError = platform::sync_directory(thePath.c_str());
+  if (anError != 0) {
+    KELP_FAIL("aSynced", "Failed to sync directory: \"" << thePath << "\". System error code: "
+                                                        << sys::systemError(anError, thePath));
+  }
 }
 
 void getts(const zqtc::string& thePath, zqtc::string& theTime) {

@@ -4,13 +4,14 @@
 // Order of work: the packages of new directories, then created files, then
 // modified files, then deleted files, each group in byte order of the
 // absolute names; one request (or a few) per file, no batching. Before a
-// file's request its line goes to the commit journal; after it its metadata
-// file is replaced (through the file layer's write beside and rename) and
-// its status record changed in memory; the status file is written when the
-// workspace closes, after a failure too, so the files committed before a
-// failing one keep their records. A file the repository accepted whose
-// bookkeeping was lost (a full disk, a kill) is settled from the journal by
-// the next commit or checkOut (commit_recovery.h).
+// file's first request its line goes to the commit journal, a deletion's
+// too; after it its metadata file is replaced (through the file layer's
+// write beside and rename) or removed and its status record changed in
+// memory; the status file is written when the workspace closes, after a
+// failure too, so the files committed before a failing one keep their
+// records. A change or deletion the repository accepted whose bookkeeping
+// was lost (a full disk, a kill) is settled from the journal by the next
+// commit or checkOut (commit_recovery.h).
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/progress.h"
@@ -121,6 +122,8 @@ void commitFile(const zqtc::string& theFile, const zqtc::set<zqtc::string>& theT
 
 void commitFileDeletion(const zqtc::string& theFile) {
   const objects::ObjectId anObject(theFile);
+  const RCP<RepositoryAccess::WorkSpace>& aWorkSpace = RepositoryAccess::WorkSpace::getWorkSpace();
+  aWorkSpace->recordPendingCommit(pendingDeletionOf(theFile));
   bool anInRepository = true;
   if (basedOnRepositoryVersion(anObject)) {
     const bool anInactive = objects::hasInactiveVersion(anObject);
@@ -141,6 +144,7 @@ void commitFileDeletion(const zqtc::string& theFile) {
       writeMetaDataFile(anObject, aMetaData, aVersion);
   }
   requiredStatusFile()->removeFileStatus(theFile);
+  aWorkSpace->commitRecorded();
   const zqtc::string aName = relativeName(theFile);
   if (!anInRepository) {
     statistics::incCommittedFiles();

@@ -5,6 +5,7 @@
 // output, in traceLog with trace and in a log file with log.
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
+#include "kelp/base/progress.h"
 #include "kelp/base/sys.h"
 #include "kelp/base/utils.h"
 #include "kelp/commands/command.h"
@@ -33,6 +34,15 @@ void requireExportVersionSupport(const zqtc::string& theExportVersion) {
   }
 }
 
+// The archive theExport asks the repository for: one call, during which the
+// line says that the archive is on its way; hidden before the report.
+template <class Export>
+RCP<zqtc::string> receivedArchive(const Export& theExport) {
+  Progress aProgress("Exporting", 1, "archives");
+  aProgress.start();
+  return theExport();
+}
+
 void exportDeliveryUnit() {
   ExportDeliveryUnitArguments anArguments;
   anArguments.itsDeliveryUnit = getParameterValue(parameters::deliveryUnit());
@@ -53,8 +63,8 @@ void exportDeliveryUnit() {
   zqtc::string aName;
   zqtc::string aVendor;
   ExportSummary aSummary;
-  const RCP<zqtc::string> aContent =
-      repofun::exportDeliveryUnit(anArguments, aName, aVendor, aSummary);
+  const RCP<zqtc::string> aContent = receivedArchive(
+      [&] { return repofun::exportDeliveryUnit(anArguments, aName, aVendor, aSummary); });
   if (aContent.isNull()) {
     KELP_FAIL("!apContent.empty()", "Failed to get export delivery unit content.");
   }
@@ -96,7 +106,8 @@ void exportLanguages() {
 
   zqtc::string aName;
   zqtc::string aVendor;
-  const RCP<zqtc::string> aContent = repofun::exportLanguages(anArguments, aName, aVendor);
+  const RCP<zqtc::string> aContent =
+      receivedArchive([&] { return repofun::exportLanguages(anArguments, aName, aVendor); });
   if (aContent.isNull()) {
     KELP_FAIL("!apContent.empty()", "Failed to get export languages content.");
   }

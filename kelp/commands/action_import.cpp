@@ -7,6 +7,7 @@
 // on with the next file.
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
+#include "kelp/base/progress.h"
 #include "kelp/base/run_logs.h"
 #include "kelp/base/utils.h"
 #include "kelp/commands/command.h"
@@ -81,13 +82,16 @@ void addFileLine(const zqtc::string& theFile, std::uint64_t theSize, TransportRe
                 " bytes)\n");
 }
 
-void importOneFile(const zqtc::string& theFile, const ImportOptions& theOptions) {
+// theProgress counts the files; it is hidden before anything is written.
+void importOneFile(const zqtc::string& theFile, const ImportOptions& theOptions,
+                   Progress& theProgress) {
   repofun::ReplyError anError;
   zqtc::string anActivationId;
   std::uint64_t aSize = 0;
   ImportSummary aSummary;
   zqtc::vector<CheckResult> aResults;
   repofun::importFile(theFile, theOptions, anError, anActivationId, aSize, aSummary, aResults);
+  theProgress.hide();
   TransportReport aReport;
   addCheckResults(aResults, aReport);
   if (succeeded(anError)) {
@@ -110,8 +114,13 @@ void importFilesTogether(const zqtc::vector<zqtc::string>& theFiles,
   zqtc::vector<std::uint64_t> aSizes;
   MultipleImportSummary aSummaries;
   zqtc::vector<CheckResult> aResults;
-  repofun::importMultipleFiles(theFiles, theOptions, anError, anActivationId, aSizes, aSummaries,
-                               aResults);
+  {
+    // One call for all: nothing is done until its reply.
+    Progress aProgress("Importing", theFiles.size(), "files");
+    aProgress.start();
+    repofun::importMultipleFiles(theFiles, theOptions, anError, anActivationId, aSizes, aSummaries,
+                                 aResults);
+  }
   TransportReport aReport;
   addCheckResults(aResults, aReport);
   if (succeeded(anError)) {
@@ -151,7 +160,13 @@ void importDeliveryUnits() {
       !isParameterSet(parameters::noMultiImport())) {
     importFilesTogether(aFiles, anOptions);
   } else {
-    for (const zqtc::string& aFile : aFiles) importOneFile(aFile, anOptions);
+    // A stop signal ends the import between two files (Progress::step).
+    Progress aProgress("Importing", aFiles.size(), "files");
+    aProgress.start();
+    for (const zqtc::string& aFile : aFiles) {
+      importOneFile(aFile, anOptions, aProgress);
+      aProgress.step();
+    }
   }
 }
 
@@ -159,11 +174,15 @@ void importLanguages() {
   zqtc::vector<zqtc::string> aFiles;
   getParameterValues(parameters::fileName(), aFiles);
   const zqtc::string anOnlyTestImport = valueOr(parameters::onlyTestImport(), "0");
+  // A stop signal ends the import between two files (Progress::step).
+  Progress aProgress("Importing", aFiles.size(), "files");
+  aProgress.start();
   for (const zqtc::string& aFile : aFiles) {
     repofun::ReplyError anError;
     std::uint64_t aSize = 0;
     ImportLanguageSummary aSummary;
     repofun::importLanguages(aFile, anOnlyTestImport, anError, aSize, aSummary);
+    aProgress.hide();
     TransportReport aReport;
     if (succeeded(anError)) {
       addFileLine(aFile, aSize, aReport);
@@ -177,6 +196,7 @@ void importLanguages() {
     }
     aReport.writeLogFile(zqtc::string("import_languages"), "Import");
     aReport.print();
+    aProgress.step();
   }
 }
 

@@ -11,6 +11,7 @@
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/perf_trace.h"
+#include "kelp/base/progress.h"
 #include "kelp/base/run_logs.h"
 #include "kelp/base/sys.h"
 #include "kelp/base/sys_relations.h"
@@ -19,6 +20,7 @@
 #include "kelp/commands/inactive_object_printer.h"
 #include "kelp/commands/workspace_command_support.h"
 #include "kelp/connection/connection.h"
+#include "kelp/hash/content_hash.h"
 #include "kelp/objects/object_id.h"
 #include "kelp/operations/object_search.h"
 #include "kelp/operations/operation_support.h"
@@ -123,7 +125,10 @@ void statusObjects(const zqtc::vector<zqtc::string>& theFiles, Status& theStatus
   RepositoryAccess::Connection::connect();
   const RepositoryAccess::Session aSession = repofun::inactiveSession();
   GatheredObjects aGathered;
+  // One request per object; the sections are written after the last.
+  Progress aProgress("Listing inactive objects", theStatus.getObjects().size());
   for (const objects::ObjectId& anObject : theStatus.getObjects()) {
+    aProgress.step();
     InactiveObjects aListed;
     repofun::listInactiveObjects(aSession, anObject.getPackage(), anObject.getName(),
                                  anObject.getSuffix(), aListed);
@@ -143,7 +148,10 @@ void statusInactiveObjects(Status& theStatus, InactiveObjects& theObjects) {
   theStatus = Status(aFiles, false, false);
   if (!isParameterSet(parameters::inactiveObjects())) return;
   GatheredObjects aGathered;
+  // One request per object; the sections are written after the last.
+  Progress aProgress("Listing inactive objects", aListed.size());
   for (const objects::ObjectId& anObject : aListed) {
+    aProgress.step();
     InactiveObjects anAgain;
     repofun::listInactiveObjects(aSession, anObject.getPackage(), anObject.getName(),
                                  anObject.getSuffix(), anAgain);
@@ -222,6 +230,35 @@ void printSection(const char* theHeading, const NameSet& theFiles, bool theAdvan
   }
 }
 
+// True when theCommit's file is on disk as the interrupted commit sent it
+// (absent for a deletion) and the status shows it as still to commit.
+bool sentAsItStands(const RepositoryAccess::PendingCommit& theCommit, const Status& theStatus) {
+  const zqtc::string& aFile = theCommit.itsFile;
+  if (theCommit.isDeletion()) return theStatus.getDeletedFiles().count(aFile) != 0;
+  if (theStatus.getModifiedFiles().count(aFile) == 0 &&
+      theStatus.getCreatedFiles().count(aFile) == 0) {
+    return false;
+  }
+  return sys::fileExists(aFile) && hash::calc(*sys::readWholeFile(aFile)) == theCommit.itsSha1Value;
+}
+
+// The files of a commit journal that an interrupted commit left (none while
+// a running commit holds the lock) which the sections above show as still
+// to commit although the repository may hold them already: without the
+// repository, and without the lock, status cannot settle them, so it says
+// so rather than show them as plain changes only.
+void printUnsettledCommits(const Status& theStatus) {
+  NameSet aFiles;
+  for (const RepositoryAccess::PendingCommit& aCommit :
+       WorkSpace::getWorkSpace()->leftPendingCommits()) {
+    if (sentAsItStands(aCommit, theStatus)) aFiles.insert(aCommit.itsFile);
+  }
+  printSection(
+      "\nSent by an interrupted commit (the next commit or checkOut records those the repository "
+      "holds):\n",
+      aFiles, false, false);
+}
+
 void statusShared(const Status& theStatus, const InactiveObjects& theObjects) {
   const PerfTrace::Scope aTraceScope("statusShared()");
   const bool anAdvanced = advancedMode();
@@ -229,6 +266,7 @@ void statusShared(const Status& theStatus, const InactiveObjects& theObjects) {
   printSection("\nDeleted files:\n", theStatus.getDeletedFiles(), anAdvanced, false);
   printSection("\nConflicts:\n", theStatus.getConflictedFiles(), anAdvanced, true);
   printSection("\nNew local files:\n", theStatus.getCreatedFiles(), anAdvanced, false);
+  printUnsettledCommits(theStatus);
   const bool aTrace = isParameterSet(parameters::trace());
   if (!anAdvanced && !theStatus.getConflictedFiles().empty() &&
       !isParameterSet(parameters::noTips())) {

@@ -33,7 +33,65 @@ bool repositoryHolds(const PendingCommit& theCommit, objects::ObjectMetaData& th
              theCommit.itsComparedSha1Value;
 }
 
+// How the repository stands to the deletion a journal line names.
+enum class DeletionState {
+  pending,    // the user's version is not a deletion, or the object is active
+  committed,  // the user's inactive version is a deletion: theMetaData and theVersion
+  reverted,   // no version is left: the object was only the user's inactive one
+};
+
+DeletionState repositoryDeletion(const PendingCommit& theCommit,
+                                 objects::ObjectMetaData& theMetaData,
+                                 objects::ObjectVersion& theVersion) {
+  const objects::ObjectId anObject = objects::ObjectId(theCommit.itsFile);
+  if (objects::hasInactiveVersion(anObject)) {
+    repofun::readInactiveObjectMetadata(anObject, theMetaData, theVersion);
+    return theMetaData.itsIsDeletion ? DeletionState::committed : DeletionState::pending;
+  }
+  return repofun::existsObject(anObject) ? DeletionState::pending : DeletionState::reverted;
+}
+
+// Records theCommit's file as committed when the repository holds it.
+void settleChange(const PendingCommit& theCommit,
+                  RepositoryAccess::WorkSpaceStatusFile& theStatusFile) {
+  objects::ObjectMetaData aMetaData;
+  objects::ObjectVersion aVersion;
+  if (!repositoryHolds(theCommit, aMetaData, aVersion)) return;
+  const objects::ObjectId anObject = objects::ObjectId(theCommit.itsFile);
+  sys::createDirForFile(anObject.getMetaDataFileName());
+  sys::overwriteFile(anObject.getMetaDataFileName(),
+                     *objects::toString(objects::ObjectInfo(aMetaData, aVersion)));
+  theStatusFile.setFileStatus(theCommit.itsFile, theCommit.itsSha1Value, theCommit.itsTimeStamp,
+                              aMetaData.itsVersionId - 1);
+  writeReport("Recorded as committed: \"" + relativeName(theCommit.itsFile) + "\"");
+}
+
+// Records theCommit's deletion as done when the repository holds it.
+void settleDeletion(const PendingCommit& theCommit,
+                    RepositoryAccess::WorkSpaceStatusFile& theStatusFile) {
+  objects::ObjectMetaData aMetaData;
+  objects::ObjectVersion aVersion;
+  const DeletionState aState = repositoryDeletion(theCommit, aMetaData, aVersion);
+  if (aState == DeletionState::pending) return;
+  const objects::ObjectId anObject = objects::ObjectId(theCommit.itsFile);
+  if (aState == DeletionState::committed) {
+    sys::createDirForFile(anObject.getMetaDataFileName());
+    sys::overwriteFile(anObject.getMetaDataFileName(),
+                       *objects::toString(objects::ObjectInfo(aMetaData, aVersion)));
+  } else {
+    sys::deleteFile(anObject.getMetaDataFileName());
+  }
+  theStatusFile.removeFileStatus(theCommit.itsFile);
+  writeReport("Recorded as committed deletion: \"" + relativeName(theCommit.itsFile) + "\"");
+}
+
 }  // namespace
+
+PendingCommit pendingDeletionOf(const zqtc::string& theFile) {
+  PendingCommit aCommit;
+  aCommit.itsFile = theFile;
+  return aCommit;
+}
 
 PendingCommit pendingCommitOf(const zqtc::string& theFile, const zqtc::string& theContent,
                               const zqtc::string& theTimeStamp) {
@@ -52,16 +110,11 @@ void settleInterruptedCommits() {
   if (aCommits.empty()) return;
   const RCP<RepositoryAccess::WorkSpaceStatusFile> aStatusFile = requiredStatusFile();
   for (const PendingCommit& aCommit : aCommits) {
-    objects::ObjectMetaData aMetaData;
-    objects::ObjectVersion aVersion;
-    if (!repositoryHolds(aCommit, aMetaData, aVersion)) continue;
-    const objects::ObjectId anObject = objects::ObjectId(aCommit.itsFile);
-    sys::createDirForFile(anObject.getMetaDataFileName());
-    sys::overwriteFile(anObject.getMetaDataFileName(),
-                       *objects::toString(objects::ObjectInfo(aMetaData, aVersion)));
-    aStatusFile->setFileStatus(aCommit.itsFile, aCommit.itsSha1Value, aCommit.itsTimeStamp,
-                               aMetaData.itsVersionId - 1);
-    writeReport("Recorded as committed: \"" + relativeName(aCommit.itsFile) + "\"");
+    if (aCommit.isDeletion()) {
+      settleDeletion(aCommit, *aStatusFile);
+    } else {
+      settleChange(aCommit, *aStatusFile);
+    }
   }
   aWorkSpace->pendingCommitsSettled();
 }

@@ -5,6 +5,7 @@
 // repository's reply hands them out, one line each, in its order.
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
+#include "kelp/base/progress.h"
 #include "kelp/base/run_logs.h"
 #include "kelp/commands/command_values.h"
 #include "kelp/commands/inactive_object_printer.h"
@@ -107,10 +108,16 @@ void inactiveObjects() {
 }
 
 void history() {
-  for (const zqtc::string& aFileName : parameterValues(parameters::object())) {
+  const zqtc::vector<zqtc::string> aFileNames = parameterValues(parameters::object());
+  // One request per object; the line is hidden while the object's lines are
+  // written.
+  Progress aProgress("Listing history", aFileNames.size());
+  aProgress.start();
+  for (const zqtc::string& aFileName : aFileNames) {
     const objects::ObjectId anObject(aFileName);
     zqtc::vector<HistoryEntry> anEntries;
     repofun::listHistory(anObject, anEntries);
+    aProgress.hide();
     ListingOutput anOutput;
     zqtc::ostream* aTrace = anOutput.toTrace();
     if (anEntries.empty()) {
@@ -128,6 +135,7 @@ void history() {
       }
     }
     anOutput.end();
+    aProgress.step();
   }
 }
 

@@ -1,13 +1,18 @@
 // Rewriting the metadata files of activated objects.
 #include "kelp/operations/activated_metadata.h"
 
+#include "kelp/base/progress.h"
 #include "kelp/base/sys.h"
 #include "kelp/command_line/statistics.h"
 #include "kelp/operations/object_reading.h"
 #include "kelp/workspace/workspace.h"
 
 void updateMetaDataFiles(const zqtc::vector<objects::ObjectId>& theObjects) {
+  // One request per object; a stop signal ends the refresh between two
+  // objects, the activation standing (Progress::step).
+  Progress aProgress("Retrieving meta data", theObjects.size());
   for (const objects::ObjectId& anObject : theObjects) {
+    aProgress.step();
     RCP<RepositoryAccess::WorkSpaceStatusFile> aStatus =
         RepositoryAccess::WorkSpace::getWorkSpace()->getStatusFile();
     const zqtc::string& aFile = anObject.getWorkSpaceFileName();

@@ -234,9 +234,8 @@ TEST_F(ObjectReading, ExistenceLatestVersionAndTheMeantVersion) {
   EXPECT_FALSE(repofun::existsObject(object("calder.tools", "old", "txt")));
   EXPECT_FALSE(repofun::existsObject(object("calder.demo", "nope", "txt")));
   EXPECT_EQ(repofun::getNumberOfLatestVersion(object("calder.demo", "readme", "txt")), 2);
-  EXPECT_TRUE(failsWith(
-      failureOf([&] { repofun::getNumberOfLatestVersion(object("calder.demo", "nope", "txt")); }),
-      "Failed to find out number of latest version of object \"nope.txt\" (", "40110"));
+  // An object that never had a version: -1, no failure.
+  EXPECT_EQ(repofun::getNumberOfLatestVersion(object("calder.demo", "nope", "txt")), -1);
 
   struct Case {
     const char* itsName;
@@ -244,8 +243,11 @@ TEST_F(ObjectReading, ExistenceLatestVersionAndTheMeantVersion) {
     std::int32_t itsKind, itsNumber, itsMetaDataVersionId;
     bool itsDeletion;
   };
-  // readme: exists, latest 2 (current 3); old: gone, latest 2 (current -1).
+  // readme: exists, latest 2 (current 3); old: gone, latest 2 (current -1);
+  // nope: never had a version (latest -1, current 0).
   const Case aCases[] = {
+      {"nope", objects::activeVersion, 0, objects::historicalVersion, 0, 0, true},
+      {"nope", objects::inactiveVersion, 1, objects::historicalVersion, 0, 0, true},
       {"readme", objects::activeVersion, 2, objects::historicalVersion, 2, 2, false},
       {"readme", objects::inactiveVersion, 2, objects::historicalVersion, 1, 1, false},
       {"readme", objects::activeVersion, 0, objects::activeVersion, 0, 2, false},

@@ -341,6 +341,25 @@ class CommitTest(RepositoryTest):
         self.assertRun(ws.run("commit"), 0, "Nothing to commit.\n")
 
 
+UNSETTLED = ("\nSent by an interrupted commit (the next commit or checkOut records those the"
+             " repository holds):\n")
+
+
+def status_sections(out: str) -> dict:
+    """{heading: [file, ...]} of a status output, the details after a file
+    name left out."""
+    sections, current = {}, None
+    for line in out.splitlines():
+        if line.startswith("\t") and current is not None:
+            sections[current].append(line[1:].split(" (")[0])
+        elif line.endswith(":") or line.endswith("holds):"):
+            current = line
+            sections[current] = []
+        else:
+            current = None
+    return sections
+
+
 class CommitCrashTest(RepositoryTest):
     """A commit killed, or stopped by a full disk, at each change of a file
     it makes; then kelp as the user runs it next. A file the repository
@@ -348,6 +367,10 @@ class CommitCrashTest(RepositoryTest):
     any other is committed by the next commit."""
 
     FILES = {"a.txt": b"new a\n", "b.bin": b"\x00new b"}
+    # Files the commit deletes, by whether the repository holds them as
+    # active objects ("active") or only as the user's inactive versions
+    # ("inactive", whose deletion reverts them).
+    DELETED = {}
 
     def setUp(self):
         super().setUp()
@@ -355,15 +378,32 @@ class CommitCrashTest(RepositoryTest):
             self.skipTest("KELP_STOPPABLE names no kelp_stoppable")
         for name in self.FILES:
             self.repository.add_object("calder.work", name, b"old " + name.encode())
+        for name, kind in self.DELETED.items():
+            if kind == "active":
+                self.repository.add_object("calder.work", name, b"old " + name.encode())
 
     def workspace(self, name: str) -> Workspace:
-        """A workspace with both files checked out and changed."""
+        """A workspace with the files checked out, then changed or deleted."""
         ws = Workspace(self.session, tracked=["calder.work"], name=name)
         for name in self.FILES:
             ws.check_out("calder/work/" + name, 1)
+        for name, kind in self.DELETED.items():
+            relative = "calder/work/" + name
+            if kind == "active":
+                ws.check_out(relative, 1)
+                continue
+            content = b"only inactive " + name.encode()
+            self.repository.add_inactive("calder.work", name, content, workspace=ws.name)
+            ws.write(relative, content)
+            ws.records[relative] = (content_hash(content), 0)
+            ws.write_meta(relative, {"version_id": "1", "type": "2", "last_changed_at": STAMP,
+                                     "is_deletion": "false"},
+                          {"versionType": "2", "owner": USER, "workspace": ws.name})
         ws.save_status()
         for name, content in self.FILES.items():
             ws.write("calder/work/" + name, content)
+        for name in self.DELETED:
+            os.remove(ws.path("calder/work/" + name))
         return ws
 
     def stoppable(self, ws: Workspace, **switches):
@@ -384,14 +424,43 @@ class CommitCrashTest(RepositoryTest):
         with open(steps) as text:
             return int(text.read())
 
-    def check_recovered(self, ws: Workspace, accepted: dict, first: str) -> None:
+    def mine(self) -> dict:
+        """The user's inactive versions once everything is committed."""
+        mine = {("calder.work", n): c for n, c in self.FILES.items()}
+        mine.update({("calder.work", n): None for n, k in self.DELETED.items() if k == "active"})
+        return mine
+
+    def accepted(self, ws: Workspace) -> set:
+        """The names of the files whose change or deletion the repository
+        holds as the commit sent it."""
+        held = self.repository.inactive_objects(workspace=ws.name)
+        return {n for n in (*self.FILES, *self.DELETED)
+                if (("calder.work", n) not in held) == (self.DELETED.get(n) == "inactive")
+                and held.get(("calder.work", n)) == self.mine().get(("calder.work", n))}
+
+    def check_status_agrees(self, ws: Workspace, accepted: set) -> None:
+        """status, which cannot ask the repository, shows every file the
+        repository holds but the workspace has not recorded as sent by the
+        interrupted commit, not as a plain change only."""
+        code, out, err = ws.run("status")
+        self.assertEqual((code, err), (0, ""), out)
+        sections = status_sections(out)
+        shown = set(sections.get("Changed files:", []) + sections.get("Deleted files:", [])
+                    + sections.get("New local files:", []))
+        unsettled = set(sections.get(UNSETTLED.strip("\n"), []))
+        for name in accepted:
+            if "calder/work/" + name in shown:
+                self.assertIn("calder/work/" + name, unsettled, out)
+        self.assertLessEqual(unsettled, shown, out)
+
+    def check_recovered(self, ws: Workspace, accepted: set, first: str) -> None:
         """After the failed commit: `first` (checkOut or commit) settles it,
         a commit writes what is left, and the workspace agrees with the
         repository."""
+        self.check_status_agrees(ws, accepted)
         lock = os.path.join(ws.settings, ".lock")
         if os.path.exists(lock):
             os.remove(lock)  # stale, as the user is told
-        mine = {("calder.work", n): c for n, c in self.FILES.items()}
         if first == "checkOut":
             code, out, err = ws.run("checkOut", "package", "calder.work", "--noTrack")
             self.assertEqual((code, err), (0, ""), out)
@@ -402,15 +471,26 @@ class CommitCrashTest(RepositoryTest):
         for name in self.FILES:
             # A version the repository holds already is never sent again.
             committed = f'Committed file: "calder/work/{name}"' in out
-            self.assertEqual(committed, ("calder.work", name) not in accepted, (name, out))
-        self.assertEqual(self.repository.inactive_objects(workspace=ws.name), mine)
+            self.assertEqual(committed, name not in accepted, (name, out))
+        for name, kind in self.DELETED.items():
+            line = (f'Committed file deletion: "calder/work/{name}"' if kind == "active" else
+                    f'There is no active version. Reverted inactive object: "calder/work/{name}"')
+            self.assertEqual(line in out, name not in accepted, (name, out))
+        self.assertEqual(self.repository.inactive_objects(workspace=ws.name), self.mine())
         records, conflicts = ws.status_file()
         self.assertEqual(conflicts, [])
         self.assertEqual(records, {"calder/work/" + n: (content_hash(c), 1)
                                    for n, c in self.FILES.items()})
+        for name, kind in self.DELETED.items():
+            meta = ws.meta("calder/work/" + name)
+            if kind == "inactive":
+                self.assertIsNone(meta, name)
+            else:
+                self.assertEqual(meta["metadata"]["is_deletion"], "true", name)
         self.assertRun(ws.run("commit"), 0, "Nothing to commit.\n")
         code, out, _ = ws.run("status", "--fast")
-        self.assertEqual((code, "Changed files" in out), (0, False), out)
+        self.assertEqual((code, "Changed files" in out or "Deleted files" in out), (0, False), out)
+        self.assertNotIn(UNSETTLED, out)
         self.assertFalse(os.path.exists(os.path.join(ws.settings, ".kelpCommit.journal")))
 
     def test_a_commit_killed_at_any_step(self):
@@ -422,10 +502,7 @@ class CommitCrashTest(RepositoryTest):
                     ws = self.workspace(f"k{step}{first}")
                     code, _, _ = self.stoppable(ws, KELP_TEST_STOP_AT_WRITE_STEP=step)
                     self.assertEqual(code, -9)
-                    accepted = {k: c for k, c in
-                                self.repository.inactive_objects(workspace=ws.name).items()
-                                if c == self.FILES[k[1]]}
-                    self.check_recovered(ws, accepted, first)
+                    self.check_recovered(ws, self.accepted(ws), first)
 
     def test_a_commit_on_a_full_disk(self):
         steps = self.steps()
@@ -438,9 +515,17 @@ class CommitCrashTest(RepositoryTest):
                     self.assertIn(code, (0, 1))
                     if code == 1:
                         self.assertIn("System error code: 28", err)
-                    accepted = self.repository.inactive_objects(workspace=ws.name)
                     # Space again.
-                    self.check_recovered(ws, accepted, first)
+                    self.check_recovered(ws, self.accepted(ws), first)
+
+
+class CommitOfDeletionsCrashTest(CommitCrashTest):
+    """The same for a commit that changes one file and deletes two: one the
+    repository holds as an active object (its name not ASCII), one only as
+    the user's inactive version."""
+
+    FILES = {"a.txt": b"new a\n"}
+    DELETED = {"weg-größe.txt": "active", "fresh.txt": "inactive"}
 
 
 def json_requests(out: str) -> list:

@@ -290,6 +290,111 @@ class ProgressTest(NewUserTest):
         self.assertEqual((code, err), (0, ""), out)
 
 
+# A progress line of any operation, and the erasure of the line.
+ANY_PROGRESS = re.compile(rb"\r([A-Z][a-z]+(?: [a-z]+)*): (\d+) of (\d+) ([a-z]+)\x1b\[K")
+ERASE = b"\r\x1b[K"
+
+
+def as_piped(screen: bytes) -> str:
+    """The screen as standard output and error would have held it on a
+    pipe: the progress lines and their erasures taken out, the terminal's
+    line ends back as the program wrote them."""
+    return ANY_PROGRESS.sub(b"", screen).replace(ERASE, b"").replace(b"\r\n", b"\n").decode()
+
+
+class ProgressOfEveryOperationTest(NewUserTest):
+    """The operations that take one request per object, or one long request,
+    show their line on a terminal, always erased before anything else is
+    written there, and change nothing of their output where standard error
+    is a pipe."""
+
+    COUNT = 40
+
+    def on_terminal(self, *args) -> tuple:
+        """kelp with args on a terminal: (exit code, its progress lines as
+        (what, done, total, unit), the screen as a pipe would have held it)."""
+        run = Terminal(self.session, list(args))
+        code = run.wait()
+        run.close()
+        # Rewritten in place: after a progress line comes the next one or
+        # its erasure, never other output.
+        for line in ANY_PROGRESS.finditer(run.screen):
+            rest = run.screen[line.end():]
+            self.assertTrue(rest.startswith(b"\r") or rest == b"", run.screen[-400:])
+        shown = [(w.decode(), int(d), int(t), u.decode())
+                 for w, d, t, u in ANY_PROGRESS.findall(run.screen)]
+        return code, shown, as_piped(run.screen)
+
+    def test_activation_listings_status_export_and_import(self):
+        files = self.many(self.COUNT)
+        names = ["calder/many/" + name for name in sorted(files)]
+        self.assertEqual(self.kelp("checkout", "package", MANY)[0], 0)
+        for name in names:
+            with open(os.path.join(self.session.workspace, name), "ab") as out:
+                out.write(b"changed\n")
+        # Committing (as before), then the inactive objects of status.
+        code, shown, _ = self.on_terminal("commit")
+        self.assertEqual(code, 0)
+        self.assertIn(("Committing", self.COUNT, self.COUNT, "objects"), shown)
+        piped = self.kelp("status", "inactiveObjects", "--inactiveObjects")
+        self.assertEqual(piped[::2], (0, ""))
+        code, shown, screen = self.on_terminal("status", "inactiveObjects", "--inactiveObjects")
+        self.assertEqual((code, screen), (0, piped[1]))
+        self.assertIn(("Listing inactive objects", self.COUNT, self.COUNT, "objects"), shown)
+        # The activation's refresh of the metadata, one request per object.
+        code, shown, screen = self.on_terminal("activate", "package", MANY, "--noCheckOut")
+        self.assertEqual(code, 0, screen)
+        self.assertEqual(shown[0], ("Retrieving meta data", 1, self.COUNT, "objects"))
+        self.assertEqual(shown[-1], ("Retrieving meta data", self.COUNT, self.COUNT, "objects"))
+        self.assertEqual(screen, "Activated objects            : %d\n" % self.COUNT)
+        # The history of many objects: each object's lines after the line
+        # was erased, the whole as on a pipe.
+        piped = self.kelp("list", "history", *names)
+        self.assertEqual(piped[::2], (0, ""))
+        code, shown, screen = self.on_terminal("list", "history", *names)
+        self.assertEqual((code, screen), (0, piped[1]))
+        self.assertEqual(shown[0], ("Listing history", 0, self.COUNT, "objects"))
+        # One long request: shown while the archive is on its way.
+        piped = self.kelp("export", "calder-demo", "piped.arc")
+        self.assertEqual(piped[::2], (0, ""))
+        code, shown, screen = self.on_terminal("export", "calder-demo", "shown.arc")
+        self.assertEqual((code, screen), (0, piped[1].replace("piped.arc", "shown.arc")))
+        self.assertEqual(shown, [("Exporting", 0, 1, "archives")])
+        with open(os.path.join(self.session.workspace, "piped.arc"), "rb") as one, \
+                open(os.path.join(self.session.workspace, "shown.arc"), "rb") as other:
+            self.assertEqual(len(one.read()), len(other.read()))
+        # Imports: in one call, and file by file.
+        for args, lines in [((), [("Importing", 0, 2, "files")]),
+                            (("--noMultiImport",), [("Importing", 0, 2, "files"),
+                                                     ("Importing", 2, 2, "files")])]:
+            with self.subTest(args=args):
+                piped = self.kelp("import", "piped.arc", "shown.arc", *args)
+                self.assertEqual(piped[::2], (0, ""))
+                code, shown, screen = self.on_terminal("import", "piped.arc", "shown.arc", *args)
+                self.assertEqual(code, 0, screen)
+                self.assertEqual([line for line in shown if line not in lines[1:2]][:1],
+                                 lines[:1])
+                self.assertEqual(shown[-1], lines[-1])
+                # The activation IDs differ from run to run.
+                self.assertEqual(re.sub(r"Activation ID {11}: \d+", "", screen),
+                                 re.sub(r"Activation ID {11}: \d+", "", piped[1]))
+
+    def test_ctrl_c_between_the_objects_of_a_listing(self):
+        files = self.many(400)
+        self.assertEqual(self.kelp("checkout", "package", MANY)[0], 0)
+        names = ["calder/many/" + name for name in sorted(files)]
+        run = Terminal(self.session, ["list", "history", *names])
+        self.assertTrue(run.read_until(rb"\rListing history: [1-9]\d* of 400 objects"),
+                        run.screen[-400:])
+        run.type(b"\x03")
+        self.assertEqual(run.wait(), 130, run.screen[-400:])
+        run.close()
+        # The message on a line of its own, the line erased before it when
+        # it was shown; the listing stopped before its end.
+        self.assertRegex(run.screen, rb"(\n|\r\x1b\[K)Interrupted\.\r\n$")
+        self.assertLess(run.screen.count(b"Historic versions:"), 400)
+
+
 def main():
     SessionTestCase.KELP = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)

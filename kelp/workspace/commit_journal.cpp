@@ -35,7 +35,9 @@ void appendCommitJournal(const zqtc::string& thePath, const PendingCommit& theCo
   aLine << "\",\"sha1value\":\"" << theCommit.itsSha1Value << "\",\"timest\":\"";
   json::writeString(aLine, theCommit.itsTimeStamp);
   aLine << "\",\"compared\":\"" << theCommit.itsComparedSha1Value << "\"}\n";
-  sys::appendFile(thePath, aLine.str());
+  // Synced: the line must be on the disk before the request it covers goes
+  // out, a crash of the machine included.
+  sys::appendFileSynced(thePath, aLine.str());
 }
 
 zqtc::vector<PendingCommit> readCommitJournal(const zqtc::string& thePath,

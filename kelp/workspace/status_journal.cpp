@@ -172,6 +172,11 @@ void writeStatusJournal(const zqtc::string& thePath, const zqtc::vector<JournalE
   }
   aText << "\n]}\n";
   sys::overwriteFile(thePath, aText.str());
+  // The rename that put the journal in place on the disk before the first
+  // file it covers is touched, a crash of the machine included.
+  zqtc::string aDirectory;
+  sys::getDirPart(thePath, aDirectory);
+  sys::syncDirectory(aDirectory);
 }
 
 bool replayStatusJournal(const zqtc::string& thePath, WorkSpaceStatusFile& theStatusFile,

@@ -355,6 +355,11 @@ void WorkSpace::save() {
   if (!itsWorkSpaceStatusFile.isNull() && itsWorkSpaceStatusFile->isModified()) {
     itsWorkSpaceStatusFile->write();
   }
+  // The status file's rename reaches the disk before a journal that covers
+  // it leaves it, a crash of the machine included.
+  if (itsJournalOwned || itsCommitJournal == CommitJournal::settled) {
+    sys::syncDirectory(itsSettingsDirName);
+  }
   if (itsJournalOwned) {
     sys::deleteFile(statusJournalFileName(itsSettingsDirName));
     itsJournalOwned = false;

@@ -176,6 +176,8 @@ def test_read_objects_pairs_each_read_object_with_its_attachments(store):
     ("exists", "object", {"package": "calder", "name": "none", "suffix": ""}, {"exists": "false"}),
     ("get", "numberOfLatestVersion", README, {"version": "2"}),
     ("get", "numberOfLatestVersion", OLD, {"version": "2"}),
+    ("get", "numberOfLatestVersion", {"package": "calder", "name": "none", "suffix": ""},
+     {"version": "-1"}),
 ])
 def test_existence_and_latest_numbers(store, action, what, obj, members):
     assert ok(call(store, action, what, session=ACTIVE, object=obj)).items() >= members.items()

@@ -74,11 +74,11 @@ def exists_object(request) -> Reply:
 
 
 def number_of_latest_version(request) -> Reply:
+    """The number of the latest activated version; -1 for an object that
+    has none (never activated: a new object, or one only inactive)."""
     key = object_key(obj(request.body, "object"))
     row = o.latest(request.db, key)
-    if row is None:
-        raise RepositoryError(NO_SUCH_OBJECT, f"{o.name_of(key)} has no version", o.name_of(key))
-    return Reply({"version": str(row["version_id"])})
+    return Reply({"version": "-1" if row is None else str(row["version_id"])})
 
 
 def _matching(request, inactive_only: bool) -> list:

@@ -76,6 +76,14 @@ void appendFile(const zqtc::string& thePath, const zqtc::string& theContent);
 // milliseconds of the file system's time, cut). In simulation mode
 // theTime stays untouched.
 void getts(const zqtc::string& thePath, zqtc::string& theTime);
+// getts for a scan that asks for one file after another, directory by
+// directory: theCheckedDirectory is the directory whose path the previous
+// call found free of symbolic links (empty at first). A path in that
+// directory has only its own last part looked at, so that a file costs one
+// status read instead of one a directory level. Refuses a link as getts
+// does.
+void getts(const zqtc::string& thePath, zqtc::string& theTime,
+           zqtc::string& theCheckedDirectory);
 // The whole content of the file and its last write (getts), the time taken
 // first: an edit while the content is read leaves a time that is older than
 // the file's, so that a status trusting time stamps reads the file again

@@ -184,19 +184,19 @@ void appendFile(const zqtc::string& thePath, const zqtc::string& theContent) {
   writeFile(thePath, theContent, true);
 }
 
-void getts(const zqtc::string& thePath, zqtc::string& theTime) {
-  const PerfTrace::Scope aTraceScope("sys::getts()");
-  requireNoLink(thePath);
-  if (isSimulation()) return;
-  platform::file_status aStatus;
-  const int anError = platform::read_file_status(thePath.c_str(), true, &aStatus);
-  if (anError != 0) {
-    KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
-              "Internal error: Could not retrieve timestamp for file (CreateFile): " << thePath);
-  }
+namespace {
+
+void failTimeStamp(const zqtc::string& thePath) {
+  KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
+            "Internal error: Could not retrieve timestamp for file (CreateFile): " << thePath);
+}
+
+// The time stamp text of a file status, "YYYY-MM-DD HH:MM:SS.mmm UTC".
+void formatTimeStamp(const platform::file_status& theStatus, zqtc::string& theTime) {
   const platform::calendar_time aTime =
-      platform::utc_time_of(aStatus.modified_seconds, aStatus.modified_nanoseconds);
-  zqtc::string aText;
+      platform::utc_time_of(theStatus.modified_seconds, theStatus.modified_nanoseconds);
+  zqtc::string& aText = theTime;
+  aText.clear();
   appendPadded(aText, aTime.year, 4);
   aText.push_back('-');
   appendPadded(aText, aTime.month, 2);
@@ -211,6 +211,53 @@ void getts(const zqtc::string& thePath, zqtc::string& theTime) {
   aText.push_back('.');
   appendPadded(aText, aTime.milliseconds, 3);
   aText.append(" UTC");
+}
+
+// True when thePath lies right in theDirectory (no further '/').
+bool isRightIn(const zqtc::string& thePath, const zqtc::string& theDirectory) {
+  const std::size_t aLength = theDirectory.size();
+  return aLength != 0 && thePath.size() > aLength + 1 && thePath[aLength] == '/' &&
+         thePath.starts_with(theDirectory.data(), aLength) &&
+         thePath.find('/', aLength + 1) == zqtc::string::npos;
+}
+
+}  // namespace
+
+void getts(const zqtc::string& thePath, zqtc::string& theTime) {
+  const PerfTrace::Scope aTraceScope("sys::getts()");
+  requireNoLink(thePath);
+  if (isSimulation()) return;
+  platform::file_status aStatus;
+  if (platform::read_file_status(thePath.c_str(), true, &aStatus) != 0) failTimeStamp(thePath);
+  zqtc::string aText;
+  formatTimeStamp(aStatus, aText);
+  theTime = aText;
+}
+
+void getts(const zqtc::string& thePath, zqtc::string& theTime,
+           zqtc::string& theCheckedDirectory) {
+  const PerfTrace::Scope aTraceScope("sys::getts()");
+  if (!isRightIn(thePath, theCheckedDirectory)) {
+    zqtc::string aDirectory;
+    getDirPart(thePath, aDirectory);
+    theCheckedDirectory.clear();
+    requireNoLink(aDirectory);
+    theCheckedDirectory = aDirectory;
+  }
+  if (isSimulation()) {
+    requireNoLink(thePath);
+    return;
+  }
+  // The file itself, not followed: a link below the confining directory is
+  // refused as requireNoLink refuses it; elsewhere it is followed.
+  platform::file_status aStatus;
+  if (platform::read_file_status(thePath.c_str(), false, &aStatus) != 0) failTimeStamp(thePath);
+  if (aStatus.kind == platform::file_kind::symbolic_link) {
+    requireNoLink(thePath);
+    if (platform::read_file_status(thePath.c_str(), true, &aStatus) != 0) failTimeStamp(thePath);
+  }
+  zqtc::string aText;
+  formatTimeStamp(aStatus, aText);
   theTime = aText;
 }
 

@@ -30,6 +30,7 @@
 
 #include "kelp/base/rcp.h"
 #include "kelp/base/sys_paths.h"
+#include "platform/file.h"
 #include "zqt/base/set.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
@@ -71,6 +72,22 @@ RCP<zqtc::string> readWholeFile(const zqtc::string& thePath);
 // replacing the file at once.
 void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool theAppend);
 void overwriteFile(const zqtc::string& thePath, const zqtc::string& theContent);
+// Files replaced as overwriteFile replaces them, many at once: each staged
+// file is written beside its path, and commit syncs them together and
+// renames them in the order staged (see platform::whole_file_batch). The
+// failures and the simulation's lines are overwriteFile's; a stage fails
+// at once, a sync or rename at commit, after the files before it are in
+// place. The contents must stay until commit.
+class FileBatch {
+ public:
+  void stage(const zqtc::string& thePath, const zqtc::string& theContent);
+  void commit();
+  std::size_t size() const { return itsBatch.size(); }
+
+ private:
+  platform::whole_file_batch itsBatch;
+  zqtc::vector<zqtc::string> itsPaths;
+};
 void appendFile(const zqtc::string& thePath, const zqtc::string& theContent);
 // The file's last write in UTC, "YYYY-MM-DD HH:MM:SS.mmm UTC" (the
 // milliseconds of the file system's time, cut). In simulation mode

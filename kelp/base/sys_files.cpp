@@ -176,6 +176,38 @@ void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool
                             << "\". System error code: " << sys::systemError(anError, thePath));
 }
 
+void FileBatch::stage(const zqtc::string& thePath, const zqtc::string& theContent) {
+  const PerfTrace::Scope aTraceScope("sys::writeFile()");
+  requireNoLink(thePath);
+  if (simulated("Write file (append: false) \"" + thePath + "\"")) return;
+  bool anOpened = false;
+  const int anError = itsBatch.stage(thePath.c_str(), theContent.data(), theContent.size(),
+                                     platform::owner_only_file_mode, &anOpened);
+  if (anError == 0) {
+    itsPaths.push_back(thePath);
+    return;
+  }
+  if (!anOpened) {
+    KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
+              "Failed to open file for writing (append: false): \""
+                  << thePath << "\". System error code: " << sys::systemError(anError, thePath));
+  }
+  KELP_FAIL("aSuccess", "Cannot write to file (append: false) (no success): \""
+                            << thePath
+                            << "\". System error code: " << sys::systemError(anError, thePath));
+}
+
+void FileBatch::commit() {
+  std::size_t aFailed = 0;
+  const int anError = itsBatch.commit(&aFailed);
+  zqtc::vector<zqtc::string> aPaths;
+  aPaths.swap(itsPaths);
+  if (anError == 0) return;
+  const zqtc::string& aPath = aPaths[aFailed];
+  KELP_FAIL("aSuccess", "Cannot write to file (append: false) (no success): \""
+                            << aPath << "\". System error code: " << sys::systemError(anError, aPath));
+}
+
 void overwriteFile(const zqtc::string& thePath, const zqtc::string& theContent) {
   writeFile(thePath, theContent, false);
 }

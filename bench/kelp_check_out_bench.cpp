@@ -4,16 +4,18 @@
 // writes with their metadata files, the status file), beside a plain loop
 // that writes the same files in the same run: each written to a new file
 // beside its name and renamed over it, once without and once with an fsync
-// before the rename (the checkout syncs every file it replaces). Each
-// iteration checks out into a new workspace; the server's own processor
-// time is not counted. Goal: the checkout within 2x of the plain loop
-// without fsync.
+// before the rename (the checkout syncs every file it replaces), and once
+// in batches of 256 files: every file of a batch written, then each
+// synced, then each renamed. Each iteration checks out into a new
+// workspace; the server's own processor time is not counted. Goal: the
+// checkout's wall time at most 1.3x the loop that syncs every file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -190,6 +192,51 @@ void writeAndRename(benchmark::State& state, bool theSync) {
   state.counters["cpu_us_per_file"] = aCpu / static_cast<double>(state.iterations()) / kFiles;
 }
 
+// The files in batches of kBatch: all of a batch written beside their
+// names, then all synced, then all renamed.
+void CheckOut_WriteBatchesSyncAndRename(benchmark::State& state) {
+  constexpr std::size_t kBatch = 256;
+  if (checkedOutFiles().size() != kFiles &&
+      (!setting().ready() || checkOutOnce("ws" + std::to_string(runs()++)) < 0)) {
+    return state.SkipWithError("no checkout to compare");
+  }
+  double aCpu = 0;
+  int aRun = 0;
+  for (auto _ : state) {
+    const std::string aDirectory = setting().directory("batched" + std::to_string(aRun++));
+    sys::createDirRecursive(z(aDirectory));
+    const double aStart = cpuMicros();
+    const auto& aFiles = checkedOutFiles();
+    for (std::size_t aFirst = 0; aFirst < aFiles.size(); aFirst += kBatch) {
+      const std::size_t anEnd = std::min(aFiles.size(), aFirst + kBatch);
+      std::vector<int> aDescriptors;
+      for (std::size_t i = aFirst; i < anEnd; ++i) {
+        const std::string aTemporary = aDirectory + "/" + aFiles[i].first + ".tmp";
+        const int aDescriptor = open(aTemporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        aDescriptors.push_back(aDescriptor);
+        if (aDescriptor < 0 || write(aDescriptor, aFiles[i].second.data(),
+                                     aFiles[i].second.size()) !=
+                                   static_cast<ssize_t>(aFiles[i].second.size())) {
+          return state.SkipWithError("a write failed");
+        }
+      }
+      for (const int aDescriptor : aDescriptors) {
+        if (fsync(aDescriptor) != 0 || close(aDescriptor) != 0) {
+          return state.SkipWithError("a sync failed");
+        }
+      }
+      for (std::size_t i = aFirst; i < anEnd; ++i) {
+        const std::string aTarget = aDirectory + "/" + aFiles[i].first;
+        if (std::rename((aTarget + ".tmp").c_str(), aTarget.c_str()) != 0) {
+          return state.SkipWithError("a rename failed");
+        }
+      }
+    }
+    aCpu += cpuMicros() - aStart;
+  }
+  state.counters["cpu_us_per_file"] = aCpu / static_cast<double>(state.iterations()) / kFiles;
+}
+
 void CheckOut_WriteAndRename(benchmark::State& state) { writeAndRename(state, false); }
 void CheckOut_WriteSyncAndRename(benchmark::State& state) { writeAndRename(state, true); }
 
@@ -198,3 +245,7 @@ void CheckOut_WriteSyncAndRename(benchmark::State& state) { writeAndRename(state
 BENCHMARK(CheckOut_Kelp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(CheckOut_WriteAndRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(CheckOut_WriteSyncAndRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(CheckOut_WriteBatchesSyncAndRename)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);

@@ -1,5 +1,6 @@
-// The local status of a workspace of 10,000 files of 1 to 10 KB in 100
-// package directories, each figure beside its baseline in the same run:
+// The local status of a workspace of 1,000, 10,000 and 50,000 files of 1 to
+// 10 KB, 100 to a package directory, each figure beside its baseline in the
+// same run and over the same files:
 // * nothing changed since the status file recorded the files, computed as
 //   kelp computes it by default (every file read and hashed) and with the
 //   option fast (a file whose time stamp is the recorded one is not read),
@@ -23,6 +24,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,13 +67,13 @@ void reportCpu(benchmark::State& state, int theWho, double theStart) {
         (cpuMillis(theWho) - theStart) / static_cast<double>(state.iterations());
 }
 
-// A workspace "ws" of 100 packages of 100 files each, every file recorded
+// A workspace "ws" of theFiles / 100 packages of 100 files each, every file recorded
 // in the status file with its hash and time stamp; with theChanged every
 // file is written anew afterwards (other bytes, same size); with theGit the
 // directory is a git repository with every file committed.
 class StatusWorkSpace {
  public:
-  StatusWorkSpace(bool theChanged, bool theGit) {
+  StatusWorkSpace(int theFiles, bool theChanged, bool theGit) {
     std::string aPattern =
         (std::filesystem::temp_directory_path() / "kelp-status-bench-XXXXXX").string();
     if (mkdtemp(aPattern.data()) == nullptr) std::abort();
@@ -96,7 +99,7 @@ class StatusWorkSpace {
     std::ofstream aList(itsRoot + "/files.list", std::ios::binary);
     RCP<RepositoryAccess::WorkSpaceStatusFile> aStatus = itsWorkSpace->getStatusFile();
     std::vector<std::string> aFiles;
-    for (int d = 0; d < 100; ++d) {
+    for (int d = 0; d < theFiles / 100; ++d) {
       const std::string aPackage = "pkg" + std::to_string(d);
       itsPackages.push_back(zqtc::string(aPackage.c_str()));
       std::filesystem::create_directory(aDirectory + "/" + aPackage);
@@ -117,11 +120,8 @@ class StatusWorkSpace {
     }
     if (theChanged) {
       for (const std::string& aFile : aFiles) {
-        std::string aContent;
-        {
-          std::ifstream anIn(aFile, std::ios::binary);
-          aContent.assign(std::istreambuf_iterator<char>(anIn), std::istreambuf_iterator<char>());
-        }
+        const RCP<zqtc::string> aRead = sys::readWholeFile(zqtc::string(aFile.c_str()));
+        std::string aContent(aRead->data(), aRead->size());
         aContent[0] = aContent[0] == 'x' ? 'y' : 'x';
         std::ofstream(aFile, std::ios::binary) << aContent;
       }
@@ -157,13 +157,19 @@ class StatusWorkSpace {
   bool itsGitOk = false;
 };
 
-const StatusWorkSpace& unchanged() {
-  static const StatusWorkSpace aWorkSpace(false, true);
-  return aWorkSpace;
+// The workspaces by size, each made when first asked for (the unchanged
+// ones committed to git, the changed ones not).
+const StatusWorkSpace& workSpace(int theFiles, bool theChanged) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<StatusWorkSpace>> aMade;
+  std::unique_ptr<StatusWorkSpace>& aWorkSpace = aMade[{theFiles, theChanged}];
+  if (!aWorkSpace) aWorkSpace = std::make_unique<StatusWorkSpace>(theFiles, theChanged, !theChanged);
+  return *aWorkSpace;
 }
-const StatusWorkSpace& changed() {
-  static const StatusWorkSpace aWorkSpace(true, false);
-  return aWorkSpace;
+const StatusWorkSpace& unchanged(const benchmark::State& state) {
+  return workSpace(static_cast<int>(state.range(0)), false);
+}
+const StatusWorkSpace& changed(const benchmark::State& state) {
+  return workSpace(static_cast<int>(state.range(0)), true);
 }
 
 // The status of every package; theExpected files must be modified.
@@ -183,18 +189,18 @@ void kelpStatus(benchmark::State& state, const StatusWorkSpace& theWorkSpace, bo
   }
   reportCpu(state, RUSAGE_SELF, aStart);
   setParameters(RCP<ParameterStore>(new ParameterStore()));
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 10000);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void LocalStatusUnchanged_Kelp(benchmark::State& state) {
-  kelpStatus(state, unchanged(), false, 0);
+  kelpStatus(state, unchanged(state), false, 0);
 }
 void LocalStatusUnchanged_KelpFast(benchmark::State& state) {
-  kelpStatus(state, unchanged(), true, 0);
+  kelpStatus(state, unchanged(state), true, 0);
 }
 
 void LocalStatusUnchanged_Git(benchmark::State& state) {
-  const StatusWorkSpace& aWorkSpace = unchanged();
+  const StatusWorkSpace& aWorkSpace = unchanged(state);
   if (!aWorkSpace.gitOk()) {
     state.SkipWithError("git failed");
     return;
@@ -209,15 +215,15 @@ void LocalStatusUnchanged_Git(benchmark::State& state) {
     }
   }
   reportCpu(state, RUSAGE_CHILDREN, aStart);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 10000);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void LocalStatusChanged_Kelp(benchmark::State& state) {
-  kelpStatus(state, changed(), false, 10000);
+  kelpStatus(state, changed(state), false, static_cast<std::size_t>(state.range(0)));
 }
 
 void LocalStatusChanged_Sha1sum(benchmark::State& state) {
-  const std::string aList = changed().list();
+  const std::string aList = changed(state).list();
   const char* const kScript = "xargs -0 sha1sum < \"$1\" > /dev/null";
   const double aStart = cpuMillis(RUSAGE_CHILDREN);
   for (auto _ : state) {
@@ -227,7 +233,7 @@ void LocalStatusChanged_Sha1sum(benchmark::State& state) {
     }
   }
   reportCpu(state, RUSAGE_CHILDREN, aStart);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 10000);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 const std::vector<std::uint8_t>& hashInput() {
@@ -283,8 +289,14 @@ void SHA1_OpenSSL(benchmark::State& state) {
 BENCHMARK(SHA1_Calder)->Arg(1024)->Arg(1 << 20);
 BENCHMARK(SHA1Compress_CalderPortable)->Arg(1024)->Arg(1 << 20);
 BENCHMARK(SHA1_OpenSSL)->Arg(1024)->Arg(1 << 20);
-BENCHMARK(LocalStatusUnchanged_Kelp)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LocalStatusUnchanged_KelpFast)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LocalStatusUnchanged_Git)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LocalStatusChanged_Kelp)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LocalStatusChanged_Sha1sum)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The workspace sizes: a cost a file that stays flat as they grow.
+void fileCounts(benchmark::internal::Benchmark* theBenchmark) {
+  theBenchmark->ArgName("files")->Arg(1000)->Arg(10000)->Arg(50000);
+  theBenchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(LocalStatusUnchanged_Kelp)->Apply(fileCounts);
+BENCHMARK(LocalStatusUnchanged_KelpFast)->Apply(fileCounts);
+BENCHMARK(LocalStatusUnchanged_Git)->Apply(fileCounts);
+BENCHMARK(LocalStatusChanged_Kelp)->Apply(fileCounts);
+BENCHMARK(LocalStatusChanged_Sha1sum)->Apply(fileCounts);

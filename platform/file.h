@@ -21,6 +21,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -108,6 +110,42 @@ enum class whole_file_write : std::uint8_t {
 // open can be told from a failed write.
 int write_whole_file(const char* path, const char* data, std::size_t size, whole_file_write how,
                      std::uint32_t mode, bool* opened) noexcept;
+
+// Whole-file replacements done together: each staged file is written
+// beside its path at once (as whole_file_write::replace does, its writing
+// out to disk started), and commit syncs them all, then renames each over
+// its path in the order they were staged. Syncing a batch after all of it
+// is written lets the disk take the files together instead of one sync
+// after another. Until its rename a path keeps what it had; what is left
+// staged when the batch goes is removed. One thread only.
+class whole_file_batch {
+ public:
+  whole_file_batch() = default;
+  whole_file_batch(const whole_file_batch&) = delete;
+  whole_file_batch& operator=(const whole_file_batch&) = delete;
+  ~whole_file_batch() { discard(); }
+
+  // Writes the `size` bytes at `data` beside `path` (a new file of mode
+  // `mode` & 0777); `*opened` as write_whole_file says. Nothing is staged
+  // on failure.
+  int stage(const char* path, const char* data, std::size_t size, std::uint32_t mode,
+            bool* opened) noexcept;
+  // Syncs every staged file, then renames each over its path in order. On
+  // a failure the files renamed before it stay renamed, the rest are
+  // removed; its error is returned with the index of the staged file in
+  // `*failed`. The batch is empty afterwards either way.
+  int commit(std::size_t* failed) noexcept;
+  std::size_t size() const noexcept { return staged_.size(); }
+
+ private:
+  struct staged_file {
+    std::string path;
+    std::string temporary;  // empty once renamed
+    file_descriptor file;
+  };
+  void discard() noexcept;
+  std::vector<staged_file> staged_;
+};
 
 // Renames `from` to `to`, replacing what is at `to`; a symbolic link at
 // either path is renamed or replaced itself, never followed.

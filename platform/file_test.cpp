@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,64 @@ TEST_F(FileTest, WholeFilesAreReplacedOrAppendedTo) {
     EXPECT_FALSE(opened);
   }
   EXPECT_EQ(dir_.names(), "appended whole.txt");  // nothing left beside them
+}
+
+// A batch leaves every path as it was until commit, then puts every file
+// in place; a failed sync renames none, a failed rename keeps those before
+// it; nothing staged is left beside the paths.
+TEST_F(FileTest, ABatchOfWholeFilesIsSyncedThenRenamedInOrder) {
+  writeTestFile(dir_.file("a"), "old a");
+  const struct {
+    const char* name;
+    bool fail_sync;
+    bool directory_at_b;  // b's rename fails
+    int error;
+    std::size_t failed;
+    const char* a;  // after the commit
+    const char* b;  // "": missing
+  } cases[] = {
+      {"all in place", false, false, 0, 0, "new a", "new b"},
+      {"sync fails", true, false, EIO, 0, "old a", ""},
+      {"second rename fails", false, true, EISDIR, 1, "new a", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeTestFile(dir_.file("a"), "old a");
+    std::filesystem::remove_all(dir_.file("b"));
+    if (c.directory_at_b) {
+      ASSERT_EQ(mkdir(dir_.file("b").c_str(), 0700), 0);
+      writeTestFile(dir_.file("b/inside"), "x");
+    }
+    whole_file_batch batch;
+    bool opened = false;
+    ASSERT_EQ(batch.stage(dir_.file("a").c_str(), "new a", 5, 0600, &opened), 0);
+    ASSERT_EQ(batch.stage(dir_.file("b").c_str(), "new b", 5, 0600, &opened), 0);
+    EXPECT_EQ(batch.size(), 2u);
+    EXPECT_EQ(readWholeFile(dir_.file("a")), "old a");
+    std::size_t failed = 99;
+    {
+      ScopedFileFaults faults;
+      if (c.fail_sync) faults.fail(ScopedFileFaults::failing_call::fsync, EIO);
+      EXPECT_EQ(batch.commit(&failed), c.error);
+    }
+    EXPECT_EQ(failed, c.failed);
+    EXPECT_EQ(batch.size(), 0u);
+    EXPECT_EQ(readWholeFile(dir_.file("a")), c.a);
+    if (!c.directory_at_b) {
+      EXPECT_EQ(std::string(c.b).empty() ? "" : readWholeFile(dir_.file("b")), c.b);
+    }
+    EXPECT_EQ(dir_.names(), c.directory_at_b || std::string(c.b) == "new b" ? "a b" : "a");
+  }
+  // Staged and never committed: nothing changes, nothing is left.
+  {
+    whole_file_batch batch;
+    bool opened = false;
+    ASSERT_EQ(batch.stage(dir_.file("a").c_str(), "never", 5, 0600, &opened), 0);
+    EXPECT_EQ(batch.stage(dir_.file("missing/x").c_str(), "x", 1, 0600, &opened), ENOENT);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(batch.size(), 1u);
+  }
+  EXPECT_EQ(readWholeFile(dir_.file("a")), "new a");
 }
 
 TEST_F(FileTest, CreatedWholeFilesHaveTheirModeWhateverTheUmask) {

@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/file_opening.h"
 #include "platform/owned_file.h"
@@ -96,6 +98,58 @@ int append_to_file(const char* path, const char* data, std::size_t size, std::ui
 }
 
 }  // namespace
+
+int whole_file_batch::stage(const char* path, const char* data, std::size_t size,
+                            std::uint32_t mode, bool* opened) noexcept {
+  char name[PATH_MAX];
+  file_descriptor file;
+  int rc = create_replacement(path, mode, name, &file);
+  *opened = rc == 0;
+  if (rc != 0) return rc;
+  rc = write_fully(file.get(), data, size);
+  if (rc == 0) {
+    // Its writing out starts now, so that the sync at commit finds little
+    // left to wait for; a file system that cannot start it syncs it then.
+    (void)sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    try {
+      staged_.push_back(staged_file{path, name, std::move(file)});
+      return 0;
+    } catch (...) {
+      rc = ENOMEM;
+    }
+  }
+  file.close();
+  delete_file(name);
+  return rc;
+}
+
+int whole_file_batch::commit(std::size_t* failed) noexcept {
+  int rc = 0;
+  std::size_t index = 0;
+  // Synced before any rename: after a crash each path holds the old content
+  // or the whole new one, never an empty file.
+  for (; rc == 0 && index < staged_.size(); ++index) {
+    if (system_calls().fsync(staged_[index].file.get()) != 0) rc = errno;
+    if (const int closed = staged_[index].file.close(); rc == 0) rc = closed;
+  }
+  if (rc == 0) {
+    for (index = 0; rc == 0 && index < staged_.size(); ++index) {
+      rc = rename_file(staged_[index].temporary.c_str(), staged_[index].path.c_str());
+      if (rc == 0) staged_[index].temporary.clear();
+    }
+  }
+  *failed = rc == 0 ? 0 : index - 1;
+  discard();
+  return rc;
+}
+
+void whole_file_batch::discard() noexcept {
+  for (staged_file& file : staged_) {
+    file.file.close();
+    if (!file.temporary.empty()) delete_file(file.temporary.c_str());
+  }
+  staged_.clear();
+}
 
 int write_whole_file(const char* path, const char* data, std::size_t size, whole_file_write how,
                      std::uint32_t mode, bool* opened) noexcept {

@@ -14,6 +14,11 @@ void Event::close(double theEnd) noexcept {
   itsDone = true;
 }
 
+void Event::addInstant(const Event& theChild) {
+  ++itsInstants[theChild.itsDescription];
+  for (const auto& anInstant : theChild.itsInstants) itsInstants[anInstant.first] += anInstant.second;
+}
+
 double Event::durationMilliseconds() const { return (itsDone ? itsEnd : tickCount()) - itsStart; }
 
 double tickCount() {
@@ -44,13 +49,34 @@ Scope::Scope(const char* theDescription) { begin(current(), zqtc::string(theDesc
 Scope::~Scope() {
   Event*& aCurrent = current();
   aCurrent->close(tickCount());
-  if (aCurrent->getParent() != nullptr) aCurrent = aCurrent->getParent();
+  Event* const aParent = aCurrent->getParent();
+  if (aParent == nullptr) return;
+  zqtc::vector<RCP<Event>>& aSiblings = aParent->getChildren();
+  // The event is its parent's last child: every scope opened after it
+  // closed before it did.
+  if (aCurrent->durationMilliseconds() == 0 && !aSiblings.empty() &&
+      aSiblings.back().get() == aCurrent) {
+    aParent->addInstant(*aCurrent);
+    aSiblings.pop_back();
+  }
+  aCurrent = aParent;
 }
+
+namespace {
+
+void addInstants(const Event& theEvent, Summary& theSummary) {
+  for (const auto& anInstant : theEvent.getInstants()) {
+    theSummary.itsMap.try_emplace(anInstant.first, 0, 0.0).first->second.first += anInstant.second;
+  }
+}
+
+}  // namespace
 
 void summarize(zqtc::vector<RCP<Event>>::const_iterator theFirst,
                zqtc::vector<RCP<Event>>::const_iterator theLast, Summary& theSummary) {
   for (; theFirst != theLast; ++theFirst) {
     const Event& anEvent = **theFirst;
+    addInstants(anEvent, theSummary);
     const double aSeconds = anEvent.durationSeconds();
     auto aFound = theSummary.itsMap.find(anEvent.getDescription());
     if (aFound != theSummary.itsMap.end()) {
@@ -71,6 +97,7 @@ void summarize(zqtc::vector<RCP<Event>>::const_iterator theFirst,
 
 RCP<Summary> summarizeChildren(const Event& theEvent) {
   RCP<Summary> aSummary(new Summary);
+  addInstants(theEvent, *aSummary);
   summarize(theEvent.getChildren().begin(), theEvent.getChildren().end(), *aSummary);
   return aSummary;
 }

@@ -8,6 +8,12 @@
 // in seconds and, as attributes, how often each scope below it ran and how
 // long those runs took in total. The root is never closed, so its duration
 // runs until the rendering. One thread only.
+//
+// A scope that closes within the tick it opened in (every scope below it
+// then did as well) is kept as a count under its parent's name tally, not
+// as an event: it renders no element and adds nothing to a total, only to
+// the counts of the attributes above it. So a loop of short scopes, one
+// per file of a workspace, costs no memory that grows with the files.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +38,13 @@ class Event {
   Event* getParent() const noexcept { return itsParent; }
   zqtc::vector<RCP<Event>>& getChildren() noexcept { return itsChildren; }
   const zqtc::vector<RCP<Event>>& getChildren() const noexcept { return itsChildren; }
+  // Per scope name, the scopes below this event that took no tick and are
+  // no child events.
+  using Instants = zqtc::map<zqtc::string, std::int32_t>;
+  const Instants& getInstants() const noexcept { return itsInstants; }
+  // Counts theChild, a closed child of no duration, and its own instants
+  // here.
+  void addInstant(const Event& theChild);
   void setParent(Event* theParent) noexcept { itsParent = theParent; }
   // Marks the event done at theEnd (milliseconds of the tick counter).
   void close(double theEnd) noexcept;
@@ -42,6 +55,7 @@ class Event {
  private:
   zqtc::string itsDescription;
   zqtc::vector<RCP<Event>> itsChildren;
+  Instants itsInstants;
   Event* itsParent;
   double itsStart;
   double itsEnd = 0;
@@ -63,7 +77,8 @@ Event*& current();
 Event* begin(Event* theParent, const zqtc::string& theDescription);
 
 // A scope of the trace: opens an event below the current one; closing
-// closes the current event and makes its parent current.
+// closes the current event and makes its parent current (the closed event
+// becomes one of the parent's instants when it took no tick).
 class Scope {
  public:
   explicit Scope(const char* theDescription);
@@ -72,7 +87,8 @@ class Scope {
   ~Scope();
 };
 
-// Adds the events of [theFirst, theLast) and everything below them.
+// Adds the events of [theFirst, theLast) and everything below them, their
+// instants included.
 void summarize(zqtc::vector<RCP<Event>>::const_iterator theFirst,
                zqtc::vector<RCP<Event>>::const_iterator theLast, Summary& theSummary);
 RCP<Summary> summarizeChildren(const Event& theEvent);

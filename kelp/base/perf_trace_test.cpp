@@ -18,6 +18,12 @@ Event& closedChild(Event& theParent, const char* theName, double theStart, doubl
   return *anEvent;
 }
 
+// How often theName ran below the summarised event (-1: never).
+std::int32_t runs(const PerfTrace::Summary& theSummary, const char* theName) {
+  const auto aFound = theSummary.itsMap.find(zqtc::string(theName));
+  return aFound == theSummary.itsMap.end() ? -1 : aFound->second.first;
+}
+
 std::string xmlOf(const Event& theEvent) {
   zqtc_adp::stringstream aStream;
   PerfTrace::writeEvent(aStream, theEvent);
@@ -82,14 +88,72 @@ TEST(PerfTrace, ScopesCloseInReverseOrderAlsoWhenUnwinding) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(PerfTrace::current(), aBefore);
-  ASSERT_EQ(aBefore->getChildren().size(), aChildrenBefore + 1);
-  const Event& anOuter = *aBefore->getChildren().back();
-  ASSERT_EQ(anOuter.getChildren().size(), 1U);
-  EXPECT_EQ(anOuter.getChildren()[0]->getDescription(), "inner");
+  // Both scopes are below the root once each: as events when they took a
+  // tick, else as its instants.
+  const RCP<PerfTrace::Summary> aSummary = PerfTrace::summarizeChildren(*aBefore);
+  EXPECT_EQ(runs(*aSummary, "outer"), 1);
+  EXPECT_EQ(runs(*aSummary, "inner"), 1);
+  if (aBefore->getChildren().size() == aChildrenBefore + 1) {
+    const Event& anOuter = *aBefore->getChildren().back();
+    EXPECT_EQ(anOuter.getDescription(), "outer");
+    const bool anInnerInstant = anOuter.getChildren().empty();
+    EXPECT_EQ(anInnerInstant ? anOuter.getInstants().find(zqtc::string("inner"))->second
+                             : static_cast<std::int32_t>(anOuter.getChildren().size()),
+              1);
+  } else {
+    EXPECT_EQ(aBefore->getChildren().size(), aChildrenBefore);
+  }
   // The whole trace renders with the root at its top.
   zqtc::string anXml;
   PerfTrace::writeXml(anXml);
   EXPECT_EQ(anXml.substr(0, 39), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+}
+
+// A loop of short scopes, one per file of a big workspace: only those that
+// took a tick stay events, the rest are counted, and the rendering counts
+// them all as before.
+TEST(PerfTrace, ScopesWithinOneTickAreCountedNotKept) {
+  constexpr int kFiles = 20000;
+  Event* aLoop = nullptr;
+  double aStart = 0;
+  double anEnd = 0;
+  {
+    const PerfTrace::Scope aScope("Status::initShared()");
+    aLoop = PerfTrace::current();
+    aStart = PerfTrace::tickCount();
+    for (int i = 0; i < kFiles; ++i) {
+      const PerfTrace::Scope aFile("is_file_modified::operator()");
+      const PerfTrace::Scope aStat("sys::getts()");
+    }
+    anEnd = PerfTrace::tickCount();
+    // A file's scopes stay an event only when a tick falls within them.
+    EXPECT_LE(aLoop->getChildren().size(), static_cast<std::size_t>(anEnd - aStart) + 1);
+  }
+  const RCP<PerfTrace::Summary> aSummary = PerfTrace::summarizeChildren(*aLoop);
+  EXPECT_EQ(runs(*aSummary, "is_file_modified::operator()"), kFiles);
+  EXPECT_EQ(runs(*aSummary, "sys::getts()"), kFiles);
+}
+
+// Instants count in every attribute above them, where they add no time,
+// and render no element.
+TEST(PerfTrace, InstantsCountAboveThemWithoutTime) {
+  Event aTop(zqtc::string("Top"), nullptr, 1000);
+  aTop.close(3000);
+  Event& aRead = closedChild(aTop, "sys::readFile()", 1000, 2000);
+  Event anInstant(zqtc::string("hash::calc()"), &aRead, 1500);
+  anInstant.close(1500);
+  Event aNested(zqtc::string("sys::getts()"), &anInstant, 1500);
+  aNested.close(1500);
+  anInstant.addInstant(aNested);
+  aRead.addInstant(anInstant);
+  aRead.addInstant(anInstant);
+  EXPECT_EQ(xmlOf(aTop),
+            "<event duration=\"2\" hash_3A_3Acalc_28_29=\"(2 / 0)\""
+            " sys_3A_3Agetts_28_29=\"(2 / 0)\" sys_3A_3AreadFile_28_29=\"(1 / 1)\">\n"
+            "Top\n"
+            "<event duration=\"1\" hash_3A_3Acalc_28_29=\"(2 / 0)\" sys_3A_3Agetts_28_29=\"(2 / "
+            "0)\">\nsys::readFile()\n</event>\n"
+            "</event>\n");
 }
 
 }  // namespace

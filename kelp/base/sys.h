@@ -30,6 +30,7 @@
 
 #include "kelp/base/rcp.h"
 #include "kelp/base/sys_paths.h"
+#include "platform/file.h"
 #include "zqt/base/set.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
@@ -71,6 +72,22 @@ RCP<zqtc::string> readWholeFile(const zqtc::string& thePath);
 // replacing the file at once.
 void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool theAppend);
 void overwriteFile(const zqtc::string& thePath, const zqtc::string& theContent);
+// Files replaced as overwriteFile replaces them, many at once: each staged
+// file is written beside its path, and commit syncs them together and
+// renames them in the order staged (see platform::whole_file_batch). The
+// failures and the simulation's lines are overwriteFile's; a stage fails
+// at once, a sync or rename at commit, after the files before it are in
+// place. The contents must stay until commit.
+class FileBatch {
+ public:
+  void stage(const zqtc::string& thePath, const zqtc::string& theContent);
+  void commit();
+  std::size_t size() const { return itsBatch.size(); }
+
+ private:
+  platform::whole_file_batch itsBatch;
+  zqtc::vector<zqtc::string> itsPaths;
+};
 void appendFile(const zqtc::string& thePath, const zqtc::string& theContent);
 // appendFile whose bytes are on the disk when it returns, and, when it
 // created the file, the file's name in its directory too: a journal line
@@ -84,6 +101,14 @@ void syncDirectory(const zqtc::string& thePath);
 // milliseconds of the file system's time, cut). In simulation mode
 // theTime stays untouched.
 void getts(const zqtc::string& thePath, zqtc::string& theTime);
+// getts for a scan that asks for one file after another, directory by
+// directory: theCheckedDirectory is the directory whose path the previous
+// call found free of symbolic links (empty at first). A path in that
+// directory has only its own last part looked at, so that a file costs one
+// status read instead of one a directory level. Refuses a link as getts
+// does.
+void getts(const zqtc::string& thePath, zqtc::string& theTime,
+           zqtc::string& theCheckedDirectory);
 // The whole content of the file and its last write (getts), the time taken
 // first: an edit while the content is read leaves a time that is older than
 // the file's, so that a status trusting time stamps reads the file again

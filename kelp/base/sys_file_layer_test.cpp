@@ -122,6 +122,17 @@ TEST_F(SysFileLayerTest, LastWriteTimesInUtcMilliseconds) {
   EXPECT_EQ(failureOf([&] { sys::getts(path("missing"), aTime); }),
             "Internal error: Could not retrieve timestamp for file (CreateFile): " +
                 itsDirectory.file("missing"));
+  // A scan reads the same times, directory after directory.
+  ASSERT_EQ(mkdir(itsDirectory.file("d").c_str(), 0700), 0);
+  writeTestFile(itsDirectory.file("d/g"), "y");
+  zqtc::string aChecked;
+  for (const char* aName : {"f", "d/g", "f", "missing"}) {
+    zqtc::string aScanned;
+    zqtc::string aSingle;
+    const std::string aFailure = failureOf([&] { sys::getts(path(aName), aSingle); });
+    EXPECT_EQ(failureOf([&] { sys::getts(path(aName), aScanned, aChecked); }), aFailure) << aName;
+    EXPECT_EQ(aScanned, aSingle) << aName;
+  }
 }
 
 // The file an edit replaces while its content is read, and the edit's
@@ -256,6 +267,12 @@ TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
          zqtc::string aTime;
          sys::getts(thePath, aTime);
        }},
+      {"getts of a scan",
+       [](const zqtc::string& thePath) {
+         zqtc::string aTime;
+         zqtc::string aChecked;
+         sys::getts(thePath, aTime, aChecked);
+       }},
       {"overwriteFile",
        [](const zqtc::string& thePath) { sys::overwriteFile(thePath, zqtc::string("x")); }},
       {"appendFile",
@@ -291,6 +308,19 @@ TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
   // Inside, without links, all works; unconfined, links are followed.
   sys::overwriteFile(path("ws/pkg/sub/new.txt"), zqtc::string("in"));
   EXPECT_TRUE(sys::fileExists(path("ws/pkg/sub/new.txt")));
+  // A scan that found a directory free of links still refuses a linked
+  // file in it, and a linked directory below it.
+  sys::overwriteFile(path("ws/pkg/plain.txt"), zqtc::string("in"));
+  zqtc::string aTime;
+  zqtc::string aChecked;
+  sys::getts(path("ws/pkg/plain.txt"), aTime, aChecked);
+  EXPECT_EQ(aChecked, path("ws/pkg"));
+  EXPECT_EQ(failureOf([&] { sys::getts(path("ws/pkg/file.txt"), aTime, aChecked); }),
+            "Refused to follow the symbolic link \"" + itsDirectory.file("ws/pkg/file.txt") +
+                "\" inside the workspace.");
+  EXPECT_EQ(failureOf([&] { sys::getts(path("ws/pkg/sub/deep/f.txt"), aTime, aChecked); }),
+            "Refused to follow the symbolic link \"" + itsDirectory.file("ws/pkg/sub/deep") +
+                "\" inside the workspace.");
   sys::confineToDirectory(zqtc::string());
   EXPECT_EQ(*sys::readWholeFile(path("ws/linked/f.txt")), "outside");
 }

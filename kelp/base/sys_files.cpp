@@ -188,6 +188,38 @@ void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool
       theAppend ? platform::whole_file_write::append : platform::whole_file_write::replace);
 }
 
+void FileBatch::stage(const zqtc::string& thePath, const zqtc::string& theContent) {
+  const PerfTrace::Scope aTraceScope("sys::writeFile()");
+  requireNoLink(thePath);
+  if (simulated("Write file (append: false) \"" + thePath + "\"")) return;
+  bool anOpened = false;
+  const int anError = itsBatch.stage(thePath.c_str(), theContent.data(), theContent.size(),
+                                     platform::owner_only_file_mode, &anOpened);
+  if (anError == 0) {
+    itsPaths.push_back(thePath);
+    return;
+  }
+  if (!anOpened) {
+    KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
+              "Failed to open file for writing (append: false): \""
+                  << thePath << "\". System error code: " << sys::systemError(anError, thePath));
+  }
+  KELP_FAIL("aSuccess", "Cannot write to file (append: false) (no success): \""
+                            << thePath
+                            << "\". System error code: " << sys::systemError(anError, thePath));
+}
+
+void FileBatch::commit() {
+  std::size_t aFailed = 0;
+  const int anError = itsBatch.commit(&aFailed);
+  zqtc::vector<zqtc::string> aPaths;
+  aPaths.swap(itsPaths);
+  if (anError == 0) return;
+  const zqtc::string& aPath = aPaths[aFailed];
+  KELP_FAIL("aSuccess", "Cannot write to file (append: false) (no success): \""
+                            << aPath << "\". System error code: " << sys::systemError(anError, aPath));
+}
+
 void overwriteFile(const zqtc::string& thePath, const zqtc::string& theContent) {
   writeFile(thePath, theContent, false);
 }
@@ -210,19 +242,19 @@ void syncDirectory(const zqtc::string& thePath) {
   }
 }
 
-void getts(const zqtc::string& thePath, zqtc::string& theTime) {
-  const PerfTrace::Scope aTraceScope("sys::getts()");
-  requireNoLink(thePath);
-  if (isSimulation()) return;
-  platform::file_status aStatus;
-  const int anError = platform::read_file_status(thePath.c_str(), true, &aStatus);
-  if (anError != 0) {
-    KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
-              "Internal error: Could not retrieve timestamp for file (CreateFile): " << thePath);
-  }
+namespace {
+
+void failTimeStamp(const zqtc::string& thePath) {
+  KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
+            "Internal error: Could not retrieve timestamp for file (CreateFile): " << thePath);
+}
+
+// The time stamp text of a file status, "YYYY-MM-DD HH:MM:SS.mmm UTC".
+void formatTimeStamp(const platform::file_status& theStatus, zqtc::string& theTime) {
   const platform::calendar_time aTime =
-      platform::utc_time_of(aStatus.modified_seconds, aStatus.modified_nanoseconds);
-  zqtc::string aText;
+      platform::utc_time_of(theStatus.modified_seconds, theStatus.modified_nanoseconds);
+  zqtc::string& aText = theTime;
+  aText.clear();
   appendPadded(aText, aTime.year, 4);
   aText.push_back('-');
   appendPadded(aText, aTime.month, 2);
@@ -237,6 +269,53 @@ void getts(const zqtc::string& thePath, zqtc::string& theTime) {
   aText.push_back('.');
   appendPadded(aText, aTime.milliseconds, 3);
   aText.append(" UTC");
+}
+
+// True when thePath lies right in theDirectory (no further '/').
+bool isRightIn(const zqtc::string& thePath, const zqtc::string& theDirectory) {
+  const std::size_t aLength = theDirectory.size();
+  return aLength != 0 && thePath.size() > aLength + 1 && thePath[aLength] == '/' &&
+         thePath.starts_with(theDirectory.data(), aLength) &&
+         thePath.find('/', aLength + 1) == zqtc::string::npos;
+}
+
+}  // namespace
+
+void getts(const zqtc::string& thePath, zqtc::string& theTime) {
+  const PerfTrace::Scope aTraceScope("sys::getts()");
+  requireNoLink(thePath);
+  if (isSimulation()) return;
+  platform::file_status aStatus;
+  if (platform::read_file_status(thePath.c_str(), true, &aStatus) != 0) failTimeStamp(thePath);
+  zqtc::string aText;
+  formatTimeStamp(aStatus, aText);
+  theTime = aText;
+}
+
+void getts(const zqtc::string& thePath, zqtc::string& theTime,
+           zqtc::string& theCheckedDirectory) {
+  const PerfTrace::Scope aTraceScope("sys::getts()");
+  if (!isRightIn(thePath, theCheckedDirectory)) {
+    zqtc::string aDirectory;
+    getDirPart(thePath, aDirectory);
+    theCheckedDirectory.clear();
+    requireNoLink(aDirectory);
+    theCheckedDirectory = aDirectory;
+  }
+  if (isSimulation()) {
+    requireNoLink(thePath);
+    return;
+  }
+  // The file itself, not followed: a link below the confining directory is
+  // refused as requireNoLink refuses it; elsewhere it is followed.
+  platform::file_status aStatus;
+  if (platform::read_file_status(thePath.c_str(), false, &aStatus) != 0) failTimeStamp(thePath);
+  if (aStatus.kind == platform::file_kind::symbolic_link) {
+    requireNoLink(thePath);
+    if (platform::read_file_status(thePath.c_str(), true, &aStatus) != 0) failTimeStamp(thePath);
+  }
+  zqtc::string aText;
+  formatTimeStamp(aStatus, aText);
   theTime = aText;
 }
 

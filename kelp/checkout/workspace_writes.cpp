@@ -40,6 +40,10 @@ RCP<zqtc::string> metaTextOf(const objects::ObjectMetaData& theMetaData,
   return objects::toString(objects::ObjectInfo(theMetaData, theVersion));
 }
 
+// Content writes staged before one sync of them all: two files each, so
+// that a batch holds a few hundred files open at most.
+constexpr std::size_t kContentBatch = 128;
+
 const char kReadContent[] = "Failed to access read content for file \"";
 const char kBaseMetaData[] = "Failed to access base meta data for file \"";
 const char kBaseVersion[] = "Failed to access base version for file \"";
@@ -213,10 +217,18 @@ void WorkSpaceWrites::execute() {
   Progress aProgress("Checking out", itsWrites.size() + itsConflicts.size());
   try {
     // A stop signal ends the writes between two files (Progress::step).
+    zqtc::vector<const PreparedWrite*> aBatch;
     for (const PreparedWrite& aWrite : itsWrites) {
       aProgress.step();
-      executeWrite(aWrite);
+      if (aWrite.itsCase != WriteCase::content) {
+        executeContentWrites(aBatch);
+        executeWrite(aWrite);
+        continue;
+      }
+      aBatch.push_back(&aWrite);
+      if (aBatch.size() == kContentBatch) executeContentWrites(aBatch);
     }
+    executeContentWrites(aBatch);
     for (const PreparedConflict& aConflict : itsConflicts) {
       aProgress.step();
       executeConflict(aConflict);
@@ -259,22 +271,47 @@ void WorkSpaceWrites::executeWrite(const PreparedWrite& theWrite) {
       break;
     }
     case WriteCase::content: {
-      sys::createDirForFileOnce(aFile, itsCreatedDirectories);
-      sys::overwriteFile(aFile, *theWrite.itsContent);
-      sys::createDirForFileOnce(aMetaFile, itsCreatedDirectories);
-      sys::overwriteFile(aMetaFile, *theWrite.itsMetaText);
-      zqtc::string aTime;
-      sys::getts(aFile, aTime);
-      itsStatusFile->setFileStatus(aFile, theWrite.itsSha1Value, aTime, theWrite.itsBaseVersion);
-      if (theWrite.itsRecorded) {
-        report("Updated file: \"", aFile);
-        statistics::incUpdatedFiles();
-      } else {
-        report("Created file: \"", aFile);
-        statistics::incCreatedFiles();
-      }
-      break;
+      zqtc::vector<const PreparedWrite*> aBatch(1, &theWrite);
+      executeContentWrites(aBatch);
+      return;
     }
+  }
+  if (theWrite.itsResolves) {
+    itsStatusFile->removeConflict(aFile);
+    sys::deleteFile(anObject.getDiffFileName());
+    sys::deleteFile(anObject.getBaseFileName());
+    report("Resolved file: \"", aFile);
+    statistics::incResolvedFiles();
+  }
+}
+
+void WorkSpaceWrites::executeContentWrites(zqtc::vector<const PreparedWrite*>& theBatch) {
+  if (theBatch.empty()) return;
+  sys::FileBatch aFiles;
+  for (const PreparedWrite* aWrite : theBatch) {
+    const objects::ObjectId& anObject = *aWrite->itsObject;
+    sys::createDirForFileOnce(anObject.getWorkSpaceFileName(), itsCreatedDirectories);
+    aFiles.stage(anObject.getWorkSpaceFileName(), *aWrite->itsContent);
+    sys::createDirForFileOnce(anObject.getMetaDataFileName(), itsCreatedDirectories);
+    aFiles.stage(anObject.getMetaDataFileName(), *aWrite->itsMetaText);
+  }
+  aFiles.commit();
+  for (const PreparedWrite* aWrite : theBatch) recordContentWrite(*aWrite);
+  theBatch.clear();
+}
+
+void WorkSpaceWrites::recordContentWrite(const PreparedWrite& theWrite) {
+  const objects::ObjectId& anObject = *theWrite.itsObject;
+  const zqtc::string& aFile = anObject.getWorkSpaceFileName();
+  zqtc::string aTime;
+  sys::getts(aFile, aTime);
+  itsStatusFile->setFileStatus(aFile, theWrite.itsSha1Value, aTime, theWrite.itsBaseVersion);
+  if (theWrite.itsRecorded) {
+    report("Updated file: \"", aFile);
+    statistics::incUpdatedFiles();
+  } else {
+    report("Created file: \"", aFile);
+    statistics::incCreatedFiles();
   }
   if (theWrite.itsResolves) {
     itsStatusFile->removeConflict(aFile);

@@ -8,7 +8,10 @@
 //   content, base content, base metadata or base version fails the
 //   checkout before any file is touched.
 // * Every file is replaced through the file layer (written beside it,
-//   synced, renamed) and the status journal (status_journal.h) is written
+//   synced, renamed; the files of a run of content writes in batches,
+//   every file of a batch written, then all synced, then all renamed in
+//   order, and only then recorded and reported) and the status journal
+//   (status_journal.h) is written
 //   before the first one, naming for each object the disk state that
 //   proves it done. A checkout killed at any moment leaves every file as it
 //   was or as the repository has it, and the next run finds the status
@@ -101,6 +104,11 @@ class WorkSpaceWrites {
   void prepareWrite(const objects::ObjectId& theObject, const ReadResults& theRead);
   void prepareConflict(const objects::ObjectId& theObject, const ReadResults& theRead);
   void executeWrite(const PreparedWrite& theWrite);
+  // The content writes of theBatch: their files staged, then committed
+  // together, then recorded and reported; theBatch is empty afterwards.
+  void executeContentWrites(zqtc::vector<const PreparedWrite*>& theBatch);
+  // Records and reports a content write whose files are in place.
+  void recordContentWrite(const PreparedWrite& theWrite);
   void executeConflict(const PreparedConflict& theConflict);
   // The file message theText, the relative name and a closing quote.
   void report(const char* theText, const zqtc::string& theFile) const;

@@ -103,7 +103,7 @@ class IsFileModified {
     if (itsNoCompare) return true;
     if (itsFast || itsVeryFast) {
       zqtc::string aTime;
-      sys::getts(theName, aTime);
+      sys::getts(theName, aTime, itsCheckedDirectory);
       if (aTime == itsStatusFile->getTimeStamp(theName)) return false;
       if (itsVeryFast) return true;
     }
@@ -117,6 +117,9 @@ class IsFileModified {
   bool itsFast;
   bool itsVeryFast;
   const NameSet& itsFsFiles;
+  // The directory of the last file whose time stamp was read, its path
+  // found free of links.
+  mutable zqtc::string itsCheckedDirectory;
 };
 
 }  // namespace

@@ -13,7 +13,8 @@ constexpr std::int32_t ENCRYPTED_FIELD_TYPE_CODE = 13;  // VARBINARY
 }  // namespace
 
 TranslatorArray::TranslatorArray(zqtc::allocator& allocator) noexcept
-    : allocator_(&allocator), translators_(allocator), typeCodes_(allocator) {}
+    : allocator_(&allocator), translators_(allocator), typeCodes_(allocator),
+      descriptions_(allocator) {}
 
 TranslatorArray::~TranslatorArray() { clear(); }
 
@@ -27,6 +28,8 @@ void TranslatorArray::clear() noexcept {
   }
   translators_.clear();
   typeCodes_.clear();
+  descriptions_.clear();
+  nameArea_ = 0;
   estimatedRowSize_ = 0;
 }
 
@@ -36,10 +39,13 @@ void TranslatorArray::assign(TranslatorArray& source) {
   translators_.assign(source.translators_.begin(), source.translators_.end());
   try {
     typeCodes_.assign(source.typeCodes_.begin(), source.typeCodes_.end());
+    descriptions_.assign(source.descriptions_.begin(), source.descriptions_.end());
   } catch (const zqtc::exception&) {
     translators_.clear();
+    typeCodes_.clear();
     throw;
   }
+  nameArea_ = source.nameArea_;
   estimatedRowSize_ = source.estimatedRowSize_;
   if (!source.shared_) {
     source.shared_ = true;
@@ -82,6 +88,40 @@ bool TranslatorArray::matchesMetaData(
     }
   }
   return true;
+}
+
+bool TranslatorArray::keepColumnDescriptions(
+    const Communication::Protocol::ResultSetMetaDataPart& part, std::uint32_t nameArea) noexcept {
+  descriptions_.clear();
+  nameArea_ = 0;
+  if (!part.isValid()) return true;
+  const std::uint8_t* header = part.getHeader();
+  try {
+    descriptions_.assign(header, header + Communication::Protocol::PartHeader::SIZE +
+                                     part.getReadableLength());
+  } catch (const zqtc::exception&) {
+    descriptions_.clear();
+    return false;
+  }
+  nameArea_ = nameArea;
+  return true;
+}
+
+const Conversion::ColumnNames* TranslatorArray::columnNames(std::uint32_t index) const noexcept {
+  Translator* t = getTranslator(index);
+  if (t == nullptr) return nullptr;
+  if (t->columnNames() != nullptr || descriptions_.empty()) return t->columnNames();
+  // A view of the kept copy reads nothing past it; the copy is const to
+  // every reader (the view's type wants writable bytes).
+  auto* begin = const_cast<std::uint8_t*>(descriptions_.data());
+  const Communication::Protocol::ResultSetMetaDataPart part(
+      Communication::Protocol::Part(begin, begin + descriptions_.size()));
+  try {
+    t->setColumnNames(Conversion::makeColumnNames(index, part, nameArea_, *allocator_));
+  } catch (const zqtc::exception&) {
+    return nullptr;
+  }
+  return t->columnNames();
 }
 
 }  // namespace ORVEX

@@ -425,7 +425,8 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
         if (cipher == nullptr && itemErrors().hasError()) return trace.returns(ORVEX_NOT_OK);
       }
       Conversion::TranslatorRef translator =
-          Conversion::createColumnTranslator(column, part, nameArea, item, cipher);
+          Conversion::createColumnTranslator(column, part, nameArea, item, cipher,
+                                             Conversion::ColumnNaming::Later);
       if (translator == nullptr) return trace.returns(ORVEX_NOT_OK);
       if (!array.addTranslator(std::move(translator))) {
         itemErrors().addMemoryAllocationFailed(1);
@@ -439,6 +440,10 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
       reportColumnTranslatorFailure(itemErrors(), *this);
       return trace.returns(ORVEX_NOT_OK);
     }
+  }
+  if (!array.keepColumnDescriptions(part, nameArea)) {
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
   }
   return trace.returns(ORVEX_OK);
 }

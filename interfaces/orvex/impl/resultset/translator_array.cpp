@@ -1,5 +1,7 @@
 #include "interfaces/orvex/impl/resultset/translator_array.h"
 
+#include <cstring>
+
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
 #include "interfaces/orvex/impl/resultset/column_size_estimate.h"
 #include "zqt/base/exception.h"
@@ -55,6 +57,16 @@ void TranslatorArray::assign(TranslatorArray& source) {
   }
 }
 
+bool TranslatorArray::reserve(std::uint32_t count) noexcept {
+  try {
+    translators_.reserve(translators_.size() + count);
+    typeCodes_.reserve(typeCodes_.size() + count);
+  } catch (const zqtc::exception&) {
+    return false;
+  }
+  return true;
+}
+
 bool TranslatorArray::addTranslator(Conversion::TranslatorRef translator) noexcept {
   if (translator == nullptr) return false;
   try {
@@ -96,13 +108,14 @@ bool TranslatorArray::keepColumnDescriptions(
   nameArea_ = 0;
   if (!part.isValid()) return true;
   const std::uint8_t* header = part.getHeader();
+  const std::size_t size = Communication::Protocol::PartHeader::SIZE + part.getReadableLength();
   try {
-    descriptions_.assign(header, header + Communication::Protocol::PartHeader::SIZE +
-                                     part.getReadableLength());
+    descriptions_.resize(size);
   } catch (const zqtc::exception&) {
     descriptions_.clear();
     return false;
   }
+  std::memcpy(descriptions_.data(), header, size);
   nameArea_ = nameArea;
   return true;
 }

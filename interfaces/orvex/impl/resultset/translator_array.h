@@ -54,6 +54,10 @@ class TranslatorArray {
   // Raises zqtc::bad_alloc (this array then empty, the source unchanged).
   void assign(TranslatorArray& source);
 
+  // Makes room for `count` more translators, so that adding them does not
+  // grow the lists one step at a time. False when there is no memory for
+  // it (nothing changed; addTranslator still grows the lists).
+  bool reserve(std::uint32_t count) noexcept;
   // Appends `translator` (which must come from this array's allocator):
   // the estimated row size grows by its column size estimate
   // (column_size_estimate.h) and its type code is listed (13 when it is

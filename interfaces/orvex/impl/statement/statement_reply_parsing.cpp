@@ -410,6 +410,11 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
   const Conversion::ConnectionSettings settings = connection_->translatorSettings();
   const Conversion::TranslatorItem item(*this, itemErrors(), connection_->getAllocator(), settings);
   const auto columns = static_cast<std::uint32_t>(part.getArgumentCount());
+  // The layout check found this many descriptors in the part.
+  if (!array.reserve(columns)) {
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
   for (std::uint32_t i = 0; i < columns; ++i) {
     const std::uint32_t column = array.size() + 1;
     try {

@@ -221,8 +221,8 @@ TEST(HeapResultSetPart, ABorrowedReplyOrAPartOutsideTheReplyIsNotTaken) {
     bool borrowed;
     bool outside;
   };
-  for (const Case c : {Case{"a borrowed buffer", true, false},
-                       Case{"a part of another buffer", false, true}}) {
+  for (const Case c :
+       {Case{"a borrowed buffer", true, false}, Case{"a part of another buffer", false, true}}) {
     SCOPED_TRACE(c.what);
     Received r(allocator, 400);
     ReplyPacket borrowed(r.buffer, 400);

@@ -52,8 +52,9 @@ FetchChunk* FetchChunk::create(ResultSetOwner& owner, std::int32_t kind, std::in
     const std::int32_t* codesEnd = codes != nullptr ? codes + columns->size() : nullptr;
     const std::int32_t format = c.sessionSettings().dataFormatVersion;
     const std::size_t needed = P::PartHeader::SIZE + part.getReadableLength();
-    bool copied = reply != nullptr && 2 * std::uint64_t{needed} >= reply->getBufferCapacity() &&
-                  chunk->m_resultData.takeReply(connectionId, part, *reply, format, codes, codesEnd);
+    bool copied =
+        reply != nullptr && 2 * std::uint64_t{needed} >= reply->getBufferCapacity() &&
+        chunk->m_resultData.takeReply(connectionId, part, *reply, format, codes, codesEnd);
     if (!copied && previous != nullptr && previous->m_resultData.getCopySize() >= needed) {
       std::size_t size = 0;
       zqtc::allocator* from = nullptr;

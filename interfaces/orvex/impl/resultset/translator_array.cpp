@@ -15,7 +15,9 @@ constexpr std::int32_t ENCRYPTED_FIELD_TYPE_CODE = 13;  // VARBINARY
 }  // namespace
 
 TranslatorArray::TranslatorArray(zqtc::allocator& allocator) noexcept
-    : allocator_(&allocator), translators_(allocator), typeCodes_(allocator),
+    : allocator_(&allocator),
+      translators_(allocator),
+      typeCodes_(allocator),
       descriptions_(allocator) {}
 
 TranslatorArray::~TranslatorArray() { clear(); }

@@ -236,7 +236,8 @@ TEST(TranslatorArray, ColumnNamesWithoutAKeptCopyAreTheTranslatorsOwn) {
     c.describeLater(later, f.item);
     EXPECT_EQ(later.columnNames(1), nullptr);
     TranslatorArray now(f.allocator);
-    ASSERT_TRUE(now.addTranslator(Conversion::createColumnTranslator(1, c.part, c.nameArea, f.item)));
+    ASSERT_TRUE(
+        now.addTranslator(Conversion::createColumnTranslator(1, c.part, c.nameArea, f.item)));
     ASSERT_NE(now.columnNames(1), nullptr);
     EXPECT_EQ(text(now.columnNames(1)->column), "NAME");
   }

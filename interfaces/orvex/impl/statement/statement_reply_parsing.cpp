@@ -429,9 +429,8 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
                                              *this, itemErrors());
         if (cipher == nullptr && itemErrors().hasError()) return trace.returns(ORVEX_NOT_OK);
       }
-      Conversion::TranslatorRef translator =
-          Conversion::createColumnTranslator(column, part, nameArea, item, cipher,
-                                             Conversion::ColumnNaming::Later);
+      Conversion::TranslatorRef translator = Conversion::createColumnTranslator(
+          column, part, nameArea, item, cipher, Conversion::ColumnNaming::Later);
       if (translator == nullptr) return trace.returns(ORVEX_NOT_OK);
       if (!array.addTranslator(std::move(translator))) {
         itemErrors().addMemoryAllocationFailed(1);

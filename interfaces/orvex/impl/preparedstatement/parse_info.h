@@ -106,6 +106,9 @@ class ParseInfo final : public ResultSetMetaData,
   Conversion::Translator* getColumnTranslator(std::int32_t index) const noexcept override {
     return index > 0 ? columns_.getTranslator(static_cast<std::uint32_t>(index)) : nullptr;
   }
+  const Conversion::ColumnNames* getColumnNames(std::int32_t index) const noexcept override {
+    return index > 0 ? columns_.columnNames(static_cast<std::uint32_t>(index)) : nullptr;
+  }
   Session::StatementConnection* getLockingConnection() const noexcept override {
     return connection_;
   }

@@ -33,6 +33,7 @@ void copyPart(const P::Part& source, std::uint8_t* to, std::size_t size) noexcep
 HeapResultSetPart::~HeapResultSetPart() { freeCopy(); }
 
 void HeapResultSetPart::freeCopy() noexcept {
+  reply_.release();
   if (copy_ != nullptr) zqtc::allocator::deallocate(*allocator_, copy_);
   copy_ = nullptr;
   allocator_ = nullptr;
@@ -43,6 +44,26 @@ void HeapResultSetPart::clear() noexcept {
   freeCopy();
   static_cast<Part&>(*this) = Part();
   rowState_ = RowState();
+}
+
+bool HeapResultSetPart::takeReply(std::int32_t value, const Part& source, ReplyPacket& reply,
+                                  std::int32_t format, const void* columnData,
+                                  const void* columnDataEnd) noexcept {
+  value_ = value;
+  std::uint8_t* buffer = reply.getBuffer();
+  if (reply.getAllocator() == nullptr || buffer == nullptr || !source.isValid()) return false;
+  std::uint8_t* header = source.getHeader();
+  const std::size_t size = copySizeOf(source);
+  if (header < buffer || static_cast<std::size_t>(header - buffer) > reply.getSize() ||
+      reply.getSize() - static_cast<std::size_t>(header - buffer) < size) {
+    return false;
+  }
+  const std::int32_t rows = source.getArgumentCount();
+  const auto length = static_cast<std::int32_t>(source.getReadableLength());
+  clear();
+  reply.moveTo(reply_);
+  point(header, size, rows, length, format, columnData, columnDataEnd);
+  return true;
 }
 
 std::uint8_t* HeapResultSetPart::releaseCopy(std::size_t& size,
@@ -65,7 +86,13 @@ void HeapResultSetPart::install(std::uint8_t* copy, std::size_t size, const Part
   copy_ = copy;
   copySize_ = size;
   allocator_ = &allocator;
-  static_cast<Part&>(*this) = Part(copy, copy + size);
+  point(copy, size, rows, length, format, columnData, columnDataEnd);
+}
+
+void HeapResultSetPart::point(std::uint8_t* header, std::size_t size, std::int32_t rows,
+                              std::int32_t length, std::int32_t format, const void* columnData,
+                              const void* columnDataEnd) noexcept {
+  static_cast<Part&>(*this) = Part(header, header + size);
   rowState_.currentRow = getData();
   rowState_.numberOfRows = rows;
   rowState_.bufferLength = length;

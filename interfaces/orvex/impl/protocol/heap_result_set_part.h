@@ -1,6 +1,7 @@
 // ORVEX::HeapResultSetPart: a RESULTSET (or OUTPUTPARAMETERS) part whose
-// bytes are copied out of a reply into memory the object owns, so that a
-// fetched chunk of rows outlives the reply buffer.
+// bytes are copied out of a reply into memory the object owns, or whose
+// reply buffer the object takes over, so that a fetched chunk of rows
+// outlives the reply it came in.
 //
 // Rules this class keeps:
 // * The copy is the part's 16 header bytes and its data (the buffer length,
@@ -8,7 +9,10 @@
 //   base points at the copy and reads nothing outside it. The block it lies
 //   in may be larger (a buffer handed to assignInto).
 // * The copy comes from the allocator given with it and goes back to that
-//   allocator when it is replaced, cleared, or the object is destroyed.
+//   allocator when it is replaced, cleared, or the object is destroyed. A
+//   taken reply buffer goes back to its owner (the lending connection or
+//   its allocator) at the same moments; it is never handed on by
+//   releaseCopy.
 // * Assigning sets the row reader state (result_set_row_state.h) for the
 //   new chunk: first row at the copy's data, the source's argument count as
 //   the number of rows, the caller's column descriptions and format.
@@ -18,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/protocol/result_set_row_state.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
 
@@ -53,6 +58,15 @@ class HeapResultSetPart : public Communication::Protocol::ResultSetPart {
   bool assignInto(std::int32_t value, const Part& source, std::uint8_t* buffer,
                   std::size_t bufferSize, std::int32_t format, zqtc::allocator& allocator,
                   const void* columnData, const void* columnDataEnd) noexcept;
+  // Keeps `value` and takes over the buffer of `reply`, in which `source`
+  // lies, in place of a copy: the view is `source` (its header and
+  // readable data) and the reply is left without buffer. False, with
+  // nothing taken and nothing changed (`value` excepted), when the reply
+  // only borrows its buffer (no allocator) or `source` does not lie in it.
+  bool takeReply(std::int32_t value, const Part& source, ReplyPacket& reply, std::int32_t format,
+                 const void* columnData, const void* columnDataEnd) noexcept;
+  // True while the view lies in a taken reply buffer.
+  bool holdsReply() const noexcept { return reply_.getBuffer() != nullptr; }
   // Frees the copy and empties the view: no part, copy size 0, row state
   // zero, format 1.
   void clear() noexcept;
@@ -63,8 +77,9 @@ class HeapResultSetPart : public Communication::Protocol::ResultSetPart {
   std::uint8_t* releaseCopy(std::size_t& size, zqtc::allocator*& allocator) noexcept;
 
   std::int32_t getValue() const noexcept { return value_; }
-  // Bytes of the block the copy lies in, 0 when empty: 16 + buffer length
-  // after assign, the size of the taken buffer after assignInto.
+  // Bytes of the block the copy lies in, 0 when empty or when the view
+  // lies in a taken reply: 16 + buffer length after assign, the size of
+  // the taken buffer after assignInto.
   std::size_t getCopySize() const noexcept { return copySize_; }
   const RowState& getRowState() const noexcept { return rowState_; }
   RowState& getRowState() noexcept { return rowState_; }
@@ -74,6 +89,10 @@ class HeapResultSetPart : public Communication::Protocol::ResultSetPart {
   // state of `source`.
   void install(std::uint8_t* copy, std::size_t size, const Part& source, zqtc::allocator& allocator,
                std::int32_t format, const void* columnData, const void* columnDataEnd) noexcept;
+  // Points the view at the part at `header` (`size` bytes: its header
+  // and data) and sets the row state for `rows` rows of `length` bytes.
+  void point(std::uint8_t* header, std::size_t size, std::int32_t rows, std::int32_t length,
+             std::int32_t format, const void* columnData, const void* columnDataEnd) noexcept;
   void freeCopy() noexcept;
 
   zqtc::allocator* allocator_ = nullptr;  // of the copy; not owned
@@ -81,6 +100,7 @@ class HeapResultSetPart : public Communication::Protocol::ResultSetPart {
   std::size_t copySize_ = 0;
   std::int32_t value_ = 0;  // supplied by the caller, kept with the copy
   RowState rowState_;
+  ReplyPacket reply_;  // a taken reply buffer the view lies in (copy_ null then)
 };
 
 }  // namespace ORVEX

@@ -67,6 +67,11 @@ class ReplyPacket : public Communication::Protocol::Packet {
   std::int32_t getPhysicalConnectionId() const noexcept { return physicalConnectionId_; }
   zqtc::allocator* getAllocator() const noexcept { return allocator_; }
   PacketConnection* getBufferLender() const noexcept { return lender_; }
+  // The bytes of the buffer: the lent size of a lent buffer (the reply
+  // fills its start), else the reply's size.
+  std::uint64_t getBufferCapacity() const noexcept {
+    return lender_ != nullptr ? lentSize_ : getSize();
+  }
 
   // ---- Segments of a validated reply ----
 

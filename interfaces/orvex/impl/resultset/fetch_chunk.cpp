@@ -32,7 +32,8 @@ FetchChunk::FetchChunk(ResultSetOwner& owner, std::int32_t kind, std::int64_t po
 FetchChunk* FetchChunk::create(ResultSetOwner& owner, std::int32_t kind, std::int64_t position,
                                const P::Part& part, std::int32_t connectionId, std::int64_t maxRows,
                                std::int64_t rowsInResultSet, FetchChunk* previous,
-                               const FetchInfo* fetchInfo, std::int32_t resultSetType) noexcept {
+                               const FetchInfo* fetchInfo, std::int32_t resultSetType,
+                               ReplyPacket* reply) noexcept {
   Session::StatementConnection& c = owner.ownerConnection();
   MethodTraceScope trace(c.traceRuntime(), "FetchChunk::FetchChunk");
   zqtc::allocator& allocator = c.getAllocator();
@@ -51,8 +52,10 @@ FetchChunk* FetchChunk::create(ResultSetOwner& owner, std::int32_t kind, std::in
     const std::int32_t* codesEnd = codes != nullptr ? codes + columns->size() : nullptr;
     const std::int32_t format = c.sessionSettings().dataFormatVersion;
     const std::size_t needed = P::PartHeader::SIZE + part.getReadableLength();
-    bool copied = false;
-    if (previous != nullptr && previous->m_resultData.getCopySize() >= needed) {
+    bool copied =
+        reply != nullptr && 2 * std::uint64_t{needed} >= reply->getBufferCapacity() &&
+        chunk->m_resultData.takeReply(connectionId, part, *reply, format, codes, codesEnd);
+    if (!copied && previous != nullptr && previous->m_resultData.getCopySize() >= needed) {
       std::size_t size = 0;
       zqtc::allocator* from = nullptr;
       std::uint8_t* reused = previous->m_resultData.releaseCopy(size, from);

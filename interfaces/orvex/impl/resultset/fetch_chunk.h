@@ -12,7 +12,11 @@
 // Rules this class keeps:
 // * The copy lives on the owner's connection's allocator; a new chunk
 //   takes over the copy block of the chunk it replaces when that block is
-//   large enough.
+//   large enough. A part that fills at least half of the reply it came in
+//   is not copied: the chunk takes that reply's buffer (received once,
+//   read where it was received) and gives it back to its owner when it is
+//   destroyed; a smaller part is copied, so that a small result does not
+//   hold a whole packet-size buffer.
 // * A chunk of a COLUMN RESULT or ROWSLOTIMAGE RESULT part has its window
 //   but no rows: every setRow and move on it fails without error flag.
 // * Rows beyond the statement's maximum rows are not part of a forward
@@ -32,6 +36,7 @@ class StatementConnection;
 namespace ORVEX {
 
 class FetchInfo;
+class ReplyPacket;
 class ResultSetOwner;
 
 class FetchChunk {
@@ -48,13 +53,16 @@ class FetchChunk {
   // `connectionId` sent; `maxRows` the statement's maximum (0 none),
   // `rowsInResultSet` the total as known (-1 unknown). The part's rows and
   // bytes count in the owner's profile counters 30 and 31. `previous` (may
-  // be null) lends its copy block when large enough. Null when memory runs
-  // out (nothing counted then is undone: the owner counts what arrived).
+  // be null) lends its copy block when large enough. `reply` (may be
+  // null) is the reply `part` lies in: the chunk takes its buffer, leaving
+  // it without, when the part fills at least half of it (see the class
+  // comment). Null when memory runs out (nothing counted then is undone:
+  // the owner counts what arrived).
   static FetchChunk* create(ResultSetOwner& owner, std::int32_t kind, std::int64_t position,
                             const Communication::Protocol::Part& part, std::int32_t connectionId,
                             std::int64_t maxRows, std::int64_t rowsInResultSet,
                             FetchChunk* previous, const FetchInfo* fetchInfo,
-                            std::int32_t resultSetType) noexcept;
+                            std::int32_t resultSetType, ReplyPacket* reply = nullptr) noexcept;
   // Destroys `chunk` (may be null) and gives its memory back.
   static void destroy(FetchChunk* chunk) noexcept;
 

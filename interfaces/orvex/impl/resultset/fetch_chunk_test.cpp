@@ -1,11 +1,14 @@
 // The window of a chunk of rows: where it lies for each kind and
 // position, what maximum rows cut off, which positions it contains and
-// how the current row moves in it; the copy's reuse and the chunks
-// without rows.
+// how the current row moves in it; the copy's reuse, the reply buffer a
+// large part is read from, and the chunks without rows.
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/resultset/testing/result_set_fixture.h"
 #include "interfaces/orvex/sql_type.h"
 
@@ -186,6 +189,43 @@ TEST(FetchChunk, ANewChunkReusesThePreviousCopyAndCountsWhatArrived) {
   bool error = false;
   ASSERT_TRUE(second.setRow(14, error));
   EXPECT_EQ(f.owner.counters[ResultSetOwner::FETCHED_ROWS_COUNTER], 14u);
+}
+
+TEST(FetchChunk, APartFillingHalfItsReplyIsReadFromTheReplyBufferASmallerOneIsCopied) {
+  struct Case {
+    const char* what;
+    std::size_t capacity;  // of the reply buffer; the part takes 16 + 50 bytes
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the part is the whole reply", 66, true},
+      {"the part fills half the buffer", 132, true},
+      {"the part fills less than half", 133, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChunkFixture f;
+    P::testing::PartBuffer rows(50, intRows(10), 10);
+    rows.bytes[0] = P::partKindCode(P::PartKind::RESULTSET);
+    auto* buffer = static_cast<std::uint8_t*>(zqtc::allocator::allocate(f.allocator, c.capacity));
+    std::memcpy(buffer, rows.bytes.data(), 66);
+    ReplyPacket reply;
+    reply.assign(buffer, c.capacity, &f.allocator, nullptr, 0, 1);
+    const P::Part part(buffer, buffer + c.capacity);
+    f.chunks.push_back(FetchChunk::create(f.owner, FetchChunk::FIRST_ROWS, 1, part, 1, 0, -1,
+                                          nullptr, f.info, RESULT_SET_FORWARD_ONLY, &reply));
+    FetchChunk& k = *f.chunks.back();
+    EXPECT_EQ(reply.getBuffer() == nullptr, c.taken);
+    EXPECT_EQ(k.resultData().getHeader() == buffer, c.taken);
+    EXPECT_EQ(k.resultData().holdsReply(), c.taken);
+    // The reply is done with, as at the end of a fetch: a buffer it still
+    // held is freed, one the chunk took lives on.
+    reply.release();
+    bool error = false;
+    ASSERT_TRUE(k.setRow(10, error));
+    EXPECT_EQ(0, std::memcmp(k.resultData().getData(), intRows(10).data(), 50));
+    EXPECT_EQ(f.owner.counters[ResultSetOwner::FETCHED_ROWS_COUNTER], 10u);
+  }
 }
 
 TEST(FetchChunk, APartWithoutRowsHasAWindowButNoRow) {

@@ -60,6 +60,10 @@ class FetchInfo final : public ConnectionItem,
     if (columns_ == nullptr || index <= 0) return nullptr;
     return columns_->getTranslator(static_cast<std::uint32_t>(index));
   }
+  const Conversion::ColumnNames* getColumnNames(std::int32_t index) const noexcept override {
+    if (columns_ == nullptr || index <= 0) return nullptr;
+    return columns_->columnNames(static_cast<std::uint32_t>(index));
+  }
   // Null: the result set's caller holds the API mutex.
   Session::StatementConnection* getLockingConnection() const noexcept override { return nullptr; }
 

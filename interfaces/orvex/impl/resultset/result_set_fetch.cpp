@@ -136,7 +136,7 @@ ORVEX_Retcode ResultSet::fetchFirst() noexcept {
   }
   FetchChunk* chunk = FetchChunk::create(
       *m_statement, FetchChunk::FIRST_ROWS, 1, part, reply.getPhysicalConnectionId(), m_maxRows,
-      m_rowsInResultSet, m_currentChunk, m_fetchInfo, m_resultSetType);
+      m_rowsInResultSet, m_currentChunk, m_fetchInfo, m_resultSetType, &reply);
   return trace.returns(enterFetchedChunk(chunk));
 }
 
@@ -196,7 +196,7 @@ ORVEX_Retcode ResultSet::fetchNextChunk() noexcept {
   const std::int64_t start = m_currentChunk != nullptr ? m_currentChunk->getEndIndex() + 1 : 1;
   FetchChunk* chunk = FetchChunk::create(
       *m_statement, FetchChunk::NEXT_ROWS, start, part, reply.getPhysicalConnectionId(), m_maxRows,
-      m_rowsInResultSet, m_currentChunk, m_fetchInfo, m_resultSetType);
+      m_rowsInResultSet, m_currentChunk, m_fetchInfo, m_resultSetType, &reply);
   if (enterFetchedChunk(chunk) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
   m_prefetch.setNextPosToPrefetch(*m_currentChunk);
   return trace.returns(ORVEX_OK);
@@ -368,7 +368,7 @@ ORVEX_Retcode ResultSet::fetchAbsoluteForward(std::int64_t position) noexcept {
   FetchChunk* chunk = FetchChunk::create(
       *m_statement, p > 0 ? FetchChunk::ABSOLUTE_FORWARD : FetchChunk::ABSOLUTE_BACKWARD, p, part,
       reply.getPhysicalConnectionId(), m_maxRows, m_rowsInResultSet, m_currentChunk, m_fetchInfo,
-      m_resultSetType);
+      m_resultSetType, &reply);
   if (enterFetchedChunk(chunk) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
   // The window may start before the position asked for.
   bool protocolError = false;

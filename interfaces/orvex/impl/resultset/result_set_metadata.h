@@ -29,6 +29,14 @@ class ResultSetMetaData {
   virtual std::int32_t getColumnCount() const noexcept = 0;
   // The translator of 1-based `index`; null for 0 and above the count.
   virtual Conversion::Translator* getColumnTranslator(std::int32_t index) const noexcept = 0;
+  // The names of column `index` (1-based); null for 0 and above the
+  // count, or when they cannot be made (no memory). Made on first request
+  // where the columns were described without them, so the caller holds
+  // the API mutex as for any change of the description.
+  virtual const Conversion::ColumnNames* getColumnNames(std::int32_t index) const noexcept {
+    const Conversion::Translator* t = getColumnTranslator(index);
+    return t != nullptr ? t->columnNames() : nullptr;
+  }
   // The connection whose API mutex guards the metadata; null when the
   // caller already holds it (a result set's description).
   virtual Session::StatementConnection* getLockingConnection() const noexcept = 0;

@@ -1,5 +1,7 @@
 #include "interfaces/orvex/impl/resultset/translator_array.h"
 
+#include <cstring>
+
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
 #include "interfaces/orvex/impl/resultset/column_size_estimate.h"
 #include "zqt/base/exception.h"
@@ -13,7 +15,10 @@ constexpr std::int32_t ENCRYPTED_FIELD_TYPE_CODE = 13;  // VARBINARY
 }  // namespace
 
 TranslatorArray::TranslatorArray(zqtc::allocator& allocator) noexcept
-    : allocator_(&allocator), translators_(allocator), typeCodes_(allocator) {}
+    : allocator_(&allocator),
+      translators_(allocator),
+      typeCodes_(allocator),
+      descriptions_(allocator) {}
 
 TranslatorArray::~TranslatorArray() { clear(); }
 
@@ -27,6 +32,8 @@ void TranslatorArray::clear() noexcept {
   }
   translators_.clear();
   typeCodes_.clear();
+  descriptions_.clear();
+  nameArea_ = 0;
   estimatedRowSize_ = 0;
 }
 
@@ -36,10 +43,13 @@ void TranslatorArray::assign(TranslatorArray& source) {
   translators_.assign(source.translators_.begin(), source.translators_.end());
   try {
     typeCodes_.assign(source.typeCodes_.begin(), source.typeCodes_.end());
+    descriptions_.assign(source.descriptions_.begin(), source.descriptions_.end());
   } catch (const zqtc::exception&) {
     translators_.clear();
+    typeCodes_.clear();
     throw;
   }
+  nameArea_ = source.nameArea_;
   estimatedRowSize_ = source.estimatedRowSize_;
   if (!source.shared_) {
     source.shared_ = true;
@@ -47,6 +57,16 @@ void TranslatorArray::assign(TranslatorArray& source) {
   } else {
     shared_ = true;
   }
+}
+
+bool TranslatorArray::reserve(std::uint32_t count) noexcept {
+  try {
+    translators_.reserve(translators_.size() + count);
+    typeCodes_.reserve(typeCodes_.size() + count);
+  } catch (const zqtc::exception&) {
+    return false;
+  }
+  return true;
 }
 
 bool TranslatorArray::addTranslator(Conversion::TranslatorRef translator) noexcept {
@@ -82,6 +102,41 @@ bool TranslatorArray::matchesMetaData(
     }
   }
   return true;
+}
+
+bool TranslatorArray::keepColumnDescriptions(
+    const Communication::Protocol::ResultSetMetaDataPart& part, std::uint32_t nameArea) noexcept {
+  descriptions_.clear();
+  nameArea_ = 0;
+  if (!part.isValid()) return true;
+  const std::uint8_t* header = part.getHeader();
+  const std::size_t size = Communication::Protocol::PartHeader::SIZE + part.getReadableLength();
+  try {
+    descriptions_.resize(size);
+  } catch (const zqtc::exception&) {
+    descriptions_.clear();
+    return false;
+  }
+  std::memcpy(descriptions_.data(), header, size);
+  nameArea_ = nameArea;
+  return true;
+}
+
+const Conversion::ColumnNames* TranslatorArray::columnNames(std::uint32_t index) const noexcept {
+  Translator* t = getTranslator(index);
+  if (t == nullptr) return nullptr;
+  if (t->columnNames() != nullptr || descriptions_.empty()) return t->columnNames();
+  // A view of the kept copy reads nothing past it; the copy is const to
+  // every reader (the view's type wants writable bytes).
+  auto* begin = const_cast<std::uint8_t*>(descriptions_.data());
+  const Communication::Protocol::ResultSetMetaDataPart part(
+      Communication::Protocol::Part(begin, begin + descriptions_.size()));
+  try {
+    t->setColumnNames(Conversion::makeColumnNames(index, part, nameArea_, *allocator_));
+  } catch (const zqtc::exception&) {
+    return nullptr;
+  }
+  return t->columnNames();
 }
 
 }  // namespace ORVEX

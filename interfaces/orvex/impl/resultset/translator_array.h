@@ -11,8 +11,12 @@
 // * The type-code list holds 13 (VARBINARY) for a column encrypted on the
 //   client, whose field is a VARBINARY field whatever its type, and the
 //   translator's type code otherwise.
-// * Both lists and the translators live on the allocator given at
-//   construction, which outlives the array.
+// * Both lists, the translators and the kept column descriptions live on
+//   the allocator given at construction, which outlives the array.
+// * Column names are made on first request: a result column's translator
+//   that has none takes them from the copy of the RESULTSETMETADATA part
+//   the array keeps (keepColumnDescriptions), so that a result read
+//   without asking for its names never copies them.
 // * No lock: the owning statement or result set serialises access.
 #pragma once
 
@@ -50,6 +54,10 @@ class TranslatorArray {
   // Raises zqtc::bad_alloc (this array then empty, the source unchanged).
   void assign(TranslatorArray& source);
 
+  // Makes room for `count` more translators, so that adding them does not
+  // grow the lists one step at a time. False when there is no memory for
+  // it (nothing changed; addTranslator still grows the lists).
+  bool reserve(std::uint32_t count) noexcept;
   // Appends `translator` (which must come from this array's allocator):
   // the estimated row size grows by its column size estimate
   // (column_size_estimate.h) and its type code is listed (13 when it is
@@ -72,6 +80,18 @@ class TranslatorArray {
   // length and scale (a descriptor's scale 32767 meaning none declared).
   bool matchesMetaData(const Communication::Protocol::ResultSetMetaDataPart& part) const noexcept;
 
+  // Keeps a copy of `part` (its header and readable data; `nameArea` as
+  // checkColumnLayout gave it), from which columnNames makes the names of a
+  // translator that has none; replaces the copy kept before. False when
+  // the copy cannot be allocated: nothing is kept then.
+  bool keepColumnDescriptions(const Communication::Protocol::ResultSetMetaDataPart& part,
+                              std::uint32_t nameArea) noexcept;
+  // The names of column `index` (1-based): its translator's, else made
+  // from the kept descriptions and given to the translator. Null outside 1
+  // to size(), without names and kept descriptions, or when the names
+  // cannot be allocated.
+  const Conversion::ColumnNames* columnNames(std::uint32_t index) const noexcept;
+
   bool ownsTranslators() const noexcept { return !shared_; }
   // Marks the translators as another's (true) or this array's own.
   void setShared(bool shared) noexcept { shared_ = shared; }
@@ -83,6 +103,8 @@ class TranslatorArray {
   zqtc::vector<Translator*> translators_;  // owned unless shared_
   zqtc::vector<std::int32_t> typeCodes_;   // one per translator
   std::int64_t estimatedRowSize_ = 0;
+  zqtc::vector<std::uint8_t> descriptions_;  // the kept part: header and readable data
+  std::uint32_t nameArea_ = 0;               // of the kept part
 };
 
 }  // namespace ORVEX

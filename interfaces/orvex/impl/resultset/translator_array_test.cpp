@@ -1,12 +1,15 @@
 // The translator array: what it owns and destroys, what assignment hands
-// over, the type codes and row size it adds up, and the comparison with a
-// RESULTSETMETADATA part.
+// over, the type codes and row size it adds up, the comparison with a
+// RESULTSETMETADATA part, and the column names it makes on first request
+// from the copy of that part it keeps.
 #include "interfaces/orvex/impl/resultset/translator_array.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
 #include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
@@ -146,6 +149,119 @@ TEST(TranslatorArray, MatchesMetaDataByTypeLengthAndScale) {
   EXPECT_FALSE(matches(ORVEX_SQLTYPE_FIXED8, 10, 2, 1));
   EXPECT_FALSE(matches(ORVEX_SQLTYPE_DECIMAL, 11, 2, 1));
   EXPECT_FALSE(matches(ORVEX_SQLTYPE_DECIMAL, 10, 3, 1));
+}
+
+std::string text(const EncodedString& s) { return std::string(s.buffer(), s.byteLength()); }
+
+// A RESULTSETMETADATA part of named columns, checked, its name area found.
+struct NamedColumns {
+  explicit NamedColumns(const std::vector<P::testing::ColumnSpec>& specs)
+      : data(P::testing::columnMetadata(specs)),
+        buffer(data.size(), data, static_cast<std::int32_t>(specs.size())),
+        part(buffer.part()) {
+    EXPECT_TRUE(part.checkColumnLayout(nameArea));
+  }
+  // Translators of every column without names, into `array`.
+  void describeLater(TranslatorArray& array, const Conversion::TranslatorItem& item) {
+    for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(part.getArgumentCount()); ++i) {
+      ASSERT_TRUE(array.addTranslator(Conversion::createColumnTranslator(
+          i, part, nameArea, item, nullptr, Conversion::ColumnNaming::Later)));
+    }
+  }
+  P::testing::Bytes data;
+  P::testing::PartBuffer buffer;
+  P::ResultSetMetaDataPart part;
+  std::uint32_t nameArea = 0;
+};
+
+const std::vector<P::testing::ColumnSpec> NAMED = {
+    {ORVEX_SQLTYPE_NVARCHAR, 30, 32767, "NAME", "TAB", "SCH", "", 0},
+    {ORVEX_SQLTYPE_INT, 10, 0, "ID", "", "", "KEY",
+     P::ColumnDescriptor::IDENTITY | P::ColumnDescriptor::NULLABLE}};
+
+TEST(TranslatorArray, MakesColumnNamesOnFirstRequestFromTheCopyItKeeps) {
+  TranslatorFixture f;
+  {
+    NamedColumns c(NAMED);
+    TranslatorArray array(f.allocator);
+    c.describeLater(array, f.item);
+    EXPECT_EQ(array.getTranslator(1)->columnNames(), nullptr);
+    ASSERT_TRUE(array.keepColumnDescriptions(c.part, c.nameArea));
+    // The reply the part lay in is gone: its bytes are another reply's now.
+    std::fill(c.buffer.bytes.begin(), c.buffer.bytes.end(), std::uint8_t{0xEE});
+    const Conversion::ColumnNames* name = array.columnNames(1);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(text(name->column), "NAME");
+    EXPECT_EQ(text(name->table), "TAB");
+    EXPECT_EQ(text(name->schema), "SCH");
+    EXPECT_EQ(text(name->label), "");
+    EXPECT_FALSE(name->identity);
+    EXPECT_EQ(array.columnNames(1), name);  // made once, kept by the translator
+    const Conversion::ColumnNames* id = array.columnNames(2);
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(text(id->column), "ID");
+    EXPECT_EQ(text(id->label), "KEY");
+    EXPECT_TRUE(id->identity);
+    EXPECT_EQ(array.columnNames(0), nullptr);
+    EXPECT_EQ(array.columnNames(3), nullptr);
+    EXPECT_EQ(f.error.getErrorCount(), 0u);
+  }
+  EXPECT_EQ(f.allocator.live_blocks(), 0);
+}
+
+TEST(TranslatorArray, AnAssignedArrayMakesTheNamesItsSourceHadNotMadeYet) {
+  TranslatorFixture f;
+  {
+    NamedColumns c(NAMED);
+    TranslatorArray source(f.allocator);
+    c.describeLater(source, f.item);
+    ASSERT_TRUE(source.keepColumnDescriptions(c.part, c.nameArea));
+    ASSERT_NE(source.columnNames(1), nullptr);
+    TranslatorArray target(f.allocator);
+    target.assign(source);
+    std::fill(c.buffer.bytes.begin(), c.buffer.bytes.end(), std::uint8_t{0xEE});
+    source.clear();  // shared now: its translators stay, its copy goes
+    ASSERT_NE(target.columnNames(2), nullptr);
+    EXPECT_EQ(text(target.columnNames(2)->label), "KEY");
+    EXPECT_EQ(text(target.columnNames(1)->column), "NAME");
+  }
+  EXPECT_EQ(f.allocator.live_blocks(), 0);
+}
+
+TEST(TranslatorArray, ColumnNamesWithoutAKeptCopyAreTheTranslatorsOwn) {
+  TranslatorFixture f;
+  {
+    NamedColumns c(NAMED);
+    TranslatorArray later(f.allocator);
+    c.describeLater(later, f.item);
+    EXPECT_EQ(later.columnNames(1), nullptr);
+    TranslatorArray now(f.allocator);
+    ASSERT_TRUE(
+        now.addTranslator(Conversion::createColumnTranslator(1, c.part, c.nameArea, f.item)));
+    ASSERT_NE(now.columnNames(1), nullptr);
+    EXPECT_EQ(text(now.columnNames(1)->column), "NAME");
+  }
+  EXPECT_EQ(f.allocator.live_blocks(), 0);
+}
+
+TEST(TranslatorArray, NoMemoryForTheCopyKeepsNothingAndNoMemoryForNamesGivesNone) {
+  TranslatorFixture f;
+  {
+    NamedColumns c(NAMED);
+    TranslatorArray array(f.allocator);
+    c.describeLater(array, f.item);
+    f.allocator.fail_after(0);
+    EXPECT_FALSE(array.keepColumnDescriptions(c.part, c.nameArea));
+    f.allocator.stop_failing();
+    EXPECT_EQ(array.columnNames(1), nullptr);
+    ASSERT_TRUE(array.keepColumnDescriptions(c.part, c.nameArea));
+    f.allocator.fail_after(0);
+    EXPECT_EQ(array.columnNames(1), nullptr);
+    f.allocator.stop_failing();
+    ASSERT_NE(array.columnNames(1), nullptr);
+    EXPECT_EQ(text(array.columnNames(1)->column), "NAME");
+  }
+  EXPECT_EQ(f.allocator.live_blocks(), 0);
 }
 
 }  // namespace

@@ -410,6 +410,11 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
   const Conversion::ConnectionSettings settings = connection_->translatorSettings();
   const Conversion::TranslatorItem item(*this, itemErrors(), connection_->getAllocator(), settings);
   const auto columns = static_cast<std::uint32_t>(part.getArgumentCount());
+  // The layout check found this many descriptors in the part.
+  if (!array.reserve(columns)) {
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
+  }
   for (std::uint32_t i = 0; i < columns; ++i) {
     const std::uint32_t column = array.size() + 1;
     try {
@@ -424,8 +429,8 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
                                              *this, itemErrors());
         if (cipher == nullptr && itemErrors().hasError()) return trace.returns(ORVEX_NOT_OK);
       }
-      Conversion::TranslatorRef translator =
-          Conversion::createColumnTranslator(column, part, nameArea, item, cipher);
+      Conversion::TranslatorRef translator = Conversion::createColumnTranslator(
+          column, part, nameArea, item, cipher, Conversion::ColumnNaming::Later);
       if (translator == nullptr) return trace.returns(ORVEX_NOT_OK);
       if (!array.addTranslator(std::move(translator))) {
         itemErrors().addMemoryAllocationFailed(1);
@@ -439,6 +444,10 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
       reportColumnTranslatorFailure(itemErrors(), *this);
       return trace.returns(ORVEX_NOT_OK);
     }
+  }
+  if (!array.keepColumnDescriptions(part, nameArea)) {
+    itemErrors().addMemoryAllocationFailed(1);
+    return trace.returns(ORVEX_NOT_OK);
   }
   return trace.returns(ORVEX_OK);
 }

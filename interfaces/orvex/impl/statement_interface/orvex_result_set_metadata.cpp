@@ -46,8 +46,7 @@ ORVEX_Retcode ORVEX_ResultSetMetaData::copyName(const char* method, int column, 
   ORVEX::ResultSetMetaData* m = liveMetadata();
   if (m == nullptr) return ORVEX::traceResult(trace, ORVEX_NOT_OK);
   const auto copy = [&]() {
-    const Translator* t = m->getColumnTranslator(column);
-    const ColumnNames* names = t != nullptr ? t->columnNames() : nullptr;
+    const ColumnNames* names = m->getColumnNames(column);
     if (names == nullptr) return ORVEX_NOT_OK;
     return name(*names).convertToBuffer(buffer, encoding, bufferSize, lengthIndicator, true);
   };
@@ -153,9 +152,16 @@ ORVEX_ResultSetMetaData::ColumnNullBehavior ORVEX_ResultSetMetaData::isNullable(
 
 bool ORVEX_ResultSetMetaData::isIdentity(int column) const {
   ORVEX_COLUMN_GETTER_TRACE("isIdentity");
-  const Translator* t = columnTranslator(liveMetadata(), column);
-  const ColumnNames* names = t != nullptr ? t->columnNames() : nullptr;
-  return ORVEX::traceResult(trace, names != nullptr && names->identity);
+  ORVEX::ResultSetMetaData* m = liveMetadata();
+  if (m == nullptr) return ORVEX::traceResult(trace, false);
+  // The option is kept with the names, which the first getter makes.
+  const auto identity = [&]() {
+    const ColumnNames* names = m->getColumnNames(column);
+    return names != nullptr && names->identity;
+  };
+  if (connection_ == nullptr) return ORVEX::traceResult(trace, identity());
+  const ORVEX::ApiMutexHold hold(*connection_);
+  return ORVEX::traceResult(trace, identity());
 }
 
 #undef ORVEX_COLUMN_GETTER_TRACE

@@ -230,7 +230,8 @@ bool isLOBTypeCode(std::uint8_t typeCode) noexcept {
 TranslatorRef createColumnTranslator(std::uint32_t index,
                                      const Communication::Protocol::ResultSetMetaDataPart& part,
                                      std::uint32_t nameArea, const TranslatorItem& item,
-                                     ClientEncryption::ColumnCipherRef cipher) {
+                                     ClientEncryption::ColumnCipherRef cipher,
+                                     ColumnNaming naming) {
   namespace P = Communication::Protocol;
   P::ColumnDescriptor d;
   if (index == 0 || !part.getColumnDescriptor(index - 1, d)) {
@@ -253,7 +254,21 @@ TranslatorRef createColumnTranslator(std::uint32_t index,
   if (encrypted) metadata.cipher = static_cast<ClientEncryption::ColumnCipherRef&&>(cipher);
   TranslatorRef translator = createColumnTranslator(index, metadata, item);
   if (translator == nullptr) return translator;
-  zqtc::allocator& allocator = item.allocator();
+  if (naming == ColumnNaming::Now) {
+    translator->setColumnNames(makeColumnNames(index, part, nameArea, item.allocator()));
+  }
+  translator->setLOBColumn(isLOBTypeCode(d.typeCode));
+  return translator;
+}
+
+zqtc::allocated_ptr<ColumnNames> makeColumnNames(
+    std::uint32_t index, const Communication::Protocol::ResultSetMetaDataPart& part,
+    std::uint32_t nameArea, zqtc::allocator& allocator) {
+  namespace P = Communication::Protocol;
+  P::ColumnDescriptor d;
+  if (index == 0 || !part.getColumnDescriptor(index - 1, d)) {
+    return zqtc::allocated_ptr<ColumnNames>(nullptr, allocator);
+  }
   void* block = zqtc::allocator::allocate(allocator, sizeof(ColumnNames));
   zqtc::allocated_ptr<ColumnNames> names(new (block) ColumnNames(allocator), allocator);
   const std::uint32_t fields[] = {d.columnName, d.label, d.tableName, d.schemaName};
@@ -265,9 +280,7 @@ TranslatorRef createColumnTranslator(std::uint32_t index,
     storeName(*texts[i], bytes, length);
   }
   names->identity = (d.options & P::ColumnDescriptor::IDENTITY) != 0;
-  translator->setColumnNames(static_cast<zqtc::allocated_ptr<ColumnNames>&&>(names));
-  translator->setLOBColumn(isLOBTypeCode(d.typeCode));
-  return translator;
+  return names;
 }
 
 }  // namespace ORVEX::Conversion

@@ -79,11 +79,22 @@ TranslatorRef createColumnTranslator(std::uint32_t index, const ParameterMetaDat
 // the part (runtime error 79). A column encrypted on the client (flagged
 // in the extension area) takes `cipher`, its column value cipher; without
 // one runtime error 4. Raises zqtc::bad_alloc when the names cannot be
-// stored.
+// stored. With ColumnNaming::Later the translator takes no names: the
+// caller keeps the part's bytes and gives them through makeColumnNames
+// when they are asked for (most results are read without them).
+enum class ColumnNaming : std::uint8_t { Now, Later };
 TranslatorRef createColumnTranslator(std::uint32_t index,
                                      const Communication::Protocol::ResultSetMetaDataPart& part,
                                      std::uint32_t nameArea, const TranslatorItem& item,
-                                     ClientEncryption::ColumnCipherRef cipher = nullptr);
+                                     ClientEncryption::ColumnCipherRef cipher = nullptr,
+                                     ColumnNaming naming = ColumnNaming::Now);
+// The names and identity option of result column `index` (1-based) from
+// its descriptor in a checked RESULTSETMETADATA part (names from
+// `nameArea`), on `allocator`; null for a descriptor outside the part.
+// Raises zqtc::bad_alloc when the names cannot be stored.
+zqtc::allocated_ptr<ColumnNames> makeColumnNames(
+    std::uint32_t index, const Communication::Protocol::ResultSetMetaDataPart& part,
+    std::uint32_t nameArea, zqtc::allocator& allocator);
 // True for the type codes of LOB columns (their translator class is LOB).
 bool isLOBTypeCode(std::uint8_t typeCode) noexcept;
 

@@ -21,7 +21,7 @@
 #include "interfaces/orvex/impl/transport/testing/packets.h"
 #include "interfaces/orvex/impl/transport/testing/raised_error.h"
 #include "interfaces/orvex/impl/transport/testing/test_server.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace ORVEX {
@@ -61,7 +61,7 @@ class ScopedEnvironment {
   bool had_ = false;
 };
 
-std::string fileText(const std::string& path) { return platform::readWholeFile(path); }
+std::string fileText(const std::string& path) { return testing_support::readWholeFile(path); }
 
 unsigned modeOf(const std::string& path) {
   struct stat info;

@@ -531,7 +531,7 @@ TEST(ProxyTrace, TheSubNegotiationAndTheTunnelAtDistributionInfo) {
   for (const auto& row : rows) {
     SocksRecord record;
     LoopbackPeer proxy(socks(record, row.method, SUCCESS, row.authReply));
-    platform::TemporaryDirectory dir;
+    testing_support::TemporaryDirectory dir;
     testing::TracedRuntime runtime(dir.file("socks.prt"),
                                    traceLevelBits(TRACE_SHIFT_DISTRIBUTION, row.level));
     {
@@ -545,7 +545,7 @@ TEST(ProxyTrace, TheSubNegotiationAndTheTunnelAtDistributionInfo) {
   // The answer is read under a method trace of its own.
   SocksRecord record;
   LoopbackPeer proxy(socks(record, 2, SUCCESS));
-  platform::TemporaryDirectory dir;
+  testing_support::TemporaryDirectory dir;
   testing::TracedRuntime runtime(dir.file("method.prt"),
                                  traceLevelBits(TRACE_SHIFT_METHOD, TRACE_LEVEL_INFO));
   {
@@ -561,7 +561,7 @@ TEST(ProxyTrace, AnHttpTunnelAtDistributionInfo) {
   for (const std::uint32_t level : {TRACE_LEVEL_INFO, TRACE_LEVEL_WARNING}) {
     std::string request;
     LoopbackPeer proxy(http(request, {"HTTP/1.1 200 Connection established\r\n\r\n"}));
-    platform::TemporaryDirectory dir;
+    testing_support::TemporaryDirectory dir;
     testing::TracedRuntime runtime(dir.file("http.prt"),
                                    traceLevelBits(TRACE_SHIFT_DISTRIBUTION, level));
     {

@@ -16,11 +16,12 @@ option(CALDER_TEST_PER_CASE "Register every test case with CTest (off: one test 
 # options).
 set(CALDER_TEST_COMPILE_OPTIONS "" CACHE STRING
     "Compile options of the test programs' own sources, after the build's")
-# ALL builds and registers every test program. OPTIMISATION (the optimised
-# GCC build of CI) builds and registers only the test programs of the
-# libraries marked OPTIMISATION_SENSITIVE, whose results the optimiser can
-# change (arithmetic, byte layouts, bounds, aliasing); the others' sources
-# are compiled for the compiler's warnings only.
+# ALL (every preset, CI's builds) builds and registers every test program.
+# OPTIMISATION, for a quick optimised build by hand, builds and registers
+# only the test programs of the libraries marked OPTIMISATION_SENSITIVE,
+# whose results the optimiser can change (arithmetic, byte layouts, bounds,
+# aliasing); the others' sources are compiled for the compiler's warnings
+# only.
 set(CALDER_TEST_SET "ALL" CACHE STRING "ALL or OPTIMISATION: which test programs are built and run")
 set_property(CACHE CALDER_TEST_SET PROPERTY STRINGS ALL OPTIMISATION)
 if(NOT CALDER_TEST_SET MATCHES "^(ALL|OPTIMISATION)$")
@@ -353,13 +354,12 @@ function(calder_check_layers)
     VERBATIM)
   add_custom_target(check_layers ALL DEPENDS ${CMAKE_BINARY_DIR}/layers.checked)
   if(CALDER_PROGRAM_TESTS)
-    # The check against small trees with one injected fault each (label
-    # testserver: Python alone, it does not change with the compiler).
+    # The check against small trees with one injected fault each.
     add_test(NAME check_layers_test
              COMMAND /usr/bin/python3 -m pytest -q -p no:cacheprovider
                      ${PROJECT_SOURCE_DIR}/cmake/check_layers_test.py
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/cmake)
     set_tests_properties(check_layers_test PROPERTIES ENVIRONMENT PYTHONDONTWRITEBYTECODE=1
-                         TIMEOUT 120 LABELS testserver)
+                         TIMEOUT 120)
   endif()
 endfunction()

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "testing_support/child_process.h"
+#include "testing_support/command_output.h"
 #include "testing_support/temporary_directory.h"
 
 namespace testing_support {
@@ -72,15 +73,10 @@ inline std::string runTestServerModule(const std::string& module, const std::str
   const std::string command = "PYTHONPATH='" + testServerDirectory() +
                               "' PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m calder_testserver." +
                               module + " " + arguments + " 2>&1";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "(not started)";
-  char chunk[4096];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-  const int rc = pclose(pipe);
+  int rc = 0;
+  std::string out = commandOutput(command, &rc);
   if (status != nullptr) *status = rc;
-  return out;
+  return rc == -1 ? "(not started)" : out;
 }
 
 class PeerProcess {

@@ -13,7 +13,6 @@
 #include "kelp/base/run_logs.h"
 #include "kelp/base/testing/failure_message.h"
 #include "kelp/connection/connection_parameters.h"
-#include "kelp/connection/testing/repository_server.h"
 #include "kelp/objects/repository_user.h"
 #include "kelp/repository/requests_base.h"
 #include "kelp/repository/requests_objects.h"
@@ -25,7 +24,6 @@
 namespace {
 
 using namespace RepositoryAccess;
-using kelp_testing::RepositoryServerTest;
 
 std::string text(const zqtc::string& theText) { return std::string(theText.c_str()); }
 

@@ -17,7 +17,6 @@ namespace ORVEX {
 namespace {
 
 using Session::Connection;
-using Session::StatementId;
 using testing::SessionRuntime;
 using CloseMode = ORVEX::Connection::CloseMode;
 

@@ -28,8 +28,6 @@ namespace {
 
 using testing::Bytes;
 using testing::Channel;
-using testing::commandRequest;
-using testing::PeerProcess;
 using testing::raisedBy;
 using testing::uriFor;
 

@@ -24,13 +24,9 @@ namespace {
 using testing::Bytes;
 using testing::Channel;
 using testing::commandRequest;
-using testing::LoopbackPeer;
-using testing::PeerBytes;
-using testing::PeerConnection;
 using testing::PeerProcess;
 using testing::raisedBy;
 using testing::uriFor;
-using Clock = std::chrono::steady_clock;
 
 // The URI of a channel to 127.0.0.1:`target` through the proxy at
 // `proxyPort`, with further options.

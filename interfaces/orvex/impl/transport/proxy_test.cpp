@@ -24,13 +24,10 @@
 namespace ORVEX {
 namespace {
 
-using testing::Bytes;
 using testing::Channel;
-using testing::commandRequest;
 using testing::LoopbackPeer;
 using testing::PeerBytes;
 using testing::PeerConnection;
-using testing::PeerProcess;
 using testing::raisedBy;
 using testing::uriFor;
 using Clock = std::chrono::steady_clock;

@@ -33,11 +33,8 @@ namespace {
 using testing::Bytes;
 using testing::Channel;
 using testing::commandRequest;
-using testing::LoopbackPeer;
-using testing::PeerConnection;
 using testing::PeerProcess;
 using testing::raisedBy;
-using testing::replyPacket;
 using testing::uriFor;
 using Clock = std::chrono::steady_clock;
 

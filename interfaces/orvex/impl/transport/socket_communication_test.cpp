@@ -34,7 +34,6 @@ using testing::Channel;
 using testing::commandRequest;
 using testing::LoopbackPeer;
 using testing::PeerConnection;
-using testing::PeerProcess;
 using testing::raisedBy;
 using testing::replyPacket;
 using testing::uriFor;

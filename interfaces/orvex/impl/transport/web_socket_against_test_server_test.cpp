@@ -32,13 +32,9 @@
 namespace ORVEX {
 namespace {
 
-namespace Frames = Network::WebSocketFrames;
 using testing::Bytes;
 using testing::Channel;
 using testing::commandRequest;
-using testing::LoopbackPeer;
-using testing::PeerBytes;
-using testing::PeerConnection;
 using testing::PeerProcess;
 using testing::raisedBy;
 using testing::uriFor;

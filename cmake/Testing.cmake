@@ -1,10 +1,13 @@
 # calder_test(<name> SOURCES <files...> LIBS <targets...> [SYNTAX_ONLY]
-#             [LABELS <labels...>])
+#             [LABELS <labels...>] [SHARDS <n>])
 # Builds one GoogleTest executable from *_test.cpp files that sit beside the
 # code they test and registers every test case with CTest, or, with
 # CALDER_TEST_PER_CASE off (CI), the executable as one test that runs all its
 # cases in one process: the same cases without a process start for each.
-# LABELS go on every test it registers.
+# LABELS go on every test it registers. With SHARDS, the executable as one
+# test is <n> tests <name>.shard<i> instead, each running every n-th case
+# (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX): a long program
+# runs in parts side by side, each within the limit.
 # CALDER_SOURCE_DIR names the root of the tree, for tests that read files of
 # it. SYNTAX_ONLY compiles the sources for their warnings alone
 # (-fsyntax-only, no object written): nothing is linked or registered.
@@ -40,7 +43,7 @@ function(calder_test name)
   if(NOT CALDER_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "SYNTAX_ONLY" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SYNTAX_ONLY" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   if(T_SYNTAX_ONLY)
     add_library(${name} OBJECT ${T_SOURCES})
     target_compile_options(${name} PRIVATE -fsyntax-only)
@@ -65,6 +68,13 @@ function(calder_test name)
   if(CALDER_TEST_PER_CASE)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300 ${_labels})
+  elseif(T_SHARDS)
+    math(EXPR _last "${T_SHARDS} - 1")
+    foreach(_shard RANGE ${_last})
+      add_test(NAME ${name}.shard${_shard} COMMAND ${name})
+      set_tests_properties(${name}.shard${_shard} PROPERTIES TIMEOUT 1200 ${_labels}
+                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_shard}")
+    endforeach()
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 1200 ${_labels})
@@ -146,7 +156,8 @@ endfunction()
 # <target>_tests, but for those whose cases start the test server
 # (testserver/), named *against_test_server*_test.cpp: they go into
 # <target>_testserver_tests, whose tests carry the label "testserver", so
-# that the unit tests run alone (ctest -LE testserver) within seconds. Files
+# that the unit tests run alone (ctest -LE testserver) within seconds; run
+# as one test, it is four shards. Files
 # are found by glob so that adding a file needs no edit here.
 #
 # DEPS are the lower layers the library may use, TEST_DEPS what its tests
@@ -204,7 +215,7 @@ function(calder_library target)
   endif()
   if(_server_tests)
     calder_test(${target}_testserver_tests SOURCES ${_server_tests}
-                LIBS ${target} ${L_TEST_DEPS} ${_syntax_only} LABELS testserver)
+                LIBS ${target} ${L_TEST_DEPS} ${_syntax_only} LABELS testserver SHARDS 4)
   endif()
   set_property(GLOBAL APPEND PROPERTY CALDER_LAYERS ${target})
   set_property(GLOBAL PROPERTY CALDER_LAYER_${target}_DIRS ${_dirs})

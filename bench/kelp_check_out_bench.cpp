@@ -31,7 +31,7 @@
 #include "kelp/connection/connection.h"
 #include "kelp/connection/testing/repository_server.h"
 #include "kelp/workspace/workspace.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ class CheckOutSetting {
   CheckOutSetting() {
     if (!kelp_testing::repositoryServerMissing().empty()) return;
     const std::string aRepository = itsDirectory.file("repository.sqlite");
-    const std::string aFill = "PYTHONPATH='" + kelp_testing::testServerDirectory() +
+    const std::string aFill = "PYTHONPATH='" + testing_support::testServerDirectory() +
                               "' PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c 'import sys; from "
                               "calder_testserver.repository.filling import RepositoryFile; r = "
                               "RepositoryFile(sys.argv[1]); r.add_generated_package(\"" +
@@ -72,7 +72,7 @@ class CheckOutSetting {
   std::string host() const { return itsServer->hostName(); }
 
  private:
-  platform::TemporaryDirectory itsDirectory;
+  testing_support::TemporaryDirectory itsDirectory;
   std::unique_ptr<kelp_testing::RepositoryServer> itsServer;
 };
 

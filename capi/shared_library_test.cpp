@@ -10,21 +10,14 @@
 
 #include "capi/testing/clientlib_test_server.h"
 #include "capi/testing/every_function.h"
+#include "testing_support/command_output.h"
 
 namespace capi {
 namespace {
 
 // What `command` prints on standard output; its exit status into `*status`.
 std::string run(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char chunk[4096];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-  const int rc = pclose(pipe);
-  if (status != nullptr) *status = rc;
-  return out;
+  return testing_support::commandOutput(command, status);
 }
 
 TEST(ClientlibSharedLibrary, ExportsTheFunctionsOfTheHeaderAlone) {

@@ -1,8 +1,13 @@
-# calder_test(<name> SOURCES <files...> LIBS <targets...> [SYNTAX_ONLY])
+# calder_test(<name> SOURCES <files...> LIBS <targets...> [SYNTAX_ONLY]
+#             [LABELS <labels...>] [SHARDS <n>])
 # Builds one GoogleTest executable from *_test.cpp files that sit beside the
 # code they test and registers every test case with CTest, or, with
 # CALDER_TEST_PER_CASE off (CI), the executable as one test that runs all its
 # cases in one process: the same cases without a process start for each.
+# LABELS go on every test it registers. With SHARDS, the executable as one
+# test is <n> tests <name>.shard<i> instead, each running every n-th case
+# (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX): a long program
+# runs in parts side by side, each within the limit.
 # CALDER_SOURCE_DIR names the root of the tree, for tests that read files of
 # it. SYNTAX_ONLY compiles the sources for their warnings alone
 # (-fsyntax-only, no object written): nothing is linked or registered.
@@ -14,11 +19,12 @@ option(CALDER_TEST_PER_CASE "Register every test case with CTest (off: one test 
 # options).
 set(CALDER_TEST_COMPILE_OPTIONS "" CACHE STRING
     "Compile options of the test programs' own sources, after the build's")
-# ALL builds and registers every test program. OPTIMISATION (the optimised
-# GCC build of CI) builds and registers only the test programs of the
-# libraries marked OPTIMISATION_SENSITIVE, whose results the optimiser can
-# change (arithmetic, byte layouts, bounds, aliasing); the others' sources
-# are compiled for the compiler's warnings only.
+# ALL (every preset, CI's builds) builds and registers every test program.
+# OPTIMISATION, for a quick optimised build by hand, builds and registers
+# only the test programs of the libraries marked OPTIMISATION_SENSITIVE,
+# whose results the optimiser can change (arithmetic, byte layouts, bounds,
+# aliasing); the others' sources are compiled for the compiler's warnings
+# only.
 set(CALDER_TEST_SET "ALL" CACHE STRING "ALL or OPTIMISATION: which test programs are built and run")
 set_property(CACHE CALDER_TEST_SET PROPERTY STRINGS ALL OPTIMISATION)
 if(NOT CALDER_TEST_SET MATCHES "^(ALL|OPTIMISATION)$")
@@ -37,7 +43,7 @@ function(calder_test name)
   if(NOT CALDER_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "SYNTAX_ONLY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SYNTAX_ONLY" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   if(T_SYNTAX_ONLY)
     add_library(${name} OBJECT ${T_SOURCES})
     target_compile_options(${name} PRIVATE -fsyntax-only)
@@ -55,12 +61,87 @@ function(calder_test name)
     return()
   endif()
   calder_use_test_pch(${name})
+  set(_labels "")
+  if(T_LABELS)
+    set(_labels LABELS "${T_LABELS}")
+  endif()
   if(CALDER_TEST_PER_CASE)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT 300)
+                         PROPERTIES TIMEOUT 300 ${_labels})
+  elseif(T_SHARDS)
+    math(EXPR _last "${T_SHARDS} - 1")
+    foreach(_shard RANGE ${_last})
+      add_test(NAME ${name}.shard${_shard} COMMAND ${name})
+      set_tests_properties(${name}.shard${_shard} PROPERTIES TIMEOUT 1200 ${_labels}
+                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_shard}")
+    endforeach()
   else()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1200 ${_labels})
+  endif()
+endfunction()
+
+# calder_python_test(<name> SCRIPT <file> [ARGS <arguments...>] TIMEOUT <seconds>
+#                    [EACH_CLASS | EACH_METHOD <base class>] [LABELS <labels...>]
+#                    [ENVIRONMENT <NAME=value...>] [WORKING_DIRECTORY <folder>])
+# Registers a Python test script, run as `python3 <file> <arguments...>`
+# (PYTHONDONTWRITEBYTECODE=1: nothing is written into the source tree).
+# Without EACH_*, the script is one test <name>. EACH_CLASS makes one test
+# <name>.<Class> per class of the script that defines test methods, with the
+# class name after the arguments; EACH_METHOD one test <name>.<Class>.<method>
+# per test method of the classes derived from <base class>, with
+# Class.method after the arguments (the scripts run unittest's selection of
+# what they are given). A long script split so runs its parts side by side,
+# each within a limit of its own. The tests are read from the script when
+# the build is configured, and again whenever it changes.
+function(calder_python_test name)
+  cmake_parse_arguments(P "EACH_CLASS" "SCRIPT;TIMEOUT;EACH_METHOD;WORKING_DIRECTORY"
+                        "ARGS;LABELS;ENVIRONMENT" ${ARGN})
+  if(NOT P_SCRIPT OR NOT P_TIMEOUT)
+    message(FATAL_ERROR "calder_python_test(${name}): SCRIPT and TIMEOUT are required")
+  endif()
+  get_filename_component(_script ${P_SCRIPT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(_selections "")
+  set(_names "")
+  if(P_EACH_CLASS OR P_EACH_METHOD)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_script})
+    if(P_EACH_METHOD)
+      set(_class_line "^class [A-Za-z0-9_]+\\(${P_EACH_METHOD}\\)")
+    else()
+      set(_class_line "^class [A-Za-z0-9_]+\\(")
+    endif()
+    file(STRINGS ${_script} _lines REGEX "${_class_line}|^    def test_")
+    set(_class "")
+    foreach(_line IN LISTS _lines)
+      if(_line MATCHES "^class ([A-Za-z0-9_]+)")
+        set(_class ${CMAKE_MATCH_1})
+      elseif(_class AND _line MATCHES "def (test_[A-Za-z0-9_]+)")
+        if(P_EACH_METHOD)
+          list(APPEND _selections ${_class}.${CMAKE_MATCH_1})
+        elseif(NOT _class IN_LIST _selections)
+          list(APPEND _selections ${_class})
+        endif()
+      endif()
+    endforeach()
+    if(NOT _selections)
+      message(FATAL_ERROR "calder_python_test(${name}): no test found in ${_script}")
+    endif()
+    foreach(_selection ${_selections})
+      add_test(NAME ${name}.${_selection}
+               COMMAND /usr/bin/python3 ${_script} ${P_ARGS} ${_selection})
+      list(APPEND _names ${name}.${_selection})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND /usr/bin/python3 ${_script} ${P_ARGS})
+    set(_names ${name})
+  endif()
+  set(_environment PYTHONDONTWRITEBYTECODE=1 ${P_ENVIRONMENT})
+  set_tests_properties(${_names} PROPERTIES TIMEOUT ${P_TIMEOUT} ENVIRONMENT "${_environment}")
+  if(P_LABELS)
+    set_tests_properties(${_names} PROPERTIES LABELS "${P_LABELS}")
+  endif()
+  if(P_WORKING_DIRECTORY)
+    set_tests_properties(${_names} PROPERTIES WORKING_DIRECTORY ${P_WORKING_DIRECTORY})
   endif()
 endfunction()
 
@@ -72,8 +153,12 @@ endfunction()
 # and not a fuzz target; a layer of headers alone becomes an INTERFACE
 # library, as does one given as HEADERS (the files alone, not their folder).
 # Every *_test.cpp below the folders goes into one test executable
-# <target>_tests. Files are found by glob so that adding a file needs no edit
-# here.
+# <target>_tests, but for those whose cases start the test server
+# (testserver/), named *against_test_server*_test.cpp: they go into
+# <target>_testserver_tests, whose tests carry the label "testserver", so
+# that the unit tests run alone (ctest -LE testserver) within seconds; run
+# as one test, it is four shards. Files
+# are found by glob so that adding a file needs no edit here.
 #
 # DEPS are the lower layers the library may use, TEST_DEPS what its tests
 # use besides. Both are recorded for the layer check (cmake/check_layers.py),
@@ -94,13 +179,16 @@ function(calder_library target)
   endif()
   set(_src "")
   set(_tests "")
+  set(_server_tests "")
   set(_dirs "")
   foreach(dir ${L_DIRS})
     get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND _dirs ${dir})
     file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
     foreach(f ${_all})
-      if(f MATCHES "_test\\.cpp$")
+      if(f MATCHES "against_test_server[a-z_]*_test\\.cpp$")
+        list(APPEND _server_tests ${f})
+      elseif(f MATCHES "_test\\.cpp$")
         list(APPEND _tests ${f})
       elseif(NOT f MATCHES "/(testdata|testing|fuzz)/")
         list(APPEND _src ${f})
@@ -118,12 +206,16 @@ function(calder_library target)
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE ${L_DEPS})
   endif()
+  set(_syntax_only "")
+  if(CALDER_TEST_SET STREQUAL "OPTIMISATION" AND NOT L_OPTIMISATION_SENSITIVE)
+    set(_syntax_only SYNTAX_ONLY)
+  endif()
   if(_tests)
-    set(_syntax_only "")
-    if(CALDER_TEST_SET STREQUAL "OPTIMISATION" AND NOT L_OPTIMISATION_SENSITIVE)
-      set(_syntax_only SYNTAX_ONLY)
-    endif()
     calder_test(${target}_tests SOURCES ${_tests} LIBS ${target} ${L_TEST_DEPS} ${_syntax_only})
+  endif()
+  if(_server_tests)
+    calder_test(${target}_testserver_tests SOURCES ${_server_tests}
+                LIBS ${target} ${L_TEST_DEPS} ${_syntax_only} LABELS testserver SHARDS 4)
   endif()
   _calder_record_layer(${target} "${_dirs}" "${L_DEPS}" "${L_TEST_DEPS}" "${L_PRIVATE_HEADERS}")
 endfunction()
@@ -295,14 +387,13 @@ function(calder_check_layers)
     VERBATIM)
   add_custom_target(check_layers ALL DEPENDS ${CMAKE_BINARY_DIR}/layers.checked)
   if(CALDER_PROGRAM_TESTS)
-    # The check against small trees with one injected fault each (label
-    # testserver: Python alone, it does not change with the compiler).
+    # The check against small trees with one injected fault each.
     add_test(NAME check_layers_test
              COMMAND /usr/bin/python3 -m pytest -q -p no:cacheprovider
                      ${PROJECT_SOURCE_DIR}/cmake/check_layers_test.py
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/cmake)
     set_tests_properties(check_layers_test PROPERTIES ENVIRONMENT PYTHONDONTWRITEBYTECODE=1
-                         TIMEOUT 120 LABELS testserver)
+                         TIMEOUT 120)
     # The check on this tree with one fault injected at a time.
     add_test(NAME check_layers_tree_test
              COMMAND /usr/bin/python3 -m pytest -q -p no:cacheprovider
@@ -310,6 +401,6 @@ function(calder_check_layers)
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/cmake)
     set_tests_properties(check_layers_tree_test PROPERTIES
                          ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;CALDER_LAYERS_JSON=${CMAKE_BINARY_DIR}/layers.json"
-                         TIMEOUT 120 LABELS testserver)
+                         TIMEOUT 120)
   endif()
 endfunction()

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/directory.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace MdxErrorLookup {
 namespace {
@@ -32,14 +32,14 @@ class ClassRegistration : public ::testing::Test {
     std::filesystem::create_directories(folder());
     chmod((home_.path() + "/.calder").c_str(), 0700);
     chmod(folder().c_str(), 0700);
-    platform::writeTestFile(file(), content);
+    testing_support::writeTestFile(file(), content);
   }
   int read(std::string_view key, std::string_view name, std::string* data,
            std::size_t maxLength = 100) const {
     return readClassRegistrationValue(MdxProviderClassId, key, name, maxLength, data);
   }
 
-  platform::TemporaryDirectory home_{"registration"};
+  testing_support::TemporaryDirectory home_{"registration"};
 
  private:
   std::string savedHome_;
@@ -65,13 +65,13 @@ TEST_F(ClassRegistration, WritesEveryValueOnItsLineAndReadsItBack) {
       {"A/B", "Name", ""},
   };
   ASSERT_EQ(writeClassRegistration(MdxProviderClassId, values, std::size(values)), 0);
-  EXPECT_EQ(platform::readWholeFile(file()),
+  EXPECT_EQ(testing_support::readWholeFile(file()),
             "(default)=MDX provider\n"
             "InprocServer32/(default)=/opt/Pr\xC3\xBC"
             "fung/mdx=1.so\n"
             "InprocServer32/ThreadingModel=Both\n"
             "A/B/Name=\n");
-  EXPECT_EQ(platform::permissionBits(file()), 0600u);
+  EXPECT_EQ(testing_support::permissionBits(file()), 0600u);
   for (const RegistrationValue& value : values) {
     std::string data = "before";
     EXPECT_EQ(read(value.key, value.name, &data), 0) << value.key << "/" << value.name;
@@ -139,7 +139,7 @@ TEST_F(ClassRegistration, FoldersMustBeTheUsersPrivateOnes) {
   const RegistrationValue value{"K", "", "y"};
   EXPECT_EQ(writeClassRegistration(MdxProviderClassId, &value, 1), platform::not_private_directory);
   EXPECT_EQ(removeClassRegistration(MdxProviderClassId), platform::not_private_directory);
-  EXPECT_EQ(platform::readWholeFile(file()), "K/(default)=x\n");
+  EXPECT_EQ(testing_support::readWholeFile(file()), "K/(default)=x\n");
   // A link in the folder's place is no folder of the user's either.
   std::filesystem::rename(folder(), home_.path() + "/elsewhere");
   std::filesystem::create_directory_symlink(home_.path() + "/elsewhere", folder());

@@ -60,7 +60,7 @@ TEST_F(LoadedServer, LoadHookAnswersOnlyTheFirstAttach) {
     EXPECT_FALSE(server_.dllMain(&elsewhere, reason, nullptr)) << reason;
   }
   ASSERT_EQ(server_.registerServer(), S_OK);
-  EXPECT_NE(platform::readWholeFile(registrationFile(ErrorLookupClassId))
+  EXPECT_NE(testing_support::readWholeFile(registrationFile(ErrorLookupClassId))
                 .find(std::string("InprocServer32/(default)=") + MDXERRORLOOKUP_LIBRARY + "\n"),
             std::string::npos);
 }
@@ -279,11 +279,11 @@ TEST_F(LoadedServer, RegistersAndUnregistersItsClass) {
                                "ProgID/(default)=mdxerrorlookup.1\n"
                                "VersionIndependentProgID/(default)=mdxerrorlookup\n";
   for (int round = 0; round < 2; ++round) {
-    platform::ScopedUmask open(0);
+    testing_support::ScopedUmask open(0);
     ASSERT_EQ(server_.registerServer(), S_OK) << round;
-    EXPECT_EQ(platform::readWholeFile(file), expected) << round;
-    EXPECT_EQ(platform::permissionBits(file), 0600u) << round;
-    EXPECT_EQ(platform::permissionBits(home_.path() + "/.calder/CLSID"), 0700u) << round;
+    EXPECT_EQ(testing_support::readWholeFile(file), expected) << round;
+    EXPECT_EQ(testing_support::permissionBits(file), 0600u) << round;
+    EXPECT_EQ(testing_support::permissionBits(home_.path() + "/.calder/CLSID"), 0700u) << round;
     EXPECT_EQ(home_.names(), ".calder");
   }
   EXPECT_EQ(server_.unregisterServer(), S_OK);
@@ -314,7 +314,7 @@ TEST_F(LoadedServer, RegistersACopyByTheFileItWasLoadedFrom) {
     EXPECT_EQ(copied.registerServer(), c.expected) << c.folder;
     const std::string file = registrationFile(ErrorLookupClassId);
     if (c.expected == S_OK) {
-      EXPECT_NE(platform::readWholeFile(file).find("InprocServer32/(default)=" + copy + "\n"),
+      EXPECT_NE(testing_support::readWholeFile(file).find("InprocServer32/(default)=" + copy + "\n"),
                 std::string::npos);
       EXPECT_EQ(copied.unregisterServer(), S_OK);
     } else {

@@ -9,10 +9,13 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace platform {
 namespace {
+
+using testing_support::TemporaryDirectory;
+using testing_support::readWholeFile;
 
 TEST(CommandProcessTest, ArgumentsArriveAsGiven) {
   TemporaryDirectory directory;

@@ -10,10 +10,13 @@
 #include <map>
 #include <string>
 
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace platform {
 namespace {
+
+using testing_support::TemporaryDirectory;
+using testing_support::writeTestFile;
 
 std::map<std::string, file_kind> listing(const std::string& path) {
   std::map<std::string, file_kind> entries;

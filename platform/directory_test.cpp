@@ -11,10 +11,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace platform {
 namespace {
+
+using testing_support::TemporaryDirectory;
+using testing_support::writeTestFile;
+using testing_support::permissionBits;
+using testing_support::ScopedUmask;
 
 TEST(PrivateDirectory, IsCreatedOwnerOnlyWhateverTheUmask) {
   TemporaryDirectory dir;

@@ -9,18 +9,13 @@
 #include <filesystem>
 #include <string>
 
+#include "testing_support/temporary_directory.h"
+
 namespace platform {
 namespace {
 
 class FileMapping : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/file_mapping_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   // A file of `size` bytes 'a', 'b', ... in the test directory.
   std::string file(const char* name, std::size_t size) {
     const std::string path = directory_ + "/" + name;
@@ -35,7 +30,8 @@ class FileMapping : public ::testing::Test {
     return static_cast<std::uint64_t>(info.st_size);
   }
 
-  std::string directory_;
+  testing_support::TemporaryDirectory scratch_{"file_mapping_test"};
+  const std::string& directory_ = scratch_.path();
 };
 
 TEST_F(FileMapping, ReadWriteRangePastTheEndGrowsTheFileOtherAccessRefusesIt) {

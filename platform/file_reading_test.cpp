@@ -10,10 +10,13 @@
 
 #include <cerrno>
 
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace platform {
 namespace {
+
+using testing_support::TemporaryDirectory;
+using testing_support::writeTestFile;
 
 TEST(FileReadingTest, OnlyRegularFilesAreOpened) {
   TemporaryDirectory directory;

@@ -18,10 +18,16 @@
 
 #include "platform/testing/injected_file_faults.h"
 #include "platform/testing/scoped_system_call.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace platform {
 namespace {
+
+using testing_support::TemporaryDirectory;
+using testing_support::readWholeFile;
+using testing_support::writeTestFile;
+using testing_support::permissionBits;
+using testing_support::ScopedUmask;
 
 using failing_call = ScopedFileFaults::failing_call;
 

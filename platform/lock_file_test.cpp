@@ -14,10 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace platform {
 namespace {
+
+using testing_support::TemporaryDirectory;
+using testing_support::readWholeFile;
+using testing_support::writeTestFile;
+using testing_support::permissionBits;
 
 std::string probe(const std::string& path, lock_file_state* state) {
   char content[256];

@@ -8,10 +8,13 @@
 
 #include "platform/file.h"
 #include "platform/testing/scoped_system_call.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace platform {
 namespace {
+
+using testing_support::TemporaryDirectory;
+using testing_support::writeTestFile;
 
 int failRename(const char*, const char*) noexcept {
   errno = EXDEV;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing_support/scoped_environment.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace Basis::testing {
@@ -125,29 +126,7 @@ class InFlightHooks : public zqtc_extern::ZqtCrashHandlers {
   zqtc_extern::hook_set previous_;
 };
 
-// Sets (or, for null, unsets) an environment variable for the lifetime of
-// the object and restores it afterwards.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name); old != nullptr) old_ = old;
-    set(value);
-  }
-  ~ScopedEnvironment() { set(old_ ? old_->c_str() : nullptr); }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  void set(const char* value) {
-    if (value == nullptr) {
-      unsetenv(name_.c_str());
-    } else {
-      setenv(name_.c_str(), value, 1);
-    }
-  }
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using testing_support::ScopedEnvironment;
 
 }  // namespace Basis::testing
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/testing/process_cpu_time.h"
-#include "interfaces/orvex/impl/transport/testing/peer_process.h"
+#include "testing_support/test_server.h"
 #include "interfaces/orvex/orvex_connection.h"
 #include "interfaces/orvex/orvex_environment.h"
 #include "interfaces/orvex/orvex_error_handle.h"
@@ -34,7 +34,7 @@ class TestServerPeer {
                             " --password-env CALDER_BENCH_PASSWORD --method SCRAMSHA256",
                         &status_);
     ::unsetenv("CALDER_BENCH_PASSWORD");
-    process_ = std::make_unique<PeerProcess>(
+    process_ = std::make_unique<testing_support::PeerProcess>(
         "serve",
         std::vector<std::string>{"--user-db", users_.file("users.sqlite"), "--lifetime", "600"});
   }
@@ -60,7 +60,7 @@ class TestServerPeer {
  private:
   TemporaryDirectory users_;
   int status_ = -1;
-  std::unique_ptr<PeerProcess> process_;
+  std::unique_ptr<testing_support::PeerProcess> process_;
 };
 
 // A test server and a connection logged on to it as the bench user.

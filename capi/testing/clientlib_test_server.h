@@ -78,7 +78,7 @@ class ClientlibServer {
     return status == 0;
   }
   // The server's event log, one JSON object a line.
-  std::string events() const { return platform::readWholeFile(directory_.file("events.jsonl")); }
+  std::string events() const { return testing_support::readWholeFile(directory_.file("events.jsonl")); }
 
  private:
   std::string users() const { return directory_.file("users.sqlite"); }

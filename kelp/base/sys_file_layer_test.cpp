@@ -17,13 +17,13 @@
 #include "kelp/base/testing/failure_message.h"
 #include "platform/testing/injected_file_faults.h"
 #include "platform/testing/scoped_system_call.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/base/iostream.h"
 
 namespace {
 
-using platform::readWholeFile;
-using platform::writeTestFile;
+using testing_support::readWholeFile;
+using testing_support::writeTestFile;
 
 class SysFileLayerTest : public ::testing::Test {
  protected:
@@ -41,7 +41,7 @@ class SysFileLayerTest : public ::testing::Test {
     return testing::internal::GetCapturedStdout();
   }
 
-  platform::TemporaryDirectory itsDirectory;
+  testing_support::TemporaryDirectory itsDirectory;
 };
 
 TEST_F(SysFileLayerTest, ReadingWholeFilesAndParts) {
@@ -74,7 +74,7 @@ TEST_F(SysFileLayerTest, WritingReplacesAtOnceOrAppends) {
   sys::appendFile(path("log"), zqtc::string("one\n"));
   sys::appendFile(path("log"), zqtc::string("two\n"));
   EXPECT_EQ(readWholeFile(itsDirectory.file("log")), "one\ntwo\n");
-  EXPECT_EQ(platform::permissionBits(itsDirectory.file("log")), 0600u);
+  EXPECT_EQ(testing_support::permissionBits(itsDirectory.file("log")), 0600u);
   sys::overwriteFile(path("log"), zqtc::string());
   EXPECT_EQ(readWholeFile(itsDirectory.file("log")), "");
   // Nothing is left beside the file.

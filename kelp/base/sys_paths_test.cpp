@@ -11,7 +11,7 @@
 
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/testing/failure_message.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST(SysPathsTest, PrefixesAtComponentBoundaries) {
 
 TEST(SysPathsTest, RealPathsAndTheCurrentDirectory) {
   setParameters(RCP<ParameterStore>(new ParameterStore()));
-  platform::TemporaryDirectory aDirectory;
+  testing_support::TemporaryDirectory aDirectory;
   char aSaved[4096];
   ASSERT_NE(getcwd(aSaved, sizeof aSaved), nullptr);
   ASSERT_EQ(chdir(aDirectory.path().c_str()), 0);

@@ -13,13 +13,13 @@
 
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/testing/failure_message.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/base/iostream.h"
 
 namespace {
 
-using platform::readWholeFile;
-using platform::writeTestFile;
+using testing_support::readWholeFile;
+using testing_support::writeTestFile;
 
 TEST(SysProcessTest, CommandWords) {
   EXPECT_EQ(sys::quote_command_component(zqtc::string("a b")), "\"a b\"");
@@ -72,7 +72,7 @@ class DisplayUrlTest : public ::testing::Test {
     return readWholeFile(itsArguments);
   }
 
-  platform::TemporaryDirectory itsDirectory;
+  testing_support::TemporaryDirectory itsDirectory;
   std::string itsScript;
   std::string itsArguments;
   std::string itsPath;

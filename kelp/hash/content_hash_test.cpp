@@ -11,7 +11,7 @@
 #include <string>
 
 #include "kelp/base/testing/failure_message.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace {
 
@@ -43,13 +43,13 @@ std::string firstWordOf(const std::string& theCommand) {
 }
 
 TEST(ContentHashTest, TheSizesThatChangeThePaddingBesideHashlibAndSha1sum) {
-  platform::TemporaryDirectory aDirectory;
+  testing_support::TemporaryDirectory aDirectory;
   for (std::size_t aSize : {0u, 1u, 55u, 56u, 63u, 64u, 65u, (1u << 20) + 1}) {
     SCOPED_TRACE(aSize);
     std::string aBytes(aSize, '\0');
     for (std::size_t i = 0; i < aSize; ++i) aBytes[i] = static_cast<char>((i * 7 + 3) % 256);
     const std::string aPath = aDirectory.file("f" + std::to_string(aSize));
-    platform::writeTestFile(aPath, aBytes);
+    testing_support::writeTestFile(aPath, aBytes);
     const std::string aKelp = calc(aBytes);
     EXPECT_EQ(aKelp, textOfHexDigest(firstWordOf("sha1sum " + aPath)));
     EXPECT_EQ(aKelp, textOfHexDigest(firstWordOf(

@@ -17,7 +17,7 @@
 
 namespace {
 
-using platform::writeTestFile;
+using testing_support::writeTestFile;
 using RepositoryAccess::WorkSpace;
 
 class IgnoreRulesTest : public kelp_testing::WorkSpaceTest {

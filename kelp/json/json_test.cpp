@@ -14,7 +14,7 @@
 
 #include "kelp/base/testing/case_table.h"
 #include "kelp/base/testing/failure_message.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/base/sstream.h"
 
 namespace {
@@ -220,7 +220,7 @@ std::string pythonReads(const std::string& thePath) {
 // that another reader takes back (before, carriage return, form feed and
 // the other control bytes went out raw, which RFC 8259 forbids).
 TEST(JsonTest, PythonReadsBackWhatTheWriterWrites) {
-  platform::TemporaryDirectory aDirectory;
+  testing_support::TemporaryDirectory aDirectory;
   zqtc::string aText;
   for (int i = 0; i < 0x80; ++i) aText.push_back(static_cast<char>(i));
   aText.append("\xC3\xA9\xE2\x82\xAC \"quoted\" back\\slash /slash");
@@ -229,7 +229,7 @@ TEST(JsonTest, PythonReadsBackWhatTheWriterWrites) {
   json::writeString(aDocument, aText);
   aDocument << "\"}";
   const zqtc::string aWritten = aDocument.str();
-  platform::writeTestFile(aDirectory.file("written.json"), bytes(aWritten));
+  testing_support::writeTestFile(aDirectory.file("written.json"), bytes(aWritten));
   EXPECT_EQ(pythonReads(aDirectory.file("written.json")), bytes(aText));
   // And the tool reads it back too.
   json::Allocator anAllocator;

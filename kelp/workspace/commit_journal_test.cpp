@@ -8,7 +8,7 @@
 
 #include "kelp/base/sys.h"
 #include "kelp/workspace/testing/workspace_fixture.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace {
 

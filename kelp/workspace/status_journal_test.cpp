@@ -12,7 +12,7 @@
 #include "kelp/workspace/testing/workspace_fixture.h"
 #include "kelp/workspace/workspace.h"
 #include "platform/lock_file.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace {
 
@@ -52,12 +52,12 @@ class StatusJournalTest : public kelp_testing::WorkSpaceTest {
 TEST_F(StatusJournalTest, AnEntryAppliesWhenTheDiskProvesIt) {
   // A name that needs escaping travels through the journal unchanged.
   const std::string aOdd = "p/\"q\"\t\n.txt";
-  platform::writeTestFile(path("ws/p/done.txt").c_str(), "new");
+  testing_support::writeTestFile(path("ws/p/done.txt").c_str(), "new");
   // Already there with the hash: a whole file, never half of one.
-  platform::writeTestFile(path("ws/p/undone.txt").c_str(), "old");
-  platform::writeTestFile(path("ws/" + aOdd).c_str(), "new");
-  platform::writeTestFile(path("ws/p/kept.txt").c_str(), "still here");
-  platform::writeTestFile(path("ws/p/diff.txt").c_str(), "remote");
+  testing_support::writeTestFile(path("ws/p/undone.txt").c_str(), "old");
+  testing_support::writeTestFile(path("ws/" + aOdd).c_str(), "new");
+  testing_support::writeTestFile(path("ws/p/kept.txt").c_str(), "still here");
+  testing_support::writeTestFile(path("ws/p/diff.txt").c_str(), "remote");
   RepositoryAccess::WorkSpaceStatusFile aStatus(z(settings() + "/.kelpStatus"), zpath("ws"));
   aStatus.read();
   for (const char* aName : {"p/undone.txt", "p/gone.txt", "p/kept.txt", "p/conflict.txt"}) {
@@ -91,7 +91,7 @@ TEST_F(StatusJournalTest, AnEntryAppliesWhenTheDiskProvesIt) {
   // and files of the same look beside no file of the journal.
   for (const char* aLeft : {"p/undone.txt.4711.2.tmp", "p/other.txt.4711.3.tmp",
                             "p/undone.txt.x.2.tmp", "p/undone.txt.2.tmp"}) {
-    platform::writeTestFile(path("ws/" + std::string(aLeft)), "part");
+    testing_support::writeTestFile(path("ws/" + std::string(aLeft)), "part");
   }
   RepositoryAccess::writeStatusJournal(journalName(), anEntries, zpath("ws"));
   ASSERT_TRUE(RepositoryAccess::replayStatusJournal(journalName(), aStatus, zpath("ws")));
@@ -122,7 +122,7 @@ TEST_F(StatusJournalTest, AnEntryAppliesWhenTheDiskProvesIt) {
 }
 
 TEST_F(StatusJournalTest, TheWorkSpaceReplaysAJournalNoRunningProcessHolds) {
-  platform::writeTestFile(path("ws/p/a.txt").c_str(), "new");
+  testing_support::writeTestFile(path("ws/p/a.txt").c_str(), "new");
   const zqtc::vector<JournalEntry> anEntries = {
       {{{file("p/a.txt"), hashOf("new")}},
        {change(JournalChange::setFileStatus, file("p/a.txt"), "new", 2)}}};

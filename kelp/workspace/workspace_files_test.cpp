@@ -13,8 +13,8 @@
 
 namespace {
 
-using platform::readWholeFile;
-using platform::writeTestFile;
+using testing_support::readWholeFile;
+using testing_support::writeTestFile;
 using RepositoryAccess::WorkSpaceConfigFile;
 using RepositoryAccess::WorkSpaceStatusFile;
 
@@ -50,7 +50,7 @@ TEST_F(WorkSpaceFilesTest, ANewConfigFileOnDisk) {
             "{\n\"name\":\"ws\",\n\"hostname\":\"h:30015\",\n\"user\":\"u\",\n\"database\":\"\",\n"
             "\"key\":\"k\",\n\"client_format_version\":\"0001.0001.0000\",\n"
             "\"trackedPackages\":[]\n}\n");
-  EXPECT_EQ(platform::permissionBits(path("config")), 0600u);
+  EXPECT_EQ(testing_support::permissionBits(path("config")), 0600u);
 }
 
 // Unknown members survive a track and a write; a file without a client

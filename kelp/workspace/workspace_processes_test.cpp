@@ -19,7 +19,7 @@
 
 namespace {
 
-using platform::readWholeFile;
+using testing_support::readWholeFile;
 using RepositoryAccess::WorkSpace;
 
 class WorkSpaceProcessesTest : public kelp_testing::WorkSpaceTest {};

@@ -19,9 +19,9 @@
 
 namespace {
 
-using platform::permissionBits;
-using platform::readWholeFile;
-using platform::writeTestFile;
+using testing_support::permissionBits;
+using testing_support::readWholeFile;
+using testing_support::writeTestFile;
 using RepositoryAccess::WorkSpace;
 
 class WorkSpaceOnDiskTest : public kelp_testing::WorkSpaceTest {
@@ -43,7 +43,7 @@ TEST_F(WorkSpaceOnDiskTest, CreateMakesThePrivateSettingsDirectory) {
   setParameterValue(parameters::userName(), zqtc::string("u"));
   setParameterValue(parameters::passWord(), zqtc::string("secret"));
   {
-    platform::ScopedUmask aPermissive(0);
+    testing_support::ScopedUmask aPermissive(0);
     WorkSpace aWorkSpace;
     aWorkSpace.create();
     EXPECT_TRUE(aWorkSpace.createdByThisRun());

@@ -14,7 +14,7 @@
 #include "mdxerrorlookup/class_registration.h"
 #include "mdxerrorlookup/error_lookup_interface.h"
 #include "platform/dynamic_library.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace MdxErrorLookup {
 
@@ -81,11 +81,11 @@ class LoadedServer : public ::testing::Test {
   void registerProvider(const std::string& content) const {
     mkdir((home_.path() + "/.calder").c_str(), 0700);
     mkdir((home_.path() + "/.calder/CLSID").c_str(), 0700);
-    platform::writeTestFile(registrationFile(MdxProviderClassId), content);
+    testing_support::writeTestFile(registrationFile(MdxProviderClassId), content);
     chmod(registrationFile(MdxProviderClassId).c_str(), 0600);
   }
 
-  platform::TemporaryDirectory home_{"mdxerrorlookup"};
+  testing_support::TemporaryDirectory home_{"mdxerrorlookup"};
   ServerEntries server_;
 
  private:

@@ -10,23 +10,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "testing_support/temporary_directory.h"
+
 namespace System {
 namespace {
 
 class FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/basis_file_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     file_ = dir_ + "/file";
     std::FILE* f = std::fopen(file_.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-  }
-  void TearDown() override {
-    std::remove(file_.c_str());
-    rmdir(dir_.c_str());
   }
   std::uint32_t modeOf(const std::string& path) {
     struct stat info;
@@ -34,7 +29,8 @@ class FileTest : public ::testing::Test {
     return info.st_mode & 07777;
   }
 
-  std::string dir_;
+  testing_support::TemporaryDirectory scratch_{"basis_file_test"};
+  const std::string& dir_ = scratch_.path();
   std::string file_;
 };
 

@@ -17,6 +17,7 @@
 #include "basisclient/basis_errors.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/exception.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace System {
@@ -26,13 +27,6 @@ using Mapping = zqtc::smartptr_handle<MemoryMapping>;
 
 class MemoryMappingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/memory_mapping_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   // A file of `size` bytes whose byte i is i % 251.
   std::string file(const char* name, std::size_t size) {
     const std::string path = directory_ + "/" + name;
@@ -56,7 +50,8 @@ class MemoryMappingTest : public ::testing::Test {
   }
 
   zqtc::allocator& allocator_ = zqtc::allocator::get_default();
-  std::string directory_;
+  testing_support::TemporaryDirectory scratch_{"memory_mapping_test"};
+  const std::string& directory_ = scratch_.path();
 };
 
 // The exception of a failed open, or a failure of the test.

@@ -74,8 +74,8 @@ TEST_F(KeyMaterial, MadeOnFirstUseOwnerOnlyAndKeptAfterwards) {
   StashBoxKeyMaterial m;
   const char* problem = "";
   EXPECT_TRUE(parseKeyMaterial(first.data(), first.size(), &m, &problem)) << problem;
-  EXPECT_EQ(platform::permissionBits(path), 0600u);
-  EXPECT_EQ(platform::permissionBits(home_.file(".calder")), 0700u);
+  EXPECT_EQ(testing_support::permissionBits(path), 0600u);
+  EXPECT_EQ(testing_support::permissionBits(home_.file(".calder")), 0700u);
   ASSERT_EQ(plain("WYD/K/DB_USER", "v").code, STASHBOX_OK);
   EXPECT_EQ(bytes(path), first);
 }

@@ -51,7 +51,7 @@ TEST_F(Records, FirstWriteMakesTheDataFileUnderTheDefaultKey) {
   EXPECT_EQ(read.code, STASHBOX_OK);
   EXPECT_EQ(read.text, "secret1");
   EXPECT_EQ(read.keyUsed, STASHBOX_DEFAULT_KEY);
-  EXPECT_EQ(platform::permissionBits(dataFile()), 0600u);
+  EXPECT_EQ(testing_support::permissionBits(dataFile()), 0600u);
 }
 
 TEST_F(Records, ReplacingLeavesTheOldRecordMarkedAndDeletingMarksAll) {

@@ -35,7 +35,7 @@ TEST_F(UpdateLock, TakenAndReleasedInOneProcess) {
   EXPECT_TRUE(stashbox_holdsLock());
   EXPECT_EQ(bytes(lockFile()).size(), 70u);
   EXPECT_EQ(bytes(lockFile()).substr(0, 14), std::string("StashBoxLock\x01\x01", 14));
-  EXPECT_EQ(platform::permissionBits(lockFile()), 0600u);
+  EXPECT_EQ(testing_support::permissionBits(lockFile()), 0600u);
   EXPECT_EQ(stashbox_lockAcquire(), STASHBOX_FILE_ERROR) << "held already";
   EXPECT_EQ(stashbox_lockRemove(), STASHBOX_OK);
   EXPECT_FALSE(stashbox_holdsLock());

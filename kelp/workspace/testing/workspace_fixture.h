@@ -15,7 +15,7 @@
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/run_logs.h"
 #include "kelp/workspace/workspace.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace kelp_testing {
 
@@ -66,7 +66,7 @@ class WorkSpaceTest : public ::testing::Test {
     ASSERT_EQ(chdir(path(theDirectory).c_str()), 0) << theDirectory;
   }
 
-  platform::TemporaryDirectory itsDirectory;
+  testing_support::TemporaryDirectory itsDirectory;
   char itsSavedDirectory[4096];
 };
 

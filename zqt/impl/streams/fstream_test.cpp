@@ -13,26 +13,15 @@
 #include <fstream>
 #include <string>
 
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/base/locale.h"
 
 namespace zqtc {
 namespace {
 
-class Directory {
- public:
-  Directory() {
-    char pattern[] = "/tmp/zqt_fstream_XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~Directory() { (void)std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+using Directory = testing_support::TemporaryDirectory;
 
- private:
-  std::string path_;
-};
-
-std::string contents(const std::string& path) { return platform::readWholeFile(path); }
+std::string contents(const std::string& path) { return testing_support::readWholeFile(path); }
 
 unsigned modeOf(const std::string& path) {
   struct stat info;

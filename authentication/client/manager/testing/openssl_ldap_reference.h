@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "crypto/shared/provider/testing/openssl_references.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace Authentication::Client::testing {
 
@@ -28,7 +28,7 @@ struct ReferenceRsaKey {
 };
 
 inline ReferenceRsaKey makeReferenceRsaKey(int bits,
-                                           const platform::TemporaryDirectory& directory) {
+                                           const testing_support::TemporaryDirectory& directory) {
   using Crypto::Provider::testing::readFile;
   using Crypto::Provider::testing::runCommand;
   const std::string stem = directory.file("rsa" + std::to_string(bits));
@@ -49,7 +49,7 @@ inline ReferenceRsaKey makeReferenceRsaKey(int bits,
 
 // The program's key of 1024 or 2048 bits, made on first use.
 inline const ReferenceRsaKey& referenceRsaKey(int bits) {
-  static platform::TemporaryDirectory directory("ldap-keys");
+  static testing_support::TemporaryDirectory directory("ldap-keys");
   if (bits == 1024) {
     static const ReferenceRsaKey key = makeReferenceRsaKey(1024, directory);
     return key;
@@ -70,7 +70,7 @@ struct OpenedLdapAnswer {
 inline OpenedLdapAnswer openLdapAnswer(const ReferenceRsaKey& key, const Bytes& encryptedSessionKey,
                                        const Bytes& encryptedPassword) {
   using namespace Crypto::Provider::testing;
-  const platform::TemporaryDirectory work("ldap-answer");
+  const testing_support::TemporaryDirectory work("ldap-answer");
   writeFile(work.file("rsa.bin"), encryptedSessionKey);
   runCommand("openssl pkeyutl -decrypt -inkey " + key.privateKeyFile +
              " -pkeyopt rsa_padding_mode:oaep -in " + work.file("rsa.bin") + " -out " +

@@ -13,7 +13,7 @@
 #include "crypto/shared/common/exception.h"
 #include "crypto/shared/provider/testing/openssl_references.h"
 #include "crypto/shared/provider/testing/real_providers.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/base/stdexcept.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
 
@@ -44,7 +44,7 @@ std::string contentOf(const Buffer& b) {
 class RsaCipher : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new platform::TemporaryDirectory("cipher-rsa");
+    folder_ = new testing_support::TemporaryDirectory("cipher-rsa");
     runCommand("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out " +
                folder_->file("k.pem"));
     runCommand("openssl pkey -in " + folder_->file("k.pem") + " -pubout -out " +
@@ -56,12 +56,12 @@ class RsaCipher : public ::testing::Test {
     return std::string(b.begin(), b.end());
   }
 
-  static platform::TemporaryDirectory* folder_;
+  static testing_support::TemporaryDirectory* folder_;
   Provider::testing::RealVaultcoreProvider vaultcore_;
   Provider::testing::RealMSCryptoProvider mscrypto_;
 };
 
-platform::TemporaryDirectory* RsaCipher::folder_ = nullptr;
+testing_support::TemporaryDirectory* RsaCipher::folder_ = nullptr;
 
 TEST_F(RsaCipher, RoundTripsWithTheCommandsKey) {
   CipherRSA publicOnly(*vaultcore_);

@@ -14,14 +14,14 @@
 #include "crypto/shared/provider/mscrypto/mscrypto_provider.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
 #include "crypto/shared/provider/vaultcore/vaultcore_provider.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace Crypto::Provider::testing {
 
 // The key-file directory of the test program's library, made on first use
 // and removed at its end.
 inline const std::string& keyFileDirectory() {
-  static platform::TemporaryDirectory directory("vaultcore-keyfiles");
+  static testing_support::TemporaryDirectory directory("vaultcore-keyfiles");
   static const std::string path = directory.path();
   return path;
 }

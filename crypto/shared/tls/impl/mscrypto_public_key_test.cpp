@@ -15,7 +15,7 @@
 #include "crypto/shared/provider/mscrypto/mscrypto_api.h"
 #include "crypto/shared/tls/testing/certificate_files.h"
 #include "crypto/shared/x509/mscrypto_certificate.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/base/stdexcept.h"
 
 namespace Crypto::X509::MSCrypto {
@@ -47,7 +47,7 @@ class MSCryptoPublicKeys : public ::testing::Test {
 };
 
 TEST_F(MSCryptoPublicKeys, SignaturesOfTheOpensslCommandVerify) {
-  platform::TemporaryDirectory work("calder-mscrypto-key");
+  testing_support::TemporaryDirectory work("calder-mscrypto-key");
   const std::string data = "the bytes to sign\n";
   std::ofstream(work.file("data"), std::ios::binary) << data;
   const PublicKey::Handle key = keyOf("good");

@@ -21,7 +21,7 @@
 #include "crypto/shared/configuration/client_configuration.h"
 #include "crypto/shared/tls/mscrypto_tls.h"
 #include "crypto/shared/tls/vaultcore_pse_store.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "crypto/shared/provider/testing/real_providers.h"
 
 namespace Crypto::X509::MSCrypto {
@@ -88,7 +88,7 @@ TEST(SystemStore, TheTrustStoresAreTheSystemBundle) {
 TEST(SystemStore, ContextsShareTheBundleUntilItChanges) {
   const CertificateFiles& f = CertificateFiles::get();
   if (!f.ok()) GTEST_SKIP() << "openssl could not make the certificates";
-  platform::TemporaryDirectory directory("calder-bundle");
+  testing_support::TemporaryDirectory directory("calder-bundle");
   const std::string bundle = directory.file("bundle.pem");
   const auto write = [&](const std::string& text) {
     std::ofstream(bundle, std::ios::binary | std::ios::trunc) << text;

@@ -32,7 +32,7 @@
 #include "crypto/shared/provider/vaultcore/vaultcore_lib.h"
 #include "crypto/shared/tls/testing/certificate_files.h"
 #include "crypto/shared/tls/testing/pem_certificate.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/base/stdexcept.h"
 
 namespace Crypto::X509::Vaultcore {
@@ -218,7 +218,7 @@ TEST_F(PseStores, TheValidatorAgreesWithTheOpensslCommand) {
     }
   }
   // A store without its PSE (its file is missing) trusts nothing.
-  platform::TemporaryDirectory directory("calder-pse");
+  testing_support::TemporaryDirectory directory("calder-pse");
   FileBasedCertificateStore closed(directory.file("missing.pse").c_str(), Crypto::getAllocator());
   zqtc::vector<Certificate::Handle> chain(Crypto::getAllocator());
   chain.push_back(intermediate);
@@ -230,7 +230,7 @@ TEST_F(PseStores, TheValidatorAgreesWithTheOpensslCommand) {
 }
 
 TEST_F(PseStores, SignaturesAgreeWithTheOpensslCommand) {
-  platform::TemporaryDirectory work("calder-signature");
+  testing_support::TemporaryDirectory work("calder-signature");
   const std::string cd = "cd '" + work.path() + "' && ";
   const std::string data = "the bytes to sign\n";
   std::ofstream(work.file("data"), std::ios::binary) << data;
@@ -329,7 +329,7 @@ TEST_F(PseStores, TheSignerOfASignatureIsFoundByItsSubjectInThePse) {
   EXPECT_TRUE(signature.empty());
   EXPECT_TRUE(trace.contains(Diagnose::TraceTopic::Warning, "signer error!"));
   // A file store signs by its file's name.
-  platform::TemporaryDirectory work("calder-file-signature");
+  testing_support::TemporaryDirectory work("calder-file-signature");
   const std::string path = work.file("signer.pse");
   FileBasedCertificateStore file(path.c_str(), Crypto::getAllocator());
   ASSERT_TRUE(file.createSelfSignedCertificate("CN=signer"));
@@ -341,7 +341,7 @@ TEST_F(PseStores, TheSignerOfASignatureIsFoundByItsSubjectInThePse) {
 }
 
 TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
-  platform::TemporaryDirectory work("calder-public-key");
+  testing_support::TemporaryDirectory work("calder-public-key");
   const std::string cd = "cd '" + work.path() + "' && ";
   const std::string data = "the bytes to sign\n";
   std::ofstream(work.file("data"), std::ios::binary) << data;
@@ -401,7 +401,7 @@ TEST_F(PseStores, PublicKeysCheckSignaturesOfTheOpensslCommand) {
 TEST_F(PseStores, PemTextTakesEveryKindOfPrivateKeyBlock) {
   // The DSA key in its own form ("DSA PRIVATE KEY"), the RSA key in PKCS #1
   // form ("RSA PRIVATE KEY"), the EC key in PKCS #8 form.
-  platform::TemporaryDirectory work("calder-key-blocks");
+  testing_support::TemporaryDirectory work("calder-key-blocks");
   const std::string cd = "cd '" + work.path() + "' && ";
   ASSERT_EQ(std::system((cd + "openssl pkey -in '" + files().key("dsa") +
                          "' -traditional -out dsa.key && openssl pkey -in '" + files().key("good") +
@@ -565,7 +565,7 @@ TEST_F(PseStores, ASignedCertificateIsAServerCertificateOfTheSigner) {
   toSign->getTrustedCertificates(trusted);
   ASSERT_EQ(trusted.size(), 1u);
   // The openssl command takes it as a server certificate issued by the CA.
-  platform::TemporaryDirectory work("calder-signed");
+  testing_support::TemporaryDirectory work("calder-signed");
   DynamicBuffer der(Crypto::getAllocator());
   own->getEncoded(der);
   std::ofstream(work.file("signed.der"), std::ios::binary)
@@ -600,7 +600,7 @@ TEST_F(PseStoresDeathTest, AnOperationAStoreCannotDoEndsTheProcess) {
   const zqtc::vector<zqtc::string> names(Crypto::getAllocator());
   EXPECT_DEATH(
       {
-        platform::TemporaryDirectory directory("calder-pse");
+        testing_support::TemporaryDirectory directory("calder-pse");
         FileBasedCertificateStore file(directory.file("signer.pse").c_str(),
                                        Crypto::getAllocator());
         file.signCertificate(file, until, names);
@@ -751,7 +751,7 @@ TEST_F(PseStoresProviderDeathTest, MemoryStoresAreMadeOnlyUnderTheVaultcoreProvi
 }
 
 TEST_F(PseStores, Pkcs12FilesOfTheOpensslCommandGoInAndOut) {
-  platform::TemporaryDirectory work("calder-pkcs12");
+  testing_support::TemporaryDirectory work("calder-pkcs12");
   const std::string cd = "cd '" + work.path() + "' && ";
   ASSERT_EQ(std::system((cd + "openssl pkcs12 -export -in '" + files().pem("good") + "' -inkey '" +
                          files().key("good") + "' -certfile '" + files().pem("intermediate") +
@@ -793,7 +793,7 @@ TEST_F(PseStores, Pkcs12FilesOfTheOpensslCommandGoInAndOut) {
 }
 
 TEST_F(PseStores, AFileStoreIsWrittenOwnerOnlyAndReadBack) {
-  platform::TemporaryDirectory directory("calder-pse");
+  testing_support::TemporaryDirectory directory("calder-pse");
   const std::string path = directory.file("client.pse");
   {
     FileBasedCertificateStore store(path.c_str(), Crypto::getAllocator());
@@ -837,7 +837,7 @@ TEST_F(PseStores, AFileStoreIsWrittenOwnerOnlyAndReadBack) {
 }
 
 TEST_F(PseStores, ASelfSignedFileStoreIsMadeOnceWithA4096BitKey) {
-  platform::TemporaryDirectory work("calder-self-signed");
+  testing_support::TemporaryDirectory work("calder-self-signed");
   const std::string path = work.file("server.pse");
   FileBasedCertificateStore store(path.c_str(), Crypto::getAllocator());
   ASSERT_TRUE(store.createSelfSignedCertificate("CN=Self Signed,O=Calder"));
@@ -879,7 +879,7 @@ TEST_F(PseStores, ASelfSignedFileStoreIsMadeOnceWithA4096BitKey) {
 }
 
 TEST_F(PseStores, AFileStoreKeepsItsOwnCertificateUntilItsFileChanges) {
-  platform::TemporaryDirectory work("calder-own-certificate");
+  testing_support::TemporaryDirectory work("calder-own-certificate");
   const std::string path = work.file("server.pse");
   {
     FileBasedCertificateStore maker(path.c_str(), Crypto::getAllocator());
@@ -928,7 +928,7 @@ TEST_F(PseStores, AFileStoreKeepsItsOwnCertificateUntilItsFileChanges) {
 }
 
 TEST_F(PseStores, AFileStoreShowsWhatAPkcs12ImportWroteToItsFile) {
-  platform::TemporaryDirectory work("calder-pkcs12-file");
+  testing_support::TemporaryDirectory work("calder-pkcs12-file");
   const std::string cd = "cd '" + work.path() + "' && ";
   ASSERT_EQ(std::system((cd + "openssl pkcs12 -export -in '" + files().pem("good") + "' -inkey '" +
                          files().key("good") + "' -certfile '" + files().pem("intermediate") +
@@ -952,7 +952,7 @@ TEST_F(PseStores, AFileStoreShowsWhatAPkcs12ImportWroteToItsFile) {
 TEST_F(PseStores, ThePemTextOfALongChainGrowsUntilItFits) {
   // A 4096-bit leaf with the intermediate and the CA: more than the 6000
   // bytes the text starts with.
-  platform::TemporaryDirectory work("calder-pem-export");
+  testing_support::TemporaryDirectory work("calder-pem-export");
   const std::string cd = "cd '" + work.path() + "' && ";
   const std::string ca = files().pem("intermediate");
   ASSERT_EQ(std::system((cd +
@@ -980,7 +980,7 @@ TEST_F(PseStores, ThePemTextOfALongChainGrowsUntilItFits) {
 }
 
 TEST_F(PseStores, Pkcs12ImportsTryOnceMoreWithoutTheChainOrTheKey) {
-  platform::TemporaryDirectory work("calder-pkcs12-retry");
+  testing_support::TemporaryDirectory work("calder-pkcs12-retry");
   const std::string cd = "cd '" + work.path() + "' && ";
   // A key with a certificate beside it that is no link of its chain, and
   // a file of certificates alone.
@@ -1040,7 +1040,7 @@ TEST_F(PseStores, ThePseCommandsReadTheirArgumentVectors) {
   auto exportP12 =
       library.function<vaultcore::tessanssf_pkcs12_export_fn>(Entry::tessanssf_pkcs12_export);
   ASSERT_TRUE(create && verifyPse && exportPem && exportP12);
-  platform::TemporaryDirectory work("calder-pse-commands");
+  testing_support::TemporaryDirectory work("calder-pse-commands");
   const std::string pse = work.file("v.pse");
   // The verification PSE: written empty, owner-only, when it is not there.
   const char* prepare[] = {"-p", pse.c_str(), "-x", "", "-S"};

@@ -28,7 +28,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace Crypto::testing {
 
@@ -148,7 +148,7 @@ for name, cn, dns in (("zerocn", "127.0.0.1\0.evil.example", None),
     return run("python3 zero.py") && writeChain("zerocn") && writeChain("zerodns");
   }
 
-  platform::TemporaryDirectory directory_;
+  testing_support::TemporaryDirectory directory_;
   bool ok_ = false;
 };
 

@@ -24,7 +24,7 @@
 #include "interfaces/orvex/impl/protocol/testing/codec_bridge_runner.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
 #include "interfaces/orvex/impl/trace/trace_environment.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "testing_support/hex_text.h"
 
 namespace ORVEX {
@@ -476,7 +476,7 @@ TEST(AuthenticateAndConnectTest, ThePacketTraceNeverShowsTokensProofsOrCookies) 
   ExchangeRun run(logon);
   gPacketTrace.clear();
   run.runtime().setExternalTraceWriter(capturePacketTrace);
-  platform::TemporaryDirectory dir;
+  testing_support::TemporaryDirectory dir;
   ConnectProperties options(zqtc::allocator::get_default());
   options.setProperty("PACKET", "1");
   options.setProperty("FILENAME", dir.file("trace.prt").c_str());

@@ -20,7 +20,7 @@
 #include "interfaces/orvex/impl/trace/testing/trace_shared_memory_file.h"
 #include "interfaces/orvex/impl/trace/trace_environment.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX {
@@ -69,7 +69,7 @@ class RuntimeTraceTest : public ::testing::Test {
     return seen;
   }
 
-  platform::TemporaryDirectory dir;
+  testing_support::TemporaryDirectory dir;
   FakeStore store;
   bool externalWriterOff = false;
 
@@ -230,7 +230,7 @@ TEST(ClientRuntimeTest, ChannelOperationsReportIntoTheErrorRecord) {
 TEST(ClientRuntimeTest, TheProcessHasOneRuntime) {
   // The process's runtime attaches the trace shared memory in the user's
   // directory: here a directory of the test's own.
-  platform::TemporaryDirectory home;
+  testing_support::TemporaryDirectory home;
   const char* realHome = std::getenv("HOME");
   const std::string saved = realHome != nullptr ? realHome : "";
   setenv("HOME", home.path().c_str(), 1);

@@ -22,7 +22,7 @@
 #include "interfaces/securestore/directory/user_profile_path.h"
 #include "interfaces/securestore/files/stash_box.h"
 #include "platform/directory.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX {
@@ -50,7 +50,7 @@ int checkProcessRuntimes() {
       std::fprintf(stderr, "PROBLEM: %s\n", what.c_str());
     }
   };
-  platform::TemporaryDirectory home("home");
+  testing_support::TemporaryDirectory home("home");
   setenv("HOME", home.path().c_str(), 1);
   for (const char* name : {"WYD_USE_STORE_PATH", "WYD_USE_IDENT", "WYD_ORVEX_TRACEFILE",
                            "WYD_ORVEX_TRACEOPTS", "WYDSQL_EXTERNALWRITER_OFF"}) {

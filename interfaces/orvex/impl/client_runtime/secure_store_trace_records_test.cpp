@@ -10,7 +10,7 @@
 #include <string>
 
 #include "interfaces/securestore/files/stash_box.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace ORVEX {
 namespace {
@@ -24,7 +24,7 @@ class TraceStoreRecordsInTheStore : public ::testing::Test {
   }
   void TearDown() override { setenv("HOME", savedHome_.c_str(), 1); }
 
-  platform::TemporaryDirectory home_;
+  testing_support::TemporaryDirectory home_;
   std::string savedHome_;
   SecureStoreTraceRecords& records_ = clientTraceStoreRecords();
 };

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace ORVEX {
 namespace {
@@ -67,7 +67,7 @@ TEST(FeaturesAgainstTestServer, ASessionLostKeepsSixKeysAndReportsIt) {
 
 TEST(ResetAgainstTestServer, TheReconnectTellsTheServerWhichSessionItTakesOver) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
-  platform::TemporaryDirectory directory;
+  testing_support::TemporaryDirectory directory;
   const std::string received = directory.file("received.jsonl");
   testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "3000"}},
                                        {"--received-file", received});
@@ -84,7 +84,7 @@ TEST(ResetAgainstTestServer, TheReconnectTellsTheServerWhichSessionItTakesOver) 
   EXPECT_NE(t.c.anchor()->getServerConnectionId(), first);
   EXPECT_EQ(t.c.getTransactionIsolation(), 3);  // kept across the reset
   // The second CONNECT (connection 2) names the first session.
-  const std::string log = platform::readWholeFile(received);
+  const std::string log = testing_support::readWholeFile(received);
   const std::string option = "\"record\": \"connect-option\", \"connection\": 2, ";
   EXPECT_NE(log.find("\"name\": \"OriginalAnchorConnectionID\", \"type\": 3, \"value\": " +
                      std::to_string(first)),

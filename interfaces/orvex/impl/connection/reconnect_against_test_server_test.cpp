@@ -19,7 +19,7 @@
 #include "interfaces/orvex/impl/connection/request_flags.h"
 #include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
 #include "interfaces/orvex/impl/connection/testing/recording_connection_statement.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace ORVEX {
 namespace {
@@ -195,7 +195,7 @@ TEST(ReconnectAgainstTestServer, TracesTheSessionsItHadAndTheTopology) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
   testing::ConnectedSystemConnection t({{"COMMUNICATIONTIMEOUT", "3000"}});
   ASSERT_TRUE(t.system().started()) << t.system().output();
-  platform::TemporaryDirectory directory;
+  testing_support::TemporaryDirectory directory;
   const std::string file = directory.file("trace.prt");
   ConnectProperties options(zqtc::allocator::get_default());
   options.setProperty("DISTRIBUTION", "1");
@@ -213,7 +213,7 @@ TEST(ReconnectAgainstTestServer, TracesTheSessionsItHadAndTheTopology) {
   EXPECT_EQ(t.execute("PING", kCommitFlags), ORVEX_NOT_OK);
   EXPECT_EQ(t.error.getErrorCode(), -10108) << t.error.getErrorText();
   t.runtime().flushTrace();
-  const std::string trace = platform::readWholeFile(file);
+  const std::string trace = testing_support::readWholeFile(file);
   // In this order, each after the one before.
   std::size_t at = 0;
   for (const char* line : {"::RECONNECT ", " PHYSICAL CONNECTION SET TRACE",

@@ -24,7 +24,7 @@
 #include "interfaces/orvex/orvex_environment.h"
 #include "interfaces/orvex/orvex_profile.h"
 #include "interfaces/orvex/orvex_xid.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace ORVEX {
 namespace {
@@ -400,7 +400,7 @@ TEST_F(InterfaceFrameTest, EnvironmentRegistryAndItsFailures) {
 }
 
 TEST_F(InterfaceFrameTest, TraceOptionsAndConnectProperties) {
-  platform::TemporaryDirectory dir;
+  testing_support::TemporaryDirectory dir;
   ORVEX_ConnectProperties options;
   options.setProperty("SQL", "1");
   options.setProperty("FILENAME", dir.file("trace.prt").c_str());

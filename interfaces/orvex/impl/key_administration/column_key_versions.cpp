@@ -103,20 +103,15 @@ ORVEX_Retcode KeyOperations::grantAccessColumnEncryptionKeyMultiple(const Encode
     fail("Failed to load keypair list from key store.");
     return end();
   }
-  if (createKeyIdTable(table, localKeyPairs, true) != ORVEX_OK) {
-    fail("Failed to create temporary Key ID table.");
-    return end();
-  }
-  call_.connection.commit();
   zqtc::string call("CALL SYS.CLIENTSIDE_ENCRYPTION_COLUMN_KEYS_DEV( '", a);
-  call += table;
-  call += "',";
-  call += quoteWith(schema, '\'');
-  call += ",";
-  call += quoteWith(key, '\'');
-  call += ",?)";
-  if (statement.execute(call) != ORVEX_OK) {
-    fail("Failed to get list of CEK IDs from the server.");
+  zqtc::string after("',", a);
+  after += quoteWith(schema, '\'');
+  after += ",";
+  after += quoteWith(key, '\'');
+  after += ",?)";
+  if (const char* failed = callWithKeyIdTable(statement, table, localKeyPairs, true, call, after,
+                                              "Failed to get list of CEK IDs from the server.")) {
+    fail(failed);
     return end();
   }
   KeyIdList done;
@@ -232,16 +227,11 @@ ORVEX_Retcode KeyOperations::createNewColumnEncryptionKeyVersion(const EncodedSt
   char count[24];
   std::snprintf(count, sizeof count, "%zu", activeVersions.ids().size());
   trace(TRACE_LEVEL_INFO, "Number of active versions of the CEK: ", zqtc::string(count, a));
-  if (createKeyIdTable(table, activeVersions.ids(), false) != ORVEX_OK) {
-    fail("Failed to create temporary Key ID table.");
-    return end();
-  }
-  call_.connection.commit();
   zqtc::string holders("CALL SYS.CLIENTSIDE_ENCRYPTION_PUBLIC_KEYVALUE_DEV( '", a);
-  holders += table;
-  holders += "','',?)";
-  if (statement.execute(holders) != ORVEX_OK) {
-    fail("Call to SYS.CLIENTSIDE_ENCRYPTION_PUBLIC_KEYVALUE_DEV failed.");
+  if (const char* failed = callWithKeyIdTable(
+          statement, table, activeVersions.ids(), false, holders, zqtc::string("','',?)", a),
+          "Call to SYS.CLIENTSIDE_ENCRYPTION_PUBLIC_KEYVALUE_DEV failed.")) {
+    fail(failed);
     return end();
   }
   bool creating = true;

@@ -47,6 +47,8 @@ class ResultSet;
 
 namespace ORVEX::KeyAdministration {
 
+class InternalStatement;
+
 using ClientEncryption::CipherKeyHandle;
 using ClientEncryption::RSAKeyPairHandle;
 using ClientEncryption::UUIDHandle;
@@ -136,6 +138,16 @@ class KeyOperations final : public ClientEncryption::EncryptionItem {
   // whatever happens next.
   ORVEX_Retcode createKeyIdTable(zqtc::string& table, const std::vector<UUIDHandle>& ids,
                                  bool keyPairIds);
+  // A procedure that reads a key id table: the table of `ids` is made
+  // (createKeyIdTable) and committed, so that the procedure sees it; the
+  // table's name and `after` are added to `call` (the CALL text up to the
+  // name), which is executed on `statement`. Null when it ran; else the text
+  // of the failure, "Failed to create temporary Key ID table." or
+  // `callFailed`.
+  const char* callWithKeyIdTable(InternalStatement& statement, zqtc::string& table,
+                                 const std::vector<UUIDHandle>& ids, bool keyPairIds,
+                                 zqtc::string& call, const zqtc::string& after,
+                                 const char* callFailed);
   ORVEX_Retcode dropTemporaryTable(const zqtc::string& table);
   // `quotedName` already quoted as an identifier.
   ORVEX_Retcode lockClientKeypair(const zqtc::string& quotedName);

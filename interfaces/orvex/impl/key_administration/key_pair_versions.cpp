@@ -135,16 +135,11 @@ ORVEX_Retcode KeyOperations::createNewClientKeypairVersion(const EncodedString& 
   char count[24];
   std::snprintf(count, sizeof count, "%zu", olderVersions.size());
   trace(TRACE_LEVEL_INFO, "Number of active older versions of the keypair: ", zqtc::string(count, a));
-  if (createKeyIdTable(table, olderVersions, true) != ORVEX_OK) {
-    fail("Failed to create temporary Key ID table.");
-    return end();
-  }
-  call_.connection.commit();
   zqtc::string call("CALL SYS.CLIENTSIDE_ENCRYPTION_COLUMN_KEYS_DEV( '", a);
-  call += table;
-  call += "','','',?)";
-  if (statement.execute(call) != ORVEX_OK) {
-    fail("Call to SYS.CLIENTSIDE_ENCRYPTION_COLUMN_KEYS_DEV failed.");
+  if (const char* failed = callWithKeyIdTable(
+          statement, table, olderVersions, true, call, zqtc::string("','','',?)", a),
+          "Call to SYS.CLIENTSIDE_ENCRYPTION_COLUMN_KEYS_DEV failed.")) {
+    fail(failed);
     return end();
   }
   KeyIdList done;

@@ -91,6 +91,19 @@ ORVEX_Retcode KeyOperations::createKeyIdTable(zqtc::string& table, const std::ve
   return ORVEX_OK;
 }
 
+const char* KeyOperations::callWithKeyIdTable(InternalStatement& statement, zqtc::string& table,
+                                              const std::vector<UUIDHandle>& ids, bool keyPairIds,
+                                              zqtc::string& call, const zqtc::string& after,
+                                              const char* callFailed) {
+  if (createKeyIdTable(table, ids, keyPairIds) != ORVEX_OK) {
+    return "Failed to create temporary Key ID table.";
+  }
+  call_.connection.commit();
+  call += table;
+  call += after;
+  return statement.execute(call) != ORVEX_OK ? callFailed : nullptr;
+}
+
 ORVEX_Retcode KeyOperations::dropTemporaryTable(const zqtc::string& table) {
   InternalStatement statement(call_.connection);
   if (!statement.exists()) return ORVEX_NOT_OK;

@@ -22,7 +22,7 @@
 #include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "interfaces/securestore/files/stash_box.h"
 #include "interfaces/securestore/profiles/secure_store.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace ORVEX {
 namespace {

@@ -16,12 +16,10 @@ namespace {
 namespace P = Communication::Protocol;
 using testing::Bytes;
 using testing::StatementFixture;
+using testing::rowStatus;
 
 constexpr ORVEX_StringEncodingType::Encoding UTF8 = ORVEX_StringEncodingType::UTF8;
 
-std::vector<std::int32_t> status(Statement& s) {
-  return std::vector<std::int32_t>(s.getRowStatus(), s.getRowStatus() + s.getRowArraySize());
-}
 
 // A write reply of function code `code` with `count` rows affected and a
 // STATEMENT CONTEXT of processing time, CPU time and memory usage.
@@ -86,7 +84,7 @@ TEST(StatementBatch, AddBatchRefusesATextThatBeginsWithSelect) {
   for (int i = 0; i < 4; ++i) f.c.replies.push_back(writeReply(1, 1));
   EXPECT_EQ(f.s->executeBatch(), ORVEX_OK);
   EXPECT_EQ(f.c.requests.size(), 4u);
-  EXPECT_EQ(status(*f.s), (std::vector<std::int32_t>{1, 1, 1, 1, -2}));
+  EXPECT_EQ(rowStatus(*f.s), (std::vector<std::int32_t>{1, 1, 1, 1, -2}));
   EXPECT_EQ(f.s->error().getErrorCode(), -10601);
 }
 
@@ -115,7 +113,7 @@ TEST(StatementBatch, OutcomesOfTheTextsAreGathered) {
       f.c.replies.push_back(writeReply(1, static_cast<std::int64_t>(i) + 1));
     }
     EXPECT_EQ(f.s->executeBatch(), k.result);
-    EXPECT_EQ(status(*f.s), k.status);
+    EXPECT_EQ(rowStatus(*f.s), k.status);
     EXPECT_EQ(f.s->getRowsAffected(), k.rowsAffected);
     EXPECT_EQ(f.s->error().getErrorCode(), k.errorCode);
     // Each failure stays in the list, in text order.
@@ -142,7 +140,7 @@ TEST(StatementBatch, AnUnknownCountIsSuccessWithoutInformation) {
   f.c.replies.push_back(writeReply(-1, 1, 3));
   f.c.replies.push_back(writeReply(4, 1, 3));
   EXPECT_EQ(f.s->executeBatch(), ORVEX_OK);
-  EXPECT_EQ(status(*f.s), (std::vector<std::int32_t>{-3, 4}));
+  EXPECT_EQ(rowStatus(*f.s), (std::vector<std::int32_t>{-3, 4}));
   EXPECT_EQ(f.s->getRowsAffected(), 4);
 }
 
@@ -151,7 +149,7 @@ TEST(StatementBatch, NoBatchAndAClearedOne) {
   ASSERT_EQ(f.s->setRowArraySize(2), ORVEX_OK);
   f.s->setRowStatus(0, 7);
   EXPECT_EQ(f.s->executeBatch(), ORVEX_NO_DATA_FOUND);
-  EXPECT_EQ(status(*f.s), (std::vector<std::int32_t>{7, -2}));
+  EXPECT_EQ(rowStatus(*f.s), (std::vector<std::int32_t>{7, -2}));
   EXPECT_TRUE(f.c.requests.empty());
   ASSERT_EQ(f.s->addBatch("DELETE FROM T", -3, UTF8), ORVEX_OK);
   EXPECT_EQ(f.s->clearBatch(), ORVEX_OK);

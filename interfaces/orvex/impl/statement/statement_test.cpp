@@ -16,15 +16,13 @@ namespace ORVEX {
 namespace {
 
 using testing::StatementFixture;
+using testing::rowStatus;
 
-std::vector<std::int32_t> status(Statement& s) {
-  return std::vector<std::int32_t>(s.getRowStatus(), s.getRowStatus() + s.getRowArraySize());
-}
 
 TEST(Statement, ANewStatement) {
   StatementFixture f;
   Statement& s = *f.s;
-  EXPECT_EQ(status(s), std::vector<std::int32_t>{ROW_EXECUTE_FAILED});
+  EXPECT_EQ(rowStatus(s), std::vector<std::int32_t>{ROW_EXECUTE_FAILED});
   EXPECT_EQ(s.getMaxRows(), 0u);
   EXPECT_EQ(s.getResultSetType(), RESULT_SET_FORWARD_ONLY);
   EXPECT_EQ(s.getResultSetConcurrencyType(), CONCUR_READ_ONLY);
@@ -60,13 +58,13 @@ TEST(Statement, RowArraySizeKeepsTheEntriesItKeeps) {
   Statement& s = *f.s;
   s.setRowStatus(0, 5);
   ASSERT_EQ(s.setRowArraySize(3), ORVEX_OK);
-  EXPECT_EQ(status(s), (std::vector<std::int32_t>{5, -2, -2}));
+  EXPECT_EQ(rowStatus(s), (std::vector<std::int32_t>{5, -2, -2}));
   ASSERT_EQ(s.setRowArraySize(1), ORVEX_OK);
-  EXPECT_EQ(status(s), std::vector<std::int32_t>{5});
+  EXPECT_EQ(rowStatus(s), std::vector<std::int32_t>{5});
   for (const std::uint64_t size : {std::uint64_t{0}, std::uint64_t{4294967296}}) {
     EXPECT_EQ(s.setRowArraySize(size), ORVEX_NOT_OK);
     EXPECT_EQ(s.error().getErrorCode(), -10856);
-    EXPECT_EQ(status(s), std::vector<std::int32_t>{5});
+    EXPECT_EQ(rowStatus(s), std::vector<std::int32_t>{5});
   }
 }
 

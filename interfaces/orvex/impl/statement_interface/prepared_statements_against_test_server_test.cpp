@@ -29,7 +29,7 @@
 #include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "interfaces/orvex/impl/statement_interface/testing/test_server_system_suite.h"
 #include "interfaces/orvex/orvex.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "testing_support/hex_text.h"
 
 namespace ORVEX {
@@ -130,12 +130,12 @@ class TraceFile {
 
   std::string text() {
     runtime_.flushTrace();
-    return platform::readWholeFile(file_);
+    return testing_support::readWholeFile(file_);
   }
 
  private:
   ClientRuntime& runtime_;
-  platform::TemporaryDirectory directory_;
+  testing_support::TemporaryDirectory directory_;
   std::string file_ = directory_.file("trace.prt");
 };
 

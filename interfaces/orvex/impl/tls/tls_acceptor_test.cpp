@@ -30,7 +30,7 @@
 #include "interfaces/orvex/impl/transport/testing/packets.h"
 #include "interfaces/orvex/impl/transport/testing/raised_error.h"
 #include "interfaces/orvex/impl/transport/testing/test_server.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace ORVEX {
 namespace {
@@ -41,7 +41,7 @@ using Crypto::testing::CertificateFiles;
 // its key, as one PEM text; empty when openssl failed.
 const std::string& largeCertificateAndKey() {
   static const std::string pem = [] {
-    platform::TemporaryDirectory directory("calder-large-certificate");
+    testing_support::TemporaryDirectory directory("calder-large-certificate");
     std::string names = "DNS:many.calder.test";
     for (int i = 0; i < 1000; ++i) names += ",DNS:name-" + std::to_string(i) + ".calder.test";
     const std::string command = "cd '" + directory.path() +

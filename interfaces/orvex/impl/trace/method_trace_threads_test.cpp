@@ -18,6 +18,7 @@
 #include "interfaces/orvex/impl/trace/testing/trace_writer_fixture.h"
 #include "interfaces/orvex/impl/trace/trace_thread_stream.h"
 #include "interfaces/orvex/impl/trace/trace_writer.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/base/ostream.h"
 
 namespace ORVEX {
@@ -74,9 +75,8 @@ void runConcurrently(WriterRuntime& runtime, int threads, int calls) {
 }
 
 TEST(MethodTraceThreads, WholeLinesFromManyThreads) {
-  char directory[] = "/tmp/method_trace_XXXXXX";
-  ASSERT_NE(mkdtemp(directory), nullptr);
-  const std::string path = std::string(directory) + "/trace.prt";
+  const testing_support::TemporaryDirectory directory("method_trace");
+  const std::string path = directory.file("trace.prt");
   constexpr int THREADS = 8;
   constexpr int CALLS = 300;
   for (const bool flush : {true, false}) {
@@ -116,7 +116,6 @@ TEST(MethodTraceThreads, WholeLinesFromManyThreads) {
     unlink((path + ".archive").c_str());
     unlink(path.c_str());
   }
-  rmdir(directory);
 }
 
 }  // namespace

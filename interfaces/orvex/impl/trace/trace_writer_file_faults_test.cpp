@@ -183,8 +183,8 @@ TEST_F(TraceWriterFileFaultsTest, AFileAtTheTracePathIsNeverWrittenIntoInPlace) 
   } cases[] = {{"the archiving rename fails", true}, {"a file appears after the rename", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::writeTestFile(victim, "precious\n");
-    platform::writeTestFile(name, "previous run\n");
+    testing_support::writeTestFile(victim, "precious\n");
+    testing_support::writeTestFile(name, "previous run\n");
     std::remove((name + ".archive").c_str());
     TraceFixture f;
     {

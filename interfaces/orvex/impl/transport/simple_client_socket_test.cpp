@@ -68,7 +68,7 @@ TEST_F(ClientSocketTest, TheSecondAddressIsTriedWhenTheFirstRefuses) {
 TEST(ClientSocketTrace, EachAttemptAndTheAddressConnected) {
   LoopbackPeer peer([](PeerConnection& c) { c.waitForClose(std::chrono::seconds(5)); });
   const std::uint16_t refusing = ORVEX::testing::closedPort();
-  platform::TemporaryDirectory dir;
+  testing_support::TemporaryDirectory dir;
   ORVEX::testing::TracedRuntime runtime(
       dir.file("connect.prt"),
       ORVEX::testing::METHOD_AND_DEBUG |

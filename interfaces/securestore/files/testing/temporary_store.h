@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "interfaces/securestore/files/stash_box.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace securestore_testing {
 
@@ -46,10 +46,10 @@ class TemporaryStore : public ::testing::Test {
   std::string dataFile() const { return file("KVLT_WYD.DAT"); }
   std::string keyFile() const { return file("KVLT_WYD.KEY"); }
   std::string lockFile() const { return file("KVLT_WYD.LCK"); }
-  std::string bytes(const std::string& path) const { return platform::readWholeFile(path); }
+  std::string bytes(const std::string& path) const { return testing_support::readWholeFile(path); }
   // Writes the file as the store makes its files: owner-only (0600).
   void setBytes(const std::string& path, const std::string& content) const {
-    platform::writeTestFile(path, content);
+    testing_support::writeTestFile(path, content);
     chmod(path.c_str(), 0600);
   }
 
@@ -91,7 +91,7 @@ class TemporaryStore : public ::testing::Test {
     return o;
   }
 
-  platform::TemporaryDirectory home_;
+  testing_support::TemporaryDirectory home_;
   std::string directory_;
 
  private:

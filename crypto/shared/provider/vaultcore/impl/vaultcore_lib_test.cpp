@@ -19,7 +19,7 @@
 #include "crypto/shared/configuration/testing/process_configuration_scope.h"
 #include "crypto/shared/provider/testing/real_providers.h"
 #include "platform/process_identity.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 #ifndef VAULTCORE_VARIANTS_DIR
 #error "the build names the folder of the library's test variants"
@@ -32,7 +32,7 @@ using Basis::testing::ScopedEnvironment;
 using Crypto::testing::ScopedProcessConfiguration;
 using Crypto::testing::TraceCapture;
 using Entry = VaultcoreLib::Entry;
-using TempDirectory = platform::TemporaryDirectory;
+using TempDirectory = testing_support::TemporaryDirectory;
 
 std::string variant(const char* name) { return std::string(VAULTCORE_VARIANTS_DIR) + "/" + name; }
 

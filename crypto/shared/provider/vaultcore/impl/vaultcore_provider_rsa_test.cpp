@@ -21,7 +21,7 @@
 #include "crypto/shared/x509/certificate.h"
 #include "crypto/shared/x509/mscrypto_certificate.h"
 #include "crypto/shared/x509/vaultcore_certificate.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "testing_support/hex_text.h"
 #include "zqt/base/stdexcept.h"
 
@@ -71,7 +71,7 @@ void importKey(Provider& p, RSAContext& c, bool privateKey, const Bytes& blob) {
 class OpensslKey : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new platform::TemporaryDirectory("vaultcore-rsa");
+    folder_ = new testing_support::TemporaryDirectory("vaultcore-rsa");
     runCommand("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out " +
                file("k.pem"));
     runCommand("openssl pkey -in " + file("k.pem") + " -pubout -out " + file("pub.pem"));
@@ -82,11 +82,11 @@ class OpensslKey : public ::testing::Test {
   }
   static std::string file(const std::string& name) { return folder_->file(name); }
 
-  static platform::TemporaryDirectory* folder_;
+  static testing_support::TemporaryDirectory* folder_;
   testing::RealVaultcoreProvider provider_;
 };
 
-platform::TemporaryDirectory* OpensslKey::folder_ = nullptr;
+testing_support::TemporaryDirectory* OpensslKey::folder_ = nullptr;
 
 TEST_F(OpensslKey, SignaturesEqualOpensslsAndVerifyBothWays) {
   RSAContext context = nullptr;
@@ -298,7 +298,7 @@ TEST(VaultcoreRsa, KeyMaterialIsWipedBeforeRelease) {
 class Certificates : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new platform::TemporaryDirectory("vaultcore-cert");
+    folder_ = new testing_support::TemporaryDirectory("vaultcore-cert");
     runCommand("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + folder_->file("ck.pem") +
                " -outform DER -out " + folder_->file("c.der") + " -subj /CN=calder-test -days 2");
     der_ = new Bytes(readFile(folder_->file("c.der")));
@@ -311,14 +311,14 @@ class Certificates : public ::testing::Test {
     delete base64_;
   }
 
-  static platform::TemporaryDirectory* folder_;
+  static testing_support::TemporaryDirectory* folder_;
   static Bytes* der_;
   static std::string* base64_;
   testing::RealVaultcoreProvider vaultcore_;
   testing::RealMSCryptoProvider mscrypto_;
 };
 
-platform::TemporaryDirectory* Certificates::folder_ = nullptr;
+testing_support::TemporaryDirectory* Certificates::folder_ = nullptr;
 Bytes* Certificates::der_ = nullptr;
 std::string* Certificates::base64_ = nullptr;
 

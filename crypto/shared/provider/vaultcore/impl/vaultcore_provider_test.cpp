@@ -304,7 +304,7 @@ TEST(VaultcoreProvider, WithoutStoreMakersTheStoreIsNotImplementedYet) {
 TEST(VaultcoreProvider, ALibraryThatCannotBeLoadedIsTriedAgainByIsAvailable) {
   Basis::testing::ScopedEnvironment keyFiles("KRYFORDIR", testing::keyFileDirectory().c_str());
   Crypto::testing::ScopedProcessConfiguration configuration(Configuration::getConfiguration());
-  platform::TemporaryDirectory empty("vaultcore-empty");
+  testing_support::TemporaryDirectory empty("vaultcore-empty");
   VaultcoreLib library(Crypto::getAllocator(), empty.path().c_str());
   VaultcoreProvider provider(Crypto::getAllocator(), library);
   EXPECT_FALSE(provider.isAvailable());

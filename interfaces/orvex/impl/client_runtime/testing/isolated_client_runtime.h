@@ -12,7 +12,7 @@
 #include "interfaces/orvex/impl/trace/testing/trace_shared_memory_file.h"
 #include "interfaces/orvex/impl/trace/trace_environment.h"
 #include "interfaces/orvex/impl/trace/trace_shared_memory.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace ORVEX::testing {
 
@@ -39,7 +39,7 @@ class IsolatedRuntimeSources {
   // does; the next refreshTraceSettings applies the sources again.
   void moveCounter(std::uint32_t value) { writeWord(sharedMemoryFile_, 0, value); }
 
-  platform::TemporaryDirectory directory{"runtime"};
+  testing_support::TemporaryDirectory directory{"runtime"};
   FakeStore store;
 
  private:

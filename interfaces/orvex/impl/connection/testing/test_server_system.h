@@ -107,7 +107,7 @@ class TestServerSystem {
                          std::sregex_iterator());
   }
   // The event log, one JSON object a line.
-  std::string events() const { return platform::readWholeFile(directory_.file("events.jsonl")); }
+  std::string events() const { return testing_support::readWholeFile(directory_.file("events.jsonl")); }
 
  private:
   RealLogonUserDatabase users_;

@@ -30,7 +30,7 @@
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
 #include "interfaces/orvex/keystore/key_store.h"
 #include "interfaces/orvex/orvex.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace ORVEX::testing {
 
@@ -44,7 +44,7 @@ class KeyServerFixture : public StoreFixture {
  protected:
   static void SetUpTestSuite() {
     // The server keeps its SQLite file in a directory below TMPDIR.
-    serverFiles_ = new platform::TemporaryDirectory("keyadmin-server");
+    serverFiles_ = new testing_support::TemporaryDirectory("keyadmin-server");
     const char* previous = std::getenv("TMPDIR");
     previousTmp_ = previous != nullptr ? previous : "";
     ::setenv("TMPDIR", serverFiles_->file("").c_str(), 1);
@@ -253,7 +253,7 @@ class KeyServerFixture : public StoreFixture {
   }
 
   static inline TestServerSystem* system_ = nullptr;
-  static inline platform::TemporaryDirectory* serverFiles_ = nullptr;
+  static inline testing_support::TemporaryDirectory* serverFiles_ = nullptr;
   static inline std::string previousTmp_;
   ClientRuntime runtime_{physicalConnectionTestSetup()};
   ORVEX_Environment environment_{&runtime_};

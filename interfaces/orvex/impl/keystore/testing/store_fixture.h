@@ -14,7 +14,7 @@
 
 #include "basisclient/testing/bounded_runs_and_crash_reports.h"
 #include "crypto/shared/provider/testing/real_providers.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace ORVEX::testing {
 
@@ -35,7 +35,7 @@ class StoreFixture : public ::testing::Test {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
-  platform::TemporaryDirectory directory_{"keystore"};
+  testing_support::TemporaryDirectory directory_{"keystore"};
   Basis::testing::ScopedEnvironment keyFiles_{
       "KRYFORDIR", Crypto::Provider::testing::keyFileDirectory().c_str()};
 };

@@ -13,7 +13,7 @@
 #include "interfaces/orvex/impl/text/encoded_string.h"
 #include "interfaces/securestore/files/stash_box.h"
 #include "interfaces/securestore/profiles/secure_store.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX::testing {
@@ -79,7 +79,7 @@ class UserStoreHome {
     std::string value;
   };
   std::vector<Saved> saved_;
-  platform::TemporaryDirectory home_;
+  testing_support::TemporaryDirectory home_;
 };
 
 }  // namespace ORVEX::testing

@@ -10,7 +10,7 @@
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX::testing {
@@ -50,7 +50,7 @@ class CapturedTrace {
   }
 
   ClientRuntime& runtime_;
-  platform::TemporaryDirectory directory_;
+  testing_support::TemporaryDirectory directory_;
 };
 
 }  // namespace ORVEX::testing

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "interfaces/orvex/impl/transport/testing/peer_process.h"
+#include "interfaces/orvex/impl/transport/testing/test_server.h"
 
 namespace ORVEX::testing {
 

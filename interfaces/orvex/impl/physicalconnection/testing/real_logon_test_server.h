@@ -85,7 +85,7 @@ class RealLogonServer {
   std::uint16_t port() const { return server_->port(); }
   std::string output() const { return server_->output(); }
   // The server's log of what it received and decided, one JSON line each.
-  std::string received() const { return platform::readWholeFile(received_.file("received.jsonl")); }
+  std::string received() const { return testing_support::readWholeFile(received_.file("received.jsonl")); }
 
  private:
   TemporaryDirectory received_;

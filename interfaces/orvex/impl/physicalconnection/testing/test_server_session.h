@@ -16,7 +16,7 @@
 #include "interfaces/orvex/impl/protocol/shared_reference.h"
 #include "interfaces/orvex/impl/trace/trace_environment.h"
 #include "interfaces/orvex/impl/transport/testing/test_server.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace ORVEX::testing {
 
@@ -71,7 +71,7 @@ class LogonTestServer {
   // The received file's lines that hold `text`.
   std::vector<std::string> receivedLines(const std::string& text) const {
     std::vector<std::string> lines;
-    std::string all = platform::readWholeFile(received_);
+    std::string all = testing_support::readWholeFile(received_);
     std::size_t at = 0;
     while (at < all.size()) {
       std::size_t end = all.find('\n', at);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testing_support/command_output.h"
 #include "testing_support/hex_text.h"
 
 namespace Communication::Protocol::testing {
@@ -24,13 +25,9 @@ inline std::string runCodecBridge(const std::string& arguments) {
   const std::string command =
       "PYTHONPATH='" + source + "/testserver' PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 '" +
       source + "/interfaces/orvex/impl/protocol/testing/codec_bridge.py' " + arguments;
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "bridge exit -1 (not started)";
-  char chunk[65536];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-  const int status = pclose(pipe);
+  int status = 0;
+  std::string out = testing_support::commandOutput(command, &status);
+  if (status == -1) return "bridge exit -1 (not started)";
   if (status == 0) return out;
   if (status > 0 && WIFEXITED(status)) {
     out += "\nbridge exit " + std::to_string(WEXITSTATUS(status)) + "\n";

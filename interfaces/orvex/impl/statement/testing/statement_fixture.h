@@ -41,6 +41,11 @@ struct StatementFixture {
   Statement* s;
 };
 
+// The row status array of `s`, one entry per row of its row array.
+inline std::vector<std::int32_t> rowStatus(Statement& s) {
+  return std::vector<std::int32_t>(s.getRowStatus(), s.getRowStatus() + s.getRowArraySize());
+}
+
 // A query reply (function code 5): the metadata of `columns`, result set
 // id `id`, `rowCount` rows of `rows` with `attributes`.
 inline Bytes queryReply(const std::vector<P::testing::ColumnSpec>& columns, std::uint64_t id,

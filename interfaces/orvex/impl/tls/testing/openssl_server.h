@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace ORVEX::testing {
 
@@ -61,10 +61,10 @@ class OpensslServer {
   OpensslServer& operator=(const OpensslServer&) = delete;
 
   std::uint16_t port() const { return port_; }
-  std::string output() const { return platform::readWholeFile(directory_.file("output")); }
+  std::string output() const { return testing_support::readWholeFile(directory_.file("output")); }
 
  private:
-  platform::TemporaryDirectory directory_;
+  testing_support::TemporaryDirectory directory_;
   pid_t pid_ = -1;
   std::uint16_t port_ = 0;
 };

@@ -12,7 +12,7 @@
 #include "crypto/shared/tls/testing/certificate_files.h"
 #include "interfaces/orvex/impl/transport/connection_uri.h"
 #include "interfaces/orvex/impl/transport/testing/channel.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/string.h"
 
@@ -34,7 +34,7 @@ inline const char* tlsProviderName(TlsProvider provider) {
 
 // Sets SSL_CERT_FILE and KRYFORDIR for the whole program, once.
 inline void useTestTrust() {
-  static platform::TemporaryDirectory keyFiles("calder-kryfordir");
+  static testing_support::TemporaryDirectory keyFiles("calder-kryfordir");
   static const bool set = [] {
     setenv("SSL_CERT_FILE", Crypto::testing::CertificateFiles::get().pem("ca").c_str(), 1);
     setenv("KRYFORDIR", keyFiles.path().c_str(), 1);

@@ -26,7 +26,7 @@
 #include "interfaces/orvex/impl/trace/trace_stop_counter.h"
 #include "interfaces/orvex/impl/trace/trace_thread_stream.h"
 #include "interfaces/orvex/impl/trace/trace_writer.h"
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX::testing {
@@ -34,9 +34,9 @@ namespace ORVEX::testing {
 // A directory of mode 0700 of its own under the system's temporary
 // directory, removed with everything in it at the end of the test; reading
 // a file whole; the permission bits of a path (links not followed).
-using TempDirectory = platform::TemporaryDirectory;
-inline std::string readFile(const std::string& path) { return platform::readWholeFile(path); }
-inline std::uint32_t fileMode(const std::string& path) { return platform::permissionBits(path); }
+using TempDirectory = testing_support::TemporaryDirectory;
+inline std::string readFile(const std::string& path) { return testing_support::readWholeFile(path); }
+inline std::uint32_t fileMode(const std::string& path) { return testing_support::permissionBits(path); }
 
 inline bool fileExists(const std::string& path) {
   struct stat info;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/temporary_directory_and_umask.h"
+#include "testing_support/temporary_directory.h"
 
 namespace ORVEX::Conversion::testing {
 
@@ -24,7 +24,7 @@ namespace ORVEX::Conversion::testing {
 // that printed nothing.
 inline std::vector<std::vector<std::string>> runParameterFieldsBatch(
     const std::vector<std::string>& commands) {
-  platform::TemporaryDirectory dir("parameter_fields");
+  testing_support::TemporaryDirectory dir("parameter_fields");
   const std::string path = dir.file("commands");
   {
     std::ofstream out(path);

@@ -8,19 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/transport/testing/peer_process.h"
+#include "testing_support/temporary_directory.h"
+#include "testing_support/test_server.h"
 
 namespace ORVEX::testing {
 
-// The reason a test of the test server cannot run, or "".
-inline std::string testServerMissing(const std::string& module = "serve.py") {
-  if (!testServerHas(module)) {
-    return "the test server's " + module + " is not in " + testServerDirectory() +
-           "/calder_testserver (set CALDER_TESTSERVER_DIR)";
-  }
-  if (!pythonHas("lz4.block")) return "python3-lz4 is not installed (scripts/setup)";
-  return "";
-}
+// The test support's peers and temporary directory under the names these
+// tests use.
+using testing_support::PeerProcess;
+using testing_support::programInstalled;
+using testing_support::pythonHas;
+using testing_support::runTestServerModule;
+using testing_support::TemporaryDirectory;
+using testing_support::testServerDirectory;
+using testing_support::testServerHas;
+using testing_support::testServerMissing;
 
 #define ORVEX_SKIP_UNLESS(reason)            \
   do {                                       \

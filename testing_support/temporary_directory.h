@@ -1,7 +1,8 @@
-// Test helpers of the file functions: a temporary directory of mode 0700
-// removed with everything in it at the end of the test, reading a file
-// whole, the permission bits of a path (not following a link), and a
-// scoped umask.
+// Test support for tests that touch files: a private temporary directory
+// (mode 0700, from mkdtemp below the system's temporary folder) removed with
+// everything in it when the object goes, reading and writing a file whole,
+// the permission bits of a path (not following a link), and a scoped umask.
+// A directory that cannot be made fails the test that asked for it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,11 +17,11 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace testing_support {
 
 class TemporaryDirectory {
  public:
-  explicit TemporaryDirectory(const char* prefix = "platform") {
+  explicit TemporaryDirectory(const char* prefix = "calder-test") {
     std::string pattern =
         (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
@@ -80,4 +81,4 @@ class ScopedUmask {
   mode_t previous_;
 };
 
-}  // namespace platform
+}  // namespace testing_support

@@ -46,6 +46,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "basisclient/synchronization/annotated_mutex.h"
 #include "basisclient/synchronization/system_mutex.h"
 #include "interfaces/orvex/impl/client_runtime/runtime_error_record.h"
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
@@ -812,7 +813,14 @@ class Connection final : public ORVEX::Connection,
   ConnectionFields fields_;
   ConnectionSettings settings_;
   PhysicalConnectionSet set_;
-  Synchronization::SystemMutex internalMutex_;
+  // Serialises the connection's own requests (commit, rollback, the XA
+  // requests, the session-wide SQL) with the topology updates a reply
+  // brings, which cancel reads from another thread; guards the keep-alive
+  // registry of serverObjects_.
+  Synchronization::AnnotatedMutex internalMutex_;
+  // Held by the application's call (lock/unlock through the exported
+  // handle), across calls: the analysis cannot follow it, so what it guards
+  // (every member not marked otherwise) is not marked.
   Synchronization::SystemMutex apiMutex_;
   std::atomic<std::int32_t> physicalCounter_{0};
   zqtc::mt19937 random_;  // seeded by the constructor
@@ -848,7 +856,7 @@ class Connection final : public ORVEX::Connection,
   Error& ownError() noexcept override { return itemErrors(); }
   const ConnectionItem& errorItem() const noexcept override { return asItem(); }
   TraceRuntime* dropTraceRuntime() const noexcept override { return runtime_; }
-  Synchronization::SystemMutex& internalMutex() noexcept override { return internalMutex_; }
+  Synchronization::AnnotatedMutex& internalMutex() noexcept override { return internalMutex_; }
   ServerObjectRelease serverObjects_{*this, *allocator_};
   std::atomic<std::uint32_t> cursorCounter_{0};
   // The exported statements and the kept-alive LOBs.
@@ -941,8 +949,8 @@ class Connection final : public ORVEX::Connection,
   void replacePassword(const char* password, std::int64_t length,
                        ORVEX_StringEncodingType::Encoding encoding);
   // guards cancelLogon_ and the writes of credentials_.password
-  mutable Synchronization::SystemMutex cancelMutex_;
-  CancelLogon cancelLogon_{*allocator_};
+  mutable Synchronization::AnnotatedMutex cancelMutex_;
+  CancelLogon cancelLogon_ CALDER_GUARDED_BY(cancelMutex_){*allocator_};
   std::atomic<std::uint64_t> cancelCount_{0};  // profile counter 9, folded in on reading
 };
 

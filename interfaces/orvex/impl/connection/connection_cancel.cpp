@@ -63,7 +63,7 @@ void Connection::applyCloneSettings(const CloneSettings& s) noexcept {
 }
 
 void Connection::rememberCancelLogon() noexcept {
-  std::lock_guard<Synchronization::SystemMutex> hold(cancelMutex_);
+  Synchronization::MutexHold hold(cancelMutex_);
   cancelLogon_.valid = false;
   try {
     cancelLogon_.user.set(credentials_.user.buffer(), credentials_.user.byteLength(),
@@ -82,20 +82,20 @@ void Connection::rememberCancelLogon() noexcept {
 }
 
 void Connection::forgetCancelLogon() noexcept {
-  std::lock_guard<Synchronization::SystemMutex> hold(cancelMutex_);
+  Synchronization::MutexHold hold(cancelMutex_);
   cancelLogon_.valid = false;
   ConnectionFields::wipe(cancelLogon_.user);
 }
 
 void Connection::replacePassword(const char* password, std::int64_t length,
                                  ORVEX_StringEncodingType::Encoding encoding) {
-  std::lock_guard<Synchronization::SystemMutex> hold(cancelMutex_);
+  Synchronization::MutexHold hold(cancelMutex_);
   ConnectionFields::wipe(credentials_.password);
   credentials_.password.set(password, length, encoding);
 }
 
 bool Connection::copyCancelLogon(CancelLogon& logon) const {
-  std::lock_guard<Synchronization::SystemMutex> hold(cancelMutex_);
+  Synchronization::MutexHold hold(cancelMutex_);
   if (!cancelLogon_.valid) return false;
   logon.user.set(cancelLogon_.user.buffer(), cancelLogon_.user.byteLength(),
                  ORVEX_StringEncodingType::UTF8);
@@ -142,7 +142,7 @@ ORVEX_Retcode Connection::cancel(bool force) {
       // The reply being received may bring a topology that replaces the
       // session's location or refreshes it in place; both happen under
       // this mutex.
-      std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+      Synchronization::MutexHold hold(internalMutex_);
       if (!steps_.isReceiveInProgress()) {
         lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_WARNING,
                    "RETURN : ORVEX_NO_DATA_FOUND SINCE NO CANCELLATION POINT");

@@ -1,6 +1,5 @@
 // The connection as its topology component and its transaction joins see
 // it.
-#include <mutex>
 
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
@@ -11,7 +10,7 @@ namespace ORVEX::Session {
 
 std::int32_t Connection::takeTopology(PhysicalConnection& physical, const ReplySegment& segment,
                                       std::int32_t& indexServerCount, const EncodedString& dbsid) {
-  std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  Synchronization::MutexHold hold(internalMutex_);
   LocationHandle location = physical.getLocation();
   const std::int32_t result = topology_.updateTopology(&segment, location, indexServerCount, dbsid);
   physical.replaceLocation(location);

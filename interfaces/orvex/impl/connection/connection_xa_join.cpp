@@ -26,8 +26,14 @@ class XAJoinSide final : public XAJoinServices {
   PacketConnection& packetConnection() noexcept override { return c_; }
   zqtc::allocator& allocator() noexcept override { return *c_.allocator_; }
   bool isAutoCommit() const noexcept override { return c_.fields_.autoCommit; }
-  void lockInternal() noexcept override { c_.internalMutex_.lock(); }
-  void unlockInternal() noexcept override { c_.internalMutex_.unlock(); }
+  // The join takes the internal mutex in one call and gives it back in a
+  // later one, which the analysis cannot follow.
+  void lockInternal() noexcept override CALDER_NO_THREAD_SAFETY_ANALYSIS {
+    c_.internalMutex_.lock();
+  }
+  void unlockInternal() noexcept override CALDER_NO_THREAD_SAFETY_ANALYSIS {
+    c_.internalMutex_.unlock();
+  }
   std::int32_t sqlaexecute(std::int32_t id, RequestPacket& request, std::uint32_t requestFlags,
                            bool allowedWhileReconnecting, bool fallbackAllowed,
                            Error& error) override {

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "basisclient/synchronization/system_mutex.h"
+#include "basisclient/synchronization/annotated_mutex.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/packet_connection.h"
@@ -112,7 +112,9 @@ class ServerObjectReleaseHost {
   virtual Error& ownError() noexcept = 0;
   virtual const ConnectionItem& errorItem() const noexcept = 0;
   virtual TraceRuntime* dropTraceRuntime() const noexcept = 0;
-  virtual Synchronization::SystemMutex& internalMutex() noexcept = 0;
+  // The connection's internal mutex, which also guards the keep-alive
+  // registry of ServerObjectRelease.
+  virtual Synchronization::AnnotatedMutex& internalMutex() noexcept = 0;
 };
 
 // The connection's kept-alive LOBs as their close needs them: the LOB
@@ -196,9 +198,10 @@ class ServerObjectRelease {
   void absorbLostSession(Error& error, std::int32_t connectionId, const char* operation) noexcept;
 
   ServerObjectReleaseHost& host_;
+  Synchronization::AnnotatedMutex& mutex_;  // the host's internal mutex
   zqtc::allocator& allocator_;
   zqtc::vector<StatementId> deferred_;
-  zqtc::map<ResultSetId, KeepAlive> keepAlive_;
+  zqtc::map<ResultSetId, KeepAlive> keepAlive_ CALDER_GUARDED_BY(mutex_);
 };
 
 }  // namespace ORVEX::Session

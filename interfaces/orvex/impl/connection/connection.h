@@ -301,7 +301,7 @@ class Connection final : public ORVEX::Connection,
   void collectStatementCounters(StatementCounters& statement) noexcept override {
     Session::foldStatementCounters(statement, counters_);
   }
-  const ConnectionScalarFields& sessionSettings() const noexcept override { return fields_; }
+  const StatementSettings& sessionSettings() const noexcept override { return fields_; }
   // connection_translator_settings.cpp
   Conversion::ConnectionSettings translatorSettings() const noexcept override;
   std::uint64_t packetSize() const noexcept override;

@@ -6,8 +6,8 @@
 
 namespace ORVEX::Session {
 
-Conversion::ConnectionSettings StatementConnection::translatorSettings() const noexcept {
-  const ConnectionScalarFields& f = sessionSettings();
+Conversion::ConnectionSettings StatementSettingsView::translatorSettings() const noexcept {
+  const StatementSettings& f = sessionSettings();
   Conversion::ConnectionSettings settings;
   settings.chopBlanks = f.chopBlanks;
   settings.chopBlanksInput = f.chopBlanksInput;
@@ -20,7 +20,7 @@ Conversion::ConnectionSettings StatementConnection::translatorSettings() const n
 }
 
 Conversion::ConnectionSettings Connection::translatorSettings() const noexcept {
-  Conversion::ConnectionSettings settings = StatementConnection::translatorSettings();
+  Conversion::ConnectionSettings settings = StatementSettingsView::translatorSettings();
   settings.everBusinessSuiteMode = settings_.businessSuiteModeSeen;
   settings.diagnostics = this;
   return settings;

@@ -102,7 +102,7 @@ void Connection::resetState(bool resetConnectSettings) noexcept {
   ConnectionFields& f = fields_;
   cancelledWithDisconnect_.store(false, std::memory_order_release);
   if (resetConnectSettings) {
-    forgetCancelLogon();
+    cancelLogon_.forget();
     credentials_.clear();
     for (EncodedString* text :
          {&f.databaseName, &f.keyStorePassword, &f.currentSchema, &f.proxyHost, &f.proxyUserId,

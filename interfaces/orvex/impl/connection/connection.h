@@ -34,7 +34,7 @@
 // * cancel and abort run on other threads, beside a request that holds
 //   the API mutex: they read only the in-flight physical connection (a
 //   counted reference under the send steps' slot mutex), atomic flags and
-//   the logon snapshot a connect leaves under cancelMutex_, and write only
+//   the logon snapshot a connect leaves (cancel_logon.h), and write only
 //   atomics (connection_cancel.cpp).
 //
 // The operation that the exported handle offers but that this library
@@ -49,6 +49,7 @@
 #include "basisclient/synchronization/annotated_mutex.h"
 #include "basisclient/synchronization/system_mutex.h"
 #include "interfaces/orvex/impl/client_runtime/runtime_error_record.h"
+#include "interfaces/orvex/impl/connection/cancel_logon.h"
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
 #include "interfaces/orvex/impl/connection/connection_logon_context.h"
 #include "interfaces/orvex/impl/connection/connection_topology.h"
@@ -909,48 +910,12 @@ class Connection final : public ORVEX::Connection,
   // ---- Cancel (connection_cancel.cpp) ----
 
   // What the clone constructor copies of its source.
-  struct CloneSettings {
-    bool connectToMaster = false;
-    std::uint32_t systemIndex = 0;
-    std::int32_t systemReplicationProtocolVersion = 0;
-    std::int32_t distributionMode = 0;
-    bool distributionNotSupportedByServer = false;
-    bool autoCommit = false;
-    bool spatialTypes = false;
-    bool cachedViewTimestamps = false;
-    bool ignoreTopology = false;
-  };
+  using CloneSettings = ConnectionCloneSettings;
   CloneSettings cloneSettings() const noexcept;
   void applyCloneSettings(const CloneSettings& settings) noexcept;
-  // What a cancel on another thread logs on with: a copy the connection's
-  // own thread makes after each connect that succeeded and drops with the
-  // connect settings, under cancelMutex_. The snapshot keeps no password of
-  // its own: copyCancelLogon takes the one of credentials_, which is
-  // written under cancelMutex_ (replacePassword), so that the process
-  // holds the password once. The copy's password is a secret.
-  struct CancelLogon {
-    explicit CancelLogon(zqtc::allocator& a) noexcept;
-    ~CancelLogon();
-    CancelLogon(const CancelLogon&) = delete;
-    CancelLogon& operator=(const CancelLogon&) = delete;
-    bool valid = false;
-    EncodedString user;      // UTF-8
-    EncodedString password;  // UTF-8, secret
-    ConnectProperties properties;
-    CloneSettings settings;
-  };
-  // Takes the snapshot; none when memory runs out.
-  void rememberCancelLogon() noexcept;
-  void forgetCancelLogon() noexcept;
-  // Copies the snapshot into `logon`: false when there is none.
-  bool copyCancelLogon(CancelLogon& logon) const;
-  // Replaces the password of credentials_ (the old one wiped) under
-  // cancelMutex_; raises what EncodedString::set raises.
-  void replacePassword(const char* password, std::int64_t length,
-                       ORVEX_StringEncodingType::Encoding encoding);
-  // guards cancelLogon_ and the writes of credentials_.password
-  mutable Synchronization::AnnotatedMutex cancelMutex_;
-  CancelLogon cancelLogon_ CALDER_GUARDED_BY(cancelMutex_){*allocator_};
+  // What a cancel on another thread logs on with; its mutex guards the
+  // writes of credentials_.password.
+  CancelLogonSnapshot cancelLogon_{*allocator_, credentials_.password};
   std::atomic<std::uint64_t> cancelCount_{0};  // profile counter 9, folded in on reading
 };
 

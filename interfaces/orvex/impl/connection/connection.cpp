@@ -73,7 +73,6 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator, boo
       sequenceInfo_(allocator),
       lastCommunicationError_(allocator),
       sessionVariables_(allocator),
-      currentMap_(sessionVariables_.createMap()),
       topology_(*this, &environment.locationManager(), allocator) {
   MethodTraceScope trace(runtime_, "Connection::Connection");
   random_.seed(millisecondsNow());
@@ -190,15 +189,6 @@ bool Connection::isConnected() const noexcept { return set_.isAnyConnected(); }
 
 std::int32_t Connection::getAnchorConnectionId() const noexcept {
   return set_.getAnchorConnectionId();
-}
-
-void Connection::replaceCurrentSessionVariableMap(
-    const SharedReference<SessionVariableMap>& map) noexcept {
-  if (map.useCount() != 0) {
-    currentMap_ = map;
-  } else {
-    currentMap_.release();
-  }
 }
 
 void Connection::collectCounters(Counters& target) noexcept {

@@ -58,6 +58,7 @@
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
 #include "interfaces/orvex/impl/connection/session_variable_cache.h"
+#include "interfaces/orvex/impl/connection/session_variables.h"
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/interface/implementation_objects.h"
 #include "interfaces/orvex/impl/logon_settings/connect_property_checks.h"
@@ -471,22 +472,34 @@ class Connection final : public ORVEX::Connection,
   // is configured. A schema that is not one SQL identifier of at most 127
   // bytes: runtime error 44 and 1, nothing sent.
   ORVEX_Retcode setCurrentSchema(bool isReconnect) noexcept;
-  // ---- Session variables (connection_session_variables.cpp) ----
+  // What the session settings use of the request path and the topology
+  // (connection_session_sql_bridge.cpp).
+  bool isReconnectInProgress() const noexcept;
+  std::int32_t primaryConnectionForSessionSql();
+  std::int32_t joinSessionToTransaction(std::int32_t id, bool isForWriteCommand);
+  // ---- Session variables (session_variables.h) ----
 
   // A new map of the session variable cache holding the connection's
   // current session variables, for a new physical connection; empty when
   // the connection has no current map. Raises zqtc::bad_alloc.
-  SessionVariableMapHandle copyOfCurrentSessionVariables();
+  SessionVariableMapHandle copyOfCurrentSessionVariables() {
+    return sessionVariables_.copyOfCurrent();
+  }
   // Takes the SESSION VARIABLE part of `segment`, a reply of `physical`,
   // into the map of every other live session and the current map: a
   // variable with a value is set, one with a NULL value unset. 0; 1 with
   // the memory allocation failure on `error` (the variables before stay).
   ORVEX_Retcode updateSessionVariableCache(PhysicalConnection& physical,
-                                           const ReplySegment& segment, Error& error) noexcept;
+                                           const ReplySegment& segment, Error& error) noexcept {
+    return sessionVariables_.takeReply(physical, segment, connectionTrace(), error);
+  }
   // Sets "_SYS_DEFAULT_SCHEMA" to the current schema (CESU-8) in every
   // map but `physical`'s, whose reply named the schema. 0, or 1 as above.
   ORVEX_Retcode setCurrentSchemaInSessionVariableCache(PhysicalConnection& physical,
-                                                       Error& error) noexcept;
+                                                       Error& error) noexcept {
+    return sessionVariables_.setCurrentSchema(physical, fields_.currentSchema, connectionTrace(),
+                                              error);
+  }
 
   // ---- The request path, reply processing and communication errors ----
   // (connection_request_path.cpp, connection_reply_processing.cpp,
@@ -596,7 +609,7 @@ class Connection final : public ORVEX::Connection,
   }
   const ConnectionTopology& topology() const noexcept { return topology_; }
   const SharedReference<SessionVariableMap>& currentSessionVariableMap() const noexcept {
-    return currentMap_;
+    return sessionVariables_.currentMap();
   }
   // Adds the profile counters into `target` and zeroes them.
   void collectCounters(Counters& target) noexcept;
@@ -691,23 +704,29 @@ class Connection final : public ORVEX::Connection,
   }
   // The LOB layer's store of the LOBs kept alive on this connection (not
   // owned; null: none).
-  void setKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept { keepAliveLOBs_ = store; }
+  void setKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept {
+    serverObjects_.setKeepAliveLOBStore(store);
+  }
   // The store the LOB layer hands over to be owned (on the allocator).
-  KeepAliveLOBStore* keepAliveLOBStore() noexcept override { return keepAliveLOBs_; }
-  void adoptKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept override;
+  KeepAliveLOBStore* keepAliveLOBStore() noexcept override {
+    return serverObjects_.keepAliveLOBStore();
+  }
+  void adoptKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept override {
+    serverObjects_.adoptKeepAliveLOBStore(store);
+  }
   // Destroys an adopted store (its kept-alive LOBs with it).
-  void releaseKeepAliveLOBStore() noexcept;
-  std::int64_t nextLOBIndex() noexcept override { return ++keepAliveCounter_; }
+  void releaseKeepAliveLOBStore() noexcept { serverObjects_.releaseKeepAliveLOBStore(); }
+  std::int64_t nextLOBIndex() noexcept override { return serverObjects_.nextLOBIndex(); }
   void registerKeepAliveCursor(const ResultSetId& id) override {
     serverObjects_.registerKeepAliveLOB(id);
   }
   ORVEX_Retcode closeKeepAliveLOB(const void* lob) noexcept override { return closeLOB(lob); }
   // Closes the kept-alive LOB `lob`; the last kept-alive LOB of a closed
   // result set drops its cursor. 1 when the connection does not hold `lob`.
-  ORVEX_Retcode closeLOB(const void* lob) noexcept;
+  ORVEX_Retcode closeLOB(const void* lob) noexcept { return serverObjects_.closeLOB(lob); }
   // Ends every kept-alive LOB as its transaction ends (commit, rollback,
   // the XA requests); the cursors closed meanwhile are dropped.
-  void endKeepAliveLOBs() noexcept;
+  void endKeepAliveLOBs() noexcept { serverObjects_.endKeepAliveLOBs(); }
 
   // ---- Close and diagnostics (connection_close.cpp,
   // connection_diagnostics.cpp) ----
@@ -738,9 +757,6 @@ class Connection final : public ORVEX::Connection,
  private:
   friend class ConnectionLogon;
   friend class ConnectWalk;
-  friend class ConnectionOpenSessions;
-  friend class StatementRoutingSide;
-  friend class XAJoinSide;
 
   // The topology a reply of `physical` carries, taken as every reply's is
   // (ConnectionTopology::updateTopology with the session's location, which
@@ -761,7 +777,7 @@ class Connection final : public ORVEX::Connection,
   void setRuntimeError(RuntimeError error) noexcept override;
 
   // ClientInfoChangeListener: every session sends the client info again.
-  void markClientInfoChanged() noexcept override;
+  void markClientInfoChanged() noexcept override { set_.setClientInfoNeededOnAll(); }
 
   // ConnectPropertyServices.
   const char* operatingSystemUserName() noexcept override;
@@ -774,9 +790,6 @@ class Connection final : public ORVEX::Connection,
 
   // The members both constructors build alike, in their order.
   Connection(Environment& environment, zqtc::allocator& allocator, bool counted);
-  // Makes `map` the current session variable map when it is alive, else
-  // none.
-  void replaceCurrentSessionVariableMap(const SharedReference<SessionVariableMap>& map) noexcept;
   using PacketPrinter = zqtc::ostream& (*)(zqtc::ostream&, const Communication::Protocol::Packet&,
                                            std::int32_t);
   // The packet trace of one request or reply at PACKET level INFO.
@@ -796,10 +809,6 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode endTransaction(bool commit) noexcept;
   // The master's physical connection for a redirected commit; 0: none.
   std::int32_t masterConnectionForCommit() noexcept;
-  // What the session settings use of the request path and the topology.
-  bool isReconnectInProgress() const noexcept;
-  std::int32_t primaryConnectionForSessionSql();
-  std::int32_t joinSessionToTransaction(std::int32_t id, bool isForWriteCommand);
 
   Environment* environment_;
   Runtime* runtime_;
@@ -833,8 +842,7 @@ class Connection final : public ORVEX::Connection,
   std::uint64_t packetBufferSize_ = 0;
   ConnectionTimeStamps timeStamps_;
   zqtc::string lastCommunicationError_;
-  SessionVariableMaps sessionVariables_;
-  SharedReference<SessionVariableMap> currentMap_;
+  ConnectionSessionVariables sessionVariables_;
   ConnectionTopology topology_;
   // Session settings and transactions.
   bool xaTransactionInProgress_ = false;
@@ -859,12 +867,8 @@ class Connection final : public ORVEX::Connection,
   TraceRuntime* dropTraceRuntime() const noexcept override { return runtime_; }
   Synchronization::AnnotatedMutex& internalMutex() noexcept override { return internalMutex_; }
   ServerObjectRelease serverObjects_{*this, *allocator_};
-  std::atomic<std::uint32_t> cursorCounter_{0};
   // The exported statements and the kept-alive LOBs.
   ExportedStatementList exportedStatements_{*allocator_};
-  KeepAliveLOBStore* keepAliveLOBs_ = nullptr;  // the LOB layer's; owned once adopted
-  bool ownsKeepAliveLOBs_ = false;
-  std::atomic<std::int64_t> keepAliveCounter_{0};
   // The result set FETCH whose reply is outstanding (not owned; it
   // unregisters itself), the parse-info cache, the key ids of the last key
   // operation.

@@ -110,7 +110,7 @@ ORVEX_Retcode ConnectWalk::run(const char* host, std::int64_t hostLength, const 
   }
   c_.clearItemErrors();
   if (checks().checkProperties() != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
-  if (!isReconnect_) c_.replaceCurrentSessionVariableMap(c_.sessionVariables_.createMap());
+  if (!isReconnect_) c_.sessionVariables_.startNewCurrentMap();
   requestedSiteType_ = checks().getRequestedSiteType(isReconnect_);
   if ((requestedSiteType_ == SITE_TYPE_PRIMARY || requestedSiteType_ == SITE_TYPE_SECONDARY) &&
       c_.fields_.ignoreTopology) {

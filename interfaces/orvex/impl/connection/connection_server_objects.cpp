@@ -66,7 +66,7 @@ void Connection::countProfile(std::size_t index) noexcept {
 }
 
 void Connection::initStatementCursorName(EncodedString& cursorName) {
-  const std::uint32_t number = cursorCounter_.fetch_add(1, std::memory_order_relaxed) + 1;
+  const std::uint32_t number = serverObjects_.nextCursorNumber();
   char digits[16];
   std::size_t length = 0;
   for (std::uint32_t rest = number; rest != 0 || length == 0; rest /= 10) {

@@ -9,6 +9,7 @@
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/allocator.h"
 #include "zqt/base/exception.h"
 
 namespace ORVEX::Session {
@@ -223,6 +224,31 @@ std::int64_t ServerObjectRelease::keepAliveCount(const ResultSetId& id) const no
   Synchronization::MutexHold hold(mutex_);
   const auto found = keepAlive_.find(id);
   return found == keepAlive_.end() ? 0 : found->second.count;
+}
+
+void ServerObjectRelease::adoptKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept {
+  releaseKeepAliveLOBStore();
+  keepAliveLOBs_ = store;
+  ownsKeepAliveLOBs_ = store != nullptr;
+}
+
+void ServerObjectRelease::releaseKeepAliveLOBStore() noexcept {
+  KeepAliveLOBStore* store = keepAliveLOBs_;
+  keepAliveLOBs_ = nullptr;
+  if (store == nullptr || !ownsKeepAliveLOBs_) return;
+  ownsKeepAliveLOBs_ = false;
+  void* block = dynamic_cast<void*>(store);
+  store->~KeepAliveLOBStore();
+  zqtc::allocator::deallocate(allocator_, block);
+}
+
+ORVEX_Retcode ServerObjectRelease::closeLOB(const void* lob) noexcept {
+  if (keepAliveLOBs_ == nullptr) return ORVEX_NOT_OK;
+  return closeLOB(*keepAliveLOBs_, lob);
+}
+
+void ServerObjectRelease::endKeepAliveLOBs() noexcept {
+  if (keepAliveLOBs_ != nullptr) endKeepAliveLOBs(*keepAliveLOBs_);
 }
 
 }  // namespace ORVEX::Session

@@ -64,7 +64,7 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator, boo
       client_(&environment.clientRuntime()),
       allocator_(&allocator),
       properties_(allocator),
-      clientInfo_(allocator, static_cast<ClientInfoChangeListener*>(this)),
+      clientInfo_(allocator, &clientInfoListener_),
       credentials_(allocator),
       cursorPrefix_("SQLCURS_", ORVEX_StringEncodingType::Ascii, allocator),
       fields_(allocator),

@@ -143,11 +143,7 @@ class Connection final : public ORVEX::Connection,
                          public TransactionOwner,
                          public ConnectionTopologyOwner,
                          public StatementConnection,
-                         private TransactionJoinServices,
-                         private ConnectPropertyServices,
-                         private ServerObjectReleaseHost,
-                         private ClientInfoChangeListener,
-                         private Conversion::ConnectionDiagnosticsSource {
+                         private TransactionJoinServices {
  public:
   using Counters = Environment::Counters;
   using Handle = SharedReference<PhysicalConnection>;
@@ -639,7 +635,7 @@ class Connection final : public ORVEX::Connection,
   // of that connection's next request: false when the physical connection
   // is unknown or its queue holds the lazy-drop maximum (of the server's
   // connect options) already.
-  bool enqueueLazyDropStatement(const StatementId& id) noexcept override;
+  bool enqueueLazyDropStatement(const StatementId& id) noexcept;
   // The drops' own state: the deferred drops, the keep-alive registry.
   ServerObjectRelease& serverObjects() noexcept { return serverObjects_; }
   // "SQLCURS_" and the next value of the cursor counter (first 1).
@@ -751,7 +747,7 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode testAllPhysicalConnections(Error& target) noexcept override;
   // The connection trace dump.
   void traceConnection(zqtc::ostream& out) noexcept;
-  bool isClosing() const noexcept override { return closing_; }
+  bool isClosing() const noexcept { return closing_; }
   bool isDisconnected() const noexcept { return disconnected_; }
 
  private:
@@ -776,17 +772,65 @@ class Connection final : public ORVEX::Connection,
   bool joinDistributedTransaction(std::int32_t& id) override;
   void setRuntimeError(RuntimeError error) noexcept override;
 
-  // ClientInfoChangeListener: every session sends the client info again.
-  void markClientInfoChanged() noexcept override { set_.setClientInfoNeededOnAll(); }
+  // The connection as the listener of its client information, the services
+  // of its connect property checks, the source of its trailing-blank report
+  // and the host of its server objects: parts of its own, each forwarding
+  // to it.
+  class ClientInfoListener final : public ClientInfoChangeListener {
+   public:
+    explicit ClientInfoListener(Connection& c) noexcept : c_(c) {}
+    // Every session sends the client info again.
+    void markClientInfoChanged() noexcept override { c_.set_.setClientInfoNeededOnAll(); }
 
-  // ConnectPropertyServices.
-  const char* operatingSystemUserName() noexcept override;
-  void setKeyStoreFileName(const char* fileName) override;
-  void resizeStatementCache(std::int32_t size, std::int32_t trackSize) override;
+   private:
+    Connection& c_;
+  };
+  // connection_packet_side.cpp, connection_key_administration.cpp.
+  class PropertyServices final : public ConnectPropertyServices {
+   public:
+    explicit PropertyServices(Connection& c) noexcept : c_(c) {}
+    const char* operatingSystemUserName() noexcept override;
+    void setKeyStoreFileName(const char* fileName) override;
+    void resizeStatementCache(std::int32_t size, std::int32_t trackSize) override;
 
-  // ConnectionDiagnosticsSource: the facts of the trailing-blank report
-  // (connection_translator_settings.cpp).
-  Conversion::ConnectionDiagnostics connectionDiagnostics() const noexcept override;
+   private:
+    Connection& c_;
+  };
+  // The facts of the trailing-blank report (connection_translator_settings.cpp).
+  class DiagnosticsSource final : public Conversion::ConnectionDiagnosticsSource {
+   public:
+    explicit DiagnosticsSource(const Connection& c) noexcept : c_(c) {}
+    Conversion::ConnectionDiagnostics connectionDiagnostics() const noexcept override;
+
+   private:
+    const Connection& c_;
+  };
+  // Server cursors, statements and LOBs (connection_server_objects.cpp).
+  class ReleaseHost final : public ServerObjectReleaseHost {
+   public:
+    explicit ReleaseHost(Connection& c) noexcept : c_(c) {}
+    PacketConnection& requestConnection() noexcept override { return c_; }
+    bool requestAutoCommit() const noexcept override { return c_.fields_.autoCommit; }
+    ORVEX_Retcode sendHousekeepingRequest(std::int32_t connectionId, RequestPacket& request,
+                                          Error& error) noexcept override;
+    void fallBackToPrimary(std::int32_t lostConnectionId) noexcept override;
+    bool enqueueLazyDropStatement(const StatementId& id) noexcept override {
+      return c_.enqueueLazyDropStatement(id);
+    }
+    std::uint32_t lazyDropLimit() const noexcept override { return c_.lazyDropLimit(); }
+    bool isClosing() const noexcept override { return c_.isClosing(); }
+    bool isReceivingReply() const noexcept override { return c_.steps_.isReceiveInProgress(); }
+    void countProfile(std::size_t index) noexcept override { c_.countProfile(index); }
+    Error& ownError() noexcept override { return c_.itemErrors(); }
+    const ConnectionItem& errorItem() const noexcept override { return c_.asItem(); }
+    TraceRuntime* dropTraceRuntime() const noexcept override { return c_.runtime_; }
+    Synchronization::AnnotatedMutex& internalMutex() noexcept override {
+      return c_.internalMutex_;
+    }
+
+   private:
+    Connection& c_;
+  };
 
   // The members both constructors build alike, in their order.
   Connection(Environment& environment, zqtc::allocator& allocator, bool counted);
@@ -810,6 +854,10 @@ class Connection final : public ORVEX::Connection,
   // The master's physical connection for a redirected commit; 0: none.
   std::int32_t masterConnectionForCommit() noexcept;
 
+  ClientInfoListener clientInfoListener_{*this};
+  PropertyServices propertyServices_{*this};
+  DiagnosticsSource diagnosticsSource_{*this};
+  ReleaseHost releaseHost_{*this};
   Environment* environment_;
   Runtime* runtime_;
   ClientRuntime* client_;
@@ -849,24 +897,15 @@ class Connection final : public ORVEX::Connection,
   bool settingIsolationLevel_ = false;  // while the level is sent to the sessions
 
   // Server cursors, statements and LOBs; statements on the connection.
-  PacketConnection& requestConnection() noexcept override { return *this; }
-  bool requestAutoCommit() const noexcept override { return fields_.autoCommit; }
-  ORVEX_Retcode sendHousekeepingRequest(std::int32_t connectionId, RequestPacket& request,
-                                        Error& error) noexcept override;
-  void fallBackToPrimary(std::int32_t lostConnectionId) noexcept override;
-  bool isReceivingReply() const noexcept override { return steps_.isReceiveInProgress(); }
   // The limit the server's connect options gave (0: no lazy drops).
-  std::uint32_t lazyDropLimit() const noexcept override {
+  std::uint32_t lazyDropLimit() const noexcept {
     return fields_.maxLazyDroppedStatements > 0
                ? static_cast<std::uint32_t>(fields_.maxLazyDroppedStatements)
                : 0;
   }
-  void countProfile(std::size_t index) noexcept override;
-  Error& ownError() noexcept override { return itemErrors(); }
+  void countProfile(std::size_t index) noexcept;
   const ConnectionItem& errorItem() const noexcept override { return asItem(); }
-  TraceRuntime* dropTraceRuntime() const noexcept override { return runtime_; }
-  Synchronization::AnnotatedMutex& internalMutex() noexcept override { return internalMutex_; }
-  ServerObjectRelease serverObjects_{*this, *allocator_};
+  ServerObjectRelease serverObjects_{releaseHost_, *allocator_};
   // The exported statements and the kept-alive LOBs.
   ExportedStatementList exportedStatements_{*allocator_};
   // The result set FETCH whose reply is outstanding (not owned; it

@@ -142,8 +142,7 @@ class Connection final : public ORVEX::Connection,
                          public PacketConnection,
                          public TransactionOwner,
                          public ConnectionTopologyOwner,
-                         public StatementConnection,
-                         private TransactionJoinServices {
+                         public StatementConnection {
  public:
   using Counters = Environment::Counters;
   using Handle = SharedReference<PhysicalConnection>;
@@ -764,13 +763,22 @@ class Connection final : public ORVEX::Connection,
   std::int32_t takeTopology(PhysicalConnection& physical, const ReplySegment& segment,
                             std::int32_t& indexServerCount, const EncodedString& dbsid);
 
-  // TransactionJoinServices.
-  Transaction& getTransaction() noexcept override { return transaction_; }
-  void startTransaction(std::int32_t id, bool isForWriteCommand) override;
-  bool isRoutedConnection(std::int32_t id) const noexcept override;
-  bool xaStart() override;
-  bool joinDistributedTransaction(std::int32_t& id) override;
-  void setRuntimeError(RuntimeError error) noexcept override;
+  // The connection as the transaction joins see it
+  // (connection_topology_side.cpp; the XA join in connection_xa_join.cpp).
+  class JoinServices final : public TransactionJoinServices {
+   public:
+    explicit JoinServices(Connection& c) noexcept : c_(c) {}
+    Transaction& getTransaction() noexcept override { return c_.transaction_; }
+    void cachePendingPrefetch() override { c_.cachePendingPrefetch(); }
+    void startTransaction(std::int32_t id, bool isForWriteCommand) override;
+    bool isRoutedConnection(std::int32_t id) const noexcept override;
+    bool xaStart() override { return c_.xaStart(c_.itemErrors()) == ORVEX_OK; }
+    bool joinDistributedTransaction(std::int32_t& id) override;
+    void setRuntimeError(RuntimeError error) noexcept override;
+
+   private:
+    Connection& c_;
+  };
 
   // The connection as the listener of its client information, the services
   // of its connect property checks, the source of its trailing-blank report
@@ -858,6 +866,7 @@ class Connection final : public ORVEX::Connection,
   PropertyServices propertyServices_{*this};
   DiagnosticsSource diagnosticsSource_{*this};
   ReleaseHost releaseHost_{*this};
+  JoinServices joinServices_{*this};
   Environment* environment_;
   Runtime* runtime_;
   ClientRuntime* client_;

@@ -271,6 +271,5 @@ ORVEX_Retcode Connection::xaStart(Error& error) noexcept {
   return trace.returns(result);
 }
 
-bool Connection::xaStart() { return xaStart(itemErrors()) == ORVEX_OK; }
 
 }  // namespace ORVEX::Session

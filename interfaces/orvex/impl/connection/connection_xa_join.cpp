@@ -63,9 +63,9 @@ class XAJoinSide final : public XAJoinServices {
   Synchronization::AnnotatedMutex& internalMutex_;
 };
 
-bool Connection::joinDistributedTransaction(std::int32_t& id) {
-  XAJoinSide side(*this, set_, internalMutex_);
-  return ORVEX::joinDistributedTransaction(side, id, itemErrors()) == ORVEX_OK;
+bool Connection::JoinServices::joinDistributedTransaction(std::int32_t& id) {
+  XAJoinSide side(c_, c_.set_, c_.internalMutex_);
+  return ORVEX::joinDistributedTransaction(side, id, c_.itemErrors()) == ORVEX_OK;
 }
 
 }  // namespace ORVEX::Session

@@ -7,7 +7,10 @@ add_compile_options(
   -Wall -Wextra -Wpedantic
   -Wshadow -Wnon-virtual-dtor -Wcast-align -Wold-style-cast
   -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
-  $<$<COMPILE_LANGUAGE:CXX>:-Woverloaded-virtual>)
+  $<$<COMPILE_LANGUAGE:CXX>:-Woverloaded-virtual>
+  # clang checks the marks of platform/thread_safety.h: what a mutex
+  # guards and what a function requires held.
+  $<$<CXX_COMPILER_ID:Clang>:-Wthread-safety>)
 if(CALDER_WERROR)
   add_compile_options(-Werror)
 endif()

@@ -81,7 +81,7 @@ ORVEX_Retcode BatchStream::initializeRequest(Error& error) {
       return ORVEX_NOT_OK;
     }
   }
-  const ConnectionScalarFields& settings = c.sessionSettings();
+  const StatementSettings& settings = c.sessionSettings();
   const std::int64_t timeout =
       settings.queryTimeoutSupported ? std::int64_t{s.getQueryTimeout()} : 0;
   segment_ = request_.addSegment(EXECUTE, settings.autoCommit, info->isScrollable(),

@@ -64,7 +64,7 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator, boo
       client_(&environment.clientRuntime()),
       allocator_(&allocator),
       properties_(allocator),
-      clientInfo_(allocator, static_cast<ClientInfoChangeListener*>(this)),
+      clientInfo_(allocator, &clientInfoListener_),
       credentials_(allocator),
       cursorPrefix_("SQLCURS_", ORVEX_StringEncodingType::Ascii, allocator),
       fields_(allocator),
@@ -73,7 +73,6 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator, boo
       sequenceInfo_(allocator),
       lastCommunicationError_(allocator),
       sessionVariables_(allocator),
-      currentMap_(sessionVariables_.createMap()),
       topology_(*this, &environment.locationManager(), allocator) {
   MethodTraceScope trace(runtime_, "Connection::Connection");
   random_.seed(millisecondsNow());
@@ -102,7 +101,7 @@ void Connection::resetState(bool resetConnectSettings) noexcept {
   ConnectionFields& f = fields_;
   cancelledWithDisconnect_.store(false, std::memory_order_release);
   if (resetConnectSettings) {
-    forgetCancelLogon();
+    cancelLogon_.forget();
     credentials_.clear();
     for (EncodedString* text :
          {&f.databaseName, &f.keyStorePassword, &f.currentSchema, &f.proxyHost, &f.proxyUserId,
@@ -190,15 +189,6 @@ bool Connection::isConnected() const noexcept { return set_.isAnyConnected(); }
 
 std::int32_t Connection::getAnchorConnectionId() const noexcept {
   return set_.getAnchorConnectionId();
-}
-
-void Connection::replaceCurrentSessionVariableMap(
-    const SharedReference<SessionVariableMap>& map) noexcept {
-  if (map.useCount() != 0) {
-    currentMap_ = map;
-  } else {
-    currentMap_.release();
-  }
 }
 
 void Connection::collectCounters(Counters& target) noexcept {

@@ -34,7 +34,7 @@
 // * cancel and abort run on other threads, beside a request that holds
 //   the API mutex: they read only the in-flight physical connection (a
 //   counted reference under the send steps' slot mutex), atomic flags and
-//   the logon snapshot a connect leaves under cancelMutex_, and write only
+//   the logon snapshot a connect leaves (cancel_logon.h), and write only
 //   atomics (connection_cancel.cpp).
 //
 // The operation that the exported handle offers but that this library
@@ -73,8 +73,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "basisclient/synchronization/annotated_mutex.h"
 #include "basisclient/synchronization/system_mutex.h"
 #include "interfaces/orvex/impl/client_runtime/runtime_error_record.h"
+#include "interfaces/orvex/impl/connection/cancel_logon.h"
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
 #include "interfaces/orvex/impl/connection/connection_logon_context.h"
 #include "interfaces/orvex/impl/connection/connection_topology.h"
@@ -83,6 +85,7 @@
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
 #include "interfaces/orvex/impl/connection/session_variable_cache.h"
+#include "interfaces/orvex/impl/connection/session_variables.h"
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/interface/implementation_objects.h"
 #include "interfaces/orvex/impl/logon_settings/connect_property_checks.h"
@@ -166,12 +169,7 @@ class Connection final : public ORVEX::Connection,
                          public PacketConnection,
                          public TransactionOwner,
                          public ConnectionTopologyOwner,
-                         public StatementConnection,
-                         private TransactionJoinServices,
-                         private ConnectPropertyServices,
-                         private ServerObjectReleaseHost,
-                         private ClientInfoChangeListener,
-                         private Conversion::ConnectionDiagnosticsSource {
+                         public StatementConnection {
  public:
   using Counters = Environment::Counters;
   using Handle = SharedReference<PhysicalConnection>;
@@ -327,7 +325,7 @@ class Connection final : public ORVEX::Connection,
   void collectStatementCounters(StatementCounters& statement) noexcept override {
     Session::foldStatementCounters(statement, counters_);
   }
-  const ConnectionScalarFields& sessionSettings() const noexcept override { return fields_; }
+  const StatementSettings& sessionSettings() const noexcept override { return fields_; }
   // connection_translator_settings.cpp
   Conversion::ConnectionSettings translatorSettings() const noexcept override;
   std::uint64_t packetSize() const noexcept override;
@@ -496,22 +494,34 @@ class Connection final : public ORVEX::Connection,
   // is configured. A schema that is not one SQL identifier of at most 127
   // bytes: runtime error 44 and 1, nothing sent.
   ORVEX_Retcode setCurrentSchema(bool isReconnect) noexcept;
-  // ---- Session variables (connection_session_variables.cpp) ----
+  // What the session settings use of the request path and the topology
+  // (connection_session_sql_bridge.cpp).
+  bool isReconnectInProgress() const noexcept;
+  std::int32_t primaryConnectionForSessionSql();
+  std::int32_t joinSessionToTransaction(std::int32_t id, bool isForWriteCommand);
+  // ---- Session variables (session_variables.h) ----
 
   // A new map of the session variable cache holding the connection's
   // current session variables, for a new physical connection; empty when
   // the connection has no current map. Raises zqtc::bad_alloc.
-  SessionVariableMapHandle copyOfCurrentSessionVariables();
+  SessionVariableMapHandle copyOfCurrentSessionVariables() {
+    return sessionVariables_.copyOfCurrent();
+  }
   // Takes the SESSION VARIABLE part of `segment`, a reply of `physical`,
   // into the map of every other live session and the current map: a
   // variable with a value is set, one with a NULL value unset. 0; 1 with
   // the memory allocation failure on `error` (the variables before stay).
   ORVEX_Retcode updateSessionVariableCache(PhysicalConnection& physical,
-                                           const ReplySegment& segment, Error& error) noexcept;
+                                           const ReplySegment& segment, Error& error) noexcept {
+    return sessionVariables_.takeReply(physical, segment, connectionTrace(), error);
+  }
   // Sets "_SYS_DEFAULT_SCHEMA" to the current schema (CESU-8) in every
   // map but `physical`'s, whose reply named the schema. 0, or 1 as above.
   ORVEX_Retcode setCurrentSchemaInSessionVariableCache(PhysicalConnection& physical,
-                                                       Error& error) noexcept;
+                                                       Error& error) noexcept {
+    return sessionVariables_.setCurrentSchema(physical, fields_.currentSchema, connectionTrace(),
+                                              error);
+  }
 
   // ---- The request path, reply processing and communication errors ----
   // (connection_request_path.cpp, connection_reply_processing.cpp,
@@ -621,7 +631,7 @@ class Connection final : public ORVEX::Connection,
   }
   const ConnectionTopology& topology() const noexcept { return topology_; }
   const SharedReference<SessionVariableMap>& currentSessionVariableMap() const noexcept {
-    return currentMap_;
+    return sessionVariables_.currentMap();
   }
   // Adds the profile counters into `target` and zeroes them.
   void collectCounters(Counters& target) noexcept;
@@ -651,7 +661,7 @@ class Connection final : public ORVEX::Connection,
   // of that connection's next request: false when the physical connection
   // is unknown or its queue holds the lazy-drop maximum (of the server's
   // connect options) already.
-  bool enqueueLazyDropStatement(const StatementId& id) noexcept override;
+  bool enqueueLazyDropStatement(const StatementId& id) noexcept;
   // The drops' own state: the deferred drops, the keep-alive registry.
   ServerObjectRelease& serverObjects() noexcept { return serverObjects_; }
   // "SQLCURS_" and the next value of the cursor counter (first 1).
@@ -716,23 +726,29 @@ class Connection final : public ORVEX::Connection,
   }
   // The LOB layer's store of the LOBs kept alive on this connection (not
   // owned; null: none).
-  void setKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept { keepAliveLOBs_ = store; }
+  void setKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept {
+    serverObjects_.setKeepAliveLOBStore(store);
+  }
   // The store the LOB layer hands over to be owned (on the allocator).
-  KeepAliveLOBStore* keepAliveLOBStore() noexcept override { return keepAliveLOBs_; }
-  void adoptKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept override;
+  KeepAliveLOBStore* keepAliveLOBStore() noexcept override {
+    return serverObjects_.keepAliveLOBStore();
+  }
+  void adoptKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept override {
+    serverObjects_.adoptKeepAliveLOBStore(store);
+  }
   // Destroys an adopted store (its kept-alive LOBs with it).
-  void releaseKeepAliveLOBStore() noexcept;
-  std::int64_t nextLOBIndex() noexcept override { return ++keepAliveCounter_; }
+  void releaseKeepAliveLOBStore() noexcept { serverObjects_.releaseKeepAliveLOBStore(); }
+  std::int64_t nextLOBIndex() noexcept override { return serverObjects_.nextLOBIndex(); }
   void registerKeepAliveCursor(const ResultSetId& id) override {
     serverObjects_.registerKeepAliveLOB(id);
   }
   ORVEX_Retcode closeKeepAliveLOB(const void* lob) noexcept override { return closeLOB(lob); }
   // Closes the kept-alive LOB `lob`; the last kept-alive LOB of a closed
   // result set drops its cursor. 1 when the connection does not hold `lob`.
-  ORVEX_Retcode closeLOB(const void* lob) noexcept;
+  ORVEX_Retcode closeLOB(const void* lob) noexcept { return serverObjects_.closeLOB(lob); }
   // Ends every kept-alive LOB as its transaction ends (commit, rollback,
   // the XA requests); the cursors closed meanwhile are dropped.
-  void endKeepAliveLOBs() noexcept;
+  void endKeepAliveLOBs() noexcept { serverObjects_.endKeepAliveLOBs(); }
 
   // ---- Close and diagnostics (connection_close.cpp,
   // connection_diagnostics.cpp) ----
@@ -757,15 +773,12 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode testAllPhysicalConnections(Error& target) noexcept override;
   // The connection trace dump.
   void traceConnection(zqtc::ostream& out) noexcept;
-  bool isClosing() const noexcept override { return closing_; }
+  bool isClosing() const noexcept { return closing_; }
   bool isDisconnected() const noexcept { return disconnected_; }
 
  private:
   friend class ConnectionLogon;
   friend class ConnectWalk;
-  friend class ConnectionOpenSessions;
-  friend class StatementRoutingSide;
-  friend class XAJoinSide;
 
   // The topology a reply of `physical` carries, taken as every reply's is
   // (ConnectionTopology::updateTopology with the session's location, which
@@ -777,31 +790,85 @@ class Connection final : public ORVEX::Connection,
   std::int32_t takeTopology(PhysicalConnection& physical, const ReplySegment& segment,
                             std::int32_t& indexServerCount, const EncodedString& dbsid);
 
-  // TransactionJoinServices.
-  Transaction& getTransaction() noexcept override { return transaction_; }
-  void startTransaction(std::int32_t id, bool isForWriteCommand) override;
-  bool isRoutedConnection(std::int32_t id) const noexcept override;
-  bool xaStart() override;
-  bool joinDistributedTransaction(std::int32_t& id) override;
-  void setRuntimeError(RuntimeError error) noexcept override;
+  // The connection as the transaction joins see it
+  // (connection_topology_side.cpp; the XA join in connection_xa_join.cpp).
+  class JoinServices final : public TransactionJoinServices {
+   public:
+    explicit JoinServices(Connection& c) noexcept : c_(c) {}
+    Transaction& getTransaction() noexcept override { return c_.transaction_; }
+    void cachePendingPrefetch() override { c_.cachePendingPrefetch(); }
+    void startTransaction(std::int32_t id, bool isForWriteCommand) override;
+    bool isRoutedConnection(std::int32_t id) const noexcept override;
+    bool xaStart() override { return c_.xaStart(c_.itemErrors()) == ORVEX_OK; }
+    bool joinDistributedTransaction(std::int32_t& id) override;
+    void setRuntimeError(RuntimeError error) noexcept override;
 
-  // ClientInfoChangeListener: every session sends the client info again.
-  void markClientInfoChanged() noexcept override;
+   private:
+    Connection& c_;
+  };
 
-  // ConnectPropertyServices.
-  const char* operatingSystemUserName() noexcept override;
-  void setKeyStoreFileName(const char* fileName) override;
-  void resizeStatementCache(std::int32_t size, std::int32_t trackSize) override;
+  // The connection as the listener of its client information, the services
+  // of its connect property checks, the source of its trailing-blank report
+  // and the host of its server objects: parts of its own, each forwarding
+  // to it.
+  class ClientInfoListener final : public ClientInfoChangeListener {
+   public:
+    explicit ClientInfoListener(Connection& c) noexcept : c_(c) {}
+    // Every session sends the client info again.
+    void markClientInfoChanged() noexcept override { c_.set_.setClientInfoNeededOnAll(); }
 
-  // ConnectionDiagnosticsSource: the facts of the trailing-blank report
-  // (connection_translator_settings.cpp).
-  Conversion::ConnectionDiagnostics connectionDiagnostics() const noexcept override;
+   private:
+    Connection& c_;
+  };
+  // connection_packet_side.cpp, connection_key_administration.cpp.
+  class PropertyServices final : public ConnectPropertyServices {
+   public:
+    explicit PropertyServices(Connection& c) noexcept : c_(c) {}
+    const char* operatingSystemUserName() noexcept override;
+    void setKeyStoreFileName(const char* fileName) override;
+    void resizeStatementCache(std::int32_t size, std::int32_t trackSize) override;
+
+   private:
+    Connection& c_;
+  };
+  // The facts of the trailing-blank report (connection_translator_settings.cpp).
+  class DiagnosticsSource final : public Conversion::ConnectionDiagnosticsSource {
+   public:
+    explicit DiagnosticsSource(const Connection& c) noexcept : c_(c) {}
+    Conversion::ConnectionDiagnostics connectionDiagnostics() const noexcept override;
+
+   private:
+    const Connection& c_;
+  };
+  // Server cursors, statements and LOBs (connection_server_objects.cpp).
+  class ReleaseHost final : public ServerObjectReleaseHost {
+   public:
+    explicit ReleaseHost(Connection& c) noexcept : c_(c) {}
+    PacketConnection& requestConnection() noexcept override { return c_; }
+    bool requestAutoCommit() const noexcept override { return c_.fields_.autoCommit; }
+    ORVEX_Retcode sendHousekeepingRequest(std::int32_t connectionId, RequestPacket& request,
+                                          Error& error) noexcept override;
+    void fallBackToPrimary(std::int32_t lostConnectionId) noexcept override;
+    bool enqueueLazyDropStatement(const StatementId& id) noexcept override {
+      return c_.enqueueLazyDropStatement(id);
+    }
+    std::uint32_t lazyDropLimit() const noexcept override { return c_.lazyDropLimit(); }
+    bool isClosing() const noexcept override { return c_.isClosing(); }
+    bool isReceivingReply() const noexcept override { return c_.steps_.isReceiveInProgress(); }
+    void countProfile(std::size_t index) noexcept override { c_.countProfile(index); }
+    Error& ownError() noexcept override { return c_.itemErrors(); }
+    const ConnectionItem& errorItem() const noexcept override { return c_.asItem(); }
+    TraceRuntime* dropTraceRuntime() const noexcept override { return c_.runtime_; }
+    Synchronization::AnnotatedMutex& internalMutex() noexcept override {
+      return c_.internalMutex_;
+    }
+
+   private:
+    Connection& c_;
+  };
 
   // The members both constructors build alike, in their order.
   Connection(Environment& environment, zqtc::allocator& allocator, bool counted);
-  // Makes `map` the current session variable map when it is alive, else
-  // none.
-  void replaceCurrentSessionVariableMap(const SharedReference<SessionVariableMap>& map) noexcept;
   using PacketPrinter = zqtc::ostream& (*)(zqtc::ostream&, const Communication::Protocol::Packet&,
                                            std::int32_t);
   // The packet trace of one request or reply at PACKET level INFO.
@@ -821,11 +888,12 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode endTransaction(bool commit) noexcept;
   // The master's physical connection for a redirected commit; 0: none.
   std::int32_t masterConnectionForCommit() noexcept;
-  // What the session settings use of the request path and the topology.
-  bool isReconnectInProgress() const noexcept;
-  std::int32_t primaryConnectionForSessionSql();
-  std::int32_t joinSessionToTransaction(std::int32_t id, bool isForWriteCommand);
 
+  ClientInfoListener clientInfoListener_{*this};
+  PropertyServices propertyServices_{*this};
+  DiagnosticsSource diagnosticsSource_{*this};
+  ReleaseHost releaseHost_{*this};
+  JoinServices joinServices_{*this};
   Environment* environment_;
   Runtime* runtime_;
   ClientRuntime* client_;
@@ -839,7 +907,14 @@ class Connection final : public ORVEX::Connection,
   ConnectionFields fields_;
   ConnectionSettings settings_;
   PhysicalConnectionSet set_;
-  Synchronization::SystemMutex internalMutex_;
+  // Serialises the connection's own requests (commit, rollback, the XA
+  // requests, the session-wide SQL) with the topology updates a reply
+  // brings, which cancel reads from another thread; guards the keep-alive
+  // registry of serverObjects_.
+  Synchronization::AnnotatedMutex internalMutex_;
+  // Held by the application's call (lock/unlock through the exported
+  // handle), across calls: the analysis cannot follow it, so what it guards
+  // (every member not marked otherwise) is not marked.
   Synchronization::SystemMutex apiMutex_;
   std::atomic<std::int32_t> physicalCounter_{0};
   zqtc::mt19937 random_;  // seeded by the constructor
@@ -851,38 +926,24 @@ class Connection final : public ORVEX::Connection,
   std::uint64_t packetBufferSize_ = 0;
   ConnectionTimeStamps timeStamps_;
   zqtc::string lastCommunicationError_;
-  SessionVariableMaps sessionVariables_;
-  SharedReference<SessionVariableMap> currentMap_;
+  ConnectionSessionVariables sessionVariables_;
   ConnectionTopology topology_;
   // Session settings and transactions.
   bool xaTransactionInProgress_ = false;
   bool settingIsolationLevel_ = false;  // while the level is sent to the sessions
 
   // Server cursors, statements and LOBs; statements on the connection.
-  PacketConnection& requestConnection() noexcept override { return *this; }
-  bool requestAutoCommit() const noexcept override { return fields_.autoCommit; }
-  ORVEX_Retcode sendHousekeepingRequest(std::int32_t connectionId, RequestPacket& request,
-                                        Error& error) noexcept override;
-  void fallBackToPrimary(std::int32_t lostConnectionId) noexcept override;
-  bool isReceivingReply() const noexcept override { return steps_.isReceiveInProgress(); }
   // The limit the server's connect options gave (0: no lazy drops).
-  std::uint32_t lazyDropLimit() const noexcept override {
+  std::uint32_t lazyDropLimit() const noexcept {
     return fields_.maxLazyDroppedStatements > 0
                ? static_cast<std::uint32_t>(fields_.maxLazyDroppedStatements)
                : 0;
   }
-  void countProfile(std::size_t index) noexcept override;
-  Error& ownError() noexcept override { return itemErrors(); }
+  void countProfile(std::size_t index) noexcept;
   const ConnectionItem& errorItem() const noexcept override { return asItem(); }
-  TraceRuntime* dropTraceRuntime() const noexcept override { return runtime_; }
-  Synchronization::SystemMutex& internalMutex() noexcept override { return internalMutex_; }
-  ServerObjectRelease serverObjects_{*this, *allocator_};
-  std::atomic<std::uint32_t> cursorCounter_{0};
+  ServerObjectRelease serverObjects_{releaseHost_, *allocator_};
   // The exported statements and the kept-alive LOBs.
   ExportedStatementList exportedStatements_{*allocator_};
-  KeepAliveLOBStore* keepAliveLOBs_ = nullptr;  // the LOB layer's; owned once adopted
-  bool ownsKeepAliveLOBs_ = false;
-  std::atomic<std::int64_t> keepAliveCounter_{0};
   // The result set FETCH whose reply is outstanding (not owned; it
   // unregisters itself), the parse-info cache, the key ids of the last key
   // operation.
@@ -928,48 +989,12 @@ class Connection final : public ORVEX::Connection,
   // ---- Cancel (connection_cancel.cpp) ----
 
   // What the clone constructor copies of its source.
-  struct CloneSettings {
-    bool connectToMaster = false;
-    std::uint32_t systemIndex = 0;
-    std::int32_t systemReplicationProtocolVersion = 0;
-    std::int32_t distributionMode = 0;
-    bool distributionNotSupportedByServer = false;
-    bool autoCommit = false;
-    bool spatialTypes = false;
-    bool cachedViewTimestamps = false;
-    bool ignoreTopology = false;
-  };
+  using CloneSettings = ConnectionCloneSettings;
   CloneSettings cloneSettings() const noexcept;
   void applyCloneSettings(const CloneSettings& settings) noexcept;
-  // What a cancel on another thread logs on with: a copy the connection's
-  // own thread makes after each connect that succeeded and drops with the
-  // connect settings, under cancelMutex_. The snapshot keeps no password of
-  // its own: copyCancelLogon takes the one of credentials_, which is
-  // written under cancelMutex_ (replacePassword), so that the process
-  // holds the password once. The copy's password is a secret.
-  struct CancelLogon {
-    explicit CancelLogon(zqtc::allocator& a) noexcept;
-    ~CancelLogon();
-    CancelLogon(const CancelLogon&) = delete;
-    CancelLogon& operator=(const CancelLogon&) = delete;
-    bool valid = false;
-    EncodedString user;      // UTF-8
-    EncodedString password;  // UTF-8, secret
-    ConnectProperties properties;
-    CloneSettings settings;
-  };
-  // Takes the snapshot; none when memory runs out.
-  void rememberCancelLogon() noexcept;
-  void forgetCancelLogon() noexcept;
-  // Copies the snapshot into `logon`: false when there is none.
-  bool copyCancelLogon(CancelLogon& logon) const;
-  // Replaces the password of credentials_ (the old one wiped) under
-  // cancelMutex_; raises what EncodedString::set raises.
-  void replacePassword(const char* password, std::int64_t length,
-                       ORVEX_StringEncodingType::Encoding encoding);
-  // guards cancelLogon_ and the writes of credentials_.password
-  mutable Synchronization::SystemMutex cancelMutex_;
-  CancelLogon cancelLogon_{*allocator_};
+  // What a cancel on another thread logs on with; its mutex guards the
+  // writes of credentials_.password.
+  CancelLogonSnapshot cancelLogon_{*allocator_, credentials_.password};
   std::atomic<std::uint64_t> cancelCount_{0};  // profile counter 9, folded in on reading
 };
 

@@ -29,13 +29,6 @@ constexpr std::int32_t NO_SERVER_CONNECTION_ID = -1;
 
 }  // namespace
 
-Connection::CancelLogon::CancelLogon(zqtc::allocator& a) noexcept
-    : user(ORVEX_StringEncodingType::UTF8, a),
-      password(ORVEX_StringEncodingType::UTF8, a),
-      properties(a) {}
-
-Connection::CancelLogon::~CancelLogon() { ConnectionFields::wipe(password); }
-
 Connection::CloneSettings Connection::cloneSettings() const noexcept {
   CloneSettings s;
   s.connectToMaster = settings_.connectToMaster;
@@ -60,51 +53,6 @@ void Connection::applyCloneSettings(const CloneSettings& s) noexcept {
   fields_.spatialTypes = s.spatialTypes;
   fields_.cachedViewTimestamps = s.cachedViewTimestamps;
   fields_.ignoreTopology = s.ignoreTopology;
-}
-
-void Connection::rememberCancelLogon() noexcept {
-  std::lock_guard<Synchronization::SystemMutex> hold(cancelMutex_);
-  cancelLogon_.valid = false;
-  try {
-    cancelLogon_.user.set(credentials_.user.buffer(), credentials_.user.byteLength(),
-                          ORVEX_StringEncodingType::UTF8);
-    cancelLogon_.properties = properties_;
-    // The second connection logs on with the user and password; it does no
-    // statement distribution.
-    cancelLogon_.properties.eraseProperty("KEY");
-    cancelLogon_.properties.setProperty("DISTRIBUTION", "OFF");
-    cancelLogon_.settings = cloneSettings();
-    cancelLogon_.valid = true;
-  } catch (const zqtc::exception& e) {
-    // Without a snapshot a cancel finds nothing to log on with (100).
-    e.caught();
-  }
-}
-
-void Connection::forgetCancelLogon() noexcept {
-  std::lock_guard<Synchronization::SystemMutex> hold(cancelMutex_);
-  cancelLogon_.valid = false;
-  ConnectionFields::wipe(cancelLogon_.user);
-}
-
-void Connection::replacePassword(const char* password, std::int64_t length,
-                                 ORVEX_StringEncodingType::Encoding encoding) {
-  std::lock_guard<Synchronization::SystemMutex> hold(cancelMutex_);
-  ConnectionFields::wipe(credentials_.password);
-  credentials_.password.set(password, length, encoding);
-}
-
-bool Connection::copyCancelLogon(CancelLogon& logon) const {
-  std::lock_guard<Synchronization::SystemMutex> hold(cancelMutex_);
-  if (!cancelLogon_.valid) return false;
-  logon.user.set(cancelLogon_.user.buffer(), cancelLogon_.user.byteLength(),
-                 ORVEX_StringEncodingType::UTF8);
-  logon.password.set(credentials_.password.buffer(), credentials_.password.byteLength(),
-                     ORVEX_StringEncodingType::UTF8);
-  logon.properties = cancelLogon_.properties;
-  logon.settings = cancelLogon_.settings;
-  logon.valid = true;
-  return true;
 }
 
 ORVEX_Retcode Connection::cancel(bool force) {
@@ -142,7 +90,7 @@ ORVEX_Retcode Connection::cancel(bool force) {
       // The reply being received may bring a topology that replaces the
       // session's location or refreshes it in place; both happen under
       // this mutex.
-      std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+      Synchronization::MutexHold hold(internalMutex_);
       if (!steps_.isReceiveInProgress()) {
         lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_WARNING,
                    "RETURN : ORVEX_NO_DATA_FOUND SINCE NO CANCELLATION POINT");
@@ -151,7 +99,7 @@ ORVEX_Retcode Connection::cancel(bool force) {
       if (const LocationHandle location = active->getLocation()) location->getAddress(address);
     }
     CancelLogon logon(*allocator_);
-    if (!copyCancelLogon(logon) || address.isEmpty()) {
+    if (!cancelLogon_.copy(logon) || address.isEmpty()) {
       lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_ERROR, "CANCEL RETURN : ORVEX_NO_DATA_FOUND");
       return trace.returns(ORVEX_NO_DATA_FOUND);
     }

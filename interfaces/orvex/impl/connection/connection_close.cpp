@@ -2,7 +2,6 @@
 // the physical connection in use, the connection's own SQL on one physical
 // connection and the test of all physical connections.
 #include <cstring>
-#include <mutex>
 
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/connection_requests.h"
@@ -43,7 +42,7 @@ ORVEX_Retcode Connection::close(bool commit, bool skipTransactionEnd, bool keepS
     return trace.returns(ORVEX_NOT_OK);
   }
   {
-    std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+    Synchronization::MutexHold hold(internalMutex_);
     clearItemErrors();
     if (!skipTransactionEnd && !closing_) {
       // Set first: when the transaction end fails, a repeated close skips it.
@@ -90,7 +89,7 @@ ORVEX_Retcode Connection::executeSqlInternal(const char* sql, std::int32_t conne
   }
   Error own(*allocator_);
   const auto failWith = [&](ORVEX_Retcode code) {
-    std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+    Synchronization::MutexHold hold(internalMutex_);
     itemErrors().assign(own);
     return code;
   };

@@ -110,7 +110,7 @@ ORVEX_Retcode ConnectWalk::run(const char* host, std::int64_t hostLength, const 
   }
   c_.clearItemErrors();
   if (checks().checkProperties() != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
-  if (!isReconnect_) c_.replaceCurrentSessionVariableMap(c_.sessionVariables_.createMap());
+  if (!isReconnect_) c_.sessionVariables_.startNewCurrentMap();
   requestedSiteType_ = checks().getRequestedSiteType(isReconnect_);
   if ((requestedSiteType_ == SITE_TYPE_PRIMARY || requestedSiteType_ == SITE_TYPE_SECONDARY) &&
       c_.fields_.ignoreTopology) {
@@ -217,7 +217,7 @@ void ConnectWalk::storeCredentials(const char* host, std::int64_t hostLength, co
                                  credentials.user.byteLength(), encoding, false);
     }
   }
-  if (password != nullptr) c_.replacePassword(password, passwordLength, encoding);
+  if (password != nullptr) c_.cancelLogon_.replacePassword(password, passwordLength, encoding);
 }
 
 ORVEX_Retcode ConnectWalk::resolveKey(const char* key) {
@@ -246,7 +246,7 @@ ORVEX_Retcode ConnectWalk::resolveKey(const char* key) {
                              ORVEX_StringEncodingType::Ascii);
   credentials.user.set(values.userName.buffer(), values.userName.byteLength(),
                        ORVEX_StringEncodingType::UTF8);
-  c_.replacePassword(values.password.buffer(), values.password.byteLength(),
+  c_.cancelLogon_.replacePassword(values.password.buffer(), values.password.byteLength(),
                      ORVEX_StringEncodingType::UTF8);
   ConnectionFields::wipe(values.password);
   c_.fields_.databaseName.set(values.databaseName.buffer(), values.databaseName.byteLength(),
@@ -438,7 +438,7 @@ ORVEX_Retcode Connection::connect(const char* host, std::int64_t hostLength, con
         ConnectWalk(*this, isReconnect, connectionId)
             .run(host, hostLength, user, userLength, password, passwordLength, encoding, properties);
     // What a cancel on another thread logs on with.
-    if (result != ORVEX_NOT_OK) rememberCancelLogon();
+    if (result != ORVEX_NOT_OK) cancelLogon_.remember(credentials_.user, properties_, cloneSettings());
     return result;
   } catch (const zqtc::bad_alloc& e) {
     e.caught();

@@ -74,7 +74,7 @@ ClientEncryption::ColumnCipherRef Connection::columnCipher(const std::uint8_t* k
   }
 }
 
-void Connection::setKeyStoreFileName(const char* fileName) {
+void Connection::PropertyServices::setKeyStoreFileName(const char* fileName) {
   ClientEncryption::ClientEncryptionKeyCache::getInstance().setKeyStoreFileName(fileName);
 }
 

@@ -149,13 +149,13 @@ zqtc::ostream* Connection::getTraceStream() noexcept {
 
 void Connection::updatePrimaryConnection(std::int32_t id) { topology_.updatePrimaryConnection(id); }
 
-const char* Connection::operatingSystemUserName() noexcept {
-  return runtime_->getOSUserName().c_str();
+const char* Connection::PropertyServices::operatingSystemUserName() noexcept {
+  return c_.runtime_->getOSUserName().c_str();
 }
 
-void Connection::resizeStatementCache(std::int32_t size, std::int32_t trackSize) {
-  parseInfoCache_.resize(size > 0 ? static_cast<std::uint32_t>(size) : 0,
-                         trackSize > 0 ? static_cast<std::uint32_t>(trackSize) : 0);
+void Connection::PropertyServices::resizeStatementCache(std::int32_t size, std::int32_t trackSize) {
+  c_.parseInfoCache_.resize(size > 0 ? static_cast<std::uint32_t>(size) : 0,
+                            trackSize > 0 ? static_cast<std::uint32_t>(trackSize) : 0);
 }
 
 std::uint64_t Connection::packetSize() const noexcept {

@@ -45,15 +45,16 @@ bool Connection::enqueueLazyDropStatement(const StatementId& id) noexcept {
   return trace.returns(true);
 }
 
-ORVEX_Retcode Connection::sendHousekeepingRequest(std::int32_t connectionId, RequestPacket& request,
-                                                  Error& error) noexcept {
-  return sendOwnRequest(connectionId, request, kHousekeepingRequestFlags, error, false, true);
+ORVEX_Retcode Connection::ReleaseHost::sendHousekeepingRequest(std::int32_t connectionId,
+                                                               RequestPacket& request,
+                                                               Error& error) noexcept {
+  return c_.sendOwnRequest(connectionId, request, kHousekeepingRequestFlags, error, false, true);
 }
 
-void Connection::fallBackToPrimary(std::int32_t lostConnectionId) noexcept {
-  if (lostConnectionId != transaction_.getPrimaryConnectionId()) return;
+void Connection::ReleaseHost::fallBackToPrimary(std::int32_t lostConnectionId) noexcept {
+  if (lostConnectionId != c_.transaction_.getPrimaryConnectionId()) return;
   try {
-    updatePrimaryConnection(set_.getAnchorConnectionId());
+    c_.updatePrimaryConnection(c_.set_.getAnchorConnectionId());
   } catch (const zqtc::exception& e) {
     // The anchor is hint-routed in this transaction; the primary stays and
     // the next statement reports the lost session.
@@ -66,7 +67,7 @@ void Connection::countProfile(std::size_t index) noexcept {
 }
 
 void Connection::initStatementCursorName(EncodedString& cursorName) {
-  const std::uint32_t number = cursorCounter_.fetch_add(1, std::memory_order_relaxed) + 1;
+  const std::uint32_t number = serverObjects_.nextCursorNumber();
   char digits[16];
   std::size_t length = 0;
   for (std::uint32_t rest = number; rest != 0 || length == 0; rest /= 10) {

@@ -2,7 +2,6 @@
 // isolation level and the auto-commit of DDL statements, carried to each
 // session as SQL text of the connection's own (sql_on_all_sessions.h).
 #include <charconv>
-#include <mutex>
 
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/sql_on_all_sessions.h"
@@ -87,7 +86,7 @@ ORVEX_Retcode Connection::setTransactionIsolation(int level, bool skipPrimary, b
   ++counters_[ISOLATION_LEVEL_CHANGES_COUNTER];
   const ConnectionTrace lines(runtime_, this);
   lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "::SET ISOLATION LEVEL ", level);
-  std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  Synchronization::MutexHold hold(internalMutex_);
   settingIsolationLevel_ = true;
   ORVEX_Retcode result = ORVEX_NOT_OK;
   try {
@@ -113,7 +112,7 @@ ORVEX_Retcode Connection::setTransactionIsolation(int level, bool skipPrimary, b
 
 ORVEX_Retcode Connection::setDDLAutocommit(bool on) noexcept {
   MethodTraceScope trace(runtime_, "Connection::setDDLAutocommit");
-  std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  Synchronization::MutexHold hold(internalMutex_);
   const char* sql = ddlAutocommitSql(on);
   const ORVEX_Retcode result = executeSqlInternalOnAllOpenSessions(sql, false, true, true);
   ConnectionTrace(runtime_, this)

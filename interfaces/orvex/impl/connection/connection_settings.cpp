@@ -11,7 +11,7 @@ ConnectPropertyContext Connection::propertyContext() noexcept {
   return ConnectPropertyContext{properties_,
                                 clientInfo_,
                                 fields_,
-                                *this,
+                                propertyServices_,
                                 itemErrors(),
                                 asItem(),
                                 ConnectionTrace(runtime_, this)};

@@ -7,25 +7,35 @@
 
 namespace ORVEX::Session {
 
-// A friend of the connection; holds nothing of its own.
+// The parts of the connection the choice reads and changes.
+struct RoutingParts {
+  const ConnectionFields& fields;
+  const ConnectionSettings& settings;
+  PhysicalConnectionSet& set;
+  ConnectionTopology& topology;
+  Transaction& transaction;
+  zqtc::mt19937& random;
+};
+
+// Holds nothing of its own: the connection lends it its parts.
 class StatementRoutingSide final : public StatementRoutingOwner {
  public:
-  explicit StatementRoutingSide(Connection& c) noexcept : c_(c) {}
+  StatementRoutingSide(Connection& c, const RoutingParts& parts) noexcept : c_(c), p_(parts) {}
 
-  std::int32_t distributionMode() const noexcept override { return c_.fields_.distributionMode; }
+  std::int32_t distributionMode() const noexcept override { return p_.fields.distributionMode; }
   std::int32_t systemReplicationProtocolVersion() const noexcept override {
-    return c_.fields_.systemReplicationProtocolVersion;
+    return p_.fields.systemReplicationProtocolVersion;
   }
   std::int32_t partitionSelectStrategy() const noexcept override {
-    return c_.fields_.partitionSelectStrategy;
+    return p_.fields.partitionSelectStrategy;
   }
-  std::int32_t isolationLevel() const noexcept override { return c_.settings_.isolationLevel; }
-  SiteType anchorSiteType() const noexcept override { return c_.set_.getAnchorSiteType(); }
+  std::int32_t isolationLevel() const noexcept override { return p_.settings.isolationLevel; }
+  SiteType anchorSiteType() const noexcept override { return p_.set.getAnchorSiteType(); }
   std::int32_t anchorConnectionId() const noexcept override {
-    return c_.set_.getAnchorConnectionId();
+    return p_.set.getAnchorConnectionId();
   }
-  Transaction& transaction() noexcept override { return c_.transaction_; }
-  zqtc::mt19937& randomGenerator() noexcept override { return c_.random_; }
+  Transaction& transaction() noexcept override { return p_.transaction; }
+  zqtc::mt19937& randomGenerator() noexcept override { return p_.random; }
   Error& error() noexcept override { return c_.itemErrors(); }
   const ConnectionItem& item() const noexcept override { return c_.asItem(); }
   ConnectionTrace trace() const noexcept override { return c_.connectionTrace(); }
@@ -33,32 +43,32 @@ class StatementRoutingSide final : public StatementRoutingOwner {
   // Site types 0 and PRIMARY stand for each other while the topology names
   // several sites, as for the topology's own lookups.
   std::int32_t findOpenConnection(SiteTypeVolumeId location) noexcept override {
-    return c_.set_.findConnectionIdForSite(location, c_.topology_.isMultiSite());
+    return p_.set.findConnectionIdForSite(location, p_.topology.isMultiSite());
   }
   std::int32_t openConnection(SiteTypeVolumeId location, Error& error, bool forceRouted) override {
     return c_.openConnection(location, error, forceRouted);
   }
   std::uint8_t siteIdOfConnection(std::int32_t id) const noexcept override {
-    return c_.set_.getSiteIdOfConnection(id);
+    return p_.set.getSiteIdOfConnection(id);
   }
   std::uint32_t volumeIdOfConnection(std::int32_t id) const noexcept override {
-    return c_.set_.getVolumeIdOfConnection(id);
+    return p_.set.getVolumeIdOfConnection(id);
   }
 
-  std::int32_t getPrimaryConnection() override { return c_.topology_.getPrimaryConnection(); }
+  std::int32_t getPrimaryConnection() override { return p_.topology.getPrimaryConnection(); }
   bool updatePrimaryConnection(std::int32_t id) override {
-    return c_.topology_.updatePrimaryConnection(id);
+    return p_.topology.updatePrimaryConnection(id);
   }
   std::int32_t getOrOpenConnection(SiteTypeVolumeId location) override {
-    return c_.topology_.getOrOpenConnection(location);
+    return p_.topology.getOrOpenConnection(location);
   }
   std::int32_t getConnectionForVolume(std::uint32_t volumeId) override {
-    return c_.topology_.getConnectionForVolume(volumeId);
+    return p_.topology.getConnectionForVolume(volumeId);
   }
   // The topology keeps its site map in step with its system information:
   // both are rebuilt from the records of every accepted topology.
   bool refreshedSiteType(std::uint8_t siteId, SiteType& type) override {
-    const auto& sites = c_.topology_.siteTypeMap();
+    const auto& sites = p_.topology.siteTypeMap();
     const auto found = sites.find(siteId);
     if (found == sites.end()) return false;
     type = found->second;
@@ -76,24 +86,25 @@ class StatementRoutingSide final : public StatementRoutingOwner {
 
  private:
   Connection& c_;
+  RoutingParts p_;
 };
 
 std::int32_t Connection::selectPhysicalConnection(StatementLocations locations,
                                                   std::uint32_t& locationIndex,
                                                   bool isUpdateCommand, Error& error) {
-  StatementRoutingSide side(*this);
+  StatementRoutingSide side(*this, {fields_, settings_, set_, topology_, transaction_, random_});
   return ORVEX::selectPhysicalConnection(side, locations, locationIndex, isUpdateCommand, error);
 }
 
 std::int32_t Connection::selectPhysicalConnection(SiteTypeVolumeId location, bool isUpdateCommand,
                                                   Error& error) {
-  StatementRoutingSide side(*this);
+  StatementRoutingSide side(*this, {fields_, settings_, set_, topology_, transaction_, random_});
   return ORVEX::selectPhysicalConnection(side, location, isUpdateCommand, error);
 }
 
 bool Connection::getAllPhysicalConnections(ConnectionIdSet& ids, StatementLocations locations,
                                            bool isUpdateCommand, Error& error) {
-  StatementRoutingSide side(*this);
+  StatementRoutingSide side(*this, {fields_, settings_, set_, topology_, transaction_, random_});
   return ORVEX::getAllPhysicalConnections(side, ids, locations, isUpdateCommand, error);
 }
 
@@ -104,12 +115,12 @@ SiteType Connection::siteTypeOfSite(std::uint8_t siteId) const noexcept {
 }
 
 std::int32_t Connection::getOrUpdatePrimaryConnection(std::int32_t failedId, Error& error) {
-  StatementRoutingSide side(*this);
+  StatementRoutingSide side(*this, {fields_, settings_, set_, topology_, transaction_, random_});
   return ORVEX::getOrUpdatePrimaryConnection(side, failedId, error);
 }
 
 std::int32_t Connection::selectPhysicalConnectionForceRouted(Error& error, std::uint8_t siteId) {
-  StatementRoutingSide side(*this);
+  StatementRoutingSide side(*this, {fields_, settings_, set_, topology_, transaction_, random_});
   return ORVEX::selectPhysicalConnectionForceRouted(side, error, siteId);
 }
 

@@ -6,7 +6,6 @@
 #include "interfaces/orvex/impl/connection/direct_execute_routing.h"
 #include "interfaces/orvex/impl/connection/statement_factory.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
-#include "zqt/base/allocator.h"
 
 namespace ORVEX::Session {
 
@@ -61,31 +60,6 @@ void Connection::releaseStatement(PreparedStatement* statement) {
   MethodTraceScope trace(runtime_, "Connection::releaseStatement");
   StatementFactory* factory = installedStatementFactory();
   if (statement != nullptr && factory != nullptr) factory->releaseStatement(*this, statement);
-}
-
-void Connection::adoptKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept {
-  releaseKeepAliveLOBStore();
-  keepAliveLOBs_ = store;
-  ownsKeepAliveLOBs_ = store != nullptr;
-}
-
-void Connection::releaseKeepAliveLOBStore() noexcept {
-  KeepAliveLOBStore* store = keepAliveLOBs_;
-  keepAliveLOBs_ = nullptr;
-  if (store == nullptr || !ownsKeepAliveLOBs_) return;
-  ownsKeepAliveLOBs_ = false;
-  void* block = dynamic_cast<void*>(store);
-  store->~KeepAliveLOBStore();
-  zqtc::allocator::deallocate(*allocator_, block);
-}
-
-ORVEX_Retcode Connection::closeLOB(const void* lob) noexcept {
-  if (keepAliveLOBs_ == nullptr) return ORVEX_NOT_OK;
-  return serverObjects_.closeLOB(*keepAliveLOBs_, lob);
-}
-
-void Connection::endKeepAliveLOBs() noexcept {
-  if (keepAliveLOBs_ != nullptr) serverObjects_.endKeepAliveLOBs(*keepAliveLOBs_);
 }
 
 }  // namespace ORVEX::Session

@@ -1,6 +1,5 @@
 // The connection as its topology component and its transaction joins see
 // it.
-#include <mutex>
 
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
@@ -11,7 +10,7 @@ namespace ORVEX::Session {
 
 std::int32_t Connection::takeTopology(PhysicalConnection& physical, const ReplySegment& segment,
                                       std::int32_t& indexServerCount, const EncodedString& dbsid) {
-  std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  Synchronization::MutexHold hold(internalMutex_);
   LocationHandle location = physical.getLocation();
   const std::int32_t result = topology_.updateTopology(&segment, location, indexServerCount, dbsid);
   physical.replaceLocation(location);
@@ -24,8 +23,7 @@ SiteType Connection::getSiteTypeOfConnection(std::int32_t id) const noexcept {
 }
 
 std::int32_t Connection::joinToCurrentTransaction(std::int32_t id, bool isForWriteCommand, Error&) {
-  return ORVEX::joinToCurrentTransaction(static_cast<TransactionJoinServices&>(*this), id,
-                                         isForWriteCommand);
+  return ORVEX::joinToCurrentTransaction(joinServices_, id, isForWriteCommand);
 }
 
 // An outstanding result-set prefetch takes its reply in before a physical
@@ -34,15 +32,15 @@ void Connection::cachePendingPrefetch() {
   if (outstandingPrefetch_ != nullptr) outstandingPrefetch_->cacheOutstandingReply();
 }
 
-void Connection::startTransaction(std::int32_t id, bool isForWriteCommand) {
-  MethodTraceScope trace(runtime_, "Connection::startTransaction");
+void Connection::JoinServices::startTransaction(std::int32_t id, bool isForWriteCommand) {
+  MethodTraceScope trace(c_.runtime_, "Connection::startTransaction");
   trace.argument("connectionId", id);
   trace.argument("isForWriteCommand", isForWriteCommand);
-  const bool changed = topology_.updatePrimaryConnection(id);
-  const ConnectionTrace lines(runtime_, this);
+  const bool changed = c_.topology_.updatePrimaryConnection(id);
+  const ConnectionTrace lines(c_.runtime_, &c_);
   if (zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO)) {
     if (changed) {
-      *out << "TRANSACTION: PRIMARY CHANGED\n" << transaction_ << '\n';
+      *out << "TRANSACTION: PRIMARY CHANGED\n" << c_.transaction_ << '\n';
     } else {
       *out << "TRANSACTION: NO CHANGE OF PRIMARY SESSION\n";
     }
@@ -50,14 +48,14 @@ void Connection::startTransaction(std::int32_t id, bool isForWriteCommand) {
   }
 }
 
-bool Connection::isRoutedConnection(std::int32_t id) const noexcept {
-  const Handle session = set_.findConnection(id);
+bool Connection::JoinServices::isRoutedConnection(std::int32_t id) const noexcept {
+  const Handle session = c_.set_.findConnection(id);
   return session && session->isHintRouted();
 }
 
 // The joins set one runtime error only, the invalid transaction state.
-void Connection::setRuntimeError(RuntimeError) noexcept {
-  itemErrors().setRuntimeError(asItem(), RuntimeError::INVALID_TRANSACTION_STATE);
+void Connection::JoinServices::setRuntimeError(RuntimeError) noexcept {
+  c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::INVALID_TRANSACTION_STATE);
 }
 
 }  // namespace ORVEX::Session

@@ -3,7 +3,6 @@
 // redirection), auto-commit, and the direct execution of the connection's
 // own SQL. The transaction record follows the reply's transaction action in
 // the reply processing, not these requests.
-#include <mutex>
 #include <string>
 
 #include "interfaces/orvex/impl/connection/connection.h"
@@ -45,7 +44,7 @@ ORVEX_Retcode Connection::endTransaction(bool commit) noexcept {
   lines.header(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, commit ? "COMMIT" : "ROLLBACK");
   // The LOBs kept alive end with the transaction they were read in.
   endKeepAliveLOBs();
-  std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  Synchronization::MutexHold hold(internalMutex_);
   RequestPacket request(runtime_, *allocator_);
   if (const std::int32_t rc = getRequestPacket(request, itemErrors(), 0); rc != 0) {
     return static_cast<ORVEX_Retcode>(rc);

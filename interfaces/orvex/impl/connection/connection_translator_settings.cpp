@@ -6,8 +6,8 @@
 
 namespace ORVEX::Session {
 
-Conversion::ConnectionSettings StatementConnection::translatorSettings() const noexcept {
-  const ConnectionScalarFields& f = sessionSettings();
+Conversion::ConnectionSettings StatementSettingsView::translatorSettings() const noexcept {
+  const StatementSettings& f = sessionSettings();
   Conversion::ConnectionSettings settings;
   settings.chopBlanks = f.chopBlanks;
   settings.chopBlanksInput = f.chopBlanksInput;
@@ -20,17 +20,19 @@ Conversion::ConnectionSettings StatementConnection::translatorSettings() const n
 }
 
 Conversion::ConnectionSettings Connection::translatorSettings() const noexcept {
-  Conversion::ConnectionSettings settings = StatementConnection::translatorSettings();
+  Conversion::ConnectionSettings settings = StatementSettingsView::translatorSettings();
   settings.everBusinessSuiteMode = settings_.businessSuiteModeSeen;
-  settings.diagnostics = this;
+  settings.diagnostics = &diagnosticsSource_;
   return settings;
 }
 
-Conversion::ConnectionDiagnostics Connection::connectionDiagnostics() const noexcept {
+Conversion::ConnectionDiagnostics Connection::DiagnosticsSource::connectionDiagnostics()
+    const noexcept {
+  const Connection& c = c_;
   // A property's text as it is stored, "null" when it is not set.
-  const auto propertyText = [this](const char* name) noexcept -> const char* {
+  const auto propertyText = [&c](const char* name) noexcept -> const char* {
     try {
-      const EncodedString* value = properties_.findValue(name, false);
+      const EncodedString* value = c.properties_.findValue(name, false);
       if (value == nullptr) return "null";
       return value->isEmpty() ? "" : value->buffer();
     } catch (const zqtc::exception& e) {
@@ -40,14 +42,14 @@ Conversion::ConnectionDiagnostics Connection::connectionDiagnostics() const noex
     }
   };
   Conversion::ConnectionDiagnostics d;
-  d.sqlModeName = getSQLModeName();
-  d.setSqlModeCount = static_cast<std::int32_t>(fields_.sqlModeChangeCount);
-  d.initCount = static_cast<std::int32_t>(settings_.stateResetCount);
-  d.initialConnect = timeStamps_.initialConnect;
-  d.lastConnect = timeStamps_.lastConnect;
-  d.disconnect = timeStamps_.lastDisconnect;
-  if (steps_.lastCommunicationError().valid) {
-    d.lastCommunicationError = steps_.lastCommunicationError().at;
+  d.sqlModeName = c.getSQLModeName();
+  d.setSqlModeCount = static_cast<std::int32_t>(c.fields_.sqlModeChangeCount);
+  d.initCount = static_cast<std::int32_t>(c.settings_.stateResetCount);
+  d.initialConnect = c.timeStamps_.initialConnect;
+  d.lastConnect = c.timeStamps_.lastConnect;
+  d.disconnect = c.timeStamps_.lastDisconnect;
+  if (c.steps_.lastCommunicationError().valid) {
+    d.lastCommunicationError = c.steps_.lastCommunicationError().at;
   }
   d.propertyDataFormatSupport = propertyText("DATAFORMATSUPPORT");
   d.propertySqlMode = propertyText("SQLMODE");

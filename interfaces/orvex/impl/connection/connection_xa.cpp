@@ -5,7 +5,6 @@
 // when a statement must write on a second physical connection. Every
 // exchange holds the internal mutex from its request packet to the end of
 // its reply; the XA state changes only when the reply carries no error.
-#include <mutex>
 
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/xa_records.h"
@@ -135,7 +134,7 @@ ORVEX_Retcode Connection::xopenExecute(const char* name, const ORVEX_Xid* xid, i
   const bool isStart = messageType == static_cast<std::uint8_t>(P::MessageType::XOPEN_XA_START);
   if (!checkXaCall(xid, hasFlags, invalidFlags, isStart)) return trace.returns(ORVEX_NOT_OK);
   endKeepAliveLOBs();
-  std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  Synchronization::MutexHold hold(internalMutex_);
   ReplyPacket reply;
   bool cleared = false;
   const ORVEX_Retcode result = sendXaRequest(
@@ -191,7 +190,7 @@ ORVEX_Retcode Connection::xopenRecover(int flags, ORVEX_XidList* list) {
     itemErrors().setRuntimeError(asItem(), RuntimeError::DISTRIBUTED_TRANSACTION_IN_PROGRESS);
   }
   if (itemErrors().getErrorCount() != 0) return trace.returns(ORVEX_NOT_OK);
-  std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  Synchronization::MutexHold hold(internalMutex_);
   ReplyPacket reply;
   bool cleared = false;
   const ORVEX_Retcode result =
@@ -226,7 +225,7 @@ ORVEX_Retcode Connection::xopenRecover(int flags, ORVEX_XidList* list) {
 ORVEX_Retcode Connection::xaStart(Error& error) noexcept {
   MethodTraceScope trace(runtime_, "Connection::xaStart");
   countProfile(ProfileCounters::DISTRIBUTED_TRANSACTION_STARTS);
-  std::lock_guard<Synchronization::SystemMutex> hold(internalMutex_);
+  Synchronization::MutexHold hold(internalMutex_);
   RequestPacket request(runtime_, *allocator_);
   if (const std::int32_t rc = getRequestPacket(request, error, 0); rc != 0) {
     return trace.returns(static_cast<ORVEX_Retcode>(rc));
@@ -272,6 +271,5 @@ ORVEX_Retcode Connection::xaStart(Error& error) noexcept {
   return trace.returns(result);
 }
 
-bool Connection::xaStart() { return xaStart(itemErrors()) == ORVEX_OK; }
 
 }  // namespace ORVEX::Session

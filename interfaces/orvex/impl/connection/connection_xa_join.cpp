@@ -8,26 +8,34 @@
 
 namespace ORVEX::Session {
 
-// A friend of the connection; holds nothing of its own.
+// Holds nothing of its own: the connection lends it the parts below.
 class XAJoinSide final : public XAJoinServices {
  public:
-  explicit XAJoinSide(Connection& c) noexcept : c_(c) {}
+  XAJoinSide(Connection& c, PhysicalConnectionSet& set,
+             Synchronization::AnnotatedMutex& internalMutex) noexcept
+      : c_(c), set_(set), internalMutex_(internalMutex) {}
 
-  Transaction& getTransaction() noexcept override { return c_.transaction_; }
+  Transaction& getTransaction() noexcept override { return c_.transaction(); }
   // Only while the execution is armed: one that is already joining sends
   // the transaction id for its own connection alone.
   bool isImplicitXAActive() const noexcept override {
-    return c_.implicitXAState_ == StatementConnection::IMPLICIT_XA_ACTIVE;
+    return c_.implicitXAState() == StatementConnection::IMPLICIT_XA_ACTIVE;
   }
   bool hasPhysicalConnection(std::int32_t id) const noexcept override {
-    return static_cast<bool>(c_.set_.findConnection(id));
+    return static_cast<bool>(set_.findConnection(id));
   }
 
   PacketConnection& packetConnection() noexcept override { return c_; }
-  zqtc::allocator& allocator() noexcept override { return *c_.allocator_; }
-  bool isAutoCommit() const noexcept override { return c_.fields_.autoCommit; }
-  void lockInternal() noexcept override { c_.internalMutex_.lock(); }
-  void unlockInternal() noexcept override { c_.internalMutex_.unlock(); }
+  zqtc::allocator& allocator() noexcept override { return c_.getAllocator(); }
+  bool isAutoCommit() const noexcept override { return c_.fields().autoCommit; }
+  // The join takes the internal mutex in one call and gives it back in a
+  // later one, which the analysis cannot follow.
+  void lockInternal() noexcept override CALDER_NO_THREAD_SAFETY_ANALYSIS {
+    internalMutex_.lock();
+  }
+  void unlockInternal() noexcept override CALDER_NO_THREAD_SAFETY_ANALYSIS {
+    internalMutex_.unlock();
+  }
   std::int32_t sqlaexecute(std::int32_t id, RequestPacket& request, std::uint32_t requestFlags,
                            bool allowedWhileReconnecting, bool fallbackAllowed,
                            Error& error) override {
@@ -38,24 +46,26 @@ class XAJoinSide final : public XAJoinServices {
   }
 
   std::uint32_t volumeIdOfConnection(std::int32_t id) const noexcept override {
-    return c_.set_.getVolumeIdOfConnection(id);
+    return set_.getVolumeIdOfConnection(id);
   }
-  void forgetConnection(std::int32_t id) noexcept override { c_.set_.removeConnection(id); }
+  void forgetConnection(std::int32_t id) noexcept override { set_.removeConnection(id); }
   std::int32_t openConnection(SiteTypeVolumeId location, Error& error, bool forceRouted) override {
     return c_.openConnection(location, error, forceRouted);
   }
-  SiteType anchorSiteType() const noexcept override { return c_.set_.getAnchorSiteType(); }
+  SiteType anchorSiteType() const noexcept override { return set_.getAnchorSiteType(); }
 
   const ConnectionItem& item() const noexcept override { return c_.asItem(); }
   ConnectionTrace trace() const noexcept override { return c_.connectionTrace(); }
 
  private:
   Connection& c_;
+  PhysicalConnectionSet& set_;
+  Synchronization::AnnotatedMutex& internalMutex_;
 };
 
-bool Connection::joinDistributedTransaction(std::int32_t& id) {
-  XAJoinSide side(*this);
-  return ORVEX::joinDistributedTransaction(side, id, itemErrors()) == ORVEX_OK;
+bool Connection::JoinServices::joinDistributedTransaction(std::int32_t& id) {
+  XAJoinSide side(c_, c_.set_, c_.internalMutex_);
+  return ORVEX::joinDistributedTransaction(side, id, c_.itemErrors()) == ORVEX_OK;
 }
 
 }  // namespace ORVEX::Session

@@ -1,7 +1,6 @@
 #include "interfaces/orvex/impl/connection/environment.h"
 
 #include <algorithm>
-#include <mutex>
 #include <new>
 
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
@@ -88,7 +87,7 @@ ORVEX::Connection* Environment::getConnection(zqtc::allocator& allocator) noexce
   Connection* made = nullptr;
   try {
     made = zqtc::new_object<Connection>(allocator, *this, allocator);
-    const std::lock_guard<Synchronization::SystemMutex> guard(connectionsMutex_);
+    const Synchronization::MutexHold guard(connectionsMutex_);
     connections_.push_back(made);
   } catch (const zqtc::exception& e) {
     e.caught();
@@ -112,7 +111,7 @@ void Environment::releaseConnection(ORVEX::Connection* connection) noexcept {
   auto* own = static_cast<Connection*>(connection);
   if (own == nullptr) return;
   {
-    const std::lock_guard<Synchronization::SystemMutex> guard(connectionsMutex_);
+    const Synchronization::MutexHold guard(connectionsMutex_);
     const auto found = std::find(connections_.begin(), connections_.end(), own);
     if (found != connections_.end()) connections_.erase(found);
     own->collectCounters(counters_);
@@ -140,7 +139,7 @@ void Environment::collectCounters(Counters& target) noexcept {
 }
 
 void Environment::collectConnectionCounters() noexcept {
-  const std::lock_guard<Synchronization::SystemMutex> guard(connectionsMutex_);
+  const Synchronization::MutexHold guard(connectionsMutex_);
   for (Connection* connection : connections_) connection->collectCounters(counters_);
 }
 

@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "basisclient/synchronization/system_mutex.h"
+#include "basisclient/synchronization/annotated_mutex.h"
 
 #include "interfaces/orvex/impl/logon_settings/user_store_key_resolution.h"
 #include "interfaces/orvex/impl/interface/implementation_objects.h"
@@ -104,8 +104,8 @@ class Environment final : public ORVEX::Environment {
   UserStoreProfileCache userStoreCache_;
   // The connections getConnection made and releaseConnection has not taken
   // back yet (not owned).
-  Synchronization::SystemMutex connectionsMutex_;
-  std::vector<Connection*> connections_;
+  Synchronization::AnnotatedMutex connectionsMutex_;
+  std::vector<Connection*> connections_ CALDER_GUARDED_BY(connectionsMutex_);
 };
 
 }  // namespace Session

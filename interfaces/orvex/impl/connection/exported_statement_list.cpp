@@ -2,7 +2,6 @@
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace ORVEX::Session {
 
@@ -22,33 +21,33 @@ void foldStatementCounters(StatementCounters& statement, StatementCounters& targ
 }
 
 void ExportedStatementList::add(ConnectionStatement& statement) {
-  std::lock_guard<Synchronization::SystemMutex> hold(mutex_);
+  Synchronization::MutexHold hold(mutex_);
   statements_.push_back(&statement);
 }
 
 void ExportedStatementList::remove(ConnectionStatement& statement) noexcept {
-  std::lock_guard<Synchronization::SystemMutex> hold(mutex_);
+  Synchronization::MutexHold hold(mutex_);
   const auto found = std::find(statements_.begin(), statements_.end(), &statement);
   if (found != statements_.end()) statements_.erase(found);
 }
 
 std::size_t ExportedStatementList::size() const noexcept {
-  std::lock_guard<Synchronization::SystemMutex> hold(mutex_);
+  Synchronization::MutexHold hold(mutex_);
   return statements_.size();
 }
 
 void ExportedStatementList::rollbackAll() noexcept {
-  std::lock_guard<Synchronization::SystemMutex> hold(mutex_);
+  Synchronization::MutexHold hold(mutex_);
   for (ConnectionStatement* statement : statements_) statement->onRollback();
 }
 
 void ExportedStatementList::markAllReconnected() noexcept {
-  std::lock_guard<Synchronization::SystemMutex> hold(mutex_);
+  Synchronization::MutexHold hold(mutex_);
   for (ConnectionStatement* statement : statements_) statement->setReconnected();
 }
 
 void ExportedStatementList::foldCounters(StatementCounters& target) noexcept {
-  std::lock_guard<Synchronization::SystemMutex> hold(mutex_);
+  Synchronization::MutexHold hold(mutex_);
   for (ConnectionStatement* statement : statements_) {
     foldStatementCounters(statement->profileCounters(), target);
   }

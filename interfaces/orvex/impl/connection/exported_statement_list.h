@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "basisclient/synchronization/system_mutex.h"
+#include "basisclient/synchronization/annotated_mutex.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/vector.h"
 
@@ -70,8 +70,8 @@ class ExportedStatementList {
   void foldCounters(StatementCounters& target) noexcept;
 
  private:
-  mutable Synchronization::SystemMutex mutex_;
-  zqtc::vector<ConnectionStatement*> statements_;  // not owned
+  mutable Synchronization::AnnotatedMutex mutex_;
+  zqtc::vector<ConnectionStatement*> statements_ CALDER_GUARDED_BY(mutex_);  // not owned
 };
 
 }  // namespace ORVEX::Session

@@ -4,12 +4,12 @@
 #include "interfaces/orvex/impl/connection/server_object_release.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "zqt/base/allocator.h"
 #include "zqt/base/exception.h"
 
 namespace ORVEX::Session {
@@ -49,7 +49,11 @@ TraceIdentifier traceIdentifierOf(const StatementId& id) noexcept {
 
 ServerObjectRelease::ServerObjectRelease(ServerObjectReleaseHost& host,
                                          zqtc::allocator& allocator) noexcept
-    : host_(host), allocator_(allocator), deferred_(allocator), keepAlive_(allocator) {}
+    : host_(host),
+      mutex_(host.internalMutex()),
+      allocator_(allocator),
+      deferred_(allocator),
+      keepAlive_(allocator) {}
 
 std::int32_t ServerObjectRelease::buildRequest(RequestPacket& request, std::uint8_t messageType,
                                                std::uint8_t partKind, std::int64_t value,
@@ -114,7 +118,7 @@ ORVEX_Retcode ServerObjectRelease::closeCursor(const ResultSetId& id, Error& err
   MethodTraceScope trace(host_.dropTraceRuntime(), "Connection::closeCursor");
   trace.argument("resultsetid", printed(id));
   {
-    std::lock_guard<Synchronization::SystemMutex> hold(host_.internalMutex());
+    Synchronization::MutexHold hold(mutex_);
     const auto found = keepAlive_.find(id);
     if (found != keepAlive_.end() && found->second.count > 0) {
       found->second.closePending = true;
@@ -162,12 +166,12 @@ void ServerObjectRelease::dropDeferredStatements() noexcept {
 }
 
 void ServerObjectRelease::registerKeepAliveLOB(const ResultSetId& id) {
-  std::lock_guard<Synchronization::SystemMutex> hold(host_.internalMutex());
+  Synchronization::MutexHold hold(mutex_);
   ++keepAlive_[id].count;
 }
 
 ORVEX_Retcode ServerObjectRelease::keepAliveLOBClosed(const ResultSetId& id) noexcept {
-  std::lock_guard<Synchronization::SystemMutex> hold(host_.internalMutex());
+  Synchronization::MutexHold hold(mutex_);
   const auto found = keepAlive_.find(id);
   if (found == keepAlive_.end()) return ORVEX_OK;
   if (--found->second.count == 0 && found->second.closePending) {
@@ -183,7 +187,7 @@ ORVEX_Retcode ServerObjectRelease::closeLOB(KeepAliveLOBStore& lobs, const void*
   const std::int64_t index = lobs.lobIndex(lob);
   const ConnectionTrace lines(host_.dropTraceRuntime(), this);
   lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "::LOB CLOSE (KEEPALIVE)\nINDEX: ", index);
-  std::lock_guard<Synchronization::SystemMutex> hold(host_.internalMutex());
+  Synchronization::MutexHold hold(mutex_);
   // Without a read LOB the empty cursor is looked up, which is never
   // registered.
   ResultSetId cursor;
@@ -208,7 +212,7 @@ ORVEX_Retcode ServerObjectRelease::closeLOB(KeepAliveLOBStore& lobs, const void*
 
 void ServerObjectRelease::endKeepAliveLOBs(KeepAliveLOBStore& lobs) noexcept {
   MethodTraceScope trace(host_.dropTraceRuntime(), "Connection::endKeepAliveLOBs");
-  std::lock_guard<Synchronization::SystemMutex> hold(host_.internalMutex());
+  Synchronization::MutexHold hold(mutex_);
   lobs.invalidateLOBs();
   for (const auto& [id, keptAlive] : keepAlive_) {
     if (keptAlive.closePending) dropCursor(id, host_.ownError());
@@ -217,8 +221,34 @@ void ServerObjectRelease::endKeepAliveLOBs(KeepAliveLOBStore& lobs) noexcept {
 }
 
 std::int64_t ServerObjectRelease::keepAliveCount(const ResultSetId& id) const noexcept {
+  Synchronization::MutexHold hold(mutex_);
   const auto found = keepAlive_.find(id);
   return found == keepAlive_.end() ? 0 : found->second.count;
+}
+
+void ServerObjectRelease::adoptKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept {
+  releaseKeepAliveLOBStore();
+  keepAliveLOBs_ = store;
+  ownsKeepAliveLOBs_ = store != nullptr;
+}
+
+void ServerObjectRelease::releaseKeepAliveLOBStore() noexcept {
+  KeepAliveLOBStore* store = keepAliveLOBs_;
+  keepAliveLOBs_ = nullptr;
+  if (store == nullptr || !ownsKeepAliveLOBs_) return;
+  ownsKeepAliveLOBs_ = false;
+  void* block = dynamic_cast<void*>(store);
+  store->~KeepAliveLOBStore();
+  zqtc::allocator::deallocate(allocator_, block);
+}
+
+ORVEX_Retcode ServerObjectRelease::closeLOB(const void* lob) noexcept {
+  if (keepAliveLOBs_ == nullptr) return ORVEX_NOT_OK;
+  return closeLOB(*keepAliveLOBs_, lob);
+}
+
+void ServerObjectRelease::endKeepAliveLOBs() noexcept {
+  if (keepAliveLOBs_ != nullptr) endKeepAliveLOBs(*keepAliveLOBs_);
 }
 
 }  // namespace ORVEX::Session

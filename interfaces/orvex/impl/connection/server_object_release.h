@@ -19,10 +19,11 @@
 //   internal (re-entrant) mutex, held also during that drop.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
-#include "basisclient/synchronization/system_mutex.h"
+#include "basisclient/synchronization/annotated_mutex.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/packet_connection.h"
@@ -112,7 +113,9 @@ class ServerObjectReleaseHost {
   virtual Error& ownError() noexcept = 0;
   virtual const ConnectionItem& errorItem() const noexcept = 0;
   virtual TraceRuntime* dropTraceRuntime() const noexcept = 0;
-  virtual Synchronization::SystemMutex& internalMutex() noexcept = 0;
+  // The connection's internal mutex, which also guards the keep-alive
+  // registry of ServerObjectRelease.
+  virtual Synchronization::AnnotatedMutex& internalMutex() noexcept = 0;
 };
 
 // The connection's kept-alive LOBs as their close needs them: the LOB
@@ -180,6 +183,24 @@ class ServerObjectRelease {
   // The kept-alive LOB count of cursor `id` (0 when none is registered).
   std::int64_t keepAliveCount(const ResultSetId& id) const noexcept;
 
+  // The LOB layer's store of the LOBs kept alive on the connection (null:
+  // none). A store set is not owned; an adopted one (made on the allocator)
+  // is destroyed by releaseKeepAliveLOBStore or by the next adoption.
+  KeepAliveLOBStore* keepAliveLOBStore() noexcept { return keepAliveLOBs_; }
+  void setKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept { keepAliveLOBs_ = store; }
+  void adoptKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept;
+  void releaseKeepAliveLOBStore() noexcept;
+  // closeLOB and endKeepAliveLOBs of the store; without a store 1 and
+  // nothing.
+  ORVEX_Retcode closeLOB(const void* lob) noexcept;
+  void endKeepAliveLOBs() noexcept;
+  // The next keep-alive index (the first is 1).
+  std::int64_t nextLOBIndex() noexcept { return ++keepAliveCounter_; }
+  // The next number of a default cursor name (the first is 1).
+  std::uint32_t nextCursorNumber() noexcept {
+    return cursorCounter_.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+
  private:
   struct KeepAlive {
     std::int64_t count = 0;
@@ -196,9 +217,14 @@ class ServerObjectRelease {
   void absorbLostSession(Error& error, std::int32_t connectionId, const char* operation) noexcept;
 
   ServerObjectReleaseHost& host_;
+  Synchronization::AnnotatedMutex& mutex_;  // the host's internal mutex
   zqtc::allocator& allocator_;
   zqtc::vector<StatementId> deferred_;
-  zqtc::map<ResultSetId, KeepAlive> keepAlive_;
+  zqtc::map<ResultSetId, KeepAlive> keepAlive_ CALDER_GUARDED_BY(mutex_);
+  KeepAliveLOBStore* keepAliveLOBs_ = nullptr;  // the LOB layer's; owned once adopted
+  bool ownsKeepAliveLOBs_ = false;
+  std::atomic<std::int64_t> keepAliveCounter_{0};
+  std::atomic<std::uint32_t> cursorCounter_{0};
 };
 
 }  // namespace ORVEX::Session

@@ -56,8 +56,9 @@ class PropertyChecks : public ::testing::Test {
   std::string savedValue_;
 };
 
-template <class T>
-Probe field(T ConnectionScalarFields::*member) {
+// A field of ConnectionScalarFields or of the StatementSettings it is made of.
+template <class T, class Fields>
+Probe field(T Fields::*member) {
   return [member](ConnectionTestObjects& o) {
     return std::to_string(static_cast<std::int64_t>(o.fields.*member));
   };

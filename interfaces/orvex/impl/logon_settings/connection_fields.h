@@ -21,31 +21,15 @@
 
 #include <cstdint>
 
+#include "interfaces/orvex/impl/logon_settings/statement_settings.h"
 #include "interfaces/orvex/impl/text/encoded_string.h"
 #include "zqt/base/vector.h"
 
 namespace ORVEX {
 
-// Distribution modes (distributionMode); bit 0 set means connection-level
-// distribution.
-inline constexpr std::int32_t DISTRIBUTION_OFF = 0;
-inline constexpr std::int32_t DISTRIBUTION_CONNECTION = 1;
-inline constexpr std::int32_t DISTRIBUTION_STATEMENT = 2;
-inline constexpr std::int32_t DISTRIBUTION_ALL = 3;
-
-// SQL modes (sqlMode).
-inline constexpr std::int32_t SQLMODE_INTERNAL = 2;
-inline constexpr std::int32_t SQLMODE_ANSI = 3;
-inline constexpr std::int32_t SQLMODE_DB2 = 4;
-inline constexpr std::int32_t SQLMODE_ORACLE = 5;
-inline constexpr std::int32_t SQLMODE_TESSANCORVID = 6;
-
-// The rows of a parameters part without and with large bulk operations.
-inline constexpr std::int32_t DEFAULT_MAX_BATCH_ROW_COUNT = 32767;
-inline constexpr std::int32_t LARGE_MAX_BATCH_ROW_COUNT = 2147483647;
-
-// The fields without storage of their own: copied and reset by value.
-struct ConnectionScalarFields {
+// The fields without storage of their own: copied and reset by value. The
+// settings statements read are StatementSettings (statement_settings.h).
+struct ConnectionScalarFields : StatementSettings {
   // ---- Time-outs (milliseconds, 0 = none) ----
   std::uint32_t connectTimeout = 0;
   std::uint32_t communicationTimeout = 0;
@@ -58,11 +42,8 @@ struct ConnectionScalarFields {
   bool reconnectEnabled = true;
 
   // ---- Distribution and routing ----
-  std::int32_t distributionMode = DISTRIBUTION_STATEMENT;
   bool distributionNotSupportedByServer = false;
   bool ignoreTopology = false;
-  bool splitBatchCommands = true;
-  std::int64_t splitBatchThreshold = 0;
   bool partitionAwareConnectionSelect = true;
   std::int32_t partitionSelectStrategy = 2;    // 1 FIRSTFIT, 2 ROUNDROBIN, 3 other
   std::int32_t primaryConnectionStrategy = 1;  // 1 ANCHOR, 2 LASTEXECUTE, 3 LASTPRIMARY
@@ -75,21 +56,15 @@ struct ConnectionScalarFields {
 
   // ---- What the server told at logon ----
   std::int32_t kernelVersion = 0;  // no connect step fills it
-  std::uint8_t dataFormatVersion = 0;
-  std::int32_t maxBatchRowCount = DEFAULT_MAX_BATCH_ROW_COUNT;
   bool serverIgnoresUnknownParts = false;
   bool briscVarcharMode = false;
   bool ktxEnabled = false;
   bool briscItabParameterSupported = false;
-  bool scrollableResultSetSupported = false;
   bool clientInfoNullValueSupported = false;
   bool nonTransactionalPrepare = false;
   bool implicitLobStreaming = false;
   bool serverIsBigEndian = false;
-  bool cachedViewTimestamps = true;
   bool masterCommitRedirectionSupported = false;
-  bool queryTimeoutSupported = false;
-  bool implicitXASessionSupported = false;
   bool xaTransactionSupported = false;
   std::uint32_t serverMajorVersion = 0;
   std::uint32_t serverRevision = 0;
@@ -97,12 +72,6 @@ struct ConnectionScalarFields {
   std::uint64_t serverBuildEpoch = 0;
   bool vantorServer = false;
   bool serverBeforeRevision40 = false;
-  std::int32_t clientSideEncryptionVersion = 0;
-  std::int32_t cseAlterTableBatchSize = 0;  // 0: the encryption code's own size
-  std::int32_t maxLazyDroppedStatements = 0;
-  bool holdCursorOverRollbackSupported = false;
-  bool supports32BitFetchSize = false;
-  bool implicitXAJoinOnPrepareSupported = false;
   bool serverSupportsSessionContextOnSecondary = false;
   bool tableInputParameterSupport = false;
   std::uint32_t idlePingInterval = 0;  // seconds, 0 = no idle ping
@@ -110,32 +79,13 @@ struct ConnectionScalarFields {
 
   // ---- Statement and value handling ----
   bool staleParameterReexecute = true;
-  std::uint64_t fetchSize = 0;
-  bool prefetch = true;
-  bool emptyTimestampIsNull = true;
-  bool isoTimestampOutput = false;
   bool lobSupportedDatabaseProcedure = false;
-  std::int32_t spatialTypes = 0;  // 0, 1 or 2
-  bool cesu8Sql = true;
-  bool chopBlanksInput = false;
-  bool spaceOption = false;
-  bool simulateNoDataFound = true;
-  bool chopBlanks = false;
-  bool briscTimeFormat = false;
-  bool reportDecFloatScale = false;
-  bool compatibleMetadata = false;
   bool disableDateToCharacter = false;
   bool connDownRollbackError = false;
-  char decimalPointSeparator = '.';
-  bool autoCommit = true;
 
   // ---- SQL mode and cursors ----
-  std::int32_t sqlMode = SQLMODE_INTERNAL;
   std::uint64_t sqlModeChangeCount = 0;
   bool corvidModeApplied = false;
-  // 20 COMMIT, 21 NONE, 22 ROLLBACK, 23 COMMIT_AND_ROLLBACK; 0 until
-  // CURSORHOLDABILITYTYPE chose one.
-  std::int32_t cursorHoldability = 0;
 
   // ---- Transport ----
   bool encrypt = false;

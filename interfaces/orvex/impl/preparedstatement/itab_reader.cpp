@@ -133,7 +133,7 @@ ORVEX_Retcode VersionedItabReader::executeItab(std::uint32_t maxFetchSize) noexc
     }
     RequestPacket packet(c.traceRuntime(), c.getAllocator());
     if (c.getRequestPacket(packet, s.itemErrors(), size) != 0) return trace.returns(ORVEX_NOT_OK);
-    const ConnectionScalarFields& settings = c.sessionSettings();
+    const StatementSettings& settings = c.sessionSettings();
     P::RequestSegment segment = beginSegment(packet, EXECUTE_ITAB, id, statement.id);
     if (!segment.isValid()) return trace.returns(ORVEX_NOT_OK);
     ORVEX_Retcode rc = s.writeItabQueryParameters(packet, segment, itab);

@@ -134,7 +134,7 @@ P::RequestSegment ItabTransfer::beginSegment(RequestPacket& packet, std::uint8_t
                                              std::int32_t connectionId,
                                              std::int64_t statementId) noexcept {
   Session::StatementConnection& c = statement_.connection();
-  const ConnectionScalarFields& settings = c.sessionSettings();
+  const StatementSettings& settings = c.sessionSettings();
   const std::int64_t timeout =
       settings.queryTimeoutSupported ? std::int64_t{statement_.getQueryTimeout()} : 0;
   P::RequestSegment segment = packet.addSegment(messageType, settings.autoCommit, false,

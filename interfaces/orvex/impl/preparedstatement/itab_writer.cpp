@@ -72,7 +72,7 @@ ORVEX_Retcode VersionedItabWriter::write() noexcept {
   PreparedStatement& s = statement_;
   Session::StatementConnection& c = s.connection();
   MethodTraceScope trace(c.traceRuntime(), "VersionedItabWriter::write_tmp");
-  const ConnectionScalarFields& settings = c.sessionSettings();
+  const StatementSettings& settings = c.sessionSettings();
   sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     printItabCommand(
         out << "\n::EXECUTE ITAB WRITE " << (settings.autoCommit ? "WITH COMMIT " : " "), s)

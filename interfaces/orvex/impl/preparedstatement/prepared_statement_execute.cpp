@@ -197,7 +197,7 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
         rc = ORVEX_NOT_OK;
         break;
       }
-      const ConnectionScalarFields& settings = c.sessionSettings();
+      const StatementSettings& settings = c.sessionSettings();
       const bool autoCommit = settings.autoCommit;
       const std::int64_t timeout =
           settings.queryTimeoutSupported ? std::int64_t{getQueryTimeout()} : 0;

@@ -25,14 +25,14 @@ namespace {
 // The connection's settings the conversion reads.
 class OutputSettings final : public Conversion::ConversionSettings {
  public:
-  explicit OutputSettings(const ConnectionScalarFields& f) noexcept : f_(f) {}
+  explicit OutputSettings(const StatementSettings& f) noexcept : f_(f) {}
   std::uint8_t dataFormatVersion() const noexcept override {
     return static_cast<std::uint8_t>(f_.dataFormatVersion);
   }
   std::int32_t sqlMode() const noexcept override { return f_.sqlMode; }
 
  private:
-  const ConnectionScalarFields& f_;
+  const StatementSettings& f_;
 };
 
 }  // namespace
@@ -149,7 +149,7 @@ ORVEX_Retcode PreparedStatement::convertOutputParameter(std::int32_t index, std:
     return readOutputLOB(*target, index, field, length, hostType, buffer, indicator, size,
                          terminate, nullptr);
   }
-  const ConnectionScalarFields& f = c.sessionSettings();
+  const StatementSettings& f = c.sessionSettings();
   const OutputSettings settings(f);
   Conversion::ConversionOptions options;
   options.terminate = terminate;

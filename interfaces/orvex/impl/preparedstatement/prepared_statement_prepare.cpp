@@ -25,7 +25,7 @@ namespace P = Communication::Protocol;
 
 namespace {
 
-std::uint8_t metadataOptions(const ConnectionScalarFields& f) noexcept {
+std::uint8_t metadataOptions(const StatementSettings& f) noexcept {
   std::uint8_t options = 0;
   if (f.reportDecFloatScale) options |= ResultSetMetaData::REPORT_DECFLOAT_SCALE;
   if (f.compatibleMetadata) options |= ResultSetMetaData::COMPATIBLE_METADATA;
@@ -61,7 +61,7 @@ ORVEX_Retcode PreparedStatement::prepare(const char* sql, std::int64_t length,
       itemErrors().setRuntimeError(*this, RuntimeError::EMPTY_SQL_COMMAND);
       return trace.returns(ORVEX_NOT_OK);
     }
-    const ConnectionScalarFields& settings = c.sessionSettings();
+    const StatementSettings& settings = c.sessionSettings();
     const bool scrollable =
         getResultSetType() == RESULT_SET_SCROLL_SENSITIVE && settings.scrollableResultSetSupported;
     info = ParseInfo::create(c, text, scrollable);

@@ -21,7 +21,7 @@
 namespace ORVEX {
 
 Conversion::ConversionOptions ResultSet::conversionContext() const noexcept {
-  const ConnectionScalarFields& settings = connection().sessionSettings();
+  const StatementSettings& settings = connection().sessionSettings();
   Conversion::ConversionOptions context;
   context.chopBlanks = settings.chopBlanks;
   context.hasLengthHeader = true;

@@ -16,7 +16,7 @@ namespace ORVEX {
 
 namespace {
 
-std::uint8_t optionsOf(const ConnectionScalarFields& f) noexcept {
+std::uint8_t optionsOf(const StatementSettings& f) noexcept {
   std::uint8_t options = 0;
   if (f.reportDecFloatScale) options |= ResultSetMetaData::REPORT_DECFLOAT_SCALE;
   if (f.compatibleMetadata) options |= ResultSetMetaData::COMPATIBLE_METADATA;
@@ -84,7 +84,7 @@ ORVEX_Retcode FetchInfo::executeFetchCommand(std::uint8_t messageType, std::int6
   }
   const std::int32_t physical = c.joinToCurrentTransaction(id_.connectionId, false, error);
   if (physical == 0) return trace.returns(ORVEX_NOT_OK);
-  const ConnectionScalarFields& settings = c.sessionSettings();
+  const StatementSettings& settings = c.sessionSettings();
   const std::int64_t timeout =
       settings.queryTimeoutSupported ? std::int64_t{owner_->ownerQueryTimeout()} : 0;
   RequestSegment segment = packet.addSegment(messageType, settings.autoCommit, false,

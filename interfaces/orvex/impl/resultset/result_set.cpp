@@ -230,7 +230,7 @@ ORVEX_Retcode ResultSet::setFetchSize(std::int64_t fetchSize) noexcept {
   trace.argument("fetchsize", fetchSize);
   if (fetchSize < 0) return trace.returns(ORVEX_NOT_OK);
   if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
-  const ConnectionScalarFields& settings = connection().sessionSettings();
+  const StatementSettings& settings = connection().sessionSettings();
   std::int64_t n = fetchSize;
   if (!settings.supports32BitFetchSize && n > DEFAULT_FETCH_SIZE) n = DEFAULT_FETCH_SIZE;
   const std::int64_t before = m_fetchSize;

@@ -33,7 +33,7 @@ constexpr std::size_t DML_DELETE_COUNTER = 26;
 constexpr std::uint8_t COMMAND_INFO_LINE = 1;
 constexpr std::uint8_t COMMAND_INFO_SOURCE = 2;
 
-std::int32_t defaultHoldability(const ConnectionScalarFields& settings) noexcept {
+std::int32_t defaultHoldability(const StatementSettings& settings) noexcept {
   return settings.cursorHoldability != 0 ? settings.cursorHoldability : HOLD_CURSORS_OVER_COMMIT;
 }
 

@@ -205,7 +205,7 @@ ORVEX_Retcode Statement::sendSQL(std::int32_t connectionId, const EncodedString&
     traceSqlText(*out << "sql=", sql);
     *out << "\nflags=" << *flags << '\n';
   }
-  const ConnectionScalarFields& settings = c.sessionSettings();
+  const StatementSettings& settings = c.sessionSettings();
   const char* refused = nullptr;
   if (concurrency_ == CONCUR_UPDATABLE) {
     refused = "CONCUR_UPDATABLE";
@@ -252,7 +252,7 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
     return trace.returns(ORVEX_NOT_OK);
   }
   if (connectionId == 0) connectionId = c.primaryConnectionForStatement();
-  const ConnectionScalarFields& settings = c.sessionSettings();
+  const StatementSettings& settings = c.sessionSettings();
   const bool autoCommit = settings.autoCommit;
   const bool scrollable =
       resultSetType_ == RESULT_SET_SCROLL_SENSITIVE && settings.scrollableResultSetSupported;

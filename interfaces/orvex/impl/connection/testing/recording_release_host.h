@@ -66,11 +66,11 @@ class RecordingReleaseHost : public ServerObjectReleaseHost {
   Error& ownError() noexcept override { return own; }
   const ConnectionItem& errorItem() const noexcept override { return packets; }
   TraceRuntime* dropTraceRuntime() const noexcept override { return nullptr; }
-  Synchronization::SystemMutex& internalMutex() noexcept override { return mutex; }
+  Synchronization::AnnotatedMutex& internalMutex() noexcept override { return mutex; }
 
   ORVEX::testing::FakePacketConnection packets;
   Error own{zqtc::allocator::get_malloc_allocator()};
-  Synchronization::SystemMutex mutex;
+  Synchronization::AnnotatedMutex mutex;
   std::vector<SentHousekeepingRequest> sent;
   std::vector<std::int32_t> fallbacks;
   std::vector<std::int64_t> lazy;

@@ -363,6 +363,17 @@ class ProgressOfEveryOperationTest(NewUserTest):
         with open(os.path.join(self.session.workspace, "piped.arc"), "rb") as one, \
                 open(os.path.join(self.session.workspace, "shown.arc"), "rb") as other:
             self.assertEqual(len(one.read()), len(other.read()))
+        # The languages' archive likewise, and its import file by file.
+        piped = self.kelp("export", "languages", "calder-demo", "", "la.arc", "de")
+        self.assertEqual(piped[::2], (0, ""))
+        code, shown, screen = self.on_terminal("export", "languages", "calder-demo", "", "la.arc",
+                                               "de")
+        self.assertEqual((code, screen, shown), (0, piped[1], [("Exporting", 0, 1, "archives")]))
+        piped = self.kelp("import", "languages", "la.arc")
+        self.assertEqual(piped[::2], (0, ""))
+        code, shown, screen = self.on_terminal("import", "languages", "la.arc")
+        self.assertEqual((code, screen), (0, piped[1]))
+        self.assertEqual(shown, [("Importing", 0, 1, "files"), ("Importing", 1, 1, "files")])
         # Imports: in one call, and file by file.
         for args, lines in [((), [("Importing", 0, 2, "files")]),
                             (("--noMultiImport",), [("Importing", 0, 2, "files"),

@@ -317,10 +317,12 @@ class ProgressOfEveryOperationTest(NewUserTest):
         code = run.wait()
         run.close()
         # Rewritten in place: after a progress line comes the next one or
-        # its erasure, never other output.
+        # its erasure, never other output (a line end, which the terminal
+        # writes as CR LF, included).
         for line in ANY_PROGRESS.finditer(run.screen):
             rest = run.screen[line.end():]
-            self.assertTrue(rest.startswith(b"\r") or rest == b"", run.screen[-400:])
+            self.assertTrue(rest.startswith(b"\r") and not rest.startswith(b"\r\n"),
+                            run.screen[line.start():line.end() + 40])
         shown = [(w.decode(), int(d), int(t), u.decode())
                  for w, d, t, u in ANY_PROGRESS.findall(run.screen)]
         return code, shown, as_piped(run.screen)

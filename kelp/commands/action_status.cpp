@@ -230,8 +230,9 @@ void printSection(const char* theHeading, const NameSet& theFiles, bool theAdvan
   }
 }
 
-// True when theCommit's file is on disk as the interrupted commit sent it
-// (absent for a deletion) and the status shows it as still to commit.
+// True when theCommit's file is on disk as the interrupted commit was
+// sending it (absent for a deletion) and the status shows it as still to
+// commit.
 bool sentAsItStands(const RepositoryAccess::PendingCommit& theCommit, const Status& theStatus) {
   const zqtc::string& aFile = theCommit.itsFile;
   if (theCommit.isDeletion()) return theStatus.getDeletedFiles().count(aFile) != 0;
@@ -254,8 +255,8 @@ void printUnsettledCommits(const Status& theStatus) {
     if (sentAsItStands(aCommit, theStatus)) aFiles.insert(aCommit.itsFile);
   }
   printSection(
-      "\nSent by an interrupted commit (the next commit or checkOut records those the repository "
-      "holds):\n",
+      "\nPerhaps committed by an interrupted commit (the next commit or checkOut records those "
+      "the repository holds):\n",
       aFiles, false, false);
 }
 

@@ -341,8 +341,8 @@ class CommitTest(RepositoryTest):
         self.assertRun(ws.run("commit"), 0, "Nothing to commit.\n")
 
 
-UNSETTLED = ("\nSent by an interrupted commit (the next commit or checkOut records those the"
-             " repository holds):\n")
+UNSETTLED = ("\nPerhaps committed by an interrupted commit (the next commit or checkOut records"
+             " those the repository holds):\n")
 
 
 def status_sections(out: str) -> dict:

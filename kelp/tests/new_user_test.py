@@ -317,10 +317,12 @@ class ProgressOfEveryOperationTest(NewUserTest):
         code = run.wait()
         run.close()
         # Rewritten in place: after a progress line comes the next one or
-        # its erasure, never other output.
+        # its erasure, never other output (a line end, which the terminal
+        # writes as CR LF, included).
         for line in ANY_PROGRESS.finditer(run.screen):
             rest = run.screen[line.end():]
-            self.assertTrue(rest.startswith(b"\r") or rest == b"", run.screen[-400:])
+            self.assertTrue(rest.startswith(b"\r") and not rest.startswith(b"\r\n"),
+                            run.screen[line.start():line.end() + 40])
         shown = [(w.decode(), int(d), int(t), u.decode())
                  for w, d, t, u in ANY_PROGRESS.findall(run.screen)]
         return code, shown, as_piped(run.screen)
@@ -363,6 +365,17 @@ class ProgressOfEveryOperationTest(NewUserTest):
         with open(os.path.join(self.session.workspace, "piped.arc"), "rb") as one, \
                 open(os.path.join(self.session.workspace, "shown.arc"), "rb") as other:
             self.assertEqual(len(one.read()), len(other.read()))
+        # The languages' archive likewise, and its import file by file.
+        piped = self.kelp("export", "languages", "calder-demo", "", "la.arc", "de")
+        self.assertEqual(piped[::2], (0, ""))
+        code, shown, screen = self.on_terminal("export", "languages", "calder-demo", "", "la.arc",
+                                               "de")
+        self.assertEqual((code, screen, shown), (0, piped[1], [("Exporting", 0, 1, "archives")]))
+        piped = self.kelp("import", "languages", "la.arc")
+        self.assertEqual(piped[::2], (0, ""))
+        code, shown, screen = self.on_terminal("import", "languages", "la.arc")
+        self.assertEqual((code, screen), (0, piped[1]))
+        self.assertEqual(shown, [("Importing", 0, 1, "files"), ("Importing", 1, 1, "files")])
         # Imports: in one call, and file by file.
         for args, lines in [((), [("Importing", 0, 2, "files")]),
                             (("--noMultiImport",), [("Importing", 0, 2, "files"),

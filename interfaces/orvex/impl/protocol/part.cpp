@@ -29,19 +29,14 @@ void Part::incrementArgumentCount() noexcept {
 namespace {
 
 // The bytes free after a buffer length of `length` in `writable` bytes (0
-// when the length is outside them). Shared here rather than called through
-// getFreeSpace, which the compiler may not inline into the writers.
+// when the length is outside them): getFreeSpace's rule, for a writer that
+// holds the length it read already.
 std::uint32_t freeBytes(std::uint32_t writable, std::int32_t length) noexcept {
   if (length < 0 || static_cast<std::uint32_t>(length) > writable) return 0;
   return writable - static_cast<std::uint32_t>(length);
 }
 
 }  // namespace
-
-std::uint32_t Part::getFreeSpace() const noexcept {
-  if (header_ == nullptr) return 0;
-  return freeBytes(writableLength(), getBufferLength());
-}
 
 std::uint8_t* Part::getDataAt(std::uint32_t offset) const noexcept {
   if (header_ == nullptr || offset > getReadableLength()) return nullptr;

@@ -116,7 +116,14 @@ class Part {
   }
   // Bytes that may still be appended: the buffer size, clipped to the
   // buffer, minus the buffer length (0 when the length is outside that).
-  std::uint32_t getFreeSpace() const noexcept;
+  // (Inline: every parameter field asks.)
+  std::uint32_t getFreeSpace() const noexcept {
+    if (header_ == nullptr) return 0;
+    const std::uint32_t writable = writableLength();
+    const std::int32_t length = getBufferLength();
+    if (length < 0 || static_cast<std::uint32_t>(length) > writable) return 0;
+    return writable - static_cast<std::uint32_t>(length);
+  }
 
   // ---- Readers ----
 

@@ -331,8 +331,9 @@ endfunction()
 # calder_check_layers([APPLICATIONS <folders...>]): called once, after every
 # library and program is declared. Writes to layers.json in the build tree
 # what the check (cmake/check_layers.py) reads: the layers with their
-# folders and declared dependencies, the page whose library table ranks
-# them, every program with its sources and what it links, the targets that
+# folders and declared dependencies (the shared library of
+# calder_shared_layer among them), the page whose library table ranks them
+# and sets their tiers, every program with its sources and what it links, the targets that
 # stand for several layers (orvex, crypto) with what they name, and the
 # APPLICATIONS folders, whose files include no header of another library's
 # inside (impl/); each layer with the headers that only its own files may

@@ -34,27 +34,27 @@ struct AesArea {
 };
 static_assert(sizeof(AesArea) <= VC_AES_STATE_SIZE);
 
-constexpr std::uint32_t kBlock = 16;
-constexpr std::uint32_t kChunk = 512;  // cipher text kept aside at a time
+constexpr std::uint32_t kAesBlock = 16;
+constexpr std::uint32_t kAesChunk = 512;  // cipher text kept aside at a time
 
 // CBC decryption of `length` bytes (whole blocks) on the ECB context; the
 // output may be the input itself: each chunk's cipher text is copied aside
 // first, as the chaining value of the next block.
 bool decryptChained(EVP_CIPHER_CTX* ecb, const std::uint8_t* iv, const std::uint8_t* input,
                     std::uint32_t length, std::uint8_t* output) noexcept {
-  std::uint8_t chained[kBlock + kChunk];  // the block before the chunk, then the chunk
-  std::memcpy(chained, iv, kBlock);
+  std::uint8_t chained[kAesBlock + kAesChunk];  // the block before the chunk, then the chunk
+  std::memcpy(chained, iv, kAesBlock);
   for (std::uint32_t done = 0; done < length;) {
-    const std::uint32_t n = std::min(kChunk, length - done);
-    std::memcpy(chained + kBlock, input + done, n);
+    const std::uint32_t n = std::min(kAesChunk, length - done);
+    std::memcpy(chained + kAesBlock, input + done, n);
     int written = 0;
-    if (EVP_CipherUpdate(ecb, output + done, &written, chained + kBlock, static_cast<int>(n)) !=
+    if (EVP_CipherUpdate(ecb, output + done, &written, chained + kAesBlock, static_cast<int>(n)) !=
             1 ||
         static_cast<std::uint32_t>(written) != n) {
       return false;
     }
     for (std::uint32_t i = 0; i < n; ++i) output[done + i] ^= chained[i];
-    std::memcpy(chained, chained + n, kBlock);
+    std::memcpy(chained, chained + n, kAesBlock);
     done += n;
   }
   return true;

@@ -5,7 +5,9 @@
 namespace Communication::Protocol {
 
 std::uint32_t ParametersPart::fixedValueLength(std::uint8_t typeCode) noexcept {
-  return ORVEX::WireTypes::wireType(typeCode).valueSize;
+  // The compact field-shape lookup: one byte pair per code on the path of
+  // every parameter field.
+  return ORVEX::WireTypes::fieldShape(typeCode).valueSize;
 }
 
 std::uint32_t ParametersPart::headerLength(std::uint8_t typeCode, std::uint64_t length,

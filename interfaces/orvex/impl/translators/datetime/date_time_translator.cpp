@@ -735,13 +735,13 @@ Translator::Retcode DateTimeFamily<Natural, Code>::translateDecimalInput(
       : DateTimeFamily<Natural, Code>(index, metadata, item) {                       \
     ORVEX_METHOD_TRACE(trace, item.traceRuntime(), #Class "::" #Class "(ParameterMetaData)"); \
   }
-ORVEX_DATE_TIME_LEAF(SecondtimeTranslator, std::int32_t, 64)
-ORVEX_DATE_TIME_LEAF(DaydateTranslator, std::int32_t, 63)
-ORVEX_DATE_TIME_LEAF(LongdateTranslator, std::int64_t, 61)
-ORVEX_DATE_TIME_LEAF(SeconddateTranslator, std::int64_t, 62)
-ORVEX_DATE_TIME_LEAF(TimeTranslator, StructureValue<OdbcTime>, 15)
-ORVEX_DATE_TIME_LEAF(DateTranslator, StructureValue<OdbcDate>, 14)
-ORVEX_DATE_TIME_LEAF(TimestampTranslator, StructureValue<OdbcTimestamp>, 16)
+ORVEX_DATE_TIME_LEAF(SecondtimeTranslator, std::int32_t, ORVEX_SQLTYPE_SECONDTIME)
+ORVEX_DATE_TIME_LEAF(DaydateTranslator, std::int32_t, ORVEX_SQLTYPE_DAYDATE)
+ORVEX_DATE_TIME_LEAF(LongdateTranslator, std::int64_t, ORVEX_SQLTYPE_LONGDATE)
+ORVEX_DATE_TIME_LEAF(SeconddateTranslator, std::int64_t, ORVEX_SQLTYPE_SECONDDATE)
+ORVEX_DATE_TIME_LEAF(TimeTranslator, StructureValue<OdbcTime>, ORVEX_SQLTYPE_TIME)
+ORVEX_DATE_TIME_LEAF(DateTranslator, StructureValue<OdbcDate>, ORVEX_SQLTYPE_DATE)
+ORVEX_DATE_TIME_LEAF(TimestampTranslator, StructureValue<OdbcTimestamp>, ORVEX_SQLTYPE_TIMESTAMP)
 #undef ORVEX_DATE_TIME_LEAF
 
 }  // namespace ORVEX::Conversion

@@ -36,6 +36,7 @@
 #include <cstdint>
 
 #include "interfaces/orvex/impl/translators/translator.h"
+#include "interfaces/orvex/sql_type.h"
 
 namespace ORVEX::Conversion {
 
@@ -161,13 +162,13 @@ struct StructureValue {
    public:                                                                                  \
     Class(std::uint32_t index, const ParameterMetaData& metadata, const TranslatorItem& item); \
   }
-ORVEX_DATE_TIME_LEAF(SecondtimeTranslator, std::int32_t, 64);
-ORVEX_DATE_TIME_LEAF(DaydateTranslator, std::int32_t, 63);
-ORVEX_DATE_TIME_LEAF(LongdateTranslator, std::int64_t, 61);
-ORVEX_DATE_TIME_LEAF(SeconddateTranslator, std::int64_t, 62);
-ORVEX_DATE_TIME_LEAF(TimeTranslator, StructureValue<OdbcTime>, 15);
-ORVEX_DATE_TIME_LEAF(DateTranslator, StructureValue<OdbcDate>, 14);
-ORVEX_DATE_TIME_LEAF(TimestampTranslator, StructureValue<OdbcTimestamp>, 16);
+ORVEX_DATE_TIME_LEAF(SecondtimeTranslator, std::int32_t, ORVEX_SQLTYPE_SECONDTIME);
+ORVEX_DATE_TIME_LEAF(DaydateTranslator, std::int32_t, ORVEX_SQLTYPE_DAYDATE);
+ORVEX_DATE_TIME_LEAF(LongdateTranslator, std::int64_t, ORVEX_SQLTYPE_LONGDATE);
+ORVEX_DATE_TIME_LEAF(SeconddateTranslator, std::int64_t, ORVEX_SQLTYPE_SECONDDATE);
+ORVEX_DATE_TIME_LEAF(TimeTranslator, StructureValue<OdbcTime>, ORVEX_SQLTYPE_TIME);
+ORVEX_DATE_TIME_LEAF(DateTranslator, StructureValue<OdbcDate>, ORVEX_SQLTYPE_DATE);
+ORVEX_DATE_TIME_LEAF(TimestampTranslator, StructureValue<OdbcTimestamp>, ORVEX_SQLTYPE_TIMESTAMP);
 #undef ORVEX_DATE_TIME_LEAF
 
 }  // namespace ORVEX::Conversion

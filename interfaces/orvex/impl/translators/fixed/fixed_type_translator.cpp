@@ -68,9 +68,9 @@ FixedTypeTranslator<N, C>::~FixedTypeTranslator() = default;
 
 template <class N, std::uint8_t C>
 int FixedTypeTranslator<N, C>::checkRange(const Fixed16& value) noexcept {
-  if constexpr (C == 81) {
+  if constexpr (C == ORVEX_SQLTYPE_FIXED8) {
     return value.fitsFixed8() ? 0 : 3;
-  } else if constexpr (C == 82) {
+  } else if constexpr (C == ORVEX_SQLTYPE_FIXED12) {
     return value.fitsFixed12() ? 0 : 3;
   } else {
     return 0;
@@ -111,7 +111,7 @@ typename FixedTypeTranslator<N, C>::Retcode FixedTypeTranslator<N, C>::addDataTo
     part.finishField();
     return ORVEX_OK;
   }
-  const bool tooLarge = C == 81 ? Fixed16::exceedsDigits64(static_cast<std::int64_t>(value.low),
+  const bool tooLarge = C == ORVEX_SQLTYPE_FIXED8 ? Fixed16::exceedsDigits64(static_cast<std::int64_t>(value.low),
                                                            getPrecision())
                                 : Fixed16::exceedsDigits(value, getPrecision());
   if (tooLarge) {

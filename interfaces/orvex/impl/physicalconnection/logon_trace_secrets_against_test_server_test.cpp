@@ -48,14 +48,17 @@ void expectNoSecretIn(const std::string& trace, const std::string& secret) {
   }
 }
 
+constexpr std::int64_t kLogonBudgetMs = 30000;
+
 // A traced logon that must succeed; its trace shows the logon's
-// AUTHENTICATION parts.
+// AUTHENTICATION parts. Its budget leaves room for a loaded machine: an LDAP
+// logon under the sanitizers took more than 3 s at a load of 12 a core.
 RealLogonResult tracedLogon(std::uint16_t port, const std::string& user, const std::string& secret,
                             const std::string& cookie = "") {
   RealLogonExtras extras;
   extras.traced = true;
   extras.sessionCookie = cookie;
-  RealLogonResult r = testing::logOnForReal(port, user, secret, 3000, extras);
+  RealLogonResult r = testing::logOnForReal(port, user, secret, kLogonBudgetMs, extras);
   EXPECT_EQ(r.logonRc, 0) << r.errorCode << " " << r.errorText;
   EXPECT_NE(r.trace.find("PART 1 AUTHENTICATION"), std::string::npos) << r.trace;
   EXPECT_NE(r.trace.find("bytes of authentication data not traced>"), std::string::npos) << r.trace;

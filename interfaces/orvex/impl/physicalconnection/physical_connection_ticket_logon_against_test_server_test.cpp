@@ -71,7 +71,9 @@ class PhysicalConnectionTicketLogonTest : public ::testing::Test {
   std::optional<RealLogonServer> server_;
 };
 
-constexpr std::int64_t kBudgetMs = 3000;
+// Every logon here must succeed or be refused by the server: a budget that
+// leaves room for a loaded machine.
+constexpr std::int64_t kBudgetMs = 30000;
 
 TEST_F(PhysicalConnectionTicketLogonTest, ATicketLogsOnAndItsCookieLogsOnASecondConnection) {
   for (const TicketCase& c : ticketCases()) {

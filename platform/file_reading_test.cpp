@@ -57,7 +57,9 @@ TEST(FileReadingTest, OnlyRegularFilesRightAtThePathAreOpenedHere) {
     EXPECT_EQ(open_file_for_reading_here(directory.file(c.name).c_str(), &file, &size), c.error)
         << c.name;
     EXPECT_EQ(file.is_open(), c.error == 0) << c.name;
-    if (c.error == 0) EXPECT_EQ(size, 5u) << c.name;
+    if (c.error == 0) {
+      EXPECT_EQ(size, 5u) << c.name;
+    }
   }
 }
 

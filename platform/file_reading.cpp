@@ -31,11 +31,14 @@ int read_file_status(const char* path, bool follow_links, file_status* status) n
   return 0;
 }
 
-int open_file_for_reading(const char* path, file_descriptor* file, std::uint64_t* size) noexcept {
+namespace {
+
+int open_for_reading(const char* path, int open_flags, file_descriptor* file,
+                     std::uint64_t* size) noexcept {
   // Opened without blocking, so that a FIFO at the path does not hold the
   // open until a writer comes; it is refused below.
   file_descriptor opened(
-      system_calls().open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0));
+      system_calls().open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | open_flags, 0));
   if (!opened.is_open()) return errno;
   struct stat info;
   if (fstat(opened.get(), &info) != 0) return errno;
@@ -47,6 +50,17 @@ int open_file_for_reading(const char* path, file_descriptor* file, std::uint64_t
   *size = static_cast<std::uint64_t>(info.st_size);
   *file = std::move(opened);
   return 0;
+}
+
+}  // namespace
+
+int open_file_for_reading(const char* path, file_descriptor* file, std::uint64_t* size) noexcept {
+  return open_for_reading(path, 0, file, size);
+}
+
+int open_file_for_reading_here(const char* path, file_descriptor* file,
+                               std::uint64_t* size) noexcept {
+  return open_for_reading(path, O_NOFOLLOW, file, size);
 }
 
 }  // namespace platform

@@ -32,5 +32,9 @@ int read_file_status(const char* path, bool follow_links, file_status* status) n
 // and reads its size into `*size`. A directory gives EISDIR, any other
 // object that is not a regular file EINVAL (a FIFO does not hold the open).
 int open_file_for_reading(const char* path, file_descriptor* file, std::uint64_t* size) noexcept;
+// The same for a path whose last part must be no symbolic link: ELOOP when
+// it is one (the directories before it are followed).
+int open_file_for_reading_here(const char* path, file_descriptor* file,
+                               std::uint64_t* size) noexcept;
 
 }  // namespace platform

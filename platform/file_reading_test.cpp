@@ -38,6 +38,34 @@ TEST(FileReadingTest, OnlyRegularFilesAreOpened) {
   EXPECT_FALSE(other.is_open());
 }
 
+// Opened "here": a link as the last part is refused, one before it is
+// followed; the other refusals are the same.
+TEST(FileReadingTest, OnlyRegularFilesRightAtThePathAreOpenedHere) {
+  TemporaryDirectory directory;
+  ASSERT_EQ(mkdir(directory.file("dir").c_str(), 0700), 0);
+  writeTestFile(directory.file("dir/file"), "12345");
+  ASSERT_EQ(mkfifo(directory.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink(directory.file("dir/file").c_str(), directory.file("link").c_str()), 0);
+  ASSERT_EQ(symlink(directory.file("dir").c_str(), directory.file("linked").c_str()), 0);
+  const struct {
+    const char* name;
+    int error;
+  } cases[] = {
+      {"dir/file", 0}, {"linked/file", 0}, {"link", ELOOP},
+      {"dir", EISDIR}, {"fifo", EINVAL},   {"missing", ENOENT},
+  };
+  for (const auto& c : cases) {
+    file_descriptor file;
+    std::uint64_t size = 0;
+    EXPECT_EQ(open_file_for_reading_here(directory.file(c.name).c_str(), &file, &size), c.error)
+        << c.name;
+    EXPECT_EQ(file.is_open(), c.error == 0) << c.name;
+    if (c.error == 0) {
+      EXPECT_EQ(size, 5u) << c.name;
+    }
+  }
+}
+
 TEST(FileReadingTest, StatusOfAPathAndOfALink) {
   TemporaryDirectory directory;
   writeTestFile(directory.file("file"), "abc");

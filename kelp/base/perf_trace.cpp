@@ -19,6 +19,16 @@ void Event::addInstant(const Event& theChild) {
   for (const auto& anInstant : theChild.itsInstants) itsInstants[anInstant.first] += anInstant.second;
 }
 
+void Event::reopen(const char* theDescription, Event* theParent, double theStart) {
+  itsDescription.assign(theDescription);
+  itsChildren.clear();
+  itsInstants.clear();
+  itsParent = theParent;
+  itsStart = theStart;
+  itsEnd = 0;
+  itsDone = false;
+}
+
 double Event::durationMilliseconds() const { return (itsDone ? itsEnd : tickCount()) - itsStart; }
 
 double tickCount() {
@@ -44,7 +54,29 @@ Event* begin(Event* theParent, const zqtc::string& theDescription) {
   return aCurrent;
 }
 
-Scope::Scope(const char* theDescription) { begin(current(), zqtc::string(theDescription)); }
+namespace {
+
+// The last event that became an instant, kept for the next scope to reuse,
+// so that a loop of short scopes allocates nothing.
+RCP<Event>& spare() {
+  static RCP<Event>* const aSpare = new RCP<Event>();
+  return *aSpare;
+}
+
+}  // namespace
+
+Event* begin(Event* theParent, const char* theDescription) {
+  RCP<Event>& aSpare = spare();
+  if (aSpare.isNull()) return begin(theParent, zqtc::string(theDescription));
+  RCP<Event> anEvent = aSpare;
+  aSpare = RCP<Event>();
+  anEvent->reopen(theDescription, theParent, tickCount());
+  theParent->getChildren().push_back(anEvent);
+  current() = anEvent.get();
+  return anEvent.get();
+}
+
+Scope::Scope(const char* theDescription) { begin(current(), theDescription); }
 
 Scope::~Scope() {
   Event*& aCurrent = current();
@@ -57,6 +89,7 @@ Scope::~Scope() {
   if (aCurrent->durationMilliseconds() == 0 && !aSiblings.empty() &&
       aSiblings.back().get() == aCurrent) {
     aParent->addInstant(*aCurrent);
+    spare() = aSiblings.back();
     aSiblings.pop_back();
   }
   aCurrent = aParent;

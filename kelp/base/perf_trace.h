@@ -45,6 +45,9 @@ class Event {
   // Counts theChild, a closed child of no duration, and its own instants
   // here.
   void addInstant(const Event& theChild);
+  // Makes this, an event no longer in the tree, a new open event: named
+  // theDescription (its text's room kept), below theParent, from theStart.
+  void reopen(const char* theDescription, Event* theParent, double theStart);
   void setParent(Event* theParent) noexcept { itsParent = theParent; }
   // Marks the event done at theEnd (milliseconds of the tick counter).
   void close(double theEnd) noexcept;
@@ -75,6 +78,7 @@ double tickCount();
 Event*& current();
 // Opens a child of theParent named theDescription and makes it current.
 Event* begin(Event* theParent, const zqtc::string& theDescription);
+Event* begin(Event* theParent, const char* theDescription);
 
 // A scope of the trace: opens an event below the current one; closing
 // closes the current event and makes its parent current (the closed event

@@ -68,6 +68,9 @@ std::uint32_t getFileSize(const zqtc::string& thePath);
 // a file shorter than theCount fails ("not all bytes read").
 RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount);
 RCP<zqtc::string> readWholeFile(const zqtc::string& thePath);
+// readWholeFile for a scan, directory by directory, as the getts of a scan
+// (theCheckedDirectory the same).
+RCP<zqtc::string> readWholeFile(const zqtc::string& thePath, zqtc::string& theCheckedDirectory);
 // Writes the whole content: appended (the file created when missing), or
 // replacing the file at once.
 void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool theAppend);

@@ -273,6 +273,11 @@ TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
          zqtc::string aChecked;
          sys::getts(thePath, aTime, aChecked);
        }},
+      {"readWholeFile of a scan",
+       [](const zqtc::string& thePath) {
+         zqtc::string aChecked;
+         sys::readWholeFile(thePath, aChecked);
+       }},
       {"overwriteFile",
        [](const zqtc::string& thePath) { sys::overwriteFile(thePath, zqtc::string("x")); }},
       {"appendFile",
@@ -321,8 +326,17 @@ TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
   EXPECT_EQ(failureOf([&] { sys::getts(path("ws/pkg/sub/deep/f.txt"), aTime, aChecked); }),
             "Refused to follow the symbolic link \"" + itsDirectory.file("ws/pkg/sub/deep") +
                 "\" inside the workspace.");
+  EXPECT_EQ(*sys::readWholeFile(path("ws/pkg/plain.txt"), aChecked), "in");
+  EXPECT_EQ(aChecked, path("ws/pkg"));
+  EXPECT_EQ(failureOf([&] { sys::readWholeFile(path("ws/pkg/file.txt"), aChecked); }),
+            "Refused to follow the symbolic link \"" + itsDirectory.file("ws/pkg/file.txt") +
+                "\" inside the workspace.");
+  EXPECT_EQ(failureOf([&] { sys::readWholeFile(path("ws/pkg/sub/deep/f.txt"), aChecked); }),
+            "Refused to follow the symbolic link \"" + itsDirectory.file("ws/pkg/sub/deep") +
+                "\" inside the workspace.");
   sys::confineToDirectory(zqtc::string());
   EXPECT_EQ(*sys::readWholeFile(path("ws/linked/f.txt")), "outside");
+  EXPECT_EQ(*sys::readWholeFile(path("ws/pkg/file.txt"), aChecked), "outside");
 }
 
 TEST_F(SysFileLayerTest, MovingCopiesAndDeletes) {

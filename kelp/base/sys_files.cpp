@@ -112,12 +112,49 @@ std::uint32_t getFileSize(const zqtc::string& thePath) {
   return static_cast<std::uint32_t>(aSize);
 }
 
-RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount) {
-  const PerfTrace::Scope aTraceScope("sys::readFile()");
+namespace {
+
+// True when thePath lies right in theDirectory (no further '/').
+bool isRightIn(const zqtc::string& thePath, const zqtc::string& theDirectory) {
+  const std::size_t aLength = theDirectory.size();
+  return aLength != 0 && thePath.size() > aLength + 1 && thePath[aLength] == '/' &&
+         thePath.starts_with(theDirectory.data(), aLength) &&
+         thePath.find('/', aLength + 1) == zqtc::string::npos;
+}
+
+// Looks at the directories of thePath for links unless they are
+// theCheckedDirectory, which then becomes thePath's directory.
+void requireNoLinkInDirectory(const zqtc::string& thePath, zqtc::string& theCheckedDirectory) {
+  if (isRightIn(thePath, theCheckedDirectory)) return;
+  zqtc::string aDirectory;
+  getDirPart(thePath, aDirectory);
+  theCheckedDirectory.clear();
+  requireNoLink(aDirectory);
+  theCheckedDirectory = aDirectory;
+}
+
+// Opens thePath for readFile: with theCheckedDirectory its directories are
+// taken as checked and its last part opened without following a link (a
+// link there is refused inside the confining directory, else followed).
+int openForReading(const zqtc::string& thePath, zqtc::string* theCheckedDirectory,
+                   platform::file_descriptor* theFile, std::uint64_t* theSize) {
+  if (theCheckedDirectory == nullptr) {
+    requireNoLink(thePath);
+    return platform::open_file_for_reading(thePath.c_str(), theFile, theSize);
+  }
+  requireNoLinkInDirectory(thePath, *theCheckedDirectory);
+  const int anError = platform::open_file_for_reading_here(thePath.c_str(), theFile, theSize);
+  if (anError != ELOOP) return anError;
   requireNoLink(thePath);
+  return platform::open_file_for_reading(thePath.c_str(), theFile, theSize);
+}
+
+RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount,
+                           zqtc::string* theCheckedDirectory) {
+  const PerfTrace::Scope aTraceScope("sys::readFile()");
   platform::file_descriptor aFile;
   std::uint64_t aSize = 0;
-  int anError = platform::open_file_for_reading(thePath.c_str(), &aFile, &aSize);
+  int anError = openForReading(thePath, theCheckedDirectory, &aFile, &aSize);
   if (anError != 0) {
     KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
               "Failed to open file for reading (readFile): \""
@@ -147,8 +184,18 @@ RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount) 
   return aContent;
 }
 
+}  // namespace
+
+RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount) {
+  return readFile(thePath, theCount, nullptr);
+}
+
 RCP<zqtc::string> readWholeFile(const zqtc::string& thePath) {
-  return readFile(thePath, wholeFile);
+  return readFile(thePath, wholeFile, nullptr);
+}
+
+RCP<zqtc::string> readWholeFile(const zqtc::string& thePath, zqtc::string& theCheckedDirectory) {
+  return readFile(thePath, wholeFile, &theCheckedDirectory);
 }
 
 namespace {
@@ -271,14 +318,6 @@ void formatTimeStamp(const platform::file_status& theStatus, zqtc::string& theTi
   aText.append(" UTC");
 }
 
-// True when thePath lies right in theDirectory (no further '/').
-bool isRightIn(const zqtc::string& thePath, const zqtc::string& theDirectory) {
-  const std::size_t aLength = theDirectory.size();
-  return aLength != 0 && thePath.size() > aLength + 1 && thePath[aLength] == '/' &&
-         thePath.starts_with(theDirectory.data(), aLength) &&
-         thePath.find('/', aLength + 1) == zqtc::string::npos;
-}
-
 }  // namespace
 
 void getts(const zqtc::string& thePath, zqtc::string& theTime) {
@@ -295,13 +334,7 @@ void getts(const zqtc::string& thePath, zqtc::string& theTime) {
 void getts(const zqtc::string& thePath, zqtc::string& theTime,
            zqtc::string& theCheckedDirectory) {
   const PerfTrace::Scope aTraceScope("sys::getts()");
-  if (!isRightIn(thePath, theCheckedDirectory)) {
-    zqtc::string aDirectory;
-    getDirPart(thePath, aDirectory);
-    theCheckedDirectory.clear();
-    requireNoLink(aDirectory);
-    theCheckedDirectory = aDirectory;
-  }
+  requireNoLinkInDirectory(thePath, theCheckedDirectory);
   if (isSimulation()) {
     requireNoLink(thePath);
     return;

@@ -87,6 +87,10 @@ using CommandSyntaxTable = zqtc::vector<ActionSyntax>;
 CommandSyntaxTable buildCommandSyntaxes(ActionTable theActions);
 // The same for the table of the run (installedActions).
 CommandSyntaxTable buildCommandSyntaxes();
+// The entries of the installed action named theCommand (in any case) alone:
+// all that a command line whose first word it is can match, or be told
+// about when it matches none (describeUnmatchedWords).
+CommandSyntaxTable buildCommandSyntaxesOf(const zqtc::string& theCommand);
 
 // The line that tells a user which of theWords (the positional words of a
 // command line that no usage of theTable accepts) is at fault: "Unknown

@@ -56,10 +56,18 @@ bool readUsage(const char* theLine, bool theAdvanced, CommandSyntax& theSyntax) 
 
 }  // namespace
 
-CommandSyntaxTable buildCommandSyntaxes(ActionTable theActions) {
+namespace {
+
+// The entries of theActions, or with theCommand only those of the action
+// of that name (in any case).
+CommandSyntaxTable buildSyntaxes(ActionTable theActions, const zqtc::string* theCommand) {
   const bool anAdvanced = sys::getEnv("KELP_ADVANCED") == "yes";
   CommandSyntaxTable aTable;
   for (const Action& anAction : theActions) {
+    if (theCommand != nullptr &&
+        !utils::equalsIgnoreCase(*theCommand, anAction.itsName().getValue())) {
+      continue;
+    }
     for (const ActionUsages& anEntry : anAction.itsUsages) {
       zqtc::vector<CommandSyntax> aSyntaxes;
       for (const char* aLine : *anEntry.itsUsages) {
@@ -74,4 +82,14 @@ CommandSyntaxTable buildCommandSyntaxes(ActionTable theActions) {
   return aTable;
 }
 
+}  // namespace
+
+CommandSyntaxTable buildCommandSyntaxes(ActionTable theActions) {
+  return buildSyntaxes(theActions, nullptr);
+}
+
 CommandSyntaxTable buildCommandSyntaxes() { return buildCommandSyntaxes(installedActions()); }
+
+CommandSyntaxTable buildCommandSyntaxesOf(const zqtc::string& theCommand) {
+  return buildSyntaxes(installedActions(), &theCommand);
+}

@@ -84,6 +84,31 @@ TEST(CommandSyntaxTableTest, TheRunsTableIsTheInstalledOne) {
   installActions(ActionTable());
 }
 
+// The entries of one command are those of the whole table with its name,
+// whatever the case of the word; an unknown word has none.
+TEST(CommandSyntaxTableTest, TheEntriesOfOneCommandAreThoseOfTheTable) {
+  installActions(ActionTable(kSyntaxTableRows));
+  const struct {
+    const char* itsWord;
+    const char* itsEntries;
+  } kCases[] = {
+      {"delete",
+       "delete/change: ACTION{action=$,what=change} change|ch{} CHANGEID{changeId=$}\n"
+       "delete/: ACTION{action=$}\n"},
+      {"DeLeTe",
+       "delete/change: ACTION{action=$,what=change} change|ch{} CHANGEID{changeId=$}\n"
+       "delete/: ACTION{action=$}\n"},
+      {"version", "version/: ACTION{action=$}\n"},
+      {"versions", ""},
+      {"", ""},
+  };
+  for (const auto& aCase : kCases) {
+    EXPECT_EQ(render(buildCommandSyntaxesOf(zqtc::string(aCase.itsWord))), aCase.itsEntries)
+        << aCase.itsWord;
+  }
+  installActions(ActionTable());
+}
+
 TEST(CommandSyntaxTableTest, AMalformedLineIsAnInternalError) {
   for (const char* aLine : {"ACTION{action}", "ACTION{=x}", "ACTION{a=1,a=2}", "ACTION{a=1",
                             "ACTION {a=$}", "ACTION  X"}) {

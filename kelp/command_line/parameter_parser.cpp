@@ -119,7 +119,8 @@ RCP<ParameterStore> parseCommandLine(int theArgumentCount, const char* const* th
 
   if (!aWords.empty()) {
     ExpansionTarget anExpansion;
-    const CommandSyntaxTable aTable = buildCommandSyntaxes();
+    // Only the entries of the command the first word names can match.
+    const CommandSyntaxTable aTable = buildCommandSyntaxesOf(aWords[0]);
     for (const ActionSyntax& anEntry : aTable) {
       CommandSyntax aSyntax;
       if (anEntry.findSyntax(aWords, aSyntax)) {

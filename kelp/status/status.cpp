@@ -107,7 +107,7 @@ class IsFileModified {
       if (aTime == itsStatusFile->getTimeStamp(theName)) return false;
       if (itsVeryFast) return true;
     }
-    RCP<zqtc::string> aContent = sys::readWholeFile(theName);
+    RCP<zqtc::string> aContent = sys::readWholeFile(theName, itsCheckedDirectory);
     return hash::calc(*aContent) != itsStatusFile->getSha1Value(theName);
   }
 
@@ -117,8 +117,8 @@ class IsFileModified {
   bool itsFast;
   bool itsVeryFast;
   const NameSet& itsFsFiles;
-  // The directory of the last file whose time stamp was read, its path
-  // found free of links.
+  // The directory of the last file whose time stamp or content was read,
+  // its path found free of links.
   mutable zqtc::string itsCheckedDirectory;
 };
 

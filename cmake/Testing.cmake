@@ -1,5 +1,5 @@
 # calder_test(<name> SOURCES <files...> LIBS <targets...> [SYNTAX_ONLY]
-#             [LABELS <labels...>] [SHARDS <n>])
+#             [LABELS <labels...>] [SHARDS <n>] [CASE_TIMEOUT <seconds>])
 # Builds one GoogleTest executable from *_test.cpp files that sit beside the
 # code they test and registers every test case with CTest, or, with
 # CALDER_TEST_PER_CASE off (CI), the executable as one test that runs all its
@@ -7,7 +7,9 @@
 # LABELS go on every test it registers. With SHARDS, the executable as one
 # test is <n> tests <name>.shard<i> instead, each running every n-th case
 # (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX): a long program
-# runs in parts side by side, each within the limit.
+# runs in parts side by side, each within the limit. CASE_TIMEOUT is the
+# limit of one case registered on its own (300 s unless given); one run of
+# the whole executable, or of a shard, may take 1200 s.
 # CALDER_SOURCE_DIR names the root of the tree, for tests that read files of
 # it. SYNTAX_ONLY compiles the sources for their warnings alone
 # (-fsyntax-only, no object written): nothing is linked or registered.
@@ -43,7 +45,10 @@ function(calder_test name)
   if(NOT CALDER_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "SYNTAX_ONLY" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SYNTAX_ONLY" "SHARDS;CASE_TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_CASE_TIMEOUT)
+    set(T_CASE_TIMEOUT 300)
+  endif()
   if(T_SYNTAX_ONLY)
     add_library(${name} OBJECT ${T_SOURCES})
     target_compile_options(${name} PRIVATE -fsyntax-only)
@@ -67,7 +72,7 @@ function(calder_test name)
   endif()
   if(CALDER_TEST_PER_CASE)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT 300 ${_labels})
+                         PROPERTIES TIMEOUT ${T_CASE_TIMEOUT} ${_labels})
   elseif(T_SHARDS)
     math(EXPR _last "${T_SHARDS} - 1")
     foreach(_shard RANGE ${_last})
@@ -157,7 +162,8 @@ endfunction()
 # (testserver/), named *against_test_server*_test.cpp: they go into
 # <target>_testserver_tests, whose tests carry the label "testserver", so
 # that the unit tests run alone (ctest -LE testserver) within seconds; run
-# as one test, it is four shards. Files
+# as one test, it is four shards, and a case on its own may take 600 s (a
+# server started for each case, the slowest took 70 s on a loaded machine). Files
 # are found by glob so that adding a file needs no edit here.
 #
 # DEPS are the lower layers the library may use, TEST_DEPS what its tests
@@ -215,7 +221,8 @@ function(calder_library target)
   endif()
   if(_server_tests)
     calder_test(${target}_testserver_tests SOURCES ${_server_tests}
-                LIBS ${target} ${L_TEST_DEPS} ${_syntax_only} LABELS testserver SHARDS 4)
+                LIBS ${target} ${L_TEST_DEPS} ${_syntax_only} LABELS testserver SHARDS 4
+                CASE_TIMEOUT 600)
   endif()
   _calder_record_layer(${target} "${_dirs}" "${L_DEPS}" "${L_TEST_DEPS}" "${L_PRIVATE_HEADERS}")
 endfunction()

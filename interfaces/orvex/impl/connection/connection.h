@@ -7,6 +7,16 @@
 // transaction, the session variables, the time-outs and time stamps, and
 // its two mutexes.
 //
+// Its sides are parts it owns, each with its header and its data: the
+// server objects (server_object_release.h: cursor and statement drops, the
+// kept-alive LOBs), the session variables (session_variables.h), the XA
+// calls (connection_xa_side.h), the logon snapshot of a cancel
+// (cancel_logon.h, with its own mutex), the topology
+// (connection_topology.h) and the send and receive steps of the request
+// path (physicalconnection/send_receive_steps.h). The connection's connect,
+// logon, close and cancel own them, and its exported calls forward to
+// them. Statements see it through the roles of statement_connection.h.
+//
 // Rules this class keeps:
 // * Every member lives on the allocator given at construction, which
 //   outlives the connection; the environment frees the connection through
@@ -828,9 +838,7 @@ class Connection final : public ORVEX::Connection,
     Error& ownError() noexcept override { return c_.itemErrors(); }
     const ConnectionItem& errorItem() const noexcept override { return c_.asItem(); }
     TraceRuntime* dropTraceRuntime() const noexcept override { return c_.runtime_; }
-    Synchronization::AnnotatedMutex& internalMutex() noexcept override {
-      return c_.internalMutex_;
-    }
+    Synchronization::AnnotatedMutex& internalMutex() noexcept override { return c_.internalMutex_; }
 
    private:
     Connection& c_;

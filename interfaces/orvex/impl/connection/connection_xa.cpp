@@ -84,8 +84,7 @@ ORVEX_Retcode ConnectionXaSide::send(const char* name, std::uint8_t messageType,
     return static_cast<ORVEX_Retcode>(rc);
   }
   const std::int32_t target = c_.getPrimaryConnection();
-  P::RequestSegment segment =
-      request.addSegment(messageType, false, false, c_, target, 0, false);
+  P::RequestSegment segment = request.addSegment(messageType, false, false, c_, target, 0, false);
   if (!segment.isValid() || !addXaTransactionInfo(segment, options)) {
     c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::INVALID_REQUEST_PACKET);
     return ORVEX_NOT_OK;
@@ -94,8 +93,7 @@ ORVEX_Retcode ConnectionXaSide::send(const char* name, std::uint8_t messageType,
       c_.sqlaexecute(target, request, reply, XA_REQUEST_FLAGS, c_.itemErrors(), false, true);
   if (result == ORVEX_OK) return result;
   if (c_.itemErrors().getErrorCode() == XA_SESSION_RECONNECTED_CODE) {
-    if (zqtc::ostream* out =
-            c_.connectionTrace().at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
+    if (zqtc::ostream* out = c_.connectionTrace().at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
       try {
         printCurrentTime(*out << "::RECONNECT ERROR CLEARED - " << name << "/sqlaexecute - ")
             << '\n';
@@ -134,8 +132,8 @@ ORVEX_Retcode ConnectionXaSide::execute(const char* name, const ORVEX_Xid* xid, 
   Synchronization::MutexHold hold(internalMutex_);
   ReplyPacket reply;
   bool cleared = false;
-  const ORVEX_Retcode result = send(
-      name, messageType, Request{xid, hasFlags, flags, hasOnePhase, onePhase}, reply, cleared);
+  const ORVEX_Retcode result =
+      send(name, messageType, Request{xid, hasFlags, flags, hasOnePhase, onePhase}, reply, cleared);
   if (result != ORVEX_OK || cleared) return trace.returns(result);
   if (c_.itemErrors().hasError()) return trace.returns(ORVEX_NOT_OK);
   if (isStart) inProgress_ = true;
@@ -167,7 +165,7 @@ ORVEX_Retcode ConnectionXaSide::recover(int flags, ORVEX_XidList* list) {
   bool cleared = false;
   const ORVEX_Retcode result =
       send("xarecover", static_cast<std::uint8_t>(P::MessageType::XOPEN_XA_RECOVER),
-                    Request{nullptr, true, flags, false, false}, reply, cleared);
+           Request{nullptr, true, flags, false, false}, reply, cleared);
   if (result != ORVEX_OK || cleared) return trace.returns(result);
   if (c_.itemErrors().hasError()) return trace.returns(ORVEX_NOT_OK);
   const ReplySegment segment = reply.getFirstSegment(&c_);
@@ -206,14 +204,13 @@ ORVEX_Retcode ConnectionXaSide::start(Error& error) noexcept {
   if (c_.fields().masterCommitRedirectionSupported) {
     if (const Connection::Handle physical = c_.physicalConnections().findConnection(target)) {
       c_.transaction().setCommitRedirected(true);
-      c_.connectionTrace()
-          .line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_DEBUG, "Session(", physical->getSessionId(),
-                ") - master commit redirection is set");
+      c_.connectionTrace().line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_DEBUG, "Session(",
+                                physical->getSessionId(), ") - master commit redirection is set");
     }
   }
   P::RequestSegment segment =
-      request.addSegment(static_cast<std::uint8_t>(P::MessageType::XA_START), c_.fields().autoCommit,
-                         false, c_, target, 0, false);
+      request.addSegment(static_cast<std::uint8_t>(P::MessageType::XA_START),
+                         c_.fields().autoCommit, false, c_, target, 0, false);
   if (!segment.isValid()) {
     error.setRuntimeError(c_.asItem(), RuntimeError::INVALID_REQUEST_PACKET);
     return trace.returns(ORVEX_NOT_OK);
@@ -237,11 +234,9 @@ ORVEX_Retcode ConnectionXaSide::start(Error& error) noexcept {
     return trace.returns(ORVEX_NOT_OK);
   }
   if (c_.storeXATransactionId(target, id, error) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
-  c_.connectionTrace()
-      .line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO,
-            "START DISTRIBUTED TRANSACTION: ", c_.transaction().getXATransactionId());
+  c_.connectionTrace().line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "START DISTRIBUTED TRANSACTION: ",
+                            c_.transaction().getXATransactionId());
   return trace.returns(result);
 }
-
 
 }  // namespace ORVEX::Session

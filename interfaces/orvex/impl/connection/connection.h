@@ -7,6 +7,16 @@
 // transaction, the session variables, the time-outs and time stamps, and
 // its two mutexes.
 //
+// Its sides are parts it owns, each with its header and its data: the
+// server objects (server_object_release.h: cursor and statement drops, the
+// kept-alive LOBs), the session variables (session_variables.h), the XA
+// calls (connection_xa_side.h), the logon snapshot of a cancel
+// (cancel_logon.h, with its own mutex), the topology
+// (connection_topology.h) and the send and receive steps of the request
+// path (physicalconnection/send_receive_steps.h). The connection's connect,
+// logon, close and cancel own them, and its exported calls forward to
+// them. Statements see it through the roles of statement_connection.h.
+//
 // Rules this class keeps:
 // * Every member lives on the allocator given at construction, which
 //   outlives the connection; the environment frees the connection through
@@ -81,6 +91,7 @@
 #include "interfaces/orvex/impl/connection/connection_logon_context.h"
 #include "interfaces/orvex/impl/connection/connection_topology.h"
 #include "interfaces/orvex/impl/connection/connection_topology_owner.h"
+#include "interfaces/orvex/impl/connection/connection_xa_side.h"
 #include "interfaces/orvex/impl/connection/environment.h"
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
@@ -268,24 +279,17 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode xopenRollback(const ORVEX_Xid* xid) override;
   ORVEX_Retcode xopenForget(const ORVEX_Xid* xid) override;
   ORVEX_Retcode xopenRecover(int flags, ORVEX_XidList* list) override;
-  // The options of one XOPEN request (connection_xa.cpp), in the order
-  // they are written.
-  struct XaRequest {
-    const ORVEX_Xid* xid = nullptr;  // null: no XID record (recover)
-    bool hasFlags = false;
-    int flags = 0;
-    bool hasOnePhase = false;
-    bool onePhase = false;
-  };
-  // One XOPEN call: the checks in their order, then the request; the XA
-  // transaction in progress follows a successful start and end.
+  // The XA side's execute, for the exported XOPEN calls and their tests.
   ORVEX_Retcode xopenExecute(const char* name, const ORVEX_Xid* xid, int flags, bool hasFlags,
                              bool invalidFlags, bool onePhase, bool hasOnePhase,
-                             std::uint8_t messageType) noexcept;
+                             std::uint8_t messageType) noexcept {
+    return xa_.execute(name, xid, flags, hasFlags, invalidFlags, onePhase, hasOnePhase,
+                       messageType);
+  }
   // Opens the implicit distributed transaction on the transaction's
   // primary (XA START) and keeps the id the server returns; the errors,
   // the server's included, go to `error`.
-  ORVEX_Retcode xaStart(Error& error) noexcept;
+  ORVEX_Retcode xaStart(Error& error) noexcept { return xa_.start(error); }
 
   // routesDirectExecute (direct_execute_routing.h) of the connection's
   // routeDirectExecute, index server count and distribution mode.
@@ -488,7 +492,7 @@ class Connection final : public ORVEX::Connection,
   // error 169 while an XA transaction is in progress.
   void setAutoCommit(bool on, bool updateProperty) noexcept;
   // Set by the XA start and end.
-  void setXATransactionInProgress(bool on) noexcept { xaTransactionInProgress_ = on; }
+  void setXATransactionInProgress(bool on) noexcept { xa_.setInProgress(on); }
   // Sends SET SCHEMA with the configured current schema on the anchor
   // session (`isReconnect`: also during a reconnect); 0 at once when none
   // is configured. A schema that is not one SQL identifier of at most 127
@@ -635,6 +639,8 @@ class Connection final : public ORVEX::Connection,
   }
   // Adds the profile counters into `target` and zeroes them.
   void collectCounters(Counters& target) noexcept;
+  // Counts one event in profile counter `index`.
+  void countProfile(std::size_t index) noexcept;
   // The item every runtime error of the connection names.
   const ORVEX::ConnectionItem& asItem() const noexcept {
     return static_cast<const ORVEX::Connection&>(*this);
@@ -859,9 +865,7 @@ class Connection final : public ORVEX::Connection,
     Error& ownError() noexcept override { return c_.itemErrors(); }
     const ConnectionItem& errorItem() const noexcept override { return c_.asItem(); }
     TraceRuntime* dropTraceRuntime() const noexcept override { return c_.runtime_; }
-    Synchronization::AnnotatedMutex& internalMutex() noexcept override {
-      return c_.internalMutex_;
-    }
+    Synchronization::AnnotatedMutex& internalMutex() noexcept override { return c_.internalMutex_; }
 
    private:
     Connection& c_;
@@ -877,13 +881,6 @@ class Connection final : public ORVEX::Connection,
   ConnectPropertyContext propertyContext() noexcept;
   // The runtime error of an operation this library does not provide.
   ORVEX_Retcode notBuilt(const char* feature) noexcept;
-  // The checks of an XOPEN call; false with the runtime error recorded.
-  bool checkXaCall(const ORVEX_Xid* xid, bool hasFlags, bool invalidFlags, bool isStart) noexcept;
-  // Sends one XOPEN request to the primary and receives its reply; a reply
-  // lost to a reconnect is traced, its error cleared and `reconnectCleared`
-  // set (result 0).
-  ORVEX_Retcode sendXaRequest(const char* name, std::uint8_t messageType, const XaRequest& options,
-                              ReplyPacket& reply, bool& reconnectCleared) noexcept;
   // Commit (`commit`) or rollback: one request, its outcome in the errors.
   ORVEX_Retcode endTransaction(bool commit) noexcept;
   // The master's physical connection for a redirected commit; 0: none.
@@ -916,6 +913,8 @@ class Connection final : public ORVEX::Connection,
   // handle), across calls: the analysis cannot follow it, so what it guards
   // (every member not marked otherwise) is not marked.
   Synchronization::SystemMutex apiMutex_;
+  // The XA calls and the implicit XA START (connection_xa_side.h).
+  ConnectionXaSide xa_{*this, internalMutex_};
   std::atomic<std::int32_t> physicalCounter_{0};
   zqtc::mt19937 random_;  // seeded by the constructor
   Handle active_;
@@ -929,7 +928,6 @@ class Connection final : public ORVEX::Connection,
   ConnectionSessionVariables sessionVariables_;
   ConnectionTopology topology_;
   // Session settings and transactions.
-  bool xaTransactionInProgress_ = false;
   bool settingIsolationLevel_ = false;  // while the level is sent to the sessions
 
   // Server cursors, statements and LOBs; statements on the connection.
@@ -939,7 +937,6 @@ class Connection final : public ORVEX::Connection,
                ? static_cast<std::uint32_t>(fields_.maxLazyDroppedStatements)
                : 0;
   }
-  void countProfile(std::size_t index) noexcept;
   const ConnectionItem& errorItem() const noexcept override { return asItem(); }
   ServerObjectRelease serverObjects_{releaseHost_, *allocator_};
   // The exported statements and the kept-alive LOBs.

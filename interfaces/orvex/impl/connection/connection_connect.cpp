@@ -247,7 +247,7 @@ ORVEX_Retcode ConnectWalk::resolveKey(const char* key) {
   credentials.user.set(values.userName.buffer(), values.userName.byteLength(),
                        ORVEX_StringEncodingType::UTF8);
   c_.cancelLogon_.replacePassword(values.password.buffer(), values.password.byteLength(),
-                     ORVEX_StringEncodingType::UTF8);
+                                  ORVEX_StringEncodingType::UTF8);
   ConnectionFields::wipe(values.password);
   c_.fields_.databaseName.set(values.databaseName.buffer(), values.databaseName.byteLength(),
                               ORVEX_StringEncodingType::Ascii);
@@ -438,7 +438,8 @@ ORVEX_Retcode Connection::connect(const char* host, std::int64_t hostLength, con
         ConnectWalk(*this, isReconnect, connectionId)
             .run(host, hostLength, user, userLength, password, passwordLength, encoding, properties);
     // What a cancel on another thread logs on with.
-    if (result != ORVEX_NOT_OK) cancelLogon_.remember(credentials_.user, properties_, cloneSettings());
+    if (result != ORVEX_NOT_OK)
+      cancelLogon_.remember(credentials_.user, properties_, cloneSettings());
     return result;
   } catch (const zqtc::bad_alloc& e) {
     e.caught();

@@ -20,7 +20,6 @@ class ConnectionRouting {
  public:
   virtual ~ConnectionRouting() = default;
 
-
   virtual std::int32_t selectPhysicalConnection(StatementLocations locations,
                                                 std::uint32_t& locationIndex, bool isUpdateCommand,
                                                 Error& error) = 0;

@@ -91,7 +91,7 @@ void Connection::setAutoCommit(bool on, bool updateProperty) noexcept {
   trace.argument("autocommit", on);
   clearItemErrors();
   const ConnectionTrace lines(runtime_, this);
-  if (xaTransactionInProgress_) {
+  if (xa_.inProgress()) {
     lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_ERROR,
                on ? "::SET AUTOCOMMIT ON" : "::SET AUTOCOMMIT OFF",
                " - [FAILED] - XA TRANSACTION IN PROGRESS");

@@ -1,10 +1,7 @@
-// The connection's distributed transactions: the X/Open XA calls of an
-// outside transaction manager, each one XOPEN request with an XA
-// TRANSACTION INFO part on the primary physical connection, and the
-// implicit distributed transaction the connection opens itself (XA START)
-// when a statement must write on a second physical connection. Every
-// exchange holds the internal mutex from its request packet to the end of
-// its reply; the XA state changes only when the reply carries no error.
+// The distributed transactions of a logical connection; see
+// connection_xa_side.h. The connection's XA calls forward here.
+
+#include "interfaces/orvex/impl/connection/connection_xa_side.h"
 
 #include "interfaces/orvex/impl/connection/connection.h"
 #include "interfaces/orvex/impl/connection/xa_records.h"
@@ -33,7 +30,7 @@ constexpr std::uint8_t XA_RECORDS_OPTION = 5;
 
 // Adds the XA TRANSACTION INFO part: options are written while they fit,
 // the part closed with those written. False when the part has no room.
-bool addXaTransactionInfo(P::RequestSegment& segment, const Connection::XaRequest& o) noexcept {
+bool addXaTransactionInfo(P::RequestSegment& segment, const ConnectionXaSide::Request& o) noexcept {
   P::Part added = segment.addPart(P::partKindCode(P::PartKind::XA_TRANSACTION_INFO));
   if (!added.isValid()) return false;
   P::XATransactionInfoPart part(added);
@@ -56,49 +53,47 @@ bool addXaTransactionInfo(P::RequestSegment& segment, const Connection::XaReques
 
 }  // namespace
 
-bool Connection::checkXaCall(const ORVEX_Xid* xid, bool hasFlags, bool invalidFlags,
+bool ConnectionXaSide::check(const ORVEX_Xid* xid, bool hasFlags, bool invalidFlags,
                              bool isStart) noexcept {
   if (xid == nullptr) {
-    itemErrors().setRuntimeError(asItem(), RuntimeError::PARAMETER_NULL_POINTER, 1);
+    c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::PARAMETER_NULL_POINTER, 1);
   } else if (!hasValidXidLengths(*xid)) {
-    itemErrors().setRuntimeError(asItem(), RuntimeError::INVALID_LENGTH_OR_INDICATOR, 1);
+    c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::INVALID_LENGTH_OR_INDICATOR, 1);
   } else if (hasFlags && invalidFlags) {
-    itemErrors().setRuntimeError(asItem(), RuntimeError::INVALID_XA_FLAGS);
-  } else if (!fields_.xaTransactionSupported) {
-    itemErrors().setRuntimeError(asItem(), RuntimeError::XA_NOT_SUPPORTED);
-  } else if (!transaction_.getXATransactionId().empty()) {
-    itemErrors().setRuntimeError(asItem(), RuntimeError::DISTRIBUTED_TRANSACTION_IN_PROGRESS);
-  } else if (isStart && fields_.autoCommit) {
-    itemErrors().setRuntimeError(asItem(), RuntimeError::XA_NEEDS_AUTOCOMMIT_OFF);
-  } else if (isStart && xaTransactionInProgress_) {
-    itemErrors().setRuntimeError(asItem(), RuntimeError::XA_TRANSACTION_IN_PROGRESS);
+    c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::INVALID_XA_FLAGS);
+  } else if (!c_.fields().xaTransactionSupported) {
+    c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::XA_NOT_SUPPORTED);
+  } else if (!c_.transaction().getXATransactionId().empty()) {
+    c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::DISTRIBUTED_TRANSACTION_IN_PROGRESS);
+  } else if (isStart && c_.fields().autoCommit) {
+    c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::XA_NEEDS_AUTOCOMMIT_OFF);
+  } else if (isStart && inProgress_) {
+    c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::XA_TRANSACTION_IN_PROGRESS);
   } else {
     return true;
   }
   return false;
 }
 
-ORVEX_Retcode Connection::sendXaRequest(const char* name, std::uint8_t messageType,
-                                        const XaRequest& options, ReplyPacket& reply,
-                                        bool& reconnectCleared) noexcept {
+ORVEX_Retcode ConnectionXaSide::send(const char* name, std::uint8_t messageType,
+                                     const Request& options, ReplyPacket& reply,
+                                     bool& reconnectCleared) noexcept {
   reconnectCleared = false;
-  RequestPacket request(runtime_, *allocator_);
-  if (const std::int32_t rc = getRequestPacket(request, itemErrors(), 0); rc != 0) {
+  RequestPacket request(c_.traceRuntime(), c_.getAllocator());
+  if (const std::int32_t rc = c_.getRequestPacket(request, c_.itemErrors(), 0); rc != 0) {
     return static_cast<ORVEX_Retcode>(rc);
   }
-  const std::int32_t target = getPrimaryConnection();
-  P::RequestSegment segment =
-      request.addSegment(messageType, false, false, *this, target, 0, false);
+  const std::int32_t target = c_.getPrimaryConnection();
+  P::RequestSegment segment = request.addSegment(messageType, false, false, c_, target, 0, false);
   if (!segment.isValid() || !addXaTransactionInfo(segment, options)) {
-    itemErrors().setRuntimeError(asItem(), RuntimeError::INVALID_REQUEST_PACKET);
+    c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::INVALID_REQUEST_PACKET);
     return ORVEX_NOT_OK;
   }
   const ORVEX_Retcode result =
-      sqlaexecute(target, request, reply, XA_REQUEST_FLAGS, itemErrors(), false, true);
+      c_.sqlaexecute(target, request, reply, XA_REQUEST_FLAGS, c_.itemErrors(), false, true);
   if (result == ORVEX_OK) return result;
-  if (itemErrors().getErrorCode() == XA_SESSION_RECONNECTED_CODE) {
-    if (zqtc::ostream* out =
-            ConnectionTrace(runtime_, this).at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
+  if (c_.itemErrors().getErrorCode() == XA_SESSION_RECONNECTED_CODE) {
+    if (zqtc::ostream* out = c_.connectionTrace().at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
       try {
         printCurrentTime(*out << "::RECONNECT ERROR CLEARED - " << name << "/sqlaexecute - ")
             << '\n';
@@ -107,19 +102,19 @@ ORVEX_Retcode Connection::sendXaRequest(const char* name, std::uint8_t messageTy
         e.caught();
       }
     }
-    clearItemErrors();
+    c_.clearItemErrors();
     reconnectCleared = true;
     return ORVEX_OK;
   }
   return result;
 }
 
-ORVEX_Retcode Connection::xopenExecute(const char* name, const ORVEX_Xid* xid, int flags,
-                                       bool hasFlags, bool invalidFlags, bool onePhase,
-                                       bool hasOnePhase, std::uint8_t messageType) noexcept {
-  MethodTraceScope trace(runtime_, "Connection::xopenExecute");
-  clearItemErrors();
-  const ConnectionTrace lines(runtime_, this);
+ORVEX_Retcode ConnectionXaSide::execute(const char* name, const ORVEX_Xid* xid, int flags,
+                                        bool hasFlags, bool invalidFlags, bool onePhase,
+                                        bool hasOnePhase, std::uint8_t messageType) noexcept {
+  MethodTraceScope trace(c_.traceRuntime(), "Connection::xopenExecute");
+  c_.clearItemErrors();
+  const ConnectionTrace lines = c_.connectionTrace();
   lines.header(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, name);
   if (zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO)) {
     try {
@@ -132,73 +127,48 @@ ORVEX_Retcode Connection::xopenExecute(const char* name, const ORVEX_Xid* xid, i
     }
   }
   const bool isStart = messageType == static_cast<std::uint8_t>(P::MessageType::XOPEN_XA_START);
-  if (!checkXaCall(xid, hasFlags, invalidFlags, isStart)) return trace.returns(ORVEX_NOT_OK);
-  endKeepAliveLOBs();
-  Synchronization::MutexHold hold(internalMutex_);
-  ReplyPacket reply;
-  bool cleared = false;
-  const ORVEX_Retcode result = sendXaRequest(
-      name, messageType, XaRequest{xid, hasFlags, flags, hasOnePhase, onePhase}, reply, cleared);
-  if (result != ORVEX_OK || cleared) return trace.returns(result);
-  if (itemErrors().hasError()) return trace.returns(ORVEX_NOT_OK);
-  if (isStart) xaTransactionInProgress_ = true;
-  if (messageType == static_cast<std::uint8_t>(P::MessageType::XOPEN_XA_END)) {
-    xaTransactionInProgress_ = false;
-  }
-  return trace.returns(result);
-}
-
-ORVEX_Retcode Connection::xopenStart(const ORVEX_Xid* xid, int flags) {
-  return xopenExecute("XOPENSTART", xid, flags, true, !isXaStartFlag(flags), false, false,
-                      static_cast<std::uint8_t>(P::MessageType::XOPEN_XA_START));
-}
-ORVEX_Retcode Connection::xopenEnd(const ORVEX_Xid* xid, int flags) {
-  return xopenExecute("XOPENEND", xid, flags, true, !isXaEndFlag(flags), false, false,
-                      static_cast<std::uint8_t>(P::MessageType::XOPEN_XA_END));
-}
-ORVEX_Retcode Connection::xopenPrepare(const ORVEX_Xid* xid) {
-  return xopenExecute("XOPENPREPARE", xid, 0, false, false, false, false,
-                      static_cast<std::uint8_t>(P::MessageType::XOPEN_XA_PREPARE));
-}
-ORVEX_Retcode Connection::xopenCommit(const ORVEX_Xid* xid, bool onePhase) {
-  return xopenExecute("XOPENCOMMIT", xid, 0, false, false, onePhase, true,
-                      static_cast<std::uint8_t>(P::MessageType::XOPEN_XA_COMMIT));
-}
-ORVEX_Retcode Connection::xopenRollback(const ORVEX_Xid* xid) {
-  return xopenExecute("XOPENROLLBACK", xid, 0, false, false, false, false,
-                      static_cast<std::uint8_t>(P::MessageType::XOPEN_XA_ROLLBACK));
-}
-ORVEX_Retcode Connection::xopenForget(const ORVEX_Xid* xid) {
-  return xopenExecute("XOPENFORGET", xid, 0, false, false, false, false,
-                      static_cast<std::uint8_t>(P::MessageType::XOPEN_XA_FORGET));
-}
-
-ORVEX_Retcode Connection::xopenRecover(int flags, ORVEX_XidList* list) {
-  MethodTraceScope trace(runtime_, "Connection::xopenRecover");
-  clearItemErrors();
-  const ConnectionTrace lines(runtime_, this);
-  lines.header(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "XOPENRECOVER");
-  lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "FLAGS: ", flags);
-  lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "XIDLIST: [", static_cast<const void*>(list), "]");
-  if (!isXaRecoverFlag(flags)) {
-    itemErrors().setRuntimeError(asItem(), RuntimeError::INVALID_XA_FLAGS);
-  } else if (list == nullptr) {
-    itemErrors().setRuntimeError(asItem(), RuntimeError::PARAMETER_NULL_POINTER, 2);
-  } else if (!fields_.xaTransactionSupported) {
-    itemErrors().setRuntimeError(asItem(), RuntimeError::XA_NOT_SUPPORTED);
-  } else if (!transaction_.getXATransactionId().empty()) {
-    itemErrors().setRuntimeError(asItem(), RuntimeError::DISTRIBUTED_TRANSACTION_IN_PROGRESS);
-  }
-  if (itemErrors().getErrorCount() != 0) return trace.returns(ORVEX_NOT_OK);
+  if (!check(xid, hasFlags, invalidFlags, isStart)) return trace.returns(ORVEX_NOT_OK);
+  c_.endKeepAliveLOBs();
   Synchronization::MutexHold hold(internalMutex_);
   ReplyPacket reply;
   bool cleared = false;
   const ORVEX_Retcode result =
-      sendXaRequest("xarecover", static_cast<std::uint8_t>(P::MessageType::XOPEN_XA_RECOVER),
-                    XaRequest{nullptr, true, flags, false, false}, reply, cleared);
+      send(name, messageType, Request{xid, hasFlags, flags, hasOnePhase, onePhase}, reply, cleared);
   if (result != ORVEX_OK || cleared) return trace.returns(result);
-  if (itemErrors().hasError()) return trace.returns(ORVEX_NOT_OK);
-  const ReplySegment segment = reply.getFirstSegment(this);
+  if (c_.itemErrors().hasError()) return trace.returns(ORVEX_NOT_OK);
+  if (isStart) inProgress_ = true;
+  if (messageType == static_cast<std::uint8_t>(P::MessageType::XOPEN_XA_END)) {
+    inProgress_ = false;
+  }
+  return trace.returns(result);
+}
+
+ORVEX_Retcode ConnectionXaSide::recover(int flags, ORVEX_XidList* list) {
+  MethodTraceScope trace(c_.traceRuntime(), "Connection::xopenRecover");
+  c_.clearItemErrors();
+  const ConnectionTrace lines = c_.connectionTrace();
+  lines.header(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "XOPENRECOVER");
+  lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "FLAGS: ", flags);
+  lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "XIDLIST: [", static_cast<const void*>(list), "]");
+  if (!isXaRecoverFlag(flags)) {
+    c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::INVALID_XA_FLAGS);
+  } else if (list == nullptr) {
+    c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::PARAMETER_NULL_POINTER, 2);
+  } else if (!c_.fields().xaTransactionSupported) {
+    c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::XA_NOT_SUPPORTED);
+  } else if (!c_.transaction().getXATransactionId().empty()) {
+    c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::DISTRIBUTED_TRANSACTION_IN_PROGRESS);
+  }
+  if (c_.itemErrors().getErrorCount() != 0) return trace.returns(ORVEX_NOT_OK);
+  Synchronization::MutexHold hold(internalMutex_);
+  ReplyPacket reply;
+  bool cleared = false;
+  const ORVEX_Retcode result =
+      send("xarecover", static_cast<std::uint8_t>(P::MessageType::XOPEN_XA_RECOVER),
+           Request{nullptr, true, flags, false, false}, reply, cleared);
+  if (result != ORVEX_OK || cleared) return trace.returns(result);
+  if (c_.itemErrors().hasError()) return trace.returns(ORVEX_NOT_OK);
+  const ReplySegment segment = reply.getFirstSegment(&c_);
   if (!segment.isValid()) return trace.returns(result);
   P::XATransactionInfoPart part(
       segment.findPart(P::partKindCode(P::PartKind::XA_TRANSACTION_INFO)));
@@ -212,7 +182,7 @@ ORVEX_Retcode Connection::xopenRecover(int flags, ORVEX_XidList* list) {
   auto* items = static_cast<ORVEX_Xid*>(
       zqtc::allocator::allocate_no_throw(malloc, count * sizeof(ORVEX_Xid)));
   if (items == nullptr) {
-    itemErrors().addMemoryAllocationFailed(1);
+    c_.itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
   for (std::size_t i = 0; i < count; ++i) {
@@ -222,54 +192,51 @@ ORVEX_Retcode Connection::xopenRecover(int flags, ORVEX_XidList* list) {
   return trace.returns(result);
 }
 
-ORVEX_Retcode Connection::xaStart(Error& error) noexcept {
-  MethodTraceScope trace(runtime_, "Connection::xaStart");
-  countProfile(ProfileCounters::DISTRIBUTED_TRANSACTION_STARTS);
+ORVEX_Retcode ConnectionXaSide::start(Error& error) noexcept {
+  MethodTraceScope trace(c_.traceRuntime(), "Connection::xaStart");
+  c_.countProfile(ProfileCounters::DISTRIBUTED_TRANSACTION_STARTS);
   Synchronization::MutexHold hold(internalMutex_);
-  RequestPacket request(runtime_, *allocator_);
-  if (const std::int32_t rc = getRequestPacket(request, error, 0); rc != 0) {
+  RequestPacket request(c_.traceRuntime(), c_.getAllocator());
+  if (const std::int32_t rc = c_.getRequestPacket(request, error, 0); rc != 0) {
     return trace.returns(static_cast<ORVEX_Retcode>(rc));
   }
-  const std::int32_t target = transaction_.getPrimaryConnectionId();
-  if (fields_.masterCommitRedirectionSupported) {
-    if (const Handle physical = set_.findConnection(target)) {
-      transaction_.setCommitRedirected(true);
-      ConnectionTrace(runtime_, this)
-          .line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_DEBUG, "Session(", physical->getSessionId(),
-                ") - master commit redirection is set");
+  const std::int32_t target = c_.transaction().getPrimaryConnectionId();
+  if (c_.fields().masterCommitRedirectionSupported) {
+    if (const Connection::Handle physical = c_.physicalConnections().findConnection(target)) {
+      c_.transaction().setCommitRedirected(true);
+      c_.connectionTrace().line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_DEBUG, "Session(",
+                                physical->getSessionId(), ") - master commit redirection is set");
     }
   }
   P::RequestSegment segment =
-      request.addSegment(static_cast<std::uint8_t>(P::MessageType::XA_START), fields_.autoCommit,
-                         false, *this, target, 0, false);
+      request.addSegment(static_cast<std::uint8_t>(P::MessageType::XA_START),
+                         c_.fields().autoCommit, false, c_, target, 0, false);
   if (!segment.isValid()) {
-    error.setRuntimeError(asItem(), RuntimeError::INVALID_REQUEST_PACKET);
+    error.setRuntimeError(c_.asItem(), RuntimeError::INVALID_REQUEST_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
   ReplyPacket reply;
   const ORVEX_Retcode result =
-      sqlaexecute(target, request, reply, XA_REQUEST_FLAGS, error, false, true);
+      c_.sqlaexecute(target, request, reply, XA_REQUEST_FLAGS, error, false, true);
   if (result != ORVEX_OK) {
-    if (isConnected() && !isReconnected()) rollback();
+    if (c_.isConnected() && !c_.isReconnected()) c_.rollback();
     return trace.returns(result);
   }
   if (error.hasError()) return trace.returns(ORVEX_NOT_OK);
-  const ReplySegment first = reply.getFirstSegment(this);
+  const ReplySegment first = reply.getFirstSegment(&c_);
   if (!first.isValid()) {
-    error.setRuntimeError(asItem(), RuntimeError::INVALID_REQUEST_PACKET);
+    error.setRuntimeError(c_.asItem(), RuntimeError::INVALID_REQUEST_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
   const P::Part id = first.findPart(P::partKindCode(P::PartKind::TRANSACTION_ID));
   if (!id.isValid()) {
-    error.setRuntimeError(asItem(), RuntimeError::NO_TRANSACTION_ID);
+    error.setRuntimeError(c_.asItem(), RuntimeError::NO_TRANSACTION_ID);
     return trace.returns(ORVEX_NOT_OK);
   }
-  if (storeXATransactionId(target, id, error) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
-  ConnectionTrace(runtime_, this)
-      .line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO,
-            "START DISTRIBUTED TRANSACTION: ", transaction_.getXATransactionId());
+  if (c_.storeXATransactionId(target, id, error) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
+  c_.connectionTrace().line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "START DISTRIBUTED TRANSACTION: ",
+                            c_.transaction().getXATransactionId());
   return trace.returns(result);
 }
-
 
 }  // namespace ORVEX::Session

@@ -30,9 +30,7 @@ class XAJoinSide final : public XAJoinServices {
   bool isAutoCommit() const noexcept override { return c_.fields().autoCommit; }
   // The join takes the internal mutex in one call and gives it back in a
   // later one, which the analysis cannot follow.
-  void lockInternal() noexcept override CALDER_NO_THREAD_SAFETY_ANALYSIS {
-    internalMutex_.lock();
-  }
+  void lockInternal() noexcept override CALDER_NO_THREAD_SAFETY_ANALYSIS { internalMutex_.lock(); }
   void unlockInternal() noexcept override CALDER_NO_THREAD_SAFETY_ANALYSIS {
     internalMutex_.unlock();
   }

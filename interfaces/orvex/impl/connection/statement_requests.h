@@ -25,7 +25,6 @@ class StatementRequests {
  public:
   virtual ~StatementRequests() = default;
 
-
   // The connection request segments are started on
   // (RequestPacket::addSegment); it also tells what the server's connect
   // options said (query time-outs) and the command encoding (CESU8SQL).
@@ -73,7 +72,6 @@ class StatementRequests {
   virtual OutstandingPrefetch* outstandingPrefetch() const noexcept = 0;
 
   // ---- Server cursors and statements ----
-
 
   // CLOSERESULTSET for `id` (left to the last kept-alive LOB of the
   // cursor, when there is one): 0 or 1 with the request's errors in

@@ -22,7 +22,6 @@ class TransactionView {
  public:
   virtual ~TransactionView() = default;
 
-
   // The physical connection to send on for `connectionId`, joined to the
   // current transaction (`isForWriteCommand`: a write command); 0 with the
   // reason in `error`.

@@ -9,16 +9,16 @@ namespace {
 
 // Constant-initialised, so that an installation during another file's
 // static initialisation finds it ready.
-std::atomic<KeyAdministrator*> installed{nullptr};
+std::atomic<KeyAdministrator*> installedAdministrator{nullptr};
 
 }  // namespace
 
 KeyAdministrator* installKeyAdministrator(KeyAdministrator* administrator) noexcept {
-  return installed.exchange(administrator, std::memory_order_acq_rel);
+  return installedAdministrator.exchange(administrator, std::memory_order_acq_rel);
 }
 
 KeyAdministrator* installedKeyAdministrator() noexcept {
-  return installed.load(std::memory_order_acquire);
+  return installedAdministrator.load(std::memory_order_acquire);
 }
 
 }  // namespace ORVEX::Session

@@ -9,16 +9,16 @@ namespace {
 
 // Constant-initialised, so that an installation during another file's
 // static initialisation finds it ready.
-std::atomic<StatementFactory*> installed{nullptr};
+std::atomic<StatementFactory*> installedFactory{nullptr};
 
 }  // namespace
 
 StatementFactory* installStatementFactory(StatementFactory* factory) noexcept {
-  return installed.exchange(factory, std::memory_order_acq_rel);
+  return installedFactory.exchange(factory, std::memory_order_acq_rel);
 }
 
 StatementFactory* installedStatementFactory() noexcept {
-  return installed.load(std::memory_order_acquire);
+  return installedFactory.load(std::memory_order_acquire);
 }
 
 }  // namespace ORVEX::Session

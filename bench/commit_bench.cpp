@@ -8,7 +8,10 @@
 // CPU time (server_cpu_us) is most of both figures and varies from one
 // server process to the next with the machine's load: compare the medians
 // of interleaved repetitions (--benchmark_repetitions=8
-// --benchmark_enable_random_interleaving=true), and the CPU columns.
+// --benchmark_enable_random_interleaving=true), and the CPU columns: the
+// CPU column is the benchmark thread's alone, which the server's share of
+// the machine leaves nearly steady; pinned to one core (taskset -c N) its
+// ratio varies least.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

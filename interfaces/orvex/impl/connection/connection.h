@@ -110,6 +110,7 @@
 #include "interfaces/orvex/impl/physicalconnection/statement_context.h"
 #include "interfaces/orvex/impl/properties/client_info.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
+#include "interfaces/orvex/impl/properties/property_presence.h"
 #include "interfaces/orvex/impl/protocol/packet_connection.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/protocol/statement_sequence_info.h"
@@ -898,6 +899,9 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Connection* handle_ = nullptr;
   Counters counters_{};
   ConnectProperties properties_;
+  // Whether properties_ holds ASSOCIATEDCONNECTIONID, searched again only
+  // after properties_ changed (every request asks).
+  PropertyPresence associatedConnectionSet_{"ASSOCIATEDCONNECTIONID"};
   ClientInfo clientInfo_;
   ConnectionCredentials credentials_;
   EncodedString cursorPrefix_;

@@ -85,7 +85,7 @@ void Connection::tracePacket(const Communication::Protocol::Packet& packet,
 }
 
 bool Connection::needsSessionContext() const noexcept {
-  return properties_.containsProperty("ASSOCIATEDCONNECTIONID") || fields_.distributionMode > 1 ||
+  return associatedConnectionSet_.in(properties_) || fields_.distributionMode > 1 ||
          settings_.connectPending;
 }
 

@@ -27,6 +27,7 @@ ConnectProperties::ConnectProperties(const ConnectProperties& other, zqtc::alloc
 
 ConnectProperties& ConnectProperties::operator=(const ConnectProperties& other) {
   entries_ = other.entries_;  // copies onto this map's allocator, unchanged on failure
+  ++revision_;
   return *this;
 }
 
@@ -89,6 +90,7 @@ void ConnectProperties::store(const EncodedString& key, const EncodedString& val
   const auto found = entries_.find(key);
   if (found == entries_.end()) {
     entries_.try_emplace(key, value);
+    ++revision_;
     return;
   }
   EncodedString& stored = found->second;
@@ -97,11 +99,12 @@ void ConnectProperties::store(const EncodedString& key, const EncodedString& val
   } else {
     stored.set(value.buffer(), value.byteLength(), value.encoding());
   }
+  ++revision_;
 }
 
 void ConnectProperties::eraseProperty(const char* name) {
   if (isNullOrEmpty(name)) return;
-  entries_.erase(makeKey(name, false, false));
+  if (entries_.erase(makeKey(name, false, false)) != 0) ++revision_;
 }
 
 bool ConnectProperties::containsProperty(const char* name, bool raw) const {

@@ -90,6 +90,9 @@ class ConnectProperties : public PropertyMap {
   // Every entry, in key order.
   const Entries& entries() const noexcept { return entries_; }
   bool empty() const noexcept { return entries_.empty(); }
+  // Counts the changes of the entries (set, erase, assignment): a lookup
+  // remembered at one revision holds while the revision stays the same.
+  std::uint64_t revision() const noexcept { return revision_; }
   zqtc::allocator& allocator() const noexcept { return *allocator_; }
 
   // ---- Trace ----
@@ -113,6 +116,7 @@ class ConnectProperties : public PropertyMap {
  private:
   zqtc::allocator* allocator_;  // not owned; outlives the map
   Entries entries_;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace ORVEX

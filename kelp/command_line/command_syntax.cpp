@@ -1,5 +1,7 @@
 #include "kelp/command_line/command_syntax.h"
 
+#include <string>
+
 #include "basisclient/ascii_case.h"
 #include "kelp/base/names.h"
 #include "kelp/base/utils.h"
@@ -110,22 +112,25 @@ bool CommandSyntax::startsWith(const Words& theWords) const {
   // The slots a word may be matched against next, as a set of positions:
   // an optional or repeatable slot may also be passed over, a repeatable
   // one stays current after it took a word.
+  // One byte a position, in a string: GCC 12 at -O3 takes a store into a
+  // vector sized by `aSlotCount + 1` for a possible null dereference (the
+  // sum could wrap to an empty vector), a string's bytes are never null.
   const std::size_t aSlotCount = itsUsageArgs.size();
-  zqtc::vector<bool> aCurrent(aSlotCount + 1, false);
-  aCurrent[0] = true;
+  std::string aCurrent(aSlotCount + 1, '\0');
+  aCurrent[0] = 1;
   for (const zqtc::string& aWord : theWords) {
     for (std::size_t s = 0; s < aSlotCount; ++s) {
       const Slot aSlot = readSlot(itsUsageArgs[s]);
-      if (aCurrent[s] && (aSlot.itsOptional || aSlot.itsRepeatable)) aCurrent[s + 1] = true;
+      if (aCurrent[s] != 0 && (aSlot.itsOptional || aSlot.itsRepeatable)) aCurrent[s + 1] = 1;
     }
-    zqtc::vector<bool> aNext(aSlotCount + 1, false);
+    std::string aNext(aSlotCount + 1, '\0');
     bool anyLeft = false;
     for (std::size_t s = 0; s < aSlotCount; ++s) {
-      if (!aCurrent[s]) continue;
+      if (aCurrent[s] == 0) continue;
       const Slot aSlot = readSlot(itsUsageArgs[s]);
       if (!aSlot.itsPlaceholder && !fitsKeyword(aSlot, aWord)) continue;
-      aNext[s + 1] = true;
-      if (aSlot.itsRepeatable) aNext[s] = true;
+      aNext[s + 1] = 1;
+      if (aSlot.itsRepeatable) aNext[s] = 1;
       anyLeft = true;
     }
     if (!anyLeft) return false;

@@ -233,13 +233,6 @@ Translator::Retcode Translator::translateInput(ParametersPart& part, const Param
   return input(part, item, binding.hostType, in);
 }
 
-Translator::Retcode Translator::input(ParametersPart& part, const TranslatorItem& item,
-                                      std::int32_t hostType, const HostInput& in) {
-  const auto slot = static_cast<std::uint32_t>(hostType);
-  const InputOperation operation = slot < inputs_->size() ? (*inputs_)[slot] : nullptr;
-  if (operation == nullptr) return unsupported(item, hostType);
-  return operation(*this, part, item, in);
-}
 
 // The type code of a parameter's NULL field: the NULL form of its own type
 // code, or of the code its values travel as where the type has no NULL form

@@ -430,8 +430,14 @@ class Translator : public ValueMetaData {
                           const std::uint8_t* plaintext, std::uint64_t length);
   Retcode unsupported(const TranslatorItem& item, std::int32_t hostType) const noexcept;
   // The operation of `hostType` in the table with `in`, or runtime error 14.
+  // Inline: it sits on the path of every parameter value.
   Retcode input(ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
-                const HostInput& in);
+                const HostInput& in) {
+    const auto slot = static_cast<std::uint32_t>(hostType);
+    const InputOperation operation = slot < inputs_->size() ? (*inputs_)[slot] : nullptr;
+    if (operation == nullptr) return unsupported(item, hostType);
+    return operation(*this, part, item, in);
+  }
   static HostInput sized(const void* data, const std::int64_t* indicator,
                          std::int64_t length) noexcept {
     HostInput in{data, const_cast<std::int64_t*>(indicator)};

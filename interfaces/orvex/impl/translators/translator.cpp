@@ -3,7 +3,6 @@
 #include "interfaces/orvex/impl/translators/translator.h"
 
 #include <cstring>
-#include <type_traits>
 
 #include "interfaces/orvex/impl/trace/code_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
@@ -14,9 +13,16 @@
 
 namespace ORVEX::Conversion {
 
+namespace {
+
+// The table of a translator that takes no typed input.
+constexpr InputTable NO_INPUTS{};
+
+}  // namespace
+
 Translator::Translator(std::uint32_t index, const ParameterMetaData& metadata,
                        const TranslatorItem& item)
-    : cipher_(metadata.cipher) {
+    : cipher_(metadata.cipher), inputs_(&NO_INPUTS) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "Translator::Translator(ParameterMetaData)");
   typeCode_ = metadata.typeCode;
   if ((typeCode_ == ORVEX_SQLTYPE_ST_GEOMETRY || typeCode_ == ORVEX_SQLTYPE_ST_POINT) &&
@@ -103,51 +109,14 @@ ORVEX_DEFAULT(translateUCS2LOBOutput(const ColumnData&, OutputBuffer&, bool litt
 ORVEX_DEFAULT(translateUTF8LOBOutput(const ColumnData&, OutputBuffer&, std::int64_t,
                                      const TranslatorItem& item),
               ORVEX_HOSTTYPE_UTF8_CLOB)
-ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const GuidValue&),
-              ORVEX_HOSTTYPE_GUID)
-ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const OdbcNumeric&,
-                             std::int32_t),
-              ORVEX_HOSTTYPE_NUMERIC)
-ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const OdbcTimestamp&),
-              ORVEX_HOSTTYPE_TIMESTAMP)
-ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const OdbcTime&),
-              ORVEX_HOSTTYPE_TIME)
-ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const OdbcDate&),
-              ORVEX_HOSTTYPE_DATE)
-ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const float&),
-              ORVEX_HOSTTYPE_FLOAT)
-ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const double&),
-              ORVEX_HOSTTYPE_DOUBLE)
-ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::uint64_t&),
-              ORVEX_HOSTTYPE_UINT8)
-ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::uint32_t&),
-              ORVEX_HOSTTYPE_UINT4)
-ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::uint16_t&),
-              ORVEX_HOSTTYPE_UINT2)
-ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::uint8_t&),
-              ORVEX_HOSTTYPE_UINT1)
-ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::int64_t&),
-              ORVEX_HOSTTYPE_INT8)
-ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::int32_t&),
-              ORVEX_HOSTTYPE_INT4)
-ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::int16_t&),
-              ORVEX_HOSTTYPE_INT2)
-ORVEX_DEFAULT(translateInput(ParametersPart&, const TranslatorItem& item, const std::int8_t&),
-              ORVEX_HOSTTYPE_INT1)
 ORVEX_DEFAULT(translateDefaultInput(ParametersPart&, const TranslatorItem& item),
               ORVEX_HOSTTYPE_NOT_SET)
-ORVEX_DEFAULT(translateBinaryInput(ParametersPart&, const TranslatorItem& item, const void*,
-                                   const std::int64_t*, std::int64_t),
-              ORVEX_HOSTTYPE_BINARY)
 ORVEX_DEFAULT(appendBinaryInput(WriteLOBRequestPart&, const TranslatorItem& item, const void*,
                                 const std::int64_t*, std::int64_t, std::int64_t*),
               ORVEX_HOSTTYPE_BINARY)
 ORVEX_DEFAULT(appendBinaryInput(ParametersPart&, const TranslatorItem& item, const void*,
                                 const std::int64_t*, std::int64_t, bool, std::int64_t*, bool),
               ORVEX_HOSTTYPE_BINARY)
-ORVEX_DEFAULT(translateAsciiInput(ParametersPart&, const TranslatorItem& item, const void*,
-                                  const std::int64_t*, std::int64_t, bool, bool strict7Bit),
-              strict7Bit ? ORVEX_HOSTTYPE_ASCII_7BIT : ORVEX_HOSTTYPE_ASCII)
 ORVEX_DEFAULT(appendAsciiInput(WriteLOBRequestPart&, const TranslatorItem& item, const void*,
                                const std::int64_t*, std::int64_t, bool strict7Bit, std::int64_t*),
               strict7Bit ? ORVEX_HOSTTYPE_ASCII_7BIT : ORVEX_HOSTTYPE_ASCII)
@@ -156,10 +125,6 @@ ORVEX_DEFAULT(appendAsciiInput(ParametersPart&, const TranslatorItem& item, cons
                                std::int64_t*, bool),
               strict7Bit ? ORVEX_HOSTTYPE_ASCII_7BIT : ORVEX_HOSTTYPE_ASCII)
 
-#define ORVEX_DEFAULT_TEXT(name, hostType)                                     \
-  ORVEX_DEFAULT(name(ParametersPart&, const TranslatorItem& item, const void*, \
-                     const std::int64_t*, std::int64_t, bool),                 \
-                hostType)
 #define ORVEX_DEFAULT_APPEND(name, hostType)                                        \
   ORVEX_DEFAULT(name(WriteLOBRequestPart&, const TranslatorItem& item, const void*, \
                      const std::int64_t*, std::int64_t, std::int64_t*),             \
@@ -167,58 +132,12 @@ ORVEX_DEFAULT(appendAsciiInput(ParametersPart&, const TranslatorItem& item, cons
   ORVEX_DEFAULT(name(ParametersPart&, const TranslatorItem& item, const void*,      \
                      const std::int64_t*, std::int64_t, bool, std::int64_t*, bool), \
                 hostType)
-ORVEX_DEFAULT_TEXT(translateUCS2BEInput, ORVEX_HOSTTYPE_UCS2_BE)
 ORVEX_DEFAULT_APPEND(appendUCS2BEInput, ORVEX_HOSTTYPE_UCS2_BE)
-ORVEX_DEFAULT_TEXT(translateUCS2LEInput, ORVEX_HOSTTYPE_UCS2_LE)
 ORVEX_DEFAULT_APPEND(appendUCS2LEInput, ORVEX_HOSTTYPE_UCS2_LE)
-ORVEX_DEFAULT_TEXT(translateUCS4LEInput, ORVEX_HOSTTYPE_UCS4_LE)
-ORVEX_DEFAULT_TEXT(translateUCS4BEInput, ORVEX_HOSTTYPE_UCS4_BE)
-ORVEX_DEFAULT_TEXT(translateUTF8Input, ORVEX_HOSTTYPE_UTF8)
 ORVEX_DEFAULT_APPEND(appendUTF8Input, ORVEX_HOSTTYPE_UTF8)
-ORVEX_DEFAULT_TEXT(translateCESU8Input, ORVEX_HOSTTYPE_CESU8)
 ORVEX_DEFAULT_APPEND(appendCESU8Input, ORVEX_HOSTTYPE_CESU8)
-#undef ORVEX_DEFAULT_TEXT
 #undef ORVEX_DEFAULT_APPEND
 
-#define ORVEX_DEFAULT_SIZED(name, hostType)                                    \
-  ORVEX_DEFAULT(name(ParametersPart&, const TranslatorItem& item, const void*, \
-                     const std::int64_t*, std::int64_t),                       \
-                hostType)
-ORVEX_DEFAULT_SIZED(translateDecimalInput, ORVEX_HOSTTYPE_DECIMAL)
-ORVEX_DEFAULT_SIZED(translateIBMDecFloatInput, ORVEX_HOSTTYPE_DECFLOAT_IBM)
-ORVEX_DEFAULT_SIZED(translateIntelDecFloatInput, ORVEX_HOSTTYPE_DECFLOAT_INTEL)
-#undef ORVEX_DEFAULT_SIZED
-ORVEX_DEFAULT(translateOrbisPacked_8_3_Input(ParametersPart&, const TranslatorItem& item,
-                                             const void*),
-              ORVEX_HOSTTYPE_PACKED_8_3)
-ORVEX_DEFAULT(translateOrbisPacked_15_3_Input(ParametersPart&, const TranslatorItem& item,
-                                              const void*),
-              ORVEX_HOSTTYPE_PACKED_15_3)
-ORVEX_DEFAULT(translateOrbisTimestampInput(ParametersPart&, const TranslatorItem& item,
-                                           const void*),
-              ORVEX_HOSTTYPE_ORBISTIMESTAMP)
-
-// The LOB host types without a name in the public enumeration.
-inline constexpr std::int32_t HOSTTYPE_UTF16_BE_LOB = 38;
-inline constexpr std::int32_t HOSTTYPE_UTF16_LE_LOB = 39;
-inline constexpr std::int32_t HOSTTYPE_CESU8_LOB = 40;
-
-#define ORVEX_DEFAULT_LOB(name, hostType)                                                      \
-  ORVEX_DEFAULT(name(ParametersPart&, const TranslatorItem& item, LOBVariable*, std::int64_t*, \
-                     std::int64_t),                                                            \
-                hostType)
-ORVEX_DEFAULT_LOB(translateBinaryLOBInput, ORVEX_HOSTTYPE_BLOB)
-ORVEX_DEFAULT_LOB(translateAsciiLOBInput, ORVEX_HOSTTYPE_ASCII_CLOB)
-ORVEX_DEFAULT_LOB(translateUCS2BELOBInput, ORVEX_HOSTTYPE_UCS2_BE_CLOB)
-ORVEX_DEFAULT_LOB(translateUCS2LELOBInput, ORVEX_HOSTTYPE_UCS2_LE_CLOB)
-ORVEX_DEFAULT_LOB(translateUTF8LOBInput, ORVEX_HOSTTYPE_UTF8_CLOB)
-ORVEX_DEFAULT_LOB(translateCESU8LOBInput, HOSTTYPE_CESU8_LOB)
-ORVEX_DEFAULT_LOB(translateUTF16BELOBInput, HOSTTYPE_UTF16_BE_LOB)
-ORVEX_DEFAULT_LOB(translateUTF16LELOBInput, HOSTTYPE_UTF16_LE_LOB)
-#undef ORVEX_DEFAULT_LOB
-ORVEX_DEFAULT(translateBRISCStreamInput(ParametersPart&, const TranslatorItem& item,
-                                        BRISCStreamDescriptor*),
-              ORVEX_HOSTTYPE_BRISC_STREAM)
 ORVEX_DEFAULT(putBRISCStream(Communication::Protocol::Part&, const Parameter&,
                              const TranslatorItem& item, const BRISCStreamRequest&, std::int32_t),
               ORVEX_HOSTTYPE_BRISC_STREAM)
@@ -288,17 +207,6 @@ bool mayBeEmptyWithoutBuffer(std::int32_t hostType) noexcept {
   }
 }
 
-// The host variable's value, copied out: a host buffer need not be aligned
-// for its type, and a value bound as data at execute comes without a
-// buffer (it reads as zero here; its pieces come with putData).
-template <class T>
-T valueOf(const void* data) noexcept {
-  static_assert(std::is_trivially_copyable_v<T>);
-  T value{};
-  if (data != nullptr) std::memcpy(&value, data, sizeof value);
-  return value;
-}
-
 }  // namespace
 
 Translator::Retcode Translator::translateInput(ParametersPart& part, const Parameter& binding,
@@ -317,109 +225,14 @@ Translator::Retcode Translator::translateInput(ParametersPart& part, const Param
       return ORVEX_NOT_OK;
     }
   }
-  const std::int64_t length = binding.getBytesLength();
-  const bool terminate = binding.terminate;
-  switch (binding.hostType) {
-    case ORVEX_HOSTTYPE_UINT1:
-      return translateInput(part, item, valueOf<std::uint8_t>(data));
-    case ORVEX_HOSTTYPE_INT1:
-      return translateInput(part, item, valueOf<std::int8_t>(data));
-    case ORVEX_HOSTTYPE_UINT2:
-      return translateInput(part, item, valueOf<std::uint16_t>(data));
-    case ORVEX_HOSTTYPE_INT2:
-      return translateInput(part, item, valueOf<std::int16_t>(data));
-    case ORVEX_HOSTTYPE_UINT4:
-      return translateInput(part, item, valueOf<std::uint32_t>(data));
-    case ORVEX_HOSTTYPE_INT4:
-      return translateInput(part, item, valueOf<std::int32_t>(data));
-    case ORVEX_HOSTTYPE_UINT8:
-      return translateInput(part, item, valueOf<std::uint64_t>(data));
-    case ORVEX_HOSTTYPE_INT8:
-      return translateInput(part, item, valueOf<std::int64_t>(data));
-    case ORVEX_HOSTTYPE_DOUBLE:
-      return translateInput(part, item, valueOf<double>(data));
-    case ORVEX_HOSTTYPE_FLOAT:
-      return translateInput(part, item, valueOf<float>(data));
-    case ORVEX_HOSTTYPE_GUID:
-      return translateInput(part, item, valueOf<GuidValue>(data));
-    case ORVEX_HOSTTYPE_NUMERIC:
-      return translateInput(part, item, valueOf<OdbcNumeric>(data), binding.numericScale);
-    case ORVEX_HOSTTYPE_DATE:
-      return translateInput(part, item, valueOf<OdbcDate>(data));
-    case ORVEX_HOSTTYPE_TIME:
-      return translateInput(part, item, valueOf<OdbcTime>(data));
-    case ORVEX_HOSTTYPE_TIMESTAMP:
-      return translateInput(part, item, valueOf<OdbcTimestamp>(data));
-    case ORVEX_HOSTTYPE_BINARY:
-      return translateBinaryInput(part, item, data, indicator, length);
-    case ORVEX_HOSTTYPE_DECIMAL:
-      return translateDecimalInput(part, item, data, indicator, length);
-    case ORVEX_HOSTTYPE_DECFLOAT_IBM:
-      return translateIBMDecFloatInput(part, item, data, indicator, length);
-    case ORVEX_HOSTTYPE_DECFLOAT_INTEL:
-      return translateIntelDecFloatInput(part, item, data, indicator, length);
-    case ORVEX_HOSTTYPE_PACKED_8_3:
-      return translateOrbisPacked_8_3_Input(part, item, data);
-    case ORVEX_HOSTTYPE_PACKED_15_3:
-      return translateOrbisPacked_15_3_Input(part, item, data);
-    case ORVEX_HOSTTYPE_ORBISTIMESTAMP:
-      return translateOrbisTimestampInput(part, item, data);
-    case ORVEX_HOSTTYPE_ASCII:
-      return translateAsciiInput(part, item, data, indicator, length, terminate, false);
-    case ORVEX_HOSTTYPE_ASCII_7BIT:
-      return translateAsciiInput(part, item, data, indicator, length, terminate, true);
-    case ORVEX_HOSTTYPE_UTF8:
-      return translateUTF8Input(part, item, data, indicator, length, terminate);
-    case ORVEX_HOSTTYPE_UCS2_BE:
-      return translateUCS2BEInput(part, item, data, indicator, length, terminate);
-    case ORVEX_HOSTTYPE_UCS2_LE:
-      return translateUCS2LEInput(part, item, data, indicator, length, terminate);
-    case ORVEX_HOSTTYPE_CESU8:
-      return translateCESU8Input(part, item, data, indicator, length, terminate);
-    case ORVEX_HOSTTYPE_UCS4_BE:
-      return translateUCS4BEInput(part, item, data, indicator, length, terminate);
-    case ORVEX_HOSTTYPE_UCS4_LE:
-      return translateUCS4LEInput(part, item, data, indicator, length, terminate);
-    case ORVEX_HOSTTYPE_BLOB:
-      return translateBinaryLOBInput(
-          part, item, const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)), indicator,
-          row);
-    case ORVEX_HOSTTYPE_ASCII_CLOB:
-      return translateAsciiLOBInput(part, item,
-                                    const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)),
-                                    indicator, row);
-    case ORVEX_HOSTTYPE_UTF8_CLOB:
-      return translateUTF8LOBInput(part, item,
-                                   const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)),
-                                   indicator, row);
-    case ORVEX_HOSTTYPE_UCS2_BE_CLOB:
-      return translateUCS2BELOBInput(
-          part, item, const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)), indicator,
-          row);
-    case ORVEX_HOSTTYPE_UCS2_LE_CLOB:
-      return translateUCS2LELOBInput(
-          part, item, const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)), indicator,
-          row);
-    case HOSTTYPE_CESU8_LOB:
-      return translateCESU8LOBInput(part, item,
-                                    const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)),
-                                    indicator, row);
-    case HOSTTYPE_UTF16_BE_LOB:
-      return translateUTF16BELOBInput(
-          part, item, const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)), indicator,
-          row);
-    case HOSTTYPE_UTF16_LE_LOB:
-      return translateUTF16LELOBInput(
-          part, item, const_cast<LOBVariable*>(static_cast<const LOBVariable*>(data)), indicator,
-          row);
-    case ORVEX_HOSTTYPE_BRISC_STREAM:
-      return translateBRISCStreamInput(
-          part, item,
-          const_cast<BRISCStreamDescriptor*>(static_cast<const BRISCStreamDescriptor*>(data)));
-    default:
-      return unsupported(item, binding.hostType);
-  }
+  HostInput in{data, indicator};
+  in.length = binding.getBytesLength();
+  in.terminate = binding.terminate;
+  in.row = row;
+  in.numericScale = binding.numericScale;
+  return input(part, item, binding.hostType, in);
 }
+
 
 // The type code of a parameter's NULL field: the NULL form of its own type
 // code, or of the code its values travel as where the type has no NULL form

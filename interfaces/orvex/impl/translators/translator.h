@@ -4,10 +4,12 @@
 // variable.
 //
 // The base holds the metadata (ValueMetaData), the column cipher of
-// client-side encryption and 74 virtual operations in a fixed order (the
-// numbers below). Every operation a translator does not replace records
-// runtime error 14 "Conversion not supported ..." (parameter index, host
-// type name, SQL type name) and returns ORVEX_NOT_OK.
+// client-side encryption, the virtual operations in a fixed order (the
+// numbers below) and the family's table of typed input operations by host
+// type (input_table.h). Every operation a translator does not replace, and
+// every host type its table leaves out, records runtime error 14
+// "Conversion not supported ..." (parameter index, host type name, SQL
+// type name) and returns ORVEX_NOT_OK.
 //
 // The non-virtual entry points translateInput, putData, getData and
 // translateOutput choose the operation of a host type. Rules they keep:
@@ -31,9 +33,12 @@
 // every family.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/impl/conversion/conversion_records.h"
 #include "interfaces/orvex/impl/conversion/value_metadata.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
 #include "interfaces/orvex/impl/translators/column_cipher.h"
@@ -92,6 +97,54 @@ struct LOBVariable;
 struct BRISCStreamDescriptor;
 struct BRISCStreamRequest;
 class WriteLOB;
+class Translator;
+
+// The host types of the LOB variables that have no public name.
+inline constexpr std::int32_t HOSTTYPE_UTF16_BE_LOB = 38;
+inline constexpr std::int32_t HOSTTYPE_UTF16_LE_LOB = 39;
+inline constexpr std::int32_t HOSTTYPE_CESU8_LOB = 40;
+
+// The host type of a host value's C type.
+template <class T>
+struct HostTypeOf;
+#define ORVEX_HOST_TYPE_OF(T, hostType) \
+  template <>                           \
+  struct HostTypeOf<T> {                \
+    static constexpr std::int32_t value = hostType; \
+  };
+ORVEX_HOST_TYPE_OF(std::uint8_t, ORVEX_HOSTTYPE_UINT1)
+ORVEX_HOST_TYPE_OF(std::int8_t, ORVEX_HOSTTYPE_INT1)
+ORVEX_HOST_TYPE_OF(std::uint16_t, ORVEX_HOSTTYPE_UINT2)
+ORVEX_HOST_TYPE_OF(std::int16_t, ORVEX_HOSTTYPE_INT2)
+ORVEX_HOST_TYPE_OF(std::uint32_t, ORVEX_HOSTTYPE_UINT4)
+ORVEX_HOST_TYPE_OF(std::int32_t, ORVEX_HOSTTYPE_INT4)
+ORVEX_HOST_TYPE_OF(std::uint64_t, ORVEX_HOSTTYPE_UINT8)
+ORVEX_HOST_TYPE_OF(std::int64_t, ORVEX_HOSTTYPE_INT8)
+ORVEX_HOST_TYPE_OF(double, ORVEX_HOSTTYPE_DOUBLE)
+ORVEX_HOST_TYPE_OF(float, ORVEX_HOSTTYPE_FLOAT)
+ORVEX_HOST_TYPE_OF(GuidValue, ORVEX_HOSTTYPE_GUID)
+ORVEX_HOST_TYPE_OF(OdbcDate, ORVEX_HOSTTYPE_DATE)
+ORVEX_HOST_TYPE_OF(OdbcTime, ORVEX_HOSTTYPE_TIME)
+ORVEX_HOST_TYPE_OF(OdbcTimestamp, ORVEX_HOSTTYPE_TIMESTAMP)
+#undef ORVEX_HOST_TYPE_OF
+
+// One row of a binding as the entry point read it, for the typed input
+// operation of its host type.
+struct HostInput {
+  const void* data = nullptr;
+  std::int64_t* indicator = nullptr;
+  std::int64_t length = 0;  // the bytes bound (Parameter::getBytesLength)
+  bool terminate = false;
+  std::int64_t row = 0;
+  std::int32_t numericScale = 0;
+};
+
+// The typed input operations of a translator family by host type
+// (input_table.h builds a family's table from its operations): null where
+// the family refuses the host type with runtime error 14.
+using InputOperation = ORVEX_Retcode (*)(Translator&, ParametersPart&, const TranslatorItem&,
+                                         const HostInput&);
+using InputTable = std::array<InputOperation, HOST_TYPE_COUNT>;
 
 class Translator : public ValueMetaData {
  public:
@@ -105,7 +158,8 @@ class Translator : public ValueMetaData {
   Translator(const Translator&) = delete;
   Translator& operator=(const Translator&) = delete;
 
-  // ---- The 74 virtual operations, in their order ----
+  // ---- The virtual operations, in their order (the typed input of a
+  // host value is a family's table of input operations instead) ----
   virtual ~Translator();                                                  // 1
   virtual Retcode isNull(const ColumnData& row, std::int64_t& indicator,  // 2
                          const TranslatorItem& item);
@@ -132,38 +186,7 @@ class Translator : public ValueMetaData {
                                          const TranslatorItem& item);
   virtual Retcode translateUTF8LOBOutput(const ColumnData&, OutputBuffer&,  // 13
                                          std::int64_t offset, const TranslatorItem& item);
-  virtual Retcode translateInput(ParametersPart&, const TranslatorItem&,  // 14
-                                 const GuidValue& value);
-  virtual Retcode translateInput(ParametersPart&, const TranslatorItem&,  // 15
-                                 const OdbcNumeric& value, std::int32_t scale);
-  virtual Retcode translateInput(ParametersPart&, const TranslatorItem&,  // 16
-                                 const OdbcTimestamp& value);
-  virtual Retcode translateInput(ParametersPart&, const TranslatorItem&,  // 17
-                                 const OdbcTime& value);
-  virtual Retcode translateInput(ParametersPart&, const TranslatorItem&,  // 18
-                                 const OdbcDate& value);
-  virtual Retcode translateInput(ParametersPart&, const TranslatorItem&, const float&);   // 19
-  virtual Retcode translateInput(ParametersPart&, const TranslatorItem&, const double&);  // 20
-  virtual Retcode translateInput(ParametersPart&, const TranslatorItem&,                  // 21
-                                 const std::uint64_t&);
-  virtual Retcode translateInput(ParametersPart&, const TranslatorItem&,  // 22
-                                 const std::uint32_t&);
-  virtual Retcode translateInput(ParametersPart&, const TranslatorItem&,  // 23
-                                 const std::uint16_t&);
-  virtual Retcode translateInput(ParametersPart&, const TranslatorItem&,  // 24
-                                 const std::uint8_t&);
-  virtual Retcode translateInput(ParametersPart&, const TranslatorItem&,  // 25
-                                 const std::int64_t&);
-  virtual Retcode translateInput(ParametersPart&, const TranslatorItem&,  // 26
-                                 const std::int32_t&);
-  virtual Retcode translateInput(ParametersPart&, const TranslatorItem&,  // 27
-                                 const std::int16_t&);
-  virtual Retcode translateInput(ParametersPart&, const TranslatorItem&,  // 28
-                                 const std::int8_t&);
   virtual Retcode translateDefaultInput(ParametersPart&, const TranslatorItem&);  // 29
-  virtual Retcode translateBinaryInput(ParametersPart&, const TranslatorItem&,    // 30
-                                       const void* data, const std::int64_t* indicator,
-                                       std::int64_t bufferLength);
   // The append operations: overload 1 into a WRITELOB request, overload 2
   // into the parameters part. `putDataOffset` -1: the piece continues the
   // value written last into the part; `longForm`: start the value in the
@@ -175,9 +198,6 @@ class Translator : public ValueMetaData {
                                     const void* data, const std::int64_t* indicator,
                                     std::int64_t bufferLength, bool terminate,
                                     std::int64_t* putDataOffset, bool longForm);
-  virtual Retcode translateAsciiInput(ParametersPart&, const TranslatorItem&,  // 33
-                                      const void* data, const std::int64_t* indicator,
-                                      std::int64_t bufferLength, bool terminate, bool strict7Bit);
   virtual Retcode appendAsciiInput(WriteLOBRequestPart&, const TranslatorItem&,  // 34
                                    const void* data, const std::int64_t* indicator,
                                    std::int64_t bufferLength, bool strict7Bit,
@@ -186,9 +206,6 @@ class Translator : public ValueMetaData {
                                    const void* data, const std::int64_t* indicator,
                                    std::int64_t bufferLength, bool terminate, bool strict7Bit,
                                    std::int64_t* putDataOffset, bool longForm);
-#define ORVEX_TEXT_INPUT(name)                                                   \
-  virtual Retcode name(ParametersPart&, const TranslatorItem&, const void* data, \
-                       const std::int64_t* indicator, std::int64_t bufferLength, bool terminate)
 #define ORVEX_TEXT_APPEND(name)                                                                  \
   virtual Retcode name(WriteLOBRequestPart&, const TranslatorItem&, const void* data,            \
                        const std::int64_t* indicator, std::int64_t bufferLength,                 \
@@ -196,45 +213,11 @@ class Translator : public ValueMetaData {
   virtual Retcode name(ParametersPart&, const TranslatorItem&, const void* data,                 \
                        const std::int64_t* indicator, std::int64_t bufferLength, bool terminate, \
                        std::int64_t* putDataOffset, bool longForm)
-  ORVEX_TEXT_INPUT(translateUCS2BEInput);  // 36
   ORVEX_TEXT_APPEND(appendUCS2BEInput);    // 37, 38
-  ORVEX_TEXT_INPUT(translateUCS2LEInput);  // 39
   ORVEX_TEXT_APPEND(appendUCS2LEInput);    // 40, 41
-  ORVEX_TEXT_INPUT(translateUCS4LEInput);  // 42
-  ORVEX_TEXT_INPUT(translateUCS4BEInput);  // 43
-  ORVEX_TEXT_INPUT(translateUTF8Input);    // 44
   ORVEX_TEXT_APPEND(appendUTF8Input);      // 45, 46
-  ORVEX_TEXT_INPUT(translateCESU8Input);   // 47
   ORVEX_TEXT_APPEND(appendCESU8Input);     // 48, 49
-#undef ORVEX_TEXT_INPUT
 #undef ORVEX_TEXT_APPEND
-#define ORVEX_SIZED_INPUT(name)                                                  \
-  virtual Retcode name(ParametersPart&, const TranslatorItem&, const void* data, \
-                       const std::int64_t* indicator, std::int64_t byteLength)
-  ORVEX_SIZED_INPUT(translateDecimalInput);        // 50
-  ORVEX_SIZED_INPUT(translateIBMDecFloatInput);    // 51
-  ORVEX_SIZED_INPUT(translateIntelDecFloatInput);  // 52
-#undef ORVEX_SIZED_INPUT
-#define ORVEX_FIXED_INPUT(name) \
-  virtual Retcode name(ParametersPart&, const TranslatorItem&, const void* data)
-  ORVEX_FIXED_INPUT(translateOrbisPacked_8_3_Input);   // 53
-  ORVEX_FIXED_INPUT(translateOrbisPacked_15_3_Input);  // 54
-  ORVEX_FIXED_INPUT(translateOrbisTimestampInput);     // 55
-#undef ORVEX_FIXED_INPUT
-#define ORVEX_LOB_INPUT(name)                                                    \
-  virtual Retcode name(ParametersPart&, const TranslatorItem&, LOBVariable* lob, \
-                       std::int64_t* indicator, std::int64_t row)
-  ORVEX_LOB_INPUT(translateBinaryLOBInput);   // 56
-  ORVEX_LOB_INPUT(translateAsciiLOBInput);    // 57
-  ORVEX_LOB_INPUT(translateUCS2BELOBInput);   // 58
-  ORVEX_LOB_INPUT(translateUCS2LELOBInput);   // 59
-  ORVEX_LOB_INPUT(translateUTF8LOBInput);     // 60
-  ORVEX_LOB_INPUT(translateCESU8LOBInput);    // 61
-  ORVEX_LOB_INPUT(translateUTF16BELOBInput);  // 62
-  ORVEX_LOB_INPUT(translateUTF16LELOBInput);  // 63
-#undef ORVEX_LOB_INPUT
-  virtual Retcode translateBRISCStreamInput(ParametersPart&, const TranslatorItem&,  // 64
-                                            BRISCStreamDescriptor* stream);
   // Null with error 14 in the base.
   virtual ReadLOB* createReadLOB(const ColumnData& row, const TranslatorItem& item,  // 65
                                  std::int64_t rowNumber, std::int64_t rowOffset,
@@ -273,6 +256,79 @@ class Translator : public ValueMetaData {
   // type. Results 0, 1, 2, 3, 4 or 5.
   Retcode translateInput(ParametersPart& part, const Parameter& binding, const TranslatorItem& item,
                          std::int64_t row, std::int64_t rowSize);
+  // The typed input of one host value: the operation of its host type in
+  // the family's table (input_table.h), runtime error 14 where the family
+  // has none. translateInput takes the host's C type (the integers, float,
+  // double, GuidValue, the date and time structures).
+  template <class T>
+  Retcode translateInput(ParametersPart& part, const TranslatorItem& item, const T& value) {
+    return input(part, item, HostTypeOf<T>::value, HostInput{&value});
+  }
+  Retcode translateInput(ParametersPart& part, const TranslatorItem& item,
+                         const OdbcNumeric& value, std::int32_t scale) {
+    HostInput in{&value};
+    in.numericScale = scale;
+    return input(part, item, ORVEX_HOSTTYPE_NUMERIC, in);
+  }
+  Retcode translateBinaryInput(ParametersPart& part, const TranslatorItem& item, const void* data,
+                               const std::int64_t* indicator, std::int64_t bufferLength) {
+    return input(part, item, ORVEX_HOSTTYPE_BINARY, sized(data, indicator, bufferLength));
+  }
+  Retcode translateAsciiInput(ParametersPart& part, const TranslatorItem& item, const void* data,
+                              const std::int64_t* indicator, std::int64_t bufferLength,
+                              bool terminate, bool strict7Bit) {
+    return input(part, item, strict7Bit ? ORVEX_HOSTTYPE_ASCII_7BIT : ORVEX_HOSTTYPE_ASCII,
+                 text(data, indicator, bufferLength, terminate));
+  }
+#define ORVEX_TEXT_INPUT(name, hostType)                                                      \
+  Retcode name(ParametersPart& part, const TranslatorItem& item, const void* data,            \
+               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) {    \
+    return input(part, item, hostType, text(data, indicator, bufferLength, terminate));       \
+  }
+  ORVEX_TEXT_INPUT(translateUCS2BEInput, ORVEX_HOSTTYPE_UCS2_BE)
+  ORVEX_TEXT_INPUT(translateUCS2LEInput, ORVEX_HOSTTYPE_UCS2_LE)
+  ORVEX_TEXT_INPUT(translateUCS4LEInput, ORVEX_HOSTTYPE_UCS4_LE)
+  ORVEX_TEXT_INPUT(translateUCS4BEInput, ORVEX_HOSTTYPE_UCS4_BE)
+  ORVEX_TEXT_INPUT(translateUTF8Input, ORVEX_HOSTTYPE_UTF8)
+  ORVEX_TEXT_INPUT(translateCESU8Input, ORVEX_HOSTTYPE_CESU8)
+#undef ORVEX_TEXT_INPUT
+#define ORVEX_SIZED_INPUT(name, hostType)                                                     \
+  Retcode name(ParametersPart& part, const TranslatorItem& item, const void* data,            \
+               const std::int64_t* indicator, std::int64_t byteLength) {                      \
+    return input(part, item, hostType, sized(data, indicator, byteLength));                   \
+  }
+  ORVEX_SIZED_INPUT(translateDecimalInput, ORVEX_HOSTTYPE_DECIMAL)
+  ORVEX_SIZED_INPUT(translateIBMDecFloatInput, ORVEX_HOSTTYPE_DECFLOAT_IBM)
+  ORVEX_SIZED_INPUT(translateIntelDecFloatInput, ORVEX_HOSTTYPE_DECFLOAT_INTEL)
+#undef ORVEX_SIZED_INPUT
+#define ORVEX_FIXED_INPUT(name, hostType)                                                     \
+  Retcode name(ParametersPart& part, const TranslatorItem& item, const void* data) {          \
+    return input(part, item, hostType, HostInput{data});                                      \
+  }
+  ORVEX_FIXED_INPUT(translateOrbisPacked_8_3_Input, ORVEX_HOSTTYPE_PACKED_8_3)
+  ORVEX_FIXED_INPUT(translateOrbisPacked_15_3_Input, ORVEX_HOSTTYPE_PACKED_15_3)
+  ORVEX_FIXED_INPUT(translateOrbisTimestampInput, ORVEX_HOSTTYPE_ORBISTIMESTAMP)
+#undef ORVEX_FIXED_INPUT
+#define ORVEX_LOB_INPUT(name, hostType)                                                       \
+  Retcode name(ParametersPart& part, const TranslatorItem& item, LOBVariable* lob,            \
+               std::int64_t* indicator, std::int64_t row) {                                   \
+    HostInput in{lob, indicator};                                                             \
+    in.row = row;                                                                             \
+    return input(part, item, hostType, in);                                                   \
+  }
+  ORVEX_LOB_INPUT(translateBinaryLOBInput, ORVEX_HOSTTYPE_BLOB)
+  ORVEX_LOB_INPUT(translateAsciiLOBInput, ORVEX_HOSTTYPE_ASCII_CLOB)
+  ORVEX_LOB_INPUT(translateUCS2BELOBInput, ORVEX_HOSTTYPE_UCS2_BE_CLOB)
+  ORVEX_LOB_INPUT(translateUCS2LELOBInput, ORVEX_HOSTTYPE_UCS2_LE_CLOB)
+  ORVEX_LOB_INPUT(translateUTF8LOBInput, ORVEX_HOSTTYPE_UTF8_CLOB)
+  ORVEX_LOB_INPUT(translateCESU8LOBInput, HOSTTYPE_CESU8_LOB)
+  ORVEX_LOB_INPUT(translateUTF16BELOBInput, HOSTTYPE_UTF16_BE_LOB)
+  ORVEX_LOB_INPUT(translateUTF16LELOBInput, HOSTTYPE_UTF16_LE_LOB)
+#undef ORVEX_LOB_INPUT
+  Retcode translateBRISCStreamInput(ParametersPart& part, const TranslatorItem& item,
+                                    BRISCStreamDescriptor* stream) {
+    return input(part, item, ORVEX_HOSTTYPE_BRISC_STREAM, HostInput{stream});
+  }
   // Writes the NULL field (the type code with the NULL bit), or for an
   // encrypted column the encrypted NULL; 5 when the part has no room.
   Retcode translateNullInput(ParametersPart& part, const TranslatorItem& item);
@@ -363,17 +419,44 @@ class Translator : public ValueMetaData {
   std::int32_t indexArgument() const noexcept { return static_cast<std::int32_t>(index_); }
   const ClientEncryption::Cipher* cipher() const noexcept { return cipher_.get(); }
 
+ protected:
+  // The family's typed input operations (input_table.h); each family's
+  // constructor sets its own table, the base refuses every host type.
+  void setInputOperations(const InputTable& inputs) noexcept { inputs_ = &inputs; }
+
  private:
   // The untraced body of encryptAndAddData.
   Retcode encryptIntoPart(ParametersPart& part, const TranslatorItem& item,
                           const std::uint8_t* plaintext, std::uint64_t length);
   Retcode unsupported(const TranslatorItem& item, std::int32_t hostType) const noexcept;
+  // The operation of `hostType` in the table with `in`, or runtime error 14.
+  // Inline: it sits on the path of every parameter value.
+  Retcode input(ParametersPart& part, const TranslatorItem& item, std::int32_t hostType,
+                const HostInput& in) {
+    const auto slot = static_cast<std::uint32_t>(hostType);
+    const InputOperation operation = slot < inputs_->size() ? (*inputs_)[slot] : nullptr;
+    if (operation == nullptr) return unsupported(item, hostType);
+    return operation(*this, part, item, in);
+  }
+  static HostInput sized(const void* data, const std::int64_t* indicator,
+                         std::int64_t length) noexcept {
+    HostInput in{data, const_cast<std::int64_t*>(indicator)};
+    in.length = length;
+    return in;
+  }
+  static HostInput text(const void* data, const std::int64_t* indicator, std::int64_t length,
+                        bool terminate) noexcept {
+    HostInput in = sized(data, indicator, length);
+    in.terminate = terminate;
+    return in;
+  }
   Retcode checkPiece(const TranslatorItem& item, std::int32_t hostType,
                      const std::int64_t* indicator) const noexcept;
 
   ClientEncryption::ColumnCipherRef cipher_;  // null: the column is not encrypted
   zqtc::allocated_ptr<ColumnNames> names_;    // owned; null for a parameter
   bool lobColumn_ = false;
+  const InputTable* inputs_;  // static; never null
 };
 
 }  // namespace ORVEX::Conversion

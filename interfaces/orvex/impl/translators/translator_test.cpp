@@ -12,6 +12,7 @@
 #include "interfaces/orvex/impl/translators/binary/binary_translator.h"
 #include "interfaces/orvex/impl/translators/brisc/brisc_stream_translator.h"
 #include "interfaces/orvex/impl/translators/error_value_buffer.h"
+#include "interfaces/orvex/impl/translators/input_table.h"
 #include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 #include "interfaces/orvex/impl/translators/testing/test_cipher.h"
@@ -43,8 +44,11 @@ class RecordingTranslator : public Translator {
  public:
   using Translator::appendAsciiInput;
   using Translator::translateInput;
-  using Translator::Translator;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int32_t& v) override {
+  RecordingTranslator(std::uint32_t index, const ParameterMetaData& m, const TranslatorItem& item)
+      : Translator(index, m, item) {
+    setInputOperations(INPUT_TABLE<RecordingTranslator>);
+  }
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int32_t& v) {
     seen = v;
     return ORVEX_OK;
   }
@@ -258,10 +262,13 @@ TEST(TranslatorBase, BytesLengthOfHostTypes) {
 // length describes, never by the description word itself.
 TEST(TranslatorBase, DecimalRowsOfAColumnWiseBinding) {
   struct DecimalRecorder : RecordingTranslator {
-    using RecordingTranslator::RecordingTranslator;
     using RecordingTranslator::translateInput;
+    DecimalRecorder(std::uint32_t index, const ParameterMetaData& m, const TranslatorItem& item)
+        : RecordingTranslator(index, m, item) {
+      setInputOperations(INPUT_TABLE<DecimalRecorder>);
+    }
     Retcode translateDecimalInput(ParametersPart&, const TranslatorItem&, const void* data,
-                                  const std::int64_t*, std::int64_t byteLength) override {
+                                  const std::int64_t*, std::int64_t byteLength) {
       seenData = data;
       seenBufferLength = byteLength;
       return ORVEX_OK;

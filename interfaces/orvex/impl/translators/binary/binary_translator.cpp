@@ -8,6 +8,7 @@
 #include "interfaces/orvex/impl/translators/binary/hex_text.h"
 #include "interfaces/orvex/impl/translators/character_host_length.h"
 #include "interfaces/orvex/impl/translators/host_data_trace.h"
+#include "interfaces/orvex/impl/translators/input_table.h"
 #include "interfaces/orvex/sql_type.h"
 
 namespace ORVEX::Conversion {
@@ -23,6 +24,7 @@ BinaryTranslator::BinaryTranslator(std::uint32_t index, const ParameterMetaData&
     : Translator(index, metadata, item) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
                      "BinaryTranslator::BinaryTranslator(ParameterMetaData)");
+  setInputOperations(INPUT_TABLE<BinaryTranslator>);
 }
 
 BinaryTranslator::~BinaryTranslator() = default;

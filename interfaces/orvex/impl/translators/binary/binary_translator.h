@@ -28,17 +28,17 @@ class BinaryTranslator : public Translator {
   ~BinaryTranslator() override;
 
   Retcode translateBinaryInput(ParametersPart&, const TranslatorItem&, const void* data,
-                               const std::int64_t* indicator, std::int64_t bufferLength) override;
+                               const std::int64_t* indicator, std::int64_t bufferLength);
   Retcode appendBinaryInput(ParametersPart&, const TranslatorItem&, const void* data,
                             const std::int64_t* indicator, std::int64_t bufferLength,
                             bool terminate, std::int64_t* putDataOffset, bool longForm) override;
   using Translator::appendBinaryInput;
   Retcode translateAsciiInput(ParametersPart&, const TranslatorItem&, const void* data,
                               const std::int64_t* indicator, std::int64_t bufferLength,
-                              bool terminate, bool strict7Bit) override;
+                              bool terminate, bool strict7Bit);
 #define ORVEX_BINARY_TEXT_INPUT(name)                                    \
   Retcode name(ParametersPart&, const TranslatorItem&, const void* data, \
-               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) override
+               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate)
   ORVEX_BINARY_TEXT_INPUT(translateUCS2BEInput);
   ORVEX_BINARY_TEXT_INPUT(translateUCS2LEInput);
   ORVEX_BINARY_TEXT_INPUT(translateUCS4LEInput);

@@ -10,6 +10,7 @@
 #include "interfaces/orvex/impl/translators/character_host_length.h"
 #include "interfaces/orvex/impl/translators/error_value_buffer.h"
 #include "interfaces/orvex/impl/translators/host_data_trace.h"
+#include "interfaces/orvex/impl/translators/input_table.h"
 #include "zqt/base/ostream.h"
 
 namespace ORVEX::Conversion {
@@ -64,6 +65,7 @@ BooleanTranslator::BooleanTranslator(std::uint32_t index, const ParameterMetaDat
     : Translator(index, metadata, item) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
                      "BooleanTranslator::BooleanTranslator(ParameterMetaData)");
+  setInputOperations(INPUT_TABLE<BooleanTranslator>);
 }
 
 Translator::Retcode BooleanTranslator::addDataToParametersPart(ParametersPart& part,

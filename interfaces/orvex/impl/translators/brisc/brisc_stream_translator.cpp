@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/translators/input_table.h"
 #include "zqt/base/ostream.h"
 
 namespace ORVEX::Conversion {
@@ -63,6 +64,7 @@ BRISCStreamTranslator::BRISCStreamTranslator(std::uint32_t index, const Paramete
     : Translator(index, metadata, item) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
                      "BRISCStreamTranslator::BRISCStreamTranslator(ParameterMetaData)");
+  setInputOperations(INPUT_TABLE<BRISCStreamTranslator>);
 }
 
 BRISCStreamTranslator::~BRISCStreamTranslator() = default;

@@ -79,7 +79,7 @@ class BRISCStreamTranslator : public Translator {
   // descriptor (the row size then 0), 110 for a null block, 113 without
   // any procedure, 33 while a field is open; 5 when the block does not fit.
   Retcode translateBRISCStreamInput(ParametersPart& part, const TranslatorItem& item,
-                                    BRISCStreamDescriptor* stream) override;
+                                    BRISCStreamDescriptor* stream);
   // The room one row takes in a round: the smallest multiple of 8 above the
   // row size of the last execute (0 and 7 give 8, 8 gives 16).
   std::int64_t getBRISCStreamRowSize() override;

@@ -1,6 +1,7 @@
 #include "interfaces/orvex/impl/translators/brisc/brisc_struct_translator.h"
 
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/translators/input_table.h"
 
 namespace ORVEX::Conversion {
 
@@ -9,6 +10,7 @@ BRISCStructTranslator::BRISCStructTranslator(std::uint32_t index, const Paramete
     : BinaryTranslator(index, metadata, item) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
                      "BRISCStructTranslator::BRISCStructTranslator(ParameterMetaData)");
+  setInputOperations(INPUT_TABLE<BRISCStructTranslator>);
 }
 
 BRISCStructTranslator::~BRISCStructTranslator() = default;

@@ -18,10 +18,10 @@ class BRISCStructTranslator : public BinaryTranslator {
 
   Retcode translateUCS2BEInput(ParametersPart& part, const TranslatorItem& item, const void* data,
                                const std::int64_t* indicator, std::int64_t bufferLength,
-                               bool terminate) override;
+                               bool terminate);
   Retcode translateUCS2LEInput(ParametersPart& part, const TranslatorItem& item, const void* data,
                                const std::int64_t* indicator, std::int64_t bufferLength,
-                               bool terminate) override;
+                               bool terminate);
 };
 
 }  // namespace ORVEX::Conversion

@@ -16,6 +16,7 @@
 #include "interfaces/orvex/impl/translators/character_host_length.h"
 #include "interfaces/orvex/impl/translators/error_value_buffer.h"
 #include "interfaces/orvex/impl/translators/host_data_trace.h"
+#include "interfaces/orvex/impl/translators/input_table.h"
 #include "interfaces/orvex/sql_type.h"
 #include "zqt/base/ostream.h"
 
@@ -589,7 +590,10 @@ Translator::Retcode DateTimeFamily<Natural, Code>::integerInput(ParametersPart& 
                                                                 std::int32_t hostType) {
   if constexpr (!IS_INTEGER<Natural>) {
     (void)traceName;
-    return Translator::translateInput(part, item, value);  // error 14
+    (void)part;
+    (void)value;
+    setConversionNotSupportedError(item, hostType);  // error 14
+    return ORVEX_NOT_OK;
   } else {
     ORVEX_METHOD_TRACE(trace, item.traceRuntime(), traceName);
     traceValue(trace, isEncrypted(), [&value](zqtc::ostream& out) { printValue(out, value); });
@@ -734,6 +738,7 @@ Translator::Retcode DateTimeFamily<Natural, Code>::translateDecimalInput(
                const TranslatorItem& item)                                           \
       : DateTimeFamily<Natural, Code>(index, metadata, item) {                       \
     ORVEX_METHOD_TRACE(trace, item.traceRuntime(), #Class "::" #Class "(ParameterMetaData)"); \
+    this->setInputOperations(INPUT_TABLE<DateTimeFamily<Natural, Code>>);           \
   }
 ORVEX_DATE_TIME_LEAF(SecondtimeTranslator, std::int32_t, ORVEX_SQLTYPE_SECONDTIME)
 ORVEX_DATE_TIME_LEAF(DaydateTranslator, std::int32_t, ORVEX_SQLTYPE_DAYDATE)

@@ -95,24 +95,24 @@ class DateTimeFamily : public AbstractDateTimeTranslator {
  public:
   using AbstractDateTimeTranslator::AbstractDateTimeTranslator;
 
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcTimestamp&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcTime&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcDate&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint64_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint32_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint16_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint8_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int64_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int32_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int16_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int8_t&) override;
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcTimestamp&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcTime&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcDate&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint64_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint32_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint16_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint8_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int64_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int32_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int16_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int8_t&);
   using Translator::translateInput;
   Retcode translateAsciiInput(ParametersPart&, const TranslatorItem&, const void* data,
                               const std::int64_t* indicator, std::int64_t bufferLength,
-                              bool terminate, bool strict7Bit) override;
+                              bool terminate, bool strict7Bit);
 #define ORVEX_DATE_TIME_TEXT_INPUT(name)                                 \
   Retcode name(ParametersPart&, const TranslatorItem&, const void* data, \
-               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) override
+               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate)
   ORVEX_DATE_TIME_TEXT_INPUT(translateUCS2BEInput);
   ORVEX_DATE_TIME_TEXT_INPUT(translateUCS2LEInput);
   ORVEX_DATE_TIME_TEXT_INPUT(translateUCS4LEInput);
@@ -121,7 +121,7 @@ class DateTimeFamily : public AbstractDateTimeTranslator {
   ORVEX_DATE_TIME_TEXT_INPUT(translateCESU8Input);
 #undef ORVEX_DATE_TIME_TEXT_INPUT
   Retcode translateDecimalInput(ParametersPart&, const TranslatorItem&, const void* data,
-                                const std::int64_t* indicator, std::int64_t byteLength) override;
+                                const std::int64_t* indicator, std::int64_t byteLength);
 
  protected:
   // The conversions into the natural value: 0, or 1 with the error set.

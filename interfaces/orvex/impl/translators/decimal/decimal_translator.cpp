@@ -8,6 +8,7 @@
 #include "interfaces/orvex/impl/translators/character_host_length.h"
 #include "interfaces/orvex/impl/translators/decfloat_host_value.h"
 #include "interfaces/orvex/impl/translators/host_data_trace.h"
+#include "interfaces/orvex/impl/translators/input_table.h"
 #include "interfaces/orvex/impl/translators/out_of_range_error.h"
 
 namespace ORVEX::Conversion {
@@ -37,6 +38,7 @@ DecimalTranslator::DecimalTranslator(std::uint32_t index, const ParameterMetaDat
     : Translator(index, metadata, item), decimalSeparator_(decimalSeparator) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
                      "DecimalTranslator::DecimalTranslator(ParameterMetaData)");
+  setInputOperations(INPUT_TABLE<DecimalTranslator>);
 }
 
 DecimalTranslator::~DecimalTranslator() = default;

@@ -30,24 +30,24 @@ class DecimalTranslator : public Translator {
   ~DecimalTranslator() override;
 
   Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcNumeric& value,
-                         std::int32_t scale) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const float&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const double&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint64_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint32_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint16_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint8_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int64_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int32_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int16_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int8_t&) override;
+                         std::int32_t scale);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const float&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const double&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint64_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint32_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint16_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint8_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int64_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int32_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int16_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int8_t&);
   using Translator::translateInput;
   Retcode translateAsciiInput(ParametersPart&, const TranslatorItem&, const void* data,
                               const std::int64_t* indicator, std::int64_t bufferLength,
-                              bool terminate, bool strict7Bit) override;
+                              bool terminate, bool strict7Bit);
 #define ORVEX_DECIMAL_TEXT_INPUT(name)                                   \
   Retcode name(ParametersPart&, const TranslatorItem&, const void* data, \
-               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) override
+               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate)
   ORVEX_DECIMAL_TEXT_INPUT(translateUCS2BEInput);
   ORVEX_DECIMAL_TEXT_INPUT(translateUCS2LEInput);
   ORVEX_DECIMAL_TEXT_INPUT(translateUCS4LEInput);
@@ -56,19 +56,19 @@ class DecimalTranslator : public Translator {
   ORVEX_DECIMAL_TEXT_INPUT(translateCESU8Input);
 #undef ORVEX_DECIMAL_TEXT_INPUT
   Retcode translateDecimalInput(ParametersPart&, const TranslatorItem&, const void* data,
-                                const std::int64_t* indicator, std::int64_t byteLength) override;
+                                const std::int64_t* indicator, std::int64_t byteLength);
   Retcode translateIBMDecFloatInput(ParametersPart&, const TranslatorItem&, const void* data,
                                     const std::int64_t* indicator,
-                                    std::int64_t byteLength) override;
+                                    std::int64_t byteLength);
   Retcode translateIntelDecFloatInput(ParametersPart&, const TranslatorItem&, const void* data,
                                       const std::int64_t* indicator,
-                                      std::int64_t byteLength) override;
+                                      std::int64_t byteLength);
   Retcode translateOrbisPacked_8_3_Input(ParametersPart&, const TranslatorItem&,
-                                         const void* data) override;
+                                         const void* data);
   Retcode translateOrbisPacked_15_3_Input(ParametersPart&, const TranslatorItem&,
-                                          const void* data) override;
+                                          const void* data);
   Retcode translateOrbisTimestampInput(ParametersPart&, const TranslatorItem&,
-                                       const void* data) override;
+                                       const void* data);
 
   char decimalSeparator() const noexcept { return decimalSeparator_; }
 

@@ -10,6 +10,7 @@
 #include "interfaces/orvex/impl/translators/decfloat_host_value.h"
 #include "interfaces/orvex/impl/translators/error_value_buffer.h"
 #include "interfaces/orvex/impl/translators/host_data_trace.h"
+#include "interfaces/orvex/impl/translators/input_table.h"
 #include "interfaces/orvex/impl/translators/out_of_range_error.h"
 #include "zqt/base/bad_alloc.h"
 
@@ -59,6 +60,7 @@ FixedTypeTranslator<N, C>::FixedTypeTranslator(std::uint32_t index,
                                                const TranslatorItem& item, char decimalSeparator)
     : Translator(index, metadata, item), decimalSeparator_(decimalSeparator) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), constructorTrace(C));
+  setInputOperations(INPUT_TABLE<FixedTypeTranslator>);
 }
 
 template <class N, std::uint8_t C>

@@ -11,6 +11,7 @@
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
+#include "interfaces/orvex/impl/translators/input_table.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/exception.h"
 
@@ -20,9 +21,6 @@ namespace {
 
 constexpr std::int64_t LOB_COPY = -8;
 constexpr std::int64_t LOB_KEEP_ALIVE = -7;
-constexpr std::int32_t HOSTTYPE_UTF16_BE_LOB = 38;
-constexpr std::int32_t HOSTTYPE_UTF16_LE_LOB = 39;
-constexpr std::int32_t HOSTTYPE_CESU8_LOB = 40;
 
 LOBItem lobItemOf(const TranslatorItem& item) noexcept {
   return LOBItem(item.connectionItem(), item.error());
@@ -50,12 +48,14 @@ LOBTranslator::LOBTranslator(std::uint32_t index, const ParameterMetaData& metad
                              const TranslatorItem& item)
     : Translator(index, metadata, item) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::LOBTranslator(ParameterMetaData)");
+  setInputOperations(INPUT_TABLE<LOBTranslator>);
 }
 
 LOBTranslator::LOBTranslator(ResultColumn, std::uint32_t index, const ParameterMetaData& metadata,
                              const TranslatorItem& item)
     : Translator(index, metadata, item) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(), "LOBTranslator::LOBTranslator(ResultSetMetaData)");
+  setInputOperations(INPUT_TABLE<LOBTranslator>);
 }
 
 LOBTranslator::~LOBTranslator() = default;

@@ -60,12 +60,12 @@ class LOBTranslator : public Translator {
   // The character and binary host types are accepted and write nothing:
   // the WriteLOB made after them carries the value.
   Retcode translateBinaryInput(ParametersPart&, const TranslatorItem&, const void*,
-                               const std::int64_t*, std::int64_t) override;
+                               const std::int64_t*, std::int64_t);
   Retcode translateAsciiInput(ParametersPart&, const TranslatorItem&, const void*,
-                              const std::int64_t*, std::int64_t, bool, bool) override;
+                              const std::int64_t*, std::int64_t, bool, bool);
 #define ORVEX_LOB_TEXT_INPUT(name)                                                       \
   Retcode name(ParametersPart&, const TranslatorItem&, const void*, const std::int64_t*, \
-               std::int64_t, bool) override
+               std::int64_t, bool)
   ORVEX_LOB_TEXT_INPUT(translateUCS2BEInput);
   ORVEX_LOB_TEXT_INPUT(translateUCS2LEInput);
   ORVEX_LOB_TEXT_INPUT(translateUCS4LEInput);
@@ -112,7 +112,7 @@ class LOBTranslator : public Translator {
   // handle of row `row` + 1 is stored in it.
 #define ORVEX_LOB_HANDLE_INPUT(name)                                                              \
   Retcode name(ParametersPart&, const TranslatorItem&, LOBVariable* lob, std::int64_t* indicator, \
-               std::int64_t row) override
+               std::int64_t row)
   ORVEX_LOB_HANDLE_INPUT(translateBinaryLOBInput);
   ORVEX_LOB_HANDLE_INPUT(translateAsciiLOBInput);
   ORVEX_LOB_HANDLE_INPUT(translateUCS2BELOBInput);

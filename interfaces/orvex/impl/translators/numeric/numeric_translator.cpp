@@ -13,6 +13,7 @@
 #include "interfaces/orvex/impl/translators/character_host_length.h"
 #include "interfaces/orvex/impl/translators/decfloat_host_value.h"
 #include "interfaces/orvex/impl/translators/host_data_trace.h"
+#include "interfaces/orvex/impl/translators/input_table.h"
 #include "interfaces/orvex/impl/translators/numeric/number_text.h"
 #include "interfaces/orvex/impl/translators/out_of_range_error.h"
 #include "interfaces/orvex/sql_type.h"
@@ -63,6 +64,7 @@ GenericNumericTranslator<Natural, TypeCode>::GenericNumericTranslator(
     std::uint32_t index, const ParameterMetaData& metadata, const TranslatorItem& item)
     : Translator(index, metadata, item) {
   NUMERIC_TRACE(trace, "GenericNumericTranslator::GenericNumericTranslator(ParameterMetaData)");
+  setInputOperations(INPUT_TABLE<GenericNumericTranslator>);
 }
 
 template <class Natural, std::uint8_t TypeCode>

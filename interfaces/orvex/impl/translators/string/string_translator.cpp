@@ -7,6 +7,7 @@
 #include "interfaces/orvex/impl/translators/character_field_writer.h"
 #include "interfaces/orvex/impl/translators/character_host_length.h"
 #include "interfaces/orvex/impl/translators/host_data_trace.h"
+#include "interfaces/orvex/impl/translators/input_table.h"
 #include "interfaces/orvex/string_encoding_type.h"
 
 namespace ORVEX::Conversion {
@@ -55,6 +56,7 @@ StringTranslator::StringTranslator(std::uint32_t index, const ParameterMetaData&
       spaceOption_(spaceOption) {
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
                      "StringTranslator::StringTranslator(ParameterMetaData)");
+  setInputOperations(INPUT_TABLE<StringTranslator>);
 }
 
 StringTranslator::~StringTranslator() = default;

@@ -30,14 +30,14 @@ class StringTranslator : public Translator {
 
   Retcode translateAsciiInput(ParametersPart&, const TranslatorItem&, const void* data,
                               const std::int64_t* indicator, std::int64_t bufferLength,
-                              bool terminate, bool strict7Bit) override;
+                              bool terminate, bool strict7Bit);
   Retcode appendAsciiInput(ParametersPart&, const TranslatorItem&, const void* data,
                            const std::int64_t* indicator, std::int64_t bufferLength, bool terminate,
                            bool strict7Bit, std::int64_t* putDataOffset, bool longForm) override;
   using Translator::appendAsciiInput;
 #define ORVEX_STRING_TEXT_INPUT(name)                                    \
   Retcode name(ParametersPart&, const TranslatorItem&, const void* data, \
-               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) override
+               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate)
 #define ORVEX_STRING_TEXT_APPEND(name)                                                   \
   Retcode name(ParametersPart&, const TranslatorItem&, const void* data,                 \
                const std::int64_t* indicator, std::int64_t bufferLength, bool terminate, \
@@ -62,37 +62,37 @@ class StringTranslator : public Translator {
   // DOUBLE into a column without client-side encryption travel as their
   // REAL and DOUBLE fields for the server to convert.
   Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcNumeric& value,
-                         std::int32_t scale) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcTimestamp&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcTime&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcDate&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const float&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const double&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint64_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint32_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint16_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint8_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int64_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int32_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int16_t&) override;
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int8_t&) override;
+                         std::int32_t scale);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcTimestamp&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcTime&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcDate&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const float&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const double&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint64_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint32_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint16_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint8_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int64_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int32_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int16_t&);
+  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int8_t&);
   using Translator::translateInput;
   Retcode translateBinaryInput(ParametersPart&, const TranslatorItem&, const void* data,
-                               const std::int64_t* indicator, std::int64_t bufferLength) override;
+                               const std::int64_t* indicator, std::int64_t bufferLength);
   Retcode translateDecimalInput(ParametersPart&, const TranslatorItem&, const void* data,
-                                const std::int64_t* indicator, std::int64_t byteLength) override;
+                                const std::int64_t* indicator, std::int64_t byteLength);
   Retcode translateIBMDecFloatInput(ParametersPart&, const TranslatorItem&, const void* data,
                                     const std::int64_t* indicator,
-                                    std::int64_t byteLength) override;
+                                    std::int64_t byteLength);
   Retcode translateIntelDecFloatInput(ParametersPart&, const TranslatorItem&, const void* data,
                                       const std::int64_t* indicator,
-                                      std::int64_t byteLength) override;
+                                      std::int64_t byteLength);
   Retcode translateOrbisPacked_8_3_Input(ParametersPart&, const TranslatorItem&,
-                                         const void* data) override;
+                                         const void* data);
   Retcode translateOrbisPacked_15_3_Input(ParametersPart&, const TranslatorItem&,
-                                          const void* data) override;
+                                          const void* data);
   Retcode translateOrbisTimestampInput(ParametersPart&, const TranslatorItem&,
-                                       const void* data) override;
+                                       const void* data);
 
   bool getChopBlanks() const noexcept { return chopBlanks_; }
   bool getSpaceOption() const noexcept { return spaceOption_; }

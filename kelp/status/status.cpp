@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
@@ -67,7 +68,9 @@ void claim(NameSet& thePool, const zqtc::string& theDirectory, bool theRecursive
   for (auto it = thePool.lower_bound(aPrefix);
        it != thePool.end() && it->starts_with(aPrefix);) {
     if (sys::isFileInDir(*it, theDirectory, theRecursive)) {
-      theClaimed.insert(theClaimed.end(), *it);
+      // The name leaves the pool: its text is moved, not copied. Erasing
+      // by position compares no names, so the emptied one is never read.
+      theClaimed.insert(theClaimed.end(), std::move(const_cast<zqtc::string&>(*it)));
       it = thePool.erase(it);
     } else {
       ++it;

@@ -34,6 +34,8 @@ double Event::durationMilliseconds() const { return (itsDone ? itsEnd : tickCoun
 double tickCount() {
   const std::uint64_t aCounter = platform::monotonic_counter();
   const std::uint64_t aFrequency = platform::counter_frequency();
+  // A counter of whole thousands a second (nanoseconds) takes one division.
+  if (aFrequency % 1000 == 0) return static_cast<double>(aCounter / (aFrequency / 1000));
   return static_cast<double>(aCounter / aFrequency * 1000 +
                              aCounter % aFrequency * 1000 / aFrequency);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
@@ -67,7 +68,9 @@ void claim(NameSet& thePool, const zqtc::string& theDirectory, bool theRecursive
   for (auto it = thePool.lower_bound(aPrefix);
        it != thePool.end() && it->starts_with(aPrefix);) {
     if (sys::isFileInDir(*it, theDirectory, theRecursive)) {
-      theClaimed.insert(theClaimed.end(), *it);
+      // The name leaves the pool: its text is moved, not copied. Erasing
+      // by position compares no names, so the emptied one is never read.
+      theClaimed.insert(theClaimed.end(), std::move(const_cast<zqtc::string&>(*it)));
       it = thePool.erase(it);
     } else {
       ++it;
@@ -88,6 +91,9 @@ NameSet directoriesOf(const NameSet& theNames) {
   return aDirectories;
 }
 
+// Whether a recorded file has changed on disk. The names are asked about
+// in byte order, so whether one is on disk is found by walking the ordered
+// files on disk alongside, not by a search of them for each name.
 class IsFileModified {
  public:
   explicit IsFileModified(const NameSet& theFsFiles)
@@ -95,11 +101,14 @@ class IsFileModified {
         itsNoCompare(isParameterSet(parameters::noCompare())),
         itsFast(isParameterSet(parameters::fast())),
         itsVeryFast(isParameterSet(parameters::veryFast())),
-        itsFsFiles(theFsFiles) {}
+        itsFsFiles(theFsFiles),
+        itsNextOnDisk(theFsFiles.begin()) {}
 
-  bool operator()(const zqtc::string& theName) const {
+  // theName follows every name asked about before it.
+  bool operator()(const zqtc::string& theName) {
     const PerfTrace::Scope aTraceScope("is_file_modified::operator()");
-    if (itsFsFiles.find(theName) == itsFsFiles.end()) return false;
+    while (itsNextOnDisk != itsFsFiles.end() && *itsNextOnDisk < theName) ++itsNextOnDisk;
+    if (itsNextOnDisk == itsFsFiles.end() || *itsNextOnDisk != theName) return false;
     if (itsNoCompare) return true;
     if (itsFast || itsVeryFast) {
       zqtc::string aTime;
@@ -117,9 +126,11 @@ class IsFileModified {
   bool itsFast;
   bool itsVeryFast;
   const NameSet& itsFsFiles;
+  // The first file on disk not before the last name asked about.
+  NameSet::const_iterator itsNextOnDisk;
   // The directory of the last file whose time stamp or content was read,
   // its path found free of links.
-  mutable zqtc::string itsCheckedDirectory;
+  zqtc::string itsCheckedDirectory;
 };
 
 }  // namespace
@@ -191,8 +202,8 @@ void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
   if (!itsConflictsOnly) {
     for (const zqtc::string& aPackage : thePackages)
       collectFsFilesOfPackage(aPackage, theRecursive, itsFsFiles, itsFsDirs);
-    itsFiles = itsWsFiles;
-    unite(itsFiles, itsFsFiles);
+    std::set_union(itsWsFiles.begin(), itsWsFiles.end(), itsFsFiles.begin(), itsFsFiles.end(),
+                   std::inserter(itsFiles, itsFiles.end()));
     if (itsCollectObjects) objects::file_name_set_to_object_ids(itsFiles, itsObjects);
   } else if (itsCollectObjects) {
     objects::file_name_set_to_object_ids(itsWsFiles, itsObjects);
@@ -217,14 +228,33 @@ void Status::initShared() {
   }
   if (itsConflictsOnly) return;
 
-  const NameSet aRecorded = difference(itsWsFilesNotIgnored, itsConflictedFiles);
-  const IsFileModified isModified(itsFsFiles);
+  // Without conflicts (the usual case) the recorded names and those on disk
+  // are the sets that are not ignored themselves, not copies of them.
+  NameSet aRecordedNotConflicted;
+  if (!itsConflictedFiles.empty())
+    aRecordedNotConflicted = difference(itsWsFilesNotIgnored, itsConflictedFiles);
+  const NameSet& aRecorded =
+      itsConflictedFiles.empty() ? itsWsFilesNotIgnored : aRecordedNotConflicted;
+  IsFileModified isModified(itsFsFiles);
   for (const zqtc::string& aName : aRecorded)
     if (isModified(aName)) itsModifiedFiles.insert(itsModifiedFiles.end(), aName);
-  itsFsFilesNotIgnored = itsFsFiles;
-  for (const zqtc::string& aName : difference(itsFsFiles, itsWsFilesNotIgnored))
-    if (isIgnored(aName)) itsFsFilesNotIgnored.erase(aName);
-  const NameSet anOnDisk = difference(itsFsFilesNotIgnored, itsConflictedFiles);
+  // A file on disk is not ignored when it is a recorded name that is not,
+  // else when the rules say so; the rules are asked about no recorded name
+  // again.
+  auto aNotIgnoredRecorded = itsWsFilesNotIgnored.begin();
+  for (const zqtc::string& aName : itsFsFiles) {
+    while (aNotIgnoredRecorded != itsWsFilesNotIgnored.end() && *aNotIgnoredRecorded < aName)
+      ++aNotIgnoredRecorded;
+    const bool aRecordedNotIgnored =
+        aNotIgnoredRecorded != itsWsFilesNotIgnored.end() && *aNotIgnoredRecorded == aName;
+    if (aRecordedNotIgnored || !isIgnored(aName))
+      itsFsFilesNotIgnored.insert(itsFsFilesNotIgnored.end(), aName);
+  }
+  NameSet anOnDiskNotConflicted;
+  if (!itsConflictedFiles.empty())
+    anOnDiskNotConflicted = difference(itsFsFilesNotIgnored, itsConflictedFiles);
+  const NameSet& anOnDisk =
+      itsConflictedFiles.empty() ? itsFsFilesNotIgnored : anOnDiskNotConflicted;
   itsDeletedFiles = difference(aRecorded, anOnDisk);
   itsCreatedFiles = difference(anOnDisk, aRecorded);
   itsCreatedDirs = difference(directoriesOf(anOnDisk), directoriesOf(aRecorded));

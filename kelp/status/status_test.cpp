@@ -164,6 +164,52 @@ TEST_F(StatusTest, PackagesRecursionAndCreatedDirectories) {
   EXPECT_EQ(aBoth.getCreatedFiles().size(), 1u);
 }
 
+// Without conflicts, recorded and unrecorded names interleaved in byte
+// order, some of them ignored: every set of names in full.
+TEST_F(StatusTest, EverySetWithoutConflicts) {
+  writeFile("p/a", "a");
+  record("p/a", "a", "now");
+  writeFile("p/b", "b");  // created between recorded names
+  writeFile("p/c", "new");
+  record("p/c", "old", "now");
+  record("p/d", "d", "now");  // deleted
+  writeFile("p/e.tmp", "e");  // ignored, recorded
+  record("p/e.tmp", "e", "now");
+  writeFile("p/f.tmp", "f");  // ignored, not recorded
+  writeFile("p/g", "g");
+  record("p/g", "g", "now");
+  record("p/h.tmp", "h", "now");  // ignored, recorded, not on disk
+  writeFile("q/n", "n");          // a created directory
+  writeFile(".kelpignore", "{\"exclude\":[\".*[.]tmp\"]}");
+  const auto names = [&](std::initializer_list<const char*> theRelatives) {
+    NameSet aNames;
+    for (const char* aRelative : theRelatives) aNames.insert(z(inWorkSpace(aRelative)));
+    return aNames;
+  };
+  const Status aStatus(zqtc::vector<zqtc::string>{z("p"), z("q")}, true, false, false);
+  const struct {
+    const char* itsSet;
+    const NameSet& itsActual;
+    NameSet itsExpected;
+  } aSets[] = {
+      {"modified", aStatus.getModifiedFiles(), names({"p/c"})},
+      {"deleted", aStatus.getDeletedFiles(), names({"p/d"})},
+      {"created", aStatus.getCreatedFiles(), names({"p/b", "q/n"})},
+      {"created directories", aStatus.getCreatedDirs(), names({"q"})},
+      {"conflicted", aStatus.getConflictedFiles(), names({})},
+      {"recorded", aStatus.getWsFiles(), names({"p/a", "p/c", "p/d", "p/e.tmp", "p/g", "p/h.tmp"})},
+      {"recorded not ignored", aStatus.getWsFilesNotIgnored(),
+       names({"p/a", "p/c", "p/d", "p/g"})},
+      {"on disk", aStatus.getFsFiles(),
+       names({"p/a", "p/b", "p/c", "p/e.tmp", "p/f.tmp", "p/g", "q/n"})},
+      {"on disk not ignored", aStatus.getFsFilesNotIgnored(),
+       names({"p/a", "p/b", "p/c", "p/g", "q/n"})},
+      {"every name", aStatus.getFiles(),
+       names({"p/a", "p/b", "p/c", "p/d", "p/e.tmp", "p/f.tmp", "p/g", "p/h.tmp", "q/n"})},
+  };
+  for (const auto& aSet : aSets) EXPECT_EQ(aSet.itsActual, aSet.itsExpected) << aSet.itsSet;
+}
+
 TEST_F(StatusTest, FilesOnDiskOfPackagesStayInTheWorkSpace) {
   // What the forced deletion of packages deletes: every file on disk below
   // them, recorded or not; a neighbour in byte order stays out.

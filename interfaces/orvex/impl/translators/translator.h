@@ -146,6 +146,16 @@ using InputOperation = ORVEX_Retcode (*)(Translator&, ParametersPart&, const Tra
                                          const HostInput&);
 using InputTable = std::array<InputOperation, HOST_TYPE_COUNT>;
 
+// The direct writers of a family by host type: a present value (data not
+// null, no indicator or one not negative) of a fixed-size host type
+// written as one finished field of the current row, with the results,
+// errors and bytes of the typed input operation of its host type, without
+// the host input record and the table call per value. Null where the
+// family has none (the typed operation takes the value).
+using FixedValueWriter = ORVEX_Retcode (*)(Translator&, ParametersPart&, const TranslatorItem&,
+                                           const void* value);
+using FixedValueWriters = std::array<FixedValueWriter, HOST_TYPE_COUNT>;
+
 class Translator : public ValueMetaData {
  public:
   using Retcode = ORVEX_Retcode;
@@ -253,7 +263,8 @@ class Translator : public ValueMetaData {
   // address to runtime error 86 unless the indicator marks data at execute
   // or a BINARY or character host type other than CESU8 is bound empty
   // (buffer length 0 or indicator 0); else the typed operation of the host
-  // type. Results 0, 1, 2, 3, 4 or 5.
+  // type, or the family's direct writer of it (FixedValueWriters). Results
+  // 0, 1, 2, 3, 4 or 5.
   Retcode translateInput(ParametersPart& part, const Parameter& binding, const TranslatorItem& item,
                          std::int64_t row, std::int64_t rowSize);
   // The typed input of one host value: the operation of its host type in
@@ -423,6 +434,9 @@ class Translator : public ValueMetaData {
   // The family's typed input operations (input_table.h); each family's
   // constructor sets its own table, the base refuses every host type.
   void setInputOperations(const InputTable& inputs) noexcept { inputs_ = &inputs; }
+  // The family's direct writers; a family without them (or an encrypted
+  // column, whose values take the cipher) sets none.
+  void setFixedValueWriters(const FixedValueWriters& writers) noexcept { fixedWriters_ = &writers; }
 
  private:
   // The untraced body of encryptAndAddData.
@@ -457,6 +471,7 @@ class Translator : public ValueMetaData {
   zqtc::allocated_ptr<ColumnNames> names_;    // owned; null for a parameter
   bool lobColumn_ = false;
   const InputTable* inputs_;  // static; never null
+  const FixedValueWriters* fixedWriters_ = nullptr;  // static; null: none
 };
 
 }  // namespace ORVEX::Conversion

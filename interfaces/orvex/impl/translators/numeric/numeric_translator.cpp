@@ -57,6 +57,24 @@ bool isWord(const std::uint8_t* text, std::uint64_t length, const char* word) no
 
 }  // namespace
 
+// The direct writers of a numeric family F, one for each integer and
+// floating host type.
+template <class F>
+constexpr FixedValueWriters NUMERIC_FIXED_WRITERS = [] {
+  FixedValueWriters writers{};
+  writers[ORVEX_HOSTTYPE_UINT1] = &F::template writeFixedValue<std::uint8_t>;
+  writers[ORVEX_HOSTTYPE_INT1] = &F::template writeFixedValue<std::int8_t>;
+  writers[ORVEX_HOSTTYPE_UINT2] = &F::template writeFixedValue<std::uint16_t>;
+  writers[ORVEX_HOSTTYPE_INT2] = &F::template writeFixedValue<std::int16_t>;
+  writers[ORVEX_HOSTTYPE_UINT4] = &F::template writeFixedValue<std::uint32_t>;
+  writers[ORVEX_HOSTTYPE_INT4] = &F::template writeFixedValue<std::int32_t>;
+  writers[ORVEX_HOSTTYPE_UINT8] = &F::template writeFixedValue<std::uint64_t>;
+  writers[ORVEX_HOSTTYPE_INT8] = &F::template writeFixedValue<std::int64_t>;
+  writers[ORVEX_HOSTTYPE_FLOAT] = &F::template writeFixedValue<float>;
+  writers[ORVEX_HOSTTYPE_DOUBLE] = &F::template writeFixedValue<double>;
+  return writers;
+}();
+
 // ---- Construction ----
 
 template <class Natural, std::uint8_t TypeCode>
@@ -65,6 +83,7 @@ GenericNumericTranslator<Natural, TypeCode>::GenericNumericTranslator(
     : Translator(index, metadata, item) {
   NUMERIC_TRACE(trace, "GenericNumericTranslator::GenericNumericTranslator(ParameterMetaData)");
   setInputOperations(INPUT_TABLE<GenericNumericTranslator>);
+  if (!isEncrypted()) setFixedValueWriters(NUMERIC_FIXED_WRITERS<GenericNumericTranslator>);
 }
 
 template <class Natural, std::uint8_t TypeCode>
@@ -392,6 +411,35 @@ GenericNumericTranslator<Natural, TypeCode>::addNaturalValue(ParametersPart& par
   }
   std::memcpy(part.getFieldData(), bytes, sizeof bytes);
   part.finishField();
+  return ORVEX_OK;
+}
+
+template <class Natural, std::uint8_t TypeCode>
+template <class Host>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::writeFixedValue(Translator& translator,
+                                                             ParametersPart& part,
+                                                             const TranslatorItem& item,
+                                                             const void* data) {
+  auto& self = static_cast<GenericNumericTranslator&>(translator);
+  Host value;
+  std::memcpy(&value, data, sizeof value);
+  // The method trace shows each layer of the typed operation.
+  if (TraceSwitches::isOn(TraceSwitches::methodSwitchFor(TRACE_SHIFT_METHOD))) {
+    return self.translateInput(part, item, value);
+  }
+  constexpr std::int32_t hostType = HostTypeOf<Host>::value;
+  Natural natural{};
+  if (self.convertNumber(hostType, widen(value), natural, item) != ORVEX_OK) return ORVEX_NOT_OK;
+  // A fixed-size field: the type code byte and the value, no length.
+  constexpr std::uint32_t FIELD = 1 + sizeof(Natural);
+  if (part.currentDataLength != 0 || std::uint64_t{part.usedLength} + FIELD > part.getRoom()) {
+    return self.addNaturalValue(part, natural, hostType, item);
+  }
+  std::uint8_t* at = part.getRowAt(part.usedLength);
+  at[0] = TypeCode;
+  std::memcpy(at + 1, &natural, sizeof natural);  // the wire and the host are little-endian
+  part.usedLength += FIELD;
   return ORVEX_OK;
 }
 

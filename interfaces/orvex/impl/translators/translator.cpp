@@ -209,19 +209,11 @@ bool mayBeEmptyWithoutBuffer(std::int32_t hostType) noexcept {
 
 }  // namespace
 
-Translator::Retcode Translator::translateInput(ParametersPart& part, const Parameter& binding,
-                                               const TranslatorItem& item, std::int64_t row,
-                                               std::int64_t rowSize) {
+Translator::Retcode Translator::translateBoundInput(ParametersPart& part,
+                                                    const Parameter& binding,
+                                                    const TranslatorItem& item, std::int64_t row,
+                                                    std::int64_t rowSize) {
   std::int64_t* indicator = binding.indicatorAt(row, rowSize);
-  if (fixedWriters_ != nullptr && (indicator == nullptr || *indicator >= 0)) {
-    const auto slot = static_cast<std::uint32_t>(binding.hostType);
-    const FixedValueWriter writer = slot < fixedWriters_->size() ? (*fixedWriters_)[slot] : nullptr;
-    if (writer != nullptr) {
-      if (const void* data = binding.valueAt(row, rowSize); data != nullptr) {
-        return writer(*this, part, item, data);
-      }
-    }
-  }
   if (indicator != nullptr && *indicator == NULL_DATA) return translateNullInput(part, item);
   if (indicator != nullptr && *indicator == DEFAULT_PARAM) return translateDefaultInput(part, item);
   const void* data = binding.valueAt(row, rowSize);

@@ -265,8 +265,23 @@ class Translator : public ValueMetaData {
   // (buffer length 0 or indicator 0); else the typed operation of the host
   // type, or the family's direct writer of it (FixedValueWriters). Results
   // 0, 1, 2, 3, 4 or 5.
+  // (Inline: a present value of a fixed-size host type goes straight to
+  // the family's writer, every other value to translateBoundInput.)
   Retcode translateInput(ParametersPart& part, const Parameter& binding, const TranslatorItem& item,
-                         std::int64_t row, std::int64_t rowSize);
+                         std::int64_t row, std::int64_t rowSize) {
+    if (fixedWriters_ != nullptr) {
+      const auto slot = static_cast<std::uint32_t>(binding.hostType);
+      const FixedValueWriter writer =
+          slot < fixedWriters_->size() ? (*fixedWriters_)[slot] : nullptr;
+      const std::int64_t* indicator = binding.indicatorAt(row, rowSize);
+      if (writer != nullptr && (indicator == nullptr || *indicator >= 0)) {
+        if (const void* data = binding.valueAt(row, rowSize); data != nullptr) {
+          return writer(*this, part, item, data);
+        }
+      }
+    }
+    return translateBoundInput(part, binding, item, row, rowSize);
+  }
   // The typed input of one host value: the operation of its host type in
   // the family's table (input_table.h), runtime error 14 where the family
   // has none. translateInput takes the host's C type (the integers, float,
@@ -439,6 +454,9 @@ class Translator : public ValueMetaData {
   void setFixedValueWriters(const FixedValueWriters& writers) noexcept { fixedWriters_ = &writers; }
 
  private:
+  // translateInput of a value no direct writer takes.
+  Retcode translateBoundInput(ParametersPart& part, const Parameter& binding,
+                              const TranslatorItem& item, std::int64_t row, std::int64_t rowSize);
   // The untraced body of encryptAndAddData.
   Retcode encryptIntoPart(ParametersPart& part, const TranslatorItem& item,
                           const std::uint8_t* plaintext, std::uint64_t length);

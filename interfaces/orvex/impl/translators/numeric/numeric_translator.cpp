@@ -1,7 +1,9 @@
 #include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
 
 #include <cstring>
+#include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "basisclient/ascii_case.h"
 #include "interfaces/orvex/impl/conversion/decimal_host_variable.h"
@@ -42,6 +44,20 @@ auto widen(Host value) noexcept {
     return static_cast<std::int64_t>(value);
   } else {
     return static_cast<std::uint64_t>(value);
+  }
+}
+
+// True when every value of the integer type Host is one of the integer
+// type Natural.
+template <class Natural, class Host>
+constexpr bool holdsEveryValueOf() noexcept {
+  if constexpr (std::is_integral_v<Host> && std::is_integral_v<Natural>) {
+    return std::cmp_greater_equal(std::numeric_limits<Host>::min(),
+                                  std::numeric_limits<Natural>::min()) &&
+           std::cmp_less_equal(std::numeric_limits<Host>::max(),
+                               std::numeric_limits<Natural>::max());
+  } else {
+    return false;
   }
 }
 
@@ -430,13 +446,21 @@ GenericNumericTranslator<Natural, TypeCode>::writeFixedValue(Translator& transla
   }
   constexpr std::int32_t hostType = HostTypeOf<Host>::value;
   Natural natural{};
-  if (self.convertNumber(hostType, widen(value), natural, item) != ORVEX_OK) return ORVEX_NOT_OK;
+  if constexpr (holdsEveryValueOf<Natural, Host>()) {
+    natural = static_cast<Natural>(value);  // every value of Host fits
+  } else if constexpr (std::is_integral_v<Host> && std::is_floating_point_v<Natural>) {
+    natural = static_cast<Natural>(widen(value));  // never refused, rounded once
+  } else if (self.convertNumber(hostType, widen(value), natural, item) != ORVEX_OK) {
+    return ORVEX_NOT_OK;
+  }
   // A fixed-size field: the type code byte and the value, no length.
   constexpr std::uint32_t FIELD = 1 + sizeof(Natural);
-  if (part.currentDataLength != 0 || std::uint64_t{part.usedLength} + FIELD > part.getRoom()) {
+  std::uint8_t* const row = part.getData();
+  if (part.currentDataLength != 0 || row == nullptr ||
+      std::uint64_t{part.usedLength} + FIELD > part.getRoom()) {
     return self.addNaturalValue(part, natural, hostType, item);
   }
-  std::uint8_t* at = part.getRowAt(part.usedLength);
+  std::uint8_t* at = row + static_cast<std::uint32_t>(part.getBufferLength()) + part.usedLength;
   at[0] = TypeCode;
   std::memcpy(at + 1, &natural, sizeof natural);  // the wire and the host are little-endian
   part.usedLength += FIELD;

@@ -455,12 +455,12 @@ GenericNumericTranslator<Natural, TypeCode>::writeFixedValue(Translator& transla
   }
   // A fixed-size field: the type code byte and the value, no length.
   constexpr std::uint32_t FIELD = 1 + sizeof(Natural);
-  std::uint8_t* const row = part.getData();
-  if (part.currentDataLength != 0 || row == nullptr ||
-      std::uint64_t{part.usedLength} + FIELD > part.getRoom()) {
+  if (part.currentDataLength != 0 || std::uint64_t{part.usedLength} + FIELD > part.getRoom()) {
     return self.addNaturalValue(part, natural, hostType, item);
   }
-  std::uint8_t* at = row + static_cast<std::uint32_t>(part.getBufferLength()) + part.usedLength;
+  // Room for it: the part has a header, the row lies behind its buffer length.
+  std::uint8_t* at = part.getHeader() + P::PartHeader::SIZE +
+                     static_cast<std::uint32_t>(part.getBufferLength()) + part.usedLength;
   at[0] = TypeCode;
   std::memcpy(at + 1, &natural, sizeof natural);  // the wire and the host are little-endian
   part.usedLength += FIELD;

@@ -322,6 +322,16 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
   P::ParametersPart fields(part);
   bool warning = false;
   const bool traced = TraceSwitches::isOn(TraceSwitches::SQL_ANY);
+  // Which of the first 64 parameters are LOBs, looked up once for all rows
+  // (a later one is looked up at each value).
+  constexpr std::uint32_t KNOWN_COLUMNS = 64;
+  std::uint64_t lobColumns = 0;
+  for (std::uint32_t i = 1; i <= std::min(count, KNOWN_COLUMNS); ++i) {
+    const Conversion::Translator* t = parameters.getTranslator(i);
+    if (t != nullptr && Conversion::isLOBTypeCode(t->getTypeCode())) {
+      lobColumns |= std::uint64_t{1} << (i - 1);
+    }
+  }
   for (std::uint64_t row = 0; row < rows; ++row) {
     if (traced) traceRowNumber(row + 1, rows);
     for (std::uint32_t i = 1; i <= count; ++i) {
@@ -358,7 +368,9 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
       // A LOB value is its WriteLOB's, which writes the descriptor (NULL
       // and DEFAULT are fields of their own).
       const std::int64_t* indicator = binding->indicatorAt(at, step);
-      const bool lobValue = Conversion::isLOBTypeCode(t->getTypeCode()) &&
+      const bool lobColumn = i <= KNOWN_COLUMNS ? ((lobColumns >> (i - 1)) & 1) != 0
+                                                : Conversion::isLOBTypeCode(t->getTypeCode());
+      const bool lobValue = lobColumn &&
                             (indicator == nullptr || (*indicator != Conversion::NULL_DATA &&
                                                       *indicator != Conversion::DEFAULT_PARAM));
       bool translated = false;

@@ -209,9 +209,10 @@ bool mayBeEmptyWithoutBuffer(std::int32_t hostType) noexcept {
 
 }  // namespace
 
-Translator::Retcode Translator::translateInput(ParametersPart& part, const Parameter& binding,
-                                               const TranslatorItem& item, std::int64_t row,
-                                               std::int64_t rowSize) {
+Translator::Retcode Translator::translateBoundInput(ParametersPart& part,
+                                                    const Parameter& binding,
+                                                    const TranslatorItem& item, std::int64_t row,
+                                                    std::int64_t rowSize) {
   std::int64_t* indicator = binding.indicatorAt(row, rowSize);
   if (indicator != nullptr && *indicator == NULL_DATA) return translateNullInput(part, item);
   if (indicator != nullptr && *indicator == DEFAULT_PARAM) return translateDefaultInput(part, item);

@@ -146,6 +146,16 @@ using InputOperation = ORVEX_Retcode (*)(Translator&, ParametersPart&, const Tra
                                          const HostInput&);
 using InputTable = std::array<InputOperation, HOST_TYPE_COUNT>;
 
+// The direct writers of a family by host type: a present value (data not
+// null, no indicator or one not negative) of a fixed-size host type
+// written as one finished field of the current row, with the results,
+// errors and bytes of the typed input operation of its host type, without
+// the host input record and the table call per value. Null where the
+// family has none (the typed operation takes the value).
+using FixedValueWriter = ORVEX_Retcode (*)(Translator&, ParametersPart&, const TranslatorItem&,
+                                           const void* value);
+using FixedValueWriters = std::array<FixedValueWriter, HOST_TYPE_COUNT>;
+
 class Translator : public ValueMetaData {
  public:
   using Retcode = ORVEX_Retcode;
@@ -253,9 +263,25 @@ class Translator : public ValueMetaData {
   // address to runtime error 86 unless the indicator marks data at execute
   // or a BINARY or character host type other than CESU8 is bound empty
   // (buffer length 0 or indicator 0); else the typed operation of the host
-  // type. Results 0, 1, 2, 3, 4 or 5.
+  // type, or the family's direct writer of it (FixedValueWriters). Results
+  // 0, 1, 2, 3, 4 or 5.
+  // (Inline: a present value of a fixed-size host type goes straight to
+  // the family's writer, every other value to translateBoundInput.)
   Retcode translateInput(ParametersPart& part, const Parameter& binding, const TranslatorItem& item,
-                         std::int64_t row, std::int64_t rowSize);
+                         std::int64_t row, std::int64_t rowSize) {
+    if (fixedWriters_ != nullptr) {
+      const auto slot = static_cast<std::uint32_t>(binding.hostType);
+      const FixedValueWriter writer =
+          slot < fixedWriters_->size() ? (*fixedWriters_)[slot] : nullptr;
+      const std::int64_t* indicator = binding.indicatorAt(row, rowSize);
+      if (writer != nullptr && (indicator == nullptr || *indicator >= 0)) {
+        if (const void* data = binding.valueAt(row, rowSize); data != nullptr) {
+          return writer(*this, part, item, data);
+        }
+      }
+    }
+    return translateBoundInput(part, binding, item, row, rowSize);
+  }
   // The typed input of one host value: the operation of its host type in
   // the family's table (input_table.h), runtime error 14 where the family
   // has none. translateInput takes the host's C type (the integers, float,
@@ -423,8 +449,14 @@ class Translator : public ValueMetaData {
   // The family's typed input operations (input_table.h); each family's
   // constructor sets its own table, the base refuses every host type.
   void setInputOperations(const InputTable& inputs) noexcept { inputs_ = &inputs; }
+  // The family's direct writers; a family without them (or an encrypted
+  // column, whose values take the cipher) sets none.
+  void setFixedValueWriters(const FixedValueWriters& writers) noexcept { fixedWriters_ = &writers; }
 
  private:
+  // translateInput of a value no direct writer takes.
+  Retcode translateBoundInput(ParametersPart& part, const Parameter& binding,
+                              const TranslatorItem& item, std::int64_t row, std::int64_t rowSize);
   // The untraced body of encryptAndAddData.
   Retcode encryptIntoPart(ParametersPart& part, const TranslatorItem& item,
                           const std::uint8_t* plaintext, std::uint64_t length);
@@ -457,6 +489,7 @@ class Translator : public ValueMetaData {
   zqtc::allocated_ptr<ColumnNames> names_;    // owned; null for a parameter
   bool lobColumn_ = false;
   const InputTable* inputs_;  // static; never null
+  const FixedValueWriters* fixedWriters_ = nullptr;  // static; null: none
 };
 
 }  // namespace ORVEX::Conversion

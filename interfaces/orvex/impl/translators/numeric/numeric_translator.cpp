@@ -1,7 +1,9 @@
 #include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
 
 #include <cstring>
+#include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "basisclient/ascii_case.h"
 #include "interfaces/orvex/impl/conversion/decimal_host_variable.h"
@@ -45,6 +47,20 @@ auto widen(Host value) noexcept {
   }
 }
 
+// True when every value of the integer type Host is one of the integer
+// type Natural.
+template <class Natural, class Host>
+constexpr bool holdsEveryValueOf() noexcept {
+  if constexpr (std::is_integral_v<Host> && std::is_integral_v<Natural>) {
+    return std::cmp_greater_equal(std::numeric_limits<Host>::min(),
+                                  std::numeric_limits<Natural>::min()) &&
+           std::cmp_less_equal(std::numeric_limits<Host>::max(),
+                               std::numeric_limits<Natural>::max());
+  } else {
+    return false;
+  }
+}
+
 // True when the `length` bytes at `text` are `word` but for ASCII case.
 bool isWord(const std::uint8_t* text, std::uint64_t length, const char* word) noexcept {
   const std::size_t n = std::strlen(word);
@@ -57,6 +73,24 @@ bool isWord(const std::uint8_t* text, std::uint64_t length, const char* word) no
 
 }  // namespace
 
+// The direct writers of a numeric family F, one for each integer and
+// floating host type.
+template <class F>
+constexpr FixedValueWriters NUMERIC_FIXED_WRITERS = [] {
+  FixedValueWriters writers{};
+  writers[ORVEX_HOSTTYPE_UINT1] = &F::template writeFixedValue<std::uint8_t>;
+  writers[ORVEX_HOSTTYPE_INT1] = &F::template writeFixedValue<std::int8_t>;
+  writers[ORVEX_HOSTTYPE_UINT2] = &F::template writeFixedValue<std::uint16_t>;
+  writers[ORVEX_HOSTTYPE_INT2] = &F::template writeFixedValue<std::int16_t>;
+  writers[ORVEX_HOSTTYPE_UINT4] = &F::template writeFixedValue<std::uint32_t>;
+  writers[ORVEX_HOSTTYPE_INT4] = &F::template writeFixedValue<std::int32_t>;
+  writers[ORVEX_HOSTTYPE_UINT8] = &F::template writeFixedValue<std::uint64_t>;
+  writers[ORVEX_HOSTTYPE_INT8] = &F::template writeFixedValue<std::int64_t>;
+  writers[ORVEX_HOSTTYPE_FLOAT] = &F::template writeFixedValue<float>;
+  writers[ORVEX_HOSTTYPE_DOUBLE] = &F::template writeFixedValue<double>;
+  return writers;
+}();
+
 // ---- Construction ----
 
 template <class Natural, std::uint8_t TypeCode>
@@ -65,6 +99,7 @@ GenericNumericTranslator<Natural, TypeCode>::GenericNumericTranslator(
     : Translator(index, metadata, item) {
   NUMERIC_TRACE(trace, "GenericNumericTranslator::GenericNumericTranslator(ParameterMetaData)");
   setInputOperations(INPUT_TABLE<GenericNumericTranslator>);
+  if (!isEncrypted()) setFixedValueWriters(NUMERIC_FIXED_WRITERS<GenericNumericTranslator>);
 }
 
 template <class Natural, std::uint8_t TypeCode>
@@ -392,6 +427,43 @@ GenericNumericTranslator<Natural, TypeCode>::addNaturalValue(ParametersPart& par
   }
   std::memcpy(part.getFieldData(), bytes, sizeof bytes);
   part.finishField();
+  return ORVEX_OK;
+}
+
+template <class Natural, std::uint8_t TypeCode>
+template <class Host>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::writeFixedValue(Translator& translator,
+                                                             ParametersPart& part,
+                                                             const TranslatorItem& item,
+                                                             const void* data) {
+  auto& self = static_cast<GenericNumericTranslator&>(translator);
+  Host value;
+  std::memcpy(&value, data, sizeof value);
+  // The method trace shows each layer of the typed operation.
+  if (TraceSwitches::isOn(TraceSwitches::methodSwitchFor(TRACE_SHIFT_METHOD))) {
+    return self.translateInput(part, item, value);
+  }
+  constexpr std::int32_t hostType = HostTypeOf<Host>::value;
+  Natural natural{};
+  if constexpr (holdsEveryValueOf<Natural, Host>()) {
+    natural = static_cast<Natural>(value);  // every value of Host fits
+  } else if constexpr (std::is_integral_v<Host> && std::is_floating_point_v<Natural>) {
+    natural = static_cast<Natural>(widen(value));  // never refused, rounded once
+  } else if (self.convertNumber(hostType, widen(value), natural, item) != ORVEX_OK) {
+    return ORVEX_NOT_OK;
+  }
+  // A fixed-size field: the type code byte and the value, no length.
+  constexpr std::uint32_t FIELD = 1 + sizeof(Natural);
+  if (part.currentDataLength != 0 || std::uint64_t{part.usedLength} + FIELD > part.getRoom()) {
+    return self.addNaturalValue(part, natural, hostType, item);
+  }
+  // Room for it: the part has a header, the row lies behind its buffer length.
+  std::uint8_t* at = part.getHeader() + P::PartHeader::SIZE +
+                     static_cast<std::uint32_t>(part.getBufferLength()) + part.usedLength;
+  at[0] = TypeCode;
+  std::memcpy(at + 1, &natural, sizeof natural);  // the wire and the host are little-endian
+  part.usedLength += FIELD;
   return ORVEX_OK;
 }
 

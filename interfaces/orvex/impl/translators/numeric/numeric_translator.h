@@ -108,6 +108,14 @@ class GenericNumericTranslator : public Translator {
   // 32 when a field is already open; the encryption's errors) or 5.
   Retcode addNaturalValue(ParametersPart& part, Natural natural, std::int32_t hostType,
                           const TranslatorItem& item);
+  // The direct writer of a present value of the integer or floating host
+  // type Host (FixedValueWriters): the range test of the typed operation,
+  // then the type code and the value bytes at the end of the row; a full
+  // part, an open field and the method trace take the typed operation's
+  // road. Public for the table of writers.
+  template <class Host>
+  static Retcode writeFixedValue(Translator& translator, ParametersPart& part,
+                                 const TranslatorItem& item, const void* data);
 
  private:
   // Layer 2 and 3 of the binary kinds: `Wide` is std::int64_t or

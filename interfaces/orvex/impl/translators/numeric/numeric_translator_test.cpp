@@ -12,6 +12,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "interfaces/orvex/impl/translators/testing/test_cipher.h"
 #include "interfaces/orvex/impl/translators/testing/translator_fixture.h"
@@ -415,6 +418,150 @@ TEST(NumericTranslator, OtherHostTypesAreRefusedWithError14) {
   EXPECT_EQ(n.f.lastRuntimeError(), 14);
   EXPECT_EQ(n.bind(ORVEX_HOSTTYPE_DATE, Bytes(6, 1)), ORVEX_NOT_OK);
   EXPECT_EQ(n.f.lastRuntimeError(), 14);
+}
+
+// ---- The direct writers of fixed-size host values ----
+
+const std::uint8_t NUMERIC_COLUMNS[] = {ORVEX_SQLTYPE_TINYINT, ORVEX_SQLTYPE_SMALLINT,
+                                        ORVEX_SQLTYPE_INT,     ORVEX_SQLTYPE_BIGINT,
+                                        ORVEX_SQLTYPE_REAL,    ORVEX_SQLTYPE_DOUBLE};
+
+// The values of host type T at and beside the bounds of every column and
+// host type, and (for floating T) fractions, huge values, NaN and infinity.
+template <class T>
+std::vector<T> boundaryValues() {
+  const std::int64_t integers[] = {0,           1,           -1,          127,
+                                   128,         255,         256,         -128,
+                                   -129,        32767,       32768,       -32768,
+                                   -32769,      65535,       65536,       2147483647,
+                                   2147483648,  -2147483648, -2147483649, 4294967295,
+                                   4294967296,  1LL << 53,   (1LL << 53) + 1,
+                                   INT64_MAX,   INT64_MIN};
+  const std::uint64_t large[] = {std::uint64_t{1} << 63, UINT64_MAX};
+  const double doubles[] = {0.5,    -0.5,   127.9,  -128.9, 255.9,   256.0,  -0.0,
+                            1e-45,  3.4e38, 3.5e38, 1e300,  -1e300,  9.3e18, -9.3e18,
+                            1.8e19, std::nan(""), HUGE_VAL, -HUGE_VAL};
+  std::vector<T> values;
+  for (const std::int64_t v : integers) {
+    if constexpr (std::is_floating_point_v<T>) {
+      values.push_back(static_cast<T>(v));
+    } else if (std::in_range<T>(v)) {
+      values.push_back(static_cast<T>(v));
+    }
+  }
+  for (const std::uint64_t v : large) {
+    if constexpr (std::is_floating_point_v<T>) {
+      values.push_back(static_cast<T>(v));
+    } else if (std::in_range<T>(v)) {
+      values.push_back(static_cast<T>(v));
+    }
+  }
+  if constexpr (std::is_floating_point_v<T>) {
+    for (const double v : doubles) values.push_back(static_cast<T>(v));
+  }
+  return values;
+}
+
+// Every boundary value of T into every numeric column: through the bound
+// parameter (the direct writer) and through the typed operation of T (the
+// table's road), the same result, bytes and error.
+template <class T>
+void expectBothRoadsAlike(int hostType) {
+  for (const std::uint8_t column : NUMERIC_COLUMNS) {
+    for (const T value : boundaryValues<T>()) {
+      SCOPED_TRACE("column " + std::to_string(column) + " host " + std::to_string(hostType) +
+                   " value " + std::to_string(value));
+      Numeric direct(column);
+      Numeric typed(column);
+      const ORVEX_Retcode rc = direct.bindValue(hostType, value);
+      EXPECT_EQ(rc, typed.t->translateInput(typed.f.part, typed.f.item, value));
+      EXPECT_EQ(direct.f.row(), typed.f.row());
+      EXPECT_EQ(direct.f.error.getErrorCount(), typed.f.error.getErrorCount());
+      EXPECT_EQ(direct.f.lastErrorText(), typed.f.lastErrorText());
+      EXPECT_EQ(direct.f.part.currentHeaderLength + direct.f.part.currentDataLength, 0u);
+    }
+  }
+}
+
+TEST(NumericTranslator, DirectWritersWriteWhatTheTypedOperationsWrite) {
+  expectBothRoadsAlike<std::uint8_t>(ORVEX_HOSTTYPE_UINT1);
+  expectBothRoadsAlike<std::int8_t>(ORVEX_HOSTTYPE_INT1);
+  expectBothRoadsAlike<std::uint16_t>(ORVEX_HOSTTYPE_UINT2);
+  expectBothRoadsAlike<std::int16_t>(ORVEX_HOSTTYPE_INT2);
+  expectBothRoadsAlike<std::uint32_t>(ORVEX_HOSTTYPE_UINT4);
+  expectBothRoadsAlike<std::int32_t>(ORVEX_HOSTTYPE_INT4);
+  expectBothRoadsAlike<std::uint64_t>(ORVEX_HOSTTYPE_UINT8);
+  expectBothRoadsAlike<std::int64_t>(ORVEX_HOSTTYPE_INT8);
+  expectBothRoadsAlike<float>(ORVEX_HOSTTYPE_FLOAT);
+  expectBothRoadsAlike<double>(ORVEX_HOSTTYPE_DOUBLE);
+}
+
+// Rows of an array bound column-wise and row-wise, each row closed into
+// the part's buffer length as a statement closes it, the integer field
+// after a field already in the row: present values, NULL, DEFAULT, an
+// indicator that marks data at execute (the data still bound), one out of
+// range and a null data address each take their own road.
+TEST(NumericTranslator, RowsOfAnArrayKeepTheirIndicators) {
+  struct Case {
+    std::int32_t value;
+    std::int64_t indicator;
+    ORVEX_Retcode rc;
+    const char* field;  // the SMALLINT field after the leading INT field
+  };
+  const Case cases[] = {
+      {7, 0, ORVEX_OK, "020700"},
+      {-32768, 4, ORVEX_OK, "020080"},
+      {1, NULL_DATA, ORVEX_OK, "82"},
+      {1, DEFAULT_PARAM, ORVEX_NOT_OK, ""},
+      {32767, DATA_AT_EXEC, ORVEX_OK, "02FF7F"},
+      {32768, 0, ORVEX_NOT_OK, ""},
+  };
+  constexpr std::size_t ROWS = sizeof cases / sizeof cases[0];
+  std::int32_t values[ROWS];
+  std::int64_t indicators[ROWS];
+  struct RowWise {
+    std::int32_t value;
+    std::int64_t indicator;
+  } rowWise[ROWS];
+  for (std::size_t i = 0; i < ROWS; ++i) {
+    values[i] = cases[i].value;
+    indicators[i] = cases[i].indicator;
+    rowWise[i] = {cases[i].value, cases[i].indicator};
+  }
+  for (const bool byRow : {false, true}) {
+    SCOPED_TRACE(byRow ? "row-wise" : "column-wise");
+    Numeric n(ORVEX_SQLTYPE_SMALLINT);
+    Parameter p;
+    p.hostType = ORVEX_HOSTTYPE_INT4;
+    p.data = byRow ? static_cast<void*>(&rowWise[0].value) : values;
+    p.lengthIndicator = byRow ? &rowWise[0].indicator : indicators;
+    const std::int64_t rowSize = byRow ? std::int64_t{sizeof(RowWise)} : 0;
+    std::string rows;
+    for (std::size_t i = 0; i < ROWS; ++i) {
+      SCOPED_TRACE("row " + std::to_string(i));
+      ASSERT_EQ(n.f.part.addParameter(ORVEX_SQLTYPE_INT, 4, false), 0);
+      std::memset(n.f.part.getFieldData(), 0xAB, 4);
+      n.f.part.finishField();
+      EXPECT_EQ(n.t->translateInput(n.f.part, p, n.f.item, static_cast<std::int64_t>(i), rowSize),
+                cases[i].rc);
+      EXPECT_EQ(n.f.row(), std::string("03ABABABAB") + cases[i].field);
+      rows += n.f.row();
+      ASSERT_EQ(n.f.part.extendLength(n.f.part.usedLength), 0);
+      n.f.part.usedLength = 0;
+    }
+    EXPECT_EQ(upperHex(n.f.part.getData(), static_cast<std::size_t>(n.f.part.getBufferLength())),
+              rows);
+  }
+  // A null data address: error 86 unless the indicator marks data at
+  // execute, as before.
+  Numeric n(ORVEX_SQLTYPE_INT);
+  Parameter p;
+  p.hostType = ORVEX_HOSTTYPE_INT4;
+  std::int64_t indicator = 4;
+  p.lengthIndicator = &indicator;
+  EXPECT_EQ(n.t->translateInput(n.f.part, p, n.f.item, 0, 0), ORVEX_NOT_OK);
+  EXPECT_EQ(n.f.lastRuntimeError(), 86);
+  EXPECT_EQ(n.f.row(), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/testing/process_cpu_time.h"
+#include "testing_support/temporary_directory.h"
 #include "testing_support/test_server.h"
 #include "interfaces/orvex/orvex_connection.h"
 #include "interfaces/orvex/orvex_environment.h"
@@ -29,7 +30,7 @@ class TestServerPeer {
  public:
   TestServerPeer() {
     ::setenv("CALDER_BENCH_PASSWORD", BENCH_PASSWORD, 1);
-    runTestServerModule("users",
+    testing_support::runTestServerModule("users",
                         "add --db '" + users_.file("users.sqlite") + "' --user " + BENCH_USER +
                             " --password-env CALDER_BENCH_PASSWORD --method SCRAMSHA256",
                         &status_);
@@ -58,7 +59,7 @@ class TestServerPeer {
   }
 
  private:
-  TemporaryDirectory users_;
+  testing_support::TemporaryDirectory users_;
   int status_ = -1;
   std::unique_ptr<testing_support::PeerProcess> process_;
 };

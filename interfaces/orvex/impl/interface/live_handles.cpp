@@ -1,12 +1,9 @@
 #include "interfaces/orvex/impl/interface/live_handles.h"
 
-#include <cstdint>
 #include <mutex>
 
 #include "basisclient/synchronization/system_mutex.h"
-#include "zqt/base/allocator.h"
-#include "zqt/base/exception.h"
-#include "zqt/base/set.h"
+#include "interfaces/orvex/impl/interface/address_set.h"
 
 namespace ORVEX {
 
@@ -14,7 +11,7 @@ namespace {
 
 struct LiveHandleTable {
   Synchronization::SystemMutex mutex;
-  zqtc::set<std::uintptr_t> handles{zqtc::allocator::get_malloc_allocator()};
+  AddressSet handles;  // a flat table: recording a handle allocates nothing of its own
 };
 
 LiveHandleTable& liveHandleTable() noexcept {
@@ -22,36 +19,25 @@ LiveHandleTable& liveHandleTable() noexcept {
   return *table;
 }
 
-std::uintptr_t liveHandleKey(const void* handle) noexcept {
-  return reinterpret_cast<std::uintptr_t>(handle);
-}
-
 }  // namespace
 
 bool registerLiveHandle(const void* handle) noexcept {
   LiveHandleTable& t = liveHandleTable();
   const std::lock_guard<Synchronization::SystemMutex> guard(t.mutex);
-  try {
-    t.handles.insert(liveHandleKey(handle));
-    return true;
-  } catch (const zqtc::exception& e) {
-    e.caught();
-  } catch (...) {
-  }
-  return false;
+  return t.handles.insert(handle);
 }
 
 void unregisterLiveHandle(const void* handle) noexcept {
   LiveHandleTable& t = liveHandleTable();
   const std::lock_guard<Synchronization::SystemMutex> guard(t.mutex);
-  t.handles.erase(liveHandleKey(handle));
+  t.handles.erase(handle);
 }
 
 bool isLiveHandle(const void* handle) noexcept {
   if (handle == nullptr) return false;
   LiveHandleTable& t = liveHandleTable();
   const std::lock_guard<Synchronization::SystemMutex> guard(t.mutex);
-  return t.handles.find(liveHandleKey(handle)) != t.handles.end();
+  return t.handles.contains(handle);
 }
 
 }  // namespace ORVEX

@@ -37,18 +37,17 @@ ORVEX_StringEncodingType::Encoding commandEncoding(const Session::StatementConne
 
 bool toCommandText(const Session::StatementConnection& c, const char* sql, std::int64_t length,
                    ORVEX_StringEncodingType::Encoding encoding, EncodedString& text) {
-  zqtc::allocator& allocator = text.allocator();
   const ORVEX_StringEncodingType::Encoding target = commandEncoding(c);
-  EncodedString source(encoding, allocator);
-  bool whole = true;
-  if (sql != nullptr) {
-    source.set(sql, length, encoding);
-    const std::int32_t unit = characterUnitSize(encoding);
-    const std::int64_t given = inputLength(sql, length, unit);
-    whole = source.byteLength() >= given || zeroUnitAt(sql, given, source.byteLength(), unit);
+  if (sql == nullptr || text.encoding() != target) {
+    text.set("", 0, target);
+    if (sql == nullptr) return true;
   }
-  text.set("", 0, target);
-  return whole && text.append(source);
+  // Converted straight from the caller's bytes: the text is copied once.
+  const std::int64_t kept = text.setConverted(sql, length, encoding);
+  if (kept < 0) return false;
+  const std::int32_t unit = characterUnitSize(encoding);
+  const std::int64_t given = inputLength(sql, length, unit);
+  return kept >= given || zeroUnitAt(sql, given, kept, unit);
 }
 
 }  // namespace ORVEX

@@ -3,6 +3,7 @@
 // handle a call can be made on is recorded live while it exists, so that a
 // call on one its statement has destroyed (by a new execute, its release)
 // takes the no-implementation path instead of reaching freed memory.
+#include <cstddef>
 #include <new>
 
 #include "interfaces/orvex/impl/interface/live_handles.h"
@@ -18,6 +19,34 @@ namespace {
 template <class T>
 void* blockFor(zqtc::allocator& allocator) noexcept {
   return zqtc::allocator::allocate_no_throw(allocator, sizeof(T));
+}
+
+// The offset after `end` at which a `T` may start.
+template <class T>
+constexpr std::size_t alignedFor(std::size_t end) noexcept {
+  static_assert(alignof(T) <= alignof(std::max_align_t));
+  return (end + alignof(T) - 1) / alignof(T) * alignof(T);
+}
+
+// Where the objects of a handle that share one block sit in it, so that a
+// handle costs one allocation on its item's allocator. The first object of
+// each block is the one whose address the block is freed by.
+//
+// A statement: its storage first, then its record (and for a prepared one
+// the metadata record).
+constexpr std::size_t STATEMENT_RECORD_AT = alignedFor<StatementRecord>(sizeof(StatementStorage));
+constexpr std::size_t STATEMENT_BLOCK = STATEMENT_RECORD_AT + sizeof(StatementRecord);
+constexpr std::size_t PREPARED_METADATA_AT = alignedFor<PreparedStatementRecord>(STATEMENT_BLOCK);
+constexpr std::size_t PREPARED_BLOCK = PREPARED_METADATA_AT + sizeof(PreparedStatementRecord);
+// A result set: the handle first, then its record and the storages of the
+// handle, its row set and its updatable row set.
+constexpr std::size_t RESULT_SET_RECORD_AT = alignedFor<ResultSetRecord>(sizeof(ORVEX_ResultSet));
+constexpr std::size_t RESULT_SET_STORAGES_AT =
+    alignedFor<ResultSetStorage>(RESULT_SET_RECORD_AT + sizeof(ResultSetRecord));
+constexpr std::size_t RESULT_SET_BLOCK = RESULT_SET_STORAGES_AT + 3 * sizeof(ResultSetStorage);
+
+void* blockAt(void* block, std::size_t offset) noexcept {
+  return static_cast<unsigned char*>(block) + offset;
 }
 
 template <class T>
@@ -44,19 +73,17 @@ ORVEX_Statement* StatementHandleAccess::makeStatement(ORVEX_Connection& owner,
                                                       Connection& connection,
                                                       Statement& statement) noexcept {
   zqtc::allocator& allocator = statement.itemAllocator();
-  void* storageBlock = blockFor<StatementStorage>(allocator);
+  void* block = zqtc::allocator::allocate_no_throw(allocator, STATEMENT_BLOCK);
   void* handleBlock = blockFor<ORVEX_Statement>(connection.getAllocator());
-  void* recordBlock = blockFor<StatementRecord>(allocator);
-  if (storageBlock == nullptr || handleBlock == nullptr || recordBlock == nullptr) {
-    if (storageBlock != nullptr) zqtc::allocator::deallocate(allocator, storageBlock);
+  if (block == nullptr || handleBlock == nullptr) {
+    if (block != nullptr) zqtc::allocator::deallocate(allocator, block);
     if (handleBlock != nullptr) zqtc::allocator::deallocate(connection.getAllocator(), handleBlock);
-    if (recordBlock != nullptr) zqtc::allocator::deallocate(allocator, recordBlock);
     return nullptr;
   }
-  auto* storage = ::new (storageBlock) StatementStorage(statement, connection);
+  auto* storage = ::new (block) StatementStorage(statement, connection);
   auto* handle = ::new (handleBlock) ORVEX_Statement(storage);
-  handle->record_ = ::new (recordBlock) StatementRecord{{}, &allocator, nullptr, nullptr, false,
-                                                        handle, &owner};
+  handle->record_ = ::new (blockAt(block, STATEMENT_RECORD_AT))
+      StatementRecord{{}, &allocator, nullptr, nullptr, false, handle, &owner};
   if (!registerLiveHandle(handle)) {
     destroyStatement(*handle);
     return nullptr;
@@ -67,27 +94,23 @@ ORVEX_Statement* StatementHandleAccess::makeStatement(ORVEX_Connection& owner,
 ORVEX_PreparedStatement* StatementHandleAccess::makePreparedStatement(
     ORVEX_Connection& owner, Connection& connection, PreparedStatement& statement) noexcept {
   zqtc::allocator& allocator = statement.itemAllocator();
-  void* storageBlock = blockFor<StatementStorage>(allocator);
+  void* block = zqtc::allocator::allocate_no_throw(allocator, PREPARED_BLOCK);
   void* handleBlock = blockFor<ORVEX_PreparedStatement>(connection.getAllocator());
-  void* recordBlock = blockFor<StatementRecord>(allocator);
-  void* metadataBlock = blockFor<PreparedStatementRecord>(allocator);
-  if (storageBlock == nullptr || handleBlock == nullptr || recordBlock == nullptr ||
-      metadataBlock == nullptr) {
-    if (storageBlock != nullptr) zqtc::allocator::deallocate(allocator, storageBlock);
+  if (block == nullptr || handleBlock == nullptr) {
+    if (block != nullptr) zqtc::allocator::deallocate(allocator, block);
     if (handleBlock != nullptr) zqtc::allocator::deallocate(connection.getAllocator(), handleBlock);
-    if (recordBlock != nullptr) zqtc::allocator::deallocate(allocator, recordBlock);
-    if (metadataBlock != nullptr) zqtc::allocator::deallocate(allocator, metadataBlock);
     return nullptr;
   }
-  auto* storage = ::new (storageBlock) StatementStorage(statement, connection);
+  auto* storage = ::new (block) StatementStorage(statement, connection);
   auto* handle = ::new (handleBlock) ORVEX_PreparedStatement(storage);
-  handle->record_ = ::new (recordBlock) StatementRecord{{}, &allocator, nullptr, nullptr, true,
-                                                        handle, &owner};
-  handle->metadata_ = ::new (metadataBlock) PreparedStatementRecord(allocator);
+  handle->record_ = ::new (blockAt(block, STATEMENT_RECORD_AT))
+      StatementRecord{{}, &allocator, nullptr, nullptr, true, handle, &owner};
+  handle->metadata_ =
+      ::new (blockAt(block, PREPARED_METADATA_AT)) PreparedStatementRecord(allocator);
   if (!registerAll({handle, &handle->metadata_->parameters, &handle->metadata_->columns})) {
-    destroyOn(allocator, handle->metadata_);
+    handle->metadata_->~PreparedStatementRecord();
     handle->metadata_ = nullptr;
-    destroyOn(allocator, handle->record_);
+    handle->record_->~StatementRecord();
     handle->record_ = nullptr;
     destroyOn(allocator, storage);
     handle->~ORVEX_PreparedStatement();
@@ -105,10 +128,12 @@ Statement* StatementHandleAccess::destroyStatement(ORVEX_Statement& handle) noex
   // clearResultSet refuses a handle that is not).
   if (handle.record_ != nullptr) handle.clearResultSet();
   unregisterLiveHandle(&handle);
+  // The records share the storage's block: they end first, the block goes
+  // with the storage.
   const bool prepared = handle.record_ != nullptr && handle.record_->prepared;
   if (StatementRecord* record = handle.record_) {
     destroyReplayContext(*record->allocator, handle.replayContext_);
-    destroyOn(*record->allocator, record);
+    record->~StatementRecord();
   }
   if (prepared) {
     auto& preparedHandle = static_cast<ORVEX_PreparedStatement&>(handle);
@@ -116,7 +141,7 @@ Statement* StatementHandleAccess::destroyStatement(ORVEX_Statement& handle) noex
       ItabHandleAccess::destroyAll(*metadata);
       unregisterLiveHandle(&metadata->parameters);
       unregisterLiveHandle(&metadata->columns);
-      destroyOn(*metadata->allocator, metadata);
+      metadata->~PreparedStatementRecord();
     }
     destroyOn(statement->itemAllocator(), storage);
     preparedHandle.~ORVEX_PreparedStatement();
@@ -133,34 +158,32 @@ ORVEX_ResultSet* StatementHandleAccess::makeResultSet(ORVEX_Statement& owner,
                                                       Connection& connection,
                                                       ResultSet& resultSet) noexcept {
   zqtc::allocator& allocator = resultSet.itemAllocator();
-  void* blocks[] = {blockFor<ResultSetStorage>(allocator), blockFor<ResultSetStorage>(allocator),
-                    blockFor<ResultSetStorage>(allocator), blockFor<ORVEX_ResultSet>(allocator),
-                    blockFor<ResultSetRecord>(allocator)};
-  for (void* block : blocks) {
-    if (block != nullptr) continue;
-    for (void* b : blocks) {
-      if (b != nullptr) zqtc::allocator::deallocate(allocator, b);
-    }
-    return nullptr;
-  }
-  auto* storage = ::new (blocks[0]) ResultSetStorage(resultSet, connection);
-  auto* rowSetStorage = ::new (blocks[1]) ResultSetStorage(resultSet, connection);
-  auto* updatableStorage = ::new (blocks[2]) ResultSetStorage(resultSet, connection);
-  auto* handle = ::new (blocks[3]) ORVEX_ResultSet(storage);
-  ResultSetRecord* record =
-      ::new (blocks[4]) ResultSetRecord(owner, allocator, rowSetStorage, updatableStorage);
+  void* block = zqtc::allocator::allocate_no_throw(allocator, RESULT_SET_BLOCK);
+  if (block == nullptr) return nullptr;
+  auto* storages = static_cast<ResultSetStorage*>(blockAt(block, RESULT_SET_STORAGES_AT));
+  auto* storage = ::new (&storages[0]) ResultSetStorage(resultSet, connection);
+  auto* rowSetStorage = ::new (&storages[1]) ResultSetStorage(resultSet, connection);
+  auto* updatableStorage = ::new (&storages[2]) ResultSetStorage(resultSet, connection);
+  auto* handle = ::new (block) ORVEX_ResultSet(storage);
+  ResultSetRecord* record = ::new (blockAt(block, RESULT_SET_RECORD_AT))
+      ResultSetRecord(owner, allocator, rowSetStorage, updatableStorage);
   handle->record_ = record;
   if (!registerAll({handle, &record->rowSet, &record->updatableRowSet, &record->metadata})) {
-    handle->record_ = nullptr;
-    destroyOn(allocator, record);
-    destroyOn(allocator, updatableStorage);
-    destroyOn(allocator, rowSetStorage);
-    destroyOn(allocator, storage);
-    handle->~ORVEX_ResultSet();
-    zqtc::allocator::deallocate(allocator, handle);
+    endResultSet(handle);
     return nullptr;
   }
   return handle;
+}
+
+void StatementHandleAccess::endResultSet(ORVEX_ResultSet* handle) noexcept {
+  ResultSetRecord* record = handle->record_;
+  zqtc::allocator& allocator = *record->allocator;
+  static_cast<ResultSetStorage*>(record->updatableRowSet.storage_)->~ResultSetStorage();
+  static_cast<ResultSetStorage*>(record->rowSet.storage_)->~ResultSetStorage();
+  record->~ResultSetRecord();
+  static_cast<ResultSetStorage*>(handle->storage_)->~ResultSetStorage();
+  handle->~ORVEX_ResultSet();
+  zqtc::allocator::deallocate(allocator, handle);  // the block the handle heads
 }
 
 void StatementHandleAccess::destroyResultSet(ORVEX_ResultSet* handle) noexcept {
@@ -170,14 +193,8 @@ void StatementHandleAccess::destroyResultSet(ORVEX_ResultSet* handle) noexcept {
   unregisterLiveHandle(&record->rowSet);
   unregisterLiveHandle(&record->updatableRowSet);
   unregisterLiveHandle(&record->metadata);
-  zqtc::allocator& allocator = *record->allocator;
-  destroyReplayContext(allocator, handle->replayContext_);
-  destroyOn(allocator, static_cast<ResultSetStorage*>(record->updatableRowSet.storage_));
-  destroyOn(allocator, static_cast<ResultSetStorage*>(record->rowSet.storage_));
-  destroyOn(allocator, record);
-  destroyOn(allocator, static_cast<ResultSetStorage*>(handle->storage_));
-  handle->~ORVEX_ResultSet();
-  zqtc::allocator::deallocate(allocator, handle);
+  destroyReplayContext(*record->allocator, handle->replayContext_);
+  endResultSet(handle);
 }
 
 ORVEX_WorkloadReplayContext* StatementHandleAccess::makeReplayContext(

@@ -1,5 +1,5 @@
-// What the statement and result handles hold, each on its implementation
-// item's allocator: the storage that ties a handle to its item (and to the
+// What the statement and result handles hold, on their implementation
+// item's allocator (a handle's storages and records share one block): the storage that ties a handle to its item (and to the
 // connection whose API mutex guards it), the statement record (the entry
 // of its connection's statement registry, holding the result set handles
 // of the execution) and the result-set record (the embedded row set,
@@ -105,6 +105,8 @@ struct StatementHandleAccess {
   static ORVEX_ResultSet* makeResultSet(ORVEX_Statement& owner, Connection& connection,
                                         ResultSet& resultSet) noexcept;
   static void destroyResultSet(ORVEX_ResultSet* handle) noexcept;
+  // Ends the objects of the handle's block and frees it (no unregistering).
+  static void endResultSet(ORVEX_ResultSet* handle) noexcept;
   static ResultSetRecord* record(ORVEX_ResultSet& handle) noexcept { return handle.record_; }
 
   // A replay context handle over `context` on `allocator`; null without

@@ -177,6 +177,45 @@ bool EncodedString::appendConverted(const void* data, Encoding encoding, std::in
   return append(converted);
 }
 
+std::int64_t EncodedString::setConverted(const void* data, std::int64_t length,
+                                         Encoding encoding) {
+  if (data == nullptr) {
+    set(nullptr, 0, encoding_);
+    return 0;
+  }
+  if (encoding == encoding_) {
+    set(data, length, encoding);
+    return byteLength_;
+  }
+  if (length == NTS) length = -1;
+  if (length < -1) throwInvalidLength(length);
+  if (support::UC::encodingDescriptor(encoding) == nullptr) {
+    support::UC::throwInvalidCharacterEncoding(__FILE__, __LINE__);
+  }
+  support::UC::StringMeasure measure;
+  support::UC::stringInfo(encoding, data, length, true, measure);
+  if (measure.bytes > MAX_BYTE_LENGTH) throwInvalidLength(measure.bytes);
+  const std::int64_t unit = unitSize();
+  // Four bytes per source byte hold the result of every conversion.
+  const std::int64_t room = 4 * measure.bytes + unit;
+  byteLength_ = 0;
+  cachedLength_ = 0;
+  reserve(room);
+  std::size_t written = 0;
+  const support::UC::ConvertResult result =
+      support::UC::convertString(encoding_, buffer_, static_cast<std::size_t>(room), &written,
+                                 true, encoding, data, static_cast<std::size_t>(measure.bytes),
+                                 nullptr);
+  const std::int64_t converted = static_cast<std::int64_t>(written) - unit;
+  isNull_ = false;
+  if (result != support::UC::CONVERT_SUCCESS || converted > MAX_BYTE_LENGTH) {
+    writeTerminator(0);
+    return -1;
+  }
+  byteLength_ = converted;
+  return measure.bytes;
+}
+
 ORVEX_Retcode EncodedString::convertToBuffer(void* destination, Encoding target,
                                              std::int64_t bufferLength, std::int64_t* neededLength,
                                              bool terminate) const {

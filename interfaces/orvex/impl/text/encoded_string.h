@@ -85,6 +85,15 @@ class EncodedString {
   // Appends `length` bytes (NTS: zero-terminated) of `data` in `encoding`,
   // taken as set takes them.
   bool appendConverted(const void* data, Encoding encoding, std::int64_t length);
+  // Replaces the content with what set() keeps of `length` bytes (NTS or
+  // -1: zero-terminated) of `data` in `encoding`, converted to this
+  // string's encoding as it is read: the text is copied once, with no
+  // string of the source's encoding between. Returns the bytes of `data`
+  // the text came from (set()'s prefix), or -1 when it does not convert or
+  // the result would exceed MAX_BYTE_LENGTH (the string is then the empty
+  // text). Null data makes the string null. Raises as set does, and the
+  // allocator's failure.
+  std::int64_t setConverted(const void* data, std::int64_t length, Encoding encoding);
 
   // ---- Queries ----
 

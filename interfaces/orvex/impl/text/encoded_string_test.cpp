@@ -247,6 +247,65 @@ TEST(EncodedStringAppend, NullSelfAndSameEncoding) {
   EXPECT_FALSE(target.isNull());
 }
 
+// setConverted against the two-step path it replaces (set in the source's
+// encoding, then append into the target's): the same text, null state and
+// success for every pair of encodings, and the prefix set() keeps.
+TEST(EncodedStringSetConverted, AgreesWithSetThenAppendForEveryPair) {
+  struct Case {
+    const char* hex;
+    Enc::Encoding source;
+    std::int64_t length;  // NTS, or the bytes given
+  };
+  const Case cases[] = {
+      {"53454C4543542031", Enc::Ascii, 8},
+      {"53454C4543542031", Enc::Ascii, EncodedString::NTS},
+      {"61E962", Enc::Ascii, 3},                    // an 8-bit character
+      {"61 C3A9 E4B8AD F09F9880", Enc::UTF8, 10},  // 1- to 4-byte characters
+      {"61 C3", Enc::UTF8, 2},                      // a character cut short
+      {"61 FF 62", Enc::UTF8, 3},                   // a malformed byte ends the text
+      {"61 00 62", Enc::UTF8, 3},                   // a zero character ends it
+      {"61 EDA0BDEDB880 62", Enc::CESU8, 8},
+      {"0061 D83D DE00", Enc::UCS2, 6},
+      {"0061 0062 00", Enc::UCS2, 5},  // a partial unit
+      {"0001F600 00000061", Enc::UCS4, 8},
+      {"", Enc::UTF8, 0},
+  };
+  for (const Case& c : cases) {
+    const Bytes data = unhex(c.hex);
+    std::vector<std::uint8_t> terminated(data.begin(), data.end());
+    terminated.resize(terminated.size() + 4, 0);
+    for (Enc::Encoding target : ALL_ENCODINGS) {
+      const EncodedString source(terminated.data(), c.length, c.source, heap());
+      EncodedString expected(target, heap());
+      expected.set("", 0, target);
+      const bool converts = expected.append(source);
+      EncodedString actual(target, heap());
+      actual.set("old", 3, Enc::Ascii);
+      actual.set("", 0, target);
+      const std::int64_t kept = actual.setConverted(terminated.data(), c.length, c.source);
+      const std::string name = std::string(c.hex) + " to " + std::to_string(target);
+      EXPECT_EQ(kept >= 0, converts) << name;
+      EXPECT_EQ(actual.encoding(), target) << name;
+      EXPECT_FALSE(actual.isNull()) << name;
+      if (!converts) {
+        EXPECT_EQ(actual.byteLength(), 0) << name;
+        continue;
+      }
+      EXPECT_EQ(kept, source.byteLength()) << name;
+      EXPECT_EQ(bytesOf(actual), bytesOf(expected)) << name;
+      EXPECT_EQ(actual.length(), expected.length()) << name;
+      const auto unit = static_cast<std::size_t>(characterUnitSize(target));
+      EXPECT_EQ(std::memcmp(actual.buffer() + actual.byteLength(), "\0\0\0\0", unit), 0)
+          << name;
+    }
+  }
+  // Null data: a null string that keeps its encoding.
+  EncodedString s("abc", Enc::UTF8, heap());
+  EXPECT_EQ(s.setConverted(nullptr, 3, Enc::UCS2), 0);
+  EXPECT_TRUE(s.isNull());
+  EXPECT_EQ(s.encoding(), Enc::UTF8);
+}
+
 TEST(EncodedStringAppend, FailedConversionKeepsTheOldText) {
   EncodedString s(Enc::UCS2, heap());
   EXPECT_FALSE(s.append(fromHex("0001F600", Enc::UCS4)));  // UCS-4 to UCS-2 holds no U+1F600

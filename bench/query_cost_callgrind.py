@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Instructions per 1-row query through the exported interface, exactly, from
+a callgrind run of calder_bench_query_cost_bench: the inclusive cost of the
+calls QueryCost_Interface makes into the interface's per-query methods
+(createStatement, execute, getResultSet, next, getObject, releaseStatement),
+divided by the number of createStatement calls. The setup (server, log-on)
+is left out because only those callees are counted.
+  bench/query_cost_callgrind.py BENCH_PROGRAM [BENCH_PROGRAM...]
+prints one line per program; a profile stays in callgrind.out.<name>."""
+import os
+import re
+import subprocess
+import sys
+
+PER_QUERY = ('ORVEX_Connection::createStatement(', 'ORVEX_Statement::execute(',
+             'ORVEX_Statement::getResultSet(', 'ORVEX_ResultSet::next(',
+             'ORVEX_ResultSet::getObject(', 'ORVEX_Connection::releaseStatement(')
+LOOP = 'QueryCost_Interface('
+
+
+def profile(program):
+    out = 'callgrind.out.' + os.path.basename(program)
+    subprocess.run(['valgrind', '--tool=callgrind', '--callgrind-out-file=' + out, program,
+                    '--benchmark_filter=QueryCost_Interface/rows:1$',
+                    '--benchmark_min_time=0.05'],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return out
+
+
+def per_query(path):
+    names = {}  # compressed id -> name
+
+    def name_of(text):
+        m = re.match(r'\((\d+)\)(?: (.*))?', text)
+        if not m:
+            return text
+        if m.group(2):
+            names[m.group(1)] = m.group(2)
+        return names.get(m.group(1), '')
+
+    fn = callee = ''
+    calls = 0
+    pending = False
+    cost = {}
+    count = {}
+    with open(path) as f:
+        for line in f:
+            line = line.rstrip('\n')
+            if line.startswith('fn='):
+                fn = name_of(line[3:])
+            elif line.startswith('cfn='):
+                callee = name_of(line[4:])
+            elif line.startswith('calls='):
+                calls = int(line[6:].split()[0])
+                pending = True
+            elif pending:
+                pending = False
+                if LOOP in fn and callee.startswith(PER_QUERY):
+                    parts = line.split()
+                    cost[callee] = cost.get(callee, 0) + int(parts[1])
+                    count[callee] = count.get(callee, 0) + calls
+    queries = sum(n for c, n in count.items() if c.startswith(PER_QUERY[0]))
+    return sum(cost.values()) / queries if queries else float('nan'), queries
+
+
+def main():
+    for program in sys.argv[1:]:
+        instructions, queries = per_query(profile(program))
+        print(f'{program}: {instructions:.0f} instructions per query ({queries} queries)')
+
+
+if __name__ == '__main__':
+    main()

@@ -28,8 +28,7 @@ ORVEX_Retcode transferLOBData(Session::StatementConnection& connection, ReadLOBH
     try {
       return translator.translateOutput(field, buffer, hostType, toHandle, item);
     } catch (const zqtc::exception&) {
-      lobItem.setRuntimeError(RuntimeError::INVALID_HOST_TYPE, printHostTypeName(hostType),
-                              index);
+      lobItem.setRuntimeError(RuntimeError::INVALID_HOST_TYPE, printHostTypeName(hostType), index);
       return ORVEX_NOT_OK;
     }
   };

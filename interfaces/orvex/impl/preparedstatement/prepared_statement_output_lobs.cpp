@@ -51,13 +51,7 @@ ORVEX_Retcode PreparedStatement::readOutputLOB(Conversion::Translator& target, s
   }
   ReadLOB* lob = filedReadLOB(*this, target, value, item, index, OUTPUT_ROW, 0, 0);
   if (lob == nullptr) return ORVEX_NOT_OK;
-  LOBDataRequest request;
-  request.hostType = hostType;
-  request.data = buffer;
-  request.lengthIndicator = indicator;
-  request.bufferLength = size;
-  request.terminate = terminate;
-  request.startPosition = startPosition;
+  const LOBDataRequest request{hostType, buffer, indicator, size, terminate, startPosition};
   // A handle read may ask for a kept-alive handle (-7).
   return transferLOBData(c, *this, LOBItem(*this, itemErrors()), target, value, item, *lob, index,
                          request, LOBReadPosition{outputLOBIndex_, outputLOBPosition_}, true);

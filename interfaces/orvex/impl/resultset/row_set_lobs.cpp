@@ -85,13 +85,8 @@ ORVEX_Retcode RowSet::readLOBValue(Conversion::Translator& translator, std::int3
     if (lob == nullptr) return ORVEX_NOT_OK;
   }
   (void)lobHandle;
-  LOBDataRequest request;
-  request.hostType = hostType;
-  request.data = data;
-  request.lengthIndicator = lengthIndicator;
-  request.bufferLength = bufferLength;
-  request.terminate = terminate;
-  request.startPosition = startPosition;
+  const LOBDataRequest request{hostType,     data,      lengthIndicator,
+                               bufferLength, terminate, startPosition};
   return transferLOBData(c, *this, LOBItem(*this, itemErrors()), translator, field, item, *lob,
                          column, request, LOBReadPosition{m_currentColumn, m_readPosition}, false);
 }

@@ -7,6 +7,21 @@
 
 namespace ORVEX {
 
+std::optional<ORVEX_Retcode> readNullLOBValue(Conversion::Translator& translator,
+                                              const Conversion::ColumnData& field,
+                                              const Conversion::TranslatorItem& item,
+                                              const LOBDataRequest& request) noexcept {
+  std::int64_t nullIndicator = 0;
+  if (translator.isNull(field, nullIndicator, item) != ORVEX_OK) return ORVEX_NOT_OK;
+  if (nullIndicator != Conversion::NULL_DATA) return std::nullopt;
+  Conversion::OutputBuffer buffer;
+  buffer.data = request.data;
+  buffer.lengthIndicator = request.lengthIndicator;
+  buffer.byteLength = request.bufferLength;
+  buffer.terminate = request.terminate;
+  return translator.getData(field, buffer, request.hostType, item);
+}
+
 ORVEX_Retcode transferLOBData(Session::StatementConnection& connection, ReadLOBHost& host,
                               const LOBItem& lobItem, Conversion::Translator& translator,
                               const Conversion::ColumnData& field,

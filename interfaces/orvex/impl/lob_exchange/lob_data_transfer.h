@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/lob/lob_hosts.h"
@@ -40,6 +41,15 @@ struct LOBReadPosition {
   std::int32_t& index;
   std::int64_t& position;
 };
+
+// The read of a NULL value: the translator's NULL data as `request` asks.
+// nullopt for a value that is not NULL (it reads through its ReadLOB);
+// ORVEX_NOT_OK with the error in `item`'s list when the descriptor does not
+// tell.
+std::optional<ORVEX_Retcode> readNullLOBValue(Conversion::Translator& translator,
+                                              const Conversion::ColumnData& field,
+                                              const Conversion::TranslatorItem& item,
+                                              const LOBDataRequest& request) noexcept;
 
 // Reads value `index` (its descriptor `field`, its ReadLOB `lob`) as
 // `request` asks. The length a read reports is that from its start

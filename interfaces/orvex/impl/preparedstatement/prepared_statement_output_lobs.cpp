@@ -39,19 +39,10 @@ ORVEX_Retcode PreparedStatement::readOutputLOB(Conversion::Translator& target, s
   Conversion::ColumnData value;
   value.field = field;
   value.length = length;
-  std::int64_t nullIndicator = 0;
-  if (target.isNull(value, nullIndicator, item) != ORVEX_OK) return ORVEX_NOT_OK;
-  if (nullIndicator == Conversion::NULL_DATA) {
-    Conversion::OutputBuffer host;
-    host.data = buffer;
-    host.lengthIndicator = indicator;
-    host.byteLength = size;
-    host.terminate = terminate;
-    return target.getData(value, host, hostType, item);
-  }
+  const LOBDataRequest request{hostType, buffer, indicator, size, terminate, startPosition};
+  if (const auto rc = readNullLOBValue(target, value, item, request)) return *rc;
   ReadLOB* lob = filedReadLOB(*this, target, value, item, index, OUTPUT_ROW, 0, 0);
   if (lob == nullptr) return ORVEX_NOT_OK;
-  const LOBDataRequest request{hostType, buffer, indicator, size, terminate, startPosition};
   // A handle read may ask for a kept-alive handle (-7).
   return transferLOBData(c, *this, LOBItem(*this, itemErrors()), target, value, item, *lob, index,
                          request, LOBReadPosition{outputLOBIndex_, outputLOBPosition_}, true);

@@ -64,6 +64,8 @@ ORVEX_Retcode RowSet::readLOBValue(Conversion::Translator& translator, std::int3
       return ORVEX_NOT_OK;
     }
   }
+  const LOBDataRequest request{hostType,     data,      lengthIndicator,
+                               bufferLength, terminate, startPosition};
   ReadLOB* lob = getReadLOB(column, row);
   if (lob == nullptr || lob->getRow() != row) {
     lob = nullptr;
@@ -71,22 +73,11 @@ ORVEX_Retcode RowSet::readLOBValue(Conversion::Translator& translator, std::int3
       itemErrors().setRuntimeError(*this, RuntimeError::NO_DATA_AT_COLUMN, column);
       return ORVEX_NOT_OK;
     }
-    std::int64_t nullIndicator = 0;
-    if (translator.isNull(field, nullIndicator, item) != ORVEX_OK) return ORVEX_NOT_OK;
-    if (nullIndicator == Conversion::NULL_DATA) {
-      Conversion::OutputBuffer host;
-      host.data = data;
-      host.lengthIndicator = lengthIndicator;
-      host.byteLength = bufferLength;
-      host.terminate = terminate;
-      return translator.getData(field, host, hostType, item);
-    }
+    if (const auto rc = readNullLOBValue(translator, field, item, request)) return *rc;
     lob = filedReadLOB(*this, translator, field, item, column, row, row - r.getRowSetStart(), 0);
     if (lob == nullptr) return ORVEX_NOT_OK;
   }
   (void)lobHandle;
-  const LOBDataRequest request{hostType,     data,      lengthIndicator,
-                               bufferLength, terminate, startPosition};
   return transferLOBData(c, *this, LOBItem(*this, itemErrors()), translator, field, item, *lob,
                          column, request, LOBReadPosition{m_currentColumn, m_readPosition}, false);
 }

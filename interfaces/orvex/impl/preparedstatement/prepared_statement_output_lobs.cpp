@@ -9,15 +9,14 @@
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/lob/read_lob.h"
 #include "interfaces/orvex/impl/lob_exchange/keep_alive_lob_host.h"
+#include "interfaces/orvex/impl/lob_exchange/lob_data_transfer.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_round_trips.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/resultset/retcode_from_error.h"
-#include "interfaces/orvex/impl/trace/code_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/translators/translator.h"
 #include "interfaces/orvex/impl/translators/translator_item.h"
-#include "zqt/base/exception.h"
 
 namespace ORVEX {
 
@@ -40,58 +39,13 @@ ORVEX_Retcode PreparedStatement::readOutputLOB(Conversion::Translator& target, s
   Conversion::ColumnData value;
   value.field = field;
   value.length = length;
-  std::int64_t nullIndicator = 0;
-  if (target.isNull(value, nullIndicator, item) != ORVEX_OK) return ORVEX_NOT_OK;
-  if (nullIndicator == Conversion::NULL_DATA) {
-    Conversion::OutputBuffer host;
-    host.data = buffer;
-    host.lengthIndicator = indicator;
-    host.byteLength = size;
-    host.terminate = terminate;
-    return target.getData(value, host, hostType, item);
-  }
+  const LOBDataRequest request{hostType, buffer, indicator, size, terminate, startPosition};
+  if (const auto rc = readNullLOBValue(target, value, item, request)) return *rc;
   ReadLOB* lob = filedReadLOB(*this, target, value, item, index, OUTPUT_ROW, 0, 0);
   if (lob == nullptr) return ORVEX_NOT_OK;
-  std::int64_t localIndicator = 0;
-  Conversion::OutputBuffer host;
-  host.data = buffer;
-  host.lengthIndicator = indicator != nullptr ? indicator : &localIndicator;
-  host.byteLength = size;
-  host.terminate = terminate;
-  host.readLOB = lob;
-  // The length a read reports is that from its start position on; -7
-  // asks for a kept-alive handle.
-  if (!isLOBHandleHostType(hostType) || *host.lengthIndicator != -7) *host.lengthIndicator = 0;
-  const auto invalidHostType = [&] {
-    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_HOST_TYPE,
-                                 printHostTypeName(hostType), index);
-    return ORVEX_NOT_OK;
-  };
-  if (isLOBHandleHostType(hostType)) {
-    std::int64_t noOffset = 0;
-    host.dataOffset = &noOffset;
-    try {
-      return target.translateOutput(value, host, hostType, true, item);
-    } catch (const zqtc::exception&) {
-      return invalidHostType();
-    }
-  }
-  if (index != outputLOBIndex_) {
-    outputLOBIndex_ = index;
-    outputLOBPosition_ = 1;
-  }
-  if (startPosition != nullptr) outputLOBPosition_ = *startPosition == 0 ? 1 : *startPosition;
-  std::int64_t filled = 0;
-  host.dataOffset = &outputLOBPosition_;
-  host.filled = &filled;
-  const LOBItem lobItem(*this, itemErrors());
-  return readThroughChunks(c, *this, *lob, true, lobItem, [&] {
-    try {
-      return target.translateOutput(value, host, hostType, false, item);
-    } catch (const zqtc::exception&) {
-      return invalidHostType();
-    }
-  });
+  // A handle read may ask for a kept-alive handle (-7).
+  return transferLOBData(c, *this, LOBItem(*this, itemErrors()), target, value, item, *lob, index,
+                         request, LOBReadPosition{outputLOBIndex_, outputLOBPosition_}, true);
 }
 
 ORVEX_Retcode PreparedStatement::getData(LOB& lob, void* data, std::int64_t* lengthIndicator,

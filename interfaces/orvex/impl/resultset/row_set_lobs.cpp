@@ -8,6 +8,7 @@
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/lob/read_lob.h"
 #include "interfaces/orvex/impl/lob_exchange/keep_alive_lob_host.h"
+#include "interfaces/orvex/impl/lob_exchange/lob_data_transfer.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_round_trips.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
@@ -63,6 +64,8 @@ ORVEX_Retcode RowSet::readLOBValue(Conversion::Translator& translator, std::int3
       return ORVEX_NOT_OK;
     }
   }
+  const LOBDataRequest request{hostType,     data,      lengthIndicator,
+                               bufferLength, terminate, startPosition};
   ReadLOB* lob = getReadLOB(column, row);
   if (lob == nullptr || lob->getRow() != row) {
     lob = nullptr;
@@ -70,58 +73,13 @@ ORVEX_Retcode RowSet::readLOBValue(Conversion::Translator& translator, std::int3
       itemErrors().setRuntimeError(*this, RuntimeError::NO_DATA_AT_COLUMN, column);
       return ORVEX_NOT_OK;
     }
-    std::int64_t nullIndicator = 0;
-    if (translator.isNull(field, nullIndicator, item) != ORVEX_OK) return ORVEX_NOT_OK;
-    if (nullIndicator == Conversion::NULL_DATA) {
-      Conversion::OutputBuffer host;
-      host.data = data;
-      host.lengthIndicator = lengthIndicator;
-      host.byteLength = bufferLength;
-      host.terminate = terminate;
-      return translator.getData(field, host, hostType, item);
-    }
+    if (const auto rc = readNullLOBValue(translator, field, item, request)) return *rc;
     lob = filedReadLOB(*this, translator, field, item, column, row, row - r.getRowSetStart(), 0);
     if (lob == nullptr) return ORVEX_NOT_OK;
   }
-  std::int64_t localIndicator = 0;
-  Conversion::OutputBuffer host;
-  host.data = data;
-  host.lengthIndicator = lengthIndicator != nullptr ? lengthIndicator : &localIndicator;
-  host.byteLength = bufferLength;
-  host.terminate = terminate;
-  host.readLOB = lob;
-  // The length the read reports is that from its start position on.
-  *host.lengthIndicator = 0;
-  if (isLOBHandleHostType(hostType)) {
-    std::int64_t noOffset = 0;
-    host.dataOffset = &noOffset;
-    try {
-      return translator.translateOutput(field, host, hostType, true, item);
-    } catch (const zqtc::exception&) {
-      itemErrors().setRuntimeError(*this, RuntimeError::INVALID_HOST_TYPE,
-                                   printHostTypeName(hostType), column);
-      return ORVEX_NOT_OK;
-    }
-  }
-  if (column != m_currentColumn) {
-    m_currentColumn = column;
-    m_readPosition = 1;
-  }
-  if (startPosition != nullptr) m_readPosition = *startPosition == 0 ? 1 : *startPosition;
   (void)lobHandle;
-  std::int64_t filled = 0;
-  host.dataOffset = &m_readPosition;
-  host.filled = &filled;
-  const LOBItem lobItem(*this, itemErrors());
-  return readThroughChunks(c, *this, *lob, true, lobItem, [&] {
-    try {
-      return translator.translateOutput(field, host, hostType, false, item);
-    } catch (const zqtc::exception&) {
-      itemErrors().setRuntimeError(*this, RuntimeError::INVALID_HOST_TYPE,
-                                   printHostTypeName(hostType), column);
-      return ORVEX_NOT_OK;
-    }
-  });
+  return transferLOBData(c, *this, LOBItem(*this, itemErrors()), translator, field, item, *lob,
+                         column, request, LOBReadPosition{m_currentColumn, m_readPosition}, false);
 }
 
 ORVEX_Retcode RowSet::getData(LOB& lob, void* data, std::int64_t* lengthIndicator,

@@ -234,6 +234,24 @@ TEST(RowSetLOB, HandlesReadSearchMeasureAndClose) {
   EXPECT_EQ(t.rowSet->getLOBCount(), 0U);
 }
 
+// A row set keeps a handle alive only when asked through setKeepAlive: an
+// indicator of -7 on a handle read (what a prepared statement's output
+// parameter takes as that ask) is cleared, and the handle stays with the
+// row set.
+TEST(RowSetLOB, AHandleReadDoesNotTakeTheIndicatorAsAKeepAlive) {
+  LOBRows t("hello world", 11);
+  Conversion::LOBVariable variable;
+  std::int64_t indicator = -7;
+  ASSERT_EQ(t.rowSet->getObject(2, &variable, 16, ORVEX_HOSTTYPE_ASCII_CLOB, &indicator, false,
+                                nullptr, -1, false),
+            ORVEX_OK);
+  ASSERT_NE(variable.handle, nullptr);
+  EXPECT_EQ(dynamic_cast<KeepAliveLOBHost*>(variable.owner), nullptr);
+  EXPECT_TRUE(t.rowSet->checkLOB(variable.handle));
+  EXPECT_NE(indicator, -7);
+  EXPECT_EQ(variable.handle->close(), ORVEX_OK);
+}
+
 TEST(RowSetLOB, KeepAliveMovesTheHandleToTheConnection) {
   LOBRows t("hello world", 4);
   Conversion::LOBVariable variable;

@@ -33,19 +33,7 @@ class BinaryTranslator : public Translator {
                             const std::int64_t* indicator, std::int64_t bufferLength,
                             bool terminate, std::int64_t* putDataOffset, bool longForm) override;
   using Translator::appendBinaryInput;
-  Retcode translateAsciiInput(ParametersPart&, const TranslatorItem&, const void* data,
-                              const std::int64_t* indicator, std::int64_t bufferLength,
-                              bool terminate, bool strict7Bit);
-#define ORVEX_BINARY_TEXT_INPUT(name)                                    \
-  Retcode name(ParametersPart&, const TranslatorItem&, const void* data, \
-               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate)
-  ORVEX_BINARY_TEXT_INPUT(translateUCS2BEInput);
-  ORVEX_BINARY_TEXT_INPUT(translateUCS2LEInput);
-  ORVEX_BINARY_TEXT_INPUT(translateUCS4LEInput);
-  ORVEX_BINARY_TEXT_INPUT(translateUCS4BEInput);
-  ORVEX_BINARY_TEXT_INPUT(translateUTF8Input);
-  ORVEX_BINARY_TEXT_INPUT(translateCESU8Input);
-#undef ORVEX_BINARY_TEXT_INPUT
+#include "interfaces/orvex/impl/translators/text_input_declarations.inc"
 
   // The type code on the wire: ST_GEOMETRY and ST_POINT as VARBINARY.
   static std::uint8_t switchSpatialType(std::uint8_t typeCode) noexcept;

@@ -98,28 +98,9 @@ class DateTimeFamily : public AbstractDateTimeTranslator {
   Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcTimestamp&);
   Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcTime&);
   Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcDate&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint64_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint32_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint16_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint8_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int64_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int32_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int16_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int8_t&);
+#include "interfaces/orvex/impl/translators/integer_input_declarations.inc"
   using Translator::translateInput;
-  Retcode translateAsciiInput(ParametersPart&, const TranslatorItem&, const void* data,
-                              const std::int64_t* indicator, std::int64_t bufferLength,
-                              bool terminate, bool strict7Bit);
-#define ORVEX_DATE_TIME_TEXT_INPUT(name)                                 \
-  Retcode name(ParametersPart&, const TranslatorItem&, const void* data, \
-               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate)
-  ORVEX_DATE_TIME_TEXT_INPUT(translateUCS2BEInput);
-  ORVEX_DATE_TIME_TEXT_INPUT(translateUCS2LEInput);
-  ORVEX_DATE_TIME_TEXT_INPUT(translateUCS4LEInput);
-  ORVEX_DATE_TIME_TEXT_INPUT(translateUCS4BEInput);
-  ORVEX_DATE_TIME_TEXT_INPUT(translateUTF8Input);
-  ORVEX_DATE_TIME_TEXT_INPUT(translateCESU8Input);
-#undef ORVEX_DATE_TIME_TEXT_INPUT
+#include "interfaces/orvex/impl/translators/text_input_declarations.inc"
   Retcode translateDecimalInput(ParametersPart&, const TranslatorItem&, const void* data,
                                 const std::int64_t* indicator, std::int64_t byteLength);
 

@@ -61,18 +61,7 @@ class LOBTranslator : public Translator {
   // the WriteLOB made after them carries the value.
   Retcode translateBinaryInput(ParametersPart&, const TranslatorItem&, const void*,
                                const std::int64_t*, std::int64_t);
-  Retcode translateAsciiInput(ParametersPart&, const TranslatorItem&, const void*,
-                              const std::int64_t*, std::int64_t, bool, bool);
-#define ORVEX_LOB_TEXT_INPUT(name)                                                       \
-  Retcode name(ParametersPart&, const TranslatorItem&, const void*, const std::int64_t*, \
-               std::int64_t, bool)
-  ORVEX_LOB_TEXT_INPUT(translateUCS2BEInput);
-  ORVEX_LOB_TEXT_INPUT(translateUCS2LEInput);
-  ORVEX_LOB_TEXT_INPUT(translateUCS4LEInput);
-  ORVEX_LOB_TEXT_INPUT(translateUCS4BEInput);
-  ORVEX_LOB_TEXT_INPUT(translateUTF8Input);
-  ORVEX_LOB_TEXT_INPUT(translateCESU8Input);
-#undef ORVEX_LOB_TEXT_INPUT
+#include "interfaces/orvex/impl/translators/text_input_declarations.inc"
 
   // A piece supplied at execute, for the item's WriteLOB (runtime error 118
   // without one): WriteLOB::setData, then as much of the piece as the

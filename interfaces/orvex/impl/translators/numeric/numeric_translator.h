@@ -53,41 +53,10 @@ class GenericNumericTranslator : public Translator {
                          std::int32_t scale);
   Retcode translateInput(ParametersPart&, const TranslatorItem&, const float&);
   Retcode translateInput(ParametersPart&, const TranslatorItem&, const double&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint64_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint32_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint16_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint8_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int64_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int32_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int16_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int8_t&);
+#include "interfaces/orvex/impl/translators/integer_input_declarations.inc"
   using Translator::translateInput;
-  Retcode translateAsciiInput(ParametersPart&, const TranslatorItem&, const void* data,
-                              const std::int64_t* indicator, std::int64_t bufferLength,
-                              bool terminate, bool strict7Bit);
-#define ORVEX_NUMERIC_TEXT_INPUT(name)                                   \
-  Retcode name(ParametersPart&, const TranslatorItem&, const void* data, \
-               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate)
-  ORVEX_NUMERIC_TEXT_INPUT(translateUCS2BEInput);
-  ORVEX_NUMERIC_TEXT_INPUT(translateUCS2LEInput);
-  ORVEX_NUMERIC_TEXT_INPUT(translateUCS4LEInput);
-  ORVEX_NUMERIC_TEXT_INPUT(translateUCS4BEInput);
-  ORVEX_NUMERIC_TEXT_INPUT(translateUTF8Input);
-  ORVEX_NUMERIC_TEXT_INPUT(translateCESU8Input);
-#undef ORVEX_NUMERIC_TEXT_INPUT
-#define ORVEX_NUMERIC_SIZED_INPUT(name)                                  \
-  Retcode name(ParametersPart&, const TranslatorItem&, const void* data, \
-               const std::int64_t* indicator, std::int64_t byteLength)
-  ORVEX_NUMERIC_SIZED_INPUT(translateDecimalInput);
-  ORVEX_NUMERIC_SIZED_INPUT(translateIBMDecFloatInput);
-  ORVEX_NUMERIC_SIZED_INPUT(translateIntelDecFloatInput);
-#undef ORVEX_NUMERIC_SIZED_INPUT
-  Retcode translateOrbisPacked_8_3_Input(ParametersPart&, const TranslatorItem&,
-                                         const void* data);
-  Retcode translateOrbisPacked_15_3_Input(ParametersPart&, const TranslatorItem&,
-                                          const void* data);
-  Retcode translateOrbisTimestampInput(ParametersPart&, const TranslatorItem&,
-                                       const void* data);
+#include "interfaces/orvex/impl/translators/text_input_declarations.inc"
+#include "interfaces/orvex/impl/translators/decimal_input_declarations.inc"
 
   // ---- The conversions, each of one road (public for their tests) ----
 

@@ -28,32 +28,20 @@ class StringTranslator : public Translator {
                    bool spaceOption);
   ~StringTranslator() override;
 
-  Retcode translateAsciiInput(ParametersPart&, const TranslatorItem&, const void* data,
-                              const std::int64_t* indicator, std::int64_t bufferLength,
-                              bool terminate, bool strict7Bit);
+#include "interfaces/orvex/impl/translators/text_input_declarations.inc"
   Retcode appendAsciiInput(ParametersPart&, const TranslatorItem&, const void* data,
                            const std::int64_t* indicator, std::int64_t bufferLength, bool terminate,
                            bool strict7Bit, std::int64_t* putDataOffset, bool longForm) override;
   using Translator::appendAsciiInput;
-#define ORVEX_STRING_TEXT_INPUT(name)                                    \
-  Retcode name(ParametersPart&, const TranslatorItem&, const void* data, \
-               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate)
 #define ORVEX_STRING_TEXT_APPEND(name)                                                   \
   Retcode name(ParametersPart&, const TranslatorItem&, const void* data,                 \
                const std::int64_t* indicator, std::int64_t bufferLength, bool terminate, \
                std::int64_t* putDataOffset, bool longForm) override;                     \
   using Translator::name
-  ORVEX_STRING_TEXT_INPUT(translateUCS2BEInput);
   ORVEX_STRING_TEXT_APPEND(appendUCS2BEInput);
-  ORVEX_STRING_TEXT_INPUT(translateUCS2LEInput);
   ORVEX_STRING_TEXT_APPEND(appendUCS2LEInput);
-  ORVEX_STRING_TEXT_INPUT(translateUCS4LEInput);
-  ORVEX_STRING_TEXT_INPUT(translateUCS4BEInput);
-  ORVEX_STRING_TEXT_INPUT(translateUTF8Input);
   ORVEX_STRING_TEXT_APPEND(appendUTF8Input);
-  ORVEX_STRING_TEXT_INPUT(translateCESU8Input);
   ORVEX_STRING_TEXT_APPEND(appendCESU8Input);
-#undef ORVEX_STRING_TEXT_INPUT
 #undef ORVEX_STRING_TEXT_APPEND
   bool getChopBlanksInput() const noexcept override { return chopBlanksInput_; }
 
@@ -68,31 +56,11 @@ class StringTranslator : public Translator {
   Retcode translateInput(ParametersPart&, const TranslatorItem&, const OdbcDate&);
   Retcode translateInput(ParametersPart&, const TranslatorItem&, const float&);
   Retcode translateInput(ParametersPart&, const TranslatorItem&, const double&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint64_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint32_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint16_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::uint8_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int64_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int32_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int16_t&);
-  Retcode translateInput(ParametersPart&, const TranslatorItem&, const std::int8_t&);
+#include "interfaces/orvex/impl/translators/integer_input_declarations.inc"
   using Translator::translateInput;
   Retcode translateBinaryInput(ParametersPart&, const TranslatorItem&, const void* data,
                                const std::int64_t* indicator, std::int64_t bufferLength);
-  Retcode translateDecimalInput(ParametersPart&, const TranslatorItem&, const void* data,
-                                const std::int64_t* indicator, std::int64_t byteLength);
-  Retcode translateIBMDecFloatInput(ParametersPart&, const TranslatorItem&, const void* data,
-                                    const std::int64_t* indicator,
-                                    std::int64_t byteLength);
-  Retcode translateIntelDecFloatInput(ParametersPart&, const TranslatorItem&, const void* data,
-                                      const std::int64_t* indicator,
-                                      std::int64_t byteLength);
-  Retcode translateOrbisPacked_8_3_Input(ParametersPart&, const TranslatorItem&,
-                                         const void* data);
-  Retcode translateOrbisPacked_15_3_Input(ParametersPart&, const TranslatorItem&,
-                                          const void* data);
-  Retcode translateOrbisTimestampInput(ParametersPart&, const TranslatorItem&,
-                                       const void* data);
+#include "interfaces/orvex/impl/translators/decimal_input_declarations.inc"
 
   bool getChopBlanks() const noexcept { return chopBlanks_; }
   bool getSpaceOption() const noexcept { return spaceOption_; }

@@ -99,7 +99,7 @@ Connection::~Connection() {
 void Connection::resetState(bool resetConnectSettings) noexcept {
   ++settings_.stateResetCount;
   ConnectionFields& f = fields_;
-  cancelledWithDisconnect_.store(false, std::memory_order_release);
+  requestPath_.clearCancelWithDisconnect();
   if (resetConnectSettings) {
     cancelLogon_.forget();
     credentials_.clear();

@@ -94,6 +94,7 @@
 #include "interfaces/orvex/impl/connection/connection_xa_side.h"
 #include "interfaces/orvex/impl/connection/environment.h"
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"
+#include "interfaces/orvex/impl/connection/request_path_state.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
 #include "interfaces/orvex/impl/connection/session_variable_cache.h"
 #include "interfaces/orvex/impl/connection/session_variables.h"
@@ -333,10 +334,12 @@ class Connection final : public ORVEX::Connection,
   // connection_translator_settings.cpp
   Conversion::ConnectionSettings translatorSettings() const noexcept override;
   std::uint64_t packetSize() const noexcept override;
-  bool lastFailureWasReceive() const noexcept override { return lastFailureWasReceive_; }
+  bool lastFailureWasReceive() const noexcept override {
+    return requestPath_.lastFailureWasReceive();
+  }
   bool allowsStatementRetry() const noexcept override {
     return !(fields_.serverBeforeRevision40 &&
-             (settings_.isolationLevel >= 2 || lastFailureWasReceive_));
+             (settings_.isolationLevel >= 2 || requestPath_.lastFailureWasReceive()));
   }
   void setOutstandingPrefetch(OutstandingPrefetch* prefetch) noexcept override {
     outstandingPrefetch_ = prefetch;
@@ -603,12 +606,9 @@ class Connection final : public ORVEX::Connection,
   // with it on), sent with AUTOCOMMIT off for the time of the request.
   ORVEX_Retcode switchDdlAutocommitOffAfterReconnect() noexcept;
   // Stops the waiting of a running reconnect (any thread).
-  void cancelReconnect() noexcept {
-    cancelReconnect_.store(true, std::memory_order_release);
-    reconnectWake_.set();
-  }
-  const SendReceiveSteps& sendReceiveSteps() const noexcept { return steps_; }
-  bool isSessionRecoverable() const noexcept { return replyContext_.reconnectAllowed; }
+  void cancelReconnect() noexcept { requestPath_.cancelReconnect(); }
+  const SendReceiveSteps& sendReceiveSteps() const noexcept { return requestPath_.steps(); }
+  bool isSessionRecoverable() const noexcept { return requestPath_.isSessionRecoverable(); }
   bool isDDLAutocommit() const noexcept override { return ddlAutocommit_; }
   void setAutoCommitForKeyAdministration(bool on) noexcept override { setAutoCommit(on, false); }
   ORVEX_Retcode setIsolationLevelForKeyAdministration(int level) noexcept override {
@@ -779,7 +779,7 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode testAllPhysicalConnections(Error& target) noexcept override;
   // The connection trace dump.
   void traceConnection(zqtc::ostream& out) noexcept;
-  bool isClosing() const noexcept { return closing_; }
+  bool isClosing() const noexcept { return requestPath_.isClosing(); }
   bool isDisconnected() const noexcept { return disconnected_; }
 
  private:
@@ -860,7 +860,9 @@ class Connection final : public ORVEX::Connection,
     }
     std::uint32_t lazyDropLimit() const noexcept override { return c_.lazyDropLimit(); }
     bool isClosing() const noexcept override { return c_.isClosing(); }
-    bool isReceivingReply() const noexcept override { return c_.steps_.isReceiveInProgress(); }
+    bool isReceivingReply() const noexcept override {
+      return c_.requestPath_.steps().isReceiveInProgress();
+    }
     void countProfile(std::size_t index) noexcept override { c_.countProfile(index); }
     Error& ownError() noexcept override { return c_.itemErrors(); }
     const ConnectionItem& errorItem() const noexcept override { return c_.asItem(); }
@@ -969,19 +971,9 @@ class Connection final : public ORVEX::Connection,
   void failTransfer(const Handle& physical, std::int32_t failedId, std::uint8_t messageType,
                     bool sendFailed, std::uint32_t flags, bool fallbackAllowed,
                     const RuntimeErrorRecord& record, Error& error) noexcept;
-  SendReceiveSteps steps_{*this, *allocator_};
-  ReplyContextState replyContext_;
+  RequestPathState requestPath_{*this, *allocator_};
   bool ddlAutocommit_ = true;
   std::int32_t implicitXAState_ = IMPLICIT_XA_NONE;
-  bool closing_ = false;  // set while close runs
-  bool lastFailureWasReceive_ = false;
-  // Set by a forced cancel on another thread, cleared by the state reset.
-  std::atomic<bool> cancelledWithDisconnect_{false};
-  std::atomic<bool> cancelReconnect_{false};
-  platform::Event reconnectWake_{true, false};  // set with cancelReconnect_
-  // While a reconnect that waits between its tries runs (a positive wait
-  // time): cancel stops the wait instead of cancelling a request.
-  std::atomic<bool> reconnectWaits_{false};
 
   // ---- Cancel (connection_cancel.cpp) ----
 

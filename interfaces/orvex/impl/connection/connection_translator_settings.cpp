@@ -48,8 +48,8 @@ Conversion::ConnectionDiagnostics Connection::DiagnosticsSource::connectionDiagn
   d.initialConnect = c.timeStamps_.initialConnect;
   d.lastConnect = c.timeStamps_.lastConnect;
   d.disconnect = c.timeStamps_.lastDisconnect;
-  if (c.steps_.lastCommunicationError().valid) {
-    d.lastCommunicationError = c.steps_.lastCommunicationError().at;
+  if (c.requestPath_.steps().lastCommunicationError().valid) {
+    d.lastCommunicationError = c.requestPath_.steps().lastCommunicationError().at;
   }
   d.propertyDataFormatSupport = propertyText("DATAFORMATSUPPORT");
   d.propertySqlMode = propertyText("SQLMODE");

@@ -128,7 +128,7 @@ void Connection::resetState(bool resetConnectSettings) noexcept {
   // The settings every reset brings back to those of a new connection.
   const ConnectionScalarFields fresh;
   f.autoCommit = false;
-  ddlAutocommit_ = true;
+  sessionSide_.noteDdlAutocommit(true);
   f.nonTransactionalPrepare = false;
   f.implicitLobStreaming = false;
   f.reconnectEnabled = true;

@@ -89,6 +89,7 @@
 #include "interfaces/orvex/impl/connection/cancel_logon.h"
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
 #include "interfaces/orvex/impl/connection/connection_logon_context.h"
+#include "interfaces/orvex/impl/connection/connection_session_side.h"
 #include "interfaces/orvex/impl/connection/connection_topology.h"
 #include "interfaces/orvex/impl/connection/connection_topology_owner.h"
 #include "interfaces/orvex/impl/connection/connection_xa_side.h"
@@ -244,7 +245,9 @@ class Connection final : public ORVEX::Connection,
   bool getAutoCommit() const override { return fields_.autoCommit; }
   void setSQLMode(int mode) override;
   // setTransactionIsolation(level, false, false, true).
-  ORVEX_Retcode setTransactionIsolation(int level) override;
+  ORVEX_Retcode setTransactionIsolation(int level) override {
+    return setTransactionIsolation(level, false, false, true);
+  }
   int getTransactionIsolation() const override { return settings_.isolationLevel; }
   int getKernelVersion() const override { return fields_.kernelVersion; }
   void getCurrentSchema(void* buffer, ORVEX_StringEncodingType::Encoding encoding,
@@ -468,27 +471,22 @@ class Connection final : public ORVEX::Connection,
   void resetState(bool resetConnectSettings) noexcept;
 
   // ---- Session settings, transactions and the current schema ----
-  // (connection_session_settings.cpp, connection_transactions.cpp,
-  // connection_current_schema.cpp; what they use of the request path in
-  // connection_session_sql_bridge.cpp.)
+  // (the session side in connection_session_side.h, forwarded to;
+  // connection_transactions.cpp; what the session side uses of the request
+  // path in connection_session_sql_bridge.cpp.)
 
-  // Runs `sql` (zero-terminated) on every open session, the primary first
-  // unless `skipPrimary`, routed sessions left out with `skipRouted`; every
-  // execution may run during a reconnect when `reconnect`. 0, or 1 at the
-  // first failure with its error on the connection (sessions before it
-  // already run with the setting).
   ORVEX_Retcode executeSqlInternalOnAllOpenSessions(const char* sql, bool skipPrimary,
-                                                    bool skipRouted, bool reconnect) noexcept;
-  // Sets isolation level `level` (0-3) on every open session and, on
-  // success, on the connection (with `rememberInProperties` also as the
-  // connect property ISOLATIONLEVEL). The level in force: 0, nothing sent.
-  // During a reconnect, unless `reconnect`: runtime error 5. Outside 0-3:
-  // runtime error 92. A failed fan-out keeps the old level.
+                                                    bool skipRouted, bool reconnect) noexcept {
+    return sessionSide_.executeOnAllOpenSessions(sql, skipPrimary, skipRouted, reconnect);
+  }
   ORVEX_Retcode setTransactionIsolation(int level, bool skipPrimary, bool reconnect,
-                                        bool rememberInProperties) noexcept;
-  // Switches the auto-commit of DDL statements on every open session; on
-  // success the connection's flag follows.
-  ORVEX_Retcode setDDLAutocommit(bool on) noexcept override;
+                                        bool rememberInProperties) noexcept {
+    return sessionSide_.setTransactionIsolation(level, skipPrimary, reconnect,
+                                                rememberInProperties);
+  }
+  ORVEX_Retcode setDDLAutocommit(bool on) noexcept override {
+    return sessionSide_.setDDLAutocommit(on);
+  }
   // Sets auto-commit; with `updateProperty` also the connect property
   // AUTOCOMMIT ("1"/"0"), and switching it on inside a transaction commits
   // (the commit's outcome stays in the error list). Refused with runtime
@@ -496,11 +494,9 @@ class Connection final : public ORVEX::Connection,
   void setAutoCommit(bool on, bool updateProperty) noexcept;
   // Set by the XA start and end.
   void setXATransactionInProgress(bool on) noexcept { xa_.setInProgress(on); }
-  // Sends SET SCHEMA with the configured current schema on the anchor
-  // session (`isReconnect`: also during a reconnect); 0 at once when none
-  // is configured. A schema that is not one SQL identifier of at most 127
-  // bytes: runtime error 44 and 1, nothing sent.
-  ORVEX_Retcode setCurrentSchema(bool isReconnect) noexcept;
+  ORVEX_Retcode setCurrentSchema(bool isReconnect) noexcept {
+    return sessionSide_.setCurrentSchema(isReconnect);
+  }
   // What the session settings use of the request path and the topology
   // (connection_session_sql_bridge.cpp).
   bool isReconnectInProgress() const noexcept;
@@ -609,7 +605,7 @@ class Connection final : public ORVEX::Connection,
   void cancelReconnect() noexcept { requestPath_.cancelReconnect(); }
   const SendReceiveSteps& sendReceiveSteps() const noexcept { return requestPath_.steps(); }
   bool isSessionRecoverable() const noexcept { return requestPath_.isSessionRecoverable(); }
-  bool isDDLAutocommit() const noexcept override { return ddlAutocommit_; }
+  bool isDDLAutocommit() const noexcept override { return sessionSide_.ddlAutocommit(); }
   void setAutoCommitForKeyAdministration(bool on) noexcept override { setAutoCommit(on, false); }
   ORVEX_Retcode setIsolationLevelForKeyAdministration(int level) noexcept override {
     return setTransactionIsolation(level, false, false, false);
@@ -917,6 +913,9 @@ class Connection final : public ORVEX::Connection,
   Synchronization::SystemMutex apiMutex_;
   // The XA calls and the implicit XA START (connection_xa_side.h).
   ConnectionXaSide xa_{*this, internalMutex_};
+  // The settings carried to every session and the current schema
+  // (connection_session_side.h).
+  ConnectionSessionSide sessionSide_{*this, internalMutex_, settings_};
   std::atomic<std::int32_t> physicalCounter_{0};
   zqtc::mt19937 random_;  // seeded by the constructor
   Handle active_;
@@ -929,8 +928,6 @@ class Connection final : public ORVEX::Connection,
   zqtc::string lastCommunicationError_;
   ConnectionSessionVariables sessionVariables_;
   ConnectionTopology topology_;
-  // Session settings and transactions.
-  bool settingIsolationLevel_ = false;  // while the level is sent to the sessions
 
   // Server cursors, statements and LOBs; statements on the connection.
   // The limit the server's connect options gave (0: no lazy drops).
@@ -972,7 +969,6 @@ class Connection final : public ORVEX::Connection,
                     bool sendFailed, std::uint32_t flags, bool fallbackAllowed,
                     const RuntimeErrorRecord& record, Error& error) noexcept;
   RequestPathState requestPath_{*this, *allocator_};
-  bool ddlAutocommit_ = true;
   std::int32_t implicitXAState_ = IMPLICIT_XA_NONE;
 
   // ---- Cancel (connection_cancel.cpp) ----

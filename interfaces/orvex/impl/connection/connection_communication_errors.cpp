@@ -109,7 +109,7 @@ void Connection::handleCommErrors(const char* name, std::int32_t connectionId,
   facts.fromTransactionUpdate = fromTransactionUpdate;
   facts.receiveFailed = receiveFailed;
   facts.autoCommit = fields_.autoCommit;
-  facts.ddlAutocommit = ddlAutocommit_;
+  facts.ddlAutocommit = sessionSide_.ddlAutocommit();
   facts.oldServer = fields_.serverBeforeRevision40;
   facts.reconnectEnabled = fields_.reconnectEnabled;
   facts.isolationLevel = settings_.isolationLevel;
@@ -187,7 +187,7 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
   lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR, "RECONNECT");
   ORVEX_Retcode result = ORVEX_NOT_OK;
   const std::uint16_t isolationLevel = settings_.isolationLevel;
-  const bool ddlAutocommit = ddlAutocommit_;
+  const bool ddlAutocommit = sessionSide_.ddlAutocommit();
   try {
     if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
       // What the connection had when the reconnect began.
@@ -211,7 +211,7 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
     } wipePassword{password};
     const ConnectProperties properties(properties_, *allocator_);
     settings_.isolationLevel = 1;
-    ddlAutocommit_ = true;
+    sessionSide_.noteDdlAutocommit(true);
     const std::int64_t start = currentTimeMicroseconds();
     const std::int32_t waitTimeout = fields_.reconnectWaitTimeout;
     requestPath_.beginReconnect(waitTimeout > 0);
@@ -257,7 +257,7 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
     if (result == ORVEX_OK) markExportedStatementsReconnected();
   } else {
     settings_.isolationLevel = isolationLevel;
-    ddlAutocommit_ = ddlAutocommit;
+    sessionSide_.noteDdlAutocommit(ddlAutocommit);
   }
   requestPath_.endReconnect();
   lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "RECONNECT END");

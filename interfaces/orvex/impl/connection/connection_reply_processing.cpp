@@ -123,11 +123,14 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
     error.addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
+  // A TRANSACTION FLAGS part may switch the sessions' DDL auto-commit.
+  bool ddlAutocommit = sessionSide_.ddlAutocommit();
   const std::int32_t action = segment.evaluateTransactionFlags(
-      autoCommit, fields_.nonTransactionalPrepare, ddlAutocommit_, flags, messageType, error);
+      autoCommit, fields_.nonTransactionalPrepare, ddlAutocommit, flags, messageType, error);
+  sessionSide_.noteDdlAutocommit(ddlAutocommit);
   if (hasOption(segment.findPart(kTransactionFlagsPart), kDdlAutocommitOption)) {
     lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO,
-               "::DDL AUTOCOMMIT: ", ddlAutocommit_ ? "ON" : "OFF");
+               "::DDL AUTOCOMMIT: ", sessionSide_.ddlAutocommit() ? "ON" : "OFF");
   }
 
   requestPath_.replyContext().reconnectWaitTimeout = fields_.reconnectWaitTimeout;

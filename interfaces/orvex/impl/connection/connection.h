@@ -334,8 +334,10 @@ class Connection final : public ORVEX::Connection,
     Session::foldStatementCounters(statement, counters_);
   }
   const StatementSettings& sessionSettings() const noexcept override { return fields_; }
-  // connection_translator_settings.cpp
-  Conversion::ConnectionSettings translatorSettings() const noexcept override;
+  // The session side's (connection_session_side.h).
+  Conversion::ConnectionSettings translatorSettings() const noexcept override {
+    return sessionSide_.translatorSettings(StatementSettingsView::translatorSettings());
+  }
   std::uint64_t packetSize() const noexcept override;
   bool lastFailureWasReceive() const noexcept override {
     return requestPath_.lastFailureWasReceive();
@@ -833,15 +835,6 @@ class Connection final : public ORVEX::Connection,
    private:
     Connection& c_;
   };
-  // The facts of the trailing-blank report (connection_translator_settings.cpp).
-  class DiagnosticsSource final : public Conversion::ConnectionDiagnosticsSource {
-   public:
-    explicit DiagnosticsSource(const Connection& c) noexcept : c_(c) {}
-    Conversion::ConnectionDiagnostics connectionDiagnostics() const noexcept override;
-
-   private:
-    const Connection& c_;
-  };
   // Server cursors, statements and LOBs (connection_server_objects.cpp).
   class ReleaseHost final : public ServerObjectReleaseHost {
    public:
@@ -886,7 +879,6 @@ class Connection final : public ORVEX::Connection,
 
   ClientInfoListener clientInfoListener_{*this};
   PropertyServices propertyServices_{*this};
-  DiagnosticsSource diagnosticsSource_{*this};
   ReleaseHost releaseHost_{*this};
   JoinServices joinServices_{*this};
   Environment* environment_;

@@ -2,7 +2,8 @@
 // every open session of a logical connection, the isolation level and the
 // auto-commit of DDL statements, carried to each session as SQL text of the
 // connection's own (sql_on_all_sessions.h), and the current schema, set on
-// a new session with SET SCHEMA.
+// a new session with SET SCHEMA; and the settings the translators of the
+// connection's items take, with the facts of their trailing-blank report.
 //
 // Rules this class keeps:
 // * It works through the connection's own operations (the request path,
@@ -18,6 +19,7 @@
 #pragma once
 
 #include "basisclient/synchronization/annotated_mutex.h"
+#include "interfaces/orvex/impl/translators/translator_item.h"
 #include "interfaces/orvex/retcode.h"
 
 namespace ORVEX::Session {
@@ -25,7 +27,7 @@ namespace ORVEX::Session {
 class Connection;
 struct ConnectionSettings;
 
-class ConnectionSessionSide {
+class ConnectionSessionSide final : private Conversion::ConnectionDiagnosticsSource {
  public:
   // `connection`, `internalMutex` and `settings` (the connection's) outlive
   // the side.
@@ -58,6 +60,12 @@ class ConnectionSessionSide {
   // bytes: runtime error 44 and 1, nothing sent.
   ORVEX_Retcode setCurrentSchema(bool isReconnect) noexcept;
 
+  // `statementSettings` (what the statements' view gives) with the
+  // connection's own facts: business-suite mode ever seen, and the source
+  // of the trailing-blank report (runtime error 210).
+  Conversion::ConnectionSettings translatorSettings(
+      Conversion::ConnectionSettings statementSettings) const noexcept;
+
   // The auto-commit of DDL statements the sessions run with (on for a new
   // session).
   bool ddlAutocommit() const noexcept { return ddlAutocommit_; }
@@ -65,6 +73,8 @@ class ConnectionSessionSide {
   void noteDdlAutocommit(bool on) noexcept { ddlAutocommit_ = on; }
 
  private:
+  Conversion::ConnectionDiagnostics connectionDiagnostics() const noexcept override;
+
   Connection& c_;
   Synchronization::AnnotatedMutex& internalMutex_;
   ConnectionSettings& settings_;

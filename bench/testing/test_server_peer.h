@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "bench/testing/process_cpu_time.h"
-#include "testing_support/temporary_directory.h"
-#include "testing_support/test_server.h"
 #include "interfaces/orvex/orvex_connection.h"
 #include "interfaces/orvex/orvex_environment.h"
 #include "interfaces/orvex/orvex_error_handle.h"
 #include "interfaces/orvex/orvex_statement.h"
 #include "interfaces/orvex/runtime_getters.h"
+#include "testing_support/temporary_directory.h"
+#include "testing_support/test_server.h"
 
 namespace ORVEX::testing {
 
@@ -30,10 +30,11 @@ class TestServerPeer {
  public:
   TestServerPeer() {
     ::setenv("CALDER_BENCH_PASSWORD", BENCH_PASSWORD, 1);
-    testing_support::runTestServerModule("users",
-                        "add --db '" + users_.file("users.sqlite") + "' --user " + BENCH_USER +
-                            " --password-env CALDER_BENCH_PASSWORD --method SCRAMSHA256",
-                        &status_);
+    testing_support::runTestServerModule(
+        "users",
+        "add --db '" + users_.file("users.sqlite") + "' --user " + BENCH_USER +
+            " --password-env CALDER_BENCH_PASSWORD --method SCRAMSHA256",
+        &status_);
     ::unsetenv("CALDER_BENCH_PASSWORD");
     process_ = std::make_unique<testing_support::PeerProcess>(
         "serve",

@@ -99,7 +99,7 @@ Connection::~Connection() {
 void Connection::resetState(bool resetConnectSettings) noexcept {
   ++settings_.stateResetCount;
   ConnectionFields& f = fields_;
-  cancelledWithDisconnect_.store(false, std::memory_order_release);
+  requestPath_.clearCancelWithDisconnect();
   if (resetConnectSettings) {
     cancelLogon_.forget();
     credentials_.clear();
@@ -128,7 +128,7 @@ void Connection::resetState(bool resetConnectSettings) noexcept {
   // The settings every reset brings back to those of a new connection.
   const ConnectionScalarFields fresh;
   f.autoCommit = false;
-  ddlAutocommit_ = true;
+  sessionSide_.noteDdlAutocommit(true);
   f.nonTransactionalPrepare = false;
   f.implicitLobStreaming = false;
   f.reconnectEnabled = true;

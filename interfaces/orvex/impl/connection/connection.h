@@ -89,11 +89,13 @@
 #include "interfaces/orvex/impl/connection/cancel_logon.h"
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
 #include "interfaces/orvex/impl/connection/connection_logon_context.h"
+#include "interfaces/orvex/impl/connection/connection_session_side.h"
 #include "interfaces/orvex/impl/connection/connection_topology.h"
 #include "interfaces/orvex/impl/connection/connection_topology_owner.h"
 #include "interfaces/orvex/impl/connection/connection_xa_side.h"
 #include "interfaces/orvex/impl/connection/environment.h"
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"
+#include "interfaces/orvex/impl/connection/request_path_state.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
 #include "interfaces/orvex/impl/connection/session_variable_cache.h"
 #include "interfaces/orvex/impl/connection/session_variables.h"
@@ -244,7 +246,9 @@ class Connection final : public ORVEX::Connection,
   bool getAutoCommit() const override { return fields_.autoCommit; }
   void setSQLMode(int mode) override;
   // setTransactionIsolation(level, false, false, true).
-  ORVEX_Retcode setTransactionIsolation(int level) override;
+  ORVEX_Retcode setTransactionIsolation(int level) override {
+    return setTransactionIsolation(level, false, false, true);
+  }
   int getTransactionIsolation() const override { return settings_.isolationLevel; }
   int getKernelVersion() const override { return fields_.kernelVersion; }
   void getCurrentSchema(void* buffer, ORVEX_StringEncodingType::Encoding encoding,
@@ -331,13 +335,17 @@ class Connection final : public ORVEX::Connection,
     Session::foldStatementCounters(statement, counters_);
   }
   const StatementSettings& sessionSettings() const noexcept override { return fields_; }
-  // connection_translator_settings.cpp
-  Conversion::ConnectionSettings translatorSettings() const noexcept override;
+  // The session side's (connection_session_side.h).
+  Conversion::ConnectionSettings translatorSettings() const noexcept override {
+    return sessionSide_.translatorSettings(StatementSettingsView::translatorSettings());
+  }
   std::uint64_t packetSize() const noexcept override;
-  bool lastFailureWasReceive() const noexcept override { return lastFailureWasReceive_; }
+  bool lastFailureWasReceive() const noexcept override {
+    return requestPath_.lastFailureWasReceive();
+  }
   bool allowsStatementRetry() const noexcept override {
     return !(fields_.serverBeforeRevision40 &&
-             (settings_.isolationLevel >= 2 || lastFailureWasReceive_));
+             (settings_.isolationLevel >= 2 || requestPath_.lastFailureWasReceive()));
   }
   void setOutstandingPrefetch(OutstandingPrefetch* prefetch) noexcept override {
     outstandingPrefetch_ = prefetch;
@@ -466,27 +474,22 @@ class Connection final : public ORVEX::Connection,
   void resetState(bool resetConnectSettings) noexcept;
 
   // ---- Session settings, transactions and the current schema ----
-  // (connection_session_settings.cpp, connection_transactions.cpp,
-  // connection_current_schema.cpp; what they use of the request path in
-  // connection_session_sql_bridge.cpp.)
+  // (the session side in connection_session_side.h, forwarded to;
+  // connection_transactions.cpp; what the session side uses of the request
+  // path in connection_session_sql_bridge.cpp.)
 
-  // Runs `sql` (zero-terminated) on every open session, the primary first
-  // unless `skipPrimary`, routed sessions left out with `skipRouted`; every
-  // execution may run during a reconnect when `reconnect`. 0, or 1 at the
-  // first failure with its error on the connection (sessions before it
-  // already run with the setting).
   ORVEX_Retcode executeSqlInternalOnAllOpenSessions(const char* sql, bool skipPrimary,
-                                                    bool skipRouted, bool reconnect) noexcept;
-  // Sets isolation level `level` (0-3) on every open session and, on
-  // success, on the connection (with `rememberInProperties` also as the
-  // connect property ISOLATIONLEVEL). The level in force: 0, nothing sent.
-  // During a reconnect, unless `reconnect`: runtime error 5. Outside 0-3:
-  // runtime error 92. A failed fan-out keeps the old level.
+                                                    bool skipRouted, bool reconnect) noexcept {
+    return sessionSide_.executeOnAllOpenSessions(sql, skipPrimary, skipRouted, reconnect);
+  }
   ORVEX_Retcode setTransactionIsolation(int level, bool skipPrimary, bool reconnect,
-                                        bool rememberInProperties) noexcept;
-  // Switches the auto-commit of DDL statements on every open session; on
-  // success the connection's flag follows.
-  ORVEX_Retcode setDDLAutocommit(bool on) noexcept override;
+                                        bool rememberInProperties) noexcept {
+    return sessionSide_.setTransactionIsolation(level, skipPrimary, reconnect,
+                                                rememberInProperties);
+  }
+  ORVEX_Retcode setDDLAutocommit(bool on) noexcept override {
+    return sessionSide_.setDDLAutocommit(on);
+  }
   // Sets auto-commit; with `updateProperty` also the connect property
   // AUTOCOMMIT ("1"/"0"), and switching it on inside a transaction commits
   // (the commit's outcome stays in the error list). Refused with runtime
@@ -494,11 +497,9 @@ class Connection final : public ORVEX::Connection,
   void setAutoCommit(bool on, bool updateProperty) noexcept;
   // Set by the XA start and end.
   void setXATransactionInProgress(bool on) noexcept { xa_.setInProgress(on); }
-  // Sends SET SCHEMA with the configured current schema on the anchor
-  // session (`isReconnect`: also during a reconnect); 0 at once when none
-  // is configured. A schema that is not one SQL identifier of at most 127
-  // bytes: runtime error 44 and 1, nothing sent.
-  ORVEX_Retcode setCurrentSchema(bool isReconnect) noexcept;
+  ORVEX_Retcode setCurrentSchema(bool isReconnect) noexcept {
+    return sessionSide_.setCurrentSchema(isReconnect);
+  }
   // What the session settings use of the request path and the topology
   // (connection_session_sql_bridge.cpp).
   bool isReconnectInProgress() const noexcept;
@@ -604,13 +605,10 @@ class Connection final : public ORVEX::Connection,
   // with it on), sent with AUTOCOMMIT off for the time of the request.
   ORVEX_Retcode switchDdlAutocommitOffAfterReconnect() noexcept;
   // Stops the waiting of a running reconnect (any thread).
-  void cancelReconnect() noexcept {
-    cancelReconnect_.store(true, std::memory_order_release);
-    reconnectWake_.set();
-  }
-  const SendReceiveSteps& sendReceiveSteps() const noexcept { return steps_; }
-  bool isSessionRecoverable() const noexcept { return replyContext_.reconnectAllowed; }
-  bool isDDLAutocommit() const noexcept override { return ddlAutocommit_; }
+  void cancelReconnect() noexcept { requestPath_.cancelReconnect(); }
+  const SendReceiveSteps& sendReceiveSteps() const noexcept { return requestPath_.steps(); }
+  bool isSessionRecoverable() const noexcept { return requestPath_.isSessionRecoverable(); }
+  bool isDDLAutocommit() const noexcept override { return sessionSide_.ddlAutocommit(); }
   void setAutoCommitForKeyAdministration(bool on) noexcept override { setAutoCommit(on, false); }
   ORVEX_Retcode setIsolationLevelForKeyAdministration(int level) noexcept override {
     return setTransactionIsolation(level, false, false, false);
@@ -780,7 +778,7 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode testAllPhysicalConnections(Error& target) noexcept override;
   // The connection trace dump.
   void traceConnection(zqtc::ostream& out) noexcept;
-  bool isClosing() const noexcept { return closing_; }
+  bool isClosing() const noexcept { return requestPath_.isClosing(); }
   bool isDisconnected() const noexcept { return disconnected_; }
 
  private:
@@ -838,15 +836,6 @@ class Connection final : public ORVEX::Connection,
    private:
     Connection& c_;
   };
-  // The facts of the trailing-blank report (connection_translator_settings.cpp).
-  class DiagnosticsSource final : public Conversion::ConnectionDiagnosticsSource {
-   public:
-    explicit DiagnosticsSource(const Connection& c) noexcept : c_(c) {}
-    Conversion::ConnectionDiagnostics connectionDiagnostics() const noexcept override;
-
-   private:
-    const Connection& c_;
-  };
   // Server cursors, statements and LOBs (connection_server_objects.cpp).
   class ReleaseHost final : public ServerObjectReleaseHost {
    public:
@@ -861,7 +850,9 @@ class Connection final : public ORVEX::Connection,
     }
     std::uint32_t lazyDropLimit() const noexcept override { return c_.lazyDropLimit(); }
     bool isClosing() const noexcept override { return c_.isClosing(); }
-    bool isReceivingReply() const noexcept override { return c_.steps_.isReceiveInProgress(); }
+    bool isReceivingReply() const noexcept override {
+      return c_.requestPath_.steps().isReceiveInProgress();
+    }
     void countProfile(std::size_t index) noexcept override { c_.countProfile(index); }
     Error& ownError() noexcept override { return c_.itemErrors(); }
     const ConnectionItem& errorItem() const noexcept override { return c_.asItem(); }
@@ -889,7 +880,6 @@ class Connection final : public ORVEX::Connection,
 
   ClientInfoListener clientInfoListener_{*this};
   PropertyServices propertyServices_{*this};
-  DiagnosticsSource diagnosticsSource_{*this};
   ReleaseHost releaseHost_{*this};
   JoinServices joinServices_{*this};
   Environment* environment_;
@@ -919,6 +909,9 @@ class Connection final : public ORVEX::Connection,
   Synchronization::SystemMutex apiMutex_;
   // The XA calls and the implicit XA START (connection_xa_side.h).
   ConnectionXaSide xa_{*this, internalMutex_};
+  // The settings carried to every session and the current schema
+  // (connection_session_side.h).
+  ConnectionSessionSide sessionSide_{*this, internalMutex_, settings_};
   std::atomic<std::int32_t> physicalCounter_{0};
   zqtc::mt19937 random_;  // seeded by the constructor
   Handle active_;
@@ -931,8 +924,6 @@ class Connection final : public ORVEX::Connection,
   zqtc::string lastCommunicationError_;
   ConnectionSessionVariables sessionVariables_;
   ConnectionTopology topology_;
-  // Session settings and transactions.
-  bool settingIsolationLevel_ = false;  // while the level is sent to the sessions
 
   // Server cursors, statements and LOBs; statements on the connection.
   // The limit the server's connect options gave (0: no lazy drops).
@@ -973,19 +964,8 @@ class Connection final : public ORVEX::Connection,
   void failTransfer(const Handle& physical, std::int32_t failedId, std::uint8_t messageType,
                     bool sendFailed, std::uint32_t flags, bool fallbackAllowed,
                     const RuntimeErrorRecord& record, Error& error) noexcept;
-  SendReceiveSteps steps_{*this, *allocator_};
-  ReplyContextState replyContext_;
-  bool ddlAutocommit_ = true;
+  RequestPathState requestPath_{*this, *allocator_};
   std::int32_t implicitXAState_ = IMPLICIT_XA_NONE;
-  bool closing_ = false;  // set while close runs
-  bool lastFailureWasReceive_ = false;
-  // Set by a forced cancel on another thread, cleared by the state reset.
-  std::atomic<bool> cancelledWithDisconnect_{false};
-  std::atomic<bool> cancelReconnect_{false};
-  platform::Event reconnectWake_{true, false};  // set with cancelReconnect_
-  // While a reconnect that waits between its tries runs (a positive wait
-  // time): cancel stops the wait instead of cancelling a request.
-  std::atomic<bool> reconnectWaits_{false};
 
   // ---- Cancel (connection_cancel.cpp) ----
 

@@ -80,7 +80,7 @@ void Connection::resetAfterCommunicationError(std::int32_t failedId) noexcept {
     // Without them the server takes the new session as a new one.
     e.caught();
   }
-  steps_.clearCurrentPhysicalConnection();
+  requestPath_.steps().clearCurrentPhysicalConnection();
   set_.removeConnection(failedId);
   set_.closeAll();
   active_.release();
@@ -94,21 +94,22 @@ void Connection::handleCommErrors(const char* name, std::int32_t connectionId,
   const ConnectionTrace lines(runtime_, this);
   // The messages quote the error as it was before any reconnect.
   char copied[RuntimeErrorRecord::MESSAGE_SIZE] = {};
-  std::snprintf(copied, sizeof copied, "%s", steps_.lastCommunicationError().text.c_str());
+  std::snprintf(copied, sizeof copied, "%s",
+                requestPath_.steps().lastCommunicationError().text.c_str());
 
   CommunicationErrorFacts facts;
-  facts.closing = closing_;
+  facts.closing = requestPath_.isClosing();
   facts.requestFlags = flags;
   facts.writeTransaction = transaction_.getState() == TransactionState::WRITE;
   facts.replyTooLarge = record.code == ERR_ORVEX_REPLY_TOO_LARGE().code();
   facts.sessionAborted = record.code == ERR_NETWORK_SOCKET_ABORTED().code();
   facts.commandPending = transaction_.getCommandCounter() != 0;
-  facts.cancelWithDisconnect = cancelledWithDisconnect_.load(std::memory_order_acquire);
-  facts.sessionRecoverable = replyContext_.reconnectAllowed;
+  facts.cancelWithDisconnect = requestPath_.cancelledWithDisconnect();
+  facts.sessionRecoverable = requestPath_.isSessionRecoverable();
   facts.fromTransactionUpdate = fromTransactionUpdate;
   facts.receiveFailed = receiveFailed;
   facts.autoCommit = fields_.autoCommit;
-  facts.ddlAutocommit = ddlAutocommit_;
+  facts.ddlAutocommit = sessionSide_.ddlAutocommit();
   facts.oldServer = fields_.serverBeforeRevision40;
   facts.reconnectEnabled = fields_.reconnectEnabled;
   facts.isolationLevel = settings_.isolationLevel;
@@ -128,27 +129,27 @@ void Connection::handleCommErrors(const char* name, std::int32_t connectionId,
       out->flush();
     }
   }
-  steps_.traceCommunicationError(name, choice.reason);
+  requestPath_.steps().traceCommunicationError(name, choice.reason);
   if (choice.clearErrors) error.clear();
   std::int32_t index = choice.index;
   if (choice.reset) {
     resetAfterCommunicationError(connectionId);
     const ReconnectChoice next = chooseReconnect(index, facts);
-    if (next.reason != nullptr) steps_.traceCommunicationError(name, next.reason);
+    if (next.reason != nullptr) requestPath_.steps().traceCommunicationError(name, next.reason);
     index = next.index;
     if (next.reconnect) {
       Error kept(*allocator_);
       kept.assign(error);
       std::int32_t newId = 0;
       if (reconnect(newId) != ORVEX_OK) {
-        steps_.traceCommunicationError(name, RECONNECT_FAILED_REASON);
+        requestPath_.steps().traceCommunicationError(name, RECONNECT_FAILED_REASON);
         index = 2;
         reconnectErrors.assign(itemErrors());
       }
       error.assign(kept);
     }
   }
-  lastFailureWasReceive_ = receiveFailed;
+  requestPath_.noteFailure(receiveFailed);
   if (index == 8) {
     error.setRuntimeError(asItem(), RuntimeError::SESSION_RECONNECTED_AFTER_ERROR,
                           static_cast<const char*>(copied));
@@ -186,7 +187,7 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
   lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR, "RECONNECT");
   ORVEX_Retcode result = ORVEX_NOT_OK;
   const std::uint16_t isolationLevel = settings_.isolationLevel;
-  const bool ddlAutocommit = ddlAutocommit_;
+  const bool ddlAutocommit = sessionSide_.ddlAutocommit();
   try {
     if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
       // What the connection had when the reconnect began.
@@ -210,13 +211,10 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
     } wipePassword{password};
     const ConnectProperties properties(properties_, *allocator_);
     settings_.isolationLevel = 1;
-    ddlAutocommit_ = true;
+    sessionSide_.noteDdlAutocommit(true);
     const std::int64_t start = currentTimeMicroseconds();
     const std::int32_t waitTimeout = fields_.reconnectWaitTimeout;
-    cancelReconnect_.store(false, std::memory_order_release);
-    reconnectWake_.reset();
-    reconnectWaits_.store(waitTimeout > 0, std::memory_order_release);
-    steps_.setReconnectInProgress(true);
+    requestPath_.beginReconnect(waitTimeout > 0);
     bool retrying = true;
     while (retrying) {
       result = connect(server.buffer(), server.byteLength(), user.buffer(), user.byteLength(),
@@ -236,8 +234,7 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
         const std::int64_t wait =
             std::min<std::int64_t>(waitTimeout - elapsed, kLongestRetryWaitSeconds);
         // A cancel wakes the wait at once.
-        reconnectWake_.wait(static_cast<std::uint32_t>(wait * 1000));
-        if (cancelReconnect_.load(std::memory_order_acquire)) {
+        if (requestPath_.waitBeforeRetry(static_cast<std::uint32_t>(wait * 1000))) {
           lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO,
                        "RECONNECT CANCELLED RECONNECTION RETRY");
           retrying = false;
@@ -260,12 +257,9 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
     if (result == ORVEX_OK) markExportedStatementsReconnected();
   } else {
     settings_.isolationLevel = isolationLevel;
-    ddlAutocommit_ = ddlAutocommit;
+    sessionSide_.noteDdlAutocommit(ddlAutocommit);
   }
-  steps_.setReconnectInProgress(false);
-  reconnectWaits_.store(false, std::memory_order_release);
-  cancelReconnect_.store(false, std::memory_order_release);
-  reconnectWake_.reset();
+  requestPath_.endReconnect();
   lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "RECONNECT END");
   return trace.returns(result);
 }

@@ -20,7 +20,7 @@ namespace ORVEX::Session {
 
 bool Connection::isImplicitXAMode() const noexcept {
   return fields_.implicitXASessionSupported && !fields_.autoCommit &&
-         (ddlAutocommit_ || fields_.implicitXAJoinOnPrepareSupported);
+         (sessionSide_.ddlAutocommit() || fields_.implicitXAJoinOnPrepareSupported);
 }
 
 ORVEX_Retcode Connection::processImplicitXASession(

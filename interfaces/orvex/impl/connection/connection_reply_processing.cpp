@@ -123,30 +123,34 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
     error.addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
+  // A TRANSACTION FLAGS part may switch the sessions' DDL auto-commit.
+  bool ddlAutocommit = sessionSide_.ddlAutocommit();
   const std::int32_t action = segment.evaluateTransactionFlags(
-      autoCommit, fields_.nonTransactionalPrepare, ddlAutocommit_, flags, messageType, error);
+      autoCommit, fields_.nonTransactionalPrepare, ddlAutocommit, flags, messageType, error);
+  sessionSide_.noteDdlAutocommit(ddlAutocommit);
   if (hasOption(segment.findPart(kTransactionFlagsPart), kDdlAutocommitOption)) {
     lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO,
-               "::DDL AUTOCOMMIT: ", ddlAutocommit_ ? "ON" : "OFF");
+               "::DDL AUTOCOMMIT: ", sessionSide_.ddlAutocommit() ? "ON" : "OFF");
   }
 
-  replyContext_.reconnectWaitTimeout = fields_.reconnectWaitTimeout;
-  replyContext_.initialReconnectWaitTimeout = fields_.initialReconnectWaitTimeout;
-  replyContext_.reconnectWaitTimeoutSet = fields_.reconnectWaitTimeoutSet;
+  requestPath_.replyContext().reconnectWaitTimeout = fields_.reconnectWaitTimeout;
+  requestPath_.replyContext().initialReconnectWaitTimeout = fields_.initialReconnectWaitTimeout;
+  requestPath_.replyContext().reconnectWaitTimeoutSet = fields_.reconnectWaitTimeoutSet;
   bool schemaChanged = false;
   const ORVEX_Retcode context = updateStatementContextFromReply(
       physical, segment.findPart(kStatementContextPart), static_cast<std::int32_t>(flags),
-      replyContext_, schemaChanged, *this, error);
-  fields_.reconnectWaitTimeout = replyContext_.reconnectWaitTimeout;
-  fields_.initialReconnectWaitTimeout = replyContext_.initialReconnectWaitTimeout;
+      requestPath_.replyContext(), schemaChanged, *this, error);
+  fields_.reconnectWaitTimeout = requestPath_.replyContext().reconnectWaitTimeout;
+  fields_.initialReconnectWaitTimeout = requestPath_.replyContext().initialReconnectWaitTimeout;
   // A schema the reply names is the connection's current schema whether or
   // not it differs from the one reported before: a connect in between set
   // the configured one.
-  if (replyContext_.schemaReported) {
+  if (requestPath_.replyContext().schemaReported) {
     try {
-      fields_.currentSchema.set(replyContext_.currentSchema.data(),
-                                static_cast<std::int64_t>(replyContext_.currentSchema.size()),
-                                ORVEX_StringEncodingType::CESU8);
+      fields_.currentSchema.set(
+          requestPath_.replyContext().currentSchema.data(),
+          static_cast<std::int64_t>(requestPath_.replyContext().currentSchema.size()),
+          ORVEX_StringEncodingType::CESU8);
     } catch (const zqtc::exception& e) {
       e.caught();
       error.addMemoryAllocationFailed(1);
@@ -154,7 +158,7 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
     }
   }
   // It is the other sessions' default schema too.
-  if (replyContext_.schemaReported &&
+  if (requestPath_.replyContext().schemaReported &&
       setCurrentSchemaInSessionVariableCache(physical, error) != ORVEX_OK) {
     return trace.returns(ORVEX_NOT_OK);
   }
@@ -187,16 +191,17 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
     const std::int32_t code = error.getErrorCode();
     if (code == kServerErrorNoReconnect) return trace.returns(ORVEX_NOT_OK);
     if (error.getErrorLevel() == 2) {
-      steps_.noteCommunicationError(record.code != 0 ? record.code : code,
-                                    record.code != 0 ? record.message : error.getErrorText());
+      requestPath_.steps().noteCommunicationError(
+          record.code != 0 ? record.code : code,
+          record.code != 0 ? record.message : error.getErrorText());
       if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
         *out << "::COMMUNICATION ERROR - sqlaexecute(release) - "
-             << steps_.lastCommunicationError().text.c_str() << " - ";
-        printTimestamp(*out, steps_.lastCommunicationError().at);
+             << requestPath_.steps().lastCommunicationError().text.c_str() << " - ";
+        printTimestamp(*out, requestPath_.steps().lastCommunicationError().at);
         *out << " [" << static_cast<const void*>(this) << "]\n";
         out->flush();
       }
-      if (!closing_) {
+      if (!requestPath_.isClosing()) {
         if (transaction_.getState() == TransactionState::WRITE && fields_.reconnectEnabled) {
           close(CloseMode::DISCONNECT);
         }

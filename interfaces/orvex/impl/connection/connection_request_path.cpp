@@ -123,21 +123,21 @@ ORVEX_Retcode Connection::sqlaexecute_clientconnection(const Handle& physical,
   std::uint8_t* buffer = nullptr;
   std::uint64_t capacity = 0;
   const std::uint64_t errorsBefore = error.getErrorCount();
-  const bool sent =
-      steps_.doSend(physical, request, error, record, allowedWhileReconnecting, buffer, capacity);
+  const bool sent = requestPath_.steps().doSend(physical, request, error, record,
+                                                allowedWhileReconnecting, buffer, capacity);
   if (error.getErrorCount() != errorsBefore) {
-    steps_.clearCurrentPhysicalConnection();
+    requestPath_.steps().clearCurrentPhysicalConnection();
     return trace.returns(ORVEX_NOT_OK);
   }
   std::uint64_t length = capacity;
   const PacketSequence sentAs = PacketSequence::of(buffer, capacity);
   const bool received =
-      sent && steps_.doReceive(*physical, buffer, length, record) &&
-      answersRequest(*physical, sentAs, request.getBuffer(), buffer, length, *allocator_, steps_,
-                     ConnectionTrace(runtime_, this), record);
+      sent && requestPath_.steps().doReceive(*physical, buffer, length, record) &&
+      answersRequest(*physical, sentAs, request.getBuffer(), buffer, length, *allocator_,
+                     requestPath_.steps(), ConnectionTrace(runtime_, this), record);
   const std::int32_t id = physical->getConnectionId();
   if ((flags & REQUEST_RECORDS_LAST_EXECUTE) != 0) settings_.lastExecuteConnectionId = id;
-  steps_.clearCurrentPhysicalConnection();
+  requestPath_.steps().clearCurrentPhysicalConnection();
   if (received) {
     return trace.returns(doProcessReply(*physical, request, reply, buffer, length, flags,
                                         messageType, autoCommit, record, error));
@@ -187,9 +187,9 @@ void Connection::failTransfer(const Handle& physical, std::int32_t failedId,
   }
   if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
     *out << "::COMMUNICATION ERROR - sqlaexecute - ";
-    printTimestamp(*out, steps_.lastCommunicationError().at);
+    printTimestamp(*out, requestPath_.steps().lastCommunicationError().at);
     *out << " [" << static_cast<const void*>(this) << "]\n"
-         << "  CONNECTION CLOSING : " << closing_ << '\n'
+         << "  CONNECTION CLOSING : " << requestPath_.isClosing() << '\n'
          << "  RECONNECT ALLOWED  : " << ((flags & REQUEST_NO_RECONNECT) == 0) << '\n';
     out->flush();
   }
@@ -218,15 +218,16 @@ ORVEX_Retcode Connection::sqlasend_clientconnection(const Handle& physical, Requ
   std::uint8_t* buffer = nullptr;
   std::uint64_t capacity = 0;
   const std::uint64_t errorsBefore = error.getErrorCount();
-  const bool sent = steps_.doSend(physical, request, error, record, false, buffer, capacity);
+  const bool sent =
+      requestPath_.steps().doSend(physical, request, error, record, false, buffer, capacity);
   if (error.getErrorCount() != errorsBefore) {
-    steps_.clearCurrentPhysicalConnection();
+    requestPath_.steps().clearCurrentPhysicalConnection();
     return trace.returns(ORVEX_NOT_OK);
   }
   const std::int32_t id = physical->getConnectionId();
   if ((flags & REQUEST_RECORDS_LAST_EXECUTE) != 0) settings_.lastExecuteConnectionId = id;
   if (sent) return trace.returns(ORVEX_OK);
-  steps_.clearCurrentPhysicalConnection();
+  requestPath_.steps().clearCurrentPhysicalConnection();
   handleCommErrors("SQLASEND", id, record, error, flags, false, false);
   itemErrors().assign(error);
   return trace.returns(ORVEX_NOT_OK);
@@ -253,7 +254,7 @@ ORVEX_Retcode Connection::sqlareceive_clientconnection(const Handle& physical,
                                                        Error& error) noexcept {
   MethodTraceScope trace(runtime_, "Connection::sqlareceive_clientconnection");
   error.clear();
-  if (!physical || steps_.isReconnectInProgress()) {
+  if (!physical || requestPath_.steps().isReconnectInProgress()) {
     error.setRuntimeError(asItem(), RuntimeError::SESSION_NOT_CONNECTED);
     return trace.returns(ORVEX_NOT_OK);
   }
@@ -263,12 +264,12 @@ ORVEX_Retcode Connection::sqlareceive_clientconnection(const Handle& physical,
   // The reply answers the request sent last on the session, whatever packet
   // the caller hands in (a prefetch receives into one of its own).
   const PacketSequence sentAs{physical->getSessionId(), physical->getLastRequestPacketCount()};
-  steps_.setCurrentPhysicalConnection(physical);
+  requestPath_.steps().setCurrentPhysicalConnection(physical);
   const bool received =
-      steps_.doReceive(*physical, buffer, length, record) &&
-      answersRequest(*physical, sentAs, request.getBuffer(), buffer, length, *allocator_, steps_,
-                     ConnectionTrace(runtime_, this), record);
-  steps_.clearCurrentPhysicalConnection();
+      requestPath_.steps().doReceive(*physical, buffer, length, record) &&
+      answersRequest(*physical, sentAs, request.getBuffer(), buffer, length, *allocator_,
+                     requestPath_.steps(), ConnectionTrace(runtime_, this), record);
+  requestPath_.steps().clearCurrentPhysicalConnection();
   if (received) {
     return trace.returns(doProcessReply(*physical, request, reply, buffer, length, flags,
                                         messageType, autoCommit, record, error));

@@ -5,7 +5,9 @@
 
 namespace ORVEX::Session {
 
-bool Connection::isReconnectInProgress() const noexcept { return steps_.isReconnectInProgress(); }
+bool Connection::isReconnectInProgress() const noexcept {
+  return requestPath_.steps().isReconnectInProgress();
+}
 
 // Outside a transaction the first usable session becomes the primary.
 std::int32_t Connection::primaryConnectionForSessionSql() { return topology_.getPrimaryConnection(); }

@@ -2,6 +2,7 @@
 // taken when they are made or used, and the facts of the trailing-blank
 // report (runtime error 210).
 #include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/connection/connection_session_side.h"
 #include "zqt/base/exception.h"
 
 namespace ORVEX::Session {
@@ -19,20 +20,20 @@ Conversion::ConnectionSettings StatementSettingsView::translatorSettings() const
   return settings;
 }
 
-Conversion::ConnectionSettings Connection::translatorSettings() const noexcept {
-  Conversion::ConnectionSettings settings = StatementSettingsView::translatorSettings();
+Conversion::ConnectionSettings ConnectionSessionSide::translatorSettings(
+    Conversion::ConnectionSettings statementSettings) const noexcept {
+  Conversion::ConnectionSettings settings = statementSettings;
   settings.everBusinessSuiteMode = settings_.businessSuiteModeSeen;
-  settings.diagnostics = &diagnosticsSource_;
+  settings.diagnostics = this;
   return settings;
 }
 
-Conversion::ConnectionDiagnostics Connection::DiagnosticsSource::connectionDiagnostics()
-    const noexcept {
-  const Connection& c = c_;
+Conversion::ConnectionDiagnostics ConnectionSessionSide::connectionDiagnostics() const noexcept {
+  Connection& c = c_;
   // A property's text as it is stored, "null" when it is not set.
   const auto propertyText = [&c](const char* name) noexcept -> const char* {
     try {
-      const EncodedString* value = c.properties_.findValue(name, false);
+      const EncodedString* value = c.connectProperties().findValue(name, false);
       if (value == nullptr) return "null";
       return value->isEmpty() ? "" : value->buffer();
     } catch (const zqtc::exception& e) {
@@ -43,13 +44,13 @@ Conversion::ConnectionDiagnostics Connection::DiagnosticsSource::connectionDiagn
   };
   Conversion::ConnectionDiagnostics d;
   d.sqlModeName = c.getSQLModeName();
-  d.setSqlModeCount = static_cast<std::int32_t>(c.fields_.sqlModeChangeCount);
-  d.initCount = static_cast<std::int32_t>(c.settings_.stateResetCount);
-  d.initialConnect = c.timeStamps_.initialConnect;
-  d.lastConnect = c.timeStamps_.lastConnect;
-  d.disconnect = c.timeStamps_.lastDisconnect;
-  if (c.steps_.lastCommunicationError().valid) {
-    d.lastCommunicationError = c.steps_.lastCommunicationError().at;
+  d.setSqlModeCount = static_cast<std::int32_t>(c.fields().sqlModeChangeCount);
+  d.initCount = static_cast<std::int32_t>(settings_.stateResetCount);
+  d.initialConnect = c.timeStamps().initialConnect;
+  d.lastConnect = c.timeStamps().lastConnect;
+  d.disconnect = c.timeStamps().lastDisconnect;
+  if (c.sendReceiveSteps().lastCommunicationError().valid) {
+    d.lastCommunicationError = c.sendReceiveSteps().lastCommunicationError().at;
   }
   d.propertyDataFormatSupport = propertyText("DATAFORMATSUPPORT");
   d.propertySqlMode = propertyText("SQLMODE");

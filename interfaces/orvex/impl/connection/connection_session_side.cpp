@@ -1,6 +1,7 @@
-// The settings that must hold on every open session of the connection, the
-// isolation level and the auto-commit of DDL statements, carried to each
-// session as SQL text of the connection's own (sql_on_all_sessions.h).
+// The session side of a logical connection: the settings carried to every
+// open session and the current schema (connection_session_side.h).
+#include "interfaces/orvex/impl/connection/connection_session_side.h"
+
 #include <charconv>
 
 #include "interfaces/orvex/impl/connection/connection.h"
@@ -42,40 +43,37 @@ class ConnectionOpenSessions final : public SessionSqlServices {
   Connection& c_;
 };
 
-ORVEX_Retcode Connection::executeSqlInternalOnAllOpenSessions(const char* sql, bool skipPrimary,
+ORVEX_Retcode ConnectionSessionSide::executeOnAllOpenSessions(const char* sql, bool skipPrimary,
                                                               bool skipRouted,
                                                               bool reconnect) noexcept {
-  ConnectionOpenSessions sessions(*this);
+  ConnectionOpenSessions sessions(c_);
   try {
     return executeSqlOnAllOpenSessions(sessions, sql, skipPrimary, skipRouted, reconnect,
-                                       *allocator_);
+                                       c_.getAllocator());
   } catch (const zqtc::bad_alloc& e) {
     e.caught();
-    itemErrors().addMemoryAllocationFailed(1);
+    c_.itemErrors().addMemoryAllocationFailed(1);
   } catch (const zqtc::exception& e) {
-    itemErrors().setFromException(asItem(), e, RuntimeError::TRANSACTION_STATE_EXCEPTION);
+    c_.itemErrors().setFromException(c_.asItem(), e, RuntimeError::TRANSACTION_STATE_EXCEPTION);
   }
   return ORVEX_NOT_OK;
 }
 
-ORVEX_Retcode Connection::setTransactionIsolation(int level) {
-  return setTransactionIsolation(level, false, false, true);
-}
-
-ORVEX_Retcode Connection::setTransactionIsolation(int level, bool skipPrimary, bool reconnect,
-                                                  bool rememberInProperties) noexcept {
-  MethodTraceScope trace(runtime_, "Connection::setTransactionIsolation");
+ORVEX_Retcode ConnectionSessionSide::setTransactionIsolation(int level, bool skipPrimary,
+                                                             bool reconnect,
+                                                             bool rememberInProperties) noexcept {
+  MethodTraceScope trace(c_.traceRuntime(), "Connection::setTransactionIsolation");
   trace.argument("isolationlevel", level);
-  switch (classifyIsolationChange(settings_.isolationLevel, level, isReconnectInProgress(),
+  switch (classifyIsolationChange(settings_.isolationLevel, level, c_.isReconnectInProgress(),
                                   reconnect)) {
     case IsolationChange::UNCHANGED:
       return trace.returns(ORVEX_OK);
     case IsolationChange::NOT_CONNECTED:
-      itemErrors().setRuntimeError(asItem(), RuntimeError::SESSION_NOT_CONNECTED);
+      c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::SESSION_NOT_CONNECTED);
       return trace.returns(ORVEX_NOT_OK);
     case IsolationChange::INVALID_LEVEL:
-      itemErrors().setRuntimeError(asItem(), RuntimeError::INVALID_ISOLATION_LEVEL,
-                                   static_cast<std::int32_t>(level));
+      c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::INVALID_ISOLATION_LEVEL,
+                                      static_cast<std::int32_t>(level));
       return trace.returns(ORVEX_NOT_OK);
     case IsolationChange::SEND:
       break;
@@ -83,43 +81,64 @@ ORVEX_Retcode Connection::setTransactionIsolation(int level, bool skipPrimary, b
   // The replies of the fan-out's own SET statements report the level being
   // set; the running fan-out sets it on every session and stores it.
   if (settingIsolationLevel_) return trace.returns(ORVEX_OK);
-  ++counters_[ISOLATION_LEVEL_CHANGES_COUNTER];
-  const ConnectionTrace lines(runtime_, this);
+  c_.countProfile(ISOLATION_LEVEL_CHANGES_COUNTER);
+  const ConnectionTrace lines = c_.connectionTrace();
   lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "::SET ISOLATION LEVEL ", level);
   Synchronization::MutexHold hold(internalMutex_);
   settingIsolationLevel_ = true;
   ORVEX_Retcode result = ORVEX_NOT_OK;
   try {
-    zqtc::string sql(*allocator_);
+    zqtc::string sql(c_.getAllocator());
     buildIsolationLevelSql(level, sql);
-    result = executeSqlInternalOnAllOpenSessions(sql.c_str(), skipPrimary, true, reconnect);
+    result = executeOnAllOpenSessions(sql.c_str(), skipPrimary, true, reconnect);
     if (result == ORVEX_OK) {
       settings_.isolationLevel = static_cast<std::uint16_t>(level);
       if (rememberInProperties) {
         char digits[12] = {};
         std::to_chars(digits, digits + sizeof digits - 1, level);
-        properties_.setProperty("ISOLATIONLEVEL", digits);
+        c_.connectProperties().setProperty("ISOLATIONLEVEL", digits);
       }
     }
   } catch (const zqtc::bad_alloc& e) {
     e.caught();
-    itemErrors().addMemoryAllocationFailed(1);
+    c_.itemErrors().addMemoryAllocationFailed(1);
     result = ORVEX_NOT_OK;
   }
   settingIsolationLevel_ = false;
   return trace.returns(result);
 }
 
-ORVEX_Retcode Connection::setDDLAutocommit(bool on) noexcept {
-  MethodTraceScope trace(runtime_, "Connection::setDDLAutocommit");
+ORVEX_Retcode ConnectionSessionSide::setDDLAutocommit(bool on) noexcept {
+  MethodTraceScope trace(c_.traceRuntime(), "Connection::setDDLAutocommit");
   Synchronization::MutexHold hold(internalMutex_);
   const char* sql = ddlAutocommitSql(on);
-  const ORVEX_Retcode result = executeSqlInternalOnAllOpenSessions(sql, false, true, true);
-  ConnectionTrace(runtime_, this)
-      .line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "::", sql,
-            result == ORVEX_OK ? " successful" : " failed");
+  const ORVEX_Retcode result = executeOnAllOpenSessions(sql, false, true, true);
+  c_.connectionTrace().line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "::", sql,
+                            result == ORVEX_OK ? " successful" : " failed");
   if (result == ORVEX_OK) ddlAutocommit_ = on;
   return trace.returns(result);
+}
+
+ORVEX_Retcode ConnectionSessionSide::setCurrentSchema(bool isReconnect) noexcept {
+  MethodTraceScope trace(c_.traceRuntime(), "Connection::setCurrentSchema");
+  const ConnectionFields& fields = c_.fields();
+  if (fields.noSchemaConfigured) return trace.returns(ORVEX_OK);
+  const EncodedString& schema = fields.currentSchema;
+  c_.connectionTrace().line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "CURRENT SCHEMA: ", schema.buffer());
+  try {
+    zqtc::string sql(c_.getAllocator());
+    if (!buildSetSchemaSql(schema.buffer(), static_cast<std::size_t>(schema.byteLength()), sql)) {
+      c_.itemErrors().setRuntimeError(c_.asItem(), RuntimeError::INVALID_CURRENT_SCHEMA,
+                                      schema.buffer());
+      return trace.returns(ORVEX_NOT_OK);
+    }
+    return trace.returns(c_.executeSqlInternal(
+        sql.c_str(), c_.physicalConnections().getAnchorConnectionId(), isReconnect, false));
+  } catch (const zqtc::bad_alloc& e) {
+    e.caught();
+    c_.itemErrors().addMemoryAllocationFailed(1);
+  }
+  return trace.returns(ORVEX_NOT_OK);
 }
 
 }  // namespace ORVEX::Session

@@ -200,6 +200,20 @@ RCP<zqtc::string> readWholeFile(const zqtc::string& thePath, zqtc::string& theCh
 
 namespace {
 
+// Reports a failed write of thePath: its open when theOpened is false, else
+// the writing itself.
+void failWriting(const zqtc::string& thePath, bool theAppend, bool theOpened, int theError) {
+  if (!theOpened) {
+    KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
+              "Failed to open file for writing (append: " << boolText(theAppend) << "): \""
+                                                          << thePath << "\". System error code: "
+                                                          << sys::systemError(theError, thePath));
+  }
+  KELP_FAIL("aSuccess", "Cannot write to file (append: "
+                            << boolText(theAppend) << ") (no success): \"" << thePath
+                            << "\". System error code: " << sys::systemError(theError, thePath));
+}
+
 void writeWholeFile(const zqtc::string& thePath, const zqtc::string& theContent,
                     platform::whole_file_write theHow) {
   const PerfTrace::Scope aTraceScope("sys::writeFile()");
@@ -215,16 +229,7 @@ void writeWholeFile(const zqtc::string& thePath, const zqtc::string& theContent,
   const int anError =
       platform::write_whole_file(thePath.c_str(), theContent.data(), theContent.size(), theHow,
                                  platform::owner_only_file_mode, &anOpened);
-  if (anError == 0) return;
-  if (!anOpened) {
-    KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
-              "Failed to open file for writing (append: " << boolText(anAppend) << "): \""
-                                                          << thePath << "\". System error code: "
-                                                          << sys::systemError(anError, thePath));
-  }
-  KELP_FAIL("aSuccess", "Cannot write to file (append: "
-                            << boolText(anAppend) << ") (no success): \"" << thePath
-                            << "\". System error code: " << sys::systemError(anError, thePath));
+  if (anError != 0) failWriting(thePath, anAppend, anOpened, anError);
 }
 
 }  // namespace
@@ -242,18 +247,8 @@ void FileBatch::stage(const zqtc::string& thePath, const zqtc::string& theConten
   bool anOpened = false;
   const int anError = itsBatch.stage(thePath.c_str(), theContent.data(), theContent.size(),
                                      platform::owner_only_file_mode, &anOpened);
-  if (anError == 0) {
-    itsPaths.push_back(thePath);
-    return;
-  }
-  if (!anOpened) {
-    KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
-              "Failed to open file for writing (append: false): \""
-                  << thePath << "\". System error code: " << sys::systemError(anError, thePath));
-  }
-  KELP_FAIL("aSuccess", "Cannot write to file (append: false) (no success): \""
-                            << thePath
-                            << "\". System error code: " << sys::systemError(anError, thePath));
+  if (anError != 0) failWriting(thePath, false, anOpened, anError);
+  itsPaths.push_back(thePath);
 }
 
 void FileBatch::commit() {
@@ -261,10 +256,7 @@ void FileBatch::commit() {
   const int anError = itsBatch.commit(&aFailed);
   zqtc::vector<zqtc::string> aPaths;
   aPaths.swap(itsPaths);
-  if (anError == 0) return;
-  const zqtc::string& aPath = aPaths[aFailed];
-  KELP_FAIL("aSuccess", "Cannot write to file (append: false) (no success): \""
-                            << aPath << "\". System error code: " << sys::systemError(anError, aPath));
+  if (anError != 0) failWriting(aPaths[aFailed], false, true, anError);
 }
 
 void overwriteFile(const zqtc::string& thePath, const zqtc::string& theContent) {
@@ -331,8 +323,7 @@ void getts(const zqtc::string& thePath, zqtc::string& theTime) {
   theTime = aText;
 }
 
-void getts(const zqtc::string& thePath, zqtc::string& theTime,
-           zqtc::string& theCheckedDirectory) {
+void getts(const zqtc::string& thePath, zqtc::string& theTime, zqtc::string& theCheckedDirectory) {
   const PerfTrace::Scope aTraceScope("sys::getts()");
   requireNoLinkInDirectory(thePath, theCheckedDirectory);
   if (isSimulation()) {

@@ -5,8 +5,10 @@
 //
 //   INT into INT4, BIGINT into INT8      beside memcpy of the values
 //   INT, BIGINT into ASCII text          beside std::to_chars
-//   DECIMAL into a packed DECIMAL(20,4)  through the decimal helpers (its
-//                                        converter is not built yet), beside
+//   DECIMAL into a packed DECIMAL(20,4)  through the packed field writer
+//                                        the DECIMAL converter calls (and
+//                                        through the digits, the other
+//                                        converters' writer), beside
 //                                        std::to_chars of the coefficient
 //   short VARCHAR into ASCII, UTF8, UCS2 beside memcpy of the bytes
 #include <benchmark/benchmark.h>
@@ -155,6 +157,24 @@ void DecimalIntoPacked_helpers(benchmark::State& state) {
   for (auto _ : state) {
     for (const Decimal128& d : values) {
       HostVariable host{packed, sizeof packed, &indicator};
+      writePackedDecimal(d, host, target, options, true);
+      benchmark::DoNotOptimize(packed);
+    }
+  }
+  perValue(state);
+}
+
+// The same fields through the coefficient's digits (the writer of
+// digits that the other converters share).
+void DecimalDigitsIntoPacked_helpers(benchmark::State& state) {
+  const std::vector<Decimal128>& values = decimals();
+  std::uint8_t packed[11];
+  const DecimalHostLength target{20, 4, sizeof packed};
+  std::int64_t indicator = 0;
+  const ConversionOptions options;
+  for (auto _ : state) {
+    for (const Decimal128& d : values) {
+      HostVariable host{packed, sizeof packed, &indicator};
       std::uint8_t digits[Decimal128::MAX_DIGITS];
       const std::size_t n = Decimal128::getDigits(d, digits);
       writePackedDecimal(digits, n, static_cast<std::int64_t>(n) + d.exponent(), d.isNegative(),
@@ -244,6 +264,7 @@ BENCHMARK(IntegerToChars_baseline<4>)->Unit(benchmark::kMillisecond);
 BENCHMARK(IntegerIntoText<ORVEX_SQLTYPE_BIGINT, 8>)->Unit(benchmark::kMillisecond);
 BENCHMARK(IntegerToChars_baseline<8>)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecimalIntoPacked_helpers)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecimalDigitsIntoPacked_helpers)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecimalCoefficientToChars_baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(VarcharIntoText<ORVEX_HOSTTYPE_ASCII>)->Unit(benchmark::kMillisecond);
 BENCHMARK(VarcharIntoText<ORVEX_HOSTTYPE_UTF8>)->Unit(benchmark::kMillisecond);

@@ -224,6 +224,10 @@ def packed_field(digits: str, exponent: int, negative: bool, precision: int, sca
         if position > last_digit_nibble:
             continue
         if position < 0:
+            # The one digit of a zero sits in front of a field without
+            # integer digits (P = S); it writes nothing.
+            if single_zero:
+                continue
             raise ValueError("digit in front of the field")
         if position % 2 == 0:
             buffer[position // 2] |= int(digit) << 4

@@ -5,6 +5,7 @@
 
 #include "interfaces/orvex/impl/conversion/host_delivery.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
+#include "interfaces/orvex/impl/decimal/packed_bcd.h"
 
 namespace ORVEX::Conversion {
 namespace {
@@ -52,6 +53,43 @@ void overflowText(const std::uint8_t* digits, std::size_t count, std::int64_t ex
   if (exponent < 0) put('-');
   while (r > 0) put(reversed[--r]);
   text[n] = 0;
+}
+
+// 10^0 to 10^19, every power of ten a 64-bit word holds.
+constexpr std::uint64_t POWERS_OF_TEN[20] = {1ull,
+                                             10ull,
+                                             100ull,
+                                             1000ull,
+                                             10000ull,
+                                             100000ull,
+                                             1000000ull,
+                                             10000000ull,
+                                             100000000ull,
+                                             1000000000ull,
+                                             10000000000ull,
+                                             100000000000ull,
+                                             1000000000000ull,
+                                             10000000000000ull,
+                                             100000000000000ull,
+                                             1000000000000000ull,
+                                             10000000000000000ull,
+                                             100000000000000000ull,
+                                             1000000000000000000ull,
+                                             10000000000000000000ull};
+
+// The field's integer of `value`, |value| * 10^scale with the fraction
+// digits dropped, when it fits 64 bits and has at most `precision` digits.
+bool fieldInteger(const Decimal128& value, std::int64_t precision, std::int64_t scale,
+                  std::uint64_t& integer) noexcept {
+  if ((value.high & Decimal128::COEFFICIENT_HIGH_MASK) != 0) return false;
+  const std::int64_t shift = value.exponent() + scale;
+  if (shift >= 0) {
+    if (shift > 19 || __builtin_mul_overflow(value.low, POWERS_OF_TEN[shift], &integer))
+      return false;
+  } else {
+    integer = shift < -19 ? 0 : value.low / POWERS_OF_TEN[-shift];
+  }
+  return precision > 19 || integer < POWERS_OF_TEN[precision];
 }
 
 }  // namespace
@@ -116,6 +154,41 @@ ORVEX_Retcode writePackedDecimal(const std::uint8_t* digits, std::size_t count,
   out[fieldBytes - 1] |= negative ? 0x0D : 0x0C;
   setIndicator(host, static_cast<std::int64_t>(fieldBytes));
   host.bufferLength = static_cast<std::int64_t>(target.byteLength);
+  return truncated && !suppressTruncation ? ORVEX_DATA_TRUNC : ORVEX_OK;
+}
+
+ORVEX_Retcode writePackedDecimal(const Decimal128& value, HostVariable& host,
+                                 const DecimalHostLength& target, const ConversionOptions& options,
+                                 bool suppressTruncation) {
+  std::uint64_t integer = 0;
+  if (!fieldInteger(value, target.precision, target.scale, integer)) {
+    // A wider integer, or an overflow, which names the value by its digits.
+    std::uint8_t digits[Decimal128::MAX_DIGITS];
+    const std::size_t n = Decimal128::getDigits(value, digits);
+    return writePackedDecimal(digits, n, static_cast<std::int64_t>(n) + value.exponent(),
+                              value.isNegative(), host, target, options, suppressTruncation);
+  }
+  // The integer's twenty digits and the sign nibble end the field; the
+  // digits above the integer's own are zeros, as are the field's nibbles
+  // before them and the bytes behind the field.
+  const PackedBcd::TwentyDigits bcd = PackedBcd::twentyDigits(integer);
+  const std::uint64_t tail = (bcd.low << 4) | (value.isNegative() ? 0x0D : 0x0C);
+  const std::uint64_t head = (bcd.high << 4) | (bcd.low >> 60);
+  std::uint8_t bytes[16];
+  const std::uint64_t headBigEndian = __builtin_bswap64(head);
+  const std::uint64_t tailBigEndian = __builtin_bswap64(tail);
+  std::memcpy(bytes, &headBigEndian, 8);
+  std::memcpy(bytes + 8, &tailBigEndian, 8);
+  const auto fieldBytes = static_cast<std::size_t>(target.precision + 2) / 2;
+  const std::size_t copied = fieldBytes < sizeof bytes ? fieldBytes : sizeof bytes;
+  auto* out = hostBytes(host);
+  if (fieldBytes > copied) std::memset(out, 0, fieldBytes - copied);
+  std::memcpy(out + fieldBytes - copied, bytes + sizeof bytes - copied, copied);
+  if (target.byteLength > fieldBytes) std::memset(out + fieldBytes, 0, target.byteLength - fieldBytes);
+  setIndicator(host, static_cast<std::int64_t>(fieldBytes));
+  host.bufferLength = static_cast<std::int64_t>(target.byteLength);
+  // Fraction digits beyond the scale were dropped, zeros among them.
+  const bool truncated = value.exponent() + target.scale < 0;
   return truncated && !suppressTruncation ? ORVEX_DATA_TRUNC : ORVEX_OK;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "interfaces/orvex/impl/conversion/conversion_records.h"
+#include "interfaces/orvex/impl/decimal/decimal128.h"
 
 namespace ORVEX::Conversion {
 
@@ -51,6 +52,14 @@ DecimalHostLength decodeDecimalHostLength(const HostVariable& host,
 // and ORVEX_OVERFLOW.
 ORVEX_Retcode writePackedDecimal(const std::uint8_t* digits, std::size_t count,
                                  std::int64_t exponent, bool negative, HostVariable& host,
+                                 const DecimalHostLength& target, const ConversionOptions& options,
+                                 bool suppressTruncation);
+
+// The same field, results and errors for the DECIMAL `value` (not a
+// marker), written from its binary coefficient where the field's integer
+// (the value times 10^S, fraction digits dropped) fits 64 bits, from its
+// digits otherwise.
+ORVEX_Retcode writePackedDecimal(const Decimal128& value, HostVariable& host,
                                  const DecimalHostLength& target, const ConversionOptions& options,
                                  bool suppressTruncation);
 

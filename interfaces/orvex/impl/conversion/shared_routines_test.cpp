@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,96 @@ TEST(PackedDecimal, OverflowNamesTheValue) {
     EXPECT_STREQ(e.valueText(), "-.12345E-3");
   }
   EXPECT_TRUE(buffer.untouchedFrom(0));
+}
+
+// What one packed write left: the bytes, result, indicator and buffer
+// length, or the overflow's value text.
+struct PackedOutcome {
+  std::string bytes;
+  ORVEX_Retcode result = ORVEX_NOT_OK;
+  std::int64_t indicator = 0;
+  std::int64_t bufferLength = 0;
+  std::string overflowText;
+  bool guardsIntact = false;
+  bool operator==(const PackedOutcome&) const = default;
+};
+
+template <class Write>
+PackedOutcome packedOutcome(const DecimalHostLength& target, Write&& write) {
+  GuardedHostBuffer buffer(target.byteLength);
+  HostVariable host = buffer.variable();
+  PackedOutcome out;
+  try {
+    out.result = write(host);
+  } catch (const OutputConversionException& e) {
+    e.caught();
+    out.overflowText = e.valueText();
+  }
+  out.bytes = upperHex(buffer.bytes(target.byteLength));
+  out.indicator = buffer.indicator();
+  out.bufferLength = host.bufferLength;
+  out.guardsIntact = buffer.guardsIntact();
+  return out;
+}
+
+// The field written from a Decimal128's binary coefficient is the field
+// its digits give, for every precision up to 40 (fields shorter and longer
+// than 16 bytes), scales from 0 to P, and coefficients at the edges of the
+// 64-bit integer the binary form uses (the largest 64-bit coefficients and
+// beyond, powers of ten, integers of 19 and 20 digits).
+TEST(PackedDecimal, FromTheCoefficientAsFromItsDigits) {
+  std::vector<Decimal128> values;
+  const std::uint64_t edges[] = {0,
+                                 1,
+                                 9,
+                                 10,
+                                 99999999,
+                                 100000000,
+                                 9999999999999999ull,
+                                 10000000000000000ull,
+                                 999999999999999999ull,
+                                 9999999999999999999ull,
+                                 10000000000000000000ull,
+                                 18446744073709551615ull};
+  for (const std::uint64_t c : edges) {
+    for (const std::int32_t e : {-21, -20, -19, -5, -4, -1, 0, 1, 3, 19, 20}) {
+      values.push_back(Decimal128::make(false, 0, c, e));
+      values.push_back(Decimal128::make(true, 0, c, e));
+    }
+  }
+  // A coefficient beyond 64 bits, and random ones of every length.
+  values.push_back(Decimal128::make(false, 1, 0, -4));
+  values.push_back(Decimal128::make(true, 0x1ED09BEAD87C0ull, 0x378D8E63FFFFFFFFull, -30));
+  std::mt19937_64 random(53);
+  for (int i = 0; i < 60; ++i) {
+    std::uint64_t c = random() >> (random() % 64);
+    values.push_back(Decimal128::make((random() & 1) != 0, 0, c,
+                                      static_cast<std::int32_t>(random() % 30) - 22));
+  }
+  for (std::int32_t p = 0; p <= 40; ++p) {
+    for (const std::int32_t s : {0, 1, p / 2, p}) {
+      if (s > p) continue;
+      const std::size_t fieldBytes = static_cast<std::size_t>(p + 2) / 2;
+      for (const std::size_t extra : {std::size_t{0}, std::size_t{3}}) {
+        const DecimalHostLength target{p, s, fieldBytes + extra};
+        for (const Decimal128& v : values) {
+          const PackedOutcome binary = packedOutcome(target, [&](HostVariable& host) {
+            return writePackedDecimal(v, host, target, ConversionOptions{}, false);
+          });
+          const PackedOutcome digits = packedOutcome(target, [&](HostVariable& host) {
+            std::uint8_t d[Decimal128::MAX_DIGITS];
+            const std::size_t n = Decimal128::getDigits(v, d);
+            return writePackedDecimal(d, n, static_cast<std::int64_t>(n) + v.exponent(),
+                                      v.isNegative(), host, target, ConversionOptions{}, false);
+          });
+          ASSERT_EQ(binary, digits) << "P " << p << " S " << s << " coefficient " << v.low
+                                    << " exponent " << v.exponent() << ": " << binary.bytes
+                                    << " against " << digits.bytes;
+          ASSERT_TRUE(binary.guardsIntact);
+        }
+      }
+    }
+  }
 }
 
 TEST(FixedSizeHostValues, NeedTheirSizeInTheBuffer) {

@@ -191,9 +191,7 @@ ORVEX_Retcode toNumeric(const Decimal128& v, HostVariable& host, const Conversio
 
 ORVEX_Retcode packed(const Decimal128& v, HostVariable& host, const ConversionOptions& options) {
   const DecimalHostLength target = decodeDecimalHostLength(host, options);
-  const Digits d(v);
-  return writePackedDecimal(d.digits, static_cast<std::size_t>(d.count), d.exponent + d.count,
-                            v.isNegative(), host, target, options, false);
+  return writePackedDecimal(v, host, target, options, false);
 }
 
 // PACKED(8,3) and PACKED(15,3): the DECIMAL conversion with the fixed word.

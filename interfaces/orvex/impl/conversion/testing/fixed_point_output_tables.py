@@ -206,12 +206,25 @@ def decimal_numeric_rows(table, precision, scale, values):
                     indicator_in=indicator_in)
 
 
-def decimal_packed_rows(table, precision, scale, values):
+def decimal_word(precision, scale):
+    return 0x40000000 | (precision << 8) | scale
+
+
+def decimal_packed_rows(table, precision, scale, values, words=None):
+    """Each value into the packed host variables of `words` (word, host
+    type, id suffix): DECIMAL(18,4) and PACKED(8,3) when none are given."""
+    if words is None:
+        words = ((decimal_word(18, 4), DECIMAL, ""), (0x40000F03, PACKED_8_3, ""))
     for name, v in values:
         digits = str(v.coefficient) if v.coefficient else ""
         exponent = v.exponent + len(digits)
-        for word, host in ((0x40000000 | (18 << 8) | 4, DECIMAL), (0x40000F03, PACKED_8_3)):
+        for word, host, suffix in words:
             p, s = (word >> 8) & 0xFF, word & 0xFF
+            if suffix and not digits and v.exponent < -s:
+                # A zero below the field's last digit: whether dropping its
+                # exponent reports truncation is not settled (the library
+                # reports it, packed_field does not); no row.
+                continue
             size = (p + 2) // 2
             outcome = Outcome(size, word if host == DECIMAL else -999)
             state, data, text = rules.packed_field(digits or "0", exponent if digits else 1,
@@ -222,7 +235,7 @@ def decimal_packed_rows(table, precision, scale, values):
                 outcome.write(0, data)
                 outcome.indicator = size
                 outcome.result = DATA_TRUNC if state == "trunc" else OK
-            put(table, (group(precision, scale, "packed"), f"{name}_{HOST_NAMES[host]}"),
+            put(table, (group(precision, scale, "packed"), f"{name}_{HOST_NAMES[host]}{suffix}"),
                     DECIMAL_TYPE, wire(v), False, host, size, size, outcome,
                     indicator_in=word if host == DECIMAL else -999)
 
@@ -242,6 +255,28 @@ def decimal_values():
     return [(t.replace("-", "m").replace(".", "p"), fields(decimal.Decimal(t))) for t in texts]
 
 
+def packed_edge_values():
+    """Values at the edges of the packed field's integer (the value times
+    10^S, fraction digits dropped): the largest 64-bit coefficient and the
+    first beyond it, the largest integers of 19 and 20 digits, digits
+    dropped to zero, every power of ten a 64-bit word holds, and the
+    largest coefficient at every exponent the fields below meet."""
+    texts = ["18446744073709551615E-4", "-18446744073709551616E-4", "18446744073709551615",
+             "9999999999999999999", "-10000000000000000000", "99999999999999999999E-4",
+             "12345678901234567890E-4", "1844674407370955161E1", "-1E-5", "99999E-9",
+             "123456789E-20", "1E-19", "-1E-20", "987654321E10", "1E15", "-1E16",
+             "12345678901234567890123456789012E-10", "9999999999999999E-16"]
+    texts += [f"1E{k}" for k in range(0, 20, 3)] + [f"-{'9' * 16}E{e}" for e in range(-6, 4)]
+    return [(t.replace("-", "m").replace(".", "p"), fields(decimal.Decimal(t))) for t in texts]
+
+
+# Packed DECIMAL host variables of odd and even precision, scale 0 to P,
+# fields shorter and longer than 16 bytes.
+PACKED_WORDS = [(decimal_word(p, s), DECIMAL, f"_p{p}s{s}")
+                for p, s in ((20, 4), (19, 0), (1, 0), (2, 1), (5, 5), (21, 0), (38, 10),
+                             (40, 20), (31, 31))]
+
+
 def decimal_rows(table):
     values = decimal_values()
     for precision, scale in ((34, FLOATING), (10, 2), (18, 4), (38, 0)):
@@ -250,6 +285,7 @@ def decimal_rows(table):
     decimal_numeric_rows(table, 10, 2, values)
     decimal_numeric_rows(table, 34, FLOATING, values[:20])
     decimal_packed_rows(table, 18, 4, values)
+    decimal_packed_rows(table, 18, 4, values + packed_edge_values(), PACKED_WORDS)
     # NULL and the infinity marker.
     null = bytes(8) + (0x7000000000000000).to_bytes(8, "little")
     infinity = bytes(8) + (0x3000 << 49).to_bytes(8, "little")

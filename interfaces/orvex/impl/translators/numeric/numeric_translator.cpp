@@ -226,6 +226,23 @@ typename GenericNumericTranslator<Natural, TypeCode>::Retcode
 GenericNumericTranslator<Natural, TypeCode>::translateAsciiInput(
     ParametersPart& part, const TranslatorItem& item, const void* data,
     const std::int64_t* indicator, std::int64_t bufferLength, bool terminate, bool) {
+  if constexpr (std::is_floating_point_v<Natural>) {
+    // The common value of a REAL or DOUBLE parameter: a plain number text
+    // of the length its indicator gives, into a column that is not
+    // encrypted, without method trace. It is read and written here in one
+    // step, with the results and bytes of the layers below; any other
+    // value goes through them.
+    double d = 0;
+    if (data != nullptr && indicator != nullptr && *indicator >= 0 && !isEncrypted() &&
+        !TraceSwitches::isOn(TraceSwitches::methodSwitchFor(TRACE_SHIFT_METHOD)) &&
+        NumberText::readPlainDouble(static_cast<const std::uint8_t*>(data),
+                                    static_cast<std::size_t>(*indicator), d)) {
+      Natural natural{};
+      const Retcode rc = naturalOfDouble(ORVEX_HOSTTYPE_ASCII, d, natural, item);
+      if (rc != ORVEX_OK) return rc;
+      return addNaturalValue(part, natural, ORVEX_HOSTTYPE_ASCII, item);
+    }
+  }
   return textInput("GenericNumericTranslator::translateAsciiInput", part, item,
                    ORVEX_HOSTTYPE_ASCII, data, indicator, bufferLength, terminate);
 }

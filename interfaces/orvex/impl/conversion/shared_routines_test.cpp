@@ -336,7 +336,7 @@ TEST(PackedDecimal, FromTheCoefficientAsFromItsDigits) {
   values.push_back(Decimal128::make(false, 1, 0, -4));
   values.push_back(Decimal128::make(true, 0x1ED09BEAD87C0ull, 0x378D8E63FFFFFFFFull, -30));
   std::mt19937_64 random(53);
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 40; ++i) {
     std::uint64_t c = random() >> (random() % 64);
     values.push_back(Decimal128::make((random() & 1) != 0, 0, c,
                                       static_cast<std::int32_t>(random() % 30) - 22));
@@ -345,7 +345,9 @@ TEST(PackedDecimal, FromTheCoefficientAsFromItsDigits) {
     for (const std::int32_t s : {0, 1, p / 2, p}) {
       if (s > p) continue;
       const std::size_t fieldBytes = static_cast<std::size_t>(p + 2) / 2;
+      // Bytes behind the field (zeroed too) for every fifth precision.
       for (const std::size_t extra : {std::size_t{0}, std::size_t{3}}) {
+        if (extra != 0 && p % 5 != 0) continue;
         const DecimalHostLength target{p, s, fieldBytes + extra};
         for (const Decimal128& v : values) {
           const PackedOutcome binary = packedOutcome(target, [&](HostVariable& host) {

@@ -156,6 +156,14 @@ using FixedValueWriter = ORVEX_Retcode (*)(Translator&, ParametersPart&, const T
                                            const void* value);
 using FixedValueWriters = std::array<FixedValueWriter, HOST_TYPE_COUNT>;
 
+// The direct writer of a family's ASCII host values: row `row` of an ASCII
+// binding whole, with the results, errors and bytes of the typed input
+// operation; it hands every value it does not write itself to
+// translateBoundInput. Null where the family has none.
+using AsciiValueWriter = ORVEX_Retcode (*)(Translator&, ParametersPart&, const Parameter&,
+                                           const TranslatorItem&, std::int64_t row,
+                                           std::int64_t rowSize);
+
 class Translator : public ValueMetaData {
  public:
   using Retcode = ORVEX_Retcode;
@@ -263,12 +271,16 @@ class Translator : public ValueMetaData {
   // address to runtime error 86 unless the indicator marks data at execute
   // or a BINARY or character host type other than CESU8 is bound empty
   // (buffer length 0 or indicator 0); else the typed operation of the host
-  // type, or the family's direct writer of it (FixedValueWriters). Results
-  // 0, 1, 2, 3, 4 or 5.
-  // (Inline: a present value of a fixed-size host type goes straight to
-  // the family's writer, every other value to translateBoundInput.)
+  // type, or the family's direct writer of it (FixedValueWriters,
+  // AsciiValueWriter). Results 0, 1, 2, 3, 4 or 5.
+  // (Inline: a present value of a fixed-size host type and an ASCII value
+  // go straight to the family's writer, every other value to
+  // translateBoundInput.)
   Retcode translateInput(ParametersPart& part, const Parameter& binding, const TranslatorItem& item,
                          std::int64_t row, std::int64_t rowSize) {
+    if (asciiWriter_ != nullptr && binding.hostType == ORVEX_HOSTTYPE_ASCII) {
+      return asciiWriter_(*this, part, binding, item, row, rowSize);
+    }
     if (fixedWriters_ != nullptr) {
       const auto slot = static_cast<std::uint32_t>(binding.hostType);
       const FixedValueWriter writer =
@@ -452,11 +464,12 @@ class Translator : public ValueMetaData {
   // The family's direct writers; a family without them (or an encrypted
   // column, whose values take the cipher) sets none.
   void setFixedValueWriters(const FixedValueWriters& writers) noexcept { fixedWriters_ = &writers; }
-
- private:
+  void setAsciiValueWriter(AsciiValueWriter writer) noexcept { asciiWriter_ = writer; }
   // translateInput of a value no direct writer takes.
   Retcode translateBoundInput(ParametersPart& part, const Parameter& binding,
                               const TranslatorItem& item, std::int64_t row, std::int64_t rowSize);
+
+ private:
   // The untraced body of encryptAndAddData.
   Retcode encryptIntoPart(ParametersPart& part, const TranslatorItem& item,
                           const std::uint8_t* plaintext, std::uint64_t length);
@@ -490,6 +503,7 @@ class Translator : public ValueMetaData {
   bool lobColumn_ = false;
   const InputTable* inputs_;  // static; never null
   const FixedValueWriters* fixedWriters_ = nullptr;  // static; null: none
+  AsciiValueWriter asciiWriter_ = nullptr;           // null: none
 };
 
 }  // namespace ORVEX::Conversion

@@ -99,7 +99,10 @@ GenericNumericTranslator<Natural, TypeCode>::GenericNumericTranslator(
     : Translator(index, metadata, item) {
   NUMERIC_TRACE(trace, "GenericNumericTranslator::GenericNumericTranslator(ParameterMetaData)");
   setInputOperations(INPUT_TABLE<GenericNumericTranslator>);
-  if (!isEncrypted()) setFixedValueWriters(NUMERIC_FIXED_WRITERS<GenericNumericTranslator>);
+  if (!isEncrypted()) {
+    setFixedValueWriters(NUMERIC_FIXED_WRITERS<GenericNumericTranslator>);
+    if constexpr (std::is_floating_point_v<Natural>) setAsciiValueWriter(&writeAsciiValue);
+  }
 }
 
 template <class Natural, std::uint8_t TypeCode>
@@ -227,24 +230,54 @@ GenericNumericTranslator<Natural, TypeCode>::translateAsciiInput(
     ParametersPart& part, const TranslatorItem& item, const void* data,
     const std::int64_t* indicator, std::int64_t bufferLength, bool terminate, bool) {
   if constexpr (std::is_floating_point_v<Natural>) {
-    // The common value of a REAL or DOUBLE parameter: a plain number text
-    // of the length its indicator gives, into a column that is not
-    // encrypted, without method trace. It is read and written here in one
-    // step, with the results and bytes of the layers below; any other
-    // value goes through them.
-    double d = 0;
-    if (data != nullptr && indicator != nullptr && *indicator >= 0 && !isEncrypted() &&
-        !TraceSwitches::isOn(TraceSwitches::methodSwitchFor(TRACE_SHIFT_METHOD)) &&
-        NumberText::readPlainDouble(static_cast<const std::uint8_t*>(data),
-                                    static_cast<std::size_t>(*indicator), d)) {
-      Natural natural{};
-      const Retcode rc = naturalOfDouble(ORVEX_HOSTTYPE_ASCII, d, natural, item);
-      if (rc != ORVEX_OK) return rc;
-      return addNaturalValue(part, natural, ORVEX_HOSTTYPE_ASCII, item);
+    // A text of the length its indicator gives may take the one step.
+    Retcode rc = ORVEX_OK;
+    if (data != nullptr && indicator != nullptr && *indicator >= 0 &&
+        writePlainText(part, item, data, *indicator, rc)) {
+      return rc;
     }
   }
   return textInput("GenericNumericTranslator::translateAsciiInput", part, item,
                    ORVEX_HOSTTYPE_ASCII, data, indicator, bufferLength, terminate);
+}
+
+template <class Natural, std::uint8_t TypeCode>
+bool GenericNumericTranslator<Natural, TypeCode>::writePlainText(ParametersPart& part,
+                                                                 const TranslatorItem& item,
+                                                                 const void* data,
+                                                                 std::int64_t length,
+                                                                 Retcode& result) {
+  double d = 0;
+  if (isEncrypted() || TraceSwitches::isOn(TraceSwitches::methodSwitchFor(TRACE_SHIFT_METHOD)) ||
+      !NumberText::readPlainDouble(static_cast<const std::uint8_t*>(data),
+                                   static_cast<std::size_t>(length), d)) {
+    return false;
+  }
+  Natural natural{};
+  result = naturalOfDouble(ORVEX_HOSTTYPE_ASCII, d, natural, item);
+  if (result == ORVEX_OK) result = appendNaturalField(part, natural, ORVEX_HOSTTYPE_ASCII, item);
+  return true;
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::writeAsciiValue(Translator& translator,
+                                                             ParametersPart& part,
+                                                             const Parameter& binding,
+                                                             const TranslatorItem& item,
+                                                             std::int64_t row,
+                                                             std::int64_t rowSize) {
+  auto& self = static_cast<GenericNumericTranslator&>(translator);
+  // NULL, DEFAULT, data at execute and a zero-terminated text have negative
+  // indicators: none of them is present with its length.
+  const std::int64_t* indicator = binding.indicatorAt(row, rowSize);
+  if (indicator != nullptr && *indicator >= 0) {
+    if (const void* data = binding.valueAt(row, rowSize); data != nullptr) {
+      Retcode rc = ORVEX_OK;
+      if (self.writePlainText(part, item, data, *indicator, rc)) return rc;
+    }
+  }
+  return self.translateBoundInput(part, binding, item, row, rowSize);
 }
 
 #define ORVEX_NUMERIC_TEXT_INPUT(name, HostType)                                                \
@@ -470,10 +503,19 @@ GenericNumericTranslator<Natural, TypeCode>::writeFixedValue(Translator& transla
   } else if (self.convertNumber(hostType, widen(value), natural, item) != ORVEX_OK) {
     return ORVEX_NOT_OK;
   }
+  return self.appendNaturalField(part, natural, hostType, item);
+}
+
+template <class Natural, std::uint8_t TypeCode>
+typename GenericNumericTranslator<Natural, TypeCode>::Retcode
+GenericNumericTranslator<Natural, TypeCode>::appendNaturalField(ParametersPart& part,
+                                                                Natural natural,
+                                                                std::int32_t hostType,
+                                                                const TranslatorItem& item) {
   // A fixed-size field: the type code byte and the value, no length.
   constexpr std::uint32_t FIELD = 1 + sizeof(Natural);
   if (part.currentDataLength != 0 || std::uint64_t{part.usedLength} + FIELD > part.getRoom()) {
-    return self.addNaturalValue(part, natural, hostType, item);
+    return addNaturalValue(part, natural, hostType, item);
   }
   // Room for it: the part has a header, the row lies behind its buffer length.
   std::uint8_t* at = part.getHeader() + P::PartHeader::SIZE +

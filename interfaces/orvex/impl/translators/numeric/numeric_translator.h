@@ -77,6 +77,10 @@ class GenericNumericTranslator : public Translator {
   // 32 when a field is already open; the encryption's errors) or 5.
   Retcode addNaturalValue(ParametersPart& part, Natural natural, std::int32_t hostType,
                           const TranslatorItem& item);
+  // The same field of a column that is not encrypted, put straight at the
+  // end of the row where it fits and no field is open; else addNaturalValue.
+  Retcode appendNaturalField(ParametersPart& part, Natural natural, std::int32_t hostType,
+                             const TranslatorItem& item);
   // The direct writer of a present value of the integer or floating host
   // type Host (FixedValueWriters): the range test of the typed operation,
   // then the type code and the value bytes at the end of the row; a full
@@ -85,6 +89,13 @@ class GenericNumericTranslator : public Translator {
   template <class Host>
   static Retcode writeFixedValue(Translator& translator, ParametersPart& part,
                                  const TranslatorItem& item, const void* data);
+  // The direct writer of ASCII values of a REAL or DOUBLE column
+  // (AsciiValueWriter): a present plain number text of the length its
+  // indicator gives is read and written by writePlainText, any other value
+  // goes to translateBoundInput.
+  static Retcode writeAsciiValue(Translator& translator, ParametersPart& part,
+                                 const Parameter& binding, const TranslatorItem& item,
+                                 std::int64_t row, std::int64_t rowSize);
 
  private:
   // Layer 2 and 3 of the binary kinds: `Wide` is std::int64_t or
@@ -99,6 +110,13 @@ class GenericNumericTranslator : public Translator {
   template <class Host>
   Retcode binaryInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
                       std::int32_t hostType, const Host& value);
+  // A REAL or DOUBLE column's common value in one step: a plain number
+  // text (NumberText::readPlainDouble) of `length` bytes written as the
+  // field with the results and bytes of the character road, when the
+  // column is not encrypted and the method trace is off. False, nothing
+  // done, for any other value.
+  bool writePlainText(ParametersPart& part, const TranslatorItem& item, const void* data,
+                      std::int64_t length, Retcode& result);
   // The character road from the input operation down.
   Retcode textInput(const char* traceName, ParametersPart& part, const TranslatorItem& item,
                     std::int32_t hostType, const void* data, const std::int64_t* indicator,

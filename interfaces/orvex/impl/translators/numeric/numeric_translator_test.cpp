@@ -564,5 +564,98 @@ TEST(NumericTranslator, RowsOfAnArrayKeepTheirIndicators) {
   EXPECT_EQ(n.f.row(), "");
 }
 
+// ASCII texts into DOUBLE and REAL columns, row by row of an array bound
+// column-wise, row-wise and by address: a plain text of the length its
+// indicator gives, bytes behind that length, texts that need the full
+// reading (blanks, a comma, a zero-terminated text), NULL, DEFAULT, and
+// texts refused as invalid or out of range. The fields are Python's
+// struct.pack of float(text).
+TEST(NumericTranslator, AsciiRowsIntoFloatingColumns) {
+  constexpr std::size_t SLOT = 24;
+  struct Case {
+    std::uint8_t column;
+    const char* text;
+    std::int64_t indicator;  // NTS: the text with its terminator
+    ORVEX_Retcode rc;
+    const char* field;
+    int error;  // runtime error of a refused text, else 0
+  };
+  const Case cases[] = {
+      {ORVEX_SQLTYPE_DOUBLE, "1.5", 3, ORVEX_OK, "07000000000000F83F", 0},
+      {ORVEX_SQLTYPE_DOUBLE, "-0.000123e-7", 12, ORVEX_OK, "07E19736D0480CABBD", 0},
+      {ORVEX_SQLTYPE_DOUBLE, "2.5junk", 3, ORVEX_OK, "070000000000000440", 0},
+      {ORVEX_SQLTYPE_DOUBLE, " 42 ", 4, ORVEX_OK, "070000000000004540", 0},
+      {ORVEX_SQLTYPE_DOUBLE, "1,5", 3, ORVEX_OK, "07000000000000F83F", 0},
+      {ORVEX_SQLTYPE_DOUBLE, "7.25", NTS, ORVEX_OK, "070000000000001D40", 0},
+      {ORVEX_SQLTYPE_DOUBLE, "1.7976931348623157e308", 22, ORVEX_OK, "07FFFFFFFFFFFFEF7F", 0},
+      {ORVEX_SQLTYPE_DOUBLE, "5e-324", 6, ORVEX_OK, "070100000000000000", 0},
+      {ORVEX_SQLTYPE_DOUBLE, "-0", 2, ORVEX_OK, "070000000000000080", 0},
+      {ORVEX_SQLTYPE_DOUBLE, "1", NULL_DATA, ORVEX_OK, "87", 0},
+      {ORVEX_SQLTYPE_DOUBLE, "1", DEFAULT_PARAM, ORVEX_NOT_OK, "", 0},
+      {ORVEX_SQLTYPE_DOUBLE, "1e400", 5, ORVEX_NOT_OK, "", 34},
+      {ORVEX_SQLTYPE_DOUBLE, "abc", 3, ORVEX_NOT_OK, "", 39},
+      {ORVEX_SQLTYPE_REAL, "-2.5", 4, ORVEX_OK, "06000020C0", 0},
+      {ORVEX_SQLTYPE_REAL, "3.4028234663852886e38", 21, ORVEX_OK, "06FFFF7F7F", 0},
+      {ORVEX_SQLTYPE_REAL, "1e39", 4, ORVEX_NOT_OK, "", 34},
+  };
+  constexpr std::size_t ROWS = sizeof cases / sizeof cases[0];
+  char texts[ROWS][SLOT] = {};
+  const char* addresses[ROWS];
+  std::int64_t indicators[ROWS];
+  struct RowWise {
+    char text[SLOT];
+    std::int64_t indicator;
+  } rowWise[ROWS] = {};
+  for (std::size_t i = 0; i < ROWS; ++i) {
+    std::strncpy(texts[i], cases[i].text, SLOT - 1);
+    std::strncpy(rowWise[i].text, cases[i].text, SLOT - 1);
+    addresses[i] = texts[i];
+    indicators[i] = cases[i].indicator;
+    rowWise[i].indicator = cases[i].indicator;
+  }
+  enum class Layout { Columns, Rows, Addresses };
+  for (const Layout layout : {Layout::Columns, Layout::Rows, Layout::Addresses}) {
+    SCOPED_TRACE(layout == Layout::Columns ? "column-wise"
+                 : layout == Layout::Rows  ? "row-wise"
+                                           : "by address");
+    Parameter p;
+    p.hostType = ORVEX_HOSTTYPE_ASCII;
+    p.bufferLength = SLOT;
+    p.data = layout == Layout::Rows        ? static_cast<void*>(rowWise[0].text)
+             : layout == Layout::Addresses ? static_cast<void*>(addresses)
+                                           : static_cast<void*>(texts);
+    p.addressBinding = layout == Layout::Addresses;
+    p.lengthIndicator = layout == Layout::Rows ? &rowWise[0].indicator : indicators;
+    const std::int64_t rowSize = layout == Layout::Rows ? std::int64_t{sizeof(RowWise)} : 0;
+    for (std::size_t i = 0; i < ROWS; ++i) {
+      SCOPED_TRACE(std::string("row ") + std::to_string(i) + " '" + cases[i].text + "'");
+      Numeric n(cases[i].column);
+      EXPECT_EQ(n.t->translateInput(n.f.part, p, n.f.item, static_cast<std::int64_t>(i), rowSize),
+                cases[i].rc)
+          << n.f.lastErrorText();
+      EXPECT_EQ(n.f.row(), cases[i].field);
+      if (cases[i].error != 0) {
+        EXPECT_EQ(n.f.lastRuntimeError(), cases[i].error);
+      }
+    }
+  }
+  // A full part and an open field refuse the text as they refuse any field.
+  char text[] = "1.5";
+  std::int64_t length = 3;
+  Parameter p;
+  p.hostType = ORVEX_HOSTTYPE_ASCII;
+  p.bufferLength = 3;
+  p.data = text;
+  p.lengthIndicator = &length;
+  Numeric full(ORVEX_SQLTYPE_DOUBLE, nullptr, 8);
+  EXPECT_EQ(full.t->translateInput(full.f.part, p, full.f.item, 0, 0), ORVEX_BUFFER_FULL);
+  EXPECT_EQ(full.f.row(), "");
+  Numeric open(ORVEX_SQLTYPE_DOUBLE);
+  ASSERT_EQ(open.f.part.addParameter(ORVEX_SQLTYPE_INT, 4, false), 0);
+  EXPECT_EQ(open.t->translateInput(open.f.part, p, open.f.item, 0, 0), ORVEX_NOT_OK);
+  EXPECT_EQ(open.f.lastErrorText(), "Conversion of parameter/column (4) to ASCII failed");
+  EXPECT_EQ(open.f.part.usedLength, 0u);
+}
+
 }  // namespace
 }  // namespace ORVEX::Conversion

@@ -45,6 +45,28 @@ TEST(DynamicLibrary, FindsSymbolsOfAnOpenedLibrary) {
   EXPECT_TRUE(close_dynamic_library(nullptr));
 }
 
+TEST(DynamicLibrary, SystemLibraryByFileNameOnly) {
+  // The C library, found as the program found it at its start: the same
+  // object, so the same function addresses.
+  dynamic_library library = open_system_library("libc.so.6");
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(find_dynamic_symbol(library, "getpid"), reinterpret_cast<const void*>(&::getpid));
+  EXPECT_TRUE(close_dynamic_library(library));
+  // A name with a folder in it would choose the file: refused unasked.
+  for (const char* name : {"/lib/x86_64-linux-gnu/libc.so.6", "./libc.so.6", "lib/libc.so.6", ""}) {
+    EXPECT_EQ(open_system_library(name), nullptr) << name;
+    char text[128];
+    EXPECT_GT(last_dynamic_library_error(text, sizeof text), 0u) << name;
+    EXPECT_NE(std::string(text).find("not a library file name"), std::string::npos) << text;
+  }
+  EXPECT_EQ(open_system_library(nullptr), nullptr);
+  // A library the system does not have fails with the loader's text.
+  EXPECT_EQ(open_system_library("libnothing-at-all.so.9"), nullptr);
+  char text[256];
+  ASSERT_GT(last_dynamic_library_error(text, sizeof text), 0u);
+  EXPECT_NE(std::string(text).find("libnothing-at-all.so.9"), std::string::npos) << text;
+}
+
 TEST(DynamicLibrary, MissingFileFailsWithTheLoadersText) {
   EXPECT_EQ(open_dynamic_library("/nonexistent/folder/libnothing.so"), nullptr);
   char text[256];

@@ -1,4 +1,4 @@
-#include <openssl/x509.h>
+#include "crypto/shared/openssl/openssl_calls.h"
 #include <sys/stat.h>
 
 #include <cstdlib>

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zqt/base/exception.h"
+#include "crypto/shared/openssl/openssl_calls.h"
 
 namespace Crypto::SSL::impl {
 namespace {

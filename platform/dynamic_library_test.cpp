@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "platform/process_identity.h"
@@ -16,16 +17,24 @@ namespace {
 
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
+// Each of `names` is refused by `open` before the loader is asked, with
+// `reason` as the failure text; so is a null name.
+void expectRefused(dynamic_library (*open)(const char*) noexcept,
+                   std::initializer_list<const char*> names, const char* reason) {
+  for (const char* name : names) {
+    EXPECT_EQ(open(name), nullptr) << name;
+    char text[128];
+    EXPECT_GT(last_dynamic_library_error(text, sizeof text), 0u) << name;
+    EXPECT_NE(std::string(text).find(reason), std::string::npos) << text;
+  }
+  EXPECT_EQ(open(nullptr), nullptr);
+}
+
 TEST(DynamicLibrary, OpensOnlyByAbsolutePath) {
   // A bare name would make the system's loader search for it: refused
   // before the loader is asked, whatever the search path holds.
-  for (const char* name : {"libc.so.6", "./libc.so.6", "lib/libc.so.6", ""}) {
-    EXPECT_EQ(open_dynamic_library(name), nullptr) << name;
-    char text[128];
-    EXPECT_GT(last_dynamic_library_error(text, sizeof text), 0u) << name;
-    EXPECT_NE(std::string(text).find("not an absolute path"), std::string::npos) << text;
-  }
-  EXPECT_EQ(open_dynamic_library(nullptr), nullptr);
+  expectRefused(&open_dynamic_library, {"libc.so.6", "./libc.so.6", "lib/libc.so.6", ""},
+                "not an absolute path");
 }
 
 TEST(DynamicLibrary, FindsSymbolsOfAnOpenedLibrary) {
@@ -53,13 +62,9 @@ TEST(DynamicLibrary, SystemLibraryByFileNameOnly) {
   EXPECT_EQ(find_dynamic_symbol(library, "getpid"), reinterpret_cast<const void*>(&::getpid));
   EXPECT_TRUE(close_dynamic_library(library));
   // A name with a folder in it would choose the file: refused unasked.
-  for (const char* name : {"/lib/x86_64-linux-gnu/libc.so.6", "./libc.so.6", "lib/libc.so.6", ""}) {
-    EXPECT_EQ(open_system_library(name), nullptr) << name;
-    char text[128];
-    EXPECT_GT(last_dynamic_library_error(text, sizeof text), 0u) << name;
-    EXPECT_NE(std::string(text).find("not a library file name"), std::string::npos) << text;
-  }
-  EXPECT_EQ(open_system_library(nullptr), nullptr);
+  expectRefused(&open_system_library,
+                {"/lib/x86_64-linux-gnu/libc.so.6", "./libc.so.6", "lib/libc.so.6", ""},
+                "not a library file name");
   // A library the system does not have fails with the loader's text.
   EXPECT_EQ(open_system_library("libnothing-at-all.so.9"), nullptr);
   char text[256];

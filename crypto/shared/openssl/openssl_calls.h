@@ -1,9 +1,12 @@
 // The OpenSSL functions of openssl_entries.h called as they are written in
 // OpenSSL's documentation, each call going through the process table: a
-// source file that calls OpenSSL includes this header after every OpenSSL
-// header it needs (OpenSSL's own macros, such as OPENSSL_free or
-// SSL_CTX_set_min_proto_version, then reach the table too). Nothing else
-// includes it: it redefines names of OpenSSL's interface.
+// source file that calls OpenSSL includes this header in place of OpenSSL's
+// (it brings those that openssl_entries.h includes), and OpenSSL's own
+// macros, such as OPENSSL_free or SSL_CTX_set_min_proto_version, reach the
+// table too. Nothing else includes it: it redefines names of OpenSSL's
+// interface, so an OpenSSL header first included after it fails to compile.
+// A function passed by address (a stack's free function) is taken from the
+// table by name: entries().X509_free.
 #pragma once
 // OpenSSL's macros (stack accessors, OPENSSL_free) carry C casts that the
 // compiler lets pass in OpenSSL's headers; expanded through the names

@@ -32,49 +32,40 @@
 
 #include <cstddef>
 
+// The lists keep their entries in rows.
+// clang-format off
 // The entries of libcrypto, X(name) each.
-#define CALDER_OPENSSL_CRYPTO_ENTRIES(X)                                                           \
-  X(ASN1_STRING_get0_data)                                                                         \
-  X(ASN1_STRING_length) X(BIO_ctrl) X(BIO_free) X(BIO_get_data) X(BIO_get_new_index) X(            \
-      BIO_meth_new) X(BIO_meth_set_create) X(BIO_meth_set_ctrl) X(BIO_meth_set_write) X(BIO_new)   \
-      X(BIO_new_file) X(BIO_read) X(BIO_s_mem) X(BIO_set_data) X(BIO_set_init) X(BIO_write) X(     \
-          CRYPTO_clear_free) X(CRYPTO_free) X(CRYPTO_malloc) X(ERR_clear_error)                    \
-          X(ERR_error_string_n) X(ERR_get_error) X(EVP_CIPHER_CTX_free) X(EVP_CIPHER_CTX_new) X(   \
-              EVP_CIPHER_CTX_set_padding) X(EVP_CipherInit_ex) X(EVP_CipherUpdate)                 \
-              X(EVP_DigestFinal_ex) X(EVP_DigestInit_ex) X(EVP_DigestUpdate) X(EVP_MD_CTX_free) X( \
-                  EVP_MD_CTX_new) X(EVP_PKEY_CTX_free) X(EVP_PKEY_CTX_new)                         \
-                  X(EVP_PKEY_CTX_set_rsa_padding) X(EVP_PKEY_CTX_set_signature_md) X(              \
-                      EVP_PKEY_free) X(EVP_PKEY_get_bits) X(EVP_PKEY_is_a) X(EVP_PKEY_verify)      \
-                      X(EVP_PKEY_verify_init) X(EVP_aes_256_cbc) X(EVP_md5) X(EVP_sha1) X(         \
-                          EVP_sha256) X(GENERAL_NAMES_free) X(OBJ_obj2nid) X(OPENSSL_cleanse)      \
-                          X(OPENSSL_sk_new_null) X(OPENSSL_sk_num) X(OPENSSL_sk_pop_free) X(       \
-                              OPENSSL_sk_push) X(OPENSSL_sk_value) X(PEM_read_bio_X509)            \
-                              X(RAND_bytes) X(X509_NAME_ENTRY_get_data) X(                         \
-                                  X509_NAME_ENTRY_get_object) X(X509_NAME_ENTRY_set)               \
-                                  X(X509_NAME_entry_count) X(X509_NAME_get_entry) X(               \
-                                      X509_NAME_print_ex) X(X509_STORE_CTX_free)                   \
-                                      X(X509_STORE_CTX_get_error) X(X509_STORE_CTX_init) X(        \
-                                          X509_STORE_CTX_new) X(X509_STORE_free) X(X509_STORE_new) \
-                                          X(X509_STORE_set_default_paths) X(X509_STORE_up_ref) X(  \
-                                              X509_free) X(X509_get_default_cert_dir)              \
-                                              X(X509_get_default_cert_dir_env) X(                  \
-                                                  X509_get_default_cert_file)                      \
-                                                  X(X509_get_default_cert_file_env) X(             \
-                                                      X509_get_ext_d2i) X(X509_get_issuer_name)    \
-                                                      X(X509_get_pubkey) X(X509_get_subject_name)  \
-                                                          X(X509_up_ref) X(X509_verify_cert)       \
-                                                              X(X509_verify_cert_error_string)     \
-                                                                  X(d2i_X509) X(i2d_X509)
+#define CALDER_OPENSSL_CRYPTO_ENTRIES(X)                                                       \
+  X(ASN1_STRING_get0_data) X(ASN1_STRING_length) X(BIO_ctrl) X(BIO_free) X(BIO_get_data)       \
+  X(BIO_get_new_index) X(BIO_meth_new) X(BIO_meth_set_create) X(BIO_meth_set_ctrl)             \
+  X(BIO_meth_set_write) X(BIO_new) X(BIO_new_file) X(BIO_read) X(BIO_s_mem) X(BIO_set_data)    \
+  X(BIO_set_init) X(BIO_write) X(CRYPTO_clear_free) X(CRYPTO_free) X(CRYPTO_malloc)            \
+  X(ERR_clear_error) X(ERR_error_string_n) X(ERR_get_error) X(EVP_CIPHER_CTX_free)             \
+  X(EVP_CIPHER_CTX_new) X(EVP_CIPHER_CTX_set_padding) X(EVP_CipherInit_ex) X(EVP_CipherUpdate) \
+  X(EVP_DigestFinal_ex) X(EVP_DigestInit_ex) X(EVP_DigestUpdate) X(EVP_MD_CTX_free)            \
+  X(EVP_MD_CTX_new) X(EVP_PKEY_CTX_free) X(EVP_PKEY_CTX_new) X(EVP_PKEY_CTX_set_rsa_padding)   \
+  X(EVP_PKEY_CTX_set_signature_md) X(EVP_PKEY_free) X(EVP_PKEY_get_bits) X(EVP_PKEY_is_a)      \
+  X(EVP_PKEY_verify) X(EVP_PKEY_verify_init) X(EVP_aes_256_cbc) X(EVP_md5) X(EVP_sha1)         \
+  X(EVP_sha256) X(GENERAL_NAMES_free) X(OBJ_obj2nid) X(OPENSSL_cleanse) X(OPENSSL_sk_new_null) \
+  X(OPENSSL_sk_num) X(OPENSSL_sk_pop_free) X(OPENSSL_sk_push) X(OPENSSL_sk_value)              \
+  X(PEM_read_bio_X509) X(RAND_bytes) X(X509_NAME_ENTRY_get_data) X(X509_NAME_ENTRY_get_object) \
+  X(X509_NAME_ENTRY_set) X(X509_NAME_entry_count) X(X509_NAME_get_entry) X(X509_NAME_print_ex) \
+  X(X509_STORE_CTX_free) X(X509_STORE_CTX_get_error) X(X509_STORE_CTX_init)                    \
+  X(X509_STORE_CTX_new) X(X509_STORE_free) X(X509_STORE_new) X(X509_STORE_set_default_paths)   \
+  X(X509_STORE_up_ref) X(X509_free) X(X509_get_default_cert_dir)                               \
+  X(X509_get_default_cert_dir_env) X(X509_get_default_cert_file)                               \
+  X(X509_get_default_cert_file_env) X(X509_get_ext_d2i) X(X509_get_issuer_name)                \
+  X(X509_get_pubkey) X(X509_get_subject_name) X(X509_up_ref) X(X509_verify_cert)               \
+  X(X509_verify_cert_error_string) X(d2i_X509) X(i2d_X509)
 
 // The entries of libssl, X(name) each.
-#define CALDER_OPENSSL_SSL_ENTRIES(X)                                                            \
-  X(SSL_CIPHER_get_name)                                                                         \
-  X(SSL_CTX_ctrl) X(SSL_CTX_free) X(SSL_CTX_new) X(SSL_CTX_set_cert_store) X(SSL_CTX_set_verify) \
-      X(SSL_ctrl) X(SSL_do_handshake) X(SSL_free) X(SSL_get0_peer_certificate)                   \
-          X(SSL_get_current_cipher) X(SSL_get_error) X(SSL_get_servername)                       \
-              X(SSL_get_verify_result) X(SSL_new) X(SSL_read) X(SSL_set_accept_state)            \
-                  X(SSL_set_bio) X(SSL_set_connect_state) X(SSL_shutdown) X(SSL_version)         \
-                      X(SSL_write) X(TLS_method)
+#define CALDER_OPENSSL_SSL_ENTRIES(X)                                                           \
+  X(SSL_CIPHER_get_name) X(SSL_CTX_ctrl) X(SSL_CTX_free) X(SSL_CTX_new)                         \
+  X(SSL_CTX_set_cert_store) X(SSL_CTX_set_verify) X(SSL_ctrl) X(SSL_do_handshake) X(SSL_free)   \
+  X(SSL_get0_peer_certificate) X(SSL_get_current_cipher) X(SSL_get_error) X(SSL_get_servername) \
+  X(SSL_get_verify_result) X(SSL_new) X(SSL_read) X(SSL_set_accept_state) X(SSL_set_bio)        \
+  X(SSL_set_connect_state) X(SSL_shutdown) X(SSL_version) X(SSL_write) X(TLS_method)
+// clang-format on
 
 namespace Crypto::OpenSsl {
 

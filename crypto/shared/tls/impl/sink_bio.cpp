@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstring>
 
-#include "zqt/base/exception.h"
 #include "crypto/shared/openssl/openssl_calls.h"
+#include "zqt/base/exception.h"
 
 namespace Crypto::SSL::impl {
 namespace {

@@ -34,8 +34,8 @@ TEST(MSCryptoWithoutOpenSsl, TableStaysUnloadedAndTheProviderRefuses) {
         OpenSsl::loadFailure(why, sizeof why);
         const std::string refusal = Crypto::testing::raisedMessage<zqtc::runtime_error>(
             [] { MSCryptoProvider made(Crypto::getAllocator()); });
-        std::fprintf(stderr, "loaded %d; %s; %s\n",
-                     MSCryptoAPI::getInstance().isLoaded() ? 1 : 0, why, refusal.c_str());
+        std::fprintf(stderr, "loaded %d; %s; %s\n", MSCryptoAPI::getInstance().isLoaded() ? 1 : 0,
+                     why, refusal.c_str());
         std::exit(0);
       },
       ::testing::ExitedWithCode(0),

@@ -1,21 +1,23 @@
 #include "platform/cpu.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
 #include <nmmintrin.h>
+// The C library's header is C: its one use of C's _Bool stands for bool.
+#define _Bool bool
+#include <sys/platform/x86.h>
+#undef _Bool
 #define PLATFORM_X86 1
 #endif
 
 namespace platform {
 
+// The processor's feature bits as the C library read them when the process
+// started: asking the processor again (cpuid) traps to the hypervisor in a
+// virtual machine, which cost a program's start more than all its CRC work.
+
 bool has_crc32c_instruction() noexcept {
 #ifdef PLATFORM_X86
-  static const bool present = [] {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-    return (ecx & bit_SSE4_2) != 0;  // bit 20 of ECX, leaf 1
-  }();
-  return present;
+  return CPU_FEATURE_PRESENT(SSE4_2);  // bit 20 of ECX, leaf 1
 #else
   return false;
 #endif
@@ -23,14 +25,8 @@ bool has_crc32c_instruction() noexcept {
 
 bool has_sha_instructions() noexcept {
 #ifdef PLATFORM_X86
-  static const bool present = [] {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-    if ((ecx & bit_SSSE3) == 0 || (ecx & bit_SSE4_1) == 0) return false;
-    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-    return (ebx & bit_SHA) != 0;  // bit 29 of EBX, leaf 7 subleaf 0
-  }();
-  return present;
+  // Bits 9 and 19 of ECX, leaf 1; bit 29 of EBX, leaf 7 subleaf 0.
+  return CPU_FEATURE_PRESENT(SSSE3) && CPU_FEATURE_PRESENT(SSE4_1) && CPU_FEATURE_PRESENT(SHA);
 #else
   return false;
 #endif

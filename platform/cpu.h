@@ -9,13 +9,13 @@
 
 namespace platform {
 
-// True when the processor has the CRC-32C instruction. The answer is read
-// once and cached.
+// True when the processor has the CRC-32C instruction. The answer is the
+// C library's, which read the processor's feature bits at the start.
 bool has_crc32c_instruction() noexcept;
 
 // True when the processor has the SHA extensions (SHA-1 and SHA-256 rounds,
 // x86-64) together with SSSE3 and SSE4.1, which code using them needs for
-// the byte order and word moves. Read once and cached.
+// the byte order and word moves. The C library's answer, like the above.
 bool has_sha_instructions() noexcept;
 
 // One raw CRC-32C update of `crc` with a 32-bit or 64-bit word (bytes taken

@@ -45,6 +45,19 @@ dynamic_library open_dynamic_library(const char* path) noexcept {
   return library;
 }
 
+dynamic_library open_system_library(const char* name) noexcept {
+  if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr) {
+    std::snprintf(own_error, sizeof own_error, "not a library file name: %s",
+                  name != nullptr ? name : "(null)");
+    return nullptr;
+  }
+  own_error[0] = '\0';
+  dlerror();
+  void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) keep_loader_error();
+  return library;
+}
+
 void* find_dynamic_symbol(dynamic_library library, const char* name) noexcept {
   if (library == nullptr || name == nullptr) return nullptr;
   own_error[0] = '\0';

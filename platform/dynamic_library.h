@@ -10,6 +10,11 @@
 //   so nobody can put another library of the same name in its place. The
 //   libraries the opened one needs are found by the system's loader as for
 //   any program.
+// * The one exception are the system's own libraries that a program would
+//   otherwise be linked with (open_system_library): they are named by their
+//   file name alone and found exactly as the system's loader finds the
+//   libraries of a program at its start, so that loading one later trusts
+//   nothing a linked program would not.
 // * A library is opened with all its symbols bound at once and kept to
 //   itself (its symbols do not serve libraries opened later).
 // * All functions may be called from any thread; the failure text is the
@@ -28,6 +33,12 @@ using dynamic_library = void*;
 // tells why). Opening a library that is open already gives it once more
 // (it must be closed as often).
 dynamic_library open_dynamic_library(const char* path) noexcept;
+
+// Opens the system library whose file name (its soname, such as
+// "libz.so.1") is `name`, as the system's loader would for a program
+// linked with it; null when `name` holds a '/' or when no such library
+// can be loaded (last_dynamic_library_error then tells why).
+dynamic_library open_system_library(const char* name) noexcept;
 
 // The address of `name` in `library`, or null when it has no such symbol.
 void* find_dynamic_symbol(dynamic_library library, const char* name) noexcept;

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "platform/process_identity.h"
@@ -16,16 +17,24 @@ namespace {
 
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
+// Each of `names` is refused by `open` before the loader is asked, with
+// `reason` as the failure text; so is a null name.
+void expectRefused(dynamic_library (*open)(const char*) noexcept,
+                   std::initializer_list<const char*> names, const char* reason) {
+  for (const char* name : names) {
+    EXPECT_EQ(open(name), nullptr) << name;
+    char text[128];
+    EXPECT_GT(last_dynamic_library_error(text, sizeof text), 0u) << name;
+    EXPECT_NE(std::string(text).find(reason), std::string::npos) << text;
+  }
+  EXPECT_EQ(open(nullptr), nullptr);
+}
+
 TEST(DynamicLibrary, OpensOnlyByAbsolutePath) {
   // A bare name would make the system's loader search for it: refused
   // before the loader is asked, whatever the search path holds.
-  for (const char* name : {"libc.so.6", "./libc.so.6", "lib/libc.so.6", ""}) {
-    EXPECT_EQ(open_dynamic_library(name), nullptr) << name;
-    char text[128];
-    EXPECT_GT(last_dynamic_library_error(text, sizeof text), 0u) << name;
-    EXPECT_NE(std::string(text).find("not an absolute path"), std::string::npos) << text;
-  }
-  EXPECT_EQ(open_dynamic_library(nullptr), nullptr);
+  expectRefused(&open_dynamic_library, {"libc.so.6", "./libc.so.6", "lib/libc.so.6", ""},
+                "not an absolute path");
 }
 
 TEST(DynamicLibrary, FindsSymbolsOfAnOpenedLibrary) {
@@ -43,6 +52,24 @@ TEST(DynamicLibrary, FindsSymbolsOfAnOpenedLibrary) {
   EXPECT_EQ(find_dynamic_symbol(nullptr, "getpid"), nullptr);
   EXPECT_TRUE(close_dynamic_library(library));
   EXPECT_TRUE(close_dynamic_library(nullptr));
+}
+
+TEST(DynamicLibrary, SystemLibraryByFileNameOnly) {
+  // The C library, found as the program found it at its start: the same
+  // object, so the same function addresses.
+  dynamic_library library = open_system_library("libc.so.6");
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(find_dynamic_symbol(library, "getpid"), reinterpret_cast<const void*>(&::getpid));
+  EXPECT_TRUE(close_dynamic_library(library));
+  // A name with a folder in it would choose the file: refused unasked.
+  expectRefused(&open_system_library,
+                {"/lib/x86_64-linux-gnu/libc.so.6", "./libc.so.6", "lib/libc.so.6", ""},
+                "not a library file name");
+  // A library the system does not have fails with the loader's text.
+  EXPECT_EQ(open_system_library("libnothing-at-all.so.9"), nullptr);
+  char text[256];
+  ASSERT_GT(last_dynamic_library_error(text, sizeof text), 0u);
+  EXPECT_NE(std::string(text).find("libnothing-at-all.so.9"), std::string::npos) << text;
 }
 
 TEST(DynamicLibrary, MissingFileFailsWithTheLoadersText) {

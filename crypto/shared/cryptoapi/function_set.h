@@ -43,7 +43,8 @@ struct FunctionSet {
   decltype(&CryptoApi::errorText) errorText;
 };
 
-// This layer's entries.
+// This layer's entries; all null when OpenSSL cannot be loaded (loading it
+// is the first thing the call does, once for the process).
 const FunctionSet& functions() noexcept;
 
 }  // namespace Crypto::CryptoApi

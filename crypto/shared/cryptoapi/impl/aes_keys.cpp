@@ -1,9 +1,6 @@
 #include "crypto/shared/cryptoapi/aes_keys.h"
 
-#include <openssl/crypto.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include "crypto/shared/openssl/openssl_calls.h"
 
 #include <cstring>
 #include <new>

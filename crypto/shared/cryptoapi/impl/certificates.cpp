@@ -1,8 +1,6 @@
 #include "crypto/shared/cryptoapi/certificates.h"
 
-#include <openssl/err.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
+#include "crypto/shared/openssl/openssl_calls.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,7 @@
 #include "crypto/shared/cryptoapi/function_set.h"
 
+#include "crypto/shared/openssl/openssl_entries.h"
+
 namespace Crypto::CryptoApi {
 
 const FunctionSet& functions() noexcept {
@@ -30,7 +32,10 @@ const FunctionSet& functions() noexcept {
       &lastError,
       &errorText,
   };
-  return set;
+  static constexpr FunctionSet none = {};
+  // The layer runs on OpenSSL: where it cannot be loaded, the layer has no
+  // entries, and a table filled from them stays unloaded.
+  return OpenSsl::load() ? set : none;
 }
 
 }  // namespace Crypto::CryptoApi

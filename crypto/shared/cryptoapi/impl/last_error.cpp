@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include <openssl/err.h>
+#include "crypto/shared/openssl/openssl_calls.h"
 
 namespace Crypto::CryptoApi {
 namespace {

@@ -1,9 +1,6 @@
 #include "crypto/shared/cryptoapi/public_keys.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
-#include <openssl/x509.h>
+#include "crypto/shared/openssl/openssl_calls.h"
 
 #include <algorithm>
 #include <new>

@@ -1,5 +1,5 @@
-#include <openssl/x509.h>
 #include <sys/stat.h>
+#include "crypto/shared/openssl/openssl_calls.h"
 
 #include <cstdlib>
 #include <mutex>

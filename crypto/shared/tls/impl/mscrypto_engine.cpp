@@ -1,5 +1,4 @@
-#include <openssl/err.h>
-#include <openssl/x509.h>
+#include "crypto/shared/openssl/openssl_calls.h"
 
 #include <climits>
 

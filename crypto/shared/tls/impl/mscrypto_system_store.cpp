@@ -2,9 +2,7 @@
 
 #include "crypto/shared/tls/impl/openssl_certificate.h"
 
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
+#include "crypto/shared/openssl/openssl_calls.h"
 
 #include <cstdlib>
 
@@ -149,7 +147,7 @@ bool CertificateStore::verifyCertificate(const Certificate::Handle& certificate,
   }
   X509_STORE_CTX_free(check);
   X509_free(leaf);
-  sk_X509_pop_free(chain, X509_free);
+  sk_X509_pop_free(chain, OpenSsl::entries().X509_free);  // a function, not a call
   X509_STORE_free(trust);
   return verified;
 }

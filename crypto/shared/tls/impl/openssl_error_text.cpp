@@ -1,6 +1,6 @@
 #include "crypto/shared/tls/impl/openssl_error_text.h"
 
-#include <openssl/err.h>
+#include "crypto/shared/openssl/openssl_calls.h"
 
 namespace Crypto::SSL::impl {
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "crypto/shared/openssl/openssl_calls.h"
 #include "zqt/base/exception.h"
 
 namespace Crypto::SSL::impl {

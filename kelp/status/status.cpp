@@ -56,26 +56,56 @@ zqtc::string packageDirectory(const zqtc::string& thePackage) {
   return aDirectory;
 }
 
-// Moves the names of thePool that lie in theDirectory into theClaimed. The
-// names are absolute and canonical, so those in or below the directory all
-// begin with it and a '/', and in byte order they stand together: only that
-// stretch of the pool is looked at.
-void claim(NameSet& thePool, const zqtc::string& theDirectory, bool theRecursive,
+// True when theName has a '/' or a backslash at or after thePosition.
+bool hasSeparatorFrom(const zqtc::string& theName, zqtc::string::size_type thePosition) {
+  for (zqtc::string::size_type i = thePosition; i < theName.size(); ++i)
+    if (theName[i] == '/' || theName[i] == '\\') return true;
+  return false;
+}
+
+// The name of a status-file record, or of a conflict.
+const zqtc::string& nameOf(const WorkSpaceStatusFile::FileStatuses::value_type& theRecord) {
+  return theRecord.first;
+}
+const zqtc::string& nameOf(const zqtc::string& theName) { return theName; }
+
+// Inserts the names of theNames (a set or map ordered by name) that lie in
+// theDirectory into theClaimed. The names are absolute and canonical, so
+// those in or below the directory all begin with it and a '/', and in byte
+// order they stand together: only that stretch is looked at. A name right
+// in the directory (no further separator) needs no closer look.
+template <class Ordered>
+void claim(const Ordered& theNames, const zqtc::string& theDirectory, bool theRecursive,
            NameSet& theClaimed) {
   const PerfTrace::Scope aTraceScope("collect_ws_files::operator()");
   zqtc::string aPrefix = theDirectory;
   if (!utils::endsWith(aPrefix, '/')) aPrefix.push_back('/');
-  for (auto it = thePool.lower_bound(aPrefix);
-       it != thePool.end() && it->starts_with(aPrefix);) {
-    if (sys::isFileInDir(*it, theDirectory, theRecursive)) {
-      // The name leaves the pool: its text is moved, not copied. Erasing
-      // by position compares no names, so the emptied one is never read.
-      theClaimed.insert(theClaimed.end(), std::move(const_cast<zqtc::string&>(*it)));
-      it = thePool.erase(it);
-    } else {
-      ++it;
-    }
+  for (auto it = theNames.lower_bound(aPrefix);
+       it != theNames.end() && nameOf(*it).starts_with(aPrefix); ++it) {
+    const zqtc::string& aName = nameOf(*it);
+    const bool aRightIn =
+        aPrefix.size() == theDirectory.size() + 1 && !hasSeparatorFrom(aName, aPrefix.size());
+    // In order, each name goes in at the end without a search.
+    if (aRightIn || sys::isFileInDir(aName, theDirectory, theRecursive))
+      theClaimed.insert(theClaimed.end(), aName);
   }
+}
+
+// theNames without theLeftOut (positions in theNames, in order): a copy of
+// the whole set, which compares no names, when nothing is left out.
+NameSet without(const NameSet& theNames, const zqtc::vector<NameSet::const_iterator>& theLeftOut) {
+  if (theLeftOut.empty()) return theNames;
+  NameSet aResult;
+  auto aNext = theLeftOut.begin();
+  for (auto it = theNames.begin(); it != theNames.end(); ++it) {
+    if (aNext != theLeftOut.end() && *aNext == it) {
+      ++aNext;
+      continue;
+    }
+    // In order, each name goes in at the end without a search.
+    aResult.insert(aResult.end(), *it);
+  }
+  return aResult;
 }
 
 // The directory parts of theNames, in one timed scope for the whole set.
@@ -93,7 +123,9 @@ NameSet directoriesOf(const NameSet& theNames) {
 
 // Whether a recorded file has changed on disk. The names are asked about
 // in byte order, so whether one is on disk is found by walking the ordered
-// files on disk alongside, not by a search of them for each name.
+// files on disk alongside, and its record by walking the ordered records
+// alongside (a search only where the names asked about skip records), not
+// by a search of them for each name.
 class IsFileModified {
  public:
   explicit IsFileModified(const NameSet& theFsFiles)
@@ -102,25 +134,40 @@ class IsFileModified {
         itsFast(isParameterSet(parameters::fast())),
         itsVeryFast(isParameterSet(parameters::veryFast())),
         itsFsFiles(theFsFiles),
-        itsNextOnDisk(theFsFiles.begin()) {}
+        itsNextOnDisk(theFsFiles.begin()),
+        itsNextRecord(itsStatusFile->getRecords().begin()) {}
 
   // theName follows every name asked about before it.
   bool operator()(const zqtc::string& theName) {
-    const PerfTrace::Scope aTraceScope("is_file_modified::operator()");
     while (itsNextOnDisk != itsFsFiles.end() && *itsNextOnDisk < theName) ++itsNextOnDisk;
     if (itsNextOnDisk == itsFsFiles.end() || *itsNextOnDisk != theName) return false;
     if (itsNoCompare) return true;
+    const RepositoryAccess::FileStatus& aRecord = recordOf(theName);
     if (itsFast || itsVeryFast) {
-      zqtc::string aTime;
-      sys::getts(theName, aTime, itsCheckedDirectory);
-      if (aTime == itsStatusFile->getTimeStamp(theName)) return false;
+      sys::getts(theName, itsTime, itsScan);
+      if (itsTime == aRecord.itsTimeStamp) return false;
       if (itsVeryFast) return true;
     }
-    RCP<zqtc::string> aContent = sys::readWholeFile(theName, itsCheckedDirectory);
-    return hash::calc(*aContent) != itsStatusFile->getSha1Value(theName);
+    RCP<zqtc::string> aContent = sys::readWholeFile(theName, itsScan);
+    return hash::calc(*aContent) != aRecord.itsSha1Value;
   }
 
  private:
+  // The record of theName: mostly the one after the previous name's.
+  const RepositoryAccess::FileStatus& recordOf(const zqtc::string& theName) {
+    const WorkSpaceStatusFile::FileStatuses& aRecords = itsStatusFile->getRecords();
+    if (itsNextRecord == aRecords.end() || itsNextRecord->first != theName) {
+      itsNextRecord = aRecords.find(theName);
+      // Fails as the status file fails for a name it has no record of, on
+      // the first of its values asked for.
+      if (itsNextRecord == aRecords.end()) {
+        if (itsFast || itsVeryFast) itsStatusFile->getTimeStamp(theName);
+        itsStatusFile->getSha1Value(theName);
+      }
+    }
+    return (itsNextRecord++)->second;
+  }
+
   RCP<WorkSpaceStatusFile> itsStatusFile;
   bool itsNoCompare;
   bool itsFast;
@@ -128,9 +175,11 @@ class IsFileModified {
   const NameSet& itsFsFiles;
   // The first file on disk not before the last name asked about.
   NameSet::const_iterator itsNextOnDisk;
-  // The directory of the last file whose time stamp or content was read,
-  // its path found free of links.
-  zqtc::string itsCheckedDirectory;
+  // The record after the last name's.
+  WorkSpaceStatusFile::FileStatuses::const_iterator itsNextRecord;
+  // The directory of the last file whose time stamp or content was read.
+  sys::ScanDirectory itsScan;
+  zqtc::string itsTime;  // the last time stamp read, its room kept
 };
 
 }  // namespace
@@ -191,13 +240,10 @@ Status::Status(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
 void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
   const PerfTrace::Scope aTraceScope("Status::initPackagesShared()");
   RCP<WorkSpaceStatusFile> aStatusFile = statusFile("!apWorkSpaceStatusFile.empty()");
-  NameSet aPool;
-  aStatusFile->getFileNames(aPool);
-  NameSet aConflictPool = aStatusFile->getConflicts();
   for (const zqtc::string& aPackage : thePackages) {
     const zqtc::string aDirectory = packageDirectory(aPackage);
-    claim(aPool, aDirectory, theRecursive, itsWsFiles);
-    claim(aConflictPool, aDirectory, theRecursive, itsWsFiles);
+    claim(aStatusFile->getRecords(), aDirectory, theRecursive, itsWsFiles);
+    claim(aStatusFile->getConflicts(), aDirectory, theRecursive, itsWsFiles);
   }
   if (!itsConflictsOnly) {
     for (const zqtc::string& aPackage : thePackages)
@@ -214,9 +260,13 @@ void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
 void Status::initShared() {
   const PerfTrace::Scope aTraceScope("Status::initShared()");
   const ignore::is_path_ignored isIgnored;
-  // Names go in in order, each at the end without a search.
-  for (const zqtc::string& aName : itsWsFiles)
-    if (!isIgnored(aName)) itsWsFilesNotIgnored.insert(itsWsFilesNotIgnored.end(), aName);
+  zqtc::vector<NameSet::const_iterator> anIgnored;
+  {
+    const PerfTrace::Scope anIgnoreScope("ignore::is_path_ignored()");
+    for (auto it = itsWsFiles.begin(); it != itsWsFiles.end(); ++it)
+      if (isIgnored(*it)) anIgnored.push_back(it);
+  }
+  itsWsFilesNotIgnored = without(itsWsFiles, anIgnored);
   {
     // Which names are conflicted: one merge of two ordered sets, timed as
     // a whole.
@@ -235,21 +285,29 @@ void Status::initShared() {
     aRecordedNotConflicted = difference(itsWsFilesNotIgnored, itsConflictedFiles);
   const NameSet& aRecorded =
       itsConflictedFiles.empty() ? itsWsFilesNotIgnored : aRecordedNotConflicted;
-  IsFileModified isModified(itsFsFiles);
-  for (const zqtc::string& aName : aRecorded)
-    if (isModified(aName)) itsModifiedFiles.insert(itsModifiedFiles.end(), aName);
+  {
+    // One timed scope for all files, not one a file.
+    const PerfTrace::Scope aModifiedScope("is_file_modified::operator()");
+    IsFileModified isModified(itsFsFiles);
+    for (const zqtc::string& aName : aRecorded)
+      if (isModified(aName)) itsModifiedFiles.insert(itsModifiedFiles.end(), aName);
+  }
   // A file on disk is not ignored when it is a recorded name that is not,
   // else when the rules say so; the rules are asked about no recorded name
   // again.
-  auto aNotIgnoredRecorded = itsWsFilesNotIgnored.begin();
-  for (const zqtc::string& aName : itsFsFiles) {
-    while (aNotIgnoredRecorded != itsWsFilesNotIgnored.end() && *aNotIgnoredRecorded < aName)
-      ++aNotIgnoredRecorded;
-    const bool aRecordedNotIgnored =
-        aNotIgnoredRecorded != itsWsFilesNotIgnored.end() && *aNotIgnoredRecorded == aName;
-    if (aRecordedNotIgnored || !isIgnored(aName))
-      itsFsFilesNotIgnored.insert(itsFsFilesNotIgnored.end(), aName);
+  anIgnored.clear();
+  {
+    const PerfTrace::Scope anIgnoreScope("ignore::is_path_ignored()");
+    auto aNotIgnoredRecorded = itsWsFilesNotIgnored.begin();
+    for (auto it = itsFsFiles.begin(); it != itsFsFiles.end(); ++it) {
+      while (aNotIgnoredRecorded != itsWsFilesNotIgnored.end() && *aNotIgnoredRecorded < *it)
+        ++aNotIgnoredRecorded;
+      const bool aRecordedNotIgnored =
+          aNotIgnoredRecorded != itsWsFilesNotIgnored.end() && *aNotIgnoredRecorded == *it;
+      if (!aRecordedNotIgnored && isIgnored(*it)) anIgnored.push_back(it);
+    }
   }
+  itsFsFilesNotIgnored = without(itsFsFiles, anIgnored);
   NameSet anOnDiskNotConflicted;
   if (!itsConflictedFiles.empty())
     anOnDiskNotConflicted = difference(itsFsFilesNotIgnored, itsConflictedFiles);

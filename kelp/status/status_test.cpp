@@ -198,8 +198,7 @@ TEST_F(StatusTest, EverySetWithoutConflicts) {
       {"created directories", aStatus.getCreatedDirs(), names({"q"})},
       {"conflicted", aStatus.getConflictedFiles(), names({})},
       {"recorded", aStatus.getWsFiles(), names({"p/a", "p/c", "p/d", "p/e.tmp", "p/g", "p/h.tmp"})},
-      {"recorded not ignored", aStatus.getWsFilesNotIgnored(),
-       names({"p/a", "p/c", "p/d", "p/g"})},
+      {"recorded not ignored", aStatus.getWsFilesNotIgnored(), names({"p/a", "p/c", "p/d", "p/g"})},
       {"on disk", aStatus.getFsFiles(),
        names({"p/a", "p/b", "p/c", "p/e.tmp", "p/f.tmp", "p/g", "q/n"})},
       {"on disk not ignored", aStatus.getFsFilesNotIgnored(),
@@ -208,6 +207,52 @@ TEST_F(StatusTest, EverySetWithoutConflicts) {
        names({"p/a", "p/b", "p/c", "p/d", "p/e.tmp", "p/f.tmp", "p/g", "p/h.tmp", "q/n"})},
   };
   for (const auto& aSet : aSets) EXPECT_EQ(aSet.itsActual, aSet.itsExpected) << aSet.itsSet;
+}
+
+// Names whose byte order is not their order as text (capitals, non-ASCII
+// letters, a '-' and a '.' that sort before the '/' of a subdirectory), recorded, on disk or both, with stamps that agree or not,
+// and ignore rules in one subdirectory only: each name's own record and
+// its own directory's rules decide, in each way of comparing.
+TEST_F(StatusTest, EachNameMeetsItsOwnRecordAndRulesInByteOrder) {
+  struct Row {
+    const char* itsFile;
+    const char* itsOnDisk;       // null: not on disk
+    const char* itsRecorded;     // the recorded content; null: not recorded
+    bool itsStampAgrees;         // the recorded stamp is the file's own
+    const char* itsExpected[3];  // hash, fast, veryFast
+  };
+  const Row aRows[] = {
+      {"p/A", "a", "a", true, {"-", "-", "-"}},
+      {"p/B", "b", "b", false, {"-", "-", "modified"}},
+      {"p/a-b/x", "x", "old", true, {"modified", "-", "-"}},
+      {"p/a.c", nullptr, "c", true, {"deleted", "deleted", "deleted"}},
+      {"p/a/x", "x", "x", false, {"-", "-", "modified"}},
+      {"p/ab", "ab", nullptr, false, {"created", "created", "created"}},
+      {"p/sub/keep", "k", "k", false, {"-", "-", "-"}},     // ignored
+      {"p/sub/new", "n", nullptr, false, {"-", "-", "-"}},  // ignored
+      {"p/z", "z", "z", false, {"-", "-", "modified"}},
+      {"p/\xc3\xa4", "\xc3\xa4", "\xc3\xa4", true, {"-", "-", "-"}},
+      {"p/\xc3\xa9", "new", "old", false, {"modified", "modified", "modified"}},
+      {"p/\xc3\xa9/y", nullptr, "y", false, {"deleted", "deleted", "deleted"}},
+  };
+  for (const Row& aRow : aRows) {
+    if (aRow.itsOnDisk != nullptr) writeFile(aRow.itsFile, aRow.itsOnDisk);
+    if (aRow.itsRecorded != nullptr)
+      record(aRow.itsFile, aRow.itsRecorded,
+             aRow.itsStampAgrees ? "now" : "2000-01-01 00:00:00.000 UTC");
+  }
+  writeFile("p/sub/.kelpignore", "{\"exclude\":[\"[^.].*\"]}");
+  const char* const aModes[] = {"hash", "fast", "veryFast"};
+  for (int aMode = 0; aMode < 3; ++aMode) {
+    setParameters(RCP<ParameterStore>(new ParameterStore()));
+    if (aMode == 1) setParameterValue(parameters::fast(), z("1"));
+    if (aMode == 2) setParameterValue(parameters::veryFast(), z("1"));
+    const Status aStatus(zqtc::vector<zqtc::string>{z("p")}, true, false, false);
+    for (const Row& aRow : aRows)
+      EXPECT_EQ(category(aStatus, aRow.itsFile), aRow.itsExpected[aMode])
+          << aRow.itsFile << " " << aModes[aMode];
+  }
+  setParameters(RCP<ParameterStore>(new ParameterStore()));
 }
 
 TEST_F(StatusTest, FilesOnDiskOfPackagesStayInTheWorkSpace) {

@@ -33,7 +33,8 @@ bool isAbsolutePath(const zqtc::string& thePath) noexcept {
 }
 
 void getDirPart(const zqtc::string& thePath, zqtc::string& theResult) {
-  const PerfTrace::Scope aTraceScope("sys::getDirPart()");
+  // Asked once a file by a status: counted, not timed.
+  PerfTrace::countInstant("sys::getDirPart()");
   // The last separator of either kind is the normalised path's last '/':
   // only the part before it is copied and normalised.
   zqtc::string::size_type aSlash = thePath.size();

@@ -35,6 +35,11 @@ NameSet difference(const NameSet& theFirst, const NameSet& theSecond) {
   return aResult;
 }
 
+bool sameNames(const NameSet& theFirst, const NameSet& theSecond) {
+  return theFirst.size() == theSecond.size() &&
+         std::equal(theFirst.begin(), theFirst.end(), theSecond.begin());
+}
+
 // theSet becomes the union of both: one merge of the two ordered sets, so
 // that names both hold cost no search.
 void unite(NameSet& theSet, const NameSet& theOther) {
@@ -188,9 +193,9 @@ void collectFsFilesOfDir(const zqtc::string& theDirectory, bool theRecursive, Na
                          NameSet& theDirectories) {
   zqtc::vector<zqtc::string> aFiles;
   zqtc::vector<zqtc::string> aDirectories;
+  // Sorted by the listing: a directory's names mostly go in at the end
+  // without a search.
   sys::listDir(theDirectory, aFiles, aDirectories);
-  // In order, a directory's names mostly go in at the end without a search.
-  std::sort(aFiles.begin(), aFiles.end());
   theFiles.insert(aFiles.begin(), aFiles.end());
   theDirectories.insert(theDirectory);
   if (!theRecursive) return;
@@ -248,8 +253,13 @@ void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
   if (!itsConflictsOnly) {
     for (const zqtc::string& aPackage : thePackages)
       collectFsFilesOfPackage(aPackage, theRecursive, itsFsFiles, itsFsDirs);
-    std::set_union(itsWsFiles.begin(), itsWsFiles.end(), itsFsFiles.begin(), itsFsFiles.end(),
-                   std::inserter(itsFiles, itsFiles.end()));
+    // Mostly (nothing created or deleted) both hold the same names: then
+    // the union is a copy, which compares no names.
+    if (sameNames(itsWsFiles, itsFsFiles))
+      itsFiles = itsFsFiles;
+    else
+      std::set_union(itsWsFiles.begin(), itsWsFiles.end(), itsFsFiles.begin(), itsFsFiles.end(),
+                     std::inserter(itsFiles, itsFiles.end()));
     if (itsCollectObjects) objects::file_name_set_to_object_ids(itsFiles, itsObjects);
   } else if (itsCollectObjects) {
     objects::file_name_set_to_object_ids(itsWsFiles, itsObjects);
@@ -313,8 +323,11 @@ void Status::initShared() {
     anOnDiskNotConflicted = difference(itsFsFilesNotIgnored, itsConflictedFiles);
   const NameSet& anOnDisk =
       itsConflictedFiles.empty() ? itsFsFilesNotIgnored : anOnDiskNotConflicted;
-  itsDeletedFiles = difference(aRecorded, anOnDisk);
-  itsCreatedFiles = difference(anOnDisk, aRecorded);
+  // Mostly nothing is deleted or created: one walk over both says so.
+  if (!sameNames(aRecorded, anOnDisk)) {
+    itsDeletedFiles = difference(aRecorded, anOnDisk);
+    itsCreatedFiles = difference(anOnDisk, aRecorded);
+  }
   itsCreatedDirs = difference(directoriesOf(anOnDisk), directoriesOf(aRecorded));
 }
 

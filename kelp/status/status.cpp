@@ -96,10 +96,8 @@ void claim(const Ordered& theNames, const zqtc::string& theDirectory, bool theRe
   }
 }
 
-// theNames without theLeftOut (positions in theNames, in order): a copy of
-// the whole set, which compares no names, when nothing is left out.
+// theNames without theLeftOut (positions in theNames, in order).
 NameSet without(const NameSet& theNames, const zqtc::vector<NameSet::const_iterator>& theLeftOut) {
-  if (theLeftOut.empty()) return theNames;
   NameSet aResult;
   auto aNext = theLeftOut.begin();
   for (auto it = theNames.begin(); it != theNames.end(); ++it) {
@@ -254,13 +252,12 @@ void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
     for (const zqtc::string& aPackage : thePackages)
       collectFsFilesOfPackage(aPackage, theRecursive, itsFsFiles, itsFsDirs);
     // Mostly (nothing created or deleted) both hold the same names: then
-    // the union is a copy, which compares no names.
-    if (sameNames(itsWsFiles, itsFsFiles))
-      itsFiles = itsFsFiles;
-    else
+    // the union is the names on disk.
+    itsFilesAreOnDisk = sameNames(itsWsFiles, itsFsFiles);
+    if (!itsFilesAreOnDisk)
       std::set_union(itsWsFiles.begin(), itsWsFiles.end(), itsFsFiles.begin(), itsFsFiles.end(),
                      std::inserter(itsFiles, itsFiles.end()));
-    if (itsCollectObjects) objects::file_name_set_to_object_ids(itsFiles, itsObjects);
+    if (itsCollectObjects) objects::file_name_set_to_object_ids(getFiles(), itsObjects);
   } else if (itsCollectObjects) {
     objects::file_name_set_to_object_ids(itsWsFiles, itsObjects);
   }
@@ -276,14 +273,16 @@ void Status::initShared() {
     for (auto it = itsWsFiles.begin(); it != itsWsFiles.end(); ++it)
       if (isIgnored(*it)) anIgnored.push_back(it);
   }
-  itsWsFilesNotIgnored = without(itsWsFiles, anIgnored);
+  itsNoRecordedIgnored = anIgnored.empty();
+  if (!itsNoRecordedIgnored) itsWsFilesNotIgnored = without(itsWsFiles, anIgnored);
+  const NameSet& aWsNotIgnored = getWsFilesNotIgnored();
   {
     // Which names are conflicted: one merge of two ordered sets, timed as
     // a whole.
     const PerfTrace::Scope aConflictScope("is_file_conflicted::operator()");
     const NameSet& aConflicts = statusFile("!itsWorkSpaceStatusFile.empty()")->getConflicts();
-    std::set_intersection(itsWsFilesNotIgnored.begin(), itsWsFilesNotIgnored.end(),
-                          aConflicts.begin(), aConflicts.end(),
+    std::set_intersection(aWsNotIgnored.begin(), aWsNotIgnored.end(), aConflicts.begin(),
+                          aConflicts.end(),
                           std::inserter(itsConflictedFiles, itsConflictedFiles.end()));
   }
   if (itsConflictsOnly) return;
@@ -292,9 +291,8 @@ void Status::initShared() {
   // are the sets that are not ignored themselves, not copies of them.
   NameSet aRecordedNotConflicted;
   if (!itsConflictedFiles.empty())
-    aRecordedNotConflicted = difference(itsWsFilesNotIgnored, itsConflictedFiles);
-  const NameSet& aRecorded =
-      itsConflictedFiles.empty() ? itsWsFilesNotIgnored : aRecordedNotConflicted;
+    aRecordedNotConflicted = difference(aWsNotIgnored, itsConflictedFiles);
+  const NameSet& aRecorded = itsConflictedFiles.empty() ? aWsNotIgnored : aRecordedNotConflicted;
   {
     // One timed scope for all files, not one a file.
     const PerfTrace::Scope aModifiedScope("is_file_modified::operator()");
@@ -308,21 +306,22 @@ void Status::initShared() {
   anIgnored.clear();
   {
     const PerfTrace::Scope anIgnoreScope("ignore::is_path_ignored()");
-    auto aNotIgnoredRecorded = itsWsFilesNotIgnored.begin();
+    auto aNotIgnoredRecorded = aWsNotIgnored.begin();
     for (auto it = itsFsFiles.begin(); it != itsFsFiles.end(); ++it) {
-      while (aNotIgnoredRecorded != itsWsFilesNotIgnored.end() && *aNotIgnoredRecorded < *it)
+      while (aNotIgnoredRecorded != aWsNotIgnored.end() && *aNotIgnoredRecorded < *it)
         ++aNotIgnoredRecorded;
       const bool aRecordedNotIgnored =
-          aNotIgnoredRecorded != itsWsFilesNotIgnored.end() && *aNotIgnoredRecorded == *it;
+          aNotIgnoredRecorded != aWsNotIgnored.end() && *aNotIgnoredRecorded == *it;
       if (!aRecordedNotIgnored && isIgnored(*it)) anIgnored.push_back(it);
     }
   }
-  itsFsFilesNotIgnored = without(itsFsFiles, anIgnored);
+  itsNoneOnDiskIgnored = anIgnored.empty();
+  if (!itsNoneOnDiskIgnored) itsFsFilesNotIgnored = without(itsFsFiles, anIgnored);
+  const NameSet& aFsNotIgnored = getFsFilesNotIgnored();
   NameSet anOnDiskNotConflicted;
   if (!itsConflictedFiles.empty())
-    anOnDiskNotConflicted = difference(itsFsFilesNotIgnored, itsConflictedFiles);
-  const NameSet& anOnDisk =
-      itsConflictedFiles.empty() ? itsFsFilesNotIgnored : anOnDiskNotConflicted;
+    anOnDiskNotConflicted = difference(aFsNotIgnored, itsConflictedFiles);
+  const NameSet& anOnDisk = itsConflictedFiles.empty() ? aFsNotIgnored : anOnDiskNotConflicted;
   // Mostly nothing is deleted or created: one walk over both says so.
   if (!sameNames(aRecorded, anOnDisk)) {
     itsDeletedFiles = difference(aRecorded, anOnDisk);
@@ -331,18 +330,27 @@ void Status::initShared() {
   itsCreatedDirs = difference(directoriesOf(anOnDisk), directoriesOf(aRecorded));
 }
 
+void Status::ownSets() {
+  if (itsNoRecordedIgnored) itsWsFilesNotIgnored = itsWsFiles;
+  if (itsNoneOnDiskIgnored) itsFsFilesNotIgnored = itsFsFiles;
+  if (itsFilesAreOnDisk) itsFiles = itsFsFiles;
+  itsNoRecordedIgnored = itsNoneOnDiskIgnored = itsFilesAreOnDisk = false;
+}
+
 void Status::merge(const Status& theOther) {
+  // Before any set grows: each stands for its own names only.
+  ownSets();
   unite(itsConflictedFiles, theOther.itsConflictedFiles);
   unite(itsModifiedFiles, theOther.itsModifiedFiles);
   unite(itsDeletedFiles, theOther.itsDeletedFiles);
   unite(itsCreatedFiles, theOther.itsCreatedFiles);
   unite(itsCreatedDirs, theOther.itsCreatedDirs);
   unite(itsWsFiles, theOther.itsWsFiles);
-  unite(itsWsFilesNotIgnored, theOther.itsWsFilesNotIgnored);
+  unite(itsWsFilesNotIgnored, theOther.getWsFilesNotIgnored());
   unite(itsFsFiles, theOther.itsFsFiles);
-  unite(itsFsFilesNotIgnored, theOther.itsFsFilesNotIgnored);
+  unite(itsFsFilesNotIgnored, theOther.getFsFilesNotIgnored());
   unite(itsFsDirs, theOther.itsFsDirs);
-  unite(itsFiles, theOther.itsFiles);
+  unite(itsFiles, theOther.getFiles());
   NameSet aKnown;
   objects::object_ids_to_file_name_set(itsObjects, aKnown);
   const zqtc::vector<objects::ObjectId> anOthers = theOther.itsObjects;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
@@ -210,9 +211,9 @@ TEST_F(StatusTest, EverySetWithoutConflicts) {
 }
 
 // Names whose byte order is not their order as text (capitals, non-ASCII
-// letters, a '-' and a '.' that sort before the '/' of a subdirectory), recorded, on disk or both, with stamps that agree or not,
-// and ignore rules in one subdirectory only: each name's own record and
-// its own directory's rules decide, in each way of comparing.
+// letters, a '-' and a '.' that sort before the '/' of a subdirectory), recorded, on disk or both,
+// with stamps that agree or not, and ignore rules in one subdirectory only: each name's own record
+// and its own directory's rules decide, in each way of comparing.
 TEST_F(StatusTest, EachNameMeetsItsOwnRecordAndRulesInByteOrder) {
   struct Row {
     const char* itsFile;
@@ -253,6 +254,58 @@ TEST_F(StatusTest, EachNameMeetsItsOwnRecordAndRulesInByteOrder) {
           << aRow.itsFile << " " << aModes[aMode];
   }
   setParameters(RCP<ParameterStore>(new ParameterStore()));
+}
+
+// A status merged from the statuses of parts holds in every set what the
+// status of the whole holds, in whatever order the parts come, whether a
+// part ignores, creates or deletes something (q, r) or nothing (p).
+TEST_F(StatusTest, MergedPartsHoldWhatTheWholeHolds) {
+  writeFile("p/a", "a");
+  record("p/a", "a", "now");
+  writeFile("q/b", "b");
+  record("q/b", "b", "now");
+  writeFile("q/c.tmp", "c");  // ignored, not recorded
+  record("q/d", "d", "now");  // deleted
+  writeFile("q/e", "e");      // created
+  writeFile("r/f", "f");
+  record("r/f", "f", "now");
+  writeFile("r/g.tmp", "g");  // ignored, recorded
+  record("r/g.tmp", "g", "now");
+  writeFile(".kelpignore", "{\"exclude\":[\".*[.]tmp\"]}");
+  const auto status = [](std::initializer_list<const char*> thePackages) {
+    zqtc::vector<zqtc::string> aPackages;
+    for (const char* aPackage : thePackages) aPackages.push_back(z(aPackage));
+    return Status(aPackages, true, false, false);
+  };
+  const auto sets = [](const Status& theStatus) {
+    return std::vector<NameSet>{theStatus.getConflictedFiles(),
+                                theStatus.getModifiedFiles(),
+                                theStatus.getDeletedFiles(),
+                                theStatus.getCreatedFiles(),
+                                theStatus.getCreatedDirs(),
+                                theStatus.getWsFiles(),
+                                theStatus.getWsFilesNotIgnored(),
+                                theStatus.getFsFiles(),
+                                theStatus.getFsFilesNotIgnored(),
+                                theStatus.getFsDirs(),
+                                theStatus.getFiles()};
+  };
+  const std::vector<NameSet> aWhole = sets(status({"p", "q", "r"}));
+  EXPECT_EQ(aWhole[6].size(), 4u);  // the recorded names not ignored
+  const char* const anOrders[][3] = {{"p", "q", "r"}, {"q", "p", "r"}, {"r", "q", "p"}};
+  for (const auto& anOrder : anOrders) {
+    Status aMerged = status({anOrder[0]});
+    aMerged.merge(status({anOrder[1]}));
+    const Status aCopy = aMerged;
+    aMerged.merge(status({anOrder[2]}));
+    EXPECT_EQ(sets(aMerged), aWhole) << anOrder[0] << anOrder[1] << anOrder[2];
+    // A copy keeps what it was copied from, whatever the original becomes.
+    EXPECT_EQ(sets(aCopy), sets([&] {
+                Status aPart = status({anOrder[0]});
+                aPart.merge(status({anOrder[1]}));
+                return aPart;
+              }()));
+  }
 }
 
 TEST_F(StatusTest, FilesOnDiskOfPackagesStayInTheWorkSpace) {

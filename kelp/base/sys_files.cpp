@@ -1,6 +1,7 @@
 // The file operations of the system layer and its temporary files.
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
@@ -474,9 +475,9 @@ void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFi
     if (aKind == platform::file_kind::symbolic_link) {
       report("Skipped symbolic link: \"" + aPath + "\"");
     } else if (aKind == platform::file_kind::directory) {
-      theDirectories.push_back(aPath);
+      theDirectories.push_back(std::move(aPath));
     } else {
-      theFiles.push_back(aPath);
+      theFiles.push_back(std::move(aPath));
     }
   }
   std::sort(theFiles.begin(), theFiles.end());

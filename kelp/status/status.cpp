@@ -111,17 +111,35 @@ NameSet without(const NameSet& theNames, const zqtc::vector<NameSet::const_itera
   return aResult;
 }
 
-// The directory parts of theNames, in one timed scope for the whole set.
-NameSet directoriesOf(const NameSet& theNames) {
+// The directories that directly hold a name of theOnDisk and none of
+// theRecorded, in one timed scope for both sets. Both are walked together
+// in byte order, so that a name in both has its directory looked up once.
+NameSet createdDirectories(const NameSet& theOnDisk, const NameSet& theRecorded) {
   const PerfTrace::Scope aTraceScope("sys::file_to_dir()");
-  NameSet aDirectories;
+  NameSet anOnDiskDirectories;
+  NameSet aRecordedDirectories;
   zqtc::string aDirectory;
-  for (const zqtc::string& aName : theNames) {
-    sys::getDirPart(aName, aDirectory);
+  auto anOnDisk = theOnDisk.begin();
+  auto aRecorded = theRecorded.begin();
+  while (anOnDisk != theOnDisk.end() || aRecorded != theRecorded.end()) {
+    // Below zero: the name on disk comes first; zero: both sets hold it.
+    const int anOrder = anOnDisk == theOnDisk.end()      ? 1
+                        : aRecorded == theRecorded.end() ? -1
+                                                         : anOnDisk->compare(*aRecorded);
+    const bool anOnDiskFirst = anOrder <= 0;
+    const bool aRecordedFirst = anOrder >= 0;
+    sys::getDirPart(anOnDiskFirst ? *anOnDisk : *aRecorded, aDirectory);
     // Mostly in order: the names of one directory stand together.
-    aDirectories.insert(aDirectories.end(), aDirectory);
+    if (anOnDiskFirst) {
+      anOnDiskDirectories.insert(anOnDiskDirectories.end(), aDirectory);
+      ++anOnDisk;
+    }
+    if (aRecordedFirst) {
+      aRecordedDirectories.insert(aRecordedDirectories.end(), aDirectory);
+      ++aRecorded;
+    }
   }
-  return aDirectories;
+  return difference(anOnDiskDirectories, aRecordedDirectories);
 }
 
 // Whether a recorded file has changed on disk. The names are asked about
@@ -327,7 +345,7 @@ void Status::initShared() {
     itsDeletedFiles = difference(aRecorded, anOnDisk);
     itsCreatedFiles = difference(anOnDisk, aRecorded);
   }
-  itsCreatedDirs = difference(directoriesOf(anOnDisk), directoriesOf(aRecorded));
+  itsCreatedDirs = createdDirectories(anOnDisk, aRecorded);
 }
 
 void Status::ownSets() {

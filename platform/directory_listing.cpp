@@ -1,40 +1,40 @@
 #include "platform/directory_listing.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/system_calls.h"
 
 namespace platform {
 
-directory_listing::~directory_listing() {
-  if (directory_ != nullptr) closedir(directory_);
-}
-
 int directory_listing::open(const char* path) noexcept {
-  if (directory_ != nullptr) return EBUSY;
-  const int descriptor = system_calls().open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (descriptor < 0) return errno;
-  directory_ = fdopendir(descriptor);
-  if (directory_ == nullptr) {
-    const int error = errno;
-    system_calls().close(descriptor);
-    return error;
-  }
+  if (directory_.is_open()) return EBUSY;
+  file_descriptor opened(system_calls().open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!opened.is_open()) return errno;
+  directory_ = std::move(opened);
   return 0;
 }
 
 int directory_listing::next(const char** name, file_kind* kind) noexcept {
   *name = nullptr;
-  if (directory_ == nullptr) return EBADF;
+  if (!directory_.is_open()) return EBADF;
   for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(directory_);
-    if (entry == nullptr) return errno;
+    if (next_ >= filled_) {
+      const ssize_t got = getdents64(directory_.get(), buffer_, sizeof buffer_);
+      if (got < 0) return errno;
+      if (got == 0) return 0;
+      filled_ = static_cast<std::size_t>(got);
+      next_ = 0;
+    }
+    // The kernel aligns each entry for its type within the aligned buffer.
+    const auto* entry = static_cast<const dirent64*>(static_cast<const void*>(buffer_ + next_));
+    next_ += entry->d_reclen;
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     switch (entry->d_type) {
       case DT_REG:
@@ -50,7 +50,7 @@ int directory_listing::next(const char** name, file_kind* kind) noexcept {
         // File systems that do not record the kind in the entry: asked
         // about the entry itself, never what a link leads to.
         struct stat info;
-        if (fstatat(dirfd(directory_), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (fstatat(directory_.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
           return errno;
         }
         *kind = S_ISREG(info.st_mode)   ? file_kind::regular

@@ -4,12 +4,14 @@
 //
 // The directory itself is opened through the system call table (links on
 // the way to it followed), close-on-exec. Entries come in the order of the
-// file system, "." and ".." left out. Functions return 0 or the system's
-// error number. An object is used by one thread at a time.
+// file system, "." and ".." left out, read in batches into the object's
+// own buffer, so that a listing allocates nothing. Functions return 0 or
+// the system's error number. An object is used by one thread at a time.
 #pragma once
 
-#include <dirent.h>
+#include <cstddef>
 
+#include "platform/file.h"
 #include "platform/file_reading.h"
 
 namespace platform {
@@ -17,7 +19,7 @@ namespace platform {
 class directory_listing {
  public:
   directory_listing() noexcept = default;
-  ~directory_listing();
+  ~directory_listing() = default;
   directory_listing(const directory_listing&) = delete;
   directory_listing& operator=(const directory_listing&) = delete;
 
@@ -29,7 +31,12 @@ class directory_listing {
   int next(const char** name, file_kind* kind) noexcept;
 
  private:
-  DIR* directory_ = nullptr;
+  file_descriptor directory_;
+  // The entries of the last batch read, bytes [next_, filled_) not yet
+  // handed out.
+  alignas(8) char buffer_[8192];
+  std::size_t filled_ = 0;
+  std::size_t next_ = 0;
 };
 
 }  // namespace platform

@@ -52,6 +52,32 @@ TEST(DirectoryListingTest, LinksAreListedAsLinks) {
   EXPECT_TRUE(listing(directory.file("sub")).empty());
 }
 
+// More entries than one read of the directory returns: every one comes
+// once, with its whole name, and the end stays the end.
+TEST(DirectoryListingTest, ManyEntriesEachOnce) {
+  TemporaryDirectory directory;
+  constexpr int kFiles = 1000;
+  const std::string padding(60, 'n');
+  for (int i = 0; i < kFiles; ++i) writeTestFile(directory.file(padding + std::to_string(i)), "");
+  std::map<std::string, int> seen;
+  directory_listing list;
+  ASSERT_EQ(list.open(directory.path().c_str()), 0);
+  for (;;) {
+    const char* name = nullptr;
+    file_kind kind = file_kind::other;
+    ASSERT_EQ(list.next(&name, &kind), 0);
+    if (name == nullptr) break;
+    EXPECT_EQ(kind, file_kind::regular) << name;
+    ++seen[name];
+  }
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFiles));
+  for (int i = 0; i < kFiles; ++i) EXPECT_EQ(seen[padding + std::to_string(i)], 1) << i;
+  const char* name = "not reset";
+  file_kind kind = file_kind::other;
+  EXPECT_EQ(list.next(&name, &kind), 0);
+  EXPECT_EQ(name, nullptr);
+}
+
 TEST(DirectoryListingTest, WhatCannotBeListed) {
   TemporaryDirectory directory;
   writeTestFile(directory.file("file"), "x");

@@ -19,15 +19,36 @@ file_kind kind_of(mode_t mode) noexcept {
   return file_kind::other;
 }
 
+void fill_status(const struct stat& info, file_status* status) noexcept {
+  status->kind = kind_of(info.st_mode);
+  status->size = static_cast<std::uint64_t>(info.st_size);
+  status->modified_seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  status->modified_nanoseconds = static_cast<std::uint32_t>(info.st_mtim.tv_nsec);
+}
+
 }  // namespace
 
 int read_file_status(const char* path, bool follow_links, file_status* status) noexcept {
   struct stat info;
   if ((follow_links ? stat(path, &info) : lstat(path, &info)) != 0) return errno;
-  status->kind = kind_of(info.st_mode);
-  status->size = static_cast<std::uint64_t>(info.st_size);
-  status->modified_seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
-  status->modified_nanoseconds = static_cast<std::uint32_t>(info.st_mtim.tv_nsec);
+  fill_status(info, status);
+  return 0;
+}
+
+int read_file_status_at(const file_descriptor& directory, const char* name, bool follow_links,
+                        file_status* status) noexcept {
+  struct stat info;
+  if (fstatat(directory.get(), name, &info, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno;
+  }
+  fill_status(info, status);
+  return 0;
+}
+
+int open_directory_for_lookup(const char* path, file_descriptor* directory) noexcept {
+  file_descriptor opened(system_calls().open(path, O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!opened.is_open()) return errno;
+  *directory = std::move(opened);
   return 0;
 }
 

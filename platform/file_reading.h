@@ -27,6 +27,13 @@ struct file_status {
 // The status of `path`; with `follow_links` that of the object a symbolic
 // link leads to, else that of the link itself (kind symbolic_link).
 int read_file_status(const char* path, bool follow_links, file_status* status) noexcept;
+// read_file_status of `name`, a name right in the directory open as
+// `directory` (open_directory_for_lookup): only that one name is looked up.
+int read_file_status_at(const file_descriptor& directory, const char* name, bool follow_links,
+                        file_status* status) noexcept;
+// Opens the directory `path` (links on the way followed) to look up names
+// in it, nothing to read or write: ENOTDIR for another object.
+int open_directory_for_lookup(const char* path, file_descriptor* directory) noexcept;
 
 // Opens the regular file `path` (links followed) for reading into `*file`
 // and reads its size into `*size`. A directory gives EISDIR, any other

@@ -16,7 +16,18 @@ void Event::close(double theEnd) noexcept {
 
 void Event::addInstant(const Event& theChild) {
   ++itsInstants[theChild.itsDescription];
-  for (const auto& anInstant : theChild.itsInstants) itsInstants[anInstant.first] += anInstant.second;
+  for (const auto& anInstant : theChild.itsInstants)
+    itsInstants[anInstant.first] += anInstant.second;
+}
+
+void Event::addInstant(const char* theDescription) {
+  // Found by the text itself: a string is made only for a new name.
+  const auto aFound = itsInstants.find(zqtc::string::view(theDescription));
+  if (aFound != itsInstants.end()) {
+    ++aFound->second;
+    return;
+  }
+  ++itsInstants[zqtc::string(theDescription)];
 }
 
 void Event::reopen(const char* theDescription, Event* theParent, double theStart) {
@@ -77,6 +88,8 @@ Event* begin(Event* theParent, const char* theDescription) {
   current() = anEvent.get();
   return anEvent.get();
 }
+
+void countInstant(const char* theDescription) { current()->addInstant(theDescription); }
 
 Scope::Scope(const char* theDescription) { begin(current(), theDescription); }
 

@@ -45,6 +45,8 @@ class Event {
   // Counts theChild, a closed child of no duration, and its own instants
   // here.
   void addInstant(const Event& theChild);
+  // Counts one run of a step named theDescription that took no tick here.
+  void addInstant(const char* theDescription);
   // Makes this, an event no longer in the tree, a new open event: named
   // theDescription (its text's room kept), below theParent, from theStart.
   void reopen(const char* theDescription, Event* theParent, double theStart);
@@ -90,6 +92,11 @@ class Scope {
   Scope& operator=(const Scope&) = delete;
   ~Scope();
 };
+
+// A step too short and too frequent (once a file of a workspace) for two
+// clock readings: counted as an instant of the current event, as a scope
+// that closes within the tick it opened in is, without reading the clock.
+void countInstant(const char* theDescription);
 
 // Adds the events of [theFirst, theLast) and everything below them, their
 // instants included.

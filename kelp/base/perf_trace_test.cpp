@@ -134,6 +134,32 @@ TEST(PerfTrace, ScopesWithinOneTickAreCountedNotKept) {
   EXPECT_EQ(runs(*aSummary, "sys::getts()"), kFiles);
 }
 
+// Counted steps go where a scope of no tick would go, as the current
+// event's instants beside those of closed scopes of the same name, and
+// leave no event behind.
+TEST(PerfTrace, CountedStepsAreInstantsOfTheCurrentEvent) {
+  constexpr int kSteps = 3000;
+  Event* anOuter = nullptr;
+  {
+    const PerfTrace::Scope aScope("sys::file_to_dir()");
+    anOuter = PerfTrace::current();
+    for (int i = 0; i < kSteps; ++i) PerfTrace::countInstant("sys::getDirPart()");
+    {
+      const PerfTrace::Scope anInner("Ignore::isIgnored()");
+      PerfTrace::countInstant("sys::getDirPart()");
+    }
+    EXPECT_EQ(PerfTrace::current(), anOuter);
+  }
+  const Event::Instants& anInstants = anOuter->getInstants();
+  const auto aCounted = anInstants.find(zqtc::string("sys::getDirPart()"));
+  ASSERT_NE(aCounted, anInstants.end());
+  // The inner scope's step counts there only when the scope took no tick.
+  const bool anInnerKept = !anOuter->getChildren().empty();
+  EXPECT_EQ(aCounted->second, anInnerKept ? kSteps : kSteps + 1);
+  const RCP<PerfTrace::Summary> aSummary = PerfTrace::summarizeChildren(*anOuter);
+  EXPECT_EQ(runs(*aSummary, "sys::getDirPart()"), kSteps + 1);
+}
+
 // Instants count in every attribute above them, where they add no time,
 // and render no element.
 TEST(PerfTrace, InstantsCountAboveThemWithoutTime) {

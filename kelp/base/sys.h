@@ -68,9 +68,31 @@ std::uint32_t getFileSize(const zqtc::string& thePath);
 // a file shorter than theCount fails ("not all bytes read").
 RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount);
 RCP<zqtc::string> readWholeFile(const zqtc::string& thePath);
-// readWholeFile for a scan, directory by directory, as the getts of a scan
-// (theCheckedDirectory the same).
-RCP<zqtc::string> readWholeFile(const zqtc::string& thePath, zqtc::string& theCheckedDirectory);
+// The directory a scan of one file after another, directory by directory,
+// is in: the one whose path the previous call of the scan found free of
+// symbolic links (none at first), kept open so that a file right in it is
+// looked up by its own name alone, not by its whole path again.
+class ScanDirectory {
+ public:
+  ScanDirectory() = default;
+  ScanDirectory(const ScanDirectory&) = delete;
+  ScanDirectory& operator=(const ScanDirectory&) = delete;
+
+  // The directory's path; empty before the first call.
+  const zqtc::string& path() const noexcept { return itsPath; }
+  // Makes thePath's directory the scan's, its path first looked at for
+  // links, unless thePath lies right in the scan's directory already.
+  void enter(const zqtc::string& thePath);
+  // The open directory; not open when opening it failed (the scan then
+  // looks files up by their whole paths).
+  const platform::file_descriptor& directory() const noexcept { return itsDirectory; }
+
+ private:
+  zqtc::string itsPath;
+  platform::file_descriptor itsDirectory;
+};
+// readWholeFile for a scan, as the getts of a scan.
+RCP<zqtc::string> readWholeFile(const zqtc::string& thePath, ScanDirectory& theScan);
 // Writes the whole content: appended (the file created when missing), or
 // replacing the file at once.
 void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool theAppend);
@@ -104,14 +126,11 @@ void syncDirectory(const zqtc::string& thePath);
 // milliseconds of the file system's time, cut). In simulation mode
 // theTime stays untouched.
 void getts(const zqtc::string& thePath, zqtc::string& theTime);
-// getts for a scan that asks for one file after another, directory by
-// directory: theCheckedDirectory is the directory whose path the previous
-// call found free of symbolic links (empty at first). A path in that
-// directory has only its own last part looked at, so that a file costs one
-// status read instead of one a directory level. Refuses a link as getts
-// does.
-void getts(const zqtc::string& thePath, zqtc::string& theTime,
-           zqtc::string& theCheckedDirectory);
+// getts for a scan (ScanDirectory): a path right in the scan's directory
+// has only its own last part looked at, so that a file costs one status
+// read of one name instead of one a directory level. Refuses a link as
+// getts does.
+void getts(const zqtc::string& thePath, zqtc::string& theTime, ScanDirectory& theScan);
 // The whole content of the file and its last write (getts), the time taken
 // first: an edit while the content is read leaves a time that is older than
 // the file's, so that a status trusting time stamps reads the file again

@@ -125,7 +125,7 @@ TEST_F(SysFileLayerTest, LastWriteTimesInUtcMilliseconds) {
   // A scan reads the same times, directory after directory.
   ASSERT_EQ(mkdir(itsDirectory.file("d").c_str(), 0700), 0);
   writeTestFile(itsDirectory.file("d/g"), "y");
-  zqtc::string aChecked;
+  sys::ScanDirectory aChecked;
   for (const char* aName : {"f", "d/g", "f", "missing"}) {
     zqtc::string aScanned;
     zqtc::string aSingle;
@@ -270,12 +270,12 @@ TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
       {"getts of a scan",
        [](const zqtc::string& thePath) {
          zqtc::string aTime;
-         zqtc::string aChecked;
+         sys::ScanDirectory aChecked;
          sys::getts(thePath, aTime, aChecked);
        }},
       {"readWholeFile of a scan",
        [](const zqtc::string& thePath) {
-         zqtc::string aChecked;
+         sys::ScanDirectory aChecked;
          sys::readWholeFile(thePath, aChecked);
        }},
       {"overwriteFile",
@@ -317,9 +317,9 @@ TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
   // file in it, and a linked directory below it.
   sys::overwriteFile(path("ws/pkg/plain.txt"), zqtc::string("in"));
   zqtc::string aTime;
-  zqtc::string aChecked;
+  sys::ScanDirectory aChecked;
   sys::getts(path("ws/pkg/plain.txt"), aTime, aChecked);
-  EXPECT_EQ(aChecked, path("ws/pkg"));
+  EXPECT_EQ(aChecked.path(), path("ws/pkg"));
   EXPECT_EQ(failureOf([&] { sys::getts(path("ws/pkg/file.txt"), aTime, aChecked); }),
             "Refused to follow the symbolic link \"" + itsDirectory.file("ws/pkg/file.txt") +
                 "\" inside the workspace.");
@@ -327,7 +327,7 @@ TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
             "Refused to follow the symbolic link \"" + itsDirectory.file("ws/pkg/sub/deep") +
                 "\" inside the workspace.");
   EXPECT_EQ(*sys::readWholeFile(path("ws/pkg/plain.txt"), aChecked), "in");
-  EXPECT_EQ(aChecked, path("ws/pkg"));
+  EXPECT_EQ(aChecked.path(), path("ws/pkg"));
   EXPECT_EQ(failureOf([&] { sys::readWholeFile(path("ws/pkg/file.txt"), aChecked); }),
             "Refused to follow the symbolic link \"" + itsDirectory.file("ws/pkg/file.txt") +
                 "\" inside the workspace.");

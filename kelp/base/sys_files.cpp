@@ -1,6 +1,7 @@
 // The file operations of the system layer and its temporary files.
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
@@ -122,27 +123,40 @@ bool isRightIn(const zqtc::string& thePath, const zqtc::string& theDirectory) {
          thePath.find('/', aLength + 1) == zqtc::string::npos;
 }
 
-// Looks at the directories of thePath for links unless they are
-// theCheckedDirectory, which then becomes thePath's directory.
-void requireNoLinkInDirectory(const zqtc::string& thePath, zqtc::string& theCheckedDirectory) {
-  if (isRightIn(thePath, theCheckedDirectory)) return;
+}  // namespace
+
+void ScanDirectory::enter(const zqtc::string& thePath) {
+  if (isRightIn(thePath, itsPath)) return;
   zqtc::string aDirectory;
   getDirPart(thePath, aDirectory);
-  theCheckedDirectory.clear();
+  itsPath.clear();
+  itsDirectory.close();
   requireNoLink(aDirectory);
-  theCheckedDirectory = aDirectory;
+  itsPath = aDirectory;
+  // Without the open directory the scan still works, by whole paths.
+  if (platform::open_directory_for_lookup(itsPath.c_str(), &itsDirectory) != 0)
+    itsDirectory.close();
 }
 
-// Opens thePath for readFile: with theCheckedDirectory its directories are
-// taken as checked and its last part opened without following a link (a
-// link there is refused inside the confining directory, else followed).
-int openForReading(const zqtc::string& thePath, zqtc::string* theCheckedDirectory,
+namespace {
+
+// The last part of thePath when the scan can look it up in its open
+// directory, else null.
+const char* nameInScan(const zqtc::string& thePath, const ScanDirectory& theScan) {
+  if (!theScan.directory().is_open() || !isRightIn(thePath, theScan.path())) return nullptr;
+  return thePath.c_str() + theScan.path().size() + 1;
+}
+
+// Opens thePath for readFile: with theScan its directories are taken as
+// checked and its last part opened without following a link (a link there
+// is refused inside the confining directory, else followed).
+int openForReading(const zqtc::string& thePath, ScanDirectory* theScan,
                    platform::file_descriptor* theFile, std::uint64_t* theSize) {
-  if (theCheckedDirectory == nullptr) {
+  if (theScan == nullptr) {
     requireNoLink(thePath);
     return platform::open_file_for_reading(thePath.c_str(), theFile, theSize);
   }
-  requireNoLinkInDirectory(thePath, *theCheckedDirectory);
+  theScan->enter(thePath);
   const int anError = platform::open_file_for_reading_here(thePath.c_str(), theFile, theSize);
   if (anError != ELOOP) return anError;
   requireNoLink(thePath);
@@ -150,11 +164,11 @@ int openForReading(const zqtc::string& thePath, zqtc::string* theCheckedDirector
 }
 
 RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount,
-                           zqtc::string* theCheckedDirectory) {
+                           ScanDirectory* theScan) {
   const PerfTrace::Scope aTraceScope("sys::readFile()");
   platform::file_descriptor aFile;
   std::uint64_t aSize = 0;
-  int anError = openForReading(thePath, theCheckedDirectory, &aFile, &aSize);
+  int anError = openForReading(thePath, theScan, &aFile, &aSize);
   if (anError != 0) {
     KELP_FAIL("aFileHandle != INVALID_HANDLE_VALUE",
               "Failed to open file for reading (readFile): \""
@@ -194,8 +208,8 @@ RCP<zqtc::string> readWholeFile(const zqtc::string& thePath) {
   return readFile(thePath, wholeFile, nullptr);
 }
 
-RCP<zqtc::string> readWholeFile(const zqtc::string& thePath, zqtc::string& theCheckedDirectory) {
-  return readFile(thePath, wholeFile, &theCheckedDirectory);
+RCP<zqtc::string> readWholeFile(const zqtc::string& thePath, ScanDirectory& theScan) {
+  return readFile(thePath, wholeFile, &theScan);
 }
 
 namespace {
@@ -323,9 +337,10 @@ void getts(const zqtc::string& thePath, zqtc::string& theTime) {
   theTime = aText;
 }
 
-void getts(const zqtc::string& thePath, zqtc::string& theTime, zqtc::string& theCheckedDirectory) {
-  const PerfTrace::Scope aTraceScope("sys::getts()");
-  requireNoLinkInDirectory(thePath, theCheckedDirectory);
+void getts(const zqtc::string& thePath, zqtc::string& theTime, ScanDirectory& theScan) {
+  // No timed scope of its own: a scan reads one stamp a file, and the scan
+  // is timed as a whole.
+  theScan.enter(thePath);
   if (isSimulation()) {
     requireNoLink(thePath);
     return;
@@ -333,14 +348,16 @@ void getts(const zqtc::string& thePath, zqtc::string& theTime, zqtc::string& the
   // The file itself, not followed: a link below the confining directory is
   // refused as requireNoLink refuses it; elsewhere it is followed.
   platform::file_status aStatus;
-  if (platform::read_file_status(thePath.c_str(), false, &aStatus) != 0) failTimeStamp(thePath);
+  const char* const aName = nameInScan(thePath, theScan);
+  const int anError =
+      aName != nullptr ? platform::read_file_status_at(theScan.directory(), aName, false, &aStatus)
+                       : platform::read_file_status(thePath.c_str(), false, &aStatus);
+  if (anError != 0) failTimeStamp(thePath);
   if (aStatus.kind == platform::file_kind::symbolic_link) {
     requireNoLink(thePath);
     if (platform::read_file_status(thePath.c_str(), true, &aStatus) != 0) failTimeStamp(thePath);
   }
-  zqtc::string aText;
-  formatTimeStamp(aStatus, aText);
-  theTime = aText;
+  formatTimeStamp(aStatus, theTime);
 }
 
 RCP<zqtc::string> readWholeFileAndTime(const zqtc::string& thePath, zqtc::string& theTime) {
@@ -437,6 +454,11 @@ void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFi
   int anError = aListing.open(theDirectory.c_str());
   if (anError != 0)
     KELP_FAIL("hFind != INVALID_HANDLE_VALUE", "Invalid Directory: " << theDirectory);
+  // Each entry's path is concatPath of the directory and its name: the
+  // directory part, its separator included, is the same for all of them.
+  zqtc::string aPrefix;
+  concatPath(theDirectory, zqtc::string(), aPrefix);
+  zqtc::string aNormalName;
   for (;;) {
     const char* aName = nullptr;
     platform::file_kind aKind = platform::file_kind::other;
@@ -447,14 +469,15 @@ void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFi
                                     << sys::systemError(anError, theDirectory));
     }
     if (aName == nullptr) break;
-    zqtc::string aPath;
-    concatPath(theDirectory, zqtc::string(aName), aPath);
+    normalizePath(zqtc::string(aName), aNormalName);
+    zqtc::string aPath(aPrefix.size() + aNormalName.size(), zqtc::allocator::get_default());
+    aPath.append(aPrefix).append(aNormalName);
     if (aKind == platform::file_kind::symbolic_link) {
       report("Skipped symbolic link: \"" + aPath + "\"");
     } else if (aKind == platform::file_kind::directory) {
-      theDirectories.push_back(aPath);
+      theDirectories.push_back(std::move(aPath));
     } else {
-      theFiles.push_back(aPath);
+      theFiles.push_back(std::move(aPath));
     }
   }
   std::sort(theFiles.begin(), theFiles.end());

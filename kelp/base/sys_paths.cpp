@@ -33,11 +33,21 @@ bool isAbsolutePath(const zqtc::string& thePath) noexcept {
 }
 
 void getDirPart(const zqtc::string& thePath, zqtc::string& theResult) {
-  const PerfTrace::Scope aTraceScope("sys::getDirPart()");
-  zqtc::string aPath;
-  normalizePath(thePath, aPath);
-  const zqtc::string::size_type aSlash = lastSlash(aPath);
-  theResult = aSlash == zqtc::string::npos ? zqtc::string() : aPath.substr(0, aSlash);
+  // Asked once a file by a status: counted, not timed.
+  PerfTrace::countInstant("sys::getDirPart()");
+  // The last separator of either kind is the normalised path's last '/':
+  // only the part before it is copied and normalised.
+  zqtc::string::size_type aSlash = thePath.size();
+  while (aSlash > 0 && thePath[aSlash - 1] != '/' && thePath[aSlash - 1] != '\\') --aSlash;
+  if (aSlash == 0) {
+    theResult.clear();
+    return;
+  }
+  theResult.assign(thePath.data(), aSlash - 1);
+  for (zqtc::string::size_type i = theResult.find('\\'); i != zqtc::string::npos;
+       i = theResult.find('\\', i + 1)) {
+    theResult.replace(i, 1, "/", 1);
+  }
 }
 
 void getFilePart(const zqtc::string& thePath, zqtc::string& theResult) {

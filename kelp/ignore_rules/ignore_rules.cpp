@@ -46,7 +46,22 @@ Ignore& Ignore::get() {
   return anIgnore;
 }
 
+bool Ignore::inLastDirectoryWithoutRules(const zqtc::string& thePath) const {
+  if (!itsLastDirectoryWithoutRules) return false;
+  // Right in it: the directory (a normalised directory part, so without a
+  // backslash), a '/', and no separator after that.
+  const zqtc::string::size_type aLength = itsLastDirectory.size();
+  if (thePath.size() <= aLength + 1 || thePath[aLength] != '/' ||
+      !thePath.starts_with(itsLastDirectory.data(), aLength)) {
+    return false;
+  }
+  for (zqtc::string::size_type i = aLength + 1; i < thePath.size(); ++i)
+    if (thePath[i] == '/' || thePath[i] == '\\') return false;
+  return true;
+}
+
 bool Ignore::isIgnored(const zqtc::string& thePath) {
+  if (inLastDirectoryWithoutRules(thePath)) return false;
   const PerfTrace::Scope aTraceScope("Ignore::isIgnored()");
   if (itsIgnoredPaths.find(thePath) != itsIgnoredPaths.end()) return true;
   if (itsNotIgnoredPaths.find(thePath) != itsNotIgnoredPaths.end()) return false;
@@ -55,6 +70,11 @@ bool Ignore::isIgnored(const zqtc::string& thePath) {
   Expressions anExcludes;
   Expressions anIncludes;
   collect(aDirectory, anExcludes, anIncludes);
+  // Without rules nothing is tried (nor shown): the answer is the
+  // directory's, for this path and the next ones in the directory.
+  itsLastDirectory = aDirectory;
+  itsLastDirectoryWithoutRules = anExcludes.empty() && anIncludes.empty();
+  if (itsLastDirectoryWithoutRules) return false;
   const bool aDebug = isParameterSet(parameters::debugKelpignore());
   const bool anAlsoTrace = isParameterSet(parameters::trace());
   const bool anExcluded = anyMatches(anExcludes, thePath, "Exclude", aDebug, anAlsoTrace);

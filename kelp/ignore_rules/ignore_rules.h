@@ -11,9 +11,12 @@
 //
 // Rule files are read once per run, when their directory is first asked
 // about; rules per directory and answers per path are cached for the rest
-// of the run. With the flag parameter debugKelpignore every expression
-// tried is shown on standard output (and in traceLog with trace), the
-// first time a path is asked about. One thread only.
+// of the run. A path in a directory that no rule reaches is not ignored
+// without a cached answer of its own: the answer is the directory's, and
+// the last directory asked about is remembered, so that a run through the
+// files of one directory looks its rules up once. With the flag parameter debugKelpignore every
+// expression tried is shown on standard output (and in traceLog with trace), the first time a path
+// is asked about. One thread only.
 #pragma once
 
 #include "kelp/base/perf_trace.h"
@@ -45,20 +48,25 @@ class Ignore {
                              zqtc::set<zqtc::string>& theIncludes);
 
  private:
+  // True when thePath lies right in the last directory asked about and no
+  // rule reaches that directory.
+  bool inLastDirectoryWithoutRules(const zqtc::string& thePath) const;
+
   zqtc::map<zqtc::string, Expressions> itsExcludeCache;
   zqtc::map<zqtc::string, Expressions> itsIncludeCache;
   zqtc::set<zqtc::string> itsIgnoredPaths;
   zqtc::set<zqtc::string> itsNotIgnoredPaths;
+  zqtc::string itsLastDirectory;  // the directory of the last path asked about
+  bool itsLastDirectoryWithoutRules = false;
 };
 
 namespace ignore {
 
 // The status calculation's filter: true for an ignored path.
 struct is_path_ignored {
-  bool operator()(const zqtc::string& thePath) const {
-    const PerfTrace::Scope aTraceScope("ignore::is_path_ignored()");
-    return Ignore::get().isIgnored(thePath);
-  }
+  // No timed scope of its own: the status asks about one file after
+  // another and times the whole run.
+  bool operator()(const zqtc::string& thePath) const { return Ignore::get().isIgnored(thePath); }
 };
 
 }  // namespace ignore

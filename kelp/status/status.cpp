@@ -35,6 +35,11 @@ NameSet difference(const NameSet& theFirst, const NameSet& theSecond) {
   return aResult;
 }
 
+bool sameNames(const NameSet& theFirst, const NameSet& theSecond) {
+  return theFirst.size() == theSecond.size() &&
+         std::equal(theFirst.begin(), theFirst.end(), theSecond.begin());
+}
+
 // theSet becomes the union of both: one merge of the two ordered sets, so
 // that names both hold cost no search.
 void unite(NameSet& theSet, const NameSet& theOther) {
@@ -56,44 +61,92 @@ zqtc::string packageDirectory(const zqtc::string& thePackage) {
   return aDirectory;
 }
 
-// Moves the names of thePool that lie in theDirectory into theClaimed. The
-// names are absolute and canonical, so those in or below the directory all
-// begin with it and a '/', and in byte order they stand together: only that
-// stretch of the pool is looked at.
-void claim(NameSet& thePool, const zqtc::string& theDirectory, bool theRecursive,
+// True when theName has a '/' or a backslash at or after thePosition.
+bool hasSeparatorFrom(const zqtc::string& theName, zqtc::string::size_type thePosition) {
+  for (zqtc::string::size_type i = thePosition; i < theName.size(); ++i)
+    if (theName[i] == '/' || theName[i] == '\\') return true;
+  return false;
+}
+
+// The name of a status-file record, or of a conflict.
+const zqtc::string& nameOf(const WorkSpaceStatusFile::FileStatuses::value_type& theRecord) {
+  return theRecord.first;
+}
+const zqtc::string& nameOf(const zqtc::string& theName) { return theName; }
+
+// Inserts the names of theNames (a set or map ordered by name) that lie in
+// theDirectory into theClaimed. The names are absolute and canonical, so
+// those in or below the directory all begin with it and a '/', and in byte
+// order they stand together: only that stretch is looked at. A name right
+// in the directory (no further separator) needs no closer look.
+template <class Ordered>
+void claim(const Ordered& theNames, const zqtc::string& theDirectory, bool theRecursive,
            NameSet& theClaimed) {
   const PerfTrace::Scope aTraceScope("collect_ws_files::operator()");
   zqtc::string aPrefix = theDirectory;
   if (!utils::endsWith(aPrefix, '/')) aPrefix.push_back('/');
-  for (auto it = thePool.lower_bound(aPrefix);
-       it != thePool.end() && it->starts_with(aPrefix);) {
-    if (sys::isFileInDir(*it, theDirectory, theRecursive)) {
-      // The name leaves the pool: its text is moved, not copied. Erasing
-      // by position compares no names, so the emptied one is never read.
-      theClaimed.insert(theClaimed.end(), std::move(const_cast<zqtc::string&>(*it)));
-      it = thePool.erase(it);
-    } else {
-      ++it;
-    }
+  for (auto it = theNames.lower_bound(aPrefix);
+       it != theNames.end() && nameOf(*it).starts_with(aPrefix); ++it) {
+    const zqtc::string& aName = nameOf(*it);
+    const bool aRightIn =
+        aPrefix.size() == theDirectory.size() + 1 && !hasSeparatorFrom(aName, aPrefix.size());
+    // In order, each name goes in at the end without a search.
+    if (aRightIn || sys::isFileInDir(aName, theDirectory, theRecursive))
+      theClaimed.insert(theClaimed.end(), aName);
   }
 }
 
-// The directory parts of theNames, in one timed scope for the whole set.
-NameSet directoriesOf(const NameSet& theNames) {
-  const PerfTrace::Scope aTraceScope("sys::file_to_dir()");
-  NameSet aDirectories;
-  zqtc::string aDirectory;
-  for (const zqtc::string& aName : theNames) {
-    sys::getDirPart(aName, aDirectory);
-    // Mostly in order: the names of one directory stand together.
-    aDirectories.insert(aDirectories.end(), aDirectory);
+// theNames without theLeftOut (positions in theNames, in order).
+NameSet without(const NameSet& theNames, const zqtc::vector<NameSet::const_iterator>& theLeftOut) {
+  NameSet aResult;
+  auto aNext = theLeftOut.begin();
+  for (auto it = theNames.begin(); it != theNames.end(); ++it) {
+    if (aNext != theLeftOut.end() && *aNext == it) {
+      ++aNext;
+      continue;
+    }
+    // In order, each name goes in at the end without a search.
+    aResult.insert(aResult.end(), *it);
   }
-  return aDirectories;
+  return aResult;
+}
+
+// The directories that directly hold a name of theOnDisk and none of
+// theRecorded, in one timed scope for both sets. Both are walked together
+// in byte order, so that a name in both has its directory looked up once.
+NameSet createdDirectories(const NameSet& theOnDisk, const NameSet& theRecorded) {
+  const PerfTrace::Scope aTraceScope("sys::file_to_dir()");
+  NameSet anOnDiskDirectories;
+  NameSet aRecordedDirectories;
+  zqtc::string aDirectory;
+  auto anOnDisk = theOnDisk.begin();
+  auto aRecorded = theRecorded.begin();
+  while (anOnDisk != theOnDisk.end() || aRecorded != theRecorded.end()) {
+    // Below zero: the name on disk comes first; zero: both sets hold it.
+    const int anOrder = anOnDisk == theOnDisk.end()      ? 1
+                        : aRecorded == theRecorded.end() ? -1
+                                                         : anOnDisk->compare(*aRecorded);
+    const bool anOnDiskFirst = anOrder <= 0;
+    const bool aRecordedFirst = anOrder >= 0;
+    sys::getDirPart(anOnDiskFirst ? *anOnDisk : *aRecorded, aDirectory);
+    // Mostly in order: the names of one directory stand together.
+    if (anOnDiskFirst) {
+      anOnDiskDirectories.insert(anOnDiskDirectories.end(), aDirectory);
+      ++anOnDisk;
+    }
+    if (aRecordedFirst) {
+      aRecordedDirectories.insert(aRecordedDirectories.end(), aDirectory);
+      ++aRecorded;
+    }
+  }
+  return difference(anOnDiskDirectories, aRecordedDirectories);
 }
 
 // Whether a recorded file has changed on disk. The names are asked about
 // in byte order, so whether one is on disk is found by walking the ordered
-// files on disk alongside, not by a search of them for each name.
+// files on disk alongside, and its record by walking the ordered records
+// alongside (a search only where the names asked about skip records), not
+// by a search of them for each name.
 class IsFileModified {
  public:
   explicit IsFileModified(const NameSet& theFsFiles)
@@ -102,25 +155,40 @@ class IsFileModified {
         itsFast(isParameterSet(parameters::fast())),
         itsVeryFast(isParameterSet(parameters::veryFast())),
         itsFsFiles(theFsFiles),
-        itsNextOnDisk(theFsFiles.begin()) {}
+        itsNextOnDisk(theFsFiles.begin()),
+        itsNextRecord(itsStatusFile->getRecords().begin()) {}
 
   // theName follows every name asked about before it.
   bool operator()(const zqtc::string& theName) {
-    const PerfTrace::Scope aTraceScope("is_file_modified::operator()");
     while (itsNextOnDisk != itsFsFiles.end() && *itsNextOnDisk < theName) ++itsNextOnDisk;
     if (itsNextOnDisk == itsFsFiles.end() || *itsNextOnDisk != theName) return false;
     if (itsNoCompare) return true;
+    const RepositoryAccess::FileStatus& aRecord = recordOf(theName);
     if (itsFast || itsVeryFast) {
-      zqtc::string aTime;
-      sys::getts(theName, aTime, itsCheckedDirectory);
-      if (aTime == itsStatusFile->getTimeStamp(theName)) return false;
+      sys::getts(theName, itsTime, itsScan);
+      if (itsTime == aRecord.itsTimeStamp) return false;
       if (itsVeryFast) return true;
     }
-    RCP<zqtc::string> aContent = sys::readWholeFile(theName, itsCheckedDirectory);
-    return hash::calc(*aContent) != itsStatusFile->getSha1Value(theName);
+    RCP<zqtc::string> aContent = sys::readWholeFile(theName, itsScan);
+    return hash::calc(*aContent) != aRecord.itsSha1Value;
   }
 
  private:
+  // The record of theName: mostly the one after the previous name's.
+  const RepositoryAccess::FileStatus& recordOf(const zqtc::string& theName) {
+    const WorkSpaceStatusFile::FileStatuses& aRecords = itsStatusFile->getRecords();
+    if (itsNextRecord == aRecords.end() || itsNextRecord->first != theName) {
+      itsNextRecord = aRecords.find(theName);
+      // Fails as the status file fails for a name it has no record of, on
+      // the first of its values asked for.
+      if (itsNextRecord == aRecords.end()) {
+        if (itsFast || itsVeryFast) itsStatusFile->getTimeStamp(theName);
+        itsStatusFile->getSha1Value(theName);
+      }
+    }
+    return (itsNextRecord++)->second;
+  }
+
   RCP<WorkSpaceStatusFile> itsStatusFile;
   bool itsNoCompare;
   bool itsFast;
@@ -128,9 +196,11 @@ class IsFileModified {
   const NameSet& itsFsFiles;
   // The first file on disk not before the last name asked about.
   NameSet::const_iterator itsNextOnDisk;
-  // The directory of the last file whose time stamp or content was read,
-  // its path found free of links.
-  zqtc::string itsCheckedDirectory;
+  // The record after the last name's.
+  WorkSpaceStatusFile::FileStatuses::const_iterator itsNextRecord;
+  // The directory of the last file whose time stamp or content was read.
+  sys::ScanDirectory itsScan;
+  zqtc::string itsTime;  // the last time stamp read, its room kept
 };
 
 }  // namespace
@@ -139,9 +209,9 @@ void collectFsFilesOfDir(const zqtc::string& theDirectory, bool theRecursive, Na
                          NameSet& theDirectories) {
   zqtc::vector<zqtc::string> aFiles;
   zqtc::vector<zqtc::string> aDirectories;
+  // Sorted by the listing: a directory's names mostly go in at the end
+  // without a search.
   sys::listDir(theDirectory, aFiles, aDirectories);
-  // In order, a directory's names mostly go in at the end without a search.
-  std::sort(aFiles.begin(), aFiles.end());
   theFiles.insert(aFiles.begin(), aFiles.end());
   theDirectories.insert(theDirectory);
   if (!theRecursive) return;
@@ -191,20 +261,21 @@ Status::Status(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
 void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
   const PerfTrace::Scope aTraceScope("Status::initPackagesShared()");
   RCP<WorkSpaceStatusFile> aStatusFile = statusFile("!apWorkSpaceStatusFile.empty()");
-  NameSet aPool;
-  aStatusFile->getFileNames(aPool);
-  NameSet aConflictPool = aStatusFile->getConflicts();
   for (const zqtc::string& aPackage : thePackages) {
     const zqtc::string aDirectory = packageDirectory(aPackage);
-    claim(aPool, aDirectory, theRecursive, itsWsFiles);
-    claim(aConflictPool, aDirectory, theRecursive, itsWsFiles);
+    claim(aStatusFile->getRecords(), aDirectory, theRecursive, itsWsFiles);
+    claim(aStatusFile->getConflicts(), aDirectory, theRecursive, itsWsFiles);
   }
   if (!itsConflictsOnly) {
     for (const zqtc::string& aPackage : thePackages)
       collectFsFilesOfPackage(aPackage, theRecursive, itsFsFiles, itsFsDirs);
-    std::set_union(itsWsFiles.begin(), itsWsFiles.end(), itsFsFiles.begin(), itsFsFiles.end(),
-                   std::inserter(itsFiles, itsFiles.end()));
-    if (itsCollectObjects) objects::file_name_set_to_object_ids(itsFiles, itsObjects);
+    // Mostly (nothing created or deleted) both hold the same names: then
+    // the union is the names on disk.
+    itsFilesAreOnDisk = sameNames(itsWsFiles, itsFsFiles);
+    if (!itsFilesAreOnDisk)
+      std::set_union(itsWsFiles.begin(), itsWsFiles.end(), itsFsFiles.begin(), itsFsFiles.end(),
+                     std::inserter(itsFiles, itsFiles.end()));
+    if (itsCollectObjects) objects::file_name_set_to_object_ids(getFiles(), itsObjects);
   } else if (itsCollectObjects) {
     objects::file_name_set_to_object_ids(itsWsFiles, itsObjects);
   }
@@ -214,16 +285,22 @@ void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
 void Status::initShared() {
   const PerfTrace::Scope aTraceScope("Status::initShared()");
   const ignore::is_path_ignored isIgnored;
-  // Names go in in order, each at the end without a search.
-  for (const zqtc::string& aName : itsWsFiles)
-    if (!isIgnored(aName)) itsWsFilesNotIgnored.insert(itsWsFilesNotIgnored.end(), aName);
+  zqtc::vector<NameSet::const_iterator> anIgnored;
+  {
+    const PerfTrace::Scope anIgnoreScope("ignore::is_path_ignored()");
+    for (auto it = itsWsFiles.begin(); it != itsWsFiles.end(); ++it)
+      if (isIgnored(*it)) anIgnored.push_back(it);
+  }
+  itsNoRecordedIgnored = anIgnored.empty();
+  if (!itsNoRecordedIgnored) itsWsFilesNotIgnored = without(itsWsFiles, anIgnored);
+  const NameSet& aWsNotIgnored = getWsFilesNotIgnored();
   {
     // Which names are conflicted: one merge of two ordered sets, timed as
     // a whole.
     const PerfTrace::Scope aConflictScope("is_file_conflicted::operator()");
     const NameSet& aConflicts = statusFile("!itsWorkSpaceStatusFile.empty()")->getConflicts();
-    std::set_intersection(itsWsFilesNotIgnored.begin(), itsWsFilesNotIgnored.end(),
-                          aConflicts.begin(), aConflicts.end(),
+    std::set_intersection(aWsNotIgnored.begin(), aWsNotIgnored.end(), aConflicts.begin(),
+                          aConflicts.end(),
                           std::inserter(itsConflictedFiles, itsConflictedFiles.end()));
   }
   if (itsConflictsOnly) return;
@@ -232,46 +309,66 @@ void Status::initShared() {
   // are the sets that are not ignored themselves, not copies of them.
   NameSet aRecordedNotConflicted;
   if (!itsConflictedFiles.empty())
-    aRecordedNotConflicted = difference(itsWsFilesNotIgnored, itsConflictedFiles);
-  const NameSet& aRecorded =
-      itsConflictedFiles.empty() ? itsWsFilesNotIgnored : aRecordedNotConflicted;
-  IsFileModified isModified(itsFsFiles);
-  for (const zqtc::string& aName : aRecorded)
-    if (isModified(aName)) itsModifiedFiles.insert(itsModifiedFiles.end(), aName);
+    aRecordedNotConflicted = difference(aWsNotIgnored, itsConflictedFiles);
+  const NameSet& aRecorded = itsConflictedFiles.empty() ? aWsNotIgnored : aRecordedNotConflicted;
+  {
+    // One timed scope for all files, not one a file.
+    const PerfTrace::Scope aModifiedScope("is_file_modified::operator()");
+    IsFileModified isModified(itsFsFiles);
+    for (const zqtc::string& aName : aRecorded)
+      if (isModified(aName)) itsModifiedFiles.insert(itsModifiedFiles.end(), aName);
+  }
   // A file on disk is not ignored when it is a recorded name that is not,
   // else when the rules say so; the rules are asked about no recorded name
   // again.
-  auto aNotIgnoredRecorded = itsWsFilesNotIgnored.begin();
-  for (const zqtc::string& aName : itsFsFiles) {
-    while (aNotIgnoredRecorded != itsWsFilesNotIgnored.end() && *aNotIgnoredRecorded < aName)
-      ++aNotIgnoredRecorded;
-    const bool aRecordedNotIgnored =
-        aNotIgnoredRecorded != itsWsFilesNotIgnored.end() && *aNotIgnoredRecorded == aName;
-    if (aRecordedNotIgnored || !isIgnored(aName))
-      itsFsFilesNotIgnored.insert(itsFsFilesNotIgnored.end(), aName);
+  anIgnored.clear();
+  {
+    const PerfTrace::Scope anIgnoreScope("ignore::is_path_ignored()");
+    auto aNotIgnoredRecorded = aWsNotIgnored.begin();
+    for (auto it = itsFsFiles.begin(); it != itsFsFiles.end(); ++it) {
+      while (aNotIgnoredRecorded != aWsNotIgnored.end() && *aNotIgnoredRecorded < *it)
+        ++aNotIgnoredRecorded;
+      const bool aRecordedNotIgnored =
+          aNotIgnoredRecorded != aWsNotIgnored.end() && *aNotIgnoredRecorded == *it;
+      if (!aRecordedNotIgnored && isIgnored(*it)) anIgnored.push_back(it);
+    }
   }
+  itsNoneOnDiskIgnored = anIgnored.empty();
+  if (!itsNoneOnDiskIgnored) itsFsFilesNotIgnored = without(itsFsFiles, anIgnored);
+  const NameSet& aFsNotIgnored = getFsFilesNotIgnored();
   NameSet anOnDiskNotConflicted;
   if (!itsConflictedFiles.empty())
-    anOnDiskNotConflicted = difference(itsFsFilesNotIgnored, itsConflictedFiles);
-  const NameSet& anOnDisk =
-      itsConflictedFiles.empty() ? itsFsFilesNotIgnored : anOnDiskNotConflicted;
-  itsDeletedFiles = difference(aRecorded, anOnDisk);
-  itsCreatedFiles = difference(anOnDisk, aRecorded);
-  itsCreatedDirs = difference(directoriesOf(anOnDisk), directoriesOf(aRecorded));
+    anOnDiskNotConflicted = difference(aFsNotIgnored, itsConflictedFiles);
+  const NameSet& anOnDisk = itsConflictedFiles.empty() ? aFsNotIgnored : anOnDiskNotConflicted;
+  // Mostly nothing is deleted or created: one walk over both says so.
+  if (!sameNames(aRecorded, anOnDisk)) {
+    itsDeletedFiles = difference(aRecorded, anOnDisk);
+    itsCreatedFiles = difference(anOnDisk, aRecorded);
+  }
+  itsCreatedDirs = createdDirectories(anOnDisk, aRecorded);
+}
+
+void Status::ownSets() {
+  if (itsNoRecordedIgnored) itsWsFilesNotIgnored = itsWsFiles;
+  if (itsNoneOnDiskIgnored) itsFsFilesNotIgnored = itsFsFiles;
+  if (itsFilesAreOnDisk) itsFiles = itsFsFiles;
+  itsNoRecordedIgnored = itsNoneOnDiskIgnored = itsFilesAreOnDisk = false;
 }
 
 void Status::merge(const Status& theOther) {
+  // Before any set grows: each stands for its own names only.
+  ownSets();
   unite(itsConflictedFiles, theOther.itsConflictedFiles);
   unite(itsModifiedFiles, theOther.itsModifiedFiles);
   unite(itsDeletedFiles, theOther.itsDeletedFiles);
   unite(itsCreatedFiles, theOther.itsCreatedFiles);
   unite(itsCreatedDirs, theOther.itsCreatedDirs);
   unite(itsWsFiles, theOther.itsWsFiles);
-  unite(itsWsFilesNotIgnored, theOther.itsWsFilesNotIgnored);
+  unite(itsWsFilesNotIgnored, theOther.getWsFilesNotIgnored());
   unite(itsFsFiles, theOther.itsFsFiles);
-  unite(itsFsFilesNotIgnored, theOther.itsFsFilesNotIgnored);
+  unite(itsFsFilesNotIgnored, theOther.getFsFilesNotIgnored());
   unite(itsFsDirs, theOther.itsFsDirs);
-  unite(itsFiles, theOther.itsFiles);
+  unite(itsFiles, theOther.getFiles());
   NameSet aKnown;
   objects::object_ids_to_file_name_set(itsObjects, aKnown);
   const zqtc::vector<objects::ObjectId> anOthers = theOther.itsObjects;

@@ -56,16 +56,22 @@ class Status {
   const NameSet& getCreatedFiles() const noexcept { return itsCreatedFiles; }
   const NameSet& getCreatedDirs() const noexcept { return itsCreatedDirs; }
   const NameSet& getWsFiles() const noexcept { return itsWsFiles; }
-  const NameSet& getWsFilesNotIgnored() const noexcept { return itsWsFilesNotIgnored; }
+  const NameSet& getWsFilesNotIgnored() const noexcept {
+    return itsNoRecordedIgnored ? itsWsFiles : itsWsFilesNotIgnored;
+  }
   const NameSet& getFsFiles() const noexcept { return itsFsFiles; }
-  const NameSet& getFsFilesNotIgnored() const noexcept { return itsFsFilesNotIgnored; }
+  const NameSet& getFsFilesNotIgnored() const noexcept {
+    return itsNoneOnDiskIgnored ? itsFsFiles : itsFsFilesNotIgnored;
+  }
   const NameSet& getFsDirs() const noexcept { return itsFsDirs; }
-  const NameSet& getFiles() const noexcept { return itsFiles; }
+  const NameSet& getFiles() const noexcept { return itsFilesAreOnDisk ? itsFsFiles : itsFiles; }
   const zqtc::vector<objects::ObjectId>& getObjects() const noexcept { return itsObjects; }
 
  private:
   void initPackagesShared(const NameSet& thePackages, bool theRecursive);
   void initShared();
+  // Gives each set that stands for another one names of its own.
+  void ownSets();
 
   NameSet itsConflictedFiles;
   NameSet itsModifiedFiles;
@@ -79,6 +85,12 @@ class Status {
   NameSet itsFsDirs;  // directories scanned
   NameSet itsFiles;   // every name in scope
   zqtc::vector<objects::ObjectId> itsObjects;
+  // A set that would hold the same names as another is not made: the
+  // getter answers with the other one (mostly nothing is ignored, created
+  // or deleted).
+  bool itsNoRecordedIgnored = false;  // itsWsFilesNotIgnored is itsWsFiles
+  bool itsNoneOnDiskIgnored = false;  // itsFsFilesNotIgnored is itsFsFiles
+  bool itsFilesAreOnDisk = false;     // itsFiles is itsFsFiles
   bool itsConflictsOnly = false;
   bool itsCollectObjects = false;
 };

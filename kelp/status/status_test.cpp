@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
@@ -198,8 +199,7 @@ TEST_F(StatusTest, EverySetWithoutConflicts) {
       {"created directories", aStatus.getCreatedDirs(), names({"q"})},
       {"conflicted", aStatus.getConflictedFiles(), names({})},
       {"recorded", aStatus.getWsFiles(), names({"p/a", "p/c", "p/d", "p/e.tmp", "p/g", "p/h.tmp"})},
-      {"recorded not ignored", aStatus.getWsFilesNotIgnored(),
-       names({"p/a", "p/c", "p/d", "p/g"})},
+      {"recorded not ignored", aStatus.getWsFilesNotIgnored(), names({"p/a", "p/c", "p/d", "p/g"})},
       {"on disk", aStatus.getFsFiles(),
        names({"p/a", "p/b", "p/c", "p/e.tmp", "p/f.tmp", "p/g", "q/n"})},
       {"on disk not ignored", aStatus.getFsFilesNotIgnored(),
@@ -208,6 +208,104 @@ TEST_F(StatusTest, EverySetWithoutConflicts) {
        names({"p/a", "p/b", "p/c", "p/d", "p/e.tmp", "p/f.tmp", "p/g", "p/h.tmp", "q/n"})},
   };
   for (const auto& aSet : aSets) EXPECT_EQ(aSet.itsActual, aSet.itsExpected) << aSet.itsSet;
+}
+
+// Names whose byte order is not their order as text (capitals, non-ASCII
+// letters, a '-' and a '.' that sort before the '/' of a subdirectory), recorded, on disk or both,
+// with stamps that agree or not, and ignore rules in one subdirectory only: each name's own record
+// and its own directory's rules decide, in each way of comparing.
+TEST_F(StatusTest, EachNameMeetsItsOwnRecordAndRulesInByteOrder) {
+  struct Row {
+    const char* itsFile;
+    const char* itsOnDisk;       // null: not on disk
+    const char* itsRecorded;     // the recorded content; null: not recorded
+    bool itsStampAgrees;         // the recorded stamp is the file's own
+    const char* itsExpected[3];  // hash, fast, veryFast
+  };
+  const Row aRows[] = {
+      {"p/A", "a", "a", true, {"-", "-", "-"}},
+      {"p/B", "b", "b", false, {"-", "-", "modified"}},
+      {"p/a-b/x", "x", "old", true, {"modified", "-", "-"}},
+      {"p/a.c", nullptr, "c", true, {"deleted", "deleted", "deleted"}},
+      {"p/a/x", "x", "x", false, {"-", "-", "modified"}},
+      {"p/ab", "ab", nullptr, false, {"created", "created", "created"}},
+      {"p/sub/keep", "k", "k", false, {"-", "-", "-"}},     // ignored
+      {"p/sub/new", "n", nullptr, false, {"-", "-", "-"}},  // ignored
+      {"p/z", "z", "z", false, {"-", "-", "modified"}},
+      {"p/\xc3\xa4", "\xc3\xa4", "\xc3\xa4", true, {"-", "-", "-"}},
+      {"p/\xc3\xa9", "new", "old", false, {"modified", "modified", "modified"}},
+      {"p/\xc3\xa9/y", nullptr, "y", false, {"deleted", "deleted", "deleted"}},
+  };
+  for (const Row& aRow : aRows) {
+    if (aRow.itsOnDisk != nullptr) writeFile(aRow.itsFile, aRow.itsOnDisk);
+    if (aRow.itsRecorded != nullptr)
+      record(aRow.itsFile, aRow.itsRecorded,
+             aRow.itsStampAgrees ? "now" : "2000-01-01 00:00:00.000 UTC");
+  }
+  writeFile("p/sub/.kelpignore", "{\"exclude\":[\"[^.].*\"]}");
+  const char* const aModes[] = {"hash", "fast", "veryFast"};
+  for (int aMode = 0; aMode < 3; ++aMode) {
+    setParameters(RCP<ParameterStore>(new ParameterStore()));
+    if (aMode == 1) setParameterValue(parameters::fast(), z("1"));
+    if (aMode == 2) setParameterValue(parameters::veryFast(), z("1"));
+    const Status aStatus(zqtc::vector<zqtc::string>{z("p")}, true, false, false);
+    for (const Row& aRow : aRows)
+      EXPECT_EQ(category(aStatus, aRow.itsFile), aRow.itsExpected[aMode])
+          << aRow.itsFile << " " << aModes[aMode];
+  }
+  setParameters(RCP<ParameterStore>(new ParameterStore()));
+}
+
+// A status merged from the statuses of parts holds in every set what the
+// status of the whole holds, in whatever order the parts come, whether a
+// part ignores, creates or deletes something (q, r) or nothing (p).
+TEST_F(StatusTest, MergedPartsHoldWhatTheWholeHolds) {
+  writeFile("p/a", "a");
+  record("p/a", "a", "now");
+  writeFile("q/b", "b");
+  record("q/b", "b", "now");
+  writeFile("q/c.tmp", "c");  // ignored, not recorded
+  record("q/d", "d", "now");  // deleted
+  writeFile("q/e", "e");      // created
+  writeFile("r/f", "f");
+  record("r/f", "f", "now");
+  writeFile("r/g.tmp", "g");  // ignored, recorded
+  record("r/g.tmp", "g", "now");
+  writeFile(".kelpignore", "{\"exclude\":[\".*[.]tmp\"]}");
+  const auto status = [](std::initializer_list<const char*> thePackages) {
+    zqtc::vector<zqtc::string> aPackages;
+    for (const char* aPackage : thePackages) aPackages.push_back(z(aPackage));
+    return Status(aPackages, true, false, false);
+  };
+  const auto sets = [](const Status& theStatus) {
+    return std::vector<NameSet>{theStatus.getConflictedFiles(),
+                                theStatus.getModifiedFiles(),
+                                theStatus.getDeletedFiles(),
+                                theStatus.getCreatedFiles(),
+                                theStatus.getCreatedDirs(),
+                                theStatus.getWsFiles(),
+                                theStatus.getWsFilesNotIgnored(),
+                                theStatus.getFsFiles(),
+                                theStatus.getFsFilesNotIgnored(),
+                                theStatus.getFsDirs(),
+                                theStatus.getFiles()};
+  };
+  const std::vector<NameSet> aWhole = sets(status({"p", "q", "r"}));
+  EXPECT_EQ(aWhole[6].size(), 4u);  // the recorded names not ignored
+  const char* const anOrders[][3] = {{"p", "q", "r"}, {"q", "p", "r"}, {"r", "q", "p"}};
+  for (const auto& anOrder : anOrders) {
+    Status aMerged = status({anOrder[0]});
+    aMerged.merge(status({anOrder[1]}));
+    const Status aCopy = aMerged;
+    aMerged.merge(status({anOrder[2]}));
+    EXPECT_EQ(sets(aMerged), aWhole) << anOrder[0] << anOrder[1] << anOrder[2];
+    // A copy keeps what it was copied from, whatever the original becomes.
+    EXPECT_EQ(sets(aCopy), sets([&] {
+                Status aPart = status({anOrder[0]});
+                aPart.merge(status({anOrder[1]}));
+                return aPart;
+              }()));
+  }
 }
 
 TEST_F(StatusTest, FilesOnDiskOfPackagesStayInTheWorkSpace) {

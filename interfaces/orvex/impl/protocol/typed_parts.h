@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "interfaces/orvex/impl/protocol/multi_line_options_part.h"
 #include "interfaces/orvex/impl/protocol/option_enums.h"
@@ -100,6 +101,21 @@ class ParametersPart : public Part {
   // 65,535, else (and always with longForm) byte 247 and a 32-bit length,
   // all little-endian.
   std::int32_t addParameter(std::uint8_t typeCode, std::uint64_t length, bool longForm) noexcept;
+  // Adds a finished fixed-size field to the current row: the type code,
+  // then the Size value bytes as they stand at `value`. False, nothing
+  // written, when a field is open or the field does not fit the room.
+  // (Inline: an array execution adds one for each row of a column.)
+  template <std::size_t Size>
+  bool addFixedField(std::uint8_t typeCode, const void* value) noexcept {
+    if (currentDataLength != 0 || std::uint64_t{usedLength} + 1 + Size > getRoom()) return false;
+    // Room for it: the part has a header, the row lies behind its buffer length.
+    std::uint8_t* at =
+        getHeader() + PartHeader::SIZE + static_cast<std::uint32_t>(getBufferLength()) + usedLength;
+    at[0] = typeCode;
+    std::memcpy(at + 1, value, Size);
+    usedLength += 1 + Size;
+    return true;
+  }
   // The bytes the part may still take behind its buffer length (the room).
   std::uint64_t getRoom() const noexcept { return getFreeSpace(); }
   // The address of row offset `offset` (data + buffer length + offset); the

@@ -21,6 +21,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/testing/int4_values.h"
 #include "bench/testing/parameter_writing.h"
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/translators/binary/binary_translator.h"
@@ -35,6 +36,7 @@ using namespace ORVEX;
 using namespace ORVEX::Conversion;
 
 constexpr std::size_t PARAMETERS = 1000000;
+static_assert(testing::INT4_VALUES == PARAMETERS);
 constexpr std::int64_t SLOT = 24;  // bytes of one bound value
 
 void perParameter(benchmark::State& state) {
@@ -140,16 +142,6 @@ BENCHMARK(BM_Parameters_MemcpyOfTheValues)->Unit(benchmark::kMillisecond);
 
 // ---- The column of an array execution ----
 
-const std::vector<std::int32_t>& integers() {
-  static const std::vector<std::int32_t> values = [] {
-    std::mt19937 random(3);
-    std::vector<std::int32_t> out(PARAMETERS);
-    for (std::int32_t& v : out) v = static_cast<std::int32_t>(random());
-    return out;
-  }();
-  return values;
-}
-
 // Rows 0 to PARAMETERS - 1 of `binding` through its column writer in every
 // iteration, one row of the part each, into a part with room for them all.
 void writeColumn(benchmark::State& state, Translator& translator, const TranslatorItem& item,
@@ -177,7 +169,7 @@ void BM_Parameters_IntColumnFromInt4(benchmark::State& state) {
   IntTranslator t(1, parameterColumn(ORVEX_SQLTYPE_INT), s.item);
   Parameter binding;
   binding.hostType = ORVEX_HOSTTYPE_INT4;
-  binding.data = const_cast<std::int32_t*>(integers().data());
+  binding.data = const_cast<std::int32_t*>(testing::int4Values().data());
   writeColumn(state, t, s.item, binding, PARAMETERS * 5);
 }
 BENCHMARK(BM_Parameters_IntColumnFromInt4)->Unit(benchmark::kMillisecond);
@@ -206,15 +198,7 @@ BENCHMARK(BM_Parameters_VarcharColumnFromUtf8)->Unit(benchmark::kMillisecond);
 
 // The baseline of the INT column: the same values copied one at a time.
 void BM_Parameters_MemcpyOfTheInt4Values(benchmark::State& state) {
-  const std::vector<std::int32_t>& in = integers();
-  std::vector<std::uint8_t> out(PARAMETERS * 4);
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < PARAMETERS; ++i) {
-      std::memcpy(out.data() + i * 4, &in[i], 4);
-      benchmark::ClobberMemory();
-    }
-    benchmark::DoNotOptimize(out.data());
-  }
+  testing::copyInt4Values(state);
   perParameter(state);
 }
 BENCHMARK(BM_Parameters_MemcpyOfTheInt4Values)->Unit(benchmark::kMillisecond);

@@ -107,13 +107,15 @@ class ParametersPart : public Part {
   // (Inline: an array execution adds one for each row of a column.)
   template <std::size_t Size>
   bool addFixedField(std::uint8_t typeCode, const void* value) noexcept {
-    if (currentDataLength != 0 || std::uint64_t{usedLength} + 1 + Size > getRoom()) return false;
+    // (The row length is read once: the byte stores below could alias it.)
+    const std::uint32_t used = usedLength;
+    if (currentDataLength != 0 || std::uint64_t{used} + 1 + Size > getRoom()) return false;
     // Room for it: the part has a header, the row lies behind its buffer length.
     std::uint8_t* at =
-        getHeader() + PartHeader::SIZE + static_cast<std::uint32_t>(getBufferLength()) + usedLength;
+        getHeader() + PartHeader::SIZE + static_cast<std::uint32_t>(getBufferLength()) + used;
     at[0] = typeCode;
     std::memcpy(at + 1, value, Size);
-    usedLength += 1 + Size;
+    usedLength = used + 1 + static_cast<std::uint32_t>(Size);
     return true;
   }
   // The bytes the part may still take behind its buffer length (the room).

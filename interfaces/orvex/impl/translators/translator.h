@@ -291,9 +291,12 @@ class Translator : public ValueMetaData {
   // the family's writer, every other value to translateBoundInput.)
   Retcode translateInput(ParametersPart& part, const Parameter& binding, const TranslatorItem& item,
                          std::int64_t row, std::int64_t rowSize) {
-    if (const FixedValueWriter writer = fixedValueWriter(binding.hostType); writer != nullptr) {
+    if (fixedWriters_ != nullptr) {
+      const auto slot = static_cast<std::uint32_t>(binding.hostType);
+      const FixedValueWriter writer =
+          slot < fixedWriters_->size() ? (*fixedWriters_)[slot] : nullptr;
       const std::int64_t* indicator = binding.indicatorAt(row, rowSize);
-      if (indicator == nullptr || *indicator >= 0) {
+      if (writer != nullptr && (indicator == nullptr || *indicator >= 0)) {
         if (const void* data = binding.valueAt(row, rowSize); data != nullptr) {
           return writer(*this, part, item, data);
         }

@@ -121,5 +121,39 @@ TEST(PreparedStatementArray, RowsHoldTheFieldOfEachValueAlsoWhereThePacketGrows)
   EXPECT_EQ(f.s->getRowsAffected(), static_cast<std::int64_t>(ROWS));
 }
 
+// Each row takes the count the server sent for it (-2, success without a
+// count, is stored as -3); a count whose bytes the part does not hold whole
+// reads as 0, and a row beyond the counts stays failed (-2).
+TEST(PreparedStatementArray, RowStatusIsTheCountOfEachRowTheReplyHolds) {
+  struct Case {
+    const char* id;
+    std::vector<std::int32_t> counts;
+    std::size_t cut;       // bytes of the counts left out of the part
+    std::int32_t claimed;  // the part's argument count
+    std::vector<std::int32_t> status;
+  };
+  const std::vector<Case> cases = {
+      {"every count", {1, 2, -2, 0}, 0, 4, {1, 2, -3, 0}},
+      {"the last count cut", {1, 2, 3, 4}, 2, 4, {1, 2, 3, 0}},
+      {"fewer counts than rows", {5, 6}, 0, 2, {5, 6, -2, -2}},
+  };
+  for (const Case& k : cases) {
+    PreparedStatementFixture f;
+    ASSERT_EQ(f.prepare("INSERT INTO T VALUES (?)", prepareReply(2, 7, {{INTEGER}})), ORVEX_OK)
+        << f.errorText();
+    std::int32_t numbers[4] = {1, 2, 3, 4};
+    ASSERT_EQ(f.s->setBatchSize(4), ORVEX_OK);
+    f.s->bindParameter(1, ORVEX_HOSTTYPE_INT4, numbers, nullptr, 4, 38, 32767, false);
+    P::testing::Bytes data = testing::rowCounts(k.counts);
+    data.resize(data.size() - k.cut);
+    f.c.replies.push_back(
+        P::testing::ReplyBuilder(2).part(P::PartKind::ROWSAFFECTED, data, k.claimed).bytes());
+    f.s->dispatchExecute();
+    std::vector<std::int32_t> status;
+    for (int r = 0; r < 4; ++r) status.push_back(f.s->getRowStatus()[r]);
+    EXPECT_EQ(status, k.status) << k.id;
+  }
+}
+
 }  // namespace
 }  // namespace ORVEX

@@ -520,9 +520,13 @@ ORVEX_Retcode PreparedStatement::readExecuteReply(ReplyPacket& reply) {
 void PreparedStatement::setRowsAffected(const P::Part& part) noexcept {
   const std::uint64_t rows = getRowArraySize();
   const auto counts = static_cast<std::uint64_t>(std::max(0, part.getArgumentCount()));
+  // The counts read in place; one that does not lie wholly in the readable
+  // data reads as 0 (as Part::getInt4 reads it).
+  const std::uint8_t* data = part.getData();
+  const std::uint64_t readable = part.getReadableLength() / 4;
   rowsAffected() = -1;
   for (std::uint64_t r = 0; r < rows && r < counts; ++r) {
-    setRowStatus(r, part.getInt4(static_cast<std::uint32_t>(r * 4)));
+    setRowStatus(r, r < readable ? P::loadInt32(data + r * 4) : 0);
   }
 }
 

@@ -107,12 +107,19 @@ class ParametersPart : public Part {
   // (Inline: an array execution adds one for each row of a column.)
   template <std::size_t Size>
   bool addFixedField(std::uint8_t typeCode, const void* value) noexcept {
-    // (The row length is read once: the byte stores below could alias it.)
+    // (Each length is read once: the byte stores below could alias it.)
     const std::uint32_t used = usedLength;
-    if (currentDataLength != 0 || std::uint64_t{used} + 1 + Size > getRoom()) return false;
-    // Room for it: the part has a header, the row lies behind its buffer length.
-    std::uint8_t* at =
-        getHeader() + PartHeader::SIZE + static_cast<std::uint32_t>(getBufferLength()) + used;
+    std::uint8_t* header = getHeader();
+    if (header == nullptr || currentDataLength != 0) return false;
+    // The room's rule (getRoom) as one test of the field's end, a data
+    // offset: within the buffer size and the buffer (and so below 2^31).
+    const std::int32_t length = loadInt32(header + PartHeader::BUFFER_LENGTH);
+    const std::uint64_t end = std::uint64_t{static_cast<std::uint32_t>(length)} + used + 1 + Size;
+    if (length < 0 || static_cast<std::int64_t>(end) > loadInt32(header + PartHeader::BUFFER_SIZE) ||
+        end > static_cast<std::uint64_t>(getBufferEnd() - header) - PartHeader::SIZE) {
+      return false;
+    }
+    std::uint8_t* at = header + PartHeader::SIZE + static_cast<std::uint32_t>(length) + used;
     at[0] = typeCode;
     std::memcpy(at + 1, value, Size);
     usedLength = used + 1 + static_cast<std::uint32_t>(Size);

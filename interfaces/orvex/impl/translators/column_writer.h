@@ -37,8 +37,9 @@ class ColumnWriter {
     if (fixed_ != nullptr) {
       if (indicator == nullptr || *indicator >= 0) {
         const std::uint8_t* value = data_ + row * step_;
-        if (copy_.size != 0 && !TraceSwitches::isOn(TraceSwitches::METHOD_4) &&
-            addCopy(part, value)) {
+        // (INT4 into INT first: the common column.)
+        if (copy_.size == 4 ? addCopy<4>(part, value)
+                            : copy_.size != 0 && addAnyCopy(part, value)) {
           return ORVEX_OK;
         }
         return fixed_(*translator_, part, item, value);
@@ -54,18 +55,22 @@ class ColumnWriter {
   Translator& translator() const noexcept { return *translator_; }
 
  private:
-  // The value as its field's bytes (copy_): false when the field cannot be
-  // added so (the direct writer then takes the value).
+  // The value as its field's bytes (copy_) while the method trace is off
+  // (the direct writer traces the typed operation's layers): false when
+  // the field cannot be added so (the direct writer then takes the value).
+  template <std::size_t Size>
   bool addCopy(ParametersPart& part, const std::uint8_t* value) noexcept {
+    return !TraceSwitches::isOn(TraceSwitches::METHOD_4) &&
+           part.addFixedField<Size>(copy_.typeCode, value);
+  }
+  bool addAnyCopy(ParametersPart& part, const std::uint8_t* value) noexcept {
     switch (copy_.size) {
       case 1:
-        return part.addFixedField<1>(copy_.typeCode, value);
+        return addCopy<1>(part, value);
       case 2:
-        return part.addFixedField<2>(copy_.typeCode, value);
-      case 4:
-        return part.addFixedField<4>(copy_.typeCode, value);
+        return addCopy<2>(part, value);
       case 8:
-        return part.addFixedField<8>(copy_.typeCode, value);
+        return addCopy<8>(part, value);
       default:
         return false;
     }

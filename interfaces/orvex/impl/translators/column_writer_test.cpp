@@ -168,7 +168,15 @@ std::vector<ColumnCase> columnCases() {
        Layout::Columns,
        false,
        0,
-       11},
+       14},  // one byte short of the third field
+      {"int4 into a part it fills exactly",
+       ORVEX_SQLTYPE_INT,
+       ORVEX_HOSTTYPE_INT4,
+       {{"01000000", 0}, {"02000000", 0}, {"03000000", 0}},
+       Layout::Columns,
+       false,
+       0,
+       10},
       {"uint4 into INT (range checked)",
        ORVEX_SQLTYPE_INT,
        ORVEX_HOSTTYPE_UINT4,
@@ -283,23 +291,37 @@ std::string outcome(ORVEX_Retcode rc, const TranslatorFixture& f) {
          " errors " + std::to_string(f.error.getErrorCount()) + " " + f.lastErrorText();
 }
 
+// The room of a case's part: its buffer size and its buffer (the header
+// included) of the case's room; the room in a larger buffer; a buffer size
+// that claims more than the buffer holds.
+struct PartShape {
+  const char* id;
+  std::size_t extra;           // bytes of buffer beyond the room
+  std::int32_t claimedBeyond;  // bytes of buffer size beyond the room
+};
+constexpr PartShape PART_SHAPES[] = {
+    {"room", 0, 0}, {"room in a larger buffer", 64, 0}, {"size beyond the buffer", 0, 64}};
+
 TEST(ColumnWriter, WritesEachRowAsTranslateInputDoes) {
   for (const ColumnCase& k : columnCases()) {
-    TranslatorFixture written(k.room);
-    TranslatorFixture reference(k.room);
-    for (TranslatorFixture* f : {&written, &reference}) {
-      f->settings.everBusinessSuiteMode = k.blankCheck;
-    }
-    const std::unique_ptr<Translator> t = translatorOf(k, written.item);
-    BoundColumn column(k);
-    ColumnWriter writer(*t, column.binding, column.rowSize);
-    for (std::size_t r = 0; r < k.values.size(); ++r) {
-      const auto row = static_cast<std::int64_t>(r);
-      const ORVEX_Retcode got = writer.write(written.part, written.item, row);
-      const ORVEX_Retcode expected =
-          t->translateInput(reference.part, column.binding, reference.item, row, column.rowSize);
-      ASSERT_EQ(outcome(got, written), outcome(expected, reference))
-          << k.id << ", row " << r << " (" << k.values[r].hex << ")";
+    for (const PartShape& shape : PART_SHAPES) {
+      TranslatorFixture written(k.room + shape.extra);
+      TranslatorFixture reference(k.room + shape.extra);
+      for (TranslatorFixture* f : {&written, &reference}) {
+        f->settings.everBusinessSuiteMode = k.blankCheck;
+        f->part.setBufferSize(static_cast<std::int32_t>(k.room) + shape.claimedBeyond);
+      }
+      const std::unique_ptr<Translator> t = translatorOf(k, written.item);
+      BoundColumn column(k);
+      ColumnWriter writer(*t, column.binding, column.rowSize);
+      for (std::size_t r = 0; r < k.values.size(); ++r) {
+        const auto row = static_cast<std::int64_t>(r);
+        const ORVEX_Retcode got = writer.write(written.part, written.item, row);
+        const ORVEX_Retcode expected =
+            t->translateInput(reference.part, column.binding, reference.item, row, column.rowSize);
+        ASSERT_EQ(outcome(got, written), outcome(expected, reference))
+            << k.id << ", " << shape.id << ", row " << r << " (" << k.values[r].hex << ")";
+      }
     }
   }
 }

@@ -58,14 +58,16 @@ inline bool copySevenBit(std::uint8_t* to, const std::uint8_t* from, std::size_t
 // gives the result of each of these.
 inline bool addShortSevenBitValue(ParametersPart& part, const std::uint8_t* data,
                                   std::uint64_t length, bool refuseTrailingBlank) noexcept {
-  if (length > SHORT_VALUE_LENGTH || part.currentDataLength != 0 ||
+  std::uint8_t* header = part.getHeader();
+  if (header == nullptr || length > SHORT_VALUE_LENGTH || part.currentDataLength != 0 ||
       std::uint64_t{part.usedLength} + 2 + length > part.getRoom()) {
     return false;
   }
   if (refuseTrailingBlank && length != 0 && data[length - 1] == 0x20) return false;
-  // Room for it: the part has a header, the row lies behind its buffer
-  // length. (Bytes written behind the row before a refusal are free room.)
-  std::uint8_t* at = part.getRowAt(part.usedLength);
+  // Room for it: the row lies behind the buffer length. (Bytes written
+  // behind the row before a refusal are free room.)
+  std::uint8_t* at = header + Communication::Protocol::PartHeader::SIZE +
+                     static_cast<std::uint32_t>(part.getBufferLength()) + part.usedLength;
   if (!copySevenBit(at + 2, data, static_cast<std::size_t>(length))) return false;
   at[0] = STRING_TYPE_CODE;
   at[1] = static_cast<std::uint8_t>(length);

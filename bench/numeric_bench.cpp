@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/testing/int4_values.h"
 #include "bench/testing/parameter_writing.h"
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/conversion/data_conversion.h"
@@ -26,6 +27,7 @@ using namespace ORVEX;
 using namespace ORVEX::Conversion;
 
 constexpr std::size_t VALUES = 1000000;
+static_assert(ORVEX::testing::INT4_VALUES == VALUES);
 constexpr std::size_t SLOT = 32;  // bytes of one bound text
 
 void perValue(benchmark::State& state) {
@@ -142,37 +144,19 @@ void DoubleFromChars_baseline(benchmark::State& state) {
 }
 BENCHMARK(DoubleFromChars_baseline)->Unit(benchmark::kMillisecond);
 
-const std::vector<std::int32_t>& integers() {
-  static const std::vector<std::int32_t> values = [] {
-    std::mt19937 random(3);
-    std::vector<std::int32_t> out(VALUES);
-    for (std::int32_t& v : out) v = static_cast<std::int32_t>(random());
-    return out;
-  }();
-  return values;
-}
-
 void IntegerParameters(benchmark::State& state) {
   Surroundings s;
   IntTranslator t(1, column(ORVEX_SQLTYPE_INT), s.item);
   Parameter binding;
   binding.hostType = ORVEX_HOSTTYPE_INT4;
-  binding.data = const_cast<std::int32_t*>(integers().data());
+  binding.data = const_cast<std::int32_t*>(ORVEX::testing::int4Values().data());
   writeParameters(state, t, s.item, binding, 5);
 }
 BENCHMARK(IntegerParameters)->Unit(benchmark::kMillisecond);
 
 // The baseline: the same values copied one at a time.
 void IntegerParametersMemcpy_baseline(benchmark::State& state) {
-  const std::vector<std::int32_t>& values = integers();
-  std::vector<std::uint8_t> out(VALUES * 4);
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < VALUES; ++i) {
-      std::memcpy(out.data() + i * 4, &values[i], 4);
-      benchmark::ClobberMemory();
-    }
-    benchmark::DoNotOptimize(out.data());
-  }
+  ORVEX::testing::copyInt4Values(state);
   perValue(state);
 }
 BENCHMARK(IntegerParametersMemcpy_baseline)->Unit(benchmark::kMillisecond);

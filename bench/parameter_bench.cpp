@@ -6,6 +6,14 @@
 //   VARCHAR from UTF-8 host text     (accented letters: converted)
 //   VARBINARY from BINARY host data  through BinaryTranslator
 //   memcpy of the value bytes        the baseline
+//
+// And the column of an array execution: 1,000,000 rows of one parameter
+// written row after row by its column writer, as the prepared statement
+// writes them, beside a memcpy of the same host values, 4 bytes at a time.
+//
+//   INT from INT4 host values            through IntTranslator
+//   VARCHAR from ASCII and UTF-8 text    through StringTranslator (7-bit)
+//   memcpy of the INT4 values            the baseline of the INT column
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,9 +21,12 @@
 #include <random>
 #include <vector>
 
+#include "bench/testing/int4_values.h"
 #include "bench/testing/parameter_writing.h"
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/translators/binary/binary_translator.h"
+#include "interfaces/orvex/impl/translators/column_writer.h"
+#include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
 #include "interfaces/orvex/impl/translators/string/string_translator.h"
 #include "interfaces/orvex/sql_type.h"
 
@@ -25,6 +36,7 @@ using namespace ORVEX;
 using namespace ORVEX::Conversion;
 
 constexpr std::size_t PARAMETERS = 1000000;
+static_assert(testing::INT4_VALUES == PARAMETERS);
 constexpr std::int64_t SLOT = 24;  // bytes of one bound value
 
 void perParameter(benchmark::State& state) {
@@ -127,5 +139,68 @@ void BM_Parameters_MemcpyOfTheValues(benchmark::State& state) {
   perParameter(state);
 }
 BENCHMARK(BM_Parameters_MemcpyOfTheValues)->Unit(benchmark::kMillisecond);
+
+// ---- The column of an array execution ----
+
+// Rows 0 to PARAMETERS - 1 of `binding` through its column writer in every
+// iteration, one row of the part each, into a part with room for them all.
+void writeColumn(benchmark::State& state, Translator& translator, const TranslatorItem& item,
+                 const Parameter& binding, std::size_t room) {
+  namespace P = Communication::Protocol;
+  std::vector<std::uint8_t> bytes(P::PartHeader::SIZE + room, 0);
+  P::Part(bytes.data(), bytes.data() + bytes.size()).setBufferSize(static_cast<std::int32_t>(room));
+  ColumnWriter writer(translator, binding, 0);
+  for (auto _ : state) {
+    ParametersPart part(P::Part(bytes.data(), bytes.data() + bytes.size()));
+    for (std::size_t row = 0; row < PARAMETERS; ++row) {
+      if (writer.write(part, item, static_cast<std::int64_t>(row)) != ORVEX_OK) {
+        state.SkipWithError("a value was refused");
+        return;
+      }
+    }
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
+  perParameter(state);
+}
+
+void BM_Parameters_IntColumnFromInt4(benchmark::State& state) {
+  Surroundings s;
+  IntTranslator t(1, parameterColumn(ORVEX_SQLTYPE_INT), s.item);
+  Parameter binding;
+  binding.hostType = ORVEX_HOSTTYPE_INT4;
+  binding.data = const_cast<std::int32_t*>(testing::int4Values().data());
+  writeColumn(state, t, s.item, binding, PARAMETERS * 5);
+}
+BENCHMARK(BM_Parameters_IntColumnFromInt4)->Unit(benchmark::kMillisecond);
+
+void textColumn(benchmark::State& state, std::uint8_t typeCode, std::int32_t hostType) {
+  Surroundings s;
+  StringTranslator t(1, parameterColumn(typeCode), s.item, false, false, false);
+  const BoundValues& v = values(false);
+  Parameter binding;
+  binding.hostType = hostType;
+  binding.data = const_cast<std::uint8_t*>(v.data.data());
+  binding.lengthIndicator = const_cast<std::int64_t*>(v.indicators.data());
+  binding.bufferLength = SLOT;
+  writeColumn(state, t, s.item, binding, PARAMETERS * (SLOT + 6));
+}
+
+void BM_Parameters_VarcharColumnFromAscii(benchmark::State& state) {
+  textColumn(state, ORVEX_SQLTYPE_VARCHAR1, ORVEX_HOSTTYPE_ASCII);
+}
+BENCHMARK(BM_Parameters_VarcharColumnFromAscii)->Unit(benchmark::kMillisecond);
+
+void BM_Parameters_VarcharColumnFromUtf8(benchmark::State& state) {
+  textColumn(state, ORVEX_SQLTYPE_NVARCHAR, ORVEX_HOSTTYPE_UTF8);
+}
+BENCHMARK(BM_Parameters_VarcharColumnFromUtf8)->Unit(benchmark::kMillisecond);
+
+// The baseline of the INT column: the same values copied one at a time.
+void BM_Parameters_MemcpyOfTheInt4Values(benchmark::State& state) {
+  testing::copyInt4Values(state);
+  perParameter(state);
+}
+BENCHMARK(BM_Parameters_MemcpyOfTheInt4Values)->Unit(benchmark::kMillisecond);
 
 }  // namespace

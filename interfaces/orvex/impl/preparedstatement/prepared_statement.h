@@ -351,6 +351,12 @@ class PreparedStatement : public Statement,
   ORVEX_Retcode fillParameters(RequestPacket& packet,
                                Communication::Protocol::RequestSegment& segment,
                                Communication::Protocol::Part& part, std::uint32_t leftOut = 0);
+  // The request packet grown (doubling, at most to the connection's packet
+  // size limit) for a field that did not fit into `fields`, which then
+  // views the part in the new buffer with its row state kept: false with
+  // the error (runtime error 211 at the limit).
+  bool growParameters(RequestPacket& packet, Communication::Protocol::RequestSegment& segment,
+                      Communication::Protocol::ParametersPart& fields) noexcept;
   ORVEX_Retcode readExecuteReply(ReplyPacket& reply);
   // True when the reply segment holds a BRISC INPUT STREAM or BRISC OUTPUT
   // STREAM part.

@@ -17,6 +17,7 @@
 // the count the server sent for it in ROWSAFFECTED, also in a reply that
 // reports errors, so that a row the server did not report stays failed.
 #include <algorithm>
+#include <optional>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
@@ -29,6 +30,7 @@
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
 #include "interfaces/orvex/impl/resultset/retcode_from_error.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/translators/column_writer.h"
 #include "interfaces/orvex/impl/translators/translator_factory.h"
 #include "zqt/base/exception.h"
 
@@ -309,6 +311,28 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
   return trace.returns(rc);
 }
 
+bool PreparedStatement::growParameters(RequestPacket& packet, P::RequestSegment& segment,
+                                       P::ParametersPart& fields) noexcept {
+  Session::StatementConnection& c = connection();
+  const std::uint64_t current = packet.getSize();
+  const std::uint64_t limit = c.packetConnection().getPacketSizeLimit();
+  if (current >= limit) {
+    itemErrors().setRuntimeError(*this, RuntimeError::REQUEST_PACKET_TOO_LARGE);
+    return false;
+  }
+  const std::uint64_t needed = std::min(std::max(current, MIN_GROWTH), limit - current);
+  const P::ParametersPart kept = fields;
+  std::uint8_t* position = fields.getHeader();
+  if (packet.resizePacket(segment, &position, needed, c.packetConnection(), itemErrors()) != 0) {
+    return false;
+  }
+  fields = P::ParametersPart(P::Part(position, packet.getBuffer() + packet.getSize()));
+  fields.usedLength = kept.usedLength;
+  fields.lastValueStart = kept.lastValueStart;
+  fields.lastValueLength = kept.lastValueLength;
+  return true;
+}
+
 ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::RequestSegment& segment,
                                                 P::Part& part, std::uint32_t leftOut) {
   Session::StatementConnection& c = connection();
@@ -322,19 +346,45 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
   P::ParametersPart fields(part);
   bool warning = false;
   const bool traced = TraceSwitches::isOn(TraceSwitches::SQL_ANY);
-  // Which of the first 64 parameters are LOBs, looked up once for all rows
-  // (a later one is looked up at each value).
+  // The first 64 parameters are looked at once for all rows: which are
+  // LOBs, and for each other input parameter its column writer, which
+  // takes every value when none is supplied at execute. (A later
+  // parameter is looked at at each value.)
   constexpr std::uint32_t KNOWN_COLUMNS = 64;
+  const std::uint32_t known = std::min(count, KNOWN_COLUMNS);
   std::uint64_t lobColumns = 0;
-  for (std::uint32_t i = 1; i <= std::min(count, KNOWN_COLUMNS); ++i) {
-    const Conversion::Translator* t = parameters.getTranslator(i);
-    if (t != nullptr && Conversion::isLOBTypeCode(t->getTypeCode())) {
+  std::optional<Conversion::ColumnWriter> writers[KNOWN_COLUMNS];
+  for (std::uint32_t i = 1; i <= known; ++i) {
+    Conversion::Translator* t = parameters.getTranslator(i);
+    if (t == nullptr) continue;
+    if (Conversion::isLOBTypeCode(t->getTypeCode())) {
       lobColumns |= std::uint64_t{1} << (i - 1);
+    } else if (!dataAtExecute_ && t->getMode() != Conversion::PARAMETER_MODE_OUT && i != leftOut) {
+      writers[i - 1].emplace(*t, bindings_[i - 1], rowSize);
     }
   }
   for (std::uint64_t row = 0; row < rows; ++row) {
     if (traced) traceRowNumber(row + 1, rows);
     for (std::uint32_t i = 1; i <= count; ++i) {
+      ORVEX_Retcode rc = ORVEX_OK;
+      if (i <= known && writers[i - 1].has_value()) {
+        Conversion::ColumnWriter& writer = *writers[i - 1];
+        while ((rc = writer.write(fields, item, static_cast<std::int64_t>(row))) ==
+               ORVEX_BUFFER_FULL) {
+          if (!growParameters(packet, segment, fields)) return ORVEX_NOT_OK;
+        }
+        if (traced) {
+          traceInputValue(i, bindings_[i - 1], rc, static_cast<std::int64_t>(row), rowSize, false,
+                          writer.translator().isEncrypted());
+        }
+        if (rc == ORVEX_SUCCESS_WITH_INFO) {
+          warning = true;
+        } else if (rc != ORVEX_OK) {
+          part = fields;
+          return rc == ORVEX_NO_DATA_FOUND ? ORVEX_NOT_OK : rc;
+        }
+        continue;
+      }
       Conversion::Translator* t = parameters.getTranslator(i);
       if (t == nullptr || t->getMode() == Conversion::PARAMETER_MODE_OUT || i == leftOut) continue;
       const Conversion::Parameter* binding = &bindings_[i - 1];
@@ -364,7 +414,6 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
         supplied.hostType = suppliedHostType(binding->hostType);
         binding = &supplied;
       }
-      ORVEX_Retcode rc = ORVEX_OK;
       // A LOB value is its WriteLOB's, which writes the descriptor (NULL
       // and DEFAULT are fields of their own).
       const std::int64_t* indicator = binding->indicatorAt(at, step);
@@ -382,23 +431,7 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
           rc = addWriteLOB(*t, fields, *binding, item, at);
         }
         if (rc != ORVEX_BUFFER_FULL) break;
-        const std::uint64_t current = packet.getSize();
-        const std::uint64_t limit = c.packetConnection().getPacketSizeLimit();
-        if (current >= limit) {
-          itemErrors().setRuntimeError(*this, RuntimeError::REQUEST_PACKET_TOO_LARGE);
-          return ORVEX_NOT_OK;
-        }
-        const std::uint64_t needed = std::min(std::max(current, MIN_GROWTH), limit - current);
-        const P::ParametersPart kept = fields;
-        std::uint8_t* position = fields.getHeader();
-        if (packet.resizePacket(segment, &position, needed, c.packetConnection(), itemErrors()) !=
-            0) {
-          return ORVEX_NOT_OK;
-        }
-        fields = P::ParametersPart(P::Part(position, packet.getBuffer() + packet.getSize()));
-        fields.usedLength = kept.usedLength;
-        fields.lastValueStart = kept.lastValueStart;
-        fields.lastValueLength = kept.lastValueLength;
+        if (!growParameters(packet, segment, fields)) return ORVEX_NOT_OK;
       }
       if (traced) {
         traceInputValue(i, *binding, rc, at, step, collected, t->isEncrypted());
@@ -487,9 +520,13 @@ ORVEX_Retcode PreparedStatement::readExecuteReply(ReplyPacket& reply) {
 void PreparedStatement::setRowsAffected(const P::Part& part) noexcept {
   const std::uint64_t rows = getRowArraySize();
   const auto counts = static_cast<std::uint64_t>(std::max(0, part.getArgumentCount()));
+  // The counts read in place; one that does not lie wholly in the readable
+  // data reads as 0 (as Part::getInt4 reads it).
+  const std::uint8_t* data = part.getData();
+  const std::uint64_t readable = part.getReadableLength() / 4;
   rowsAffected() = -1;
   for (std::uint64_t r = 0; r < rows && r < counts; ++r) {
-    setRowStatus(r, part.getInt4(static_cast<std::uint32_t>(r * 4)));
+    setRowStatus(r, r < readable ? P::loadInt32(data + r * 4) : 0);
   }
 }
 

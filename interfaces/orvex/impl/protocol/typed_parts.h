@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "interfaces/orvex/impl/protocol/multi_line_options_part.h"
 #include "interfaces/orvex/impl/protocol/option_enums.h"
@@ -100,6 +101,30 @@ class ParametersPart : public Part {
   // 65,535, else (and always with longForm) byte 247 and a 32-bit length,
   // all little-endian.
   std::int32_t addParameter(std::uint8_t typeCode, std::uint64_t length, bool longForm) noexcept;
+  // Adds a finished fixed-size field to the current row: the type code,
+  // then the Size value bytes as they stand at `value`. False, nothing
+  // written, when a field is open or the field does not fit the room.
+  // (Inline: an array execution adds one for each row of a column.)
+  template <std::size_t Size>
+  bool addFixedField(std::uint8_t typeCode, const void* value) noexcept {
+    // (Each length is read once: the byte stores below could alias it.)
+    const std::uint32_t used = usedLength;
+    std::uint8_t* header = getHeader();
+    if (header == nullptr || currentDataLength != 0) return false;
+    // The room's rule (getRoom) as one test of the field's end, a data
+    // offset: within the buffer size and the buffer (and so below 2^31).
+    const std::int32_t length = loadInt32(header + PartHeader::BUFFER_LENGTH);
+    const std::uint64_t end = std::uint64_t{static_cast<std::uint32_t>(length)} + used + 1 + Size;
+    if (length < 0 || static_cast<std::int64_t>(end) > loadInt32(header + PartHeader::BUFFER_SIZE) ||
+        end > static_cast<std::uint64_t>(getBufferEnd() - header) - PartHeader::SIZE) {
+      return false;
+    }
+    std::uint8_t* at = header + PartHeader::SIZE + static_cast<std::uint32_t>(length) + used;
+    at[0] = typeCode;
+    std::memcpy(at + 1, value, Size);
+    usedLength = used + 1 + static_cast<std::uint32_t>(Size);
+    return true;
+  }
   // The bytes the part may still take behind its buffer length (the room).
   std::uint64_t getRoom() const noexcept { return getFreeSpace(); }
   // The address of row offset `offset` (data + buffer length + offset); the

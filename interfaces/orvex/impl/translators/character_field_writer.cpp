@@ -93,23 +93,6 @@ std::uint8_t* beginValue(const Translator& translator, ParametersPart& part,
   return part.getFieldData();
 }
 
-// Copies `n` bytes and tells whether every one is below 0x80.
-bool copySevenBit(std::uint8_t* to, const std::uint8_t* from, std::size_t n) noexcept {
-  std::uint64_t seen = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, from + i, sizeof word);
-    std::memcpy(to + i, &word, sizeof word);
-    seen |= word;
-  }
-  for (; i < n; ++i) {
-    to[i] = from[i];
-    seen |= from[i];
-  }
-  return (seen & 0x8080808080808080u) == 0;
-}
-
 // Ends a written STRING value: the trailing blank check, then the field.
 ORVEX_Retcode endValue(const Translator& translator, ParametersPart& part,
                        const TranslatorItem& item, SourceEncoding source, const std::uint8_t* begin,

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "interfaces/orvex/impl/translators/cesu8_conversion.h"
 #include "interfaces/orvex/impl/translators/translator.h"
@@ -26,6 +27,55 @@ namespace ORVEX::Conversion::GenericTranslator {
 
 // The type code of every character value.
 inline constexpr std::uint8_t STRING_TYPE_CODE = 29;
+
+// The longest value whose STRING field has the 2-byte header (type code
+// and a one-byte length).
+inline constexpr std::uint64_t SHORT_VALUE_LENGTH = 245;
+
+// Copies `n` bytes and tells whether every one is below 0x80.
+inline bool copySevenBit(std::uint8_t* to, const std::uint8_t* from, std::size_t n) noexcept {
+  std::uint64_t seen = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from + i, sizeof word);
+    std::memcpy(to + i, &word, sizeof word);
+    seen |= word;
+  }
+  for (; i < n; ++i) {
+    to[i] = from[i];
+    seen |= from[i];
+  }
+  return (seen & 0x8080808080808080u) == 0;
+}
+
+// A new value of `length` bytes (at most SHORT_VALUE_LENGTH) that is 7-bit
+// text, and so its own CESU-8, written as a finished STRING field in one
+// pass, as addCharacterData and fastAdd7BitData write it: true. False,
+// with the row as it was, when a field is open, the field does not fit
+// the room, a byte is 0x80 or above, or (`refuseTrailingBlank`) the value
+// ends in a blank; the caller then takes the value the long way, which
+// gives the result of each of these.
+inline bool addShortSevenBitValue(ParametersPart& part, const std::uint8_t* data,
+                                  std::uint64_t length, bool refuseTrailingBlank) noexcept {
+  std::uint8_t* header = part.getHeader();
+  if (header == nullptr || length > SHORT_VALUE_LENGTH || part.currentDataLength != 0 ||
+      std::uint64_t{part.usedLength} + 2 + length > part.getRoom()) {
+    return false;
+  }
+  if (refuseTrailingBlank && length != 0 && data[length - 1] == 0x20) return false;
+  // Room for it: the row lies behind the buffer length. (Bytes written
+  // behind the row before a refusal are free room.)
+  std::uint8_t* at = header + Communication::Protocol::PartHeader::SIZE +
+                     static_cast<std::uint32_t>(part.getBufferLength()) + part.usedLength;
+  if (!copySevenBit(at + 2, data, static_cast<std::size_t>(length))) return false;
+  at[0] = STRING_TYPE_CODE;
+  at[1] = static_cast<std::uint8_t>(length);
+  part.lastValueStart = part.usedLength;
+  part.lastValueLength = static_cast<std::uint32_t>(length);
+  part.usedLength += static_cast<std::uint32_t>(2 + length);
+  return true;
+}
 
 // Converts [begin, end) of `source` into CESU-8 and writes it: error 67 for
 // 2^31 bytes or more; a new value through addParameter (error 33 when a

@@ -164,6 +164,28 @@ using AsciiValueWriter = ORVEX_Retcode (*)(Translator&, ParametersPart&, const P
                                            const TranslatorItem&, std::int64_t row,
                                            std::int64_t rowSize);
 
+// The fixed-size host types whose field value is the host value's bytes
+// as they are (the wire and the host are little-endian, no range to
+// check): by host type the field's type code and the value's size (1, 2,
+// 4 or 8); size 0 where the family's FixedValueWriter converts or checks
+// the value.
+struct FixedFieldCopy {
+  std::uint8_t typeCode = 0;
+  std::uint8_t size = 0;
+};
+using FixedFieldCopies = std::array<FixedFieldCopy, HOST_TYPE_COUNT>;
+
+// The direct writers of a family's character host types: a present text
+// value (data not null) of `length` bytes, the length a non-negative
+// indicator or the buffer length gives (no terminator searched, no blanks
+// chopped), written as one finished field with the results, errors and
+// bytes of the typed input operation of its host type. Null where the
+// family has none. Called only while the method trace is off (the typed
+// operation traces its layers).
+using TextValueWriter = ORVEX_Retcode (*)(Translator&, ParametersPart&, const TranslatorItem&,
+                                          const void* data, std::int64_t length);
+using TextValueWriters = std::array<TextValueWriter, HOST_TYPE_COUNT>;
+
 class Translator : public ValueMetaData {
  public:
   using Retcode = ORVEX_Retcode;
@@ -367,6 +389,23 @@ class Translator : public ValueMetaData {
                                     BRISCStreamDescriptor* stream) {
     return input(part, item, ORVEX_HOSTTYPE_BRISC_STREAM, HostInput{stream});
   }
+  // The family's direct writers of a present value of `hostType`
+  // (FixedValueWriters, TextValueWriters); null where it has none.
+  FixedValueWriter fixedValueWriter(std::int32_t hostType) const noexcept {
+    const auto slot = static_cast<std::uint32_t>(hostType);
+    return fixedWriters_ != nullptr && slot < fixedWriters_->size() ? (*fixedWriters_)[slot]
+                                                                    : nullptr;
+  }
+  FixedFieldCopy fixedFieldCopy(std::int32_t hostType) const noexcept {
+    const auto slot = static_cast<std::uint32_t>(hostType);
+    return fixedCopies_ != nullptr && slot < fixedCopies_->size() ? (*fixedCopies_)[slot]
+                                                                  : FixedFieldCopy{};
+  }
+  TextValueWriter textValueWriter(std::int32_t hostType) const noexcept {
+    const auto slot = static_cast<std::uint32_t>(hostType);
+    return textWriters_ != nullptr && slot < textWriters_->size() ? (*textWriters_)[slot]
+                                                                  : nullptr;
+  }
   // Writes the NULL field (the type code with the NULL bit), or for an
   // encrypted column the encrypted NULL; 5 when the part has no room.
   Retcode translateNullInput(ParametersPart& part, const TranslatorItem& item);
@@ -465,6 +504,9 @@ class Translator : public ValueMetaData {
   // column, whose values take the cipher) sets none.
   void setFixedValueWriters(const FixedValueWriters& writers) noexcept { fixedWriters_ = &writers; }
   void setAsciiValueWriter(AsciiValueWriter writer) noexcept { asciiWriter_ = writer; }
+  void setFixedFieldCopies(const FixedFieldCopies& copies) noexcept { fixedCopies_ = &copies; }
+  void setTextValueWriters(const TextValueWriters& writers) noexcept { textWriters_ = &writers; }
+
   // translateInput of a value no direct writer takes.
   Retcode translateBoundInput(ParametersPart& part, const Parameter& binding,
                               const TranslatorItem& item, std::int64_t row, std::int64_t rowSize);
@@ -504,6 +546,8 @@ class Translator : public ValueMetaData {
   const InputTable* inputs_;  // static; never null
   const FixedValueWriters* fixedWriters_ = nullptr;  // static; null: none
   AsciiValueWriter asciiWriter_ = nullptr;           // null: none
+  const FixedFieldCopies* fixedCopies_ = nullptr;    // static; null: none
+  const TextValueWriters* textWriters_ = nullptr;    // static; null: none
 };
 
 }  // namespace ORVEX::Conversion

@@ -91,6 +91,28 @@ constexpr FixedValueWriters NUMERIC_FIXED_WRITERS = [] {
   return writers;
 }();
 
+// The integer host types a numeric family of natural type Natural takes
+// as they are: those of Natural's width whose every value is one of
+// Natural's.
+template <class Natural, std::uint8_t TypeCode>
+constexpr FixedFieldCopies NUMERIC_FIELD_COPIES = [] {
+  FixedFieldCopies copies{};
+  const auto copyOf = [&copies]<class Host>(std::int32_t hostType) {
+    if constexpr (sizeof(Host) == sizeof(Natural) && holdsEveryValueOf<Natural, Host>()) {
+      copies[static_cast<std::size_t>(hostType)] = {TypeCode, sizeof(Host)};
+    }
+  };
+  copyOf.template operator()<std::uint8_t>(ORVEX_HOSTTYPE_UINT1);
+  copyOf.template operator()<std::int8_t>(ORVEX_HOSTTYPE_INT1);
+  copyOf.template operator()<std::uint16_t>(ORVEX_HOSTTYPE_UINT2);
+  copyOf.template operator()<std::int16_t>(ORVEX_HOSTTYPE_INT2);
+  copyOf.template operator()<std::uint32_t>(ORVEX_HOSTTYPE_UINT4);
+  copyOf.template operator()<std::int32_t>(ORVEX_HOSTTYPE_INT4);
+  copyOf.template operator()<std::uint64_t>(ORVEX_HOSTTYPE_UINT8);
+  copyOf.template operator()<std::int64_t>(ORVEX_HOSTTYPE_INT8);
+  return copies;
+}();
+
 // ---- Construction ----
 
 template <class Natural, std::uint8_t TypeCode>
@@ -102,6 +124,7 @@ GenericNumericTranslator<Natural, TypeCode>::GenericNumericTranslator(
   if (!isEncrypted()) {
     setFixedValueWriters(NUMERIC_FIXED_WRITERS<GenericNumericTranslator>);
     if constexpr (std::is_floating_point_v<Natural>) setAsciiValueWriter(&writeAsciiValue);
+    setFixedFieldCopies(NUMERIC_FIELD_COPIES<Natural, TypeCode>);
   }
 }
 

@@ -47,6 +47,15 @@ bool allBelow0x80(const void* data, std::int64_t length) noexcept {
 
 }  // namespace
 
+// The direct writers of the host texts that are their own CESU-8 when
+// 7-bit.
+constexpr TextValueWriters STRING_TEXT_WRITERS = [] {
+  TextValueWriters writers{};
+  writers[ORVEX_HOSTTYPE_ASCII] = &StringTranslator::writeTextValue<ORVEX_HOSTTYPE_ASCII>;
+  writers[ORVEX_HOSTTYPE_UTF8] = &StringTranslator::writeTextValue<ORVEX_HOSTTYPE_UTF8>;
+  return writers;
+}();
+
 StringTranslator::StringTranslator(std::uint32_t index, const ParameterMetaData& metadata,
                                    const TranslatorItem& item, bool chopBlanks,
                                    bool chopBlanksInput, bool spaceOption)
@@ -57,6 +66,8 @@ StringTranslator::StringTranslator(std::uint32_t index, const ParameterMetaData&
   ORVEX_METHOD_TRACE(trace, item.traceRuntime(),
                      "StringTranslator::StringTranslator(ParameterMetaData)");
   setInputOperations(INPUT_TABLE<StringTranslator>);
+  // (Chopped blanks change the host length; the cipher takes every value.)
+  if (!isEncrypted() && !chopBlanksInput_) setTextValueWriters(STRING_TEXT_WRITERS);
 }
 
 StringTranslator::~StringTranslator() = default;
@@ -187,6 +198,26 @@ StringTranslator::Retcode StringTranslator::cesu8Input(ParametersPart& part,
                          static_cast<std::uint64_t>(length));
   }
   return GenericTranslator::fastAddCESU8Data(*this, part, item, data, length, true, false, false);
+}
+
+template <std::int32_t HostType>
+StringTranslator::Retcode StringTranslator::writeTextValue(Translator& translator,
+                                                           ParametersPart& part,
+                                                           const TranslatorItem& item,
+                                                           const void* data, std::int64_t length) {
+  auto& self = static_cast<StringTranslator&>(translator);
+  // An empty value may become a blank (SPACEOPTION); a UTF-8 value that
+  // ends in a blank may be refused by the trailing blank check.
+  if (!(length == 0 && self.spaceOption_) &&
+      GenericTranslator::addShortSevenBitValue(
+          part, bytes(data), static_cast<std::uint64_t>(length), HostType == ORVEX_HOSTTYPE_UTF8)) {
+    return ORVEX_OK;
+  }
+  if constexpr (HostType == ORVEX_HOSTTYPE_ASCII) {
+    return self.asciiInput(part, item, data, &length, length, false, false);
+  } else {
+    return self.addCharacterInput(part, item, SourceEncoding::UTF8, data, length);
+  }
 }
 
 // ---- Pieces ----

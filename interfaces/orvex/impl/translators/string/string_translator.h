@@ -72,6 +72,15 @@ class StringTranslator : public Translator {
   Retcode addDataToParametersPart(ParametersPart& part, std::uint8_t typeCode, const void* data,
                                   std::uint64_t length, const TranslatorItem& item);
 
+  // The direct writers of ASCII and UTF-8 host text (TextValueWriters) of
+  // a column without client-side encryption and CHOPBLANKSINPUT: a short
+  // 7-bit value straight into its STRING field, any other value down the
+  // typed operation's road from its host length on. Public for the table
+  // of writers.
+  template <std::int32_t HostType>
+  static Retcode writeTextValue(Translator& translator, ParametersPart& part,
+                                const TranslatorItem& item, const void* data, std::int64_t length);
+
  private:
   Retcode asciiInput(ParametersPart& part, const TranslatorItem& item, const void* data,
                      const std::int64_t* indicator, std::int64_t bufferLength, bool terminate,

@@ -12,10 +12,14 @@
 // kept-alive LOBs), the session variables (session_variables.h), the XA
 // calls (connection_xa_side.h), the logon snapshot of a cancel
 // (cancel_logon.h, with its own mutex), the topology
-// (connection_topology.h) and the send and receive steps of the request
-// path (physicalconnection/send_receive_steps.h). The connection's connect,
-// logon, close and cancel own them, and its exported calls forward to
-// them. Statements see it through the roles of statement_connection.h.
+// (connection_topology.h), the session side (connection_session_side.h)
+// and the request path (request_path.h: sqlaexecute, sqlasend and
+// sqlareceive, the reply processing, the communication errors and the
+// reconnect, over the state of request_path_state.h), which reaches the
+// connection only through the parts and the host of request_path_host.h.
+// The connection's connect, logon, close and cancel own them, and its
+// exported and packet-connection calls forward to them. Statements see it
+// through the roles of statement_connection.h.
 //
 // Rules this class keeps:
 // * Every member lives on the allocator given at construction, which
@@ -70,14 +74,17 @@
 // (statement_factory.h). connection.h is private to the library (PRIVATE_HEADERS): the layers above
 // reach the connection through statement_connection.h.
 //
-// The request path of orvex_connection holds every request of a logical connection: sqlaexecute,
-// sqlasend and sqlareceive on the physical connection of a connection id (0: the primary,
-// reconnected first when it is gone), the active physical connection for a cancel, the routing
-// fallbacks of a failed transfer (connection_request_path.cpp, request_flags.h); the common reply
-// step doProcessReply and updateTransactionStatus (connection_reply_processing.cpp); the choice of
-// the communication error and of a reconnect (communication_error_choice.h), the reset and the
-// reconnect with the saved connect arguments within the reconnect wait timeout
-// (connection_communication_errors.cpp).
+// The request path of orvex_connection (request_path.h) holds every
+// request of a logical connection: sqlaexecute, sqlasend and sqlareceive on
+// the physical connection of a connection id (0: the primary, reconnected
+// first when it is gone), the routing fallbacks of a failed transfer
+// (request_path.cpp, request_flags.h); the common reply step doProcessReply
+// and updateTransactionStatus (request_path_reply_processing.cpp); the
+// choice of the communication error and of a reconnect
+// (communication_error_choice.h), the reset and the reconnect with the
+// saved connect arguments within the reconnect wait timeout
+// (request_path_communication_errors.cpp). The connection is its host
+// (connection_request_path_host.cpp).
 #pragma once
 
 #include <atomic>

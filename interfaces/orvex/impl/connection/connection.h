@@ -787,9 +787,6 @@ class Connection final : public ORVEX::Connection,
   class PathHost final : public RequestPathHost {
    public:
     explicit PathHost(Connection& c) noexcept : c_(c) {}
-    OutstandingPrefetch* outstandingPrefetch() const noexcept override {
-      return c_.outstandingPrefetch_;
-    }
     ORVEX_Retcode connectAgain(const EncodedString& server, const EncodedString& user,
                                const EncodedString& password, const ConnectProperties& properties,
                                std::int32_t& connectionId) noexcept override;
@@ -803,7 +800,6 @@ class Connection final : public ORVEX::Connection,
       return c_.processImplicitXASession(messageType, connectionId, sessionId, transactionIdPart,
                                          error);
     }
-    void countProfile(std::size_t index) noexcept override { c_.countProfile(index); }
     void noteRollback() noexcept override { c_.noteRollback(); }
     void markStatementsReconnected() noexcept override { c_.markExportedStatementsReconnected(); }
     void traceConnection(zqtc::ostream& out) noexcept override { c_.traceConnection(out); }
@@ -897,11 +893,27 @@ class Connection final : public ORVEX::Connection,
 
   // The request path: its state, sends, receives, reply processing and
   // communication errors.
-  RequestPath requestPath_{
-      RequestPathParts{*this, asItem(), itemErrors(), *allocator_, runtime_, this, set_,
-                       transaction_, fields_, settings_, properties_, clientInfo_, credentials_,
-                       topology_, sessionSide_, sessionVariables_, serverObjects_, sequenceInfo_},
-      pathHost_};
+  RequestPath requestPath_{RequestPathParts{.packets = *this,
+                                            .item = asItem(),
+                                            .ownErrors = itemErrors(),
+                                            .allocator = *allocator_,
+                                            .runtime = runtime_,
+                                            .identity = this,
+                                            .sessions = set_,
+                                            .transaction = transaction_,
+                                            .fields = fields_,
+                                            .settings = settings_,
+                                            .properties = properties_,
+                                            .clientInfo = clientInfo_,
+                                            .credentials = credentials_,
+                                            .topology = topology_,
+                                            .sessionSide = sessionSide_,
+                                            .sessionVariables = sessionVariables_,
+                                            .serverObjects = serverObjects_,
+                                            .sequenceInfo = sequenceInfo_,
+                                            .outstandingPrefetch = outstandingPrefetch_,
+                                            .counters = counters_},
+                           pathHost_};
   std::int32_t implicitXAState_ = IMPLICIT_XA_NONE;
 
   // ---- Cancel (connection_cancel.cpp) ----

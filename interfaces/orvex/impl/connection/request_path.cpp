@@ -75,7 +75,7 @@ bool answersRequest(PhysicalConnection& physical, const PacketSequence& sent,
 }  // namespace
 
 ORVEX_Retcode RequestPath::takeOutstandingPrefetch(Error& error) noexcept {
-  OutstandingPrefetch* prefetch = host_.outstandingPrefetch();
+  OutstandingPrefetch* prefetch = parts_.outstandingPrefetch;
   if (prefetch == nullptr) return ORVEX_OK;
   const ORVEX_Retcode cached = prefetch->cacheOutstandingReplyForRequest(error);
   return cached == ORVEX_OK || cached == ORVEX_SUCCESS_WITH_INFO ? ORVEX_OK : ORVEX_NOT_OK;
@@ -185,7 +185,7 @@ void RequestPath::failTransfer(const Handle& physical, std::int32_t failedId,
           parts_.transaction.isWriteMemberAsOfLastReply(failedId), parts_.settings.isolationLevel,
           messageType, !sendFailed, flags) &&
       anchorId != 0 && anchorId != failedId) {
-    host_.countProfile(kSecondaryFallbackCounter);
+    countProfile(kSecondaryFallbackCounter);
     traceStep("Secondary connection appears dead, attempting fallback to the primary/anchor -");
     error.setRuntimeError(parts_.item, RuntimeError::NON_ANCHOR_CONNECTION_DROPPED);
     parts_.sessions.removeConnection(failedId);

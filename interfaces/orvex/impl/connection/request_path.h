@@ -20,6 +20,7 @@
 //   that does not closes the session as a failed receive.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "interfaces/orvex/impl/connection/request_path_host.h"
@@ -124,6 +125,10 @@ class RequestPath {
   // with it on), sent with AUTOCOMMIT off for the time of the request.
   ORVEX_Retcode switchDdlAutocommitOffAfterReconnect() noexcept;
 
+  // Counts one event in profile counter `index`.
+  void countProfile(std::size_t index) noexcept {
+    if (index < parts_.counters.size()) ++parts_.counters[index];
+  }
   // The trace lines of the connection.
   ConnectionTrace lines() const noexcept { return {parts_.runtime, parts_.identity}; }
 

@@ -3,11 +3,12 @@
 // * RequestPathParts: the connection's parts that every round trip reads or
 //   updates (the physical connections, the transaction, the fields and
 //   settings, the topology, the session side and variables, the server
-//   objects, the trace), handed over once as references;
+//   objects, the outstanding prefetch, the profile counters, the trace),
+//   handed over once as references;
 // * RequestPathHost: the few operations that belong to the connection's
 //   lifecycle (connect again, disconnect, release the sessions, take a
-//   reply's topology, the implicit XA transaction, the profile counters,
-//   the rollback hooks, the connection trace dump).
+//   reply's topology, the implicit XA transaction, the rollback hooks, the
+//   connection trace dump).
 //
 // Rules these keep:
 // * Every part and the host outlive the request path; the references are
@@ -19,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "interfaces/orvex/retcode.h"
 #include "zqt/base/iosfwd.h"
@@ -81,15 +83,18 @@ struct RequestPathParts {
   ConnectionSessionVariables& sessionVariables;
   ServerObjectRelease& serverObjects;
   StatementSequenceInfo& sequenceInfo;
+  // The result set FETCH whose reply is outstanding, as the connection
+  // keeps it (null: none); it takes its reply in before the next request
+  // is sent.
+  OutstandingPrefetch* const& outstandingPrefetch;
+  // The connection's profile counters.
+  std::span<std::uint64_t> counters;
 };
 
 class RequestPathHost {
  public:
   virtual ~RequestPathHost() = default;
 
-  // The result set FETCH whose reply is outstanding (null: none); it takes
-  // its reply in before the next request is sent.
-  virtual OutstandingPrefetch* outstandingPrefetch() const noexcept = 0;
   // Connects again with `server`, `user`, `password` and `properties` as a
   // reconnect (the connection's connect, isReconnect set): its result, the
   // new primary's id in `connectionId`, the errors on the connection.
@@ -110,7 +115,6 @@ class RequestPathHost {
   virtual ORVEX_Retcode processImplicitXASession(
       std::uint8_t messageType, std::int32_t connectionId, std::int64_t sessionId,
       const Communication::Protocol::Part& transactionIdPart, Error& error) noexcept = 0;
-  virtual void countProfile(std::size_t index) noexcept = 0;
   // A rollback a reply reports: counted, and the rollback hooks of the
   // statements the application holds run.
   virtual void noteRollback() noexcept = 0;

@@ -258,7 +258,7 @@ ORVEX_Retcode RequestPath::updateTransactionStatus(std::int32_t connectionId, st
     if (action == static_cast<std::int32_t>(TransactionAction::COMMIT) ||
         action == static_cast<std::int32_t>(TransactionAction::COMMIT_WITH_READ_TRANSACTION) ||
         action == static_cast<std::int32_t>(TransactionAction::COMMIT_WITH_WRITE_TRANSACTION)) {
-      host_.countProfile(ProfileCounters::COMMITS);
+      countProfile(ProfileCounters::COMMITS);
     }
     // The rollback actions are the connection's rollback: counted as such,
     // and the statements the application holds run their rollback hooks.

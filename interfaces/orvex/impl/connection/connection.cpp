@@ -52,7 +52,6 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator, boo
       set_(*runtime_, allocator),
       transaction_(allocator, *this),
       sequenceInfo_(allocator),
-      lastCommunicationError_(allocator),
       sessionVariables_(allocator),
       topology_(*this, &environment.locationManager(), allocator) {
   MethodTraceScope trace(runtime_, "Connection::Connection");

@@ -867,7 +867,6 @@ class Connection final : public ORVEX::Connection,
   std::atomic<std::uint8_t*> packetBuffer_{nullptr};
   std::uint64_t packetBufferSize_ = 0;
   ConnectionTimeStamps timeStamps_;
-  zqtc::string lastCommunicationError_;
   ConnectionSessionVariables sessionVariables_;
   ConnectionTopology topology_;
 

@@ -29,25 +29,6 @@ std::uint32_t millisecondsNow() noexcept {
 
 }  // namespace
 
-ConnectionCredentials::ConnectionCredentials(zqtc::allocator& a) noexcept
-    : serverNode(ORVEX_StringEncodingType::Ascii, a),
-      user(ORVEX_StringEncodingType::UTF8, a),
-      password(ORVEX_StringEncodingType::UTF8, a),
-      anchorDbsid(a) {}
-
-ConnectionCredentials::~ConnectionCredentials() { clear(); }
-
-void ConnectionCredentials::clear() noexcept {
-  for (EncodedString* text : {&serverNode, &user, &password, &anchorDbsid}) {
-    ConnectionFields::wipe(*text);
-  }
-  clearSessionCookie();
-}
-
-void ConnectionCredentials::clearSessionCookie() noexcept {
-  for (std::uint8_t& byte : sessionCookie) byte = 0;
-}
-
 Connection::Connection(Environment& environment, zqtc::allocator& allocator)
     : Connection(environment, allocator, true) {}
 
@@ -71,7 +52,6 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator, boo
       set_(*runtime_, allocator),
       transaction_(allocator, *this),
       sequenceInfo_(allocator),
-      lastCommunicationError_(allocator),
       sessionVariables_(allocator),
       topology_(*this, &environment.locationManager(), allocator) {
   MethodTraceScope trace(runtime_, "Connection::Connection");
@@ -99,7 +79,7 @@ Connection::~Connection() {
 void Connection::resetState(bool resetConnectSettings) noexcept {
   ++settings_.stateResetCount;
   ConnectionFields& f = fields_;
-  requestPath_.clearCancelWithDisconnect();
+  requestPath_.state().clearCancelWithDisconnect();
   if (resetConnectSettings) {
     cancelLogon_.forget();
     credentials_.clear();
@@ -124,7 +104,6 @@ void Connection::resetState(bool resetConnectSettings) noexcept {
     f.reconnectWaitTimeoutSet = false;
   }
   topology_.resetSessionState();
-  active_.release();
   // The settings every reset brings back to those of a new connection.
   const ConnectionScalarFields fresh;
   f.autoCommit = false;
@@ -180,7 +159,6 @@ void Connection::resetState(bool resetConnectSettings) noexcept {
 
 ORVEX_Retcode Connection::release(bool keepCookie) noexcept {
   set_.closeAll();
-  active_.release();
   if (!keepCookie) credentials_.clearSessionCookie();
   return ORVEX_OK;
 }

@@ -12,10 +12,14 @@
 // kept-alive LOBs), the session variables (session_variables.h), the XA
 // calls (connection_xa_side.h), the logon snapshot of a cancel
 // (cancel_logon.h, with its own mutex), the topology
-// (connection_topology.h) and the send and receive steps of the request
-// path (physicalconnection/send_receive_steps.h). The connection's connect,
-// logon, close and cancel own them, and its exported calls forward to
-// them. Statements see it through the roles of statement_connection.h.
+// (connection_topology.h), the session side (connection_session_side.h)
+// and the request path (request_path.h: sqlaexecute, sqlasend and
+// sqlareceive, the reply processing, the communication errors and the
+// reconnect, over the state of request_path_state.h), which reaches the
+// connection only through the parts and the host of request_path_host.h.
+// The connection's connect, logon, close and cancel own them, and its
+// exported and packet-connection calls forward to them. Statements see it
+// through the roles of statement_connection.h.
 //
 // Rules this class keeps:
 // * Every member lives on the allocator given at construction, which
@@ -70,14 +74,17 @@
 // (statement_factory.h). connection.h is private to the library (PRIVATE_HEADERS): the layers above
 // reach the connection through statement_connection.h.
 //
-// The request path of orvex_connection holds every request of a logical connection: sqlaexecute,
-// sqlasend and sqlareceive on the physical connection of a connection id (0: the primary,
-// reconnected first when it is gone), the active physical connection for a cancel, the routing
-// fallbacks of a failed transfer (connection_request_path.cpp, request_flags.h); the common reply
-// step doProcessReply and updateTransactionStatus (connection_reply_processing.cpp); the choice of
-// the communication error and of a reconnect (communication_error_choice.h), the reset and the
-// reconnect with the saved connect arguments within the reconnect wait timeout
-// (connection_communication_errors.cpp).
+// The request path of orvex_connection (request_path.h) holds every
+// request of a logical connection: sqlaexecute, sqlasend and sqlareceive on
+// the physical connection of a connection id (0: the primary, reconnected
+// first when it is gone), the routing fallbacks of a failed transfer
+// (request_path.cpp, request_flags.h); the common reply step doProcessReply
+// and updateTransactionStatus (request_path_reply_processing.cpp); the
+// choice of the communication error and of a reconnect
+// (communication_error_choice.h), the reset and the reconnect with the
+// saved connect arguments within the reconnect wait timeout
+// (request_path_communication_errors.cpp). The connection is its host
+// (connection_request_path_host.cpp).
 #pragma once
 
 #include <atomic>
@@ -89,13 +96,14 @@
 #include "interfaces/orvex/impl/connection/cancel_logon.h"
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
 #include "interfaces/orvex/impl/connection/connection_logon_context.h"
+#include "interfaces/orvex/impl/connection/connection_records.h"
 #include "interfaces/orvex/impl/connection/connection_session_side.h"
 #include "interfaces/orvex/impl/connection/connection_topology.h"
 #include "interfaces/orvex/impl/connection/connection_topology_owner.h"
 #include "interfaces/orvex/impl/connection/connection_xa_side.h"
 #include "interfaces/orvex/impl/connection/environment.h"
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"
-#include "interfaces/orvex/impl/connection/request_path_state.h"
+#include "interfaces/orvex/impl/connection/request_path.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
 #include "interfaces/orvex/impl/connection/session_variable_cache.h"
 #include "interfaces/orvex/impl/connection/session_variables.h"
@@ -126,56 +134,6 @@
 #include "zqt/base/mt19937.h"
 
 namespace ORVEX::Session {
-
-// The credentials and identity of the session (the password and the
-// cookie are secrets).
-struct ConnectionCredentials {
-  explicit ConnectionCredentials(zqtc::allocator& a) noexcept;
-  ~ConnectionCredentials();
-  ConnectionCredentials(const ConnectionCredentials&) = delete;
-  ConnectionCredentials& operator=(const ConnectionCredentials&) = delete;
-  // Every text empty (the password wiped), the cookie zeroed.
-  void clear() noexcept;
-  void clearSessionCookie() noexcept;
-  bool hasSessionCookie() const noexcept { return sessionCookie[0] != 0; }
-
-  EncodedString serverNode;  // ASCII
-  EncodedString user;        // UTF-8
-  EncodedString password;    // UTF-8, secret
-  EncodedString anchorDbsid;
-  // SESSION_COOKIE_SIZE bytes and a terminating zero; all zero: none.
-  std::uint8_t sessionCookie[ConnectionLogonContext::SESSION_COOKIE_SIZE + 1] = {};
-};
-
-// The four time stamps of the connection, each invalid until set.
-struct ConnectionTimeStamps {
-  TraceTimeRecord initialConnect{};
-  TraceTimeRecord lastConnect{};
-  TraceTimeRecord lastDisconnect{};
-  TraceTimeRecord lastCommunicationError{};
-};
-
-// Settings of the connection beyond its connection fields, with the values
-// of a new connection.
-struct ConnectionSettings {
-  bool connectToMaster = false;      // copied by the clone
-  std::uint32_t systemIndex = 0;     // copied by the clone; 0 unknown
-  std::uint16_t isolationLevel = 1;  // 1 read committed
-  bool connectPending = true;
-  std::int32_t lastAnchorConnectionId = 0;
-  std::int32_t lastExecuteConnectionId = 0;
-  std::uint32_t cseProtocolVersion = 3;
-  std::uint32_t keyLookupRowLimit = 10000;
-  std::uint32_t maxLazyDroppedStatements = 50;
-  std::uint32_t secondarySiteId = 255;
-  bool multiSiteTopology = false;
-  bool cloudEditionServer = false;
-  bool tableParameterRequested = false;
-  bool businessSuiteModeSeen = false;
-  std::uint64_t stateResetCount = 0;
-  std::uint32_t heartbeatSeconds = 0;
-  bool heartbeat = false;
-};
 
 class Connection final : public ORVEX::Connection,
                          public ConnectionItemState,
@@ -341,11 +299,11 @@ class Connection final : public ORVEX::Connection,
   }
   std::uint64_t packetSize() const noexcept override;
   bool lastFailureWasReceive() const noexcept override {
-    return requestPath_.lastFailureWasReceive();
+    return requestPath_.state().lastFailureWasReceive();
   }
   bool allowsStatementRetry() const noexcept override {
     return !(fields_.serverBeforeRevision40 &&
-             (settings_.isolationLevel >= 2 || requestPath_.lastFailureWasReceive()));
+             (settings_.isolationLevel >= 2 || requestPath_.state().lastFailureWasReceive()));
   }
   void setOutstandingPrefetch(OutstandingPrefetch* prefetch) noexcept override {
     outstandingPrefetch_ = prefetch;
@@ -529,58 +487,36 @@ class Connection final : public ORVEX::Connection,
                                               error);
   }
 
-  // ---- The request path, reply processing and communication errors ----
-  // (connection_request_path.cpp, connection_reply_processing.cpp,
-  // connection_communication_errors.cpp; the request flags in
-  // request_flags.h.)
+  // ---- The request path (request_path.h), forwarded to ----
 
-  // One round trip on physical connection `connectionId` (0: the primary,
-  // reconnected first when it is gone and RECONNECT is on): send, receive,
-  // doProcessReply. Errors go to `error` (cleared first); a failed
-  // transfer also leaves a copy in the connection's own list.
   ORVEX_Retcode sqlaexecute(std::int32_t connectionId, RequestPacket& request, ReplyPacket& reply,
                             const std::uint32_t& flags, Error& error, bool allowedWhileReconnecting,
-                            bool fallbackAllowed) noexcept override;
-  ORVEX_Retcode sqlaexecute_clientconnection(const Handle& physical, RequestPacket& request,
-                                             ReplyPacket& reply, const std::uint32_t& flags,
-                                             Error& error, bool allowedWhileReconnecting,
-                                             bool fallbackAllowed) noexcept;
-  // The send now, receive later form: sqlasend leaves the physical
-  // connection marked active until sqlareceive took the reply.
+                            bool fallbackAllowed) noexcept override {
+    return requestPath_.sqlaexecute(connectionId, request, reply, flags, error,
+                                    allowedWhileReconnecting, fallbackAllowed);
+  }
   ORVEX_Retcode sqlasend(std::int32_t connectionId, RequestPacket& request,
-                         const std::uint32_t& flags, Error& error) noexcept override;
-  ORVEX_Retcode sqlasend_clientconnection(const Handle& physical, RequestPacket& request,
-                                          const std::uint32_t& flags, Error& error) noexcept;
-  // `connectionId` 0 fails with runtime error 5: a pending reply has no
-  // primary fallback.
+                         const std::uint32_t& flags, Error& error) noexcept override {
+    return requestPath_.sqlasend(connectionId, request, flags, error);
+  }
   ORVEX_Retcode sqlareceive(std::int32_t connectionId, RequestPacket& request, ReplyPacket& reply,
                             const std::uint32_t& flags, std::uint8_t messageType, bool autoCommit,
-                            Error& error) noexcept override;
-  ORVEX_Retcode sqlareceive_clientconnection(const Handle& physical, RequestPacket& request,
-                                             ReplyPacket& reply, const std::uint32_t& flags,
-                                             std::uint8_t messageType, bool autoCommit,
-                                             Error& error) noexcept;
-  // The live physical connection of `connectionId`; 0 becomes the
-  // primary's id (after a reconnect when it is gone and RECONNECT is on).
-  Handle resolvePhysicalConnection(std::int32_t& connectionId) noexcept;
-  // The common step of every received reply: takes the reply buffer over,
-  // validates the reply and applies what it tells to the connection.
-  ORVEX_Retcode doProcessReply(PhysicalConnection& physical, RequestPacket& request,
-                               ReplyPacket& reply, std::uint8_t* replyBuffer,
-                               std::uint64_t replyLength, std::uint32_t flags,
-                               std::uint8_t messageType, bool autoCommit,
-                               RuntimeErrorRecord& record, Error& error) noexcept;
-  // Applies transaction action `action` reported by `connectionId`.
-  ORVEX_Retcode updateTransactionStatus(std::int32_t connectionId, std::int32_t action,
-                                        std::uint32_t flags, RuntimeErrorRecord& record,
-                                        Error& error) noexcept;
+                            Error& error) noexcept override {
+    return requestPath_.sqlareceive(connectionId, request, reply, flags, messageType, autoCommit,
+                                    error);
+  }
+  ORVEX_Retcode reconnect(std::int32_t& connectionId) noexcept {
+    return requestPath_.reconnect(connectionId);
+  }
+  const SendReceiveSteps& sendReceiveSteps() const noexcept { return requestPath_.state().steps(); }
+  bool isSessionRecoverable() const noexcept { return requestPath_.state().isSessionRecoverable(); }
   // The implicit distributed transaction of a reply (only with the server's
   // implicit XA session, auto-commit off, and DDL auto-commit on or the XA
   // join on prepare): an EXECUTE reply of the transaction's primary
   // `connectionId` with a TRANSACTION ID part sets the XA transaction id
   // and, when the server redirects commits, the commit-redirection flag.
   // ORVEX_NOT_OK with runtime error 79 for a part cut short, 159 for an
-  // invalid transaction state.
+  // invalid transaction state (connection_implicit_xa_session.cpp).
   ORVEX_Retcode processImplicitXASession(std::uint8_t messageType, std::int32_t connectionId,
                                          std::int64_t sessionId,
                                          const Communication::Protocol::Part& transactionIdPart,
@@ -592,22 +528,6 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode storeXATransactionId(std::int32_t connectionId,
                                      const Communication::Protocol::Part& transactionIdPart,
                                      Error& error) noexcept;
-  // Chooses the error a failed transfer (or a session the server closed)
-  // reports, resets the connection and reconnects where allowed; adds one
-  // entry to `error`.
-  void handleCommErrors(const char* name, std::int32_t connectionId,
-                        const RuntimeErrorRecord& record, Error& error, std::uint32_t flags,
-                        bool receiveFailed, bool fromTransactionUpdate) noexcept;
-  // Connects again with the saved connect arguments, retrying within the
-  // reconnect wait timeout; `connectionId` receives the new primary's id.
-  ORVEX_Retcode reconnect(std::int32_t& connectionId) noexcept;
-  // After a reconnect: DDL auto-commit off on the new session (which starts
-  // with it on), sent with AUTOCOMMIT off for the time of the request.
-  ORVEX_Retcode switchDdlAutocommitOffAfterReconnect() noexcept;
-  // Stops the waiting of a running reconnect (any thread).
-  void cancelReconnect() noexcept { requestPath_.cancelReconnect(); }
-  const SendReceiveSteps& sendReceiveSteps() const noexcept { return requestPath_.steps(); }
-  bool isSessionRecoverable() const noexcept { return requestPath_.isSessionRecoverable(); }
   bool isDDLAutocommit() const noexcept override { return sessionSide_.ddlAutocommit(); }
   void setAutoCommitForKeyAdministration(bool on) noexcept override { setAutoCommit(on, false); }
   ORVEX_Retcode setIsolationLevelForKeyAdministration(int level) noexcept override {
@@ -778,7 +698,7 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode testAllPhysicalConnections(Error& target) noexcept override;
   // The connection trace dump.
   void traceConnection(zqtc::ostream& out) noexcept;
-  bool isClosing() const noexcept { return requestPath_.isClosing(); }
+  bool isClosing() const noexcept { return requestPath_.state().isClosing(); }
   bool isDisconnected() const noexcept { return disconnected_; }
 
  private:
@@ -851,13 +771,39 @@ class Connection final : public ORVEX::Connection,
     std::uint32_t lazyDropLimit() const noexcept override { return c_.lazyDropLimit(); }
     bool isClosing() const noexcept override { return c_.isClosing(); }
     bool isReceivingReply() const noexcept override {
-      return c_.requestPath_.steps().isReceiveInProgress();
+      return c_.requestPath_.state().steps().isReceiveInProgress();
     }
     void countProfile(std::size_t index) noexcept override { c_.countProfile(index); }
     Error& ownError() noexcept override { return c_.itemErrors(); }
     const ConnectionItem& errorItem() const noexcept override { return c_.asItem(); }
     TraceRuntime* dropTraceRuntime() const noexcept override { return c_.runtime_; }
     Synchronization::AnnotatedMutex& internalMutex() noexcept override { return c_.internalMutex_; }
+
+   private:
+    Connection& c_;
+  };
+
+  // The request path's host (connection_request_path_host.cpp).
+  class PathHost final : public RequestPathHost {
+   public:
+    explicit PathHost(Connection& c) noexcept : c_(c) {}
+    ORVEX_Retcode connectAgain(const EncodedString& server, const EncodedString& user,
+                               const EncodedString& password, const ConnectProperties& properties,
+                               std::int32_t& connectionId) noexcept override;
+    void disconnect() noexcept override { c_.close(CloseMode::DISCONNECT); }
+    void releaseSessions() noexcept override { c_.release(true); }
+    void takeTopology(PhysicalConnection& physical, const ReplySegment& segment) override;
+    ORVEX_Retcode processImplicitXASession(std::uint8_t messageType, std::int32_t connectionId,
+                                           std::int64_t sessionId,
+                                           const Communication::Protocol::Part& transactionIdPart,
+                                           Error& error) noexcept override {
+      return c_.processImplicitXASession(messageType, connectionId, sessionId, transactionIdPart,
+                                         error);
+    }
+    void noteRollback() noexcept override { c_.noteRollback(); }
+    void markStatementsReconnected() noexcept override { c_.markExportedStatementsReconnected(); }
+    void traceConnection(zqtc::ostream& out) noexcept override { c_.traceConnection(out); }
+    void traceLocations() noexcept override;
 
    private:
     Connection& c_;
@@ -882,6 +828,7 @@ class Connection final : public ORVEX::Connection,
   PropertyServices propertyServices_{*this};
   ReleaseHost releaseHost_{*this};
   JoinServices joinServices_{*this};
+  PathHost pathHost_{*this};
   Environment* environment_;
   Runtime* runtime_;
   ClientRuntime* client_;
@@ -914,14 +861,12 @@ class Connection final : public ORVEX::Connection,
   ConnectionSessionSide sessionSide_{*this, internalMutex_, settings_};
   std::atomic<std::int32_t> physicalCounter_{0};
   zqtc::mt19937 random_;  // seeded by the constructor
-  Handle active_;
   Transaction transaction_;
   StatementSequenceInfo sequenceInfo_;
   void* tableTypes_ = nullptr;  // the application's; not owned
   std::atomic<std::uint8_t*> packetBuffer_{nullptr};
   std::uint64_t packetBufferSize_ = 0;
   ConnectionTimeStamps timeStamps_;
-  zqtc::string lastCommunicationError_;
   ConnectionSessionVariables sessionVariables_;
   ConnectionTopology topology_;
 
@@ -942,29 +887,32 @@ class Connection final : public ORVEX::Connection,
   OutstandingPrefetch* outstandingPrefetch_ = nullptr;
   ParseInfoCache parseInfoCache_{0, 0};
   zqtc::vector<ClientEncryptionKeyId> affectedKeyIds_{*allocator_};
-  // Lets the outstanding prefetch take its reply in before a request whose
-  // errors go to `error` is sent: 0 (or 4) to go on.
-  ORVEX_Retcode takeOutstandingPrefetch(Error& error) noexcept;
-
-  // Sends a request of the connection's own on physical connection
-  // `connectionId` through the request path and releases its reply: 0, or
-  // the failing code with `error` filled.
-  ORVEX_Retcode sendOwnRequest(std::int32_t connectionId, RequestPacket& request,
-                               std::uint32_t requestFlags, Error& error,
-                               bool allowedWhileReconnecting, bool fallbackAllowed) noexcept;
-
   // Close and diagnostics (the closing flag is the request path's).
   bool disconnected_ = false;
 
-  // ---- The request path's state ----
-  // Closes every physical connection after a communication error (with
-  // RECONNECT off the whole close), ending the transaction.
-  void resetAfterCommunicationError(std::int32_t failedId) noexcept;
-  // Where a failed transfer ends: routing fallbacks or handleCommErrors.
-  void failTransfer(const Handle& physical, std::int32_t failedId, std::uint8_t messageType,
-                    bool sendFailed, std::uint32_t flags, bool fallbackAllowed,
-                    const RuntimeErrorRecord& record, Error& error) noexcept;
-  RequestPathState requestPath_{*this, *allocator_};
+  // The request path: its state, sends, receives, reply processing and
+  // communication errors.
+  RequestPath requestPath_{RequestPathParts{.packets = *this,
+                                            .item = asItem(),
+                                            .ownErrors = itemErrors(),
+                                            .allocator = *allocator_,
+                                            .runtime = runtime_,
+                                            .identity = this,
+                                            .sessions = set_,
+                                            .transaction = transaction_,
+                                            .fields = fields_,
+                                            .settings = settings_,
+                                            .properties = properties_,
+                                            .clientInfo = clientInfo_,
+                                            .credentials = credentials_,
+                                            .topology = topology_,
+                                            .sessionSide = sessionSide_,
+                                            .sessionVariables = sessionVariables_,
+                                            .serverObjects = serverObjects_,
+                                            .sequenceInfo = sequenceInfo_,
+                                            .outstandingPrefetch = outstandingPrefetch_,
+                                            .counters = counters_},
+                           pathHost_};
   std::int32_t implicitXAState_ = IMPLICIT_XA_NONE;
 
   // ---- Cancel (connection_cancel.cpp) ----

@@ -65,14 +65,14 @@ ORVEX_Retcode Connection::cancel(bool force) {
     }
   }
   const ConnectionTrace lines(runtime_, this);
-  if (requestPath_.reconnectWaits()) {
-    cancelReconnect();
+  if (requestPath_.state().reconnectWaits()) {
+    requestPath_.state().cancelReconnect();
     lines.header(TRACE_SHIFT_SQL, TRACE_LEVEL_WARNING, "CANCEL RECONNECT");
     return trace.returns(ORVEX_OK);
   }
   // A counted reference of its own: the request may end, and its session
   // go, while the cancel runs.
-  const Handle active = requestPath_.steps().getCurrentPhysicalConnection();
+  const Handle active = requestPath_.state().steps().getCurrentPhysicalConnection();
   if (!active) return trace.returns(ORVEX_NO_DATA_FOUND);
   const std::int32_t serverConnectionId = active->getServerConnectionId();
   lines.header(TRACE_SHIFT_SQL, TRACE_LEVEL_WARNING, "CANCEL");
@@ -91,7 +91,7 @@ ORVEX_Retcode Connection::cancel(bool force) {
       // session's location or refreshes it in place; both happen under
       // this mutex.
       Synchronization::MutexHold hold(internalMutex_);
-      if (!requestPath_.steps().isReceiveInProgress()) {
+      if (!requestPath_.state().steps().isReceiveInProgress()) {
         lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_WARNING,
                    "RETURN : ORVEX_NO_DATA_FOUND SINCE NO CANCELLATION POINT");
         return trace.returns(ORVEX_NO_DATA_FOUND);
@@ -118,7 +118,7 @@ ORVEX_Retcode Connection::cancel(bool force) {
         sql, sizeof sql,
         force ? "ALTER SYSTEM DISCONNECT SESSION '%d'" : "ALTER SYSTEM CANCEL SESSION '%d'",
         static_cast<int>(serverConnectionId));
-    if (force) requestPath_.noteCancelWithDisconnect();
+    if (force) requestPath_.state().noteCancelWithDisconnect();
     return trace.returns(clone.executeSqlInternal(sql));
   } catch (const zqtc::exception& e) {
     // Nothing of the cancel reaches this connection's errors.

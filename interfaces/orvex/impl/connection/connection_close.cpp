@@ -44,9 +44,9 @@ ORVEX_Retcode Connection::close(bool commit, bool skipTransactionEnd, bool keepS
   {
     Synchronization::MutexHold hold(internalMutex_);
     clearItemErrors();
-    if (!skipTransactionEnd && !requestPath_.isClosing()) {
+    if (!skipTransactionEnd && !requestPath_.state().isClosing()) {
       // Set first: when the transaction end fails, a repeated close skips it.
-      requestPath_.setClosing(true);
+      requestPath_.state().setClosing(true);
       if (commit) {
         if (this->commit() != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
       } else if (rollback() != ORVEX_OK && !itemErrors().isConnectionDown()) {
@@ -60,7 +60,7 @@ ORVEX_Retcode Connection::close(bool commit, bool skipTransactionEnd, bool keepS
   static_cast<void>(transactionResetArgument);
   static_cast<void>(resetStatistics);
   resetState(!keepSessionCookie);
-  requestPath_.setClosing(false);
+  requestPath_.state().setClosing(false);
   disconnected_ = true;
   timeStamps_.lastDisconnect = localTraceTime();
   lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "CLOSE CONNECTION END");
@@ -70,7 +70,7 @@ ORVEX_Retcode Connection::close(bool commit, bool skipTransactionEnd, bool keepS
 ORVEX_Retcode Connection::abort() {
   // A counted reference of its own: the connection in use may be released
   // by the call it serves while the abort runs.
-  const Handle inUse = requestPath_.steps().getCurrentPhysicalConnection();
+  const Handle inUse = requestPath_.state().steps().getCurrentPhysicalConnection();
   if (!inUse) return ORVEX_NO_DATA_FOUND;
   inUse->abort();
   return ORVEX_OK;
@@ -111,8 +111,9 @@ ORVEX_Retcode Connection::executeSqlInternal(const char* sql, std::int32_t conne
     command.addArgument(sql, length);
   }
   segment.closePart(command);
-  const ORVEX_Retcode result = sendOwnRequest(connectionId, request, INTERNAL_SQL_REQUEST_FLAGS,
-                                              own, allowedWhileReconnecting, fallbackAllowed);
+  const ORVEX_Retcode result =
+      requestPath_.sendOwnRequest(connectionId, request, INTERNAL_SQL_REQUEST_FLAGS, own,
+                                  allowedWhileReconnecting, fallbackAllowed);
   if (result != ORVEX_OK || own.hasError()) {
     return trace.returns(failWith(result != ORVEX_OK ? result : ORVEX_NOT_OK));
   }

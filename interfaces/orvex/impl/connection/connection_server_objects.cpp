@@ -48,7 +48,8 @@ bool Connection::enqueueLazyDropStatement(const StatementId& id) noexcept {
 ORVEX_Retcode Connection::ReleaseHost::sendHousekeepingRequest(std::int32_t connectionId,
                                                                RequestPacket& request,
                                                                Error& error) noexcept {
-  return c_.sendOwnRequest(connectionId, request, kHousekeepingRequestFlags, error, false, true);
+  return c_.requestPath_.sendOwnRequest(connectionId, request, kHousekeepingRequestFlags, error,
+                                        false, true);
 }
 
 void Connection::ReleaseHost::fallBackToPrimary(std::int32_t lostConnectionId) noexcept {

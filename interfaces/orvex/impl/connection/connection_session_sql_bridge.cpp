@@ -6,11 +6,13 @@
 namespace ORVEX::Session {
 
 bool Connection::isReconnectInProgress() const noexcept {
-  return requestPath_.steps().isReconnectInProgress();
+  return requestPath_.state().steps().isReconnectInProgress();
 }
 
 // Outside a transaction the first usable session becomes the primary.
-std::int32_t Connection::primaryConnectionForSessionSql() { return topology_.getPrimaryConnection(); }
+std::int32_t Connection::primaryConnectionForSessionSql() {
+  return topology_.getPrimaryConnection();
+}
 
 std::int32_t Connection::joinSessionToTransaction(std::int32_t id, bool isForWriteCommand) {
   return joinToCurrentTransaction(id, isForWriteCommand, itemErrors());

@@ -7,9 +7,9 @@
 // disconnect and for a reconnect that waits between its tries.
 //
 // Rules this class keeps:
-// * The connection's request, reply-processing and communication-error
-//   code works on this state through the calls below; it holds no pointer
-//   back to the connection beyond the packet connection its steps send on.
+// * The request path that owns it (request_path.h) works on this state
+//   through the calls below; it holds no pointer back to the connection
+//   beyond the packet connection its steps send on.
 // * Only the atomics, the reconnect wake-up and the steps' in-flight slot
 //   (with its own mutex) are touched from another thread (a cancel);
 //   everything else belongs to the thread that holds the API mutex.

@@ -14,13 +14,21 @@
 #include <cstdio>
 
 #include "interfaces/orvex/impl/connection/communication_error_choice.h"
-#include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/connection/connection_records.h"
+#include "interfaces/orvex/impl/connection/connection_session_side.h"
 #include "interfaces/orvex/impl/connection/request_flags.h"
+#include "interfaces/orvex/impl/connection/request_path.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/error_codes/network_errors.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
+#include "interfaces/orvex/impl/logon_settings/connection_fields.h"
+#include "interfaces/orvex/impl/physicalconnection/physical_connection_set.h"
+#include "interfaces/orvex/impl/properties/connect_properties.h"
+#include "interfaces/orvex/impl/protocol/statement_sequence_info.h"
+#include "interfaces/orvex/impl/text/encoded_string.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/transactions/transaction_state.h"
 #include "zqt/base/ostream.h"
 
 namespace ORVEX::Session {
@@ -41,81 +49,81 @@ std::int64_t elapsedSeconds(std::int64_t start, std::int64_t now) noexcept {
 
 }  // namespace
 
-void Connection::resetAfterCommunicationError(std::int32_t failedId) noexcept {
-  const ConnectionTrace lines(runtime_, this);
+void RequestPath::resetAfterCommunicationError(std::int32_t failedId) noexcept {
+  const ConnectionTrace lines = this->lines();
   lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR, "RESET BEGIN");
   if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
-    traceConnection(*out);
+    host_.traceConnection(*out);
   }
   // What the list held belongs to the sessions being closed; a reconnect
   // that fails reports only its own errors from it.
-  itemErrors().clear();
+  parts_.ownErrors.clear();
   const struct End {
     const ConnectionTrace& lines;
     ~End() { lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "RESET END"); }
   } end{lines};
-  if (!fields_.reconnectEnabled) {
-    close(CloseMode::DISCONNECT);
+  if (!parts_.fields.reconnectEnabled) {
+    host_.disconnect();
     return;
   }
   try {
-    transaction_.end(true);
+    parts_.transaction.end(true);
   } catch (const zqtc::exception& e) {
     // Ending the record raises nothing without members; the close goes on.
     e.caught();
   }
   // The statement sequence of a lost anchor session means nothing to the
   // next one.
-  if (set_.getAnchorConnectionId() == failedId) sequenceInfo_.forget();
+  if (parts_.sessions.getAnchorConnectionId() == failedId) parts_.sequenceInfo.forget();
   // The next logon tells the server which session it takes over and how
   // long the client waits for it.
   try {
     char anchor[16] = {};
     char timeout[16] = {};
-    std::snprintf(anchor, sizeof anchor, "%d", static_cast<int>(settings_.lastAnchorConnectionId));
-    std::snprintf(timeout, sizeof timeout, "%d", static_cast<int>(fields_.reconnectWaitTimeout));
-    properties_.setProperty("CONNECTOPTIONS_ORIGINAL_ANCHORCONNID", anchor);
-    properties_.setProperty("CONNECTOPTIONS_RECONNECTTIMEOUT", timeout);
+    std::snprintf(anchor, sizeof anchor, "%d",
+                  static_cast<int>(parts_.settings.lastAnchorConnectionId));
+    std::snprintf(timeout, sizeof timeout, "%d",
+                  static_cast<int>(parts_.fields.reconnectWaitTimeout));
+    parts_.properties.setProperty("CONNECTOPTIONS_ORIGINAL_ANCHORCONNID", anchor);
+    parts_.properties.setProperty("CONNECTOPTIONS_RECONNECTTIMEOUT", timeout);
   } catch (const zqtc::exception& e) {
     // Without them the server takes the new session as a new one.
     e.caught();
   }
-  requestPath_.steps().clearCurrentPhysicalConnection();
-  set_.removeConnection(failedId);
-  set_.closeAll();
-  active_.release();
+  state_.steps().clearCurrentPhysicalConnection();
+  parts_.sessions.removeConnection(failedId);
+  parts_.sessions.closeAll();
 }
 
-void Connection::handleCommErrors(const char* name, std::int32_t connectionId,
-                                  const RuntimeErrorRecord& record, Error& error,
-                                  std::uint32_t flags, bool receiveFailed,
-                                  bool fromTransactionUpdate) noexcept {
-  MethodTraceScope trace(runtime_, "Connection::handleCommErrors");
-  const ConnectionTrace lines(runtime_, this);
+void RequestPath::handleCommErrors(const char* name, std::int32_t connectionId,
+                                   const RuntimeErrorRecord& record, Error& error,
+                                   std::uint32_t flags, bool receiveFailed,
+                                   bool fromTransactionUpdate) noexcept {
+  MethodTraceScope trace(parts_.runtime, "Connection::handleCommErrors");
+  const ConnectionTrace lines = this->lines();
   // The messages quote the error as it was before any reconnect.
   char copied[RuntimeErrorRecord::MESSAGE_SIZE] = {};
-  std::snprintf(copied, sizeof copied, "%s",
-                requestPath_.steps().lastCommunicationError().text.c_str());
+  std::snprintf(copied, sizeof copied, "%s", state_.steps().lastCommunicationError().text.c_str());
 
   CommunicationErrorFacts facts;
-  facts.closing = requestPath_.isClosing();
+  facts.closing = state_.isClosing();
   facts.requestFlags = flags;
-  facts.writeTransaction = transaction_.getState() == TransactionState::WRITE;
+  facts.writeTransaction = parts_.transaction.getState() == TransactionState::WRITE;
   facts.replyTooLarge = record.code == ERR_ORVEX_REPLY_TOO_LARGE().code();
   facts.sessionAborted = record.code == ERR_NETWORK_SOCKET_ABORTED().code();
-  facts.commandPending = transaction_.getCommandCounter() != 0;
-  facts.cancelWithDisconnect = requestPath_.cancelledWithDisconnect();
-  facts.sessionRecoverable = requestPath_.isSessionRecoverable();
+  facts.commandPending = parts_.transaction.getCommandCounter() != 0;
+  facts.cancelWithDisconnect = state_.cancelledWithDisconnect();
+  facts.sessionRecoverable = state_.isSessionRecoverable();
   facts.fromTransactionUpdate = fromTransactionUpdate;
   facts.receiveFailed = receiveFailed;
-  facts.autoCommit = fields_.autoCommit;
-  facts.ddlAutocommit = sessionSide_.ddlAutocommit();
-  facts.oldServer = fields_.serverBeforeRevision40;
-  facts.reconnectEnabled = fields_.reconnectEnabled;
-  facts.isolationLevel = settings_.isolationLevel;
+  facts.autoCommit = parts_.fields.autoCommit;
+  facts.ddlAutocommit = parts_.sessionSide.ddlAutocommit();
+  facts.oldServer = parts_.fields.serverBeforeRevision40;
+  facts.reconnectEnabled = parts_.fields.reconnectEnabled;
+  facts.isolationLevel = parts_.settings.isolationLevel;
 
   CommunicationErrorChoice choice = chooseCommunicationError(facts);
-  Error reconnectErrors(*allocator_);  // of a reconnect that failed
+  Error reconnectErrors(parts_.allocator);  // of a reconnect that failed
   if (choice.reset) {
     if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
       *out << "  WRITE TRANS        : " << facts.writeTransaction << '\n'
@@ -129,102 +137,100 @@ void Connection::handleCommErrors(const char* name, std::int32_t connectionId,
       out->flush();
     }
   }
-  requestPath_.steps().traceCommunicationError(name, choice.reason);
+  state_.steps().traceCommunicationError(name, choice.reason);
   if (choice.clearErrors) error.clear();
   std::int32_t index = choice.index;
   if (choice.reset) {
     resetAfterCommunicationError(connectionId);
     const ReconnectChoice next = chooseReconnect(index, facts);
-    if (next.reason != nullptr) requestPath_.steps().traceCommunicationError(name, next.reason);
+    if (next.reason != nullptr) state_.steps().traceCommunicationError(name, next.reason);
     index = next.index;
     if (next.reconnect) {
-      Error kept(*allocator_);
+      Error kept(parts_.allocator);
       kept.assign(error);
       std::int32_t newId = 0;
       if (reconnect(newId) != ORVEX_OK) {
-        requestPath_.steps().traceCommunicationError(name, RECONNECT_FAILED_REASON);
+        state_.steps().traceCommunicationError(name, RECONNECT_FAILED_REASON);
         index = 2;
-        reconnectErrors.assign(itemErrors());
+        reconnectErrors.assign(parts_.ownErrors);
       }
       error.assign(kept);
     }
   }
-  requestPath_.noteFailure(receiveFailed);
+  state_.noteFailure(receiveFailed);
   if (index == 8) {
-    error.setRuntimeError(asItem(), RuntimeError::SESSION_RECONNECTED_AFTER_ERROR,
+    error.setRuntimeError(parts_.item, RuntimeError::SESSION_RECONNECTED_AFTER_ERROR,
                           static_cast<const char*>(copied));
   } else if (index == 3) {
-    error.setRuntimeError(asItem(), RuntimeError::CANCEL_WITH_DISCONNECT,
+    error.setRuntimeError(parts_.item, RuntimeError::CANCEL_WITH_DISCONNECT,
                           static_cast<const char*>(copied));
-  } else if (index == 1 && fields_.connDownRollbackError) {
-    error.setRuntimeError(asItem(), RuntimeError::CONNECTION_DOWN_ROLLED_BACK,
+  } else if (index == 1 && parts_.fields.connDownRollbackError) {
+    error.setRuntimeError(parts_.item, RuntimeError::CONNECTION_DOWN_ROLLED_BACK,
                           static_cast<const char*>(copied));
   } else {
-    error.setRuntimeError(asItem(), RuntimeError::CONNECTION_DOWN, record.code,
+    error.setRuntimeError(parts_.item, RuntimeError::CONNECTION_DOWN, record.code,
                           static_cast<std::int32_t>(RuntimeErrorRecord::MESSAGE_SIZE),
                           static_cast<const char*>(record.message));
   }
   error.appendErrors(reconnectErrors);
 }
 
-ORVEX_Retcode Connection::switchDdlAutocommitOffAfterReconnect() noexcept {
+ORVEX_Retcode RequestPath::switchDdlAutocommitOffAfterReconnect() noexcept {
   // The SET statement itself must not be committed by the request's
   // auto-commit.
-  const bool autoCommit = fields_.autoCommit;
-  fields_.autoCommit = false;
-  const ORVEX_Retcode result = setDDLAutocommit(false);
-  fields_.autoCommit = autoCommit;
+  const bool autoCommit = parts_.fields.autoCommit;
+  parts_.fields.autoCommit = false;
+  const ORVEX_Retcode result = parts_.sessionSide.setDDLAutocommit(false);
+  parts_.fields.autoCommit = autoCommit;
   return result;
 }
 
-ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
-  MethodTraceScope trace(runtime_, "Connection::reconnect");
+ORVEX_Retcode RequestPath::reconnect(std::int32_t& connectionId) noexcept {
+  MethodTraceScope trace(parts_.runtime, "Connection::reconnect");
   // A closed connection has nothing saved to connect with.
-  if (!fields_.reconnectEnabled || credentials_.serverNode.isEmpty()) {
+  if (!parts_.fields.reconnectEnabled || parts_.credentials.serverNode.isEmpty()) {
     return trace.returns(ORVEX_NOT_OK);
   }
-  const ConnectionTrace lines(runtime_, this);
+  const ConnectionTrace lines = this->lines();
   lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR, "RECONNECT");
   ORVEX_Retcode result = ORVEX_NOT_OK;
-  const std::uint16_t isolationLevel = settings_.isolationLevel;
-  const bool ddlAutocommit = sessionSide_.ddlAutocommit();
+  const std::uint16_t isolationLevel = parts_.settings.isolationLevel;
+  const bool ddlAutocommit = parts_.sessionSide.ddlAutocommit();
   try {
     if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
       // What the connection had when the reconnect began.
-      set_.trace(*out);
+      parts_.sessions.trace(*out);
       out->flush();
-      environment_->locationManager().traceTopology(topology_.locationManagerSystemId());
+      host_.traceLocations();
     }
     lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "::RECONNECT ReconnectWaitTimeout - ",
-               fields_.reconnectWaitTimeout);
-    if (const char* name = properties_.getProperty("CAPTUREREPLAYSTATE", nullptr)) {
+               parts_.fields.reconnectWaitTimeout);
+    if (const char* name = parts_.properties.getProperty("CAPTUREREPLAYSTATE", nullptr)) {
       char renamed[512] = {};
       std::snprintf(renamed, sizeof renamed, "%s_r", name);
-      properties_.setProperty("CAPTUREREPLAYTESTNAME", renamed);
+      parts_.properties.setProperty("CAPTUREREPLAYTESTNAME", renamed);
     }
-    EncodedString server(credentials_.serverNode, *allocator_);
-    EncodedString user(credentials_.user, *allocator_);
-    EncodedString password(credentials_.password, *allocator_);
+    EncodedString server(parts_.credentials.serverNode, parts_.allocator);
+    EncodedString user(parts_.credentials.user, parts_.allocator);
+    EncodedString password(parts_.credentials.password, parts_.allocator);
     const struct WipeOnExit {
       EncodedString& text;
       ~WipeOnExit() { ConnectionFields::wipe(text); }
     } wipePassword{password};
-    const ConnectProperties properties(properties_, *allocator_);
-    settings_.isolationLevel = 1;
-    sessionSide_.noteDdlAutocommit(true);
+    const ConnectProperties properties(parts_.properties, parts_.allocator);
+    parts_.settings.isolationLevel = 1;
+    parts_.sessionSide.noteDdlAutocommit(true);
     const std::int64_t start = currentTimeMicroseconds();
-    const std::int32_t waitTimeout = fields_.reconnectWaitTimeout;
-    requestPath_.beginReconnect(waitTimeout > 0);
+    const std::int32_t waitTimeout = parts_.fields.reconnectWaitTimeout;
+    state_.beginReconnect(waitTimeout > 0);
     bool retrying = true;
     while (retrying) {
-      result = connect(server.buffer(), server.byteLength(), user.buffer(), user.byteLength(),
-                       password.buffer(), password.byteLength(), user.encoding(), properties, true,
-                       &connectionId);
+      result = host_.connectAgain(server, user, password, properties, connectionId);
       lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO,
                    result == ORVEX_NOT_OK ? "RECONNECT RETRY RC = ORVEX_NOT_OK"
                                           : "RECONNECT RETRY RC = ORVEX_OK");
       if (result != ORVEX_NOT_OK) break;
-      if (itemErrors().getErrorCode() == kAuthenticationFailed) {
+      if (parts_.ownErrors.getErrorCode() == kAuthenticationFailed) {
         lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR,
                      "RECONNECT USER AUTHENTICATION FAILED");
         break;
@@ -234,7 +240,7 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
         const std::int64_t wait =
             std::min<std::int64_t>(waitTimeout - elapsed, kLongestRetryWaitSeconds);
         // A cancel wakes the wait at once.
-        if (requestPath_.waitBeforeRetry(static_cast<std::uint32_t>(wait * 1000))) {
+        if (state_.waitBeforeRetry(static_cast<std::uint32_t>(wait * 1000))) {
           lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO,
                        "RECONNECT CANCELLED RECONNECTION RETRY");
           retrying = false;
@@ -245,21 +251,21 @@ ORVEX_Retcode Connection::reconnect(std::int32_t& connectionId) noexcept {
       retrying = retrying && elapsed < waitTimeout;
     }
   } catch (const zqtc::exception& e) {
-    itemErrors().setFromException(asItem(), e, RuntimeError::UNHANDLED_EXCEPTION);
+    parts_.ownErrors.setFromException(parts_.item, e, RuntimeError::UNHANDLED_EXCEPTION);
     result = ORVEX_NOT_OK;
   }
   if (result != ORVEX_NOT_OK) {
     // The session settings the application had come back on the new
     // session, which starts with DDL auto-commit on. The statements made on
     // the old session must be prepared or executed anew.
-    result = setTransactionIsolation(isolationLevel, false, true, false);
+    result = parts_.sessionSide.setTransactionIsolation(isolationLevel, false, true, false);
     if (result == ORVEX_OK && !ddlAutocommit) result = switchDdlAutocommitOffAfterReconnect();
-    if (result == ORVEX_OK) markExportedStatementsReconnected();
+    if (result == ORVEX_OK) host_.markStatementsReconnected();
   } else {
-    settings_.isolationLevel = isolationLevel;
-    sessionSide_.noteDdlAutocommit(ddlAutocommit);
+    parts_.settings.isolationLevel = isolationLevel;
+    parts_.sessionSide.noteDdlAutocommit(ddlAutocommit);
   }
-  requestPath_.endReconnect();
+  state_.endReconnect();
   lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_INFO, "RECONNECT END");
   return trace.returns(result);
 }

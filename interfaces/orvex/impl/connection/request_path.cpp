@@ -12,15 +12,22 @@
 // step: the session is closed and the transfer fails as a failed receive
 // with ERR_ORVEX_PROTOCOL_ERROR, so that no request takes an answer that
 // was not its own.
-#include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/connection/request_path.h"
+
+#include "interfaces/orvex/impl/connection/connection_records.h"
+#include "interfaces/orvex/impl/connection/outstanding_prefetch.h"
 #include "interfaces/orvex/impl/connection/request_flags.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
 #include "interfaces/orvex/impl/logon_settings/connect_options_evaluation.h"
+#include "interfaces/orvex/impl/logon_settings/connection_fields.h"
+#include "interfaces/orvex/impl/physicalconnection/physical_connection_set.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/transactions/transaction_state.h"
 #include "zqt/base/ostream.h"
 
 namespace ORVEX::Session {
@@ -67,53 +74,53 @@ bool answersRequest(PhysicalConnection& physical, const PacketSequence& sent,
 
 }  // namespace
 
-ORVEX_Retcode Connection::takeOutstandingPrefetch(Error& error) noexcept {
-  if (outstandingPrefetch_ == nullptr) return ORVEX_OK;
-  const ORVEX_Retcode cached = outstandingPrefetch_->cacheOutstandingReplyForRequest(error);
+ORVEX_Retcode RequestPath::takeOutstandingPrefetch(Error& error) noexcept {
+  OutstandingPrefetch* prefetch = parts_.outstandingPrefetch;
+  if (prefetch == nullptr) return ORVEX_OK;
+  const ORVEX_Retcode cached = prefetch->cacheOutstandingReplyForRequest(error);
   return cached == ORVEX_OK || cached == ORVEX_SUCCESS_WITH_INFO ? ORVEX_OK : ORVEX_NOT_OK;
 }
 
-Connection::Handle Connection::resolvePhysicalConnection(std::int32_t& connectionId) noexcept {
+RequestPath::Handle RequestPath::resolvePhysicalConnection(std::int32_t& connectionId) noexcept {
   Handle found;
   if (connectionId != 0) {
-    found = set_.findConnection(connectionId);
+    found = parts_.sessions.findConnection(connectionId);
   } else {
-    connectionId = getPrimaryConnection();
-    found = set_.findConnection(connectionId);
+    connectionId = parts_.transaction.getPrimaryConnectionId();
+    found = parts_.sessions.findConnection(connectionId);
     const std::int32_t lost = connectionId;
-    if (!found && fields_.reconnectEnabled && reconnect(connectionId) == ORVEX_OK) {
-      found = set_.findConnection(connectionId);
+    if (!found && parts_.fields.reconnectEnabled && reconnect(connectionId) == ORVEX_OK) {
+      found = parts_.sessions.findConnection(connectionId);
       // The request has not been sent yet: it goes to the new session once.
-      ConnectionTrace(runtime_, this)
-          .line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR, "::RECONNECT BEFORE REQUEST - lost ",
-                lost, ", request sent on ", connectionId);
+      lines().line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR,
+                   "::RECONNECT BEFORE REQUEST - lost ", lost, ", request sent on ", connectionId);
     }
   }
   if (found.useCount() == 0) found.release();
   return found;
 }
 
-ORVEX_Retcode Connection::sqlaexecute(std::int32_t connectionId, RequestPacket& request,
-                                      ReplyPacket& reply, const std::uint32_t& flags, Error& error,
-                                      bool allowedWhileReconnecting,
-                                      bool fallbackAllowed) noexcept {
-  MethodTraceScope trace(runtime_, "Connection::sqlaexecute");
+ORVEX_Retcode RequestPath::sqlaexecute(std::int32_t connectionId, RequestPacket& request,
+                                       ReplyPacket& reply, const std::uint32_t& flags, Error& error,
+                                       bool allowedWhileReconnecting,
+                                       bool fallbackAllowed) noexcept {
+  MethodTraceScope trace(parts_.runtime, "Connection::sqlaexecute");
   const Handle physical = resolvePhysicalConnection(connectionId);
   if (!physical) {
     error.clear();
-    error.setRuntimeError(asItem(), RuntimeError::SESSION_NOT_CONNECTED);
+    error.setRuntimeError(parts_.item, RuntimeError::SESSION_NOT_CONNECTED);
     return trace.returns(ORVEX_NOT_OK);
   }
   return trace.returns(sqlaexecute_clientconnection(physical, request, reply, flags, error,
                                                     allowedWhileReconnecting, fallbackAllowed));
 }
 
-ORVEX_Retcode Connection::sqlaexecute_clientconnection(const Handle& physical,
-                                                       RequestPacket& request, ReplyPacket& reply,
-                                                       const std::uint32_t& flags, Error& error,
-                                                       bool allowedWhileReconnecting,
-                                                       bool fallbackAllowed) noexcept {
-  MethodTraceScope trace(runtime_, "Connection::sqlaexecute_clientconnection");
+ORVEX_Retcode RequestPath::sqlaexecute_clientconnection(const Handle& physical,
+                                                        RequestPacket& request, ReplyPacket& reply,
+                                                        const std::uint32_t& flags, Error& error,
+                                                        bool allowedWhileReconnecting,
+                                                        bool fallbackAllowed) noexcept {
+  MethodTraceScope trace(parts_.runtime, "Connection::sqlaexecute_clientconnection");
   error.clear();
   if (takeOutstandingPrefetch(error) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
   const Communication::Protocol::RequestSegment first = request.getFirstSegment();
@@ -123,35 +130,34 @@ ORVEX_Retcode Connection::sqlaexecute_clientconnection(const Handle& physical,
   std::uint8_t* buffer = nullptr;
   std::uint64_t capacity = 0;
   const std::uint64_t errorsBefore = error.getErrorCount();
-  const bool sent = requestPath_.steps().doSend(physical, request, error, record,
-                                                allowedWhileReconnecting, buffer, capacity);
+  const bool sent = state_.steps().doSend(physical, request, error, record,
+                                          allowedWhileReconnecting, buffer, capacity);
   if (error.getErrorCount() != errorsBefore) {
-    requestPath_.steps().clearCurrentPhysicalConnection();
+    state_.steps().clearCurrentPhysicalConnection();
     return trace.returns(ORVEX_NOT_OK);
   }
   std::uint64_t length = capacity;
   const PacketSequence sentAs = PacketSequence::of(buffer, capacity);
-  const bool received =
-      sent && requestPath_.steps().doReceive(*physical, buffer, length, record) &&
-      answersRequest(*physical, sentAs, request.getBuffer(), buffer, length, *allocator_,
-                     requestPath_.steps(), ConnectionTrace(runtime_, this), record);
+  const bool received = sent && state_.steps().doReceive(*physical, buffer, length, record) &&
+                        answersRequest(*physical, sentAs, request.getBuffer(), buffer, length,
+                                       parts_.allocator, state_.steps(), lines(), record);
   const std::int32_t id = physical->getConnectionId();
-  if ((flags & REQUEST_RECORDS_LAST_EXECUTE) != 0) settings_.lastExecuteConnectionId = id;
-  requestPath_.steps().clearCurrentPhysicalConnection();
+  if ((flags & REQUEST_RECORDS_LAST_EXECUTE) != 0) parts_.settings.lastExecuteConnectionId = id;
+  state_.steps().clearCurrentPhysicalConnection();
   if (received) {
     return trace.returns(doProcessReply(*physical, request, reply, buffer, length, flags,
                                         messageType, autoCommit, record, error));
   }
   failTransfer(physical, id, messageType, !sent, flags, fallbackAllowed, record, error);
-  itemErrors().assign(error);
+  parts_.ownErrors.assign(error);
   return trace.returns(ORVEX_NOT_OK);
 }
 
-void Connection::failTransfer(const Handle& physical, std::int32_t failedId,
-                              std::uint8_t messageType, bool sendFailed, std::uint32_t flags,
-                              bool fallbackAllowed, const RuntimeErrorRecord& record,
-                              Error& error) noexcept {
-  const ConnectionTrace lines(runtime_, this);
+void RequestPath::failTransfer(const Handle& physical, std::int32_t failedId,
+                               std::uint8_t messageType, bool sendFailed, std::uint32_t flags,
+                               bool fallbackAllowed, const RuntimeErrorRecord& record,
+                               Error& error) noexcept {
+  const ConnectionTrace lines = this->lines();
   const auto traceStep = [&](const char* what) {
     lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR, what);
     lines.line(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR,
@@ -159,59 +165,59 @@ void Connection::failTransfer(const Handle& physical, std::int32_t failedId,
   };
   if ((flags & REQUEST_FORCE_ROUTED) != 0) {
     traceStep("Force routed connection to the secondary lost -");
-    error.setRuntimeError(asItem(), RuntimeError::FORCE_ROUTING_COMMUNICATION_FAILED);
-    set_.closeAllHintRouted();
+    error.setRuntimeError(parts_.item, RuntimeError::FORCE_ROUTING_COMMUNICATION_FAILED);
+    parts_.sessions.closeAllHintRouted();
     return;
   }
   if (physical && physical->isHintRouted() && (flags & REQUEST_HINT_ROUTED) != 0) {
     traceStep(
         "Hint based routed connection to the secondary lost, attempting fallback to the "
         "primary -");
-    error.setRuntimeError(asItem(), RuntimeError::HINT_ROUTING_FAILED);
-    set_.closeAllHintRouted();
+    error.setRuntimeError(parts_.item, RuntimeError::HINT_ROUTING_FAILED);
+    parts_.sessions.closeAllHintRouted();
     return;
   }
-  const std::int32_t anchorId = getAnchorConnectionId();
+  const std::int32_t anchorId = parts_.sessions.getAnchorConnectionId();
   const ConnectOptionsEvaluation evaluation(ConnectOptionsContext{
-      properties_, clientInfo_, fields_, error, asItem(), ConnectionTrace(runtime_, this)});
+      parts_.properties, parts_.clientInfo, parts_.fields, error, parts_.item, lines});
   if (fallbackAllowed && physical &&
       evaluation.isSecondarySessionFallbackAllowed(
-          transaction_.isWriteMemberAsOfLastReply(failedId), settings_.isolationLevel, messageType,
-          !sendFailed, flags) &&
+          parts_.transaction.isWriteMemberAsOfLastReply(failedId), parts_.settings.isolationLevel,
+          messageType, !sendFailed, flags) &&
       anchorId != 0 && anchorId != failedId) {
-    ++counters_[kSecondaryFallbackCounter];
+    countProfile(kSecondaryFallbackCounter);
     traceStep("Secondary connection appears dead, attempting fallback to the primary/anchor -");
-    error.setRuntimeError(asItem(), RuntimeError::NON_ANCHOR_CONNECTION_DROPPED);
-    set_.removeConnection(failedId);
+    error.setRuntimeError(parts_.item, RuntimeError::NON_ANCHOR_CONNECTION_DROPPED);
+    parts_.sessions.removeConnection(failedId);
     return;
   }
   if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
     *out << "::COMMUNICATION ERROR - sqlaexecute - ";
-    printTimestamp(*out, requestPath_.steps().lastCommunicationError().at);
-    *out << " [" << static_cast<const void*>(this) << "]\n"
-         << "  CONNECTION CLOSING : " << requestPath_.isClosing() << '\n'
+    printTimestamp(*out, state_.steps().lastCommunicationError().at);
+    *out << " [" << parts_.identity << "]\n"
+         << "  CONNECTION CLOSING : " << state_.isClosing() << '\n'
          << "  RECONNECT ALLOWED  : " << ((flags & REQUEST_NO_RECONNECT) == 0) << '\n';
     out->flush();
   }
   handleCommErrors("SQLAEXECUTE", failedId, record, error, flags, !sendFailed, false);
 }
 
-ORVEX_Retcode Connection::sqlasend(std::int32_t connectionId, RequestPacket& request,
-                                   const std::uint32_t& flags, Error& error) noexcept {
-  MethodTraceScope trace(runtime_, "Connection::sqlasend");
+ORVEX_Retcode RequestPath::sqlasend(std::int32_t connectionId, RequestPacket& request,
+                                    const std::uint32_t& flags, Error& error) noexcept {
+  MethodTraceScope trace(parts_.runtime, "Connection::sqlasend");
   const Handle physical = resolvePhysicalConnection(connectionId);
   if (!physical) {
     error.clear();
-    error.setRuntimeError(asItem(), RuntimeError::SESSION_NOT_CONNECTED);
+    error.setRuntimeError(parts_.item, RuntimeError::SESSION_NOT_CONNECTED);
     return trace.returns(ORVEX_NOT_OK);
   }
   return trace.returns(sqlasend_clientconnection(physical, request, flags, error));
 }
 
-ORVEX_Retcode Connection::sqlasend_clientconnection(const Handle& physical, RequestPacket& request,
-                                                    const std::uint32_t& flags,
-                                                    Error& error) noexcept {
-  MethodTraceScope trace(runtime_, "Connection::sqlasend_clientconnection");
+ORVEX_Retcode RequestPath::sqlasend_clientconnection(const Handle& physical, RequestPacket& request,
+                                                     const std::uint32_t& flags,
+                                                     Error& error) noexcept {
+  MethodTraceScope trace(parts_.runtime, "Connection::sqlasend_clientconnection");
   error.clear();
   if (takeOutstandingPrefetch(error) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
   RuntimeErrorRecord record;
@@ -219,43 +225,44 @@ ORVEX_Retcode Connection::sqlasend_clientconnection(const Handle& physical, Requ
   std::uint64_t capacity = 0;
   const std::uint64_t errorsBefore = error.getErrorCount();
   const bool sent =
-      requestPath_.steps().doSend(physical, request, error, record, false, buffer, capacity);
+      state_.steps().doSend(physical, request, error, record, false, buffer, capacity);
   if (error.getErrorCount() != errorsBefore) {
-    requestPath_.steps().clearCurrentPhysicalConnection();
+    state_.steps().clearCurrentPhysicalConnection();
     return trace.returns(ORVEX_NOT_OK);
   }
   const std::int32_t id = physical->getConnectionId();
-  if ((flags & REQUEST_RECORDS_LAST_EXECUTE) != 0) settings_.lastExecuteConnectionId = id;
+  if ((flags & REQUEST_RECORDS_LAST_EXECUTE) != 0) parts_.settings.lastExecuteConnectionId = id;
   if (sent) return trace.returns(ORVEX_OK);
-  requestPath_.steps().clearCurrentPhysicalConnection();
+  state_.steps().clearCurrentPhysicalConnection();
   handleCommErrors("SQLASEND", id, record, error, flags, false, false);
-  itemErrors().assign(error);
+  parts_.ownErrors.assign(error);
   return trace.returns(ORVEX_NOT_OK);
 }
 
-ORVEX_Retcode Connection::sqlareceive(std::int32_t connectionId, RequestPacket& request,
-                                      ReplyPacket& reply, const std::uint32_t& flags,
-                                      std::uint8_t messageType, bool autoCommit,
-                                      Error& error) noexcept {
-  MethodTraceScope trace(runtime_, "Connection::sqlareceive");
+ORVEX_Retcode RequestPath::sqlareceive(std::int32_t connectionId, RequestPacket& request,
+                                       ReplyPacket& reply, const std::uint32_t& flags,
+                                       std::uint8_t messageType, bool autoCommit,
+                                       Error& error) noexcept {
+  MethodTraceScope trace(parts_.runtime, "Connection::sqlareceive");
   if (connectionId == 0) {
     error.clear();
-    error.setRuntimeError(asItem(), RuntimeError::SESSION_NOT_CONNECTED);
+    error.setRuntimeError(parts_.item, RuntimeError::SESSION_NOT_CONNECTED);
     return trace.returns(ORVEX_NOT_OK);
   }
-  return trace.returns(sqlareceive_clientconnection(set_.findConnection(connectionId), request,
-                                                    reply, flags, messageType, autoCommit, error));
+  return trace.returns(sqlareceive_clientconnection(parts_.sessions.findConnection(connectionId),
+                                                    request, reply, flags, messageType, autoCommit,
+                                                    error));
 }
 
-ORVEX_Retcode Connection::sqlareceive_clientconnection(const Handle& physical,
-                                                       RequestPacket& request, ReplyPacket& reply,
-                                                       const std::uint32_t& flags,
-                                                       std::uint8_t messageType, bool autoCommit,
-                                                       Error& error) noexcept {
-  MethodTraceScope trace(runtime_, "Connection::sqlareceive_clientconnection");
+ORVEX_Retcode RequestPath::sqlareceive_clientconnection(const Handle& physical,
+                                                        RequestPacket& request, ReplyPacket& reply,
+                                                        const std::uint32_t& flags,
+                                                        std::uint8_t messageType, bool autoCommit,
+                                                        Error& error) noexcept {
+  MethodTraceScope trace(parts_.runtime, "Connection::sqlareceive_clientconnection");
   error.clear();
-  if (!physical || requestPath_.steps().isReconnectInProgress()) {
-    error.setRuntimeError(asItem(), RuntimeError::SESSION_NOT_CONNECTED);
+  if (!physical || state_.steps().isReconnectInProgress()) {
+    error.setRuntimeError(parts_.item, RuntimeError::SESSION_NOT_CONNECTED);
     return trace.returns(ORVEX_NOT_OK);
   }
   RuntimeErrorRecord record;
@@ -264,19 +271,27 @@ ORVEX_Retcode Connection::sqlareceive_clientconnection(const Handle& physical,
   // The reply answers the request sent last on the session, whatever packet
   // the caller hands in (a prefetch receives into one of its own).
   const PacketSequence sentAs{physical->getSessionId(), physical->getLastRequestPacketCount()};
-  requestPath_.steps().setCurrentPhysicalConnection(physical);
-  const bool received =
-      requestPath_.steps().doReceive(*physical, buffer, length, record) &&
-      answersRequest(*physical, sentAs, request.getBuffer(), buffer, length, *allocator_,
-                     requestPath_.steps(), ConnectionTrace(runtime_, this), record);
-  requestPath_.steps().clearCurrentPhysicalConnection();
+  state_.steps().setCurrentPhysicalConnection(physical);
+  const bool received = state_.steps().doReceive(*physical, buffer, length, record) &&
+                        answersRequest(*physical, sentAs, request.getBuffer(), buffer, length,
+                                       parts_.allocator, state_.steps(), lines(), record);
+  state_.steps().clearCurrentPhysicalConnection();
   if (received) {
     return trace.returns(doProcessReply(*physical, request, reply, buffer, length, flags,
                                         messageType, autoCommit, record, error));
   }
   handleCommErrors("SQLARECEIVE", physical->getConnectionId(), record, error, flags, true, false);
-  itemErrors().assign(error);
+  parts_.ownErrors.assign(error);
   return trace.returns(ORVEX_NOT_OK);
+}
+
+ORVEX_Retcode RequestPath::sendOwnRequest(std::int32_t connectionId, RequestPacket& request,
+                                          std::uint32_t requestFlags, Error& error,
+                                          bool allowedWhileReconnecting,
+                                          bool fallbackAllowed) noexcept {
+  ReplyPacket reply;
+  return sqlaexecute(connectionId, request, reply, requestFlags, error, allowedWhileReconnecting,
+                     fallbackAllowed);
 }
 
 }  // namespace ORVEX::Session

@@ -6,13 +6,21 @@
 // current schema, the transaction action and the DDL auto-commit flag, the
 // isolation level, and the loss of the session on the server side.
 // updateTransactionStatus applies the action to the transaction record.
-#include "interfaces/orvex/impl/connection/connection.h"
+#include "interfaces/orvex/impl/connection/connection_records.h"
+#include "interfaces/orvex/impl/connection/connection_session_side.h"
+#include "interfaces/orvex/impl/connection/connection_topology.h"
 #include "interfaces/orvex/impl/connection/request_flags.h"
+#include "interfaces/orvex/impl/connection/request_path.h"
+#include "interfaces/orvex/impl/connection/server_object_release.h"
+#include "interfaces/orvex/impl/connection/session_variables.h"
 #include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/logon_settings/connection_fields.h"
+#include "interfaces/orvex/impl/physicalconnection/physical_connection_set.h"
 #include "interfaces/orvex/impl/physicalconnection/profile_counters.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/options_part.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/trace/byte_printers.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
@@ -61,37 +69,39 @@ bool isolationLevelOf(const Communication::Protocol::Part& flags, std::int32_t& 
 
 }  // namespace
 
-ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPacket& request,
-                                         ReplyPacket& reply, std::uint8_t* replyBuffer,
-                                         std::uint64_t replyLength, std::uint32_t flags,
-                                         std::uint8_t messageType, bool autoCommit,
-                                         RuntimeErrorRecord& record, Error& error) noexcept {
-  MethodTraceScope trace(runtime_, "Connection::doProcessReply");
-  const ConnectionTrace lines(runtime_, this);
+ORVEX_Retcode RequestPath::doProcessReply(PhysicalConnection& physical, RequestPacket& request,
+                                          ReplyPacket& reply, std::uint8_t* replyBuffer,
+                                          std::uint64_t replyLength, std::uint32_t flags,
+                                          std::uint8_t messageType, bool autoCommit,
+                                          RuntimeErrorRecord& record, Error& error) noexcept {
+  MethodTraceScope trace(parts_.runtime, "Connection::doProcessReply");
+  const ConnectionTrace lines = this->lines();
   const std::int32_t id = physical.getConnectionId();
   // A hint-routed request was answered: the secondary site is reachable.
   if (physical.isHintRouted() && (flags & REQUEST_HINT_ROUTED) != 0) {
-    if (HintRoutingBackoff* backoff = topology_.hintRoutingBackoff()) backoff->reset();
+    if (HintRoutingBackoff* backoff = parts_.topology.hintRoutingBackoff()) backoff->reset();
   }
   // Statement drops asked for while this reply was received go out first.
-  if (serverObjects_.deferredCount() != 0) serverObjects_.dropDeferredStatements();
+  if (parts_.serverObjects.deferredCount() != 0) parts_.serverObjects.dropDeferredStatements();
   reply.release();
   if (replyBuffer == request.getBuffer()) {
     const std::uint64_t capacity = request.getSize();
-    const Handle anchor = this->anchor();
+    const Handle anchor = parts_.sessions.findConnection(parts_.sessions.getAnchorConnectionId());
     const std::uint64_t packetSize =
         anchor ? anchor->getPacketSize() : PhysicalConnection::MIN_PACKET_SIZE;
     const bool lent = request.hasBufferLender() && capacity == packetSize;
-    zqtc::allocator* owner = request.hasBufferLender() ? allocator_ : &request.getAllocator();
+    zqtc::allocator* owner =
+        request.hasBufferLender() ? &parts_.allocator : &request.getAllocator();
     request.takeBuffer();
-    reply.assign(replyBuffer, static_cast<std::size_t>(replyLength), owner, lent ? this : nullptr,
-                 lent ? capacity : 0, id);
+    reply.assign(replyBuffer, static_cast<std::size_t>(replyLength), owner,
+                 lent ? &parts_.packets : nullptr, lent ? capacity : 0, id);
   } else {
-    reply.assign(replyBuffer, static_cast<std::size_t>(replyLength), allocator_, nullptr, 0, id);
+    reply.assign(replyBuffer, static_cast<std::size_t>(replyLength), &parts_.allocator, nullptr, 0,
+                 id);
   }
 
-  const bool valid = reply.validate(*this, replyLength);
-  const ReplySegment segment = valid ? reply.getFirstSegment(this) : ReplySegment();
+  const bool valid = reply.validate(parts_.packets, replyLength);
+  const ReplySegment segment = valid ? reply.getFirstSegment(&parts_.packets) : ReplySegment();
   if (!segment.isValid()) {
     if (zqtc::ostream* out = lines.at(TRACE_SHIFT_PACKET, TRACE_LEVEL_DEBUG)) {
       *out << "<INVALID REPLY>\n";
@@ -99,57 +109,57 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
       *out << "</INVALID REPLY>\n";
       out->flush();
     }
-    error.setRuntimeError(asItem(), RuntimeError::INVALID_REPLY_PACKET);
+    error.setRuntimeError(parts_.item, RuntimeError::INVALID_REPLY_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
-  if (segment.getFunctionCode() == kFunctionCodeLeaveHintRouting) set_.closeAllHintRouted();
+  if (segment.getFunctionCode() == kFunctionCodeLeaveHintRouting)
+    parts_.sessions.closeAllHintRouted();
   const bool errorReply = segment.getSQLError(error);
   try {
     // A reply's topology refreshes the connection's view of the system and
     // the session's own location; a refused or failed one leaves the reply
     // itself intact.
-    std::int32_t indexServers = 0;
-    takeTopology(physical, segment, indexServers, credentials_.anchorDbsid);
+    host_.takeTopology(physical, segment);
   } catch (const zqtc::exception& e) {
     e.caught();
     error.addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
-  if (updateSessionVariableCache(physical, segment, error) != ORVEX_OK) {
+  if (parts_.sessionVariables.takeReply(physical, segment, lines, error) != ORVEX_OK) {
     return trace.returns(ORVEX_NOT_OK);
   }
 
-  if (!segment.getStatementSequenceInfo(sequenceInfo_)) {
+  if (!segment.getStatementSequenceInfo(parts_.sequenceInfo)) {
     error.addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
   // A TRANSACTION FLAGS part may switch the sessions' DDL auto-commit.
-  bool ddlAutocommit = sessionSide_.ddlAutocommit();
+  bool ddlAutocommit = parts_.sessionSide.ddlAutocommit();
   const std::int32_t action = segment.evaluateTransactionFlags(
-      autoCommit, fields_.nonTransactionalPrepare, ddlAutocommit, flags, messageType, error);
-  sessionSide_.noteDdlAutocommit(ddlAutocommit);
+      autoCommit, parts_.fields.nonTransactionalPrepare, ddlAutocommit, flags, messageType, error);
+  parts_.sessionSide.noteDdlAutocommit(ddlAutocommit);
   if (hasOption(segment.findPart(kTransactionFlagsPart), kDdlAutocommitOption)) {
     lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO,
-               "::DDL AUTOCOMMIT: ", sessionSide_.ddlAutocommit() ? "ON" : "OFF");
+               "::DDL AUTOCOMMIT: ", parts_.sessionSide.ddlAutocommit() ? "ON" : "OFF");
   }
 
-  requestPath_.replyContext().reconnectWaitTimeout = fields_.reconnectWaitTimeout;
-  requestPath_.replyContext().initialReconnectWaitTimeout = fields_.initialReconnectWaitTimeout;
-  requestPath_.replyContext().reconnectWaitTimeoutSet = fields_.reconnectWaitTimeoutSet;
+  state_.replyContext().reconnectWaitTimeout = parts_.fields.reconnectWaitTimeout;
+  state_.replyContext().initialReconnectWaitTimeout = parts_.fields.initialReconnectWaitTimeout;
+  state_.replyContext().reconnectWaitTimeoutSet = parts_.fields.reconnectWaitTimeoutSet;
   bool schemaChanged = false;
   const ORVEX_Retcode context = updateStatementContextFromReply(
       physical, segment.findPart(kStatementContextPart), static_cast<std::int32_t>(flags),
-      requestPath_.replyContext(), schemaChanged, *this, error);
-  fields_.reconnectWaitTimeout = requestPath_.replyContext().reconnectWaitTimeout;
-  fields_.initialReconnectWaitTimeout = requestPath_.replyContext().initialReconnectWaitTimeout;
+      state_.replyContext(), schemaChanged, parts_.packets, error);
+  parts_.fields.reconnectWaitTimeout = state_.replyContext().reconnectWaitTimeout;
+  parts_.fields.initialReconnectWaitTimeout = state_.replyContext().initialReconnectWaitTimeout;
   // A schema the reply names is the connection's current schema whether or
   // not it differs from the one reported before: a connect in between set
   // the configured one.
-  if (requestPath_.replyContext().schemaReported) {
+  if (state_.replyContext().schemaReported) {
     try {
-      fields_.currentSchema.set(
-          requestPath_.replyContext().currentSchema.data(),
-          static_cast<std::int64_t>(requestPath_.replyContext().currentSchema.size()),
+      parts_.fields.currentSchema.set(
+          state_.replyContext().currentSchema.data(),
+          static_cast<std::int64_t>(state_.replyContext().currentSchema.size()),
           ORVEX_StringEncodingType::CESU8);
     } catch (const zqtc::exception& e) {
       e.caught();
@@ -158,13 +168,14 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
     }
   }
   // It is the other sessions' default schema too.
-  if (requestPath_.replyContext().schemaReported &&
-      setCurrentSchemaInSessionVariableCache(physical, error) != ORVEX_OK) {
+  if (state_.replyContext().schemaReported &&
+      parts_.sessionVariables.setCurrentSchema(physical, parts_.fields.currentSchema, lines,
+                                               error) != ORVEX_OK) {
     return trace.returns(ORVEX_NOT_OK);
   }
   if (context != ORVEX_OK) return trace.returns(context);
-  if (processImplicitXASession(messageType, id, physical.getSessionId(),
-                               segment.findPart(kTransactionIdPart), error) != ORVEX_OK) {
+  if (host_.processImplicitXASession(messageType, id, physical.getSessionId(),
+                                     segment.findPart(kTransactionIdPart), error) != ORVEX_OK) {
     return trace.returns(ORVEX_NOT_OK);
   }
 
@@ -172,38 +183,41 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
   const ORVEX_Retcode status = updateTransactionStatus(replyId, action, flags, record, error);
   if (status != ORVEX_OK) return trace.returns(status);
   try {
-    if (transaction_.isWriteMember(replyId)) transaction_.addWriteMemberAsOfLastReply(replyId);
+    if (parts_.transaction.isWriteMember(replyId))
+      parts_.transaction.addWriteMemberAsOfLastReply(replyId);
   } catch (const zqtc::exception& e) {
-    error.setFromException(asItem(), e, RuntimeError::TRANSACTION_STATE_EXCEPTION);
+    error.setFromException(parts_.item, e, RuntimeError::TRANSACTION_STATE_EXCEPTION);
     return trace.returns(ORVEX_NOT_OK);
   }
-  if (transaction_.getState() == TransactionState::WRITE) {
-    transaction_.setCommandCounter(transaction_.getCommandCounter() + 1);
+  if (parts_.transaction.getState() == TransactionState::WRITE) {
+    parts_.transaction.setCommandCounter(parts_.transaction.getCommandCounter() + 1);
   }
 
   std::int32_t level = 0;
   if (isolationLevelOf(segment.findPart(kTransactionFlagsPart), level)) {
-    setTransactionIsolation(level);
-    lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "::ISOLATION LEVEL ", settings_.isolationLevel);
+    parts_.sessionSide.setTransactionIsolation(level, false, false, true);
+    lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "::ISOLATION LEVEL ",
+               parts_.settings.isolationLevel);
   }
 
   if (errorReply) {
     const std::int32_t code = error.getErrorCode();
     if (code == kServerErrorNoReconnect) return trace.returns(ORVEX_NOT_OK);
     if (error.getErrorLevel() == 2) {
-      requestPath_.steps().noteCommunicationError(
+      state_.steps().noteCommunicationError(
           record.code != 0 ? record.code : code,
           record.code != 0 ? record.message : error.getErrorText());
       if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
         *out << "::COMMUNICATION ERROR - sqlaexecute(release) - "
-             << requestPath_.steps().lastCommunicationError().text.c_str() << " - ";
-        printTimestamp(*out, requestPath_.steps().lastCommunicationError().at);
-        *out << " [" << static_cast<const void*>(this) << "]\n";
+             << state_.steps().lastCommunicationError().text.c_str() << " - ";
+        printTimestamp(*out, state_.steps().lastCommunicationError().at);
+        *out << " [" << parts_.identity << "]\n";
         out->flush();
       }
-      if (!requestPath_.isClosing()) {
-        if (transaction_.getState() == TransactionState::WRITE && fields_.reconnectEnabled) {
-          close(CloseMode::DISCONNECT);
+      if (!state_.isClosing()) {
+        if (parts_.transaction.getState() == TransactionState::WRITE &&
+            parts_.fields.reconnectEnabled) {
+          host_.disconnect();
         }
         return trace.returns(ORVEX_NOT_OK);
       }
@@ -219,17 +233,17 @@ ORVEX_Retcode Connection::doProcessReply(PhysicalConnection& physical, RequestPa
   return trace.returns(ORVEX_OK);
 }
 
-ORVEX_Retcode Connection::updateTransactionStatus(std::int32_t connectionId, std::int32_t action,
-                                                  std::uint32_t flags, RuntimeErrorRecord& record,
-                                                  Error& error) noexcept {
-  MethodTraceScope trace(runtime_, "Connection::updateTransactionStatus");
-  const ConnectionTrace lines(runtime_, this);
+ORVEX_Retcode RequestPath::updateTransactionStatus(std::int32_t connectionId, std::int32_t action,
+                                                   std::uint32_t flags, RuntimeErrorRecord& record,
+                                                   Error& error) noexcept {
+  MethodTraceScope trace(parts_.runtime, "Connection::updateTransactionStatus");
+  const ConnectionTrace lines = this->lines();
   if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_METHOD, TRACE_LEVEL_DEBUG)) {
     *out << "connectionId=" << connectionId << "\naction=";
     printActionName(*out, action);
     *out << '\n';
   }
-  if (transaction_.isHintRouted(connectionId)) {
+  if (parts_.transaction.isHintRouted(connectionId)) {
     lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO,
                "SKIP UPDATE TRANSACTION STATUS FOR HINT ROUTED CONNECTION:", connectionId);
     return trace.returns(ORVEX_OK);
@@ -237,7 +251,7 @@ ORVEX_Retcode Connection::updateTransactionStatus(std::int32_t connectionId, std
   if (zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO)) {
     *out << "TRANSACTION ACTION ";
     printActionName(*out, action);
-    *out << '\n' << transaction_;
+    *out << '\n' << parts_.transaction;
     out->flush();
   }
   try {
@@ -251,33 +265,33 @@ ORVEX_Retcode Connection::updateTransactionStatus(std::int32_t connectionId, std
     if (action == static_cast<std::int32_t>(TransactionAction::ROLLBACK) ||
         action == static_cast<std::int32_t>(TransactionAction::ROLLBACK_WITH_READ_TRANSACTION) ||
         action == static_cast<std::int32_t>(TransactionAction::ROLLBACK_WITH_WRITE_TRANSACTION)) {
-      noteRollback();
+      host_.noteRollback();
     }
     const TransactionActionResult applied =
-        applyTransactionAction(transaction_, action, connectionId);
+        applyTransactionAction(parts_.transaction, action, connectionId);
     if (applied == TransactionActionResult::APPLIED) {
       if (zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO)) {
         *out << (action == 0 ? "TRANSACTION NOT UPDATED:" : "TRANSACTION UPDATED:") << '\n'
-             << transaction_;
+             << parts_.transaction;
         out->flush();
       }
       return trace.returns(ORVEX_OK);
     }
   } catch (const zqtc::exception& e) {
-    error.setFromException(asItem(), e, RuntimeError::TRANSACTION_STATE_EXCEPTION);
+    error.setFromException(parts_.item, e, RuntimeError::TRANSACTION_STATE_EXCEPTION);
     return trace.returns(ORVEX_NOT_OK);
   }
   // The server closed the session (or sent an action no server sends).
-  release(true);
+  host_.releaseSessions();
   if (record.code == 0) {
     const char* text = error.getErrorText();
     record.set(error.getErrorCode(), text, text == nullptr ? 0 : error.getErrorTextLength());
   }
   handleCommErrors("UPDATETRANSSTATUS", connectionId, record, error, flags, false, true);
   const std::int32_t code = error.getErrorCode();
-  if (code == -10108 || code == -10807 || code == -10806) itemErrors().assign(error);
+  if (code == -10108 || code == -10807 || code == -10806) parts_.ownErrors.assign(error);
   if (zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, TRACE_LEVEL_ERROR)) {
-    *out << "TA_CLOSE_SESSION TRANSACTION UPDATED:\n" << transaction_;
+    *out << "TA_CLOSE_SESSION TRANSACTION UPDATED:\n" << parts_.transaction;
     out->flush();
   }
   return trace.returns(ORVEX_NOT_OK);

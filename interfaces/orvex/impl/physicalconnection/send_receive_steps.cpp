@@ -31,6 +31,13 @@ zqtc::ostream* sqlLine(PacketConnection& connection) noexcept {
                             : sessionTraceLine(*runtime, TRACE_SHIFT_SQL, TRACE_LEVEL_INFO);
 }
 
+// Whether the connection's packet trace prints requests.
+bool tracesPackets(PacketConnection& connection) noexcept {
+  TraceRuntime* runtime = connection.getErrorTraceRuntime();
+  return runtime != nullptr &&
+         traceLevelOf(runtime->getTraceFlags(), TRACE_SHIFT_PACKET) >= TRACE_LEVEL_INFO;
+}
+
 }  // namespace
 
 void SendReceiveSteps::setCurrentPhysicalConnection(const PhysicalHandle& physical) noexcept {
@@ -85,6 +92,10 @@ bool SendReceiveSteps::doSend(const PhysicalHandle& physical, RequestPacket& req
     return false;
   }
   if (updateStatementContextInRequest(request, *connection_, error) != ORVEX_OK) return false;
+  // The packet trace prints the request from its buffer: the borrowed
+  // bytes go in first.
+  Communication::Protocol::BorrowedBytes& borrowed = request.borrowedBytes();
+  if (!borrowed.empty() && tracesPackets(*connection_)) borrowed.fill();
   request.prepareForSending(*connection_, *physical);
   buffer = request.getBuffer();
   const std::uint64_t length =
@@ -96,7 +107,16 @@ bool SendReceiveSteps::doSend(const PhysicalHandle& physical, RequestPacket& req
     endSessionTraceLine(*out);
   }
   counters_.values[ProfileCounters::BYTES_SENT] += length;
-  if (!physical->send(buffer, length, counters_.values[ProfileCounters::WIRE_BYTES_SENT], record)) {
+  const bool sent = physical->send(
+      buffer, length, counters_.values[ProfileCounters::WIRE_BYTES_SENT], record, &borrowed);
+  // The reply may come into the buffer of a request that went out, and a
+  // request that did not stays whole for whoever looks at it again.
+  if (sent) {
+    borrowed.drop();
+  } else {
+    borrowed.fill();
+  }
+  if (!sent) {
     recordFailure("doSend", record, static_cast<const void*>(&physical));
     return false;
   }

@@ -1,7 +1,7 @@
 // The send and receive steps when the transfer cannot happen: no physical
 // connection, a reconnect in progress, a kept communication error, and a
 // channel that is gone; each failed transfer leaves the connection's last
-// communication error.
+// communication error, and a request with borrowed bytes is whole again.
 #include "interfaces/orvex/impl/physicalconnection/send_receive_steps.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +50,11 @@ TEST(SendReceiveStepsTest, AFailedSendIsRefusedOrRecordedAsTheLastCommunicationE
     RequestPacket request(nullptr, s.runtime.getAllocator());
     ASSERT_EQ(s.owner.packets.getRequestPacket(request, error, 0), 0);
     ASSERT_TRUE(request.Communication::Protocol::RequestPacket::addSegment(25).isValid());
+    // Borrowed bytes of the request are in their hole once the send failed.
+    const std::uint8_t application[4] = {1, 2, 3, 4};
+    std::uint8_t* hole = request.getBuffer() + 200;
+    std::memset(hole, 0xEE, sizeof application);
+    ASSERT_TRUE(request.borrowedBytes().borrow(hole, application, sizeof application));
     RuntimeErrorRecord record;
     std::uint8_t* buffer = nullptr;
     std::uint64_t capacity = 0;
@@ -60,6 +65,8 @@ TEST(SendReceiveStepsTest, AFailedSendIsRefusedOrRecordedAsTheLastCommunicationE
     EXPECT_EQ(steps.lastCommunicationError().valid, !c.lastError.empty());
     EXPECT_EQ(steps.lastCommunicationError().text, c.lastError);
     EXPECT_EQ(steps.counters().values[ProfileCounters::SENDS], 0u);
+    EXPECT_TRUE(request.borrowedBytes().empty());
+    EXPECT_EQ(std::memcmp(hole, application, sizeof application), 0);
     if (!c.lastError.empty()) {
       EXPECT_EQ(std::to_string(record.code) + " : " + record.message, c.lastError);
       EXPECT_TRUE(s.connection->isBusy());  // in flight until the round trip is cleared

@@ -14,6 +14,8 @@
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/trace/testing/error_trace_runtime_double.h"
+#include "interfaces/orvex/impl/trace/trace_level_word.h"
 
 namespace ORVEX {
 namespace {
@@ -72,6 +74,38 @@ TEST(SendReceiveStepsTest, AFailedSendIsRefusedOrRecordedAsTheLastCommunicationE
       EXPECT_TRUE(s.connection->isBusy());  // in flight until the round trip is cleared
     }
     EXPECT_EQ(s.connection->getStatistics().bytesSent, 0u);
+  }
+}
+
+// The packet trace prints the request from its buffer: with the packet
+// trace on, the borrowed bytes are in their hole before it prints; with it
+// off they stay borrowed until the send.
+TEST(SendReceiveStepsTest, ThePacketTraceSeesBorrowedBytesInTheirHole) {
+  for (const bool tracing : {false, true}) {
+    SCOPED_TRACE(tracing ? "packet trace on" : "packet trace off");
+    testing::PhysicalSession s(1);
+    testing::FakeErrorTraceRuntime trace;
+    trace.setTraceFlags(tracing ? traceLevelBits(TRACE_SHIFT_PACKET, TRACE_LEVEL_INFO) : 0);
+    s.owner.packets.errorTrace = &trace;
+    SendReceiveSteps steps(s.owner.packets, s.runtime.getAllocator());
+    steps.setReconnectInProgress(true);
+    Error error(s.runtime.getAllocator());
+    RequestPacket request(nullptr, s.runtime.getAllocator());
+    ASSERT_EQ(s.owner.packets.getRequestPacket(request, error, 0), 0);
+    ASSERT_TRUE(request.Communication::Protocol::RequestPacket::addSegment(25).isValid());
+    const std::uint8_t application[4] = {1, 2, 3, 4};
+    std::uint8_t* hole = request.getBuffer() + 40;
+    std::memset(hole, 0xEE, sizeof application);
+    ASSERT_TRUE(request.borrowedBytes().borrow(hole, application, sizeof application));
+    RuntimeErrorRecord record;
+    std::uint8_t* buffer = nullptr;
+    std::uint64_t capacity = 0;
+    // Not connected: the request is traced, then its send fails.
+    EXPECT_FALSE(steps.doSend(s.connection, request, error, record, true, buffer, capacity));
+    ASSERT_EQ(s.owner.packets.traced.size(), 1u);
+    EXPECT_EQ(s.owner.packets.traced[0][40], tracing ? 1 : 0xEE);
+    s.owner.packets.errorTrace = nullptr;
+    trace.setTraceFlags(0);
   }
 }
 

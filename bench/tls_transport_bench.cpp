@@ -210,8 +210,8 @@ void BM_TlsBesidePlainAndCipher(benchmark::State& state) {
 }
 BENCHMARK(BM_TlsBesidePlainAndCipher)
     ->ArgName("tls")
-    ->Arg(1)   // the Windows-style provider
-    ->Arg(3)   // Vaultcore
+    ->Arg(1)  // the Windows-style provider
+    ->Arg(3)  // Vaultcore
     ->Unit(benchmark::kMillisecond);
 
 // AES-256-GCM over 1 MB as RecordCipher does it.
@@ -231,8 +231,8 @@ BENCHMARK(BM_Aes256GcmOf1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelRequestOf1MB)
     ->ArgName("tls")
     ->Arg(0)
-    ->Arg(1)   // the Windows-style provider
-    ->Arg(3)   // Vaultcore
+    ->Arg(1)  // the Windows-style provider
+    ->Arg(3)  // Vaultcore
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

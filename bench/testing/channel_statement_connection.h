@@ -49,8 +49,8 @@ class ChannelStatementConnection final
       // As the connection's send step does: holes the channel did not fill
       // are forgotten once the request went out.
       Communication::Protocol::BorrowedBytes& borrowed = request.borrowedBytes();
-      channel_->sendBorrowing(request.getBuffer(), 32 + request.getVarpartLength(), borrowed,
-                              10000, time, false);
+      channel_->sendBorrowing(request.getBuffer(), 32 + request.getVarpartLength(), borrowed, 10000,
+                              time, false);
       borrowed.drop();
     } catch (...) {
       request.borrowedBytes().fill();

@@ -151,7 +151,8 @@ bool ClientRuntime::send(const Channel& channel, const void* data, std::size_t l
   });
 }
 
-bool ClientRuntime::sendBorrowing(const Channel& channel, const std::uint8_t* data, std::size_t length,
+bool ClientRuntime::sendBorrowing(const Channel& channel, const std::uint8_t* data,
+                                  std::size_t length,
                                   Communication::Protocol::BorrowedBytes& borrowed,
                                   std::int32_t timeoutMs, std::int64_t& timeMicros, bool compress,
                                   RuntimeErrorRecord& error) noexcept {

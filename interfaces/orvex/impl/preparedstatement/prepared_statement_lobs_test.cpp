@@ -116,12 +116,12 @@ TEST(PreparedStatementLOB, BorrowedPiecesLeaveTheSameRequestsAsCopiedOnes) {
                                      values[i].data(), &lengths[i], lengths[i], 38, 32767, false),
                   ORVEX_OK);
       }
-      f.c.replies.push_back(
-          ReplyBuilder(2)
-              .part(P::PartKind::ROWSAFFECTED, testing::rowCounts({1}), 1)
-              .part(P::PartKind::WRITELOB_REPLY, Bytes(8 * c.unfinished, LOCATOR_BYTE),
-                    static_cast<std::int32_t>(c.unfinished))
-              .bytes());
+      f.c.replies.push_back(ReplyBuilder(2)
+                                .part(P::PartKind::ROWSAFFECTED, testing::rowCounts({1}), 1)
+                                .part(P::PartKind::WRITELOB_REPLY,
+                                      Bytes(8 * c.unfinished, LOCATOR_BYTE),
+                                      static_cast<std::int32_t>(c.unfinished))
+                                .bytes());
       for (int i = 0; i < 64; ++i) f.c.replies.push_back(ReplyBuilder(0).bytes());
       ASSERT_EQ(f.s->execute(false), ORVEX_OK) << f.errorText();
       EXPECT_EQ(f.c.borrowedPieces > 0, borrowing && c.borrows) << f.c.borrowedPieces;

@@ -9,8 +9,7 @@ namespace Communication::Protocol {
 bool BorrowedBytes::borrow(std::uint8_t* at, const std::uint8_t* data,
                            std::size_t length) noexcept {
   const std::uint8_t* buffer = packet_->getBuffer();
-  if (length == 0 || data == nullptr || count_ == MAX_PIECES || buffer == nullptr ||
-      at < buffer) {
+  if (length == 0 || data == nullptr || count_ == MAX_PIECES || buffer == nullptr || at < buffer) {
     return false;
   }
   const auto offset = static_cast<std::size_t>(at - buffer);

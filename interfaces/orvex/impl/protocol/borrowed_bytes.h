@@ -10,7 +10,7 @@
 // * A hole is kept as an offset from the start of the request buffer, so
 //   that a buffer moved by growth keeps its holes; holes come in rising
 //   order and never overlap.
-// * At most MAX_PIECES bytes ranges are borrowed; borrow refuses more (the
+// * At most MAX_PIECES byte ranges are borrowed; borrow refuses more (the
 //   caller copies) and refuses a hole outside or before the last one.
 // * The application's bytes must stay valid and unchanged until fill or
 //   drop; after either the request holds no hole of its own to send.
@@ -43,8 +43,9 @@ class BorrowedBytes {
   bool empty() const noexcept { return count_ == 0; }
 
   // Leaves the `length` bytes at `data` where they are: `at`, in the
-  // packet's buffer, is their place. False (nothing kept) when `length` is 0, the pieces are all taken, or the hole would not lie
-  // inside the buffer behind the last one; the caller then copies.
+  // packet's buffer, is their place. False (nothing kept) when `length` is
+  // 0, the pieces are all taken, or the hole would not lie inside the
+  // buffer behind the last one; the caller then copies.
   bool borrow(std::uint8_t* at, const std::uint8_t* data, std::size_t length) noexcept;
   // Copies every borrowed piece into its hole and forgets them: the buffer
   // holds the whole request.

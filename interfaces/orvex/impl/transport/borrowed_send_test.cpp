@@ -81,8 +81,8 @@ Bytes sentOver(const Bytes& whole, const std::vector<Hole>& holes, const Bytes& 
     P::BorrowedBytes borrowed(packet);
     for (const Hole& h : holes) {
       std::memset(buffer.data() + h.offset, 0xEE, h.length);
-      EXPECT_TRUE(borrowed.borrow(buffer.data() + h.offset, application.data() + h.offset,
-                                  h.length));
+      EXPECT_TRUE(
+          borrowed.borrow(buffer.data() + h.offset, application.data() + h.offset, h.length));
     }
     std::int64_t time = 0;
     channel->sendBorrowing(buffer.data(), buffer.size(), borrowed, 10000, time, compress);
@@ -121,7 +121,8 @@ const std::vector<Case>& cases() {
       {"a hole up to the end", 70000, {{32 + 24, 70000 - 24}}},
       {"a hole right behind the header", 20000, {{32, 20000}}},
       {"holes side by side", 90000, {{100, 30000}, {30100, 30000}, {60100, 20000}}},
-      {"as many holes as are taken", 200000,
+      {"as many holes as are taken",
+       200000,
        {{100, 20000},
         {20200, 20000},
         {40300, 20000},
@@ -160,8 +161,7 @@ TEST(BorrowedSend, TheGatheredRequestIsTheWholeRequestOnTheWire) {
         }
         bool gathered = false;
         const Bytes got = sentOver(whole, c.holes, application, compress, &gathered);
-        EXPECT_TRUE(got == expected) << got.size() << " bytes, " << expected.size()
-                                     << " expected";
+        EXPECT_TRUE(got == expected) << got.size() << " bytes, " << expected.size() << " expected";
         // Uncompressed, the holes stay borrowed: no copy was made.
         EXPECT_EQ(gathered, !compress);
       }

@@ -354,7 +354,8 @@ void SocketCommunication::sendBorrowing(const std::uint8_t* data, std::size_t le
                                         Communication::Protocol::BorrowedBytes& borrowed,
                                         std::int32_t timeoutMs, std::int64_t& timeMicros,
                                         bool compress) {
-  Communication::Protocol::SendPiece pieces[Communication::Protocol::BorrowedBytes::MAX_SEND_PIECES];
+  Communication::Protocol::SendPiece
+      pieces[Communication::Protocol::BorrowedBytes::MAX_SEND_PIECES];
   const bool gathered = !borrowed.empty() && !compress && !replaying() && !capturing() &&
                         current_ != nullptr && current_->sendsPiecesWhole();
   const std::size_t count = gathered ? borrowed.sendPieces(length, pieces) : 0;

@@ -223,7 +223,7 @@ class FakePacketConnection : public PacketConnection {
   std::uint8_t* cachedBuffer = nullptr;                  // owned; of the allocator
   std::vector<std::uint64_t> released;                   // sizes of the buffers taken back
   std::vector<std::vector<std::uint8_t>> traced;         // each request traced before sending
-  ErrorTraceRuntime* errorTrace = nullptr;  // not owned; null: nothing traced
+  ErrorTraceRuntime* errorTrace = nullptr;               // not owned; null: nothing traced
   std::vector<std::vector<std::uint8_t>> tracedReplies;  // each reply traced after validation
 
   bool needsContext = false;

@@ -6,7 +6,9 @@
 // CPU time a round trip, the peer's own work left out; goal: TLS within
 // 1.3x of the plain channel's). Beside them, what no TLS client can save:
 // OpenSSL's AES-256-GCM (the suite both providers agree on with the peer)
-// over the same 1 MB in records of 16 KB.
+// over the same 1 MB in records of 16 KB; and all three in turn within one
+// benchmark, whose ratio of TLS over plain and cipher together is the one a
+// drifting machine moves least.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <time.h>
@@ -66,44 +68,100 @@ Bytes largeRequest() {
   return request;
 }
 
+// A loopback peer that answers 1 MB requests and the socket channel to it,
+// with TLS on the provider chosen (`tls`; `vaultcore` for Vaultcore, else
+// the Windows-style provider) or without.
+class AnsweredChannel {
+ public:
+  AnsweredChannel(bool tls, bool vaultcore)
+      : peer_(
+            [tls](PeerConnection& c) {
+              if (!tls) return answer(c);
+              ORVEX::testing::TlsPeerConnection secured(c);
+              if (secured.established()) answer(secured);
+            },
+            1),
+        channel_(uriOf(peer_.port(), tls, vaultcore).c_str()) {
+    channel_->open(10000);
+  }
+  // One request and its reply.
+  void roundTrip(const Bytes& request) {
+    std::int64_t time = 0;
+    channel_->send(request.data(), request.size(), -1, time, false);
+    std::uint8_t* buffer = storage_.data();
+    std::size_t length = 0;
+    channel_->receive(buffer, storage_.size(), length, -1, time, zqtc::allocator::get_default());
+    benchmark::DoNotOptimize(length);
+  }
+
+ private:
+  static std::string uriOf(std::uint16_t port, bool tls, bool vaultcore) {
+    zqtc::string uri(ORVEX::testing::uriFor(port).c_str(), zqtc::allocator::get_default());
+    if (tls) {
+      for (const auto& [name, value] : ORVEX::testing::tlsClientOptions(vaultcore)) {
+        ORVEX::ConnectionURI::appendOption(uri, name.c_str(), value.c_str());
+      }
+    }
+    return std::string(uri.c_str());
+  }
+
+  LoopbackPeer peer_;
+  ORVEX::testing::Channel channel_;
+  std::vector<std::uint8_t> storage_ = std::vector<std::uint8_t>(4096);
+};
+
+// OpenSSL's AES-256-GCM over `request` in 16 KB pieces, each with a tag of
+// its own, as the records of a TLS send are.
+class RecordCipher {
+ public:
+  RecordCipher() : context_(EVP_CIPHER_CTX_new()) {}
+  ~RecordCipher() { EVP_CIPHER_CTX_free(context_); }
+  RecordCipher(const RecordCipher&) = delete;
+  RecordCipher& operator=(const RecordCipher&) = delete;
+
+  void encrypt(const Bytes& request) {
+    for (std::size_t at = 0; at < request.size(); at += 16384) {
+      const std::size_t n = request.size() - at < 16384 ? request.size() - at : 16384;
+      int written = 0;
+      EVP_EncryptInit_ex(context_, EVP_aes_256_gcm(), nullptr, key_, iv_);
+      EVP_EncryptUpdate(context_, out_.data(), &written, request.data() + at, static_cast<int>(n));
+      EVP_EncryptFinal_ex(context_, out_.data() + written, &written);
+      EVP_CIPHER_CTX_ctrl(context_, EVP_CTRL_GCM_GET_TAG, 16, out_.data() + n);
+      ++iv_[11];
+    }
+    benchmark::DoNotOptimize(out_.data());
+  }
+
+ private:
+  EVP_CIPHER_CTX* context_;
+  std::vector<std::uint8_t> out_ = std::vector<std::uint8_t>(16384 + 16);
+  std::uint8_t key_[32] = {1};
+  std::uint8_t iv_[12] = {2};
+};
+
+// Whether the benchmark can run with `tls` on the provider chosen; skips
+// it with the reason when not.
+bool providerReady(benchmark::State& state, bool tls, bool vaultcore) {
+  if (tls && ORVEX::testing::tlsPeerContext() == nullptr) {
+    state.SkipWithError("the TLS peer's certificate could not be made");
+    return false;
+  }
+  if (vaultcore && !ORVEX::testing::loadedVaultcoreLibrary().isLoaded()) {
+    state.SkipWithError("the outside library is not available");
+    return false;
+  }
+  return true;
+}
+
 // state.range(0): 0 without TLS, else the provider type + 1.
 void BM_ChannelRequestOf1MB(benchmark::State& state) {
   const bool tls = state.range(0) != 0;
   const bool vaultcore = state.range(0) == 3;
-  if (tls && ORVEX::testing::tlsPeerContext() == nullptr) {
-    state.SkipWithError("the TLS peer's certificate could not be made");
-    return;
-  }
-  if (vaultcore && !ORVEX::testing::loadedVaultcoreLibrary().isLoaded()) {
-    state.SkipWithError("the outside library is not available");
-    return;
-  }
-  LoopbackPeer peer(
-      [tls](PeerConnection& c) {
-        if (!tls) return answer(c);
-        ORVEX::testing::TlsPeerConnection secured(c);
-        if (secured.established()) answer(secured);
-      },
-      1);
-  zqtc::string uri(ORVEX::testing::uriFor(peer.port()).c_str(), zqtc::allocator::get_default());
-  if (tls) {
-    for (const auto& [name, value] : ORVEX::testing::tlsClientOptions(vaultcore)) {
-      ORVEX::ConnectionURI::appendOption(uri, name.c_str(), value.c_str());
-    }
-  }
-  ORVEX::testing::Channel channel(uri.c_str());
-  channel->open(10000);
+  if (!providerReady(state, tls, vaultcore)) return;
+  AnsweredChannel channel(tls, vaultcore);
   const Bytes request = largeRequest();
-  std::vector<std::uint8_t> storage(4096);
   const std::int64_t cpuBegan = threadCpuNanoseconds();
-  for (auto _ : state) {
-    std::int64_t time = 0;
-    channel->send(request.data(), request.size(), -1, time, false);
-    std::uint8_t* buffer = storage.data();
-    std::size_t length = 0;
-    channel->receive(buffer, storage.size(), length, -1, time, zqtc::allocator::get_default());
-    benchmark::DoNotOptimize(length);
-  }
+  for (auto _ : state) channel.roundTrip(request);
   const std::int64_t cpuNs = threadCpuNanoseconds() - cpuBegan;
   if (state.iterations() > 0) {
     state.counters["client_cpu_us"] =
@@ -112,29 +170,57 @@ void BM_ChannelRequestOf1MB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(request.size()));
 }
-// AES-256-GCM over 1 MB in 16 KB pieces, each with a tag of its own, as the
-// records of a TLS send are.
+
+// The same three side by side, in turn within each iteration, so that a
+// machine whose speed drifts moves all three alike: a round trip with TLS
+// on the provider of state.range(0) (as above), the plain round trip and
+// the cipher alone. Counters: the client's CPU of each a round, and
+// over_plain_and_cipher, the TLS round trip's over the other two together.
+void BM_TlsBesidePlainAndCipher(benchmark::State& state) {
+  const bool vaultcore = state.range(0) == 3;
+  if (!providerReady(state, true, vaultcore)) return;
+  AnsweredChannel secured(true, vaultcore);
+  AnsweredChannel plain(false, false);
+  RecordCipher cipher;
+  const Bytes request = largeRequest();
+  std::int64_t spent[3] = {};
+  for (auto _ : state) {
+    std::int64_t at = threadCpuNanoseconds();
+    secured.roundTrip(request);
+    std::int64_t now = threadCpuNanoseconds();
+    spent[0] += now - at;
+    at = now;
+    plain.roundTrip(request);
+    now = threadCpuNanoseconds();
+    spent[1] += now - at;
+    at = now;
+    cipher.encrypt(request);
+    spent[2] += threadCpuNanoseconds() - at;
+  }
+  if (state.iterations() > 0 && spent[1] + spent[2] > 0) {
+    const auto perRound = [&](std::int64_t ns) {
+      return static_cast<double>(ns) / static_cast<double>(state.iterations()) / 1e3;
+    };
+    state.counters["tls_cpu_us"] = perRound(spent[0]);
+    state.counters["plain_cpu_us"] = perRound(spent[1]);
+    state.counters["gcm_cpu_us"] = perRound(spent[2]);
+    state.counters["over_plain_and_cipher"] =
+        static_cast<double>(spent[0]) / static_cast<double>(spent[1] + spent[2]);
+  }
+}
+BENCHMARK(BM_TlsBesidePlainAndCipher)
+    ->ArgName("tls")
+    ->Arg(1)  // the Windows-style provider
+    ->Arg(3)  // Vaultcore
+    ->Unit(benchmark::kMillisecond);
+
+// AES-256-GCM over 1 MB as RecordCipher does it.
 void BM_Aes256GcmOf1MB(benchmark::State& state) {
   const Bytes request = largeRequest();
-  std::vector<std::uint8_t> out(16384 + 16);
-  std::uint8_t key[32] = {1};
-  std::uint8_t iv[12] = {2};
-  EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+  RecordCipher cipher;
   const std::int64_t cpuBegan = threadCpuNanoseconds();
-  for (auto _ : state) {
-    for (std::size_t at = 0; at < request.size(); at += 16384) {
-      const std::size_t n = request.size() - at < 16384 ? request.size() - at : 16384;
-      int written = 0;
-      EVP_EncryptInit_ex(context, EVP_aes_256_gcm(), nullptr, key, iv);
-      EVP_EncryptUpdate(context, out.data(), &written, request.data() + at, static_cast<int>(n));
-      EVP_EncryptFinal_ex(context, out.data() + written, &written);
-      EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_GET_TAG, 16, out.data() + n);
-      ++iv[11];
-    }
-    benchmark::DoNotOptimize(out.data());
-  }
+  for (auto _ : state) cipher.encrypt(request);
   const std::int64_t cpuNs = threadCpuNanoseconds() - cpuBegan;
-  EVP_CIPHER_CTX_free(context);
   if (state.iterations() > 0) {
     state.counters["client_cpu_us"] =
         static_cast<double>(cpuNs) / static_cast<double>(state.iterations()) / 1e3;
@@ -145,8 +231,8 @@ BENCHMARK(BM_Aes256GcmOf1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelRequestOf1MB)
     ->ArgName("tls")
     ->Arg(0)
-    ->Arg(1)   // the Windows-style provider
-    ->Arg(3)   // Vaultcore
+    ->Arg(1)  // the Windows-style provider
+    ->Arg(3)  // Vaultcore
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -213,6 +214,30 @@ int send_some(const file_descriptor& socket, const void* data, std::size_t size,
     const ssize_t n = system_calls().send(socket.get(), data, size, MSG_NOSIGNAL);
     if (n >= 0) {
       *sent = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (errno == EWOULDBLOCK) return EAGAIN;
+    if (errno != EINTR) return errno;
+  }
+}
+
+int send_some_gathered(const file_descriptor& socket, const send_piece* pieces, std::size_t count,
+                       std::size_t* sent) noexcept {
+  *sent = 0;
+  constexpr std::size_t kMostPieces = 64;
+  iovec vectors[kMostPieces];
+  const std::size_t n = count < kMostPieces ? count : kMostPieces;
+  for (std::size_t i = 0; i < n; ++i) {
+    vectors[i].iov_base = const_cast<void*>(pieces[i].data);
+    vectors[i].iov_len = pieces[i].size;
+  }
+  msghdr message{};
+  message.msg_iov = vectors;
+  message.msg_iovlen = n;
+  for (;;) {
+    const ssize_t got = system_calls().sendmsg(socket.get(), &message, MSG_NOSIGNAL);
+    if (got >= 0) {
+      *sent = static_cast<std::size_t>(got);
       return 0;
     }
     if (errno == EWOULDBLOCK) return EAGAIN;

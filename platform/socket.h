@@ -103,6 +103,16 @@ int pending_socket_error(const file_descriptor& socket, int* error) noexcept;
 // send time-out (or a non-blocking socket) left nothing sent.
 int send_some(const file_descriptor& socket, const void* data, std::size_t size,
               std::size_t* sent) noexcept;
+// One piece of bytes a gathered send takes.
+struct send_piece {
+  const void* data;
+  std::size_t size;
+};
+// One send of the `count` pieces one after the other, as send_some sends
+// one buffer: `*sent` receives the count of bytes, which may end inside
+// any piece. A send takes at most the first 64 pieces.
+int send_some_gathered(const file_descriptor& socket, const send_piece* pieces, std::size_t count,
+                       std::size_t* sent) noexcept;
 // One receive of at most `size` bytes; `*got` receives the count, 0 when the
 // peer has closed its side.
 int receive_some(const file_descriptor& socket, void* area, std::size_t size,

@@ -41,6 +41,9 @@ int system_poll(pollfd* descriptors, nfds_t count, int timeout_ms) noexcept {
 ssize_t system_send(int descriptor, const void* data, std::size_t size, int flags) noexcept {
   return ::send(descriptor, data, size, flags);
 }
+ssize_t system_sendmsg(int descriptor, const msghdr* message, int flags) noexcept {
+  return ::sendmsg(descriptor, message, flags);
+}
 ssize_t system_recv(int descriptor, void* area, std::size_t size, int flags) noexcept {
   return ::recv(descriptor, area, size, flags);
 }
@@ -78,6 +81,7 @@ constinit system_call_table table{
     .poll{&system_poll},
     .send{&system_send},
     .recv{&system_recv},
+    .sendmsg{&system_sendmsg},
     .getsockopt{&system_getsockopt},
     .setsockopt{&system_setsockopt},
     .fcntl{&system_fcntl},

@@ -5,7 +5,7 @@
 //
 // Every function of platform/ that opens, reads, writes, positions, syncs,
 // cuts, renames, links, removes or closes a file, and every socket call of
-// platform/socket.h (socket, bind, connect, poll, send, recv, the socket
+// platform/socket.h (socket, bind, connect, poll, send, recv, sendmsg, the socket
 // options, fcntl, getsockname), calls the entry of this table, never the C
 // library itself; name resolution (getaddrinfo) is called directly. An
 // entry keeps the C library's signature and convention: it returns -1 and
@@ -79,6 +79,7 @@ struct system_call_table {
                                     int flags) noexcept;
   using recv_function = ssize_t (*)(int descriptor, void* area, std::size_t size,
                                     int flags) noexcept;
+  using sendmsg_function = ssize_t (*)(int descriptor, const msghdr* message, int flags) noexcept;
   using getsockopt_function = int (*)(int descriptor, int level, int name, void* value,
                                       socklen_t* length) noexcept;
   using setsockopt_function = int (*)(int descriptor, int level, int name, const void* value,
@@ -104,6 +105,7 @@ struct system_call_table {
   system_call<poll_function> poll;
   system_call<send_function> send;
   system_call<recv_function> recv;
+  system_call<sendmsg_function> sendmsg;
   system_call<getsockopt_function> getsockopt;
   system_call<setsockopt_function> setsockopt;
   system_call<fcntl_function> fcntl;

@@ -34,6 +34,7 @@ class ChannelStatementConnection final
     const ORVEX_Retcode rc = sqlasend(id, request, flags, e);
     return rc == ORVEX_OK ? receive(id, &request, reply) : rc;
   }
+  bool sendsBorrowedBytes() const noexcept override { return true; }
   ORVEX_Retcode sqlasend(std::int32_t, ORVEX::RequestPacket& request, const std::uint32_t&,
                          ORVEX::Error& e) noexcept override {
     e.clear();
@@ -45,8 +46,14 @@ class ChannelStatementConnection final
     }
     try {
       std::int64_t time = 0;
-      channel_->send(request.getBuffer(), 32 + request.getVarpartLength(), 10000, time, false);
+      // As the connection's send step does: holes the channel did not fill
+      // are forgotten once the request went out.
+      Communication::Protocol::BorrowedBytes& borrowed = request.borrowedBytes();
+      channel_->sendBorrowing(request.getBuffer(), 32 + request.getVarpartLength(), borrowed, 10000,
+                              time, false);
+      borrowed.drop();
     } catch (...) {
+      request.borrowedBytes().fill();
       return ORVEX_NOT_OK;
     }
     return ORVEX_OK;

@@ -151,6 +151,17 @@ bool ClientRuntime::send(const Channel& channel, const void* data, std::size_t l
   });
 }
 
+bool ClientRuntime::sendBorrowing(const Channel& channel, const std::uint8_t* data,
+                                  std::size_t length,
+                                  Communication::Protocol::BorrowedBytes& borrowed,
+                                  std::int32_t timeoutMs, std::int64_t& timeMicros, bool compress,
+                                  RuntimeErrorRecord& error) noexcept {
+  return reportingFailure(error, [&] {
+    if (!channel) raiseNotConnected();
+    channel->sendBorrowing(data, length, borrowed, timeoutMs, timeMicros, compress);
+  });
+}
+
 bool ClientRuntime::receive(const Channel& channel, std::uint8_t*& buffer, std::size_t& length,
                             zqtc::allocator& allocator, std::int32_t timeoutMs,
                             std::int64_t& timeMicros, RuntimeErrorRecord& error) noexcept {

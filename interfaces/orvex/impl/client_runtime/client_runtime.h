@@ -106,6 +106,10 @@ class ClientRuntime final : public Runtime, public CommunicationRuntime {
                    ORVEX_StringEncodingType::Encoding& encoding) const noexcept override;
   bool send(const Channel& channel, const void* data, std::size_t length, std::int32_t timeoutMs,
             std::int64_t& timeMicros, bool compress, RuntimeErrorRecord& error) noexcept override;
+  bool sendBorrowing(const Channel& channel, const std::uint8_t* data, std::size_t length,
+                     Communication::Protocol::BorrowedBytes& borrowed, std::int32_t timeoutMs,
+                     std::int64_t& timeMicros, bool compress,
+                     RuntimeErrorRecord& error) noexcept override;
   bool receive(const Channel& channel, std::uint8_t*& buffer, std::size_t& length,
                zqtc::allocator& allocator, std::int32_t timeoutMs, std::int64_t& timeMicros,
                RuntimeErrorRecord& error) noexcept override;

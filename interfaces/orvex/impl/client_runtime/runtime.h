@@ -100,6 +100,16 @@ class Runtime : public ErrorTraceRuntime {
   virtual bool send(const Channel& channel, const void* data, std::size_t length,
                     std::int32_t timeoutMs, std::int64_t& timeMicros, bool compress,
                     RuntimeErrorRecord& error) noexcept = 0;
+  // send of a request buffer with holes for `borrowed` bytes
+  // (CommunicationHandle::sendBorrowing): holes not filled stay borrowed
+  // for the caller to drop or fill. This one fills them and sends.
+  virtual bool sendBorrowing(const Channel& channel, const std::uint8_t* data, std::size_t length,
+                             Communication::Protocol::BorrowedBytes& borrowed,
+                             std::int32_t timeoutMs, std::int64_t& timeMicros, bool compress,
+                             RuntimeErrorRecord& error) noexcept {
+    borrowed.fill();
+    return send(channel, data, length, timeoutMs, timeMicros, compress, error);
+  }
   // Receives one reply into `buffer` of `length` bytes; on return `length`
   // is the reply's and `buffer` may be a new one from `allocator` (the
   // caller's to free). An empty channel reference is

@@ -38,6 +38,15 @@ bool SingleThreadClientRuntime::send(const Channel& channel, const void* data, s
   return client_.send(channel, data, length, timeoutMs, timeMicros, compress, error);
 }
 
+bool SingleThreadClientRuntime::sendBorrowing(const Channel& channel, const std::uint8_t* data,
+                                              std::size_t length,
+                                              Communication::Protocol::BorrowedBytes& borrowed,
+                                              std::int32_t timeoutMs, std::int64_t& timeMicros,
+                                              bool compress, RuntimeErrorRecord& error) noexcept {
+  return client_.sendBorrowing(channel, data, length, borrowed, timeoutMs, timeMicros, compress,
+                               error);
+}
+
 bool SingleThreadClientRuntime::receive(const Channel& channel, std::uint8_t*& buffer,
                                         std::size_t& length, zqtc::allocator& allocator,
                                         std::int32_t timeoutMs, std::int64_t& timeMicros,

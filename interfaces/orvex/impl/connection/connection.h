@@ -298,6 +298,8 @@ class Connection final : public ORVEX::Connection,
     return sessionSide_.translatorSettings(StatementSettingsView::translatorSettings());
   }
   std::uint64_t packetSize() const noexcept override;
+  // The send step fills the holes where it cannot send around them.
+  bool sendsBorrowedBytes() const noexcept override { return true; }
   bool lastFailureWasReceive() const noexcept override {
     return requestPath_.state().lastFailureWasReceive();
   }

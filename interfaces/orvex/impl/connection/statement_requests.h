@@ -46,6 +46,10 @@ class StatementRequests {
                                     ReplyPacket& reply, const std::uint32_t& flags, Error& error,
                                     bool allowedWhileReconnecting,
                                     bool fallbackAllowed) noexcept = 0;
+  // Whether sqlaexecute sends a request whose buffer has holes for
+  // borrowed bytes (RequestPacket::borrowedBytes) as the request with the
+  // bytes in place; without, a builder copies every byte.
+  virtual bool sendsBorrowedBytes() const noexcept { return false; }
   // The send now, receive later form (prefetch, batch streams): sqlasend
   // leaves the physical connection busy until sqlareceive on the same
   // `connectionId` (never 0: runtime error 5) took the reply of the request

@@ -303,11 +303,17 @@ std::uint8_t* WriteLOB::descriptorAt(P::ParametersPart& part) const noexcept {
 }
 
 ORVEX_Retcode WriteLOB::copyPiece(std::uint8_t* target, std::uint64_t room, std::uint64_t& written,
-                                  bool& complete, const LOBItem& item) noexcept {
+                                  bool& complete, const LOBItem& item,
+                                  P::BorrowedBytes* borrowed) noexcept {
   const auto remaining = static_cast<std::uint64_t>(m_dataend - m_datapos);
   if (getDataHostType() == 1) {
     written = std::min(room, remaining);
-    if (written != 0) std::memcpy(target, m_datapos, static_cast<std::size_t>(written));
+    const auto n = static_cast<std::size_t>(written);
+    // A large binary piece stays in the application's buffer until the
+    // request is sent; a small one is not worth a piece of its own.
+    const bool left =
+        borrowed != nullptr && n >= kBorrowedPieceAtLeast && borrowed->borrow(target, m_datapos, n);
+    if (n != 0 && !left) std::memcpy(target, m_datapos, n);
     m_datapos += written;
     complete = written == remaining;
     return ORVEX_OK;
@@ -376,7 +382,9 @@ ORVEX_Retcode WriteLOB::addStreamData(P::WriteLOBRequestPart& part, bool closeAt
   std::uint8_t* target = part.getData() + part.getBufferLength();
   std::uint64_t written = 0;
   bool complete = false;
-  if (copyPiece(target, room, written, complete, item) != ORVEX_OK) return ORVEX_NOT_OK;
+  if (copyPiece(target, room, written, complete, item, part.borrowedBytes()) != ORVEX_OK) {
+    return ORVEX_NOT_OK;
+  }
   m_requestlength += static_cast<std::uint32_t>(written);
   if (complete && closeAtEnd) m_finished = true;
   writeRequestHeader(part, complete && closeAtEnd ? OPTION_DATA | OPTION_LAST : OPTION_DATA,

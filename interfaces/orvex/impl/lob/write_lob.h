@@ -12,7 +12,9 @@
 //    int32 length, data), once the execute reply assigned the locator.
 //
 // The data stays the application's: a WriteLOB reads it from the bound
-// buffer piece by piece and never copies the whole value. Character data
+// buffer piece by piece and never copies the whole value; a WRITELOB
+// request that borrows bytes (protocol/borrowed_bytes.h) takes large binary
+// pieces without copying them at all. Character data
 // is converted into CESU-8 as it is written. Nothing is written outside a
 // part's free space.
 //
@@ -20,6 +22,7 @@
 // that LOB once into a buffer of its own, then writes like a WriteLOB.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "interfaces/orvex/impl/lob/lob_item.h"
@@ -37,6 +40,10 @@ struct LOBVariable;
 
 class WriteLOB {
  public:
+  // The smallest binary piece a WRITELOB request leaves in the
+  // application's buffer until it is sent.
+  static constexpr std::size_t kBorrowedPieceAtLeast = 16384;
+
   // `data` of `bufferLength` bytes with the row's `lengthIndicator` (may be
   // null) and `terminate` for a parameter of SQL type `sqlType` (25, 26 or
   // 27) bound with `hostType`; a length indicator of -1 makes the value
@@ -118,8 +125,12 @@ class WriteLOB {
   // Copies (binary) or converts into CESU-8 what `room` bytes at `target`
   // take of the current piece: 0 with `written` and `complete`, or 1 with
   // runtime error 74.
+  // With `borrowed`, a binary piece of at least kBorrowedPieceAtLeast
+  // bytes is left in the application's buffer for the request to send
+  // (the room at `target` stays a hole) when the request takes it.
   ORVEX_Retcode copyPiece(std::uint8_t* target, std::uint64_t room, std::uint64_t& written,
-                          bool& complete, const LOBItem& item) noexcept;
+                          bool& complete, const LOBItem& item,
+                          Communication::Protocol::BorrowedBytes* borrowed = nullptr) noexcept;
   void writeRequestHeader(Communication::Protocol::WriteLOBRequestPart& part, std::uint8_t options,
                           std::uint32_t length) noexcept;
   // The descriptor's options byte in the part (null when none).

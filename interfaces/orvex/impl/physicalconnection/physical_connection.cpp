@@ -365,15 +365,20 @@ void PhysicalConnection::abort() noexcept {
 // ---- Transfers ----
 
 bool PhysicalConnection::send(const std::uint8_t* request, std::uint64_t length,
-                              std::uint64_t& wireBytes, RuntimeErrorRecord& error) noexcept {
+                              std::uint64_t& wireBytes, RuntimeErrorRecord& error,
+                              Communication::Protocol::BorrowedBytes* borrowed) noexcept {
   std::lock_guard<Synchronization::SystemMutex> hold(mutex_);
   if (storedError_.code != 0) {
     error = storedError_;
     return false;
   }
   statistics_.lastSendTime = -1;
-  const bool sent = runtime_->send(channel_, request, static_cast<std::size_t>(length), timeoutMs_,
-                                   statistics_.lastSendTime, compression_, error);
+  const bool sent =
+      borrowed != nullptr && !borrowed->empty()
+          ? runtime_->sendBorrowing(channel_, request, static_cast<std::size_t>(length), *borrowed,
+                                    timeoutMs_, statistics_.lastSendTime, compression_, error)
+          : runtime_->send(channel_, request, static_cast<std::size_t>(length), timeoutMs_,
+                           statistics_.lastSendTime, compression_, error);
   if (sent && isAnyTraceActive()) lastSendAt_ = localTraceTime();
   if (statistics_.lastSendTime != -1) {
     statistics_.sendTimeSum += statistics_.lastSendTime;

@@ -144,8 +144,11 @@ class PhysicalConnection final : public PacketPhysicalConnection {
 
   // One request of `length` bytes; `wireBytes` grows by the bytes that
   // crossed the wire. False with `error` filled (also the stored error).
+  // With `borrowed`, the request's buffer has holes for those bytes
+  // (Runtime::sendBorrowing): holes not filled stay for the caller.
   bool send(const std::uint8_t* request, std::uint64_t length, std::uint64_t& wireBytes,
-            RuntimeErrorRecord& error) noexcept;
+            RuntimeErrorRecord& error,
+            Communication::Protocol::BorrowedBytes* borrowed = nullptr) noexcept;
   // One reply into `reply` of `length` bytes (in: capacity, out: the
   // reply's length); a larger reply arrives in a new buffer of `allocator`.
   bool receive(std::uint8_t*& reply, std::uint64_t& length, std::uint64_t& wireBytes,

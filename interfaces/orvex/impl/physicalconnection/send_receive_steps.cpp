@@ -31,6 +31,13 @@ zqtc::ostream* sqlLine(PacketConnection& connection) noexcept {
                             : sessionTraceLine(*runtime, TRACE_SHIFT_SQL, TRACE_LEVEL_INFO);
 }
 
+// Whether the connection's packet trace prints requests.
+bool tracesPackets(PacketConnection& connection) noexcept {
+  TraceRuntime* runtime = connection.getErrorTraceRuntime();
+  return runtime != nullptr &&
+         traceLevelOf(runtime->getTraceFlags(), TRACE_SHIFT_PACKET) >= TRACE_LEVEL_INFO;
+}
+
 }  // namespace
 
 void SendReceiveSteps::setCurrentPhysicalConnection(const PhysicalHandle& physical) noexcept {
@@ -80,11 +87,21 @@ void SendReceiveSteps::recordFailure(const char* step, const RuntimeErrorRecord&
 bool SendReceiveSteps::doSend(const PhysicalHandle& physical, RequestPacket& request, Error& error,
                               RuntimeErrorRecord& record, bool allowedDuringReconnect,
                               std::uint8_t*& buffer, std::uint64_t& capacity) noexcept {
+  // A request that does not go out keeps no hole: whoever looks at it
+  // again (a retry, a trace) finds it whole.
+  Communication::Protocol::BorrowedBytes& borrowed = request.borrowedBytes();
   if (!physical || (reconnecting_ && !allowedDuringReconnect)) {
+    borrowed.fill();
     error.setRuntimeError(*connection_, RuntimeError::SESSION_NOT_CONNECTED);
     return false;
   }
-  if (updateStatementContextInRequest(request, *connection_, error) != ORVEX_OK) return false;
+  if (updateStatementContextInRequest(request, *connection_, error) != ORVEX_OK) {
+    borrowed.fill();
+    return false;
+  }
+  // The packet trace prints the request from its buffer: the borrowed
+  // bytes go in first.
+  if (!borrowed.empty() && tracesPackets(*connection_)) borrowed.fill();
   request.prepareForSending(*connection_, *physical);
   buffer = request.getBuffer();
   const std::uint64_t length =
@@ -96,10 +113,15 @@ bool SendReceiveSteps::doSend(const PhysicalHandle& physical, RequestPacket& req
     endSessionTraceLine(*out);
   }
   counters_.values[ProfileCounters::BYTES_SENT] += length;
-  if (!physical->send(buffer, length, counters_.values[ProfileCounters::WIRE_BYTES_SENT], record)) {
+  const bool sent = physical->send(
+      buffer, length, counters_.values[ProfileCounters::WIRE_BYTES_SENT], record, &borrowed);
+  // The reply may come into the buffer of a request that went out.
+  if (!sent) {
+    borrowed.fill();
     recordFailure("doSend", record, static_cast<const void*>(&physical));
     return false;
   }
+  borrowed.drop();
   ++counters_.values[ProfileCounters::SENDS];
   if (zqtc::ostream* out = sqlLine(*connection_)) {
     *out << "SEND TIME: " << physical->getStatistics().lastSendTime << " USEC";

@@ -1,7 +1,7 @@
 // The send and receive steps when the transfer cannot happen: no physical
 // connection, a reconnect in progress, a kept communication error, and a
 // channel that is gone; each failed transfer leaves the connection's last
-// communication error.
+// communication error, and a request with borrowed bytes is whole again.
 #include "interfaces/orvex/impl/physicalconnection/send_receive_steps.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
+#include "interfaces/orvex/impl/trace/testing/error_trace_runtime_double.h"
+#include "interfaces/orvex/impl/trace/trace_level_word.h"
 
 namespace ORVEX {
 namespace {
@@ -50,6 +52,11 @@ TEST(SendReceiveStepsTest, AFailedSendIsRefusedOrRecordedAsTheLastCommunicationE
     RequestPacket request(nullptr, s.runtime.getAllocator());
     ASSERT_EQ(s.owner.packets.getRequestPacket(request, error, 0), 0);
     ASSERT_TRUE(request.Communication::Protocol::RequestPacket::addSegment(25).isValid());
+    // Borrowed bytes of the request are in their hole once the send failed.
+    const std::uint8_t application[4] = {1, 2, 3, 4};
+    std::uint8_t* hole = request.getBuffer() + 200;
+    std::memset(hole, 0xEE, sizeof application);
+    ASSERT_TRUE(request.borrowedBytes().borrow(hole, application, sizeof application));
     RuntimeErrorRecord record;
     std::uint8_t* buffer = nullptr;
     std::uint64_t capacity = 0;
@@ -60,11 +67,45 @@ TEST(SendReceiveStepsTest, AFailedSendIsRefusedOrRecordedAsTheLastCommunicationE
     EXPECT_EQ(steps.lastCommunicationError().valid, !c.lastError.empty());
     EXPECT_EQ(steps.lastCommunicationError().text, c.lastError);
     EXPECT_EQ(steps.counters().values[ProfileCounters::SENDS], 0u);
+    EXPECT_TRUE(request.borrowedBytes().empty());
+    EXPECT_EQ(std::memcmp(hole, application, sizeof application), 0);
     if (!c.lastError.empty()) {
       EXPECT_EQ(std::to_string(record.code) + " : " + record.message, c.lastError);
       EXPECT_TRUE(s.connection->isBusy());  // in flight until the round trip is cleared
     }
     EXPECT_EQ(s.connection->getStatistics().bytesSent, 0u);
+  }
+}
+
+// The packet trace prints the request from its buffer: with the packet
+// trace on, the borrowed bytes are in their hole before it prints; with it
+// off they stay borrowed until the send.
+TEST(SendReceiveStepsTest, ThePacketTraceSeesBorrowedBytesInTheirHole) {
+  for (const bool tracing : {false, true}) {
+    SCOPED_TRACE(tracing ? "packet trace on" : "packet trace off");
+    testing::PhysicalSession s(1);
+    testing::FakeErrorTraceRuntime trace;
+    trace.setTraceFlags(tracing ? traceLevelBits(TRACE_SHIFT_PACKET, TRACE_LEVEL_INFO) : 0);
+    s.owner.packets.errorTrace = &trace;
+    SendReceiveSteps steps(s.owner.packets, s.runtime.getAllocator());
+    steps.setReconnectInProgress(true);
+    Error error(s.runtime.getAllocator());
+    RequestPacket request(nullptr, s.runtime.getAllocator());
+    ASSERT_EQ(s.owner.packets.getRequestPacket(request, error, 0), 0);
+    ASSERT_TRUE(request.Communication::Protocol::RequestPacket::addSegment(25).isValid());
+    const std::uint8_t application[4] = {1, 2, 3, 4};
+    std::uint8_t* hole = request.getBuffer() + 40;
+    std::memset(hole, 0xEE, sizeof application);
+    ASSERT_TRUE(request.borrowedBytes().borrow(hole, application, sizeof application));
+    RuntimeErrorRecord record;
+    std::uint8_t* buffer = nullptr;
+    std::uint64_t capacity = 0;
+    // Not connected: the request is traced, then its send fails.
+    EXPECT_FALSE(steps.doSend(s.connection, request, error, record, true, buffer, capacity));
+    ASSERT_EQ(s.owner.packets.traced.size(), 1u);
+    EXPECT_EQ(s.owner.packets.traced[0][40], tracing ? 1 : 0xEE);
+    s.owner.packets.errorTrace = nullptr;
+    trace.setTraceFlags(0);
   }
 }
 

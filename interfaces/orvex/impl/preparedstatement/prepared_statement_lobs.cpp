@@ -110,7 +110,9 @@ ORVEX_Retcode PreparedStatement::sendWriteLOBRequest(Conversion::WriteLOB* only,
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REQUEST_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
-  P::WriteLOBRequestPart entries(part);
+  // Large binary pieces stay in the application's buffer until the
+  // request is sent, where the connection can send them so.
+  P::WriteLOBRequestPart entries(part, c.sendsBorrowedBytes() ? &packet.borrowedBytes() : nullptr);
   const LOBItem item(*this, itemErrors());
   bool any = false;
   for (std::size_t i = 0; i < getWriteLOBCount(); ++i) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "interfaces/orvex/impl/lob/lob.h"
+#include "interfaces/orvex/impl/lob/write_lob.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/preparedstatement/testing/prepared_statement_fixture.h"
 #include "interfaces/orvex/impl/preparedstatement/testing/write_lob_entries.h"
@@ -69,6 +70,68 @@ TEST(PreparedStatementLOB, AValueLargerThanThePacketGoesInPieces) {
     sent += entries[i].data;
   }
   EXPECT_EQ(sent, value);
+}
+
+// Requests whose large binary pieces stay in the application's buffer
+// leave as the same bytes as requests with every piece copied: pieces as
+// large as the packet, pieces around the smallest one borrowed, an empty
+// value, several values in one request and a last piece too small to
+// borrow. `unfinished` is the count of values the EXECUTE cannot take
+// whole (the locators its reply brings).
+TEST(PreparedStatementLOB, BorrowedPiecesLeaveTheSameRequestsAsCopiedOnes) {
+  struct Case {
+    const char* name;
+    std::uint64_t packetSize;
+    std::vector<std::size_t> values;
+    std::size_t unfinished;
+    bool borrows;
+  };
+  const std::size_t smallest = Conversion::WriteLOB::kBorrowedPieceAtLeast;
+  const Case cases[] = {
+      {"pieces as large as the packet", 65536, {300000}, 1, true},
+      {"pieces just too small to borrow", smallest, {5 * smallest}, 1, false},
+      {"pieces just large enough to borrow", smallest + 512, {5 * smallest}, 1, true},
+      {"an empty value beside a large one", 65536, {0, 200000}, 1, true},
+      {"several values in one request", 131072, {100000, 100000, 100000}, 2, true},
+      {"a last piece too small to borrow", 65536, {3 * 65536 + 10}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+      values.push_back(testing::patternedBytes(c.values[i], 7 + 2 * static_cast<unsigned>(i), 3));
+    }
+    std::vector<std::vector<std::uint8_t>> sent[2];
+    for (const bool borrowing : {false, true}) {
+      PreparedStatementFixture f;
+      f.c.packets.packetSize = c.packetSize;
+      f.c.borrowing = borrowing;
+      const std::vector<testing::ParameterSpec> blobs(c.values.size(), {BLOB});
+      ASSERT_EQ(f.prepare("INSERT INTO T VALUES (?)", prepareReply(2, 7, blobs)), ORVEX_OK)
+          << f.errorText();
+      std::vector<std::int64_t> lengths;
+      for (const std::string& v : values) lengths.push_back(static_cast<std::int64_t>(v.size()));
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        ASSERT_EQ(f.s->bindParameter(static_cast<std::int32_t>(i + 1), ORVEX_HOSTTYPE_BINARY,
+                                     values[i].data(), &lengths[i], lengths[i], 38, 32767, false),
+                  ORVEX_OK);
+      }
+      f.c.replies.push_back(ReplyBuilder(2)
+                                .part(P::PartKind::ROWSAFFECTED, testing::rowCounts({1}), 1)
+                                .part(P::PartKind::WRITELOB_REPLY,
+                                      Bytes(8 * c.unfinished, LOCATOR_BYTE),
+                                      static_cast<std::int32_t>(c.unfinished))
+                                .bytes());
+      for (int i = 0; i < 64; ++i) f.c.replies.push_back(ReplyBuilder(0).bytes());
+      ASSERT_EQ(f.s->execute(false), ORVEX_OK) << f.errorText();
+      EXPECT_EQ(f.c.borrowedPieces > 0, borrowing && c.borrows) << f.c.borrowedPieces;
+      sent[borrowing] = f.c.requests;
+    }
+    ASSERT_EQ(sent[0].size(), sent[1].size());
+    for (std::size_t i = 0; i < sent[0].size(); ++i) {
+      EXPECT_TRUE(sent[0][i] == sent[1][i]) << "request " << i;
+    }
+  }
 }
 
 // The execution sent again (after a reconnect, or prepared anew) carries

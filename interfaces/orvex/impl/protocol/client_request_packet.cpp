@@ -36,6 +36,8 @@ RequestPacket::RequestPacket(TraceRuntime* runtime, zqtc::allocator& allocator) 
 RequestPacket::~RequestPacket() { giveBack(); }
 
 void RequestPacket::view(std::uint8_t* buffer, std::size_t size) noexcept {
+  // Holes are offsets: a grown buffer keeps them, a buffer gone takes them.
+  if (buffer == nullptr) borrowed_.drop();
   static_cast<P::Packet&>(*this) = P::Packet(buffer, size);
 }
 
@@ -375,6 +377,7 @@ bool RequestPacket::copyInto(RequestPacket& other) const noexcept {
   const std::uint64_t n = P::PacketHeader::SIZE + std::uint64_t{getOrderedVarpartLength()};
   if (other.getBuffer() == nullptr || n > other.getSize() || n > getSize()) return false;
   std::memcpy(other.getBuffer(), getBuffer(), static_cast<std::size_t>(n));
+  borrowed_.fillInto(other.getBuffer());
   return true;
 }
 

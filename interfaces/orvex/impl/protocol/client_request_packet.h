@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "interfaces/orvex/impl/protocol/borrowed_bytes.h"
 #include "interfaces/orvex/impl/protocol/packet_connection.h"
 #include "interfaces/orvex/impl/protocol/request_packet.h"
 
@@ -135,6 +136,12 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   // copied).
   bool copyInto(RequestPacket& other) const noexcept;
 
+  // Bytes of the application left where they are until the request is
+  // sent (borrowed_bytes.h), for a builder whose sender fills or sends
+  // them (StatementConnection::sendsBorrowedBytes). Giving the buffer back
+  // or handing it over forgets them; copyInto fills them into the copy.
+  Communication::Protocol::BorrowedBytes& borrowedBytes() noexcept { return borrowed_; }
+
   // ---- Sending ----
 
   // The steps of the connection's send step that touch only the finished
@@ -184,6 +191,7 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   zqtc::allocator* allocator_;          // not owned; owned buffers come from it
   PacketConnection* lender_ = nullptr;  // lent the whole view: getSize() bytes go back
   std::uint32_t statementContextSetCount_ = 0;
+  Communication::Protocol::BorrowedBytes borrowed_{*this};
 };
 
 }  // namespace ORVEX

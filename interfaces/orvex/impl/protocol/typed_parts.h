@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "interfaces/orvex/impl/protocol/borrowed_bytes.h"
 #include "interfaces/orvex/impl/protocol/multi_line_options_part.h"
 #include "interfaces/orvex/impl/protocol/option_enums.h"
 #include "interfaces/orvex/impl/protocol/options_part.h"
@@ -35,7 +36,6 @@ ORVEX_PLAIN_PART(TransactionIDPart, Part);              // 11 TRANSACTION ID
 ORVEX_PLAIN_PART(RowsAffectedPart, Part);               // 12 ROWSAFFECTED
 ORVEX_PLAIN_PART(TableLocationPart, Part);              // 16 TABLE LOCATION
 ORVEX_PLAIN_PART(ReadLOBReplyPart, Part);               // 18 READLOB REPLY
-ORVEX_PLAIN_PART(WriteLOBRequestPart, Part);            // 28 WRITELOB REQUEST
 ORVEX_PLAIN_PART(PartitionInformationPart, Part);       // 40 PARTITION INFO
 ORVEX_PLAIN_PART(FetchSizePart, Part);                  // 45 FETCHSIZE: one int32
 ORVEX_PLAIN_PART(FindLOBReplyPart, Part);               // 50 FINDLOB REPLY
@@ -44,6 +44,20 @@ ORVEX_PLAIN_PART(StreamDataPart, Part);                 // 58 STREAM DATA, 59 OU
 ORVEX_PLAIN_PART(KtxRequestMetadata, Part);             // 60 KTX REQUEST METADATA
 ORVEX_PLAIN_PART(KtxReplyMetadata, Part);               // 61 KTX REPLY METADATA
 ORVEX_PLAIN_PART(SessionVariablePart, ClientInfoPart);  // 71 SESSION VARIABLE
+
+// 28 WRITELOB REQUEST: the entries' data may stay in the application's
+// memory until the request is sent, through the request's borrowed bytes
+// (null: every byte is copied into the part).
+class WriteLOBRequestPart : public Part {
+ public:
+  WriteLOBRequestPart() noexcept = default;
+  explicit WriteLOBRequestPart(const Part& part, BorrowedBytes* borrowed = nullptr) noexcept
+      : Part(part), borrowed_(borrowed) {}
+  BorrowedBytes* borrowedBytes() const noexcept { return borrowed_; }
+
+ private:
+  BorrowedBytes* borrowed_ = nullptr;  // the request's; not owned
+};
 
 // Option parts.
 ORVEX_PLAIN_PART(SessionContextPart, OptionsPart<SessionContextEnum>);               // 34

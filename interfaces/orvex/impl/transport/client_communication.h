@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "interfaces/orvex/impl/protocol/borrowed_bytes.h"
 #include "interfaces/orvex/impl/text/encoded_string.h"
 #include "interfaces/orvex/impl/transport/communication_runtime.h"
 #include "interfaces/orvex/impl/transport/connection_uri.h"
@@ -47,6 +48,17 @@ class CommunicationHandle : public zqtc::allocated_refcounted {
   // the stream's time.
   virtual void send(const void* data, std::size_t length, std::int32_t timeoutMs,
                     std::int64_t& timeMicros, bool compress) = 0;
+  // send of the first `length` bytes of a request buffer with holes for
+  // `borrowed` bytes (protocol/borrowed_bytes.h); the same bytes leave as
+  // if they were in place. This one fills the holes and sends the buffer.
+  // Holes not filled stay borrowed: the caller drops them once the request
+  // is sent, or fills them to keep the request whole.
+  virtual void sendBorrowing(const std::uint8_t* data, std::size_t length,
+                             Communication::Protocol::BorrowedBytes& borrowed,
+                             std::int32_t timeoutMs, std::int64_t& timeMicros, bool compress) {
+    borrowed.fill();
+    send(data, length, timeoutMs, timeMicros, compress);
+  }
   // Receives one reply packet into `buffer` (of `capacity` bytes), or into
   // a new buffer from `allocator` that then replaces `buffer` and belongs
   // to the caller; `length` receives the packet length.

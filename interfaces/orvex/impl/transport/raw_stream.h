@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "interfaces/orvex/impl/protocol/borrowed_bytes.h"
 #include "zqt/base/string.h"
 
 namespace Communication::Raw {
@@ -32,6 +33,22 @@ class Stream {
   virtual void connect() {}
   // Sends all `length` bytes; returns `length`.
   virtual std::size_t send(const void* data, std::size_t length, std::int64_t& timeOut) = 0;
+  // Sends the `count` pieces one after the other as one stream of bytes;
+  // returns their total. This one sends them one at a time.
+  virtual std::size_t sendPieces(const Communication::Protocol::SendPiece* pieces,
+                                 std::size_t count, std::int64_t& timeOut) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::int64_t time = 0;
+      total += send(pieces[i].data, pieces[i].length, time);
+      timeOut += time;
+    }
+    return total;
+  }
+  // Whether sendPieces sends them as they are, with no copy and in as few
+  // writes as one buffer takes; a stream that copies or frames its bytes
+  // (TLS, the WebSocket) wants one buffer instead.
+  virtual bool sendsPiecesWhole() const noexcept { return false; }
   // Receives at least one and at most `length` bytes; returns the count.
   virtual std::size_t receive(void* data, std::size_t length, std::int64_t& timeOut) = 0;
   // The time-out of the following calls in milliseconds; -1: none.

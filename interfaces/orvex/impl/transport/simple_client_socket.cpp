@@ -141,15 +141,38 @@ std::size_t SimpleClientSocket::send(const void* data, std::size_t length, std::
   return sendWithin(data, length, timeout_, timeOut);
 }
 
+std::size_t SimpleClientSocket::sendPieces(const Communication::Protocol::SendPiece* pieces,
+                                           std::size_t count, std::int64_t& timeOut) {
+  return sendPiecesWithin(pieces, count, timeout_, timeOut);
+}
+
 std::size_t SimpleClientSocket::sendWithin(const void* data, std::size_t length,
                                            std::int32_t timeout, std::int64_t& timeOut) {
+  const Communication::Protocol::SendPiece whole{static_cast<const std::uint8_t*>(data), length};
+  return sendPiecesWithin(&whole, 1, timeout, timeOut);
+}
+
+std::size_t SimpleClientSocket::sendPiecesWithin(const Communication::Protocol::SendPiece* pieces,
+                                                 std::size_t count, std::int32_t timeout,
+                                                 std::int64_t& timeOut) {
   timeOut = 0;
   const Deadline deadline(timeout > 0 ? timeout : -1);
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < count; ++i) total += pieces[i].length;
+  // The pieces not yet sent whole, from `first`, the first `into` bytes of
+  // which went out already.
+  std::size_t first = 0;
+  std::size_t into = 0;
+  platform::send_piece rest[Communication::Protocol::BorrowedBytes::MAX_SEND_PIECES];
+  constexpr std::size_t kRestRoom = sizeof rest / sizeof rest[0];
   std::size_t done = 0;
   try {
     if (timeout == 0) raiseTimeout(0);
-    while (done < length) {
+    while (done < total) {
+      while (first < count && into == pieces[first].length) {
+        ++first;
+        into = 0;
+      }
       if (deadline.hasBudget()) {
         if (deadline.passed()) raiseTimeout(timeout);
         if (const int rc = platform::set_send_timeout(socket_, deadline.streamTimeout())) {
@@ -158,11 +181,33 @@ std::size_t SimpleClientSocket::sendWithin(const void* data, std::size_t length,
       }
       const Stopwatch watch;
       std::size_t sent = 0;
-      const int rc = platform::send_some(socket_, bytes + done, length - done, &sent);
+      int rc = 0;
+      if (count - first == 1) {
+        rc = platform::send_some(socket_, pieces[first].data + into, pieces[first].length - into,
+                                 &sent);
+      } else {
+        std::size_t n = 0;
+        for (std::size_t i = first; i < count && n < kRestRoom; ++i, ++n) {
+          const std::size_t skip = i == first ? into : 0;
+          rest[n] = platform::send_piece{pieces[i].data + skip, pieces[i].length - skip};
+        }
+        rc = platform::send_some_gathered(socket_, rest, n, &sent);
+      }
       timeOut += watch.elapsedMicros();
       if (rc == EAGAIN && deadline.hasBudget()) raiseTimeout(timeout);
       if (rc != 0) raiseSystemCallError("send", rc);
       done += sent;
+      // Past the pieces the send took whole, into the one it ended in.
+      for (std::size_t left = sent; left > 0;) {
+        const std::size_t piece = pieces[first].length - into;
+        if (left < piece) {
+          into += left;
+          break;
+        }
+        left -= piece;
+        ++first;
+        into = 0;
+      }
     }
   } catch (const zqtc::exception& e) {
     if (deadline.hasBudget()) (void)platform::set_send_timeout(socket_, 0);

@@ -57,6 +57,11 @@ class SimpleClientSocket : public Communication::Raw::ClientSocket {
   SimpleClientSocket& operator=(const SimpleClientSocket&) = delete;
 
   std::size_t send(const void* data, std::size_t length, std::int64_t& timeOut) override;
+  // The pieces leave in one system call as far as the socket takes them
+  // (a gathered send), none copied.
+  bool sendsPiecesWhole() const noexcept override { return true; }
+  std::size_t sendPieces(const Communication::Protocol::SendPiece* pieces, std::size_t count,
+                         std::int64_t& timeOut) override;
   std::size_t recv(void* data, std::size_t length, bool partial, std::int64_t& timeOut) override;
   void setTimeout(std::int32_t milliseconds) override { timeout_ = milliseconds; }
   void getLocalAddress(zqtc::string& text) noexcept override;
@@ -68,6 +73,10 @@ class SimpleClientSocket : public Communication::Raw::ClientSocket {
   // flag as it is.
   std::size_t sendWithin(const void* data, std::size_t length, std::int32_t timeoutMs,
                          std::int64_t& timeOut);
+  // sendPieces with the time-out `timeoutMs`; at most
+  // BorrowedBytes::MAX_SEND_PIECES pieces go into one system call.
+  std::size_t sendPiecesWithin(const Communication::Protocol::SendPiece* pieces, std::size_t count,
+                               std::int32_t timeoutMs, std::int64_t& timeOut);
   std::size_t recvWithin(void* data, std::size_t length, bool partial, std::int32_t timeoutMs,
                          std::int64_t& timeOut);
   // Waits at most `timeoutMs` (-1: no limit) until bytes (or the end of the

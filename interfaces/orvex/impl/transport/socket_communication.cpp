@@ -342,19 +342,55 @@ void SocketCommunication::send(const void* data, std::size_t length, std::int32_
         lastWireLength_ += compressed;
       }
     }
-    const bool timed = timeoutMs != -1 && timeoutMs != 0;
-    if (timed) current_->setTimeout(timeoutMs);
-    try {
-      current_->send(wire, wireLength, timeMicros);
-    } catch (...) {
-      if (timed) current_->setTimeout(-1);
-      throw;
-    }
-    if (timed) current_->setTimeout(-1);
+    const Communication::Protocol::SendPiece whole{wire, wireLength};
+    sendToStream(&whole, 1, timeoutMs, timeMicros);
   } catch (...) {
     close();
     throw;
   }
+}
+
+void SocketCommunication::sendBorrowing(const std::uint8_t* data, std::size_t length,
+                                        Communication::Protocol::BorrowedBytes& borrowed,
+                                        std::int32_t timeoutMs, std::int64_t& timeMicros,
+                                        bool compress) {
+  Communication::Protocol::SendPiece
+      pieces[Communication::Protocol::BorrowedBytes::MAX_SEND_PIECES];
+  const bool gathered = !borrowed.empty() && !compress && !replaying() && !capturing() &&
+                        current_ != nullptr && current_->sendsPiecesWhole();
+  const std::size_t count = gathered ? borrowed.sendPieces(length, pieces) : 0;
+  if (count == 0) {
+    borrowed.fill();
+    send(data, length, timeoutMs, timeMicros, compress);
+    return;
+  }
+  MethodTraceScope trace(item().runtime->getTraceRuntime(), "SocketCommunication::send");
+  timeMicros = 0;
+  lastWireLength_ = 0;
+  try {
+    sendToStream(pieces, count, timeoutMs, timeMicros);
+  } catch (...) {
+    close();
+    throw;
+  }
+}
+
+void SocketCommunication::sendToStream(const Communication::Protocol::SendPiece* pieces,
+                                       std::size_t count, std::int32_t timeoutMs,
+                                       std::int64_t& timeMicros) {
+  const bool timed = timeoutMs != -1 && timeoutMs != 0;
+  if (timed) current_->setTimeout(timeoutMs);
+  try {
+    if (count == 1) {
+      current_->send(pieces[0].data, pieces[0].length, timeMicros);
+    } else {
+      current_->sendPieces(pieces, count, timeMicros);
+    }
+  } catch (...) {
+    if (timed) current_->setTimeout(-1);
+    throw;
+  }
+  if (timed) current_->setTimeout(-1);
 }
 
 void SocketCommunication::receive(std::uint8_t*& buffer, std::size_t capacity, std::size_t& length,

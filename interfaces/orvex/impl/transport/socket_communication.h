@@ -84,6 +84,13 @@ class SocketCommunication final : public ClientCommunication {
   void open(std::int32_t timeoutMs) override;
   void send(const void* data, std::size_t length, std::int32_t timeoutMs, std::int64_t& timeMicros,
             bool compress) override;
+  // The buffer around the holes and the borrowed bytes in them go to a
+  // stream that sends pieces whole (the plain socket) in one gathered
+  // send; compression, capture, replay and any other stream take the
+  // filled buffer.
+  void sendBorrowing(const std::uint8_t* data, std::size_t length,
+                     Communication::Protocol::BorrowedBytes& borrowed, std::int32_t timeoutMs,
+                     std::int64_t& timeMicros, bool compress) override;
   void receive(std::uint8_t*& buffer, std::size_t capacity, std::size_t& length,
                std::int32_t timeoutMs, std::int64_t& timeMicros,
                zqtc::allocator& allocator) override;
@@ -106,6 +113,10 @@ class SocketCommunication final : public ClientCommunication {
   void connectSocket(std::int32_t timeoutMs);
   void setUpTls(const Network::Deadline& deadline);
   void sendInitializationRequest(const Network::Deadline& deadline);
+  // The `count` pieces to the stream within `timeoutMs` (-1 or 0: none);
+  // the stream's time into `timeMicros`.
+  void sendToStream(const Communication::Protocol::SendPiece* pieces, std::size_t count,
+                    std::int32_t timeoutMs, std::int64_t& timeMicros);
   // Reads exactly `n` bytes (replay: from the receive file; capture: then
   // recorded as one record); returns the stream's time.
   std::int64_t readFully(void* buffer, std::size_t n, const Network::Deadline& deadline);

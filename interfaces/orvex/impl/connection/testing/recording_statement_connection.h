@@ -310,6 +310,13 @@ class RecordingStatementConnection : public StatementConnection {
   std::function<void()> duringReceive;
   // The bytes (header and varpart) of every request sent.
   std::vector<std::vector<std::uint8_t>> requests;
+  // With `borrowing`, a request may leave borrowed bytes in the
+  // application's memory (sendsBorrowedBytes); it is kept as a gathering
+  // channel sends it, the buffer around the holes and the borrowed bytes in
+  // them, and `borrowedPieces` counts the pieces borrowed.
+  bool borrowing = false;
+  std::size_t borrowedPieces = 0;
+  bool sendsBorrowedBytes() const noexcept override { return borrowing; }
   StatementCounters counters{};
   std::vector<ConnectionStatement*> exported;  // not owned
   std::vector<std::string> calls;
@@ -342,7 +349,23 @@ class RecordingStatementConnection : public StatementConnection {
   void keepRequest(RequestPacket& request) {
     if (request.getBuffer() == nullptr) return;
     const std::uint8_t* b = request.getBuffer();
-    requests.emplace_back(b, b + 32 + request.getVarpartLength());
+    const std::size_t length = 32 + request.getVarpartLength();
+    Communication::Protocol::BorrowedBytes& borrowed = request.borrowedBytes();
+    Communication::Protocol::SendPiece
+        pieces[Communication::Protocol::BorrowedBytes::MAX_SEND_PIECES];
+    const std::size_t count = borrowed.sendPieces(length, pieces);
+    if (borrowed.empty() || count == 0) {
+      borrowed.fill();
+      requests.emplace_back(b, b + length);
+      return;
+    }
+    std::vector<std::uint8_t> sent;
+    for (std::size_t i = 0; i < count; ++i) {
+      sent.insert(sent.end(), pieces[i].data, pieces[i].data + pieces[i].length);
+      if (pieces[i].data < b || pieces[i].data >= b + request.getSize()) ++borrowedPieces;
+    }
+    borrowed.drop();
+    requests.push_back(std::move(sent));
   }
   void giveReply(ReplyPacket& reply, std::int32_t id) {
     if (replies.empty()) return;

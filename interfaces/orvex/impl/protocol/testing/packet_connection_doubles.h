@@ -141,7 +141,7 @@ class FakePacketConnection : public PacketConnection {
         zqtc::allocator::allocate(allocator_, static_cast<std::size_t>(packetSize)));
   }
 
-  ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override { return nullptr; }
+  ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override { return errorTrace; }
 
   // The rules of the connection's request buffers: a buffer of exactly the
   // packet size is the cached one when that is free (lent), any other is
@@ -223,6 +223,7 @@ class FakePacketConnection : public PacketConnection {
   std::uint8_t* cachedBuffer = nullptr;                  // owned; of the allocator
   std::vector<std::uint64_t> released;                   // sizes of the buffers taken back
   std::vector<std::vector<std::uint8_t>> traced;         // each request traced before sending
+  ErrorTraceRuntime* errorTrace = nullptr;               // not owned; null: nothing traced
   std::vector<std::vector<std::uint8_t>> tracedReplies;  // each reply traced after validation
 
   bool needsContext = false;

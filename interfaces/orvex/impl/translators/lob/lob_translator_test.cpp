@@ -228,10 +228,10 @@ TEST(LOBTranslator, WriteLOBsOfParameters) {
   WriteLOB::destroy(lob, f.allocator);
   // An INT4 host variable is no LOB value.
   std::int32_t four = 4;
-  p.hostType = ORVEX_HOSTTYPE_INT4;
-  p.data = &four;
-  p.lengthIndicator = nullptr;
-  EXPECT_EQ(t.translateInput(f.part, p, f.item, 0, 0), ORVEX_NOT_OK);
+  Parameter number;
+  number.hostType = ORVEX_HOSTTYPE_INT4;
+  number.data = &four;
+  EXPECT_EQ(t.translateInput(f.part, number, f.item, 0, 0), ORVEX_NOT_OK);
   EXPECT_EQ(f.lastRuntimeError(), 14);
 }
 

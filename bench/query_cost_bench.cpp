@@ -14,10 +14,14 @@
 //   server over loopback, the table filled once; its bare round trip is
 //   that of commit_bench.cpp (BM_CommitRequestThroughTheChannel, a COMMIT
 //   request through the socket channel to the test server).
+// * QueryCost_InterfaceBesideTheBareTrip: the 1-row query of
+//   QueryCost_Interface and that bare round trip to the same server, in
+//   turns, and the ratio of their CPU times turn by turn.
 // Goal: one row at most 1.5x the bare round trip; 1,000 rows at most that
 // plus 1,000 times the cost of a row of the 1,000,000-row query.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,8 +29,10 @@
 #include "bench/testing/channel_round_trip.h"
 #include "bench/testing/channel_statement.h"
 #include "bench/testing/channel_statement_connection.h"
+#include "bench/testing/commit_request.h"
 #include "bench/testing/fetch_row_values.h"
 #include "bench/testing/fetch_rows_peer.h"
+#include "bench/testing/process_cpu_time.h"
 #include "bench/testing/test_server_peer.h"
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
@@ -101,6 +107,34 @@ class QueryServer : public ORVEX::testing::TestServerSession {
   }
 };
 
+// One query through the exported interface: every row read into `v`; the
+// number of rows, or -1 with the error text in `why`.
+std::int64_t queryThroughTheInterface(ORVEX_Connection& connection, const std::string& sql,
+                                      RowValues& v, std::string& why) {
+  ORVEX_Statement* s = connection.createStatement();
+  if (s == nullptr || s->execute(sql.c_str()) != ORVEX_OK || s->getResultSet() == nullptr) {
+    why = s == nullptr ? connection.error().getErrorText() : s->error().getErrorText();
+    if (s != nullptr) connection.releaseStatement(s);
+    return -1;
+  }
+  ORVEX_ResultSet& r = *s->getResultSet();
+  std::int64_t n = 0;
+  while (r.next() == ORVEX_OK) {
+    r.getObject(1, ORVEX_HOSTTYPE_INT4, &v.id, &v.indicators[0], 4, false);
+    r.getObject(2, ORVEX_HOSTTYPE_INT8, &v.amount, &v.indicators[1], 8, false);
+    r.getObject(3, ORVEX_HOSTTYPE_UTF8, v.name, &v.indicators[2], sizeof v.name, true);
+    r.getObject(4, ORVEX_HOSTTYPE_BINARY, v.tag, &v.indicators[3], sizeof v.tag, false);
+    benchmark::DoNotOptimize(v);
+    ++n;
+  }
+  connection.releaseStatement(s);
+  return n;
+}
+
+std::string querySql(std::int64_t rows) {
+  return "SELECT ID, AMOUNT, NAME, TAG FROM Q ORDER BY ID LIMIT " + std::to_string(rows);
+}
+
 void QueryCost_Interface(benchmark::State& state) {
   const std::int64_t expected = state.range(0);
   QueryServer server;
@@ -109,32 +143,15 @@ void QueryCost_Interface(benchmark::State& state) {
     return;
   }
   ORVEX_Connection& connection = server.connection();
-  const std::string sql =
-      "SELECT ID, AMOUNT, NAME, TAG FROM Q ORDER BY ID LIMIT " + std::to_string(expected);
+  const std::string sql = querySql(expected);
   RowValues v;
+  std::string why;
   std::int64_t rows = 0;
   const std::int64_t serverBefore = server.server().cpuMicros();
   for (auto _ : state) {
-    ORVEX_Statement* s = connection.createStatement();
-    if (s == nullptr || s->execute(sql.c_str()) != ORVEX_OK || s->getResultSet() == nullptr) {
-      state.SkipWithError(s == nullptr ? connection.error().getErrorText()
-                                       : s->error().getErrorText());
-      if (s != nullptr) connection.releaseStatement(s);
-      break;
-    }
-    ORVEX_ResultSet& r = *s->getResultSet();
-    std::int64_t n = 0;
-    while (r.next() == ORVEX_OK) {
-      r.getObject(1, ORVEX_HOSTTYPE_INT4, &v.id, &v.indicators[0], 4, false);
-      r.getObject(2, ORVEX_HOSTTYPE_INT8, &v.amount, &v.indicators[1], 8, false);
-      r.getObject(3, ORVEX_HOSTTYPE_UTF8, v.name, &v.indicators[2], sizeof v.name, true);
-      r.getObject(4, ORVEX_HOSTTYPE_BINARY, v.tag, &v.indicators[3], sizeof v.tag, false);
-      benchmark::DoNotOptimize(v);
-      ++n;
-    }
-    connection.releaseStatement(s);
+    const std::int64_t n = queryThroughTheInterface(connection, sql, v, why);
     if (n != expected || v.id != expected - 1) {
-      state.SkipWithError(("read " + std::to_string(n) + " rows").c_str());
+      state.SkipWithError(n < 0 ? why.c_str() : ("read " + std::to_string(n) + " rows").c_str());
       break;
     }
     rows += n;
@@ -145,5 +162,71 @@ void QueryCost_Interface(benchmark::State& state) {
 // The server takes seconds for the largest query: one iteration of it.
 BENCHMARK(QueryCost_Interface)->ArgName("rows")->Arg(1)->Arg(10)->Arg(1000);
 BENCHMARK(QueryCost_Interface)->ArgName("rows")->Arg(MOST_ROWS)->Iterations(1);
+
+// The 1-row query through the exported interface and the bare round trip of
+// a COMMIT request through the socket channel, to the same test server, in
+// turns of QUERY_TURN each: the machine's load changes from one moment to
+// the next, and a turn of each is measured under nearly the same. Counters
+// (the benchmark thread's CPU time): query_cpu_us and trip_cpu_us a query
+// and a trip over the whole run, ratio the median of the turns' ratios.
+constexpr int QUERY_TURN = 20;
+
+void QueryCost_InterfaceBesideTheBareTrip(benchmark::State& state) {
+  QueryServer server;
+  if (!server.problem().empty()) {
+    state.SkipWithError(server.problem().c_str());
+    return;
+  }
+  ORVEX::testing::Channel channel(ORVEX::testing::uriFor(server.server().port()));
+  channel->open(5000);
+  const Bytes request = ORVEX::testing::commitRequest();
+  std::vector<std::uint8_t> storage(4096);
+  if (!ORVEX::testing::isCommitReply(storage.data(),
+                                     ORVEX::testing::channelRoundTrip(channel, request, storage))) {
+    state.SkipWithError("no COMMIT reply");
+    channel->close();
+    return;
+  }
+  ORVEX_Connection& connection = server.connection();
+  const std::string sql = querySql(1);
+  RowValues v;
+  std::string why;
+  std::int64_t queryNanoseconds = 0;
+  std::int64_t tripNanoseconds = 0;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const std::int64_t start = ORVEX::testing::threadCpuNanoseconds();
+    std::int64_t n = 1;
+    for (int i = 0; i < QUERY_TURN && n == 1; ++i) {
+      n = queryThroughTheInterface(connection, sql, v, why);
+    }
+    const std::int64_t queried = ORVEX::testing::threadCpuNanoseconds();
+    std::size_t reply = 56;
+    for (int i = 0; i < QUERY_TURN && reply >= 56; ++i) {
+      reply = ORVEX::testing::channelRoundTrip(channel, request, storage);
+    }
+    const std::int64_t tripped = ORVEX::testing::threadCpuNanoseconds();
+    if (n != 1 || v.id != 0 || reply < 56) {
+      state.SkipWithError(n < 0    ? why.c_str()
+                          : n != 1 ? ("read " + std::to_string(n) + " rows").c_str()
+                                   : "no COMMIT reply");
+      break;
+    }
+    queryNanoseconds += queried - start;
+    tripNanoseconds += tripped - queried;
+    if (tripped > queried) {
+      ratios.push_back(static_cast<double>(queried - start) /
+                       static_cast<double>(tripped - queried));
+    }
+  }
+  channel->close();
+  if (ratios.empty()) return;
+  const double turns = static_cast<double>(state.iterations()) * QUERY_TURN;
+  state.counters["query_cpu_us"] = static_cast<double>(queryNanoseconds) / 1e3 / turns;
+  state.counters["trip_cpu_us"] = static_cast<double>(tripNanoseconds) / 1e3 / turns;
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(QueryCost_InterfaceBesideTheBareTrip);
 
 }  // namespace

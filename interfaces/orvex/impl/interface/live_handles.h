@@ -3,7 +3,9 @@
 // refused before anything behind it is touched: only the handle's address
 // is compared, the handle itself is not read.
 //
-// Every operation takes one process-wide mutex; they may run on any thread.
+// Every operation may run on any thread. Recording and forgetting take one
+// process-wide mutex; a check takes it too unless the calling thread found
+// the same handle live since the last handle was forgotten (on any thread).
 #pragma once
 
 namespace ORVEX {

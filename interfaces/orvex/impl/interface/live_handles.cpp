@@ -48,11 +48,24 @@ bool registerLiveHandle(const void* handle) noexcept {
   return t.handles.insert(handle);
 }
 
-void unregisterLiveHandle(const void* handle) noexcept {
+bool registerLiveHandles(std::initializer_list<const void*> handles) noexcept {
   LiveHandleTable& t = liveHandleTable();
   const std::lock_guard<Synchronization::SystemMutex> guard(t.mutex);
-  t.handles.erase(handle);
-  // After the erase: a thread that reads the new count finds the handle
+  for (const void* const* at = handles.begin(); at != handles.end(); ++at) {
+    if (t.handles.insert(*at)) continue;
+    for (const void* const* done = handles.begin(); done != at; ++done) t.handles.erase(*done);
+    return false;
+  }
+  return true;
+}
+
+void unregisterLiveHandle(const void* handle) noexcept { unregisterLiveHandles({handle}); }
+
+void unregisterLiveHandles(std::initializer_list<const void*> handles) noexcept {
+  LiveHandleTable& t = liveHandleTable();
+  const std::lock_guard<Synchronization::SystemMutex> guard(t.mutex);
+  for (const void* handle : handles) t.handles.erase(handle);
+  // After the erases: a thread that reads the new count finds the handles
   // gone from the table.
   t.forgotten.fetch_add(1, std::memory_order_release);
 }

@@ -67,5 +67,17 @@ TEST(LiveHandlesTest, ManyHandlesCheckedInTurnsKeepTheirOwnState) {
   for (std::size_t i = 0; i < 8; ++i) EXPECT_FALSE(isLiveHandle(h.at(i))) << "handle " << i;
 }
 
+TEST(LiveHandlesTest, HandlesMadeTogetherAreRecordedAndForgottenTogether) {
+  Handles h;
+  ASSERT_TRUE(registerLiveHandles({h.at(0), h.at(1), h.at(2)}));
+  ASSERT_TRUE(registerLiveHandle(h.at(3)));
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(isLiveHandle(h.at(i))) << "handle " << i;
+  unregisterLiveHandles({h.at(0), h.at(1), h.at(2)});
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(isLiveHandle(h.at(i))) << "handle " << i;
+  EXPECT_TRUE(isLiveHandle(h.at(3)));
+  unregisterLiveHandles({h.at(3)});
+  EXPECT_FALSE(isLiveHandle(h.at(3)));
+}
+
 }  // namespace
 }  // namespace ORVEX

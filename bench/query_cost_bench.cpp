@@ -21,7 +21,6 @@
 // plus 1,000 times the cost of a row of the 1,000,000-row query.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,9 +29,9 @@
 #include "bench/testing/channel_statement.h"
 #include "bench/testing/channel_statement_connection.h"
 #include "bench/testing/commit_request.h"
+#include "bench/testing/cpu_turns.h"
 #include "bench/testing/fetch_row_values.h"
 #include "bench/testing/fetch_rows_peer.h"
-#include "bench/testing/process_cpu_time.h"
 #include "bench/testing/test_server_peer.h"
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
@@ -165,10 +164,8 @@ BENCHMARK(QueryCost_Interface)->ArgName("rows")->Arg(MOST_ROWS)->Iterations(1);
 
 // The 1-row query through the exported interface and the bare round trip of
 // a COMMIT request through the socket channel, to the same test server, in
-// turns of QUERY_TURN each: the machine's load changes from one moment to
-// the next, and a turn of each is measured under nearly the same. Counters
-// (the benchmark thread's CPU time): query_cpu_us and trip_cpu_us a query
-// and a trip over the whole run, ratio the median of the turns' ratios.
+// turns of QUERY_TURN each (bench/testing/cpu_turns.h): query_cpu_us,
+// trip_cpu_us and their ratio.
 constexpr int QUERY_TURN = 20;
 
 void QueryCost_InterfaceBesideTheBareTrip(benchmark::State& state) {
@@ -190,42 +187,21 @@ void QueryCost_InterfaceBesideTheBareTrip(benchmark::State& state) {
   ORVEX_Connection& connection = server.connection();
   const std::string sql = querySql(1);
   RowValues v;
-  std::string why;
-  std::int64_t queryNanoseconds = 0;
-  std::int64_t tripNanoseconds = 0;
-  std::vector<double> ratios;
-  for (auto _ : state) {
-    const std::int64_t start = ORVEX::testing::threadCpuNanoseconds();
-    std::int64_t n = 1;
-    for (int i = 0; i < QUERY_TURN && n == 1; ++i) {
-      n = queryThroughTheInterface(connection, sql, v, why);
-    }
-    const std::int64_t queried = ORVEX::testing::threadCpuNanoseconds();
-    std::size_t reply = 56;
-    for (int i = 0; i < QUERY_TURN && reply >= 56; ++i) {
-      reply = ORVEX::testing::channelRoundTrip(channel, request, storage);
-    }
-    const std::int64_t tripped = ORVEX::testing::threadCpuNanoseconds();
-    if (n != 1 || v.id != 0 || reply < 56) {
-      state.SkipWithError(n < 0    ? why.c_str()
-                          : n != 1 ? ("read " + std::to_string(n) + " rows").c_str()
-                                   : "no COMMIT reply");
-      break;
-    }
-    queryNanoseconds += queried - start;
-    tripNanoseconds += tripped - queried;
-    if (tripped > queried) {
-      ratios.push_back(static_cast<double>(queried - start) /
-                       static_cast<double>(tripped - queried));
-    }
-  }
+  ORVEX::testing::measureInTurns(
+      state, QUERY_TURN, "query",
+      [&]() -> std::string {
+        std::string why;
+        const std::int64_t n = queryThroughTheInterface(connection, sql, v, why);
+        if (n < 0) return why;
+        return n == 1 && v.id == 0 ? "" : "read " + std::to_string(n) + " rows";
+      },
+      "trip",
+      [&]() -> std::string {
+        return ORVEX::testing::channelRoundTrip(channel, request, storage) >= 56
+                   ? ""
+                   : "no COMMIT reply";
+      });
   channel->close();
-  if (ratios.empty()) return;
-  const double turns = static_cast<double>(state.iterations()) * QUERY_TURN;
-  state.counters["query_cpu_us"] = static_cast<double>(queryNanoseconds) / 1e3 / turns;
-  state.counters["trip_cpu_us"] = static_cast<double>(tripNanoseconds) / 1e3 / turns;
-  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-  state.counters["ratio"] = ratios[ratios.size() / 2];
 }
 BENCHMARK(QueryCost_InterfaceBesideTheBareTrip);
 

@@ -17,10 +17,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "bench/testing/channel_round_trip.h"
-#include "bench/testing/commit_request.h"
+#include "bench/testing/commit_channel.h"
 #include "bench/testing/cpu_turns.h"
 #include "bench/testing/test_server_peer.h"
 #include "interfaces/orvex/orvex_connection.h"
@@ -29,8 +27,6 @@
 #include "interfaces/orvex/runtime_getters.h"
 
 namespace {
-
-using ORVEX::testing::Bytes;
 
 using CommitPeer = ORVEX::testing::TestServerPeer;
 using ORVEX::testing::BENCH_PASSWORD;
@@ -72,28 +68,20 @@ void BM_CommitRequestThroughTheChannel(benchmark::State& state) {
     state.SkipWithError(why.c_str());
     return;
   }
-  ORVEX::testing::Channel channel(ORVEX::testing::uriFor(peer.port()));
-  channel->open(5000);
-  const Bytes request = ORVEX::testing::commitRequest();
-  std::vector<std::uint8_t> storage(4096);
-  // The server answers this request as it answers a commit (not with a
-  // refusal), before the round trips are timed.
-  if (!ORVEX::testing::isCommitReply(storage.data(),
-                                     ORVEX::testing::channelRoundTrip(channel, request, storage))) {
+  ORVEX::testing::CommitChannel channel(peer.port());
+  if (!channel.answered()) {
     state.SkipWithError("no COMMIT reply");
-    channel->close();
     return;
   }
   const std::int64_t serverBefore = peer.cpuMicros();
   for (auto _ : state) {
-    if (ORVEX::testing::channelRoundTrip(channel, request, storage) < 56) {
+    if (!channel.trip()) {
       state.SkipWithError("no COMMIT reply");
       break;
     }
   }
   peer.countCpu(state, serverBefore);
   state.SetItemsProcessed(state.iterations());
-  channel->close();
 }
 BENCHMARK(BM_CommitRequestThroughTheChannel)->UseRealTime();
 
@@ -109,14 +97,9 @@ void BM_CommitBesideTheChannel(benchmark::State& state) {
     state.SkipWithError(session.problem().c_str());
     return;
   }
-  ORVEX::testing::Channel channel(ORVEX::testing::uriFor(session.server().port()));
-  channel->open(5000);
-  const Bytes request = ORVEX::testing::commitRequest();
-  std::vector<std::uint8_t> storage(4096);
-  if (!ORVEX::testing::isCommitReply(storage.data(),
-                                     ORVEX::testing::channelRoundTrip(channel, request, storage))) {
+  ORVEX::testing::CommitChannel channel(session.server().port());
+  if (!channel.answered()) {
     state.SkipWithError("no COMMIT reply");
-    channel->close();
     return;
   }
   ORVEX_Connection& connection = session.connection();
@@ -125,13 +108,7 @@ void BM_CommitBesideTheChannel(benchmark::State& state) {
       [&]() -> std::string {
         return connection.commit() == ORVEX_OK ? "" : connection.error().getErrorText();
       },
-      "channel",
-      [&]() -> std::string {
-        return ORVEX::testing::channelRoundTrip(channel, request, storage) >= 56
-                   ? ""
-                   : "no COMMIT reply";
-      });
-  channel->close();
+      "channel", [&]() -> std::string { return channel.trip() ? "" : "no COMMIT reply"; });
 }
 BENCHMARK(BM_CommitBesideTheChannel);
 

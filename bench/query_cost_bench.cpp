@@ -28,7 +28,7 @@
 #include "bench/testing/channel_round_trip.h"
 #include "bench/testing/channel_statement.h"
 #include "bench/testing/channel_statement_connection.h"
-#include "bench/testing/commit_request.h"
+#include "bench/testing/commit_channel.h"
 #include "bench/testing/cpu_turns.h"
 #include "bench/testing/fetch_row_values.h"
 #include "bench/testing/fetch_rows_peer.h"
@@ -174,14 +174,9 @@ void QueryCost_InterfaceBesideTheBareTrip(benchmark::State& state) {
     state.SkipWithError(server.problem().c_str());
     return;
   }
-  ORVEX::testing::Channel channel(ORVEX::testing::uriFor(server.server().port()));
-  channel->open(5000);
-  const Bytes request = ORVEX::testing::commitRequest();
-  std::vector<std::uint8_t> storage(4096);
-  if (!ORVEX::testing::isCommitReply(storage.data(),
-                                     ORVEX::testing::channelRoundTrip(channel, request, storage))) {
+  ORVEX::testing::CommitChannel channel(server.server().port());
+  if (!channel.answered()) {
     state.SkipWithError("no COMMIT reply");
-    channel->close();
     return;
   }
   ORVEX_Connection& connection = server.connection();
@@ -195,13 +190,7 @@ void QueryCost_InterfaceBesideTheBareTrip(benchmark::State& state) {
         if (n < 0) return why;
         return n == 1 && v.id == 0 ? "" : "read " + std::to_string(n) + " rows";
       },
-      "trip",
-      [&]() -> std::string {
-        return ORVEX::testing::channelRoundTrip(channel, request, storage) >= 56
-                   ? ""
-                   : "no COMMIT reply";
-      });
-  channel->close();
+      "trip", [&]() -> std::string { return channel.trip() ? "" : "no COMMIT reply"; });
 }
 BENCHMARK(QueryCost_InterfaceBesideTheBareTrip);
 

@@ -518,7 +518,9 @@ TEST(ReplySegmentParts, TheFirstPartOfAKindWhereverItLies) {
       const P::Part found = view.findPart(kind);
       EXPECT_EQ(found.getHeader(), P::findReplyPart(segment, kind).getHeader())
           << "kind " << int{kind} << " of " << layout.size() << " parts";
-      if (found.isValid()) EXPECT_EQ(P::loadInt32(found.getData()), kind);
+      if (found.isValid()) {
+        EXPECT_EQ(P::loadInt32(found.getData()), kind);
+      }
       const ReplySegment copy = view;  // the kept parts go with a copy
       EXPECT_EQ(copy.findPart(kind).getHeader(), found.getHeader());
     }

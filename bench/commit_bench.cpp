@@ -11,15 +11,15 @@
 // --benchmark_enable_random_interleaving=true), and the CPU columns: the
 // CPU column is the benchmark thread's alone, which the server's share of
 // the machine leaves nearly steady; pinned to one core (taskset -c N) its
-// ratio varies least.
+// ratio varies least. BM_CommitBesideTheChannel takes both in turns
+// against one server.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "bench/testing/channel_round_trip.h"
-#include "bench/testing/commit_request.h"
+#include "bench/testing/commit_channel.h"
+#include "bench/testing/cpu_turns.h"
 #include "bench/testing/test_server_peer.h"
 #include "interfaces/orvex/orvex_connection.h"
 #include "interfaces/orvex/orvex_environment.h"
@@ -27,8 +27,6 @@
 #include "interfaces/orvex/runtime_getters.h"
 
 namespace {
-
-using ORVEX::testing::Bytes;
 
 using CommitPeer = ORVEX::testing::TestServerPeer;
 using ORVEX::testing::BENCH_PASSWORD;
@@ -70,29 +68,48 @@ void BM_CommitRequestThroughTheChannel(benchmark::State& state) {
     state.SkipWithError(why.c_str());
     return;
   }
-  ORVEX::testing::Channel channel(ORVEX::testing::uriFor(peer.port()));
-  channel->open(5000);
-  const Bytes request = ORVEX::testing::commitRequest();
-  std::vector<std::uint8_t> storage(4096);
-  // The server answers this request as it answers a commit (not with a
-  // refusal), before the round trips are timed.
-  if (!ORVEX::testing::isCommitReply(storage.data(),
-                                     ORVEX::testing::channelRoundTrip(channel, request, storage))) {
+  ORVEX::testing::CommitChannel channel(peer.port());
+  if (!channel.answered()) {
     state.SkipWithError("no COMMIT reply");
-    channel->close();
     return;
   }
   const std::int64_t serverBefore = peer.cpuMicros();
   for (auto _ : state) {
-    if (ORVEX::testing::channelRoundTrip(channel, request, storage) < 56) {
+    if (!channel.trip()) {
       state.SkipWithError("no COMMIT reply");
       break;
     }
   }
   peer.countCpu(state, serverBefore);
   state.SetItemsProcessed(state.iterations());
-  channel->close();
 }
 BENCHMARK(BM_CommitRequestThroughTheChannel)->UseRealTime();
+
+// The COMMIT through the interface and the same COMMIT request through the
+// socket channel, to the same test server, in turns of COMMIT_TURN each
+// (bench/testing/cpu_turns.h): interface_cpu_us, channel_cpu_us and their
+// ratio, where the two benchmarks above each start a server of their own.
+constexpr int COMMIT_TURN = 20;
+
+void BM_CommitBesideTheChannel(benchmark::State& state) {
+  ORVEX::testing::TestServerSession session;
+  if (!session.problem().empty()) {
+    state.SkipWithError(session.problem().c_str());
+    return;
+  }
+  ORVEX::testing::CommitChannel channel(session.server().port());
+  if (!channel.answered()) {
+    state.SkipWithError("no COMMIT reply");
+    return;
+  }
+  ORVEX_Connection& connection = session.connection();
+  ORVEX::testing::measureInTurns(
+      state, COMMIT_TURN, "interface",
+      [&]() -> std::string {
+        return connection.commit() == ORVEX_OK ? "" : connection.error().getErrorText();
+      },
+      "channel", [&]() -> std::string { return channel.trip() ? "" : "no COMMIT reply"; });
+}
+BENCHMARK(BM_CommitBesideTheChannel);
 
 }  // namespace

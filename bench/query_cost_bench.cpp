@@ -14,6 +14,9 @@
 //   server over loopback, the table filled once; its bare round trip is
 //   that of commit_bench.cpp (BM_CommitRequestThroughTheChannel, a COMMIT
 //   request through the socket channel to the test server).
+// * QueryCost_InterfaceBesideTheBareTrip: the 1-row query of
+//   QueryCost_Interface and that bare round trip to the same server, in
+//   turns, and the ratio of their CPU times turn by turn.
 // Goal: one row at most 1.5x the bare round trip; 1,000 rows at most that
 // plus 1,000 times the cost of a row of the 1,000,000-row query.
 #include <benchmark/benchmark.h>
@@ -25,6 +28,8 @@
 #include "bench/testing/channel_round_trip.h"
 #include "bench/testing/channel_statement.h"
 #include "bench/testing/channel_statement_connection.h"
+#include "bench/testing/commit_channel.h"
+#include "bench/testing/cpu_turns.h"
 #include "bench/testing/fetch_row_values.h"
 #include "bench/testing/fetch_rows_peer.h"
 #include "bench/testing/test_server_peer.h"
@@ -101,6 +106,34 @@ class QueryServer : public ORVEX::testing::TestServerSession {
   }
 };
 
+// One query through the exported interface: every row read into `v`; the
+// number of rows, or -1 with the error text in `why`.
+std::int64_t queryThroughTheInterface(ORVEX_Connection& connection, const std::string& sql,
+                                      RowValues& v, std::string& why) {
+  ORVEX_Statement* s = connection.createStatement();
+  if (s == nullptr || s->execute(sql.c_str()) != ORVEX_OK || s->getResultSet() == nullptr) {
+    why = s == nullptr ? connection.error().getErrorText() : s->error().getErrorText();
+    if (s != nullptr) connection.releaseStatement(s);
+    return -1;
+  }
+  ORVEX_ResultSet& r = *s->getResultSet();
+  std::int64_t n = 0;
+  while (r.next() == ORVEX_OK) {
+    r.getObject(1, ORVEX_HOSTTYPE_INT4, &v.id, &v.indicators[0], 4, false);
+    r.getObject(2, ORVEX_HOSTTYPE_INT8, &v.amount, &v.indicators[1], 8, false);
+    r.getObject(3, ORVEX_HOSTTYPE_UTF8, v.name, &v.indicators[2], sizeof v.name, true);
+    r.getObject(4, ORVEX_HOSTTYPE_BINARY, v.tag, &v.indicators[3], sizeof v.tag, false);
+    benchmark::DoNotOptimize(v);
+    ++n;
+  }
+  connection.releaseStatement(s);
+  return n;
+}
+
+std::string querySql(std::int64_t rows) {
+  return "SELECT ID, AMOUNT, NAME, TAG FROM Q ORDER BY ID LIMIT " + std::to_string(rows);
+}
+
 void QueryCost_Interface(benchmark::State& state) {
   const std::int64_t expected = state.range(0);
   QueryServer server;
@@ -109,32 +142,15 @@ void QueryCost_Interface(benchmark::State& state) {
     return;
   }
   ORVEX_Connection& connection = server.connection();
-  const std::string sql =
-      "SELECT ID, AMOUNT, NAME, TAG FROM Q ORDER BY ID LIMIT " + std::to_string(expected);
+  const std::string sql = querySql(expected);
   RowValues v;
+  std::string why;
   std::int64_t rows = 0;
   const std::int64_t serverBefore = server.server().cpuMicros();
   for (auto _ : state) {
-    ORVEX_Statement* s = connection.createStatement();
-    if (s == nullptr || s->execute(sql.c_str()) != ORVEX_OK || s->getResultSet() == nullptr) {
-      state.SkipWithError(s == nullptr ? connection.error().getErrorText()
-                                       : s->error().getErrorText());
-      if (s != nullptr) connection.releaseStatement(s);
-      break;
-    }
-    ORVEX_ResultSet& r = *s->getResultSet();
-    std::int64_t n = 0;
-    while (r.next() == ORVEX_OK) {
-      r.getObject(1, ORVEX_HOSTTYPE_INT4, &v.id, &v.indicators[0], 4, false);
-      r.getObject(2, ORVEX_HOSTTYPE_INT8, &v.amount, &v.indicators[1], 8, false);
-      r.getObject(3, ORVEX_HOSTTYPE_UTF8, v.name, &v.indicators[2], sizeof v.name, true);
-      r.getObject(4, ORVEX_HOSTTYPE_BINARY, v.tag, &v.indicators[3], sizeof v.tag, false);
-      benchmark::DoNotOptimize(v);
-      ++n;
-    }
-    connection.releaseStatement(s);
+    const std::int64_t n = queryThroughTheInterface(connection, sql, v, why);
     if (n != expected || v.id != expected - 1) {
-      state.SkipWithError(("read " + std::to_string(n) + " rows").c_str());
+      state.SkipWithError(n < 0 ? why.c_str() : ("read " + std::to_string(n) + " rows").c_str());
       break;
     }
     rows += n;
@@ -145,5 +161,37 @@ void QueryCost_Interface(benchmark::State& state) {
 // The server takes seconds for the largest query: one iteration of it.
 BENCHMARK(QueryCost_Interface)->ArgName("rows")->Arg(1)->Arg(10)->Arg(1000);
 BENCHMARK(QueryCost_Interface)->ArgName("rows")->Arg(MOST_ROWS)->Iterations(1);
+
+// The 1-row query through the exported interface and the bare round trip of
+// a COMMIT request through the socket channel, to the same test server, in
+// turns of QUERY_TURN each (bench/testing/cpu_turns.h): query_cpu_us,
+// trip_cpu_us and their ratio.
+constexpr int QUERY_TURN = 20;
+
+void QueryCost_InterfaceBesideTheBareTrip(benchmark::State& state) {
+  QueryServer server;
+  if (!server.problem().empty()) {
+    state.SkipWithError(server.problem().c_str());
+    return;
+  }
+  ORVEX::testing::CommitChannel channel(server.server().port());
+  if (!channel.answered()) {
+    state.SkipWithError("no COMMIT reply");
+    return;
+  }
+  ORVEX_Connection& connection = server.connection();
+  const std::string sql = querySql(1);
+  RowValues v;
+  ORVEX::testing::measureInTurns(
+      state, QUERY_TURN, "query",
+      [&]() -> std::string {
+        std::string why;
+        const std::int64_t n = queryThroughTheInterface(connection, sql, v, why);
+        if (n < 0) return why;
+        return n == 1 && v.id == 0 ? "" : "read " + std::to_string(n) + " rows";
+      },
+      "trip", [&]() -> std::string { return channel.trip() ? "" : "no COMMIT reply"; });
+}
+BENCHMARK(QueryCost_InterfaceBesideTheBareTrip);
 
 }  // namespace

@@ -15,7 +15,9 @@ import sys
 PER_QUERY = ('ORVEX_Connection::createStatement(', 'ORVEX_Statement::execute(',
              'ORVEX_Statement::getResultSet(', 'ORVEX_ResultSet::next(',
              'ORVEX_ResultSet::getObject(', 'ORVEX_Connection::releaseStatement(')
-LOOP = 'QueryCost_Interface('
+# The callers of those methods: the benchmark's loop and its one query
+# through the interface, which the compiler may or may not inline there.
+LOOP = ('QueryCost_Interface(', 'queryThroughTheInterface(')
 
 
 def profile(program):
@@ -55,7 +57,7 @@ def per_query(path):
                 pending = True
             elif pending:
                 pending = False
-                if LOOP in fn and callee.startswith(PER_QUERY):
+                if any(loop in fn for loop in LOOP) and callee.startswith(PER_QUERY):
                     parts = line.split()
                     cost[callee] = cost.get(callee, 0) + int(parts[1])
                     count[callee] = count.get(callee, 0) + calls

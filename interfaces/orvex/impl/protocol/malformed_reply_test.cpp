@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "interfaces/orvex/impl/protocol/reply_parts.h"
+#include "interfaces/orvex/impl/protocol/reply_segment.h"
 #include "interfaces/orvex/impl/protocol/testing/codec_bridge_runner.h"
 #include "interfaces/orvex/impl/protocol/testing/field_path.h"
 #include "interfaces/orvex/impl/protocol/testing/reply_readers.h"
@@ -194,18 +195,28 @@ TEST(MalformedReplies, EveryTruncation) {
   }
 }
 
-// ReplyPartWalk and PartCursor hand out the same parts of every segment.
+// ReplyPartWalk and PartCursor hand out the same parts of every segment,
+// and the connection's segment view finds (from the parts it keeps) the
+// part findReplyPart finds, for every kind met and two that are not.
 void expectSameWalks(Bytes bytes) {
   const Packet packet(bytes.data(), bytes.size());
   for (SegmentCursor segments(packet); segments.next();) {
     PartCursor cursor(segments.segment());
     ReplyPartWalk walk(segments.segment());
+    std::vector<std::uint8_t> kinds = {0, 255};
     for (bool more = true; more;) {
       more = cursor.next();
       ASSERT_EQ(walk.next(), more);
       if (more) {
         ASSERT_EQ(walk.getHeader(), cursor.part().getHeader());
+        kinds.push_back(walk.getPartKind());
       }
+    }
+    const ORVEX::ReplySegment view(segments.segment(), nullptr);
+    for (const std::uint8_t kind : kinds) {
+      ASSERT_EQ(view.findPart(kind).getHeader(),
+                findReplyPart(segments.segment(), kind).getHeader())
+          << "kind " << int{kind};
     }
   }
 }

@@ -14,35 +14,58 @@ std::int32_t OptionsPartBase::endOfOptions() noexcept {
   return PartStatus::NO_DATA;
 }
 
-std::int32_t OptionsPartBase::nextOption() noexcept {
-  if (!isValid() || optionNumber_ >= getArgumentCount()) return PartStatus::NO_DATA;
-  const std::uint32_t end = getReadableLength();
-  const std::uint8_t* data = getData();
-  const std::uint64_t at = position_;
+namespace {
+
+// The distance from the option at `at` of the `end` readable bytes of
+// `data` to the next option's start; 0 when the options end there (type 0,
+// a type byte or string length beyond the data, a negative string length,
+// a next option that would start at or past the end), -1 for a type code
+// that no option carries.
+inline std::int64_t optionStep(const std::uint8_t* data, std::uint64_t end,
+                               std::uint64_t at) noexcept {
   const std::uint8_t type = at + 1 < end ? data[at + 1] : 0;
-  if (type > static_cast<std::uint8_t>(OptionType::BSTRING)) return PartStatus::REFUSED;
-  if (type == 0) return endOfOptions();
+  if (type > static_cast<std::uint8_t>(OptionType::BSTRING)) return -1;
+  if (type == 0) return 0;
   std::uint64_t step = fixedOptionSize(type);
   if (isStringOptionType(type, true)) {
-    if (at + 4 >= end) return endOfOptions();
+    if (at + 4 >= end) return 0;
     const std::int16_t length = loadInt16(data + at + 2);
-    if (length < 0) return endOfOptions();
+    if (length < 0) return 0;
     step = 4 + static_cast<std::uint64_t>(length);
   } else if (step == 0) {
-    return PartStatus::REFUSED;
+    return -1;
   }
-  if (at + step >= end) return endOfOptions();
-  position_ = static_cast<std::uint32_t>(at + step);
+  return at + step >= end ? 0 : static_cast<std::int64_t>(step);
+}
+
+}  // namespace
+
+std::int32_t OptionsPartBase::nextOption() noexcept {
+  if (!isValid() || optionNumber_ >= getArgumentCount()) return PartStatus::NO_DATA;
+  const std::int64_t step = optionStep(getData(), getReadableLength(), position_);
+  if (step < 0) return PartStatus::REFUSED;
+  if (step == 0) return endOfOptions();
+  position_ += static_cast<std::uint32_t>(step);
   ++optionNumber_;
   return PartStatus::OK;
 }
 
+// The steps of nextOption, with the part's bounds read once: the readers of
+// a reply look up several options of a part, each search from the start.
 std::int32_t OptionsPartBase::findOptionId(std::uint8_t id) noexcept {
   reset();
+  if (!isValid()) return PartStatus::NO_DATA;
+  const std::uint8_t* data = getData();
+  const std::uint64_t end = getReadableLength();
+  const std::int32_t count = getArgumentCount();
   for (;;) {
-    if (position_ < getReadableLength() && getOptionKeyByte() == id) return PartStatus::OK;
-    const std::int32_t status = nextOption();
-    if (status != PartStatus::OK) return status;
+    if (position_ < end && data[position_] == id) return PartStatus::OK;
+    if (optionNumber_ >= count) return PartStatus::NO_DATA;
+    const std::int64_t step = optionStep(data, end, position_);
+    if (step < 0) return PartStatus::REFUSED;
+    if (step == 0) return endOfOptions();
+    position_ += static_cast<std::uint32_t>(step);
+    ++optionNumber_;
   }
 }
 

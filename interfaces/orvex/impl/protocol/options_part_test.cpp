@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "interfaces/orvex/impl/protocol/multi_line_options_part.h"
@@ -100,6 +101,50 @@ TEST(OptionsPart, StepEdges) {
     EXPECT_EQ(part.getOptionNumber(), c.optionNumber) << c.name;
   }
   EXPECT_EQ(OptionsPart<Id>().nextOption(), 100);
+}
+
+// The search as the option step defines it: from the first option, step
+// until the current option has `id`.
+std::int32_t searchByStepping(OptionsPart<Id>& part, std::uint8_t id) {
+  part.reset();
+  for (;;) {
+    if (part.getPosition() < part.getReadableLength() && part.getOptionKeyByte() == id) return 0;
+    const std::int32_t status = part.nextOption();
+    if (status != 0) return status;
+  }
+}
+
+TEST(OptionsPart, SearchEndsWhereTheStepsEndForEveryId) {
+  const std::pair<const char*, std::int32_t> parts[] = {
+      {"0103 05000000", 1},
+      {"0103 05000000 021C01", 2},
+      {"0102 00 021C01", 2},
+      {"0122 00 021C01", 2},
+      {"0100 021C01", 2},
+      {"01", 2},
+      {"011D 0200 6162", 2},
+      {"011D 02", 2},
+      {"011D FFFF 6162 021C01", 2},
+      {"0103 050000", 2},
+      {"", 0},
+      {"0101C8 0203FEFFFFFF 061D02006162 051C01 0203 01000000", 5},
+      {"0101C8 0203FEFFFFFF 061D02006162 051C01", 9},
+      {"0101C8 0203FEFFFFFF", 1},
+  };
+  for (const auto& [data, count] : parts) {
+    OptionBuffer b(unhex(data), count);
+    OptionsPart<Id> searched(b.part());
+    OptionsPart<Id> stepped(b.part());
+    for (int id = 0; id < 256; ++id) {
+      const auto key = static_cast<std::uint8_t>(id);
+      ASSERT_EQ(searched.findOptionId(key), searchByStepping(stepped, key)) << data << " id " << id;
+      ASSERT_EQ(searched.getPosition(), stepped.getPosition()) << data << " id " << id;
+      ASSERT_EQ(searched.getOptionNumber(), stepped.getOptionNumber()) << data << " id " << id;
+    }
+  }
+  OptionsPart<Id> none;
+  EXPECT_EQ(none.findOptionId(1), 100);
+  EXPECT_EQ(none.getOptionNumber(), 1);
 }
 
 TEST(OptionsPart, GettersGiveNeutralValuesForValuesCutShort) {

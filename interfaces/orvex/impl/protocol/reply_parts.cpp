@@ -61,19 +61,41 @@ namespace {
 
 using Flag = TransactionFlagEnum;
 
-// The flags of the part, each read once.
+// The flags of the part, found in one walk over its options: the first
+// option of each flag id, where a search for the id (findOption) would
+// stop, and its BOOLEAN value (OptionValuePart::getBoolean there).
 struct FlagReader {
-  explicit FlagReader(const Part& part) noexcept : options(part) {}
+  static constexpr std::uint8_t FLAGS = 8;  // the ids of TransactionFlagEnum lie below
 
-  bool isPresent(Flag id) noexcept { return options.findOption(id) == PartStatus::OK; }
-  // Present with its value byte inside the data.
-  bool hasValue(Flag id) noexcept {
-    return isPresent(id) && std::uint64_t{options.getPosition()} + 3 <= options.getReadableLength();
+  explicit FlagReader(const Part& part) noexcept {
+    TransactionFlagPart options(part);
+    if (!options.isValid()) return;
+    const std::uint64_t end = options.getReadableLength();
+    const std::uint8_t* data = options.getData();
+    do {
+      const std::uint32_t at = options.getPosition();
+      if (at >= end) continue;
+      const std::uint8_t id = data[at];
+      if (id >= FLAGS || present[id]) continue;
+      present[id] = true;
+      withValue[id] = std::uint64_t{at} + 3 <= end;
+      value[id] = withValue[id] && data[at + 2] != 0;
+    } while (options.nextOption() == PartStatus::OK);
   }
-  bool isTrue(Flag id) noexcept { return isPresent(id) && options.getBoolean(); }
 
-  TransactionFlagPart options;
+  bool isPresent(Flag id) const noexcept { return present[index(id)]; }
+  // Present with its value byte inside the data.
+  bool hasValue(Flag id) const noexcept { return withValue[index(id)]; }
+  bool isTrue(Flag id) const noexcept { return value[index(id)]; }
+
+ private:
+  static std::uint8_t index(Flag id) noexcept { return static_cast<std::uint8_t>(id); }
+
+  bool present[FLAGS] = {};
+  bool withValue[FLAGS] = {};
+  bool value[FLAGS] = {};
 };
+static_assert(static_cast<std::uint8_t>(Flag::SessionClosing) < FlagReader::FLAGS);
 
 bool isUntransactedMessage(std::uint8_t type) noexcept {
   switch (static_cast<MessageType>(type)) {
@@ -136,7 +158,7 @@ std::int32_t evaluateTransactionFlags(const Part& flags, const TransactionFlagsC
     if (f.isTrue(Flag::WriteTransactionStarted)) {
       result = 9;
     } else if (f.hasValue(Flag::NoWriteTransactionStarted)) {
-      result = f.options.getBoolean() ? 8 : 4;
+      result = f.isTrue(Flag::NoWriteTransactionStarted) ? 8 : 4;
     }
   }
   if (f.isTrue(Flag::Committed)) {
@@ -154,7 +176,7 @@ std::int32_t evaluateTransactionFlags(const Part& flags, const TransactionFlagsC
     }
   }
   if (f.isTrue(Flag::SessionClosing)) result = 5;
-  if (f.isPresent(Flag::DDLCommitMode)) ddlAutocommit = f.options.getBoolean();
+  if (f.isPresent(Flag::DDLCommitMode)) ddlAutocommit = f.isTrue(Flag::DDLCommitMode);
   return callerFlagRule(result, context);
 }
 

@@ -68,8 +68,30 @@ class ErrorCollector final : public P::ErrorEntryVisitor {
 
 }  // namespace
 
+void ReplySegment::indexParts() const noexcept {
+  indexed_ = true;
+  P::ReplyPartWalk parts(*this);
+  while (indexedCount_ < INDEXED_PARTS) {
+    if (!parts.next()) {
+      indexHoldsAllParts_ = !parts.next();
+      return;
+    }
+    indexedKinds_[indexedCount_] = parts.getPartKind();
+    indexedHeaders_[indexedCount_] = parts.getHeader();
+    ++indexedCount_;
+  }
+  indexHoldsAllParts_ = !parts.next();
+}
+
 P::Part ReplySegment::findPart(std::uint8_t partKind) const noexcept {
-  return P::findReplyPart(*this, partKind);
+  if (!indexed_) indexParts();
+  for (std::uint8_t i = 0; i < indexedCount_; ++i) {
+    if (indexedKinds_[i] == partKind) {
+      const P::Packet& packet = getPacket();
+      return P::Part(indexedHeaders_[i], packet.getBuffer() + packet.getSize());
+    }
+  }
+  return indexHoldsAllParts_ ? P::Part() : P::findReplyPart(*this, partKind);
 }
 
 bool ReplySegment::getSQLError(Error& error) const noexcept {

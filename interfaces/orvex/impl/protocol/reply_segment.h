@@ -10,8 +10,11 @@
 //   entry is reported as runtime error 79 ("Invalid reply packet
 //   structure"), never read past its part.
 // * A segment view belongs to the thread that owns the reply.
+// * The bytes of the reply do not change while a view on it is used: the
+//   view keeps the parts it has found (findPart) and answers from them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "interfaces/orvex/impl/protocol/part.h"
@@ -33,7 +36,10 @@ class ReplySegment : public Communication::Protocol::Segment {
   PacketConnection* getConnection() const noexcept { return connection_; }
 
   // The first part whose kind byte is `kind`; a view without part when
-  // there is none.
+  // there is none (the parts of findReplyPart, reply_parts.h). The first
+  // call walks the segment's first parts once and keeps where they are, so
+  // that the readers of one reply, which each look for the part they need,
+  // do not walk the segment again.
   Communication::Protocol::Part findPart(std::uint8_t kind) const noexcept;
 
   // True when the reply carries an error. Nothing but false for a segment
@@ -66,7 +72,19 @@ class ReplySegment : public Communication::Protocol::Segment {
   bool getStatementSequenceInfo(StatementSequenceInfo& holder) const noexcept;
 
  private:
+  static constexpr std::size_t INDEXED_PARTS = 8;  // a reply of one query has about 5
+  void indexParts() const noexcept;
+
   PacketConnection* connection_ = nullptr;  // not owned
+  // The kind and header of each of the first parts, in order, once
+  // indexParts has run: a kind among them is found there; one that is not
+  // is absent when the walk ended before INDEXED_PARTS parts, else searched
+  // for from the start.
+  mutable std::uint8_t indexedKinds_[INDEXED_PARTS] = {};
+  mutable std::uint8_t* indexedHeaders_[INDEXED_PARTS] = {};
+  mutable std::uint8_t indexedCount_ = 0;
+  mutable bool indexed_ = false;
+  mutable bool indexHoldsAllParts_ = false;
 };
 
 }  // namespace ORVEX

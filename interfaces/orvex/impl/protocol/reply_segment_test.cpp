@@ -15,6 +15,7 @@
 
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
+#include "interfaces/orvex/impl/protocol/reply_parts.h"
 #include "interfaces/orvex/impl/protocol/statement_sequence_info.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_connection_doubles.h"
 #include "interfaces/orvex/impl/protocol/testing/reply_samples.h"
@@ -483,6 +484,47 @@ TEST(ReplyPacketBuffers, SegmentsOfAValidatedReply) {
   P::LayoutFault fault = P::LayoutFault::NONE;
   EXPECT_FALSE(reply.validate(bytes.size() + 1, &fault));
   EXPECT_EQ(fault, P::LayoutFault::NO_PACKET_HEADER);
+}
+
+// A reply segment of parts of `kinds`, in order, each with 4 data bytes.
+Bytes segmentOfParts(const std::vector<std::uint8_t>& kinds) {
+  PacketBuilder b(2048);
+  P::Segment s = b.addReplySegment(static_cast<std::uint8_t>(P::SegmentKind::RETURN), 5);
+  for (const std::uint8_t kind : kinds) {
+    P::Part part = b.addPart(s, kind);
+    part.addInt4(kind);
+    b.closePart(s, part);
+  }
+  b.finishReply();
+  return b.bytes();
+}
+
+TEST(ReplySegmentParts, TheFirstPartOfAKindWhereverItLies) {
+  // Kinds 40 and 41 repeat (the first is found), 70 follows more parts than
+  // the view keeps, 99 is absent; in segments short and long.
+  const std::vector<std::uint8_t> kinds[] = {
+      {40, 41, 40},
+      {10, 11, 12, 13, 14, 15, 16, 17},
+      {10, 11, 12, 13, 14, 15, 16, 17, 70},
+      {40, 41, 12, 13, 14, 15, 16, 17, 41, 70, 70, 40},
+      {},
+  };
+  for (const std::vector<std::uint8_t>& layout : kinds) {
+    Bytes bytes = segmentOfParts(layout);
+    const P::Packet packet(bytes.data(), bytes.size());
+    const P::Segment segment = packet.getFirstSegment();
+    ReplySegment view(segment, nullptr);
+    for (const std::uint8_t kind : {40, 41, 70, 99, 17, 40}) {
+      const P::Part found = view.findPart(kind);
+      EXPECT_EQ(found.getHeader(), P::findReplyPart(segment, kind).getHeader())
+          << "kind " << int{kind} << " of " << layout.size() << " parts";
+      if (found.isValid()) {
+        EXPECT_EQ(P::loadInt32(found.getData()), kind);
+      }
+      const ReplySegment copy = view;  // the kept parts go with a copy
+      EXPECT_EQ(copy.findPart(kind).getHeader(), found.getHeader());
+    }
+  }
 }
 
 TEST(ReplyPacketBuffers, OnlyAValidatedReplyReachesThePacketTrace) {

@@ -56,17 +56,6 @@ void destroyOn(zqtc::allocator& allocator, T* object) noexcept {
   zqtc::allocator::deallocate(allocator, object);
 }
 
-// Registers every handle of `handles`; on a failure unregisters those
-// registered and returns false.
-bool registerAll(std::initializer_list<const void*> handles) noexcept {
-  for (const void* const* at = handles.begin(); at != handles.end(); ++at) {
-    if (registerLiveHandle(*at)) continue;
-    for (const void* const* done = handles.begin(); done != at; ++done) unregisterLiveHandle(*done);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 ORVEX_Statement* StatementHandleAccess::makeStatement(ORVEX_Connection& owner,
@@ -107,7 +96,7 @@ ORVEX_PreparedStatement* StatementHandleAccess::makePreparedStatement(
       StatementRecord{{}, &allocator, nullptr, nullptr, true, handle, &owner};
   handle->metadata_ =
       ::new (blockAt(block, PREPARED_METADATA_AT)) PreparedStatementRecord(allocator);
-  if (!registerAll({handle, &handle->metadata_->parameters, &handle->metadata_->columns})) {
+  if (!registerLiveHandles({handle, &handle->metadata_->parameters, &handle->metadata_->columns})) {
     handle->metadata_->~PreparedStatementRecord();
     handle->metadata_ = nullptr;
     handle->record_->~StatementRecord();
@@ -168,7 +157,8 @@ ORVEX_ResultSet* StatementHandleAccess::makeResultSet(ORVEX_Statement& owner,
   ResultSetRecord* record = ::new (blockAt(block, RESULT_SET_RECORD_AT))
       ResultSetRecord(owner, allocator, rowSetStorage, updatableStorage);
   handle->record_ = record;
-  if (!registerAll({handle, &record->rowSet, &record->updatableRowSet, &record->metadata})) {
+  if (!registerLiveHandles(
+          {handle, &record->rowSet, &record->updatableRowSet, &record->metadata})) {
     endResultSet(handle);
     return nullptr;
   }
@@ -189,10 +179,7 @@ void StatementHandleAccess::endResultSet(ORVEX_ResultSet* handle) noexcept {
 void StatementHandleAccess::destroyResultSet(ORVEX_ResultSet* handle) noexcept {
   if (handle == nullptr) return;
   ResultSetRecord* record = handle->record_;
-  unregisterLiveHandle(handle);
-  unregisterLiveHandle(&record->rowSet);
-  unregisterLiveHandle(&record->updatableRowSet);
-  unregisterLiveHandle(&record->metadata);
+  unregisterLiveHandles({handle, &record->rowSet, &record->updatableRowSet, &record->metadata});
   destroyReplayContext(*record->allocator, handle->replayContext_);
   endResultSet(handle);
 }

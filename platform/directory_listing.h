@@ -6,6 +6,9 @@
 // the way to it followed), close-on-exec. Entries come in the order of the
 // file system, "." and ".." left out. Functions return 0 or the system's
 // error number. An object is used by one thread at a time.
+//
+// Rests on open of the table with O_DIRECTORY, fdopendir, readdir and
+// fstatat(AT_SYMLINK_NOFOLLOW).
 #pragma once
 
 #include <dirent.h>

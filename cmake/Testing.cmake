@@ -164,7 +164,12 @@ endfunction()
 # that the unit tests run alone (ctest -LE testserver) within seconds; run
 # as one test, it is four shards, and a case on its own may take 600 s (a
 # server started for each case, the slowest took 70 s on a loaded machine). Files
-# are found by glob so that adding a file needs no edit here.
+# are found by glob so that adding a file needs no edit here. Likewise the
+# cases that stop or kill a writer at every step or moment of its updates
+# and check what it leaves, named *_crash_test.cpp, which take long by what
+# they are: they go into <target>_crash_tests, labelled "crash" (run as one
+# test, four shards), so that `ctest -LE 'testserver|tool|crash'` runs the
+# unit tests alone.
 #
 # DEPS are the lower layers the library may use, TEST_DEPS what its tests
 # use besides. Both are recorded for the layer check (cmake/check_layers.py),
@@ -186,6 +191,7 @@ function(calder_library target)
   set(_src "")
   set(_tests "")
   set(_server_tests "")
+  set(_crash_tests "")
   set(_dirs "")
   foreach(dir ${L_DIRS})
     get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -194,6 +200,8 @@ function(calder_library target)
     foreach(f ${_all})
       if(f MATCHES "against_test_server[a-z_]*_test\\.cpp$")
         list(APPEND _server_tests ${f})
+      elseif(f MATCHES "_crash_test\\.cpp$")
+        list(APPEND _crash_tests ${f})
       elseif(f MATCHES "_test\\.cpp$")
         list(APPEND _tests ${f})
       elseif(NOT f MATCHES "/(testdata|testing|fuzz)/")
@@ -223,6 +231,10 @@ function(calder_library target)
     calder_test(${target}_testserver_tests SOURCES ${_server_tests}
                 LIBS ${target} ${L_TEST_DEPS} ${_syntax_only} LABELS testserver SHARDS 4
                 CASE_TIMEOUT 600)
+  endif()
+  if(_crash_tests)
+    calder_test(${target}_crash_tests SOURCES ${_crash_tests}
+                LIBS ${target} ${L_TEST_DEPS} ${_syntax_only} LABELS crash SHARDS 4)
   endif()
   _calder_record_layer(${target} "${_dirs}" "${L_DEPS}" "${L_TEST_DEPS}" "${L_PRIVATE_HEADERS}")
 endfunction()

@@ -7,7 +7,8 @@
 # LABELS go on every test it registers. With SHARDS, the executable as one
 # test is <n> tests <name>.shard<i> instead, each running every n-th case
 # (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX): a long program
-# runs in parts side by side, each within the limit. CASE_TIMEOUT is the
+# runs in parts side by side, each within the limit; the long unit test
+# programs take theirs from CALDER_TEST_PROGRAM_SHARDS. CASE_TIMEOUT is the
 # limit of one case registered on its own (300 s unless given); one run of
 # the whole executable, or of a shard, may take 1200 s.
 # CALDER_SOURCE_DIR names the root of the tree, for tests that read files of
@@ -41,11 +42,26 @@ if(CALDER_TESTS AND CALDER_TEST_SET STREQUAL "ALL")
 else()
   set(CALDER_PROGRAM_TESTS OFF)
 endif()
+# The unit test programs that take longest in the sanitizer build when run
+# whole, <program>=<shards>: run as one test, each is that many shards side
+# by side, so that none holds the unit tests up for more than a few seconds
+# (whole, orvex_transport_tests took 21 s, crypto_tls_tests 16 s, zqt_tests
+# and orvex_protocol_tests 13 s, the others 5 to 9 s on a loaded machine).
+set(CALDER_TEST_PROGRAM_SHARDS
+    orvex_transport_tests=4 crypto_tls_tests=4 zqt_tests=3 orvex_protocol_tests=3
+    orvex_keystore_tests=2 basisclient_tests=2 orvex_tls_tests=2 keystore_tool_tests=2
+    orvex_encryption_tests=2 testing_support_tests=2 crypto_provider_tests=2
+    securestore_files_tests=2)
 function(calder_test name)
   if(NOT CALDER_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "SYNTAX_ONLY" "SHARDS;CASE_TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  foreach(_entry ${CALDER_TEST_PROGRAM_SHARDS})
+    if(NOT T_SHARDS AND _entry MATCHES "^${name}=([0-9]+)$")
+      set(T_SHARDS ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   if(NOT T_CASE_TIMEOUT)
     set(T_CASE_TIMEOUT 300)
   endif()

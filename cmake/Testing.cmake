@@ -176,16 +176,16 @@ endfunction()
 # Every *_test.cpp below the folders goes into one test executable
 # <target>_tests, but for those whose cases start the test server
 # (testserver/), named *against_test_server*_test.cpp: they go into
-# <target>_testserver_tests, whose tests carry the label "testserver", so
-# that the unit tests run alone (ctest -LE testserver) within seconds; run
+# <target>_testserver_tests, whose tests carry the label "testserver"; run
 # as one test, it is four shards, and a case on its own may take 600 s (a
-# server started for each case, the slowest took 70 s on a loaded machine). Files
-# are found by glob so that adding a file needs no edit here. Likewise the
-# cases that stop or kill a writer at every step or moment of its updates
-# and check what it leaves, named *_crash_test.cpp, which take long by what
-# they are: they go into <target>_crash_tests, labelled "crash" (run as one
-# test, four shards), so that `ctest -LE 'testserver|tool|crash'` runs the
-# unit tests alone.
+# server started for each case, the slowest took 70 s on a loaded
+# machine). Likewise the cases that stop or kill a writer at every step or
+# moment of its updates and check what it leaves, which take long by what
+# they are, named *_crash_test.cpp: they go into <target>_crash_tests,
+# labelled "crash" (run as one test, four shards). With the scripts that
+# run whole programs (label "tool"), `ctest -LE 'testserver|tool|crash'`
+# runs the unit tests alone, within seconds. Files are found by glob so
+# that adding a file needs no edit here.
 #
 # DEPS are the lower layers the library may use, TEST_DEPS what its tests
 # use besides. Both are recorded for the layer check (cmake/check_layers.py),

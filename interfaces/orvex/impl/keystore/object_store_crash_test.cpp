@@ -125,8 +125,8 @@ TEST_P(ObjectStoreWriteSteps, EveryWriteStepOfAnUpdateLeavesTheStoreAsBeforeOrAs
 }
 
 INSTANTIATE_TEST_SUITE_P(Updates, ObjectStoreWriteSteps, ::testing::ValuesIn(UPDATES),
-                         [](const ::testing::TestParamInfo<Update>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Update>& updateInfo) {
+                           return std::string(updateInfo.param.name);
                          });
 
 // A child process writes and removes objects and reports each finished

@@ -182,10 +182,12 @@ endfunction()
 # machine). Likewise the cases that stop or kill a writer at every step or
 # moment of its updates and check what it leaves, which take long by what
 # they are, named *_crash_test.cpp: they go into <target>_crash_tests,
-# labelled "crash" (run as one test, four shards). With the scripts that
-# run whole programs (label "tool"), `ctest -LE 'testserver|tool|crash'`
-# runs the unit tests alone, within seconds. Files are found by glob so
-# that adding a file needs no edit here.
+# labelled "crash" (run as one test, four shards; a case on its own may
+# take 600 s: the killed writer's 25 rounds took 17 s alone and 106 s beside
+# the other tests on a loaded machine). With the scripts that run whole
+# programs (label "tool"), `ctest -LE 'testserver|tool|crash'` runs the
+# unit tests alone, within seconds. Files are found by glob so that adding
+# a file needs no edit here.
 #
 # DEPS are the lower layers the library may use, TEST_DEPS what its tests
 # use besides. Both are recorded for the layer check (cmake/check_layers.py),
@@ -250,7 +252,8 @@ function(calder_library target)
   endif()
   if(_crash_tests)
     calder_test(${target}_crash_tests SOURCES ${_crash_tests}
-                LIBS ${target} ${L_TEST_DEPS} ${_syntax_only} LABELS crash SHARDS 4)
+                LIBS ${target} ${L_TEST_DEPS} ${_syntax_only} LABELS crash SHARDS 4
+                CASE_TIMEOUT 600)
   endif()
   _calder_record_layer(${target} "${_dirs}" "${L_DEPS}" "${L_TEST_DEPS}" "${L_PRIVATE_HEADERS}")
 endfunction()

@@ -3,25 +3,33 @@
 #include "capi/connection.h"
 #include "capi/include/calder/clientlib.h"
 #include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/orvex_parameter_metadata.h"
+#include "interfaces/orvex/sql_type.h"
 
 namespace capi {
 
 namespace {
 
+// Codes with no type of their own that a server may report for a column:
+// they read as VARCHAR2, NVARCHAR and VARBINARY.
+constexpr std::int32_t VARCHAR2_ALIAS = 36;
+constexpr std::int32_t NVARCHAR_ALIAS = 37;
+constexpr std::int32_t VARBINARY_ALIAS = 38;
+
 // The character types whose host type follows the encoding.
 bool isPlainCharacter(std::int32_t sqlType) noexcept {
   switch (sqlType) {
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 29:
-    case 30:
-    case 35:
-    case 36:
-    case 37:
-    case 52:
-    case 55:
+    case ORVEX_SQLTYPE_CHAR:
+    case ORVEX_SQLTYPE_VARCHAR1:
+    case ORVEX_SQLTYPE_NCHAR:
+    case ORVEX_SQLTYPE_NVARCHAR:
+    case ORVEX_SQLTYPE_STRING:
+    case ORVEX_SQLTYPE_NSTRING:
+    case ORVEX_SQLTYPE_VARCHAR2:
+    case VARCHAR2_ALIAS:
+    case NVARCHAR_ALIAS:
+    case ORVEX_SQLTYPE_SHORTTEXT:
+    case ORVEX_SQLTYPE_ALPHANUM:
       return true;
     default:
       return false;
@@ -29,11 +37,13 @@ bool isPlainCharacter(std::int32_t sqlType) noexcept {
 }
 
 bool isCharacterLob(std::int32_t sqlType) noexcept {
-  return sqlType == 25 || sqlType == 26 || sqlType == 51 || sqlType == 53;
+  return sqlType == ORVEX_SQLTYPE_CLOB || sqlType == ORVEX_SQLTYPE_NCLOB ||
+         sqlType == ORVEX_SQLTYPE_TEXT || sqlType == ORVEX_SQLTYPE_BINTEXT;
 }
 
 bool isBinaryLob(std::int32_t sqlType) noexcept {
-  return sqlType == 27 || sqlType == 74 || sqlType == 75;
+  return sqlType == ORVEX_SQLTYPE_BLOB || sqlType == ORVEX_SQLTYPE_ST_GEOMETRY ||
+         sqlType == ORVEX_SQLTYPE_ST_POINT;
 }
 
 std::int32_t characterHostType(std::int32_t encoding) noexcept {
@@ -76,73 +86,82 @@ bool describeSqlType(std::int32_t sqlType, std::int64_t length, TypeDescription&
     return true;
   };
   switch (sqlType) {
-    case 1:
-    case 28:
+    case ORVEX_SQLTYPE_TINYINT:
+    case ORVEX_SQLTYPE_BOOLEAN:
       return set(CLIENTLIB_TYPE_UINT8, sqlType, 1);
-    case 2:
-      return set(CLIENTLIB_TYPE_INT16, 2, 2);
-    case 3:
-      return set(CLIENTLIB_TYPE_INT32, 3, 4);
-    case 4:
-      return set(CLIENTLIB_TYPE_INT64, 4, 8);
-    case 5:
-      return set(CLIENTLIB_TYPE_CHAR, 5, length + 1);
-    case 6:
-    case 7:
+    case ORVEX_SQLTYPE_SMALLINT:
+      return set(CLIENTLIB_TYPE_INT16, ORVEX_SQLTYPE_SMALLINT, 2);
+    case ORVEX_SQLTYPE_INT:
+      return set(CLIENTLIB_TYPE_INT32, ORVEX_SQLTYPE_INT, 4);
+    case ORVEX_SQLTYPE_BIGINT:
+      return set(CLIENTLIB_TYPE_INT64, ORVEX_SQLTYPE_BIGINT, 8);
+    case ORVEX_SQLTYPE_DECIMAL:
+      return set(CLIENTLIB_TYPE_CHAR, ORVEX_SQLTYPE_DECIMAL, length + 1);
+    case ORVEX_SQLTYPE_REAL:
+    case ORVEX_SQLTYPE_DOUBLE:
       return set(CLIENTLIB_TYPE_DOUBLE, sqlType, 8);
-    case 8:
-    case 29:
-    case 55:
-    case 10:
-    case 30:
-    case 52:
+    case ORVEX_SQLTYPE_CHAR:
+    case ORVEX_SQLTYPE_STRING:
+    case ORVEX_SQLTYPE_ALPHANUM:
+    case ORVEX_SQLTYPE_NCHAR:
+    case ORVEX_SQLTYPE_NSTRING:
+    case ORVEX_SQLTYPE_SHORTTEXT:
       return set(CLIENTLIB_TYPE_CHAR, sqlType, length);
-    case 9:
-      return set(CLIENTLIB_TYPE_CHAR, 9, length);
-    case 35:
-    case 36:
-      return set(CLIENTLIB_TYPE_CHAR, 35, length);
-    case 11:
-    case 37:
-      return set(CLIENTLIB_TYPE_CHAR, 11, length);
-    case 12:
-    case 33:
+    case ORVEX_SQLTYPE_VARCHAR1:
+      return set(CLIENTLIB_TYPE_CHAR, ORVEX_SQLTYPE_VARCHAR1, length);
+    case ORVEX_SQLTYPE_VARCHAR2:
+    case VARCHAR2_ALIAS:
+      return set(CLIENTLIB_TYPE_CHAR, ORVEX_SQLTYPE_VARCHAR2, length);
+    case ORVEX_SQLTYPE_NVARCHAR:
+    case NVARCHAR_ALIAS:
+      return set(CLIENTLIB_TYPE_CHAR, ORVEX_SQLTYPE_NVARCHAR, length);
+    case ORVEX_SQLTYPE_BINARY:
+    case ORVEX_SQLTYPE_BSTRING:
       return set(CLIENTLIB_TYPE_BINARY, sqlType, length);
-    case 13:
-    case 38:
-      return set(CLIENTLIB_TYPE_BINARY, 13, length == 0 ? INT32_MAX : length);
-    case 14:
-    case 63:
+    case ORVEX_SQLTYPE_VARBINARY:
+    case VARBINARY_ALIAS:
+      return set(CLIENTLIB_TYPE_BINARY, ORVEX_SQLTYPE_VARBINARY, length == 0 ? INT32_MAX : length);
+    case ORVEX_SQLTYPE_DATE:
+    case ORVEX_SQLTYPE_DAYDATE:
       return set(CLIENTLIB_TYPE_CHAR, sqlType, 10);
-    case 15:
-    case 64:
+    case ORVEX_SQLTYPE_TIME:
+    case ORVEX_SQLTYPE_SECONDTIME:
       return set(CLIENTLIB_TYPE_CHAR, sqlType, 8);
-    case 16:
-    case 61:
+    case ORVEX_SQLTYPE_TIMESTAMP:
+    case ORVEX_SQLTYPE_LONGDATE:
       return set(CLIENTLIB_TYPE_CHAR, sqlType, 29);
-    case 62:
-      return set(CLIENTLIB_TYPE_CHAR, 62, 19);
-    case 25:
-    case 26:
-    case 51:
+    case ORVEX_SQLTYPE_SECONDDATE:
+      return set(CLIENTLIB_TYPE_CHAR, ORVEX_SQLTYPE_SECONDDATE, 19);
+    case ORVEX_SQLTYPE_CLOB:
+    case ORVEX_SQLTYPE_NCLOB:
+    case ORVEX_SQLTYPE_TEXT:
       return set(CLIENTLIB_TYPE_CHAR, sqlType, length);
-    case 31:
-    case 32:
-    case 53:
-      return set(CLIENTLIB_TYPE_CHAR, 53, length);
-    case 27:
-      return set(CLIENTLIB_TYPE_BINARY, 27, length);
-    case 74:
-    case 75:
+    case ORVEX_SQLTYPE_LOCATOR:
+    case ORVEX_SQLTYPE_NLOCATOR:
+    case ORVEX_SQLTYPE_BINTEXT:
+      return set(CLIENTLIB_TYPE_CHAR, ORVEX_SQLTYPE_BINTEXT, length);
+    case ORVEX_SQLTYPE_BLOB:
+      return set(CLIENTLIB_TYPE_BINARY, ORVEX_SQLTYPE_BLOB, length);
+    case ORVEX_SQLTYPE_ST_GEOMETRY:
+    case ORVEX_SQLTYPE_ST_POINT:
       return set(CLIENTLIB_TYPE_BINARY, sqlType, INT32_MAX);
     default:
-      out = TypeDescription{0, 255, length};
+      out = TypeDescription{0, kUndescribedSqlType, length};
       return false;
   }
 }
 
 bool hasPrecision(std::int32_t sqlType) noexcept {
-  return !(sqlType == 25 || sqlType == 26 || sqlType == 27 || sqlType == 31 || sqlType == 32);
+  switch (sqlType) {
+    case ORVEX_SQLTYPE_CLOB:
+    case ORVEX_SQLTYPE_NCLOB:
+    case ORVEX_SQLTYPE_BLOB:
+    case ORVEX_SQLTYPE_LOCATOR:
+    case ORVEX_SQLTYPE_NLOCATOR:
+      return false;
+    default:
+      return true;
+  }
 }
 
 std::int32_t hostTypeForBinding(std::int32_t type, std::int32_t sqlType,
@@ -181,35 +200,35 @@ std::int32_t hostTypeForBinding(std::int32_t type, std::int32_t sqlType,
 
 std::int32_t defaultHostType(std::int32_t sqlType, std::int32_t encoding) noexcept {
   switch (sqlType) {
-    case 1:
-    case 28:
+    case ORVEX_SQLTYPE_TINYINT:
+    case ORVEX_SQLTYPE_BOOLEAN:
       return ORVEX_HOSTTYPE_UINT1;
-    case 2:
+    case ORVEX_SQLTYPE_SMALLINT:
       return ORVEX_HOSTTYPE_INT2;
-    case 3:
+    case ORVEX_SQLTYPE_INT:
       return ORVEX_HOSTTYPE_INT4;
-    case 4:
+    case ORVEX_SQLTYPE_BIGINT:
       return ORVEX_HOSTTYPE_INT8;
-    case 5:
-    case 14:
-    case 15:
-    case 16:
-    case 61:
-    case 62:
-    case 63:
-    case 64:
+    case ORVEX_SQLTYPE_DECIMAL:
+    case ORVEX_SQLTYPE_DATE:
+    case ORVEX_SQLTYPE_TIME:
+    case ORVEX_SQLTYPE_TIMESTAMP:
+    case ORVEX_SQLTYPE_LONGDATE:
+    case ORVEX_SQLTYPE_SECONDDATE:
+    case ORVEX_SQLTYPE_DAYDATE:
+    case ORVEX_SQLTYPE_SECONDTIME:
       return textHostType(encoding);
-    case 6:
-    case 7:
+    case ORVEX_SQLTYPE_REAL:
+    case ORVEX_SQLTYPE_DOUBLE:
       return ORVEX_HOSTTYPE_DOUBLE;
-    case 12:
-    case 13:
-    case 33:
-    case 38:
+    case ORVEX_SQLTYPE_BINARY:
+    case ORVEX_SQLTYPE_VARBINARY:
+    case ORVEX_SQLTYPE_BSTRING:
+    case VARBINARY_ALIAS:
       return ORVEX_HOSTTYPE_BINARY;
-    case 27:
-    case 74:
-    case 75:
+    case ORVEX_SQLTYPE_BLOB:
+    case ORVEX_SQLTYPE_ST_GEOMETRY:
+    case ORVEX_SQLTYPE_ST_POINT:
       return ORVEX_HOSTTYPE_BLOB;
     default:
       if (isPlainCharacter(sqlType)) return characterHostType(encoding);
@@ -241,19 +260,19 @@ bool isLobOrSpatial(std::int32_t sqlType) noexcept {
 
 bool isCharacterSqlType(std::int32_t sqlType) noexcept {
   switch (sqlType) {
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 25:
-    case 26:
-    case 29:
-    case 30:
-    case 35:
-    case 51:
-    case 52:
-    case 53:
-    case 55:
+    case ORVEX_SQLTYPE_CHAR:
+    case ORVEX_SQLTYPE_VARCHAR1:
+    case ORVEX_SQLTYPE_NCHAR:
+    case ORVEX_SQLTYPE_NVARCHAR:
+    case ORVEX_SQLTYPE_CLOB:
+    case ORVEX_SQLTYPE_NCLOB:
+    case ORVEX_SQLTYPE_STRING:
+    case ORVEX_SQLTYPE_NSTRING:
+    case ORVEX_SQLTYPE_VARCHAR2:
+    case ORVEX_SQLTYPE_TEXT:
+    case ORVEX_SQLTYPE_SHORTTEXT:
+    case ORVEX_SQLTYPE_BINTEXT:
+    case ORVEX_SQLTYPE_ALPHANUM:
       return true;
     default:
       return false;
@@ -262,11 +281,11 @@ bool isCharacterSqlType(std::int32_t sqlType) noexcept {
 
 std::int32_t parameterModeOf(std::int32_t classMode) noexcept {
   switch (classMode) {
-    case 1:
+    case ORVEX_ParameterMetaData::PARAMETER_MODE_IN:
       return CLIENTLIB_PARAMETER_INPUT;
-    case 4:
+    case ORVEX_ParameterMetaData::PARAMETER_MODE_OUT:
       return CLIENTLIB_PARAMETER_OUTPUT;
-    case 2:
+    case ORVEX_ParameterMetaData::PARAMETER_MODE_INOUT:
       return CLIENTLIB_PARAMETER_INPUT_OUTPUT;
     default:
       return CLIENTLIB_PARAMETER_UNKNOWN;
@@ -277,8 +296,6 @@ std::int64_t terminatorSize(std::int32_t encoding) noexcept {
   return encoding == kEncodingUtf8 || encoding == kEncodingUcs2 ? 2 : 1;
 }
 
-std::int64_t unitSize(std::int32_t encoding) noexcept {
-  return encoding == kEncodingUcs2 ? 2 : 1;
-}
+std::int64_t unitSize(std::int32_t encoding) noexcept { return encoding == kEncodingUcs2 ? 2 : 1; }
 
 }  // namespace capi

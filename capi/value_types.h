@@ -3,27 +3,29 @@
 // (ORVEX_SQLType) and host types (ORVEX_HostType). Pure tables.
 //
 // A database type is described by its value type, the type code the
-// descriptions show and a length:
+// descriptions show and a length (L: the declared length):
 //
-//   type code                                    value type  shown     length
-//   1 TINYINT, 28 BOOLEAN                        UINT8       as is     1
-//   2 SMALLINT / 3 INT / 4 BIGINT                INT16/32/64 as is     2 / 4 / 8
-//   5 DECIMAL                                    CHAR        5         L + 1
-//   6 REAL, 7 DOUBLE                             DOUBLE      as is     8
-//   8, 29, 55, 10, 30, 52 (character)            CHAR        as is     L
-//   9 VARCHAR1; 35 VARCHAR2, 36                  CHAR        9; 35     L
-//   11 NVARCHAR, 37                              CHAR        11        L
-//   12 BINARY, 33 BSTRING                        BINARY      as is     L
-//   13 VARBINARY, 38                             BINARY      13        L (0: INT32_MAX)
-//   14 DATE, 63 DAYDATE                          CHAR        as is     10
-//   15 TIME, 64 SECONDTIME                       CHAR        as is     8
-//   16 TIMESTAMP, 61 LONGDATE                    CHAR        as is     29
-//   62 SECONDDATE                                CHAR        62        19
-//   25 CLOB, 26 NCLOB, 51 TEXT                   CHAR        as is     L
-//   31 LOCATOR, 32 NLOCATOR, 53 BINTEXT          CHAR        53        L
-//   27 BLOB                                      BINARY      27        L
-//   74 ST_GEOMETRY, 75 ST_POINT                  BINARY      as is     INT32_MAX
-//   any other                                    none: the description fails
+//   type code                                value type  shown        length
+//   TINYINT, BOOLEAN                         UINT8       as is        1
+//   SMALLINT / INT / BIGINT                  INT16/32/64 as is        2 / 4 / 8
+//   DECIMAL                                  CHAR        as is        L + 1
+//   REAL, DOUBLE                             DOUBLE      as is        8
+//   CHAR, STRING, ALPHANUM, NCHAR, NSTRING,  CHAR        as is        L
+//     SHORTTEXT
+//   VARCHAR1                                 CHAR        as is        L
+//   VARCHAR2 and its alias                   CHAR        VARCHAR2     L
+//   NVARCHAR and its alias                   CHAR        NVARCHAR     L
+//   BINARY, BSTRING                          BINARY      as is        L
+//   VARBINARY and its alias                  BINARY      VARBINARY    L (0: INT32_MAX)
+//   DATE, DAYDATE                            CHAR        as is        10
+//   TIME, SECONDTIME                         CHAR        as is        8
+//   TIMESTAMP, LONGDATE                      CHAR        as is        29
+//   SECONDDATE                               CHAR        as is        19
+//   CLOB, NCLOB, TEXT                        CHAR        as is        L
+//   LOCATOR, NLOCATOR, BINTEXT               CHAR        BINTEXT      L
+//   BLOB                                     BINARY      as is        L
+//   ST_GEOMETRY, ST_POINT                    BINARY      as is        INT32_MAX
+//   any other                                none: the description fails
 //
 // Host types. A binding of the application takes the host type of its
 // value type; character bindings that of the connection's encoding (and
@@ -37,14 +39,18 @@
 
 namespace capi {
 
+// The type code a description shows for a type the interface does not
+// describe: no code of the wire.
+inline constexpr std::int32_t kUndescribedSqlType = 255;
+
 struct TypeDescription {
-  std::int32_t type = 0;       // CApiDataType; 0 for a type without one
-  std::int32_t sqlType = 255;  // the type code descriptions show
+  std::int32_t type = 0;                       // CApiDataType; 0 for a type without one
+  std::int32_t sqlType = kUndescribedSqlType;  // the type code descriptions show
   std::int64_t length = 0;
 };
 
 // The description of type code `sqlType` declared with length `length`;
-// false (type 0, code 255) for a code the interface does not describe.
+// false (type 0, kUndescribedSqlType) for a code the interface does not describe.
 bool describeSqlType(std::int32_t sqlType, std::int64_t length, TypeDescription& out) noexcept;
 
 // Whether the precision of type code `sqlType` is read from the metadata
@@ -65,11 +71,12 @@ std::int32_t pieceHostType(std::int32_t hostType) noexcept;
 
 // The type codes of LOB and spatial values, which travel as LOB objects.
 bool isLobOrSpatial(std::int32_t sqlType) noexcept;
-// The character type codes: 8-11, 25, 26, 29, 30, 35, 51, 52, 53, 55.
+// The character type codes: CHAR, VARCHAR1, NCHAR, NVARCHAR, CLOB, NCLOB,
+// STRING, NSTRING, VARCHAR2, TEXT, SHORTTEXT, BINTEXT, ALPHANUM.
 bool isCharacterSqlType(std::int32_t sqlType) noexcept;
 
-// The parameter mode of the class interface's mode (1 in, 2 in and out,
-// 4 out): CLIENTLIB_PARAMETER_...
+// The parameter mode of the class interface's mode
+// (ORVEX_ParameterMetaData::ParameterMode): CLIENTLIB_PARAMETER_...
 std::int32_t parameterModeOf(std::int32_t classMode) noexcept;
 
 // The zero bytes written behind a character value the interface hands out

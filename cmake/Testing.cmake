@@ -7,7 +7,8 @@
 # LABELS go on every test it registers. With SHARDS, the executable as one
 # test is <n> tests <name>.shard<i> instead, each running every n-th case
 # (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX): a long program
-# runs in parts side by side, each within the limit. CASE_TIMEOUT is the
+# runs in parts side by side, each within the limit; the long unit test
+# programs take theirs from CALDER_TEST_PROGRAM_SHARDS. CASE_TIMEOUT is the
 # limit of one case registered on its own (300 s unless given); one run of
 # the whole executable, or of a shard, may take 1200 s.
 # CALDER_SOURCE_DIR names the root of the tree, for tests that read files of
@@ -41,11 +42,26 @@ if(CALDER_TESTS AND CALDER_TEST_SET STREQUAL "ALL")
 else()
   set(CALDER_PROGRAM_TESTS OFF)
 endif()
+# The unit test programs that take longest in the sanitizer build when run
+# whole, <program>=<shards>: run as one test, each is that many shards side
+# by side, so that none holds the unit tests up for more than a few seconds
+# (whole, orvex_transport_tests took 21 s, crypto_tls_tests 16 s, zqt_tests
+# and orvex_protocol_tests 13 s, the others 5 to 9 s on a loaded machine).
+set(CALDER_TEST_PROGRAM_SHARDS
+    orvex_transport_tests=4 crypto_tls_tests=4 zqt_tests=3 orvex_protocol_tests=3
+    orvex_keystore_tests=2 basisclient_tests=2 orvex_tls_tests=2 keystore_tool_tests=2
+    orvex_encryption_tests=2 testing_support_tests=2 crypto_provider_tests=2
+    securestore_files_tests=2)
 function(calder_test name)
   if(NOT CALDER_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "SYNTAX_ONLY" "SHARDS;CASE_TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  foreach(_entry ${CALDER_TEST_PROGRAM_SHARDS})
+    if(NOT T_SHARDS AND _entry MATCHES "^${name}=([0-9]+)$")
+      set(T_SHARDS ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   if(NOT T_CASE_TIMEOUT)
     set(T_CASE_TIMEOUT 300)
   endif()
@@ -160,11 +176,18 @@ endfunction()
 # Every *_test.cpp below the folders goes into one test executable
 # <target>_tests, but for those whose cases start the test server
 # (testserver/), named *against_test_server*_test.cpp: they go into
-# <target>_testserver_tests, whose tests carry the label "testserver", so
-# that the unit tests run alone (ctest -LE testserver) within seconds; run
+# <target>_testserver_tests, whose tests carry the label "testserver"; run
 # as one test, it is four shards, and a case on its own may take 600 s (a
-# server started for each case, the slowest took 70 s on a loaded machine). Files
-# are found by glob so that adding a file needs no edit here.
+# server started for each case, the slowest took 70 s on a loaded
+# machine). Likewise the cases that stop or kill a writer at every step or
+# moment of its updates and check what it leaves, which take long by what
+# they are, named *_crash_test.cpp: they go into <target>_crash_tests,
+# labelled "crash" (run as one test, four shards; a case on its own may
+# take 600 s: the killed writer's 25 rounds took 17 s alone and 106 s beside
+# the other tests on a loaded machine). With the scripts that run whole
+# programs (label "tool"), `ctest -LE 'testserver|tool|crash'` runs the
+# unit tests alone, within seconds. Files are found by glob so that adding
+# a file needs no edit here.
 #
 # DEPS are the lower layers the library may use, TEST_DEPS what its tests
 # use besides. Both are recorded for the layer check (cmake/check_layers.py),
@@ -186,6 +209,7 @@ function(calder_library target)
   set(_src "")
   set(_tests "")
   set(_server_tests "")
+  set(_crash_tests "")
   set(_dirs "")
   foreach(dir ${L_DIRS})
     get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -194,6 +218,8 @@ function(calder_library target)
     foreach(f ${_all})
       if(f MATCHES "against_test_server[a-z_]*_test\\.cpp$")
         list(APPEND _server_tests ${f})
+      elseif(f MATCHES "_crash_test\\.cpp$")
+        list(APPEND _crash_tests ${f})
       elseif(f MATCHES "_test\\.cpp$")
         list(APPEND _tests ${f})
       elseif(NOT f MATCHES "/(testdata|testing|fuzz)/")
@@ -222,6 +248,11 @@ function(calder_library target)
   if(_server_tests)
     calder_test(${target}_testserver_tests SOURCES ${_server_tests}
                 LIBS ${target} ${L_TEST_DEPS} ${_syntax_only} LABELS testserver SHARDS 4
+                CASE_TIMEOUT 600)
+  endif()
+  if(_crash_tests)
+    calder_test(${target}_crash_tests SOURCES ${_crash_tests}
+                LIBS ${target} ${L_TEST_DEPS} ${_syntax_only} LABELS crash SHARDS 4
                 CASE_TIMEOUT 600)
   endif()
   _calder_record_layer(${target} "${_dirs}" "${L_DEPS}" "${L_TEST_DEPS}" "${L_PRIVATE_HEADERS}")

@@ -5,6 +5,9 @@
 // other may straddle a second or a minute. The local zone is the one the
 // process's TZ setting and the system's zone files name; update_time_zone
 // reads them again. All functions may be called from any thread.
+//
+// Also breaks a given moment (a file's last write) into its UTC fields.
+// Rests on clock_gettime, gmtime_r, localtime_r and tzset.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,8 @@
 // arbitrary start; it never runs backwards and setting the wall clock does
 // not move it. The wall clock is UTC since 1970-01-01 and may jump when the
 // system time is set. All functions may be called from any thread.
+//
+// Rests on clock_gettime (CLOCK_MONOTONIC, CLOCK_REALTIME).
 #pragma once
 
 #include <cstdint>

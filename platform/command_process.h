@@ -8,6 +8,8 @@
 // the process's environment and standard handles; it inherits no other
 // descriptor (platform/ opens every one close-on-exec). May be called from
 // any thread.
+//
+// Rests on posix_spawnp and waitpid.
 #pragma once
 
 namespace platform {

@@ -3,6 +3,9 @@
 // The CRC-32C instruction (SSE4.2 on x86-64) computes the same raw Castagnoli
 // update as the table-driven software path: no pre- or post-inversion. Call
 // the crc32c_* functions only when has_crc32c_instruction() is true.
+//
+// Rests on the C library's feature bits (<sys/platform/x86.h>) and the
+// SSE4.2 intrinsics.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,6 @@
 // Whether a debugger is attached to the running process.
+//
+// Rests on TracerPid of /proc/self/status, read through platform/file.h.
 #pragma once
 
 namespace platform {

@@ -7,6 +7,12 @@
 // success, the system's error number or not_private_directory, and may be
 // called from any thread (user_private_directory not while another thread
 // changes the environment).
+//
+// Also removes directories, finds the first symbolic link of a path below
+// a given directory (each component looked at without following links)
+// and reads the current directory. Rests on mkdir, rmdir, getcwd, lstat,
+// stat, fchmod on the directory opened with O_NOFOLLOW, getenv("HOME")
+// and getpwuid_r.
 #pragma once
 
 #include <cstddef>

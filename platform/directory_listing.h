@@ -7,6 +7,9 @@
 // file system, "." and ".." left out, read in batches into the object's
 // own buffer, so that a listing allocates nothing. Functions return 0 or
 // the system's error number. An object is used by one thread at a time.
+//
+// Rests on open of the table with O_DIRECTORY, getdents64 and
+// fstatat(AT_SYMLINK_NOFOLLOW).
 #pragma once
 
 #include <cstddef>

@@ -19,6 +19,9 @@
 //   itself (its symbols do not serve libraries opened later).
 // * All functions may be called from any thread; the failure text is the
 //   calling thread's.
+//
+// Rests on dlopen (RTLD_NOW, RTLD_LOCAL), dlsym, dlclose, dlerror, dladdr1
+// with the link map, and readlink("/proc/self/exe").
 #pragma once
 
 #include <cstddef>

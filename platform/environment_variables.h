@@ -2,6 +2,8 @@
 // setting and removing a variable, and the whole environment as it stands.
 //
 // Not safe while another thread reads or changes the environment.
+//
+// Rests on setenv, unsetenv and environ.
 #pragma once
 
 namespace platform {

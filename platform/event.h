@@ -6,6 +6,8 @@
 // may set or reset an event, whoever waits on it, which is what a lock
 // handed from one thread to another needs. All operations may be called from
 // any thread; the event cannot be copied or moved.
+//
+// Rests on pthread_mutex and pthread_cond.
 #pragma once
 
 #include <cstdint>

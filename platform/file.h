@@ -17,6 +17,13 @@
 //   opened to be written (appending, the shared file) is opened without
 //   following a link (O_NOFOLLOW: ELOOP) and only when it is a regular file.
 //   Only a file the caller names to be mapped is opened through links.
+//
+// Whole-file writes replace a file at once (written beside it, synced,
+// renamed) or append, with an exact mode whatever the umask; the shared
+// file keeps an exact size and is refilled without ever being cut below
+// it (the trace shared memory). Rests on the table of system_calls.h
+// (open with O_CREAT, O_EXCL, O_NOFOLLOW), fchmod, fstat, stat, chmod,
+// mmap, munmap and sysconf.
 #pragma once
 
 #include <cstddef>

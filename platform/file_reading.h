@@ -6,6 +6,9 @@
 // the system's error number, and may be called from any thread. Opening
 // goes through the system call table (platform/system_calls.h); the
 // descriptor is close-on-exec.
+//
+// A FIFO does not hold the open. Rests on stat, lstat, open of the table
+// with O_NONBLOCK, and fstat.
 #pragma once
 
 #include <cstdint>

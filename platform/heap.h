@@ -4,6 +4,8 @@
 // Blocks are aligned to a power of two of at least 16 and are released with
 // aligned_free; aligned_free(nullptr) is allowed. All functions are thread
 // safe (they rest on the C library's heap).
+//
+// Rests on posix_memalign and malloc_usable_size.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,8 @@
 //
 // The text is written into a caller's buffer of fixed size and never past
 // it. The function keeps no state and may be called from any thread.
+//
+// The time facets print their numbers with it. Rests on snprintf.
 #pragma once
 
 #include <cstddef>

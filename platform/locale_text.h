@@ -17,6 +17,8 @@
 //   process while the locale variables (LC_ALL, LC_CTYPE, LANG, LOCPATH)
 //   stay as they are; a change of them is seen by the next call. Calls
 //   from several threads take turns.
+//
+// Rests on newlocale, nl_langinfo_l(CODESET) and iconv.
 #pragma once
 
 #include <cstddef>

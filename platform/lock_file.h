@@ -16,6 +16,10 @@
 // (platform/system_calls.h); descriptors are close-on-exec, so a program
 // the holder starts does not hold the lock. Functions return 0, the
 // system's error number, or a constant of this header.
+//
+// A probe finds a lock file absent, held or stale (its lock can be taken:
+// the holder has ended). Rests on open, write, fsync and unlink of the
+// table, flock and link.
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,8 @@
 // (basisclient/synchronization/). Neither class can be copied or moved; both
 // may be used from any thread. Timed waits count on the monotonic clock, so
 // setting the wall clock does not shorten or lengthen them.
+//
+// Rests on pthread_mutex and pthread_cond with CLOCK_MONOTONIC.
 #pragma once
 
 #include <pthread.h>

@@ -1,5 +1,7 @@
 // The hardware address of a network interface of this machine, which makes
 // ids unique across machines.
+//
+// Rests on getifaddrs (AF_PACKET); all-zero addresses are skipped.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,9 @@
 //   started here and for threads the process started any other way
 //   (open_current_thread): no thread needs to be joined.
 // * Every function may be called from any thread and never throws.
+//
+// Thread names hold at most 15 characters. Rests on pthread_create, a
+// thread-local exit watch, pthread_setname_np, gettid and nanosleep.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // Ending the process and writing to the standard error device without any of
 // the library's own machinery: these are used on the paths that report fatal
 // conditions, where no allocation, lock or stream may be relied on.
+//
+// Rests on abort and on write_fully of platform/file.h.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 // Who the running process is: its id, the path of its executable file and
 // the user it acts for. All functions may be called from any thread.
+//
+// Rests on getpid, readlink("/proc/self/exe") and geteuid.
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,8 @@
 // semaphore of maximum 1 works as a binary lock that cannot be released
 // twice. No owner is kept: any thread may release. All operations may be
 // called from any thread; the semaphore cannot be copied or moved.
+//
+// Rests on pthread_mutex and pthread_cond.
 #pragma once
 
 #include <cstdint>

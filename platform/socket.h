@@ -18,6 +18,10 @@
 //   still left, so that a signal never stretches or cuts a time-out.
 // * A send to a peer that has gone reports EPIPE instead of raising
 //   SIGPIPE: a closed peer never ends the process.
+//
+// Rests on getaddrinfo, getnameinfo and inet_pton directly, and on the
+// table's socket calls (send with MSG_NOSIGNAL, poll, TCP_KEEPIDLE,
+// SO_SNDTIMEO).
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,9 @@
 // delivers, retrying only on interruption. Neither buffers, locks nor
 // allocates; both may be called from any thread. Nothing is flushed: data
 // written is with the operating system when the call returns.
+//
+// Rests on write_fully and read_some of platform/file.h on descriptors 0,
+// 1 and 2.
 #pragma once
 
 #include <cstddef>

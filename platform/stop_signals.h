@@ -8,6 +8,9 @@
 // questions may be asked from any thread. A blocking read of a prompt waits
 // through wait_for_input, which returns when a stop signal arrives, since
 // the reads themselves are resumed after a signal.
+//
+// Rests on sigaction, and ppoll with the stop signals blocked around the
+// check.
 #pragma once
 
 #include "platform/standard_handle.h"

@@ -9,6 +9,9 @@
 //   0600, and only then cut to 0 when the access asks for it. The streams
 //   write whole sessions of the wire protocol (capture files) this way.
 // * A file opened only to be read is opened through links.
+//
+// Rests on the table's open, create_exclusive_file and open_existing_file
+// of platform/file_opening.h, fchmod, fstat and lseek.
 #pragma once
 
 #include <cstdint>

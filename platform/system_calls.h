@@ -17,6 +17,12 @@
 // and puts the previous ones back (platform/testing/scoped_system_call.h).
 // Adding a call is one signature, one member and one default in
 // system_calls.cpp.
+//
+// Tests inject faults through platform/testing/scoped_system_call.h (one
+// entry replaced) and platform/testing/injected_file_faults.h (scripted
+// short writes, EINTR, a full disk, failing calls). Rests on open, close,
+// read, write, fsync, ftruncate, rename, unlink, socket, bind, connect,
+// poll, send, recv, getsockopt, setsockopt, fcntl and getsockname.
 #pragma once
 
 #include <poll.h>

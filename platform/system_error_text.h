@@ -3,6 +3,8 @@
 // Texts come from the C library in the language of the process's message
 // locale; they are the system's, not ours. Both functions may be called from
 // any thread.
+//
+// Rests on strerror_r, strerrordesc_np and errno.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,8 @@
 // The name of the operating system and of the machine's processor
 // architecture, as the kernel reports them ("Linux", "x86_64"), and the
 // machine's host name.
+//
+// The trace file's header shows them. Rests on uname.
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,10 @@
 // caller asks current_system_random_source() instead of calling the kernel
 // itself. All functions may be called from any thread; a test installs its
 // source before the threads that read it start and puts the old one back.
+//
+// Tests install a failing source (platform/testing/failing_system_random.h).
+// Rests on getrandom(2); the seeds on getpid, clock_gettime, getrusage and
+// sysinfo.
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,8 @@
 // Only a terminal has an echo: when standard input is a file or a pipe
 // both functions do nothing and succeed. May be called from any thread, but
 // the echo is one setting of the terminal, shared by the whole process.
+//
+// Rests on tcgetattr and tcsetattr.
 #pragma once
 
 namespace platform {

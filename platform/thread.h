@@ -4,6 +4,8 @@
 // other thread alive at the same time; it is never 0, so 0 can stand for "no
 // thread". Ids of ended threads may be given to new ones. Both functions may
 // be called from any thread and never fail.
+//
+// Rests on the x86-64 thread register (or pthread_self) and sched_yield.
 #pragma once
 
 #include <pthread.h>

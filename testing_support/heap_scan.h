@@ -72,8 +72,12 @@ inline std::vector<std::uintptr_t> findInHeap(std::string_view needle) {
       }
       const std::size_t total = carried + static_cast<std::size_t>(got);
       const std::uintptr_t base = at - carried;
-      for (std::size_t i = 0; i + needle.size() <= total; ++i) {
-        if (std::memcmp(window + i, needle.data(), needle.size()) == 0) hits.push_back(base + i);
+      // Every start, overlapping ones included, found by the library's
+      // search rather than one comparison per byte.
+      const std::string_view read(window, total);
+      for (std::size_t i = read.find(needle); i != std::string_view::npos;
+           i = read.find(needle, i + 1)) {
+        hits.push_back(base + i);
       }
       carried = std::min(overlap, total);
       std::memmove(window, window + total - carried, carried);

@@ -1,5 +1,5 @@
-// Test support: the certificates of the TLS tests, made once per test
-// program by the openssl command in a private temporary directory:
+// Test support: the certificates of the TLS tests, made by the openssl
+// command and shared by every process of the test program's folder:
 //   ca            "Calder Test CA", self-signed, the trusted root
 //   intermediate  signed by ca; every server certificate below but the
 //                 self-signed and the unknown-CA one is signed by it and
@@ -21,14 +21,30 @@
 // (the openssl command cannot write one).
 // Every other key is RSA 2048; every key is unencrypted, in <name>.key.
 // der(name) is the certificate's DER form.
+//
+// Making the set takes seconds, and CTest runs each case in a process of
+// its own: the set is made once into tls-certificates/<time made>/ beside
+// the test program (owner-only) and taken by every later process while it
+// is younger than a day (the certificates are valid for three). Processes
+// take turns through a lock file, so that of those that start together one
+// makes the set and the others wait for it; a set is complete once its
+// file "complete" is there. Sets older than two days are removed; a process
+// holds a set for far less than the day between.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "testing_support/temporary_directory.h"
+#include <system_error>
+#include <vector>
 
 namespace Crypto::testing {
 
@@ -41,14 +57,12 @@ class CertificateFiles {
   }
 
   bool ok() const { return ok_; }
-  std::string pem(const std::string& name) const { return directory_.file(name + ".pem"); }
-  std::string key(const std::string& name) const { return directory_.file(name + ".key"); }
-  std::string der(const std::string& name) const { return directory_.file(name + ".der"); }
+  std::string pem(const std::string& name) const { return file(name + ".pem"); }
+  std::string key(const std::string& name) const { return file(name + ".key"); }
+  std::string der(const std::string& name) const { return file(name + ".der"); }
   // Leaf and intermediate, the form a server sends.
-  std::string chain(const std::string& name) const {
-    return directory_.file(name + "-chain.pem");
-  }
-  const std::string& directory() const { return directory_.path(); }
+  std::string chain(const std::string& name) const { return file(name + "-chain.pem"); }
+  const std::string& directory() const { return directory_; }
   // The whole text of a file of the set.
   static std::string text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -58,28 +72,77 @@ class CertificateFiles {
   }
 
  private:
-  CertificateFiles() : directory_("calder-tls") {
-    ok_ = root("ca", "Calder Test CA") && root("otherca", "Other Test CA") &&
-          signedBy("intermediate", "Calder Test Intermediate", "ca", "", 3, true) &&
-          signedBy("good", "Calder Test Server", "intermediate", "DNS:db.calder.test", 3) &&
-          signedBy("expired", "db.calder.test", "intermediate", "DNS:db.calder.test", -1) &&
-          signedBy("wrongname", "other.calder.test", "intermediate", "DNS:other.calder.test", 3) &&
-          signedBy("second", "b.calder.test", "intermediate", "DNS:b.calder.test", 3) &&
-          root("selfsigned", "db.calder.test", "DNS:db.calder.test") &&
-          signedBy("unknownca", "db.calder.test", "otherca", "DNS:db.calder.test", 3) &&
-          run("openssl genpkey -genparam -algorithm DSA -pkeyopt dsa_paramgen_bits:1024 "
-              "-out dsa.param") &&
-          selfSigned("ec", "ec -pkeyopt ec_paramgen_curve:P-256") &&
-          selfSigned("dsa", "dsa:dsa.param") && withZeroBytes();
-    for (const char* name : {"good", "ec", "dsa"}) {
-      ok_ = ok_ && run(std::string("openssl x509 -in ") + name + ".pem -outform DER -out " + name +
-                       ".der");
+  using Clock = std::chrono::system_clock;
+  static constexpr std::chrono::hours kTakenWhileYoungerThan{24};
+  static constexpr std::chrono::hours kRemovedWhenOlderThan{48};
+
+  CertificateFiles() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path sets =
+        fs::read_symlink("/proc/self/exe", error).parent_path() / "tls-certificates";
+    fs::create_directories(sets, error);
+    ::chmod(sets.c_str(), 0700);
+    const int lock = ::open((sets / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+      if (lock >= 0) ::close(lock);
+      return;
     }
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count();
+    std::vector<long long> made;
+    for (const fs::directory_entry& entry : fs::directory_iterator(sets, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") == std::string::npos)
+        made.push_back(std::stoll(name));
+    }
+    long long newest = -1;
+    for (const long long set : made) {
+      const std::chrono::seconds age(now - set);
+      if (age > kRemovedWhenOlderThan) {
+        fs::remove_all(sets / std::to_string(set), error);
+      } else if (age < kTakenWhileYoungerThan && set > newest &&
+                 fs::exists(sets / std::to_string(set) / "complete", error)) {
+        newest = set;
+      }
+    }
+    if (newest >= 0) {
+      directory_ = (sets / std::to_string(newest)).string();
+      ok_ = true;
+    } else {
+      directory_ = (sets / std::to_string(now)).string();
+      fs::remove_all(directory_, error);
+      ok_ = fs::create_directory(directory_, error) && make() &&
+            static_cast<bool>(std::ofstream(file("complete")));
+    }
+    ::close(lock);
+  }
+
+  std::string file(const std::string& name) const { return directory_ + "/" + name; }
+
+  bool make() const {
+    bool ok =
+        root("ca", "Calder Test CA") && root("otherca", "Other Test CA") &&
+        signedBy("intermediate", "Calder Test Intermediate", "ca", "", 3, true) &&
+        signedBy("good", "Calder Test Server", "intermediate", "DNS:db.calder.test", 3) &&
+        signedBy("expired", "db.calder.test", "intermediate", "DNS:db.calder.test", -1) &&
+        signedBy("wrongname", "other.calder.test", "intermediate", "DNS:other.calder.test", 3) &&
+        signedBy("second", "b.calder.test", "intermediate", "DNS:b.calder.test", 3) &&
+        root("selfsigned", "db.calder.test", "DNS:db.calder.test") &&
+        signedBy("unknownca", "db.calder.test", "otherca", "DNS:db.calder.test", 3) &&
+        run("openssl genpkey -genparam -algorithm DSA -pkeyopt dsa_paramgen_bits:1024 "
+            "-out dsa.param") &&
+        selfSigned("ec", "ec -pkeyopt ec_paramgen_curve:P-256") &&
+        selfSigned("dsa", "dsa:dsa.param") && withZeroBytes();
+    for (const char* name : {"good", "ec", "dsa"}) {
+      ok = ok &&
+           run(std::string("openssl x509 -in ") + name + ".pem -outform DER -out " + name + ".der");
+    }
+    return ok;
   }
 
   bool run(const std::string& command) const {
-    return std::system(("cd '" + directory_.path() + "' && " + command + " >/dev/null 2>&1")
-                           .c_str()) == 0;
+    return std::system(("cd '" + directory_ + "' && " + command + " >/dev/null 2>&1").c_str()) == 0;
   }
   bool root(const std::string& name, const std::string& cn, const std::string& san = "") const {
     return run("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + name + ".key -out " + name +
@@ -95,21 +158,20 @@ class CertificateFiles {
                 const std::string& san, int days, bool ca = false) const {
     const std::string extensions = name + ".ext";
     {
-      std::ofstream out(directory_.file(extensions));
+      std::ofstream out(file(extensions));
       if (ca) out << "basicConstraints=critical,CA:TRUE\nkeyUsage=keyCertSign,cRLSign\n";
       if (!san.empty()) out << "subjectAltName=" << san << "\n";
     }
-    const bool made =
-        run("openssl req -newkey rsa:2048 -nodes -keyout " + name + ".key -out " + name +
-            ".csr -subj '/CN=" + cn + "'") &&
-        run("openssl x509 -req -in " + name + ".csr -CA " + issuer + ".pem -CAkey " + issuer +
-            ".key -CAcreateserial -days " + std::to_string(days) + " -extfile " + extensions +
-            " -out " + name + ".pem");
+    const bool made = run("openssl req -newkey rsa:2048 -nodes -keyout " + name + ".key -out " +
+                          name + ".csr -subj '/CN=" + cn + "'") &&
+                      run("openssl x509 -req -in " + name + ".csr -CA " + issuer + ".pem -CAkey " +
+                          issuer + ".key -CAcreateserial -days " + std::to_string(days) +
+                          " -extfile " + extensions + " -out " + name + ".pem");
     return made && writeChain(name);
   }
   // <name>-chain.pem: the leaf, then the intermediate.
   bool writeChain(const std::string& name) const {
-    std::ofstream chain(directory_.file(name + "-chain.pem"), std::ios::binary);
+    std::ofstream chain(file(name + "-chain.pem"), std::ios::binary);
     chain << text(pem(name)) << text(pem("intermediate"));
     return static_cast<bool>(chain);
   }
@@ -117,7 +179,7 @@ class CertificateFiles {
   // zerocn and zerodns, each with its chain file.
   bool withZeroBytes() const {
     {
-      std::ofstream script(directory_.file("zero.py"));
+      std::ofstream script(file("zero.py"));
       script << R"py(import datetime
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
@@ -148,7 +210,7 @@ for name, cn, dns in (("zerocn", "127.0.0.1\0.evil.example", None),
     return run("python3 zero.py") && writeChain("zerocn") && writeChain("zerodns");
   }
 
-  testing_support::TemporaryDirectory directory_;
+  std::string directory_;
   bool ok_ = false;
 };
 

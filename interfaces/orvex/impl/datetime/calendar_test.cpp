@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
 
 namespace ORVEX::DateTime {
 namespace {
@@ -36,9 +35,12 @@ const CalendarSummary CALENDAR_SUMMARY[] = {
 };
 
 OdbcTimestamp timestampOf(const CalendarRow& r) {
-  return OdbcTimestamp{static_cast<std::int16_t>(r.year), static_cast<std::uint16_t>(r.month),
-                       static_cast<std::uint16_t>(r.day),  static_cast<std::uint16_t>(r.hour),
-                       static_cast<std::uint16_t>(r.minute), static_cast<std::uint16_t>(r.second),
+  return OdbcTimestamp{static_cast<std::int16_t>(r.year),
+                       static_cast<std::uint16_t>(r.month),
+                       static_cast<std::uint16_t>(r.day),
+                       static_cast<std::uint16_t>(r.hour),
+                       static_cast<std::uint16_t>(r.minute),
+                       static_cast<std::uint16_t>(r.second),
                        r.fraction};
 }
 
@@ -64,27 +66,33 @@ TEST(Calendar, SampledDatesAndInstants) {
   }
 }
 
-std::uint32_t crc32Of(const std::vector<std::uint8_t>& bytes) {
-  std::uint32_t table[256];
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    std::uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
+// The CRC-32 (zlib's) of the little-endian bytes put into it, worked out
+// as they come: the digests cover millions of bytes, which the test keeps
+// no copy of.
+class LittleEndianCrc32 {
+ public:
+  LittleEndianCrc32() {
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table_[i] = c;
+    }
   }
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (const std::uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
-}
+  void put(std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) crc_ = table_[(crc_ ^ (value >> (8 * i))) & 0xFF] ^ (crc_ >> 8);
+  }
+  std::uint32_t value() const { return crc_ ^ 0xFFFFFFFFu; }
 
-void putLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
+ private:
+  std::uint32_t table_[256];
+  std::uint32_t crc_ = 0xFFFFFFFFu;
+};
 
 // Every date the checks accept, in order, and every day index back to its
 // date; each day number is one more than the previous one's, and each day's
 // last second and tick end right before the next day's first.
 TEST(Calendar, EveryDayMatchesTheReferenceDigests) {
-  std::vector<std::uint8_t> forward;
+  LittleEndianCrc32 forward;
   std::uint32_t count = 0;
   std::int32_t previous = 0;
   for (std::int32_t y = 1; y <= 9999; ++y) {
@@ -93,11 +101,11 @@ TEST(Calendar, EveryDayMatchesTheReferenceDigests) {
         if (!isValidDate(OdbcDate{static_cast<std::int16_t>(y), m, d})) continue;
         ++count;
         if (!dayNumberDefined(y, m, d)) {
-          putLittleEndian(forward, 0, 4);
+          forward.put(0, 4);
           continue;
         }
         const std::int32_t v = daydateValue(y, m, d);
-        putLittleEndian(forward, static_cast<std::uint32_t>(v), 4);
+        forward.put(static_cast<std::uint32_t>(v), 4);
         // 1500-02-29 and its like are refused, so the count jumps there.
         const bool julianLeapDay = y < 1582 && y % 100 == 0 && y % 400 != 0 && m == 3 && d == 1;
         ASSERT_EQ(v, previous + (julianLeapDay ? 2 : 1)) << y << "-" << m << "-" << d;
@@ -116,17 +124,17 @@ TEST(Calendar, EveryDayMatchesTheReferenceDigests) {
   }
   EXPECT_EQ(previous, LAST_DAYDATE);
   EXPECT_EQ(count, CALENDAR_SUMMARY[0].count);
-  EXPECT_EQ(crc32Of(forward), CALENDAR_SUMMARY[0].crc);
+  EXPECT_EQ(forward.value(), CALENDAR_SUMMARY[0].crc);
 
-  std::vector<std::uint8_t> backward;
+  LittleEndianCrc32 backward;
   for (std::int64_t k = 0; k < LAST_DAYDATE; ++k) {
     const CalendarDate c = dateOfDayIndex(k);
-    putLittleEndian(backward, static_cast<std::uint32_t>(c.year), 2);
-    putLittleEndian(backward, c.month, 2);
-    putLittleEndian(backward, c.day, 2);
+    backward.put(static_cast<std::uint32_t>(c.year), 2);
+    backward.put(c.month, 2);
+    backward.put(c.day, 2);
   }
   EXPECT_EQ(static_cast<std::uint32_t>(LAST_DAYDATE), CALENDAR_SUMMARY[1].count);
-  EXPECT_EQ(crc32Of(backward), CALENDAR_SUMMARY[1].crc);
+  EXPECT_EQ(backward.value(), CALENDAR_SUMMARY[1].crc);
 }
 
 // Wire values are not validated: far outside the calendar the inversion

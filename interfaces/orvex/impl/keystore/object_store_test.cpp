@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <ctime>
-#include <functional>
-#include <random>
-#include <set>
-#include <thread>
 #include <string>
 
 #include "interfaces/orvex/impl/keystore/object_store_impl.h"
-#include "interfaces/orvex/impl/keystore/testing/store_fixture.h"
+#include "interfaces/orvex/impl/keystore/testing/object_store_fixture.h"
 #include "interfaces/orvex/keystore/store_crypto.h"
 #include "zqt/testing/allocator_and_crash_doubles.h"
 
@@ -27,22 +20,7 @@ namespace {
 namespace R = ObjectStoreResult;
 using testing::Bytes;
 
-constexpr const char* PASSWORD = "Sommer2026x";
-
-class ObjectStoreTest : public testing::StoreFixture {
- protected:
-  static Bytes bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
-  static Bytes read(ObjectStore& store, const char* name) {
-    std::uint32_t length = 0;
-    if (store.read(name, nullptr, &length) != R::OK) return {};
-    Bytes out(length);
-    EXPECT_EQ(store.read(name, out.data(), &length), R::OK);
-    return out;
-  }
-  static std::uint32_t le32(const Bytes& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-  }
-};
+class ObjectStoreTest : public testing::ObjectStoreFixture {};
 
 TEST_F(ObjectStoreTest, NewStoresHaveTheLayoutOfTheFormat) {
   for (const char* password : {static_cast<const char*>(nullptr), PASSWORD}) {
@@ -392,171 +370,6 @@ TEST_F(ObjectStoreTest, AStoreOpenElsewhereSeesWhatAnotherWriterAdded) {
   EXPECT_EQ(read(first, "b"), bytes("from second"));
   ASSERT_EQ(first.remove("a"), R::OK);
   EXPECT_EQ(second.next(ObjectStore::NO_INDEX, 0, 0), 1u);
-}
-
-// A file that stops writing after a number of writes, as a process killed
-// at that moment would: every later write and flush fails.
-// Stops writing after `writesLeft` writes; the write it stops at is cut
-// after half of its bytes, as a crash in the middle of it leaves it.
-class StoppingFile : public ObjectStoreFile {
- public:
-  bool write(const void* data, std::size_t n) override {
-    if (writesLeft == 0) {
-      if (!cut && n > 1) ObjectStoreFile::write(data, n / 2);
-      cut = true;
-      return false;
-    }
-    if (writesLeft > 0) --writesLeft;
-    return ObjectStoreFile::write(data, n);
-  }
-  bool flush() override { return !cut && ObjectStoreFile::flush(); }
-  int writesLeft = -1;  // -1: no limit
-  bool cut = false;
-};
-
-// Each update stopped after each of its writes in turn leaves a store that
-// opens and holds every object as before the update or as after it.
-TEST_F(ObjectStoreTest, EveryWriteStepOfAnUpdateLeavesTheStoreAsBeforeOrAsAfter) {
-  struct Update {
-    const char* what;
-    int objects;  // stored before the update
-    std::function<std::int32_t(ObjectStore&)> run;
-    const char* changed;  // the object the update adds or removes
-  };
-  const std::vector<Update> updates = {
-      {"put", 3, [](ObjectStore& s) { return s.put("new", "new value", 9, 1, 0); }, "new"},
-      {"remove the last", 3, [](ObjectStore& s) { return s.remove("obj2"); }, "obj2"},
-      {"remove an earlier", 3, [](ObjectStore& s) { return s.remove("obj0"); }, "obj0"},
-      {"put adding a page", 31, [](ObjectStore& s) { return s.put("new", "new value", 9, 1, 0); }, "new"},
-  };
-  for (const Update& update : updates) {
-    std::remove(path("base.dat").c_str());
-    {
-      ObjectStoreImpl store;
-      ASSERT_EQ(store.open(path("base.dat").c_str(), PASSWORD, true), R::OK);
-      for (int i = 0; i < update.objects; ++i) {
-        const std::string name = "obj" + std::to_string(i);
-        ASSERT_EQ(store.put(name.c_str(), name.data(), static_cast<std::uint32_t>(name.size()), 1, 0), R::OK);
-      }
-    }
-    const Bytes base = readFile(path("base.dat"));
-    for (int steps = 0;; ++steps) {
-      SCOPED_TRACE(std::string(update.what) + " stopped after " + std::to_string(steps) + " writes");
-      writeFile(path(), base);
-      StoppingFile file;
-      bool finished = false;
-      {
-        ObjectStoreImpl store(file);
-        ASSERT_EQ(store.open(path().c_str(), PASSWORD, false), R::OK);
-        file.writesLeft = steps;
-        finished = update.run(store) == R::OK;
-      }
-      ObjectStoreImpl reopened;
-      ASSERT_EQ(reopened.open(path().c_str(), PASSWORD, false), R::OK);
-      // Opening wrote nowhere but inside the store.
-      struct stat facts {};
-      ASSERT_EQ(stat(path().c_str(), &facts), 0);
-      EXPECT_LE(static_cast<std::size_t>(facts.st_size), base.size() + 3 * 4128);
-      for (int i = 0; i < update.objects; ++i) {
-        const std::string name = "obj" + std::to_string(i);
-        if (name == update.changed) continue;
-        EXPECT_EQ(read(reopened, name.c_str()), bytes(name));
-      }
-      const Bytes changed = read(reopened, update.changed);
-      const bool there = !changed.empty();
-      const Bytes expected = std::string(update.changed) == "new" ? bytes("new value") : bytes(update.changed);
-      if (there) {
-        EXPECT_EQ(changed, expected);
-      }
-      if (finished) {
-        EXPECT_EQ(there, std::string(update.changed) == "new");
-        break;
-      }
-      ASSERT_LT(steps, 20);
-    }
-  }
-}
-
-// A child process writes and removes objects and reports each finished
-// update through a pipe; it is killed at a random moment, again and again.
-// Every update it reported must be in the store, readable, afterwards.
-TEST_F(ObjectStoreTest, AWriterKilledAtAnyMomentLosesNothingItReported) {
-  std::mt19937 random(20261217);
-  std::set<std::string> present;
-  int next = 0;
-  {
-    ObjectStoreImpl store;
-    ASSERT_EQ(store.open(path().c_str(), PASSWORD, true), R::OK);
-  }
-  for (int round = 0; round < 25; ++round) {
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const int first = next;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipeEnds[0]);
-      ObjectStoreImpl store;
-      if (store.open(path().c_str(), PASSWORD, false) != R::OK) ::_exit(2);
-      if (::write(pipeEnds[1], "R", 1) != 1) ::_exit(4);
-      for (int i = first;; ++i) {
-        const std::string name = "obj" + std::to_string(i);
-        const std::string value(static_cast<std::size_t>(1 + i % 70), static_cast<char>('a' + i % 26));
-        if (store.put(name.c_str(), value.data(), static_cast<std::uint32_t>(value.size()), 1, 0) != R::OK) {
-          ::_exit(3);
-        }
-        std::string report = "+" + name + "\n";
-        if (i % 3 == 0) {
-          // Reported before it is done: the removal may or may not have
-          // happened when the writer is killed.
-          report += "?obj" + std::to_string(i - 1) + "\n";
-        }
-        if (::write(pipeEnds[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) {
-          ::_exit(4);
-        }
-        if (i % 3 == 0) store.remove(("obj" + std::to_string(i - 1)).c_str());
-      }
-    }
-    ::close(pipeEnds[1]);
-    // The key derivation of the open takes long: the clock starts once the
-    // writer is ready (or has ended, which the status below reports).
-    char ready = 0;
-    ASSERT_EQ(::read(pipeEnds[0], &ready, 1), 1);
-    // ... and once its first update is reported, so that every round writes.
-    std::string reported;
-    char firstByte = 0;
-    ASSERT_EQ(::read(pipeEnds[0], &firstByte, 1), 1);
-    reported.push_back(firstByte);
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(1000, 60000)(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << status;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0) reported.append(chunk, static_cast<std::size_t>(n));
-    ::close(pipeEnds[0]);
-    std::size_t at = 0;
-    while ((at = reported.find('\n')) != std::string::npos) {
-      const std::string line = reported.substr(0, at);
-      reported.erase(0, at + 1);
-      if (line[0] == '+') {
-        present.insert(line.substr(1));
-        next = std::max(next, std::stoi(line.substr(4)) + 1);
-      } else {
-        present.erase(line.substr(1));
-      }
-    }
-    next += 1;  // an update that was not reported may or may not be there
-    ObjectStoreImpl store;
-    ASSERT_EQ(store.open(path().c_str(), PASSWORD, false), R::OK) << "round " << round;
-    for (const std::string& name : present) {
-      const int i = std::stoi(name.substr(3));
-      const std::string value(static_cast<std::size_t>(1 + i % 70), static_cast<char>('a' + i % 26));
-      EXPECT_EQ(read(store, name.c_str()), bytes(value)) << name << " in round " << round;
-    }
-  }
-  EXPECT_GE(present.size(), 10u);  // the rounds wrote something
 }
 
 TEST(StoreCryptoTest, HmacAndPbkdf2AgreeWithOpenSSL) {

@@ -158,7 +158,9 @@ TEST(PreparedStatementArray, OneParameterRowsHoldEachFieldAlsoWhereThePacketGrow
     ASSERT_EQ(f.prepare("INSERT INTO T VALUES (?)", prepareReply(2, 7, {{INTEGER_TYPE}})), ORVEX_OK)
         << f.errorText();
     ASSERT_EQ(f.s->setBatchSize(static_cast<std::uint32_t>(ROWS)), ORVEX_OK);
-    if (byRow) ASSERT_EQ(f.s->setBindingType(ROW_SIZE), ORVEX_OK);
+    if (byRow) {
+      ASSERT_EQ(f.s->setBindingType(ROW_SIZE), ORVEX_OK);
+    }
     void* data = byRow ? static_cast<void*>(rowWise.data()) : static_cast<void*>(numbers.data());
     f.s->bindParameter(1, ORVEX_HOSTTYPE_INT4, data, nullptr, 4, 38, 32767, false);
     f.c.replies.push_back(P::testing::ReplyBuilder(2)

@@ -31,7 +31,9 @@ ColumnWriter::ColumnWriter(Translator& translator, const Parameter& binding,
     indicatorStep_ = rowSize > 0 ? rowSize : static_cast<std::int64_t>(sizeof(std::int64_t));
   }
   if (!binding.terminate) boundLength_ = binding.bufferLength < 0 ? 0 : binding.bufferLength;
-  if (path_ == Path::FIXED && indicators_ == nullptr && copy_.size != 0) path_ = Path::BARE_COPY;
+  if (path_ == Path::FIXED && indicators_ == nullptr && copy_.size != 0) {
+    path_ = copy_.size == 4 ? Path::BARE_COPY4 : Path::BARE_COPY;
+  }
 }
 
 }  // namespace ORVEX::Conversion

@@ -33,11 +33,11 @@ class ColumnWriter {
   // Writes the field of row `row` (0-based): the results of
   // Translator::translateInput.
   ORVEX_Retcode write(ParametersPart& part, const TranslatorItem& item, std::int64_t row) {
-    // (The value of a column without indicators, its bytes as they are:
-    // the common column, tested first and alone.)
-    if (path_ == Path::BARE_COPY) {
+    // (The 4-byte value of a column without indicators, its bytes as they
+    // are: the common column, tested first and alone.)
+    if (path_ == Path::BARE_COPY4) {
       const std::uint8_t* value = data_ + row * step_;
-      if (addCopy(part, value)) return ORVEX_OK;
+      if (part.addFixedField<4>(copy_.typeCode, value)) return ORVEX_OK;
       return fixed_(*translator_, part, item, value);
     }
     return writeOther(part, item, row);
@@ -49,7 +49,7 @@ class ColumnWriter {
   // or when the first does not fit); the caller writes the next row with
   // write.
   std::uint64_t writeRun(ParametersPart& part, std::int64_t row, std::uint64_t count) noexcept {
-    if (path_ != Path::BARE_COPY) return 0;
+    if (path_ != Path::BARE_COPY && path_ != Path::BARE_COPY4) return 0;
     const std::uint8_t* values = data_ + row * step_;
     switch (copy_.size) {
       case 4:
@@ -69,10 +69,11 @@ class ColumnWriter {
  private:
   // How each row's value is written, decided once for all rows.
   enum class Path : std::uint8_t {
-    TRANSLATE,  // translateInput
-    BARE_COPY,  // fixed_, its field a copy_ of the bytes; no indicators
-    FIXED,      // fixed_, a copy_ where the field is one; indicators tested
-    TEXT,       // text_; the length from the indicator or boundLength_
+    TRANSLATE,   // translateInput
+    BARE_COPY4,  // BARE_COPY of a 4-byte value
+    BARE_COPY,   // fixed_, its field a copy_ of the bytes; no indicators
+    FIXED,       // fixed_, a copy_ where the field is one; indicators tested
+    TEXT,        // text_; the length from the indicator or boundLength_
   };
 
   ORVEX_Retcode writeOther(ParametersPart& part, const TranslatorItem& item, std::int64_t row) {
@@ -80,7 +81,7 @@ class ColumnWriter {
     if (indicators_ != nullptr) {
       indicator = reinterpret_cast<const std::int64_t*>(indicators_ + row * indicatorStep_);
     }
-    if (path_ == Path::FIXED) {
+    if (path_ == Path::FIXED || path_ == Path::BARE_COPY) {
       if (indicator == nullptr || *indicator >= 0) {
         const std::uint8_t* value = data_ + row * step_;
         if (copy_.size != 0 && addCopy(part, value)) return ORVEX_OK;

@@ -12,6 +12,7 @@
 // writes them, beside a memcpy of the same host values, 4 bytes at a time.
 //
 //   INT from INT4 host values            through IntTranslator
+//   the same, as runs of rows            a statement of one parameter
 //   VARCHAR from ASCII and UTF-8 text    through StringTranslator (7-bit)
 //   memcpy of the INT4 values            the baseline of the INT column
 #include <benchmark/benchmark.h>
@@ -173,6 +174,39 @@ void BM_Parameters_IntColumnFromInt4(benchmark::State& state) {
   writeColumn(state, t, s.item, binding, PARAMETERS * 5);
 }
 BENCHMARK(BM_Parameters_IntColumnFromInt4)->Unit(benchmark::kMillisecond);
+
+// The same rows as runs: the column of a statement of one parameter, whose
+// rows the prepared statement writes as one run while they fit the part.
+void BM_Parameters_IntColumnFromInt4AsRuns(benchmark::State& state) {
+  namespace P = Communication::Protocol;
+  Surroundings s;
+  IntTranslator t(1, parameterColumn(ORVEX_SQLTYPE_INT), s.item);
+  Parameter binding;
+  binding.hostType = ORVEX_HOSTTYPE_INT4;
+  binding.data = const_cast<std::int32_t*>(testing::int4Values().data());
+  const std::size_t room = PARAMETERS * 5;
+  std::vector<std::uint8_t> bytes(P::PartHeader::SIZE + room, 0);
+  P::Part(bytes.data(), bytes.data() + bytes.size()).setBufferSize(static_cast<std::int32_t>(room));
+  ColumnWriter writer(t, binding, 0);
+  for (auto _ : state) {
+    ParametersPart part(P::Part(bytes.data(), bytes.data() + bytes.size()));
+    std::uint64_t row = 0;
+    while (row < PARAMETERS) {
+      row += writer.writeRun(part, static_cast<std::int64_t>(row), PARAMETERS - row);
+      if (row < PARAMETERS) {
+        if (writer.write(part, s.item, static_cast<std::int64_t>(row)) != ORVEX_OK) {
+          state.SkipWithError("a value was refused");
+          return;
+        }
+        ++row;
+      }
+    }
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
+  perParameter(state);
+}
+BENCHMARK(BM_Parameters_IntColumnFromInt4AsRuns)->Unit(benchmark::kMillisecond);
 
 void textColumn(benchmark::State& state, std::uint8_t typeCode, std::int32_t hostType) {
   Surroundings s;

@@ -57,7 +57,7 @@ TEST(PreparedStatementArray, RowsHoldTheFieldOfEachValueAlsoWhereThePacketGrows)
       {8, false, longer.c_str()},
       {9, false, "61626320"},
   };
-  constexpr std::size_t ROWS = 1000;
+  constexpr std::size_t ROWS = 5000;
 
   // The reference's field of each kind's values.
   std::vector<std::string> commands;
@@ -120,6 +120,63 @@ TEST(PreparedStatementArray, RowsHoldTheFieldOfEachValueAlsoWhereThePacketGrows)
     ASSERT_EQ(written.substr(at, 1024), expected.substr(at, 1024)) << "from hex digit " << at;
   }
   EXPECT_EQ(f.s->getRowsAffected(), static_cast<std::int64_t>(ROWS));
+}
+
+// A statement of one INTEGER parameter without indicators, bound
+// column-wise and row-wise: every row's field in turn, as the reference
+// writes each value, and the count of rows, where the request packet grows
+// again and again.
+TEST(PreparedStatementArray, OneParameterRowsHoldEachFieldAlsoWhereThePacketGrows) {
+  const std::vector<std::int32_t> kinds = {1, -1, 0, 2147483647, -2147483647 - 1, 65536, 7};
+  std::vector<std::string> commands;
+  for (std::int32_t k : kinds) {
+    std::uint8_t number[4];
+    std::memcpy(number, &k, 4);  // the host is little-endian, as the wire
+    commands.push_back("encode 3 BINARY " + upperHex(number, 4));
+  }
+  const std::vector<std::vector<std::string>> fields =
+      Conversion::testing::runParameterFieldsBatch(commands);
+  ASSERT_EQ(fields.size(), commands.size()) << fields.back().back();
+  std::vector<std::string> fieldOfKind;
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    ASSERT_EQ(fields[k].size(), 2u) << commands[k];
+    fieldOfKind.push_back(upperHex(unhex(fields[k][0])));
+  }
+  constexpr std::size_t ROWS = 5000;
+  constexpr std::size_t ROW_SIZE = 12;  // row-wise: the value, then 8 other bytes
+  std::vector<std::int32_t> numbers(ROWS);
+  std::vector<std::uint8_t> rowWise(ROWS * ROW_SIZE, 0xEE);
+  std::string expected = "32:" + std::to_string(ROWS) + ":";
+  for (std::size_t r = 0; r < ROWS; ++r) {
+    numbers[r] = kinds[r % kinds.size()];
+    std::memcpy(&rowWise[r * ROW_SIZE], &numbers[r], 4);
+    expected += fieldOfKind[r % kinds.size()];
+  }
+  for (const bool byRow : {false, true}) {
+    PreparedStatementFixture f;
+    f.c.packets.packetSize = 4096;  // grown again and again on the way
+    ASSERT_EQ(f.prepare("INSERT INTO T VALUES (?)", prepareReply(2, 7, {{INTEGER_TYPE}})), ORVEX_OK)
+        << f.errorText();
+    ASSERT_EQ(f.s->setBatchSize(static_cast<std::uint32_t>(ROWS)), ORVEX_OK);
+    if (byRow) {
+      ASSERT_EQ(f.s->setBindingType(ROW_SIZE), ORVEX_OK);
+    }
+    void* data = byRow ? static_cast<void*>(rowWise.data()) : static_cast<void*>(numbers.data());
+    f.s->bindParameter(1, ORVEX_HOSTTYPE_INT4, data, nullptr, 4, 38, 32767, false);
+    f.c.replies.push_back(P::testing::ReplyBuilder(2)
+                              .part(P::PartKind::ROWSAFFECTED,
+                                    testing::rowCounts(std::vector<std::int32_t>(ROWS, 1)),
+                                    static_cast<std::int32_t>(ROWS))
+                              .bytes());
+    ASSERT_EQ(f.s->dispatchExecute(), ORVEX_OK) << f.errorText();
+    const std::string written = f.parameters(1);
+    ASSERT_EQ(written.size(), expected.size()) << (byRow ? "row-wise" : "column-wise");
+    for (std::size_t at = 0; at < expected.size(); at += 1024) {
+      ASSERT_EQ(written.substr(at, 1024), expected.substr(at, 1024))
+          << (byRow ? "row-wise" : "column-wise") << ", from hex digit " << at;
+    }
+    EXPECT_EQ(f.s->getRowsAffected(), static_cast<std::int64_t>(ROWS));
+  }
 }
 
 // Each row takes the count the server sent for it (-2, success without a

@@ -363,7 +363,24 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
       writers[i - 1].emplace(*t, bindings_[i - 1], rowSize);
     }
   }
+  // A statement of one parameter whose values are copied as they are:
+  // its rows are written as runs, as many at a time as fit the part.
+  Conversion::ColumnWriter* const runs =
+      count == 1 && !traced && writers[0].has_value() ? &*writers[0] : nullptr;
   for (std::uint64_t row = 0; row < rows; ++row) {
+    if (runs != nullptr && fields.usedLength == 0) {
+      const std::uint64_t n = runs->writeRun(fields, static_cast<std::int64_t>(row), rows - row);
+      if (n > 0) {
+        if (fields.extendLength(fields.usedLength) != 0) {
+          itemErrors().setRuntimeError(*this, RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
+          return ORVEX_NOT_OK;
+        }
+        fields.usedLength = 0;
+        fields.addArgumentCount(static_cast<std::uint32_t>(n));
+        row += n;
+        if (row == rows) break;
+      }
+    }
     if (traced) traceRowNumber(row + 1, rows);
     for (std::uint32_t i = 1; i <= count; ++i) {
       ORVEX_Retcode rc = ORVEX_OK;

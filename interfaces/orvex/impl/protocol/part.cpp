@@ -1,5 +1,6 @@
 #include "interfaces/orvex/impl/protocol/part.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -23,6 +24,31 @@ void Part::incrementArgumentCount() noexcept {
     storeInt32(header_ + PartHeader::BIG_ARGUMENT_COUNT, 32768);
   } else {
     storeInt16(header_ + PartHeader::ARGUMENT_COUNT, static_cast<std::int16_t>(small + 1));
+  }
+}
+
+void Part::addArgumentCount(std::uint32_t n) noexcept {
+  if (header_ == nullptr || n == 0) return;
+  constexpr std::int64_t BIG_MAX = std::numeric_limits<std::int32_t>::max();
+  const std::int16_t small = loadInt16(header_ + PartHeader::ARGUMENT_COUNT);
+  if (small == -1) {
+    const std::int32_t big = loadInt32(header_ + PartHeader::BIG_ARGUMENT_COUNT);
+    if (big < BIG_MAX) {
+      storeInt32(header_ + PartHeader::BIG_ARGUMENT_COUNT,
+                 static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{big} + n, BIG_MAX)));
+    }
+  } else if (small >= 0) {
+    const std::int64_t count = std::int64_t{small} + n;
+    if (count <= std::numeric_limits<std::int16_t>::max()) {
+      storeInt16(header_ + PartHeader::ARGUMENT_COUNT, static_cast<std::int16_t>(count));
+    } else {
+      storeInt16(header_ + PartHeader::ARGUMENT_COUNT, -1);
+      storeInt32(header_ + PartHeader::BIG_ARGUMENT_COUNT,
+                 static_cast<std::int32_t>(std::min(count, BIG_MAX)));
+    }
+  } else {
+    // A negative 16-bit count counts up to -1 one at a time.
+    for (std::uint32_t k = 0; k < n; ++k) incrementArgumentCount();
   }
 }
 

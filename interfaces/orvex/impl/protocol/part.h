@@ -105,6 +105,9 @@ class Part {
   // and the count, 32,768 on, in the big field. A big count of 2^31 - 1
   // stays as it is.
   void incrementArgumentCount() noexcept;
+  // Counts `n` arguments: the fields as n incrementArgumentCount calls
+  // leave them.
+  void addArgumentCount(std::uint32_t n) noexcept;
 
   // ---- Extent of the data ----
 

@@ -100,6 +100,35 @@ TEST(PartWriters, ArgumentsAndReservations) {
   EXPECT_EQ(tight.getBufferLength(), 8);
 }
 
+// Counting n arguments at once leaves the header's two count fields as n
+// single counts do: across the switch to the big form, at the big form's
+// end, and from the odd negative 16-bit counts.
+TEST(PartWriters, ArgumentCountsAddedAtOnceAreThoseCountedOneByOne) {
+  struct Start {
+    std::int16_t small;
+    std::int32_t big;
+  };
+  // ({5, 99}: a stale big field stays while the 16-bit one counts.)
+  const Start starts[] = {{0, 0},           {7, 0},           {32766, 0}, {32767, 0}, {-1, 32768},
+                          {-1, 2147483600}, {-1, 2147483647}, {-3, 5},    {5, 99}};
+  const std::uint32_t counts[] = {0, 1, 2, 60, 32767, 32768, 100000};
+  for (const Start& start : starts) {
+    for (std::uint32_t n : counts) {
+      PartBuffer once(0);
+      PartBuffer oneByOne(0);
+      for (PartBuffer* b : {&once, &oneByOne}) {
+        storeInt16(b->bytes.data() + PartHeader::ARGUMENT_COUNT, start.small);
+        storeInt32(b->bytes.data() + PartHeader::BIG_ARGUMENT_COUNT, start.big);
+      }
+      once.part().addArgumentCount(n);
+      Part p = oneByOne.part();
+      for (std::uint32_t k = 0; k < n; ++k) p.incrementArgumentCount();
+      EXPECT_EQ(upperHex(once.bytes), upperHex(oneByOne.bytes))
+          << start.small << "/" << start.big << " + " << n;
+    }
+  }
+}
+
 TEST(PartWriters, LengthIndicatorsAtTheirBoundaries) {
   struct Case {
     std::uint32_t n;

@@ -10,6 +10,7 @@
 // keeps the rules of part.h.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -138,6 +139,37 @@ class ParametersPart : public Part {
     std::memcpy(at + 1, value, Size);
     usedLength = used + 1 + static_cast<std::uint32_t>(Size);
     return true;
+  }
+  // Adds the finished fixed-size fields of `count` values to the current
+  // row, one after another as addFixedField would add them: the value of
+  // field k at `values + k * step`. As many as fit the room (the room is
+  // tested once, for all of them); returns how many (0 when a field is
+  // open or none fits).
+  template <std::size_t Size>
+  std::uint64_t addFixedFields(std::uint8_t typeCode, const std::uint8_t* values, std::int64_t step,
+                               std::uint64_t count) noexcept {
+    constexpr std::uint64_t FIELD = 1 + Size;
+    const std::uint32_t used = usedLength;
+    std::uint8_t* header = getHeader();
+    if (header == nullptr || currentDataLength != 0 || count == 0) return 0;
+    const std::int32_t length = loadInt32(header + PartHeader::BUFFER_LENGTH);
+    const std::int32_t size = loadInt32(header + PartHeader::BUFFER_SIZE);
+    if (length < 0 || size < 0) return 0;
+    // The room's end as a data offset: within the buffer size and the buffer.
+    const std::uint64_t limit =
+        std::min(std::uint64_t{static_cast<std::uint32_t>(size)},
+                 static_cast<std::uint64_t>(getBufferEnd() - header) - PartHeader::SIZE);
+    const std::uint64_t begin = std::uint64_t{static_cast<std::uint32_t>(length)} + used;
+    if (begin >= limit) return 0;
+    const std::uint64_t n = std::min(count, (limit - begin) / FIELD);
+    // (Through locals: the byte stores could alias the part's own fields.)
+    std::uint8_t* at = header + PartHeader::SIZE + begin;
+    for (std::uint64_t k = 0; k < n; ++k, at += FIELD, values += step) {
+      at[0] = typeCode;
+      std::memcpy(at + 1, values, Size);
+    }
+    usedLength = used + static_cast<std::uint32_t>(n * FIELD);
+    return n;
   }
   // The bytes the part may still take behind its buffer length (the room).
   std::uint64_t getRoom() const noexcept { return getFreeSpace(); }

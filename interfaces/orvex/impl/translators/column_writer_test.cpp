@@ -177,6 +177,52 @@ std::vector<ColumnCase> columnCases() {
        false,
        0,
        10},
+      // Without indicators the values are written as runs too.
+      {"int4 without indicators into a part it fills exactly",
+       ORVEX_SQLTYPE_INT,
+       ORVEX_HOSTTYPE_INT4,
+       {{"01000000", NO_INDICATOR}, {"02000000", NO_INDICATOR}, {"03000000", NO_INDICATOR}},
+       Layout::Columns,
+       false,
+       0,
+       15},
+      {"int4 without indicators into a part one byte short",
+       ORVEX_SQLTYPE_INT,
+       ORVEX_HOSTTYPE_INT4,
+       {{"01000000", NO_INDICATOR}, {"02000000", NO_INDICATOR}, {"03000000", NO_INDICATOR}},
+       Layout::Columns,
+       false,
+       0,
+       14},
+      {"int4 without indicators bound row-wise",
+       ORVEX_SQLTYPE_INT,
+       ORVEX_HOSTTYPE_INT4,
+       {{"01000000", NO_INDICATOR}, {"ffffff7f", NO_INDICATOR}, {"00000080", NO_INDICATOR}},
+       Layout::Rows},
+      {"int8 without indicators into BIGINT",
+       ORVEX_SQLTYPE_BIGINT,
+       ORVEX_HOSTTYPE_INT8,
+       {{"0102030405060708", NO_INDICATOR}, {"ffffffffffffffff", NO_INDICATOR}},
+       Layout::Columns,
+       false,
+       0,
+       17},
+      {"int2 without indicators into SMALLINT",
+       ORVEX_SQLTYPE_SMALLINT,
+       ORVEX_HOSTTYPE_INT2,
+       {{"0180", NO_INDICATOR}, {"ff7f", NO_INDICATOR}, {"0000", NO_INDICATOR}}},
+      {"uint1 without indicators into TINYINT",
+       ORVEX_SQLTYPE_TINYINT,
+       ORVEX_HOSTTYPE_UINT1,
+       {{"ff", NO_INDICATOR}, {"00", NO_INDICATOR}, {"7f", NO_INDICATOR}},
+       Layout::Columns,
+       false,
+       0,
+       5},
+      {"int1 without indicators into TINYINT (range checked)",
+       ORVEX_SQLTYPE_TINYINT,
+       ORVEX_HOSTTYPE_INT1,
+       {{"7f", NO_INDICATOR}, {"ff", NO_INDICATOR}}},
       {"uint4 into INT (range checked)",
        ORVEX_SQLTYPE_INT,
        ORVEX_HOSTTYPE_UINT4,
@@ -324,6 +370,66 @@ TEST(ColumnWriter, WritesEachRowAsTranslateInputDoes) {
       }
     }
   }
+}
+
+// Rows written as runs, each run followed by the one row write takes, as
+// far as the rows go, leave what translateInput leaves row after row: the
+// rows of a run are those whose fields fit, each with translateInput's
+// success; the row after a run has translateInput's result. Where a field
+// is open no run is written.
+TEST(ColumnWriter, RunsWriteTheRowsTranslateInputWrites) {
+  for (const ColumnCase& k : columnCases()) {
+    for (const PartShape& shape : PART_SHAPES) {
+      TranslatorFixture written(k.room + shape.extra);
+      TranslatorFixture reference(k.room + shape.extra);
+      for (TranslatorFixture* f : {&written, &reference}) {
+        f->settings.everBusinessSuiteMode = k.blankCheck;
+        f->part.setBufferSize(static_cast<std::int32_t>(k.room) + shape.claimedBeyond);
+      }
+      const std::unique_ptr<Translator> t = translatorOf(k, written.item);
+      BoundColumn column(k);
+      ColumnWriter writer(*t, column.binding, column.rowSize);
+      const std::size_t rows = k.values.size();
+      std::size_t r = 0;
+      while (r < rows) {
+        const std::uint64_t run =
+            writer.writeRun(written.part, static_cast<std::int64_t>(r), rows - r);
+        ASSERT_LE(run, rows - r) << k.id << ", " << shape.id << ", row " << r;
+        for (const std::size_t end = r + run; r < end; ++r) {
+          EXPECT_EQ(t->translateInput(reference.part, column.binding, reference.item,
+                                      static_cast<std::int64_t>(r), column.rowSize),
+                    ORVEX_OK)
+              << k.id << ", " << shape.id << ", row " << r << " written in a run";
+        }
+        ASSERT_EQ(outcome(ORVEX_OK, written), outcome(ORVEX_OK, reference))
+            << k.id << ", " << shape.id << ", after a run to row " << r;
+        if (r == rows) break;
+        const auto row = static_cast<std::int64_t>(r);
+        const ORVEX_Retcode got = writer.write(written.part, written.item, row);
+        const ORVEX_Retcode expected =
+            t->translateInput(reference.part, column.binding, reference.item, row, column.rowSize);
+        ASSERT_EQ(outcome(got, written), outcome(expected, reference))
+            << k.id << ", " << shape.id << ", row " << r << " (" << k.values[r].hex << ")";
+        ++r;
+      }
+    }
+  }
+  // An open field: nothing written, for a column whose values runs take.
+  const ColumnCase k{"",
+                     ORVEX_SQLTYPE_INT,
+                     ORVEX_HOSTTYPE_INT4,
+                     {{"01000000", NO_INDICATOR}, {"02000000", NO_INDICATOR}}};
+  TranslatorFixture f;
+  const std::unique_ptr<Translator> t = translatorOf(k, f.item);
+  BoundColumn column(k);
+  ColumnWriter writer(*t, column.binding, 0);
+  EXPECT_EQ(writer.writeRun(f.part, 0, 2), 2u);
+  f.part.currentHeaderLength = 1;
+  f.part.currentDataLength = 4;
+  const std::string before = f.row();
+  EXPECT_EQ(writer.writeRun(f.part, 0, 2), 0u);
+  EXPECT_EQ(f.row(), before);
+  EXPECT_EQ(f.part.usedLength, 10u);
 }
 
 // The fields of present short values, each alone, as the test server

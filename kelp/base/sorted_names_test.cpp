@@ -82,7 +82,9 @@ TEST(SortedNamesTest, HoldsWhatAnOrderedSetHolds) {
       const auto aBound = aFlat.lower_bound(aName);
       const auto aReferenceBound = aReference.lower_bound(aName);
       ASSERT_EQ(aBound == aFlat.end(), aReferenceBound == aReference.end()) << aName.c_str();
-      if (aBound != aFlat.end()) EXPECT_EQ(*aBound, *aReferenceBound);
+      if (aBound != aFlat.end()) {
+        EXPECT_EQ(*aBound, *aReferenceBound);
+      }
     }
 
     // Built at once from the names, in any order and repeated.

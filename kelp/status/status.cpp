@@ -145,6 +145,18 @@ NameSet createdDirectories(const NameSet& theOnDisk, const NameSet& theRecorded)
   return difference(anOnDiskDirectories, aRecordedDirectories);
 }
 
+// Moves theNext (in ordered names) to the first name not before theName;
+// true when that is theName. One comparison a name: mostly the names are
+// equal, and each comparison reads both names whole.
+bool advanceTo(NameSet::const_iterator& theNext, NameSet::const_iterator theEnd,
+               const zqtc::string& theName) {
+  for (; theNext != theEnd; ++theNext) {
+    const int anOrder = theNext->compare(theName);
+    if (anOrder >= 0) return anOrder == 0;
+  }
+  return false;
+}
+
 // Whether a recorded file has changed on disk. The names are asked about
 // in byte order, so whether one is on disk is found by walking the ordered
 // files on disk alongside, and its record by walking the ordered records
@@ -163,8 +175,7 @@ class IsFileModified {
 
   // theName follows every name asked about before it.
   bool operator()(const zqtc::string& theName) {
-    while (itsNextOnDisk != itsFsFiles.end() && *itsNextOnDisk < theName) ++itsNextOnDisk;
-    if (itsNextOnDisk == itsFsFiles.end() || *itsNextOnDisk != theName) return false;
+    if (!advanceTo(itsNextOnDisk, itsFsFiles.end(), theName)) return false;
     if (itsNoCompare) return true;
     const RepositoryAccess::FileStatus& aRecord = recordOf(theName);
     if (itsFast || itsVeryFast) {
@@ -370,10 +381,8 @@ void Status::initShared() {
     const PerfTrace::Scope anIgnoreScope("ignore::is_path_ignored()");
     auto aNotIgnoredRecorded = aWsNotIgnored.begin();
     for (auto it = itsFsFiles.begin(); it != itsFsFiles.end(); ++it) {
-      while (aNotIgnoredRecorded != aWsNotIgnored.end() && *aNotIgnoredRecorded < *it)
-        ++aNotIgnoredRecorded;
       const bool aRecordedNotIgnored =
-          aNotIgnoredRecorded != aWsNotIgnored.end() && *aNotIgnoredRecorded == *it;
+          advanceTo(aNotIgnoredRecorded, aWsNotIgnored.end(), *it);
       if (!aRecordedNotIgnored && isIgnored(*it)) anIgnored.push_back(it);
     }
   }

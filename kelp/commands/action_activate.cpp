@@ -102,7 +102,7 @@ bool changeTrackingOn() {
   return aStatus == "enabled";
 }
 
-void writeConflictTip(const NameSet& theConflicts, zqtc::ostream& theText) {
+void writeConflictTip(const zqtc::set<zqtc::string>& theConflicts, zqtc::ostream& theText) {
   theText << "Activation conflicts:\n";
   RepositoryAccess::printRelativeFileNames(theConflicts.begin(), theConflicts.end(), theText);
   theText << "\nCall:\n\t* \"kelp checkout\".\n\n";
@@ -139,7 +139,7 @@ void runActivation(const Selection& theSelection) {
   RepositoryAccess::printCheckResults(aResults, aConsole, aVerbose);
   if (aLog) RepositoryAccess::printCheckResults(aResults, aLogText, true);
 
-  NameSet aConflicts;
+  zqtc::set<zqtc::string> aConflicts;
   collectActivationConflicts(aResults, aConflicts);
   if (!aConflicts.empty()) {
     statistics::activationConflicts = aConflicts.size();

@@ -1,5 +1,7 @@
 #include "kelp/status/object_conversions.h"
 
+#include <iterator>
+
 #include "kelp/base/perf_trace.h"
 
 namespace objects {
@@ -15,7 +17,7 @@ zqtc::vector<ObjectId>& object_names_to_object_ids(const zqtc::vector<zqtc::stri
   return theObjects;
 }
 
-zqtc::vector<ObjectId>& file_name_set_to_object_ids(const zqtc::set<zqtc::string>& thePaths,
+zqtc::vector<ObjectId>& file_name_set_to_object_ids(const SortedNames& thePaths,
                                                     zqtc::vector<ObjectId>& theObjects) {
   for (const zqtc::string& aPath : thePaths) theObjects.push_back(ObjectId(aPath));
   return theObjects;
@@ -27,9 +29,13 @@ zqtc::vector<zqtc::string>& object_ids_to_file_names(const zqtc::vector<ObjectId
   return theNames;
 }
 
-zqtc::set<zqtc::string>& object_ids_to_file_name_set(const zqtc::vector<ObjectId>& theObjects,
-                                                     zqtc::set<zqtc::string>& theNames) {
-  for (const ObjectId& anObject : theObjects) theNames.insert(anObject.getWorkSpaceFileName());
+SortedNames& object_ids_to_file_name_set(const zqtc::vector<ObjectId>& theObjects,
+                                         SortedNames& theNames) {
+  zqtc::vector<zqtc::string> aNames;
+  aNames.reserve(theObjects.size());
+  for (const ObjectId& anObject : theObjects) aNames.push_back(anObject.getWorkSpaceFileName());
+  // All at once: one sort and merge rather than a search for each name.
+  theNames.insert(std::make_move_iterator(aNames.begin()), std::make_move_iterator(aNames.end()));
   return theNames;
 }
 

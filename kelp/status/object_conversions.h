@@ -6,6 +6,7 @@
 // first element that fails ends the loop with its failure.
 #pragma once
 
+#include "kelp/base/sorted_names.h"
 #include "kelp/objects/object_id.h"
 #include "kelp/repository/change_records.h"
 #include "zqt/base/map.h"
@@ -20,12 +21,12 @@ namespace objects {
 ObjectId object_name_to_object_id(const zqtc::string& thePath);
 zqtc::vector<ObjectId>& object_names_to_object_ids(const zqtc::vector<zqtc::string>& thePaths,
                                                    zqtc::vector<ObjectId>& theObjects);
-zqtc::vector<ObjectId>& file_name_set_to_object_ids(const zqtc::set<zqtc::string>& thePaths,
+zqtc::vector<ObjectId>& file_name_set_to_object_ids(const SortedNames& thePaths,
                                                     zqtc::vector<ObjectId>& theObjects);
 zqtc::vector<zqtc::string>& object_ids_to_file_names(const zqtc::vector<ObjectId>& theObjects,
                                                      zqtc::vector<zqtc::string>& theNames);
-zqtc::set<zqtc::string>& object_ids_to_file_name_set(const zqtc::vector<ObjectId>& theObjects,
-                                                     zqtc::set<zqtc::string>& theNames);
+SortedNames& object_ids_to_file_name_set(const zqtc::vector<ObjectId>& theObjects,
+                                         SortedNames& theNames);
 zqtc::vector<ObjectId>& object_map_to_object_ids(const zqtc::map<zqtc::string, ObjectId>& theMap,
                                                  zqtc::vector<ObjectId>& theObjects);
 // The workspace file name and the object id, as maps by file name hold them.

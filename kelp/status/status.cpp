@@ -1,6 +1,7 @@
 #include "kelp/status/status.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -31,7 +32,7 @@ RCP<WorkSpaceStatusFile> statusFile(const char* theCondition) {
 NameSet difference(const NameSet& theFirst, const NameSet& theSecond) {
   NameSet aResult;
   std::set_difference(theFirst.begin(), theFirst.end(), theSecond.begin(), theSecond.end(),
-                      std::inserter(aResult, aResult.end()));
+                      std::back_inserter(aResult));
   return aResult;
 }
 
@@ -45,8 +46,9 @@ bool sameNames(const NameSet& theFirst, const NameSet& theSecond) {
 void unite(NameSet& theSet, const NameSet& theOther) {
   if (theOther.empty()) return;
   NameSet aUnion;
+  aUnion.reserve(theSet.size() + theOther.size());
   std::set_union(theSet.begin(), theSet.end(), theOther.begin(), theOther.end(),
-                 std::inserter(aUnion, aUnion.end()));
+                 std::back_inserter(aUnion));
   theSet.swap(aUnion);
 }
 
@@ -74,8 +76,8 @@ const zqtc::string& nameOf(const WorkSpaceStatusFile::FileStatuses::value_type& 
 }
 const zqtc::string& nameOf(const zqtc::string& theName) { return theName; }
 
-// Inserts the names of theNames (a set or map ordered by name) that lie in
-// theDirectory into theClaimed. The names are absolute and canonical, so
+// Adds the names of theNames (a set or map ordered by name) that lie in
+// theDirectory to theClaimed. The names are absolute and canonical, so
 // those in or below the directory all begin with it and a '/', and in byte
 // order they stand together: only that stretch is looked at. A name right
 // in the directory (no further separator) needs no closer look.
@@ -83,6 +85,7 @@ template <class Ordered>
 void claim(const Ordered& theNames, const zqtc::string& theDirectory, bool theRecursive,
            NameSet& theClaimed) {
   const PerfTrace::Scope aTraceScope("collect_ws_files::operator()");
+  zqtc::vector<zqtc::string> aClaimed;
   zqtc::string aPrefix = theDirectory;
   if (!utils::endsWith(aPrefix, '/')) aPrefix.push_back('/');
   for (auto it = theNames.lower_bound(aPrefix);
@@ -90,10 +93,11 @@ void claim(const Ordered& theNames, const zqtc::string& theDirectory, bool theRe
     const zqtc::string& aName = nameOf(*it);
     const bool aRightIn =
         aPrefix.size() == theDirectory.size() + 1 && !hasSeparatorFrom(aName, aPrefix.size());
-    // In order, each name goes in at the end without a search.
-    if (aRightIn || sys::isFileInDir(aName, theDirectory, theRecursive))
-      theClaimed.insert(theClaimed.end(), aName);
+    if (aRightIn || sys::isFileInDir(aName, theDirectory, theRecursive)) aClaimed.push_back(aName);
   }
+  // In order already: they join the claimed names in one merge.
+  theClaimed.insert(std::make_move_iterator(aClaimed.begin()),
+                    std::make_move_iterator(aClaimed.end()));
 }
 
 // theNames without theLeftOut (positions in theNames, in order).
@@ -105,8 +109,7 @@ NameSet without(const NameSet& theNames, const zqtc::vector<NameSet::const_itera
       ++aNext;
       continue;
     }
-    // In order, each name goes in at the end without a search.
-    aResult.insert(aResult.end(), *it);
+    aResult.push_back(*it);
   }
   return aResult;
 }
@@ -142,6 +145,18 @@ NameSet createdDirectories(const NameSet& theOnDisk, const NameSet& theRecorded)
   return difference(anOnDiskDirectories, aRecordedDirectories);
 }
 
+// Moves theNext (in ordered names) to the first name not before theName;
+// true when that is theName. One comparison a name: mostly the names are
+// equal, and each comparison reads both names whole.
+bool advanceTo(NameSet::const_iterator& theNext, NameSet::const_iterator theEnd,
+               const zqtc::string& theName) {
+  for (; theNext != theEnd; ++theNext) {
+    const int anOrder = theNext->compare(theName);
+    if (anOrder >= 0) return anOrder == 0;
+  }
+  return false;
+}
+
 // Whether a recorded file has changed on disk. The names are asked about
 // in byte order, so whether one is on disk is found by walking the ordered
 // files on disk alongside, and its record by walking the ordered records
@@ -160,8 +175,7 @@ class IsFileModified {
 
   // theName follows every name asked about before it.
   bool operator()(const zqtc::string& theName) {
-    while (itsNextOnDisk != itsFsFiles.end() && *itsNextOnDisk < theName) ++itsNextOnDisk;
-    if (itsNextOnDisk == itsFsFiles.end() || *itsNextOnDisk != theName) return false;
+    if (!advanceTo(itsNextOnDisk, itsFsFiles.end(), theName)) return false;
     if (itsNoCompare) return true;
     const RepositoryAccess::FileStatus& aRecord = recordOf(theName);
     if (itsFast || itsVeryFast) {
@@ -203,25 +217,67 @@ class IsFileModified {
   zqtc::string itsTime;  // the last time stamp read, its room kept
 };
 
+// Whether the file name theFile comes before every name below the
+// directory theDirectory (both in the same directory) in byte order: those
+// all begin with the directory and a '/'.
+bool beforeDirectory(const zqtc::string& theFile, const zqtc::string& theDirectory) {
+  const zqtc::string::size_type aCommon = std::min(theFile.size(), theDirectory.size());
+  const int anOrder = std::memcmp(theFile.data(), theDirectory.data(), aCommon);
+  if (anOrder != 0) return anOrder < 0;
+  return theFile.size() <= theDirectory.size() ||
+         static_cast<unsigned char>(theFile[theDirectory.size()]) < '/';
+}
+
+// Whether the names below the directory theFirst come before those below
+// theSecond in byte order: compared as each with a '/' after it.
+bool beforeAsDirectory(const zqtc::string& theFirst, const zqtc::string& theSecond) {
+  const zqtc::string::size_type aCommon = std::min(theFirst.size(), theSecond.size());
+  const int anOrder = std::memcmp(theFirst.data(), theSecond.data(), aCommon);
+  if (anOrder != 0) return anOrder < 0;
+  if (theFirst.size() < theSecond.size())
+    return '/' < static_cast<unsigned char>(theSecond[aCommon]);
+  if (theSecond.size() < theFirst.size())
+    return static_cast<unsigned char>(theFirst[aCommon]) < '/';
+  return false;
+}
+
+// Appends the files below theDirectory on disk (with theRecursive, below
+// its subdirectories too) to theFiles in byte order, and the directories
+// to theDirectories in the order they are listed. A directory's files and
+// the trees of its subdirectories are taken in turn by the name each
+// begins with, so that no sort or merge of the whole is needed.
+void walkDirectory(const zqtc::string& theDirectory, bool theRecursive,
+                   zqtc::vector<zqtc::string>& theFiles,
+                   zqtc::vector<zqtc::string>& theDirectories) {
+  zqtc::vector<zqtc::string> aFiles;  // sorted by the listing
+  zqtc::vector<zqtc::string> aSubdirectories;
+  sys::listDir(theDirectory, aFiles, aSubdirectories);
+  theDirectories.push_back(theDirectory);
+  if (!theRecursive) {
+    for (zqtc::string& aFile : aFiles) theFiles.push_back(std::move(aFile));
+    return;
+  }
+  std::sort(aSubdirectories.begin(), aSubdirectories.end(), beforeAsDirectory);
+  auto aFile = aFiles.begin();
+  for (const zqtc::string& aSubdirectory : aSubdirectories) {
+    for (; aFile != aFiles.end() && beforeDirectory(*aFile, aSubdirectory); ++aFile)
+      theFiles.push_back(std::move(*aFile));
+    walkDirectory(aSubdirectory, true, theFiles, theDirectories);
+  }
+  for (; aFile != aFiles.end(); ++aFile) theFiles.push_back(std::move(*aFile));
+}
+
 }  // namespace
 
 void collectFsFilesOfDir(const zqtc::string& theDirectory, bool theRecursive, NameSet& theFiles,
                          NameSet& theDirectories) {
   zqtc::vector<zqtc::string> aFiles;
   zqtc::vector<zqtc::string> aDirectories;
-  // Sorted by the listing: a directory's names mostly go in at the end
-  // without a search.
-  sys::listDir(theDirectory, aFiles, aDirectories);
-  theFiles.insert(aFiles.begin(), aFiles.end());
-  theDirectories.insert(theDirectory);
-  if (!theRecursive) return;
-  for (const zqtc::string& aDirectory : aDirectories) {
-    NameSet aSubFiles;
-    NameSet aSubDirectories;
-    collectFsFilesOfDir(aDirectory, true, aSubFiles, aSubDirectories);
-    unite(theFiles, aSubFiles);
-    unite(theDirectories, aSubDirectories);
-  }
+  walkDirectory(theDirectory, theRecursive, aFiles, aDirectories);
+  // The files come in byte order; the directories are few.
+  theFiles.insert(std::make_move_iterator(aFiles.begin()), std::make_move_iterator(aFiles.end()));
+  theDirectories.insert(std::make_move_iterator(aDirectories.begin()),
+                        std::make_move_iterator(aDirectories.end()));
 }
 
 void collectFsFilesOfPackage(const zqtc::string& thePackage, bool theRecursive, NameSet& theFiles,
@@ -240,13 +296,13 @@ Status::Status(const zqtc::vector<zqtc::string>& theFileNames, bool theConflicts
   objects::object_names_to_object_ids(theFileNames, anObjects);
   objects::object_ids_to_file_name_set(anObjects, itsFiles);
   RCP<WorkSpaceStatusFile> aStatusFile = statusFile("!apWorkSpaceStatusFile.empty()");
-  NameSet aRecorded;
+  zqtc::set<zqtc::string> aRecorded;
   aStatusFile->getFileNames(aRecorded);
   std::set_intersection(aRecorded.begin(), aRecorded.end(), itsFiles.begin(), itsFiles.end(),
-                        std::inserter(itsWsFiles, itsWsFiles.end()));
+                        std::back_inserter(itsWsFiles));
   if (!itsConflictsOnly)
     for (const zqtc::string& aName : itsFiles)
-      if (sys::fileExists(aName)) itsFsFiles.insert(aName);
+      if (sys::fileExists(aName)) itsFsFiles.push_back(aName);
   if (itsCollectObjects) itsObjects = anObjects;
   initShared();
 }
@@ -274,7 +330,7 @@ void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
     itsFilesAreOnDisk = sameNames(itsWsFiles, itsFsFiles);
     if (!itsFilesAreOnDisk)
       std::set_union(itsWsFiles.begin(), itsWsFiles.end(), itsFsFiles.begin(), itsFsFiles.end(),
-                     std::inserter(itsFiles, itsFiles.end()));
+                     std::back_inserter(itsFiles));
     if (itsCollectObjects) objects::file_name_set_to_object_ids(getFiles(), itsObjects);
   } else if (itsCollectObjects) {
     objects::file_name_set_to_object_ids(itsWsFiles, itsObjects);
@@ -298,10 +354,9 @@ void Status::initShared() {
     // Which names are conflicted: one merge of two ordered sets, timed as
     // a whole.
     const PerfTrace::Scope aConflictScope("is_file_conflicted::operator()");
-    const NameSet& aConflicts = statusFile("!itsWorkSpaceStatusFile.empty()")->getConflicts();
+    const auto& aConflicts = statusFile("!itsWorkSpaceStatusFile.empty()")->getConflicts();
     std::set_intersection(aWsNotIgnored.begin(), aWsNotIgnored.end(), aConflicts.begin(),
-                          aConflicts.end(),
-                          std::inserter(itsConflictedFiles, itsConflictedFiles.end()));
+                          aConflicts.end(), std::back_inserter(itsConflictedFiles));
   }
   if (itsConflictsOnly) return;
 
@@ -316,7 +371,7 @@ void Status::initShared() {
     const PerfTrace::Scope aModifiedScope("is_file_modified::operator()");
     IsFileModified isModified(itsFsFiles);
     for (const zqtc::string& aName : aRecorded)
-      if (isModified(aName)) itsModifiedFiles.insert(itsModifiedFiles.end(), aName);
+      if (isModified(aName)) itsModifiedFiles.push_back(aName);
   }
   // A file on disk is not ignored when it is a recorded name that is not,
   // else when the rules say so; the rules are asked about no recorded name
@@ -326,10 +381,8 @@ void Status::initShared() {
     const PerfTrace::Scope anIgnoreScope("ignore::is_path_ignored()");
     auto aNotIgnoredRecorded = aWsNotIgnored.begin();
     for (auto it = itsFsFiles.begin(); it != itsFsFiles.end(); ++it) {
-      while (aNotIgnoredRecorded != aWsNotIgnored.end() && *aNotIgnoredRecorded < *it)
-        ++aNotIgnoredRecorded;
       const bool aRecordedNotIgnored =
-          aNotIgnoredRecorded != aWsNotIgnored.end() && *aNotIgnoredRecorded == *it;
+          advanceTo(aNotIgnoredRecorded, aWsNotIgnored.end(), *it);
       if (!aRecordedNotIgnored && isIgnored(*it)) anIgnored.push_back(it);
     }
   }

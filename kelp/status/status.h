@@ -25,12 +25,12 @@
 // and the workspace as the command line reaches it with that status (status_workspace_access.h).
 #pragma once
 
+#include "kelp/base/sorted_names.h"
 #include "kelp/objects/object_id.h"
-#include "zqt/base/set.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
 
-using NameSet = zqtc::set<zqtc::string>;
+using NameSet = SortedNames;
 
 class Status {
  public:

@@ -22,6 +22,7 @@
 #include "kelp/status/object_conversions.h"
 #include "kelp/status/status.h"
 #include "kelp/status/status_workspace_access.h"
+#include "zqt/base/set.h"
 
 namespace {
 
@@ -388,12 +389,13 @@ TEST_F(StatusTest, Conversions) {
                "\",\"suffix\":\"" + theSuffix + "\"},\"error-code\":\"" + theCode +
                "\",\"error-msg\":\"\",\"location\":\"\",\"severity\":\"3\",\"timestamp\":\"\"}"));
   };
-  NameSet aConflicts;
+  zqtc::set<zqtc::string> aConflicts;
   collectActivationConflicts(
       {result("40129", "a", ""), result("40129", "", ""), result("401290", "b", "s"),
        result("1", "b", "s"), result("40129", "", "s")},
       aConflicts);
-  EXPECT_EQ(aConflicts, (NameSet{z(inWorkSpace("p/a")), z(inWorkSpace("p/.s"))}));
+  EXPECT_EQ(aConflicts,
+            (zqtc::set<zqtc::string>{z(inWorkSpace("p/a")), z(inWorkSpace("p/.s"))}));
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+// SortedNames: a set of unique names kept as one sorted vector, in byte order
+// (as zqtc::set<zqtc::string> orders them: a name that is a prefix of a
+// longer one first). It offers the part of the set interface the status
+// computation and its callers use: ordered iteration, find, count,
+// lower_bound, insertion of one name or of a range, size, empty, equality.
+// Names are mostly added in order: a name after the last one goes in at the
+// end without a search (push_back requires it), a range that continues the
+// names is appended, one that does not is merged in one pass. Inserting a
+// name that is present leaves the set unchanged. Any insertion may move
+// names, so it invalidates iterators. Elements cannot be changed through
+// iterators.
+#pragma once
+
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
+
+#include "zqt/base/set.h"
+#include "zqt/base/string.h"
+#include "zqt/base/vector.h"
+
+class SortedNames {
+  using Storage = zqtc::vector<zqtc::string>;
+
+ public:
+  using value_type = zqtc::string;
+  using key_type = zqtc::string;
+  using size_type = Storage::size_type;
+  using const_iterator = Storage::const_iterator;
+  using iterator = const_iterator;
+
+  SortedNames() = default;
+  SortedNames(std::initializer_list<zqtc::string> theNames) { insert(theNames.begin(), theNames.end()); }
+  template <class Iterator>
+  SortedNames(Iterator theFirst, Iterator theLast) {
+    insert(theFirst, theLast);
+  }
+  // Takes theNames over; they may come in any order and repeat.
+  explicit SortedNames(Storage&& theNames) : itsNames(std::move(theNames)) { sortUnique(); }
+
+  const_iterator begin() const noexcept { return itsNames.begin(); }
+  const_iterator end() const noexcept { return itsNames.end(); }
+  size_type size() const noexcept { return itsNames.size(); }
+  bool empty() const noexcept { return itsNames.empty(); }
+  const zqtc::string& back() const { return itsNames.back(); }
+  void clear() noexcept { itsNames.clear(); }
+  void reserve(size_type theCount) { itsNames.reserve(theCount); }
+  void swap(SortedNames& theOther) noexcept { itsNames.swap(theOther.itsNames); }
+
+  const_iterator lower_bound(const zqtc::string& theName) const {
+    return std::lower_bound(itsNames.begin(), itsNames.end(), theName);
+  }
+  const_iterator find(const zqtc::string& theName) const {
+    const const_iterator it = lower_bound(theName);
+    return it != end() && *it == theName ? it : end();
+  }
+  size_type count(const zqtc::string& theName) const { return find(theName) == end() ? 0 : 1; }
+  bool contains(const zqtc::string& theName) const { return find(theName) != end(); }
+
+  // Adds theName, which follows every name held.
+  void push_back(const zqtc::string& theName) { itsNames.push_back(theName); }
+  void push_back(zqtc::string&& theName) { itsNames.push_back(std::move(theName)); }
+
+  std::pair<const_iterator, bool> insert(const zqtc::string& theName) {
+    if (empty() || itsNames.back() < theName) {
+      itsNames.push_back(theName);
+      return {end() - 1, true};
+    }
+    if (itsNames.back() == theName) return {end() - 1, false};
+    const const_iterator it = lower_bound(theName);
+    if (*it == theName) return {it, false};
+    return {itsNames.insert(it, theName), true};
+  }
+  // As insert(theName); the position is only a hint, as for a set.
+  const_iterator insert(const_iterator, const zqtc::string& theName) {
+    return insert(theName).first;
+  }
+  // Adds the names of [theFirst, theLast), in any order.
+  template <class Iterator>
+  void insert(Iterator theFirst, Iterator theLast) {
+    const size_type aHeld = size();
+    for (; theFirst != theLast; ++theFirst) itsNames.push_back(*theFirst);
+    mergeFrom(aHeld);
+  }
+
+  friend bool operator==(const SortedNames& theFirst, const SortedNames& theSecond) {
+    return theFirst.itsNames == theSecond.itsNames;
+  }
+
+  // The names as an ordered set, for the interfaces that take one.
+  zqtc::set<zqtc::string> toSet() const {
+    zqtc::set<zqtc::string> aSet;
+    for (const zqtc::string& aName : itsNames) aSet.insert(aSet.end(), aName);
+    return aSet;
+  }
+
+ private:
+  // Sorts the names from theHeld on and merges them with those before it
+  // (already sorted and unique), dropping repeats. Names that all follow
+  // the held ones cost only a look at themselves.
+  void mergeFrom(size_type theHeld) {
+    const auto aMiddle = itsNames.begin() + static_cast<std::ptrdiff_t>(theHeld);
+    if (!std::is_sorted(aMiddle, itsNames.end())) std::sort(aMiddle, itsNames.end());
+    itsNames.erase(std::unique(aMiddle, itsNames.end()), itsNames.end());
+    if (theHeld == 0 || aMiddle == itsNames.end() || *(aMiddle - 1) < *aMiddle) return;
+    std::inplace_merge(itsNames.begin(), aMiddle, itsNames.end());
+    itsNames.erase(std::unique(itsNames.begin(), itsNames.end()), itsNames.end());
+  }
+  void sortUnique() { mergeFrom(0); }
+
+  Storage itsNames;
+};

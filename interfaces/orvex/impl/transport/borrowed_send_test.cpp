@@ -109,14 +109,14 @@ ssize_t shortSendmsg(int fd, const msghdr* message, int flags) noexcept {
   return platform::system_calls().sendmsg.system()(fd, &shorter, flags);
 }
 
-struct Case {
+struct LayoutCase {
   const char* name;
   std::size_t body;
   std::vector<Hole> holes;
 };
 
-const std::vector<Case>& cases() {
-  static const std::vector<Case> all = {
+const std::vector<LayoutCase>& cases() {
+  static const std::vector<LayoutCase> all = {
       {"one hole in the middle", 100000, {{5000, 40000}}},
       {"a hole up to the end", 70000, {{32 + 24, 70000 - 24}}},
       {"a hole right behind the header", 20000, {{32, 20000}}},
@@ -139,7 +139,7 @@ const std::vector<Case>& cases() {
 TEST(BorrowedSend, TheGatheredRequestIsTheWholeRequestOnTheWire) {
   for (const bool compress : {false, true}) {
     for (const bool interrupted : {false, true}) {
-      for (const Case& c : cases()) {
+      for (const LayoutCase& c : cases()) {
         SCOPED_TRACE(std::string(c.name) + (compress ? ", compressed" : "") +
                      (interrupted ? ", short and interrupted sends" : ""));
         const Bytes application = requestOf(c.body);

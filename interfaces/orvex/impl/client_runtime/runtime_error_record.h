@@ -16,8 +16,13 @@ struct RuntimeErrorRecord {
   // The code given to an exception that carries no error record.
   static constexpr std::int32_t UNKNOWN_ERROR_CODE = 99999;
 
+  // Empty: code 0 and an empty message. Only the terminator is written, as
+  // every request starts one and most end without a failure; the bytes past
+  // the terminator are never read.
+  RuntimeErrorRecord() noexcept { message[0] = '\0'; }
+
   std::int32_t code = 0;
-  char message[MESSAGE_SIZE] = {};
+  char message[MESSAGE_SIZE];
 
   // Code and rendered message of `e`'s first entry (the message cleared
   // first); UNKNOWN_ERROR_CODE and "Unknown error (no message)" without a

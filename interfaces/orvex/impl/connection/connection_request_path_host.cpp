@@ -16,6 +16,8 @@ ORVEX_Retcode Connection::PathHost::connectAgain(const EncodedString& server,
 }
 
 void Connection::PathHost::takeTopology(PhysicalConnection& physical, const ReplySegment& segment) {
+  // A reply without topology (most of them) changes nothing: no lock.
+  if (!c_.topology_.wouldUpdate(segment)) return;
   std::int32_t indexServers = 0;
   c_.takeTopology(physical, segment, indexServers, c_.credentials_.anchorDbsid);
 }

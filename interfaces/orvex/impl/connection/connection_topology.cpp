@@ -62,6 +62,12 @@ std::int32_t ConnectionTopology::updateTopology(const Communication::Protocol::P
   return doUpdateTopology(part, sessionLocation, indexServerCount, dbsid);
 }
 
+bool ConnectionTopology::wouldUpdate(const ReplySegment& segment) const {
+  if (owner_->fields().ignoreTopology) return true;
+  const Communication::Protocol::Part part = segment.findPart(TOPOLOGY_INFORMATION_PART_KIND);
+  return part.isValid() && part.getArgumentCount() > 0;
+}
+
 std::int32_t ConnectionTopology::doUpdateTopology(const Communication::Protocol::Part& part,
                                                   LocationHandle& sessionLocation,
                                                   std::int32_t& indexServerCount,

@@ -71,6 +71,10 @@ class ConnectionTopology {
   std::int32_t updateTopology(const Communication::Protocol::Part& part,
                               LocationHandle& sessionLocation, std::int32_t& indexServerCount,
                               const EncodedString& dbsid);
+  // Whether updateTopology of `segment` would do anything: a topology part
+  // with lines, or ignoreTopology set (its trace line). Most replies carry
+  // none, and their callers need not take the lock an update takes.
+  bool wouldUpdate(const ReplySegment& segment) const;
   // Turns distribution off. With a reason and SITETYPE PRIMARY or
   // SECONDARY: runtime error 209 with the reason, and 1; else 0.
   std::int32_t disableDistribution(const char* reason);

@@ -236,12 +236,19 @@ void Error::addMemoryAllocationFailed(std::uint64_t n) noexcept {
   count_.store(count_.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
 }
 
+// The count is atomic and changes only under the mutex, so a reader takes it
+// without the lock; a request reads it several times on its way.
 std::uint64_t Error::getErrorCount() const noexcept {
-  const Lock hold(mutex_);
-  return count_.load(std::memory_order_relaxed);
+  return count_.load(std::memory_order_acquire);
 }
 
 Error::Reading Error::read(std::int64_t index, Snapshot& keep) const noexcept {
+  // Without errors every index reads as no error, whatever the list: the
+  // common case of a call that went well takes no lock.
+  if (count_.load(std::memory_order_acquire) == 0) {
+    keep = Snapshot{};
+    return {};
+  }
   keep = snapshot();
   return Reading::at(keep,
                      index == CURRENT ? getCurrentIndex() : static_cast<std::uint64_t>(index));

@@ -20,9 +20,10 @@
 //   again), so that no error is lost; readers take a reference to the list
 //   under the mutex and read without it. Texts returned by the accessors
 //   stay valid until the object next changes. The count changes only under
-//   the mutex; clear reads it without the mutex first, so that clearing an
-//   empty object takes no lock (a change that comes in at the same time
-//   counts as after the clear).
+//   the mutex; clear, the count's reader and the readers of an object
+//   without errors read it without the mutex, so that a call that went well
+//   takes no lock for them (a change that comes in at the same time counts
+//   as after the clear or the read).
 // * The allocator (the owning item's) must outlive the object.
 #pragma once
 

@@ -508,6 +508,12 @@ class ResolveTest(WorkSpaceTest):
 
     def conflict(self, name, remote=b'theirs\n'):
         self.ws.conflict(name, b'mine\n', remote, b'base\n', remote_version=7)
+        # kelp sees the tool's write by the file's time stamp (milliseconds),
+        # and the kernel stamps files from a clock that moves by ticks: a
+        # tool that writes within a tick of this write would leave the stamp
+        # as it was. Stamped a minute ago, every write of the tool shows.
+        past = os.stat(self.ws.path(name)).st_mtime - 60
+        os.utime(self.ws.path(name), (past, past))
         self.ws.save()
 
     def side(self, side, name=A):

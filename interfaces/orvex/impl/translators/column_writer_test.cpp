@@ -348,15 +348,19 @@ struct PartShape {
 constexpr PartShape PART_SHAPES[] = {
     {"room", 0, 0}, {"room in a larger buffer", 64, 0}, {"size beyond the buffer", 0, 64}};
 
+// The settings and the part's buffer size of case `k` in `shape`.
+void shapePart(TranslatorFixture& f, const ColumnCase& k, const PartShape& shape) {
+  f.settings.everBusinessSuiteMode = k.blankCheck;
+  f.part.setBufferSize(static_cast<std::int32_t>(k.room) + shape.claimedBeyond);
+}
+
 TEST(ColumnWriter, WritesEachRowAsTranslateInputDoes) {
   for (const ColumnCase& k : columnCases()) {
     for (const PartShape& shape : PART_SHAPES) {
       TranslatorFixture written(k.room + shape.extra);
       TranslatorFixture reference(k.room + shape.extra);
-      for (TranslatorFixture* f : {&written, &reference}) {
-        f->settings.everBusinessSuiteMode = k.blankCheck;
-        f->part.setBufferSize(static_cast<std::int32_t>(k.room) + shape.claimedBeyond);
-      }
+      shapePart(written, k, shape);
+      shapePart(reference, k, shape);
       const std::unique_ptr<Translator> t = translatorOf(k, written.item);
       BoundColumn column(k);
       ColumnWriter writer(*t, column.binding, column.rowSize);
@@ -382,10 +386,8 @@ TEST(ColumnWriter, RunsWriteTheRowsTranslateInputWrites) {
     for (const PartShape& shape : PART_SHAPES) {
       TranslatorFixture written(k.room + shape.extra);
       TranslatorFixture reference(k.room + shape.extra);
-      for (TranslatorFixture* f : {&written, &reference}) {
-        f->settings.everBusinessSuiteMode = k.blankCheck;
-        f->part.setBufferSize(static_cast<std::int32_t>(k.room) + shape.claimedBeyond);
-      }
+      shapePart(written, k, shape);
+      shapePart(reference, k, shape);
       const std::unique_ptr<Translator> t = translatorOf(k, written.item);
       BoundColumn column(k);
       ColumnWriter writer(*t, column.binding, column.rowSize);

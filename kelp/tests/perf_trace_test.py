@@ -90,11 +90,15 @@ class PerfTraceTest(unittest.TestCase):
             i += 2
         self.assertEqual(depth, 0)
 
-    def check_event(self, element):
+    def check_event(self, element, root=True):
         """Every event below an element counts in its summary, and its
-        seconds in the summary's total of its name."""
+        seconds in the summary's total of its name. Only the root may have
+        lasted less than a tick (a command that ran within one)."""
         self.assertEqual(element.tag, "event")
-        self.assertGreater(float(element.get("duration")), 0)
+        if root:
+            self.assertGreaterEqual(float(element.get("duration")), 0)
+        else:
+            self.assertGreater(float(element.get("duration")), 0)
         own = summary(element)
         below: dict[str, list] = {}
         for child in element:
@@ -103,7 +107,7 @@ class PerfTraceTest(unittest.TestCase):
             for grand_name, (count, seconds) in summary(child).items():
                 self.assertIn(grand_name, own)
                 self.assertGreaterEqual(own[grand_name][0], count)
-            self.check_event(child)
+            self.check_event(child, root=False)
         for name, durations in below.items():
             self.assertIn(name, own)
             self.assertGreaterEqual(own[name][0], len(durations))
@@ -139,8 +143,15 @@ class PerfTraceTest(unittest.TestCase):
             root = ElementTree.fromstring(text)
             self.check_event(root)
             command = [e for e in root if e.text.strip() == "actionStatus::execute()"]
-            self.assertEqual(len(command), 1)
-            scopes = summary(command[0])
+            self.assertLessEqual(len(command), 1)
+            if command:
+                scopes = summary(command[0])
+            else:
+                # A status of a few files can run within one tick: its scope
+                # is then no event of its own, and what ran below it counts
+                # in the root's attributes.
+                scopes = summary(root)
+                self.assertIn("actionStatus::execute()", scopes)
             self.assertIn("statusWorkSpace()", scopes)
             # The status calculation's own steps: the conflict test once per
             # status, the directories of the files (each file's looked up).

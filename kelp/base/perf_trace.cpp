@@ -181,10 +181,6 @@ void writeEvent(zqtc::ostream& theStream, const Event& theEvent) {
   // An event within one tick is left out with all of its children; they
   // still count in the attributes of its ancestors.
   if (theEvent.durationSeconds() == 0) return;
-  writeRootEvent(theStream, theEvent);
-}
-
-void writeRootEvent(zqtc::ostream& theStream, const Event& theEvent) {
   theStream << "<event duration=\"" << theEvent.durationSeconds() << "\"";
   writeAttributes(theStream, theEvent);
   theStream << ">\n" << theEvent.getDescription() << "\n";
@@ -196,7 +192,7 @@ void writeXml(zqtc::string& theXml) {
   theXml.clear();
   zqtc_adp::stringstream aStream;
   aStream << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  writeRootEvent(aStream, *current());
+  writeEvent(aStream, *current());
   theXml = aStream.str();
 }
 

@@ -110,9 +110,6 @@ RCP<Summary> summarizeChildren(const Event& theEvent);
 zqtc::string attributeName(const zqtc::string& theDescription);
 void writeAttributes(zqtc::ostream& theStream, const Event& theEvent);
 void writeEvent(zqtc::ostream& theStream, const Event& theEvent);
-// The trace's own element, written even when the whole command ran within
-// one tick (a file of no element would hold no trace at all).
-void writeRootEvent(zqtc::ostream& theStream, const Event& theEvent);
 // Replaces theXml by the XML text of the whole trace.
 void writeXml(zqtc::string& theXml);
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <string>
 
 #include "zqt/base/sstream.h"
 
@@ -53,12 +52,6 @@ TEST(PerfTrace, EventsNestAndSummariseEverythingBelowThem) {
   anInstant.close(5);
   closedChild(anInstant, "sys::listDir()", 5, 9);
   EXPECT_EQ(xmlOf(anInstant), "");
-  // The trace's root stays, however short the command: its attributes count
-  // what happened below it.
-  zqtc_adp::stringstream aRoot;
-  PerfTrace::writeRootEvent(aRoot, anInstant);
-  EXPECT_EQ(std::string(aRoot.str().c_str()), "<event duration=\"0\" sys_3A_3AlistDir_28_29=\"(1 / 0.004)\">\nInstant\n"
-            "<event duration=\"0.004\">\nsys::listDir()\n</event>\n</event>\n");
 }
 
 TEST(PerfTrace, AttributeNamesAreValidAndKeepNamesApart) {

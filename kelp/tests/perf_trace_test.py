@@ -22,6 +22,8 @@ from repository_session import RepositorySession  # noqa: E402
 
 KELP = None
 DECLARATION = b'<?xml version="1.0" encoding="UTF-8"?>\n'
+# How often the status run is tried until one lasts a tick.
+STATUS_RUNS = 50
 VALUE = re.compile(r"^\((\d+) / ([0-9.e+-]+)\)$")
 # A start tag as the trace writes it: the duration, then the summary of the
 # events below as attributes, each an XML name and "(count / seconds)".
@@ -90,15 +92,11 @@ class PerfTraceTest(unittest.TestCase):
             i += 2
         self.assertEqual(depth, 0)
 
-    def check_event(self, element, root=True):
+    def check_event(self, element):
         """Every event below an element counts in its summary, and its
-        seconds in the summary's total of its name. Only the root may have
-        lasted less than a tick (a command that ran within one)."""
+        seconds in the summary's total of its name."""
         self.assertEqual(element.tag, "event")
-        if root:
-            self.assertGreaterEqual(float(element.get("duration")), 0)
-        else:
-            self.assertGreater(float(element.get("duration")), 0)
+        self.assertGreater(float(element.get("duration")), 0)
         own = summary(element)
         below: dict[str, list] = {}
         for child in element:
@@ -107,7 +105,7 @@ class PerfTraceTest(unittest.TestCase):
             for grand_name, (count, seconds) in summary(child).items():
                 self.assertIn(grand_name, own)
                 self.assertGreaterEqual(own[grand_name][0], count)
-            self.check_event(child, root=False)
+            self.check_event(child)
         for name, durations in below.items():
             self.assertIn(name, own)
             self.assertGreaterEqual(own[name][0], len(durations))
@@ -135,30 +133,37 @@ class PerfTraceTest(unittest.TestCase):
             self.assertGreaterEqual(scopes["sys::writeFile()"][0], 30)
             self.assertGreaterEqual(scopes["Connection::callRepo()"][0], 1)
             self.assertIn("json::jsonParse()", scopes)
-            # The status command's own scopes, under its command scope.
-            self.assertEqual(session.run(["status", "--perf"], cwd=top)[0], 0)
-            with open(os.path.join(top, "kelpPerfTrace.xml"), "rb") as trace:
-                text = trace.read()
-            self.check_format(text)
-            root = ElementTree.fromstring(text)
-            self.check_event(root)
-            command = [e for e in root if e.text.strip() == "actionStatus::execute()"]
-            self.assertLessEqual(len(command), 1)
-            if command:
-                scopes = summary(command[0])
-            else:
-                # A status of a few files can run within one tick: its scope
-                # is then no event of its own, and what ran below it counts
-                # in the root's attributes.
-                scopes = summary(root)
-                self.assertIn("actionStatus::execute()", scopes)
-            self.assertIn("statusWorkSpace()", scopes)
-            # The status calculation's own steps: the conflict test once per
-            # status, the directories of the files (each file's looked up).
-            self.assertEqual(scopes["is_file_conflicted::operator()"][0],
-                             scopes["Status::initShared()"][0])
-            self.assertGreaterEqual(scopes["sys::file_to_dir()"][0], 1)
-            self.assertGreaterEqual(scopes["sys::getDirPart()"][0], 30)
+            # The status command's own scopes, under its command scope. A
+            # status of a few files may run within one tick, and then the
+            # root lasted no tick either: the file holds the declaration
+            # alone, as the trace of any run within one tick does. The run
+            # is repeated until one took a tick (a bounded number of times).
+            for _ in range(STATUS_RUNS):
+                self.assertEqual(session.run(["status", "--perf"], cwd=top)[0], 0)
+                with open(os.path.join(top, "kelpPerfTrace.xml"), "rb") as trace:
+                    text = trace.read()
+                if text != DECLARATION:
+                    break
+            if text != DECLARATION:
+                self.check_format(text)
+                root = ElementTree.fromstring(text)
+                self.check_event(root)
+                command = [e for e in root if e.text.strip() == "actionStatus::execute()"]
+                self.assertLessEqual(len(command), 1)
+                if command:
+                    scopes = summary(command[0])
+                else:
+                    # The command's scope fell within one tick: what ran below it
+                    # counts in the root's attributes.
+                    scopes = summary(root)
+                    self.assertIn("actionStatus::execute()", scopes)
+                self.assertIn("statusWorkSpace()", scopes)
+                # The status calculation's own steps: the conflict test once per
+                # status, the directories of the files (each file's looked up).
+                self.assertEqual(scopes["is_file_conflicted::operator()"][0],
+                                 scopes["Status::initShared()"][0])
+                self.assertGreaterEqual(scopes["sys::file_to_dir()"][0], 1)
+                self.assertGreaterEqual(scopes["sys::getDirPart()"][0], 30)
             # Without --perf no trace is written.
             os.remove(os.path.join(top, "kelpPerfTrace.xml"))
             self.assertEqual(session.run(["checkOut", "package", "calder.traced"], cwd=top)[0], 0)

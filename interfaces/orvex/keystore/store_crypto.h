@@ -27,6 +27,9 @@ void hmacSha256(std::uint8_t* out, const std::uint8_t* key, std::size_t keyLengt
 
 // PBKDF2 with HMAC-SHA256 keyed with the password's bytes (NUL-terminated,
 // the terminator not used): `outputLength` bytes into `out` (0: nothing).
+// The provider's own derivation computes them where it has one and takes
+// the input; else they are computed here on its hash contexts (the same
+// bytes either way).
 void pbkdf2HmacSha256(std::uint8_t* out, std::size_t outputLength, const char* password,
                       const std::uint8_t* salt, std::size_t saltLength, std::uint32_t iterations,
                       Crypto::Provider::Provider& provider);

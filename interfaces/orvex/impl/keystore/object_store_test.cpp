@@ -48,8 +48,8 @@ TEST_F(ObjectStoreTest, NewStoresHaveTheLayoutOfTheFormat) {
       // Header 2 is AES-256-CBC under PBKDF2(password, salt) with the salt
       // as IV: decrypt it with OpenSSL.
       std::uint8_t key[32];
-      ASSERT_EQ(PKCS5_PBKDF2_HMAC(PASSWORD, static_cast<int>(std::strlen(PASSWORD)), raw.data() + 32, 16,
-                                  25000, EVP_sha256(), 32, key),
+      ASSERT_EQ(PKCS5_PBKDF2_HMAC(PASSWORD, static_cast<int>(std::strlen(PASSWORD)),
+                                  raw.data() + 32, 16, 25000, EVP_sha256(), 32, key),
                 1);
       EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
       std::uint8_t plain[128 + 16];
@@ -176,7 +176,8 @@ TEST_F(ObjectStoreTest, TheThirtySecondObjectAddsAnIndexPage) {
   ASSERT_EQ(store.open(path().c_str(), PASSWORD, true), R::OK);
   for (int i = 0; i < 31; ++i) {
     const std::string name = "key" + std::to_string(i);
-    ASSERT_EQ(store.put(name.c_str(), name.data(), static_cast<std::uint32_t>(name.size()), 1, 0), R::OK);
+    ASSERT_EQ(store.put(name.c_str(), name.data(), static_cast<std::uint32_t>(name.size()), 1, 0),
+              R::OK);
   }
   EXPECT_EQ(store.entryCount(), 31u);
   ASSERT_EQ(store.put("key31", "key31", 5, 1, 0), R::OK);
@@ -190,7 +191,8 @@ TEST_F(ObjectStoreTest, TheThirtySecondObjectAddsAnIndexPage) {
   EXPECT_FALSE(store.contains("__indexpage1") && store.remove("__indexpage1") == R::OK);
   for (int i = 32; i < 70; ++i) {
     const std::string key = "key" + std::to_string(i);
-    ASSERT_EQ(store.put(key.c_str(), key.data(), static_cast<std::uint32_t>(key.size()), 1, 0), R::OK);
+    ASSERT_EQ(store.put(key.c_str(), key.data(), static_cast<std::uint32_t>(key.size()), 1, 0),
+              R::OK);
   }
   store.close();
   ObjectStoreImpl again;
@@ -231,14 +233,17 @@ TEST_F(ObjectStoreTest, AnEntryLongerThanItsSlotOrFileIsDamageNotAnAllocation) {
     for (const auto& patch : patches) {
       if (password != nullptr) break;
       Bytes broken = good;
-      for (int i = 0; i < 4; ++i) broken[patch.at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(patch.value >> (8 * i));
+      for (int i = 0; i < 4; ++i)
+        broken[patch.at + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(patch.value >> (8 * i));
       writeFile(path("broken.dat"), broken);
       ObjectStoreImpl store;
       ASSERT_EQ(store.open(path("broken.dat").c_str(), nullptr, false), R::OK) << patch.at;
       Bounded allocator;
       void* data = nullptr;
       std::uint32_t length = 0;
-      EXPECT_EQ(store.readAt(0, &data, &length, allocator), R::INVALID_STORE) << patch.at << " " << patch.value;
+      EXPECT_EQ(store.readAt(0, &data, &length, allocator), R::INVALID_STORE)
+          << patch.at << " " << patch.value;
       EXPECT_EQ(allocator.live_blocks(), 0);
     }
     // The undamaged store still reads.
@@ -262,9 +267,10 @@ TEST_F(ObjectStoreTest, PasswordsAndDamageAreErrorsNeverAnEmptyStore) {
     bool create;
     std::int32_t expected;
   };
-  for (const Case& c : {Case{"Sommer2026y", false, R::WRONG_PASSWORD}, Case{"Sommer2026y", true, R::WRONG_PASSWORD},
-                        Case{nullptr, false, R::PASSWORD_REQUIRED}, Case{"", true, R::PASSWORD_REQUIRED},
-                        Case{"S\xc3\xb6mmer2026", false, R::WRONG_PASSWORD}}) {
+  for (const Case& c :
+       {Case{"Sommer2026y", false, R::WRONG_PASSWORD}, Case{"Sommer2026y", true, R::WRONG_PASSWORD},
+        Case{nullptr, false, R::PASSWORD_REQUIRED}, Case{"", true, R::PASSWORD_REQUIRED},
+        Case{"S\xc3\xb6mmer2026", false, R::WRONG_PASSWORD}}) {
     ObjectStoreImpl store;
     EXPECT_EQ(store.open(path().c_str(), c.password, c.create), c.expected);
   }
@@ -282,8 +288,9 @@ TEST_F(ObjectStoreTest, PasswordsAndDamageAreErrorsNeverAnEmptyStore) {
     std::int32_t open;
     std::int32_t read;
   };
-  for (const Damage& d : {Damage{4320 + 40, R::OK, R::HMAC_MISMATCH}, Damage{192 + 100, R::INVALID_STORE, 0},
-                          Damage{3, R::INVALID_STORE, 0}, Damage{16, R::UNSUPPORTED_VERSION, 0}}) {
+  for (const Damage& d :
+       {Damage{4320 + 40, R::OK, R::HMAC_MISMATCH}, Damage{192 + 100, R::INVALID_STORE, 0},
+        Damage{3, R::INVALID_STORE, 0}, Damage{16, R::UNSUPPORTED_VERSION, 0}}) {
     Bytes broken = good;
     broken[d.at] ^= 0x01;
     writeFile(path("broken.dat"), broken);
@@ -336,7 +343,8 @@ TEST_F(ObjectStoreTest, AFileOfAnotherOwnerOrWritableByOthersIsRefused) {
   EXPECT_EQ(store.open(path().c_str(), PASSWORD, false), R::NOT_OWNED);
   ASSERT_EQ(::symlink(path().c_str(), path("link.dat").c_str()), 0);
   ASSERT_EQ(::chmod(path().c_str(), 0600), 0);
-  EXPECT_EQ(store.open(path("link.dat").c_str(), PASSWORD, false), R::OPEN_FAILED);  // never through a link
+  EXPECT_EQ(store.open(path("link.dat").c_str(), PASSWORD, false),
+            R::OPEN_FAILED);  // never through a link
   EXPECT_EQ(store.open(path("missing.dat").c_str(), PASSWORD, false), R::OPEN_FAILED);
   EXPECT_NE(std::string(store.getErrorText()), "");
 }
@@ -351,8 +359,9 @@ TEST_F(ObjectStoreTest, APlainStoreAfterASealedOneIsSealedByNeither) {
   ASSERT_EQ(store.put("k", "plain value", 11, 1, 0), R::OK);
   store.close();
   const Bytes raw = readFile(path("plain.dat"));
-  EXPECT_NE(std::search(raw.begin(), raw.end(), std::begin("plain value"), std::end("plain value") - 1),
-            raw.end());
+  EXPECT_NE(
+      std::search(raw.begin(), raw.end(), std::begin("plain value"), std::end("plain value") - 1),
+      raw.end());
   ObjectStoreImpl other;
   ASSERT_EQ(other.open(path("plain.dat").c_str(), nullptr, false), R::OK);
   EXPECT_EQ(read(other, "k"), bytes("plain value"));
@@ -372,7 +381,7 @@ TEST_F(ObjectStoreTest, AStoreOpenElsewhereSeesWhatAnotherWriterAdded) {
   EXPECT_EQ(second.next(ObjectStore::NO_INDEX, 0, 0), 1u);
 }
 
-TEST(StoreCryptoTest, HmacAndPbkdf2AgreeWithOpenSSL) {
+TEST(StoreCryptoTest, HmacAgreesWithOpenSSL) {
   Crypto::Provider::testing::RealVaultcoreProvider provider;
   for (std::size_t keyLength : {0u, 20u, 64u, 65u, 131u}) {
     Bytes key(keyLength, 0x0b);
@@ -387,36 +396,52 @@ TEST(StoreCryptoTest, HmacAndPbkdf2AgreeWithOpenSSL) {
          reinterpret_cast<const unsigned char*>(message.data()), message.size(), theirs, &length);
     EXPECT_EQ(std::memcmp(ours, theirs, 32), 0) << keyLength;
   }
+}
+
+// PBKDF2 as OpenSSL computes it, through each provider: Vaultcore's own
+// derivation, and the hash contexts of the Windows-style provider, which
+// has none (and of Vaultcore for what its derivation refuses: an empty
+// password or salt).
+TEST(StoreCryptoTest, Pbkdf2AgreesWithOpenSSLThroughEveryProvider) {
+  Crypto::Provider::testing::RealVaultcoreProvider vaultcore;
+  Crypto::Provider::testing::RealMSCryptoProvider windowsStyle;
   const std::uint8_t salt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-  for (std::size_t outLength : {0u, 32u, 45u, 64u}) {
-    Bytes ours(outLength + 1, 0xEE);
-    Bytes theirs(outLength + 1, 0xEE);
-    pbkdf2HmacSha256(ours.data(), outLength, "p\xc3\xa4ssword", salt, 16, 1000, *provider);
-    if (outLength > 0) {
-      PKCS5_PBKDF2_HMAC("p\xc3\xa4ssword", 9, salt, 16, 1000, EVP_sha256(), static_cast<int>(outLength),
-                        theirs.data());
+  for (Crypto::Provider::Provider* provider :
+       {static_cast<Crypto::Provider::Provider*>(vaultcore.get()),
+        static_cast<Crypto::Provider::Provider*>(windowsStyle.get())}) {
+    SCOPED_TRACE(provider == vaultcore.get() ? "Vaultcore" : "Windows-style");
+    for (std::size_t outLength : {0u, 32u, 45u, 64u}) {
+      for (const char* password : {"p\xc3\xa4ssword", ""}) {
+        for (std::size_t saltLength : {16u, 0u}) {
+          Bytes ours(outLength + 1, 0xEE);
+          Bytes theirs(outLength + 1, 0xEE);
+          pbkdf2HmacSha256(ours.data(), outLength, password, salt, saltLength, 1000, *provider);
+          if (outLength > 0) {
+            PKCS5_PBKDF2_HMAC(password, static_cast<int>(std::strlen(password)), salt,
+                              static_cast<int>(saltLength), 1000, EVP_sha256(),
+                              static_cast<int>(outLength), theirs.data());
+          }
+          EXPECT_EQ(ours, theirs) << outLength << " bytes, password '" << password << "', salt "
+                                  << saltLength;
+        }
+      }
     }
-    EXPECT_EQ(ours, theirs) << outLength;
-  }
-  // Passwords longer than the hash's block key the HMAC with their hash.
-  for (std::size_t passwordLength : {64u, 65u, 1024u, 131000u}) {
-    std::string password(passwordLength, 'x');
-    for (std::size_t i = 0; i < passwordLength; ++i) password[i] = static_cast<char>('!' + i % 90);
-    std::uint8_t ours[32];
-    std::uint8_t theirs[32];
-    pbkdf2HmacSha256(ours, 32, password.c_str(), salt, 16, 100, *provider);
-    PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, 16, 100,
-                      EVP_sha256(), 32, theirs);
-    EXPECT_EQ(std::memcmp(ours, theirs, 32), 0) << passwordLength;
+    // Passwords longer than the hash's block key the HMAC with their hash.
+    for (std::size_t passwordLength : {64u, 65u, 1024u, 131000u}) {
+      std::string password(passwordLength, 'x');
+      for (std::size_t i = 0; i < passwordLength; ++i)
+        password[i] = static_cast<char>('!' + i % 90);
+      std::uint8_t ours[32];
+      std::uint8_t theirs[32];
+      pbkdf2HmacSha256(ours, 32, password.c_str(), salt, 16, 100, *provider);
+      PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, 16, 100,
+                        EVP_sha256(), 32, theirs);
+      EXPECT_EQ(std::memcmp(ours, theirs, 32), 0) << passwordLength;
+    }
   }
 }
 
-// A wrong password is refused only after the whole key derivation: a long
-// one must not cost more than a short one, or its length alone would buy an
-// attacker's password seconds of the user's processor (131,000 bytes took
-// half a minute when every iteration hashed the password again).
-TEST(StoreCryptoTest, AKeyDerivationCostsTheSameForALongPassword) {
-  Crypto::Provider::testing::RealVaultcoreProvider provider;
+void expectALongPasswordCostsWhatAShortOneDoes(Crypto::Provider::Provider& provider) {
   const std::uint8_t salt[16] = {};
   const auto cpuSeconds = [&](const std::string& password) {
     double best = 1e9;
@@ -425,7 +450,7 @@ TEST(StoreCryptoTest, AKeyDerivationCostsTheSameForALongPassword) {
       timespec end{};
       clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
       std::uint8_t out[32];
-      pbkdf2HmacSha256(out, sizeof out, password.c_str(), salt, 16, 2000, *provider);
+      pbkdf2HmacSha256(out, sizeof out, password.c_str(), salt, 16, 2000, provider);
       clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
       best = std::min(best, (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) * 1e-9);
     }
@@ -438,14 +463,31 @@ TEST(StoreCryptoTest, AKeyDerivationCostsTheSameForALongPassword) {
   EXPECT_LT(longOne, 3 * shortOne + 0.01) << "short " << shortOne << " s, long " << longOne << " s";
 }
 
+// A wrong password is refused only after the whole key derivation: a long
+// one must not cost more than a short one, or its length alone would buy an
+// attacker's password seconds of the user's processor (131,000 bytes took
+// half a minute when every iteration hashed the password again).
+TEST(StoreCryptoTest, AKeyDerivationCostsTheSameForALongPassword) {
+  Crypto::Provider::testing::RealVaultcoreProvider vaultcore;
+  Crypto::Provider::testing::RealMSCryptoProvider windowsStyle;
+  for (Crypto::Provider::Provider* provider :
+       {static_cast<Crypto::Provider::Provider*>(vaultcore.get()),
+        static_cast<Crypto::Provider::Provider*>(windowsStyle.get())}) {
+    SCOPED_TRACE(provider == vaultcore.get() ? "Vaultcore" : "Windows-style");
+    expectALongPasswordCostsWhatAShortOneDoes(*provider);
+  }
+}
+
 TEST(StoreCryptoTest, StrongPasswords) {
   struct Case {
     const char* text;
     bool strong;
   };
   for (const Case& c : {Case{"Abcdefg1", true}, Case{"Abcdef1", false}, Case{"abcdefg1", false},
-                        Case{"ABCDEFG1", false}, Case{"Abcdefgh", false}, Case{"Ab1\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f\xc3\xa9", true},
-                        Case{"Ab1\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f", false}, Case{"Ab1 !-_+", true}, Case{"", false}}) {
+                        Case{"ABCDEFG1", false}, Case{"Abcdefgh", false},
+                        Case{"Ab1\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f\xc3\xa9", true},
+                        Case{"Ab1\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f", false}, Case{"Ab1 !-_+", true},
+                        Case{"", false}}) {
     EXPECT_EQ(isStrongPassword(c.text), c.strong) << c.text;
   }
   EXPECT_FALSE(isStrongPassword(nullptr));

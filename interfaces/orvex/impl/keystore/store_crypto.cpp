@@ -1,10 +1,15 @@
 #include "interfaces/orvex/keystore/store_crypto.h"
 
 #include <cstring>
+#include <utility>
 
 #include "basisclient/system/unique_id.h"
+#include "crypto/shared/common/buffer.h"
 #include "crypto/shared/common/wipe_memory.h"
 #include "crypto/shared/provider/provider.h"
+#include "zqt/base/allocator.h"
+#include "zqt/base/stdexcept.h"
+#include "zqt/base/string.h"
 
 namespace ORVEX {
 namespace {
@@ -70,6 +75,39 @@ void hmacTwoPieces(std::uint8_t* out, const std::uint8_t* key, std::size_t keyLe
   hash.final(out);
 }
 
+// The provider's own PBKDF2-HMAC-SHA256, where it has one: the same bytes
+// as the loop below, computed from HMAC states kept across the iterations
+// (the loop starts two hash contexts an iteration; a store's 25,000
+// iterations took a tenth of a second). False where the provider lacks the
+// derivation or refuses the input (an empty password or salt, or no
+// iterations), which the loop then computes; the password's copy and the
+// output are wiped when they go.
+bool derivedByTheProvider(std::uint8_t* out, std::size_t outputLength, const char* password,
+                          const std::uint8_t* salt, std::size_t saltLength,
+                          std::uint32_t iterations, Crypto::Provider::Provider& provider) {
+  if (password == nullptr || *password == '\0' || saltLength == 0 || iterations == 0) {
+    return false;
+  }
+  struct WipedPassword {
+    zqtc::string text;
+    ~WipedPassword() {
+      // The only owner of its characters, made from the caller's text.
+      if (!text.empty()) Crypto::wipeMemory(const_cast<char*>(text.data()), text.size());
+    }
+  } copy{zqtc::string(password)};
+  Crypto::DynamicBuffer derived(zqtc::allocator::get_default(), outputLength);
+  try {
+    provider.deriveKeyPBKDF2(copy.text, Crypto::ReferenceBuffer(salt, saltLength), outputLength,
+                             iterations, derived);
+  } catch (const zqtc::runtime_error& e) {
+    e.caught();
+    return false;
+  }
+  if (derived.size() != outputLength) return false;
+  std::memcpy(out, std::as_const(derived).data(), outputLength);
+  return true;
+}
+
 }  // namespace
 
 void hmacSha256(std::uint8_t* out, const std::uint8_t* key, std::size_t keyLength,
@@ -81,6 +119,10 @@ void hmacSha256(std::uint8_t* out, const std::uint8_t* key, std::size_t keyLengt
 void pbkdf2HmacSha256(std::uint8_t* out, std::size_t outputLength, const char* password,
                       const std::uint8_t* salt, std::size_t saltLength, std::uint32_t iterations,
                       Crypto::Provider::Provider& provider) {
+  if (outputLength == 0) return;
+  if (derivedByTheProvider(out, outputLength, password, salt, saltLength, iterations, provider)) {
+    return;
+  }
   const auto* key = reinterpret_cast<const std::uint8_t*>(password == nullptr ? "" : password);
   std::size_t keyLength = std::strlen(reinterpret_cast<const char*>(key));
   // HMAC keys a password longer than its block with the password's hash:

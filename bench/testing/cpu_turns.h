@@ -3,12 +3,13 @@
 // benchmark thread's CPU time, so that the machine's changing load (other
 // processes, the peer's own share of the cores) reaches every side of their
 // ratios alike. Counters, a call of each over the whole run:
-// <name>_cpu_us (the thread's CPU time), <name>_sys_us (the part of it
-// spent in the kernel, from getrusage's tick-sampled split) and
-// <name>_switches (the thread's voluntary context switches: a receive that
-// found no reply yet and slept); ratio, the median of the turns' ratios of
-// the first operation over the second, and ratio_<name> of the first over
-// each further one.
+// <name>_cpu_us (the thread's CPU time) and <name>_switches (the thread's
+// voluntary context switches: a receive that found no reply yet and
+// slept); ratio, the median of the turns' ratios of the first operation
+// over the second, and ratio_<name> of the first over each further one.
+// (getrusage's split of CPU time into user and system time comes from tick
+// samples, and put much of a query's user time into the system's where a
+// profile showed otherwise: perf gives that split.)
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -36,8 +37,7 @@ struct TurnOperation {
 namespace turns_detail {
 
 struct ThreadUsage {
-  std::int64_t cpu = 0;     // nanoseconds
-  std::int64_t system = 0;  // microseconds
+  std::int64_t cpu = 0;  // nanoseconds
   std::int64_t switches = 0;
 };
 
@@ -45,10 +45,7 @@ inline ThreadUsage threadUsage() {
   ThreadUsage u;
   u.cpu = threadCpuNanoseconds();
   rusage r{};
-  if (::getrusage(RUSAGE_THREAD, &r) == 0) {
-    u.system = static_cast<std::int64_t>(r.ru_stime.tv_sec) * 1000000 + r.ru_stime.tv_usec;
-    u.switches = r.ru_nvcsw;
-  }
+  if (::getrusage(RUSAGE_THREAD, &r) == 0) u.switches = r.ru_nvcsw;
   return u;
 }
 
@@ -74,7 +71,6 @@ inline void measureInTurns(benchmark::State& state, int turn,
       const ThreadUsage after = turns_detail::threadUsage();
       spent[k] = after.cpu - before.cpu;
       totals[k].cpu += spent[k];
-      totals[k].system += after.system - before.system;
       totals[k].switches += after.switches - before.switches;
     }
     if (!why.empty()) {
@@ -92,7 +88,6 @@ inline void measureInTurns(benchmark::State& state, int turn,
   for (std::size_t k = 0; k < n; ++k) {
     const std::string& name = operations[k].name;
     state.counters[name + "_cpu_us"] = static_cast<double>(totals[k].cpu) / 1e3 / calls;
-    state.counters[name + "_sys_us"] = static_cast<double>(totals[k].system) / calls;
     state.counters[name + "_switches"] = static_cast<double>(totals[k].switches) / calls;
     if (k == 0 || ratios[k].empty()) continue;
     state.counters[k == 1 ? "ratio" : "ratio_" + name] = turns_detail::median(ratios[k]);

@@ -92,9 +92,10 @@ void QueryCost_Statement(benchmark::State& state) {
 }
 BENCHMARK(QueryCost_Statement)->ArgName("rows")->Arg(1)->Arg(10)->Arg(1000)->Arg(MOST_ROWS);
 
-void QueryCost_StatementChannelTrip(benchmark::State& state) {
-  ORVEX::testing::FetchRowsPeer peer(1);
-  ORVEX::testing::Channel channel(ORVEX::testing::uriFor(peer.port()));
+// The benchmark's iterations as bare round trips of a request without
+// parts through the socket channel to the peer on loopback `port`.
+void bareRoundTrips(benchmark::State& state, std::uint16_t port) {
+  ORVEX::testing::Channel channel(ORVEX::testing::uriFor(port));
   channel->open(5000);
   const Bytes request =
       ORVEX::testing::bareRequest(static_cast<std::uint8_t>(P::MessageType::COMMIT));
@@ -106,6 +107,11 @@ void QueryCost_StatementChannelTrip(benchmark::State& state) {
     }
   }
   channel->close();
+}
+
+void QueryCost_StatementChannelTrip(benchmark::State& state) {
+  ORVEX::testing::FetchRowsPeer peer(1);
+  bareRoundTrips(state, peer.port());
 }
 BENCHMARK(QueryCost_StatementChannelTrip);
 
@@ -127,18 +133,7 @@ void QueryCost_ChannelTripAfterThinking(benchmark::State& state) {
       c.write(ORVEX::testing::replyPacket(0, 0, 0));
     }
   });
-  ORVEX::testing::Channel channel(ORVEX::testing::uriFor(peer.port()));
-  channel->open(5000);
-  const Bytes request =
-      ORVEX::testing::bareRequest(static_cast<std::uint8_t>(P::MessageType::COMMIT));
-  std::vector<std::uint8_t> storage(4096);
-  for (auto _ : state) {
-    if (ORVEX::testing::channelRoundTrip(channel, request, storage) < 56) {
-      state.SkipWithError("no reply");
-      break;
-    }
-  }
-  channel->close();
+  bareRoundTrips(state, peer.port());
 }
 BENCHMARK(QueryCost_ChannelTripAfterThinking)
     ->ArgName("think_us")
@@ -216,16 +211,6 @@ void QueryCost_Interface(benchmark::State& state) {
 BENCHMARK(QueryCost_Interface)->ArgName("rows")->Arg(1)->Arg(10)->Arg(1000);
 BENCHMARK(QueryCost_Interface)->ArgName("rows")->Arg(MOST_ROWS)->Iterations(1);
 
-// The 1-row query through the exported interface and two bare round trips
-// through the socket channel to the same test server, in turns of
-// QUERY_TURN each (bench/testing/cpu_turns.h):
-// * trip: a COMMIT request (commit_request.h), whose reply the server makes
-//   at once: query_cpu_us over trip_cpu_us is `ratio`.
-// * query_trip: the query's own request, as the connection writes it
-//   (captured_exchange.h), and the server's reply to it, the same bytes the
-//   query receives: query_cpu_us over query_trip_cpu_us is
-//   `ratio_query_trip`. The server takes as long to answer it as the query,
-//   so this trip also waits as long for its reply.
 constexpr int QUERY_TURN = 20;
 
 // True when the `length` bytes of `reply` are a reply segment (kind 2) of
@@ -237,6 +222,16 @@ bool isQueryReply(const std::uint8_t* reply, std::size_t length) {
          P::loadInt16(reply + segment + P::SegmentHeader::FUNCTION_CODE) == 5;
 }
 
+// The 1-row query's request as a connection of its own to `server` writes
+// it (captured_exchange.h); empty, with why not in `why`, when none came.
+ORVEX::testing::Bytes oneRowQueryRequest(const QueryServer& server, std::string& why) {
+  const std::string sql = querySql(1);
+  RowValues v;
+  return ORVEX::testing::captureRequest(
+      server.server().port(), static_cast<std::uint8_t>(P::MessageType::EXECUTEDIRECT),
+      [&](ORVEX_Connection& c) { queryThroughTheInterface(c, sql, v, why); }, why);
+}
+
 // The 1-row query's own request (captured_exchange.h) through the socket
 // channel to the test server, alone: the bare round trip of that query,
 // beside BM_CommitRequestThroughTheChannel's of a COMMIT request.
@@ -246,12 +241,8 @@ void QueryCost_InterfaceRequestThroughTheChannel(benchmark::State& state) {
     state.SkipWithError(server.problem().c_str());
     return;
   }
-  const std::string sql = querySql(1);
-  RowValues v;
   std::string why;
-  ORVEX::testing::Bytes request = ORVEX::testing::captureRequest(
-      server.server().port(), static_cast<std::uint8_t>(P::MessageType::EXECUTEDIRECT),
-      [&](ORVEX_Connection& c) { queryThroughTheInterface(c, sql, v, why); }, why);
+  ORVEX::testing::Bytes request = oneRowQueryRequest(server, why);
   if (request.empty()) {
     state.SkipWithError(why.c_str());
     return;
@@ -268,6 +259,16 @@ void QueryCost_InterfaceRequestThroughTheChannel(benchmark::State& state) {
 }
 BENCHMARK(QueryCost_InterfaceRequestThroughTheChannel);
 
+// The 1-row query through the exported interface and two bare round trips
+// through the socket channel to the same test server, in turns of
+// QUERY_TURN each (bench/testing/cpu_turns.h):
+// * trip: a COMMIT request (commit_request.h), whose reply the server makes
+//   at once: query_cpu_us over trip_cpu_us is `ratio`.
+// * query_trip: the query's own request, as the connection writes it
+//   (captured_exchange.h), and the server's reply to it, the same bytes the
+//   query receives: query_cpu_us over query_trip_cpu_us is
+//   `ratio_query_trip`. The server takes as long to answer it as the query,
+//   so this trip also waits as long for its reply.
 void QueryCost_InterfaceBesideTheBareTrip(benchmark::State& state) {
   QueryServer server;
   if (!server.problem().empty()) {
@@ -282,9 +283,7 @@ void QueryCost_InterfaceBesideTheBareTrip(benchmark::State& state) {
   const std::string sql = querySql(1);
   RowValues v;
   std::string why;
-  ORVEX::testing::Bytes request = ORVEX::testing::captureRequest(
-      server.server().port(), static_cast<std::uint8_t>(P::MessageType::EXECUTEDIRECT),
-      [&](ORVEX_Connection& c) { queryThroughTheInterface(c, sql, v, why); }, why);
+  ORVEX::testing::Bytes request = oneRowQueryRequest(server, why);
   if (request.empty()) {
     state.SkipWithError(why.c_str());
     return;

@@ -11,20 +11,36 @@
 // * QueryCost_Interface: through the exported interface
 //   (ORVEX_Connection::createStatement, execute, ORVEX_ResultSet::next and
 //   getObject, releaseStatement) on a connection logged on to the test
-//   server over loopback, the table filled once; its bare round trip is
-//   that of commit_bench.cpp (BM_CommitRequestThroughTheChannel, a COMMIT
-//   request through the socket channel to the test server).
+//   server over loopback, the table filled once. The server's first reply
+//   holds 32 rows, so 10 rows take one round trip, 1,000 rows two (the
+//   rest in one FETCH), 1,000,000 rows one FETCH of about 22,000 rows (1 MB)
+//   a reply.
 // * QueryCost_InterfaceBesideTheBareTrip: the 1-row query of
-//   QueryCost_Interface and that bare round trip to the same server, in
-//   turns, and the ratio of their CPU times turn by turn.
+//   QueryCost_Interface and two bare round trips through the socket channel
+//   to the same server, in turns: that of a COMMIT request (commit_bench.cpp
+//   BM_CommitRequestThroughTheChannel's), which the server answers at once,
+//   and that of the query's own request bytes (captured from the
+//   connection, captured_exchange.h) and the server's reply to them, the
+//   bytes the query receives, for which the server works as long as for
+//   the query. QueryCost_InterfaceRequestThroughTheChannel is that second
+//   trip alone.
+// * QueryCost_ChannelTripAfterThinking: the bare round trip of
+//   QueryCost_StatementChannelTrip to a peer that works a given time before
+//   it answers: the same bytes cost the client more CPU the longer the peer
+//   takes, in the kernel's receive that wakes it (a wake-up after a longer
+//   sleep, and on this machine's virtual CPUs a wait for the socket's lock
+//   while the peer's send still holds it). That is why the query's own trip,
+//   not the COMMIT trip, is the round trip the query cannot go below.
 // Goal: one row at most 1.5x the bare round trip; 1,000 rows at most that
-// plus 1,000 times the cost of a row of the 1,000,000-row query.
+// trip plus 1,000 times the cost of a row of the 1,000,000-row query.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bench/testing/captured_exchange.h"
 #include "bench/testing/channel_round_trip.h"
 #include "bench/testing/channel_statement.h"
 #include "bench/testing/channel_statement_connection.h"
@@ -76,9 +92,10 @@ void QueryCost_Statement(benchmark::State& state) {
 }
 BENCHMARK(QueryCost_Statement)->ArgName("rows")->Arg(1)->Arg(10)->Arg(1000)->Arg(MOST_ROWS);
 
-void QueryCost_StatementChannelTrip(benchmark::State& state) {
-  ORVEX::testing::FetchRowsPeer peer(1);
-  ORVEX::testing::Channel channel(ORVEX::testing::uriFor(peer.port()));
+// The benchmark's iterations as bare round trips of a request without
+// parts through the socket channel to the peer on loopback `port`.
+void bareRoundTrips(benchmark::State& state, std::uint16_t port) {
+  ORVEX::testing::Channel channel(ORVEX::testing::uriFor(port));
   channel->open(5000);
   const Bytes request =
       ORVEX::testing::bareRequest(static_cast<std::uint8_t>(P::MessageType::COMMIT));
@@ -91,7 +108,39 @@ void QueryCost_StatementChannelTrip(benchmark::State& state) {
   }
   channel->close();
 }
+
+void QueryCost_StatementChannelTrip(benchmark::State& state) {
+  ORVEX::testing::FetchRowsPeer peer(1);
+  bareRoundTrips(state, peer.port());
+}
 BENCHMARK(QueryCost_StatementChannelTrip);
+
+// The bare round trip of QueryCost_StatementChannelTrip to an in-process
+// peer that works (spins) `think` microseconds on each request before it
+// answers, as a server computing a reply does: the client's CPU time of the
+// same request and reply bytes as the peer takes longer, all of it in the
+// kernel's send, receive and wake-up after the wait.
+void QueryCost_ChannelTripAfterThinking(benchmark::State& state) {
+  const auto think = std::chrono::microseconds(state.range(0));
+  ORVEX::testing::LoopbackPeer peer([think](ORVEX::testing::PeerConnection& c) {
+    if (c.read(14).size() < 14) return;
+    c.write(ORVEX::testing::initializationReply());
+    for (;;) {
+      if (c.readPacket().size() < 56) return;
+      const auto until = std::chrono::steady_clock::now() + think;
+      while (std::chrono::steady_clock::now() < until) {
+      }
+      c.write(ORVEX::testing::replyPacket(0, 0, 0));
+    }
+  });
+  bareRoundTrips(state, peer.port());
+}
+BENCHMARK(QueryCost_ChannelTripAfterThinking)
+    ->ArgName("think_us")
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000);
 
 // A connection to the test server, and a table Q of MOST_ROWS rows of the
 // four columns.
@@ -162,12 +211,64 @@ void QueryCost_Interface(benchmark::State& state) {
 BENCHMARK(QueryCost_Interface)->ArgName("rows")->Arg(1)->Arg(10)->Arg(1000);
 BENCHMARK(QueryCost_Interface)->ArgName("rows")->Arg(MOST_ROWS)->Iterations(1);
 
-// The 1-row query through the exported interface and the bare round trip of
-// a COMMIT request through the socket channel, to the same test server, in
-// turns of QUERY_TURN each (bench/testing/cpu_turns.h): query_cpu_us,
-// trip_cpu_us and their ratio.
 constexpr int QUERY_TURN = 20;
 
+// True when the `length` bytes of `reply` are a reply segment (kind 2) of
+// function code 5 (SELECT), not an error.
+bool isQueryReply(const std::uint8_t* reply, std::size_t length) {
+  constexpr std::size_t segment = P::PacketHeader::SIZE;
+  return length >= segment + P::SegmentHeader::SIZE &&
+         reply[segment + P::SegmentHeader::SEGMENT_KIND] == 2 &&
+         P::loadInt16(reply + segment + P::SegmentHeader::FUNCTION_CODE) == 5;
+}
+
+// The 1-row query's request as a connection of its own to `server` writes
+// it (captured_exchange.h); empty, with why not in `why`, when none came.
+ORVEX::testing::Bytes oneRowQueryRequest(const QueryServer& server, std::string& why) {
+  const std::string sql = querySql(1);
+  RowValues v;
+  return ORVEX::testing::captureRequest(
+      server.server().port(), static_cast<std::uint8_t>(P::MessageType::EXECUTEDIRECT),
+      [&](ORVEX_Connection& c) { queryThroughTheInterface(c, sql, v, why); }, why);
+}
+
+// The 1-row query's own request (captured_exchange.h) through the socket
+// channel to the test server, alone: the bare round trip of that query,
+// beside BM_CommitRequestThroughTheChannel's of a COMMIT request.
+void QueryCost_InterfaceRequestThroughTheChannel(benchmark::State& state) {
+  QueryServer server;
+  if (!server.problem().empty()) {
+    state.SkipWithError(server.problem().c_str());
+    return;
+  }
+  std::string why;
+  ORVEX::testing::Bytes request = oneRowQueryRequest(server, why);
+  if (request.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  ORVEX::testing::RequestChannel channel(server.server().port(), std::move(request));
+  const std::int64_t serverBefore = server.server().cpuMicros();
+  for (auto _ : state) {
+    if (!isQueryReply(channel.reply(), channel.trip())) {
+      state.SkipWithError("the query's own request got no query reply");
+      break;
+    }
+  }
+  server.server().countCpu(state, serverBefore);
+}
+BENCHMARK(QueryCost_InterfaceRequestThroughTheChannel);
+
+// The 1-row query through the exported interface and two bare round trips
+// through the socket channel to the same test server, in turns of
+// QUERY_TURN each (bench/testing/cpu_turns.h):
+// * trip: a COMMIT request (commit_request.h), whose reply the server makes
+//   at once: query_cpu_us over trip_cpu_us is `ratio`.
+// * query_trip: the query's own request, as the connection writes it
+//   (captured_exchange.h), and the server's reply to it, the same bytes the
+//   query receives: query_cpu_us over query_trip_cpu_us is
+//   `ratio_query_trip`. The server takes as long to answer it as the query,
+//   so this trip also waits as long for its reply.
 void QueryCost_InterfaceBesideTheBareTrip(benchmark::State& state) {
   QueryServer server;
   if (!server.problem().empty()) {
@@ -179,18 +280,32 @@ void QueryCost_InterfaceBesideTheBareTrip(benchmark::State& state) {
     state.SkipWithError("no COMMIT reply");
     return;
   }
-  ORVEX_Connection& connection = server.connection();
   const std::string sql = querySql(1);
   RowValues v;
+  std::string why;
+  ORVEX::testing::Bytes request = oneRowQueryRequest(server, why);
+  if (request.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  ORVEX::testing::RequestChannel queryChannel(server.server().port(), std::move(request));
+  if (!isQueryReply(queryChannel.reply(), queryChannel.trip())) {
+    state.SkipWithError("the query's own request got no query reply");
+    return;
+  }
+  ORVEX_Connection& connection = server.connection();
   ORVEX::testing::measureInTurns(
-      state, QUERY_TURN, "query",
-      [&]() -> std::string {
-        std::string why;
-        const std::int64_t n = queryThroughTheInterface(connection, sql, v, why);
-        if (n < 0) return why;
-        return n == 1 && v.id == 0 ? "" : "read " + std::to_string(n) + " rows";
-      },
-      "trip", [&]() -> std::string { return channel.trip() ? "" : "no COMMIT reply"; });
+      state, QUERY_TURN,
+      {{"query",
+        [&]() -> std::string {
+          const std::int64_t n = queryThroughTheInterface(connection, sql, v, why);
+          if (n < 0) return why;
+          return n == 1 && v.id == 0 ? "" : "read " + std::to_string(n) + " rows";
+        }},
+       {"trip", [&]() -> std::string { return channel.trip() ? "" : "no COMMIT reply"; }},
+       {"query_trip", [&]() -> std::string {
+          return queryChannel.trip() >= 56 ? "" : "no reply to the query's request";
+        }}});
 }
 BENCHMARK(QueryCost_InterfaceBesideTheBareTrip);
 

@@ -4,7 +4,9 @@ a callgrind run of calder_bench_query_cost_bench: the inclusive cost of the
 calls QueryCost_Interface makes into the interface's per-query methods
 (createStatement, execute, getResultSet, next, getObject, releaseStatement),
 divided by the number of createStatement calls. The setup (server, log-on)
-is left out because only those callees are counted.
+is left out because only those callees are counted; the benchmark runs
+long enough (MIN_TIME seconds under callgrind) for some hundred queries, so
+that the first query's one-time work weighs little.
   bench/query_cost_callgrind.py BENCH_PROGRAM [BENCH_PROGRAM...]
 prints one line per program; a profile stays in callgrind.out.<name>."""
 import os
@@ -18,13 +20,14 @@ PER_QUERY = ('ORVEX_Connection::createStatement(', 'ORVEX_Statement::execute(',
 # The callers of those methods: the benchmark's loop and its one query
 # through the interface, which the compiler may or may not inline there.
 LOOP = ('QueryCost_Interface(', 'queryThroughTheInterface(')
+MIN_TIME = '2'  # seconds of the benchmark under callgrind
 
 
 def profile(program):
     out = 'callgrind.out.' + os.path.basename(program)
     subprocess.run(['valgrind', '--tool=callgrind', '--callgrind-out-file=' + out, program,
                     '--benchmark_filter=QueryCost_Interface/rows:1$',
-                    '--benchmark_min_time=0.05'],
+                    '--benchmark_min_time=' + MIN_TIME],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return out
 

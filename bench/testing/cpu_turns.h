@@ -1,53 +1,103 @@
-// Bench support: two operations measured in turns against the same peer,
-// each turn `turn` calls of one, timed in the benchmark thread's CPU time,
-// so that the machine's changing load (other processes, the peer's own
-// share of the cores) reaches both sides of their ratio alike. Counters:
-// <first>_cpu_us and <second>_cpu_us, a call of each over the whole run,
-// and ratio, the median of the turns' ratios (first over second).
+// Bench support: operations measured in turns against the same peer, each
+// turn `turn` calls of one operation after the other, timed in the
+// benchmark thread's CPU time, so that the machine's changing load (other
+// processes, the peer's own share of the cores) reaches every side of their
+// ratios alike. Counters, a call of each over the whole run:
+// <name>_cpu_us (the thread's CPU time) and <name>_switches (the thread's
+// voluntary context switches: a receive that found no reply yet and
+// slept); ratio, the median of the turns' ratios of the first operation
+// over the second, and ratio_<name> of the first over each further one.
+// (getrusage's split of CPU time into user and system time comes from tick
+// samples, and put much of a query's user time into the system's where a
+// profile showed otherwise: perf gives that split.)
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/testing/process_cpu_time.h"
 
 namespace ORVEX::testing {
 
-// `first` and `second` return "" when a call did well, else why not (the
-// benchmark is skipped with it).
-template <class First, class Second>
-void measureInTurns(benchmark::State& state, int turn, const std::string& firstName, First first,
-                    const std::string& secondName, Second second) {
-  std::int64_t firstNanoseconds = 0;
-  std::int64_t secondNanoseconds = 0;
-  std::vector<double> ratios;
+// One operation: its name and a call that returns "" when it did well,
+// else why not (the benchmark is skipped with it).
+struct TurnOperation {
+  std::string name;
+  std::function<std::string()> call;
+};
+
+namespace turns_detail {
+
+struct ThreadUsage {
+  std::int64_t cpu = 0;  // nanoseconds
+  std::int64_t switches = 0;
+};
+
+inline ThreadUsage threadUsage() {
+  ThreadUsage u;
+  u.cpu = threadCpuNanoseconds();
+  rusage r{};
+  if (::getrusage(RUSAGE_THREAD, &r) == 0) u.switches = r.ru_nvcsw;
+  return u;
+}
+
+inline double median(std::vector<double>& values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace turns_detail
+
+inline void measureInTurns(benchmark::State& state, int turn,
+                           const std::vector<TurnOperation>& operations) {
+  using turns_detail::ThreadUsage;
+  const std::size_t n = operations.size();
+  std::vector<ThreadUsage> totals(n);
+  std::vector<std::vector<double>> ratios(n);  // [0] unused
+  std::vector<std::int64_t> spent(n);
   std::string why;
   for (auto _ : state) {
-    const std::int64_t start = threadCpuNanoseconds();
-    for (int i = 0; i < turn && why.empty(); ++i) why = first();
-    const std::int64_t between = threadCpuNanoseconds();
-    for (int i = 0; i < turn && why.empty(); ++i) why = second();
-    const std::int64_t end = threadCpuNanoseconds();
+    for (std::size_t k = 0; k < n; ++k) {
+      const ThreadUsage before = turns_detail::threadUsage();
+      for (int i = 0; i < turn && why.empty(); ++i) why = operations[k].call();
+      const ThreadUsage after = turns_detail::threadUsage();
+      spent[k] = after.cpu - before.cpu;
+      totals[k].cpu += spent[k];
+      totals[k].switches += after.switches - before.switches;
+    }
     if (!why.empty()) {
       state.SkipWithError(why.c_str());
       return;
     }
-    firstNanoseconds += between - start;
-    secondNanoseconds += end - between;
-    if (end > between) {
-      ratios.push_back(static_cast<double>(between - start) / static_cast<double>(end - between));
+    for (std::size_t k = 1; k < n; ++k) {
+      if (spent[k] > 0) {
+        ratios[k].push_back(static_cast<double>(spent[0]) / static_cast<double>(spent[k]));
+      }
     }
   }
-  if (ratios.empty()) return;
   const double calls = static_cast<double>(state.iterations()) * turn;
-  state.counters[firstName + "_cpu_us"] = static_cast<double>(firstNanoseconds) / 1e3 / calls;
-  state.counters[secondName + "_cpu_us"] = static_cast<double>(secondNanoseconds) / 1e3 / calls;
-  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-  state.counters["ratio"] = ratios[ratios.size() / 2];
+  if (calls == 0) return;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::string& name = operations[k].name;
+    state.counters[name + "_cpu_us"] = static_cast<double>(totals[k].cpu) / 1e3 / calls;
+    state.counters[name + "_switches"] = static_cast<double>(totals[k].switches) / calls;
+    if (k == 0 || ratios[k].empty()) continue;
+    state.counters[k == 1 ? "ratio" : "ratio_" + name] = turns_detail::median(ratios[k]);
+  }
+}
+
+template <class First, class Second>
+void measureInTurns(benchmark::State& state, int turn, const std::string& firstName, First first,
+                    const std::string& secondName, Second second) {
+  measureInTurns(state, turn, {{firstName, first}, {secondName, second}});
 }
 
 }  // namespace ORVEX::testing

@@ -1,6 +1,8 @@
 #include "interfaces/orvex/impl/physicalconnection/statement_context.h"
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/physicalconnection/physical_connection.h"
@@ -132,9 +134,17 @@ ORVEX_Retcode updateStatementContextFromReply(PhysicalConnection& physical, cons
   state.schemaReported = false;
   if (!part.isValid()) return ORVEX_OK;
   P::StatementContextPart context(part);
-  physical.addServerProcessingTime(context.findOptionId(kProcessingTime) == 0 ? context.getBigInt()
-                                                                              : 0);
-  if (context.findOptionId(kCurrentSchema) == 0) {
+  // The four options the reply may carry, found in one walk over the part.
+  constexpr std::uint8_t ids[] = {kProcessingTime, kCurrentSchema, kReconnectWaitTimeout, kFlags};
+  std::uint32_t found[std::size(ids)];
+  context.findOptionIds(ids, found, std::size(ids));
+  const auto at = [&context](std::uint32_t position) {
+    if (position == P::StatementContextPart::NOT_FOUND) return false;
+    context.moveToOption(position);
+    return true;
+  };
+  physical.addServerProcessingTime(at(found[0]) ? context.getBigInt() : 0);
+  if (at(found[1])) {
     std::int16_t length = 0;
     const std::uint8_t* bytes = context.getString(length);
     try {
@@ -150,7 +160,7 @@ ORVEX_Retcode updateStatementContextFromReply(PhysicalConnection& physical, cons
       return ORVEX_NOT_OK;
     }
   }
-  if (!state.reconnectWaitTimeoutSet && context.findOptionId(kReconnectWaitTimeout) == 0) {
+  if (!state.reconnectWaitTimeoutSet && at(found[2])) {
     const std::int32_t seconds = context.getInt();
     if (zqtc::ostream* out = line(connection, TRACE_SHIFT_SQL, TRACE_LEVEL_INFO)) {
       *out << "RECONNECT WAIT TIMEOUT: " << seconds << " SEC";
@@ -160,7 +170,7 @@ ORVEX_Retcode updateStatementContextFromReply(PhysicalConnection& physical, cons
     state.reconnectAllowed = seconds != 0;
     if (seconds != 0) state.initialReconnectWaitTimeout = seconds;
   }
-  if (context.findOptionId(kFlags) == 0 && (context.getInt1(context.getPosition() + 2) & 1) != 0 &&
+  if (at(found[3]) && (context.getInt1(context.getPosition() + 2) & 1) != 0 &&
       physical.isHintRouted()) {
     if ((executionFlags & EXECUTION_FORCE_ROUTED) != 0) {
       error.setRuntimeError(connection, RuntimeError::FAILBACK_NOT_ALLOWED);

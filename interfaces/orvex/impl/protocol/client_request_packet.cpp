@@ -279,6 +279,7 @@ std::int32_t RequestPacket::addStatementContext(RequestSegment& segment,
 }
 
 void RequestPacket::addProfile(RequestSegment& segment) noexcept {
+  profileAdded_ = true;
   P::ProfilePart profile(segment.addPart(P::partKindCode(P::PartKind::PROFILE)));
   if (!profile.isValid()) return;
   if (profile.addBigIntOption(P::ProfileElementEnum::FirstTime, -1) != P::PartStatus::OK ||
@@ -378,6 +379,7 @@ bool RequestPacket::copyInto(RequestPacket& other) const noexcept {
   if (other.getBuffer() == nullptr || n > other.getSize() || n > getSize()) return false;
   std::memcpy(other.getBuffer(), getBuffer(), static_cast<std::size_t>(n));
   borrowed_.fillInto(other.getBuffer());
+  other.profileAdded_ = other.profileAdded_ || profileAdded_;
   return true;
 }
 
@@ -389,7 +391,7 @@ void RequestPacket::prepareForSending(PacketConnection& connection,
   std::int64_t second = 0;
   physical.getProfileTimes(first, second);
   // A request without PROFILE part (1) is sent as it is.
-  setProfileTimes(first, second);
+  if (profileAdded_) setProfileTimes(first, second);
   connection.traceRequestPacket(*this);
 }
 

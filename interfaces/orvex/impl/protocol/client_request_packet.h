@@ -147,7 +147,8 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   // The steps of the connection's send step that touch only the finished
   // request, in this order: the session id of `physical` and its next
   // packet count into the header, its two times into the PROFILE part (when
-  // there is one), then the packet trace through
+  // there is one: the parts are searched only when this packet ever added
+  // one, or was copied from one that did), then the packet trace through
   // connection.traceRequestPacket. The connection updates the STATEMENT
   // CONTEXT part before and sends the buffer after.
   void prepareForSending(PacketConnection& connection, PacketPhysicalConnection& physical) noexcept;
@@ -191,6 +192,11 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   zqtc::allocator* allocator_;          // not owned; owned buffers come from it
   PacketConnection* lender_ = nullptr;  // lent the whole view: getSize() bytes go back
   std::uint32_t statementContextSetCount_ = 0;
+  // A PROFILE part was added to this packet (or to the one it was copied
+  // from) since it was made; it may have been taken out again. Without it
+  // no part of the request is a PROFILE part, and prepareForSending leaves
+  // the parts alone.
+  bool profileAdded_ = false;
   Communication::Protocol::BorrowedBytes borrowed_{*this};
 };
 

@@ -511,5 +511,47 @@ TEST(ClientRequestPacket, PrepareForSendingStampsTimesAndTracesOnce) {
             "option 1 4 2000\n");
 }
 
+// The times go into the PROFILE part of a request built here or copied
+// from one that holds it (copyInto), and a request without one leaves
+// prepareForSending with the same parts, byte for byte.
+TEST(ClientRequestPacket, PrepareForSendingStampsTheProfileOfABuiltOrCopiedRequest) {
+  struct Case {
+    const char* name;
+    bool profile;  // the connection's server ignores unknown parts
+    bool copied;   // the request sent is a copy of the one built
+  };
+  const Case cases[] = {{"built with PROFILE", true, false},
+                        {"copied with PROFILE", true, true},
+                        {"built without PROFILE", false, false},
+                        {"copied without PROFILE", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Request built;
+    built.connection.ignoresUnknownParts = c.profile;
+    ASSERT_TRUE(built.addSegment(EXECUTE, 0).isValid());
+    Request copy;
+    copy.connection.ignoresUnknownParts = c.profile;
+    if (c.copied) {
+      ASSERT_TRUE(built.packet.copyInto(copy.packet));
+    }
+    Request& sent = c.copied ? copy : built;
+    FakePhysicalConnection& physical = sent.connection.addPhysical(1);
+    physical.profileTimes[0] = 1000;
+    physical.profileTimes[1] = 2000;
+    const std::string before = sent.describe();
+    sent.packet.prepareForSending(sent.connection, physical);
+    const std::string after = sent.describe();
+    if (c.profile) {
+      EXPECT_EQ(sent.kinds(), std::vector<int>{38});
+      EXPECT_NE(before.find("option 0 4 -1\n"), std::string::npos) << before;
+      EXPECT_NE(after.find("option 0 4 1000\noption 1 4 2000\n"), std::string::npos) << after;
+    } else {
+      EXPECT_EQ(sent.kinds(), std::vector<int>{});
+      // Only the header's session id and packet count change.
+      EXPECT_EQ(after.substr(after.find('\n')), before.substr(before.find('\n')));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ORVEX

@@ -69,4 +69,32 @@ std::int32_t OptionsPartBase::findOptionId(std::uint8_t id) noexcept {
   }
 }
 
+void OptionsPartBase::findOptionIds(const std::uint8_t* ids, std::uint32_t* found,
+                                    std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) found[i] = NOT_FOUND;
+  reset();
+  if (!isValid()) return;
+  const std::uint8_t* data = getData();
+  const std::uint64_t end = getReadableLength();
+  const std::int32_t count = getArgumentCount();
+  // The positions findOptionId visits, in its order, for every id at once.
+  std::size_t missing = n;
+  for (;;) {
+    if (position_ < end) {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (found[i] == NOT_FOUND && data[position_] == ids[i]) {
+          found[i] = position_;
+          --missing;
+        }
+      }
+    }
+    if (missing == 0 || optionNumber_ >= count) break;
+    const std::int64_t step = optionStep(data, end, position_);
+    if (step <= 0) break;
+    position_ += static_cast<std::uint32_t>(step);
+    ++optionNumber_;
+  }
+  reset();
+}
+
 }  // namespace Communication::Protocol

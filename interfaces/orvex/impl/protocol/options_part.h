@@ -9,6 +9,7 @@
 // after at most one step per byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "interfaces/orvex/impl/protocol/option_value_part.h"
@@ -34,6 +35,17 @@ class OptionsPartBase : public OptionValuePart {
   // the status of the last step (100 or 1). An id is never found beyond the
   // readable data.
   std::int32_t findOptionId(std::uint8_t id) noexcept;
+
+  // No option of that id (findOptionIds).
+  static constexpr std::uint32_t NOT_FOUND = 0xFFFFFFFF;
+  // findOptionId for each of the `n` ids at `ids` in one walk over the
+  // options (a reader that looks up several options of one part walks it
+  // once): `found[i]` becomes the position findOptionId(ids[i]) ends on
+  // when it finds the option, else NOT_FOUND. The reader is reset after.
+  void findOptionIds(const std::uint8_t* ids, std::uint32_t* found, std::size_t n) noexcept;
+  // Makes the option at `position` (one findOptionIds found) the current
+  // one for the getters; the option number stays as it is.
+  void moveToOption(std::uint32_t position) noexcept { position_ = position; }
 
  private:
   std::int32_t endOfOptions() noexcept;

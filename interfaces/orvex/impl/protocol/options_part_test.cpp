@@ -147,6 +147,46 @@ TEST(OptionsPart, SearchEndsWhereTheStepsEndForEveryId) {
   EXPECT_EQ(none.getOptionNumber(), 1);
 }
 
+// The one walk for several ids finds, for each id, the option findOptionId
+// finds (the same position), and nothing where it finds nothing, whatever
+// ids stand beside it; the reader is back at the start afterwards.
+TEST(OptionsPart, SearchForSeveralIdsFindsWhatEachSearchFinds) {
+  const std::pair<const char*, std::int32_t> parts[] = {
+      {"0103 05000000 021C01", 2},
+      {"0102 00 021C01", 2},
+      {"0100 021C01", 2},
+      {"011D FFFF 6162 021C01", 2},
+      {"0103 050000", 2},
+      {"", 0},
+      {"0101C8 0203FEFFFFFF 061D02006162 051C01 0203 01000000", 5},
+      {"0101C8 0203FEFFFFFF 061D02006162 051C01", 9},
+      {"0101C8 0203FEFFFFFF 0101C9", 3},
+      {"0101C8 0203FEFFFFFF", 1},
+  };
+  const std::uint8_t idSets[][3] = {{1, 2, 3}, {2, 1, 6}, {5, 9, 0}, {6, 6, 2}, {0, 3, 2}};
+  for (const auto& [data, count] : parts) {
+    OptionBuffer b(unhex(data), count);
+    for (const auto& ids : idSets) {
+      OptionsPart<Id> several(b.part());
+      std::uint32_t found[3];
+      several.findOptionIds(ids, found, 3);
+      EXPECT_EQ(several.getPosition(), 0u) << data;
+      EXPECT_EQ(several.getOptionNumber(), 1) << data;
+      for (int i = 0; i < 3; ++i) {
+        OptionsPart<Id> one(b.part());
+        const bool hit = one.findOptionId(ids[i]) == 0;
+        EXPECT_EQ(found[i], hit ? one.getPosition() : OptionsPartBase::NOT_FOUND)
+            << data << " id " << int{ids[i]};
+      }
+    }
+  }
+  OptionsPart<Id> none;
+  const std::uint8_t id = 1;
+  std::uint32_t found = 0;
+  none.findOptionIds(&id, &found, 1);
+  EXPECT_EQ(found, OptionsPartBase::NOT_FOUND);
+}
+
 TEST(OptionsPart, GettersGiveNeutralValuesForValuesCutShort) {
   OptionBuffer b(unhex("0103 0500"), 1);
   OptionsPart<Id> part(b.part());

@@ -139,11 +139,17 @@ void ResultSet::drop() noexcept {
   }
   m_closed = true;
   m_bindings.clear();
-  m_rowStatus = zqtc::vector<std::int32_t>(connection().getAllocator());
-  try {
-    m_rowStatus.assign(1, 1);
-  } catch (const zqtc::exception&) {
-    itemErrors().addMemoryAllocationFailed(1);
+  if (m_rowStatus.size() == 1) {
+    // The one entry a result set starts with stays: no new block for it.
+    m_rowStatus[0] = 1;
+  } else {
+    // A row set's statuses go; the one entry comes in a block of its own.
+    m_rowStatus = zqtc::vector<std::int32_t>(connection().getAllocator());
+    try {
+      m_rowStatus.assign(1, 1);
+    } catch (const zqtc::exception&) {
+      itemErrors().addMemoryAllocationFailed(1);
+    }
   }
   clearCurrentChunk();
   m_prefetch.forgetFetchInfo();

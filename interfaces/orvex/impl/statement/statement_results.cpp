@@ -102,13 +102,22 @@ void Statement::resetDiagnosticData() noexcept {
 
 void Statement::updateDiagnosticData(P::StatementContextPart& part) noexcept {
   // Each value: the int64 two bytes after its option's start, when the
-  // option is there and its 10 bytes lie within the part.
-  const auto value = [&part](P::StatementContextEnum id) -> std::int64_t {
-    return part.findOption(id) == 0 ? part.getBigInt() : 0;
+  // option is there and its 10 bytes lie within the part; the three options
+  // found in one walk over the part.
+  constexpr std::uint8_t ids[] = {
+      static_cast<std::uint8_t>(P::StatementContextEnum::ServerProcessingTime),
+      static_cast<std::uint8_t>(P::StatementContextEnum::ServerCPUTime),
+      static_cast<std::uint8_t>(P::StatementContextEnum::ServerMemoryUsage)};
+  std::uint32_t found[3];
+  part.findOptionIds(ids, found, 3);
+  const auto value = [&part](std::uint32_t position) -> std::int64_t {
+    if (position == P::StatementContextPart::NOT_FOUND) return 0;
+    part.moveToOption(position);
+    return part.getBigInt();
   };
-  const std::int64_t processing = value(P::StatementContextEnum::ServerProcessingTime);
-  const std::int64_t cpu = value(P::StatementContextEnum::ServerCPUTime);
-  const std::int64_t memory = value(P::StatementContextEnum::ServerMemoryUsage);
+  const std::int64_t processing = value(found[0]);
+  const std::int64_t cpu = value(found[1]);
+  const std::int64_t memory = value(found[2]);
   serverProcessingTime_ += processing;
   serverCPUTime_ += cpu;
   serverMemoryUsage_ = std::max(serverMemoryUsage_, memory);

@@ -84,6 +84,16 @@ bool hasSeparatorFrom(const zqtc::string& theName, zqtc::string::size_type thePo
          std::memchr(aRest, '\\', aLength) != nullptr;
 }
 
+// The records of names, one a name.
+using RecordsOfNames = zqtc::vector<const RepositoryAccess::FileStatus*>;
+
+// The record of a status-file entry (none of a conflict).
+const RepositoryAccess::FileStatus* recordOf(
+    const WorkSpaceStatusFile::FileStatuses::value_type& theRecord) {
+  return &theRecord.second;
+}
+const RepositoryAccess::FileStatus* recordOf(const zqtc::string&) { return nullptr; }
+
 // The name of a status-file record, or of a conflict.
 const zqtc::string& nameOf(const WorkSpaceStatusFile::FileStatuses::value_type& theRecord) {
   return theRecord.first;
@@ -95,11 +105,17 @@ const zqtc::string& nameOf(const zqtc::string& theName) { return theName; }
 // those in or below the directory all begin with it and a '/', and in byte
 // order they stand together: only that stretch is looked at. A name right
 // in the directory (no further separator) needs no closer look.
+//
+// theRecords, when given, is theClaimed's records, name by name, as long as
+// every claim only appended records to theClaimed (theAligned): a claim
+// that appends records appends theirs too, one that merges names in or
+// claims names of no record ends that.
 template <class Ordered>
 void claim(const Ordered& theNames, const zqtc::string& theDirectory, bool theRecursive,
-           NameSet& theClaimed) {
+           NameSet& theClaimed, RecordsOfNames* theRecords, bool& theAligned) {
   const PerfTrace::Scope aTraceScope("collect_ws_files::operator()");
   zqtc::vector<zqtc::string> aClaimed;
+  RecordsOfNames aClaimedRecords;
   zqtc::string aPrefix = theDirectory;
   if (!utils::endsWith(aPrefix, '/')) aPrefix.push_back('/');
   // The stretch ends before the first name not before the prefix with a
@@ -114,8 +130,17 @@ void claim(const Ordered& theNames, const zqtc::string& theDirectory, bool theRe
     const zqtc::string& aName = nameOf(*it);
     const bool aRightIn =
         aPrefix.size() == theDirectory.size() + 1 && !hasSeparatorFrom(aName, aPrefix.size());
-    if (aRightIn || sys::isFileInDir(aName, theDirectory, theRecursive)) aClaimed.push_back(aName);
+    if (aRightIn || sys::isFileInDir(aName, theDirectory, theRecursive)) {
+      aClaimed.push_back(aName);
+      if (theRecords != nullptr) aClaimedRecords.push_back(recordOf(*it));
+    }
     it = aNext;
+  }
+  if (!aClaimed.empty()) {
+    const bool anAppended = theClaimed.empty() || theClaimed.back() < aClaimed.front();
+    theAligned = theAligned && anAppended && theRecords != nullptr;
+    if (theAligned)
+      theRecords->insert(theRecords->end(), aClaimedRecords.begin(), aClaimedRecords.end());
   }
   // In order already: they join the claimed names in one merge.
   theClaimed.insert(std::make_move_iterator(aClaimed.begin()),
@@ -209,7 +234,17 @@ class IsFileModified {
   bool operator()(const zqtc::string& theName) {
     if (!itsAllOnDisk && !advanceTo(itsNextOnDisk, itsFsFiles.end(), theName)) return false;
     if (itsNoCompare) return true;
-    const RepositoryAccess::FileStatus& aRecord = recordOf(theName);
+    return isModified(theName, recordOf(theName));
+  }
+  // The same for theName whose record is known: theRecord.
+  bool operator()(const zqtc::string& theName, const RepositoryAccess::FileStatus& theRecord) {
+    if (!itsAllOnDisk && !advanceTo(itsNextOnDisk, itsFsFiles.end(), theName)) return false;
+    if (itsNoCompare) return true;
+    return isModified(theName, theRecord);
+  }
+
+ private:
+  bool isModified(const zqtc::string& theName, const RepositoryAccess::FileStatus& aRecord) {
     if (itsFast || itsVeryFast) {
       sys::getts(theName, itsTime, itsScan);
       if (itsTime == aRecord.itsTimeStamp) return false;
@@ -219,7 +254,6 @@ class IsFileModified {
     return hash::calc(*aContent) != aRecord.itsSha1Value;
   }
 
- private:
   // The record of theName: mostly the one after the previous name's.
   const RepositoryAccess::FileStatus& recordOf(const zqtc::string& theName) {
     const WorkSpaceStatusFile::FileStatuses& aRecords = itsStatusFile->getRecords();
@@ -359,7 +393,7 @@ Status::Status(const zqtc::vector<zqtc::string>& theFileNames, bool theConflicts
     for (const zqtc::string& aName : itsFiles)
       if (sys::fileExists(aName)) itsFsFiles.push_back(aName);
   if (itsCollectObjects) itsObjects = anObjects;
-  initShared();
+  initShared(nullptr);
 }
 
 Status::Status(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
@@ -372,10 +406,15 @@ Status::Status(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
 void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
   const PerfTrace::Scope aTraceScope("Status::initPackagesShared()");
   RCP<WorkSpaceStatusFile> aStatusFile = statusFile("!apWorkSpaceStatusFile.empty()");
+  // Mostly the packages' names follow one another, none is in conflict,
+  // and the claims come with the records of the names.
+  RecordsOfNames aRecords;
+  bool anAligned = true;
   for (const zqtc::string& aPackage : thePackages) {
     const zqtc::string aDirectory = packageDirectory(aPackage);
-    claim(aStatusFile->getRecords(), aDirectory, theRecursive, itsWsFiles);
-    claim(aStatusFile->getConflicts(), aDirectory, theRecursive, itsWsFiles);
+    claim(aStatusFile->getRecords(), aDirectory, theRecursive, itsWsFiles,
+          anAligned ? &aRecords : nullptr, anAligned);
+    claim(aStatusFile->getConflicts(), aDirectory, theRecursive, itsWsFiles, nullptr, anAligned);
   }
   if (!itsConflictsOnly) {
     // The files on disk that are recorded share the recorded names' texts,
@@ -394,10 +433,10 @@ void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
   } else if (itsCollectObjects) {
     objects::file_name_set_to_object_ids(itsWsFiles, itsObjects);
   }
-  initShared();
+  initShared(anAligned ? &aRecords : nullptr);
 }
 
-void Status::initShared() {
+void Status::initShared(const RecordsOfNames* theRecords) {
   const PerfTrace::Scope aTraceScope("Status::initShared()");
   const ignore::is_path_ignored isIgnored;
   zqtc::vector<NameSet::const_iterator> anIgnored;
@@ -431,9 +470,21 @@ void Status::initShared() {
     // One timed scope for all files, not one a file.
     const PerfTrace::Scope aModifiedScope("is_file_modified::operator()");
     IsFileModified isModified(itsFsFiles, itsFilesAreOnDisk);
-    for (auto it = aRecorded.begin(); it != aRecorded.end(); ++it) {
-      prefetchAhead(it, aRecorded.end());
-      if (isModified(*it)) itsModifiedFiles.push_back(*it);
+    if (theRecords != nullptr && &aRecorded == &itsWsFiles) {
+      // The records come with the names: each asked for some names ahead.
+      const std::size_t aCount = aRecorded.size();
+      for (std::size_t i = 0; i < aCount; ++i) {
+        prefetchAhead(aRecorded.begin() + static_cast<std::ptrdiff_t>(i), aRecorded.end());
+        if (i + kPrefetchDistance < aCount)
+          __builtin_prefetch(&(*theRecords)[i + kPrefetchDistance]->itsTimeStamp);
+        if (isModified(aRecorded.begin()[i], *(*theRecords)[i]))
+          itsModifiedFiles.push_back(aRecorded.begin()[i]);
+      }
+    } else {
+      for (auto it = aRecorded.begin(); it != aRecorded.end(); ++it) {
+        prefetchAhead(it, aRecorded.end());
+        if (isModified(*it)) itsModifiedFiles.push_back(*it);
+      }
     }
   }
   // A file on disk is not ignored when it is a recorded name that is not,

@@ -20,14 +20,15 @@ void Event::addInstant(const Event& theChild) {
     itsInstants[anInstant.first] += anInstant.second;
 }
 
-void Event::addInstant(const char* theDescription) {
+void Event::addInstant(const char* theDescription, std::int32_t theRuns) {
+  if (theRuns == 0) return;
   // Found by the text itself: a string is made only for a new name.
   const auto aFound = itsInstants.find(zqtc::string::view(theDescription));
   if (aFound != itsInstants.end()) {
-    ++aFound->second;
+    aFound->second += theRuns;
     return;
   }
-  ++itsInstants[zqtc::string(theDescription)];
+  itsInstants[zqtc::string(theDescription)] += theRuns;
 }
 
 void Event::reopen(const char* theDescription, Event* theParent, double theStart) {
@@ -90,6 +91,10 @@ Event* begin(Event* theParent, const char* theDescription) {
 }
 
 void countInstant(const char* theDescription) { current()->addInstant(theDescription); }
+
+void countInstants(const char* theDescription, std::size_t theRuns) {
+  current()->addInstant(theDescription, static_cast<std::int32_t>(theRuns));
+}
 
 Scope::Scope(const char* theDescription) { begin(current(), theDescription); }
 

@@ -16,6 +16,7 @@
 // per file of a workspace, costs no memory that grows with the files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kelp/base/neighbour_services.h"
@@ -45,8 +46,9 @@ class Event {
   // Counts theChild, a closed child of no duration, and its own instants
   // here.
   void addInstant(const Event& theChild);
-  // Counts one run of a step named theDescription that took no tick here.
-  void addInstant(const char* theDescription);
+  // Counts theRuns runs of a step named theDescription that took no tick
+  // here (nothing for none).
+  void addInstant(const char* theDescription, std::int32_t theRuns = 1);
   // Makes this, an event no longer in the tree, a new open event: named
   // theDescription (its text's room kept), below theParent, from theStart.
   void reopen(const char* theDescription, Event* theParent, double theStart);
@@ -97,6 +99,9 @@ class Scope {
 // clock readings: counted as an instant of the current event, as a scope
 // that closes within the tick it opened in is, without reading the clock.
 void countInstant(const char* theDescription);
+// countInstant theRuns times: a loop that would count one instant a name
+// counts them at once.
+void countInstants(const char* theDescription, std::size_t theRuns);
 
 // Adds the events of [theFirst, theLast) and everything below them, their
 // instants included.

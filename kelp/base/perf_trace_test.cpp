@@ -143,7 +143,10 @@ TEST(PerfTrace, CountedStepsAreInstantsOfTheCurrentEvent) {
   {
     const PerfTrace::Scope aScope("sys::file_to_dir()");
     anOuter = PerfTrace::current();
-    for (int i = 0; i < kSteps; ++i) PerfTrace::countInstant("sys::getDirPart()");
+    for (int i = 0; i < kSteps - 10; ++i) PerfTrace::countInstant("sys::getDirPart()");
+    // Counted at once as often as one at a time; none counts nothing.
+    PerfTrace::countInstants("sys::getDirPart()", 10);
+    PerfTrace::countInstants("sys::getParentDir()", 0);
     {
       const PerfTrace::Scope anInner("Ignore::isIgnored()");
       PerfTrace::countInstant("sys::getDirPart()");
@@ -156,6 +159,7 @@ TEST(PerfTrace, CountedStepsAreInstantsOfTheCurrentEvent) {
   // The inner scope's step counts there only when the scope took no tick.
   const bool anInnerKept = !anOuter->getChildren().empty();
   EXPECT_EQ(aCounted->second, anInnerKept ? kSteps : kSteps + 1);
+  EXPECT_EQ(anInstants.count(zqtc::string("sys::getParentDir()")), 0u);
   const RCP<PerfTrace::Summary> aSummary = PerfTrace::summarizeChildren(*anOuter);
   EXPECT_EQ(runs(*aSummary, "sys::getDirPart()"), kSteps + 1);
 }

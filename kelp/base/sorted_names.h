@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 #include <iterator>
 #include <utility>
@@ -19,6 +20,22 @@
 #include "zqt/base/set.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
+
+// Asks the processor for the text of theName ahead of its use. A loop over
+// many names reads each name's text from its own block of memory; asked
+// for some names ahead (kPrefetchDistance), the blocks arrive while the
+// names before them are worked on instead of one after another.
+inline void prefetchText(const zqtc::string& theName) noexcept {
+  __builtin_prefetch(theName.data());
+}
+inline constexpr std::ptrdiff_t kPrefetchDistance = 8;
+
+// prefetchText of the name kPrefetchDistance after theName's position, when
+// there is one before theEnd.
+template <class Iterator>
+void prefetchAhead(Iterator thePosition, Iterator theEnd) noexcept {
+  if (theEnd - thePosition > kPrefetchDistance) prefetchText(*(thePosition + kPrefetchDistance));
+}
 
 class SortedNames {
   using Storage = zqtc::vector<zqtc::string>;
@@ -31,7 +48,9 @@ class SortedNames {
   using iterator = const_iterator;
 
   SortedNames() = default;
-  SortedNames(std::initializer_list<zqtc::string> theNames) { insert(theNames.begin(), theNames.end()); }
+  SortedNames(std::initializer_list<zqtc::string> theNames) {
+    insert(theNames.begin(), theNames.end());
+  }
   template <class Iterator>
   SortedNames(Iterator theFirst, Iterator theLast) {
     insert(theFirst, theLast);
@@ -101,13 +120,24 @@ class SortedNames {
   // the held ones cost only a look at themselves.
   void mergeFrom(size_type theHeld) {
     const auto aMiddle = itsNames.begin() + static_cast<std::ptrdiff_t>(theHeld);
-    if (!std::is_sorted(aMiddle, itsNames.end())) std::sort(aMiddle, itsNames.end());
-    itsNames.erase(std::unique(aMiddle, itsNames.end()), itsNames.end());
+    // Mostly the names come in order and once each: one comparison a name
+    // says so, and they need neither sort nor a search for repeats.
+    if (!isStrictlyIncreasing(aMiddle, itsNames.end())) {
+      if (!std::is_sorted(aMiddle, itsNames.end())) std::sort(aMiddle, itsNames.end());
+      itsNames.erase(std::unique(aMiddle, itsNames.end()), itsNames.end());
+    }
     if (theHeld == 0 || aMiddle == itsNames.end() || *(aMiddle - 1) < *aMiddle) return;
     std::inplace_merge(itsNames.begin(), aMiddle, itsNames.end());
     itsNames.erase(std::unique(itsNames.begin(), itsNames.end()), itsNames.end());
   }
   void sortUnique() { mergeFrom(0); }
+  static bool isStrictlyIncreasing(Storage::const_iterator theFirst,
+                                   Storage::const_iterator theLast) {
+    if (theFirst == theLast) return true;
+    for (auto aNext = theFirst + 1; aNext != theLast; theFirst = aNext++)
+      if (theFirst->compare(*aNext) >= 0) return false;
+    return true;
+  }
 
   Storage itsNames;
 };

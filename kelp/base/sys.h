@@ -29,6 +29,7 @@
 #include <cstdint>
 
 #include "kelp/base/rcp.h"
+#include "kelp/base/sorted_names.h"
 #include "kelp/base/sys_paths.h"
 #include "platform/file.h"
 #include "zqt/base/set.h"
@@ -88,8 +89,20 @@ class ScanDirectory {
   const platform::file_descriptor& directory() const noexcept { return itsDirectory; }
 
  private:
+  friend void getts(const zqtc::string&, zqtc::string&, ScanDirectory&);
+
   zqtc::string itsPath;
   platform::file_descriptor itsDirectory;
+  // The second of the last time stamp the scan made, and that stamp's text
+  // up to its milliseconds (empty before the first): files written together
+  // mostly share their second, whose date and time then need no conversion
+  // again.
+  std::int64_t itsStampSecond = 0;
+  zqtc::string itsStampText;
+  // Whether the run simulates (1) or not (0), read at the scan's first time
+  // stamp (-1 before): a scan serves one step of a command, during which
+  // the parameters stay as they are.
+  int itsSimulation = -1;
 };
 // readWholeFile for a scan, as the getts of a scan.
 RCP<zqtc::string> readWholeFile(const zqtc::string& thePath, ScanDirectory& theScan);
@@ -167,6 +180,13 @@ bool removeDirWithFiles(const zqtc::string& thePath, bool theDeleteFiles);
 // Directory: " and its name.
 void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFiles,
              zqtc::vector<zqtc::string>& theDirectories);
+// listDir of a directory whose file paths the caller mostly holds already,
+// in theKnown (names in byte order): a file whose path is one of them gets
+// a copy of that name, sharing its text, instead of a new string. The
+// files are appended in byte order (what theFiles held before is not
+// sorted again); everything else is listDir's.
+void listDir(const zqtc::string& theDirectory, const SortedNames& theKnown,
+             zqtc::vector<zqtc::string>& theFiles, zqtc::vector<zqtc::string>& theDirectories);
 void listFiles(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFiles);
 // Copies the source to the target (new file times) and deletes the source.
 void moveFile(const zqtc::string& theSource, const zqtc::string& theTarget);

@@ -135,6 +135,41 @@ TEST_F(SysFileLayerTest, LastWriteTimesInUtcMilliseconds) {
   }
 }
 
+// A scan reads each file's own stamp when files share a second, differ by
+// a second or a day, or lie before 1970: the same texts as single reads.
+TEST_F(SysFileLayerTest, AScanReadsEachStampWithinAndAcrossSeconds) {
+  const struct timespec kStamps[] = {
+      {1591002303, 7999999},
+      {1591002303, 8000000},
+      {1591002303, 999999999},
+      {1591002304, 0},
+      {1591002303, 0},
+      {1591088703, 7999999},
+      {1591002303, 123000000},
+      {-1, 500000000},
+      {-1, 0},
+      {0, 0},
+      {0, 0},
+      {253402300799, 999999999},
+  };
+  sys::ScanDirectory aChecked;
+  int aFile = 0;
+  for (const struct timespec& aStamp : kStamps) {
+    const std::string aName = "f" + std::to_string(aFile++);
+    writeTestFile(itsDirectory.file(aName), "x");
+    const struct timespec aTimes[2] = {aStamp, aStamp};
+    ASSERT_EQ(utimensat(AT_FDCWD, itsDirectory.file(aName).c_str(), aTimes, 0), 0);
+    zqtc::string aSingle;
+    zqtc::string aScanned;
+    sys::getts(path(aName.c_str()), aSingle);
+    sys::getts(path(aName.c_str()), aScanned, aChecked);
+    EXPECT_EQ(aScanned, aSingle) << aStamp.tv_sec << " " << aStamp.tv_nsec;
+  }
+  zqtc::string aTime;
+  sys::getts(path("f1"), aTime, aChecked);
+  EXPECT_EQ(aTime, "2020-06-01 09:05:03.008 UTC");
+}
+
 // The file an edit replaces while its content is read, and the edit's
 // content and time (a second later than the file's).
 std::string theEditedFile;
@@ -225,6 +260,67 @@ TEST_F(SysFileLayerTest, ListingsSortFilesAndSkipLinks) {
   EXPECT_EQ(failureOf([&] {
               zqtc::vector<zqtc::string> aNone;
               sys::listFiles(path("missing"), aNone);
+            }),
+            "Invalid Directory: " + itsDirectory.file("missing"));
+}
+
+// A listing that knows some of the paths lists what the plain listing
+// lists, in the same order and with the same report of links; the paths it
+// knows are copies of its own names, sharing their text. Known names of
+// neighbour directories, of a subdirectory and of files that are gone take
+// no part.
+TEST_F(SysFileLayerTest, AListingThatKnowsPathsListsTheSame) {
+  // Paths of 40 bytes and more: their copies share one text.
+  const std::string aDirectoryName = "a-directory-whose-paths-have-forty-bytes";
+  const std::string aBase = itsDirectory.file(aDirectoryName + "/");
+  ASSERT_EQ(mkdir(itsDirectory.file(aDirectoryName).c_str(), 0700), 0);
+  for (const char* aName : {"b", "C", "a", "a-b", "a.c", "x\\y", "\xc3\xa4", "z"})
+    writeTestFile(aBase + aName, "x");
+  ASSERT_EQ(mkdir((aBase + "sub").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("/etc", (aBase + "to_etc").c_str()), 0);
+  const zqtc::string aDirectory = path(aDirectoryName.c_str());
+  // theNames, each after theStart: the directory name and what follows it.
+  const auto known = [&](const char* theStart, std::initializer_list<const char*> theNames) {
+    SortedNames aKnown;
+    for (const char* aName : theNames)
+      aKnown.insert(zqtc::string((itsDirectory.file(aDirectoryName) + theStart + aName).c_str()));
+    return aKnown;
+  };
+  const struct {
+    const char* itsCase;
+    SortedNames itsKnown;
+  } kCases[] = {
+      {"none", SortedNames()},
+      {"all", known("/", {"C", "a", "a-b", "a.c", "b", "x/y", "\xc3\xa4", "z"})},
+      {"some, gone ones, one below",
+       known("/", {"C", "a.c", "sub/inner", "gone", "x/y", "z", "zz"})},
+      {"neighbours before", known("-", {"a", "b"})},
+      {"neighbours after", known("0", {"a", "b"})},
+      {"neighbours around", known(".", {"a", "z"})},
+  };
+  zqtc::vector<zqtc::string> aPlainFiles;
+  zqtc::vector<zqtc::string> aPlainDirectories;
+  const std::string aPlainOutput =
+      printed([&] { sys::listDir(aDirectory, aPlainFiles, aPlainDirectories); });
+  ASSERT_EQ(aPlainFiles.size(), 8u);
+  EXPECT_EQ(aPlainFiles[5], (aBase + "x/y").c_str());  // the name with a backslash
+  for (const auto& aCase : kCases) {
+    zqtc::vector<zqtc::string> aFiles;
+    zqtc::vector<zqtc::string> aDirectories;
+    const std::string anOutput =
+        printed([&] { sys::listDir(aDirectory, aCase.itsKnown, aFiles, aDirectories); });
+    EXPECT_EQ(aFiles, aPlainFiles) << aCase.itsCase;
+    EXPECT_EQ(aDirectories, aPlainDirectories) << aCase.itsCase;
+    EXPECT_EQ(anOutput, aPlainOutput) << aCase.itsCase;
+    for (const zqtc::string& aFile : aFiles) {
+      const auto aKnown = aCase.itsKnown.find(aFile);
+      const bool aShared = aKnown != aCase.itsKnown.end() && aKnown->data() == aFile.data();
+      EXPECT_EQ(aShared, aKnown != aCase.itsKnown.end()) << aCase.itsCase << " " << aFile.c_str();
+    }
+  }
+  EXPECT_EQ(failureOf([&] {
+              zqtc::vector<zqtc::string> aNone;
+              sys::listDir(path("missing"), SortedNames(), aNone, aNone);
             }),
             "Invalid Directory: " + itsDirectory.file("missing"));
 }

@@ -1,7 +1,9 @@
 // The file operations of the system layer and its temporary files.
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
@@ -120,7 +122,7 @@ bool isRightIn(const zqtc::string& thePath, const zqtc::string& theDirectory) {
   const std::size_t aLength = theDirectory.size();
   return aLength != 0 && thePath.size() > aLength + 1 && thePath[aLength] == '/' &&
          thePath.starts_with(theDirectory.data(), aLength) &&
-         thePath.find('/', aLength + 1) == zqtc::string::npos;
+         std::memchr(thePath.data() + aLength + 1, '/', thePath.size() - aLength - 1) == nullptr;
 }
 
 }  // namespace
@@ -324,6 +326,26 @@ void formatTimeStamp(const platform::file_status& theStatus, zqtc::string& theTi
   aText.append(" UTC");
 }
 
+// The length of a time stamp text up to its milliseconds,
+// "YYYY-MM-DD HH:MM:SS.": what the second alone decides.
+constexpr zqtc::string::size_type kStampSecondLength = 20;
+
+// formatTimeStamp whose date and time come from theSecondText (the text of
+// a stamp of theSecond) when the status falls in that second; else it is
+// converted, and theSecond and theSecondText become its own.
+void formatTimeStamp(const platform::file_status& theStatus, std::int64_t& theSecond,
+                     zqtc::string& theSecondText, zqtc::string& theTime) {
+  if (theSecondText.empty() || theStatus.modified_seconds != theSecond) {
+    formatTimeStamp(theStatus, theTime);
+    theSecond = theStatus.modified_seconds;
+    theSecondText.assign(theTime.data(), kStampSecondLength);
+    return;
+  }
+  theTime.assign(theSecondText.data(), kStampSecondLength);
+  appendPadded(theTime, (theStatus.modified_nanoseconds % 1000000000u) / 1000000u, 3);
+  theTime.append(" UTC");
+}
+
 }  // namespace
 
 void getts(const zqtc::string& thePath, zqtc::string& theTime) {
@@ -339,16 +361,22 @@ void getts(const zqtc::string& thePath, zqtc::string& theTime) {
 
 void getts(const zqtc::string& thePath, zqtc::string& theTime, ScanDirectory& theScan) {
   // No timed scope of its own: a scan reads one stamp a file, and the scan
-  // is timed as a whole.
-  theScan.enter(thePath);
-  if (isSimulation()) {
+  // is timed as a whole. Mostly the file lies right in the scan's
+  // directory already, and that is looked at once.
+  const bool aRightIn = isRightIn(thePath, theScan.path());
+  if (!aRightIn) theScan.enter(thePath);
+  if (theScan.itsSimulation < 0) theScan.itsSimulation = isSimulation() ? 1 : 0;
+  if (theScan.itsSimulation == 1) {
     requireNoLink(thePath);
     return;
   }
   // The file itself, not followed: a link below the confining directory is
   // refused as requireNoLink refuses it; elsewhere it is followed.
   platform::file_status aStatus;
-  const char* const aName = nameInScan(thePath, theScan);
+  const char* const aName = !aRightIn ? nameInScan(thePath, theScan)
+                            : theScan.directory().is_open()
+                                ? thePath.c_str() + theScan.path().size() + 1
+                                : nullptr;
   const int anError =
       aName != nullptr ? platform::read_file_status_at(theScan.directory(), aName, false, &aStatus)
                        : platform::read_file_status(thePath.c_str(), false, &aStatus);
@@ -357,7 +385,7 @@ void getts(const zqtc::string& thePath, zqtc::string& theTime, ScanDirectory& th
     requireNoLink(thePath);
     if (platform::read_file_status(thePath.c_str(), true, &aStatus) != 0) failTimeStamp(thePath);
   }
-  formatTimeStamp(aStatus, theTime);
+  formatTimeStamp(aStatus, theScan.itsStampSecond, theScan.itsStampText, theTime);
 }
 
 RCP<zqtc::string> readWholeFileAndTime(const zqtc::string& thePath, zqtc::string& theTime) {
@@ -446,19 +474,28 @@ bool removeDirWithFiles(const zqtc::string& thePath, bool theDeleteFiles) {
   return removeDir(thePath);
 }
 
-void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFiles,
-             zqtc::vector<zqtc::string>& theDirectories) {
-  const PerfTrace::Scope aTraceScope("sys::listDir()");
+namespace {
+
+// Lists theDirectory for listDir: a symbolic link is reported, a
+// directory's path (concatPath of the directory and its name) appended to
+// theDirectories in the order of the file system, and the normalised name
+// of anything else handed to theFile, in the same order. thePrefix becomes
+// the directory part of every path, its separator included.
+template <class FileName>
+void listEntries(const zqtc::string& theDirectory, zqtc::string& thePrefix,
+                 zqtc::vector<zqtc::string>& theDirectories, FileName theFile) {
   requireNoLink(theDirectory);
   platform::directory_listing aListing;
   int anError = aListing.open(theDirectory.c_str());
   if (anError != 0)
     KELP_FAIL("hFind != INVALID_HANDLE_VALUE", "Invalid Directory: " << theDirectory);
-  // Each entry's path is concatPath of the directory and its name: the
-  // directory part, its separator included, is the same for all of them.
-  zqtc::string aPrefix;
-  concatPath(theDirectory, zqtc::string(), aPrefix);
-  zqtc::string aNormalName;
+  concatPath(theDirectory, zqtc::string(), thePrefix);
+  zqtc::string aNormalName;  // its room kept from one entry to the next
+  const auto aPath = [&] {
+    zqtc::string aJoined(thePrefix.size() + aNormalName.size(), zqtc::allocator::get_default());
+    aJoined.append(thePrefix).append(aNormalName);
+    return aJoined;
+  };
   for (;;) {
     const char* aName = nullptr;
     platform::file_kind aKind = platform::file_kind::other;
@@ -469,18 +506,128 @@ void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFi
                                     << sys::systemError(anError, theDirectory));
     }
     if (aName == nullptr) break;
-    normalizePath(zqtc::string(aName), aNormalName);
-    zqtc::string aPath(aPrefix.size() + aNormalName.size(), zqtc::allocator::get_default());
-    aPath.append(aPrefix).append(aNormalName);
-    if (aKind == platform::file_kind::symbolic_link) {
-      report("Skipped symbolic link: \"" + aPath + "\"");
-    } else if (aKind == platform::file_kind::directory) {
-      theDirectories.push_back(std::move(aPath));
+    const std::size_t aLength = std::strlen(aName);
+    if (std::memchr(aName, '\\', aLength) == nullptr) {
+      aNormalName.assign(aName, aLength);
     } else {
-      theFiles.push_back(std::move(aPath));
+      normalizePath(zqtc::string(aName), aNormalName);
+    }
+    if (aKind == platform::file_kind::symbolic_link) {
+      report("Skipped symbolic link: \"" + aPath() + "\"");
+    } else if (aKind == platform::file_kind::directory) {
+      theDirectories.push_back(aPath());
+    } else {
+      theFile(aNormalName);
     }
   }
+}
+
+// The order of theName, a path that begins with a directory part of
+// thePrefixLength bytes, against that part and theFile, theLength bytes.
+int compareBelow(const zqtc::string& theName, zqtc::string::size_type thePrefixLength,
+                 const char* theFile, std::size_t theLength) {
+  const std::size_t aLength = theName.size() - thePrefixLength;
+  const int anOrder =
+      std::memcmp(theName.data() + thePrefixLength, theFile, std::min(aLength, theLength));
+  if (anOrder != 0) return anOrder;
+  return aLength < theLength ? -1 : (aLength > theLength ? 1 : 0);
+}
+
+// The names of a directory's files, one after another in one buffer.
+class FileNames {
+ public:
+  void add(const zqtc::string& theName) {
+    itsNames.push_back({itsBytes.size(), theName.size()});
+    itsBytes.insert(itsBytes.end(), theName.data(), theName.data() + theName.size());
+  }
+  // In byte order.
+  void sort() {
+    std::sort(itsNames.begin(), itsNames.end(),
+              [this](const Name& theFirst, const Name& theSecond) {
+                const int anOrder = std::memcmp(text(theFirst), text(theSecond),
+                                                std::min(theFirst.itsLength, theSecond.itsLength));
+                return anOrder != 0 ? anOrder < 0 : theFirst.itsLength < theSecond.itsLength;
+              });
+  }
+  std::size_t size() const noexcept { return itsNames.size(); }
+  // The name at thePosition of the order: its bytes and their count.
+  const char* text(std::size_t thePosition) const noexcept { return text(itsNames[thePosition]); }
+  std::size_t length(std::size_t thePosition) const noexcept {
+    return itsNames[thePosition].itsLength;
+  }
+
+ private:
+  struct Name {
+    std::size_t itsStart;
+    std::size_t itsLength;
+  };
+  const char* text(const Name& theName) const noexcept {
+    return itsBytes.data() + theName.itsStart;
+  }
+
+  std::vector<char> itsBytes;
+  std::vector<Name> itsNames;
+};
+
+}  // namespace
+
+void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFiles,
+             zqtc::vector<zqtc::string>& theDirectories) {
+  const PerfTrace::Scope aTraceScope("sys::listDir()");
+  // Each entry's path is concatPath of the directory and its name: the
+  // directory part, its separator included, is the same for all of them.
+  zqtc::string aPrefix;
+  listEntries(theDirectory, aPrefix, theDirectories, [&](const zqtc::string& theName) {
+    zqtc::string aPath(aPrefix.size() + theName.size(), zqtc::allocator::get_default());
+    aPath.append(aPrefix).append(theName);
+    theFiles.push_back(std::move(aPath));
+  });
   std::sort(theFiles.begin(), theFiles.end());
+}
+
+void listDir(const zqtc::string& theDirectory, const SortedNames& theKnown,
+             zqtc::vector<zqtc::string>& theFiles, zqtc::vector<zqtc::string>& theDirectories) {
+  const PerfTrace::Scope aTraceScope("sys::listDir()");
+  zqtc::string aPrefix;
+  FileNames aNames;
+  listEntries(theDirectory, aPrefix, theDirectories,
+              [&](const zqtc::string& theName) { aNames.add(theName); });
+  // The paths share their directory part: in the order of the names. The
+  // known paths in the directory stand together in byte order, from the
+  // first not before the directory part, and are walked alongside.
+  aNames.sort();
+  theFiles.reserve(theFiles.size() + aNames.size());
+  // The known paths below the directory: those from the first not before
+  // its directory part (which ends in its separator) up to the first not
+  // before that part with a '0', the byte after '/', in its place.
+  auto aKnown = theKnown.lower_bound(aPrefix);
+  auto aKnownEnd = theKnown.end();
+  if (utils::endsWith(aPrefix, '/')) {
+    zqtc::string aPastPrefix = aPrefix;
+    aPastPrefix.begin()[aPastPrefix.size() - 1] = '/' + 1;
+    aKnownEnd = std::lower_bound(aKnown, theKnown.end(), aPastPrefix);
+  } else {
+    aKnownEnd = std::find_if(aKnown, theKnown.end(), [&](const zqtc::string& theName) {
+      return !theName.starts_with(aPrefix);
+    });
+  }
+  for (std::size_t i = 0; i < aNames.size(); ++i) {
+    const char* const aName = aNames.text(i);
+    const std::size_t aLength = aNames.length(i);
+    int anOrder = 1;
+    for (; aKnown != aKnownEnd; ++aKnown) {
+      prefetchAhead(aKnown, aKnownEnd);
+      anOrder = compareBelow(*aKnown, aPrefix.size(), aName, aLength);
+      if (anOrder >= 0) break;
+    }
+    if (anOrder == 0 && aKnown != aKnownEnd) {
+      theFiles.push_back(*aKnown);
+      continue;
+    }
+    zqtc::string aPath(aPrefix.size() + aLength, zqtc::allocator::get_default());
+    aPath.append(aPrefix).append(aName, aLength);
+    theFiles.push_back(std::move(aPath));
+  }
 }
 
 void listFiles(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFiles) {

@@ -1,5 +1,7 @@
 #include "kelp/ignore_rules/ignore_rules.h"
 
+#include <cstring>
+
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/perf_trace.h"
@@ -55,9 +57,10 @@ bool Ignore::inLastDirectoryWithoutRules(const zqtc::string& thePath) const {
       !thePath.starts_with(itsLastDirectory.data(), aLength)) {
     return false;
   }
-  for (zqtc::string::size_type i = aLength + 1; i < thePath.size(); ++i)
-    if (thePath[i] == '/' || thePath[i] == '\\') return false;
-  return true;
+  const char* const aRest = thePath.data() + aLength + 1;
+  const std::size_t aRestLength = thePath.size() - aLength - 1;
+  return std::memchr(aRest, '/', aRestLength) == nullptr &&
+         std::memchr(aRest, '\\', aRestLength) == nullptr;
 }
 
 bool Ignore::isIgnored(const zqtc::string& thePath) {

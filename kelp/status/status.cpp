@@ -29,6 +29,19 @@ RCP<WorkSpaceStatusFile> statusFile(const char* theCondition) {
   return aFile;
 }
 
+// Whether two names are one text: names copied from one another (a name on
+// disk and its record's) share their text, and are equal without a look at
+// their bytes.
+bool sameText(const zqtc::string& theFirst, const zqtc::string& theSecond) noexcept {
+  return theFirst.data() == theSecond.data() && theFirst.size() == theSecond.size();
+}
+bool equalNames(const zqtc::string& theFirst, const zqtc::string& theSecond) noexcept {
+  return sameText(theFirst, theSecond) || theFirst == theSecond;
+}
+int compareNames(const zqtc::string& theFirst, const zqtc::string& theSecond) noexcept {
+  return sameText(theFirst, theSecond) ? 0 : theFirst.compare(theSecond);
+}
+
 NameSet difference(const NameSet& theFirst, const NameSet& theSecond) {
   NameSet aResult;
   std::set_difference(theFirst.begin(), theFirst.end(), theSecond.begin(), theSecond.end(),
@@ -38,7 +51,7 @@ NameSet difference(const NameSet& theFirst, const NameSet& theSecond) {
 
 bool sameNames(const NameSet& theFirst, const NameSet& theSecond) {
   return theFirst.size() == theSecond.size() &&
-         std::equal(theFirst.begin(), theFirst.end(), theSecond.begin());
+         std::equal(theFirst.begin(), theFirst.end(), theSecond.begin(), equalNames);
 }
 
 // theSet becomes the union of both: one merge of the two ordered sets, so
@@ -65,10 +78,21 @@ zqtc::string packageDirectory(const zqtc::string& thePackage) {
 
 // True when theName has a '/' or a backslash at or after thePosition.
 bool hasSeparatorFrom(const zqtc::string& theName, zqtc::string::size_type thePosition) {
-  for (zqtc::string::size_type i = thePosition; i < theName.size(); ++i)
-    if (theName[i] == '/' || theName[i] == '\\') return true;
-  return false;
+  const char* const aRest = theName.data() + thePosition;
+  const std::size_t aLength = theName.size() - thePosition;
+  return std::memchr(aRest, '/', aLength) != nullptr ||
+         std::memchr(aRest, '\\', aLength) != nullptr;
 }
+
+// The records of names, one a name.
+using RecordsOfNames = zqtc::vector<const RepositoryAccess::FileStatus*>;
+
+// The record of a status-file entry (none of a conflict).
+const RepositoryAccess::FileStatus* recordOf(
+    const WorkSpaceStatusFile::FileStatuses::value_type& theRecord) {
+  return &theRecord.second;
+}
+const RepositoryAccess::FileStatus* recordOf(const zqtc::string&) { return nullptr; }
 
 // The name of a status-file record, or of a conflict.
 const zqtc::string& nameOf(const WorkSpaceStatusFile::FileStatuses::value_type& theRecord) {
@@ -81,19 +105,42 @@ const zqtc::string& nameOf(const zqtc::string& theName) { return theName; }
 // those in or below the directory all begin with it and a '/', and in byte
 // order they stand together: only that stretch is looked at. A name right
 // in the directory (no further separator) needs no closer look.
+//
+// theRecords, when given, is theClaimed's records, name by name, as long as
+// every claim only appended records to theClaimed (theAligned): a claim
+// that appends records appends theirs too, one that merges names in or
+// claims names of no record ends that.
 template <class Ordered>
 void claim(const Ordered& theNames, const zqtc::string& theDirectory, bool theRecursive,
-           NameSet& theClaimed) {
+           NameSet& theClaimed, RecordsOfNames* theRecords, bool& theAligned) {
   const PerfTrace::Scope aTraceScope("collect_ws_files::operator()");
   zqtc::vector<zqtc::string> aClaimed;
+  RecordsOfNames aClaimedRecords;
   zqtc::string aPrefix = theDirectory;
   if (!utils::endsWith(aPrefix, '/')) aPrefix.push_back('/');
-  for (auto it = theNames.lower_bound(aPrefix);
-       it != theNames.end() && nameOf(*it).starts_with(aPrefix); ++it) {
+  // The stretch ends before the first name not before the prefix with a
+  // '0', the byte after '/', in place of its separator.
+  zqtc::string aPastPrefix = aPrefix;
+  aPastPrefix.begin()[aPastPrefix.size() - 1] = '/' + 1;
+  const auto anEnd = theNames.lower_bound(aPastPrefix);
+  for (auto it = theNames.lower_bound(aPrefix); it != anEnd;) {
+    // The next name's text is asked for while this one is looked at.
+    const auto aNext = std::next(it);
+    if (aNext != anEnd) prefetchText(nameOf(*aNext));
     const zqtc::string& aName = nameOf(*it);
     const bool aRightIn =
         aPrefix.size() == theDirectory.size() + 1 && !hasSeparatorFrom(aName, aPrefix.size());
-    if (aRightIn || sys::isFileInDir(aName, theDirectory, theRecursive)) aClaimed.push_back(aName);
+    if (aRightIn || sys::isFileInDir(aName, theDirectory, theRecursive)) {
+      aClaimed.push_back(aName);
+      if (theRecords != nullptr) aClaimedRecords.push_back(recordOf(*it));
+    }
+    it = aNext;
+  }
+  if (!aClaimed.empty()) {
+    const bool anAppended = theClaimed.empty() || theClaimed.back() < aClaimed.front();
+    theAligned = theAligned && anAppended && theRecords != nullptr;
+    if (theAligned)
+      theRecords->insert(theRecords->end(), aClaimedRecords.begin(), aClaimedRecords.end());
   }
   // In order already: they join the claimed names in one merge.
   theClaimed.insert(std::make_move_iterator(aClaimed.begin()),
@@ -128,7 +175,7 @@ NameSet createdDirectories(const NameSet& theOnDisk, const NameSet& theRecorded)
     // Below zero: the name on disk comes first; zero: both sets hold it.
     const int anOrder = anOnDisk == theOnDisk.end()      ? 1
                         : aRecorded == theRecorded.end() ? -1
-                                                         : anOnDisk->compare(*aRecorded);
+                                                         : compareNames(*anOnDisk, *aRecorded);
     const bool anOnDiskFirst = anOrder <= 0;
     const bool aRecordedFirst = anOrder >= 0;
     sys::getDirPart(anOnDiskFirst ? *anOnDisk : *aRecorded, aDirectory);
@@ -145,13 +192,21 @@ NameSet createdDirectories(const NameSet& theOnDisk, const NameSet& theRecorded)
   return difference(anOnDiskDirectories, aRecordedDirectories);
 }
 
+// createdDirectories of two sets that hold the same names: none, each name's
+// directory counted as looked up as that walk looks it up.
+NameSet noCreatedDirectories(const NameSet& theNames) {
+  const PerfTrace::Scope aTraceScope("sys::file_to_dir()");
+  PerfTrace::countInstants("sys::getDirPart()", theNames.size());
+  return NameSet();
+}
+
 // Moves theNext (in ordered names) to the first name not before theName;
 // true when that is theName. One comparison a name: mostly the names are
 // equal, and each comparison reads both names whole.
 bool advanceTo(NameSet::const_iterator& theNext, NameSet::const_iterator theEnd,
                const zqtc::string& theName) {
   for (; theNext != theEnd; ++theNext) {
-    const int anOrder = theNext->compare(theName);
+    const int anOrder = compareNames(*theNext, theName);
     if (anOrder >= 0) return anOrder == 0;
   }
   return false;
@@ -164,20 +219,32 @@ bool advanceTo(NameSet::const_iterator& theNext, NameSet::const_iterator theEnd,
 // by a search of them for each name.
 class IsFileModified {
  public:
-  explicit IsFileModified(const NameSet& theFsFiles)
+  // With theAllOnDisk every name asked about is one of theFsFiles.
+  IsFileModified(const NameSet& theFsFiles, bool theAllOnDisk)
       : itsStatusFile(statusFile("!itsWorkSpaceStatusFile.empty()")),
         itsNoCompare(isParameterSet(parameters::noCompare())),
         itsFast(isParameterSet(parameters::fast())),
         itsVeryFast(isParameterSet(parameters::veryFast())),
+        itsAllOnDisk(theAllOnDisk),
         itsFsFiles(theFsFiles),
         itsNextOnDisk(theFsFiles.begin()),
         itsNextRecord(itsStatusFile->getRecords().begin()) {}
 
   // theName follows every name asked about before it.
   bool operator()(const zqtc::string& theName) {
-    if (!advanceTo(itsNextOnDisk, itsFsFiles.end(), theName)) return false;
+    if (!itsAllOnDisk && !advanceTo(itsNextOnDisk, itsFsFiles.end(), theName)) return false;
     if (itsNoCompare) return true;
-    const RepositoryAccess::FileStatus& aRecord = recordOf(theName);
+    return isModified(theName, recordOf(theName));
+  }
+  // The same for theName whose record is known: theRecord.
+  bool operator()(const zqtc::string& theName, const RepositoryAccess::FileStatus& theRecord) {
+    if (!itsAllOnDisk && !advanceTo(itsNextOnDisk, itsFsFiles.end(), theName)) return false;
+    if (itsNoCompare) return true;
+    return isModified(theName, theRecord);
+  }
+
+ private:
+  bool isModified(const zqtc::string& theName, const RepositoryAccess::FileStatus& aRecord) {
     if (itsFast || itsVeryFast) {
       sys::getts(theName, itsTime, itsScan);
       if (itsTime == aRecord.itsTimeStamp) return false;
@@ -187,11 +254,10 @@ class IsFileModified {
     return hash::calc(*aContent) != aRecord.itsSha1Value;
   }
 
- private:
   // The record of theName: mostly the one after the previous name's.
   const RepositoryAccess::FileStatus& recordOf(const zqtc::string& theName) {
     const WorkSpaceStatusFile::FileStatuses& aRecords = itsStatusFile->getRecords();
-    if (itsNextRecord == aRecords.end() || itsNextRecord->first != theName) {
+    if (itsNextRecord == aRecords.end() || !equalNames(itsNextRecord->first, theName)) {
       itsNextRecord = aRecords.find(theName);
       // Fails as the status file fails for a name it has no record of, on
       // the first of its values asked for.
@@ -200,13 +266,18 @@ class IsFileModified {
         itsStatusFile->getSha1Value(theName);
       }
     }
-    return (itsNextRecord++)->second;
+    const RepositoryAccess::FileStatus& aRecord = (itsNextRecord++)->second;
+    // The next name's record is mostly the next one: its time stamp is
+    // asked for while this file's is read.
+    if (itsNextRecord != aRecords.end()) __builtin_prefetch(&itsNextRecord->second.itsTimeStamp);
+    return aRecord;
   }
 
   RCP<WorkSpaceStatusFile> itsStatusFile;
   bool itsNoCompare;
   bool itsFast;
   bool itsVeryFast;
+  bool itsAllOnDisk;
   const NameSet& itsFsFiles;
   // The first file on disk not before the last name asked about.
   NameSet::const_iterator itsNextOnDisk;
@@ -246,12 +317,18 @@ bool beforeAsDirectory(const zqtc::string& theFirst, const zqtc::string& theSeco
 // to theDirectories in the order they are listed. A directory's files and
 // the trees of its subdirectories are taken in turn by the name each
 // begins with, so that no sort or merge of the whole is needed.
-void walkDirectory(const zqtc::string& theDirectory, bool theRecursive,
+// A file whose path is one of theKnown (when given) gets a copy of that
+// name.
+void walkDirectory(const zqtc::string& theDirectory, bool theRecursive, const NameSet* theKnown,
                    zqtc::vector<zqtc::string>& theFiles,
                    zqtc::vector<zqtc::string>& theDirectories) {
   zqtc::vector<zqtc::string> aFiles;  // sorted by the listing
   zqtc::vector<zqtc::string> aSubdirectories;
-  sys::listDir(theDirectory, aFiles, aSubdirectories);
+  if (theKnown != nullptr) {
+    sys::listDir(theDirectory, *theKnown, aFiles, aSubdirectories);
+  } else {
+    sys::listDir(theDirectory, aFiles, aSubdirectories);
+  }
   theDirectories.push_back(theDirectory);
   if (!theRecursive) {
     for (zqtc::string& aFile : aFiles) theFiles.push_back(std::move(aFile));
@@ -262,30 +339,42 @@ void walkDirectory(const zqtc::string& theDirectory, bool theRecursive,
   for (const zqtc::string& aSubdirectory : aSubdirectories) {
     for (; aFile != aFiles.end() && beforeDirectory(*aFile, aSubdirectory); ++aFile)
       theFiles.push_back(std::move(*aFile));
-    walkDirectory(aSubdirectory, true, theFiles, theDirectories);
+    walkDirectory(aSubdirectory, true, theKnown, theFiles, theDirectories);
   }
   for (; aFile != aFiles.end(); ++aFile) theFiles.push_back(std::move(*aFile));
 }
 
-}  // namespace
-
-void collectFsFilesOfDir(const zqtc::string& theDirectory, bool theRecursive, NameSet& theFiles,
-                         NameSet& theDirectories) {
+void collectFsFiles(const zqtc::string& theDirectory, bool theRecursive, const NameSet* theKnown,
+                    NameSet& theFiles, NameSet& theDirectories) {
   zqtc::vector<zqtc::string> aFiles;
   zqtc::vector<zqtc::string> aDirectories;
-  walkDirectory(theDirectory, theRecursive, aFiles, aDirectories);
+  walkDirectory(theDirectory, theRecursive, theKnown, aFiles, aDirectories);
   // The files come in byte order; the directories are few.
   theFiles.insert(std::make_move_iterator(aFiles.begin()), std::make_move_iterator(aFiles.end()));
   theDirectories.insert(std::make_move_iterator(aDirectories.begin()),
                         std::make_move_iterator(aDirectories.end()));
 }
 
-void collectFsFilesOfPackage(const zqtc::string& thePackage, bool theRecursive, NameSet& theFiles,
-                             NameSet& theDirectories) {
+// collectFsFilesOfPackage whose files that theKnown holds get copies of its
+// names.
+void collectFsFilesOfPackage(const zqtc::string& thePackage, bool theRecursive,
+                             const NameSet* theKnown, NameSet& theFiles, NameSet& theDirectories) {
   const PerfTrace::Scope aTraceScope("collect_fs_files::operator()");
   const zqtc::string aDirectory = packageDirectory(thePackage);
   if (sys::dirExists(aDirectory))
-    collectFsFilesOfDir(aDirectory, theRecursive, theFiles, theDirectories);
+    collectFsFiles(aDirectory, theRecursive, theKnown, theFiles, theDirectories);
+}
+
+}  // namespace
+
+void collectFsFilesOfDir(const zqtc::string& theDirectory, bool theRecursive, NameSet& theFiles,
+                         NameSet& theDirectories) {
+  collectFsFiles(theDirectory, theRecursive, nullptr, theFiles, theDirectories);
+}
+
+void collectFsFilesOfPackage(const zqtc::string& thePackage, bool theRecursive, NameSet& theFiles,
+                             NameSet& theDirectories) {
+  collectFsFilesOfPackage(thePackage, theRecursive, nullptr, theFiles, theDirectories);
 }
 
 Status::Status(const zqtc::vector<zqtc::string>& theFileNames, bool theConflictsOnly,
@@ -304,7 +393,7 @@ Status::Status(const zqtc::vector<zqtc::string>& theFileNames, bool theConflicts
     for (const zqtc::string& aName : itsFiles)
       if (sys::fileExists(aName)) itsFsFiles.push_back(aName);
   if (itsCollectObjects) itsObjects = anObjects;
-  initShared();
+  initShared(nullptr);
 }
 
 Status::Status(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
@@ -317,14 +406,23 @@ Status::Status(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
 void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
   const PerfTrace::Scope aTraceScope("Status::initPackagesShared()");
   RCP<WorkSpaceStatusFile> aStatusFile = statusFile("!apWorkSpaceStatusFile.empty()");
+  // Mostly the packages' names follow one another, none is in conflict,
+  // and the claims come with the records of the names.
+  RecordsOfNames aRecords;
+  bool anAligned = true;
   for (const zqtc::string& aPackage : thePackages) {
     const zqtc::string aDirectory = packageDirectory(aPackage);
-    claim(aStatusFile->getRecords(), aDirectory, theRecursive, itsWsFiles);
-    claim(aStatusFile->getConflicts(), aDirectory, theRecursive, itsWsFiles);
+    claim(aStatusFile->getRecords(), aDirectory, theRecursive, itsWsFiles,
+          anAligned ? &aRecords : nullptr, anAligned);
+    claim(aStatusFile->getConflicts(), aDirectory, theRecursive, itsWsFiles, nullptr, anAligned);
   }
   if (!itsConflictsOnly) {
+    // The files on disk that are recorded share the recorded names' texts,
+    // so that comparing the two costs no look at their bytes. Mostly they
+    // are as many.
+    itsFsFiles.reserve(itsWsFiles.size());
     for (const zqtc::string& aPackage : thePackages)
-      collectFsFilesOfPackage(aPackage, theRecursive, itsFsFiles, itsFsDirs);
+      collectFsFilesOfPackage(aPackage, theRecursive, &itsWsFiles, itsFsFiles, itsFsDirs);
     // Mostly (nothing created or deleted) both hold the same names: then
     // the union is the names on disk.
     itsFilesAreOnDisk = sameNames(itsWsFiles, itsFsFiles);
@@ -335,17 +433,19 @@ void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
   } else if (itsCollectObjects) {
     objects::file_name_set_to_object_ids(itsWsFiles, itsObjects);
   }
-  initShared();
+  initShared(anAligned ? &aRecords : nullptr);
 }
 
-void Status::initShared() {
+void Status::initShared(const RecordsOfNames* theRecords) {
   const PerfTrace::Scope aTraceScope("Status::initShared()");
   const ignore::is_path_ignored isIgnored;
   zqtc::vector<NameSet::const_iterator> anIgnored;
   {
     const PerfTrace::Scope anIgnoreScope("ignore::is_path_ignored()");
-    for (auto it = itsWsFiles.begin(); it != itsWsFiles.end(); ++it)
+    for (auto it = itsWsFiles.begin(); it != itsWsFiles.end(); ++it) {
+      prefetchAhead(it, itsWsFiles.end());
       if (isIgnored(*it)) anIgnored.push_back(it);
+    }
   }
   itsNoRecordedIgnored = anIgnored.empty();
   if (!itsNoRecordedIgnored) itsWsFilesNotIgnored = without(itsWsFiles, anIgnored);
@@ -369,20 +469,36 @@ void Status::initShared() {
   {
     // One timed scope for all files, not one a file.
     const PerfTrace::Scope aModifiedScope("is_file_modified::operator()");
-    IsFileModified isModified(itsFsFiles);
-    for (const zqtc::string& aName : aRecorded)
-      if (isModified(aName)) itsModifiedFiles.push_back(aName);
+    IsFileModified isModified(itsFsFiles, itsFilesAreOnDisk);
+    if (theRecords != nullptr && &aRecorded == &itsWsFiles) {
+      // The records come with the names: each asked for some names ahead.
+      const std::size_t aCount = aRecorded.size();
+      for (std::size_t i = 0; i < aCount; ++i) {
+        prefetchAhead(aRecorded.begin() + static_cast<std::ptrdiff_t>(i), aRecorded.end());
+        if (i + kPrefetchDistance < aCount)
+          __builtin_prefetch(&(*theRecords)[i + kPrefetchDistance]->itsTimeStamp);
+        if (isModified(aRecorded.begin()[i], *(*theRecords)[i]))
+          itsModifiedFiles.push_back(aRecorded.begin()[i]);
+      }
+    } else {
+      for (auto it = aRecorded.begin(); it != aRecorded.end(); ++it) {
+        prefetchAhead(it, aRecorded.end());
+        if (isModified(*it)) itsModifiedFiles.push_back(*it);
+      }
+    }
   }
   // A file on disk is not ignored when it is a recorded name that is not,
   // else when the rules say so; the rules are asked about no recorded name
   // again.
+  // When the files on disk are the recorded names and none of those is
+  // ignored, no file on disk is.
   anIgnored.clear();
   {
     const PerfTrace::Scope anIgnoreScope("ignore::is_path_ignored()");
     auto aNotIgnoredRecorded = aWsNotIgnored.begin();
-    for (auto it = itsFsFiles.begin(); it != itsFsFiles.end(); ++it) {
-      const bool aRecordedNotIgnored =
-          advanceTo(aNotIgnoredRecorded, aWsNotIgnored.end(), *it);
+    const bool anAllRecordedNotIgnored = itsFilesAreOnDisk && itsNoRecordedIgnored;
+    for (auto it = itsFsFiles.begin(); !anAllRecordedNotIgnored && it != itsFsFiles.end(); ++it) {
+      const bool aRecordedNotIgnored = advanceTo(aNotIgnoredRecorded, aWsNotIgnored.end(), *it);
       if (!aRecordedNotIgnored && isIgnored(*it)) anIgnored.push_back(it);
     }
   }
@@ -393,12 +509,16 @@ void Status::initShared() {
   if (!itsConflictedFiles.empty())
     anOnDiskNotConflicted = difference(aFsNotIgnored, itsConflictedFiles);
   const NameSet& anOnDisk = itsConflictedFiles.empty() ? aFsNotIgnored : anOnDiskNotConflicted;
-  // Mostly nothing is deleted or created: one walk over both says so.
-  if (!sameNames(aRecorded, anOnDisk)) {
+  // Mostly nothing is deleted or created: one walk over both says so, or
+  // the two are the sets already found to hold the same names.
+  const bool aSame = (itsFilesAreOnDisk && &aRecorded == &itsWsFiles && &anOnDisk == &itsFsFiles) ||
+                     sameNames(aRecorded, anOnDisk);
+  if (!aSame) {
     itsDeletedFiles = difference(aRecorded, anOnDisk);
     itsCreatedFiles = difference(anOnDisk, aRecorded);
   }
-  itsCreatedDirs = createdDirectories(anOnDisk, aRecorded);
+  itsCreatedDirs =
+      aSame ? noCreatedDirectories(aRecorded) : createdDirectories(anOnDisk, aRecorded);
 }
 
 void Status::ownSets() {

@@ -32,6 +32,10 @@
 
 using NameSet = SortedNames;
 
+namespace RepositoryAccess {
+struct FileStatus;
+}  // namespace RepositoryAccess
+
 class Status {
  public:
   Status() = default;
@@ -69,7 +73,9 @@ class Status {
 
  private:
   void initPackagesShared(const NameSet& thePackages, bool theRecursive);
-  void initShared();
+  // theRecords, when given, are the status file's records of itsWsFiles,
+  // one a name.
+  void initShared(const zqtc::vector<const RepositoryAccess::FileStatus*>* theRecords);
   // Gives each set that stands for another one names of its own.
   void ownSets();
 

@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
+#include "kelp/base/perf_trace.h"
 #include "kelp/base/sys.h"
 #include "kelp/base/testing/failure_message.h"
 #include "kelp/hash/content_hash.h"
@@ -394,8 +396,251 @@ TEST_F(StatusTest, Conversions) {
       {result("40129", "a", ""), result("40129", "", ""), result("401290", "b", "s"),
        result("1", "b", "s"), result("40129", "", "s")},
       aConflicts);
-  EXPECT_EQ(aConflicts,
-            (zqtc::set<zqtc::string>{z(inWorkSpace("p/a")), z(inWorkSpace("p/.s"))}));
+  EXPECT_EQ(aConflicts, (zqtc::set<zqtc::string>{z(inWorkSpace("p/a")), z(inWorkSpace("p/.s"))}));
+}
+
+// The steps a status counts in the performance trace, per scope name, for
+// a table of runs over one workspace: packages whose files are unchanged,
+// changed, created, deleted, ignored (by rules of two levels) or in
+// conflict, in each way of comparing, with and without recursion, in the
+// object form and for conflicts only. The counts are those of the trace
+// as users read it, whatever the status does to compute the same sets.
+TEST_F(StatusTest, TraceCountsOfEachKindOfRun) {
+  writeFile("p/a", "a");
+  record("p/a", "a", "now");
+  writeFile("p/b", "new");  // the stamp lies
+  record("p/b", "old", "now");
+  writeFile("p/c", "c");  // another stamp, the same content
+  record("p/c", "c", "2000-01-01 00:00:00.000 UTC");
+  record("p/d", "d", "now");  // deleted
+  writeFile("p/e", "e");      // created
+  writeFile("p/x.tmp", "x");  // ignored, recorded
+  record("p/x.tmp", "x", "now");
+  writeFile("p/y.tmp", "y");  // ignored
+  writeFile("p/sub/f", "f");
+  record("p/sub/f", "f", "now");
+  writeFile("p/sub/g", "g");         // created
+  writeFile("p/sub/keep.tmp", "k");  // included again below
+  writeFile("p/sub/.kelpignore", "{\"include\":[\"keep[.]tmp\"]}");
+  writeFile("p/conflict", "new");
+  record("p/conflict", "old", "now");
+  conflict("p/conflict");
+  writeFile("q/n", "n");  // a created directory
+  for (const char* aFile : {"s/1", "s/2", "s/3"}) {
+    writeFile(aFile, aFile);
+    record(aFile, aFile, "now");
+  }
+  writeFile(".kelpignore", "{\"exclude\":[\".*[.]tmp\"]}");
+  const auto counts = [](const std::function<void()>& theRun) {
+    const PerfTrace::Scope aScope("test");
+    theRun();
+    const RCP<PerfTrace::Summary> aSummary = PerfTrace::summarizeChildren(*PerfTrace::current());
+    std::string aCounts;
+    for (const auto& anEntry : aSummary->itsMap)
+      aCounts +=
+          kelp_testing::bytes(anEntry.first) + "=" + std::to_string(anEntry.second.first) + "\n";
+    return aCounts;
+  };
+  const auto packages = [&](std::initializer_list<const char*> thePackages, bool theRecursive,
+                            bool theConflictsOnly) {
+    zqtc::vector<zqtc::string> aPackages;
+    for (const char* aPackage : thePackages) aPackages.push_back(z(aPackage));
+    return counts([&] { Status(aPackages, theRecursive, theConflictsOnly, true); });
+  };
+  const auto mode = [](NameConstant theMode) {
+    setParameters(RCP<ParameterStore>(new ParameterStore()));
+    if (theMode != nullptr) setParameterValue(theMode(), z("1"));
+  };
+  struct Run {
+    const char* itsWhat;
+    std::string itsCounts;
+    const char* itsExpected;
+  };
+  std::vector<Run> aRuns;
+  mode(nullptr);
+  aRuns.push_back({"hash", packages({"p", "q", "s"}, true, false),
+                   "AbsoluteToRelativeDirNameCache hit=13\n"
+                   "Ignore::collect()=20\n"
+                   "Ignore::collect()-cache hit=15\n"
+                   "Ignore::collect()-no cache hit=5\n"
+                   "Ignore::isIgnored()=17\n"
+                   "Status::Status() (package vector)=1\n"
+                   "Status::initPackagesShared()=1\n"
+                   "Status::initShared()=1\n"
+                   "absoluteToRelativeDirName()=19\n"
+                   "collect_fs_files::operator()=3\n"
+                   "collect_ws_files::operator()=6\n"
+                   "hash::calc()=7\n"
+                   "ignore::is_path_ignored()=2\n"
+                   "is_file_conflicted::operator()=1\n"
+                   "is_file_modified::operator()=1\n"
+                   "json::jsonParse()=2\n"
+                   "normalizePackage()=16\n"
+                   "sys::fileExists()=21\n"
+                   "sys::file_to_dir()=1\n"
+                   "sys::getDirPart()=51\n"
+                   "sys::getParentDir()=5\n"
+                   "sys::isSubDir()=1\n"
+                   "sys::is_file_in_dir()=1\n"
+                   "sys::listDir()=4\n"
+                   "sys::readFile()=9\n"});
+  aRuns.push_back({"hash, clean", packages({"s"}, true, false),
+                   "AbsoluteToRelativeDirNameCache hit=3\n"
+                   "Ignore::isIgnored()=3\n"
+                   "Status::Status() (package vector)=1\n"
+                   "Status::initPackagesShared()=1\n"
+                   "Status::initShared()=1\n"
+                   "absoluteToRelativeDirName()=3\n"
+                   "collect_fs_files::operator()=1\n"
+                   "collect_ws_files::operator()=2\n"
+                   "hash::calc()=3\n"
+                   "ignore::is_path_ignored()=2\n"
+                   "is_file_conflicted::operator()=1\n"
+                   "is_file_modified::operator()=1\n"
+                   "normalizePackage()=3\n"
+                   "sys::fileExists()=3\n"
+                   "sys::file_to_dir()=1\n"
+                   "sys::getDirPart()=7\n"
+                   "sys::listDir()=1\n"
+                   "sys::readFile()=3\n"});
+  mode(parameters::fast);
+  aRuns.push_back({"fast", packages({"p", "q", "s"}, true, false),
+                   "AbsoluteToRelativeDirNameCache hit=16\n"
+                   "Ignore::isIgnored()=17\n"
+                   "Status::Status() (package vector)=1\n"
+                   "Status::initPackagesShared()=1\n"
+                   "Status::initShared()=1\n"
+                   "absoluteToRelativeDirName()=16\n"
+                   "collect_fs_files::operator()=3\n"
+                   "collect_ws_files::operator()=6\n"
+                   "hash::calc()=1\n"
+                   "ignore::is_path_ignored()=2\n"
+                   "isSubDirRecursiveCache hit=1\n"
+                   "is_file_conflicted::operator()=1\n"
+                   "is_file_modified::operator()=1\n"
+                   "normalizePackage()=16\n"
+                   "sys::fileExists()=16\n"
+                   "sys::file_to_dir()=1\n"
+                   "sys::getDirPart()=33\n"
+                   "sys::isSubDir()=1\n"
+                   "sys::is_file_in_dir()=1\n"
+                   "sys::listDir()=4\n"
+                   "sys::readFile()=1\n"});
+  aRuns.push_back({"fast, clean", packages({"s"}, true, false),
+                   "AbsoluteToRelativeDirNameCache hit=3\n"
+                   "Ignore::isIgnored()=3\n"
+                   "Status::Status() (package vector)=1\n"
+                   "Status::initPackagesShared()=1\n"
+                   "Status::initShared()=1\n"
+                   "absoluteToRelativeDirName()=3\n"
+                   "collect_fs_files::operator()=1\n"
+                   "collect_ws_files::operator()=2\n"
+                   "ignore::is_path_ignored()=2\n"
+                   "is_file_conflicted::operator()=1\n"
+                   "is_file_modified::operator()=1\n"
+                   "normalizePackage()=3\n"
+                   "sys::fileExists()=3\n"
+                   "sys::file_to_dir()=1\n"
+                   "sys::getDirPart()=7\n"
+                   "sys::listDir()=1\n"});
+  aRuns.push_back({"fast, flat", packages({"p", "s"}, false, false),
+                   "AbsoluteToRelativeDirNameCache hit=11\n"
+                   "Ignore::isIgnored()=12\n"
+                   "Status::Status() (package vector)=1\n"
+                   "Status::initPackagesShared()=1\n"
+                   "Status::initShared()=1\n"
+                   "absoluteToRelativeDirName()=11\n"
+                   "collect_fs_files::operator()=2\n"
+                   "collect_ws_files::operator()=4\n"
+                   "hash::calc()=1\n"
+                   "ignore::is_path_ignored()=2\n"
+                   "is_file_conflicted::operator()=1\n"
+                   "is_file_modified::operator()=1\n"
+                   "normalizePackage()=11\n"
+                   "sys::fileExists()=11\n"
+                   "sys::file_to_dir()=1\n"
+                   "sys::getDirPart()=22\n"
+                   "sys::is_file_in_dir()=1\n"
+                   "sys::listDir()=2\n"
+                   "sys::readFile()=1\n"});
+  aRuns.push_back({"fast, conflicts", packages({"p"}, true, true),
+                   "AbsoluteToRelativeDirNameCache hit=7\n"
+                   "Ignore::isIgnored()=7\n"
+                   "Status::Status() (package vector)=1\n"
+                   "Status::initPackagesShared()=1\n"
+                   "Status::initShared()=1\n"
+                   "absoluteToRelativeDirName()=7\n"
+                   "collect_ws_files::operator()=2\n"
+                   "ignore::is_path_ignored()=1\n"
+                   "isSubDirRecursiveCache hit=1\n"
+                   "is_file_conflicted::operator()=1\n"
+                   "normalizePackage()=7\n"
+                   "sys::fileExists()=7\n"
+                   "sys::getDirPart()=8\n"
+                   "sys::isSubDir()=1\n"
+                   "sys::is_file_in_dir()=1\n"});
+  aRuns.push_back(
+      {"fast, objects", counts([&] {
+         Status({z(inWorkSpace("p/a")), z(inWorkSpace("p/e")), z(inWorkSpace("s/1"))}, false, true);
+       }),
+
+       "AbsoluteToRelativeDirNameCache hit=3\n"
+       "Ignore::isIgnored()=3\n"
+       "Status::Status() (object vector)=1\n"
+       "Status::initShared()=1\n"
+       "absoluteToRelativeDirName()=3\n"
+       "ignore::is_path_ignored()=2\n"
+       "is_file_conflicted::operator()=1\n"
+       "is_file_modified::operator()=1\n"
+       "normalizePackage()=3\n"
+       "objects::object_name_to_object_id()=3\n"
+       "sys::fileExists()=6\n"
+       "sys::file_to_dir()=1\n"
+       "sys::getDirPart()=8\n"});
+  mode(parameters::veryFast);
+  aRuns.push_back({"veryFast", packages({"p", "q", "s"}, true, false),
+                   "AbsoluteToRelativeDirNameCache hit=16\n"
+                   "Ignore::isIgnored()=17\n"
+                   "Status::Status() (package vector)=1\n"
+                   "Status::initPackagesShared()=1\n"
+                   "Status::initShared()=1\n"
+                   "absoluteToRelativeDirName()=16\n"
+                   "collect_fs_files::operator()=3\n"
+                   "collect_ws_files::operator()=6\n"
+                   "ignore::is_path_ignored()=2\n"
+                   "isSubDirRecursiveCache hit=1\n"
+                   "is_file_conflicted::operator()=1\n"
+                   "is_file_modified::operator()=1\n"
+                   "normalizePackage()=16\n"
+                   "sys::fileExists()=16\n"
+                   "sys::file_to_dir()=1\n"
+                   "sys::getDirPart()=33\n"
+                   "sys::isSubDir()=1\n"
+                   "sys::is_file_in_dir()=1\n"
+                   "sys::listDir()=4\n"});
+  mode(parameters::noCompare);
+  aRuns.push_back({"noCompare", packages({"p", "q", "s"}, true, false),
+                   "AbsoluteToRelativeDirNameCache hit=16\n"
+                   "Ignore::isIgnored()=17\n"
+                   "Status::Status() (package vector)=1\n"
+                   "Status::initPackagesShared()=1\n"
+                   "Status::initShared()=1\n"
+                   "absoluteToRelativeDirName()=16\n"
+                   "collect_fs_files::operator()=3\n"
+                   "collect_ws_files::operator()=6\n"
+                   "ignore::is_path_ignored()=2\n"
+                   "isSubDirRecursiveCache hit=1\n"
+                   "is_file_conflicted::operator()=1\n"
+                   "is_file_modified::operator()=1\n"
+                   "normalizePackage()=16\n"
+                   "sys::fileExists()=16\n"
+                   "sys::file_to_dir()=1\n"
+                   "sys::getDirPart()=30\n"
+                   "sys::isSubDir()=1\n"
+                   "sys::is_file_in_dir()=1\n"
+                   "sys::listDir()=4\n"});
+  mode(nullptr);
+  for (const Run& aRun : aRuns) EXPECT_EQ(aRun.itsCounts, aRun.itsExpected) << aRun.itsWhat;
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 #   precompiled header (about 100 MB with -g) costs about as much to load as
 #   the header costs to read, and GCC 12 at -O2 reports standard-library
 #   string bounds in some tests with it that it does not report without.
+# * CALDER_LLD: programs and shared libraries link with LLVM's linker when it
+#   is installed (scripts/setup installs it): it links a test program in a
+#   fifth of the time the system's default linker takes, and the test
+#   programs are many.
 # * ccache, when it is installed, for the rebuilds of a developer's tree.
 option(CALDER_UNITY "Compile the sources of each target in batches (unity build)" OFF)
 set(CALDER_UNITY_BATCH 8 CACHE STRING "Source files in one unity batch")
@@ -18,10 +22,18 @@ set(CALDER_UNITY_BATCH 8 CACHE STRING "Source files in one unity batch")
 option(CALDER_UNITY_TESTS "Compile the test programs in unity batches too (with CALDER_UNITY)" ON)
 option(CALDER_PCH "Precompile the test framework header for the test programs (clang)" ON)
 option(CALDER_CCACHE "Compile through ccache when it is installed" ON)
+option(CALDER_LLD "Link with ld.lld when it is installed" ON)
 
 if(CALDER_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CALDER_UNITY_BATCH})
+endif()
+
+if(CALDER_LLD)
+  find_program(CALDER_LLD_PROGRAM ld.lld)
+  if(CALDER_LLD_PROGRAM)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()
 
 if(CALDER_CCACHE)

@@ -17,9 +17,9 @@
 option(CALDER_TEST_PER_CASE "Register every test case with CTest (off: one test per executable)" ON)
 # The test programs' own sources take these options after the build's: the
 # sanitizer build compiles them without optimisation and with line tables
-# only, since their bodies cost most of its compile time in the optimiser
-# and nothing of what they check (the libraries under test keep the build's
-# options).
+# only, and GCC's optimised check build without optimisation, since their
+# bodies cost most of a build's compile time in the optimiser and nothing of
+# what they check (the libraries under test keep the build's options).
 set(CALDER_TEST_COMPILE_OPTIONS "" CACHE STRING
     "Compile options of the test programs' own sources, after the build's")
 # ALL (every preset, CI's builds) builds and registers every test program.

@@ -776,10 +776,17 @@ class RealProgramTest(FakeRunTest):
         self.assertEqual(out, self.real(['-h'])[1])
         self.assertTrue(out.startswith('\nhelp\n\nThis is Kelp, the command line tool'), out[:100])
         # The performance trace goes to the current directory; a run that
-        # opened no timed scope leaves only the XML declaration there.
+        # opened no timed scope leaves only the XML declaration there, or
+        # the bare root as well when a tick passed while the trace was
+        # written (the root is made then and its duration read again).
         self.assertEqual(self.real(['help', '--perf']), (0, self.real(['help'])[1], ''))
         with open(os.path.join(self.dir, 'kelpPerfTrace.xml'), 'rb') as trace:
-            self.assertEqual(trace.read(), b'<?xml version="1.0" encoding="UTF-8"?>\n')
+            text = trace.read()
+        declaration = b'<?xml version="1.0" encoding="UTF-8"?>\n'
+        self.assertTrue(text == declaration or
+                        re.fullmatch(re.escape(declaration) +
+                                     rb'<event duration="[0-9.e+-]+">\nRoot\n</event>\n', text),
+                        text)
 
 
 class WorkSpaceProgramTest(FakeRunTest):

@@ -311,10 +311,17 @@ class Translator : public ValueMetaData {
           (binding.lengthIndicator == nullptr || *binding.indicatorAt(row, rowSize) >= 0) &&
           !TraceSwitches::isOn(TraceSwitches::METHOD_4)) {
         // The row's value where valueAt finds it: a copy's size is its host
-        // type's size, the step of a column-wise binding.
-        const std::uint8_t* value = static_cast<const std::uint8_t*>(binding.data) +
-                                    row * (rowSize > 0 ? rowSize : std::int64_t{copy.size});
-        if (addFieldCopy(part, copy, value)) return ORVEX_OK;
+        // type's size, the step of a column-wise binding. (The 4-byte
+        // value, the common one, on a road of its own.)
+        const auto* data = static_cast<const std::uint8_t*>(binding.data);
+        if (copy.size == 4) {
+          if (part.addFixedField<4>(copy.typeCode, data + row * (rowSize > 0 ? rowSize : 4))) {
+            return ORVEX_OK;
+          }
+        } else if (addFieldCopy(part, copy,
+                                data + row * (rowSize > 0 ? rowSize : std::int64_t{copy.size}))) {
+          return ORVEX_OK;
+        }
         // A full part or an open field: the direct writer reports it.
       }
     }

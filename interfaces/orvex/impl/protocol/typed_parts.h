@@ -125,7 +125,9 @@ class ParametersPart : public Part {
     // (Each length is read once: the byte stores below could alias it.)
     const std::uint32_t used = usedLength;
     std::uint8_t* header = getHeader();
-    if (header == nullptr || currentDataLength != 0) return false;
+    if (header == nullptr || currentDataLength != 0) [[unlikely]] {
+      return false;
+    }
     // The room's rule (getRoom) as one test of the field's end, a data
     // offset: within the buffer size and the buffer (and so below 2^31). A
     // negative buffer length read as unsigned puts the end at 2^31 or
@@ -134,7 +136,7 @@ class ParametersPart : public Part {
     const std::uint64_t end = std::uint64_t{length} + used + 1 + Size;
     if (static_cast<std::int64_t>(end) > loadInt32(header + PartHeader::BUFFER_SIZE) ||
         reinterpret_cast<std::uintptr_t>(header) + PartHeader::SIZE + end >
-            reinterpret_cast<std::uintptr_t>(getBufferEnd())) {
+            reinterpret_cast<std::uintptr_t>(getBufferEnd())) [[unlikely]] {
       return false;
     }
     // The value is read and the row's length set before the field's bytes

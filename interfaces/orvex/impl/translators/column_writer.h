@@ -35,7 +35,7 @@ class ColumnWriter {
   ORVEX_Retcode write(ParametersPart& part, const TranslatorItem& item, std::int64_t row) {
     // (The 4-byte value of a column bound column-wise without indicators,
     // its bytes as they are: the common column, tested first and alone.)
-    if (path_ == Path::BARE_COPY4) {
+    if (path_ == Path::BARE_COPY4) [[likely]] {
       const std::uint8_t* value = data_ + row * 4;
       if (part.addFixedField<4>(copy_.typeCode, value)) return ORVEX_OK;
       return fixed_(*translator_, part, item, value);

@@ -305,6 +305,9 @@ class Translator : public ValueMetaData {
   // translateBoundInput.)
   Retcode translateInput(ParametersPart& part, const Parameter& binding, const TranslatorItem& item,
                          std::int64_t row, std::int64_t rowSize) {
+    if (asciiWriter_ != nullptr && binding.hostType == ORVEX_HOSTTYPE_ASCII) {
+      return asciiWriter_(*this, part, binding, item, row, rowSize);
+    }
     if (const auto slot = static_cast<std::uint32_t>(binding.hostType); slot < HOST_TYPE_COUNT) {
       const FixedFieldCopy copy = (*fixedCopies_)[slot];
       if (copy.size != 0 && binding.data != nullptr && !binding.addressBinding &&
@@ -324,9 +327,6 @@ class Translator : public ValueMetaData {
         }
         // A full part or an open field: the direct writer reports it.
       }
-    }
-    if (asciiWriter_ != nullptr && binding.hostType == ORVEX_HOSTTYPE_ASCII) {
-      return asciiWriter_(*this, part, binding, item, row, rowSize);
     }
     if (fixedWriters_ != nullptr) {
       const auto slot = static_cast<std::uint32_t>(binding.hostType);

@@ -26,8 +26,10 @@ inline const std::vector<std::int32_t>& int4Values() {
 }
 
 // Every value copied into a buffer of their bytes in every iteration, each
-// copy a store of its own.
-inline void copyInt4Values(benchmark::State& state) {
+// copy a store of its own. (Out of line, its code aligned to a cache line:
+// inlined, its loop lay wherever the code around it put it, and a loop
+// across two cache lines took twice the time.)
+[[gnu::noinline, gnu::aligned(64)]] inline void copyInt4Values(benchmark::State& state) {
   const std::vector<std::int32_t>& values = int4Values();
   std::vector<std::uint8_t> out(INT4_VALUES * 4);
   for (auto _ : state) {

@@ -125,19 +125,29 @@ class ParametersPart : public Part {
     // (Each length is read once: the byte stores below could alias it.)
     const std::uint32_t used = usedLength;
     std::uint8_t* header = getHeader();
-    if (header == nullptr || currentDataLength != 0) return false;
-    // The room's rule (getRoom) as one test of the field's end, a data
-    // offset: within the buffer size and the buffer (and so below 2^31).
-    const std::int32_t length = loadInt32(header + PartHeader::BUFFER_LENGTH);
-    const std::uint64_t end = std::uint64_t{static_cast<std::uint32_t>(length)} + used + 1 + Size;
-    if (length < 0 || static_cast<std::int64_t>(end) > loadInt32(header + PartHeader::BUFFER_SIZE) ||
-        end > static_cast<std::uint64_t>(getBufferEnd() - header) - PartHeader::SIZE) {
+    if (header == nullptr || currentDataLength != 0) [[unlikely]] {
       return false;
     }
-    std::uint8_t* at = header + PartHeader::SIZE + static_cast<std::uint32_t>(length) + used;
-    at[0] = typeCode;
-    std::memcpy(at + 1, value, Size);
+    // The room's rule (getRoom) as one test of the field's end, a data
+    // offset: within the buffer size and the buffer (and so below 2^31). A
+    // negative buffer length read as unsigned puts the end at 2^31 or
+    // beyond, past any buffer size: the same test refuses it.
+    const auto length = static_cast<std::uint32_t>(loadInt32(header + PartHeader::BUFFER_LENGTH));
+    const std::uint64_t end = std::uint64_t{length} + used + 1 + Size;
+    if (static_cast<std::int64_t>(end) > loadInt32(header + PartHeader::BUFFER_SIZE) ||
+        reinterpret_cast<std::uintptr_t>(header) + PartHeader::SIZE + end >
+            reinterpret_cast<std::uintptr_t>(getBufferEnd())) [[unlikely]] {
+      return false;
+    }
+    // The value is read and the row's length set before the field's bytes
+    // are stored (the compiler keeps byte stores, which might be the part's
+    // own fields, after them).
+    std::uint8_t bytes[Size];
+    std::memcpy(bytes, value, Size);
     usedLength = used + 1 + static_cast<std::uint32_t>(Size);
+    std::uint8_t* at = header + PartHeader::SIZE + length + used;
+    at[0] = typeCode;
+    std::memcpy(at + 1, bytes, Size);
     return true;
   }
   // Adds the finished fixed-size fields of `count` values to the current
@@ -164,6 +174,8 @@ class ParametersPart : public Part {
     const std::uint64_t n = std::min(count, (limit - begin) / FIELD);
     // (Through locals: the byte stores could alias the part's own fields.)
     std::uint8_t* at = header + PartHeader::SIZE + begin;
+    // (Unrolled: the loop's speed then hangs less on where its code lies.)
+#pragma GCC unroll 4
     for (std::uint64_t k = 0; k < n; ++k, at += FIELD, values += step) {
       at[0] = typeCode;
       std::memcpy(at + 1, values, Size);

@@ -32,7 +32,7 @@ ColumnWriter::ColumnWriter(Translator& translator, const Parameter& binding,
   }
   if (!binding.terminate) boundLength_ = binding.bufferLength < 0 ? 0 : binding.bufferLength;
   if (path_ == Path::FIXED && indicators_ == nullptr && copy_.size != 0) {
-    path_ = copy_.size == 4 ? Path::BARE_COPY4 : Path::BARE_COPY;
+    path_ = copy_.size == 4 && step_ == 4 ? Path::BARE_COPY4 : Path::BARE_COPY;
   }
 }
 

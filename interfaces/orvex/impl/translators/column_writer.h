@@ -33,10 +33,10 @@ class ColumnWriter {
   // Writes the field of row `row` (0-based): the results of
   // Translator::translateInput.
   ORVEX_Retcode write(ParametersPart& part, const TranslatorItem& item, std::int64_t row) {
-    // (The 4-byte value of a column without indicators, its bytes as they
-    // are: the common column, tested first and alone.)
-    if (path_ == Path::BARE_COPY4) {
-      const std::uint8_t* value = data_ + row * step_;
+    // (The 4-byte value of a column bound column-wise without indicators,
+    // its bytes as they are: the common column, tested first and alone.)
+    if (path_ == Path::BARE_COPY4) [[likely]] {
+      const std::uint8_t* value = data_ + row * 4;
       if (part.addFixedField<4>(copy_.typeCode, value)) return ORVEX_OK;
       return fixed_(*translator_, part, item, value);
     }
@@ -70,7 +70,7 @@ class ColumnWriter {
   // How each row's value is written, decided once for all rows.
   enum class Path : std::uint8_t {
     TRANSLATE,   // translateInput
-    BARE_COPY4,  // BARE_COPY of a 4-byte value
+    BARE_COPY4,  // BARE_COPY of 4-byte values 4 bytes apart (column-wise)
     BARE_COPY,   // fixed_, its field a copy_ of the bytes; no indicators
     FIXED,       // fixed_, a copy_ where the field is one; indicators tested
     TEXT,        // text_; the length from the indicator or boundLength_

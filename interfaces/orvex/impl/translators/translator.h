@@ -41,6 +41,7 @@
 #include "interfaces/orvex/impl/conversion/conversion_records.h"
 #include "interfaces/orvex/impl/conversion/value_metadata.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
+#include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "interfaces/orvex/impl/translators/column_cipher.h"
 #include "interfaces/orvex/impl/translators/column_names.h"
 #include "interfaces/orvex/impl/translators/owned_bytes.h"
@@ -174,6 +175,8 @@ struct FixedFieldCopy {
   std::uint8_t size = 0;
 };
 using FixedFieldCopies = std::array<FixedFieldCopy, HOST_TYPE_COUNT>;
+// The copies of a family that takes no value as it is.
+inline constexpr FixedFieldCopies NO_FIELD_COPIES{};
 
 // The direct writers of a family's character host types: a present text
 // value (data not null) of `length` bytes, the length a non-negative
@@ -295,13 +298,35 @@ class Translator : public ValueMetaData {
   // (buffer length 0 or indicator 0); else the typed operation of the host
   // type, or the family's direct writer of it (FixedValueWriters,
   // AsciiValueWriter). Results 0, 1, 2, 3, 4 or 5.
-  // (Inline: a present value of a fixed-size host type and an ASCII value
+  // (Inline: a present value whose field is a copy of its bytes
+  // (FixedFieldCopies) is added to the row in place while the method trace
+  // is off; a present value of a fixed-size host type and an ASCII value
   // go straight to the family's writer, every other value to
   // translateBoundInput.)
   Retcode translateInput(ParametersPart& part, const Parameter& binding, const TranslatorItem& item,
                          std::int64_t row, std::int64_t rowSize) {
     if (asciiWriter_ != nullptr && binding.hostType == ORVEX_HOSTTYPE_ASCII) {
       return asciiWriter_(*this, part, binding, item, row, rowSize);
+    }
+    if (const auto slot = static_cast<std::uint32_t>(binding.hostType); slot < HOST_TYPE_COUNT) {
+      const FixedFieldCopy copy = (*fixedCopies_)[slot];
+      if (copy.size != 0 && binding.data != nullptr && !binding.addressBinding &&
+          (binding.lengthIndicator == nullptr || *binding.indicatorAt(row, rowSize) >= 0) &&
+          !TraceSwitches::isOn(TraceSwitches::METHOD_4)) {
+        // The row's value where valueAt finds it: a copy's size is its host
+        // type's size, the step of a column-wise binding. (The 4-byte
+        // value, the common one, on a road of its own.)
+        const auto* data = static_cast<const std::uint8_t*>(binding.data);
+        if (copy.size == 4) {
+          if (part.addFixedField<4>(copy.typeCode, data + row * (rowSize > 0 ? rowSize : 4))) {
+            return ORVEX_OK;
+          }
+        } else if (addFieldCopy(part, copy,
+                                data + row * (rowSize > 0 ? rowSize : std::int64_t{copy.size}))) {
+          return ORVEX_OK;
+        }
+        // A full part or an open field: the direct writer reports it.
+      }
     }
     if (fixedWriters_ != nullptr) {
       const auto slot = static_cast<std::uint32_t>(binding.hostType);
@@ -398,8 +423,25 @@ class Translator : public ValueMetaData {
   }
   FixedFieldCopy fixedFieldCopy(std::int32_t hostType) const noexcept {
     const auto slot = static_cast<std::uint32_t>(hostType);
-    return fixedCopies_ != nullptr && slot < fixedCopies_->size() ? (*fixedCopies_)[slot]
-                                                                  : FixedFieldCopy{};
+    return slot < fixedCopies_->size() ? (*fixedCopies_)[slot] : FixedFieldCopy{};
+  }
+  // Adds the field of `copy` holding the value at `value` as it is: false,
+  // nothing written, when a field is open or the field does not fit (as
+  // ParametersPart::addFixedField).
+  static bool addFieldCopy(ParametersPart& part, FixedFieldCopy copy,
+                           const std::uint8_t* value) noexcept {
+    switch (copy.size) {
+      case 4:
+        return part.addFixedField<4>(copy.typeCode, value);
+      case 8:
+        return part.addFixedField<8>(copy.typeCode, value);
+      case 2:
+        return part.addFixedField<2>(copy.typeCode, value);
+      case 1:
+        return part.addFixedField<1>(copy.typeCode, value);
+      default:
+        return false;
+    }
   }
   TextValueWriter textValueWriter(std::int32_t hostType) const noexcept {
     const auto slot = static_cast<std::uint32_t>(hostType);
@@ -543,11 +585,11 @@ class Translator : public ValueMetaData {
   ClientEncryption::ColumnCipherRef cipher_;  // null: the column is not encrypted
   zqtc::allocated_ptr<ColumnNames> names_;    // owned; null for a parameter
   bool lobColumn_ = false;
-  const InputTable* inputs_;  // static; never null
-  const FixedValueWriters* fixedWriters_ = nullptr;  // static; null: none
-  AsciiValueWriter asciiWriter_ = nullptr;           // null: none
-  const FixedFieldCopies* fixedCopies_ = nullptr;    // static; null: none
-  const TextValueWriters* textWriters_ = nullptr;    // static; null: none
+  const InputTable* inputs_;                                // static; never null
+  const FixedValueWriters* fixedWriters_ = nullptr;         // static; null: none
+  AsciiValueWriter asciiWriter_ = nullptr;                  // null: none
+  const FixedFieldCopies* fixedCopies_ = &NO_FIELD_COPIES;  // static; never null
+  const TextValueWriters* textWriters_ = nullptr;           // static; null: none
 };
 
 }  // namespace ORVEX::Conversion

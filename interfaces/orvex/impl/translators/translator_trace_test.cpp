@@ -236,6 +236,19 @@ const TranslatorTraceCase TRANSLATOR_TRACE_CASES[] = {
          ">GenericNumericTranslator::convertDataToNaturalType(NUMBER)\n"
          ">Translator::setOutOfRangeError\n" +
          ERROR_ENTRY + "<\n<=ORVEX_NOT_OK\n<=ORVEX_NOT_OK\n<=ORVEX_NOT_OK\n"},
+    {"bound INT2 into SMALLINT",
+     [](TracedTranslation& x) {
+       std::int16_t value = 42;
+       Parameter p;
+       p.hostType = ORVEX_HOSTTYPE_INT2;
+       p.data = &value;
+       return x.smallInt().translateInput(x.f.part, p, x.item, 0, 0);
+     },
+     ORVEX_OK,
+     SMALLINT_ENTRY + ">GenericNumericTranslator::translateInput(const short&)\nvalue=42\n"
+                      ">GenericNumericTranslator::addInputData\n"
+                      ">GenericNumericTranslator::convertDataToNaturalType(NUMBER)\n"
+                      "<=ORVEX_OK\n<=ORVEX_OK\n<=ORVEX_OK\n"},
     {"number text into SMALLINT",
      [](TracedTranslation& x) {
        return x.smallInt().translateCESU8Input(x.f.part, x.item, " 7", nullptr, 2, false);

@@ -496,6 +496,91 @@ TEST(NumericTranslator, DirectWritersWriteWhatTheTypedOperationsWrite) {
   expectBothRoadsAlike<double>(ORVEX_HOSTTYPE_DOUBLE);
 }
 
+// The entry point's copy of a value's bytes (an integer host value of its
+// column's width, FixedFieldCopies) against the typed operation: every
+// boundary value of every integer and floating host type into every
+// numeric column, as row 1 of a binding column-wise and row-wise, without
+// indicator and with one (the value's size, 0, NULL, DEFAULT, data at
+// execute), into a part with room to spare, with room for the field
+// exactly, one byte short of it, and with a field open: the same result,
+// bytes, row state, error count and text. NULL and DEFAULT are compared
+// with the operations the entry point hands them to.
+template <class T>
+void expectBoundValuesAlike(int hostType) {
+  constexpr std::int64_t WITHOUT_INDICATOR = INT64_MIN;
+  const std::int64_t indicators[] = {WITHOUT_INDICATOR, std::int64_t{sizeof(T)}, 0,
+                                     NULL_DATA,         DEFAULT_PARAM,           DATA_AT_EXEC};
+  enum class Room { Spare, Exact, Short, OpenField };
+  for (const std::uint8_t column : NUMERIC_COLUMNS) {
+    const std::size_t width = column == ORVEX_SQLTYPE_TINYINT                               ? 1
+                              : column == ORVEX_SQLTYPE_SMALLINT                            ? 2
+                              : column == ORVEX_SQLTYPE_INT || column == ORVEX_SQLTYPE_REAL ? 4
+                                                                                            : 8;
+    for (const T value : boundaryValues<T>()) {
+      for (const std::int64_t indicator : indicators) {
+        for (const bool byRow : {false, true}) {
+          for (const Room room : {Room::Spare, Room::Exact, Room::Short, Room::OpenField}) {
+            SCOPED_TRACE("column " + std::to_string(column) + " host " + std::to_string(hostType) +
+                         " value " + std::to_string(value) + " indicator " +
+                         std::to_string(indicator) + (byRow ? " row-wise" : " column-wise") +
+                         " room " + std::to_string(static_cast<int>(room)));
+            const std::size_t partRoom = room == Room::Exact   ? 1 + width
+                                         : room == Room::Short ? width
+                                                               : 1024;
+            Numeric direct(column, nullptr, partRoom);
+            Numeric typed(column, nullptr, partRoom);
+            if (room == Room::OpenField) {
+              ASSERT_EQ(direct.f.part.addParameter(ORVEX_SQLTYPE_INT, 4, false), 0);
+              ASSERT_EQ(typed.f.part.addParameter(ORVEX_SQLTYPE_INT, 4, false), 0);
+            }
+            struct RowWise {
+              T value;
+              std::int64_t indicator;
+            } rows[2] = {{T{}, 0}, {value, indicator}};
+            T values[2] = {T{}, value};
+            std::int64_t columnIndicators[2] = {0, indicator};
+            Parameter p;
+            p.hostType = hostType;
+            p.data = byRow ? static_cast<void*>(&rows[0].value) : static_cast<void*>(values);
+            if (indicator != WITHOUT_INDICATOR) {
+              p.lengthIndicator = byRow ? &rows[0].indicator : columnIndicators;
+            }
+            const std::int64_t rowSize = byRow ? std::int64_t{sizeof(RowWise)} : 0;
+            const ORVEX_Retcode rc =
+                direct.t->translateInput(direct.f.part, p, direct.f.item, 1, rowSize);
+            const ORVEX_Retcode expected =
+                indicator == NULL_DATA ? typed.t->translateNullInput(typed.f.part, typed.f.item)
+                : indicator == DEFAULT_PARAM
+                    ? typed.t->translateDefaultInput(typed.f.part, typed.f.item)
+                    : typed.t->translateInput(typed.f.part, typed.f.item, value);
+            EXPECT_EQ(rc, expected);
+            EXPECT_EQ(direct.f.row(), typed.f.row());
+            EXPECT_EQ(direct.f.openField(), typed.f.openField());
+            EXPECT_EQ(direct.f.part.usedLength, typed.f.part.usedLength);
+            EXPECT_EQ(direct.f.part.currentHeaderLength, typed.f.part.currentHeaderLength);
+            EXPECT_EQ(direct.f.part.currentDataLength, typed.f.part.currentDataLength);
+            EXPECT_EQ(direct.f.error.getErrorCount(), typed.f.error.getErrorCount());
+            EXPECT_EQ(direct.f.lastErrorText(), typed.f.lastErrorText());
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(NumericTranslator, BoundValuesWriteWhatTheTypedOperationsWrite) {
+  expectBoundValuesAlike<std::uint8_t>(ORVEX_HOSTTYPE_UINT1);
+  expectBoundValuesAlike<std::int8_t>(ORVEX_HOSTTYPE_INT1);
+  expectBoundValuesAlike<std::uint16_t>(ORVEX_HOSTTYPE_UINT2);
+  expectBoundValuesAlike<std::int16_t>(ORVEX_HOSTTYPE_INT2);
+  expectBoundValuesAlike<std::uint32_t>(ORVEX_HOSTTYPE_UINT4);
+  expectBoundValuesAlike<std::int32_t>(ORVEX_HOSTTYPE_INT4);
+  expectBoundValuesAlike<std::uint64_t>(ORVEX_HOSTTYPE_UINT8);
+  expectBoundValuesAlike<std::int64_t>(ORVEX_HOSTTYPE_INT8);
+  expectBoundValuesAlike<float>(ORVEX_HOSTTYPE_FLOAT);
+  expectBoundValuesAlike<double>(ORVEX_HOSTTYPE_DOUBLE);
+}
+
 // Rows of an array bound column-wise and row-wise, each row closed into
 // the part's buffer length as a statement closes it, the integer field
 // after a field already in the row: present values, NULL, DEFAULT, an

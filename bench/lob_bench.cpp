@@ -9,8 +9,10 @@
 //   bytes go behind the row of the EXECUTE, the rest in WRITELOB requests
 //   as large as the packet, which the peer takes and answers empty.
 // Beside them, in the same run, a memcpy of the same 64 MB. The client's
-// CPU time is the benchmark thread's (the peer has its own); goal: each
-// within 2x the memcpy.
+// CPU time is the benchmark thread's (the peer has its own), which on
+// loopback includes the kernel's delivery of each segment into the peer's
+// socket and its waking of the peer, done within the client's send; goal:
+// each within 2x the memcpy.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -3,14 +3,19 @@
 // provider (the peer on OpenSSL's server side) beside the same round trip
 // without TLS, in the same run. Besides the wall time of a round trip each
 // reports the client's CPU (counter client_cpu_us: the benchmark thread's
-// CPU time a round trip, the peer's own work left out; goal: TLS within
-// 1.3x of the plain channel's). Beside them, what no TLS client can save:
-// OpenSSL's AES-256-GCM (the suite both providers agree on with the peer)
-// over the same 1 MB in records of 16 KB; and all three in turn within one
-// benchmark, whose ratio of TLS over plain and cipher together is the one a
-// drifting machine moves least.
+// CPU time a round trip, the peer's own work left out but for the kernel's
+// delivery of the segments into its socket, which loopback does within the
+// client's send; goal: TLS within 1.3x of the plain channel's). Beside them, what no TLS client can
+// save: OpenSSL's AES-256-GCM (the suite both providers agree on with the peer) over the same 1 MB
+// in records of 16 KB; and all three in turn within one benchmark, whose ratio of TLS over plain
+// and cipher together is the one a drifting machine moves least. Last, OpenSSL's records of the
+// same request written into memory beside the cipher: what TLS on this OpenSSL costs before any
+// socket (its copy of the data into each record, its work a record), with and without the filter's
+// copy of the records into its send buffer.
 #include <benchmark/benchmark.h>
+#include <openssl/bio.h>
 #include <openssl/evp.h>
+#include <openssl/ssl.h>
 #include <time.h>
 
 #include <cstdint>
@@ -21,6 +26,8 @@
 
 #include "bench/testing/loaded_vaultcore.h"
 #include "bench/testing/tls_peer.h"
+#include "crypto/shared/common/buffer.h"
+#include "crypto/shared/tls/impl/sink_bio.h"
 #include "interfaces/orvex/impl/transport/connection_uri.h"
 #include "interfaces/orvex/impl/transport/testing/channel.h"
 #include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
@@ -139,6 +146,92 @@ class RecordCipher {
   std::uint8_t iv_[12] = {2};
 };
 
+// OpenSSL's TLS client writing the records of a request into memory, with
+// no socket: a client connection to the peer's context (handshake through
+// two memory pipes, the suite as above), whose records then go either to
+// OpenSSL's null BIO, which drops them, or to the TLS filter's own sink BIO
+// over a send buffer (crypto/shared/tls/impl/sink_bio.h), as the filter's
+// send does (one write of up to 256 KB at a time, a rest of less than a
+// record with the batch before it). What TLS costs over the cipher before
+// anything reaches a socket.
+class MemoryRecords {
+ public:
+  MemoryRecords() {
+    client_ = SSL_CTX_new(TLS_client_method());
+    SSL_CTX* server = ORVEX::testing::tlsPeerContext();
+    if (client_ == nullptr || server == nullptr) return;
+    clientSsl_ = SSL_new(client_);
+    serverSsl_ = SSL_new(server);
+    BIO* toServer = BIO_new(BIO_s_mem());
+    BIO* toClient = BIO_new(BIO_s_mem());
+    dropping_ = BIO_new(BIO_s_null());
+    sink_ = Crypto::SSL::impl::newSinkBio(&buffer_);
+    if (clientSsl_ == nullptr || serverSsl_ == nullptr || toServer == nullptr ||
+        toClient == nullptr || dropping_ == nullptr || sink_ == nullptr) {
+      BIO_free(toServer);
+      BIO_free(toClient);
+      return;
+    }
+    // Each pipe is read by one side and written by the other: one
+    // reference for each.
+    BIO_up_ref(toServer);
+    BIO_up_ref(toClient);
+    SSL_set_bio(clientSsl_, toClient, toServer);
+    SSL_set_bio(serverSsl_, toServer, toClient);
+    SSL_set_connect_state(clientSsl_);
+    SSL_set_accept_state(serverSsl_);
+    for (int step = 0; step < 20 && !SSL_is_init_finished(clientSsl_); ++step) {
+      SSL_do_handshake(clientSsl_);
+      SSL_do_handshake(serverSsl_);
+    }
+    ready_ = SSL_is_init_finished(clientSsl_) == 1;
+  }
+  ~MemoryRecords() {
+    SSL_free(clientSsl_);
+    SSL_free(serverSsl_);
+    SSL_CTX_free(client_);
+    BIO_free(dropping_);
+    BIO_free(sink_);
+  }
+  MemoryRecords(const MemoryRecords&) = delete;
+  MemoryRecords& operator=(const MemoryRecords&) = delete;
+
+  bool ready() const { return ready_; }
+  // The records of `request`, copied into the send buffer when `copied`.
+  void write(const Bytes& request, bool copied) {
+    BIO* to = copied ? sink_ : dropping_;
+    if (SSL_get_wbio(clientSsl_) != to) {
+      BIO_up_ref(to);  // the connection's; ours stays
+      SSL_set0_wbio(clientSsl_, to);
+    }
+    for (std::size_t at = 0; at < request.size();) {
+      const std::size_t rest = request.size() - at;
+      const std::size_t n = rest < BATCH + 16384 ? rest : BATCH;
+      buffer_.setSizeUsed(0);
+      SSL_write(clientSsl_, request.data() + at, static_cast<int>(n));
+      at += n;
+    }
+    benchmark::DoNotOptimize(buffer_.data());
+  }
+
+ private:
+  static constexpr std::size_t BATCH = 256 * 1024;
+
+  SSL_CTX* client_ = nullptr;  // owned
+  SSL* clientSsl_ = nullptr;   // owned
+  SSL* serverSsl_ = nullptr;   // owned
+  BIO* dropping_ = nullptr;    // a reference of ours
+  BIO* sink_ = nullptr;        // a reference of ours, into buffer_
+  // As large as the filter makes its send buffer.
+  Crypto::DynamicBuffer buffer_ = Crypto::DynamicBuffer(BATCH + 16384 + 20 * 64 + 512);
+  bool ready_ = false;
+};
+
+// `ns` of CPU over the benchmark's iterations, in microseconds a round.
+double microsPerRound(const benchmark::State& state, std::int64_t ns) {
+  return static_cast<double>(ns) / static_cast<double>(state.iterations()) / 1e3;
+}
+
 // Whether the benchmark can run with `tls` on the provider chosen; skips
 // it with the reason when not.
 bool providerReady(benchmark::State& state, bool tls, bool vaultcore) {
@@ -198,12 +291,9 @@ void BM_TlsBesidePlainAndCipher(benchmark::State& state) {
     spent[2] += threadCpuNanoseconds() - at;
   }
   if (state.iterations() > 0 && spent[1] + spent[2] > 0) {
-    const auto perRound = [&](std::int64_t ns) {
-      return static_cast<double>(ns) / static_cast<double>(state.iterations()) / 1e3;
-    };
-    state.counters["tls_cpu_us"] = perRound(spent[0]);
-    state.counters["plain_cpu_us"] = perRound(spent[1]);
-    state.counters["gcm_cpu_us"] = perRound(spent[2]);
+    state.counters["tls_cpu_us"] = microsPerRound(state, spent[0]);
+    state.counters["plain_cpu_us"] = microsPerRound(state, spent[1]);
+    state.counters["gcm_cpu_us"] = microsPerRound(state, spent[2]);
     state.counters["over_plain_and_cipher"] =
         static_cast<double>(spent[0]) / static_cast<double>(spent[1] + spent[2]);
   }
@@ -213,6 +303,50 @@ BENCHMARK(BM_TlsBesidePlainAndCipher)
     ->Arg(1)  // the Windows-style provider
     ->Arg(3)  // Vaultcore
     ->Unit(benchmark::kMillisecond);
+
+// OpenSSL's records of the 1 MB request written into memory (MemoryRecords)
+// beside the cipher alone, in turn within each iteration: the records
+// dropped, the records copied into a send buffer by the filter's sink, the
+// cipher. Counters:
+// the CPU of each a round, and records_over_cipher and
+// copied_over_cipher, each of the first two over the cipher's.
+void BM_TlsRecordsBesideCipher(benchmark::State& state) {
+  if (ORVEX::testing::tlsPeerContext() == nullptr) {
+    state.SkipWithError("the TLS peer's certificate could not be made");
+    return;
+  }
+  MemoryRecords records;
+  if (!records.ready()) {
+    state.SkipWithError("the TLS handshake in memory did not finish");
+    return;
+  }
+  RecordCipher cipher;
+  const Bytes request = largeRequest();
+  std::int64_t spent[3] = {};
+  for (auto _ : state) {
+    std::int64_t at = threadCpuNanoseconds();
+    records.write(request, false);
+    std::int64_t now = threadCpuNanoseconds();
+    spent[0] += now - at;
+    at = now;
+    records.write(request, true);
+    now = threadCpuNanoseconds();
+    spent[1] += now - at;
+    at = now;
+    cipher.encrypt(request);
+    spent[2] += threadCpuNanoseconds() - at;
+  }
+  if (state.iterations() > 0 && spent[2] > 0) {
+    state.counters["records_cpu_us"] = microsPerRound(state, spent[0]);
+    state.counters["copied_cpu_us"] = microsPerRound(state, spent[1]);
+    state.counters["gcm_cpu_us"] = microsPerRound(state, spent[2]);
+    state.counters["records_over_cipher"] =
+        static_cast<double>(spent[0]) / static_cast<double>(spent[2]);
+    state.counters["copied_over_cipher"] =
+        static_cast<double>(spent[1]) / static_cast<double>(spent[2]);
+  }
+}
+BENCHMARK(BM_TlsRecordsBesideCipher)->Unit(benchmark::kMillisecond);
 
 // AES-256-GCM over 1 MB as RecordCipher does it.
 void BM_Aes256GcmOf1MB(benchmark::State& state) {

@@ -5,13 +5,15 @@
 // with 1,000 DNS names, about 24 KB), which must leave whole so that the
 // client can go on, and server-name virtual hosts choosing the certificate
 // by the name the client sends; the records of the peer read whether they
-// come a few bytes at a time or many in one burst.
+// come a few bytes at a time or many in one burst; a client's send leaves
+// in batches of whole records.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -186,13 +188,18 @@ TEST_P(TlsAcceptor, VirtualHostsChooseTheCertificateByTheServerName) {
 }
 
 // The lower stream of a client filter: at most `limit` bytes a receive,
-// each receive counted.
+// each receive counted; the length of each send kept, and its bytes.
 class CountingStream final : public Communication::Raw::Stream {
  public:
   CountingStream(int fd, std::size_t limit) : socket_(fd), limit_(limit) {}
   std::size_t send(const void* data, std::size_t length, std::int64_t& time) override {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    sends.push_back(length);
+    sent.insert(sent.end(), bytes, bytes + length);
     return socket_.send(data, length, time);
   }
+  std::vector<std::size_t> sends;
+  std::vector<std::uint8_t> sent;
   std::size_t receive(void* data, std::size_t length, std::int64_t& time) override {
     ++receives;
     return socket_.receive(data, length < limit_ ? length : limit_, time);
@@ -223,10 +230,45 @@ std::uint8_t patternByte(std::size_t m, std::size_t i) {
   return static_cast<std::uint8_t>(m * 31 + i * 7 + (i >> 9));
 }
 
+// Message m, `length` bytes of patternByte.
+std::vector<std::uint8_t> patternMessage(std::size_t m, std::size_t length) {
+  std::vector<std::uint8_t> message(length);
+  for (std::size_t i = 0; i < message.size(); ++i) message[i] = patternByte(m, i);
+  return message;
+}
+
+// The server side of a test's connection on `lower`: an acceptor with the
+// context of `server`, its handshake done. Failures pass through.
+zqtc::allocated_ptr<Communication::Raw::Stream> acceptedFilter(
+    Communication::Raw::Stream& lower, const Crypto::Configuration::Handle& server) {
+  auto filter = Crypto::SSL::Filter::create(lower, Crypto::SSL::Filter::Acceptor,
+                                            Crypto::SSL::ContextType::EXTERNAL, server,
+                                            zqtc::allocator::get_default());
+  auto& acceptor = static_cast<Crypto::SSL::Filter&>(*filter);
+  acceptor.setTimeout(10000);
+  acceptor.accept(nullptr, 0);
+  return filter;
+}
+
+// The client side on `lower`: an initiator of `provider` that verifies
+// nothing, its handshake done. Failures pass through.
+zqtc::allocated_ptr<Communication::Raw::Stream> connectedFilter(Communication::Raw::Stream& lower,
+                                                                testing::TlsProvider provider) {
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  Crypto::Configuration::Handle client = Crypto::ClientConfiguration::create(a);
+  client->setExternalSSLConfiguration(
+      provider == testing::TlsProvider::MSCrypto ? "mscrypto" : "vaultcore", nullptr, nullptr);
+  client->setExternalCertificateVerificationRequired(false);
+  auto filter = Crypto::SSL::Filter::create(lower, Crypto::SSL::Filter::Initiator,
+                                            Crypto::SSL::ContextType::EXTERNAL, client, a);
+  filter->setTimeout(10000);
+  filter->connect();
+  return filter;
+}
+
 TEST_P(TlsAcceptor, RecordsArriveInPiecesAndInBursts) {
   const CertificateFiles& f = CertificateFiles::get();
   if (!f.ok()) GTEST_SKIP() << "openssl could not make the certificates";
-  zqtc::allocator& a = zqtc::allocator::get_default();
   const Crypto::Configuration::Handle server = serverConfiguration(
       CertificateFiles::text(f.chain("good")) + CertificateFiles::text(f.key("good")));
   struct ReadCase {
@@ -239,16 +281,11 @@ TEST_P(TlsAcceptor, RecordsArriveInPiecesAndInBursts) {
     testing::LoopbackPeer peer([&](testing::PeerConnection& connection) {
       testing::FdStream lower(connection.fd());
       try {
-        auto filter = Crypto::SSL::Filter::create(lower, Crypto::SSL::Filter::Acceptor,
-                                                  Crypto::SSL::ContextType::EXTERNAL, server, a);
-        auto& acceptor = static_cast<Crypto::SSL::Filter&>(*filter);
-        acceptor.setTimeout(10000);
-        acceptor.accept(nullptr, 0);
+        auto acceptor = acceptedFilter(lower, server);
         std::int64_t time = 0;
         for (std::size_t m = 0; m < c.lengths.size(); ++m) {
-          std::vector<std::uint8_t> message(c.lengths[m]);
-          for (std::size_t i = 0; i < message.size(); ++i) message[i] = patternByte(m, i);
-          acceptor.send(message.data(), message.size(), time);
+          const std::vector<std::uint8_t> message = patternMessage(m, c.lengths[m]);
+          acceptor->send(message.data(), message.size(), time);
         }
         sent = true;
         connection.waitForClose(std::chrono::seconds(10));
@@ -260,16 +297,7 @@ TEST_P(TlsAcceptor, RecordsArriveInPiecesAndInBursts) {
     ASSERT_GE(fd, 0);
     {
       CountingStream lower(fd, c.limit);
-      Crypto::Configuration::Handle client = Crypto::ClientConfiguration::create(a);
-      client->setExternalSSLConfiguration(
-          GetParam() == testing::TlsProvider::MSCrypto ? "mscrypto" : "vaultcore", nullptr,
-          nullptr);
-      client->setExternalCertificateVerificationRequired(false);
-      auto filter = Crypto::SSL::Filter::create(lower, Crypto::SSL::Filter::Initiator,
-                                                Crypto::SSL::ContextType::EXTERNAL, client, a);
-      auto& initiator = static_cast<Crypto::SSL::Filter&>(*filter);
-      initiator.setTimeout(10000);
-      initiator.connect();
+      auto initiator = connectedFilter(lower, GetParam());
       // A burst is all there before the first read of it.
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while (!sent && std::chrono::steady_clock::now() < until) std::this_thread::yield();
@@ -281,7 +309,7 @@ TEST_P(TlsAcceptor, RecordsArriveInPiecesAndInBursts) {
       std::int64_t time = 0;
       while (got.size() < expected) {
         std::uint8_t buffer[30000];
-        const std::size_t n = initiator.receive(buffer, sizeof buffer, time);
+        const std::size_t n = initiator->receive(buffer, sizeof buffer, time);
         got.insert(got.end(), buffer, buffer + n);
       }
       std::size_t at = 0;
@@ -299,6 +327,115 @@ TEST_P(TlsAcceptor, RecordsArriveInPiecesAndInBursts) {
     ::close(fd);
     peer.join();
   }
+}
+
+// The lengths of the records in `wire` (headers of 5 bytes, then bodies),
+// each checked to be whole; empty when a record is cut or not application
+// data.
+std::vector<std::size_t> recordBodies(const std::vector<std::uint8_t>& wire) {
+  std::vector<std::size_t> bodies;
+  for (std::size_t at = 0; at < wire.size();) {
+    if (wire.size() - at < 5 || wire[at] != 23) return {};
+    const std::size_t body = (static_cast<std::size_t>(wire[at + 3]) << 8) | wire[at + 4];
+    if (wire.size() - at - 5 < body) return {};
+    bodies.push_back(body);
+    at += 5 + body;
+  }
+  return bodies;
+}
+
+// A client's send of n bytes leaves in writes of 256 KB of data, the last
+// one with a rest of less than a record (16 KB) besides; every write holds
+// whole records, and the records are those of one write of all n bytes:
+// full ones of 16 KB and a last one with the rest. The peer reads the bytes
+// as sent.
+TEST_P(TlsAcceptor, ASendLeavesInBatchesOfWholeRecords) {
+  const CertificateFiles& f = CertificateFiles::get();
+  if (!f.ok()) GTEST_SKIP() << "openssl could not make the certificates";
+  const Crypto::Configuration::Handle server = serverConfiguration(
+      CertificateFiles::text(f.chain("good")) + CertificateFiles::text(f.key("good")));
+  constexpr std::size_t KB = 1024;
+  struct SendCase {
+    std::size_t length;
+    std::size_t writes;
+  };
+  const std::vector<SendCase> cases = {{1, 1},
+                                       {16 * KB - 1, 1},
+                                       {16 * KB, 1},
+                                       {16 * KB + 1, 1},
+                                       {256 * KB - 1, 1},
+                                       {256 * KB, 1},
+                                       {256 * KB + 1, 1},
+                                       {272 * KB - 1, 1},
+                                       {272 * KB, 2},
+                                       {512 * KB + 32, 2},
+                                       {1024 * KB + 32, 4},
+                                       {1040 * KB, 5}};
+  std::size_t total = 0;
+  for (const SendCase& c : cases) total += c.length;
+  std::atomic<bool> receivedAsSent{false};
+  testing::LoopbackPeer peer([&](testing::PeerConnection& connection) {
+    testing::FdStream lower(connection.fd());
+    try {
+      auto acceptor = acceptedFilter(lower, server);
+      std::vector<std::uint8_t> got;
+      std::int64_t time = 0;
+      while (got.size() < total) {
+        std::uint8_t buffer[65536];
+        const std::size_t n = acceptor->receive(buffer, sizeof buffer, time);
+        got.insert(got.end(), buffer, buffer + n);
+      }
+      bool same = got.size() == total;
+      std::size_t at = 0;
+      for (std::size_t m = 0; same && m < cases.size(); ++m) {
+        for (std::size_t i = 0; same && i < cases[m].length; ++i, ++at) {
+          same = got[at] == patternByte(m, i);
+        }
+      }
+      receivedAsSent = same;
+      connection.waitForClose(std::chrono::seconds(10));
+    } catch (const zqtc::exception& e) {
+      e.caught();
+    }
+  });
+  const int fd = connectedSocket(peer.port());
+  ASSERT_GE(fd, 0);
+  {
+    CountingStream lower(fd, std::size_t(1) << 20);
+    auto initiator = connectedFilter(lower, GetParam());
+    std::size_t overhead = 0;  // of a record: its type and tag
+    for (std::size_t m = 0; m < cases.size(); ++m) {
+      const SendCase& c = cases[m];
+      const std::vector<std::uint8_t> message = patternMessage(m, c.length);
+      lower.sends.clear();
+      lower.sent.clear();
+      std::int64_t time = 0;
+      EXPECT_EQ(initiator->send(message.data(), message.size(), time), c.length);
+      EXPECT_EQ(lower.sends.size(), c.writes) << c.length << " bytes";
+      std::size_t offset = 0;
+      for (const std::size_t write : lower.sends) {
+        const std::vector<std::uint8_t> one(lower.sent.begin() + offset,
+                                            lower.sent.begin() + offset + write);
+        EXPECT_FALSE(recordBodies(one).empty()) << c.length << " bytes: a write cuts a record";
+        offset += write;
+      }
+      const std::vector<std::size_t> bodies = recordBodies(lower.sent);
+      const std::size_t records = (c.length + 16 * KB - 1) / (16 * KB);
+      ASSERT_EQ(bodies.size(), records) << c.length << " bytes";
+      if (overhead == 0) overhead = bodies[0] - std::min(c.length, 16 * KB);
+      for (std::size_t r = 0; r < records; ++r) {
+        const std::size_t data = r + 1 < records ? 16 * KB : c.length - r * 16 * KB;
+        EXPECT_EQ(bodies[r], data + overhead) << c.length << " bytes, record " << r;
+      }
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!receivedAsSent && std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+    }
+    EXPECT_TRUE(receivedAsSent);
+  }
+  ::close(fd);
+  peer.join();
 }
 
 ORVEX_TLS_ON_BOTH_PROVIDERS(TlsAcceptor);

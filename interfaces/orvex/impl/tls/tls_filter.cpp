@@ -16,9 +16,13 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 5;
 // The bytes of application data a send encrypts before it writes the
-// records; their records need some more (headers, types, tags).
+// records (a multiple of every record size, so that batches cut no record
+// short); the last batch of a send also takes a rest shorter than one
+// record. Their records need some more (headers, types, tags).
 constexpr std::size_t kSendBatch = 256 * 1024;
-constexpr std::size_t kSendBatchRecords = kSendBatch + (kSendBatch / 16384 + 1) * 64 + 512;
+constexpr std::size_t kMaxRecordData = 16384;
+constexpr std::size_t kSendBatchRecords =
+    kSendBatch + kMaxRecordData + ((kSendBatch + kMaxRecordData) / kMaxRecordData + 1) * 64 + 512;
 // What one receive from the lower stream may bring: several records (and
 // the largest one whole).
 constexpr std::size_t kReadAhead = 64 * 1024;
@@ -238,11 +242,15 @@ std::size_t Filter::send(const void* data, std::size_t length, std::int64_t& tim
   }
   // The engine writes the records of a batch into one buffer, which leaves
   // in one write: one socket write per record would let the stack hold
-  // each back until the last was acknowledged.
+  // each back until the last was acknowledged. A rest shorter than a record
+  // goes with the batch before it: its record is the same, and a write of
+  // its own would cost a system call and a segment of a few bytes (a 1 MB
+  // request and its 32-byte header took a fifth write for 32 bytes).
   if (outgoing_.capacity() < kSendBatchRecords) outgoing_.resize(kSendBatchRecords, false, false);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   for (std::size_t offset = 0; offset < length;) {
-    const std::size_t n = length - offset < kSendBatch ? length - offset : kSendBatch;
+    const std::size_t rest = length - offset;
+    const std::size_t n = rest < kSendBatch + kMaxRecordData ? rest : kSendBatch;
     outgoing_.setSizeUsed(0);
     std::size_t done = 0;
     while (done < n) {

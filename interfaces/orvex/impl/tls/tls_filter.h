@@ -21,7 +21,9 @@
 //   the lower stream passes through, and the caller closes the channel.
 // * A send has the engine write the records of up to 256 KB of data into
 //   one buffer (no copy between them) and writes that buffer at once, not
-//   one write per record.
+//   one write per record; a rest of less than one record (16 KB) after a
+//   batch goes with it. The records are those of one engine write of the
+//   whole send: full records of 16 KB and a last one with the rest.
 // * Plaintext the caller did not take yet is kept (wiped when released) and
 //   served by the next receive without touching the network; plaintext of
 //   a record a send had to read is kept too.
@@ -104,7 +106,7 @@ class Filter : public Communication::Raw::Stream {
   Configuration::Handle configuration_;
   Context::Handle context_;
   Engine::Handle engine_;
-  DynamicBuffer plain_;   // kept plaintext, read from plainStart_
+  DynamicBuffer plain_;  // kept plaintext, read from plainStart_
   std::size_t plainStart_ = 0;
   DynamicBuffer inbound_;  // bytes read from the lower stream, unread from inboundStart_
   std::size_t inboundStart_ = 0;

@@ -5,11 +5,15 @@
 #   compiled once a batch instead of once a file. Off by default, where an
 #   edit should recompile one file; CI turns it on, and the presets' own
 #   builds keep every file compiling alone.
-# * CALDER_PCH: with clang, the test programs share one precompiled test
-#   framework header (every test includes it anyway). GCC does without: its
-#   precompiled header (about 100 MB with -g) costs about as much to load as
-#   the header costs to read, and GCC 12 at -O2 reports standard-library
-#   string bounds in some tests with it that it does not report without.
+# * CALDER_PCH: the test programs share one precompiled test framework
+#   header (every test includes it anyway). With GCC only where the test
+#   programs' own sources compile without optimisation
+#   (CALDER_TEST_COMPILE_OPTIONS holds -O0, as in GCC's optimised check
+#   build, which has no debug information): there it saves a seventh of a
+#   test file's compile time, while with -g its header (about 100 MB) costs
+#   about as much to load as the header costs to read, and GCC 12 at -O2
+#   reports standard-library string bounds in some tests with it that it
+#   does not report without.
 # * CALDER_LLD: programs and shared libraries link with LLVM's linker when it
 #   is installed (scripts/setup installs it): it links a test program in a
 #   fifth of the time the system's default linker takes, and the test
@@ -20,7 +24,7 @@ set(CALDER_UNITY_BATCH 8 CACHE STRING "Source files in one unity batch")
 # The test programs compile in batches too; off, each test file compiles
 # alone (what a search for a batch's warning wants).
 option(CALDER_UNITY_TESTS "Compile the test programs in unity batches too (with CALDER_UNITY)" ON)
-option(CALDER_PCH "Precompile the test framework header for the test programs (clang)" ON)
+option(CALDER_PCH "Precompile the test framework header for the test programs" ON)
 option(CALDER_CCACHE "Compile through ccache when it is installed" ON)
 option(CALDER_LLD "Link with ld.lld when it is installed" ON)
 
@@ -52,8 +56,13 @@ endif()
 # precompiled test framework header, which the first test program builds and
 # the others reuse (the test programs share their compile options).
 function(calder_use_test_pch target)
-  if(NOT CALDER_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(NOT CALDER_PCH)
     return()
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT "-O0" IN_LIST CALDER_TEST_COMPILE_OPTIONS)
+      return()
+    endif()
   endif()
   get_property(_owner GLOBAL PROPERTY CALDER_TEST_PCH_OWNER)
   if(_owner)

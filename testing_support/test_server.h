@@ -62,7 +62,10 @@ inline std::string testServerMissing(const std::string& module = "serve.py") {
     return "the test server's " + module + " is not in " + testServerDirectory() +
            "/calder_testserver (set CALDER_TESTSERVER_DIR)";
   }
-  if (!pythonHas("lz4.block")) return "python3-lz4 is not installed (scripts/setup)";
+  // Asked once a process: python3 starts for the answer, and every test
+  // asks.
+  static const bool lz4 = pythonHas("lz4.block");
+  if (!lz4) return "python3-lz4 is not installed (scripts/setup)";
   return "";
 }
 

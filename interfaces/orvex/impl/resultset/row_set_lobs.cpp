@@ -109,10 +109,7 @@ ORVEX_Retcode RowSet::getDataWithPattern(LOB& lob, void* data, std::int64_t* len
   const std::int32_t column = lob.getIndex();
   const std::int64_t row = lob.getRow();
   const std::int32_t type = lob.getDataHostType();
-  const std::int32_t encoding = type == 4    ? ORVEX_StringEncodingType::UTF8
-                                : type == 20 ? ORVEX_StringEncodingType::UCS2
-                                : type == 21 ? ORVEX_StringEncodingType::UCS2_LE
-                                             : ORVEX_StringEncodingType::Ascii;
+  const std::int32_t encoding = lobPatternEncoding(type);
   sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::LOB SEARCH " << r.getCursorName() << ' ';
     printResultSetId(out, r.getResultSetID())

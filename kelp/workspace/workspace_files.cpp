@@ -62,6 +62,28 @@ void writeStringMember(zqtc::ostream& theText, const char* theName, const zqtc::
   theText << "\",\n";
 }
 
+// The JSON strings of theValues, a line each after the first:
+// "\"a\",\n\"b\"".
+void writeStringList(zqtc::ostream& theText, const zqtc::set<zqtc::string>& theValues) {
+  bool aFirst = true;
+  for (const zqtc::string& aValue : theValues) {
+    theText << (aFirst ? "\"" : ",\n\"");
+    aFirst = false;
+    json::writeString(theText, aValue);
+    theText << "\"";
+  }
+}
+
+// The end of a workspace file's text (the kept members and the object's
+// end), and the text written over theFileName.
+void writeFileEnd(zqtc_adp::stringstream& theText,
+                  const zqtc::map<zqtc::string, zqtc::string>& theUnknown,
+                  const zqtc::string& theFileName) {
+  writeUnknownMembers(theText, theUnknown);
+  theText << "\n}\n";
+  sys::overwriteFile(theFileName, theText.str());
+}
+
 // A line on standard output and, with trace, in traceLog.
 void report(const zqtc::string& theLine) {
   zqtc::cout() << theLine << zqtc::endl;
@@ -152,17 +174,9 @@ void WorkSpaceConfigFile::write() {
   // Always the running client's version.
   writeStringMember(aText, "client_format_version", ::getClientFormatVersion());
   aText << "\"trackedPackages\":[";
-  bool aFirst = true;
-  for (const zqtc::string& aPackage : itsTrackedPackages) {
-    aText << (aFirst ? "\"" : ",\n\"");
-    aFirst = false;
-    json::writeString(aText, aPackage);
-    aText << "\"";
-  }
+  writeStringList(aText, itsTrackedPackages);
   aText << "]";
-  writeUnknownMembers(aText, itsUnknownMembers);
-  aText << "\n}\n";
-  sys::overwriteFile(itsFileName, aText.str());
+  writeFileEnd(aText, itsUnknownMembers, itsFileName);
   itsModified = false;
 }
 
@@ -265,17 +279,9 @@ void WorkSpaceStatusFile::write() {
     sys::absoluteToRelativeFileName(aConflict, itsWorkSpaceDirectory, aRelative);
     aRelativeConflicts.insert(aRelative);
   }
-  aFirst = true;
-  for (const zqtc::string& aConflict : aRelativeConflicts) {
-    aText << (aFirst ? "\"" : ",\n\"");
-    aFirst = false;
-    json::writeString(aText, aConflict);
-    aText << "\"";
-  }
+  writeStringList(aText, aRelativeConflicts);
   aText << "]";
-  writeUnknownMembers(aText, itsUnknownMembers);
-  aText << "\n}\n";
-  sys::overwriteFile(itsFileName, aText.str());
+  writeFileEnd(aText, itsUnknownMembers, itsFileName);
   itsModified = false;
 }
 

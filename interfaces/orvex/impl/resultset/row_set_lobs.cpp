@@ -129,8 +129,10 @@ ORVEX_Retcode RowSet::getDataWithPattern(LOB& lob, void* data, std::int64_t* len
   sqlTrace(c, TRACE_LEVEL_INFO,
            [&](zqtc::ostream& out) { out << "FOUND POSITION: " << found << '\n'; });
   if (size < 1) return trace.returns(ORVEX_OK);
+  // The read starts at the match, whether or not the caller asked where it
+  // is.
   return trace.returns(
-      getObject(column, data, size, type, lengthIndicator, terminate, foundPosition, row, false));
+      getObject(column, data, size, type, lengthIndicator, terminate, &found, row, false));
 }
 
 std::int64_t RowSet::getLength(LOB& lob) {

@@ -4,16 +4,22 @@ import os
 import select
 
 
+def read_chunk(master):
+    """What one read of the master side of a pseudo-terminal gives: b'' at
+    its end or on an error (the program on it has ended)."""
+    try:
+        return os.read(master, 4096)
+    except OSError:
+        return b''
+
+
 def pending_output(master):
     """The bytes the master side of a pseudo-terminal holds now (what the
-    terminal echoed of the input, among them), read without waiting; an
-    error or the end of the terminal ends the read."""
+    terminal echoed of the input, among them), read without waiting; its
+    end ends the read."""
     got = b''
     while select.select([master], [], [], 0)[0]:
-        try:
-            chunk = os.read(master, 4096)
-        except OSError:
-            break
+        chunk = read_chunk(master)
         if not chunk:
             break
         got += chunk

@@ -1,8 +1,6 @@
 // Reading and writing the workspace's config and status files.
 #include "kelp/workspace/workspace_files.h"
 
-#include <cstdlib>
-
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/run_logs.h"
@@ -95,13 +93,6 @@ void report(const zqtc::string& theLine) {
 bool isSubPackage(const zqtc::string& theSub, const zqtc::string& theSuper) {
   return theSub.size() > theSuper.size() + 1 && theSub.starts_with(theSuper) &&
          theSub[theSuper.size()] == '.';
-}
-
-std::int32_t leadingNumber(const zqtc::string& theText) {
-  const long long aValue = std::strtoll(theText.c_str(), nullptr, 10);
-  return aValue > 2147483647LL    ? 2147483647
-         : aValue < -2147483648LL ? -2147483647 - 1
-                                  : static_cast<std::int32_t>(aValue);
 }
 
 }  // namespace
@@ -239,7 +230,7 @@ void WorkSpaceStatusFile::read() {
     aStatus.itsSha1Value = json::getString(aRecord, zqtc::string("sha1value"));
     aStatus.itsTimeStamp = json::getString(aRecord, zqtc::string("timest"));
     if (json::hasMember(aRecord, aBaseVersionName)) {
-      aStatus.itsBaseVersion = leadingNumber(json::getString(aRecord, aBaseVersionName));
+      aStatus.itsBaseVersion = utils::leadingNumber(json::getString(aRecord, aBaseVersionName));
     }
     zqtc::string anAbsolute;
     sys::relativeToAbsoluteName(aRelative, itsWorkSpaceDirectory, anAbsolute);

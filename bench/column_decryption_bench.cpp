@@ -33,6 +33,7 @@
 #include "bench/testing/channel_statement_connection.h"
 #include "bench/testing/fetch_size.h"
 #include "bench/testing/loaded_vaultcore.h"
+#include "bench/testing/message_type_peer.h"
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/encryption/cipher_factory.h"
 #include "interfaces/orvex/impl/encryption/column_value_cipher.h"
@@ -237,26 +238,22 @@ class FetchPeer {
 
  private:
   void serve(ORVEX::testing::PeerConnection& c) {
-    if (c.read(14).size() < 14) return;
-    c.write(ORVEX::testing::initializationReply());
     const auto total = static_cast<std::int64_t>(VALUES);
     const auto perReply = static_cast<std::int64_t>(REPLY_ROW_BYTES / fieldSize(kind_));
     std::int64_t position = 0;
-    for (;;) {
-      const Bytes request = c.readPacket();
-      if (request.size() < 56) return;
-      const std::uint8_t type = request[32 + 13];
+    ORVEX::testing::answerByMessageType(c, [&](const Bytes& request, std::uint8_t type) {
       if (type == static_cast<std::uint8_t>(P::MessageType::EXECUTEDIRECT)) {
-        c.write(rowsReply(kind_, 5, true, 0, FIRST_ROWS));
         position = FIRST_ROWS;
-      } else if (type == static_cast<std::uint8_t>(P::MessageType::FETCHNEXT)) {
-        const std::int64_t count = std::min({fetchSizeOf(request), total - position, perReply});
-        c.write(rowsReply(kind_, 0, false, position, count));
-        position += count;
-      } else {
-        c.write(ORVEX::testing::replyPacket(0, 0, 0));
+        return rowsReply(kind_, 5, true, 0, FIRST_ROWS);
       }
-    }
+      if (type == static_cast<std::uint8_t>(P::MessageType::FETCHNEXT)) {
+        const std::int64_t count = std::min({fetchSizeOf(request), total - position, perReply});
+        const std::int64_t from = position;
+        position += count;
+        return rowsReply(kind_, 0, false, from, count);
+      }
+      return ORVEX::testing::replyPacket(0, 0, 0);
+    });
   }
 
   std::int32_t kind_;

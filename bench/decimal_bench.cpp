@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/testing/parameter_writing.h"
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/conversion/data_conversion.h"
 #include "interfaces/orvex/impl/conversion/value_metadata.h"
 #include "interfaces/orvex/impl/decimal/decimal128.h"
-#include "interfaces/orvex/impl/protocol/packet_layout.h"
 #include "interfaces/orvex/impl/translators/fixed/fixed_type_translator.h"
 #include "interfaces/orvex/sql_type.h"
 
@@ -183,42 +183,21 @@ void DigitsFromChars_baseline(benchmark::State& state) {
   perValue(state);
 }
 
-class BenchItem : public ConnectionItem {
- public:
-  ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override { return nullptr; }
-};
-
 void TextIntoFixed8Parameter(benchmark::State& state) {
   const Values& v = values();
-  BenchItem connection;
-  ConnectionSettings settings;
-  Error error{zqtc::allocator::get_default()};
-  const TranslatorItem item{connection, error, zqtc::allocator::get_default(), settings};
+  ORVEX::testing::BenchSurroundings surroundings;
   ParameterMetaData m;
   m.typeCode = ORVEX_SQLTYPE_FIXED8;
   m.length = 18;
   m.fraction = 4;
-  Fixed8Translator translator(1, m, item, '.');
-  std::vector<std::uint8_t> bytes(Communication::Protocol::PartHeader::SIZE + VALUES * 9, 0);
-  Communication::Protocol::Part p(bytes.data(), bytes.data() + bytes.size());
-  p.setBufferSize(static_cast<std::int32_t>(bytes.size() - Communication::Protocol::PartHeader::SIZE));
+  Fixed8Translator translator(1, m, surroundings.item, '.');
   Parameter binding;
   binding.hostType = ORVEX_HOSTTYPE_ASCII;
   binding.data = const_cast<char*>(v.texts.data());
   binding.lengthIndicator = const_cast<std::int64_t*>(v.lengths.data());
   binding.bufferLength = SLOT;
-  for (auto _ : state) {
-    ParametersPart part(Communication::Protocol::Part(bytes.data(), bytes.data() + bytes.size()));
-    for (std::size_t row = 0; row < VALUES; ++row) {
-      if (translator.translateInput(part, binding, item, static_cast<std::int64_t>(row), 0) !=
-          ORVEX_OK) {
-        state.SkipWithError("a value was refused");
-        return;
-      }
-    }
-    benchmark::DoNotOptimize(bytes.data());
-    benchmark::ClobberMemory();
-  }
+  ORVEX::testing::writeParameterRows(state, translator, surroundings.item, binding, VALUES,
+                                     VALUES * 9);
   perValue(state);
 }
 

@@ -22,6 +22,7 @@
 
 #include "bench/testing/channel_statement.h"
 #include "bench/testing/channel_statement_connection.h"
+#include "bench/testing/message_type_peer.h"
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
@@ -118,24 +119,13 @@ class LOBPeer {
 
  private:
   void serve(ORVEX::testing::PeerConnection& c) {
-    if (c.read(14).size() < 14) return;
-    c.write(ORVEX::testing::initializationReply());
-    for (;;) {
-      const Bytes request = c.readPacket();
-      if (request.size() < 56) return;
-      const std::uint8_t type = request[32 + 13];
-      if (type == static_cast<std::uint8_t>(P::MessageType::EXECUTEDIRECT)) {
-        c.write(queryReply());
-      } else if (type == 16 && request.size() >= 56 + 16 + 24) {
-        c.write(readLOBReply(request));
-      } else if (type == static_cast<std::uint8_t>(P::MessageType::PREPARE)) {
-        c.write(prepareReply());
-      } else if (type == static_cast<std::uint8_t>(P::MessageType::EXECUTE)) {
-        c.write(executeReply());
-      } else {
-        c.write(ORVEX::testing::replyPacket(0, 0, 0));
-      }
-    }
+    ORVEX::testing::answerByMessageType(c, [](const Bytes& request, std::uint8_t type) {
+      if (type == static_cast<std::uint8_t>(P::MessageType::EXECUTEDIRECT)) return queryReply();
+      if (type == 16 && request.size() >= 56 + 16 + 24) return readLOBReply(request);
+      if (type == static_cast<std::uint8_t>(P::MessageType::PREPARE)) return prepareReply();
+      if (type == static_cast<std::uint8_t>(P::MessageType::EXECUTE)) return executeReply();
+      return ORVEX::testing::replyPacket(0, 0, 0);
+    });
   }
 
   ORVEX::testing::LoopbackPeer peer_;

@@ -19,6 +19,7 @@
 #include "bench/testing/channel_statement.h"
 #include "bench/testing/channel_statement_connection.h"
 #include "bench/testing/insert_rows.h"
+#include "bench/testing/message_type_peer.h"
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
@@ -91,20 +92,13 @@ class InsertPeer {
 
  private:
   static void serve(ORVEX::testing::PeerConnection& c) {
-    if (c.read(14).size() < 14) return;
-    c.write(ORVEX::testing::initializationReply());
-    for (;;) {
-      const Bytes request = c.readPacket();
-      if (request.size() < 56) return;
-      const std::uint8_t type = request[32 + 13];
-      if (type == static_cast<std::uint8_t>(P::MessageType::PREPARE)) {
-        c.write(prepareReply());
-      } else if (type == static_cast<std::uint8_t>(P::MessageType::EXECUTE)) {
-        c.write(executeReply(parameterRowsOf(request)));
-      } else {
-        c.write(ORVEX::testing::replyPacket(0, 0, 0));
+    ORVEX::testing::answerByMessageType(c, [](const Bytes& request, std::uint8_t type) {
+      if (type == static_cast<std::uint8_t>(P::MessageType::PREPARE)) return prepareReply();
+      if (type == static_cast<std::uint8_t>(P::MessageType::EXECUTE)) {
+        return executeReply(parameterRowsOf(request));
       }
-    }
+      return ORVEX::testing::replyPacket(0, 0, 0);
+    });
   }
 
   ORVEX::testing::LoopbackPeer peer_;

@@ -4,7 +4,6 @@
 #include "mdxerrorlookup/class_registration.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -13,19 +12,13 @@
 
 #include "platform/directory.h"
 #include "testing_support/temporary_directory.h"
+#include "testing_support/temporary_home.h"
 
 namespace MdxErrorLookup {
 namespace {
 
 class ClassRegistration : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* home = getenv("HOME");
-    savedHome_ = home != nullptr ? home : "";
-    setenv("HOME", home_.path().c_str(), 1);
-  }
-  void TearDown() override { setenv("HOME", savedHome_.c_str(), 1); }
-
   std::string folder() const { return home_.path() + "/.calder/CLSID"; }
   std::string file() const { return folder() + "/{B859E888-A7B2-4605-87D2-8D50339A4877}"; }
   void writeFile(const std::string& content) const {
@@ -39,10 +32,7 @@ class ClassRegistration : public ::testing::Test {
     return readClassRegistrationValue(MdxProviderClassId, key, name, maxLength, data);
   }
 
-  testing_support::TemporaryDirectory home_{"registration"};
-
- private:
-  std::string savedHome_;
+  testing_support::TemporaryHome home_{"registration"};
 };
 
 TEST(IdentifierText, UpperCaseDigitsInGroupsBetweenBraces) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/testing/fetch_size.h"
+#include "bench/testing/message_type_peer.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
@@ -99,13 +100,8 @@ class FetchRowsPeer {
  private:
   void serve(PeerConnection& c) {
     namespace P = Communication::Protocol;
-    if (c.read(14).size() < 14) return;
-    c.write(initializationReply());
     std::int64_t position = 0;
-    for (;;) {
-      const Bytes request = c.readPacket();
-      if (request.size() < 56) return;
-      const std::uint8_t type = request[32 + 13];
+    answerByMessageType(c, [&](const Bytes& request, std::uint8_t type) {
       Bytes reply;
       if (type == static_cast<std::uint8_t>(P::MessageType::EXECUTEDIRECT)) {
         const std::int64_t first = std::min(FIRST_FETCH_ROWS, rows_);
@@ -126,8 +122,8 @@ class FetchRowsPeer {
       } else {
         reply = replyPacket(0, 0, 0);
       }
-      c.write(reply);
-    }
+      return reply;
+    });
   }
 
   const std::int64_t rows_;

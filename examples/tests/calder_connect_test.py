@@ -16,7 +16,6 @@ import json
 import os
 import pty
 import re
-import select
 import termios
 import shutil
 import socket
@@ -28,6 +27,8 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TESTSERVER = os.path.abspath(os.path.join(HERE, '..', '..', 'testserver'))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'testing_support'))
+from pseudo_terminal import pending_output  # noqa: E402
 PYTHON = '/usr/bin/python3'
 CONNECT = WYD = None
 USER = 'alice'
@@ -447,15 +448,7 @@ class CalderConnect(unittest.TestCase):
         os.close(terminal)
         os.write(master, password + b'\n')
         out, err = process.communicate(timeout=RUN_BOUND)
-        echoed = b''
-        while select.select([master], [], [], 0)[0]:
-            try:
-                chunk = os.read(master, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            echoed += chunk
+        echoed = pending_output(master)
         self.assertNotIn(password, echoed)
         self.assertNotIn(password, out + err)
         self.assertTrue(err.startswith(b'Password: '), err)

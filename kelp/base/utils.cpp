@@ -94,6 +94,13 @@ void join(const zqtc::vector<zqtc::string>& theParts, char theSeparator, zqtc::s
   theResult = aResult;
 }
 
+std::int32_t leadingNumber(const zqtc::string& theText) noexcept {
+  const long long aValue = std::strtoll(theText.c_str(), nullptr, 10);
+  return aValue > 2147483647LL    ? 2147483647
+         : aValue < -2147483648LL ? -2147483647 - 1
+                                  : static_cast<std::int32_t>(aValue);
+}
+
 bool isPositiveInteger(const zqtc::string& theText) noexcept {
   if (theText.empty()) return false;
   for (char aChar : theText) {

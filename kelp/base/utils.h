@@ -51,6 +51,10 @@ void join(const zqtc::vector<zqtc::string>& theParts, char theSeparator, zqtc::s
 
 // True when theText is not empty and every byte is a decimal digit.
 bool isPositiveInteger(const zqtc::string& theText) noexcept;
+// The leading decimal number of theText as the C library reads it (white
+// space and a sign before the digits), cut to the 32-bit range at its
+// ends; 0 when theText begins with no number.
+std::int32_t leadingNumber(const zqtc::string& theText) noexcept;
 // True when theText is not empty and its last byte is theChar.
 bool endsWith(const zqtc::string& theText, char theChar) noexcept;
 // theText cut at the first theSeparator that stands outside double quotes

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "kelp/base/parameter_store.h"
@@ -17,6 +18,34 @@ namespace {
 
 std::string text(const zqtc::string& theText) {
   return std::string(theText.data(), theText.size());
+}
+
+TEST(UtilsTextTest, LeadingNumberReadsAsTheCLibraryAndCutsTo32Bits) {
+  const struct {
+    const char* text;
+    std::int32_t number;
+  } cases[] = {
+      {"0", 0},
+      {"42", 42},
+      {"-42", -42},
+      {"+7", 7},
+      {"  12x", 12},
+      {"\t-3 4", -3},
+      {"0012", 12},
+      {"1.5", 1},
+      {"x1", 0},
+      {"", 0},
+      {"-", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"-2147483649", -2147483647 - 1},
+      {"99999999999999999999", 2147483647},
+      {"-99999999999999999999", -2147483647 - 1},
+  };
+  for (const auto& aCase : cases) {
+    EXPECT_EQ(utils::leadingNumber(zqtc::string(aCase.text)), aCase.number) << aCase.text;
+  }
 }
 
 TEST(UtilsTextTest, SmallRoutines) {

@@ -276,13 +276,7 @@ void WorkSpaceWrites::executeWrite(const PreparedWrite& theWrite) {
       return;
     }
   }
-  if (theWrite.itsResolves) {
-    itsStatusFile->removeConflict(aFile);
-    sys::deleteFile(anObject.getDiffFileName());
-    sys::deleteFile(anObject.getBaseFileName());
-    report("Resolved file: \"", aFile);
-    statistics::incResolvedFiles();
-  }
+  if (theWrite.itsResolves) recordResolution(anObject);
 }
 
 void WorkSpaceWrites::executeContentWrites(zqtc::vector<const PreparedWrite*>& theBatch) {
@@ -313,13 +307,16 @@ void WorkSpaceWrites::recordContentWrite(const PreparedWrite& theWrite) {
     report("Created file: \"", aFile);
     statistics::incCreatedFiles();
   }
-  if (theWrite.itsResolves) {
-    itsStatusFile->removeConflict(aFile);
-    sys::deleteFile(anObject.getDiffFileName());
-    sys::deleteFile(anObject.getBaseFileName());
-    report("Resolved file: \"", aFile);
-    statistics::incResolvedFiles();
-  }
+  if (theWrite.itsResolves) recordResolution(anObject);
+}
+
+void WorkSpaceWrites::recordResolution(const objects::ObjectId& theObject) {
+  const zqtc::string& aFile = theObject.getWorkSpaceFileName();
+  itsStatusFile->removeConflict(aFile);
+  sys::deleteFile(theObject.getDiffFileName());
+  sys::deleteFile(theObject.getBaseFileName());
+  report("Resolved file: \"", aFile);
+  statistics::incResolvedFiles();
 }
 
 void WorkSpaceWrites::executeConflict(const PreparedConflict& theConflict) {

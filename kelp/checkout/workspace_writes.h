@@ -109,6 +109,10 @@ class WorkSpaceWrites {
   void executeContentWrites(zqtc::vector<const PreparedWrite*>& theBatch);
   // Records and reports a content write whose files are in place.
   void recordContentWrite(const PreparedWrite& theWrite);
+  // A write that resolves the conflict of theObject: the conflict leaves
+  // the status file, its diff and base files go, and the line and count
+  // say so.
+  void recordResolution(const objects::ObjectId& theObject);
   void executeConflict(const PreparedConflict& theConflict);
   // The file message theText, the relative name and a closing quote.
   void report(const char* theText, const zqtc::string& theFile) const;

@@ -43,6 +43,28 @@ RCP<zqtc::string> receivedArchive(const Export& theExport) {
   return theExport();
 }
 
+// The archive theExport receives, written unchanged into theFileName
+// (replaced at once); fails, naming theWhat, when none came.
+template <class Export>
+RCP<zqtc::string> writtenArchive(const Export& theExport, const zqtc::string& theFileName,
+                                 const char* theWhat) {
+  const RCP<zqtc::string> aContent = receivedArchive(theExport);
+  if (aContent.isNull()) {
+    KELP_FAIL("!apContent.empty()", "Failed to get export " << theWhat << " content.");
+  }
+  sys::overwriteFile(theFileName, *aContent);
+  return aContent;
+}
+
+// The report's lines of the options DU check and export version, each
+// where it was given.
+void addExportOptions(TransportReport& theReport, const zqtc::string& theDuCheck,
+                      const zqtc::string& theExportVersion) {
+  if (!theDuCheck.empty()) theReport.add("DU Check                : " + theDuCheck + "\n");
+  if (!theExportVersion.empty())
+    theReport.add("Export version          : " + theExportVersion + "\n");
+}
+
 void exportDeliveryUnit() {
   ExportDeliveryUnitArguments anArguments;
   anArguments.itsDeliveryUnit = getParameterValue(parameters::deliveryUnit());
@@ -63,22 +85,16 @@ void exportDeliveryUnit() {
   zqtc::string aName;
   zqtc::string aVendor;
   ExportSummary aSummary;
-  const RCP<zqtc::string> aContent = receivedArchive(
-      [&] { return repofun::exportDeliveryUnit(anArguments, aName, aVendor, aSummary); });
-  if (aContent.isNull()) {
-    KELP_FAIL("!apContent.empty()", "Failed to get export delivery unit content.");
-  }
-  sys::overwriteFile(aFileName, *aContent);
+  const RCP<zqtc::string> aContent = writtenArchive(
+      [&] { return repofun::exportDeliveryUnit(anArguments, aName, aVendor, aSummary); }, aFileName,
+      "delivery unit");
 
   TransportReport aReport;
   aReport.add("\n--> File                : " + aFileName + " (" + decimalText(aContent->size()) +
               " bytes)\n");
   aReport.add("Delivery Unit           : " + aName + "\n");
   aReport.add("Vendor                  : " + aVendor + "\n");
-  if (!anArguments.itsDuCheck.empty())
-    aReport.add("DU Check                : " + anArguments.itsDuCheck + "\n");
-  if (!anArguments.itsVersion4Export.empty())
-    aReport.add("Export version          : " + anArguments.itsVersion4Export + "\n");
+  addExportOptions(aReport, anArguments.itsDuCheck, anArguments.itsVersion4Export);
   if (!anArguments.itsAlias.empty())
     aReport.add("Alias                   : " + anArguments.itsAlias + "\n");
   aReport.add("\n");
@@ -107,21 +123,15 @@ void exportLanguages() {
   zqtc::string aName;
   zqtc::string aVendor;
   const RCP<zqtc::string> aContent =
-      receivedArchive([&] { return repofun::exportLanguages(anArguments, aName, aVendor); });
-  if (aContent.isNull()) {
-    KELP_FAIL("!apContent.empty()", "Failed to get export languages content.");
-  }
-  sys::overwriteFile(aFileName, *aContent);
+      writtenArchive([&] { return repofun::exportLanguages(anArguments, aName, aVendor); },
+                     aFileName, "languages");
 
   TransportReport aReport;
   aReport.add("\n--> File      : " + aFileName + " (" + decimalText(aContent->size()) +
               " bytes)\n");
   aReport.add("Delivery Unit : " + aName + "\n");
   aReport.add("Vendor        : " + aVendor + "\n");
-  if (!anArguments.itsDuCheck.empty())
-    aReport.add("DU Check                : " + anArguments.itsDuCheck + "\n");
-  if (!anArguments.itsVersion4Export.empty())
-    aReport.add("Export version          : " + anArguments.itsVersion4Export + "\n");
+  addExportOptions(aReport, anArguments.itsDuCheck, anArguments.itsVersion4Export);
   if (!anArguments.itsAlias.empty()) aReport.add("Alias         : " + anArguments.itsAlias + "\n");
   aReport.add("\nExport successful.\n");
   aReport.writeLogFile("export_languages_" + aName + "_" + aVendor, "Export");

@@ -169,10 +169,7 @@ void Parser::scanNumber() {
   if (itsToken == kReal) {
     itsReal = std::atof(aText.c_str());
   } else {
-    const long long aValue = std::strtoll(aText.c_str(), nullptr, 10);
-    itsInteger = aValue > 2147483647LL    ? 2147483647
-                 : aValue < -2147483648LL ? -2147483647 - 1
-                                          : static_cast<std::int32_t>(aValue);
+    itsInteger = utils::leadingNumber(aText);
   }
 }
 

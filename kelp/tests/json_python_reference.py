@@ -9,29 +9,14 @@ is checked in kelp/json/json_test.cpp.
 Usage: json_python_reference.py TABLE"""
 import json
 import math
+import os
 import sys
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from case_table import rows  # noqa: E402
+
 TABLE = None
-
-
-def unescape(field):
-    """%HH is the byte HH, %% a '%' (kelp/base/testing/case_table.h)."""
-    out = bytearray()
-    raw = field.encode('latin-1')
-    i = 0
-    while i < len(raw):
-        if raw[i:i + 1] == b'%':
-            if raw[i + 1:i + 2] == b'%':
-                out += b'%'
-                i += 2
-            else:
-                out.append(int(raw[i + 1:i + 3], 16))
-                i += 3
-        else:
-            out.append(raw[i])
-            i += 1
-    return bytes(out)
 
 
 def escaped(text):
@@ -83,15 +68,11 @@ def python_outcome(text, kelp_rendering):
 class PythonReference(unittest.TestCase):
     def test_table(self):
         checked = 0
-        with open(TABLE, encoding='latin-1') as table:
-            for number, line in enumerate(table, 1):
-                line = line.rstrip('\n')
-                if not line or line.startswith('#'):
-                    continue
-                text, _, kelp_rendering, python, _ = [unescape(f) for f in line.split('\t')]
-                checked += 1
-                with self.subTest(line=number, text=text):
-                    self.assertEqual(python_outcome(text, kelp_rendering), python)
+        for number, fields in rows(TABLE):
+            text, _, kelp_rendering, python, _ = fields
+            checked += 1
+            with self.subTest(line=number, text=text):
+                self.assertEqual(python_outcome(text, kelp_rendering), python)
         self.assertGreater(checked, 40)
 
 

@@ -6,41 +6,16 @@ error must be an error of re. The engine and std::regex check the same
 table in kelp/regexp/regex_differential_test.cpp.
 
 Usage: regexp_python_reference.py TABLE"""
+import os
 import re
 import sys
 import unittest
 import warnings
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from case_table import rows  # noqa: E402
+
 TABLE = None
-
-
-def unescape(field):
-    """%HH is the byte HH, %% a '%' (kelp/base/testing/case_table.h)."""
-    out = bytearray()
-    i = 0
-    raw = field.encode('latin-1')
-    while i < len(raw):
-        if raw[i:i + 1] == b'%':
-            if raw[i + 1:i + 2] == b'%':
-                out += b'%'
-                i += 2
-            else:
-                out.append(int(raw[i + 1:i + 3], 16))
-                i += 3
-        else:
-            out.append(raw[i])
-            i += 1
-    return bytes(out)
-
-
-def rows(path):
-    with open(path, encoding='latin-1') as table:
-        for number, line in enumerate(table, 1):
-            line = line.rstrip('\n')
-            if not line or line.startswith('#'):
-                continue
-            fields = [unescape(f) for f in line.split('\t')]
-            yield number, fields
 
 
 def outcome(pattern, text):

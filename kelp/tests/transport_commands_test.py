@@ -18,33 +18,13 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import repository_session  # noqa: E402
 
-KELP = None
 LOGS = os.path.join("._SYS_KELP_settings", "logs")
 
 
-class SessionTest(unittest.TestCase):
+class SessionTest(repository_session.SessionTestCase):
     """Each test with a server, a repository of the standard fixtures and,
-    unless `workspace` is False, a workspace created in it."""
-
-    workspace = True
-
-    def setUp(self):
-        reason = repository_session.missing()
-        if reason:
-            self.skipTest(reason)
-        self.session = repository_session.RepositorySession(KELP)
-        self.session.__enter__()
-        self.addCleanup(self.session.__exit__, None, None, None)
-        self.repository = self.session.repository
-        if self.workspace:
-            code, out, err = self.session.create_workspace()
-            self.assertEqual((code, err), (0, ""), out)
-
-    def kelp(self, *args, **options):
-        return self.session.run(list(args), **options)
-
-    def path(self, *parts):
-        return os.path.join(self.session.root, *parts)
+    unless `workspace` is False, a workspace created in it
+    (repository_session.SessionTestCase)."""
 
     def set_fact(self, key, value):
         with sqlite3.connect(self.repository.path) as db:
@@ -589,5 +569,5 @@ class ImportTest(SessionTest):
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    KELP = os.path.abspath(sys.argv[1])
+    repository_session.SessionTestCase.KELP = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)

@@ -1,8 +1,6 @@
 // Reading and writing the workspace's config and status files.
 #include "kelp/workspace/workspace_files.h"
 
-#include <cstdlib>
-
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/run_logs.h"
@@ -62,6 +60,28 @@ void writeStringMember(zqtc::ostream& theText, const char* theName, const zqtc::
   theText << "\",\n";
 }
 
+// The JSON strings of theValues, a line each after the first:
+// "\"a\",\n\"b\"".
+void writeStringList(zqtc::ostream& theText, const zqtc::set<zqtc::string>& theValues) {
+  bool aFirst = true;
+  for (const zqtc::string& aValue : theValues) {
+    theText << (aFirst ? "\"" : ",\n\"");
+    aFirst = false;
+    json::writeString(theText, aValue);
+    theText << "\"";
+  }
+}
+
+// The end of a workspace file's text (the kept members and the object's
+// end), and the text written over theFileName.
+void writeFileEnd(zqtc_adp::stringstream& theText,
+                  const zqtc::map<zqtc::string, zqtc::string>& theUnknown,
+                  const zqtc::string& theFileName) {
+  writeUnknownMembers(theText, theUnknown);
+  theText << "\n}\n";
+  sys::overwriteFile(theFileName, theText.str());
+}
+
 // A line on standard output and, with trace, in traceLog.
 void report(const zqtc::string& theLine) {
   zqtc::cout() << theLine << zqtc::endl;
@@ -73,13 +93,6 @@ void report(const zqtc::string& theLine) {
 bool isSubPackage(const zqtc::string& theSub, const zqtc::string& theSuper) {
   return theSub.size() > theSuper.size() + 1 && theSub.starts_with(theSuper) &&
          theSub[theSuper.size()] == '.';
-}
-
-std::int32_t leadingNumber(const zqtc::string& theText) {
-  const long long aValue = std::strtoll(theText.c_str(), nullptr, 10);
-  return aValue > 2147483647LL    ? 2147483647
-         : aValue < -2147483648LL ? -2147483647 - 1
-                                  : static_cast<std::int32_t>(aValue);
 }
 
 }  // namespace
@@ -152,17 +165,9 @@ void WorkSpaceConfigFile::write() {
   // Always the running client's version.
   writeStringMember(aText, "client_format_version", ::getClientFormatVersion());
   aText << "\"trackedPackages\":[";
-  bool aFirst = true;
-  for (const zqtc::string& aPackage : itsTrackedPackages) {
-    aText << (aFirst ? "\"" : ",\n\"");
-    aFirst = false;
-    json::writeString(aText, aPackage);
-    aText << "\"";
-  }
+  writeStringList(aText, itsTrackedPackages);
   aText << "]";
-  writeUnknownMembers(aText, itsUnknownMembers);
-  aText << "\n}\n";
-  sys::overwriteFile(itsFileName, aText.str());
+  writeFileEnd(aText, itsUnknownMembers, itsFileName);
   itsModified = false;
 }
 
@@ -225,7 +230,7 @@ void WorkSpaceStatusFile::read() {
     aStatus.itsSha1Value = json::getString(aRecord, zqtc::string("sha1value"));
     aStatus.itsTimeStamp = json::getString(aRecord, zqtc::string("timest"));
     if (json::hasMember(aRecord, aBaseVersionName)) {
-      aStatus.itsBaseVersion = leadingNumber(json::getString(aRecord, aBaseVersionName));
+      aStatus.itsBaseVersion = utils::leadingNumber(json::getString(aRecord, aBaseVersionName));
     }
     zqtc::string anAbsolute;
     sys::relativeToAbsoluteName(aRelative, itsWorkSpaceDirectory, anAbsolute);
@@ -265,17 +270,9 @@ void WorkSpaceStatusFile::write() {
     sys::absoluteToRelativeFileName(aConflict, itsWorkSpaceDirectory, aRelative);
     aRelativeConflicts.insert(aRelative);
   }
-  aFirst = true;
-  for (const zqtc::string& aConflict : aRelativeConflicts) {
-    aText << (aFirst ? "\"" : ",\n\"");
-    aFirst = false;
-    json::writeString(aText, aConflict);
-    aText << "\"";
-  }
+  writeStringList(aText, aRelativeConflicts);
   aText << "]";
-  writeUnknownMembers(aText, itsUnknownMembers);
-  aText << "\n}\n";
-  sys::overwriteFile(itsFileName, aText.str());
+  writeFileEnd(aText, itsUnknownMembers, itsFileName);
   itsModified = false;
 }
 

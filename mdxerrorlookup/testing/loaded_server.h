@@ -6,7 +6,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -15,6 +14,7 @@
 #include "mdxerrorlookup/error_lookup_interface.h"
 #include "platform/dynamic_library.h"
 #include "testing_support/temporary_directory.h"
+#include "testing_support/temporary_home.h"
 
 namespace MdxErrorLookup {
 
@@ -46,12 +46,8 @@ struct ServerEntries {
 class LoadedServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* home = getenv("HOME");
-    savedHome_ = home != nullptr ? home : "";
-    setenv("HOME", home_.path().c_str(), 1);
     ASSERT_TRUE(server_.load(MDXERRORLOOKUP_LIBRARY)) << MDXERRORLOOKUP_LIBRARY;
   }
-  void TearDown() override { setenv("HOME", savedHome_.c_str(), 1); }
 
   // A new class factory of the error lookup class.
   IClassFactory* factory() {
@@ -85,11 +81,8 @@ class LoadedServer : public ::testing::Test {
     chmod(registrationFile(MdxProviderClassId).c_str(), 0600);
   }
 
-  testing_support::TemporaryDirectory home_{"mdxerrorlookup"};
+  testing_support::TemporaryHome home_{"mdxerrorlookup"};
   ServerEntries server_;
-
- private:
-  std::string savedHome_;
 };
 
 }  // namespace MdxErrorLookup

@@ -71,12 +71,10 @@ class MethodGSSTest : public ::testing::Test {
     return createMethod(MethodType::GSS, logonName,
                         logonName == nullptr ? 0 : std::char_traits<char>::length(logonName), a);
   }
-  bool evaluate(Method& m, const TokenBytes* server, TokenBytes* out = nullptr) {
-    const ReadToken read(server != nullptr ? *server : TokenBytes{});
-    Crypto::ReferenceBuffer output;
-    const bool ok = m.evaluate(read.views(), output, status_);
-    if (out != nullptr) *out = bytesOf(output);
-    return ok;
+  // One evaluate of `reply` (null: the first request), its status in
+  // status_; the output copied.
+  bool evaluate(Method& m, const TokenBytes* reply, TokenBytes* output = nullptr) {
+    return testing::evaluateReply(m, reply, status_, output);
   }
   static std::int32_t stateOf(const Method& m) {
     return static_cast<const MethodGSS&>(m).getInternalStatus();

@@ -71,14 +71,10 @@ class LdapMethod : public ::testing::Test {
     return static_cast<const MethodLDAP&>(m).getState();
   }
 
-  // One evaluate of `reply` (null: the first request, with no parameters);
-  // the output copied.
+  // One evaluate of `reply` (null: the first request), its status in
+  // status_; the output copied.
   bool evaluate(Method& m, const TokenBytes* reply, TokenBytes* output = nullptr) {
-    const ReadToken read(reply != nullptr ? *reply : TokenBytes{});
-    Crypto::ReferenceBuffer out;
-    const bool ok = m.evaluate(read.views(), out, status_);
-    if (output != nullptr) *output = bytesOf(out);
-    return ok;
+    return testing::evaluateReply(m, reply, status_, output);
   }
   // The first request; the challenge that echoes its nonce.
   LdapChallenge start(Method& m) {

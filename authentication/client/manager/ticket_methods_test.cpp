@@ -37,13 +37,10 @@ class TicketMethods : public ::testing::Test {
   static std::int32_t stateOf(const Method& m) {
     return static_cast<const MethodExternalBase&>(m).getState();
   }
-  // One evaluate of `reply` (null: the first request); the output copied.
+  // One evaluate of `reply` (null: the first request), its status in
+  // status_; the output copied.
   bool evaluate(Method& m, const TokenBytes* reply, TokenBytes* output = nullptr) {
-    const ReadToken read(reply != nullptr ? *reply : TokenBytes{});
-    Crypto::ReferenceBuffer out;
-    const bool ok = m.evaluate(read.views(), out, status_);
-    if (output != nullptr) *output = bytesOf(out);
-    return ok;
+    return testing::evaluateReply(m, reply, status_, output);
   }
   static TokenBytes reply(const TicketKind& kind, const std::string& data) {
     return tokenOfBytes({bytesOf(std::string(kind.name)), bytesOf(data)});

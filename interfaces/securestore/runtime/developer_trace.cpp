@@ -223,6 +223,17 @@ void writeLines(DpTrcStream* stream, const char* text, std::size_t length,
   }
 }
 
+// With DPTRC_FLAG_THREAD_PREFIX in `flags`: the calling thread's prefix
+// into `out`, and onto the line prefix `prefix` (`size` bytes) that
+// writeLines puts before each further line.
+void addThreadPrefix(std::int32_t flags, Output& out, char* prefix, std::size_t size) noexcept {
+  if ((flags & DPTRC_FLAG_THREAD_PREFIX) == 0) return;
+  char thread[64];
+  DpTrcThreadPrefix(thread, sizeof thread);
+  out.append(thread);
+  std::strncat(prefix, thread, size - std::strlen(prefix) - 1);
+}
+
 void ensureTraceMutex() noexcept {
   if (g_traceMutexReady.load(std::memory_order_acquire)) return;
   ThrCSLock(&g_traceMutexInit);
@@ -451,12 +462,7 @@ void DpTrc(DpTrcHandle handle, std::int32_t encoding, std::int32_t flags, const 
     if (!continuesLine) out.append(prefix);
     g_lastTag = component->tag;
   }
-  if ((flags & DPTRC_FLAG_THREAD_PREFIX) != 0) {
-    char thread[64];
-    DpTrcThreadPrefix(thread, sizeof thread);
-    out.append(thread);
-    std::strncat(prefix, thread, sizeof prefix - std::strlen(prefix) - 1);
-  }
+  addThreadPrefix(flags, out, prefix, sizeof prefix);
   if (!formatMessage(out, stream, encoding, format, arguments, __LINE__)) {
     DpTrcUnlock();
     return;
@@ -486,12 +492,7 @@ void DpTrcLocated(DpTrcHandle handle, std::int32_t encoding, std::int32_t flags,
     out.append(prefix);
     g_lastTag = component->tag;
   }
-  if ((flags & DPTRC_FLAG_THREAD_PREFIX) != 0) {
-    char thread[64];
-    DpTrcThreadPrefix(thread, sizeof thread);
-    out.append(thread);
-    std::strncat(prefix, thread, sizeof prefix - std::strlen(prefix) - 1);
-  }
+  addThreadPrefix(flags, out, prefix, sizeof prefix);
   out.append((flags & DPTRC_FLAG_WARNING) != 0 ? kWarningPrefix : kErrorPrefix);
   char cut[kMaxFormatLength + 1];
   const std::size_t formatLength = std::strlen(format);

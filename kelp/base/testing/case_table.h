@@ -3,7 +3,8 @@
 // %HH stands for the byte of hexadecimal value HH and %% for '%', every
 // other byte for itself (so that patterns keep their backslashes as they
 // are written). Lines that are empty or begin with '#' are comments. The
-// Python checks of the same tables read them by the same rules.
+// Python checks of the same tables read them by the same rules
+// (kelp/tests/case_table.py).
 #pragma once
 
 #include <fstream>

@@ -35,6 +35,10 @@ import unittest
 import uuid
 from concurrent.futures import ThreadPoolExecutor
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..',
+                                'testing_support'))
+from pseudo_terminal import pending_output  # noqa: E402
+
 PROGRAM = None
 STOPPABLE = None
 TIMEOUT = 120
@@ -749,15 +753,7 @@ class Secrets(KeyStoreToolTest):
                 if tool.poll() is None:
                     tool.kill()
                     tool.wait()
-            echoed = b''
-            while select.select([master], [], [], 0)[0]:
-                try:
-                    chunk = os.read(master, 4096)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                echoed += chunk
+            echoed = pending_output(master)
             self.assertTrue(termios.tcgetattr(master)[3] & termios.ECHO, 'the echo is back on')
         finally:
             os.close(master)

@@ -480,14 +480,9 @@ std::int32_t KeyStoreTool::storeImported(KeyTextSession& session, const char* te
     if (result == K::OK) {
       say("Successfully imported key '", name.c_str(), "' with ID '", idText.c_str(),
           (zqtc::string("' from file '") + fileName + "'.").c_str());
-    } else if (result == K::ALREADY_EXISTS) {
-      say("Error: A key with ID '", idText.c_str(), "' already exists in store.");
     } else {
-      char code[16];
-      std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
-      say("Error: Could not add key to key store (error code ", code, ").");
-      sayFileError();
-      return FAILED;
+      sayNotStored(result, idText);
+      if (result != K::ALREADY_EXISTS) return FAILED;
     }
   }
 }
@@ -544,15 +539,19 @@ std::int32_t KeyStoreTool::add() {
     store_->close();
     return 0;
   }
+  sayNotStored(result, idText);
+  return FAILED;
+}
+
+void KeyStoreTool::sayNotStored(std::int32_t result, const zqtc::string& idText) {
   if (result == K::ALREADY_EXISTS) {
     say("Error: A key with ID '", idText.c_str(), "' already exists in store.");
-  } else {
-    char code[16];
-    std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
-    say("Error: Could not add key to key store (error code ", code, ").");
-    sayFileError();
+    return;
   }
-  return FAILED;
+  char code[16];
+  std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
+  say("Error: Could not add key to key store (error code ", code, ").");
+  sayFileError();
 }
 
 void KeyStoreTool::sayFileError() {

@@ -53,6 +53,10 @@ class KeyStoreTool {
   std::int32_t refuseDamagedStore();
   // A line with the key store file's last error text, when there is one.
   void sayFileError();
+  // The lines of a key (`idText` its ID) the store did not take with
+  // `result`: one whose ID the store holds already, or the store's error
+  // code and the file's error.
+  void sayNotStored(std::int32_t result, const zqtc::string& idText);
   std::int32_t list();
   std::int32_t remove();
   std::int32_t exportKeys();

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "crypto/shared/common/wipe_memory.h"
+#include "platform/process.h"
 #include "tools/keystore/tool/keystore_tool.h"
 #include "tools/keystore/tool/provider_hint.h"
 #include "zqt/base/bad_alloc.h"
@@ -18,12 +19,6 @@ namespace {
 // The error of a crypto provider that the cryptographic library could not
 // give.
 constexpr std::int32_t CRYPTO_PROVIDER_NOT_INITIALIZED = 200602;
-
-int processExitCode(std::int32_t code) noexcept {
-  if (code >= 0 && code <= 255) return code;
-  if (code < 0 && code >= -255) return 256 + code;
-  return 1;
-}
 
 void printError(const zqtc::exception& e) {
   zqtc::ostream& err = zqtc::cerr();
@@ -70,5 +65,5 @@ int wydkeystoreMain(int argc, char** argv) {
     if (!argument.empty()) Crypto::wipeMemory(argument.begin(), argument.size());
   }
   zqtc::cout().flush();
-  return processExitCode(code);
+  return platform::exit_code_of(code);
 }

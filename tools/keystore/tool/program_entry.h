@@ -4,8 +4,8 @@
 // exception that leaves the run is printed on standard error ("Out of
 // memory", "Error <code>: <message>.", "Error: Unknown error (no
 // message).", "Error: Encountered unhandled exception.") and gives -1.
-// Exit codes outside 0-255 are mapped: -1 to -255 become 256 plus the code,
-// anything else 1.
+// Exit codes outside 0-255 are mapped by platform::exit_code_of: -1 to
+// -255 become 256 plus the code, anything else 1.
 #pragma once
 
 int wydkeystoreMain(int argc, char** argv);

@@ -34,6 +34,9 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..', '..', 'testing_support'))
+from pseudo_terminal import read_chunk  # noqa: E402
+
 SOURCE = os.path.abspath(os.path.join(HERE, '..', '..', '..'))
 # The reference lives in the test server; WYD_STORE_REFERENCE may name
 # another testserver/ folder that holds it.
@@ -923,10 +926,7 @@ class Terminal(StoreTest):
                 self.fail('no %r in %r' % (text, got))
             ready, _, _ = select.select([master], [], [], left)
             if ready:
-                try:
-                    chunk = os.read(master, 1024)
-                except OSError:
-                    break
+                chunk = read_chunk(master)
                 if not chunk:
                     break
                 got += chunk

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <exception>
 
+#include "platform/process.h"
 #include "tools/userstore/tool/secure_store_tool.h"
 #include "tools/userstore/tool/userstore_errors.h"
 #include "zqt/base/error_record.h"
@@ -48,16 +49,10 @@ void printError(const zqtc::exception& e) {
 
 }  // namespace
 
-int exitCodeOf(std::int32_t code) noexcept {
-  if (code >= 0 && code <= 255) return code;
-  if (code < 0 && code >= -255) return 256 + code;
-  return 1;
-}
-
 int wyduserstoreMain(int argc, char** argv) {
   try {
     SecureStoreTool tool(argc, argv);
-    return exitCodeOf(tool.run());
+    return platform::exit_code_of(tool.run());
   } catch (const zqtc::exception& e) {
     printError(e);
   } catch (...) {

@@ -5,14 +5,9 @@
 // occurred." for anything else) and gives exit code 1.
 //
 // Exit codes outside 0-255, which a process cannot return on this platform,
-// are mapped: a negative code -1 to -255 becomes 256 plus the code (the
-// REMOVEREMNANT results -3 and -6 become 253 and 250), anything else 1, so
-// that no failure ever reads as 0.
+// are mapped by platform::exit_code_of: a negative code -1 to -255 becomes
+// 256 plus the code (the REMOVEREMNANT results -3 and -6 become 253 and
+// 250), anything else 1, so that no failure ever reads as 0.
 #pragma once
 
-#include <cstdint>
-
 int wyduserstoreMain(int argc, char** argv);
-
-// The process exit code for the tool's result `code`.
-int exitCodeOf(std::int32_t code) noexcept;

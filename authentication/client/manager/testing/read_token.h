@@ -2,7 +2,8 @@
 // tokenOfBytes writes a token of byte strings with the codec's writer (a nested
 // list is a parameter whose bytes are themselves tokenOfBytesBytes(...)); ReadToken
 // keeps the bytes of a token and the reader's views into them, the form in
-// which the driver hands a server reply to a method.
+// which the driver hands a server reply to a method; evaluateReply hands
+// one to a method as the driver does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "authentication/client/manager/method.h"
 #include "authentication/shared/manager/codec_parameter.h"
 #include "authentication/shared/manager/codec_parameter_reader.h"
 #include "crypto/shared/common/buffer.h"
@@ -59,5 +61,17 @@ class ReadToken {
   CodecParameterList views_;
   bool readable_ = false;
 };
+
+// One evaluate of `method` with the server's `reply` (null: the first
+// request, with no parameters), its status in `status`; the output copied
+// into `output` when given.
+inline bool evaluateReply(Method& method, const TokenBytes* reply, EvalStatus& status,
+                          TokenBytes* output = nullptr) {
+  const ReadToken read(reply != nullptr ? *reply : TokenBytes{});
+  Crypto::ReferenceBuffer produced;
+  const bool ok = method.evaluate(read.views(), produced, status);
+  if (output != nullptr) *output = bytesOf(produced);
+  return ok;
+}
 
 }  // namespace Authentication::Client::testing

@@ -21,6 +21,7 @@
 #include "interfaces/orvex/impl/trace/trace_environment.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "testing_support/temporary_directory.h"
+#include "testing_support/temporary_home.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX {
@@ -230,10 +231,7 @@ TEST(ClientRuntimeTest, ChannelOperationsReportIntoTheErrorRecord) {
 TEST(ClientRuntimeTest, TheProcessHasOneRuntime) {
   // The process's runtime attaches the trace shared memory in the user's
   // directory: here a directory of the test's own.
-  testing_support::TemporaryDirectory home;
-  const char* realHome = std::getenv("HOME");
-  const std::string saved = realHome != nullptr ? realHome : "";
-  setenv("HOME", home.path().c_str(), 1);
+  const testing_support::TemporaryHome home;
   Runtime* first = nullptr;
   std::thread other([&] { first = GetClientRuntime(); });
   Runtime* second = GetClientRuntime(nullptr, 0);
@@ -241,11 +239,6 @@ TEST(ClientRuntimeTest, TheProcessHasOneRuntime) {
   char buffer[8];
   EXPECT_EQ(first, second);
   EXPECT_EQ(GetClientRuntime(buffer, sizeof buffer), second);
-  if (realHome != nullptr) {
-    setenv("HOME", saved.c_str(), 1);
-  } else {
-    unsetenv("HOME");
-  }
 }
 
 TEST(ClientRuntimeTest, ClientIdAndUserName) {

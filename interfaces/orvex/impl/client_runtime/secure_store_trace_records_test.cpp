@@ -5,27 +5,18 @@
 #include "interfaces/orvex/impl/client_runtime/secure_store_trace_records.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 
 #include "interfaces/securestore/files/stash_box.h"
-#include "testing_support/temporary_directory.h"
+#include "testing_support/temporary_home.h"
 
 namespace ORVEX {
 namespace {
 
 class TraceStoreRecordsInTheStore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* home = getenv("HOME");
-    savedHome_ = home != nullptr ? home : "";
-    setenv("HOME", home_.path().c_str(), 1);
-  }
-  void TearDown() override { setenv("HOME", savedHome_.c_str(), 1); }
-
-  testing_support::TemporaryDirectory home_;
-  std::string savedHome_;
+  testing_support::TemporaryHome home_;
   SecureStoreTraceRecords& records_ = clientTraceStoreRecords();
 };
 

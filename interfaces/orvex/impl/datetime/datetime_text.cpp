@@ -196,6 +196,18 @@ bool timestampLiteral(const Trimmed& t, OdbcTimestamp& v, LiteralFlags& flags) n
   return parseTimestampLiteral(v, t.begin, t.end, LiteralCodeUnit::Byte, flags);
 }
 
+// The date or timestamp of the trimmed, non-empty `t`: its compact digits
+// (`timestamp` as digitsTimestamp) or a literal. `empty` for the empty
+// value (the compact digits' own, or a literal of zeros); false when `t`
+// reads as neither.
+bool dateOrTimestamp(const Trimmed& t, bool timestamp, OdbcTimestamp& v, bool& empty) noexcept {
+  if (isDigitString(t)) return digitsTimestamp(t, timestamp, v, empty);
+  LiteralFlags flags;
+  const bool ok = timestampLiteral(t, v, flags);
+  empty = flags.allZero;
+  return ok || empty;
+}
+
 }  // namespace
 
 bool parseTimeText(const std::uint8_t* text, std::size_t length, OdbcTime& value,
@@ -228,14 +240,7 @@ bool parseDateText(const std::uint8_t* text, std::size_t length, OdbcDate& value
     empty = true;
     return true;
   }
-  if (isDigitString(t)) {
-    if (!digitsTimestamp(t, false, ts, empty)) return false;
-  } else {
-    LiteralFlags flags;
-    const bool ok = timestampLiteral(t, ts, flags);
-    empty = flags.allZero;
-    if (!ok && !empty) return false;
-  }
+  if (!dateOrTimestamp(t, false, ts, empty)) return false;
   if (empty) return true;
   value = OdbcDate{ts.year, ts.month, ts.day};
   return isValidDate(value);
@@ -251,14 +256,7 @@ bool parseTimestampText(const std::uint8_t* text, std::size_t length, OdbcTimest
     return true;
   }
   OdbcTimestamp ts{};
-  if (isDigitString(t)) {
-    if (!digitsTimestamp(t, true, ts, empty)) return false;
-  } else {
-    LiteralFlags flags;
-    const bool ok = timestampLiteral(t, ts, flags);
-    empty = flags.allZero;
-    if (!ok && !empty) return false;
-  }
+  if (!dateOrTimestamp(t, true, ts, empty)) return false;
   if (empty) return true;
   value = ts;
   return isValidTimestamp(value);

@@ -19,6 +19,10 @@ void KeyOperations::trace(std::uint32_t level, const char* text,
   call_.connection.connectionTrace().line(TRACE_SHIFT_DEBUG, level, text, more.c_str());
 }
 
+std::int32_t KeyOperations::algorithmNumber(const EncodedString& name) noexcept {
+  return CE::getAlgorithmFromName(name.buffer(), static_cast<std::size_t>(name.byteLength()));
+}
+
 bool KeyOperations::stringParameterIsValid(const char* name, const EncodedString& value) const noexcept {
   if (!value.isEmpty()) return true;
   call_.connection.connectionTrace().line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_ERROR, "Property Name: ", name,
@@ -43,8 +47,7 @@ ORVEX_Retcode KeyOperations::createClientKeypair(const EncodedString& name, cons
   UUIDHandle id;
   CE::UUIDGenerator::generateUUID(id, allocator(), *this);
   if (!id) return ORVEX_NOT_OK;
-  const std::int32_t number =
-      CE::getAlgorithmFromName(algorithm.buffer(), static_cast<std::size_t>(algorithm.byteLength()));
+  const std::int32_t number = algorithmNumber(algorithm);
   const RSAKeyPairHandle keyPair = CE::KeyGenerator::generateAsymmetricKeypair(number, allocator(), *this);
   if (!keyPair) return ORVEX_NOT_OK;
   zqtc::string sql("CREATE CLIENTSIDE ENCRYPTION KEYPAIR ", allocator());

@@ -48,8 +48,7 @@ ORVEX_Retcode KeyOperations::createColumnEncryptionKey(const EncodedString& sche
   CE::ColumnCipherHandle cipher =
       CE::createAsymmetricCipher(record->keyPair, record->algorithm, CE::CIPHER_MODE_ENCRYPT, *this);
   if (!cipher) return ORVEX_NOT_OK;
-  const std::int32_t number =
-      CE::getAlgorithmFromName(algorithm.buffer(), static_cast<std::size_t>(algorithm.byteLength()));
+  const std::int32_t number = algorithmNumber(algorithm);
   const CipherKeyHandle cek = CE::KeyGenerator::generateSymmetricKey(number, allocator(), *this);
   if (!cek) return ORVEX_NOT_OK;
   std::size_t wrappedLength = 0;
@@ -109,8 +108,7 @@ ORVEX_Retcode KeyOperations::grantAccessColumnEncryptionKey(const EncodedString&
     std::int32_t cekAlgorithm = 0;
     const CipherKeyHandle cek = retrieveColumnEncryptionKeyAndAlgorithm(uuidOf(cekId.data()), cekAlgorithm);
     if (!cek) return ORVEX_NOT_OK;
-    const std::int32_t number =
-        CE::getAlgorithmFromName(algorithm.buffer(), static_cast<std::size_t>(algorithm.byteLength()));
+    const std::int32_t number = algorithmNumber(algorithm);
     zqtc::allocator& a = allocator();
     const RSAKeyPairHandle pair =
         publicKeyPair(publicKey.buffer(), static_cast<std::size_t>(publicKey.byteLength()));

@@ -59,8 +59,7 @@ ORVEX_Retcode KeyOperations::grantAccessColumnEncryptionKeyMultiple(const Encode
     return ORVEX_NOT_OK;
   }
   zqtc::allocator& a = allocator();
-  const std::int32_t number =
-      CE::getAlgorithmFromName(algorithm.buffer(), static_cast<std::size_t>(algorithm.byteLength()));
+  const std::int32_t number = algorithmNumber(algorithm);
   const zqtc::string quotedKeyPair = quoteWith(keyPair, '"');
   if (cache_.checkKeystorePassword(password(), *this) != 0) return ORVEX_NOT_OK;
   InternalStatement statement(call_.connection);
@@ -186,8 +185,7 @@ ORVEX_Retcode KeyOperations::createNewColumnEncryptionKeyVersion(const EncodedSt
   }
   UUIDHandle newId;
   CE::UUIDGenerator::generateUUID(newId, a, *this);
-  const std::int32_t number =
-      CE::getAlgorithmFromName(algorithm.buffer(), static_cast<std::size_t>(algorithm.byteLength()));
+  const std::int32_t number = algorithmNumber(algorithm);
   const CipherKeyHandle newKey = newId ? CE::KeyGenerator::generateSymmetricKey(number, a, *this) : CipherKeyHandle();
   if (!newKey) {
     if (result == ORVEX_OK) result = ORVEX_NOT_OK;

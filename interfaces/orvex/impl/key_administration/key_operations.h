@@ -219,6 +219,9 @@ class KeyOperations final : public ClientEncryption::EncryptionItem {
   const char* databaseName() const noexcept override { return call_.databaseName; }
 
  private:
+  // The algorithm number of the name parameter `name`
+  // (getAlgorithmFromName of its bytes); 0 for a name of none.
+  static std::int32_t algorithmNumber(const EncodedString& name) noexcept;
   bool stringParameterIsValid(const char* name, const EncodedString& value) const noexcept;
   bool bytesParameterIsValid(const char* name, const zqtc::vector<std::uint8_t>& value) const noexcept;
   void trace(std::uint32_t level, const char* text, const zqtc::string& more = {}) const noexcept;

@@ -67,8 +67,7 @@ ORVEX_Retcode KeyOperations::createNewClientKeypairVersion(const EncodedString& 
     return ORVEX_NOT_OK;
   }
   zqtc::allocator& a = allocator();
-  const std::int32_t number =
-      CE::getAlgorithmFromName(algorithm.buffer(), static_cast<std::size_t>(algorithm.byteLength()));
+  const std::int32_t number = algorithmNumber(algorithm);
   const zqtc::string quotedName = quoteWith(name, '"');
   if (cache_.checkKeystorePassword(password(), *this) != 0) return ORVEX_NOT_OK;
   if (!cache_.getClientKeypairInfo(uuidOf(latestId.data()), password(), *this)) {

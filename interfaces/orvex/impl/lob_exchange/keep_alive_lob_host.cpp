@@ -5,6 +5,7 @@
 
 #include "interfaces/orvex/impl/lob/read_lob.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_round_trips.h"
+#include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/trace/trace_level_word.h"
@@ -18,20 +19,7 @@ namespace {
 // The encoding a kept-alive LOB of data host type `type` is delivered in
 // (0: bytes), -1 for a type it cannot be read into.
 std::int32_t deliveryEncoding(std::int32_t type) noexcept {
-  switch (type) {
-    case 1:
-      return 0;
-    case 2:
-      return ORVEX_StringEncodingType::Ascii;
-    case 4:
-      return ORVEX_StringEncodingType::UTF8;
-    case 20:
-      return ORVEX_StringEncodingType::UCS2;
-    case 21:
-      return ORVEX_StringEncodingType::UCS2_LE;
-    default:
-      return -1;
-  }
+  return type == 1 ? 0 : lobCharacterEncoding(type);
 }
 
 }  // namespace
@@ -207,10 +195,7 @@ ORVEX_Retcode KeepAliveLOBHost::getDataWithPattern(LOB& lob, void* data,
     return trace.returns(ORVEX_NOT_OK);
   }
   const std::int32_t type = lob.getDataHostType();
-  const std::int32_t encoding = type == 4    ? ORVEX_StringEncodingType::UTF8
-                                : type == 20 ? ORVEX_StringEncodingType::UCS2
-                                : type == 21 ? ORVEX_StringEncodingType::UCS2_LE
-                                             : ORVEX_StringEncodingType::Ascii;
+  const std::int32_t encoding = lobPatternEncoding(type);
   const std::int64_t start = position == nullptr ? 1 : *position;
   current_ = readLOB;
   const LOBItem item(connection_->errorItem(), connection_->error());

@@ -14,8 +14,10 @@ bool isLOBHandleHostType(std::int32_t hostType) noexcept {
   return (hostType >= 22 && hostType <= 26) || (hostType >= 38 && hostType <= 40);
 }
 
-std::int32_t lobPatternEncoding(std::int32_t dataHostType) noexcept {
+std::int32_t lobCharacterEncoding(std::int32_t dataHostType) noexcept {
   switch (dataHostType) {
+    case 2:
+      return ORVEX_StringEncodingType::Ascii;
     case 4:
       return ORVEX_StringEncodingType::UTF8;
     case 20:
@@ -23,8 +25,13 @@ std::int32_t lobPatternEncoding(std::int32_t dataHostType) noexcept {
     case 21:
       return ORVEX_StringEncodingType::UCS2_LE;
     default:
-      return ORVEX_StringEncodingType::Ascii;
+      return -1;
   }
+}
+
+std::int32_t lobPatternEncoding(std::int32_t dataHostType) noexcept {
+  const std::int32_t encoding = lobCharacterEncoding(dataHostType);
+  return encoding < 0 ? ORVEX_StringEncodingType::Ascii : encoding;
 }
 
 ReadLOB* filedReadLOB(ReadLOBHost& host, Conversion::Translator& translator,

@@ -2,8 +2,8 @@
 // row set fetch, a prepared statement's output parameters) does alike when
 // it reads a value: the translator settings of the read, find the value's
 // ReadLOB or make it from the value's descriptor and file it, tell a LOB
-// handle host type from a buffer one, and pick the encoding of a search
-// pattern.
+// handle host type from a buffer one, and pick the encoding of the
+// characters read and of a search pattern.
 //
 // The ReadLOBs live on the host's allocator and belong to the host once
 // filed. Every call runs under the connection's API mutex.
@@ -26,9 +26,14 @@ const Conversion::ConnectionSettings& lobTranslatorSettings() noexcept;
 // to 40.
 bool isLOBHandleHostType(std::int32_t hostType) noexcept;
 
+// The encoding of the characters of a LOB handle's data host type: ASCII
+// (2), UTF-8 (4), UCS-2 big-endian (20) and little-endian (21); -1 for
+// any other type (BINARY, 1, among them).
+std::int32_t lobCharacterEncoding(std::int32_t dataHostType) noexcept;
+
 // The encoding of a search pattern by the data host type of the handle
-// searched: UTF-8, UCS-2 big- and little-endian, else ASCII (a BINARY
-// pattern is bytes and uses none).
+// searched: its character encoding, else ASCII (a BINARY pattern is bytes
+// and uses none).
 std::int32_t lobPatternEncoding(std::int32_t dataHostType) noexcept;
 
 // The ReadLOB of value (`column`, `row`) of `host`: the one filed under

@@ -10,10 +10,9 @@
 #include "interfaces/orvex/impl/lob/read_lob.h"
 #include "interfaces/orvex/impl/lob_exchange/keep_alive_lob_host.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_data_transfer.h"
-#include "interfaces/orvex/impl/lob_exchange/lob_round_trips.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
-#include "interfaces/orvex/impl/resultset/retcode_from_error.h"
+#include "interfaces/orvex/impl/resultset/lob_value_search.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/translators/translator.h"
 #include "interfaces/orvex/impl/translators/translator_item.h"
@@ -88,17 +87,12 @@ ORVEX_Retcode PreparedStatement::getDataWithPattern(LOB& lob, void* data,
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_LOB);
     return trace.returns(ORVEX_NOT_OK);
   }
-  const std::int32_t encoding = lobPatternEncoding(type);
   const std::int64_t start = position == nullptr ? 1 : *position;
-  const LOBItem item(*this, itemErrors());
   std::int64_t found = 0;
-  const ORVEX_Retcode rc = findLOBRoundTrip(c, *readLOB, pattern, patternLength, encoding,
-                                            type == 1, start, item, found);
-  if (rc == ORVEX_NO_DATA_FOUND) return trace.returns(rc);
-  if (itemErrors().hasError()) return trace.returns(retcodeFromError(itemErrors()));
+  const ORVEX_Retcode rc = searchLOBValue(c, *readLOB, pattern, patternLength, type, start,
+                                          LOBItem(*this, itemErrors()), found);
   if (rc != ORVEX_OK) return trace.returns(rc);
   if (foundPosition != nullptr) *foundPosition = found;
-  readLOB->setRepositioned();
   if (size < 1) return trace.returns(ORVEX_OK);
   std::int64_t from = found;
   return trace.returns(getData(lob, data, lengthIndicator, size, &from, terminate, false));

@@ -384,6 +384,12 @@ class ResultSet final : public ConnectionItem,
   // segment, no rows part or an execution's parts (answersAFetch).
   bool takeFetchReply(const ReplyPacket& reply, ReplySegment& segment,
                       Communication::Protocol::Part& part) noexcept;
+  // The rows part of a FETCH FIRST or NEXT reply: ORVEX_OK when it holds
+  // rows to enter; 1 with runtime error 59 (the fetch failed) when its row
+  // count and attributes disagree (rows_part_check.h); ORVEX_NO_DATA_FOUND
+  // when no row is left (no current chunk, the position after the last
+  // row).
+  ORVEX_Retcode takeFirstOrNextRows(const Communication::Protocol::Part& part) noexcept;
   // Row 1 from the usable chunk when it holds it, else the first rows from
   // the server; runtime error 91 for a forward-only result set that has
   // read rows already.

@@ -101,6 +101,21 @@ bool ResultSet::takeFetchReply(const ReplyPacket& reply, ReplySegment& segment,
   return false;
 }
 
+ORVEX_Retcode ResultSet::takeFirstOrNextRows(const P::Part& part) noexcept {
+  if (saysNoRowButHoldsRows(part) || holdsNoRowButSaysMoreFollow(part)) {
+    m_fetchFailed = true;
+    itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
+    return ORVEX_NOT_OK;
+  }
+  if ((part.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
+    clearCurrentChunk();
+    m_rowNotFound = true;
+    m_positionState = AFTER_LAST;
+    return ORVEX_NO_DATA_FOUND;
+  }
+  return ORVEX_OK;
+}
+
 ORVEX_Retcode ResultSet::fetchFirst() noexcept {
   Session::StatementConnection& c = connection();
   MethodTraceScope trace(c.traceRuntime(), "ResultSet::fetchFirst");
@@ -123,17 +138,7 @@ ORVEX_Retcode ResultSet::fetchFirst() noexcept {
   // The figures of every FETCH reply count, also of the first rows.
   addFetchStatistics(segment);
   if (forwardOnly) addReplayHash(segment);
-  if (saysNoRowButHoldsRows(part) || holdsNoRowButSaysMoreFollow(part)) {
-    m_fetchFailed = true;
-    itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
-    return trace.returns(ORVEX_NOT_OK);
-  }
-  if ((part.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
-    clearCurrentChunk();
-    m_rowNotFound = true;
-    m_positionState = AFTER_LAST;
-    return trace.returns(ORVEX_NO_DATA_FOUND);
-  }
+  if (const ORVEX_Retcode rc = takeFirstOrNextRows(part); rc != ORVEX_OK) return trace.returns(rc);
   FetchChunk* chunk = FetchChunk::create(
       *m_statement, FetchChunk::FIRST_ROWS, 1, part, reply.getPhysicalConnectionId(), m_maxRows,
       m_rowsInResultSet, m_currentChunk, m_fetchInfo, m_resultSetType, &reply);
@@ -182,17 +187,7 @@ ORVEX_Retcode ResultSet::fetchNextChunk() noexcept {
   m_workloadReplayContext.updateFromReply(segment, true);
   addFetchStatistics(segment);
   addReplayHash(segment);
-  if (saysNoRowButHoldsRows(part) || holdsNoRowButSaysMoreFollow(part)) {
-    m_fetchFailed = true;
-    itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_PROTOCOL_ERROR);
-    return trace.returns(ORVEX_NOT_OK);
-  }
-  if ((part.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
-    clearCurrentChunk();
-    m_rowNotFound = true;
-    m_positionState = AFTER_LAST;
-    return trace.returns(ORVEX_NO_DATA_FOUND);
-  }
+  if (const ORVEX_Retcode rc = takeFirstOrNextRows(part); rc != ORVEX_OK) return trace.returns(rc);
   const std::int64_t start = m_currentChunk != nullptr ? m_currentChunk->getEndIndex() + 1 : 1;
   FetchChunk* chunk = FetchChunk::create(
       *m_statement, FetchChunk::NEXT_ROWS, start, part, reply.getPhysicalConnectionId(), m_maxRows,

@@ -9,11 +9,10 @@
 #include "interfaces/orvex/impl/lob/read_lob.h"
 #include "interfaces/orvex/impl/lob_exchange/keep_alive_lob_host.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_data_transfer.h"
-#include "interfaces/orvex/impl/lob_exchange/lob_round_trips.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"
+#include "interfaces/orvex/impl/resultset/lob_value_search.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
-#include "interfaces/orvex/impl/resultset/retcode_from_error.h"
 #include "interfaces/orvex/impl/resultset/row_data_cursor.h"
 #include "interfaces/orvex/impl/resultset/row_set.h"
 #include "interfaces/orvex/impl/trace/code_printers.h"
@@ -109,10 +108,6 @@ ORVEX_Retcode RowSet::getDataWithPattern(LOB& lob, void* data, std::int64_t* len
   const std::int32_t column = lob.getIndex();
   const std::int64_t row = lob.getRow();
   const std::int32_t type = lob.getDataHostType();
-  const std::int32_t encoding = type == 4    ? ORVEX_StringEncodingType::UTF8
-                                : type == 20 ? ORVEX_StringEncodingType::UCS2
-                                : type == 21 ? ORVEX_StringEncodingType::UCS2_LE
-                                             : ORVEX_StringEncodingType::Ascii;
   sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::LOB SEARCH " << r.getCursorName() << ' ';
     printResultSetId(out, r.getResultSetID())
@@ -126,20 +121,18 @@ ORVEX_Retcode RowSet::getDataWithPattern(LOB& lob, void* data, std::int64_t* len
     return trace.returns(ORVEX_NOT_OK);
   }
   m_currentColumn = column;
-  const LOBItem item(*this, itemErrors());
   std::int64_t found = 0;
-  const ORVEX_Retcode rc = findLOBRoundTrip(c, *readLOB, pattern, patternLength, encoding,
-                                            type == 1, start, item, found);
-  if (rc == ORVEX_NO_DATA_FOUND) return trace.returns(rc);
-  if (itemErrors().hasError()) return trace.returns(retcodeFromError(itemErrors()));
+  const ORVEX_Retcode rc = searchLOBValue(c, *readLOB, pattern, patternLength, type, start,
+                                          LOBItem(*this, itemErrors()), found);
   if (rc != ORVEX_OK) return trace.returns(rc);
   if (foundPosition != nullptr) *foundPosition = found;
   sqlTrace(c, TRACE_LEVEL_INFO,
            [&](zqtc::ostream& out) { out << "FOUND POSITION: " << found << '\n'; });
-  readLOB->setRepositioned();
   if (size < 1) return trace.returns(ORVEX_OK);
+  // The read starts at the match, whether or not the caller asked where it
+  // is.
   return trace.returns(
-      getObject(column, data, size, type, lengthIndicator, terminate, foundPosition, row, false));
+      getObject(column, data, size, type, lengthIndicator, terminate, &found, row, false));
 }
 
 std::int64_t RowSet::getLength(LOB& lob) {

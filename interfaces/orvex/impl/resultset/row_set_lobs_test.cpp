@@ -67,6 +67,17 @@ struct LOBRows {
             .bytes());
   }
 
+  // A handle of the row's LOB value, as getObject hands it out; null when
+  // it hands none out.
+  LOB* handle() {
+    Conversion::LOBVariable variable;
+    std::int64_t indicator = 0;
+    EXPECT_EQ(rowSet->getObject(2, &variable, 16, ORVEX_HOSTTYPE_ASCII_CLOB, &indicator, false,
+                                nullptr, -1, false),
+              ORVEX_OK);
+    return variable.handle;
+  }
+
   ResultSetFixture f;
   std::string value;
   ResultSet* r = nullptr;
@@ -232,6 +243,25 @@ TEST(RowSetLOB, HandlesReadSearchMeasureAndClose) {
   EXPECT_TRUE(t.rowSet->checkLOB(&lob));
   t.rowSet->resetReadPosition();
   EXPECT_EQ(t.rowSet->getLOBCount(), 0U);
+}
+
+// A search reads from the match whether or not the caller asks where it
+// is: without a found position, as with one, the data come from the match,
+// not from where the last read stopped.
+TEST(RowSetLOB, ASearchWithoutAFoundPositionReadsFromTheMatch) {
+  LOBRows t("hello world", 11);
+  LOB* lob = t.handle();
+  ASSERT_NE(lob, nullptr);
+  char buffer[6];
+  std::int64_t indicator = 0;
+  EXPECT_EQ(lob->getData(buffer, &indicator, sizeof buffer, nullptr, true), ORVEX_DATA_TRUNC);
+  EXPECT_EQ(std::string(buffer), "hello");
+  t.answerSearch(6);  // "wor" at server offset 6: position 7
+  std::int64_t start = 1;
+  EXPECT_EQ(lob->getData(buffer, &indicator, sizeof buffer, &start, "wor", 3, nullptr, true),
+            ORVEX_OK);
+  EXPECT_EQ(std::string(buffer), "world");
+  EXPECT_EQ(lob->close(), ORVEX_OK);
 }
 
 // A row set keeps a handle alive only when asked through setKeepAlive: an

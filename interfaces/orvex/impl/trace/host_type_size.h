@@ -1,7 +1,8 @@
 // The byte size of one value of each fixed-size host type (ORVEX_HostType):
 // the stride between the rows of a column-wise binding and the byte length
 // a binding of such a type has, whatever buffer length the application
-// gives. The parameter record and the parameter trace both read it here.
+// gives. The parameter record, the parameter trace and the conversion of
+// an empty date or time into an integer host variable all read it here.
 //
 // clang-format off
 // | host types                                              | bytes |

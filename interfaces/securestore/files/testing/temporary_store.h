@@ -6,7 +6,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -15,6 +14,7 @@
 
 #include "interfaces/securestore/files/stash_box.h"
 #include "testing_support/temporary_directory.h"
+#include "testing_support/temporary_home.h"
 
 namespace securestore_testing {
 
@@ -29,15 +29,12 @@ struct Outcome {
 class TemporaryStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedHome_ = getenv("HOME") != nullptr ? getenv("HOME") : "";
-    setenv("HOME", home_.path().c_str(), 1);
     directory_ = home_.file("store");
     mkdir(directory_.c_str(), 0700);
     configure();
   }
   void TearDown() override {
     if (stashbox_holdsLock()) stashbox_lockRemove();
-    setenv("HOME", savedHome_.c_str(), 1);
   }
 
   void configure() { StashBoxSetConfiguration("WYD", directory_.c_str(), directory_.c_str()); }
@@ -91,11 +88,8 @@ class TemporaryStore : public ::testing::Test {
     return o;
   }
 
-  testing_support::TemporaryDirectory home_;
+  testing_support::TemporaryHome home_;
   std::string directory_;
-
- private:
-  std::string savedHome_;
 };
 
 }  // namespace securestore_testing

@@ -15,6 +15,7 @@
 #include "interfaces/orvex/impl/conversion/datetime/date_time_host.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
 #include "interfaces/orvex/impl/datetime/calendar.h"
+#include "interfaces/orvex/impl/trace/host_type_size.h"
 
 namespace ORVEX::Conversion {
 namespace {
@@ -179,22 +180,6 @@ ORVEX_Retcode toStructure(const DatabaseValue& value, HostVariable& host,
 
 // ---- Integers ----
 
-std::size_t integerWidth(std::int32_t hostType) noexcept {
-  switch (hostType) {
-    case ORVEX_HOSTTYPE_UINT1:
-    case ORVEX_HOSTTYPE_INT1:
-      return 1;
-    case ORVEX_HOSTTYPE_UINT2:
-    case ORVEX_HOSTTYPE_INT2:
-      return 2;
-    case ORVEX_HOSTTYPE_UINT4:
-    case ORVEX_HOSTTYPE_INT4:
-      return 4;
-    default:
-      return 8;
-  }
-}
-
 // The wire value itself, as an INT (32-bit types) or BIGINT value through
 // that column's converter of the host type.
 template <Source S, std::int32_t Host>
@@ -207,7 +192,7 @@ ORVEX_Retcode toInteger(const DatabaseValue& value, HostVariable& host,
     return ORVEX_OK;
   }
   if (kind == Kind::Empty) {
-    const std::size_t width = integerWidth(Host);
+    const auto width = static_cast<std::size_t>(fixedHostTypeSize(Host));
     requireHostSize(host, width, options);
     std::memset(host.data, 0, width);
     setIndicator(host, 0);

@@ -20,9 +20,10 @@ class Deadline {
  public:
   // From now, `budgetMs` milliseconds (-1: none).
   // The start is now rounded up to the next millisecond, so that the
-  // budget never ends before its full time has gone by.
+  // budget never ends before its full time has gone by. Without a budget
+  // the clock is not read: such a deadline never asks for the time.
   explicit Deadline(std::int64_t budgetMs) noexcept
-      : start_((monotonicMicros() + 999) / 1000), budget_(budgetMs) {}
+      : start_(budgetMs >= 0 ? (monotonicMicros() + 999) / 1000 : 0), budget_(budgetMs) {}
 
   bool hasBudget() const noexcept { return budget_ >= 0; }
   std::int64_t budget() const noexcept { return budget_; }

@@ -33,7 +33,9 @@ TEST(Deadline, WhatABudgetLeaves) {
     SCOPED_TRACE(c.budget);
     EXPECT_EQ(deadline.hasBudget(), c.hasBudget);
     EXPECT_EQ(deadline.budget(), c.budget);
-    if (c.budget != 0) EXPECT_FALSE(deadline.passed());
+    if (c.budget != 0) {
+      EXPECT_FALSE(deadline.passed());
+    }
     EXPECT_GE(deadline.remaining(), c.remainingAtLeast);
     EXPECT_LE(deadline.remaining(), c.remainingAtMost);
     EXPECT_GE(deadline.streamTimeout(), c.streamTimeoutAtLeast);
@@ -48,7 +50,9 @@ TEST(Deadline, ABudgetRunsItsFullTime) {
   const Deadline deadline(2);
   while (monotonicMicros() < made + 1000) {
   }
-  if (monotonicMicros() < made + 2000) EXPECT_FALSE(deadline.passed());
+  if (monotonicMicros() < made + 2000) {
+    EXPECT_FALSE(deadline.passed());
+  }
   while (!deadline.passed()) {
   }
   EXPECT_GE(monotonicMicros(), made + 2000);

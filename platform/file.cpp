@@ -76,6 +76,20 @@ int resize_file(const file_descriptor& file, std::uint64_t size) noexcept {
   return system_calls().ftruncate(file.get(), static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
 
+int seek_file(const file_descriptor& file, std::int64_t offset, seek_origin origin,
+              std::int64_t* position) noexcept {
+  const int whence = origin == seek_origin::start     ? SEEK_SET
+                     : origin == seek_origin::current ? SEEK_CUR
+                                                      : SEEK_END;
+  if (offset > std::numeric_limits<off_t>::max() || offset < std::numeric_limits<off_t>::min()) {
+    return EOVERFLOW;
+  }
+  const off_t at = system_calls().lseek(file.get(), static_cast<off_t>(offset), whence);
+  if (at < 0) return errno;
+  if (position != nullptr) *position = static_cast<std::int64_t>(at);
+  return 0;
+}
+
 // ---- Opening ----
 
 int create_exclusive_file(const char* path, int flags, std::uint32_t mode,

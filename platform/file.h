@@ -9,8 +9,8 @@
 //   called from any thread.
 // * Descriptors are opened close-on-exec, so that no process the tools
 //   start inherits them, and owned by a file_descriptor, which closes on
-//   destruction. Every open, read, write, sync, cut, rename, removal and
-//   close goes through the system call table (platform/system_calls.h).
+//   destruction. Every open, read, write, seek, sync, cut, rename, removal
+//   and close goes through the system call table (platform/system_calls.h).
 // * A file the tools create is created exclusively (O_EXCL: never through a
 //   symbolic link, never reusing what is at the path) with exactly the
 //   permission bits asked for, whatever the umask. An existing file that is
@@ -83,6 +83,14 @@ int read_some(int descriptor, void* area, std::size_t size, std::size_t* got) no
 
 // Cuts the open file to `size` bytes, or extends it with zero bytes.
 int resize_file(const file_descriptor& file, std::uint64_t size) noexcept;
+
+enum class seek_origin : std::uint8_t { start, current, end };
+
+// Moves the file position by `offset` from `origin`; `*position` (may be
+// null) receives the new position from the start. EINVAL for a position
+// before the start of the file.
+int seek_file(const file_descriptor& file, std::int64_t offset, seek_origin origin,
+              std::int64_t* position = nullptr) noexcept;
 
 // ---- Files the tools create ----
 

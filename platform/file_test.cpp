@@ -2,7 +2,7 @@
 // reads against injected short writes, interruptions and a full disk, the
 // files the tools create (exclusive, never through a link, the exact mode
 // whatever the umask), whole-file writes that replace at once or append,
-// and the shared file's refill.
+// the shared file's refill, and seeks from each origin.
 #include "platform/file.h"
 
 #include <fcntl.h>
@@ -72,6 +72,47 @@ TEST_F(FileTest, ADescriptorIsClosedOnceByItsLastOwner) {
 }
 
 // ---- The full-write loop and reads ----
+
+// Every origin moves the position as lseek does, a position before the
+// start is refused, and a refusal of the system call table is the seek's:
+// the file streams position their files through it, so the table's faults
+// reach them too.
+TEST_F(FileTest, SeeksFromEachOriginThroughTheSystemCallTable) {
+  const std::string path = dir_.file("ten");
+  writeTestFile(path, "0123456789");
+  file_descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(file.is_open());
+  struct Case {
+    std::int64_t offset;
+    seek_origin origin;
+    int result;
+    std::int64_t position;  // after the seek
+  };
+  const Case cases[] = {
+      {3, seek_origin::start, 0, 3},     {2, seek_origin::current, 0, 5},
+      {-1, seek_origin::end, 0, 9},      {-20, seek_origin::start, EINVAL, 9},
+      {-20, seek_origin::current, EINVAL, 9}, {5, seek_origin::end, 0, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    std::int64_t position = -7;
+    EXPECT_EQ(seek_file(file, c.offset, c.origin, &position), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(position, c.position);
+    }
+    std::int64_t now = -1;
+    ASSERT_EQ(seek_file(file, 0, seek_origin::current, &now), 0);
+    EXPECT_EQ(now, c.position);
+  }
+  EXPECT_EQ(seek_file(file, 1, seek_origin::start), 0);  // no position asked for
+  const ScopedSystemCall failing(system_calls().lseek, [](int, off_t, int) noexcept -> off_t {
+    errno = EIO;
+    return -1;
+  });
+  std::int64_t position = -7;
+  EXPECT_EQ(seek_file(file, 0, seek_origin::end, &position), EIO);
+  EXPECT_EQ(position, -7);
+}
 
 TEST_F(FileTest, WritesAreCompletedAfterShortWritesAndInterruptions) {
   const std::string data = letters(10000);

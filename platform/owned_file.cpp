@@ -118,20 +118,6 @@ int publish_owned_file(const char* path, const void* data, std::size_t size,
   return rc;
 }
 
-int seek_file(const file_descriptor& file, std::int64_t offset, seek_origin origin,
-              std::uint64_t* position) noexcept {
-  const int whence = origin == seek_origin::start     ? SEEK_SET
-                     : origin == seek_origin::current ? SEEK_CUR
-                                                      : SEEK_END;
-  if (offset > std::numeric_limits<off_t>::max() || offset < std::numeric_limits<off_t>::min()) {
-    return EOVERFLOW;
-  }
-  const off_t at = system_calls().lseek(file.get(), static_cast<off_t>(offset), whence);
-  if (at < 0) return errno;
-  if (position != nullptr) *position = static_cast<std::uint64_t>(at);
-  return 0;
-}
-
 int write_at(const file_descriptor& file, std::uint64_t offset, const void* data,
              std::size_t size) noexcept {
   if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return EOVERFLOW;

@@ -53,13 +53,6 @@ int create_owned_file(const char* path, std::int64_t owner, file_descriptor* fil
 int publish_owned_file(const char* path, const void* data, std::size_t size,
                        std::int64_t owner) noexcept;
 
-enum class seek_origin : std::uint8_t { start, current, end };
-
-// Moves the file position by `offset` from `origin`; `*position` (may be
-// null) receives the new position from the start.
-int seek_file(const file_descriptor& file, std::int64_t offset, seek_origin origin,
-              std::uint64_t* position = nullptr) noexcept;
-
 // Writes the `size` bytes at `data` at `offset` (the file position moves
 // behind them), in full as write_fully does.
 int write_at(const file_descriptor& file, std::uint64_t offset, const void* data,

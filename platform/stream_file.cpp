@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -61,17 +60,6 @@ int open_stream_file(const char* path, stream_file_access access, bool sync_writ
   }
   *regular = true;
   *file = std::move(opened);
-  return 0;
-}
-
-int seek_file(const file_descriptor& file, std::int64_t offset, seek_origin origin,
-              std::int64_t* position) noexcept {
-  const int whence = origin == seek_origin::begin     ? SEEK_SET
-                     : origin == seek_origin::current ? SEEK_CUR
-                                                      : SEEK_END;
-  const off_t at = lseek(file.get(), static_cast<off_t>(offset), whence);
-  if (at < 0) return errno;
-  *position = static_cast<std::int64_t>(at);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // Files read and written through the template library's file streams:
-// opening by access kind, positioning, syncing.
+// opening by access kind and syncing (their positioning is seek_file of
+// file.h).
 //
 // Rules every function here keeps (besides those of file.h):
 // * A file opened to be written is owner-only: created anew with mode 0600
@@ -11,7 +12,7 @@
 // * A file opened only to be read is opened through links.
 //
 // Rests on the table's open, create_exclusive_file and open_existing_file
-// of platform/file_opening.h, fchmod, fstat and lseek.
+// of platform/file_opening.h, fchmod and fstat.
 #pragma once
 
 #include <cstdint>
@@ -33,12 +34,5 @@ enum class stream_file_access : std::uint8_t {
 // file is a regular file (not a device, FIFO or directory).
 int open_stream_file(const char* path, stream_file_access access, bool sync_writes,
                      file_descriptor* file, bool* regular) noexcept;
-
-enum class seek_origin : std::uint8_t { begin, current, end };
-
-// Moves the file position to `offset` from `origin`; `*position` receives
-// the new position. EINVAL for a position before the start of the file.
-int seek_file(const file_descriptor& file, std::int64_t offset, seek_origin origin,
-              std::int64_t* position) noexcept;
 
 }  // namespace platform

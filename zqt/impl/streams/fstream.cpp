@@ -221,7 +221,7 @@ bool basic_filebuf<C, T>::map_window() {
     }
     std::int64_t moved;
     if (platform::seek_file(file_, static_cast<std::int64_t>(start + length),
-                            platform::seek_origin::begin, &moved) != 0) {
+                            platform::seek_origin::start, &moved) != 0) {
       (void)platform::unmap_view(base, length);
       return false;
     }
@@ -474,12 +474,12 @@ streampos basic_filebuf<C, T>::seekoff(off_type offset, ios_base::seekdir dir, i
       logical = at - static_cast<std::int64_t>(data_end_ - external_) + delivered;
     }
     if (offset == 0) return streampos(logical, state_);
-    if (platform::seek_file(file_, logical + offset * width_, platform::seek_origin::begin,
+    if (platform::seek_file(file_, logical + offset * width_, platform::seek_origin::start,
                             &position) != 0) {
       return invalid;
     }
   } else {
-    const platform::seek_origin origin = dir == ios_base::beg   ? platform::seek_origin::begin
+    const platform::seek_origin origin = dir == ios_base::beg   ? platform::seek_origin::start
                                          : dir == ios_base::cur ? platform::seek_origin::current
                                                                 : platform::seek_origin::end;
     if (platform::seek_file(file_, offset * width_, origin, &position) != 0) return invalid;
@@ -497,7 +497,7 @@ streampos basic_filebuf<C, T>::seekpos(pos_type pos, ios_base::openmode) {
   leave_putback();
   std::int64_t position = 0;
   if (pos.offset() == -1 ||
-      platform::seek_file(file_, pos.offset(), platform::seek_origin::begin, &position) != 0) {
+      platform::seek_file(file_, pos.offset(), platform::seek_origin::start, &position) != 0) {
     return invalid;
   }
   state_ = pos.state();

@@ -1,8 +1,9 @@
 // The file stream buffer: records written and read back across mapped
 // windows and through plain reads, the owner-only rule for files it writes
 // (created 0600 whatever the umask, existing ones set to 0600, never
-// through a link), the open modes, put-back, seeks, and conversion through
-// a facet of constant width and refusal of offsets under a variable one.
+// through a link), the open modes, put-back, seeks (and their refusal by
+// the system), and conversion through a facet of constant width and
+// refusal of offsets under a variable one.
 #include "zqt/base/fstream.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/testing/scoped_system_call.h"
 #include "testing_support/temporary_directory.h"
 #include "zqt/base/locale.h"
 
@@ -178,6 +180,23 @@ TEST(FileStream, SeeksInAWindowAndAfterReads) {
   in.rdbuf()->pubseekpos(streampos(5), ios_base::in);
   in.read(part.data(), 5);
   EXPECT_EQ(part.substr(0, 5), data.substr(5, 5));
+}
+
+// A file stream positions its file through the platform's system call
+// table: a seek the system refuses is the stream's failure, not a position.
+TEST(FileStream, ASeekTheSystemRefusesFails) {
+  Directory d;
+  std::ofstream(d.file("f"), std::ios::binary) << "0123456789";
+  fstream in(d.file("f").c_str(), ios_base::in | ios_base::binary);
+  ASSERT_EQ(static_cast<streamoff>(in.rdbuf()->pubseekoff(4, ios_base::beg, ios_base::in)), 4);
+  const platform::ScopedSystemCall failing(
+      platform::system_calls().lseek, [](int, off_t, int) noexcept -> off_t {
+        errno = EIO;
+        return -1;
+      });
+  EXPECT_EQ(static_cast<streamoff>(in.rdbuf()->pubseekoff(2, ios_base::beg, ios_base::in)), -1);
+  EXPECT_EQ(static_cast<streamoff>(in.rdbuf()->pubseekpos(streampos(1), ios_base::in)), -1);
+  EXPECT_EQ(static_cast<streamoff>(in.rdbuf()->pubseekoff(0, ios_base::end, ios_base::in)), -1);
 }
 
 // Rotates letters by 13 on the way out and back; one byte per character.

@@ -17,7 +17,9 @@
 # * CALDER_LLD: programs and shared libraries link with LLVM's linker when it
 #   is installed (scripts/setup installs it): it links a test program in a
 #   fifth of the time the system's default linker takes, and the test
-#   programs are many.
+#   programs are many. Not in a GCC build with link-time optimisation (the
+#   release preset): LLVM's linker cannot read GCC's intermediate objects
+#   and would link the programs without their code.
 # * ccache, when it is installed, for the rebuilds of a developer's tree.
 option(CALDER_UNITY "Compile the sources of each target in batches (unity build)" OFF)
 set(CALDER_UNITY_BATCH 8 CACHE STRING "Source files in one unity batch")
@@ -33,7 +35,7 @@ if(CALDER_UNITY)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CALDER_UNITY_BATCH})
 endif()
 
-if(CALDER_LLD)
+if(CALDER_LLD AND NOT (CMAKE_INTERPROCEDURAL_OPTIMIZATION AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"))
   find_program(CALDER_LLD_PROGRAM ld.lld)
   if(CALDER_LLD_PROGRAM)
     add_link_options(-fuse-ld=lld)

@@ -14,3 +14,11 @@ add_compile_options(
 if(CALDER_WERROR)
   add_compile_options(-Werror)
 endif()
+# GCC 12's link-time optimiser runs the string bounds checks again on code
+# inlined across files and reports writes that no path reaches (a short
+# string's copy into its own buffer, a field writer's loop a caller's
+# precision never enters); the same code compiled file by file at -O2 and
+# -O3 passes them. The release preset links with that optimiser.
+if(CMAKE_INTERPROCEDURAL_OPTIMIZATION AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options(-Wno-stringop-overflow -Wno-stringop-overread)
+endif()

@@ -2,8 +2,9 @@
 """Instructions per 1-row query through the exported interface, exactly, from
 a callgrind run of calder_bench_query_cost_bench: the inclusive cost of the
 calls QueryCost_Interface makes into the interface's per-query methods
-(createStatement, execute, getResultSet, next, getObject, releaseStatement),
-divided by the number of createStatement calls. The setup (server, log-on)
+(createStatement, execute, getResultSet, next, getObject, releaseStatement;
+where link-time optimisation inlined one, the frames it is made of, whose
+names hold the method's), divided by the number of createStatement calls. The setup (server, log-on)
 is left out because only those callees are counted; the benchmark runs
 long enough (MIN_TIME seconds under callgrind) for some hundred queries, so
 that the first query's one-time work weighs little.
@@ -60,11 +61,11 @@ def per_query(path):
                 pending = True
             elif pending:
                 pending = False
-                if any(loop in fn for loop in LOOP) and callee.startswith(PER_QUERY):
+                if any(loop in fn for loop in LOOP) and any(m in callee for m in PER_QUERY):
                     parts = line.split()
                     cost[callee] = cost.get(callee, 0) + int(parts[1])
                     count[callee] = count.get(callee, 0) + calls
-    queries = sum(n for c, n in count.items() if c.startswith(PER_QUERY[0]))
+    queries = sum(n for c, n in count.items() if PER_QUERY[0] in c)
     return sum(cost.values()) / queries if queries else float('nan'), queries
 
 

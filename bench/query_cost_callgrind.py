@@ -4,10 +4,11 @@ a callgrind run of calder_bench_query_cost_bench: the inclusive cost of the
 calls QueryCost_Interface makes into the interface's per-query methods
 (createStatement, execute, getResultSet, next, getObject, releaseStatement;
 where link-time optimisation inlined one, the frames it is made of, whose
-names hold the method's), divided by the number of createStatement calls. The setup (server, log-on)
-is left out because only those callees are counted; the benchmark runs
-long enough (MIN_TIME seconds under callgrind) for some hundred queries, so
-that the first query's one-time work weighs little.
+names hold the method's), divided by the number of createStatement calls.
+The setup (server, log-on) is left out because only those callees are
+counted; the benchmark runs long enough (MIN_TIME seconds under
+callgrind) for some hundred queries, so that the first query's one-time
+work weighs little.
   bench/query_cost_callgrind.py BENCH_PROGRAM [BENCH_PROGRAM...]
 prints one line per program; a profile stays in callgrind.out.<name>."""
 import os

@@ -151,7 +151,7 @@ class RecordCipher {
 // two memory pipes, the suite as above), whose records then go either to
 // OpenSSL's null BIO, which drops them, or to the TLS filter's own sink BIO
 // over a send buffer (crypto/shared/tls/impl/sink_bio.h), as the filter's
-// send does (one write of up to 256 KB at a time, a rest of less than a
+// send does (one write of up to 1 MB at a time, a rest of less than a
 // record with the batch before it). What TLS costs over the cipher before
 // anything reaches a socket.
 class MemoryRecords {
@@ -215,7 +215,7 @@ class MemoryRecords {
   }
 
  private:
-  static constexpr std::size_t BATCH = 256 * 1024;
+  static constexpr std::size_t BATCH = 1024 * 1024;
 
   SSL_CTX* client_ = nullptr;  // owned
   SSL* clientSsl_ = nullptr;   // owned
@@ -223,7 +223,8 @@ class MemoryRecords {
   BIO* dropping_ = nullptr;    // a reference of ours
   BIO* sink_ = nullptr;        // a reference of ours, into buffer_
   // As large as the filter makes its send buffer.
-  Crypto::DynamicBuffer buffer_ = Crypto::DynamicBuffer(BATCH + 16384 + 20 * 64 + 512);
+  Crypto::DynamicBuffer buffer_ =
+      Crypto::DynamicBuffer(BATCH + 16384 + ((BATCH + 16384) / 16384 + 1) * 64 + 512);
   bool ready_ = false;
 };
 

@@ -344,7 +344,7 @@ std::vector<std::size_t> recordBodies(const std::vector<std::uint8_t>& wire) {
   return bodies;
 }
 
-// A client's send of n bytes leaves in writes of 256 KB of data, the last
+// A client's send of n bytes leaves in writes of 1 MB of data, the last
 // one with a rest of less than a record (16 KB) besides; every write holds
 // whole records, and the records are those of one write of all n bytes:
 // full ones of 16 KB and a last one with the rest. The peer reads the bytes
@@ -363,14 +363,17 @@ TEST_P(TlsAcceptor, ASendLeavesInBatchesOfWholeRecords) {
                                        {16 * KB - 1, 1},
                                        {16 * KB, 1},
                                        {16 * KB + 1, 1},
-                                       {256 * KB - 1, 1},
-                                       {256 * KB, 1},
                                        {256 * KB + 1, 1},
-                                       {272 * KB - 1, 1},
-                                       {272 * KB, 2},
-                                       {512 * KB + 32, 2},
-                                       {1024 * KB + 32, 4},
-                                       {1040 * KB, 5}};
+                                       {272 * KB, 1},
+                                       {512 * KB + 32, 1},
+                                       {1024 * KB - 1, 1},
+                                       {1024 * KB, 1},
+                                       {1024 * KB + 1, 1},
+                                       {1024 * KB + 32, 1},
+                                       {1040 * KB - 1, 1},
+                                       {1040 * KB, 2},
+                                       {2048 * KB + 32, 2},
+                                       {2064 * KB, 3}};
   std::size_t total = 0;
   for (const SendCase& c : cases) total += c.length;
   std::atomic<bool> receivedAsSent{false};

@@ -18,11 +18,18 @@ constexpr std::size_t kHeaderSize = 5;
 // The bytes of application data a send encrypts before it writes the
 // records (a multiple of every record size, so that batches cut no record
 // short); the last batch of a send also takes a rest shorter than one
-// record. Their records need some more (headers, types, tags).
-constexpr std::size_t kSendBatch = 256 * 1024;
+// record. A request of up to 1 MB leaves in one write, as it does without
+// TLS: smaller batches let the peer wake for each and have the sender's
+// kernel deliver them piecemeal, which cost the client more CPU than the
+// one larger copy into the send buffer saves.
+constexpr std::size_t kSendBatch = 1024 * 1024;
 constexpr std::size_t kMaxRecordData = 16384;
-constexpr std::size_t kSendBatchRecords =
-    kSendBatch + kMaxRecordData + ((kSendBatch + kMaxRecordData) / kMaxRecordData + 1) * 64 + 512;
+
+// The send buffer a batch of `data` bytes needs: the data and, for each
+// record, more than its header, type and tag take.
+constexpr std::size_t recordsRoom(std::size_t data) {
+  return data + (data / kMaxRecordData + 1) * 64 + 512;
+}
 // What one receive from the lower stream may bring: several records (and
 // the largest one whole).
 constexpr std::size_t kReadAhead = 64 * 1024;
@@ -246,11 +253,13 @@ std::size_t Filter::send(const void* data, std::size_t length, std::int64_t& tim
   // goes with the batch before it: its record is the same, and a write of
   // its own would cost a system call and a segment of a few bytes (a 1 MB
   // request and its 32-byte header took a fifth write for 32 bytes).
-  if (outgoing_.capacity() < kSendBatchRecords) outgoing_.resize(kSendBatchRecords, false, false);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   for (std::size_t offset = 0; offset < length;) {
     const std::size_t rest = length - offset;
     const std::size_t n = rest < kSendBatch + kMaxRecordData ? rest : kSendBatch;
+    // The buffer grows to the largest batch sent and stays: a send of the
+    // same size again allocates nothing, a small one needs no large buffer.
+    if (outgoing_.capacity() < recordsRoom(n)) outgoing_.resize(recordsRoom(n), false, false);
     outgoing_.setSizeUsed(0);
     std::size_t done = 0;
     while (done < n) {

@@ -19,10 +19,11 @@
 //   more is read.
 // * Failures never fall back to plain text: every error of the engine or of
 //   the lower stream passes through, and the caller closes the channel.
-// * A send has the engine write the records of up to 256 KB of data into
+// * A send has the engine write the records of up to 1 MB of data into
 //   one buffer (no copy between them) and writes that buffer at once, not
 //   one write per record; a rest of less than one record (16 KB) after a
-//   batch goes with it. The records are those of one engine write of the
+//   batch goes with it. The buffer is as large as the largest batch sent
+//   yet and is kept for the next send. The records are those of one engine write of the
 //   whole send: full records of 16 KB and a last one with the rest.
 // * Plaintext the caller did not take yet is kept (wiped when released) and
 //   served by the next receive without touching the network; plaintext of

@@ -12,7 +12,12 @@
 // CPU time is the benchmark thread's (the peer has its own), which on
 // loopback includes the kernel's delivery of each segment into the peer's
 // socket and its waking of the peer, done within the client's send; goal:
-// each within 2x the memcpy.
+// each within 2x the memcpy. The peer takes each request into one buffer as
+// it arrives (PeerConnection::readPacket): a peer slow to empty its socket
+// costs the client CPU in its sends, where the kernel's delivery into the
+// peer's socket runs (a peer that copied each 64 KB it received into a
+// growing vector took the write from 13-14 ms to 16-40 ms of the client's
+// CPU).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -34,30 +35,17 @@ class PeerConnection {
   // Exactly n bytes, or fewer when the client closed or `bound` passed.
   PeerBytes read(std::size_t n, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
     PeerBytes out;
-    const auto until = std::chrono::steady_clock::now() + bound;
-    while (out.size() < n) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          until - std::chrono::steady_clock::now());
-      if (left.count() <= 0) break;
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-      std::uint8_t buffer[65536];
-      const std::size_t want = std::min(n - out.size(), sizeof buffer);
-      const ssize_t got = ::recv(fd_, buffer, want, 0);
-      if (got <= 0) break;
-      out.insert(out.end(), buffer, buffer + got);
-    }
+    readInto(out, n, bound);
     return out;
   }
   // A whole request packet: 32 header bytes and the varpart they announce.
   PeerBytes readPacket() {
-    PeerBytes header = read(32);
-    if (header.size() < 32) return header;
+    PeerBytes packet;
+    if (readInto(packet, 32, std::chrono::seconds(10)) < 32) return packet;
     std::uint32_t varpart;
-    std::memcpy(&varpart, header.data() + 12, 4);
-    const PeerBytes body = read(varpart);
-    header.insert(header.end(), body.begin(), body.end());
-    return header;
+    std::memcpy(&varpart, packet.data() + 12, 4);
+    readInto(packet, varpart, std::chrono::seconds(10));
+    return packet;
   }
   void write(const PeerBytes& bytes) { write(bytes.data(), bytes.size()); }
   void write(const std::string& text) { write(text.data(), text.size()); }
@@ -84,6 +72,34 @@ class PeerConnection {
 
  private:
   int fd_;
+
+  // Appends up to n bytes read from the connection to `out`, each receive
+  // into the vector itself; fewer when the client closed or `bound`
+  // passed. The room is reserved once (up to kReserveAtMost: a length read
+  // from a broken header asks for no more) and the vector grows a piece at
+  // a time. The count appended.
+  std::size_t readInto(PeerBytes& out, std::size_t n, std::chrono::milliseconds bound) {
+    static constexpr std::size_t kReserveAtMost = std::size_t{16} << 20;
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const std::size_t start = out.size();
+    out.reserve(start + std::min(n, kReserveAtMost));
+    std::size_t got = 0;
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (got < n) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+      const std::size_t want = std::min(n - got, kPiece);
+      out.resize(start + got + want);
+      const ssize_t r = ::recv(fd_, out.data() + start + got, want, 0);
+      if (r <= 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    out.resize(start + got);
+    return got;
+  }
 };
 
 class LoopbackPeer {

@@ -108,9 +108,9 @@ inline constexpr std::int32_t HOSTTYPE_CESU8_LOB = 40;
 // The host type of a host value's C type.
 template <class T>
 struct HostTypeOf;
-#define ORVEX_HOST_TYPE_OF(T, hostType) \
-  template <>                           \
-  struct HostTypeOf<T> {                \
+#define ORVEX_HOST_TYPE_OF(T, hostType)             \
+  template <>                                       \
+  struct HostTypeOf<T> {                            \
     static constexpr std::int32_t value = hostType; \
   };
 ORVEX_HOST_TYPE_OF(std::uint8_t, ORVEX_HOSTTYPE_UINT1)
@@ -256,10 +256,10 @@ class Translator : public ValueMetaData {
   virtual Retcode name(ParametersPart&, const TranslatorItem&, const void* data,                 \
                        const std::int64_t* indicator, std::int64_t bufferLength, bool terminate, \
                        std::int64_t* putDataOffset, bool longForm)
-  ORVEX_TEXT_APPEND(appendUCS2BEInput);    // 37, 38
-  ORVEX_TEXT_APPEND(appendUCS2LEInput);    // 40, 41
-  ORVEX_TEXT_APPEND(appendUTF8Input);      // 45, 46
-  ORVEX_TEXT_APPEND(appendCESU8Input);     // 48, 49
+  ORVEX_TEXT_APPEND(appendUCS2BEInput);  // 37, 38
+  ORVEX_TEXT_APPEND(appendUCS2LEInput);  // 40, 41
+  ORVEX_TEXT_APPEND(appendUTF8Input);    // 45, 46
+  ORVEX_TEXT_APPEND(appendCESU8Input);   // 48, 49
 #undef ORVEX_TEXT_APPEND
   // Null with error 14 in the base.
   virtual ReadLOB* createReadLOB(const ColumnData& row, const TranslatorItem& item,  // 65
@@ -279,12 +279,11 @@ class Translator : public ValueMetaData {
   // application; `procedureResult` gets what its procedure returned.
   virtual Retcode getBRISCStream(const Communication::Protocol::Part* rows,  // 70
                                  const Parameter& binding, const TranslatorItem&,
-                                 const BRISCStreamRequest& request,
-                                 std::int32_t& procedureResult);
-  virtual bool getChopBlanksInput() const noexcept;                          // 71
+                                 const BRISCStreamRequest& request, std::int32_t& procedureResult);
+  virtual bool getChopBlanksInput() const noexcept;                     // 71
   virtual void traceReadData(Retcode result, const OutputBuffer& host,  // 72
                              const TranslatorItem& item);
-  virtual void reportParameterSizeTooLarge(const TranslatorItem& item,       // 73
+  virtual void reportParameterSizeTooLarge(const TranslatorItem& item,  // 73
                                            const char* text);
   virtual void setParameterSizeTooLargeError(const TranslatorItem& item,  // 74
                                              const char* text);
@@ -305,6 +304,20 @@ class Translator : public ValueMetaData {
   // translateBoundInput.)
   Retcode translateInput(ParametersPart& part, const Parameter& binding, const TranslatorItem& item,
                          std::int64_t row, std::int64_t rowSize) {
+    // The family's 4-byte copy, the common value, tested first and alone:
+    // one comparison of the host type instead of the ASCII writer's test,
+    // the copy table's look-up and the switch on its size. A value it does
+    // not add (an indicator, a null or address binding, the method trace,
+    // a full part, an open field) takes the roads below, which decide it
+    // as before.
+    if (binding.hostType == copy4HostType_ && binding.data != nullptr && !binding.addressBinding &&
+        (binding.lengthIndicator == nullptr || *binding.indicatorAt(row, rowSize) >= 0) &&
+        !TraceSwitches::isOn(TraceSwitches::METHOD_4)) {
+      const auto* data = static_cast<const std::uint8_t*>(binding.data);
+      if (part.addFixedField<4>(copy4TypeCode_, data + row * (rowSize > 0 ? rowSize : 4))) {
+        return ORVEX_OK;
+      }
+    }
     if (asciiWriter_ != nullptr && binding.hostType == ORVEX_HOSTTYPE_ASCII) {
       return asciiWriter_(*this, part, binding, item, row, rowSize);
     }
@@ -349,8 +362,8 @@ class Translator : public ValueMetaData {
   Retcode translateInput(ParametersPart& part, const TranslatorItem& item, const T& value) {
     return input(part, item, HostTypeOf<T>::value, HostInput{&value});
   }
-  Retcode translateInput(ParametersPart& part, const TranslatorItem& item,
-                         const OdbcNumeric& value, std::int32_t scale) {
+  Retcode translateInput(ParametersPart& part, const TranslatorItem& item, const OdbcNumeric& value,
+                         std::int32_t scale) {
     HostInput in{&value};
     in.numericScale = scale;
     return input(part, item, ORVEX_HOSTTYPE_NUMERIC, in);
@@ -365,10 +378,10 @@ class Translator : public ValueMetaData {
     return input(part, item, strict7Bit ? ORVEX_HOSTTYPE_ASCII_7BIT : ORVEX_HOSTTYPE_ASCII,
                  text(data, indicator, bufferLength, terminate));
   }
-#define ORVEX_TEXT_INPUT(name, hostType)                                                      \
-  Retcode name(ParametersPart& part, const TranslatorItem& item, const void* data,            \
-               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) {    \
-    return input(part, item, hostType, text(data, indicator, bufferLength, terminate));       \
+#define ORVEX_TEXT_INPUT(name, hostType)                                                   \
+  Retcode name(ParametersPart& part, const TranslatorItem& item, const void* data,         \
+               const std::int64_t* indicator, std::int64_t bufferLength, bool terminate) { \
+    return input(part, item, hostType, text(data, indicator, bufferLength, terminate));    \
   }
   ORVEX_TEXT_INPUT(translateUCS2BEInput, ORVEX_HOSTTYPE_UCS2_BE)
   ORVEX_TEXT_INPUT(translateUCS2LEInput, ORVEX_HOSTTYPE_UCS2_LE)
@@ -377,29 +390,29 @@ class Translator : public ValueMetaData {
   ORVEX_TEXT_INPUT(translateUTF8Input, ORVEX_HOSTTYPE_UTF8)
   ORVEX_TEXT_INPUT(translateCESU8Input, ORVEX_HOSTTYPE_CESU8)
 #undef ORVEX_TEXT_INPUT
-#define ORVEX_SIZED_INPUT(name, hostType)                                                     \
-  Retcode name(ParametersPart& part, const TranslatorItem& item, const void* data,            \
-               const std::int64_t* indicator, std::int64_t byteLength) {                      \
-    return input(part, item, hostType, sized(data, indicator, byteLength));                   \
+#define ORVEX_SIZED_INPUT(name, hostType)                                          \
+  Retcode name(ParametersPart& part, const TranslatorItem& item, const void* data, \
+               const std::int64_t* indicator, std::int64_t byteLength) {           \
+    return input(part, item, hostType, sized(data, indicator, byteLength));        \
   }
   ORVEX_SIZED_INPUT(translateDecimalInput, ORVEX_HOSTTYPE_DECIMAL)
   ORVEX_SIZED_INPUT(translateIBMDecFloatInput, ORVEX_HOSTTYPE_DECFLOAT_IBM)
   ORVEX_SIZED_INPUT(translateIntelDecFloatInput, ORVEX_HOSTTYPE_DECFLOAT_INTEL)
 #undef ORVEX_SIZED_INPUT
-#define ORVEX_FIXED_INPUT(name, hostType)                                                     \
-  Retcode name(ParametersPart& part, const TranslatorItem& item, const void* data) {          \
-    return input(part, item, hostType, HostInput{data});                                      \
+#define ORVEX_FIXED_INPUT(name, hostType)                                            \
+  Retcode name(ParametersPart& part, const TranslatorItem& item, const void* data) { \
+    return input(part, item, hostType, HostInput{data});                             \
   }
   ORVEX_FIXED_INPUT(translateOrbisPacked_8_3_Input, ORVEX_HOSTTYPE_PACKED_8_3)
   ORVEX_FIXED_INPUT(translateOrbisPacked_15_3_Input, ORVEX_HOSTTYPE_PACKED_15_3)
   ORVEX_FIXED_INPUT(translateOrbisTimestampInput, ORVEX_HOSTTYPE_ORBISTIMESTAMP)
 #undef ORVEX_FIXED_INPUT
-#define ORVEX_LOB_INPUT(name, hostType)                                                       \
-  Retcode name(ParametersPart& part, const TranslatorItem& item, LOBVariable* lob,            \
-               std::int64_t* indicator, std::int64_t row) {                                   \
-    HostInput in{lob, indicator};                                                             \
-    in.row = row;                                                                             \
-    return input(part, item, hostType, in);                                                   \
+#define ORVEX_LOB_INPUT(name, hostType)                                            \
+  Retcode name(ParametersPart& part, const TranslatorItem& item, LOBVariable* lob, \
+               std::int64_t* indicator, std::int64_t row) {                        \
+    HostInput in{lob, indicator};                                                  \
+    in.row = row;                                                                  \
+    return input(part, item, hostType, in);                                        \
   }
   ORVEX_LOB_INPUT(translateBinaryLOBInput, ORVEX_HOSTTYPE_BLOB)
   ORVEX_LOB_INPUT(translateAsciiLOBInput, ORVEX_HOSTTYPE_ASCII_CLOB)
@@ -445,8 +458,7 @@ class Translator : public ValueMetaData {
   }
   TextValueWriter textValueWriter(std::int32_t hostType) const noexcept {
     const auto slot = static_cast<std::uint32_t>(hostType);
-    return textWriters_ != nullptr && slot < textWriters_->size() ? (*textWriters_)[slot]
-                                                                  : nullptr;
+    return textWriters_ != nullptr && slot < textWriters_->size() ? (*textWriters_)[slot] : nullptr;
   }
   // Writes the NULL field (the type code with the NULL bit), or for an
   // encrypted column the encrypted NULL; 5 when the part has no room.
@@ -546,7 +558,17 @@ class Translator : public ValueMetaData {
   // column, whose values take the cipher) sets none.
   void setFixedValueWriters(const FixedValueWriters& writers) noexcept { fixedWriters_ = &writers; }
   void setAsciiValueWriter(AsciiValueWriter writer) noexcept { asciiWriter_ = writer; }
-  void setFixedFieldCopies(const FixedFieldCopies& copies) noexcept { fixedCopies_ = &copies; }
+  void setFixedFieldCopies(const FixedFieldCopies& copies) noexcept {
+    fixedCopies_ = &copies;
+    copy4HostType_ = NO_HOST_TYPE;
+    for (std::size_t slot = 0; slot < copies.size(); ++slot) {
+      if (copies[slot].size == 4) {
+        copy4HostType_ = static_cast<std::int32_t>(slot);
+        copy4TypeCode_ = copies[slot].typeCode;
+        break;
+      }
+    }
+  }
   void setTextValueWriters(const TextValueWriters& writers) noexcept { textWriters_ = &writers; }
 
   // translateInput of a value no direct writer takes.
@@ -589,7 +611,12 @@ class Translator : public ValueMetaData {
   const FixedValueWriters* fixedWriters_ = nullptr;         // static; null: none
   AsciiValueWriter asciiWriter_ = nullptr;                  // null: none
   const FixedFieldCopies* fixedCopies_ = &NO_FIELD_COPIES;  // static; never null
-  const TextValueWriters* textWriters_ = nullptr;           // static; null: none
+  // The first host type of fixedCopies_ whose copy is 4 bytes, and its
+  // field's type code; NO_HOST_TYPE, which no binding has, when none.
+  static constexpr std::int32_t NO_HOST_TYPE = -1;
+  std::int32_t copy4HostType_ = NO_HOST_TYPE;
+  std::uint8_t copy4TypeCode_ = 0;
+  const TextValueWriters* textWriters_ = nullptr;  // static; null: none
 };
 
 }  // namespace ORVEX::Conversion

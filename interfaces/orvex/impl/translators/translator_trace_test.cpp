@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "interfaces/orvex/impl/trace/testing/trace_writer_fixture.h"
-#include "interfaces/orvex/impl/trace/trace_level_word.h"
-#include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "interfaces/orvex/impl/lob/locator_id.h"
 #include "interfaces/orvex/impl/lob/write_lob.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
+#include "interfaces/orvex/impl/trace/testing/trace_writer_fixture.h"
+#include "interfaces/orvex/impl/trace/trace_level_word.h"
+#include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "interfaces/orvex/impl/translators/binary/binary_translator.h"
 #include "interfaces/orvex/impl/translators/lob/lob_translator.h"
 #include "interfaces/orvex/impl/translators/numeric/numeric_translator.h"
@@ -72,6 +72,7 @@ struct TracedTranslation {
   SmallIntTranslator smallInt(bool encrypted = false) {
     return SmallIntTranslator(1, metadata(ORVEX_SQLTYPE_SMALLINT, 5, encrypted), item);
   }
+  IntTranslator integer() { return IntTranslator(1, metadata(ORVEX_SQLTYPE_INT, 10, false), item); }
 
   TraceFixture trace;
   TranslatorFixture f;
@@ -88,6 +89,10 @@ const std::string SMALLINT_ENTRY =
     TRANSLATOR_ENTRY +
     ">GenericNumericTranslator::GenericNumericTranslator(ParameterMetaData)\n<\n" +
     ">SmallIntTranslator::SmallIntTranslator(ParameterMetaData)\n<\n";
+const std::string INT_ENTRY =
+    TRANSLATOR_ENTRY +
+    ">GenericNumericTranslator::GenericNumericTranslator(ParameterMetaData)\n<\n" +
+    ">IntTranslator::IntTranslator(ParameterMetaData)\n<\n";
 const std::string ERROR_ENTRY =
     ">Error::setRuntimeError\n>Error::traceErrorAndEvaluateTraceStopping\n<\n<\n";
 const std::string ENCRYPT_ENTRY = ">Translator::encryptAndAddData\n<=ORVEX_OK\n";
@@ -249,6 +254,19 @@ const TranslatorTraceCase TRANSLATOR_TRACE_CASES[] = {
                       ">GenericNumericTranslator::addInputData\n"
                       ">GenericNumericTranslator::convertDataToNaturalType(NUMBER)\n"
                       "<=ORVEX_OK\n<=ORVEX_OK\n<=ORVEX_OK\n"},
+    {"bound INT4 into INT",
+     [](TracedTranslation& x) {
+       std::int32_t value = -2147483647 - 1;
+       Parameter p;
+       p.hostType = ORVEX_HOSTTYPE_INT4;
+       p.data = &value;
+       return x.integer().translateInput(x.f.part, p, x.item, 0, 0);
+     },
+     ORVEX_OK,
+     INT_ENTRY + ">GenericNumericTranslator::translateInput(const int&)\nvalue=-2147483648\n"
+                 ">GenericNumericTranslator::addInputData\n"
+                 ">GenericNumericTranslator::convertDataToNaturalType(NUMBER)\n"
+                 "<=ORVEX_OK\n<=ORVEX_OK\n<=ORVEX_OK\n"},
     {"number text into SMALLINT",
      [](TracedTranslation& x) {
        return x.smallInt().translateCESU8Input(x.f.part, x.item, " 7", nullptr, 2, false);
@@ -331,9 +349,9 @@ TEST_F(TranslatorTraceTest, TheLOBTranslatorsColumnsPiecesAndFailedReads) {
       host.data = buffer;
       host.lengthIndicator = &indicator;
       host.byteLength = sizeof buffer;
-      EXPECT_EQ(column->getData(ColumnData{field, sizeof field}, host, ORVEX_HOSTTYPE_ASCII,
-                                x.item),
-                ORVEX_NOT_OK);
+      EXPECT_EQ(
+          column->getData(ColumnData{field, sizeof field}, host, ORVEX_HOSTTYPE_ASCII, x.item),
+          ORVEX_NOT_OK);
 
       LOBTranslator parameter(2, x.metadata(ORVEX_SQLTYPE_BLOB, 0, false), x.item);
       WriteLOB lob(2, 1, ORVEX_SQLTYPE_BLOB, ORVEX_HOSTTYPE_BINARY, nullptr, 0, nullptr, false,
@@ -346,9 +364,9 @@ TEST_F(TranslatorTraceTest, TheLOBTranslatorsColumnsPiecesAndFailedReads) {
       std::int64_t one = 1;
       EXPECT_EQ(parameter.putData(request, x.item, ORVEX_HOSTTYPE_BINARY, "x", &one, 1, nullptr),
                 ORVEX_OK);
-      EXPECT_EQ(parameter.putData(x.f.part, x.item, ORVEX_HOSTTYPE_BINARY, "y", &one, false,
-                                  nullptr),
-                ORVEX_OK);
+      EXPECT_EQ(
+          parameter.putData(x.f.part, x.item, ORVEX_HOSTTYPE_BINARY, "y", &one, false, nullptr),
+          ORVEX_OK);
     }
     const std::string body = bodyOf(readFile(file));
     EXPECT_NE(body.find("SOURCE DATA: ***NOT IMPLEMENTED***\n"), std::string::npos) << body;

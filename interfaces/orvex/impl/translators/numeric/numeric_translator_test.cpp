@@ -430,17 +430,35 @@ const std::uint8_t NUMERIC_COLUMNS[] = {ORVEX_SQLTYPE_TINYINT, ORVEX_SQLTYPE_SMA
 // host type, and (for floating T) fractions, huge values, NaN and infinity.
 template <class T>
 std::vector<T> boundaryValues() {
-  const std::int64_t integers[] = {0,           1,           -1,          127,
-                                   128,         255,         256,         -128,
-                                   -129,        32767,       32768,       -32768,
-                                   -32769,      65535,       65536,       2147483647,
-                                   2147483648,  -2147483648, -2147483649, 4294967295,
-                                   4294967296,  1LL << 53,   (1LL << 53) + 1,
-                                   INT64_MAX,   INT64_MIN};
+  const std::int64_t integers[] = {0,
+                                   1,
+                                   -1,
+                                   127,
+                                   128,
+                                   255,
+                                   256,
+                                   -128,
+                                   -129,
+                                   32767,
+                                   32768,
+                                   -32768,
+                                   -32769,
+                                   65535,
+                                   65536,
+                                   2147483647,
+                                   2147483648,
+                                   -2147483648,
+                                   -2147483649,
+                                   4294967295,
+                                   4294967296,
+                                   1LL << 53,
+                                   (1LL << 53) + 1,
+                                   INT64_MAX,
+                                   INT64_MIN};
   const std::uint64_t large[] = {std::uint64_t{1} << 63, UINT64_MAX};
-  const double doubles[] = {0.5,    -0.5,   127.9,  -128.9, 255.9,   256.0,  -0.0,
-                            1e-45,  3.4e38, 3.5e38, 1e300,  -1e300,  9.3e18, -9.3e18,
-                            1.8e19, std::nan(""), HUGE_VAL, -HUGE_VAL};
+  const double doubles[] = {0.5,    -0.5,    127.9,  -128.9,       255.9,    256.0,
+                            -0.0,   1e-45,   3.4e38, 3.5e38,       1e300,    -1e300,
+                            9.3e18, -9.3e18, 1.8e19, std::nan(""), HUGE_VAL, -HUGE_VAL};
   std::vector<T> values;
   for (const std::int64_t v : integers) {
     if constexpr (std::is_floating_point_v<T>) {
@@ -579,6 +597,92 @@ TEST(NumericTranslator, BoundValuesWriteWhatTheTypedOperationsWrite) {
   expectBoundValuesAlike<std::int64_t>(ORVEX_HOSTTYPE_INT8);
   expectBoundValuesAlike<float>(ORVEX_HOSTTYPE_FLOAT);
   expectBoundValuesAlike<double>(ORVEX_HOSTTYPE_DOUBLE);
+}
+
+// INT4 into INT, the entry point's first road: INT32_MIN, -1, 0 and
+// INT32_MAX bound by value and by address (an address array column-wise,
+// an address in each row row-wise), without indicator and with the
+// value's size, 0, NULL, DEFAULT, data at execute and the terminated-text
+// indicator (an array of them for a binding by address), against the typed operation or the
+// operation the entry point hands the indicator to; a binding by address with a null address is
+// refused by both roads alike (error 86).
+TEST(NumericTranslator, BoundInt4IntoIntAsTheTypedOperation) {
+  constexpr std::int64_t WITHOUT_INDICATOR = INT64_MIN;
+  const std::int32_t values[] = {INT32_MIN, -1, 0, INT32_MAX};
+  const std::int64_t indicators[] = {WITHOUT_INDICATOR, 4,  0, NULL_DATA, DEFAULT_PARAM,
+                                     DATA_AT_EXEC,      NTS};
+  enum class Layout { Values, ValuesByRow, Addresses, AddressesByRow };
+  for (const std::int32_t value : values) {
+    for (const std::int64_t indicator : indicators) {
+      for (const Layout layout :
+           {Layout::Values, Layout::ValuesByRow, Layout::Addresses, Layout::AddressesByRow}) {
+        SCOPED_TRACE("value " + std::to_string(value) + " indicator " + std::to_string(indicator) +
+                     " layout " + std::to_string(static_cast<int>(layout)));
+        Numeric bound(ORVEX_SQLTYPE_INT);
+        Numeric typed(ORVEX_SQLTYPE_INT);
+        std::int32_t column[2] = {0, value};
+        std::int64_t columnIndicators[2] = {0, indicator};
+        const void* addresses[2] = {&column[0], &column[1]};
+        struct ValueRow {
+          std::int32_t value;
+          std::int64_t indicator;
+        } valueRows[2] = {{0, 0}, {value, indicator}};
+        struct AddressRow {
+          const void* address;
+          std::int64_t other;
+        } addressRows[2] = {{&column[0], 0}, {&column[1], 0}};
+        Parameter p;
+        p.hostType = ORVEX_HOSTTYPE_INT4;
+        p.addressBinding = layout == Layout::Addresses || layout == Layout::AddressesByRow;
+        std::int64_t rowSize = 0;
+        std::int64_t* rowIndicator = columnIndicators;
+        switch (layout) {
+          case Layout::Values:
+            p.data = column;
+            break;
+          case Layout::ValuesByRow:
+            p.data = &valueRows[0].value;
+            rowIndicator = &valueRows[0].indicator;
+            rowSize = sizeof(ValueRow);
+            break;
+          case Layout::Addresses:
+            p.data = addresses;
+            break;
+          case Layout::AddressesByRow:
+            // (The indicators of a binding by address are an array.)
+            p.data = &addressRows[0].address;
+            rowSize = sizeof(AddressRow);
+            break;
+        }
+        if (indicator != WITHOUT_INDICATOR) p.lengthIndicator = rowIndicator;
+        const ORVEX_Retcode rc = bound.t->translateInput(bound.f.part, p, bound.f.item, 1, rowSize);
+        const ORVEX_Retcode expected =
+            indicator == NULL_DATA ? typed.t->translateNullInput(typed.f.part, typed.f.item)
+            : indicator == DEFAULT_PARAM
+                ? typed.t->translateDefaultInput(typed.f.part, typed.f.item)
+                : typed.t->translateInput(typed.f.part, typed.f.item, value);
+        EXPECT_EQ(rc, expected);
+        EXPECT_EQ(bound.f.row(), typed.f.row());
+        EXPECT_EQ(bound.f.part.usedLength, typed.f.part.usedLength);
+        EXPECT_EQ(bound.f.openField(), typed.f.openField());
+        EXPECT_EQ(bound.f.error.getErrorCount(), typed.f.error.getErrorCount());
+        EXPECT_EQ(bound.f.lastErrorText(), typed.f.lastErrorText());
+      }
+    }
+  }
+  // A null address in an address array, and a null data address.
+  for (const bool byAddress : {true, false}) {
+    SCOPED_TRACE(byAddress ? "null address" : "null data");
+    Numeric n(ORVEX_SQLTYPE_INT);
+    const void* addresses[1] = {nullptr};
+    Parameter p;
+    p.hostType = ORVEX_HOSTTYPE_INT4;
+    p.addressBinding = byAddress;
+    p.data = byAddress ? static_cast<void*>(addresses) : nullptr;
+    EXPECT_EQ(n.t->translateInput(n.f.part, p, n.f.item, 0, 0), ORVEX_NOT_OK);
+    EXPECT_EQ(n.f.lastRuntimeError(), 86);
+    EXPECT_EQ(n.f.row(), "");
+  }
 }
 
 // Rows of an array bound column-wise and row-wise, each row closed into

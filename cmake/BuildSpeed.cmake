@@ -39,6 +39,7 @@ if(CALDER_LLD AND NOT (CMAKE_INTERPROCEDURAL_OPTIMIZATION AND CMAKE_CXX_COMPILER
   find_program(CALDER_LLD_PROGRAM ld.lld)
   if(CALDER_LLD_PROGRAM)
     add_link_options(-fuse-ld=lld)
+    set(CALDER_LINKS_WITH_LLD ON)
   endif()
 endif()
 

@@ -1,9 +1,12 @@
 // The option spelling table: one row per spelling.
 #include "kelp/command_line/option_spellings.h"
 
+#include <cstring>
+
+#include "basisclient/text.h"
 #include "kelp/base/names.h"
 #include "kelp/base/utils.h"
-#include "zqt/base/map.h"
+#include "zqt/base/set.h"
 
 namespace {
 
@@ -77,29 +80,18 @@ const Spelling kSpellings[] = {
 };
 #undef KELP_SELF_SPELLING
 
-using ParameterMap = zqtc::map<zqtc::string, RCP<zqtc::string>>;
-
-// Builds the map from the table; a repeated key keeps the entry present.
-void buildParameterMap(RCP<ParameterMap>& theMap) {
-  theMap = RCP<ParameterMap>(new ParameterMap());
-  for (const Spelling& aSpelling : kSpellings) {
-    theMap->try_emplace(zqtc::string(aSpelling.itsText), aSpelling.itsName());
-  }
-}
-
-const ParameterMap& parameterMap() {
-  static RCP<ParameterMap> sParameterMap;
-  if (sParameterMap.isNull()) buildParameterMap(sParameterMap);
-  return sParameterMap.getValue();
-}
-
 }  // namespace
 
 bool findParameterName(const zqtc::string& theName, RCP<zqtc::string>& theCanonical) {
-  // The map's order is case-sensitive, so a case-insensitive match walks it.
-  for (const auto& anEntry : parameterMap()) {
-    if (utils::equalsIgnoreCase(anEntry.first, theName)) {
-      theCanonical = anEntry.second;
+  // A walk over the table itself: a lookup makes no copy of the table and
+  // makes the name constant of the matching row alone (a run looks up a
+  // handful of options). No two spellings are equal without regard to case,
+  // so the first match is the only one.
+  for (const Spelling& aSpelling : kSpellings) {
+    const std::size_t aLength = std::strlen(aSpelling.itsText);
+    if (aLength == theName.size() &&
+        Basis::memcasecmp(aSpelling.itsText, theName.data(), aLength) == 0) {
+      theCanonical = aSpelling.itsName();
       return true;
     }
   }
@@ -126,4 +118,10 @@ bool isPasswordSpelling(const zqtc::string& theName) {
   return findParameterName(theName, aCanonical) && isPasswordParameter(aCanonical.getValue());
 }
 
-std::uint64_t parameterSpellingCount() { return parameterMap().size(); }
+std::uint64_t parameterSpellingCount() {
+  zqtc::set<zqtc::string> aSpellings;
+  for (const Spelling& aSpelling : kSpellings) {
+    aSpellings.insert(utils::toUpper(zqtc::string(aSpelling.itsText)));
+  }
+  return aSpellings.size();
+}

@@ -5,8 +5,9 @@
 // itself, 58 are short or alternative forms. A name is looked up without
 // regard to ASCII case and only whole (no prefixes or abbreviations); no two
 // spellings are equal without regard to case, so each spelling in any case
-// denotes exactly one name. The table is built on the first lookup and read
-// only afterwards. One thread only.
+// denotes exactly one name. A lookup walks the constant table and makes the
+// name constant it finds (kelp/base/names.h) on its first use. One thread
+// only.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +31,5 @@ bool isPasswordSpelling(const zqtc::string& theName);
 // "***".
 bool isPasswordParameter(const zqtc::string& theCanonicalName);
 
-// The number of spellings in the table.
+// The number of spellings in the table that differ without regard to case.
 std::uint64_t parameterSpellingCount();

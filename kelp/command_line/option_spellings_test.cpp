@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
+#include "basisclient/ascii_case.h"
 #include "basisclient/testing/turkish_locale.h"
+#include "kelp/base/names.h"
 #include "kelp/base/testing/failure_message.h"
+#include "kelp/base/utils.h"
 
 namespace {
 
@@ -32,6 +36,29 @@ TEST(OptionSpellingsTest, TableAndLookup) {
   }
   EXPECT_TRUE(isPasswordSpelling(zqtc::string("SOURCEPASSWD")));
   EXPECT_FALSE(isPasswordSpelling(zqtc::string("user")));
+}
+
+// Every canonical name is a spelling of itself as written, in capitals and
+// in small letters; the name found is the very constant of names.h.
+TEST(OptionSpellingsTest, EveryCanonicalNameInAnyCase) {
+#define KELP_NAME_CASE(name) &parameters::name,
+  const RCP<zqtc::string>& (*const kNames[])() = {KELP_PARAMETER_NAMES(KELP_NAME_CASE)};
+#undef KELP_NAME_CASE
+  EXPECT_EQ(std::size(kNames), 130u);
+  for (const auto aName : kNames) {
+    const zqtc::string& aText = aName().getValue();
+    zqtc::string aSmall;
+    for (const char aChar : aText) aSmall.push_back(Basis::toLowerASCII(aChar));
+    for (const zqtc::string& aSpelling : {aText, utils::toUpper(aText), aSmall}) {
+      RCP<zqtc::string> aCanonical;
+      ASSERT_TRUE(findParameterName(aSpelling, aCanonical)) << aSpelling.c_str();
+      EXPECT_EQ(&aCanonical.getValue(), &aText) << aSpelling.c_str();
+    }
+  }
+  RCP<zqtc::string> aCanonical;
+  EXPECT_FALSE(findParameterName(zqtc::string("hostNam"), aCanonical));
+  EXPECT_FALSE(findParameterName(zqtc::string("hostNamee"), aCanonical));
+  EXPECT_TRUE(aCanonical.isNull());
 }
 
 using TurkishLocale = Basis::testing::TurkishLocaleTest;

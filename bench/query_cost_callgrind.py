@@ -10,7 +10,8 @@ counted; the benchmark runs long enough (MIN_TIME seconds under
 callgrind) for some hundred queries, so that the first query's one-time
 work weighs little.
   bench/query_cost_callgrind.py BENCH_PROGRAM [BENCH_PROGRAM...]
-prints one line per program; a profile stays in callgrind.out.<name>."""
+prints one line per program and under it the instructions per query of each
+method; a profile stays in callgrind.out.<name>."""
 import os
 import re
 import subprocess
@@ -67,13 +68,22 @@ def per_query(path):
                     cost[callee] = cost.get(callee, 0) + int(parts[1])
                     count[callee] = count.get(callee, 0) + calls
     queries = sum(n for c, n in count.items() if PER_QUERY[0] in c)
-    return sum(cost.values()) / queries if queries else float('nan'), queries
+    methods = {}
+    for c, n in cost.items():
+        method = next(m for m in PER_QUERY if m in c)[:-1]
+        methods[method] = methods.get(method, 0) + n
+    if not queries:
+        return float('nan'), queries, {}
+    return (sum(cost.values()) / queries, queries,
+            {m: n / queries for m, n in methods.items()})
 
 
 def main():
     for program in sys.argv[1:]:
-        instructions, queries = per_query(profile(program))
+        instructions, queries, methods = per_query(profile(program))
         print(f'{program}: {instructions:.0f} instructions per query ({queries} queries)')
+        for method, n in sorted(methods.items(), key=lambda item: -item[1]):
+            print(f'  {method}: {n:.0f}')
 
 
 if __name__ == '__main__':

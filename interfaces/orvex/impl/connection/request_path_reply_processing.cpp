@@ -138,7 +138,10 @@ ORVEX_Retcode RequestPath::doProcessReply(PhysicalConnection& physical, RequestP
   const std::int32_t action = segment.evaluateTransactionFlags(
       autoCommit, parts_.fields.nonTransactionalPrepare, ddlAutocommit, flags, messageType, error);
   parts_.sessionSide.noteDdlAutocommit(ddlAutocommit);
-  if (hasOption(segment.findPart(kTransactionFlagsPart), kDdlAutocommitOption)) {
+  // Found once: the DDL auto-commit and isolation level options are read
+  // from the same part.
+  const P::Part transactionFlags = segment.findPart(kTransactionFlagsPart);
+  if (hasOption(transactionFlags, kDdlAutocommitOption)) {
     lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO,
                "::DDL AUTOCOMMIT: ", parts_.sessionSide.ddlAutocommit() ? "ON" : "OFF");
   }
@@ -194,7 +197,7 @@ ORVEX_Retcode RequestPath::doProcessReply(PhysicalConnection& physical, RequestP
   }
 
   std::int32_t level = 0;
-  if (isolationLevelOf(segment.findPart(kTransactionFlagsPart), level)) {
+  if (isolationLevelOf(transactionFlags, level)) {
     parts_.sessionSide.setTransactionIsolation(level, false, false, true);
     lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "::ISOLATION LEVEL ",
                parts_.settings.isolationLevel);

@@ -31,12 +31,26 @@ zqtc::ostream* sqlLine(PacketConnection& connection) noexcept {
                             : sessionTraceLine(*runtime, TRACE_SHIFT_SQL, TRACE_LEVEL_INFO);
 }
 
-// Whether the connection's packet trace prints requests.
-bool tracesPackets(PacketConnection& connection) noexcept {
-  TraceRuntime* runtime = connection.getErrorTraceRuntime();
-  return runtime != nullptr &&
-         traceLevelOf(runtime->getTraceFlags(), TRACE_SHIFT_PACKET) >= TRACE_LEVEL_INFO;
-}
+// The trace runtime of a step and its level word, read once for the lines
+// of the step.
+struct StepTrace {
+  explicit StepTrace(PacketConnection& connection) noexcept
+      : runtime(connection.getErrorTraceRuntime()),
+        flags(runtime != nullptr ? runtime->getTraceFlags() : 0) {}
+
+  zqtc::ostream* sqlLine() const noexcept {
+    return runtime == nullptr
+               ? nullptr
+               : sessionTraceLine(*runtime, flags, TRACE_SHIFT_SQL, TRACE_LEVEL_INFO);
+  }
+  // Whether the connection's packet trace prints requests.
+  bool tracesPackets() const noexcept {
+    return runtime != nullptr && traceLevelOf(flags, TRACE_SHIFT_PACKET) >= TRACE_LEVEL_INFO;
+  }
+
+  TraceRuntime* runtime;
+  TraceLevelWord flags;
+};
 
 }  // namespace
 
@@ -99,16 +113,17 @@ bool SendReceiveSteps::doSend(const PhysicalHandle& physical, RequestPacket& req
     borrowed.fill();
     return false;
   }
+  const StepTrace lines(*connection_);
   // The packet trace prints the request from its buffer: the borrowed
   // bytes go in first.
-  if (!borrowed.empty() && tracesPackets(*connection_)) borrowed.fill();
+  if (!borrowed.empty() && lines.tracesPackets()) borrowed.fill();
   request.prepareForSending(*connection_, *physical);
   buffer = request.getBuffer();
   const std::uint64_t length =
       Communication::Protocol::PacketHeader::SIZE + request.getOrderedVarpartLength();
   capacity = Communication::Protocol::PacketHeader::SIZE + request.getVarpartSize();
   setCurrentPhysicalConnection(physical);
-  if (zqtc::ostream* out = sqlLine(*connection_)) {
+  if (zqtc::ostream* out = lines.sqlLine()) {
     *out << "CONNECTION OBJECT : [" << static_cast<const void*>(connection_) << "]";
     endSessionTraceLine(*out);
   }
@@ -123,7 +138,7 @@ bool SendReceiveSteps::doSend(const PhysicalHandle& physical, RequestPacket& req
   }
   borrowed.drop();
   ++counters_.values[ProfileCounters::SENDS];
-  if (zqtc::ostream* out = sqlLine(*connection_)) {
+  if (zqtc::ostream* out = lines.sqlLine()) {
     *out << "SEND TIME: " << physical->getStatistics().lastSendTime << " USEC";
     endSessionTraceLine(*out);
   }

@@ -20,6 +20,12 @@
 namespace ORVEX {
 namespace {
 
+// A request of one segment from the session's packet connection.
+void startRequest(testing::PhysicalSession& s, Error& error, RequestPacket& request) {
+  ASSERT_EQ(s.owner.packets.getRequestPacket(request, error, 0), 0);
+  ASSERT_TRUE(request.Communication::Protocol::RequestPacket::addSegment(25).isValid());
+}
+
 TEST(SendReceiveStepsTest, AFailedSendIsRefusedOrRecordedAsTheLastCommunicationError) {
   struct Case {
     const char* name;
@@ -50,8 +56,7 @@ TEST(SendReceiveStepsTest, AFailedSendIsRefusedOrRecordedAsTheLastCommunicationE
     steps.setReconnectInProgress(c.reconnecting);
     Error error(s.runtime.getAllocator());
     RequestPacket request(nullptr, s.runtime.getAllocator());
-    ASSERT_EQ(s.owner.packets.getRequestPacket(request, error, 0), 0);
-    ASSERT_TRUE(request.Communication::Protocol::RequestPacket::addSegment(25).isValid());
+    ASSERT_NO_FATAL_FAILURE(startRequest(s, error, request));
     // Borrowed bytes of the request are in their hole once the send failed.
     const std::uint8_t application[4] = {1, 2, 3, 4};
     std::uint8_t* hole = request.getBuffer() + 200;
@@ -91,8 +96,7 @@ TEST(SendReceiveStepsTest, ThePacketTraceSeesBorrowedBytesInTheirHole) {
     steps.setReconnectInProgress(true);
     Error error(s.runtime.getAllocator());
     RequestPacket request(nullptr, s.runtime.getAllocator());
-    ASSERT_EQ(s.owner.packets.getRequestPacket(request, error, 0), 0);
-    ASSERT_TRUE(request.Communication::Protocol::RequestPacket::addSegment(25).isValid());
+    ASSERT_NO_FATAL_FAILURE(startRequest(s, error, request));
     const std::uint8_t application[4] = {1, 2, 3, 4};
     std::uint8_t* hole = request.getBuffer() + 40;
     std::memset(hole, 0xEE, sizeof application);
@@ -121,6 +125,33 @@ TEST(SendReceiveStepsTest, AFailedReceiveIsRecordedAndCountsNothing) {
   EXPECT_EQ(steps.lastCommunicationError().text, "200102 : Session not connected");
   EXPECT_EQ(steps.counters().values[ProfileCounters::RECEIVES], 0u);
   EXPECT_EQ(steps.counters().values[ProfileCounters::BYTES_RECEIVED], 0u);
+}
+
+TEST(SendReceiveStepsTest, TheSqlTraceShowsTheConnectionOfASendAtInfoLevel) {
+  // A send on a session that is not connected: the connection line goes
+  // before the transfer, the send time only after one that went out.
+  for (const std::uint32_t level : {0u, TRACE_LEVEL_WARNING, TRACE_LEVEL_INFO}) {
+    SCOPED_TRACE(level);
+    testing::PhysicalSession s(1);
+    testing::FakeErrorTraceRuntime trace;
+    trace.setTraceFlags(level == 0 ? 0 : traceLevelBits(TRACE_SHIFT_SQL, level));
+    s.owner.packets.errorTrace = &trace;
+    SendReceiveSteps steps(s.owner.packets, s.runtime.getAllocator());
+    steps.setReconnectInProgress(true);
+    Error error(s.runtime.getAllocator());
+    RequestPacket request(nullptr, s.runtime.getAllocator());
+    ASSERT_NO_FATAL_FAILURE(startRequest(s, error, request));
+    RuntimeErrorRecord record;
+    std::uint8_t* buffer = nullptr;
+    std::uint64_t capacity = 0;
+    EXPECT_FALSE(steps.doSend(s.connection, request, error, record, true, buffer, capacity));
+    const std::string text = trace.trace();
+    EXPECT_EQ(text.find("CONNECTION OBJECT : [") != std::string::npos, level == TRACE_LEVEL_INFO)
+        << text;
+    EXPECT_EQ(text.find("SEND TIME"), std::string::npos) << text;
+    s.owner.packets.errorTrace = nullptr;
+    trace.setTraceFlags(0);
+  }
 }
 
 }  // namespace

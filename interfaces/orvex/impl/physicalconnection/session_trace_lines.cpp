@@ -17,7 +17,12 @@ zqtc::ostream* writerStream(TraceRuntime& runtime, std::uint32_t category) noexc
 
 zqtc::ostream* sessionTraceLine(TraceRuntime& runtime, std::uint32_t category,
                                 std::uint32_t level) noexcept {
-  if (traceLevelOf(runtime.getTraceFlags(), category) < level) return nullptr;
+  return sessionTraceLine(runtime, runtime.getTraceFlags(), category, level);
+}
+
+zqtc::ostream* sessionTraceLine(TraceRuntime& runtime, TraceLevelWord flags, std::uint32_t category,
+                                std::uint32_t level) noexcept {
+  if (traceLevelOf(flags, category) < level) return nullptr;
   return writerStream(runtime, category);
 }
 

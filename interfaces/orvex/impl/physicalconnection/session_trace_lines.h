@@ -18,6 +18,10 @@ namespace ORVEX {
 // `level`, or null.
 zqtc::ostream* sessionTraceLine(TraceRuntime& runtime, std::uint32_t category,
                                 std::uint32_t level) noexcept;
+// As above, with the runtime's level word `flags` read by the caller (once
+// for the lines of one step).
+zqtc::ostream* sessionTraceLine(TraceRuntime& runtime, TraceLevelWord flags, std::uint32_t category,
+                                std::uint32_t level) noexcept;
 // The stream for a line of `category` at ERROR level or for the external
 // writer, or null.
 zqtc::ostream* sessionErrorLine(TraceRuntime& runtime, std::uint32_t category) noexcept;

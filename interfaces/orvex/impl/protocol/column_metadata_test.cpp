@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
@@ -149,6 +150,75 @@ TEST(ColumnMetadata, SharedNamesAndEmptyNamesAreTaken) {
   EXPECT_EQ(nameOf(part, area, d.tableName), "T");
   part.getColumnDescriptor(0, d);
   EXPECT_EQ(nameOf(part, area, d.label), "");
+}
+
+// The layout check takes exactly the names that getName, reading each alone,
+// takes: layouts of three columns whose twelve name fields point at sound
+// names (1-, 3- and 5-byte headers), at malformed ones (past the data, a
+// header of 248, a 32-bit length above 2^31, a 16-bit header cut short at
+// the end of the data) or at no name, shared between fields and columns.
+TEST(ColumnMetadata, TheLayoutCheckTakesWhatEachNameReadAloneTakes) {
+  const std::vector<ColumnSpec> columns = {
+      {9, 20, 0, "A", "T", "S", "L", ColumnDescriptor::NULLABLE},
+      {9, 20, 0, "B", "T", "S", "", ColumnDescriptor::NULLABLE},
+      {9, 20, 0, "C", "T", "S", "", ColumnDescriptor::NULLABLE},
+  };
+  Bytes data = columnMetadata(columns);
+  constexpr std::size_t area = 3 * 24;
+  ColumnDescriptor first;
+  {
+    PartBuffer buffer(data.size(), data, 3);
+    ResultSetMetaDataPart(buffer.part()).getColumnDescriptor(0, first);
+  }
+  std::vector<std::uint32_t> sound = {first.tableName, first.schemaName, first.columnName,
+                                      first.label, ColumnDescriptor::NO_NAME};
+  std::vector<std::uint32_t> malformed = {0x1000, 0xFFFFFFF0};
+  const auto here = [&data] { return static_cast<std::uint32_t>(data.size() - area); };
+  sound.push_back(here());
+  data.insert(data.end(), {246, 3, 0, 'a', 'b', 'c'});
+  sound.push_back(here());
+  data.insert(data.end(), {247, 2, 0, 0, 0, 'x', 'y'});
+  malformed.push_back(here());
+  data.insert(data.end(), {247, 1, 0, 0, 0x80, 'z'});
+  malformed.push_back(here());
+  data.push_back(248);
+  malformed.push_back(here());
+  data.insert(data.end(), {246, 1});
+  std::mt19937 random(20261219);
+  // Mostly sound names, so that one malformed name stands among sound ones.
+  std::uniform_int_distribution<int> tenth(0, 9);
+  std::uniform_int_distribution<std::size_t> anySound(0, sound.size() - 1);
+  std::uniform_int_distribution<std::size_t> anyMalformed(0, malformed.size() - 1);
+  int refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Bytes layout = data;
+    std::uint32_t fields[12];
+    for (std::uint32_t& field : fields) {
+      field = tenth(random) < 9 ? sound[anySound(random)] : malformed[anyMalformed(random)];
+    }
+    for (std::size_t i = 0; i < 12; ++i) {
+      testing::patchField(layout, (i / 4) * 24 + 8 + 4 * (i % 4), 4, fields[i]);
+    }
+    // The part's data end at the last byte, so that a read past it leaves
+    // the block.
+    PartBuffer buffer(layout.size(), layout, 3);
+    buffer.bytes.resize(16 + layout.size());
+    const ResultSetMetaDataPart part(buffer.part());
+    bool expected = true;
+    for (const std::uint32_t offset : fields) {
+      const std::uint8_t* bytes = nullptr;
+      std::uint32_t length = 0;
+      expected = expected && part.getName(area, offset, bytes, length);
+    }
+    std::uint32_t nameArea = 0;
+    ASSERT_EQ(part.checkColumnLayout(nameArea), expected)
+        << "round " << round << ", fields " << ::testing::PrintToString(fields);
+    EXPECT_EQ(nameArea, area);
+    refused += expected ? 0 : 1;
+  }
+  // Both outcomes occur often.
+  EXPECT_GT(refused, 600);
+  EXPECT_LT(refused, 2400);
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ const std::uint8_t* ResultSetMetaDataPart::getExtensionKeyId(std::uint32_t index
   const std::int32_t count = getArgumentCount();
   const std::uint8_t* keyId = nullptr;
   if (isExtensionPresent() && count > 0) {
-    extensionEntryOf(*this, COLUMN_DESCRIPTOR_SIZE, static_cast<std::uint32_t>(count), index, &keyId);
+    extensionEntryOf(*this, COLUMN_DESCRIPTOR_SIZE, static_cast<std::uint32_t>(count), index,
+                     &keyId);
   }
   return keyId;
 }
@@ -96,6 +97,23 @@ bool ResultSetMetaDataPart::getName(std::uint32_t nameArea, std::uint32_t offset
   return true;
 }
 
+namespace {
+
+// What getName accepts, read from the part's `data` of `end` readable
+// bytes (found once for all the names): no name, or a name header (0 to
+// 247) at `nameArea` + `offset` whose name ends within the data.
+bool isSoundName(const std::uint8_t* data, std::uint64_t end, std::uint32_t nameArea,
+                 std::uint32_t offset) noexcept {
+  if (offset == ColumnDescriptor::NO_NAME) return true;
+  const std::uint64_t at = std::uint64_t{nameArea} + offset;
+  if (at >= end || data[at] > LENGTH_INDICATOR_INT32) return false;
+  std::uint32_t position = static_cast<std::uint32_t>(at);
+  std::int32_t length = 0;
+  return readLengthIndicated(data, static_cast<std::uint32_t>(end), position, length) != nullptr;
+}
+
+}  // namespace
+
 bool ResultSetMetaDataPart::checkColumnLayout(std::uint32_t& nameArea) const noexcept {
   nameArea = 0;
   const std::int32_t count = getArgumentCount();
@@ -112,14 +130,13 @@ bool ResultSetMetaDataPart::checkColumnLayout(std::uint32_t& nameArea) const noe
     }
   }
   nameArea = static_cast<std::uint32_t>(at);
+  const std::uint8_t* data = getData();
   for (std::int32_t i = 0; i < count; ++i) {
-    ColumnDescriptor d;
-    getColumnDescriptor(static_cast<std::uint32_t>(i), d);
-    const std::uint32_t names[] = {d.tableName, d.schemaName, d.columnName, d.label};
-    for (const std::uint32_t offset : names) {
-      const std::uint8_t* bytes = nullptr;
-      std::uint32_t length = 0;
-      if (!getName(nameArea, offset, bytes, length)) return false;
+    const std::uint8_t* d =
+        data + std::size_t{COLUMN_DESCRIPTOR_SIZE} * static_cast<std::uint32_t>(i);
+    for (std::size_t field = 0; field < 4; ++field) {
+      // The name fields of the descriptor (table, schema, column, label).
+      if (!isSoundName(data, end, nameArea, loadUInt32(d + 8 + 4 * field))) return false;
     }
   }
   return true;

@@ -410,6 +410,13 @@ void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
   // and the claims come with the records of the names.
   RecordsOfNames aRecords;
   bool anAligned = true;
+  // Room for every name the claims can take, made once: grown claim by
+  // claim, the sets would be moved to new memory again and again, each
+  // move into pages the system first has to hand out. Room that a narrow
+  // scope leaves unused is never touched.
+  const auto& aRecorded = aStatusFile->getRecords();
+  itsWsFiles.reserve(aRecorded.size() + aStatusFile->getConflicts().size());
+  aRecords.reserve(aRecorded.size());
   for (const zqtc::string& aPackage : thePackages) {
     const zqtc::string aDirectory = packageDirectory(aPackage);
     claim(aStatusFile->getRecords(), aDirectory, theRecursive, itsWsFiles,

@@ -26,6 +26,33 @@ void startRequest(testing::PhysicalSession& s, Error& error, RequestPacket& requ
   ASSERT_TRUE(request.Communication::Protocol::RequestPacket::addSegment(25).isValid());
 }
 
+// A send on a session that is not connected, its trace runtime's level word
+// `flags`: the steps, while a reconnect is in progress, and the request.
+struct TracedSend {
+  explicit TracedSend(TraceLevelWord flags) {
+    trace.setTraceFlags(flags);
+    s.owner.packets.errorTrace = &trace;
+    steps.setReconnectInProgress(true);
+  }
+  ~TracedSend() {
+    s.owner.packets.errorTrace = nullptr;
+    trace.setTraceFlags(0);
+  }
+  // The send, refused: the session is not connected.
+  bool send() {
+    RuntimeErrorRecord record;
+    std::uint8_t* buffer = nullptr;
+    std::uint64_t capacity = 0;
+    return steps.doSend(s.connection, request, error, record, true, buffer, capacity);
+  }
+
+  testing::PhysicalSession s{1};
+  testing::FakeErrorTraceRuntime trace;
+  SendReceiveSteps steps{s.owner.packets, s.runtime.getAllocator()};
+  Error error{s.runtime.getAllocator()};
+  RequestPacket request{nullptr, s.runtime.getAllocator()};
+};
+
 TEST(SendReceiveStepsTest, AFailedSendIsRefusedOrRecordedAsTheLastCommunicationError) {
   struct Case {
     const char* name;
@@ -88,28 +115,16 @@ TEST(SendReceiveStepsTest, AFailedSendIsRefusedOrRecordedAsTheLastCommunicationE
 TEST(SendReceiveStepsTest, ThePacketTraceSeesBorrowedBytesInTheirHole) {
   for (const bool tracing : {false, true}) {
     SCOPED_TRACE(tracing ? "packet trace on" : "packet trace off");
-    testing::PhysicalSession s(1);
-    testing::FakeErrorTraceRuntime trace;
-    trace.setTraceFlags(tracing ? traceLevelBits(TRACE_SHIFT_PACKET, TRACE_LEVEL_INFO) : 0);
-    s.owner.packets.errorTrace = &trace;
-    SendReceiveSteps steps(s.owner.packets, s.runtime.getAllocator());
-    steps.setReconnectInProgress(true);
-    Error error(s.runtime.getAllocator());
-    RequestPacket request(nullptr, s.runtime.getAllocator());
-    ASSERT_NO_FATAL_FAILURE(startRequest(s, error, request));
+    TracedSend x(tracing ? traceLevelBits(TRACE_SHIFT_PACKET, TRACE_LEVEL_INFO) : 0);
+    ASSERT_NO_FATAL_FAILURE(startRequest(x.s, x.error, x.request));
     const std::uint8_t application[4] = {1, 2, 3, 4};
-    std::uint8_t* hole = request.getBuffer() + 40;
+    std::uint8_t* hole = x.request.getBuffer() + 40;
     std::memset(hole, 0xEE, sizeof application);
-    ASSERT_TRUE(request.borrowedBytes().borrow(hole, application, sizeof application));
-    RuntimeErrorRecord record;
-    std::uint8_t* buffer = nullptr;
-    std::uint64_t capacity = 0;
+    ASSERT_TRUE(x.request.borrowedBytes().borrow(hole, application, sizeof application));
     // Not connected: the request is traced, then its send fails.
-    EXPECT_FALSE(steps.doSend(s.connection, request, error, record, true, buffer, capacity));
-    ASSERT_EQ(s.owner.packets.traced.size(), 1u);
-    EXPECT_EQ(s.owner.packets.traced[0][40], tracing ? 1 : 0xEE);
-    s.owner.packets.errorTrace = nullptr;
-    trace.setTraceFlags(0);
+    EXPECT_FALSE(x.send());
+    ASSERT_EQ(x.s.owner.packets.traced.size(), 1u);
+    EXPECT_EQ(x.s.owner.packets.traced[0][40], tracing ? 1 : 0xEE);
   }
 }
 
@@ -132,25 +147,13 @@ TEST(SendReceiveStepsTest, TheSqlTraceShowsTheConnectionOfASendAtInfoLevel) {
   // before the transfer, the send time only after one that went out.
   for (const std::uint32_t level : {0u, TRACE_LEVEL_WARNING, TRACE_LEVEL_INFO}) {
     SCOPED_TRACE(level);
-    testing::PhysicalSession s(1);
-    testing::FakeErrorTraceRuntime trace;
-    trace.setTraceFlags(level == 0 ? 0 : traceLevelBits(TRACE_SHIFT_SQL, level));
-    s.owner.packets.errorTrace = &trace;
-    SendReceiveSteps steps(s.owner.packets, s.runtime.getAllocator());
-    steps.setReconnectInProgress(true);
-    Error error(s.runtime.getAllocator());
-    RequestPacket request(nullptr, s.runtime.getAllocator());
-    ASSERT_NO_FATAL_FAILURE(startRequest(s, error, request));
-    RuntimeErrorRecord record;
-    std::uint8_t* buffer = nullptr;
-    std::uint64_t capacity = 0;
-    EXPECT_FALSE(steps.doSend(s.connection, request, error, record, true, buffer, capacity));
-    const std::string text = trace.trace();
+    TracedSend x(level == 0 ? 0 : traceLevelBits(TRACE_SHIFT_SQL, level));
+    ASSERT_NO_FATAL_FAILURE(startRequest(x.s, x.error, x.request));
+    EXPECT_FALSE(x.send());
+    const std::string text = x.trace.trace();
     EXPECT_EQ(text.find("CONNECTION OBJECT : [") != std::string::npos, level == TRACE_LEVEL_INFO)
         << text;
     EXPECT_EQ(text.find("SEND TIME"), std::string::npos) << text;
-    s.owner.packets.errorTrace = nullptr;
-    trace.setTraceFlags(0);
   }
 }
 

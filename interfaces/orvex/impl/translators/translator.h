@@ -310,36 +310,20 @@ class Translator : public ValueMetaData {
     // not add (an indicator, a null or address binding, the method trace,
     // a full part, an open field) takes the roads below, which decide it
     // as before.
-    if (binding.hostType == copy4HostType_ && binding.data != nullptr && !binding.addressBinding &&
-        (binding.lengthIndicator == nullptr || *binding.indicatorAt(row, rowSize) >= 0) &&
-        !TraceSwitches::isOn(TraceSwitches::METHOD_4)) {
-      const auto* data = static_cast<const std::uint8_t*>(binding.data);
-      if (part.addFixedField<4>(copy4TypeCode_, data + row * (rowSize > 0 ? rowSize : 4))) {
-        return ORVEX_OK;
-      }
+    if (binding.hostType == copy4HostType_ && copiesInPlace(binding, row, rowSize) &&
+        part.addFixedField<4>(copy4TypeCode_, copiedValue(binding, row, rowSize, 4))) {
+      return ORVEX_OK;
     }
     if (asciiWriter_ != nullptr && binding.hostType == ORVEX_HOSTTYPE_ASCII) {
       return asciiWriter_(*this, part, binding, item, row, rowSize);
     }
     if (const auto slot = static_cast<std::uint32_t>(binding.hostType); slot < HOST_TYPE_COUNT) {
       const FixedFieldCopy copy = (*fixedCopies_)[slot];
-      if (copy.size != 0 && binding.data != nullptr && !binding.addressBinding &&
-          (binding.lengthIndicator == nullptr || *binding.indicatorAt(row, rowSize) >= 0) &&
-          !TraceSwitches::isOn(TraceSwitches::METHOD_4)) {
-        // The row's value where valueAt finds it: a copy's size is its host
-        // type's size, the step of a column-wise binding. (The 4-byte
-        // value, the common one, on a road of its own.)
-        const auto* data = static_cast<const std::uint8_t*>(binding.data);
-        if (copy.size == 4) {
-          if (part.addFixedField<4>(copy.typeCode, data + row * (rowSize > 0 ? rowSize : 4))) {
-            return ORVEX_OK;
-          }
-        } else if (addFieldCopy(part, copy,
-                                data + row * (rowSize > 0 ? rowSize : std::int64_t{copy.size}))) {
-          return ORVEX_OK;
-        }
-        // A full part or an open field: the direct writer reports it.
+      if (copy.size != 0 && copiesInPlace(binding, row, rowSize) &&
+          addFieldCopy(part, copy, copiedValue(binding, row, rowSize, copy.size))) {
+        return ORVEX_OK;
       }
+      // A full part or an open field: the direct writer reports it.
     }
     if (fixedWriters_ != nullptr) {
       const auto slot = static_cast<std::uint32_t>(binding.hostType);
@@ -441,6 +425,21 @@ class Translator : public ValueMetaData {
   // Adds the field of `copy` holding the value at `value` as it is: false,
   // nothing written, when a field is open or the field does not fit (as
   // ParametersPart::addFixedField).
+  // Whether the row's value of `binding` is there to be copied into its
+  // field as it is: bound by value, not NULL, DEFAULT or data at execute,
+  // and the method trace off (which must see the typed operation).
+  static bool copiesInPlace(const Parameter& binding, std::int64_t row,
+                            std::int64_t rowSize) noexcept {
+    return binding.data != nullptr && !binding.addressBinding &&
+           (binding.lengthIndicator == nullptr || *binding.indicatorAt(row, rowSize) >= 0) &&
+           !TraceSwitches::isOn(TraceSwitches::METHOD_4);
+  }
+  // The row's value where valueAt finds it: a copy's size is its host
+  // type's size, the step of a column-wise binding.
+  static const std::uint8_t* copiedValue(const Parameter& binding, std::int64_t row,
+                                         std::int64_t rowSize, std::int64_t size) noexcept {
+    return static_cast<const std::uint8_t*>(binding.data) + row * (rowSize > 0 ? rowSize : size);
+  }
   static bool addFieldCopy(ParametersPart& part, FixedFieldCopy copy,
                            const std::uint8_t* value) noexcept {
     switch (copy.size) {

@@ -75,6 +75,16 @@ struct Numeric {
   TranslatorRef t{nullptr, TranslatorDeleter(f.allocator)};
 };
 
+// What the operation the entry point hands a bound value to gives: NULL
+// and DEFAULT their own, any other indicator the typed operation of the
+// value.
+template <class T>
+ORVEX_Retcode handedOn(Numeric& typed, std::int64_t indicator, const T& value) {
+  if (indicator == NULL_DATA) return typed.t->translateNullInput(typed.f.part, typed.f.item);
+  if (indicator == DEFAULT_PARAM) return typed.t->translateDefaultInput(typed.f.part, typed.f.item);
+  return typed.t->translateInput(typed.f.part, typed.f.item, value);
+}
+
 TEST(NumericTranslator, EveryHostTypeIntoEveryColumnAsPython) {
   for (const NumericRow& r : NUMERIC_ROWS) {
     SCOPED_TRACE(std::string(r.group) + " column " + std::to_string(r.column) + " host " +
@@ -566,11 +576,7 @@ void expectBoundValuesAlike(int hostType) {
             const std::int64_t rowSize = byRow ? std::int64_t{sizeof(RowWise)} : 0;
             const ORVEX_Retcode rc =
                 direct.t->translateInput(direct.f.part, p, direct.f.item, 1, rowSize);
-            const ORVEX_Retcode expected =
-                indicator == NULL_DATA ? typed.t->translateNullInput(typed.f.part, typed.f.item)
-                : indicator == DEFAULT_PARAM
-                    ? typed.t->translateDefaultInput(typed.f.part, typed.f.item)
-                    : typed.t->translateInput(typed.f.part, typed.f.item, value);
+            const ORVEX_Retcode expected = handedOn(typed, indicator, value);
             EXPECT_EQ(rc, expected);
             EXPECT_EQ(direct.f.row(), typed.f.row());
             EXPECT_EQ(direct.f.openField(), typed.f.openField());
@@ -656,11 +662,7 @@ TEST(NumericTranslator, BoundInt4IntoIntAsTheTypedOperation) {
         }
         if (indicator != WITHOUT_INDICATOR) p.lengthIndicator = rowIndicator;
         const ORVEX_Retcode rc = bound.t->translateInput(bound.f.part, p, bound.f.item, 1, rowSize);
-        const ORVEX_Retcode expected =
-            indicator == NULL_DATA ? typed.t->translateNullInput(typed.f.part, typed.f.item)
-            : indicator == DEFAULT_PARAM
-                ? typed.t->translateDefaultInput(typed.f.part, typed.f.item)
-                : typed.t->translateInput(typed.f.part, typed.f.item, value);
+        const ORVEX_Retcode expected = handedOn(typed, indicator, value);
         EXPECT_EQ(rc, expected);
         EXPECT_EQ(bound.f.row(), typed.f.row());
         EXPECT_EQ(bound.f.part.usedLength, typed.f.part.usedLength);

@@ -5,6 +5,14 @@
 
 namespace Communication::Protocol {
 
+namespace {
+
+// Where a column descriptor holds its four name offsets, 4 bytes each:
+// table, schema, column, label.
+constexpr std::size_t NAME_OFFSETS = 8;
+
+}  // namespace
+
 void MetadataExtensionPart::scanEntries() noexcept {
   extensionEnd_ = 0;
   extendedEntries_ = 0;
@@ -33,10 +41,10 @@ bool ResultSetMetaDataPart::getColumnDescriptor(std::uint32_t index,
   out.typeCode = d[1];
   out.fraction = loadInt16(d + 2);
   out.length = loadInt32(d + 4);
-  out.tableName = loadUInt32(d + 8);
-  out.schemaName = loadUInt32(d + 12);
-  out.columnName = loadUInt32(d + 16);
-  out.label = loadUInt32(d + 20);
+  out.tableName = loadUInt32(d + NAME_OFFSETS);
+  out.schemaName = loadUInt32(d + NAME_OFFSETS + 4);
+  out.columnName = loadUInt32(d + NAME_OFFSETS + 8);
+  out.label = loadUInt32(d + NAME_OFFSETS + 12);
   return true;
 }
 
@@ -135,8 +143,9 @@ bool ResultSetMetaDataPart::checkColumnLayout(std::uint32_t& nameArea) const noe
     const std::uint8_t* d =
         data + std::size_t{COLUMN_DESCRIPTOR_SIZE} * static_cast<std::uint32_t>(i);
     for (std::size_t field = 0; field < 4; ++field) {
-      // The name fields of the descriptor (table, schema, column, label).
-      if (!isSoundName(data, end, nameArea, loadUInt32(d + 8 + 4 * field))) return false;
+      if (!isSoundName(data, end, nameArea, loadUInt32(d + NAME_OFFSETS + 4 * field))) {
+        return false;
+      }
     }
   }
   return true;

@@ -345,10 +345,12 @@ std::vector<std::size_t> recordBodies(const std::vector<std::uint8_t>& wire) {
 }
 
 // A client's send of n bytes leaves in writes of 1 MB of data, the last
-// one with a rest of less than a record (16 KB) besides; every write holds
-// whole records, and the records are those of one write of all n bytes:
-// full ones of 16 KB and a last one with the rest. The peer reads the bytes
-// as sent.
+// one with a rest of less than a record (16 KB) besides: one write for a
+// request of up to 1 MB and its header, where the peer decrypting a batch
+// while the client encrypts the next cost the client more CPU and no wall
+// time. Every write holds whole records, and the records are those of one
+// write of all n bytes: full ones of 16 KB and a last one with the rest.
+// The peer reads the bytes as sent.
 TEST_P(TlsAcceptor, ASendLeavesInBatchesOfWholeRecords) {
   const CertificateFiles& f = CertificateFiles::get();
   if (!f.ok()) GTEST_SKIP() << "openssl could not make the certificates";
@@ -357,23 +359,25 @@ TEST_P(TlsAcceptor, ASendLeavesInBatchesOfWholeRecords) {
   constexpr std::size_t KB = 1024;
   struct SendCase {
     std::size_t length;
-    std::size_t writes;
+    std::vector<std::size_t> writes;  // the data of each write, in order
   };
-  const std::vector<SendCase> cases = {{1, 1},
-                                       {16 * KB - 1, 1},
-                                       {16 * KB, 1},
-                                       {16 * KB + 1, 1},
-                                       {256 * KB + 1, 1},
-                                       {272 * KB, 1},
-                                       {512 * KB + 32, 1},
-                                       {1024 * KB - 1, 1},
-                                       {1024 * KB, 1},
-                                       {1024 * KB + 1, 1},
-                                       {1024 * KB + 32, 1},
-                                       {1040 * KB - 1, 1},
-                                       {1040 * KB, 2},
-                                       {2048 * KB + 32, 2},
-                                       {2064 * KB, 3}};
+  const std::vector<SendCase> cases = {{1, {1}},
+                                       {16 * KB - 1, {16 * KB - 1}},
+                                       {16 * KB, {16 * KB}},
+                                       {16 * KB + 1, {16 * KB + 1}},
+                                       {256 * KB + 1, {256 * KB + 1}},
+                                       {272 * KB, {272 * KB}},
+                                       {512 * KB + 32, {512 * KB + 32}},
+                                       {1024 * KB - 1, {1024 * KB - 1}},
+                                       {1024 * KB, {1024 * KB}},
+                                       {1024 * KB + 1, {1024 * KB + 1}},
+                                       {1024 * KB + 32, {1024 * KB + 32}},
+                                       {1040 * KB - 1, {1040 * KB - 1}},
+                                       {1040 * KB, {1024 * KB, 16 * KB}},
+                                       {2048 * KB, {1024 * KB, 1024 * KB}},
+                                       {2048 * KB + 32, {1024 * KB, 1024 * KB + 32}},
+                                       {2064 * KB - 1, {1024 * KB, 1040 * KB - 1}},
+                                       {2064 * KB, {1024 * KB, 1024 * KB, 16 * KB}}};
   std::size_t total = 0;
   for (const SendCase& c : cases) total += c.length;
   std::atomic<bool> receivedAsSent{false};
@@ -414,14 +418,6 @@ TEST_P(TlsAcceptor, ASendLeavesInBatchesOfWholeRecords) {
       lower.sent.clear();
       std::int64_t time = 0;
       EXPECT_EQ(initiator->send(message.data(), message.size(), time), c.length);
-      EXPECT_EQ(lower.sends.size(), c.writes) << c.length << " bytes";
-      std::size_t offset = 0;
-      for (const std::size_t write : lower.sends) {
-        const std::vector<std::uint8_t> one(lower.sent.begin() + offset,
-                                            lower.sent.begin() + offset + write);
-        EXPECT_FALSE(recordBodies(one).empty()) << c.length << " bytes: a write cuts a record";
-        offset += write;
-      }
       const std::vector<std::size_t> bodies = recordBodies(lower.sent);
       const std::size_t records = (c.length + 16 * KB - 1) / (16 * KB);
       ASSERT_EQ(bodies.size(), records) << c.length << " bytes";
@@ -430,6 +426,21 @@ TEST_P(TlsAcceptor, ASendLeavesInBatchesOfWholeRecords) {
         const std::size_t data = r + 1 < records ? 16 * KB : c.length - r * 16 * KB;
         EXPECT_EQ(bodies[r], data + overhead) << c.length << " bytes, record " << r;
       }
+      // The data each write carries: its records' bodies less their types
+      // and tags.
+      std::vector<std::size_t> writes;
+      std::size_t offset = 0;
+      for (const std::size_t write : lower.sends) {
+        const std::vector<std::uint8_t> one(lower.sent.begin() + offset,
+                                            lower.sent.begin() + offset + write);
+        const std::vector<std::size_t> inWrite = recordBodies(one);
+        EXPECT_FALSE(inWrite.empty()) << c.length << " bytes: a write cuts a record";
+        std::size_t data = 0;
+        for (const std::size_t body : inWrite) data += body - overhead;
+        writes.push_back(data);
+        offset += write;
+      }
+      EXPECT_EQ(writes, c.writes) << c.length << " bytes";
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!receivedAsSent && std::chrono::steady_clock::now() < until) {

@@ -19,9 +19,11 @@ constexpr std::size_t kHeaderSize = 5;
 // records (a multiple of every record size, so that batches cut no record
 // short); the last batch of a send also takes a rest shorter than one
 // record. A request of up to 1 MB leaves in one write, as it does without
-// TLS: smaller batches let the peer wake for each and have the sender's
-// kernel deliver them piecemeal, which cost the client more CPU than the
-// one larger copy into the send buffer saves.
+// TLS. Smaller batches, or a first one written early, have the peer decrypt
+// while the client still encrypts: over loopback the client's cipher then
+// ran slower (a quarter to a third more of the client's CPU in the engine's
+// library a round trip), and the round trip took no less wall time for the
+// overlap.
 constexpr std::size_t kSendBatch = 1024 * 1024;
 constexpr std::size_t kMaxRecordData = 16384;
 

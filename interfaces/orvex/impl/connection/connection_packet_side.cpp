@@ -17,11 +17,14 @@ namespace ORVEX::Session {
 std::int32_t Connection::getRequestPacket(RequestPacket& packet, Error& error,
                                           std::uint64_t size) noexcept {
   packet.releaseBuffer();
+  // The anchor gives the packet size and its limit (getPacketSizeLimit).
   const Handle anchor = this->anchor();
   const std::uint64_t packetSize =
       anchor ? anchor->getPacketSize() : PhysicalConnection::MIN_PACKET_SIZE;
+  const std::uint64_t packetSizeLimit =
+      anchor ? anchor->getPacketSizeLimit() : NO_COMMUNICATION_PACKET_SIZE_LIMIT;
   if (size == 0) size = packetSize;
-  if (size > getPacketSizeLimit()) {
+  if (size > packetSizeLimit) {
     error.setRuntimeError(asItem(), RuntimeError::REQUEST_PACKET_TOO_LARGE);
     return 1;
   }

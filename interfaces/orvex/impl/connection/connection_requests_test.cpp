@@ -37,9 +37,9 @@ TEST(ConnectionRequestsTest, CommitGoesToTheMasterOnlyWhenRedirectedWithTwoWrite
 
 // A request built on the packet double, read back as its first segment.
 struct BuiltRequest {
-  BuiltRequest() {
+  explicit BuiltRequest(std::uint64_t size = 4096) {
     connection.addPhysical(1);
-    EXPECT_EQ(connection.getRequestPacket(packet, error, 4096), 0);
+    EXPECT_EQ(connection.getRequestPacket(packet, error, size), 0);
   }
   ~BuiltRequest() { packet.releaseBuffer(); }
   P::Segment segment() const { return packet.getFirstSegment(); }
@@ -82,6 +82,52 @@ TEST(ConnectionRequestsTest, TransactionEndSegments) {
     EXPECT_EQ(r.segment().getCommit(), 0);
     EXPECT_EQ(r.bytesOf(P::PartKind::COMMITOPTIONS), c.commitOptions);
   }
+}
+
+// In packets too small for the whole COMMITOPTIONS part, the request holds
+// what writing the option byte by byte leaves: the bytes that fit, the
+// argument count and the closed part, from the packet that has no room for
+// the segment up to the one that has room for all. (A part's room comes in
+// steps of 8 bytes, so a packet has room for none of the option or all.)
+TEST(ConnectionRequestsTest, ACommitInATightPacketHoldsWhatFitsOfItsOptions) {
+  const std::uint64_t whole = [] {
+    BuiltRequest r;
+    EXPECT_TRUE(addTransactionEndSegment(r.packet, r.connection, P::MessageType::COMMIT, 1));
+    return P::PacketHeader::SIZE + r.packet.getOrderedVarpartLength();
+  }();
+  int empty = 0;
+  int full = 0;
+  for (std::uint64_t size = whole - 32; size <= whole + 8; ++size) {
+    BuiltRequest built(size);
+    BuiltRequest bytewise(size);
+    const bool ok =
+        addTransactionEndSegment(built.packet, built.connection, P::MessageType::COMMIT, 1);
+    // The reference: the segment, then the option a byte at a time.
+    P::RequestSegment segment =
+        bytewise.packet.addSegment(static_cast<std::uint8_t>(P::MessageType::COMMIT), false, false,
+                                   bytewise.connection, 1, 0, false);
+    ASSERT_EQ(ok, segment.isValid()) << size;
+    if (!ok) continue;
+    P::Part options = segment.addPart(P::partKindCode(P::PartKind::COMMITOPTIONS));
+    if (options.isValid()) {
+      for (const std::uint8_t byte : {1, 28, 0}) {
+        if (options.addInt1(byte) != 0) break;
+      }
+      options.setArgumentCount(1);
+      segment.closePart(options);
+      ++(options.getBufferLength() == 0 ? empty : full);
+    }
+    const std::uint64_t used = P::PacketHeader::SIZE + bytewise.packet.getOrderedVarpartLength();
+    ASSERT_EQ(P::PacketHeader::SIZE + built.packet.getOrderedVarpartLength(), used) << size;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(built.packet.getBuffer()), used),
+              std::string(reinterpret_cast<const char*>(bytewise.packet.getBuffer()), used))
+        << size;
+    EXPECT_EQ(built.bytesOf(P::PartKind::COMMITOPTIONS),
+              bytewise.bytesOf(P::PartKind::COMMITOPTIONS))
+        << size;
+  }
+  EXPECT_GT(empty, 0) << "no packet size left the part without room";
+  EXPECT_GT(full, 0);
 }
 
 }  // namespace

@@ -13,12 +13,12 @@
 #include "interfaces/orvex/impl/connection/request_path.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
 #include "interfaces/orvex/impl/connection/session_variables.h"
+#include "interfaces/orvex/impl/connection/transaction_flag_options.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/logon_settings/connection_fields.h"
 #include "interfaces/orvex/impl/physicalconnection/physical_connection_set.h"
 #include "interfaces/orvex/impl/physicalconnection/profile_counters.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
-#include "interfaces/orvex/impl/protocol/options_part.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/trace/byte_printers.h"
@@ -35,18 +35,10 @@ namespace P = Communication::Protocol;
 
 constexpr std::uint8_t kStatementContextPart = P::partKindCode(P::PartKind::STATEMENT_CONTEXT);
 constexpr std::uint8_t kTransactionFlagsPart = P::partKindCode(P::PartKind::TRANSACTION_FLAGS);
-constexpr std::uint8_t kIsolationLevelOption = 2;
-constexpr std::uint8_t kDdlAutocommitOption = 3;
 constexpr std::uint8_t kTransactionIdPart = P::partKindCode(P::PartKind::TRANSACTION_ID);
 constexpr std::int16_t kFunctionCodeLeaveHintRouting = 14;
 constexpr std::int32_t kServerErrorNoReconnect = 596;
 constexpr std::int32_t kServerErrorStaleParseInfo = 716;
-
-bool hasOption(const Communication::Protocol::Part& flags, std::uint8_t id) noexcept {
-  if (!flags.isValid()) return false;
-  Communication::Protocol::OptionsPartBase options(flags);
-  return options.findOptionId(id) == 0;
-}
 
 // The trace name of a transaction action; "INVALID(" value ")" outside 0-9.
 void printActionName(zqtc::ostream& out, std::int32_t action) {
@@ -55,16 +47,6 @@ void printActionName(zqtc::ostream& out, std::int32_t action) {
   } else {
     out << "INVALID(" << action << ")";
   }
-}
-
-// The new isolation level of the first option 2 of a TRANSACTION FLAGS
-// part; false without one.
-bool isolationLevelOf(const Communication::Protocol::Part& flags, std::int32_t& level) noexcept {
-  if (!flags.isValid()) return false;
-  Communication::Protocol::OptionsPartBase options(flags);
-  if (options.findOptionId(kIsolationLevelOption) != 0) return false;
-  level = options.getInt();
-  return true;
 }
 
 }  // namespace
@@ -129,19 +111,23 @@ ORVEX_Retcode RequestPath::doProcessReply(PhysicalConnection& physical, RequestP
     return trace.returns(ORVEX_NOT_OK);
   }
 
-  if (!segment.getStatementSequenceInfo(parts_.sequenceInfo)) {
+  // Each found once: the statement context gives the sequence info and the
+  // context to take over; the transaction flags the transaction result, the
+  // DDL auto-commit and the isolation level.
+  const P::Part statementContext = segment.findPart(kStatementContextPart);
+  if (!ReplySegment::getStatementSequenceInfo(statementContext, parts_.sequenceInfo)) {
     error.addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
   // A TRANSACTION FLAGS part may switch the sessions' DDL auto-commit.
+  const P::Part transactionFlags = segment.findPart(kTransactionFlagsPart);
   bool ddlAutocommit = parts_.sessionSide.ddlAutocommit();
   const std::int32_t action = segment.evaluateTransactionFlags(
-      autoCommit, parts_.fields.nonTransactionalPrepare, ddlAutocommit, flags, messageType, error);
+      transactionFlags, autoCommit, parts_.fields.nonTransactionalPrepare, ddlAutocommit, flags,
+      messageType, error);
   parts_.sessionSide.noteDdlAutocommit(ddlAutocommit);
-  // Found once: the DDL auto-commit and isolation level options are read
-  // from the same part.
-  const P::Part transactionFlags = segment.findPart(kTransactionFlagsPart);
-  if (hasOption(transactionFlags, kDdlAutocommitOption)) {
+  const TransactionFlagOptions flagOptions(transactionFlags);
+  if (flagOptions.ddlAutocommitPresent) {
     lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO,
                "::DDL AUTOCOMMIT: ", parts_.sessionSide.ddlAutocommit() ? "ON" : "OFF");
   }
@@ -150,9 +136,9 @@ ORVEX_Retcode RequestPath::doProcessReply(PhysicalConnection& physical, RequestP
   state_.replyContext().initialReconnectWaitTimeout = parts_.fields.initialReconnectWaitTimeout;
   state_.replyContext().reconnectWaitTimeoutSet = parts_.fields.reconnectWaitTimeoutSet;
   bool schemaChanged = false;
-  const ORVEX_Retcode context = updateStatementContextFromReply(
-      physical, segment.findPart(kStatementContextPart), static_cast<std::int32_t>(flags),
-      state_.replyContext(), schemaChanged, parts_.packets, error);
+  const ORVEX_Retcode context =
+      updateStatementContextFromReply(physical, statementContext, static_cast<std::int32_t>(flags),
+                                      state_.replyContext(), schemaChanged, parts_.packets, error);
   parts_.fields.reconnectWaitTimeout = state_.replyContext().reconnectWaitTimeout;
   parts_.fields.initialReconnectWaitTimeout = state_.replyContext().initialReconnectWaitTimeout;
   // A schema the reply names is the connection's current schema whether or
@@ -196,9 +182,8 @@ ORVEX_Retcode RequestPath::doProcessReply(PhysicalConnection& physical, RequestP
     parts_.transaction.setCommandCounter(parts_.transaction.getCommandCounter() + 1);
   }
 
-  std::int32_t level = 0;
-  if (isolationLevelOf(transactionFlags, level)) {
-    parts_.sessionSide.setTransactionIsolation(level, false, false, true);
+  if (flagOptions.isolationLevelPresent) {
+    parts_.sessionSide.setTransactionIsolation(flagOptions.isolationLevel, false, false, true);
     lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "::ISOLATION LEVEL ",
                parts_.settings.isolationLevel);
   }

@@ -1,6 +1,7 @@
 #include "interfaces/orvex/impl/physicalconnection/send_receive_steps.h"
 
 #include <mutex>
+#include <utility>
 
 #include "interfaces/orvex/impl/client_runtime/runtime_error_record.h"
 #include "interfaces/orvex/impl/error/error.h"
@@ -55,19 +56,22 @@ struct StepTrace {
 }  // namespace
 
 void SendReceiveSteps::setCurrentPhysicalConnection(const PhysicalHandle& physical) noexcept {
-  std::lock_guard<Synchronization::SystemMutex> hold(slotMutex_);
+  PhysicalHandle previous;  // released after the slot is unlocked
+  std::lock_guard<platform::Mutex> hold(slotMutex_);
+  previous = std::move(current_);
   current_ = physical;
   if (current_) current_->setBusy(true);
 }
 
 void SendReceiveSteps::clearCurrentPhysicalConnection() noexcept {
-  std::lock_guard<Synchronization::SystemMutex> hold(slotMutex_);
+  PhysicalHandle previous;  // released after the slot is unlocked
+  std::lock_guard<platform::Mutex> hold(slotMutex_);
   if (current_) current_->setBusy(false);
-  current_.release();
+  previous = std::move(current_);
 }
 
 SendReceiveSteps::PhysicalHandle SendReceiveSteps::getCurrentPhysicalConnection() const noexcept {
-  std::lock_guard<Synchronization::SystemMutex> hold(slotMutex_);
+  std::lock_guard<platform::Mutex> hold(slotMutex_);
   return current_;
 }
 

@@ -19,10 +19,10 @@
 #include <cstdint>
 #include <string>
 
-#include "basisclient/synchronization/system_mutex.h"
 #include "interfaces/orvex/impl/physicalconnection/profile_counters.h"
 #include "interfaces/orvex/impl/protocol/shared_reference.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
+#include "platform/mutex.h"
 
 namespace zqtc {
 class allocator;
@@ -101,7 +101,10 @@ class SendReceiveSteps {
 
   PacketConnection* connection_;
   zqtc::allocator* allocator_;
-  mutable Synchronization::SystemMutex slotMutex_;  // guards current_ against cancel and abort
+  // Guards current_ against cancel and abort. A plain mutex: nothing that
+  // holds it takes it again (a reference the slot drops is released after
+  // it is unlocked).
+  mutable platform::Mutex slotMutex_;
   PhysicalHandle current_;  // the physical connection with a request in flight
   std::atomic<bool> receiving_{false};
   std::atomic<bool> reconnecting_{false};  // read by cancel on other threads

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "interfaces/orvex/impl/client_runtime/runtime_error_record.h"
 #include "interfaces/orvex/impl/error/error.h"
+#include "interfaces/orvex/impl/physicalconnection/physical_connection.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/trace/testing/error_trace_runtime_double.h"
@@ -126,6 +130,61 @@ TEST(SendReceiveStepsTest, ThePacketTraceSeesBorrowedBytesInTheirHole) {
     ASSERT_EQ(x.s.owner.packets.traced.size(), 1u);
     EXPECT_EQ(x.s.owner.packets.traced[0][40], tracing ? 1 : 0xEE);
   }
+}
+
+// The in-flight slot marks its session busy while it holds it and hands a
+// cancel on another thread a counted reference of its own: the session
+// the slot held, or nothing, while the request's thread sets and clears it.
+TEST(SendReceiveStepsTest, TheInFlightSlotHandsOtherThreadsACountedReference) {
+  testing::PhysicalSession s(1);
+  SendReceiveSteps steps(s.owner.packets, s.runtime.getAllocator());
+  PhysicalConnection* const session = s.connection.get();
+  const std::uint32_t held = s.connection.useCount();
+  EXPECT_FALSE(steps.getCurrentPhysicalConnection());
+  steps.setCurrentPhysicalConnection(s.connection);
+  EXPECT_TRUE(session->isBusy());
+  EXPECT_EQ(s.connection.useCount(), held + 1);
+  {
+    const SendReceiveSteps::PhysicalHandle cancel = steps.getCurrentPhysicalConnection();
+    EXPECT_EQ(cancel.get(), session);
+    EXPECT_EQ(s.connection.useCount(), held + 2);
+  }
+  steps.setCurrentPhysicalConnection(s.connection);  // again: still one reference of the slot
+  EXPECT_EQ(s.connection.useCount(), held + 1);
+  steps.clearCurrentPhysicalConnection();
+  EXPECT_FALSE(session->isBusy());
+  EXPECT_EQ(s.connection.useCount(), held);
+  EXPECT_FALSE(steps.getCurrentPhysicalConnection());
+  steps.clearCurrentPhysicalConnection();  // an empty slot stays empty
+  EXPECT_FALSE(steps.getCurrentPhysicalConnection());
+
+  constexpr int TRIPS = 20000;
+  std::atomic<bool> done{false};
+  std::atomic<int> foreign{0};
+  std::atomic<int> seen{0};
+  std::thread cancel([&] {
+    while (!done.load(std::memory_order_acquire)) {
+      const SendReceiveSteps::PhysicalHandle active = steps.getCurrentPhysicalConnection();
+      if (!active) continue;
+      if (active.get() != session) foreign.fetch_add(1);
+      seen.fetch_add(1, std::memory_order_relaxed);
+    }
+  });
+  for (int i = 0; i < TRIPS; ++i) {
+    steps.setCurrentPhysicalConnection(s.connection);
+    steps.clearCurrentPhysicalConnection();
+  }
+  // The cancel thread sees the slot set at least once (bounded wait).
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  steps.setCurrentPhysicalConnection(s.connection);
+  while (seen.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  done.store(true, std::memory_order_release);
+  cancel.join();
+  steps.clearCurrentPhysicalConnection();
+  EXPECT_GT(seen.load(), 0);
+  EXPECT_EQ(foreign.load(), 0);
+  EXPECT_FALSE(session->isBusy());
+  EXPECT_EQ(s.connection.useCount(), held);
 }
 
 TEST(SendReceiveStepsTest, AFailedReceiveIsRecordedAndCountsNothing) {

@@ -122,6 +122,16 @@ std::int32_t ReplySegment::evaluateTransactionFlags(bool callerFlag, bool nonTra
                                                     bool& ddlAutocommit, std::uint32_t statusWord,
                                                     std::uint8_t messageType,
                                                     const Error& error) const noexcept {
+  return evaluateTransactionFlags(findPart(P::partKindCode(P::PartKind::TRANSACTION_FLAGS)),
+                                  callerFlag, nonTransactionalPrepare, ddlAutocommit, statusWord,
+                                  messageType, error);
+}
+
+std::int32_t ReplySegment::evaluateTransactionFlags(const P::Part& flags, bool callerFlag,
+                                                    bool nonTransactionalPrepare,
+                                                    bool& ddlAutocommit, std::uint32_t statusWord,
+                                                    std::uint8_t messageType,
+                                                    const Error& error) const noexcept {
   P::TransactionFlagsContext context;
   context.callerFlag = callerFlag;
   context.nonTransactionalPrepare = nonTransactionalPrepare;
@@ -130,14 +140,18 @@ std::int32_t ReplySegment::evaluateTransactionFlags(bool callerFlag, bool nonTra
   context.functionCode = getFunctionCode();
   context.errorCode = error.getErrorCode();
   context.errorLevel = error.getErrorLevel();
-  return P::evaluateTransactionFlags(findPart(P::partKindCode(P::PartKind::TRANSACTION_FLAGS)),
-                                     context, ddlAutocommit);
+  return P::evaluateTransactionFlags(flags, context, ddlAutocommit);
 }
 
 bool ReplySegment::getStatementSequenceInfo(StatementSequenceInfo& holder) const noexcept {
+  return getStatementSequenceInfo(findPart(P::partKindCode(P::PartKind::STATEMENT_CONTEXT)),
+                                  holder);
+}
+
+bool ReplySegment::getStatementSequenceInfo(const P::Part& statementContext,
+                                            StatementSequenceInfo& holder) noexcept {
   std::uint32_t length = 0;
-  const std::uint8_t* bytes = P::findStatementSequenceInfo(
-      findPart(P::partKindCode(P::PartKind::STATEMENT_CONTEXT)), length);
+  const std::uint8_t* bytes = P::findStatementSequenceInfo(statementContext, length);
   return bytes == nullptr || holder.assign(bytes, length);
 }
 

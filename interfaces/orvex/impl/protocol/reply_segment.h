@@ -65,11 +65,22 @@ class ReplySegment : public Communication::Protocol::Segment {
                                         bool& ddlAutocommit, std::uint32_t statusWord,
                                         std::uint8_t messageType,
                                         const Error& error) const noexcept;
+  // The same from `flags`, the segment's TRANSACTION FLAGS part as
+  // findPart found it (a reader that needs the part itself too looks it up
+  // once).
+  std::int32_t evaluateTransactionFlags(const Communication::Protocol::Part& flags, bool callerFlag,
+                                        bool nonTransactionalPrepare, bool& ddlAutocommit,
+                                        std::uint32_t statusWord, std::uint8_t messageType,
+                                        const Error& error) const noexcept;
 
   // Copies the statement sequence info of the STATEMENT CONTEXT part into
   // `holder` (StatementSequenceInfo::assign); nothing when there is none.
   // False when the holder could not take the bytes for lack of memory.
   bool getStatementSequenceInfo(StatementSequenceInfo& holder) const noexcept;
+  // The same from `statementContext`, the segment's STATEMENT CONTEXT part
+  // as findPart found it.
+  static bool getStatementSequenceInfo(const Communication::Protocol::Part& statementContext,
+                                       StatementSequenceInfo& holder) noexcept;
 
  private:
   static constexpr std::size_t INDEXED_PARTS = 8;  // a reply of one query has about 5

@@ -324,6 +324,15 @@ TEST(ReplySegmentTransactionFlags, ThePartGivesTheResult) {
               c.result)
         << "row " << row;
     EXPECT_EQ(ddl, c.ddl) << "row " << row;
+    // The same from the part the caller found.
+    const ReplySegment segment = reply.packet.getFirstSegment(&connection);
+    bool ddlOfPart = true;
+    EXPECT_EQ(segment.evaluateTransactionFlags(
+                  segment.findPart(P::testing::kindByte(P::PartKind::TRANSACTION_FLAGS)),
+                  c.callerFlag, false, ddlOfPart, 0, c.messageType, none),
+              c.result)
+        << "row " << row;
+    EXPECT_EQ(ddlOfPart, c.ddl) << "row " << row;
     ++row;
   }
 }
@@ -383,6 +392,15 @@ TEST(ReplySegmentTransactionFlags, WithoutThePart) {
               c.result)
         << c.name;
     EXPECT_TRUE(ddl) << c.name;
+    const ReplySegment segment = reply.packet.getFirstSegment(&connection);
+    bool ddlOfPart = true;
+    EXPECT_EQ(
+        segment.evaluateTransactionFlags(
+            segment.findPart(P::testing::kindByte(P::PartKind::TRANSACTION_FLAGS)), c.callerFlag,
+            c.nonTransactionalPrepare, ddlOfPart, c.status, c.messageType, error),
+        c.result)
+        << c.name;
+    EXPECT_TRUE(ddlOfPart) << c.name;
   }
 }
 
@@ -429,6 +447,15 @@ TEST(ReplySegmentStatementSequenceInfo, TheFirstSoundOption1IsTaken) {
     const std::string held(reinterpret_cast<const char*>(holder.data()), holder.length());
     EXPECT_EQ(held, c.expected != nullptr ? c.expected : "old") << c.name;
     EXPECT_EQ(holder.getSetCount(), c.expected != nullptr ? 2u : 1u) << c.name;
+    // The same from the part the caller found.
+    StatementSequenceInfo fromPart(heap());
+    fromPart.assign(reinterpret_cast<const std::uint8_t*>("old"), 3);
+    const ReplySegment segment = reply.getFirstSegment(&connection);
+    EXPECT_TRUE(ReplySegment::getStatementSequenceInfo(
+        segment.findPart(P::testing::kindByte(P::PartKind::STATEMENT_CONTEXT)), fromPart));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(fromPart.data()), fromPart.length()), held)
+        << c.name;
+    EXPECT_EQ(fromPart.getSetCount(), holder.getSetCount()) << c.name;
   }
 }
 

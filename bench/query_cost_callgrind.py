@@ -34,6 +34,10 @@ MIN_TIME = '2'  # seconds of the benchmark under callgrind
 # allocation functions it counts.
 QUERY_FUNCTION = 'queryThroughTheInterface'
 ALLOCATION_FUNCTIONS = ('malloc', 'free', 'calloc', 'realloc')
+# The allocator's own functions between the library's code and malloc or
+# free: their calls are shown as their callers' (shared out by how often
+# each caller calls them).
+ALLOCATOR_WRAPPERS = re.compile(r'zqtc::(allocator::|impl::allocate_elements)')
 
 
 def profile(program, suffix='', options=()):
@@ -92,8 +96,28 @@ def allocations_per_query(path):
                 for caller, n in callers.items():
                     by[caller] = by.get(caller, 0) + n
         if by:
-            counted[function] = by
+            counted[function] = through_wrappers(by, calls)
     return queries, counted
+
+
+def through_wrappers(by, calls):
+    """`by` ({caller: calls}) with the calls of each allocator wrapper
+    handed on to the wrapper's own callers, in proportion to how often
+    each of them calls it."""
+    for _ in range(4):  # wrappers call wrappers a level or two deep
+        wrapped = [caller for caller in by if ALLOCATOR_WRAPPERS.match(caller)]
+        if not wrapped:
+            break
+        for wrapper in wrapped:
+            n = by.pop(wrapper)
+            callers = calls.get(wrapper, {})
+            total = sum(callers.values())
+            if not total:
+                by[wrapper] = by.get(wrapper, 0) + n
+                continue
+            for caller, m in callers.items():
+                by[caller] = by.get(caller, 0) + n * m / total
+    return by
 
 
 def per_query(path):

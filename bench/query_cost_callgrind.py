@@ -9,9 +9,15 @@ The setup (server, log-on) is left out because only those callees are
 counted; the benchmark runs long enough (MIN_TIME seconds under
 callgrind) for some hundred queries, so that the first query's one-time
 work weighs little.
+
+A second run collects only inside the benchmark's one query through the
+interface (queryThroughTheInterface, when the program has it as a function
+of its own) and counts the calls to malloc and free there: the allocations
+a query makes, per query, and the allocator functions they come through.
   bench/query_cost_callgrind.py BENCH_PROGRAM [BENCH_PROGRAM...]
 prints one line per program and under it the instructions per query of each
-method; a profile stays in callgrind.out.<name>."""
+method, then the malloc and free calls per query; the profiles stay in
+callgrind.out.<name> and callgrind.out.<name>.query."""
 import os
 import re
 import subprocess
@@ -24,15 +30,94 @@ PER_QUERY = ('ORVEX_Connection::createStatement(', 'ORVEX_Statement::execute(',
 # through the interface, which the compiler may or may not inline there.
 LOOP = ('QueryCost_Interface(', 'queryThroughTheInterface(')
 MIN_TIME = '2'  # seconds of the benchmark under callgrind
+# The function the allocation count collects in, and the C library's
+# allocation functions it counts.
+QUERY_FUNCTION = 'queryThroughTheInterface'
+ALLOCATION_FUNCTIONS = ('malloc', 'free', 'calloc', 'realloc')
+# The allocator's own functions between the library's code and malloc or
+# free: their calls are shown as their callers' (shared out by how often
+# each caller calls them).
+ALLOCATOR_WRAPPERS = re.compile(r'zqtc::(allocator::|impl::allocate_elements)')
 
 
-def profile(program):
-    out = 'callgrind.out.' + os.path.basename(program)
-    subprocess.run(['valgrind', '--tool=callgrind', '--callgrind-out-file=' + out, program,
-                    '--benchmark_filter=QueryCost_Interface/rows:1$',
+def profile(program, suffix='', options=()):
+    out = 'callgrind.out.' + os.path.basename(program) + suffix
+    subprocess.run(['valgrind', '--tool=callgrind', '--callgrind-out-file=' + out, *options,
+                    program, '--benchmark_filter=QueryCost_Interface/rows:1$',
                     '--benchmark_min_time=' + MIN_TIME],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return out
+
+
+def has_query_function(program):
+    symbols = subprocess.run(['nm', '-C', program], check=True, capture_output=True, text=True)
+    return any(QUERY_FUNCTION + '(' in line for line in symbols.stdout.splitlines())
+
+
+def calls_by_callee(path):
+    """{callee: {caller: calls}} of a callgrind profile."""
+    names = {}
+
+    def name_of(text):
+        m = re.match(r'\((\d+)\)(?: (.*))?', text)
+        if not m:
+            return text
+        if m.group(2):
+            names[m.group(1)] = m.group(2)
+        return names.get(m.group(1), '')
+
+    fn = callee = ''
+    calls = {}
+    with open(path) as f:
+        for line in f:
+            line = line.rstrip('\n')
+            if line.startswith('fn='):
+                fn = name_of(line[3:])
+            elif line.startswith('cfn='):
+                callee = name_of(line[4:])
+            elif line.startswith('calls='):
+                by = calls.setdefault(callee, {})
+                by[fn] = by.get(fn, 0) + int(line[6:].split()[0])
+    return calls
+
+
+def allocations_per_query(path):
+    """The queries (createStatement calls) of a profile collected inside
+    the query function, and per query the calls of each allocation function
+    with the callers they come from."""
+    calls = calls_by_callee(path)
+    queries = sum(n for callee, by in calls.items() if PER_QUERY[0] in callee
+                  for n in by.values())
+    counted = {}
+    for function in ALLOCATION_FUNCTIONS:
+        by = {}
+        for callee, callers in calls.items():
+            if callee == function or callee.startswith(function + ' '):
+                for caller, n in callers.items():
+                    by[caller] = by.get(caller, 0) + n
+        if by:
+            counted[function] = through_wrappers(by, calls)
+    return queries, counted
+
+
+def through_wrappers(by, calls):
+    """`by` ({caller: calls}) with the calls of each allocator wrapper
+    handed on to the wrapper's own callers, in proportion to how often
+    each of them calls it."""
+    for _ in range(4):  # wrappers call wrappers a level or two deep
+        wrapped = [caller for caller in by if ALLOCATOR_WRAPPERS.match(caller)]
+        if not wrapped:
+            break
+        for wrapper in wrapped:
+            n = by.pop(wrapper)
+            callers = calls.get(wrapper, {})
+            total = sum(callers.values())
+            if not total:
+                by[wrapper] = by.get(wrapper, 0) + n
+                continue
+            for caller, m in callers.items():
+                by[caller] = by.get(caller, 0) + n * m / total
+    return by
 
 
 def per_query(path):
@@ -84,6 +169,20 @@ def main():
         print(f'{program}: {instructions:.0f} instructions per query ({queries} queries)')
         for method, n in sorted(methods.items(), key=lambda item: -item[1]):
             print(f'  {method}: {n:.0f}')
+        if not has_query_function(program):
+            print(f'  (no {QUERY_FUNCTION} function of its own: allocations not counted)')
+            continue
+        queries, counted = allocations_per_query(
+            profile(program, '.query',
+                    ['--collect-atstart=no', f'--toggle-collect=*{QUERY_FUNCTION}*']))
+        if not queries:
+            print('  (no query in the allocation run)')
+            continue
+        for function, callers in counted.items():
+            print(f'  {function} calls per query: {sum(callers.values()) / queries:.1f}')
+            for caller, n in sorted(callers.items(), key=lambda item: -item[1]):
+                if n / queries >= 0.05:
+                    print(f'    {n / queries:5.2f} from {caller}')
 
 
 if __name__ == '__main__':

@@ -1,5 +1,7 @@
 #include "interfaces/orvex/impl/statement/command_text.h"
 
+#include <cstring>
+
 #include "interfaces/orvex/impl/connection/statement_connection.h"
 
 namespace ORVEX {
@@ -7,9 +9,11 @@ namespace ORVEX {
 namespace {
 
 // The bytes of `length` (NTS: up to the zero unit) of `data` in an
-// encoding of `unit`-byte units.
+// encoding of `unit`-byte units; a one-byte encoding's zero unit is the
+// first zero byte, which the C library finds a word at a time.
 std::int64_t inputLength(const char* data, std::int64_t length, std::int32_t unit) noexcept {
   if (length != EncodedString::NTS && length != -1) return length;
+  if (unit == 1) return static_cast<std::int64_t>(std::strlen(data));
   std::int64_t n = 0;
   for (;; n += unit) {
     bool zero = true;

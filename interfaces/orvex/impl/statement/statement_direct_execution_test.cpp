@@ -9,6 +9,7 @@
 
 #include "interfaces/orvex/impl/properties/client_info.h"
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
+#include "interfaces/orvex/impl/statement/command_text.h"
 #include "interfaces/orvex/impl/statement/testing/statement_fixture.h"
 #include "testing_support/hex_text.h"
 
@@ -233,6 +234,50 @@ TEST(DirectExecution, ATextThatIsNotWholeIsRefused) {
       f.s->execute("SELECT '\xF0\x9F\x98\x80'", -3, ORVEX_StringEncodingType::UTF8, true, false),
       ORVEX_OK);
   EXPECT_EQ(f.request(2)[1], "3:1:" + hexOf("SELECT '\xF0\x9F\x98\x80'"));
+}
+
+// The command text of a caller's text: a zero unit of the caller's
+// encoding ends it (found in each encoding's unit size, given a length or
+// not), the rest is converted, and a text that does not convert whole is
+// refused.
+TEST(DirectExecution, TheCommandTextEndsAtTheFirstZeroUnit) {
+  StatementFixture f;
+  f.c.settings.cesu8Sql = false;
+  struct Case {
+    const char* name;
+    std::string input;  // the caller's bytes, the terminator included for NTS
+    std::int64_t length;
+    ORVEX_StringEncodingType::Encoding encoding;
+    bool whole;
+    std::string text;  // the UTF-8 command text when whole
+  };
+  const std::string ucs2le("S\0E\0\0\0X\0", 8);
+  const std::string ucs2Inner("A\0\0B\0\0", 6);  // U+0041 U+4200: no zero unit until the end
+  const std::string ucs4("\0\0\0A\0\0\0\0\0\0\0B", 12);
+  const Case cases[] = {
+      {"ASCII up to its zero byte", std::string("SELECT 1\0X", 11), -3, ASCII, true, "SELECT 1"},
+      {"ASCII, length -1", std::string("SELECT 2\0", 9), -1, ASCII, true, "SELECT 2"},
+      {"ASCII, empty", std::string("\0", 1), -3, ASCII, true, ""},
+      {"ASCII with a length past a zero byte", std::string("AB\0CD", 5), 5, ASCII, true, "AB"},
+      {"UTF-8 up to its zero byte", std::string("\xC3\xA4\0Z", 4), -3,
+       ORVEX_StringEncodingType::UTF8, true, "\xC3\xA4"},
+      {"UTF-8 malformed before its zero byte", std::string("A\xFF\0", 3), -3,
+       ORVEX_StringEncodingType::UTF8, false, ""},
+      {"UCS-2 LE up to its zero unit", ucs2le, -3, ORVEX_StringEncodingType::UCS2_LE, true, "SE"},
+      {"UCS-2 LE: zero bytes inside units", ucs2Inner, -3, ORVEX_StringEncodingType::UCS2_LE, true,
+       "A\xE4\x88\x80"},
+      {"UCS-4 BE up to its zero unit", ucs4, -3, ORVEX_StringEncodingType::UCS4, true, "A"},
+  };
+  for (const Case& c : cases) {
+    EncodedString text(ORVEX_StringEncodingType::UTF8, f.c.getAllocator());
+    EXPECT_EQ(toCommandText(f.c, c.input.data(), c.length, c.encoding, text), c.whole) << c.name;
+    if (!c.whole) continue;
+    EXPECT_EQ(text.encoding(), ORVEX_StringEncodingType::UTF8) << c.name;
+    EXPECT_EQ(std::string(text.buffer() != nullptr ? text.buffer() : "",
+                          static_cast<std::size_t>(text.byteLength())),
+              c.text)
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 // * QueryCost_Statement: through the statement, its connection the
 //   in-process stand-in (channel_statement_connection.h) and the peer the
 //   fetch benchmarks' (fetch_rows_peer.h); QueryCost_StatementChannelTrip a
-//   request without parts through the socket channel to the same peer.
+//   request without parts through the socket channel to the same peer. The
+//   peer's first reply holds 32 rows: 33 rows take one FETCH more than 32,
+//   so rows:33 beside rows:32 is the cost of that second round trip alone.
 // * QueryCost_Interface: through the exported interface
 //   (ORVEX_Connection::createStatement, execute, ORVEX_ResultSet::next and
 //   getObject, releaseStatement) on a connection logged on to the test
@@ -90,7 +92,14 @@ void QueryCost_Statement(benchmark::State& state) {
   }
   countRows(state, rows);
 }
-BENCHMARK(QueryCost_Statement)->ArgName("rows")->Arg(1)->Arg(10)->Arg(1000)->Arg(MOST_ROWS);
+BENCHMARK(QueryCost_Statement)
+    ->ArgName("rows")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(32)
+    ->Arg(33)
+    ->Arg(1000)
+    ->Arg(MOST_ROWS);
 
 // The benchmark's iterations as bare round trips of a request without
 // parts through the socket channel to the peer on loopback `port`.

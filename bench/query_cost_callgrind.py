@@ -23,6 +23,8 @@ import re
 import subprocess
 import sys
 
+from callgrind_calls import call_records
+
 PER_QUERY = ('ORVEX_Connection::createStatement(', 'ORVEX_Statement::execute(',
              'ORVEX_Statement::getResultSet(', 'ORVEX_ResultSet::next(',
              'ORVEX_ResultSet::getObject(', 'ORVEX_Connection::releaseStatement(')
@@ -56,28 +58,10 @@ def has_query_function(program):
 
 def calls_by_callee(path):
     """{callee: {caller: calls}} of a callgrind profile."""
-    names = {}
-
-    def name_of(text):
-        m = re.match(r'\((\d+)\)(?: (.*))?', text)
-        if not m:
-            return text
-        if m.group(2):
-            names[m.group(1)] = m.group(2)
-        return names.get(m.group(1), '')
-
-    fn = callee = ''
     calls = {}
-    with open(path) as f:
-        for line in f:
-            line = line.rstrip('\n')
-            if line.startswith('fn='):
-                fn = name_of(line[3:])
-            elif line.startswith('cfn='):
-                callee = name_of(line[4:])
-            elif line.startswith('calls='):
-                by = calls.setdefault(callee, {})
-                by[fn] = by.get(fn, 0) + int(line[6:].split()[0])
+    for fn, callee, n, _ in call_records(path):
+        by = calls.setdefault(callee, {})
+        by[fn] = by.get(fn, 0) + n
     return calls
 
 
@@ -121,37 +105,12 @@ def through_wrappers(by, calls):
 
 
 def per_query(path):
-    names = {}  # compressed id -> name
-
-    def name_of(text):
-        m = re.match(r'\((\d+)\)(?: (.*))?', text)
-        if not m:
-            return text
-        if m.group(2):
-            names[m.group(1)] = m.group(2)
-        return names.get(m.group(1), '')
-
-    fn = callee = ''
-    calls = 0
-    pending = False
     cost = {}
     count = {}
-    with open(path) as f:
-        for line in f:
-            line = line.rstrip('\n')
-            if line.startswith('fn='):
-                fn = name_of(line[3:])
-            elif line.startswith('cfn='):
-                callee = name_of(line[4:])
-            elif line.startswith('calls='):
-                calls = int(line[6:].split()[0])
-                pending = True
-            elif pending:
-                pending = False
-                if any(loop in fn for loop in LOOP) and any(m in callee for m in PER_QUERY):
-                    parts = line.split()
-                    cost[callee] = cost.get(callee, 0) + int(parts[1])
-                    count[callee] = count.get(callee, 0) + calls
+    for fn, callee, calls, inclusive in call_records(path):
+        if any(loop in fn for loop in LOOP) and any(m in callee for m in PER_QUERY):
+            cost[callee] = cost.get(callee, 0) + inclusive
+            count[callee] = count.get(callee, 0) + calls
     queries = sum(n for c, n in count.items() if PER_QUERY[0] in c)
     methods = {}
     for c, n in cost.items():

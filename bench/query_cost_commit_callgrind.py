@@ -12,9 +12,10 @@ number of COMMITs; the benchmark's setup, one log-on, adds a few calls).
 prints two lines per program and the steps under them; a profile stays in
 callgrind.out.<name>.commit."""
 import os
-import re
 import subprocess
 import sys
+
+from callgrind_calls import call_records
 
 BENCHMARK = 'BM_CommitBesideTheChannel'
 # The two turns: lambdas of the benchmark, in the order it passes them.
@@ -39,45 +40,20 @@ def profile(program):
 def costs(path):
     """Per turn: (inclusive cost, calls); per step: inclusive cost of all
     its calls (a step's calls of itself are not counted twice)."""
-    names = {}
-
-    def name_of(text):
-        m = re.match(r'\((\d+)\)(?: (.*))?', text)
-        if not m:
-            return text
-        if m.group(2):
-            names[m.group(1)] = m.group(2)
-        return names.get(m.group(1), '')
-
-    fn = callee = ''
-    calls = 0
-    pending = False
     turns = {turn: [0, 0] for turn, _ in TURNS}
     steps = dict.fromkeys(STEPS, 0)
     commits = 0
-    with open(path) as f:
-        for line in f:
-            line = line.rstrip('\n')
-            if line.startswith('fn='):
-                fn = name_of(line[3:])
-            elif line.startswith('cfn='):
-                callee = name_of(line[4:])
-            elif line.startswith('calls='):
-                calls = int(line[6:].split()[0])
-                pending = True
-            elif pending:
-                pending = False
-                inclusive = int(line.split()[1])
-                if BENCHMARK in callee and '_M_invoke' in callee and fn != callee:
-                    for turn, marker in TURNS:
-                        if marker in callee:
-                            turns[turn][0] += inclusive
-                            turns[turn][1] += calls
-                for step in STEPS:
-                    if step in callee and step not in fn:
-                        steps[step] += inclusive
-                if STEPS[0] in callee and STEPS[0] not in fn:
-                    commits += calls
+    for fn, callee, calls, inclusive in call_records(path):
+        if BENCHMARK in callee and '_M_invoke' in callee and fn != callee:
+            for turn, marker in TURNS:
+                if marker in callee:
+                    turns[turn][0] += inclusive
+                    turns[turn][1] += calls
+        for step in STEPS:
+            if step in callee and step not in fn:
+                steps[step] += inclusive
+        if STEPS[0] in callee and STEPS[0] not in fn:
+            commits += calls
     return turns, steps, commits
 
 

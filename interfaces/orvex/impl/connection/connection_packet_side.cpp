@@ -14,17 +14,24 @@
 
 namespace ORVEX::Session {
 
+namespace {
+
+// The packet size limit of the connection whose anchor is `anchor`.
+std::uint64_t packetSizeLimitOf(const Connection::Handle& anchor) noexcept {
+  return anchor ? anchor->getPacketSizeLimit()
+                : PacketConnection::NO_COMMUNICATION_PACKET_SIZE_LIMIT;
+}
+
+}  // namespace
+
 std::int32_t Connection::getRequestPacket(RequestPacket& packet, Error& error,
                                           std::uint64_t size) noexcept {
   packet.releaseBuffer();
-  // The anchor gives the packet size and its limit (getPacketSizeLimit).
-  const Handle anchor = this->anchor();
+  const Handle anchor = this->anchor();  // the packet size and its limit
   const std::uint64_t packetSize =
       anchor ? anchor->getPacketSize() : PhysicalConnection::MIN_PACKET_SIZE;
-  const std::uint64_t packetSizeLimit =
-      anchor ? anchor->getPacketSizeLimit() : NO_COMMUNICATION_PACKET_SIZE_LIMIT;
   if (size == 0) size = packetSize;
-  if (size > packetSizeLimit) {
+  if (size > packetSizeLimitOf(anchor)) {
     error.setRuntimeError(asItem(), RuntimeError::REQUEST_PACKET_TOO_LARGE);
     return 1;
   }
@@ -62,8 +69,7 @@ void Connection::releasePacketBuffer(std::uint8_t* buffer, std::uint64_t size) n
 }
 
 std::uint64_t Connection::getPacketSizeLimit() const noexcept {
-  const Handle anchor = this->anchor();
-  return anchor ? anchor->getPacketSizeLimit() : NO_COMMUNICATION_PACKET_SIZE_LIMIT;
+  return packetSizeLimitOf(anchor());
 }
 
 void Connection::traceRequestPacket(const Communication::Protocol::Packet& packet) noexcept {

@@ -25,14 +25,10 @@ bool addTransactionEndSegment(RequestPacket& packet, PacketConnection& connectio
   if (messageType == P::MessageType::ROLLBACK) return true;
   P::Part options = segment.addPart(P::partKindCode(P::PartKind::COMMITOPTIONS));
   if (options.isValid()) {
-    // Option 1, type BOOLEAN (28), value false: in one piece, or where the
-    // part has no room for it, byte by byte as far as they fit.
+    // Option 1, type BOOLEAN (28), value false, in one piece: a part's room
+    // comes in steps of 8 bytes, so it has room for all of it or none.
     static constexpr std::uint8_t OPTION[] = {1, 28, 0};
-    if (options.addData(OPTION, sizeof OPTION) != P::PartStatus::OK) {
-      for (const std::uint8_t byte : OPTION) {
-        if (options.addInt1(byte) != 0) break;
-      }
-    }
+    options.addData(OPTION, sizeof OPTION);
     options.setArgumentCount(1);
     segment.closePart(options);
   }

@@ -118,15 +118,6 @@ bool ReplySegment::getSQLError(Error& error) const noexcept {
   return true;
 }
 
-std::int32_t ReplySegment::evaluateTransactionFlags(bool callerFlag, bool nonTransactionalPrepare,
-                                                    bool& ddlAutocommit, std::uint32_t statusWord,
-                                                    std::uint8_t messageType,
-                                                    const Error& error) const noexcept {
-  return evaluateTransactionFlags(findPart(P::partKindCode(P::PartKind::TRANSACTION_FLAGS)),
-                                  callerFlag, nonTransactionalPrepare, ddlAutocommit, statusWord,
-                                  messageType, error);
-}
-
 std::int32_t ReplySegment::evaluateTransactionFlags(const P::Part& flags, bool callerFlag,
                                                     bool nonTransactionalPrepare,
                                                     bool& ddlAutocommit, std::uint32_t statusWord,
@@ -141,11 +132,6 @@ std::int32_t ReplySegment::evaluateTransactionFlags(const P::Part& flags, bool c
   context.errorCode = error.getErrorCode();
   context.errorLevel = error.getErrorLevel();
   return P::evaluateTransactionFlags(flags, context, ddlAutocommit);
-}
-
-bool ReplySegment::getStatementSequenceInfo(StatementSequenceInfo& holder) const noexcept {
-  return getStatementSequenceInfo(findPart(P::partKindCode(P::PartKind::STATEMENT_CONTEXT)),
-                                  holder);
 }
 
 bool ReplySegment::getStatementSequenceInfo(const P::Part& statementContext,

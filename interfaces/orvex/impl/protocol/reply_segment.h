@@ -58,27 +58,19 @@ class ReplySegment : public Communication::Protocol::Segment {
   bool getSQLError(Error& error) const noexcept;
 
   // The transaction result code 0 to 9 (evaluateTransactionFlags of
-  // reply_parts.h) from the segment's TRANSACTION FLAGS part, the reply's
-  // function code and the current entry of `error`; option 3 sets
+  // reply_parts.h) from `flags`, the segment's TRANSACTION FLAGS part as
+  // findPart found it (reply processing reads the part's options too), the
+  // reply's function code and the current entry of `error`; option 3 sets
   // `ddlAutocommit`. `messageType` is that of the request answered.
-  std::int32_t evaluateTransactionFlags(bool callerFlag, bool nonTransactionalPrepare,
-                                        bool& ddlAutocommit, std::uint32_t statusWord,
-                                        std::uint8_t messageType,
-                                        const Error& error) const noexcept;
-  // The same from `flags`, the segment's TRANSACTION FLAGS part as
-  // findPart found it (a reader that needs the part itself too looks it up
-  // once).
   std::int32_t evaluateTransactionFlags(const Communication::Protocol::Part& flags, bool callerFlag,
                                         bool nonTransactionalPrepare, bool& ddlAutocommit,
                                         std::uint32_t statusWord, std::uint8_t messageType,
                                         const Error& error) const noexcept;
 
-  // Copies the statement sequence info of the STATEMENT CONTEXT part into
-  // `holder` (StatementSequenceInfo::assign); nothing when there is none.
-  // False when the holder could not take the bytes for lack of memory.
-  bool getStatementSequenceInfo(StatementSequenceInfo& holder) const noexcept;
-  // The same from `statementContext`, the segment's STATEMENT CONTEXT part
-  // as findPart found it.
+  // Copies the statement sequence info of `statementContext`, the
+  // segment's STATEMENT CONTEXT part as findPart found it, into `holder`
+  // (StatementSequenceInfo::assign); nothing when there is none. False when
+  // the holder could not take the bytes for lack of memory.
   static bool getStatementSequenceInfo(const Communication::Protocol::Part& statementContext,
                                        StatementSequenceInfo& holder) noexcept;
 

@@ -318,21 +318,14 @@ TEST(ReplySegmentTransactionFlags, ThePartGivesTheResult) {
   int row = 0;
   for (const Case& c : cases) {
     FlagsReply reply(11, &c.flags, c.cutLast);
+    const ReplySegment segment = reply.packet.getFirstSegment(&connection);
     bool ddl = true;
-    EXPECT_EQ(reply.packet.getFirstSegment(&connection)
-                  .evaluateTransactionFlags(c.callerFlag, false, ddl, 0, c.messageType, none),
+    EXPECT_EQ(segment.evaluateTransactionFlags(
+                  segment.findPart(P::testing::kindByte(P::PartKind::TRANSACTION_FLAGS)),
+                  c.callerFlag, false, ddl, 0, c.messageType, none),
               c.result)
         << "row " << row;
     EXPECT_EQ(ddl, c.ddl) << "row " << row;
-    // The same from the part the caller found.
-    const ReplySegment segment = reply.packet.getFirstSegment(&connection);
-    bool ddlOfPart = true;
-    EXPECT_EQ(segment.evaluateTransactionFlags(
-                  segment.findPart(P::testing::kindByte(P::PartKind::TRANSACTION_FLAGS)),
-                  c.callerFlag, false, ddlOfPart, 0, c.messageType, none),
-              c.result)
-        << "row " << row;
-    EXPECT_EQ(ddlOfPart, c.ddl) << "row " << row;
     ++row;
   }
 }
@@ -385,22 +378,14 @@ TEST(ReplySegmentTransactionFlags, WithoutThePart) {
     FlagsReply reply(c.functionCode, nullptr);
     Error error(heap());
     if (c.errorCode != 0) error.addError(c.errorCode, c.errorLevel, 1, "", "e", 1, 4);
+    const ReplySegment segment = reply.packet.getFirstSegment(&connection);
     bool ddl = true;
-    EXPECT_EQ(reply.packet.getFirstSegment(&connection)
-                  .evaluateTransactionFlags(c.callerFlag, c.nonTransactionalPrepare, ddl, c.status,
-                                            c.messageType, error),
+    EXPECT_EQ(segment.evaluateTransactionFlags(
+                  segment.findPart(P::testing::kindByte(P::PartKind::TRANSACTION_FLAGS)),
+                  c.callerFlag, c.nonTransactionalPrepare, ddl, c.status, c.messageType, error),
               c.result)
         << c.name;
     EXPECT_TRUE(ddl) << c.name;
-    const ReplySegment segment = reply.packet.getFirstSegment(&connection);
-    bool ddlOfPart = true;
-    EXPECT_EQ(
-        segment.evaluateTransactionFlags(
-            segment.findPart(P::testing::kindByte(P::PartKind::TRANSACTION_FLAGS)), c.callerFlag,
-            c.nonTransactionalPrepare, ddlOfPart, c.status, c.messageType, error),
-        c.result)
-        << c.name;
-    EXPECT_TRUE(ddlOfPart) << c.name;
   }
 }
 
@@ -443,19 +428,12 @@ TEST(ReplySegmentStatementSequenceInfo, TheFirstSoundOption1IsTaken) {
     ReplyConnection connection;
     StatementSequenceInfo holder(heap());
     holder.assign(reinterpret_cast<const std::uint8_t*>("old"), 3);
-    EXPECT_TRUE(reply.getFirstSegment(&connection).getStatementSequenceInfo(holder));
+    const ReplySegment segment = reply.getFirstSegment(&connection);
+    EXPECT_TRUE(ReplySegment::getStatementSequenceInfo(
+        segment.findPart(P::testing::kindByte(P::PartKind::STATEMENT_CONTEXT)), holder));
     const std::string held(reinterpret_cast<const char*>(holder.data()), holder.length());
     EXPECT_EQ(held, c.expected != nullptr ? c.expected : "old") << c.name;
     EXPECT_EQ(holder.getSetCount(), c.expected != nullptr ? 2u : 1u) << c.name;
-    // The same from the part the caller found.
-    StatementSequenceInfo fromPart(heap());
-    fromPart.assign(reinterpret_cast<const std::uint8_t*>("old"), 3);
-    const ReplySegment segment = reply.getFirstSegment(&connection);
-    EXPECT_TRUE(ReplySegment::getStatementSequenceInfo(
-        segment.findPart(P::testing::kindByte(P::PartKind::STATEMENT_CONTEXT)), fromPart));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(fromPart.data()), fromPart.length()), held)
-        << c.name;
-    EXPECT_EQ(fromPart.getSetCount(), holder.getSetCount()) << c.name;
   }
 }
 

@@ -100,8 +100,16 @@ class AnsweredChannel {
     channel_->receive(buffer, storage_.size(), length, -1, time, zqtc::allocator::get_default());
     benchmark::DoNotOptimize(length);
   }
+  // Round trips left out of the measurement: a new connection's first ones
+  // still grow the sockets' buffers, the send buffer and the peer's, and a
+  // sample of a few iterations, on a connection of its own, would count them.
+  void warm(const Bytes& request) {
+    for (int i = 0; i < WARMING_TRIPS; ++i) roundTrip(request);
+  }
 
  private:
+  static constexpr int WARMING_TRIPS = 4;
+
   static std::string uriOf(std::uint16_t port, bool tls, bool vaultcore) {
     zqtc::string uri(ORVEX::testing::uriFor(port).c_str(), zqtc::allocator::get_default());
     if (tls) {
@@ -254,6 +262,7 @@ void BM_ChannelRequestOf1MB(benchmark::State& state) {
   if (!providerReady(state, tls, vaultcore)) return;
   AnsweredChannel channel(tls, vaultcore);
   const Bytes request = largeRequest();
+  channel.warm(request);
   const std::int64_t cpuBegan = threadCpuNanoseconds();
   for (auto _ : state) channel.roundTrip(request);
   const std::int64_t cpuNs = threadCpuNanoseconds() - cpuBegan;
@@ -277,6 +286,9 @@ void BM_TlsBesidePlainAndCipher(benchmark::State& state) {
   AnsweredChannel plain(false, false);
   RecordCipher cipher;
   const Bytes request = largeRequest();
+  secured.warm(request);
+  plain.warm(request);
+  cipher.encrypt(request);
   std::int64_t spent[3] = {};
   for (auto _ : state) {
     std::int64_t at = threadCpuNanoseconds();

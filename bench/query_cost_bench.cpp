@@ -26,6 +26,11 @@
 //   bytes the query receives, for which the server works as long as for
 //   the query. QueryCost_InterfaceRequestThroughTheChannel is that second
 //   trip alone.
+// * QueryCost_InterfaceOnOneStatement: the 1-row query of
+//   QueryCost_Interface on one statement executed again and again, beside
+//   the query as QueryCost_Interface makes it and the query's own bare
+//   round trip, in turns: what keeping the statement and its result set
+//   from one execution to the next would save.
 // * QueryCost_ChannelTripAfterThinking: the bare round trip of
 //   QueryCost_StatementChannelTrip to a peer that works a given time before
 //   it answers: the same bytes cost the client more CPU the longer the peer
@@ -39,6 +44,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,17 +170,15 @@ class QueryServer : public ORVEX::testing::TestServerSession {
   }
 };
 
-// One query through the exported interface: every row read into `v`; the
-// number of rows, or -1 with the error text in `why`.
-std::int64_t queryThroughTheInterface(ORVEX_Connection& connection, const std::string& sql,
-                                      RowValues& v, std::string& why) {
-  ORVEX_Statement* s = connection.createStatement();
-  if (s == nullptr || s->execute(sql.c_str()) != ORVEX_OK || s->getResultSet() == nullptr) {
-    why = s == nullptr ? connection.error().getErrorText() : s->error().getErrorText();
-    if (s != nullptr) connection.releaseStatement(s);
+// Executes `sql` on `s` and reads every row into `v`: the number of rows,
+// or -1 with the error text in `why`.
+std::int64_t executeAndReadAll(ORVEX_Statement& s, const std::string& sql, RowValues& v,
+                               std::string& why) {
+  if (s.execute(sql.c_str()) != ORVEX_OK || s.getResultSet() == nullptr) {
+    why = s.error().getErrorText();
     return -1;
   }
-  ORVEX_ResultSet& r = *s->getResultSet();
+  ORVEX_ResultSet& r = *s.getResultSet();
   std::int64_t n = 0;
   while (r.next() == ORVEX_OK) {
     r.getObject(1, ORVEX_HOSTTYPE_INT4, &v.id, &v.indicators[0], 4, false);
@@ -184,6 +188,22 @@ std::int64_t queryThroughTheInterface(ORVEX_Connection& connection, const std::s
     benchmark::DoNotOptimize(v);
     ++n;
   }
+  return n;
+}
+
+// One query through the exported interface: a statement made, executed,
+// every row read into `v`, the statement released; the number of rows, or
+// -1 with the error text in `why`. (Out of line: query_cost_callgrind.py
+// counts the allocations made within it.)
+[[gnu::noinline]] std::int64_t queryThroughTheInterface(ORVEX_Connection& connection,
+                                                        const std::string& sql, RowValues& v,
+                                                        std::string& why) {
+  ORVEX_Statement* s = connection.createStatement();
+  if (s == nullptr) {
+    why = connection.error().getErrorText();
+    return -1;
+  }
+  const std::int64_t n = executeAndReadAll(*s, sql, v, why);
   connection.releaseStatement(s);
   return n;
 }
@@ -241,6 +261,28 @@ ORVEX::testing::Bytes oneRowQueryRequest(const QueryServer& server, std::string&
       [&](ORVEX_Connection& c) { queryThroughTheInterface(c, sql, v, why); }, why);
 }
 
+// The channel of the 1-row query's own bare round trip to `server`, its
+// first reply a query reply; null, with why not in `why`, when there is none.
+std::unique_ptr<ORVEX::testing::RequestChannel> queryTripChannel(const QueryServer& server,
+                                                                 std::string& why) {
+  ORVEX::testing::Bytes request = oneRowQueryRequest(server, why);
+  if (request.empty()) return nullptr;
+  auto channel =
+      std::make_unique<ORVEX::testing::RequestChannel>(server.server().port(), std::move(request));
+  if (!isQueryReply(channel->reply(), channel->trip())) {
+    why = "the query's own request got no query reply";
+    return nullptr;
+  }
+  return channel;
+}
+
+// "" when a 1-row query read its one row (`n` rows into `v`; -1 with the
+// error text in `why`), else why not.
+std::string oneRowRead(std::int64_t n, const RowValues& v, const std::string& why) {
+  if (n < 0) return why;
+  return n == 1 && v.id == 0 ? "" : "read " + std::to_string(n) + " rows";
+}
+
 // The 1-row query's own request (captured_exchange.h) through the socket
 // channel to the test server, alone: the bare round trip of that query,
 // beside BM_CommitRequestThroughTheChannel's of a COMMIT request.
@@ -292,30 +334,65 @@ void QueryCost_InterfaceBesideTheBareTrip(benchmark::State& state) {
   const std::string sql = querySql(1);
   RowValues v;
   std::string why;
-  ORVEX::testing::Bytes request = oneRowQueryRequest(server, why);
-  if (request.empty()) {
+  const std::unique_ptr<ORVEX::testing::RequestChannel> queryChannel =
+      queryTripChannel(server, why);
+  if (queryChannel == nullptr) {
     state.SkipWithError(why.c_str());
-    return;
-  }
-  ORVEX::testing::RequestChannel queryChannel(server.server().port(), std::move(request));
-  if (!isQueryReply(queryChannel.reply(), queryChannel.trip())) {
-    state.SkipWithError("the query's own request got no query reply");
     return;
   }
   ORVEX_Connection& connection = server.connection();
   ORVEX::testing::measureInTurns(
       state, QUERY_TURN,
       {{"query",
-        [&]() -> std::string {
-          const std::int64_t n = queryThroughTheInterface(connection, sql, v, why);
-          if (n < 0) return why;
-          return n == 1 && v.id == 0 ? "" : "read " + std::to_string(n) + " rows";
-        }},
+        [&]() { return oneRowRead(queryThroughTheInterface(connection, sql, v, why), v, why); }},
        {"trip", [&]() -> std::string { return channel.trip() ? "" : "no COMMIT reply"; }},
        {"query_trip", [&]() -> std::string {
-          return queryChannel.trip() >= 56 ? "" : "no reply to the query's request";
+          return queryChannel->trip() >= 56 ? "" : "no reply to the query's request";
         }}});
 }
 BENCHMARK(QueryCost_InterfaceBesideTheBareTrip);
+
+// What keeping the statement, its result set and their translators from one
+// execution to the next would save the 1-row query: in turns of QUERY_TURN
+// (cpu_turns.h), the query on one statement made once and executed again
+// each time (`reused`, the execution closing the last one's result set),
+// the query of QueryCost_Interface (`fresh`: a statement made and released
+// each time), and the query's own bare round trip (`query_trip`, as in
+// QueryCost_InterfaceBesideTheBareTrip). reused_cpu_us over fresh_cpu_us is
+// `ratio`, over query_trip_cpu_us `ratio_query_trip`.
+void QueryCost_InterfaceOnOneStatement(benchmark::State& state) {
+  QueryServer server;
+  if (!server.problem().empty()) {
+    state.SkipWithError(server.problem().c_str());
+    return;
+  }
+  const std::string sql = querySql(1);
+  RowValues v;
+  std::string why;
+  const std::unique_ptr<ORVEX::testing::RequestChannel> queryChannel =
+      queryTripChannel(server, why);
+  if (queryChannel == nullptr) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  ORVEX_Connection& connection = server.connection();
+  ORVEX_Statement* statement = connection.createStatement();
+  if (statement == nullptr) {
+    state.SkipWithError(connection.error().getErrorText());
+    return;
+  }
+  ORVEX::testing::measureInTurns(
+      state, QUERY_TURN,
+      {{"reused", [&]() { return oneRowRead(executeAndReadAll(*statement, sql, v, why), v, why); }},
+       {"fresh",
+        [&]() { return oneRowRead(queryThroughTheInterface(connection, sql, v, why), v, why); }},
+       {"query_trip", [&]() -> std::string {
+          return isQueryReply(queryChannel->reply(), queryChannel->trip())
+                     ? ""
+                     : "no query reply to the query's request";
+        }}});
+  connection.releaseStatement(statement);
+}
+BENCHMARK(QueryCost_InterfaceOnOneStatement);
 
 }  // namespace

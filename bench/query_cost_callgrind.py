@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Instructions per 1-row query through the exported interface, exactly, from
 a callgrind run of calder_bench_query_cost_bench: the inclusive cost of the
-calls QueryCost_Interface makes into the interface's per-query methods
-(createStatement, execute, getResultSet, next, getObject, releaseStatement;
-where link-time optimisation inlined one, the frames it is made of, whose
-names hold the method's), divided by the number of createStatement calls.
-The setup (server, log-on) is left out because only those callees are
-counted; the benchmark runs long enough (MIN_TIME seconds under
+benchmark's one query through the interface (queryThroughTheInterface, out
+of line) per call, split into the calls it makes into the interface's
+per-query methods (createStatement, execute, getResultSet, next,
+getObject, releaseStatement; where link-time optimisation inlined one, the
+frames it is made of, whose names hold the method's, or the query
+function's own instructions). A program that has the query inlined is
+counted by those calls alone, divided by the number of createStatement
+calls. The setup (server, log-on) is left out because only those callees
+are counted; the benchmark runs long enough (MIN_TIME seconds under
 callgrind) for some hundred queries, so that the first query's one-time
 work weighs little.
 
@@ -28,14 +31,19 @@ from callgrind_calls import call_records
 PER_QUERY = ('ORVEX_Connection::createStatement(', 'ORVEX_Statement::execute(',
              'ORVEX_Statement::getResultSet(', 'ORVEX_ResultSet::next(',
              'ORVEX_ResultSet::getObject(', 'ORVEX_Connection::releaseStatement(')
-# The callers of those methods: the benchmark's loop and its one query
-# through the interface, which the compiler may or may not inline there.
-LOOP = ('QueryCost_Interface(', 'queryThroughTheInterface(')
+# The callers of those methods: the benchmark's loop, its one query through
+# the interface and the execution and reading within it, which the compiler
+# may or may not inline into one another.
+LOOP = ('QueryCost_Interface(', 'queryThroughTheInterface(', 'executeAndReadAll(')
 MIN_TIME = '2'  # seconds of the benchmark under callgrind
 # The function the allocation count collects in, and the C library's
 # allocation functions it counts.
 QUERY_FUNCTION = 'queryThroughTheInterface'
 ALLOCATION_FUNCTIONS = ('malloc', 'free', 'calloc', 'realloc')
+# The line of a query's instructions in the query function outside the
+# calls of the methods (those inlined into it, and its own).
+QUERY_CALLEE = re.compile(r'(^|[ :])%s\(' % QUERY_FUNCTION)
+INLINED_INTO_QUERY = '(inlined into %s, and its own)' % QUERY_FUNCTION
 # The allocator's own functions between the library's code and malloc or
 # free: their calls are shown as their callers' (shared out by how often
 # each caller calls them).
@@ -105,12 +113,22 @@ def through_wrappers(by, calls):
 
 
 def per_query(path):
+    """Instructions per query, the queries, and per query the instructions
+    of each method the loop calls. Where the program has the query
+    function out of line, a query's instructions are that function's
+    inclusive cost, and what of them its methods' calls do not hold (the
+    methods link-time optimisation inlined into it) is shown as
+    INLINED_INTO_QUERY."""
     cost = {}
     count = {}
+    query_cost = query_calls = 0
     for fn, callee, calls, inclusive in call_records(path):
         if any(loop in fn for loop in LOOP) and any(m in callee for m in PER_QUERY):
             cost[callee] = cost.get(callee, 0) + inclusive
             count[callee] = count.get(callee, 0) + calls
+        if QUERY_CALLEE.search(callee):
+            query_cost += inclusive
+            query_calls += calls
     queries = sum(n for c, n in count.items() if PER_QUERY[0] in c)
     methods = {}
     for c, n in cost.items():
@@ -118,8 +136,13 @@ def per_query(path):
         methods[method] = methods.get(method, 0) + n
     if not queries:
         return float('nan'), queries, {}
-    return (sum(cost.values()) / queries, queries,
-            {m: n / queries for m, n in methods.items()})
+    per_method = {m: n / queries for m, n in methods.items()}
+    if query_calls != queries:
+        return sum(cost.values()) / queries, queries, per_method
+    rest = (query_cost - sum(cost.values())) / queries
+    if rest >= 1:
+        per_method[INLINED_INTO_QUERY] = rest
+    return query_cost / queries, queries, per_method
 
 
 def main():

@@ -310,6 +310,50 @@ void QueryCost_InterfaceRequestThroughTheChannel(benchmark::State& state) {
 }
 BENCHMARK(QueryCost_InterfaceRequestThroughTheChannel);
 
+// What the benchmarks that take the 1-row query in turns with bare round
+// trips share: the server and its table, the query, the values of its row
+// and the channel of the query's own bare round trip.
+class OneRowQueryInTurns {
+ public:
+  // False, the benchmark skipped with why, when the server or the query's
+  // own trip did not come up.
+  bool ready(benchmark::State& state) {
+    if (!server_.problem().empty()) {
+      state.SkipWithError(server_.problem().c_str());
+      return false;
+    }
+    queryChannel_ = queryTripChannel(server_, why_);
+    if (queryChannel_ == nullptr) {
+      state.SkipWithError(why_.c_str());
+      return false;
+    }
+    return true;
+  }
+  const QueryServer& server() const { return server_; }
+  ORVEX_Connection& connection() { return server_.connection(); }
+  // One query, as QueryCost_Interface makes it: "" or why it failed.
+  std::string query() {
+    return oneRowRead(queryThroughTheInterface(connection(), sql_, v_, why_), v_, why_);
+  }
+  // The query executed on `statement`: "" or why it failed.
+  std::string queryOn(ORVEX_Statement& statement) {
+    return oneRowRead(executeAndReadAll(statement, sql_, v_, why_), v_, why_);
+  }
+  // The query's own bare round trip: "" or why it failed.
+  std::string queryTrip() {
+    return isQueryReply(queryChannel_->reply(), queryChannel_->trip())
+               ? ""
+               : "no query reply to the query's request";
+  }
+
+ private:
+  QueryServer server_;
+  const std::string sql_ = querySql(1);
+  RowValues v_;
+  std::string why_;
+  std::unique_ptr<ORVEX::testing::RequestChannel> queryChannel_;
+};
+
 // The 1-row query through the exported interface and two bare round trips
 // through the socket channel to the same test server, in turns of
 // QUERY_TURN each (bench/testing/cpu_turns.h):
@@ -321,34 +365,18 @@ BENCHMARK(QueryCost_InterfaceRequestThroughTheChannel);
 //   `ratio_query_trip`. The server takes as long to answer it as the query,
 //   so this trip also waits as long for its reply.
 void QueryCost_InterfaceBesideTheBareTrip(benchmark::State& state) {
-  QueryServer server;
-  if (!server.problem().empty()) {
-    state.SkipWithError(server.problem().c_str());
-    return;
-  }
-  ORVEX::testing::CommitChannel channel(server.server().port());
+  OneRowQueryInTurns q;
+  if (!q.ready(state)) return;
+  ORVEX::testing::CommitChannel channel(q.server().server().port());
   if (!channel.answered()) {
     state.SkipWithError("no COMMIT reply");
     return;
   }
-  const std::string sql = querySql(1);
-  RowValues v;
-  std::string why;
-  const std::unique_ptr<ORVEX::testing::RequestChannel> queryChannel =
-      queryTripChannel(server, why);
-  if (queryChannel == nullptr) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
-  ORVEX_Connection& connection = server.connection();
   ORVEX::testing::measureInTurns(
       state, QUERY_TURN,
-      {{"query",
-        [&]() { return oneRowRead(queryThroughTheInterface(connection, sql, v, why), v, why); }},
+      {{"query", [&]() { return q.query(); }},
        {"trip", [&]() -> std::string { return channel.trip() ? "" : "no COMMIT reply"; }},
-       {"query_trip", [&]() -> std::string {
-          return queryChannel->trip() >= 56 ? "" : "no reply to the query's request";
-        }}});
+       {"query_trip", [&]() { return q.queryTrip(); }}});
 }
 BENCHMARK(QueryCost_InterfaceBesideTheBareTrip);
 
@@ -361,37 +389,18 @@ BENCHMARK(QueryCost_InterfaceBesideTheBareTrip);
 // QueryCost_InterfaceBesideTheBareTrip). reused_cpu_us over fresh_cpu_us is
 // `ratio`, over query_trip_cpu_us `ratio_query_trip`.
 void QueryCost_InterfaceOnOneStatement(benchmark::State& state) {
-  QueryServer server;
-  if (!server.problem().empty()) {
-    state.SkipWithError(server.problem().c_str());
-    return;
-  }
-  const std::string sql = querySql(1);
-  RowValues v;
-  std::string why;
-  const std::unique_ptr<ORVEX::testing::RequestChannel> queryChannel =
-      queryTripChannel(server, why);
-  if (queryChannel == nullptr) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
-  ORVEX_Connection& connection = server.connection();
-  ORVEX_Statement* statement = connection.createStatement();
+  OneRowQueryInTurns q;
+  if (!q.ready(state)) return;
+  ORVEX_Statement* statement = q.connection().createStatement();
   if (statement == nullptr) {
-    state.SkipWithError(connection.error().getErrorText());
+    state.SkipWithError(q.connection().error().getErrorText());
     return;
   }
-  ORVEX::testing::measureInTurns(
-      state, QUERY_TURN,
-      {{"reused", [&]() { return oneRowRead(executeAndReadAll(*statement, sql, v, why), v, why); }},
-       {"fresh",
-        [&]() { return oneRowRead(queryThroughTheInterface(connection, sql, v, why), v, why); }},
-       {"query_trip", [&]() -> std::string {
-          return isQueryReply(queryChannel->reply(), queryChannel->trip())
-                     ? ""
-                     : "no query reply to the query's request";
-        }}});
-  connection.releaseStatement(statement);
+  ORVEX::testing::measureInTurns(state, QUERY_TURN,
+                                 {{"reused", [&]() { return q.queryOn(*statement); }},
+                                  {"fresh", [&]() { return q.query(); }},
+                                  {"query_trip", [&]() { return q.queryTrip(); }}});
+  q.connection().releaseStatement(statement);
 }
 BENCHMARK(QueryCost_InterfaceOnOneStatement);
 

@@ -40,8 +40,9 @@ MIN_TIME = '2'  # seconds of the benchmark under callgrind
 # allocation functions it counts.
 QUERY_FUNCTION = 'queryThroughTheInterface'
 ALLOCATION_FUNCTIONS = ('malloc', 'free', 'calloc', 'realloc')
-# The line of a query's instructions in the query function outside the
-# calls of the methods (those inlined into it, and its own).
+# The query function as a profile names a callee (after a namespace or
+# none), and the line of a query's instructions in it outside the calls of
+# the methods (those inlined into it, and its own).
 QUERY_CALLEE = re.compile(r'(^|[ :])%s\(' % QUERY_FUNCTION)
 INLINED_INTO_QUERY = '(inlined into %s, and its own)' % QUERY_FUNCTION
 # The allocator's own functions between the library's code and malloc or

@@ -318,13 +318,21 @@ std::int32_t ObjectStoreImpl::hold() {
   f.clearError();
   if (holds_ == 0) f.lock();  // a lock that failed shows in the refresh's read
   ++holds_;
+  // Given back unless the refresh succeeds, also when the refresh raises.
+  struct Undo {
+    ObjectStoreImpl& store;
+    bool armed = true;
+    ~Undo() {
+      if (armed) store.release();
+    }
+  } undo{*this};
   std::int32_t result = R::OUT_OF_MEMORY;
   try {
     result = refresh();
   } catch (const zqtc::bad_alloc& e) {
     e.set_handled();
   }
-  if (result != R::OK) release();
+  undo.armed = result != R::OK;
   return result;
 }
 

@@ -34,7 +34,8 @@ class ShortLockWait {
 };
 
 // The error text of a lock that another holder kept past the wait.
-inline constexpr const char* LOCK_TIMED_OUT = "timed out waiting for another process's lock of the file";
+inline constexpr const char* LOCK_TIMED_OUT =
+    "timed out waiting for another process's lock of the file";
 
 class StoreFixture : public ::testing::Test {
  protected:
